@@ -20,6 +20,7 @@
 #include "CrossPlatform/travex/src/TravexDeviceConfiguration.h"
 #include "Mac/Daemon/devices/DeviceNotificationCenter.h"
 #include "Mac/Daemon/devices/QBCachedFeatureImplementation.h"
+#include "Mac/Daemon/travex/TravexDeviceSink.h"
 #include "Platform/runloop/RunLoop.h"
 
 class QBDravikDevice;
@@ -29,7 +30,7 @@ class Travex;
 class TravexKeyboardLink;
 }
 
-class QBPDeviceImplementation : public QBCachedFeatureImplementation {
+class QBPDeviceImplementation : public QBCachedFeatureImplementation, public TravexDeviceSink {
  public:
   static constexpr int kFeatureID = 0x6537;
   static constexpr const char* kClassName = "QBPDeviceImplementation";
@@ -77,27 +78,27 @@ class QBPDeviceImplementation : public QBCachedFeatureImplementation {
   void onDeviceRemoved() override;
   std::optional<plist::Dictionary> defaultFeatureSettings(const plist::Dictionary* existingSettings) override;
 
-  // ---- the adapter's calls ----
-  void OnAutoDiscoveryStarted(const corvane::travex::DeviceInfo* device);
-  void OnAutoDiscoveryUpdateHowManyHostsTotalHosts(const corvane::travex::DeviceInfo* device, int found, int total);
+  // ---- the adapter's calls (its sink) ----
+  void OnAutoDiscoveryStarted(const corvane::travex::DeviceInfo* device) override;
+  void OnAutoDiscoveryUpdateHowManyHostsTotalHosts(const corvane::travex::DeviceInfo* device, int found, int total) override;
   void OnAutoDiscoveryStoppedTimedOutHowManyHostsTotalHosts(const corvane::travex::DeviceInfo* device, bool timedOut,
-                                                            int found, int total);
-  void onHostConnectedHostIndex(const std::string& hostId, std::uint32_t hostIndex);
-  void onHostDisconnectedHostIndex(const std::string& hostId, std::uint32_t hostIndex);
-  void onHostAddedIDHostName(const std::string& hostId, const std::string& hostName);
-  corvane::travex::TravexDeviceConfiguration currentTravexDeviceConfiguration();
-  void onConfigurationChanged(const corvane::travex::TravexDeviceConfiguration* configuration);
-  corvane::travex::DeviceInfo deviceInfo() const;
-  std::uint32_t currentHostIndex() const;
-  std::uint32_t pairedHostIndex() const;
-  std::string readCryptoIdentifier() const;
-  bool deviceHasHidActivity();
-  void onPointerMovementY(int x, int y);
-  void onHostSwitchMagnetChangeDestinEnable(int origin, int destination, bool enable);
-  bool switchDeviceToHost(int hostIndex);
+                                                            int found, int total) override;
+  void onHostConnectedHostIndex(const std::string& hostId, std::uint32_t hostIndex) override;
+  void onHostDisconnectedHostIndex(const std::string& hostId, std::uint32_t hostIndex) override;
+  void onHostAddedIDHostName(const std::string& hostId, const std::string& hostName) override;
+  corvane::travex::TravexDeviceConfiguration currentTravexDeviceConfiguration() override;
+  void onConfigurationChanged(const corvane::travex::TravexDeviceConfiguration* configuration) override;
+  corvane::travex::DeviceInfo deviceInfo() const override;
+  std::uint32_t currentHostIndex() const override;
+  std::uint32_t pairedHostIndex() const override;
+  std::string readCryptoIdentifier() const override;
+  bool deviceHasHidActivity() override;
+  void onPointerMovementY(int x, int y) override;
+  void onHostSwitchMagnetChangeDestinEnable(int origin, int destination, bool enable) override;
+  bool switchDeviceToHost(int hostIndex) override;
   bool switchKeyboardDeviceToHost(int hostIndex);
-  bool switchKeyboardDeviceToHostKeyboardHostIndex(const corvane::travex::DeviceInfo* keyboard, int keyboardHostIndex);
-  void setMousePointer(double x, double y);
+  bool switchKeyboardDeviceToHostKeyboardHostIndex(const corvane::travex::DeviceInfo* keyboard, int keyboardHostIndex) override;
+  void setMousePointer(double x, double y) override;
 
   // ---- the host-switch timer ----
   void setupSwitchDeviceTimer();

@@ -1,7 +1,6 @@
 #include "Mac/Daemon/travex/TravexDeviceMac.h"
 
 #include "Mac/Common/OtherAdditions/Trace.h"
-#include "Mac/Daemon/travex/QBPDeviceImplementation.h"
 
 using corvane::travex::DeviceInfo;
 using corvane::travex::TravexDeviceConfiguration;
@@ -10,7 +9,7 @@ namespace {
 constexpr const char* kTag = "QBPDeviceImplementation";
 }
 
-TravexDeviceMac::TravexDeviceMac(QBPDeviceImplementation* owner) : m_owner(owner) {
+TravexDeviceMac::TravexDeviceMac(TravexDeviceSink* owner) : m_owner(owner) {
   corv::trace(kTag, 3, "[Travex] TravexDeviceMac(%p) object created at %p", static_cast<void*>(owner),
               static_cast<void*>(this));
 }

@@ -3,7 +3,8 @@
 // feature: the feature's view of the mouse (identity, configuration, host channels,
 // crypto identifier) and what the feature asks of it (store a configuration, switch to
 // another host, place the pointer), plus the facade's events for this mouse and the
-// keyboard link's requests to switch its keyboard, handed to the owner. The owner creates it, subscribes it to the facade and deletes it.
+// keyboard link's requests to switch its keyboard, handed to the owner through its sink
+// (TravexDeviceSink). The owner creates it, subscribes it to the facade and deletes it.
 //
 // Everything runs on the agent's main thread.
 
@@ -13,8 +14,7 @@
 
 #include "CrossPlatform/travex/src/ITravexDevice.h"
 #include "CrossPlatform/travex/src/TravexKeyboardLink.h"
-
-class QBPDeviceImplementation;
+#include "Mac/Daemon/travex/TravexDeviceSink.h"
 
 class TravexDeviceMac : public corvane::travex::ITravexDevice,
                         public corvane::Subscriber<corvane::travex::ITravexKeyboardLink::HostSwitchEvents> {
@@ -23,7 +23,7 @@ class TravexDeviceMac : public corvane::travex::ITravexDevice,
   using ITravexDevice::Subscribe;
   using ITravexDevice::Unsubscribe;
 
-  explicit TravexDeviceMac(QBPDeviceImplementation* owner);
+  explicit TravexDeviceMac(TravexDeviceSink* owner);
   ~TravexDeviceMac() override;
   TravexDeviceMac(const TravexDeviceMac&) = delete;
   TravexDeviceMac& operator=(const TravexDeviceMac&) = delete;
@@ -75,7 +75,7 @@ class TravexDeviceMac : public corvane::travex::ITravexDevice,
   // Whether the event's device is this mouse, by the cache as it stands.
   bool IsThisDevice(const corvane::travex::DeviceInfo& device) const { return m_deviceInfo.Equals(device); }
 
-  QBPDeviceImplementation* m_owner;
+  TravexDeviceSink* m_owner;
   corvane::travex::DeviceInfo m_deviceInfo;
   corvane::travex::PairedHostConfiguredStateEnum m_configuredState =
       corvane::travex::PairedHostConfiguredStateNotDetermined;
