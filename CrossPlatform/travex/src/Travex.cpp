@@ -158,11 +158,12 @@ std::shared_ptr<Travex> Travex::Create() {
     TravexStartSettings start;
     if (environment->userDefaults) start = TravexStartSettings::Read(*environment->userDefaults);
     if (!facade->ApplyNodeStore(*environment)) start.discoveries[1] = false;
-    const bool discoveries[2] = {start.discoveries[0], start.discoveries[1]};
-    const std::string hostId = environment->hostId.empty() ? kUnknownHostId : environment->hostId;
-    facade->m_initializer =
-        std::make_unique<orsolo::Initializer>(*environment->layer, start.connectionPort, start.nodeStorePort, hostId,
-                                              kSecureMemory, discoveries, nullptr, CreateLoggerList());
+    LayerStart layerStart;
+    layerStart.connectionPort = start.connectionPort;
+    layerStart.nodeStorePort = start.nodeStorePort;
+    layerStart.discoveries[0] = start.discoveries[0];
+    layerStart.discoveries[1] = start.discoveries[1];
+    facade->m_layerStart = layerStart;
   }
   TRAVEX_TRACE(kTravexTag, kTraceInfo, "-travexapi- enter");
   if (environment->hostId.empty())
@@ -170,7 +171,6 @@ std::shared_ptr<Travex> Travex::Create() {
   facade->m_hostId = environment->hostId;
   TRAVEX_TRACE(kTravexTag, kTraceInfo, "-travexapi- hostid is %s",
                environment->hostId.empty() ? kUnknownHostId : environment->hostId.c_str());
-  facade->Start();
   TRAVEX_TRACE(kTravexTag, kTraceInfo, "-travexapi- exit");
   return facade;
 }
@@ -225,6 +225,8 @@ std::shared_ptr<TravexDevicePeer> Travex::AddDevicePeer(ITravexDevice* device) {
                  info.name.c_str());
     return found->second.peer;
   }
+  // The container's facade brings its peer layer up for the first mouse.
+  if (m_layerStart) Start();
   auto peer = std::make_shared<TravexDevicePeer>(device, m_sessionActive);
   const DeviceInfo key = device->DeviceInfo();
   TRAVEX_TRACE(kTravexTag, kTraceDebug, "[Travex] Adding device %s to internal list.", key.name.c_str());
@@ -542,6 +544,7 @@ void Travex::EnableCloudDiscovery() {
   auto environment = CurrentHostEnvironment();
   if (environment->userDefaults && !TravexStartSettings::CloudDiscoveryAllowed(*environment->userDefaults)) return;
   if (!ApplyNodeStore(*environment)) return;
+  if (m_layerStart) Start();
   environment->layer->GetDiscoveryMgr().EnableDiscovery(kNodeStoreMethod, true, kCloudDiscoveryTries,
                                                          std::chrono::seconds(2));
 }
@@ -675,8 +678,19 @@ void Travex::ResetVelocityFilters() {
 }
 
 void Travex::Start() {
+  if (m_started) return;
+  m_started = true;
   ::corvane::IoC::Context* context = m_context = &::corvane::IoC::CurrentContext();
   std::weak_ptr<Travex> weak = weak_from_this();
+  auto environment = CurrentHostEnvironment();
+  if (environment->startNetworkWatch) environment->startNetworkWatch();
+  if (m_layerStart && environment->layer) {
+    TRAVEX_TRACE(kTravexTag, kTraceInfo, "[Travex] starting the peer layer");
+    const std::string hostId = environment->hostId.empty() ? kUnknownHostId : environment->hostId;
+    m_initializer = std::make_unique<orsolo::Initializer>(*environment->layer, m_layerStart->connectionPort,
+                                                          m_layerStart->nodeStorePort, hostId, kSecureMemory,
+                                                          m_layerStart->discoveries, nullptr, CreateLoggerList());
+  }
   if (auto monitor = MouseMonitorThread::sharedInstance()) {
     monitor->SetMouseEventCallback([weak, context] {
       ThreadHelper::ExecuteOnMainThread([weak, context] {
@@ -687,7 +701,6 @@ void Travex::Start() {
       });
     });
   }
-  auto environment = CurrentHostEnvironment();
   environment->layer->GetGlobalInfo().SetEventHandler(std::make_shared<LayerEvents>(weak, environment));
   m_networkAvailable = NetworkConnectivityAvailable();
   if (!m_displayChanges && environment->makeScreenWatcher) {

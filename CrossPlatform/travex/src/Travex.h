@@ -8,6 +8,7 @@
 #include <map>
 #include <span>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,17 +47,22 @@ class Travex : public std::enable_shared_from_this<Travex>,
   explicit Travex(bool sessionActive = true, std::shared_ptr<ISystemInfo> systemInfo = {});
   ~Travex() override;
 
-  // The facade as the container makes it, in the current context: the peer layer of the
-  // context's environment started from the user's defaults (ports, discovery switches)
-  // with the facade's loggers, then Start().
+  // The facade as the container makes it, in the current context: it reads the user's
+  // defaults (ports, discovery switches) the peer layer of the context's environment is to
+  // start with. Nothing runs yet: Start() brings the layer up when a computer needs it.
   static std::shared_ptr<Travex> Create();
 
-  // Once the facade is shared, in its computer's container context: the mouse monitor's
-  // moves come to the facade on the main thread, the peer layer's global packets to the
-  // clipboard, and the network adapters' and ended connections' reports to the facade's
-  // jobs. Every route holds the facade weakly or by its job serial: once it is gone they
-  // do nothing.
+  // Once the facade is shared, in its computer's container context, at the first mouse's
+  // peer (or when the program knows this computer is one of a mouse's hosts, or the
+  // peer-address store is turned on); later calls do nothing. The environment's network
+  // watch starts, the peer layer the container's facade was made for comes up (its
+  // listening socket and discovery, with the facade's loggers), the mouse monitor's moves
+  // come to the facade on the main thread, the peer layer's global packets to the
+  // clipboard, display changes and the network adapters' and ended connections' reports
+  // to the facade's jobs. Every route holds the facade weakly or by its job serial: once
+  // it is gone they do nothing.
   void Start();
+  bool IsStarted() const { return m_started; }
 
   void SetHostId(const std::string& hostId) { m_hostId = hostId; }
   bool IsHostIdInitialized() const { return !m_hostId.empty(); }
@@ -162,6 +168,15 @@ class Travex : public std::enable_shared_from_this<Travex>,
   bool m_networkAvailable = false;
   bool m_toldNodeStoreUnset = false;
   std::shared_ptr<ISystemInfo> m_systemInfo;
+  // What the peer layer starts with, read by Create (none for a facade made otherwise: its
+  // program brings its layer up itself).
+  struct LayerStart {
+    std::uint16_t connectionPort = 0;
+    std::uint16_t nodeStorePort = 0;
+    bool discoveries[2] = {true, true};
+  };
+  std::optional<LayerStart> m_layerStart;
+  bool m_started = false;
   // The peer layer the facade started (made by the container), else none.
   std::unique_ptr<orsolo::Initializer> m_initializer;
   // This computer's displays, watched from Start on.

@@ -47,6 +47,10 @@ struct TravexHostEnvironment {
   // Makes the watcher of this computer's displays, which calls its argument (on a thread of
   // its own) after each completed change; empty: no displays to watch.
   std::function<std::unique_ptr<pointing::ScreenChanges>(std::function<void()> changed)> makeScreenWatcher;
+  // Starts the watch on this computer's network adapters the layer's host context holds,
+  // called once as the peer layer comes up; empty: the adapters are watched from the start
+  // (or not at all).
+  std::function<void()> startNetworkWatch;
   // The clipboard hint for a host the pointer moves to; empty: none.
   std::function<void(const std::string& hostId)> sendClipboardHint;
   // A clipboard message another computer sent (JSON part, binary part, its host id), on

@@ -112,6 +112,7 @@
 #include "Mac/Daemon/touch/GestureDeviceFactory.h"
 #include "Mac/Daemon/touch/QBGestureSync2.h"
 #include "Mac/Daemon/travex/QBPDeviceServices.h"
+#include "Mac/Daemon/travex/StoredTravexConfigurations.h"
 #include "Mac/Daemon/travex/TravexAgentHost.h"
 #include "Mac/Daemon/clipboard/TravexPasteboardSessionManager.h"
 #include "Mac/Daemon/pastewindows/QBFileReplaceWindowController.h"
@@ -463,6 +464,11 @@ int runAgent() {
   travexOptions.secretsFile = PathUtils::GetApplicationSupportFolder() / "TravexCredentials";
   const std::string travexOptionsHostId = travexOptions.hostId;
   TravexAgentHost travexHost(std::move(travexOptions));
+  // A computer that is a host of a mouse's configuration listens from the start: the mouse's
+  // other computers may connect before it is here. Otherwise the first mouse with the
+  // feature brings the peer layer up.
+  if (travex_stored::anyStoredTravexConfiguration(settings._build_full_file_path(kDaemonGlobalSettingsKey).parent_path()))
+    travexHost.startPeerLayer();
   QBPDeviceServices::install(std::make_shared<QBPDeviceServices>(&notifications));
 
   defaults::UserDefaults& userDefaults = defaults::UserDefaults::standard();

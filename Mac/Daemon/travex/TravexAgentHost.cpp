@@ -13,13 +13,12 @@
 #include "CrossPlatform/travex/src/TravexIoC.h"
 #include "Mac/Common/OtherAdditions/Trace.h"
 #include "Mac/Daemon/clipboard/TravexPasteboardSessionManager.h"
+#include "Mac/Daemon/travex/OnDemandSystemAdapters.h"
 #include "Mac/Daemon/travex/TravexAgentKeys.h"
 #include "Platform/defaults/UserDefaults.h"
-#include "Platform/net/SystemAdapters.h"
 #include "Platform/pointer/X11PointerControl.h"
 #include "Platform/pointer/X11PointerMotion.h"
 #include "Platform/pointer/X11ScreenChanges.h"
-#include "Platform/runloop/SerialQueue.h"
 #include "Platform/secrets/DefaultSecretStore.h"
 
 namespace {
@@ -45,17 +44,7 @@ class TravexAgentHost::ClipboardPeerWatch final : public corvane::orsolo::Connec
   tp::TravexPasteboardSessionManager* clipboard_ = nullptr;
 };
 
-TravexAgentHost::TravexAgentHost(Options options)
-    : adapterQueue_(std::make_unique<runloop::SerialQueue>("travex-adapters")) {
-  adapterQueue_->sync([&] {
-    try {
-      adapters_ = std::make_shared<net::SystemAdapters>(adapterQueue_->loop(), [](const net::Exception& e) {
-        corv::trace(kTag, 0, "network adapters: %s", e.GetMessage().c_str());
-      });
-    } catch (const net::Exception& e) {
-      corv::trace(kTag, 0, "network adapters cannot be watched: %s", e.GetMessage().c_str());
-    }
-  });
+TravexAgentHost::TravexAgentHost(Options options) : adapters_(std::make_shared<OnDemandSystemAdapters>()) {
   context_ = std::make_unique<corvane::orsolo::HostContext>(corvane::orsolo::HostContext::WallClock{}, adapters_);
   userDefaults_ = options.defaultsFolder.empty()
                       ? std::make_unique<defaults::UserDefaults>(kDefaultsDomain)
@@ -66,6 +55,7 @@ TravexAgentHost::TravexAgentHost(Options options)
   environment_ = std::make_shared<corvane::travex::TravexHostEnvironment>();
   environment_->hostId = options.hostId;
   environment_->layer = context_.get();
+  environment_->startNetworkWatch = [adapters = adapters_] { adapters->start(); };
   environment_->userDefaults = userDefaults_.get();
   environment_->secretStore = secretStore_.get();
   environment_->pointer = pointer_.get();
@@ -77,9 +67,11 @@ TravexAgentHost::TravexAgentHost(Options options)
   ::corvane::IoC::Register<std::shared_ptr<corvane::travex::TravexHostEnvironment>>([environment] { return environment; },
                                                                                    ::corvane::IoC::SingleInstance);
 
-  // The facade as every mouse's implementation finds it: made by the container, it starts
-  // the peer layer (broadcast discovery now unless switched off; the peer-address store
-  // once a mouse turns the feature on, or from the start when the defaults say so).
+  // The facade as every mouse's implementation finds it: made by the container, it brings
+  // the peer layer up (and the network watch, the pointer watch) with the first mouse that
+  // has the feature, or when startPeerLayer says this computer is a host of one: broadcast
+  // discovery then unless switched off; the peer-address store once a mouse turns the
+  // feature on, or from the start when the defaults say so.
   corvane::travex::IoC::EnsurePlatformRegistered();
   facade_ = std::dynamic_pointer_cast<corvane::travex::Travex>(
       ::corvane::IoC::Resolve<std::shared_ptr<corvane::travex::ITravex>>());
@@ -88,10 +80,18 @@ TravexAgentHost::TravexAgentHost(Options options)
   clipboardPeerWatch_ = std::make_shared<ClipboardPeerWatch>();
   context_->GetConnectionMgr().RegisterEventHandler(clipboardPeerWatch_);
 
-  context_->GetDiscoveryMgr().Flush();
-  corv::trace(kTag, 2, "cross-computer control listens on port %u",
-              unsigned(context_->GetDiscoveryMgr().GetListenAddress().GetPort()));
 }
+
+void TravexAgentHost::startPeerLayer() {
+  if (!facade_ || facade_->IsStarted()) return;
+  facade_->Start();
+  context_->GetDiscoveryMgr().Flush();
+  if (context_->GetDiscoveryMgr().IsStarted())
+    corv::trace(kTag, 2, "cross-computer control listens on port %u",
+                unsigned(context_->GetDiscoveryMgr().GetListenAddress().GetPort()));
+}
+
+bool TravexAgentHost::peerLayerStarted() const { return facade_ && facade_->IsStarted(); }
 
 TravexAgentHost::~TravexAgentHost() {
   if (showHideObserver_) DeviceNotificationCenter::defaultCenter().removeObserver(showHideObserver_);
@@ -104,9 +104,8 @@ TravexAgentHost::~TravexAgentHost() {
   facade_.reset();
   // The container's facade goes with it, and the peer layer the facade started.
   ::corvane::IoC::Close();
-  context_->GetDiscoveryMgr().Flush();
+  if (context_->IoStarted()) context_->GetDiscoveryMgr().Flush();
   context_.reset();
-  adapterQueue_->sync([&] { adapters_.reset(); });
 }
 
 void TravexAgentHost::setShowStatusItem(std::function<void(bool)> show) {

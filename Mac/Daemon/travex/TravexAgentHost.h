@@ -17,6 +17,7 @@
 #include "Mac/Daemon/travex/CrossComputer.h"
 #include "Mac/Daemon/devices/DeviceNotificationCenter.h"
 
+class OnDemandSystemAdapters;
 namespace corvane::orsolo {
 class HostContext;
 }  // namespace corvane::orsolo
@@ -27,14 +28,8 @@ struct TravexHostEnvironment;
 namespace defaults {
 class UserDefaults;
 }
-namespace net {
-class Adapters;
-}
 namespace pointing {
 class PointerControl;
-}
-namespace runloop {
-class SerialQueue;
 }
 namespace secrets {
 class SecretStore;
@@ -64,6 +59,13 @@ class TravexAgentHost final : public agent::CrossComputer {
   // Where the status item's visibility goes, as the settings window asks for it.
   void setShowStatusItem(std::function<void(bool)> show);
 
+  // Brings the peer layer up now (its listening socket, discovery, the network and pointer
+  // watches): this computer is a host of a mouse's stored configuration, whose other
+  // computers may connect before the mouse is here. The first mouse with the feature does
+  // it otherwise. Later calls do nothing.
+  void startPeerLayer();
+  bool peerLayerStarted() const;
+
   bool isHostIdInitialized() override;
   void sessionDidResignActive() override;
   void sessionDidBecomeActive() override;
@@ -87,8 +89,7 @@ class TravexAgentHost final : public agent::CrossComputer {
   const std::shared_ptr<corvane::travex::Travex>& facade() const { return facade_; }
 
  private:
-  std::unique_ptr<runloop::SerialQueue> adapterQueue_;
-  std::shared_ptr<net::Adapters> adapters_;
+  std::shared_ptr<OnDemandSystemAdapters> adapters_;
   std::unique_ptr<corvane::orsolo::HostContext> context_;
   std::unique_ptr<defaults::UserDefaults> userDefaults_;
   std::unique_ptr<secrets::SecretStore> secretStore_;

@@ -3,7 +3,7 @@
 // going (from the watcher's thread) become jobs, and a network that comes back makes every
 // mouse send its configuration; a fresh peer for a mouse that disconnects from all hosts;
 // and the system's adapters in a network namespace of the test's own reaching a facade
-// the container made.
+// the container made, whose peer layer comes up with the first mouse.
 
 #include <gtest/gtest.h>
 
@@ -177,9 +177,23 @@ TEST(FacadeSystemAdapters, TheContainersFacadeHearsTheKernelsAdapterChanges) {
           facade = ::corvane::IoC::Resolve<std::shared_ptr<ITravex>>();
           EXPECT_EQ(::corvane::IoC::Resolve<std::shared_ptr<ITravex>>(), facade) << "one facade per context";
         }
-        ASSERT_TRUE(std::dynamic_pointer_cast<Travex>(facade));
+        auto travex = std::dynamic_pointer_cast<Travex>(facade);
+        ASSERT_TRUE(travex);
+        // No mouse yet: the layer is not up, and no thread of it runs.
+        EXPECT_FALSE(travex->IsStarted());
+        EXPECT_FALSE(layer->GetDiscoveryMgr().IsStarted()) << "no listening socket before a mouse";
+        EXPECT_FALSE(layer->IoStarted()) << "no I/O thread before a mouse";
+        EXPECT_EQ(trace.count("[Travex] ==> We ARE NOT connected to (a) network(s)"), 0);
+        // The first mouse with the feature brings it up.
+        FakeMouse mouse;
+        {
+          ::corvane::IoC::ContextScope scope(context);
+          ASSERT_TRUE(travex->AddDevicePeer(&mouse));
+        }
+        EXPECT_TRUE(travex->IsStarted());
         layer->GetDiscoveryMgr().Flush();
         EXPECT_EQ(layer->GetDiscoveryMgr().GetListenAddress().GetPort(), 4464) << "the layer the facade started";
+        EXPECT_TRUE(layer->IoStarted());
         EXPECT_EQ(facade->HostId(), "0a0b0c0d_desk-n");
         EXPECT_EQ(trace.count("[Travex] ==> We ARE NOT connected to (a) network(s)"), 1) << "lo is down";
 
@@ -190,6 +204,7 @@ TEST(FacadeSystemAdapters, TheContainersFacadeHearsTheKernelsAdapterChanges) {
         corv::testing::SetLoopbackUp(false);
         EXPECT_TRUE(main.RunUntil([&] { return trace.count("[Travex] -- network was connected") == 1; }));
 
+        travex.reset();
         facade.reset();
         {
           ::corvane::IoC::ContextScope scope(context);

@@ -55,10 +55,10 @@ HostContext::HostContext(WallClock now, std::shared_ptr<net::Adapters> adapters,
       globalInfo_(std::make_unique<GlobalInfo>()),
       deviceMgr_(std::make_unique<DeviceMgr>(*this)),
       connectionMgr_(std::make_unique<ConnectionMgr>(*this)),
-      transactionMgr_(std::make_unique<TransactionMgr>(ioQueue_.loop(), now_)),
+      transactionMgr_(std::make_unique<TransactionMgr>(ioLoop_, now_)),
       adapters_(adapters ? std::move(adapters) : std::make_shared<net::FakeAdapters>()),
       adapterObserver_(std::make_shared<ConnectionAdapterObserver>(*connectionMgr_)),
-      datagrams_(datagrams ? std::move(datagrams) : std::make_shared<net::UdpDatagrams>(ioQueue_.loop())),
+      datagrams_(datagrams ? std::move(datagrams) : std::make_shared<net::UdpDatagrams>(ioLoop_)),
       broadcastDiscovery_(std::make_unique<BroadcastDiscovery>(*this)),
       nodeStoreDiscovery_(std::make_unique<NodeStoreDiscovery>(*this)),
       discoveries_(std::make_unique<DiscoveryTable>(broadcastDiscovery_.get(), nodeStoreDiscovery_.get())),
@@ -97,8 +97,8 @@ HostContext::~HostContext() {
   deviceMgr_->StopRetiredJobs();
   transactionMgr_->DeleteTransactions();
   // A socket event already on its way when its stream was deleted finishes before the
-  // managers go.
-  ioQueue_.sync([] {});
+  // managers go (none when the thread never started).
+  if (ioQueue_.started()) ioQueue_.sync([] {});
 }
 
 void HostContext::Sleep(std::chrono::milliseconds duration, const std::function<bool()>& interrupted) {

@@ -1,6 +1,7 @@
 #pragma once
 // The layer's single instances of one host: its settings, device registry, connection
-// manager, open transactions, the I/O thread its sockets and alarms run on, and its clock
+// manager, open transactions, the I/O thread its sockets and alarms run on (started by the
+// first socket or alarm: a host whose layer is never brought up has none), and its clock
 // (seconds since 1970) and the adapters whose loss ends the tunnels bound to them. The
 // agent has one; tests run several side by side, one per loopback address.
 
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "CrossPlatform/travex/lib/orsolo/src/Discovery.h"
+#include "CrossPlatform/travex/lib/orsolo/src/OnDemandLoop.h"
 #include "Platform/net/Adapters.h"
 #include "Platform/net/Datagrams.h"
 #include "Platform/runloop/SerialQueue.h"
@@ -46,7 +48,9 @@ class HostContext {
   DeviceMgr& GetDeviceMgr() { return *deviceMgr_; }
   ConnectionMgr& GetConnectionMgr() { return *connectionMgr_; }
   TransactionMgr& GetTransactionMgr() { return *transactionMgr_; }
-  runloop::RunLoop& GetIoLoop() { return ioQueue_.loop(); }
+  runloop::RunLoop& GetIoLoop() { return ioLoop_; }
+  // Whether the I/O thread has started.
+  bool IoStarted() const { return ioQueue_.started(); }
   net::Adapters& GetAdapters() { return *adapters_; }
   net::Datagrams& GetDatagrams() { return *datagrams_; }
   DiscoveryMgr& GetDiscoveryMgr() { return *discoveryMgr_; }
@@ -66,6 +70,7 @@ class HostContext {
   WallClock now_;
   // Declared first so that it goes last: the managers' timers and sockets live on it.
   runloop::SerialQueue ioQueue_;
+  OnDemandLoop ioLoop_{ioQueue_};
   std::unique_ptr<GlobalInfo> globalInfo_;
   std::unique_ptr<DeviceMgr> deviceMgr_;
   std::unique_ptr<ConnectionMgr> connectionMgr_;
