@@ -1,16 +1,56 @@
 // The agent's cross-computer control through its process and bus, as the settings window
 // calls it: a mouse of a cross-computer model with three host slots on the simulated
 // receiver gets its configuration stored and posted at its first arrival, and a command of
-// the window is carried out and reset.
+// the window is carried out and reset; the peer layer's threads run only where a mouse with
+// the feature is here or this computer keeps a mouse's configuration.
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+
+#include <cstdio>
+#include <fstream>
+#include <set>
 #include <string>
 
 #include "Mac/Daemon/app/tests/CrossComputerMouseAgent.h"
+#include "Platform/plist/File.h"
 
 namespace agent::testing {
 namespace {
+
+// The names of the process's threads, as the kernel keeps them (15 bytes).
+std::set<std::string> threadNames(pid_t pid) {
+  std::set<std::string> names;
+  const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+  DIR* dir = opendir(tasks.c_str());
+  if (!dir) return names;
+  while (dirent* entry = readdir(dir)) {
+    if (entry->d_name[0] == '.') continue;
+    std::ifstream comm(tasks + "/" + entry->d_name + "/comm");
+    std::string name;
+    if (std::getline(comm, name)) names.insert(name);
+  }
+  closedir(dir);
+  return names;
+}
+
+// The threads of the peer layer's listening socket and discovery, and of the network watch.
+const char* const kPeerLayerThreads[] = {"orsolo-discover", "travex-adapters"};
+
+bool runsPeerLayer(pid_t pid) {
+  const auto names = threadNames(pid);
+  for (const char* name : kPeerLayerThreads)
+    if (!names.count(name)) return false;
+  return true;
+}
+
+bool runsAnyPeerLayerThread(pid_t pid) {
+  const auto names = threadNames(pid);
+  for (const char* name : {"orsolo-discover", "travex-adapters", "orsolo-io"})
+    if (names.count(name)) return true;
+  return false;
+}
 
 class TravexAgentProcessTest : public SimulatedMouseAgentTest {
  protected:
@@ -47,6 +87,59 @@ TEST_F(TravexAgentProcessTest, ConfigurationIsStoredAndACommandOfTheWindowIsRese
                                  {"travexCommandParameters", plist::Dictionary{{"travexCommandParameterForce", true}}}});
   auto reset = mouse.settingsWhen([](const plist::Dictionary& s) { return s.getInteger("travexCommand", -1) == 0; });
   ASSERT_TRUE(reset) << mouse.log();
+}
+
+TEST_F(TravexAgentProcessTest, TheMouseBringsThePeerLayerUp) {
+  ASSERT_TRUE(mouse.settingsWhen([](const plist::Dictionary& s) { return CrossComputerMouseAgent::thisComputerTakesPart(s); }))
+      << mouse.log();
+  bool up = false;
+  for (auto until = std::chrono::steady_clock::now() + kGuard; !up && std::chrono::steady_clock::now() < until;) {
+    up = runsPeerLayer(mouse.agent->pid());
+    if (!up) std::this_thread::sleep_for(20ms);
+  }
+  EXPECT_TRUE(up) << mouse.log();
+}
+
+// The agent with no device at all: whether this computer keeps a mouse's configuration
+// decides whether it listens for the mouse's other computers from the start.
+class TravexAgentWithoutMouseTest : public SimulatedMouseAgentTest {};
+
+TEST_F(TravexAgentWithoutMouseTest, ListensFromTheStartOnlyWhereAConfigurationIsKept) {
+  struct Case {
+    const char* name;
+    // The device settings file written before the start; empty: none.
+    plist::Dictionary settings;
+    bool listens;
+  };
+  const plist::Dictionary configuration{{"version", "1.0"}, {"hostsinfos", plist::Array{}}};
+  const Case cases[] = {
+      {"no settings", {}, false},
+      {"a mouse's settings without a configuration", plist::Dictionary{{"pairedHostIndex", 0}}, false},
+      {"a mouse's configuration", plist::Dictionary{{"travexSettings", configuration}}, true},
+      {"a unit's configuration",
+       plist::Dictionary{{"unitIdSettings", plist::Dictionary{{"0xb028", plist::Dictionary{{"travexSettings", configuration}}}}}},
+       true},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    corv::testing::TempDir computer;
+    std::filesystem::create_directories(computer / ".config/corvane");
+    if (!test.settings.empty()) {
+      char file[64];
+      std::snprintf(file, sizeof file, ".config/corvane/com.corvane.manager.setting.%08x.plist", kCrossComputerModel);
+      ASSERT_TRUE(plist::writePropertyListFile(computer / file, test.settings).ok());
+    }
+    NotificationLog notes(session->address());
+    AgentProcess agent(computer, session->address(), system->address(), "agent.log");
+    ASSERT_TRUE(notes.waitFor(kDarwinNotificationUpAndRunning)) << agent.log();
+    // The layer comes up before the agent says it runs, or not at all without a mouse.
+    if (test.listens)
+      EXPECT_TRUE(runsPeerLayer(agent.pid())) << agent.log();
+    else
+      EXPECT_FALSE(runsAnyPeerLayerThread(agent.pid())) << agent.log();
+    agent.signal(SIGTERM);
+    EXPECT_EQ(agent.wait(), 0) << agent.log();
+  }
 }
 
 }  // namespace
