@@ -69,7 +69,7 @@ TEST_F(WindowWithCrossComputerPeer, EnableFindsTheOtherComputerAndTheSheetEndsOn
     result = w.named("travexDiscoverySuccessBlurb");
     return result.has_value();
   })) << rig.windowLog() << a->log() << b->log();
-  EXPECT_FALSE(result->text().isEmpty());
+  EXPECT_EQ(result->text().toStdString(), "Travex is set up.");
   const auto shown = rig.probe();
   ASSERT_TRUE(shown);
   EXPECT_FALSE(shown->named("travexDiscoveryFailurePair")) << "the failure page is not shown with the result";
