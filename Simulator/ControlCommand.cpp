@@ -91,9 +91,9 @@ std::vector<Bytes> dialTurn(const PairedDeviceModel& model, unsigned slot, int16
 }
 
 // The thumbwheel's turn by `counts` while the host diverted it: start, one movement,
-// stop. Its event: rotation (s16), time stamp (u16), rotation status, touch flags.
+// stop (none for a turn of 0). Its event: rotation (s16), time stamp (u16), rotation status, touch flags.
 std::vector<Bytes> thumbwheelTurn(const PairedDeviceModel& model, unsigned slot, int16_t counts) {
-  if (!model.thumbwheel || model.thumbwheel->get().reportingMode != 1) return {};
+  if (counts == 0 || !model.thumbwheel || model.thumbwheel->get().reportingMode != 1) return {};
   constexpr uint8_t kStart = 1, kActive = 2, kStop = 3;
   std::vector<Bytes> reports;
   uint16_t time = 0;

@@ -50,7 +50,8 @@
 //                        start, one movement of N and its stop (0x2150 events, time stamps
 //                        8, 16 and 24 time units) while the host diverted it; answers
 //                        "thumbwheel SLOT diverted" (the turn reached the host), "native"
-//                        (the host left it to the device: nothing sent) or "none"
+//                        (the host left it to the device: nothing sent) or "none"; a
+//                        turn of 0 sends nothing and answers the same
 //   refuseactivity SLOT N  the receiver refuses its next N reads of the activity counters
 //                        with a resource error, which the host tries again (a receiver
 //                        slow to answer a host that polls it)

@@ -405,6 +405,10 @@ TEST_F(PairedDeviceModelTest, AThumbwheelTurnReachesTheHostOnlyWhileItDivertedTh
   for (std::size_t i = 0; i < 3; ++i)
     EXPECT_EQ(Bytes(reports[i].begin(), reports[i].begin() + 9), expected[i]) << "report " << i;
   EXPECT_EQ(controlAnswerLine(turn, thumbMouse), "thumbwheel 2 diverted");
+  // A turn of 0 only asks: nothing reaches the host, the answer says whether it diverted.
+  const auto still = *parseControlCommand("thumbwheel 2 0");
+  EXPECT_TRUE(playControlCommand(still, receiver, thumbMouse).empty());
+  EXPECT_EQ(controlAnswerLine(still, thumbMouse), "thumbwheel 2 diverted");
   EXPECT_EQ(controlAnswerLine(*parseControlCommand("thumbwheel 0 1"), mouse), "thumbwheel 0 none");
 }
 

@@ -76,6 +76,12 @@ void QB650xGesture_2FingerScroll::stopTimer() {
   scrollTimer_.reset();
 }
 
+bool QB650xGesture_2FingerScroll::movementLeftToPace() const {
+  // What step() would post of it: half of its 30 %, in report units.
+  const auto posted = [](double pending) { return static_cast<int>(0.5 * 0.3 * pending * 180) != 0; };
+  return posted(pendingSwipeX_) || posted(pendingSwipeY_);
+}
+
 void QB650xGesture_2FingerScroll::onTimer() {
   if (nextScrollEventType_ != 3) {
     ++noReportsForHowManyTimerInvocations_;
@@ -83,6 +89,11 @@ void QB650xGesture_2FingerScroll::onTimer() {
       if (exponentialDecay_ == 1.0) gesturelog::line(LogLevel::Trace, kTag, "Starting exponential decay...");
       exponentialDecay_ *= 0.15;
     }
+  } else if (paceOutBeforeEnd_ && movementLeftToPace()) {
+    // The movement reported before the end is paced out first: an end that comes right
+    // behind a report (a short turn, or reports read together) would otherwise drop it.
+    step(2);
+    return;
   } else {
     gesturelog::line(LogLevel::Trace, kTag, "2F scrolling, invalidating the timer");
     stopTimer();

@@ -5,6 +5,8 @@
 //
 //   idle --report--> running (pacing timer every 16.6 ms, replaying the last report)
 //   running --end report--> ending: the next tick stops the timer and posts the end step
+//                           (set to pace out before the end, ticks first post the movement
+//                           still pending)
 //   after the end: momentum steps every 12 ms until both deltas lie within +-0.04.
 //
 // Each step posts 15 % of the movement not yet paced out; after
@@ -31,6 +33,10 @@ class QB650xGesture_2FingerScroll : public QB650xGesture {
   void setHorizontalNaturalScroll(bool natural);
   void setCurtainSwipe(bool curtainSwipe) { curtainSwipe_ = curtainSwipe; }
   void setNumberTimerInvocationsToStartDecay(int ticks) { numberTimerInvocationsToStartDecay_ = ticks; }
+  // Whether an end waits until the movement reported before it has been posted (a wheel's
+  // turn, whose end can come right behind its last movement), rather than ending at the
+  // next tick (a held button's release, whose momentum carries the scroll on).
+  void setPaceOutBeforeEnd(bool paceOut) { paceOutBeforeEnd_ = paceOut; }
   double speedMultiplier = 1.0;
 
   // Inspection.
@@ -48,6 +54,8 @@ class QB650xGesture_2FingerScroll : public QB650xGesture {
 
  private:
   void onTimer();
+  // Whether a step would still post some of the pending movement.
+  bool movementLeftToPace() const;
   void step(int eventType);
   void startTimer();
   void stopTimer();
@@ -71,6 +79,7 @@ class QB650xGesture_2FingerScroll : public QB650xGesture {
   std::uint64_t wheelInertiaCallbackTime_ = 0;
   bool localAppCurtainSwipe_ = true;
   bool scrollingInertia_ = true;
+  bool paceOutBeforeEnd_ = false;
   double scrollSpeed_ = 1.0;
   int lastDx_ = 0, lastDy_ = 0, lastPeriod_ = 0;
   bool naturalScrolling_ = false;

@@ -118,6 +118,8 @@ void QBGestureHandlerSwipeBetweenPages::setupDevicePidDictContext(GestureDevice*
   if (engine_) {
     engine_->setNumberTimerInvocationsToStartDecay(7);
     engine_->setScrollInertia(false);
+    // A turn's end can come right behind its last movement.
+    engine_->setPaceOutBeforeEnd(true);
     engine_->setCurtainSwipe(allowNavigationSwipe);
     engine_->setHorizontalNaturalScroll(natural);
   }

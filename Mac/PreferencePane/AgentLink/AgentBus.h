@@ -27,6 +27,10 @@ class AgentBus {
 
   virtual ~AgentBus() = default;
 
+  // The bus's address, for the window's other connections to the agent to open on the same
+  // bus; empty: the session bus of the environment.
+  virtual std::string address() const = 0;
+
   // The unique name that owns the agent's name now, or nullopt when none does.
   // Throws when the bus cannot be asked.
   virtual std::optional<std::string> lookUpAgent() = 0;

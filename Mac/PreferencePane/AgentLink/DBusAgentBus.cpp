@@ -37,7 +37,7 @@ std::unique_ptr<sdbus::IConnection> connect(const std::string& address) {
 }  // namespace
 
 DBusAgentBus::DBusAgentBus(runloop::RunLoop& loop, std::string address, std::chrono::milliseconds timeout)
-    : loop_(loop), connection_(connect(address)), timeout_(timeout) {
+    : loop_(loop), address_(std::move(address)), connection_(connect(address_)), timeout_(timeout) {
   driver_ = std::make_unique<ipc::BusDriver>(*connection_, loop_, [](const std::string& why) {
     paneLog(kTag, 0, "session bus connection lost: %s", why.c_str());
   });

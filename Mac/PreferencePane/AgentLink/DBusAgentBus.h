@@ -34,6 +34,7 @@ class DBusAgentBus final : public AgentBus {
   DBusAgentBus(runloop::RunLoop& loop, std::string address, std::chrono::milliseconds timeout);
   ~DBusAgentBus() override;
 
+  std::string address() const override { return address_; }
   std::optional<std::string> lookUpAgent() override;
   bool speaksProtocol(const std::string& owner) override;
   bool isCurrentOwner(const std::string& owner) const override;
@@ -54,6 +55,7 @@ class DBusAgentBus final : public AgentBus {
   void ownerChanged(sdbus::Message& message);
 
   runloop::RunLoop& loop_;
+  const std::string address_;
   std::unique_ptr<sdbus::IConnection> connection_;
   std::unique_ptr<ipc::BusDriver> driver_;
   std::chrono::milliseconds timeout_;

@@ -54,6 +54,9 @@ class QBUIDaemonInterface {
   static void setSharedInstance(QBUIDaemonInterface* link);
 
   std::shared_ptr<QBDaemonProxy> daemonProxy();
+  // The address of the bus the link talks to the agent on (empty: the environment's session
+  // bus), for the window's other connections to the agent.
+  std::string agentBusAddress() const { return context_.bus ? context_.bus->address() : std::string(); }
   // The value under `key` in the agent's preferences file, read afresh; nullopt when the
   // file or the key is missing (a corrupt file is logged).
   std::optional<plist::Value> daemonPrefForKey(const std::string& key) const;

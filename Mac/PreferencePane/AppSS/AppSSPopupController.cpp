@@ -85,7 +85,7 @@ AppSSPopupController::AppSSPopupController(QWidget* frontmostView, Context conte
       if (!link || !link->daemonProxy()) return nullptr;
       if (!*cached) {
         try {
-          *cached = std::make_shared<DaemonAccessAgent>(std::string());
+          *cached = std::make_shared<DaemonAccessAgent>(link->agentBusAddress());
         } catch (const std::exception& e) {
           paneLog(kTag, 0, "ERROR: no connection to the agent: %s", e.what());
           return nullptr;
@@ -94,9 +94,13 @@ AppSSPopupController::AppSSPopupController(QWidget* frontmostView, Context conte
       return *cached;
     };
   if (!context_.workerAgent)
+    // Called on the list worker: the address is read there from the link, which outlives the
+    // popups, and stays as the link was made.
     context_.workerAgent = []() -> AppSSAgentRef {
+      QBUIDaemonInterface* link = QBUIDaemonInterface::sharedInstance();
+      if (!link) return nullptr;
       try {
-        return std::make_shared<DaemonAccessAgent>(std::string());
+        return std::make_shared<DaemonAccessAgent>(link->agentBusAddress());
       } catch (const std::exception& e) {
         paneLog(kTag, 0, "ERROR: no connection to the agent: %s", e.what());
         return nullptr;

@@ -20,7 +20,7 @@ MoreSettingsServices MoreSettingsServices::ofPane(PrefsPane& pane) {
     if (!link || !link->daemonProxy()) return nullptr;
     if (!*cached) {
       try {
-        *cached = std::make_shared<DaemonAccessMoreSettingsAgent>(std::string());
+        *cached = std::make_shared<DaemonAccessMoreSettingsAgent>(link->agentBusAddress());
       } catch (const std::exception& e) {
         paneLog(kTag, 0, "ERROR: no connection to the agent: %s", e.what());
         return nullptr;

@@ -234,11 +234,21 @@ class DesktopWindowRig {
       return fail("the agent did not list the devices: " + agentProcess->log());
     display = std::make_unique<corv::testing::PrivateXServer>("1600x1200x24");
     if (display->name().empty()) return fail("Xvfb did not start");
+    return startDesktopFor(buses->session.address(), buses->system.address(), display->name());
+  }
+
+  // The desktop for a window on an agent the test started itself: the window manager on
+  // that X server, the window (open()) on those buses. False (with the reason in `failure`)
+  // when the desktop does not come up.
+  bool startDesktopFor(std::string sessionAddress, std::string systemAddress, std::string displayName) {
+    sessionAddress_ = std::move(sessionAddress);
+    systemAddress_ = std::move(systemAddress);
+    displayName_ = std::move(displayName);
     fs::create_directories(home / "wm");
     windowManager = std::make_unique<DesktopProcess>(
-        std::vector<std::string>{kWindowManager}, std::vector<std::string>{"DISPLAY=" + display->name(), "HOME=" + (home / "wm").string()},
+        std::vector<std::string>{kWindowManager}, std::vector<std::string>{"DISPLAY=" + displayName_, "HOME=" + (home / "wm").string()},
         home / "wm.out");
-    x = std::make_unique<XWindowShot>(display->name());
+    x = std::make_unique<XWindowShot>(displayName_);
     if (!x->connected()) return fail("no connection to the X server");
     if (!waitFor([&] { return x->windowManagerRuns(); })) return fail("openbox did not start: " + readText(home / "wm.out"));
     writeWindowLogSettings();
@@ -255,9 +265,9 @@ class DesktopWindowRig {
     fs::create_directories(home / "probe");
     fs::remove(home / "probe/layout.json");
     fs::remove(home / "probe/request");
-    std::vector<std::string> settings{"DISPLAY=" + display->name(), "HOME=" + home.path().string(),
-                                      "DBUS_SESSION_BUS_ADDRESS=" + buses->session.address(),
-                                      "DBUS_SYSTEM_BUS_ADDRESS=" + buses->system.address(), "QT_QPA_PLATFORM=xcb",
+    std::vector<std::string> settings{"DISPLAY=" + displayName_, "HOME=" + home.path().string(),
+                                      "DBUS_SESSION_BUS_ADDRESS=" + sessionAddress_,
+                                      "DBUS_SYSTEM_BUS_ADDRESS=" + systemAddress_, "QT_QPA_PLATFORM=xcb",
                                       "CORV_PREFPANE_RESOURCES=" + std::string(CORV_PREFPANE_RESOURCES_DIR),
                                       "CORV_RESOURCE_KEY_FILE=" + std::string(CORV_RESOURCE_KEY_FILE),
                                       "CORV_BRIVEL_LAYOUT_PROBE=" + (home / "probe").string(), "LANG=en_US.UTF-8",
@@ -363,13 +373,13 @@ class DesktopWindowRig {
     return fail("notices keep coming");
   }
 
-  bool click(const ProbedWidget& widget) { return xtestClick(display->name(), widget.centre().x(), widget.centre().y()); }
-  bool hover(const ProbedWidget& widget) { return xtestMove(display->name(), widget.centre().x(), widget.centre().y()); }
-  bool key(const std::string& keysym) { return xtestKey(display->name(), keysym); }
-  bool chord(const std::vector<std::string>& keysyms) { return xtestChord(display->name(), keysyms); }
+  bool click(const ProbedWidget& widget) { return xtestClick(displayName_, widget.centre().x(), widget.centre().y()); }
+  bool hover(const ProbedWidget& widget) { return xtestMove(displayName_, widget.centre().x(), widget.centre().y()); }
+  bool key(const std::string& keysym) { return xtestKey(displayName_, keysym); }
+  bool chord(const std::vector<std::string>& keysyms) { return xtestChord(displayName_, keysyms); }
   // The wheel over a widget, `steps` notches (down when positive).
   bool wheel(const ProbedWidget& widget, int steps) {
-    return xtestWheel(display->name(), widget.centre().x(), widget.centre().y(), steps);
+    return xtestWheel(displayName_, widget.centre().x(), widget.centre().y(), steps);
   }
   // The close a person makes (the window manager's close), behind every click made before.
   void close() { x->closeThroughWindowManager(xWindow); }
@@ -418,6 +428,8 @@ class DesktopWindowRig {
   }
 
   ipc::testing::PrivateBus::Users sessionUsers_;
+  // The buses and the X server the window is started on.
+  std::string sessionAddress_, systemAddress_, displayName_;
   int sequence_ = 0;
   int starts_ = 0;
   std::string failure_;

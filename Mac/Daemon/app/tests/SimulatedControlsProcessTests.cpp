@@ -2,8 +2,9 @@
 // agent: corv-sim-receiver serves the model from its own process, CorvMgrDaemon (private
 // buses, its own HOME) sets the device up, and the test turns and presses through the
 // simulator's standard input. The dial keyboard's dial turn reaches the agent's dial
-// feature; the touch keyboard's top-row and navigation keys are all diverted by the agent
-// without a refused write, and its settings list the keyboard's own controls.
+// feature; the travel mouse's thumbwheel turn scrolls the agent's pointer sideways; the
+// touch keyboard's top-row and navigation keys are all diverted by the agent without a
+// refused write, and its settings list the keyboard's own controls.
 
 #include <gtest/gtest.h>
 
@@ -65,6 +66,38 @@ TEST_F(SimulatedControlsProcessTest, ADialTurnReachesTheAgentsDial) {
   EXPECT_EQ(countOf(agent->log(), kDialActivity), 0u);
   ASSERT_TRUE(receiver->turnDial(5));
   EXPECT_TRUE(eventually([&] { return countOf(agent->log(), kDialActivity) == 1; })) << agent->log();
+}
+
+// A turn of the travel mouse's thumbwheel, which the agent diverts for its default task
+// (horizontal scrolling), scrolls the agent's synthetic pointer sideways and not up or down;
+// a turn the other way (on a fresh start) scrolls the other way.
+TEST_F(SimulatedControlsProcessTest, AThumbwheelTurnScrollsSideways) {
+  std::vector<int> directions;
+  std::size_t before = 0;
+  for (const int counts : {40, -40}) {
+    agent.reset();
+    receiver.reset();
+    ASSERT_NO_FATAL_FAILURE(startWith("0x2B028:Thumbwheel Mouse"));
+    ASSERT_TRUE(receiver->waitUntilThumbwheelDiverted()) << agent->log();
+    EXPECT_EQ(linesWith("REL_HWHEEL").size(), before) << "nothing scrolls before the turn";
+    ASSERT_TRUE(receiver->turnThumbwheel(counts));
+    // The sum of the sideways scroll since the turn.
+    const auto scrolled = [&] {
+      int sum = 0;
+      const std::vector<std::string> lines = linesWith("REL_HWHEEL");
+      for (std::size_t i = before; i < lines.size(); ++i)
+        if (const auto at = lines[i].find("\"value\":"); at != std::string::npos) sum += std::stoi(lines[i].substr(at + 8));
+      return sum;
+    };
+    EXPECT_TRUE(eventually([&] { return scrolled() != 0; })) << counts << "\n" << agent->log();
+    directions.push_back(scrolled() > 0 ? 1 : scrolled() < 0 ? -1 : 0);
+    EXPECT_TRUE(linesWith("REL_WHEEL").empty()) << "a sideways turn scrolls nothing up or down";
+    agent.reset();
+    before = linesWith("REL_HWHEEL").size();
+  }
+  ASSERT_EQ(directions.size(), 2u);
+  EXPECT_NE(directions[0], 0);
+  EXPECT_EQ(directions[1], -directions[0]) << "the turns the other way scroll the other way";
 }
 
 TEST_F(SimulatedControlsProcessTest, TheTouchKeyboardsKeysAreAllDivertedWithoutARefusal) {

@@ -152,6 +152,15 @@ class ControlledReceiver {
   }
   // Turns the dial of the keyboard in slot 0 by `steps` slots; true when it has a dial.
   bool turnDial(int steps) { return command("dial 0 " + std::to_string(steps)) && readLine() == "dial 0 turned"; }
+  // Turns the thumbwheel of the mouse in slot 0 by `counts` (a turn of 0 moves nothing);
+  // true when the turn reached the host, which had diverted the thumbwheel.
+  bool turnThumbwheel(int counts) {
+    return command("thumbwheel 0 " + std::to_string(counts)) && readLine() == "thumbwheel 0 diverted";
+  }
+  // Asks until the host has diverted the thumbwheel (bounded by the guard).
+  bool waitUntilThumbwheelDiverted() {
+    return waitUntil([&] { return turnThumbwheel(0); });
+  }
   // Asks until more than `before` writes reached the device for the control (bounded).
   bool waitForWritesAfter(unsigned control, int before) {
     return waitUntil([&] { return writes(control) > before; });

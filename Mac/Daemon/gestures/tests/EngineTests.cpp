@@ -86,6 +86,34 @@ TEST_F(ScrollEngine, SmallEndStartsNoMomentumALargeOneDecaysToAnEnd) {
   EXPECT_EQ(last.pointDelta1, 0);
 }
 
+// Start, movement and end read together (a short turn of the thumbwheel): set to pace out
+// before the end, the end waits until the movement is posted, and the movement scrolls;
+// otherwise the next tick ends the scroll.
+TEST_F(ScrollEngine, AnEndRightBehindAReportWaitsForItsMovementWhenSetToPaceOut) {
+  engine.setScrollInertia(false);
+  engine.setPaceOutBeforeEnd(true);
+  report(1, 0, 0);
+  report(2, 0, 80);
+  report(3, 0, 0);
+  tick();
+  EXPECT_TRUE(engine.timerRunning()) << "the end waits for the movement";
+  loop.advance(1s);
+  EXPECT_FALSE(engine.timerRunning());
+  int scrolled = 0;
+  for (const auto& scroll : gestures->scrolls) scrolled += scroll.pointDelta1;
+  EXPECT_GT(scrolled, 0);
+  ASSERT_FALSE(gestures->scrolls.empty());
+  EXPECT_EQ(gestures->scrolls.back().scrollPhase, 4) << "the scroll ends";
+
+  gestures->scrolls.clear();
+  engine.setPaceOutBeforeEnd(false);
+  report(1, 0, 0);
+  report(2, 0, 1800);
+  report(3, 0, 0);
+  tick();
+  EXPECT_FALSE(engine.timerRunning());
+}
+
 TEST_F(ScrollEngine, StopWheelInertiaEndsMomentumAtOnce) {
   scrollIntoMomentum();
   ASSERT_TRUE(engine.inertiaPending());

@@ -87,6 +87,27 @@ class UnsetDuringTest {
 
 class PopupOnRealAgentTest : public SimulatedMouseAgentTest {
  protected:
+  // The simulated mouse's unit id as the agent lists it, once it does.
+  static std::optional<std::uint32_t> unitOfMouse(ipc::DaemonAccessClient& reader) {
+    std::optional<std::uint32_t> unit;
+    for (auto until = std::chrono::steady_clock::now() + kGuard; !unit && std::chrono::steady_clock::now() < until;
+         std::this_thread::sleep_for(20ms))
+      try {
+        for (const plist::Dictionary& record : reader.getDeviceInfoList())
+          if (static_cast<std::uint32_t>(record.getInteger("productId")) == kModel)
+            unit = static_cast<std::uint32_t>(record.getInteger("unitId"));
+      } catch (const std::exception&) {
+      }
+    return unit;
+  }
+  // Lets the popup's list computations come back; whether they have.
+  static bool settled(const AppSSPopupController& popup) {
+    for (auto until = std::chrono::steady_clock::now() + kGuard;
+         popup.pendingListComputations() > 0 && std::chrono::steady_clock::now() < until;)
+      QApplication::processEvents(QEventLoop::AllEvents, 50);
+    QApplication::processEvents();
+    return popup.pendingListComputations() == 0;
+  }
   // A plug-in package in the user's development folder of plug-ins, for the simulated mouse,
   // naming one program.
   void installDevelopedPlugin(const std::string& guid, const std::string& name, const std::string& program) {
@@ -134,15 +155,7 @@ TEST_F(PopupOnRealAgentTest, ProfilesAreAddedEditedAndRemovedInTheAgent) {
   defaults::UserDefaults hostDefaults("com.corvane.brivel", home / "window-defaults");
   prefpane::QBUIDaemonInterface link({&loop, &paneBus, &hostDefaults, home / "com.corvane.manager.daemon.plist"});
   ipc::DaemonAccessClient reader(session->address());
-  std::optional<std::uint32_t> unit;
-  for (auto until = std::chrono::steady_clock::now() + kGuard; !unit && std::chrono::steady_clock::now() < until;
-       std::this_thread::sleep_for(20ms))
-    try {
-      for (const plist::Dictionary& record : reader.getDeviceInfoList())
-        if (static_cast<std::uint32_t>(record.getInteger("productId")) == kModel)
-          unit = static_cast<std::uint32_t>(record.getInteger("unitId"));
-    } catch (const std::exception&) {
-    }
+  const std::optional<std::uint32_t> unit = unitOfMouse(reader);
   ASSERT_TRUE(unit) << agent.log();
 
   // The popup reaches the agent through the window's link and the settings interface.
@@ -174,13 +187,7 @@ TEST_F(PopupOnRealAgentTest, ProfilesAreAddedEditedAndRemovedInTheAgent) {
   window.resize(800, 600);
   AppSSPopupController popup(&window, context);
   popup.setAssociatedDeviceVC(&page);
-  auto settle = [&] {
-    for (auto until = std::chrono::steady_clock::now() + kGuard;
-         popup.pendingListComputations() > 0 && std::chrono::steady_clock::now() < until;)
-      QApplication::processEvents(QEventLoop::AllEvents, 50);
-    QApplication::processEvents();
-    return popup.pendingListComputations() == 0;
-  };
+  auto settle = [&] { return settled(popup); };
   popup.showAppSSPopup();
   ASSERT_TRUE(settle());
 
@@ -250,6 +257,74 @@ TEST_F(PopupOnRealAgentTest, ProfilesAreAddedEditedAndRemovedInTheAgent) {
   EXPECT_EQ(rows(popup.deviceProfilesList()), (std::vector<std::string>{"101", "102", "103", "110"})) << agent.log();
   EXPECT_EQ(page.currentConfiguredProfilePath, "");
   EXPECT_EQ(analytics.events.back(), "removed GIMP");
+}
+
+// The popup's own connections to the agent open on the bus the window's link talks to it
+// on, not on the environment's session bus (here another private bus, without the agent).
+TEST_F(PopupOnRealAgentTest, ThePopupReachesTheAgentOnTheWindowsBusNotTheEnvironments) {
+  FixtureDesktop desktop;
+  const std::string gimp = desktop.program("gimp");
+  desktop.entry(desktop.systemApplications(), "org.gimp.GIMP", "GIMP", "gimp");
+  desktop.run(1200, gimp);
+  const auto folder = home / "devices";
+  std::filesystem::create_directories(folder);
+  ControlledReceiver receiver(folder, {"--model", "0:0x2B030:Sim Profiles Mouse"});
+  ASSERT_TRUE(receiver.ready());
+  AgentProcess agent(home, session->address(), system->address(), "agent.log", folder.string());
+  ipc::DaemonAccessClient reader(session->address());
+  const std::optional<std::uint32_t> unit = unitOfMouse(reader);
+  ASSERT_TRUE(unit) << agent.log();
+
+  // The window's link on the agent's bus; the environment names the other bus.
+  const char* kSessionVariable = "DBUS_SESSION_BUS_ADDRESS";
+  const UnsetDuringTest restoreSession(kSessionVariable);
+  ::setenv(kSessionVariable, system->address().c_str(), 1);
+  runloop::ManualRunLoop loop;
+  prefpane::DBusAgentBus paneBus(loop, session->address(), std::chrono::seconds(10));
+  defaults::UserDefaults hostDefaults("com.corvane.brivel", home / "window-defaults");
+  prefpane::QBUIDaemonInterface link({&loop, &paneBus, &hostDefaults, home / "com.corvane.manager.daemon.plist"});
+  prefpane::QBUIDaemonInterface::setSharedInstance(&link);
+  struct Unshare {
+    ~Unshare() { prefpane::QBUIDaemonInterface::setSharedInstance(nullptr); }
+  } unshare;
+  ASSERT_TRUE(link.daemonProxy()) << agent.log();
+
+  // The popup with the window's own connections (none given).
+  EventLog analytics;
+  InstantAppSSAnimator animator;
+  AppSSPopupController::Context context;
+  context.discovery = [environment = desktop.environment()] { return environment; };
+  context.animator = &animator;
+  context.analytics = &analytics;
+  context.settingsChanged = [] {};
+  context.showBackgroundShade = [](bool) {};
+  FixedPageClass pageClass{{"PopupTestPage", {kModel}, {}, 1, {}, {}}};
+  auto device = std::make_shared<PrefDeviceModel>();
+  device->modelId = kModel;
+  device->unitId = *unit;
+  PopupTestPage page("PopupTestPage", kModel, device, pageClass);
+  QWidget window;
+  window.resize(800, 600);
+  AppSSPopupController popup(&window, context);
+  popup.setAssociatedDeviceVC(&page);
+  popup.showAppSSPopup();
+  ASSERT_TRUE(settled(popup));
+
+  // Switching on is stored by the agent; GIMP picked from the chooser gets its profile there,
+  // and the list the worker fetches from the agent shows it.
+  popup.enableSwitch()->setStateShouldAnimateStateChange(1, false);
+  popup.enableAppSpecificSettingsSwitchWasChanged();
+  EXPECT_TRUE(reader.getDeviceSettingsUnitId(kModel, *unit).getBool(kDaemonKeyProfilesEnabled)) << agent.log();
+  popup.updateBadge();
+  ASSERT_TRUE(settled(popup));
+  popup.appListTableView()->chooseRow(rowOf(popup.deviceProfilesList(), "103"));
+  ASSERT_GE(rowOf(popup.finalListOfApplications(), "GIMP"), 0);
+  popup.runningAppListTableView()->chooseRow(rowOf(popup.finalListOfApplications(), "GIMP"));
+  ASSERT_TRUE(settled(popup));
+  popup.showAppSSPopup();
+  ASSERT_TRUE(settled(popup));
+  EXPECT_GE(rowOf(popup.deviceProfilesList(), "P:GIMP"), 0) << agent.log();
+  EXPECT_EQ(analytics.events, (std::vector<std::string>{"enabled", "add clicked", "added GIMP"}));
 }
 
 }  // namespace

@@ -6,6 +6,9 @@
 
 #include <QTest>
 
+#include <set>
+
+#include "Mac/PreferencePane/AppSS/AppSSPopupController.h"
 #include "Mac/PreferencePane/Assignment/Popup/AssignmentPopupViewController.h"
 #include "Mac/PreferencePane/KeyboardPages/TouchVideoPage.h"
 #include "Mac/PreferencePane/tests/FakeChapterPlayer.h"
@@ -85,6 +88,7 @@ class CataloguePageOnFakeAgent : public PaneOnFakeAgent {
     device.identity = agent::testing::FakeDeviceObject::TypeAndName{d.type, "Test Keyboard"};
     device.extended = d.extended;
     addDevice(device);
+    if (!settings.contains(kDaemonKeyProfilesEnabled)) withoutProfilesSwitch_.insert(d.pid);
     const std::uint32_t unit = device.unit;
     agent->onLoop([&] {
       agent->rig().devices.servedModelIds.insert(d.pid);
@@ -109,19 +113,47 @@ class CataloguePageOnFakeAgent : public PaneOnFakeAgent {
     return writes;
   }
   // The writes of single entries (setDeviceSettings:unitId:settings:) for `pid` since the
-  // last clear, without the window's own count of its restarts.
+  // last clear, without the window's own count of its restarts and without the
+  // application-specific settings' first look at a device whose settings lack their switch
+  // (the settings written back with the switch off, once: profilesSwitchCreations()).
   std::vector<plist::Dictionary> plainWrites(std::uint32_t pid) {
+    std::vector<plist::Dictionary> writes;
+    bool switchCreated = false;
+    for (const plist::Dictionary& d : allPlainWrites(pid)) {
+      if (d.size() == 1 && d.contains("deviceUIRestartedCount")) continue;
+      if (!switchCreated && createsProfilesSwitch(pid, d)) {
+        switchCreated = true;
+        continue;
+      }
+      writes.push_back(d);
+    }
+    return writes;
+  }
+  // The application-specific settings' writes that create their switch, off, for `pid`.
+  std::vector<plist::Dictionary> profilesSwitchCreations(std::uint32_t pid) {
+    std::vector<plist::Dictionary> writes;
+    for (const plist::Dictionary& d : allPlainWrites(pid))
+      if (createsProfilesSwitch(pid, d)) writes.push_back(d);
+    return writes;
+  }
+
+  // Every single-entry write for `pid` since the last clear.
+  std::vector<plist::Dictionary> allPlainWrites(std::uint32_t pid) {
     std::vector<plist::Dictionary> writes;
     for (const auto& call : calls("setDeviceSettingsUnitIdSettings")) {
       const plist::Dictionary* d = call.arguments.at(2).asDict();
       const auto product = call.arguments.at(0).asInt64();
-      if (!d || !product || *product != pid) continue;
-      if (d->size() == 1 && d->contains("deviceUIRestartedCount")) continue;
-      writes.push_back(*d);
+      if (d && product && *product == pid) writes.push_back(*d);
     }
     return writes;
   }
+  bool createsProfilesSwitch(std::uint32_t pid, const plist::Dictionary& write) const {
+    const plist::Value* on = write.get(kDaemonKeyProfilesEnabled);
+    return withoutProfilesSwitch_.count(pid) && on && on->asBool() == false;
+  }
 
+  // The devices added without the application-specific settings' switch in their settings.
+  std::set<std::uint32_t> withoutProfilesSwitch_;
   std::shared_ptr<corv::ui::ManualUIClock> clock = std::make_shared<corv::ui::ManualUIClock>();
   SteppedAnimationDriver driver;
   std::vector<std::string> playerLog;

@@ -206,11 +206,18 @@ TEST_F(HotspotOnboarding, TheFirstShowingStoresTheMarkAndQueuesTheTourOnce) {
   page = openOn<HotspotKeyboardPage>({0x6B35B, 0, 1});
   ASSERT_NE(page, nullptr);
   EXPECT_EQ(plainWrites(page->modelId()), (std::vector<plist::Dictionary>{{{"onboardingOpened", true}}}));
+  // The application-specific settings found no switch in the device's settings: they wrote
+  // the settings back with it off.
+  const std::vector<plist::Dictionary> created = profilesSwitchCreations(page->modelId());
+  ASSERT_EQ(created.size(), 1u);
+  EXPECT_FALSE(created[0].getBool(kDaemonKeyProfilesEnabled, true));
+  EXPECT_TRUE(created[0].contains("settingsMergedVersion")) << "the settings as the agent holds them";
   EXPECT_TRUE(tourQueued());
   EXPECT_TRUE(page->onboardingOpened);
   clearAgentCalls();
   page->viewDidSlideOnScreen();
   EXPECT_TRUE(plainWrites(page->modelId()).empty());
+  EXPECT_TRUE(profilesSwitchCreations(page->modelId()).empty()) << "the switch is created once";
   EXPECT_EQ(tours(), 1);
   // The mark goes with every whole write.
   page->settingsUpdated();
@@ -294,9 +301,10 @@ TEST_F(HotspotPages, AKeysNewTaskIsWrittenWholeOverTheModelsDefaults) {
   agentvalues::dict(expectedControl, "assignmentData")->set("0x49", plist::Value(keystroke));
   const std::vector<plist::Dictionary> writes = settingsWrites();
   ASSERT_EQ(writes.size(), 1u);
-  // What the agent and the window keep in the device's settings besides: their version
-  // and the window's restart count, read with the rest.
-  for (const char* kept : {"settingsMergedVersion", "deviceUIRestartedCount"})
+  // What the agent and the window keep in the device's settings besides: their version,
+  // the window's restart count and the application-specific settings' switch, read with
+  // the rest.
+  for (const char* kept : {"settingsMergedVersion", "deviceUIRestartedCount", kDaemonKeyProfilesEnabled})
     if (const plist::Value* value = writes[0].get(kept)) expected.set(kept, *value);
   EXPECT_EQ(writes[0], expected);
   EXPECT_TRUE(plainWrites(page->modelId()).empty());

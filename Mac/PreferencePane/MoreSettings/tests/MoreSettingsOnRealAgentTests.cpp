@@ -43,8 +43,9 @@ class MoreSettingsOnRealAgent : public SimulatedMouseAgentTest {
   void SetUp() override {
     SimulatedMouseAgentTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    // The pages reach the agent over the session bus: here, the test's own.
-    ::setenv("DBUS_SESSION_BUS_ADDRESS", session->address().c_str(), 1);
+    // The pages reach the agent on the bus the window's link talks to it on: the
+    // environment names another bus, which has no agent.
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", system->address().c_str(), 1);
     std::filesystem::create_directories(folder);
     receiver = std::make_unique<ControlledReceiver>(folder, std::vector<std::string>{"--model", "0:0x2B365:Quorrin Keys"});
     ASSERT_TRUE(receiver->ready());
