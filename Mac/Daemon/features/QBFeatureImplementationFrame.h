@@ -31,10 +31,10 @@
 #include "CrossPlatform/vurov/Source/ErrorCode.h"
 #include "CrossPlatform/vurov/Source/ErrorStatus.h"
 #include "Mac/Common/OtherAdditions/Trace.h"
-#include "Mac/Daemon/devices/QBCachedFeatureImplementation.h"
-#include "Mac/Daemon/devices/QBDravikDevice.h"
-#include "Mac/Daemon/devices/QBFeatureImplementationFactory.h"
+#include "Mac/Daemon/features/FeatureDeviceServices.h"
 #include "Mac/Daemon/features/FeatureFromDravikDevice.h"
+#include "Mac/Daemon/features/QBCachedFeatureImplementation.h"
+#include "Mac/Daemon/features/QBFeatureImplementationFactory.h"
 
 // Logs a write to the device that failed, at error level, with the library's error of
 // this thread (the operation's own error status).
@@ -45,7 +45,7 @@ inline void traceFailedFeatureWrite(const char* tag, const char* operation) {
 
 // The common support test of an implementation of `featureId` over feature interface T.
 template <class T>
-bool isFeatureSupportedAs(QBDravikDevice& device, int featureId) {
+bool isFeatureSupportedAs(FeatureDeviceServices& device, int featureId) {
   if (!featureFromDravikDevice<T>(device)) return false;
   auto feature = device.feature_by_id(static_cast<unsigned>(featureId));
   if (!feature) return false;
@@ -55,10 +55,10 @@ bool isFeatureSupportedAs(QBDravikDevice& device, int featureId) {
 template <class Derived, class FeatureInterface, class Base = QBFeatureImplementationProtocol>
 class QBFeatureImplementationFrame : public Base {
  public:
-  explicit QBFeatureImplementationFrame(QBDravikDevice& device) : device_(device) { ++liveInstances(); }
+  explicit QBFeatureImplementationFrame(FeatureDeviceServices& device) : device_(device) { ++liveInstances(); }
   ~QBFeatureImplementationFrame() override { --liveInstances(); }
 
-  static bool isFeatureSupportedForDravikDevice(QBDravikDevice& device) {
+  static bool isFeatureSupportedForDravikDevice(FeatureDeviceServices& device) {
     return isFeatureSupportedAs<FeatureInterface>(device, Derived::kFeatureID);
   }
   int featureID() const override { return Derived::kFeatureID; }
@@ -78,7 +78,10 @@ class QBFeatureImplementationFrame : public Base {
   }
 
  protected:
-  QBDravikDevice& dravikDevice() const { return device_; }
+  // The device object as its implementations see it.
+  FeatureDeviceServices& featureDevice() const { return device_; }
+  // The device object itself, for implementations of the rooms above it.
+  QBDravikDevice& dravikDevice() const { return device_.deviceObject(); }
   const std::shared_ptr<FeatureInterface>& feature() const { return feature_; }
   void dropFeature() { feature_.reset(); }
 
@@ -134,6 +137,6 @@ class QBFeatureImplementationFrame : public Base {
   }
 
  private:
-  QBDravikDevice& device_;
+  FeatureDeviceServices& device_;
   std::shared_ptr<FeatureInterface> feature_;
 };
