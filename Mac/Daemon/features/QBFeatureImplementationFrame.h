@@ -12,11 +12,12 @@
 //   static RegisterFeatureImplementation registerQB1234(
 //       QBFeatureImplementationClass::of<QB1234FeatureImplementation>("QB1234FeatureImplementation"), 0x1234);
 //
-// The frame holds the device object (not owned: the device object owns its implementations)
-// and the feature handle (empty until the first successful lookup), counts the live
-// instances of each class, gives every required operation an empty body, and supplies the
-// common support test: the device has the feature as T, the feature table lists it, and
-// it is not hidden from software. Every write to the device goes through writeSucceeded.
+// The frame holds the device object as FeatureDeviceServices (not owned: the device object
+// owns its implementations) and the feature handle (empty until the first successful
+// lookup), counts the live instances of each class, gives every required operation an
+// empty body, and supplies the common support test: the device has the feature as T, the
+// feature table lists it, and it is not hidden from software. Every write to the device
+// goes through writeSucceeded.
 //
 // An implementation that listens to its feature's events derives from
 // QBListeningFeatureImplementationFrame (QBEventsListener.h) instead.
