@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "Mac/Daemon/devices/QBFeatureImplementationFactory.h"
+#include "Mac/Daemon/features/QBFeatureImplementationFactory.h"
 #include "SimulatedAgent.h"
 #include "Simulator/DeviceProfiles.h"
 #include "Simulator/FirmwareInfoFeature.h"

@@ -19,7 +19,7 @@
 #include "Mac/Daemon/Utils/MainThreadExecutor.h"
 #include "Mac/Daemon/devices/QBDeviceFactory.h"
 #include "Mac/Daemon/devices/QBDravikDevice.h"
-#include "Mac/Daemon/devices/QBFeatureImplementationFactory.h"
+#include "Mac/Daemon/features/QBFeatureImplementationFactory.h"
 #include "Platform/runloop/ManualRunLoop.h"
 #include "Platform/runloop/SerialQueue.h"
 #include "SimulatedAgent.h"

@@ -17,7 +17,7 @@
 #include "CrossPlatform/plugin_manager/src/PluginManager.h"
 #include "Mac/Daemon/plugins/PluginManagerDeviceQueries.h"
 #include "Mac/Daemon/plugins/PluginManagerServerQueries.h"
-#include "Mac/Daemon/devices/QBPluginHost.h"
+#include "Mac/Daemon/features/QBPluginHost.h"
 #include "Mac/Daemon/features/QBFeatureServices.h"
 
 namespace plugin_fixture {

@@ -11,7 +11,7 @@
 #include "CrossPlatform/ssoutil/src/MachineIdentity.h"
 #include "CORVAnalytics/UuidText.h"
 #include "Mac/Daemon/Utils/AgentLog.h"
-#include "Mac/Daemon/devices/DeviceNotificationCenter.h"
+#include "Mac/Daemon/features/DeviceNotificationCenter.h"
 #include "Mac/Daemon/account/AccountAgentServices.h"
 #include "Mac/Daemon/account/AccountApplicationServices.h"
 #include "Mac/Daemon/backup/QBSSOSettingsInterface.h"

@@ -23,7 +23,7 @@
 #include "Mac/Daemon/actions/ActionClassOf.h"
 #include "Mac/Daemon/actions/ActionPlatform.h"
 #include "Mac/Daemon/actions/QBActionRegistry.h"
-#include "Mac/Daemon/devices/DeviceStrings.h"
+#include "Mac/Daemon/features/DeviceStrings.h"
 #include "Platform/defaults/UserDefaults.h"
 
 namespace {

@@ -107,7 +107,7 @@
 #include "Mac/Daemon/travexstatus/NSWorkspace+TravexHelp.h"
 #include "Mac/Daemon/notices/YMNotificationCenter.h"
 #include "Platform/desktop/DesktopSessionServices.h"
-#include "Mac/Daemon/devices/DeviceStrings.h"
+#include "Mac/Daemon/features/DeviceStrings.h"
 #include "Platform/desktop/ComputerName.h"
 #include "Mac/Daemon/touch/GestureDeviceFactory.h"
 #include "Mac/Daemon/touch/QBGestureSync2.h"

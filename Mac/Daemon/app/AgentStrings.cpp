@@ -9,7 +9,7 @@
 
 #include "Mac/Common/Resources/StringsFile.h"
 #include "Mac/Daemon/Utils/AgentLog.h"
-#include "Mac/Daemon/devices/DeviceStrings.h"
+#include "Mac/Daemon/features/DeviceStrings.h"
 
 namespace agent {
 namespace {

@@ -16,7 +16,7 @@
 
 #include "CrossPlatform/vurov/Source/Feature6501Gestures.h"
 #include "Mac/Daemon/assignments/DeviceDefaultsTable.h"
-#include "Mac/Daemon/devices/QBCachedFeatureImplementation.h"
+#include "Mac/Daemon/features/QBCachedFeatureImplementation.h"
 #include "Mac/Daemon/features/QBEventsListener.h"
 
 namespace assignments {

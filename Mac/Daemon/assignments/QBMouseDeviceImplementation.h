@@ -9,7 +9,7 @@
 #include <string>
 
 #include "Mac/Daemon/assignments/DeviceDefaultsTable.h"
-#include "Mac/Daemon/devices/QBCachedFeatureImplementation.h"
+#include "Mac/Daemon/features/QBCachedFeatureImplementation.h"
 
 namespace assignments {
 

@@ -10,7 +10,7 @@
 #include "Mac/Daemon/assignments/DeviceDefaultsBuilder.h"
 #include "Mac/Daemon/features/QBDeviceIdentity.h"
 #include "Mac/Daemon/devices/QBDravikDevice.h"
-#include "Mac/Daemon/devices/QBFeatureImplementationFactory.h"
+#include "Mac/Daemon/features/QBFeatureImplementationFactory.h"
 #include "Mac/Daemon/features/QBFeatureImplementationFrame.h"
 
 namespace assignments {
@@ -156,10 +156,10 @@ bool registerPerDeviceClass(const PerDeviceClassRow& row, PerDeviceMaker maker) 
   QBFeatureImplementationClass cls;
   cls.name = row.className;
   cls.featureID = row.pseudoId;
-  cls.isFeatureSupportedForDravikDevice = [&row](QBDravikDevice& device) {
-    return QBPerDeviceImplementation::isFeatureSupportedForDravikDevice(row, device);
+  cls.isFeatureSupportedForDravikDevice = [&row](FeatureDeviceServices& device) {
+    return QBPerDeviceImplementation::isFeatureSupportedForDravikDevice(row, device.deviceObject());
   };
-  cls.initWithDevice = [&row, maker](QBDravikDevice& device) { return maker(device, row); };
+  cls.initWithDevice = [&row, maker](FeatureDeviceServices& device) { return maker(device.deviceObject(), row); };
   RegisterFeatureImplementation registration(std::move(cls), row.pseudoId);
   registeredRows().push_back(&row);
   makers()[&row] = std::move(maker);

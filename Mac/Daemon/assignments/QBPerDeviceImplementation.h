@@ -17,7 +17,7 @@
 #include <string>
 
 #include "Mac/Daemon/assignments/DeviceDefaultsTable.h"
-#include "Mac/Daemon/devices/QBFeatureImplementationProtocol.h"
+#include "Mac/Daemon/features/QBFeatureImplementationProtocol.h"
 
 class QBDravikDevice;
 

@@ -13,7 +13,7 @@
 #include "Mac/Common/OtherAdditions/Trace.h"
 #include "Mac/Common/Utils/NSJSONSerialization+CorvaneAdditions.h"
 #include "Mac/Daemon/devices/QBDeviceInfo.h"
-#include "Mac/Daemon/devices/LibraryDevice.h"
+#include "Mac/Daemon/features/LibraryDevice.h"
 #include "Mac/Daemon/devices/QBDeviceFactory.h"
 #include "Mac/Daemon/devices/QBDeviceIoManager.h"
 

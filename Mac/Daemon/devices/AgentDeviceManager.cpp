@@ -2,7 +2,7 @@
 
 #include "Mac/Common/DeviceInfo/QBBatteryLevelMapping.h"
 #include "Mac/Common/DeviceInfo/QBDeviceInfo.h"
-#include "Mac/Daemon/devices/LibraryDevice.h"
+#include "Mac/Daemon/features/LibraryDevice.h"
 #include "Mac/Daemon/devices/QBDeviceAgentServices.h"
 #include "Mac/Daemon/devices/QBDeviceFactory.h"
 #include "Mac/Daemon/devices/QBDeviceFileVaultManager.h"

@@ -1,7 +1,8 @@
 #pragma once
 // What the device manager and the device objects ask of the agent application: its
 // settings-interface server (device list, notifications to the settings window, setup
-// rounds) and its application delegate (update checks). The application installs its
+// rounds) and its application delegate (update checks), beside what the feature
+// implementations report (FeatureReportSink). The application installs its
 // implementation at start-up; until then, and in tests that install none, the defaults
 // below stand: the notices go nowhere and a setup round runs locally with the stored
 // settings.
@@ -11,11 +12,12 @@
 #include <optional>
 #include <string>
 
+#include "Mac/Daemon/features/FeatureReportSink.h"
 #include "Platform/plist/Value.h"
 
 class QBDravikDevice;
 
-class QBDeviceAgentServices {
+class QBDeviceAgentServices : public FeatureReportSink {
  public:
   virtual ~QBDeviceAgentServices() = default;
 
@@ -32,24 +34,11 @@ class QBDeviceAgentServices {
   virtual void updateDeviceUnresponsive(QBDravikDevice& /*device*/, bool /*unresponsive*/) {}
   virtual void updateDeviceCapabilitiesAddRemove(QBDravikDevice& /*device*/, std::uint64_t /*add*/,
                                                  std::uint64_t /*remove*/) {}
-  virtual void updateDevicePidWithModelIdWithExtendedModelIdWithUnitIdWithSerialNumber(
-      std::uint32_t /*pid*/, std::uint32_t /*modelId*/, std::uint32_t /*extendedModelId*/, std::uint32_t /*unitId*/,
-      const std::string& /*serialNumber*/) {}
   // A receiver found: "name", "pid", "version", "busType".
   virtual void processReceiver(const plist::Dictionary& /*receiver*/) {}
   virtual void maybeShowRestartRequiredNotificationDriverMissing(std::uint32_t /*pid*/, bool /*driverMissing*/) {}
   virtual void checkPackageUpdateForDeviceIdForExtendedModelId(std::uint32_t /*modelId*/,
                                                                std::uint32_t /*extendedModelId*/) {}
-  // Device notification to the settings window (type 1: newer product's device, 7: the
-  // device changed settings by itself).
-  virtual void postDaemonNotificationPidUnitIdExtendedModelIdData(int /*type*/, std::uint32_t /*modelId*/,
-                                                                  std::uint32_t /*unitId*/,
-                                                                  std::uint32_t /*extendedModelId*/,
-                                                                  const plist::Dictionary& /*data*/) {}
-  virtual void postDaemonNotificationPidUnitIdExtendedModelIdVelmoraSupport(int /*type*/, std::uint32_t /*modelId*/,
-                                                                            std::uint32_t /*unitId*/,
-                                                                            std::uint32_t /*extendedModelId*/,
-                                                                            bool /*velmoraSupport*/) {}
   // Reads the device's current settings and the global settings and, when both exist,
   // runs the device's setup round with them. The default does exactly that, locally.
   virtual void completeDravikDeviceConfigurationContext(QBDravikDevice& device, int context);
@@ -59,7 +48,4 @@ class QBDeviceAgentServices {
   // ---- application delegate ----
   virtual void checkForSWUpdates(bool /*silent*/) {}
   virtual void checkIfUserIsVerified() {}
-  virtual void checkDeviceFWUpdateAutomaticForCurrentFWVersionForBusType(std::uint32_t /*modelId*/,
-                                                                         const std::optional<std::string>& /*version*/,
-                                                                         int /*transport*/) {}
 };

@@ -4,7 +4,7 @@
 
 #include "CrossPlatform/vurov/Source/Feature0003FirmwareInfo.h"
 #include "Mac/Common/OtherAdditions/Trace.h"
-#include "Mac/Daemon/devices/LibraryDevice.h"
+#include "Mac/Daemon/features/LibraryDevice.h"
 #include "Mac/Daemon/devices/legacy/LegacyModels.h"
 
 namespace {

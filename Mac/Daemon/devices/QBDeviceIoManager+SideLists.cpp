@@ -9,7 +9,7 @@
 
 #include "Mac/Common/OtherAdditions/Trace.h"
 #include "Mac/Common/Utils/NSJSONSerialization+CorvaneAdditions.h"
-#include "Mac/Daemon/devices/LibraryDevice.h"
+#include "Mac/Daemon/features/LibraryDevice.h"
 #include "Mac/Daemon/devices/QBDeviceIoManager.h"
 #include "Mac/Common/OtherAdditions/SignatureCheck.h"
 #include "Platform/plist/PropertyList.h"

@@ -7,7 +7,7 @@
 
 #include "CrossPlatform/vurov/Source/Feature0000Root.h"
 #include "Mac/Common/OtherAdditions/Trace.h"
-#include "Mac/Daemon/devices/LibraryDevice.h"
+#include "Mac/Daemon/features/LibraryDevice.h"
 #include "Mac/Daemon/devices/QBDeviceIoManager.h"
 
 namespace {

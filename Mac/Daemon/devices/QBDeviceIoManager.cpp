@@ -10,7 +10,7 @@
 #include "Mac/Common/Settings/QBSettingsManager.h"
 #include "Mac/Common/Settings/SettingsKeys.h"
 #include "Mac/Daemon/devices/DeviceSetupPasses.h"
-#include "Mac/Daemon/devices/LibraryDevice.h"
+#include "Mac/Daemon/features/LibraryDevice.h"
 #include "Mac/Daemon/Utils/MainThreadExecutor.h"
 #include "Mac/Daemon/devices/QBDeviceAgentServices.h"
 #include "Mac/Daemon/devices/QBDeviceFactory.h"

@@ -12,7 +12,7 @@
 #include "Mac/Daemon/devices/DeviceTaskRunner.h"
 #include "Mac/Daemon/devices/QBActionProtocol.h"
 #include "Mac/Daemon/devices/QBForegroundApplicationDetector.h"
-#include "Mac/Daemon/devices/QBPluginHost.h"
+#include "Mac/Daemon/features/QBPluginHost.h"
 #include "Platform/runloop/RunLoop.h"
 
 namespace {

@@ -12,12 +12,12 @@
 #include "Mac/Common/OtherAdditions/ScopeTimer.h"
 #include "Mac/Common/OtherAdditions/Trace.h"
 #include "Mac/Common/Settings/QBSettingsManager.h"
-#include "Mac/Daemon/devices/DeviceNotificationCenter.h"
+#include "Mac/Daemon/features/DeviceNotificationCenter.h"
 #include "Mac/Daemon/devices/DeviceSetupPasses.h"
-#include "Mac/Daemon/devices/LibraryDevice.h"
+#include "Mac/Daemon/features/LibraryDevice.h"
 #include "Mac/Daemon/devices/QBDeviceAgentServices.h"
 #include "Mac/Daemon/features/QBDeviceIdentity.h"
-#include "Mac/Daemon/devices/QBFeatureImplementationFactory.h"
+#include "Mac/Daemon/features/QBFeatureImplementationFactory.h"
 #include "Mac/Daemon/devices/QBForegroundApplicationDetector.h"
 #include "Mac/Daemon/devices/QBActionProtocol.h"
 
@@ -154,6 +154,18 @@ void QBDravikDevice::setUnitIdGenerator(UnitIdGenerator generator) {
 }
 
 // ---- identity ------------------------------------------------------------------------------
+
+bool QBDravikDevice::anyLiveDeviceObject(const std::function<bool(FeatureDeviceServices&)>& predicate) const {
+  return !matchingDravikDevices([&predicate](QBDravikDevice& device) { return predicate(device); }).empty();
+}
+
+bool QBDravikDevice::isAlsoLiveOnBusType(int busType) const {
+  return dravikDeviceFromModelIdUnitIdOnBusTypeNoTempObject(modelId(), unitId(), busType, true) != nullptr;
+}
+
+FeatureReportSink& QBDravikDevice::agentReports() { return QBDeviceAgentServices::shared(); }
+
+ForegroundApplicationWatch& QBDravikDevice::foregroundApplications() { return QBForegroundApplicationDetector::shared(); }
 
 QBFirmwareIdentity* QBDravikDevice::firmwareIdentity() const {
   return implementationAs<QBFirmwareIdentity>(*this, kFirmwareInfoFeature);

@@ -22,18 +22,15 @@
 #include "CrossPlatform/vurov/Source/Feature.h"
 #include "CrossPlatform/vurov/Source/IDevice.h"
 #include "Mac/Common/FoundationAdditions/NSFileManager+CorvaneAdditions.h"
-#include "Mac/Daemon/devices/QBFeatureImplementationProtocol.h"
+#include "Mac/Daemon/features/FeatureDeviceServices.h"
+#include "Mac/Daemon/features/QBFeatureImplementationProtocol.h"
 #include "Platform/plist/Value.h"
 #include "Platform/runloop/RunLoop.h"
 
 class QBFirmwareIdentity;
 class QBActionProtocol;
 
-// The agent's bus types (busType()).
-enum QBBusType : int { kQBBusUnknown = 0, kQBBusBluetooth = 1, kQBBusTavrin = 2, kQBBusUSB = 3, kQBBusTavrinReady = 4,
-                       kQBBusKestrin = 5 };
-
-class QBDravikDevice : public std::enable_shared_from_this<QBDravikDevice> {
+class QBDravikDevice : public FeatureDeviceServices, public std::enable_shared_from_this<QBDravikDevice> {
  public:
   using Pointer = std::shared_ptr<QBDravikDevice>;
   using Implementations = std::vector<std::shared_ptr<QBFeatureImplementationProtocol>>;
@@ -43,7 +40,7 @@ class QBDravikDevice : public std::enable_shared_from_this<QBDravikDevice> {
   static Pointer initWithDevicePtr(std::shared_ptr<vurov::IDevice> device);
   // A temporary object for a model id and unit id; never in the live-object set.
   static Pointer initWithPidUnitId(std::uint32_t modelId, std::uint32_t unitId);
-  virtual ~QBDravikDevice();
+  ~QBDravikDevice() override;
   QBDravikDevice(const QBDravikDevice&) = delete;
   QBDravikDevice& operator=(const QBDravikDevice&) = delete;
 
@@ -65,13 +62,13 @@ class QBDravikDevice : public std::enable_shared_from_this<QBDravikDevice> {
   }
 
   // ---- identity ----
-  std::uint32_t productId() const;
-  std::uint32_t modelId() const;
-  std::uint32_t unitId() const;
-  std::uint32_t extendedModelId() const;
+  std::uint32_t productId() const override;
+  std::uint32_t modelId() const override;
+  std::uint32_t unitId() const override;
+  std::uint32_t extendedModelId() const override;
   std::string deviceSerialNumber() const;
   std::string fwVersionString() const;
-  std::string deviceName() const;
+  std::string deviceName() const override;
   std::string devicePath() const;
   int deviceType() const;
   // The type byte read from the device's name-and-type feature now; 255 without it.
@@ -80,16 +77,18 @@ class QBDravikDevice : public std::enable_shared_from_this<QBDravikDevice> {
   // device has no such feature (or only its unstable version 0), "err" on any failure.
   std::string cryptoIdentifier() const;
   bool isBLEDevice() const;
-  int busType() const;
-  std::string busTypeString() const;
+  int busType() const override;
+  std::string busTypeString() const override;
   std::string busTypeStringAnalytics() const;
   bool isOrHasTrackpad() const;
   int currentHostIndex() const;
   int pairedHostIndex() const;
   bool isThisDevice(const std::shared_ptr<vurov::IDevice>& device) const;
-  std::shared_ptr<vurov::IDevice> internalDevicePtr() const { return device_; }
-  std::shared_ptr<vurov::IFeature> feature_by_id(unsigned featureId) const;
-  bool isConnected() const;
+  std::shared_ptr<vurov::IDevice> internalDevicePtr() const override { return device_; }
+  std::shared_ptr<vurov::IFeature> feature_by_id(unsigned featureId) const override;
+  bool isConnected() const override;
+  std::weak_ptr<FeatureDeviceServices> weakFeatureDevice() override { return weak_from_this(); }
+  QBDravikDevice& deviceObject() override { return *this; }
   bool isTemporary() const { return !device_; }
   std::string description() const;
 
@@ -99,14 +98,14 @@ class QBDravikDevice : public std::enable_shared_from_this<QBDravikDevice> {
   // Whether the object's feature implementations are made (its first obtainFeatures has
   // created them all): only then are its default settings whole. Any thread.
   bool implementationsMade() const { return implementationsMade_.load(std::memory_order_acquire); }
-  QBFeatureImplementationProtocol* getFeatureImplementationForFeatureID(int featureId) const;
+  QBFeatureImplementationProtocol* getFeatureImplementationForFeatureID(int featureId) const override;
   const Implementations& featureImplementations() const { return implementations_; }
   void releaseFeatures();
   // The firmware-information implementation's identity, or null.
   QBFirmwareIdentity* firmwareIdentity() const;
 
   // ---- lifecycle ----
-  void onConnected(bool settingsRetained);
+  void onConnected(bool settingsRetained) override;
   void onDisconnected();
   void onDeviceRemoved();
   void setActive(bool active);
@@ -120,12 +119,12 @@ class QBDravikDevice : public std::enable_shared_from_this<QBDravikDevice> {
   void runAsPass(std::function<void()> work);
 
   // ---- state the implementations share ----
-  plist::Dictionary& deviceProperties() { return deviceProperties_; }
+  plist::Dictionary& deviceProperties() override { return deviceProperties_; }
   void startUsingFeatureNamedWithPriority(const std::string& name, unsigned priority);
   void stopUsingFeatureNamed(const std::string& name);
   bool anotherDeviceUsingFeatureNamedWithPriority(const std::string& name, unsigned priority) const;
-  bool capsLockState() const;
-  bool isVelmorSupport() const { return velmorSupport_; }
+  bool capsLockState() const override;
+  bool isVelmorSupport() const override { return velmorSupport_; }
   void setVelmorSupport(bool support) { velmorSupport_ = support; }
   const std::optional<bool>& customOverlayEditedOnce() const { return customOverlayEditedOnce_; }
   void setCustomOverlayEditedOnce(std::optional<bool> edited) { customOverlayEditedOnce_ = edited; }
@@ -146,12 +145,18 @@ class QBDravikDevice : public std::enable_shared_from_this<QBDravikDevice> {
 
   void debugDump() const;
 
+  // ---- where the implementations report and what they follow ----
+  bool anyLiveDeviceObject(const std::function<bool(FeatureDeviceServices&)>& predicate) const override;
+  bool isAlsoLiveOnBusType(int busType) const override;
+  FeatureReportSink& agentReports() override;
+  ForegroundApplicationWatch& foregroundApplications() override;
+
   // ---- settings (QBDravikDevice+Settings.cpp) ----
   // The stored settings of this model id and unit id, or none: shared and read-only,
   // replaced whole by the next write to the model's settings. For readers.
   std::shared_ptr<const plist::Dictionary> storedSettingsSnapshot() const;
   // The same settings as a copy of the caller's own, to change and write back.
-  std::optional<plist::Dictionary> storedSettings() const;
+  std::optional<plist::Dictionary> storedSettings() const override;
   // The effective settings for an application path (empty: device level) and a settings
   // group ("": default, "@actual": the stored current group).
   std::optional<plist::Dictionary> getDeviceSettingsForAppPathForSettingsGroup(const std::string& path,
@@ -159,17 +164,17 @@ class QBDravikDevice : public std::enable_shared_from_this<QBDravikDevice> {
   plist::Dictionary getDeviceSettingsForAppPathForSettingsGroupWithExistingSettings(
       const std::string& path, const std::string& group, const plist::Dictionary& stored) const;
   // The effective settings for the active application path and the stored current group.
-  std::optional<plist::Dictionary> currentDeviceSettings() const;
+  std::optional<plist::Dictionary> currentDeviceSettings() const override;
   void updateDeviceSettingsForAppPathForSettingsGroup(const plist::Dictionary& preferences, const std::string& path,
-                                                      const std::string& group);
+                                                      const std::string& group) override;
   void updateDeviceSettings(const plist::Dictionary& preferences);
   void updateCurrentDeviceSettings(const plist::Dictionary& preferences);
   plist::Dictionary applicationSpecificSettingsForAppPathForSettingsGroupWithExistingSettings(
       const plist::Dictionary& preferences, const std::string& path, const std::string& group,
-      const plist::Dictionary& stored) const;
+      const plist::Dictionary& stored) const override;
   std::optional<plist::Dictionary> settingsGroupDictionaryPreferencesWithExistingSettings(
       const std::string& group, const plist::Dictionary& preferences, const plist::Dictionary& stored) const;
-  plist::Dictionary purifyProfileSettings(const plist::Dictionary& settings) const;
+  plist::Dictionary purifyProfileSettings(const plist::Dictionary& settings) const override;
   void purifyProfileSettingsInPlace(plist::Dictionary& settings) const;
   plist::Array nonApplicationSpecificSettings() const;
   void replicateControlIDSettings();
@@ -184,9 +189,9 @@ class QBDravikDevice : public std::enable_shared_from_this<QBDravikDevice> {
   void upgradeSettingsInDictionary(plist::Dictionary& settings) const;
   static std::vector<std::string> unitIdSettingsKeys();
   static std::vector<std::string> settingsGroupKeysForGroup(const std::string& group);
-  bool isCapsLockMenuBarIconEnabled() const;
+  bool isCapsLockMenuBarIconEnabled() const override;
   bool isMuteMicrophoneNotificationEnabled() const;
-  const std::string& currentActiveApplicationPath() const { return activeApplicationPath_; }
+  const std::string& currentActiveApplicationPath() const override { return activeApplicationPath_; }
   void updateCurrentProfilePath(const std::string& path);
 
   // ---- application profiles (QBDravikDevice+Profiles.cpp) ----
@@ -233,8 +238,8 @@ class QBDravikDevice : public std::enable_shared_from_this<QBDravikDevice> {
                                              std::string* lastApplicationName, int* lastApplicationIndex);
   // Gives the profiles of several versions of one listed plug-in names that tell them apart.
   void preventUniqueProfileNames();
-  void registerNativePlugins(const corv::StandardFolders& folders = corv::StandardFolders::system());
-  void registerNativePlugin(const std::string& path);
+  void registerNativePlugins(const corv::StandardFolders& folders = corv::StandardFolders::system()) override;
+  void registerNativePlugin(const std::string& path) override;
   // Moves profiles of system applications whose stored path vanished to their system path,
   // after a system upgrade that relocated them (none on this system).
   void updateDeviceSettingsForCurrentOS();

@@ -5,12 +5,6 @@
 #include "Mac/Common/OtherAdditions/Trace.h"
 #include "Mac/Daemon/devices/QBDravikDevice.h"
 
-plist::Dictionary ForegroundApplication::dictionary() const {
-  return plist::Dictionary{{"applicationPath", path},
-                           {"bundleIdentifier", bundleIdentifier},
-                           {"processIdentifier", processIdentifier}};
-}
-
 QBForegroundApplicationDetector& QBForegroundApplicationDetector::shared() {
   static QBForegroundApplicationDetector* detector = new QBForegroundApplicationDetector();
   return *detector;

@@ -11,18 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "Platform/plist/Value.h"
+#include "Mac/Daemon/features/ForegroundApplicationWatch.h"
 
 class QBDravikDevice;
-
-struct ForegroundApplication {
-  std::string path;              // the executable
-  std::string bundleIdentifier;  // the desktop file id of the executable ("" when none)
-  std::uint32_t processIdentifier = 0;
-
-  // {"applicationPath", "bundleIdentifier", "processIdentifier"}
-  plist::Dictionary dictionary() const;
-};
 
 class ForegroundApplicationSource {
  public:
@@ -34,22 +25,21 @@ class ForegroundApplicationSource {
   virtual std::optional<ForegroundApplication> current() = 0;
 };
 
-class QBForegroundApplicationDetector {
+class QBForegroundApplicationDetector : public ForegroundApplicationWatch {
  public:
   static QBForegroundApplicationDetector& shared();
 
   void setSource(std::shared_ptr<ForegroundApplicationSource> source);
-  bool isRunning() const { return running_; }
-  void start();
+  bool isRunning() const override { return running_; }
+  void start() override;
   void stop();
   void addObserver(const std::shared_ptr<QBDravikDevice>& device);
   void removeObserver(const QBDravikDevice* device);
   bool isObserving(const QBDravikDevice* device) const;
   // An observer that is not a device object (a feature implementation): told of every
   // switch after the device objects, until the returned token is released.
-  using ApplicationObserver = std::function<void(const ForegroundApplication&)>;
-  std::shared_ptr<void> addApplicationObserver(ApplicationObserver observer);
-  std::optional<ForegroundApplication> currentApplication();
+  std::shared_ptr<void> addApplicationObserver(ApplicationObserver observer) override;
+  std::optional<ForegroundApplication> currentApplication() override;
   // Hands the current application to every observer again.
   void postFrontApplicationSwitched();
 

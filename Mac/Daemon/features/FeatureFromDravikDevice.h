@@ -6,10 +6,10 @@
 
 #include <memory>
 
-#include "Mac/Daemon/devices/LibraryDevice.h"
-#include "Mac/Daemon/devices/QBDravikDevice.h"
+#include "Mac/Daemon/features/FeatureDeviceServices.h"
+#include "Mac/Daemon/features/LibraryDevice.h"
 
 template <class T>
-std::shared_ptr<T> featureFromDravikDevice(const QBDravikDevice& device) {
+std::shared_ptr<T> featureFromDravikDevice(const FeatureDeviceServices& device) {
   return library_device::feature<T>(device.internalDevicePtr());
 }

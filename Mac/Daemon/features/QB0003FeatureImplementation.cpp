@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "Mac/Daemon/devices/QBDeviceAgentServices.h"
+#include "Mac/Daemon/features/FeatureReportSink.h"
 
 namespace {
 constexpr const char* kTag = "QB0003FeatureImplementation";
@@ -25,11 +25,11 @@ RegisterFeatureImplementation registerQB0003(
     QBFeatureImplementationClass::of<QB0003FeatureImplementation>("QB0003FeatureImplementation"), 0x0003);
 }  // namespace
 
-QB0003FeatureImplementation::QB0003FeatureImplementation(QBDravikDevice& device) : QBFeatureImplementationFrame(device) {
+QB0003FeatureImplementation::QB0003FeatureImplementation(FeatureDeviceServices& device) : QBFeatureImplementationFrame(device) {
   onConnected(false);
 }
 
-bool QB0003FeatureImplementation::isFeatureSupportedForDravikDevice(QBDravikDevice& device) {
+bool QB0003FeatureImplementation::isFeatureSupportedForDravikDevice(FeatureDeviceServices& device) {
   corv::trace(kTag, 3, "Probing feature 0x0003 (pid 0x%04x)", device.productId());
   const bool available = QBFeatureImplementationFrame::isFeatureSupportedForDravikDevice(device);
   corv::trace(kTag, 3, available ? "...feature 0x0003 is available." : "...feature 0x0003 is not available.");
@@ -45,7 +45,7 @@ std::string QB0003FeatureImplementation::acceptedSerialNumber(const std::string&
 
 void QB0003FeatureImplementation::onConnected(bool settingsRetained) {
   corv::trace(kTag, 3, "onConnected(settings retained = %d)", settingsRetained ? 1 : 0);
-  const bool connected = dravikDevice().isConnected();
+  const bool connected = featureDevice().isConnected();
   corv::trace(kTag, 3, "-- device is %s", connected ? "connected" : "not connected");
   if (!lookUpFeature()) return;
   auto& firmware = *feature();
@@ -72,11 +72,11 @@ void QB0003FeatureImplementation::onConnected(bool settingsRetained) {
     serialNumber_ = acceptedSerialNumber(text);
   }
 
-  auto& agent = QBDeviceAgentServices::shared();
+  FeatureReportSink& agent = featureDevice().agentReports();
   agent.updateDevicePidWithModelIdWithExtendedModelIdWithUnitIdWithSerialNumber(
-      dravikDevice().productId(), modelId_, extendedModelId_, unitId_, serialNumber_);
+      featureDevice().productId(), modelId_, extendedModelId_, unitId_, serialNumber_);
 
-  plist::Dictionary& properties = dravikDevice().deviceProperties();
+  plist::Dictionary& properties = featureDevice().deviceProperties();
   if (properties.getBool(kFwUpdateCheckDone)) return;
   if (!connected) {
     corv::trace(kTag, 3, "-- device disconnected - not checking for FW update");
@@ -141,7 +141,7 @@ int QB0003FeatureImplementation::transport() {
     corv::trace(kTag, 0, "QB0003FeatureImplementation::getFwVersionString - unable to retrieve transport");
     return 6;
   }
-  switch (dravikDevice().busType()) {
+  switch (featureDevice().busType()) {
     case kQBBusUSB: return 0;
     case kQBBusTavrin: return 1;
     case kQBBusBluetooth:

@@ -22,9 +22,9 @@ class QB0003FeatureImplementation
   static constexpr const char* kFwUpdateCheckDone = "fwUpdateCheckDone";
 
   // Reads the identity at once (onConnected with false).
-  explicit QB0003FeatureImplementation(QBDravikDevice& device);
+  explicit QB0003FeatureImplementation(FeatureDeviceServices& device);
 
-  static bool isFeatureSupportedForDravikDevice(QBDravikDevice& device);
+  static bool isFeatureSupportedForDravikDevice(FeatureDeviceServices& device);
 
   void onConnected(bool settingsRetained) override;
   void setupDevicePidDictContext(const plist::Dictionary&, const plist::Dictionary&, int) override;

@@ -16,7 +16,7 @@ std::string removingAll(std::string text, const std::string& part) {
 }
 }  // namespace
 
-QB0005FeatureImplementation::QB0005FeatureImplementation(QBDravikDevice& device)
+QB0005FeatureImplementation::QB0005FeatureImplementation(FeatureDeviceServices& device)
     : QBFeatureImplementationFrame(device) {
   corv::trace(kTag, 3, "QB0005FeatureImplementation::initWithDevice self = 0x%p, model Id = 0x%08x",
               static_cast<void*>(this), device.modelId());
@@ -24,7 +24,7 @@ QB0005FeatureImplementation::QB0005FeatureImplementation(QBDravikDevice& device)
   corv::trace(kTag, 3, "There are %d instances of QB0005FeatureImplementation.", liveInstances().load());
 }
 
-bool QB0005FeatureImplementation::isFeatureSupportedForDravikDevice(QBDravikDevice& device) {
+bool QB0005FeatureImplementation::isFeatureSupportedForDravikDevice(FeatureDeviceServices& device) {
   corv::trace(kTag, 3, "Probing feature 0x0005 (device name and type) for PID: 0x%08x...", device.productId());
   const bool available = isFeatureSupportedAs<vurov::IFeature0005DeviceNameType>(device, kFeatureID);
   corv::trace(kTag, 3, available ? "...feature 0x0005 is available." : "...feature 0x0005 is not available.");
@@ -32,7 +32,7 @@ bool QB0005FeatureImplementation::isFeatureSupportedForDravikDevice(QBDravikDevi
 }
 
 std::optional<plist::Dictionary> QB0005FeatureImplementation::defaultFeatureSettings(const plist::Dictionary*) {
-  return plist::Dictionary{{kDaemonKeyDeviceName, dravikDevice().deviceName()}};
+  return plist::Dictionary{{kDaemonKeyDeviceName, featureDevice().deviceName()}};
 }
 
 void QB0005FeatureImplementation::setupDevicePidDictContext(const plist::Dictionary&, const plist::Dictionary&, int) {
@@ -43,7 +43,7 @@ void QB0005FeatureImplementation::onConnected(bool settingsRetained) {
   corv::trace(kTag, 3, "QB0005FeatureImplementation::onConnected(settingsRetained = %d)", settingsRetained ? 1 : 0);
   if (!feature()) corv::trace(kTag, 3, "QB0005FeatureImplementation: getting 0x0005 feature...");
   if (!lookUpFeature()) return;
-  const std::uint32_t modelId = dravikDevice().modelId();
+  const std::uint32_t modelId = featureDevice().modelId();
   vurov::Byte type = 0;
   if (feature()->GetDeviceType(&type)) {
     deviceType_ = type;
@@ -67,7 +67,7 @@ std::string QB0005FeatureImplementation::trimmedName(std::string name) {
   return name;
 }
 
-std::optional<std::string> QB0005FeatureImplementation::filteredNameOf(QBDravikDevice& device) {
+std::optional<std::string> QB0005FeatureImplementation::filteredNameOf(FeatureDeviceServices& device) {
   auto* names = dynamic_cast<QB0005FeatureImplementation*>(device.getFeatureImplementationForFeatureID(kFeatureID));
   if (!names) return std::nullopt;
   return createFilteredName(names->getDeviceName());

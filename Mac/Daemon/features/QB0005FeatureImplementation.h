@@ -20,9 +20,9 @@ class QB0005FeatureImplementation
   static constexpr const char* kDaemonKeyDeviceName = "deviceName";
   static constexpr int kUnknownType = 255;
 
-  explicit QB0005FeatureImplementation(QBDravikDevice& device);
+  explicit QB0005FeatureImplementation(FeatureDeviceServices& device);
 
-  static bool isFeatureSupportedForDravikDevice(QBDravikDevice& device);
+  static bool isFeatureSupportedForDravikDevice(FeatureDeviceServices& device);
   void onConnected(bool settingsRetained) override;
   void setupDevicePidDictContext(const plist::Dictionary&, const plist::Dictionary&, int) override;
   std::optional<plist::Dictionary> defaultFeatureSettings(const plist::Dictionary*) override;
@@ -38,7 +38,7 @@ class QB0005FeatureImplementation
   static std::optional<std::string> createFilteredName(const std::optional<std::string>& name);
   // The shown name of the device's name as this feature read it; none when the device has
   // no name implementation.
-  static std::optional<std::string> filteredNameOf(QBDravikDevice& device);
+  static std::optional<std::string> filteredNameOf(FeatureDeviceServices& device);
   // `name` without the trailing bytes that are not graphic characters.
   static std::string trimmedName(std::string name);
 

@@ -20,7 +20,7 @@ void QB1000FeatureImplementation::onConnected(bool settingsRetained) {
   short level = 0, nextLevel = 0, status = 0;
   if (!feature()->GetBatteryLevelStatus(&level, &nextLevel, &status)) {
     corv::trace(kClassName, 0, "QB1000FeatureImplementation: model Id = 0x%08x, error getting battery status from device!",
-                dravikDevice().modelId());
+                featureDevice().modelId());
     return;
   }
   // The wait below gives the loop back: a report the device sends meanwhile is newer than

@@ -7,7 +7,7 @@ RegisterFeatureImplementation registerQB1300(
     QBFeatureImplementationClass::of<QB1300FeatureImplementation>("QB1300FeatureImplementation"), 0x1300);
 }  // namespace
 
-QB1300FeatureImplementation::QB1300FeatureImplementation(QBDravikDevice& device) : QBFeatureImplementationFrame(device) {
+QB1300FeatureImplementation::QB1300FeatureImplementation(FeatureDeviceServices& device) : QBFeatureImplementationFrame(device) {
   willSleep_ = QBFeatureServices::observeWillSleep([this] { disableLED(); });
 }
 

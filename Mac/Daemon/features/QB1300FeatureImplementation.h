@@ -16,7 +16,7 @@ class QB1300FeatureImplementation
   static constexpr int kLedIndex = 0;
   static constexpr double kDefaultTimeoutSeconds = 60.0;
 
-  explicit QB1300FeatureImplementation(QBDravikDevice& device);
+  explicit QB1300FeatureImplementation(FeatureDeviceServices& device);
   ~QB1300FeatureImplementation() override;
 
   void onConnected(bool settingsRetained) override;

@@ -34,14 +34,14 @@ std::optional<plist::Dictionary> QB1814FeatureImplementation::defaultFeatureSett
 
 void QB1814FeatureImplementation::storePairedHostIndex(int index) {
   QBSettingsManager::instance().updateSettingsByDevicePidUnitIdPreferences(
-      dravikDevice().modelId(), dravikDevice().unitId(), plist::Dictionary{{kDaemonKeyPairedHostIndex, index}});
+      featureDevice().modelId(), featureDevice().unitId(), plist::Dictionary{{kDaemonKeyPairedHostIndex, index}});
 }
 
 void QB1814FeatureImplementation::onConnected(bool settingsRetained) {
   clearCacheUnlessSettingsRetained(settingsRetained);
   if (feature()) return;
   if (!lookUpFeature()) return;
-  QBDravikDevice& device = dravikDevice();
+  FeatureDeviceServices& device = featureDevice();
   const auto stored = QBSettingsManager::instance().settingsSnapshotByDevicePidUnitId(device.modelId(), device.unitId());
   if (!stored || !stored->contains(kDaemonKeyPairedHostIndex)) {
     corv::trace(kTag, 3, "-- paired host index has not been created yet");
@@ -80,11 +80,10 @@ void QB1814FeatureImplementation::onDisconnected() {
 }
 
 void QB1814FeatureImplementation::onDeviceRemoved() {
-  QBDravikDevice& device = dravikDevice();
+  FeatureDeviceServices& device = featureDevice();
   if (device.busType() == kQBBusUSB) {
     for (int bus : {int(kQBBusTavrin), int(kQBBusBluetooth)}) {
-      if (QBDravikDevice::dravikDeviceFromModelIdUnitIdOnBusTypeNoTempObject(device.modelId(), device.unitId(), bus,
-                                                                             true)) {
+      if (device.isAlsoLiveOnBusType(bus)) {
         corv::trace(kTag, 3, "-- device 0x%08x is still paired over the air: paired host index kept", device.modelId());
         return;
       }
@@ -108,8 +107,8 @@ void QB1814FeatureImplementation::postSetupDevicePidDictContext(const plist::Dic
 bool QB1814FeatureImplementation::switchToHost(int host) {
   corv::trace(kTag, 3, "QB1814FeatureImplementation::switchToHost(%d)", host);
   if (!feature()) return false;
-  corv::trace(kTag, 3, "-- instructing device: %s to switch to host: %d", dravikDevice().deviceName().c_str(), host);
-  QBFeatureServices::shared().deviceTravexedOut(dravikDevice().unitId());
+  corv::trace(kTag, 3, "-- instructing device: %s to switch to host: %d", featureDevice().deviceName().c_str(), host);
+  QBFeatureServices::shared().deviceTravexedOut(featureDevice().unitId());
   return writeSucceeded(feature()->SetCurrentHost(static_cast<short>(host), false), "SetCurrentHost");
 }
 
@@ -128,7 +127,7 @@ int QB1814FeatureImplementation::nbHosts() {
 }
 
 int QB1814FeatureImplementation::pairedHost() {
-  QBDravikDevice& device = dravikDevice();
+  FeatureDeviceServices& device = featureDevice();
   const auto stored = QBSettingsManager::instance().settingsSnapshotByDevicePidUnitId(device.modelId(), device.unitId());
   if (!stored || !stored->contains(kDaemonKeyPairedHostIndex)) {
     corv::trace(kTag, 0, "-- paired host index not found for %s on %s", device.deviceName().c_str(),

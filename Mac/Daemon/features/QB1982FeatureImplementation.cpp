@@ -4,7 +4,7 @@
 #include <string>
 
 #include "Mac/Common/Settings/QBSettingsManager.h"
-#include "Mac/Daemon/devices/QBDeviceAgentServices.h"
+#include "Mac/Daemon/features/FeatureReportSink.h"
 #include "Mac/Daemon/features/QBFeatureServices.h"
 
 namespace {
@@ -84,7 +84,7 @@ void QB1982FeatureImplementation::onConnected(bool settingsRetained) {
   if (!subscribeListener()) return;
   Backlight::Configuration config;
   if (!feature()->GetBacklightConfig(&config, nullptr, nullptr)) return;
-  QBDravikDevice& device = dravikDevice();
+  FeatureDeviceServices& device = featureDevice();
   const auto stored = QBSettingsManager::instance().settingsSnapshotByDevicePidUnitId(device.modelId(), device.unitId());
   const bool enable = stored && stored->getBool(kDaemonKeyBacklight);
   const bool powerSave = stored && stored->getBool(kDaemonKeyAllowedBatterySavingMode);
@@ -94,14 +94,14 @@ void QB1982FeatureImplementation::onConnected(bool settingsRetained) {
                                   {kDaemonKeyAllowedBatterySavingMode, static_cast<bool>(config.powerSave)}};
   corv::trace(kTag, 3, "-- the keyboard's backlight configuration differs from the settings: adopting it");
   QBSettingsManager::instance().updateSettingsByDevicePidUnitIdPreferences(device.modelId(), device.unitId(), adopted);
-  QBDeviceAgentServices::shared().postDaemonNotificationPidUnitIdExtendedModelIdData(
+  featureDevice().agentReports().postDaemonNotificationPidUnitIdExtendedModelIdData(
       kDeviceChangedSettingsNotification, device.modelId(), device.unitId(), device.extendedModelId(), adopted);
 }
 
 void QB1982FeatureImplementation::onBacklightInfoEventLevelStatusEffect(short, short level, short status, short) {
   const auto& models = notificationSupportedModels();
-  if (std::find(models.begin(), models.end(), dravikDevice().modelId()) == models.end()) {
-    corv::trace(kTag, 3, "-- model 0x%08x shows no backlight notice", dravikDevice().modelId());
+  if (std::find(models.begin(), models.end(), featureDevice().modelId()) == models.end()) {
+    corv::trace(kTag, 3, "-- model 0x%08x shows no backlight notice", featureDevice().modelId());
     return;
   }
   if (status == 0 || !backlightOsd_) return;

@@ -9,7 +9,7 @@ RegisterFeatureImplementation registerQB2110(
 constexpr const char* kTag = QB2110FeatureImplementation::kClassName;
 }  // namespace
 
-QB2110FeatureImplementation::QB2110FeatureImplementation(QBDravikDevice& device) : QBFeatureImplementationFrame(device) {
+QB2110FeatureImplementation::QB2110FeatureImplementation(FeatureDeviceServices& device) : QBFeatureImplementationFrame(device) {
   corv::trace(kTag, 3, "QB2110FeatureImplementation::initWithDevice self = 0x%p, model Id = 0x%x",
               static_cast<void*>(this), device.modelId());
   // The handle is looked up before the first setup.
@@ -50,7 +50,7 @@ std::optional<QB2110FeatureImplementation::Command> QB2110FeatureImplementation:
 
 void QB2110FeatureImplementation::setupDevicePidDictContext(const plist::Dictionary&,
                                                            const plist::Dictionary& deviceSettings, int) {
-  QBDravikDevice& device = dravikDevice();
+  FeatureDeviceServices& device = featureDevice();
   plist::Dictionary& properties = device.deviceProperties();
   if (properties.getBool(kConnectedWhenFnWasPressed) &&
       deviceSettings.getString(kDaemonKeyCurrentSettingsGroup) == kDaemonKeySettingsGroupFn)

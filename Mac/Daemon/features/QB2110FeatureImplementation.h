@@ -41,7 +41,7 @@ class QB2110FeatureImplementation
   // The command for a choice; none when nothing is to be sent.
   static std::optional<Command> commandFor(bool manualShift, bool enabled, int threshold, int wheelMode);
 
-  explicit QB2110FeatureImplementation(QBDravikDevice& device);
+  explicit QB2110FeatureImplementation(FeatureDeviceServices& device);
 
   void onConnected(bool settingsRetained) override;
   void setupDevicePidDictContext(const plist::Dictionary& globalSettings, const plist::Dictionary& deviceSettings,

@@ -3,7 +3,7 @@
 #include <array>
 #include <string>
 
-#include "Mac/Daemon/devices/QBForegroundApplicationDetector.h"
+#include "Mac/Daemon/features/ForegroundApplicationWatch.h"
 #include "Mac/Daemon/features/QBFeatureServices.h"
 #include "Mac/Daemon/features/wheel/QBAccessibilityReconnect.h"
 
@@ -17,7 +17,7 @@ constexpr const char* kTag = QB2130FeatureImplementation::kClassName;
 constexpr std::array<double, 8> kSpeedFactors{0.06, 0.125, 0.3125, 0.5, 0.6875, 0.875, 1.0, 1.2};
 }  // namespace
 
-QB2130FeatureImplementation::QB2130FeatureImplementation(QBDravikDevice& device)
+QB2130FeatureImplementation::QB2130FeatureImplementation(FeatureDeviceServices& device)
     : QBListeningFeatureImplementationFrame(device) {
   corv::trace(kTag, 3, "QB2130FeatureImplementation::initWithDevice self = 0x%p", static_cast<void*>(this));
   observeApplications();
@@ -39,7 +39,7 @@ void QB2130FeatureImplementation::onConnected(bool settingsRetained) {
   corv::trace(kTag, 3, "QB2130FeatureImplementation::onConnected(settingsRetained = %d)", settingsRetained ? 1 : 0);
   clearCacheUnlessSettingsRetained(settingsRetained);
   // Once the user grants access, the whole connection work runs again.
-  if (!approvedOrReconnectWhenGranted(dravikDevice(), *this, alive_)) return;
+  if (!approvedOrReconnectWhenGranted(featureDevice(), *this, alive_)) return;
   const bool held = static_cast<bool>(feature());
   corv::trace(kTag, 3, held ? "Subscribing to 2130 wheel events _feature2130"
                             : "QB2130FeatureImplementation: getting 0x2130 feature...");
@@ -75,7 +75,7 @@ void QB2130FeatureImplementation::deInit() {
 
 void QB2130FeatureImplementation::setupDevicePidDictContext(const plist::Dictionary&,
                                                            const plist::Dictionary& deviceSettings, int) {
-  QBDravikDevice& device = dravikDevice();
+  FeatureDeviceServices& device = featureDevice();
   corv::trace(kTag, 3, "[QB2130FeatureImplementation setupDevice] pid = 0x%08x, unitId = 0x%08x", device.modelId(),
               device.unitId());
   if (!needSetupDeviceForKeysInDictionary({kDaemonKeyScrollDirectionNatural, kDaemonKeyScrollingSpeed},
@@ -136,7 +136,7 @@ void QB2130FeatureImplementation::onWheelMovementDeltaVDeltaH(int deltaV, int de
 }
 
 void QB2130FeatureImplementation::observeApplications() {
-  QBForegroundApplicationDetector& detector = QBForegroundApplicationDetector::shared();
+  ForegroundApplicationWatch& detector = featureDevice().foregroundApplications();
   if (detector.isRunning()) {
     corv::trace(kTag, 3, "-- application detector has already started");
     if (observingApplications_) {
@@ -147,7 +147,7 @@ void QB2130FeatureImplementation::observeApplications() {
     corv::trace(kTag, 3, "-- starting application detector");
     detector.start();
   }
-  corv::trace(kTag, 3, "-- observing applications (device 0x%08x)", dravikDevice().modelId());
+  corv::trace(kTag, 3, "-- observing applications (device 0x%08x)", featureDevice().modelId());
   applicationObservation_ = detector.addApplicationObserver(
       [this](const ForegroundApplication& application) { frontmostApplicationDidChange(application.dictionary()); });
   observingApplications_ = true;
@@ -162,7 +162,7 @@ void QB2130FeatureImplementation::setupGlobalEventMonitor() {
 void QB2130FeatureImplementation::checkIfPhotoshopIsForegroundAppOrUnderCursor() {
   const bool under = QBFeatureServices::shared().isPhotoshopUnderMouseCursor();
   corv::trace(kTag, 3, "Photoshop %s the mouse cursor (device 0x%08x)", under ? "IS UNDER" : "IS NOT UNDER",
-              dravikDevice().modelId());
+              featureDevice().modelId());
   inPhotoshop_ = inPhotoshop_ || under;
 }
 

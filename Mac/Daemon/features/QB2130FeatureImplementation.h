@@ -43,7 +43,7 @@ class QB2130FeatureImplementation
   // Part of the front application's path that marks Photoshop.
   static constexpr const char* kPhotoshopPathPart = "Adobe Photoshop CC";
 
-  explicit QB2130FeatureImplementation(QBDravikDevice& device);
+  explicit QB2130FeatureImplementation(FeatureDeviceServices& device);
   ~QB2130FeatureImplementation() override;
 
   // The wheel handler's speed factor for a "scrollingSpeed" value; none outside the table.

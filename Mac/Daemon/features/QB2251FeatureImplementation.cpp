@@ -11,8 +11,8 @@ using Wheel = QBFeatureServices::Wheel;
 constexpr int kPeriodSeconds = static_cast<int>(QB2251FeatureImplementation::kPeriod.count());
 }  // namespace
 
-QB2251FeatureImplementation::QB2251FeatureImplementation(QBDravikDevice& device)
-    : QBFeatureImplementationFrame(device), weakDevice_(device.weak_from_this()), modelId_(device.modelId()) {
+QB2251FeatureImplementation::QB2251FeatureImplementation(FeatureDeviceServices& device)
+    : QBFeatureImplementationFrame(device), weakDevice_(device.weakFeatureDevice()), modelId_(device.modelId()) {
   corv::trace(kTag, 3, "QB2251FeatureImplementation::initWithDevice self = 0x%p, model Id = 0x%x",
               static_cast<void*>(this), device.modelId());
   analyticsObservation_ = QBFeatureServices::observeAnalyticsEnabled([this](bool on) { analyticsWillChange(on); },
@@ -146,7 +146,7 @@ void QB2251FeatureImplementation::setValueInDictionaryForKeys(plist::Dictionary&
 void QB2251FeatureImplementation::processScrollWheelAnalytics(const Capability& capability, std::uint32_t positive,
                                                               std::uint32_t negative, std::uint32_t ratchetToFree,
                                                               std::uint32_t freeToRatchet, std::uint32_t pivex) {
-  const auto old = QBFeatureServices::shared().wheelDictionaryForDevice(Wheel::Scroll, dravikDevice().modelId());
+  const auto old = QBFeatureServices::shared().wheelDictionaryForDevice(Wheel::Scroll, featureDevice().modelId());
   plist::Dictionary batch;
   accumulateValueForKeys(old, batch, "mileage", "positive_rotation", positive);
   accumulateValueForKeys(old, batch, "mileage", "negative_rotation", negative);
@@ -162,7 +162,7 @@ void QB2251FeatureImplementation::processScrollWheelAnalytics(const Capability& 
 
 void QB2251FeatureImplementation::processThumbWheelAnalytics(std::uint32_t positive, std::uint32_t negative,
                                                              std::uint32_t countPerTurn) {
-  const auto old = QBFeatureServices::shared().wheelDictionaryForDevice(Wheel::Thumb, dravikDevice().modelId());
+  const auto old = QBFeatureServices::shared().wheelDictionaryForDevice(Wheel::Thumb, featureDevice().modelId());
   plist::Dictionary batch;
   accumulateValueForKeys(old, batch, "mileage", "positive_rotation", positive);
   accumulateValueForKeys(old, batch, "mileage", "negative_rotation", negative);
@@ -189,12 +189,12 @@ void QB2251FeatureImplementation::finishBatch(Wheel wheel, const std::optional<p
   }
   corv::trace(kTag, 4, wheel == Wheel::Scroll ? "[QB2251FeatureImplementation] save scroll wheel data"
                                               : "[QB2251FeatureImplementation] Save thumbwheel data");
-  services.saveWheelDataForDevice(wheel, batch, dravikDevice().modelId());
+  services.saveWheelDataForDevice(wheel, batch, featureDevice().modelId());
 }
 
 void QB2251FeatureImplementation::send(Wheel wheel, plist::Dictionary batch) {
   QBFeatureServices& services = QBFeatureServices::shared();
-  QBDravikDevice& device = dravikDevice();
+  FeatureDeviceServices& device = featureDevice();
   batch.remove("timestamp");
   std::string application = device.currentActiveApplicationPath();
   if (application.empty()) application = "default";

@@ -22,7 +22,7 @@ class QB2251FeatureImplementation
   static constexpr double kBatchAge = 86400;
   using Capability = vurov::IIFeature2251MouseWheelAnalytics::Capability;
 
-  explicit QB2251FeatureImplementation(QBDravikDevice& device);
+  explicit QB2251FeatureImplementation(FeatureDeviceServices& device);
   ~QB2251FeatureImplementation() override;
 
   void onConnected(bool settingsRetained) override;
@@ -61,7 +61,7 @@ class QB2251FeatureImplementation
                    plist::Dictionary& batch, bool used);
   void send(QBFeatureServices::Wheel wheel, plist::Dictionary batch);
 
-  std::weak_ptr<QBDravikDevice> weakDevice_;
+  std::weak_ptr<FeatureDeviceServices> weakDevice_;
   std::uint32_t modelId_;
   bool standartDirection_ = false;
   bool freeSpinWheelMode_ = false;

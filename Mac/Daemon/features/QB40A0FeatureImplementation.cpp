@@ -13,8 +13,8 @@ void QB40A0FeatureImplementation::onConnected(bool settingsRetained) {
   bool inverted = false;
   if (feature()->GetGlobalFnInversion(inverted))
     corv::trace(kTag, 3, "QB40A0FeatureImplementation: model Id = 0x%08x, inversion state = %d",
-                dravikDevice().modelId(), inverted ? 1 : 0);
+                featureDevice().modelId(), inverted ? 1 : 0);
   else
     corv::trace(kTag, 0, "QB40A0FeatureImplementation: model Id = 0x%08x, error getting fn inversion state from device!",
-                dravikDevice().modelId());
+                featureDevice().modelId());
 }

@@ -13,8 +13,8 @@ void QB40A2FeatureImplementation::onConnected(bool settingsRetained) {
   bool inverted = false, byDefault = false;
   if (feature()->GetGlobalFnInversion(inverted, byDefault))
     corv::trace(kTag, 3, "QB40A2FeatureImplementation: model Id = 0x%08x, inversion state = %d, default state = %d",
-                dravikDevice().modelId(), inverted ? 1 : 0, byDefault ? 1 : 0);
+                featureDevice().modelId(), inverted ? 1 : 0, byDefault ? 1 : 0);
   else
     corv::trace(kTag, 0, "QB40A2FeatureImplementation: model Id = 0x%08x, error getting fn inversion state from device!",
-                dravikDevice().modelId());
+                featureDevice().modelId());
 }

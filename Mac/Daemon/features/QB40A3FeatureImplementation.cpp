@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "Mac/Common/Settings/QBSettingsManager.h"
-#include "Mac/Daemon/devices/QBDeviceAgentServices.h"
+#include "Mac/Daemon/features/FeatureReportSink.h"
 #include "Mac/Daemon/features/QBFeatureServices.h"
 
 namespace {
@@ -21,7 +21,7 @@ const std::vector<std::uint32_t>& QB40A3FeatureImplementation::fnLockNoticeModel
 void QB40A3FeatureImplementation::onConnected(bool settingsRetained) {
   clearCacheUnlessSettingsRetained(settingsRetained);
   if (!subscribeListener()) return;
-  QBDravikDevice& device = dravikDevice();
+  FeatureDeviceServices& device = featureDevice();
   vurov::Byte host = kCurrentHost;
   bool inverted = false, byDefault = false;
   if (!feature()->GetGlobalFnInversion(host, inverted, byDefault, nullptr)) {
@@ -54,11 +54,11 @@ void QB40A3FeatureImplementation::onFLockChangeHostIndexInversionStateInversionD
     corv::trace(kTag, 3, "-- 40A3 settings have changed. Updating write cache.");
   else
     corv::trace(kTag, 3, "-- No 40A3 settings have changed. No need to update write cache.");
-  QBDravikDevice& device = dravikDevice();
+  FeatureDeviceServices& device = featureDevice();
   QBSettingsManager::instance().updateSettingsByDevicePidUnitIdPreferences(device.modelId(), device.unitId(), changed);
   corv::trace(kTag, 3, "[QB40A3FeatureImplementation onFLockChangeHostIndex] posting notification: %s",
               useStandard ? "useFKeysAsStandard = 1" : "useFKeysAsStandard = 0");
-  QBDeviceAgentServices::shared().postDaemonNotificationPidUnitIdExtendedModelIdData(
+  featureDevice().agentReports().postDaemonNotificationPidUnitIdExtendedModelIdData(
       kDeviceChangedSettingsNotification, device.modelId(), device.unitId(), device.extendedModelId(), changed);
 
   const auto& models = fnLockNoticeModels();

@@ -6,7 +6,7 @@
 
 namespace battery_notice {
 
-void show(QBDravikDevice& device, const char* tag, bool showNotice, int level, const std::vector<std::uint32_t>& family) {
+void show(FeatureDeviceServices& device, const char* tag, bool showNotice, int level, const std::vector<std::uint32_t>& family) {
   if (!showNotice) {
     corv::trace(tag, 3, "-- global settings to show low battery OSD is disabled. Skipping OSD.");
     return;

@@ -17,7 +17,7 @@ namespace battery_notice {
 // Posts the low-battery notice for the device (the family notice for the family models)
 // with the level and the name its name implementation read, shown without the maker's
 // brand; nothing when the setting is off, the device is away or it has no name.
-void show(QBDravikDevice& device, const char* tag, bool showNotice, int level, const std::vector<std::uint32_t>& family);
+void show(FeatureDeviceServices& device, const char* tag, bool showNotice, int level, const std::vector<std::uint32_t>& family);
 }  // namespace battery_notice
 
 template <class Derived, class FeatureInterface, class Listener, class Target>
@@ -29,7 +29,7 @@ class QBBatteryFeatureImplementation
  public:
   static constexpr const char* kDaemonGlobalKeyLowBatteryOsd = "lowBatteryOsd";
 
-  explicit QBBatteryFeatureImplementation(QBDravikDevice& device)
+  explicit QBBatteryFeatureImplementation(FeatureDeviceServices& device)
       : Frame(device), machine_(*this, [] { return QBFeatureServices::shared().secondsIdle(); }) {}
   ~QBBatteryFeatureImplementation() override { machine_.deInit(); }
 
@@ -66,7 +66,7 @@ class QBBatteryFeatureImplementation
   }
 
   void onShowLowBatteryOSD() override {
-    battery_notice::show(this->dravikDevice(), Derived::kClassName, showNotice_, lastBatteryLevel_,
+    battery_notice::show(this->featureDevice(), Derived::kClassName, showNotice_, lastBatteryLevel_,
                          Derived::familyModels());
   }
 

@@ -2,12 +2,12 @@
 
 namespace {
 template <class T>
-T* batteryImplementation(QBDravikDevice& device) {
+T* batteryImplementation(FeatureDeviceServices& device) {
   return dynamic_cast<T*>(device.getFeatureImplementationForFeatureID(T::kFeatureID));
 }
 }  // namespace
 
-std::shared_ptr<QBDeviceInfoBatteryListener> QBDeviceInfoBatteryListener::attach(QBDravikDevice& device,
+std::shared_ptr<QBDeviceInfoBatteryListener> QBDeviceInfoBatteryListener::attach(FeatureDeviceServices& device,
                                                                                  std::shared_ptr<QBDeviceInfo> record) {
   if (!record) return nullptr;
   auto listener = std::make_shared<QBDeviceInfoBatteryListener>(std::move(record));
@@ -18,7 +18,7 @@ std::shared_ptr<QBDeviceInfoBatteryListener> QBDeviceInfoBatteryListener::attach
   return listener;
 }
 
-void QBDeviceInfoBatteryListener::detach(QBDravikDevice& device,
+void QBDeviceInfoBatteryListener::detach(FeatureDeviceServices& device,
                                          const std::shared_ptr<QBDeviceInfoBatteryListener>& listener) {
   if (!listener) return;
   if (auto* battery = batteryImplementation<QB1000FeatureImplementation>(device))

@@ -26,9 +26,9 @@ class QBDeviceInfoBatteryListener : public QB1000EventsProtocol, public QB1004Ev
 
   // Attaches `record` to the device's battery implementations (those it has); the listener
   // returned detaches it again with detach().
-  static std::shared_ptr<QBDeviceInfoBatteryListener> attach(QBDravikDevice& device,
+  static std::shared_ptr<QBDeviceInfoBatteryListener> attach(FeatureDeviceServices& device,
                                                              std::shared_ptr<QBDeviceInfo> record);
-  static void detach(QBDravikDevice& device, const std::shared_ptr<QBDeviceInfoBatteryListener>& listener);
+  static void detach(FeatureDeviceServices& device, const std::shared_ptr<QBDeviceInfoBatteryListener>& listener);
 
  private:
   std::shared_ptr<QBDeviceInfo> record_;

@@ -57,7 +57,7 @@ class QBListeningFeatureImplementationFrame : public QBFeatureImplementationFram
   using Frame = QBFeatureImplementationFrame<Derived, FeatureInterface, Base>;
 
  public:
-  explicit QBListeningFeatureImplementationFrame(QBDravikDevice& device) : Frame(device) {}
+  explicit QBListeningFeatureImplementationFrame(FeatureDeviceServices& device) : Frame(device) {}
 
  protected:
   // The connection step: subscribes again to a feature already held, or looks the feature

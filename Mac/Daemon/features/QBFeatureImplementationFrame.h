@@ -12,11 +12,12 @@
 //   static RegisterFeatureImplementation registerQB1234(
 //       QBFeatureImplementationClass::of<QB1234FeatureImplementation>("QB1234FeatureImplementation"), 0x1234);
 //
-// The frame holds the device object (not owned: the device object owns its implementations)
-// and the feature handle (empty until the first successful lookup), counts the live
-// instances of each class, gives every required operation an empty body, and supplies the
-// common support test: the device has the feature as T, the feature table lists it, and
-// it is not hidden from software. Every write to the device goes through writeSucceeded.
+// The frame holds the device object as FeatureDeviceServices (not owned: the device object
+// owns its implementations) and the feature handle (empty until the first successful
+// lookup), counts the live instances of each class, gives every required operation an
+// empty body, and supplies the common support test: the device has the feature as T, the
+// feature table lists it, and it is not hidden from software. Every write to the device
+// goes through writeSucceeded.
 //
 // An implementation that listens to its feature's events derives from
 // QBListeningFeatureImplementationFrame (QBEventsListener.h) instead.
@@ -31,10 +32,10 @@
 #include "CrossPlatform/vurov/Source/ErrorCode.h"
 #include "CrossPlatform/vurov/Source/ErrorStatus.h"
 #include "Mac/Common/OtherAdditions/Trace.h"
-#include "Mac/Daemon/devices/QBCachedFeatureImplementation.h"
-#include "Mac/Daemon/devices/QBDravikDevice.h"
-#include "Mac/Daemon/devices/QBFeatureImplementationFactory.h"
+#include "Mac/Daemon/features/FeatureDeviceServices.h"
 #include "Mac/Daemon/features/FeatureFromDravikDevice.h"
+#include "Mac/Daemon/features/QBCachedFeatureImplementation.h"
+#include "Mac/Daemon/features/QBFeatureImplementationFactory.h"
 
 // Logs a write to the device that failed, at error level, with the library's error of
 // this thread (the operation's own error status).
@@ -45,7 +46,7 @@ inline void traceFailedFeatureWrite(const char* tag, const char* operation) {
 
 // The common support test of an implementation of `featureId` over feature interface T.
 template <class T>
-bool isFeatureSupportedAs(QBDravikDevice& device, int featureId) {
+bool isFeatureSupportedAs(FeatureDeviceServices& device, int featureId) {
   if (!featureFromDravikDevice<T>(device)) return false;
   auto feature = device.feature_by_id(static_cast<unsigned>(featureId));
   if (!feature) return false;
@@ -55,10 +56,10 @@ bool isFeatureSupportedAs(QBDravikDevice& device, int featureId) {
 template <class Derived, class FeatureInterface, class Base = QBFeatureImplementationProtocol>
 class QBFeatureImplementationFrame : public Base {
  public:
-  explicit QBFeatureImplementationFrame(QBDravikDevice& device) : device_(device) { ++liveInstances(); }
+  explicit QBFeatureImplementationFrame(FeatureDeviceServices& device) : device_(device) { ++liveInstances(); }
   ~QBFeatureImplementationFrame() override { --liveInstances(); }
 
-  static bool isFeatureSupportedForDravikDevice(QBDravikDevice& device) {
+  static bool isFeatureSupportedForDravikDevice(FeatureDeviceServices& device) {
     return isFeatureSupportedAs<FeatureInterface>(device, Derived::kFeatureID);
   }
   int featureID() const override { return Derived::kFeatureID; }
@@ -78,7 +79,10 @@ class QBFeatureImplementationFrame : public Base {
   }
 
  protected:
-  QBDravikDevice& dravikDevice() const { return device_; }
+  // The device object as its implementations see it.
+  FeatureDeviceServices& featureDevice() const { return device_; }
+  // The device object itself, for implementations of the rooms above it.
+  QBDravikDevice& dravikDevice() const { return device_.deviceObject(); }
   const std::shared_ptr<FeatureInterface>& feature() const { return feature_; }
   void dropFeature() { feature_.reset(); }
 
@@ -134,6 +138,6 @@ class QBFeatureImplementationFrame : public Base {
   }
 
  private:
-  QBDravikDevice& device_;
+  FeatureDeviceServices& device_;
   std::shared_ptr<FeatureInterface> feature_;
 };

@@ -32,11 +32,11 @@ class QBFnInversionFeatureImplementation : public Frame {
       return;
     }
     corv::trace(Derived::kClassName, 3, "-- global function inversion for device: 0x%08x is: %s",
-                this->dravikDevice().modelId(), useStandard ? "disabled" : "enabled");
+                this->featureDevice().modelId(), useStandard ? "disabled" : "enabled");
   }
 
   std::optional<plist::Dictionary> defaultFeatureSettings(const plist::Dictionary*) override {
     return plist::Dictionary{
-        {kDaemonKeyFnKeyInversion, Derived::defaultUseFKeysAsStandard(this->dravikDevice().modelId())}};
+        {kDaemonKeyFnKeyInversion, Derived::defaultUseFKeysAsStandard(this->featureDevice().modelId())}};
   }
 };

@@ -21,7 +21,7 @@
 
 #include "Mac/Daemon/actions/QBActionBase.h"
 #include "Mac/Daemon/buttons/QB1B04KeyEventsProtocol.h"
-#include "Mac/Daemon/devices/DeviceNotificationCenter.h"
+#include "Mac/Daemon/features/DeviceNotificationCenter.h"
 
 class QB1B04FeatureImplementation;
 

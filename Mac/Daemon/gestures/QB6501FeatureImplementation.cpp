@@ -1,5 +1,6 @@
 #include "Mac/Daemon/gestures/QB6501FeatureImplementation.h"
 
+#include "Mac/Daemon/devices/QBDravikDevice.h"
 #include "Mac/Daemon/gestures/GestureLog.h"
 #include "Mac/Daemon/gestures/QB6501Enums.h"
 #include "Platform/defaults/UserDefaults.h"

@@ -8,7 +8,7 @@
 #include "Mac/Common/OtherAdditions/Trace.h"
 #include "Mac/Common/Utils/FoldedWildcardPattern.h"
 #include "Mac/Common/Utils/NSJSONSerialization+CorvaneAdditions.h"
-#include "Mac/Daemon/devices/QBPluginHost.h"
+#include "Mac/Daemon/features/QBPluginHost.h"
 #include "Mac/Daemon/features/QBFeatureServices.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "Mac/Daemon/pluginmetadata/PluginTaskRepeat.h"
 
 #include "Mac/Daemon/pluginmetadata/PluginMetadataReader.h"
-#include "Mac/Daemon/devices/QBPluginHost.h"
+#include "Mac/Daemon/features/QBPluginHost.h"
 
 std::optional<PluginTaskRepeat> PluginTaskRepeat::forApplicationTask(
     std::uint32_t modelId, const std::string& applicationPath, std::int32_t taskId,

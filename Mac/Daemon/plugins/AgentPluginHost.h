@@ -27,7 +27,7 @@
 #include "Mac/Daemon/Utils/AgentNotifications.h"
 #include "Mac/Daemon/plugins/PluginManagerServerQueries.h"
 #include "Mac/Daemon/devices/PluginProfileLists.h"
-#include "Mac/Daemon/devices/DeviceNotificationCenter.h"
+#include "Mac/Daemon/features/DeviceNotificationCenter.h"
 #include "Mac/Daemon/plugins/BrowserPluginServices.h"
 #include "Mac/Daemon/plugins/PluginManagerEventHandlerProxy.h"
 #include "Mac/Daemon/plugins/PlugsetterBridge.h"

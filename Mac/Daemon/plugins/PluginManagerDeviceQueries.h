@@ -5,7 +5,7 @@
 // find comes back as none.
 
 #include "CrossPlatform/plugin_manager/src/PluginManager.h"
-#include "Mac/Daemon/devices/QBPluginHost.h"
+#include "Mac/Daemon/features/QBPluginHost.h"
 
 namespace agent {
 

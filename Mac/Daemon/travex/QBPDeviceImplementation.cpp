@@ -12,7 +12,7 @@
 #include "Mac/Common/Settings/QBSettingsManager.h"
 #include "Mac/Daemon/devices/QBDeviceAgentServices.h"
 #include "Mac/Daemon/devices/QBDravikDevice.h"
-#include "Mac/Daemon/devices/QBFeatureImplementationFactory.h"
+#include "Mac/Daemon/features/QBFeatureImplementationFactory.h"
 #include "Mac/Daemon/features/FeatureFromDravikDevice.h"
 #include "Mac/Daemon/features/QB0005FeatureImplementation.h"
 #include "Mac/Daemon/features/QB1814FeatureImplementation.h"

@@ -18,8 +18,8 @@
 
 #include "CrossPlatform/travex/src/DeviceInfo.h"
 #include "CrossPlatform/travex/src/TravexDeviceConfiguration.h"
-#include "Mac/Daemon/devices/DeviceNotificationCenter.h"
-#include "Mac/Daemon/devices/QBCachedFeatureImplementation.h"
+#include "Mac/Daemon/features/DeviceNotificationCenter.h"
+#include "Mac/Daemon/features/QBCachedFeatureImplementation.h"
 #include "Mac/Daemon/travex/TravexDeviceSink.h"
 #include "Platform/runloop/RunLoop.h"
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "Mac/Daemon/travex/CrossComputer.h"
-#include "Mac/Daemon/devices/DeviceNotificationCenter.h"
+#include "Mac/Daemon/features/DeviceNotificationCenter.h"
 
 class OnDemandSystemAdapters;
 namespace corvane::orsolo {

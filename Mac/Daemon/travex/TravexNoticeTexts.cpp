@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "Mac/Daemon/devices/DeviceStrings.h"
+#include "Mac/Daemon/features/DeviceStrings.h"
 
 namespace travex_notice_texts {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "Mac/Daemon/devices/DeviceNotificationCenter.h"
+#include "Mac/Daemon/features/DeviceNotificationCenter.h"
 #include "Mac/Daemon/travexstatus/QBUITravexStatusItem.h"
 
 namespace agent {

@@ -15,7 +15,7 @@
 #include "Mac/Daemon/actions/ActionPlatform.h"
 #include "Mac/Daemon/actions/QBActionRegistry.h"
 #include "Mac/Daemon/actions/ScreenCaptureActions.h"
-#include "Mac/Daemon/devices/DeviceStrings.h"
+#include "Mac/Daemon/features/DeviceStrings.h"
 #include "Platform/defaults/UserDefaults.h"
 #include "Platform/clipboard/MemoryClipboard.h"
 #include "Mac/Common/tests/TempDir.h"

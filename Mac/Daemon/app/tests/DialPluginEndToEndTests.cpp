@@ -22,7 +22,7 @@
 #include "CrossPlatform/plugin_manager/tests/TrustedKeyFolder.h"
 #include "testing/plugins/PluginPackageWriter.h"
 #include "Mac/Daemon/plugins/PluginManagerDeviceQueries.h"
-#include "Mac/Daemon/devices/DeviceNotificationCenter.h"
+#include "Mac/Daemon/features/DeviceNotificationCenter.h"
 #include "Mac/Daemon/devices/QBForegroundApplicationDetector.h"
 #include "Mac/Daemon/devices/tests/FakeForegroundSource.h"
 #include "Mac/Daemon/gestures/dial/QB4600FeatureImplementation.h"

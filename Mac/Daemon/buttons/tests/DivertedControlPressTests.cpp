@@ -16,7 +16,7 @@
 #include "Mac/Daemon/actions/QBActionRegistry.h"
 #include "Mac/Daemon/buttons/QB1B04FeatureImplementation.h"
 #include "Mac/Daemon/devices/QBDeviceIoManager.h"
-#include "Mac/Daemon/devices/QBPluginHost.h"
+#include "Mac/Daemon/features/QBPluginHost.h"
 #include "Mac/Daemon/devices/tests/InjectingDeviceRig.h"
 #include "Mac/Daemon/devices/tests/FakeForegroundSource.h"
 #include "Mac/Daemon/devices/tests/RecordingAgentServices.h"

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <mutex>
 
-#include "Mac/Daemon/devices/LibraryDevice.h"
+#include "Mac/Daemon/features/LibraryDevice.h"
 #include "Mac/Daemon/devices/QBDeviceIoManager.h"
 #include "Mac/Daemon/devices/tests/AgentDeviceRig.h"
 #include "Mac/Daemon/devices/tests/RecordingAgentServices.h"

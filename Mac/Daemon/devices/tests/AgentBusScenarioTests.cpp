@@ -16,7 +16,7 @@
 #include "Mac/Daemon/app/tests/RecordingNeighbours.h"
 #include "Mac/Daemon/devices/AgentDeviceManager.h"
 #include "Mac/Daemon/devices/QBDeviceAgentServices.h"
-#include "Mac/Daemon/devices/DeviceNotificationCenter.h"
+#include "Mac/Daemon/features/DeviceNotificationCenter.h"
 #include "Mac/Daemon/devices/tests/AgentDeviceRig.h"
 #include "Mac/Daemon/devices/tests/RecordingImplementation.h"
 #include "Platform/ipc/BusDriver.h"

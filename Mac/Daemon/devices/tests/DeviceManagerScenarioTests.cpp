@@ -13,7 +13,7 @@
 #include "CrossPlatform/vurov/Source/ErrorStatus.h"
 #include "CrossPlatform/vurov/Source/RetryDelayPercent.h"
 #include "Mac/Common/OtherAdditions/Trace.h"
-#include "Mac/Daemon/devices/DeviceNotificationCenter.h"
+#include "Mac/Daemon/features/DeviceNotificationCenter.h"
 #include "Mac/Daemon/devices/QBDeviceIoManager.h"
 #include "Mac/Daemon/devices/tests/AgentDeviceRig.h"
 #include "Mac/Daemon/devices/tests/RecordingAgentServices.h"
@@ -134,14 +134,14 @@ class SettingsReadBeforeTheObject : public DeviceManagerScenario,
     DeviceManagerScenario::SetUp();
     QBFeatureImplementationFactory::sharedInstance().registerFeatureImplementationClassForFeature(
         {"SettingsReadingCheck", kReadingCheckFeatureID,
-         [this](QBDravikDevice& device) {
+         [this](FeatureDeviceServices& device) {
            if (device.modelId() == kModelId && !readInCheck) {
              readInCheck = QBSettingsManager::instance().accessSettingsByDevicePidUnitId(kModelId, device.unitId());
              QBSettingsManager::instance().settingsSnapshotByDevicePidUnitId(kModelId, device.unitId());
            }
            return false;
          },
-         [](QBDravikDevice&) { return std::shared_ptr<QBFeatureImplementationProtocol>(); }},
+         [](FeatureDeviceServices&) { return std::shared_ptr<QBFeatureImplementationProtocol>(); }},
         kReadingCheckFeatureID);
   }
   void TearDown() override {

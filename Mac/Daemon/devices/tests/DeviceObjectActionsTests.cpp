@@ -11,7 +11,7 @@
 #include "Mac/Daemon/actions/QBActionBase.h"
 #include "Mac/Daemon/actions/QBActionRegistry.h"
 #include "Mac/Daemon/devices/QBDravikDevice.h"
-#include "Mac/Daemon/devices/QBPluginHost.h"
+#include "Mac/Daemon/features/QBPluginHost.h"
 #include "Mac/Daemon/devices/tests/SettingsStoreRig.h"
 
 namespace agent_testing {

@@ -5,9 +5,9 @@
 
 #include <algorithm>
 
-#include "Mac/Daemon/devices/QBCachedFeatureImplementation.h"
+#include "Mac/Daemon/features/QBCachedFeatureImplementation.h"
 #include "Mac/Daemon/devices/QBDravikDevice.h"
-#include "Mac/Daemon/devices/QBFeatureImplementationFactory.h"
+#include "Mac/Daemon/features/QBFeatureImplementationFactory.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include "Mac/Daemon/devices/CurrentHostSystem.h"
-#include "Mac/Daemon/devices/DeviceStrings.h"
-#include "Mac/Daemon/devices/LibraryDevice.h"
-#include "Mac/Daemon/devices/QBHostsInfoInterface.h"
+#include "Mac/Daemon/features/hosts/CurrentHostSystem.h"
+#include "Mac/Daemon/features/DeviceStrings.h"
+#include "Mac/Daemon/features/LibraryDevice.h"
+#include "Mac/Daemon/features/hosts/QBHostsInfoInterface.h"
 #include "Mac/Daemon/devices/tests/AgentDeviceRig.h"
 #include "Simulator/HostFeatures.h"
 

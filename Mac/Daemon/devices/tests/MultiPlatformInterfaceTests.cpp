@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "Mac/Daemon/devices/DeviceStrings.h"
-#include "Mac/Daemon/devices/LibraryDevice.h"
-#include "Mac/Daemon/devices/QBMultiPlatformInterface.h"
+#include "Mac/Daemon/features/DeviceStrings.h"
+#include "Mac/Daemon/features/LibraryDevice.h"
+#include "Mac/Daemon/features/keyboard/QBMultiPlatformInterface.h"
 #include "Mac/Daemon/devices/tests/AgentDeviceRig.h"
 #include "Simulator/MultiPlatformFeature.h"
 

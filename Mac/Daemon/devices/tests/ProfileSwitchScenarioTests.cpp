@@ -8,7 +8,7 @@
 #include "Mac/Daemon/actions/QBActionBase.h"
 #include "Mac/Daemon/actions/QBActionRegistry.h"
 #include "Mac/Daemon/devices/QBDeviceIoManager.h"
-#include "Mac/Daemon/devices/QBPluginHost.h"
+#include "Mac/Daemon/features/QBPluginHost.h"
 #include "Mac/Daemon/devices/tests/AgentDeviceRig.h"
 #include "Mac/Daemon/devices/tests/FakeForegroundSource.h"
 #include "Mac/Daemon/devices/tests/RecordingAgentServices.h"

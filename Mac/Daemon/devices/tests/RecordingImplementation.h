@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "Mac/Daemon/devices/QBDravikDevice.h"
-#include "Mac/Daemon/devices/QBFeatureImplementationFactory.h"
+#include "Mac/Daemon/features/QBFeatureImplementationFactory.h"
 
 namespace agent_testing {
 

@@ -34,7 +34,7 @@ void QB1004FeatureImplementation::onConnected(bool settingsRetained) {
   Battery::ExternalPowerStatus power = 0;
   if (!feature()->GetStatus(&stateOfCharge, &level, &charging, &power)) {
     corv::trace(kClassName, 0, "QB1004FeatureImplementation: model Id = 0x%08x, error getting battery status from device!",
-                dravikDevice().modelId());
+                featureDevice().modelId());
     return;
   }
   // The wait below gives the loop back: a report the device sends meanwhile is newer than
@@ -91,6 +91,6 @@ plist::Dictionary QB1004FeatureImplementation::batteryChangeAnalytics(unsigned s
 void QB1004FeatureImplementation::sendBatteryChangeAnalyticsBatteryLevelChargingStatusExternalPowerStatus(
     unsigned stateOfCharge, int level, int chargingStatus, int externalPower) {
   QBFeatureServices::shared().batteryChangeStatusForDeviceUnitDictionary(
-      dravikDevice().modelId(), dravikDevice().unitId(),
+      featureDevice().modelId(), featureDevice().unitId(),
       batteryChangeAnalytics(stateOfCharge, level, chargingStatus, externalPower));
 }

@@ -12,7 +12,7 @@ std::shared_ptr<LeftHandedSetting>& installedSetting() {
 }
 }  // namespace
 
-QB2005FeatureImplementation::QB2005FeatureImplementation(QBDravikDevice& device) : QBFeatureImplementationFrame(device) {
+QB2005FeatureImplementation::QB2005FeatureImplementation(FeatureDeviceServices& device) : QBFeatureImplementationFrame(device) {
   corv::trace(kTag, 3, "QB2005FeatureImplementation::initWithDevice model Id = 0x%08x", device.modelId());
 }
 
@@ -64,7 +64,7 @@ void QB2005FeatureImplementation::onConnected(bool settingsRetained) {
 void QB2005FeatureImplementation::onDisconnected() { killStream(); }
 
 void QB2005FeatureImplementation::onDeviceRemoved() {
-  corv::trace(kTag, 3, "QB2005FeatureImplementation::onDeviceRemoved (model Id = 0x%08x)", dravikDevice().modelId());
+  corv::trace(kTag, 3, "QB2005FeatureImplementation::onDeviceRemoved (model Id = 0x%08x)", featureDevice().modelId());
 }
 
 void QB2005FeatureImplementation::cancelSwapIfNecessary() {
@@ -75,7 +75,7 @@ void QB2005FeatureImplementation::cancelSwapIfNecessary() {
 void QB2005FeatureImplementation::cancelSwapIfNecessaryLocked() {
   if (streams().count(this) == 0) return;
   const bool swapped = systemSetting().leftHanded();
-  auto swap = featureFromDravikDevice<vurov::IFeature2005ButtonSwapCancel>(dravikDevice());
+  auto swap = featureFromDravikDevice<vurov::IFeature2005ButtonSwapCancel>(featureDevice());
   if (!swap) return;
   bool mode = false;
   if (!swap->GetSwapMode(&mode)) return;

@@ -20,7 +20,7 @@ class QB2005FeatureImplementation
   static constexpr int kFeatureID = 0x2005;
   static constexpr const char* kClassName = "QB2005FeatureImplementation";
 
-  explicit QB2005FeatureImplementation(QBDravikDevice& device);
+  explicit QB2005FeatureImplementation(FeatureDeviceServices& device);
   ~QB2005FeatureImplementation() override;
 
   void onConnected(bool settingsRetained) override;

@@ -10,11 +10,10 @@
 #include "Mac/Common/OtherAdditions/DesktopEntry.h"
 #include "Mac/Common/OtherAdditions/Trace.h"
 #include "Mac/Common/Settings/QBSettingsManager.h"
-#include "Mac/Daemon/devices/DeviceNotificationCenter.h"
-#include "Mac/Daemon/devices/DeviceStrings.h"
-#include "Mac/Daemon/devices/QBDravikDevice.h"
-#include "Mac/Daemon/devices/QBForegroundApplicationDetector.h"
-#include "Mac/Daemon/devices/QBPluginHost.h"
+#include "Mac/Daemon/features/DeviceNotificationCenter.h"
+#include "Mac/Daemon/features/DeviceStrings.h"
+#include "Mac/Daemon/features/ForegroundApplicationWatch.h"
+#include "Mac/Daemon/features/QBPluginHost.h"
 #include "Mac/Daemon/features/QBFeatureServices.h"
 #include "Mac/Daemon/features/dial/QB4600_Dev651EImplementation.h"
 #include "Platform/desktop/UserNotifications.h"
@@ -130,10 +129,10 @@ void QB4600_Dev651EImplementation::onDeviceRemoved() {
   unObserveApplications();
 }
 
-void QB4600_Dev651EImplementation::registerNativePlugins() { dravikDevice().registerNativePlugins(); }
+void QB4600_Dev651EImplementation::registerNativePlugins() { featureDevice().registerNativePlugins(); }
 
 void QB4600_Dev651EImplementation::registerNativePlugin(const std::string& applicationPath) {
-  dravikDevice().registerNativePlugin(applicationPath);
+  featureDevice().registerNativePlugin(applicationPath);
 }
 
 void QB4600_Dev651EImplementation::onProfileRemoved(const plist::Dictionary& userInfo) {
@@ -143,7 +142,7 @@ void QB4600_Dev651EImplementation::onProfileRemoved(const plist::Dictionary& use
 }
 
 void QB4600_Dev651EImplementation::observeApplications() {
-  QBForegroundApplicationDetector& detector = QBForegroundApplicationDetector::shared();
+  ForegroundApplicationWatch& detector = featureDevice().foregroundApplications();
   if (detector.isRunning()) {
     corv::trace(kTag, 3, "-- application detector has already started");
     if (observingApplications_) {
@@ -154,7 +153,7 @@ void QB4600_Dev651EImplementation::observeApplications() {
     corv::trace(kTag, 3, "-- starting application detector");
     detector.start();
   }
-  corv::trace(kTag, 3, "-- observing applications (device 0x%08x)", dravikDevice().modelId());
+  corv::trace(kTag, 3, "-- observing applications (device 0x%08x)", featureDevice().modelId());
   applicationObservation_ = detector.addApplicationObserver(
       [this](const ForegroundApplication& application) { frontmostApplicationDidChange(application.dictionary()); });
   observingApplications_ = true;
@@ -168,9 +167,9 @@ void QB4600_Dev651EImplementation::unObserveApplications() {
 }
 
 std::optional<plist::Dictionary> QB4600_Dev651EImplementation::applicationProfileDictionaryForAnalytics() const {
-  QBForegroundApplicationDetector& detector = QBForegroundApplicationDetector::shared();
+  ForegroundApplicationWatch& detector = featureDevice().foregroundApplications();
   if (!detector.isRunning()) return std::nullopt;
-  const auto stored = dravikDevice().storedSettings();
+  const auto stored = featureDevice().storedSettings();
   if (!stored || !stored->getBool("profilesEnabled")) return std::nullopt;
   const auto application = detector.currentApplication();
   if (!application || application->path.empty()) return std::nullopt;
@@ -189,7 +188,7 @@ std::optional<plist::Dictionary> QB4600_Dev651EImplementation::applicationProfil
 }
 
 std::optional<plist::Dictionary> QB4600_Dev651EImplementation::unitProfiles() const {
-  const auto stored = dravikDevice().storedSettings();
+  const auto stored = featureDevice().storedSettings();
   const plist::Dictionary* profiles = stored ? stored->getDict("profiles") : nullptr;
   if (!profiles) return std::nullopt;
   return *profiles;

@@ -6,8 +6,8 @@
 
 #include "Mac/Common/Utils/NSDictionary+Additions.h"
 #include "Mac/Common/Utils/NSJSONSerialization+CorvaneAdditions.h"
-#include "Mac/Daemon/devices/DeviceNotificationCenter.h"
-#include "Mac/Daemon/devices/QBPluginHost.h"
+#include "Mac/Daemon/features/DeviceNotificationCenter.h"
+#include "Mac/Daemon/features/QBPluginHost.h"
 #include "Mac/Daemon/features/QBFeatureServices.h"
 #include "Mac/Daemon/features/dial/QB4600DialSettings.h"
 
@@ -25,7 +25,7 @@ std::optional<plist::Value> readJSON(const std::filesystem::path& path) {
 }
 }  // namespace
 
-QB4600_Dev651EImplementation::QB4600_Dev651EImplementation(QBDravikDevice& device)
+QB4600_Dev651EImplementation::QB4600_Dev651EImplementation(FeatureDeviceServices& device)
     : QBFeatureImplementationFrame(device) {
   corv::trace(kTag, 3, "QB4600_Dev651EImplementation::initWithDevice self = 0x%p, model Id = 0x%08x",
               static_cast<void*>(this), device.modelId());
@@ -37,13 +37,13 @@ QB4600_Dev651EImplementation::QB4600_Dev651EImplementation(QBDravikDevice& devic
       [this](const std::string&, QBDravikDevice*, const plist::Dictionary& userInfo) { onProfileRemoved(userInfo); });
 }
 
-bool QB4600_Dev651EImplementation::isFeatureSupportedForDravikDevice(QBDravikDevice& device) {
+bool QB4600_Dev651EImplementation::isFeatureSupportedForDravikDevice(FeatureDeviceServices& device) {
   return isFeatureSupportedAs<vurov::IFeature4600Vantor>(device, 0x4600) && device.modelId() == kDialKeyboardModel;
 }
 
 plist::Dictionary QB4600_Dev651EImplementation::settingsForPlugin(const std::string& guid) {
   QBFeatureServices& services = QBFeatureServices::shared();
-  const std::uint32_t modelId = dravikDevice().modelId();
+  const std::uint32_t modelId = featureDevice().modelId();
   auto manifest = [&](const char* name) -> std::optional<plist::Value> {
     const auto path = services.manifestFilePath(modelId, name, guid);
     if (!path) return std::nullopt;
@@ -101,10 +101,10 @@ std::optional<plist::Dictionary> QB4600_Dev651EImplementation::defaultFeatureSet
     }
     corv::trace(kTag, 3, "-- a profile exists for path: %s", path.c_str());
     const plist::Dictionary application =
-        dravikDevice().applicationSpecificSettingsForAppPathForSettingsGroupWithExistingSettings(
+        featureDevice().applicationSpecificSettingsForAppPathForSettingsGroupWithExistingSettings(
             settingsForPlugin(QB4600DialSettings::kLightroomPluginGUID), path, "", *existing);
     const plist::Dictionary difference =
-        DictionaryAdditions::differenceWithDictionary(dravikDevice().purifyProfileSettings(application), *existing);
+        DictionaryAdditions::differenceWithDictionary(featureDevice().purifyProfileSettings(application), *existing);
     updates.set(path, plist::Dictionary{{"settings", difference}});
     corv::trace(kTag, 3, "   -- updating profile settings for %s", path.c_str());
   }
@@ -114,5 +114,5 @@ std::optional<plist::Dictionary> QB4600_Dev651EImplementation::defaultFeatureSet
 
 void QB4600_Dev651EImplementation::updateProfileSettingsForPluginWithAppPath(const std::string& guid,
                                                                            const std::string& applicationPath) {
-  dravikDevice().updateDeviceSettingsForAppPathForSettingsGroup(settingsForPlugin(guid), applicationPath, "");
+  featureDevice().updateDeviceSettingsForAppPathForSettingsGroup(settingsForPlugin(guid), applicationPath, "");
 }

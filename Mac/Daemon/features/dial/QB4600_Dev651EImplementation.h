@@ -30,11 +30,11 @@ class QB4600_Dev651EImplementation
   static constexpr const char* kClassName = "QB4600_Dev651EImplementation";
   static constexpr std::uint32_t kDialKeyboardModel = 0x6B350;
 
-  explicit QB4600_Dev651EImplementation(QBDravikDevice& device);
+  explicit QB4600_Dev651EImplementation(FeatureDeviceServices& device);
   ~QB4600_Dev651EImplementation() override;
 
   // The device has feature 0x4600 (shown to software) and is the dial keyboard.
-  static bool isFeatureSupportedForDravikDevice(QBDravikDevice& device);
+  static bool isFeatureSupportedForDravikDevice(FeatureDeviceServices& device);
 
   plist::Dictionary settingsForPlugin(const std::string& guid);
   // The dial's own settings; with the profiles of a version 6 installation, the Lightroom

@@ -2,7 +2,7 @@
 
 #include "CrossPlatform/vurov/Source/WeakExecutor.h"
 #include "Mac/Daemon/Utils/MainThreadExecutor.h"
-#include "Mac/Daemon/devices/QBForegroundApplicationDetector.h"
+#include "Mac/Daemon/features/ForegroundApplicationWatch.h"
 #include "Mac/Daemon/features/QB2130FeatureImplementation.h"
 #include "Mac/Daemon/features/QBFeatureServices.h"
 #include "Mac/Daemon/features/wheel/QBAccessibilityReconnect.h"
@@ -18,7 +18,7 @@ using Report = vurov::IIFeature2121HiResWheel::Report;
 using RatchetSwitch = vurov::IIFeature2121HiResWheel::RatchetSwitch;
 }  // namespace
 
-QB2121FeatureImplementation::QB2121FeatureImplementation(QBDravikDevice& device) : QBFeatureImplementationFrame(device) {
+QB2121FeatureImplementation::QB2121FeatureImplementation(FeatureDeviceServices& device) : QBFeatureImplementationFrame(device) {
   corv::trace(kTag, 3, "QB2121FeatureImplementation::initWithDevice self = 0x%p, model Id = 0x%08x",
               static_cast<void*>(this), device.modelId());
   observeApplications();
@@ -42,12 +42,12 @@ void QB2121FeatureImplementation::onConnected(bool settingsRetained) {
   corv::trace(kTag, 3, "QB2121FeatureImplementation::onConnected(settingsRetained = %d)", settingsRetained ? 1 : 0);
   clearCacheUnlessSettingsRetained(settingsRetained);
   // Without access the whole connection waits for the grant.
-  if (!approvedOrReconnectWhenGranted(dravikDevice(), *this, alive_)) return;
+  if (!approvedOrReconnectWhenGranted(featureDevice(), *this, alive_)) return;
   if (lookUpFeature()) subscribe();
   if (!mouseWheelHandler_) {
     corv::trace(kTag, 3, "-- creating mouse wheel handler");
     mouseWheelHandler_ = QBWheelMouseHandler::initWithFilters();
-    const plist::Value* force = dravikDevice().deviceProperties().get(kForceWheelDisturbanceFilterProperty);
+    const plist::Value* force = featureDevice().deviceProperties().get(kForceWheelDisturbanceFilterProperty);
     if (force && force->isNumber() && force->asBool().value_or(false))
       mouseWheelHandler_->setForceWheelDisturbanceFilter(true);
   }
@@ -199,7 +199,7 @@ void QB2121FeatureImplementation::onRatchetSwitch(bool engaged) {
 }
 
 void QB2121FeatureImplementation::reconfigure() {
-  QBDravikDevice& device = dravikDevice();
+  FeatureDeviceServices& device = featureDevice();
   if (!device.isConnected()) {
     corv::trace(kTag, 1, "Can't reconfigure the device %s because it is disconnected.", device.deviceName().c_str());
     return;
@@ -208,7 +208,7 @@ void QB2121FeatureImplementation::reconfigure() {
 }
 
 void QB2121FeatureImplementation::observeApplications() {
-  QBForegroundApplicationDetector& detector = QBForegroundApplicationDetector::shared();
+  ForegroundApplicationWatch& detector = featureDevice().foregroundApplications();
   if (!detector.isRunning()) detector.start();
   if (!observingApplications_) {
     applicationObservation_ = detector.addApplicationObserver(

@@ -61,7 +61,7 @@ class QB2121FeatureImplementation
   static constexpr double kPhotoshopLineFactor = 0.1;
   static constexpr const char* kPhotoshopPathPart = "Adobe Photoshop CC";
 
-  explicit QB2121FeatureImplementation(QBDravikDevice& device);
+  explicit QB2121FeatureImplementation(FeatureDeviceServices& device);
   ~QB2121FeatureImplementation() override;
 
   // The wheel handler's speed factor for a speed position; none outside -1 to 100.

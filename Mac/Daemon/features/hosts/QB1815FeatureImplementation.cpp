@@ -30,7 +30,7 @@ std::string lowercase(std::string text) {
 }
 }  // namespace
 
-QB1815FeatureImplementation::QB1815FeatureImplementation(QBDravikDevice& device) : QBFeatureImplementationFrame(device) {
+QB1815FeatureImplementation::QB1815FeatureImplementation(FeatureDeviceServices& device) : QBFeatureImplementationFrame(device) {
   corv::trace(kTag, 3, "QB1815FeatureImplementation::initWithDevice self = 0x%p, model Id = 0x%08x",
               static_cast<void*>(this), device.modelId());
   corv::trace(kTag, 3, "There are %d instances of QB1815FeatureImplementation.", liveInstances().load());
@@ -39,7 +39,7 @@ QB1815FeatureImplementation::QB1815FeatureImplementation(QBDravikDevice& device)
 QB1815FeatureImplementation::~QB1815FeatureImplementation() { hostsInfo_.reset(); }
 
 void QB1815FeatureImplementation::storeHosts(const plist::Array& hosts) {
-  QBDravikDevice& device = dravikDevice();
+  FeatureDeviceServices& device = featureDevice();
   QBSettingsManager::instance().updateSettingsByDevicePidUnitIdPreferences(
       device.modelId(), device.unitId(), plist::Dictionary{{kDaemonKeyHostsInfo, hosts}});
 }
@@ -53,7 +53,7 @@ void QB1815FeatureImplementation::onConnected(bool settingsRetained) {
     hostsInfo_ = QBHostsInfoInterface::initWithFeatureObject(feature());
   }
   const auto hosts = refreshDeviceSettingsWithLatestHostInfo();
-  if (onAReceiver(dravikDevice().busType())) {
+  if (onAReceiver(featureDevice().busType())) {
     corv::trace(kTag, 3, "-- device is paired via Tavrin... attempting to set the host name");
     setHostNameFromComputerName(hosts);
   }
@@ -94,7 +94,7 @@ void QB1815FeatureImplementation::processCommandBlock(const plist::Dictionary& b
       if (const auto index = indexEntry(block, "Index")) hostsInfo_->deleteHostAtIndex(*index);
     }
   }
-  QBDravikDevice& device = dravikDevice();
+  FeatureDeviceServices& device = featureDevice();
   QBSettingsManager::instance().updateSettingsByDevicePidUnitIdPreferences(
       device.modelId(), device.unitId(), plist::Dictionary{{kCommandBlockKey, plist::Dictionary{}}});
 }
@@ -112,7 +112,7 @@ std::optional<plist::Array> QB1815FeatureImplementation::refreshDeviceSettingsWi
   }
   std::optional<plist::Array> hosts = hostsInfo_ ? hostsInfo_->hostInformationSettings() : std::nullopt;
   if (!hosts) {
-    QBDravikDevice& device = dravikDevice();
+    FeatureDeviceServices& device = featureDevice();
     const auto stored = QBSettingsManager::instance().accessSettingsByDevicePidUnitId(device.modelId(), device.unitId());
     const plist::Value* list = stored ? stored->get(kDaemonKeyHostsInfo) : nullptr;
     const plist::Array* entries = list ? list->asArray() : nullptr;
@@ -177,7 +177,7 @@ std::string QB1815FeatureImplementation::compliantHostName(const std::string& na
 }
 
 bool QB1815FeatureImplementation::hasHostNameOutCurrentHostIndex(const std::string& name, std::int32_t* index) const {
-  QBDravikDevice& device = dravikDevice();
+  FeatureDeviceServices& device = featureDevice();
   const auto stored = QBSettingsManager::instance().accessSettingsByDevicePidUnitId(device.modelId(), device.unitId());
   const plist::Value* list = stored ? stored->get(kDaemonKeyHostsInfo) : nullptr;
   const plist::Array* entries = list ? list->asArray() : nullptr;

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "CrossPlatform/vurov/Source/Feature1815HostsInfos.h"
-#include "Mac/Daemon/devices/QBHostsInfoInterface.h"
+#include "Mac/Daemon/features/hosts/QBHostsInfoInterface.h"
 #include "Mac/Daemon/features/QBFeatureImplementationFrame.h"
 
 class QB1815FeatureImplementation
@@ -23,7 +23,7 @@ class QB1815FeatureImplementation
   static constexpr const char* kDaemonKeyHostsInfo = "hostsInfo";
   static constexpr const char* kCommandBlockKey = "CommandBlock";
 
-  explicit QB1815FeatureImplementation(QBDravikDevice& device);
+  explicit QB1815FeatureImplementation(FeatureDeviceServices& device);
   ~QB1815FeatureImplementation() override;
 
   void onConnected(bool settingsRetained) override;

@@ -9,7 +9,7 @@ RegisterFeatureImplementation registerQB1981(
 constexpr const char* kTag = QB1981FeatureImplementation::kClassName;
 }  // namespace
 
-QB1981FeatureImplementation::QB1981FeatureImplementation(QBDravikDevice& device)
+QB1981FeatureImplementation::QB1981FeatureImplementation(FeatureDeviceServices& device)
     : QBListeningFeatureImplementationFrame(device) {
   corv::trace(kTag, 3, "There are %d instances of QB1981FeatureImplementation.", liveInstances().load());
 }

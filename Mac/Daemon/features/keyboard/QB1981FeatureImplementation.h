@@ -30,7 +30,7 @@ class QB1981FeatureImplementation
   static constexpr const char* kClassName = "QB1981FeatureImplementation";
   static constexpr const char* kDaemonKeyBacklightOsd = "enableBacklightOsd";
 
-  explicit QB1981FeatureImplementation(QBDravikDevice& device);
+  explicit QB1981FeatureImplementation(FeatureDeviceServices& device);
 
   void onConnected(bool settingsRetained) override;
   void onDisconnected() override { unsubscribeListener(); }

@@ -22,7 +22,7 @@ void postCapsLockEvent(int value, const std::string& name) {
 }
 }  // namespace
 
-QB4220FeatureImplementation::QB4220FeatureImplementation(QBDravikDevice& device)
+QB4220FeatureImplementation::QB4220FeatureImplementation(FeatureDeviceServices& device)
     : QBListeningFeatureImplementationFrame(device) {
   corv::trace(kTag, 3, "There are %d instances of QB4220FeatureImplementation.", liveInstances().load());
 }
@@ -32,14 +32,13 @@ std::optional<plist::Dictionary> QB4220FeatureImplementation::defaultFeatureSett
 }
 
 bool QB4220FeatureImplementation::combinedDravikDevicesCapsLockState() {
-  return !QBDravikDevice::matchingDravikDevices([](QBDravikDevice& d) { return d.isConnected() && d.capsLockState(); })
-              .empty();
+  return featureDevice().anyLiveDeviceObject(
+      [](FeatureDeviceServices& d) { return d.isConnected() && d.capsLockState(); });
 }
 
 bool QB4220FeatureImplementation::combinedDravikDevicesCapsLockMenuBarIconEnabled() {
-  return !QBDravikDevice::matchingDravikDevices(
-              [](QBDravikDevice& d) { return d.isConnected() && d.isCapsLockMenuBarIconEnabled(); })
-              .empty();
+  return featureDevice().anyLiveDeviceObject(
+      [](FeatureDeviceServices& d) { return d.isConnected() && d.isCapsLockMenuBarIconEnabled(); });
 }
 
 bool QB4220FeatureImplementation::readCorvaneLegacyDevicesCapsLockState() {
@@ -88,15 +87,15 @@ bool QB4220FeatureImplementation::readDeviceCapsLockState() {
   short states = 0;
   if (feature()->GetLockState(&states)) {
     capsLockState_ = (states & kCapsLockFlag) != 0;
-    corv::trace(kTag, 3, "-- caps lock of %s is %s", dravikDevice().deviceName().c_str(), onOff(capsLockState_));
+    corv::trace(kTag, 3, "-- caps lock of %s is %s", featureDevice().deviceName().c_str(), onOff(capsLockState_));
   } else {
-    corv::trace(kTag, 0, "-- reading the lock keys of %s failed", dravikDevice().deviceName().c_str());
+    corv::trace(kTag, 0, "-- reading the lock keys of %s failed", featureDevice().deviceName().c_str());
   }
   return capsLockState_;
 }
 
 void QB4220FeatureImplementation::postCapsLockOSD(bool state) {
-  const auto name = QB0005FeatureImplementation::filteredNameOf(dravikDevice());
+  const auto name = QB0005FeatureImplementation::filteredNameOf(featureDevice());
   if (!name) {
     corv::trace(kTag, 1, "-- the device has no name to show: no caps lock notice");
     return;

@@ -35,7 +35,7 @@ class QB4220FeatureImplementation
   static constexpr const char* kDaemonKeyCapsLockMenuBarIcon = "enableCapsLockMenuBarIcon";
   static constexpr int kCapsLockFlag = 0x02;
 
-  explicit QB4220FeatureImplementation(QBDravikDevice& device);
+  explicit QB4220FeatureImplementation(FeatureDeviceServices& device);
 
   void onConnected(bool settingsRetained) override;
   void onDisconnected() override { unsubscribeListener(); }
@@ -53,14 +53,14 @@ class QB4220FeatureImplementation
   bool capsLockState() const override { return capsLockState_; }
 
   // Whether any connected device object has caps lock on / wants the indicator.
-  static bool combinedDravikDevicesCapsLockState();
-  static bool combinedDravikDevicesCapsLockMenuBarIconEnabled();
+  bool combinedDravikDevicesCapsLockState();
+  bool combinedDravikDevicesCapsLockMenuBarIconEnabled();
 
   bool capsLockNoticeEnabled() const { return capsLockOsd_; }
   bool menuBarIndicatorWanted() const { return menuBarCapsLockIcon_; }
 
  private:
-  static bool combinedCapsLockState();
+  bool combinedCapsLockState();
 
   bool capsLockState_ = false;
   bool capsLockOsd_ = false;

@@ -39,7 +39,7 @@ std::string fileURL(const std::filesystem::path& path) {
 }
 }  // namespace
 
-QB4530FeatureImplementation::QB4530FeatureImplementation(QBDravikDevice& device)
+QB4530FeatureImplementation::QB4530FeatureImplementation(FeatureDeviceServices& device)
     : QBListeningFeatureImplementationFrame(device) {
   corv::trace(kTag, 3, "There are %d instances of QB4530FeatureImplementation.", liveInstances().load());
   notifications_ = QBFeatureServices::shared().userNotifications();
@@ -82,7 +82,7 @@ void QB4530FeatureImplementation::onDisconnected() {
 }
 
 void QB4530FeatureImplementation::onDeviceRemoved() {
-  QBDravikDevice& device = dravikDevice();
+  FeatureDeviceServices& device = featureDevice();
   QBSettingsManager::instance().updateSettingsByDevicePidUnitIdPreferences(
       device.modelId(), device.unitId(), plist::Dictionary{{kDaemonKeyWindowsLayoutAlertShown, false}});
   stopObservingNotices();
@@ -92,7 +92,7 @@ void QB4530FeatureImplementation::onPlatformChangeEvent(int newPlatformSetting) 
   corv::trace(kTag, 3, "QB4530FeatureImplementation::onPlatformChangeEvent(newPlatformSetting = %d)",
               newPlatformSetting);
   if (static_cast<std::uint16_t>(newPlatformSetting) != kWindowsPlatform) return;
-  QBDravikDevice& device = dravikDevice();
+  FeatureDeviceServices& device = featureDevice();
   QBSettingsManager& store = QBSettingsManager::instance();
   if (const auto settings = store.accessSettingsByDevicePidUnitId(device.modelId(), device.unitId())) {
     if (const plist::Value* shown = settings->get(kDaemonKeyWindowsLayoutAlertShown)) {

@@ -43,7 +43,7 @@ class QB4530FeatureImplementation
   // How a notice was activated, as the handler sees it.
   enum ActivationType { kNoInteraction = 0, kContentsClicked = 1, kActionButtonClicked = 2 };
 
-  explicit QB4530FeatureImplementation(QBDravikDevice& device);
+  explicit QB4530FeatureImplementation(FeatureDeviceServices& device);
   ~QB4530FeatureImplementation() override;
 
   void onConnected(bool settingsRetained) override;

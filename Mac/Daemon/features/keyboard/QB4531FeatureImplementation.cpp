@@ -1,7 +1,7 @@
 #include "Mac/Daemon/features/keyboard/QB4531FeatureImplementation.h"
 
 #include "Mac/Common/Settings/QBSettingsManager.h"
-#include "Mac/Daemon/devices/QBDeviceAgentServices.h"
+#include "Mac/Daemon/features/FeatureReportSink.h"
 
 namespace {
 RegisterFeatureImplementation registerQB4531(
@@ -10,7 +10,7 @@ RegisterFeatureImplementation registerQB4531(
 constexpr const char* kTag = QB4531FeatureImplementation::kClassName;
 }  // namespace
 
-QB4531FeatureImplementation::QB4531FeatureImplementation(QBDravikDevice& device)
+QB4531FeatureImplementation::QB4531FeatureImplementation(FeatureDeviceServices& device)
     : QBListeningFeatureImplementationFrame(device) {
   corv::trace(kTag, 3, "There are %d instances of QB4531FeatureImplementation.", liveInstances().load());
 }
@@ -54,7 +54,7 @@ void QB4531FeatureImplementation::setupDevicePidDictContext(const plist::Diction
   stayInThisComputersLayout_ = deviceSettings.getBool(kDaemonKeyAlwaysStayInMacKeyboardLayout);
   if (stayInThisComputersLayout_ && multiPlatformInterface_)
     multiPlatformInterface_->setCurrentHostToPlatform(static_cast<short>(getFirstPlatformIndexForThisComputer()));
-  corv::trace(kTag, 3, "-- 'AlwaysStayInMacKeyboardLayout' for device: 0x%08x is: %s", dravikDevice().modelId(),
+  corv::trace(kTag, 3, "-- 'AlwaysStayInMacKeyboardLayout' for device: 0x%08x is: %s", featureDevice().modelId(),
               stayInThisComputersLayout_ ? "enabled" : "disabled");
 }
 
@@ -105,7 +105,7 @@ plist::Array QB4531FeatureImplementation::platformInformationSettings() const {
 void QB4531FeatureImplementation::refreshDeviceSettingsWithLatestPlatformInfoShouldNotify(bool notify) {
   if (multiPlatformInterface_) multiPlatformInterface_->refresh();
   const plist::Array names = platformInformationSettings();
-  QBDravikDevice& device = dravikDevice();
+  FeatureDeviceServices& device = featureDevice();
   if (names.empty()) {
     corv::trace(kTag, 0, "[QB4531FeatureImplementation::setupDevice] unable to get platformInfo from device.");
   } else {
@@ -115,6 +115,6 @@ void QB4531FeatureImplementation::refreshDeviceSettingsWithLatestPlatformInfoSho
                 "[QB4531FeatureImplementation::setupDevice] successfully retrieved and stored platform information.");
   }
   if (notify)
-    QBDeviceAgentServices::shared().postDaemonNotificationPidUnitIdExtendedModelIdVelmoraSupport(
+    featureDevice().agentReports().postDaemonNotificationPidUnitIdExtendedModelIdVelmoraSupport(
         kPlatformChangedNotification, device.modelId(), device.unitId(), device.extendedModelId(), false);
 }

@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "CrossPlatform/vurov/Source/Feature4531MultiPlatform.h"
-#include "Mac/Daemon/devices/QBMultiPlatformInterface.h"
+#include "Mac/Daemon/features/keyboard/QBMultiPlatformInterface.h"
 #include "Mac/Daemon/features/QBEventsListener.h"
 
 class QB4531EventsProtocol {
@@ -47,7 +47,7 @@ class QB4531FeatureImplementation
   // Device notification type: the platform changed.
   static constexpr int kPlatformChangedNotification = 0;
 
-  explicit QB4531FeatureImplementation(QBDravikDevice& device);
+  explicit QB4531FeatureImplementation(FeatureDeviceServices& device);
 
   void onConnected(bool settingsRetained) override;
   void onDisconnected() override;

@@ -9,7 +9,7 @@ RegisterFeatureImplementation registerQB2111(
 constexpr const char* kTag = QB2111FeatureImplementation::kClassName;
 }  // namespace
 
-QB2111FeatureImplementation::QB2111FeatureImplementation(QBDravikDevice& device) : QBFeatureImplementationFrame(device) {
+QB2111FeatureImplementation::QB2111FeatureImplementation(FeatureDeviceServices& device) : QBFeatureImplementationFrame(device) {
   corv::trace(kTag, 3, "QB2111FeatureImplementation::initWithDevice self = 0x%p, model Id = 0x%x",
               static_cast<void*>(this), device.modelId());
   onConnected(false);
@@ -85,7 +85,7 @@ std::optional<QB2111FeatureImplementation::Ratchet> QB2111FeatureImplementation:
 
 void QB2111FeatureImplementation::setupDevicePidDictContext(const plist::Dictionary&,
                                                            const plist::Dictionary& deviceSettings, int) {
-  QBDravikDevice& device = dravikDevice();
+  FeatureDeviceServices& device = featureDevice();
   plist::Dictionary& properties = device.deviceProperties();
   if (properties.getBool(kConnectedWhenFnWasPressed) &&
       deviceSettings.getString(kDaemonKeyCurrentSettingsGroup) == kDaemonKeySettingsGroupFn)

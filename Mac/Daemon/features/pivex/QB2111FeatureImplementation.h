@@ -44,7 +44,7 @@ class QB2111FeatureImplementation
   static std::optional<Ratchet> commandFor(bool manualShift, bool enabled, int wheelMode, std::uint8_t threshold,
                                            std::uint8_t torque, const Ratchet& current);
 
-  explicit QB2111FeatureImplementation(QBDravikDevice& device);
+  explicit QB2111FeatureImplementation(FeatureDeviceServices& device);
   ~QB2111FeatureImplementation() override;
 
   void onConnected(bool settingsRetained) override;

@@ -23,7 +23,7 @@ std::mutex& dpiValuesLock() {
 }
 }  // namespace
 
-QB2201FeatureImplementation::QB2201FeatureImplementation(QBDravikDevice& device) : QBFeatureImplementationFrame(device) {
+QB2201FeatureImplementation::QB2201FeatureImplementation(FeatureDeviceServices& device) : QBFeatureImplementationFrame(device) {
   corv::trace(kTag, 3, "QB2201FeatureImplementation::initWithDevice self = 0x%p, model Id = 0x%08x",
               static_cast<void*>(this), device.modelId());
   resetObserver_ = DeviceNotificationCenter::defaultCenter().addObserver(
@@ -138,7 +138,7 @@ std::uint16_t QB2201FeatureImplementation::convertedSpeedFromSettingsToggle(cons
 
 void QB2201FeatureImplementation::setCurrentDPI(std::uint16_t dpi) {
   if (feature()) writeSucceeded(feature()->SetSensorDPI(dpi, 0, 0), "SetSensorDPI");
-  dravikDevice().deviceProperties()[kCurrentDPIProperty] = static_cast<std::int64_t>(dpi);
+  featureDevice().deviceProperties()[kCurrentDPIProperty] = static_cast<std::int64_t>(dpi);
 }
 
 void QB2201FeatureImplementation::setupDevicePidDictContext(const plist::Dictionary&,
@@ -155,7 +155,7 @@ void QB2201FeatureImplementation::setupDevicePidDictContext(const plist::Diction
   const std::uint16_t old = previousDPI_;
   setCurrentDPI(dpi);
   if (context == kDeviceButtonContext && old != 0) {
-    QBDravikDevice& device = dravikDevice();
+    FeatureDeviceServices& device = featureDevice();
     QBFeatureServices::shared().DPIValueChangedForModeStartEndProductExtendedUnit(
         toggle != 0 ? 1 : 0, old, dpi, device.modelId(), device.extendedModelId(), device.unitId());
   }

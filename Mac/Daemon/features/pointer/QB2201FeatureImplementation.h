@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "CrossPlatform/vurov/Source/Feature2201AdjustableDPI.h"
-#include "Mac/Daemon/devices/DeviceNotificationCenter.h"
+#include "Mac/Daemon/features/DeviceNotificationCenter.h"
 #include "Mac/Daemon/features/QBDeviceIdentity.h"
 #include "Mac/Daemon/features/QBFeatureImplementationFrame.h"
 
@@ -25,7 +25,7 @@ class QB2201FeatureImplementation
   static constexpr std::uint16_t kSubstituteDefaultDPI = 990;
   static constexpr int kUnknownDefaultSpeed = 50;
 
-  explicit QB2201FeatureImplementation(QBDravikDevice& device);
+  explicit QB2201FeatureImplementation(FeatureDeviceServices& device);
   ~QB2201FeatureImplementation() override;
 
   void onConnected(bool settingsRetained) override;

@@ -29,7 +29,7 @@ constexpr std::array<std::pair<int, std::uint16_t>, 11> kSpeedTable{{
 }};
 }  // namespace
 
-QB2205FeatureImplementation::QB2205FeatureImplementation(QBDravikDevice& device) : QBFeatureImplementationFrame(device) {
+QB2205FeatureImplementation::QB2205FeatureImplementation(FeatureDeviceServices& device) : QBFeatureImplementationFrame(device) {
   corv::trace(kTag, 3, "QB2205FeatureImplementation::initWithDevice self = 0x%p, model Id = 0x%08x",
               static_cast<void*>(this), device.modelId());
   onConnected(false);
@@ -49,7 +49,7 @@ std::optional<plist::Dictionary> QB2205FeatureImplementation::defaultFeatureSett
                            {kDaemonKeyDPISwitchToggle, 0},
                            {kDaemonKeyDPILastSwitchControlID, 0},
                            {kDaemonKeyDPILastSwitchDirection, "none"},
-                           {kDaemonKeyDPISwitchPrecisionMode, dravikDevice().modelId() == kPrecisionModeModel}};
+                           {kDaemonKeyDPISwitchPrecisionMode, featureDevice().modelId() == kPrecisionModeModel}};
 }
 
 std::uint16_t QB2205FeatureImplementation::scalingForSpeed(std::int32_t speed) {
@@ -86,5 +86,5 @@ void QB2205FeatureImplementation::setupDevicePidDictContext(const plist::Diction
   if (feature()) writeSucceeded(feature()->SetPointerScalingValue(value), "SetPointerScalingValue");
   const double multiplier = multiplierForScaling(value);
   corv::trace(kTag, 3, "-- pointer scaling value: 0x%04x (multiplier: %f)", value, multiplier);
-  dravikDevice().deviceProperties()[kPointerSpeedMultiplierProperty] = multiplier;
+  featureDevice().deviceProperties()[kPointerSpeedMultiplierProperty] = multiplier;
 }

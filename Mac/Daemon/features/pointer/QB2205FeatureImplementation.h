@@ -21,7 +21,7 @@ class QB2205FeatureImplementation
   // The model whose defaults turn precision mode on.
   static constexpr std::uint32_t kPrecisionModeModel = 0x6B01D;
 
-  explicit QB2205FeatureImplementation(QBDravikDevice& device);
+  explicit QB2205FeatureImplementation(FeatureDeviceServices& device);
 
   void onConnected(bool settingsRetained) override;
   void setupDevicePidDictContext(const plist::Dictionary& globalSettings, const plist::Dictionary& deviceSettings,

@@ -17,7 +17,7 @@ std::int64_t integerOf(const plist::Dictionary& record, const char* key) {
 }
 }  // namespace
 
-QB2250FeatureImplementation::QB2250FeatureImplementation(QBDravikDevice& device) : QBFeatureImplementationFrame(device) {
+QB2250FeatureImplementation::QB2250FeatureImplementation(FeatureDeviceServices& device) : QBFeatureImplementationFrame(device) {
   corv::trace(kTag, 3, "QB2250FeatureImplementation::initWithDevice self = 0x%p, model Id = 0x%x",
               static_cast<void*>(this), device.modelId());
   analyticsObserver_ = QBFeatureServices::observeAnalyticsEnabled([this](bool on) { analyticsWillChange(on); },
@@ -45,7 +45,7 @@ void QB2250FeatureImplementation::onDisconnected() {
 
 void QB2250FeatureImplementation::postSetupDevicePidDictContext(const plist::Dictionary&, const plist::Dictionary&,
                                                                int) {
-  QBDravikDevice& device = dravikDevice();
+  FeatureDeviceServices& device = featureDevice();
   corv::trace(kTag, 3, "QB2250FeatureImplementation:postSetupDevice, modelID = 0x%x ", device.modelId());
   if (!lookUpFeature()) return;
   if (!device.isVelmorSupport()) {
@@ -97,7 +97,7 @@ void QB2250FeatureImplementation::stopGathering() {
 
 int QB2250FeatureImplementation::currentDPI() {
   if (!feature2201_) {
-    feature2201_ = featureFromDravikDevice<vurov::IFeature2201AdjustableDPI>(dravikDevice());
+    feature2201_ = featureFromDravikDevice<vurov::IFeature2201AdjustableDPI>(featureDevice());
     if (!feature2201_) {
       corv::trace(kTag, 0, "... error getting 0x2201 feature.");
       return 0;

@@ -27,7 +27,7 @@ class QB2250FeatureImplementation
   static constexpr const char* kReportingDelayKey = "com.corvane.tarsel.mouseButtonClickDelay";
   static constexpr const char* kDaemonGlobalKeyBatteryDrainDisabled = "batteryDrainDisabled";
 
-  explicit QB2250FeatureImplementation(QBDravikDevice& device);
+  explicit QB2250FeatureImplementation(FeatureDeviceServices& device);
   ~QB2250FeatureImplementation() override;
 
   void onConnected(bool settingsRetained) override;

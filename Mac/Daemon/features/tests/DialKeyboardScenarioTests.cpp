@@ -12,9 +12,9 @@
 #include <fstream>
 
 #include "Mac/Common/Settings/QBSettingsManager.h"
-#include "Mac/Daemon/devices/DeviceNotificationCenter.h"
+#include "Mac/Daemon/features/DeviceNotificationCenter.h"
 #include "Mac/Daemon/devices/QBForegroundApplicationDetector.h"
-#include "Mac/Daemon/devices/QBPluginHost.h"
+#include "Mac/Daemon/features/QBPluginHost.h"
 #include "Mac/Daemon/devices/tests/FakeForegroundSource.h"
 #include "Platform/desktop/RecordingNotifications.h"
 #include "Mac/Daemon/features/dial/QB4600DialSettings.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "CrossPlatform/vurov/Source/Feature1B04SpecialKeys.h"
-#include "Mac/Daemon/devices/QBFeatureImplementationFactory.h"
+#include "Mac/Daemon/features/QBFeatureImplementationFactory.h"
 #include "Mac/Daemon/features/QB2110FeatureImplementation.h"
 #include "Mac/Daemon/features/QBSpecialKeysQuestions.h"
 #include "Mac/Daemon/features/pivex/QB2111FeatureImplementation.h"

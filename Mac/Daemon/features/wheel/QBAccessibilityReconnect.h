@@ -5,17 +5,17 @@
 
 #include <memory>
 
-#include "Mac/Daemon/devices/QBCachedFeatureImplementation.h"
-#include "Mac/Daemon/devices/QBDravikDevice.h"
+#include "Mac/Daemon/features/FeatureDeviceServices.h"
+#include "Mac/Daemon/features/QBCachedFeatureImplementation.h"
 #include "Mac/Daemon/features/QBFeatureServices.h"
 
 // True when access is there now. `alive` expires with the implementation, so a grant
 // that comes after it is gone reaches nothing.
-inline bool approvedOrReconnectWhenGranted(QBDravikDevice& device, QBCachedFeatureImplementation& implementation,
+inline bool approvedOrReconnectWhenGranted(FeatureDeviceServices& device, QBCachedFeatureImplementation& implementation,
                                            std::weak_ptr<bool> alive) {
   QBFeatureServices& services = QBFeatureServices::shared();
   if (services.isAccessibilityApproved()) return true;
-  QBDravikDevice* object = &device;
+  FeatureDeviceServices* object = &device;
   QBCachedFeatureImplementation* cache = &implementation;
   services.registerForAccessibilityResponse([cache, alive, object] {
     if (alive.expired()) return;

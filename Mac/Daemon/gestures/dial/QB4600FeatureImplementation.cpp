@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "Mac/Daemon/devices/QBDravikDevice.h"
 #include "Mac/Daemon/gestures/DravikGestureDevice.h"
 #include "Mac/Daemon/gestures/QBGestureHandlerFactory.h"
 

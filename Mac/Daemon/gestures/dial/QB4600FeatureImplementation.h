@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "CrossPlatform/vurov/Source/Feature4600Vantor.h"
-#include "Mac/Daemon/devices/DeviceNotificationCenter.h"
-#include "Mac/Daemon/devices/QBPluginHost.h"
+#include "Mac/Daemon/features/DeviceNotificationCenter.h"
+#include "Mac/Daemon/features/QBPluginHost.h"
 #include "Mac/Daemon/features/QBEventsListener.h"
 #include "Mac/Daemon/features/QBFeatureServices.h"
 #include "Mac/Daemon/gestures/QBGestureHandlerBase.h"

@@ -3,7 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "Mac/Daemon/devices/QBPluginHost.h"
+#include "Mac/Daemon/devices/QBDravikDevice.h"
+#include "Mac/Daemon/features/QBPluginHost.h"
 #include "Mac/Daemon/gestures/thumbwheel/QB2150ThumbwheelPluginDiscreteHandler.h"
 #include "Mac/Daemon/gestures/thumbwheel/QB2150ThumbwheelPluginHandler.h"
 #include "Mac/Daemon/gestures/DravikGestureDevice.h"

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "Mac/Daemon/devices/QBPluginHost.h"
+#include "Mac/Daemon/features/QBPluginHost.h"
 #include "Mac/Daemon/gestures/QBGestureHandlerDiscreteBase.h"
 
 class QB2150ThumbwheelPluginDiscreteHandler : public QBGestureHandlerDiscreteBase {

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "Mac/Daemon/devices/QBPluginHost.h"
+#include "Mac/Daemon/features/QBPluginHost.h"
 #include "Mac/Daemon/gestures/QBGestureHandlerBase.h"
 
 class QB2150ThumbwheelPluginHandler : public QBGestureHandlerBase {

@@ -17,7 +17,7 @@
 #include "Mac/Daemon/buttons/QB1B04FeatureImplementation.h"
 #include "Mac/Daemon/devices/QBDeviceIoManager.h"
 #include "Mac/Daemon/devices/QBForegroundApplicationDetector.h"
-#include "Mac/Daemon/devices/QBPluginHost.h"
+#include "Mac/Daemon/features/QBPluginHost.h"
 #include "Mac/Daemon/devices/tests/FakeForegroundSource.h"
 #include "Mac/Daemon/gestures/dial/QB4600FeatureImplementation.h"
 #include "Mac/Daemon/features/tests/FeatureScenarioRig.h"

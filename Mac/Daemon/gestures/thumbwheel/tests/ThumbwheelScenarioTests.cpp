@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "Mac/Daemon/devices/QBPluginHost.h"
+#include "Mac/Daemon/features/QBPluginHost.h"
 #include "Mac/Daemon/features/tests/FeatureScenarioRig.h"
 #include "Mac/Daemon/gestures/thumbwheel/QB2150FeatureImplementation.h"
 #include "Mac/Daemon/gestures/thumbwheel/QB2150ThumbwheelPluginDiscreteHandler.h"

@@ -1,4 +1,4 @@
-#include "Mac/Daemon/devices/DeviceNotificationCenter.h"
+#include "Mac/Daemon/features/DeviceNotificationCenter.h"
 
 DeviceNotificationCenter& DeviceNotificationCenter::defaultCenter() {
   static DeviceNotificationCenter* center = new DeviceNotificationCenter();

@@ -1,4 +1,4 @@
-#include "Mac/Daemon/devices/CurrentHostSystem.h"
+#include "Mac/Daemon/features/hosts/CurrentHostSystem.h"
 
 #include <sys/utsname.h>
 

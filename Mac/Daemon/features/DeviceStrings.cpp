@@ -1,4 +1,4 @@
-#include "Mac/Daemon/devices/DeviceStrings.h"
+#include "Mac/Daemon/features/DeviceStrings.h"
 
 #include <mutex>
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "Mac/Daemon/devices/QBFeatureImplementationProtocol.h"
+#include "Mac/Daemon/features/QBFeatureImplementationProtocol.h"
 
 class QBCachedFeatureImplementation : public QBFeatureImplementationProtocol {
  public:

@@ -14,15 +14,17 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "CrossPlatform/vurov/Source/IDevice.h"
-#include "Mac/Daemon/devices/QBFeatureImplementationProtocol.h"
+#include "Mac/Daemon/features/FeatureDeviceServices.h"
+#include "Mac/Daemon/features/QBFeatureImplementationProtocol.h"
 
 // What the registry knows of one implementation class.
 struct QBFeatureImplementationClass {
-  using SupportTest = std::function<bool(QBDravikDevice&)>;
-  using Maker = std::function<std::shared_ptr<QBFeatureImplementationProtocol>(QBDravikDevice&)>;
+  using SupportTest = std::function<bool(FeatureDeviceServices&)>;
+  using Maker = std::function<std::shared_ptr<QBFeatureImplementationProtocol>(FeatureDeviceServices&)>;
 
   std::string name;
   int featureID = 0;
@@ -30,13 +32,22 @@ struct QBFeatureImplementationClass {
   Maker initWithDevice;
 
   // The record of class T: T::kFeatureID, T::isFeatureSupportedForDravikDevice(device),
-  // and T's constructor from the device object.
+  // and T's constructor from the device object. A class of a room above the device objects
+  // that takes the device object itself is given it (FeatureDeviceServices::deviceObject).
   template <class T>
   static QBFeatureImplementationClass of(std::string name) {
     return {std::move(name), T::kFeatureID,
-            [](QBDravikDevice& device) { return T::isFeatureSupportedForDravikDevice(device); },
-            [](QBDravikDevice& device) -> std::shared_ptr<QBFeatureImplementationProtocol> {
-              return std::make_shared<T>(device);
+            [](FeatureDeviceServices& device) {
+              if constexpr (requires { T::isFeatureSupportedForDravikDevice(device); })
+                return T::isFeatureSupportedForDravikDevice(device);
+              else
+                return T::isFeatureSupportedForDravikDevice(device.deviceObject());
+            },
+            [](FeatureDeviceServices& device) -> std::shared_ptr<QBFeatureImplementationProtocol> {
+              if constexpr (std::is_constructible_v<T, FeatureDeviceServices&>)
+                return std::make_shared<T>(device);
+              else
+                return std::make_shared<T>(device.deviceObject());
             }};
   }
 };
@@ -55,7 +66,7 @@ class QBFeatureImplementationFactory {
   // under the id, or a class that does not accept the device. The library device is the
   // caller's and is not consulted.
   std::shared_ptr<QBFeatureImplementationProtocol> newFeatureImplementationWithDeviceWithDravikDevice(
-      int featureId, const std::shared_ptr<vurov::IDevice>& device, QBDravikDevice* dravikDevice) const;
+      int featureId, const std::shared_ptr<vurov::IDevice>& device, FeatureDeviceServices* dravikDevice) const;
 
  private:
   QBFeatureImplementationFactory() = default;

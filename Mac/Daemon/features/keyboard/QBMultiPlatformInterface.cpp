@@ -1,9 +1,9 @@
-#include "Mac/Daemon/devices/QBMultiPlatformInterface.h"
+#include "Mac/Daemon/features/keyboard/QBMultiPlatformInterface.h"
 
 #include <bit>
 
 #include "Mac/Common/OtherAdditions/Trace.h"
-#include "Mac/Daemon/devices/DeviceStrings.h"
+#include "Mac/Daemon/features/DeviceStrings.h"
 
 namespace {
 

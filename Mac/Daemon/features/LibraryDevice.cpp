@@ -1,4 +1,4 @@
-#include "Mac/Daemon/devices/LibraryDevice.h"
+#include "Mac/Daemon/features/LibraryDevice.h"
 
 #include "CrossPlatform/vurov/Source/TavrinBus.h"
 

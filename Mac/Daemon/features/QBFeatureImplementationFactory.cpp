@@ -1,4 +1,4 @@
-#include "Mac/Daemon/devices/QBFeatureImplementationFactory.h"
+#include "Mac/Daemon/features/QBFeatureImplementationFactory.h"
 
 #include "Mac/Common/OtherAdditions/Trace.h"
 
@@ -30,7 +30,7 @@ std::vector<int> QBFeatureImplementationFactory::implementedFeatureIds() const {
 
 std::shared_ptr<QBFeatureImplementationProtocol>
 QBFeatureImplementationFactory::newFeatureImplementationWithDeviceWithDravikDevice(
-    int featureId, const std::shared_ptr<vurov::IDevice>& /*device*/, QBDravikDevice* dravikDevice) const {
+    int featureId, const std::shared_ptr<vurov::IDevice>& /*device*/, FeatureDeviceServices* dravikDevice) const {
   if (!dravikDevice) return nullptr;
   QBFeatureImplementationClass cls;
   {

@@ -1,4 +1,4 @@
-#include "Mac/Daemon/devices/QBHostsInfoInterface.h"
+#include "Mac/Daemon/features/hosts/QBHostsInfoInterface.h"
 
 #include <algorithm>
 #include <array>
@@ -6,8 +6,8 @@
 
 #include "Mac/Common/OtherAdditions/SystemVersionUtil.h"
 #include "Mac/Common/OtherAdditions/Trace.h"
-#include "Mac/Daemon/devices/CurrentHostSystem.h"
-#include "Mac/Daemon/devices/DeviceStrings.h"
+#include "Mac/Daemon/features/hosts/CurrentHostSystem.h"
+#include "Mac/Daemon/features/DeviceStrings.h"
 #include "Platform/plist/Unicode.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "Mac/Daemon/devices/QBPluginHost.h"
+#include "Mac/Daemon/features/QBPluginHost.h"
 
 #include <mutex>
 

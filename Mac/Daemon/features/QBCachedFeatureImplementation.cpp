@@ -1,4 +1,4 @@
-#include "Mac/Daemon/devices/QBCachedFeatureImplementation.h"
+#include "Mac/Daemon/features/QBCachedFeatureImplementation.h"
 
 bool QBCachedFeatureImplementation::needSetupDeviceForKeysInDictionary(const std::vector<std::string>& keys,
                                                                        const plist::Dictionary& settings) {
