@@ -136,14 +136,15 @@ DialEvents::DialTask DialEvents::TaskForEvent(VantorEvent event, bool wantTaskId
     PLUGIN_LOG(kPluginManager, 2, "Ignoring active application");
     applicationPath.clear();
   }
-  std::string taskName =
-      state_.eventHandler->TaskIdForEventAndApplication(state_.lastDialModelId, state_.lastDialUnitId, event, applicationPath);
+  std::string taskName = state_.eventHandler->TaskIdForEventAndApplication(
+      state_.lastDialModelId, state_.lastDialUnitId, event, applicationPath);
 
   RegisteredPluginList::Ptr plugin;
   if (!taskName.empty() && !applicationPath.empty()) {
     PLUGIN_LOG(kPluginManager, 2, "TaskIdName %s", taskName.c_str());
     plugin = state_.FindPluginForForegroundApplication();
-    if (!plugin) PLUGIN_LOG(kPluginManager, 2, "No registered plugin found for active app %s", state_.foregroundPath.c_str());
+    if (!plugin)
+      PLUGIN_LOG(kPluginManager, 2, "No registered plugin found for active app %s", state_.foregroundPath.c_str());
   } else {
     PLUGIN_LOG(kPluginManager, 2, "Reverting to global task, taskIdName=%s, appPath=%s", taskName.c_str(),
                applicationPath.c_str());
@@ -192,7 +193,8 @@ DialEvents::DialTask DialEvents::TaskForEvent(VantorEvent event, bool wantTaskId
     PLUGIN_LOG(kPluginManager, 1,
                "Current profile task is set to \"changetoolvalue\" but there is no registered plugin for it or we "
                "reverted back to using the global plugin.");
-    taskName = state_.eventHandler->TaskIdForEventAndApplication(state_.lastDialModelId, state_.lastDialUnitId, event, std::string());
+    taskName = state_.eventHandler->TaskIdForEventAndApplication(state_.lastDialModelId, state_.lastDialUnitId, event,
+                                                                 std::string());
     if (taskName == kToolValueTask) taskName.clear();
   }
   if (wantTaskId) {
@@ -237,8 +239,8 @@ void DialEvents::UpdateRatchetMode() {
   ratchetModeSent_ = true;
 }
 
-int DialEvents::IsToolOptionFlaggedForLocalExecution(std::uint32_t modelId, const GUID& pluginGUID, const std::string& tool,
-                                               const std::string& option) {
+int DialEvents::IsToolOptionFlaggedForLocalExecution(std::uint32_t modelId, const GUID& pluginGUID,
+                                                     const std::string& tool, const std::string& option) {
   const IPlugin::Ptr package = state_.FindPlugin(pluginGUID);
   if (!package || !package->HasBuiltinAction(modelId, tool, option)) return 0;
   PLUGIN_LOG(kPluginManager, 3, "Tool: %s option: %s handled by the daemon.", tool.c_str(), option.c_str());
@@ -310,7 +312,7 @@ void DialEvents::OnPress() {
   if (!state_.eventHandler) return;
   const DialTask task = TaskForEvent(VantorEvent::Press);
   state_.eventHandler->ExecuteTask(state_.lastDialModelId, state_.lastDialUnitId, task.taskId, VantorEvent::Press,
-                             VantorGestureState::SinglePress, 0, 0, false);
+                                   VantorGestureState::SinglePress, 0, 0, false);
   if (!task.plugin) {
     PLUGIN_LOG(kPluginManager, 2, "Could not find foreground plugin.  Not sending raw vantor data to overlay.");
   } else if (task.taskName == kToolValueTask) {
@@ -324,7 +326,8 @@ void DialEvents::OnPress() {
   }
 }
 
-void DialEvents::HandleTurn(std::uint32_t modelId, std::uint32_t unitId, bool start, bool active, int slot, int ratchet) {
+void DialEvents::HandleTurn(std::uint32_t modelId, std::uint32_t unitId, bool start, bool active, int slot,
+                            int ratchet) {
   if (!state_.eventHandler) return;
   DialTask task = TaskForEvent(VantorEvent::Rotate);
   const bool toolValue = task.taskName == kToolValueTask;
@@ -369,7 +372,7 @@ void DialEvents::HandleTurn(std::uint32_t modelId, std::uint32_t unitId, bool st
       if (!sameOwner) {
         PLUGIN_LOG(kPluginManager, 3, "Active turn moved away from a local task.  Ending task.");
         state_.eventHandler->ExecuteTask(modelId, unitId, agentTurnTaskId_, VantorEvent::Rotate,
-                                   VantorGestureState::EventEnd, 0, 0, agentTurnFromToolOption_);
+                                         VantorGestureState::EventEnd, 0, 0, agentTurnFromToolOption_);
       }
     } else {
       sameOwner = !agentStep;
@@ -408,7 +411,7 @@ void DialEvents::HandleTurn(std::uint32_t modelId, std::uint32_t unitId, bool st
                  localTaskId);
     }
     state_.eventHandler->ExecuteTask(modelId, unitId, task.taskId, VantorEvent::Rotate, GetGestureState(start, active),
-                               slot, ratchet, fromToolOption);
+                                     slot, ratchet, fromToolOption);
     if (toolValue) {
       if (state_.renderer) state_.renderer->toolUpdate(plugin, session, tool, option, std::string());
     } else {
@@ -438,14 +441,14 @@ void DialEvents::HandleTurn(std::uint32_t modelId, std::uint32_t unitId, bool st
 }
 
 void DialEvents::HandlePressTurn(std::uint32_t modelId, std::uint32_t unitId, bool start, bool active, int slot,
-                           int ratchet) {
+                                 int ratchet) {
   PLUGIN_LOG(kPluginManager, 3, "(rotateStart = %s, active = %s", start ? "TRUE" : "FALSE", active ? "TRUE" : "FALSE");
   if (!state_.eventHandler) return;
   const DialTask task = TaskForEvent(VantorEvent::PressAndRotate);
   ratchetModeRequested_ = RatchetEnabledForTask(modelId, task.pluginGUID, task.taskName);
   UpdateRatchetMode();
-  state_.eventHandler->ExecuteTask(modelId, unitId, task.taskId, VantorEvent::PressAndRotate, GetGestureState(start, active),
-                             slot, ratchet, false);
+  state_.eventHandler->ExecuteTask(modelId, unitId, task.taskId, VantorEvent::PressAndRotate,
+                                   GetGestureState(start, active), slot, ratchet, false);
   if (active) return;
   const std::string global = InstalledGlobalPluginGUID().ToString();
   PLUGIN_LOG(kPluginManager, 3, "vantorTouch (pluginGUID = %s, %s, %s)", global.c_str(), start ? "start" : "stop",

@@ -1,6 +1,3 @@
-// The host's side of the overlay renderer: which plug-ins it knows, whose overlay is
-// dismissed, and the user's tool options it asks for.
-
 #include "CrossPlatform/plugin_manager/src/OverlayBinding.h"
 
 #include "CrossPlatform/plugin_manager/src/PluginLog.h"
@@ -8,26 +5,28 @@
 using plugin_log::kPluginManager;
 
 bool OverlayBinding::sendRegisterToOverlayManagerForPluginGUID(const GUID& pluginGUID,
-                                                                                const std::string& applicationPath,
-                                                                                const GUID& sessionGUID) {
+                                                               const std::string& applicationPath,
+                                                               const GUID& sessionGUID) {
   const IPlugin::Ptr plugin = state_.FindPlugin(pluginGUID);
   if (!plugin) return false;
   const auto registered = state_.registeredPlugins.FindBySessionGUID(sessionGUID);
   if (registered && state_.renderer)
     state_.renderer->pluginRegister(pluginGUID.ToString(), applicationPath, registered->SessionGUID().ToString(),
-                              plugin->ToolsManifestPath(PluginHostState::kDialModelId), false);
+                                    plugin->ToolsManifestPath(PluginHostState::kDialModelId), false);
   return true;
 }
 
 bool OverlayBinding::sendUnregisterToOverlayManagerForPluginGUID(const GUID& pluginGUID) {
   const auto registered = state_.registeredPlugins.FindByPluginGUID(pluginGUID);
-  if (registered && state_.renderer) state_.renderer->pluginUnregister(pluginGUID.ToString(), registered->SessionGUID().ToString());
+  if (registered && state_.renderer)
+    state_.renderer->pluginUnregister(pluginGUID.ToString(), registered->SessionGUID().ToString());
   return true;
 }
 
 void OverlayBinding::sendDismissalToOverlayManager() {
   if (state_.vantorTouching) state_.overlayDismissed = true;
-  const auto plugin = state_.registeredPlugins.FindByProcessIdentifierOrExecutablePath(state_.foregroundProcessId, state_.foregroundPath);
+  const auto plugin = state_.registeredPlugins.FindByProcessIdentifierOrExecutablePath(state_.foregroundProcessId,
+                                                                                       state_.foregroundPath);
   if (!plugin) {
     const std::string global = PluginHostState::GlobalPluginGUID().ToString();
     PLUGIN_LOG(kPluginManager, 3, "hideOverlay (pluginGUID = %s - global)", global.c_str());
@@ -47,8 +46,8 @@ std::vector<IVaridivoCallback::ToolOptionEnabled> OverlayBinding::ToolOptionsEna
     return options;
   }
   if (!state_.eventHandler) return options;
-  for (const auto& entry : state_.eventHandler->ToolOptionsEnabledArray(state_.lastDialModelId, state_.lastDialUnitId, applicationPath,
-                                                                 toolName))
+  for (const auto& entry : state_.eventHandler->ToolOptionsEnabledArray(state_.lastDialModelId, state_.lastDialUnitId,
+                                                                        applicationPath, toolName))
     options.emplace_back(entry.optionName, entry.enabled);
   return options;
 }

@@ -1,6 +1,3 @@
-// Which registered plug-in is active (the one serving the foreground application), which
-// are enabled, and developer mode.
-
 #include "CrossPlatform/plugin_manager/src/PluginActivation.h"
 
 #include "CrossPlatform/plugin_manager/src/CAdobeIllustratorGarbageCollector.h"
@@ -14,8 +11,7 @@ const char* enabledText(bool enabled) { return enabled ? "ENABLED" : "DISABLE"; 
 
 }  // namespace
 
-void PluginActivation::ApplicationDidGoToForeground(const std::string& path,
-                                                                    std::uint32_t processId) {
+void PluginActivation::ApplicationDidGoToForeground(const std::string& path, std::uint32_t processId) {
   const std::string previousPath = state_.foregroundPath;
   overlay_.sendDismissalToOverlayManager();
   PLUGIN_LOG(kPluginManager, 3, "===> Application did go to foreground: %s process ID: 0x%08x", path.c_str(),
@@ -43,7 +39,7 @@ void PluginActivation::ApplicationDidGoToForeground(const std::string& path,
 
   if (path != previousPath) {
     const auto plugin = state_.registeredPlugins.FindByProcessIdentifierOrExecutablePath(state_.foregroundProcessId,
-                                                                                  state_.foregroundPath);
+                                                                                         state_.foregroundPath);
     if (plugin && plugin->PluginGUID() == PluginHostState::LightroomPluginGUID())
       overlay_.sendRegisterToOverlayManagerForPluginGUID(plugin->PluginGUID(), path, plugin->SessionGUID());
   }
@@ -61,7 +57,7 @@ void PluginActivation::SendPluginActivationMessages() {
     if (state_.renderer) {
       if (active) {
         state_.renderer->pluginActivate(plugin->PluginGUID().ToString(), plugin->SessionGUID().ToString(),
-                                  state_.foregroundProcessId);
+                                        state_.foregroundProcessId);
       } else {
         state_.renderer->pluginDeactivate(plugin->PluginGUID().ToString(), plugin->SessionGUID().ToString());
       }
@@ -80,7 +76,8 @@ bool PluginActivation::EnablePlugin(const RegisteredPluginList::Ptr& plugin, boo
   plugin->SendEnableMessage();
   if (enable) {
     PLUGIN_LOG(kPluginManager, 2, "===> Enabling plugin: %s", plugin->ExecutablePath().c_str());
-    overlay_.sendRegisterToOverlayManagerForPluginGUID(plugin->PluginGUID(), plugin->ExecutablePath(), plugin->SessionGUID());
+    overlay_.sendRegisterToOverlayManagerForPluginGUID(plugin->PluginGUID(), plugin->ExecutablePath(),
+                                                       plugin->SessionGUID());
     const std::string tool = plugin->CurrentToolId();
     PLUGIN_LOG(kPluginManager, 2, "     -- the current tool id is: %s", tool.c_str());
     PLUGIN_LOG(kPluginManager, 2, "     -- the current tool option is: %s", plugin->CurrentToolOption(tool).c_str());

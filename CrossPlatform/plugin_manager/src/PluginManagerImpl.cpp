@@ -58,7 +58,8 @@ void PluginManager::PluginManagerImpl::Initialize(const std::string& pluginsFold
   PLUGIN_LOG(kPluginManager, 2, "Creating renderer");
   state_.renderer.reset();
   if (rendererFactory_) {
-    if (auto renderer = rendererFactory_(*this)) state_.renderer = std::make_shared<MacVaridivoWrapper>(std::move(renderer));
+    if (auto renderer = rendererFactory_(*this))
+      state_.renderer = std::make_shared<MacVaridivoWrapper>(std::move(renderer));
   }
   if (!state_.renderer) PLUGIN_LOG(kPluginManager, 1, "No overlay renderer: dial overlays are not shown.");
 
@@ -154,7 +155,8 @@ void PluginManager::PluginManagerImpl::StopServer() {
     return;
   }
   serverState_ = kStopping;
-  while (const auto native = state_.registeredPlugins.FirstNative()) registry_.UnregisterNativePlugin(native->PluginGUID());
+  while (const auto native = state_.registeredPlugins.FirstNative())
+    registry_.UnregisterNativePlugin(native->PluginGUID());
   stopRequested_->Signal();
   if (const auto server = Server()) PostClosing(server);
 }

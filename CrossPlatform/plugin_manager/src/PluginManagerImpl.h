@@ -90,7 +90,9 @@ class PluginManager::PluginManagerImpl : public PluginManager::INativePlugin::Ev
   // Registry and registration.
   void BuildPluginList() { registry_.BuildPluginList(); }
   void BuildPluginList(const std::string& folder, PluginList& list) { registry_.BuildPluginList(folder, list); }
-  void ScanAndAddPlugin(const std::string& name, const std::string& folder) { registry_.ScanAndAddPlugin(name, folder); }
+  void ScanAndAddPlugin(const std::string& name, const std::string& folder) {
+    registry_.ScanAndAddPlugin(name, folder);
+  }
   bool VerifySignedPlugin(const IPlugin::Ptr& plugin) const { return registry_.VerifySignedPlugin(plugin); }
   void RemovePlugin(const GUID& pluginGUID) { registry_.RemovePlugin(pluginGUID); }
   bool RegisterNativePlugin(const GUID& pluginGUID, const std::string& executablePath,

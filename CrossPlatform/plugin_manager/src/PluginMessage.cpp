@@ -1,8 +1,6 @@
 // The message-kind dispatch of a plug-in's text frame: the "message_type" names the
 // parser of the inbound kind.
 
-#include "CrossPlatform/plugin_manager/src/JSONMessage.h"
-
 #include <rapidjson/error/en.h>
 
 #include <array>
@@ -10,6 +8,7 @@
 #include <string_view>
 
 #include "CrossPlatform/plugin_manager/src/InboundMessages.h"
+#include "CrossPlatform/plugin_manager/src/JSONMessage.h"
 #include "CrossPlatform/plugin_manager/src/PluginLog.h"
 
 using Corvane::RapidJsonUtils::RapidJsonDoc;

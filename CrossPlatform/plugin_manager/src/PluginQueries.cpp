@@ -60,28 +60,25 @@ R manifestValue(const IPlugin::Ptr& plugin, const GUID& pluginGUID, const std::s
 }  // namespace
 
 std::string PluginQueries::ManifestStringValue(const std::string& manifest, std::uint32_t modelId,
-                                                                  const GUID& pluginGUID, const KeyPath& keyPath,
-                                                                  bool& found) const {
+                                               const GUID& pluginGUID, const KeyPath& keyPath, bool& found) const {
   return manifestValue<std::string>(state_.FindPlugin(pluginGUID), pluginGUID, manifest, modelId, keyPath, found,
                                     &Corvane::RapidJsonUtils::stringValueFromJsonValue);
 }
 
-int PluginQueries::ManifestIntValue(const std::string& manifest, std::uint32_t modelId,
-                                                       const GUID& pluginGUID, const KeyPath& keyPath,
-                                                       bool& found) const {
+int PluginQueries::ManifestIntValue(const std::string& manifest, std::uint32_t modelId, const GUID& pluginGUID,
+                                    const KeyPath& keyPath, bool& found) const {
   return manifestValue<int>(state_.FindPlugin(pluginGUID), pluginGUID, manifest, modelId, keyPath, found,
                             &Corvane::RapidJsonUtils::intValueFromJsonValue);
 }
 
-bool PluginQueries::ManifestBoolValue(const std::string& manifest, std::uint32_t modelId,
-                                                         const GUID& pluginGUID, const KeyPath& keyPath,
-                                                         bool& found) const {
+bool PluginQueries::ManifestBoolValue(const std::string& manifest, std::uint32_t modelId, const GUID& pluginGUID,
+                                      const KeyPath& keyPath, bool& found) const {
   return manifestValue<bool>(state_.FindPlugin(pluginGUID), pluginGUID, manifest, modelId, keyPath, found,
                              &Corvane::RapidJsonUtils::boolValueFromJsonValue);
 }
 
 std::string PluginQueries::ManifestFilePath(std::uint32_t modelId, const std::string& manifest,
-                                                               const GUID& pluginGUID) const {
+                                            const GUID& pluginGUID) const {
   const IPlugin::Ptr plugin = state_.FindPlugin(pluginGUID);
   if (!plugin) {
     logUnknownPlugin(pluginGUID);
@@ -94,8 +91,7 @@ std::string PluginQueries::ManifestFilePath(std::uint32_t modelId, const std::st
   return {};
 }
 
-bool PluginQueries::HasPluginWithExecutablePath(const std::string& path,
-                                                                   PluginManager::PluginInfo& info) const {
+bool PluginQueries::HasPluginWithExecutablePath(const std::string& path, PluginManager::PluginInfo& info) const {
   if (path.empty()) return false;
   std::lock_guard lock(state_.pluginsMutex);
   const auto found = state_.plugins.FindByExecutablePath(path, state_.developerMode);
@@ -142,7 +138,7 @@ std::string PluginQueries::PluginLanguagesPath(const GUID& pluginGUID) const {
 }
 
 std::string PluginQueries::TaskNameForTaskId(const GUID& pluginGUID, std::uint32_t modelId,
-                                                                std::uint32_t taskId) const {
+                                             std::uint32_t taskId) const {
   const IPlugin::Ptr plugin = state_.FindPlugin(pluginGUID);
   if (!plugin) {
     logUnknownPlugin(pluginGUID);
@@ -176,8 +172,8 @@ void PluginQueries::ProfileName(const IPlugin::Ptr& plugin, std::string& name) c
   if (found) name = profileName;
 }
 
-bool PluginQueries::GetPluginProfileInfo(int index, GUID& pluginGUID, std::uint32_t modelId,
-                                                            std::string& path, std::string& name) const {
+bool PluginQueries::GetPluginProfileInfo(int index, GUID& pluginGUID, std::uint32_t modelId, std::string& path,
+                                         std::string& name) const {
   int number = 0;
   for (const IPlugin::Ptr& plugin : state_.GetPluginList()) {
     const std::vector<IPlugin::ModelId> models = plugin->GetSupportedDevices();
@@ -195,13 +191,13 @@ bool PluginQueries::GetPluginProfileInfo(int index, GUID& pluginGUID, std::uint3
 }
 
 bool PluginQueries::GetPluginProfileInfo(const GUID& pluginGUID, int index, std::string& path,
-                                                            std::string& name) const {
+                                         std::string& name) const {
   std::string nameSuffix;
   return GetPluginProfileInfo(pluginGUID, index, path, name, nameSuffix);
 }
 
-bool PluginQueries::GetPluginProfileInfo(const GUID& pluginGUID, int index, std::string& path,
-                                                            std::string& name, std::string& nameSuffix) const {
+bool PluginQueries::GetPluginProfileInfo(const GUID& pluginGUID, int index, std::string& path, std::string& name,
+                                         std::string& nameSuffix) const {
   const IPlugin::Ptr plugin = state_.FindPlugin(pluginGUID);
   if (!plugin) {
     PLUGIN_LOG(kPluginManager, 0, "No manifest found for white listed plugin: %s", pluginGUID.ToString().c_str());

@@ -144,7 +144,7 @@ std::optional<uid_t> PluginRegistry::PeerUidOf(const ConnectionHandle& connectio
 }
 
 bool PluginRegistry::RegistrationFromCurrentUser(const RegistrationMessage& message,
-                                                                   const ConnectionHandle& connection) const {
+                                                 const ConnectionHandle& connection) const {
   // The declared process id is the plug-in's word only: the socket it connected from must
   // be the agent's user's too.
   const std::optional<uid_t> peer = PeerUidOf(connection);
@@ -162,7 +162,7 @@ bool PluginRegistry::RegistrationFromCurrentUser(const RegistrationMessage& mess
 }
 
 void PluginRegistry::HandleRegistrationMessage(const std::shared_ptr<RegistrationMessage>& message,
-                                                                 const ConnectionHandle& connection) {
+                                               const ConnectionHandle& connection) {
   if (registrationHandler_) {
     registrationHandler_(message, connection);
     return;
@@ -237,9 +237,8 @@ void PluginRegistry::HandleRegistrationMessage(const std::shared_ptr<Registratio
       [this, record] { pending_.Remove(record); });
 }
 
-void PluginRegistry::CompleteRegistration(const GUID& pluginGUID, const GUID& sessionGUID,
-                                                            std::uint32_t processId,
-                                                            const std::string& applicationVersion) {
+void PluginRegistry::CompleteRegistration(const GUID& pluginGUID, const GUID& sessionGUID, std::uint32_t processId,
+                                          const std::string& applicationVersion) {
   const IPlugin::Ptr plugin = state_.FindPlugin(pluginGUID);
   if (!plugin) {
     PLUGIN_LOG(kPluginManager, 0, "Could not find plugin for GUID: %s during registration.",
@@ -259,9 +258,9 @@ void PluginRegistry::CompleteRegistration(const GUID& pluginGUID, const GUID& se
   if (enable) overlay_.sendRegisterToOverlayManagerForPluginGUID(pluginGUID, path, sessionGUID);
   std::vector<std::string> flags;
   if (state_.eventHandler) state_.eventHandler->SetPluginFlags(pluginGUID, flags);
-  services_.SendMessageToPlugin(
-      sessionGUID,
-      RegistrationAcknowledgeMessage(pluginGUID, sessionGUID, processId, kRegistrationAccepted, enable, flags).ToJSON());
+  services_.SendMessageToPlugin(sessionGUID, RegistrationAcknowledgeMessage(pluginGUID, sessionGUID, processId,
+                                                                            kRegistrationAccepted, enable, flags)
+                                                 .ToJSON());
   activation_.SendPluginActivationMessages();
 }
 
@@ -295,11 +294,11 @@ void PluginRegistry::DisconnectSession(const GUID& sessionGUID) {
   plugin->SetCurrentToolId(kUnsupportedTool);
   if (state_.renderer)
     state_.renderer->toolChange(plugin->PluginGUID().ToString(), sessionGUID.ToString(), kUnsupportedTool,
-                          plugin->CurrentToolOption(kUnsupportedTool));
+                                plugin->CurrentToolOption(kUnsupportedTool));
 }
 
 bool PluginRegistry::RegisterNativePlugin(const GUID& pluginGUID, const std::string& executablePath,
-                                                            PluginManager::INativePlugin* nativePlugin) {
+                                          PluginManager::INativePlugin* nativePlugin) {
   PLUGIN_LOG(kPluginManager, 3, "Registering native plugin: %s", executablePath.c_str());
   const IPlugin::Ptr plugin = state_.FindPlugin(pluginGUID);
   if (plugin && !plugin->isWhiteListed()) {
@@ -327,7 +326,7 @@ bool PluginRegistry::RegisterNativePlugin(const GUID& pluginGUID, const std::str
   state_.registeredPlugins.Append(registered);
   if (plugin && state_.renderer)
     state_.renderer->pluginRegister(pluginGUID.ToString(), executablePath, sessionGUID.ToString(),
-                              plugin->ToolsManifestPath(PluginHostState::kDialModelId), false);
+                                    plugin->ToolsManifestPath(PluginHostState::kDialModelId), false);
   toolState_.AlignCurrentToolOptionWithAvailableToolOptions(executablePath);
   return true;
 }
@@ -352,12 +351,11 @@ void PluginRegistry::HandleGetPluginFlags(const GUID& pluginGUID, std::vector<st
 void PluginRegistry::HandleGenericResponseMessage(const GenericResponseMessage& message) {
   PLUGIN_LOG(kPluginManager, 3, "We received a generic plugin response message");
   // The registered list is the main thread's: the handler is asked there.
-  services_.HandOver(HandOverJob::GenericResponse,
-           [this, session = message.SessionGUID(), name = message.Name(), text = message.Message(),
-            extra = message.Extra()] {
-             if (state_.eventHandler == nullptr) return;
-             const auto plugin = state_.registeredPlugins.FindBySessionGUID(session);
-             state_.eventHandler->GenericPluginResponse(plugin ? plugin->PluginGUID() : GUID::Empty(), session, name, text,
-                                                  extra);
-           });
+  services_.HandOver(HandOverJob::GenericResponse, [this, session = message.SessionGUID(), name = message.Name(),
+                                                    text = message.Message(), extra = message.Extra()] {
+    if (state_.eventHandler == nullptr) return;
+    const auto plugin = state_.registeredPlugins.FindBySessionGUID(session);
+    state_.eventHandler->GenericPluginResponse(plugin ? plugin->PluginGUID() : GUID::Empty(), session, name, text,
+                                               extra);
+  });
 }

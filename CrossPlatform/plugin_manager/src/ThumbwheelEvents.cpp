@@ -14,7 +14,7 @@ enum FilterParameter { kPeriod = 0, kMinimumSensitivity = 1, kMaximumSensitivity
 }  // namespace
 
 void ThumbwheelEvents::Feature2150Event(std::uint32_t modelId, std::uint32_t unitId, const std::string& taskId,
-                            PluginManager::Event2150Info info) {
+                                        PluginManager::Event2150Info info) {
   PLUGIN_LOG(kPluginManager, 3, "Feature2150Event modelId = %08x, unitId = %08x, state = %d, delta = %d, taskId = %s",
              modelId, unitId, static_cast<int>(info.state), info.delta, taskId.c_str());
   const auto plugin = state_.FindPluginForForegroundApplication();
@@ -32,7 +32,7 @@ void ThumbwheelEvents::Feature2150Event(std::uint32_t modelId, std::uint32_t uni
     }
     bool found = false;
     const int factor = queries_.ManifestIntValue("tools.json", modelId, plugin->PluginGUID(),
-                                        {"tasks", "[name=" + taskId + "] thumbwheel_factor"}, found);
+                                                 {"tasks", "[name=" + taskId + "] thumbwheel_factor"}, found);
     std::int32_t sensitivity = info.filterParameters[kSensitivity];
     if (found && factor > 0) sensitivity = static_cast<std::int32_t>(static_cast<double>(factor) * sensitivity / 100);
     delta = filter->Filter(delta, info.state != PluginManager::GestureState::Stop, info.filterParameters[kPeriod],
@@ -42,8 +42,8 @@ void ThumbwheelEvents::Feature2150Event(std::uint32_t modelId, std::uint32_t uni
   plugin->ThumbwheelTurnEvent(modelId, unitId, kThumbwheelFeatureId, taskId, info.state, delta, info.discrete);
 }
 
-void ThumbwheelEvents::Feature1b04Event(std::uint32_t modelId, std::uint32_t unitId, PluginManager::ButtonEventData data,
-                            const std::string& taskName) {
+void ThumbwheelEvents::Feature1b04Event(std::uint32_t modelId, std::uint32_t unitId,
+                                        PluginManager::ButtonEventData data, const std::string& taskName) {
   const int state = static_cast<int>(data.state);
   PLUGIN_LOG(kPluginManager, 3, "===> Button event data: state:%d", state);
   if (state < static_cast<int>(PluginManager::ButtonState::Pressed) ||

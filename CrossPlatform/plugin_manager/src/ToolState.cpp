@@ -1,7 +1,3 @@
-// Each registered plug-in's current tool and the current option of each of its tools: the
-// manifest's defaults, the changes and updates plug-ins report, the alignment of
-// Lightroom's "develop" options with those the user offers.
-
 #include "CrossPlatform/plugin_manager/src/ToolState.h"
 
 #include <algorithm>
@@ -47,8 +43,7 @@ bool ToolState::IsUnsupportedTool(const std::string& toolId) {
          });
 }
 
-void ToolState::InitializeDefaultToolOptions(const IPlugin::Ptr& plugin,
-                                                                    const RegisteredPluginList::Ptr& registered) {
+void ToolState::InitializeDefaultToolOptions(const IPlugin::Ptr& plugin, const RegisteredPluginList::Ptr& registered) {
   for (const IPlugin::ModelId model : plugin->GetSupportedDevices()) {
     const RapidJsonValue root(&plugin->ToolsManifest(model).Wrapped(), false);
     try {
@@ -77,7 +72,7 @@ void ToolState::HandleToolChangeMessage(const ToolChangeMessage& message) {
     plugin->SetCurrentToolId(toolId);
     if (state_.renderer)
       state_.renderer->toolChange(plugin->PluginGUID().ToString(), session.ToString(), toolId,
-                            plugin->CurrentToolOption(toolId));
+                                  plugin->CurrentToolOption(toolId));
   });
 }
 
@@ -89,7 +84,7 @@ void ToolState::ToolChanged(const GUID& pluginGUID, const std::string& toolId) {
   plugin->SetCurrentToolId(toolId);
   if (state_.renderer)
     state_.renderer->toolChange(pluginGUID.ToString(), plugin->SessionGUID().ToString(), toolId,
-                          plugin->CurrentToolOption(toolId));
+                                plugin->CurrentToolOption(toolId));
 }
 
 void ToolState::HandleToolUpdateMessage(const ToolUpdateMessage& message) {
@@ -100,27 +95,29 @@ void ToolState::HandleToolUpdateMessage(const ToolUpdateMessage& message) {
 void ToolState::ShowToolUpdate(const ToolUpdateMessage& update) {
   PLUGIN_LOG(kPluginManager, 3, "Tool id = %s", update.ToolId().c_str());
   // Shown for the foreground application's plug-in, whichever session sent it.
-  const auto plugin = state_.registeredPlugins.FindByProcessIdentifierOrExecutablePath(state_.foregroundProcessId, state_.foregroundPath);
+  const auto plugin = state_.registeredPlugins.FindByProcessIdentifierOrExecutablePath(state_.foregroundProcessId,
+                                                                                       state_.foregroundPath);
   if (!plugin || update.Options().empty()) return;
   const auto& [option, value] = *update.Options().begin();
   const std::string text = valueText(update.ToolId(), value);
   PLUGIN_LOG(kPluginManager, 3, "toolUpdate (pluginGUID = %s)", plugin->PluginGUID().ToString().c_str());
   if (state_.renderer)
-    state_.renderer->toolUpdate(plugin->PluginGUID().ToString(), plugin->SessionGUID().ToString(), update.ToolId(), option,
-                          text);
-  if (!update.PlayTask().empty() && state_.eventHandler) state_.eventHandler->ExecuteTask(plugin->PluginGUID(), update.PlayTask());
+    state_.renderer->toolUpdate(plugin->PluginGUID().ToString(), plugin->SessionGUID().ToString(), update.ToolId(),
+                                option, text);
+  if (!update.PlayTask().empty() && state_.eventHandler)
+    state_.eventHandler->ExecuteTask(plugin->PluginGUID(), update.PlayTask());
 }
 
-void ToolState::ToolOptionUpdated(const GUID& pluginGUID, const GUID& sessionGUID,
-                                                         const std::string& toolId, const std::string& option,
-                                                         const std::string& value) {
-  if (state_.renderer) state_.renderer->toolUpdate(pluginGUID.ToString(), sessionGUID.ToString(), toolId, option, value);
+void ToolState::ToolOptionUpdated(const GUID& pluginGUID, const GUID& sessionGUID, const std::string& toolId,
+                                  const std::string& option, const std::string& value) {
+  if (state_.renderer)
+    state_.renderer->toolUpdate(pluginGUID.ToString(), sessionGUID.ToString(), toolId, option, value);
 }
 
-void ToolState::AlignCurrentToolOptionWithAvailableToolOptions(
-    const std::string& applicationPath) {
+void ToolState::AlignCurrentToolOptionWithAvailableToolOptions(const std::string& applicationPath) {
   PLUGIN_LOG(kPluginManager, 3, "===> About to align current tool option with available tool options.");
-  const auto registered = state_.registeredPlugins.FindByPluginGUIDandApplication(PluginHostState::LightroomPluginGUID(), applicationPath);
+  const auto registered =
+      state_.registeredPlugins.FindByPluginGUIDandApplication(PluginHostState::LightroomPluginGUID(), applicationPath);
   if (!registered) {
     PLUGIN_LOG(kPluginManager, 3, "The Lightroom plugin is not installed.");
     return;
@@ -135,7 +132,8 @@ void ToolState::AlignCurrentToolOptionWithAvailableToolOptions(
   }
   std::vector<PluginManager::EventHandler::ToolOptionEnabled> choices;
   if (state_.eventHandler)
-    choices = state_.eventHandler->ToolOptionsEnabledArray(state_.lastDialModelId, state_.lastDialUnitId, applicationPath, kAlignedTool);
+    choices = state_.eventHandler->ToolOptionsEnabledArray(state_.lastDialModelId, state_.lastDialUnitId,
+                                                           applicationPath, kAlignedTool);
 
   const RapidJsonValue root(&plugin->ToolsManifest(state_.lastDialModelId).Wrapped(), false);
   try {
@@ -189,7 +187,8 @@ void ToolState::ToolOptionsChanged(const std::string& applicationPath) {
 }
 
 bool ToolState::SetToolOption(const std::string& toolId, const std::string& option) {
-  const auto plugin = state_.registeredPlugins.FindByProcessIdentifierOrExecutablePath(state_.foregroundProcessId, state_.foregroundPath);
+  const auto plugin = state_.registeredPlugins.FindByProcessIdentifierOrExecutablePath(state_.foregroundProcessId,
+                                                                                       state_.foregroundPath);
   if (!plugin) {
     PLUGIN_LOG(kPluginManager, 0, "Could not find registered plugin for foreground application.");
     return false;
