@@ -1,7 +1,4 @@
-// The keyboard dial's reports: scaled by the dial's speed and fed into the state machine,
-// whose gestures go to the foreground application's plug-in (the tool-value task) or run
-// as the agent's tasks, with the overlay drawn either way and the dial's ratchet mode kept
-// in line with the task or tool option in use.
+#include "CrossPlatform/plugin_manager/src/DialEvents.h"
 
 #include <algorithm>
 #include <cctype>
@@ -10,14 +7,12 @@
 
 #include "CrossPlatform/plugin_manager/src/CAdobeIllustratorGarbageCollector.h"
 #include "CrossPlatform/plugin_manager/src/PluginLog.h"
-#include "CrossPlatform/plugin_manager/src/PluginManagerImpl.h"
+#include "CrossPlatform/plugin_manager/src/ToolState.h"
 
 using plugin_log::kPluginManager;
-using Impl = PluginManager::PluginManagerImpl;
 
 namespace {
 
-constexpr const char* kUnsupportedTool = "Unsupported";
 constexpr const char* kTextTools[] = {"typeCreateOrEditTool", "typeVerticalCreateOrEditTool",
                                       "typeVerticalCreateMaskTool", "typeCreateMaskTool"};
 
@@ -48,24 +43,24 @@ std::int32_t saturated(std::int64_t value) {
 
 }  // namespace
 
-int Impl::GetSpeedFactor(std::int32_t speed) {
+int DialEvents::GetSpeedFactor(std::int32_t speed) {
   const std::int64_t magnitude = std::llabs(static_cast<std::int64_t>(speed));
   for (const SpeedStep& step : kSpeedSteps)
     if (magnitude >= step.from) return step.factor;
   return 1;
 }
 
-Impl::VantorGestureState Impl::GetGestureState(bool start, bool active) {
+DialEvents::VantorGestureState DialEvents::GetGestureState(bool start, bool active) {
   if (start) return VantorGestureState::EventStart;
   return active ? VantorGestureState::EventContinue : VantorGestureState::EventEnd;
 }
 
-void Impl::IgnoreVantor(bool ignore) {
+void DialEvents::IgnoreVantor(bool ignore) {
   PLUGIN_LOG(kPluginManager, 3, "Vantor will %s ignore", ignore ? "be" : "not be");
   ignoreVantor_ = ignore;
 }
 
-void Impl::Feature4600Event(std::uint32_t modelId, std::uint32_t unitId, PluginManager::VantorEventData data) {
+void DialEvents::Feature4600Event(std::uint32_t modelId, std::uint32_t unitId, PluginManager::VantorEventData data) {
   if (ignoreVantor_) {
     PLUGIN_LOG(kPluginManager, 3, "===> IGNORING Raw vantor data: prox:%d tap:%d press:%d rotate:%d touch:%d",
                data.proximity, data.tap, data.press, data.rotation, data.touch);
@@ -73,14 +68,14 @@ void Impl::Feature4600Event(std::uint32_t modelId, std::uint32_t unitId, PluginM
   }
   PLUGIN_LOG(kPluginManager, 3, "===> Raw vantor data: prox:%d tap:%d press:%d rotate:%d touch:%d", data.proximity,
              data.tap, data.press, data.rotation, data.touch);
-  if (!eventHandler_) {
+  if (!state_.eventHandler) {
     PLUGIN_LOG(kPluginManager, 1, "No event handler for dial events: the dial report is dropped.");
     return;
   }
-  lastDialModelId_ = modelId;
-  lastDialUnitId_ = unitId;
+  state_.lastDialModelId = modelId;
+  state_.lastDialUnitId = unitId;
   data.slot = saturated(static_cast<std::int64_t>(data.slot) * GetSpeedFactor(data.speed));
-  if ((data.rotation == 1 || data.touch == 1) && renderer_) screenMasked_ = renderer_->isScreenMasked();
+  if ((data.rotation == 1 || data.touch == 1) && state_.renderer) screenMasked_ = state_.renderer->isScreenMasked();
 
   VantorStateMachine& machine = vantorStateMachine_;
   const auto feed = [](const char* input) { PLUGIN_LOG(kPluginManager, 3, "Vantor State machine: %s", input); };
@@ -118,60 +113,45 @@ void Impl::Feature4600Event(std::uint32_t modelId, std::uint32_t unitId, PluginM
   else if (data.proximity == 1) feed("ProximityStart"), machine.ProximityStart();
 }
 
-RegisteredPluginList::Ptr Impl::FindPluginForForegroundApplication() const {
-  return registeredPlugins_.FindByProcessIdentifierOrExecutablePath(foregroundProcessId_, foregroundPath_);
-}
-
-bool Impl::IsUnsupportedTool(const std::string& toolId) {
-  return toolId.size() == 11 && std::equal(toolId.begin(), toolId.end(), kUnsupportedTool, [](char a, char b) {
-           return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-         });
-}
-
-IPlugin::Ptr Impl::FindGlobalPlugin() const {
-  std::lock_guard lock(pluginsMutex_);
-  const auto found = plugins_.FindByPluginName(kGlobalPluginName);
-  return found == plugins_.end() ? nullptr : *found;
-}
-
-GUID Impl::InstalledGlobalPluginGUID() const {
-  if (const auto global = FindGlobalPlugin()) return global->PluginGUID();
+GUID DialEvents::InstalledGlobalPluginGUID() const {
+  if (const auto global = state_.FindGlobalPlugin()) return global->PluginGUID();
   PLUGIN_LOG(kPluginManager, 0,
              "Could not retrieve global plugin GUID. This is probably caused by incorrect global plugin manifest "
              "installation.");
   return GUID::Empty();
 }
 
-std::pair<std::string, std::string> Impl::CurrentToolAndOption(const RegisteredPluginList::Ptr& plugin) {
+std::pair<std::string, std::string> DialEvents::CurrentToolAndOption(const RegisteredPluginList::Ptr& plugin) {
   if (!plugin) return {};
   std::string tool = trimmed(plugin->CurrentToolId());
   std::string option = plugin->CurrentToolOption(tool);
   return {std::move(tool), std::move(option)};
 }
 
-Impl::DialTask Impl::TaskForEvent(VantorEvent event, bool wantTaskId) {
+DialEvents::DialTask DialEvents::TaskForEvent(VantorEvent event, bool wantTaskId) {
   DialTask task;
-  if (!eventHandler_) return task;
-  std::string applicationPath = foregroundPath_;
+  if (!state_.eventHandler) return task;
+  std::string applicationPath = state_.foregroundPath;
   if (screenMasked_) {
     PLUGIN_LOG(kPluginManager, 2, "Ignoring active application");
     applicationPath.clear();
   }
-  std::string taskName =
-      eventHandler_->TaskIdForEventAndApplication(lastDialModelId_, lastDialUnitId_, event, applicationPath);
+  std::string taskName = state_.eventHandler->TaskIdForEventAndApplication(
+      state_.lastDialModelId, state_.lastDialUnitId, event, applicationPath);
 
   RegisteredPluginList::Ptr plugin;
   if (!taskName.empty() && !applicationPath.empty()) {
     PLUGIN_LOG(kPluginManager, 2, "TaskIdName %s", taskName.c_str());
-    plugin = FindPluginForForegroundApplication();
-    if (!plugin) PLUGIN_LOG(kPluginManager, 2, "No registered plugin found for active app %s", foregroundPath_.c_str());
+    plugin = state_.FindPluginForForegroundApplication();
+    if (!plugin)
+      PLUGIN_LOG(kPluginManager, 2, "No registered plugin found for active app %s", state_.foregroundPath.c_str());
   } else {
     PLUGIN_LOG(kPluginManager, 2, "Reverting to global task, taskIdName=%s, appPath=%s", taskName.c_str(),
                applicationPath.c_str());
   }
 
   if (plugin) {
-    const IPlugin::Ptr package = plugin->isEnabled() ? FindPlugin(plugin->PluginGUID()) : nullptr;
+    const IPlugin::Ptr package = plugin->isEnabled() ? state_.FindPlugin(plugin->PluginGUID()) : nullptr;
     bool served = false;
     if (!plugin->isEnabled()) {
       PLUGIN_LOG(kPluginManager, 2, "Reverting to global task, plugin %s not enabled", plugin->ExecutablePath().c_str());
@@ -182,16 +162,16 @@ Impl::DialTask Impl::TaskForEvent(VantorEvent event, bool wantTaskId) {
                  plugin->PluginGUID().ToString().c_str());
     } else {
       bool found = false;
-      const int taskId = package->TaskIdForTaskName(lastDialModelId_, taskName, found);
+      const int taskId = package->TaskIdForTaskName(state_.lastDialModelId, taskName, found);
       const bool toolValue = taskName == kToolValueTask;
       if (!found)
         PLUGIN_LOG(kPluginManager, 1, "No task ID: %s for plugin: %s. Trying to use task ID from global plugin.",
                    taskName.c_str(), package->PluginGUID().ToString().c_str());
-      if (toolValue && IsUnsupportedTool(trimmed(plugin->CurrentToolId()))) {
+      if (toolValue && ToolState::IsUnsupportedTool(trimmed(plugin->CurrentToolId()))) {
         PLUGIN_LOG(kPluginManager, 2, "Reverting to global task, unsupported tool (%s)",
                    plugin->CurrentToolId().c_str());
       } else if (found || toolValue) {
-        PLUGIN_LOG(kPluginManager, 3, "For application: %s taskName = %s TaskId = %d", foregroundPath_.c_str(),
+        PLUGIN_LOG(kPluginManager, 3, "For application: %s taskName = %s TaskId = %d", state_.foregroundPath.c_str(),
                    taskName.c_str(), taskId);
         served = true;
         task.taskId = static_cast<std::uint32_t>(taskId);
@@ -207,18 +187,19 @@ Impl::DialTask Impl::TaskForEvent(VantorEvent event, bool wantTaskId) {
   }
 
   // The global package's task.
-  const IPlugin::Ptr global = FindGlobalPlugin();
+  const IPlugin::Ptr global = state_.FindGlobalPlugin();
   if (!global) return task;
   if (taskName == kToolValueTask) {
     PLUGIN_LOG(kPluginManager, 1,
                "Current profile task is set to \"changetoolvalue\" but there is no registered plugin for it or we "
                "reverted back to using the global plugin.");
-    taskName = eventHandler_->TaskIdForEventAndApplication(lastDialModelId_, lastDialUnitId_, event, std::string());
+    taskName = state_.eventHandler->TaskIdForEventAndApplication(state_.lastDialModelId, state_.lastDialUnitId, event,
+                                                                 std::string());
     if (taskName == kToolValueTask) taskName.clear();
   }
   if (wantTaskId) {
     bool found = false;
-    task.taskId = static_cast<std::uint32_t>(global->TaskIdForTaskName(lastDialModelId_, taskName, found));
+    task.taskId = static_cast<std::uint32_t>(global->TaskIdForTaskName(state_.lastDialModelId, taskName, found));
     PLUGIN_LOG(kPluginManager, 3, "Global: %s taskName = %s TaskId = %d", applicationPath.c_str(), taskName.c_str(),
                static_cast<int>(task.taskId));
   }
@@ -228,15 +209,15 @@ Impl::DialTask Impl::TaskForEvent(VantorEvent event, bool wantTaskId) {
   return task;
 }
 
-bool Impl::RatchetEnabledForTask(std::uint32_t modelId, const GUID& pluginGUID, const std::string& taskName) {
-  IPlugin::Ptr package = FindPlugin(pluginGUID);
+bool DialEvents::RatchetEnabledForTask(std::uint32_t modelId, const GUID& pluginGUID, const std::string& taskName) {
+  IPlugin::Ptr package = state_.FindPlugin(pluginGUID);
   if (!package) {
     PLUGIN_LOG(kPluginManager, 1, "Couldn't find either plugin");
     return false;
   }
   if (!package->HasTask(modelId, taskName)) {
     PLUGIN_LOG(kPluginManager, 2, "Registered plugin does not have task, using global");
-    package = FindGlobalPlugin();
+    package = state_.FindGlobalPlugin();
     if (!package) {
       PLUGIN_LOG(kPluginManager, 1, "Couldn't find global plugin");
       return false;
@@ -247,46 +228,46 @@ bool Impl::RatchetEnabledForTask(std::uint32_t modelId, const GUID& pluginGUID, 
   return ratchet;
 }
 
-void Impl::UpdateRatchetMode() {
+void DialEvents::UpdateRatchetMode() {
   if (ratchetModeSent_ && ratchetModeCurrent_ == ratchetModeRequested_) {
     PLUGIN_LOG(kPluginManager, 3, "Already in requested mode: ");
     return;
   }
   PLUGIN_LOG(kPluginManager, 3, "Changing vantor mode to: %s", ratchetModeRequested_ ? "Ratchet" : "Free wheel");
-  if (eventHandler_) eventHandler_->SetRatchetMode(ratchetModeRequested_);
+  if (state_.eventHandler) state_.eventHandler->SetRatchetMode(ratchetModeRequested_);
   ratchetModeCurrent_ = ratchetModeRequested_;
   ratchetModeSent_ = true;
 }
 
-int Impl::IsToolOptionFlaggedForLocalExecution(std::uint32_t modelId, const GUID& pluginGUID, const std::string& tool,
-                                               const std::string& option) {
-  const IPlugin::Ptr package = FindPlugin(pluginGUID);
+int DialEvents::IsToolOptionFlaggedForLocalExecution(std::uint32_t modelId, const GUID& pluginGUID,
+                                                     const std::string& tool, const std::string& option) {
+  const IPlugin::Ptr package = state_.FindPlugin(pluginGUID);
   if (!package || !package->HasBuiltinAction(modelId, tool, option)) return 0;
   PLUGIN_LOG(kPluginManager, 3, "Tool: %s option: %s handled by the daemon.", tool.c_str(), option.c_str());
   return package->TaskIdForToolOption(modelId, tool, option);
 }
 
-void Impl::OnTouch(bool touching) {
+void DialEvents::OnTouch(bool touching) {
   PLUGIN_LOG(kPluginManager, 3, "===> Vantor State machine: OnTouch(%s)", startStop(touching));
-  vantorTouching_ = touching;
-  overlayDismissed_ = false;
+  state_.vantorTouching = touching;
+  state_.overlayDismissed = false;
   const DialTask task = TaskForEvent(VantorEvent::Rotate, false);
   const std::string plugin = task.pluginGUID.ToString();
   const std::string session = task.sessionGUID.ToString();
-  if (task.plugin) task.plugin->TouchEvent(touching, lastDialModelId_, lastDialUnitId_, task.taskName);
+  if (task.plugin) task.plugin->TouchEvent(touching, state_.lastDialModelId, state_.lastDialUnitId, task.taskName);
   if (touching && task.taskName == kToolValueTask && task.plugin) {
     PLUGIN_LOG(kPluginManager, 3, "toolChange (pluginGUID = %s)", plugin.c_str());
     const auto [tool, option] = CurrentToolAndOption(task.plugin);
-    if (renderer_) renderer_->toolChange(plugin, session, tool, option);
+    if (state_.renderer) state_.renderer->toolChange(plugin, session, tool, option);
   }
   PLUGIN_LOG(kPluginManager, 3, "vantorTouch (pluginGUID = %s, %s, %s)", plugin.c_str(), touching ? "start" : "stop",
              task.taskName.c_str());
-  if (renderer_) renderer_->vantorTouch(plugin, session, touching, task.taskName);
-  if (touching && task.plugin && task.plugin->PluginGUID() == IllustratorPluginGUID())
+  if (state_.renderer) state_.renderer->vantorTouch(plugin, session, touching, task.taskName);
+  if (touching && task.plugin && task.plugin->PluginGUID() == PluginHostState::IllustratorPluginGUID())
     CAdobeIllustratorGarbageCollector::PerformGarbageCollection(task.plugin->ExecutablePath());
 }
 
-void Impl::OnTap() {
+void DialEvents::OnTap() {
   const DialTask task = TaskForEvent(VantorEvent::Rotate, false);
   if (task.taskName != kToolValueTask || !task.plugin) {
     PLUGIN_LOG(kPluginManager, 3, "vantorTap ignored for fixed task %s", task.taskName.c_str());
@@ -295,58 +276,59 @@ void Impl::OnTap() {
   const std::string plugin = task.pluginGUID.ToString();
   const std::string session = task.sessionGUID.ToString();
   PLUGIN_LOG(kPluginManager, 3, "vantorTap (pluginGUID = %s)", plugin.c_str());
-  if (!renderer_) return;
+  if (!state_.renderer) return;
   const std::string tool = task.plugin->CurrentToolId();
-  renderer_->toolChange(plugin, session, tool, task.plugin->CurrentToolOption(tool));
-  const std::string answer = renderer_->vantorTap(plugin, session);
+  state_.renderer->toolChange(plugin, session, tool, task.plugin->CurrentToolOption(tool));
+  const std::string answer = state_.renderer->vantorTap(plugin, session);
   if (answer.empty()) return;
   PLUGIN_LOG(kPluginManager, 3, "vantorTap returned %s", answer.c_str());
   task.plugin->SetCurrentToolOption(answer);
 }
 
-void Impl::OnRotateStartStop(bool start, int slot, int ratchet) {
+void DialEvents::OnRotateStartStop(bool start, int slot, int ratchet) {
   PLUGIN_LOG(kPluginManager, 3, "===> Vantor State machine: OnRotate(%s), slot = %d, ratchet = %d", startStop(start),
              slot, ratchet);
-  HandleTurn(lastDialModelId_, lastDialUnitId_, start, false, slot, ratchet);
+  HandleTurn(state_.lastDialModelId, state_.lastDialUnitId, start, false, slot, ratchet);
 }
 
-void Impl::OnRotate(int slot, int ratchet) {
+void DialEvents::OnRotate(int slot, int ratchet) {
   PLUGIN_LOG(kPluginManager, 3, "===> Vantor State machine: OnRotate, slot = %d, ratchet = %d", slot, ratchet);
-  HandleTurn(lastDialModelId_, lastDialUnitId_, false, true, slot, ratchet);
+  HandleTurn(state_.lastDialModelId, state_.lastDialUnitId, false, true, slot, ratchet);
 }
 
-void Impl::OnPressTurnStartStop(bool start, int slot, int ratchet) {
+void DialEvents::OnPressTurnStartStop(bool start, int slot, int ratchet) {
   PLUGIN_LOG(kPluginManager, 3, "===> Vantor State machine: OnPressTurn(%s), slot = %d, ratchet = %d",
              startStop(start), slot, ratchet);
-  HandlePressTurn(lastDialModelId_, lastDialUnitId_, start, false, slot, ratchet);
+  HandlePressTurn(state_.lastDialModelId, state_.lastDialUnitId, start, false, slot, ratchet);
 }
 
-void Impl::OnPressTurn(int slot, int ratchet) {
+void DialEvents::OnPressTurn(int slot, int ratchet) {
   PLUGIN_LOG(kPluginManager, 3, "===> Vantor State machine: OnPressTurn, slot = %d, ratchet = %d", slot, ratchet);
-  HandlePressTurn(lastDialModelId_, lastDialUnitId_, false, true, slot, ratchet);
+  HandlePressTurn(state_.lastDialModelId, state_.lastDialUnitId, false, true, slot, ratchet);
 }
 
-void Impl::OnPress() {
+void DialEvents::OnPress() {
   PLUGIN_LOG(kPluginManager, 3, "===> Vantor State machine: OnPress");
-  if (!eventHandler_) return;
+  if (!state_.eventHandler) return;
   const DialTask task = TaskForEvent(VantorEvent::Press);
-  eventHandler_->ExecuteTask(lastDialModelId_, lastDialUnitId_, task.taskId, VantorEvent::Press,
-                             VantorGestureState::SinglePress, 0, 0, false);
+  state_.eventHandler->ExecuteTask(state_.lastDialModelId, state_.lastDialUnitId, task.taskId, VantorEvent::Press,
+                                   VantorGestureState::SinglePress, 0, 0, false);
   if (!task.plugin) {
     PLUGIN_LOG(kPluginManager, 2, "Could not find foreground plugin.  Not sending raw vantor data to overlay.");
   } else if (task.taskName == kToolValueTask) {
     const std::string plugin = task.pluginGUID.ToString();
     const std::string session = task.sessionGUID.ToString();
-    if (renderer_) renderer_->vantorPress(plugin, session, true);
-    if (renderer_) renderer_->vantorPress(plugin, session, false);
+    if (state_.renderer) state_.renderer->vantorPress(plugin, session, true);
+    if (state_.renderer) state_.renderer->vantorPress(plugin, session, false);
   } else {
     PLUGIN_LOG(kPluginManager, 2, "taskIdName %s not changetoolvalue.  Not sending raw vantor data to overlay.",
                task.taskName.c_str());
   }
 }
 
-void Impl::HandleTurn(std::uint32_t modelId, std::uint32_t unitId, bool start, bool active, int slot, int ratchet) {
-  if (!eventHandler_) return;
+void DialEvents::HandleTurn(std::uint32_t modelId, std::uint32_t unitId, bool start, bool active, int slot,
+                            int ratchet) {
+  if (!state_.eventHandler) return;
   DialTask task = TaskForEvent(VantorEvent::Rotate);
   const bool toolValue = task.taskName == kToolValueTask;
   auto [tool, option] = CurrentToolAndOption(task.plugin);
@@ -360,7 +342,7 @@ void Impl::HandleTurn(std::uint32_t modelId, std::uint32_t unitId, bool start, b
   if (toolValue) {
     localTaskId = IsToolOptionFlaggedForLocalExecution(modelId, task.pluginGUID, tool, option);
     if (localTaskId != 0) task.taskId = static_cast<std::uint32_t>(localTaskId);
-    if (const IPlugin::Ptr package = FindPlugin(task.pluginGUID)) {
+    if (const IPlugin::Ptr package = state_.FindPlugin(task.pluginGUID)) {
       ratchetModeRequested_ = package->RatchetMode(modelId, tool, option);
       PLUGIN_LOG(kPluginManager, 2, "%s mode for plugin tool %s option %s",
                  ratchetModeRequested_ ? "Ratchet" : "Free Wheel", tool.c_str(), option.c_str());
@@ -389,17 +371,17 @@ void Impl::HandleTurn(std::uint32_t modelId, std::uint32_t unitId, bool start, b
       sameOwner = agentStep && task.taskId == agentTurnTaskId_;
       if (!sameOwner) {
         PLUGIN_LOG(kPluginManager, 3, "Active turn moved away from a local task.  Ending task.");
-        eventHandler_->ExecuteTask(modelId, unitId, agentTurnTaskId_, VantorEvent::Rotate,
-                                   VantorGestureState::EventEnd, 0, 0, agentTurnFromToolOption_);
+        state_.eventHandler->ExecuteTask(modelId, unitId, agentTurnTaskId_, VantorEvent::Rotate,
+                                         VantorGestureState::EventEnd, 0, 0, agentTurnFromToolOption_);
       }
     } else {
       sameOwner = !agentStep;
       if (!sameOwner) PLUGIN_LOG(kPluginManager, 3, "Active turn moved away from a plugin");
     }
     if (!sameOwner) {
-      if (!overlayDismissed_) {
+      if (!state_.overlayDismissed) {
         PLUGIN_LOG(kPluginManager, 3, "Dismissing overlay");
-        sendDismissalToOverlayManager();
+        overlay_.sendDismissalToOverlayManager();
       } else {
         PLUGIN_LOG(kPluginManager, 3, "Overlay already dismissed");
       }
@@ -414,7 +396,7 @@ void Impl::HandleTurn(std::uint32_t modelId, std::uint32_t unitId, bool start, b
       switched = true;
     }
   }
-  if (!switched && overlayDismissed_) OnTouch(true);
+  if (!switched && state_.overlayDismissed) OnTouch(true);
 
   const std::string plugin = task.pluginGUID.ToString();
   const std::string session = task.sessionGUID.ToString();
@@ -428,14 +410,14 @@ void Impl::HandleTurn(std::uint32_t modelId, std::uint32_t unitId, bool start, b
       PLUGIN_LOG(kPluginManager, 3, "Starting a local task id=%d local=%d", static_cast<int>(task.taskId),
                  localTaskId);
     }
-    eventHandler_->ExecuteTask(modelId, unitId, task.taskId, VantorEvent::Rotate, GetGestureState(start, active),
-                               slot, ratchet, fromToolOption);
+    state_.eventHandler->ExecuteTask(modelId, unitId, task.taskId, VantorEvent::Rotate, GetGestureState(start, active),
+                                     slot, ratchet, fromToolOption);
     if (toolValue) {
-      if (renderer_) renderer_->toolUpdate(plugin, session, tool, option, std::string());
+      if (state_.renderer) state_.renderer->toolUpdate(plugin, session, tool, option, std::string());
     } else {
       PLUGIN_LOG(kPluginManager, 3, "vantorTouch (pluginGUID = %s, startOrActive=%s, task=%s)", plugin.c_str(),
                  start || active ? "true" : "false", task.taskName.c_str());
-      if (renderer_) renderer_->vantorTouch(plugin, session, start || active, task.taskName);
+      if (state_.renderer) state_.renderer->vantorTouch(plugin, session, start || active, task.taskName);
     }
   } else {
     if (start) {
@@ -451,25 +433,25 @@ void Impl::HandleTurn(std::uint32_t modelId, std::uint32_t unitId, bool start, b
   if (!task.plugin) {
     PLUGIN_LOG(kPluginManager, 2, "Could not find foreground plugin.  Not sending raw vantor data to plugin overlay.");
   } else if (toolValue) {
-    if (renderer_) renderer_->vantorTurn(plugin, session, start, active, slot);
+    if (state_.renderer) state_.renderer->vantorTurn(plugin, session, start, active, slot);
   } else {
     PLUGIN_LOG(kPluginManager, 2, "taskIdName %s not changetoolvalue.  Not sending raw vantor data to plugin overlay.",
                task.taskName.c_str());
   }
 }
 
-void Impl::HandlePressTurn(std::uint32_t modelId, std::uint32_t unitId, bool start, bool active, int slot,
-                           int ratchet) {
+void DialEvents::HandlePressTurn(std::uint32_t modelId, std::uint32_t unitId, bool start, bool active, int slot,
+                                 int ratchet) {
   PLUGIN_LOG(kPluginManager, 3, "(rotateStart = %s, active = %s", start ? "TRUE" : "FALSE", active ? "TRUE" : "FALSE");
-  if (!eventHandler_) return;
+  if (!state_.eventHandler) return;
   const DialTask task = TaskForEvent(VantorEvent::PressAndRotate);
   ratchetModeRequested_ = RatchetEnabledForTask(modelId, task.pluginGUID, task.taskName);
   UpdateRatchetMode();
-  eventHandler_->ExecuteTask(modelId, unitId, task.taskId, VantorEvent::PressAndRotate, GetGestureState(start, active),
-                             slot, ratchet, false);
+  state_.eventHandler->ExecuteTask(modelId, unitId, task.taskId, VantorEvent::PressAndRotate,
+                                   GetGestureState(start, active), slot, ratchet, false);
   if (active) return;
   const std::string global = InstalledGlobalPluginGUID().ToString();
   PLUGIN_LOG(kPluginManager, 3, "vantorTouch (pluginGUID = %s, %s, %s)", global.c_str(), start ? "start" : "stop",
              task.taskName.c_str());
-  if (renderer_) renderer_->vantorTouch(global, global, start, task.taskName);
+  if (state_.renderer) state_.renderer->vantorTouch(global, global, start, task.taskName);
 }

@@ -1,11 +1,7 @@
 #include "CrossPlatform/plugin_manager/src/InboundMessages.h"
 
-#include <rapidjson/error/en.h>
-
-#include <array>
 #include <functional>
 #include <memory>
-#include <string_view>
 
 #include "CrossPlatform/plugin_manager/src/PluginLog.h"
 
@@ -61,38 +57,7 @@ constexpr FailureTexts kGenericResponseFailure = {
     "Caught exception trying to parse generic plugin reponse message. Exception report: %s",
     "Caught RapidJsonUtils::Exception trying to parse generic plugin reponse message. Exception: %s"};
 
-struct ParserRow {
-  std::string_view messageType;
-  JSONMessage* (*parse)(RapidJsonDoc&);
-};
-constexpr std::array<ParserRow, 4> kParsers = {{
-    {"register", &RegistrationMessage::ParsePluginMessage},
-    {"tool_change", &ToolChangeMessage::ParsePluginMessage},
-    {"tool_update", &ToolUpdateMessage::ParsePluginMessage},
-    {"generic_response", &GenericResponseMessage::ParsePluginMessage},
-}};
-
 }  // namespace
-
-JSONMessage* PluginMessage::ParsePluginMessage(const std::string& text) {
-  Corvane::RapidJsonUtils::Document document;
-  // Iterative parsing accepts exactly what the recursive parser does, without using the
-  // stack for nesting.
-  document.Parse<rapidjson::kParseDefaultFlags | rapidjson::kParseIterativeFlag>(text.c_str());
-  if (document.HasParseError()) {
-    PLUGIN_LOG(kPluginMessage, 0, "PluginMessage::ParsePluginMessage() - invalid JSON content. IGNORING message.");
-    return nullptr;
-  }
-  RapidJsonDoc wrapper(&document, false);
-  try {
-    const std::string type = wrapper["message_type"].Get<std::string>();
-    for (const ParserRow& row : kParsers)
-      if (row.messageType == type) return row.parse(wrapper);
-  } catch (const JsonException& error) {
-    PLUGIN_LOG(kPluginMessage, 0, "Caught RapidJsonUtils Exception: %s", error.what());
-  }
-  return nullptr;
-}
 
 RegistrationMessage::RegistrationMessage(const GUID& pluginGUID, std::uint32_t processId,
                                          std::string applicationVersion)

@@ -1,9 +1,7 @@
-// Which registered plug-in is active (the one serving the foreground application), which
-// are enabled, and developer mode.
+#include "CrossPlatform/plugin_manager/src/PluginActivation.h"
 
 #include "CrossPlatform/plugin_manager/src/CAdobeIllustratorGarbageCollector.h"
 #include "CrossPlatform/plugin_manager/src/PluginLog.h"
-#include "CrossPlatform/plugin_manager/src/PluginManagerImpl.h"
 
 using plugin_log::kPluginManager;
 
@@ -13,20 +11,19 @@ const char* enabledText(bool enabled) { return enabled ? "ENABLED" : "DISABLE"; 
 
 }  // namespace
 
-void PluginManager::PluginManagerImpl::ApplicationDidGoToForeground(const std::string& path,
-                                                                    std::uint32_t processId) {
-  const std::string previousPath = foregroundPath_;
-  sendDismissalToOverlayManager();
+void PluginActivation::ApplicationDidGoToForeground(const std::string& path, std::uint32_t processId) {
+  const std::string previousPath = state_.foregroundPath;
+  overlay_.sendDismissalToOverlayManager();
   PLUGIN_LOG(kPluginManager, 3, "===> Application did go to foreground: %s process ID: 0x%08x", path.c_str(),
              processId);
-  foregroundPath_ = path;
-  foregroundProcessId_ = processId;
+  state_.foregroundPath = path;
+  state_.foregroundProcessId = processId;
 
   bool illustratorFound = false;
-  if (const auto plugin = registeredPlugins_.FindByProcessIdentifierOrExecutablePath(processId, path)) {
+  if (const auto plugin = state_.registeredPlugins.FindByProcessIdentifierOrExecutablePath(processId, path)) {
     PLUGIN_LOG(kPluginManager, 3, "     Plugin GUID of current foreground application is: %s",
                plugin->PluginGUID().ToString().c_str());
-    if (plugin->PluginGUID() == IllustratorPluginGUID()) {
+    if (plugin->PluginGUID() == PluginHostState::IllustratorPluginGUID()) {
       illustratorFound = true;
       PLUGIN_LOG(kPluginManager, 3, "     Adobe Illustrator was found.");
       CAdobeIllustratorGarbageCollector::PerformGarbageCollection(plugin->ExecutablePath());
@@ -41,35 +38,35 @@ void PluginManager::PluginManagerImpl::ApplicationDidGoToForeground(const std::s
   }
 
   if (path != previousPath) {
-    const auto plugin = registeredPlugins_.FindByProcessIdentifierOrExecutablePath(foregroundProcessId_,
-                                                                                  foregroundPath_);
-    if (plugin && plugin->PluginGUID() == LightroomPluginGUID())
-      sendRegisterToOverlayManagerForPluginGUID(plugin->PluginGUID(), path, plugin->SessionGUID());
+    const auto plugin = state_.registeredPlugins.FindByProcessIdentifierOrExecutablePath(state_.foregroundProcessId,
+                                                                                         state_.foregroundPath);
+    if (plugin && plugin->PluginGUID() == PluginHostState::LightroomPluginGUID())
+      overlay_.sendRegisterToOverlayManagerForPluginGUID(plugin->PluginGUID(), path, plugin->SessionGUID());
   }
   SendPluginActivationMessages();
 }
 
-void PluginManager::PluginManagerImpl::SendPluginActivationMessages() {
+void PluginActivation::SendPluginActivationMessages() {
   PLUGIN_LOG(kPluginManager, 3, "SendPluginActivationMessages()");
   // A copy: a native plug-in told of its state may change the list.
-  const std::vector<RegisteredPluginList::Ptr> plugins = registeredPlugins_.entries();
+  const std::vector<RegisteredPluginList::Ptr> plugins = state_.registeredPlugins.entries();
   for (const auto& plugin : plugins) {
     PLUGIN_LOG(kPluginManager, 3, "-- plugin: %s", plugin->ExecutablePath().c_str());
     PLUGIN_LOG(kPluginManager, 3, "-- session guid: %s", plugin->SessionGUID().ToString().c_str());
-    const bool active = plugin->ExecutablePath() == foregroundPath_;
-    if (renderer_) {
+    const bool active = plugin->ExecutablePath() == state_.foregroundPath;
+    if (state_.renderer) {
       if (active) {
-        renderer_->pluginActivate(plugin->PluginGUID().ToString(), plugin->SessionGUID().ToString(),
-                                  foregroundProcessId_);
+        state_.renderer->pluginActivate(plugin->PluginGUID().ToString(), plugin->SessionGUID().ToString(),
+                                        state_.foregroundProcessId);
       } else {
-        renderer_->pluginDeactivate(plugin->PluginGUID().ToString(), plugin->SessionGUID().ToString());
+        state_.renderer->pluginDeactivate(plugin->PluginGUID().ToString(), plugin->SessionGUID().ToString());
       }
     }
-    plugin->Activate(active, foregroundProcessId_);
+    plugin->Activate(active, state_.foregroundProcessId);
   }
 }
 
-bool PluginManager::PluginManagerImpl::EnablePlugin(const RegisteredPluginList::Ptr& plugin, bool enable) {
+bool PluginActivation::EnablePlugin(const RegisteredPluginList::Ptr& plugin, bool enable) {
   if (plugin->isEnabled() == enable) {
     PLUGIN_LOG(kPluginManager, 2, "===> Enable plugin - was: %s requested: %s. No change.",
                enabledText(plugin->isEnabled()), enabledText(enable));
@@ -79,25 +76,26 @@ bool PluginManager::PluginManagerImpl::EnablePlugin(const RegisteredPluginList::
   plugin->SendEnableMessage();
   if (enable) {
     PLUGIN_LOG(kPluginManager, 2, "===> Enabling plugin: %s", plugin->ExecutablePath().c_str());
-    sendRegisterToOverlayManagerForPluginGUID(plugin->PluginGUID(), plugin->ExecutablePath(), plugin->SessionGUID());
+    overlay_.sendRegisterToOverlayManagerForPluginGUID(plugin->PluginGUID(), plugin->ExecutablePath(),
+                                                       plugin->SessionGUID());
     const std::string tool = plugin->CurrentToolId();
     PLUGIN_LOG(kPluginManager, 2, "     -- the current tool id is: %s", tool.c_str());
     PLUGIN_LOG(kPluginManager, 2, "     -- the current tool option is: %s", plugin->CurrentToolOption(tool).c_str());
-    ToolChanged(plugin->PluginGUID(), tool);
+    toolState_.ToolChanged(plugin->PluginGUID(), tool);
   } else {
     PLUGIN_LOG(kPluginManager, 2, "===> Disabling plugin: %s", plugin->ExecutablePath().c_str());
   }
   return false;
 }
 
-bool PluginManager::PluginManagerImpl::EnablePlugin(const GUID& pluginGUID, bool enable) {
-  if (const auto plugin = registeredPlugins_.FindByPluginGUID(pluginGUID)) EnablePlugin(plugin, enable);
+bool PluginActivation::EnablePlugin(const GUID& pluginGUID, bool enable) {
+  if (const auto plugin = state_.registeredPlugins.FindByPluginGUID(pluginGUID)) EnablePlugin(plugin, enable);
   return false;
 }
 
-void PluginManager::PluginManagerImpl::EnableAllPlugins(bool enable) {
+void PluginActivation::EnableAllPlugins(bool enable) {
   PLUGIN_LOG(kPluginManager, 3, "EnableAllPlugins(%s)", enable ? "enabled" : "disabled");
-  const std::vector<RegisteredPluginList::Ptr> plugins = registeredPlugins_.entries();
+  const std::vector<RegisteredPluginList::Ptr> plugins = state_.registeredPlugins.entries();
   for (const auto& plugin : plugins) {
     PLUGIN_LOG(kPluginManager, 3, "-- plugin: %s", plugin->ExecutablePath().c_str());
     PLUGIN_LOG(kPluginManager, 3, "-- session guid: %s", plugin->SessionGUID().ToString().c_str());
@@ -105,32 +103,23 @@ void PluginManager::PluginManagerImpl::EnableAllPlugins(bool enable) {
   }
 }
 
-void PluginManager::PluginManagerImpl::ProfilesEnabled(bool enabled) { EnableAllPlugins(enabled); }
+void PluginActivation::ProfilesEnabled(bool enabled) { EnableAllPlugins(enabled); }
 
-void PluginManager::PluginManagerImpl::EnableDeveloperMode(bool on) {
+void PluginActivation::EnableDeveloperMode(bool on) {
   PLUGIN_LOG(kPluginManager, 3, "Developer mode %s", on ? "Enabled" : "Disabled");
   std::vector<GUID> unsigned_;
-  for (const IPlugin::Ptr& plugin : GetPluginList())
+  for (const IPlugin::Ptr& plugin : state_.GetPluginList())
     if (!plugin->isWhiteListed()) unsigned_.push_back(plugin->PluginGUID());
-  developerMode_ = on;
+  state_.developerMode = on;
   for (const GUID& guid : unsigned_)
-    if (const auto registered = registeredPlugins_.FindByPluginGUID(guid)) EnablePlugin(registered, on);
+    if (const auto registered = state_.registeredPlugins.FindByPluginGUID(guid)) EnablePlugin(registered, on);
 }
 
-void PluginManager::PluginManagerImpl::DeviceConnected(std::uint32_t modelId, bool connected) {
-  PLUGIN_LOG(kPluginManager, 2, "Model 0x%08x %s", modelId, connected ? "Connected" : "Disconnected");
-  if (connected) {
-    ratchetModeSent_ = false;
-  } else {
-    sendDismissalToOverlayManager();
-  }
+bool PluginActivation::HasRegisteredPluginWithExecutablePath(const std::string& path) const {
+  return state_.registeredPlugins.FindByExecutablePath(path) != nullptr;
 }
 
-bool PluginManager::PluginManagerImpl::HasRegisteredPluginWithExecutablePath(const std::string& path) const {
-  return registeredPlugins_.FindByExecutablePath(path) != nullptr;
-}
-
-GUID PluginManager::PluginManagerImpl::SessionGUIDForPluginGUID(const GUID& pluginGUID) const {
-  const auto plugin = registeredPlugins_.FindByPluginGUID(pluginGUID);
+GUID PluginActivation::SessionGUIDForPluginGUID(const GUID& pluginGUID) const {
+  const auto plugin = state_.registeredPlugins.FindByPluginGUID(pluginGUID);
   return plugin ? plugin->SessionGUID() : GUID::Empty();
 }

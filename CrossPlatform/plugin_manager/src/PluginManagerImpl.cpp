@@ -10,7 +10,6 @@
 #include "CrossPlatform/plugin_manager/src/OriginRule.h"
 #include "CrossPlatform/plugin_manager/src/PluginLog.h"
 #include "CrossPlatform/plugin_manager/src/PluginWebSocketServer.h"
-#include "CrossPlatform/plugin_manager/src/SignedPackageCheck.h"
 
 namespace websocket = boost::beast::websocket;
 using plugin_log::kPluginManager;
@@ -40,8 +39,8 @@ PluginManager::PluginManagerImpl::PluginManagerImpl()
 
 PluginManager::PluginManagerImpl::~PluginManagerImpl() {
   // The process's host lives to the end; an instance a test made stops its thread here.
-  if (state_ == kStarted) {
-    state_ = kStopping;
+  if (serverState_ == kStarted) {
+    serverState_ = kStopping;
     stopRequested_->Signal();
     if (const auto server = Server()) PostClosing(server);
   }
@@ -49,46 +48,35 @@ PluginManager::PluginManagerImpl::~PluginManagerImpl() {
   if (thread_.joinable()) thread_.join();
 }
 
-const GUID& PluginManager::PluginManagerImpl::GlobalPluginGUID() {
-  static const GUID guid = GUID::FromString("95a7c72d-86dd-4e81-90f5-7e7c9cb2c472");
-  return guid;
-}
-
-const GUID& PluginManager::PluginManagerImpl::IllustratorPluginGUID() {
-  static const GUID guid = GUID::FromString("74350dfc-af50-4c6d-a794-713241725690");
-  return guid;
-}
-
-const GUID& PluginManager::PluginManagerImpl::LightroomPluginGUID() {
-  static const GUID guid = GUID::FromString("e9710460-cf66-49a2-80ed-5ee8a1b267e5");
-  return guid;
-}
-
 void PluginManager::PluginManagerImpl::Initialize(const std::string& pluginsFolder,
                                                   PluginManager::EventHandler* eventHandler) {
-  mainThread_ = std::this_thread::get_id();
-  folders_.plugins = pluginsFolder;
-  signatureCheck_ = std::make_unique<SignedPackageCheck>(folders_);
-  eventHandler_ = eventHandler;
-  BuildPluginList();
+  state_.mainThread = std::this_thread::get_id();
+  state_.folders.plugins = pluginsFolder;
+  state_.eventHandler = eventHandler;
+  registry_.Initialize();
 
   PLUGIN_LOG(kPluginManager, 2, "Creating renderer");
-  renderer_.reset();
+  state_.renderer.reset();
   if (rendererFactory_) {
-    if (auto renderer = rendererFactory_(*this)) renderer_ = std::make_shared<MacVaridivoWrapper>(std::move(renderer));
+    if (auto renderer = rendererFactory_(*this))
+      state_.renderer = std::make_shared<MacVaridivoWrapper>(std::move(renderer));
   }
-  if (!renderer_) PLUGIN_LOG(kPluginManager, 1, "No overlay renderer: dial overlays are not shown.");
+  if (!state_.renderer) PLUGIN_LOG(kPluginManager, 1, "No overlay renderer: dial overlays are not shown.");
 
   PLUGIN_LOG(kPluginManager, 2, "Registering global plugin with renderer");
-  IPlugin::Ptr global;
-  {
-    std::lock_guard lock(pluginsMutex_);
-    const auto found = plugins_.FindByPluginName(kGlobalPluginName);
-    if (found != plugins_.end()) global = *found;
-  }
-  if (global && renderer_) {
+  const IPlugin::Ptr global = state_.FindGlobalPlugin();
+  if (global && state_.renderer) {
     const std::string guid = global->PluginGUID().ToString();
-    renderer_->pluginRegister(guid, "", guid, global->ToolsManifestPath(kDialModelId), false);
+    state_.renderer->pluginRegister(guid, "", guid, global->ToolsManifestPath(PluginHostState::kDialModelId), false);
+  }
+}
+
+void PluginManager::PluginManagerImpl::DeviceConnected(std::uint32_t modelId, bool connected) {
+  PLUGIN_LOG(kPluginManager, 2, "Model 0x%08x %s", modelId, connected ? "Connected" : "Disconnected");
+  if (connected) {
+    dial_.setRatchetModeSent(false);
+  } else {
+    overlay_.sendDismissalToOverlayManager();
   }
 }
 
@@ -99,11 +87,11 @@ std::shared_ptr<PluginWebSocketServer> PluginManager::PluginManagerImpl::Server(
 
 void PluginManager::PluginManagerImpl::StartServer() {
   PLUGIN_LOG(kPluginManager, 3, "Plugin manager was requested to start");
-  if (state_ == kStarted) {
+  if (serverState_ == kStarted) {
     PLUGIN_LOG(kPluginManager, 2, "Already started.");
     return;
   }
-  if (state_ == kStopping) {
+  if (serverState_ == kStopping) {
     PLUGIN_LOG(kPluginManager, 2, "Not fully stopped yet, will wait for asynchronous stop actions to complete.");
     bool ended = false;
     for (int attempt = 1; attempt <= kStartWaitAttempts && !ended; ++attempt) {
@@ -121,14 +109,14 @@ void PluginManager::PluginManagerImpl::StartServer() {
                  "Couldn't shut down WebSockets Server after 5 attempts; the new one starts once it has ended.");
     }
     ++stopCount_;
-    registeredPlugins_.Clear();
+    state_.registeredPlugins.Clear();
     OnStopped();
   }
   PLUGIN_LOG(kPluginManager, 2, "Starting.");
   RaiseDescriptorLimit();
   // A registration whose job never ran must not lock its plug-in out.
-  pending_.Clear();
-  state_ = kStarted;
+  registry_.ClearPending();
+  serverState_ = kStarted;
   PLUGIN_LOG(kPluginManager, 2, "Creating thread");
   // Each run has its own stop event: the earlier run, if it is still ending, keeps its own
   // signalled one.
@@ -162,12 +150,13 @@ void PluginManager::PluginManagerImpl::RaiseDescriptorLimit() {
 
 void PluginManager::PluginManagerImpl::StopServer() {
   PLUGIN_LOG(kPluginManager, 3, "Plugin manager was requested to stop");
-  if (state_ != kStarted) {
+  if (serverState_ != kStarted) {
     PLUGIN_LOG(kPluginManager, 2, "Already stopped.");
     return;
   }
-  state_ = kStopping;
-  while (const auto native = registeredPlugins_.FirstNative()) UnregisterNativePlugin(native->PluginGUID());
+  serverState_ = kStopping;
+  while (const auto native = state_.registeredPlugins.FirstNative())
+    registry_.UnregisterNativePlugin(native->PluginGUID());
   stopRequested_->Signal();
   if (const auto server = Server()) PostClosing(server);
 }
@@ -264,7 +253,7 @@ void PluginManager::PluginManagerImpl::Run(SignalEvent& stopRequested, std::uint
     handlers.message = [this](const ConnectionHandle& c, const std::string& payload) { on_message(c, payload); };
     handlers.close = [this](const ConnectionHandle& c) { on_close(c); };
     server = std::make_shared<PluginWebSocketServer>(
-        std::move(handlers), [this](const ConnectionHandle& c) { return PeerUidOf(c); });
+        std::move(handlers), [this](const ConnectionHandle& c) { return registry_.PeerUidOf(c); });
     std::lock_guard lock(serverMutex_);
     server_ = server;
   }
@@ -304,7 +293,7 @@ void PluginManager::PluginManagerImpl::AddConnection(const GUID& sessionGUID, co
   const auto open = connection.lock();
   if (!open || open->HasEnded()) {
     // The connection closed while its registration was on the main loop.
-    HandOver(HandOverJob::PluginRemoval, [this, sessionGUID] { RemoveRegisteredPlugin(sessionGUID); });
+    HandOver(HandOverJob::PluginRemoval, [this, sessionGUID] { registry_.RemoveRegisteredPlugin(sessionGUID); });
     return;
   }
   connections_[sessionGUID] = connection;
@@ -354,7 +343,7 @@ void PluginManager::PluginManagerImpl::on_message(const ConnectionHandle& connec
 void PluginManager::PluginManagerImpl::Dispatch(const std::shared_ptr<JSONMessage>& message,
                                                 const ConnectionHandle& connection) {
   if (auto registration = std::dynamic_pointer_cast<RegistrationMessage>(message)) {
-    HandleRegistrationMessage(registration, connection);
+    registry_.HandleRegistrationMessage(registration, connection);
   } else if (const auto* toolChange = dynamic_cast<const ToolChangeMessage*>(message.get())) {
     if (SessionBelongsTo(toolChange->SessionGUID(), connection, "tool change")) HandleToolChangeMessage(*toolChange);
   } else if (const auto* toolUpdate = dynamic_cast<const ToolUpdateMessage*>(message.get())) {
@@ -383,6 +372,6 @@ void PluginManager::PluginManagerImpl::on_close(const ConnectionHandle& connecti
     }
     const GUID session = entry->first;
     entry = connections_.erase(entry);
-    HandOver(HandOverJob::PluginRemoval, [this, session] { RemoveRegisteredPlugin(session); });
+    HandOver(HandOverJob::PluginRemoval, [this, session] { registry_.RemoveRegisteredPlugin(session); });
   }
 }

@@ -10,10 +10,12 @@
 // by both threads, under its own lock; the registered plug-in list, the foreground
 // application, the tool state and the renderer belong to the main thread.
 //
-// The work is split by subject: the server (PluginManagerImpl.cpp), the registry and
-// registration (PluginRegistry.cpp), activation (PluginActivation.cpp), tool state
-// (ToolState.cpp), manifest queries (PluginQueries.cpp), the renderer (OverlayBinding.cpp),
-// the dial's gestures (DialEvents.cpp) and thumbwheel and button events (ThumbwheelEvents.cpp).
+// The host is composed of parts, each of one subject, layered bottom to top: what they
+// share (PluginHostState), the manifest queries (PluginQueries), the renderer
+// (OverlayBinding), the tool state (ToolState), activation (PluginActivation), the dial's
+// gestures (DialEvents), thumbwheel and button events (ThumbwheelEvents) and the registry
+// (PluginRegistry). A part hears from the host through the services interface it owns,
+// which this object implements; this object holds the server and wires the parts.
 
 #include <atomic>
 #include <chrono>
@@ -25,24 +27,25 @@
 #include <string>
 #include <thread>
 
+#include "CrossPlatform/plugin_manager/src/DialEvents.h"
 #include "CrossPlatform/plugin_manager/src/GUID.h"
 #include "CrossPlatform/plugin_manager/src/HandOverJob.h"
 #include "CrossPlatform/plugin_manager/src/IVaridivoCallback.h"
-#include "CrossPlatform/plugin_manager/src/MacVaridivoWrapper.h"
-#include "CrossPlatform/plugin_manager/src/PendingRegistrations.h"
+#include "CrossPlatform/plugin_manager/src/OverlayBinding.h"
+#include "CrossPlatform/plugin_manager/src/PluginActivation.h"
 #include "CrossPlatform/plugin_manager/src/PluginConnection.h"
-#include "CrossPlatform/plugin_manager/src/PluginFolders.h"
+#include "CrossPlatform/plugin_manager/src/PluginHostState.h"
 #include "CrossPlatform/plugin_manager/src/PluginList.h"
 #include "CrossPlatform/plugin_manager/src/PluginManager.h"
+#include "CrossPlatform/plugin_manager/src/PluginQueries.h"
+#include "CrossPlatform/plugin_manager/src/PluginRegistry.h"
 #include "CrossPlatform/plugin_manager/src/RegisteredPluginList.h"
 #include "CrossPlatform/plugin_manager/src/SignalEvent.h"
-#include "CrossPlatform/plugin_manager/src/ThumbwheelFilter.h"
-#include "CrossPlatform/plugin_manager/src/UniqueDeviceIdentifier.h"
-#include "CrossPlatform/plugin_manager/src/VantorStateMachine.h"
+#include "CrossPlatform/plugin_manager/src/ThumbwheelEvents.h"
+#include "CrossPlatform/plugin_manager/src/ToolState.h"
 #include "Platform/ipc/TcpPeerLookup.h"
 
 class PluginWebSocketServer;
-class SignedPackageCheck;
 class JSONMessage;
 class RegistrationMessage;
 class ToolChangeMessage;
@@ -51,7 +54,8 @@ class GenericResponseMessage;
 
 class PluginManager::PluginManagerImpl : public PluginManager::INativePlugin::Events,
                                          public IVaridivoCallback,
-                                         public VantorStateMachine::StateMachineActions {
+                                         public ToolStateServices,
+                                         public PluginRegistryServices {
  public:
   enum ServerState : std::uint32_t { kStopped = 0, kStarted = 1, kStopping = 2 };
 
@@ -61,16 +65,13 @@ class PluginManager::PluginManagerImpl : public PluginManager::INativePlugin::Ev
   // How the server thread waits between listen attempts: the wanted wait, and the event
   // a stop signals; true when the stop came. The default waits on the event.
   using ListenRetryWait = std::function<bool(std::chrono::seconds wanted, SignalEvent& stopRequested)>;
-  // Stands in for the registry's first step, on the server thread.
-  using RegistrationHandler =
-      std::function<void(const std::shared_ptr<RegistrationMessage>& message, const ConnectionHandle& connection)>;
+  using RegistrationHandler = PluginRegistry::RegistrationHandler;
 
-  // Manifest model id of the dial keyboard, whose tools manifest the renderer reads.
-  static constexpr std::uint32_t kDialModelId = 0x6B350;
-  static constexpr const char* kGlobalPluginName = "Global";
-  static const GUID& GlobalPluginGUID();
-  static const GUID& IllustratorPluginGUID();
-  static const GUID& LightroomPluginGUID();
+  static constexpr std::uint32_t kDialModelId = PluginHostState::kDialModelId;
+  static constexpr const char* kGlobalPluginName = PluginHostState::kGlobalPluginName;
+  static const GUID& GlobalPluginGUID() { return PluginHostState::GlobalPluginGUID(); }
+  static const GUID& IllustratorPluginGUID() { return PluginHostState::IllustratorPluginGUID(); }
+  static const GUID& LightroomPluginGUID() { return PluginHostState::LightroomPluginGUID(); }
 
   PluginManagerImpl();
   ~PluginManagerImpl() override;
@@ -80,150 +81,197 @@ class PluginManager::PluginManagerImpl : public PluginManager::INativePlugin::Ev
   // Stores the folders and the handler, scans both folders, creates the renderer and
   // registers the global package with it.
   void Initialize(const std::string& pluginsFolder, PluginManager::EventHandler* eventHandler);
-  void setSDKPluginDirectoryPath(const std::string& folder) { folders_.sdk = folder; }
+  void setSDKPluginDirectoryPath(const std::string& folder) { state_.folders.sdk = folder; }
 
   void StartServer();
   void StopServer();
-  void SendMessageToPlugin(const GUID& sessionGUID, const std::string& message);
+  void SendMessageToPlugin(const GUID& sessionGUID, const std::string& message) override;
 
   // Registry and registration.
-  void BuildPluginList();
-  void BuildPluginList(const std::string& folder, PluginList& list);
-  void ScanAndAddPlugin(const std::string& name, const std::string& folder);
-  bool VerifySignedPlugin(const IPlugin::Ptr& plugin) const;
-  void RemovePlugin(const GUID& pluginGUID);
+  void BuildPluginList() { registry_.BuildPluginList(); }
+  void BuildPluginList(const std::string& folder, PluginList& list) { registry_.BuildPluginList(folder, list); }
+  void ScanAndAddPlugin(const std::string& name, const std::string& folder) {
+    registry_.ScanAndAddPlugin(name, folder);
+  }
+  bool VerifySignedPlugin(const IPlugin::Ptr& plugin) const { return registry_.VerifySignedPlugin(plugin); }
+  void RemovePlugin(const GUID& pluginGUID) { registry_.RemovePlugin(pluginGUID); }
   bool RegisterNativePlugin(const GUID& pluginGUID, const std::string& executablePath,
-                            PluginManager::INativePlugin* nativePlugin);
-  bool UnregisterNativePlugin(const GUID& pluginGUID);
-  void HandleDisconnect(const GUID& sessionGUID) override;
-  void HandleGetPluginFlags(const GUID& pluginGUID, std::vector<std::string>& flags) override;
-  // The user test of a registration: the declared process runs as the agent's user.
-  static bool processBelongsToCurrentUser(std::uint64_t processId);
+                            PluginManager::INativePlugin* nativePlugin) {
+    return registry_.RegisterNativePlugin(pluginGUID, executablePath, nativePlugin);
+  }
+  bool UnregisterNativePlugin(const GUID& pluginGUID) { return registry_.UnregisterNativePlugin(pluginGUID); }
+  void HandleDisconnect(const GUID& sessionGUID) override { registry_.HandleDisconnect(sessionGUID); }
+  void HandleGetPluginFlags(const GUID& pluginGUID, std::vector<std::string>& flags) override {
+    registry_.HandleGetPluginFlags(pluginGUID, flags);
+  }
+  static bool processBelongsToCurrentUser(std::uint64_t processId) {
+    return PluginRegistry::processBelongsToCurrentUser(processId);
+  }
   // A copy of the plug-in list.
-  PluginList GetPluginList() const;
+  PluginList GetPluginList() const { return state_.GetPluginList(); }
 
   // Activation and enabling.
-  void ApplicationDidGoToForeground(const std::string& path, std::uint32_t processId);
-  void SendPluginActivationMessages();
-  void EnableAllPlugins(bool enable);
-  void ProfilesEnabled(bool enabled);
-  bool EnablePlugin(const RegisteredPluginList::Ptr& plugin, bool enable);
-  bool EnablePlugin(const GUID& pluginGUID, bool enable);
-  void EnableDeveloperMode(bool on);
-  bool isDeveloperMode() const { return developerMode_; }
+  void ApplicationDidGoToForeground(const std::string& path, std::uint32_t processId) {
+    activation_.ApplicationDidGoToForeground(path, processId);
+  }
+  void SendPluginActivationMessages() { activation_.SendPluginActivationMessages(); }
+  void EnableAllPlugins(bool enable) { activation_.EnableAllPlugins(enable); }
+  void ProfilesEnabled(bool enabled) { activation_.ProfilesEnabled(enabled); }
+  bool EnablePlugin(const RegisteredPluginList::Ptr& plugin, bool enable) {
+    return activation_.EnablePlugin(plugin, enable);
+  }
+  bool EnablePlugin(const GUID& pluginGUID, bool enable) { return activation_.EnablePlugin(pluginGUID, enable); }
+  void EnableDeveloperMode(bool on) { activation_.EnableDeveloperMode(on); }
+  bool isDeveloperMode() const { return state_.developerMode; }
+  // A dial keyboard came or went: the ratchet mode is sent anew, the overlay dismissed.
   void DeviceConnected(std::uint32_t modelId, bool connected);
-  // Whether the dial's ratchet mode has been sent to the agent since the dial connected.
-  bool ratchetModeSent() const { return ratchetModeSent_; }
-  void setRatchetModeSent(bool sent) { ratchetModeSent_ = sent; }
-  bool HasRegisteredPluginWithExecutablePath(const std::string& path) const;
-  GUID SessionGUIDForPluginGUID(const GUID& pluginGUID) const;
+  bool ratchetModeSent() const { return dial_.ratchetModeSent(); }
+  void setRatchetModeSent(bool sent) { dial_.setRatchetModeSent(sent); }
+  bool HasRegisteredPluginWithExecutablePath(const std::string& path) const {
+    return activation_.HasRegisteredPluginWithExecutablePath(path);
+  }
+  GUID SessionGUIDForPluginGUID(const GUID& pluginGUID) const {
+    return activation_.SessionGUIDForPluginGUID(pluginGUID);
+  }
 
   // Tool state.
-  void InitializeDefaultToolOptions(const IPlugin::Ptr& plugin, const RegisteredPluginList::Ptr& registered);
-  void ToolChanged(const GUID& pluginGUID, const std::string& toolId) override;
+  void ToolChanged(const GUID& pluginGUID, const std::string& toolId) override {
+    toolState_.ToolChanged(pluginGUID, toolId);
+  }
   void ToolOptionUpdated(const GUID& pluginGUID, const GUID& sessionGUID, const std::string& toolId,
-                         const std::string& option, const std::string& value) override;
-  void AlignCurrentToolOptionWithAvailableToolOptions(const std::string& applicationPath);
-  void ToolOptionsChanged(const std::string& applicationPath);
-  bool SetToolOption(const std::string& toolId, const std::string& option);
+                         const std::string& option, const std::string& value) override {
+    toolState_.ToolOptionUpdated(pluginGUID, sessionGUID, toolId, option, value);
+  }
+  void AlignCurrentToolOptionWithAvailableToolOptions(const std::string& applicationPath) {
+    toolState_.AlignCurrentToolOptionWithAvailableToolOptions(applicationPath);
+  }
+  void ToolOptionsChanged(const std::string& applicationPath) { toolState_.ToolOptionsChanged(applicationPath); }
+  bool SetToolOption(const std::string& toolId, const std::string& option) {
+    return toolState_.SetToolOption(toolId, option);
+  }
 
   // Manifest queries.
+  const PluginQueries& queries() const { return queries_; }
   std::string ManifestStringValue(const std::string& manifest, std::uint32_t modelId, const GUID& pluginGUID,
-                                  const std::vector<std::string>& keyPath, bool& found) const;
+                                  const std::vector<std::string>& keyPath, bool& found) const {
+    return queries_.ManifestStringValue(manifest, modelId, pluginGUID, keyPath, found);
+  }
   int ManifestIntValue(const std::string& manifest, std::uint32_t modelId, const GUID& pluginGUID,
-                       const std::vector<std::string>& keyPath, bool& found) const;
+                       const std::vector<std::string>& keyPath, bool& found) const {
+    return queries_.ManifestIntValue(manifest, modelId, pluginGUID, keyPath, found);
+  }
   bool ManifestBoolValue(const std::string& manifest, std::uint32_t modelId, const GUID& pluginGUID,
-                         const std::vector<std::string>& keyPath, bool& found) const;
-  bool HasPluginWithExecutablePath(const std::string& path, PluginManager::PluginInfo& info) const;
-  bool isWhiteListedPluginGUID(const GUID& pluginGUID) const;
-  std::string ManifestFilePath(std::uint32_t modelId, const std::string& manifest, const GUID& pluginGUID) const;
-  std::string getPublisherNameForGUID(const GUID& pluginGUID) const;
-  std::string getVersionForPluginGUID(const GUID& pluginGUID) const;
-  std::string PluginGalleryPath(const GUID& pluginGUID) const;
-  std::string PluginLanguagesPath(const GUID& pluginGUID) const;
-  std::string TaskNameForTaskId(const GUID& pluginGUID, std::uint32_t modelId, std::uint32_t taskId) const;
+                         const std::vector<std::string>& keyPath, bool& found) const {
+    return queries_.ManifestBoolValue(manifest, modelId, pluginGUID, keyPath, found);
+  }
+  bool HasPluginWithExecutablePath(const std::string& path, PluginManager::PluginInfo& info) const {
+    return queries_.HasPluginWithExecutablePath(path, info);
+  }
+  bool isWhiteListedPluginGUID(const GUID& pluginGUID) const { return queries_.isWhiteListedPluginGUID(pluginGUID); }
+  std::string ManifestFilePath(std::uint32_t modelId, const std::string& manifest, const GUID& pluginGUID) const {
+    return queries_.ManifestFilePath(modelId, manifest, pluginGUID);
+  }
+  std::string getPublisherNameForGUID(const GUID& pluginGUID) const {
+    return queries_.getPublisherNameForGUID(pluginGUID);
+  }
+  std::string getVersionForPluginGUID(const GUID& pluginGUID) const {
+    return queries_.getVersionForPluginGUID(pluginGUID);
+  }
+  std::string PluginGalleryPath(const GUID& pluginGUID) const { return queries_.PluginGalleryPath(pluginGUID); }
+  std::string PluginLanguagesPath(const GUID& pluginGUID) const { return queries_.PluginLanguagesPath(pluginGUID); }
+  std::string TaskNameForTaskId(const GUID& pluginGUID, std::uint32_t modelId, std::uint32_t taskId) const {
+    return queries_.TaskNameForTaskId(pluginGUID, modelId, taskId);
+  }
   bool GetPluginProfileInfo(int index, GUID& pluginGUID, std::uint32_t modelId, std::string& path,
-                            std::string& name) const;
-  bool GetPluginProfileInfo(const GUID& pluginGUID, int index, std::string& path, std::string& name) const;
+                            std::string& name) const {
+    return queries_.GetPluginProfileInfo(index, pluginGUID, modelId, path, name);
+  }
+  bool GetPluginProfileInfo(const GUID& pluginGUID, int index, std::string& path, std::string& name) const {
+    return queries_.GetPluginProfileInfo(pluginGUID, index, path, name);
+  }
   bool GetPluginProfileInfo(const GUID& pluginGUID, int index, std::string& path, std::string& name,
-                            std::string& nameSuffix) const;
-  int GetProfileApplicationPathCount(const GUID& pluginGUID) const;
+                            std::string& nameSuffix) const {
+    return queries_.GetPluginProfileInfo(pluginGUID, index, path, name, nameSuffix);
+  }
+  int GetProfileApplicationPathCount(const GUID& pluginGUID) const {
+    return queries_.GetProfileApplicationPathCount(pluginGUID);
+  }
 
   // Dial events (main thread; the state machine's alarm runs on the main loop too).
-  using VantorEvent = PluginManager::EventHandler::VantorEvent;
-  using VantorGestureState = PluginManager::EventHandler::VantorGestureState;
-  static constexpr const char* kToolValueTask = "changetoolvalue";
-  static constexpr const char* kTextSizeOption = "textSize";
-  // Where a gesture goes: the task and, with a registered plug-in serving it, that plug-in.
-  struct DialTask {
-    std::uint32_t taskId = 0;
-    std::string taskName;
-    GUID pluginGUID = GUID::Empty();
-    GUID sessionGUID = GUID::Empty();
-    RegisteredPluginList::Ptr plugin;  // null: the global package's task
-  };
-  void Feature4600Event(std::uint32_t modelId, std::uint32_t unitId, PluginManager::VantorEventData data);
-  void IgnoreVantor(bool ignore);
-  static int GetSpeedFactor(std::int32_t speed);
-  static VantorGestureState GetGestureState(bool start, bool active);
-  DialTask TaskForEvent(VantorEvent event, bool wantTaskId = true);
-  RegisteredPluginList::Ptr FindPluginForForegroundApplication() const;
-  static bool IsUnsupportedTool(const std::string& toolId);
-  bool RatchetEnabledForTask(std::uint32_t modelId, const GUID& pluginGUID, const std::string& taskName);
-  void UpdateRatchetMode();
-  int IsToolOptionFlaggedForLocalExecution(std::uint32_t modelId, const GUID& pluginGUID, const std::string& tool,
-                                           const std::string& option);
-  // The installed global package's GUID; the empty GUID (logged) when there is none.
-  GUID InstalledGlobalPluginGUID() const;
-  void OnTouch(bool touching) override;
-  void OnTap() override;
-  void OnRotateStartStop(bool start, int slot, int ratchet) override;
-  void OnRotate(int slot, int ratchet) override;
-  void OnPressTurnStartStop(bool start, int slot, int ratchet) override;
-  void OnPressTurn(int slot, int ratchet) override;
-  void OnPress() override;
-  void HandleTurn(std::uint32_t modelId, std::uint32_t unitId, bool start, bool active, int slot, int ratchet);
-  void HandlePressTurn(std::uint32_t modelId, std::uint32_t unitId, bool start, bool active, int slot, int ratchet);
-  VantorStateMachine& vantorStateMachine() { return vantorStateMachine_; }
-  bool ratchetModeCurrent() const { return ratchetModeCurrent_; }
+  using VantorEvent = DialEvents::VantorEvent;
+  using VantorGestureState = DialEvents::VantorGestureState;
+  using DialTask = DialEvents::DialTask;
+  static constexpr const char* kToolValueTask = DialEvents::kToolValueTask;
+  static constexpr const char* kTextSizeOption = DialEvents::kTextSizeOption;
+  void Feature4600Event(std::uint32_t modelId, std::uint32_t unitId, PluginManager::VantorEventData data) {
+    dial_.Feature4600Event(modelId, unitId, data);
+  }
+  void IgnoreVantor(bool ignore) { dial_.IgnoreVantor(ignore); }
+  static int GetSpeedFactor(std::int32_t speed) { return DialEvents::GetSpeedFactor(speed); }
+  static VantorGestureState GetGestureState(bool start, bool active) {
+    return DialEvents::GetGestureState(start, active);
+  }
+  DialTask TaskForEvent(VantorEvent event, bool wantTaskId = true) { return dial_.TaskForEvent(event, wantTaskId); }
+  static bool IsUnsupportedTool(const std::string& toolId) { return ToolState::IsUnsupportedTool(toolId); }
+  DialEvents& dialEvents() { return dial_; }
+  VantorStateMachine& vantorStateMachine() { return dial_.vantorStateMachine(); }
+  bool ratchetModeCurrent() const { return dial_.ratchetModeCurrent(); }
 
   // Thumbwheel and button events (main thread).
   void Feature2150Event(std::uint32_t modelId, std::uint32_t unitId, const std::string& taskId,
-                        PluginManager::Event2150Info info);
+                        PluginManager::Event2150Info info) {
+    thumbwheel_.Feature2150Event(modelId, unitId, taskId, info);
+  }
   void Feature1b04Event(std::uint32_t modelId, std::uint32_t unitId, PluginManager::ButtonEventData data,
-                        const std::string& taskName);
+                        const std::string& taskName) {
+    thumbwheel_.Feature1b04Event(modelId, unitId, data, taskName);
+  }
   // A device went away: its thumbwheel filter goes with it.
-  void DeviceDisconnected(std::uint32_t modelId, std::uint32_t unitId);
-  std::size_t ThumbwheelFilterCount() const { return thumbwheelFilters_.size(); }
+  void DeviceDisconnected(std::uint32_t modelId, std::uint32_t unitId) {
+    thumbwheel_.DeviceDisconnected(modelId, unitId);
+  }
+  std::size_t ThumbwheelFilterCount() const { return thumbwheel_.ThumbwheelFilterCount(); }
 
   // Renderer.
-  std::shared_ptr<IVaridivo> getVaridivo() const { return renderer_; }
+  std::shared_ptr<IVaridivo> getVaridivo() const { return state_.renderer; }
   bool sendRegisterToOverlayManagerForPluginGUID(const GUID& pluginGUID, const std::string& applicationPath,
-                                                 const GUID& sessionGUID);
-  bool sendUnregisterToOverlayManagerForPluginGUID(const GUID& pluginGUID);
-  void sendDismissalToOverlayManager();
-  // Answered on the main thread only: the device settings behind it are the main thread's.
+                                                 const GUID& sessionGUID) {
+    return overlay_.sendRegisterToOverlayManagerForPluginGUID(pluginGUID, applicationPath, sessionGUID);
+  }
+  bool sendUnregisterToOverlayManagerForPluginGUID(const GUID& pluginGUID) {
+    return overlay_.sendUnregisterToOverlayManagerForPluginGUID(pluginGUID);
+  }
+  void sendDismissalToOverlayManager() { overlay_.sendDismissalToOverlayManager(); }
   std::vector<ToolOptionEnabled> ToolOptionsEnabledArray(const std::string& firstText,
                                                          const std::string& applicationPath,
-                                                         const std::string& toolName) override;
+                                                         const std::string& toolName) override {
+    return overlay_.ToolOptionsEnabledArray(firstText, applicationPath, toolName);
+  }
 
   // Inbound messages (also handed in by native plug-ins).
-  void HandleToolChangeMessage(const ToolChangeMessage& message) override;
-  void HandleToolUpdateMessage(const ToolUpdateMessage& message) override;
-  void HandleGenericResponseMessage(const GenericResponseMessage& message) override;
+  void HandleToolChangeMessage(const ToolChangeMessage& message) override {
+    toolState_.HandleToolChangeMessage(message);
+  }
+  void HandleToolUpdateMessage(const ToolUpdateMessage& message) override {
+    toolState_.HandleToolUpdateMessage(message);
+  }
+  void HandleGenericResponseMessage(const GenericResponseMessage& message) override {
+    registry_.HandleGenericResponseMessage(message);
+  }
 
   // Server thread: enters the connection of a registered session into the connections
   // map; when it has closed meanwhile, the session's removal job is handed over instead,
   // so a registration never outlives its connection.
-  void AddConnection(const GUID& sessionGUID, const ConnectionHandle& connection);
+  void AddConnection(const GUID& sessionGUID, const ConnectionHandle& connection) override;
   // Server thread: closes a connection with a code and reason (a refused registration).
-  void CloseConnection(const ConnectionHandle& connection, std::uint16_t code, const std::string& reason);
+  void CloseConnection(const ConnectionHandle& connection, std::uint16_t code, const std::string& reason) override;
   // Runs `work` on the server thread; nothing when no server runs.
   void PostToServer(std::function<void()> work);
   // Hands a job over to the main run loop, tagged with the current stop count.
-  void HandOver(HandOverJob job, std::function<void()> body);
+  void HandOver(HandOverJob job, std::function<void()> body) override;
   // The same; `ended` runs after the body or in place of a skipped one.
-  void HandOver(HandOverJob job, std::function<void()> body, std::function<void()> ended);
+  void HandOver(HandOverJob job, std::function<void()> body, std::function<void()> ended) override;
+  PluginManager::INativePlugin::Events& NativePluginEvents() override { return *this; }
 
   // Seams: the server's port (the loopback address is fixed), the waits between listen
   // attempts, the registration step. Set them while the server is stopped. Port 0 lets
@@ -232,28 +280,28 @@ class PluginManager::PluginManagerImpl : public PluginManager::INativePlugin::Ev
   // The port the server listens on since its latest successful listen (0 before any).
   std::uint16_t ListeningPort() const { return listeningPort_.load(); }
   void SetListenRetryWait(ListenRetryWait wait) { listenRetryWait_ = std::move(wait); }
-  void SetRegistrationHandler(RegistrationHandler handler) { registrationHandler_ = std::move(handler); }
+  void SetRegistrationHandler(RegistrationHandler handler) { registry_.SetRegistrationHandler(std::move(handler)); }
   // Who owns a connecting socket (the kernel's table by default).
-  void SetPeerLookup(std::shared_ptr<ipc::TcpPeerLookup> lookup) { peerLookup_ = std::move(lookup); }
+  void SetPeerLookup(std::shared_ptr<ipc::TcpPeerLookup> lookup) { registry_.SetPeerLookup(std::move(lookup)); }
   // Whose the key file and its folders must be, up to which folder (root's, up to "/", by
   // default). Before Initialize.
-  void SetKeyTrust(signature_check::KeyTrust trust) { folders_.keyTrust = std::move(trust); }
+  void SetKeyTrust(signature_check::KeyTrust trust) { state_.folders.keyTrust = std::move(trust); }
   // Makes the renderer Initialize creates; without one there is no renderer.
   void SetRendererFactory(OverlayVaridivoFactory factory) { rendererFactory_ = std::move(factory); }
   // The device of the latest dial event (the dial's events set it).
   void SetLastDialDevice(std::uint32_t modelId, std::uint32_t unitId) {
-    lastDialModelId_ = modelId;
-    lastDialUnitId_ = unitId;
+    state_.lastDialModelId = modelId;
+    state_.lastDialUnitId = unitId;
   }
 
-  std::uint32_t ServerStateValue() const { return state_.load(); }
+  std::uint32_t ServerStateValue() const { return serverState_.load(); }
   std::uint32_t StopCount() const { return stopCount_.load(); }
   SignalEvent& ServerEnded() { return serverEnded_; }
   // Main thread.
-  RegisteredPluginList& RegisteredPlugins() { return registeredPlugins_; }
-  PluginManager::EventHandler* eventHandler() const { return eventHandler_; }
-  std::size_t PendingRegistrationCount() const { return pending_.size(); }
-  const std::string& ForegroundApplicationPath() const { return foregroundPath_; }
+  RegisteredPluginList& RegisteredPlugins() { return state_.registeredPlugins; }
+  PluginManager::EventHandler* eventHandler() const { return state_.eventHandler; }
+  std::size_t PendingRegistrationCount() const { return registry_.PendingRegistrationCount(); }
+  const std::string& ForegroundApplicationPath() const { return state_.foregroundPath; }
 
  private:
   void Run(SignalEvent& stopRequested, std::uint32_t run);
@@ -271,46 +319,20 @@ class PluginManager::PluginManagerImpl : public PluginManager::INativePlugin::Ev
   void on_close(const ConnectionHandle& connection);
   void Dispatch(const std::shared_ptr<JSONMessage>& message, const ConnectionHandle& connection);
   bool SessionBelongsTo(const GUID& sessionGUID, const ConnectionHandle& connection, const char* kind) const;
-  void HandleRegistrationMessage(const std::shared_ptr<RegistrationMessage>& message,
-                                 const ConnectionHandle& connection);
-  // Server thread: whether the peer socket's owner and the declared process are the
-  // agent's user (both logged when not).
-  bool RegistrationFromCurrentUser(const RegistrationMessage& message, const ConnectionHandle& connection) const;
-  // Who owns the peer socket of a connection (logged when no one is found); any thread.
-  std::optional<uid_t> PeerUidOf(const ConnectionHandle& connection) const;
-  // Main thread: the registration job's body, the removal job's and the disconnect job's.
-  void CompleteRegistration(const GUID& pluginGUID, const GUID& sessionGUID, std::uint32_t processId,
-                            const std::string& applicationVersion);
-  void RemoveRegisteredPlugin(const GUID& sessionGUID);
-  void DisconnectSession(const GUID& sessionGUID);
-  // The package with the GUID, under the list's lock; null when there is none.
-  IPlugin::Ptr FindPlugin(const GUID& pluginGUID) const;
-  // The name application profiles of the package carry, written when its manifest has one.
-  void ProfileName(const IPlugin::Ptr& plugin, std::string& name) const;
-  // The tool update job's body.
-  void ShowToolUpdate(const ToolUpdateMessage& update);
-  // The global package; null when none is installed.
-  IPlugin::Ptr FindGlobalPlugin() const;
-  // The plug-in's trimmed current tool and its option for it; empty without a plug-in.
-  static std::pair<std::string, std::string> CurrentToolAndOption(const RegisteredPluginList::Ptr& plugin);
 
-  std::string foregroundPath_;
-  std::uint32_t foregroundProcessId_ = 0;
-  bool vantorTouching_ = false;
-  bool overlayDismissed_ = false;
-  mutable std::mutex pluginsMutex_;  // guards plugins_, which both threads read and extend
-  PluginList plugins_;
-  RegisteredPluginList registeredPlugins_;
-  PluginFolders folders_;
-  std::unique_ptr<SignedPackageCheck> signatureCheck_;  // made by Initialize, for its folders
-  PluginManager::EventHandler* eventHandler_ = nullptr;
-  std::shared_ptr<MacVaridivoWrapper> renderer_;
+  // The parts, bottom to top; each holds the ones below it.
+  PluginHostState state_;
+  PluginQueries queries_{state_};
+  OverlayBinding overlay_{state_};
+  ToolState toolState_{state_, *this};
+  PluginActivation activation_{state_, overlay_, toolState_};
+  DialEvents dial_{state_, overlay_};
+  ThumbwheelEvents thumbwheel_{state_, queries_};
+  PluginRegistry registry_{state_, *this, overlay_, toolState_, activation_};
+
   OverlayVaridivoFactory rendererFactory_;
-  bool ratchetModeSent_ = false;
-  std::atomic<bool> developerMode_{false};
-  std::thread::id mainThread_ = std::this_thread::get_id();
   std::map<GUID, ConnectionHandle> connections_;
-  std::atomic<std::uint32_t> state_{kStopped};
+  std::atomic<std::uint32_t> serverState_{kStopped};
   std::atomic<std::uint32_t> stopCount_{0};
   // Expires with the host: main-loop jobs it handed over check it before they touch it.
   const std::shared_ptr<const bool> alive_ = std::make_shared<const bool>(true);
@@ -322,22 +344,8 @@ class PluginManager::PluginManagerImpl : public PluginManager::INativePlugin::Ev
   std::uint32_t run_ = 0;
   SignalEvent serverEnded_;
   std::thread thread_;  // the latest run's; it joins the run before it
-  PendingRegistrations pending_;
-  std::uint32_t lastDialModelId_ = kDialModelId;
-  std::uint32_t lastDialUnitId_ = 0;
-  std::shared_ptr<ipc::TcpPeerLookup> peerLookup_;
-  VantorStateMachine vantorStateMachine_{this};
-  bool ignoreVantor_ = false;
-  bool screenMasked_ = false;
-  bool agentTurnActive_ = false;
-  std::uint32_t agentTurnTaskId_ = 0;
-  bool agentTurnFromToolOption_ = false;
-  bool ratchetModeCurrent_ = false;
-  bool ratchetModeRequested_ = false;
-  std::map<UniqueDeviceIdentifier, std::shared_ptr<ThumbwheelFilter>> thumbwheelFilters_;
 
   std::uint16_t port_ = kDefaultPort;
   std::atomic<std::uint16_t> listeningPort_{0};
   ListenRetryWait listenRetryWait_;
-  RegistrationHandler registrationHandler_;
 };

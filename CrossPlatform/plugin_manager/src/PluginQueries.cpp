@@ -1,6 +1,4 @@
-// What the agent and the settings window ask about installed packages: manifest values at
-// key paths, manifest paths, identity, task names and application profiles. Nothing here
-// fails towards the caller: what is not found gives the neutral answer, logged.
+#include "CrossPlatform/plugin_manager/src/PluginQueries.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -8,7 +6,6 @@
 
 #include "CrossPlatform/plugin_manager/src/ManifestKeyPath.h"
 #include "CrossPlatform/plugin_manager/src/PluginLog.h"
-#include "CrossPlatform/plugin_manager/src/PluginManagerImpl.h"
 
 using Corvane::RapidJsonUtils::KeyPath;
 using Corvane::RapidJsonUtils::RapidJsonValue;
@@ -62,30 +59,27 @@ R manifestValue(const IPlugin::Ptr& plugin, const GUID& pluginGUID, const std::s
 
 }  // namespace
 
-std::string PluginManager::PluginManagerImpl::ManifestStringValue(const std::string& manifest, std::uint32_t modelId,
-                                                                  const GUID& pluginGUID, const KeyPath& keyPath,
-                                                                  bool& found) const {
-  return manifestValue<std::string>(FindPlugin(pluginGUID), pluginGUID, manifest, modelId, keyPath, found,
+std::string PluginQueries::ManifestStringValue(const std::string& manifest, std::uint32_t modelId,
+                                               const GUID& pluginGUID, const KeyPath& keyPath, bool& found) const {
+  return manifestValue<std::string>(state_.FindPlugin(pluginGUID), pluginGUID, manifest, modelId, keyPath, found,
                                     &Corvane::RapidJsonUtils::stringValueFromJsonValue);
 }
 
-int PluginManager::PluginManagerImpl::ManifestIntValue(const std::string& manifest, std::uint32_t modelId,
-                                                       const GUID& pluginGUID, const KeyPath& keyPath,
-                                                       bool& found) const {
-  return manifestValue<int>(FindPlugin(pluginGUID), pluginGUID, manifest, modelId, keyPath, found,
+int PluginQueries::ManifestIntValue(const std::string& manifest, std::uint32_t modelId, const GUID& pluginGUID,
+                                    const KeyPath& keyPath, bool& found) const {
+  return manifestValue<int>(state_.FindPlugin(pluginGUID), pluginGUID, manifest, modelId, keyPath, found,
                             &Corvane::RapidJsonUtils::intValueFromJsonValue);
 }
 
-bool PluginManager::PluginManagerImpl::ManifestBoolValue(const std::string& manifest, std::uint32_t modelId,
-                                                         const GUID& pluginGUID, const KeyPath& keyPath,
-                                                         bool& found) const {
-  return manifestValue<bool>(FindPlugin(pluginGUID), pluginGUID, manifest, modelId, keyPath, found,
+bool PluginQueries::ManifestBoolValue(const std::string& manifest, std::uint32_t modelId, const GUID& pluginGUID,
+                                      const KeyPath& keyPath, bool& found) const {
+  return manifestValue<bool>(state_.FindPlugin(pluginGUID), pluginGUID, manifest, modelId, keyPath, found,
                              &Corvane::RapidJsonUtils::boolValueFromJsonValue);
 }
 
-std::string PluginManager::PluginManagerImpl::ManifestFilePath(std::uint32_t modelId, const std::string& manifest,
-                                                               const GUID& pluginGUID) const {
-  const IPlugin::Ptr plugin = FindPlugin(pluginGUID);
+std::string PluginQueries::ManifestFilePath(std::uint32_t modelId, const std::string& manifest,
+                                            const GUID& pluginGUID) const {
+  const IPlugin::Ptr plugin = state_.FindPlugin(pluginGUID);
   if (!plugin) {
     logUnknownPlugin(pluginGUID);
     return {};
@@ -97,12 +91,11 @@ std::string PluginManager::PluginManagerImpl::ManifestFilePath(std::uint32_t mod
   return {};
 }
 
-bool PluginManager::PluginManagerImpl::HasPluginWithExecutablePath(const std::string& path,
-                                                                   PluginManager::PluginInfo& info) const {
+bool PluginQueries::HasPluginWithExecutablePath(const std::string& path, PluginManager::PluginInfo& info) const {
   if (path.empty()) return false;
-  std::lock_guard lock(pluginsMutex_);
-  const auto found = plugins_.FindByExecutablePath(path, developerMode_);
-  if (found == plugins_.end()) return false;
+  std::lock_guard lock(state_.pluginsMutex);
+  const auto found = state_.plugins.FindByExecutablePath(path, state_.developerMode);
+  if (found == state_.plugins.end()) return false;
   info.name = (*found)->PluginName();
   info.pluginGUID = (*found)->PluginGUID();
   info.whiteListed = (*found)->isWhiteListed();
@@ -110,43 +103,43 @@ bool PluginManager::PluginManagerImpl::HasPluginWithExecutablePath(const std::st
   return true;
 }
 
-bool PluginManager::PluginManagerImpl::isWhiteListedPluginGUID(const GUID& pluginGUID) const {
-  const IPlugin::Ptr plugin = FindPlugin(pluginGUID);
+bool PluginQueries::isWhiteListedPluginGUID(const GUID& pluginGUID) const {
+  const IPlugin::Ptr plugin = state_.FindPlugin(pluginGUID);
   if (!plugin) logUnknownPlugin(pluginGUID);
   return plugin && plugin->isWhiteListed();
 }
 
-std::string PluginManager::PluginManagerImpl::getPublisherNameForGUID(const GUID& pluginGUID) const {
-  const IPlugin::Ptr plugin = FindPlugin(pluginGUID);
+std::string PluginQueries::getPublisherNameForGUID(const GUID& pluginGUID) const {
+  const IPlugin::Ptr plugin = state_.FindPlugin(pluginGUID);
   if (!plugin) logUnknownPlugin(pluginGUID);
   return plugin ? plugin->publisherName() : kUnknown;
 }
 
-std::string PluginManager::PluginManagerImpl::getVersionForPluginGUID(const GUID& pluginGUID) const {
-  const IPlugin::Ptr plugin = FindPlugin(pluginGUID);
+std::string PluginQueries::getVersionForPluginGUID(const GUID& pluginGUID) const {
+  const IPlugin::Ptr plugin = state_.FindPlugin(pluginGUID);
   if (!plugin) logUnknownPlugin(pluginGUID);
   return plugin ? plugin->version() : kUnknown;
 }
 
-std::string PluginManager::PluginManagerImpl::PluginGalleryPath(const GUID& pluginGUID) const {
-  const IPlugin::Ptr plugin = FindPlugin(pluginGUID);
+std::string PluginQueries::PluginGalleryPath(const GUID& pluginGUID) const {
+  const IPlugin::Ptr plugin = state_.FindPlugin(pluginGUID);
   if (!plugin) logUnknownPlugin(pluginGUID);
   return plugin ? plugin->GalleryPath() : std::string();
 }
 
-std::string PluginManager::PluginManagerImpl::PluginLanguagesPath(const GUID& pluginGUID) const {
-  const IPlugin::Ptr plugin = FindPlugin(pluginGUID);
+std::string PluginQueries::PluginLanguagesPath(const GUID& pluginGUID) const {
+  const IPlugin::Ptr plugin = state_.FindPlugin(pluginGUID);
   if (plugin) return plugin->LanguagesPath();
   logUnknownPlugin(pluginGUID);
-  if (!developerMode_) return {};
-  const std::string path = folders_.sdk + "/" + pluginGUID.ToString() + "/Languages/";
+  if (!state_.developerMode) return {};
+  const std::string path = state_.folders.sdk + "/" + pluginGUID.ToString() + "/Languages/";
   PLUGIN_LOG(kPluginManager, 3, "Developer mode on: language path : %s", path.c_str());
   return path;
 }
 
-std::string PluginManager::PluginManagerImpl::TaskNameForTaskId(const GUID& pluginGUID, std::uint32_t modelId,
-                                                                std::uint32_t taskId) const {
-  const IPlugin::Ptr plugin = FindPlugin(pluginGUID);
+std::string PluginQueries::TaskNameForTaskId(const GUID& pluginGUID, std::uint32_t modelId,
+                                             std::uint32_t taskId) const {
+  const IPlugin::Ptr plugin = state_.FindPlugin(pluginGUID);
   if (!plugin) {
     logUnknownPlugin(pluginGUID);
     return {};
@@ -171,7 +164,7 @@ std::string PluginManager::PluginManagerImpl::TaskNameForTaskId(const GUID& plug
   return {};
 }
 
-void PluginManager::PluginManagerImpl::ProfileName(const IPlugin::Ptr& plugin, std::string& name) const {
+void PluginQueries::ProfileName(const IPlugin::Ptr& plugin, std::string& name) const {
   const bool version1 = std::strtod(plugin->apiVersion().c_str(), nullptr) < 2.0;
   bool found = false;
   const std::string profileName = ManifestStringValue(version1 ? kDefaultsManifest : kInfoManifest, 0,
@@ -179,10 +172,10 @@ void PluginManager::PluginManagerImpl::ProfileName(const IPlugin::Ptr& plugin, s
   if (found) name = profileName;
 }
 
-bool PluginManager::PluginManagerImpl::GetPluginProfileInfo(int index, GUID& pluginGUID, std::uint32_t modelId,
-                                                            std::string& path, std::string& name) const {
+bool PluginQueries::GetPluginProfileInfo(int index, GUID& pluginGUID, std::uint32_t modelId, std::string& path,
+                                         std::string& name) const {
   int number = 0;
-  for (const IPlugin::Ptr& plugin : GetPluginList()) {
+  for (const IPlugin::Ptr& plugin : state_.GetPluginList()) {
     const std::vector<IPlugin::ModelId> models = plugin->GetSupportedDevices();
     if (std::find(models.begin(), models.end(), modelId) == models.end()) continue;
     std::string entryPath;
@@ -197,15 +190,15 @@ bool PluginManager::PluginManagerImpl::GetPluginProfileInfo(int index, GUID& plu
   return false;
 }
 
-bool PluginManager::PluginManagerImpl::GetPluginProfileInfo(const GUID& pluginGUID, int index, std::string& path,
-                                                            std::string& name) const {
+bool PluginQueries::GetPluginProfileInfo(const GUID& pluginGUID, int index, std::string& path,
+                                         std::string& name) const {
   std::string nameSuffix;
   return GetPluginProfileInfo(pluginGUID, index, path, name, nameSuffix);
 }
 
-bool PluginManager::PluginManagerImpl::GetPluginProfileInfo(const GUID& pluginGUID, int index, std::string& path,
-                                                            std::string& name, std::string& nameSuffix) const {
-  const IPlugin::Ptr plugin = FindPlugin(pluginGUID);
+bool PluginQueries::GetPluginProfileInfo(const GUID& pluginGUID, int index, std::string& path, std::string& name,
+                                         std::string& nameSuffix) const {
+  const IPlugin::Ptr plugin = state_.FindPlugin(pluginGUID);
   if (!plugin) {
     PLUGIN_LOG(kPluginManager, 0, "No manifest found for white listed plugin: %s", pluginGUID.ToString().c_str());
     return false;
@@ -218,8 +211,8 @@ bool PluginManager::PluginManagerImpl::GetPluginProfileInfo(const GUID& pluginGU
   return true;
 }
 
-int PluginManager::PluginManagerImpl::GetProfileApplicationPathCount(const GUID& pluginGUID) const {
-  const IPlugin::Ptr plugin = FindPlugin(pluginGUID);
+int PluginQueries::GetProfileApplicationPathCount(const GUID& pluginGUID) const {
+  const IPlugin::Ptr plugin = state_.FindPlugin(pluginGUID);
   if (!plugin) {
     PLUGIN_LOG(kPluginManager, 0, "No manifest found for white listed plugin: %s", pluginGUID.ToString().c_str());
     return 0;

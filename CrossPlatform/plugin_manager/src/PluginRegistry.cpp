@@ -1,5 +1,4 @@
-// The registry of the plug-in host: the packages of both folders, the registration of
-// plug-ins that connect over the server and of those inside the agent, and their removal.
+#include "CrossPlatform/plugin_manager/src/PluginRegistry.h"
 
 #include <unistd.h>
 
@@ -10,7 +9,6 @@
 #include "CrossPlatform/plugin_manager/src/OutboundMessages.h"
 #include "CrossPlatform/plugin_manager/src/PluginFactory.h"
 #include "CrossPlatform/plugin_manager/src/PluginLog.h"
-#include "CrossPlatform/plugin_manager/src/PluginManagerImpl.h"
 #include "CrossPlatform/plugin_manager/src/PluginPackageException.h"
 #include "CrossPlatform/plugin_manager/src/RegisteredNativePlugin.h"
 #include "CrossPlatform/plugin_manager/src/SignedPackageCheck.h"
@@ -40,27 +38,27 @@ ipc::TcpConnection connectionOf(const boost::asio::ip::tcp::endpoint& local,
 
 }  // namespace
 
-IPlugin::Ptr PluginManager::PluginManagerImpl::FindPlugin(const GUID& pluginGUID) const {
-  std::lock_guard lock(pluginsMutex_);
-  const auto found = plugins_.FindByPluginGUID(pluginGUID);
-  return found == plugins_.end() ? nullptr : *found;
+PluginRegistry::PluginRegistry(PluginHostState& state, PluginRegistryServices& services, OverlayBinding& overlay,
+                               ToolState& toolState, PluginActivation& activation)
+    : state_(state), services_(services), overlay_(overlay), toolState_(toolState), activation_(activation) {}
+
+PluginRegistry::~PluginRegistry() = default;
+
+void PluginRegistry::Initialize() {
+  signatureCheck_ = std::make_unique<SignedPackageCheck>(state_.folders);
+  BuildPluginList();
 }
 
-PluginList PluginManager::PluginManagerImpl::GetPluginList() const {
-  std::lock_guard lock(pluginsMutex_);
-  return plugins_;
-}
-
-void PluginManager::PluginManagerImpl::BuildPluginList() {
+void PluginRegistry::BuildPluginList() {
   {
-    std::lock_guard lock(pluginsMutex_);
-    plugins_.clear();
+    std::lock_guard lock(state_.pluginsMutex);
+    state_.plugins.clear();
   }
-  BuildPluginList(folders_.plugins, plugins_);
-  BuildPluginList(folders_.sdk, plugins_);
+  BuildPluginList(state_.folders.plugins, state_.plugins);
+  BuildPluginList(state_.folders.sdk, state_.plugins);
 }
 
-void PluginManager::PluginManagerImpl::BuildPluginList(const std::string& folder, PluginList& list) {
+void PluginRegistry::BuildPluginList(const std::string& folder, PluginList& list) {
   std::error_code error;
   std::filesystem::directory_iterator entry(folder, error), end;
   if (error) {
@@ -79,19 +77,19 @@ void PluginManager::PluginManagerImpl::BuildPluginList(const std::string& folder
   if (error && entry != end) PLUGIN_LOG(kPluginManager, 0, "Exception caught: %s", error.message().c_str());
   std::size_t count = 0;
   {
-    std::lock_guard lock(pluginsMutex_);
+    std::lock_guard lock(state_.pluginsMutex);
     count = list.size();
   }
   PLUGIN_LOG(kPluginManager, 3, "Accumulated a total of %d plugins after scanning the directory '%s'.",
              static_cast<int>(count), folder.c_str());
 }
 
-void PluginManager::PluginManagerImpl::ScanAndAddPlugin(const std::string& name, const std::string& folder) {
-  const bool native = folder == folders_.plugins;
+void PluginRegistry::ScanAndAddPlugin(const std::string& name, const std::string& folder) {
+  const bool native = folder == state_.folders.plugins;
   PLUGIN_LOG(kPluginManager, 2, "Enumerating plugin: %s at location: %s", name.c_str(), folder.c_str());
   try {
     const GUID pluginGUID = GUID::FromString(name);
-    if (FindPlugin(pluginGUID)) {
+    if (state_.FindPlugin(pluginGUID)) {
       PLUGIN_LOG(kPluginManager, 2, "Duplicate GUID already exists for different application");
       return;
     }
@@ -100,8 +98,8 @@ void PluginManager::PluginManagerImpl::ScanAndAddPlugin(const std::string& name,
     PLUGIN_LOG(kPluginManager, 3, "Plugin: %s verification %s", name.c_str(), verified ? "SUCCEEDED" : "FAILED");
     plugin->markAsWhiteListed(verified);
     plugin->setNative(native);
-    std::lock_guard lock(pluginsMutex_);
-    plugins_.push_back(plugin);
+    std::lock_guard lock(state_.pluginsMutex);
+    state_.plugins.push_back(plugin);
   } catch (const GUID::Exception& error) {
     PLUGIN_LOG(kPluginManager, 0, "Caught exception trying to create Plugin obj. Exception report: %s",
                error.Report());
@@ -114,25 +112,25 @@ void PluginManager::PluginManagerImpl::ScanAndAddPlugin(const std::string& name,
   }
 }
 
-bool PluginManager::PluginManagerImpl::VerifySignedPlugin(const IPlugin::Ptr& plugin) const {
+bool PluginRegistry::VerifySignedPlugin(const IPlugin::Ptr& plugin) const {
   // The key's refusal is logged once per check object: the one Initialize made.
   if (signatureCheck_) return signatureCheck_->VerifySignedPlugin(plugin);
-  return SignedPackageCheck(folders_).VerifySignedPlugin(plugin);
+  return SignedPackageCheck(state_.folders).VerifySignedPlugin(plugin);
 }
 
-void PluginManager::PluginManagerImpl::RemovePlugin(const GUID& pluginGUID) {
-  std::lock_guard lock(pluginsMutex_);
-  const auto found = plugins_.FindByPluginGUID(pluginGUID);
-  if (found != plugins_.end()) plugins_.erase(found);
+void PluginRegistry::RemovePlugin(const GUID& pluginGUID) {
+  std::lock_guard lock(state_.pluginsMutex);
+  const auto found = state_.plugins.FindByPluginGUID(pluginGUID);
+  if (found != state_.plugins.end()) state_.plugins.erase(found);
 }
 
-bool PluginManager::PluginManagerImpl::processBelongsToCurrentUser(std::uint64_t processId) {
+bool PluginRegistry::processBelongsToCurrentUser(std::uint64_t processId) {
   if (processId == 0 || processId > static_cast<std::uint64_t>(INT_MAX)) return false;
   const auto owner = ipc::EffectiveUidOfProcess(static_cast<pid_t>(processId));
   return owner && *owner == ::getuid();
 }
 
-std::optional<uid_t> PluginManager::PluginManagerImpl::PeerUidOf(const ConnectionHandle& connection) const {
+std::optional<uid_t> PluginRegistry::PeerUidOf(const ConnectionHandle& connection) const {
   std::optional<uid_t> peer;
   if (const auto open = connection.lock()) {
     boost::asio::ip::tcp::endpoint local, remote;
@@ -145,8 +143,8 @@ std::optional<uid_t> PluginManager::PluginManagerImpl::PeerUidOf(const Connectio
   return peer;
 }
 
-bool PluginManager::PluginManagerImpl::RegistrationFromCurrentUser(const RegistrationMessage& message,
-                                                                   const ConnectionHandle& connection) const {
+bool PluginRegistry::RegistrationFromCurrentUser(const RegistrationMessage& message,
+                                                 const ConnectionHandle& connection) const {
   // The declared process id is the plug-in's word only: the socket it connected from must
   // be the agent's user's too.
   const std::optional<uid_t> peer = PeerUidOf(connection);
@@ -163,8 +161,8 @@ bool PluginManager::PluginManagerImpl::RegistrationFromCurrentUser(const Registr
   return true;
 }
 
-void PluginManager::PluginManagerImpl::HandleRegistrationMessage(const std::shared_ptr<RegistrationMessage>& message,
-                                                                 const ConnectionHandle& connection) {
+void PluginRegistry::HandleRegistrationMessage(const std::shared_ptr<RegistrationMessage>& message,
+                                               const ConnectionHandle& connection) {
   if (registrationHandler_) {
     registrationHandler_(message, connection);
     return;
@@ -175,20 +173,20 @@ void PluginManager::PluginManagerImpl::HandleRegistrationMessage(const std::shar
              message->PID());
   if (!RegistrationFromCurrentUser(*message, connection)) {
     PLUGIN_LOG(kPluginManager, 0, "-- This plugin registration comes from another user. Ignoring it.");
-    CloseConnection(connection, kRefusalCode, kAnotherUser);
+    services_.CloseConnection(connection, kRefusalCode, kAnotherUser);
     return;
   }
 
-  IPlugin::Ptr plugin = FindPlugin(pluginGUID);
+  IPlugin::Ptr plugin = state_.FindPlugin(pluginGUID);
   bool created = false;
   if (!plugin) {
     try {
-      plugin = PluginFactory::CreatePlugin(pluginGUID, folders_.sdk);
+      plugin = PluginFactory::CreatePlugin(pluginGUID, state_.folders.sdk);
     } catch (const PluginPackageException&) {
-      CloseConnection(connection, kRefusalCode, kMissingManifest);
+      services_.CloseConnection(connection, kRefusalCode, kMissingManifest);
       return;
     } catch (const GUID::Exception&) {
-      CloseConnection(connection, kRefusalCode, kMissingManifest);
+      services_.CloseConnection(connection, kRefusalCode, kMissingManifest);
       return;
     } catch (const std::exception& error) {
       PLUGIN_LOG(kPluginManager, 0, "Caught exception trying to create Plugin obj. Exception message: %s",
@@ -202,24 +200,24 @@ void PluginManager::PluginManagerImpl::HandleRegistrationMessage(const std::shar
   plugin->markAsWhiteListed(verified);
   if (verified) {
     PLUGIN_LOG(kPluginManager, 2, "-- This plugin registration comes from a signed plugin %s.", guidText.c_str());
-  } else if (!developerMode_) {
+  } else if (!state_.developerMode) {
     PLUGIN_LOG(kPluginManager, 2, "-- This plugin registration comes from an unsigned plugin.");
     PLUGIN_LOG(kPluginManager, 0, "-- This plugin is unsupported.");
-    CloseConnection(connection, kRefusalCode, kUnsupported);
+    services_.CloseConnection(connection, kRefusalCode, kUnsupported);
     return;
   } else {
     PLUGIN_LOG(kPluginManager, 2, "-- This plugin registration comes from an unsigned plugin%s.", guidText.c_str());
   }
   if (created) {
-    std::lock_guard lock(pluginsMutex_);
+    std::lock_guard lock(state_.pluginsMutex);
     // Another registration may have added the same package meanwhile: the first stays.
-    if (plugins_.FindByPluginGUID(pluginGUID) == plugins_.end()) plugins_.push_back(plugin);
+    if (state_.plugins.FindByPluginGUID(pluginGUID) == state_.plugins.end()) state_.plugins.push_back(plugin);
   }
 
   const RegistrationInfo record{pluginGUID, message->PID()};
   if (!pending_.AddPendingRegistration(record)) {
     PLUGIN_LOG(kPluginManager, 1, "-- Duplicate registration message received for plugin GUID: %s", guidText.c_str());
-    CloseConnection(connection, kRefusalCode, kRegisteredTwice);
+    services_.CloseConnection(connection, kRefusalCode, kRegisteredTwice);
     return;
   }
   GUID sessionGUID;
@@ -230,8 +228,8 @@ void PluginManager::PluginManagerImpl::HandleRegistrationMessage(const std::shar
     pending_.Remove(record);
     return;
   }
-  AddConnection(sessionGUID, connection);
-  HandOver(
+  services_.AddConnection(sessionGUID, connection);
+  services_.HandOver(
       HandOverJob::Registration,
       [this, pluginGUID, sessionGUID, processId = message->PID(), version = message->ApplicationVersion()] {
         CompleteRegistration(pluginGUID, sessionGUID, processId, version);
@@ -239,10 +237,9 @@ void PluginManager::PluginManagerImpl::HandleRegistrationMessage(const std::shar
       [this, record] { pending_.Remove(record); });
 }
 
-void PluginManager::PluginManagerImpl::CompleteRegistration(const GUID& pluginGUID, const GUID& sessionGUID,
-                                                            std::uint32_t processId,
-                                                            const std::string& applicationVersion) {
-  const IPlugin::Ptr plugin = FindPlugin(pluginGUID);
+void PluginRegistry::CompleteRegistration(const GUID& pluginGUID, const GUID& sessionGUID, std::uint32_t processId,
+                                          const std::string& applicationVersion) {
+  const IPlugin::Ptr plugin = state_.FindPlugin(pluginGUID);
   if (!plugin) {
     PLUGIN_LOG(kPluginManager, 0, "Could not find plugin for GUID: %s during registration.",
                pluginGUID.ToString().c_str());
@@ -250,44 +247,44 @@ void PluginManager::PluginManagerImpl::CompleteRegistration(const GUID& pluginGU
   }
   const std::string path = plugin->ExecutablePathForVersion(applicationVersion);
   bool enable = true;
-  if (eventHandler_) {
-    eventHandler_->PluginRegistered(path, processId, pluginGUID, enable);
+  if (state_.eventHandler) {
+    state_.eventHandler->PluginRegistered(path, processId, pluginGUID, enable);
     PLUGIN_LOG(kPluginManager, 3, "-- this plugin (%s) is %s", path.c_str(), enable ? "ENABLED" : "DISABLED");
   }
   const auto registered = std::make_shared<RegisteredPlugin>(pluginGUID, sessionGUID, processId, path);
   registered->Enable(enable);
-  registeredPlugins_.Append(registered);
-  InitializeDefaultToolOptions(plugin, registered);
-  if (enable) sendRegisterToOverlayManagerForPluginGUID(pluginGUID, path, sessionGUID);
+  state_.registeredPlugins.Append(registered);
+  toolState_.InitializeDefaultToolOptions(plugin, registered);
+  if (enable) overlay_.sendRegisterToOverlayManagerForPluginGUID(pluginGUID, path, sessionGUID);
   std::vector<std::string> flags;
-  if (eventHandler_) eventHandler_->SetPluginFlags(pluginGUID, flags);
-  SendMessageToPlugin(
-      sessionGUID,
-      RegistrationAcknowledgeMessage(pluginGUID, sessionGUID, processId, kRegistrationAccepted, enable, flags).ToJSON());
-  SendPluginActivationMessages();
+  if (state_.eventHandler) state_.eventHandler->SetPluginFlags(pluginGUID, flags);
+  services_.SendMessageToPlugin(sessionGUID, RegistrationAcknowledgeMessage(pluginGUID, sessionGUID, processId,
+                                                                            kRegistrationAccepted, enable, flags)
+                                                 .ToJSON());
+  activation_.SendPluginActivationMessages();
 }
 
-void PluginManager::PluginManagerImpl::RemoveRegisteredPlugin(const GUID& sessionGUID) {
-  const auto plugin = registeredPlugins_.FindBySessionGUID(sessionGUID);
+void PluginRegistry::RemoveRegisteredPlugin(const GUID& sessionGUID) {
+  const auto plugin = state_.registeredPlugins.FindBySessionGUID(sessionGUID);
   if (!plugin) return;
   PLUGIN_LOG(kPluginManager, 3, "Registered plugin %s was disconnected. Removing it from list.",
              plugin->ExecutablePath().c_str());
-  if (renderer_) {
+  if (state_.renderer) {
     const std::string guid = plugin->PluginGUID().ToString();
     const std::string session = sessionGUID.ToString();
-    renderer_->hideOverlay(guid, session);
-    renderer_->pluginUnregister(guid, session);
+    state_.renderer->hideOverlay(guid, session);
+    state_.renderer->pluginUnregister(guid, session);
   }
-  registeredPlugins_.Remove(plugin);
+  state_.registeredPlugins.Remove(plugin);
 }
 
-void PluginManager::PluginManagerImpl::HandleDisconnect(const GUID& sessionGUID) {
+void PluginRegistry::HandleDisconnect(const GUID& sessionGUID) {
   PLUGIN_LOG(kPluginManager, 2, "We received a disconnect message, session %s", sessionGUID.ToString().c_str());
-  HandOver(HandOverJob::Disconnect, [this, sessionGUID] { DisconnectSession(sessionGUID); });
+  services_.HandOver(HandOverJob::Disconnect, [this, sessionGUID] { DisconnectSession(sessionGUID); });
 }
 
-void PluginManager::PluginManagerImpl::DisconnectSession(const GUID& sessionGUID) {
-  const auto plugin = registeredPlugins_.FindBySessionGUID(sessionGUID);
+void PluginRegistry::DisconnectSession(const GUID& sessionGUID) {
+  const auto plugin = state_.registeredPlugins.FindBySessionGUID(sessionGUID);
   if (!plugin) {
     PLUGIN_LOG(kPluginManager, 2, "could not find plugin for session %s, ignoring disconnnect",
                sessionGUID.ToString().c_str());
@@ -295,15 +292,15 @@ void PluginManager::PluginManagerImpl::DisconnectSession(const GUID& sessionGUID
   }
   static const std::string kUnsupportedTool = "Unsupported";
   plugin->SetCurrentToolId(kUnsupportedTool);
-  if (renderer_)
-    renderer_->toolChange(plugin->PluginGUID().ToString(), sessionGUID.ToString(), kUnsupportedTool,
-                          plugin->CurrentToolOption(kUnsupportedTool));
+  if (state_.renderer)
+    state_.renderer->toolChange(plugin->PluginGUID().ToString(), sessionGUID.ToString(), kUnsupportedTool,
+                                plugin->CurrentToolOption(kUnsupportedTool));
 }
 
-bool PluginManager::PluginManagerImpl::RegisterNativePlugin(const GUID& pluginGUID, const std::string& executablePath,
-                                                            PluginManager::INativePlugin* nativePlugin) {
+bool PluginRegistry::RegisterNativePlugin(const GUID& pluginGUID, const std::string& executablePath,
+                                          PluginManager::INativePlugin* nativePlugin) {
   PLUGIN_LOG(kPluginManager, 3, "Registering native plugin: %s", executablePath.c_str());
-  const IPlugin::Ptr plugin = FindPlugin(pluginGUID);
+  const IPlugin::Ptr plugin = state_.FindPlugin(pluginGUID);
   if (plugin && !plugin->isWhiteListed()) {
     PLUGIN_LOG(kPluginManager, 3, "Unsigned native plugin will not be registered: %s", executablePath.c_str());
     return false;
@@ -320,46 +317,45 @@ bool PluginManager::PluginManagerImpl::RegisterNativePlugin(const GUID& pluginGU
       std::make_shared<RegisteredNativePlugin>(pluginGUID, sessionGUID, 0, executablePath, nativePlugin);
   if (plugin) {
     registered->Enable(true);
-    InitializeDefaultToolOptions(plugin, registered);
+    toolState_.InitializeDefaultToolOptions(plugin, registered);
   }
   if (nativePlugin) {
-    nativePlugin->Subscribe(this);
+    nativePlugin->Subscribe(&services_.NativePluginEvents());
     nativePlugin->SetSessionGUID(sessionGUID);
   }
-  registeredPlugins_.Append(registered);
-  if (plugin && renderer_)
-    renderer_->pluginRegister(pluginGUID.ToString(), executablePath, sessionGUID.ToString(),
-                              plugin->ToolsManifestPath(kDialModelId), false);
-  AlignCurrentToolOptionWithAvailableToolOptions(executablePath);
+  state_.registeredPlugins.Append(registered);
+  if (plugin && state_.renderer)
+    state_.renderer->pluginRegister(pluginGUID.ToString(), executablePath, sessionGUID.ToString(),
+                                    plugin->ToolsManifestPath(PluginHostState::kDialModelId), false);
+  toolState_.AlignCurrentToolOptionWithAvailableToolOptions(executablePath);
   return true;
 }
 
-bool PluginManager::PluginManagerImpl::UnregisterNativePlugin(const GUID& pluginGUID) {
-  sendUnregisterToOverlayManagerForPluginGUID(pluginGUID);
-  const auto registered = registeredPlugins_.FindByPluginGUID(pluginGUID);
+bool PluginRegistry::UnregisterNativePlugin(const GUID& pluginGUID) {
+  overlay_.sendUnregisterToOverlayManagerForPluginGUID(pluginGUID);
+  const auto registered = state_.registeredPlugins.FindByPluginGUID(pluginGUID);
   if (!registered) {
     PLUGIN_LOG(kPluginManager, 1, "Could not unregister native plugin with GUID: %s. The plugin has not been registered.",
                pluginGUID.ToString().c_str());
     return false;
   }
   PLUGIN_LOG(kPluginManager, 3, "Unregistering native plugin: %s", registered->ExecutablePath().c_str());
-  registeredPlugins_.Remove(registered);
+  state_.registeredPlugins.Remove(registered);
   return true;
 }
 
-void PluginManager::PluginManagerImpl::HandleGetPluginFlags(const GUID& pluginGUID, std::vector<std::string>& flags) {
-  if (eventHandler_) eventHandler_->SetPluginFlags(pluginGUID, flags);
+void PluginRegistry::HandleGetPluginFlags(const GUID& pluginGUID, std::vector<std::string>& flags) {
+  if (state_.eventHandler) state_.eventHandler->SetPluginFlags(pluginGUID, flags);
 }
 
-void PluginManager::PluginManagerImpl::HandleGenericResponseMessage(const GenericResponseMessage& message) {
+void PluginRegistry::HandleGenericResponseMessage(const GenericResponseMessage& message) {
   PLUGIN_LOG(kPluginManager, 3, "We received a generic plugin response message");
   // The registered list is the main thread's: the handler is asked there.
-  HandOver(HandOverJob::GenericResponse,
-           [this, session = message.SessionGUID(), name = message.Name(), text = message.Message(),
-            extra = message.Extra()] {
-             if (eventHandler_ == nullptr) return;
-             const auto plugin = registeredPlugins_.FindBySessionGUID(session);
-             eventHandler_->GenericPluginResponse(plugin ? plugin->PluginGUID() : GUID::Empty(), session, name, text,
-                                                  extra);
-           });
+  services_.HandOver(HandOverJob::GenericResponse, [this, session = message.SessionGUID(), name = message.Name(),
+                                                    text = message.Message(), extra = message.Extra()] {
+    if (state_.eventHandler == nullptr) return;
+    const auto plugin = state_.registeredPlugins.FindBySessionGUID(session);
+    state_.eventHandler->GenericPluginResponse(plugin ? plugin->PluginGUID() : GUID::Empty(), session, name, text,
+                                               extra);
+  });
 }

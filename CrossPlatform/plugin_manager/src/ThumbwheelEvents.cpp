@@ -1,12 +1,8 @@
-// Thumbwheel turns and clicks of controls assigned to plug-in tasks, for the foreground
-// application's registered plug-in: continuous turns pass the device's acceleration filter
-// first, scaled by the task's "thumbwheel_factor" in the plug-in's tools manifest.
+#include "CrossPlatform/plugin_manager/src/ThumbwheelEvents.h"
 
 #include "CrossPlatform/plugin_manager/src/PluginLog.h"
-#include "CrossPlatform/plugin_manager/src/PluginManagerImpl.h"
 
 using plugin_log::kPluginManager;
-using Impl = PluginManager::PluginManagerImpl;
 
 namespace {
 
@@ -17,11 +13,11 @@ enum FilterParameter { kPeriod = 0, kMinimumSensitivity = 1, kMaximumSensitivity
 
 }  // namespace
 
-void Impl::Feature2150Event(std::uint32_t modelId, std::uint32_t unitId, const std::string& taskId,
-                            PluginManager::Event2150Info info) {
+void ThumbwheelEvents::Feature2150Event(std::uint32_t modelId, std::uint32_t unitId, const std::string& taskId,
+                                        PluginManager::Event2150Info info) {
   PLUGIN_LOG(kPluginManager, 3, "Feature2150Event modelId = %08x, unitId = %08x, state = %d, delta = %d, taskId = %s",
              modelId, unitId, static_cast<int>(info.state), info.delta, taskId.c_str());
-  const auto plugin = FindPluginForForegroundApplication();
+  const auto plugin = state_.FindPluginForForegroundApplication();
   if (!plugin) {
     PLUGIN_LOG(kPluginManager, 0, "-- could not find registered plugin! Thumbwheel event will be ignored.");
     return;
@@ -35,8 +31,8 @@ void Impl::Feature2150Event(std::uint32_t modelId, std::uint32_t unitId, const s
       filter = std::make_shared<ThumbwheelFilter>();
     }
     bool found = false;
-    const int factor = ManifestIntValue("tools.json", modelId, plugin->PluginGUID(),
-                                        {"tasks", "[name=" + taskId + "] thumbwheel_factor"}, found);
+    const int factor = queries_.ManifestIntValue("tools.json", modelId, plugin->PluginGUID(),
+                                                 {"tasks", "[name=" + taskId + "] thumbwheel_factor"}, found);
     std::int32_t sensitivity = info.filterParameters[kSensitivity];
     if (found && factor > 0) sensitivity = static_cast<std::int32_t>(static_cast<double>(factor) * sensitivity / 100);
     delta = filter->Filter(delta, info.state != PluginManager::GestureState::Stop, info.filterParameters[kPeriod],
@@ -46,8 +42,8 @@ void Impl::Feature2150Event(std::uint32_t modelId, std::uint32_t unitId, const s
   plugin->ThumbwheelTurnEvent(modelId, unitId, kThumbwheelFeatureId, taskId, info.state, delta, info.discrete);
 }
 
-void Impl::Feature1b04Event(std::uint32_t modelId, std::uint32_t unitId, PluginManager::ButtonEventData data,
-                            const std::string& taskName) {
+void ThumbwheelEvents::Feature1b04Event(std::uint32_t modelId, std::uint32_t unitId,
+                                        PluginManager::ButtonEventData data, const std::string& taskName) {
   const int state = static_cast<int>(data.state);
   PLUGIN_LOG(kPluginManager, 3, "===> Button event data: state:%d", state);
   if (state < static_cast<int>(PluginManager::ButtonState::Pressed) ||
@@ -55,16 +51,16 @@ void Impl::Feature1b04Event(std::uint32_t modelId, std::uint32_t unitId, PluginM
     PLUGIN_LOG(kPluginManager, 0, "Button state %d is invalid", state);
     return;
   }
-  const auto plugin = FindPluginForForegroundApplication();
+  const auto plugin = state_.FindPluginForForegroundApplication();
   if (!plugin) {
-    PLUGIN_LOG(kPluginManager, 2, "No registered plugin found for active app %s", foregroundPath_.c_str());
+    PLUGIN_LOG(kPluginManager, 2, "No registered plugin found for active app %s", state_.foregroundPath.c_str());
     return;
   }
   if (!plugin->isEnabled()) {
     PLUGIN_LOG(kPluginManager, 2, "Registered plugin %s is not enabled", plugin->ExecutablePath().c_str());
     return;
   }
-  if (!FindPlugin(plugin->PluginGUID())) {
+  if (!state_.FindPlugin(plugin->PluginGUID())) {
     PLUGIN_LOG(kPluginManager, 0,
                "Could not find plugin with GUID: %s. This probably means the plugin metadata was not properly "
                "installed.",
@@ -74,7 +70,7 @@ void Impl::Feature1b04Event(std::uint32_t modelId, std::uint32_t unitId, PluginM
   plugin->ButtonEvent(modelId, unitId, taskName, data.state);
 }
 
-void Impl::DeviceDisconnected(std::uint32_t modelId, std::uint32_t unitId) {
+void ThumbwheelEvents::DeviceDisconnected(std::uint32_t modelId, std::uint32_t unitId) {
   if (thumbwheelFilters_.erase(UniqueDeviceIdentifier{modelId, unitId}) != 0)
     PLUGIN_LOG(kPluginManager, 3, "-- dropping the thumbwheel filter of modelID: 0x%08x unitID: 0x%08x", modelId,
                unitId);

@@ -1,6 +1,4 @@
-// Each registered plug-in's current tool and the current option of each of its tools: the
-// manifest's defaults, the changes and updates plug-ins report, the alignment of
-// Lightroom's "develop" options with those the user offers.
+#include "CrossPlatform/plugin_manager/src/ToolState.h"
 
 #include <algorithm>
 #include <cctype>
@@ -8,7 +6,6 @@
 
 #include "CrossPlatform/plugin_manager/src/InboundMessages.h"
 #include "CrossPlatform/plugin_manager/src/PluginLog.h"
-#include "CrossPlatform/plugin_manager/src/PluginManagerImpl.h"
 
 using Corvane::RapidJsonUtils::RapidJsonValue;
 using plugin_log::kPluginManager;
@@ -16,11 +13,12 @@ using plugin_log::kPluginManager;
 namespace {
 
 constexpr const char* kAlignedTool = "develop";
+constexpr const char* kUnsupportedTool = "Unsupported";
 // U+29B8, circled reverse solidus.
 constexpr const char* kUnsupportedText = "\xE2\xA6\xB8";
 
 std::string valueText(const std::string& toolId, const ToolUpdateMessage::ToolValue& value) {
-  if (PluginManager::PluginManagerImpl::IsUnsupportedTool(toolId)) return kUnsupportedText;
+  if (ToolState::IsUnsupportedTool(toolId)) return kUnsupportedText;
   switch (value.kind) {
     case ToolUpdateMessage::ToolValue::Number: {
       char text[64];
@@ -39,8 +37,13 @@ const char* enabledText(bool enabled) { return enabled ? "ENABLED" : "DISABLED";
 
 }  // namespace
 
-void PluginManager::PluginManagerImpl::InitializeDefaultToolOptions(const IPlugin::Ptr& plugin,
-                                                                    const RegisteredPluginList::Ptr& registered) {
+bool ToolState::IsUnsupportedTool(const std::string& toolId) {
+  return toolId.size() == 11 && std::equal(toolId.begin(), toolId.end(), kUnsupportedTool, [](char a, char b) {
+           return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+         });
+}
+
+void ToolState::InitializeDefaultToolOptions(const IPlugin::Ptr& plugin, const RegisteredPluginList::Ptr& registered) {
   for (const IPlugin::ModelId model : plugin->GetSupportedDevices()) {
     const RapidJsonValue root(&plugin->ToolsManifest(model).Wrapped(), false);
     try {
@@ -56,63 +59,65 @@ void PluginManager::PluginManagerImpl::InitializeDefaultToolOptions(const IPlugi
   }
 }
 
-void PluginManager::PluginManagerImpl::HandleToolChangeMessage(const ToolChangeMessage& message) {
+void ToolState::HandleToolChangeMessage(const ToolChangeMessage& message) {
   PLUGIN_LOG(kPluginManager, 2, "We received a tool change message, session %s, tool %s",
              message.SessionGUID().ToString().c_str(), message.ToolId().c_str());
-  HandOver(HandOverJob::ToolChange, [this, session = message.SessionGUID(), toolId = message.ToolId()] {
-    const auto plugin = registeredPlugins_.FindBySessionGUID(session);
+  services_.HandOver(HandOverJob::ToolChange, [this, session = message.SessionGUID(), toolId = message.ToolId()] {
+    const auto plugin = state_.registeredPlugins.FindBySessionGUID(session);
     if (!plugin) {
       PLUGIN_LOG(kPluginManager, 2, "could not find plugin for session %s, ignoring tool change",
                  session.ToString().c_str());
       return;
     }
     plugin->SetCurrentToolId(toolId);
-    if (renderer_)
-      renderer_->toolChange(plugin->PluginGUID().ToString(), session.ToString(), toolId,
-                            plugin->CurrentToolOption(toolId));
+    if (state_.renderer)
+      state_.renderer->toolChange(plugin->PluginGUID().ToString(), session.ToString(), toolId,
+                                  plugin->CurrentToolOption(toolId));
   });
 }
 
-void PluginManager::PluginManagerImpl::ToolChanged(const GUID& pluginGUID, const std::string& toolId) {
-  const auto plugin = registeredPlugins_.FindByPluginGUID(pluginGUID);
+void ToolState::ToolChanged(const GUID& pluginGUID, const std::string& toolId) {
+  const auto plugin = state_.registeredPlugins.FindByPluginGUID(pluginGUID);
   if (!plugin) return;
   PLUGIN_LOG(kPluginManager, 3, "Tool changed callback for plugin: %s, toolId = %s", plugin->ExecutablePath().c_str(),
              toolId.c_str());
   plugin->SetCurrentToolId(toolId);
-  if (renderer_)
-    renderer_->toolChange(pluginGUID.ToString(), plugin->SessionGUID().ToString(), toolId,
-                          plugin->CurrentToolOption(toolId));
+  if (state_.renderer)
+    state_.renderer->toolChange(pluginGUID.ToString(), plugin->SessionGUID().ToString(), toolId,
+                                plugin->CurrentToolOption(toolId));
 }
 
-void PluginManager::PluginManagerImpl::HandleToolUpdateMessage(const ToolUpdateMessage& message) {
+void ToolState::HandleToolUpdateMessage(const ToolUpdateMessage& message) {
   PLUGIN_LOG(kPluginManager, 3, "We received a tool update message");
-  HandOver(HandOverJob::ToolUpdate, [this, update = ToolUpdateMessage(message)] { ShowToolUpdate(update); });
+  services_.HandOver(HandOverJob::ToolUpdate, [this, update = ToolUpdateMessage(message)] { ShowToolUpdate(update); });
 }
 
-void PluginManager::PluginManagerImpl::ShowToolUpdate(const ToolUpdateMessage& update) {
+void ToolState::ShowToolUpdate(const ToolUpdateMessage& update) {
   PLUGIN_LOG(kPluginManager, 3, "Tool id = %s", update.ToolId().c_str());
   // Shown for the foreground application's plug-in, whichever session sent it.
-  const auto plugin = registeredPlugins_.FindByProcessIdentifierOrExecutablePath(foregroundProcessId_, foregroundPath_);
+  const auto plugin = state_.registeredPlugins.FindByProcessIdentifierOrExecutablePath(state_.foregroundProcessId,
+                                                                                       state_.foregroundPath);
   if (!plugin || update.Options().empty()) return;
   const auto& [option, value] = *update.Options().begin();
   const std::string text = valueText(update.ToolId(), value);
   PLUGIN_LOG(kPluginManager, 3, "toolUpdate (pluginGUID = %s)", plugin->PluginGUID().ToString().c_str());
-  if (renderer_)
-    renderer_->toolUpdate(plugin->PluginGUID().ToString(), plugin->SessionGUID().ToString(), update.ToolId(), option,
-                          text);
-  if (!update.PlayTask().empty() && eventHandler_) eventHandler_->ExecuteTask(plugin->PluginGUID(), update.PlayTask());
+  if (state_.renderer)
+    state_.renderer->toolUpdate(plugin->PluginGUID().ToString(), plugin->SessionGUID().ToString(), update.ToolId(),
+                                option, text);
+  if (!update.PlayTask().empty() && state_.eventHandler)
+    state_.eventHandler->ExecuteTask(plugin->PluginGUID(), update.PlayTask());
 }
 
-void PluginManager::PluginManagerImpl::ToolOptionUpdated(const GUID& pluginGUID, const GUID& sessionGUID,
-                                                         const std::string& toolId, const std::string& option,
-                                                         const std::string& value) {
-  if (renderer_) renderer_->toolUpdate(pluginGUID.ToString(), sessionGUID.ToString(), toolId, option, value);
+void ToolState::ToolOptionUpdated(const GUID& pluginGUID, const GUID& sessionGUID, const std::string& toolId,
+                                  const std::string& option, const std::string& value) {
+  if (state_.renderer)
+    state_.renderer->toolUpdate(pluginGUID.ToString(), sessionGUID.ToString(), toolId, option, value);
 }
 
-void PluginManager::PluginManagerImpl::AlignCurrentToolOptionWithAvailableToolOptions(
-    const std::string& applicationPath) {
+void ToolState::AlignCurrentToolOptionWithAvailableToolOptions(const std::string& applicationPath) {
   PLUGIN_LOG(kPluginManager, 3, "===> About to align current tool option with available tool options.");
-  const auto registered = registeredPlugins_.FindByPluginGUIDandApplication(LightroomPluginGUID(), applicationPath);
+  const auto registered =
+      state_.registeredPlugins.FindByPluginGUIDandApplication(PluginHostState::LightroomPluginGUID(), applicationPath);
   if (!registered) {
     PLUGIN_LOG(kPluginManager, 3, "The Lightroom plugin is not installed.");
     return;
@@ -120,16 +125,17 @@ void PluginManager::PluginManagerImpl::AlignCurrentToolOptionWithAvailableToolOp
   PLUGIN_LOG(kPluginManager, 3, "Ensuring current tool option is in selected list...");
   const std::string current = registered->CurrentToolOption(kAlignedTool);
   std::string firstEnabled;
-  const IPlugin::Ptr plugin = FindPlugin(LightroomPluginGUID());
+  const IPlugin::Ptr plugin = state_.FindPlugin(PluginHostState::LightroomPluginGUID());
   if (!plugin) {
     PLUGIN_LOG(kPluginManager, 0, "Could not find manifest for Lightroom plugin!");
     return;
   }
   std::vector<PluginManager::EventHandler::ToolOptionEnabled> choices;
-  if (eventHandler_)
-    choices = eventHandler_->ToolOptionsEnabledArray(lastDialModelId_, lastDialUnitId_, applicationPath, kAlignedTool);
+  if (state_.eventHandler)
+    choices = state_.eventHandler->ToolOptionsEnabledArray(state_.lastDialModelId, state_.lastDialUnitId,
+                                                           applicationPath, kAlignedTool);
 
-  const RapidJsonValue root(&plugin->ToolsManifest(lastDialModelId_).Wrapped(), false);
+  const RapidJsonValue root(&plugin->ToolsManifest(state_.lastDialModelId).Wrapped(), false);
   try {
     for (const RapidJsonValue tool : root["tools"]) {
       const std::string name = tool["name"].Get<std::string>();
@@ -176,12 +182,13 @@ void PluginManager::PluginManagerImpl::AlignCurrentToolOptionWithAvailableToolOp
   registered->SetCurrentToolOption(firstEnabled);
 }
 
-void PluginManager::PluginManagerImpl::ToolOptionsChanged(const std::string& applicationPath) {
+void ToolState::ToolOptionsChanged(const std::string& applicationPath) {
   AlignCurrentToolOptionWithAvailableToolOptions(applicationPath);
 }
 
-bool PluginManager::PluginManagerImpl::SetToolOption(const std::string& toolId, const std::string& option) {
-  const auto plugin = registeredPlugins_.FindByProcessIdentifierOrExecutablePath(foregroundProcessId_, foregroundPath_);
+bool ToolState::SetToolOption(const std::string& toolId, const std::string& option) {
+  const auto plugin = state_.registeredPlugins.FindByProcessIdentifierOrExecutablePath(state_.foregroundProcessId,
+                                                                                       state_.foregroundPath);
   if (!plugin) {
     PLUGIN_LOG(kPluginManager, 0, "Could not find registered plugin for foreground application.");
     return false;
