@@ -1,7 +1,8 @@
-// PrefsPane: what stays around the page. The footer's device name, battery and power-state
-// images follow the selected device of the device list (a device page: its own); the
-// footer's device-change button reads "Add devices" (the add-device sheet) or, on a device
-// page with two or more devices listed, "Your devices" (back to the device selector).
+// PrefsPane: what stays around the page. The header's device name and the footer's battery
+// and power-state images follow the selected device of the device list (the device a
+// selector tile is hovered for; a device page: its own); the footer's device-change button
+// reads "Add devices" (the add-device sheet) or, on a device page with two or more devices
+// listed, "Your devices" (back to the device selector).
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -18,6 +19,9 @@ namespace prefpane {
 
 namespace {
 constexpr const char* kTag = "PrefsPane";
+constexpr int kHeaderHeight = 44;
+constexpr int kHeaderMargin = 20;
+constexpr int kDeviceNameSize = 18;
 constexpr std::chrono::milliseconds kCaptionRetryDelay{100};
 // The models whose battery the window does not show.
 constexpr std::uint32_t kModelsWithoutBatteryImage[] = {0xB316, 0xB318};
@@ -30,6 +34,23 @@ void showPicture(QLabel* label, const std::string& name) {
   else label->clear();
 }
 }  // namespace
+
+// The header row above the page: the selected device's name, centred.
+void PrefsPane::makeHeader(QLayout& layout) {
+  auto* header = new QWidget(mainView_);
+  header->setObjectName("header");
+  header->setFixedHeight(kHeaderHeight);
+  auto* row = new QHBoxLayout(header);
+  row->setContentsMargins(kHeaderMargin, 0, kHeaderMargin, 0);
+  deviceNameOutlet_ = new CorvaneTextFieldView(header);
+  deviceNameOutlet_->setObjectName("deviceNameOutlet");
+  deviceNameOutlet_->setTextFieldTextColor(CorvaneAdditions::ostrelWhite());
+  deviceNameOutlet_->textFieldTextSize = kDeviceNameSize;
+  deviceNameOutlet_->setAlignment(Qt::AlignCenter);
+  deviceNameOutlet_->hide();
+  row->addWidget(deviceNameOutlet_, 1);
+  layout.addWidget(header);
+}
 
 // The footer's device-change button (in its left side) and its middle (battery and power
 // state); the account buttons make its right side (PrefsPane+SignIn.cpp).
@@ -47,13 +68,6 @@ void PrefsPane::makeDeviceInfoFooter(QGridLayout& footer, QBoxLayout& left) {
   auto* pictures = new QHBoxLayout(middle);
   pictures->setContentsMargins(0, 0, 0, 0);
   pictures->setSpacing(6);
-  // The selected device's name, beside its battery and power state (the page keeps the
-  // whole height above the footer).
-  deviceNameOutlet_ = new CorvaneTextFieldView(middle);
-  deviceNameOutlet_->setObjectName("deviceNameOutlet");
-  deviceNameOutlet_->setTextFieldTextColor(CorvaneAdditions::ostrelWhite());
-  deviceNameOutlet_->hide();
-  pictures->addWidget(deviceNameOutlet_);
   batteryLevelImageOutlet_ = new QLabel(middle);
   batteryLevelImageOutlet_->setObjectName("batteryLevelImageOutlet");
   powerStateImageOutlet_ = new QLabel(middle);

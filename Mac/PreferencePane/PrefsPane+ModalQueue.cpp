@@ -2,6 +2,7 @@
 // while the window is short; the end of the grow shows the first one queued, and queues the
 // questions of the window's first run), and the add-device sheet.
 
+#include "Mac/Common/Analytics/QBAnalytics.h"
 #include "Mac/PreferencePane/Notices/ForegroundExtensionQuestion.h"
 #include "Mac/PreferencePane/PaneLog.h"
 #include "Mac/PreferencePane/PrefsPane.h"
@@ -61,7 +62,7 @@ void PrefsPane::addDeviceAction() {
     paneLog(kTag, 3, "Another modal sheet is already visible. Cannot show the 'Add Device' modal sheet!");
     return;
   }
-  WindowAnalytics::recordEvent("add_devices");  // addDevicesButtonClicked
+  WindowAnalytics::record("add_devices", &corv::QBAnalytics::addDevicesButtonClicked);
   auto sheet = std::make_shared<AddDeviceViewController>(
       context_.addDeviceSheet ? context_.addDeviceSheet() : AddDeviceViewController::Context::fromSystem(*context_.loop));
   modalQueue_->scheduleModalNotificationWithViewControllerWithCompletionBlock(std::move(sheet), {});

@@ -1,14 +1,15 @@
 // PrefsPane: the notices and panels the window opens for its pages and for itself, and
 // what their answers do.
 
+#include "Mac/Common/Analytics/QBAnalytics.h"
 #include "Mac/Common/OtherAdditions/SystemProcessEvents.h"
 #include "Mac/CorvUIControls/NSColor+CorvaneAdditions.h"
 #include "Mac/CorvUIControls/SystemLinks.h"
 #include "Mac/CorvUIControls/UIStrings.h"
 #include "Mac/PreferencePane/Backup/MoreSettingsBackups.h"
 #include "Mac/PreferencePane/GeneralSettings.h"
-#include "Mac/PreferencePane/MoreSettings/MoreSettingsDevicePages.h"
 #include "Mac/PreferencePane/MoreSettings/MoreSettingsAnalyticsViewController.h"
+#include "Mac/PreferencePane/MoreSettings/MoreSettingsDevicePages.h"
 #include "Mac/PreferencePane/MoreSettings/MoreSettingsServices.h"
 #include "Mac/PreferencePane/MoreSettings/MoreSettingsSoftwareViewController.h"
 #include "Mac/PreferencePane/MoreSettings/MoreSettingsViewController.h"
@@ -79,7 +80,7 @@ void PrefsPane::showRestoreDefaultPanelWithConfirmationText(const std::string& n
                                                                      std::optional<bool>) {
         if (!alive.lock()) return;
         if (returnCode != ModalSheetViewController::kReturnClosed || !currentViewController_) {
-          WindowAnalytics::recordEvent("restoreDefaultsCancelButtonClicked");
+          WindowAnalytics::record("restoreDefaultsCancelButtonClicked", &corv::QBAnalytics::restoreDefaultsCancelButtonClicked);
           return;
         }
         context_.loop->perform([this, alive = std::weak_ptr<bool>(alive_), pid = currentViewController_->modelId()] {

@@ -5,6 +5,8 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 
+#include "Mac/Common/Analytics/QBAnalytics.h"
+#include "Mac/Common/AppKitAdditions/ViewAlpha.h"
 #include "Mac/CorvUIControls/NSColor+CorvaneAdditions.h"
 #include "Mac/PreferencePane/ColvetPairs.h"
 #include "Mac/PreferencePane/GeneralSettings.h"
@@ -12,7 +14,6 @@
 #include "Mac/PreferencePane/PaneStrings.h"
 #include "Mac/PreferencePane/PrefsPane.h"
 #include "Mac/PreferencePane/WindowAnalytics.h"
-#include "Mac/Common/AppKitAdditions/ViewAlpha.h"
 
 namespace prefpane {
 
@@ -107,7 +108,7 @@ void PrefsPane::openSSO(QObject*) {
 
 void PrefsPane::openSSO() {
   if (!sso_ || sso_->busy()) return;
-  if (sso_->isSignedIn()) WindowAnalytics::recordEvent("SSOProfileButtonClicked");
+  if (sso_->isSignedIn()) WindowAnalytics::record("SSOProfileButtonClicked", &corv::QBAnalytics::SSOProfileButtonClicked);
   const auto proxy = context_.link->daemonProxy();
   if (!currentViewController_ || !proxy) return;
   const plist::Dictionary global = proxy->getDeviceSettingsUnitId(kDaemonGlobalSettingsKey, kDaemonGlobalSettingsKey);

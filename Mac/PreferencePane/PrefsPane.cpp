@@ -101,6 +101,7 @@ void PrefsPane::assignMainView() {
   auto* layout = new QVBoxLayout(mainView_);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
+  makeHeader(*layout);
   spinner_ = new CorvaneProgressIndicator(QRect(0, 0, 48, 48), 4.0, true, mainView_);
   spinner_->setObjectName("spinner");
   myTargetView_ = new QWidget(mainView_);

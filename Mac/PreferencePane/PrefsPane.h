@@ -327,6 +327,7 @@ class PrefsPane final : public brivel::PreferencePane,
   static constexpr const char* kBackdropColorProperty = "backdropColor";
 
  private:
+  void makeHeader(QLayout& layout);
   void makeFooter(QLayout& layout);
   void makeDeviceInfoFooter(QGridLayout& footer, QBoxLayout& left);
   // An account request's failure, logged.

@@ -1,18 +1,17 @@
 #pragma once
-// The window's usage events (button clicks, cancelled confirmations, the developer-mode
-// opt-in), named as analytics names them. Each event is written to the window's log as
-// "analytics: <event>" and handed to the window's analytics object, which records it
-// (through the upload client, as the agent's events go) only while the user has opted in:
-// the opt-in is the suite's one answer, read from the same files the agent reads.
-//
-// An event that has a row of its own in the analytics object (a button of the
-// confirmations, the add-devices sheet, the learn-more links) is recorded as that row; any
-// other event text is "<category> <name> <data...>" where it starts with a category the
-// framework knows ("ui", "settings"), else "<name> <data...>" of the "ui" category.
+// The window's usage events (button clicks, settings changes, assignments, the
+// cross-computer tab's discovery runs), recorded through the window's analytics object
+// (QBAnalytics, made with the process's environment): the framework hands them to the upload
+// client only while the user has opted in, the opt-in being the suite's one answer read from
+// the same files the agent reads. Each event is also written to the window's log as
+// "analytics: <description>".
 
-#include <string>
+#include <functional>
+#include <string_view>
 
-#include "Platform/plist/Value.h"
+namespace corv {
+class QBAnalytics;
+}
 
 namespace runloop {
 class RunLoop;
@@ -26,9 +25,10 @@ namespace prefpane::WindowAnalytics {
 // change nothing.
 void install(runloop::RunLoop& mainLoop);
 
-// The event dictionary an event text becomes.
-plist::Dictionary eventDictionary(const std::string& event);
-
-void recordEvent(const char* event);
+// Logs the description and hands the window's analytics object to `send`, which calls the
+// event's own method; nothing is sent before install() made the object.
+void record(std::string_view description, const std::function<void(corv::QBAnalytics&)>& send);
+// An event without arguments: the analytics object's method for it.
+void record(std::string_view description, void (corv::QBAnalytics::*event)());
 
 }  // namespace prefpane::WindowAnalytics

@@ -1,8 +1,11 @@
 #include "Mac/PreferencePane/AddDevice/AddDeviceViewController.h"
 
+#include <string_view>
+
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "Mac/Common/Analytics/QBAnalytics.h"
 #include "Mac/CorvUIControls/NSColor+CorvaneAdditions.h"
 #include "Mac/CorvUIControls/SystemLinks.h"
 #include "Mac/PreferencePane/PaneLog.h"
@@ -69,7 +72,19 @@ AddDeviceViewController::Context AddDeviceViewController::Context::fromSystem(ru
   context.openLink = [](const std::string& address) {
     return corv::ui::openLinkWithSystem(QUrl(QString::fromStdString(address)));
   };
-  context.buttonClicked = [](const char* event) { WindowAnalytics::recordEvent(event); };
+  context.buttonClicked = [](const char* event) {
+    // The sheet's buttons, each with the analytics object's event of its own.
+    static constexpr struct {
+      std::string_view event;
+      void (corv::QBAnalytics::*record)();
+    } kButtons[] = {
+        {"add_bluetooth_device", &corv::QBAnalytics::addBluetoothDeviceButtonClicked},
+        {"add_kestrin_device", &corv::QBAnalytics::addKestrinDeviceButtonClicked},
+    };
+    for (const auto& button : kButtons)
+      if (event && button.event == event) return WindowAnalytics::record(button.event, button.record);
+    paneLog(kTag, 0, "analytics: no event for the sheet's button %s", event ? event : "");
+  };
   if (auto file = plist::readPropertyListFile(std::filesystem::path(root) / kGeneralSettingsFile); file.ok()) {
     if (const plist::Dictionary* settings = file.value().asDict())
       context.receiverPairingPage = settings->getString(kReceiverPairingPageKey);

@@ -1,55 +1,43 @@
 #include "Mac/PreferencePane/AppSS/AppSSAnalytics.h"
 
-#include <cstdio>
-
+#include "Mac/Common/Analytics/QBAnalytics.h"
 #include "Mac/PreferencePane/WindowAnalytics.h"
 
 namespace prefpane {
 
-namespace {
-
-std::string hex(std::uint32_t id) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%x", id);
-  return text;
-}
-
-void record(const std::string& category, const std::string& name, const std::string& data,
-            const std::string& status, std::uint32_t extendedModelId) {
-  std::string event = category + " " + name + " " + data;
-  if (!status.empty()) event += " " + status;
-  event += " ext_id=" + std::to_string(extendedModelId);
-  WindowAnalytics::recordEvent(event.c_str());
-}
-
-}  // namespace
-
-WindowLogAppSSAnalytics& WindowLogAppSSAnalytics::shared() {
-  static WindowLogAppSSAnalytics analytics;
+WindowAppSSAnalytics& WindowAppSSAnalytics::shared() {
+  static WindowAppSSAnalytics analytics;
   return analytics;
 }
 
-void WindowLogAppSSAnalytics::applicationSpecificSettingsEnabled(bool enabled, std::uint32_t modelId,
-                                                                 std::uint32_t extendedModelId) {
-  record("settings", enabled ? "application_specific_settings_enabled" : "application_specific_settings_disabled",
-         hex(modelId), {}, extendedModelId);
+void WindowAppSSAnalytics::applicationSpecificSettingsEnabled(bool enabled, std::uint32_t modelId,
+                                                              std::uint32_t extendedModelId) {
+  WindowAnalytics::record(enabled ? "application_specific_settings_enabled" : "application_specific_settings_disabled",
+                          [&](corv::QBAnalytics& analytics) {
+                            analytics.applicationSpecificSettingsEnabledForProductExtended(enabled, modelId,
+                                                                                           extendedModelId);
+                          });
 }
 
-void WindowLogAppSSAnalytics::applicationProfileAdded(const std::string& name,
-                                                      const std::optional<plist::Dictionary>& profile,
-                                                      std::uint32_t modelId, std::uint32_t extendedModelId) {
+void WindowAppSSAnalytics::applicationProfileAdded(const std::string& name,
+                                                   const std::optional<plist::Dictionary>& profile,
+                                                   std::uint32_t modelId, std::uint32_t extendedModelId) {
   if (name.empty() || !profile) return;
-  record("settings", "application_profile_added", hex(modelId), name, extendedModelId);
+  WindowAnalytics::record("application_profile_added " + name, [&](corv::QBAnalytics& analytics) {
+    analytics.applicationProfileAddedWithProfileForProductExtended(name, profile, modelId, extendedModelId);
+  });
 }
 
-void WindowLogAppSSAnalytics::applicationProfileRemoved(const std::string& name, std::uint32_t modelId,
-                                                        std::uint32_t extendedModelId) {
+void WindowAppSSAnalytics::applicationProfileRemoved(const std::string& name, std::uint32_t modelId,
+                                                     std::uint32_t extendedModelId) {
   if (name.empty()) return;
-  record("settings", "application_profile_deleted", hex(modelId), name, extendedModelId);
+  WindowAnalytics::record("application_profile_deleted " + name, [&](corv::QBAnalytics& analytics) {
+    analytics.applicationProfileRemovedForProductExtended(name, modelId, extendedModelId);
+  });
 }
 
-void WindowLogAppSSAnalytics::addApplicationProfileButtonClicked() {
-  WindowAnalytics::recordEvent("ui button_click add_application_profile");
+void WindowAppSSAnalytics::addApplicationProfileButtonClicked() {
+  WindowAnalytics::record("add_application_profile", &corv::QBAnalytics::addApplicationProfileButtonClicked);
 }
 
 }  // namespace prefpane

@@ -1,7 +1,6 @@
 #pragma once
-// The popup's usage events. The window's analytics have no environment in this process, so
-// WindowLogAppSSAnalytics writes each event to the window's log with its category, name,
-// data (the model id in hexadecimal), status and extra values.
+// The popup's usage events. WindowAppSSAnalytics records each through the window's analytics
+// object (WindowAnalytics.h), which sends it for a user who opted in.
 
 #include <cstdint>
 #include <optional>
@@ -24,9 +23,9 @@ class AppSSAnalytics {
   virtual void addApplicationProfileButtonClicked() = 0;
 };
 
-class WindowLogAppSSAnalytics final : public AppSSAnalytics {
+class WindowAppSSAnalytics final : public AppSSAnalytics {
  public:
-  static WindowLogAppSSAnalytics& shared();
+  static WindowAppSSAnalytics& shared();
   void applicationSpecificSettingsEnabled(bool enabled, std::uint32_t modelId, std::uint32_t extendedModelId) override;
   void applicationProfileAdded(const std::string& name, const std::optional<plist::Dictionary>& profile,
                                std::uint32_t modelId, std::uint32_t extendedModelId) override;

@@ -123,7 +123,7 @@ AppSSPopupController::~AppSSPopupController() {
 AppSSAgentRef AppSSPopupController::agent() const { return context_.agent(); }
 
 AppSSAnalytics& AppSSPopupController::analytics() const {
-  return context_.analytics ? *context_.analytics : WindowLogAppSSAnalytics::shared();
+  return context_.analytics ? *context_.analytics : WindowAppSSAnalytics::shared();
 }
 
 CorvaneRoundedButtonView* AppSSPopupController::pageButton() const {

@@ -73,7 +73,7 @@ class AppSSPopupController : public QObject,
     // Where the applications are; empty: this desktop's.
     std::function<AppSSDiscoveryEnvironment()> discovery;
     AppSSAnimator* animator = nullptr;    // null: Qt's animations
-    AppSSAnalytics* analytics = nullptr;  // null: the window's log
+    AppSSAnalytics* analytics = nullptr;  // null: the window's analytics object
     // The account service's settings-changed report; empty: the window's account controller.
     std::function<void()> settingsChanged;
     // The window's delete confirmation and background shade; empty: the window's.

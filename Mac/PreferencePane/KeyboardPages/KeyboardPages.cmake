@@ -8,6 +8,7 @@ target_sources(corv_prefpane_core PRIVATE
   KeyboardPages/HotspotKeyboardPage.cpp
   KeyboardPages/LegacyKeyboardPage.cpp
   KeyboardPages/TouchPageTables.cpp
+  KeyboardPages/TouchSettingsAnalytics.cpp
   KeyboardPages/TouchVideoPage.cpp
   KeyboardPages/KeyboardTouchpadPage.cpp
   KeyboardPages/PluginProfileKeyboardPage.cpp

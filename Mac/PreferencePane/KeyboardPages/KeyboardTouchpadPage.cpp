@@ -14,7 +14,7 @@
 #include "Mac/PreferencePane/PaneLog.h"
 #include "Mac/PreferencePane/PaneResources.h"
 #include "Mac/PreferencePane/PaneStrings.h"
-#include "Mac/PreferencePane/WindowAnalytics.h"
+#include "Mac/PreferencePane/KeyboardPages/TouchSettingsAnalytics.h"
 
 namespace prefpane::keyboardpages {
 
@@ -269,16 +269,16 @@ void KeyboardTouchpadPage::valueChanged(QObject* sender) {
 void KeyboardTouchpadPage::recordAnalytics(const QObject* sender) const {
   if (!sender) return;
   if (sender == pointerSpeed_.data()) {
-    WindowAnalytics::recordEvent(
-        ("trackpad_pointer_speed " + std::to_string(static_cast<std::int64_t>(std::trunc(pointerSpeed())))).c_str());
+    const double speed = std::trunc(pointerSpeed());
+    recordTouchValue("trackpad_pointer_speed", static_cast<std::uint32_t>(speed < 0 ? 0 : speed), modelId(),
+                     extendedModelId());
     return;
   }
   for (const TouchChoice& setting : keyboardTouchpadChoices()) {
     const CorvanePopupButtonView* popup = choice(setting.outlet);
     if (popup != sender) continue;
     const int wanted = setting.analyticsValue == AnalyticsValue::SecondItem ? 1 : 0;
-    WindowAnalytics::recordEvent(
-        (std::string(setting.analyticsEvent) + (popup->selectedIndex() == wanted ? " true" : " false")).c_str());
+    recordTouchSwitch(setting.analyticsEvent, popup->selectedIndex() == wanted, modelId(), extendedModelId());
   }
 }
 

@@ -14,7 +14,7 @@
 #include "Mac/PreferencePane/PaneStrings.h"
 #include "Mac/PreferencePane/PrefsPane.h"
 #include "Mac/PreferencePane/Sheets/GenericModalNotificationWithTitleViewController.h"
-#include "Mac/PreferencePane/WindowAnalytics.h"
+#include "Mac/PreferencePane/MousePages/ApplyToAllProfiles.h"
 
 namespace prefpane::keyboardpages {
 
@@ -228,7 +228,11 @@ void PluginProfileKeyboardPage::applyPopupSettingsToAll() {
 }
 
 void PluginProfileKeyboardPage::recordApplyToAll(bool confirmed) {
-  WindowAnalytics::recordEvent(confirmed ? "apply_settings_to_all_profiles ok" : "apply_settings_to_all_profiles cancel");
+  mousepages::ApplyToAllTarget target;
+  target.logTag = kTag;
+  target.modelId = modelId();
+  target.unitId = unitId();
+  mousepages::ApplyToAllProfiles::recordAnalytics(proxy(), target, currentPopupSettings(), confirmed);
 }
 
 }  // namespace prefpane::keyboardpages

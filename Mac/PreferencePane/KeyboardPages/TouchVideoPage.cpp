@@ -11,7 +11,7 @@
 #include "Mac/PreferencePane/Pages/AgentValues.h"
 #include "Mac/PreferencePane/PaneLog.h"
 #include "Mac/PreferencePane/PaneStrings.h"
-#include "Mac/PreferencePane/WindowAnalytics.h"
+#include "Mac/PreferencePane/KeyboardPages/TouchSettingsAnalytics.h"
 
 namespace prefpane::keyboardpages {
 
@@ -314,15 +314,17 @@ void TouchVideoPage::recordAnalytics(const QObject* sender) const {
   const std::string outlet = sender->objectName().toStdString();
   for (const TouchChoice& control : table_.controls) {
     if (outlet != control.outlet || !control.analyticsEvent) continue;
-    std::string value;
+    const char* event = control.analyticsEvent;
+    const auto asValue = [](std::int64_t v) { return static_cast<std::uint32_t>(v < 0 ? 0 : v); };
     switch (control.analyticsValue) {
       case AnalyticsValue::None: return;
-      case AnalyticsValue::FirstItem: value = index(control.outlet) == 0 ? "true" : "false"; break;
-      case AnalyticsValue::SecondItem: value = index(control.outlet) == 1 ? "true" : "false"; break;
-      case AnalyticsValue::SelectedItem: value = std::to_string(index(control.outlet)); break;
-      case AnalyticsValue::SliderValue: value = std::to_string(slider(control.outlet)->value()); break;
+      case AnalyticsValue::FirstItem: recordTouchSwitch(event, index(control.outlet) == 0, modelId(), extendedModelId()); break;
+      case AnalyticsValue::SecondItem: recordTouchSwitch(event, index(control.outlet) == 1, modelId(), extendedModelId()); break;
+      case AnalyticsValue::SelectedItem: recordTouchValue(event, asValue(index(control.outlet)), modelId(), extendedModelId()); break;
+      case AnalyticsValue::SliderValue:
+        recordTouchValue(event, asValue(slider(control.outlet)->value()), modelId(), extendedModelId());
+        break;
     }
-    WindowAnalytics::recordEvent((std::string(control.analyticsEvent) + " " + value).c_str());
   }
 }
 

@@ -1,115 +1,114 @@
 #include "Mac/PreferencePane/MoreSettings/MoreSettingsAnalytics.h"
 
-#include <cstdio>
-
 #include "CORVAnalytics/CORVAnalytics.h"
+#include "Mac/Common/Analytics/QBAnalytics.h"
 #include "Mac/PreferencePane/WindowAnalytics.h"
 
 namespace prefpane {
 
+using corv::QBAnalytics;
+
 namespace {
-
-std::string hex(std::uint32_t id) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%x", id);
-  return text;
-}
-
-// The device identifier analytics gives a unit of a product.
-std::string deviceIdentifier(std::uint32_t product, std::uint32_t unit) { return hex(product) + "_" + hex(unit); }
-
-MoreSettingsAnalytics::Event button(const char* data) { return {"ui", "button_click", data, {}, -1, {}}; }
-
+std::uint32_t choiceIndex(std::int64_t index) { return index < 0 ? 0 : static_cast<std::uint32_t>(index); }
 }  // namespace
 
-void MoreSettingsAnalytics::setting(bool on, const char* yes, const char* no, std::uint32_t product,
-                                    std::uint32_t extended, std::optional<std::uint32_t> unit) {
-  record({"settings", on ? yes : no, hex(product), unit ? deviceIdentifier(product, *unit) : std::string(),
-          static_cast<std::int64_t>(extended), {}});
-}
-
 void MoreSettingsAnalytics::lowBatteryWarningEnabled(bool on) {
-  record({"settings", on ? "global_setting_show_battery_notification" : "global_setting_show_battery_notification_dont",
-          {}, {}, -1, {}});
+  record(on ? "global_setting_show_battery_notification" : "global_setting_show_battery_notification_dont",
+         [on](QBAnalytics& a) { a.lowBatteryWarningEnabled(on); });
 }
 void MoreSettingsAnalytics::keepInMacLayoutEnabled(bool on, std::uint32_t product, std::uint32_t extended) {
-  setting(on, "keep_in_mac_layout", "keep_in_mac_layout_dont", product, extended);
+  record(on ? "keep_in_mac_layout" : "keep_in_mac_layout_dont",
+         [=](QBAnalytics& a) { a.keepInMacLayoutEnabledForProductExtended(on, product, extended); });
 }
 void MoreSettingsAnalytics::showCapsLockStatusInMenubar(bool on, std::uint32_t product, std::uint32_t extended) {
-  setting(on, "show_caps_lock_status", "show_caps_lock_status_dont", product, extended);
+  record(on ? "show_caps_lock_status" : "show_caps_lock_status_dont",
+         [=](QBAnalytics& a) { a.showCapsLockStatusInMenubarForProductExtended(on, product, extended); });
 }
 void MoreSettingsAnalytics::showCapsLockNotification(bool on, std::uint32_t product, std::uint32_t extended) {
-  setting(on, "show_caps_lock_notification", "show_caps_lock_notification_dont", product, extended);
+  record(on ? "show_caps_lock_notification" : "show_caps_lock_notification_dont",
+         [=](QBAnalytics& a) { a.showCapsLockNotificationForProductExtended(on, product, extended); });
 }
 void MoreSettingsAnalytics::showMuteMicroPhoneNotification(bool on, std::uint32_t product, std::uint32_t extended) {
-  setting(on, "show_mute_microphone_notification", "show_mute_microphone_notification_dont", product, extended);
+  record(on ? "show_mute_microphone_notification" : "show_mute_microphone_notification_dont",
+         [=](QBAnalytics& a) { a.showMuteMicroPhoneNotificationForProductExtended(on, product, extended); });
 }
 void MoreSettingsAnalytics::backlightingEnabled(bool on, std::uint32_t product, std::uint32_t extended) {
-  setting(on, "backlight_enabled", "backlight_disabled", product, extended);
+  record(on ? "backlight_enabled" : "backlight_disabled",
+         [=](QBAnalytics& a) { a.backlightingEnabledForProductExtended(on, product, extended); });
 }
 void MoreSettingsAnalytics::batterySavingModeEnabled(bool on, std::uint32_t product, std::uint32_t extended,
                                                      std::uint32_t unit) {
-  setting(on, "battery_saving_enabled", "battery_saving_disabled", product, extended, unit);
+  record(on ? "battery_saving_enabled" : "battery_saving_disabled",
+         [=](QBAnalytics& a) { a.batterySavingModeEnabledForProductExtendedUnit(on, product, extended, unit); });
 }
 void MoreSettingsAnalytics::showBacklightingAdjustmentsEnabled(bool on, std::uint32_t product,
                                                                std::uint32_t extended, std::uint32_t unit) {
-  setting(on, "global_setting_show_backlighting_adjustments", "global_setting_show_backlighting_adjustments_dont",
-          product, extended, unit);
+  record(on ? "global_setting_show_backlighting_adjustments" : "global_setting_show_backlighting_adjustments_dont",
+         [=](QBAnalytics& a) { a.showBacklightingAdjustmentsEnabledForProductExtendedUnit(on, product, extended, unit); });
 }
-void MoreSettingsAnalytics::moreButtonClicked() { record(button("more_settings")); }
-void MoreSettingsAnalytics::checkForUpdatesButtonClicked() { record(button("check_for_updates")); }
+void MoreSettingsAnalytics::moreButtonClicked() {
+  record("more_settings", [](QBAnalytics& a) { a.moreButtonClicked(); });
+}
+void MoreSettingsAnalytics::checkForUpdatesButtonClicked() {
+  record("check_for_updates", [](QBAnalytics& a) { a.checkForUpdatesButtonClicked(); });
+}
 void MoreSettingsAnalytics::automaticallyCheckForUpdatesEnabled(bool on) {
-  record({"settings", on ? "automatically_check_for_updates" : "automatically_check_for_updates_dont", {}, {}, -1, {}});
+  record(on ? "automatically_check_for_updates" : "automatically_check_for_updates_dont",
+         [on](QBAnalytics& a) { a.automaticallyCheckForUpdatesEnabled(on); });
 }
-void MoreSettingsAnalytics::developerModeEnabled() { record({"settings", "developer_mode_enabled", {}, {}, -1, {}}); }
-void MoreSettingsAnalytics::developerModeDisabled() { record({"settings", "developer_mode_disabled", {}, {}, -1, {}}); }
+void MoreSettingsAnalytics::developerModeEnabled() {
+  record("developer_mode_enabled", [](QBAnalytics& a) { a.developerModeEnabled(); });
+}
+void MoreSettingsAnalytics::developerModeDisabled() {
+  record("developer_mode_disabled", [](QBAnalytics& a) { a.developerModeDisabled(); });
+}
 void MoreSettingsAnalytics::developerModeAlmostEnabled() {
-  record({"settings", "developer_mode_almost_enabled", {}, {}, -1, {}});
+  record("developer_mode_almost_enabled", [](QBAnalytics& a) { a.developerModeAlmostEnabled(); });
 }
 void MoreSettingsAnalytics::developerModeAlmostDisabled() {
-  record({"settings", "developer_mode_almost_disabled", {}, {}, -1, {}});
+  record("developer_mode_almost_disabled", [](QBAnalytics& a) { a.developerModeAlmostDisabled(); });
 }
 void MoreSettingsAnalytics::externalLinkOpened(const std::string& url) {
-  record({"ui", "external_link_opened", {}, {}, -1, url});
+  record("external_link_opened", [url](QBAnalytics& a) { a.externalLinkOpened(url); });
 }
 void MoreSettingsAnalytics::externalLinkOpened(const std::string& url, std::uint32_t product,
                                                std::uint32_t extended) {
-  record({"ui", "external_link_opened", hex(product), {}, static_cast<std::int64_t>(extended), url});
+  record("external_link_opened",
+         [=](QBAnalytics& a) { a.externalLinkOpenedForProductExtended(url, product, extended); });
 }
-void MoreSettingsAnalytics::privacyPolicyLinkClicked() { record(button("privacy_policy")); }
+void MoreSettingsAnalytics::privacyPolicyLinkClicked() {
+  record("privacy_policy", [](QBAnalytics& a) { a.privacyPolicyLinkClicked(); });
+}
 void MoreSettingsAnalytics::trackpadScrollingChanged(std::int64_t index, std::uint32_t product,
                                                      std::uint32_t extended) {
-  record({"settings", "trackpad_scrolling_" + std::to_string(index), hex(product), {},
-          static_cast<std::int64_t>(extended), {}});
+  record("trackpad_scrolling_" + std::to_string(index), [=](QBAnalytics& a) {
+    a.trackpadScrollingChangedForProductExtended(choiceIndex(index), product, extended);
+  });
 }
 void MoreSettingsAnalytics::trackpadOneFingerDragChanged(std::int64_t index, std::uint32_t product,
                                                          std::uint32_t extended) {
-  record({"settings", "trackpad_one_finger_drag_" + std::to_string(index), hex(product), {},
-          static_cast<std::int64_t>(extended), {}});
+  record("trackpad_one_finger_drag_" + std::to_string(index), [=](QBAnalytics& a) {
+    a.trackpadOneFingerDragChangedForProductExtended(choiceIndex(index), product, extended);
+  });
 }
 
-WindowLogMoreSettingsAnalytics& WindowLogMoreSettingsAnalytics::shared() {
-  static WindowLogMoreSettingsAnalytics analytics;
+WindowMoreSettingsAnalytics& WindowMoreSettingsAnalytics::shared() {
+  static WindowMoreSettingsAnalytics analytics;
   return analytics;
 }
 
-void WindowLogMoreSettingsAnalytics::record(const Event& event) {
-  std::string line = event.category + " " + event.name;
-  if (!event.data.empty()) line += " " + event.data;
-  if (!event.data2.empty()) line += " " + event.data2;
-  if (event.extendedModelId >= 0) line += " ext_id=" + std::to_string(event.extendedModelId);
-  if (!event.extraUrl.empty()) line += " url=" + event.extraUrl;
-  WindowAnalytics::recordEvent(line.c_str());
+void WindowMoreSettingsAnalytics::record(const std::string& name, const Send& send) {
+  WindowAnalytics::record(name, send);
 }
 
-bool WindowLogMoreSettingsAnalytics::analyticsEnabled() {
+bool WindowMoreSettingsAnalytics::analyticsEnabled() {
   corv::CORVAnalytics* analytics = corv::CORVAnalytics::sharedAnalytics();
   return analytics && analytics->analyticsEnabled();
 }
 
-void WindowLogMoreSettingsAnalytics::onUserOptedIn(bool optIn) {
-  WindowAnalytics::recordEvent(optIn ? "onUserOptedIn" : "onUserOptedOut");
-  if (corv::CORVAnalytics* analytics = corv::CORVAnalytics::sharedAnalytics()) analytics->onUserOptedIn(optIn);
+void WindowMoreSettingsAnalytics::onUserOptedIn(bool optIn) {
+  WindowAnalytics::record(optIn ? "onUserOptedIn" : "onUserOptedOut",
+                          [optIn](QBAnalytics& analytics) { analytics.onUserOptedIn(optIn); });
 }
 
 }  // namespace prefpane

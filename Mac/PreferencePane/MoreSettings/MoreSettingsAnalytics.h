@@ -1,31 +1,26 @@
 #pragma once
-// The More Settings pages' usage events and the user's analytics opt-in. The window's
-// analytics have no environment of their own in this process (events and uploads are the
-// agent's), so WindowLogMoreSettingsAnalytics writes each event to the window's log with its
-// category, name, data, data2 and extra values, and keeps the opt-in in the analytics
-// framework's shared opt-in record.
+// The More Settings pages' usage events and the user's analytics opt-in. Each event is its
+// description (the event's name) and the call of the analytics object's method for it;
+// WindowMoreSettingsAnalytics records it through the window's analytics object
+// (WindowAnalytics.h), which sends it for a user who opted in, and keeps the opt-in in the
+// analytics framework's shared opt-in record.
 
 #include <cstdint>
-#include <optional>
+#include <functional>
 #include <string>
+
+namespace corv {
+class QBAnalytics;
+}
 
 namespace prefpane {
 
 class MoreSettingsAnalytics {
  public:
-  // One event as analytics names it.
-  struct Event {
-    std::string category;
-    std::string name;
-    std::string data;
-    std::string data2;
-    std::int64_t extendedModelId = -1;  // -1: no "ext_id" extra
-    std::string extraUrl;               // empty: none
-    bool operator==(const Event&) const = default;
-  };
+  using Send = std::function<void(corv::QBAnalytics&)>;
 
   virtual ~MoreSettingsAnalytics() = default;
-  virtual void record(const Event& event) = 0;
+  virtual void record(const std::string& name, const Send& send) = 0;
   virtual bool analyticsEnabled() = 0;
   virtual void onUserOptedIn(bool optIn) = 0;
 
@@ -50,16 +45,12 @@ class MoreSettingsAnalytics {
   void privacyPolicyLinkClicked();
   void trackpadScrollingChanged(std::int64_t index, std::uint32_t product, std::uint32_t extended);
   void trackpadOneFingerDragChanged(std::int64_t index, std::uint32_t product, std::uint32_t extended);
-
- private:
-  void setting(bool on, const char* yes, const char* no, std::uint32_t product, std::uint32_t extended,
-               std::optional<std::uint32_t> unit = std::nullopt);
 };
 
-class WindowLogMoreSettingsAnalytics final : public MoreSettingsAnalytics {
+class WindowMoreSettingsAnalytics final : public MoreSettingsAnalytics {
  public:
-  static WindowLogMoreSettingsAnalytics& shared();
-  void record(const Event& event) override;
+  static WindowMoreSettingsAnalytics& shared();
+  void record(const std::string& name, const Send& send) override;
   bool analyticsEnabled() override;
   void onUserOptedIn(bool optIn) override;
 };

@@ -30,7 +30,7 @@ MoreSettingsServices MoreSettingsServices::ofPane(PrefsPane& pane) {
   };
   services.loop = pane.loop();
   services.notifications = pane.notificationCenter();
-  services.analytics = &WindowLogMoreSettingsAnalytics::shared();
+  services.analytics = &WindowMoreSettingsAnalytics::shared();
   services.settingsChanged = [&pane](const QBSSO::Response& response) { pane.sso().settingsChanged(response); };
   services.activeDevice = [&pane] { return pane.activeDevice(); };
   services.currentView = [&pane] { return pane.currentViewController(); };

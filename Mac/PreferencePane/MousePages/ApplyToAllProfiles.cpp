@@ -2,6 +2,7 @@
 
 #include <sstream>
 
+#include "Mac/Common/Analytics/QBAnalytics.h"
 #include "Mac/PreferencePane/AgentLink/QBDaemonProxy.h"
 #include "Mac/PreferencePane/MousePages/SettingsMerge.h"
 #include "Mac/PreferencePane/PaneLog.h"
@@ -72,29 +73,25 @@ bool ApplyToAllProfiles::copy(const std::shared_ptr<QBDaemonProxy>& agent, const
   return allRead;
 }
 
-std::string ApplyToAllProfiles::analyticsEvent(const plist::Dictionary& popupSettings, const plist::Array& profiles,
-                                               bool confirmed) {
-  std::string event = std::string("apply_settings_to_all_profiles ") + (confirmed ? "ok" : "cancel");
+plist::Dictionary ApplyToAllProfiles::analyticsExtra(const plist::Dictionary& popupSettings,
+                                                    const plist::Array& profiles) {
+  plist::Dictionary extra;
   // A popup without a control entry gives the event without the control and its task.
   const plist::Dictionary* controls = popupSettings.getDict(kControlIDPreferences);
   if (controls && !controls->empty()) {
     const std::string control = controls->keys().front();
-    event += " control_id=" + control;
+    extra.set("control_id", plist::Value(control));
     if (const plist::Dictionary* entry = controls->getDict(control))
-      if (const plist::Value* task = entry->get(kCurrentAssignment); task && task->asInt64())
-        event += " task_id=" + std::to_string(*task->asInt64());
+      if (const plist::Value* task = entry->get(kCurrentAssignment)) extra.set("task_id", *task);
   }
-  event += " profiles_installed=";
-  bool first = true;
+  plist::Array names;
   for (const plist::Value& profile : profiles) {
     const plist::Dictionary* entry = profile.asDict();
     const plist::Value* name = entry ? entry->get(kProfileName) : nullptr;
-    const std::string* text = name ? name->asString() : nullptr;
-    if (!text) continue;
-    event += (first ? "" : ",") + *text;
-    first = false;
+    if (name && name->asString()) names.push_back(*name);
   }
-  return event;
+  extra.set("profiles_installed", plist::Value(std::move(names)));
+  return extra;
 }
 
 void ApplyToAllProfiles::recordAnalytics(const std::shared_ptr<QBDaemonProxy>& agent, const ApplyToAllTarget& target,
@@ -104,7 +101,20 @@ void ApplyToAllProfiles::recordAnalytics(const std::shared_ptr<QBDaemonProxy>& a
     return;
   }
   const plist::Array profiles = agent->getProfilesListForPidUnitId(target.modelId, target.unitId);
-  WindowAnalytics::recordEvent(analyticsEvent(popupSettings, profiles, confirmed).c_str());
+  const plist::Dictionary extra = analyticsExtra(popupSettings, profiles);
+  const char* status = confirmed ? "ok" : "cancel";
+  // The log's line: the status, then the extra values.
+  std::string line = std::string("apply_settings_to_all_profiles ") + status;
+  if (const std::string control = extra.getString("control_id"); !control.empty()) line += " control_id=" + control;
+  if (const plist::Value* task = extra.get("task_id"); task && task->asInt64())
+    line += " task_id=" + std::to_string(*task->asInt64());
+  line += " profiles_installed=";
+  if (const plist::Array* names = extra.getArray("profiles_installed"))
+    for (std::size_t i = 0; i < names->size(); ++i) line += (i ? "," : "") + (*names)[i].stringOr("");
+  WindowAnalytics::record(line, [&](corv::QBAnalytics& analytics) {
+    analytics.applySettingsToAllProfilesForDeviceUnitIdStatusDictionary(target.modelId, target.unitId,
+                                                                       plist::Value(status), extra);
+  });
 }
 
 }  // namespace prefpane::mousepages

@@ -33,13 +33,14 @@ class ApplyToAllProfiles {
   // one skipped, the others written).
   static bool copy(const std::shared_ptr<QBDaemonProxy>& agent, const ApplyToAllTarget& target,
                    const plist::Dictionary& popupSettings);
-  // "apply_settings_to_all_profiles" with "ok" or "cancel", the popup's control and task
-  // (left out when the popup settings hold no control) and the profiles' names.
+  // The analytics event "apply_settings_to_all_profiles" of the device, with "ok" or
+  // "cancel" and the extra values below.
   static void recordAnalytics(const std::shared_ptr<QBDaemonProxy>& agent, const ApplyToAllTarget& target,
                               const plist::Dictionary& popupSettings, bool confirmed);
-  // The analytics line for those values.
-  static std::string analyticsEvent(const plist::Dictionary& popupSettings, const plist::Array& profiles,
-                                    bool confirmed);
+  // The event's extra values: the popup's first control as "control_id" and its assignment
+  // as "task_id" (both left out when the popup settings hold no control), the profiles'
+  // names as "profiles_installed".
+  static plist::Dictionary analyticsExtra(const plist::Dictionary& popupSettings, const plist::Array& profiles);
 };
 
 }  // namespace prefpane::mousepages

@@ -9,27 +9,28 @@
 // the user's confirmation. The assignment popup of all applications offers to copy its
 // control's settings into every application profile.
 
+#include "Mac/Common/Analytics/QBAnalytics.h"
 #include "Mac/Common/Settings/SettingsKeys.h"
+#include "Mac/CorvUIControls/SystemLinks.h"
 #include "Mac/PreferencePane/AgentLink/QBDaemonProxy.h"
 #include "Mac/PreferencePane/AppSS/AppSSPopupController.h"
+#include "Mac/PreferencePane/Assignment/AssignmentOptionsControllerFactory.h"
+#include "Mac/PreferencePane/Assignment/Plugins/PluginAssignmentsReader.h"
+#include "Mac/PreferencePane/ColvetPairs.h"
 #include "Mac/PreferencePane/MousePages/ApplicationProfileDefaults.h"
 #include "Mac/PreferencePane/MousePages/ApplyToAllProfiles.h"
 #include "Mac/PreferencePane/MousePages/FnGesturePopupAdapter.h"
 #include "Mac/PreferencePane/MousePages/MousePage.h"
 #include "Mac/PreferencePane/MousePages/MousePageConfirmation.h"
-#include "Mac/CorvUIControls/SystemLinks.h"
 #include "Mac/PreferencePane/MousePages/PivexSupportPage.h"
 #include "Mac/PreferencePane/MousePages/ProfilePluginTasks.h"
-#include "Mac/PreferencePane/Assignment/AssignmentOptionsControllerFactory.h"
-#include "Mac/PreferencePane/Assignment/Plugins/PluginAssignmentsReader.h"
-#include "Mac/PreferencePane/Pages/AgentValues.h"
-#include "Mac/PreferencePane/Pages/PageSettingsKeys.h"
 #include "Mac/PreferencePane/MousePages/SettingsMerge.h"
 #include "Mac/PreferencePane/MousePages/VirtualHorizontalScrollWarning.h"
-#include "Mac/PreferencePane/ColvetPairs.h"
-#include "Mac/PreferencePane/WindowAnalytics.h"
+#include "Mac/PreferencePane/Pages/AgentValues.h"
 #include "Mac/PreferencePane/Pages/PMouseSharedBaseControllerWithColvet.h"
+#include "Mac/PreferencePane/Pages/PageSettingsKeys.h"
 #include "Mac/PreferencePane/Pages/QBGestureSync2.h"
+#include "Mac/PreferencePane/WindowAnalytics.h"
 
 namespace prefpane::mousepages {
 
@@ -89,11 +90,34 @@ class KeyTableMousePage : public MousePage<Base> {
     const bool on = this->outlets.pivexIndexOutlet && this->outlets.pivexIndexOutlet->selectedIndex() == 1;
     this->dictPreferences.set(kDaemonKeyPivex, plist::Value(on));
     this->valueChanged(sender);
-    recordWheelEvent("pivex_enabled", on ? 1 : 0);
+    recordWheelEvent("pivex_enabled", on ? 1 : 0, [&](corv::QBAnalytics& analytics) {
+      analytics.pivexEnabledForProductExtended(on, this->modelId(), this->extendedModelId());
+    });
+  }
+  void thumbwheelDirectionChanged(QObject* sender) {
+    this->valueChanged(sender);
+    // Item 1 is the inverted direction.
+    const bool inverted =
+        this->outlets.thumbWheelDirectionIndexOutlet && this->outlets.thumbWheelDirectionIndexOutlet->selectedIndex() == 1;
+    recordWheelEvent("thumbwheel_inverted", inverted ? 1 : 0, [&](corv::QBAnalytics& analytics) {
+      analytics.thumbwheelDirectionChangedForProductExtended(inverted, this->modelId(), this->extendedModelId());
+    });
+  }
+  void thumbwheelSensitivityChanged(QObject* sender) {
+    this->valueChanged(sender);
+    const QSlider* slider = this->outlets.thumbwheelSensitivityOutlet;
+    const int value = slider ? slider->value() : 0;
+    recordWheelEvent("thumbwheel_sensitivity", value, [&](corv::QBAnalytics& analytics) {
+      analytics.thumbwheelSensitivityChangedForProductExtended(static_cast<std::uint32_t>(value < 0 ? 0 : value),
+                                                               this->modelId(), this->extendedModelId());
+    });
   }
   void pivexThresholdChanged(QObject* sender) {
-    storeSliderValue(this->outlets.pivexThresholdOutlet, kDaemonKeyPivexAutoDisengageValue, "pivex_sensitivity_changed",
-                     sender);
+    const int value = storeSliderValue(this->outlets.pivexThresholdOutlet, kDaemonKeyPivexAutoDisengageValue, sender);
+    recordWheelEvent("pivex_sensitivity_changed", value, [&](corv::QBAnalytics& analytics) {
+      analytics.pivexSensitivityChangedForProductExtended(static_cast<std::uint32_t>(value < 0 ? 0 : value),
+                                                          this->modelId(), this->extendedModelId());
+    });
   }
   void defaultWheelModeChanged(QObject* sender) {
     const bool ratchet = this->outlets.defaultWheelModeOutlet && this->outlets.defaultWheelModeOutlet->selectedIndex() == 0;
@@ -101,7 +125,10 @@ class KeyTableMousePage : public MousePage<Base> {
     this->valueChanged(sender);
     // A change while the fixed mode does not apply is ineffectual.
     const bool ineffectual = isManualShiftAssigned() || settingFlag(this->dictPreferences, kDaemonKeyPivex);
-    recordWheelEvent("pivex_wheel_mode_changed", ratchet ? 1 : 0, ineffectual ? " ineffectual" : "");
+    recordWheelEvent("pivex_wheel_mode_changed", ratchet ? 1 : 0, [&](corv::QBAnalytics& analytics) {
+      analytics.pivexWheelModeChangedIneffectuallyForProductExtended(ratchet, ineffectual, this->modelId(),
+                                                                     this->extendedModelId());
+    }, ineffectual ? " ineffectual" : "");
   }
   void virtualHorizontalScrollChanged(QObject* sender) {
     const bool on = this->outlets.virtualHorizontalScrollPopupButtonOutlet &&
@@ -109,10 +136,16 @@ class KeyTableMousePage : public MousePage<Base> {
     if (on && warnsAboutVirtualHorizontalScrolling())
       VirtualHorizontalScrollWarning::show(this->className(), this->catalogueRow().name == kOpensArticleWhateverTheContext);
     this->valueChanged(sender);
-    recordWheelEvent("virtual_horizontal_enabled", on ? 1 : 0);
+    recordWheelEvent("virtual_horizontal_enabled", on ? 1 : 0, [&](corv::QBAnalytics& analytics) {
+      analytics.virtualHorizontalEnabledForProductExtended(on, this->modelId(), this->extendedModelId());
+    });
   }
   void scrollForceValueChanged(QObject* sender) {
-    storeSliderValue(this->outlets.scrollForceSliderOutlet, kDaemonKeyCurrentTunableTorque, "scroll_force_changed", sender);
+    const int value = storeSliderValue(this->outlets.scrollForceSliderOutlet, kDaemonKeyCurrentTunableTorque, sender);
+    recordWheelEvent("scroll_force_changed", value, [&](corv::QBAnalytics& analytics) {
+      analytics.scrollForceChangedForProductExtended(plist::Value(static_cast<std::int64_t>(value)), this->modelId(),
+                                                     this->extendedModelId());
+    });
   }
 
   // The device's support page on the maker's site (its Japanese-brand domain in the JP
@@ -121,7 +154,7 @@ class KeyTableMousePage : public MousePage<Base> {
   // help page).
   void learnMoreAboutPivexClicked() {
     paneLog(this->className(), 3, "learnMoreAboutPivexClicked");
-    WindowAnalytics::recordEvent("pivex_learn_more_button_clicked");
+    WindowAnalytics::record("pivex_learn_more_button_clicked", &corv::QBAnalytics::pivexLearnMoreButtonClicked);
     std::string opened;
     if (this->catalogueRow().isKindOf("XX_6B012Controller")) {
       const PivexSupportPage::FamilyLink link = PivexSupportPage::familyLink(this->modelId());
@@ -137,7 +170,9 @@ class KeyTableMousePage : public MousePage<Base> {
     char ids[64];
     std::snprintf(ids, sizeof ids, " product 0x%x extended 0x%x", static_cast<unsigned>(this->modelId()),
                   static_cast<unsigned>(this->extendedModelId()));
-    WindowAnalytics::recordEvent(("external_link_opened " + opened + ids).c_str());
+    WindowAnalytics::record("external_link_opened " + opened + ids, [&](corv::QBAnalytics& analytics) {
+      analytics.externalLinkOpenedForProductExtended(opened, this->modelId(), this->extendedModelId());
+    });
   }
 
   // Automatic wheel-mode switching is on: in a locked application profile with values put
@@ -341,12 +376,16 @@ class KeyTableMousePage : public MousePage<Base> {
                        [this, changed](bool confirmed) {
                          if (!changed) return;
                          // The state the user chose, even when it is turned back next.
-                         const std::string event = std::string("point_scroll_settings_toggle ") +
-                                                   (changed->state() == 1 ? "on" : "off") +
-                                                   (confirmed ? " ok" : " cancel");
+                         const plist::Dictionary step{{"dataKey", changed->state() == 1 ? "on" : "off"},
+                                                      {"statusKey", confirmed ? "ok" : "cancel"}};
+                         const std::string event = "point_scroll_settings_toggle " + step.getString("dataKey") + " " +
+                                                   step.getString("statusKey");
                          if (confirmed) handleEnableAppSpecificSettingsPointScrollSettingsButtonChanged(changed);
                          else changed->setStateShouldAnimateStateChange(changed->state() == 0 ? 1 : 0, false);
-                         WindowAnalytics::recordEvent(event.c_str());
+                         WindowAnalytics::record(event, [&](corv::QBAnalytics& analytics) {
+                           analytics.pointAndScrollSettingsToggleForDeviceUnitIdDictionary(this->modelId(),
+                                                                                           this->unitId(), step);
+                         });
                        });
   }
 
@@ -477,17 +516,19 @@ class KeyTableMousePage : public MousePage<Base> {
   }
   // The two Pivex pages warn before virtual horizontal scrolling.
   bool warnsAboutVirtualHorizontalScrolling() const { return this->catalogueRow().fnLimit == std::int64_t{5}; }
-  void storeSliderValue(const QSlider* slider, const char* key, const char* event, QObject* sender) {
+  // Stores the slider's value under the key and sends the settings; the value.
+  int storeSliderValue(const QSlider* slider, const char* key, QObject* sender) {
     const int value = slider ? slider->value() : 0;
     this->dictPreferences.set(key, plist::Value(value));
     this->valueChanged(sender);
-    recordWheelEvent(event, value);
+    return value;
   }
-  void recordWheelEvent(const char* event, std::int64_t value, const char* more = "") const {
+  void recordWheelEvent(const char* event, std::int64_t value, const std::function<void(corv::QBAnalytics&)>& send,
+                        const char* more = "") const {
     char line[160];
     std::snprintf(line, sizeof line, "%s %lld%s product 0x%x extended 0x%x", event, static_cast<long long>(value), more,
                   static_cast<unsigned>(this->modelId()), static_cast<unsigned>(this->extendedModelId()));
-    WindowAnalytics::recordEvent(line);
+    WindowAnalytics::record(line, send);
   }
 
   ApplyToAllTarget applyToAllTarget() const {
@@ -531,7 +572,7 @@ class KeyTableMousePage : public MousePage<Base> {
     const auto onPick = [this](CorvanePopupButtonView* popup, void (KeyTableMousePage::*handler)(QObject*)) {
       if (popup) popup->setAction([this, handler](CorvanePopupButtonView* sender) { (this->*handler)(sender); });
     };
-    onPick(o.thumbWheelDirectionIndexOutlet, &KeyTableMousePage::valueChanged);
+    onPick(o.thumbWheelDirectionIndexOutlet, &KeyTableMousePage::thumbwheelDirectionChanged);
     onPick(o.pivexIndexOutlet, &KeyTableMousePage::pivexChanged);
     onPick(o.defaultWheelModeOutlet, &KeyTableMousePage::defaultWheelModeChanged);
     onPick(o.virtualHorizontalScrollPopupButtonOutlet, &KeyTableMousePage::virtualHorizontalScrollChanged);
@@ -540,7 +581,7 @@ class KeyTableMousePage : public MousePage<Base> {
         QObject::connect(slider, &QSlider::actionTriggered, this->lifeAnchor(),
                          [this, slider, handler] { (this->*handler)(slider); }, Qt::QueuedConnection);
     };
-    onSlide(o.thumbwheelSensitivityOutlet, &KeyTableMousePage::valueChanged);
+    onSlide(o.thumbwheelSensitivityOutlet, &KeyTableMousePage::thumbwheelSensitivityChanged);
     onSlide(o.pivexThresholdOutlet, &KeyTableMousePage::pivexThresholdChanged);
     onSlide(o.scrollForceSliderOutlet, &KeyTableMousePage::scrollForceValueChanged);
     if (CorvaneRoundedButtonView* link = o.learnMoreAboutPivexButton)

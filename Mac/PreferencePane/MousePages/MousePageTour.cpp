@@ -2,11 +2,12 @@
 
 #include <iterator>
 
+#include "Mac/Common/Analytics/QBAnalytics.h"
 #include "Mac/PreferencePane/AgentLink/QBDaemonProxy.h"
 #include "Mac/PreferencePane/AppSS/AppSSPopupController.h"
 #include "Mac/PreferencePane/KeyboardPages/KeyboardPageNotices.h"
-#include "Mac/PreferencePane/PaneLog.h"
 #include "Mac/PreferencePane/Pages/DeviceViewController.h"
+#include "Mac/PreferencePane/PaneLog.h"
 #include "Mac/PreferencePane/PrefsPane.h"
 #include "Mac/PreferencePane/WindowAnalytics.h"
 
@@ -74,7 +75,10 @@ void MousePageTour::showClicked(DeviceViewController& page, bool byTheUser) {
     return;
   }
   if (!keyboardpages::showOnboardingFor(page, DeviceTourSheet::kStateStart)) return;
-  if (byTheUser) WindowAnalytics::recordEvent("onboarding_feature_tour");
+  if (byTheUser)
+    WindowAnalytics::record("onboarding_feature_tour", [&page](corv::QBAnalytics& analytics) {
+      analytics.onboardingFeatureTourForDeviceUnitId(page.modelId(), page.unitId());
+    });
 }
 
 }  // namespace prefpane::mousepages

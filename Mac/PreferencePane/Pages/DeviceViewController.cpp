@@ -2,9 +2,11 @@
 
 #include <cstdio>
 
+#include "Mac/Common/Analytics/QBAnalytics.h"
 #include "Mac/PreferencePane/AgentLink/QBUIDaemonInterface.h"
 #include "Mac/PreferencePane/PaneLog.h"
 #include "Mac/PreferencePane/PrefsPane.h"
+#include "Mac/PreferencePane/WindowAnalytics.h"
 
 namespace prefpane {
 
@@ -148,6 +150,9 @@ void DeviceViewController::restoreDefaultSettings() {
                                                                      currentConfiguredProfilePath,
                                                                      kDaemonKeySettingsGroupAll);
   }
+  WindowAnalytics::record("restore_defaults_for_product", [this](corv::QBAnalytics& analytics) {
+    analytics.restoreDefaultsForProductExtended(modelId_, extendedModelId_);
+  });
   refreshDeviceSettings();
   settingsChangedForAccount(true);
 }

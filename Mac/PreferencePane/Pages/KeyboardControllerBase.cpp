@@ -2,15 +2,17 @@
 
 #include <QTimer>
 
+#include "Mac/Common/Analytics/QBAnalytics.h"
 #include "Mac/CorvUIControls/CorvaneCheckboxView.h"
 #include "Mac/CorvUIControls/NamedImages.h"
 #include "Mac/CorvUIControls/UIStrings.h"
-#include "Mac/PreferencePane/PaneStrings.h"
 #include "Mac/PreferencePane/Assignment/AssignmentPictures.h"
 #include "Mac/PreferencePane/Pages/AgentValues.h"
 #include "Mac/PreferencePane/Pages/PageFades.h"
 #include "Mac/PreferencePane/PaneLog.h"
+#include "Mac/PreferencePane/PaneStrings.h"
 #include "Mac/PreferencePane/PrefsPane.h"
+#include "Mac/PreferencePane/WindowAnalytics.h"
 
 namespace prefpane {
 
@@ -136,7 +138,25 @@ std::optional<plist::Dictionary> KeyboardControllerBase::getCurrentUISettingsFor
   return settings;
 }
 
-void KeyboardControllerBase::valueChanged(QObject*) { sendCurrentUISettingsToDaemon(); }
+void KeyboardControllerBase::valueChanged(QObject* sender) {
+  sendCurrentUISettingsToDaemon();
+  // The layout and F-keys checkboxes record their events (a hidden one none).
+  QAbstractButton* layout = getAlwaysStayInMacKeyboardLayoutOutlet();
+  QAbstractButton* fKeys = getUseFKeysAsStandardOutlet();
+  if (sender && sender == layout && !layout->isHidden()) {
+    const bool on = checkboxIsOn(layout);
+    WindowAnalytics::record(on ? "keep_in_mac_layout" : "keep_in_mac_layout_dont", [&](corv::QBAnalytics& analytics) {
+      analytics.keepInMacLayoutEnabledForProductExtended(on, modelId(), extendedModelId());
+    });
+  } else if (sender && sender == fKeys && !fKeys->isHidden()) {
+    const bool on = checkboxIsOn(fKeys);
+    WindowAnalytics::record(on ? "use_f1_f12_as_standard_function" : "use_f1_f12_as_programmed_function",
+                            [&](corv::QBAnalytics& analytics) {
+                              analytics.treatFKeysAsStandardFuncKeysEnabledForProductExtended(on, modelId(),
+                                                                                              extendedModelId());
+                            });
+  }
+}
 
 void KeyboardControllerBase::deviceChanged(const PrefDeviceModel* device) {
   if (!device || device->modelId != modelId()) return;

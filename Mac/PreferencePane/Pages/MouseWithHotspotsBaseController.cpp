@@ -4,6 +4,9 @@
 #include <QPauseAnimation>
 #include <QSequentialAnimationGroup>
 
+#include <algorithm>
+
+#include "Mac/Common/Analytics/QBAnalytics.h"
 #include "Mac/CorvUIControls/CorvaneCheckboxView.h"
 #include "Mac/PreferencePane/Assignment/Popup/AssignmentPopupViewController.h"
 #include "Mac/PreferencePane/Pages/AgentValues.h"
@@ -11,6 +14,7 @@
 #include "Mac/PreferencePane/Pages/QBGestureSync2.h"
 #include "Mac/PreferencePane/PaneLog.h"
 #include "Mac/PreferencePane/PrefsPane.h"
+#include "Mac/PreferencePane/WindowAnalytics.h"
 
 namespace prefpane {
 
@@ -25,6 +29,21 @@ enum AccessibilityOccasion : std::int32_t {
   kPointerTab = 3,
   kSettingsSent = 4,
 };
+
+using corv::QBAnalytics;
+
+// The products whose pointer speed goes through the extended pointer-speed feature (0x2205);
+// every other product's through the plain one (0x2201).
+constexpr std::uint32_t kExtendedPointerSpeedProducts[] = {0x44057, 0x44058, 0x6B01B, 0x6B015, 0x6B01D,
+                                                           0x4406D, 0x8C093, 0x6B027, 0x2B02F};
+constexpr std::uint32_t kPointerSpeedFeature = 0x2201;
+constexpr std::uint32_t kExtendedPointerSpeedFeature = 0x2205;
+
+std::uint32_t pointerSpeedFeature(std::uint32_t productId) {
+  for (std::uint32_t product : kExtendedPointerSpeedProducts)
+    if (product == productId) return kExtendedPointerSpeedFeature;
+  return kPointerSpeedFeature;
+}
 
 // Products whose package updates are asked for under another product id.
 constexpr std::pair<std::uint32_t, std::uint32_t> kPackageProductAliases[] = {{0xB010, 0xB011}};
@@ -325,12 +344,20 @@ void MouseWithHotspotsBaseController::userSelectedAllAplicationsOrSpecificProfil
 void MouseWithHotspotsBaseController::scrollingSpeedChanged(QSlider* slider) {
   if (slider) dictPreferences.set(kDaemonKeyScrollingSpeed, plist::Value(slider->value()));
   valueChanged(slider);
+  if (!slider) return;
+  const auto speed = static_cast<std::uint32_t>(std::max(0, slider->value()));
+  WindowAnalytics::record("scrolling_speed " + std::to_string(speed), [&](QBAnalytics& analytics) {
+    analytics.scrollingSpeedChangedForProductExtended(speed, modelId(), extendedModelId());
+  });
 }
 
 void MouseWithHotspotsBaseController::scrollDirectionChanged(CorvanePopupButtonView* popup) {
   const bool natural = scrollDirectionIndexOutlet && scrollDirectionIndexOutlet->selectedIndex() == 1;
   dictPreferences.set(kDaemonKeyScrollDirectionNatural, plist::Value(natural));
   valueChanged(popup);
+  WindowAnalytics::record(natural ? "scroll_direction natural" : "scroll_direction standard", [&](QBAnalytics& analytics) {
+    analytics.scrollDirectionChangedForProductExtended(natural, modelId(), extendedModelId());
+  });
 }
 
 bool MouseWithHotspotsBaseController::smoothScrolling() const {
@@ -338,13 +365,21 @@ bool MouseWithHotspotsBaseController::smoothScrolling() const {
 }
 
 void MouseWithHotspotsBaseController::smoothScrollingChanged(CorvanePopupButtonView* popup) {
-  dictPreferences.set(kDaemonKeySmoothScrolling, plist::Value(smoothScrolling() ? 1 : 0));
+  const bool smooth = smoothScrolling();
+  dictPreferences.set(kDaemonKeySmoothScrolling, plist::Value(smooth ? 1 : 0));
   valueChanged(popup);
+  WindowAnalytics::record(smooth ? "smooth_scrolling on" : "smooth_scrolling off", [&](QBAnalytics& analytics) {
+    analytics.smoothScrollingEnabledForProductExtended(smooth, modelId(), extendedModelId());
+  });
 }
 
 void MouseWithHotspotsBaseController::swapButtonsCheckboxToggled(QAbstractButton* checkbox) {
   updateSwapButtonsImage();
   valueChanged(checkbox);
+  const bool swapped = checkboxIsOn(checkbox);
+  WindowAnalytics::record(swapped ? "left_right_swapped" : "left_right_normal", [&](QBAnalytics& analytics) {
+    analytics.leftRightSwapEnabledForProductExtended(swapped, modelId(), extendedModelId());
+  });
 }
 
 void MouseWithHotspotsBaseController::pointerSpeedChanged(QSlider* slider) {
@@ -366,6 +401,11 @@ void MouseWithHotspotsBaseController::pointerSpeedChanged(QSlider* slider) {
   }
   const std::uint16_t converted = agent->convertedSpeedForModelIdUnitId(slider->value(), modelId(), unitId());
   paneLog(kTag, 3, "-- pointer speed %d is %u in the device's units", slider->value(), converted);
+  if (converted == 0) return;
+  const std::uint32_t feature = pointerSpeedFeature(modelId());
+  WindowAnalytics::record("pointer_speed " + std::to_string(converted), [&](QBAnalytics& analytics) {
+    analytics.pointerSpeedChangedForFeatureProductExtended(converted, feature, modelId(), extendedModelId());
+  });
 }
 
 void MouseWithHotspotsBaseController::updateMasterTrackingSpeed(std::int32_t speed) {

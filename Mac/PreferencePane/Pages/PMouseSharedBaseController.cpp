@@ -5,8 +5,9 @@
 
 #include <cstdio>
 
-#include "Mac/PreferencePane/AgentLink/QBUIDaemonInterface.h"
+#include "Mac/Common/Analytics/QBAnalytics.h"
 #include "Mac/CorvUIControls/SystemLinks.h"
+#include "Mac/PreferencePane/AgentLink/QBUIDaemonInterface.h"
 #include "Mac/PreferencePane/GeneralSettings.h"
 #include "Mac/PreferencePane/MoreSettings/MoreSettingsDeviceInformation.h"
 #include "Mac/PreferencePane/Pages/AgentValues.h"
@@ -18,6 +19,8 @@
 #include "Mac/PreferencePane/WindowAnalytics.h"
 
 namespace prefpane {
+
+using corv::QBAnalytics;
 
 namespace {
 
@@ -55,8 +58,25 @@ bool PMouseSharedBaseController::isUnlinkableKeyboard(std::uint32_t productId) {
   return false;
 }
 
-void PMouseSharedBaseController::recordEvent(const std::string& event) const {
-  WindowAnalytics::recordEvent(event.c_str());
+void PMouseSharedBaseController::recordTravexEnabled(bool enabled) const {
+  WindowAnalytics::record(enabled ? "travex_enabled" : "travex_disabled", [&](QBAnalytics& analytics) {
+    analytics.travexEnabledForProductExtended(enabled, modelId(), extendedModelId());
+  });
+}
+
+void PMouseSharedBaseController::recordDiscovery(DiscoveryEvent event) const {
+  static constexpr struct {
+    const char* name;
+    void (QBAnalytics::*record)(std::uint32_t, const std::string&, std::uint64_t);
+  } kDiscoveryEvents[] = {
+      {"discovery_started", &QBAnalytics::discoveryStartedForProductSessionHosts},
+      {"discovery_ended", &QBAnalytics::discoveryEndedForProductSessionHosts},
+      {"discovery_canceled", &QBAnalytics::discoveryCanceledForProductSessionHosts},
+  };
+  const auto& row = kDiscoveryEvents[static_cast<int>(event)];
+  const std::uint64_t hosts = configuredHostsCount();
+  WindowAnalytics::record(std::string(row.name) + " " + discoverySession + " hosts " + std::to_string(hosts),
+                          [&](QBAnalytics& analytics) { (analytics.*row.record)(modelId(), discoverySession, hosts); });
 }
 
 bool PMouseSharedBaseController::switchIsOn() const { return enableEdgeSwitching && enableEdgeSwitching->state() == 1; }
@@ -372,7 +392,10 @@ void PMouseSharedBaseController::linkedKeyboardSelectionChanged(CorvanePopupButt
   char text[64];
   if (d != 0) std::snprintf(text, sizeof text, "keyboard_linked 0x%x", d);
   else std::snprintf(text, sizeof text, "keyboard_unlinked");
-  recordEvent(text);
+  WindowAnalytics::record(text, [&](QBAnalytics& analytics) {
+    if (d != 0) analytics.travexKeyboardLinkedForProductExtended(d, modelId(), extendedModelId());
+    else analytics.travexKeyboardUnlinkedForProductExtended(modelId(), extendedModelId());
+  });
 }
 
 void PMouseSharedBaseController::storeUpdatedSettings(QBTravexConfiguration& configuration) {
@@ -411,7 +434,7 @@ void PMouseSharedBaseController::storeUpdatedSettings(QBTravexConfiguration& con
 // The switch and discovery.
 
 void PMouseSharedBaseController::enableEdgeSwitchingCheckboxWasClicked(QObject* sender) {
-  if (sender == enableEdgeSwitching.data()) recordEvent(switchIsOn() ? "travex_enabled" : "travex_disabled");
+  if (sender == enableEdgeSwitching.data()) recordTravexEnabled(switchIsOn());
   auto agent = proxy();
   const std::int64_t p = agent ? agent->getPairedHostIndexForPidUnitId(modelId(), unitId()) : -1;
   bool other = false;
@@ -457,7 +480,7 @@ void PMouseSharedBaseController::startStopDiscovery(bool start) {
       const std::size_t configured = configuredHostsCount();
       discoverySession = QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
       initialDiscovery = configured == 1;
-      recordEvent("discovery_started " + discoverySession + " hosts " + std::to_string(configured));
+      recordDiscovery(DiscoveryEvent::Started);
     });
     sendTravexCommand(kStartDiscovery, plist::Dictionary{{kDaemonKeyTravexCommandParameterForce, true}});
     armDiscoveryDeadline();
@@ -516,12 +539,12 @@ void PMouseSharedBaseController::discoveryStarted() {
 }
 
 void PMouseSharedBaseController::discoveryEnded() {
-  recordEvent("discovery_ended " + discoverySession + " hosts " + std::to_string(configuredHostsCount()));
+  recordDiscovery(DiscoveryEvent::Ended);
 }
 
 void PMouseSharedBaseController::reportTravexEnabledAfterInitialDiscovery() {
   if (!initialDiscovery) return;
-  recordEvent(configuredHostsCount() >= 2 && switchIsOn() ? "travex_enabled" : "travex_disabled");
+  recordTravexEnabled(configuredHostsCount() >= 2 && switchIsOn());
 }
 
 void PMouseSharedBaseController::discoveryCompleted() {
@@ -550,7 +573,7 @@ void PMouseSharedBaseController::discoveryTimedOut() {
 
 void PMouseSharedBaseController::abortDiscovery() {
   if (isCurrentlyPerformingDiscovery_) {
-    recordEvent("discovery_canceled " + discoverySession + " hosts " + std::to_string(configuredHostsCount()));
+    recordDiscovery(DiscoveryEvent::Canceled);
     startStopDiscovery(false);
     if (discoverySheet_) discoverySheet_->cancelSheet();
   }
@@ -566,7 +589,7 @@ void PMouseSharedBaseController::retryDiscovery() {
 }
 
 void PMouseSharedBaseController::terminateDiscoveryNow() {
-  recordEvent("discovery_canceled " + discoverySession + " hosts " + std::to_string(configuredHostsCount()));
+  recordDiscovery(DiscoveryEvent::Canceled);
   startStopDiscovery(false);
 }
 
@@ -613,7 +636,7 @@ void PMouseSharedBaseController::onDeleteHostClicked(QBTravexHost& host) {
   if (!pane) return;
   auto notice = std::make_shared<GenericModalNotificationViewController>();
   notice->setNotificationText(paneLocalizedString("HostDeleteConfirmationText"));
-  recordEvent("remove_travex_host");
+  WindowAnalytics::record("remove_travex_host", &QBAnalytics::removeTravexHostModalOpened);
   QPointer<QObject> page = lifeAnchor();
   // The host is looked up again by its index when the answer comes: the configuration may
   // have been read anew meanwhile.
@@ -623,7 +646,7 @@ void PMouseSharedBaseController::onDeleteHostClicked(QBTravexHost& host) {
       [this, page, hostIndex](QWidget*, std::int64_t returnCode, std::optional<bool>) {
         if (!page) return;
         if (returnCode == ModalSheetViewController::kReturnClosed) {
-          recordEvent("remove_travex_host_continue");
+          WindowAnalytics::record("remove_travex_host_continue", &QBAnalytics::removeTravexHostContinueButtonClicked);
           QBTravexConfiguration* configuration =
               monitorConfigurationView && monitorConfigurationView->travexConfiguration()
                   ? monitorConfigurationView->travexConfiguration()
@@ -634,11 +657,13 @@ void PMouseSharedBaseController::onDeleteHostClicked(QBTravexHost& host) {
             configuration->removeBridgesToAndFromHost(*h);
           }
           storeUpdatedSettings(*configuration);
-          recordEvent("travex_host_removed");
+          WindowAnalytics::record("travex_host_removed", [this](QBAnalytics& analytics) {
+            analytics.travexHostRemovedForProduct(modelId());
+          });
         } else {
-          recordEvent("remove_travex_host_cancel");
+          WindowAnalytics::record("remove_travex_host_cancel", &QBAnalytics::removeTravexHostCancelButtonClicked);
         }
-        recordEvent("remove_travex_host_modal_closed");
+        WindowAnalytics::record("remove_travex_host_modal_closed", &QBAnalytics::removeTravexHostModalClosed);
       },
       pane->mainWindow());
 }
@@ -646,7 +671,7 @@ void PMouseSharedBaseController::onDeleteHostClicked(QBTravexHost& host) {
 // Restoring defaults.
 
 void PMouseSharedBaseController::restoreDefaultSettingsClicked() {
-  recordEvent("restore_defaults");
+  WindowAnalytics::record("restore_defaults", &QBAnalytics::restoreDefaultsButtonClicked);
   if (PrefsPane* pane = PrefsPane::sharedInstance())
     pane->showRestoreDefaultPanelWithConfirmationText(
         "RestoreDefaultsPanel",
@@ -674,8 +699,10 @@ void PMouseSharedBaseController::restoreDefaultSettings() {
       if (result.getInteger("error_code") == 408) paneLog(kTag, 3, "SSO request timed out.");
       else paneLog(kTag, 3, "SSO error : %s", error.c_str());
     });
-  recordEvent("travex_restore_defaults");
-  recordEvent("travex_disabled");
+  WindowAnalytics::record("travex_restore_defaults", [this](QBAnalytics& analytics) {
+    analytics.restoreTravexDefaultsForProductExtended(modelId(), extendedModelId());
+  });
+  recordTravexEnabled(false);
 }
 
 void PMouseSharedBaseController::prepareDefaultSettings(plist::Dictionary& defaults) {
@@ -709,19 +736,27 @@ std::optional<std::string> PMouseSharedBaseController::helpAddress() const {
 
 void PMouseSharedBaseController::clipboardSyncSelectionChanged(CorvanePopupButtonView* sender) {
   valueChanged(sender);
-  recordEvent(sender && sender->selectedIndex() == 0 ? "copy_paste_enabled" : "copy_paste_disabled");
+  const bool on = sender && sender->selectedIndex() == 0;
+  WindowAnalytics::record(on ? "copy_paste_enabled" : "copy_paste_disabled", [&](QBAnalytics& analytics) {
+    analytics.travexClipboardEnabledForProductExtended(on, modelId(), extendedModelId());
+  });
 }
 
 void PMouseSharedBaseController::ctrlKeyEnabledSelectionChanged(CorvanePopupButtonView* sender) {
   valueChanged(sender);
-  recordEvent(sender && sender->selectedIndex() == 1 ? "use_control_to_travex" : "use_control_to_travex_dont");
+  const bool on = sender && sender->selectedIndex() == 1;
+  WindowAnalytics::record(on ? "use_control_to_travex" : "use_control_to_travex_dont", [&](QBAnalytics& analytics) {
+    analytics.onlyTravexIfControlButtonPressedEnabledForProductExtended(on, modelId(), extendedModelId());
+  });
 }
 
 void PMouseSharedBaseController::hotCornersSelectionChanged(CorvanePopupButtonView* sender) {
   valueChanged(sender);
   const std::int64_t index = sender ? sender->selectedIndex() : -1;
   if (monitorConfigurationView) monitorConfigurationView->setHotCorners(index != 0 && index != -1);
-  recordEvent(index == 0 ? "screen_corners_allowed" : "screen_corners_blocked");
+  WindowAnalytics::record(index == 0 ? "screen_corners_allowed" : "screen_corners_blocked", [&](QBAnalytics& analytics) {
+    analytics.travexScreenCornersEnabledForProductExtended(index == 0, modelId(), extendedModelId());
+  });
 }
 
 void PMouseSharedBaseController::showTravexIconOnMenuBarChanged(CorvaneCheckboxView* sender) {
@@ -731,7 +766,9 @@ void PMouseSharedBaseController::showTravexIconOnMenuBarChanged(CorvaneCheckboxV
   // One key: the agent merges global settings.
   agent->setDeviceSettingsUnitIdSettings(kDaemonGlobalSettingsKey, kDaemonGlobalSettingsKey,
                                          plist::Dictionary{{kDaemonGlobalKeyShowTravexIconOnMenuBar, on}});
-  recordEvent(on ? "travex_show_menubar_icon 1" : "travex_show_menubar_icon 0");
+  WindowAnalytics::record(on ? "travex_show_menubar_icon 1" : "travex_show_menubar_icon 0", [&](QBAnalytics& analytics) {
+    analytics.travexShowMenubarIconForProductExtended(on, modelId(), extendedModelId());
+  });
 }
 
 // Devices and agent notifications.

@@ -172,7 +172,10 @@ class PMouseSharedBaseController : public MouseWithHotspotsBaseController,
   void handleSettingsChanged(const plist::Dictionary& userInfo);
   void handleConnectionChanged(const plist::Dictionary& userInfo);
   void handleHostAdded(const plist::Dictionary& userInfo);
-  void recordEvent(const std::string& event) const;
+  // The cross-computer events, with this page's product and the discovery run's session.
+  void recordTravexEnabled(bool enabled) const;
+  enum class DiscoveryEvent { Started, Ended, Canceled };
+  void recordDiscovery(DiscoveryEvent event) const;
   bool switchIsOn() const;
   void updateTravexTabButton();
   // The deadline for the agent's next report of the discovery, on the window's loop.

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QVariantAnimation>
 
+#include "Mac/Common/Analytics/QBAnalytics.h"
 #include "Mac/CorvUIControls/UIStrings.h"
 #include "Mac/PreferencePane/Assignment/AssignmentOptionsControllerFactory.h"
 #include "Mac/PreferencePane/Pages/AgentValues.h"
@@ -12,6 +13,7 @@
 #include "Mac/PreferencePane/PaneLog.h"
 #include "Mac/PreferencePane/PaneResources.h"
 #include "Mac/PreferencePane/PrefsPane.h"
+#include "Mac/PreferencePane/WindowAnalytics.h"
 
 namespace prefpane {
 
@@ -191,6 +193,10 @@ void SlidingTabBaseViewController::switchToTabAtIndex(std::int64_t index) {
     else paneLog(kTag, 0, "-- the tab view has no tab %lld", static_cast<long long>(index));
   }
   if (buttonRowViewOutlet) buttonRowViewOutlet->setEnabled(true);
+  if (index >= 0)
+    WindowAnalytics::record("tab_changed " + std::to_string(index), [&](corv::QBAnalytics& analytics) {
+      analytics.tabChangedForProductExtended(static_cast<std::uint64_t>(index), modelId(), extendedModelId());
+    });
 }
 
 void SlidingTabBaseViewController::setImageInitialPosition() {

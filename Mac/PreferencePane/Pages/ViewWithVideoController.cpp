@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "Mac/Common/Analytics/QBAnalytics.h"
 #include "Mac/PreferencePane/AgentLink/QBDaemonProxy.h"
 #include "Mac/PreferencePane/PaneLog.h"
 #include "Mac/PreferencePane/PaneStrings.h"
@@ -212,7 +213,10 @@ void ViewWithVideoController::buttonRowClicked(QWidget* sender) {
   paneLog(kTag, 3, "buttonRowClicked");
   if (!buttonRowViewOutlet || !tabViewOutlet) return;
   const int index = buttonRowViewOutlet->buttonIndexFromButton(sender);
-  WindowAnalytics::recordEvent(("tab_changed " + std::to_string(index)).c_str());
+  if (index >= 0)
+    WindowAnalytics::record("tab_changed " + std::to_string(index), [&](corv::QBAnalytics& analytics) {
+      analytics.tabChangedForProductExtended(static_cast<std::uint64_t>(index), modelId(), extendedModelId());
+    });
   if (index >= 0 && index < tabViewOutlet->count()) tabViewOutlet->setCurrentIndex(index);
 }
 

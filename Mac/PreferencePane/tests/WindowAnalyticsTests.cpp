@@ -2,13 +2,14 @@
 // analytics object is made with the process's environment (the user's folders, the suite's
 // opt-in file, the upload client CORV_ULSCLIENT names), and an event the More Settings page
 // sends is written to the client's pipe while the user has opted in, and nowhere while
-// they have not. An event with a row of its own in the analytics object goes as that row.
+// they have not. Each event goes in the form of its own method of the analytics object.
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,7 +17,10 @@
 #include "CORVAnalytics/CORVAnalytics.h"
 #include "CORVAnalytics/OptInFiles.h"
 #include "CORVAnalytics/tests/AnalyticsTestSupport.h"
+#include "Mac/Common/Analytics/QBAnalytics.h"
 #include "Mac/Common/tests/TempDir.h"
+#include "Mac/PreferencePane/AppSS/AppSSAnalytics.h"
+#include "Mac/PreferencePane/KeyboardPages/TouchSettingsAnalytics.h"
 #include "Mac/PreferencePane/MoreSettings/MoreSettingsAnalytics.h"
 #include "Mac/PreferencePane/WindowAnalytics.h"
 #include "Platform/runloop/ManualRunLoop.h"
@@ -89,9 +93,11 @@ class WindowAnalyticsTest : public ::testing::Test {
 
 TEST_F(WindowAnalyticsTest, AnEventOfAUserWhoOptedInGoesToTheClient) {
   optIn(true);
-  WindowLogMoreSettingsAnalytics::shared().moreButtonClicked();
-  WindowAnalytics::recordEvent("restoreDefaultsCancelButtonClicked");
-  WindowAnalytics::recordEvent("travex_enabled");
+  WindowMoreSettingsAnalytics::shared().moreButtonClicked();
+  WindowAnalytics::record("restoreDefaultsCancelButtonClicked", &corv::QBAnalytics::restoreDefaultsCancelButtonClicked);
+  WindowAnalytics::record("travex_enabled", [](corv::QBAnalytics& analytics) {
+    analytics.travexEnabledForProductExtended(true, 0x2B030, 0x2);
+  });
   loop_->runUntilIdle();
   endClient();
 
@@ -103,45 +109,64 @@ TEST_F(WindowAnalyticsTest, AnEventOfAUserWhoOptedInGoesToTheClient) {
       if (line.rfind("{\"app\":\"CorvBrivel\",", 0) == 0 && line.find(entries) != std::string::npos) return true;
     return false;
   };
-  EXPECT_TRUE(has("\"evcat\":\"ui\",\"evname\":\"button_click\",\"evdata\":\"more_settings\""))
+  EXPECT_TRUE(has("\"evcat\":\"ui\",\"evname\":\"button_click\",\"evdata\":\"more\""))
       << "client lines:\n" << joined(events);
   EXPECT_TRUE(has("\"evcat\":\"ui\",\"evname\":\"button_click\",\"evdata\":\"restore_defaults_cancel\""))
       << "client lines:\n" << joined(events);
-  EXPECT_TRUE(has("\"evcat\":\"ui\",\"evname\":\"travex_enabled\""))
+  EXPECT_TRUE(has("\"evcat\":\"settings\",\"evname\":\"travex_enabled\",\"evdata\":\"2b030\""))
       << "client lines:\n" << joined(events);
 }
 
 TEST_F(WindowAnalyticsTest, AnEventOfAUserWhoOptedOutIsRecordedNowhere) {
   optIn(false);
   const std::size_t before = clientEvents().size();
-  WindowLogMoreSettingsAnalytics::shared().moreButtonClicked();
-  WindowAnalytics::recordEvent("restoreDefaultsCancelButtonClicked");
+  WindowMoreSettingsAnalytics::shared().moreButtonClicked();
+  WindowAnalytics::record("restoreDefaultsCancelButtonClicked", &corv::QBAnalytics::restoreDefaultsCancelButtonClicked);
   loop_->runUntilIdle();
   EXPECT_EQ(analytics().engine(), nullptr) << "a client was started for a user who opted out";
   endClient();
   EXPECT_EQ(clientEvents().size(), before);
 }
 
-// The event texts of the window's call sites as the framework's entries.
-TEST(WindowAnalyticsEvents, TextsBecomeCategoryNameAndData) {
+// The window's recorders of its pages' events, each reaching the framework in its event's
+// own form: the product id in hexadecimal and the extended model id under "ext_id".
+TEST_F(WindowAnalyticsTest, ThePagesRecordersSendTheirEventsOwnForms) {
+  optIn(true);
   struct Case {
-    const char* text;
-    std::vector<std::pair<const char*, const char*>> expected;
+    const char* what;
+    std::function<void()> record;
+    const char* entries;  // the line's members from the category on
+    const char* extra;
   };
   const Case cases[] = {
-      {"ui button_click add_application_profile",
-       {{"evcat", "ui"}, {"evname", "button_click"}, {"evdata", "add_application_profile"}}},
-      {"settings backlight_enabled 405e", {{"evcat", "settings"}, {"evname", "backlight_enabled"}, {"evdata", "405e"}}},
-      {"discovery_started 1a2b hosts 2", {{"evcat", "ui"}, {"evname", "discovery_started"}, {"evdata", "1a2b hosts 2"}}},
-      {"travex_enabled", {{"evcat", "ui"}, {"evname", "travex_enabled"}}},
-      {"ui", {{"evcat", "ui"}}},
+      {"a touchpad switch", [] { EXPECT_TRUE(recordTouchSwitch("trackpad_tap_to_click", true, 0x6B353, 1)); },
+       R"("evcat":"settings","evname":"trackpad_tap_to_click","evdata":"6b353","evdata2":"","evstatus":"true")",
+       R"(\"ext_id\":1)"},
+      {"a touchpad value", [] { EXPECT_TRUE(recordTouchValue("trackpad_pointer_speed", 61, 0x6B353, 1)); },
+       R"("evcat":"settings","evname":"trackpad_pointer_speed","evdata":"6b353","evdata2":"","evstatus":"61")",
+       R"(\"ext_id\":1)"},
+      {"the application-specific switch",
+       [] { WindowAppSSAnalytics::shared().applicationSpecificSettingsEnabled(true, 0x2B030, 2); },
+       R"("evcat":"settings","evname":"application_specific_settings_enabled","evdata":"2b030")", R"(\"ext_id\":2)"},
+      {"a keyboard page's layout checkbox",
+       [] { WindowMoreSettingsAnalytics::shared().keepInMacLayoutEnabled(false, 0x6B35B, 3); },
+       R"("evcat":"settings","evname":"keep_in_mac_layout_dont","evdata":"6b35b")", R"(\"ext_id\":3)"},
   };
+  for (const Case& c : cases) c.record();
+  // A touch control the table does not know sends nothing.
+  EXPECT_FALSE(recordTouchSwitch("trackpad_unknown_switch", true, 0x6B353, 1));
+  EXPECT_FALSE(recordTouchValue("trackpad_tap_to_click", 1, 0x6B353, 1)) << "a switch is no value";
+  loop_->runUntilIdle();
+  endClient();
+
+  const std::vector<std::string> events = clientEvents();
   for (const Case& c : cases) {
-    const plist::Dictionary dictionary = WindowAnalytics::eventDictionary(c.text);
-    std::vector<std::pair<const char*, const char*>> expected = c.expected;
-    EXPECT_EQ(dictionary.size(), expected.size()) << c.text;
-    for (const auto& [key, value] : expected) EXPECT_EQ(dictionary.getString(key, "(none)"), value) << c.text << ": " << key;
+    bool found = false;
+    for (const std::string& line : events)
+      found |= line.find(c.entries) != std::string::npos && line.find(c.extra) != std::string::npos;
+    EXPECT_TRUE(found) << c.what << ": no line with " << c.entries << "\nclient lines:\n" << joined(events);
   }
+  for (const std::string& line : events) EXPECT_EQ(line.find("trackpad_unknown_switch"), std::string::npos) << line;
 }
 
 }  // namespace

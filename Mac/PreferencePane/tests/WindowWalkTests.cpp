@@ -18,6 +18,17 @@ namespace {
 constexpr std::uint32_t kMouse = 0x2B030;
 constexpr std::uint32_t kKeyboard = 0x6B35B;
 
+// The device name the window shows, when it lies in the header row above the page; empty
+// otherwise.
+std::string nameInHeader(const ProbedWindow& w) {
+  const auto name = w.named("deviceNameOutlet");
+  const auto header = w.named("header");
+  const auto page = w.named("myTargetView");
+  if (!name || !header || !page) return {};
+  if (!header->frame().contains(name->frame()) || header->frame().bottom() >= page->frame().top()) return {};
+  return name->text().toStdString();
+}
+
 class WindowWalk : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -44,18 +55,19 @@ TEST_F(WindowWalk, SelectorToMousePageBackToKeyboardPageAndClose) {
   ASSERT_TRUE(selector);
   EXPECT_EQ(layoutFaults(*selector), std::vector<std::string>{}) << joined(layoutFaults(*selector));
   EXPECT_TRUE(rig.screenshot("window-selector"));
-  EXPECT_FALSE(selector->named("deviceNameOutlet") && !selector->named("deviceNameOutlet")->text().isEmpty() &&
-               selector->named("deviceNameOutlet")->text().toStdString() == mouseName);
 
-  // Hovering the mouse's tile shows the mouse in the header.
+  // Hovering a tile shows its device in the header: the keyboard's, then the mouse's.
+  const auto keyboardTile = tileOf(*selector, keyboardName);
+  ASSERT_TRUE(keyboardTile);
+  ASSERT_TRUE(rig.hover(*keyboardTile));
+  EXPECT_TRUE(rig.probeUntil([&](const ProbedWindow& w) { return nameInHeader(w) == keyboardName; }))
+      << "the header does not show the hovered keyboard";
   const auto mouseTile = tileOf(*selector, mouseName);
   ASSERT_TRUE(mouseTile);
   ASSERT_TRUE(rig.hover(*mouseTile));
-  const auto hovered = rig.probeUntil([&](const ProbedWindow& w) {
-    const auto name = w.named("deviceNameOutlet");
-    return name && name->text().toStdString() == mouseName;
-  });
-  EXPECT_TRUE(hovered) << "the header does not show the hovered device";
+  const auto hovered = rig.probeUntil([&](const ProbedWindow& w) { return nameInHeader(w) == mouseName; });
+  EXPECT_TRUE(hovered) << "the header does not show the hovered mouse";
+  if (hovered) EXPECT_EQ(layoutFaults(*hovered), std::vector<std::string>{}) << joined(layoutFaults(*hovered));
 
   // Its click opens the mouse's page; the footer leads back with "Your devices".
   ASSERT_TRUE(rig.click(*mouseTile));
@@ -70,9 +82,11 @@ TEST_F(WindowWalk, SelectorToMousePageBackToKeyboardPageAndClose) {
   mousePage = rig.probe();
   ASSERT_TRUE(mousePage);
   EXPECT_EQ(layoutFaults(*mousePage), std::vector<std::string>{}) << joined(layoutFaults(*mousePage));
-  ASSERT_TRUE(mousePage->named("deviceNameOutlet"));
-  EXPECT_EQ(mousePage->named("deviceNameOutlet")->text().toStdString(), mouseName);
-  EXPECT_TRUE(mousePage->named("powerStateImageOutlet")) << "no power state in the footer";
+  EXPECT_EQ(nameInHeader(*mousePage), mouseName) << "the header does not name the page's device";
+  const auto footer = mousePage->named("footer");
+  const auto power = mousePage->named("powerStateImageOutlet");
+  ASSERT_TRUE(footer);
+  EXPECT_TRUE(power && footer->frame().contains(power->frame())) << "no power state in the footer";
   EXPECT_TRUE(rig.screenshot("window-mouse-page"));
 
   // Its More Settings sheet lies inside the window; its OK button closes it.
@@ -99,10 +113,9 @@ TEST_F(WindowWalk, SelectorToMousePageBackToKeyboardPageAndClose) {
   // The keyboard's page.
   ASSERT_TRUE(rig.click(*tileOf(*selector, keyboardName)));
   auto keyboardPage = rig.probeUntil([&](const ProbedWindow& w) {
-    const auto name = w.named("deviceNameOutlet");
     const auto button = w.named("addDeviceOutlet");
-    return w.find("prefpane::DeviceSelectorItemView").empty() && name && name->text().toStdString() == keyboardName &&
-           button && button->text() == "YOUR DEVICES";
+    return w.find("prefpane::DeviceSelectorItemView").empty() && nameInHeader(w) == keyboardName && button &&
+           button->text() == "YOUR DEVICES";
   });
   ASSERT_TRUE(keyboardPage) << rig.windowLog();
   EXPECT_EQ(layoutFaults(*keyboardPage), std::vector<std::string>{}) << joined(layoutFaults(*keyboardPage));

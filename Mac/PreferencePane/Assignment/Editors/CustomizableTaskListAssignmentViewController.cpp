@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "Mac/Common/Analytics/QBAnalytics.h"
 #include "Mac/CorvUIControls/Deferred.h"
 #include "Mac/PreferencePane/AgentLink/QBUIDaemonInterface.h"
 #include "Mac/PreferencePane/Assignment/AssignmentKeys.h"
@@ -21,6 +22,8 @@ namespace prefpane {
 namespace {
 constexpr const char* kTag = "CustomizableTaskListAssignmentViewController";
 constexpr int kWidth = 300;
+// The dial's rotation task whose tool options the Lightroom plug-in offers.
+constexpr std::uint32_t kLightroomRotateTask = 615;
 
 // Plug-in GUID -> language -> text id -> text; one language per plug-in.
 std::map<std::string, std::pair<std::string, std::map<std::string, std::string>>>& translations() {
@@ -235,7 +238,16 @@ void CustomizableTaskListAssignmentViewController::popupIsClosing() {
     report.emplace_back(name, option.get("enabled") && option.get("enabled")->boolOr(false));
   }
   report_ = report;
-  WindowAnalytics::recordEvent("vantor_lightroom_contextual rotate");
+  plist::Array toolOptions;
+  for (const auto& [name, enabled] : report)
+    toolOptions.push_back(plist::Value(plist::Dictionary{{"name", plist::Value(name)}, {"enabled", plist::Value(enabled)}}));
+  PrefsPane* pane = PrefsPane::sharedInstance();
+  const DeviceViewController* page = pane ? pane->currentViewController() : nullptr;
+  WindowAnalytics::record("vantor_lightroom_contextual rotate", [&](corv::QBAnalytics& analytics) {
+    analytics.lightroomContextualSettingsChangedForTaskProductExtended(
+        plist::Value(std::move(toolOptions)), kLightroomRotateTask, page ? page->modelId() : 0,
+        page ? page->extendedModelId() : 0);
+  });
 }
 
 std::optional<std::string> CustomizableTaskListAssignmentViewController::pictureFile(const std::string& option) const {

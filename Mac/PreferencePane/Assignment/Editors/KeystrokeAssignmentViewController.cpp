@@ -2,6 +2,7 @@
 
 #include <QTimer>
 
+#include "Mac/Common/Analytics/QBAnalytics.h"
 #include "Mac/CorvUIControls/Deferred.h"
 #include "Mac/CorvUIControls/HIDUtils.h"
 #include "Mac/CorvUIControls/NSColor+CorvaneAdditions.h"
@@ -121,7 +122,9 @@ void KeystrokeAssignmentViewController::validKeyCombination(CorvaneKeystrokeCapt
     self->delegate_->settingsUpdated();
     if (const auto text = HIDUtils::getAnalyticsNormalizedKeyCombinationWithModifiersWithKeyHIDCode(
             modifiers, static_cast<std::int32_t>(key)))
-      WindowAnalytics::recordEvent(("keystroke_assignment " + text->toStdString()).c_str());
+      WindowAnalytics::record("keystroke_assignment " + text->toStdString(), [&](corv::QBAnalytics& analytics) {
+        analytics.keystrokeAssignedForProductExtended(text->toStdString(), self->productId_, self->extendedModelId_);
+      });
   };
   if (storeTimer_) storeTimer_->cancel();
   storeTimer_ = startOneShot(this, kStoreDelay, store);

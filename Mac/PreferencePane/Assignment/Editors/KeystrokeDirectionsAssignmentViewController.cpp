@@ -1,5 +1,6 @@
 #include "Mac/PreferencePane/Assignment/Editors/KeystrokeDirectionsAssignmentViewController.h"
 
+#include "Mac/Common/Analytics/QBAnalytics.h"
 #include "Mac/CorvUIControls/Deferred.h"
 #include "Mac/CorvUIControls/HIDUtils.h"
 #include "Mac/CorvUIControls/NSColor+CorvaneAdditions.h"
@@ -179,8 +180,12 @@ void KeystrokeDirectionsAssignmentViewController::store(const char* direction, s
     if (const auto text = HIDUtils::getAnalyticsNormalizedKeyCombinationWithModifiersWithKeyHIDCode(
             modifiers, static_cast<std::int32_t>(key))) {
       thumbwheelCaptures_.push_back(up);
-      WindowAnalytics::recordEvent(
-          ("thumbwheel_keystroke_assignment " + text->toStdString() + (up ? " turn_up" : " turn_down")).c_str());
+      const std::string keystroke = text->toStdString();
+      WindowAnalytics::record("thumbwheel_keystroke_assignment " + keystroke + (up ? " turn_up" : " turn_down"),
+                              [&](corv::QBAnalytics& analytics) {
+                                analytics.thumbwheelKeystrokeAssignedForUpForProductExtendedUnit(
+                                    keystroke, up, productId_, extendedModelId_, unitId_);
+                              });
     }
   }
 }

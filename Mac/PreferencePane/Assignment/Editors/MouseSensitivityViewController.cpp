@@ -1,5 +1,6 @@
 #include "Mac/PreferencePane/Assignment/Editors/MouseSensitivityViewController.h"
 
+#include "Mac/Common/Analytics/QBAnalytics.h"
 #include "Mac/CorvUIControls/Deferred.h"
 #include "Mac/PreferencePane/AgentLink/QBDaemonProxy.h"
 #include "Mac/PreferencePane/AgentLink/QBUIDaemonInterface.h"
@@ -176,9 +177,14 @@ void MouseSensitivityViewController::report(int changedMode) {
   const int c = proxy->convertedSpeedForModelIdUnitId(custom_->value(), devicePid_, unitId_);
   if (c == 0) return;
   const int changed = changedMode == 0 ? m : c, other = changedMode == 0 ? c : m;
-  WindowAnalytics::recordEvent(("mouse_sensitivity pointer speed " + std::to_string(changedMode + 1) + " " +
-                                std::to_string(changed) + " " + std::to_string(other))
-                                   .c_str());
+  const int otherMode = changedMode == 0 ? 1 : 0;
+  WindowAnalytics::record("mouse_sensitivity pointer speed " + std::to_string(changedMode + 1) + " " +
+                              std::to_string(changed) + " " + std::to_string(other),
+                          [&](corv::QBAnalytics& analytics) {
+                            analytics.mouseSensitivityValueChangedForModeValueOtherModeOtherValueProductExtendedUnit(
+                                changedMode, static_cast<std::uint32_t>(changed), otherMode,
+                                static_cast<std::uint32_t>(other), devicePid_, extendedId_, unitId_);
+                          });
 }
 
 void MouseSensitivityViewController::unassignAction() {

@@ -5,11 +5,12 @@
 #include <algorithm>
 #include <array>
 
+#include "Mac/Common/Analytics/QBAnalytics.h"
 #include "Mac/Common/AppKitAdditions/NSFont+CorvaneAdditions.h"
 #include "Mac/Common/FoundationAdditions/NSLocale+CorvaneAdditions.h"
 #include "Mac/CorvUIControls/NSColor+EmojiPickerAdditions.h"
-#include "Mac/PreferencePane/Assignment/Emoji/Controls/EmojiPickerPalette.h"
 #include "Mac/PreferencePane/Assignment/AssignmentKeys.h"
+#include "Mac/PreferencePane/Assignment/Emoji/Controls/EmojiPickerPalette.h"
 #include "Mac/PreferencePane/Assignment/Emoji/EmojiData/EmojiParser.h"
 #include "Mac/PreferencePane/Assignment/Emoji/EmojiEditorSteps.h"
 #include "Mac/PreferencePane/Assignment/Emoji/EmojiText.h"
@@ -210,7 +211,11 @@ void EmojiAssignmentViewController::emojiClickedEmojiCode(EmojiTileButton* sende
     currentEmoji_ = title.toStdString();
     analyticsReports_.push_back(emojiCode);
     if (!emojiCode.empty())
-      WindowAnalytics::recordEvent(("unicode_emoji_assignment " + emojiCode + " button " + std::to_string(controlID_)).c_str());
+      WindowAnalytics::record("unicode_emoji_assignment " + emojiCode + " button " + std::to_string(controlID_),
+                              [&](corv::QBAnalytics& analytics) {
+                                analytics.unicodeEmojiAssignedForProductExtendedButtonID(emojiCode, productId_,
+                                                                                         extendedModelId_, controlID_);
+                              });
   }
   if (!delegate_) return;
   delegate_->setControlIDPreferencesAssignmentDataForTaskForKeyWithValue(currentAssignmentTaskID_, kEmojiData,

@@ -5,8 +5,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Mac/CorvUIControls/Deferred.h"
+#include "Mac/Common/Analytics/QBAnalytics.h"
 #include "Mac/Common/FoundationAdditions/NSLocale+CorvaneAdditions.h"
+#include "Mac/CorvUIControls/Deferred.h"
 #include "Mac/CorvUIControls/NSColor+CorvaneAdditions.h"
 #include "Mac/CorvUIControls/SystemLinks.h"
 #include "Mac/PreferencePane/Assignment/AssignmentKeys.h"
@@ -241,7 +242,13 @@ void AssignmentOptionsGestureEnableController::radioAction() {
   if (delegate_) delegate_->settingsUpdated();
   if (const auto name = gestureNames_.find(*set); name != gestureNames_.end()) {
     gestureEvents_.push_back(name->second);
-    WindowAnalytics::recordEvent(("button_remap gesture " + name->second).c_str());
+    const PrefsPane* pane = PrefsPane::sharedInstance();
+    const bool colvet = pane && pane->isInColvetEditingMode();
+    WindowAnalytics::record("button_remap gesture " + name->second, [&](corv::QBAnalytics& analytics) {
+      analytics.gestureButtonTaskForButtonRemappedToGestureForProductExtendedColvet(
+          static_cast<std::uint32_t>(settingsControlId_), name->second, model_ ? model_->modelId : 0,
+          model_ ? model_->extendedModelId : 0, colvet);
+    });
   }
 }
 
@@ -461,11 +468,17 @@ void AssignmentOptionsGestureEnableController::showDevicePicture() {
 }
 
 void AssignmentOptionsGestureEnableController::learnMoreAboutGesturesClicked() {
-  WindowAnalytics::recordEvent("gestures_learn_more");
+  WindowAnalytics::record("gestures_learn_more", &corv::QBAnalytics::gesturesLearnMoreButtonClicked);
   const plist::Dictionary* ui = uiProperties();
   std::string link = ui ? ui->getString("learnMoreAboutGestures") : std::string();
   if (link.empty() || locale_.identifier().empty()) return;
-  const std::string product = model_ ? " " + taskKeyOfTaskId(model_->modelId) + " " + taskKeyOfTaskId(model_->extendedModelId) : "";
+  const std::uint32_t modelId = model_ ? model_->modelId : 0;
+  const std::uint32_t extendedModelId = model_ ? model_->extendedModelId : 0;
+  const auto linkOpened = [&](const std::string& opened) {
+    WindowAnalytics::record("external_link_opened " + opened, [&](corv::QBAnalytics& analytics) {
+      analytics.externalLinkOpenedForProductExtended(opened, modelId, extendedModelId);
+    });
+  };
   if (link.rfind("http://", 0) == 0 || link.rfind("https://", 0) == 0) {
     if (CorvaneAdditions::region(locale_) == "JP") {
       PrefsPane* pane = PrefsPane::sharedInstance();
@@ -477,7 +490,7 @@ void AssignmentOptionsGestureEnableController::learnMoreAboutGesturesClicked() {
     }
     const QUrl url(QString::fromStdString(link), QUrl::StrictMode);
     if (url.isValid() && corv::ui::openLinkWithSystem(url))
-      WindowAnalytics::recordEvent(("external_link_opened " + link + product).c_str());
+      linkOpened(link);
     return;
   }
   // A page of the window's resources.
@@ -486,7 +499,7 @@ void AssignmentOptionsGestureEnableController::learnMoreAboutGesturesClicked() {
   const std::filesystem::path page =
       resources->bundle().pathForResource(link + "-" + CorvaneAdditions::macLanguage(locale_), "html");
   if (!page.empty() && corv::ui::openResourcePageWithSystem(page))
-    WindowAnalytics::recordEvent(("external_link_opened " + page.string() + product).c_str());
+    linkOpened(page.string());
 }
 
 }  // namespace prefpane

@@ -7,19 +7,21 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Mac/Common/Analytics/QBAnalytics.h"
 #include "Mac/CorvUIControls/Deferred.h"
 #include "Mac/CorvUIControls/NSColor+CorvaneAdditions.h"
 #include "Mac/PreferencePane/AgentLink/QBDaemonProxy.h"
 #include "Mac/PreferencePane/AgentLink/QBUIDaemonInterface.h"
 #include "Mac/PreferencePane/Assignment/AssignmentKeys.h"
-#include "Mac/PreferencePane/Assignment/AssignmentPictures.h"
 #include "Mac/PreferencePane/Assignment/AssignmentModalNotice.h"
+#include "Mac/PreferencePane/Assignment/AssignmentPictures.h"
 #include "Mac/PreferencePane/Assignment/Lists/AssignmentListReader.h"
 #include "Mac/PreferencePane/Assignment/Lists/AssignmentMergeUtility.h"
 #include "Mac/PreferencePane/Assignment/Lists/OfferedAssignments.h"
 #include "Mac/PreferencePane/PaneLog.h"
 #include "Mac/PreferencePane/PaneResources.h"
 #include "Mac/PreferencePane/PrefDeviceModel.h"
+#include "Mac/PreferencePane/PrefsPane.h"
 #include "Mac/PreferencePane/WindowAnalytics.h"
 
 namespace prefpane::assignment {
@@ -518,10 +520,20 @@ void AssignmentPopupViewController::radioAction() {
   defaultAssignmentDataTask_ = static_cast<std::int32_t>(task);
   if (applyToAllVisible_) applyToAllBadge_ = true;
   const std::uint32_t modelId = model_ ? model_->modelId : 0;
-  if (modelId == kDialKeyboard && (controlKey_ == "press" || controlKey_ == "pressandrotate" || controlKey_ == "rotate"))
-    WindowAnalytics::recordEvent(("vantor_remap " + controlKey_ + " " + taskKeyOfTaskId(task)).c_str());
-  else
-    WindowAnalytics::recordEvent(("button_remap " + controlKey_ + " " + taskKeyOfTaskId(task)).c_str());
+  const std::uint32_t extendedModelId = model_ ? model_->extendedModelId : 0;
+  const auto taskId = static_cast<std::uint32_t>(task);
+  if (modelId == kDialKeyboard && (controlKey_ == "press" || controlKey_ == "pressandrotate" || controlKey_ == "rotate")) {
+    WindowAnalytics::record("vantor_remap " + controlKey_ + " " + taskKeyOfTaskId(task), [&](corv::QBAnalytics& analytics) {
+      analytics.vantorEventRemappedToTaskForProductExtended(controlKey_, taskId, modelId, extendedModelId);
+    });
+  } else {
+    const PrefsPane* pane = PrefsPane::sharedInstance();
+    const bool colvet = pane && pane->isInColvetEditingMode();
+    WindowAnalytics::record("button_remap " + controlKey_ + " " + taskKeyOfTaskId(task), [&](corv::QBAnalytics& analytics) {
+      analytics.buttonRemappedToTaskForProductExtendedColvet(plist::Value(static_cast<std::int64_t>(controlNumber())),
+                                                             taskId, modelId, extendedModelId, colvet);
+    });
+  }
   if (delegate_) delegate_->settingsWillChangeForControlIdAndTaskId(controlNumber(), task);
   if (delegate_) {
     plist::Value& controls = delegate_->preferences()[kAssignmentKeyControlIDPreferences];

@@ -125,8 +125,10 @@ TEST_F(PluginProfiles, AFamilysTourWaitingKeepsAnotherFromBeingQueued) {
 TEST_F(PluginProfiles, AKeyMovingWithinADocumentIsNotAppliedToAllProfilesAfterOk) {
   openWithF12On(239);
   applyF12ToAllWithOk();
-  EXPECT_TRUE(logged("analytics: apply_settings_to_all_profiles ok"));
-  EXPECT_TRUE(calls("getProfilesListForPidUnitId").empty()) << "stopped before the profiles";
+  // The event names the popup's control and the profiles (read for it alone).
+  EXPECT_TRUE(logged("analytics: apply_settings_to_all_profiles ok control_id="));
+  EXPECT_EQ(calls("getProfilesListForPidUnitId").size(), 1u);
+  EXPECT_TRUE(calls("getDeviceSettingsUnitIdForAppPathForSettingsGroup").empty()) << "stopped before the profiles";
   EXPECT_TRUE(calls("setDeviceSettingsUnitIdSettingsForAppPathForSettingsGroup").empty());
   EXPECT_TRUE(settingsWrites().empty());
 }
@@ -134,7 +136,8 @@ TEST_F(PluginProfiles, AKeyMovingWithinADocumentIsNotAppliedToAllProfilesAfterOk
 TEST_F(PluginProfiles, AnyOtherKeyGoesToEveryProfileAfterOk) {
   openWithF12On(58);
   applyF12ToAllWithOk();
-  EXPECT_EQ(calls("getProfilesListForPidUnitId").size(), 1u);
+  // Read for the event's profile names, then for the copy.
+  EXPECT_EQ(calls("getProfilesListForPidUnitId").size(), 2u);
   EXPECT_TRUE(logged("About to apply the following settings to all profiles:"));
 }
 

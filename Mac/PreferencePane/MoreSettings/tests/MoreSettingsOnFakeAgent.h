@@ -26,7 +26,7 @@ namespace prefpane::testing {
 
 class RecordingMoreSettingsAnalytics final : public MoreSettingsAnalytics {
  public:
-  void record(const Event& event) override { events.push_back(event.name); }
+  void record(const std::string& name, const Send&) override { events.push_back(name); }
   bool analyticsEnabled() override { return optedIn; }
   void onUserOptedIn(bool optIn) override {
     optIns.push_back(optIn);

@@ -257,12 +257,15 @@ TEST_F(MousePageProfiles, ThePopupOffersApplyToAllOnlyForAllApplicationsWithProf
   }
 }
 
-TEST_F(MousePageProfiles, APopupWithoutAControlEntryGivesTheEventWithoutControlAndTask) {
+TEST_F(MousePageProfiles, TheEventNamesThePopupsControlItsTaskAndTheProfiles) {
   const plist::Array profiles = {Value::dict({{"name", "Test Editor"}, {"path", "/usr/bin/corvane-test-editor"}})};
-  EXPECT_EQ(ApplyToAllProfiles::analyticsEvent({}, profiles, true),
-            "apply_settings_to_all_profiles ok profiles_installed=Test Editor");
-  EXPECT_EQ(ApplyToAllProfiles::analyticsEvent({{"controlIDPreferences", Value::dict({})}}, {}, false),
-            "apply_settings_to_all_profiles cancel profiles_installed=");
+  EXPECT_EQ(ApplyToAllProfiles::analyticsExtra({}, profiles),
+            (Dictionary{{"profiles_installed", Value::array({"Test Editor"})}}));
+  EXPECT_EQ(ApplyToAllProfiles::analyticsExtra({{"controlIDPreferences", Value::dict({})}}, {}),
+            (Dictionary{{"profiles_installed", Value::array({})}}));
+  const Dictionary popup = {{"controlIDPreferences", Value::dict({{"82", Value::dict({{"currentAssignment", 56}})}})}};
+  EXPECT_EQ(ApplyToAllProfiles::analyticsExtra(popup, profiles),
+            (Dictionary{{"control_id", "82"}, {"task_id", 56}, {"profiles_installed", Value::array({"Test Editor"})}}));
 }
 
 // The all-applications settings and an application profile the agent made locked, with the

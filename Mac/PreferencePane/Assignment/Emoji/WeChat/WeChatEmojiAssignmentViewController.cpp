@@ -1,10 +1,11 @@
 #include "Mac/PreferencePane/Assignment/Emoji/WeChat/WeChatEmojiAssignmentViewController.h"
 
+#include "Mac/Common/Analytics/QBAnalytics.h"
 #include "Mac/Common/AppKitAdditions/NSFont+CorvaneAdditions.h"
 #include "Mac/CorvUIControls/NSColor+CorvaneAdditions.h"
 #include "Mac/PreferencePane/Assignment/Emoji/Controls/EmojiPickerPalette.h"
-#include "Mac/PreferencePane/Assignment/Emoji/WeChat/WeChatEmojiCodes.h"
 #include "Mac/PreferencePane/Assignment/Emoji/EmojiEditorSteps.h"
+#include "Mac/PreferencePane/Assignment/Emoji/WeChat/WeChatEmojiCodes.h"
 #include "Mac/PreferencePane/PrefDeviceModel.h"
 #include "Mac/PreferencePane/WindowAnalytics.h"
 #include "ui_WeChatEmojiAssignmentView.h"
@@ -74,7 +75,11 @@ void WeChatEmojiAssignmentViewController::emojiValueChanged(EmojiTileButton* sen
   if (code != currentEmoji_) {
     currentEmoji_ = code;
     analyticsReports_.push_back(code);
-    WindowAnalytics::recordEvent(("wechat_emoji_assignment " + code + " button " + std::to_string(controlID_)).c_str());
+    WindowAnalytics::record("wechat_emoji_assignment " + code + " button " + std::to_string(controlID_),
+                            [&](corv::QBAnalytics& analytics) {
+                              analytics.wechatEmojiAssignedForProductExtendedButtonID(code, productId_, extendedModelId_,
+                                                                                      controlID_);
+                            });
   }
   if (delegate_) {
     delegate_->setControlIDPreferencesAssignmentDataForTaskForKeyWithValue(taskId_, kEmojiData, code);
