@@ -12,10 +12,11 @@
 // Back's assignment changes every 3 s (through the bus, as the settings window sends it),
 // for CORV_BENCH_SOAK_SECONDS (120 s by default; 3600 for the hour the figure stands for),
 // beside its floor: a second agent set up the same way, with the same mouse, left idle
-// for the same time. Both agents' anonymous memory is sampled every 10 s after the warm-up
-// (CORV_BENCH_SOAK_WARMUP_SECONDS, a third of the run by default), where it should stay
-// flat: the growth in kB per minute of each (a least-squares slope), that of the agent in
-// use over its floor's, and the first and last samples after the warm-up.
+// for the same time; neither looks for other computers. Both agents' anonymous memory is
+// sampled every 10 s after the warm-up (CORV_BENCH_SOAK_WARMUP_SECONDS, a third of the run
+// by default), where it should stay flat: the growth in kB per minute of each (a
+// least-squares slope), that of the agent in use over its floor's, the first and last
+// samples after the warm-up, and the threads of each.
 
 #include <benchmark/benchmark.h>
 #include <sdbus-c++/sdbus-c++.h>
@@ -202,7 +203,10 @@ class MouseAgent {
   MouseAgent() : folder_(home_ / "devices") {
     std::filesystem::create_directories(folder_);
     receiver_ = std::make_unique<ControlledReceiver>(folder_);
-    if (!receiver_->ready() || !storeMouseControls(home_.path(), plist::Dictionary{{"0x53", backKeystroke(0)}})) {
+    // Cross-computer discovery off: the other agent of the run, or any other agent on this
+    // computer, would otherwise become a peer at a moment of their own choosing.
+    if (!receiver_->ready() || !storeMouseControls(home_.path(), plist::Dictionary{{"0x53", backKeystroke(0)}}) ||
+        !storeAgentDefaults(home_.path(), plist::Dictionary{{"BroadcastDiscovery", 0}, {"NodeStoreDiscovery", 0}})) {
       problem_ = "the simulated mouse or its settings are missing";
       return;
     }
@@ -223,6 +227,7 @@ class MouseAgent {
   ControlledReceiver& receiver() { return *receiver_; }
   const std::string& sessionAddress() const { return buses_.session.address(); }
   long anonymousKB() const { return anonymousKilobytes(agent_->pid()); }
+  long threads() const { return threadCount(agent_->pid()); }
 
  private:
   corv::testing::TempDir home_;
@@ -257,7 +262,7 @@ void AgentAnonymousMemoryInUse(benchmark::State& state) {
       secondsFromEnvironment("CORV_BENCH_SOAK_WARMUP_SECONDS", int(duration.count() / 3)), 0,
       std::max<long>(0, duration.count() - 10)));
   MemoryCurve used, idle;
-  long clicks = 0, changes = 0;
+  long clicks = 0, changes = 0, threadsAfterWarmUp = 0, threadsAtEnd = 0, floorThreadsAtEnd = 0;
   for (auto _ : state) {
     MouseAgent inUse, floor;
     if (!inUse.problem().empty() || !floor.problem().empty()) {
@@ -269,6 +274,7 @@ void AgentAnonymousMemoryInUse(benchmark::State& state) {
     auto nextChange = start + 3s, nextSample = start + warmUp;
     for (auto now = start; now - start < duration; now = Clock::now()) {
       if (now >= nextSample) {
+        if (used.samples.empty()) threadsAfterWarmUp = inUse.threads();
         const double seconds = std::chrono::duration<double>(now - start).count();
         used.samples.emplace_back(seconds, double(inUse.anonymousKB()));
         idle.samples.emplace_back(seconds, double(floor.anonymousKB()));
@@ -292,6 +298,8 @@ void AgentAnonymousMemoryInUse(benchmark::State& state) {
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     used.samples.emplace_back(seconds, double(inUse.anonymousKB()));
     idle.samples.emplace_back(seconds, double(floor.anonymousKB()));
+    threadsAtEnd = inUse.threads();
+    floorThreadsAtEnd = floor.threads();
   }
   state.counters["seconds"] = double(duration.count());
   state.counters["warmup_seconds"] = double(warmUp.count());
@@ -303,6 +311,10 @@ void AgentAnonymousMemoryInUse(benchmark::State& state) {
   state.counters["floor_anon_kB_after_warmup"] = idle.first();
   state.counters["floor_anon_kB_at_end"] = idle.last();
   state.counters["floor_growth_kB_per_minute"] = idle.growthPerMinute();
+  // A thread started on demand (a worker of a pool) adds its stack and its allocator arena.
+  state.counters["threads_after_warmup"] = double(threadsAfterWarmUp);
+  state.counters["threads_at_end"] = double(threadsAtEnd);
+  state.counters["floor_threads_at_end"] = double(floorThreadsAtEnd);
   state.counters["growth_over_floor_kB_per_minute"] = used.growthPerMinute() - idle.growthPerMinute();
   // The curves themselves after the warm-up.
   state.SetLabel("in use: " + used.text() + "\nidle: " + idle.text());
