@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -228,6 +229,16 @@ class MouseAgent {
   const std::string& sessionAddress() const { return buses_.session.address(); }
   long anonymousKB() const { return anonymousKilobytes(agent_->pid()); }
   long threads() const { return threadCount(agent_->pid()); }
+  // The keystrokes Back typed so far (T or U going down in the synthetic input's log).
+  long keystrokesTyped() const {
+    std::ifstream log(home_ / "inject.jsonl");
+    long typed = 0;
+    for (std::string line; std::getline(log, line);)
+      typed += (line.find("\"code\":\"KEY_T\"") != std::string::npos ||
+                line.find("\"code\":\"KEY_U\"") != std::string::npos) &&
+               line.find("\"value\":1") != std::string::npos;
+    return typed;
+  }
 
  private:
   corv::testing::TempDir home_;
@@ -262,7 +273,7 @@ void AgentAnonymousMemoryInUse(benchmark::State& state) {
       secondsFromEnvironment("CORV_BENCH_SOAK_WARMUP_SECONDS", int(duration.count() / 3)), 0,
       std::max<long>(0, duration.count() - 10)));
   MemoryCurve used, idle;
-  long clicks = 0, changes = 0, threadsAfterWarmUp = 0, threadsAtEnd = 0, floorThreadsAtEnd = 0;
+  long clicks = 0, typed = 0, changes = 0, threadsAfterWarmUp = 0, threadsAtEnd = 0, floorThreadsAtEnd = 0;
   for (auto _ : state) {
     MouseAgent inUse, floor;
     if (!inUse.problem().empty() || !floor.problem().empty()) {
@@ -299,11 +310,14 @@ void AgentAnonymousMemoryInUse(benchmark::State& state) {
     used.samples.emplace_back(seconds, double(inUse.anonymousKB()));
     idle.samples.emplace_back(seconds, double(floor.anonymousKB()));
     threadsAtEnd = inUse.threads();
+    typed = inUse.keystrokesTyped();
     floorThreadsAtEnd = floor.threads();
   }
   state.counters["seconds"] = double(duration.count());
   state.counters["warmup_seconds"] = double(warmUp.count());
   state.counters["clicks"] = double(clicks);
+  // The clicks the agent turned into Back's keystroke: it did its work all along.
+  state.counters["keystrokes_typed"] = double(typed);
   state.counters["changes"] = double(changes);
   state.counters["anon_kB_after_warmup"] = used.first();
   state.counters["anon_kB_at_end"] = used.last();
