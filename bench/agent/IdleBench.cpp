@@ -10,16 +10,21 @@
 //
 // AgentAnonymousMemoryInUse: the agent with the mouse while Back is clicked every 50 ms and
 // Back's assignment changes every 3 s (through the bus, as the settings window sends it),
-// for CORV_BENCH_SOAK_SECONDS (180 s by default; 3600 for the hour the figure stands for).
-// Anonymous memory is sampled every 10 s; after the first third (the warm-up) it should
-// stay flat: the growth in kB per minute over the rest (a least-squares slope), and the
-// first and last samples after the warm-up.
+// for CORV_BENCH_SOAK_SECONDS (120 s by default; 3600 for the hour the figure stands for),
+// beside its floor: a second agent set up the same way, with the same mouse, left idle
+// for the same time; neither looks for other computers. Both agents' anonymous memory is
+// sampled every 10 s after the warm-up (CORV_BENCH_SOAK_WARMUP_SECONDS, a third of the run
+// by default), where it should stay flat: the growth in kB per minute of each (a
+// least-squares slope), that of the agent in use over its floor's, the first and last
+// samples after the warm-up, and the threads of each.
 
 #include <benchmark/benchmark.h>
 #include <sdbus-c++/sdbus-c++.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -192,36 +197,98 @@ double slopePerMinute(const std::vector<std::pair<double, double>>& samples) {
   return variance > 0 ? covariance / variance * 60.0 : 0;
 }
 
+// The agent with the simulated mouse, Back diverted to type a keystroke, in a home of its
+// own on buses of its own; its synthetic input goes to a log in that home.
+class MouseAgent {
+ public:
+  MouseAgent() : folder_(home_ / "devices") {
+    std::filesystem::create_directories(folder_);
+    receiver_ = std::make_unique<ControlledReceiver>(folder_);
+    // Cross-computer discovery off: the other agent of the run, or any other agent on this
+    // computer, would otherwise become a peer at a moment of their own choosing.
+    if (!receiver_->ready() || !storeMouseControls(home_.path(), plist::Dictionary{{"0x53", backKeystroke(0)}}) ||
+        !storeAgentDefaults(home_.path(), plist::Dictionary{{"BroadcastDiscovery", 0}, {"NodeStoreDiscovery", 0}})) {
+      problem_ = "the simulated mouse or its settings are missing";
+      return;
+    }
+    ::setenv("CORV_INJECT_LOG", (home_ / "inject.jsonl").c_str(), 1);
+    agent_ = std::make_unique<AgentProcess>(home_, buses_.session.address(), buses_.system.address(), "agent.log",
+                                            folder_.string());
+    ::unsetenv("CORV_INJECT_LOG");
+    if (!receiver_->waitUntilDiverted(0x53)) problem_ = "the agent did not set the mouse up\n" + agent_->log();
+  }
+  ~MouseAgent() {
+    if (agent_) {
+      agent_->signal(SIGTERM);
+      agent_->wait();
+    }
+  }
+  // Empty once the agent has diverted Back; otherwise what went wrong.
+  const std::string& problem() const { return problem_; }
+  ControlledReceiver& receiver() { return *receiver_; }
+  const std::string& sessionAddress() const { return buses_.session.address(); }
+  long anonymousKB() const { return anonymousKilobytes(agent_->pid()); }
+  long threads() const { return threadCount(agent_->pid()); }
+  // The keystrokes Back typed so far (T or U going down in the synthetic input's log).
+  long keystrokesTyped() const {
+    std::ifstream log(home_ / "inject.jsonl");
+    long typed = 0;
+    for (std::string line; std::getline(log, line);)
+      typed += (line.find("\"code\":\"KEY_T\"") != std::string::npos ||
+                line.find("\"code\":\"KEY_U\"") != std::string::npos) &&
+               line.find("\"value\":1") != std::string::npos;
+    return typed;
+  }
+
+ private:
+  corv::testing::TempDir home_;
+  AgentBuses buses_;
+  std::filesystem::path folder_;
+  std::unique_ptr<ControlledReceiver> receiver_;
+  std::unique_ptr<AgentProcess> agent_;
+  std::string problem_;
+};
+
+// Samples of (seconds, kB) and what they say after the warm-up.
+struct MemoryCurve {
+  std::vector<std::pair<double, double>> samples;
+
+  double growthPerMinute() const { return slopePerMinute(samples); }
+  double first() const { return samples.empty() ? 0 : samples.front().second; }
+  double last() const { return samples.empty() ? 0 : samples.back().second; }
+  // "seconds:kB ..."
+  std::string text() const {
+    std::string curve;
+    for (const auto& [seconds, kilobytes] : samples)
+      curve += std::to_string(int(seconds)) + ":" + std::to_string(long(kilobytes)) + " ";
+    return curve;
+  }
+};
+
 void AgentAnonymousMemoryInUse(benchmark::State& state) {
   if (unavailable(state)) return;
-  const std::chrono::seconds duration(secondsFromEnvironment("CORV_BENCH_SOAK_SECONDS", 180));
-  const auto warmUp = duration / 3;
-  std::vector<std::pair<double, double>> samples;
-  long clicks = 0, changes = 0;
+  const std::chrono::seconds duration(secondsFromEnvironment("CORV_BENCH_SOAK_SECONDS", 120));
+  // At least one sample after the warm-up besides the last.
+  const std::chrono::seconds warmUp(std::clamp<long>(
+      secondsFromEnvironment("CORV_BENCH_SOAK_WARMUP_SECONDS", int(duration.count() / 3)), 0,
+      std::max<long>(0, duration.count() - 10)));
+  MemoryCurve used, idle;
+  long clicks = 0, typed = 0, changes = 0, threadsAfterWarmUp = 0, threadsAtEnd = 0, floorThreadsAtEnd = 0;
   for (auto _ : state) {
-    corv::testing::TempDir home;
-    AgentBuses buses;
-    const auto folder = home / "devices";
-    std::filesystem::create_directories(folder);
-    ::setenv("CORV_INJECT_LOG", (home / "inject.jsonl").c_str(), 1);
-    ControlledReceiver receiver(folder);
-    if (!receiver.ready() || !storeMouseControls(home.path(), plist::Dictionary{{"0x53", backKeystroke(0)}})) {
-      state.SkipWithError("the simulated mouse or its settings are missing");
+    MouseAgent inUse, floor;
+    if (!inUse.problem().empty() || !floor.problem().empty()) {
+      state.SkipWithError((inUse.problem() + floor.problem()).c_str());
       return;
     }
-    AgentProcess agent(home, buses.session.address(), buses.system.address(), "agent.log", folder.string());
-    if (!receiver.waitUntilDiverted(0x53)) {
-      state.SkipWithError(("the agent did not set the mouse up\n" + agent.log()).c_str());
-      return;
-    }
-    ipc::DaemonAccessClient client(buses.session.address());
+    ipc::DaemonAccessClient client(inUse.sessionAddress());
     const auto start = Clock::now();
-    auto nextChange = start + 3s, nextSample = start;
+    auto nextChange = start + 3s, nextSample = start + warmUp;
     for (auto now = start; now - start < duration; now = Clock::now()) {
       if (now >= nextSample) {
-        if (now - start >= warmUp)
-          samples.emplace_back(std::chrono::duration<double>(now - start).count(),
-                               double(anonymousKilobytes(agent.pid())));
+        if (used.samples.empty()) threadsAfterWarmUp = inUse.threads();
+        const double seconds = std::chrono::duration<double>(now - start).count();
+        used.samples.emplace_back(seconds, double(inUse.anonymousKB()));
+        idle.samples.emplace_back(seconds, double(floor.anonymousKB()));
         nextSample += 10s;
       }
       if (now >= nextChange) {
@@ -234,27 +301,37 @@ void AgentAnonymousMemoryInUse(benchmark::State& state) {
         client.setDeviceSettingsUnitIdSettings(kMouseModelId, kMouseUnitId, settings);
         nextChange += 3s;
       }
-      receiver.command("press 0 53");
-      receiver.command("release 0 53");
+      inUse.receiver().command("press 0 53");
+      inUse.receiver().command("release 0 53");
       ++clicks;
       std::this_thread::sleep_for(50ms);
     }
-    samples.emplace_back(std::chrono::duration<double>(Clock::now() - start).count(),
-                         double(anonymousKilobytes(agent.pid())));
-    ::unsetenv("CORV_INJECT_LOG");
-    agent.signal(SIGTERM);
-    agent.wait();
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    used.samples.emplace_back(seconds, double(inUse.anonymousKB()));
+    idle.samples.emplace_back(seconds, double(floor.anonymousKB()));
+    threadsAtEnd = inUse.threads();
+    typed = inUse.keystrokesTyped();
+    floorThreadsAtEnd = floor.threads();
   }
   state.counters["seconds"] = double(duration.count());
+  state.counters["warmup_seconds"] = double(warmUp.count());
   state.counters["clicks"] = double(clicks);
+  // The clicks the agent turned into Back's keystroke: it did its work all along.
+  state.counters["keystrokes_typed"] = double(typed);
   state.counters["changes"] = double(changes);
-  state.counters["anon_kB_after_warmup"] = samples.empty() ? 0 : samples.front().second;
-  state.counters["anon_kB_at_end"] = samples.empty() ? 0 : samples.back().second;
-  state.counters["growth_kB_per_minute"] = slopePerMinute(samples);
-  // The curve itself: "seconds:kB" after the warm-up.
-  std::string curve;
-  for (const auto& [seconds, kilobytes] : samples) curve += std::to_string(int(seconds)) + ":" + std::to_string(long(kilobytes)) + " ";
-  state.SetLabel(curve);
+  state.counters["anon_kB_after_warmup"] = used.first();
+  state.counters["anon_kB_at_end"] = used.last();
+  state.counters["growth_kB_per_minute"] = used.growthPerMinute();
+  state.counters["floor_anon_kB_after_warmup"] = idle.first();
+  state.counters["floor_anon_kB_at_end"] = idle.last();
+  state.counters["floor_growth_kB_per_minute"] = idle.growthPerMinute();
+  // A thread started on demand (a worker of a pool) adds its stack and its allocator arena.
+  state.counters["threads_after_warmup"] = double(threadsAfterWarmUp);
+  state.counters["threads_at_end"] = double(threadsAtEnd);
+  state.counters["floor_threads_at_end"] = double(floorThreadsAtEnd);
+  state.counters["growth_over_floor_kB_per_minute"] = used.growthPerMinute() - idle.growthPerMinute();
+  // The curves themselves after the warm-up.
+  state.SetLabel("in use: " + used.text() + "\nidle: " + idle.text());
 }
 BENCHMARK(AgentAnonymousMemoryInUse)->Iterations(1)->Unit(benchmark::kSecond);
 
