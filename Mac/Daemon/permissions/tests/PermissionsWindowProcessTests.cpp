@@ -3,7 +3,7 @@
 // (access there) nothing is asked at the start, and the settings window's request over the
 // bus puts the input-monitoring prompt up. The prompts are found among the server's
 // top-level windows by their titles. With the server gone the agent's windows go on,
-// shown nowhere.
+// shown nowhere, and once a server runs on the display again they open there.
 
 #include <gtest/gtest.h>
 
@@ -113,6 +113,34 @@ TEST_F(PermissionsWindowProcessTest, WithItsXServerGoneTheAgentsWindowsGoOnShown
   EXPECT_EQ(log.find(gone), log.rfind(gone)) << log;
   EXPECT_EQ(log.find("X11 connection broke"), std::string::npos) << log;
   EXPECT_EQ(log.find("XCB error"), std::string::npos) << log;
+}
+
+// The X server ends under the agent while the input-monitoring prompt is up, and another
+// starts on the same display: the prompt opens there again, and the agent answers its bus
+// and ends cleanly.
+TEST_F(PermissionsWindowProcessTest, OnceAServerRunsOnItsDisplayAgainTheAgentsWindowsOpenThere) {
+  server = corv::testing::PrivateXServer::onDisplayOfItsOwn(screen());
+  ASSERT_FALSE(server->name().empty()) << "Xvfb did not start";
+  ::setenv("DISPLAY", server->name().c_str(), 1);
+  AgentProcess agent(home, session->address(), system->address(), "agent.log");
+  ASSERT_TRUE(eventually([&] { return askedPastAccessibility(agent); })) << agent.log();
+  ipc::DaemonAccessClient client(session->address());
+  client.call(ipc::DaemonAccessClient::kInterface, "showInputMonitoringPrompt", {}, {});
+  ASSERT_TRUE(eventually([&] { return shows(server->name(), kInputMonitoringTitle); })) << agent.log();
+
+  const std::string display = server->name();
+  server->kill();
+  ASSERT_TRUE(agent.waitForLog("] The X server of " + display + " went away: the agent's windows go on without it"))
+      << agent.log();
+  server = std::make_unique<corv::testing::PrivateXServer>(screen(), std::stoi(display.substr(1)));
+  ASSERT_EQ(server->name(), display);
+  ASSERT_TRUE(agent.waitForLog("The agent's windows open on the X server of " + display + " again")) << agent.log();
+  EXPECT_TRUE(eventually([&] { return shows(display, kInputMonitoringTitle); })) << agent.log();
+
+  EXPECT_FALSE(client.getDaemonVersion().empty());
+  agent.signal(SIGTERM);
+  EXPECT_EQ(agent.wait(), 0) << agent.log();
+  EXPECT_EQ(agent.log().find("X11 connection broke"), std::string::npos) << agent.log();
 }
 
 }  // namespace
