@@ -106,6 +106,7 @@ void AgentWindowApplication::reopenThrough(std::unique_ptr<desktop::X11DisplayRe
   // Qt's X11 platform has put its process-ending handlers in place again.
   desktop::X11Display::keepHandlersReturning();
   application_->setQuitOnLastWindowClosed(false);
+  // Qt still counts them shown: hidden first, they are shown anew.
   for (const QPointer<QWidget>& window : shown) {
     if (!window) continue;
     window->hide();
