@@ -69,6 +69,12 @@ class PermissionsWindowProcessTest : public SimulatedMouseAgentOnXServerTest {
     return log.find("Input Monitoring HAS NOT yet been granted.") != std::string::npos ||
            log.find("DEXT activation HAS NOT yet been approved.") != std::string::npos;
   }
+  // The agent's display: a server on a number of its own instead of the first free one.
+  void onDisplayOfItsOwn() {
+    server = corv::testing::PrivateXServer::onDisplayOfItsOwn(screen());
+    ASSERT_FALSE(server->name().empty()) << "Xvfb did not start";
+    ::setenv("DISPLAY", server->name().c_str(), 1);
+  }
 };
 
 TEST_F(PermissionsWindowProcessTest, WithoutUinputTheAgentAsksForAccessibilityAsItStarts) {
@@ -98,6 +104,9 @@ TEST_F(PermissionsWindowProcessTest, TheSettingsWindowsRequestPutsTheInputMonito
 // windows go on without it, and they do: the settings window's request puts the prompt up
 // on no screen, the agent answers its bus and ends cleanly when asked.
 TEST_F(PermissionsWindowProcessTest, WithItsXServerGoneTheAgentsWindowsGoOnShownNowhere) {
+  // On a display number no other test's server takes once this one is gone: the agent's
+  // windows would open there.
+  ASSERT_NO_FATAL_FAILURE(onDisplayOfItsOwn());
   AgentProcess agent(home, session->address(), system->address(), "agent.log");
   ASSERT_TRUE(eventually([&] { return askedPastAccessibility(agent); })) << agent.log();
   const std::string display = server->name();
@@ -121,9 +130,7 @@ TEST_F(PermissionsWindowProcessTest, WithItsXServerGoneTheAgentsWindowsGoOnShown
 // starts on the same display: the prompt opens there again, and the agent answers its bus
 // and ends cleanly.
 TEST_F(PermissionsWindowProcessTest, OnceAServerRunsOnItsDisplayAgainTheAgentsWindowsOpenThere) {
-  server = corv::testing::PrivateXServer::onDisplayOfItsOwn(screen());
-  ASSERT_FALSE(server->name().empty()) << "Xvfb did not start";
-  ::setenv("DISPLAY", server->name().c_str(), 1);
+  ASSERT_NO_FATAL_FAILURE(onDisplayOfItsOwn());
   // Qt's X11 platform keeps one event its reader took (libxcb's allocation, the only frame
   // the checker finds) from a connection that ends with a window it had shown there: the
   // leak checker of a sanitizer build is told of that one.
