@@ -34,6 +34,8 @@ void setReturningHandlers() {
 
 }  // namespace
 
+void X11Display::keepHandlersReturning() { setReturningHandlers(); }
+
 std::unique_ptr<X11Display> X11Display::open(const std::string& name, std::string user) {
   setReturningHandlers();
   ::Display* display = XOpenDisplay(name.empty() ? nullptr : name.c_str());

@@ -24,6 +24,11 @@ class X11Display {
   X11Display(const X11Display&) = delete;
   X11Display& operator=(const X11Display&) = delete;
 
+  // Puts the returning handlers back in place, as each opening does: for the program whose
+  // window library set its process-ending ones again after the connections were opened
+  // (a new Qt application).
+  static void keepHandlersReturning();
+
   ::Display* get() const { return display_; }
   // True once the server has gone away.
   bool lost() const { return lost_.load(); }

@@ -11,6 +11,7 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <climits>
@@ -28,11 +29,13 @@ int qtMilliseconds(Duration d) {
   return ms > INT_MAX ? INT_MAX : static_cast<int>(ms);
 }
 
+}  // namespace
+
 // What a source shares between the caller's threads and the loop's: the Qt objects are
 // made, used and deleted on the loop's thread only; `active` may be read anywhere.
-class QtSource : public Source, public std::enable_shared_from_this<QtSource> {
+class QtMainLoopSource : public Source, public std::enable_shared_from_this<QtMainLoopSource> {
  public:
-  QtSource(QtMainLoop& loop, QObject* context) : loop_(loop.performed()), context_(context) {}
+  QtMainLoopSource(QtMainLoop& loop, QObject* context) : loop_(loop.performed()), context_(context) {}
 
   void cancel() final {
     active_ = false;
@@ -53,6 +56,14 @@ class QtSource : public Source, public std::enable_shared_from_this<QtSource> {
     }
   }
 
+  // On the loop's thread, outside every callback, while the application is replaced:
+  // deletes the Qt objects and keeps what makes them again.
+  virtual void detach() = 0;
+  // After the replacement: makes them again on the new application's dispatcher.
+  void reattach() {
+    if (attached_) attach();
+  }
+
  protected:
   // On the loop's thread, while the source is active.
   virtual void make(QObject* context) = 0;
@@ -60,19 +71,35 @@ class QtSource : public Source, public std::enable_shared_from_this<QtSource> {
   virtual void release() = 0;
 
   std::atomic<bool> active_{true};
+  bool attached_ = false;  // on the loop's thread: make() ran
 
  private:
   void attach() {
-    if (active_ && context_) make(context_);
+    if (!active_ || !context_) return;
+    attached_ = true;
+    make(context_);
   }
   std::shared_ptr<QtMainLoop::Performed> loop_;
   QPointer<QObject> context_;
 };
 
-class TimerSource final : public QtSource {
+namespace {
+
+class TimerSource final : public QtMainLoopSource {
  public:
   TimerSource(QtMainLoop& loop, QObject* context, Duration delay, std::function<void()> callback, Duration repeat)
-      : QtSource(loop, context), delay_(delay), repeat_(repeat), callback_(std::move(callback)) {}
+      : QtMainLoopSource(loop, context), delay_(delay), repeat_(repeat), callback_(std::move(callback)) {}
+
+  void detach() override {
+    if (!timer_) return;
+    if (active_ && timer_->isActive()) {
+      delay_ = timer_->remainingTimeAsDuration();
+    } else {
+      attached_ = false;  // fired and done, or cancelled
+    }
+    delete timer_.data();
+    timer_.clear();
+  }
 
  private:
   void make(QObject* context) override {
@@ -111,10 +138,15 @@ class TimerSource final : public QtSource {
   QPointer<QTimer> timer_;
 };
 
-class FdSource final : public QtSource {
+class FdSource final : public QtMainLoopSource {
  public:
   FdSource(QtMainLoop& loop, QObject* context, int fd, unsigned events, std::function<void(unsigned)> callback)
-      : QtSource(loop, context), fd_(fd), events_(events), callback_(std::move(callback)) {}
+      : QtMainLoopSource(loop, context), fd_(fd), events_(events), callback_(std::move(callback)) {}
+
+  void detach() override {
+    for (QPointer<QSocketNotifier>& n : notifiers_) delete n.data();
+    notifiers_.clear();
+  }
 
  private:
   void make(QObject* context) override {
@@ -168,17 +200,30 @@ QtMainLoop::QtMainLoop()
       owner_(std::this_thread::get_id()) {
   performed_->owner = owner_;
   performed_->wakeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+  if (performed_->wakeFd < 0) std::perror("QtMainLoop: no eventfd for performed blocks");
+  attachLoopObjects();
+}
+
+// The loop's own Qt objects on the present application's dispatcher.
+void QtMainLoop::attachLoopObjects() {
   if (performed_->wakeFd >= 0) {
-    auto* wake = new QSocketNotifier(performed_->wakeFd, QSocketNotifier::Read, context_.get());
-    QObject::connect(wake, &QSocketNotifier::activated, context_.get(), [this] { runPerformed(); });
-  } else {
-    std::perror("QtMainLoop: no eventfd for performed blocks");
+    wake_ = new QSocketNotifier(performed_->wakeFd, QSocketNotifier::Read, context_.get());
+    QObject::connect(wake_, &QSocketNotifier::activated, context_.get(), [this] { runPerformed(); });
   }
   if (auto* dispatcher = QAbstractEventDispatcher::instance()) {
     QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, context_.get(), [this] {
       if (beforeWaiting_) beforeWaiting_();
     });
   }
+}
+
+void QtMainLoop::remember(const std::shared_ptr<QtMainLoopSource>& source) {
+  std::lock_guard lock(sourcesMutex_);
+  if (sources_.size() >= pruneAt_) {
+    std::erase_if(sources_, [](const std::weak_ptr<QtMainLoopSource>& s) { return s.expired(); });
+    pruneAt_ = std::max<std::size_t>(64, 2 * sources_.size());
+  }
+  sources_.push_back(source);
 }
 
 QtMainLoop::~QtMainLoop() {
@@ -195,12 +240,14 @@ QtMainLoop::~QtMainLoop() {
 
 SourceRef QtMainLoop::addFd(int fd, unsigned events, std::function<void(unsigned)> callback) {
   auto source = std::make_shared<FdSource>(*this, context_.get(), fd, events, std::move(callback));
+  remember(source);
   source->start();
   return source;
 }
 
 SourceRef QtMainLoop::addTimer(Duration delay, std::function<void()> callback, Duration repeat) {
   auto source = std::make_shared<TimerSource>(*this, context_.get(), delay, std::move(callback), repeat);
+  remember(source);
   source->start();
   return source;
 }
@@ -248,9 +295,44 @@ void QtMainLoop::run() {
   if (stopped_.exchange(false)) return;
   CurrentScope scope(this);
   running_ = true;
-  QCoreApplication::exec();
+  for (;;) {
+    QCoreApplication::exec();
+    if (stopped_ || !replacement_) break;
+    std::function<void()> replace = std::move(replacement_);
+    replacement_ = nullptr;
+    replaceNow(replace);
+  }
+  replacement_ = nullptr;
   running_ = false;
   stopped_ = false;
+}
+
+void QtMainLoop::replaceApplication(std::function<void()> replace) {
+  if (!running_) {
+    replaceNow(replace);
+    return;
+  }
+  replacement_ = std::move(replace);
+  QCoreApplication::exit(0);
+}
+
+// Qt's timers and notifiers are registered with the application's dispatcher, which goes
+// with it: each is deleted before and made again after.
+void QtMainLoop::replaceNow(const std::function<void()>& replace) {
+  std::vector<std::shared_ptr<QtMainLoopSource>> live;
+  {
+    std::lock_guard lock(sourcesMutex_);
+    for (const auto& weak : sources_)
+      if (auto source = weak.lock()) live.push_back(std::move(source));
+  }
+  for (const auto& source : live) source->detach();
+  delete wake_;
+  wake_ = nullptr;
+  // What was handed to deleteLater goes while its application is there to deliver it.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  replace();
+  attachLoopObjects();
+  for (const auto& source : live) source->reattach();
 }
 
 void QtMainLoop::stop() {

@@ -338,7 +338,7 @@ std::shared_ptr<AgentLegacyHidPath> makeLegacyHidPath(runloop::RunLoop& loop, ip
 
 namespace {
 
-int runAgent() {
+int runAgent(AgentWindowApplication& windows) {
   // The agent's defaults domain, before anything (its log settings among them) reads a default.
   defaults::UserDefaults::setStandardDomain("com.corvane.tarsel");
   connectLibraryTracesToAgentLog();
@@ -366,6 +366,8 @@ int runAgent() {
   // The main loop is Qt's, so the agent's windows live on it.
   runloop::QtMainLoop loop;
   runloop::RunLoop::setMain(&loop);
+  // A display that went away and came back gets the windows again.
+  windows.followDisplay(loop, std::chrono::seconds(1));
 
   // Synthetic input: one ordered output queue for every action, and the desktop's key
   // repeat for controls that repeat their task while held.
@@ -936,7 +938,7 @@ int runAgentApplication(int argc, char** argv) {
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);
   AgentWindowApplication windows(argc, argv);
   try {
-    return runAgent();
+    return runAgent(windows);
   } catch (const sdbus::Error& e) {
     // A connection the agent still sets up fails when the session bus has gone meanwhile.
     APP_LOG(0, "the session bus went away while the agent started: %s; this one exits", e.what());

@@ -1,12 +1,17 @@
 #include "Mac/Daemon/app/AgentWindowApplication.h"
 
 #include <QApplication>
+#include <QPointer>
+#include <QWidget>
 #include <atomic>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "Mac/Common/OtherAdditions/Trace.h"
+#include "Platform/desktop/X11Display.h"
 #include "Platform/desktop/X11DisplayRelay.h"
+#include "Platform/runloop/QtMainLoop.h"
 
 namespace agent {
 
@@ -40,7 +45,7 @@ const char* AgentWindowApplication::windowPlatform(const char* named, const char
   return "offscreen";
 }
 
-AgentWindowApplication::AgentWindowApplication(int& argc, char** argv) {
+AgentWindowApplication::AgentWindowApplication(int& argc, char** argv) : argc_(argc), argv_(argv) {
   const std::string platform =
       windowPlatform(std::getenv("QT_QPA_PLATFORM"), std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"));
   ::setenv("QT_QPA_PLATFORM", platform.c_str(), 1);
@@ -58,6 +63,7 @@ AgentWindowApplication::AgentWindowApplication(int& argc, char** argv) {
     }
   }
   if (relay_) {
+    display_ = display;
     windowsRelay = relay_.get();
     ::setenv("DISPLAY", relay_->name().c_str(), 1);
   }
@@ -67,7 +73,50 @@ AgentWindowApplication::AgentWindowApplication(int& argc, char** argv) {
   application_->setQuitOnLastWindowClosed(false);
 }
 
+void AgentWindowApplication::followDisplay(runloop::QtMainLoop& loop, runloop::Duration interval) {
+  if (!relay_) return;
+  follower_ = loop.addTimer(interval, [this, &loop] {
+    if (replacing_ || !relay_->serverGone()) return;
+    // A relay starts only where a server answers.
+    std::string error;
+    std::unique_ptr<desktop::X11DisplayRelay> next =
+        desktop::X11DisplayRelay::start(display_, "the agent's windows", &error);
+    if (!next) return;
+    replacing_ = true;
+    auto held = std::make_shared<std::unique_ptr<desktop::X11DisplayRelay>>(std::move(next));
+    loop.replaceApplication([this, held] {
+      reopenThrough(std::move(*held));
+      replacing_ = false;
+    });
+  }, interval);
+}
+
+// Between two runs of Qt's loop. The application's windows outlive it: it takes down only
+// their connections to the lost server, and the next one shows them again.
+void AgentWindowApplication::reopenThrough(std::unique_ptr<desktop::X11DisplayRelay> next) {
+  std::vector<QPointer<QWidget>> shown;
+  for (QWidget* window : QApplication::topLevelWidgets())
+    if (window->isVisible()) shown.emplace_back(window);
+  application_.reset();
+  windowsRelay = next.get();
+  relay_ = std::move(next);  // the old relay goes after the connection it served
+  ::setenv("DISPLAY", relay_->name().c_str(), 1);
+  application_ = std::make_unique<QApplication>(argc_, argv_);
+  ::setenv("DISPLAY", display_.c_str(), 1);
+  // Qt's X11 platform has put its process-ending handlers in place again.
+  desktop::X11Display::keepHandlersReturning();
+  application_->setQuitOnLastWindowClosed(false);
+  // Qt still counts them shown: hidden first, they are shown anew.
+  for (const QPointer<QWidget>& window : shown) {
+    if (!window) continue;
+    window->hide();
+    window->show();
+  }
+  corv::trace("Qt", 2, "The agent's windows open on the X server of %s again", display_.c_str());
+}
+
 AgentWindowApplication::~AgentWindowApplication() {
+  if (follower_) follower_->cancel();
   application_.reset();
   windowsRelay = nullptr;
 }

@@ -2,13 +2,21 @@
 // The agent's Qt application: its windows (notices, prompts, the status item's menus)
 // live on the main thread, whose loop is Qt's. Made first in main() and kept for the
 // agent's whole life. On X11 the windows reach their display through a relay of their own,
-// so that the display going away ends only the windows, not the agent with them.
+// so that the display going away ends only the windows, not the agent with them; once a
+// server answers on the display again, the application is made anew through a new relay
+// and the windows that were up open there again, as the ones shown later do.
 
 #include <memory>
+#include <string>
+
+#include "Platform/runloop/RunLoop.h"
 
 class QApplication;
 namespace desktop {
 class X11DisplayRelay;
+}
+namespace runloop {
+class QtMainLoop;
 }
 
 namespace agent {
@@ -24,9 +32,21 @@ class AgentWindowApplication {
   // display (a service before the desktop is up, a test) still runs.
   static const char* windowPlatform(const char* named, const char* x11Display, const char* waylandDisplay);
 
+  // Looks at the relayed display on `loop` (the main one, running Qt's loop) every
+  // `interval`: once its server went away and another answers there, the application is
+  // replaced. Nothing on a display without a relay.
+  void followDisplay(runloop::QtMainLoop& loop, runloop::Duration interval);
+
  private:
+  void reopenThrough(std::unique_ptr<desktop::X11DisplayRelay> next);
+
+  int& argc_;
+  char** argv_;
+  std::string display_;  // the relayed display
   std::unique_ptr<desktop::X11DisplayRelay> relay_;  // outlives the application's connection
   std::unique_ptr<QApplication> application_;
+  runloop::SourceRef follower_;
+  bool replacing_ = false;
 };
 
 }  // namespace agent

@@ -1,7 +1,8 @@
 // The caps-lock notice of the running agent on a private X server: the simulated keyboard's
 // Caps Lock turns caps lock on, the agent shows one notice window with the caps-lock-on
 // picture (found in a grab of the server's root window by its green light), and the
-// window goes again once its time is up.
+// window goes again once its time is up; after the X server went away and another started
+// on its display, the notice is shown on that one.
 
 #include <gtest/gtest.h>
 
@@ -52,43 +53,83 @@ int greenLightPixels(const std::string& display, int* outside = nullptr) {
 class CapsLockNoticeProcessTest : public SimulatedMouseAgentOnXServerTest {
  protected:
   std::string screen() const override { return "1280x800x24"; }
+
+  // The desktop is up (its notification server's name has an owner on the session bus),
+  // the keyboard's caps-lock notice is on, and the agent set the keyboard up.
+  void startAgentWithKeyboard() {
+    desktop = sdbus::createSessionBusConnectionWithAddress(session->address());
+    desktop->requestName("org.freedesktop.Notifications");
+    ASSERT_TRUE(plist::writePropertyListFile(home / ".config/corvane/com.corvane.manager.setting.00024082.plist",
+                                             plist::Dictionary{{"enableCapsLockOsd", true}})
+                    .ok());
+    const auto folder = home / "devices";
+    std::filesystem::create_directories(folder);
+    receiver = std::make_unique<ControlledReceiver>(
+        folder, std::vector<std::string>{"--device", "0:0x4082:Made-up Keys:keyboard"});
+    ASSERT_TRUE(receiver->ready());
+    agent = std::make_unique<AgentProcess>(home, session->address(), system->address(), "agent.log", folder.string());
+    ASSERT_TRUE(agent->waitForLog("[addDevice] PID: 0x00024082")) << agent->log();
+  }
+
+  // Caps Lock goes on until the notice is on the server; a press that came before the
+  // agent had set the keyboard up shows nothing, so caps lock goes off and on again until
+  // the notice comes.
+  bool capsLockShowsTheNotice() {
+    bool shown = false;
+    for (auto until = std::chrono::steady_clock::now() + kGuard; !shown && std::chrono::steady_clock::now() < until;) {
+      if (!receiver->command("capslock 0")) return false;
+      for (auto look = std::chrono::steady_clock::now() + 2s; !shown && std::chrono::steady_clock::now() < look;)
+        shown = greenLightPixels(server->name()) > 50;
+      if (!shown && !receiver->command("capslock 0")) return false;
+    }
+    return shown;
+  }
+
+  std::unique_ptr<sdbus::IConnection> desktop;
+  std::unique_ptr<ControlledReceiver> receiver;
+  std::unique_ptr<AgentProcess> agent;
 };
 
 TEST_F(CapsLockNoticeProcessTest, CapsLockShowsOneNoticeWindowWithItsPictureThatGoesAgain) {
-  // The desktop is up: its notification server's name has an owner on the session bus.
-  auto desktop = sdbus::createSessionBusConnectionWithAddress(session->address());
-  desktop->requestName("org.freedesktop.Notifications");
-
-  // The keyboard's caps-lock notice is on.
-  ASSERT_TRUE(plist::writePropertyListFile(home / ".config/corvane/com.corvane.manager.setting.00024082.plist",
-                                           plist::Dictionary{{"enableCapsLockOsd", true}})
-                  .ok());
-  const auto folder = home / "devices";
-  std::filesystem::create_directories(folder);
-  ControlledReceiver receiver(folder, {"--device", "0:0x4082:Made-up Keys:keyboard"});
-  ASSERT_TRUE(receiver.ready());
-  AgentProcess agent(home, session->address(), system->address(), "agent.log", folder.string());
-  ASSERT_TRUE(agent.waitForLog("[addDevice] PID: 0x00024082")) << agent.log();
+  ASSERT_NO_FATAL_FAILURE(startAgentWithKeyboard());
   ASSERT_EQ(greenLightPixels(server->name()), 0);
-
-  // Caps Lock goes on; a press that came before the agent had set the keyboard up shows
-  // nothing, so caps lock goes off and on again until the notice comes.
-  bool shown = false;
-  for (auto until = std::chrono::steady_clock::now() + kGuard; !shown && std::chrono::steady_clock::now() < until;) {
-    ASSERT_TRUE(receiver.command("capslock 0"));
-    for (auto look = std::chrono::steady_clock::now() + 2s; !shown && std::chrono::steady_clock::now() < look;)
-      shown = greenLightPixels(server->name()) > 50;
-    if (!shown) ASSERT_TRUE(receiver.command("capslock 0"));
-  }
-  ASSERT_TRUE(shown) << agent.log();
+  ASSERT_TRUE(capsLockShowsTheNotice()) << agent->log();
   int outside = 0;
   greenLightPixels(server->name(), &outside);
   EXPECT_EQ(outside, 0);
   // Its time is up: the window goes.
-  EXPECT_TRUE(eventually([&] { return greenLightPixels(server->name()) == 0; })) << agent.log();
+  EXPECT_TRUE(eventually([&] { return greenLightPixels(server->name()) == 0; })) << agent->log();
 
-  agent.signal(SIGTERM);
-  EXPECT_EQ(agent.wait(), 0) << agent.log();
+  agent->signal(SIGTERM);
+  EXPECT_EQ(agent->wait(), 0) << agent->log();
+}
+
+// The X server ends under the agent (as at a crash) and another starts on its display: the
+// agent lives, and the notice Caps Lock then brings is shown on the new server, where it
+// goes again once its time is up.
+TEST_F(CapsLockNoticeProcessTest, AfterTheXServerCameBackOnItsDisplayTheNoticeIsShownThere) {
+  server = corv::testing::PrivateXServer::onDisplayOfItsOwn(screen());
+  ASSERT_FALSE(server->name().empty()) << "Xvfb did not start";
+  ::setenv("DISPLAY", server->name().c_str(), 1);
+  ASSERT_NO_FATAL_FAILURE(startAgentWithKeyboard());
+  const std::string display = server->name();
+  server->kill();
+  ASSERT_TRUE(agent->waitForLog("] The X server of " + display + " went away: the agent's windows go on without it"))
+      << agent->log();
+  server = std::make_unique<corv::testing::PrivateXServer>(screen(), std::stoi(display.substr(1)));
+  ASSERT_EQ(server->name(), display);
+  ASSERT_TRUE(agent->waitForLog("The agent's windows open on the X server of " + display + " again")) << agent->log();
+  ASSERT_EQ(greenLightPixels(display), 0);
+
+  ASSERT_TRUE(capsLockShowsTheNotice()) << agent->log();
+  int outside = 0;
+  greenLightPixels(display, &outside);
+  EXPECT_EQ(outside, 0);
+  EXPECT_TRUE(eventually([&] { return greenLightPixels(display) == 0; })) << agent->log();
+
+  agent->signal(SIGTERM);
+  EXPECT_EQ(agent->wait(), 0) << agent->log();
+  EXPECT_EQ(agent->log().find("X11 connection broke"), std::string::npos) << agent->log();
 }
 
 }  // namespace

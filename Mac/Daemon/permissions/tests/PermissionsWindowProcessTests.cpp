@@ -3,12 +3,14 @@
 // (access there) nothing is asked at the start, and the settings window's request over the
 // bus puts the input-monitoring prompt up. The prompts are found among the server's
 // top-level windows by their titles. With the server gone the agent's windows go on,
-// shown nowhere.
+// shown nowhere, and once a server runs on the display again they open there.
 
 #include <gtest/gtest.h>
 
 #include <sdbus-c++/sdbus-c++.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -67,6 +69,12 @@ class PermissionsWindowProcessTest : public SimulatedMouseAgentOnXServerTest {
     return log.find("Input Monitoring HAS NOT yet been granted.") != std::string::npos ||
            log.find("DEXT activation HAS NOT yet been approved.") != std::string::npos;
   }
+  // The agent's display: a server on a number of its own instead of the first free one.
+  void onDisplayOfItsOwn() {
+    server = corv::testing::PrivateXServer::onDisplayOfItsOwn(screen());
+    ASSERT_FALSE(server->name().empty()) << "Xvfb did not start";
+    ::setenv("DISPLAY", server->name().c_str(), 1);
+  }
 };
 
 TEST_F(PermissionsWindowProcessTest, WithoutUinputTheAgentAsksForAccessibilityAsItStarts) {
@@ -96,6 +104,9 @@ TEST_F(PermissionsWindowProcessTest, TheSettingsWindowsRequestPutsTheInputMonito
 // windows go on without it, and they do: the settings window's request puts the prompt up
 // on no screen, the agent answers its bus and ends cleanly when asked.
 TEST_F(PermissionsWindowProcessTest, WithItsXServerGoneTheAgentsWindowsGoOnShownNowhere) {
+  // On a display number no other test's server takes once this one is gone: the agent's
+  // windows would open there.
+  ASSERT_NO_FATAL_FAILURE(onDisplayOfItsOwn());
   AgentProcess agent(home, session->address(), system->address(), "agent.log");
   ASSERT_TRUE(eventually([&] { return askedPastAccessibility(agent); })) << agent.log();
   const std::string display = server->name();
@@ -113,6 +124,39 @@ TEST_F(PermissionsWindowProcessTest, WithItsXServerGoneTheAgentsWindowsGoOnShown
   EXPECT_EQ(log.find(gone), log.rfind(gone)) << log;
   EXPECT_EQ(log.find("X11 connection broke"), std::string::npos) << log;
   EXPECT_EQ(log.find("XCB error"), std::string::npos) << log;
+}
+
+// The X server ends under the agent while the input-monitoring prompt is up, and another
+// starts on the same display: the prompt opens there again, and the agent answers its bus
+// and ends cleanly.
+TEST_F(PermissionsWindowProcessTest, OnceAServerRunsOnItsDisplayAgainTheAgentsWindowsOpenThere) {
+  ASSERT_NO_FATAL_FAILURE(onDisplayOfItsOwn());
+  // Qt's X11 platform keeps one event its reader took (libxcb's allocation, the only frame
+  // the checker finds) from a connection that ends with a window it had shown there: the
+  // leak checker of a sanitizer build is told of that one.
+  const std::filesystem::path suppressions = home / "leak-suppressions.txt";
+  std::ofstream(suppressions) << "leak:libxcb.so\n";
+  ::setenv("LSAN_OPTIONS", ("suppressions='" + suppressions.string() + "'").c_str(), 1);
+  AgentProcess agent(home, session->address(), system->address(), "agent.log");
+  ::unsetenv("LSAN_OPTIONS");
+  ASSERT_TRUE(eventually([&] { return askedPastAccessibility(agent); })) << agent.log();
+  ipc::DaemonAccessClient client(session->address());
+  client.call(ipc::DaemonAccessClient::kInterface, "showInputMonitoringPrompt", {}, {});
+  ASSERT_TRUE(eventually([&] { return shows(server->name(), kInputMonitoringTitle); })) << agent.log();
+
+  const std::string display = server->name();
+  server->kill();
+  ASSERT_TRUE(agent.waitForLog("] The X server of " + display + " went away: the agent's windows go on without it"))
+      << agent.log();
+  server = std::make_unique<corv::testing::PrivateXServer>(screen(), std::stoi(display.substr(1)));
+  ASSERT_EQ(server->name(), display);
+  ASSERT_TRUE(agent.waitForLog("The agent's windows open on the X server of " + display + " again")) << agent.log();
+  EXPECT_TRUE(eventually([&] { return shows(display, kInputMonitoringTitle); })) << agent.log();
+
+  EXPECT_FALSE(client.getDaemonVersion().empty());
+  agent.signal(SIGTERM);
+  EXPECT_EQ(agent.wait(), 0) << agent.log();
+  EXPECT_EQ(agent.log().find("X11 connection broke"), std::string::npos) << agent.log();
 }
 
 }  // namespace
