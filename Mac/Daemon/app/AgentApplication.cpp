@@ -79,6 +79,7 @@
 #include "Platform/defaults/UserDefaults.h"
 #include "Platform/plist/File.h"
 #include "Platform/desktop/FreedesktopNotifications.h"
+#include "Platform/desktop/SystemdManagerDisplay.h"
 #include "Platform/desktop/StatusNotifierItems.h"
 #include "Mac/Common/FoundationAdditions/NSFileManager+CorvaneAdditions.h"
 #include "Platform/desktop/GnomeShellForegroundSource.h"
@@ -526,6 +527,16 @@ int runAgent(AgentWindowApplication& windows) {
   FileNotificationHistory notificationHistory;
   // The desktop's user notices: the update client's, the campaigns' and the device notices.
   desktop::FreedesktopNotifications userNotifications(*connection, "CorvMgrDaemon", [&driver] { driver.rearm(); });
+  // A graphical session that starts names its display through the systemd user manager:
+  // the windows follow it (at once where theirs went away).
+  desktop::SystemdManagerDisplay sessionDisplay(
+      *connection, [&driver] { driver.rearm(); },
+      [&windows](const std::string& display) { windows.displayNamed(display); });
+  windows.askForDisplayWith([&sessionDisplay] { sessionDisplay.readNow(); });
+  struct SessionDisplayAsked {
+    AgentWindowApplication& windows;
+    ~SessionDisplayAsked() { windows.askForDisplayWith(nullptr); }
+  } sessionDisplayAsked{windows};
   Neighbours neighbours;
   neighbours.notices = std::make_shared<AgentNoticeServices>(
       noticeCenter, notificationHistory, [&keysLockStatusMenu] { keysLockStatusMenu.setCapsLock(false); });

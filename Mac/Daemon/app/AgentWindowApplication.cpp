@@ -76,20 +76,39 @@ AgentWindowApplication::AgentWindowApplication(int& argc, char** argv) : argc_(a
 void AgentWindowApplication::followDisplay(runloop::QtMainLoop& loop, runloop::Duration interval) {
   if (!relay_) return;
   follower_ = loop.addTimer(interval, [this, &loop] {
-    if (replacing_ || !relay_->serverGone()) return;
-    // A relay starts only where a server answers.
-    std::string error;
-    std::unique_ptr<desktop::X11DisplayRelay> next =
-        desktop::X11DisplayRelay::start(display_, "the agent's windows", &error);
-    if (!next) return;
-    replacing_ = true;
-    auto held = std::make_shared<std::unique_ptr<desktop::X11DisplayRelay>>(std::move(next));
-    loop.replaceApplication([this, held] {
-      reopenThrough(std::move(*held));
-      replacing_ = false;
-    });
+    if (replacing_) return;
+    const bool lost = relay_->serverGone();
+    // The lost display when a server answers there again, else the one the session named.
+    std::vector<std::string> candidates;
+    if (lost) candidates.push_back(display_);
+    if (announced_ && *announced_ != display_) candidates.push_back(*announced_);
+    // A display still served is left once for each display named.
+    if (!lost) announced_.reset();
+    for (const std::string& display : candidates) {
+      // A relay starts only where a server answers.
+      std::string error;
+      std::unique_ptr<desktop::X11DisplayRelay> next =
+          desktop::X11DisplayRelay::start(display, "the agent's windows", &error);
+      if (!next) continue;
+      replacing_ = true;
+      announced_.reset();
+      auto held = std::make_shared<std::unique_ptr<desktop::X11DisplayRelay>>(std::move(next));
+      loop.replaceApplication([this, held, display] {
+        display_ = display;
+        reopenThrough(std::move(*held));
+        replacing_ = false;
+      });
+      return;
+    }
+    if (lost && askForDisplay_) askForDisplay_();
   }, interval);
 }
+
+void AgentWindowApplication::displayNamed(const std::string& display) {
+  if (relay_ && !display.empty()) announced_ = display;
+}
+
+void AgentWindowApplication::askForDisplayWith(std::function<void()> ask) { askForDisplay_ = std::move(ask); }
 
 // Between two runs of Qt's loop. The application's windows outlive it: it takes down only
 // their connections to the lost server, and the next one shows them again.

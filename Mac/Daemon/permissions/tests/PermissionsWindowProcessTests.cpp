@@ -18,46 +18,14 @@
 #include "Mac/Daemon/app/tests/SimulatedMouseAgentOnXServer.h"
 #include "Platform/ipc/DaemonAccessClient.h"
 
-// Last: Xlib's macros clash with names above.
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
+// Last: it brings Xlib, whose macros clash with names above.
+#include "Mac/Daemon/permissions/tests/MappedWindowTitles.h"
 
 namespace agent::testing {
 namespace {
 
 constexpr const char* kAccessibilityTitle = "NEED ACCESSIBILITY PERMISSIONS FOR CORVANE BRIVEL";
 constexpr const char* kInputMonitoringTitle = "NEED INPUT MONITORING PERMISSIONS FOR CORVANE BRIVEL";
-
-// The titles (_NET_WM_NAME) of the mapped top-level windows of the server.
-std::vector<std::string> mappedTitles(const std::string& display) {
-  std::vector<std::string> titles;
-  Display* x = XOpenDisplay(display.c_str());
-  if (!x) return titles;
-  const Atom netName = XInternAtom(x, "_NET_WM_NAME", False);
-  Window root = 0, parent = 0, *children = nullptr;
-  unsigned count = 0;
-  if (XQueryTree(x, DefaultRootWindow(x), &root, &parent, &children, &count)) {
-    for (unsigned i = 0; i < count; ++i) {
-      XWindowAttributes attributes{};
-      if (!XGetWindowAttributes(x, children[i], &attributes) || attributes.map_state != IsViewable) continue;
-      XTextProperty name{};
-      if (XGetTextProperty(x, children[i], &name, netName) && name.value) {
-        titles.emplace_back(reinterpret_cast<const char*>(name.value), name.nitems);
-        XFree(name.value);
-      }
-    }
-    if (children) XFree(children);
-  }
-  XCloseDisplay(x);
-  return titles;
-}
-
-bool shows(const std::string& display, const std::string& title) {
-  for (const std::string& shown : mappedTitles(display))
-    if (shown == title) return true;
-  return false;
-}
 
 class PermissionsWindowProcessTest : public SimulatedMouseAgentOnXServerTest {
  protected:
