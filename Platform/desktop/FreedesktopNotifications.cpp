@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "Platform/ipc/NameOwner.h"
 #include "Platform/ipc/SenderCheck.h"
 #include "Platform/log/PlatformLog.h"
 
@@ -57,11 +58,9 @@ void FreedesktopNotifications::lookUpOwner(bool startService) {
   std::weak_ptr<bool> alive = alive_;
   const auto current = [this, alive, lookUp] { return alive.lock() && lookUp == lookUp_; };
   try {
-    busProxy_->callMethodAsync("GetNameOwner")
-        .onInterface(kBusName)
-        .withTimeout(kCallTimeout)
-        .withArguments(std::string(kService))
-        .uponReplyInvoke([this, current, startService](const sdbus::Error* error, const std::string& owner) {
+    ipc::lookUpOwnerOfName(
+        *busProxy_, *ownerCheck_, kService, kCallTimeout,
+        [this, current, startService](const sdbus::Error* error, const std::string& owner, std::optional<uid_t> uid) {
           if (!current()) return;
           if (error && startService && error->getName() == "org.freedesktop.DBus.Error.NameHasNoOwner") {
             busProxy_->callMethodAsync("StartServiceByName")
@@ -77,11 +76,8 @@ void FreedesktopNotifications::lookUpOwner(bool startService) {
             return;
           }
           if (error) return ownerUnreachable(error->what());
-          ownerCheck_->lookUp(owner, [this, current, owner](std::optional<ipc::SenderCredentials> credentials) {
-            if (!current()) return;
-            if (!credentials) return ownerUnreachable("the bus does not tell the user of " + owner);
-            ownerFound(owner, credentials->uid);
-          });
+          if (!uid) return ownerUnreachable("the bus does not tell the user of " + owner);
+          ownerFound(owner, *uid);
         });
   } catch (const sdbus::Error& e) {
     ownerUnreachable(e.what());

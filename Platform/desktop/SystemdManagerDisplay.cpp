@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <map>
 
+#include "Platform/ipc/NameOwner.h"
 #include "Platform/ipc/SenderCheck.h"
 #include "Platform/log/PlatformLog.h"
 
@@ -63,32 +64,19 @@ void SystemdManagerDisplay::lookUpOwner() {
   std::weak_ptr<bool> alive = alive_;
   const auto current = [this, alive, lookUp] { return alive.lock() && lookUp == lookUp_; };
   try {
-    busProxy_->callMethodAsync("GetNameOwner")
-        .onInterface(kBusName)
-        .withTimeout(kCallTimeout)
-        .withArguments(std::string(kService))
-        .uponReplyInvoke([this, current](const sdbus::Error* error, const std::string& owner) {
+    ipc::lookUpOwnerOfName(
+        *busProxy_, *ownerCheck_, kService, kCallTimeout,
+        [this, current](const sdbus::Error* error, const std::string& owner, std::optional<uid_t> uid) {
           if (!current()) return;
-          if (error) {
-            ownerState_ = OwnerState::kNone;
-            readWanted_ = false;
-            if (!toldNoManager_) {
-              toldNoManager_ = true;
-              platform_log::write(platform_log::Level::Info, kTag,
-                                  "no systemd user manager on the session bus: no display it names is followed (%s)",
-                                  error->what());
-            }
-            return;
+          if (!error && uid) return ownerFound(owner, *uid);
+          ownerState_ = OwnerState::kNone;
+          readWanted_ = false;
+          if (error && !toldNoManager_) {
+            toldNoManager_ = true;
+            platform_log::write(platform_log::Level::Info, kTag,
+                                "no systemd user manager on the session bus: no display it names is followed (%s)",
+                                error->what());
           }
-          ownerCheck_->lookUp(owner, [this, current, owner](std::optional<ipc::SenderCredentials> credentials) {
-            if (!current()) return;
-            if (!credentials) {
-              ownerState_ = OwnerState::kNone;
-              readWanted_ = false;
-              return;
-            }
-            ownerFound(owner, credentials->uid);
-          });
         });
   } catch (const sdbus::Error&) {
     ownerState_ = OwnerState::kNone;

@@ -2,6 +2,8 @@
 
 #include <sdbus-c++/sdbus-c++.h>
 
+#include "Platform/ipc/SenderCheck.h"
+
 namespace ipc {
 
 namespace {
@@ -22,6 +24,20 @@ std::optional<NameOwner> ownerOfName(sdbus::IConnection& connection, const std::
   bus->callMethod("GetConnectionUnixUser").onInterface(kBusName).withArguments(owner.uniqueName).storeResultsTo(uid);
   owner.uid = static_cast<uid_t>(uid);
   return owner;
+}
+
+void lookUpOwnerOfName(sdbus::IProxy& busProxy, SenderCheck& check, const std::string& name,
+                       std::chrono::microseconds timeout, NameOwnerFound done) {
+  busProxy.callMethodAsync("GetNameOwner")
+      .onInterface(kBusName)
+      .withTimeout(timeout)
+      .withArguments(name)
+      .uponReplyInvoke([&check, done](const sdbus::Error* error, const std::string& owner) {
+        if (error) return done(error, std::string(), std::nullopt);
+        check.lookUp(owner, [done, owner](std::optional<SenderCredentials> credentials) {
+          done(nullptr, owner, credentials ? std::optional<uid_t>(credentials->uid) : std::nullopt);
+        });
+      });
 }
 
 }  // namespace ipc
