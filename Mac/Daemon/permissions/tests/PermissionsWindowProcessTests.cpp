@@ -9,8 +9,6 @@
 
 #include <sdbus-c++/sdbus-c++.h>
 
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -99,14 +97,7 @@ TEST_F(PermissionsWindowProcessTest, WithItsXServerGoneTheAgentsWindowsGoOnShown
 // and ends cleanly.
 TEST_F(PermissionsWindowProcessTest, OnceAServerRunsOnItsDisplayAgainTheAgentsWindowsOpenThere) {
   ASSERT_NO_FATAL_FAILURE(onDisplayOfItsOwn());
-  // Qt's X11 platform keeps one event its reader took (libxcb's allocation, the only frame
-  // the checker finds) from a connection that ends with a window it had shown there: the
-  // leak checker of a sanitizer build is told of that one.
-  const std::filesystem::path suppressions = home / "leak-suppressions.txt";
-  std::ofstream(suppressions) << "leak:libxcb.so\n";
-  ::setenv("LSAN_OPTIONS", ("suppressions='" + suppressions.string() + "'").c_str(), 1);
   AgentProcess agent(home, session->address(), system->address(), "agent.log");
-  ::unsetenv("LSAN_OPTIONS");
   ASSERT_TRUE(eventually([&] { return askedPastAccessibility(agent); })) << agent.log();
   ipc::DaemonAccessClient client(session->address());
   client.call(ipc::DaemonAccessClient::kInterface, "showInputMonitoringPrompt", {}, {});
