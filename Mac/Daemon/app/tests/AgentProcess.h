@@ -111,8 +111,11 @@ class AgentProcess {
   static constexpr int kDefaultLogLevel = -1;
 
   // `logLevel`: the agent's CORV_LOG_LEVEL (its details by default), or kDefaultLogLevel.
+  // `launcher`: a command the agent is started through, its path then coming last (one that
+  // gives it a mount namespace of its own, say); none by default.
   AgentProcess(const corv::testing::TempDir& home, const std::string& session, const std::string& system,
-               const std::string& logName, const std::string& simulatedDevices = {}, int logLevel = 3) {
+               const std::string& logName, const std::string& simulatedDevices = {}, int logLevel = 3,
+               std::vector<std::string> launcher = {}) {
     log_ = home / logName;
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
@@ -140,8 +143,11 @@ class AgentProcess {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 2, log_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    const char* argv[] = {CORV_AGENT_BINARY, nullptr};
-    posix_spawn(&pid_, argv[0], &actions, nullptr, const_cast<char* const*>(argv), envp.data());
+    launcher.emplace_back(CORV_AGENT_BINARY);
+    std::vector<char*> argv;
+    for (auto& a : launcher) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
   }
   ~AgentProcess() {

@@ -14,40 +14,10 @@
 #include "Mac/Daemon/app/tests/SimulatedMouseAgentOnXServer.h"
 
 // Last: Xlib's macros clash with names above.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
+#include "Mac/Daemon/notices/tests/CapsLockNoticeOnScreen.h"
 
 namespace agent::testing {
 namespace {
-
-// The caps-lock notice's window on the 1280 x 800 screen: 200 x 200, centred, 140 above
-// the bottom.
-constexpr int kLeft = 540, kTop = 800 - 140 - 200, kSide = 200;
-
-// Pixels of the caps-lock-on picture's green light on the whole screen; with `outside`,
-// those that are not where the window goes.
-int greenLightPixels(const std::string& display, int* outside = nullptr) {
-  Display* x = XOpenDisplay(display.c_str());
-  if (!x) return -1;
-  const Window root = DefaultRootWindow(x);
-  XWindowAttributes attributes{};
-  XGetWindowAttributes(x, root, &attributes);
-  XImage* image = XGetImage(x, root, 0, 0, unsigned(attributes.width), unsigned(attributes.height), AllPlanes, ZPixmap);
-  int count = 0;
-  if (image) {
-    for (int py = 0; py < image->height; ++py)
-      for (int px = 0; px < image->width; ++px) {
-        const unsigned long pixel = XGetPixel(image, px, py);
-        const int r = int((pixel >> 16) & 0xFF), g = int((pixel >> 8) & 0xFF), b = int(pixel & 0xFF);
-        if (!(g > 150 && r < 120 && b < 140)) continue;
-        ++count;
-        if (outside && (px < kLeft || px >= kLeft + kSide || py < kTop || py >= kTop + kSide)) ++*outside;
-      }
-    XDestroyImage(image);
-  }
-  XCloseDisplay(x);
-  return count;
-}
 
 // The agent on a private X server of a laptop's size.
 class CapsLockNoticeProcessTest : public SimulatedMouseAgentOnXServerTest {
@@ -71,20 +41,6 @@ class CapsLockNoticeProcessTest : public SimulatedMouseAgentOnXServerTest {
     ASSERT_TRUE(agent->waitForLog("[addDevice] PID: 0x00024082")) << agent->log();
   }
 
-  // Caps Lock goes on until the notice is on the server; a press that came before the
-  // agent had set the keyboard up shows nothing, so caps lock goes off and on again until
-  // the notice comes.
-  bool capsLockShowsTheNotice() {
-    bool shown = false;
-    for (auto until = std::chrono::steady_clock::now() + kGuard; !shown && std::chrono::steady_clock::now() < until;) {
-      if (!receiver->command("capslock 0")) return false;
-      for (auto look = std::chrono::steady_clock::now() + 2s; !shown && std::chrono::steady_clock::now() < look;)
-        shown = greenLightPixels(server->name()) > 50;
-      if (!shown && !receiver->command("capslock 0")) return false;
-    }
-    return shown;
-  }
-
   std::unique_ptr<sdbus::IConnection> desktop;
   std::unique_ptr<ControlledReceiver> receiver;
   std::unique_ptr<AgentProcess> agent;
@@ -92,13 +48,13 @@ class CapsLockNoticeProcessTest : public SimulatedMouseAgentOnXServerTest {
 
 TEST_F(CapsLockNoticeProcessTest, CapsLockShowsOneNoticeWindowWithItsPictureThatGoesAgain) {
   ASSERT_NO_FATAL_FAILURE(startAgentWithKeyboard());
-  ASSERT_EQ(greenLightPixels(server->name()), 0);
-  ASSERT_TRUE(capsLockShowsTheNotice()) << agent->log();
+  ASSERT_EQ(capsLockLightPixels(server->name()), 0);
+  ASSERT_TRUE(capsLockShowsTheNotice(*receiver, server->name())) << agent->log();
   int outside = 0;
-  greenLightPixels(server->name(), &outside);
+  capsLockLightPixels(server->name(), &outside);
   EXPECT_EQ(outside, 0);
   // Its time is up: the window goes.
-  EXPECT_TRUE(eventually([&] { return greenLightPixels(server->name()) == 0; })) << agent->log();
+  EXPECT_TRUE(eventually([&] { return capsLockLightPixels(server->name()) == 0; })) << agent->log();
 
   agent->signal(SIGTERM);
   EXPECT_EQ(agent->wait(), 0) << agent->log();
@@ -112,20 +68,7 @@ TEST_F(CapsLockNoticeProcessTest, AfterTheXServerCameBackOnItsDisplayTheNoticeIs
   ASSERT_FALSE(server->name().empty()) << "Xvfb did not start";
   ::setenv("DISPLAY", server->name().c_str(), 1);
   ASSERT_NO_FATAL_FAILURE(startAgentWithKeyboard());
-  const std::string display = server->name();
-  server->kill();
-  ASSERT_TRUE(agent->waitForLog("] The X server of " + display + " went away: the agent's windows go on without it"))
-      << agent->log();
-  server = std::make_unique<corv::testing::PrivateXServer>(screen(), std::stoi(display.substr(1)));
-  ASSERT_EQ(server->name(), display);
-  ASSERT_TRUE(agent->waitForLog("The agent's windows open on the X server of " + display + " again")) << agent->log();
-  ASSERT_EQ(greenLightPixels(display), 0);
-
-  ASSERT_TRUE(capsLockShowsTheNotice()) << agent->log();
-  int outside = 0;
-  greenLightPixels(display, &outside);
-  EXPECT_EQ(outside, 0);
-  EXPECT_TRUE(eventually([&] { return greenLightPixels(display) == 0; })) << agent->log();
+  EXPECT_TRUE(afterTheServerCameBackTheNoticeComesAndGoes(server, screen(), *agent, *receiver)) << agent->log();
 
   agent->signal(SIGTERM);
   EXPECT_EQ(agent->wait(), 0) << agent->log();

@@ -24,6 +24,7 @@
 #include "CrossPlatform/plugin_manager/tests/TrustedKeyFolder.h"
 #include "testing/plugins/PluginPackageWriter.h"
 #include "Mac/Common/tests/PrivateXServer.h"
+#include "Mac/Daemon/plugins/tests/DialKeyboardPluginProfile.h"
 #include "Mac/Daemon/Utils/AgentNotifications.h"
 #include "Mac/Daemon/app/tests/SimulatedMouseAgent.h"
 #include "Platform/ipc/DaemonAccessClient.h"
@@ -32,8 +33,7 @@
 #include "testing/netns/NamespaceRig.h"
 
 // Last: Xlib's macros clash with names above.
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
+#include "Mac/Daemon/plugins/tests/ActiveWindow.h"
 
 namespace agent::testing {
 namespace {
@@ -42,36 +42,10 @@ using corv::testing::NamespaceRig;
 using corv::testing::RigProcess;
 
 constexpr const char* kHostedGUID = "b230b36c-c624-40e3-a120-5486fdf4df0e";  // on the agent's hosted list
-constexpr std::uint32_t kDialKeyboard = 0x6B350;
 constexpr std::uint16_t kPluginPort = 10134;
 // Where the agent sees the test's plug-ins folder (a folder of root's below "/"; only the
 // agent's own mount namespace sees it there).
 constexpr const char* kAgentsPluginsMount = "/mnt";
-
-// A window of the plug-in's process made the active one, as a window manager would.
-class ActiveWindow {
- public:
-  ActiveWindow(const std::string& display, pid_t pid) : display_(XOpenDisplay(display.c_str())) {
-    if (!display_) return;
-    const Window root = DefaultRootWindow(display_);
-    window_ = XCreateSimpleWindow(display_, root, 0, 0, 10, 10, 0, 0, 0);
-    unsigned long value = static_cast<unsigned long>(pid);
-    XChangeProperty(display_, window_, XInternAtom(display_, "_NET_WM_PID", False), XA_CARDINAL, 32, PropModeReplace,
-                    reinterpret_cast<unsigned char*>(&value), 1);
-    value = window_;
-    XChangeProperty(display_, root, XInternAtom(display_, "_NET_ACTIVE_WINDOW", False), XA_WINDOW, 32,
-                    PropModeReplace, reinterpret_cast<unsigned char*>(&value), 1);
-    XSync(display_, False);
-  }
-  ~ActiveWindow() {
-    if (display_) XCloseDisplay(display_);
-  }
-  bool made() const { return display_ && window_; }
-
- private:
-  Display* display_;
-  Window window_ = 0;
-};
 
 class PluginHostProcessTest : public SimulatedMouseAgentTest {
  protected:
@@ -101,25 +75,10 @@ class PluginHostProcessTest : public SimulatedMouseAgentTest {
     writeHostedPackage();
     ::chmod((trusted / "Plugins" / kHostedGUID).c_str(), 0755);
 
-    ASSERT_TRUE(plist::writePropertyListFile(home / ".config/corvane/com.corvane.tarsel.plist",
-                                             plist::Dictionary{{"InstalledPluginsFolder",
-                                                                std::string(kAgentsPluginsMount) + "/Plugins"}})
-                    .ok());
     // The keyboard's settings: a profile of the hosted plug-in for the interpreter the
-    // plug-in runs in, the dial's turn on its tool value.
-    const plist::Dictionary dial{
-        {"events", plist::Dictionary{{"rotate", plist::Dictionary{{"currentAssignment", 2}}}}},
-        {"taskMappings", plist::Dictionary{{"0x02", std::string(kHostedGUID) + ":changetoolvalue"}}}};
-    const plist::Dictionary profile{{"name", "Profile"}, {"pluginGUID", kHostedGUID}, {"whitelisted", true}};
-    char settings[64];
-    std::snprintf(settings, sizeof settings, ".config/corvane/com.corvane.manager.setting.%08x.plist", kDialKeyboard);
-    ASSERT_TRUE(plist::writePropertyListFile(
-                    home / settings,
-                    plist::Dictionary{{"0x4600", dial},
-                                      {"profilesEnabled", true},
-                                      {"profiles", plist::Dictionary{{"profileData",
-                                                                      plist::Dictionary{{interpreter, profile}}}}}})
-                    .ok());
+    // plug-in runs in.
+    ASSERT_TRUE(storeDialKeyboardPluginProfile(home.path(), std::string(kAgentsPluginsMount) + "/Plugins", kHostedGUID,
+                                               "Profile", interpreter));
   }
   void TearDown() override {
     plugin.reset();

@@ -53,7 +53,10 @@ inline bool eventually(const std::function<bool()>& condition, const std::functi
 // its agent, started in its namespace.
 class Computer {
  public:
-  Computer(const std::string& name, const std::string& screen) : display(screen), name_(name) {
+  // Its display on a number of its own, not the first free one: once a test ends it (as at a
+  // crash) no other test's server takes the number, where the agent's windows would open.
+  Computer(const std::string& name, const std::string& screen)
+      : display(std::move(*corv::testing::PrivateXServer::onDisplayOfItsOwn(screen))), name_(name) {
     std::filesystem::create_directories(folder());
     // The feature's and the peer layer's lines join the agent's in its log, for a failure's
     // report.
