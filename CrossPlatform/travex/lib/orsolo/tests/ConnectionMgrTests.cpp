@@ -77,9 +77,18 @@ TEST(ConnectionMgrTest, ConnectDisconnectAndShutdownStorm) {
     auto countsB = b.Connections().GetCounts();
     return a.Connections().GetCounts().pending == 0 && countsB.accepted == 0 && countsB.connected == 0;
   }));
+  // The storm's hellos may have spent A's handshake tokens at B (a slow run answers more of
+  // them): B's clock moves on until the bucket is full again.
+  b.clock->Advance(HandshakeBudget::kCapacity * HandshakeBudget::kRefillSeconds);
+  // Sockets the storm left connecting may still hold B's few places for A's address when
+  // this try arrives, and B refuses it: as the agent's reconnect does, A tries again once
+  // its try has ended.
   a.ConnectTo(b, deviceA);
-  ASSERT_TRUE(a.recorder->WaitFor(
-      [&] { return a.Connections().CheckConnection("host-b") && b.Connections().CheckConnection("host-a"); }));
+  ASSERT_TRUE(a.recorder->WaitFor([&] {
+    if (a.Connections().CheckConnection("host-b") && b.Connections().CheckConnection("host-a")) return true;
+    if (a.Connections().GetCounts().pending == 0 && !a.Connections().CheckConnection("host-b")) a.ConnectTo(b, deviceA);
+    return false;
+  }));
   EXPECT_EQ(a.Connections().GetCounts().connected, 1u);
   EXPECT_EQ(b.Connections().GetCounts().connected, 1u);
 }
