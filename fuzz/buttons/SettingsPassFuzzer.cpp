@@ -18,8 +18,8 @@
 #include "Mac/Daemon/actions/LinuxChords.h"
 #include "Mac/Daemon/actions/QBActionRegistry.h"
 #include "Mac/Daemon/actions/WindowCommands.h"
-#include "Mac/Daemon/buttons/QB1B04SpecialKeys.h"
-#include "Mac/Daemon/buttons/tests/SpecialKeysTestDoubles.h"
+#include "Mac/Daemon/buttons/QB1B04DivertedControls.h"
+#include "Mac/Daemon/buttons/tests/DivertedControlsTestDoubles.h"
 #include "Platform/plist/PropertyList.h"
 #include "Platform/runloop/ManualRunLoop.h"
 

@@ -13,7 +13,7 @@
 #include "CrossPlatform/vurov/Source/Feature1B04SpecialKeys.h"
 #include "Mac/Daemon/buttons/FeatureServicesClickAnalytics.h"
 #include "Mac/Daemon/buttons/QB1B04KeyEventsProtocol.h"
-#include "Mac/Daemon/buttons/QB1B04SpecialKeys.h"
+#include "Mac/Daemon/buttons/QB1B04DivertedControls.h"
 #include "Mac/Daemon/buttons/RawWheelScroller.h"
 #include "Mac/Daemon/buttons/SpecialKeysFeatureAccess.h"
 #include "Mac/Daemon/buttons/ControlsFeatureHost.h"

@@ -13,7 +13,7 @@
 #include "Mac/Daemon/actions/QBActionRegistry.h"
 #include "Mac/Daemon/buttons/QB1B04ControlConfiguration.h"
 #include "Mac/Daemon/buttons/QB1B04KeyChangeHandler.h"
-#include "Mac/Daemon/buttons/tests/SpecialKeysTestDoubles.h"
+#include "Mac/Daemon/buttons/tests/DivertedControlsTestDoubles.h"
 #include "Platform/runloop/ManualRunLoop.h"
 
 namespace {

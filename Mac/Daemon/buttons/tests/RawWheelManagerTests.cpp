@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "Mac/Daemon/buttons/QB1B04SpecialKeys.h"
-#include "Mac/Daemon/buttons/tests/SpecialKeysTestDoubles.h"
+#include "Mac/Daemon/buttons/QB1B04DivertedControls.h"
+#include "Mac/Daemon/buttons/tests/DivertedControlsTestDoubles.h"
 #include "Platform/runloop/ManualRunLoop.h"
 
 namespace {

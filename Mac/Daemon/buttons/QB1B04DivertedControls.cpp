@@ -1,4 +1,4 @@
-#include "Mac/Daemon/buttons/QB1B04SpecialKeys.h"
+#include "Mac/Daemon/buttons/QB1B04DivertedControls.h"
 
 #include "Mac/Daemon/buttons/SystemKeyRepeat.h"
 
