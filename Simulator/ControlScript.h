@@ -13,7 +13,7 @@
 
 #include "Platform/runloop/RunLoop.h"
 #include "Simulator/SimulatedDevice.h"
-#include "Simulator/SpecialKeysFeature.h"
+#include "Simulator/DivertedControlsFeature.h"
 
 namespace sim {
 

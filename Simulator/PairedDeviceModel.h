@@ -24,7 +24,7 @@
 #include "Simulator/FnInversionFeatures.h"
 #include "Simulator/HostSharedDevice.h"
 #include "Simulator/SimulatedReceiver.h"
-#include "Simulator/SpecialKeysFeature.h"
+#include "Simulator/DivertedControlsFeature.h"
 #include "Simulator/SupportedModels.h"
 
 namespace sim {

@@ -37,7 +37,7 @@
 #include "Simulator/GesturesFeature.h"
 #include "Simulator/Guarded.h"
 #include "Simulator/LightingFeatures.h"
-#include "Simulator/SpecialKeysFeature.h"
+#include "Simulator/DivertedControlsFeature.h"
 #include "Simulator/HiResWheelFeature.h"
 #include "Simulator/ThumbwheelFeature.h"
 #include "Simulator/VextorDevice.h"

@@ -13,14 +13,14 @@ corv_library(vurov_features STATIC
     Source/Feature1815HostsInfos.cpp
     Source/Feature1981KeyboardBacklight.cpp
     Source/Feature1982Backlight.cpp
-    Source/Feature1B04SpecialKeys.cpp
+    Source/Feature1B04DivertedControls.cpp
   PUBLIC_LIBS vurov_discovery)
 
 # Each feature against the simulator, over the HID layer.
 corv_test(vurov_features_tests
   SOURCES
     tests/FeatureRig.cpp tests/TsanExceptionPtr.cpp tests/SelfEndingThreadsWait.cpp
-    tests/SpecialKeysFeatureTest.cpp
+    tests/DivertedControlsFeatureTest.cpp
     tests/IdentityFeaturesTest.cpp
     tests/BatteryFeaturesTest.cpp
     tests/LightingFeaturesTest.cpp

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Simulator/LegacyButtonSwapFeature.h"
-#include "Simulator/LegacySpecialKeysFeature.h"
+#include "Simulator/LegacyDivertedControlsFeature.h"
 #include "Simulator/LegacyTouchpadFeature.h"
 
 namespace sim {

@@ -27,7 +27,7 @@
 #include <set>
 #include <vector>
 
-#include "Mac/Daemon/buttons/SpecialKeysFeatureAccess.h"
+#include "Mac/Daemon/buttons/DivertedControlsFeatureAccess.h"
 #include "Platform/plist/Value.h"
 
 class QB1B04KeyChangeHandler;

@@ -10,15 +10,15 @@
 #include <memory>
 #include <optional>
 
-#include "CrossPlatform/vurov/Source/Feature1B04SpecialKeys.h"
+#include "CrossPlatform/vurov/Source/Feature1B04DivertedControls.h"
 #include "Mac/Daemon/buttons/FeatureServicesClickAnalytics.h"
 #include "Mac/Daemon/buttons/QB1B04KeyEventsProtocol.h"
 #include "Mac/Daemon/buttons/QB1B04DivertedControls.h"
 #include "Mac/Daemon/buttons/RawWheelScroller.h"
-#include "Mac/Daemon/buttons/SpecialKeysFeatureAccess.h"
+#include "Mac/Daemon/buttons/DivertedControlsFeatureAccess.h"
 #include "Mac/Daemon/buttons/ControlsFeatureHost.h"
 #include "Mac/Daemon/features/QBFeatureImplementationFrame.h"
-#include "Mac/Daemon/features/QBSpecialKeysQuestions.h"
+#include "Mac/Daemon/features/QBDivertedControlsQuestions.h"
 
 class SystemKeyRepeat;
 class QB1B04EventsListener;

@@ -1,7 +1,7 @@
 #include "Mac/Daemon/features/QB2110FeatureImplementation.h"
 
 #include "Mac/Common/Settings/SettingsKeys.h"
-#include "Mac/Daemon/features/QBSpecialKeysQuestions.h"
+#include "Mac/Daemon/features/QBDivertedControlsQuestions.h"
 
 namespace {
 RegisterFeatureImplementation registerQB2110(

@@ -7,7 +7,7 @@
 #include "Mac/Daemon/gestures/DravikGestureDevice.h"
 #include "Mac/Daemon/gestures/GestureLog.h"
 #include "Mac/Daemon/gestures/PanAndDocumentHandlers.h"
-#include "Mac/Daemon/gestures/SpecialKeysGestureHandlers.h"
+#include "Mac/Daemon/gestures/DivertedControlGestureHandlers.h"
 
 using gesturelog::LogLevel;
 

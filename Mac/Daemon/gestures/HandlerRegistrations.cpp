@@ -8,7 +8,7 @@
 #include "Mac/Daemon/gestures/NavigationHandlers.h"
 #include "Mac/Daemon/gestures/NotificationCentreHandler.h"
 #include "Mac/Daemon/gestures/PanAndDocumentHandlers.h"
-#include "Mac/Daemon/gestures/SpecialKeysGestureHandlers.h"
+#include "Mac/Daemon/gestures/DivertedControlGestureHandlers.h"
 #include "Mac/Daemon/gestures/SwipeHandlers.h"
 #include "Mac/Daemon/gestures/ZoomHandlers.h"
 #include "Platform/input/DesktopGestureTranslator.h"

@@ -4,7 +4,7 @@
 
 #include "Platform/runloop/ManualRunLoop.h"
 #include "Simulator/LegacyButtonSwapFeature.h"
-#include "Simulator/LegacySpecialKeysFeature.h"
+#include "Simulator/LegacyDivertedControlsFeature.h"
 
 namespace driverclient {
 namespace {

@@ -23,7 +23,7 @@
 #include "Mac/Daemon/features/tests/RecordingFeatureServices.h"
 #include "Platform/input/OutputQueue.h"
 #include "Platform/input/RecordingSink.h"
-#include "Simulator/SpecialKeysFeature.h"
+#include "Simulator/DivertedControlsFeature.h"
 #include "testing/agent/PluginPackages.h"
 #include "CrossPlatform/plugin_manager/src/PluginManagerImpl.h"
 #include "CrossPlatform/plugin_manager/tests/ClientProcess.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Mac/Daemon/buttons/SpecialKeysFeatureAccess.h"
+#include "Mac/Daemon/buttons/DivertedControlsFeatureAccess.h"
 #include "Mac/Daemon/buttons/ControlsFeatureHost.h"
 
 class FakeSpecialKeys : public SpecialKeysFeatureAccess {

@@ -12,7 +12,7 @@
 #include "Mac/Daemon/features/hireswheel/QB2121FeatureImplementation.h"
 #include "Mac/Daemon/features/tests/FeatureScenarioRig.h"
 #include "Simulator/HiResWheelFeature.h"
-#include "Simulator/SpecialKeysFeature.h"
+#include "Simulator/DivertedControlsFeature.h"
 
 namespace agent_testing {
 namespace {

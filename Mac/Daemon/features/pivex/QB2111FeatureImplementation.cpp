@@ -1,7 +1,7 @@
 #include "Mac/Daemon/features/pivex/QB2111FeatureImplementation.h"
 
 #include "Mac/Common/OtherAdditions/ScopeTimer.h"
-#include "Mac/Daemon/features/QBSpecialKeysQuestions.h"
+#include "Mac/Daemon/features/QBDivertedControlsQuestions.h"
 
 namespace {
 RegisterFeatureImplementation registerQB2111(

@@ -11,10 +11,10 @@
 #include <optional>
 #include <vector>
 
-#include "CrossPlatform/vurov/Source/Feature1B04SpecialKeys.h"
+#include "CrossPlatform/vurov/Source/Feature1B04DivertedControls.h"
 #include "Mac/Daemon/features/QBFeatureImplementationFactory.h"
 #include "Mac/Daemon/features/QB2110FeatureImplementation.h"
-#include "Mac/Daemon/features/QBSpecialKeysQuestions.h"
+#include "Mac/Daemon/features/QBDivertedControlsQuestions.h"
 #include "Mac/Daemon/features/pivex/QB2111FeatureImplementation.h"
 #include "Mac/Daemon/features/tests/FeatureScenarioRig.h"
 #include "Simulator/PivexFeatures.h"

@@ -17,7 +17,7 @@
 #include "Platform/input/OutputQueue.h"
 #include "Platform/input/RecordingSink.h"
 #include "Simulator/IdentityFeatures.h"
-#include "Simulator/SpecialKeysFeature.h"
+#include "Simulator/DivertedControlsFeature.h"
 
 namespace agent_testing {
 namespace {

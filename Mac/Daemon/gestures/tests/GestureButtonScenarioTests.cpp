@@ -18,7 +18,7 @@
 #include "Mac/Daemon/gestures/QB6501FeatureImplementation.h"
 #include "Simulator/GesturesFeature.h"
 #include "Simulator/IdentityFeatures.h"
-#include "Simulator/SpecialKeysFeature.h"
+#include "Simulator/DivertedControlsFeature.h"
 
 namespace agent_testing {
 namespace {

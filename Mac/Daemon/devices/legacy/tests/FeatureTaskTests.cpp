@@ -10,7 +10,7 @@
 #include "Simulator/FnInversionFeatures.h"
 #include "Simulator/IdentityFeatures.h"
 #include "Simulator/LegacyButtonSwapFeature.h"
-#include "Simulator/LegacySpecialKeysFeature.h"
+#include "Simulator/LegacyDivertedControlsFeature.h"
 #include "Simulator/LegacyTouchpadFeature.h"
 #include "Simulator/LightingFeatures.h"
 

@@ -4,7 +4,7 @@
 #include "Mac/Daemon/devices/legacy/LegacyHIDTasks.h"
 #include "Mac/Daemon/devices/legacy/LegacyModels.h"
 #include "Mac/Daemon/devices/legacy/tests/LegacyRig.h"
-#include "Simulator/LegacySpecialKeysFeature.h"
+#include "Simulator/LegacyDivertedControlsFeature.h"
 
 using namespace legacytest;
 using namespace std::chrono_literals;

@@ -30,7 +30,7 @@
 #include "Platform/input/RecordingSink.h"
 #include "Simulator/ButtonSwapFeature.h"
 #include "Simulator/HiResWheelFeature.h"
-#include "Simulator/SpecialKeysFeature.h"
+#include "Simulator/DivertedControlsFeature.h"
 
 namespace {
 

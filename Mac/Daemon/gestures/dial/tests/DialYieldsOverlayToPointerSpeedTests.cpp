@@ -24,7 +24,7 @@
 #include "Mac/Daemon/gestures/tests/GestureTestRig.h"
 #include "Platform/defaults/UserDefaults.h"
 #include "Simulator/DialFeature.h"
-#include "Simulator/SpecialKeysFeature.h"
+#include "Simulator/DivertedControlsFeature.h"
 
 namespace {
 

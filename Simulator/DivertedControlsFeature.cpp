@@ -1,4 +1,4 @@
-#include "Simulator/SpecialKeysFeature.h"
+#include "Simulator/DivertedControlsFeature.h"
 
 #include <algorithm>
 

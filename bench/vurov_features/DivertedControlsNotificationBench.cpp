@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "CrossPlatform/vurov/Source/Device.h"
-#include "CrossPlatform/vurov/Source/Feature1B04SpecialKeys.h"
+#include "CrossPlatform/vurov/Source/Feature1B04DivertedControls.h"
 #include "CrossPlatform/vurov/Source/JobQueue.h"
 #include "CrossPlatform/vurov/Source/MacOS/MacOSBus.h"
 #include "CrossPlatform/vurov/Source/MacOS/tests/BusFixture.h"
@@ -32,7 +32,7 @@
 #include "Simulator/DeviceProfiles.h"
 #include "Simulator/FirmwareInfoFeature.h"
 #include "Simulator/SimulatedDevice.h"
-#include "Simulator/SpecialKeysFeature.h"
+#include "Simulator/DivertedControlsFeature.h"
 #include "bench/support/LatencyPercentiles.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "Simulator/LegacySpecialKeysFeature.h"
+#include "Simulator/LegacyDivertedControlsFeature.h"
 
 namespace sim {
 

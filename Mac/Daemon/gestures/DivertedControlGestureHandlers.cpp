@@ -1,4 +1,4 @@
-#include "Mac/Daemon/gestures/SpecialKeysGestureHandlers.h"
+#include "Mac/Daemon/gestures/DivertedControlGestureHandlers.h"
 
 #include "Mac/Daemon/gestures/QBGestureHandlerFactory.h"
 
