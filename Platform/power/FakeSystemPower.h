@@ -5,6 +5,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "Platform/power/SystemPower.h"
@@ -31,6 +32,7 @@ class FakeSystemPower : public SystemPower {
       std::lock_guard lock(mutex_);
       callback_ = {};
       ++deregistrations_;
+      deregisteredOn_ = std::this_thread::get_id();
     }
     changed_.notify_all();
   }
@@ -59,6 +61,10 @@ class FakeSystemPower : public SystemPower {
     std::lock_guard lock(mutex_);
     return acknowledged_;
   }
+  size_t acknowledgementCount() const {
+    std::lock_guard lock(mutex_);
+    return acknowledged_.size();
+  }
   // Waits (at most `limit`) until `count` acknowledgements were made.
   bool waitForAcknowledgements(size_t count, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
     std::unique_lock lock(mutex_);
@@ -72,6 +78,11 @@ class FakeSystemPower : public SystemPower {
     std::lock_guard lock(mutex_);
     return deregistrations_;
   }
+  // The thread of the last deregistration (the owner's end).
+  std::thread::id deregisteredOn() const {
+    std::lock_guard lock(mutex_);
+    return deregisteredOn_;
+  }
 
  private:
   mutable std::mutex mutex_;
@@ -80,6 +91,7 @@ class FakeSystemPower : public SystemPower {
   bool failRegistration_ = false;
   std::vector<uint64_t> acknowledged_;
   int deregistrations_ = 0;
+  std::thread::id deregisteredOn_;
 };
 
 }  // namespace power

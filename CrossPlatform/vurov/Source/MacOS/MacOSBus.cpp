@@ -121,13 +121,14 @@ MacOSBus::~MacOSBus() {
 
 template <class F>
 void MacOSBus::post(F f) {
-  safe_executor exec;
-  {
-    std::lock_guard lock(m_startMutex);
-    exec = m_executor;
-  }
+  safe_executor exec = queueExecutor();
   if (!exec) return;
   exec.run_impl(std::move(f), "").ignore();
+}
+
+safe_executor MacOSBus::queueExecutor() {
+  std::lock_guard lock(m_startMutex);
+  return m_executor;
 }
 
 void MacOSBus::on_subscribe(IIHardwareBus::PlugUnplug*) { lazyStart(); }
@@ -161,14 +162,19 @@ void MacOSBus::lazyStart() {
     // bound devices (a connect every one of them, a disconnect its own device), and
     // every change checks the pairing of the bus's devices.
     std::weak_ptr<MacOSBus> weak = weak_from_this();
-    auto changed = [weak](std::optional<bluetooth::PairedDevice> device) {
-      if (auto bus = weak.lock()) bus->post([weak, device] {
-          auto b = weak.lock();
-          if (!b) return;
-          if (device) b->onBluetoothDeviceChanged(*device);
-          VUROV_TRACE(kTag, 2, "Refreshing BT device states, on jobqueue");
-          b->refresh();
-        });
+    auto changed = [weak, queue = queueExecutor()](std::optional<bluetooth::PairedDevice> device) {
+      safe_executor exec = queue;
+      if (!exec) return;
+      exec.run_impl(
+              [weak, device] {
+                auto b = weak.lock();
+                if (!b) return;
+                if (device) b->onBluetoothDeviceChanged(*device);
+                VUROV_TRACE(kTag, 2, "Refreshing BT device states, on jobqueue");
+                b->refresh();
+              },
+              "MacOSBus::pairedChanged")
+          .ignore();
     };
     m_services.paired->setListener({[changed](const bluetooth::PairedDevice& d) { changed(d); },
                                     [changed](const std::string&) { changed(std::nullopt); }});
@@ -565,13 +571,17 @@ void MacOSBus::registerForSystemPower() {
     return;
   }
   std::weak_ptr<MacOSBus> weak = weak_from_this();
-  bool ok = power->registerForSystemPower([weak](power::Message message, uint64_t argument) {
-    auto bus = weak.lock();
-    if (!bus) return;  // the bus is gone: the message stays unanswered
-    bus->post([weak, message, argument] {
-      if (auto b = weak.lock()) b->onMySleepCallBack(message, argument);
-    });
-  });
+  bool ok = power->registerForSystemPower(
+      [weak, exec = queueExecutor()](power::Message message, uint64_t argument) mutable {
+        if (!exec) return;
+        // A message that finds the bus gone stays unanswered.
+        exec.run_impl(
+                [weak, message, argument] {
+                  if (auto b = weak.lock()) b->onMySleepCallBack(message, argument);
+                },
+                "MacOSBus::systemPower")
+            .ignore();
+      });
   if (!ok) {
     VUROV_TRACE(kTag, 0, "-power- IORegisterForSystemPower failed");
     return;

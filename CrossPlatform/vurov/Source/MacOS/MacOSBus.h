@@ -112,6 +112,10 @@ class MacOSBus : public IHardwareBus,
   size_t addKnownDevice(const std::shared_ptr<MacOSDevice>& device);
   template <class F>
   void post(F f);
+  // The bus's job queue, for the threads of the services the bus owns (power, pairing):
+  // they hand their messages over without taking the bus, so that the bus, and with it
+  // the service, never ends on the service's own thread.
+  safe_executor queueExecutor();
 
   Services m_services;
   std::weak_ptr<IDeviceManager> m_manager;

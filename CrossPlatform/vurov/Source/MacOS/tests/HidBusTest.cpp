@@ -1,8 +1,10 @@
 #include <sys/socket.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <mutex>
+#include <thread>
 
 #include "BusFixture.h"
 #include "CrossPlatform/vurov/Source/DeviceRequest.h"
@@ -293,6 +295,52 @@ TEST_F(HidBusTest, SleepAndWakeTellDevicesSubscribersAndAcknowledge) {
   EXPECT_EQ(events->snapshot(), (std::vector<std::string>{"plug sim:usb-1", "power 1", "power 0"}));
   bus.reset();  // the last holder may be a job still running: the bus goes with it
   EXPECT_TRUE(power->waitForDeregistrations(1));
+}
+
+// The power service delivers on a thread of its own, which cannot end the service (it
+// would join itself): a message arriving while the bus's last holder lets go must not
+// leave the bus to end on that thread.
+TEST_F(HidBusTest, ABusLetGoWhileAPowerMessageArrivesNeverEndsOnTheDeliveringThread) {
+  // Messages keep arriving, at most a few dozen ahead of the bus's answers (those a bus
+  // had not answered when it ended stay unanswered).
+  std::atomic<bool> delivering{true};
+  std::thread deliverer([&] {
+    int64_t delivered = 0;
+    int ended = 0;
+    while (delivering) {
+      if (power->deregistrations() != ended) {
+        ended = power->deregistrations();
+        delivered = int64_t(power->acknowledgementCount());
+      }
+      if (delivered - int64_t(power->acknowledgementCount()) < 32 &&
+          power->deliver(power::Message::CanSleep, uint64_t(delivered) + 1))
+        ++delivered;
+      std::this_thread::yield();
+    }
+  });
+  struct Joined {
+    std::atomic<bool>& flag;
+    std::thread& thread;
+    ~Joined() {
+      flag = false;
+      thread.join();
+    }
+  } joined{delivering, deliverer};
+  const std::thread::id delivererId = deliverer.get_id();
+  int endedOnTheDeliverer = 0;
+  for (int round = 1; round <= 150; ++round) {
+    startBus();
+    ASSERT_TRUE(power->registered());
+    ASSERT_TRUE(power->waitForAcknowledgements(power->acknowledgementCount() + 1)) << "round " << round;
+    events.reset();
+    std::weak_ptr<MacOSBus> ending = bus;
+    bus.reset();
+    ASSERT_TRUE(power->waitForDeregistrations(round)) << "round " << round;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!ending.expired() && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+    if (power->deregisteredOn() == delivererId) ++endedOnTheDeliverer;
+  }
+  EXPECT_EQ(endedOnTheDeliverer, 0);
 }
 
 TEST_F(HidBusTest, DisconnectedPairedBluetoothDevicesAreListedOnce) {
