@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -32,7 +33,54 @@ Outcome outcomeOf(future<void> f) {
   }
 }
 
-class HidBusTest : public BusFixture {};
+// Runs `step` over and over on a thread of its own until it goes.
+class RepeatingThread {
+ public:
+  explicit RepeatingThread(std::function<void()> step)
+      : thread_([this, step = std::move(step)] {
+          while (running_) {
+            step();
+            std::this_thread::yield();
+          }
+        }) {}
+  ~RepeatingThread() {
+    running_ = false;
+    thread_.join();
+  }
+  std::thread::id id() const { return thread_.get_id(); }
+
+ private:
+  std::atomic<bool> running_{true};
+  std::thread thread_;
+};
+
+class HidBusTest : public BusFixture {
+ protected:
+  // Starts the bus and lets go of it `rounds` times while `service` delivers to it (`started`
+  // runs after each start); the count of rounds whose bus ended on the service's thread, as
+  // the bus's deregistration from the power service shows it. Failures are reported; -1 then.
+  int roundsEndedOn(const RepeatingThread& service, int rounds, const std::function<bool()>& started) {
+    int endedThere = 0;
+    for (int round = 1; round <= rounds; ++round) {
+      startBus();
+      if (!power->registered() || !started()) {
+        ADD_FAILURE() << "round " << round << ": the bus did not start";
+        return -1;
+      }
+      events.reset();
+      std::weak_ptr<MacOSBus> ending = bus;
+      bus.reset();
+      if (!power->waitForDeregistrations(round)) {
+        ADD_FAILURE() << "round " << round << ": the bus did not end";
+        return -1;
+      }
+      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      while (!ending.expired() && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+      if (power->deregisteredOn() == service.id()) ++endedThere;
+    }
+    return endedThere;
+  }
+};
 
 TEST_F(HidBusTest, DeviceArrivesIsAnnouncedOpenedAndAnswersAPingRequest) {
   attach(sim::usbDevice("sim:usb-1", 0xC33A));
@@ -303,44 +351,31 @@ TEST_F(HidBusTest, SleepAndWakeTellDevicesSubscribersAndAcknowledge) {
 TEST_F(HidBusTest, ABusLetGoWhileAPowerMessageArrivesNeverEndsOnTheDeliveringThread) {
   // Messages keep arriving, at most a few dozen ahead of the bus's answers (those a bus
   // had not answered when it ended stay unanswered).
-  std::atomic<bool> delivering{true};
-  std::thread deliverer([&] {
-    int64_t delivered = 0;
-    int ended = 0;
-    while (delivering) {
-      if (power->deregistrations() != ended) {
-        ended = power->deregistrations();
-        delivered = int64_t(power->acknowledgementCount());
-      }
-      if (delivered - int64_t(power->acknowledgementCount()) < 32 &&
-          power->deliver(power::Message::CanSleep, uint64_t(delivered) + 1))
-        ++delivered;
-      std::this_thread::yield();
+  int64_t delivered = 0;
+  int ended = 0;
+  RepeatingThread deliverer([&] {
+    if (power->deregistrations() != ended) {
+      ended = power->deregistrations();
+      delivered = int64_t(power->acknowledgementCount());
     }
+    if (delivered - int64_t(power->acknowledgementCount()) < 32 &&
+        power->deliver(power::Message::CanSleep, uint64_t(delivered) + 1))
+      ++delivered;
   });
-  struct Joined {
-    std::atomic<bool>& flag;
-    std::thread& thread;
-    ~Joined() {
-      flag = false;
-      thread.join();
-    }
-  } joined{delivering, deliverer};
-  const std::thread::id delivererId = deliverer.get_id();
-  int endedOnTheDeliverer = 0;
-  for (int round = 1; round <= 150; ++round) {
-    startBus();
-    ASSERT_TRUE(power->registered());
-    ASSERT_TRUE(power->waitForAcknowledgements(power->acknowledgementCount() + 1)) << "round " << round;
-    events.reset();
-    std::weak_ptr<MacOSBus> ending = bus;
-    bus.reset();
-    ASSERT_TRUE(power->waitForDeregistrations(round)) << "round " << round;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!ending.expired() && std::chrono::steady_clock::now() < until) std::this_thread::yield();
-    if (power->deregisteredOn() == delivererId) ++endedOnTheDeliverer;
-  }
-  EXPECT_EQ(endedOnTheDeliverer, 0);
+  EXPECT_EQ(roundsEndedOn(deliverer, 150,
+                          [&] { return power->waitForAcknowledgements(power->acknowledgementCount() + 1); }),
+            0);
+}
+
+// The same for the pairing service, whose changes (a device paired, connected, gone) come
+// on its own thread too.
+TEST_F(HidBusTest, ABusLetGoWhileAPairingChangeArrivesNeverEndsOnTheReportingThread) {
+  bool connected = false;
+  RepeatingThread reporter([&] {
+    connected = !connected;
+    paired->put({"c4:0a:1b:2c:3d:4e", "Mouse", true, connected, false, std::nullopt});
+  });
+  EXPECT_EQ(roundsEndedOn(reporter, 150, [] { return true; }), 0);
 }
 
 TEST_F(HidBusTest, DisconnectedPairedBluetoothDevicesAreListedOnce) {
