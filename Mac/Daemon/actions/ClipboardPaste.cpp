@@ -69,5 +69,11 @@ bool ClipboardPaste::paste(const std::string& text, const std::shared_ptr<clipbo
 
 void ClipboardPaste::restore() {
   const std::shared_ptr<Pending> due = std::move(pending_);
+  // Something copied since the paste (here or on another computer) is the user's newest
+  // content: it stays, and the kept one goes.
+  if (due->clipboard->read(clipboard::Clipboard::kPastedTextType) != due->text) {
+    corv::trace(kTag, 1, "-- the clipboard changed after the paste: what it holds now stays");
+    return;
+  }
   due->clipboard->restore(due->kept);
 }

@@ -7,7 +7,8 @@
 // the user had before the first of them: while the clipboard still holds the earlier
 // paste's text, a later paste keeps no copy of it, moves the putting back to half a
 // second after itself, and the user's content is put back once. Something the user
-// copied in between is what the later paste keeps and puts back.
+// copied in between is what the later paste keeps and puts back; something copied after
+// the last paste, before the putting back, stays on the clipboard.
 
 #include <chrono>
 #include <memory>

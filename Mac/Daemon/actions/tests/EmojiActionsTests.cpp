@@ -132,6 +132,27 @@ TEST_F(EmojiActions, ACopyBetweenPastesIsWhatComesBack) {
   EXPECT_EQ(clipboard->contents, (clipboard::Contents{{"text/plain", "copied in between"}}));
 }
 
+// Something copied after the paste, before the half second is over, is the user's newest
+// content: it stays (here as text, or as another computer's offer).
+TEST_F(EmojiActions, ACopyAfterThePasteStaysOnTheClipboard) {
+  clipboard->contents = {{"text/plain", "the user's own"}};
+  pressAndRelease(219, plist::Value::dict({{"emojidata", "😄"}}));
+  loop.advance(200ms);
+  clipboard->contents = {{"text/plain", "copied after the paste"}};
+  loop.advance(2s);
+  EXPECT_EQ(clipboard->contents, (clipboard::Contents{{"text/plain", "copied after the paste"}}));
+
+  pressAndRelease(219, plist::Value::dict({{"emojidata", "😂"}}));
+  loop.advance(200ms);
+  auto offer = std::make_shared<clipboard::Offer>();
+  offer->types = {"UTF8_STRING"};
+  offer->provide = [](const std::string&, clipboard::Reply reply) { reply(std::string("from afar")); };
+  ASSERT_TRUE(clipboard->offer(offer));
+  loop.advance(2s);
+  EXPECT_TRUE(clipboard->offering());
+  EXPECT_EQ(clipboard->save().offer, offer);
+}
+
 // Another computer's content offered on the clipboard (its data made only when pasted):
 // the emoji is typed, and the offer comes back as an offer, its data never asked for.
 TEST_F(EmojiActions, AnOfferOnTheClipboardComesBackWithoutItsData) {
