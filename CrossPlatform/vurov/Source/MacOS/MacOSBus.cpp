@@ -131,6 +131,18 @@ safe_executor MacOSBus::queueExecutor() {
   return m_executor;
 }
 
+template <class F>
+void MacOSBus::handOver(const safe_executor& queue, const std::weak_ptr<MacOSBus>& bus, const char* name, F work) {
+  if (!queue) return;
+  queue
+      .run_impl(
+          [bus, work = std::move(work)] {
+            if (auto b = bus.lock()) work(*b);
+          },
+          name)
+      .ignore();
+}
+
 void MacOSBus::on_subscribe(IIHardwareBus::PlugUnplug*) { lazyStart(); }
 
 void MacOSBus::onConfigChanged(ConfigItem item, bool value) {
@@ -163,18 +175,11 @@ void MacOSBus::lazyStart() {
     // every change checks the pairing of the bus's devices.
     std::weak_ptr<MacOSBus> weak = weak_from_this();
     auto changed = [weak, queue = queueExecutor()](std::optional<bluetooth::PairedDevice> device) {
-      safe_executor exec = queue;
-      if (!exec) return;
-      exec.run_impl(
-              [weak, device] {
-                auto b = weak.lock();
-                if (!b) return;
-                if (device) b->onBluetoothDeviceChanged(*device);
-                VUROV_TRACE(kTag, 2, "Refreshing BT device states, on jobqueue");
-                b->refresh();
-              },
-              "MacOSBus::pairedChanged")
-          .ignore();
+      handOver(queue, weak, "MacOSBus::pairedChanged", [device](MacOSBus& b) {
+        if (device) b.onBluetoothDeviceChanged(*device);
+        VUROV_TRACE(kTag, 2, "Refreshing BT device states, on jobqueue");
+        b.refresh();
+      });
     };
     m_services.paired->setListener({[changed](const bluetooth::PairedDevice& d) { changed(d); },
                                     [changed](const std::string&) { changed(std::nullopt); }});
@@ -571,17 +576,11 @@ void MacOSBus::registerForSystemPower() {
     return;
   }
   std::weak_ptr<MacOSBus> weak = weak_from_this();
-  bool ok = power->registerForSystemPower(
-      [weak, exec = queueExecutor()](power::Message message, uint64_t argument) mutable {
-        if (!exec) return;
-        // A message that finds the bus gone stays unanswered.
-        exec.run_impl(
-                [weak, message, argument] {
-                  if (auto b = weak.lock()) b->onMySleepCallBack(message, argument);
-                },
-                "MacOSBus::systemPower")
-            .ignore();
-      });
+  bool ok = power->registerForSystemPower([weak, queue = queueExecutor()](power::Message message, uint64_t argument) {
+    // A message that finds the bus gone stays unanswered.
+    handOver(queue, weak, "MacOSBus::systemPower",
+             [message, argument](MacOSBus& b) { b.onMySleepCallBack(message, argument); });
+  });
   if (!ok) {
     VUROV_TRACE(kTag, 0, "-power- IORegisterForSystemPower failed");
     return;

@@ -112,10 +112,12 @@ class MacOSBus : public IHardwareBus,
   size_t addKnownDevice(const std::shared_ptr<MacOSDevice>& device);
   template <class F>
   void post(F f);
-  // The bus's job queue, for the threads of the services the bus owns (power, pairing):
-  // they hand their messages over without taking the bus, so that the bus, and with it
-  // the service, never ends on the service's own thread.
   safe_executor queueExecutor();
+  // For the threads of the services the bus owns (power, pairing): runs `work` on the bus
+  // on `queue`, the bus's job queue, without taking the bus on the calling thread, so that
+  // the bus, and with it the service, never ends on the service's own thread.
+  template <class F>
+  static void handOver(const safe_executor& queue, const std::weak_ptr<MacOSBus>& bus, const char* name, F work);
 
   Services m_services;
   std::weak_ptr<IDeviceManager> m_manager;
