@@ -9,6 +9,7 @@
 
 #include "CrossPlatform/travex/lib/core_cpp/Subscriber.h"
 #include "CrossPlatform/travex/lib/orsolo/src/ConnectionMgr.h"
+#include "CrossPlatform/travex/lib/orsolo/src/HandshakeBudget.h"
 #include "CrossPlatform/travex/src/MouseMonitorThread.h"
 #include "CrossPlatform/travex/src/TravexKeyboardLink.h"
 #include "CrossPlatform/travex/src/tests/PeerComputer.h"
@@ -192,9 +193,11 @@ TEST_F(HostSwitchRoad, ResigningOnADropsItsConnectionToBAndBecomingActiveFindsIt
                        "been disconnected") >= 1;
   }));
   // Some time later (discovery datagrams carry their sender's time: the same ones sent again
-  // within a second are copies that each host takes once).
-  a.host.clock->Advance(5);
-  b.host.clock->Advance(5);
+  // within a second are copies that each host takes once). Every computer of the test speaks
+  // from the loopback address, and a slow run's handshakes may have spent the other's tokens
+  // for it: the clocks move on until the buckets are full again.
+  a.host.clock->Advance(orsolo::HandshakeBudget::kCapacity * orsolo::HandshakeBudget::kRefillSeconds);
+  b.host.clock->Advance(orsolo::HandshakeBudget::kCapacity * orsolo::HandshakeBudget::kRefillSeconds);
   a.In([&] { a.travexFacade->SessionDidBecomeActive(); });
   a.discoveryMayEnd = false;
   a.In([&] { Peer(a)->StartDiscovery(true); });
