@@ -42,11 +42,23 @@ void QB40A3FeatureImplementation::onConnected(bool settingsRetained) {
   corv::trace(kTag, 3,
               "-- fnInversion state on device has changed compared to our own cached value. Updating settings and "
               "notifying UI.");
-  onFLockChangeHostIndexInversionStateInversionDefaultStateInversionCapabilitiesMask(host, inverted, true, 0);
+  // Nobody pressed Fn lock: the setting follows the keyboard without a notice.
+  takeDeviceState(host, inverted);
 }
 
 void QB40A3FeatureImplementation::onFLockChangeHostIndexInversionStateInversionDefaultStateInversionCapabilitiesMask(
     short hostIndex, bool inversionState, bool, int) {
+  const bool useStandard = takeDeviceState(hostIndex, inversionState);
+  const auto& models = fnLockNoticeModels();
+  if (std::find(models.begin(), models.end(), featureDevice().modelId()) == models.end()) return;
+  QBFeatureNotice notice;
+  notice.kind = QBFeatureNotice::Kind::FunctionalLock;
+  notice.value = useStandard ? 1 : 0;
+  if (!QBFeatureServices::shared().postNotice(notice))
+    corv::trace(kTag, 0, "[QB40A3FeatureImplementation onFLockChangeHostIndex] ERROR -- Fn lock OSD not handled!\n");
+}
+
+bool QB40A3FeatureImplementation::takeDeviceState(short hostIndex, bool inversionState) {
   corv::trace(kTag, 3, "[QB40A3FeatureImplementation onFLockChangeHostIndex: %d inversionState]", hostIndex);
   const bool useStandard = !inversionState;
   const plist::Dictionary changed{{kDaemonKeyFnKeyInversion, useStandard}};
@@ -60,12 +72,5 @@ void QB40A3FeatureImplementation::onFLockChangeHostIndexInversionStateInversionD
               useStandard ? "useFKeysAsStandard = 1" : "useFKeysAsStandard = 0");
   featureDevice().agentReports().postDaemonNotificationPidUnitIdExtendedModelIdData(
       kDeviceChangedSettingsNotification, device.modelId(), device.unitId(), device.extendedModelId(), changed);
-
-  const auto& models = fnLockNoticeModels();
-  if (std::find(models.begin(), models.end(), device.modelId()) == models.end()) return;
-  QBFeatureNotice notice;
-  notice.kind = QBFeatureNotice::Kind::FunctionalLock;
-  notice.value = useStandard ? 1 : 0;
-  if (!QBFeatureServices::shared().postNotice(notice))
-    corv::trace(kTag, 0, "[QB40A3FeatureImplementation onFLockChangeHostIndex] ERROR -- Fn lock OSD not handled!\n");
+  return useStandard;
 }

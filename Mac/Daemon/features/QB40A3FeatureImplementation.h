@@ -3,7 +3,9 @@
 // the keyboard's Fn inversion and listens to it: Fn lock toggled on the keyboard, or a
 // keyboard that connects in another state than the setting, changes the setting (stored,
 // cached so the next setup writes nothing back, the settings window told with
-// notification type 7), with the Fn-lock notice on one keyboard family.
+// notification type 7). Only a toggle the keyboard reports shows the Fn-lock notice, on
+// one keyboard family: a keyboard found in another state at connection changes the
+// setting silently.
 
 #include <vector>
 
@@ -55,4 +57,9 @@ class QB40A3FeatureImplementation
   void onDisconnected() override { unsubscribeListener(); }
   void onFLockChangeHostIndexInversionStateInversionDefaultStateInversionCapabilitiesMask(
       short hostIndex, bool inversionState, bool inversionDefaultState, int inversionCapabilitiesMask) override;
+
+ private:
+  // The keyboard's state into the setting (cached, stored, the settings window told); the
+  // setting's new value.
+  bool takeDeviceState(short hostIndex, bool inversionState);
 };

@@ -1,8 +1,9 @@
 // The three Fn-inversion implementations against simulated keyboards: the setting is
 // written negated and only when it changed; Fn lock toggled on a per-host keyboard, or a
 // keyboard connecting in another state, changes the setting (stored, the settings window
-// told, the notice on its family) and the next setup writes nothing; a refused write is
-// redone at the next setup; an unreadable state leaves the setting alone.
+// told, the notice on its family for a toggle the keyboard reported) and the next setup
+// writes nothing; a refused write is redone at the next setup; an unreadable state leaves
+// the setting alone.
 
 #include <gtest/gtest.h>
 
@@ -136,12 +137,14 @@ TEST_F(FnInversionScenario, FnLockOnTheKeyboardBecomesTheSetting) {
   EXPECT_FALSE(inverted());
 }
 
-// A keyboard connecting with inversion on while the setting says standard keys.
+// A keyboard of the notice family connecting with inversion on while the setting says
+// standard keys: nobody pressed Fn lock, so no notice.
 TEST_F(FnInversionScenario, KeyboardConnectingInAnotherStateWinsUnlessItCannotBeRead) {
   setInverted(true);
-  Model model = keyboard(sim::fnInversionHostsFeature(fn));
-  auto* impl = connectedImplementation<QB40A3FeatureImplementation>(model);
+  Model model = keyboard(sim::fnInversionHostsFeature(fn), 0xB363);
+  auto* impl = connectedImplementation<QB40A3FeatureImplementation>(model, 0xB363);
   ASSERT_TRUE(impl);
+  ASSERT_EQ(connected->modelId(), 0x2B363u);
   struct Case {
     const char* what;
     bool readFails;
@@ -162,7 +165,7 @@ TEST_F(FnInversionScenario, KeyboardConnectingInAnotherStateWinsUnlessItCannotBe
     EXPECT_EQ(storedSetting(), c.settingAfter);
     EXPECT_EQ(agent->callsStartingWith("notification 7").size(), c.told);
   }
-  EXPECT_TRUE(services->notices.empty());  // model 0x24082 is outside the notice family
+  EXPECT_TRUE(services->notices.empty());
 }
 
 TEST(FnInversionDefaults, PerClassAndModel) {
