@@ -1,0 +1,101 @@
+// The limit on lines others can cause, on a fake clock: a line per source and interval,
+// the count of those held back on the next one, sources apart, and a bound on the sources
+// followed however many come.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Platform/log/LogRateLimiter.h"
+
+namespace platform_log {
+namespace {
+
+using namespace std::chrono_literals;
+
+class FakeClock {
+ public:
+  LogRateLimiter::Clock clock() {
+    return [this] { return std::chrono::steady_clock::time_point(std::chrono::nanoseconds(now_.load())); };
+  }
+  void advance(std::chrono::nanoseconds by) { now_ += by.count(); }
+
+ private:
+  std::atomic<std::int64_t> now_{std::chrono::nanoseconds(1h).count()};
+};
+
+TEST(LogRateLimiter, OneLineASourceAndIntervalWithTheCountHeldBack) {
+  // Each step: time passed before it, the source, what admit answers.
+  const struct Step {
+    std::chrono::milliseconds after;
+    const char* source;
+    std::optional<std::uint64_t> admitted;
+  } steps[] = {
+      {0ms, "uid 1000", 0},
+      {0ms, "uid 1000", std::nullopt},
+      {59'999ms, "uid 1000", std::nullopt},
+      {0ms, "uid 65534", 0},  // another source has its own interval
+      {1ms, "uid 1000", 2},   // the interval is over: two were held back
+      {1ms, "uid 1000", std::nullopt},
+      {59'999ms, "uid 65534", 0},  // nothing was held back for this one
+      {0ms, "uid 1000", 1},
+      {120s, "uid 1000", 0},
+  };
+  FakeClock time;
+  LogRateLimiter limiter(60s, time.clock());
+  int index = 0;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(index++);
+    time.advance(step.after);
+    EXPECT_EQ(limiter.admit(step.source), step.admitted);
+  }
+}
+
+TEST(LogRateLimiter, ManySourcesCostAtMostOneLineEachFollowedAndOneForTheRest) {
+  FakeClock time;
+  LogRateLimiter limiter(60s, time.clock());
+  constexpr int kSources = 20'000;
+  int written = 0;
+  for (int round = 0; round < 3; ++round)
+    for (int source = 0; source < kSources; ++source)
+      if (limiter.admit("connection " + std::to_string(source))) ++written;
+  EXPECT_EQ(written, static_cast<int>(LogRateLimiter::kMaxSources) + 1);
+
+  // Once they have been quiet for an interval, the sources followed make room for new ones.
+  time.advance(60s);
+  EXPECT_EQ(limiter.admit("newcomer a"), std::optional<std::uint64_t>(0));
+  EXPECT_EQ(limiter.admit("newcomer a"), std::nullopt);
+  EXPECT_EQ(limiter.admit("newcomer b"), std::optional<std::uint64_t>(0));
+}
+
+TEST(LogRateLimiter, TheNoteTellsTheCountOnlyWhenLinesWereHeldBack) {
+  EXPECT_EQ(LogRateLimiter::heldBackNote(0), "");
+  EXPECT_EQ(LogRateLimiter::heldBackNote(1), " (1 more like it held back)");
+  EXPECT_EQ(LogRateLimiter::heldBackNote(88000), " (88000 more like it held back)");
+}
+
+TEST(LogRateLimiter, ThreadsOfOneSourceShareItsLimitAndCount) {
+  FakeClock time;
+  LogRateLimiter limiter(60s, time.clock());
+  constexpr int kThreads = 4, kLines = 1000;
+  std::atomic<int> admitted{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([&] {
+      for (int i = 0; i < kLines; ++i)
+        if (limiter.admit("uid 65534")) ++admitted;
+    });
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(admitted.load(), 1);
+  time.advance(60s);
+  EXPECT_EQ(limiter.admit("uid 65534"), std::optional<std::uint64_t>(kThreads * kLines - 1));
+}
+
+}  // namespace
+}  // namespace platform_log
