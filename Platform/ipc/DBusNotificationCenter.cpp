@@ -251,7 +251,8 @@ class DBusNotificationCenter::Bus {
       return;
     }
     // Nothing the sender wrote goes into the line.
-    refusals_.refused("from " + sender, [&] {
+    // One count for all the connections of a user.
+    refusals_.refused("from " + RefusalLog::user(credentials ? std::optional(credentials->uid) : std::nullopt), [&] {
       return "refused a notification from " + sender + " (uid " +
              (credentials ? std::to_string(credentials->uid) : std::string("unknown")) + ")";
     });

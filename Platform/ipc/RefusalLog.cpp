@@ -17,6 +17,10 @@ std::string RefusalLog::countLine(const std::string& kind, std::uint64_t count) 
   return "refused " + std::to_string(count) + " more " + what_ + " " + kind + " in the minute after the first";
 }
 
+std::string RefusalLog::user(std::optional<uid_t> uid) {
+  return uid ? "user " + std::to_string(*uid) : std::string("a user the bus cannot tell");
+}
+
 void RefusalLog::refused(const std::string& kind, const std::function<std::string()>& line) {
   const auto now = clock_();
   std::uint64_t carried = 0;

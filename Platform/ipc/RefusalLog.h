@@ -3,12 +3,16 @@
 // sender's calls of one method): the first refusal of a kind is logged as it comes, those
 // after it within the minute are only counted, and their number is told at the end of the
 // kind's next line (after the minute), or in a line of its own once the minute is over and
-// a refusal of another kind comes, or when the log ends. A sender's flood of calls or
-// notifications costs a line a minute, not a line each.
+// a refusal of another kind comes, or when the log ends. A kind names the refused user,
+// not a connection: a user's flood of calls or notifications costs a line a minute, not a
+// line each, however many connections it opens.
+
+#include <sys/types.h>
 
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -31,9 +35,12 @@ class RefusalLog {
   RefusalLog(const RefusalLog&) = delete;
   RefusalLog& operator=(const RefusalLog&) = delete;
 
-  // One refusal of `kind` ("from :1.42", "of setX from :1.42"); `line` makes its line,
-  // asked for only when it is written.
+  // One refusal of `kind` ("from user 1000", "of setX from user 1000"); `line` makes its
+  // line, asked for only when it is written.
   void refused(const std::string& kind, const std::function<std::string()>& line);
+
+  // The user a refusal's kind names: "user 1000", or "a user the bus cannot tell".
+  static std::string user(std::optional<uid_t> uid);
 
  private:
   struct Window {

@@ -45,7 +45,7 @@ void SenderGate::admit(const sdbus::MethodCall& call, const std::string& name, S
   const std::string sender = call.getSender();
   if (auto known = senderUids_.find(sender); known != senderUids_.end()) {
     if (auto refusal = refusalFor(known->second))
-      refuse(call, name, *refusal);
+      refuse(call, name, known->second, *refusal);
     else
       serve(call);
     return;
@@ -78,7 +78,7 @@ void SenderGate::verdict(const std::string& sender, std::optional<uid_t> uid) {
   if (node.empty()) return;
   for (auto& waiting : node.mapped()) {
     if (refusal) {
-      refuse(waiting.call, waiting.name, *refusal);
+      refuse(waiting.call, waiting.name, uid, *refusal);
       continue;
     }
     if (!uid && log_)
@@ -88,10 +88,13 @@ void SenderGate::verdict(const std::string& sender, std::optional<uid_t> uid) {
   }
 }
 
-void SenderGate::refuse(const sdbus::MethodCall& call, const std::string& name, const std::string& why) {
+void SenderGate::refuse(const sdbus::MethodCall& call, const std::string& name, std::optional<uid_t> uid,
+                        const std::string& why) {
   ++refused_;
   const std::string sender = call.getSender();
-  refusals_.refused("of " + name + " from " + sender, [&] { return "refused " + name + " from " + sender + ": " + why; });
+  // A user's connections share one count: opening a connection a call costs no line more.
+  refusals_.refused("of " + name + " from " + RefusalLog::user(uid),
+                    [&] { return "refused " + name + " from " + sender + ": " + why; });
   answerWithError(call, kAccessDenied, "calls are accepted from the same user only");
 }
 

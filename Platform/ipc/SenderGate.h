@@ -3,8 +3,8 @@
 // (org.freedesktop.DBus.GetConnectionUnixUser and GetConnectionUnixProcessID, cached per
 // unique name) and the call is served once its user is known to be the accepted one, at
 // once when it is known already; calls of other users are answered with
-// org.freedesktop.DBus.Error.AccessDenied and never served. A sender's refusals of one
-// method are logged a line a minute with their count (RefusalLog.h).
+// org.freedesktop.DBus.Error.AccessDenied and never served. The refusals of one method to
+// the connections of one user are logged a line a minute with their count (RefusalLog.h).
 //
 // A caller that sends a call without waiting and leaves the bus at once is gone before its
 // user can be asked for: the bus relays no credentials with a message and forgets a
@@ -58,7 +58,7 @@ class SenderGate {
   void verdict(const std::string& sender, std::optional<uid_t> uid);
   // Why a call of `uid`'s connection is refused; nullopt when it is served.
   std::optional<std::string> refusalFor(uid_t uid) const;
-  void refuse(const sdbus::MethodCall& call, const std::string& name, const std::string& why);
+  void refuse(const sdbus::MethodCall& call, const std::string& name, std::optional<uid_t> uid, const std::string& why);
   void answerWithError(const sdbus::MethodCall& call, const std::string& errorName, const std::string& text);
 
   sdbus::IConnection& connection_;

@@ -278,8 +278,42 @@ TEST_F(DBusCenter, ARefusedSendersFloodIsOneLineAMinuteWithItsCount) {
   EXPECT_EQ(logged(), (std::vector<std::string>{refusal, refusal + " (and 999 more notifications in the minute before)"}));
   center.reset();
   EXPECT_EQ(logged().back(),
-            "refused 2 more notifications from " + flooder.uniqueName() + " in the minute after the first");
+            "refused 2 more notifications from user " + std::to_string(::geteuid() + 1000) +
+                " in the minute after the first");
   EXPECT_EQ(objects, (std::vector<std::string>{"own", "own"}));
+}
+
+// Fifty connections of another user, a notification each, cost the line of the first: the
+// count of the others is told with the user, not with a connection.
+TEST_F(DBusCenter, RefusedNotificationsOfManyConnectionsOfOneUserAreOneLineWithTheirCount) {
+  constexpr int kConnections = 50;
+  auto opts = options();
+  opts.clock = [] { return std::chrono::steady_clock::time_point(); };
+  opts.senderCheck = [](sdbus::IConnection& connection, std::function<void()>) -> std::unique_ptr<SenderCheck> {
+    return std::make_unique<ForeignSenderCheck>(std::vector<std::string>{connection.getUniqueName()});
+  };
+  auto center = std::make_unique<DBusNotificationCenter>(opts);
+  std::vector<std::string> objects;
+  center->addObserver("com.corvane.test.manyconnections", loop, [&](const Notification& notification) {
+    objects.push_back(notification.object);
+    loop.stop();
+  });
+  std::vector<std::unique_ptr<RawSender>> flooders;
+  for (int i = 0; i < kConnections; ++i) {
+    flooders.push_back(std::make_unique<RawSender>(bus->address()));
+    flooders.back()->postFlood("com.corvane.test.manyconnections", 0, "x");
+    flooders.back()->roundTrip();
+  }
+  center->post("com.corvane.test.manyconnections", "own", {});
+  ASSERT_TRUE(runUntilStopped());
+  const std::string user = std::to_string(::geteuid() + 1000);
+  EXPECT_EQ(logged(), std::vector<std::string>{"refused a notification from " + flooders.front()->uniqueName() +
+                                               " (uid " + user + ")"});
+  center.reset();
+  EXPECT_EQ(logged().back(), "refused " + std::to_string(kConnections - 1) + " more notifications from user " + user +
+                                 " in the minute after the first");
+  EXPECT_EQ(logged().size(), 2u);
+  EXPECT_EQ(objects, std::vector<std::string>{"own"});
 }
 
 // A permitted sender's flood (see postRawFlood) that the center must drop: the one line it

@@ -209,5 +209,83 @@ TEST_F(MethodServerTest, RefusedCallsOfASenderAreOneLineAMinutePerMethodWithThei
   EXPECT_EQ(logged[2], "refused Ping from " + caller + why + " (and 1999 more calls in the minute before)");
 }
 
+// Reports the connections in `second` as those of a second other user, and every other
+// one as a connection of the first.
+class TwoUsersSenderCheck final : public SenderCheck {
+ public:
+  static constexpr uid_t kFirst = 61000, kSecond = 61001;
+  explicit TwoUsersSenderCheck(std::shared_ptr<const std::string> second) : second_(std::move(second)) {}
+  void lookUp(const std::string& sender, Verdict done) override { done(sender == *second_ ? kSecond : kFirst); }
+
+ private:
+  std::shared_ptr<const std::string> second_;
+};
+
+// Another user opening a connection for each call costs no more lines than one connection
+// does: a line a minute per user and method, with the count of all its connections' calls.
+TEST_F(MethodServerTest, RefusedCallsOfManyConnectionsOfOneUserAreOneLineAMinuteWithTheirCount) {
+  constexpr int kConnections = 300;
+  std::atomic<std::int64_t> seconds{0};
+  std::vector<std::string> lines;  // on the loop
+  std::unique_ptr<sdbus::IConnection> connection;
+  std::unique_ptr<BusDriver> driver;
+  std::unique_ptr<MethodServer> server;
+  std::string serverName;
+  auto secondUser = std::make_shared<std::string>();
+  onLoop([&] {
+    connection = sdbus::createSessionBusConnectionWithAddress(bus->address());
+    serverName = connection->getUniqueName();
+    driver = std::make_unique<BusDriver>(*connection, loop, [](const std::string&) {});
+    server = std::make_unique<MethodServer>(
+        *connection, "/com/corvane/test", ::geteuid(), std::make_unique<TwoUsersSenderCheck>(secondUser),
+        [&] { driver->refresh(); }, [&](int, const std::string& line) { lines.push_back(line); },
+        [&] { return std::chrono::steady_clock::time_point(std::chrono::seconds(seconds.load())); });
+    server->add({"com.corvane.test", "Ping", "s", "", false, [&](const IncomingCallRef& call) { call->reply(); }});
+    server->finishRegistration();
+    driver->refresh();
+  });
+  // One call from a connection of its own, which leaves once the answer is in; its name.
+  const auto callFromANewConnection = [&](bool ofTheSecondUser) {
+    auto client = sdbus::createSessionBusConnectionWithAddress(bus->address());
+    const std::string name = client->getUniqueName();
+    if (ofTheSecondUser) onLoop([&] { *secondUser = name; });
+    auto proxy = sdbus::createProxy(*client, serverName, "/com/corvane/test");
+    try {
+      proxy->callMethod("Ping").onInterface("com.corvane.test").withArguments(std::string("x"));
+      ADD_FAILURE() << "served";
+    } catch (const sdbus::Error& error) {
+      EXPECT_EQ(error.getName(), "org.freedesktop.DBus.Error.AccessDenied");
+    }
+    return name;
+  };
+  const auto logged = [&] {
+    std::vector<std::string> copy;
+    onLoop([&] { copy = lines; });
+    return copy;
+  };
+  const auto why = [](uid_t uid) {
+    return ": its connection is of user " + std::to_string(uid) + ", not of user " + std::to_string(::geteuid());
+  };
+
+  const std::string first = callFromANewConnection(false);
+  for (int i = 1; i < kConnections; ++i) callFromANewConnection(false);
+  const std::string second = callFromANewConnection(true);
+  EXPECT_EQ(logged(), (std::vector<std::string>{"refused Ping from " + first + why(TwoUsersSenderCheck::kFirst),
+                                                "refused Ping from " + second + why(TwoUsersSenderCheck::kSecond)}));
+
+  seconds = 60;
+  const std::string later = callFromANewConnection(false);
+  const auto after = logged();
+  ASSERT_EQ(after.size(), 3u);
+  EXPECT_EQ(after[2], "refused Ping from " + later + why(TwoUsersSenderCheck::kFirst) + " (and " +
+                          std::to_string(kConnections - 1) + " more calls in the minute before)");
+  onLoop([&] {
+    EXPECT_EQ(server->refusedCalls(), std::uint64_t(kConnections + 2));
+    server.reset();
+    driver.reset();
+    connection.reset();
+  });
+}
+
 }  // namespace
 }  // namespace ipc::testing
