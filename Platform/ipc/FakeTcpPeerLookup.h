@@ -1,6 +1,6 @@
 #pragma once
-// A peer lookup for tests: answers one user for every connection (or none), and keeps the
-// connections it was asked about.
+// A peer lookup for tests: answers one user for every connection (or none), which the test
+// may change between connections, and keeps the connections it was asked about.
 
 #include <mutex>
 #include <vector>
@@ -17,6 +17,10 @@ class FakeTcpPeerLookup final : public TcpPeerLookup {
     std::lock_guard lock(mutex_);
     asked_.push_back(ours);
     return answer_;
+  }
+  void SetAnswer(std::optional<uid_t> answer) {
+    std::lock_guard lock(mutex_);
+    answer_ = answer;
   }
   std::vector<TcpConnection> Asked() const {
     std::lock_guard lock(mutex_);

@@ -20,8 +20,8 @@ class PluginMessage : public JSONMessage {
 
   // Parses one text frame of a plug-in: a new message of the kind its "message_type"
   // names ("register", "tool_change", "tool_update", "generic_response"), or null for
-  // anything else (logged). The caller owns the result.
-  static JSONMessage* ParsePluginMessage(const std::string& text);
+  // anything else (logged, or, with `why`, told there instead). The caller owns the result.
+  static JSONMessage* ParsePluginMessage(const std::string& text, std::string* why = nullptr);
 
   const GUID& Guid() const { return guid_; }
   std::uint32_t Number() const { return number_; }

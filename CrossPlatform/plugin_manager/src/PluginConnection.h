@@ -6,6 +6,8 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
+#include <sys/types.h>
+
 #include <cstddef>
 #include <deque>
 #include <functional>
@@ -56,6 +58,9 @@ class PluginConnection : public std::enable_shared_from_this<PluginConnection> {
   // The host registered a plug-in on the connection.
   void MarkRegistered() { registered_ = true; }
   bool Registered() const { return registered_; }
+  // The user of the peer's socket, as the server found it on accepting (nullopt: unknown).
+  void SetPeerUid(std::optional<uid_t> uid) { peerUid_ = uid; }
+  std::optional<uid_t> PeerUid() const { return peerUid_; }
   // Our socket's address and the peer's; false once the socket is closed.
   bool Endpoints(boost::asio::ip::tcp::endpoint& local, boost::asio::ip::tcp::endpoint& remote) const;
 
@@ -78,6 +83,7 @@ class PluginConnection : public std::enable_shared_from_this<PluginConnection> {
   std::optional<std::pair<boost::beast::websocket::close_code, std::string>> closeWhenAccepted_;
   bool reading_ = true;
   bool registered_ = false;
+  std::optional<uid_t> peerUid_;
   bool closing_ = false;
   bool ended_ = false;
 };

@@ -3,7 +3,8 @@
 // by the server thread and the main thread, under their own lock; everything else belongs
 // to the main thread: the registered plug-ins, the renderer, the agent's event handler,
 // the foreground application, the device of the latest dial event and whether the dial is
-// touched. The host's composition (PluginManagerImpl) owns one and hands it to each part.
+// touched. The limiter of the lines other programs can cause is shared by every thread.
+// The host's composition (PluginManagerImpl) owns one and hands it to each part.
 
 #include <atomic>
 #include <cstdint>
@@ -16,6 +17,7 @@
 #include "CrossPlatform/plugin_manager/src/MacVaridivoWrapper.h"
 #include "CrossPlatform/plugin_manager/src/PluginFolders.h"
 #include "CrossPlatform/plugin_manager/src/PluginList.h"
+#include "CrossPlatform/plugin_manager/src/PluginLog.h"
 #include "CrossPlatform/plugin_manager/src/PluginManager.h"
 #include "CrossPlatform/plugin_manager/src/RegisteredPluginList.h"
 
@@ -39,6 +41,9 @@ struct PluginHostState {
   PluginList plugins;
   PluginFolders folders;
   std::atomic<bool> developerMode{false};
+  // The lines a connection that registered no plug-in of this user can cause (PluginLog.h).
+  mutable platform_log::LogRateLimiter outsiderLines{platform_log::LogRateLimiter::kDefaultInterval,
+                                                     plugin_log::hostClock()};
 
   RegisteredPluginList registeredPlugins;
   std::shared_ptr<MacVaridivoWrapper> renderer;

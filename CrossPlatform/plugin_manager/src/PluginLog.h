@@ -3,9 +3,18 @@
 // the caller's function and a printf-style format, written through the host's own build of
 // the log library. Texts that come from a plug-in are always arguments ("%s"), never the
 // format. Tests may watch every line as the log library receives it.
+//
+// A line a connection of another user (or of a user the host cannot tell) causes is
+// written through a limiter: one line a minute per user and line, with the count of those
+// held back; the lines of this user's connections all pass.
+
+#include <sys/types.h>
 
 #include <functional>
+#include <optional>
 #include <string>
+
+#include "Platform/log/LogRateLimiter.h"
 
 namespace plugin_log {
 
@@ -16,6 +25,15 @@ inline constexpr const char* kUntagged = "Untagged";
 
 void trace(const char* tag, unsigned level, const char* function, const char* format, ...)
     __attribute__((format(printf, 4, 5)));
+
+// A line about a connection whose peer is of the user `peer` (nullopt: unknown): for
+// another user than this process's, at most one a minute per user and format through
+// `limiter`, the count of the lines held back at the end of the next one.
+void traceFrom(platform_log::LogRateLimiter& limiter, const std::optional<uid_t>& peer, const char* tag,
+               unsigned level, const char* function, const char* format, ...) __attribute__((format(printf, 6, 7)));
+
+// The clock of the host's limiter: the host's clock.
+platform_log::LogRateLimiter::Clock hostClock();
 
 struct Line {
   std::string tag;
@@ -30,3 +48,5 @@ void setObserver(Observer observer);
 }  // namespace plugin_log
 
 #define PLUGIN_LOG(tag, level, ...) ::plugin_log::trace(tag, level, __PRETTY_FUNCTION__, __VA_ARGS__)
+#define PLUGIN_LOG_FROM(limiter, peer, tag, level, ...) \
+  ::plugin_log::traceFrom(limiter, peer, tag, level, __PRETTY_FUNCTION__, __VA_ARGS__)

@@ -253,7 +253,7 @@ void PluginManager::PluginManagerImpl::Run(SignalEvent& stopRequested, std::uint
     handlers.message = [this](const ConnectionHandle& c, const std::string& payload) { on_message(c, payload); };
     handlers.close = [this](const ConnectionHandle& c) { on_close(c); };
     server = std::make_shared<PluginWebSocketServer>(
-        std::move(handlers), [this](const ConnectionHandle& c) { return registry_.PeerUidOf(c); });
+        std::move(handlers), state_.outsiderLines, [this](const ConnectionHandle& c) { return registry_.PeerUidOf(c); });
     std::lock_guard lock(serverMutex_);
     server_ = server;
   }
@@ -310,31 +310,50 @@ void PluginManager::PluginManagerImpl::CloseConnection(const ConnectionHandle& c
   if (const auto open = connection.lock()) open->Close(static_cast<websocket::close_code>(code), reason);
 }
 
-bool PluginManager::PluginManagerImpl::on_validate(const ConnectionHandle&, const std::optional<std::string>& origin) {
+namespace {
+// The user of a connection's peer, as the server found it (nullopt: unknown or gone).
+std::optional<uid_t> peerOf(const ConnectionHandle& connection) {
+  const auto open = connection.lock();
+  return open ? open->PeerUid() : std::nullopt;
+}
+}  // namespace
+
+bool PluginManager::PluginManagerImpl::on_validate(const ConnectionHandle& connection,
+                                                   const std::optional<std::string>& origin) {
   const OriginVerdict verdict = JudgeOrigin(origin);
-  PLUGIN_LOG(kPluginManager, 3, "-- WebSockets Server, on_validate: origin scheme: %s", verdict.scheme.c_str());
-  PLUGIN_LOG(kPluginManager, 3, "-- WebSockets Server, on_validate: origin host: %s", verdict.host.c_str());
+  auto& lines = state_.outsiderLines;
+  const auto peer = peerOf(connection);
+  PLUGIN_LOG_FROM(lines, peer, kPluginManager, 3, "-- WebSockets Server, on_validate: origin scheme: %s",
+                  verdict.scheme.c_str());
+  PLUGIN_LOG_FROM(lines, peer, kPluginManager, 3, "-- WebSockets Server, on_validate: origin host: %s",
+                  verdict.host.c_str());
   const std::string shown = origin.value_or("");
   if (verdict.accepted) {
-    PLUGIN_LOG(kPluginManager, 2, "-- WebSockets Server, on_validate: validated connection from %s", shown.c_str());
+    PLUGIN_LOG_FROM(lines, peer, kPluginManager, 2, "-- WebSockets Server, on_validate: validated connection from %s",
+                    shown.c_str());
     return true;
   }
-  PLUGIN_LOG(kPluginManager, 0, "-- WebSockets Server, on_validate: rejecting connection from %s", shown.c_str());
+  PLUGIN_LOG_FROM(lines, peer, kPluginManager, 0, "-- WebSockets Server, on_validate: rejecting connection from %s",
+                  shown.c_str());
   return false;
 }
 
 void PluginManager::PluginManagerImpl::on_open(const ConnectionHandle&) {}
 
 void PluginManager::PluginManagerImpl::on_message(const ConnectionHandle& connection, const std::string& payload) {
+  auto& lines = state_.outsiderLines;
+  const auto peer = peerOf(connection);
   if (payload.size() > kMaxMessageLength) {
-    PLUGIN_LOG(kPluginManager, 0, "Message too long received. Closing connection.");
+    PLUGIN_LOG_FROM(lines, peer, kPluginManager, 0, "Message too long received. Closing connection.");
     CloseConnection(connection, static_cast<std::uint16_t>(websocket::close_code::internal_error), kTooLongReason);
     return;
   }
-  PLUGIN_LOG(kPluginManager, 3, "%s", payload.c_str());
-  const std::shared_ptr<JSONMessage> message(PluginMessage::ParsePluginMessage(payload));
+  PLUGIN_LOG_FROM(lines, peer, kPluginManager, 3, "%s", payload.c_str());
+  std::string why;
+  const std::shared_ptr<JSONMessage> message(PluginMessage::ParsePluginMessage(payload, &why));
   if (!message) {
-    PLUGIN_LOG(kPluginManager, 0, "Invalid message received.");
+    if (!why.empty()) PLUGIN_LOG_FROM(lines, peer, plugin_log::kPluginMessage, 0, "%s", why.c_str());
+    PLUGIN_LOG_FROM(lines, peer, kPluginManager, 0, "Invalid message received.");
     return;
   }
   Dispatch(message, connection);
@@ -358,8 +377,9 @@ bool PluginManager::PluginManagerImpl::SessionBelongsTo(const GUID& sessionGUID,
                                                         const char* kind) const {
   const auto entry = connections_.find(sessionGUID);
   if (entry != connections_.end() && sameConnection(entry->second, connection)) return true;
-  PLUGIN_LOG(kPluginManager, 1, "Dropping %s message for session %s: not registered on this connection.", kind,
-             sessionGUID.ToString().c_str());
+  PLUGIN_LOG_FROM(state_.outsiderLines, peerOf(connection), kPluginManager, 1,
+                  "Dropping %s message for session %s: not registered on this connection.", kind,
+                  sessionGUID.ToString().c_str());
   return false;
 }
 

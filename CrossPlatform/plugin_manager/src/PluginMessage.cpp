@@ -30,22 +30,27 @@ constexpr std::array<ParserRow, 4> kParsers = {{
 
 }  // namespace
 
-JSONMessage* PluginMessage::ParsePluginMessage(const std::string& text) {
+JSONMessage* PluginMessage::ParsePluginMessage(const std::string& text, std::string* why) {
+  const auto refuse = [why](const std::string& reason) -> JSONMessage* {
+    if (why)
+      *why = reason;
+    else
+      PLUGIN_LOG(kPluginMessage, 0, "%s", reason.c_str());
+    return nullptr;
+  };
   Corvane::RapidJsonUtils::Document document;
   // Iterative parsing accepts exactly what the recursive parser does, without using the
   // stack for nesting.
   document.Parse<rapidjson::kParseDefaultFlags | rapidjson::kParseIterativeFlag>(text.c_str());
-  if (document.HasParseError()) {
-    PLUGIN_LOG(kPluginMessage, 0, "PluginMessage::ParsePluginMessage() - invalid JSON content. IGNORING message.");
-    return nullptr;
-  }
+  if (document.HasParseError())
+    return refuse("PluginMessage::ParsePluginMessage() - invalid JSON content. IGNORING message.");
   RapidJsonDoc wrapper(&document, false);
   try {
     const std::string type = wrapper["message_type"].Get<std::string>();
     for (const ParserRow& row : kParsers)
       if (row.messageType == type) return row.parse(wrapper);
   } catch (const JsonException& error) {
-    PLUGIN_LOG(kPluginMessage, 0, "Caught RapidJsonUtils Exception: %s", error.what());
+    return refuse(std::string("Caught RapidJsonUtils Exception: ") + error.what());
   }
   return nullptr;
 }

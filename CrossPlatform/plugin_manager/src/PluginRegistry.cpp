@@ -137,7 +137,9 @@ std::optional<uid_t> PluginRegistry::PeerUidOf(const ConnectionHandle& connectio
     if (open->Endpoints(local, remote) && local.address().is_v4() && remote.address().is_v4()) {
       const ipc::TcpConnection view = connectionOf(local, remote);
       peer = peerLookup_ ? peerLookup_->PeerUid(view) : ipc::KernelTcpPeerLookup().PeerUid(view);
-      if (!peer) PLUGIN_LOG(kPluginManager, 0, "No owner found for the socket of %s", view.ToString().c_str());
+      if (!peer)
+        PLUGIN_LOG_FROM(state_.outsiderLines, std::nullopt, kPluginManager, 0, "No owner found for the socket of %s",
+                        view.ToString().c_str());
     }
   }
   return peer;
@@ -151,7 +153,8 @@ bool PluginRegistry::RegistrationFromCurrentUser(const RegistrationMessage& mess
   const uid_t agent = ::getuid();
   if (!peer || *peer != agent) {
     if (peer)
-      PLUGIN_LOG(kPluginManager, 0, "-- The connecting socket belongs to user %u.", static_cast<unsigned>(*peer));
+      PLUGIN_LOG_FROM(state_.outsiderLines, peer, kPluginManager, 0, "-- The connecting socket belongs to user %u.",
+                      static_cast<unsigned>(*peer));
     return false;
   }
   if (!processBelongsToCurrentUser(message.PID())) {
@@ -169,10 +172,13 @@ void PluginRegistry::HandleRegistrationMessage(const std::shared_ptr<Registratio
   }
   const GUID pluginGUID = message->PluginGUID();
   const std::string guidText = pluginGUID.ToString();
-  PLUGIN_LOG(kPluginManager, 3, "We received registration message from plugin GUID: %s PID: %u", guidText.c_str(),
-             message->PID());
+  const auto open = connection.lock();
+  const std::optional<uid_t> peer = open ? open->PeerUid() : std::nullopt;
+  PLUGIN_LOG_FROM(state_.outsiderLines, peer, kPluginManager, 3,
+                  "We received registration message from plugin GUID: %s PID: %u", guidText.c_str(), message->PID());
   if (!RegistrationFromCurrentUser(*message, connection)) {
-    PLUGIN_LOG(kPluginManager, 0, "-- This plugin registration comes from another user. Ignoring it.");
+    PLUGIN_LOG_FROM(state_.outsiderLines, peer, kPluginManager, 0,
+                    "-- This plugin registration comes from another user. Ignoring it.");
     services_.CloseConnection(connection, kRefusalCode, kAnotherUser);
     return;
   }

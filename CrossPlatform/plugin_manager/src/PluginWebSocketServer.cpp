@@ -21,8 +21,10 @@ bool unregisteredAndOpen(const std::shared_ptr<PluginConnection>& connection) {
 
 }  // namespace
 
-PluginWebSocketServer::PluginWebSocketServer(ConnectionHandlers handlers, PeerUid peerUid)
+PluginWebSocketServer::PluginWebSocketServer(ConnectionHandlers handlers, platform_log::LogRateLimiter& outsiderLines,
+                                             PeerUid peerUid)
     : handlers_(std::move(handlers)),
+      outsiderLines_(outsiderLines),
       peerUid_(std::move(peerUid)),
       acceptor_(io_),
       acceptRetry_(io_),
@@ -86,8 +88,9 @@ void PluginWebSocketServer::LimitUnregistered(const std::optional<uid_t>& uid) {
   for (const Live& live : live_) {  // the oldest first
     const auto connection = live.connection.lock();
     if (!unregisteredAndOpen(connection) || (userFull && live.uid != uid)) continue;
-    PLUGIN_LOG(plugin_log::kPluginManager, 1, "-- WebSockets Server: too many connections without a registered plugin%s; "
-               "ending the oldest.", userFull ? " of one user" : "");
+    PLUGIN_LOG_FROM(outsiderLines_, uid, plugin_log::kPluginManager, 1,
+                    "-- WebSockets Server: too many connections without a registered plugin%s; ending the oldest.",
+                    userFull ? " of one user" : "");
     connection->Abort();
     return;
   }
@@ -98,8 +101,9 @@ void PluginWebSocketServer::SweepIdle() {
   for (const Live& live : live_) {
     const auto connection = live.connection.lock();
     if (unregisteredAndOpen(connection) && now - live.acceptedAtMs >= kRegistrationDeadlineMs) {
-      PLUGIN_LOG(plugin_log::kPluginManager, 2, "-- WebSockets Server: ending a connection that registered no plugin "
-                 "within %d s.", static_cast<int>(kRegistrationDeadlineMs / 1000));
+      PLUGIN_LOG_FROM(outsiderLines_, live.uid, plugin_log::kPluginManager, 2,
+                      "-- WebSockets Server: ending a connection that registered no plugin within %d s.",
+                      static_cast<int>(kRegistrationDeadlineMs / 1000));
       connection->Abort();
     }
   }
@@ -126,6 +130,7 @@ void PluginWebSocketServer::Accept() {
     socket.set_option(tcp::no_delay(true), ignored);
     const auto connection = std::make_shared<PluginConnection>(std::move(socket), tracking_);
     const std::optional<uid_t> uid = peerUid_ ? peerUid_(connection) : std::nullopt;
+    connection->SetPeerUid(uid);
     AnyLive();
     LimitUnregistered(uid);
     live_.push_back({connection, host_clock::NowMilliseconds(), uid});

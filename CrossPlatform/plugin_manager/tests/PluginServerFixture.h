@@ -244,6 +244,7 @@ class RegisteringServerTest : public PluginServerTest {
  protected:
   void SetUp() override {
     PluginServerTest::SetUp();
+    BeforeListening();
     impl().SetRegistrationHandler([this](const std::shared_ptr<RegistrationMessage>& message,
                                          const ConnectionHandle& connection) {
       const GUID session = kSessionGUID;
@@ -257,6 +258,9 @@ class RegisteringServerTest : public PluginServerTest {
     });
     StartListening();
   }
+
+  // What a test sets up before the server starts.
+  virtual void BeforeListening() {}
 
   std::string Register() const {
     return R"({"message_type":"register","plugin_guid":")" + kPluginGUID.ToString() + R"(","PID":4242})";
