@@ -9,6 +9,8 @@
 #include <cwchar>
 #include <utility>
 
+#include "Platform/ipc/LogText.h"
+
 // The format is walked one conversion at a time: each takes its argument from the list by
 // the type its length modifier names and is printed by the C formatter.
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
@@ -22,22 +24,6 @@ struct Output {
   bool failed = false;
 };
 
-// Writes the control characters from `from` on as \xNN.
-void escapeControls(std::string& out, std::size_t from) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::size_t at = from;
-  while (at < out.size()) {
-    const auto byte = static_cast<unsigned char>(out[at]);
-    if (byte >= 0x20 && byte != 0x7f) {
-      ++at;
-      continue;
-    }
-    const char escaped[] = {'\\', 'x', kDigits[byte >> 4], kDigits[byte & 0xF]};
-    out.replace(at, 1, escaped, sizeof escaped);
-    at += sizeof escaped;
-  }
-}
-
 enum class Length { None, Char, Short, Long, LongLong, IntMax, Size, PtrDiff, LongDouble };
 
 template <typename T>
@@ -47,7 +33,7 @@ template <typename T>
 void appendFormatted(Output& out, const std::string& spec, const int* stars, int starCount, T value) {
   const std::size_t before = out.text.size();
   appendConversion(out, spec, stars, starCount, value);
-  escapeControls(out.text, before);
+  escapeUnprintable(out.text, before);
 }
 
 template <typename T>

@@ -20,4 +20,10 @@ std::string quotedForLog(std::string_view text, std::size_t limit = kLoggedTextL
 // bytes outside printable ASCII are escaped (a quote or backslash stays as it is).
 std::string printableForLog(std::string_view text, std::size_t limit);
 
+// Writes, from `from` on, each byte of a code point that does not print (controls, C1
+// controls among them, format characters, line and paragraph separators, surrogates,
+// private-use and unassigned code points) and each byte that is not part of valid UTF-8 as
+// \xNN; printable text, UTF-8 included, stays as it is. For the arguments of a log line.
+void escapeUnprintable(std::string& text, std::size_t from = 0);
+
 }  // namespace ipc

@@ -1,7 +1,6 @@
 #include "Mac/Daemon/analytics/BluetoothReport.h"
 
 #include <chrono>
-#include <sstream>
 #include <utility>
 
 #include "CORVAnalytics/EventLine.h"
@@ -78,8 +77,9 @@ void BluetoothReport::sendBluetoothReportWithDictionary(const plist::Dictionary&
                                 {"issues", issues},         {"btGroup", uniqueIdentifier()},
                                 {"btReport", report}};
   const plist::Dictionary body{{"events", plist::Value::array({event})}};
-  std::istringstream lines("Bluetooth Report: " + plist::Value(body).describe());
-  for (std::string line; std::getline(lines, line);) log(line);
+  // One line: the description has no line ends of its own, so any in it are the caller's
+  // (or a device's) texts', which the log writes escaped inside the line.
+  log("Bluetooth Report: " + plist::Value(body).describe());
   lastPost_ = sendEventDictionaryToServer(body);
 }
 

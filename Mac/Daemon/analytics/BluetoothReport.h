@@ -7,7 +7,8 @@
 // to the usage-logging service, whose host and API key are installed settings.
 //
 // The identifier lives in the user's own data folder (a 0600 property list); the API key
-// never reaches a log; a reply other than 2xx is logged as a failure. The HTTP exchange
+// never reaches a log; the body is logged as one line, whatever its texts hold; a reply
+// other than 2xx is logged as a failure. The HTTP exchange
 // runs on its own thread; its end is logged on the main loop.
 
 #include <chrono>

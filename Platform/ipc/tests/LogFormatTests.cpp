@@ -77,5 +77,40 @@ TEST(LogFormat, NoArgumentEndsTheLineOrStartsAnother) {
   for (const Row& row : rows) EXPECT_EQ(row.got, row.expected) << row.what;
 }
 
+// Beyond ASCII: code points that do not print (C1 controls, separators, format and bidi
+// characters, private-use, unassigned and noncharacter ones) and bytes that are not UTF-8
+// are written byte by byte; printable UTF-8 of any length stays.
+TEST(LogFormat, WhatDoesNotPrintIsEscapedAndPrintableUtf8Stays) {
+  struct Row {
+    const char* what;
+    const char* argument;
+    const char* expected;
+  };
+  const Row rows[] = {
+      {"next line (C1)", "a\xc2\x85" "b", "a\\xc2\\x85b"},
+      {"control sequence introducer (C1)", "\xc2\x9b" "2J", "\\xc2\\x9b" "2J"},
+      {"line separator", "a\xe2\x80\xa8" "b", "a\\xe2\\x80\\xa8" "b"},
+      {"paragraph separator", "\xe2\x80\xa9", "\\xe2\\x80\\xa9"},
+      {"right-to-left override", "x\xe2\x80\xae" "y", "x\\xe2\\x80\\xae" "y"},
+      {"zero width space", "\xe2\x80\x8b", "\\xe2\\x80\\x8b"},
+      {"byte order mark", "\xef\xbb\xbf" "a", "\\xef\\xbb\\xbf" "a"},
+      {"private use", "\xee\x80\x80", "\\xee\\x80\\x80"},
+      {"unassigned", "\xcd\xb8", "\\xcd\\xb8"},
+      {"noncharacter", "\xef\xbf\xbf", "\\xef\\xbf\\xbf"},
+      {"a lone continuation byte", "a\x80" "b", "a\\x80" "b"},
+      {"bytes no UTF-8 has", "\xff\xfe", "\\xff\\xfe"},
+      {"an overlong slash", "\xc0\xaf", "\\xc0\\xaf"},
+      {"an encoded surrogate", "\xed\xa0\x80", "\\xed\\xa0\\x80"},
+      {"past U+10FFFF", "\xf4\x90\x80\x80", "\\xf4\\x90\\x80\\x80"},
+      {"a sequence cut at the end", "ok\xe2\x80", "ok\\xe2\\x80"},
+      {"a sequence cut by ASCII", "\xe2\x80" "a", "\\xe2\\x80" "a"},
+      {"Latin, Greek and CJK stay", "Caf\xc3\xa9 \xce\xa9 \xe6\x97\xa5", "Caf\xc3\xa9 \xce\xa9 \xe6\x97\xa5"},
+      {"a no-break space and an emoji stay", "1\xc2\xa0" "2 \xf0\x9f\x98\x80", "1\xc2\xa0" "2 \xf0\x9f\x98\x80"},
+  };
+  for (const Row& row : rows) EXPECT_EQ(logged("[%s]", row.argument), std::string("[") + row.expected + "]") << row.what;
+  // The format's own text is the program's: it stays as written.
+  EXPECT_EQ(logged("\xe2\x80\xa8%s", "\xe2\x80\xa8"), "\xe2\x80\xa8\\xe2\\x80\\xa8");
+}
+
 }  // namespace
 }  // namespace ipc

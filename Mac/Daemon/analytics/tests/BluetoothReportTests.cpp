@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "CORVAnalytics/EventLine.h"
 #include "Mac/Daemon/analytics/BluetoothReport.h"
 #include "Platform/runloop/ManualRunLoop.h"
 #include "testing/https/MockHttpsServer.h"
@@ -172,6 +173,35 @@ TEST_F(BluetoothReportPostTest, TheIdentifierStaysUntilItsFileIsDeleted) {
   EXPECT_TRUE(std::filesystem::exists(file));
   waitForLogLines("Loggly Server", 3);
   EXPECT_EQ(countLogLines("answered 500"), 3);
+}
+
+// The caller's texts, line ends and all, stay inside the one line that logs the body: no
+// line starts with what the caller wrote.
+TEST_F(BluetoothReportPostTest, TheLoggedBodyIsOneLineWhateverTheCallersTextsHold) {
+  server.reply("/1.0/logger/submitUsageData", {200, "{}", {}});
+  BluetoothReport report(postingEnvironment());
+  const std::string forged = "07:00:00 CorvMgrDaemon [Application] FORGED";
+  const struct {
+    const char* what;
+    plist::Dictionary issues;
+  } cases[] = {
+      {"a key", plist::Dictionary{{"a\n" + forged, true}}},
+      {"a value", plist::Dictionary{{"bluetoothLag", "a\r\n" + forged}}},
+      {"a nested value", plist::Dictionary{{"x", plist::Dictionary{{"y", "\n" + forged + "\n" + forged}}}}},
+  };
+  std::size_t posted = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    logged.clear();
+    report.sendBluetoothReportWithDictionary(c.issues);
+    EXPECT_EQ(postedEvent(posted++).at("issues"), nlohmann::json::parse(*corv::jsonTextOf(plist::Value(c.issues))));
+    waitForLogLines("Loggly Server", 1);
+    ASSERT_EQ(countLogLines("Bluetooth Report: "), 1);
+    for (const std::string& line : logged) {
+      EXPECT_NE(line.rfind(forged, 0), 0u) << line;
+      if (line.rfind("Bluetooth Report: ", 0) == 0) EXPECT_NE(line.find(forged), std::string::npos) << line;
+    }
+  }
 }
 
 }  // namespace

@@ -553,9 +553,8 @@ TEST_F(AgentProcessTest, CallerTextsNeverForgeALineOfTheLog) {
     std::istringstream lines(agent.log().substr(before));
     std::vector<std::string> escapedLines;  // where the caller's text stands escaped
     for (std::string line; std::getline(lines, line);) {
-      const bool plain =
-          std::none_of(line.begin(), line.end(), [](char c) { return (unsigned char)c < 0x20 || c == 0x7f; });
-      EXPECT_TRUE(plain) << line;
+      EXPECT_TRUE(printableLine(line)) << line;
+      EXPECT_TRUE(forgedTextOnlyAfterAnEscape(line)) << line;
       EXPECT_THAT(line, ::testing::MatchesRegex("[0-9][0-9]:[0-9][0-9]:[0-9][0-9] CorvMgrDaemon \\[[^]]+\\] .*"));
       EXPECT_THAT(line, ::testing::Not(::testing::ContainsRegex("^[^[]*\\[[^]]+\\] *07:00:00")));
       if (line.find("\\x") != std::string::npos) escapedLines.push_back(line);

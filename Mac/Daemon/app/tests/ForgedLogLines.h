@@ -25,7 +25,8 @@ namespace agent::testing {
 // A line of the agent's log as a caller would forge it, and texts that would put it at the
 // start of a line of its own: a line break (also with a carriage return before it), a
 // carriage return alone, terminal escapes that move up and erase a line, a Unicode line
-// separator, a tab, the delete character and an escape that sets the terminal's title.
+// separator, the C1 next-line control, a tab, the delete character and an escape that sets
+// the terminal's title.
 inline const std::string kForgedLine = "07:00:00 CorvMgrDaemon [Application] FORGED";
 struct Forgery {
   const char* name;
@@ -37,6 +38,7 @@ inline const std::vector<Forgery> kForgeries = {
     {"carriage return", "a\r" + kForgedLine},
     {"escapes erasing the line above", "a\n\x1b[1A\x1b[2K" + kForgedLine},
     {"line separator", "a\xe2\x80\xa8" + kForgedLine},
+    {"next line (C1)", "a\xc2\x85" + kForgedLine},
     {"tab, delete and a title escape before a line feed", "a\t\x7f\x1b]0;title\x07\n" + kForgedLine},
 };
 
@@ -86,14 +88,52 @@ inline void callWithEveryForgery(sdbus::IConnection& caller, const std::vector<C
       }
 }
 
-// Fails the test for each line of the log that starts with the forged line, holds a control
-// character, or is not one of the agent's own.
+// Whether a line holds nothing that would not print: no control character (C0, delete or
+// C1), no line or paragraph separator, and only valid UTF-8.
+inline bool printableLine(const std::string& line) {
+  for (std::size_t i = 0; i < line.size();) {
+    const auto byte = static_cast<unsigned char>(line[i]);
+    if (byte < 0x80) {
+      if (byte < 0x20 || byte == 0x7f) return false;
+      ++i;
+      continue;
+    }
+    const std::size_t length = byte >= 0xf0 ? 4 : byte >= 0xe0 ? 3 : byte >= 0xc2 ? 2 : 0;
+    if (length == 0 || byte > 0xf4 || i + length > line.size()) return false;
+    std::uint32_t code = byte & (0x7f >> length);
+    for (std::size_t k = 1; k < length; ++k) {
+      const auto next = static_cast<unsigned char>(line[i + k]);
+      if ((next & 0xc0) != 0x80) return false;
+      code = code << 6 | (next & 0x3f);
+    }
+    const std::uint32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (code < least[length] || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff)) return false;
+    if (code <= 0x9f || code == 0x2028 || code == 0x2029) return false;
+    i += length;
+  }
+  return true;
+}
+
+// Wherever the forged line stands in one of the agent's lines, the escaped end of the
+// caller's text leads to it: an escape (the log's \xNN, or a description's \n) starts at
+// most a few characters before it ("\x0a", "\x1b[2K"), behind the line's own start.
+inline bool forgedTextOnlyAfterAnEscape(const std::string& line) {
+  const auto prefixEnd = line.find("] ");
+  for (auto at = line.find(kForgedLine); at != std::string::npos; at = line.find(kForgedLine, at + 1)) {
+    const auto escape = line.rfind('\\', at);
+    if (prefixEnd == std::string::npos || escape == std::string::npos || escape < prefixEnd || at - escape > 8)
+      return false;
+  }
+  return true;
+}
+
+// Fails the test for each line of the log that holds the forged line other than after an
+// escaped text, holds what would not print, or is not one of the agent's own.
 inline void expectOnlyTheAgentsOwnLines(const std::string& log) {
   std::istringstream lines(log);
   for (std::string line; std::getline(lines, line);) {
-    EXPECT_NE(line.rfind(kForgedLine, 0), 0u) << line;
-    EXPECT_TRUE(std::none_of(line.begin(), line.end(), [](char c) { return (unsigned char)c < 0x20 || c == 0x7f; }))
-        << line;
+    EXPECT_TRUE(forgedTextOnlyAfterAnEscape(line)) << line;
+    EXPECT_TRUE(printableLine(line)) << line;
     EXPECT_THAT(line, ::testing::MatchesRegex("[0-9][0-9]:[0-9][0-9]:[0-9][0-9] CorvMgrDaemon \\[[^]]+\\] .*"));
   }
 }
