@@ -1,54 +1,22 @@
 #include "CrossPlatform/travex/lib/core_cpp/LogConfigurator.h"
 
-#include <algorithm>
+#include <re2/re2.h>
+
+#include <regex>
 #include <vector>
 
 namespace corvane {
 
 namespace {
 
-// Whether a repetition in the pattern repeats another one ("a**", "(a+)*"): the matcher then
-// backtracks exponentially, even on a short function name, so such a pattern is refused as
-// an invalid one is. A "?" right after a repetition makes it lazy and is no repetition of
-// its own; a repetition after the lazy one still repeats it ("a+?*").
-bool RepeatsARepetition(const std::string& pattern) {
-  std::vector<bool> groupRepeats;  // per open group: something inside it repeats
-  bool afterRepetition = false;
-  bool afterLazy = false;  // the repetition just before was made lazy
-  bool afterRepeatingGroup = false;
-  for (std::size_t i = 0; i < pattern.size(); ++i) {
-    const char c = pattern[i];
-    const bool repetition = c == '*' || c == '+' || c == '?' || c == '{';
-    if (repetition) {
-      if (c == '?' && afterRepetition && !afterLazy) {
-        afterLazy = true;
-        continue;
-      }
-      if (afterRepetition || afterRepeatingGroup) return true;
-      if (c == '{') i = std::min(pattern.find('}', i), pattern.size());
-      if (!groupRepeats.empty()) groupRepeats.back() = true;
-      afterRepetition = true;
-      afterLazy = false;
-      afterRepeatingGroup = false;
-      continue;
-    }
-    afterRepetition = false;
-    afterLazy = false;
-    afterRepeatingGroup = false;
-    if (c == '\\') {
-      ++i;
-    } else if (c == '[') {
-      for (++i; i < pattern.size() && pattern[i] != ']'; ++i)
-        if (pattern[i] == '\\') ++i;
-    } else if (c == '(') {
-      groupRepeats.push_back(false);
-    } else if (c == ')' && !groupRepeats.empty()) {
-      afterRepeatingGroup = groupRepeats.back();
-      groupRepeats.pop_back();
-      if (afterRepeatingGroup && !groupRepeats.empty()) groupRepeats.back() = true;
-    }
-  }
-  return false;
+// The pattern compiled, or null when it is not one RE2 takes. Its errors are not written to
+// standard error: the pattern then matches nothing, as the header says.
+std::unique_ptr<const re2::RE2> Compile(const std::string& pattern) {
+  re2::RE2::Options options;
+  options.set_log_errors(false);
+  auto compiled = std::make_unique<const re2::RE2>(pattern, options);
+  if (!compiled->ok()) return nullptr;
+  return compiled;
 }
 
 }  // namespace
@@ -70,14 +38,7 @@ LogConfigurator::CompiledEntries LogConfigurator::Compiled() const {
     auto entries = GetLogEntries();
     if (!entries.empty()) {
       std::vector<CompiledEntry> compiled;
-      for (const auto& entry : entries) {
-        std::optional<std::regex> pattern;
-        try {
-          if (!RepeatsARepetition(entry.pattern)) pattern.emplace(entry.pattern);
-        } catch (const std::regex_error&) {
-        }
-        compiled.push_back({std::move(pattern), entry.level});
-      }
+      for (const auto& entry : entries) compiled.push_back({Compile(entry.pattern), entry.level});
       compiled_ = std::make_shared<const std::vector<CompiledEntry>>(std::move(compiled));
       entries_ = std::move(entries);
     }
@@ -98,7 +59,7 @@ LogLevel LogConfigurator::GetMaxLevel(const std::string& functionSignature) cons
   if (!compiled) return 0;
   LogLevel maximum = 0;
   for (const auto& entry : *compiled)
-    if (entry.pattern && entry.level > maximum && std::regex_match(*name, *entry.pattern)) maximum = entry.level;
+    if (entry.pattern && entry.level > maximum && re2::RE2::FullMatch(*name, *entry.pattern)) maximum = entry.level;
   return maximum;
 }
 

@@ -1,19 +1,25 @@
 #pragma once
 // Where the log engine's configuration comes from: the loggers to write to, and per
 // function the most detailed level that passes. An entry's pattern is a regular
-// expression (ECMAScript) over qualified function names ("corvane::ActiveObject::Run");
-// a function gets the highest level of the entries that match its whole name, and 0
-// (only level 0 passes) when none does. An invalid pattern matches nothing.
+// expression over qualified function names ("corvane::ActiveObject::Run"), in the syntax
+// ECMAScript and RE2 share (alternatives, groups, classes, greedy and lazy repetitions),
+// matched by RE2 in time linear in the name whatever the pattern; a function gets the
+// highest level of the entries that match its whole name, and 0 (only level 0 passes) when
+// none does. An invalid pattern matches nothing, as does one RE2 cannot match in linear
+// time (back-references, look-ahead).
 
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <regex>
 #include <string>
 #include <vector>
 
 #include "CrossPlatform/travex/lib/core_cpp/ILogger.h"
 #include "CrossPlatform/travex/lib/core_cpp/LogLevel.h"
+
+namespace re2 {
+class RE2;
+}
 
 namespace corvane {
 
@@ -42,7 +48,7 @@ class LogConfigurator {
 
  private:
   struct CompiledEntry {
-    std::optional<std::regex> pattern;
+    std::unique_ptr<const re2::RE2> pattern;  // null: the pattern is invalid
     LogLevel level;
   };
   using CompiledEntries = std::shared_ptr<const std::vector<CompiledEntry>>;

@@ -93,9 +93,20 @@ TEST_F(LogOptionsTest, TheFileDecidesTheLevelOfEachFunction) {
       {"Connect;Debug\n", kFunction, {0}},
       {"corvane::travex::Peer::Connect;Off\n", kFunction, {0}},
       {"[unclosed;Debug\n.*Connect;Warning\n", kFunction, {0, 1, 2}},  // an invalid pattern matches nothing
-      // A repetition of a repetition would backtrack without end: refused as invalid.
+      // A repetition written after a repetition is no pattern.
       {"corvane::travex::Peer::C*******************;Debug\n.*Connect;Warning\n", kFunction, {0, 1, 2}},
-      {"(corvane::.*)*;Debug\n.*Connect;Warning\n", kFunction, {0, 1, 2}},
+      // Patterns a backtracking matcher takes minutes or ages on (the name has no "x") are
+      // matched in linear time; those that match do.
+      {"(corvane::.*)*;Debug\n.*Connect;Warning\n", kFunction, {0, 1, 2, 3, 4}},
+      {"(.|.)*x;Debug\n.*Connect;Warning\n", kFunction, {0, 1, 2}},
+      {".*.*.*.*.*.*.*.*x;Debug\n.*Connect;Warning\n", kFunction, {0, 1, 2}},
+      {"(a|aa)*(.|.)*(.*)*x;Debug\n.*Connect;Warning\n", kFunction, {0, 1, 2}},
+      {"(.|.)*t;Debug\n", kFunction, {0, 1, 2, 3, 4}},
+      {"(c|co|[a-z:])*(.|.)*Connect;Info\n", kFunction, {0, 1, 2, 3}},
+      // What only a backtracking matcher can do is not a pattern here.
+      {"corvane::(?!x).*;Debug\n.*Connect;Warning\n", kFunction, {0, 1, 2}},
+      {"(corvane)::\\1.*;Debug\n.*Connect;Warning\n", kFunction, {0, 1, 2}},
+      {"\\w+::\\w+::Peer::\\w+;Debug\n", kFunction, {0, 1, 2, 3, 4}},
       {"corvane::travex::Peer::.*?;Debug\n", kFunction, {0, 1, 2, 3, 4}},  // a lazy one is kept
       {"corvane::travex::Peer::Co??nnect;Debug\n", kFunction, {0, 1, 2, 3, 4}},
       // A repetition after a lazy one repeats it all the same.
