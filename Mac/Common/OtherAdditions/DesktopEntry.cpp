@@ -102,7 +102,9 @@ std::optional<fs::path> findInTree(const fs::path& folder, const std::string& id
 
 }  // namespace
 
-DesktopEntryDirectories DesktopEntryDirectories::fromEnvironment() {
+DesktopEntryDirectories DesktopEntryDirectories::fromEnvironment() { return fromEnvironment("/"); }
+
+DesktopEntryDirectories DesktopEntryDirectories::fromEnvironment(const fs::path& root) {
   DesktopEntryDirectories out;
   if (const char* dataHome = std::getenv("XDG_DATA_HOME"); dataHome && *dataHome == '/') {
     out.dataDirectories.emplace_back(dataHome);
@@ -111,7 +113,7 @@ DesktopEntryDirectories DesktopEntryDirectories::fromEnvironment() {
   }
   auto system = splitDirectories(std::getenv("XDG_DATA_DIRS"));
   if (system.empty()) system = {"/usr/local/share", "/usr/share"};
-  out.dataDirectories.insert(out.dataDirectories.end(), system.begin(), system.end());
+  for (const auto& folder : system) out.dataDirectories.push_back(root / folder.relative_path());
   return out;
 }
 

@@ -19,6 +19,8 @@ struct DesktopEntryDirectories {
   std::vector<std::filesystem::path> dataDirectories;
 
   static DesktopEntryDirectories fromEnvironment();
+  // The same with the system's folders taken under `root` (a test's system folder).
+  static DesktopEntryDirectories fromEnvironment(const std::filesystem::path& root);
 
   // Every desktop file with its desktop file id ("org.example.Tool.desktop"), folders in
   // order of importance and file names in order within one; an id found in a more

@@ -18,7 +18,7 @@ bool requestsInstallationAfterUpgrade(const std::string& guid);
 enum class NativePluginKind { kNone, kBrowser, kInjection, kLightroom };
 struct NativePluginApplication {
   std::string name;          // a desktop file name, or a desktop file id
-  bool inLocalApplications;  // true: the name of a file in the local applications folder
+  bool isDesktopFileName;    // true: a desktop file name ("firefox.desktop"); false: an id without ".desktop"
   NativePluginKind kind = NativePluginKind::kNone;
   const char* guid = "";     // the native plug-in's GUID (dashed lower-case text)
 };

@@ -499,14 +499,13 @@ void QBDravikDevice::preventUniqueProfileNames() {
 }
 
 void QBDravikDevice::registerNativePlugins(const corv::StandardFolders& folders) {
+  // Wherever the desktop finds the applications' entries: the user's data folder, then the
+  // system's (a distribution's packages install theirs in /usr/share/applications); the
+  // first that has an entry decides.
+  const auto directories = corv::DesktopEntryDirectories::fromEnvironment(folders.root);
   for (const auto& application : plugin_profile_lists::nativePluginApplications()) {
-    std::optional<corv::DesktopEntry> entry;
-    if (application.inLocalApplications) {
-      if (auto file = CorvaneAdditions::localApplicationsPathFor(application.name, folders))
-        entry = corv::DesktopEntry::load(*file);
-    } else {
-      entry = corv::DesktopEntry::find(application.name + ".desktop");
-    }
+    const std::string id = application.isDesktopFileName ? application.name : application.name + ".desktop";
+    const std::optional<corv::DesktopEntry> entry = corv::DesktopEntry::find(id, directories);
     if (!entry) continue;
     if (auto program = programOf(*entry)) registerNativePlugin(*program);
   }

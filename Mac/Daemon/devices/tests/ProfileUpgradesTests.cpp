@@ -61,6 +61,10 @@ class ProfileUpgrades : public SettingsStoreRig {
     const char* old = std::getenv("XDG_DATA_HOME");
     savedDataHome = old ? std::optional<std::string>(old) : std::nullopt;
     setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1);
+    // The system's data folders as the desktop's defaults, under each test's root.
+    const char* oldDirs = std::getenv("XDG_DATA_DIRS");
+    savedDataDirs = oldDirs ? std::optional<std::string>(oldDirs) : std::nullopt;
+    setenv("XDG_DATA_DIRS", "/usr/local/share:/usr/share", 1);
     std::filesystem::create_directories(folder / "data/applications");
     std::filesystem::create_directories(folder / "opt");
     host->guid = plugin_profile_lists::pluginWhiteList().front();
@@ -77,6 +81,10 @@ class ProfileUpgrades : public SettingsStoreRig {
       setenv("XDG_DATA_HOME", savedDataHome->c_str(), 1);
     else
       unsetenv("XDG_DATA_HOME");
+    if (savedDataDirs)
+      setenv("XDG_DATA_DIRS", savedDataDirs->c_str(), 1);
+    else
+      unsetenv("XDG_DATA_DIRS");
     SettingsStoreRig::TearDown();
   }
 
@@ -104,6 +112,7 @@ class ProfileUpgrades : public SettingsStoreRig {
   const std::string& versionPath(int index) const { return host->versions[index].applicationPath; }
 
   std::optional<std::string> savedDataHome;
+  std::optional<std::string> savedDataDirs;
   std::shared_ptr<FakePluginHost> host = std::make_shared<FakePluginHost>();
   QBDravikDevice::Pointer device = QBDravikDevice::initWithPidUnitId(kDial, kUnit);
 };
@@ -218,6 +227,55 @@ TEST_F(ProfileUpgrades, NativePluginsAreRegisteredOnlyForApplicationsWithProfile
   storeProfiles(kDial, {{browser, profile("Browser", "firefox", 1)}});
   device->registerNativePlugins(folders);
   EXPECT_EQ(host->calls, std::vector<std::string>{"native " + browser});
+}
+
+// A browser's desktop entry is looked for in the desktop's data folders, the user's
+// ($XDG_DATA_HOME) first, then each of $XDG_DATA_DIRS in order (a distribution's package
+// puts it in /usr/share/applications); the first folder that has it decides, also when it
+// is hidden there.
+TEST_F(ProfileUpgrades, ABrowsersNativePluginIsFoundInTheFirstDataFolderThatHasItsEntry) {
+  corv::StandardFolders folders;
+  folders.root = folder / "root";
+  setenv("XDG_DATA_DIRS", "/opt/share:/usr/share", 1);
+  const std::filesystem::path user = folder / "data/applications";
+  const std::filesystem::path first = folders.root / "opt/share/applications";
+  const std::filesystem::path second = folders.root / "usr/share/applications";
+  const std::filesystem::path outside = folders.root / "usr/local/share/applications";  // not a data folder here
+  const std::string browserA = (folder / "opt/corvane-browser-a").string();
+  const std::string browserB = (folder / "opt/corvane-browser-b").string();
+  for (const auto& program : {browserA, browserB}) std::ofstream(program) << "#!/bin/sh\n";
+  const auto entry = [](const std::string& program, bool hidden) {
+    return "[Desktop Entry]\nType=Application\nName=Browser\nExec=" + program + " %u\n" + (hidden ? "Hidden=true\n" : "");
+  };
+  struct Placed {
+    std::filesystem::path folder;
+    std::string program;
+    bool hidden = false;
+  };
+  const struct {
+    const char* what;
+    std::vector<Placed> entries;
+    std::vector<std::string> calls;
+  } cases[] = {
+      {"a distribution's package", {{second, browserA}}, {"native " + browserA}},
+      {"the user's own", {{user, browserA}}, {"native " + browserA}},
+      {"the first system folder before the second", {{second, browserB}, {first, browserA}}, {"native " + browserA}},
+      {"the user's before the system's", {{second, browserB}, {user, browserA}}, {"native " + browserA}},
+      {"hidden by the user", {{second, browserB}, {user, browserA, true}}, {}},
+      {"only outside the data folders", {{outside, browserA}}, {}},
+  };
+  storeProfiles(kDial, {{browserA, profile("Browser", "firefox", 1)}, {browserB, profile("Browser", "firefox", 2)}});
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& placed : c.entries) {
+      std::filesystem::create_directories(placed.folder);
+      std::ofstream(placed.folder / "firefox.desktop") << entry(placed.program, placed.hidden);
+    }
+    host->calls.clear();
+    device->registerNativePlugins(folders);
+    EXPECT_EQ(host->calls, c.calls);
+    for (const auto& placed : c.entries) std::filesystem::remove(placed.folder / "firefox.desktop");
+  }
 }
 
 TEST_F(ProfileUpgrades, ProfilesOfVanishedSystemApplicationsMoveToTheSystemPath) {
