@@ -70,9 +70,32 @@ class MethodServerTest : public ::testing::Test {
     done.get_future().get();
   }
 
+  // A server on a connection of its own, driven on the loop, judging senders by `check`,
+  // its lines kept in `lines` and timed by `seconds`; its methods are added by the test.
+  void makeLoggingServer(std::unique_ptr<SenderCheck> check) {
+    connection = sdbus::createSessionBusConnectionWithAddress(bus->address());
+    serverName = connection->getUniqueName();
+    driver = std::make_unique<BusDriver>(*connection, loop, [](const std::string&) {});
+    server = std::make_unique<MethodServer>(
+        *connection, "/com/corvane/test", ::geteuid(), std::move(check), [this] { driver->refresh(); },
+        [this](int, const std::string& line) { lines.push_back(line); },
+        [this] { return std::chrono::steady_clock::time_point(std::chrono::seconds(seconds.load())); });
+  }
+  void endLoggingServer() {
+    server.reset();
+    driver.reset();
+    connection.reset();
+  }
+
   std::unique_ptr<PrivateBus> bus;
   runloop::AsioRunLoop loop{runloop::AsioRunLoop::WhenIdle::kKeepRunning};
   std::thread thread;
+  std::atomic<std::int64_t> seconds{0};
+  std::vector<std::string> lines;  // on the loop
+  std::unique_ptr<sdbus::IConnection> connection;
+  std::unique_ptr<BusDriver> driver;
+  std::unique_ptr<MethodServer> server;
+  std::string serverName;
 };
 
 // A server torn down while calls wait for their sender's check: each is answered, and the
@@ -137,21 +160,9 @@ TEST_F(MethodServerTest, CallsWaitingForTheirSendersCheckAreAnsweredWhenTheServe
 // one line per method; its first call after the minute tells the count of the others. Each
 // call is still refused.
 TEST_F(MethodServerTest, RefusedCallsOfASenderAreOneLineAMinutePerMethodWithTheirCount) {
-  std::atomic<std::int64_t> seconds{0};
-  std::vector<std::string> lines;  // on the loop
-  std::unique_ptr<sdbus::IConnection> connection;
-  std::unique_ptr<BusDriver> driver;
-  std::unique_ptr<MethodServer> server;
-  std::string serverName;
   int served = 0;
   onLoop([&] {
-    connection = sdbus::createSessionBusConnectionWithAddress(bus->address());
-    serverName = connection->getUniqueName();
-    driver = std::make_unique<BusDriver>(*connection, loop, [](const std::string&) {});
-    server = std::make_unique<MethodServer>(
-        *connection, "/com/corvane/test", ::geteuid(), std::make_unique<ForeignSenderCheck>(std::vector<std::string>{}),
-        [&] { driver->refresh(); }, [&](int, const std::string& line) { lines.push_back(line); },
-        [&] { return std::chrono::steady_clock::time_point(std::chrono::seconds(seconds.load())); });
+    makeLoggingServer(std::make_unique<ForeignSenderCheck>(std::vector<std::string>{}));
     for (const char* name : {"Ping", "Pong"})
       server->add({"com.corvane.test", name, "s", "", false, [&](const IncomingCallRef& call) {
                      ++served;
@@ -201,9 +212,7 @@ TEST_F(MethodServerTest, RefusedCallsOfASenderAreOneLineAMinutePerMethodWithThei
     logged = lines;
     EXPECT_EQ(server->refusedCalls(), 2002u);
     EXPECT_EQ(served, 0);
-    server.reset();
-    driver.reset();
-    connection.reset();
+    endLoggingServer();
   });
   ASSERT_EQ(logged.size(), 3u);
   EXPECT_EQ(logged[2], "refused Ping from " + caller + why + " (and 1999 more calls in the minute before)");
@@ -225,21 +234,9 @@ class TwoUsersSenderCheck final : public SenderCheck {
 // does: a line a minute per user and method, with the count of all its connections' calls.
 TEST_F(MethodServerTest, RefusedCallsOfManyConnectionsOfOneUserAreOneLineAMinuteWithTheirCount) {
   constexpr int kConnections = 300;
-  std::atomic<std::int64_t> seconds{0};
-  std::vector<std::string> lines;  // on the loop
-  std::unique_ptr<sdbus::IConnection> connection;
-  std::unique_ptr<BusDriver> driver;
-  std::unique_ptr<MethodServer> server;
-  std::string serverName;
   auto secondUser = std::make_shared<std::string>();
   onLoop([&] {
-    connection = sdbus::createSessionBusConnectionWithAddress(bus->address());
-    serverName = connection->getUniqueName();
-    driver = std::make_unique<BusDriver>(*connection, loop, [](const std::string&) {});
-    server = std::make_unique<MethodServer>(
-        *connection, "/com/corvane/test", ::geteuid(), std::make_unique<TwoUsersSenderCheck>(secondUser),
-        [&] { driver->refresh(); }, [&](int, const std::string& line) { lines.push_back(line); },
-        [&] { return std::chrono::steady_clock::time_point(std::chrono::seconds(seconds.load())); });
+    makeLoggingServer(std::make_unique<TwoUsersSenderCheck>(secondUser));
     server->add({"com.corvane.test", "Ping", "s", "", false, [&](const IncomingCallRef& call) { call->reply(); }});
     server->finishRegistration();
     driver->refresh();
@@ -281,9 +278,7 @@ TEST_F(MethodServerTest, RefusedCallsOfManyConnectionsOfOneUserAreOneLineAMinute
                           std::to_string(kConnections - 1) + " more calls in the minute before)");
   onLoop([&] {
     EXPECT_EQ(server->refusedCalls(), std::uint64_t(kConnections + 2));
-    server.reset();
-    driver.reset();
-    connection.reset();
+    endLoggingServer();
   });
 }
 

@@ -445,6 +445,23 @@ TEST_F(AgentProcessTest, OneWaySettingsOfACallerThatLeavesAtOnceAreStoredInEvery
   }
 }
 
+// The settings caller run as `uid` with `arguments`, what it printed added to `printed`;
+// its exit status, or -1 when it could not be run or did not end.
+int runSettingsCaller(const std::vector<std::string>& arguments, uid_t uid, std::string* printed) {
+  int output[2];
+  if (::pipe2(output, O_CLOEXEC) != 0) return -1;
+  std::vector<std::string> command{CORV_SETTINGS_CALLER};
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  const pid_t caller = ipc::testing::startChildProcess(command, uid, -1, output[1]);
+  ::close(output[1]);
+  char buffer[256];
+  for (ssize_t got; (got = ::read(output[0], buffer, sizeof buffer)) > 0;) printed->append(buffer, size_t(got));
+  ::close(output[0]);
+  int status = 0;
+  if (caller < 0 || ::waitpid(caller, &status, 0) != caller) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 // On a bus that admits other users, the calls of a process running as another user are
 // refused, whether its connection is still there or already gone, each with a log line
 // naming the method; the same user's waiting call is served.
@@ -457,17 +474,7 @@ TEST_F(AgentProcessTest, SettingsFromAProcessOfAnotherUserAreNeverApplied) {
   ASSERT_TRUE(notes.waitFor(kNotificationDaemonLaunched)) << agent.log();
 
   const auto runCaller = [&](const char* mode, const char* key, std::string* printed) {
-    int output[2];
-    if (::pipe2(output, O_CLOEXEC) != 0) return -1;
-    const pid_t caller =
-        ipc::testing::startChildProcess({CORV_SETTINGS_CALLER, session->address(), mode, key}, kOtherUid, -1, output[1]);
-    ::close(output[1]);
-    char buffer[256];
-    for (ssize_t got; (got = ::read(output[0], buffer, sizeof buffer)) > 0;) printed->append(buffer, size_t(got));
-    ::close(output[0]);
-    int status = 0;
-    if (caller < 0 || ::waitpid(caller, &status, 0) != caller) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return runSettingsCaller({session->address(), mode, key}, kOtherUid, printed);
   };
   std::string printed;
   EXPECT_EQ(runCaller("oneway", "lowBatteryOsd", &printed), 0);
@@ -483,6 +490,32 @@ TEST_F(AgentProcessTest, SettingsFromAProcessOfAnotherUserAreNeverApplied) {
 
   client.setDeviceSettingsUnitIdSettings(0xFFFF, 0xFFFF, plist::Dictionary{{"lowBatteryOsd", false}});
   EXPECT_EQ(client.getDeviceSettingsUnitId(0xFFFF, 0xFFFF).getBool("lowBatteryOsd", true), false);
+}
+
+// On a bus that admits other users, a process of another user calling once on each of many
+// connections costs one refusal line: the agent counts refusals by user, not by connection.
+TEST_F(AgentProcessTest, RefusalsOfManyConnectionsOfAnotherUserAreOneLine) {
+  if (::geteuid() != 0) GTEST_SKIP() << "starting a process as a second user needs root";
+  constexpr uid_t kOtherUid = 65534;  // nobody
+  constexpr int kConnections = 400;
+  session = std::make_unique<ipc::testing::PrivateBus>(ipc::testing::PrivateBus::Users::kEveryone);
+  NotificationLog notes(session->address());
+  AgentProcess agent(home, session->address(), system->address(), "agent.log");
+  ASSERT_TRUE(notes.waitFor(kNotificationDaemonLaunched)) << agent.log();
+  std::string printed;
+  EXPECT_EQ(runSettingsCaller({session->address(), "wait", "lowBatteryOsd", std::to_string(kConnections)}, kOtherUid,
+                              &printed),
+            3);
+  EXPECT_EQ(printed, "org.freedesktop.DBus.Error.AccessDenied\n");
+  // Every call was answered before the caller ended: the agent has refused them all.
+  ipc::DaemonAccessClient client(session->address());
+  EXPECT_EQ(client.getDeviceSettingsUnitId(0xFFFF, 0xFFFF).getBool("lowBatteryOsd", true), true);
+  const std::string log = agent.log();
+  std::size_t lines = 0;
+  for (auto at = log.find("refused setDeviceSettingsUnitIdSettings from "); at != std::string::npos;
+       at = log.find("refused setDeviceSettingsUnitIdSettings from ", at + 1))
+    ++lines;
+  EXPECT_EQ(lines, 1u) << log;
 }
 
 // The texts by which a caller could forge lines of the agent's log (kForgeries). Each
