@@ -82,6 +82,10 @@ void BrivelHost::handOver(const std::vector<std::string>& arguments) {
   const HostArguments second = HostArguments::split(argv);
   prefpane::paneLog(kTag, 3, "a second start handed over %zu arguments", arguments.size());
   if (window_) {
+    // A second start brings the window to the user: shown, restored when minimised, above
+    // the other windows and active.
+    window_->setWindowState((window_->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    window_->show();
     window_->raise();
     window_->activateWindow();
   }

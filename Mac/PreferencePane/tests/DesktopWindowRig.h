@@ -257,14 +257,49 @@ class DesktopWindowRig {
 
   // The window from the build tree's desktop entry; true once it is viewable.
   bool open() {
-    const auto entry = corv::DesktopEntry::find("com.corvane.Corv-Brivel.desktop",
-                                                corv::DesktopEntryDirectories{{fs::path(CORV_BINARY_DIR) / "share"}});
-    if (!entry) return fail("no desktop entry in the build tree");
-    const auto command = entry->commandLine("C");
-    if (!command || command->empty()) return fail("the desktop entry has no command");
+    const auto command = desktopEntryCommand();
+    if (!command) return false;
     fs::create_directories(home / "probe");
     fs::remove(home / "probe/layout.json");
     fs::remove(home / "probe/request");
+    ++starts_;
+    // Its log line by line, so that a test that ends it early still reads it whole.
+    window = std::make_unique<DesktopProcess>(*command, windowSettings(), windowOutput());
+    if (!window->running()) return fail("the window did not start");
+    sequence_ = 0;
+    if (!waitFor([&] { return (xWindow = x->findViewableWindow(kWindowTitle)) != 0; }))
+      return fail("the window did not show: " + readText(windowOutput()));
+    return true;
+  }
+
+  // The desktop entry started again while the window runs, as a person starts it a second
+  // time: that start's exit status (-1 when it did not end); its output in `again.out`.
+  int startAgain() {
+    const auto command = desktopEntryCommand();
+    if (!command) return -1;
+    DesktopProcess again(*command, windowSettings(), home / "again.out");
+    return again.running() ? again.waitForExit() : -1;
+  }
+
+  // The desktop entry's command line (behind the line buffering), or nullopt with the reason.
+  std::optional<std::vector<std::string>> desktopEntryCommand() {
+    const auto entry = corv::DesktopEntry::find("com.corvane.Corv-Brivel.desktop",
+                                                corv::DesktopEntryDirectories{{fs::path(CORV_BINARY_DIR) / "share"}});
+    if (!entry) {
+      fail("no desktop entry in the build tree");
+      return std::nullopt;
+    }
+    auto command = entry->commandLine("C");
+    if (!command || command->empty()) {
+      fail("the desktop entry has no command");
+      return std::nullopt;
+    }
+    if (fs::exists(kLineBuffered)) command->insert(command->begin(), {kLineBuffered, "-oL"});
+    return command;
+  }
+
+  // The environment the window starts in.
+  std::vector<std::string> windowSettings() const {
     std::vector<std::string> settings{"DISPLAY=" + displayName_, "HOME=" + home.path().string(),
                                       "DBUS_SESSION_BUS_ADDRESS=" + sessionAddress_,
                                       "DBUS_SYSTEM_BUS_ADDRESS=" + systemAddress_, "QT_QPA_PLATFORM=xcb",
@@ -283,16 +318,7 @@ class DesktopWindowRig {
     // allocations at exit), and the line buffering's preloaded library ahead of the runtime.
     if (const char* sanitizer = std::getenv("ASAN_OPTIONS"))
       settings.push_back(std::string("ASAN_OPTIONS=") + sanitizer + ":detect_leaks=0:verify_asan_link_order=0");
-    ++starts_;
-    // Its log line by line, so that a test that ends it early still reads it whole.
-    std::vector<std::string> argv = *command;
-    if (fs::exists(kLineBuffered)) argv.insert(argv.begin(), {kLineBuffered, "-oL"});
-    window = std::make_unique<DesktopProcess>(argv, settings, windowOutput());
-    if (!window->running()) return fail("the window did not start");
-    sequence_ = 0;
-    if (!waitFor([&] { return (xWindow = x->findViewableWindow(kWindowTitle)) != 0; }))
-      return fail("the window did not show: " + readText(windowOutput()));
-    return true;
+    return settings;
   }
 
   // The window's layout now (the next report after the request), or nullopt.

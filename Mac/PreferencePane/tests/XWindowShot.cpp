@@ -5,6 +5,7 @@
 #include <X11/Xutil.h>
 
 #include <algorithm>
+#include <vector>
 
 namespace prefpane::testing {
 
@@ -30,6 +31,23 @@ Window findWindow(Display* display, Window parent, const std::string& title) {
   }
   if (children) XFree(children);
   return found;
+}
+
+// The root window's property of windows (`name`), in order; empty when it has none.
+std::vector<Window> rootWindowList(Display* display, const char* name) {
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  std::vector<Window> windows;
+  if (XGetWindowProperty(display, DefaultRootWindow(display), XInternAtom(display, name, False), 0, 4096, False,
+                         XA_WINDOW, &type, &format, &count, &after, &data) == Success &&
+      type == XA_WINDOW && format == 32 && data) {
+    const auto* items = reinterpret_cast<const unsigned long*>(data);
+    windows.assign(items, items + count);
+  }
+  if (data) XFree(data);
+  return windows;
 }
 
 }  // namespace
@@ -123,6 +141,37 @@ void XWindowShot::moveResize(unsigned long window, int x, int y, int width, int 
   Display* display = connection_->display;
   XMoveResizeWindow(display, window, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height));
   XFlush(display);
+}
+
+void XWindowShot::iconify(unsigned long window) {
+  Display* display = connection_->display;
+  XIconifyWindow(display, window, DefaultScreen(display));
+  XFlush(display);
+}
+
+int XWindowShot::wmState(unsigned long window) {
+  Display* display = connection_->display;
+  const Atom state = XInternAtom(display, "WM_STATE", False);
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  int value = -1;
+  if (XGetWindowProperty(display, window, state, 0, 2, False, state, &type, &format, &count, &after, &data) == Success &&
+      type == state && format == 32 && count >= 1 && data)
+    value = static_cast<int>(reinterpret_cast<const long*>(data)[0]);
+  if (data) XFree(data);
+  return value;
+}
+
+bool XWindowShot::onTop(unsigned long window) {
+  const std::vector<Window> stacking = rootWindowList(connection_->display, "_NET_CLIENT_LIST_STACKING");
+  return !stacking.empty() && stacking.back() == window;
+}
+
+bool XWindowShot::active(unsigned long window) {
+  const std::vector<Window> active = rootWindowList(connection_->display, "_NET_ACTIVE_WINDOW");
+  return active.size() == 1 && active.front() == window;
 }
 
 }  // namespace prefpane::testing

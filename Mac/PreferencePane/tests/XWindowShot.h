@@ -37,6 +37,16 @@ class XWindowShot {
   bool windowManagerRuns();
   // Asks for the window to be moved and sized (through the window manager, when one runs).
   void moveResize(unsigned long window, int x, int y, int width, int height);
+  // Asks the window manager to minimise the window (WM_CHANGE_STATE to IconicState), as its
+  // minimise button does.
+  void iconify(unsigned long window);
+  // The window's state as the window manager set it (WM_STATE): 0 withdrawn, 1 normal,
+  // 3 iconic; -1 when it has none.
+  int wmState(unsigned long window);
+  // Whether the window is the topmost of the clients the window manager stacks
+  // (_NET_CLIENT_LIST_STACKING) and the one it made active (_NET_ACTIVE_WINDOW).
+  bool onTop(unsigned long window);
+  bool active(unsigned long window);
 
  private:
   struct Connection;
