@@ -3,6 +3,8 @@
 // 0.25 s after the last one; a removed device whose page (or the selector) is shown stays
 // listed, dimmed, until it comes back or the list is rebuilt.
 
+#include <algorithm>
+
 #include "Mac/PreferencePane/PaneLog.h"
 #include "Mac/PreferencePane/PrefsPane.h"
 #include "Platform/defaults/UserDefaults.h"
@@ -24,6 +26,9 @@ bool PrefsPane::populateAttachedDevices(bool showAll, const std::shared_ptr<QBDa
     paneLog(kTag, 3, "-- no proxy available! Exiting populateAttachedDevices.");
     return false;
   }
+  // The device the user was at stays the active one when it is listed again (the agent
+  // restarted under the window): its pages and sheets go on reading it.
+  const DeviceRef wasActive = activeDevice();
   devices_.clear();
   selection_.reset();
   std::int64_t limit = 0;
@@ -52,6 +57,9 @@ bool PrefsPane::populateAttachedDevices(bool showAll, const std::shared_ptr<QBDa
       setUIRestartCounterForProxy(proxy, *device);
     }
   }
+  if (wasActive)
+    if (DeviceRef again = findDeviceByPidUnitId(wasActive->modelId, wasActive->unitId))
+      selection_ = static_cast<size_t>(std::find(devices_.begin(), devices_.end(), again) - devices_.begin());
   paneLog(kTag, 3, "PrefsPane::populateAttachedDevices ...end");
   updateDeviceChangeButtonVisibility();
   updateDeviceInfoOutlets();

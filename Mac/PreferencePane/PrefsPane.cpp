@@ -208,11 +208,14 @@ void PrefsPane::daemonConnected(const std::shared_ptr<QBDaemonProxy>& proxy) {
   paneLog(kTag, 3, all ? "Populating all devices, including non attached ones" : "Only populating attached devices");
   if (populateAttachedDevices(all, proxy)) {
     if (hasCurrentPage() && currentPageId() != kNoDevicesConnectedViewPid) {
-      // A device page or the selector stays shown across a reconnection.
+      // A device page or the selector stays shown across a reconnection; a device page's
+      // device is the active one.
+      if (DeviceRef shown = findDeviceByPid(currentPageId()); shown && !activeDevice()) setActiveDevice(shown);
     } else if (devices_.empty()) {
       paneLog(kTag, 3, "[self changeViewController: kNoDevicesConnectedViewPid] called from within daemonConnected");
       changeViewController(kNoDevicesConnectedViewPid);
     } else if (devices_.size() == 1) {
+      setActiveDevice(devices_.front());
       changeViewController(devices_.front()->modelId);
     } else if (const std::uint32_t wanted = launchRequest_.openForModelId) {
       paneLog(kTag, 3, "===> It was requested on the commmand line to switch to device page: 0x%08x", wanted);
