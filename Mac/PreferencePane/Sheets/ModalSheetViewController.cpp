@@ -1,5 +1,6 @@
 #include "Mac/PreferencePane/Sheets/ModalSheetViewController.h"
 
+#include <QKeyEvent>
 #include <QVBoxLayout>
 
 #include "Mac/CorvUIControls/NSColor+CorvaneAdditions.h"
@@ -11,9 +12,37 @@ namespace prefpane {
 
 namespace {
 constexpr const char* kTag = "ModalSheetViewController";
+
+// The Escape key, without modifiers, that reaches the window unanswered goes to the sheet.
+// The filters of sheets on one window run newest first: the topmost sheet answers.
+class EscapeKeyOnWindow final : public QObject {
+ public:
+  explicit EscapeKeyOnWindow(ModalSheetViewController& sheet) : sheet_(sheet) {}
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress) return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() != Qt::Key_Escape || key->modifiers() != Qt::NoModifier) return false;
+    paneLog(kTag, 3, "%s: Escape", sheet_.className());
+    sheet_.escapeKeyPressed();
+    return true;
+  }
+
+ private:
+  ModalSheetViewController& sheet_;
+};
+}  // namespace
+
+ModalSheetViewController::~ModalSheetViewController() {
+  stopTakingEscape();
+  delete sheet_.data();
 }
 
-ModalSheetViewController::~ModalSheetViewController() { delete sheet_.data(); }
+void ModalSheetViewController::stopTakingEscape() {
+  if (escapeKey_ && begunOn_) begunOn_->removeEventFilter(escapeKey_.get());
+  escapeKey_.reset();
+}
 
 QWidget* ModalSheetViewController::loadSheet() {
   auto* sheet = new QWidget;
@@ -77,11 +106,15 @@ void ModalSheetViewController::beginSheetOn(QWidget* parent) {
   sheet_->raise();
   sheet_->show();
   sheet_->setFocus(Qt::OtherFocusReason);
+  stopTakingEscape();
   begunOn_ = parent;
+  escapeKey_ = std::make_unique<EscapeKeyOnWindow>(*this);
+  parent->installEventFilter(escapeKey_.get());
 }
 
 void ModalSheetViewController::endSheetOnWindow(QWidget*, std::int64_t returnCode) {
   if (!begunOn_) return;  // never begun, or ended already
+  stopTakingEscape();
   begunOn_ = nullptr;
   sheetDidEndReturnCodeContextInfo(sheet_, returnCode, contextFor(returnCode));
 }

@@ -3,7 +3,8 @@
 // a window (or over another sheet), 25 points below the window's top, centred. A sheet is
 // activated with a completion and a parent window, and ends with a return code: 0 closed,
 // 1 cancelled, -1000 stopped. A sheet that has no window to lie on ends at once, stopped,
-// so that whoever waits for it goes on.
+// so that whoever waits for it goes on. While it lies on its window, the Escape key that
+// nothing in the window took answers the topmost sheet as its cancelling button does.
 //
 // May call: the principal class (PrefsPane::sharedInstance(): the window of the page shown).
 // Main thread.
@@ -14,6 +15,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace prefpane {
@@ -58,6 +60,8 @@ class ModalSheetViewController {
   virtual void closeSheet();
   virtual void cancelSheet();
   virtual void stopSheet();
+  // The Escape key on the sheet: what its cancelling button does; the base cancels.
+  virtual void escapeKeyPressed() { cancelSheet(); }
 
  protected:
   // Builds the sheet window's content; the base makes an empty sheet.
@@ -78,9 +82,13 @@ class ModalSheetViewController {
   void endSheetWith(const char* what, std::int64_t returnCode);
   std::optional<bool> contextFor(std::int64_t returnCode) const;
 
+  void stopTakingEscape();
+
   QPointer<QWidget> sheet_;
   QPointer<QWidget> parentWindow_;
   QPointer<QWidget> begunOn_;
+  // Takes the Escape key on the window the sheet lies on, while it lies there.
+  std::unique_ptr<QObject> escapeKey_;
   CompletionBlock completion_;
   bool skipByVelmora_ = false;
   bool velmoraNotificationTerminate_ = false;

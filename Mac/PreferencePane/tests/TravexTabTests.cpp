@@ -414,6 +414,29 @@ TEST_F(TravexTab, ADiscoveryTheAgentLeavesUnansweredEndsOnTheFailurePage) {
   }));
 }
 
+// Escape on the discovery sheet's failure page closes the sheet, as its cancel does, and
+// asks the agent for nothing.
+TEST_F(TravexTab, EscapeOnTheDiscoveryFailurePageClosesTheSheet) {
+  DSheetViewController* sheet = startDiscoveryAlone();
+  ASSERT_NE(sheet, nullptr);
+  ASSERT_TRUE(turnUntil([&] {
+    driver.advanceBy(50);
+    return sheet->isSheetBegun();
+  })) << "the sheet does not come up";
+  loop.advance(PMouseSharedBaseController::kDiscoveryAnswerTimeout + std::chrono::seconds(1));
+  ASSERT_TRUE(turnUntil([&] {
+    driver.advanceBy(0);
+    return sheet->pane() == DSheetViewController::kFailurePane;
+  })) << "no failure page";
+  freshCalls();
+  QTest::keyClick(sheet->sheet(), Qt::Key_Escape);
+  EXPECT_TRUE(turnUntil([&] {
+    driver.advanceBy(50);
+    return !page->discoverySheetViewController() || !page->discoverySheetViewController()->isSheetBegun();
+  })) << "the sheet stays";
+  EXPECT_TRUE(commandsSent().empty());
+}
+
 // A discovery the agent ends in time leaves no deadline behind.
 TEST_F(TravexTab, ADiscoveryTheAgentEndsLeavesTheSheetAsTheAgentSaid) {
   DSheetViewController* sheet = startDiscoveryAlone();

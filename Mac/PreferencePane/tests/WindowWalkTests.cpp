@@ -142,23 +142,15 @@ std::optional<ProbedWindow> openMousePage(DesktopWindowRig& rig, const std::stri
   return rig.probeUntil([](const ProbedWindow& w) { return w.named("hotspot1").has_value(); });
 }
 
-// The keystroke editor of the middle button: a chord typed into it is stored by the agent,
-// and the editor opened again, in the window as the host runs it, shows that chord.
-TEST_F(WindowWalk, TheKeystrokeEditorReopenedShowsTheStoredChord) {
-  const std::string mouseName = nameOf(rig.devices, kMouse);
-  ASSERT_FALSE(mouseName.empty());
-  ASSERT_TRUE(rig.open()) << rig.failure();
-  auto page = openMousePage(rig, mouseName);
-  ASSERT_TRUE(page) << rig.failure() << rig.windowLog();
-  const auto unit = [&]() -> std::optional<std::uint32_t> {
-    for (const plist::Dictionary& d : rig.client->getDeviceInfoList())
-      if (d.getInteger("productId") == kMouse) return static_cast<std::uint32_t>(d.getInteger("unitId"));
-    return std::nullopt;
-  }();
-  ASSERT_TRUE(unit);
-  auto chordStored = [&] { return holdsCtrlShiftK(rig.client->getDeviceSettingsUnitId(kMouse, *unit), "0x52"); };
-
-  ASSERT_TRUE(rig.click(*page->named("hotspot1")));
+// The keystroke editor of the middle button, from the popup its hotspot opens: the
+// keystroke row wheeled into view and clicked. The window with the editor, or nullopt
+// with the reason in `why`.
+std::optional<ProbedWindow> openKeystrokeEditor(DesktopWindowRig& rig, const ProbedWidget& hotspot, std::string& why) {
+  const auto fail = [&](std::string reason) {
+    why = std::move(reason);
+    return std::optional<ProbedWindow>();
+  };
+  if (!rig.click(hotspot)) return fail("no click");
   const QString keystrokeRow = "Keystroke Assignment";
   auto row = [&](const ProbedWindow& w) -> std::optional<ProbedWidget> {
     for (const ProbedWidget& widget : w.widgets())
@@ -172,27 +164,54 @@ TEST_F(WindowWalk, TheKeystrokeEditorReopenedShowsTheStoredChord) {
     return std::nullopt;
   };
   auto popup = rig.probeUntil([&](const ProbedWindow& w) { return row(w).has_value() && popupList(w).has_value(); });
-  ASSERT_TRUE(popup) << "the popup lists no keystroke task\n" << rig.windowLog();
+  if (!popup) return fail("the popup lists no keystroke task\n" + rig.windowLog());
   // Wheeled into view, then picked.
   for (int turn = 0; turn < 40; ++turn) {
     const auto now = rig.probe();
-    ASSERT_TRUE(now);
-    const auto r = row(*now);
-    ASSERT_TRUE(r);
+    const auto r = now ? row(*now) : std::nullopt;
+    if (!r) return fail("the keystroke row went");
     if (r->visible() == r->frame() && r->reachable()) break;
     // The list opens at its top: the row lies below its view.
-    ASSERT_TRUE(rig.wheel(*popupList(*now), 1));
+    if (!rig.wheel(*popupList(*now), 1)) return fail("no wheel");
     rig.probeUntil([&](const ProbedWindow& w) { return row(w) && row(w)->frame() != r->frame(); });
   }
   popup = rig.probeUntil([&](const ProbedWindow& w) { return row(w) && row(w)->visible() == row(w)->frame(); });
-  ASSERT_TRUE(popup) << "the keystroke row does not scroll into view: "
-                     << (rig.probe() && row(*rig.probe()) ? row(*rig.probe())->describe() + " visible " +
-                                                               std::to_string(row(*rig.probe())->visible().y()) + "+" +
-                                                               std::to_string(row(*rig.probe())->visible().height())
-                                                         : std::string("no row"));
-  ASSERT_TRUE(rig.click(*row(*popup)));
+  if (!popup) {
+    const auto last = rig.probe();
+    const auto r = last ? row(*last) : std::nullopt;
+    why = "the keystroke row does not scroll into view: " +
+          (r ? r->describe() + " visible " + std::to_string(r->visible().y()) + "+" + std::to_string(r->visible().height())
+             : std::string("no row"));
+    return std::nullopt;
+  }
+  if (!rig.click(*row(*popup))) return fail("no click");
   auto editor = rig.probeUntil([](const ProbedWindow& w) { return w.named("textFieldOutlet").has_value(); });
-  ASSERT_TRUE(editor) << "the keystroke editor does not open\n" << rig.windowLog();
+  if (!editor) why = "the keystroke editor does not open\n" + rig.windowLog();
+  return editor;
+}
+
+// The mouse's unit id as the agent lists it.
+std::optional<std::uint32_t> mouseUnit(DesktopWindowRig& rig) {
+  for (const plist::Dictionary& d : rig.client->getDeviceInfoList())
+    if (d.getInteger("productId") == kMouse) return static_cast<std::uint32_t>(d.getInteger("unitId"));
+  return std::nullopt;
+}
+
+// The keystroke editor of the middle button: a chord typed into it is stored by the agent,
+// and the editor opened again, in the window as the host runs it, shows that chord.
+TEST_F(WindowWalk, TheKeystrokeEditorReopenedShowsTheStoredChord) {
+  const std::string mouseName = nameOf(rig.devices, kMouse);
+  ASSERT_FALSE(mouseName.empty());
+  ASSERT_TRUE(rig.open()) << rig.failure();
+  auto page = openMousePage(rig, mouseName);
+  ASSERT_TRUE(page) << rig.failure() << rig.windowLog();
+  const auto unit = mouseUnit(rig);
+  ASSERT_TRUE(unit);
+  auto chordStored = [&] { return holdsCtrlShiftK(rig.client->getDeviceSettingsUnitId(kMouse, *unit), "0x52"); };
+
+  std::string why;
+  auto editor = openKeystrokeEditor(rig, *page->named("hotspot1"), why);
+  ASSERT_TRUE(editor) << why;
   ASSERT_TRUE(rig.click(*editor->named("textFieldOutlet")));
   ASSERT_TRUE(waitFor([&] { return rig.windowLog().find("Keystroke entry field got the focus") != std::string::npos; }))
       << rig.windowLog();
@@ -234,6 +253,66 @@ TEST_F(WindowWalk, TheKeystrokeEditorReopenedShowsTheStoredChord) {
   reopenedShowsTheChord("the window started again");
   rig.close();
   EXPECT_EQ(rig.window->waitForExit(), 0);
+}
+
+// Escape and a click beside the keystroke field end its capture without a chord: Escape in
+// the capture leaves the editor open, the next Escape closes it; after a click on the
+// editor's text beside the field, Escape closes the popup. The agent, once the window has
+// ended (its last changes delivered), does not hold the Escape key (usage 41) as the
+// button's keystroke.
+TEST_F(WindowWalk, EscapeAndAClickBesideTheKeystrokeFieldEndItsCapture) {
+  const std::string mouseName = nameOf(rig.devices, kMouse);
+  ASSERT_FALSE(mouseName.empty());
+  ASSERT_TRUE(rig.open()) << rig.failure();
+  const auto page = openMousePage(rig, mouseName);
+  ASSERT_TRUE(page) << rig.failure() << rig.windowLog();
+  const auto unit = mouseUnit(rig);
+  ASSERT_TRUE(unit);
+  // How often the window's log says `line`.
+  auto said = [&](const std::string& line) {
+    std::size_t seen = 0;
+    const std::string log = rig.windowLog();
+    for (auto at = log.find(line); at != std::string::npos; at = log.find(line, at + 1)) ++seen;
+    return seen;
+  };
+  const std::string armed = "Keystroke entry field got the focus", ended = "Keystroke entry field lost the focus";
+  struct Case {
+    const char* what;
+    // What ends the capture, the editor still open.
+    std::function<void(const ProbedWindow& editor)> end;
+  };
+  const Case cases[] = {
+      {"Escape", [&](const ProbedWindow&) { rig.key("Escape"); }},
+      {"a click beside the field",
+       [&](const ProbedWindow& editor) {
+         for (const ProbedWidget& w : editor.find("QLabel"))
+           if (w.text().startsWith("Click the field")) rig.click(w);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string why;
+    const auto editor = openKeystrokeEditor(rig, *page->named("hotspot1"), why);
+    ASSERT_TRUE(editor) << why;
+    const std::size_t armedBefore = said(armed), endedBefore = said(ended);
+    ASSERT_TRUE(rig.click(*editor->named("textFieldOutlet")));
+    ASSERT_TRUE(waitFor([&] { return said(armed) > armedBefore; })) << rig.windowLog();
+    c.end(*editor);
+    ASSERT_TRUE(waitFor([&] { return said(ended) > endedBefore; })) << "the capture goes on\n" << rig.windowLog();
+    EXPECT_TRUE(rig.probe() && rig.probe()->named("textFieldOutlet")) << "the editor went with the capture";
+    // Out of the capture, Escape is the popup's again.
+    ASSERT_TRUE(rig.key("Escape"));
+    EXPECT_TRUE(rig.probeUntil([](const ProbedWindow& w) { return !w.named("textFieldOutlet"); })) << "the popup stays";
+    rig.probeUntil([](const ProbedWindow& w) { return w.named("hotspot1").has_value(); });
+  }
+  rig.close();
+  EXPECT_EQ(rig.window->waitForExit(), 0);
+  const plist::Dictionary settings = rig.client->getDeviceSettingsUnitId(kMouse, *unit);
+  const plist::Dictionary* controls = settings.getDict("controlIDPreferences");
+  const plist::Dictionary* entry = controls ? controls->getDict("0x52") : nullptr;
+  const plist::Dictionary* data = entry ? entry->getDict("assignmentData") : nullptr;
+  const plist::Dictionary* task = data ? data->getDict("0x49") : nullptr;
+  EXPECT_FALSE(task && task->getInteger("keystroke", -1) == 41) << "Escape was stored as the keystroke";
 }
 
 // The mouse's guided tour, which its first visit opens, on its list page: the notices of the

@@ -19,6 +19,7 @@ namespace {
 constexpr const char* kTag = "CorvaneKeystrokeCaptureStaticTextFieldView";
 constexpr std::uint32_t kFirstModifier = 0xE0;
 constexpr std::uint32_t kLastModifier = 0xE7;
+constexpr std::uint32_t kEscapeUsage = 0x29;
 
 std::vector<QPointer<CorvaneKeystrokeCaptureStaticTextFieldView>>& registry() {
   static std::vector<QPointer<CorvaneKeystrokeCaptureStaticTextFieldView>> fields;
@@ -111,6 +112,8 @@ void CorvaneKeystrokeCaptureStaticTextFieldView::mouseDownAnywhere(QObject* watc
   paneLog(kTag, 3, "-- click at (%d, %d) in a field of %d x %d", inField.x(), inField.y(), width(), height());
   if (!isVisible() || inField.x() < 0 || inField.y() < 0 || inField.x() >= width() || inField.y() >= height()) {
     paneLog(kTag, 3, "Clicked outside the CorvaneKeystrokeCaptureStaticTextFieldView!");
+    // The user has gone on to something else: the keys are theirs again.
+    if (editing_ || listening_) endCapture("a click outside the field");
     return;
   }
   paneLog(kTag, 3, "Clicked inside the CorvaneKeystrokeCaptureStaticTextFieldView!");
@@ -209,6 +212,11 @@ void CorvaneKeystrokeCaptureStaticTextFieldView::keyboardValue(std::uint32_t usa
     modifierState_.clear();
     lastKey_ = 0;
   }
+  // Escape alone is the way out of a capture, as in the desktop's own shortcut editors.
+  if (usage == kEscapeUsage && modifierState_.empty()) {
+    if (value == 1) endCapture("Escape");
+    return;
+  }
   if (isModifier(usage)) {
     paneLog(kTag, 3, "-- modifier pressed");
     modifierState_[usage] = value;
@@ -226,6 +234,18 @@ void CorvaneKeystrokeCaptureStaticTextFieldView::keyboardValue(std::uint32_t usa
   modifierState_.clear();
   paneLog(kTag, 3, "-- we now have a valid key combination.");
   delegate_->validKeyCombination(this);
+}
+
+void CorvaneKeystrokeCaptureStaticTextFieldView::endCapture(const char* why) {
+  paneLog(kTag, 3, "-- the capture ends without a combination: %s", why);
+  editing_ = false;
+  modifierState_.clear();
+  lastKey_ = 0;
+  // Like a shown combination: the key's own release is still swallowed.
+  QPointer<CorvaneKeystrokeCaptureStaticTextFieldView> self(this);
+  corv::ui::performLater(this, [self] {
+    if (self) self->stopKeyboardCallbacks();
+  });
 }
 
 void CorvaneKeystrokeCaptureStaticTextFieldView::applicationStateChanged(Qt::ApplicationState state) {

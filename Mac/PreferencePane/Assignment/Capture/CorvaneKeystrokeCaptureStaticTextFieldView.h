@@ -5,9 +5,10 @@
 // reaches anything while it records. Keys are read as keyboard usages (HID page 7) from
 // the events' scan codes; the modifiers of a combination are every modifier pressed since
 // the last moment no modifier was held, and the first other key ends the capture: the
-// field shows the combination and, for a press, hands it to its delegate. The window
-// losing activation, another field starting, deInit and destruction end a capture too;
-// a refused keyboard grab tells the delegate the field lost the focus. Main thread.
+// field shows the combination and, for a press, hands it to its delegate. Escape pressed
+// without a modifier, a click outside the field, the window losing activation, another
+// field starting, deInit and destruction end a capture without a combination; a refused
+// keyboard grab tells the delegate the field lost the focus. Main thread.
 
 #include <QObject>
 #include <QPointer>
@@ -74,6 +75,8 @@ class CorvaneKeystrokeCaptureStaticTextFieldView : public CorvaneTextFieldView {
   void mouseDownAnywhere(QObject* watched, QEvent* event);
   bool keyEvent(QKeyEvent* event);
   void applicationStateChanged(Qt::ApplicationState state);
+  // Stops capturing, the shown text as it was, on the next turn.
+  void endCapture(const char* why);
   void tellFocus(CorvaneKeystrokeCaptureStaticTextFieldView* field, bool focus);
 
   CorvaneKeystrokeCaptureDelegate* delegate_ = nullptr;

@@ -183,6 +183,11 @@ void DSheetViewController::cancelClicked() {
   }
 }
 
+void DSheetViewController::escapeKeyPressed() {
+  if (pane() == kSuccessPane) closeSheet();
+  else cancelClicked();
+}
+
 void DSheetViewController::expandSheetToOriginalHeight() {
   QWidget* window = sheetWindow_;
   if (!window) return;

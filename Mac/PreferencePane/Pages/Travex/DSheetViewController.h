@@ -58,6 +58,8 @@ class DSheetViewController : public ModalSheetViewController {
   // retry and the troubleshooting help.
   void cancelClicked();
   void retryDiscoveryClicked();
+  // Escape: the shown pane's cancel, or the success pane's continue.
+  void escapeKeyPressed() override;
   void goToTroubleshootingSectionOfHelp();
   void expandSheetToOriginalHeight();
 
