@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "Mac/CorvUIControls/NSColor+CorvaneAdditions.h"
 #include "Mac/PreferencePane/Assignment/AssignmentPictures.h"
 #include "Mac/PreferencePane/ColvetPairs.h"
 #include "Mac/PreferencePane/PaneLog.h"
@@ -25,9 +26,22 @@ CorvaneRectangularPopupView* FnKeyboardChooseViewController::view() {
   if (view_) return view_;
   view_ = new CorvaneRectangularPopupView;
   view_->setObjectName(QString::fromStdString(nibName_));
+  // Drawn dark with light texts, as the window's popups are.
+  view_->setRoundedPopupViewBackgroundColor(CorvaneAdditions::ostrelBlack());
+  view_->setRoundedPopupViewLineColor(CorvaneAdditions::ostrelDarkGray());
+  QPalette light = view_->palette();
+  light.setColor(QPalette::WindowText, CorvaneAdditions::ostrelWhite());
+  view_->setPalette(light);
   auto* title = new QLabel(paneLocalizedString("Use the Fn key with this mouse"), view_);
   title->setObjectName("title");
-  title->setGeometry(kMargin, kMargin, kWidth - 2 * kMargin, kRowHeight);
+  title->setGeometry(kMargin, kMargin, kWidth - 2 * kMargin - kInfoButtonSize, kRowHeight);
+  // The linked pair's guided presentation.
+  auto* info = new QPushButton(QStringLiteral("?"), view_);
+  info->setObjectName("infoButton");
+  info->setToolTip(paneLocalizedString("LEARN MORE"));
+  info->setGeometry(kWidth - kMargin - kInfoButtonSize, kMargin + (kRowHeight - kInfoButtonSize) / 2, kInfoButtonSize,
+                    kInfoButtonSize);
+  QObject::connect(info, &QPushButton::clicked, this, [this] { infoPressed(); });
   reloadMice();
   return view_;
 }
@@ -163,6 +177,12 @@ void FnKeyboardChooseViewController::addMouse() {
   paneLog(kTag, 3, "-- add a mouse for the Fn key");
   if (view_) view_->dismissPopupView();
   if (PrefsPane* pane = PrefsPane::sharedInstance()) pane->addDeviceAction();
+}
+
+void FnKeyboardChooseViewController::infoPressed() {
+  paneLog(kTag, 3, "-- the linked pair's presentation");
+  if (PrefsPane* pane = PrefsPane::sharedInstance()) pane->openColvetOnboarding();
+  if (view_) view_->dismissPopupView();
 }
 
 void FnKeyboardChooseViewController::deInit() {

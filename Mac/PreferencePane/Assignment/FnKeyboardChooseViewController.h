@@ -1,7 +1,8 @@
 #pragma once
 // The Fn-key choice panel of a linked-pair keyboard: the connected linked-pair mice in the
 // fixed order of the linked-pair list (at most seven; three while collapsed, More/Less
-// usable only with more than three), or, with none, one entry to add a device. Choosing
+// usable only with more than three), or, with none, one entry to add a device, and an
+// information button for the linked pair's guided presentation. Choosing
 // dismisses the panel first, then shows that mouse's page or starts adding a device; the
 // opening page deletes the panel once the click is done. The page hands it the device
 // list's changes (reloadMice); a mouse leaving while expanded past three collapses it.
@@ -36,6 +37,7 @@ class FnKeyboardChooseViewController final : public QObject {
   static constexpr int kMaximumListHeight = 175;
   static constexpr int kWidth = 240;
   static constexpr int kMargin = 12;
+  static constexpr int kInfoButtonSize = 22;
 
   explicit FnKeyboardChooseViewController(std::string nibName);
   ~FnKeyboardChooseViewController() override;
@@ -63,6 +65,8 @@ class FnKeyboardChooseViewController final : public QObject {
   void chooseMouse(std::uint32_t pid);
   void addMouse();
   void moreLessClicked();
+  // The information button: the linked pair's guided presentation, the panel dismissed.
+  void infoPressed();
 
  private:
   void layOut();

@@ -276,10 +276,15 @@ void KeyboardWithHotspotsBaseController::showFnChoosePanel() {
       FnKeyboardChooseViewController::kNibName);
   setBackgroundUIElementsEnabled(false);
   CorvaneRectangularPopupView* panel = keyboardChooseViewController_->view();
-  panel->setParent(tab);
   const CorvaneBezierPathHotspotView* fn = FnRightHotspotOutlet ? FnRightHotspotOutlet.data() : FnLeftHotspotOutlet.data();
+  // The panel lies over the keyboard's picture and keys, in the view the Fn hotspots lie
+  // in, placed from the first tab's frame.
+  QWidget* surface = fn && fn->parentWidget() && fn->parentWidget()->isAncestorOf(tab) ? fn->parentWidget() : tab;
+  panel->setParent(surface);
+  const QPoint tabOrigin = surface == tab ? QPoint() : tab->mapTo(surface, QPoint());
   const double right = tab->width() * 0.5 + kFnPanelRightOfCentre - 0.5 * (fn ? fn->width() : 0);
-  panel->move(static_cast<int>(std::lround(right)) - panel->width(), static_cast<int>(kFnPanelTop));
+  panel->move(tabOrigin.x() + static_cast<int>(std::lround(right)) - panel->width(),
+              tabOrigin.y() + static_cast<int>(kFnPanelTop));
   keyboardChooserHeightDefaultConstraintConstant = static_cast<float>(panel->height());
   panel->setRoundedPopupViewAllowDismissing(1);
   panel->setupMonitors();

@@ -316,9 +316,15 @@ TEST_F(ColvetKeyboardHotspots, AnFnClickOpensThePanelWithTheLinkedPairMiceAndEsc
   EXPECT_EQ(panel()->addMouseButton(), nullptr);
   CorvaneRectangularPopupView* view = panel()->view();
   QWidget* firstTab = page->tabViewOutlet->widget(0);
-  EXPECT_EQ(view->parentWidget(), firstTab);
-  EXPECT_EQ(view->y(), 75);
-  EXPECT_EQ(view->x() + view->width(), firstTab->width() / 2 + 53 - 25) << "right edge from the tab's centre";
+  // Over the picture and the keys, in the view the Fn hotspots lie in, placed from the
+  // first tab's frame.
+  QWidget* surface = page->FnRightHotspotOutlet->parentWidget();
+  EXPECT_EQ(view->parentWidget(), surface);
+  const QPoint tab = firstTab->mapTo(surface, QPoint());
+  EXPECT_EQ(view->y(), tab.y() + 75);
+  EXPECT_EQ(view->x() + view->width(), tab.x() + firstTab->width() / 2 + 53 - 25) << "right edge from the tab's centre";
+  const QWidget* atCentre = surface->childAt(view->geometry().center());
+  EXPECT_TRUE(atCentre == view || view->isAncestorOf(atCentre)) << "the panel lies under something";
   EXPECT_FLOAT_EQ(page->keyboardChooserHeightDefaultConstraintConstant, view->height());
   EXPECT_TRUE(page->uiIsDisabled());
   EXPECT_FALSE(page->fKeys->isEnabled());
