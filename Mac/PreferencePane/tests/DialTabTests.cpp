@@ -6,7 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+
+#include <map>
+#include <set>
+
 #include "Mac/CorvUIControls/NSColor+CorvaneAdditions.h"
+#include "Mac/PreferencePane/Pages/Dial/DialPicture.h"
 #include "Mac/PreferencePane/PaneStrings.h"
 #include "Mac/PreferencePane/tests/AssignmentPopupRows.h"
 #include "Mac/PreferencePane/tests/KeyboardPageOnFakeAgent.h"
@@ -26,6 +32,31 @@ TEST(DialTaskMappingKeys, OnlyHexadecimalIdsBehindThePrefixAreTaskIds) {
                {"0x", std::nullopt},    {"0xZZ", std::nullopt}, {"0x1G", std::nullopt}, {"", std::nullopt},
                {"0x123456789", std::nullopt}, {"1F", std::nullopt}};
   for (const Case& c : cases) EXPECT_EQ(CTViewController::taskIdFromMappingKey(c.key), c.id) << c.key;
+}
+
+TEST(DialPictureDrawing, EachOverlayLightsItsOwnMarkWhichTheDialLeavesDark) {
+  const QImage dial = DialPicture::dial().toImage();
+  ASSERT_EQ(dial.size(), DialPicture::size());
+  EXPECT_EQ(dial.pixelColor(0, 0).alpha(), 0) << "outside the ring the tab shows through";
+  EXPECT_EQ(dial.pixelColor(DialPicture::kSide / 2, DialPicture::kSide / 2).alpha(), 255) << "the cap is drawn";
+  // Which marks each overlay lights: pressing while turning shows the turn's arrows too.
+  const std::map<int, std::set<int>> lights{{1, {1}}, {2, {2}}, {3, {1, 3}}};
+  for (const auto& [tag, marks] : lights) {
+    SCOPED_TRACE(tag);
+    const QImage overlay = DialPicture::overlay(tag).toImage();
+    for (int mark = 1; mark <= 3; ++mark) {
+      const QPoint at = DialPicture::markOf(mark);
+      EXPECT_EQ(overlay.pixelColor(at) == CorvaneAdditions::ostrelCiano(), marks.count(mark) == 1) << mark;
+      EXPECT_NE(dial.pixelColor(at), CorvaneAdditions::ostrelCiano()) << mark;
+    }
+  }
+  for (int tag : {0, 4, -1}) {
+    const QImage none = DialPicture::overlay(tag).toImage();
+    bool drawn = false;
+    for (int y = 0; y < none.height() && !drawn; ++y)
+      for (int x = 0; x < none.width() && !drawn; ++x) drawn = none.pixelColor(x, y).alpha() != 0;
+    EXPECT_FALSE(drawn) << "tag " << tag << " has no action";
+  }
 }
 
 class DialTab : public KeyboardPageOnFakeAgent<TestDialKeyboardPage> {

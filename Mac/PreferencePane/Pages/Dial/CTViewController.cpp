@@ -8,6 +8,7 @@
 #include "Mac/PreferencePane/Assignment/PluginLocalizedStringReader.h"
 #include "Mac/PreferencePane/Pages/AgentValues.h"
 #include "Mac/PreferencePane/Pages/Dial/CTView.h"
+#include "Mac/PreferencePane/Pages/Dial/DialPicture.h"
 #include "Mac/PreferencePane/Pages/PageFades.h"
 #include "Mac/PreferencePane/Pages/SlidingTabBaseViewController.h"
 #include "Mac/PreferencePane/PaneLog.h"
@@ -21,9 +22,10 @@ namespace {
 constexpr const char* kTag = "Untagged";
 
 // Where the nib puts the dial's parts: the picture, a zone per action over it (turn: the
-// ring, press: the cap, press and turn: the cap's edge) and the texts under it.
-constexpr QRect kPictureFrame{40, 30, 260, 260};
-constexpr std::array<QRect, 3> kZoneFrames{{{40, 30, 260, 90}, {120, 130, 100, 80}, {40, 220, 260, 70}}};
+// ring above the cap, press: the cap, press and turn: the ring below the cap) and the
+// texts under it.
+constexpr QRect kPictureFrame{40, 30, DialPicture::kSide, DialPicture::kSide};
+constexpr std::array<QRect, 3> kZoneFrames{{{40, 30, 260, 60}, {110, 100, 120, 120}, {40, 230, 260, 60}}};
 constexpr int kTextTop = 320;
 constexpr int kTextRowHeight = 34;
 
@@ -52,11 +54,16 @@ void CTViewController::buildView() {
   auto* picture = new QLabel(view_);
   picture->setObjectName("dialImage");
   picture->setGeometry(kPictureFrame);
+  picture->setPixmap(DialPicture::dial());
+  // The picture and the overlays only show: the zones above them take the pointer.
+  picture->setAttribute(Qt::WA_TransparentForMouseEvents);
   for (size_t i = 0; i < kActions.size(); ++i) {
     const QString action = QString::fromLatin1(kActions[i].name);
     auto* overlay = new QLabel(view_);
     overlay->setObjectName(action + "Overlay");
     overlay->setGeometry(kPictureFrame);
+    overlay->setPixmap(DialPicture::overlay(kActions[i].tag));
+    overlay->setAttribute(Qt::WA_TransparentForMouseEvents);
     overlay->hide();
     overlays_[i] = overlay;
     auto* zone = new corv::ImageViewHover(view_);
