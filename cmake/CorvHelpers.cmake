@@ -124,9 +124,11 @@ function(corv_test name)
   else()
     set(label unit)
   endif()
+  # A test's waits give up first (testing/Patience.h: minutes, longer in the slower tiers):
+  # the time limit only stops a test that hangs outside them.
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS ${label} TIMEOUT 300 ENVIRONMENT "CORV_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+    PROPERTIES LABELS ${label} TIMEOUT 900 ENVIRONMENT "CORV_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
 endfunction()
 
 # corv_benchmark(<name> SOURCES ... LIBS ...): a Google Benchmark executable (built, never run by tests).

@@ -14,6 +14,7 @@
 #include "Platform/runloop/ManualRunLoop.h"
 #include "testing/https/MockHttpsServer.h"
 #include "testing/https/TestCertificates.h"
+#include "testing/Patience.h"
 
 namespace corv {
 namespace {
@@ -330,7 +331,8 @@ TEST_F(AnalyticsTest, WithTheRealClientOptingInUploadsOnTheTimerAndOptingOutSend
     pid_t pid = analytics.engine()->analyticsTask();
     // The client has written a batch once the events file is there (and takes the
     // trigger from then on).
-    for (int wait = 0; wait < 3000 && !std::filesystem::exists(folder / "ulsevents.json"); ++wait)
+    for (const auto until = std::chrono::steady_clock::now() + corv::testing::patience();
+         !std::filesystem::exists(folder / "ulsevents.json") && std::chrono::steady_clock::now() < until;)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_TRUE(std::filesystem::exists(folder / "ulsevents.json"));
     if (ending == Ending::UploadTimer) {

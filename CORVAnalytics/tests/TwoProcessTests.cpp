@@ -10,6 +10,7 @@
 #include "Platform/ipc/tests/PrivateBus.h"
 #include "Platform/runloop/ManualRunLoop.h"
 #include "ulsclient/tests/ChildProcess.h"
+#include "testing/Patience.h"
 
 namespace corv {
 namespace {
@@ -41,7 +42,7 @@ TEST(TwoProcesses, FollowEachOthersOptInAndIgnoreTheirOwnPosts) {
   auto peerLog = folders.root() / "peer-child.log";
   uls::testing::ChildProcess peer(CORV_ANALYTICS_PEER, {folders.root().string(), CORV_STAND_IN_CLIENT},
                                   {{"DBUS_SESSION_BUS_ADDRESS", bus.address()}, {"CORV_TEST_CHILD_LOG", peerLog}});
-  ASSERT_EQ(peer.readLine(30s), "ready");
+  ASSERT_EQ(peer.readLine(corv::testing::patience()), "ready");
 
   ipc::DBusNotificationCenter::Options options;
   options.address = bus.address();
@@ -63,7 +64,7 @@ TEST(TwoProcesses, FollowEachOthersOptInAndIgnoreTheirOwnPosts) {
   analytics.onUserOptedIn(true);
   EXPECT_GT(analytics.engine()->analyticsTask(), 0);
   loop.runUntilIdle();  // posts
-  auto line = peer.readLine(30s);
+  auto line = peer.readLine(corv::testing::patience());
   ASSERT_TRUE(line);
   auto reported = numbers(*line);
   ASSERT_EQ(reported.size(), 2u) << *line;
@@ -74,14 +75,14 @@ TEST(TwoProcesses, FollowEachOthersOptInAndIgnoreTheirOwnPosts) {
 
   analytics.onUserOptedIn(false);
   loop.runUntilIdle();
-  line = peer.readLine(30s);
+  line = peer.readLine(corv::testing::patience());
   ASSERT_TRUE(line);
   reported = numbers(*line);
   ASSERT_EQ(reported.size(), 3u) << *line;
   EXPECT_EQ(reported[0], 0);
   EXPECT_EQ(reported[1], 0);                             // no current client any more
   EXPECT_EQ(static_cast<pid_t>(reported[2]), theirs);  // told to end
-  ASSERT_TRUE(waitForForeignEnd(theirs, 30s));
+  ASSERT_TRUE(waitForForeignEnd(theirs, corv::testing::patience()));
   std::ifstream in(peerLog);
   std::vector<std::string> peerLines;
   for (std::string l; std::getline(in, l);) peerLines.push_back(l);

@@ -21,6 +21,7 @@
 #include "Platform/ipc/tests/PrivateBus.h"
 #include "Platform/runloop/AsioRunLoop.h"
 #include "testing/https/TestCertificates.h"
+#include "testing/Patience.h"
 
 namespace {
 
@@ -94,7 +95,7 @@ class UpdaterProgram : public ::testing::Test {
       ended = true;
       if (finished) loop.stop();
     });
-    const auto guard = loop.addTimer(std::chrono::seconds(60), [this] { loop.stop(); });
+    const auto guard = loop.addTimer(corv::testing::patience(), [this] { loop.stop(); });
     loop.run();
     guard->cancel();
     ASSERT_TRUE(ended && finished) << "the updater did not end with a final result";

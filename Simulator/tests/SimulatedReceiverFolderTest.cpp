@@ -21,6 +21,7 @@
 #include "Platform/hid/ExternalDeviceFolder.h"
 #include "Platform/runloop/AsioRunLoop.h"
 #include "Simulator/SimulatedReceiverFolder.h"
+#include "testing/Patience.h"
 
 extern char** environ;
 
@@ -48,7 +49,7 @@ class ReceiverFolderTest : public ::testing::Test {
   // The reports that arrive within a second after the last one.
   static std::vector<Bytes> readAll(hid::ReportChannel& channel, size_t expected) {
     std::vector<Bytes> got;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto end = std::chrono::steady_clock::now() + corv::testing::patience();
     while (got.size() < expected && std::chrono::steady_clock::now() < end) {
       pollfd p{channel.fd(), POLLIN, 0};
       if (::poll(&p, 1, 100) != 1) continue;
@@ -59,7 +60,7 @@ class ReceiverFolderTest : public ::testing::Test {
 
   // Waits until the folder's reader has attached a device.
   static bool attachedWithin(hid::SimulatedBackend& backend, hid::ExternalDeviceFolder& folder) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto end = std::chrono::steady_clock::now() + corv::testing::patience();
     while (backend.enumerate().empty() && std::chrono::steady_clock::now() < end) {
       pollfd p{folder.fd(), POLLIN, 0};
       if (::poll(&p, 1, 100) == 1) folder.dispatch();
@@ -256,7 +257,7 @@ TEST_F(ReceiverFolderTest, ServerProgramPairsOnlySupportedModels) {
 // function), skipping other reports.
 Bytes answerTo(hid::ReportChannel& channel, const Bytes& request) {
   if (channel.writeReport(request) != hid::IoResult::Success) return {};
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  const auto end = std::chrono::steady_clock::now() + corv::testing::patience();
   while (std::chrono::steady_clock::now() < end) {
     pollfd p{channel.fd(), POLLIN, 0};
     if (::poll(&p, 1, 100) != 1) continue;
@@ -293,7 +294,7 @@ TEST_F(ReceiverFolderTest, ServerProgramServesAVariantAndAModelOnItsCable) {
     hid::SimulatedBackend backend;
     hid::ExternalDeviceFolder folder(backend, dir);
     ASSERT_TRUE(folder.start());
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto end = std::chrono::steady_clock::now() + corv::testing::patience();
     while (backend.enumerate().size() < 2 && std::chrono::steady_clock::now() < end) {
       pollfd p{folder.fd(), POLLIN, 0};
       if (::poll(&p, 1, 100) == 1) folder.dispatch();

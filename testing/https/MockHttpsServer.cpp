@@ -203,7 +203,7 @@ std::size_t MockHttpsServer::connectionCount() const {
   return connections_;
 }
 
-bool MockHttpsServer::waitForRequests(std::size_t count, std::chrono::seconds limit) const {
+bool MockHttpsServer::waitForRequests(std::size_t count, std::chrono::milliseconds limit) const {
   std::unique_lock lock(mutex_);
   return changed_.wait_for(lock, limit, [&] { return requests_.size() >= count; });
 }

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "testing/https/TestCertificates.h"
+#include "testing/Patience.h"
 
 namespace corv::testing {
 
@@ -83,7 +84,7 @@ class MockHttpsServer {
   std::size_t connectionCount() const;
   // Waits until at least `count` requests have arrived (whole, before their reply); false
   // when that did not happen within a generous safety limit.
-  bool waitForRequests(std::size_t count, std::chrono::seconds limit = std::chrono::seconds(60)) const;
+  bool waitForRequests(std::size_t count, std::chrono::milliseconds limit = corv::testing::patience()) const;
   void releaseHeld();
 
  private:

@@ -16,6 +16,7 @@
 #include <cstring>
 
 #include "testing/netns/OwnNamespaces.h"
+#include "testing/Patience.h"
 
 namespace corv::testing {
 namespace {
@@ -110,7 +111,7 @@ size_t RigProcess::CountLines(const std::string& text) const {
 int RigProcess::Finish() {
   ::close(input_);
   input_ = -1;
-  while (ReadLine(std::chrono::seconds(30))) {
+  while (ReadLine(corv::testing::patience())) {
   }
   int status = 0;
   while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {

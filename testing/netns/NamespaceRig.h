@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <vector>
+#include "testing/Patience.h"
 
 namespace corv::testing {
 
@@ -31,10 +32,10 @@ class RigProcess {
 
   void WriteLine(const std::string& line);
   // The next line of its output, or nothing once it ended or `timeout` passed.
-  std::optional<std::string> ReadLine(std::chrono::milliseconds timeout = std::chrono::seconds(30));
+  std::optional<std::string> ReadLine(std::chrono::milliseconds timeout = corv::testing::patience());
   // Reads until a line containing `text`, which it returns; every line read is kept.
   std::optional<std::string> WaitForLine(const std::string& text,
-                                         std::chrono::milliseconds timeout = std::chrono::seconds(30));
+                                         std::chrono::milliseconds timeout = corv::testing::patience());
   // Every line read so far.
   const std::vector<std::string>& Lines() const { return lines_; }
   size_t CountLines(const std::string& text) const;

@@ -11,6 +11,7 @@
 #include "ulsclient/tests/ChildProcess.h"
 #include "ulsclient/tests/ClientTestSupport.h"
 #include "ulsclient/tests/FolderReceiver.h"
+#include "testing/Patience.h"
 
 namespace uls {
 namespace {
@@ -65,7 +66,7 @@ TEST_F(ClientEndToEndTest, EventsReachTheHostAndDeviceRequestsCarryTheClientsId)
                                {"CORV_ULSCLIENT_TEST_CA_FILE", caFile_.path()}});
   ASSERT_TRUE(child.write(std::string(kEvent) + "\n"));
   // The library finds the mouse behind the receiver and talks to it.
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  const auto end = std::chrono::steady_clock::now() + corv::testing::patience();
   while (requestsToTheMouse().empty() && std::chrono::steady_clock::now() < end)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   const testing::ChildResult result = child.finish(".OFF\n");

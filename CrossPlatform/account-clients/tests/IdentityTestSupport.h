@@ -15,6 +15,7 @@
 #include "CrossPlatform/account-clients/src/Base64Encode.h"
 #include "CrossPlatform/account-clients/src/cidp.h"
 #include "CrossPlatform/xlog/src/xlog.h"
+#include "testing/Patience.h"
 
 namespace corv::sso::testing {
 
@@ -89,7 +90,7 @@ class Awaited {
     }
   }
   T get() {
-    if (future_.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+    if (future_.wait_for(corv::testing::patience()) != std::future_status::ready) {
       ADD_FAILURE() << "no callback";
       return T{};
     }

@@ -17,6 +17,7 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include "testing/Patience.h"
 
 extern char** environ;
 
@@ -44,7 +45,7 @@ class ClientProcess {
   }
   ~ClientProcess() {
     if (input_ >= 0) ::close(input_);
-    if (pid_ > 0 && !WaitForEnd(std::chrono::seconds(20))) ::kill(pid_, SIGKILL);
+    if (pid_ > 0 && !WaitForEnd(corv::testing::patience())) ::kill(pid_, SIGKILL);
     if (pid_ > 0) ::waitpid(pid_, nullptr, 0);
     if (reader_.joinable()) reader_.join();
   }
@@ -66,14 +67,14 @@ class ClientProcess {
     }
   }
   // Waits (without stepping any loop) until `count` lines equal `line`.
-  bool WaitForCount(const std::string& line, std::size_t count, std::chrono::seconds guard = std::chrono::seconds(60)) {
+  bool WaitForCount(const std::string& line, std::size_t count, std::chrono::milliseconds guard = corv::testing::patience()) {
     std::unique_lock lock(mutex_);
     return changed_.wait_for(lock, guard, [&] {
       return static_cast<std::size_t>(std::count(lines_.begin(), lines_.end(), line)) >= count || ended_;
     }) && static_cast<std::size_t>(std::count(lines_.begin(), lines_.end(), line)) >= count;
   }
   // Waits (without stepping any loop) until `count` lines start with the prefix.
-  bool WaitForLines(const std::string& prefix, std::size_t count, std::chrono::seconds guard = std::chrono::seconds(60)) {
+  bool WaitForLines(const std::string& prefix, std::size_t count, std::chrono::milliseconds guard = corv::testing::patience()) {
     const auto starting = [&] {
       return static_cast<std::size_t>(std::count_if(lines_.begin(), lines_.end(), [&](const std::string& line) {
         return line.rfind(prefix, 0) == 0;
@@ -103,7 +104,7 @@ class ClientProcess {
     return ended_;
   }
   // Waits (without stepping any loop) until the output ended.
-  bool WaitForEnd(std::chrono::seconds guard) {
+  bool WaitForEnd(std::chrono::milliseconds guard) {
     std::unique_lock lock(mutex_);
     return changed_.wait_for(lock, guard, [this] { return ended_; });
   }

@@ -21,6 +21,7 @@
 #include "CrossPlatform/plugin_manager/src/TcpSocketTable.h"
 #include "CrossPlatform/plugin_manager/src/PluginLog.h"
 #include "CrossPlatform/plugin_manager/tests/ClientProcess.h"
+#include "testing/Patience.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ using namespace std::chrono_literals;
 
 constexpr std::uint32_t kDial = 0x6B350;
 constexpr std::uint32_t kUnit = 0x0D1E2F31;
-constexpr auto kGuard = std::chrono::seconds(60);
+const std::chrono::milliseconds kGuard = corv::testing::patience();
 
 // The retry timer as a fake clock: records each delay armed; the test fires the pending one.
 class FakeTimers {

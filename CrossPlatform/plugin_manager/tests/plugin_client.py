@@ -18,6 +18,8 @@ import sys
 
 import websockets
 
+from waits import patience
+
 
 def sized_frame(size):
     base = json.dumps({"message_type": "register", "padding": ""}, separators=(",", ":"))
@@ -32,7 +34,7 @@ async def main(args):
     if args.origin is not None:
         extra["origin"] = args.origin
     try:
-        connection = await websockets.connect(f"ws://127.0.0.1:{args.port}/", open_timeout=20, **extra)
+        connection = await websockets.connect(f"ws://127.0.0.1:{args.port}/", open_timeout=patience(), **extra)
     except websockets.exceptions.InvalidStatusCode as error:
         print(f"rejected {error.status_code}", flush=True)
         return
@@ -41,7 +43,7 @@ async def main(args):
         for frame in frames:
             await connection.send(frame)
         pong = await connection.ping()
-        await asyncio.wait_for(pong, timeout=20)
+        await asyncio.wait_for(pong, timeout=patience())
         # Frames the host sent before the pong are queued already.
         while connection.messages:
             print(f"received {await connection.recv()}", flush=True)

@@ -22,10 +22,12 @@ import sys
 
 import websockets
 
+from waits import patience
+
 
 async def main(args):
     try:
-        connection = await websockets.connect(f"ws://127.0.0.1:{args.port}/", open_timeout=20)
+        connection = await websockets.connect(f"ws://127.0.0.1:{args.port}/", open_timeout=patience())
     except websockets.exceptions.InvalidStatusCode as error:
         print(f"rejected {error.status_code}", flush=True)
         return
@@ -41,7 +43,7 @@ async def main(args):
         loop = asyncio.get_running_loop()
         for batch in args.frames:
             for _ in range(batch):
-                text = await asyncio.wait_for(connection.recv(), timeout=20)
+                text = await asyncio.wait_for(connection.recv(), timeout=patience())
                 print(f"received {text}", flush=True)
             print("batch", flush=True)
             # The test says when to go on.
@@ -51,7 +53,7 @@ async def main(args):
             print("done", flush=True)
             return
         while True:
-            text = await asyncio.wait_for(connection.recv(), timeout=20)
+            text = await asyncio.wait_for(connection.recv(), timeout=patience())
             print(f"received {text}", flush=True)
             frame = json.loads(text)
             if args.tool is not None and frame.get("message_type") == "register_ack":

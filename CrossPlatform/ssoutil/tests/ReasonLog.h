@@ -8,6 +8,7 @@
 #include <mutex>
 #include <string>
 #include <vector>
+#include "testing/Patience.h"
 
 namespace corv::ssoUtil::testing {
 
@@ -23,7 +24,7 @@ class ReasonLog {
   // False when fewer than `count` entries arrived within the limit.
   bool waitFor(std::size_t count) {
     std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, std::chrono::seconds(60), [&] { return entries_.size() >= count; });
+    return changed_.wait_for(lock, corv::testing::patience(), [&] { return entries_.size() >= count; });
   }
   std::vector<std::string> entries() {
     std::lock_guard lock(mutex_);

@@ -15,6 +15,7 @@
 #include "CrossPlatform/vurov/tests/HandshakeText.h"
 #include "Simulator/ConfigChangeFeature.h"
 #include "Simulator/FirmwareInfoFeature.h"
+#include "testing/Patience.h"
 
 namespace vurov::receiver_testing {
 namespace {
@@ -52,7 +53,7 @@ class QueueBlock {
   }
   ~QueueBlock() { release(); }
   // Waits until the worker holds here: every job queued before has run.
-  bool reached() { return entered_.wait_for(std::chrono::seconds(30)) == std::future_status::ready; }
+  bool reached() { return entered_.wait_for(corv::testing::patience()) == std::future_status::ready; }
   void release() {
     if (!released_) open_.set_value();
     released_ = true;
@@ -392,7 +393,7 @@ TEST_F(DeviceBehindReceiverTest, PairingQueriesOfADirectlyAttachedDeviceFailAtOn
     codes.push_back(errcode);
     return codes;
   });
-  ASSERT_EQ(outcome.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+  ASSERT_EQ(outcome.wait_for(corv::testing::patience()), std::future_status::ready);
   EXPECT_EQ(outcome.get(), (std::vector<ErrorCode>{ErrorCode::WrongType, ErrorCode::WrongType}));
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "CrossPlatform/vurov/Source/Device.h"
+#include "testing/Patience.h"
 
 namespace vurov::testing {
 
@@ -14,7 +15,7 @@ namespace vurov::testing {
 // has ended: a write thread finishing a request may hold its device a moment longer, and
 // the device then ends there. True when all have ended.
 inline bool uninitAndAwaitEnd(std::vector<std::shared_ptr<Device>>& devices,
-                              std::chrono::seconds limit = std::chrono::seconds(30)) {
+                              std::chrono::milliseconds limit = corv::testing::patience()) {
   std::vector<std::weak_ptr<Device>> going;
   for (auto& d : devices) {
     d->uninitDevice();

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "CrossPlatform/vurov/Source/VurovException.h"
+#include "testing/Patience.h"
 
 namespace vurov::testing {
 namespace {
@@ -283,7 +284,7 @@ void LifecycleRig::settle() {
 }
 
 bool LifecycleRig::settleUntil(const std::function<bool()>& done) {
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  const auto until = std::chrono::steady_clock::now() + corv::testing::patience();
   while (!done()) {
     if (std::chrono::steady_clock::now() > until) return false;
     settle();

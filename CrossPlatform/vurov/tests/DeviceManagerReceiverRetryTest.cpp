@@ -15,6 +15,7 @@
 #include "CrossPlatform/vurov/tests/FakeTimerClock.h"
 #include "CrossPlatform/vurov/tests/SimulatedManagerFixture.h"
 #include "Simulator/ReceiverLayout.h"
+#include "testing/Patience.h"
 
 namespace vurov::manager_testing {
 namespace {
@@ -47,7 +48,7 @@ class RecordingTimer : public Timer {
   // Waits (at most thirty seconds) for the start with that number (0 for the first).
   std::optional<Start> waitForStart(size_t number) {
     std::unique_lock lock(mutex_);
-    if (!changed_.wait_for(lock, 30s, [&] { return starts_.size() > number; })) return std::nullopt;
+    if (!changed_.wait_for(lock, corv::testing::patience(), [&] { return starts_.size() > number; })) return std::nullopt;
     return starts_[number];
   }
   std::vector<int32_t> delays() {

@@ -11,6 +11,7 @@
 #include "CrossPlatform/vurov/Source/VurovException.h"
 #include "CrossPlatform/vurov/tests/ManagerTestFixture.h"
 #include "testing/vurov/FakeBluetooth.h"
+#include "testing/Patience.h"
 
 namespace vurov::manager_testing {
 namespace {
@@ -71,7 +72,7 @@ TEST_F(ManagerTest, ADeviceLaneRunsWhileTheInternalQueueAndAnotherLaneAreBusy) {
   auto outcome = seen.get_future();
   // Held behind the others, the second lane's job would never run: the wait is bounded
   // only so that such a fault fails instead of hanging the run.
-  const bool ran = outcome.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+  const bool ran = outcome.wait_for(corv::testing::patience()) == std::future_status::ready;
   {
     std::lock_guard lock(mutex);
     open = true;

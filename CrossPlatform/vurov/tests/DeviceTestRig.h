@@ -24,6 +24,7 @@
 #include "Simulator/ConfigChangeFeature.h"
 #include "Simulator/FirmwareInfoFeature.h"
 #include "Simulator/WirelessStatusFeature.h"
+#include "testing/Patience.h"
 
 namespace vurov::testing {
 
@@ -71,7 +72,7 @@ class DeviceRig : public BusFixture {
     EXPECT_TRUE(uninitAndAwaitEnd(made));
     // A device ended on its write thread is still finishing its teardown there (its last
     // cache write into cacheDir) when its last reference is gone.
-    EXPECT_TRUE(self_ending_threads::wait_until_none(std::chrono::seconds(30)));
+    EXPECT_TRUE(self_ending_threads::wait_until_none(corv::testing::patience()));
     BusFixture::TearDown();
     std::filesystem::remove_all(cacheDir);
   }
@@ -137,7 +138,7 @@ class DeviceRig : public BusFixture {
   // Waits (at most thirty seconds) until another thread made `pred` true.
   template <class Pred>
   static bool eventually(Pred pred) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const auto end = std::chrono::steady_clock::now() + corv::testing::patience();
     while (!pred()) {
       if (std::chrono::steady_clock::now() > end) return pred();
       std::this_thread::sleep_for(std::chrono::milliseconds(1));

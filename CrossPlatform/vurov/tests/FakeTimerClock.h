@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "CrossPlatform/vurov/Source/TimerClock.h"
+#include "testing/Patience.h"
 
 namespace vurov::testing {
 
@@ -51,7 +52,7 @@ class FakeTimerClock : public TimerClock {
   // thread that went back to waiting after a move of the clock counts again.
   bool waitForWaits(size_t count) {
     std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, std::chrono::seconds(10), [&] { return registrations_ >= count; });
+    return changed_.wait_for(lock, corv::testing::patience(), [&] { return registrations_ >= count; });
   }
   size_t waits() {
     std::lock_guard lock(mutex_);

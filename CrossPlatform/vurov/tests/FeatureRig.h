@@ -14,6 +14,7 @@
 
 #include "CrossPlatform/vurov/Source/JobQueue.h"
 #include "CrossPlatform/vurov/tests/DeviceTestRig.h"
+#include "testing/Patience.h"
 
 namespace vurov::testing {
 
@@ -28,7 +29,7 @@ class EventLog {
   // The lines once there are at least n (after 30 s, whatever there is).
   std::vector<std::string> waitFor(size_t n) {
     std::unique_lock lock(mutex_);
-    changed_.wait_for(lock, std::chrono::seconds(30), [&] { return lines_.size() >= n; });
+    changed_.wait_for(lock, corv::testing::patience(), [&] { return lines_.size() >= n; });
     return lines_;
   }
   // The lines once `done` holds for them (after `limit`, whatever there is).
@@ -64,7 +65,7 @@ class SerialExecutor {
     auto ran = std::make_shared<std::promise<void>>();
     auto done = ran->get_future();
     queue_.run_job(job([ran] { ran->set_value(); }, nullptr, "drain"));
-    done.wait_for(std::chrono::seconds(30));
+    done.wait_for(corv::testing::patience());
   }
   void stop() { queue_.stop(); }
 

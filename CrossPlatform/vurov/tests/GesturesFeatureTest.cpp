@@ -12,6 +12,7 @@
 #include "CrossPlatform/vurov/Source/Feature6501Gestures.h"
 #include "CrossPlatform/vurov/tests/FeatureRig.h"
 #include "Simulator/GesturesFeature.h"
+#include "testing/Patience.h"
 
 namespace vurov::testing {
 namespace {
@@ -667,7 +668,8 @@ TEST_F(GesturesFeatureTest, EventsAreDecodedWhileTheCallerReadsTheDescriptorAndD
   const std::string last = "dxdy gi 4 id 20 t 2 1 -1 3 0 0";
   const auto lastArrived = [&](const std::vector<std::string>& l) { return !l.empty() && l.back() == last; };
   std::vector<std::string> lines;
-  for (int attempt = 0; attempt < 30 && !lastArrived(lines); ++attempt) {
+  for (const auto until = std::chrono::steady_clock::now() + corv::testing::patience();
+       !lastArrived(lines) && std::chrono::steady_clock::now() < until;) {
     notify(kId, 0, {0x23, 0x4F, 0xF0, 0x30});
     lines = r.log.waitUntil(lastArrived, std::chrono::seconds(2));
   }

@@ -14,6 +14,7 @@
 
 #include "CrossPlatform/vurov/Source/RuntimeLog.h"
 #include "Simulator/SimulatedReceiver.h"
+#include "testing/Patience.h"
 
 namespace vurov::testing {
 
@@ -40,7 +41,7 @@ class DeviceTraceLines {
   // Waits (at most ten seconds) until every line of `wanted` was written.
   bool waitForAll(const std::vector<std::string>& wanted) {
     std::unique_lock lock(lines_->mutex);
-    return lines_->changed.wait_for(lock, std::chrono::seconds(10), [&] {
+    return lines_->changed.wait_for(lock, corv::testing::patience(), [&] {
       return std::all_of(wanted.begin(), wanted.end(), [&](const std::string& line) {
         return std::find(lines_->written.begin(), lines_->written.end(), line) != lines_->written.end();
       });

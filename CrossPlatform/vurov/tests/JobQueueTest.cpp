@@ -13,6 +13,7 @@
 
 #include "CrossPlatform/vurov/Source/JobQueue.h"
 #include "CrossPlatform/vurov/tests/RuntimeTestSupport.h"
+#include "testing/Patience.h"
 
 namespace vurov {
 namespace {
@@ -87,7 +88,7 @@ TEST(JobQueueTest, AJobThatWaitsForALaterJobDoesNotHoldItUp) {
     queue.run_job(plain_job([&] {
       waiting.set_value();
       // A safety net only: the later job comes at once, unless it is held up.
-      later_came = later_ran.get_future().wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+      later_came = later_ran.get_future().wait_for(corv::testing::patience()) == std::future_status::ready;
       finished.set_value();
     }));
     waiting.get_future().wait();

@@ -9,6 +9,7 @@
 #include "CrossPlatform/vurov/Source/VurovException.h"
 #include "CrossPlatform/vurov/tests/FeatureRig.h"
 #include "Simulator/LightingFeatures.h"
+#include "testing/Patience.h"
 
 namespace vurov::testing {
 namespace {
@@ -22,7 +23,7 @@ class Gate {
   void open() { set(false); }
   void passWhenOpen() {
     std::unique_lock lock(mutex_);
-    opened_.wait_for(lock, std::chrono::seconds(30), [&] { return !closed_; });
+    opened_.wait_for(lock, corv::testing::patience(), [&] { return !closed_; });
   }
 
  private:

@@ -6,6 +6,7 @@
 
 #include "CrossPlatform/vurov/Source/ErrorStatus.h"
 #include "CrossPlatform/vurov/Source/VurovException.h"
+#include "testing/Patience.h"
 
 namespace vurov::manager_testing {
 
@@ -40,7 +41,7 @@ void Journal::clear() {
 
 bool Journal::waitFor(const std::string& entry) {
   std::unique_lock lock(mutex_);
-  return changed_.wait_for(lock, std::chrono::seconds(10),
+  return changed_.wait_for(lock, corv::testing::patience(),
                            [&] { return std::find(entries_.begin(), entries_.end(), entry) != entries_.end(); });
 }
 

@@ -29,6 +29,7 @@
 #include "CrossPlatform/vurov/tests/DeliveryToken.h"
 #include "CrossPlatform/vurov/tests/ReportDeliveryThread.h"
 #include "Simulator/SimulatedReceiver.h"
+#include "testing/Patience.h"
 
 namespace vurov::receiver_testing {
 
@@ -36,7 +37,7 @@ using Bytes = std::vector<Byte>;
 
 // Waits for a condition other threads make true; fails instead of hanging.
 template <class Pred>
-bool eventually(Pred pred, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+bool eventually(Pred pred, std::chrono::milliseconds limit = corv::testing::patience()) {
   const auto end = std::chrono::steady_clock::now() + limit;
   while (!pred()) {
     if (std::chrono::steady_clock::now() > end) return false;

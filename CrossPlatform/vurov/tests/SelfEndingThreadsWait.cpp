@@ -4,13 +4,14 @@
 #include <gtest/gtest.h>
 
 #include "CrossPlatform/vurov/Source/SelfEndingThreads.h"
+#include "testing/Patience.h"
 
 namespace {
 
 class SelfEndingThreadsWait : public ::testing::Environment {
  public:
   void TearDown() override {
-    EXPECT_TRUE(vurov::self_ending_threads::wait_until_none(std::chrono::seconds(20)))
+    EXPECT_TRUE(vurov::self_ending_threads::wait_until_none(corv::testing::patience()))
         << vurov::self_ending_threads::running() << " library threads never ended";
   }
 };

@@ -6,6 +6,7 @@
 
 #include "CrossPlatform/vurov/Source/MacOS/MacOSBus.h"
 #include "CrossPlatform/vurov/Source/WeakExecutor.h"
+#include "testing/Patience.h"
 
 namespace vurov::manager_testing {
 
@@ -39,12 +40,12 @@ void SimulatedManagerFixture::shutDown() {
       auto ran = std::make_shared<std::promise<void>>();
       auto done = ran->get_future();
       manager->internal_job_queue().run_job(job([ran] { ran->set_value(); }, job::invoker::create(), "test flush"));
-      if (done.wait_for(std::chrono::seconds(10)) != std::future_status::ready) break;
+      if (done.wait_for(corv::testing::patience()) != std::future_status::ready) break;
     }
   }
   std::weak_ptr<IDeviceManager> manager = facade.get_existing_impl();
   facade.shutdown();
-  EXPECT_TRUE(eventually([&] { return manager.expired(); }, std::chrono::seconds(30)))
+  EXPECT_TRUE(eventually([&] { return manager.expired(); }, corv::testing::patience()))
       << "the manager was still there after the shutdown";
 }
 

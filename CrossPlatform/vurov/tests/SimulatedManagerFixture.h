@@ -25,12 +25,13 @@
 #include "Simulator/SimulatedDevice.h"
 #include "Simulator/SimulatedReceiver.h"
 #include "Simulator/SimulatedReceiverLink.h"
+#include "testing/Patience.h"
 
 namespace vurov::manager_testing {
 
 // Waits for a condition other threads make true; fails instead of hanging.
 template <class Pred>
-bool eventually(Pred pred, std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+bool eventually(Pred pred, std::chrono::milliseconds limit = corv::testing::patience()) {
   const auto end = std::chrono::steady_clock::now() + limit;
   while (!pred()) {
     if (std::chrono::steady_clock::now() > end) return false;

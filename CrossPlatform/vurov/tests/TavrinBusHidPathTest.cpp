@@ -14,6 +14,7 @@
 #include "CrossPlatform/vurov/Source/TavrinDevice.h"
 #include "CrossPlatform/vurov/Source/Vxr10Command.h"
 #include "Simulator/SimulatedReceiverLink.h"
+#include "testing/Patience.h"
 
 namespace vurov::testing {
 namespace {
@@ -101,14 +102,14 @@ TEST_F(TavrinBusHidPathTest, EnumeratesRoutesAndFollowsTheReceiver) {
   link->send(receiver->unpairedNotification(3));
   ASSERT_TRUE(plugs->waiter.waitFor([&] { return plugs->countHeld("unplug sim:receiver:3") == 1; }));
   // The unplug event goes out before the slot is emptied.
-  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  auto end = std::chrono::steady_clock::now() + corv::testing::patience();
   while (receiverBus->devices().size() != 1 && std::chrono::steady_clock::now() < end)
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   EXPECT_EQ(receiverBus->devices().size(), 1u);
 
   // Another program clears register 0x00: the bus sets its notification bit again.
   link->send(receiver->foreignRegisterZeroWrite(0, 0, 0));
-  end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  end = std::chrono::steady_clock::now() + corv::testing::patience();
   while (receiver->registerValue(0x00)[1] != 0x01 && std::chrono::steady_clock::now() < end)
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   EXPECT_EQ(receiver->registerValue(0x00)[1], 0x01);

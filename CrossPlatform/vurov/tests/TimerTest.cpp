@@ -8,6 +8,7 @@
 #include "CrossPlatform/vurov/Source/JobQueue.h"
 #include "CrossPlatform/vurov/Source/Timer.h"
 #include "CrossPlatform/vurov/tests/FakeTimerClock.h"
+#include "testing/Patience.h"
 
 namespace vurov {
 namespace {
@@ -25,7 +26,7 @@ class TimerEvents : public Subscriber<IITimer::TimerEvent> {
   }
   bool waitFor(size_t count) {
     std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, 10s, [&] { return ids_.size() >= count; });
+    return changed_.wait_for(lock, corv::testing::patience(), [&] { return ids_.size() >= count; });
   }
   std::vector<int32_t> ids() {
     std::lock_guard lock(mutex_);

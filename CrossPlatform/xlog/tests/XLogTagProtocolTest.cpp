@@ -16,6 +16,7 @@
 #include "Platform/ipc/InProcessNotificationCenter.h"
 #include "Platform/ipc/tests/PrivateBus.h"
 #include "Platform/runloop/AsioRunLoop.h"
+#include "testing/Patience.h"
 
 namespace vurov {
 namespace {
@@ -129,7 +130,7 @@ TEST_F(XLogTagProtocol, RequestOnTheBusIsAnsweredWithTheTagList) {
   viewer.post(kXLogRequestNotification, {}, include);
   viewer.post(kXLogRequestNotification, {}, {{"Command", "RequestTags"}});
   bool timedOut = false;
-  auto guard = loop.addTimer(30s, [&] {  // a hang guard only
+  auto guard = loop.addTimer(corv::testing::patience(), [&] {  // a hang guard only
     timedOut = true;
     loop.stop();
   });

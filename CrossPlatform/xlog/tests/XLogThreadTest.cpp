@@ -11,13 +11,14 @@
 #include "CrossPlatform/xlog/src/LogBuffer.h"
 #include "CrossPlatform/xlog/src/XLogState.h"
 #include "CrossPlatform/xlog/tests/XLogTestSupport.h"
+#include "testing/Patience.h"
 
 namespace vurov {
 namespace {
 
 // Waits for the log thread to have done something; false after a generous bound.
 bool eventually(const std::function<bool()>& done) {
-  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  const auto limit = std::chrono::steady_clock::now() + corv::testing::patience();
   while (!done()) {
     if (std::chrono::steady_clock::now() > limit) {
       return false;

@@ -16,6 +16,7 @@
 #include "CrossPlatform/xlog/src/LogBuffer.h"
 #include "CrossPlatform/xlog/src/XLogState.h"
 #include "CrossPlatform/xlog/tests/XLogTestSupport.h"
+#include "testing/Patience.h"
 
 namespace vurov {
 namespace {
@@ -75,7 +76,7 @@ TEST_F(XLogConsole, EachConsoleLineReachesAPipeAsItIsWritten) {
   }
   ::close(out[1]);
   std::string read;
-  for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  for (auto until = std::chrono::steady_clock::now() + corv::testing::patience();
        read.find('\n') == std::string::npos && std::chrono::steady_clock::now() < until;) {
     pollfd ready{out[0], POLLIN, 0};
     if (::poll(&ready, 1, 100) <= 0) continue;

@@ -16,6 +16,7 @@
 #include "Mac/Common/tests/TempDir.h"
 #include "Platform/ipc/tests/PrivateBus.h"
 #include "Platform/runloop/ManualRunLoop.h"
+#include "testing/Patience.h"
 
 namespace {
 
@@ -155,7 +156,7 @@ TEST(LaunchOrActivate, ARunningApplicationOnTheSessionBusIsAskedToActivate) {
   EXPECT_FALSE(running.isRunning("com.corvane.OtherEditor"));
   ASSERT_TRUE(running.isRunning("com.corvane.TestEditor"));
   EXPECT_TRUE(running.activate("com.corvane.TestEditor"));
-  EXPECT_EQ(activated.get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready);
+  EXPECT_EQ(activated.get_future().wait_for(corv::testing::patience()), std::future_status::ready);
   appConnection->leaveEventLoop();
   EXPECT_EQ(Launch::SessionBusApplications::objectPathFor("com.corv.velmora-beta"), "/com/corv/velmora_beta");
 }

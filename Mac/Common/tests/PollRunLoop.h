@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Platform/runloop/RunLoop.h"
+#include "testing/Patience.h"
 
 namespace corv::testing {
 
@@ -33,7 +34,7 @@ class PollRunLoop : public runloop::RunLoop {
   runloop::TimePoint now() const override { return runloop::Clock::now(); }
 
   // Dispatches until done() or the time-out; true when done() became true.
-  bool runUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
+  bool runUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = corv::testing::patience()) {
     auto deadline = std::chrono::steady_clock::now() + timeout;
     while (!done()) {
       if (std::chrono::steady_clock::now() > deadline) return false;

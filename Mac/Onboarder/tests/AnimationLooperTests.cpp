@@ -11,6 +11,7 @@
 #include "Mac/Common/FoundationAdditions/NSData+VoZAdditions.h"
 #include "Mac/Common/tests/TempDir.h"
 #include "Mac/PreferencePane/Video/AnimationLooper.h"
+#include "testing/Patience.h"
 
 namespace prefpane {
 namespace {
@@ -50,7 +51,7 @@ class WebAnimation : public ::testing::Test {
   }
   template <class Pred>
   bool waitFor(Pred done) {
-    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    const auto deadline = std::chrono::steady_clock::now() + corv::testing::patience();
     while (!done() && std::chrono::steady_clock::now() < deadline)
       QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     return done();

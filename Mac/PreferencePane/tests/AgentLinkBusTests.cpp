@@ -25,6 +25,7 @@
 #include "Platform/ipc/tests/PrivateBus.h"
 #include "Platform/runloop/ManualRunLoop.h"
 #include "testing/agent/ServedAgent.h"
+#include "testing/Patience.h"
 
 namespace prefpane {
 namespace {
@@ -177,7 +178,7 @@ TEST_F(AgentLinkBus, AgentThatQuitsIsReportedAtTheNextCallAndANewAgentGetsANewLi
 // Polls until the condition holds (within the guard); for a wait that no loop of the test turns.
 template <class Pred>
 bool waitUntil(Pred done) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  const auto deadline = std::chrono::steady_clock::now() + corv::testing::patience();
   while (!done()) {
     if (std::chrono::steady_clock::now() > deadline) return false;
     std::this_thread::yield();

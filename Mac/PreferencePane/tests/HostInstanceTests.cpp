@@ -17,6 +17,7 @@
 #include "Mac/PreferencePane/tests/OtherUsersHost.h"
 #include "Platform/ipc/tests/PrivateBus.h"
 #include "Platform/runloop/ManualRunLoop.h"
+#include "testing/Patience.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ TEST(HostInstanceHandOver, TheArgumentsReachTheHostOfThisUser) {
       EXPECT_FALSE(instance.claim([](const std::vector<std::string>&) {}));
       sent = instance.handOver(kRedirect);
     });
-    for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    for (auto until = std::chrono::steady_clock::now() + corv::testing::patience();
          !handed && std::chrono::steady_clock::now() < until;)
       loop.runOnce();
     second.join();

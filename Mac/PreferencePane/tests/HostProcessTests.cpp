@@ -15,13 +15,14 @@
 
 #include "Mac/Common/tests/TempDir.h"
 #include "Platform/ipc/tests/PrivateBus.h"
+#include "testing/Patience.h"
 
 extern char** environ;
 
 namespace {
 
 using namespace std::chrono_literals;
-constexpr auto kGuard = 20s;  // a safety net for a hung host only
+const std::chrono::milliseconds kGuard = corv::testing::patience();  // a safety net for a hung host only
 
 class HostProcess {
  public:

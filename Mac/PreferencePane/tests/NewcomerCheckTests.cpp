@@ -29,6 +29,7 @@
 #include "Mac/Daemon/app/tests/AgentProcess.h"
 #include "Mac/PreferencePane/tests/XWindowShot.h"
 #include "Platform/ipc/DaemonAccessClient.h"
+#include "testing/Patience.h"
 
 extern char** environ;
 
@@ -37,7 +38,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-constexpr auto kGuard = 30s;
+const std::chrono::milliseconds kGuard = corv::testing::patience();
 constexpr const char* kWindowTitle = "Corvane Brivel";
 constexpr const char* kBusMonitor = "/usr/bin/dbus-monitor";
 

@@ -6,12 +6,13 @@
 #include <thread>
 
 #include "Platform/runloop/ManualRunLoop.h"
+#include "testing/Patience.h"
 
 namespace prefpane::testing {
 
 template <class Pred>
 bool turnUntil(runloop::ManualRunLoop& loop, Pred done) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  const auto deadline = std::chrono::steady_clock::now() + corv::testing::patience();
   while (!done()) {
     if (std::chrono::steady_clock::now() > deadline) return false;
     if (loop.runOnce() == 0) std::this_thread::yield();

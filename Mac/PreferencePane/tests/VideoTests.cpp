@@ -14,6 +14,7 @@
 #include "Mac/PreferencePane/Video/ChapterLooper.h"
 #include "Mac/PreferencePane/Video/VideoView.h"
 #include "Mac/PreferencePane/tests/FakeChapterPlayer.h"
+#include "testing/Patience.h"
 
 namespace prefpane {
 namespace {
@@ -100,7 +101,7 @@ std::optional<QSize> firstFrame(VideoView& view) {
     if (frame.isValid() && !size) size = frame.size();
   });
   view.play();
-  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  const auto deadline = std::chrono::steady_clock::now() + corv::testing::patience();
   auto failed = [&] {
     return view.player()->error() != QMediaPlayer::NoError ||
            view.player()->mediaStatus() == QMediaPlayer::InvalidMedia;
@@ -161,7 +162,7 @@ TEST_F(MovieView, ALoopingMovieStartsAgainAtItsEndAndAPausedOneDoesNot) {
     if (status == QMediaPlayer::EndOfMedia) ++ends;
   });
   auto waitFor = [](auto done) {
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    const auto deadline = std::chrono::steady_clock::now() + corv::testing::patience();
     while (!done() && std::chrono::steady_clock::now() < deadline)
       QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     return done();

@@ -14,6 +14,7 @@
 #include "Mac/Daemon/app/tests/AgentProcess.h"
 #include "Platform/defaults/UserDefaults.h"
 #include "Platform/ipc/DaemonAccessClient.h"
+#include "testing/Patience.h"
 
 extern char** environ;
 
@@ -49,7 +50,7 @@ TEST(SettingsWindowProcess, LinksUpWithTheAgentAndWritesItsGlobalFlags) {
   ASSERT_EQ(posix_spawn(&window, argv[0], nullptr, nullptr, argv, envp.data()), 0);
 
   bool written = false;
-  for (auto until = std::chrono::steady_clock::now() + 20s; !written && std::chrono::steady_clock::now() < until;) {
+  for (auto until = std::chrono::steady_clock::now() + corv::testing::patience(); !written && std::chrono::steady_clock::now() < until;) {
     const plist::Dictionary global = client.getDeviceSettingsUnitId(0xFFFF, 0xFFFF);
     written = global.get("quilletInstallationShown") && global.get("tavrinInstallationShown");
     if (!written) std::this_thread::sleep_for(20ms);

@@ -1,4 +1,5 @@
 #include "Mac/PreferencePane/tests/XWindowManager.h"
+#include "testing/Patience.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -42,7 +43,7 @@ XWindowManager::XWindowManager(const std::string& displayName) {
     ::unsetenv("DISPLAY");
   Display* display = XOpenDisplay(displayName.c_str());
   if (!display) return;
-  for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  for (auto until = std::chrono::steady_clock::now() + corv::testing::patience();
        !ready_ && std::chrono::steady_clock::now() < until;) {
     ready_ = announced(display);
     if (!ready_) std::this_thread::sleep_for(std::chrono::milliseconds(20));

@@ -33,6 +33,7 @@
 #include "Simulator/SimulatedReceiverFolder.h"
 #include "Simulator/SimulatedReceiverLink.h"
 #include "Simulator/VextorDevice.h"
+#include "testing/Patience.h"
 
 extern char** environ;
 
@@ -195,7 +196,7 @@ ProbeResult runProbe(const fs::path& folder) {
   close(pipeFds[1]);
   if (rc == 0) {
     // A safety net only: a probe that never answers is ended and fails the test.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const auto deadline = std::chrono::steady_clock::now() + corv::testing::patience();
     char buffer[512];
     for (;;) {
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());

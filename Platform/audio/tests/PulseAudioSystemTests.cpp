@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "Platform/audio/PulseAudioSystem.h"
+#include "testing/Patience.h"
 
 extern char** environ;
 
@@ -65,7 +66,7 @@ class PrivateSoundServer {
 // Polls `ready` until it holds, for at most 30 s (the server starts in the background).
 template <class F>
 bool eventually(F ready) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  const auto end = std::chrono::steady_clock::now() + corv::testing::patience();
   while (std::chrono::steady_clock::now() < end) {
     if (ready()) return true;
     std::this_thread::yield();

@@ -9,6 +9,7 @@
 #include "Platform/bluetooth/BluezGattCentral.h"
 #include "Platform/bluetooth/tests/BluezMock.h"
 #include "Platform/ipc/tests/PrivateBus.h"
+#include "testing/Patience.h"
 
 namespace bluetooth {
 namespace {
@@ -43,7 +44,7 @@ class Recorder {
   }
   bool waitFor(const std::string& entry) {
     std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, 10s, [&] { return std::find(log_.begin(), log_.end(), entry) != log_.end(); });
+    return changed_.wait_for(lock, corv::testing::patience(), [&] { return std::find(log_.begin(), log_.end(), entry) != log_.end(); });
   }
 
  private:

@@ -15,6 +15,7 @@
 #include "Platform/bluetooth/BluezPairedDevices.h"
 #include "Platform/ipc/tests/DbusMockTemplate.h"
 #include "Platform/ipc/tests/PrivateBus.h"
+#include "testing/Patience.h"
 
 extern char** environ;
 
@@ -85,7 +86,7 @@ TEST(BluezPairedDevices, ListsPairedDevicesWithTheirIdsAndTellsChanges) {
   mouse->callMethod("UpdateProperties").onInterface("org.freedesktop.DBus.Mock").withArguments("org.bluez.Device1", modalias);
   {
     std::unique_lock lock(mutex);
-    ASSERT_TRUE(changed.wait_for(lock, 10s, [&] {
+    ASSERT_TRUE(changed.wait_for(lock, corv::testing::patience(), [&] {
       return std::find(seen.begin(), seen.end(), "~C4:0A:1B:2C:3D:4E paired ids") != seen.end();
     }));
   }
@@ -106,7 +107,7 @@ TEST(BluezPairedDevices, ListsPairedDevicesWithTheirIdsAndTellsChanges) {
       .onInterface("org.bluez.Adapter1")
       .withArguments(sdbus::ObjectPath(adapterPath + "/dev_C4_0A_1B_2C_3D_4E"));
   std::unique_lock lock(mutex);
-  EXPECT_TRUE(changed.wait_for(lock, 10s, [&] {
+  EXPECT_TRUE(changed.wait_for(lock, corv::testing::patience(), [&] {
     return std::find(seen.begin(), seen.end(), "-C4:0A:1B:2C:3D:4E") != seen.end();
   }));
 }

@@ -20,6 +20,7 @@
 #include <thread>
 #include <utility>
 #include <vector>
+#include "testing/Patience.h"
 
 namespace clipboard::testing {
 
@@ -27,7 +28,7 @@ using namespace std::chrono_literals;
 // Each type of the clipboard's content with its data.
 using ClipboardContents = std::vector<std::pair<std::string, std::string>>;
 
-constexpr auto kGenerous = 30s;
+const std::chrono::milliseconds kGenerous = corv::testing::patience();
 
 // One X connection with a window of its own.
 class Peer {

@@ -21,6 +21,7 @@
 #include "Platform/ipc/tests/PrivateBus.h"
 #include "Platform/log/tests/PlatformLogLines.h"
 #include "Platform/runloop/AsioRunLoop.h"
+#include "testing/Patience.h"
 
 namespace desktop {
 namespace {
@@ -74,7 +75,7 @@ class NotificationsTest : public ::testing::Test {
     auto mock = sdbus::createProxy(daemon->connection(), "org.freedesktop.Notifications",
                                    "/org/freedesktop/Notifications");
     std::vector<plist::Array> matching;
-    for (auto until = std::chrono::steady_clock::now() + 30s; std::chrono::steady_clock::now() < until;) {
+    for (auto until = std::chrono::steady_clock::now() + corv::testing::patience(); std::chrono::steady_clock::now() < until;) {
       auto reply = mock->callMethod(mock->createMethodCall("org.freedesktop.DBus.Mock", "GetCalls"));
       matching.clear();
       reply.enterContainer("(tsav)");
@@ -140,7 +141,7 @@ TEST_F(NotificationsTest, ANoticeIsShownWithItsButtonsAndItsClicksComeBack) {
   emitFromDaemon("ActionInvoked", "us", {sdbus::Variant(std::uint32_t(1)), sdbus::Variant(std::string("action"))});
   emitFromDaemon("ActionInvoked", "us", {sdbus::Variant(std::uint32_t(1)), sdbus::Variant(std::string("default"))});
   std::vector<std::pair<std::string, int>> seen;
-  for (auto until = std::chrono::steady_clock::now() + 30s; std::chrono::steady_clock::now() < until;) {
+  for (auto until = std::chrono::steady_clock::now() + corv::testing::patience(); std::chrono::steady_clock::now() < until;) {
     onLoop([&] { seen = activations; });
     if (seen.size() >= 2) break;
     std::this_thread::sleep_for(10ms);
@@ -165,7 +166,7 @@ TEST_F(NotificationsTest, ANoticeClosedByTheUserIsNoLongerDelivered) {
   // Wait until the daemon's answer is in (the notice is known by the daemon's id).
   emitFromDaemon("NotificationClosed", "uu", {sdbus::Variant(std::uint32_t(1)), sdbus::Variant(std::uint32_t(2))});
   std::size_t left = 1;
-  for (auto until = std::chrono::steady_clock::now() + 30s; std::chrono::steady_clock::now() < until && left;) {
+  for (auto until = std::chrono::steady_clock::now() + corv::testing::patience(); std::chrono::steady_clock::now() < until && left;) {
     onLoop([&] { left = notices->delivered().size(); });
     if (left) std::this_thread::sleep_for(10ms);
   }
@@ -199,7 +200,7 @@ TEST_F(NotificationsTest, FurtherActionsComeBackByIdentifierOnlyFromTheServiceAn
   // A last click marks the end of what the loop has to deliver.
   emitFromDaemon("ActionInvoked", "us", {sdbus::Variant(std::uint32_t(1)), sdbus::Variant(std::string("default"))});
   std::vector<std::pair<std::string, int>> seen;
-  for (auto until = std::chrono::steady_clock::now() + 30s; std::chrono::steady_clock::now() < until;) {
+  for (auto until = std::chrono::steady_clock::now() + corv::testing::patience(); std::chrono::steady_clock::now() < until;) {
     onLoop([&] { seen = activations; });
     if (!seen.empty() && seen.back().second == kActivationContentsClicked) break;
     std::this_thread::sleep_for(10ms);
@@ -251,7 +252,7 @@ TEST_F(OtherUsersNotificationServiceTest, GetsNoNoticeAndItsClicksCountForNothin
   const std::string refusal = "the owner " + foreignOwner +
                               " of org.freedesktop.Notifications runs as user 65534, not as this user: no notice goes to it";
   std::vector<std::string> lines;
-  for (auto until = std::chrono::steady_clock::now() + 30s; std::chrono::steady_clock::now() < until;) {
+  for (auto until = std::chrono::steady_clock::now() + corv::testing::patience(); std::chrono::steady_clock::now() < until;) {
     lines = log.lines();
     if (!lines.empty()) break;
     std::this_thread::sleep_for(10ms);
@@ -277,7 +278,7 @@ TEST_F(OtherUsersNotificationServiceTest, GetsNoNoticeAndItsClicksCountForNothin
   own.title = "Battery low";
   // Refused until the notices have seen the name change hands.
   id = 0;
-  for (auto until = std::chrono::steady_clock::now() + 30s; std::chrono::steady_clock::now() < until && !id;) {
+  for (auto until = std::chrono::steady_clock::now() + corv::testing::patience(); std::chrono::steady_clock::now() < until && !id;) {
     onLoop([&] { id = notices->deliver(own); });
     if (!id) std::this_thread::sleep_for(10ms);
   }
@@ -287,7 +288,7 @@ TEST_F(OtherUsersNotificationServiceTest, GetsNoNoticeAndItsClicksCountForNothin
   EXPECT_EQ(notify[0].at(3), plist::Value("Battery low"));
   emitFromDaemon("ActionInvoked", "us", {sdbus::Variant(std::uint32_t(1)), sdbus::Variant(std::string("default"))});
   std::vector<std::pair<std::string, int>> seen;
-  for (auto until = std::chrono::steady_clock::now() + 30s; std::chrono::steady_clock::now() < until && seen.empty();) {
+  for (auto until = std::chrono::steady_clock::now() + corv::testing::patience(); std::chrono::steady_clock::now() < until && seen.empty();) {
     seen = activationsSeen();
     if (seen.empty()) std::this_thread::sleep_for(10ms);
   }

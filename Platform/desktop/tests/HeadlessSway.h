@@ -24,6 +24,7 @@
 #include "Mac/Common/tests/TempDir.h"
 #include "Platform/desktop/SwayIpc.h"
 #include "Platform/desktop/SwayTree.h"
+#include "testing/Patience.h"
 
 extern char** environ;
 
@@ -34,7 +35,7 @@ inline constexpr const char* kFoot = "/usr/bin/foot";
 inline constexpr const char* kUnshare = "/usr/bin/unshare";
 
 // Waits until `condition` holds, at most a generous bound for a loaded machine.
-inline bool waitFor(const std::function<bool()>& condition, std::chrono::seconds bound = std::chrono::seconds(60)) {
+inline bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds bound = corv::testing::patience()) {
   const auto end = std::chrono::steady_clock::now() + bound;
   while (std::chrono::steady_clock::now() < end) {
     if (condition()) return true;

@@ -11,6 +11,7 @@
 #include "Platform/desktop/Login1SessionLock.h"
 #include "Platform/ipc/tests/DbusMockTemplate.h"
 #include "Platform/ipc/tests/PrivateBus.h"
+#include "testing/Patience.h"
 
 namespace desktop {
 namespace {
@@ -36,7 +37,7 @@ TEST(Login1SessionLock, LocksTheAgentsOwnSession) {
   listener->enterEventLoopAsync();
 
   EXPECT_TRUE(Login1SessionLock(bus.address(), "c7").lock());
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  const auto end = std::chrono::steady_clock::now() + corv::testing::patience();
   while (locks == 0 && std::chrono::steady_clock::now() < end) std::this_thread::yield();
   EXPECT_EQ(locks, 1);
 

@@ -19,6 +19,7 @@
 #include "Platform/ipc/tests/PrivateBus.h"
 #include "Platform/runloop/AsioRunLoop.h"
 #include "Mac/Common/tests/TempDir.h"
+#include "testing/Patience.h"
 
 namespace desktop {
 namespace {
@@ -81,7 +82,7 @@ class PortalScreenshotsTest : public ::testing::Test {
         answer->set_value({outcome, file});
       });
     });
-    if (future.wait_for(60s) != std::future_status::ready) return {Screenshots::Outcome::kCancelled, "no answer"};
+    if (future.wait_for(corv::testing::patience()) != std::future_status::ready) return {Screenshots::Outcome::kCancelled, "no answer"};
     return future.get();
   }
   std::string calls() const {

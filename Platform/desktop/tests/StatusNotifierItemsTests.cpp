@@ -16,6 +16,7 @@
 #include "Platform/desktop/tests/TestStatusNotifierWatcher.h"
 #include "Platform/ipc/tests/BusTestSupport.h"
 #include "Platform/ipc/tests/PrivateBus.h"
+#include "testing/Patience.h"
 
 namespace desktop {
 namespace {
@@ -72,7 +73,7 @@ class StatusNotifierItemsTest : public ::testing::Test {
   }
   // Turns of the agent's loop until `done` holds there (or a generous bound has passed).
   void settleUntil(const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const auto deadline = std::chrono::steady_clock::now() + corv::testing::patience();
     for (bool held = false; !held && std::chrono::steady_clock::now() < deadline;) {
       agentSide->onLoop([&] { held = done(); });
       if (!held) std::this_thread::sleep_for(std::chrono::milliseconds(1));

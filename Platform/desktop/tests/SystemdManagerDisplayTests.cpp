@@ -18,6 +18,7 @@
 #include "Platform/ipc/tests/DbusMockTemplate.h"
 #include "Platform/ipc/tests/PrivateBus.h"
 #include "Platform/log/tests/PlatformLogLines.h"
+#include "testing/Patience.h"
 
 namespace desktop {
 namespace {
@@ -80,13 +81,13 @@ class ManagerDisplayTest : public ::testing::Test {
           .uponReplyInvoke([&answered](const sdbus::Error*, const std::string&) { answered.set_value(); });
       agent->driver->refresh();
     });
-    EXPECT_EQ(answered.get_future().wait_for(30s), std::future_status::ready);
+    EXPECT_EQ(answered.get_future().wait_for(corv::testing::patience()), std::future_status::ready);
     agent->onLoop([&] { busProxy.reset(); });
   }
   // Waits (bounded) for a first line of the platform log.
   static std::vector<std::string> firstLines(const platform_log::testing::PlatformLogLines& log) {
     std::vector<std::string> lines;
-    for (auto until = std::chrono::steady_clock::now() + 30s; lines.empty() && std::chrono::steady_clock::now() < until;) {
+    for (auto until = std::chrono::steady_clock::now() + corv::testing::patience(); lines.empty() && std::chrono::steady_clock::now() < until;) {
       lines = log.lines();
       std::this_thread::sleep_for(10ms);
     }
@@ -114,7 +115,7 @@ class ManagerDisplayTest : public ::testing::Test {
   // Waits (bounded) for `count` announcements.
   std::vector<std::string> announcements(std::size_t count) {
     std::unique_lock<std::mutex> lock(mutex);
-    changed.wait_for(lock, 30s, [&] { return announced.size() >= count; });
+    changed.wait_for(lock, corv::testing::patience(), [&] { return announced.size() >= count; });
     return announced;
   }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Platform/desktop/tests/ConnectionOnLoop.h"
+#include "testing/Patience.h"
 
 namespace desktop::testing {
 
@@ -51,7 +52,7 @@ class TestStatusNotifierWatcher {
   // Waits (generously) for `count` registrations; what came.
   std::vector<std::string> registered(size_t count) {
     std::unique_lock lock(mutex_);
-    changed_.wait_for(lock, std::chrono::seconds(30), [&] { return registered_.size() >= count; });
+    changed_.wait_for(lock, corv::testing::patience(), [&] { return registered_.size() >= count; });
     return registered_;
   }
 

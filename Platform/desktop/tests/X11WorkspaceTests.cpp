@@ -17,6 +17,7 @@
 #include "Mac/Common/tests/PrivateXServer.h"
 #include "Platform/desktop/X11Workspace.h"
 #include "Platform/desktop/XkbInputSources.h"
+#include "testing/Patience.h"
 
 namespace desktop {
 namespace {
@@ -44,7 +45,7 @@ class WindowManagerDouble {
 
   // The next request: its type and first value; nullopt when none came within 30 s.
   std::optional<std::pair<std::string, long>> nextRequest() {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const auto end = std::chrono::steady_clock::now() + corv::testing::patience();
     while (std::chrono::steady_clock::now() < end) {
       while (XPending(display_)) {
         XEvent event;

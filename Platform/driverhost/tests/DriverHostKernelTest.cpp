@@ -26,6 +26,7 @@
 #include "Platform/runloop/AsioRunLoop.h"
 #include "Simulator/UhidDevice.h"
 #include "Simulator/legacy/LegacyBluetoothModels.h"
+#include "testing/Patience.h"
 
 namespace driverhost {
 namespace {
@@ -54,7 +55,7 @@ int openInput(unsigned long request, const std::string& text) {
 }
 
 template <class Condition>
-bool waitFor(Condition condition, std::chrono::seconds limit = 15s) {
+bool waitFor(Condition condition, std::chrono::milliseconds limit = corv::testing::patience()) {
   const auto end = std::chrono::steady_clock::now() + limit;
   while (!condition()) {
     if (std::chrono::steady_clock::now() > end) return false;

@@ -32,6 +32,7 @@
 #include "CorvBrivelDriver/layouts/PavriBytes.h"
 #include "Simulator/legacy/CordedMice.h"
 #include "Simulator/legacy/TavrinReceiver.h"
+#include "testing/Patience.h"
 
 namespace driverhost::testing {
 namespace {
@@ -77,7 +78,7 @@ std::string productString(const std::string& name) {
 }
 
 template <class Condition>
-bool waitFor(Condition condition, std::chrono::seconds limit = 30s) {
+bool waitFor(Condition condition, std::chrono::milliseconds limit = corv::testing::patience()) {
   const auto end = std::chrono::steady_clock::now() + limit;
   while (!condition()) {
     if (std::chrono::steady_clock::now() > end) return false;

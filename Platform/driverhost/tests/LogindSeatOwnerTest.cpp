@@ -13,6 +13,7 @@
 #include "Platform/ipc/tests/DbusMockTemplate.h"
 #include "Platform/ipc/tests/PrivateBus.h"
 #include "Platform/runloop/AsioRunLoop.h"
+#include "testing/Patience.h"
 
 namespace driverhost {
 namespace {
@@ -41,7 +42,7 @@ class LogindSeatOwnerTest : public ::testing::Test {
   }
   bool waitForOwners(size_t n) {
     std::unique_lock lock(mutex);
-    return changed.wait_for(lock, 30s, [&] { return owners.size() >= n; });
+    return changed.wait_for(lock, corv::testing::patience(), [&] { return owners.size() >= n; });
   }
 
   std::unique_ptr<ipc::testing::PrivateBus> bus;

@@ -14,6 +14,7 @@
 
 #include "Platform/hid/ExternalDescriptor.h"
 #include "Platform/hid/ExternalDeviceFolder.h"
+#include "testing/Patience.h"
 
 namespace hid {
 namespace {
@@ -237,7 +238,7 @@ TEST_F(Folder, DescriptorThatIsNotARegularFileIsRefusedAndTheOthersArrive) {
   ExternalDeviceFolder folder(backend, dir_);
   auto started = std::async(std::launch::async, [&] { return folder.start(); });
   // A safety net only: on a blocking open the test fails here instead of hanging.
-  const bool answered = started.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+  const bool answered = started.wait_for(corv::testing::patience()) == std::future_status::ready;
   if (!answered) UniqueFd writer(::open((dir_ + "/fifo.json").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
   EXPECT_TRUE(answered) << "reading a FIFO descriptor blocked the folder";
   ASSERT_TRUE(started.get());

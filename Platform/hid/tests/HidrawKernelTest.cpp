@@ -22,6 +22,7 @@
 #include "Platform/hid/ReportDescriptor.h"
 #include "Platform/runloop/AsioRunLoop.h"
 #include "Simulator/UhidReceiver.h"
+#include "testing/Patience.h"
 
 namespace {
 
@@ -62,7 +63,7 @@ class KernelReceiver : public ::testing::Test {
 
   // The receiver among the hidraw devices, once udev has it (its node made and described).
   std::optional<hid::DeviceInfo> findReceiver(hid::HidrawBackend& backend) {
-    for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (auto until = std::chrono::steady_clock::now() + corv::testing::patience();
          std::chrono::steady_clock::now() < until; std::this_thread::sleep_for(std::chrono::milliseconds(20))) {
       for (const auto& device : backend.enumerate())
         if (device.vendorId == CORV_VENDOR_ID && device.productId == kReceiverPid) return device;
@@ -132,7 +133,8 @@ TEST_F(KernelReceiver, ABluetoothDeviceThroughUhidIsALowEnergyDeviceWithItsAddre
   ASSERT_TRUE(mouse) << error;
   hid::HidrawBackend backend;
   std::optional<hid::DeviceInfo> found;
-  for (int attempt = 0; attempt < 500 && !found; ++attempt, std::this_thread::sleep_for(std::chrono::milliseconds(20)))
+  for (const auto until = std::chrono::steady_clock::now() + corv::testing::patience(); !found && std::chrono::steady_clock::now() < until;
+       std::this_thread::sleep_for(std::chrono::milliseconds(20)))
     for (const auto& device : backend.enumerate())
       if (device.vendorId == CORV_VENDOR_ID && device.productId == 0xB023) found = device;
   ASSERT_TRUE(found) << "the Bluetooth device's hidraw node was not found";

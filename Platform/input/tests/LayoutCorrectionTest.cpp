@@ -23,6 +23,7 @@
 #include "Platform/input/LayoutCorrection.h"
 #include "Platform/input/XkbLayout.h"
 #include "Mac/Common/tests/TempDir.h"
+#include "testing/Patience.h"
 
 extern char** environ;
 
@@ -194,7 +195,7 @@ TEST(XkbLayout, FollowsTheXServersKeymap) {
 
   ASSERT_EQ(server.run({"setxkbmap", "-display", server.display(), "fr"}), 0);
   // The change reaches us as an event of the server; wait for it (bounded, a safety net).
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  const auto deadline = std::chrono::steady_clock::now() + corv::testing::patience();
   while (correctedScanCode(0x0c, layout.get()) != 0x00 && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }

@@ -14,6 +14,7 @@
 #include "Platform/ipc/SenderCheck.h"
 #include "Platform/ipc/tests/PrivateBus.h"
 #include "Platform/runloop/AsioRunLoop.h"
+#include "testing/Patience.h"
 
 namespace ipc::testing {
 
@@ -57,7 +58,7 @@ class BusTest : public ::testing::Test {
 
   // Runs the receiving loop until a handler stops it; false when the guard ran out first
   // (a hang guard only: nothing here measures time).
-  bool runUntilStopped(std::chrono::seconds guard = 30s) {
+  bool runUntilStopped(std::chrono::milliseconds guard = corv::testing::patience()) {
     bool timedOut = false;
     auto timer = loop.addTimer(guard, [&] {
       timedOut = true;

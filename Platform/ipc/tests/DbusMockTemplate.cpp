@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "Platform/ipc/tests/PrivateBus.h"
+#include "testing/Patience.h"
 
 extern char** environ;
 
@@ -79,7 +80,7 @@ bool DbusMockTemplate::waitForName(const std::string& busName) {
   auto bus = sdbus::createProxy(*connection_, "org.freedesktop.DBus", "/org/freedesktop/DBus");
   // A guard for a mock that never comes up, long enough for a slow machine (the emulated
   // one of the real-kernel tier starts Python in seconds).
-  for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  for (auto until = std::chrono::steady_clock::now() + corv::testing::patience();
        std::chrono::steady_clock::now() < until;) {
     bool has = false;
     bus->callMethod("NameHasOwner").onInterface("org.freedesktop.DBus").withArguments(busName).storeResultsTo(has);

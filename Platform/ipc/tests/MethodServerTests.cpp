@@ -16,6 +16,7 @@
 #include "Platform/ipc/tests/BusTestSupport.h"
 #include "Platform/ipc/tests/PrivateBus.h"
 #include "Platform/runloop/AsioRunLoop.h"
+#include "testing/Patience.h"
 
 namespace ipc::testing {
 namespace {
@@ -139,14 +140,14 @@ TEST_F(MethodServerTest, CallsWaitingForTheirSendersCheckAreAnsweredWhenTheServe
   bool pinged = false;
   proxy->callMethodAsync("Ping").onInterface("org.freedesktop.DBus.Peer").uponReplyInvoke(
       [&](const sdbus::Error*) { pinged = true; });
-  for (auto until = std::chrono::steady_clock::now() + 30s;
+  for (auto until = std::chrono::steady_clock::now() + corv::testing::patience();
        (lookUps->asked.load() == 0 || !pinged) && std::chrono::steady_clock::now() < until;)
     drive();
   ASSERT_TRUE(pinged);
   ASSERT_EQ(lookUps->asked.load(), 1);  // one look-up for the sender, three calls waiting for it
 
   onLoop([&] { server.reset(); });
-  for (auto until = std::chrono::steady_clock::now() + 30s;
+  for (auto until = std::chrono::steady_clock::now() + corv::testing::patience();
        answers.size() < 3 && std::chrono::steady_clock::now() < until;)
     drive();
   EXPECT_EQ(answers, std::vector<std::string>(3, "org.freedesktop.DBus.Error.Failed"));
@@ -180,7 +181,7 @@ TEST_F(MethodServerTest, RefusedCallsOfASenderAreOneLineAMinutePerMethodWithThei
   const auto callMany = [&](const char* method, int count) {
     std::map<std::string, int> answers;
     int sent = 0, answered = 0;
-    for (auto until = std::chrono::steady_clock::now() + 60s; answered < count && std::chrono::steady_clock::now() < until;) {
+    for (auto until = std::chrono::steady_clock::now() + corv::testing::patience(); answered < count && std::chrono::steady_clock::now() < until;) {
       for (; sent < count && sent - answered < 100; ++sent)
         proxy->callMethodAsync(method)
             .onInterface("com.corvane.test")

@@ -20,6 +20,7 @@
 #include "Platform/net/SystemAdapters.h"
 #include "Platform/runloop/SerialQueue.h"
 #include "testing/netns/ThreadNamespace.h"
+#include "testing/Patience.h"
 
 namespace net {
 namespace {
@@ -40,7 +41,7 @@ class RecordingObserver final : public Adapters::Observer {
   }
   bool WaitFor(const std::string& event) {
     std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, std::chrono::seconds(20), [&] {
+    return changed_.wait_for(lock, corv::testing::patience(), [&] {
       return std::find(events_.begin(), events_.end(), event) != events_.end();
     });
   }

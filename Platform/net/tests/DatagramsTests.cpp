@@ -17,6 +17,7 @@
 #include "Platform/net/MemoryDatagrams.h"
 #include "Platform/net/UdpDatagrams.h"
 #include "Platform/runloop/SerialQueue.h"
+#include "testing/Patience.h"
 
 namespace net {
 namespace {
@@ -36,7 +37,7 @@ class Inbox {
   }
   std::vector<std::string> WaitFor(size_t count) {
     std::unique_lock lock(mutex_);
-    changed_.wait_for(lock, std::chrono::seconds(20), [&] { return lines_.size() >= count; });
+    changed_.wait_for(lock, corv::testing::patience(), [&] { return lines_.size() >= count; });
     return lines_;
   }
 
@@ -124,7 +125,7 @@ TEST(MemoryDatagramsTest, MembersGoingWhileTheBusLooksAtThemEndCleanly) {
     third.join();
   });
   // A bus that locks itself again never comes back: the threads cannot be joined then.
-  if (run.wait_for(std::chrono::seconds(120)) != std::future_status::ready) {
+  if (run.wait_for(corv::testing::patience()) != std::future_status::ready) {
     ADD_FAILURE() << "the bus deadlocked while members went";
     std::_Exit(1);
   }

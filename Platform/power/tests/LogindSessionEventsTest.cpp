@@ -13,6 +13,7 @@
 #include "Platform/ipc/tests/PrivateBus.h"
 #include "Platform/power/LogindSessionEvents.h"
 #include "Platform/runloop/AsioRunLoop.h"
+#include "testing/Patience.h"
 
 namespace power {
 namespace {
@@ -77,7 +78,7 @@ class SessionEventsTest : public ::testing::Test {
   }
   bool waitForEvents(size_t n) {
     std::unique_lock lock(mutex);
-    return changed.wait_for(lock, 30s, [&] { return events.size() >= n; });
+    return changed.wait_for(lock, corv::testing::patience(), [&] { return events.size() >= n; });
   }
 
   std::unique_ptr<ipc::testing::PrivateBus> bus;

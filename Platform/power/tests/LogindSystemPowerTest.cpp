@@ -15,6 +15,7 @@
 #include "Platform/ipc/tests/DbusMockTemplate.h"
 #include "Platform/ipc/tests/PrivateBus.h"
 #include "Platform/power/LogindSystemPower.h"
+#include "testing/Patience.h"
 
 extern char** environ;
 
@@ -45,7 +46,8 @@ class MockLogind {
   size_t inhibitors(size_t expected) {
     auto manager = sdbus::createProxy(process_.connection(), "org.freedesktop.login1", "/org/freedesktop/login1");
     std::vector<sdbus::Struct<std::string, std::string, std::string, std::string, uint32_t, uint32_t>> list;
-    for (int i = 0; i < 1000; ++i) {  // the template notices a dropped inhibitor in its own time
+    // The template notices a dropped inhibitor in its own time.
+    for (const auto until = std::chrono::steady_clock::now() + corv::testing::patience(); std::chrono::steady_clock::now() < until;) {
       manager->callMethod("ListInhibitors").onInterface("org.freedesktop.login1.Manager").storeResultsTo(list);
       if (list.size() == expected) break;
       std::this_thread::sleep_for(20ms);
@@ -70,7 +72,7 @@ struct Messages {
   }
   bool waitFor(size_t n) {
     std::unique_lock lock(mutex);
-    return changed.wait_for(lock, 10s, [&] { return list.size() >= n; });
+    return changed.wait_for(lock, corv::testing::patience(), [&] { return list.size() >= n; });
   }
 };
 

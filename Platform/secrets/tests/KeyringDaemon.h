@@ -15,6 +15,7 @@
 #include <sdbus-c++/sdbus-c++.h>
 
 #include "Platform/ipc/tests/PrivateBus.h"
+#include "testing/Patience.h"
 
 #include <chrono>
 #include <filesystem>
@@ -73,7 +74,7 @@ class KeyringDaemon {
     if (pid_ <= 0) return false;
     auto connection = sdbus::createSessionBusConnectionWithAddress(bus_);
     auto bus = sdbus::createProxy(*connection, "org.freedesktop.DBus", "/org/freedesktop/DBus");
-    for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    for (auto until = std::chrono::steady_clock::now() + corv::testing::patience();
          std::chrono::steady_clock::now() < until;) {
       bool owned = false;
       bus->callMethod("NameHasOwner")

@@ -16,6 +16,7 @@
 #include "CrossPlatform/travex/src/DisplayChangeCallbackManager.h"
 #include "Mac/Common/tests/PrivateXServer.h"
 #include "Platform/pointer/X11ScreenChanges.h"
+#include "testing/Patience.h"
 
 namespace corvane::travex {
 namespace {
@@ -53,7 +54,7 @@ TEST(DisplayChange, OnlyACompletedChangeOfTheMainDisplayIsPublished) {
 
 // Waits for `done` with a bound far beyond any server's answer.
 bool WaitFor(const std::function<bool()>& done) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  const auto deadline = std::chrono::steady_clock::now() + corv::testing::patience();
   while (!done()) {
     if (std::chrono::steady_clock::now() > deadline) return false;
     std::this_thread::yield();

@@ -10,6 +10,7 @@
 
 #include "CrossPlatform/travex/src/MouseMonitorThread.h"
 #include "CrossPlatform/travex/src/tests/TravexTestRig.h"
+#include "testing/Patience.h"
 
 namespace corvane::travex {
 namespace {
@@ -126,7 +127,7 @@ class CallbackCounter {
   }
   bool WaitFor(int count) {
     std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, std::chrono::seconds(60), [&] { return count_ >= count; });
+    return changed_.wait_for(lock, corv::testing::patience(), [&] { return count_ >= count; });
   }
   int count() {
     std::lock_guard lock(mutex_);

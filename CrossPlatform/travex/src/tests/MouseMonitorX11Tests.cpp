@@ -13,6 +13,7 @@
 #include "CrossPlatform/travex/src/tests/TravexTestRig.h"
 #include "Mac/Common/tests/PrivateXServer.h"
 #include "Platform/pointer/X11PointerMotion.h"
+#include "testing/Patience.h"
 // Xlib's macros (None, Bool) after every header that uses the names.
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -37,7 +38,7 @@ class Reports {
   // Waits until a report at (x, y) came.
   bool WaitFor(int x, int y) {
     std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, std::chrono::seconds(60), [&] {
+    return changed_.wait_for(lock, corv::testing::patience(), [&] {
       for (const auto& event : events_)
         if (event.x == x && event.y == y) return true;
       return false;

@@ -37,6 +37,7 @@
 #include "Platform/runloop/FakeClock.h"
 #include "Platform/runloop/ManualRunLoop.h"
 #include "Platform/secrets/SecretStore.h"
+#include "testing/Patience.h"
 
 namespace corvane::travex::testing {
 
@@ -131,7 +132,7 @@ class MainLoop {
   // Runs what the network threads posted until `done` holds; false after a deadline far
   // beyond any handshake, so a hang fails the test instead of stalling it.
   bool RunUntil(const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    const auto deadline = std::chrono::steady_clock::now() + corv::testing::patience();
     while (std::chrono::steady_clock::now() < deadline) {
       loop.runUntilIdle();
       if (done()) return true;
@@ -166,7 +167,7 @@ class PeerComputer {
         environment(std::make_shared<TravexHostEnvironment>()) {
     // A discovery pass's tries follow each other at once; the pass ends once the test lets it.
     host.context->SetSleeper([this](std::chrono::milliseconds, const std::function<bool()>& interrupted) {
-      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+      const auto deadline = std::chrono::steady_clock::now() + corv::testing::patience();
       while (!discoveryMayEnd.load() && !interrupted() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::yield();
     });

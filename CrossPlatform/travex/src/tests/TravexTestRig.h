@@ -16,6 +16,7 @@
 #include "CrossPlatform/travex/src/TravexClock.h"
 #include "CrossPlatform/travex/src/TravexDeviceConfiguration.h"
 #include "CrossPlatform/travex/src/TravexLog.h"
+#include "testing/Patience.h"
 
 namespace corvane::travex::testing {
 
@@ -102,7 +103,7 @@ class TestComputer {
 // Waits until `done` holds (another thread makes it so); false after a deadline far beyond
 // any wait of the tests, so that a hang fails instead of stalling.
 inline bool Eventually(const std::function<bool()>& done) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  const auto deadline = std::chrono::steady_clock::now() + corv::testing::patience();
   while (!done()) {
     if (std::chrono::steady_clock::now() > deadline) return false;
     std::this_thread::yield();

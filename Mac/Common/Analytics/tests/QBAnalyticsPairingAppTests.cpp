@@ -11,6 +11,7 @@
 #include "Platform/ipc/DBusNotificationCenter.h"
 #include "Platform/ipc/tests/PrivateBus.h"
 #include "Platform/runloop/AsioRunLoop.h"
+#include "testing/Patience.h"
 
 namespace corv::testing {
 namespace {
@@ -38,7 +39,7 @@ class QBAnalyticsPairingApp : public ::testing::Test {
   }
   // Runs the loop until the listener has recorded `count` events (a hang guard only).
   void runUntilEvents(std::size_t count) {
-    auto guard = loop.addTimer(30s, [this] { loop.stop(); });
+    auto guard = loop.addTimer(corv::testing::patience(), [this] { loop.stop(); });
     auto poll = loop.addTimer(
         1ms,
         [&] {

@@ -12,6 +12,7 @@
 
 #include "Mac/Daemon/Utils/MainThreadExecutor.h"
 #include "Platform/runloop/ManualRunLoop.h"
+#include "testing/Patience.h"
 
 namespace {
 
@@ -134,7 +135,7 @@ TEST_F(MainThreadExecutorTest, ProducersOnOtherThreadsKeepTheirOrder) {
         if (pausing) executor.resume();
       }
     });
-  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  const auto limit = std::chrono::steady_clock::now() + corv::testing::patience();
   while (done < kThreads * kJobs && std::chrono::steady_clock::now() < limit) {
     if (loop.runOnce() == 0) std::this_thread::yield();
   }

@@ -13,6 +13,7 @@
 
 #include "Mac/Common/tests/PrivateXServer.h"
 #include "Mac/Daemon/actions/WindowCommands.h"
+#include "testing/Patience.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ class WindowManagerDouble {
 
   // The next client message, waiting at most 30 s.
   std::optional<XClientMessageEvent> nextClientMessage() {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const auto end = std::chrono::steady_clock::now() + corv::testing::patience();
     while (std::chrono::steady_clock::now() < end) {
       while (XPending(display_)) {
         XEvent event;

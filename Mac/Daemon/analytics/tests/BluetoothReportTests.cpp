@@ -15,6 +15,7 @@
 #include "Mac/Daemon/analytics/BluetoothReport.h"
 #include "Platform/runloop/ManualRunLoop.h"
 #include "testing/https/MockHttpsServer.h"
+#include "testing/Patience.h"
 
 namespace {
 
@@ -113,7 +114,8 @@ class BluetoothReportPostTest : public BluetoothReportTest {
   }
   // The exchanges' ends reach the main loop from their own thread (a hang guard only).
   void waitForLogLines(const std::string& fragment, int count) {
-    for (int i = 0; i < 3000 && countLogLines(fragment) < count; ++i) {
+    for (const auto until = std::chrono::steady_clock::now() + corv::testing::patience();
+         countLogLines(fragment) < count && std::chrono::steady_clock::now() < until;) {
       loop.runUntilIdle();
       std::this_thread::sleep_for(1ms);
     }

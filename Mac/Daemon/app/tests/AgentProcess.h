@@ -28,14 +28,15 @@
 #include "Platform/ipc/tests/PrivateBus.h"
 #include "Platform/ipc/DBusNotificationCenter.h"
 #include "Platform/runloop/AsioRunLoop.h"
+#include "testing/Patience.h"
 
 extern char** environ;
 
 namespace agent::testing {
 
 using namespace std::chrono_literals;
-// A safety net for a hung agent only; nothing here measures time.
-constexpr auto kGuard = 30s;
+// A safety net for a hung agent only (testing/Patience.h); nothing here measures time.
+const std::chrono::milliseconds kGuard = corv::testing::patience();
 
 // Every notification posted on the bus, in order.
 class NotificationLog {
@@ -63,7 +64,9 @@ class NotificationLog {
   }
   bool waitFor(const std::string& name) {
     std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, kGuard, [&] { return countLocked(name) > 0; });
+    if (changed_.wait_for(lock, kGuard, [&] { return countLocked(name) > 0; })) return true;
+    corv::testing::reportGaveUp("the notification " + name, namesLocked());
+    return false;
   }
   // The first notification that `match` accepts, waiting for it (bounded).
   std::optional<ipc::Notification> waitFor(const std::function<bool(const ipc::Notification&)>& match) {
@@ -77,6 +80,7 @@ class NotificationLog {
         }
       return false;
     });
+    if (!found) corv::testing::reportGaveUp("a notification the test looks for", namesLocked());
     return found;
   }
   size_t count(const std::string& name) {
@@ -89,6 +93,12 @@ class NotificationLog {
   }
 
  private:
+  // The names of the notifications seen, one a line.
+  std::string namesLocked() const {
+    std::string names;
+    for (const auto& n : seen_) names += n.name + "\n";
+    return names.empty() ? "no notification" : names;
+  }
   size_t countLocked(const std::string& name) {
     size_t n = 0;
     for (const auto& s : seen_) n += s.name == name;
@@ -168,6 +178,8 @@ class AgentProcess {
       }
       std::this_thread::sleep_for(10ms);
     }
+    corv::testing::reportGaveUp("the agent (process " + std::to_string(pid_) + ") to end",
+                                "the end of its log:\n" + corv::testing::tailOf(log()));
     return -1;
   }
   std::string log() const {
@@ -181,6 +193,8 @@ class AgentProcess {
       if (log().find(line) != std::string::npos) return true;
       std::this_thread::sleep_for(10ms);
     }
+    corv::testing::reportGaveUp("the agent's log line \"" + line + "\"",
+                                "the end of its log:\n" + corv::testing::tailOf(log()));
     return false;
   }
 

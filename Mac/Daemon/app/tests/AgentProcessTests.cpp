@@ -40,6 +40,7 @@
 #include "Platform/ipc/tests/DbusMockTemplate.h"
 #include "Platform/ipc/tests/PrivateBus.h"
 #include "Platform/runloop/AsioRunLoop.h"
+#include "testing/Patience.h"
 
 extern char** environ;
 
@@ -345,7 +346,7 @@ TEST_F(AgentProcessTest, EndsWhenTheSessionBusGoesAwayWhileItStarts) {
         return count;
       };
       bool reached = false;
-      for (auto until = std::chrono::steady_clock::now() + 30s; !reached && std::chrono::steady_clock::now() < until;)
+      for (auto until = std::chrono::steady_clock::now() + corv::testing::patience(); !reached && std::chrono::steady_clock::now() < until;)
         reached = agentConnections() >= connections;
       ASSERT_TRUE(reached) << agent.log();
       agent.signal(SIGSTOP);

@@ -30,6 +30,7 @@
 #include "Platform/ipc/UserInfoCodec.h"
 #include "Platform/ipc/tests/PrivateBus.h"
 #include "Platform/runloop/AsioRunLoop.h"
+#include "testing/Patience.h"
 
 namespace agent::testing {
 namespace {
@@ -384,7 +385,7 @@ TEST_F(DaemonBusTest, LogCollectionRepliesWhenItsScriptEndsWhileOtherCallsAreSer
     collected.set_value();
   });
   // While the script runs, the agent answers others.
-  for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  for (auto until = std::chrono::steady_clock::now() + corv::testing::patience();
        std::chrono::steady_clock::now() < until && !std::filesystem::exists(agent.rig().folder / "started");)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   if (!std::filesystem::exists(agent.rig().folder / "started")) {
@@ -396,7 +397,7 @@ TEST_F(DaemonBusTest, LogCollectionRepliesWhenItsScriptEndsWhileOtherCallsAreSer
   auto done = collected.get_future();
   EXPECT_EQ(done.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
   std::ofstream(fifo) << "go\n";  // lets the script end
-  EXPECT_EQ(done.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+  EXPECT_EQ(done.wait_for(corv::testing::patience()), std::future_status::ready);
   caller.join();
 }
 

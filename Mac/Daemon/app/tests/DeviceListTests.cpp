@@ -12,6 +12,7 @@
 #include "Mac/Daemon/Utils/AgentNotifications.h"
 #include "Mac/Daemon/app/tests/AgentRig.h"
 #include "Mac/Daemon/app/tests/FakeDeviceObject.h"
+#include "testing/Patience.h"
 
 namespace agent::testing {
 namespace {
@@ -154,7 +155,7 @@ TEST(DeviceNotifications, EachNotificationIsSentWithTheListFreeForAnotherThread)
     if (name != kNotificationDeviceNotification) return;
     ++sent;
     auto listed = std::async(std::launch::async, [&rig] { return rig.api->filteredDevices().size(); });
-    if (listed.wait_for(std::chrono::seconds(30)) == std::future_status::ready)
+    if (listed.wait_for(corv::testing::patience()) == std::future_status::ready)
       ++listedDuringTheSend;
     else
       stuck.push_back(std::move(listed));

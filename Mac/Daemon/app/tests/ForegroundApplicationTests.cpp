@@ -19,6 +19,7 @@
 #include "Mac/Daemon/app/EmptyAgentDeviceManager.h"
 #include "Platform/desktop/X11ForegroundSource.h"
 #include "Platform/runloop/ManualRunLoop.h"
+#include "testing/RunLoopUntil.h"
 
 // Xlib's headers define short macro names; they come last.
 #include <X11/Xatom.h>
@@ -139,8 +140,8 @@ TEST(X11ForegroundSource, FindsTheProcessOfTheActiveWindowAndFollowsSwitches) {
   EXPECT_EQ(front->applicationId, "");
 
   activate(0);
-  for (int i = 0; i < 3000 && switches == 0; ++i) loop.runOnce();  // the event is on its way over the socket
-  EXPECT_GE(switches, 1);
+  // The event is on its way over the socket.
+  EXPECT_TRUE(corv::testing::runLoopUntil(loop, [&] { return switches > 0; }));
   EXPECT_EQ(source.activeApplication(), std::nullopt);
   source.stop();
   XCloseDisplay(display);

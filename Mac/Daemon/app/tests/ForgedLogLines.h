@@ -66,7 +66,7 @@ inline std::vector<ConnectionMethod> textMethodsOf(sdbus::IConnection& caller, p
 // fails the test for an answer that says a call never reached its method.
 inline void callWithEveryForgery(sdbus::IConnection& caller, const std::vector<ConnectionMethod>& methods,
                                  const std::vector<std::vector<std::uint32_t>>& numbers,
-                                 std::chrono::seconds timeout) {
+                                 std::chrono::milliseconds timeout) {
   const std::set<std::string> kUnreached = {
       "org.freedesktop.DBus.Error.UnknownMethod", "org.freedesktop.DBus.Error.UnknownObject",
       "org.freedesktop.DBus.Error.InvalidSignature", "org.freedesktop.DBus.Error.NoReply",

@@ -11,6 +11,7 @@
 
 #include "Mac/Daemon/Utils/AgentNotifications.h"
 #include "Platform/ipc/MethodServer.h"
+#include "testing/Patience.h"
 
 namespace agent::testing {
 
@@ -38,7 +39,7 @@ inline std::string setGlobalSettingsAndLeave(const std::string& address, const p
 inline bool waitUntilTheBusForgets(const std::string& address, const std::string& name) {
   auto connection = sdbus::createSessionBusConnectionWithAddress(address);
   auto bus = sdbus::createProxy(*connection, "org.freedesktop.DBus", "/org/freedesktop/DBus");
-  for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  for (auto until = std::chrono::steady_clock::now() + corv::testing::patience();
        std::chrono::steady_clock::now() < until;) {
     bool known = false;
     bus->callMethod("NameHasOwner").onInterface("org.freedesktop.DBus").withArguments(name).storeResultsTo(known);

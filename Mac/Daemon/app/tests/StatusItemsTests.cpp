@@ -13,6 +13,7 @@
 #include "Platform/ipc/tests/PrivateBus.h"
 #include "Platform/runloop/AsioRunLoop.h"
 #include "Platform/runloop/ManualRunLoop.h"
+#include "testing/Patience.h"
 
 namespace agent {
 namespace {
@@ -87,7 +88,7 @@ TEST(StatusNotifierItems, ItemsAreObjectsOnTheBusRegisteredWithTheWatcher) {
   });
   {
     std::unique_lock lock(mutex);
-    ASSERT_TRUE(registered.wait_for(lock, std::chrono::seconds(30), [&] { return !registrations.empty(); }));
+    ASSERT_TRUE(registered.wait_for(lock, corv::testing::patience(), [&] { return !registrations.empty(); }));
     EXPECT_EQ(registrations[0], std::make_pair(uniqueName, std::string("/StatusNotifierItem/1")));
   }
   // A panel reads the item's properties.

@@ -16,6 +16,7 @@
 #include "Platform/ipc/tests/PrivateBus.h"
 #include "Platform/power/LogindSystemPower.h"
 #include "Platform/runloop/ManualRunLoop.h"
+#include "testing/Patience.h"
 
 namespace tp {
 namespace {
@@ -60,7 +61,7 @@ TEST_F(SleepClearsOffer, PrepareForSleepTakesACachedOfferOffTheClipboard) {
       .onInterface("org.freedesktop.DBus.Mock")
       .withArguments("org.freedesktop.login1.Manager", "PrepareForSleep", "b", args);
 
-  const auto end = std::chrono::steady_clock::now() + 30s;
+  const auto end = std::chrono::steady_clock::now() + corv::testing::patience();
   while (board->offering() && std::chrono::steady_clock::now() < end) {
     loop.runUntilIdle();
     std::this_thread::yield();

@@ -17,6 +17,7 @@
 #include "Platform/ipc/tests/DbusMockTemplate.h"
 #include "Platform/ipc/tests/PrivateBus.h"
 #include "Platform/runloop/ManualRunLoop.h"
+#include "testing/Patience.h"
 
 namespace tp {
 namespace {
@@ -69,7 +70,7 @@ TEST_F(UnreachableOwnerNotice, OneNoticeReachesTheNotificationService) {
     data = std::move(d);
   });
   std::vector<std::pair<std::string, std::string>> shown;
-  for (const auto end = std::chrono::steady_clock::now() + 30s; shown.empty() && std::chrono::steady_clock::now() < end;) {
+  for (const auto end = std::chrono::steady_clock::now() + corv::testing::patience(); shown.empty() && std::chrono::steady_clock::now() < end;) {
     loop.runUntilIdle();
     shown = shownNotices(daemon);
     std::this_thread::yield();

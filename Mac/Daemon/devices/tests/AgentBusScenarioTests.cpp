@@ -25,6 +25,7 @@
 #include "Platform/ipc/SenderCheck.h"
 #include "Platform/ipc/tests/PrivateBus.h"
 #include "Simulator/BatteryFeatures.h"
+#include "testing/Patience.h"
 
 namespace agent_testing {
 namespace {
@@ -127,7 +128,8 @@ class AgentBusScenario : public AgentDeviceRig {
   // Asks again while the main loop takes the device's reports in (bounded); the last answer.
   std::string waitForListed(const std::string& expected) {
     std::string seen = listedBattery();
-    for (int round = 0; round < 500 && seen != expected; ++round) {
+    for (const auto until = std::chrono::steady_clock::now() + corv::testing::patience();
+         seen != expected && std::chrono::steady_clock::now() < until;) {
       if (mainLoop.runOnce() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
       seen = listedBattery();
     }

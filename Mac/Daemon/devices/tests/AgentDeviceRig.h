@@ -24,6 +24,7 @@
 #include "Simulator/FirmwareInfoFeature.h"
 #include "Simulator/WirelessStatusFeature.h"
 #include "testing/PrivateHome.h"
+#include "testing/Patience.h"
 
 namespace agent_testing {
 
@@ -67,7 +68,7 @@ class AgentDeviceRig : public vurov::manager_testing::SimulatedManagerFixture {
 
   // Runs the main loop until `done` holds and no device's setup pass is under way (the
   // wait is a safety net only).
-  bool runMainUntil(const std::function<bool()>& done, std::chrono::seconds limit = std::chrono::seconds(30)) {
+  bool runMainUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = corv::testing::patience()) {
     const auto end = std::chrono::steady_clock::now() + limit;
     while (!done() || DeviceSetupPasses::anyRunning()) {
       if (std::chrono::steady_clock::now() > end) return false;

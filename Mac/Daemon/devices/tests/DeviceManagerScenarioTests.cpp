@@ -20,6 +20,7 @@
 #include "Mac/Daemon/devices/tests/RecordingImplementation.h"
 #include "Simulator/VextorLayout.h"
 #include "testing/FileModes.h"
+#include "testing/Patience.h"
 
 namespace agent_testing {
 namespace {
@@ -65,7 +66,7 @@ class DeviceManagerScenario : public AgentDeviceRig {
 
   // Turns the main loop until `done` holds (bounded), passes under way or not.
   bool turnMainUntil(const std::function<bool()>& done) {
-    for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30); !done();) {
+    for (auto end = std::chrono::steady_clock::now() + corv::testing::patience(); !done();) {
       if (std::chrono::steady_clock::now() > end) return false;
       if (mainLoop.runOnce() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }

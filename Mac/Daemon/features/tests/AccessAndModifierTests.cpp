@@ -26,6 +26,7 @@
 #include "Platform/runloop/ManualRunLoop.h"
 #include "Platform/log/tests/PlatformLogLines.h"
 #include "Mac/Common/tests/TempDir.h"
+#include "testing/Patience.h"
 
 namespace {
 
@@ -162,7 +163,7 @@ TEST_F(MainLoopTest, ModifierChangesReachTheHandler) {
   Display* other = XOpenDisplay(server.name().c_str());
   ASSERT_NE(other, nullptr);
   auto waitForChange = [&](int count) {
-    const auto end = std::chrono::steady_clock::now() + 30s;
+    const auto end = std::chrono::steady_clock::now() + corv::testing::patience();
     while (changes < count && std::chrono::steady_clock::now() < end)
       if (loop.runOnce() == 0) std::this_thread::sleep_for(1ms);
     return changes >= count;

@@ -23,6 +23,7 @@
 #include "Simulator/IdentityFeatures.h"
 #include "Simulator/LightingFeatures.h"
 #include "Simulator/TransportScript.h"
+#include "testing/Patience.h"
 
 namespace {
 
@@ -515,7 +516,7 @@ TEST_F(DeviceFeatureScenario, PairedHostIndexIsFoundKeptAndForgotten) {
   // Switching sends the request and tells analytics.
   EXPECT_TRUE(impl->switchToHost(2));
   EXPECT_TRUE(vurov::manager_testing::eventually([&] { return !hosts->get().switches.empty(); },
-                                                 std::chrono::seconds(30)));
+                                                 corv::testing::patience()));
   EXPECT_EQ(hosts->get().switches, std::vector<uint8_t>{2});
   EXPECT_EQ(services->travexedOut, std::vector<std::uint32_t>{object->unitId()});
 

@@ -10,6 +10,7 @@
 #include "Mac/Daemon/devices/tests/AgentDeviceRig.h"
 #include "Mac/Daemon/features/QB0003FeatureImplementation.h"
 #include "Mac/Daemon/features/QBEventsListener.h"
+#include "testing/Patience.h"
 
 namespace {
 
@@ -162,7 +163,7 @@ TEST_F(FeatureFrameScenario, EventQueuedBeforeTheImplementationWentReachesNothin
   main_thread_executor().pause();
   simulated.back()->send(sim::wirelessStatusEvent(*model.device, true, false, false));
   ASSERT_TRUE(vurov::manager_testing::eventually([&] { return mainLoop.pendingPerforms() > 0; },
-                                                 std::chrono::seconds(30)));
+                                                 corv::testing::patience()));
   std::weak_ptr<QBDravikDevice> weak = object;
   object->onDeviceRemoved();
   object.reset();

@@ -20,6 +20,7 @@
 #include "Mac/Daemon/features/QBFeatureServices.h"
 #include "Platform/desktop/ScriptOutput.h"
 #include "Mac/Common/tests/TempDir.h"
+#include "testing/Patience.h"
 
 extern char** environ;
 
@@ -67,7 +68,7 @@ TEST(InstallerCheckScript, PrintsARunningInstallerAndNothingForItOnceItEnded) {
     std::getline(in, first, '\0');
     return first;
   };
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  const auto deadline = std::chrono::steady_clock::now() + corv::testing::patience();
   while (firstArgument() != program && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(1));  // the next look, not a wait for a time
   const bool started = firstArgument() == program;

@@ -62,7 +62,7 @@ class MockPlayer {
   bool start(const std::string& desktopEntry, const std::string& status) {
     auto bus = sdbus::createProxy(*connection_, "org.freedesktop.DBus", "/org/freedesktop/DBus");
     bool has = false;
-    for (int i = 0; i < 500 && !has; ++i) {
+    for (const auto until = std::chrono::steady_clock::now() + corv::testing::patience(); !has && std::chrono::steady_clock::now() < until;) {
       bus->callMethod("NameHasOwner").onInterface("org.freedesktop.DBus").withArguments(busName_).storeResultsTo(has);
       if (!has) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }

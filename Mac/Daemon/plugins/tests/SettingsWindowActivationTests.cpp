@@ -19,6 +19,7 @@
 #include "Mac/PreferencePane/tests/OtherUsersHost.h"
 #include "Platform/ipc/tests/PrivateBus.h"
 #include "Platform/runloop/ManualRunLoop.h"
+#include "testing/Patience.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ TEST(SettingsWindowActivation, TheRunningWindowsHostIsHandedNoArgumentsAndNoWind
 
     std::atomic<int> activated{-1};
     std::thread agentSide([&] { activated = agent::activateSettingsWindow(bus.address()) ? 1 : 0; });
-    for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    for (auto until = std::chrono::steady_clock::now() + corv::testing::patience();
          (!handed || activated < 0) && std::chrono::steady_clock::now() < until;)
       loop.runOnce();
     agentSide.join();

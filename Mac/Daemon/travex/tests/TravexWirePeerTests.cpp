@@ -19,6 +19,7 @@
 #include "Mac/Daemon/travex/tests/TwoComputers.h"
 #include "Platform/clipboard/tests/X11ClipboardPeers.h"
 #include "Mac/Daemon/travex/tests/EdgePush.h"
+#include "testing/Patience.h"
 
 namespace agent::testing {
 namespace {
@@ -80,7 +81,7 @@ class TravexWirePeerTest : public ::testing::Test {
   }
 
   // Waits for the peer's line, with A's log and the peer's lines when it does not come.
-  ::testing::AssertionResult peerSays(const std::string& text, std::chrono::seconds limit = std::chrono::seconds(90)) {
+  ::testing::AssertionResult peerSays(const std::string& text, std::chrono::milliseconds limit = corv::testing::patience()) {
     if (peer->WaitForLine(text, limit)) return ::testing::AssertionSuccess();
     std::string lines;
     for (const auto& line : peer->Lines()) lines += "  " + line + "\n";

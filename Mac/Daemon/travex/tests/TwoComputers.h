@@ -31,12 +31,13 @@
 #include "Platform/plist/File.h"
 #include "Simulator/PairedDeviceModel.h"
 #include "testing/netns/NamespaceRig.h"
+#include "testing/Patience.h"
 
 namespace agent::testing {
 
 // Discovery, a tunnel's handshake and two agents' setups under a sanitizer on a loaded
 // machine: a bound for a hang only.
-constexpr auto kLongGuard = std::chrono::seconds(180);
+const std::chrono::milliseconds kLongGuard = corv::testing::patience();
 
 // Whether `condition` comes to hold within the guard; `meanwhile` runs between two looks
 // (by default a pause of 50 ms).

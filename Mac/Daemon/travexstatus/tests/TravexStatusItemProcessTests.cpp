@@ -23,6 +23,7 @@
 #include "Platform/desktop/tests/TestStatusNotifierWatcher.h"
 #include "Platform/ipc/DaemonAccessClient.h"
 #include "Platform/ipc/tests/ChildProcess.h"
+#include "testing/Patience.h"
 
 namespace agent::testing {
 namespace {
@@ -170,7 +171,7 @@ TEST_F(TravexStatusItemProcessTest, NoMethodOfTheAgentWithItsItemShownForgesALin
     EXPECT_TRUE(std::any_of(methods.begin(), methods.end(), [&](const ConnectionMethod& found) {
       return found.second.interface == kMenuInterface && found.second.name == name;
     })) << name << " of the menu is not among the agent's methods";
-  callWithEveryForgery(*caller, methods, {{0}, {kCrossComputerModel, mouse.unitId}}, std::chrono::seconds(30));
+  callWithEveryForgery(*caller, methods, {{0}, {kCrossComputerModel, mouse.unitId}}, corv::testing::patience());
   ipc::DaemonAccessClient(session->address()).getDaemonVersion();  // the work the calls began is done
   expectOnlyTheAgentsOwnLines(mouse.log());
 }

@@ -27,6 +27,7 @@
 #include "Platform/ipc/tests/DbusMockTemplate.h"
 #include "Platform/ipc/tests/PrivateBus.h"
 #include "Platform/runloop/AsioRunLoop.h"
+#include "testing/Patience.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ using namespace std::chrono_literals;
 using namespace Corvane::KDeviceMgr::KUpdater;
 using Corvane::KDeviceMgr::UI::Notifications::UINotificationMgr;
 using Mgr = CSoftwareUpdaterMgr;
-constexpr auto kGuard = 30s;
+const std::chrono::milliseconds kGuard = corv::testing::patience();
 constexpr const char* kAbortRequest = "com.corvane.corvmgr.updater_request";
 constexpr const char* kSentinel = "com.corvane.test.sentinel";
 

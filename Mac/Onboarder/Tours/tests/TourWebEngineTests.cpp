@@ -18,6 +18,7 @@
 #include "Mac/Onboarder/Tours/tests/TourDoubles.h"
 #include "Mac/PreferencePane/PaneLog.h"
 #include "Platform/runloop/ManualRunLoop.h"
+#include "testing/Patience.h"
 
 namespace onboarder::tours {
 namespace {
@@ -99,7 +100,7 @@ class TourOnWebEngine : public ::testing::Test {
   // until the condition holds, within a generous bound.
   template <class Pred>
   bool pumpUntil(Pred done) {
-    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    const auto deadline = std::chrono::steady_clock::now() + corv::testing::patience();
     while (!done()) {
       if (std::chrono::steady_clock::now() > deadline) return false;
       QCoreApplication::processEvents(QEventLoop::AllEvents, 5);

@@ -27,6 +27,7 @@
 #include "Mac/PreferencePane/host/HostInstance.h"
 #include "Mac/PreferencePane/tests/WindowOnRealAgent.h"
 #include "Platform/desktop/Launcher.h"
+#include "testing/Patience.h"
 
 extern char** environ;
 
@@ -70,7 +71,7 @@ int runToEnd(std::vector<std::string> argv, const std::vector<std::string>& envi
   envp.push_back(nullptr);
   pid_t pid = -1;
   if (posix_spawn(&pid, args[0], nullptr, nullptr, args.data(), envp.data()) != 0) return -1;
-  for (auto until = std::chrono::steady_clock::now() + 30s; std::chrono::steady_clock::now() < until;) {
+  for (auto until = std::chrono::steady_clock::now() + corv::testing::patience(); std::chrono::steady_clock::now() < until;) {
     int status = 0;
     if (::waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     turn();
@@ -139,7 +140,7 @@ class WebSignInProcess : public agent::testing::AccountProcessTest {
   QBSSO& sso() { return window->pane->sso(); }
   template <class Pred>
   bool turnUntil(Pred done) {
-    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    const auto deadline = std::chrono::steady_clock::now() + corv::testing::patience();
     while (!done()) {
       if (std::chrono::steady_clock::now() > deadline) return false;
       animations.advanceBy(50);

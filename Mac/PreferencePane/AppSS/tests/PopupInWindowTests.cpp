@@ -11,6 +11,7 @@
 #include "Mac/PreferencePane/AppSS/tests/PopupTestPage.h"
 #include "Mac/PreferencePane/PrefsPane.h"
 #include "Mac/PreferencePane/tests/ScriptedPaneSurroundings.h"
+#include "testing/Patience.h"
 
 namespace prefpane::testing {
 namespace {
@@ -75,7 +76,7 @@ TEST_F(PopupInWindow, OnePopupForTheSupportedPagesHiddenWhileAnotherIsShown) {
   // The window's badge request reaches it.
   pane->updateBadge();
   EXPECT_EQ(popup->pendingListComputations(), 1);
-  for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  for (auto until = std::chrono::steady_clock::now() + corv::testing::patience();
        popup->pendingListComputations() > 0 && std::chrono::steady_clock::now() < until;)
     QApplication::processEvents(QEventLoop::AllEvents, 50);
   EXPECT_EQ(popup->pendingListComputations(), 0);

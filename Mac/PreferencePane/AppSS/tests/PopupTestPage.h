@@ -14,6 +14,7 @@
 #include "Mac/PreferencePane/AppSS/AppSSPopupController.h"
 #include "Mac/PreferencePane/Pages/FixedPageClass.h"
 #include "Mac/PreferencePane/Pages/SlidingTabBaseViewController.h"
+#include "testing/Patience.h"
 
 namespace prefpane::testing {
 
@@ -47,7 +48,7 @@ inline std::shared_ptr<PrefDeviceModel> popupTestDevice(std::uint32_t modelId) {
 
 // Lets the popup's list computations come back; false when they have not within 30 seconds.
 inline bool settleListComputations(const AppSSPopupController& popup) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  const auto deadline = std::chrono::steady_clock::now() + corv::testing::patience();
   while (popup.pendingListComputations() > 0) {
     if (std::chrono::steady_clock::now() > deadline) return false;
     QApplication::processEvents(QEventLoop::AllEvents, 50);

@@ -68,7 +68,7 @@ class WindowOverAgent {
   }
 
   // The unit of the agent's device of `modelId` once the agent lists it, within `limit`.
-  std::optional<std::uint32_t> unitOf(QBDaemonProxy& proxy, std::uint32_t modelId, std::chrono::seconds limit) {
+  std::optional<std::uint32_t> unitOf(QBDaemonProxy& proxy, std::uint32_t modelId, std::chrono::milliseconds limit) {
     for (auto until = std::chrono::steady_clock::now() + limit; std::chrono::steady_clock::now() < until;
          std::this_thread::sleep_for(std::chrono::milliseconds(20)))
       for (const plist::Dictionary& record : proxy.getDeviceInfoList())

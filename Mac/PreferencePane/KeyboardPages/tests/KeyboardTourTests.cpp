@@ -16,6 +16,7 @@
 #include "Mac/PreferencePane/KeyboardPages/WebGestureAnimationPlayer.h"
 #include "Mac/PreferencePane/PaneResources.h"
 #include "Mac/PreferencePane/KeyboardPages/tests/CataloguePageOnFakeAgent.h"
+#include "testing/Patience.h"
 
 namespace prefpane::testing {
 namespace {
@@ -50,7 +51,7 @@ class KeyboardTours : public CataloguePageOnFakeAgent {
   // Steps the web engine and the window's loop until `done` holds (bounded).
   template <class Pred>
   bool pumpUntil(Pred done) {
-    for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30); !done();) {
+    for (auto until = std::chrono::steady_clock::now() + corv::testing::patience(); !done();) {
       if (std::chrono::steady_clock::now() > until) return false;
       QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
       if (loop.runOnce() == 0) loop.advance(std::chrono::milliseconds(50));

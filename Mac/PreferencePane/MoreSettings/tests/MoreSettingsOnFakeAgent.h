@@ -21,6 +21,7 @@
 #include "Platform/runloop/FakeClock.h"
 #include "Platform/runloop/ManualRunLoop.h"
 #include "testing/agent/ServedAgent.h"
+#include "testing/Patience.h"
 
 namespace prefpane::testing {
 
@@ -143,7 +144,7 @@ class MoreSettingsOnFakeAgent : public ::testing::Test {
   void syncWithAgent() { link->IsRequestsQueueEmpty(); }
   template <class Pred>
   bool turnUntil(Pred done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto deadline = std::chrono::steady_clock::now() + corv::testing::patience();
     while (!done()) {
       if (std::chrono::steady_clock::now() > deadline) return false;
       QCoreApplication::processEvents();

@@ -20,6 +20,7 @@
 #include "CrossPlatform/travex/lib/core_cpp/ApplicationMonitorMac.h"
 #include "CrossPlatform/travex/lib/core_cpp/Subscriber.h"
 #include "Platform/runloop/ManualRunLoop.h"
+#include "testing/Patience.h"
 
 extern char** environ;
 
@@ -53,7 +54,7 @@ class EventLog : public Subscriber<IApplicationMonitor::Events> {
   // Waits (for a real process) until `line` was logged.
   bool WaitFor(const std::string& line) {
     std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, 30s, [&] {
+    return changed_.wait_for(lock, corv::testing::patience(), [&] {
       for (const auto& l : lines_)
         if (l == line) return true;
       return false;

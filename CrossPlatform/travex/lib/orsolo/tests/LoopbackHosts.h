@@ -22,6 +22,7 @@
 #include "CrossPlatform/travex/lib/orsolo/tests/PeerFixture.h"
 #include "Platform/net/MemoryDatagrams.h"
 #include "Platform/net/TcpListener.h"
+#include "testing/Patience.h"
 
 namespace corvane::orsolo::testing {
 
@@ -91,7 +92,7 @@ class Recorder final : public ConnectionMgr::EventHandler, public GlobalInfo::Ev
   // milliseconds (for state that changes without an event); false after a deadline far
   // beyond any handshake, so that a hang fails the test instead of stalling it.
   bool WaitFor(const std::function<bool()>& done) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    auto deadline = std::chrono::steady_clock::now() + corv::testing::patience();
     std::unique_lock lock(mutex_);
     for (;;) {
       lock.unlock();

@@ -29,6 +29,7 @@
 #include "Platform/net/Buffer.h"
 #include "Platform/net/SocketAddress.h"
 #include "testing/netns/NamespaceRig.h"
+#include "testing/Patience.h"
 
 namespace corvane::orsolo {
 namespace {
@@ -399,8 +400,8 @@ TEST_F(BroadcastNamespaceTest, ThreeHostsFindEachOtherAndRefuseACapturedBeaconSe
   size_t refusers = 0;
   for (size_t i = 0; i < peers.size(); ++i) {
     auto& peer = peers[i];
-    bool refusedAgain = peer->WaitForLine("that was taken before", std::chrono::seconds(10)).has_value();
-    bool refusedRelabelled = i == 0 || peer->WaitForLine("that was taken before", std::chrono::seconds(10)).has_value();
+    bool refusedAgain = peer->WaitForLine("that was taken before", corv::testing::patience()).has_value();
+    bool refusedRelabelled = i == 0 || peer->WaitForLine("that was taken before", corv::testing::patience()).has_value();
     peer->WriteLine("enabled");
     EXPECT_TRUE(peer->WaitForLine("enabled 1"));
     if (refusedAgain && refusedRelabelled) ++refusers;

@@ -23,6 +23,7 @@
 #include "Platform/runloop/AsioRunLoop.h"
 #include "Simulator/DeviceProfiles.h"
 #include "Simulator/SimulatedDevice.h"
+#include "testing/Patience.h"
 
 namespace vurov::testing {
 
@@ -41,7 +42,7 @@ class Waiter {
   template <class Pred>
   bool waitFor(Pred pred) {
     std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, std::chrono::seconds(10), pred);
+    return changed_.wait_for(lock, corv::testing::patience(), pred);
   }
   std::mutex& mutex() { return mutex_; }
 
@@ -201,7 +202,7 @@ class BusFixture : public ::testing::Test {
     // holding it): no reference to it is left once the test's part of the teardown begins.
     std::weak_ptr<MacOSBus> ending = bus;
     bus.reset();
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const auto until = std::chrono::steady_clock::now() + corv::testing::patience();
     while (!ending.expired() && std::chrono::steady_clock::now() < until)
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_TRUE(ending.expired()) << "the bus did not end";

@@ -8,6 +8,7 @@
 #include "Platform/bluetooth/BluezPairedDevices.h"
 #include "Platform/bluetooth/tests/BluezMock.h"
 #include "Platform/ipc/tests/PrivateBus.h"
+#include "testing/Patience.h"
 
 namespace vurov::testing {
 namespace {
@@ -66,7 +67,7 @@ class BusIntegrationTest : public BusFixture {
     std::weak_ptr<bluetooth::PairedDevices> paired = services.paired;
     std::weak_ptr<bluetooth::GattCentral> gatt = services.gatt;
     services = {};
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const auto until = std::chrono::steady_clock::now() + corv::testing::patience();
     while (!(paired.expired() && gatt.expired()) && std::chrono::steady_clock::now() < until)
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_TRUE(paired.expired() && gatt.expired()) << "a BlueZ client outlived the bus";

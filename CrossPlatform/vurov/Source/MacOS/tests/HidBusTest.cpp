@@ -11,6 +11,7 @@
 #include "CrossPlatform/vurov/Source/DeviceRequest.h"
 #include "CrossPlatform/vurov/Source/RuntimeLog.h"
 #include "CrossPlatform/vurov/Source/VurovException.h"
+#include "testing/Patience.h"
 
 namespace vurov::testing {
 namespace {
@@ -74,7 +75,7 @@ class HidBusTest : public BusFixture {
         ADD_FAILURE() << "round " << round << ": the bus did not end";
         return -1;
       }
-      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      const auto until = std::chrono::steady_clock::now() + corv::testing::patience();
       while (!ending.expired() && std::chrono::steady_clock::now() < until) std::this_thread::yield();
       if (power->deregisteredOn() == service.id()) ++endedThere;
     }

@@ -9,6 +9,7 @@
 #include "CrossPlatform/vurov/Source/MacOS/HidDeviceThread.h"
 #include "CrossPlatform/vurov/Source/MacOS/MacOSAbstractionLayer.h"
 #include "Platform/hid/SimulatedBackend.h"
+#include "testing/Patience.h"
 
 namespace vurov {
 namespace {
@@ -49,7 +50,7 @@ struct Inbox {
   template <class Pred>
   bool waitFor(Pred pred) {
     std::unique_lock lock(mutex);
-    return changed.wait_for(lock, std::chrono::seconds(10), pred);
+    return changed.wait_for(lock, corv::testing::patience(), pred);
   }
 };
 
@@ -117,7 +118,7 @@ TEST(HidDeviceThread, StopFromTheDeviceThreadItselfDoesNotJoinItself) {
   const Bytes a = {0x11, 0xFF, 0x00, 0x1A};
   ASSERT_EQ(::send(end.get(), a.data(), a.size(), 0), 4);
   std::unique_lock lock(m);
-  ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(10), [&] { return !thread; }));
+  ASSERT_TRUE(cv.wait_for(lock, corv::testing::patience(), [&] { return !thread; }));
   EXPECT_TRUE(stoppedInside);
 }
 
