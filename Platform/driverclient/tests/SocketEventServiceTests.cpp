@@ -16,16 +16,21 @@
 #include "Mac/Driver/DriverHostMessages.h"
 #include "Platform/runloop/ManualRunLoop.h"
 #include "testing/RunLoopUntil.h"
+#include "testing/SocketFolder.h"
 
 namespace driverclient {
 namespace {
 
 int listenAt(const std::string& path) {
+  if (path.size() > corv::testing::kLongestSocketPath) return -1;
   const int fd = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
-  std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
-  if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) return -1;
+  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    ::close(fd);
+    return -1;
+  }
   return fd;
 }
 
@@ -43,6 +48,27 @@ std::optional<driverhost::Call> receiveCall(int fd) {
   return std::get<driverhost::Call>(*message);
 }
 
+// The host's side of a test on a thread of its own, ended however the test leaves: a failed
+// assertion fails the test and no more (the listener is shut, which wakes an accept that
+// nobody will answer, and the thread is joined).
+class HostThread {
+ public:
+  template <class Body>
+  HostThread(int listener, Body body) : listener_(listener), thread_(std::move(body)) {}
+  ~HostThread() {
+    if (!thread_.joinable()) return;
+    ::shutdown(listener_, SHUT_RDWR);
+    thread_.join();
+  }
+  HostThread(const HostThread&) = delete;
+  HostThread& operator=(const HostThread&) = delete;
+  void join() { thread_.join(); }
+
+ private:
+  int listener_;
+  std::thread thread_;
+};
+
 // The driver folder is the test's own, made by its user, who stands for the driver host's
 // user (as in simulated mode); for root that is root's folder.
 struct SocketFixture : ::testing::Test {
@@ -50,11 +76,11 @@ struct SocketFixture : ::testing::Test {
   std::string path;
   SocketEventService::Options hostIsThisUser;
   void SetUp() override {
-    std::string name = (std::filesystem::temp_directory_path() / "corv-driver-XXXXXX").string();
-    ASSERT_TRUE(::mkdtemp(name.data()));
-    folder = name;
+    const std::string name = driverhost::socketName("CorvaneQBBTHIDDriver_LegacyMouseB", "0005:2B89:B010.0001");
+    folder = corv::testing::makeSocketFolder("corv-driver", name.size()).string();
+    ASSERT_FALSE(folder.empty()) << "no folder for the driver's socket";
     ::chmod(folder.c_str(), 0755);
-    path = folder + "/" + driverhost::socketName("CorvaneQBBTHIDDriver_LegacyMouseB", "0005:2B89:B010.0001");
+    path = folder + "/" + name;
     hostIsThisUser.driverHostUid = ::geteuid();
   }
   void TearDown() override {
@@ -67,7 +93,7 @@ TEST_F(SocketFixture, CallsGetTheirRepliesAndRecordsReachTheLoop) {
   ASSERT_GE(listener, 0);
   ASSERT_EQ(::listen(listener, 1), 0);
   std::vector<driverhost::Call> seen;
-  std::thread host([&] {
+  HostThread host(listener, [&] {
     const int fd = ::accept(listener, nullptr, nullptr);
     while (auto call = receiveCall(fd)) {
       seen.push_back(*call);
@@ -132,7 +158,7 @@ TEST_F(SocketFixture, AnUnansweredCallFailsAfterTheReplyTimeoutAndWhenTheHostGoe
   ASSERT_GE(listener, 0);
   ASSERT_EQ(::listen(listener, 1), 0);
   int hostFd = -1;
-  std::thread host([&] { hostFd = ::accept(listener, nullptr, nullptr); });
+  HostThread host(listener, [&] { hostFd = ::accept(listener, nullptr, nullptr); });
   runloop::ManualRunLoop loop;
   SocketEventService service(loop, path, "CorvaneQBBTHIDDriver_LegacyMouseB", hostIsThisUser);
   auto connection = service.open();

@@ -30,6 +30,7 @@
 #include "Simulator/IdentityFeatures.h"
 #include "Simulator/LegacyTouchpadFeature.h"
 #include "Platform/driverhost/testing/LegacyDeviceFolder.h"
+#include "testing/SocketFolder.h"
 
 extern char** environ;
 
@@ -302,7 +303,9 @@ class DriverHostProcessTest : public ::testing::Test {
   }
 
   corv::testing::TempDir home;
-  std::filesystem::path folder = home.path() / "devices";
+  // The devices' sockets, and the driver host's in its "driver" folder below them.
+  corv::testing::SocketFolder devicesFolder{"corv-devices", 80};
+  std::filesystem::path folder = devicesFolder.path();
   std::filesystem::path hostLog = home.path() / "host.log";
   std::unique_ptr<AgentBuses> buses;
   std::unique_ptr<bluetooth::testing::BluezMock> bluez;

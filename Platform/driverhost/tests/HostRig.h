@@ -21,6 +21,7 @@
 #include "Platform/driverhost/tests/FakeDevicePlatform.h"
 #include "Platform/runloop/ManualRunLoop.h"
 #include "Simulator/legacy/LegacyBluetoothModels.h"
+#include "testing/SocketFolder.h"
 
 namespace driverhost::testing {
 
@@ -65,12 +66,15 @@ struct AgentSide {
 
 class HostRig {
  public:
+  // The longest name of a device's socket: the longest driver's name, the hid id, ".sock".
+  static constexpr std::size_t kLongestSocketName = 72;
+
   // The seat is the test's user's unless the test says otherwise.
   explicit HostRig(std::optional<uid_t> seatUser = ::geteuid(), std::set<uid_t> configured = {},
                    std::vector<UsbDriverRow> usbDrivers = {})
       : seat(seatUser) {
-    folder = (std::filesystem::temp_directory_path() / "corv-driverhost-XXXXXX").string();
-    if (!::mkdtemp(folder.data())) folder.clear();
+    folder = corv::testing::makeSocketFolder("corv-driverhost", kLongestSocketName).string();
+    if (folder.empty()) ADD_FAILURE() << "no folder for the driver host's sockets";
     DriverHost::Options options{folder, static_cast<uint16_t>(CORV_VENDOR_ID), std::move(configured),
                                 std::move(usbDrivers)};
     host = std::make_unique<DriverHost>(loop, nodes, platform, seat, options);

@@ -76,11 +76,11 @@ TEST(DriverHostPeersTest, OnlyTheOpenerGetsRecordsAndCallsAboveOpen) {
   second.call(29, {1});
   rig.settle();
   EXPECT_EQ(first.results, (std::vector<int>{0, 0}));
-  EXPECT_EQ(second.results[0], static_cast<int>(0xE00002CD)) << "not open";
-  EXPECT_EQ(second.results[1], 0) << "the version is anyone's";
+  // Not open; the version is anyone's; the open refused while the first holds the device;
+  // not open still.
+  EXPECT_EQ(second.results, (std::vector<int>{static_cast<int>(0xE00002CD), 0, corvdrv::kIOReturnExclusiveAccess,
+                                              static_cast<int>(0xE00002CD)}));
   EXPECT_EQ(version, std::vector<uint64_t>{2});
-  EXPECT_EQ(second.results[2], corvdrv::kIOReturnExclusiveAccess);
-  EXPECT_EQ(second.results[3], static_cast<int>(0xE00002CD));
 
   first.call(5, {0x1000});
   rig.settle();

@@ -21,6 +21,7 @@
 #include "Platform/driverhost/testing/LegacyDeviceFolder.h"
 #include "Platform/runloop/ManualRunLoop.h"
 #include "testing/RunLoopUntil.h"
+#include "testing/SocketFolder.h"
 
 namespace driverhost {
 namespace {
@@ -109,7 +110,7 @@ TEST(SimulatedUhidTest, EachEventOfTheHostIsOneRecordedLine) {
 }
 
 TEST(SimulatedHidNodeSourceTest, TheFoldersDevicesAreNodesThatComeOpenAndGo) {
-  corv::testing::TempDir folder;
+  corv::testing::SocketFolder folder("corv-sim-nodes", 80);
   testing::LegacyDeviceFolder devices(folder.path().string());
   ASSERT_TRUE(devices.serve("keyboard", "sim/0005:2B89:B317.0002", BluetoothModel::KeyboardC,
                             sim::legacy::vextorModel(BluetoothModel::KeyboardC)));

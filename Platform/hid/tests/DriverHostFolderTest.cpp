@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "Platform/hid/DriverHostFolder.h"
+#include "testing/SocketFolder.h"
 
 namespace hid {
 namespace {
@@ -53,9 +54,10 @@ TEST(DriverHostFolderTest, TrustsOnlyRootAndTheHostsUser) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    std::string folder = (std::filesystem::temp_directory_path() / "corv-driver-folder-XXXXXX").string();
-    ASSERT_TRUE(::mkdtemp(folder.data()));
-    const std::string socket = folder + "/CorvaneQBBTHIDDriver_LegacyTouchMouseB." + kHidId + ".sock";
+    const std::string name = std::string("CorvaneQBBTHIDDriver_LegacyTouchMouseB.") + kHidId + ".sock";
+    const std::string folder = corv::testing::makeSocketFolder("corv-driver-folder", name.size()).string();
+    ASSERT_FALSE(folder.empty());
+    const std::string socket = folder + "/" + name;
     ASSERT_TRUE(makeSocketFile(socket));
     ASSERT_EQ(::lchown(socket.c_str(), c.socketOwner, 0), 0);
     ASSERT_EQ(::chown(folder.c_str(), c.folderOwner, 0), 0);

@@ -1,6 +1,7 @@
 #include "Platform/ipc/tests/PrivateBus.h"
 
 #include "Platform/ipc/tests/BusAddressValue.h"
+#include "testing/SocketFolder.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -32,9 +33,9 @@ std::string PrivateBus::unavailableReason() {
 }
 
 PrivateBus::PrivateBus(Users users) {
-  std::string pattern = (std::filesystem::temp_directory_path() / "corv-bus-XXXXXX").string();
-  if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-  folder_ = pattern;
+  // The daemon names its socket "dbus-" and ten characters.
+  folder_ = corv::testing::makeSocketFolder("corv-bus", 20).string();
+  if (folder_.empty()) throw std::runtime_error("no folder for the bus's socket");
   if (users == Users::kEveryone) std::filesystem::permissions(folder_, std::filesystem::perms(0755));
   const std::string config = folder_ + "/bus.conf";
   {

@@ -11,6 +11,8 @@
 
 #include "CrossPlatform/vurov/Source/MacOS/SimulatedHidEnvironment.h"
 #include "Mac/Common/tests/TempDir.h"
+#include "testing/Patience.h"
+#include "testing/SocketFolder.h"
 
 namespace vurov {
 namespace {
@@ -18,7 +20,7 @@ namespace {
 // An emulator of the test's own plugs a device into the watched folder; the
 // environment's back end lists it.
 TEST(SimulatedHidEnvironment, DevicesOfTheFolderReachTheBackEnd) {
-  corv::testing::TempDir folder;
+  corv::testing::SocketFolder folder("corv-sim-hid");
   ASSERT_FALSE(folder.path().empty());
   const std::string dir = folder.path().string();
   SimulatedHidEnvironment env(dir);
@@ -40,7 +42,7 @@ TEST(SimulatedHidEnvironment, DevicesOfTheFolderReachTheBackEnd) {
 
   // The watcher thread attaches the device on its own; wait (bounded) for it.
   bool seen = false;
-  for (int i = 0; i < 500 && !seen; ++i) {
+  for (const auto until = std::chrono::steady_clock::now() + corv::testing::patience(); !seen && std::chrono::steady_clock::now() < until;) {
     seen = env.backend().enumerate().size() == 1;
     if (!seen) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
