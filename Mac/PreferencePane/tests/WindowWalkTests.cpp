@@ -9,6 +9,8 @@
 // settings after the window has ended, on a bus only this user can reach and on one whose
 // socket others may reach. The window opens again at the size and place it was closed at.
 
+#include <map>
+
 #include "Mac/PreferencePane/tests/DesktopWindowRig.h"
 #include "Mac/PreferencePane/tests/StoredChord.h"
 
@@ -190,6 +192,18 @@ std::optional<ProbedWindow> openKeystrokeEditor(DesktopWindowRig& rig, const Pro
   return editor;
 }
 
+// Whether the widget's part on the window's screen shows drawn text: besides its ground (its
+// most frequent colour) several other shades, as the edges of letters give; a flat strip
+// of one or two colours shows none.
+bool drawsText(DesktopWindowRig& rig, const ProbedWidget& widget) {
+  const WindowPicture picture = rig.x->grab(rig.xWindow);
+  const QRect part = widget.visible().intersected(QRect(0, 0, picture.width, picture.height));
+  std::map<std::uint32_t, int> colours;
+  for (int y = part.top(); y <= part.bottom(); ++y)
+    for (int x = part.left(); x <= part.right(); ++x) ++colours[picture.pixels[static_cast<std::size_t>(y * picture.width + x)]];
+  return colours.size() > 4;
+}
+
 // The mouse's unit id as the agent lists it.
 std::optional<std::uint32_t> mouseUnit(DesktopWindowRig& rig) {
   for (const plist::Dictionary& d : rig.client->getDeviceInfoList())
@@ -198,7 +212,8 @@ std::optional<std::uint32_t> mouseUnit(DesktopWindowRig& rig) {
 }
 
 // The keystroke editor of the middle button: a chord typed into it is stored by the agent,
-// and the editor opened again, in the window as the host runs it, shows that chord.
+// and the editor opened again, in the window as the host runs it, shows that chord, drawn
+// in its field before any click.
 TEST_F(WindowWalk, TheKeystrokeEditorReopenedShowsTheStoredChord) {
   const std::string mouseName = nameOf(rig.devices, kMouse);
   ASSERT_FALSE(mouseName.empty());
@@ -232,6 +247,10 @@ TEST_F(WindowWalk, TheKeystrokeEditorReopenedShowsTheStoredChord) {
     EXPECT_TRUE(reopened) << when << ": the editor does not show " << shown.toStdString() << " but "
                           << (last && field(*last) ? field(*last)->text().toStdString() : std::string("no field")) << "\n"
                           << rig.windowLog();
+    if (reopened) {
+      EXPECT_TRUE(waitFor([&] { return drawsText(rig, *field(*reopened)); }))
+          << when << ": the field draws no text: " << field(*reopened)->describe();
+    }
     EXPECT_TRUE(chordStored()) << when << ": the chord changed";
   };
   ASSERT_TRUE(rig.key("Escape"));

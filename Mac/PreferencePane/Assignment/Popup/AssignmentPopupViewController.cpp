@@ -995,7 +995,11 @@ void AssignmentPopupViewController::fadeIn(std::function<void(AssignmentPopupVie
         e->setOpacity(value.toDouble());
     });
     QPointer<AssignmentPopupViewController> weak(&self);
-    QObject::connect(fade, &QVariantAnimation::finished, &self, [weak, done] {
+    QObject::connect(fade, &QVariantAnimation::finished, &self, [weak, done, v] {
+      // What was put in during the fade (an editor opened with the popup) draws itself now:
+      // it was left undrawn until clicked.
+      if (v)
+        for (QWidget* part : v->findChildren<QWidget*>()) part->update();
       if (weak) done(*weak);
     });
     fade->start(QAbstractAnimation::DeleteWhenStopped);
