@@ -173,7 +173,7 @@ void DeviceOnboardingViewController::onScanningComplete(std::uint64_t scan,
   prefpane::paneLog(row_.className, 3, "We found %d apps and %d existing apps", found, existing);
   arrayPlugins_ = TourPluginCatalogue::sortPlugins(plugins);
   reloadOptimizedApps();
-  tabView_->setCurrentIndex(kPageList);
+  if (!showPage(kPageList)) return;
   if (!dialTour()) {
     if (leftButton_) leftButton_->setTitle(QString::fromStdString(text("NO THANKS")));
     if (rightButton_) rightButton_->setTitle(QString::fromStdString(text("INSTALL")));

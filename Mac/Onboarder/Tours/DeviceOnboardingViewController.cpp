@@ -100,6 +100,12 @@ void DeviceOnboardingViewController::later(std::function<void()> block) {
     block();
 }
 
+bool DeviceOnboardingViewController::showPage(int page) {
+  if (!tabView_) return false;
+  tabView_->setCurrentIndex(page);
+  return true;
+}
+
 std::string DeviceOnboardingViewController::text(const char* key) const {
   return services_.localizedString ? services_.localizedString(key) : std::string(key);
 }
@@ -301,6 +307,8 @@ void DeviceOnboardingViewController::setOnboardingState(std::int32_t state) {
 }
 
 void DeviceOnboardingViewController::setupOnboardingTutorial() {
+  // The sheet went (its window closed) before this turn came: nothing left to set up.
+  if (!tabView_) return;
   auto alive = alive_;
   if (optimizedAppsTableView_) {
     optimizedAppsTableView_->setSelectionMode(QAbstractItemView::NoSelection);
@@ -324,7 +332,7 @@ void DeviceOnboardingViewController::setupOnboardingTutorial() {
   switch (onboardingState_) {
     case TourStateIntro:
       preselectedProfiles_.reset();
-      tabView_->setCurrentIndex(kPageIntro);
+      showPage(kPageIntro);
       break;
     case TourStateTutorial:
       if (dialTour()) {
@@ -369,7 +377,7 @@ void DeviceOnboardingViewController::setupOnboardingTutorial() {
 }
 
 void DeviceOnboardingViewController::showTutorial() {
-  tabView_->setCurrentIndex(kPageTutorial);
+  if (!showPage(kPageTutorial)) return;
   setShown(deviceImage_, false);
   if (onboarderCore_) {
     onboarderCore_->setInfo(std::string(row_.sessionTag));
@@ -407,7 +415,7 @@ void DeviceOnboardingViewController::closeOnboarderHint(std::int32_t hint) {
 }
 
 void DeviceOnboardingViewController::showAppScanAppPage() {
-  tabView_->setCurrentIndex(kPageScan);
+  if (!showPage(kPageScan)) return;
   startSearchingForOptimizedApps();
   auto alive = alive_;
   later([this, alive] {
@@ -434,7 +442,7 @@ void DeviceOnboardingViewController::loadPluginCatalogue() {
 }
 
 void DeviceOnboardingViewController::showAppTutorialsPage() {
-  tabView_->setCurrentIndex(kPageList);
+  if (!showPage(kPageList)) return;
   setOnboardingState(TourStateProfilesInstalled);
   onInstallProfilesClicked();
 }
@@ -472,8 +480,8 @@ void DeviceOnboardingViewController::onLeftButtonClicked() {
 }
 
 void DeviceOnboardingViewController::allSetStep() {
+  if (!showPage(kPageAllSet)) return;
   setShown(deviceImage_, true);
-  tabView_->setCurrentIndex(kPageAllSet);
   setOnboardingState(TourStateAllSet);
 }
 

@@ -190,6 +190,9 @@ class DeviceOnboardingViewController : public prefpane::OnboardingViewController
   std::string text(const char* key) const;
   // On the next turn of the window's loop (at once without one).
   void later(std::function<void()> block);
+  // Turns the sheet to that page; false when the sheet is gone (closed with its window
+  // before a delayed step came to it).
+  bool showPage(int page);
 
   const DeviceTourRow& row_;
   std::uint32_t deviceModelId_;

@@ -215,6 +215,8 @@ void AddDeviceViewController::updateBleStatus() {
       paneLog(kTag, 3, "-- central state %lld says nothing", static_cast<long long>(cbstate_));
       break;
   }
+  // The central's report may come after the sheet went with its window: nothing to show it on.
+  if (!statusText_) return;
   const char* text = off ? kBluetoothOffText : unsupported ? kNotSupportedText : supported ? kSupportedText : nullptr;
   if (text) statusText_->setStringValue(paneLocalizedString(text));
   spacing_ = text ? originalSpacing_ : originalSpacing_ - statusText_->height();
@@ -222,7 +224,9 @@ void AddDeviceViewController::updateBleStatus() {
 }
 
 // The line takes no room when it was not written just now.
-void AddDeviceViewController::applySpacing() { statusText_->setVisible(spacing_ == originalSpacing_); }
+void AddDeviceViewController::applySpacing() {
+  if (statusText_) statusText_->setVisible(spacing_ == originalSpacing_);
+}
 
 void AddDeviceViewController::addBluetoothDeviceClicked() {
   if (context_.buttonClicked) context_.buttonClicked("add_bluetooth_device");

@@ -121,6 +121,22 @@ TEST_F(AddDeviceSheet, TheFirstReportOfTheCentralComesOnALaterTurn) {
   EXPECT_EQ(statusLine(sheet), AddDeviceViewController::kSupportedText);
 }
 
+// The window may close, and the sheet go with it, before the central's first report or a
+// later one arrives: the reports are taken (the state kept) with no line left to write.
+TEST_F(AddDeviceSheet, ReportsArrivingAfterTheSheetWentTouchNothingOfIt) {
+  hostController->answer = controller(Outcome::kAnswered, 9);
+  central->setPowered(true);
+  AddDeviceViewController sheet(context());
+  ASSERT_TRUE(sheet.sheet());
+  delete sheet.sheet();
+  EXPECT_EQ(sheet.bluetoothLowEnergyStatusText(), nullptr);
+  loop.runUntilIdle();
+  EXPECT_EQ(sheet.cbstate(), AddDeviceViewController::kStatePoweredOn);
+  central->setPowered(false);
+  loop.runUntilIdle();
+  EXPECT_EQ(sheet.cbstate(), AddDeviceViewController::kStatePoweredOff);
+}
+
 TEST_F(AddDeviceSheet, TheButtonsOpenTheBluetoothSettingsAndThePairingPage) {
   auto c = context();
   c.receiverPairingPage = "https://support.corvane.test/pair-receiver";

@@ -387,6 +387,45 @@ TEST_F(TourTransitions, SearchingLineNamesTheConnectedDeviceOrTheModel) {
   EXPECT_EQ(tour->searchingAppsText()->text(), "Searching for Pembrit BLE Pro");
 }
 
+// The window may close, and its sheet go with it, between the tour coming up and its
+// delayed set-up (or the scan's outcome) arriving: those steps then find no sheet and touch
+// nothing, on every first page, with or without a presentation.
+TEST_F(TourTransitions, ASheetGoneBeforeItsDelayedStepsRunLeavesThemNothingToTouch) {
+  const std::int32_t kFirstPages[] = {TourStateIntro, TourStateTutorial, TourStateScanningApps, TourStateAppTutorials,
+                                      TourStateNoAppsFound};
+  for (const char* className : {"X_2B030OnboardingViewController", "X_2b365OnboardingViewController"})
+    for (const bool withPresentation : {true, false})
+      for (const std::int32_t state : kFirstPages)
+        for (const bool duringTheScan : {false, true}) {
+          // Opened for its tutorials the tour closes by itself after its set-up.
+          if (duringTheScan && state == TourStateAppTutorials) continue;
+          SCOPED_TRACE(std::string(className) + " " + tourStateName(state) + (withPresentation ? "" : " no presentation") +
+                       (duringTheScan ? " closed during the scan" : " closed before the set-up"));
+          coreAvailable = withPresentation;
+          agent->writes.clear();
+          tour = DeviceOnboardingViewController::tourWithClassName(
+              className, deviceTourRowForClassName(className)->modelId, kUnit, 1, services());
+          ASSERT_TRUE(tour);
+          tour->setOnboardingState(state);
+          tour->setParentWindow(&window);
+          tour->activateSheetWithCompletionBlockWithParentWindow([](QWidget*, std::int64_t, std::optional<bool>) {},
+                                                                 &window);
+          if (withPresentation && script->done) script->done();
+          if (duringTheScan) loop.runUntilIdle();
+          ASSERT_TRUE(tour->sheet());
+          const std::size_t writesBefore = agent->writes.size();
+          delete tour->sheet();
+          loop.runUntilIdle();
+          loop.advance(std::chrono::seconds(3));
+          loop.runUntilIdle();
+          EXPECT_EQ(tour->tabView(), nullptr);
+          EXPECT_EQ(agent->writes.size(), writesBefore) << "a step of a tour no longer shown wrote to the agent";
+          tour.reset();
+          loop.runUntilIdle();
+          script->done = nullptr;
+        }
+}
+
 TEST_F(TourTransitions, TeardownLogsTheClassName) {
   open("X_2b02dOnboardingViewController", TourStateIntro);
   tour->cancelSheet();
