@@ -236,9 +236,8 @@ void AppSSPopupController::populateUIWithEnabledPrefs() {
     if (const plist::Value* value = settings->get(kDaemonKeyProfilesEnabled)) {
       on = value->asBool().value_or(false);
     } else {
-      plist::Dictionary written = *settings;
-      written.set(kDaemonKeyProfilesEnabled, false);
-      daemon->setDeviceSettings(modelId_, unitId_, written);
+      // Only the missing switch: the device's other settings stay as the agent holds them.
+      daemon->setDeviceSettings(modelId_, unitId_, plist::Dictionary{{kDaemonKeyProfilesEnabled, false}});
       appSSEnabled_ = false;
       appSSEnabledCached_ = true;
     }

@@ -34,14 +34,17 @@ SheetPlacement::SheetPlacement(QWidget& sheet, QWidget& window, int topOffset)
 void SheetPlacement::place() {
   if (!sheet_ || !window_ || sheet_->parentWidget() != window_) return;
   placing_ = true;
-  sheet_->setGeometry(frameIn(window_->size(), wanted_, sheet_->minimumSize(), topOffset_));
+  const QRect frame = frameIn(window_->size(), wanted_, sheet_->minimumSize(), topOffset_);
+  placed_ = frame.size();
+  sheet_->setGeometry(frame);
   placing_ = false;
 }
 
 bool SheetPlacement::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::Resize && !placing_) {
-    // The sheet's own new size (its content changed) is what it wants from now on.
-    if (watched == sheet_) wanted_ = sheet_->size();
+    // The sheet's own new size (its content changed) is what it wants from now on; the size
+    // given here, reported late (a hidden sheet hears of its resize only when it shows), is not.
+    if (watched == sheet_ && sheet_->size() != placed_) wanted_ = sheet_->size();
     if (watched == sheet_ || watched == window_) place();
   }
   return QObject::eventFilter(watched, event);

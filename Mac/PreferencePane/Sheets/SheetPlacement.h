@@ -37,6 +37,7 @@ class SheetPlacement final : public QObject {
   QPointer<QWidget> window_;
   int topOffset_;
   QSize wanted_;  // the sheet's own size, before any cut
+  QSize placed_;  // the size it was last given here (its resize event may come only at show)
   bool placing_ = false;
 };
 

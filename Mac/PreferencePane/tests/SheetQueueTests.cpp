@@ -18,6 +18,7 @@
 #include "Mac/PreferencePane/Sheets/GenericModalNotificationWithTitleViewController.h"
 #include "Mac/PreferencePane/Sheets/ModalSheetViewControllerGenericWrapper.h"
 #include "Mac/PreferencePane/Sheets/NotificationSettings.h"
+#include "Mac/PreferencePane/Sheets/SheetPlacement.h"
 #include "Mac/PreferencePane/tests/ScriptedPaneSurroundings.h"
 #include "Platform/defaults/UserDefaults.h"
 #include "Platform/runloop/ManualRunLoop.h"
@@ -339,6 +340,57 @@ TEST_F(SheetQueue, TheShadeTakesTheClicksMeantForTheWindowUnderIt) {
 
 namespace prefpane::testing {
 namespace {
+
+// A sheet of its own size, and what its content may ask for later.
+class SizedSheet final : public ModalSheetViewController {
+ public:
+  explicit SizedSheet(QSize size) : size_(size) {}
+  QWidget* loadSheet() override {
+    auto* sheet = new QWidget;
+    sheet->resize(size_);
+    return sheet;
+  }
+
+ private:
+  QSize size_;
+};
+
+// A sheet begun on a window smaller than itself is cut to the window, and gets its own size
+// back as the window grows (and is cut again as it shrinks); a size its content asks for
+// later is the one it keeps from then on.
+TEST(SheetPlacementOnAWindow, ASheetCutByASmallWindowGrowsBackWithIt) {
+  struct Step {
+    const char* what;
+    QSize window;
+    std::optional<QSize> contentAsks;
+    QSize sheet;
+  };
+  const int top = ModalSheetViewController::kSheetTopOffset, margin = SheetPlacement::kEdgeMargin;
+  const Step kSteps[] = {
+      {"begun on a small window", {300, 300}, {}, {300 - 2 * margin, 300 - top - margin}},
+      {"the window grown", {1000, 800}, {}, {500, 400}},
+      {"the window shrunk", {400, 350}, {}, {400 - 2 * margin, 350 - top - margin}},
+      {"grown again", {1200, 900}, {}, {500, 400}},
+      {"the content asks for more", {1200, 900}, QSize(640, 480), {640, 480}},
+      {"shrunk with the new content", {600, 500}, {}, {600 - 2 * margin, 500 - top - margin}},
+      {"grown with the new content", {1000, 800}, {}, {640, 480}},
+  };
+  QWidget window;
+  window.resize(kSteps[0].window);
+  window.show();
+  SizedSheet controller({500, 400});
+  controller.activateSheetWithCompletionBlockWithParentWindow({}, &window);
+  ASSERT_TRUE(controller.sheet());
+  for (const Step& step : kSteps) {
+    SCOPED_TRACE(step.what);
+    window.resize(step.window);
+    if (step.contentAsks) controller.sheet()->resize(*step.contentAsks);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(controller.sheet()->size(), step.sheet);
+    EXPECT_TRUE(QRect(QPoint(), window.size()).contains(controller.sheet()->geometry()));
+  }
+  controller.closeSheet();
+}
 
 TEST(NotificationSettingsDictionary, DescribesANoticeAndBuildsIt) {
   const plist::Dictionary plain = NotificationSettings::settingsWithClassTitleInfoCancelButtonTitleImageName(

@@ -148,8 +148,9 @@ TEST_F(PopupTest, AttachingStoresTheMissingSwitchAsOffAndEditsAllApplications) {
   popup->setAssociatedDeviceVC(page.get());
   EXPECT_EQ(page->currentConfiguredProfilePath, "");
   ASSERT_EQ(agent->writes.size(), 1u);
-  EXPECT_EQ(agent->writes[0].getBool(kDaemonKeyProfilesEnabled, true), false);
-  EXPECT_EQ(agent->writes[0].getInteger("pointerSpeed"), 5);  // written back whole
+  // That one key alone: the device's other settings are not written back.
+  EXPECT_EQ(agent->writes[0], (plist::Dictionary{{kDaemonKeyProfilesEnabled, false}}));
+  EXPECT_EQ(agent->settings.getInteger("pointerSpeed"), 5);
   EXPECT_FALSE(popup->areAppSSEnabled());
   EXPECT_EQ(popup->unitId(), 0x5A5A0000u + kPlainModel);
   // A second fill finds the key and writes nothing.
