@@ -4,6 +4,7 @@
 // "AgentCallTimeout", seconds), the permissions window, the user's distributed
 // notifications, the window's analytics, and the principal class.
 
+#include <QApplication>
 #include <QMessageBox>
 
 #include <chrono>
@@ -23,6 +24,7 @@
 #include "Mac/PreferencePane/PaneResources.h"
 #include "Mac/PreferencePane/PrefsPane.h"
 #include "Mac/PreferencePane/WindowAnalytics.h"
+#include "Mac/PreferencePane/WindowPalette.h"
 #include "Mac/PreferencePane/QBUserPermissionsWindowController.h"
 #include "Platform/defaults/UserDefaults.h"
 #include "Platform/ipc/DBusNotificationCenter.h"
@@ -71,6 +73,9 @@ class PaneRuntime final : public brivel::PreferencePane {
               box->setAttribute(Qt::WA_DeleteOnClose);
               box->show();
             }}) {
+    // The colours the window's texts are drawn for, for everything it makes.
+    if (auto* application = qobject_cast<QApplication*>(QCoreApplication::instance()))
+      WindowPalette::install(*application);
     PaneResources::setSharedInstance(&resources_);
     QBUIDaemonInterface::setSharedInstance(&link_);
     WindowAnalytics::install(loop_);

@@ -25,6 +25,12 @@ void showFooterButton(CorvaneRoundedButtonView* button, bool enabled, double alp
   button->setEnabled(enabled);
   button->hoverable = enabled;
   corv::setAlphaValue(*button, alpha);
+  // A wholly transparent button is not there for a person: hidden (it takes no click and
+  // reads as no text), keeping its place in the row.
+  QSizePolicy policy = button->sizePolicy();
+  policy.setRetainSizeWhenHidden(true);
+  button->setSizePolicy(policy);
+  button->setVisible(alpha > 0.0);
 }
 }  // namespace
 

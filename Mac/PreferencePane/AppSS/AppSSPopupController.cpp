@@ -245,7 +245,9 @@ void AppSSPopupController::populateUIWithEnabledPrefs() {
   if (enableAppSpecificSettingsThumbSwitch_) {
     enableAppSpecificSettingsThumbSwitch_->setStateShouldAnimateStateChange(on ? 1 : 0, false);
     QPalette palette = enableAppSpecificSettingsText_->palette();
-    palette.setColor(QPalette::WindowText, on ? CorvaneAdditions::ostrelGray() : CorvaneAdditions::ostrelLightGray());
+    // Both shades read on the popup's black (5.5:1 and 12:1).
+    palette.setColor(QPalette::WindowText,
+                     on ? CorvaneAdditions::ostrelLightGray() : CorvaneAdditions::corvaneUILightGrayTextColor());
     enableAppSpecificSettingsText_->setPalette(palette);
   }
   if (on) {

@@ -51,6 +51,9 @@ void MoreSettingsBackupsSignedOut::loadView(QWidget* view, QVBoxLayout* layout) 
   layout->addWidget(loginButton_, 0, Qt::AlignLeft);
   createIdLinkTxt_ = new CorvaneWebKitTextField(view);
   createIdLinkTxt_->setObjectName("createIdLinkTxt");
+  // White text and links (in the bold face): readable on the sheet's grey.
+  createIdLinkTxt_->fontColor = QColor(Qt::white);
+  createIdLinkTxt_->linkColor = QColor(Qt::white);
   createIdLinkTxt_->setText(paneLocalizedString("BACKUPS_CREATE_ACCOUNT_TEXT"));
   layout->addWidget(createIdLinkTxt_);
   // awakeFromNib: the page takes the text's links.

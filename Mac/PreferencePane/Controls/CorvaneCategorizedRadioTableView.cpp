@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include "Mac/CorvUIControls/FontLookup.h"
+#include "Mac/CorvUIControls/NSColor+CorvaneAdditions.h"
 #include "Mac/PreferencePane/PaneLog.h"
 
 namespace {
@@ -102,8 +103,10 @@ QWidget* CorvaneCategorizedRadioTableView::makeRowView(int row) {
         header->setFont(*font);
       }
     if (styleSheet_ && styleSheet_->textColorDisabled()) {
+      // A grey lighter than the sheet's disabled one (3:1 on the list's black): the headers
+      // are texts to read (5.5:1), not disabled ones.
       QPalette palette = header->palette();
-      palette.setColor(QPalette::WindowText, *styleSheet_->textColorDisabled());
+      palette.setColor(QPalette::WindowText, CorvaneAdditions::ostrelLightGray());
       header->setPalette(palette);
     }
     return header;

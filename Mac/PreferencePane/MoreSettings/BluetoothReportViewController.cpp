@@ -107,6 +107,8 @@ void BluetoothReportViewController::setupView() {
     field->fontName = "CorvText-Regular";
     field->fontSize = 14;
     field->fontColor = QColor(Qt::white);
+    // Links in the bold face, white as the text: the sheet's grey leaves no colour readable.
+    field->linkColor = QColor(Qt::white);
     field->setDelegate(this);
   }
   explanationField_->setText(branded(kExplanation));

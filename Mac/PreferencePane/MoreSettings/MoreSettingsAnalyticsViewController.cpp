@@ -36,6 +36,7 @@ QWidget* MoreSettingsAnalyticsViewController::view() {
   analyticsDescriptionOutlet_->fontName = "CorvText-Regular";
   analyticsDescriptionOutlet_->fontSize = 14;
   analyticsDescriptionOutlet_->fontColor = QColor(Qt::white);
+  analyticsDescriptionOutlet_->linkColor = QColor(Qt::white);  // in the bold face: readable on the sheet's grey
   analyticsDescriptionOutlet_->setDelegate(this);
   analyticsDescriptionOutlet_->setText(
       corv::ui::UIStrings::current().brandedString(paneLocalizedString("AnalyticsExplanation")));

@@ -1,5 +1,7 @@
 #include "Mac/PreferencePane/MoreSettings/MoreSettingsViewController.h"
 
+#include "Mac/CorvUIControls/NSColor+CorvaneAdditions.h"
+
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
@@ -40,6 +42,12 @@ QWidget* MoreSettingsViewController::loadSheet() {
   buttonMatrixOutlet_ = new CorvaneButtonMatrixView(sheet);
   buttonMatrixOutlet_->setObjectName("buttonMatrixOutlet");
   buttonMatrixOutlet_->setFixedWidth(kListWidth);
+  // The list of pages on a dark column of its own: the selected page's cyan title reads on
+  // it (on the sheet's grey it would not).
+  QPalette column = buttonMatrixOutlet_->palette();
+  column.setColor(QPalette::Window, CorvaneAdditions::ostrelDarkGray());
+  buttonMatrixOutlet_->setPalette(column);
+  buttonMatrixOutlet_->setAutoFillBackground(true);
   for (size_t i = 0; i < arraySettingsControllers_.size(); ++i)
     buttonMatrixOutlet_->addButtonWithStringWithTag(
         QString::fromStdString(arraySettingsControllers_[i]->settingsItemName()), static_cast<int>(i));

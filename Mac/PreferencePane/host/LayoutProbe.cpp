@@ -10,6 +10,9 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QSaveFile>
+#include <QSlider>
+#include <QStyleOptionSlider>
+#include <QTextDocument>
 #include <QWidget>
 
 #include <cxxabi.h>
@@ -78,6 +81,25 @@ bool underShade(const QWidget& w, const QWidget& window) {
   return false;
 }
 
+// Whether a label's text fits its box (a rich text as laid out, a plain one on its lines).
+bool labelTextFits(const QLabel& label) {
+  const QRect box = label.contentsRect();
+  if (label.text().isEmpty() || !label.pixmap().isNull()) return true;
+  if (Qt::mightBeRichText(label.text()) || label.textFormat() == Qt::RichText) {
+    QTextDocument document;
+    document.setDefaultFont(label.font());
+    document.setHtml(label.text());
+    document.setDocumentMargin(0);
+    document.setTextWidth(label.wordWrap() ? box.width() : -1);
+    return document.idealWidth() <= box.width() + 1 && document.size().height() <= box.height() + 1;
+  }
+  const QFontMetrics metrics(label.font());
+  const int flags = static_cast<int>(label.alignment()) | (label.wordWrap() ? Qt::TextWordWrap : 0);
+  const QRect needed = metrics.boundingRect(QRect(0, 0, label.wordWrap() ? box.width() : 100000, 100000), flags,
+                                            label.text());
+  return needed.width() <= box.width() + 1 && needed.height() <= box.height() + 1;
+}
+
 QJsonObject describeWidget(const QWidget& w, const QWidget& window) {
   const QRect frame = frameInWindow(w, window);
   const QRect visible = visiblePart(w, window);
@@ -100,7 +122,31 @@ QJsonObject describeWidget(const QWidget& w, const QWidget& window) {
   o["centre"] = QJsonArray{centre.x(), centre.y()};
   const QWidget* at = QApplication::widgetAt(centre);
   o["reachable"] = at && (at == &w || w.isAncestorOf(at));
+  // Covered: what lies at its centre is another widget (neither it, inside it, nor one of
+  // the widgets it lies in: a text that lets the clicks through finds its parent there).
+  o["covered"] = at && at != &w && !w.isAncestorOf(at) && !at->isAncestorOf(&w);
   o["at"] = at ? classOf(*at) + ":" + at->objectName() : QString();
+  // The names of the widgets it lies in, innermost first.
+  QStringList ancestors;
+  for (const QWidget* up = w.parentWidget(); up && up != &window; up = up->parentWidget()) ancestors << up->objectName();
+  o["ancestors"] = ancestors.join('/');
+  // The colour its palette gives its text.
+  o["textColour"] = w.palette().color(w.foregroundRole()).name();
+  if (auto* label = qobject_cast<const QLabel*>(&w)) o["textFits"] = labelTextFits(*label);
+  if (auto* slider = qobject_cast<const QSlider*>(&w)) {
+    o["value"] = slider->value();
+    QStyleOptionSlider option;
+    option.initFrom(slider);
+    option.orientation = slider->orientation();
+    option.minimum = slider->minimum();
+    option.maximum = slider->maximum();
+    option.sliderPosition = slider->sliderPosition();
+    option.sliderValue = slider->value();
+    option.upsideDown = slider->invertedAppearance();
+    option.subControls = QStyle::SC_All;
+    const QRect handle = slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider);
+    o["handle"] = rectOf(QRect(slider->mapTo(&window, handle.topLeft()), handle.size()));
+  }
   return o;
 }
 
@@ -133,7 +179,9 @@ QJsonObject LayoutProbe::describe(int sequence) {
     w["minimumSize"] = QJsonArray{window->minimumSizeHint().width(), window->minimumSizeHint().height()};
     QJsonArray widgets;
     for (QWidget* child : window->findChildren<QWidget*>())
-      if (child->isVisible() && !child->isWindow()) widgets.append(describeWidget(*child, *window));
+      // The window's own widgets: those of a window it opened (a popup list) are that window's.
+      if (child->isVisible() && !child->isWindow() && child->window() == window)
+        widgets.append(describeWidget(*child, *window));
     w["widgets"] = widgets;
     windows.append(w);
   }

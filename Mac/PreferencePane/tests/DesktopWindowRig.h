@@ -321,6 +321,15 @@ class DesktopWindowRig {
     return settings;
   }
 
+  // The agent, the desktop and the window on its device selector with a tile for every
+  // device, the first start's notices closed; false (with the reason in `failure`) otherwise.
+  bool startOnSelector() {
+    if (!startAgentAndDesktop() || !open()) return false;
+    if (!probeUntil([&](const ProbedWindow& w) { return w.find("prefpane::DeviceSelectorItemView").size() == pairedCount; }))
+      return fail("the selector does not list every device: " + windowLog());
+    return dismissNotices();
+  }
+
   // The window's layout now (the next report after the request), or nullopt.
   std::optional<ProbedWindow> probe() {
     if (!window || !window->running()) return std::nullopt;
@@ -334,12 +343,18 @@ class DesktopWindowRig {
       if (!file.open(QIODevice::ReadOnly)) return false;
       const QJsonObject root = QJsonDocument::fromJson(file.readAll()).object();
       if (root["sequence"].toInt() != asked) return false;
-      for (const QJsonValue& w : root["windows"].toArray())
+      shownWindows_.clear();
+      for (const QJsonValue& w : root["windows"].toArray()) {
+        shownWindows_.push_back(ProbedWindow{w.toObject()});
         if (w.toObject()["title"].toString() == kWindowTitle) found = ProbedWindow{w.toObject()};
+      }
       return true;
     });
     return found;
   }
+  // Every top-level window of the window's process the last report held: the settings
+  // window and what it opened over it (popup lists, tool windows).
+  const std::vector<ProbedWindow>& shownWindows() const { return shownWindows_; }
 
   // Probes until the condition holds on a report (within the guard); the last report.
   std::optional<ProbedWindow> probeUntil(const std::function<bool(const ProbedWindow&)>& condition) {
@@ -349,6 +364,20 @@ class DesktopWindowRig {
       return last && condition(*last);
     });
     return last && condition(*last) ? last : std::nullopt;
+  }
+
+  // The screen once it has stopped changing (the same picture three grabs in a row), or
+  // an empty picture.
+  WindowPicture settledScreen() {
+    WindowPicture picture;
+    int unchanged = 0;
+    waitFor([&] {
+      const WindowPicture now = x->grabScreen();
+      unchanged = !now.pixels.empty() && now == picture ? unchanged + 1 : 0;
+      picture = now;
+      return unchanged >= 2;
+    });
+    return unchanged >= 2 ? picture : WindowPicture{};
   }
 
   // The picture of the window as shown, into <build>/Testing/screenshots/<name>.png.
@@ -457,6 +486,7 @@ class DesktopWindowRig {
   // The buses and the X server the window is started on.
   std::string sessionAddress_, systemAddress_, displayName_;
   int sequence_ = 0;
+  std::vector<ProbedWindow> shownWindows_;
   int starts_ = 0;
   std::string failure_;
 };
@@ -473,8 +503,13 @@ inline std::vector<std::string> layoutFaults(const ProbedWindow& window) {
   const QRect inside(QPoint(0, 0), geometry.size());
   for (const ProbedWidget& w : window.widgets()) {
     // A shade lies a little below the window's top, over all the rest: the window cuts it.
-    if (w.visible().isEmpty() || w.o["inScrollArea"].toBool() || w.className() == "prefpane::QBUIUnresponsiveView")
+    if (w.o["inScrollArea"].toBool() || w.className() == "prefpane::QBUIUnresponsiveView") continue;
+    // Shown with a size but nowhere in sight (laid out beyond its parent or the window): a
+    // person never sees it.
+    if (w.visible().isEmpty()) {
+      if (!w.frame().isEmpty()) faults.push_back("shown out of sight: " + w.describe());
       continue;
+    }
     if (!inside.contains(w.frame())) faults.push_back("outside the window: " + w.describe());
     else if (!w.parentFrame().contains(w.frame())) faults.push_back("cut by its parent: " + w.describe());
     const bool control = w.o["button"].toBool() || w.o["slider"].toBool() || w.className() == "DeviceSelectorItemView";

@@ -1,70 +1,260 @@
-// The window's texts can be read on what the window draws behind them: every colour the
-// pages, the header and the footer give their texts has a contrast of at least 4.5:1 with the
-// window's background (as the window paints it behind the page area).
+// The window's texts as a person reads them: the window started from its desktop entry on a
+// desktop with a window manager, against the agent with the devices scripts/run pairs, walked
+// by clicks through its pages (the selector, the mouse's buttons with a hotspot's label, its
+// point & scroll with the scroll direction's list open, the application popup, every More
+// Settings page, the keyboards' pages and their tabs). On each, the screen is grabbed and
+// every shown text of the window and of what it opened over it is read there: its drawn
+// colour has a contrast of at least 4.5:1 with the pixels behind it, no text is cut or
+// covered, none shows a string table's key. Screenshots of each step go to
+// <build>/Testing/screenshots/contrast-*.png for review.
 
-#include <gtest/gtest.h>
+#include <QJsonArray>
+#include <QJsonDocument>
 
-#include <QApplication>
-
-#include <cmath>
-
-#include "Mac/CorvUIControls/NSColor+CorvaneAdditions.h"
-#include "Mac/PreferencePane/PrefsPane.h"
-#include "Mac/PreferencePane/tests/ScriptedPaneSurroundings.h"
+#include "Mac/PreferencePane/tests/DrawnTexts.h"
 
 namespace prefpane::testing {
 namespace {
 
-// The relative luminance of a colour, and the contrast ratio of two (WCAG 2).
-double luminance(const QColor& colour) {
-  auto channel = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
-  return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) + 0.0722 * channel(colour.blueF());
-}
-double contrast(const QColor& a, const QColor& b) {
-  const double x = luminance(a), y = luminance(b);
-  return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
-}
+constexpr std::uint32_t kMouse = 0x2B030;
+constexpr std::uint32_t kKeyboard = 0x6B35B;
+constexpr std::uint32_t kDialKeyboard = 0x6B350;
 
-struct TextColour {
-  const char* texts;
-  QColor colour;
-};
-
-class WindowContrast : public ::testing::Test, protected ScriptedPaneSurroundings {
- protected:
-  WindowContrast() {
-    pane = std::make_unique<PrefsPane>(PrefsPane::Context{&host, &loop, &link, &hostDefaults, nullptr, &pages, {}});
-    pane->assignMainView();
-  }
-  // What the window paints behind its pages: the nearest backdrop or filled background.
-  QColor windowBackground() const {
-    for (const QWidget* view = pane->targetView(); view; view = view->parentWidget()) {
-      if (const QVariant backdrop = view->property(PrefsPane::kBackdropColorProperty); backdrop.isValid())
-        return backdrop.value<QColor>();
-      if (view->autoFillBackground()) return view->palette().color(view->backgroundRole());
-    }
-    return QApplication::palette().color(QPalette::Window);
-  }
-  ControllerClassesFactory pages;
-  std::unique_ptr<PrefsPane> pane;
-};
-
-TEST(ContrastRatio, FollowsTheDefinition) {
-  EXPECT_NEAR(contrast(Qt::white, Qt::black), 21.0, 1e-9);
-  EXPECT_NEAR(contrast(Qt::white, Qt::white), 1.0, 1e-9);
-}
-
-TEST_F(WindowContrast, EveryTextColourOfThePagesReadsOnTheWindowsBackground) {
-  const QColor background = windowBackground();
-  const TextColour kPageTexts[] = {
-      {"inactive tab titles, check box labels, the no-devices page, assignment labels", CorvaneAdditions::ostrelWhite()},
-      {"selected tab titles, highlights", CorvaneAdditions::ostrelCiano()},
-      {"secondary texts, disabled labels", CorvaneAdditions::ostrelLightGray()},
-      {"the header's device name", pane->deviceNameOutlet()->textFieldTextColor().value_or(QColor())},
+TEST(DrawnColours, TheBoxesColoursAndTheirContrastAreReadFromThePixels) {
+  EXPECT_NEAR(contrastRatio(0xFFFFFF, 0x000000), 21.0, 1e-9);
+  EXPECT_NEAR(contrastRatio(0x585A5B, 0x000000), 3.03, 0.01);
+  // A box of 10x4 pixels: its background, and a stroke of the text's colour with one
+  // blended edge pixel.
+  struct Case {
+    const char* what;
+    std::uint32_t background, text, edge;
+    int strokePixels;
+    double contrast;
   };
-  for (const TextColour& row : kPageTexts)
-    EXPECT_GE(contrast(row.colour, background), 4.5) << row.texts << ": " << row.colour.name().toStdString() << " on "
-                                                     << background.name().toStdString();
+  const Case kCases[] = {
+      {"white text on black", 0x000000, 0xFFFFFF, 0x808080, 6, 21.0},
+      {"black text on black: one colour only", 0x000000, 0x000000, 0x000000, 6, 1.0},
+      {"dark grey on black", 0x000000, 0x585A5B, 0x2C2D2D, 6, 3.03},
+      {"black text on white", 0xFFFFFF, 0x000000, 0x808080, 6, 21.0},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    WindowPicture screen{12, 6, std::vector<std::uint32_t>(72, 0xFF000000u | c.background)};
+    for (int i = 0; i < c.strokePixels; ++i) screen.pixels[static_cast<std::size_t>(2 * 12 + 2 + i)] = 0xFF000000u | c.text;
+    screen.pixels[2 * 12 + 1] = 0xFF000000u | c.edge;
+    // Outside the box: a white border the reading must not take for text.
+    for (int x = 0; x < 12; ++x) screen.pixels[static_cast<std::size_t>(x)] = 0xFFFFFFFFu;
+    const auto drawn = drawnColoursIn(screen, QRect(1, 1, 10, 4));
+    ASSERT_TRUE(drawn);
+    EXPECT_EQ(drawn->background, c.background);
+    EXPECT_EQ(drawn->text, c.contrast > 1.0 ? c.text : c.background);
+    EXPECT_NEAR(drawn->contrast, c.contrast, 0.01);
+  }
+  EXPECT_FALSE(drawnColoursIn(WindowPicture{4, 4, std::vector<std::uint32_t>(16)}, QRect(8, 8, 3, 3)));
+}
+
+TEST(DrawnColours, RawKeysAreToldFromTexts) {
+  for (const char* key : {"EnterApplicationName", "TravexDiscoveryFailurePair", "NO_OPTIMIZED_APP", "Searching_Apps"})
+    EXPECT_TRUE(looksLikeRawKey(key)) << key;
+  for (const char* text : {"Pointer speed", "POINT & SCROLL", "OK", "Corvane", "F1-F12", "YOUR DEVICES", "MacBook",
+                           "Simulated Mouse", "Bluetooth"})
+    EXPECT_FALSE(looksLikeRawKey(text)) << text;
+}
+
+class WindowContrast : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (auto why = DesktopWindowRig::unavailableReason(); !why.empty()) GTEST_SKIP() << why;
+    ASSERT_TRUE(rig.startOnSelector()) << rig.failure();
+  }
+  void TearDown() override {
+    if (!rig.window) return;
+    for (const std::string& line : measured) std::printf("%s\n", line.c_str());
+  }
+
+  // The window once it has stopped changing (the same report three times over).
+  std::optional<ProbedWindow> settled() {
+    std::optional<ProbedWindow> last;
+    int same = 0;
+    rig.probeUntil([&](const ProbedWindow& w) {
+      same = last && QJsonDocument(last->o["widgets"].toArray()).toJson() == QJsonDocument(w.o["widgets"].toArray()).toJson()
+                 ? same + 1
+                 : 0;
+      last = w;
+      return same >= 2;
+    });
+    return last;
+  }
+
+  // Reads every shown text on the screen as it is now, as step `step`; `popup`: the name of
+  // a popup open over the page.
+  void review(const std::string& step, const QString& popup = {}) {
+    SCOPED_TRACE(step);
+    ASSERT_TRUE(settled()) << "the window does not settle";
+    // The screen as it stays: the same before and after the window answered a probe (a
+    // window that was busy meanwhile goes on with its fades afterwards).
+    WindowPicture screen;
+    for (int round = 0; round < 10; ++round) {
+      const WindowPicture before = rig.settledScreen();
+      ASSERT_TRUE(rig.probe());
+      screen = rig.settledScreen();
+      if (screen == before) break;
+    }
+    ASSERT_FALSE(screen.pixels.empty()) << "the screen cannot be read";
+    const std::vector<ProbedWindow> windows = rig.shownWindows();
+    EXPECT_TRUE(saveScreenPart(screen, windows, "contrast-" + step));
+    const TextReview seen = reviewTexts(windows, screen, popup);
+    EXPECT_FALSE(seen.texts.empty()) << "no text read";
+    EXPECT_EQ(seen.faults, std::vector<std::string>{}) << joined(seen.faults);
+    if (const auto worst = seen.worst()) {
+      char line[512];
+      std::snprintf(line, sizeof line, "%-28s lowest contrast %5.2f:1 (%s on %s) %s", step.c_str(), worst->drawn.contrast,
+                    colourName(worst->drawn.text).c_str(), colourName(worst->drawn.background).c_str(),
+                    worst->widget.c_str());
+      measured.push_back(line);
+    }
+  }
+
+  // A shown widget of the window whose text (upper-cased) is `title`, or of that name.
+  std::optional<ProbedWidget> titled(const QString& title) {
+    const auto now = rig.probe();
+    if (!now) return std::nullopt;
+    for (const ProbedWidget& w : now->widgets())
+      if (!w.visible().isEmpty() && w.text().toUpper() == title) return w;
+    return now->named(title);
+  }
+
+  // The device's page from the selector, its first-visit notices and tours closed.
+  bool openPage(std::uint32_t pid) {
+    const std::string name = nameOf(rig.devices, pid);
+    if (name.empty()) return false;
+    auto selector = rig.probeUntil([&](const ProbedWindow& w) { return tileOf(w, name).has_value(); });
+    if (!selector) {
+      // On a device's page: back to the list first.
+      const auto back = titled("YOUR DEVICES");
+      if (!back || !rig.click(*back)) return false;
+      selector = rig.probeUntil([&](const ProbedWindow& w) { return tileOf(w, name).has_value(); });
+      if (!selector) return false;
+    }
+    rig.click(*tileOf(*selector, name));
+    const auto page = rig.probeUntil([&](const ProbedWindow& w) {
+      const auto shown = w.named("deviceNameOutlet");
+      return w.find("prefpane::DeviceSelectorItemView").empty() && shown && shown->text().toStdString() == name;
+    });
+    return page && rig.dismissNotices();
+  }
+
+  // Clicks the widget of that title or name; false when none shows.
+  bool clickOn(const QString& title) {
+    const auto target = titled(title);
+    return target && rig.click(*target);
+  }
+
+  // Every tab of the page shown, each reviewed as `<prefix>-tab<N>`.
+  void reviewEveryTab(const std::string& prefix) {
+    for (int tab = 0; tab < 4; ++tab) {
+      const QString name = QString("tab%1").arg(tab);
+      const auto button = titled(name);
+      if (!button || !button->o["enabled"].toBool()) continue;
+      rig.click(*button);
+      review(prefix + "-" + button->text().toLower().replace(' ', '-').replace('&', "and").toStdString());
+    }
+  }
+
+  DesktopWindowRig rig;
+  std::vector<std::string> measured;
+};
+
+TEST_F(WindowContrast, EveryTextOfEveryPageReadsOnWhatIsDrawnBehindIt) {
+  review("selector");
+
+  // The mouse: its buttons, a hotspot's label, its point & scroll with the scroll direction's
+  // list open.
+  ASSERT_TRUE(openPage(kMouse)) << rig.failure() << rig.windowLog();
+  review("mouse-buttons");
+  if (const auto hotspot = titled("hotspot1")) {
+    rig.hover(*hotspot);
+    EXPECT_TRUE(rig.probeUntil([](const ProbedWindow& w) {
+      return w.named("labelAssignmentTop") || w.named("labelAssignmentSide");
+    })) << "hovering the hotspot shows no label";
+    review("mouse-hotspot-label");
+    // Its assignment popup, with its section headers, then expanded ("Less").
+    rig.click(*hotspot);
+    const auto popup = rig.probeUntil([](const ProbedWindow& w) {
+      const auto more = w.named("moreLessButton");
+      return more && more->reachable();
+    });
+    EXPECT_TRUE(popup) << "the assignment popup does not open\n" << rig.windowLog();
+    if (popup) {
+      review("mouse-assignment-popup", "contentsView");
+      rig.click(*popup->named("moreLessButton"));
+      settled();
+      review("mouse-assignment-popup-expanded", "contentsView");
+    }
+    rig.key("Escape");
+    EXPECT_TRUE(rig.probeUntil([](const ProbedWindow& w) { return !w.named("moreLessButton"); })) << "the popup stays";
+    const auto footer = titled("footer");
+    if (footer) rig.hover(*footer);
+  } else {
+    ADD_FAILURE() << "no hotspot on the mouse's page";
+  }
+  ASSERT_TRUE(clickOn("tab1")) << "no point & scroll tab";
+  ASSERT_TRUE(rig.probeUntil([](const ProbedWindow& w) { return w.named("scrollDirection").has_value(); }))
+      << "the point & scroll tab does not open";
+  review("mouse-point-and-scroll");
+  ASSERT_TRUE(clickOn("scrollDirection"));
+  EXPECT_TRUE(waitFor([&] { return rig.probe() && rig.shownWindows().size() > 1; })) << "the list does not open";
+  review("mouse-scroll-direction-list");
+  ASSERT_TRUE(clickOn("scrollDirection"));  // closes the list, choosing nothing
+  EXPECT_TRUE(waitFor([&] { return rig.probe() && rig.shownWindows().size() == 1; })) << "the list stays";
+
+  // Every page of More Settings.
+  ASSERT_TRUE(clickOn("moreSettings")) << "no More Settings on the mouse page";
+  const auto sheet = rig.probeUntil([](const ProbedWindow& w) { return w.named("okButton").has_value(); });
+  ASSERT_TRUE(sheet) << rig.windowLog();
+  const std::vector<ProbedWidget> items = sheet->find("CorvaneButtonMatrixCell");
+  EXPECT_GE(items.size(), 2u) << "More Settings lists no pages";
+  for (const ProbedWidget& item : items) {
+    rig.click(item);
+    review("more-settings-" + item.text().toLower().replace(' ', '-').toStdString());
+  }
+  ASSERT_TRUE(clickOn("okButton"));
+  ASSERT_TRUE(rig.probeUntil([](const ProbedWindow& w) { return !w.named("okButton"); })) << "More Settings stays";
+
+  // The keyboards: every tab of their pages (the keys, the cross-computer tab, the dial).
+  for (const std::uint32_t keyboard : {kKeyboard, kDialKeyboard}) {
+    char prefix[24];
+    std::snprintf(prefix, sizeof prefix, "keyboard-%x", keyboard);
+    ASSERT_TRUE(openPage(keyboard)) << prefix << " " << rig.failure() << rig.windowLog();
+    review(prefix);
+    reviewEveryTab(prefix);
+  }
+
+  rig.close();
+  EXPECT_EQ(rig.window->waitForExit(), 0);
+}
+
+// The application popup, opened from the mouse's buttons tab.
+TEST_F(WindowContrast, TheApplicationPopupsTextsReadOnWhatIsDrawnBehindThem) {
+  ASSERT_TRUE(openPage(kMouse)) << rig.failure() << rig.windowLog();
+  // The application popup, from the buttons tab.
+  const auto appButton = rig.probeUntil([](const ProbedWindow& w) {
+    const auto button = w.named("appSpecificSettingsButton");
+    return button && button->reachable() && button->visible() == button->frame();
+  });
+  if (appButton && rig.click(*appButton->named("appSpecificSettingsButton"))) {
+    EXPECT_TRUE(rig.probeUntil([](const ProbedWindow& w) { return w.find("prefpane::AppSSTableView").size() > 0; }))
+        << "the application popup does not open\n" << rig.windowLog();
+    review("application-popup");
+    rig.key("Escape");
+    EXPECT_TRUE(rig.probeUntil([](const ProbedWindow& w) { return w.find("prefpane::AppSSTableView").empty(); }))
+        << "the application popup stays";
+  } else {
+    ADD_FAILURE() << "no application popup button on the mouse page";
+  }
+
+  rig.close();
+  EXPECT_EQ(rig.window->waitForExit(), 0);
 }
 
 }  // namespace

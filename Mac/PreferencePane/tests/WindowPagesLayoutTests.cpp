@@ -22,12 +22,7 @@ class WindowPagesLayout : public ::testing::Test {
  protected:
   void SetUp() override {
     if (auto why = DesktopWindowRig::unavailableReason(); !why.empty()) GTEST_SKIP() << why;
-    ASSERT_TRUE(rig.startAgentAndDesktop()) << rig.failure();
-    ASSERT_TRUE(rig.open()) << rig.failure();
-    ASSERT_TRUE(rig.probeUntil([&](const ProbedWindow& w) {
-      return w.find("prefpane::DeviceSelectorItemView").size() == rig.pairedCount;
-    })) << rig.windowLog();
-    ASSERT_TRUE(rig.dismissNotices()) << rig.windowLog();
+    ASSERT_TRUE(rig.startOnSelector()) << rig.failure();
   }
   // The device's page, its first-visit notices closed.
   std::optional<ProbedWindow> openPage(std::uint32_t pid) {

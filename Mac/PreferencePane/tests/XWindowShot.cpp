@@ -97,6 +97,8 @@ WindowPicture XWindowShot::grab(unsigned long window) {
   return picture;
 }
 
+WindowPicture XWindowShot::grabScreen() { return grab(DefaultRootWindow(connection_->display)); }
+
 void XWindowShot::close(unsigned long window) {
   Display* display = connection_->display;
   XEvent event{};

@@ -27,6 +27,8 @@ class XWindowShot {
   unsigned long findViewableWindow(const std::string& title);
   // The part of the window on the screen; empty when it cannot be read.
   WindowPicture grab(unsigned long window);
+  // The whole screen as shown (every window on it, popups included), in screen coordinates.
+  WindowPicture grabScreen();
   // The window manager's delete request (WM_DELETE_WINDOW), sent straight to the window.
   void close(unsigned long window);
   // Asks the window manager to close the window (_NET_CLOSE_WINDOW), as its close button

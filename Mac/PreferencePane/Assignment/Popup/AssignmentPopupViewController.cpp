@@ -203,7 +203,7 @@ void AssignmentPopupViewController::populateAssignmentWithPosition(QPoint topLef
   if (!bottomText_.empty()) {
     bottomNote_->setText(QString::fromStdString(bottomText_));
     QPalette palette = bottomNote_->palette();
-    palette.setColor(QPalette::WindowText, CorvaneAdditions::ostrelGray());
+    palette.setColor(QPalette::WindowText, CorvaneAdditions::ostrelLightGray());  // 5.5:1 on the popup's black
     bottomNote_->setPalette(palette);
     bottomNote_->show();
     moreLess_->hide();
