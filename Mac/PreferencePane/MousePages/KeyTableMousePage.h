@@ -443,7 +443,8 @@ class KeyTableMousePage : public MousePage<Base> {
       }
       updatePointAndScrollUIState();
     }
-    this->valueChanged(sender);
+    (void)sender;
+    this->sendEverySettingShown();
   }
 
   // The point-and-scroll controls are enabled for all applications and for a profile with

@@ -23,6 +23,8 @@
 #include "Mac/PreferencePane/MousePages/MousePageClass.h"
 #include "Mac/PreferencePane/MousePages/MousePagePopupClass.h"
 #include "Mac/PreferencePane/MousePages/MousePageView.h"
+#include "Mac/PreferencePane/AgentLink/QBDaemonProxy.h"
+#include "Mac/PreferencePane/MousePages/SettingsMerge.h"
 #include "Mac/PreferencePane/Pages/PMouseSharedBaseController.h"
 #include "Mac/PreferencePane/PaneLog.h"
 #include "Mac/PreferencePane/PaneResources.h"
@@ -131,15 +133,15 @@ class MousePage : public TravexAnswer<Base> {
   static constexpr double kFnPopupXOrigin = 11.0;
   QWidget* appSpecificSettingsButton() const override { return outlets.appSpecificSettingsButtonOutlet; }
 
-  void valueChanged(QObject*) override {
-    if (settingValues_) return;
-    if (!hasReadSettings_) {
-      paneLog(className(), 3, "[%s valueChanged:] no settings read yet: nothing is sent", className());
-      return;
-    }
-    this->sendCurrentUISettingsToDaemon();
-    this->updateSwapButtonsImage();
-  }
+  // A touch sends what it changed alone: the controls' other values are the agent's already.
+  void valueChanged(QObject*) override { send(true); }
+
+ protected:
+  // A change that stands for the page's whole state (the point & scroll switch of a
+  // profile, which puts values aside and brings others back) sends every setting shown.
+  void sendEverySettingShown() { send(false); }
+
+ public:
 
   void setAllPreferencesForProfilePath(const plist::Dictionary& settings, const std::string& path) override {
     if (!this->loadedView()) {
@@ -148,23 +150,34 @@ class MousePage : public TravexAnswer<Base> {
     }
     if (!mayFill()) return;
     settingValues_ = true;
-    fillControls(settings, path);
+    // The values in force: what the agent stores, else the device's defaults.
+    fillControls(withDefaultsForMissing(settings, deviceDefaults()), path);
     hasReadSettings_ = true;
+    shown_ = shownSettings(path);
     settingValues_ = false;
     if constexpr (kOnSharedBase) Base::setAllPreferencesForProfilePath(settings, path);
   }
 
+  // Every setting the controls show; for a touch of a control, only what it changed since
+  // the controls were filled or last sent (a touched control writes its own key, not the
+  // values the others show).
   std::optional<plist::Dictionary> getCurrentUISettingsForProfilePath(const std::string& path) override {
     if (!hasReadSettings_ || !mayFill()) {
       paneLog(className(), 3, "[%s getCurrentUISettingsForProfilePath:] nothing read: nothing to send", className());
       return std::nullopt;
     }
-    plist::Dictionary settings = collectSettings(path);
-    if constexpr (kOnSharedBase) {
-      if (auto travex = Base::getCurrentUISettingsForProfilePath(path))
-        for (const auto& key : travex->keys()) settings.set(key, *travex->get(key));
+    const plist::Dictionary now = shownSettings(path);
+    if (!sendingTouch_) {
+      shown_ = now;
+      return now;
     }
-    return settings;
+    plist::Dictionary changed = entriesChangedFrom(now, shown_);
+    shown_ = now;
+    if (changed.empty()) {
+      paneLog(className(), 3, "[%s getCurrentUISettingsForProfilePath:] nothing changed: nothing to send", className());
+      return std::nullopt;
+    }
+    return changed;
   }
 
   void refreshSettings() override {
@@ -252,6 +265,31 @@ class MousePage : public TravexAnswer<Base> {
 
  private:
   bool mayFill() const { return !nibMissing_; }
+  void send(bool onlyChanges) {
+    if (settingValues_) return;
+    if (!hasReadSettings_) {
+      paneLog(className(), 3, "[%s valueChanged:] no settings read yet: nothing is sent", className());
+      return;
+    }
+    sendingTouch_ = onlyChanges;
+    this->sendCurrentUISettingsToDaemon();
+    sendingTouch_ = false;
+    this->updateSwapButtonsImage();
+  }
+  // Every setting the page's controls show now.
+  plist::Dictionary shownSettings(const std::string& path) {
+    plist::Dictionary settings = collectSettings(path);
+    if constexpr (kOnSharedBase) {
+      if (auto travex = Base::getCurrentUISettingsForProfilePath(path))
+        for (const auto& key : travex->keys()) settings.set(key, *travex->get(key));
+    }
+    return settings;
+  }
+  // The device's default settings as the agent gives them (none without the agent).
+  plist::Dictionary deviceDefaults() const {
+    const auto agent = this->proxy();
+    return agent ? agent->getDefaultDeviceSettings(this->modelId()) : plist::Dictionary();
+  }
   bool takesFnLabelAndPlace(std::int64_t tag) const { return row_.isFnTag(tag) && !row_.fnPopupClassOnly; }
 
   // The layout's hotspots from the Fn limit on (the gesture arrows) stand for the virtual
@@ -324,6 +362,9 @@ class MousePage : public TravexAnswer<Base> {
   const ResolvedMousePage& row_;
   bool settingValues_ = false;
   bool hasReadSettings_ = false;
+  // The settings the controls showed when last filled or sent.
+  plist::Dictionary shown_;
+  bool sendingTouch_ = false;
   bool nibMissing_ = false;
 };
 

@@ -12,4 +12,20 @@ plist::Dictionary mergedKeepingOwn(const plist::Dictionary& own, const plist::Di
   return dictionary ? *dictionary : own;
 }
 
+plist::Dictionary entriesChangedFrom(const plist::Dictionary& now, const plist::Dictionary& before) {
+  plist::Dictionary changed;
+  for (const auto& [key, value] : now)
+    if (const plist::Value* earlier = before.get(key);
+        !earlier || !(earlier->isNumber() && value.isNumber() ? plist::numbersEqual(*earlier, value) : *earlier == value))
+      changed.set(key, value);
+  return changed;
+}
+
+plist::Dictionary withDefaultsForMissing(const plist::Dictionary& stored, const plist::Dictionary& defaults) {
+  plist::Dictionary effective = stored;
+  for (const auto& [key, value] : defaults)
+    if (!effective.contains(key)) effective.set(key, value);
+  return effective;
+}
+
 }  // namespace prefpane::mousepages

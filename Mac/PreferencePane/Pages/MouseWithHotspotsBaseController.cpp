@@ -392,7 +392,9 @@ void MouseWithHotspotsBaseController::pointerSpeedChanged(QSlider* slider) {
   // Moving the slider ends the alternate speed a device button switched to.
   const plist::Dictionary stored = agent->getDeviceSettingsUnitId(modelId(), unitId());
   const bool alternate = agentvalues::integer(stored.get(kDaemonKeyDPISwitchToggle)) == 1;
-  dictPreferences.set(kDaemonKeyDPISwitchToggle, plist::Value(0));
+  // Only an alternate speed in force is ended: without one the toggle stays as it is (unstored).
+  if (alternate || agentvalues::integer(dictPreferences.get(kDaemonKeyDPISwitchToggle)).value_or(0) != 0)
+    dictPreferences.set(kDaemonKeyDPISwitchToggle, plist::Value(0));
   dictPreferences.set(kDaemonKeyTrackingSpeed, plist::Value(slider->value()));
   valueChanged(slider);
   if (alternate) {

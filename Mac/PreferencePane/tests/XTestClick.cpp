@@ -31,6 +31,18 @@ bool xtestClick(const std::string& displayName, int x, int y) {
   });
 }
 
+bool xtestDrag(const std::string& displayName, int x, int y, int toX, int toY) {
+  return withXTest(displayName, [&](Display* display) {
+    XTestFakeMotionEvent(display, 0, x, y, CurrentTime);
+    XTestFakeButtonEvent(display, 1, True, CurrentTime);
+    constexpr int kSteps = 8;
+    for (int i = 1; i <= kSteps; ++i)
+      XTestFakeMotionEvent(display, 0, x + (toX - x) * i / kSteps, y + (toY - y) * i / kSteps, CurrentTime);
+    XTestFakeButtonEvent(display, 1, False, CurrentTime);
+    return true;
+  });
+}
+
 bool xtestWheel(const std::string& displayName, int x, int y, int steps) {
   return withXTest(displayName, [&](Display* display) {
     XTestFakeMotionEvent(display, 0, x, y, CurrentTime);

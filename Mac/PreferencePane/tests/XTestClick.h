@@ -11,6 +11,9 @@ namespace prefpane::testing {
 bool xtestClick(const std::string& displayName, int x, int y);
 // The pointer moved there (a hover), without a click.
 bool xtestMove(const std::string& displayName, int x, int y);
+// The left button pressed at (x, y), the pointer moved in small steps to (toX, toY) and the
+// button released there: a drag.
+bool xtestDrag(const std::string& displayName, int x, int y, int toX, int toY);
 // The wheel turned by `steps` notches at screen coordinates: down for positive steps, up
 // for negative ones.
 bool xtestWheel(const std::string& displayName, int x, int y, int steps);

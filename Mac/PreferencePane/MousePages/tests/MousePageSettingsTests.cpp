@@ -92,13 +92,12 @@ TEST_F(MousePageSettings, TheBasicPageSendsItsWholeWorkingCopyWithItsFourKeys) {
                                {"someoneElsesKey", "kept"}};
   EXPECT_EQ(sent(), expected) << Value(lastWrite()).describe();
 
-  // A user's change: the scroll direction back to standard through its popup's action.
+  // A user's change: the scroll direction back to standard through its popup's action,
+  // which writes that key alone.
   mousePage()->scrollDirectionIndexOutlet->selectItemAtIndex(0);
   agent->clearCalls();
   mousePage()->scrollDirectionChanged(mousePage()->scrollDirectionIndexOutlet);
-  Dictionary changed = expected;
-  changed.set("scrollDirectionNatural", false);
-  EXPECT_EQ(lastWrite(), changed);
+  EXPECT_EQ(lastWrite(), (Dictionary{{"scrollDirectionNatural", false}}));
   EXPECT_EQ(writes().size(), 1u);
 }
 

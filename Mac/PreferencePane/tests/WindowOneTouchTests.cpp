@@ -1,0 +1,144 @@
+// One touch stores one setting: the window started from its desktop entry on a desktop with a
+// window manager, against the agent with the devices scripts/run pairs and nothing stored for
+// the mouse. Its controls show the values the agent has in force (its defaults where nothing
+// is stored), and each touch a person makes (the swap box, a drag of each slider) changes
+// exactly that control's key in what the agent stores.
+
+#include <set>
+
+#include "Mac/PreferencePane/tests/DesktopWindowRig.h"
+
+namespace prefpane::testing {
+namespace {
+
+constexpr std::uint32_t kMouse = 0x2B030;
+
+// The keys of the stored settings whose values `after` added or changed.
+std::set<std::string> changedKeys(const plist::Dictionary& before, const plist::Dictionary& after) {
+  std::set<std::string> keys;
+  for (const auto& [key, value] : after)
+    if (const plist::Value* earlier = before.get(key); !earlier || !(*earlier == value)) keys.insert(key);
+  for (const auto& [key, value] : before)
+    if (!after.contains(key)) keys.insert(key);
+  return keys;
+}
+
+std::string listed(const std::set<std::string>& keys) {
+  std::string all;
+  for (const std::string& key : keys) all += (all.empty() ? "" : ", ") + key;
+  return "{" + all + "}";
+}
+
+enum class Touch { kClick, kDrag };
+
+struct Control {
+  const char* name;  // the control's object name
+  int tab;           // the page's tab it shows on
+  Touch touch;
+  const char* key;   // the one setting it stores
+};
+
+// The mouse's controls as its page shows them.
+const Control kControls[] = {
+    {"swapButtons", 0, Touch::kClick, "secondaryClickValue"},
+    {"trackingSpeed", 1, Touch::kDrag, "trackingSpeed"},
+    {"scrollingSpeed", 1, Touch::kDrag, "scrollingSpeed"},
+    {"thumbwheelSensitivity", 1, Touch::kDrag, "thumbwheelSensitivity"},
+    {"scrollForce", 1, Touch::kDrag, "currentTunableTorque"},
+};
+
+class WindowOneTouch : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (auto why = DesktopWindowRig::unavailableReason(); !why.empty()) GTEST_SKIP() << why;
+    ASSERT_TRUE(rig.startAgentAndDesktop()) << rig.failure();
+    for (const plist::Dictionary& d : rig.client->getDeviceInfoList())
+      if (d.getInteger("productId") == kMouse) unit = static_cast<std::uint32_t>(d.getInteger("unitId"));
+    ASSERT_NE(unit, 0u) << "the agent lists no mouse";
+    ASSERT_TRUE(rig.open()) << rig.failure();
+    const std::string name = nameOf(rig.devices, kMouse);
+    ASSERT_TRUE(rig.probeUntil([&](const ProbedWindow& w) { return tileOf(w, name).has_value(); })) << rig.windowLog();
+    ASSERT_TRUE(rig.dismissNotices()) << rig.windowLog();
+    const auto selector = rig.probeUntil([&](const ProbedWindow& w) { return tileOf(w, name).has_value(); });
+    ASSERT_TRUE(selector);
+    ASSERT_TRUE(rig.click(*tileOf(*selector, name)));
+    ASSERT_TRUE(rig.probeUntil([](const ProbedWindow& w) { return w.named("hotspot1").has_value(); })) << rig.windowLog();
+    ASSERT_TRUE(rig.dismissNotices()) << rig.failure();
+  }
+  plist::Dictionary stored() { return rig.client->getDeviceSettingsUnitId(kMouse, unit); }
+
+  // The page on its tab `tab`, once that tab's controls show.
+  std::optional<ProbedWindow> onTab(int tab, const char* control) {
+    const auto page = rig.probeUntil([](const ProbedWindow& w) { return w.named("tab0").has_value(); });
+    if (!page) return std::nullopt;
+    if (const auto shown = page->named(control); shown && shown->reachable()) return page;
+    const auto button = page->named(QString("tab%1").arg(tab));
+    if (!button || !rig.click(*button)) return std::nullopt;
+    return rig.probeUntil([&](const ProbedWindow& w) { return w.named(control) && w.named(control)->reachable(); });
+  }
+
+  // The touch a person makes on the control; false when it cannot be made.
+  bool touch(const Control& c, const ProbedWidget& control) {
+    switch (c.touch) {
+      case Touch::kClick:
+        return rig.click(control);
+      case Touch::kDrag: {
+        // The handle taken and moved a quarter of the groove to the side with room.
+        const QRect handle = ProbedWidget::rect(control.o["handle"]);
+        const QRect groove = control.frame();
+        if (handle.isEmpty()) return false;
+        const QPoint onScreen = control.centre() - groove.center();
+        const QPoint from = handle.center() + onScreen;
+        const int step = groove.width() / 4;
+        const QPoint to = from + QPoint(handle.center().x() < groove.center().x() ? step : -step, 0);
+        return xtestDrag(rig.display->name(), from.x(), from.y(), to.x(), to.y());
+      }
+    }
+    return false;
+  }
+
+  DesktopWindowRig rig;
+  std::uint32_t unit = 0;
+};
+
+TEST_F(WindowOneTouch, EachControlShowsTheValueInForceAndItsTouchStoresOnlyItsOwnKey) {
+  const plist::Dictionary defaults = rig.client->getDefaultDeviceSettings(kMouse);
+  ASSERT_FALSE(stored().contains("scrollingSpeed")) << "the mouse's settings are not fresh";
+
+  // Nothing stored: the sliders show the agent's defaults, not 0.
+  const auto pointAndScroll = onTab(1, "scrollingSpeed");
+  ASSERT_TRUE(pointAndScroll) << "no point & scroll tab with a scrolling speed\n" << rig.windowLog();
+  for (const char* slider : {"trackingSpeed", "scrollingSpeed"}) {
+    const auto shown = pointAndScroll->named(slider);
+    ASSERT_TRUE(shown) << slider;
+    const plist::Value* inForce = defaults.get(slider);
+    EXPECT_EQ(shown->o["value"].toInt(-1), inForce ? static_cast<int>(inForce->asReal().value_or(0)) : 0)
+        << slider << " does not show the agent's default; its defaults: " << plist::Value(defaults).describe();
+  }
+
+  int touched = 0;
+  for (const Control& c : kControls) {
+    SCOPED_TRACE(c.name);
+    const auto page = onTab(c.tab, c.name);
+    if (!page) {
+      // Not every control is on every mouse; these three are on this one's.
+      for (const char* must : {"swapButtons", "trackingSpeed", "scrollingSpeed"})
+        EXPECT_STRNE(c.name, must) << "the page does not show it";
+      continue;
+    }
+    const plist::Dictionary before = stored();
+    ASSERT_TRUE(touch(c, *page->named(c.name))) << "the touch cannot be made";
+    ++touched;
+    const bool storedIt = waitFor([&] { return changedKeys(before, stored()).count(c.key) > 0; });
+    const std::set<std::string> changed = changedKeys(before, stored());
+    const std::string log = rig.windowLog();
+    EXPECT_TRUE(storedIt) << "the agent does not store " << c.key << "\n" << log.substr(log.size() > 6000 ? log.size() - 6000 : 0);
+    EXPECT_EQ(changed, std::set<std::string>{c.key}) << "stored " << listed(changed);
+  }
+  EXPECT_GE(touched, 3);
+  rig.close();
+  EXPECT_EQ(rig.window->waitForExit(), 0);
+}
+
+}  // namespace
+}  // namespace prefpane::testing
