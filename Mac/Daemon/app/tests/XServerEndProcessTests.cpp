@@ -15,12 +15,25 @@
 #include "Platform/clipboard/tests/X11ClipboardPeers.h"
 #include "Platform/ipc/DaemonAccessClient.h"
 
+// Last: it brings Xlib, whose macros clash with names above.
+#include "Mac/Daemon/permissions/tests/MappedWindowTitles.h"
+
 namespace agent::testing {
 namespace {
 
 using corv::testing::PrivateXServer;
 
 const std::string kEmoji = "\U0001F600";
+constexpr const char* kInputMonitoringTitle = "NEED INPUT MONITORING PERMISSIONS FOR CORVANE BRIVEL";
+
+// Whether `condition` comes to hold within the guard time.
+bool eventually(const std::function<bool()>& condition) {
+  for (auto until = std::chrono::steady_clock::now() + kGuard; std::chrono::steady_clock::now() < until;) {
+    if (condition()) return true;
+    std::this_thread::sleep_for(50ms);
+  }
+  return false;
+}
 
 class XServerEndProcessTest : public SimulatedMouseAgentTest {
  protected:
@@ -65,12 +78,22 @@ TEST_F(XServerEndProcessTest, TheAgentEndsWhenItsServerEndsAtTheSameMoment) {
     ASSERT_FALSE(server->name().empty()) << "Xvfb did not start";
     AgentProcess agent(home, session->address(), system->address(), "agent-" + std::to_string(round) + ".log");
     ASSERT_TRUE(answers()) << agent.log();
-    if (round % 2 == 0) {
-      agent.signal(SIGTERM);
-      server->kill();
-    } else {
-      server->kill();
-      agent.signal(SIGTERM);
+    switch (round % 3) {
+      case 0:
+        agent.signal(SIGTERM);
+        server->kill();
+        break;
+      case 1:
+        server->kill();
+        agent.signal(SIGTERM);
+        break;
+      default:
+        // The server takes what the agent sends as it ends and handles none of it, then dies.
+        server->freeze();
+        agent.signal(SIGTERM);
+        ASSERT_TRUE(agent.waitForLog("received Terminated: stopping")) << agent.log();
+        server->kill();
+        break;
     }
     const int status = agent.wait();
     ASSERT_NE(status, -1) << "the agent did not end\n" << agent.log();
@@ -92,10 +115,15 @@ TEST_F(XServerEndProcessTest, AServerOnItsDisplayAgainHasTheAgentsClipboardAndWa
   const std::string display = server->name();
   AgentProcess agent(home, session->address(), system->address(), "agent.log", folder.string());
   ASSERT_TRUE(receiver.waitUntilDiverted(0x53)) << agent.log();
-  // The clipboard opens its connection with its first use.
+  // The clipboard opens its connection with its first use; the foreground source is
+  // followed once a prompt watches the applications.
   ASSERT_TRUE(receiver.command("press 0 53"));
   ASSERT_TRUE(receiver.command("release 0 53"));
   ASSERT_EQ(waitForLines(injectLog, 4).size(), 4u) << agent.log();
+  ipc::DaemonAccessClient client(session->address());
+  client.call(ipc::DaemonAccessClient::kInterface, "showInputMonitoringPrompt", {}, {});
+  // The prompt shows once the foreground source was started for it.
+  ASSERT_TRUE(eventually([&] { return shows(display, kInputMonitoringTitle); })) << agent.log();
 
   server->kill();
   const std::string gone = "] The X server of " + display + " went away: ";
@@ -112,7 +140,7 @@ TEST_F(XServerEndProcessTest, AServerOnItsDisplayAgainHasTheAgentsClipboardAndWa
   ASSERT_TRUE(receiver.command("release 0 53"));
   ASSERT_EQ(waitForLines(injectLog, 8).size(), 8u) << agent.log();
   EXPECT_TRUE(agent.waitForLog("the clipboard uses the X server of " + display + " again")) << agent.log();
-  ASSERT_NE(reader.owner(), static_cast<Window>(None)) << agent.log();
+  ASSERT_NE(reader.owner(), static_cast<Window>(0)) << agent.log();
   auto answer = reader.read("UTF8_STRING");
   ASSERT_TRUE(answer) << agent.log();
   EXPECT_EQ(answer->bytes, kEmoji);
@@ -127,6 +155,7 @@ TEST_F(XServerEndProcessTest, AServerOnItsDisplayAgainHasTheAgentsClipboardAndWa
                               display + " again";
     EXPECT_TRUE(agent.waitForLog(again)) << user << "\n" << agent.log();
   }
+  EXPECT_FALSE(client.getDaemonVersion().empty());
   agent.signal(SIGTERM);
   EXPECT_EQ(agent.wait(), 0) << agent.log();
   EXPECT_EQ(agent.log().find("X11 connection broke"), std::string::npos) << agent.log();
