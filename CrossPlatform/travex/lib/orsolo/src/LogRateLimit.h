@@ -2,12 +2,17 @@
 // A limit on log lines about one thing (a sender's address): at most one report per
 // interval, which tells how many were held back since the one before. At most kMaxKeys
 // things are tracked; beyond them every newcomer shares one entry.
+//
+// ORSOLO_LOG_LIMITED writes a line when the limit allows it and, after it, how many lines
+// about the same thing it held back since the last one.
 
 #include <cstddef>
 #include <cstdint>
 #include <map>
 #include <mutex>
 #include <string>
+
+#include "CrossPlatform/travex/lib/orsolo/src/LayerLog.h"
 
 namespace corvane::orsolo {
 
@@ -33,3 +38,15 @@ class LogRateLimit {
 };
 
 }  // namespace corvane::orsolo
+
+#define ORSOLO_LOG_LIMITED(limit, key, now, level, ...)                                                   \
+  do {                                                                                                     \
+    const std::string limitedKey_ = (key);                                                                 \
+    if (size_t heldBack_ = 0; (limit).Allow(limitedKey_, (now), heldBack_)) {                              \
+      ORSOLO_LOG(level, __VA_ARGS__);                                                                      \
+      if (heldBack_ > 0) {                                                                                 \
+        ORSOLO_LOG(level, "%zu more lines like it about %s were held back since the last one.\n", heldBack_, \
+                   limitedKey_.c_str());                                                                   \
+      }                                                                                                    \
+    }                                                                                                      \
+  } while (false)
