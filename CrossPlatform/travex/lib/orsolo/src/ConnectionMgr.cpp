@@ -69,7 +69,7 @@ bool ConnectionMgr::AddPendingConnection(const Tunnel::Ref& tunnel) {
     for (const auto& waiting : acceptedConnections_) ++bySource[waiting->GetAddresses().first.GetAddressText()];
     if (bySource[source] >= kMaxPendingPerSource) {
       ++refused_;
-      if (size_t heldBack = 0; refusalLog_.Allow(source, context_.Now(), heldBack)) {
+      if (size_t heldBack = 0; refusalLog_.Allow(source, heldBack)) {
         ORSOLO_LOG(kError, "Refused connection from %s: too many pending connections from it (%zu more refused since).\n",
                    source.c_str(), heldBack);
       }
@@ -79,7 +79,7 @@ bool ConnectionMgr::AddPendingConnection(const Tunnel::Ref& tunnel) {
       auto victim = FindEvictionVictimLocked(bySource, members_.Holds(source));
       if (victim == acceptedConnections_.end()) {
         ++refused_;
-        if (size_t heldBack = 0; refusalLog_.Allow(source, context_.Now(), heldBack)) {
+        if (size_t heldBack = 0; refusalLog_.Allow(source, heldBack)) {
           ORSOLO_LOG(kError, "Refused connection from %s: too many pending connections (%zu more refused since).\n",
                      source.c_str(), heldBack);
         }
@@ -88,7 +88,7 @@ bool ConnectionMgr::AddPendingConnection(const Tunnel::Ref& tunnel) {
       evicted = *victim;
       acceptedConnections_.erase(victim);
       ++evicted_;
-      ORSOLO_LOG_LIMITED(strangerLog_, source, context_.Now(), kDebug,
+      ORSOLO_LOG_LIMITED(strangerLog_, source, kDebug,
                          "Shutting down idle pending connection: %s, for one from %s.\n",
                          evicted->GetAddresses().first.ToString().c_str(), source.c_str());
     }
@@ -176,7 +176,7 @@ void ConnectionMgr::ReapDeadConnection(const Tunnel::Ref& tunnel) {
   if (auto entry = std::find(acceptedConnections_.begin(), acceptedConnections_.end(), tunnel);
       entry != acceptedConnections_.end()) {
     acceptedConnections_.erase(entry);
-    ORSOLO_LOG_LIMITED(strangerLog_, tunnel->GetAddresses().first.GetAddressText(), context_.Now(), kDebug,
+    ORSOLO_LOG_LIMITED(strangerLog_, tunnel->GetAddresses().first.GetAddressText(), kDebug,
                        "Reaped dead pending connection: %s.\n", tunnel->GetAddresses().first.ToString().c_str());
   } else if (std::string key = GetKey(hostId, tunnel->GetAddresses());
              tunnel->IsInitiator() && pendingConnections_.contains(key) && pendingConnections_[key] == tunnel) {
@@ -343,7 +343,7 @@ void ConnectionMgr::Alarm() {
     std::erase_if(acceptedConnections_, [&](const Tunnel::Ref& tunnel) {
       const int64_t limit = tunnel->GetState() == Tunnel::Accepted ? kClientHelloTimeout : kPendingConnectionTimeout;
       if (now <= tunnel->GetCreationTime() + limit) return false;
-      ORSOLO_LOG_LIMITED(strangerLog_, tunnel->GetAddresses().first.GetAddressText(), now, kDebug,
+      ORSOLO_LOG_LIMITED(strangerLog_, tunnel->GetAddresses().first.GetAddressText(), kDebug,
                          "Shutting down idle pending connection: %s.\n", tunnel->GetAddresses().first.ToString().c_str());
       closing.push_back({tunnel, false});
       return true;

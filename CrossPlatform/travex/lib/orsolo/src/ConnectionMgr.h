@@ -143,8 +143,8 @@ class ConnectionMgr {
   size_t evicted_ = 0;
   size_t refused_ = 0;
   // Refused connections are reported once per address and minute.
-  LogRateLimit refusalLog_{60};
-  LogRateLimit strangerLog_{60};
+  LogRateLimit refusalLog_{context_, 60};
+  LogRateLimit strangerLog_{context_, 60};
   net::Timer timer_;
 };
 

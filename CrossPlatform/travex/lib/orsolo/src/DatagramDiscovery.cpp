@@ -24,7 +24,11 @@ bool MatchesDevice(const DeviceTriple& triple, const Device& device) {
 }  // namespace
 
 DatagramDiscovery::DatagramDiscovery(HostContext& context, uint32_t method, const char* workerName)
-    : context_(context), method_(method), jobQueue_(workerName) {}
+    : context_(context),
+      method_(method),
+      replayGuard_(context),
+      unhandledLog_(context, kUnhandledLogInterval),
+      jobQueue_(workerName) {}
 
 DatagramDiscovery::~DatagramDiscovery() { jobQueue_.Stop(); }
 
@@ -95,7 +99,7 @@ void DatagramDiscovery::HandleDatagram(const net::Datagram& datagram) {
     }
   }
   size_t heldBack = 0;
-  if (!unhandledLog_.Allow(datagram.from.GetAddressText(), context_.Now(), heldBack)) return;
+  if (!unhandledLog_.Allow(datagram.from.GetAddressText(), heldBack)) return;
   logFailures();
   ORSOLO_LOG(kDebug, "UDP packet not handled, from: %s:%u, to: %s:%u.\n", datagram.from.GetAddressText().c_str(),
              datagram.from.GetPort(), datagram.to.GetAddressText().c_str(), datagram.to.GetPort());

@@ -78,7 +78,7 @@ class DatagramDiscovery : public Discovery {
   bool Take(const net::Datagram& datagram, int64_t keepFor);
 
   DatagramReplayGuard replayGuard_;
-  LogRateLimit unhandledLog_{kUnhandledLogInterval};
+  LogRateLimit unhandledLog_;
   net::JobQueue jobQueue_;
 };
 

@@ -27,7 +27,7 @@ DatagramReplayGuard::Verdict DatagramReplayGuard::Take(const Digest& digest, con
   std::lock_guard lock(mutex_);
   Forget(now);
   if (taken_.contains(digest)) {
-    ORSOLO_LOG_LIMITED(refusalLog_, sender, now, kInfo, "Refused a discovery datagram from %s that was taken before.\n",
+    ORSOLO_LOG_LIMITED(refusalLog_, sender, kInfo, "Refused a discovery datagram from %s that was taken before.\n",
                        sender.c_str());
     return Verdict::kTaken;
   }

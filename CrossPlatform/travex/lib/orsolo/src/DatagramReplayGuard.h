@@ -21,12 +21,17 @@
 
 namespace corvane::orsolo {
 
+class HostContext;
+
 class DatagramReplayGuard {
  public:
   static constexpr int64_t kRefusalLogInterval = 60;
   static constexpr size_t kMaxRemembered = 65536;
 
   using Digest = std::array<uint8_t, 32>;
+  // Drop lines go by the host's clock.
+  explicit DatagramReplayGuard(const HostContext& context) : refusalLog_(context, kRefusalLogInterval) {}
+
   static Digest DigestOf(std::span<const uint8_t> payload);
 
   enum class Verdict { kFresh, kTaken };
@@ -45,7 +50,7 @@ class DatagramReplayGuard {
   // Digest -> until when it is kept, and the same by that time.
   std::map<Digest, int64_t> taken_;
   std::multimap<int64_t, Digest> expiries_;
-  LogRateLimit refusalLog_{kRefusalLogInterval};
+  LogRateLimit refusalLog_;
 };
 
 }  // namespace corvane::orsolo

@@ -260,7 +260,7 @@ void Device::HandleTCPPacket(const Tunnel::Ref& tunnel, net::Buffer buffer) {
                 serialNumber_);
     }
     if (triple.channel >= kChannelCount || triple.channel == channel_) {
-      ORSOLO_LOG_LIMITED(dropLog_, tunnel->GetAddresses().first.GetAddressText(), context_.Now(), kError,
+      ORSOLO_LOG_LIMITED(dropLog_, tunnel->GetAddresses().first.GetAddressText(), kError,
                          "Dropped %s from channel %u: (%u, %u, %u).\n", kind->name, triple.channel, id_,
                          serialNumber_, channel_);
       return;
@@ -284,7 +284,7 @@ bool Device::ComesFromSlot(const Tunnel::Ref& tunnel, uint32_t channel, const ch
     std::lock_guard lock(mutex_);
     if (peers_[channel].tunnel == tunnel) return true;
   }
-  ORSOLO_LOG_LIMITED(dropLog_, tunnel->GetAddresses().first.GetAddressText(), context_.Now(), kError,
+  ORSOLO_LOG_LIMITED(dropLog_, tunnel->GetAddresses().first.GetAddressText(), kError,
                      "Dropped %s from channel %u: its peer is not connected on %s.\n", what, channel,
                      tunnel->GetConnectionString().c_str());
   return false;
@@ -442,7 +442,7 @@ void Device::HandleConnectionError(const Tunnel::Ref& tunnel, const net::Excepti
   // A tunnel accepted from anybody and not promoted: its errors are anybody's to cause.
   if (!tunnel->IsInitiator() && tunnel->GetState() != Tunnel::Connected) {
     ORSOLO_LOG_LIMITED(context_.GetConnectionMgr().GetStrangerLog(), tunnel->GetAddresses().first.GetAddressText(),
-                       context_.Now(), kDebug, "Connection error on tunnel: %s.\n%s\n", tunnel->GetConnectionString().c_str(),
+                       kDebug, "Connection error on tunnel: %s.\n%s\n", tunnel->GetConnectionString().c_str(),
                        exception.Report().c_str());
     return;
   }

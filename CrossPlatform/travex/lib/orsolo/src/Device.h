@@ -152,7 +152,7 @@ class Device final : public ConnectionMgr::EventHandler, public std::enable_shar
   std::array<Peer, kChannelCount> peers_;
   // Packets dropped for their channel are reported once per sender's address and minute
   // (errors of tunnels strangers opened go by the connection manager's limit).
-  LogRateLimit dropLog_{60};
+  LogRateLimit dropLog_{context_, 60};
   net::JobQueue jobQueue_;
 };
 

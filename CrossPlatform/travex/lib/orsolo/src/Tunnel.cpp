@@ -173,8 +173,8 @@ void Tunnel::HandleStreamError(const net::Exception& exception) {
   // (the case the filter is for) but one that does not belong here: it is reported too.
   if (net::Exception::FilterException(exception) || state_ == Connected) {
     if (IsStrangers()) {
-      ORSOLO_LOG_LIMITED(context_.GetConnectionMgr().GetStrangerLog(), addresses_.first.GetAddressText(),
-                         context_.Now(), kError, "%s, %s\n", exception.Report().c_str(), GetConnectionString().c_str());
+      ORSOLO_LOG_LIMITED(context_.GetConnectionMgr().GetStrangerLog(), addresses_.first.GetAddressText(), kError,
+                         "%s, %s\n", exception.Report().c_str(), GetConnectionString().c_str());
     } else {
       ORSOLO_LOG(kError, "%s, %s\n", exception.Report().c_str(), GetConnectionString().c_str());
     }
@@ -203,8 +203,8 @@ void Tunnel::Close() {
   Ref self = shared_from_this();
   try {
     if (IsStrangers()) {
-      ORSOLO_LOG_LIMITED(context_.GetConnectionMgr().GetStrangerLog(), addresses_.first.GetAddressText(),
-                         context_.Now(), kDebug, "Stream disconnect, %s\n", GetConnectionString().c_str());
+      ORSOLO_LOG_LIMITED(context_.GetConnectionMgr().GetStrangerLog(), addresses_.first.GetAddressText(), kDebug,
+                         "Stream disconnect, %s\n", GetConnectionString().c_str());
     } else {
       ORSOLO_LOG(kDebug, "Stream disconnect, %s\n", GetConnectionString().c_str());
     }
