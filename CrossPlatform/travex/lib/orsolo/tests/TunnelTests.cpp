@@ -480,6 +480,7 @@ TEST_F(TunnelTest, ASecondTunnelClaimingAConnectedHostFailsAndTheLiveOneCarriesO
   // Once A's tunnel has ended, A's next one is promoted as any.
   a.Connections().GetConnection("host-b")->Shutdown();
   ASSERT_TRUE(b.recorder->WaitForEvent("terminated host-a"));
+  ASSERT_TRUE(a.recorder->WaitForEvent("terminated host-b"));
   a.ConnectTo(b, deviceA);
   EXPECT_TRUE(b.recorder->WaitFor([&] { return b.recorder->Count("established host-a accepted") == 2; }));
 }
