@@ -233,6 +233,8 @@ class X11Clipboard::Session {
   }
 
   bool owned() const { return owned_; }
+  // Its server went away.
+  bool lost() const { return x_->lost(); }
 
  private:
   struct Served {
@@ -654,67 +656,88 @@ X11Clipboard::X11Clipboard(std::string display, std::chrono::milliseconds answer
 
 X11Clipboard::~X11Clipboard() = default;
 
-X11Clipboard::Session* X11Clipboard::session() {
+std::shared_ptr<X11Clipboard::Session> X11Clipboard::session() {
   std::lock_guard lock(mutex_);
-  if (!started_) {
+  if (session_ && session_->lost()) {
+    // Its server went away: a server that answers on the display again serves from now on.
+    session_.reset();
+    following_ = true;
+  }
+  if (!session_ && (!started_ || following_)) {
     started_ = true;
     session_ = Session::open(displayName_, answerWait_);
-    if (!session_) logNoDisplay(displayName_);
+    if (!session_ && !following_) logNoDisplay(displayName_);
+    if (session_ && following_) {
+      following_ = false;
+      const char* display = displayName_.empty() ? std::getenv("DISPLAY") : displayName_.c_str();
+      platform_log::write(platform_log::Level::Info, kLog, "the clipboard uses the X server of %s again",
+                          display ? display : "");
+    }
   }
-  return session_.get();
+  return session_;
 }
 
 Saved X11Clipboard::save() {
-  Session* s = session();
+  const std::shared_ptr<Session> held = session();
+  Session* s = held.get();
   if (!s) return {};
   return s->call<Saved>([s] { return s->save(); }, {});
 }
 
 std::uint64_t X11Clipboard::changeCount() {
-  Session* s = session();
+  const std::shared_ptr<Session> held = session();
+  Session* s = held.get();
   return s ? s->changes() : 0;
 }
 
 std::vector<std::string> X11Clipboard::types() {
-  Session* s = session();
+  const std::shared_ptr<Session> held = session();
+  Session* s = held.get();
   if (!s) return {};
   return s->call<std::vector<std::string>>([s] { return s->types(); }, {});
 }
 
 std::optional<std::string> X11Clipboard::read(const std::string& type) {
-  Session* s = session();
+  const std::shared_ptr<Session> held = session();
+  Session* s = held.get();
   if (!s) return std::nullopt;
   return s->call<std::optional<std::string>>([s, &type] { return s->read(type); }, std::nullopt);
 }
 
 bool X11Clipboard::offer(std::shared_ptr<const Offer> offer) {
-  Session* s = session();
+  const std::shared_ptr<Session> held = session();
+  Session* s = held.get();
   if (!s) return false;
   return s->call<bool>([s, &offer] { return s->offer(offer); }, false);
 }
 
 bool X11Clipboard::offering() {
-  Session* s = session();
+  const std::shared_ptr<Session> held = session();
+  Session* s = held.get();
   return s && s->call<bool>([s] { return s->offering(); }, false);
 }
 
 void X11Clipboard::clear() {
-  if (Session* s = session()) s->call<bool>([s] { s->clear(); return true; }, false);
+  const std::shared_ptr<Session> held = session();
+  if (Session* s = held.get()) s->call<bool>([s] { s->clear(); return true; }, false);
 }
 
 bool X11Clipboard::setText(const std::string& utf8) {
-  Session* s = session();
+  const std::shared_ptr<Session> held = session();
+  Session* s = held.get();
   if (!s) return false;
   return s->call<bool>([s, &utf8] { return s->setText(utf8); }, false);
 }
 
 void X11Clipboard::restore(const Saved& saved) {
   if (saved.empty()) return;
-  if (Session* s = session()) s->call<bool>([s, &saved] { return s->restore(saved); }, false);
+  const std::shared_ptr<Session> held = session();
+  if (Session* s = held.get()) s->call<bool>([s, &saved] { return s->restore(saved); }, false);
 }
 
 bool X11Clipboard::owner() {
-  Session* s = session();
+  const std::shared_ptr<Session> held = session();
+  Session* s = held.get();
   return s && s->owned();
 }
 

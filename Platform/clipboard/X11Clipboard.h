@@ -14,7 +14,8 @@
 //
 // The thread and the connection start with the first call. Without an X server (no
 // $DISPLAY, or none answering; a Wayland session without Xwayland) every call fails,
-// which is logged once.
+// which is logged once. When the server goes away, the next calls open a connection
+// again: once a server answers on the display, the clipboard is served there.
 
 #include <chrono>
 #include <memory>
@@ -51,13 +52,15 @@ class X11Clipboard : public Clipboard {
  private:
   struct Inbox;
   class Session;
-  Session* session();
+  // The session, opened at the first call and again at a call after its server went away.
+  std::shared_ptr<Session> session();
 
   std::string displayName_;
   std::chrono::milliseconds answerWait_;
   std::mutex mutex_;
   bool started_ = false;
-  std::unique_ptr<Session> session_;
+  bool following_ = false;  // the session's server went away: the next call opens one again
+  std::shared_ptr<Session> session_;
 };
 
 }  // namespace clipboard

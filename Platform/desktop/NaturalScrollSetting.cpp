@@ -46,7 +46,13 @@ std::optional<bool> NaturalScrollSetting::gnome(Device device) {
   return natural;
 }
 
-std::optional<bool> NaturalScrollSetting::kdeFromText(Device device, std::string_view text) {
+std::string NaturalScrollSetting::kdeGroupOf(const InputDevice& own) {
+  return "[Libinput][" + std::to_string(own.vendorId) + "][" + std::to_string(own.productId) + "][" + own.name + "]";
+}
+
+std::optional<bool> NaturalScrollSetting::kdeFromText(Device device, std::string_view text, const InputDevice* own) {
+  if (!own && device == Device::Mouse) return std::nullopt;
+  const std::string ownGroup = own ? kdeGroupOf(*own) : std::string();
   bool inGroup = false;
   while (!text.empty()) {
     const auto end = text.find('\n');
@@ -54,8 +60,8 @@ std::optional<bool> NaturalScrollSetting::kdeFromText(Device device, std::string
     text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
     if (line.empty() || line.front() == '#') continue;
     if (line.front() == '[') {
-      const bool touchpad = line.find("Touchpad") != std::string_view::npos;
-      inGroup = line.starts_with("[Libinput]") && touchpad == (device == Device::Touchpad);
+      inGroup = own ? line == ownGroup
+                    : line.starts_with("[Libinput]") && line.find("Touchpad") != std::string_view::npos;
       continue;
     }
     if (!inGroup) continue;
@@ -68,7 +74,7 @@ std::optional<bool> NaturalScrollSetting::kdeFromText(Device device, std::string
   return std::nullopt;
 }
 
-std::optional<bool> NaturalScrollSetting::kde(Device device, const std::string& configFolder) {
+std::optional<bool> NaturalScrollSetting::kde(Device device, const std::string& configFolder, const InputDevice* own) {
   const std::string folder = configFolder.empty() ? userConfigFolder() : configFolder;
   if (folder.empty()) return std::nullopt;
   std::ifstream in(folder + "/kcminputrc", std::ios::binary);
@@ -76,13 +82,13 @@ std::optional<bool> NaturalScrollSetting::kde(Device device, const std::string& 
   std::string text(static_cast<size_t>(kMaxKdeFileSize), '\0');
   in.read(text.data(), kMaxKdeFileSize);
   text.resize(static_cast<size_t>(in.gcount()));
-  return kdeFromText(device, text);
+  return kdeFromText(device, text, own);
 }
 
-std::optional<bool> NaturalScrollSetting::desktop(Device device) {
+std::optional<bool> NaturalScrollSetting::desktop(Device device, const InputDevice* own) {
   if (kdeSession()) {
-    if (auto natural = kde(device)) return natural;
+    if (auto natural = kde(device, {}, own)) return natural;
   }
   if (auto natural = gnome(device)) return natural;
-  return kde(device);
+  return kde(device, {}, own);
 }

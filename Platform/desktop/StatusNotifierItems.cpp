@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <unordered_map>
 
+#include "Platform/desktop/BoundedBusArray.h"
 #include "Platform/runloop/RunLoop.h"
 
 namespace desktop {
@@ -58,12 +59,6 @@ std::unordered_map<int, const MenuEntry*> entriesById(const MenuEntry& root) {
 const MenuEntry* entryWithId(const std::unordered_map<int, const MenuEntry*>& entries, int id) {
   const auto found = entries.find(id);
   return found == entries.end() ? nullptr : found->second;
-}
-
-void refuseAbove(std::size_t count, std::size_t limit, const char* what) {
-  if (count > limit)
-    throw sdbus::Error("org.freedesktop.DBus.Error.LimitsExceeded",
-                       std::string("more than ") + std::to_string(limit) + " " + what);
 }
 
 LayoutEntry layoutOf(const MenuEntry& entry, int depth, const std::vector<std::string>& names) {
@@ -185,9 +180,8 @@ void StatusNotifierItems::registerMenu(std::uint32_t id, const std::shared_ptr<S
   registerMenuMethod(*menu, weak, "GetLayout", "iias", "u(ia{sv}av)",
                      [](Shown& state, sdbus::MethodCall& call) -> Answer {
                        int32_t parentId = 0, depth = 0;
-                       std::vector<std::string> names;
-                       call >> parentId >> depth >> names;
-                       refuseAbove(names.size(), kMaxPropertyNames, "property names");
+                       call >> parentId >> depth;
+                       const auto names = readBoundedArray<std::string>(call, kMaxPropertyNames, "property names");
                        const MenuEntry root = state.root();
                        const MenuEntry* parent = find(root, parentId);
                        if (!parent) throw sdbus::Error("com.canonical.dbusmenu.Error.UnknownId", "no such menu entry");
@@ -196,11 +190,8 @@ void StatusNotifierItems::registerMenu(std::uint32_t id, const std::shared_ptr<S
                      });
   registerMenuMethod(*menu, weak, "GetGroupProperties", "aias", "a(ia{sv})",
                      [](Shown& state, sdbus::MethodCall& call) -> Answer {
-                       std::vector<int32_t> ids;
-                       std::vector<std::string> names;
-                       call >> ids >> names;
-                       refuseAbove(ids.size(), kMaxGroupIds, "ids");
-                       refuseAbove(names.size(), kMaxPropertyNames, "property names");
+                       const auto ids = readBoundedArray<int32_t>(call, kMaxGroupIds, "ids");
+                       const auto names = readBoundedArray<std::string>(call, kMaxPropertyNames, "property names");
                        const MenuEntry root = state.root();
                        const auto entries = entriesById(root);
                        std::vector<sdbus::Struct<int32_t, Properties>> result;
@@ -243,9 +234,8 @@ void StatusNotifierItems::registerMenu(std::uint32_t id, const std::shared_ptr<S
                      });
   registerMenuMethod(*menu, weak, "EventGroup", "a(isvu)", "ai",
                      [event](Shown& state, sdbus::MethodCall& call) -> Answer {
-                       std::vector<sdbus::Struct<int32_t, std::string, sdbus::Variant, uint32_t>> events;
-                       call >> events;
-                       refuseAbove(events.size(), kMaxGroupIds, "events");
+                       using Event = sdbus::Struct<int32_t, std::string, sdbus::Variant, uint32_t>;
+                       const auto events = readBoundedArray<Event>(call, kMaxGroupIds, "events");
                        const MenuEntry root = state.root();
                        const auto entries = entriesById(root);
                        std::vector<int32_t> unknown;
@@ -274,9 +264,7 @@ void StatusNotifierItems::registerMenu(std::uint32_t id, const std::shared_ptr<S
                      });
   registerMenuMethod(*menu, weak, "AboutToShowGroup", "ai", "aiai",
                      [aboutToShow](Shown& state, sdbus::MethodCall& call) -> Answer {
-                       std::vector<int32_t> ids;
-                       call >> ids;
-                       refuseAbove(ids.size(), kMaxGroupIds, "ids");
+                       const auto ids = readBoundedArray<int32_t>(call, kMaxGroupIds, "ids");
                        std::vector<int32_t> updates, unknown;
                        const MenuEntry root = state.root();
                        const auto entries = entriesById(root);

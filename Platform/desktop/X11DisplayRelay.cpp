@@ -10,12 +10,14 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <list>
 #include <thread>
 #include <utility>
@@ -175,6 +177,14 @@ struct Connection {
   Outgoing toClient, toServer;
   uint64_t requests = 0;  // requests the client sent: the number of the last one
   uint64_t answered = 0;  // the number of the last request the client got an answer to
+  // Events the client sent to its own windows that went to the server, by request number,
+  // until the server answered past them: should the server go first, the relay delivers
+  // them itself (Qt's X11 platform waits on one of them to end its connection).
+  struct SentToItself {
+    uint64_t number;
+    std::array<uint8_t, kMessageUnit> event;
+  };
+  std::deque<SentToItself> sentToItself;
 
   ~Connection() {
     if (client >= 0) close(client);
@@ -189,6 +199,22 @@ struct Connection {
 
   bool ownResource(uint32_t id) const { return (id & ~idMask) == idBase; }
 
+  // An event the client sends to one of its own windows with no mask: the server hands it
+  // to the window's owner, the client itself.
+  bool sendsToItself(const uint8_t* request, size_t size) const {
+    return request[0] == kSendEvent && size >= kSendEventSize && read32(request + 8) == 0 &&
+           ownResource(read32(request + 4));
+  }
+
+  // The event as the server delivers it for request `number`.
+  static std::array<uint8_t, kMessageUnit> deliveredEvent(const uint8_t* request, uint64_t number) {
+    std::array<uint8_t, kMessageUnit> event;
+    std::memcpy(event.data(), request + 12, kMessageUnit);
+    event[0] |= kSendEventFlag;
+    if ((event[0] & ~kSendEventFlag) != kKeymapNotify) write16(event.data() + 2, static_cast<uint16_t>(number));
+    return event;
+  }
+
   // The answer of a server that is gone: an error naming the request; for a property change
   // the notification of it instead (callers wait on it to learn the server's time); for an
   // event sent to one of the client's own windows with no mask, the event, as the server
@@ -199,11 +225,9 @@ struct Connection {
     if (request[0] == kChangeProperty && size >= kChangePropertyHeader) {
       answer[0] = kPropertyNotify;
       std::memcpy(answer + 4, request + 4, 8);  // window and property; time 0, state new value
-    } else if (request[0] == kSendEvent && size >= kSendEventSize && read32(request + 8) == 0 &&
-               ownResource(read32(request + 4))) {
-      std::memcpy(answer, request + 12, kMessageUnit);
-      answer[0] |= kSendEventFlag;
-      if ((answer[0] & ~kSendEventFlag) != kKeymapNotify) write16(answer + 2, static_cast<uint16_t>(requests));
+    } else if (sendsToItself(request, size)) {
+      const auto event = deliveredEvent(request, requests);
+      std::memcpy(answer, event.data(), kMessageUnit);
     } else {
       answer[0] = kErrorType;
       answer[1] = kBadImplementation;
@@ -249,6 +273,10 @@ struct Connection {
       ++requests;
       if (server) {
         toServer.append(p, size);
+        if (sendsToItself(p, size)) {
+          if (sentToItself.size() == kLargestBacklog) sentToItself.pop_front();
+          sentToItself.push_back({requests, deliveredEvent(p, requests)});
+        }
       } else {
         answerAlone(p, size);
       }
@@ -285,14 +313,15 @@ struct Connection {
       toClient.append(p, size);
       at += size;
     }
+    while (!sentToItself.empty() && sentToItself.front().number <= answered) sentToItself.pop_front();
     in.erase(in.begin(), in.begin() + static_cast<std::ptrdiff_t>(at));
     toClient.fds.insert(toClient.fds.end(), fromServer.fds.begin(), fromServer.fds.end());
     fromServer.fds.clear();
     return sound;
   }
 
-  // The server is gone: every request it left unanswered gets an error, and the relay
-  // answers from now on.
+  // The server is gone: every request it left unanswered gets an error, an event the client
+  // sent to itself is delivered, and the relay answers from now on.
   void serverLost() {
     xcb_disconnect(server);
     server = nullptr;
@@ -300,10 +329,17 @@ struct Connection {
     toServer.clear();
     for (uint64_t number = std::max(answered, requests - std::min(requests, kLargestBacklog)) + 1; number <= requests;
          ++number) {
+      while (!sentToItself.empty() && sentToItself.front().number < number) sentToItself.pop_front();
+      if (!sentToItself.empty() && sentToItself.front().number == number) {
+        toClient.append(sentToItself.front().event.data(), kMessageUnit);
+        sentToItself.pop_front();
+        continue;
+      }
       uint8_t error[kMessageUnit] = {kErrorType, kBadImplementation};
       write16(error + 2, static_cast<uint16_t>(number));
       toClient.append(error, sizeof error);
     }
+    sentToItself.clear();
     answered = requests;
   }
 };

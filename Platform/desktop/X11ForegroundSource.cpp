@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "Platform/desktop/X11Display.h"
+#include "Platform/log/PlatformLog.h"
 
 namespace desktop {
 
@@ -21,7 +22,6 @@ struct X11ForegroundSource::Connection {
   Atom gtkApplicationId = 0;
   Atom utf8String = 0;
   runloop::SourceRef source;
-  std::function<void()> switched;
 
   ~Connection() {
     if (source) source->cancel();
@@ -72,6 +72,12 @@ X11ForegroundSource::~X11ForegroundSource() = default;
 
 bool X11ForegroundSource::start(runloop::RunLoop& loop, std::function<void()> switched) {
   stop();
+  loop_ = &loop;
+  switched_ = std::move(switched);
+  return open();
+}
+
+bool X11ForegroundSource::open() {
   auto c = std::make_unique<Connection>();
   c->x = X11Display::open(displayName_, "the foreground source");
   if (!c->x) return false;
@@ -82,28 +88,43 @@ bool X11ForegroundSource::start(runloop::RunLoop& loop, std::function<void()> sw
   c->wmPid = XInternAtom(c->display, "_NET_WM_PID", False);
   c->gtkApplicationId = XInternAtom(c->display, "_GTK_APPLICATION_ID", False);
   c->utf8String = XInternAtom(c->display, "UTF8_STRING", False);
-  c->switched = std::move(switched);
   XSelectInput(c->display, c->root, PropertyChangeMask);
   XFlush(c->display);
   Connection* raw = c.get();
-  c->source = loop.addFd(ConnectionNumber(c->display), runloop::kReadable, [raw](unsigned) {
-    if (raw->x->lost()) {
-      raw->source->cancel();
-      return;
-    }
+  c->source = loop_->addFd(ConnectionNumber(c->display), runloop::kReadable, [this, raw](unsigned) {
     bool changed = false;
     while (!raw->x->lost() && XPending(raw->display)) {
       XEvent event;
       XNextEvent(raw->display, &event);
       if (event.type == PropertyNotify && event.xproperty.atom == raw->activeWindow) changed = true;
     }
-    if (changed && raw->switched) raw->switched();
+    if (raw->x->lost()) {
+      raw->source->cancel();
+      followServer();
+      return;
+    }
+    if (changed && switched_) switched_();
   });
   connection_ = std::move(c);
   return true;
 }
 
-void X11ForegroundSource::stop() { connection_.reset(); }
+// The server went away: once one answers on the display again, the source watches it, and
+// the application in front there counts as a switch.
+void X11ForegroundSource::followServer() {
+  serverReturn_.follow(*loop_, [this] {
+    if (!open()) return false;
+    platform_log::write(platform_log::Level::Info, "x11", "The foreground source uses the X server of %s again",
+                        DisplayString(connection_->display));
+    if (switched_) switched_();
+    return true;
+  });
+}
+
+void X11ForegroundSource::stop() {
+  serverReturn_.stop();
+  connection_.reset();
+}
 
 std::optional<ForegroundApplication> X11ForegroundSource::activeApplication() {
   if (!connection_ || connection_->x->lost()) return std::nullopt;

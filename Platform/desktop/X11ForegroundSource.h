@@ -1,13 +1,15 @@
 #pragma once
 // The application in front on an X11 desktop (see ForegroundSource.h). Watches the root
 // window's _NET_ACTIVE_WINDOW through the display connection's descriptor on the loop
-// given to start().
+// given to start(). When the server goes away, it watches the server that answers on the
+// display next (X11ServerReturn), and reports a switch then.
 
 #include <memory>
 #include <string>
 
 #include "Platform/desktop/ApplicationIdentity.h"
 #include "Platform/desktop/ForegroundSource.h"
+#include "Platform/desktop/X11ServerReturn.h"
 
 namespace desktop {
 
@@ -23,9 +25,15 @@ class X11ForegroundSource : public ForegroundSource {
 
  private:
   struct Connection;
+  bool open();
+  void followServer();
+
   std::string displayName_;
   ApplicationIdentity& identity_;
+  runloop::RunLoop* loop_ = nullptr;
+  std::function<void()> switched_;
   std::unique_ptr<Connection> connection_;
+  X11ServerReturn serverReturn_;
 };
 
 }  // namespace desktop

@@ -5,6 +5,7 @@
 #include <X11/extensions/Xrandr.h>
 #include <time.h>
 
+#include "Platform/log/PlatformLog.h"
 #include "Platform/pointer/X11Screens.h"
 
 namespace pointing {
@@ -30,6 +31,14 @@ X11PointerMotion::~X11PointerMotion() { unwatch(); }
 
 bool X11PointerMotion::watch(runloop::RunLoop& loop, MoveHandler onMove, LostHandler onLost, std::string& why) {
   unwatch();
+  loop_ = &loop;
+  if (!open(why)) return false;
+  onMove_ = std::move(onMove);
+  onLost_ = std::move(onLost);
+  return true;
+}
+
+bool X11PointerMotion::open(std::string& why) {
   display_ = desktop::X11Display::open(displayName_, "the mouse monitor");
   if (!display_) {
     why = "no X display to watch";
@@ -59,16 +68,15 @@ bool X11PointerMotion::watch(runloop::RunLoop& loop, MoveHandler onMove, LostHan
   else randrEvent_ = -1;
   monitors_ = readX11Monitors(x);
   XSync(x, False);
-  onMove_ = std::move(onMove);
-  onLost_ = std::move(onLost);
-  source_ = loop.addFd(ConnectionNumber(x), runloop::kReadable, [this](unsigned revents) {
-    if (revents & runloop::kHangup) return End("the X server closed the connection");
+  source_ = loop_->addFd(ConnectionNumber(x), runloop::kReadable, [this](unsigned revents) {
+    if (revents & runloop::kHangup) return FollowServer();
     Drain();
   });
   return true;
 }
 
 void X11PointerMotion::unwatch() {
+  serverReturn_.stop();
   if (source_) source_->cancel();
   source_.reset();
   onMove_ = nullptr;
@@ -76,13 +84,17 @@ void X11PointerMotion::unwatch() {
   display_.reset();
 }
 
-void X11PointerMotion::End(const std::string& why) {
-  LostHandler lost = std::move(onLost_);
+// The server went away: the moves on the server that answers on the display next are
+// watched, with the same handlers.
+void X11PointerMotion::FollowServer() {
   if (source_) source_->cancel();
-  source_.reset();
-  onMove_ = nullptr;
-  onLost_ = nullptr;
-  if (lost) lost(why);
+  serverReturn_.follow(*loop_, [this] {
+    std::string why;
+    if (!open(why)) return false;
+    platform_log::write(platform_log::Level::Info, "x11", "The mouse monitor watches the pointer on the X server of %s again",
+                        DisplayString(display_->get()));
+    return true;
+  });
 }
 
 void X11PointerMotion::Drain() {
@@ -114,7 +126,7 @@ void X11PointerMotion::Drain() {
     if (!found || held) continue;
     if (onMove_) onMove_(PointerMove{rootX, rootY, at, monitorAt(monitors_, rootX, rootY)});
   }
-  if (display_->lost()) End("the X server went away");
+  if (display_->lost()) FollowServer();
 }
 
 }  // namespace pointing

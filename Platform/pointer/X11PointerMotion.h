@@ -4,13 +4,15 @@
 // (XInput2 XI_RawMotion, selected on the root window); for each such event XIQueryPointer
 // gives the position and the buttons, and a move with a button held is dropped. The
 // monitors come from RandR, read again after each screen change. When the server goes
-// away the watch ends (the lost handler runs once) and the program goes on.
+// away the watch waits for a server on the display again (X11ServerReturn) and goes on
+// there with the same handlers; the lost handler never runs.
 
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "Platform/desktop/X11Display.h"
+#include "Platform/desktop/X11ServerReturn.h"
 #include "Platform/pointer/PointerMotion.h"
 
 namespace pointing {
@@ -25,10 +27,12 @@ class X11PointerMotion : public PointerMotion {
   void unwatch() override;
 
  private:
+  bool open(std::string& why);
   void Drain();
-  void End(const std::string& why);
+  void FollowServer();
 
   std::string displayName_;
+  runloop::RunLoop* loop_ = nullptr;
   std::unique_ptr<desktop::X11Display> display_;
   runloop::SourceRef source_;
   MoveHandler onMove_;
@@ -37,6 +41,7 @@ class X11PointerMotion : public PointerMotion {
   int randrEvent_ = -1;
   int pointerDevice_ = 0;
   std::vector<Monitor> monitors_;
+  desktop::X11ServerReturn serverReturn_;
 };
 
 }  // namespace pointing

@@ -7,20 +7,17 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 
+#include "Platform/desktop/X11ServerReturn.h"
+#include "Platform/log/PlatformLog.h"
 #include "Platform/pointer/X11Screens.h"
 
 namespace pointing {
 
-X11ScreenChanges::X11ScreenChanges(std::string display, Callback callback) : callback_(std::move(callback)) {
-  display_ = desktop::X11Display::open(display, "the screen change watcher");
-  if (!display_) return;
-  ::Display* x = display_->get();
-  int eventBase = 0, errorBase = 0;
-  if (!XRRQueryExtension(x, &eventBase, &errorBase)) return;
-  XRRSelectInput(x, DefaultRootWindow(x), RRScreenChangeNotifyMask | RRCrtcChangeNotifyMask);
-  monitors_ = readX11Monitors(display_->get());
-  XSync(x, False);
+X11ScreenChanges::X11ScreenChanges(std::string display, Callback callback)
+    : displayName_(std::move(display)), callback_(std::move(callback)) {
+  if (!open()) return;
   stopFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   if (stopFd_ < 0) return;
   thread_ = std::thread([this] { Watch(); });
@@ -37,32 +34,68 @@ X11ScreenChanges::~X11ScreenChanges() {
   if (stopFd_ >= 0) close(stopFd_);
 }
 
-void X11ScreenChanges::Watch() {
-  ::Display* x = display_->get();
-  pollfd fds[2] = {{ConnectionNumber(x), POLLIN, 0}, {stopFd_, POLLIN, 0}};
+bool X11ScreenChanges::open() {
+  auto connection = desktop::X11Display::open(displayName_, "the screen change watcher");
+  if (!connection) return false;
+  ::Display* x = connection->get();
+  int eventBase = 0, errorBase = 0;
+  if (!XRRQueryExtension(x, &eventBase, &errorBase)) return false;
+  XRRSelectInput(x, DefaultRootWindow(x), RRScreenChangeNotifyMask | RRCrtcChangeNotifyMask);
+  monitors_ = readX11Monitors(x);
+  XSync(x, False);
+  display_ = std::move(connection);
+  return true;
+}
+
+bool X11ScreenChanges::awaitServer() {
   for (;;) {
-    // Events Xlib has read already do not show on the socket.
-    if (XPending(x) == 0) {
-      const int ready = poll(fds, 2, kRecheckMilliseconds);
-      if (ready < 0) {
-        if (errno == EINTR) continue;
-        return;
+    pollfd stop{stopFd_, POLLIN, 0};
+    constexpr auto kLook = std::chrono::duration_cast<std::chrono::milliseconds>(desktop::X11ServerReturn::kInterval);
+    const int ready = poll(&stop, 1, static_cast<int>(kLook.count()));
+    if (ready < 0 && errno != EINTR) return false;
+    if (ready > 0) return false;
+    const std::vector<Monitor> before = monitors_;
+    if (!open()) continue;
+    platform_log::write(platform_log::Level::Info, "x11", "The screen change watcher uses the X server of %s again",
+                        DisplayString(display_->get()));
+    if (monitors_ != before && callback_) callback_();
+    return true;
+  }
+}
+
+void X11ScreenChanges::Watch() {
+  for (;;) {
+    ::Display* x = display_->get();
+    pollfd fds[2] = {{ConnectionNumber(x), POLLIN, 0}, {stopFd_, POLLIN, 0}};
+    bool lost = false;
+    while (!lost) {
+      // Events Xlib has read already do not show on the socket.
+      if (XPending(x) == 0 && !display_->lost()) {
+        const int ready = poll(fds, 2, kRecheckMilliseconds);
+        if (ready < 0) {
+          if (errno == EINTR) continue;
+          return;
+        }
+        if (fds[1].revents) return;
       }
-      if (fds[1].revents) return;
-      if (fds[0].revents & (POLLHUP | POLLERR)) return;
+      while (!display_->lost() && XPending(x) > 0) {
+        XEvent event;
+        XNextEvent(x, &event);
+        XRRUpdateConfiguration(&event);
+      }
+      if (display_->lost() || (fds[0].revents & (POLLHUP | POLLERR))) {
+        lost = true;
+        break;
+      }
+      // After events, and now and then without: monitors a client sets (RandR 1.5) come
+      // with no event at all.
+      std::vector<Monitor> now = readX11Monitors(display_->get());
+      if (now == monitors_) continue;
+      monitors_ = std::move(now);
+      if (callback_) callback_();
     }
-    while (XPending(x) > 0) {
-      XEvent event;
-      XNextEvent(x, &event);
-      XRRUpdateConfiguration(&event);
-    }
-    if (display_->lost()) return;
-    // After events, and now and then without: monitors a client sets (RandR 1.5) come
-    // with no event at all.
-    std::vector<Monitor> now = readX11Monitors(display_->get());
-    if (now == monitors_) continue;
-    monitors_ = std::move(now);
-    if (callback_) callback_();
+    // The server went away: the one that answers on the display next is watched.
+    if (!awaitServer()) return;
   }
 }
 

@@ -4,7 +4,9 @@
 // batch of events the monitor list (XRRGetMonitors, with the primary flag) is read again,
 // and the callback runs once when it differs from the list before. The list is also read
 // every kRecheckMilliseconds, since monitors a client sets come without an event. Without a server the
-// watcher does nothing (`watching()` false).
+// watcher does nothing (`watching()` false). When the server goes away, the thread looks
+// for a server on the display as often as X11ServerReturn does and watches the first that
+// answers, the callback running when its monitors differ from the last ones seen.
 
 #include <atomic>
 #include <memory>
@@ -30,8 +32,14 @@ class X11ScreenChanges : public ScreenChanges {
   bool watching() const { return thread_.joinable(); }
 
  private:
+  // Opens the connection and reads the monitors; false when no server answers (or it has
+  // no RandR).
+  bool open();
+  // Looks for a server until one answers (true) or the watcher stops (false).
+  bool awaitServer();
   void Watch();
 
+  std::string displayName_;
   Callback callback_;
   std::unique_ptr<desktop::X11Display> display_;
   int stopFd_ = -1;

@@ -276,8 +276,12 @@ class Device : public IDevice,
   void stop_timer(int id);
   // Step G of the settings check: the configured state and the cookie compared.
   future<void> compare_configured_cookie(std::shared_ptr<IFeature0020ConfigChange> feature);
-  // onDisconnect, onConnect and onConnect(settings lost) in one go.
+  // onDisconnect, onConnect and onConnect(settings lost) in one go; onUnresponsive after
+  // them while the device is still quarantined.
   void reannounce_settings_lost();
+  // The device reported that it connected again: its link went down in between, which
+  // ends a quarantine as a disconnection does; onUnresponsiveTimeout tells the end.
+  void end_quarantine_at_reconnect();
 
   std::weak_ptr<IDeviceManager> m_manager;
   std::shared_ptr<DeviceHardwareLink> m_link;

@@ -14,6 +14,7 @@
 //   any --diversion starts--> Disconnected: onDisconnect, reset_to_oob
 //   Diverted --diversion ends--> as a hardware connect
 //   Connected --quarantine over--> unchanged: onUnresponsiveTimeout
+//   any --hw connect or reported reconnect (0x1D4B) while quarantined--> quarantine over: onUnresponsiveTimeout
 //   any --wake (confirm_configuration), started and hw connected--> as a hardware connect
 
 #include <chrono>
@@ -111,9 +112,22 @@ void Device::on_diversion_changed() {
 
 // ---- hardware connection events (on the job queue) ------------------------------------------
 
-void Device::onConnect(std::shared_ptr<IHardwareDevice>) {
+void Device::end_quarantine_at_reconnect() {
+  if (!m_link->engine().quarantined()) return;
+  m_link->engine().end_quarantine();
+  stop_timer(kQuarantineTimer);
+  VUROV_TRACE(kTag, 2, "-api- pid=0x%x reconnected, quarantine over, producing onUnresponsiveTimeout", pid());
+  produce_connect(
+      [](IIDevice::Connect* subscriber, std::shared_ptr<IDevice> device) { subscriber->onUnresponsiveTimeout(device); },
+      "Device::Connect::onUnresponsiveTimeout");
+}
+
+void Device::onConnect(std::shared_ptr<IHardwareDevice> hwdev) {
   auto self = shared_from_this();
   VUROV_TRACE(kTag, 2, "-connect- pid=%x begin...", pid());
+  // A connection the hardware reports (not a wake or the end of a diversion) while the
+  // device is quarantined: the link came back.
+  if (hwdev) end_quarantine_at_reconnect();
   m_link->engine().on_connected();
   start_reading();
   if (!m_active) {

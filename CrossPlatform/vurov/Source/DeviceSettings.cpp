@@ -162,6 +162,7 @@ void Device::invalidate_configuration() {
 void Device::onWirelessStatusEvent(bool reconnect, bool config_needed, bool powerswitch) {
   VUROV_TRACE(kTag, 2, "enter, reconnect=%d, config_needed=%d, powerswitch=%d", reconnect ? 1 : 0,
               config_needed ? 1 : 0, powerswitch ? 1 : 0);
+  if (reconnect) end_quarantine_at_reconnect();
   if (!config_needed) {
     VUROV_TRACE(kTag, 2, "exit, no config needed");
     return;
@@ -214,6 +215,14 @@ void Device::reannounce_settings_lost() {
   produce_connect(
       [](IIDevice::Connect* subscriber, std::shared_ptr<IDevice> device) { subscriber->onConnect(device, false); },
       "Device::Connect::onConnect");
+  // This disconnection was no loss of the link: a quarantine goes on, and its subscribers
+  // learn it again after the disconnection they were told.
+  if (m_link->engine().quarantined()) {
+    VUROV_TRACE(kTag, 2, "-api- pid=0x%x still quarantined, producing onUnresponsive", pid());
+    produce_connect(
+        [](IIDevice::Connect* subscriber, std::shared_ptr<IDevice> device) { subscriber->onUnresponsive(device); },
+        "Device::Connect::onUnresponsive");
+  }
 }
 
 // ---- reset to the out-of-box state --------------------------------------------------------------

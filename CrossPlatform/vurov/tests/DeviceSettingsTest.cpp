@@ -269,6 +269,64 @@ TEST_F(DeviceSettingsTest, ConnectReportsWhetherTheSettingsWereRetained) {
 
 // ---- wireless status --------------------------------------------------------------------------
 
+// A quarantined device reports through its wireless status that it connected again: its
+// link went down in between, which ends the quarantine as a disconnection does (its end is
+// told, the timer stopped, and the settings check that follows reaches the device). A
+// settings check without a reconnection leaves the quarantine on, and says so again after
+// the disconnection it re-announces.
+TEST_F(DeviceSettingsTest, AReportedReconnectionEndsAQuarantineAndASettingsCheckKeepsIt) {
+  struct Case {
+    const char* name;
+    bool resetPolicy2;
+    bool reconnect;
+    bool configNeeded;
+    bool stillQuarantined;
+    Events events;
+  };
+  const std::vector<Case> cases = {
+      {"reconnected, settings lost, policy off", false, true, true, false,
+       {"unresponsive-timeout", "disconnect", "connect", "connect(lost)"}},
+      {"reconnected, no configuration needed", true, true, false, false, {"unresponsive-timeout"}},
+      // The request that met the silence left no configuration cookie: the check, which
+      // now reaches the device, finds the settings lost.
+      {"reconnected, settings checked", true, true, true, false,
+       {"unresponsive-timeout", "config-change", "disconnect", "connect", "connect(lost)"}},
+      {"a settings check without a reconnection", false, false, true, true,
+       {"disconnect", "connect", "connect(lost)", "unresponsive"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    make({.wirelessStatus = true, .resetPolicy2 = c.resetPolicy2, .bus = BusType::Tavrin});
+    connect();
+    load();
+    configure(0x5A5A, 0x5A5A);
+    // Silent: quarantined for a minute.
+    device().set_retries(0, 0, 60);
+    rig_->hardware->setAnswering(false);
+    clear_last_error();
+    get_and_catch(device().send({0x10, 0xFF, 0x00, 0x0B, 0x00, 0x01}, Cached::No, {}, {}, 0, RequestOptions::None));
+    EXPECT_EQ(errcode, ErrorCode::NoResponse);
+    rig_->settle();
+    ASSERT_TRUE(device().quarantined());
+    ASSERT_TRUE(rig_->timer(Device::kQuarantineTimer)->running());
+    rig_->log->clear();
+    rig_->hardware->clearWrites();
+
+    rig_->hardware->setAnswering(true);
+    rig_->hardware->inject(sim::wirelessStatusEvent(*model_, c.reconnect, c.configNeeded, false));
+    rig_->settle();
+    ASSERT_TRUE(rig_->settleUntil([&] { return events().size() >= c.events.size(); }));
+    rig_->settle();
+    EXPECT_EQ(events(), c.events);
+    EXPECT_EQ(device().quarantined(), c.stillQuarantined);
+    EXPECT_EQ(rig_->timer(Device::kQuarantineTimer)->running(), c.stillQuarantined);
+    // The check of the kept settings reached the device once the quarantine was over.
+    const bool checked = c.resetPolicy2 && c.configNeeded;
+    const auto traffic = cookieTraffic();
+    EXPECT_EQ(!traffic.empty() && traffic.front() == "GetCookie", checked) << ::testing::PrintToString(traffic);
+  }
+}
+
 TEST_F(DeviceSettingsTest, WirelessStatusDecisions) {
   struct Case {
     const char* name;

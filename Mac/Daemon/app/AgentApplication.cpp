@@ -322,10 +322,11 @@ std::shared_ptr<AgentLegacyHidPath> makeLegacyHidPath(runloop::RunLoop& loop, ip
     environment.loop = &loop;
     return touch::makeGestureDevice(feature, environment);
   };
-  // The mice's wheels follow the desktop's setting for mice, not its touchpads': off where no
-  // desktop keeps one.
-  context.scrollingDirectionNatural = [] {
-    return NaturalScrollSetting::desktop(NaturalScrollSetting::Device::Mouse).value_or(false);
+  // A mouse's wheel follows the desktop's setting for this mouse (KDE keeps one per device)
+  // or for mice, not its touchpads': off where no desktop keeps one.
+  context.scrollingDirectionNatural = [vendorId](const YMLegacyHIDDevice& mouse) {
+    const NaturalScrollSetting::InputDevice own{mouse.deviceName(), vendorId, mouse.productId()};
+    return NaturalScrollSetting::desktop(NaturalScrollSetting::Device::Mouse, &own).value_or(false);
   };
   // With CORV_SIM_HID_DIR the devices are those of the folder, served by a driver host there.
   const auto simulated = hid::ExternalDeviceFolder::folderFromEnvironment();

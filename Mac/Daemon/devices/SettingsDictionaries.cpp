@@ -1,14 +1,18 @@
 #include "Mac/Daemon/devices/SettingsDictionaries.h"
 
 #include "Mac/Common/Utils/NSDictionary+Additions.h"
+#include "Platform/plist/DictionaryIndex.h"
 
 namespace settings_dictionaries {
 
 void mergeMissing(plist::Dictionary& receiver, const plist::Dictionary& other) {
+  if (other.empty()) return;
+  // Each key of `other` is looked up once, through the receiver's index: linear in both.
+  plist::IndexedDictionary indexed(receiver);
   for (const auto& entry : other) {
-    plist::Value* own = receiver.get(entry.key);
+    plist::Value* own = indexed.get(entry.key);
     if (!own) {
-      receiver.set(entry.key, entry.value);
+      indexed.set(entry.key, entry.value);
     } else if (own->isDict() && entry.value.isDict()) {
       mergeMissing(*own->asDict(), *entry.value.asDict());
     }

@@ -241,6 +241,36 @@ TEST_F(X11ClipboardTest, ASaveWhileOfferingKeepsTheOfferNotItsData) {
   EXPECT_EQ(reader.owner(), static_cast<Window>(None));
 }
 
+// The server ends under the clipboard, as at a crash, and another starts on the same display
+// number: calls fail while none answers, and once one does the clipboard serves it.
+TEST(X11ClipboardServerReturn, AServerOnTheDisplayAgainIsServed) {
+  if (access(corv::testing::kXvfb, X_OK) != 0) GTEST_SKIP() << "Xvfb is not installed";
+  auto server = corv::testing::PrivateXServer::onDisplayOfItsOwn();
+  ASSERT_FALSE(server->name().empty()) << "Xvfb did not start";
+  const std::string display = server->name();
+  X11Clipboard clipboard(display);
+  {
+    Reader reader(display);
+    ASSERT_TRUE(reader.ready());
+    ASSERT_TRUE(clipboard.setText("before"));
+    ASSERT_EQ(reader.read("UTF8_STRING")->bytes, "before");
+  }
+  server->kill();
+  // The session notices the loss on its own thread; calls fail from then on.
+  EXPECT_TRUE(eventually([&] { return !clipboard.setText("nowhere"); }));
+  EXPECT_FALSE(clipboard.owner());
+
+  server = std::make_unique<corv::testing::PrivateXServer>("320x240x24", std::stoi(display.substr(1)));
+  ASSERT_EQ(server->name(), display);
+  Reader reader(display);
+  ASSERT_TRUE(reader.ready());
+  ASSERT_TRUE(clipboard.setText("after"));
+  EXPECT_TRUE(clipboard.owner());
+  auto answer = reader.read("UTF8_STRING");
+  ASSERT_TRUE(answer);
+  EXPECT_EQ(answer->bytes, "after");
+}
+
 TEST(X11ClipboardWithoutServer, EveryCallFails) {
   X11Clipboard clipboard("/nonexistent/corvane-test-socket:0");
   EXPECT_FALSE(clipboard.setText("pasted"));

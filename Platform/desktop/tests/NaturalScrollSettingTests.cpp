@@ -17,11 +17,24 @@
 namespace {
 
 constexpr const char* kTouchpadGroup = "[Libinput][1267][12624][ELAN0001:00 04F3:3150 Touchpad]\n";
-constexpr const char* kMouseGroup = "[Libinput][1133][49291][Made-up Mouse]\n";
-
 using Device = NaturalScrollSetting::Device;
+using InputDevice = NaturalScrollSetting::InputDevice;
 
-TEST(NaturalScrollSetting, KdeTakesTheEntryOfTheDevicesKindOfGroup) {
+// Two mice of the build's vendor, and the groups KDE keeps for them.
+const InputDevice kMouse{"Made-up Mouse", 0x2B89, 0xB010};
+const InputDevice kOtherMouse{"Made-up Travel Mouse", 0x2B89, 0xB012};
+const std::string kMouseGroup = "[Libinput][11145][45072][Made-up Mouse]\n";
+const std::string kOtherMouseGroup = "[Libinput][11145][45074][Made-up Travel Mouse]\n";
+
+TEST(NaturalScrollSetting, KdeGroupsAreNamedByDecimalIdsAndTheDevicesName) {
+  EXPECT_EQ(NaturalScrollSetting::kdeGroupOf(kMouse) + "\n", kMouseGroup);
+  EXPECT_EQ(NaturalScrollSetting::kdeGroupOf(kOtherMouse) + "\n", kOtherMouseGroup);
+}
+
+// Each row: the file, what a touchpad that does not name itself reads, what kMouse reads,
+// and what a mouse that does not name itself reads (never a value: KDE keeps none for mice
+// at large).
+TEST(NaturalScrollSetting, KdeTakesTheEntryOfTheDevicesOwnGroup) {
   const struct {
     const char* name;
     std::string text;
@@ -30,22 +43,34 @@ TEST(NaturalScrollSetting, KdeTakesTheEntryOfTheDevicesKindOfGroup) {
       {"a touchpad with natural scrolling", std::string(kTouchpadGroup) + "NaturalScroll=true\n", true, std::nullopt},
       {"a touchpad without, spaces around", std::string(kTouchpadGroup) + "  NaturalScroll = false \r\n", false,
        std::nullopt},
-      {"a mouse's entry is the mouse's alone", std::string(kMouseGroup) + "NaturalScroll=true\n", std::nullopt, true},
+      {"a mouse's entry is the mouse's alone", kMouseGroup + "NaturalScroll=true\n", std::nullopt, true},
       {"a touchpad after a mouse",
-       std::string(kMouseGroup) + "NaturalScroll=false\n" + kTouchpadGroup + "PointerAcceleration=0.2\nNaturalScroll=true",
+       kMouseGroup + "NaturalScroll=false\n" + kTouchpadGroup + "PointerAcceleration=0.2\nNaturalScroll=true", true,
+       false},
+      {"a mouse after a touchpad", std::string(kTouchpadGroup) + "NaturalScroll=true\n" + kMouseGroup + "NaturalScroll=false\n",
        true, false},
-      {"a mouse after a touchpad",
-       std::string(kTouchpadGroup) + "NaturalScroll=true\n" + kMouseGroup + "NaturalScroll=false\n", true, false},
+      {"another mouse's group first", kOtherMouseGroup + "NaturalScroll=true\n" + kMouseGroup + "NaturalScroll=false\n",
+       std::nullopt, false},
+      {"another mouse's group after", kMouseGroup + "NaturalScroll=false\n" + kOtherMouseGroup + "NaturalScroll=true\n",
+       std::nullopt, false},
+      {"only another mouse's group", kOtherMouseGroup + "NaturalScroll=true\n", std::nullopt, std::nullopt},
+      {"the same name with other ids", "[Libinput][11145][45074][Made-up Mouse]\nNaturalScroll=true\n", std::nullopt,
+       std::nullopt},
+      {"the same ids with another name", "[Libinput][11145][45072][Made-up Mouse 2]\nNaturalScroll=true\n",
+       std::nullopt, std::nullopt},
+      {"an entry of the group before the mouse's", kOtherMouseGroup + "NaturalScroll=true\n" + kMouseGroup +
+       "PointerAcceleration=0.2\n", std::nullopt, std::nullopt},
       {"a group that is not libinput's", "[Mouse]\nNaturalScroll=true\n", std::nullopt, std::nullopt},
       {"a value that is no boolean", std::string(kTouchpadGroup) + "NaturalScroll=sometimes\n", std::nullopt,
        std::nullopt},
-      {"a comment is no entry", std::string(kMouseGroup) + "# NaturalScroll=false\n", std::nullopt, std::nullopt},
+      {"a comment is no entry", kMouseGroup + "# NaturalScroll=false\n", std::nullopt, std::nullopt},
       {"an empty file", "", std::nullopt, std::nullopt},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
     EXPECT_EQ(NaturalScrollSetting::kdeFromText(Device::Touchpad, row.text), row.touchpad);
-    EXPECT_EQ(NaturalScrollSetting::kdeFromText(Device::Mouse, row.text), row.mouse);
+    EXPECT_EQ(NaturalScrollSetting::kdeFromText(Device::Mouse, row.text, &kMouse), row.mouse);
+    EXPECT_EQ(NaturalScrollSetting::kdeFromText(Device::Mouse, row.text), std::nullopt);
   }
 }
 
@@ -66,9 +91,11 @@ class NaturalScrollSettingFiles : public ::testing::Test {
 
 TEST_F(NaturalScrollSettingFiles, KdeReadsTheConfigurationFolder) {
   EXPECT_EQ(NaturalScrollSetting::kde(Device::Touchpad, folder), std::nullopt);  // no file
-  writeKde(std::string(kTouchpadGroup) + "NaturalScroll=false\n" + kMouseGroup + "NaturalScroll=true\n");
+  writeKde(std::string(kTouchpadGroup) + "NaturalScroll=false\n" + kOtherMouseGroup + "NaturalScroll=false\n" +
+           kMouseGroup + "NaturalScroll=true\n");
   EXPECT_EQ(NaturalScrollSetting::kde(Device::Touchpad, folder), false);
-  EXPECT_EQ(NaturalScrollSetting::kde(Device::Mouse, folder), true);
+  EXPECT_EQ(NaturalScrollSetting::kde(Device::Mouse, folder, &kMouse), true);
+  EXPECT_EQ(NaturalScrollSetting::kde(Device::Mouse, folder, &kOtherMouse), false);
   setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
   EXPECT_EQ(NaturalScrollSetting::kde(Device::Touchpad), false);
 }
@@ -95,10 +122,11 @@ TEST_F(NaturalScrollSettingFiles, GnomeKeysOfEachKindAndTheSessionsOrder) {
   setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
   setenv("XDG_CURRENT_DESKTOP", "GNOME", 1);
   EXPECT_EQ(NaturalScrollSetting::desktop(Device::Touchpad), true);
-  EXPECT_EQ(NaturalScrollSetting::desktop(Device::Mouse), false);
+  EXPECT_EQ(NaturalScrollSetting::desktop(Device::Mouse, &kMouse), false);
   setenv("XDG_CURRENT_DESKTOP", "KDE", 1);
   EXPECT_EQ(NaturalScrollSetting::desktop(Device::Touchpad), false);
-  EXPECT_EQ(NaturalScrollSetting::desktop(Device::Mouse), true);
+  EXPECT_EQ(NaturalScrollSetting::desktop(Device::Mouse, &kMouse), true);
+  EXPECT_EQ(NaturalScrollSetting::desktop(Device::Mouse, &kOtherMouse), false);  // GNOME's, KDE has none of it
   g_object_unref(mouse);
   g_object_unref(touchpad);
 }

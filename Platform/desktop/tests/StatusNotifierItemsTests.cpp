@@ -67,6 +67,23 @@ class StatusNotifierItemsTest : public ::testing::Test {
         .onInterface("com.canonical.dbusmenu")
         .withArguments(entry, std::string("clicked"), sdbus::Variant(int32_t(0)), uint32_t(0));
   }
+  // One EventGroup call clicking entry 1 `count` times, written element by element (a
+  // vector of so many variants would cost the sender itself a gigabyte).
+  static void clickAll(sdbus::IProxy& menu, std::size_t count) {
+    auto call = menu.createMethodCall("com.canonical.dbusmenu", "EventGroup");
+    call.openContainer("(isvu)");
+    for (std::size_t i = 0; i < count; ++i) {
+      call.openStruct("isvu");
+      call << int32_t(1) << std::string("clicked");
+      call.openVariant("i");
+      call << int32_t(0);
+      call.closeVariant();
+      call << uint32_t(0);
+      call.closeStruct();
+    }
+    call.closeContainer();
+    menu.callMethod(call);
+  }
   // What the agent's loop has done by now (a round trip through it).
   void settle() {
     agentSide->onLoop([] {});
@@ -197,11 +214,12 @@ TEST_F(StatusNotifierItemsTest, GroupCallsAnswerEachIdAndRefuseMoreIdsThanTheLim
   StatusItem item;
   item.iconName = "made-up-active-symbolic";
   item.menu = {entry(1, "Switch off"), entry(4, "Trouble", true, false, {entry(5, "Help")})};
-  int aboutToShow = 0;
+  int aboutToShow = 0, activated = 0;
   std::uint32_t id = 0;
   agentSide->onLoop([&] {
     StatusItemHandlers handlers;
     handlers.aboutToShow = [&] { ++aboutToShow; };
+    handlers.activated = [&](int) { ++activated; };
     id = items->add(item, handlers);
   });
   const auto menu = proxy(StatusNotifierItems::menuPath(id));
@@ -243,6 +261,13 @@ TEST_F(StatusNotifierItemsTest, GroupCallsAnswerEachIdAndRefuseMoreIdsThanTheLim
       {"AboutToShowGroup", [&] {
          menu->callMethod("AboutToShowGroup").onInterface("com.canonical.dbusmenu").withArguments(tooMany);
        }},
+      {"GetLayout names", [&] {
+         menu->callMethod("GetLayout").onInterface("com.canonical.dbusmenu")
+             .withArguments(int32_t(0), int32_t(-1),
+                            std::vector<std::string>(StatusNotifierItems::kMaxPropertyNames + 1, "label"));
+       }},
+      {"EventGroup one event too many", [&] { clickAll(*menu, StatusNotifierItems::kMaxGroupIds + 1); }},
+      {"EventGroup of a million events", [&] { clickAll(*menu, 1000000); }},
   };
   for (const Row& row : rows) {
     try {
@@ -252,7 +277,12 @@ TEST_F(StatusNotifierItemsTest, GroupCallsAnswerEachIdAndRefuseMoreIdsThanTheLim
       EXPECT_EQ(error.getName(), "org.freedesktop.DBus.Error.LimitsExceeded") << row.method;
     }
   }
+  settle();
   EXPECT_EQ(aboutToShow, 1);
+  EXPECT_EQ(activated, 0);  // a refused group runs none of its events
+  clickAll(*menu, StatusNotifierItems::kMaxGroupIds);
+  settleUntil([&] { return activated == int(StatusNotifierItems::kMaxGroupIds); });
+  EXPECT_EQ(activated, int(StatusNotifierItems::kMaxGroupIds));
 }
 
 TEST_F(StatusNotifierItemsTest, AMenuEntryThatRemovesItsOwnItemIsSafe) {

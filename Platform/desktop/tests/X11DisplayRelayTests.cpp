@@ -4,17 +4,22 @@
 
 #include <gtest/gtest.h>
 #include <X11/Xlib.h>
+#include <linux/sockios.h>
+#include <poll.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <xcb/shm.h>
 #include <xcb/xcb.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Mac/Common/tests/PrivateXServer.h"
@@ -218,6 +223,61 @@ TEST_F(X11DisplayRelayTest, AServerGoneLeavesItsClientsConnectedWithEveryRequest
   const auto lines = log.lines();
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0], "The X server of " + server.name() + " went away: the test's windows go on without it");
+}
+
+// The way Qt's X11 platform ends its connection: a window made, an event sent to it, the
+// window destroyed, and the event waited for. Here the server takes the three requests and
+// dies before it handles them: the relay delivers the event itself, between the errors of
+// the others, and the wait ends.
+TEST_F(X11DisplayRelayTest, AnEventAClientSentItselfArrivesWhenTheServerDiesHoldingIt) {
+  XcbConnection client(relay->name());
+  const xcb_atom_t atom = internAtom(client.c, "CORVANE_CLOSE_CONNECTION");
+  ASSERT_NE(atom, XCB_ATOM_NONE);
+  server.freeze();
+  const xcb_window_t window = xcb_generate_id(client.c);
+  xcb_create_window(client.c, XCB_COPY_FROM_PARENT, window, client.screen()->root, 0, 0, 1, 1, 0,
+                    XCB_WINDOW_CLASS_INPUT_ONLY, client.screen()->root_visual, 0, nullptr);
+  xcb_client_message_event_t message{};
+  message.response_type = XCB_CLIENT_MESSAGE;
+  message.format = 32;
+  message.window = window;
+  message.type = atom;
+  message.data.data32[0] = 0xC105ED;
+  xcb_send_event(client.c, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
+  xcb_destroy_window(client.c, window);
+  xcb_flush(client.c);
+  // The relay has read the three requests (nothing of them waits in the client's socket),
+  // and so passed them on to the held server, before it dies.
+  const int fd = xcb_get_file_descriptor(client.c);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  int unread = -1;
+  while ((ioctl(fd, SIOCOUTQ, &unread) != 0 || unread > 0) && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_EQ(unread, 0) << "the relay did not read the requests";
+  server.kill();
+
+  // Errors for the window's requests; the event, sent by a client, among them.
+  std::vector<uint8_t> seen;
+  bool arrived = false;
+  for (const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+       !arrived && std::chrono::steady_clock::now() < end;) {
+    pollfd readable{fd, POLLIN, 0};
+    poll(&readable, 1, 100);
+    while (xcb_generic_event_t* event = xcb_poll_for_event(client.c)) {
+      seen.push_back(event->response_type);
+      if (event->response_type == (XCB_CLIENT_MESSAGE | 0x80)) {
+        const auto* received = reinterpret_cast<xcb_client_message_event_t*>(event);
+        EXPECT_EQ(received->window, window);
+        EXPECT_EQ(received->type, atom);
+        EXPECT_EQ(received->data.data32[0], 0xC105EDu);
+        arrived = true;
+      }
+      std::free(event);
+    }
+  }
+  EXPECT_TRUE(arrived) << "response types seen: " << ::testing::PrintToString(seen);
+  EXPECT_EQ(xcb_connection_has_error(client.c), 0);
+  EXPECT_TRUE(relay->serverGone());
 }
 
 TEST_F(X11DisplayRelayTest, OtherProcessesAreTurnedAway) {

@@ -1,6 +1,6 @@
 // The mouse monitor on a private X server (Xvfb): XTest motion reaches it as raw motion,
-// with positions and velocities; a move with a button held is not reported; the server's
-// end ends the watch with one line.
+// with positions and velocities; a move with a button held is not reported; once the
+// server ends and another starts on its display, the moves there are reported.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -44,6 +44,12 @@ class Reports {
       return false;
     });
   }
+  bool Has(int x, int y) {
+    std::lock_guard lock(mutex_);
+    for (const auto& event : events_)
+      if (event.x == x && event.y == y) return true;
+    return false;
+  }
   std::vector<MouseMonitorThread::MouseEvent> events() {
     std::lock_guard lock(mutex_);
     return events_;
@@ -59,15 +65,17 @@ TEST(MouseMonitorOnX11, XTestMotionIsReportedWithVelocitiesAndHeldButtonsAreNot)
   if (access(corv::testing::kXvfb, X_OK) != 0) GTEST_SKIP() << "Xvfb is not installed";
   testing::TraceRecorder trace;
   testing::TestComputer computer;
-  corv::testing::PrivateXServer server("1600x900x24");
-  ASSERT_FALSE(server.name().empty()) << "Xvfb did not start";
-  Display* input = XOpenDisplay(server.name().c_str());
+  // On a display number of its own: another server takes it after this one.
+  auto server = corv::testing::PrivateXServer::onDisplayOfItsOwn("1600x900x24");
+  ASSERT_FALSE(server->name().empty()) << "Xvfb did not start";
+  const std::string display = server->name();
+  Display* input = XOpenDisplay(display.c_str());
   ASSERT_NE(input, nullptr);
   int event = 0, error = 0, major = 0, minor = 0;
   ASSERT_TRUE(XTestQueryExtension(input, &event, &error, &major, &minor)) << "Xvfb without XTest";
 
   Reports reports;
-  auto monitor = std::make_unique<MouseMonitorThread>(std::make_shared<pointing::X11PointerMotion>(server.name()));
+  auto monitor = std::make_unique<MouseMonitorThread>(std::make_shared<pointing::X11PointerMotion>(display));
   monitor->SetMouseEventCallback(reports.callback(*monitor));
   ASSERT_TRUE(Eventually([&] { return trace.count("Successfully created the mouse monitor.") == 1; }));
 
@@ -102,13 +110,27 @@ TEST(MouseMonitorOnX11, XTestMotionIsReportedWithVelocitiesAndHeldButtonsAreNot)
   for (const auto& report : reports.events()) EXPECT_FALSE(report.x == 900 && report.y == 300) << "a drag reported";
   XCloseDisplay(input);
 
-  // The server's end: the watch ends with one line; the monitor goes on answering.
-  server.kill();
-  ASSERT_TRUE(Eventually([&] { return trace.count("the pointer can no longer be watched", 0) == 1; }));
+  // The server ends, as at a crash, and another starts on its display: the watch goes on
+  // there (moves are made until one is reported, the watch looking for the server now and
+  // then), and no line says it ended.
+  server->kill();
+  server = std::make_unique<corv::testing::PrivateXServer>("1600x900x24", std::stoi(display.substr(1)));
+  ASSERT_EQ(server->name(), display);
+  input = XOpenDisplay(display.c_str());
+  ASSERT_NE(input, nullptr);
+  int step = 0;
+  EXPECT_TRUE(Eventually([&] {
+    XTestFakeMotionEvent(input, 0, 400 + step % 2, 200, CurrentTime);
+    XFlush(input);
+    ++step;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    return reports.Has(400, 200) || reports.Has(401, 200);
+  })) << "no move on the server that came back";
+  XCloseDisplay(input);
   bool consumed = false;
   monitor->LastMouseEvent(consumed);
   monitor.reset();
-  EXPECT_EQ(trace.count("the pointer can no longer be watched", 0), 1);
+  EXPECT_EQ(trace.count("the pointer can no longer be watched", 0), 0);
 }
 
 TEST(MouseMonitorOnX11, WithoutAnXServerOneLineAndNoEvents) {

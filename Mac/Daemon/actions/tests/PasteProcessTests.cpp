@@ -35,14 +35,7 @@ bool pastes(const std::vector<std::string>& lines) {
 class PasteProcessTest : public SimulatedMouseAgentOnXServerTest {};
 
 TEST_F(PasteProcessTest, APressPutsTheEmojiOnTheClipboardAndTheUsersContentBack) {
-  plist::Dictionary back{
-      {"currentAssignment", 627},
-      {"name", "Back"},
-      {"assignmentData",
-       plist::Dictionary{{"0x273", plist::Value::dict({{"name", "emojidata"},
-                                                        {"emojidata", kEmoji},
-                                                        {"emojidataname", "grinning face"}})}}}};
-  ASSERT_TRUE(storeMouseControls(home.path(), plist::Dictionary{{"0x53", back}}));
+  ASSERT_TRUE(storeMouseControls(home.path(), plist::Dictionary{{"0x53", backTypesEmoji(kEmoji)}}));
   const auto folder = home / "devices";
   std::filesystem::create_directories(folder);
   ControlledReceiver receiver(folder);

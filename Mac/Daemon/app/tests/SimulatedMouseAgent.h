@@ -49,6 +49,17 @@ inline plist::Dictionary backTypesCtrlShiftT() {
                                                                        {"name", "keystroke"}}}}}};
 }
 
+// Back's preferences that make it type `emoji` by pasting.
+inline plist::Dictionary backTypesEmoji(const std::string& emoji) {
+  return plist::Dictionary{
+      {"currentAssignment", 627},
+      {"name", "Back"},
+      {"assignmentData",
+       plist::Dictionary{{"0x273", plist::Value::dict({{"name", "emojidata"},
+                                                        {"emojidata", emoji},
+                                                        {"emojidataname", "grinning face"}})}}}};
+}
+
 // Stores the mouse's settings in `home`: these controls' preferences.
 inline bool storeMouseControls(const std::filesystem::path& home, plist::Dictionary controls) {
   char file[64];

@@ -81,8 +81,8 @@ struct LegacyContext {
   std::function<plist::Dictionary()> globalSettings;
   std::function<void(uint32_t productId, const plist::Dictionary& preferences)> updateDeviceSettings;
 
-  // The desktop's scrolling direction for mice is natural.
-  std::function<bool()> scrollingDirectionNatural;
+  // The desktop's scrolling direction for this mouse is natural.
+  std::function<bool(const YMLegacyHIDDevice&)> scrollingDirectionNatural;
   // Seconds since the user's last input; nullopt when it cannot be had.
   std::function<std::optional<uint32_t>()> userIdleSeconds;
   // Wall-clock seconds since 1970 (fractional); the loop's clock drives the timers.

@@ -165,7 +165,7 @@ void LegacyMouseA::setupDevice(const plist::Dictionary& global, const plist::Dic
 }
 
 void LegacyMouseA::scrollHorizontalOnce(int step) {
-  if (context().scrollingDirectionNatural && context().scrollingDirectionNatural()) step = -step;
+  if (context().scrollingDirectionNatural && context().scrollingDirectionNatural(*this)) step = -step;
   if (QBEventServiceClient* service = eventService()) service->postMouseWheelHorizontalAccelerateScrollphase(0, step, 0, 0);
 }
 

@@ -496,7 +496,7 @@ void YMLegacyHIDDevice::onDriverEvent(const Record& record) {
     case kRecordMouseWheel: {
       int32_t delta = static_cast<int32_t>(readLE(payload, 0, 4));
       if (delta == 0) return;
-      if (context_.scrollingDirectionNatural && context_.scrollingDirectionNatural()) delta = -delta;
+      if (context_.scrollingDirectionNatural && context_.scrollingDirectionNatural(*this)) delta = -delta;
       if (QBEventServiceClient* service = eventService())
         service->postMouseWheelHorizontalAccelerateScrollphase(delta, 0, 1, 0);
       return;

@@ -55,7 +55,7 @@ plist::Dictionary withClipboardSharing(const plist::Dictionary& settings) {
 class TravexWirePeerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (auto why = rigUnavailable(2, rig); !why.empty()) GTEST_SKIP() << why;
+    if (auto why = rigUnavailable(3, rig); !why.empty()) GTEST_SKIP() << why;
     try {
       a = std::make_unique<Computer>("A", "1280x800x24");
     } catch (const std::exception& e) {
@@ -70,14 +70,40 @@ class TravexWirePeerTest : public ::testing::Test {
     ASSERT_TRUE(eventually([&] { return configuredHosts(a->settings(unitId)).size() == 1; })) << a->log();
     idOfA = *configuredHosts(a->settings(unitId)).begin();
 
+    peer = startWirePeer(2, kPeerId);
+    ASSERT_TRUE(peer && peer->WaitForLine("listening"));
+  }
+
+  // wire_peer.py in the rig's member `member` as the host `hostId`, with more arguments.
+  std::unique_ptr<corv::testing::RigProcess> startWirePeer(std::size_t member, const std::string& hostId,
+                                                           const std::vector<std::string>& more = {}) {
     char unit[16];
     std::snprintf(unit, sizeof unit, "%u", unitId);
-    peer = rig->Start(2, {"/usr/bin/python3", WIRE_PEER_SCRIPT, "--reference", PROTECT_REFERENCE_SCRIPT, "--host-id",
-                          kPeerId, "--address", corv::testing::NamespaceRig::MemberAddress(2), "--broadcast",
-                          corv::testing::NamespaceRig::BroadcastAddress(), "--random", cryptoIdentifierOfSlot0(),
-                          "--password", corvane::travex::TravexHostEnvironment::kDefaultPassword, "--model",
-                          std::to_string(kCrossComputerModel), "--unit", unit});
-    ASSERT_TRUE(peer && peer->WaitForLine("listening"));
+    std::vector<std::string> argv{"/usr/bin/python3", WIRE_PEER_SCRIPT, "--reference", PROTECT_REFERENCE_SCRIPT,
+                                  "--host-id", hostId, "--address", corv::testing::NamespaceRig::MemberAddress(member),
+                                  "--broadcast", corv::testing::NamespaceRig::BroadcastAddress(), "--random",
+                                  cryptoIdentifierOfSlot0(), "--password",
+                                  corvane::travex::TravexHostEnvironment::kDefaultPassword, "--model",
+                                  std::to_string(kCrossComputerModel), "--unit", unit};
+    argv.insert(argv.end(), more.begin(), more.end());
+    return rig->Start(member, argv);
+  }
+
+  // Forced discovery from A's settings window: the peer's tunnel, its device connect and
+  // the configurations exchanged.
+  void connectThePeer() {
+    a->store(unitId, plist::Dictionary{{"travexCommand", 1},
+                                       {"travexCommandParameters",
+                                        plist::Dictionary{{"travexCommandParameterForce", true}}}});
+    ASSERT_TRUE(peerSays("initiation from 10.231.0.1"));
+    ASSERT_TRUE(peerSays("beacon from " + idOfA));
+    ASSERT_TRUE(peerSays("client hello from " + idOfA));
+    ASSERT_TRUE(peerSays("tunnel up " + idOfA));
+    ASSERT_TRUE(peerSays("device connect from " + idOfA + " channel 0"));
+    ASSERT_TRUE(peerSays("config received from 0"));
+    ASSERT_TRUE(peerSays("config sent"));
+    ASSERT_TRUE(eventually([&] { return configuredHosts(a->settings(unitId)) == std::set<std::string>{idOfA, kPeerId}; }))
+        << a->log();
   }
 
   // Waits for the peer's line, with A's log and the peer's lines when it does not come.
@@ -98,19 +124,8 @@ class TravexWirePeerTest : public ::testing::Test {
 };
 
 TEST_F(TravexWirePeerTest, APeerOfTheWireLayoutDiscoversConnectsSwitchesAndSharesTheClipboardWithTheAgent) {
-  // A's settings window starts a forced discovery.
-  a->store(unitId, plist::Dictionary{{"travexCommand", 1},
-                                     {"travexCommandParameters",
-                                      plist::Dictionary{{"travexCommandParameterForce", true}}}});
-  ASSERT_TRUE(peerSays("initiation from 10.231.0.1"));
-  ASSERT_TRUE(peerSays("beacon from " + idOfA));
-  ASSERT_TRUE(peerSays("client hello from " + idOfA));
-  ASSERT_TRUE(peerSays("tunnel up " + idOfA));
-  ASSERT_TRUE(peerSays("device connect from " + idOfA + " channel 0"));
-  ASSERT_TRUE(peerSays("config received from 0"));
-  ASSERT_TRUE(peerSays("config sent"));
+  ASSERT_NO_FATAL_FAILURE(connectThePeer());
   const std::set<std::string> both{idOfA, kPeerId};
-  ASSERT_TRUE(eventually([&] { return configuredHosts(a->settings(unitId)) == both; })) << a->log();
 
   // The peer's beacon, sent again within the interval: A drops it.
   peer->WriteLine("replay-beacon");
@@ -178,6 +193,43 @@ TEST_F(TravexWirePeerTest, APeerOfTheWireLayoutDiscoversConnectsSwitchesAndShare
   peer->WriteLine("fetch");
   EXPECT_TRUE(peerSays("pasted " + copied));
   EXPECT_EQ(peer->CountLines("tunnel closed"), 0u) << a->log();
+}
+
+TEST_F(TravexWirePeerTest, RecordsNestingTooDeepFromAThirdComputerLeaveTheAgentServingItsPeer) {
+  ASSERT_NO_FATAL_FAILURE(connectThePeer());
+  auto intruder = startWirePeer(3, "wire-intruder", {"--intrude", corv::testing::NamespaceRig::MemberAddress(1),
+                                                     "--rounds", "20", "--levels", "100000"});
+  ASSERT_TRUE(intruder);
+  const auto intruderLines = [&] {
+    std::string lines;
+    for (const auto& line : intruder->Lines()) lines += "  " + line + "\n";
+    return lines;
+  };
+  ASSERT_TRUE(intruder->WaitForLine("intruder tunnel up", std::chrono::seconds(90))) << intruderLines() << a->log();
+  ASSERT_TRUE(intruder->WaitForLine("intrusion done", std::chrono::seconds(90))) << intruderLines() << a->log();
+  EXPECT_EQ(intruder->CountLines("round "), 20u);
+  // The peer on its slot sends one too.
+  peer->WriteLine("deep-error 100000");
+  ASSERT_TRUE(peerSays("deep error sent"));
+  const std::string refusal = "the record nests deeper than 512 levels";
+  ASSERT_TRUE(eventually([&] { return a->log().find(refusal) != std::string::npos; })) << a->log();
+  // Only the peer's was decoded; the intruder's were dropped by their slot.
+  EXPECT_EQ(a->log().find(refusal), a->log().rfind(refusal)) << a->log();
+  EXPECT_NE(a->log().find("Dropped ErrorPacket from channel 1: its peer is not connected on peer: wire-intruder"),
+            std::string::npos)
+      << a->log();
+
+  // A goes on serving its peer: the peer's host switch places A's pointer, A's heartbeats
+  // arrive, its settings window still reads the configuration.
+  peer->WriteLine("switch 3 450 1600 900 right");
+  ASSERT_TRUE(peerSays("switch sent"));
+  EXPECT_TRUE(eventually([&] { return a->log().find("RepositionCursor Setting cursor to") != std::string::npos; }))
+      << a->log();
+  peer->WriteLine("heartbeat");
+  EXPECT_TRUE(peerSays("heartbeat received"));
+  EXPECT_EQ(configuredHosts(a->settings(unitId)), (std::set<std::string>{idOfA, kPeerId})) << a->log();
+  EXPECT_EQ(peer->CountLines("tunnel closed"), 0u) << a->log();
+  EXPECT_EQ(intruder->CountLines("intruder tunnel closed"), 0u) << intruderLines();
 }
 
 }  // namespace

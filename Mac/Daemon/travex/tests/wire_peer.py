@@ -11,9 +11,16 @@ outside reference (protect_reference.py, named by --reference).
 It prints one line per event ("listening", "beacon from ...", "tunnel up", "device
 connected", "config received", "heartbeat received", "clipboard <kind>", ...) and reads
 commands on standard input: "switch X Y WIDTH HEIGHT EDGE", "hint TEXT", "deep-hint LEVELS"
-(a hint whose JSON nests that deep), "fetch" (header and data of the last hint received,
-then "pasted TEXT"), "replay-beacon",
+(a hint whose JSON nests that deep), "deep-error LEVELS" (an error packet of its own
+channel whose XML record nests that deep), "fetch" (header and data of the last hint
+received, then "pasted TEXT"), "replay-beacon",
 "heartbeat", "quit".
+
+With --intrude ADDRESS it plays a third computer that holds the mouse's keys but no slot:
+it opens a tunnel to ADDRESS as the connecting side and sends --rounds rounds of device
+packets whose XML records nest --levels deep (an error packet on the other computer's
+channel and on the free one, a file entry in a transaction answer), printing "intruder
+tunnel up", "round N sent" and "intrusion done", or "intruder tunnel closed".
 """
 import argparse
 import importlib.util
@@ -54,6 +61,26 @@ def string(text):
 
 def buffer(data):
     return struct.pack(">IIII", 1, len(data), 0, len(data)) + data
+
+
+def nested_record(root_with_attributes, root_name, levels):
+    """An XML record `levels` elements deep, the root counting as one."""
+    return ("<%s>" % root_with_attributes + "<Nest>" * (levels - 1) + "</Nest>" * (levels - 1) +
+            "</%s>" % root_name)
+
+
+def deep_error_xml(levels):
+    return nested_record('Exception ErrorCode = "7" Message = "deep"', "Exception", levels)
+
+
+def deep_entry_xml(levels):
+    return nested_record('Entry Type = "file" Name = "deep" LastStatusDate = "1" LastAccessedDate = "2" '
+                         'LastModifiedDate = "3" Size = "4" Mode = "420"', "Entry", levels)
+
+
+def plain_frame(magic, packet_id, version, body):
+    payload = u32(version) + body
+    return struct.pack(">IIIIII", magic, 1, packet_id, 0xFFFFFFFF, 0xFFFFFFFF, len(payload)) + payload
 
 
 class Reader:
@@ -352,6 +379,9 @@ class Peer:
             envelope = struct.pack("<I", len(text)) + text + struct.pack("<I", 0)
             self.send(11, string(self.host_id) + buffer(envelope))
             say("deep hint sent")
+        elif words[0] == "deep-error" and self.tunnel:
+            self.send_device(10, string(deep_error_xml(int(words[1]))))
+            say("deep error sent")
         elif words[0] == "replay-beacon" and self.last_beacon:
             self.udp.sendto(self.last_beacon, (self.args.broadcast, DISCOVERY_PORT))
             say("beacon replayed")
@@ -404,6 +434,71 @@ class Peer:
                 say("heartbeat sent")
 
 
+class Intruder:
+    """The connecting side of a tunnel, from a computer on no slot of the mouse."""
+
+    def __init__(self, peer, args):
+        self.peer, self.args = peer, args
+        self.pending = b""
+
+    def read_frame(self):
+        while True:
+            if len(self.pending) >= 24:
+                magic, version, packet_id, _, _, size = struct.unpack_from(">IIIIII", self.pending, 0)
+                if len(self.pending) >= 24 + size:
+                    payload = self.pending[24:24 + size]
+                    self.pending = self.pending[24 + size:]
+                    return packet_id, payload
+            data = self.tunnel.recv(65536)
+            if not data:
+                return None, None
+            self.pending += data
+
+    def handshake(self):
+        ref, peer = self.peer.ref, self.peer
+        self.tunnel = socket.create_connection((self.args.intrude, TUNNEL_PORT), timeout=120,
+                                               source_address=(self.args.address, 0))
+        private = secrets.randbits(512) | 1
+        public = ref.dh(private, 2).split()[0]
+        hello = string(peer.host_id) + buffer(bytes.fromhex(public))
+        self.tunnel.sendall(peer.frame(peer.static, 4, 1, hello))
+        packet_id, payload = self.read_frame()
+        if packet_id != 5:
+            return False
+        _, body = peer.open(peer.static, payload)
+        body.string()
+        server_public = int.from_bytes(body.buffer(), "big")
+        peer.session = bytes.fromhex(ref.dh(private, server_public).split()[1])
+        peer.tunnel = self.tunnel
+        peer.send(6, string(peer.host_id))
+        return True
+
+    def device_packet(self, inner_id, channel, body):
+        peer = self.peer
+        triple = u32(peer.device[0]) + u32(peer.device[1]) + u32(channel)
+        inner = peer.frame(peer.static, inner_id, 1, triple + body)
+        peer.send(12, triple + buffer(inner))
+
+    def run(self):
+        if not self.handshake():
+            say("intruder tunnel closed")
+            return
+        say("intruder tunnel up")
+        levels = self.args.levels
+        error = string(deep_error_xml(levels))
+        entry = plain_frame(self.peer.ref.MAGIC, 1030, 1, string("/deep") + string(deep_entry_xml(levels)))
+        try:
+            for round_number in range(1, self.args.rounds + 1):
+                for channel in (1, 2):  # the other computer's slot, then the free one
+                    self.device_packet(10, channel, error)
+                self.device_packet(22, 2, uuid.uuid4().bytes + buffer(entry))
+                say("round %d sent" % round_number)
+        except OSError:
+            say("intruder tunnel closed")
+            return
+        say("intrusion done")
+
+
 def main():
     parser = argparse.ArgumentParser()
     for name in ("--reference", "--host-id", "--address", "--broadcast", "--random", "--password"):
@@ -412,7 +507,14 @@ def main():
     parser.add_argument("--unit", type=lambda text: int(text, 0), required=True)
     parser.add_argument("--channel", type=int, default=1)
     parser.add_argument("--agent-channel", type=int, default=0)
-    Peer(parser.parse_args()).run()
+    parser.add_argument("--intrude")
+    parser.add_argument("--rounds", type=int, default=20)
+    parser.add_argument("--levels", type=int, default=100000)
+    args = parser.parse_args()
+    if args.intrude:
+        Intruder(Peer(args), args).run()
+        return
+    Peer(args).run()
 
 
 if __name__ == "__main__":

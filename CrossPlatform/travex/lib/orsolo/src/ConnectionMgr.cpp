@@ -68,26 +68,18 @@ bool ConnectionMgr::AddPendingConnection(const Tunnel::Ref& tunnel) {
     std::map<std::string, size_t> bySource;
     for (const auto& waiting : acceptedConnections_) ++bySource[waiting->GetAddresses().first.GetAddressText()];
     if (bySource[source] >= kMaxPendingPerSource) {
-      if (size_t heldBack = 0; refusalLog_.Allow(source, context_.Now(), heldBack)) {
+      ++refused_;
+      if (size_t heldBack = 0; refusalLog_.Allow(source, heldBack)) {
         ORSOLO_LOG(kError, "Refused connection from %s: too many pending connections from it (%zu more refused since).\n",
                    source.c_str(), heldBack);
       }
       return false;
     }
     if (acceptedConnections_.size() >= kMaxAcceptedConnections) {
-      // The oldest that has not said hello, of the address that holds the most.
-      auto victim = acceptedConnections_.end();
-      size_t most = 0;
-      for (auto entry = acceptedConnections_.begin(); entry != acceptedConnections_.end(); ++entry) {
-        if ((*entry)->GetState() != Tunnel::Accepted) continue;
-        size_t held = bySource[(*entry)->GetAddresses().first.GetAddressText()];
-        if (held > most) {
-          most = held;
-          victim = entry;
-        }
-      }
+      auto victim = FindEvictionVictimLocked(bySource, members_.Holds(source));
       if (victim == acceptedConnections_.end()) {
-        if (size_t heldBack = 0; refusalLog_.Allow(source, context_.Now(), heldBack)) {
+        ++refused_;
+        if (size_t heldBack = 0; refusalLog_.Allow(source, heldBack)) {
           ORSOLO_LOG(kError, "Refused connection from %s: too many pending connections (%zu more refused since).\n",
                      source.c_str(), heldBack);
         }
@@ -95,8 +87,10 @@ bool ConnectionMgr::AddPendingConnection(const Tunnel::Ref& tunnel) {
       }
       evicted = *victim;
       acceptedConnections_.erase(victim);
-      ORSOLO_LOG(kDebug, "Shutting down idle pending connection: %s, for one from %s.\n",
-                 evicted->GetAddresses().first.ToString().c_str(), source.c_str());
+      ++evicted_;
+      ORSOLO_LOG_LIMITED(strangerLog_, source, kDebug,
+                         "Shutting down idle pending connection: %s, for one from %s.\n",
+                         evicted->GetAddresses().first.ToString().c_str(), source.c_str());
     }
     acceptedConnections_.push_back(tunnel);
     StartTimerLocked();
@@ -105,14 +99,31 @@ bool ConnectionMgr::AddPendingConnection(const Tunnel::Ref& tunnel) {
   return true;
 }
 
-bool ConnectionMgr::Supersedes(const Tunnel::Ref& challenger, const Tunnel::Ref& incumbent) const {
-  if (challenger->IsInitiator() == incumbent->IsInitiator()) return false;
-  // The host that opened the challenger: this one, or the peer.
-  std::string ownId = context_.GetGlobalInfo().GetHostId();
-  const std::string& peerId = challenger->GetHostId();
-  const std::string& challengerOpener = challenger->IsInitiator() ? ownId : peerId;
-  const std::string& incumbentOpener = incumbent->IsInitiator() ? ownId : peerId;
-  return challengerOpener < incumbentOpener;
+std::list<Tunnel::Ref>::iterator ConnectionMgr::FindEvictionVictimLocked(const std::map<std::string, size_t>& bySource,
+                                                                         bool forMember) {
+  // Given up for a newcomer: a stranger's connection that has not said hello, the oldest
+  // of the address holding the most. One whose first bytes open a ClientHello is given up
+  // only for a member's newcomer; a member's own, never.
+  auto victim = acceptedConnections_.end();
+  size_t most = 0;
+  bool victimGreeted = true;
+  for (auto entry = acceptedConnections_.begin(); entry != acceptedConnections_.end(); ++entry) {
+    const Tunnel& candidate = **entry;
+    if (candidate.GetState() != Tunnel::Accepted) continue;
+    const std::string source = candidate.GetAddresses().first.GetAddressText();
+    if (members_.Holds(source)) continue;
+    const bool greeted = candidate.HasOpenedAHello();
+    if (greeted && !forMember) continue;
+    const size_t held = bySource.at(source);
+    // A silent one goes before one that greeted; then the most held; then the oldest.
+    if (victim == acceptedConnections_.end() || (victimGreeted && !greeted) ||
+        (victimGreeted == greeted && held > most)) {
+      victim = entry;
+      most = held;
+      victimGreeted = greeted;
+    }
+  }
+  return victim;
 }
 
 void ConnectionMgr::PromotePendingConnection(const Tunnel::Ref& tunnel, bool initiated) {
@@ -127,24 +138,19 @@ void ConnectionMgr::PromotePendingConnection(const Tunnel::Ref& tunnel, bool ini
   }
   if (!found) NET_THROW("Pending connection to %s not found.", tunnel->GetConnectionString().c_str());
 
+  // The live tunnel of a host stays: a second one, whoever opened it, fails here and
+  // leaves no collection holding it.
   std::string hostId = tunnel->GetHostId();
-  Tunnel::Ref replaced;
-  if (auto existing = connections_.find(hostId); existing != connections_.end()) {
-    if (!Supersedes(tunnel, existing->second)) {
-      StopTimerIfEmptyLocked();
-      NET_THROW("Connection to %s already exists.\n", tunnel->GetConnectionString().c_str());
-    }
-    replaced = existing->second;
-    ORSOLO_LOG(kDebug, "Replacing connection, %s.\n", replaced->GetConnectionString().c_str());
-    existing->second = tunnel;
-  } else {
-    connections_.emplace(hostId, tunnel);
+  if (connections_.contains(hostId)) {
+    StopTimerIfEmptyLocked();
+    NET_THROW("Connection to %s already exists.\n", tunnel->GetConnectionString().c_str());
   }
+  connections_.emplace(hostId, tunnel);
+  members_.Note(tunnel->GetAddresses().first.GetAddressText());
   ORSOLO_LOG(kDebug, "Promoted pending connection, %s.\n", tunnel->GetConnectionString().c_str());
   StartTimerLocked();
   auto handlers = eventHandlers_;
   lock.unlock();
-  if (replaced) Close({{replaced, true}});
   for (const auto& handler : handlers) handler->HandleConnectionEstablished(tunnel, initiated);
 }
 
@@ -170,7 +176,8 @@ void ConnectionMgr::ReapDeadConnection(const Tunnel::Ref& tunnel) {
   if (auto entry = std::find(acceptedConnections_.begin(), acceptedConnections_.end(), tunnel);
       entry != acceptedConnections_.end()) {
     acceptedConnections_.erase(entry);
-    ORSOLO_LOG(kDebug, "Reaped dead pending connection: %s.\n", tunnel->GetAddresses().first.ToString().c_str());
+    ORSOLO_LOG_LIMITED(strangerLog_, tunnel->GetAddresses().first.GetAddressText(), kDebug,
+                       "Reaped dead pending connection: %s.\n", tunnel->GetAddresses().first.ToString().c_str());
   } else if (std::string key = GetKey(hostId, tunnel->GetAddresses());
              tunnel->IsInitiator() && pendingConnections_.contains(key) && pendingConnections_[key] == tunnel) {
     pendingConnections_.erase(key);
@@ -336,8 +343,8 @@ void ConnectionMgr::Alarm() {
     std::erase_if(acceptedConnections_, [&](const Tunnel::Ref& tunnel) {
       const int64_t limit = tunnel->GetState() == Tunnel::Accepted ? kClientHelloTimeout : kPendingConnectionTimeout;
       if (now <= tunnel->GetCreationTime() + limit) return false;
-      ORSOLO_LOG(kDebug, "Shutting down idle pending connection: %s.\n",
-                 tunnel->GetAddresses().first.ToString().c_str());
+      ORSOLO_LOG_LIMITED(strangerLog_, tunnel->GetAddresses().first.GetAddressText(), kDebug,
+                         "Shutting down idle pending connection: %s.\n", tunnel->GetAddresses().first.ToString().c_str());
       closing.push_back({tunnel, false});
       return true;
     });
@@ -382,7 +389,9 @@ void ConnectionMgr::NotifyTerminated(const Tunnel::Ref& tunnel) {
 
 ConnectionMgr::Counts ConnectionMgr::GetCounts() const {
   std::lock_guard lock(mutex_);
-  return {pendingConnections_.size(), acceptedConnections_.size(), connections_.size()};
+  size_t greeted = std::count_if(acceptedConnections_.begin(), acceptedConnections_.end(),
+                                 [](const Tunnel::Ref& tunnel) { return tunnel->HasOpenedAHello(); });
+  return {pendingConnections_.size(), acceptedConnections_.size(), connections_.size(), greeted, evicted_, refused_};
 }
 
 }  // namespace corvane::orsolo

@@ -8,11 +8,17 @@
 // Accepted tunnels are bounded: at most kMaxPendingPerSource from one address, and at most
 // kMaxAcceptedConnections in all; when all places are taken, a newcomer takes the place of
 // the oldest tunnel that has not said hello, from the address that holds the most, so idle
-// connections from elsewhere cannot keep the host's peers from reconnecting.
+// connections from elsewhere cannot keep the host's peers from reconnecting. A tunnel from
+// a member's address (MemberAddresses) is never the one given up, and one whose first
+// bytes open a ClientHello only for a member's newcomer.
 //
-// Two tunnels to one host (the hosts connected to each other at once): the one the host
-// with the smaller id (byte order) initiated stays, on both hosts alike; when it is the
-// newcomer it replaces the established one, which is shut down and reported terminated.
+// A host has one tunnel: a second one promoted while the first is live (the hosts
+// connected to each other at once, or somebody claims the host's id) fails with "already
+// exists" and is closed by its tunnel; the first carries on. Once the first has ended, the
+// host's next tunnel is promoted as any.
+//
+// Lines about tunnels that strangers open (refused, given up, reaped, timed out, failed)
+// are written once per address and minute, with the number held back.
 //
 // Handlers are told outside the lock, and the manager calls no device under its lock.
 
@@ -26,6 +32,7 @@
 
 #include "CrossPlatform/travex/lib/orsolo/src/HandshakeBudget.h"
 #include "CrossPlatform/travex/lib/orsolo/src/LogRateLimit.h"
+#include "CrossPlatform/travex/lib/orsolo/src/MemberAddresses.h"
 #include "CrossPlatform/travex/lib/orsolo/src/Tunnel.h"
 #include "Platform/net/AdapterAddresses.h"
 #include "Platform/net/Exception.h"
@@ -76,6 +83,11 @@ class ConnectionMgr {
 
   // What handshakes each address may still cost (taken by the accepting side's ClientHello).
   HandshakeBudget& GetHandshakeBudget() { return handshakeBudget_; }
+  // Where the host's peers were met: where promoted tunnels came from, and where the
+  // pings came from that a device took.
+  MemberAddresses& GetMemberAddresses() { return members_; }
+  // The limit on lines about tunnels that strangers open, by their address.
+  LogRateLimit& GetStrangerLog() { return strangerLog_; }
 
   void RegisterEventHandler(const EventHandlerRef& handler);
   void UnregisterEventHandler(const EventHandlerRef& handler);
@@ -92,6 +104,11 @@ class ConnectionMgr {
     size_t pending = 0;
     size_t accepted = 0;
     size_t connected = 0;
+    // Of the accepted, those whose first bytes opened a ClientHello.
+    size_t greeted = 0;
+    // Accepted tunnels given up for a newcomer, and newcomers refused, since the start.
+    size_t evicted = 0;
+    size_t refused = 0;
   };
   Counts GetCounts() const;
 
@@ -107,8 +124,10 @@ class ConnectionMgr {
   void StartTimerLocked();
   void StopTimerIfEmptyLocked();
   bool EmptyLocked() const;
-  // Whether `challenger` wins over the established `incumbent`.
-  bool Supersedes(const Tunnel::Ref& challenger, const Tunnel::Ref& incumbent) const;
+  // The accepted tunnel to give up for a newcomer (from a member's address when
+  // `forMember`), given how many each address holds; end() when none may go.
+  std::list<Tunnel::Ref>::iterator FindEvictionVictimLocked(const std::map<std::string, size_t>& bySource,
+                                                            bool forMember);
   void ReapStaleConnections(const net::AdapterAddresses& adapter);
   void Close(const std::vector<Closing>& closing);
   void NotifyTerminated(const Tunnel::Ref& tunnel);
@@ -120,8 +139,12 @@ class ConnectionMgr {
   std::map<std::string, Tunnel::Ref> connections_;
   std::vector<EventHandlerRef> eventHandlers_;
   HandshakeBudget handshakeBudget_;
+  MemberAddresses members_;
+  size_t evicted_ = 0;
+  size_t refused_ = 0;
   // Refused connections are reported once per address and minute.
-  LogRateLimit refusalLog_{60};
+  LogRateLimit refusalLog_{context_, 60};
+  LogRateLimit strangerLog_{context_, 60};
   net::Timer timer_;
 };
 

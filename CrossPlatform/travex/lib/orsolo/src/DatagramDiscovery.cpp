@@ -24,7 +24,11 @@ bool MatchesDevice(const DeviceTriple& triple, const Device& device) {
 }  // namespace
 
 DatagramDiscovery::DatagramDiscovery(HostContext& context, uint32_t method, const char* workerName)
-    : context_(context), method_(method), jobQueue_(workerName) {}
+    : context_(context),
+      method_(method),
+      replayGuard_(context),
+      unhandledLog_(context, kUnhandledLogInterval),
+      jobQueue_(workerName) {}
 
 DatagramDiscovery::~DatagramDiscovery() { jobQueue_.Stop(); }
 
@@ -95,7 +99,7 @@ void DatagramDiscovery::HandleDatagram(const net::Datagram& datagram) {
     }
   }
   size_t heldBack = 0;
-  if (!unhandledLog_.Allow(datagram.from.GetAddressText(), context_.Now(), heldBack)) return;
+  if (!unhandledLog_.Allow(datagram.from.GetAddressText(), heldBack)) return;
   logFailures();
   ORSOLO_LOG(kDebug, "UDP packet not handled, from: %s:%u, to: %s:%u.\n", datagram.from.GetAddressText().c_str(),
              datagram.from.GetPort(), datagram.to.GetAddressText().c_str(), datagram.to.GetPort());
@@ -117,7 +121,7 @@ bool DatagramDiscovery::TryDevice(const std::shared_ptr<Device>& device, const n
         NET_THROW("InitiateDiscoveryPacket device (%u, %u) does not match (%u, %u)", initiate.device.id,
                   initiate.device.serialNumber, device->GetId(), device->GetSerialNumber());
       }
-      if (Take(datagram, 0, kInitiationMemory)) HandleInitiateDiscoveryPacket(device, initiate, datagram);
+      if (Take(datagram, kInitiationMemory)) HandleInitiateDiscoveryPacket(device, initiate, datagram);
       return true;
     }
     case BeaconPacket::kId: {
@@ -126,7 +130,7 @@ bool DatagramDiscovery::TryDevice(const std::shared_ptr<Device>& device, const n
         NET_THROW("Malformed BeaconPacket for device: (%u, %u, %u)", beacon.device.id, beacon.device.serialNumber,
                   beacon.device.channel);
       }
-      if (Take(datagram, beacon.currentTime, window)) HandleBeaconPacket(device, beacon, datagram);
+      if (Take(datagram, window)) HandleBeaconPacket(device, beacon, datagram);
       return true;
     }
     case PingPacket::kId: {
@@ -136,7 +140,7 @@ bool DatagramDiscovery::TryDevice(const std::shared_ptr<Device>& device, const n
                   ping.device.channel);
       }
       if (ping.device.channel == device->GetChannel()) return true;
-      if (Take(datagram, ping.currentTime, window)) HandlePingPacket(device, ping, datagram);
+      if (Take(datagram, window)) HandlePingPacket(device, ping, datagram);
       return true;
     }
     default:
@@ -144,14 +148,10 @@ bool DatagramDiscovery::TryDevice(const std::shared_ptr<Device>& device, const n
   }
 }
 
-bool DatagramDiscovery::Take(const net::Datagram& datagram, int64_t sentAt, int64_t keepFor) {
+bool DatagramDiscovery::Take(const net::Datagram& datagram, int64_t keepFor) {
   using Verdict = DatagramReplayGuard::Verdict;
   const int64_t now = context_.Now();
   const std::string sender = datagram.from.GetAddressText();
-  if (sentAt != 0 &&
-      replayGuard_.CheckTime(sentAt, sender, now, context_.GetGlobalInfo().Get().discoveryTimeWindow) != Verdict::kFresh) {
-    return false;
-  }
   // The payload of the frame the datagram begins with (complete: it was opened).
   std::span<const uint8_t> bytes = datagram.bytes.Readable();
   uint32_t payloadSize = uint32_t{bytes[20]} << 24 | uint32_t{bytes[21]} << 16 | uint32_t{bytes[22]} << 8 | bytes[23];
@@ -197,6 +197,7 @@ void DatagramDiscovery::HandlePingPacket(const std::shared_ptr<Device>& device, 
              ping.device.id, ping.device.serialNumber, channel, ping.hostId.c_str(), from.c_str(),
              datagram.from.GetPort(), to.c_str(), datagram.to.GetPort(), static_cast<long long>(pingAge));
   device->SetPeerLastConnectTime(channel, now + pingAge);
+  context_.GetConnectionMgr().GetMemberAddresses().Note(from);
   bool initiate = channel > device->GetChannel();
   if (!initiate) {
     ORSOLO_LOG(kDebug,

@@ -3,16 +3,17 @@
 // and handled on the method's own worker, one after another. Each registered device in
 // turn tries to open the datagram with its keys; the first that can, and whose id and
 // serial number the packet names, takes it, once (see DatagramReplayGuard): a beacon or
-// ping is remembered for the host's time window and must carry a time within it; an
-// initiation, which carries no time and goes out alike at every try, for less than the
-// shortest spacing of tries, so that only the copies of one try are one. Pings are
+// ping is remembered for the host's time window from its arrival, whatever time its
+// sender's clock gave it; an initiation, which goes out alike at every try, for less than
+// the shortest spacing of tries, so that only the copies of one try are one. Pings are
 // handled alike by both methods; initiations and beacons by each its own way.
 //
 // The lines about a datagram no device takes (which anybody can send) are written at most
 // once per kUnhandledLogInterval for each sender, with the count held back since.
 //
-// A ping a host accepts records the sender's connect time on its channel, and the host on
-// the lower channel opens the tunnel to the sender.
+// A ping a host accepts records the sender's connect time on its channel and the sender's
+// address as a member's (MemberAddresses), and the host on the lower channel opens the
+// tunnel to the sender.
 
 #include <cstdint>
 #include <memory>
@@ -73,12 +74,11 @@ class DatagramDiscovery : public Discovery {
   void HandleDatagram(const net::Datagram& datagram);
   // Whether the device takes the datagram; false when it is no packet of the device.
   bool TryDevice(const std::shared_ptr<Device>& device, const net::Datagram& datagram);
-  // Whether the datagram is taken now: not taken before and, for a time it carries (0: none),
-  // within the window.
-  bool Take(const net::Datagram& datagram, int64_t sentAt, int64_t keepFor);
+  // Whether the datagram is taken now: not taken before (it is remembered for `keepFor`).
+  bool Take(const net::Datagram& datagram, int64_t keepFor);
 
   DatagramReplayGuard replayGuard_;
-  LogRateLimit unhandledLog_{kUnhandledLogInterval};
+  LogRateLimit unhandledLog_;
   net::JobQueue jobQueue_;
 };
 

@@ -2,8 +2,6 @@
 
 #include <openssl/sha.h>
 
-#include <cstdlib>
-
 #include "CrossPlatform/travex/lib/orsolo/src/LayerLog.h"
 
 namespace corvane::orsolo {
@@ -14,8 +12,6 @@ const char* DatagramReplayGuard::VerdictToString(Verdict verdict) {
       return "fresh";
     case Verdict::kTaken:
       return "taken";
-    case Verdict::kOutOfWindow:
-      return "out of window";
   }
   return "?";
 }
@@ -26,26 +22,13 @@ DatagramReplayGuard::Digest DatagramReplayGuard::DigestOf(std::span<const uint8_
   return digest;
 }
 
-DatagramReplayGuard::Verdict DatagramReplayGuard::CheckTime(int64_t sentAt, const std::string& sender, int64_t now,
-                                                            int64_t window) {
-  int64_t offset = sentAt - now;
-  if (std::llabs(offset) <= window) return Verdict::kFresh;
-  std::lock_guard lock(mutex_);
-  auto logged = lastRefusalLog_.find(sender);
-  if (logged == lastRefusalLog_.end() || now - logged->second >= kRefusalLogInterval) {
-    lastRefusalLog_[sender] = now;
-    ORSOLO_LOG(kWarning, "Refused a discovery datagram from %s: its time is %lld s off this host's clock.\n",
-               sender.c_str(), static_cast<long long>(offset));
-  }
-  return Verdict::kOutOfWindow;
-}
-
 DatagramReplayGuard::Verdict DatagramReplayGuard::Take(const Digest& digest, const std::string& sender, int64_t now,
                                                        int64_t keepFor) {
   std::lock_guard lock(mutex_);
   Forget(now);
   if (taken_.contains(digest)) {
-    ORSOLO_LOG(kInfo, "Refused a discovery datagram from %s that was taken before.\n", sender.c_str());
+    ORSOLO_LOG_LIMITED(refusalLog_, sender, kInfo, "Refused a discovery datagram from %s that was taken before.\n",
+                       sender.c_str());
     return Verdict::kTaken;
   }
   if (taken_.size() >= kMaxRemembered) {

@@ -9,6 +9,8 @@
 #include "CrossPlatform/travex/lib/orsolo/src/GlobalInfo.h"
 #include "CrossPlatform/travex/lib/orsolo/src/HostContext.h"
 #include "CrossPlatform/travex/lib/orsolo/src/LayerLog.h"
+#include "CrossPlatform/travex/lib/orsolo/src/PacketProtection.h"
+#include "CrossPlatform/travex/lib/orsolo/src/Parser.h"
 #include "CrossPlatform/travex/lib/orsolo/src/TransactionMgr.h"
 #include "CrossPlatform/travex/lib/orsolo/src/TunnelPackets.h"
 #include "Platform/net/MacKey.h"
@@ -238,29 +240,36 @@ void Device::Tell(const std::vector<EventHandlerRef>& handlers, const std::atomi
 
 void Device::HandleTCPPacket(const Tunnel::Ref& tunnel, net::Buffer buffer) {
   try {
-    Packet::Ptr decoded = Packet::Get(buffer, *keySet_);
-    if (!decoded) NET_THROW("%s", "Received an unrecognized packet.");
-    const DevicePacketKind* kind = FindKind(decoded->GetId());
-    const DeviceTriple* triple = TripleOf(*decoded);
-    if (!kind || !triple) NET_THROW("Received an unknown packet, id: %u", decoded->GetId());
-    if (triple->id != id_ || triple->serialNumber != serialNumber_) {
-      NET_THROW("%s device (%u, %u) does not match (%u, %u)", kind->name, triple->id, triple->serialNumber, id_,
+    Parser parser;
+    PacketHeader header;
+    net::Buffer payload;
+    if (!parser.HandleBuffer(buffer, header, payload)) NET_THROW("%s", "Received an unrecognized packet.");
+    const DevicePacketKind* kind = FindKind(header.id);
+    if (!kind) NET_THROW("Received an unknown packet, id: %u", header.id);
+    auto plaintext = std::make_shared<net::Buffer>(PacketProtection::Unprotect(payload.Readable(), *keySet_));
+    // Every device-level body opens with the sender's triple: the packet is placed by it
+    // before its body (an error's or an entry's text among them) is decoded.
+    DeviceTriple triple;
+    {
+      net::Buffer opening = net::Buffer::FromBytes(plaintext->Readable());
+      opening.ReadU32();
+      triple.Read(opening);
+    }
+    if (triple.id != id_ || triple.serialNumber != serialNumber_) {
+      NET_THROW("%s device (%u, %u) does not match (%u, %u)", kind->name, triple.id, triple.serialNumber, id_,
                 serialNumber_);
     }
-    if (triple->channel >= kChannelCount || triple->channel == channel_) {
-      ORSOLO_LOG(kError, "Dropped %s from channel %u: (%u, %u, %u).\n", kind->name, triple->channel, id_,
-                 serialNumber_, channel_);
+    if (triple.channel >= kChannelCount || triple.channel == channel_) {
+      ORSOLO_LOG_LIMITED(dropLog_, tunnel->GetAddresses().first.GetAddressText(), kError,
+                         "Dropped %s from channel %u: (%u, %u, %u).\n", kind->name, triple.channel, id_,
+                         serialNumber_, channel_);
       return;
     }
-    const net::Guid* transactionId = TransactionIdOf(*decoded);
-    ORSOLO_LOG(kDebug, "Received %s: (%u, %u, %u)%s%s\n", kind->name, triple->id, triple->serialNumber,
-               triple->channel, transactionId ? ", transactionId: " : "",
-               transactionId ? transactionId->ToHexString().c_str() : "");
-    std::shared_ptr<Packet> packet(std::move(decoded));
-    Queue([self = shared_from_this(), tunnel, packet](const std::atomic<bool>& done) {
+    Queue([self = shared_from_this(), tunnel, header, name = kind->name, channel = triple.channel,
+           plaintext](const std::atomic<bool>& done) {
       if (done) return;
       try {
-        self->Dispatch(tunnel, *packet, done);
+        self->Dispatch(tunnel, header, name, channel, *plaintext, done);
       } catch (...) {
         ORSOLO_LOG_CAUGHT();
       }
@@ -270,18 +279,39 @@ void Device::HandleTCPPacket(const Tunnel::Ref& tunnel, net::Buffer buffer) {
   }
 }
 
-bool Device::ComesFromSlot(const Tunnel::Ref& tunnel, uint32_t channel, const char* what) const {
+bool Device::ComesFromSlot(const Tunnel::Ref& tunnel, uint32_t channel, const char* what) {
   {
     std::lock_guard lock(mutex_);
     if (peers_[channel].tunnel == tunnel) return true;
   }
-  ORSOLO_LOG(kError, "Dropped %s from channel %u: its peer is not connected on %s.\n", what, channel,
-             tunnel->GetConnectionString().c_str());
+  ORSOLO_LOG_LIMITED(dropLog_, tunnel->GetAddresses().first.GetAddressText(), kError,
+                     "Dropped %s from channel %u: its peer is not connected on %s.\n", what, channel,
+                     tunnel->GetConnectionString().c_str());
   return false;
 }
 
-void Device::Dispatch(const Tunnel::Ref& tunnel, Packet& packet, const std::atomic<bool>& done) {
-  const DeviceTriple& sender = *TripleOf(packet);
+void Device::Dispatch(const Tunnel::Ref& tunnel, const PacketHeader& header, const char* name, uint32_t channel,
+                      net::Buffer& plaintext, const std::atomic<bool>& done) {
+  // A packet for a slot that does not hold its tunnel is dropped before its body is decoded.
+  switch (header.id) {
+    case ClientDeviceConnectPacket::kId:
+    case ServerDeviceConnectPacket::kId:
+    case DeviceDisconnectPacket::kId:
+      break;
+    case ErrorPacket::kId:
+    case DeviceDataPacket::kId:
+      if (!ComesFromSlot(tunnel, channel, name)) return;
+      break;
+    default:
+      if (!ComesFromSlot(tunnel, channel, "transaction packet")) return;
+      break;
+  }
+  Packet::Ptr decoded = Packet::Get(header, plaintext);
+  const DeviceTriple& sender = *TripleOf(*decoded);
+  const net::Guid* transactionId = TransactionIdOf(*decoded);
+  ORSOLO_LOG(kDebug, "Received %s: (%u, %u, %u)%s%s\n", name, sender.id, sender.serialNumber, sender.channel,
+             transactionId ? ", transactionId: " : "", transactionId ? transactionId->ToHexString().c_str() : "");
+  Packet& packet = *decoded;
   switch (packet.GetId()) {
     case ClientDeviceConnectPacket::kId:
     case ServerDeviceConnectPacket::kId: {
@@ -292,20 +322,17 @@ void Device::Dispatch(const Tunnel::Ref& tunnel, Packet& packet, const std::atom
     case DeviceDisconnectPacket::kId:
       return HandleDeviceDisconnect(tunnel, sender, dynamic_cast<DeviceHostPacketBody&>(packet).hostId, done);
     case ErrorPacket::kId: {
-      if (!ComesFromSlot(tunnel, sender.channel, "ErrorPacket")) return;
       const net::Exception& error = dynamic_cast<ErrorPacketBody&>(packet).exception;
       return Tell(GetRegisteredEventHandlers(), done,
                   [&](EventHandler& handler) { handler.HandleDeviceError(*this, sender.channel, error); });
     }
     case DeviceDataPacket::kId: {
-      if (!ComesFromSlot(tunnel, sender.channel, "DeviceDataPacket")) return;
       auto bytes = dynamic_cast<DeviceBufferPacketBody&>(packet).buffer.Readable();
       return Tell(GetRegisteredEventHandlers(), done, [&](EventHandler& handler) {
         handler.HandleDeviceData(*this, sender.channel, bytes.data(), static_cast<uint32_t>(bytes.size()));
       });
     }
     default:
-      if (!ComesFromSlot(tunnel, sender.channel, "transaction packet")) return;
       return HandleTransactionPacket(packet, sender.channel, done);
   }
 }
@@ -412,6 +439,13 @@ void Device::HandleTransactionPacket(Packet& packet, uint32_t channel, const std
 }
 
 void Device::HandleConnectionError(const Tunnel::Ref& tunnel, const net::Exception& exception) {
+  // A tunnel accepted from anybody and not promoted: its errors are anybody's to cause.
+  if (!tunnel->IsInitiator() && tunnel->GetState() != Tunnel::Connected) {
+    ORSOLO_LOG_LIMITED(context_.GetConnectionMgr().GetStrangerLog(), tunnel->GetAddresses().first.GetAddressText(),
+                       kDebug, "Connection error on tunnel: %s.\n%s\n", tunnel->GetConnectionString().c_str(),
+                       exception.Report().c_str());
+    return;
+  }
   ORSOLO_LOG(kDebug, "Connection error on tunnel: %s.\n%s\n", tunnel->GetConnectionString().c_str(),
              exception.Report().c_str());
 }

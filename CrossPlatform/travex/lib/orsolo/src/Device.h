@@ -9,7 +9,10 @@
 // the device's worker. A packet counts only where it belongs: a connect or disconnect
 // must name the host of the tunnel it came on (a connect is answered on that tunnel),
 // and error, data and transaction packets only when their channel's slot holds that
-// tunnel. A channel above 2, or this host's own, is logged and dropped.
+// tunnel. A channel above 2, or this host's own, is logged and dropped. A packet is placed
+// by the triple that opens its body, on the worker, before the rest of the body is decoded:
+// a packet for a slot that does not hold its tunnel costs no decoding. Drop lines are
+// written once per sender's address and minute, with the number held back.
 //
 // No device lock is held across a call into the connection manager or a handler.
 
@@ -24,6 +27,8 @@
 
 #include "CrossPlatform/travex/lib/orsolo/src/ConnectionMgr.h"
 #include "CrossPlatform/travex/lib/orsolo/src/DeviceTriple.h"
+#include "CrossPlatform/travex/lib/orsolo/src/LogRateLimit.h"
+#include "CrossPlatform/travex/lib/orsolo/src/PacketHeader.h"
 #include "Platform/net/JobQueue.h"
 #include "Platform/net/KeySet.h"
 #include "Platform/net/SecureBytes.h"
@@ -117,14 +122,16 @@ class Device final : public ConnectionMgr::EventHandler, public std::enable_shar
 
   static void CheckChannel(uint32_t channel);
   void Queue(Job job);
-  // A packet handled on the worker; raises the layer's error.
-  void Dispatch(const Tunnel::Ref& tunnel, Packet& packet, const std::atomic<bool>& done);
+  // A packet handled on the worker, from the plaintext of its frame (the triple that opens
+  // it read already: the channel); raises the layer's error.
+  void Dispatch(const Tunnel::Ref& tunnel, const PacketHeader& header, const char* name, uint32_t channel,
+                net::Buffer& plaintext, const std::atomic<bool>& done);
   void HandleDeviceConnect(const Tunnel::Ref& tunnel, const DeviceTriple& sender, const std::string& hostId,
                            bool fromClient, const std::atomic<bool>& done);
   void HandleDeviceDisconnect(const Tunnel::Ref& tunnel, const DeviceTriple& sender, const std::string& hostId,
                               const std::atomic<bool>& done);
   // Whether the slot of `channel` holds `tunnel`; logs the drop when not.
-  bool ComesFromSlot(const Tunnel::Ref& tunnel, uint32_t channel, const char* what) const;
+  bool ComesFromSlot(const Tunnel::Ref& tunnel, uint32_t channel, const char* what);
   void HandleTransactionPacket(Packet& packet, uint32_t channel, const std::atomic<bool>& done);
   void SendOn(const Tunnel::Ref& tunnel, const Packet& packet);
   void SendDeviceConnect(const Tunnel::Ref& tunnel, bool fromClient);
@@ -143,6 +150,9 @@ class Device final : public ConnectionMgr::EventHandler, public std::enable_shar
   bool enabled_ = true;
   std::vector<EventHandlerRef> eventHandlers_;
   std::array<Peer, kChannelCount> peers_;
+  // Packets dropped for their channel are reported once per sender's address and minute
+  // (errors of tunnels strangers opened go by the connection manager's limit).
+  LogRateLimit dropLog_{context_, 60};
   net::JobQueue jobQueue_;
 };
 

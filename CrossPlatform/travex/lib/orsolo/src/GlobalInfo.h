@@ -43,8 +43,8 @@ class GlobalInfo {
     uint16_t nodeStoreDiscoveryPort = kDefaultNodeStoreDiscoveryPort;
     std::string hostId;
     std::array<bool, 2> discoveries{false, false};
-    // How far (seconds) a beacon's or ping's time may lie from this host's clock, and how
-    // long one taken is remembered.
+    // How long (seconds) a beacon or ping taken is remembered from its arrival (a copy
+    // within it is dropped).
     int64_t discoveryTimeWindow = kDefaultDiscoveryTimeWindow;
   };
 

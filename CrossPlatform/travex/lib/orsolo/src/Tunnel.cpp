@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "CrossPlatform/travex/lib/orsolo/src/ConnectionMgr.h"
 #include "CrossPlatform/travex/lib/orsolo/src/Device.h"
 #include "CrossPlatform/travex/lib/orsolo/src/DeviceMgr.h"
@@ -128,7 +130,23 @@ void Tunnel::HandleTCPSocketConnected() {
   }
 }
 
+void Tunnel::NoteOpeningBytes(std::span<const uint8_t> bytes) {
+  const size_t take = std::min(bytes.size(), opening_.size() - openingCount_);
+  std::copy_n(bytes.begin(), take, opening_.begin() + static_cast<std::ptrdiff_t>(openingCount_));
+  openingCount_ += take;
+  if (openingCount_ < opening_.size()) return;
+  auto word = [this](size_t at) {
+    return uint32_t{opening_[at]} << 24 | uint32_t{opening_[at + 1]} << 16 | uint32_t{opening_[at + 2]} << 8 |
+           opening_[at + 3];
+  };
+  const uint32_t payloadSize = word(20);
+  openedAHello_ = word(0) == PacketHeader::kMagic && word(4) == PacketHeader::kVersion &&
+                  word(8) == ClientHelloPacket::kId && payloadSize > 0 && payloadSize <= kHandshakeMaxPayload &&
+                  payloadSize % 16 == 0;
+}
+
 void Tunnel::HandleStreamRead(net::Buffer buffer) {
+  if (!initiator_ && openingCount_ < opening_.size()) NoteOpeningBytes(buffer.Readable());
   try {
     jobQueue_.EnqueueJob([self = shared_from_this(), buffer = std::move(buffer)](const std::atomic<bool>& done) mutable {
       if (done || self->disconnected_) return;
@@ -154,7 +172,12 @@ void Tunnel::HandleStreamError(const net::Exception& exception) {
   // Once connected, a frame that this tunnel's own keys cannot open is no other device's
   // (the case the filter is for) but one that does not belong here: it is reported too.
   if (net::Exception::FilterException(exception) || state_ == Connected) {
-    ORSOLO_LOG(kError, "%s, %s\n", exception.Report().c_str(), GetConnectionString().c_str());
+    if (IsStrangers()) {
+      ORSOLO_LOG_LIMITED(context_.GetConnectionMgr().GetStrangerLog(), addresses_.first.GetAddressText(), kError,
+                         "%s, %s\n", exception.Report().c_str(), GetConnectionString().c_str());
+    } else {
+      ORSOLO_LOG(kError, "%s, %s\n", exception.Report().c_str(), GetConnectionString().c_str());
+    }
   }
   try {
     context_.GetConnectionMgr().ReportConnectionError(shared_from_this(), exception);
@@ -179,7 +202,12 @@ void Tunnel::Close() {
   // The stream lets go of its reference to this tunnel below.
   Ref self = shared_from_this();
   try {
-    ORSOLO_LOG(kDebug, "Stream disconnect, %s\n", GetConnectionString().c_str());
+    if (IsStrangers()) {
+      ORSOLO_LOG_LIMITED(context_.GetConnectionMgr().GetStrangerLog(), addresses_.first.GetAddressText(), kDebug,
+                         "Stream disconnect, %s\n", GetConnectionString().c_str());
+    } else {
+      ORSOLO_LOG(kDebug, "Stream disconnect, %s\n", GetConnectionString().c_str());
+    }
     context_.GetConnectionMgr().ReapDeadConnection(self);
   } catch (...) {
     ORSOLO_LOG_CAUGHT();
@@ -248,16 +276,23 @@ void Tunnel::HandleClientHello(const PacketHeader& header, const net::Buffer& pa
     }
   }
   if (!hello) NET_THROW("No suitable device for the ClientHelloPacket.");
-  ORSOLO_LOG(kDebug, "Received ClientHelloPacket; hostId: %s, %s, publicKey: %s\n", hello->hostId.c_str(),
-             GetConnectionString().c_str(), net::HexText(hello->buffer.Readable()).c_str());
   if (hello->hostId.empty()) NET_THROW("Received a ClientHelloPacket without a hostId.");
   if (hello->hostId == context_.GetGlobalInfo().GetHostId()) {
     NET_THROW("Refused a ClientHelloPacket naming this host's own id: %s.", hello->hostId.c_str());
   }
+  ConnectionMgr& connections = context_.GetConnectionMgr();
   const std::string source = addresses_.first.GetAddressText();
-  if (!context_.GetConnectionMgr().GetHandshakeBudget().Take(source, context_.Now())) {
-    NET_THROW("Refused a ClientHelloPacket from %s: too many handshakes from it.", source.c_str());
+  switch (connections.GetHandshakeBudget().Take(source, context_.Now(), connections.GetMemberAddresses().Holds(source))) {
+    case HandshakeBudget::Verdict::kTaken:
+      break;
+    case HandshakeBudget::Verdict::kSourceSpent:
+      NET_THROW("Refused a ClientHelloPacket from %s: too many handshakes from it.", source.c_str());
+    case HandshakeBudget::Verdict::kStrangersSpent:
+      NET_THROW("Refused a ClientHelloPacket from %s: too many handshakes from unknown addresses.", source.c_str());
   }
+  // Only a hello that is answered has its key written out.
+  ORSOLO_LOG(kDebug, "Received ClientHelloPacket; hostId: %s, %s, publicKey: %s\n", hello->hostId.c_str(),
+             GetConnectionString().c_str(), net::HexText(hello->buffer.Readable()).c_str());
   {
     std::lock_guard lock(hostIdMutex_);
     hostId_ = hello->hostId;

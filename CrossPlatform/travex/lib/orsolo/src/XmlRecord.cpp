@@ -1,5 +1,6 @@
 #include "CrossPlatform/travex/lib/orsolo/src/XmlRecord.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include <pugixml.hpp>
@@ -20,6 +21,28 @@ bool IsAsciiAlphanumeric(unsigned char c) {
   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
+// The nesting of the tree under `root`, the root counting as one, walked without recursion
+// and counted up to `limit + 1`.
+size_t NestingDepth(const pugi::xml_node& root, size_t limit) {
+  size_t depth = 1, deepest = 1;
+  pugi::xml_node node = root;
+  for (;;) {
+    if (pugi::xml_node child = node.first_child()) {
+      node = child;
+      deepest = std::max(deepest, ++depth);
+      if (deepest > limit) return deepest;
+      continue;
+    }
+    while (node != root && !node.next_sibling()) {
+      node = node.parent();
+      --depth;
+    }
+    if (node == root) return deepest;
+    node = node.next_sibling();
+  }
+}
+
+// Recurses as deep as the tree nests: only for trees NestingDepth let through.
 Element FromNode(const pugi::xml_node& node) {
   Element element;
   element.name = node.name();
@@ -90,7 +113,9 @@ std::string Format(const Element& element, int indentationLevel) {
 }
 
 void FailParse(const std::string& text, const std::string& fault) {
-  NET_THROW("Unable to parse:\n%s\n%s", text.c_str(), fault.c_str());
+  if (text.size() <= kQuotedTextLimit) NET_THROW("Unable to parse:\n%s\n%s", text.c_str(), fault.c_str());
+  std::string quoted = text.substr(0, kQuotedTextLimit) + "... (" + std::to_string(text.size()) + " bytes)";
+  NET_THROW("Unable to parse:\n%s\n%s", quoted.c_str(), fault.c_str());
 }
 
 Element Parse(const std::string& text, const char* rootName) {
@@ -99,6 +124,9 @@ Element Parse(const std::string& text, const char* rootName) {
   if (!result) FailParse(text, result.description());
   pugi::xml_node root = document.document_element();
   if (std::string_view(root.name()) != rootName) FailParse(text, std::string("the root is not ") + rootName);
+  if (NestingDepth(root, kMaxDepth) > kMaxDepth) {
+    FailParse(text, "the record nests deeper than " + std::to_string(kMaxDepth) + " levels");
+  }
   return FromNode(root);
 }
 

@@ -10,6 +10,7 @@
 // is "%" and two upper-case hexadecimal digits. The reader takes XML entities as well
 // (pugixml unescapes them) and refuses a "%" not followed by two hexadecimal digits.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -33,10 +34,16 @@ struct Element {
 
 std::string Format(const Element& element, int indentationLevel = 0);
 
+// As deep as a record may nest, the root counting as one: deeper text comes from no writer
+// of records and is refused before anything walks it (as the JSON texts of peers are).
+inline constexpr size_t kMaxDepth = 512;
+// How much of a refused text its fault quotes.
+inline constexpr size_t kQuotedTextLimit = 512;
+
 // Parses `text` (pugixml, default flags) into its root element; attribute values as
 // pugixml gives them (entities resolved), children elements in order. Raises
-// "Unable to parse:\n%s\n%s" (the text, the fault) for text that is not well-formed or
-// whose root is not named `rootName`.
+// "Unable to parse:\n%s\n%s" (the text, the fault) for text that is not well-formed,
+// nests deeper than kMaxDepth or whose root is not named `rootName`.
 Element Parse(const std::string& text, const char* rootName);
 
 // Attribute readers; a missing or malformed value raises "Unable to parse:\n%s\n%s".
@@ -45,6 +52,7 @@ std::string TextAttribute(const Element& element, const std::string& text, const
 int64_t SignedAttribute(const Element& element, const std::string& text, const char* name);
 uint64_t UnsignedAttribute(const Element& element, const std::string& text, const char* name);
 
+// The text is quoted up to kQuotedTextLimit bytes, with the size of the whole beyond that.
 [[noreturn]] void FailParse(const std::string& text, const std::string& fault);
 
 }  // namespace corvane::orsolo::XmlRecord

@@ -1,11 +1,14 @@
 // The connection manager under concurrent use: connects, disconnects, shutdowns, sweeps
-// and adapter changes from several threads against a live peer on loopback.
+// and adapter changes from several threads against a live peer on loopback; and its places
+// for accepted connections under a flood of idle ones from many addresses.
 
 #include <gtest/gtest.h>
 
 #include <thread>
 
+#include "CrossPlatform/travex/lib/orsolo/src/DeviceKeySet.h"
 #include "CrossPlatform/travex/lib/orsolo/tests/LoopbackHosts.h"
+#include "CrossPlatform/travex/lib/orsolo/tests/RawPeer.h"
 
 namespace corvane::orsolo::testing {
 namespace {
@@ -92,6 +95,78 @@ TEST(ConnectionMgrTest, ConnectDisconnectAndShutdownStorm) {
   EXPECT_EQ(a.Connections().GetCounts().connected, 1u);
   EXPECT_EQ(b.Connections().GetCounts().connected, 1u);
 }
+
+// Idle connections from `sources` addresses, two each, opened in turn (as an attacker
+// reopens them while places free up), against a connection that arrived before them and
+// has not said its hello yet. The hosts' clocks stand still: no connection times out.
+class ConnectionFloodTest : public ::testing::TestWithParam<size_t> {
+ protected:
+  void SetUp() override {
+    b.Listen();
+    PairDevices(a, 0, b, 1);
+    ASSERT_FALSE(HasFailure());
+    // A's tunnel ends; B has met A at its address.
+    a.Connections().ShutdownConnections();
+    ASSERT_TRUE(b.recorder->WaitForEvent("terminated host-a"));
+  }
+
+  // Opens the flood and waits until B has placed, given up or refused every connection.
+  void Flood() {
+    const size_t before = b.Connections().GetCounts().accepted;
+    for (size_t round = 0; round < 2; ++round) {
+      for (size_t source = 1; source <= GetParam(); ++source) {
+        flood.push_back(std::make_unique<RawPeer>(b.ListenAddress(), "idle", ("127.0.1." + std::to_string(source)).c_str()));
+      }
+    }
+    ASSERT_TRUE(b.recorder->WaitFor([&] {
+      auto counts = b.Connections().GetCounts();
+      return counts.accepted + counts.evicted + counts.refused == before + flood.size();
+    })) << b.Connections().GetCounts().accepted;
+    EXPECT_EQ(b.Connections().GetCounts().accepted,
+              std::min(before + flood.size(), ConnectionMgr::kMaxAcceptedConnections));
+  }
+
+  // The peer's hello and the rest of its handshake: B promotes its tunnel.
+  void FinishHandshake(RawPeer& peer, size_t sentAlready = 0) {
+    net::Buffer hello = peer.Hello(*staticKeys);
+    peer.SendBytes(hello.Readable().subspan(sentAlready));
+    PacketHeader header;
+    net::Buffer payload;
+    ASSERT_TRUE(peer.ReadFrame(header, payload)) << "B closed " << peer.HostId() << "'s connection";
+    auto answer = Packet::Get(header, payload, *staticKeys);
+    auto* serverHello = dynamic_cast<ServerHelloPacket*>(answer.get());
+    ASSERT_NE(serverHello, nullptr);
+    peer.Promote(serverHello->buffer);
+    EXPECT_TRUE(b.recorder->WaitFor([&] { return b.Connections().CheckConnection(peer.HostId()); }));
+  }
+
+  LoopbackHost a{"host-a", "127.0.0.2"};
+  LoopbackHost b{"host-b", "127.0.0.3"};
+  net::KeySetRef staticKeys = DeviceKeySet::Create(kModelId, kUnitId, kRandom, kPassword);
+  std::vector<std::unique_ptr<RawPeer>> flood;
+};
+
+// A member's connection (from the address B met A at) is never the one given up.
+TEST_P(ConnectionFloodTest, AMembersSilentConnectionOutlastsTheFlood) {
+  RawPeer member(b.ListenAddress(), "host-a", "127.0.0.2");
+  ASSERT_TRUE(b.recorder->WaitFor([&] { return b.Connections().GetCounts().accepted == 1; }));
+  ASSERT_NO_FATAL_FAILURE(Flood());
+  FinishHandshake(member);
+}
+
+// From an address B never met, a connection whose first bytes open a ClientHello is not
+// given up for a stranger's newcomer.
+TEST_P(ConnectionFloodTest, AConnectionWhoseHelloHasBegunOutlastsTheFlood) {
+  RawPeer newcomer(b.ListenAddress(), "host-c", "127.0.0.4");
+  net::Buffer hello = newcomer.Hello(*staticKeys);
+  newcomer.SendBytes(hello.Readable().first(PacketHeader::kSize));
+  ASSERT_TRUE(b.recorder->WaitFor([&] { return b.Connections().GetCounts().greeted == 1; }));
+  ASSERT_NO_FATAL_FAILURE(Flood());
+  FinishHandshake(newcomer, PacketHeader::kSize);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, ConnectionFloodTest, ::testing::Values(8, 24, 32, 40, 64),
+                         [](const auto& info) { return std::to_string(info.param) + "Sources"; });
 
 }  // namespace
 }  // namespace corvane::orsolo::testing

@@ -248,23 +248,31 @@ TEST_F(DiscoveryTest, PingWithConnectPortZeroConnectsToItsSourcePort) {
             1u);
 }
 
-// A beacon's sending time: within the window of the receiver's clock.
-TEST_F(DiscoveryTest, BeaconTimesBeyondTheWindowAreRefusedAndLoggedOncePerHostAndHour) {
+// The sender's clock may stand any distance from the receiver's: its ping is taken (its
+// connect time translated into the receiver's clock) and the very same datagram again is
+// dropped as one taken before.
+TEST_F(DiscoveryTest, PingsFromClocksAnyDistanceAwayAreTakenOnceEach) {
   auto device = b.AddDevice(1);
+  device->SetPeerHostId(0, "host-c");
   StartDiscovery(b);
-  auto beacon = [&](int64_t offset) { return BeaconAt(*device, 2, "host-c", true, -10, b.clock->Now() + offset); };
-  SendFromStranger(Frame(device, beacon(-(kWindow - 1))));
-  SendFromStranger(Frame(device, beacon(kWindow - 1)));
-  EXPECT_EQ(PingsToStranger(), 2u);
-  SendFromStranger(Frame(device, beacon(kWindow + 1)));
-  SendFromStranger(Frame(device, beacon(-(kWindow + 1))));
-  EXPECT_EQ(PingsToStranger(), 2u);
-  EXPECT_EQ(log->Count("Refused a discovery datagram from 127.0.0.9: its time is"), 1u);
-  EXPECT_EQ(log->Count("its time is 3601 s off"), 1u);
-  b.clock->Advance(DatagramReplayGuard::kRefusalLogInterval);
-  SendFromStranger(Frame(device, beacon(kWindow + 5)));
-  EXPECT_EQ(log->Count("Refused a discovery datagram from 127.0.0.9: its time is"), 2u);
-  EXPECT_EQ(PingsToStranger(), 2u);
+  const int64_t offsets[] = {-7200, -3601, 0, 3601, 7200};
+  size_t taken = 0;
+  for (int64_t offset : offsets) {
+    SCOPED_TRACE(offset);
+    const int64_t senderNow = b.clock->Now() + offset;
+    // Channel 0 is below B's: the sender opens the tunnel, B only records it.
+    PingPacket ping(DeviceTriple{device->GetId(), device->GetSerialNumber(), 0}, "host-c", false, 0, senderNow - 10,
+                    senderNow);
+    net::Buffer frame = Frame(device, ping);
+    SendFromStranger(frame);
+    EXPECT_EQ(log->Count("Received PingPacket"), ++taken);
+    EXPECT_EQ(device->GetPeerLastConnectTime(0), b.clock->Now() - 10);
+    SendFromStranger(frame);
+    EXPECT_EQ(log->Count("Received PingPacket"), taken);
+    EXPECT_EQ(log->Count("Refused a discovery datagram from 127.0.0.9 that was taken before."), taken);
+    // On to the next drop line of the sender (one a minute).
+    b.clock->Advance(DatagramReplayGuard::kRefusalLogInterval);
+  }
 }
 
 // An initiation carries no time and goes out alike at every try: its copies of one second
@@ -290,18 +298,20 @@ TEST_F(DiscoveryTest, TheSameDatagramOverTwoAdaptersOrRelabelledIsHandledOnce) {
   SendFromStranger(frame);
   EXPECT_EQ(PingsToStranger(), 1u);
   EXPECT_EQ(log->Count("that was taken before"), 1u);
-  // The same payload under the header of a ping (of channel 2, not B's) is the same datagram.
+  // The same payload under the header of a ping (of channel 2, not B's) is the same datagram
+  // (its drop line held back: one per sender and minute).
   std::vector<uint8_t> bytes(frame.Readable().begin(), frame.Readable().end());
   bytes[11] = static_cast<uint8_t>(PingPacket::kId);
   SendFromStranger(net::Buffer::FromBytes(bytes));
-  EXPECT_EQ(log->Count("that was taken before"), 2u);
   EXPECT_EQ(log->Count("Received PingPacket"), 0u);
-  // Remembered for the window: the same beacon a window later is taken (and refused for
-  // its time instead).
-  b.clock->Advance(kWindow + 1);
+  EXPECT_EQ(PingsToStranger(), 1u);
+  // Remembered for the window from its arrival: the same beacon a window later is taken again.
+  b.clock->Advance(kWindow - 1);
   SendFromStranger(frame);
-  EXPECT_EQ(log->Count("that was taken before"), 2u);
-  EXPECT_EQ(log->Count("its time is -3601 s off"), 1u);
+  EXPECT_EQ(PingsToStranger(), 1u);
+  b.clock->Advance(1);
+  SendFromStranger(frame);
+  EXPECT_EQ(PingsToStranger(), 2u);
 }
 
 TEST_F(DiscoveryTest, ACapturedBeaconSentAgainIsRefusedAndTheDeviceStaysEnabled) {
@@ -316,11 +326,11 @@ TEST_F(DiscoveryTest, ACapturedBeaconSentAgainIsRefusedAndTheDeviceStaysEnabled)
   b.clock->Advance(60);
   SendFromStranger(captured);
   EXPECT_TRUE(device->IsEnabled());
-  b.clock->Advance(kWindow);
+  // Remembered for the whole window from its arrival.
+  b.clock->Advance(kWindow - 60 - 1);
   SendFromStranger(captured);
   EXPECT_TRUE(device->IsEnabled());
-  EXPECT_EQ(log->Count("that was taken before"), 1u);
-  EXPECT_EQ(log->Count("Refused a discovery datagram from 127.0.0.9: its time is"), 1u);
+  EXPECT_EQ(log->Count("that was taken before"), 2u);
   // Relabelled as a ping, it is one of B's own channel: dropped.
   std::vector<uint8_t> bytes(captured.Readable().begin(), captured.Readable().end());
   bytes[11] = static_cast<uint8_t>(PingPacket::kId);

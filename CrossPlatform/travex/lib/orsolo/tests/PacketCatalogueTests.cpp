@@ -3,6 +3,8 @@
 #include <set>
 
 #include "CrossPlatform/travex/lib/orsolo/src/DeviceKeySet.h"
+#include "CrossPlatform/travex/lib/orsolo/tests/DeepRecords.h"
+#include "CrossPlatform/travex/lib/orsolo/src/XmlRecord.h"
 #include "CrossPlatform/travex/lib/orsolo/tests/PacketCases.h"
 
 namespace corvane::orsolo {
@@ -177,6 +179,44 @@ TEST_F(PacketCatalogueTest, ReadsAnErrorWithEntitiesAndWithoutLocations) {
   EXPECT_EQ(e.GetErrorCode(), 22);
   EXPECT_EQ(e.GetMessage(), "a&b c");
   EXPECT_TRUE(e.GetLocations().empty());
+}
+
+// Records nesting as a writer never writes them are refused before anything walks them:
+// decoded on a thread with a small stack, a shallow one reads back and one of 100,000
+// levels is a parse error that quotes only the start of its text.
+TEST_F(PacketCatalogueTest, RecordsNestingTooDeepAreRefusedWithoutExhaustingAStack) {
+  constexpr size_t kSmallStack = 256 * 1024;
+  for (uint32_t id : {ErrorPacket::kId, FileInfoPacket::kId}) {
+    for (size_t depth : {size_t{64}, size_t{100000}}) {
+      SCOPED_TRACE(std::to_string(id) + " nesting " + std::to_string(depth));
+      const std::string xml = id == ErrorPacket::kId ? DeepErrorXml(depth) : DeepEntryXml(depth);
+      const net::Buffer frame = DeepPacket(id, kDevice, xml).Serialize();
+      Packet::Ptr packet;
+      std::string refusal;
+      RunOnSmallStack(kSmallStack, [&] {
+        try {
+          packet = Packet::Get(frame.Readable().data(), static_cast<uint32_t>(frame.GetDataAvailableForReading()));
+        } catch (const net::Exception& e) {
+          refusal = e.GetMessage();
+        }
+      });
+      if (depth <= XmlRecord::kMaxDepth) {
+        ASSERT_NE(packet, nullptr) << refusal;
+        if (id == ErrorPacket::kId) {
+          EXPECT_EQ(dynamic_cast<ErrorPacket&>(*packet).exception.GetErrorCode(), 7);
+          EXPECT_EQ(dynamic_cast<ErrorPacket&>(*packet).exception.GetMessage(), "deep");
+        } else {
+          EXPECT_EQ(dynamic_cast<FileInfoPacket&>(*packet).entry.name, "deep");
+          EXPECT_EQ(dynamic_cast<FileInfoPacket&>(*packet).entry.mode, 0644u);
+        }
+      } else {
+        EXPECT_EQ(packet, nullptr);
+        EXPECT_EQ(refusal.rfind("Unable to parse:\n<", 0), 0u) << refusal.substr(0, 200);
+        EXPECT_NE(refusal.find("the record nests deeper than 512 levels"), std::string::npos) << refusal.substr(0, 200);
+        EXPECT_LT(refusal.size(), 2 * XmlRecord::kQuotedTextLimit);
+      }
+    }
+  }
 }
 
 TEST_F(PacketCatalogueTest, IgnoresBytesAfterTheBody) {

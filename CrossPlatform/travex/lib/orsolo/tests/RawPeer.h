@@ -80,7 +80,11 @@ class RawPeer {
     auto answer = Packet::Get(header, payload, staticKeys);
     auto* serverHello = dynamic_cast<ServerHelloPacket*>(answer.get());
     ASSERT_NE(serverHello, nullptr);
-    session_->ComputeKeys(serverHello->buffer.Readable());
+    Promote(serverHello->buffer);
+  }
+  // After the host's answer (its public key): the session keys, and the promotion.
+  void Promote(const net::Buffer& hostPublicKey) {
+    session_->ComputeKeys(hostPublicKey.Readable());
     Send(Frame(PromoteConnectionPacket(hostId_)));
   }
 

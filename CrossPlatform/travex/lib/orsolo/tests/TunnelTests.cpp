@@ -8,7 +8,10 @@
 
 #include "CrossPlatform/travex/lib/orsolo/src/DeviceKeySet.h"
 #include "CrossPlatform/travex/lib/orsolo/src/DevicePackets.h"
+#include "CrossPlatform/travex/lib/orsolo/src/LayerLog.h"
 #include "CrossPlatform/travex/lib/orsolo/src/PacketProtection.h"
+#include "CrossPlatform/travex/lib/orsolo/tests/DeepRecords.h"
+#include "CrossPlatform/travex/lib/orsolo/tests/LogLines.h"
 #include "CrossPlatform/travex/lib/orsolo/tests/LoopbackHosts.h"
 #include "CrossPlatform/travex/lib/orsolo/tests/RawPeer.h"
 
@@ -105,22 +108,30 @@ TEST_F(TunnelTest, AdapterListLosingTheAddressClosesTheTunnel) {
   EXPECT_TRUE(b.recorder->WaitForEvent("terminated host-a"));
 }
 
-TEST_F(TunnelTest, SimultaneousConnectKeepsTheTunnelOfTheSmallerHostIdOnBothSides) {
+// Both hosts connect at once: on each, the first tunnel promoted stays and the second fails
+// "already exists". Where the two hosts promoted different tunnels first, both end; A
+// connects again, as the agent's reconnect does. In the end both hold the two ends of one
+// tunnel, and it carries data.
+TEST_F(TunnelTest, SimultaneousConnectEndsInOneTunnelBothHostsShare) {
   deviceA = a.AddDevice(0, b.hostId, 1);
   deviceB = b.AddDevice(1, a.hostId, 0);
   a.ConnectTo(b, deviceA);
   b.ConnectTo(a, deviceB);
   auto settled = [&] {
-    auto tunnelA = a.Connections().GetConnection("host-b");
-    auto tunnelB = b.Connections().GetConnection("host-a");
     auto countsA = a.Connections().GetCounts();
     auto countsB = b.Connections().GetCounts();
-    return tunnelA && tunnelB && countsA.pending + countsA.accepted + countsB.pending + countsB.accepted == 0;
+    return countsA.pending + countsA.accepted + countsB.pending + countsB.accepted == 0;
   };
-  ASSERT_TRUE(a.recorder->WaitFor(settled));
-  // host-a < host-b: the tunnel host-a opened survives on both hosts.
-  EXPECT_TRUE(a.Connections().GetConnection("host-b")->IsInitiator());
-  EXPECT_FALSE(b.Connections().GetConnection("host-a")->IsInitiator());
+  ASSERT_TRUE(a.recorder->WaitFor([&] {
+    if (!settled()) return false;
+    auto tunnelA = a.Connections().GetConnection("host-b");
+    auto tunnelB = b.Connections().GetConnection("host-a");
+    if (tunnelA && tunnelB && tunnelA->IsInitiator() != tunnelB->IsInitiator()) return true;
+    if (!tunnelA && !tunnelB) a.ConnectTo(b, deviceA);
+    return false;
+  }));
+  EXPECT_EQ(a.Connections().GetCounts().connected, 1u);
+  EXPECT_EQ(b.Connections().GetCounts().connected, 1u);
   a.Connections().GetConnection("host-b")->SendGlobalPacket(Text("after the race"));
   EXPECT_TRUE(b.recorder->WaitForEvent("global host-a after the race"));
 }
@@ -446,6 +457,136 @@ TEST_F(TunnelInputTest, EveryFrameTheHostSendsOpensUnderTheSessionKeysInOrder) {
   }
   Packet::Ptr heartbeat = peer->Receive();
   EXPECT_NE(dynamic_cast<HeartbeatPacket*>(heartbeat.get()), nullptr);
+}
+
+// Somebody with the device's keys claims the id of a host whose tunnel is live: its
+// tunnel fails "already exists" and is closed; the live one keeps carrying the host's
+// packets, and nothing the claimant sends reaches the application.
+TEST_F(TunnelTest, ASecondTunnelClaimingAConnectedHostFailsAndTheLiveOneCarriesOn) {
+  ConnectAToB();
+  auto live = b.Connections().GetConnection("host-a");
+  RawPeer claimant(b.ListenAddress(), "host-a");
+  claimant.Handshake(*DeviceKeySet::Create(kModelId, kUnitId, kRandom, kPassword));
+  claimant.Send(claimant.Frame(GlobalDataPacket("host-a", Text("clipboard of the claimant"))));
+  EXPECT_TRUE(claimant.WaitForClose());
+  EXPECT_TRUE(b.recorder->WaitFor([&] { return b.recorder->HasPrefix("error Connection to peer: host-a (127.0.0.1:"); }))
+      << ::testing::PrintToString(b.recorder->Events());
+  EXPECT_EQ(b.Connections().GetConnection("host-a"), live);
+  EXPECT_EQ(b.recorder->Count("established host-a accepted"), 1u);
+  EXPECT_FALSE(b.recorder->Has("terminated host-a"));
+  a.Connections().GetConnection("host-b")->SendGlobalPacket(Text("clipboard of a"));
+  EXPECT_TRUE(b.recorder->WaitForEvent("global host-a clipboard of a"));
+  EXPECT_FALSE(b.recorder->Has("global host-a clipboard of the claimant"));
+  // Once A's tunnel has ended, A's next one is promoted as any.
+  a.Connections().GetConnection("host-b")->Shutdown();
+  ASSERT_TRUE(b.recorder->WaitForEvent("terminated host-a"));
+  ASSERT_TRUE(a.recorder->WaitForEvent("terminated host-b"));
+  a.ConnectTo(b, deviceA);
+  EXPECT_TRUE(b.recorder->WaitFor([&] { return b.recorder->Count("established host-a accepted") == 2; }));
+}
+
+// Replayed hellos on new connections from eight addresses at once: beside each address's
+// own budget, all strangers together get no more than the shared one, while A, met before,
+// connects again in the middle of the flood.
+TEST_F(TunnelTest, HandshakesOfStrangersAreBoundedInAllAndAMemberStillConnects) {
+  ConnectAToB();
+  a.Connections().GetConnection("host-b")->Shutdown();
+  ASSERT_TRUE(b.recorder->WaitForEvent("terminated host-a"));
+  auto staticKeys = DeviceKeySet::Create(kModelId, kUnitId, kRandom, kPassword);
+  net::Buffer hello = RawPeer(b.ListenAddress(), "replayer").Hello(*staticKeys);
+  ASSERT_TRUE(b.recorder->WaitFor([&] { return b.Connections().GetCounts().accepted == 0; }));
+  auto answered = [&](const std::string& source) {
+    RawPeer peer(b.ListenAddress(), "replayer", source.c_str());
+    peer.Send(hello);
+    PacketHeader header;
+    net::Buffer payload;
+    return peer.ReadFrame(header, payload) && header.id == ServerHelloPacket::kId;
+  };
+  int64_t answers = 0;
+  for (int round = 0; round < 3; ++round) {
+    for (int source = 1; source <= 8; ++source) answers += answered("127.0.1." + std::to_string(source)) ? 1 : 0;
+    if (round == 1) {
+      a.ConnectTo(b, deviceA);
+      ASSERT_TRUE(b.recorder->WaitFor([&] { return b.recorder->Count("established host-a accepted") == 2; }));
+    }
+  }
+  // A's first hello, from an address B had not met yet, took one of the strangers' tokens.
+  EXPECT_EQ(answers, HandshakeBudget::kTotalCapacity - 1);
+  EXPECT_TRUE(
+      b.recorder->HasPrefix("error Refused a ClientHelloPacket from 127.0.1.1: too many handshakes from unknown addresses."));
+  EXPECT_TRUE(a.Connections().CheckConnection("host-b"));
+  // The shared budget comes back with time.
+  b.clock->Advance(HandshakeBudget::kTotalRefillSeconds);
+  EXPECT_TRUE(answered("127.0.1.9"));
+  EXPECT_FALSE(answered("127.0.1.10"));
+}
+
+// What strangers send: an error record nesting 100,000 levels inside a device packet, from
+// a tunnel its slot does not hold, is dropped before it is decoded; from the peer on the
+// slot, it is refused as a parse error. Either way the host goes on serving the slot's
+// peer.
+TEST_F(TunnelInputTest, DeepRecordsAreDroppedByTheirSlotOrRefusedAndTheHostGoesOn) {
+  auto log = std::make_shared<LogLines>();
+  LayerLog::SetSink(log);
+  const DeviceTriple onChannel0{kModelId, kUnitId, 0};
+  auto deep = [&](RawPeer& peer, uint32_t id) {
+    const std::string xml = id == ErrorPacket::kId ? DeepErrorXml(100000) : DeepEntryXml(100000);
+    net::Buffer inner = DeepPacket(id, onChannel0, xml).Serialize(*staticKeys);
+    peer.Send(peer.Frame(DeviceDataPacket(onChannel0, std::move(inner))));
+  };
+  auto member = Promoted("member");
+  member->Send(member->Frame(DeviceDataPacket(
+      onChannel0, ClientDeviceConnectPacket(onChannel0, "member").Serialize(*staticKeys))));
+  ASSERT_TRUE(b.recorder->WaitForEvent("peer connected 0 member"));
+  auto intruder = Promoted("intruder");
+  for (int round = 0; round < 3; ++round) deep(*intruder, ErrorPacket::kId);
+  deep(*member, ErrorPacket::kId);
+  member->Send(member->Frame(DeviceDataPacket(
+      onChannel0, DeviceDataPacket(onChannel0, Text("after the deep one")).Serialize(*staticKeys))));
+  EXPECT_TRUE(b.recorder->WaitForEvent("device data 0 after the deep one"));
+  deviceB->Flush();
+  EXPECT_EQ(log->Count("Dropped ErrorPacket from channel 0: its peer is not connected on peer: intruder"), 1u);
+  EXPECT_EQ(log->Count("the record nests deeper than 512 levels"), 1u);
+  EXPECT_FALSE(b.recorder->HasPrefix("device error"));
+  EXPECT_TRUE(b.Connections().CheckConnection("member"));
+  EXPECT_TRUE(b.Connections().CheckConnection("intruder"));
+  for (const auto& line : log->Lines()) EXPECT_LT(line.size(), 4096u) << line.substr(0, 200);
+  LayerLog::SetSink(nullptr);
+}
+
+// Connections anybody can open, over and over: their lines are written once per address
+// and minute, with the count held back; a hello refused by the budget is not written out.
+TEST_F(TunnelInputTest, LinesAboutStrangersConnectionsAreRateLimitedPerAddress) {
+  auto log = std::make_shared<LogLines>();
+  LayerLog::SetSink(log);
+  net::Buffer hello = RawPeer(b.ListenAddress(), "churner").Hello(*staticKeys);
+  ASSERT_TRUE(b.recorder->WaitFor([&] { return b.Connections().GetCounts().accepted == 0; }));
+  const size_t linesBefore = log->Lines().size();
+  constexpr int kConnections = 40;
+  // Each answered (until the budget is spent) or refused, and then gone.
+  auto churn = [&] {
+    {
+      RawPeer peer(b.ListenAddress(), "churner");
+      peer.Send(hello);
+      PacketHeader header;
+      net::Buffer payload;
+      peer.ReadFrame(header, payload);
+    }
+    ASSERT_TRUE(b.recorder->WaitFor([&] { return b.Connections().GetCounts().accepted == 0; }));
+  };
+  for (int i = 0; i < kConnections; ++i) churn();
+  EXPECT_EQ(log->Count("Received ClientHelloPacket; hostId: churner"), size_t{HandshakeBudget::kCapacity});
+  // One line about 127.0.0.1 this minute: the first connection's (which sent nothing).
+  EXPECT_EQ(log->Count("Stream disconnect, peer:  (127.0.0.1:"), 1u);
+  EXPECT_EQ(log->Count("Stream disconnect, peer: churner"), 0u);
+  EXPECT_EQ(log->Count("too many handshakes from it"), 0u);
+  const size_t written = log->Lines().size() - linesBefore;
+  EXPECT_LT(written, HandshakeBudget::kCapacity * 4u + 8u) << ::testing::PrintToString(log->Lines());
+  // A minute later, the next line tells how many were held back.
+  b.clock->Advance(60);
+  churn();
+  EXPECT_EQ(log->Count("more lines like it about 127.0.0.1 were held back since the last one."), 1u);
+  LayerLog::SetSink(nullptr);
 }
 
 TEST(TunnelSendTest, SendsOutsideTheConnectedStateFailAndSendNothing) {

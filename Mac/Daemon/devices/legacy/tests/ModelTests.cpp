@@ -18,7 +18,7 @@ struct ModelRig : LegacyRig {
 
   ModelRig() {
     context.deviceSettings = [this](uint32_t) { return std::optional<plist::Dictionary>(settings); };
-    context.scrollingDirectionNatural = [this] { return naturalScrolling; };
+    context.scrollingDirectionNatural = [this](const YMLegacyHIDDevice&) { return naturalScrolling; };
   }
   void buttons(uint32_t bits) {
     driver->deliver(driverclient::makeRecord(driverclient::kRecordMouseButtons, 0,

@@ -1,0 +1,56 @@
+// The merge of a device's stored settings into an application's (what every application
+// read and write of the agent does), beside a plain copy of the same stored settings:
+//   SettingsMergeFloor/N   a copy of N stored keys
+//   SettingsMerge/N        the application's few keys merged with N stored keys
+//   SettingsMergeShared/N  N keys merged under N keys of which half are shared
+// The ratio of a merge to its floor stays the same from 1k to 100k keys when the merge is
+// linear.
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "Mac/Daemon/devices/SettingsDictionaries.h"
+
+namespace {
+
+plist::Dictionary stored(std::size_t count, std::size_t first = 0) {
+  plist::Dictionary d;
+  for (std::size_t i = first; i < first + count; ++i)
+    d.set("0x" + std::to_string(0x50 + i), plist::Dictionary{{"currentAssignment", static_cast<std::int64_t>(i)}});
+  return d;
+}
+
+void SettingsMergeFloor(benchmark::State& state) {
+  const plist::Dictionary device = stored(static_cast<std::size_t>(state.range(0)));
+  for (auto _ : state) {
+    plist::Dictionary copy = device;
+    benchmark::DoNotOptimize(copy);
+  }
+}
+BENCHMARK(SettingsMergeFloor)->Arg(1000)->Arg(10000)->Arg(40000)->Arg(100000);
+
+void SettingsMerge(benchmark::State& state) {
+  const plist::Dictionary device = stored(static_cast<std::size_t>(state.range(0)));
+  const plist::Dictionary application{{"scrollDirectionNatural", true}, {"0x52", plist::Dictionary{{"speed", 3}}}};
+  for (auto _ : state) {
+    plist::Dictionary merged = application;
+    settings_dictionaries::mergeMissing(merged, device);
+    benchmark::DoNotOptimize(merged);
+  }
+}
+BENCHMARK(SettingsMerge)->Arg(1000)->Arg(10000)->Arg(40000)->Arg(100000);
+
+void SettingsMergeShared(benchmark::State& state) {
+  const auto n = static_cast<std::size_t>(state.range(0));
+  const plist::Dictionary device = stored(n);
+  const plist::Dictionary other = stored(n, n / 2);
+  for (auto _ : state) {
+    plist::Dictionary merged = device;
+    settings_dictionaries::mergeMissing(merged, other);
+    benchmark::DoNotOptimize(merged);
+  }
+}
+BENCHMARK(SettingsMergeShared)->Arg(1000)->Arg(10000)->Arg(40000)->Arg(100000);
+
+}  // namespace
