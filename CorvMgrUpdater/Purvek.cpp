@@ -294,6 +294,18 @@ InstallResult Purvek::unpackProgram(OpenPayload& payload, std::filesystem::path&
   return judgePayload(PayloadIdentity::ofProgram(program), request_.getRequestInfo());
 }
 
+void Purvek::removeRefusedPayload() {
+  for (const std::string* file : {&targetPath_, &signatureFile_, &manifestFile_, &manifestSignatureFile_, &copyPath_,
+                                  &copySignature_, &copyManifest_, &copyManifestSignature_})
+    if (!file->empty()) fileSystem::deleteFile(*file);
+  std::error_code error;
+  if (!unpackFolder_.empty()) std::filesystem::remove_all(unpackFolder_, error);
+  if (error)
+    corv::trace(kJobTag, 0, "Purvek::installUpdate - cannot remove %s: %s", unpackFolder_.c_str(),
+                error.message().c_str());
+  unpackFolder_.clear();
+}
+
 bool Purvek::runProgram(const std::filesystem::path& program, const ManifestFile& manifest, int& exitCode) {
   if (LaunchRosetta2DialogIfNeeded(program, manifest.arguments, exitCode)) return true;
   Process process;
@@ -330,8 +342,12 @@ InstallResult Purvek::installUpdate() {
   // Another product, or no newer release than the installed one, runs nothing.
   std::filesystem::path program;
   const InstallResult unpacked = unpackProgram(payload, program);
-  if (unpacked == InstallResult::NotNewer || unpacked == InstallResult::OtherProduct)
-    return finishInstall(unpacked, 0);
+  // Its files and its unpacked bundle go, so that no later pass finds and tries it again;
+  // the refusal is the result's exit code, since no program ran to give one.
+  if (unpacked == InstallResult::NotNewer || unpacked == InstallResult::OtherProduct) {
+    removeRefusedPayload();
+    return finishInstall(unpacked, static_cast<int>(unpacked));
+  }
   finishInstall(InstallResult::InProgress, 0);
   int exitCode = 0;
   if (unpacked != InstallResult::Installed || !runProgram(program, manifest, exitCode))

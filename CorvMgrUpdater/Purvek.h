@@ -52,7 +52,7 @@ class Purvek : public IPurvek {
   // becomes 0 or 4.
   bool AuthenticatePayload(const std::string& file, const std::string& signature, int fd, InstallResult& result);
 
-  // The folder of the newest install; empty before one.
+  // The folder of the newest install; empty before one and after a refused one.
   const std::filesystem::path& unpackFolder() const { return unpackFolder_; }
 
  private:
@@ -76,6 +76,9 @@ class Purvek : public IPurvek {
   // The verified payload unpacked into a new folder and its program found: Installed when
   // it is the requested product in a newer version, else the refusal or failure.
   InstallResult unpackProgram(OpenPayload& payload, std::filesystem::path& program);
+  // A payload refused as not newer or of another product: its files (downloaded and
+  // copied, with their signatures and manifests) and its unpack folder are removed.
+  void removeRefusedPayload();
   // false when the program could not be started.
   bool runProgram(const std::filesystem::path& program, const ManifestFile& manifest, int& exitCode);
 

@@ -37,7 +37,8 @@ enum class InstallResult : int {
   Failed = 10,
   FailedOtherwise = 11,
   // Refused before anything ran: the payload is not above the installed version, or is
-  // another product (or names none). Reported to the agent as an install failure.
+  // another product (or names none). Reported to the agent as an install failure whose
+  // exit code is this refusal's code.
   NotNewer = 12,
   OtherProduct = 13,
 };

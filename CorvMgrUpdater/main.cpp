@@ -35,6 +35,8 @@ constexpr bool kDeveloperOptions = false;
 
 // Lines up to this level go to standard error, which the agent's log takes in.
 constexpr int kTraceLevel = 2;
+// The exit status of a run whose request was refused before any job.
+constexpr int kRefusedRequestStatus = 2;
 
 void adjustForTests([[maybe_unused]] purvek::UpdaterEnvironment& environment) {
 #ifdef CORV_UPDATER_TEST_BUILD
@@ -64,7 +66,12 @@ int main(int argc, char** argv) {
 
   purvek::RequestInfo info;
   updater::option::CommandLineStream stream(argc, argv);
-  updater::option::deserialize(stream, info, updater::CommandLineParser(kDeveloperOptions));
+  // A request the parser refuses (an unknown option, an unusable value, or an option of a
+  // developer's build) runs no job: what was read before the refusal is no whole request.
+  if (!updater::option::deserialize(stream, info, updater::CommandLineParser(kDeveloperOptions))) {
+    corv::trace(updater::kAppTag, 0, "The request is refused: an option is unknown to this build or its value unusable");
+    return kRefusedRequestStatus;
+  }
 
   purvek::UpdaterEnvironment environment = purvek::installedEnvironment();
   adjustForTests(environment);

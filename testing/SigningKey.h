@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,29 @@ struct SigningKey {
     FILE* file = std::fopen(path.c_str(), "w");
     PEM_write_PUBKEY(file, key);
     std::fclose(file);
+  }
+  // The public half as PEM text.
+  std::string publicKeyPem() const {
+    BIO* text = BIO_new(BIO_s_mem());
+    PEM_write_bio_PUBKEY(text, key);
+    char* data = nullptr;
+    const long size = BIO_get_mem_data(text, &data);
+    std::string pem(data, static_cast<std::size_t>(size > 0 ? size : 0));
+    BIO_free(text);
+    return pem;
+  }
+  // A key pair read from a PEM private key (a build's own test key); none when the file
+  // cannot be read as one.
+  static std::unique_ptr<SigningKey> fromPrivateKeyFile(const std::filesystem::path& path) {
+    FILE* file = std::fopen(path.c_str(), "r");
+    if (!file) return nullptr;
+    EVP_PKEY* read = PEM_read_PrivateKey(file, nullptr, nullptr, nullptr);
+    std::fclose(file);
+    if (!read) return nullptr;
+    auto signer = std::make_unique<SigningKey>();
+    EVP_PKEY_free(signer->key);
+    signer->key = read;
+    return signer;
   }
   // Base64 of the signature, broken over lines of 64 characters.
   std::string sign(const std::string& data) const {

@@ -272,6 +272,17 @@ TEST_F(UpdaterInstall, OnlyANewerReleaseOfTheRequestedProductRuns) {
     // A refusal is one install failure, with no "in progress" before it.
     const std::vector<std::int64_t> expected = installed ? std::vector<std::int64_t>{6, 3} : std::vector<std::int64_t>{4};
     EXPECT_EQ(codes(), expected);
+    if (installed) continue;
+    // The refusal's code is the result's exit code; the refused payload and its unpacked
+    // bundle are gone.
+    EXPECT_EQ(center.posted().back().userInfo.getInteger("exit_code", -1), static_cast<std::int64_t>(c.result));
+    for (const std::string& file : {copyPath(), copyPath() + ".sigx"})
+      EXPECT_FALSE(std::filesystem::exists(file)) << file;
+    EXPECT_TRUE(unpacked.empty()) << unpacked;
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(request().downloadFolder(), error), end; !error && it != end;
+         it.increment(error))
+      EXPECT_NE(it->path().filename().string().rfind("install-", 0), 0u) << "an unpack folder is left: " << it->path();
   }
 }
 

@@ -2,9 +2,15 @@
 // vector), on a private bus, against an HTTPS server of the test's own that serves a
 // signed package.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <spawn.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <thread>
 
 #include <memory>
 #include <mutex>
@@ -22,6 +28,8 @@
 #include "Platform/runloop/AsioRunLoop.h"
 #include "testing/https/TestCertificates.h"
 #include "testing/Patience.h"
+
+extern char** environ;
 
 namespace {
 
@@ -200,15 +208,20 @@ TEST_F(UpdaterProgram, APackageChangedByOneByteRunsNothingAndLeavesNothing) {
 }
 
 // A signed package of an older release, or of another product, served where the newer
-// one belongs: downloaded and verified, then refused before it runs; the silent-updates
-// record says it failed.
+// one belongs: downloaded and verified, then refused before it runs. The agent gets the
+// refusal's code (12 not newer, 13 another product or none named) as the result's exit
+// code, the silent-updates record says it failed with that code, and neither the payload
+// nor its unpacked bundle is left for a later pass.
 TEST_F(UpdaterProgram, AnOlderOrAnotherProductsSignedPackageIsRefusedBeforeItRuns) {
   struct Case {
     const char* what;
     std::string product, version;
+    std::int64_t reason;
   };
-  for (const Case& c : {Case{"an older release", "VexaFirmware", "12.1"}, Case{"the installed release", "VexaFirmware", "12.3"},
-                        Case{"another product", "OrlenReceiverFirmware", "30.0"}}) {
+  for (const Case& c : {Case{"an older release", "VexaFirmware", "12.1", 12},
+                        Case{"the installed release", "VexaFirmware", "12.3", 12},
+                        Case{"another product", "OrlenReceiverFirmware", "30.0", 13},
+                        Case{"a payload that names no product", "", "30.0", 13}}) {
     SCOPED_TRACE(c.what);
     posted.clear();
     finished = ended = false;
@@ -226,7 +239,18 @@ TEST_F(UpdaterProgram, AnOlderOrAnotherProductsSignedPackageIsRefusedBeforeItRun
     ASSERT_GE(all.size(), 2u);
     // Downloaded, then one install failure with no "in progress" before it.
     EXPECT_EQ(std::vector<std::int64_t>(all.end() - 2, all.end()), (std::vector<std::int64_t>{1, kInstallFailure}));
-    EXPECT_NE(readText(updatesFolder() / "SilentUpdates.xml").find("status=\"2\""), std::string::npos);
+    EXPECT_EQ(posted.back().userInfo.getInteger("exit_code", -1), c.reason);
+    const std::string record = readText(updatesFolder() / "SilentUpdates.xml");
+    EXPECT_NE(record.find("status=\"2\""), std::string::npos) << record;
+    EXPECT_NE(record.find("result=\"" + std::to_string(c.reason) + "\""), std::string::npos) << record;
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(updatesFolder()))
+      if (entry.path().filename() != "SilentUpdates.xml") left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{}) << "the refused payload stays in Updates";
+    const auto downloads = install.root.path() / "cache" / "corvane" / "updater" / "CorvMgr";
+    std::error_code error;
+    for (std::filesystem::recursive_directory_iterator it(downloads, error), end; !error && it != end; it.increment(error))
+      EXPECT_NE(it->path().filename().string().rfind("install-", 0), 0u) << "an unpack folder is left: " << it->path();
   }
 }
 
@@ -261,6 +285,60 @@ TEST_F(UpdaterProgram, APayloadOnASlowLinkIsDownloadedAndInstalled) {
   std::size_t payloadGets = 0;
   for (const auto& r : server.requests()) payloadGets += r.path == location && r.method == "GET";
   EXPECT_EQ(payloadGets, 1u) << "the whole payload in one range";
+}
+
+// The installed program refuses an option of a developer's build (another key, another
+// server): it ends at once with status 2 and runs no job, so the server named is never
+// asked and nothing of the request is downloaded.
+TEST_F(UpdaterProgram, TheReleaseProgramRefusesADevelopersOptionAndRunsNoJob) {
+#ifdef CORV_UPDATER_DEVELOPER_OPTIONS
+  GTEST_SKIP() << "this build's updater takes the developer's options (CORV_UPDATER_DEVELOPER_OPTIONS)";
+#endif
+  const auto package = updater::testing::signPackage(install.signer, request(), bundle(), "");
+  updater::testing::serve(server, package);
+  struct Case {
+    const char* what;
+    std::vector<std::string> options;
+    bool afterTheRequest;  // the developer's options last, else first
+  };
+  for (const Case& c : {Case{"another key", {"/publicKey", install.keyFile.string()}, false},
+                        Case{"another server", {"/serverHost", server.url()}, false},
+                        Case{"both after the request", {"/serverHost", server.url(), "/publicKey", "/tmp/k.pem"}, true}}) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> argv = {CORV_UPDATER_RELEASE_PROGRAM, "/appName", "CorvMgr", "/brand", "Corvane",
+                                     "/prodName", "VexaFirmware", "/prodVersion", "12.3", "/prodExt", "zip",
+                                     "/download", "1", "/execute", "1", "/copyDirectory", updatesFolder().string()};
+    // The developer's option first or last: either way the request is refused whole.
+    if (c.afterTheRequest) argv.insert(argv.end(), c.options.begin(), c.options.end());
+    else argv.insert(argv.begin() + 1, c.options.begin(), c.options.end());
+    const std::filesystem::path errors = install.root.path() / "updater-errors";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    std::vector<char*> args;
+    for (auto& a : argv) args.push_back(a.data());
+    args.push_back(nullptr);
+    pid_t pid = -1;
+    ASSERT_EQ(posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = -1;
+    bool ended = false;
+    for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+         !ended && std::chrono::steady_clock::now() < until;) {
+      ended = ::waitpid(pid, &status, WNOHANG) == pid;
+      if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (!ended) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, &status, 0);
+    }
+    ASSERT_TRUE(ended) << "the updater did not end within a minute: " << readText(errors);
+    ASSERT_TRUE(WIFEXITED(status)) << readText(errors);
+    EXPECT_EQ(WEXITSTATUS(status), 2) << readText(errors);
+    EXPECT_NE(readText(errors).find("The request is refused"), std::string::npos) << readText(errors);
+    EXPECT_TRUE(server.requests().empty()) << "the job ran and asked the server";
+    EXPECT_FALSE(std::filesystem::exists(updatesFolder() / "VexaFirmware_12.3.zip"));
+  }
 }
 
 }  // namespace

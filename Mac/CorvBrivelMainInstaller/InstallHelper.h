@@ -4,10 +4,11 @@
 //   corvane-install-helper --package <CorvMgr.deb> --analytics yes|no|unasked
 // It checks the package first (see StagedPackage: the calling user's own regular file,
 // signed by the maker); a refused package ends it with status 1 and changes nothing.
-// Then it resets a managed general-settings file that a quiet installation left behind,
-// writes the analytics opt-in file from the user's answer (an empty dictionary when the
-// user was not asked) and installs the package; its exit status is the package manager's
-// (1 when it never started, 2 for bad arguments).
+// Then it installs the package. Only once the package manager has ended with success does
+// it write the analytics opt-in file from the user's answer (an empty dictionary when the
+// user was not asked) and reset a managed general-settings file that a quiet installation
+// left behind; an installation the package manager refused leaves both as they were. Its
+// exit status is the package manager's (1 when it never started, 2 for bad arguments).
 //
 // pkexec runs it as root, so it runs only from where the package installed it: a copy
 // anywhere else (a download folder) could be swapped by any program of the user.

@@ -5,8 +5,6 @@
 #include <charconv>
 #include <cstdlib>
 
-#include "Mac/Common/OtherAdditions/PathUtils.h"
-
 namespace setup {
 
 plist::Result<SetupEnvironment> SetupEnvironment::fromEnvironment(const Lookup& lookup) {
@@ -46,10 +44,6 @@ plist::Result<SetupEnvironment> SetupEnvironment::fromEnvironment(const Lookup& 
     environment.removeCommand[0] = packageManager;
   }
   return environment;
-}
-
-std::filesystem::path SetupEnvironment::publicKey() const {
-  return root / PathUtils::GetUpdaterPublicKeyFile().relative_path();
 }
 
 }  // namespace setup

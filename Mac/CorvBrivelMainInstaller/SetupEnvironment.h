@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "Mac/CorvBrivelMainInstaller/SuiteKey.h"
 #include "Platform/plist/Result.h"
 
 namespace setup {
@@ -39,8 +40,9 @@ struct SetupEnvironment {
   std::vector<std::string> fieldCommand = {"/usr/bin/dpkg-deb", "--field"};
   uid_t callingUser = 0;
 
-  // The key that vouches for the suite's package (the updater's), below the root.
-  std::filesystem::path publicKey() const;
+  // The key that vouches for the suite's package, as PEM text: the one the tools carry
+  // (SuiteKey.h), never one found below the root or beside the package.
+  std::string suiteKey = builtInSuiteKey();
 
   using Lookup = std::function<const char*(const char* name)>;
   // The environment of the process (or of `lookup`); an error under pkexec with an override.

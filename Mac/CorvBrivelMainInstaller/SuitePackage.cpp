@@ -1,7 +1,6 @@
 #include "Mac/CorvBrivelMainInstaller/SuitePackage.h"
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -86,18 +85,10 @@ plist::Result<std::string> readSignature(const fs::path& path) {
   return text;
 }
 
-// Whether the copy's bytes verify with the signature and the key.
-bool verifiesWith(const fs::path& copy, const std::string& signature, const fs::path& publicKey) {
+// Whether the copy's bytes verify with the signature and the key (PEM text).
+bool verifiesWith(const fs::path& copy, const std::string& signature, const std::string& suiteKey) {
   Fd fd(::open(copy.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-  struct stat st {};
-  if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0) return false;
-  if (st.st_size == 0) return signature_check::verify({}, signature, publicKey);
-  void* mapped = ::mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd.get(), 0);
-  if (mapped == MAP_FAILED) return false;
-  const bool verified = signature_check::verify(
-      {static_cast<const std::uint8_t*>(mapped), static_cast<size_t>(st.st_size)}, signature, publicKey);
-  ::munmap(mapped, static_cast<size_t>(st.st_size));
-  return verified;
+  return fd.get() >= 0 && signature_check::verifyDescriptorWithKeyText(fd.get(), signature, suiteKey);
 }
 
 }  // namespace
@@ -115,6 +106,14 @@ plist::Result<std::shared_ptr<StagedPackage>> StagedPackage::stage(const fs::pat
     return plist::Error{"refusing " + package.string() + ": it belongs to user " + std::to_string(st.st_uid) +
                         ", not to the calling user " + std::to_string(environment.callingUser)};
   }
+  // Without a key of its own the tool cannot tell the maker's package from another.
+  if (environment.suiteKey.empty()) {
+    return plist::Error{"refusing " + package.string() +
+                        ": the suite's key is missing (this installer was built without one), so no signature can be checked"};
+  }
+  if (!signature_check::isPublicKeyText(environment.suiteKey)) {
+    return plist::Error{"refusing " + package.string() + ": the suite's key this installer carries is unreadable"};
+  }
   const fs::path signaturePath = package.string() + kSignatureSuffix;
   auto signature = readSignature(signaturePath);
   if (!signature) return plist::Error{"refusing " + package.string() + ": no signature (" + signature.error() + ")"};
@@ -129,9 +128,9 @@ plist::Result<std::shared_ptr<StagedPackage>> StagedPackage::stage(const fs::pat
   std::shared_ptr<StagedPackage> staged(new StagedPackage(pattern, fs::path(pattern) / kSuitePackageFileName));
   if (auto copied = copyOpenedFile(in.get(), package, staged->path()); !copied) return plist::Error{copied.error()};
 
-  if (!verifiesWith(staged->path(), *signature, environment.publicKey())) {
+  if (!verifiesWith(staged->path(), *signature, environment.suiteKey)) {
     return plist::Error{"refusing " + package.string() + ": its signature " + signaturePath.string() +
-                        " does not verify with the suite's key " + environment.publicKey().string()};
+                        " does not verify with the suite's key"};
   }
 
   std::vector<std::string> argv = environment.fieldCommand;

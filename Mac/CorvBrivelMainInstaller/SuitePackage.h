@@ -5,7 +5,8 @@
 // (0700, below /var/tmp), and the copy is what gets checked and installed, so the file
 // cannot be swapped between the check and the installation. The copy must carry the
 // maker's signature: its ".sigx" companion beside the package verifies with the suite's
-// public key (the updater's). Last, its control name must be the suite's.
+// public key that the setup tools carry (SuiteKey.h; a tool built without one says the key
+// is missing and installs nothing). Last, its control name must be the suite's.
 
 #include <filesystem>
 #include <memory>

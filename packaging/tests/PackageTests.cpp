@@ -17,9 +17,15 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
-#include <openssl/pem.h>
+#include <chrono>
+#include <memory>
+#include <thread>
 
 #include "CORVAnalytics/CORVAnalyticsSettings.h"
 #include "CORVAnalytics/OptInFiles.h"
@@ -42,6 +48,8 @@
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 using ::testing::Not;
+
+extern char** environ;
 
 namespace {
 
@@ -163,6 +171,8 @@ TEST(Package, HoldsEveryFileInItsPlace) {
       "./usr/share/corvane/CorvMgrDaemon/Scripts/collectLogFiles.sh",
       "./usr/share/corvane/CorvMgrDaemon/en.lproj/Localizable.strings",
       "./usr/share/corvane/CorvMgrDaemon/ja.lproj/Localizable.strings",
+      "./usr/share/corvane/CorvMgrDaemon/local-corvane_keyboard_select-en.html",
+      "./usr/share/corvane/CorvMgrDaemon/local-corvane_keyboard_select-ja.html",
       "./usr/share/corvane/updater-public-key.pem",
       "./usr/lib/corvane/CorvBrivel",
       "./usr/lib/corvane/libPrefsPane.so",
@@ -573,32 +583,18 @@ std::vector<std::string> entriesBelow(const fs::path& folder) {
   return entries;
 }
 
-// The package's life in a throwaway root, through the install helper as the interactive
-// installer runs it (its package manager dpkg on that root, refusing a downgrade as apt
-// does): an upgrade writes the user's analytics answer and resets the managed settings, a
-// refused downgrade changes neither, a purge leaves nothing of the suite under
-// /etc/corvane, and a new installation after it has analytics off.
-TEST(PackageInThrowawayRoot, UpgradesRefusesADowngradeAndPurgesWhatTheRootToolsWrote) {
-  const fs::path privateKey = fs::path(CORV_UPDATER_PUBLIC_KEY).parent_path() / "updater-private-key.pem";
-  if (!fs::exists(privateKey)) GTEST_SKIP() << "the build names the maker's key: no private half signs test releases";
-  if (::geteuid() != 0) {
-    ASSERT_TRUE(fs::exists("/usr/bin/fakeroot")) << "fakeroot (scripts/install-deps)";
-  }
-  corv::testing::SigningKey signer;
-  EVP_PKEY_free(signer.key);
-  FILE* keyFile = std::fopen(privateKey.c_str(), "r");
-  ASSERT_NE(keyFile, nullptr);
-  signer.key = PEM_read_PrivateKey(keyFile, nullptr, nullptr, nullptr);
-  std::fclose(keyFile);
-  ASSERT_NE(signer.key, nullptr);
+// The key pair the build made for its tests, whose public half the package installs and
+// the setup tools carry built in; none when the build names the maker's key.
+std::unique_ptr<corv::testing::SigningKey> buildSigningKey() {
+  return corv::testing::SigningKey::fromPrivateKeyFile(fs::path(CORV_UPDATER_PUBLIC_KEY).parent_path() /
+                                                       "updater-private-key.pem");
+}
+constexpr const char* kNoBuildSigningKey = "the build names the maker's key: no private half signs test releases";
 
-  ThrowawayRoot root;
-  TempDir releases;
-  const fs::path newer = packageOfVersion(releases.path(), "1.0.1", signer);
-  const fs::path older = packageOfVersion(releases.path(), "0.9.0", signer);
-  // The install helper's package manager: dpkg on the throwaway root (as root or in
-  // fakeroot), refusing a downgrade the way "apt-get install --yes" does (status 100).
-  const fs::path packageManager = releases.path() / "package-manager";
+// A package manager for the setup tools: dpkg on the throwaway root (as root or in
+// fakeroot), refusing a downgrade the way "apt-get install --yes" does (status 100).
+fs::path dpkgOnTheRoot(const ThrowawayRoot& root, const fs::path& folder) {
+  const fs::path packageManager = folder / "package-manager";
   const std::string admin = (root.path() / "var/lib/dpkg").string();
   setup::testing::writeText(
       packageManager,
@@ -612,6 +608,135 @@ TEST(PackageInThrowawayRoot, UpgradesRefusesADowngradeAndPurgesWhatTheRootToolsW
           root.path().string() + "' --log='" + (root.path() / "dpkg.log").string() +
           "' --force-script-chrootless --force-depends --force-bad-path --install \"$@\"\n");
   fs::permissions(packageManager, fs::perms(0755));
+  return packageManager;
+}
+
+// The suite's key where the package installs it, below the root.
+fs::path installedKey(const ThrowawayRoot& root) { return root / PathUtils::GetUpdaterPublicKeyFile(); }
+
+// The quiet installer as an administrator runs it from the folder handed out (the
+// installer and CorvMgr.deb beside it), on the throwaway root with dpkg as its package
+// manager: its output once it has said it is done (it would wait 30 seconds more before
+// it ends, so it is stopped there), and whether it got that far.
+struct QuietRun {
+  bool done = false;
+  std::string output;
+};
+QuietRun runQuietInstaller(const fs::path& handout, const ThrowawayRoot& root, const fs::path& packageManager,
+                           const std::vector<std::string>& switches) {
+  const fs::path program = handout / fs::path(CORV_QUIET_INSTALLER).filename();
+  fs::copy_file(CORV_QUIET_INSTALLER, program, fs::copy_options::overwrite_existing);
+  std::vector<std::string> argv = {program.string(), "en", "--quiet"};
+  argv.insert(argv.end(), switches.begin(), switches.end());
+  std::vector<std::string> environment = {"CORV_SETUP_ROOT=" + root.path().string(),
+                                          "CORV_SETUP_PACKAGE_MANAGER=" + packageManager.string()};
+  for (char** e = environ; *e; ++e) {
+    const std::string entry(*e);
+    if (entry.rfind("CORV_SETUP_", 0) != 0 && entry.rfind("SUDO_UID=", 0) != 0 && entry.rfind("PKEXEC_UID=", 0) != 0)
+      environment.push_back(entry);
+  }
+  std::vector<char*> args, envp;
+  for (auto& a : argv) args.push_back(a.data());
+  args.push_back(nullptr);
+  for (auto& e : environment) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  const fs::path log = handout / "installer.log";
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  pid_t pid = -1;
+  const int spawned = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  QuietRun run;
+  if (spawned != 0) {
+    run.output = "cannot start " + program.string();
+    return run;
+  }
+  bool ended = false;
+  for (auto until = std::chrono::steady_clock::now() + std::chrono::minutes(4);
+       !run.done && !ended && std::chrono::steady_clock::now() < until;) {
+    run.output = readText(log);
+    run.done = run.output.find("CorvBrivel Installer: processDone.") != std::string::npos;
+    ended = ::waitpid(pid, nullptr, WNOHANG) == pid;
+    if (!run.done && !ended) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  if (!ended) {
+    ::kill(pid, SIGTERM);
+    ::waitpid(pid, nullptr, 0);
+  }
+  run.output = readText(log);
+  return run;
+}
+
+// A first installation on a machine that holds nothing of the suite: the quiet installer
+// checks the package with the key it carries, so a package signed with the suite's key
+// installs and one unsigned or signed with another key is refused, saying why, with
+// nothing installed.
+TEST(PackageInThrowawayRoot, TheQuietInstallerInstallsASignedPackageOnAnEmptyRoot) {
+  const auto signer = buildSigningKey();
+  if (!signer) GTEST_SKIP() << kNoBuildSigningKey;
+  if (::geteuid() != 0) {
+    ASSERT_TRUE(fs::exists("/usr/bin/fakeroot")) << "fakeroot (scripts/install-deps)";
+  }
+  corv::testing::SigningKey other;
+  struct Case {
+    const char* name;
+    const corv::testing::SigningKey* signedWith;  // nullptr: no signature beside the package
+    const char* said;
+    bool installed;
+  } cases[] = {
+      {"signed with the suite's key", signer.get(), "installer returned success.", true},
+      {"unsigned", nullptr, "no signature", false},
+      {"signed with another key", &other, "does not verify with the suite's key", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ThrowawayRoot root;
+    TempDir handout;
+    ASSERT_FALSE(fs::exists(installedKey(root)));
+    fs::copy_file(kDeb, handout.path() / "CorvMgr.deb");
+    if (c.signedWith)
+      setup::testing::writeText(handout.path() / "CorvMgr.deb.sigx", c.signedWith->sign(readText(kDeb)));
+
+    const QuietRun run = runQuietInstaller(handout.path(), root, dpkgOnTheRoot(root, handout.path()), {"--travex"});
+
+    ASSERT_TRUE(run.done) << run.output;
+    EXPECT_THAT(run.output, HasSubstr(c.said));
+    EXPECT_EQ(root.query("${Status}"), c.installed ? "install ok installed" : "") << run.output;
+    const auto managed = plist::readPropertyListFile(root / setup::kManagedSettingsFile);
+    EXPECT_EQ(static_cast<bool>(managed), c.installed) << "the managed settings follow an installation only";
+    if (!c.installed) {
+      EXPECT_FALSE(fs::exists(installedKey(root)));
+      continue;
+    }
+    EXPECT_EQ(readText(installedKey(root)), readText(CORV_UPDATER_PUBLIC_KEY));
+    ASSERT_TRUE(managed && managed->isDict());
+    EXPECT_TRUE(managed->asDict()->getBool("silent_mode_enabled", false));
+    EXPECT_FALSE(managed->asDict()->getBool("travex_enabled", true));
+    EXPECT_TRUE(managed->asDict()->getBool("sso_enabled", false));
+  }
+}
+
+// The package's life in a throwaway root, through the install helper as the interactive
+// installer runs it (its package manager dpkg on that root, refusing a downgrade as apt
+// does), from a root that holds nothing of the suite, its key included: a first
+// installation, an upgrade that writes the user's analytics answer and resets the managed
+// settings, a refused downgrade that changes neither, a purge that leaves nothing of the
+// suite under /etc/corvane, and a new installation after it with analytics off.
+TEST(PackageInThrowawayRoot, UpgradesRefusesADowngradeAndPurgesWhatTheRootToolsWrote) {
+  const auto signer = buildSigningKey();
+  if (!signer) GTEST_SKIP() << kNoBuildSigningKey;
+  if (::geteuid() != 0) {
+    ASSERT_TRUE(fs::exists("/usr/bin/fakeroot")) << "fakeroot (scripts/install-deps)";
+  }
+
+  ThrowawayRoot root;
+  TempDir releases;
+  const fs::path first = packageOfVersion(releases.path(), "1.0.0", *signer);
+  const fs::path newer = packageOfVersion(releases.path(), "1.0.1", *signer);
+  const fs::path older = packageOfVersion(releases.path(), "0.9.0", *signer);
+  const fs::path packageManager = dpkgOnTheRoot(root, releases.path());
   const auto runHelper = [&](const fs::path& package, const char* answer) {
     ::setenv("CORV_SETUP_ROOT", root.path().c_str(), 1);
     ::setenv("CORV_SETUP_PACKAGE_MANAGER", packageManager.c_str(), 1);
@@ -635,9 +760,11 @@ TEST(PackageInThrowawayRoot, UpgradesRefusesADowngradeAndPurgesWhatTheRootToolsW
     return value ? value->readBool() : std::nullopt;
   };
 
-  setup::CommandOutput install = root.dpkg({"--install", kDeb.string()});
+  ASSERT_FALSE(fs::exists(installedKey(root)));
+  setup::CommandOutput install = runHelper(first, "unasked");
   ASSERT_EQ(install.status, 0) << install.output;
   EXPECT_EQ(root.query("${Version}"), "1.0.0");
+  EXPECT_EQ(readText(installedKey(root)), readText(CORV_UPDATER_PUBLIC_KEY));
   // A quiet installation's managed settings, as the installer leaves them.
   setup::testing::writeText(managed,
                             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"

@@ -40,14 +40,38 @@ PublicKey readKey(const std::filesystem::path& publicKeyPem) {
   return PublicKey(PEM_read_PUBKEY(file.get(), nullptr, nullptr, nullptr), &EVP_PKEY_free);
 }
 
-// A context ready for the data, or none when the signature or the key cannot be used.
-DigestContext startVerification(const std::filesystem::path& publicKeyPem) {
+PublicKey readKeyText(const std::string& publicKeyPemText) {
+  std::unique_ptr<BIO, int (*)(BIO*)> text(BIO_new_mem_buf(publicKeyPemText.data(), static_cast<int>(publicKeyPemText.size())),
+                                           &BIO_free);
+  if (!text) return PublicKey(nullptr, &EVP_PKEY_free);
+  return PublicKey(PEM_read_bio_PUBKEY(text.get(), nullptr, nullptr, nullptr), &EVP_PKEY_free);
+}
+
+// A context ready for the data, or none when the key cannot be used.
+DigestContext startVerificationWith(const PublicKey& key) {
   DigestContext context(nullptr, &EVP_MD_CTX_free);
-  PublicKey key = readKey(publicKeyPem);
   if (!key) return context;
   context.reset(EVP_MD_CTX_new());
   if (context && EVP_DigestVerifyInit(context.get(), nullptr, EVP_sha256(), nullptr, key.get()) != 1) context.reset();
   return context;
+}
+
+DigestContext startVerification(const std::filesystem::path& publicKeyPem) {
+  return startVerificationWith(readKey(publicKeyPem));
+}
+
+// The descriptor's bytes from its start through the context, against the signature.
+bool verifyDescriptorThrough(int fd, const plist::Data& signature, DigestContext context) {
+  if (!context || ::lseek(fd, 0, SEEK_SET) != 0) return false;
+  std::array<std::uint8_t, 1 << 16> buffer;
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer.data(), buffer.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) break;
+    if (EVP_DigestVerifyUpdate(context.get(), buffer.data(), static_cast<std::size_t>(n)) != 1) return false;
+  }
+  return EVP_DigestVerifyFinal(context.get(), signature.data(), signature.size()) == 1;
 }
 
 bool ownedAndGuarded(const std::filesystem::path& path, bool isFolder, uid_t owner) {
@@ -88,18 +112,14 @@ bool verify(std::span<const std::uint8_t> data, const std::string& signatureText
 
 bool verifyDescriptor(int fd, const std::string& signatureText, const std::filesystem::path& publicKeyPem) {
   const auto signature = decodeSignature(signatureText);
-  if (!signature || ::lseek(fd, 0, SEEK_SET) != 0) return false;
-  DigestContext context = startVerification(publicKeyPem);
-  if (!context) return false;
-  std::array<std::uint8_t, 1 << 16> buffer;
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer.data(), buffer.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return false;
-    if (n == 0) break;
-    if (EVP_DigestVerifyUpdate(context.get(), buffer.data(), static_cast<std::size_t>(n)) != 1) return false;
-  }
-  return EVP_DigestVerifyFinal(context.get(), signature->data(), signature->size()) == 1;
+  return signature && verifyDescriptorThrough(fd, *signature, startVerification(publicKeyPem));
+}
+
+bool isPublicKeyText(const std::string& publicKeyPemText) { return readKeyText(publicKeyPemText) != nullptr; }
+
+bool verifyDescriptorWithKeyText(int fd, const std::string& signatureText, const std::string& publicKeyPemText) {
+  const auto signature = decodeSignature(signatureText);
+  return signature && verifyDescriptorThrough(fd, *signature, startVerificationWith(readKeyText(publicKeyPemText)));
 }
 
 namespace {

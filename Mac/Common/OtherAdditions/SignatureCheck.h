@@ -40,6 +40,14 @@ bool isTrustedFile(const std::filesystem::path& publicKeyPem, const KeyTrust& tr
 bool verify(std::span<const std::uint8_t> data, const std::string& signatureText,
             const std::filesystem::path& publicKeyPem);
 
+// Whether the text is a PEM public key OpenSSL can read.
+bool isPublicKeyText(const std::string& publicKeyPemText);
+
+// What an open descriptor holds from its start to its end, read in pieces (the descriptor
+// is left at its end), against the signature text and a key given as its PEM text (a key a
+// program carries inside it); false when it cannot be read or does not verify.
+bool verifyDescriptorWithKeyText(int fd, const std::string& signatureText, const std::string& publicKeyPemText);
+
 // What an open descriptor holds from its start to its end, read in pieces (the descriptor
 // is left at its end); false when it cannot be read.
 bool verifyDescriptor(int fd, const std::string& signatureText, const std::filesystem::path& publicKeyPem);

@@ -86,7 +86,8 @@ TEST(InstallHelper, WritesTheOptInFileAndResetsManagedSettingsOnceInstalled) {
       {"yes", {{"analytics", true}}, 100},
       {"no", {{"analytics", false}}, 3},
   };
-  corv::testing::SigningKey key;
+  const auto key = testing::buildSigningKey();
+  if (!key) GTEST_SKIP() << testing::kNoBuildSigningKey;
   const std::string earlierAnswer =
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
       "<key>analytics</key><false/><key>earlier</key><true/></dict></plist>\n";
@@ -97,7 +98,7 @@ TEST(InstallHelper, WritesTheOptInFileAndResetsManagedSettingsOnceInstalled) {
     const std::string what = std::string(c.answer) + ", package manager " + std::to_string(c.packageManagerStatus);
     SCOPED_TRACE(what);
     TempRoot root;
-    makeSignedPackage(root / "home/made-up/CorvMgr.deb", "corvmgr", key, root.path());
+    makeSignedPackage(root / "home/made-up/CorvMgr.deb", "corvmgr", *key);
     testing::writeText(root / kManagedSettingsFile, earlierManaged);
     testing::writeText(root / analyticsOptInFile(), earlierAnswer);
     HelperRun run = runHelper(root, {"--package", (root / "home/made-up/CorvMgr.deb").string(), "--analytics", c.answer},
@@ -126,14 +127,15 @@ TEST(InstallHelper, WritesTheOptInFileAndResetsManagedSettingsOnceInstalled) {
 
 TEST(InstallHelper, RefusesAnotherPackageAndOverridesUnderPkexec) {
   TempRoot root;
-  corv::testing::SigningKey key;
-  makeSignedPackage(root / "home/made-up/intruder/CorvMgr.deb", "made-up-intruder", key, root.path());
+  const auto key = testing::buildSigningKey();
+  if (!key) GTEST_SKIP() << testing::kNoBuildSigningKey;
+  makeSignedPackage(root / "home/made-up/intruder/CorvMgr.deb", "made-up-intruder", *key);
   HelperRun intruder =
       runHelper(root, {"--package", (root / "home/made-up/intruder/CorvMgr.deb").string(), "--analytics", "yes"}, 0);
   EXPECT_EQ(intruder.status, 1);
   EXPECT_EQ(intruder.recordedArguments, "");
 
-  makeSignedPackage(root / "home/made-up/CorvMgr.deb", "corvmgr", key, root.path());
+  makeSignedPackage(root / "home/made-up/CorvMgr.deb", "corvmgr", *key);
   HelperRun elevated =
       runHelper(root, {"--package", (root / "home/made-up/CorvMgr.deb").string(), "--analytics", "yes"}, 0, "1000");
   EXPECT_EQ(elevated.status, 1);
@@ -195,7 +197,8 @@ TEST(InstallHelper, RefusesALinkedForeignOrUnsignedPackageAndChangesNothing) {
        },
        "not a regular file"},
   };
-  corv::testing::SigningKey key;
+  const auto key = testing::buildSigningKey();
+  if (!key) GTEST_SKIP() << testing::kNoBuildSigningKey;
   std::vector<std::string> unchecked;
   for (const Case& c : cases) {
     if (c.needsRoot && ::geteuid() != 0) {
@@ -204,12 +207,12 @@ TEST(InstallHelper, RefusesALinkedForeignOrUnsignedPackageAndChangesNothing) {
     }
     TempRoot root;
     const fs::path package = root / "home/made-up/CorvMgr.deb";
-    makeSignedPackage(package, "corvmgr", key, root.path());
+    makeSignedPackage(package, "corvmgr", *key);
     testing::writeText(root / kManagedSettingsFile,
                        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
                        "<key>silent_mode_enabled</key><true/></dict></plist>\n");
     testing::writeText(root / analyticsOptInFile(), "<plist version=\"1.0\"><dict/></plist>\n");
-    c.spoil(package, key);
+    c.spoil(package, *key);
     const auto before = snapshot(root / "etc/corvane");
 
     HelperRun run = runHelper(root, {"--package", package.string(), "--analytics", "yes"}, 0);
@@ -233,10 +236,11 @@ TEST(InstallHelper, TheAnalyticsAnswerIsTheFrameworksOptIn) {
     const char* answer;
     bool enabled;
   } cases[] = {{"yes", true}, {"no", false}, {"unasked", false}};
-  corv::testing::SigningKey key;
+  const auto key = testing::buildSigningKey();
+  if (!key) GTEST_SKIP() << testing::kNoBuildSigningKey;
   for (const Case& c : cases) {
     TempRoot root;
-    makeSignedPackage(root / "home/made-up/CorvMgr.deb", "corvmgr", key, root.path());
+    makeSignedPackage(root / "home/made-up/CorvMgr.deb", "corvmgr", *key);
     HelperRun run = runHelper(root, {"--package", (root / "home/made-up/CorvMgr.deb").string(), "--analytics", c.answer}, 0);
     ASSERT_EQ(run.status, 0) << c.answer << run.output;
 

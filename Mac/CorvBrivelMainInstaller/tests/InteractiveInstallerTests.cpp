@@ -317,8 +317,9 @@ TEST(InstallerTexts, RegionTokens) {
 // manager: pkexec is left out of the command (the fake elevation).
 TEST(InstallerWithFakeElevation, InstallsAndWritesTheOptInFile) {
   InstallerRig rig;
-  corv::testing::SigningKey key;
-  testing::makeSignedPackage(rig.settings.package, "corvmgr", key, rig.root.path());
+  const auto key = testing::buildSigningKey();
+  if (!key) GTEST_SKIP() << testing::kNoBuildSigningKey;
+  testing::makeSignedPackage(rig.settings.package, "corvmgr", *key);
   rig.settings.elevation = {};
   rig.settings.helper = CORV_INSTALL_HELPER;
   const std::string log = (rig.root / "pm.log").string();

@@ -35,6 +35,7 @@ struct QuietRig {
     environment.root = root.path();
     environment.callingUser = ::getuid();
     environment.installCommand = {"/opt/made-up/pm", "install", "--yes"};
+    environment.suiteKey = key.publicKeyPem();
     SetupLog log{[this](const std::string& l) { systemLog.push_back(l); },
                  [this](const std::string& l) { consoleLog.push_back(l); }};
     core = std::make_unique<InstallerCore>(InstallerCore::SettingsFile::ManagedGeneralSettings, environment,
@@ -48,7 +49,7 @@ struct QuietRig {
   }
 
   void makePackageBeside(const std::string& file, const std::string& name) {
-    makeSignedPackage(folder / file, name, key, root.path());
+    makeSignedPackage(folder / file, name, key);
   }
 
   std::filesystem::path managedFile() const { return root / kManagedSettingsFile; }
@@ -184,6 +185,45 @@ TEST(InstallerCore, RestoringDefaultsKeepsTheOtherKeysAndCreatesNothing) {
                                    {"kestrinapp", false}};
   EXPECT_EQ(rig.managedSettings(), expected);
   EXPECT_THAT(rig.consoleLog, ::testing::Contains("File updated successfully"));
+}
+
+// The key the package is checked with is the one the installer carries: a package signed
+// with it installs on a root that holds nothing of the suite; without a key the refusal
+// says the key is missing, with another key that the signature does not verify.
+TEST(SuitePackage, IsCheckedWithTheKeyTheInstallerCarries) {
+  corv::testing::SigningKey signer, other;
+  struct Case {
+    const char* name;
+    std::string suiteKey;
+    const char* refusal;  // nullptr: staged
+  } cases[] = {
+      {"the signer's key", signer.publicKeyPem(), nullptr},
+      {"no key built in", "", "the suite's key is missing"},
+      {"an unreadable key", "-----BEGIN PUBLIC KEY-----\nnot a key\n-----END PUBLIC KEY-----\n", "unreadable"},
+      {"another key", other.publicKeyPem(), "does not verify with the suite's key"},
+  };
+  for (const Case& c : cases) {
+    TempRoot root, folder;
+    makeSignedPackage(folder / "CorvMgr.deb", "corvmgr", signer);
+    SetupEnvironment environment;
+    environment.root = root.path();
+    environment.callingUser = ::getuid();
+    environment.suiteKey = c.suiteKey;
+    {
+      auto staged = StagedPackage::stage(folder / "CorvMgr.deb", environment);
+      if (!c.refusal) {
+        ASSERT_TRUE(staged) << c.name << ": " << staged.error();
+        EXPECT_EQ(testing::readText((*staged)->path()), testing::readText(folder / "CorvMgr.deb")) << c.name;
+      } else {
+        ASSERT_FALSE(staged) << c.name;
+        EXPECT_THAT(staged.error(), ::testing::HasSubstr(c.refusal)) << c.name;
+      }
+    }
+    // The root holds no copy once the check is over.
+    std::error_code error;
+    EXPECT_TRUE(std::filesystem::is_empty(root / "var/tmp", error) || !std::filesystem::exists(root / "var/tmp"))
+        << c.name;
+  }
 }
 
 }  // namespace

@@ -71,22 +71,23 @@ inline void makePackage(const fs::path& file, const std::string& controlName) {
   if (built.status != 0) throw std::runtime_error("dpkg-deb --build failed for " + file.string());
 }
 
-// The suite's key as the setup tools under `root` look for it.
-inline fs::path publicKeyUnder(const fs::path& root) {
-  SetupEnvironment environment;
-  environment.root = root;
-  return environment.publicKey();
-}
-
-// A package as makePackage makes it, signed with `key` (its companion beside it), and the
-// key's public half where the setup tools under `root` look for the suite's key.
-inline void makeSignedPackage(const fs::path& file, const std::string& controlName, const corv::testing::SigningKey& key,
-                              const fs::path& root) {
+// A package as makePackage makes it, signed with `key` (its companion beside it). Nothing
+// of the key is written anywhere: the setup tools check with the key they carry.
+inline void makeSignedPackage(const fs::path& file, const std::string& controlName, const corv::testing::SigningKey& key) {
   makePackage(file, controlName);
   writeText(file.string() + kSignatureSuffix, key.sign(readText(file)));
-  fs::create_directories(publicKeyUnder(root).parent_path());
-  key.writePublicKey(publicKeyUnder(root));
 }
+
+#ifdef CORV_UPDATER_PRIVATE_KEY
+// The key pair the build made for its tests (beside the updater's public key the setup
+// tools carry built in); none when the build names the maker's key, whose private half
+// is not there to sign with.
+inline std::unique_ptr<corv::testing::SigningKey> buildSigningKey() {
+  return corv::testing::SigningKey::fromPrivateKeyFile(CORV_UPDATER_PRIVATE_KEY);
+}
+inline constexpr const char* kNoBuildSigningKey =
+    "the build names the maker's key: no private half signs the packages the built-in key checks";
+#endif
 
 // Records each argument vector; finishes with the chosen status on the loop.
 class RecordingPackageManager final : public PackageManager {

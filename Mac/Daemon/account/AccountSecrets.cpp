@@ -27,17 +27,34 @@ std::optional<std::string> AccountSecrets::get(const char* item) {
 void AccountSecrets::put(const char* item, const std::string& value) {
   try {
     store_->Put(item, std::vector<std::uint8_t>(value.begin(), value.end()));
+    remember(item, std::nullopt);
   } catch (const std::exception& e) {
     agentLog(kTag, 0, "[SSO] the secret store cannot keep %s: %s", item, e.what());
+    remember(item, std::string("the secret store cannot keep ") + item + ": " + e.what());
   }
 }
 
 void AccountSecrets::remove(const char* item) {
   try {
     store_->Remove(item);
+    remember(item, std::nullopt);
   } catch (const std::exception& e) {
     agentLog(kTag, 0, "[SSO] the secret store cannot remove %s: %s", item, e.what());
+    remember(item, std::string("the secret store cannot remove ") + item + ": " + e.what());
   }
+}
+
+void AccountSecrets::remember(const char* item, std::optional<std::string> failure) {
+  std::lock_guard lock(mutex_);
+  if (failure) notKept_[item] = std::move(*failure);
+  else notKept_.erase(item);
+}
+
+std::optional<std::string> AccountSecrets::notKept(const char* item) const {
+  std::lock_guard lock(mutex_);
+  auto found = notKept_.find(item);
+  if (found == notKept_.end()) return std::nullopt;
+  return found->second;
 }
 
 std::string AccountSecrets::refreshToken() { return get(kRefreshTokenItem).value_or(std::string()); }

@@ -39,6 +39,10 @@ constexpr const char* kTokenMask = "<masked>";
 constexpr std::int32_t kSignedOutCode = 601;
 constexpr const char* kSignedOutMessage = "CIDP601 signed out";
 constexpr const char* kListingPattern = "*/*/*";
+// A sign-in the service accepted whose refresh token no secret store kept: it would not
+// outlast the agent, so the agent signs out again and the sign-in fails with this code.
+constexpr std::int32_t kNotKeptCode = 602;
+constexpr const char* kNotKeptMessage = "CIDP602 the sign-in cannot be kept on this computer: ";
 
 // Store reasons and the backup event each becomes; every other reason backs up by hand.
 struct StoreReason {
@@ -322,6 +326,12 @@ void QBSSOBackend::signInCompleted(const char* trigger, const std::string& reque
                                    const cidp::token& tokens) {
   SSO_LOG(2, "result code:%d", outcome.code);
   SSO_LOG(2, "result msg :%s", ipc::printableForLog(outcome.message, 256).c_str());
+  const auto notKept = secrets_->notKept(AccountSecrets::kRefreshTokenItem);
+  if (outcome.code == 200 && !tokens.id_token.empty() && notKept) {
+    SSO_LOG(0, "[SSO] %s: the sign-in is not kept: %s", trigger, notKept->c_str());
+    abandonSignIn(trigger, requestId, kNotKeptMessage + *notKept);
+    return;
+  }
   if (outcome.code == 200 && !tokens.id_token.empty()) {
     getInfo(requestId);
     if (services_.enableUserVerificationCheckTimer) services_.enableUserVerificationCheckTimer();
@@ -329,6 +339,22 @@ void QBSSOBackend::signInCompleted(const char* trigger, const std::string& reque
     respondWithRequest(requestId, false, resultInfo(outcome.code, outcome.message, trigger), outcome.message);
   }
   postAccountEvent();
+}
+
+void QBSSOBackend::abandonSignIn(const char* trigger, const std::string& requestId, const std::string& reason) {
+  services_.identity->logout([this, alive = std::weak_ptr<bool>(alive_), trigger, requestId, reason] {
+    if (!alive.lock()) return;
+    onMain([this, trigger, requestId, reason] {
+      ++signOuts_;
+      {
+        std::lock_guard lock(cacheMutex_);
+        cache_.reset();
+      }
+      syncCacheToDisk();
+      respondWithRequest(requestId, false, resultInfo(kNotKeptCode, reason, trigger), reason);
+      postAccountEvent();
+    });
+  });
 }
 
 void QBSSOBackend::signInWithEmail(const std::string& email, const plist::Data& password,
@@ -499,8 +525,13 @@ void QBSSOBackend::signOut(const std::string& requestId, bool manual) {
       services_.settings->removeGlobalSettingsForkey(kVerifiedCountKey);
       services_.settings->removeGlobalSettingsForkey(kVerifiedAtKey);
       if (services_.userDidSignOut) services_.userDidSignOut();
+      // Signed out here; a secret the stores still hold is said, as it may sign the user in
+      // again at the next start.
+      std::optional<std::string> notRemoved = secrets_->notKept(AccountSecrets::kRefreshTokenItem);
+      if (!notRemoved) notRemoved = secrets_->notKept(AccountSecrets::kTokenItem);
+      if (notRemoved) SSO_LOG(0, "[SSO] the sign-out is not kept: %s", notRemoved->c_str());
       respondWithRequest(requestId, true, plist::Dictionary{{"clear_cache", true}, {"trigger", "signOut"}},
-                         std::nullopt);
+                         notRemoved);
       postAccountEvent();
     });
   });

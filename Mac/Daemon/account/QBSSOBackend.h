@@ -125,6 +125,8 @@ class QBSSOBackend : public AccountBackend {
   void signIn(const char* trigger, const std::string& requestId, SignInStart start);
   void signInCompleted(const char* trigger, const std::string& requestId, const corv::sso::cidp::result& outcome,
                        const corv::sso::cidp::token& tokens);
+  // Signs out again after a sign-in the secret stores could not keep, and fails its reply.
+  void abandonSignIn(const char* trigger, const std::string& requestId, const std::string& reason);
   // Runs `next` on the main loop with fresh tokens, or replies the failure with `failedInfo`.
   // `failureCarriesResult`: the failure's info also holds the identity result's code and message.
   void withTokens(const std::string& requestId, plist::Dictionary failedInfo,

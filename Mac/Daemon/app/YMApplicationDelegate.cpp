@@ -675,7 +675,12 @@ void YMApplicationDelegate::corvaneUpdateNotification(const ipc::Notification& n
       if (product == name) action = 5;
   }
   auto& updates = *context_.neighbours.updates;
-  if (action) updates.processUpdateResult(action, contextId, std::uint16_t(result), 0);
+  // The result's exit code goes with it (the package's, or the updater's reason for a
+  // payload it refused to run), so that a failed installation's record says why.
+  const auto exitCode = info.getInteger("exit_code", 0);
+  if (action)
+    updates.processUpdateResult(action, contextId, std::uint16_t(result),
+                                exitCode >= 0 && exitCode <= 0xFFFF ? std::uint16_t(exitCode) : std::uint16_t(0xFFFF));
   if (!product.empty()) {
     if (result == 3 && product == "Ambrel") {
       api_.readAmbrelFileAndRefresh();

@@ -24,7 +24,8 @@ namespace {
 constexpr const char* kTag = "QBUserPermissionsWindowController";
 QBUserPermissionsWindowController* sharedController = nullptr;
 
-// The brand palette's cyan, for the title line.
+// The brand palette's cyan, for the title line and the help link (about 11:1 on the
+// background, where the toolkit's default link blue is about 2:1).
 const QColor kBrandCyan(1, 234, 209);
 const QColor kBackground(0x1c, 0x1c, 0x1e);
 
@@ -53,8 +54,8 @@ struct QBUserPermissionsWindowController::Content {
 namespace {
 
 using Controller = QBUserPermissionsWindowController;
-// The texts of the current desktop versions of the prompts.
-constexpr const char* kOpenSettings = "OPEN SYSTEM SETTINGS";
+// No settings page of this system grants these: OK opens the prompt's help page.
+constexpr const char* kOpenHelp = "OPEN HELP PAGE";
 
 // In the order of the prompts.
 const std::vector<Controller::Picture> kPictures = {
@@ -68,26 +69,34 @@ const std::vector<Controller::Picture> kPictures = {
 
 const std::vector<Controller::Picture>& QBUserPermissionsWindowController::pictures() { return kPictures; }
 
+// What the user does on this system for each grant: the agent's input events need write
+// access to /dev/uinput and its device reports read access to the hidraw nodes, both given
+// by the package's device rules to the user at the seat; the driver extension is the
+// package's driver host service; the login item is the agent's autostart entry.
 static const Controller::Content kAccessibilityContent{
     Controller::kPromptAccessibility, "NEED ACCESSIBILITY PERMISSIONS FOR %CorvBrand% BRIVEL",
-    "Please select Corv Brivel Daemon and Corv Brivel under Accessibility section of System Settings for some of your "
-    "device features to work. If some scroll wheel features still don't work, please try turning your device off and "
-    "turning it back on.",
-    kPictures[0].name, kOpenSettings};
+    "Corv Brivel Daemon needs to write to /dev/uinput for some of your device features to work. Sign in at this "
+    "computer itself (not over a remote session), then log out and log back in so that the device rules of the "
+    "%CorvBrand% Brivel package give you access. If some scroll wheel features still don't work, please try turning "
+    "your device off and turning it back on.",
+    kPictures[0].name, kOpenHelp};
 static const Controller::Content kInputMonitoringContent{
     Controller::kPromptInputMonitoring, "NEED INPUT MONITORING PERMISSIONS FOR %CorvBrand% BRIVEL",
-    "Please select Corv Brivel Daemon and Corv Brivel under Input Monitoring section of System Settings for some of "
-    "your device features to work.",
-    kPictures[1].name, kOpenSettings};
+    "Corv Brivel Daemon needs to read your devices for some of your device features to work. Unplug the receiver or "
+    "the device and plug it back in, or log out and log back in at this computer, so that the device rules of the "
+    "%CorvBrand% Brivel package give you access.",
+    kPictures[1].name, kOpenHelp};
 static const Controller::Content kDriverExtensionContent{
     Controller::kPromptDriverExtension, "NEED DEXT ACTIVATION FOR %CorvBrand% BRIVEL",
-    "The program Corv Brivel Daemon tried to load new system extension(s). If you want to enable these extensions, "
-    "open System Settings > General",
-    kPictures[2].name, kOpenSettings};
+    "Corv Brivel Daemon needs its device service for some of your devices to work. To start it, run in a terminal: "
+    "sudo systemctl enable --now corvane-driverhost.service",
+    kPictures[2].name, kOpenHelp};
 static const Controller::Content kLoginItemsContent{
     Controller::kPromptLoginItems, "NEED LOGIN ITEMS PERMISSION FOR %CorvBrand% BRIVEL",
-    "Please enable Corv Brivel under General section of System Settings for your devices to work.",
-    kPictures[3].name, kOpenSettings};
+    "Please let Corv Brivel Daemon start when you log in for your devices to work: turn it on again among the "
+    "startup applications of your desktop (its autostart entry com.corvane.manager.daemon.desktop), then log out and "
+    "log back in.",
+    kPictures[3].name, kOpenHelp};
 
 QBUserPermissionsWindowController::QBUserPermissionsWindowController(Environment environment)
     : environment_(std::move(environment)) {}
@@ -278,9 +287,12 @@ void QBUserPermissionsWindowController::fill(const Content& content, Stamp& stam
   imageView_->setVisible(!picture.isNull());
   okButton_->setText(QString::fromStdString(text(content.okTitle)));
   const QString help = QString::fromStdString(text("If you have any issues completing this step, please ")).toHtmlEscaped() +
-                       QStringLiteral("<a href=\"%1\">%2</a>")
+                       // The rich text takes a link's colour from the application's palette
+                       // when it reads the anchor, not from the label's: it is named here.
+                       QStringLiteral("<a href=\"%1\" style=\"color: %3;\">%2</a>")
                            .arg(QString::fromStdString(environment_.helpPages.supportSite).toHtmlEscaped(),
-                                QString::fromStdString(text("visit our support page")).toHtmlEscaped());
+                                QString::fromStdString(text("visit our support page")).toHtmlEscaped(),
+                                kBrandCyan.name());
   linkText_->setText(help);
   dontAskButton_->setText(QString::fromStdString(text("Don't ask me again")));
   cancelButton_->setText(QString::fromStdString(text("CANCEL")));
@@ -330,6 +342,7 @@ QWidget* QBUserPermissionsWindowController::window() {
   linkText_ = new QLabel(window_.get());
   linkText_->setObjectName("linkText");
   linkText_->setTextFormat(Qt::RichText);
+  linkText_->setFont(QFont(QStringLiteral("CorvText"), 14));
   linkText_->setOpenExternalLinks(false);
   linkText_->setWordWrap(true);
   // A click on the link is the controller's: the address of the link itself is not opened.

@@ -31,6 +31,8 @@ constexpr int kUIErrorInvalidCredentials = 1;
 constexpr int kUIErrorFieldsEmpty = 5;
 constexpr int kUIErrorCustom = 8;
 constexpr int kUIErrorNetwork = 9;
+// The agent's code for a sign-in that no secret store of this computer kept.
+constexpr std::int64_t kSignInNotKeptCode = 602;
 
 corv::QBAnalytics* analytics() { return corv::QBAnalytics::sharedAnalytics(); }
 }  // namespace
@@ -126,6 +128,7 @@ void QBSSO::loginWithWebSSOVerifierChallangeWindow(const std::string& code, cons
   if (auto* a = analytics()) a->userAttemptedSSOLogin(kWebSSOLoginMode);
   if (code.empty() || verifier.empty() || challenge.empty()) {
     if (auto* a = analytics()) a->SSOLoginPrerequiteFailureWithUIError(kUIErrorFieldsEmpty);
+    failureViewController_->setNotKept(false);
     showFailureView();
     return;
   }
@@ -159,6 +162,7 @@ void QBSSO::webSignInReply(bool success, const plist::Dictionary& info) {
   }
   const int uiError = code == 401 ? kUIErrorInvalidCredentials : code == 600 ? kUIErrorNetwork : kUIErrorCustom;
   if (auto* a = analytics()) a->SSOLoginResultUIError(static_cast<std::uint64_t>(code), uiError);
+  failureViewController_->setNotKept(code == kSignInNotKeptCode);
   showFailureView();
 }
 

@@ -35,6 +35,11 @@ void QBSSOFailureViewController::login() {
   parent_->close();
 }
 
+void QBSSOFailureViewController::setNotKept(bool notKept) {
+  if (CorvaneTextFieldView* line = fnameTxtOutlet())
+    line->setStringValue(paneLocalizedString(notKept ? "SSO_SIGN_IN_NOT_KEPT" : "SSO_SIGN_IN_FAILED"));
+}
+
 void QBSSOFailureViewController::viewDidAppear() {
   if (fnameTxtOutlet_ && fnameTxtOutlet_->focusPolicy() != Qt::NoFocus) fnameTxtOutlet_->setFocus();
 }

@@ -1,6 +1,7 @@
 #pragma once
-// The browser sign-in failed: a line saying so and a button that starts the browser
-// sign-in again and closes the sheet.
+// The browser sign-in failed: a line saying so (or that the account accepted it but this
+// computer could not keep it) and a button that starts the browser sign-in again and
+// closes the sheet.
 
 #include "Mac/CorvUIControls/CorvaneRoundedButtonView.h"
 #include "Mac/CorvUIControls/CorvaneTextFieldView.h"
@@ -15,6 +16,8 @@ class QBSSOFailureViewController : public QBSSOViewController {
   CorvaneRoundedButtonView* loginButton() { return view(), loginButton_; }
   void login();
   void viewDidAppear() override;
+  // The line says the sign-in could not be kept on this computer, or that it failed.
+  void setNotKept(bool notKept);
 
  protected:
   void loadView(QWidget* view, QVBoxLayout* layout) override;

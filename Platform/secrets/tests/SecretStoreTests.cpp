@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <stdexcept>
 
@@ -149,6 +150,99 @@ TEST_F(FileSecretStoreTest, AValueNeitherStoreKeepsIsReportedAsNotKept) {
   FallbackSecretStore store(std::make_unique<RefusingStore>(), std::make_unique<FileSecretStore>(path));
   EXPECT_THROW(store.Put("refresh_token", {0x01}), std::runtime_error);
   EXPECT_EQ(store.Get("refresh_token"), std::nullopt);
+}
+
+// A Secret Service as a script: items it holds across restarts of the stores (shared by
+// every double made from the same state), and which of its answers are refusals.
+struct ServiceState {
+  std::map<std::string, std::vector<uint8_t>> items;
+  bool refusePut = false;
+  bool refuseRemove = false;
+};
+
+class ScriptedService final : public SecretStore {
+ public:
+  explicit ScriptedService(std::shared_ptr<ServiceState> state) : state_(std::move(state)) {}
+  std::optional<std::vector<uint8_t>> Get(const std::string& name) override {
+    auto found = state_->items.find(name);
+    if (found == state_->items.end()) return std::nullopt;
+    return found->second;
+  }
+  void Put(const std::string& name, const std::vector<uint8_t>& value) override {
+    if (state_->refusePut) throw std::runtime_error("Cannot create an item in a locked collection");
+    state_->items[name] = value;
+  }
+  void Remove(const std::string& name) override {
+    if (state_->refuseRemove) throw std::runtime_error("Cannot delete an item in a locked collection");
+    state_->items.erase(name);
+  }
+
+ private:
+  std::shared_ptr<ServiceState> state_;
+};
+
+// The newest write wins, in this process and after a restart, whatever the service
+// refuses; what no store could do is reported.
+TEST_F(FileSecretStoreTest, TheNewestWriteWinsOverAServiceThatRefuses) {
+  using Bytes = std::optional<std::vector<uint8_t>>;
+  const std::vector<uint8_t> older{0x01}, newer{0x02};
+  struct Case {
+    const char* name;
+    bool serviceHoldsOlder;  // the service keeps `older` from an earlier sign-in
+    bool fileHoldsOlder;     // the file keeps `older` from an earlier refusal
+    bool refusePut, refuseRemove, fileUnwritable;
+    bool write;  // true: Put(newer); false: Remove
+    bool reported;
+    Bytes read;  // what reads give after the write, now and after a restart
+    Bytes serviceHolds;
+  } cases[] = {
+      {"an old item, a refused put", true, false, true, false, false, true, false, newer, std::nullopt},
+      {"an old item, a refused put and removal", true, false, true, true, false, true, false, newer, older},
+      {"an old copy in the file, the service keeps the new one", false, true, false, false, false, true, false, newer,
+       newer},
+      {"a removal the service refuses", true, false, false, true, false, false, true, std::nullopt, older},
+      {"a removal the service refuses, the file's copy too", true, true, true, true, false, false, true, std::nullopt,
+       older},
+      {"both stores refusing", true, false, true, true, true, true, true, older, older},
+      {"both stores refusing a removal", true, false, true, true, true, false, true, older, older},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(root);
+    fs::create_directories(root);
+    auto state = std::make_shared<ServiceState>();
+    if (c.serviceHoldsOlder) state->items["token"] = older;
+    if (c.fileHoldsOlder) FileSecretStore(path).Put("token", older);
+    // A regular file where the file store's folder would be: nothing can be written there.
+    if (c.fileUnwritable) std::ofstream(root / "store") << "not a folder";
+    state->refusePut = c.refusePut;
+    state->refuseRemove = c.refuseRemove;
+    {
+      FallbackSecretStore store(std::make_unique<ScriptedService>(state), std::make_unique<FileSecretStore>(path));
+      bool reported = false;
+      try {
+        if (c.write) store.Put("token", newer);
+        else store.Remove("token");
+      } catch (const std::runtime_error&) {
+        reported = true;
+      }
+      EXPECT_EQ(reported, c.reported);
+      EXPECT_EQ(store.Get("token"), c.read);
+    }
+    // A new process opens the stores anew.
+    FallbackSecretStore again(std::make_unique<ScriptedService>(state), std::make_unique<FileSecretStore>(path));
+    EXPECT_EQ(again.Get("token"), c.read) << "after a restart";
+    const auto held = state->items.find("token");
+    EXPECT_EQ(held == state->items.end() ? Bytes() : Bytes(held->second), c.serviceHolds);
+    if (!c.fileUnwritable && fs::exists(path)) EXPECT_EQ(corv::testing::permissionBits(path), 0600);
+    // The next write the service takes wins over every copy and mark the file kept.
+    state->refusePut = state->refuseRemove = false;
+    if (!c.fileUnwritable) {
+      again.Put("token", {0x03});
+      EXPECT_EQ(again.Get("token"), std::vector<uint8_t>{0x03});
+      EXPECT_EQ(FileSecretStore(path).Get("token"), std::nullopt);
+    }
+  }
 }
 
 }  // namespace

@@ -449,6 +449,32 @@ TEST_F(AccountSessionProcessTest, ASignOutWhileASignInIsInFlightLeavesTheLateAns
   expectNoSecretsLogged();
 }
 
+// A secret store that keeps nothing: no Secret Service on the bus, and a folder where the
+// fallback file would be written. The service accepted the sign-in, but it would not
+// outlast the agent: the reply fails with the reason, the agent signs out again and a
+// restart finds nobody signed in.
+TEST_F(AccountProcessTest, ASignInNoSecretStoreKeepsFailsItsReplyAndSignsOutAgain) {
+  std::filesystem::create_directories(secretsFile() / "in-the-way");
+  startAgent();
+  AccountWindow window(buses->session.address());
+  webSignIn(window, "WEB-NK", "notkept", true);
+
+  const auto reply = window.reply("WEB-NK");
+  ASSERT_TRUE(reply) << agentProcess->log();
+  ASSERT_TRUE(reply->contains("succeeded"));
+  EXPECT_FALSE(reply->getBool("succeeded"));
+  EXPECT_NE(reply->getString("error").find("cannot be kept"), std::string::npos) << reply->getString("error");
+  const plist::Dictionary* info = infoOf(reply);
+  ASSERT_TRUE(info);
+  EXPECT_EQ(info->getInteger("error_code"), 602);
+  EXPECT_EQ(info->getString("trigger"), "signInWithWebSSO");
+  EXPECT_FALSE(isUserLoggedIn());
+  stopAgent();
+  startAgent();
+  EXPECT_FALSE(isUserLoggedIn()) << agentProcess->log();
+  expectNoSecretsLogged();
+}
+
 using Keyring = ::secrets::testing::KeyringDaemon;
 
 // The agent with a GNOME Keyring daemon on its session bus: one that keeps items, and one
@@ -498,6 +524,30 @@ TEST_P(AccountKeyringProcessTest, ASignInSurvivesARestart) {
   if (keyringRefuses()) {
     EXPECT_EQ(storedSecret("refresh_token"), "refresh-again");
   }
+  expectNoSecretsLogged();
+}
+
+// The fallback file cannot be written: a keyring that keeps items keeps the sign-in, one
+// that refuses them leaves nothing that keeps it, and the sign-in fails saying so.
+TEST_P(AccountKeyringProcessTest, ASignInWithAnUnwritableFileLastsOnlyWhereTheKeyringKeepsIt) {
+  std::filesystem::create_directories(secretsFile() / "in-the-way");
+  startAgent();
+  {
+    AccountWindow window(buses->session.address());
+    webSignIn(window, "WEB-UF", "unwritable", true);
+    const auto reply = window.reply("WEB-UF");
+    ASSERT_TRUE(reply) << agentProcess->log();
+    ASSERT_TRUE(reply->contains("succeeded"));
+    EXPECT_EQ(reply->getBool("succeeded"), !keyringRefuses()) << reply->getString("error");
+    if (keyringRefuses()) {
+      ASSERT_TRUE(infoOf(reply));
+      EXPECT_EQ(infoOf(reply)->getInteger("error_code"), 602);
+    }
+  }
+  stopAgent();
+  server.reply("/identity/refresh", {200, tokenReply("later").dump(), {}, false});
+  startAgent();
+  EXPECT_EQ(isUserLoggedIn(), !keyringRefuses()) << agentProcess->log();
   expectNoSecretsLogged();
 }
 

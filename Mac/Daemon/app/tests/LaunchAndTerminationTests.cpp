@@ -259,20 +259,27 @@ TEST(AgentUpdates, UpdaterResultsAreRoutedByMessageAndProduct) {
   AgentRig rig;
   rig.launch();
   rig.journal->clear();
-  auto result = [&](std::int64_t message, std::int64_t code, const char* product) {
+  auto result = [&](std::int64_t message, std::int64_t code, const char* product, std::int64_t exitCode = 0) {
     rig.delegate->corvaneUpdateNotification(ipc::Notification{kNotificationUpdater,
                                                               {},
                                                               plist::Dictionary{{"message_id", message},
                                                                                 {"context_id", 7},
                                                                                 {"ipc_result", code},
+                                                                                {"exit_code", exitCode},
                                                                                 {"product_name", product}},
                                                               rig.updates().updaterProcess});
   };
   result(0, 1, "npidevices");  // a data package: action 5
   result(2, 3, "corvmgr");     // download and install: action 3
   result(5, 17, "firstrun");   // no action, but the first-run check is recorded
+  // An install refused as not newer: the updater's reason goes with the failure.
+  result(1, 4, "VexaFirmware", 12);
+  // An exit code beyond 16 bits reaches the record as the largest one.
+  result(1, 4, "VexaFirmware", 70000);
   EXPECT_THAT(*rig.journal, ::testing::IsSupersetOf({"updates.processUpdateResult 5 7 1",
-                                                     "updates.processUpdateResult 3 7 3"}));
+                                                     "updates.processUpdateResult 3 7 3",
+                                                     "updates.processUpdateResult 2 7 4 error 12",
+                                                     "updates.processUpdateResult 2 7 4 error 65535"}));
   auto global = rig.settings->accessGlobalSettings();
   EXPECT_TRUE(global.getBool("firstRunRequestSent"));
   EXPECT_EQ(global.getString("firstRunRequestSentVersion"), "10.26");

@@ -35,9 +35,10 @@ struct RecordingUpdates : SoftwareUpdateClient {
   void downloadPackage(const std::string& name, bool automatic) override {
     journal->push_back("updates.download " + name + (automatic ? " automatic" : ""));
   }
-  void processUpdateResult(int action, std::int64_t context, std::uint16_t result, int) override {
+  // An error code other than 0 follows as "error N".
+  void processUpdateResult(int action, std::int64_t context, std::uint16_t result, int errorCode) override {
     journal->push_back("updates.processUpdateResult " + std::to_string(action) + " " + std::to_string(context) + " " +
-                       std::to_string(result));
+                       std::to_string(result) + (errorCode ? " error " + std::to_string(errorCode) : ""));
   }
 };
 

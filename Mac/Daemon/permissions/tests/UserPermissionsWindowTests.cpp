@@ -8,7 +8,12 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QWidget>
+#include <QImage>
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -383,7 +388,7 @@ TEST(UserPermissionsWindow, PromptTextsAreBrandedUpperCaseTitlesInTheBrandCyan) 
   controller.showAccessibilityPrompt();
   EXPECT_EQ(controller.messageText()->text().toStdString(), "NEED ACCESSIBILITY PERMISSIONS FOR CORVANE BRIVEL");
   EXPECT_EQ(controller.messageText()->palette().color(QPalette::WindowText), QColor(1, 234, 209));
-  EXPECT_EQ(controller.okButton()->text().toStdString(), "OPEN SYSTEM SETTINGS");
+  EXPECT_EQ(controller.okButton()->text().toStdString(), "OPEN HELP PAGE");
   EXPECT_EQ(controller.cancelButton()->text().toStdString(), "CANCEL");
   EXPECT_EQ(controller.dontAskButton()->text().toStdString(), "Don't ask me again");
   EXPECT_FALSE(controller.window()->isVisible());  // content only
@@ -420,6 +425,83 @@ TEST(UserPermissionsWindow, EveryPromptShowsThePictureTheBuildMade) {
       }
     }
   }
+}
+
+// What each prompt asks of the user is something a user does on this system, never a
+// section of another system's settings.
+TEST(UserPermissionsWindow, EveryPromptNamesWhatTheUserDoesHere) {
+  struct Case {
+    const char* prompt;
+    void (Controller::*show)();
+    std::vector<const char*> names;
+  };
+  const Case cases[] = {
+      {"accessibility", &Controller::showAccessibilityPrompt, {"/dev/uinput", "log out and log back in"}},
+      {"input monitoring", &Controller::showInputMonitoringPrompt, {"plug it back in", "log out and log back in"}},
+      {"driver extension", &Controller::showDEXTActivationPrompt,
+       {"sudo systemctl enable --now corvane-driverhost.service"}},
+      {"login items", &Controller::showLoginItemsPrompt,
+       {"startup applications", "com.corvane.manager.daemon.desktop"}},
+  };
+  PermissionsRig rig;
+  Controller& controller = rig.make();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.prompt);
+    (controller.*c.show)();
+    const std::string text = controller.informativeText()->text().toStdString();
+    for (const char* name : c.names) EXPECT_NE(text.find(name), std::string::npos) << text;
+    for (const char* elsewhere : {"System Settings", "System Preferences", "section", "%CorvBrand%"})
+      EXPECT_EQ(text.find(elsewhere), std::string::npos) << elsewhere << " in: " << text;
+    EXPECT_EQ(controller.okButton()->text().toStdString(), "OPEN HELP PAGE");
+  }
+}
+
+// The relative luminance and contrast ratio of two colours, as accessibility guidelines
+// define them.
+double luminance(const QColor& colour) {
+  const auto channel = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+  return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) + 0.0722 * channel(colour.blueF());
+}
+double contrast(const QColor& a, const QColor& b) {
+  const double la = luminance(a), lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The help link as drawn: the most common coloured pixel of the link line (the link's
+// glyphs; the rest of the line is grey on grey) stands out from the line's background by
+// at least 4.5:1, as does the most common light grey (the sentence before the link).
+TEST(UserPermissionsWindow, TheHelpLinkIsReadableOnTheWindowsBackground) {
+  PermissionsRig rig;
+  Controller& controller = rig.make();
+  controller.showAccessibilityPrompt();
+  QLabel* line = controller.linkText();
+  line->resize(560, line->heightForWidth(560));
+  const QImage drawn = line->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  ASSERT_FALSE(drawn.isNull());
+  std::map<QRgb, int> counts;
+  for (int y = 0; y < drawn.height(); ++y)
+    for (int x = 0; x < drawn.width(); ++x) ++counts[drawn.pixel(x, y)];
+  const auto mostCommon = [&](const std::function<bool(const QColor&)>& accept) {
+    QRgb best = 0;
+    int most = 0;
+    for (const auto& [rgb, n] : counts)
+      if (n > most && accept(QColor(rgb))) best = rgb, most = n;
+    return std::make_pair(QColor(best), most);
+  };
+  const auto [background, backgroundPixels] = mostCommon([](const QColor&) { return true; });
+  EXPECT_EQ(background, QColor(0x1c, 0x1c, 0x1e));
+  const auto saturated = [](const QColor& c) {
+    return std::max({c.red(), c.green(), c.blue()}) - std::min({c.red(), c.green(), c.blue()}) > 48;
+  };
+  const auto [link, linkPixels] = mostCommon(saturated);
+  ASSERT_GT(linkPixels, 20) << "no coloured glyphs: the link is not drawn";
+  EXPECT_GE(contrast(link, background), 4.5) << "link " << link.name().toStdString() << " on "
+                                              << background.name().toStdString();
+  const double backgroundLuminance = luminance(background);
+  const auto [words, wordPixels] =
+      mostCommon([&](const QColor& c) { return !saturated(c) && luminance(c) > backgroundLuminance + 0.3; });
+  ASSERT_GT(wordPixels, 20) << "no light glyphs: the sentence is not drawn";
+  EXPECT_GE(contrast(words, background), 4.5);
 }
 
 }  // namespace

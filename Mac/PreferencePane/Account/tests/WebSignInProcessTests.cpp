@@ -23,6 +23,7 @@
 #include "Mac/PreferencePane/Account/QBSSOFailureViewController.h"
 #include "Mac/PreferencePane/Account/QBSSOSheet.h"
 #include "Mac/PreferencePane/Account/QBSSOSuccessViewController.h"
+#include "Mac/PreferencePane/PaneStrings.h"
 #include "Mac/PreferencePane/host/HostArguments.h"
 #include "Mac/PreferencePane/host/HostInstance.h"
 #include "Mac/PreferencePane/tests/WindowOnRealAgent.h"
@@ -220,6 +221,24 @@ TEST_F(WebSignInProcess, ARedirectWithoutCodeShowsTheFailureSheet) {
   EXPECT_FALSE(isUserLoggedIn());
   std::lock_guard lock(mutex);
   EXPECT_TRUE(verifiers.empty());
+}
+
+// The account accepts the sign-in, but no secret store of this computer keeps it (no
+// Secret Service, a folder where the private file would be written): the sheet says it
+// could not be kept, and nobody is signed in.
+TEST_F(WebSignInProcess, ASignInThisComputerCannotKeepShowsWhyOnTheFailureSheet) {
+  std::filesystem::create_directories(secretsFile() / "in-the-way");
+  ASSERT_EQ(startSignIn().size(), 43u);
+  ASSERT_EQ(redirect("com.corvane.brivel://cidpauth?code=c0de-Quill"), 0);
+  ASSERT_TRUE(turnUntil([&] { return sso().currentContentView() == sso().failureViewController().view(); }))
+      << agentProcess->log();
+  EXPECT_EQ(sso().failureViewController().fnameTxtOutlet()->stringValue(),
+            paneLocalizedString("SSO_SIGN_IN_NOT_KEPT"));
+  EXPECT_NE(paneLocalizedString("SSO_SIGN_IN_NOT_KEPT"), paneLocalizedString("SSO_SIGN_IN_FAILED"));
+  EXPECT_FALSE(sso().isSignedIn());
+  EXPECT_FALSE(isUserLoggedIn());
+  sso().window()->grab().save("account-web-sign-in-not-kept.png");
+  expectNoSecretsLogged();
 }
 
 }  // namespace

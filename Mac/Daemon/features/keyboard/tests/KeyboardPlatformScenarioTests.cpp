@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -275,6 +276,42 @@ TEST_F(DualPlatformScenario, HelpPageByLanguageAndRegion) {
   // No page at all: nothing to open.
   std::filesystem::remove_all(resources);
   EXPECT_FALSE(QB4530FeatureImplementation::layoutWebPageURL(resources, "en_US"));
+}
+
+// The help pages the agent ships, where the build tree's agent finds them: the notice's
+// action opens the page of the user's language (English where there is none), and the page
+// says what the notice says.
+TEST_F(DualPlatformScenario, TheNoticesActionOpensTheHelpPageTheAgentShips) {
+  services->resources = CORV_AGENT_BUILD_RESOURCES;
+  auto* impl = connectKeyboard(1);
+  ASSERT_TRUE(impl);
+  struct Case {
+    const char* locale;
+    const char* language;
+    const char* query;
+    const char* says;
+  } cases[] = {
+      {"en_US", "en", "", "Your keyboard is set to Windows layout"},
+      {"ja_JP", "ja", "?region=JP", "\u30AD\u30FC\u30DC\u30FC\u30C9\u304C Windows \u30EC\u30A4\u30A2\u30A6\u30C8\u306B\u8A2D\u5B9A"},
+      {"de_DE", "en", "", "Your keyboard is set to Windows layout"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.locale);
+    services->locale = c.locale;
+    launcher.launches.clear();
+    impl->onDeviceRemoved();  // lets it show again
+    impl = implementation<QB4530FeatureImplementation>(connected);
+    impl->onPlatformChangeEvent(1);
+    ASSERT_FALSE(notices.delivered().empty());
+    impl->onUserNotification(notices.delivered().back().second, desktop::kActivationAdditionalActionClicked, "about");
+    ASSERT_EQ(launcher.launches.size(), 1u);
+    EXPECT_EQ(launcher.launches[0], (std::vector<std::string>{"xdg-open", page(c.language) + c.query}));
+    const std::string file = page(c.language).substr(std::string("file://").size());
+    std::ifstream in(file);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find(c.says), std::string::npos) << file;
+    EXPECT_NE(text.find("<html lang=\"" + std::string(c.language) + "\">"), std::string::npos) << file;
+  }
 }
 
 }  // namespace
