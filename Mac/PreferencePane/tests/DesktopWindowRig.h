@@ -398,12 +398,13 @@ class DesktopWindowRig {
       });
       if (!now) return fail("a shade stays without a notice on it: " + windowLog());
       if (presentation) {
-        if (untilPresentation) return true;
+        if (untilPresentation) return shownWindow() != 0;
         key("Escape");
         probeUntil([](const ProbedWindow& w) { return !w.named(kPresentation); });
         continue;
       }
-      if (!button) return true;
+      // A presentation shown gives the window a new X window: the rig follows it.
+      if (!button) return shownWindow() != 0;
       click(*button);
       const QString name = button->name();
       probeUntil([&](const ProbedWindow& w) { return !w.named(name) || w.named(name)->centre() != button->centre(); });
