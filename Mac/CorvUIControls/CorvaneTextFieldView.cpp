@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -181,6 +182,15 @@ QSizeF CorvaneTextFieldView::intrinsicContentSize() const {
 QSize CorvaneTextFieldView::sizeHint() const {
   const QSizeF size = intrinsicContentSize();
   return QSize(static_cast<int>(std::ceil(size.width())), static_cast<int>(std::ceil(size.height())));
+}
+
+bool CorvaneTextFieldView::hasHeightForWidth() const { return !editable_ && !widthConstraint; }
+
+int CorvaneTextFieldView::heightForWidth(int width) const {
+  const auto& shown = value_.isEmpty() ? placeholder_ : value_;
+  // The text is drawn 2 in from the left (see paintEvent).
+  const double room = std::max(1, width - (alignment_ & Qt::AlignRight ? 0 : 2));
+  return static_cast<int>(std::ceil(shown.sizeForWidth(room).height() + 1));
 }
 
 void CorvaneTextFieldView::paintEvent(QPaintEvent*) {

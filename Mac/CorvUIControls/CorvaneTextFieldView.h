@@ -67,6 +67,10 @@ class CorvaneTextFieldView : public QWidget {
 
   QSizeF intrinsicContentSize() const;
   QSize sizeHint() const override;
+  // A label's text wraps at the width it is given: it needs the height of its lines there
+  // (a field with a fixed width, or an editor, keeps its own height).
+  bool hasHeightForWidth() const override;
+  int heightForWidth(int width) const override;
 
  protected:
   void paintEvent(QPaintEvent* event) override;

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "Mac/Common/FoundationAdditions/NSString+Branded.h"
 #include "Platform/plist/Value.h"
 
 namespace prefpane {
@@ -17,6 +18,14 @@ struct GeneralSettings {
 
   // `root` is the file system's root ("/" on a machine, a folder in tests).
   static GeneralSettings read(const std::filesystem::path& root);
+
+  // The maker's web domains the window's texts and links name ("makerWebDomain",
+  // "makerJapaneseWebDomain"; the web servers are their "www." hosts), the maker's own
+  // (kMakerDomain, kMakerJapaneseDomain) where the file sets none or a value that is not a
+  // host name.
+  static constexpr const char* kMakerDomain = "corvane.com";
+  static constexpr const char* kMakerJapaneseDomain = "corvanu.co.jp";
+  corv::BrandDomains brandDomains() const;
 
   // In silent mode the account feature shows only when its own switch is on.
   bool accountFeatureHidden() const { return silentModeEnabled && !ssoEnabled; }

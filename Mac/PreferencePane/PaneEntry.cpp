@@ -90,6 +90,8 @@ class PaneRuntime final : public brivel::PreferencePane {
     PrefsPane::Context context{bundle.host, &loop_, &link_, &hostDefaults_, &permissions_};
     context.notifications = &notifications_;
     context.desktopSession = desktop::SessionEnvironment::fromEnvironment().kind();
+    // The maker's web addresses the window's texts and links name.
+    corv::setBrandDomains(GeneralSettings::read(context.generalSettingsRoot).brandDomains());
     pane_ = std::make_unique<PrefsPane>(std::move(context));
     // The keyboard pages' tours: the onboarding host's presentations from the resources.
     const std::optional<corv::Bytes> key = resourceKey();

@@ -41,7 +41,7 @@ void PrefsPane::animationDidEnd() {
   modalQueue_->processOneModalNotification();
   if (ForcedSSOLoginRequested) {
     ForcedSSOLoginRequested = false;
-    openSSO();
+    openSSO(QBSSO::Asked::ByUser);
   } else {
     IsValidLoggedInSession();
     sso_->getInfo([this, alive = std::weak_ptr<bool>(alive_)](bool success, const plist::Dictionary& result,

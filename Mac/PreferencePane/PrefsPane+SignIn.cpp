@@ -102,7 +102,7 @@ void PrefsPane::updateProfileUnverifiedBadge() {
 
 void PrefsPane::openSSO(QObject*) {
   if (!isShortWindow_) {
-    openSSO();
+    openSSO(QBSSO::Asked::ByUser);
     return;
   }
   // The window grows first; the end of its growth opens the sheet.
@@ -112,7 +112,7 @@ void PrefsPane::openSSO(QObject*) {
   });
 }
 
-void PrefsPane::openSSO() {
+void PrefsPane::openSSO(QBSSO::Asked asked) {
   if (!sso_ || sso_->busy()) return;
   if (sso_->isSignedIn()) WindowAnalytics::record("SSOProfileButtonClicked", &corv::QBAnalytics::SSOProfileButtonClicked);
   const auto proxy = context_.link->daemonProxy();
@@ -125,9 +125,10 @@ void PrefsPane::openSSO() {
   }
   sso_->setBusy(true);
   QWidget* page = currentViewController_->view();
-  sso_->openInParentWindowCompletionBlock(page ? page->window() : mainWindow(), [sso = sso_.get()] {
-    sso->setBusy(false);
-  });
+  // An opening that ends without a sheet leaves the account button usable.
+  if (!sso_->openInParentWindowCompletionBlock(
+          page ? page->window() : mainWindow(), [sso = sso_.get()] { sso->setBusy(false); }, asked))
+    sso_->setBusy(false);
 }
 
 void PrefsPane::IsValidLoggedInSession() { sso_->IsValidLoggedInSession(); }

@@ -266,7 +266,7 @@ class PrefsPane final : public brivel::PreferencePane,
   void showSSOOnboardingIfNeeded();
   void updateProfileUnverifiedBadge();
   void openSSO(QObject* sender);  // the footer buttons' action
-  void openSSO();
+  void openSSO(QBSSO::Asked asked = QBSSO::Asked::Offered);
   void IsValidLoggedInSession();
   std::optional<std::string> uniqueIdentifierForComputer();
   void autoSaveBackUpForDeviceUnitId(std::uint32_t pid, std::uint32_t unitId);

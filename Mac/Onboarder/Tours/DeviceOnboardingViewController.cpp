@@ -295,15 +295,16 @@ void DeviceOnboardingViewController::activateBaseSheet(CompletionBlock completio
 void DeviceOnboardingViewController::setOnboardingState(std::int32_t state) {
   onboardingState_ = state;
   if (tryAgainButton_) tryAgainButton_->setVisible(dialTour() && state == TourStateInstallFailed);
+  // Continue only on the pages without buttons of their own (the intro, the all-set page):
+  // the list pages have theirs (a failed installation's right button is its Continue), the
+  // dial tour's too.
+  setShown(continueButton_, state == TourStateIntro || state == TourStateAllSet);
   if (dialTour()) return;
   const bool tutorialOrScan = state == TourStateTutorial || state == TourStateScanningApps;
   const bool listPage = state >= TourStateNoAppsFound && state <= TourStateProfilesAlreadyInstalled;
   setShown(deviceImage_, !tutorialOrScan && !(row_.hidesPictureOnListPage && listPage));
   setShown(titleText_, !tutorialOrScan);
   setShown(subTitleText_, !tutorialOrScan);
-  // Continue only on the pages without buttons of their own (the intro, the all-set page):
-  // the list pages have theirs (a failed installation's right button is its Continue).
-  setShown(continueButton_, state == TourStateIntro || state == TourStateAllSet);
 }
 
 void DeviceOnboardingViewController::setupOnboardingTutorial() {

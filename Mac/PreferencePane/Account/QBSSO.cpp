@@ -498,7 +498,7 @@ void QBSSO::queueSheet(const Block& ended) {
       parent_);
 }
 
-bool QBSSO::openInParentWindowCompletionBlock(QWidget* window, const Block& completion) {
+bool QBSSO::openInParentWindowCompletionBlock(QWidget* window, const Block& completion, Asked asked) {
   ++sheetsOpened_;
   PrefsPane* pane = shell();
   auto agent = proxy();
@@ -518,31 +518,38 @@ bool QBSSO::openInParentWindowCompletionBlock(QWidget* window, const Block& comp
   parent_ = window;
   if (!parent_ || !ensureWindow()) return false;
   if (!onboarderMaker()) {
-    // No web engine to present it with (a window started without one): the sheet would
-    // hold the queue in front of every other notice for nothing. It is offered again at
-    // the next start.
+    // No web engine to present it with (a window started without one): an offer ends here
+    // and comes again at the next start; a sign-in the user asked for goes on without it.
+    if (asked == Asked::ByUser) {
+      paneLog(kTag, 1, "QBSSO: no onboarding presenter, the sign-in goes on in the browser");
+      openWebSSOBrowser();
+      endWithoutSheet(completion);
+      return true;
+    }
     paneLog(kTag, 1, "QBSSO: no onboarding presenter, the sign-in onboarding is not shown");
     return false;
   }
   auto self = std::make_shared<std::weak_ptr<ModalSheetViewControllerGenericWrapper>>();
   // Only an introduction the user saw counts as run: one that could not be loaded (its
   // package lacks its page) is offered again at the next start.
-  auto shown = std::make_shared<bool>(false);
+  enum class Introduction { Waiting, Shown, Unavailable };
+  auto introduction = std::make_shared<Introduction>(Introduction::Waiting);
   modalSheetGenericWrapper_ = std::make_shared<ModalSheetViewControllerGenericWrapper>(
-      [this, alive = std::weak_ptr<bool>(alive_), self, shown] {
+      [this, alive = std::weak_ptr<bool>(alive_), self, introduction] {
         if (!alive.lock()) return;
         if (!modalSheetGenericWrapper_) {  // closed while it waited for its turn: it ends now
           if (auto wrapper = self->lock()) wrapper->closeSheet();
           return;
         }
-        const bool preloading = preloadOnboarding([this, alive, shown] {
+        const bool preloading = preloadOnboarding([this, alive, introduction] {
           if (!alive.lock() || !onboarder_ || !window_) return;
+          window_->showPresentationOver(parent_);
           onboarder_->movePreloadedPresentationToParentWindow(window_);
-          window_->showOver(parent_);
-          *shown = true;
+          *introduction = Introduction::Shown;
         });
         if (!preloading) {
           paneLog(kTag, 0, "QBSSO: the sign-in onboarding cannot be preloaded");
+          *introduction = Introduction::Unavailable;
           if (modalSheetGenericWrapper_) modalSheetGenericWrapper_->closeSheet();
         }
       });
@@ -550,12 +557,17 @@ bool QBSSO::openInParentWindowCompletionBlock(QWidget* window, const Block& comp
   busy_ = true;
   pane->modalQueue().scheduleModalNotificationWithViewControllerWithCompletionBlockWithParentWindow(
       modalSheetGenericWrapper_,
-      [this, alive = std::weak_ptr<bool>(alive_), completion, shown](QWidget*, std::int64_t, std::optional<bool>) {
+      [this, alive = std::weak_ptr<bool>(alive_), completion, introduction, asked](QWidget*, std::int64_t,
+                                                                                   std::optional<bool>) {
         if (!alive.lock()) return;
         busy_ = false;
-        if (auto agent = proxy(); agent && *shown)
+        if (auto agent = proxy(); agent && *introduction == Introduction::Shown)
           agent->setDeviceSettingsUnitIdSettings(kGlobalSettingsId, kGlobalSettingsId,
                                                  plist::Dictionary{{kOnboardingHasRunKey, true}});
+        if (*introduction == Introduction::Unavailable && asked == Asked::ByUser) {
+          paneLog(kTag, 1, "QBSSO: the sign-in onboarding cannot be shown, the sign-in goes on in the browser");
+          openWebSSOBrowser();
+        }
         if (completion) completion();
       },
       parent_);
@@ -704,6 +716,8 @@ void QBSSO::close() {
   if (modalSheetGenericWrapper_) {
     auto wrapper = std::move(modalSheetGenericWrapper_);
     wrapper->closeSheet();
+    // The introduction's sheet lies over the page as its child: it goes with its sheet.
+    if (window_) window_->hide();
   }
   if (!parent_) {
     if (PrefsPane* pane = shell()) pane->modalQueue().showBackgroundShadeOnSheetWithCompletionBlock(false, pane->mainWindow(), {});

@@ -104,7 +104,12 @@ class QBSSO {
   virtual void checkEmailSubscription();
 
   // ---- opening and closing the account sheet ----
-  virtual bool openInParentWindowCompletionBlock(QWidget* window, const Block& completion);
+  // Who asked: the window offering the sign-in onboarding by itself, or the user's SIGN IN.
+  // A sign-in the user asked for goes on to the browser where the onboarding cannot be
+  // shown; an offer then ends without anything shown.
+  enum class Asked { Offered, ByUser };
+  virtual bool openInParentWindowCompletionBlock(QWidget* window, const Block& completion,
+                                                 Asked asked = Asked::Offered);
   bool openInParentWindowWithViewCompletionBlock(QWidget* window, QWidget* view, const Block& completion);
   void showLoginNeededModalWithCompletionBlock(const Block& completion);
   virtual void IsValidLoggedInSession();

@@ -4,6 +4,8 @@
 #include <QPropertyAnimation>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "Mac/CorvUIControls/NSColor+CorvaneAdditions.h"
 
 namespace prefpane {
@@ -53,10 +55,10 @@ void QBSSOSheet::switchTo(QWidget* view, bool animate) {
   }
 }
 
-void QBSSOSheet::showOver(QWidget* window) {
+void QBSSOSheet::showPresentationOver(QWidget* window) {
   if (!window) return;
   setParent(window);
-  adjustSize();
+  resize(std::min(kWidth, window->width()), std::min(kPresentationHeight, std::max(0, window->height() - 50)));
   move((window->width() - width()) / 2, 25);
   show();
   raise();

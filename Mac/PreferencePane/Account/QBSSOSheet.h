@@ -12,6 +12,8 @@ class QBSSOSheet : public QWidget {
  public:
   static constexpr int kCrossFadeMilliseconds = 500;
   static constexpr int kWidth = 460;
+  // An onboarding presentation's room: its page lays itself out in that much.
+  static constexpr int kPresentationHeight = 340;
 
   explicit QBSSOSheet(QWidget* parent = nullptr);
   ~QBSSOSheet() override;
@@ -20,8 +22,9 @@ class QBSSOSheet : public QWidget {
   QWidget* currentView() const { return current_; }
   // Shows `view` in place of the current one.
   void switchTo(QWidget* view, bool animate);
-  // Lays the sheet over `window` as its child, centred near its top (the onboarding's way in).
-  void showOver(QWidget* window);
+  // Lays the sheet over `window` as its child, centred near its top, with the room of a
+  // presentation (the onboarding's way in; the presentation then takes the sheet's bounds).
+  void showPresentationOver(QWidget* window);
   // Hands the current view back to its owner (unparented, hidden).
   void releaseContent();
 

@@ -49,6 +49,8 @@ void MoreSettingsBackups::loadView(QWidget* view, QVBoxLayout* layout) {
   spinner_->setObjectName("spinner");
   spinner_->setFixedSize(32, 32);
   layout->addWidget(spinner_, 0, Qt::AlignHCenter);
+  // Shown only while the sign-in is checked (start, stop).
+  spinner_->hide();
 }
 
 void MoreSettingsBackups::grayOutOkButton(bool gray) {
@@ -139,6 +141,7 @@ void MoreSettingsBackups::sweep() {
 
 void MoreSettingsBackups::showChild(BackupChildPage& child, State state) {
   QWidget* container = view();
+  if (spinner_) spinner_->stop();
   QWidget* childView = child.view();
   childView->setParent(container);
   container->layout()->addWidget(childView);

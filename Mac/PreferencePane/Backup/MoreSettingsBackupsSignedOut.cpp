@@ -68,7 +68,7 @@ void MoreSettingsBackupsSignedOut::loginFromBackups() {
   QBSSO* sso = BackupPages::sso();
   if (!sso) return;
   if (auto* analytics = BackupPages::analytics()) analytics->SSOLoginOrigination(kOriginationBackupPage);
-  if (!sso->openInParentWindowCompletionBlock(currentPageWindow(), {}))
+  if (!sso->openInParentWindowCompletionBlock(currentPageWindow(), {}, QBSSO::Asked::ByUser))
     paneLog(kTag, 1, "-- the account sheet did not open");
 }
 

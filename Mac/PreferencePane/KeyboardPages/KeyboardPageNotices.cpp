@@ -9,9 +9,9 @@
 
 namespace prefpane::keyboardpages {
 
-DeviceTourSheet::DeviceTourSheet(std::uint32_t modelId, std::uint32_t extendedModelId)
+DeviceTourSheet::DeviceTourSheet(std::uint32_t modelId, std::uint32_t extendedModelId, std::int32_t deviceType)
     : modelId_(modelId), extendedModelId_(extendedModelId) {
-  setNotificationText(paneLocalizedString("Take the tour of your keyboard's keys and settings."));
+  setNotificationText(paneLocalizedString(tourTextKey(deviceType)));
 }
 
 DeviceTourOpener& deviceTourOpener() {
@@ -67,7 +67,7 @@ std::shared_ptr<OnboardingViewController> showOnboardingFor(DeviceViewController
   if (const GuidedTourMaker& make = guidedTourMaker())
     tour = make(page.modelId(), page.unitId(), page.extendedModelId(), state, profiles);
   if (!tour) {
-    auto sheet = std::make_shared<DeviceTourSheet>(page.modelId(), page.extendedModelId());
+    auto sheet = std::make_shared<DeviceTourSheet>(page.modelId(), page.extendedModelId(), page.deviceType());
     sheet->setOnboardingState(state);
     sheet->preselectProfiles(std::move(profiles));
     tour = std::move(sheet);

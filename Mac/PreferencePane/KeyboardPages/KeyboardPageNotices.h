@@ -26,7 +26,23 @@ class DeviceTourSheet final : public OnboardingViewController {
   static constexpr int kStateStart = 1;
   static constexpr int kStateApplicationSearch = 2;
 
-  DeviceTourSheet(std::uint32_t modelId, std::uint32_t extendedModelId);
+  // The sheet's text by the device's kind (the device-type numbers): a mouse's tour speaks
+  // of its buttons, a keyboard's of its keys; any other kind of its settings.
+  struct TourText {
+    std::int32_t deviceType;
+    const char* key;
+  };
+  static constexpr TourText kTourTexts[] = {{0, "Take the tour of your keyboard's keys and settings."},
+                                            {3, "Take the tour of your mouse's buttons and settings."},
+                                            {5, "Take the tour of your trackball's buttons and settings."}};
+  static constexpr const char* kOtherDeviceTourText = "Take the tour of your device and its settings.";
+  static constexpr const char* tourTextKey(std::int32_t deviceType) {
+    for (const TourText& text : kTourTexts)
+      if (text.deviceType == deviceType) return text.key;
+    return kOtherDeviceTourText;
+  }
+
+  DeviceTourSheet(std::uint32_t modelId, std::uint32_t extendedModelId, std::int32_t deviceType);
   const char* className() const override { return "DeviceTourSheet"; }
   std::uint32_t modelId() const { return modelId_; }
   std::uint32_t extendedModelId() const { return extendedModelId_; }

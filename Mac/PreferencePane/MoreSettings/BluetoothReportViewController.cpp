@@ -16,17 +16,6 @@ namespace prefpane {
 namespace {
 constexpr const char* kTag = "Untagged";
 
-constexpr const char* kTitle = "Experiencing Bluetooth connectivity issues? Let us know";
-constexpr const char* kExplanation =
-    "If you experience Bluetooth connectivity issues with your %CorvBrand% device, please select the issues that "
-    "apply below and send us a feedback report. The feedback report collects information about Bluetooth "
-    "connectivity on the computer. To see what a report contains, <a href='https://support'>click here.</a>";
-constexpr const char* kSendReport = "SEND FEEDBACK REPORT";
-constexpr const char* kPrivacy =
-    "By sending us this report, you agree to %CorvBrand%'s <a href='https://privacy'>privacy policy.</a>";
-constexpr const char* kFaq = "To learn more about Bluetooth issues, <a href='https://faq'>visit FAQ.</a>";
-constexpr const char* kThanks = "Thanks for your feedback!";
-
 QString localized(const char* key) { return paneLocalizedString(key); }
 QString branded(const char* key) {
   return QString::fromStdString(Branded::brandedString(localized(key).toStdString()));
@@ -100,7 +89,7 @@ void BluetoothReportViewController::setupView() {
   titleField_->setFont(brandFont("CorvText-Bold", 18));
   titleField_->setStyleSheet("color: white;");
   titleField_->setWordWrap(true);
-  titleField_->setText(localized(kTitle));
+  titleField_->setText(localized("Experiencing Bluetooth connectivity issues? Let us know"));
 
   for (CorvaneWebKitTextField* field :
        {explanationField_.data(), privacyPolicyTextField_.data(), faqTextField_.data()}) {
@@ -111,7 +100,10 @@ void BluetoothReportViewController::setupView() {
     field->linkColor = QColor(Qt::white);
     field->setDelegate(this);
   }
-  explanationField_->setText(branded(kExplanation));
+  explanationField_->setText(branded(
+      "If you experience Bluetooth connectivity issues with your %CorvBrand% device, please select the issues that "
+      "apply below and send us a feedback report. The feedback report collects information about Bluetooth "
+      "connectivity on the computer. To see what a report contains, <a href='https://support'>click here.</a>"));
 
   for (size_t i = 0; i < std::size(kProblems); ++i) {
     CorvaneCheckboxView* box = checkboxes_[i];
@@ -124,13 +116,13 @@ void BluetoothReportViewController::setupView() {
   // The lag box is titled through the style-honouring setter as well.
   checkboxes_[std::size(kProblems) - 1]->setTitleHonoringStyleSettings(localized(kProblems[2].title));
 
-  sendReportButton_->setTitle(localized(kSendReport));
-  privacyPolicyTextField_->setText(branded(kPrivacy));
-  faqTextField_->setText(localized(kFaq));
+  sendReportButton_->setTitle(localized("SEND FEEDBACK REPORT"));
+  privacyPolicyTextField_->setText(branded("By sending us this report, you agree to %CorvBrand%'s <a href='https://privacy'>privacy policy.</a>"));
+  faqTextField_->setText(localized("To learn more about Bluetooth issues, <a href='https://faq'>visit FAQ.</a>"));
 
   thanksText_->setFont(brandFont("CorvText-Regular", 14));
   thanksText_->setStyleSheet("color: white;");
-  thanksText_->setText(localized(kThanks));
+  thanksText_->setText(localized("Thanks for your feedback!"));
   thanksText_->setHidden(true);
   sendReportButton_->setEnabled(false);
 }

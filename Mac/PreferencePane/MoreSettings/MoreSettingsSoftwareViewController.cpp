@@ -275,9 +275,11 @@ void MoreSettingsSoftwareViewController::corvaneUpdateNotification(const plist::
           return;
         case kNoUpdateAvailable:
         case kDownloadFailure:
+          // A check that failed (no updater, a download that broke) is not "no update".
           if (updatesAvailable_) return;
           if (MoreSettingsAgentRef agent = this->agent(); agent && agent->IsRequestsQueueEmpty())
-            softwareUpdateStatus_->setStringValue(paneLocalizedString("No update available"));
+            softwareUpdateStatus_->setStringValue(
+                paneLocalizedString(result == kDownloadFailure ? "UpdateCheckFailed" : "No update available"));
           return;
         case kDownloadSuccess:
           showUpdatesAvailable();

@@ -28,13 +28,15 @@ QWidget* GenericModalNotificationViewController::loadSheet() {
 
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);
-  if (hasCancelButton_) {
-    cancelButton_ = button(sheet, "cancelButtonOutlet",
-                           cancelButtonTitle_.isEmpty() ? paneLocalizedString("Cancel") : cancelButtonTitle_);
+  const QString okTitle = okButtonTitle_.isEmpty() ? paneLocalizedString("OK") : okButtonTitle_;
+  const QString cancelTitle = cancelButtonTitle_.isEmpty() ? paneLocalizedString("Cancel") : cancelButtonTitle_;
+  // A notice whose two buttons would say the same offers one action: one button says it.
+  if (hasCancelButton_ && cancelTitle != okTitle) {
+    cancelButton_ = button(sheet, "cancelButtonOutlet", cancelTitle);
     QObject::connect(cancelButton_, &QAbstractButton::clicked, sheet, [this] { cancelSheet(); });
     buttons->addWidget(cancelButton_);
   }
-  okButton_ = button(sheet, "OkButtonOutlet", okButtonTitle_.isEmpty() ? paneLocalizedString("OK") : okButtonTitle_);
+  okButton_ = button(sheet, "OkButtonOutlet", okTitle);
   QObject::connect(okButton_, &QAbstractButton::clicked, sheet, [this] { closeSheet(); });
   buttons->addWidget(okButton_);
   buttons->addStretch(1);

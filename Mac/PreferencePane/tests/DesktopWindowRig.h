@@ -51,6 +51,8 @@ using namespace std::chrono_literals;
 inline constexpr const char* kWindowManager = "/usr/bin/openbox";
 inline constexpr const char* kWindowTitle = "Corvane Brivel";
 inline constexpr const char* kLineBuffered = "/usr/bin/stdbuf";
+// The onboarding presentation's view (a web page over the window).
+inline constexpr const char* kPresentation = "QBOnboarderCore";
 
 inline std::string readText(const fs::path& file) {
   std::ifstream in(file);
@@ -385,7 +387,7 @@ class DesktopWindowRig {
     WindowPicture picture;
     int unchanged = 0;
     waitFor([&] {
-      const WindowPicture now = x->grab(xWindow);
+      const WindowPicture now = x->grab(shownWindow());
       unchanged = !now.pixels.empty() && now == picture ? unchanged + 1 : 0;
       picture = now;
       return unchanged >= 3;
@@ -401,9 +403,11 @@ class DesktopWindowRig {
   }
 
   // Closes the notices and tours a first start or a first visit shows, each with its cancel
-  // or close button as a person would (its only button when it has neither), once the window has grown to its full
+  // or close button as a person would (its only button when it has neither; Escape for a
+  // presentation, whose buttons are its page's), once the window has grown to its full
   // height (notices wait for that), until the window's queue has none left; whether it has.
-  bool dismissNotices() {
+  // With `untilPresentation`, a presentation is left shown and ends the round.
+  bool dismissNotices(bool untilPresentation = false) {
     if (!waitFor([&] { return windowLog().find("===> PrefsPane animation has ended.") != std::string::npos; }))
       return fail("the window did not settle: " + windowLog());
     auto settled = [&] {
@@ -414,13 +418,22 @@ class DesktopWindowRig {
     };
     for (int round = 0; round < 8; ++round) {
       std::optional<ProbedWidget> button;
+      bool presentation = false;
       const auto now = probeUntil([&](const ProbedWindow& w) {
         for (const char* name : {"cancelButtonOutlet", "closeButton", "OkButtonOutlet"})
           if (!button) button = w.named(name);
-        return button || (w.find("prefpane::QBUIUnresponsiveView").empty() && settled());
+        presentation = !button && w.named(kPresentation).has_value();
+        return button || presentation || (w.find("prefpane::QBUIUnresponsiveView").empty() && settled());
       });
       if (!now) return fail("a shade stays without a notice on it: " + windowLog());
-      if (!button) return true;
+      if (presentation) {
+        if (untilPresentation) return shownWindow() != 0;
+        key("Escape");
+        probeUntil([](const ProbedWindow& w) { return !w.named(kPresentation); });
+        continue;
+      }
+      // A presentation shown gives the window a new X window: the rig follows it.
+      if (!button) return shownWindow() != 0;
       click(*button);
       const QString name = button->name();
       probeUntil([&](const ProbedWindow& w) { return !w.named(name) || w.named(name)->centre() != button->centre(); });
@@ -428,7 +441,26 @@ class DesktopWindowRig {
     return fail("notices keep coming");
   }
 
-  bool click(const ProbedWidget& widget) { return xtestClick(displayName_, widget.centre().x(), widget.centre().y()); }
+  // A logging xdg-open first on the window's PATH (set before open()); the addresses it was
+  // asked to open, in order, are browserOpens().
+  void logBrowserOpens() {
+    const fs::path folder = home / "browser";
+    fs::create_directories(folder);
+    std::ofstream(folder / "xdg-open") << "#!/bin/sh\nprintf '%s\\n' \"$@\" >> \"$(dirname \"$0\")/opened.log\"\n";
+    fs::permissions(folder / "xdg-open", fs::perms::owner_all);
+    const char* path = std::getenv("PATH");
+    windowEnvironment.push_back("PATH=" + folder.string() + ":" + (path && *path ? path : "/usr/bin:/bin"));
+  }
+  std::vector<std::string> browserOpens() const {
+    std::vector<std::string> opened;
+    std::istringstream lines(readText(home / "browser/opened.log"));
+    for (std::string line; std::getline(lines, line);)
+      if (!line.empty()) opened.push_back(line);
+    return opened;
+  }
+
+  bool click(const ProbedWidget& widget) { return click(widget.centre()); }
+  bool click(QPoint at) { return xtestClick(displayName_, at.x(), at.y()); }
   bool hover(const ProbedWidget& widget) { return xtestMove(displayName_, widget.centre().x(), widget.centre().y()); }
   bool key(const std::string& keysym) { return xtestKey(displayName_, keysym); }
   bool chord(const std::vector<std::string>& keysyms) { return xtestChord(displayName_, keysyms); }
@@ -437,7 +469,13 @@ class DesktopWindowRig {
     return xtestWheel(displayName_, widget.centre().x(), widget.centre().y(), steps);
   }
   // The close a person makes (the window manager's close), behind every click made before.
-  void close() { x->closeThroughWindowManager(xWindow); }
+  void close() { x->closeThroughWindowManager(shownWindow()); }
+  // The window's X window now: the window gets a new one when a web view first shows in it
+  // (its surface becomes a GL one).
+  unsigned long shownWindow() {
+    if (const unsigned long now = x->findViewableWindow(kWindowTitle)) xWindow = now;
+    return xWindow;
+  }
 
   fs::path windowOutput() const { return home / ("window-" + std::to_string(starts_) + ".out"); }
   std::string windowLog() const { return readText(windowOutput()); }
@@ -540,6 +578,27 @@ inline std::string nameOf(const std::vector<std::string>& arguments, std::uint32
   for (const std::string& argument : arguments)
     if (const std::size_t at = argument.find(id); at != std::string::npos) return argument.substr(at + std::strlen(id));
   return {};
+}
+
+// From the selector: the device's page (its notices closed), its More Settings and the side
+// item with that text; the window once the item's page is up, or nullopt.
+inline std::optional<ProbedWindow> openMoreSettingsItem(DesktopWindowRig& rig, const std::string& deviceName,
+                                                        const QString& item) {
+  if (!rig.dismissNotices()) return std::nullopt;
+  const auto selector = rig.probeUntil([&](const ProbedWindow& w) { return tileOf(w, deviceName).has_value(); });
+  if (!selector || !rig.click(*tileOf(*selector, deviceName))) return std::nullopt;
+  if (!rig.probeUntil([](const ProbedWindow& w) { return w.named("moreSettings").has_value(); }) || !rig.dismissNotices())
+    return std::nullopt;
+  const auto page = rig.probeUntil([](const ProbedWindow& w) { return w.named("moreSettings").has_value(); });
+  if (!page || !rig.click(*page->named("moreSettings"))) return std::nullopt;
+  std::optional<ProbedWidget> side;
+  rig.probeUntil([&](const ProbedWindow& w) {
+    for (const ProbedWidget& widget : w.widgets())
+      if (widget.o["button"].toBool() && widget.text() == item && widget.reachable()) side = widget;
+    return side.has_value();
+  });
+  if (!side || !rig.click(*side)) return std::nullopt;
+  return rig.probe();
 }
 
 }  // namespace prefpane::testing

@@ -299,6 +299,33 @@ TEST_F(SheetQueue, GenericNoticesAndWrappersEndWithTheirCodes) {
   }
 }
 
+// A notice whose two buttons would say the same offers one action (the sign-in's "no
+// browser", a presentation the root user cannot open: their one button is named as the
+// cancel button): one button shows, not two saying OK; two different titles keep both.
+TEST_F(SheetQueue, ANoticeWhoseTwoButtonsWouldSayTheSameShowsOne) {
+  struct Case {
+    const char* cancelTitle;
+    bool cancelShown;
+  } const cases[] = {{"OK", false}, {"LEARN MORE", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cancelTitle);
+    endings.clear();
+    auto notice = NotificationSettings::modalNotificationDialog(NotificationSettings::settingsWithClassTitleInfoCancelButtonTitle(
+        "GenericModalNotificationViewController", "", QBSSO::kBrowserNotOpenedTextKey, c.cancelTitle));
+    ASSERT_NE(notice, nullptr);
+    schedule(notice, "notice");
+    settle();
+    auto& generic = static_cast<GenericModalNotificationViewController&>(*notice);
+    EXPECT_EQ(generic.cancelButtonOutlet() != nullptr, c.cancelShown);
+    ASSERT_NE(generic.OkButtonOutlet(), nullptr);
+    EXPECT_EQ(generic.OkButtonOutlet()->attributedTitle().string().toLower(), "ok");
+    QTest::mouseClick(generic.OkButtonOutlet(), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(endings.size(), 1u);
+    EXPECT_TRUE(shown().empty());
+  }
+}
+
 TEST_F(SheetQueue, ANoticeWithoutCancelButtonShowsOnlyOkAndItsTexts) {
   auto notice = std::make_shared<GenericModalNotificationWithTitleViewController>(
       GenericModalNotificationViewController::NoCancelButton{});

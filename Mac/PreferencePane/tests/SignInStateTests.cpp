@@ -112,7 +112,9 @@ TEST_F(SignInState, TheSignInOnboardingIsOfferedUntilItHasRun) {
   const int before = pane->sso().sheetsOpened();
   pane->showSSOOnboardingIfNeeded();
   EXPECT_EQ(pane->sso().sheetsOpened(), before + 1);
-  EXPECT_TRUE(pane->sso().busy());  // the onboarding sheet waits for its turn
+  // No presenter in this window: the offer ends at once, and leaves the account button
+  // usable (it stayed busy for good before).
+  EXPECT_FALSE(pane->sso().busy());
   pane->sso().close();
   EXPECT_FALSE(pane->sso().busy());  // the sheet's end clears it
   plist::Dictionary notRun;  // whatever the sheet's end wrote: the onboarding has not run

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QLabel>
+#include <QStackedWidget>
 #include <QWidget>
 
 #include "Mac/PreferencePane/Pages/Travex/DSheetViewController.h"
@@ -143,11 +146,30 @@ TEST(TravexDiscoverySheet, CancelAndRetryByState) {
 
 TEST(TravexDiscoverySheet, ATrackballIsNamedInTheFailureText) {
   testing::BuildWindowTexts texts;
-  const QString mouse = paneLocalizedString("Mouse").toUpper(), trackball = paneLocalizedString("Trackball").toUpper();
+  const QString mouse = paneLocalizedString("Mouse").toLower(), trackball = paneLocalizedString("Trackball").toLower();
   Sheet forMouse(false), forTrackball(true);
   ASSERT_TRUE(forMouse.sheet.travexDiscoveryFailurePair->text().contains(mouse));
   EXPECT_FALSE(forTrackball.sheet.travexDiscoveryFailurePair->text().contains(mouse));
   EXPECT_TRUE(forTrackball.sheet.travexDiscoveryFailurePair->text().contains(trackball));
+  EXPECT_FALSE(forMouse.sheet.travexDiscoveryFailurePair->text().contains("MOUSE")) << "a raw word in capitals";
+}
+
+// The failure page as shown: its text has the height its wrapped lines need at the width it
+// is given (nothing cut at its top or bottom), for the mouse's text and the trackball's.
+TEST(TravexDiscoverySheet, TheFailureTextIsShownWhole) {
+  testing::BuildWindowTexts texts;
+  for (bool trackball : {false, true}) {
+    SCOPED_TRACE(trackball ? "trackball" : "mouse");
+    Sheet s(trackball);
+    s.sheet.discoveryTimedOut();
+    QLabel* text = s.sheet.travexDiscoveryFailurePair;
+    QWidget* window = text->window();
+    window->show();
+    QApplication::processEvents();
+    ASSERT_EQ(s.sheet.tabViewOutlet->currentIndex(), 1);
+    ASSERT_GT(text->width(), 0);
+    EXPECT_GE(text->height(), text->heightForWidth(text->width())) << text->text().toStdString();
+  }
 }
 
 }  // namespace

@@ -103,5 +103,23 @@ TEST_F(WindowAnalyticsOnDesktop, AUserWhoDidNotOptInHasNothingHandedOver) {
   EXPECT_EQ(windowEvents(), std::vector<std::string>{});
 }
 
+// The Analytics page's privacy-policy button as a person clicks it: the browser (a logging
+// xdg-open first on the window's path) is asked for the maker's https page.
+TEST_F(WindowAnalyticsOnDesktop, ThePrivacyPolicyButtonOpensTheMakersPageInTheBrowser) {
+  rig.logBrowserOpens();
+  ASSERT_TRUE(rig.open()) << rig.failure();
+  ASSERT_TRUE(openMoreSettingsItem(rig, nameOf(rig.devices, kMouse), "Analytics")) << rig.failure() << rig.windowLog();
+  std::optional<ProbedWidget> button;
+  ASSERT_TRUE(rig.probeUntil([&](const ProbedWindow& w) {
+    button = w.named("privacyURLButton");
+    return button && button->reachable();
+  })) << rig.windowLog();
+  ASSERT_TRUE(rig.click(*button));
+  ASSERT_TRUE(waitFor([&] { return !rig.browserOpens().empty(); })) << "the browser was not called\n" << rig.windowLog();
+  EXPECT_EQ(rig.browserOpens(), (std::vector<std::string>{"https://corvane.com/legal/product-privacy-policy.html"}));
+  rig.close();
+  EXPECT_EQ(rig.window->waitForExit(), 0) << rig.windowLog();
+}
+
 }  // namespace
 }  // namespace prefpane::testing

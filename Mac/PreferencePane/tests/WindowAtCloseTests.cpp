@@ -85,7 +85,7 @@ TEST_P(WindowAtClose, OpensAgainAtTheSizeAndPlaceItWasClosedAt) {
   EXPECT_GE(first->geometry().height(), first->minimumSize().height());
   const QRect wanted(first->geometry().x() + 40, first->geometry().y() + 30, first->geometry().width() + 120,
                      first->geometry().height() + 60);
-  rig->x->moveResize(rig->xWindow, wanted.x(), wanted.y(), wanted.width(), wanted.height());
+  rig->x->moveResize(rig->shownWindow(), wanted.x(), wanted.y(), wanted.width(), wanted.height());
   const auto moved = rig->probeUntil([&](const ProbedWindow& w) { return w.geometry().size() == wanted.size(); });
   ASSERT_TRUE(moved) << "the window manager did not size the window";
   const QRect closedAt = moved->geometry();

@@ -1,15 +1,29 @@
-// The footer's SIGN IN as a person meets it on a desktop without a browser, and the sign-in
-// introduction of a build whose package lacks its page: the window says on screen that no
-// browser could be opened, and an introduction that never showed is offered again (the
-// agent's global settings do not record it as run).
+// The footer's and the Backups page's SIGN IN as a person meets them: a new user's sign-in
+// introduction shows the build's presentation, whose SIGN IN calls the browser (a logging
+// xdg-open first on the window's path) with the account service's authorisation address;
+// where the introduction cannot be shown (its package lacks its page) SIGN IN goes on to
+// the browser all the same; on a desktop without a browser the window says so on screen;
+// an introduction that never showed is offered again (the agent's global settings do not
+// record it as run).
 
 #include "Mac/PreferencePane/tests/DesktopWindowRig.h"
+
+#include <regex>
 
 namespace prefpane::testing {
 namespace {
 
 constexpr std::uint32_t kGlobal = 0xFFFF;
+constexpr std::uint32_t kMouse = 0x2B030;
 constexpr const char* kOnboardingHasRun = "SSOOnboardingHasRun";
+constexpr const char* kAccountHost = "https://accounts.corvane.example";
+constexpr const char* kClientId = "5d2f8a41-7c3e-4b9a-a6d1-0e8f2c4b7a93";
+constexpr const char* kStyleTemplate = "9E1B4C7A-2D5F-4A8E-B3C6-7F0A1D2E3B4C";
+// The address the browser is sent to: the service's page with the sign-in's query.
+const std::regex kAuthorisationAddress(std::string(R"re(^https://accounts\.corvane\.example/\?client_id=)re") + kClientId +
+                                       R"re(&redirect_uri=com\.corvane\.brivel://cidpauth&code_challenge_method=S256)re"
+                                       R"re(&code_challenge=[A-Za-z0-9_-]{43}&scope=openid&response_type=code&style-template=)re" +
+                                       kStyleTemplate + "$");
 
 class WindowSignIn : public ::testing::Test {
  protected:
@@ -17,8 +31,43 @@ class WindowSignIn : public ::testing::Test {
     if (auto why = DesktopWindowRig::unavailableReason(); !why.empty()) GTEST_SKIP() << why;
     rig = std::make_unique<DesktopWindowRig>();
     ASSERT_TRUE(rig->startAgentAndDesktop()) << rig->failure();
+    // The account service the window's sign-in goes to.
+    const fs::path identity = rig->home / "identity.conf";
+    std::ofstream(identity) << "url=" << kAccountHost << "\nclient=" << kClientId << "\nstyle-template=" << kStyleTemplate
+                            << "\n";
+    fs::permissions(identity, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace);
+    rig->windowEnvironment.push_back("CORV_IDENTITY_SETTINGS=" + identity.string());
   }
   plist::Dictionary global() { return rig->client->getDeviceSettingsUnitId(kGlobal, kGlobal); }
+  // The build's resources, with a sign-in package that has no page, for the window.
+  void resourcesWithoutTheIntroductionsPage() {
+    const fs::path resources = rig->home / "resources";
+    fs::create_directories(resources / "Onboarding");
+    for (const auto& entry : fs::directory_iterator(CORV_PREFPANE_RESOURCES_DIR))
+      if (entry.path().filename() != "Onboarding") fs::create_symlink(entry.path(), resources / entry.path().filename());
+    for (const auto& entry : fs::directory_iterator(fs::path(CORV_PREFPANE_RESOURCES_DIR) / "Onboarding"))
+      if (entry.path().filename() != "SSO")
+        fs::create_symlink(entry.path(), resources / "Onboarding" / entry.path().filename());
+    fs::create_directories(resources / "Onboarding/SSO/onboarding/localization");
+    std::ofstream(resources / "Onboarding/SSO/onboarding/localization/localization-en.js") << "var strings = {};\n";
+    rig->windowEnvironment.push_back("CORV_PREFPANE_RESOURCES=" + resources.string());
+  }
+  // The addresses the browser was asked to open, once it was asked (within the guard).
+  std::vector<std::string> browserOpened() {
+    waitFor([&] { return !rig->browserOpens().empty(); });
+    return rig->browserOpens();
+  }
+  // More Settings' Backups page from the mouse's page, its SIGN IN button; nullopt (the
+  // reason in the log) when a step does not come.
+  std::optional<ProbedWidget> backupsSignIn() {
+    if (!openMoreSettingsItem(*rig, nameOf(rig->devices, kMouse), "Backups")) return std::nullopt;
+    std::optional<ProbedWidget> button;
+    rig->probeUntil([&](const ProbedWindow& w) {
+      button = w.named("loginButton");
+      return button && button->reachable();
+    });
+    return button;
+  }
   // The window's shown text containing `part`, or nullopt.
   static std::optional<ProbedWidget> textShown(const ProbedWindow& w, const QString& part) {
     for (const ProbedWidget& widget : w.widgets())
@@ -27,6 +76,75 @@ class WindowSignIn : public ::testing::Test {
   }
   std::unique_ptr<DesktopWindowRig> rig;
 };
+
+TEST_F(WindowSignIn, ANewUsersSignInInTheIntroductionCallsTheBrowserWithTheAuthorisationAddress) {
+  rig->logBrowserOpens();
+  ASSERT_TRUE(rig->open()) << rig->failure();
+  // The introduction comes by itself to a new user, once the window has grown (after the
+  // first start's other notices).
+  ASSERT_TRUE(rig->dismissNotices(true)) << rig->failure();
+  const auto shown = rig->probeUntil([](const ProbedWindow& w) {
+    const auto view = w.named(kPresentation);
+    return view && view->visible() == view->frame() && view->frame().height() > 200;
+  });
+  ASSERT_TRUE(shown) << "no sign-in introduction\n" << rig->windowLog();
+  for (const std::string& fault : layoutFaults(*shown)) ADD_FAILURE() << fault;
+  EXPECT_TRUE(rig->screenshot("window-sign-in-introduction"));
+  // Its page's SIGN IN, the last button of its bottom row (40 high, 32 above the bottom,
+  // 40 in from the right, at least 60 wide).
+  const ProbedWidget view = *shown->named(kPresentation);
+  const QPoint origin = view.centre() - view.frame().center();
+  ASSERT_TRUE(rig->click(origin + QPoint(view.frame().right() - 70, view.frame().bottom() - 52)));
+  const std::vector<std::string> opened = browserOpened();
+  ASSERT_EQ(opened.size(), 1u) << rig->windowLog();
+  EXPECT_TRUE(std::regex_match(opened[0], kAuthorisationAddress)) << opened[0];
+  EXPECT_TRUE(rig->probeUntil([](const ProbedWindow& w) { return !w.named(kPresentation) && !w.named("QBSSO"); }))
+      << "the introduction or its sheet stays after its SIGN IN";
+  EXPECT_TRUE(waitFor([&] { return global().getBool(kOnboardingHasRun); })) << "the introduction is not recorded as run";
+  rig->close();
+  EXPECT_EQ(rig->window->waitForExit(), 0) << rig->windowLog();
+}
+
+TEST_F(WindowSignIn, WhereTheIntroductionCannotBeShownANewUsersSignInGoesOnToTheBrowser) {
+  struct Case {
+    const char* where;
+    std::function<std::optional<ProbedWidget>()> signIn;
+  };
+  const Case cases[] = {
+      {"footer",
+       [&]() -> std::optional<ProbedWidget> {
+         std::optional<ProbedWidget> button;
+         rig->probeUntil([&](const ProbedWindow& w) {
+           button = w.named("SSOButton");
+           return button && button->o["enabled"].toBool() && button->reachable();
+         });
+         return button;
+       }},
+      {"Backups page", [&] { return backupsSignIn(); }},
+  };
+  resourcesWithoutTheIntroductionsPage();
+  rig->logBrowserOpens();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.where);
+    if (rig->window) {  // the next case on a window started again, the user still new
+      rig->close();
+      ASSERT_EQ(rig->window->waitForExit(), 0) << rig->windowLog();
+      fs::remove(rig->home / "browser/opened.log");
+    }
+    ASSERT_TRUE(rig->open()) << rig->failure();
+    ASSERT_TRUE(rig->dismissNotices()) << rig->failure();
+    const std::optional<ProbedWidget> button = c.signIn();
+    ASSERT_TRUE(button) << rig->windowLog();
+    ASSERT_TRUE(rig->browserOpens().empty()) << "the browser was called before SIGN IN";
+    rig->click(*button);
+    const std::vector<std::string> opened = browserOpened();
+    ASSERT_EQ(opened.size(), 1u) << rig->windowLog();
+    EXPECT_TRUE(std::regex_match(opened[0], kAuthorisationAddress)) << opened[0];
+    EXPECT_FALSE(global().getBool(kOnboardingHasRun)) << "an introduction never shown is recorded as run";
+  }
+  rig->close();
+  EXPECT_EQ(rig->window->waitForExit(), 0) << rig->windowLog();
+}
 
 TEST_F(WindowSignIn, WithoutABrowserSignInSaysSoOnScreen) {
   // The introduction ran before: SIGN IN goes straight to the browser, of which there is
@@ -55,14 +173,7 @@ TEST_F(WindowSignIn, WithoutABrowserSignInSaysSoOnScreen) {
 }
 
 TEST_F(WindowSignIn, AnIntroductionWhosePageIsMissingIsNotRecordedAsRun) {
-  // The build's resources, with a sign-in package that has no page.
-  const fs::path resources = rig->home / "resources";
-  fs::create_directories(resources);
-  for (const auto& entry : fs::directory_iterator(CORV_PREFPANE_RESOURCES_DIR))
-    fs::create_symlink(entry.path(), resources / entry.path().filename());
-  fs::create_directories(resources / "Onboarding/SSO/onboarding/localization");
-  std::ofstream(resources / "Onboarding/SSO/onboarding/localization/localization.js") << "var strings = {};\n";
-  rig->windowEnvironment.push_back("CORV_PREFPANE_RESOURCES=" + resources.string());
+  resourcesWithoutTheIntroductionsPage();
   ASSERT_TRUE(rig->open()) << rig->failure();
   ASSERT_TRUE(rig->dismissNotices()) << rig->failure();
   ASSERT_TRUE(waitFor([&] { return rig->windowLog().find("index.html not found") != std::string::npos; }))

@@ -149,6 +149,30 @@ TEST_F(DialTour, AnInstallationEndsOnTheTutorialsListWithAPlayButtonPerRow) {
   EXPECT_EQ(tour->onboardingState(), TourStateAllSet);
 }
 
+// The buttons of the tour's sheet that say Continue and would show with it.
+std::size_t continuesShown(const DeviceOnboardingViewController& tour) {
+  std::size_t shown = 0;
+  for (const CorvaneRoundedButtonView* b : tour.sheet()->findChildren<CorvaneRoundedButtonView*>())
+    if (b->isVisibleTo(tour.sheet()) && b->attributedTitle().string().toUpper() == "CONTINUE_BUTTON_TITLE") ++shown;
+  return shown;
+}
+
+TEST_F(DialTour, EachPageShowsOneContinueAtMost) {
+  addRow(kLightroom, "lightroom", 2);
+  open(TourStateIntro);
+  EXPECT_EQ(continuesShown(*tour), 1u) << "the intro's Continue";
+  tour.reset();
+  open(TourStateScanningApps);
+  settle();
+  tour->onInstallProfilesClicked();
+  for (const plist::Value& request : agent->installs.at(0))
+    tour->installResult({{"PlugInGuid", plist::Value(request.asDict()->getString("pluginGUID"))},
+                         {"PlugsetterResult", plist::Value(std::int64_t{0})}});
+  ASSERT_EQ(tour->onboardingState(), TourStateProfilesInstalled);
+  EXPECT_EQ(button(), "CONTINUE_BUTTON_TITLE");
+  EXPECT_EQ(continuesShown(*tour), 1u) << "the installed page's own button alone";
+}
+
 TEST_F(DialTour, AFailureOffersTryAgainWithThePlainTroubleshootingText) {
   addRow(kLightroom, "lightroom", 2);
   addRow(kPhotoshop, "photoshop", 2);

@@ -329,3 +329,68 @@ TEST_F(AccountSheetOfSignedInUser, TheBackgroundCheckKeepsAnOfflineSessionAndSig
 
 }  // namespace
 }  // namespace prefpane::testing
+
+namespace prefpane::testing {
+namespace {
+
+// A new user on a window that cannot show the sign-in introduction (no presenter: the web
+// engine is not there): the user's SIGN IN goes on to the browser, the window's own offer
+// of the introduction ends with nothing shown; neither records the introduction as run.
+class AccountSheetOfNewUser : public AccountSheetOnFakeAgent {
+ protected:
+  void SetUp() override {
+    AccountSheetOnFakeAgent::SetUp();
+    if (IsSkipped()) return;
+    QBSSO::setOnboarderMaker(nullptr);
+    agent->onLoop([&] {
+      agent->rig().api->setDeviceSettingsUnitIdSettings(0xFFFF, 0xFFFF,
+                                                        plist::Dictionary{{QBSSO::kOnboardingHasRunKey, false}});
+    });
+    syncWithAgent();
+  }
+  QWidget* pageWindow() { return pane->currentViewController()->view()->window(); }
+  bool introductionRecordedAsRun() {
+    bool run = false;
+    agent->onLoop([&] {
+      run = agent->rig().api->getDeviceSettingsUnitId(0xFFFF, 0xFFFF).getBool(QBSSO::kOnboardingHasRunKey);
+    });
+    return run;
+  }
+};
+
+TEST_F(AccountSheetOfNewUser, TheUsersSignInGoesToTheBrowserAndTheWindowsOfferShowsNothing) {
+  struct Case {
+    const char* who;
+    QBSSO::Asked asked;
+    bool opensSheetOrBrowser;
+    std::size_t browserCalls;
+  };
+  for (const Case c : {Case{"the window's offer", QBSSO::Asked::Offered, false, 0},
+                       Case{"the user's SIGN IN", QBSSO::Asked::ByUser, true, 1}}) {
+    SCOPED_TRACE(c.who);
+    browser->launches.clear();
+    int ended = 0;
+    EXPECT_EQ(sso().openInParentWindowCompletionBlock(pageWindow(), [&] { ++ended; }, c.asked), c.opensSheetOrBrowser);
+    ASSERT_EQ(opened().size(), c.browserCalls);
+    if (c.browserCalls)
+      EXPECT_EQ(opened()[0].rfind(std::string(kAccountHost) + "/?client_id=" + kClientId, 0), 0u) << opened()[0];
+    EXPECT_EQ(ended, c.opensSheetOrBrowser ? 1 : 0);
+    EXPECT_FALSE(sso().busy());
+    EXPECT_FALSE(introductionRecordedAsRun());
+  }
+}
+
+TEST_F(AccountSheetOfNewUser, TheFooterSignInCallsTheBrowserAtEachClick) {
+  for (std::size_t click = 1; click <= 2; ++click) {
+    pane->SSOButton()->click();
+    ASSERT_TRUE(turnUntil([&] { return opened().size() == click; })) << "click " << click;
+    EXPECT_FALSE(sso().busy());
+  }
+  // The window's offer, which shows nothing here, leaves the button working too.
+  pane->showSSOOnboardingIfNeeded();
+  pane->SSOButton()->click();
+  EXPECT_TRUE(turnUntil([&] { return opened().size() == 3u; }));
+}
+
+}  // namespace
+}  // namespace prefpane::testing

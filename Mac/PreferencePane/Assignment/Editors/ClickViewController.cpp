@@ -13,8 +13,6 @@ namespace prefpane {
 
 namespace {
 constexpr std::array<std::int32_t, 4> kModifierUsages{224, 225, 226, 227};
-constexpr const char* kModifierKeys[] = {"Control", "Shift", "Option", "Command"};
-constexpr const char* kClickKeys[] = {"ClickAction", "DoubleClick", "TripleClick", "RightClick"};
 }  // namespace
 
 ClickViewController::ClickViewController(std::shared_ptr<PrefDeviceModel>, std::int32_t, bool advanced)

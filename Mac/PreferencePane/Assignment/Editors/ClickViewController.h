@@ -18,6 +18,10 @@ namespace prefpane {
 
 class ClickViewController : public OptionEditorBase {
  public:
+  // The texts' keys: the modifier boxes (Control, Shift, Option, Command) and the click kinds 0 to 3.
+  static constexpr const char* kModifierKeys[] = {"Control", "Shift", "Option", "Command"};
+  static constexpr const char* kClickKeys[] = {"ClickAction", "DoubleClick", "TripleClick", "RightClick"};
+
   ClickViewController(std::shared_ptr<PrefDeviceModel> model, std::int32_t controlId, bool advanced = false);
   ~ClickViewController() override;
 

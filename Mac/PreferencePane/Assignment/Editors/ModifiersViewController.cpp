@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Mac/PreferencePane/Assignment/AssignmentModalNotice.h"
+#include "Mac/PreferencePane/Assignment/Editors/ClickViewController.h"
 #include "Mac/PreferencePane/Assignment/Editors/KeystrokeEditorParts.h"
 #include "Mac/PreferencePane/PaneLog.h"
 #include "Mac/PreferencePane/PaneResources.h"
@@ -11,7 +12,7 @@ namespace prefpane {
 
 namespace {
 constexpr const char* kTag = "ModifiersViewController";
-constexpr const char* kNames[] = {"Control", "Shift", "Option", "Command"};
+constexpr const auto& kNames = ClickViewController::kModifierKeys;
 constexpr int kRow = 26;
 }  // namespace
 

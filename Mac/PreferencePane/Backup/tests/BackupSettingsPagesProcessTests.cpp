@@ -2,6 +2,8 @@
 // an expired sign-in and a sign-in check that times out; the unverified page's resend and
 // subscription.
 
+#include <cmath>
+
 #include "Mac/Common/AppKitAdditions/ViewAlpha.h"
 #include "Mac/PreferencePane/Account/SubscriptionCache.h"
 #include "Mac/PreferencePane/Backup/MoreSettingsBackups.h"
@@ -41,6 +43,7 @@ TEST_F(BackupSettingsPages, ASignedOutUserSeesTheSignedOutPageAtOnceWithoutASess
   EXPECT_EQ(page->topView(), page->signedOutVC()->view());
   EXPECT_EQ(sso().pendingRequestCount(), requestsBeforeShown);
   EXPECT_FALSE(page->spinner()->isAnimating());
+  EXPECT_FALSE(page->spinner()->isVisible()) << "a spinner for a check never made";
   grab("signed-out");
   // Shown again, a new page replaces the first; never two at once.
   page->view()->hide();
@@ -165,6 +168,12 @@ TEST_F(BackupSettingsPages, TheMoreSettingsSheetShowsTheBackupsPageWithASecondar
   ASSERT_NE(shownPage, nullptr);
   EXPECT_EQ(shownPage->state(), State::SignedOut);
   EXPECT_EQ(style(), "secondaryButtonStyleSheet");
+  // Its text shows whole at the page's width, and no spinner waits for a check never made.
+  ASSERT_TRUE(turn([&] { return shownPage->signedOutVC()->msgTextOutlet()->isVisible(); }));
+  const CorvaneTextFieldView* text = shownPage->signedOutVC()->msgTextOutlet();
+  EXPECT_GE(text->height(), std::ceil(text->attributedStringValue().sizeForWidth(text->width() - 2).height()))
+      << text->stringValue().toStdString() << " at " << text->width() << "x" << text->height();
+  EXPECT_FALSE(shownPage->spinner()->isVisible());
   sheet->okButton()->window()->grab().save("backup-pages-more-settings-sheet.png");
   sheet->selectControllerAtIndex(0);
   EXPECT_EQ(style(), "mainButtonStyleSheet");

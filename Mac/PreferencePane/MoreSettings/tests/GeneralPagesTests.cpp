@@ -8,7 +8,10 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include "Mac/CorvUIControls/SystemLinks.h"
 #include "Mac/PreferencePane/AppSS/AppSSPopupController.h"
+#include "Mac/PreferencePane/GeneralSettings.h"
+#include "Mac/PreferencePane/PaneStrings.h"
 #include "Mac/PreferencePane/MoreSettings/MoreSettingsAnalyticsViewController.h"
 #include "Mac/PreferencePane/MoreSettings/MoreSettingsKeys.h"
 #include "Mac/PreferencePane/MoreSettings/MoreSettingsLoggingViewController.h"
@@ -113,6 +116,9 @@ TEST_F(GeneralPages, TheUpdatersNotificationsDriveTheSoftwarePagesState) {
   ASSERT_TRUE(turnUntil([&] { return status(page) == "No Internet connection"; }));
   postUpdate(0, 0, "corvmgr");
   ASSERT_TRUE(turnUntil([&] { return status(page) == "No update available"; })) << "nothing known, the queue empty";
+  postUpdate(0, 2, "corvmgr");  // DownloadFailure: the check did not work (no updater, say)
+  ASSERT_TRUE(turnUntil([&] { return status(page) == paneLocalizedString("UpdateCheckFailed"); }))
+      << "a failed check is not 'No update available': " << status(page).toStdString();
   postUpdate(0, 1, "corvmgr");
   ASSERT_TRUE(turnUntil([&] { return status(page) == "An update is available"; }));
   EXPECT_EQ(page.softwareUpdateButtonOutlet()->attributedTitle().string(), "Install update...");
@@ -378,6 +384,36 @@ TEST_F(GeneralPages, TheCheckboxOptsOutAndCheckingWhileOptedInSendsNothing) {
   EXPECT_EQ(opened[0].find('%'), std::string::npos) << "the domain is the region's";
 }
 
+
+// The privacy policy lies on the maker's domain the administrator's general settings name,
+// else on the maker's own: an https address with a host, which the system's browser opens.
+TEST_F(GeneralPages, ThePrivacyPolicyIsOnTheMakersDomain) {
+  struct Case {
+    const char* what;
+    plist::Dictionary general;
+    std::string address;
+  } const cases[] = {
+      {"nothing set", {}, "https://corvane.com/legal/product-privacy-policy.html"},
+      {"a domain set", {{"makerWebDomain", "corvane.example"}}, "https://corvane.example/legal/product-privacy-policy.html"},
+      {"not a host name", {{"makerWebDomain", "corvane.example/evil?"}},
+       "https://corvane.com/legal/product-privacy-policy.html"},
+  };
+  const corv::BrandDomains before = corv::brandDomains();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    GeneralSettings settings;
+    settings.values = c.general;
+    corv::setBrandDomains(settings.brandDomains());
+    opened.clear();
+    MoreSettingsAnalyticsViewController page(services());
+    page.view();
+    page.privacyURLClicked();
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0], c.address);
+    EXPECT_TRUE(corv::ui::isLinkTheSystemMayOpen(QUrl(QString::fromStdString(opened[0]))));
+  }
+  corv::setBrandDomains(before);
+}
 
 // The explanation is a text with a link: a click on the link opens the privacy policy of
 // the user's region and records the link's events.

@@ -14,7 +14,8 @@ using keyboardpages::DeviceTourSheet;
 
 class MousePageTourOnFakeAgent : public MousePageOnFakeAgent {
  protected:
-  std::size_t tours() {
+  // The tours queued or shown; a shown one's text names `device` (when given) and no keyboard.
+  std::size_t tours(const char* device = nullptr) {
     settleWindow(driver, loop);
     std::size_t n = pane->modalQueue().isModalNotificationPendingForClass<DeviceTourSheet>() ? 1 : 0;
     for (const auto& shown : pane->modalQueue().arrayModalViewControllers())
@@ -22,9 +23,15 @@ class MousePageTourOnFakeAgent : public MousePageOnFakeAgent {
         ++n;
         EXPECT_EQ(tour->onboardingState(), DeviceTourSheet::kStateStart);
         EXPECT_EQ(tour->modelId(), mouse.model);
+        if (device) {
+          ++textsRead;
+          EXPECT_TRUE(tour->notificationText().contains(device)) << tour->notificationText().toStdString();
+          EXPECT_FALSE(tour->notificationText().contains("keyboard")) << tour->notificationText().toStdString();
+        }
       }
     return n;
   }
+  std::size_t textsRead = 0;
   bool logged(const std::string& text) const {
     for (const auto& line : log.lines)
       if (line.text.find(text) != std::string::npos) return true;
@@ -37,13 +44,19 @@ TEST_F(MousePageTourOnFakeAgent, TheFirstSlideOnQueuesTheTourOnceAndNeverASecond
     std::uint32_t pid;
     std::int32_t type;
     const char* prefix;
-  } const cases[] = {{0x6B025, 3, "0x6b025"}, {0x2B030, 3, "0x2B030"}, {0x6B01D, 5, "0x6b01d"}, {0x2B028, 3, "0x6b028"}};
+    const char* device;  // what the tour's text names
+  } const cases[] = {{0x6B025, 3, "0x6b025", "mouse"},
+                     {0x2B030, 3, "0x2B030", "mouse"},
+                     {0x6B01D, 5, "0x6b01d", "trackball"},
+                     {0x2B028, 3, "0x6b028", "mouse"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.prefix);
     TearDown();
     SetUp();
     ASSERT_TRUE(open(c.pid, c.type, {{"trackingSpeed", 20}}));
-    EXPECT_EQ(tours(), 1u) << "queued at its beginning";
+    textsRead = 0;
+    EXPECT_EQ(tours(c.device), 1u) << "queued at its beginning";
+    EXPECT_EQ(textsRead, 1u) << "the tour is not shown";
     page->viewDidSlideOnScreen();
     EXPECT_EQ(tours(), 1u) << "not a second one";
     EXPECT_TRUE(logged(std::string(c.prefix) + " onboarding controller")) << "said why";

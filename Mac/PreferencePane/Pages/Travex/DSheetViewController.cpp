@@ -11,6 +11,7 @@ namespace prefpane {
 namespace {
 
 constexpr const char* kTag = "DSheetViewController";
+constexpr int kSheetWidth = 460;
 
 CorvaneRoundedButtonView* sheetButton(QWidget* parent, const char* name, const char* title, const char* style) {
   auto* b = new CorvaneRoundedButtonView(style, parent);
@@ -41,7 +42,7 @@ QHBoxLayout* row(std::initializer_list<QWidget*> widgets) {
 
 QWidget* DSheetViewController::loadSheet() {
   QVBoxLayout* layout = nullptr;
-  QWidget* sheet = newSheetWindow("DSheet", 460, &layout);
+  QWidget* sheet = newSheetWindow("DSheet", kSheetWidth, &layout);
   tabViewOutlet = new QStackedWidget(sheet);
   tabViewOutlet->setObjectName("tabViewOutlet");
   layout->addWidget(tabViewOutlet);
@@ -92,7 +93,10 @@ QWidget* DSheetViewController::loadSheet() {
   QObject::connect(travexDiscoveryTroubleshootingButton, &QAbstractButton::clicked, sheet,
                    [this] { goToTroubleshootingSectionOfHelp(); });
   QObject::connect(travexDiscoverySuccessContinueButton, &QAbstractButton::clicked, sheet, [this] { closeSheet(); });
-  sheet->adjustSize();
+  // A wrapped text gets the height its lines need at the page's width: the pages' stack
+  // would lay it out at the height of one guess, cutting its first and last lines.
+  const QMargins outer = layout->contentsMargins(), inner = f->contentsMargins();
+  textWidth_ = kSheetWidth - outer.left() - outer.right() - inner.left() - inner.right();
   sheetWindow_ = sheet;
   awakeFromNib();
   return sheet;
@@ -104,15 +108,19 @@ void DSheetViewController::awakeFromNib() {
   travexDiscoveryProgressIndicator->startAnimating();
   paneLog(kTag, 3, "-- setting discoveryUIState = DiscoveryInProgress");
   state_ = kDiscoveryInProgress;
-  const QWidget* window = sheetWindow_;
+  if (delegate_ && delegate_->isTrackball()) {
+    QString text = travexDiscoveryFailurePair->text();
+    text.replace(paneLocalizedString("Mouse").toLower(), paneLocalizedString("Trackball").toLower(), Qt::CaseSensitive);
+    travexDiscoveryFailurePair->setText(text);
+  }
+  for (QLabel* text : {travexDiscoveryProgressBlurb.data(), travexDiscoveryFailurePair.data(),
+                       travexDiscoverySuccessBlurb.data()})
+    text->setMinimumHeight(text->heightForWidth(textWidth_));
+  QWidget* window = sheetWindow_;
+  if (window) window->adjustSize();
   originalWindowHeight_ = window ? static_cast<float>(window->height()) : 0.0f;
   paneLog(kTag, 3, "-- frame origin: (%f, %f)", window ? static_cast<double>(window->x()) : 0.0,
           window ? static_cast<double>(window->y()) : 0.0);
-  if (delegate_ && delegate_->isTrackball()) {
-    QString text = travexDiscoveryFailurePair->text();
-    text.replace(paneLocalizedString("Mouse").toUpper(), paneLocalizedString("Trackball").toUpper(), Qt::CaseSensitive);
-    travexDiscoveryFailurePair->setText(text);
-  }
 }
 
 void DSheetViewController::swapText(const char* from, const char* to) {

@@ -80,6 +80,7 @@ class DSheetViewController : public ModalSheetViewController {
   DiscoverySheetDelegate* delegate_ = nullptr;
   State state_ = kDiscoveryInProgress;
   float originalWindowHeight_ = 0;
+  int textWidth_ = 0;  // the width the pages' texts are laid out at
   std::unique_ptr<QTimer> timer_;
   QPointer<QWidget> sheetWindow_;
 };

@@ -15,6 +15,10 @@
 
 #include "Mac/Common/Resources/StringsFile.h"
 #include "Mac/Onboarder/Tours/TourFamily.h"
+#include "Mac/PreferencePane/Assignment/Editors/ClickViewController.h"
+#include "Mac/PreferencePane/Assignment/Editors/OpenActionViewController.h"
+#include "Mac/PreferencePane/KeyboardPages/KeyboardPageNotices.h"
+#include "Mac/PreferencePane/MoreSettings/BluetoothReportViewController.h"
 #include "Mac/PreferencePane/TaskIdMappings.h"
 
 namespace prefpane {
@@ -35,12 +39,17 @@ std::map<std::string, std::string> windowTable(const std::string& localization) 
 }
 
 // The literal keys of the lookups in the sources under these folders (tests left out), each
-// with the file that asks for it. Adjacent literals are one key, as the compiler joins them.
+// with the file that asks for it: the window's lookups and the helpers around them (a
+// format's, the pages' own), and the tours'. Adjacent literals are one key, as the compiler
+// joins them.
 std::map<std::string, std::string> literalKeys(const std::vector<std::string>& folders) {
   // A lookup call and its arguments: literals, names (a condition's call included) and the
   // signs between them: "a", "b", nullptr or c() ? "a" : "b".
   const std::regex call(
-      R"re(\b(paneLocalizedString|setListTexts|text|XlocalizedStringForKey)\(\s*((?:"(?:[^"\\]|\\.)*"\s*|[A-Za-z_][\w.:>-]*(?:\(\))?\s*|[?:,]\s*)+)\))re");
+      R"re(\b(paneLocalizedString|PaneResources::localizedString|localizedStringForKey|withArgument|localized|branded|setListTexts|text|XlocalizedStringForKey)\(\s*((?:"(?:[^"\\]|\\.)*"\s*|[A-Za-z_][\w.:>-]*(?:\(\))?\s*|[?:,]\s*)+)\))re");
+  // A lookup whose key is its first argument, whatever follows it (a format's argument).
+  const std::regex firstKey(
+      R"re(\b(?:paneLocalizedString|PaneResources::localizedString|localizedStringForKey|withArgument|localized|branded|XlocalizedStringForKey)\(\s*((?:"(?:[^"\\]|\\.)*"\s*)+))re");
   const std::regex literalGroup(R"re(((?:"(?:[^"\\]|\\.)*"\s*)+))re");
   const std::regex literal(R"re("((?:[^"\\]|\\.)*)")re");
   std::map<std::string, std::string> keys;
@@ -53,6 +62,13 @@ std::map<std::string, std::string> literalKeys(const std::vector<std::string>& f
       const std::string source = readText(file);
       // text() is the tours' lookup; elsewhere it names other things.
       const bool tour = file.string().find("/Onboarder/Tours/") != std::string::npos;
+      for (auto f = std::sregex_iterator(source.begin(), source.end(), firstKey); f != std::sregex_iterator(); ++f) {
+        std::string key;
+        const std::string group = (*f)[1].str();
+        for (auto l = std::sregex_iterator(group.begin(), group.end(), literal); l != std::sregex_iterator(); ++l)
+          key += (*l)[1].str();
+        if (!key.empty()) keys.emplace(key, fs::relative(file, CORV_SOURCE_DIR).string());
+      }
       for (auto c = std::sregex_iterator(source.begin(), source.end(), call); c != std::sregex_iterator(); ++c) {
         const std::string function = (*c)[1].str();
         if (function == "text" && !tour) continue;
@@ -95,7 +111,8 @@ std::vector<std::string> textsShownPastTheTable() {
   return faults;
 }
 
-// The tables of keys: every task name of every device type, the tours' list texts.
+// The tables of keys: every task name of every device type, the editors' placeholders,
+// modifiers and click kinds, the Bluetooth report's problems, the tours' list texts.
 std::set<std::string> tableKeys() {
   std::set<std::string> keys;
   for (std::uint32_t type : {0u, 1u, 2u, 3u, 4u, kTrackballDeviceType, 6u, 7u, 8u, kGenericDeviceType})
@@ -103,6 +120,17 @@ std::set<std::string> tableKeys() {
     const TaskIdMappings mappings = TaskIdMappings::defaultsForDeviceType(type);
     for (const auto& [task, name] : mappings.names()) keys.insert(name);
   }
+  for (const OpenActionViewController::Kind* kind :
+       {&OpenActionViewController::kDocument, &OpenActionViewController::kFolder, &OpenActionViewController::kWebpage,
+        &OpenActionViewController::kApplication})
+    keys.insert(kind->promptKey);
+  for (const char* key : ClickViewController::kModifierKeys) keys.insert(key);
+  for (const keyboardpages::DeviceTourSheet::TourText& text : keyboardpages::DeviceTourSheet::kTourTexts)
+    keys.insert(text.key);
+  keys.insert(keyboardpages::DeviceTourSheet::kOtherDeviceTourText);
+  for (const char* key : ClickViewController::kClickKeys) keys.insert(key);
+  for (const BluetoothReportViewController::Problem& problem : BluetoothReportViewController::kProblems)
+    keys.insert(problem.title);
   for (const onboarder::tours::TourListTexts& texts :
        {onboarder::tours::kDialTourListTexts, onboarder::tours::kDeviceTourListTexts})
     for (const char* key : {texts.noAppsDescription, texts.noAppsButton, texts.selectDescription,
@@ -120,6 +148,11 @@ TEST(WindowTextKeys, EveryLiteralKeyLookedUpHasAnEnglishAndAJapaneseText) {
   // The channel rows' text for a channel without a computer and the cross-computer tab's title.
   ASSERT_TRUE(keys.count("NoPairedHost"));
   ASSERT_TRUE(keys.count("Travex"));
+  // The pages' helpers and the editors' lookups: a format with its argument, the
+  // Bluetooth report's texts, an editor's title.
+  ASSERT_TRUE(keys.count("Firmware Version : %@"));
+  ASSERT_TRUE(keys.count("Thanks for your feedback!"));
+  ASSERT_TRUE(keys.count("Click type"));
   for (const char* localization : {"en", "ja"}) {
     const auto table = windowTable(localization);
     for (const auto& [key, file] : keys) EXPECT_TRUE(table.count(key)) << localization << ": \"" << key << "\" (" << file << ")";
