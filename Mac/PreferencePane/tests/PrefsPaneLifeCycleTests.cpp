@@ -59,11 +59,11 @@ TEST_F(PaneOnFakeAgent, TheFirstPageFollowsTheNumberOfDevicesAndTheRequestedMode
     bool active;
   } cases[] = {
       {0, {"CorvBrivel"}, kNoDevicesConnectedViewPid, false},
-      {1, {"CorvBrivel"}, 0x4082, false},
+      {1, {"CorvBrivel"}, 0x4082, true},  // a lone device's page is its device's
       {2, {"CorvBrivel"}, kDeviceSelectorViewPid, false},
       {2, {"CorvBrivel", "--openForModelId", std::to_string(0x4083)}, 0x4083, true},
       {2, {"CorvBrivel", "--openForModelId", "99999"}, kDeviceSelectorViewPid, false},
-      {1, {"CorvBrivel", "--openForModelId", std::to_string(0x4083)}, 0x4082, false},
+      {1, {"CorvBrivel", "--openForModelId", std::to_string(0x4083)}, 0x4082, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.devices << " devices, " << ::testing::PrintToString(c.argv));

@@ -402,8 +402,9 @@ TEST_F(StatusNotifierItemsTest, AnotherUsersCallsOfAMenuAreRefusedAndDoNothing) 
   });
   ASSERT_EQ(logged.size(), 2 * std::size(kCalls));
   for (size_t i = 0; i < std::size(kCalls); ++i)
-    EXPECT_EQ(logged[std::size(kCalls) + i], std::string("refused 1 more calls of ") + kCalls[i].method + " from " +
-                                                 stranger->getUniqueName() + " in the minute after the first");
+    EXPECT_EQ(logged[std::size(kCalls) + i], std::string("refused 1 more calls of ") + kCalls[i].method + " from user " +
+                                                 std::to_string(::geteuid() + 1000) + " in the minute after the first")
+        << "the refusals are counted per user (the test's sender check gives strangers this uid)";
 }
 
 }  // namespace

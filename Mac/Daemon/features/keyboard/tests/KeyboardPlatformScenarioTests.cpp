@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -162,8 +165,20 @@ class DualPlatformScenario : public agent_testing::FeatureScenarioRig {
     const uint8_t payload[] = {value};
     return model.device->makeReport(model.device->indexOf(sim::kFeatureDualPlatform), 0x00, payload);
   }
+  // The page's file URL: the path's bytes outside the unreserved ones and "/" percent-encoded
+  // (the clone's path may hold a space).
   std::string page(const char* language) const {
-    return "file://" + services->resources + "/local-corvane_keyboard_select-" + language + ".html";
+    std::string url = "file://";
+    char escaped[4];
+    for (unsigned char c : services->resources + "/local-corvane_keyboard_select-" + language + ".html") {
+      if (std::isalnum(c) || std::strchr("/-_.~", c)) {
+        url += static_cast<char>(c);
+      } else {
+        std::snprintf(escaped, sizeof escaped, "%%%02X", c);
+        url += escaped;
+      }
+    }
+    return url;
   }
 
   std::shared_ptr<sim::Guarded<uint8_t>> platform = std::make_shared<sim::Guarded<uint8_t>>();
