@@ -207,11 +207,10 @@ TEST_F(HotspotOnboarding, TheFirstShowingStoresTheMarkAndQueuesTheTourOnce) {
   ASSERT_NE(page, nullptr);
   EXPECT_EQ(plainWrites(page->modelId()), (std::vector<plist::Dictionary>{{{"onboardingOpened", true}}}));
   // The application-specific settings found no switch in the device's settings: they wrote
-  // the settings back with it off.
+  // the switch, off, and nothing else.
   const std::vector<plist::Dictionary> created = profilesSwitchCreations(page->modelId());
   ASSERT_EQ(created.size(), 1u);
-  EXPECT_FALSE(created[0].getBool(kDaemonKeyProfilesEnabled, true));
-  EXPECT_TRUE(created[0].contains("settingsMergedVersion")) << "the settings as the agent holds them";
+  EXPECT_EQ(created[0], (plist::Dictionary{{kDaemonKeyProfilesEnabled, false}})) << "only the switch is written";
   EXPECT_TRUE(tourQueued());
   EXPECT_TRUE(page->onboardingOpened);
   clearAgentCalls();
