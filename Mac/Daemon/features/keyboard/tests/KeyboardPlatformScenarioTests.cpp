@@ -321,7 +321,8 @@ TEST_F(DualPlatformScenario, TheNoticesActionOpensTheHelpPageTheAgentShips) {
     impl->onUserNotification(notices.delivered().back().second, desktop::kActivationAdditionalActionClicked, "about");
     ASSERT_EQ(launcher.launches.size(), 1u);
     EXPECT_EQ(launcher.launches[0], (std::vector<std::string>{"xdg-open", page(c.language) + c.query}));
-    const std::string file = page(c.language).substr(std::string("file://").size());
+    // The file the URL names, read from its path (the URL is percent-encoded).
+    const std::string file = services->resources + "/local-corvane_keyboard_select-" + c.language + ".html";
     std::ifstream in(file);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_NE(text.find(c.says), std::string::npos) << file;
