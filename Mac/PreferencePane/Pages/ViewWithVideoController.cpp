@@ -15,14 +15,14 @@ namespace {
 constexpr const char* kTag = "ViewWithVideoController";
 
 // What the page does with each of the updater's results for its video package.
-enum class ProgressStep { kNothing, kNoUpdate, kDownloading, kLoad, kNoInternet };
+enum class ProgressStep { kNothing, kNoUpdate, kCheckFailed, kDownloading, kLoad, kNoInternet };
 struct ProgressRow {
   std::int64_t result;
   ProgressStep step;
 };
 constexpr ProgressRow kProgressTable[] = {
     {ViewWithVideoController::kNoUpdateAvailable, ProgressStep::kNoUpdate},
-    {ViewWithVideoController::kDownloadFailure, ProgressStep::kNoUpdate},
+    {ViewWithVideoController::kDownloadFailure, ProgressStep::kCheckFailed},
     {ViewWithVideoController::kDownloadInProgress, ProgressStep::kDownloading},
     {ViewWithVideoController::kDownloadSuccess, ProgressStep::kLoad},
     {ViewWithVideoController::kInstallSuccess, ProgressStep::kLoad},
@@ -122,6 +122,11 @@ void ViewWithVideoController::updateProgressStatus(const std::string& productNam
   switch (progressStepFor(result)) {
     case ProgressStep::kNoUpdate:
       if (checkForDevicePackageWasUserInitiated) setStatus("No update available");
+      if (downloadNowButton) downloadNowButton->setEnabled(true);
+      break;
+    case ProgressStep::kCheckFailed:
+      // A check that failed is not "no update": the user may try again.
+      if (checkForDevicePackageWasUserInitiated) setStatus("UpdateCheckFailed");
       if (downloadNowButton) downloadNowButton->setEnabled(true);
       break;
     case ProgressStep::kDownloading:

@@ -149,6 +149,8 @@ TEST_F(VideoPage, TheUpdatersProgressForThePagesPackage) {
        paneLocalizedString("Downloading video..."), false, false},
       {"no update after the page asked", "4082_video", ViewWithVideoController::kNoUpdateAvailable, true,
        paneLocalizedString("No update available"), true, false},
+      {"a failure after the page asked", "4082_video", ViewWithVideoController::kDownloadFailure, true,
+       paneLocalizedString("UpdateCheckFailed"), true, false},
       {"a failure nobody asked about", "4082_video", ViewWithVideoController::kDownloadFailure, false, "", true, false},
       {"no Internet", "4082_video", ViewWithVideoController::kNoInternetConnection, false,
        paneLocalizedString("No Internet connection"), true, false},
