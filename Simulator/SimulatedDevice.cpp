@@ -21,6 +21,7 @@ struct SimulatedDevice::Core : ReportEndpoint<Core> {
   vextor::Error failure = vextor::Error::NoError;
   std::vector<Received> received;
   size_t sent = 0;
+  size_t refused = 0;
   AnswerShaper shaper;
 
   void onRequest(std::span<const uint8_t> request) {
@@ -67,10 +68,10 @@ struct SimulatedDevice::Core : ReportEndpoint<Core> {
   }
 
   void sendNow(const Bytes& report) {
-    if (channel.writeReport(report) == hid::IoResult::Success) {
-      std::lock_guard lock(mutex);
-      ++sent;
-    }
+    const hid::IoResult result = channel.writeReport(report);
+    if (result == hid::IoResult::NoDevice) return;
+    std::lock_guard lock(mutex);
+    ++(result == hid::IoResult::Success ? sent : refused);
   }
 };
 
@@ -132,6 +133,11 @@ std::vector<SimulatedDevice::Received> SimulatedDevice::received() const {
 size_t SimulatedDevice::sentCount() const {
   std::lock_guard lock(core_->mutex);
   return core_->sent;
+}
+
+size_t SimulatedDevice::refusedCount() const {
+  std::lock_guard lock(core_->mutex);
+  return core_->refused;
 }
 
 bool SimulatedDevice::connected() const { return core_->isConnected(); }

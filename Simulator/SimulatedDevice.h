@@ -69,6 +69,9 @@ class SimulatedDevice {
   std::vector<Received> received() const;
   // Reports sent so far (answers, duplicates and notifications).
   size_t sentCount() const;
+  // Reports the host end had no room for while it was there (its reader fell behind and
+  // its queue is full): dropped, where a device that waits would stall.
+  size_t refusedCount() const;
   // False once the host end has gone.
   bool connected() const;
 

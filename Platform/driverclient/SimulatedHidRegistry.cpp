@@ -1,14 +1,9 @@
 #include "Platform/driverclient/SimulatedHidRegistry.h"
 
-#include "Platform/driverclient/Log.h"
-
 namespace driverclient {
 
-SimulatedHidRegistry::SimulatedHidRegistry(runloop::RunLoop& loop, uint32_t vendorId, std::string folder)
-    : loop_(loop), vendorId_(vendorId), folder_(backend_, std::move(folder)) {
-  // Only the devices listed here are connected to: the others belong to the device library.
-  folder_.setFilter([this](const hid::DeviceInfo& info) { return listed(info); });
-}
+SimulatedHidRegistry::SimulatedHidRegistry(runloop::RunLoop& loop, uint32_t vendorId, hid::SimulatedBackend& devices)
+    : loop_(loop), vendorId_(vendorId), devices_(devices) {}
 
 bool SimulatedHidRegistry::listed(const hid::DeviceInfo& info) const {
   return info.vendorId == vendorId_ && info.transport == hid::kTransportBluetooth;
@@ -17,22 +12,15 @@ bool SimulatedHidRegistry::listed(const hid::DeviceInfo& info) const {
 SimulatedHidRegistry::~SimulatedHidRegistry() { stop(); }
 
 bool SimulatedHidRegistry::start(Listener listener, std::vector<HidEntry>* present) {
-  if (watching_) return false;
-  const int monitor = backend_.startMonitor({[this](const hid::DeviceInfo& info) { arrived(info); },
-                                             [this](const std::string& path) { removed(path); }});
-  if (!folder_.start()) {
-    log("the simulated devices' folder cannot be watched: no legacy devices");
-    backend_.stopMonitor();
-    return false;
-  }
-  watching_ = true;
+  if (watch_) return false;
+  watch_ = devices_.watch({[this](const hid::DeviceInfo& info) { arrived(info); },
+                           [this](const std::string& path) { removed(path); }});
   listener_ = std::move(listener);
-  monitorSource_ = loop_.addFd(monitor, runloop::kReadable, [this](unsigned) { backend_.dispatchMonitorEvents(); });
-  folderSource_ = loop_.addFd(folder_.fd(), runloop::kReadable, [this](unsigned) { folder_.dispatch(); });
+  watchSource_ = loop_.addFd(watch_->fd(), runloop::kReadable, [this](unsigned) { watch_->dispatch(); });
   known_.clear();
   cloneRule_.clear();
-  // The devices there now also come as the monitor's arrivals; those are known by then.
-  for (const auto& info : backend_.enumerate()) {
+  // The devices there now may also come as the watch's arrivals; those are known by then.
+  for (const auto& info : devices_.enumerate()) {
     if (!listed(info)) continue;
     known_[info.path] = hidEntryFromDeviceInfo(info);
     cloneRule_.add(info.path, info.clonedHidId);
@@ -44,12 +32,9 @@ bool SimulatedHidRegistry::start(Listener listener, std::vector<HidEntry>* prese
 }
 
 void SimulatedHidRegistry::stop() {
-  if (folderSource_) folderSource_->cancel();
-  if (monitorSource_) monitorSource_->cancel();
-  folderSource_.reset();
-  monitorSource_.reset();
-  if (watching_) backend_.stopMonitor();
-  watching_ = false;
+  if (watchSource_) watchSource_->cancel();
+  watchSource_.reset();
+  watch_.reset();
   listener_ = {};
 }
 

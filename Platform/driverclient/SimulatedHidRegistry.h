@@ -1,17 +1,19 @@
 #pragma once
 // The HID registry of the simulated mode (CORV_SIM_HID_DIR): the devices other processes
-// serve in that folder (Platform/hid's ExternalDeviceFolder on a simulated back end of its
-// own), those of the maker's vendor on the Bluetooth bus, as the legacy path would see them
-// in udev; no other device of the folder is connected to. A device's path is its entry's path and the last part of it its hid id; a driver
-// host's clone is listed in place of the device it stands in for (hid/CloneRule.h).
+// serve in that folder, those of the maker's vendor on the Bluetooth bus, as the legacy path
+// would see them in udev. It lists the devices of the simulated back end the process's
+// device library uses (watching it beside the library's monitor) and connects to none of
+// its own: each device has one connection per process, whose reports the library reads. A
+// device's path is its entry's path and the last part of it its hid id; a driver host's
+// clone is listed in place of the device it stands in for (hid/CloneRule.h).
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "Platform/driverclient/HidRegistry.h"
 #include "Platform/hid/CloneRule.h"
-#include "Platform/hid/ExternalDeviceFolder.h"
 #include "Platform/hid/SimulatedBackend.h"
 #include "Platform/runloop/RunLoop.h"
 
@@ -19,7 +21,8 @@ namespace driverclient {
 
 class SimulatedHidRegistry final : public HidRegistry {
  public:
-  SimulatedHidRegistry(runloop::RunLoop& loop, uint32_t vendorId, std::string folder);
+  // `devices` outlives the registry.
+  SimulatedHidRegistry(runloop::RunLoop& loop, uint32_t vendorId, hid::SimulatedBackend& devices);
   ~SimulatedHidRegistry() override;
   SimulatedHidRegistry(const SimulatedHidRegistry&) = delete;
   SimulatedHidRegistry& operator=(const SimulatedHidRegistry&) = delete;
@@ -35,12 +38,9 @@ class SimulatedHidRegistry final : public HidRegistry {
 
   runloop::RunLoop& loop_;
   uint32_t vendorId_;
-  // The folder's devices, served for as long as the process runs: no call log.
-  hid::SimulatedBackend backend_{hid::SimulatedBackend::kNoCallLog};
-  hid::ExternalDeviceFolder folder_;
-  runloop::SourceRef folderSource_;
-  runloop::SourceRef monitorSource_;
-  bool watching_ = false;
+  hid::SimulatedBackend& devices_;
+  std::unique_ptr<hid::SimulatedBackend::Watch> watch_;
+  runloop::SourceRef watchSource_;
   Listener listener_;
   std::map<std::string, HidEntry> known_;  // hidden ones too
   hid::CloneRule cloneRule_;

@@ -11,6 +11,22 @@
 
 namespace hid {
 
+// One listener of arrivals and removals with its queue (the mutex of State guards it).
+struct SimulatedBackend::Monitor {
+  using Event = std::variant<DeviceInfo, std::string>;  // an arrival, or the path of a removal
+  bool active = false;
+  Listener listener;
+  std::deque<Event> events;
+  UniqueFd wakeup{::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)};
+
+  void post(const Event& e) {
+    if (!active) return;
+    events.push_back(e);
+    uint64_t one = 1;
+    [[maybe_unused]] auto n = ::write(wakeup.get(), &one, sizeof one);
+  }
+};
+
 struct SimulatedBackend::State {
   struct Device {
     DeviceInfo info;
@@ -19,19 +35,12 @@ struct SimulatedBackend::State {
     std::deque<IoResult> writeResults;
     std::string driverService;  // empty: not served by the filter driver
   };
-  struct Removed {
-    std::string path;
-  };
-  using Event = std::variant<DeviceInfo, Removed>;
-
   mutable std::mutex mutex;
   std::map<std::string, Device> devices;
   std::deque<Call> calls;
   std::size_t callLogLimit = kCallLogLimit;
-  std::deque<Event> events;
-  bool monitoring = false;
-  Listener listener;
-  UniqueFd wakeup{::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)};
+  Monitor monitor;                                // the Backend interface's
+  std::vector<std::shared_ptr<Monitor>> watches;  // the further listeners'
 
   // Logs a call; the oldest goes once the log holds callLogLimit.
   void logCall(Call call) {
@@ -48,18 +57,38 @@ struct SimulatedBackend::State {
       if (::poll(&p, 1, 0) == 1 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR))) {
         std::string path = it->first;
         it = devices.erase(it);
-        queue(Removed{path});
+        queue(path);
       } else {
         ++it;
       }
     }
   }
 
-  void queue(Event e) {  // with the mutex held
-    if (!monitoring) return;
-    events.push_back(std::move(e));
-    uint64_t one = 1;
-    [[maybe_unused]] auto n = ::write(wakeup.get(), &one, sizeof one);
+  void queue(const Monitor::Event& e) {  // with the mutex held
+    monitor.post(e);
+    for (const auto& watch : watches) watch->post(e);
+  }
+
+  // Calls `m`'s listener for each event waiting, without the mutex held.
+  void dispatch(Monitor& m) {
+    uint64_t count;
+    [[maybe_unused]] auto n = ::read(m.wakeup.get(), &count, sizeof count);
+    for (;;) {
+      Monitor::Event event;
+      Listener listener;
+      {
+        std::lock_guard lock(mutex);
+        if (m.events.empty() || !m.active) return;
+        event = std::move(m.events.front());
+        m.events.pop_front();
+        listener = m.listener;
+      }
+      if (auto* info = std::get_if<DeviceInfo>(&event)) {
+        if (listener.arrived) listener.arrived(*info);
+      } else if (listener.removed) {
+        listener.removed(std::get<std::string>(event));
+      }
+    }
   }
 };
 
@@ -144,7 +173,7 @@ bool SimulatedBackend::detach(const std::string& path) {
   // shutdown reaches every descriptor of the socket, also those of open channels.
   ::shutdown(it->second.hostEnd.get(), SHUT_RDWR);
   state_->devices.erase(it);
-  state_->queue(State::Removed{path});
+  state_->queue(path);
   return true;
 }
 
@@ -190,38 +219,46 @@ std::vector<DeviceInfo> SimulatedBackend::enumerate() {
 
 int SimulatedBackend::startMonitor(Listener listener) {
   std::lock_guard lock(state_->mutex);
-  state_->listener = std::move(listener);
-  state_->monitoring = true;
-  state_->events.clear();
-  return state_->wakeup.get();
+  state_->monitor.listener = std::move(listener);
+  state_->monitor.active = true;
+  state_->monitor.events.clear();
+  return state_->monitor.wakeup.get();
 }
 
-void SimulatedBackend::dispatchMonitorEvents() {
-  uint64_t count;
-  [[maybe_unused]] auto n = ::read(state_->wakeup.get(), &count, sizeof count);
-  for (;;) {
-    State::Event event;
-    Listener listener;
-    {
-      std::lock_guard lock(state_->mutex);
-      if (state_->events.empty() || !state_->monitoring) return;
-      event = std::move(state_->events.front());
-      state_->events.pop_front();
-      listener = state_->listener;
-    }
-    if (auto* info = std::get_if<DeviceInfo>(&event)) {
-      if (listener.arrived) listener.arrived(*info);
-    } else if (listener.removed) {
-      listener.removed(std::get<State::Removed>(event).path);
-    }
-  }
-}
+void SimulatedBackend::dispatchMonitorEvents() { state_->dispatch(state_->monitor); }
 
 void SimulatedBackend::stopMonitor() {
   std::lock_guard lock(state_->mutex);
-  state_->monitoring = false;
-  state_->listener = {};
-  state_->events.clear();
+  state_->monitor.active = false;
+  state_->monitor.listener = {};
+  state_->monitor.events.clear();
+}
+
+std::unique_ptr<SimulatedBackend::Watch> SimulatedBackend::watch(Listener listener) {
+  return std::unique_ptr<Watch>(new Watch(state_, std::move(listener)));
+}
+
+SimulatedBackend::Watch::Watch(std::shared_ptr<State> state, Listener listener)
+    : state_(std::move(state)), monitor_(std::make_shared<Monitor>()) {
+  monitor_->listener = std::move(listener);
+  monitor_->active = true;
+  std::lock_guard lock(state_->mutex);
+  state_->watches.push_back(monitor_);
+}
+
+SimulatedBackend::Watch::~Watch() {
+  std::lock_guard lock(state_->mutex);
+  monitor_->active = false;
+  std::erase(state_->watches, monitor_);
+}
+
+int SimulatedBackend::Watch::fd() const { return monitor_->wakeup.get(); }
+
+void SimulatedBackend::Watch::dispatch() {
+  // A listener may let the watch go.
+  const auto state = state_;
+  const auto monitor = monitor_;
+  state->dispatch(*monitor);
 }
 
 OpenResult SimulatedBackend::open(const DeviceInfo& device) {

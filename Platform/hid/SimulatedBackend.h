@@ -5,6 +5,8 @@
 // (ExternalDeviceFolder). Devices are attached and detached at run time; open and
 // write results can be scripted, and the latest calls are logged (at most the last
 // kCallLogLimit; none in a process that serves devices and that nobody asks for them).
+// Besides the monitor of the Backend interface, other parts of the process may watch
+// the same devices (watch()): one back end, one connection per device, many listeners.
 
 #include <cstdint>
 #include <deque>
@@ -27,6 +29,9 @@ class SimulatedBackend : public Backend {
     std::vector<uint8_t> report;  // the report written (Write)
     IoResult result;              // what the call answered (Open, Write)
   };
+
+  struct State;
+  struct Monitor;
 
   static constexpr std::size_t kCallLogLimit = 1024;
   static constexpr std::size_t kNoCallLog = 0;
@@ -58,14 +63,31 @@ class SimulatedBackend : public Backend {
   std::vector<Call> calls() const;
   void clearCalls();
 
+  // Arrivals and removals for a listener besides the monitor, until the watch is let go.
+  // Its descriptor turns readable while events wait; dispatch() calls the listener on the
+  // owner's thread.
+  class Watch {
+   public:
+    ~Watch();
+    Watch(const Watch&) = delete;
+    Watch& operator=(const Watch&) = delete;
+    int fd() const;
+    void dispatch();
+
+   private:
+    friend class SimulatedBackend;
+    Watch(std::shared_ptr<State> state, Listener listener);
+    std::shared_ptr<State> state_;
+    std::shared_ptr<Monitor> monitor_;
+  };
+  std::unique_ptr<Watch> watch(Listener listener);
+
   std::vector<DeviceInfo> enumerate() override;
   int startMonitor(Listener listener) override;
   void dispatchMonitorEvents() override;
   void stopMonitor() override;
   OpenResult open(const DeviceInfo& device) override;
   std::optional<std::string> driverService(const DeviceInfo& device) override;
-
-  struct State;
 
  private:
   bool add(DeviceInfo info, UniqueFd hostEnd);

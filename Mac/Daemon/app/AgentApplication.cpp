@@ -21,6 +21,7 @@
 
 #include "CrossPlatform/GestureLibrary/GestureEngine.h"
 #include "CrossPlatform/vurov/Source/CVurov.h"
+#include "CrossPlatform/vurov/Source/MacOS/SimulatedHidEnvironment.h"
 #include "CrossPlatform/vurov/Source/RetryDelayPercent.h"
 #include "CrossPlatform/xlog/src/XLogTagProtocol.h"
 #include "CrossPlatform/xlog/src/xlog.h"
@@ -328,12 +329,15 @@ std::shared_ptr<AgentLegacyHidPath> makeLegacyHidPath(runloop::RunLoop& loop, ip
     const NaturalScrollSetting::InputDevice own{mouse.deviceName(), vendorId, mouse.productId()};
     return NaturalScrollSetting::desktop(NaturalScrollSetting::Device::Mouse, &own).value_or(false);
   };
-  // With CORV_SIM_HID_DIR the devices are those of the folder, served by a driver host there.
+  // With CORV_SIM_HID_DIR the devices are those of the folder, served by a driver host there;
+  // the registry lists them from the device library's own connections to them.
   const auto simulated = hid::ExternalDeviceFolder::folderFromEnvironment();
+  auto* simulatedDevices = simulated ? vurov::SimulatedHidEnvironment::ofProcess() : nullptr;
   return std::make_shared<AgentLegacyHidPath>(
       std::move(context),
-      simulated ? AgentLegacyHidPath::simulatedBackends(loop, vendorId, *simulated)
-                : AgentLegacyHidPath::linuxBackends(loop, vendorId, std::string(driverhost::kDriverSocketFolder)));
+      simulatedDevices
+          ? AgentLegacyHidPath::simulatedBackends(loop, vendorId, *simulated, simulatedDevices->backend())
+          : AgentLegacyHidPath::linuxBackends(loop, vendorId, std::string(driverhost::kDriverSocketFolder)));
 }
 
 }  // namespace

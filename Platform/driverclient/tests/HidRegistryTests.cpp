@@ -5,7 +5,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include "Platform/driverclient/SimulatedHidRegistry.h"
 #include "Platform/driverclient/UdevHidRegistry.h"
+#include "Platform/hid/SimulatedBackend.h"
+#include "Platform/runloop/ManualRunLoop.h"
 #include "Mac/Common/tests/TempDir.h"
 
 namespace driverclient {
@@ -95,6 +98,72 @@ TEST(FakeHidRegistry, ReportsOnlyWhileWatchingAndStartsOnce) {
   EXPECT_EQ(events, (std::vector<std::string>{"+/sys/b", "~/sys/a", "-/sys/a"}));
   EXPECT_FALSE(registry.lookup("/sys/b"));
   EXPECT_TRUE(registry.lookup("/sys/c"));
+}
+
+hid::DeviceInfo simulatedDevice(const std::string& path, uint16_t vendorId, std::string_view transport) {
+  hid::DeviceInfo info;
+  info.path = path;
+  info.vendorId = vendorId;
+  info.productId = 0xB00C;
+  info.transport = std::string(transport);
+  info.product = "Made-up Pad";
+  info.deviceAddress = "C4:0A:1B:2C:3D:01";
+  info.usagePairs = {{0x0001, 0x0002}, {0xFF00, 0x0002}};
+  info.maxInputReportSize = 20;
+  info.maxOutputReportSize = 20;
+  return info;
+}
+
+// The simulated mode's registry lists the maker's Bluetooth devices of the back end the
+// device library uses, beside the library's own monitor, and connects to nothing itself:
+// the device's one connection stays the library's, and the back end sees no call of the
+// registry's.
+TEST(SimulatedHidRegistry, ListsTheLibrarysBluetoothDevicesBesideItsMonitorAndOpensNone) {
+  hid::SimulatedBackend devices;
+  runloop::ManualRunLoop loop;
+  std::vector<std::string> library, events;
+  devices.startMonitor({[&](const hid::DeviceInfo& d) { library.push_back("+" + d.path); },
+                        [&](const std::string& p) { library.push_back("-" + p); }});
+  hid::UniqueFd pad = devices.attach(simulatedDevice("sim/0005:2B89:B00C.0001", CORV_VENDOR_ID, hid::kTransportBluetooth));
+  hid::UniqueFd corded = devices.attach(simulatedDevice("sim:corded", CORV_VENDOR_ID, hid::kTransportUsb));
+  hid::UniqueFd other = devices.attach(simulatedDevice("sim:other", static_cast<uint16_t>(CORV_VENDOR_ID + 1), hid::kTransportBluetooth));
+
+  SimulatedHidRegistry registry(loop, CORV_VENDOR_ID, devices);
+  std::vector<HidEntry> present;
+  ASSERT_TRUE(registry.start({[&](const HidEntry& e) { events.push_back("+" + e.path); }, {},
+                              [&](const std::string& p) { events.push_back("-" + p); }},
+                             &present));
+  EXPECT_FALSE(registry.start({}, nullptr));
+  ASSERT_EQ(present.size(), 1u);
+  EXPECT_EQ(present[0].hidId, "0005:2B89:B00C.0001");
+  EXPECT_EQ(present[0].deviceAddress, "C4-0A-1B-2C-3D-01");
+  EXPECT_TRUE(registry.lookup("sim/0005:2B89:B00C.0001"));
+  EXPECT_FALSE(registry.lookup("sim:corded"));
+
+  hid::UniqueFd second =
+      devices.attach(simulatedDevice("sim/0005:2B89:B00C.0002", CORV_VENDOR_ID, hid::kTransportBluetooth));
+  EXPECT_TRUE(devices.detach("sim/0005:2B89:B00C.0001"));
+  EXPECT_TRUE(devices.detach("sim:corded"));
+  loop.runUntilIdle();
+  devices.dispatchMonitorEvents();
+  // Arrivals it listed at its start come once.
+  EXPECT_EQ(events, (std::vector<std::string>{"+sim/0005:2B89:B00C.0002", "-sim/0005:2B89:B00C.0001"}));
+  EXPECT_EQ(library, (std::vector<std::string>{"+sim/0005:2B89:B00C.0001", "+sim:corded", "+sim:other",
+                                               "+sim/0005:2B89:B00C.0002", "-sim/0005:2B89:B00C.0001",
+                                               "-sim:corded"}));
+  EXPECT_FALSE(registry.lookup("sim/0005:2B89:B00C.0001"));
+  EXPECT_TRUE(registry.lookup("sim/0005:2B89:B00C.0002"));
+  EXPECT_TRUE(devices.calls().empty()) << "the registry opened a device";
+
+  // Stopped, it hears nothing more, and a start lists what is there then.
+  registry.stop();
+  EXPECT_EQ(loop.activeFdSources(), 0u);
+  EXPECT_TRUE(devices.detach("sim/0005:2B89:B00C.0002"));
+  loop.runUntilIdle();
+  EXPECT_EQ(events.size(), 2u);
+  present.clear();
+  ASSERT_TRUE(registry.start({}, &present));
+  EXPECT_TRUE(present.empty());
 }
 
 }  // namespace

@@ -4,12 +4,15 @@
 // then its listening socket "<name>.sock". Every process of the suite that watches the
 // folder connects; each connection is served by its own simulated device over the model's
 // one Vextor 2.0 side, and the device's own reports go to every connection, as a hidraw
-// node's input reaches each of its openers. Runs on a loop thread of its own.
+// node's input reaches each of its openers. A connection whose reader falls behind until its
+// queue is full drops the reports it has no room for; refused() counts them, so that a test
+// holds every process to reading what it connected to. Runs on a loop thread of its own.
 
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -71,6 +74,24 @@ class LegacyDeviceFolder {
     return onLoop([&] {
       const auto found = devices_.find(name);
       return found == devices_.end() ? size_t{0} : found->second->connections.size();
+    });
+  }
+  // The connections still open (the peers on the device's socket).
+  size_t peers(const std::string& name) {
+    return onLoop([&] {
+      const auto found = devices_.find(name);
+      if (found == devices_.end()) return size_t{0};
+      return static_cast<size_t>(std::count_if(found->second->connections.begin(), found->second->connections.end(),
+                                                [](const auto& connection) { return connection->connected(); }));
+    });
+  }
+  // The reports of the device's that a connection had no room for, over all its connections.
+  size_t refused(const std::string& name) {
+    return onLoop([&] {
+      size_t n = 0;
+      if (const auto found = devices_.find(name); found != devices_.end())
+        for (const auto& connection : found->second->connections) n += connection->refusedCount();
+      return n;
     });
   }
   // Every report any connection sent the device, in order of connection.

@@ -187,6 +187,21 @@ class DriverHostProcessTest : public ::testing::Test {
     });
   }
 
+  // The agent on the folder, writing the input it injects to `injectLog` (JSON lines).
+  std::unique_ptr<AgentProcess> startAgent(const std::filesystem::path& injectLog) {
+    ::setenv("CORV_INJECT_LOG", injectLog.c_str(), 1);
+    auto agent = std::make_unique<AgentProcess>(home, buses->session.address(), buses->system.address(), "agent.log",
+                                                folder.string());
+    ::unsetenv("CORV_INJECT_LOG");
+    return agent;
+  }
+  // Whether the agent has injected a scroll.
+  static bool scrolledIn(const std::filesystem::path& injectLog) {
+    for (const auto& j : jsonLines(injectLog))
+      if (j.value("code", "") == "REL_WHEEL_HI_RES") return true;
+    return false;
+  }
+
   // The summaries of the notices the desktop was asked to show, in order.
   std::vector<std::string> notices() {
     std::vector<std::string> out;
@@ -270,7 +285,10 @@ class DriverHostProcessTest : public ::testing::Test {
     gesture::replay::ScriptFrame frame;
     frame.timeMs = 1000 + 11 * static_cast<uint64_t>(index);
     frame.fingers = std::move(fingers);
-    for (auto& report : sim::legacy::touchpadReports(frame)) devices->send(touchpad.name, std::move(report));
+    for (auto& report : sim::legacy::touchpadReports(frame)) {
+      devices->send(touchpad.name, std::move(report));
+      ++touchpadReportsSent;
+    }
     std::this_thread::sleep_for(11ms);  // the touchpad's report interval
   }
   // The global touch settings, added to those the agent has.
@@ -311,6 +329,7 @@ class DriverHostProcessTest : public ::testing::Test {
   std::unique_ptr<bluetooth::testing::BluezMock> bluez;
   std::unique_ptr<ipc::testing::DbusMockTemplate> noticeDaemon;
   std::unique_ptr<LegacyDeviceFolder> devices;
+  size_t touchpadReportsSent = 0;
   const Served touchMouse{"touchmouse", "0005:2B89:B00D.0001", BluetoothModel::TouchMouseB, "C4:0A:1B:2C:3D:13",
                           "Touchtop Mouse", 3};
   const Served keyboard{"keyboard", "0005:2B89:B317.0002", BluetoothModel::KeyboardC, "C4:0A:1B:2C:3D:10",
@@ -386,6 +405,37 @@ TEST_F(DriverHostProcessTest, LegacyDevicesReachTheAgentThroughTheHostAndFollowI
   EXPECT_EQ(agent.wait(), 0) << agent.log();
 }
 
+// Each process on the folder connects once to each device, as a hidraw node is opened once:
+// the host and the agent are its two peers. What a process connects to it reads: over four
+// hundred touchpad reports (a full queue of an unread connection's several times over), no
+// connection of any device runs out of room, and a scroll after them still reaches the agent.
+TEST_F(DriverHostProcessTest, EachProcessConnectsOnceToADeviceAndReadsWhatItConnectedTo) {
+  HostProcess host(folder, hostLog);
+  for (const auto& d : served) ASSERT_TRUE(hostServes(d)) << readFile(hostLog);
+  NotificationLog notes(buses->session.address(), {kDeviceAdded});
+  const auto injectLog = home.path() / "inject.jsonl";
+  const auto started = startAgent(injectLog);
+  AgentProcess& agent = *started;
+  ASSERT_TRUE(eventually([&] { return notes.count(kDeviceAdded) >= served.size(); })) << agent.log() << readFile(hostLog);
+  ipc::DaemonAccessClient client(buses->session.address());
+  // Listed with their own names and batteries: the agent's device library has talked to them.
+  ASSERT_TRUE(eventually([&] { return allListed(client); })) << describe(client) << agent.log();
+  for (const auto& d : served) {
+    EXPECT_EQ(devices->peers(d.name), 2u) << d.name;
+    EXPECT_EQ(devices->connections(d.name), 2u) << d.name << ": a process connected again";
+  }
+
+  setTouchpadSettings(client, false);
+  for (int s = 0; s < 4; ++s) stroke(1, 0.001, 0, 100, [] { return false; });
+  auto scrolled = [&] { return scrolledIn(injectLog); };
+  EXPECT_TRUE(stroke(2, 0, 0.008, 60, scrolled)) << readFile(injectLog) << agent.log();
+  EXPECT_GT(touchpadReportsSent, 400u);
+  for (const auto& d : served) EXPECT_EQ(devices->refused(d.name), 0u) << d.name << agent.log();
+  EXPECT_EQ(devices->peers(touchpad.name), 2u);
+  agent.signal(SIGTERM);
+  EXPECT_EQ(agent.wait(), 0) << agent.log();
+}
+
 // The values of one code in a JSON-lines input log, in order.
 std::vector<int> valuesOf(const std::vector<nlohmann::json>& lines, const std::string& code) {
   std::vector<int> out;
@@ -400,9 +450,8 @@ TEST_F(DriverHostProcessTest, AWheelMouseSeenFirstIsSetUpWithItsClassDefaults) {
   ASSERT_TRUE(hostServes(mouse)) << readFile(hostLog);
   NotificationLog notes(buses->session.address(), {kDeviceAdded});
   const auto injectLog = home.path() / "inject.jsonl";
-  ::setenv("CORV_INJECT_LOG", injectLog.c_str(), 1);
-  AgentProcess agent(home, buses->session.address(), buses->system.address(), "agent.log", folder.string());
-  ::unsetenv("CORV_INJECT_LOG");
+  const auto started = startAgent(injectLog);
+  AgentProcess& agent = *started;
   ASSERT_TRUE(eventually([&] { return notes.count(kDeviceAdded) >= served.size(); })) << agent.log() << readFile(hostLog);
   ipc::DaemonAccessClient client(buses->session.address());
   const uint16_t pid = sim::legacy::infoOf(mouse.model).productId;
@@ -445,9 +494,8 @@ TEST_F(DriverHostProcessTest, ThreeFingersOnTheTouchpadDragWithTheSettingAndNotW
   ASSERT_TRUE(hostServes(touchpad)) << readFile(hostLog);
   NotificationLog notes(buses->session.address(), {kDeviceAdded});
   const auto injectLog = home.path() / "inject.jsonl";
-  ::setenv("CORV_INJECT_LOG", injectLog.c_str(), 1);
-  AgentProcess agent(home, buses->session.address(), buses->system.address(), "agent.log", folder.string());
-  ::unsetenv("CORV_INJECT_LOG");
+  const auto started = startAgent(injectLog);
+  AgentProcess& agent = *started;
   ASSERT_TRUE(eventually([&] { return notes.count(kDeviceAdded) >= served.size(); })) << agent.log() << readFile(hostLog);
   ipc::DaemonAccessClient client(buses->session.address());
   const auto pointer = folder / "driver" / ("input-" + touchpad.hidId + ".jsonl");
@@ -483,11 +531,7 @@ TEST_F(DriverHostProcessTest, ThreeFingersOnTheTouchpadDragWithTheSettingAndNotW
   EXPECT_TRUE(eventually([&] {
     return agent.log().find("MoveToRightSpace: not available on this desktop") != std::string::npos;
   })) << logs();
-  auto scrolled = [&] {
-    for (const auto& j : jsonLines(injectLog))
-      if (j.value("code", "") == "REL_WHEEL_HI_RES") return true;
-    return false;
-  };
+  auto scrolled = [&] { return scrolledIn(injectLog); };
   ASSERT_TRUE(stroke(2, 0, 0.008, 60, scrolled)) << logs();
   auto after = jsonLines(pointer);
   after.erase(after.begin(), after.begin() + static_cast<std::ptrdiff_t>(before));

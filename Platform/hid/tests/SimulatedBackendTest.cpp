@@ -62,6 +62,60 @@ TEST(SimulatedBackend, ArrivalAndRemovalReachTheListenerThroughTheMonitorDescrip
   EXPECT_TRUE(backend.enumerate().empty());
 }
 
+// Another part of the process watches the same devices beside the monitor: each listener
+// gets every arrival and removal once, through its own descriptor, whatever the other does;
+// a watch let go hears no more, and a monitor stopped does not stop the watches.
+TEST(SimulatedBackend, WatchesHearTheSameDevicesAsTheMonitorEachOnItsOwnDescriptor) {
+  SimulatedBackend backend;
+  Events monitored, first, second;
+  const int monitor = backend.startMonitor(monitored.listener());
+  auto watchA = backend.watch(first.listener());
+  auto watchB = backend.watch(second.listener());
+  ASSERT_GE(watchA->fd(), 0);
+  ASSERT_NE(watchA->fd(), monitor);
+  ASSERT_NE(watchA->fd(), watchB->fd());
+
+  UniqueFd a = backend.attach(mouse("sim:a"));
+  ASSERT_TRUE(a);
+  EXPECT_TRUE(readable(monitor));
+  EXPECT_TRUE(readable(watchA->fd()));
+  EXPECT_TRUE(readable(watchB->fd()));
+  watchA->dispatch();
+  EXPECT_FALSE(readable(watchA->fd()));
+  EXPECT_TRUE(readable(watchB->fd())) << "one listener's dispatch takes nothing from another's";
+  EXPECT_EQ(first.log, (std::vector<std::string>{"+sim:a"}));
+  EXPECT_TRUE(second.log.empty());
+
+  backend.stopMonitor();
+  UniqueFd b = backend.attach(mouse("sim:b"));
+  watchB.reset();
+  a.reset();                      // its server hung up: gone at the next look
+  EXPECT_EQ(backend.enumerate().size(), 1u);
+  EXPECT_TRUE(backend.detach("sim:b"));
+  backend.dispatchMonitorEvents();
+  watchA->dispatch();
+  EXPECT_TRUE(monitored.log.empty()) << "the monitor was stopped before it dispatched";
+  EXPECT_EQ(first.log, (std::vector<std::string>{"+sim:a", "+sim:b", "-sim:a", "-sim:b"}));
+  EXPECT_TRUE(second.log.empty()) << "a watch let go hears nothing more";
+}
+
+// A listener may let its own watch go while it dispatches.
+TEST(SimulatedBackend, AWatchLetGoByItsListenerEndsItsDispatch) {
+  SimulatedBackend backend;
+  std::unique_ptr<SimulatedBackend::Watch> watch;
+  int heard = 0;
+  watch = backend.watch({[&](const DeviceInfo&) {
+                           ++heard;
+                           watch.reset();
+                         },
+                         {}});
+  UniqueFd a = backend.attach(mouse("sim:a"));
+  UniqueFd b = backend.attach(mouse("sim:b"));
+  watch->dispatch();
+  EXPECT_EQ(heard, 1);
+  EXPECT_FALSE(watch);
+}
+
 TEST(SimulatedBackend, SamePathCannotBeAttachedTwice) {
   SimulatedBackend backend;
   UniqueFd a = backend.attach(mouse("sim:a"));

@@ -1,7 +1,6 @@
 #include "CrossPlatform/vurov/Source/MacOS/MacOSAbstractionLayer.h"
 
 #include "CrossPlatform/vurov/Source/MacOS/SimulatedHidEnvironment.h"
-#include "Platform/hid/ExternalDeviceFolder.h"
 #include "Platform/hid/HidrawBackend.h"
 
 namespace vurov {
@@ -13,11 +12,7 @@ namespace {
 // hidraw, or the simulated back end with external devices when CORV_SIM_HID_DIR
 // names a folder.
 hid::Backend& defaultImpl() {
-  static const auto folder = hid::ExternalDeviceFolder::folderFromEnvironment();
-  if (folder) {
-    static SimulatedHidEnvironment g_simulated(*folder);
-    return g_simulated.backend();
-  }
+  if (auto* simulated = SimulatedHidEnvironment::ofProcess()) return simulated->backend();
   static hid::HidrawBackend g_hidrawImpl;
   return g_hidrawImpl;
 }

@@ -40,6 +40,13 @@ SimulatedHidEnvironment::~SimulatedHidEnvironment() {
   }
 }
 
+SimulatedHidEnvironment* SimulatedHidEnvironment::ofProcess() {
+  static const auto folder = hid::ExternalDeviceFolder::folderFromEnvironment();
+  if (!folder) return nullptr;
+  static SimulatedHidEnvironment environment(*folder);
+  return &environment;
+}
+
 hid::SimulatedBackend& SimulatedHidEnvironment::backend() { return impl_->backend; }
 
 bool SimulatedHidEnvironment::watching() const { return impl_->watching; }

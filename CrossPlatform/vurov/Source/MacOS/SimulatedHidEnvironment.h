@@ -2,7 +2,9 @@
 // The simulated back end with the devices that other processes serve from a folder
 // (CORV_SIM_HID_DIR), watched on a thread of its own. When that variable is set, the
 // abstraction layer uses this environment instead of hidraw, so that the library, the
-// agent and the tools talk to emulated devices.
+// agent and the tools talk to emulated devices. Other parts of the process that list the
+// folder's devices (the agent's legacy-device registry) watch this same back end, so that
+// each device has one connection.
 
 #include <memory>
 #include <string>
@@ -19,6 +21,10 @@ class SimulatedHidEnvironment {
   ~SimulatedHidEnvironment();
   SimulatedHidEnvironment(const SimulatedHidEnvironment&) = delete;
   SimulatedHidEnvironment& operator=(const SimulatedHidEnvironment&) = delete;
+
+  // The process's environment on the folder CORV_SIM_HID_DIR names, made on first use and
+  // kept until the process ends; null when the variable is not set.
+  static SimulatedHidEnvironment* ofProcess();
 
   hid::SimulatedBackend& backend();
   bool watching() const;

@@ -24,9 +24,10 @@ AgentLegacyHidPath::Backends AgentLegacyHidPath::linuxBackends(runloop::RunLoop&
 }
 
 AgentLegacyHidPath::Backends AgentLegacyHidPath::simulatedBackends(runloop::RunLoop& loop, uint32_t vendorId,
-                                                                   const std::string& folder) {
+                                                                   const std::string& folder,
+                                                                   hid::SimulatedBackend& devices) {
   Backends backends;
-  backends.hidRegistry = std::make_unique<driverclient::SimulatedHidRegistry>(loop, vendorId, folder);
+  backends.hidRegistry = std::make_unique<driverclient::SimulatedHidRegistry>(loop, vendorId, devices);
   driverclient::SocketEventService::Options options;
   options.driverHostUid = ::getuid();  // the simulated mode's host runs as this user
   backends.eventServices =

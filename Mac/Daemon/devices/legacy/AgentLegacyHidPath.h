@@ -21,6 +21,7 @@
 #include "Mac/Daemon/devices/legacy/YMHardwareRegistry.h"
 #include "Platform/driverclient/EventServiceDirectory.h"
 #include "Platform/driverclient/HidRegistry.h"
+#include "Platform/hid/SimulatedBackend.h"
 
 class AgentLegacyHidPath final : public agent::LegacyHidPath {
  public:
@@ -31,9 +32,11 @@ class AgentLegacyHidPath final : public agent::LegacyHidPath {
   // udev's HID devices of the vendor, and the event services of the driver host's socket
   // folder (only sockets whose peer is root are used).
   static Backends linuxBackends(runloop::RunLoop& loop, uint32_t vendorId, std::string socketFolder);
-  // The simulated mode's: the devices of the folder named by CORV_SIM_HID_DIR and the event
+  // The simulated mode's: the devices of the folder named by CORV_SIM_HID_DIR, as `devices`
+  // (the device library's simulated back end on that folder) has them, and the event
   // services of its "driver" folder, where a driver host of this user serves them.
-  static Backends simulatedBackends(runloop::RunLoop& loop, uint32_t vendorId, const std::string& folder);
+  static Backends simulatedBackends(runloop::RunLoop& loop, uint32_t vendorId, const std::string& folder,
+                                    hid::SimulatedBackend& devices);
 
   // `context` is completed here with the shared states and the device list; without a
   // configuration call of its own, a device is configured from context.deviceSettings and
