@@ -1,0 +1,240 @@
+// The DIAL tab of the keyboard with the dial (0x6B350), as a person meets it in the window
+// started from its desktop entry on a desktop with a window manager, against the agent with
+// scripts/run's devices: the tab, chosen by a click on its title, shows the dial's picture
+// and a text per action; the pointer over each of the three zones shows that action's overlay
+// alone, drawn on the screen in the accent colour, and leaving the dial takes it away; a
+// click on the press zone opens the action's assignment popup, a click on one of its tasks
+// is stored by the agent for the dial's press, and the tab's text names it. The dial's tasks are
+// stored in the agent before the window starts, as an earlier session left them.
+
+#include <algorithm>
+#include <set>
+#include <utility>
+
+#include "Mac/PreferencePane/tests/DesktopWindowRig.h"
+
+namespace prefpane::testing {
+namespace {
+
+constexpr std::uint32_t kDialKeyboard = 0x6B350;
+// The window's accent colour, in which the overlays are drawn.
+const QColor kAccent(1, 234, 209);
+// The tasks each action offers: the middle button, Forward, Calculator.
+constexpr std::int64_t kTasks[] = {0x3a, 0x3d, 0x0a};
+
+// A shown widget whose text (upper-cased) is `title`.
+std::optional<ProbedWidget> withText(const ProbedWindow& window, const QString& title) {
+  for (const ProbedWidget& w : window.widgets())
+    if (!w.visible().isEmpty() && w.text().toUpper() == title) return w;
+  return std::nullopt;
+}
+
+// The pixels of `area` (window coordinates) drawn within a small distance of the colour.
+std::set<std::pair<int, int>> pixelsOfColour(const WindowPicture& picture, const QRect& area, const QColor& colour) {
+  std::set<std::pair<int, int>> found;
+  for (int y = std::max(0, area.top()); y <= std::min(picture.height - 1, area.bottom()); ++y)
+    for (int x = std::max(0, area.left()); x <= std::min(picture.width - 1, area.right()); ++x) {
+      const QColor c = QColor::fromRgb(picture.pixels[static_cast<std::size_t>(y * picture.width + x)]);
+      if (std::abs(c.red() - colour.red()) + std::abs(c.green() - colour.green()) + std::abs(c.blue() - colour.blue()) <= 24)
+        found.insert({x, y});
+    }
+  return found;
+}
+
+std::size_t distinctColours(const WindowPicture& picture, const QRect& area) {
+  std::set<std::uint32_t> colours;
+  for (int y = std::max(0, area.top()); y <= std::min(picture.height - 1, area.bottom()); ++y)
+    for (int x = std::max(0, area.left()); x <= std::min(picture.width - 1, area.right()); ++x)
+      colours.insert(picture.pixels[static_cast<std::size_t>(y * picture.width + x)] & 0xFFFFFF);
+  return colours.size();
+}
+
+// The dial's entry of an action in the agent's settings of the keyboard, or nullptr.
+const plist::Dictionary* dialEvent(const plist::Dictionary& settings, const char* action) {
+  const plist::Dictionary* dial = settings.getDict("0x4600");
+  const plist::Dictionary* events = dial ? dial->getDict("events") : nullptr;
+  return events ? events->getDict(action) : nullptr;
+}
+
+class WindowDialTab : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (auto why = DesktopWindowRig::unavailableReason(); !why.empty()) GTEST_SKIP() << why;
+    ASSERT_TRUE(rig.startAgentAndDesktop()) << rig.failure();
+    for (const plist::Dictionary& d : rig.client->getDeviceInfoList())
+      if (d.getInteger("productId") == kDialKeyboard) unit = static_cast<std::uint32_t>(d.getInteger("unitId"));
+    ASSERT_TRUE(unit) << "the agent lists no dial keyboard";
+    storeDialTasks();
+    ASSERT_TRUE(rig.open()) << rig.failure();
+    ASSERT_TRUE(rig.probeUntil([&](const ProbedWindow& w) {
+      return w.find("prefpane::DeviceSelectorItemView").size() == rig.pairedCount;
+    })) << rig.windowLog();
+    ASSERT_TRUE(rig.dismissNotices()) << rig.windowLog();
+  }
+  // Each action of the dial offers three of the window's tasks (the middle button, Forward,
+  // Calculator), as an earlier session stored them.
+  void storeDialTasks() {
+    auto event = [](std::int64_t task) {
+      return plist::Value::dict({{"currentAssignment", task},
+                                 {"assignments", plist::Value::dict({
+                                                     {"0x3a", plist::Value::dict({{"default", true}})},
+                                                     {"0x3d", plist::Value::dict({{"recommendedPriority", 1}})},
+                                                     {"0x0a", plist::Value::dict({{"recommendedPriority", 2}})}})}});
+    };
+    plist::Dictionary stored = settings();
+    stored.set("0x4600", plist::Value::dict({{"taskMappings", plist::Value::dict({})},
+                                             {"events", plist::Value::dict({{"rotate", event(kTasks[2])},
+                                                                            {"press", event(kTasks[0])},
+                                                                            {"pressandrotate", event(kTasks[1])}})}}));
+    rig.client->setDeviceSettingsUnitIdSettings(kDialKeyboard, *unit, stored);
+    ASSERT_TRUE(waitFor([&] {
+      const plist::Dictionary* press = dialEvent(settings(), "press");
+      return press && press->getInteger("currentAssignment") == kTasks[0];
+    }))
+        << "the agent does not keep the dial's tasks: " << plist::Value(settings()).describe();
+  }
+  plist::Dictionary settings() { return rig.client->getDeviceSettingsUnitId(kDialKeyboard, *unit); }
+
+  // The keyboard's page, its first-visit notices closed, then its DIAL tab once it has
+  // settled (the same report three times over).
+  std::optional<ProbedWindow> openDialTab() {
+    const std::string name = nameOf(rig.devices, kDialKeyboard);
+    EXPECT_FALSE(name.empty());
+    const auto selector = rig.probeUntil([&](const ProbedWindow& w) { return tileOf(w, name).has_value(); });
+    if (!selector) return std::nullopt;
+    rig.click(*tileOf(*selector, name));
+    const auto page = rig.probeUntil([&](const ProbedWindow& w) {
+      const auto shown = w.named("deviceNameOutlet");
+      return w.find("prefpane::DeviceSelectorItemView").empty() && shown && shown->text().toStdString() == name;
+    });
+    if (!page || !rig.dismissNotices()) return std::nullopt;
+    const auto keys = rig.probeUntil([](const ProbedWindow& w) { return withText(w, "DIAL").has_value(); });
+    if (!keys) return std::nullopt;
+    rig.click(*withText(*keys, "DIAL"));
+    std::optional<ProbedWindow> last;
+    int same = 0;
+    rig.probeUntil([&](const ProbedWindow& w) {
+      same = last && QJsonDocument(last->o["widgets"].toArray()).toJson() ==
+                         QJsonDocument(w.o["widgets"].toArray()).toJson()
+                 ? same + 1
+                 : 0;
+      last = w;
+      return same >= 3 && w.named("dialImage").has_value();
+    });
+    return last && last->named("dialImage") ? last : std::nullopt;
+  }
+
+  // The window's picture once it stops changing.
+  WindowPicture steadyPicture() {
+    WindowPicture picture;
+    int unchanged = 0;
+    waitFor([&] {
+      const WindowPicture now = rig.x->grab(rig.xWindow);
+      unchanged = !now.pixels.empty() && now == picture ? unchanged + 1 : 0;
+      picture = now;
+      return unchanged >= 3;
+    });
+    return picture;
+  }
+
+  DesktopWindowRig rig;
+  std::optional<std::uint32_t> unit;
+};
+
+struct Zone {
+  const char* action;
+  QString zone, overlay, text;
+};
+const Zone kZones[] = {{"rotate", "rotateZone", "rotateOverlay", "rotateTaskText"},
+                       {"press", "pressZone", "pressOverlay", "pressTaskText"},
+                       {"pressandrotate", "pressandrotateZone", "pressandrotateOverlay", "pressandrotateTaskText"}};
+
+TEST_F(WindowDialTab, TheDialsZonesShowTheirOverlaysAndThePressPopupStoresItsChoice) {
+  const auto tab = openDialTab();
+  ASSERT_TRUE(tab) << "the DIAL tab does not show the dial\n" << rig.windowLog();
+  const QRect picture = tab->named("dialImage")->frame();
+  const WindowPicture plain = steadyPicture();
+  EXPECT_GT(distinctColours(plain, picture), 8u) << "the dial's picture is not drawn";
+  EXPECT_TRUE(pixelsOfColour(plain, picture, kAccent).empty()) << "an overlay shows with no zone hovered";
+  for (const Zone& z : kZones) {
+    const auto text = tab->named(z.text);
+    ASSERT_TRUE(text) << z.text.toStdString() << " does not show";
+    EXPECT_FALSE(text->text().isEmpty()) << "no task named for " << z.action;
+  }
+  EXPECT_TRUE(rig.screenshot("window-dial-tab"));
+
+  // Each zone hovered: its overlay alone, drawn in the accent colour over the picture, each
+  // overlay a drawing of its own.
+  std::vector<std::set<std::pair<int, int>>> lit;
+  for (const Zone& z : kZones) {
+    SCOPED_TRACE(z.action);
+    const auto zone = tab->named(z.zone);
+    ASSERT_TRUE(zone) << "no zone " << z.zone.toStdString();
+    ASSERT_TRUE(rig.hover(*zone));
+    const auto hovered = rig.probeUntil([&](const ProbedWindow& w) {
+      for (const Zone& other : kZones)
+        if (w.named(other.overlay).has_value() != (&other == &z)) return false;
+      return true;
+    });
+    ASSERT_TRUE(hovered) << "the overlay of " << z.action << " does not show alone\n" << rig.windowLog();
+    std::set<std::pair<int, int>> pixels;
+    waitFor([&] { return (pixels = pixelsOfColour(rig.x->grab(rig.xWindow), picture, kAccent)).size() > 200; });
+    EXPECT_GT(pixels.size(), 200u) << "the overlay is not drawn on the screen";
+    for (const auto& before : lit) EXPECT_NE(pixels, before) << "two actions show the same overlay";
+    lit.push_back(pixels);
+    EXPECT_TRUE(rig.screenshot(std::string("window-dial-") + z.action));
+  }
+  // Off the dial: no overlay.
+  const auto restore = tab->named("restoreDefaults");
+  ASSERT_TRUE(restore);
+  ASSERT_TRUE(rig.hover(*restore));
+  EXPECT_TRUE(rig.probeUntil([&](const ProbedWindow& w) {
+    return std::none_of(std::begin(kZones), std::end(kZones), [&](const Zone& z) { return w.named(z.overlay); });
+  })) << "an overlay stays after the pointer left the dial";
+  EXPECT_TRUE(waitFor([&] { return pixelsOfColour(rig.x->grab(rig.xWindow), picture, kAccent).empty(); }));
+
+  // The press zone's popup: a task other than the current one, clicked, is the agent's.
+  const plist::Dictionary* pressBefore = dialEvent(settings(), "press");
+  ASSERT_NE(pressBefore, nullptr);
+  const std::int64_t taskBefore = pressBefore->getInteger("currentAssignment");
+  const QString textBefore = tab->named("pressTaskText")->text();
+  ASSERT_TRUE(rig.click(*tab->named("pressZone")));
+  std::optional<ProbedWidget> choice;
+  const auto popup = rig.probeUntil([&](const ProbedWindow& w) {
+    choice.reset();
+    for (const ProbedWidget& row : w.find("CorvaneRadioboxView"))
+      if (!choice && row.reachable() && row.visible() == row.frame() && !row.text().isEmpty() && row.text() != textBefore)
+        choice = row;
+    return choice.has_value();
+  });
+  ASSERT_TRUE(popup) << "the press popup offers no other task\n" << rig.windowLog();
+  EXPECT_NE(rig.windowLog().find("===> About to open a new popup!"), std::string::npos);
+  ASSERT_TRUE(rig.click(*choice));
+  std::int64_t stored = taskBefore;
+  EXPECT_TRUE(waitFor([&] {
+    const plist::Dictionary* press = dialEvent(settings(), "press");
+    stored = press ? press->getInteger("currentAssignment") : taskBefore;
+    return stored != taskBefore;
+  })) << "the agent does not hold the new task for the press\n" << rig.windowLog();
+  EXPECT_TRUE(std::find(std::begin(kTasks), std::end(kTasks), stored) != std::end(kTasks)) << stored;
+  const plist::Dictionary* rotate = dialEvent(settings(), "rotate");
+  ASSERT_NE(rotate, nullptr) << "the other actions are kept";
+  EXPECT_EQ(rotate->getInteger("currentAssignment"), kTasks[2]);
+  EXPECT_TRUE(rig.probeUntil([&](const ProbedWindow& w) {
+    const auto text = w.named("pressTaskText");
+    return text && text->text() == choice->text();
+  })) << "the press text does not name " << choice->text().toStdString() << " (task " << stored << ")";
+
+  // Escape closes the popup; the zones answer the pointer again.
+  ASSERT_TRUE(rig.key("Escape"));
+  EXPECT_TRUE(rig.probeUntil([](const ProbedWindow& w) { return w.find("CorvaneRadioboxView").empty(); }))
+      << "the popup stays open";
+  const auto again = rig.probe();
+  ASSERT_TRUE(again && again->named("rotateZone"));
+  ASSERT_TRUE(rig.hover(*again->named("rotateZone")));
+  EXPECT_TRUE(rig.probeUntil([](const ProbedWindow& w) { return w.named("rotateOverlay").has_value(); }))
+      << "the zones stay disabled after the popup closed\n" << rig.windowLog();
+}
+
+}  // namespace
+}  // namespace prefpane::testing
