@@ -15,6 +15,7 @@
 #include "Mac/PreferencePane/Pages/Dial/DialPicture.h"
 #include "Mac/PreferencePane/PaneStrings.h"
 #include "Mac/PreferencePane/tests/AssignmentPopupRows.h"
+#include "Mac/PreferencePane/tests/DialEventFixture.h"
 #include "Mac/PreferencePane/tests/KeyboardPageOnFakeAgent.h"
 #include "Mac/PreferencePane/tests/PageGrabs.h"
 #include "Mac/PreferencePane/tests/TestKeyboardPage.h"
@@ -63,23 +64,15 @@ class DialTab : public KeyboardPageOnFakeAgent<TestDialKeyboardPage> {
  protected:
   DialTab() { keyboardPid = 0x6B350; }
   plist::Dictionary initialSettings() const override {
-    // Each action offers the middle button, Forward and Calculator.
-    auto event = [](std::int64_t task) {
-      return plist::Value::dict({{"currentAssignment", task},
-                                 {"assignments", plist::Value::dict({
-                                                     {"0x3a", plist::Value::dict({{"default", true}})},
-                                                     {"0x3d", plist::Value::dict({{"recommendedPriority", 1}})},
-                                                     {"0x0a", plist::Value::dict({{"recommendedPriority", 2}})}})}});
-    };
     return plist::Dictionary{
         {"useFKeysAsStandard", false},
         {"0x4600", plist::Value::dict({{"taskMappings", plist::Value::dict({{"0x1F", kPluginTask},
                                                                           {"0x", "x:Too Short"},
                                                                           {"0xZZ", "x:No Digits"},
                                                                           {"0x20", 7}})},
-                                       {"events", plist::Value::dict({{"rotate", event(10)},
-                                                                      {"press", event(0x1F)},
-                                                                      {"pressandrotate", event(58)}})}})}};
+                                       {"events", plist::Value::dict({{"rotate", dialEventWithTask(10)},
+                                                                      {"press", dialEventWithTask(0x1F)},
+                                                                      {"pressandrotate", dialEventWithTask(58)}})}})}};
   }
   void SetUp() override {
     KeyboardPageOnFakeAgent::SetUp();

@@ -11,7 +11,8 @@
 #include <set>
 #include <utility>
 
-#include "Mac/PreferencePane/tests/DesktopWindowRig.h"
+#include "Mac/PreferencePane/tests/DialEventFixture.h"
+#include "Mac/PreferencePane/tests/WindowPageTabs.h"
 
 namespace prefpane::testing {
 namespace {
@@ -19,15 +20,6 @@ namespace {
 constexpr std::uint32_t kDialKeyboard = 0x6B350;
 // The window's accent colour, in which the overlays are drawn.
 const QColor kAccent(1, 234, 209);
-// The tasks each action offers: the middle button, Forward, Calculator.
-constexpr std::int64_t kTasks[] = {0x3a, 0x3d, 0x0a};
-
-// A shown widget whose text (upper-cased) is `title`.
-std::optional<ProbedWidget> withText(const ProbedWindow& window, const QString& title) {
-  for (const ProbedWidget& w : window.widgets())
-    if (!w.visible().isEmpty() && w.text().toUpper() == title) return w;
-  return std::nullopt;
-}
 
 // The pixels of `area` (window coordinates) drawn within a small distance of the colour.
 std::set<std::pair<int, int>> pixelsOfColour(const WindowPicture& picture, const QRect& area, const QColor& colour) {
@@ -35,8 +27,9 @@ std::set<std::pair<int, int>> pixelsOfColour(const WindowPicture& picture, const
   for (int y = std::max(0, area.top()); y <= std::min(picture.height - 1, area.bottom()); ++y)
     for (int x = std::max(0, area.left()); x <= std::min(picture.width - 1, area.right()); ++x) {
       const QColor c = QColor::fromRgb(picture.pixels[static_cast<std::size_t>(y * picture.width + x)]);
-      if (std::abs(c.red() - colour.red()) + std::abs(c.green() - colour.green()) + std::abs(c.blue() - colour.blue()) <= 24)
-        found.insert({x, y});
+      const int distance =
+          std::abs(c.red() - colour.red()) + std::abs(c.green() - colour.green()) + std::abs(c.blue() - colour.blue());
+      if (distance <= 24) found.insert({x, y});
     }
   return found;
 }
@@ -65,76 +58,38 @@ class WindowDialTab : public ::testing::Test {
       if (d.getInteger("productId") == kDialKeyboard) unit = static_cast<std::uint32_t>(d.getInteger("unitId"));
     ASSERT_TRUE(unit) << "the agent lists no dial keyboard";
     storeDialTasks();
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(rig.open()) << rig.failure();
     ASSERT_TRUE(rig.probeUntil([&](const ProbedWindow& w) {
       return w.find("prefpane::DeviceSelectorItemView").size() == rig.pairedCount;
     })) << rig.windowLog();
     ASSERT_TRUE(rig.dismissNotices()) << rig.windowLog();
   }
-  // Each action of the dial offers three of the window's tasks (the middle button, Forward,
-  // Calculator), as an earlier session stored them.
+  // Each action of the dial offers three of the window's tasks, as an earlier session stored
+  // them.
   void storeDialTasks() {
-    auto event = [](std::int64_t task) {
-      return plist::Value::dict({{"currentAssignment", task},
-                                 {"assignments", plist::Value::dict({
-                                                     {"0x3a", plist::Value::dict({{"default", true}})},
-                                                     {"0x3d", plist::Value::dict({{"recommendedPriority", 1}})},
-                                                     {"0x0a", plist::Value::dict({{"recommendedPriority", 2}})}})}});
-    };
     plist::Dictionary stored = settings();
-    stored.set("0x4600", plist::Value::dict({{"taskMappings", plist::Value::dict({})},
-                                             {"events", plist::Value::dict({{"rotate", event(kTasks[2])},
-                                                                            {"press", event(kTasks[0])},
-                                                                            {"pressandrotate", event(kTasks[1])}})}}));
+    const auto& tasks = kDialOfferedTasks;
+    const plist::Value events = plist::Value::dict({{"rotate", dialEventWithTask(tasks[2])},
+                                                    {"press", dialEventWithTask(tasks[0])},
+                                                    {"pressandrotate", dialEventWithTask(tasks[1])}});
+    stored.set("0x4600", plist::Value::dict({{"taskMappings", plist::Value::dict({})}, {"events", events}}));
     rig.client->setDeviceSettingsUnitIdSettings(kDialKeyboard, *unit, stored);
     ASSERT_TRUE(waitFor([&] {
       const plist::Dictionary* press = dialEvent(settings(), "press");
-      return press && press->getInteger("currentAssignment") == kTasks[0];
+      return press && press->getInteger("currentAssignment") == kDialOfferedTasks[0];
     }))
         << "the agent does not keep the dial's tasks: " << plist::Value(settings()).describe();
   }
   plist::Dictionary settings() { return rig.client->getDeviceSettingsUnitId(kDialKeyboard, *unit); }
 
-  // The keyboard's page, its first-visit notices closed, then its DIAL tab once it has
-  // settled (the same report three times over).
+  // The keyboard's page, its first-visit notices closed, then its DIAL tab with the dial.
   std::optional<ProbedWindow> openDialTab() {
-    const std::string name = nameOf(rig.devices, kDialKeyboard);
-    EXPECT_FALSE(name.empty());
-    const auto selector = rig.probeUntil([&](const ProbedWindow& w) { return tileOf(w, name).has_value(); });
-    if (!selector) return std::nullopt;
-    rig.click(*tileOf(*selector, name));
-    const auto page = rig.probeUntil([&](const ProbedWindow& w) {
-      const auto shown = w.named("deviceNameOutlet");
-      return w.find("prefpane::DeviceSelectorItemView").empty() && shown && shown->text().toStdString() == name;
-    });
-    if (!page || !rig.dismissNotices()) return std::nullopt;
-    const auto keys = rig.probeUntil([](const ProbedWindow& w) { return withText(w, "DIAL").has_value(); });
-    if (!keys) return std::nullopt;
-    rig.click(*withText(*keys, "DIAL"));
-    std::optional<ProbedWindow> last;
-    int same = 0;
-    rig.probeUntil([&](const ProbedWindow& w) {
-      same = last && QJsonDocument(last->o["widgets"].toArray()).toJson() ==
-                         QJsonDocument(w.o["widgets"].toArray()).toJson()
-                 ? same + 1
-                 : 0;
-      last = w;
-      return same >= 3 && w.named("dialImage").has_value();
-    });
-    return last && last->named("dialImage") ? last : std::nullopt;
-  }
-
-  // The window's picture once it stops changing.
-  WindowPicture steadyPicture() {
-    WindowPicture picture;
-    int unchanged = 0;
-    waitFor([&] {
-      const WindowPicture now = rig.x->grab(rig.xWindow);
-      unchanged = !now.pixels.empty() && now == picture ? unchanged + 1 : 0;
-      picture = now;
-      return unchanged >= 3;
-    });
-    return picture;
+    const auto page = openPage(rig, kDialKeyboard);
+    if (!page) return std::nullopt;
+    const auto tab = openTab(rig, *page, "DIAL");
+    if (!tab || !tab->named("dialImage")) return std::nullopt;
+    return tab;
   }
 
   DesktopWindowRig rig;
@@ -153,8 +108,9 @@ TEST_F(WindowDialTab, TheDialsZonesShowTheirOverlaysAndThePressPopupStoresItsCho
   const auto tab = openDialTab();
   ASSERT_TRUE(tab) << "the DIAL tab does not show the dial\n" << rig.windowLog();
   const QRect picture = tab->named("dialImage")->frame();
-  const WindowPicture plain = steadyPicture();
-  EXPECT_GT(distinctColours(plain, picture), 8u) << "the dial's picture is not drawn";
+  WindowPicture plain;
+  EXPECT_TRUE(waitFor([&] { return distinctColours(plain = rig.x->grab(rig.xWindow), picture) > 8; }))
+      << "the dial's picture is not drawn";
   EXPECT_TRUE(pixelsOfColour(plain, picture, kAccent).empty()) << "an overlay shows with no zone hovered";
   for (const Zone& z : kZones) {
     const auto text = tab->named(z.text);
@@ -203,7 +159,8 @@ TEST_F(WindowDialTab, TheDialsZonesShowTheirOverlaysAndThePressPopupStoresItsCho
   const auto popup = rig.probeUntil([&](const ProbedWindow& w) {
     choice.reset();
     for (const ProbedWidget& row : w.find("CorvaneRadioboxView"))
-      if (!choice && row.reachable() && row.visible() == row.frame() && !row.text().isEmpty() && row.text() != textBefore)
+      if (!choice && row.reachable() && row.visible() == row.frame() && !row.text().isEmpty() &&
+          row.text() != textBefore)
         choice = row;
     return choice.has_value();
   });
@@ -216,10 +173,11 @@ TEST_F(WindowDialTab, TheDialsZonesShowTheirOverlaysAndThePressPopupStoresItsCho
     stored = press ? press->getInteger("currentAssignment") : taskBefore;
     return stored != taskBefore;
   })) << "the agent does not hold the new task for the press\n" << rig.windowLog();
-  EXPECT_TRUE(std::find(std::begin(kTasks), std::end(kTasks), stored) != std::end(kTasks)) << stored;
+  EXPECT_NE(std::find(std::begin(kDialOfferedTasks), std::end(kDialOfferedTasks), stored), std::end(kDialOfferedTasks))
+      << "not a task the press offers: " << stored;
   const plist::Dictionary* rotate = dialEvent(settings(), "rotate");
   ASSERT_NE(rotate, nullptr) << "the other actions are kept";
-  EXPECT_EQ(rotate->getInteger("currentAssignment"), kTasks[2]);
+  EXPECT_EQ(rotate->getInteger("currentAssignment"), kDialOfferedTasks[2]);
   EXPECT_TRUE(rig.probeUntil([&](const ProbedWindow& w) {
     const auto text = w.named("pressTaskText");
     return text && text->text() == choice->text();

@@ -6,17 +6,10 @@
 // the window's layout probe, the tabs chosen by clicks; every tab of the touch keyboard
 // opens from every other.
 
-#include "Mac/PreferencePane/tests/DesktopWindowRig.h"
+#include "Mac/PreferencePane/tests/WindowPageTabs.h"
 
 namespace prefpane::testing {
 namespace {
-
-// A shown widget whose text (upper-cased) is `title`.
-std::optional<ProbedWidget> withText(const ProbedWindow& window, const QString& title) {
-  for (const ProbedWidget& w : window.widgets())
-    if (!w.visible().isEmpty() && w.text().toUpper() == title) return w;
-  return std::nullopt;
-}
 
 class WindowPagesLayout : public ::testing::Test {
  protected:
@@ -24,39 +17,9 @@ class WindowPagesLayout : public ::testing::Test {
     if (auto why = DesktopWindowRig::unavailableReason(); !why.empty()) GTEST_SKIP() << why;
     ASSERT_TRUE(rig.startOnSelector()) << rig.failure();
   }
-  // The device's page, its first-visit notices closed.
-  std::optional<ProbedWindow> openPage(std::uint32_t pid) {
-    const std::string name = nameOf(rig.devices, pid);
-    EXPECT_FALSE(name.empty());
-    const auto selector = rig.probeUntil([&](const ProbedWindow& w) { return tileOf(w, name).has_value(); });
-    if (!selector) return std::nullopt;
-    rig.click(*tileOf(*selector, name));
-    const auto page = rig.probeUntil([&](const ProbedWindow& w) {
-      const auto shown = w.named("deviceNameOutlet");
-      return w.find("prefpane::DeviceSelectorItemView").empty() && shown && shown->text().toStdString() == name;
-    });
-    if (!page || !rig.dismissNotices()) return std::nullopt;
-    return rig.probe();
-  }
-  // The page after a click on its tab button titled `title`, once the tab has settled
-  // (two reports alike).
+  std::optional<ProbedWindow> openPage(std::uint32_t pid) { return prefpane::testing::openPage(rig, pid); }
   std::optional<ProbedWindow> openTab(const ProbedWindow& page, const QString& title) {
-    const auto button = withText(page, title);
-    EXPECT_TRUE(button) << "no tab button " << title.toStdString();
-    if (!button) return std::nullopt;
-    rig.click(*button);
-    // Settled: the same report three times over, the tab's transition over.
-    std::optional<ProbedWindow> last;
-    int same = 0;
-    rig.probeUntil([&](const ProbedWindow& w) {
-      same = last && QJsonDocument(last->o["widgets"].toArray()).toJson() ==
-                         QJsonDocument(w.o["widgets"].toArray()).toJson()
-                 ? same + 1
-                 : 0;
-      last = w;
-      return same >= 3;
-    });
-    return last;
+    return prefpane::testing::openTab(rig, page, title);
   }
 
   DesktopWindowRig rig;
