@@ -94,6 +94,8 @@ std::vector<InstalledPath> installedPaths() {
       {"the identity client's settings", corv::sso::kIdentitySettingsFile},
       {"the controls' string tables", fs::path(corv::ui::kInstalledResourcesFolder) / "en.lproj", true},
       {"the plug-in host: installed packages and their key", PluginFolders::kInstalledPluginsFolder, true},
+      {"the dial keyboard's own tasks: the global plug-in package",
+       fs::path(PluginFolders::kInstalledPluginsFolder) / "95a7c72d-86dd-4e81-90f5-7e7c9cb2c472/Manifest/defaults_6b350.json"},
       {"the agent's plug-in installations, through pkexec", plugsetter::kPlugsetterPath},
       {"the plug-in installer and the uninstaller: the plug-in table", plugsetter::kTablePath},
   };

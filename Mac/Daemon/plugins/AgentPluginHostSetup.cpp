@@ -4,11 +4,13 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <optional>
 
 #include "Mac/Common/OtherAdditions/DesktopEntryExecutables.h"
 #include "Mac/Common/OtherAdditions/NSRunningApplication+Launch.h"
 #include "Mac/Common/OtherAdditions/NSWorkspace+LaunchArgs.h"
+#include "Mac/Common/OtherAdditions/PathUtils.h"
 #include "Mac/Daemon/Utils/AgentLog.h"
 #include "Platform/defaults/UserDefaults.h"
 #include "Platform/ipc/NameOwner.h"
@@ -34,6 +36,17 @@ bool settingsWindowRunning() {
     agentLog(kPluginHostLogTag, 1, "-- whether the settings window runs is not known: %s", e.what());
     return false;
   }
+}
+
+// The installed packages (the global package among them): root's folder, or, for an agent
+// run from its build tree, the packages the build put beside it in its resources.
+std::string installedPluginsFolder() {
+  const std::filesystem::path resources = PathUtils::GetResourcesFolder();
+  std::error_code error;
+  if (!resources.empty() && resources.filename() == "Resources" &&
+      std::filesystem::is_directory(resources / "Plugins", error))
+    return (resources / "Plugins").string();
+  return PluginFolders::kInstalledPluginsFolder;
 }
 
 }  // namespace
@@ -75,7 +88,7 @@ std::shared_ptr<AgentPluginHost> makeAgentPluginHost(
   context.loop = &loop;
   context.notifications = &notifications;
   context.manager = &PluginManager::sharedInstance();
-  context.folders.plugins = userDefaults.stringForKey("InstalledPluginsFolder").value_or(context.folders.plugins);
+  context.folders.plugins = userDefaults.stringForKey("InstalledPluginsFolder").value_or(installedPluginsFolder());
   context.installer.plugsetter = userDefaults.stringForKey("PlugsetterPath").value_or(context.installer.plugsetter);
   context.installer.elevation =
       userDefaults.stringForKey("PluginInstallerElevation").value_or(context.installer.elevation);

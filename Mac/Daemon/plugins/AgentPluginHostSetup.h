@@ -1,7 +1,8 @@
 #pragma once
 // The agent's plug-in host as the running agent has it: the process's host facade, the
 // installed plug-in folders (the root-owned one from the user default
-// "InstalledPluginsFolder" where set: its key must still be root's), the installer and its
+// "InstalledPluginsFolder" where set: its key must still be root's; the build's own packages
+// for an agent run from its build tree), the installer and its
 // elevation from the user defaults ("PlugsetterPath", "PluginInstallerElevation"; the
 // installed Plugsetter and pkexec when unset), the settings window found on the session bus and launched by its desktop entry,
 // applications known by the desktop entries that start them.

@@ -4,16 +4,23 @@
 // simulator's standard input. The dial keyboard's dial turn reaches the agent's dial
 // feature; the travel mouse's thumbwheel turn scrolls the agent's pointer sideways; the
 // touch keyboard's top-row and navigation keys are all diverted by the agent without a
-// refused write, and its settings list the keyboard's own controls.
+// refused write, and its settings list the keyboard's own controls. The dial keyboard's
+// dial gets its tasks from the global plug-in package the agent ships.
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "Mac/Daemon/app/tests/SimulatedMouseAgent.h"
 #include "Platform/ipc/DaemonAccessClient.h"
+#include "Platform/plist/Value.h"
 #include "Simulator/PairedDeviceModel.h"
 
 namespace agent::testing {
@@ -66,6 +73,61 @@ TEST_F(SimulatedControlsProcessTest, ADialTurnReachesTheAgentsDial) {
   EXPECT_EQ(countOf(agent->log(), kDialActivity), 0u);
   ASSERT_TRUE(receiver->turnDial(5));
   EXPECT_TRUE(eventually([&] { return countOf(agent->log(), kDialActivity) == 1; })) << agent->log();
+}
+
+// The dial keyboard's own dial settings on a fresh profile come from the global plug-in
+// package the agent ships: each action's default task, its offered tasks with the short
+// list recommended and "none" last, and a mapping of each task to the package's name for it.
+TEST_F(SimulatedControlsProcessTest, TheDialsTasksComeFromTheShippedGlobalPackage) {
+  constexpr const char* kGlobal = "95a7c72d-86dd-4e81-90f5-7e7c9cb2c472";
+  const std::filesystem::path manifests =
+      std::filesystem::path(CORV_SOURCE_DIR) / "Mac/Daemon/Resources/Plugins" / kGlobal / "Manifest";
+  const auto defaults = nlohmann::json::parse(std::ifstream(manifests / "defaults_6b350.json"));
+  const auto tools = nlohmann::json::parse(std::ifstream(manifests / "tools_6b350.json"));
+  std::map<std::string, std::int64_t> ids;
+  for (const auto& task : tools["tasks"]) ids[task["name"].get<std::string>()] = task["mac_id"].get<std::int64_t>();
+  auto key = [](std::int64_t id) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%02llx", static_cast<unsigned long long>(id));
+    return std::string(text);
+  };
+
+  ASSERT_NO_FATAL_FAILURE(startWith("0x6B350:Dial Keyboard"));
+  ASSERT_TRUE(eventually([&] { return agent->log().find("QBDravikDevice::onConnected ...End") != std::string::npos; }))
+      << agent->log();
+  ipc::DaemonAccessClient client(session->address());
+  std::uint32_t unit = 0;
+  for (const plist::Dictionary& d : client.getDeviceInfoList())
+    if (d.getInteger("productId") == 0x6B350) unit = static_cast<std::uint32_t>(d.getInteger("unitId"));
+  ASSERT_NE(unit, 0u) << "the agent lists no dial keyboard";
+  const plist::Dictionary settings = client.getDeviceSettingsUnitId(0x6B350, unit);
+  const plist::Dictionary* dial = settings.getDict("0x4600");
+  ASSERT_NE(dial, nullptr) << plist::Value(settings).describe();
+  const plist::Dictionary* mappings = dial->getDict("taskMappings");
+  ASSERT_NE(mappings, nullptr);
+  for (const char* action : {"rotate", "press", "pressandrotate"}) {
+    SCOPED_TRACE(action);
+    const auto& manifest = defaults["vantor"][action];
+    const plist::Dictionary* events = dial->getDict("events");
+    const plist::Dictionary* event = events ? events->getDict(action) : nullptr;
+    ASSERT_NE(event, nullptr) << plist::Value(*dial).describe();
+    EXPECT_EQ(event->getInteger("currentAssignment", -1), ids.at(manifest["default_task"].get<std::string>()));
+    const plist::Dictionary* assignments = event->getDict("assignments");
+    ASSERT_NE(assignments, nullptr);
+    EXPECT_EQ(assignments->size(), manifest["tasks"].size());
+    for (const auto& task : manifest["tasks"]) {
+      const std::string name = task.get<std::string>();
+      const plist::Dictionary* entry = assignments->getDict(key(ids.at(name)));
+      ASSERT_NE(entry, nullptr) << name;
+      const bool recommended = std::find(manifest["short_list"].begin(), manifest["short_list"].end(), task) !=
+                               manifest["short_list"].end();
+      EXPECT_EQ(entry->getBool("default", false), name == manifest["default_task"].get<std::string>()) << name;
+      EXPECT_EQ(entry->getInteger("recommendedPriority", 0), recommended ? 1 : 0) << name;
+      EXPECT_EQ(entry->getBool("last", false), name == "none") << name;
+      EXPECT_EQ(mappings->getString(key(ids.at(name))), std::string(kGlobal) + ":" + name);
+    }
+  }
+  EXPECT_EQ(agent->log().find("information missing from manifest"), std::string::npos) << agent->log();
 }
 
 // A turn of the travel mouse's thumbwheel, which the agent diverts for its default task
