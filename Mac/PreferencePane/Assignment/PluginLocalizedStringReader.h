@@ -4,11 +4,7 @@
 // file for the user's language ("<languages folder>/<language>.json", else "en.json"),
 // which is read once per plug-in and kept for the life of the process. A task the file
 // does not name is "Unknown". A GUID that is no UUID names no file.
-//
-// The dial tab still uses the older form below, which takes a task's text from its name.
 
-#include <cstdint>
-#include <map>
 #include <optional>
 #include <string>
 
@@ -34,11 +30,6 @@ class PluginLocalizedStringReader {
   void setLanguageForTesting(std::optional<std::string> language) { language_ = std::move(language); }
   // The language the plug-in texts are read in: the one set, else the user's.
   std::string language() const { return language_ ? *language_ : currentLanguage(); }
-
-  // The older form: task id -> plug-in task name, to plug-in task name -> the text after
-  // its colon.
-  std::map<std::string, std::string> readLocalizedTextsFromTaskMappings(
-      const std::map<std::int64_t, std::string>& taskMappings) const;
 
  private:
   PluginLocalizedStringReader() = default;

@@ -12,6 +12,7 @@
 #include <set>
 
 #include "Mac/CorvUIControls/NSColor+CorvaneAdditions.h"
+#include "Mac/PreferencePane/Assignment/PluginLocalizedStringReader.h"
 #include "Mac/PreferencePane/Pages/Dial/DialPicture.h"
 #include "Mac/PreferencePane/PaneStrings.h"
 #include "Mac/PreferencePane/tests/AssignmentPopupRows.h"
@@ -23,6 +24,7 @@
 namespace prefpane::testing {
 namespace {
 
+constexpr const char* kPluginGUID = "5c1e0a2b-0000-4000-8000-00000000abcd";
 constexpr const char* kPluginTask = "5c1e0a2b-0000-4000-8000-00000000abcd:Next Layer";
 
 TEST(DialTaskMappingKeys, OnlyHexadecimalIdsBehindThePrefixAreTaskIds) {
@@ -75,12 +77,24 @@ class DialTab : public KeyboardPageOnFakeAgent<TestDialKeyboardPage> {
                                                                       {"pressandrotate", dialEventWithTask(58)}})}})}};
   }
   void SetUp() override {
+    // The plug-in's translation, as read from its languages folder once.
+    PluginLocalizedStringReader::instance().setLanguageForTesting("en");
+    PluginLocalizedStringReader::instance().setDictPluginGUIDToLocalizedStrings(plist::Dictionary{
+        {kPluginGUID,
+         plist::Value::dict({{"en", plist::Value::dict({{"LocalizedStrings",
+                                                         plist::Value::array({plist::Value::dict(
+                                                             {{"ID", "Next Layer"}, {"value", "Layer Forward"}})})}})}})}});
     KeyboardPageOnFakeAgent::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     page->clickOnButtonRow(TestDialKeyboardPage::kDialTab);
     driver.settle();
     dial = page->dial();
     ASSERT_NE(dial, nullptr);
+  }
+  void TearDown() override {
+    KeyboardPageOnFakeAgent::TearDown();
+    PluginLocalizedStringReader::instance().setDictPluginGUIDToLocalizedStrings({});
+    PluginLocalizedStringReader::instance().setLanguageForTesting(std::nullopt);
   }
   QString text(int tag) const { return dial->taskTextField(tag)->stringValue(); }
   void clickZone(int tag) {
@@ -95,7 +109,7 @@ class DialTab : public KeyboardPageOnFakeAgent<TestDialKeyboardPage> {
 TEST_F(DialTab, TheTextsNameEachActionsTaskPluginTasksByTheirPluginsText) {
   EXPECT_EQ(dial->nibName(), "XX_CTView");
   EXPECT_EQ(text(1).toStdString(), "Calculator");
-  EXPECT_EQ(text(2).toStdString(), "Next Layer") << "the plug-in's text";
+  EXPECT_EQ(text(2).toStdString(), "Layer Forward") << "the plug-in's text";
   const std::string middle = SlidingTabBaseViewController::localizedTaskName(58, 0);
   ASSERT_FALSE(middle.empty());
   EXPECT_EQ(text(3).toStdString(), middle) << "the window's name for the keyboard";

@@ -5,10 +5,19 @@
 // alone, drawn on the screen in the accent colour, and leaving the dial takes it away; a
 // click on the press zone opens the action's assignment popup, a click on one of its tasks
 // is stored by the agent for the dial's press, and the tab's text names it. The dial's tasks are
-// stored in the agent before the window starts, as an earlier session left them.
+// stored in the agent before the window starts, as an earlier session left them. On a fresh
+// profile the texts and the press popup name the tasks of the global plug-in package the
+// agent ships, by that package's texts, and a task picked there is the agent's.
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include <algorithm>
+#include <fstream>
+#include <map>
 #include <set>
+#include <sstream>
 #include <utility>
 
 #include "Mac/PreferencePane/tests/DialEventFixture.h"
@@ -42,11 +51,14 @@ std::size_t distinctColours(const WindowPicture& picture, const QRect& area) {
   return colours.size();
 }
 
-// The dial's entry of an action in the agent's settings of the keyboard, or nullptr.
-const plist::Dictionary* dialEvent(const plist::Dictionary& settings, const char* action) {
+// The dial's entry of an action in the agent's settings of the keyboard (a copy: the
+// settings are the caller's temporary), or nullopt.
+std::optional<plist::Dictionary> dialEvent(const plist::Dictionary& settings, const char* action) {
   const plist::Dictionary* dial = settings.getDict("0x4600");
   const plist::Dictionary* events = dial ? dial->getDict("events") : nullptr;
-  return events ? events->getDict(action) : nullptr;
+  const plist::Dictionary* event = events ? events->getDict(action) : nullptr;
+  if (!event) return std::nullopt;
+  return *event;
 }
 
 class WindowDialTab : public ::testing::Test {
@@ -57,7 +69,7 @@ class WindowDialTab : public ::testing::Test {
     for (const plist::Dictionary& d : rig.client->getDeviceInfoList())
       if (d.getInteger("productId") == kDialKeyboard) unit = static_cast<std::uint32_t>(d.getInteger("unitId"));
     ASSERT_TRUE(unit) << "the agent lists no dial keyboard";
-    storeDialTasks();
+    if (storesTasks) storeDialTasks();
     if (HasFatalFailure()) return;
     ASSERT_TRUE(rig.open()) << rig.failure();
     ASSERT_TRUE(rig.probeUntil([&](const ProbedWindow& w) {
@@ -76,7 +88,7 @@ class WindowDialTab : public ::testing::Test {
     stored.set("0x4600", plist::Value::dict({{"taskMappings", plist::Value::dict({})}, {"events", events}}));
     rig.client->setDeviceSettingsUnitIdSettings(kDialKeyboard, *unit, stored);
     ASSERT_TRUE(waitFor([&] {
-      const plist::Dictionary* press = dialEvent(settings(), "press");
+      const auto press = dialEvent(settings(), "press");
       return press && press->getInteger("currentAssignment") == kDialOfferedTasks[0];
     }))
         << "the agent does not keep the dial's tasks: " << plist::Value(settings()).describe();
@@ -94,6 +106,7 @@ class WindowDialTab : public ::testing::Test {
 
   DesktopWindowRig rig;
   std::optional<std::uint32_t> unit;
+  bool storesTasks = true;
 };
 
 struct Zone {
@@ -150,8 +163,8 @@ TEST_F(WindowDialTab, TheDialsZonesShowTheirOverlaysAndThePressPopupStoresItsCho
   EXPECT_TRUE(waitFor([&] { return pixelsOfColour(rig.x->grab(rig.xWindow), picture, kAccent).empty(); }));
 
   // The press zone's popup: a task other than the current one, clicked, is the agent's.
-  const plist::Dictionary* pressBefore = dialEvent(settings(), "press");
-  ASSERT_NE(pressBefore, nullptr);
+  const auto pressBefore = dialEvent(settings(), "press");
+  ASSERT_TRUE(pressBefore);
   const std::int64_t taskBefore = pressBefore->getInteger("currentAssignment");
   const QString textBefore = tab->named("pressTaskText")->text();
   ASSERT_TRUE(rig.click(*tab->named("pressZone")));
@@ -169,14 +182,14 @@ TEST_F(WindowDialTab, TheDialsZonesShowTheirOverlaysAndThePressPopupStoresItsCho
   ASSERT_TRUE(rig.click(*choice));
   std::int64_t stored = taskBefore;
   EXPECT_TRUE(waitFor([&] {
-    const plist::Dictionary* press = dialEvent(settings(), "press");
+    const auto press = dialEvent(settings(), "press");
     stored = press ? press->getInteger("currentAssignment") : taskBefore;
     return stored != taskBefore;
   })) << "the agent does not hold the new task for the press\n" << rig.windowLog();
   EXPECT_NE(std::find(std::begin(kDialOfferedTasks), std::end(kDialOfferedTasks), stored), std::end(kDialOfferedTasks))
       << "not a task the press offers: " << stored;
-  const plist::Dictionary* rotate = dialEvent(settings(), "rotate");
-  ASSERT_NE(rotate, nullptr) << "the other actions are kept";
+  const auto rotate = dialEvent(settings(), "rotate");
+  ASSERT_TRUE(rotate) << "the other actions are kept";
   EXPECT_EQ(rotate->getInteger("currentAssignment"), kDialOfferedTasks[2]);
   EXPECT_TRUE(rig.probeUntil([&](const ProbedWindow& w) {
     const auto text = w.named("pressTaskText");
@@ -192,6 +205,74 @@ TEST_F(WindowDialTab, TheDialsZonesShowTheirOverlaysAndThePressPopupStoresItsCho
   ASSERT_TRUE(rig.hover(*again->named("rotateZone")));
   EXPECT_TRUE(rig.probeUntil([](const ProbedWindow& w) { return w.named("rotateOverlay").has_value(); }))
       << "the zones stay disabled after the popup closed\n" << rig.windowLog();
+}
+
+// The global plug-in package as the agent ships it: a file of it, read as JSON.
+QJsonObject globalPackageFile(const char* file) {
+  std::ifstream in(std::string(CORV_SOURCE_DIR) + "/Mac/Daemon/Resources/Plugins/95a7c72d-86dd-4e81-90f5-7e7c9cb2c472/" +
+                   file);
+  std::stringstream text;
+  text << in.rdbuf();
+  return QJsonDocument::fromJson(QByteArray::fromStdString(text.str())).object();
+}
+
+class WindowDialTabOnAFreshProfile : public WindowDialTab {
+ protected:
+  WindowDialTabOnAFreshProfile() { storesTasks = false; }
+};
+
+TEST_F(WindowDialTabOnAFreshProfile, TheTextsAndThePressPopupNameTheShippedTasks) {
+  const QJsonObject dial = globalPackageFile("Manifest/defaults_6b350.json")["vantor"].toObject();
+  std::map<QString, std::int64_t> ids;
+  for (const QJsonValue task : globalPackageFile("Manifest/tools_6b350.json")["tasks"].toArray())
+    ids[task["name"].toString()] = task["mac_id"].toInteger();
+  std::map<QString, QString> texts;
+  for (const QJsonValue entry : globalPackageFile("Languages/en.json")["LocalizedStrings"].toArray())
+    texts[entry["ID"].toString()] = entry["value"].toString();
+
+  const auto tab = openDialTab();
+  ASSERT_TRUE(tab) << "the DIAL tab does not show the dial\n" << rig.windowLog();
+  for (const Zone& z : kZones) {
+    const auto text = tab->named(z.text);
+    ASSERT_TRUE(text) << z.text.toStdString() << " does not show";
+    EXPECT_EQ(text->text(), texts[dial[z.action]["default_task"].toString()]) << z.action;
+  }
+
+  // The press popup: the package's default and recommended tasks in rows of their own, by
+  // their texts, and no row of a task the package does not offer.
+  ASSERT_TRUE(rig.click(*tab->named("pressZone")));
+  std::set<QString> offered, first{texts[dial["press"]["default_task"].toString()]};
+  for (const QJsonValue task : dial["press"]["tasks"].toArray()) offered.insert(texts[task.toString()]);
+  for (const QJsonValue task : dial["press"]["short_list"].toArray()) first.insert(texts[task.toString()]);
+  std::set<QString> shown;
+  std::optional<ProbedWidget> choice;
+  const QString current = tab->named("pressTaskText")->text();
+  EXPECT_TRUE(rig.probeUntil([&](const ProbedWindow& w) {
+    shown.clear();
+    choice.reset();
+    for (const ProbedWidget& row : w.find("CorvaneRadioboxView")) {
+      if (row.text().isEmpty()) continue;
+      shown.insert(row.text());
+      if (!choice && row.reachable() && row.visible() == row.frame() && row.text() != current) choice = row;
+    }
+    return std::includes(offered.begin(), offered.end(), shown.begin(), shown.end()) &&
+           std::includes(shown.begin(), shown.end(), first.begin(), first.end()) && choice;
+  })) << "the press popup shows " << QStringList(shown.begin(), shown.end()).join(", ").toStdString() << "\n"
+      << rig.windowLog();
+  ASSERT_TRUE(choice);
+  QString picked;
+  for (const auto& [name, text] : texts)
+    if (text == choice->text()) picked = name;
+  ASSERT_TRUE(rig.click(*choice));
+  EXPECT_TRUE(waitFor([&] {
+    const auto press = dialEvent(settings(), "press");
+    return press && press->getInteger("currentAssignment", -1) == ids[picked];
+  })) << "the agent does not hold " << picked.toStdString() << " for the press\n"
+      << rig.windowLog();
+  EXPECT_TRUE(rig.probeUntil([&](const ProbedWindow& w) {
+    const auto text = w.named("pressTaskText");
+    return text && text->text() == choice->text();
+  })) << "the press text does not name " << choice->text().toStdString();
 }
 
 }  // namespace

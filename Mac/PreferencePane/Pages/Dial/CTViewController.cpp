@@ -121,7 +121,7 @@ void CTViewController::addMappingFromTaskIdToTaskName(std::int32_t taskId, const
 std::map<std::string, std::string> CTViewController::takePluginMappings() {
   SlidingTabBaseViewController* page = host();
   const plist::Dictionary* dial = page ? agentvalues::dict(&page->dictPreferences, kDialSettingsKey) : nullptr;
-  std::map<std::int64_t, std::string> plugins;
+  plist::Dictionary plugins;
   if (const plist::Dictionary* mappings = agentvalues::dict(dial, kTaskMappingsKey))
     for (const auto& [key, value] : *mappings) {
       const std::optional<std::int32_t> id = taskIdFromMappingKey(key);
@@ -131,9 +131,16 @@ std::map<std::string, std::string> CTViewController::takePluginMappings() {
         continue;
       }
       addMappingFromTaskIdToTaskName(*id, *name);
-      plugins[*id] = *name;
+      plugins.set(key, *name);
     }
-  return PluginLocalizedStringReader::instance().readLocalizedTextsFromTaskMappings(plugins);
+  // The plug-ins' own texts of their tasks; none while the agent cannot be asked, when the
+  // window's task names stand in.
+  std::map<std::string, std::string> texts;
+  if (plugins.empty()) return texts;
+  if (const auto read = PluginLocalizedStringReader::instance().readLocalizedTextsFromTaskMappings(plugins))
+    for (const auto& [reference, text] : *read)
+      if (const std::string* value = text.asString()) texts[reference] = *value;
+  return texts;
 }
 
 void CTViewController::setAllPreferencesForProfilePath(const plist::Dictionary&, const std::string&) {
