@@ -1,0 +1,137 @@
+#!/usr/bin/env python3
+"""The agent's room check (scripts/check-daemon-layers) on made-up clones: rooms that call
+downward pass; an upward include in each form the compiler resolves (from the root, angled,
+relative, dotted) and an upward CMake link in each form the build reads are each reported
+with the file and line that hold them.
+
+The made-up agent has three of the real rooms, top to bottom: app > devices > features.
+
+Usage: room_layers_check.py CHECK_SCRIPT
+"""
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+CHECK = None
+
+DOWNWARD = {
+    "app/A.h": "#pragma once\n#include \"Mac/Daemon/devices/D.h\"\nclass A {};\n",
+    "app/A.cpp": "#include \"Mac/Daemon/app/A.h\"\n#include \"../features/F.h\"\n",
+    "app/CMakeLists.txt":
+        "# corv_app links the rooms below it; nothing links corv_app.\n"
+        "corv_library(corv_app STATIC\n  SOURCES A.cpp\n  PUBLIC_LIBS corv_devices\n"
+        "  LIBS corv_features corv_plist)\n"
+        "add_executable(Agent main.cpp)\ntarget_link_libraries(Agent PRIVATE corv_app)\n",
+    "devices/D.h": "#pragma once\n#include <Mac/Daemon/features/F.h>\n#include \"legacy/L.h\"\n",
+    "devices/D.cpp": "#include \"D.h\"\n",
+    "devices/CMakeLists.txt":
+        "corv_library(corv_devices STATIC SOURCES D.cpp PUBLIC_LIBS corv_features corv_legacy)\n"
+        "add_subdirectory(legacy)\n"
+        "# Tests reach any room.\n"
+        "corv_test(devices_tests SOURCES tests/DTests.cpp LIBS corv_devices corv_app)\n",
+    "devices/legacy/L.h": "#pragma once\n#include \"Mac/Daemon/features/F.h\"\n",
+    "devices/legacy/L.cpp": "#include \"L.h\"\n#include \"../D.h\"\n",
+    "devices/legacy/CMakeLists.txt":
+        "corv_library(corv_legacy STATIC SOURCES L.cpp LIBS corv_features)\n",
+    "devices/tests/DTests.cpp": "#include \"Mac/Daemon/app/A.h\"\n",
+    "features/F.h": "#pragma once\n// #include \"Mac/Daemon/app/A.h\" would run upward\nclass F {};\n",
+    "features/F.cpp": "#include \"F.h\"\n",
+    "features/CMakeLists.txt":
+        "corv_library(corv_features STATIC SOURCES F.cpp PUBLIC_LIBS corv_plist)  # not corv_app\n"
+        "corv_whole_library(corv_features_whole corv_features)\n"
+        "function(feature_test name)\n  corv_test(${name} SOURCES ${ARGN} LIBS corv_features corv_devices)\n"
+        "endfunction()\nfeature_test(features_tests tests/FTests.cpp)\n"
+        "target_link_libraries(features_tests PRIVATE corv_app)\n",
+}
+
+
+def run_check(files, *options):
+    with tempfile.TemporaryDirectory(prefix="room layers ") as root:
+        for name, text in files.items():
+            path = os.path.join(root, "Mac", "Daemon", name)
+            os.makedirs(os.path.dirname(path), exist_ok=True)
+            with open(path, "w", encoding="utf-8") as out:
+                out.write(text)
+        done = subprocess.run([sys.executable, CHECK, *options, root],
+                              capture_output=True, text=True)
+        return done.returncode, done.stdout + done.stderr
+
+
+class RoomLayersCheck(unittest.TestCase):
+    def test_rooms_calling_downward_pass(self):
+        code, output = run_check(DOWNWARD)
+        self.assertEqual(code, 0, output)
+        self.assertEqual(output, "")
+
+    def test_the_listing_shows_includes_and_links_between_rooms(self):
+        code, output = run_check(DOWNWARD, "--list")
+        self.assertEqual(code, 0, output)
+        for arrow in ("app -> devices: 1 include(s), down", "app -> devices: 1 link(s), down",
+                      "app -> features: 1 include(s), down", "app -> features: 1 link(s), down",
+                      "devices -> features: 2 include(s), down",
+                      "devices -> features: 2 link(s), down"):
+            self.assertIn(arrow, output)
+
+    def test_each_upward_use_is_reported_where_it_stands(self):
+        F = "#pragma once\nclass F {};\n"
+        cases = [
+            ("an include from the clone's root",
+             {"features/F.h": F + "#include \"Mac/Daemon/devices/D.h\"\n"},
+             "Mac/Daemon/features/F.h:3: features includes Mac/Daemon/devices/D.h from devices"),
+            ("an angled include",
+             {"features/F.h": F + "#include <Mac/Daemon/app/A.h>\n"},
+             "Mac/Daemon/features/F.h:3: features includes Mac/Daemon/app/A.h from app"),
+            ("a relative include",
+             {"features/F.h": F + "#include \"../app/A.h\"\n"},
+             "Mac/Daemon/features/F.h:3: features includes ../app/A.h from app"),
+            ("a relative include out of a subfolder",
+             {"devices/legacy/L.cpp": "#include \"L.h\"\n#include \"../../app/A.h\"\n"},
+             "Mac/Daemon/devices/legacy/L.cpp:2: devices includes ../../app/A.h from app"),
+            ("a relative include of a header not yet written",
+             {"features/F.h": F + "#include \"../devices/Planned.h\"\n"},
+             "Mac/Daemon/features/F.h:3: features includes ../devices/Planned.h from devices"),
+            ("a dotted include",
+             {"features/F.cpp": "#include \"Mac/Daemon/features/../app/A.h\"\n"},
+             "Mac/Daemon/features/F.cpp:1: features includes Mac/Daemon/features/../app/A.h from app"),
+            ("an upward link in a library's public list",
+             {"features/CMakeLists.txt":
+                  "corv_library(corv_features STATIC\n  SOURCES F.cpp\n  PUBLIC_LIBS corv_plist corv_devices)\n"},
+             "Mac/Daemon/features/CMakeLists.txt:3: features links corv_devices into corv_features from devices"),
+            ("an upward link in a subfolder's private list",
+             {"devices/legacy/CMakeLists.txt":
+                  "corv_library(corv_legacy STATIC SOURCES L.cpp\n  LIBS corv_features \"corv_app\")\n"},
+             "Mac/Daemon/devices/legacy/CMakeLists.txt:2: devices links corv_app into corv_legacy from app"),
+            ("an upward link added to a library after it",
+             {"features/CMakeLists.txt":
+                  "corv_library(corv_features STATIC SOURCES F.cpp)\n"
+                  "target_link_libraries(corv_features PUBLIC corv_devices)\n"},
+             "Mac/Daemon/features/CMakeLists.txt:2: features links corv_devices into corv_features from devices"),
+            ("an upward link through a variable",
+             {"features/CMakeLists.txt":
+                  "set(feature_libs corv_plist corv_app)\n"
+                  "corv_library(corv_features STATIC SOURCES F.cpp LIBS ${feature_libs})\n"},
+             "Mac/Daemon/features/CMakeLists.txt:2: features links corv_app into corv_features from app"),
+            ("an upward link of a whole library",
+             {"features/CMakeLists.txt":
+                  "corv_library(corv_features STATIC SOURCES F.cpp)\n"
+                  "corv_whole_library(corv_features_whole corv_features corv_devices)\n"},
+             "Mac/Daemon/features/CMakeLists.txt:2: features links corv_devices into corv_features_whole from devices"),
+        ]
+        for what, change, report in cases:
+            with self.subTest(what):
+                code, output = run_check({**DOWNWARD, **change})
+                self.assertEqual(code, 1, output)
+                self.assertIn(report + ", a room above it", output)
+                self.assertEqual(output.count("a room above it"), 1, output)
+
+    def test_a_room_outside_the_order_is_refused(self):
+        code, output = run_check({**DOWNWARD, "kitchen/K.cpp": "#include \"K.h\"\n"})
+        self.assertEqual(code, 2, output)
+        self.assertIn("add them to ROOMS): kitchen", output)
+
+
+if __name__ == "__main__":
+    CHECK = sys.argv.pop(1)
+    unittest.main()
