@@ -13,12 +13,12 @@ constexpr double kDegreesPerRadian = 180.0 / kPi;
 constexpr int kFramesForOneFingerFlick = 4;
 } // namespace
 
-FlickRecognizer::FlickRecognizer(GestureEngineImpl* engine) : GestureRecognizer(engine) {
+FlickRecognizer::FlickRecognizer(GestureEngineImpl* engine) : RecognizerMachine(engine) {
     CorvTrace2(3, "FlickRecognizer::FlickRecognizer() initial state = NoGesture\n");
     RegisterProperties(engine, GestureFlick, kProperties);
 }
 
-const char* FlickRecognizer::StateName(eRecognizerState state) {
+const char* FlickRecognizerMachine::StateName(eRecognizerState state) {
     switch (state) {
     case NoFingers: return "NoFingers";
     case FingersDown: return "FingersDown";

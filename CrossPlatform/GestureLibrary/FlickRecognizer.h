@@ -12,17 +12,22 @@
 #include <map>
 #include <vector>
 
-#include "CrossPlatform/GestureLibrary/GestureRecognizer.h"
 #include "CrossPlatform/GestureLibrary/LowPassFilter.h"
+#include "CrossPlatform/GestureLibrary/RecognizerMachine.h"
 #include "CrossPlatform/GestureLibrary/RecognizerProperties.h"
 
 namespace gesture {
 
-class FlickRecognizer : public GestureRecognizer {
-public:
+// The states and events of FlickRecognizer's machine.
+struct FlickRecognizerMachine {
+    static constexpr const char* kName = "FlickRecognizer";
     enum eRecognizerState : uint32_t { NoFingers = 0, FingersDown = 1 };
     enum eEvent : uint32_t { FrameEvent, StartEvent };
+    static const char* StateName(eRecognizerState state);
+};
 
+class FlickRecognizer : public RecognizerMachine<FlickRecognizerMachine> {
+public:
     enum ePropertyId : uint32_t {
         MINIMUM_FLICK_VELOCITY = 1300,
         FLICK_TIMEOUT = 1301,
@@ -71,9 +76,7 @@ public:
     virtual void ReportAFlick(const TouchFramePtr& current, GestureInfo& info, int previousCount);
     virtual void ReportGesture(const TouchFramePtr& frame, GestureInfo& info, eGestureStatus status);
 
-    eRecognizerState State() const { return m_state; }
     bool FlickOngoing() const { return m_flickOngoing; }
-    static const char* StateName(eRecognizerState state);
 
 protected:
     // Used by a variant that stops looking at frames for a while.
@@ -108,7 +111,6 @@ private:
     void FlickTimeoutCheck(const TouchFramePtr& frame, GestureInfo& info);
     void AllowOneFingerScrolling(bool allow);
 
-    eRecognizerState m_state = NoFingers;
     std::map<int, double> m_distances;
     std::map<int, double> m_velocities;
     int m_fastestFinger = -1;

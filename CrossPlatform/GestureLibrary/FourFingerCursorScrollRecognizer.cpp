@@ -16,7 +16,7 @@ constexpr uint64_t kLandingMaskDuration = 251;
 } // namespace
 
 FourFingerCursorScrollRecognizer::FourFingerCursorScrollRecognizer(GestureEngineImpl* engine)
-    : GestureRecognizer(engine) {
+    : RecognizerMachine(engine) {
     CorvTrace2(3, "FourFingerCursorScrollRecognizer::FourFingerCursorScrollRecognizer()\n");
     RegisterProperties(engine, GestureEngineEvent, kProperties);
     engine->RegisterForGestureEvent(Gesture1FingerCursor, this);
@@ -29,7 +29,7 @@ FourFingerCursorScrollRecognizer::FourFingerCursorScrollRecognizer(GestureEngine
 // one may be destroyed after its engine and its trace writer are gone.
 FourFingerCursorScrollRecognizer::~FourFingerCursorScrollRecognizer() = default;
 
-const char* FourFingerCursorScrollRecognizer::StateName(eRecognizerState state) {
+const char* FourFingerCursorScrollRecognizerMachine::StateName(eRecognizerState state) {
     switch (state) {
     case NoGesture: return "NoGesture";
     case FourFingersDown: return "FourFingersDown";
@@ -39,7 +39,7 @@ const char* FourFingerCursorScrollRecognizer::StateName(eRecognizerState state) 
     return "unknown state";
 }
 
-const char* FourFingerCursorScrollRecognizer::EventName(eEvent event) {
+const char* FourFingerCursorScrollRecognizerMachine::EventName(eEvent event) {
     switch (event) {
     case FrameEvent: return "Frame";
     case GestureResultEvent: return "GestureResult";

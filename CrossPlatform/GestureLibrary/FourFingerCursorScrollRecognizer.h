@@ -18,14 +18,15 @@
 #include <vector>
 
 #include "CrossPlatform/GestureLibrary/GestureEventSink.h"
-#include "CrossPlatform/GestureLibrary/GestureRecognizer.h"
 #include "CrossPlatform/GestureLibrary/PropertyChangeSink.h"
+#include "CrossPlatform/GestureLibrary/RecognizerMachine.h"
 #include "CrossPlatform/GestureLibrary/RecognizerProperties.h"
 
 namespace gesture {
 
-class FourFingerCursorScrollRecognizer : public GestureRecognizer, public GestureEventSink, public PropertyChangeSink {
-public:
+// The states and events of FourFingerCursorScrollRecognizer's machine.
+struct FourFingerCursorScrollRecognizerMachine {
+    static constexpr const char* kName = "FourFingerCursorScrollRecognizer";
     enum eRecognizerState : uint32_t {
         NoGesture = 0,
         FourFingersDown = 1,
@@ -34,7 +35,12 @@ public:
     };
     // A frame, a result of the cursor, scroll or tap-drag, or the switch turned off.
     enum eEvent : uint32_t { FrameEvent, GestureResultEvent, DisableEvent };
+    static const char* StateName(eRecognizerState state);
+    static const char* EventName(eEvent event);
+};
 
+class FourFingerCursorScrollRecognizer : public RecognizerMachine<FourFingerCursorScrollRecognizerMachine>, public GestureEventSink, public PropertyChangeSink {
+public:
     enum ePropertyId : uint32_t {
         FOUR_FINGER_CURSOR_SCROLL_GESTURE_ENABLE = 2100,
         FOUR_FINGER_MINIMUM_TRAVEL = 2101,
@@ -62,10 +68,7 @@ public:
                         std::shared_ptr<GestureInfo>& extra) override;
     void OnPropertyChange(const SEngineProperty& property) override;
 
-    eRecognizerState State() const { return m_state; }
     bool SpecialRestingFingersModeInProgress() const;
-    static const char* StateName(eRecognizerState state);
-    static const char* EventName(eEvent event);
 
 private:
     struct Context {
@@ -93,7 +96,6 @@ private:
     static int BitOf(int fingerId) { return 1 << (((fingerId % 32) + 32) % 32); }
 
     double m_travel = 0.0;
-    eRecognizerState m_state = NoGesture;
     bool m_savedExtraFingersMode = false;
     int m_savedMaximumFingersExtraMode = 3;
     double m_savedCursorMaximumDistance = 0.0;

@@ -9,11 +9,11 @@
 namespace gesture {
 
 NFingersDoubleTap::NFingersDoubleTap(GestureEngineImpl* engine, uint64_t fingers, const PropertyIds& ids)
-    : GestureRecognizer(engine), m_fingers(fingers), m_ids(ids) {
+    : RecognizerMachine(engine), m_fingers(fingers), m_ids(ids) {
     CorvTrace2(3, "NFingersDoubleTap::NFingersDoubleTap() initial state = NoGesture\n");
 }
 
-const char* NFingersDoubleTap::StateName(eRecognizerState state) {
+const char* NFingersDoubleTapMachine::StateName(eRecognizerState state) {
     switch (state) {
     case NoGesture: return "NoGesture";
     case AllFingersDownFirstTap: return "AllFingersDownFirstTap";
@@ -24,7 +24,7 @@ const char* NFingersDoubleTap::StateName(eRecognizerState state) {
     return "unknown state";
 }
 
-const char* NFingersDoubleTap::EventName(eEvent event) {
+const char* NFingersDoubleTapMachine::EventName(eEvent event) {
     switch (event) {
     case FrameEvent: return "Frame";
     case StartEvent: return "StartGesture";

@@ -20,15 +20,16 @@
 #include <map>
 #include <vector>
 
-#include "CrossPlatform/GestureLibrary/GestureRecognizer.h"
+#include "CrossPlatform/GestureLibrary/RecognizerMachine.h"
 #include "CrossPlatform/GestureLibrary/TapFingerTravel.h"
 
 namespace gesture {
 
 class FingerRejector;
 
-class NFingersDoubleTap : public GestureRecognizer {
-public:
+// The states and events of NFingersDoubleTap's machine.
+struct NFingersDoubleTapMachine {
+    static constexpr const char* kName = "NFingersDoubleTap";
     enum eRecognizerState : uint32_t {
         NoGesture = 0,
         AllFingersDownFirstTap = 1,
@@ -36,13 +37,19 @@ public:
         AllFingersDownSecondTap = 3,
         RequiresLiftOff = 4,
     };
+    enum eEvent : uint32_t { FrameEvent, StartEvent, ResumeEvent };
+    static const char* StateName(eRecognizerState state);
+    static const char* EventName(eEvent event);
+};
+
+class NFingersDoubleTap : public RecognizerMachine<NFingersDoubleTapMachine> {
+public:
     enum eTapSubState : uint32_t {
         RisingFingerCount = 0,
         DescendingFingerCount = 1,
         Lifted = 2,
         Invalid = 3,
     };
-    enum eEvent : uint32_t { FrameEvent, StartEvent, ResumeEvent };
 
     struct Point {
         double x = 0.0;
@@ -69,10 +76,7 @@ public:
     bool IsExclusive(std::vector<eGestureId>&) override { return false; }
     virtual const char* GetRecognizerClassName() const = 0;
 
-    eRecognizerState State() const { return m_state; }
     eTapSubState SubState() const { return m_subState; }
-    static const char* StateName(eRecognizerState state);
-    static const char* EventName(eEvent event);
 
 protected:
     // Everything a state handler looks at for one frame.
@@ -133,7 +137,6 @@ private:
 
     TapFingerTravel m_fingerTravel;
     std::map<int, Point> m_firstTapPoints;
-    eRecognizerState m_state = NoGesture;
     eTapSubState m_subState = Lifted;
     uint64_t m_lastSubStateTransition = 0;
     uint64_t m_requiresLiftOffTime = 0;

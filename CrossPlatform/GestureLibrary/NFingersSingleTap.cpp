@@ -7,11 +7,11 @@
 namespace gesture {
 
 NFingersSingleTap::NFingersSingleTap(GestureEngineImpl* engine, uint64_t fingers, const PropertyIds& ids)
-    : GestureRecognizer(engine), m_fingers(fingers), m_ids(ids) {
+    : RecognizerMachine(engine), m_fingers(fingers), m_ids(ids) {
     CorvTrace2(3, "NFingersSingleTap::NFingersSingleTap() initial state = NoGesture\n");
 }
 
-const char* NFingersSingleTap::StateName(eRecognizerState state) {
+const char* NFingersSingleTapMachine::StateName(eRecognizerState state) {
     switch (state) {
     case NoGesture: return "NoGesture";
     case TrackingNFingersSingleTap: return "TrackingNFingersSingleTap";
@@ -21,7 +21,7 @@ const char* NFingersSingleTap::StateName(eRecognizerState state) {
     return "unknown state";
 }
 
-const char* NFingersSingleTap::EventName(eEvent event) {
+const char* NFingersSingleTapMachine::EventName(eEvent event) {
     switch (event) {
     case FrameEvent: return "Frame";
     case StartEvent: return "StartGesture";

@@ -11,13 +11,14 @@
 #include <map>
 #include <vector>
 
-#include "CrossPlatform/GestureLibrary/GestureRecognizer.h"
+#include "CrossPlatform/GestureLibrary/RecognizerMachine.h"
 #include "CrossPlatform/GestureLibrary/TapFingerTravel.h"
 
 namespace gesture {
 
-class NFingersSingleTap : public GestureRecognizer {
-public:
+// The states and events of NFingersSingleTap's machine.
+struct NFingersSingleTapMachine {
+    static constexpr const char* kName = "NFingersSingleTap";
     enum eRecognizerState : uint32_t {
         NoGesture = 0,
         TrackingNFingersSingleTap = 1,
@@ -25,7 +26,12 @@ public:
         RequiresLiftOff = 3,
     };
     enum eEvent : uint32_t { FrameEvent, StartEvent, ResumeEvent };
+    static const char* StateName(eRecognizerState state);
+    static const char* EventName(eEvent event);
+};
 
+class NFingersSingleTap : public RecognizerMachine<NFingersSingleTapMachine> {
+public:
     struct PropertyIds {
         uint32_t minimumDownTime;
         uint32_t maximumDownTime;
@@ -41,10 +47,6 @@ public:
     bool StartGesture(const TouchFramePtr& frame) override;
     bool IsExclusive(std::vector<eGestureId>&) override { return false; }
     virtual const char* GetRecognizerClassName() const = 0;
-
-    eRecognizerState State() const { return m_state; }
-    static const char* StateName(eRecognizerState state);
-    static const char* EventName(eEvent event);
 
 private:
     struct FrameArgs {
@@ -73,7 +75,6 @@ private:
     int IntProperty(uint32_t id) const;
 
     TapFingerTravel m_fingerTravel;
-    eRecognizerState m_state = NoGesture;
     uint64_t m_tapStartTime = 0;
     double m_gestureX = 0.0;
     double m_gestureY = 0.0;

@@ -18,12 +18,12 @@ double Ratio(double numerator, double denominator) { return denominator == 0.0 ?
 
 OneFingerEdgeRecognizer::OneFingerEdgeRecognizer(GestureEngineImpl* engine, eGestureId gesture, uint32_t idBase,
                                                  const std::string& prefix)
-    : GestureRecognizer(engine), m_idBase(idBase), m_gesture(gesture) {
+    : RecognizerMachine(engine), m_idBase(idBase), m_gesture(gesture) {
     CorvTrace2(3, "OneFingerEdgeRecognizer::OneFingerEdgeRecognizer(). Initial state = NoGesture.\n");
     RegisterProperties(engine, gesture, kProperties, idBase, prefix);
 }
 
-const char* OneFingerEdgeRecognizer::StateName(eRecognizerState state) {
+const char* OneFingerEdgeRecognizerMachine::StateName(eRecognizerState state) {
     switch (state) {
     case NoGesture: return "NoGesture";
     case Tracking: return "Tracking";
@@ -33,7 +33,7 @@ const char* OneFingerEdgeRecognizer::StateName(eRecognizerState state) {
     return "unknown state";
 }
 
-const char* OneFingerEdgeRecognizer::EventName(eEvent event) {
+const char* OneFingerEdgeRecognizerMachine::EventName(eEvent event) {
     switch (event) {
     case FrameEvent: return "Frame";
     case StartEvent: return "StartGesture";
@@ -139,11 +139,6 @@ void OneFingerEdgeRecognizer::Dispatch(eEvent event, Context& context) {
     case RequiresLiftOff: HandleRequiresLiftOff(event, context); return;
     }
     Impossible(event);
-}
-
-void OneFingerEdgeRecognizer::Impossible(eEvent event) const {
-    CorvTrace2(1, "OneFingerEdgeRecognizer: bug: event %s is not handled in state %s\n", EventName(event),
-               StateName(m_state));
 }
 
 void OneFingerEdgeRecognizer::CommonResume() {

@@ -20,17 +20,23 @@
 #include <string>
 #include <vector>
 
-#include "CrossPlatform/GestureLibrary/GestureRecognizer.h"
 #include "CrossPlatform/GestureLibrary/LowPassFilter.h"
+#include "CrossPlatform/GestureLibrary/RecognizerMachine.h"
 #include "CrossPlatform/GestureLibrary/RecognizerProperties.h"
 
 namespace gesture {
 
-class OneFingerEdgeRecognizer : public GestureRecognizer {
-public:
+// The states and events of OneFingerEdgeRecognizer's machine.
+struct OneFingerEdgeRecognizerMachine {
+    static constexpr const char* kName = "OneFingerEdgeRecognizer";
     enum eRecognizerState : uint32_t { NoGesture = 0, Tracking = 1, InProgress = 2, RequiresLiftOff = 3 };
     enum eEvent : uint32_t { FrameEvent, StartEvent, ResumeEvent };
+    static const char* StateName(eRecognizerState state);
+    static const char* EventName(eEvent event);
+};
 
+class OneFingerEdgeRecognizer : public RecognizerMachine<OneFingerEdgeRecognizerMachine> {
+public:
     // Offsets from the id base.
     enum ePropertyOffset : uint32_t {
         Confidence = 1,
@@ -99,15 +105,12 @@ public:
     bool IsPointInRightEdge(const TouchPoint& point) const;
     bool IsPointInTopEdge(const TouchPoint& point) const;
 
-    eRecognizerState State() const { return m_state; }
     double ConfidenceValue() const { return m_confidence; }
     eGestureDirection Direction() const { return m_direction; }
     double FilteredSpeed() const { return m_filteredSpeed; }
     double XExtent() const { return m_xExtent; }
     double YExtent() const { return m_yExtent; }
     uint32_t Id(ePropertyOffset offset) const { return m_idBase + offset; }
-    static const char* StateName(eRecognizerState state);
-    static const char* EventName(eEvent event);
 
 protected:
     void CalculateVelocity(const TouchFramePtr& frame, const TouchFramePtr& previous);
@@ -117,12 +120,6 @@ protected:
     bool Bool(ePropertyOffset offset) const;
 
 private:
-    struct Context {
-        const TouchFramePtr& frame;
-        GestureInfo* info = nullptr;
-        bool answer = false;
-    };
-
     void Dispatch(eEvent event, Context& context);
     void HandleNoGesture(eEvent event, Context& context);
     void HandleTracking(eEvent event, Context& context);
@@ -130,7 +127,6 @@ private:
     void HandleRequiresLiftOff(eEvent event, Context& context);
     void CommonResume();
     bool Start(const TouchFramePtr& frame);
-    void Impossible(eEvent event) const;
 
     void FrameNoGesture(const TouchFramePtr& cur, const TouchFramePtr& prev, GestureInfo& info);
     void FrameTracking(const TouchFramePtr& cur, const TouchFramePtr& prev, GestureInfo& info);
@@ -139,8 +135,6 @@ private:
     void ComputeExtents();
     bool InBand(eGestureDirection direction, const TouchPoint& point) const;
 
-    eRecognizerState m_state = NoGesture;
-    double m_confidence = 0.0;
     eGestureDirection m_direction = directionNone;
     LowPassFilter<double, 3, Identity<double>, WeightIncreasing> m_speedFilter;
     double m_filteredSpeed = 0.0;

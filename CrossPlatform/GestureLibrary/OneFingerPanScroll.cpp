@@ -16,7 +16,7 @@ bool Contains(const std::vector<int>& list, int id) { return std::find(list.begi
 
 OneFingerPanScroll::OneFingerPanScroll(GestureEngineImpl* engine, eGestureId gesture, const std::string& nameWord,
                                        uint32_t idBase)
-    : GestureRecognizer(engine),
+    : RecognizerMachine(engine),
       m_clickMemory(engine, "OneFingerPanScroll"),
       m_idBase(idBase),
       m_directionMachine(engine) {
@@ -27,7 +27,7 @@ OneFingerPanScroll::OneFingerPanScroll(GestureEngineImpl* engine, eGestureId ges
     engine->RegisterForPropertyChangeEvent(FillNameWord("ONE_FINGER_%s_THRESHOLD_FILTER", nameWord), this);
 }
 
-const char* OneFingerPanScroll::StateName(eRecognizerState state) {
+const char* OneFingerPanScrollMachine::StateName(eRecognizerState state) {
     switch (state) {
     case NoGesture: return "NoGesture";
     case TrackingOneFingerPanScroll: return "TrackingOneFingerPanScroll";
@@ -36,7 +36,7 @@ const char* OneFingerPanScroll::StateName(eRecognizerState state) {
     return "unknown state";
 }
 
-const char* OneFingerPanScroll::EventName(eEvent event) {
+const char* OneFingerPanScrollMachine::EventName(eEvent event) {
     switch (event) {
     case FrameEvent: return "Frame";
     case StartEvent: return "StartGesture";

@@ -17,19 +17,25 @@
 #include "CrossPlatform/GestureLibrary/ConditionChecker.h"
 #include "CrossPlatform/GestureLibrary/DirectionChangeStateMachine.h"
 #include "CrossPlatform/GestureLibrary/GestureEventSink.h"
-#include "CrossPlatform/GestureLibrary/GestureRecognizer.h"
 #include "CrossPlatform/GestureLibrary/LowPassFilter.h"
 #include "CrossPlatform/GestureLibrary/PropertyChangeSink.h"
+#include "CrossPlatform/GestureLibrary/RecognizerMachine.h"
 #include "CrossPlatform/GestureLibrary/RecognizerProperties.h"
 #include "CrossPlatform/GestureLibrary/TimedBool.h"
 
 namespace gesture {
 
-class OneFingerPanScroll : public GestureRecognizer, public GestureEventSink, public PropertyChangeSink {
-public:
+// The states and events of OneFingerPanScroll's machine.
+struct OneFingerPanScrollMachine {
+    static constexpr const char* kName = "OneFingerPanScroll";
     enum eRecognizerState : uint32_t { NoGesture = 0, TrackingOneFingerPanScroll = 1, InProgress = 2 };
     enum eEvent : uint32_t { FrameEvent, StartEvent, ResumeEvent, FlickEvent };
+    static const char* StateName(eRecognizerState state);
+    static const char* EventName(eEvent event);
+};
 
+class OneFingerPanScroll : public RecognizerMachine<OneFingerPanScrollMachine>, public GestureEventSink, public PropertyChangeSink {
+public:
     // Offsets from the id base.
     enum ePropertyOffset : uint32_t {
         GestureEnable = 0,
@@ -90,11 +96,8 @@ public:
     virtual void FilterDirection(vector2f& v);
     virtual void ReportGesture(const TouchFramePtr& frame, GestureInfo& info, eGestureStatus status);
 
-    eRecognizerState State() const { return m_state; }
     double ConfidenceValue() const { return m_confidence; }
     double ThresholdFilterValue() const { return m_thresholdFilter; }
-    static const char* StateName(eRecognizerState state);
-    static const char* EventName(eEvent event);
 
 protected:
     uint32_t Id(ePropertyOffset offset) const { return m_idBase + offset; }
@@ -124,8 +127,6 @@ private:
     double Real(ePropertyOffset offset) const;
     bool Bool(ePropertyOffset offset) const;
 
-    eRecognizerState m_state = NoGesture;
-    double m_confidence = 0.0;
     vector2f m_lastVelocity;
     int m_smallMotionCount = 0;
     double m_thresholdFilter = 0.1;

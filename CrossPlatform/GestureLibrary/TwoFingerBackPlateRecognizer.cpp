@@ -11,12 +11,12 @@ namespace {
 int PointCountOf(const TouchFramePtr& frame) { return frame ? frame->PointCount() : 0; }
 } // namespace
 
-TwoFingerBackPlateRecognizer::TwoFingerBackPlateRecognizer(GestureEngineImpl* engine) : GestureRecognizer(engine) {
+TwoFingerBackPlateRecognizer::TwoFingerBackPlateRecognizer(GestureEngineImpl* engine) : RecognizerMachine(engine) {
     CorvTrace2(3, "TwoFingerBackPlateRecognizer::TwoFingerBackPlateRecognizer().\n");
     RegisterProperties(engine, Gesture2FingersOnTapArea, kProperties);
 }
 
-const char* TwoFingerBackPlateRecognizer::StateName(eRecognizerState state) {
+const char* TwoFingerBackPlateRecognizerMachine::StateName(eRecognizerState state) {
     switch (state) {
     case NoGesture: return "NoGesture";
     case InProgress: return "InProgress";
@@ -25,7 +25,7 @@ const char* TwoFingerBackPlateRecognizer::StateName(eRecognizerState state) {
     return "unknown state";
 }
 
-const char* TwoFingerBackPlateRecognizer::EventName(eEvent event) {
+const char* TwoFingerBackPlateRecognizerMachine::EventName(eEvent event) {
     switch (event) {
     case FrameEvent: return "Frame";
     case StartEvent: return "StartGesture";
@@ -142,11 +142,6 @@ void TwoFingerBackPlateRecognizer::HandleRequiresLiftOff(eEvent event, Context& 
     case StartEvent: context.answer = true; return;
     }
     Impossible(event);
-}
-
-void TwoFingerBackPlateRecognizer::Impossible(eEvent event) const {
-    CorvTrace2(1, "TwoFingerBackPlateRecognizer: bug: event %s is not handled in state %s\n", EventName(event),
-               StateName(m_state));
 }
 
 TouchFramePtr TwoFingerBackPlateRecognizer::TapAreaFingers(const TouchFramePtr& frame) const {

@@ -11,16 +11,22 @@
 #include <cstdint>
 #include <vector>
 
-#include "CrossPlatform/GestureLibrary/GestureRecognizer.h"
+#include "CrossPlatform/GestureLibrary/RecognizerMachine.h"
 #include "CrossPlatform/GestureLibrary/RecognizerProperties.h"
 
 namespace gesture {
 
-class TwoFingerBackPlateRecognizer : public GestureRecognizer {
-public:
+// The states and events of TwoFingerBackPlateRecognizer's machine.
+struct TwoFingerBackPlateRecognizerMachine {
+    static constexpr const char* kName = "TwoFingerBackPlateRecognizer";
     enum eRecognizerState : uint32_t { NoGesture = 0, InProgress = 1, RequiresLiftOff = 2 };
     enum eEvent : uint32_t { FrameEvent, StartEvent };
+    static const char* StateName(eRecognizerState state);
+    static const char* EventName(eEvent event);
+};
 
+class TwoFingerBackPlateRecognizer : public RecognizerMachine<TwoFingerBackPlateRecognizerMachine> {
+public:
     enum ePropertyId : uint32_t {
         TWO_FINGER_BACK_PLATE_ENABLE = 3500,
         TWO_FINGER_BACK_PLATE_MAXIMUM_VERTICAL_DISTANCE = 3501,
@@ -41,28 +47,15 @@ public:
     eGestureId GestureId() const override { return Gesture2FingersOnTapArea; }
     bool IsExclusive(std::vector<eGestureId>& allowed) override;
 
-    eRecognizerState State() const { return m_state; }
-    static const char* StateName(eRecognizerState state);
-    static const char* EventName(eEvent event);
-
 private:
-    struct Context {
-        const TouchFramePtr& frame;
-        GestureInfo* info;
-        bool answer = false;
-    };
-
     void Dispatch(eEvent event, Context& context);
     void HandleNoGesture(eEvent event, Context& context);
     void HandleInProgress(eEvent event, Context& context);
     void HandleRequiresLiftOff(eEvent event, Context& context);
-    void Impossible(eEvent event) const;
 
     // A clone of frame with every finger dropped when one lies beyond the tap area.
     TouchFramePtr TapAreaFingers(const TouchFramePtr& frame) const;
     void Report(GestureInfo& info, eGestureStatus status) const;
-
-    eRecognizerState m_state = NoGesture;
 };
 
 } // namespace gesture
