@@ -86,9 +86,9 @@ void PressToRecordedEvent(benchmark::State& state) {
   RunningHost host;
   FakeSpecialKeys feature;
   feature.add(kControl, 0);
-  std::unique_ptr<QB1B04SpecialKeys> keys;
+  std::unique_ptr<QB1B04DivertedControls> keys;
   main.sync([&] {
-    keys = std::make_unique<QB1B04SpecialKeys>(host, main.loop(), nullptr);
+    keys = std::make_unique<QB1B04DivertedControls>(host, main.loop(), nullptr);
     keys->onConnected(&feature, false);
     keys->setupDevice(copySettings(1, 801), plist::Value());
   });
@@ -96,8 +96,8 @@ void PressToRecordedEvent(benchmark::State& state) {
   std::size_t expected = 0;
   bool pressed = false;
   for (auto _ : state) {
-    const QB1B04SpecialKeys::ControlIds report =
-        pressed ? QB1B04SpecialKeys::ControlIds{0, 0, 0, 0} : QB1B04SpecialKeys::ControlIds{kControl, 0, 0, 0};
+    const QB1B04DivertedControls::ControlIds report =
+        pressed ? QB1B04DivertedControls::ControlIds{0, 0, 0, 0} : QB1B04DivertedControls::ControlIds{kControl, 0, 0, 0};
     const bool press = !pressed;
     pressed = !pressed;
     const std::size_t before = sink->size();
@@ -138,7 +138,7 @@ void ThousandPresses(benchmark::State& state) {
     RunningHost host;
     FakeSpecialKeys feature;
     feature.add(kControl, 0);
-    QB1B04SpecialKeys keys(host, loop, nullptr);
+    QB1B04DivertedControls keys(host, loop, nullptr);
     keys.onConnected(&feature, false);
     keys.setupDevice(copySettings(1, 801), plist::Value());
     for (int i = 0; i < 1000; ++i) {
@@ -175,7 +175,7 @@ void SettingsPass20(benchmark::State& state) {
   RunningHost host;
   FakeSpecialKeys feature;
   for (std::uint32_t control = 0x50; control < 0x50 + 20; ++control) feature.add(control, 0x01);
-  QB1B04SpecialKeys keys(host, loop, nullptr);
+  QB1B04DivertedControls keys(host, loop, nullptr);
   keys.onConnected(&feature, false);
   const plist::Value first = copySettings(20, 801), second = copySettings(20, 73);
   bool flip = false;

@@ -97,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ++capability;
   }
 
-  QB1B04SpecialKeys keys(host, loop, nullptr);
+  QB1B04DivertedControls keys(host, loop, nullptr);
   keys.onConnected(&feature, false);
   const plist::Value* pidDict = input->get("pid_dict");
   const plist::Value* taskTypes = input->get("buttonTaskAssignments");

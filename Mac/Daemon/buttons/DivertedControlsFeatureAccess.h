@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-class SpecialKeysFeatureAccess {
+class DivertedControlsFeatureAccess {
  public:
   struct ControlInfo {
     std::uint32_t controlId = 0;
@@ -29,7 +29,7 @@ class SpecialKeysFeatureAccess {
     bool operator==(const Reporting&) const = default;
   };
 
-  virtual ~SpecialKeysFeatureAccess() = default;
+  virtual ~DivertedControlsFeatureAccess() = default;
   virtual std::optional<unsigned> getCount() = 0;
   virtual std::optional<ControlInfo> getCtrlIdInfo(unsigned index) = 0;
   virtual std::optional<Reporting> getCtrlIdReporting(std::uint32_t controlId) = 0;

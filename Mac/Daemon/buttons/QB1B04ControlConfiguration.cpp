@@ -57,7 +57,7 @@ AssignmentData assignmentDataForControl(const plist::Value& preferences, std::in
 
 // The reporting of a control that the device handles itself: neither diverted nor
 // remapped, no raw reports.
-bool isDevicesOwn(const SpecialKeysFeatureAccess::Reporting& reporting, std::uint32_t controlId) {
+bool isDevicesOwn(const DivertedControlsFeatureAccess::Reporting& reporting, std::uint32_t controlId) {
   return (reporting.reporting & (kDivertedBit | kRawXYBit)) == 0 && (reporting.reporting2 & kRawWheelBit) == 0 &&
          (reporting.remap == 0 || reporting.remap == controlId);
 }
@@ -74,7 +74,7 @@ std::optional<std::uint32_t> numberOrIdKey(const plist::Value& value) {
 
 QB1B04ControlConfiguration::QB1B04ControlConfiguration(QB1B04KeyChangeHandler& keys) : keys_(keys) {}
 
-void QB1B04ControlConfiguration::setFeature(SpecialKeysFeatureAccess* feature) {
+void QB1B04ControlConfiguration::setFeature(DivertedControlsFeatureAccess* feature) {
   feature_ = feature;
   controls_.reset();
 }
@@ -278,7 +278,7 @@ bool QB1B04ControlConfiguration::writeReporting(std::uint32_t controlId, const R
   // the next settings pass writes again. The refusal is an error once; its retries are
   // debug lines.
   writeFailed_ = true;
-  const SpecialKeysFeatureAccess::Failure failure = feature_->lastFailure();
+  const DivertedControlsFeatureAccess::Failure failure = feature_->lastFailure();
   const bool first = refusalLogged_.insert(controlId).second;
   corv::trace(kTag, first ? 0 : 3,
               "-- SetCtrlIdReporting(control 0x%02x, reporting 0x%02x, remap 0x%02x, reporting2 0x%02x) failed: "

@@ -34,8 +34,8 @@ class QB1B04KeyChangeHandler;
 
 class QB1B04ControlConfiguration {
  public:
-  using Reporting = SpecialKeysFeatureAccess::Reporting;
-  using ControlInfo = SpecialKeysFeatureAccess::ControlInfo;
+  using Reporting = DivertedControlsFeatureAccess::Reporting;
+  using ControlInfo = DivertedControlsFeatureAccess::ControlInfo;
 
   static constexpr std::uint8_t kCapabilityRawXY = 0x01;
   static constexpr std::uint8_t kCapabilityAnalytics = 0x04;
@@ -52,7 +52,7 @@ class QB1B04ControlConfiguration {
   explicit QB1B04ControlConfiguration(QB1B04KeyChangeHandler& keys);
 
   // The device's feature; nullptr while the device has none.
-  void setFeature(SpecialKeysFeatureAccess* feature);
+  void setFeature(DivertedControlsFeatureAccess* feature);
   // A connection: without kept settings the next pass writes every control again.
   void onConnected(bool settingsRetained);
   void enableWriteCaching(bool enabled) { writeCaching_ = enabled; }
@@ -114,7 +114,7 @@ class QB1B04ControlConfiguration {
   bool writeReporting(std::uint32_t controlId, const Reporting& wanted);
 
   QB1B04KeyChangeHandler& keys_;
-  SpecialKeysFeatureAccess* feature_ = nullptr;
+  DivertedControlsFeatureAccess* feature_ = nullptr;
   std::optional<std::vector<ControlInfo>> controls_;
   std::map<std::uint32_t, Reporting> reportingCache_;
   std::map<std::uint32_t, std::int32_t> ctrlIdToGestureTaskId_;

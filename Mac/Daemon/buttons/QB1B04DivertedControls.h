@@ -12,13 +12,13 @@
 #include "Mac/Daemon/buttons/QB1B04KeyChangeHandler.h"
 #include "Mac/Daemon/buttons/QB1B04V5OnKeyChangeEventsManager.h"
 
-class QB1B04SpecialKeys final : public QB1B04V5OnKeyChangeEventsManagerProtocol {
+class QB1B04DivertedControls final : public QB1B04V5OnKeyChangeEventsManagerProtocol {
  public:
-  QB1B04SpecialKeys(ControlsFeatureHost& host, runloop::RunLoop& loop, SystemKeyRepeat* systemRepeat);
-  ~QB1B04SpecialKeys() override;
+  QB1B04DivertedControls(ControlsFeatureHost& host, runloop::RunLoop& loop, SystemKeyRepeat* systemRepeat);
+  ~QB1B04DivertedControls() override;
 
   // Connection and removal.
-  void onConnected(SpecialKeysFeatureAccess* feature, bool settingsRetained);
+  void onConnected(DivertedControlsFeatureAccess* feature, bool settingsRetained);
   void onDisconnected();
   void onDeviceRemoved();
 

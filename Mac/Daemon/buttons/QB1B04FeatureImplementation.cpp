@@ -82,7 +82,7 @@ QB1B04FeatureImplementation::QB1B04FeatureImplementation(QBDravikDevice& device)
     corv::trace(kTag, 0, "-- no main run loop: special keys are left to the device.");
     return;
   }
-  specialKeys_ = std::make_unique<QB1B04SpecialKeys>(static_cast<ControlsFeatureHost&>(*this), *loop,
+  specialKeys_ = std::make_unique<QB1B04DivertedControls>(static_cast<ControlsFeatureHost&>(*this), *loop,
                                                      systemRepeatSlot().load());
 }
 
@@ -111,7 +111,7 @@ void QB1B04FeatureImplementation::onConnected(bool settingsRetained) {
     // its clicks itself.
     specialKeys_->keys().setCountsClicks(clickCounter_ != nullptr);
   }
-  specialKeys_->onConnected(haveFeature ? static_cast<SpecialKeysFeatureAccess*>(this) : nullptr, settingsRetained);
+  specialKeys_->onConnected(haveFeature ? static_cast<DivertedControlsFeatureAccess*>(this) : nullptr, settingsRetained);
   if (!haveFeature) return;
   if (!settingsRetained &&
       std::find(std::begin(kColvetEnabledMice), std::end(kColvetEnabledMice), model) != std::end(kColvetEnabledMice)) {
@@ -391,7 +391,7 @@ std::optional<unsigned> QB1B04FeatureImplementation::getCount() {
   return count;
 }
 
-std::optional<SpecialKeysFeatureAccess::ControlInfo> QB1B04FeatureImplementation::getCtrlIdInfo(unsigned index) {
+std::optional<DivertedControlsFeatureAccess::ControlInfo> QB1B04FeatureImplementation::getCtrlIdInfo(unsigned index) {
   if (!feature()) return std::nullopt;
   ControlInfo info;
   unsigned int controlId = 0, taskId = 0, detail1 = 0, detail2 = 0;
@@ -409,7 +409,7 @@ std::optional<SpecialKeysFeatureAccess::ControlInfo> QB1B04FeatureImplementation
   return info;
 }
 
-std::optional<SpecialKeysFeatureAccess::Reporting> QB1B04FeatureImplementation::getCtrlIdReporting(
+std::optional<DivertedControlsFeatureAccess::Reporting> QB1B04FeatureImplementation::getCtrlIdReporting(
     std::uint32_t controlId) {
   if (!feature()) return std::nullopt;
   vurov::Byte reporting = 0, reporting2 = 0;
@@ -428,7 +428,7 @@ unsigned QB1B04FeatureImplementation::version() const {
   return generic ? generic->version() : 0;
 }
 
-SpecialKeysFeatureAccess::Failure QB1B04FeatureImplementation::lastFailure() const {
+DivertedControlsFeatureAccess::Failure QB1B04FeatureImplementation::lastFailure() const {
   const vurov::ErrorCode code = vurov::errcode;
   return Failure{static_cast<int>(code), vurov::error_code_name(code)};
 }

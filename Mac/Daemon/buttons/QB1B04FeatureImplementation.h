@@ -2,7 +2,7 @@
 // The agent's implementation of the special-keys feature (0x1B04) for one device: it
 // learns the device's controls, diverts, remaps or leaves each of them from the user's
 // settings, and turns the device's key, raw pointer and raw wheel reports into task runs
-// through the device object. The machinery lives in QB1B04SpecialKeys; this class serves
+// through the device object. The machinery lives in QB1B04DivertedControls; this class serves
 // it the library's feature and the device object, and carries the feature's events to it
 // on the main run loop.
 
@@ -10,7 +10,7 @@
 #include <memory>
 #include <optional>
 
-#include "CrossPlatform/vurov/Source/Feature1B04DivertedControls.h"
+#include "CrossPlatform/vurov/Source/Feature1B04SpecialKeys.h"
 #include "Mac/Daemon/buttons/FeatureServicesClickAnalytics.h"
 #include "Mac/Daemon/buttons/QB1B04KeyEventsProtocol.h"
 #include "Mac/Daemon/buttons/QB1B04DivertedControls.h"
@@ -46,9 +46,9 @@ class QB1B04FeatureImplementation final
       public QB1B04EventsProtocol,
       public QB1B04EventsProtocol2,
       public QB1B04V5RawWheelEventsProtocol,
-      public QBSpecialKeysQuestions,
+      public QBDivertedControlsQuestions,
       private ControlsFeatureHost,
-      private SpecialKeysFeatureAccess {
+      private DivertedControlsFeatureAccess {
  public:
   static constexpr int kFeatureID = 0x1B04;
   static constexpr const char* kClassName = "QB1B04FeatureImplementation";
@@ -97,7 +97,7 @@ class QB1B04FeatureImplementation final
   }
 
   // The machinery; null when the process had no main run loop for it.
-  QB1B04SpecialKeys* specialKeys() { return specialKeys_.get(); }
+  QB1B04DivertedControls* specialKeys() { return specialKeys_.get(); }
 
   // The gesture handlers of the controls that carry a gesture task: kept by the gesture
   // code (which installs their maker), set up after each settings pass, stopped when the
@@ -141,7 +141,7 @@ class QB1B04FeatureImplementation final
                      std::int64_t usageDurationSeconds) override;
   std::optional<PluginRepeat> pluginTaskAutoRepeat(std::int32_t taskId) override;
 
-  // SpecialKeysFeatureAccess
+  // DivertedControlsFeatureAccess
   std::optional<unsigned> getCount() override;
   std::optional<ControlInfo> getCtrlIdInfo(unsigned index) override;
   std::optional<Reporting> getCtrlIdReporting(std::uint32_t controlId) override;
@@ -156,7 +156,7 @@ class QB1B04FeatureImplementation final
   void subscribeBridges();
   void unsubscribeBridges();
 
-  std::unique_ptr<QB1B04SpecialKeys> specialKeys_;
+  std::unique_ptr<QB1B04DivertedControls> specialKeys_;
   std::unique_ptr<GestureHandlers> gestureHandlers_;
   std::unique_ptr<RawWheelScroller> rawWheelScroller_;
   // The click counter of a model that takes part in usage analytics, made at its first

@@ -64,7 +64,7 @@ void QB2110FeatureImplementation::setupDevicePidDictContext(const plist::Diction
     corv::trace(kTag, 3, "-- no 2110 settings have changed. No need to apply settings to the device");
     return;
   }
-  auto* specialKeys = dynamic_cast<QBSpecialKeysQuestions*>(device.getFeatureImplementationForFeatureID(kSpecialKeysFeatureID));
+  auto* specialKeys = dynamic_cast<QBDivertedControlsQuestions*>(device.getFeatureImplementationForFeatureID(kSpecialKeysFeatureID));
   if (!specialKeys) {
     corv::trace(kTag, 0, "QB2110Implementation::setupDevice - could not obtain QB1B04FeatureImplementation! Exiting.");
     resetBothCaches();

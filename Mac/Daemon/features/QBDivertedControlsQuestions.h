@@ -5,9 +5,9 @@
 
 #include <cstdint>
 
-class QBSpecialKeysQuestions {
+class QBDivertedControlsQuestions {
  public:
-  virtual ~QBSpecialKeysQuestions() = default;
+  virtual ~QBDivertedControlsQuestions() = default;
   // The control's reporting diverts it to the agent.
   virtual bool isButtonDiverted(std::uint32_t controlId) = 0;
   // The control is remapped on the device to another control.

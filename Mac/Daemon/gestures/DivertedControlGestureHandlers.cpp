@@ -2,11 +2,11 @@
 
 #include "Mac/Daemon/gestures/QBGestureHandlerFactory.h"
 
-SpecialKeysGestureHandlers::SpecialKeysGestureHandlers(QB1B04FeatureImplementation& keys, runloop::RunLoop& loop)
+DivertedControlGestureHandlers::DivertedControlGestureHandlers(QB1B04FeatureImplementation& keys, runloop::RunLoop& loop)
     : keys_(keys), device_(keys.dravikDeviceObject(), loop) {}
 
-void SpecialKeysGestureHandlers::setupDevicePidDictContext(const plist::Dictionary& deviceSettings, int context) {
-  QB1B04SpecialKeys* special = keys_.specialKeys();
+void DivertedControlGestureHandlers::setupDevicePidDictContext(const plist::Dictionary& deviceSettings, int context) {
+  QB1B04DivertedControls* special = keys_.specialKeys();
   if (!special) return;
   for (const auto& [control, task] : special->keys().controlTasks()) {
     const auto gestureTask = keys_.gestureTaskForControl(control);
@@ -19,22 +19,22 @@ void SpecialKeysGestureHandlers::setupDevicePidDictContext(const plist::Dictiona
   for (auto& [task, handler] : taskToHandler_) handler->setupDevicePidDictContext(&device_, deviceSettings, context);
 }
 
-void SpecialKeysGestureHandlers::stopPendingGestures() {
+void DivertedControlGestureHandlers::stopPendingGestures() {
   for (auto& [task, handler] : taskToHandler_) handler->stopPendingGesture();
 }
 
-QBGestureHandlerBase* SpecialKeysGestureHandlers::gestureHandlerForControlID(std::uint32_t controlId) {
+QBGestureHandlerBase* DivertedControlGestureHandlers::gestureHandlerForControlID(std::uint32_t controlId) {
   const auto task = keys_.gestureTaskForControl(controlId);
   if (!task) return nullptr;
   auto it = taskToHandler_.find(*task);
   return it == taskToHandler_.end() ? nullptr : it->second.get();
 }
 
-void SpecialKeysGestureHandlers::install() {
+void DivertedControlGestureHandlers::install() {
   QB1B04FeatureImplementation::setGestureHandlersMaker(
       [](QB1B04FeatureImplementation& keys) -> std::unique_ptr<QB1B04FeatureImplementation::GestureHandlers> {
         runloop::RunLoop* loop = runloop::RunLoop::main();
         if (!loop) return nullptr;
-        return std::make_unique<SpecialKeysGestureHandlers>(keys, *loop);
+        return std::make_unique<DivertedControlGestureHandlers>(keys, *loop);
       });
 }

@@ -10,9 +10,9 @@
 #include "Mac/Daemon/gestures/DravikGestureDevice.h"
 #include "Mac/Daemon/gestures/QBGestureHandlerBase.h"
 
-class SpecialKeysGestureHandlers final : public QB1B04FeatureImplementation::GestureHandlers {
+class DivertedControlGestureHandlers final : public QB1B04FeatureImplementation::GestureHandlers {
  public:
-  SpecialKeysGestureHandlers(QB1B04FeatureImplementation& keys, runloop::RunLoop& loop);
+  DivertedControlGestureHandlers(QB1B04FeatureImplementation& keys, runloop::RunLoop& loop);
 
   void setupDevicePidDictContext(const plist::Dictionary& deviceSettings, int context) override;
   void stopPendingGestures() override;

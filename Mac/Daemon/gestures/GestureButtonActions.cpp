@@ -41,7 +41,7 @@ void QBGestureButtonAction::executeActionKeyPressWithData(const AssignmentData&,
     if (!keys_) return;
     keys_->setRawXYDelegate(forwarder_);
     ctrlID_ = controlId;
-    auto* handlers = dynamic_cast<SpecialKeysGestureHandlers*>(keys_->gestureHandlers());
+    auto* handlers = dynamic_cast<DivertedControlGestureHandlers*>(keys_->gestureHandlers());
     gestureHandler_ = handlers ? handlers->gestureHandlerForControlID(static_cast<std::uint32_t>(controlId)) : nullptr;
     if (gestureHandler_) {
       gestureHandler_->onGestureDxDyGestureEventTypePeriodDxDyDistAngle(0, static_cast<unsigned>(ctrlID_), 1, 1, 0, 0,

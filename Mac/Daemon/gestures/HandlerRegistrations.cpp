@@ -43,7 +43,7 @@ const bool tableMembers = registerTableMembers();
 // The agent's injectors turn system gesture events into the desktop's own.
 const bool translator = (input::DesktopGestureTranslator::install(), true);
 // Special-keys devices keep the handlers of their gesture-button controls.
-const bool specialKeys = (SpecialKeysGestureHandlers::install(), true);
+const bool specialKeys = (DivertedControlGestureHandlers::install(), true);
 const RegisterHandlerImplementation registrations[] = {
     registerHandler<QBGestureHandlerSwipeBetweenApps>(),
     registerHandler<QB650xGesture_WindowsNavigation>(),

@@ -18,7 +18,7 @@
 
 namespace {
 
-using Reporting = SpecialKeysFeatureAccess::Reporting;
+using Reporting = DivertedControlsFeatureAccess::Reporting;
 using plist::Value;
 
 constexpr std::int32_t kRemappingTask = -7301;

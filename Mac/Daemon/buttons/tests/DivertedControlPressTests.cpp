@@ -111,7 +111,7 @@ class DivertedControlPress : public InjectingDeviceRig {
     const auto lines = sink->describe();
     return static_cast<std::size_t>(std::count(lines.begin(), lines.end(), line));
   }
-  QB1B04SpecialKeys* specialKeys() {
+  QB1B04DivertedControls* specialKeys() {
     auto objects = QBDravikDevice::allInstances();
     if (objects.empty()) return nullptr;
     auto* implementation =

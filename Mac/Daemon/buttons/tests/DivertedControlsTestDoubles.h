@@ -9,7 +9,7 @@
 #include "Mac/Daemon/buttons/DivertedControlsFeatureAccess.h"
 #include "Mac/Daemon/buttons/ControlsFeatureHost.h"
 
-class FakeSpecialKeys : public SpecialKeysFeatureAccess {
+class FakeSpecialKeys : public DivertedControlsFeatureAccess {
  public:
   std::optional<unsigned> getCount() override { return static_cast<unsigned>(controls.size()); }
   std::optional<ControlInfo> getCtrlIdInfo(unsigned index) override {

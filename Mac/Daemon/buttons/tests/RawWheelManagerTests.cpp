@@ -33,7 +33,7 @@ struct Rig {
   RecordingControlsFeatureHost host;
   runloop::ManualRunLoop loop;
   FakeSpecialKeys feature;
-  QB1B04SpecialKeys keys;
+  QB1B04DivertedControls keys;
 };
 
 TEST(RawWheelManager, ShortClickRunsTheTaskOnRelease) {

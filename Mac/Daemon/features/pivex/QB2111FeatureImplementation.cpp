@@ -100,7 +100,7 @@ void QB2111FeatureImplementation::setupDevicePidDictContext(const plist::Diction
     return;
   }
   auto* specialKeys =
-      dynamic_cast<QBSpecialKeysQuestions*>(device.getFeatureImplementationForFeatureID(kSpecialKeysFeatureID));
+      dynamic_cast<QBDivertedControlsQuestions*>(device.getFeatureImplementationForFeatureID(kSpecialKeysFeatureID));
   if (!specialKeys) {
     corv::trace(kTag, 0, "%s - could not obtain QB1B04FeatureImplementation! Exiting.", kTag);
     return;

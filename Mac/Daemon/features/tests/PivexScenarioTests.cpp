@@ -11,7 +11,7 @@
 #include <optional>
 #include <vector>
 
-#include "CrossPlatform/vurov/Source/Feature1B04DivertedControls.h"
+#include "CrossPlatform/vurov/Source/Feature1B04SpecialKeys.h"
 #include "Mac/Daemon/features/QBFeatureImplementationFactory.h"
 #include "Mac/Daemon/features/QB2110FeatureImplementation.h"
 #include "Mac/Daemon/features/QBDivertedControlsQuestions.h"
@@ -33,7 +33,7 @@ ShiftButton& shiftButton() {
 }
 
 class FakeSpecialKeys : public QBFeatureImplementationFrame<FakeSpecialKeys, vurov::IFeature1B04SpecialKeys>,
-                        public QBSpecialKeysQuestions {
+                        public QBDivertedControlsQuestions {
  public:
   static constexpr int kFeatureID = 0x1B04;
   static constexpr const char* kClassName = "FakeSpecialKeys";

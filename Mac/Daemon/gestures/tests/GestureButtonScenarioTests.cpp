@@ -83,7 +83,7 @@ class GestureButtonScenario : public InjectingDeviceRig {
   bool journalHas(const std::string& line) {
     return std::find(journal.lines.begin(), journal.lines.end(), line) != journal.lines.end();
   }
-  QB1B04SpecialKeys* specialKeys() {
+  QB1B04DivertedControls* specialKeys() {
     auto objects = QBDravikDevice::allInstances();
     if (objects.empty()) return nullptr;
     auto* implementation =

@@ -121,7 +121,7 @@ class DialYieldsOverlayToPointerSpeed : public agent_testing::FeatureScenarioRig
       if (object->isConnected() && object->getFeatureImplementationForFeatureID(featureId)) return object.get();
     return nullptr;
   }
-  QB1B04SpecialKeys* specialKeys() {
+  QB1B04DivertedControls* specialKeys() {
     QBDravikDevice* object = objectWith(0x1B04);
     auto* keysImpl =
         object ? dynamic_cast<QB1B04FeatureImplementation*>(object->getFeatureImplementationForFeatureID(0x1B04))
