@@ -109,13 +109,18 @@ struct X11Clipboard::Inbox {
 // flight. Only the thread touches the connection; calls reach it as jobs.
 class X11Clipboard::Session {
  public:
+  // nullptr when no server answers, or it went away while the session was set up.
   static std::unique_ptr<Session> open(const std::string& name, std::chrono::milliseconds answerWait) {
     auto x = X11Display::open(name, "the clipboard");
     if (!x) return nullptr;
-    return std::unique_ptr<Session>(new Session(std::move(x), answerWait));
+    std::unique_ptr<Session> session(new Session(std::move(x), answerWait));
+    if (!session->x_->use([&] { session->setUp(); })) return nullptr;
+    session->thread_ = std::thread([s = session.get()] { s->run(); });
+    return session;
   }
 
   ~Session() {
+    if (!thread_.joinable()) return;
     stopping_ = true;
     wake();
     thread_.join();
@@ -124,13 +129,22 @@ class X11Clipboard::Session {
   // Runs `job` on the thread and returns its result; `fallback` once the server is gone.
   template <class T>
   T call(std::function<T()> job, T fallback) {
-    auto task = std::make_shared<std::packaged_task<T()>>(std::move(job));
-    std::future<T> result = task->get_future();
-    if (!inbox_->post([task] { (*task)(); })) return fallback;
+    auto promise = std::make_shared<std::promise<T>>();
+    std::future<T> result = promise->get_future();
+    auto work = [promise, job = std::move(job)] {
+      try {
+        promise->set_value(job());
+      } catch (const X11Display::Lost&) {
+        throw;  // ends the thread; the promise, dropped with the job, gives the caller the fallback
+      } catch (...) {
+        promise->set_exception(std::current_exception());
+      }
+    };
+    if (!inbox_->post(std::move(work))) return fallback;
     try {
       return result.get();
     } catch (const std::future_error&) {
-      return fallback;  // the thread ended before running it
+      return fallback;  // the thread ended before it ran the job, or at the loss of its server
     }
   }
 
@@ -259,7 +273,10 @@ class X11Clipboard::Session {
   using Deadline = std::chrono::steady_clock::time_point;
 
   Session(std::unique_ptr<X11Display> x, std::chrono::milliseconds answerWait)
-      : x_(std::move(x)), display_(x_->get()), answerWait_(answerWait), inbox_(std::make_shared<Inbox>()) {
+      : x_(std::move(x)), display_(x_->get()), answerWait_(answerWait), inbox_(std::make_shared<Inbox>()) {}
+
+  // The atoms, the window and the watch of the selection's owner, inside the connection's use().
+  void setUp() {
     XSetErrorHandler(ignoreErrors);
     clipboard_ = XInternAtom(display_, "CLIPBOARD", False);
     targets_ = XInternAtom(display_, "TARGETS", False);
@@ -284,7 +301,6 @@ class X11Clipboard::Session {
       platform_log::write(platform_log::Level::Warning, kLog, "the X server has no XFIXES extension: other applications' copies are not seen");
     }
     XFlush(display_);
-    thread_ = std::thread([this] { run(); });
   }
 
   void wake() {
@@ -294,26 +310,31 @@ class X11Clipboard::Session {
 
   bool alive() const { return !stopping_ && !x_->lost(); }
 
+  // The thread: serves the connection until the clipboard ends or the server goes away.
+  // At the loss the Xlib call that found it ends the thread's work at once (use()), and
+  // the connection is not touched again.
   void run() {
-    while (alive()) {
-      while (alive() && XPending(display_)) {
-        XEvent event;
-        XNextEvent(display_, &event);
-        handle(event);
+    const bool held = x_->use([this] {
+      while (alive()) {
+        while (alive() && XPending(display_)) {
+          XEvent event;
+          XNextEvent(display_, &event);
+          handle(event);
+        }
+        runJobs();
+        XFlush(display_);
+        if (!alive() || XPending(display_)) continue;
+        waitForInput(-1);
       }
-      runJobs();
-      XFlush(display_);
-      if (!alive() || XPending(display_)) continue;
-      waitForInput(-1);
-    }
+      XDestroyWindow(display_, window_);
+    });
     std::deque<std::function<void()>> dropped;
     {
       std::lock_guard lock(inbox_->mutex);
       inbox_->ended = true;
       dropped.swap(inbox_->jobs);  // their callers get the fallback
     }
-    if (x_->lost()) platform_log::write(platform_log::Level::Warning, kLog, "the X server went away: text cannot be typed by pasting");
-    if (!x_->lost()) XDestroyWindow(display_, window_);
+    if (!held) platform_log::write(platform_log::Level::Warning, kLog, "the X server went away: text cannot be typed by pasting");
   }
 
   void runJobs() {

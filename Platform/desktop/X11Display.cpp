@@ -32,7 +32,13 @@ void setReturningHandlers() {
   if (current != _XDefaultError && current != ignoreRefusedRequest) XSetErrorHandler(current);
 }
 
+// The connection whose calls run inside use() on this thread now.
+thread_local const X11Display* connectionInUse = nullptr;
+
 }  // namespace
+
+X11Display::InUse::InUse(const X11Display* connection) : previous_(connectionInUse) { connectionInUse = connection; }
+X11Display::InUse::~InUse() { connectionInUse = previous_; }
 
 void X11Display::keepHandlersReturning() { setReturningHandlers(); }
 
@@ -62,11 +68,16 @@ X11Display::~X11Display() {
   abandoned->push_back(display_);
 }
 
+// Runs inside the Xlib call that found the loss, after Xlib released the connection's lock.
 void X11Display::onLost(::Display* display, void* self) {
   auto* connection = static_cast<X11Display*>(self);
-  if (connection->lost_.exchange(true)) return;
-  platform_log::write(platform_log::Level::Warning, "x11", "The X server of %s went away: %s stops using it",
-                      DisplayString(display), connection->user_.c_str());
+  if (!connection->lost_.exchange(true))
+    platform_log::write(platform_log::Level::Warning, "x11", "The X server of %s went away: %s stops using it",
+                        DisplayString(display), connection->user_.c_str());
+  // Returning would have that call release the lock once more (and its callers go on with a
+  // connection that is gone): the calls of use() end here instead, through Xlib's frames,
+  // whose remaining steps served only a connection that is merely closed from now on.
+  if (connectionInUse == connection) throw Lost{};
 }
 
 }  // namespace desktop

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "Platform/desktop/X11Display.h"
 #include "Platform/log/PlatformLog.h"
@@ -74,7 +75,14 @@ bool X11ForegroundSource::start(runloop::RunLoop& loop, std::function<void()> sw
   stop();
   loop_ = &loop;
   switched_ = std::move(switched);
-  return open();
+  if (open()) return true;
+  const char* display = displayName_.empty() ? std::getenv("DISPLAY") : displayName_.c_str();
+  if (!display || !*display) return false;
+  // A session's server may come up after the agent: the first that answers is watched.
+  platform_log::write(platform_log::Level::Info, "x11",
+                      "No X server answers on %s yet: the foreground source looks for one every second", display);
+  followServer();
+  return true;
 }
 
 bool X11ForegroundSource::open() {
@@ -82,39 +90,47 @@ bool X11ForegroundSource::open() {
   c->x = X11Display::open(displayName_, "the foreground source");
   if (!c->x) return false;
   c->display = c->x->get();
-  XSetErrorHandler(ignoreErrors);
-  c->root = DefaultRootWindow(c->display);
-  c->activeWindow = XInternAtom(c->display, "_NET_ACTIVE_WINDOW", False);
-  c->wmPid = XInternAtom(c->display, "_NET_WM_PID", False);
-  c->gtkApplicationId = XInternAtom(c->display, "_GTK_APPLICATION_ID", False);
-  c->utf8String = XInternAtom(c->display, "UTF8_STRING", False);
-  XSelectInput(c->display, c->root, PropertyChangeMask);
-  XFlush(c->display);
+  const bool held = c->x->use([&] {
+    XSetErrorHandler(ignoreErrors);
+    c->root = DefaultRootWindow(c->display);
+    c->activeWindow = XInternAtom(c->display, "_NET_ACTIVE_WINDOW", False);
+    c->wmPid = XInternAtom(c->display, "_NET_WM_PID", False);
+    c->gtkApplicationId = XInternAtom(c->display, "_GTK_APPLICATION_ID", False);
+    c->utf8String = XInternAtom(c->display, "UTF8_STRING", False);
+    XSelectInput(c->display, c->root, PropertyChangeMask);
+    XFlush(c->display);
+  });
+  if (!held) return false;
   Connection* raw = c.get();
   c->source = loop_->addFd(ConnectionNumber(c->display), runloop::kReadable, [this, raw](unsigned) {
     bool changed = false;
-    while (!raw->x->lost() && XPending(raw->display)) {
-      XEvent event;
-      XNextEvent(raw->display, &event);
-      if (event.type == PropertyNotify && event.xproperty.atom == raw->activeWindow) changed = true;
-    }
-    if (raw->x->lost()) {
-      raw->source->cancel();
-      followServer();
-      return;
-    }
+    const bool held = raw->x->use([&] {
+      while (XPending(raw->display)) {
+        XEvent event;
+        XNextEvent(raw->display, &event);
+        if (event.type == PropertyNotify && event.xproperty.atom == raw->activeWindow) changed = true;
+      }
+    });
+    if (!held) return serverLost();
     if (changed && switched_) switched_();
   });
   connection_ = std::move(c);
   return true;
 }
 
-// The server went away: once one answers on the display again, the source watches it, and
+void X11ForegroundSource::serverLost() {
+  connection_->source->cancel();
+  followServer();
+}
+
+// No server, or it went away: once one answers on the display, the source watches it, and
 // the application in front there counts as a switch.
 void X11ForegroundSource::followServer() {
-  serverReturn_.follow(*loop_, [this] {
+  const bool again = connection_ != nullptr;
+  serverReturn_.follow(*loop_, [this, again] {
     if (!open()) return false;
-    platform_log::write(platform_log::Level::Info, "x11", "The foreground source uses the X server of %s again",
+    platform_log::write(platform_log::Level::Info, "x11", again ? "The foreground source uses the X server of %s again"
+                                                              : "The foreground source uses the X server of %s",
                         DisplayString(connection_->display));
     if (switched_) switched_();
     return true;
@@ -129,21 +145,28 @@ void X11ForegroundSource::stop() {
 std::optional<ForegroundApplication> X11ForegroundSource::activeApplication() {
   if (!connection_ || connection_->x->lost()) return std::nullopt;
   Connection& c = *connection_;
-  auto window = c.property32(c.root, c.activeWindow, XA_WINDOW);
-  if (!window || *window == 0) return std::nullopt;
-  auto pid = c.property32(Window(*window), c.wmPid, XA_CARDINAL);
-  if (!pid || *pid == 0 || *pid > unsigned(INT_MAX)) return std::nullopt;
-  std::string windowClass;
-  XClassHint hint{};
-  if (XGetClassHint(c.display, Window(*window), &hint)) {
-    if (hint.res_class) windowClass = hint.res_class;
-    if (hint.res_name) XFree(hint.res_name);
-    if (hint.res_class) XFree(hint.res_class);
+  std::optional<unsigned long> pid;
+  std::string windowClass, applicationId;
+  const bool held = c.x->use([&] {
+    auto window = c.property32(c.root, c.activeWindow, XA_WINDOW);
+    if (!window || *window == 0) return;
+    pid = c.property32(Window(*window), c.wmPid, XA_CARDINAL);
+    if (!pid || *pid == 0 || *pid > unsigned(INT_MAX)) return;
+    XClassHint hint{};
+    if (XGetClassHint(c.display, Window(*window), &hint)) {
+      if (hint.res_class) windowClass = hint.res_class;
+      if (hint.res_name) XFree(hint.res_name);
+      if (hint.res_class) XFree(hint.res_class);
+    }
+    // A GTK application names its desktop entry itself; apart from it only the class tells.
+    applicationId = c.propertyText(Window(*window), c.gtkApplicationId, c.utf8String);
+  });
+  if (!held) {
+    serverLost();
+    return std::nullopt;
   }
-  // A GTK application names its desktop entry itself; apart from it only the class tells.
-  const std::string applicationId = c.propertyText(Window(*window), c.gtkApplicationId, c.utf8String);
-  ForegroundApplication app = identity_.application(pid_t(*pid), applicationId, windowClass);
-  return app;
+  if (!pid || *pid == 0 || *pid > unsigned(INT_MAX)) return std::nullopt;
+  return identity_.application(pid_t(*pid), applicationId, windowClass);
 }
 
 }  // namespace desktop

@@ -1,8 +1,8 @@
 #pragma once
 // The application in front on an X11 desktop (see ForegroundSource.h). Watches the root
 // window's _NET_ACTIVE_WINDOW through the display connection's descriptor on the loop
-// given to start(). When the server goes away, it watches the server that answers on the
-// display next (X11ServerReturn), and reports a switch then.
+// given to start(). When the server goes away, or none answers at the start, it watches the
+// server that answers on the display next (X11ServerReturn), and reports a switch then.
 
 #include <memory>
 #include <string>
@@ -26,6 +26,8 @@ class X11ForegroundSource : public ForegroundSource {
  private:
   struct Connection;
   bool open();
+  // The connection's server went away: its watch ends and the display is watched for the next.
+  void serverLost();
   void followServer();
 
   std::string displayName_;

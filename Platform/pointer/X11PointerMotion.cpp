@@ -39,39 +39,42 @@ bool X11PointerMotion::watch(runloop::RunLoop& loop, MoveHandler onMove, LostHan
 }
 
 bool X11PointerMotion::open(std::string& why) {
-  display_ = desktop::X11Display::open(displayName_, "the mouse monitor");
-  if (!display_) {
+  auto connection = desktop::X11Display::open(displayName_, "the mouse monitor");
+  if (!connection) {
     why = "no X display to watch";
     return false;
   }
-  ::Display* x = display_->get();
-  int event = 0, error = 0;
-  if (!XQueryExtension(x, "XInputExtension", &opcode_, &event, &error)) {
-    why = "the X server has no XInput extension";
-    display_.reset();
-    return false;
-  }
-  int major = 2, minor = 0;
-  if (XIQueryVersion(x, &major, &minor) != Success) {
-    why = "the X server has no XInput 2";
-    display_.reset();
-    return false;
-  }
-  const Window root = DefaultRootWindow(x);
-  unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
-  XISetMask(bits, XI_RawMotion);
-  XIEventMask mask{XIAllMasterDevices, int(sizeof bits), bits};
-  XISelectEvents(x, root, &mask, 1);
-  if (!XIGetClientPointer(x, None, &pointerDevice_)) pointerDevice_ = 2;  // the virtual core pointer
-  int randrError = 0;
-  if (XRRQueryExtension(x, &randrEvent_, &randrError)) XRRSelectInput(x, root, RRScreenChangeNotifyMask);
-  else randrEvent_ = -1;
-  monitors_ = readX11Monitors(x);
-  XSync(x, False);
-  source_ = loop_->addFd(ConnectionNumber(x), runloop::kReadable, [this](unsigned revents) {
-    if (revents & runloop::kHangup) return FollowServer();
-    Drain();
+  ::Display* x = connection->get();
+  bool ready = false;
+  const bool held = connection->use([&] {
+    int event = 0, error = 0;
+    if (!XQueryExtension(x, "XInputExtension", &opcode_, &event, &error)) {
+      why = "the X server has no XInput extension";
+      return;
+    }
+    int major = 2, minor = 0;
+    if (XIQueryVersion(x, &major, &minor) != Success) {
+      why = "the X server has no XInput 2";
+      return;
+    }
+    const Window root = DefaultRootWindow(x);
+    unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
+    XISetMask(bits, XI_RawMotion);
+    XIEventMask mask{XIAllMasterDevices, int(sizeof bits), bits};
+    XISelectEvents(x, root, &mask, 1);
+    if (!XIGetClientPointer(x, None, &pointerDevice_)) pointerDevice_ = 2;  // the virtual core pointer
+    int randrError = 0;
+    if (XRRQueryExtension(x, &randrEvent_, &randrError)) XRRSelectInput(x, root, RRScreenChangeNotifyMask);
+    else randrEvent_ = -1;
+    monitors_ = readX11Monitors(x);
+    XSync(x, False);
+    ready = true;
   });
+  if (!held) why = "the X server went away";
+  if (!held || !ready) return false;
+  display_ = std::move(connection);
+  // At the socket's end too: the drain's read finds the loss.
+  source_ = loop_->addFd(ConnectionNumber(x), runloop::kReadable, [this](unsigned) { Drain(); });
   return true;
 }
 
@@ -99,34 +102,40 @@ void X11PointerMotion::FollowServer() {
 
 void X11PointerMotion::Drain() {
   ::Display* x = display_->get();
-  // Events Xlib has already read do not show on the socket: empty its queue.
-  while (!display_->lost() && XPending(x) > 0) {
-    XEvent event;
-    XNextEvent(x, &event);
-    if (randrEvent_ >= 0 && event.type == randrEvent_ + RRScreenChangeNotify) {
-      XRRUpdateConfiguration(&event);
-      monitors_ = readX11Monitors(x);
-      continue;
+  // The moves go to the handler once the connection's calls are done.
+  std::vector<PointerMove> moves;
+  const bool held = display_->use([&] {
+    // Events Xlib has already read do not show on the socket: empty its queue.
+    while (XPending(x) > 0) {
+      XEvent event;
+      XNextEvent(x, &event);
+      if (randrEvent_ >= 0 && event.type == randrEvent_ + RRScreenChangeNotify) {
+        XRRUpdateConfiguration(&event);
+        monitors_ = readX11Monitors(x);
+        continue;
+      }
+      XGenericEventCookie* cookie = &event.xcookie;
+      if (cookie->type != GenericEvent || cookie->extension != opcode_ || !XGetEventData(x, cookie)) continue;
+      const bool motion = cookie->evtype == XI_RawMotion;
+      XFreeEventData(x, cookie);
+      if (!motion) continue;
+      const std::uint64_t at = monotonicNanoseconds();
+      Window root = 0, child = 0;
+      double rootX = 0, rootY = 0, windowX = 0, windowY = 0;
+      XIButtonState buttons{};
+      XIModifierState modifiers{};
+      XIGroupState group{};
+      const bool found = XIQueryPointer(x, pointerDevice_, DefaultRootWindow(x), &root, &child, &rootX, &rootY,
+                                        &windowX, &windowY, &buttons, &modifiers, &group);
+      const bool held = found && anyButtonHeld(buttons);
+      if (buttons.mask) XFree(buttons.mask);
+      if (!found || held) continue;
+      moves.push_back(PointerMove{rootX, rootY, at, monitorAt(monitors_, rootX, rootY)});
     }
-    XGenericEventCookie* cookie = &event.xcookie;
-    if (cookie->type != GenericEvent || cookie->extension != opcode_ || !XGetEventData(x, cookie)) continue;
-    const bool motion = cookie->evtype == XI_RawMotion;
-    XFreeEventData(x, cookie);
-    if (!motion) continue;
-    const std::uint64_t at = monotonicNanoseconds();
-    Window root = 0, child = 0;
-    double rootX = 0, rootY = 0, windowX = 0, windowY = 0;
-    XIButtonState buttons{};
-    XIModifierState modifiers{};
-    XIGroupState group{};
-    const bool found = XIQueryPointer(x, pointerDevice_, DefaultRootWindow(x), &root, &child, &rootX, &rootY, &windowX,
-                                      &windowY, &buttons, &modifiers, &group);
-    const bool held = found && anyButtonHeld(buttons);
-    if (buttons.mask) XFree(buttons.mask);
-    if (!found || held) continue;
-    if (onMove_) onMove_(PointerMove{rootX, rootY, at, monitorAt(monitors_, rootX, rootY)});
-  }
-  if (display_->lost()) FollowServer();
+  });
+  if (!held) FollowServer();
+  for (const PointerMove& move : moves)
+    if (onMove_) onMove_(move);
 }
 
 }  // namespace pointing

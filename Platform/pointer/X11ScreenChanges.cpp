@@ -38,11 +38,18 @@ bool X11ScreenChanges::open() {
   auto connection = desktop::X11Display::open(displayName_, "the screen change watcher");
   if (!connection) return false;
   ::Display* x = connection->get();
-  int eventBase = 0, errorBase = 0;
-  if (!XRRQueryExtension(x, &eventBase, &errorBase)) return false;
-  XRRSelectInput(x, DefaultRootWindow(x), RRScreenChangeNotifyMask | RRCrtcChangeNotifyMask);
-  monitors_ = readX11Monitors(x);
-  XSync(x, False);
+  bool ready = false;
+  std::vector<Monitor> monitors;
+  const bool held = connection->use([&] {
+    int eventBase = 0, errorBase = 0;
+    if (!XRRQueryExtension(x, &eventBase, &errorBase)) return;
+    XRRSelectInput(x, DefaultRootWindow(x), RRScreenChangeNotifyMask | RRCrtcChangeNotifyMask);
+    monitors = readX11Monitors(x);
+    XSync(x, False);
+    ready = true;
+  });
+  if (!held || !ready) return false;
+  monitors_ = std::move(monitors);
   display_ = std::move(connection);
   return true;
 }
@@ -67,33 +74,34 @@ void X11ScreenChanges::Watch() {
   for (;;) {
     ::Display* x = display_->get();
     pollfd fds[2] = {{ConnectionNumber(x), POLLIN, 0}, {stopFd_, POLLIN, 0}};
-    bool lost = false;
-    while (!lost) {
-      // Events Xlib has read already do not show on the socket.
-      if (XPending(x) == 0 && !display_->lost()) {
-        const int ready = poll(fds, 2, kRecheckMilliseconds);
-        if (ready < 0) {
-          if (errno == EINTR) continue;
-          return;
+    bool stopped = false;
+    // Ends at the stop (or a failed wait), or inside the Xlib call that finds the server gone.
+    display_->use([&] {
+      for (;;) {
+        // Events Xlib has read already do not show on the socket.
+        if (XPending(x) == 0) {
+          const int ready = poll(fds, 2, kRecheckMilliseconds);
+          if (ready < 0 && errno == EINTR) continue;
+          if (ready < 0 || fds[1].revents) {
+            stopped = true;
+            return;
+          }
         }
-        if (fds[1].revents) return;
+        // At the socket's end the next read finds the loss.
+        while (XPending(x) > 0) {
+          XEvent event;
+          XNextEvent(x, &event);
+          XRRUpdateConfiguration(&event);
+        }
+        // After events, and now and then without: monitors a client sets (RandR 1.5) come
+        // with no event at all.
+        std::vector<Monitor> now = readX11Monitors(x);
+        if (now == monitors_) continue;
+        monitors_ = std::move(now);
+        if (callback_) callback_();
       }
-      while (!display_->lost() && XPending(x) > 0) {
-        XEvent event;
-        XNextEvent(x, &event);
-        XRRUpdateConfiguration(&event);
-      }
-      if (display_->lost() || (fds[0].revents & (POLLHUP | POLLERR))) {
-        lost = true;
-        break;
-      }
-      // After events, and now and then without: monitors a client sets (RandR 1.5) come
-      // with no event at all.
-      std::vector<Monitor> now = readX11Monitors(display_->get());
-      if (now == monitors_) continue;
-      monitors_ = std::move(now);
-      if (callback_) callback_();
-    }
+    });
+    if (stopped) return;
     // The server went away: the one that answers on the display next is watched.
     if (!awaitServer()) return;
   }

@@ -1,6 +1,7 @@
 // A connection to a private X server that goes away: its user reads on a thread of its own
-// and stops once the connection says it is lost; one log line tells it, and the connection
-// then closes without waiting on the server.
+// inside the connection's use(), which ends in the Xlib call that finds the loss, before
+// that call returns into Xlib; one log line tells it, and the connection then closes without
+// waiting on the server.
 
 #include <gtest/gtest.h>
 #include <X11/Xlib.h>
@@ -28,18 +29,27 @@ TEST(X11DisplayTest, AServerGoneEndsOnlyItsUserWithOneLineAndTheConnectionCloses
   XSync(display, False);
 
   // The reader waits for events as the clipboard's does, until the connection is lost.
+  bool held = true;
+  bool returnedAfterTheLoss = false;
   std::thread reader([&] {
-    while (!connection->lost()) {
-      while (!connection->lost() && XPending(display)) {
-        XEvent event;
-        XNextEvent(display, &event);
+    held = connection->use([&] {
+      for (;;) {
+        while (XPending(display)) {
+          XEvent event;
+          XNextEvent(display, &event);
+        }
+        returnedAfterTheLoss = connection->lost();
+        if (returnedAfterTheLoss) return;
+        pollfd input{ConnectionNumber(display), POLLIN, 0};
+        poll(&input, 1, -1);
       }
-      pollfd input{ConnectionNumber(display), POLLIN, 0};
-      if (!connection->lost()) poll(&input, 1, -1);
-    }
+    });
   });
+  EXPECT_TRUE(connection->use([&] { XSync(display, False); })) << "the connection is held while its server runs";
   server.kill();
   reader.join();
+  EXPECT_FALSE(held);
+  EXPECT_FALSE(returnedAfterTheLoss) << "the call that found the loss returned into its caller";
   EXPECT_TRUE(connection->lost());
   connection.reset();  // hung in Xlib's close of a lost connection
 
