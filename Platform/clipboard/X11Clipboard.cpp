@@ -131,7 +131,8 @@ class X11Clipboard::Session {
   T call(std::function<T()> job, T fallback) {
     auto promise = std::make_shared<std::promise<T>>();
     std::future<T> result = promise->get_future();
-    auto work = [promise, job = std::move(job)] {
+    // The job alone holds the promise: dropped unrun, or at the loss, it breaks the promise.
+    auto work = [promise = std::move(promise), job = std::move(job)] {
       try {
         promise->set_value(job());
       } catch (const X11Display::Lost&) {

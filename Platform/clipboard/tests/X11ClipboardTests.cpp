@@ -13,6 +13,8 @@
 #include <thread>
 #include <vector>
 #include <chrono>
+#include <future>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -269,6 +271,34 @@ TEST(X11ClipboardServerReturn, AServerOnTheDisplayAgainIsServed) {
   auto answer = reader.read("UTF8_STRING");
   ASSERT_TRUE(answer);
   EXPECT_EQ(answer->bytes, "after");
+}
+
+// A save waiting for an owner's answer when the server goes away: the session finds the loss
+// inside the call and the call returns an empty copy then, long before its answer wait ends.
+// The owner is a second clipboard whose provider never replies.
+TEST(X11ClipboardServerReturn, ACallWaitingOnTheOwnerEndsWithTheServer) {
+  if (access(corv::testing::kXvfb, X_OK) != 0) GTEST_SKIP() << "Xvfb is not installed";
+  auto server = corv::testing::PrivateXServer::onDisplayOfItsOwn();
+  ASSERT_FALSE(server->name().empty()) << "Xvfb did not start";
+  X11Clipboard owner(server->name());
+  std::atomic<int> asked{0};
+  ASSERT_TRUE(owner.offer(std::make_shared<Offer>(Offer{{"text/plain"}, [&](const std::string&, Reply) { ++asked; }})));
+  // Shared with the saving thread, which a failure leaves behind.
+  auto saving = std::make_shared<X11Clipboard>(server->name(), 10 * kGenerous);
+  auto saved = std::make_shared<std::promise<bool>>();
+  std::future<bool> empty = saved->get_future();
+  std::thread saver([saving, saved] { saved->set_value(saving->save().empty()); });
+  const bool askedForText = eventually([&] { return asked > 0; });
+  server->kill();
+  if (empty.wait_for(kGenerous) != std::future_status::ready) {
+    saver.detach();
+    FAIL() << "the save did not end with its server (the owner was " << (askedForText ? "" : "not ")
+           << "asked for its text)";
+  }
+  saver.join();
+  EXPECT_TRUE(askedForText) << "the owner was not asked for its text";
+  EXPECT_TRUE(empty.get());
+  EXPECT_FALSE(saving->setText("nowhere"));
 }
 
 TEST(X11ClipboardWithoutServer, EveryCallFails) {
