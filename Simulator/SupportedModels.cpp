@@ -82,10 +82,11 @@ const std::vector<SupportedModel>& supportedModels() {
       {0x2B02D, kDeviceTypeMouse, {0x52, 0x53, 0x56, 0xC3, 0xC4, 0xD7}},
       {0x6B028, kDeviceTypeMouse, {0x52, 0x53, 0x56, 0xC3, 0xC4, 0xD7}, kModelThumbwheel},
       {0x6B01D, kDeviceTypeMouse, {0x52, 0x53, 0x56, 0x5B, 0x5D, 0xD7, 0xED}, kModelLeds},
-      // Mice whose application profiles plug-ins fill; two with a thumbwheel.
+      // Mice whose application profiles plug-ins fill; two with a thumbwheel, the emoji mouse
+      // with a high-resolution wheel.
       {0x6B023, kDeviceTypeMouse, {0x52, 0x53, 0x56, 0xC3, 0xC4, 0xD7}, kModelThumbwheel},
       {0x2B028, kDeviceTypeMouse, {0x52, 0x53, 0x56, 0xC3, 0xC4, 0xD7}, kModelThumbwheel},
-      {0x2B030, kDeviceTypeMouse, {0x52, 0xD7, 0x108}},
+      {0x2B030, kDeviceTypeMouse, {0x52, 0xD7, 0x108}, kModelHiResWheel},
       // A mouse with a high-resolution wheel, for the tests of the wheel on a real kernel (its
       // product id is the one the simulated receiver pairs by default as a plain device).
       {0x4082, kDeviceTypeMouse, {0x52, 0x53, 0x56}, kModelHiResWheel},

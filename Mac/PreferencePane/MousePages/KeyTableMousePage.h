@@ -571,7 +571,9 @@ class KeyTableMousePage : public MousePage<Base> {
     if (QBUIThumbSwitch* lockSwitch = o.enableAppSpecificPointScrollSettingsButton)
       lockSwitch->setAction([this](QBUIThumbSwitch* sender) { enableAppSpecificSettingsPointScrollSettingsButtonChanged(sender); });
     const auto onPick = [this](CorvanePopupButtonView* popup, void (KeyTableMousePage::*handler)(QObject*)) {
-      if (popup) popup->setAction([this, handler](CorvanePopupButtonView* sender) { (this->*handler)(sender); });
+      if (!popup) return;
+      popup->setTarget(this->lifeAnchor());
+      popup->setAction([this, handler](CorvanePopupButtonView* sender) { (this->*handler)(sender); });
     };
     onPick(o.thumbWheelDirectionIndexOutlet, &KeyTableMousePage::thumbwheelDirectionChanged);
     onPick(o.pivexIndexOutlet, &KeyTableMousePage::pivexChanged);

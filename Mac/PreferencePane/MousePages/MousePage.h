@@ -329,10 +329,15 @@ class MousePage : public TravexAnswer<Base> {
     if (QSlider* s = this->scrollingSpeedOutlet)
       QObject::connect(s, &QSlider::actionTriggered, anchor,
                        [this] { this->scrollingSpeedChanged(this->scrollingSpeedOutlet); }, Qt::QueuedConnection);
-    if (CorvanePopupButtonView* p = this->scrollDirectionIndexOutlet)
+    // A popup sends its choice to its target only: the page's anchor, which goes with it.
+    if (CorvanePopupButtonView* p = this->scrollDirectionIndexOutlet) {
+      p->setTarget(anchor);
       p->setAction([this](CorvanePopupButtonView* sender) { this->scrollDirectionChanged(sender); });
-    if (CorvanePopupButtonView* p = this->smoothScrollingPopupOutlet)
+    }
+    if (CorvanePopupButtonView* p = this->smoothScrollingPopupOutlet) {
+      p->setTarget(anchor);
       p->setAction([this](CorvanePopupButtonView* sender) { this->smoothScrollingChanged(sender); });
+    }
     if (QAbstractButton* box = this->swapButtonsOutlet)
       QObject::connect(box, &QAbstractButton::clicked, anchor, [this, box] { this->swapButtonsCheckboxToggled(box); });
     if (CorvaneRoundedButtonView* b = outlets.appSpecificSettingsButtonOutlet)

@@ -1,9 +1,10 @@
 // One touch stores one setting: the window started from its desktop entry on a desktop with a
 // window manager, against the agent with the devices scripts/run pairs and nothing stored for
 // the mouse. Its controls show the values the agent has in force (its defaults where nothing
-// is stored), and each touch a person makes (the swap box, a drag of each slider) changes
-// exactly that control's key in what the agent stores.
+// is stored), and each touch a person makes (the swap box, a drag of each slider, the other
+// item of each popup's list) changes exactly that control's key in what the agent stores.
 
+#include <algorithm>
 #include <set>
 
 #include "Mac/PreferencePane/tests/DesktopWindowRig.h"
@@ -29,7 +30,7 @@ std::string listed(const std::set<std::string>& keys) {
   return "{" + all + "}";
 }
 
-enum class Touch { kClick, kDrag };
+enum class Touch { kClick, kDrag, kChooseOther };
 
 struct Control {
   const char* name;  // the control's object name
@@ -45,6 +46,7 @@ const Control kControls[] = {
     {"scrollingSpeed", 1, Touch::kDrag, "scrollingSpeed"},
     {"thumbwheelSensitivity", 1, Touch::kDrag, "thumbwheelSensitivity"},
     {"scrollForce", 1, Touch::kDrag, "currentTunableTorque"},
+    {"scrollDirection", 1, Touch::kChooseOther, "scrollDirectionNatural"},
 };
 
 class WindowOneTouch : public ::testing::Test {
@@ -66,6 +68,11 @@ class WindowOneTouch : public ::testing::Test {
     ASSERT_TRUE(rig.dismissNotices()) << rig.failure();
   }
   plist::Dictionary stored() { return rig.client->getDeviceSettingsUnitId(kMouse, unit); }
+  // The value in force for a key: the stored one, else the agent's default.
+  const plist::Value* inForce(const plist::Dictionary& settings, const char* key) const {
+    if (const plist::Value* value = settings.get(key)) return value;
+    return defaults.get(key);
+  }
 
   // The page on its tab `tab`, once that tab's controls show.
   std::optional<ProbedWindow> onTab(int tab, const char* control) {
@@ -82,6 +89,27 @@ class WindowOneTouch : public ::testing::Test {
     switch (c.touch) {
       case Touch::kClick:
         return rig.click(control);
+      case Touch::kChooseOther: {
+        // The list opened, and its item other than the one in force taken (item 0 standard
+        // scrolling, item 1 natural).
+        const plist::Value* now = inForce(stored(), c.key);
+        const bool on = now && now->asBool().value_or(now->asReal().value_or(0) != 0);
+        const std::size_t wanted = on ? 0 : 1;
+        if (!rig.click(control)) return false;
+        std::vector<ProbedWidget> items;
+        waitFor([&] {
+          items.clear();
+          if (!rig.probe()) return false;
+          for (const ProbedWindow& w : rig.shownWindows())
+            if (w.o["title"].toString() != kWindowTitle)
+              for (const ProbedWidget& item : w.find("MyButtonCell")) items.push_back(item);
+          return items.size() > wanted;
+        });
+        if (items.size() <= wanted) return false;
+        std::sort(items.begin(), items.end(),
+                  [](const ProbedWidget& a, const ProbedWidget& b) { return a.centre().y() < b.centre().y(); });
+        return rig.click(items[wanted]);
+      }
       case Touch::kDrag: {
         // The handle taken and moved a quarter of the groove to the side with room.
         const QRect handle = ProbedWidget::rect(control.o["handle"]);
@@ -99,21 +127,27 @@ class WindowOneTouch : public ::testing::Test {
 
   DesktopWindowRig rig;
   std::uint32_t unit = 0;
+  plist::Dictionary defaults;
 };
 
 TEST_F(WindowOneTouch, EachControlShowsTheValueInForceAndItsTouchStoresOnlyItsOwnKey) {
-  const plist::Dictionary defaults = rig.client->getDefaultDeviceSettings(kMouse);
-  ASSERT_FALSE(stored().contains("scrollingSpeed")) << "the mouse's settings are not fresh";
+  defaults = rig.client->getDefaultDeviceSettings(kMouse);
+  // The mouse's wheel scrolls at position 61 out of the box: the agent says so, and what it
+  // stores for the fresh mouse is that default.
+  const plist::Value* scrolling = defaults.get("scrollingSpeed");
+  ASSERT_TRUE(scrolling) << "the agent has no default scrolling speed: " << plist::Value(defaults).describe();
+  EXPECT_EQ(scrolling->asReal().value_or(-1), 61);
+  ASSERT_EQ(inForce(stored(), "scrollingSpeed")->asReal().value_or(-1), 61) << "the mouse's settings are not fresh";
 
-  // Nothing stored: the sliders show the agent's defaults, not 0.
+  // Nothing stored: the sliders show the values in force, not 0.
   const auto pointAndScroll = onTab(1, "scrollingSpeed");
   ASSERT_TRUE(pointAndScroll) << "no point & scroll tab with a scrolling speed\n" << rig.windowLog();
   for (const char* slider : {"trackingSpeed", "scrollingSpeed"}) {
     const auto shown = pointAndScroll->named(slider);
     ASSERT_TRUE(shown) << slider;
-    const plist::Value* inForce = defaults.get(slider);
-    EXPECT_EQ(shown->o["value"].toInt(-1), inForce ? static_cast<int>(inForce->asReal().value_or(0)) : 0)
-        << slider << " does not show the agent's default; its defaults: " << plist::Value(defaults).describe();
+    const plist::Value* value = inForce(stored(), slider);
+    EXPECT_EQ(shown->o["value"].toInt(-1), value ? static_cast<int>(value->asReal().value_or(0)) : 0)
+        << slider << " does not show the value in force; the agent's defaults: " << plist::Value(defaults).describe();
   }
 
   int touched = 0;
@@ -122,7 +156,7 @@ TEST_F(WindowOneTouch, EachControlShowsTheValueInForceAndItsTouchStoresOnlyItsOw
     const auto page = onTab(c.tab, c.name);
     if (!page) {
       // Not every control is on every mouse; these three are on this one's.
-      for (const char* must : {"swapButtons", "trackingSpeed", "scrollingSpeed"})
+      for (const char* must : {"swapButtons", "trackingSpeed", "scrollingSpeed", "scrollDirection"})
         EXPECT_STRNE(c.name, must) << "the page does not show it";
       continue;
     }
@@ -135,7 +169,7 @@ TEST_F(WindowOneTouch, EachControlShowsTheValueInForceAndItsTouchStoresOnlyItsOw
     EXPECT_TRUE(storedIt) << "the agent does not store " << c.key << "\n" << log.substr(log.size() > 6000 ? log.size() - 6000 : 0);
     EXPECT_EQ(changed, std::set<std::string>{c.key}) << "stored " << listed(changed);
   }
-  EXPECT_GE(touched, 3);
+  EXPECT_GE(touched, 4);
   rig.close();
   EXPECT_EQ(rig.window->waitForExit(), 0);
 }
