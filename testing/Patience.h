@@ -10,6 +10,8 @@
 #include <iostream>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <type_traits>
 
 namespace corv::testing {
 
@@ -51,6 +53,30 @@ inline void reportGaveUp(std::string_view waitedFor, std::string_view saw = {},
   std::cerr << "gave up after " << std::chrono::duration<double>(waited).count() << " s waiting for " << waitedFor
             << '\n';
   if (!saw.empty()) std::cerr << "what it saw:\n" << saw << '\n';
+}
+
+// Asks `done` every `step` until it holds, for a condition another process or thread
+// makes true; false, after saying what it waited for (and `saw()`, when given), when it
+// did not hold within `guard`.
+template <class Done, class Saw = std::string (*)()>
+bool pollUntil(Done&& done, std::string_view waitedFor, Saw saw = nullptr,
+               std::chrono::milliseconds step = std::chrono::milliseconds(10),
+               std::chrono::milliseconds guard = patience()) {
+  const auto end = std::chrono::steady_clock::now() + guard;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) {
+      std::string seen;
+      if constexpr (std::is_pointer_v<Saw>) {
+        if (saw) seen = saw();
+      } else if constexpr (!std::is_null_pointer_v<Saw>) {
+        seen = saw();
+      }
+      reportGaveUp(waitedFor, seen, guard);
+      return false;
+    }
+    std::this_thread::sleep_for(step);
+  }
+  return true;
 }
 
 }  // namespace corv::testing

@@ -41,4 +41,22 @@ TEST(Patience, AFailureShowsTheLogsLastLines) {
   for (const Case& c : cases) EXPECT_EQ(corv::testing::tailOf(c.text, c.lines), c.tail) << c.text;
 }
 
+TEST(Patience, APollAsksAgainUntilItsConditionHolds) {
+  int asked = 0;
+  EXPECT_TRUE(corv::testing::pollUntil([&] { return ++asked == 3; }, "the third question", nullptr,
+                                       std::chrono::milliseconds(1)));
+  EXPECT_EQ(asked, 3);
+}
+
+TEST(Patience, APollThatGivesUpSaysWhatItWaitedForAndWhatItSaw) {
+  ::testing::internal::CaptureStderr();
+  const bool held = corv::testing::pollUntil([] { return false; }, "a flag nobody sets",
+                                             [] { return std::string("the flag still down"); },
+                                             std::chrono::milliseconds(1), std::chrono::milliseconds(0));
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(held);
+  EXPECT_NE(said.find("waiting for a flag nobody sets"), std::string::npos) << said;
+  EXPECT_NE(said.find("the flag still down"), std::string::npos) << said;
+}
+
 }  // namespace

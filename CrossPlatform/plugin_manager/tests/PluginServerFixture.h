@@ -29,12 +29,14 @@
 #include "CrossPlatform/plugin_manager/src/PluginManagerImpl.h"
 #include "CrossPlatform/plugin_manager/src/RegisteredPlugin.h"
 #include "Platform/runloop/ManualRunLoop.h"
+#include "testing/Patience.h"
 #include "testing/RunLoopUntil.h"
 
 namespace plugin_test {
 
-// A bound on every wait of these tests: a fault shows as a failure, never as a hang.
-inline constexpr std::chrono::seconds kGuard{20};
+// A bound on every wait of these tests that only a hang reaches: a fault shows as a
+// failure, never as a hang.
+inline const std::chrono::milliseconds kGuard = corv::testing::patience();
 
 // Every line of the host's log, as the log library receives it.
 class LogRecorder {
@@ -69,14 +71,22 @@ class LogRecorder {
     for (const auto& line : lines_) count += line.level == level;
     return count;
   }
-  // Waits until `text` has been logged `times` times.
+  // Waits until `text` has been logged `times` times; when it never is, says so with the
+  // last lines logged.
   bool WaitFor(const std::string& text, std::size_t times = 1) {
     std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, kGuard, [&] {
+    const bool logged = changed_.wait_for(lock, kGuard, [&] {
       std::size_t count = 0;
       for (const auto& line : lines_) count += line.text == text;
       return count >= times;
     });
+    if (!logged) {
+      std::string seen;
+      for (const auto& line : lines_) seen += line.text + '\n';
+      corv::testing::reportGaveUp("\"" + text + "\" logged " + std::to_string(times) + " times",
+                                  corv::testing::tailOf(seen));
+    }
+    return logged;
   }
   std::optional<plugin_log::Line> Find(const std::string& text) const {
     std::lock_guard lock(mutex_);

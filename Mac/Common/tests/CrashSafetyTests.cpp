@@ -6,6 +6,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -18,6 +19,7 @@
 #include "Mac/Common/Settings/QBSettingsManager.h"
 #include "Platform/defaults/UserDefaults.h"
 #include "Platform/plist/File.h"
+#include "testing/Patience.h"
 
 extern char** environ;
 
@@ -37,7 +39,8 @@ std::int64_t counterIn(const std::filesystem::path& file) {
 // of its writing (within `jitterNs`); its wait status.
 int killDuringWrites(pid_t pid, const std::filesystem::path& file, std::int64_t target, std::mt19937& rng,
                      long jitterNs) {
-  for (int i = 0; i < 60000 && counterIn(file) < target; ++i) {
+  for (const auto until = std::chrono::steady_clock::now() + corv::testing::patience();
+       counterIn(file) < target && std::chrono::steady_clock::now() < until;) {
     timespec pause{0, 500000};
     nanosleep(&pause, nullptr);
   }

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "Mac/Common/Network/Socket.h"
+#include "testing/Patience.h"
 
 namespace {
 
@@ -110,8 +111,8 @@ TEST(StreamSocket, NonBlockingReadWithNothingWaitingReadsZero) {
   EXPECT_FALSE(pair.server->isReadable());
   EXPECT_TRUE(pair.server->isWritable());
   pair.client->writeString("x");
-  for (int i = 0; i < 1000 && !pair.server->isReadable(); ++i) std::this_thread::yield();
-  EXPECT_TRUE(pair.server->isReadable());
+  EXPECT_TRUE(corv::testing::pollUntil([&] { return pair.server->isReadable(); }, "the client's byte to be readable",
+                                       nullptr, std::chrono::milliseconds(1)));
 }
 
 TEST(StreamSocket, MisuseRaisesNamedExceptions) {

@@ -39,7 +39,7 @@ class AgentLinkBus : public ::testing::Test {
   void SetUp() override {
     if (auto why = ipc::testing::PrivateBus::unavailableReason(); !why.empty()) GTEST_SKIP() << why;
     bus = std::make_unique<ipc::testing::PrivateBus>();
-    paneBus = std::make_unique<DBusAgentBus>(loop, bus->address(), 2s);
+    paneBus = std::make_unique<DBusAgentBus>(loop, bus->address(), corv::testing::patience());
     QBUIDaemonInterface::Context c;
     c.loop = &loop;
     c.bus = paneBus.get();
@@ -260,7 +260,7 @@ TEST(AgentLinkLastChange, TheRoundTripAfterTheLastChangeKeepsItWhereTheAgentLook
     HeldSenderCheck& check = *held;
     agent::testing::ServedAgent served(bus.address(), std::move(held));
     runloop::ManualRunLoop loop;
-    auto windowBus = std::make_unique<DBusAgentBus>(loop, bus.address(), 5s);
+    auto windowBus = std::make_unique<DBusAgentBus>(loop, bus.address(), corv::testing::patience());
     const auto owner = windowBus->lookUpAgent();
     ASSERT_TRUE(owner);
     QBDaemonProxy proxy(*windowBus, *owner);
@@ -270,7 +270,7 @@ TEST(AgentLinkLastChange, TheRoundTripAfterTheLastChangeKeepsItWhereTheAgentLook
     const std::string sender = check.heldSenders().front();
     bool confirmed = false;
     std::thread window([&] {
-      if (c.roundTrip) confirmed = proxy.confirmDeliveryWithin(2s);
+      if (c.roundTrip) confirmed = proxy.confirmDeliveryWithin(corv::testing::patience());
       windowBus.reset();
     });
     // The agent answers its look-up once the window waits for the round trip or has left.

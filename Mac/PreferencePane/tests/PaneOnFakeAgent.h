@@ -23,6 +23,7 @@
 #include "Platform/ipc/tests/PrivateBus.h"
 #include "Platform/runloop/ManualRunLoop.h"
 #include "testing/agent/ServedAgent.h"
+#include "testing/Patience.h"
 
 namespace prefpane::testing {
 
@@ -51,7 +52,7 @@ class PaneOnFakeAgent : public ::testing::Test {
   void SetUp() override {
     if (auto why = ipc::testing::PrivateBus::unavailableReason(); !why.empty()) GTEST_SKIP() << why;
     bus = std::make_unique<ipc::testing::PrivateBus>();
-    paneBus = std::make_unique<DBusAgentBus>(loop, bus->address(), std::chrono::seconds(5));
+    paneBus = std::make_unique<DBusAgentBus>(loop, bus->address(), corv::testing::patience());
     ipc::DBusNotificationCenter::Options options;
     options.address = bus->address();
     paneNotifications = std::make_unique<ipc::DBusNotificationCenter>(options);

@@ -17,6 +17,7 @@
 #include "Platform/ipc/tests/DbusMockTemplate.h"
 #include "Platform/ipc/tests/PrivateBus.h"
 #include "testing/agent/ServedAgent.h"
+#include "testing/Patience.h"
 
 namespace prefpane {
 namespace {
@@ -46,7 +47,7 @@ class RealAgentLink : public ::testing::Test {
   void SetUp() override {
     if (auto why = ipc::testing::DbusMockTemplate::unavailableReason(); !why.empty()) GTEST_SKIP() << why;
     buses = std::make_unique<agent::testing::AgentBuses>();
-    paneBus = std::make_unique<DBusAgentBus>(loop, buses->session.address(), 10s);
+    paneBus = std::make_unique<DBusAgentBus>(loop, buses->session.address(), corv::testing::patience());
     link = std::make_unique<QBUIDaemonInterface>(QBUIDaemonInterface::Context{
         &loop, paneBus.get(), &hostDefaults, home / "com.corvane.manager.daemon.plist"});
     link->addDelegate(&delegate);
@@ -71,7 +72,7 @@ TEST_F(RealAgentLink, RealAndFakeAgentAnswerTheCallTableAlikeAndTheRealOneNotifi
     ipc::testing::PrivateBus fakeBus;
     agent::testing::ServedAgent fake(fakeBus.address());
     runloop::ManualRunLoop fakeLoop;
-    DBusAgentBus toFake(fakeLoop, fakeBus.address(), 10s);
+    DBusAgentBus toFake(fakeLoop, fakeBus.address(), corv::testing::patience());
     auto owner = toFake.lookUpAgent();
     ASSERT_TRUE(owner);
     QBDaemonProxy proxy(toFake, *owner);

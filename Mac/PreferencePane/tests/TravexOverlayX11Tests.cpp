@@ -7,12 +7,14 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 
 #include "Mac/Common/tests/PrivateXServer.h"
 #include "Mac/PreferencePane/Pages/Travex/PHighlightingOverlayWindowController.h"
 #include "Mac/PreferencePane/tests/XTestClick.h"
+#include "testing/Patience.h"
 
 namespace {
 
@@ -29,7 +31,11 @@ class Cover : public QWidget {
 
 template <class Pred>
 bool turnUntil(Pred done) {
-  for (int i = 0; i < 2000 && !done(); ++i) QTest::qWait(5);  // events of the X server, bounded
+  // Events of the X server, up to a ceiling only a hang reaches.
+  for (const auto until = std::chrono::steady_clock::now() + corv::testing::patience();
+       !done() && std::chrono::steady_clock::now() < until;)
+    QTest::qWait(5);
+  if (!done()) corv::testing::reportGaveUp("the X server's events to make the test's condition hold");
   return done();
 }
 

@@ -17,12 +17,13 @@
 #include "Platform/defaults/UserDefaults.h"
 #include "Platform/ipc/DaemonAccessClient.h"
 #include "Platform/runloop/ManualRunLoop.h"
+#include "testing/Patience.h"
 
 namespace prefpane::testing {
 
 struct WindowOnRealAgent {
   WindowOnRealAgent(const std::string& sessionBus, const std::filesystem::path& home)
-      : paneBus(loop, sessionBus, std::chrono::seconds(10)),
+      : paneBus(loop, sessionBus, corv::testing::patience()),
         hostDefaults("com.corvane.brivel", home / "window-defaults"),
         link({&loop, &paneBus, &hostDefaults, home / "com.corvane.manager.daemon.plist"}) {
     registerPageControllers(pages);

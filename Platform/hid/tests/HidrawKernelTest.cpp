@@ -102,7 +102,8 @@ TEST_F(KernelReceiver, AnswersARegisterReadWrittenToItsNode) {
   const std::vector<uint8_t> request = {0x10, 0xFF, 0x81, 0x02, 0x00, 0x00, 0x00};
   ASSERT_EQ(opened.channel->writeReport(request), hid::IoResult::Success);
   std::vector<std::vector<uint8_t>> answers;
-  for (int attempt = 0; attempt < 50 && answers.empty(); ++attempt) {
+  for (const auto until = std::chrono::steady_clock::now() + corv::testing::patience();
+       answers.empty() && std::chrono::steady_clock::now() < until;) {
     pollfd wait{opened.channel->fd(), POLLIN, 0};
     ::poll(&wait, 1, 100);
     opened.channel->readPending([&](std::span<const uint8_t> report) { answers.emplace_back(report.begin(), report.end()); });

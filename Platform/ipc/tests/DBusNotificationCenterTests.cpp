@@ -332,8 +332,9 @@ class DroppedFlood : public BusTest {
     };
     std::string sender;
     auto rawSender = postRawFlood(bus->address(), "com.corvane.test.dropped", keys, tag, &sender);
-    // Reading a million values up to the bound takes long under a thread sanitizer.
-    EXPECT_TRUE(runUntilStopped(300s));
+    // Reading a million values up to the bound takes long, the longer under a sanitizer: a
+    // ceiling of its own above the usual one.
+    EXPECT_TRUE(runUntilStopped(corv::testing::patience() * 5 / 2));
     EXPECT_FALSE(delivered);
     const auto lines = logged();
     EXPECT_EQ(lines.size(), 1u);

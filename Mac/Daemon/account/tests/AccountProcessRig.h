@@ -311,6 +311,15 @@ class AccountProcessTest : public ::testing::Test {
     if (!value) return std::nullopt;
     return std::string(value->begin(), value->end());
   }
+  // The item once it is `expected` (the agent stores what a reply brought after sending
+  // the reply, on a queue of its own); the last one read when it never is within the guard.
+  std::optional<std::string> storedSecretOnce(const std::string& item, const std::optional<std::string>& expected) const {
+    std::optional<std::string> read;
+    corv::testing::pollUntil([&] { return (read = storedSecret(item)) == expected; },
+                             "the stored " + item + " to be " + expected.value_or("(none)"),
+                             [&] { return "stored: " + read.value_or("(none)"); }, 20ms, kGuard);
+    return read;
+  }
   // Nothing of the account is kept: the persisted cache empty, no secret stored, no flag of
   // an automatic sign-out.
   void expectSignedOutByHand() {
@@ -319,8 +328,8 @@ class AccountProcessTest : public ::testing::Test {
     ASSERT_TRUE(global.getDict("sso.cache")) << agentProcess->log();
     EXPECT_TRUE(global.getDict("sso.cache")->empty());
     EXPECT_FALSE(global.contains("sso.automatic.signout"));
-    EXPECT_EQ(storedSecret("refresh_token"), std::nullopt);
-    EXPECT_EQ(storedSecret("token"), std::nullopt);
+    EXPECT_EQ(storedSecretOnce("refresh_token", std::nullopt), std::nullopt);
+    EXPECT_EQ(storedSecretOnce("token", std::nullopt), std::nullopt);
   }
   // No line of the agent's log holds a secret of the test.
   void expectNoSecretsLogged() {

@@ -54,7 +54,7 @@ TEST_F(AccountProcessTest, WebSignInPostsTheEventThenRepliesWithTheUserInformati
   ASSERT_TRUE(global.getDict("sso.cache")->getDict("token"));
   EXPECT_TRUE(global.getDict("sso.cache")->getDict("token")->empty());
   EXPECT_TRUE(global.getDict("sso.cache")->getBool("verified"));
-  EXPECT_EQ(storedSecret("refresh_token"), "refresh-web1");
+  EXPECT_EQ(storedSecretOnce("refresh_token", "refresh-web1"), "refresh-web1");
   const auto pair = nlohmann::json::parse(storedSecret("token").value_or("{}"));
   EXPECT_EQ(pair.value("id_token", ""), "id-web1");
   EXPECT_EQ(pair.value("access_token", ""), accessToken("web1"));
@@ -101,7 +101,7 @@ TEST_F(AccountProcessTest, ARestartStaysSignedInFromTheStoredRefreshTokenAndRefr
   for (const auto& r : server.requests())
     refreshed |= r.path == "/identity/refresh" && r.body.find("refresh-before") != std::string::npos;
   EXPECT_TRUE(refreshed);
-  EXPECT_EQ(storedSecret("refresh_token"), "refresh-after");
+  EXPECT_EQ(storedSecretOnce("refresh_token", "refresh-after"), "refresh-after");
   expectNoSecretsLogged();
 }
 
@@ -122,7 +122,7 @@ TEST_F(AccountProcessTest, ARefreshTokenLeftInTheSettingsMovesToTheSecretStoreAn
   const auto reply = window.reply("INFO-2");
   ASSERT_TRUE(reply) << agentProcess->log();
   EXPECT_TRUE(reply->getBool("succeeded"));
-  EXPECT_EQ(storedSecret("refresh_token"), "refresh-moved");
+  EXPECT_EQ(storedSecretOnce("refresh_token", "refresh-moved"), "refresh-moved");
   expectNoSecretsLogged();
 }
 
@@ -402,8 +402,8 @@ TEST_F(AccountSessionProcessTest, ARefusedSessionAtStartSignsOutAutomaticallyAnd
   ASSERT_TRUE(global.getDict("sso.cache")) << agentProcess->log();
   EXPECT_TRUE(global.getDict("sso.cache")->empty());
   EXPECT_TRUE(global.getBool("sso.automatic.signout"));
-  EXPECT_EQ(storedSecret("refresh_token"), std::nullopt);
-  EXPECT_EQ(storedSecret("token"), std::nullopt);
+  EXPECT_EQ(storedSecretOnce("refresh_token", std::nullopt), std::nullopt);
+  EXPECT_EQ(storedSecretOnce("token", std::nullopt), std::nullopt);
   // The agent's own sign-out answers no window.
   EXPECT_TRUE(window.messages().empty());
 
@@ -503,7 +503,7 @@ class AccountKeyringProcessTest : public AccountProcessTest,
 TEST_P(AccountKeyringProcessTest, ASignInSurvivesARestart) {
   ASSERT_NO_FATAL_FAILURE(signInAndStop("kept"));
   if (keyringRefuses()) {
-    EXPECT_EQ(storedSecret("refresh_token"), "refresh-kept");
+    EXPECT_EQ(storedSecretOnce("refresh_token", "refresh-kept"), "refresh-kept");
   } else {
     EXPECT_FALSE(std::filesystem::exists(secretsFile())) << "a keyring that keeps items leaves the file unmade";
   }
@@ -522,7 +522,7 @@ TEST_P(AccountKeyringProcessTest, ASignInSurvivesARestart) {
   EXPECT_TRUE(refreshed) << "the stored refresh token was not the one sent";
   EXPECT_EQ(logged("no refresh token"), 0u) << agentProcess->log();
   if (keyringRefuses()) {
-    EXPECT_EQ(storedSecret("refresh_token"), "refresh-again");
+    EXPECT_EQ(storedSecretOnce("refresh_token", "refresh-again"), "refresh-again");
   }
   expectNoSecretsLogged();
 }

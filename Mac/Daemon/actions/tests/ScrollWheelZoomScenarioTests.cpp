@@ -83,7 +83,8 @@ class ScrollWheelZoom : public agent_testing::FeatureScenarioRig {
                                     static_cast<std::uint8_t>(deltaV & 0xFF), 0, 0};
     send(model.device->makeReport(model.device->indexOf(sim::kFeatureHiResWheel), 0x00, payload));
     upTime += 200'000'000;
-    runMainUntil([&] { return scrolls.size() + gestures->events.size() > before; }, std::chrono::seconds(2));
+    ASSERT_TRUE(runMainUntil([&] { return scrolls.size() + gestures->events.size() > before; }))
+        << "the wheel's report reached neither the wheel's handler nor the action";
   }
   void press() {
     action = QBActionRegistry::sharedInstance().actionClassForTask(50)->newAction();

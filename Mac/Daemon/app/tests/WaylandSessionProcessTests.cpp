@@ -189,7 +189,9 @@ class WaylandSessionProcessTest : public SimulatedMouseAgentTest {
   // set the device up); answers what the last press did.
   std::string pressUntil(const char* control, const std::string& expected) {
     std::string did;
-    for (int attempt = 0; attempt < 20 && did != expected; ++attempt) did = pressOf(control);
+    for (const auto until = std::chrono::steady_clock::now() + kGuard;
+         did != expected && did != "no press" && std::chrono::steady_clock::now() < until;)
+      did = pressOf(control);
     return did;
   }
   // The agent has seen the application come to the front the n-th time.

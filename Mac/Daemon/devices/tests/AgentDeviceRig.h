@@ -71,7 +71,14 @@ class AgentDeviceRig : public vurov::manager_testing::SimulatedManagerFixture {
   bool runMainUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = corv::testing::patience()) {
     const auto end = std::chrono::steady_clock::now() + limit;
     while (!done() || DeviceSetupPasses::anyRunning()) {
-      if (std::chrono::steady_clock::now() > end) return false;
+      if (std::chrono::steady_clock::now() > end) {
+        if (limit.count() > 0)  // a zero limit is one look, not a wait
+          corv::testing::reportGaveUp(DeviceSetupPasses::anyRunning()
+                                          ? "the main loop's condition, a device's setup pass still under way"
+                                          : "the main loop's condition",
+                                      {}, limit);
+        return false;
+      }
       if (mainLoop.runOnce() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return true;

@@ -205,8 +205,8 @@ TEST_F(TravexWirePeerTest, RecordsNestingTooDeepFromAThirdComputerLeaveTheAgentS
     for (const auto& line : intruder->Lines()) lines += "  " + line + "\n";
     return lines;
   };
-  ASSERT_TRUE(intruder->WaitForLine("intruder tunnel up", std::chrono::seconds(90))) << intruderLines() << a->log();
-  ASSERT_TRUE(intruder->WaitForLine("intrusion done", std::chrono::seconds(90))) << intruderLines() << a->log();
+  ASSERT_TRUE(intruder->WaitForLine("intruder tunnel up")) << intruderLines() << a->log();
+  ASSERT_TRUE(intruder->WaitForLine("intrusion done")) << intruderLines() << a->log();
   EXPECT_EQ(intruder->CountLines("round "), 20u);
   // The peer on its slot sends one too.
   peer->WriteLine("deep-error 100000");

@@ -18,6 +18,7 @@
 #include "Platform/ipc/tests/PrivateBus.h"
 #include "Platform/runloop/ManualRunLoop.h"
 #include "testing/agent/ServedAgent.h"
+#include "testing/Patience.h"
 
 namespace onboarder::tours::testing {
 
@@ -60,7 +61,7 @@ struct ServedPluginRows {
   ServedPluginRows()
       : rows(std::make_shared<ScriptedPluginRows>()),
         agent(bus.address(), nullptr, [this](agent::Neighbours& n) { n.plugins = rows; }),
-        paneBus(loop, bus.address(), std::chrono::seconds(10)),
+        paneBus(loop, bus.address(), corv::testing::patience()),
         hostDefaults("com.corvane.brivel", folder / "defaults"),
         link(prefpane::QBUIDaemonInterface::Context{&loop, &paneBus, &hostDefaults,
                                                     folder / "com.corvane.manager.daemon.plist"}) {

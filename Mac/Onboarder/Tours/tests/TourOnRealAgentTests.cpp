@@ -11,6 +11,7 @@
 
 #include "Mac/Daemon/app/tests/SimulatedMouseAgent.h"
 #include "Mac/Onboarder/Tours/DeviceOnboardingViewController.h"
+#include "Mac/PreferencePane/AppSS/AppSSPopupController.h"
 #include "Mac/Onboarder/Tours/GuidedTours.h"
 #include "Mac/PreferencePane/MousePages/MousePageTour.h"
 #include "Mac/PreferencePane/PaneLog.h"
@@ -55,7 +56,6 @@ TEST(TourOnRealAgent, FirstTourRecordsItsSessionAndSwitchesProfilesOnASecondOnly
   WindowOnRealAgent& window = rig.window;
   auto logged = [&] { return rig.logged(); };
   ASSERT_TRUE(window.open()) << agent.log();
-  runloop::ManualRunLoop& loop = window.loop;
   prefpane::PrefsPane& pane = *window.pane;
   pane.resizeAnimation();
   auto turnUntil = [&](const std::function<bool()>& done) { return rig.turnUntil(done); };
@@ -98,11 +98,9 @@ TEST(TourOnRealAgent, FirstTourRecordsItsSessionAndSwitchesProfilesOnASecondOnly
   EXPECT_FALSE(tour->firstRun());
   tour->closeButton()->click();
   ASSERT_TRUE(turnUntil([&] { return !shownTour(pane); }));
-  // The badge's computation has run when the popup is idle again; profiles stay off.
-  for (int turn = 0; turn < 50; ++turn) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    loop.runOnce();
-  }
+  // The closing tour starts the popup's badge computation, whose end writes what the popup
+  // switches on (through a call of its own the agent has answered); profiles stay off.
+  ASSERT_TRUE(turnUntil([&] { return !pane.aspc() || pane.aspc()->pendingListComputations() == 0; })) << logged();
   EXPECT_FALSE(client.getDeviceSettingsUnitId(kMouse, unit).getBool("profilesEnabled", false));
 }
 

@@ -46,16 +46,24 @@ class AccountSheetOnFakeAgent : public PaneOnFakeAgent {
     // What the window asked at its start is no business of the tests.
     syncWithAgent();
     agent->clearCalls();
+    // The account messages that reached the window, counted beside the window's own
+    // observer: a message has been handled once it has arrived and the loop is idle.
+    messagesObserved = paneNotifications->addObserver(QBSSO::kMessagingNotification, loop,
+                                                      [this](const ipc::Notification&) { ++messagesArrived; });
   }
   std::filesystem::path identityFile() const { return folder / "identity.conf"; }
   // The fake agent of the test (its account neighbour as the test needs it).
   virtual void startFakeAgent() { startAgent(); }
   void TearDown() override {
+    if (paneNotifications && messagesObserved != ipc::kNoObserver) paneNotifications->removeObserver(messagesObserved);
     ::unsetenv("CORV_IDENTITY_SETTINGS");
     corv::ui::installLinkLauncher(nullptr);
     PaneOnFakeAgent::TearDown();
   }
   QBSSO& sso() { return pane->sso(); }
+
+  ipc::ObserverId messagesObserved = ipc::kNoObserver;
+  int messagesArrived = 0;
 
   // The request id of the `n`th call of `method` that reached the agent (its last argument).
   std::string requestOf(const std::string& method, size_t n = 0) {
@@ -70,10 +78,11 @@ class AccountSheetOnFakeAgent : public PaneOnFakeAgent {
   }
   // An account message from the agent, and the loop turned until it has been handled.
   void agentSays(const plist::Dictionary& userInfo) {
+    const int before = messagesArrived;
     agent->postNotification(QBSSO::kMessagingNotification, userInfo);
-    syncWithAgent();
-    for (int i = 0; i < 50 && loop.runOnce() > 0; ++i) {
-    }
+    ASSERT_TRUE(turnUntil([&] { return messagesArrived > before; }))
+        << "the agent's account message never reached the window: " << plist::Value(userInfo).describe();
+    loop.runUntilIdle();
   }
   void reply(const std::string& request, bool succeeded, const plist::Dictionary& info) {
     agentSays(plist::Dictionary{{"reason", "response"},

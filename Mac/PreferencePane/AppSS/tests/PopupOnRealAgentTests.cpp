@@ -24,6 +24,7 @@
 #include "Platform/ipc/DaemonAccessClient.h"
 #include "Platform/ipc/UserInfoCodec.h"
 #include "Platform/runloop/ManualRunLoop.h"
+#include "testing/Patience.h"
 
 namespace agent::testing {
 namespace {
@@ -151,7 +152,7 @@ TEST_F(PopupOnRealAgentTest, ProfilesAreAddedEditedAndRemovedInTheAgent) {
   AgentProcess agent(home, session->address(), system->address(), "agent.log", folder.string());
 
   runloop::ManualRunLoop loop;
-  prefpane::DBusAgentBus paneBus(loop, session->address(), std::chrono::seconds(10));
+  prefpane::DBusAgentBus paneBus(loop, session->address(), corv::testing::patience());
   defaults::UserDefaults hostDefaults("com.corvane.brivel", home / "window-defaults");
   prefpane::QBUIDaemonInterface link({&loop, &paneBus, &hostDefaults, home / "com.corvane.manager.daemon.plist"});
   ipc::DaemonAccessClient reader(session->address());
@@ -280,7 +281,7 @@ TEST_F(PopupOnRealAgentTest, ThePopupReachesTheAgentOnTheWindowsBusNotTheEnviron
   const UnsetDuringTest restoreSession(kSessionVariable);
   ::setenv(kSessionVariable, system->address().c_str(), 1);
   runloop::ManualRunLoop loop;
-  prefpane::DBusAgentBus paneBus(loop, session->address(), std::chrono::seconds(10));
+  prefpane::DBusAgentBus paneBus(loop, session->address(), corv::testing::patience());
   defaults::UserDefaults hostDefaults("com.corvane.brivel", home / "window-defaults");
   prefpane::QBUIDaemonInterface link({&loop, &paneBus, &hostDefaults, home / "com.corvane.manager.daemon.plist"});
   prefpane::QBUIDaemonInterface::setSharedInstance(&link);

@@ -25,6 +25,7 @@
 #include "Mac/PreferencePane/tests/SteppedAnimationDriver.h"
 #include "Platform/defaults/UserDefaults.h"
 #include "Platform/runloop/ManualRunLoop.h"
+#include "testing/Patience.h"
 
 namespace prefpane::testing {
 
@@ -55,7 +56,7 @@ class WindowOverAgent {
  public:
   WindowOverAgent(const std::filesystem::path& home, const std::string& sessionAddress,
                   const std::filesystem::path& resourcesDir)
-      : paneBus(loop, sessionAddress, std::chrono::seconds(10)),
+      : paneBus(loop, sessionAddress, corv::testing::patience()),
         hostDefaults("com.corvane.brivel", home / "window-defaults"),
         link({&loop, &paneBus, &hostDefaults, home / "com.corvane.manager.daemon.plist"}),
         resources(resourcesDir, std::nullopt) {

@@ -19,6 +19,7 @@
 #include "Platform/ipc/tests/PrivateBus.h"
 #include "Platform/runloop/ManualRunLoop.h"
 #include "testing/agent/ServedAgent.h"
+#include "testing/Patience.h"
 
 namespace prefpane::testing {
 namespace {
@@ -62,7 +63,7 @@ TEST(EmojiPickerOnFakeAgent, ADoubleClickedEmojiReachesTheAgentOnceAndClosesTheP
   runloop::RunLoop* previousMain = runloop::RunLoop::main();
   runloop::RunLoop::setMain(&loop);
   corv::testing::TempDir home;
-  DBusAgentBus paneBus(loop, bus.address(), std::chrono::seconds(5));
+  DBusAgentBus paneBus(loop, bus.address(), corv::testing::patience());
   defaults::UserDefaults hostDefaults("com.corvane.brivel", home / "defaults");
   QBUIDaemonInterface link({&loop, &paneBus, &hostDefaults, home / "com.corvane.manager.daemon.plist"});
   QBUIDaemonInterface::setSharedInstance(&link);
