@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <string>
 
+#include "testing/SocketFolder.h"
+
 namespace corv::testing {
 
 // A new folder of the test's own (mkdtemp under TMPDIR) whose name starts with `prefix`;
@@ -15,12 +17,14 @@ inline std::filesystem::path makeTestFolder(const std::string& prefix) {
   return mkdtemp(pattern.data()) ? std::filesystem::path(pattern) : std::filesystem::path();
 }
 
+// A test's own folder, often a HOME whose programs put Unix sockets in it (a device folder,
+// a runtime folder): it lies under TMPDIR while a socket path of kRoomForSockets more
+// characters still fits there, else in a shorter folder (testing/SocketFolder.h).
 class TempDir {
  public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "corv-test-XXXXXX").string();
-    path_ = mkdtemp(pattern.data()) ? std::filesystem::path(pattern) : std::filesystem::path();
-  }
+  static constexpr std::size_t kRoomForSockets = 64;
+
+  TempDir() : path_(makeSocketFolder("corv-test", kRoomForSockets)) {}
   ~TempDir() {
     std::error_code ec;
     if (!path_.empty()) std::filesystem::remove_all(path_, ec);
