@@ -46,23 +46,25 @@ class AccountSheetOnFakeAgent : public PaneOnFakeAgent {
     // What the window asked at its start is no business of the tests.
     syncWithAgent();
     agent->clearCalls();
-    // The account messages that reached the window, counted beside the window's own
-    // observer: a message has been handled once it has arrived and the loop is idle.
-    messagesObserved = paneNotifications->addObserver(QBSSO::kMessagingNotification, loop,
-                                                      [this](const ipc::Notification&) { ++messagesArrived; });
+    // The account messages the window's link handed on, counted after the sheet's own
+    // observer (the link calls its observers in the order they came): a message has been
+    // handled once it is counted and the loop is idle.
+    messagesObserved = link->addAccountObserver([this](const std::string& name, const plist::Dictionary&) {
+      if (name == QBSSO::kMessagingNotification) ++messagesArrived;
+    });
   }
   std::filesystem::path identityFile() const { return folder / "identity.conf"; }
   // The fake agent of the test (its account neighbour as the test needs it).
   virtual void startFakeAgent() { startAgent(); }
   void TearDown() override {
-    if (paneNotifications && messagesObserved != ipc::kNoObserver) paneNotifications->removeObserver(messagesObserved);
+    if (link && messagesObserved != 0) link->removeAccountObserver(messagesObserved);
     ::unsetenv("CORV_IDENTITY_SETTINGS");
     corv::ui::installLinkLauncher(nullptr);
     PaneOnFakeAgent::TearDown();
   }
   QBSSO& sso() { return pane->sso(); }
 
-  ipc::ObserverId messagesObserved = ipc::kNoObserver;
+  int messagesObserved = 0;
   int messagesArrived = 0;
 
   // The request id of the `n`th call of `method` that reached the agent (its last argument).
