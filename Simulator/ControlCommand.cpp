@@ -37,6 +37,7 @@ constexpr Verb kVerbs[] = {
     {"host", Action::kHost, Argument::kCount},             {"currenthost", Action::kCurrentHost, Argument::kNone},
     {"activity", Action::kActivity, Argument::kCount},    {"hold", Action::kHold, Argument::kCount},
     {"capslock", Action::kCapsLock, Argument::kNone},      {"touch", Action::kTouch, Argument::kCount},
+    {"dialpress", Action::kDialPress, Argument::kCount},
     {"refuseactivity", Action::kRefuseActivity, Argument::kCount},
     {"activityleft", Action::kActivityLeft, Argument::kNone},
     {"wheel", Action::kWheel, Argument::kTurn},
@@ -116,7 +117,7 @@ std::optional<ControlCommand> parseControlCommand(std::string_view line, std::st
   const auto* known = std::find_if(std::begin(kVerbs), std::end(kVerbs), [&](const Verb& v) { return verb == v.name; });
   if (known == std::end(kVerbs))
     return fail(error, "unknown command \"" + verb +
-                           "\" (press, release, reporting, writes, disconnect, connect, forget, fnlock, move, busy, busyleft, busyall, host, currenthost, activity, hold, capslock, refuseactivity, activityleft, wheel, dial or thumbwheel)");
+                           "\" (press, release, reporting, writes, disconnect, connect, forget, fnlock, move, busy, busyleft, busyall, host, currenthost, activity, hold, capslock, touch, dialpress, refuseactivity, activityleft, wheel, dial or thumbwheel)");
   std::string argument, dx, dy, extra;
   if (known->argument == Argument::kControl || known->argument == Argument::kCount) words >> argument;
   if (known->argument == Argument::kMovement) words >> dx >> dy;
@@ -183,12 +184,13 @@ std::vector<Bytes> playControlCommand(const ControlCommand& command, SimulatedRe
       event[vextor::kDeviceIndex] = static_cast<uint8_t>(command.slot + 1);
       return {std::move(event)};
     }
-    case Action::kTouch: {
+    case Action::kTouch:
+    case Action::kDialPress: {
       const uint8_t dial = model.paired.device->indexOf(kFeatureDial);
       if (dial == 0 || command.count > 0xFF) return {};
       // The dial's report: rotation, slot, ratchet, proximity, touch, tap, press, ..., speed.
       uint8_t payload[16] = {};
-      payload[4] = static_cast<uint8_t>(command.count);
+      payload[command.action == Action::kTouch ? 4 : 6] = static_cast<uint8_t>(command.count);
       return {slotEvent(model, kFeatureDial, command.slot, payload)};
     }
     case Action::kWheel: {

@@ -38,6 +38,9 @@
 //   touch SLOT N         the keyboard's dial is touched (N = 1) or let go (N = 3): one dial
 //                        report (0x4600) with that touch state and nothing else moving (a
 //                        device without a dial does nothing)
+//   dialpress SLOT N     the keyboard's dial is pressed (N = 1), held long (N = 3) or let go
+//                        (N = 5): one dial report with that press state and nothing else
+//                        moving (a device without a dial does nothing)
 //   wheel SLOT N         the high-resolution wheel turns by N (signed decimal counts): one
 //                        movement event while the host diverted the wheel; answers
 //                        "wheel SLOT diverted" (the turn reached the host), "native" or "none"
@@ -74,7 +77,7 @@ namespace sim {
 struct ControlCommand {
   enum class Action {
     kPress, kRelease, kReporting, kWrites, kDisconnect, kConnect, kForget, kFnLock, kMove, kBusy, kBusyLeft,
-    kBusyAll, kHost, kCurrentHost, kActivity, kHold, kCapsLock, kTouch, kRefuseActivity, kActivityLeft,
+    kBusyAll, kHost, kCurrentHost, kActivity, kHold, kCapsLock, kTouch, kDialPress, kRefuseActivity, kActivityLeft,
     kWheel, kDial, kThumbwheel
   };
   Action action = Action::kPress;

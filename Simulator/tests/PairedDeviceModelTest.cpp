@@ -303,22 +303,32 @@ TEST_F(PairedSupportedModelTest, TheFnLockKeyFlipsTheInversionAndTellsTheHost) {
       << "a mouse has no Fn lock";
 }
 
-TEST_F(PairedSupportedModelTest, ATouchOfTheDialIsOneDialReportWithTheTouchStateUnderTheSlotsIndex) {
+// A touch and a press of the dial: one dial report with that state in its own byte (touch
+// the fifth of the payload, press the seventh) under the slot's index.
+TEST_F(PairedSupportedModelTest, ATouchOrPressOfTheDialIsOneDialReportWithItsStateUnderTheSlotsIndex) {
   const uint8_t index = indexOf(5, kFeatureDial);
   ASSERT_NE(index, 0) << "the dial keyboard has its dial";
-  for (uint16_t state : {1, 3}) {
-    const auto reports = playControlCommand(*parseControlCommand("touch 5 " + std::to_string(state)), receiver,
-                                            dialKeyboard);
+  struct Case {
+    const char* verb;
+    uint16_t state;
+    std::size_t byte;
+  };
+  for (const Case& c : {Case{"touch", 1, 8}, Case{"touch", 3, 8}, Case{"dialpress", 1, 10}, Case{"dialpress", 3, 10},
+                        Case{"dialpress", 5, 10}}) {
+    SCOPED_TRACE(std::string(c.verb) + " " + std::to_string(c.state));
+    const auto reports = playControlCommand(
+        *parseControlCommand(std::string(c.verb) + " 5 " + std::to_string(c.state)), receiver, dialKeyboard);
     ASSERT_EQ(reports.size(), 1u);
     Bytes expected(20, 0);
     expected[0] = 0x11;
     expected[1] = 0x06;
     expected[2] = index;
-    expected[8] = static_cast<uint8_t>(state);
+    expected[c.byte] = static_cast<uint8_t>(c.state);
     EXPECT_EQ(reports[0], expected);
   }
-  EXPECT_TRUE(playControlCommand(*parseControlCommand("touch 3 1"), receiver, colvetKeyboard).empty())
-      << "a keyboard without a dial";
+  for (const char* line : {"touch 3 1", "dialpress 3 1"})
+    EXPECT_TRUE(playControlCommand(*parseControlCommand(line), receiver, colvetKeyboard).empty())
+        << "a keyboard without a dial: " << line;
 }
 
 TEST(ControlCommandTest, ACommandNamingAControlTheDeviceLacksIsAnsweredWithTheControlsItHas) {
@@ -445,6 +455,8 @@ TEST(ControlCommandTest, LinesAreParsedOrRefused) {
       {"hold 0 1", ControlCommand{.action = A::kHold, .slot = 0, .count = 1}},
       {"touch 2 3", ControlCommand{.action = A::kTouch, .slot = 2, .count = 3}},
       {"touch 2", std::nullopt},
+      {"dialpress 0 5", ControlCommand{.action = A::kDialPress, .slot = 0, .count = 5}},
+      {"dialpress 0", std::nullopt},
       {"refuseactivity 0 6", ControlCommand{.action = A::kRefuseActivity, .slot = 0, .count = 6}},
       {"activityleft 0", ControlCommand{.action = A::kActivityLeft, .slot = 0}},
       {"wheel 0 -8", ControlCommand{.action = A::kWheel, .slot = 0, .dy = -8}},

@@ -5,7 +5,8 @@
 // feature; the travel mouse's thumbwheel turn scrolls the agent's pointer sideways; the
 // touch keyboard's top-row and navigation keys are all diverted by the agent without a
 // refused write, and its settings list the keyboard's own controls. The dial keyboard's
-// dial gets its tasks from the global plug-in package the agent ships.
+// dial gets its tasks from the global plug-in package the agent ships, and a touch, turn,
+// press or press-and-turn of it runs the task of that action.
 
 #include <gtest/gtest.h>
 
@@ -56,6 +57,8 @@ class SimulatedControlsProcessTest : public SimulatedMouseAgentTest {
       if (condition()) return true;
     return condition();
   }
+  // The agent's line as the dial keyboard is set up again after a change of its settings.
+  static constexpr const char* kSetupAfterChange = "QB1B04_Dev6518Implementation::setupDevice context: 2";
   // The agent's line as the dial tells the session of the user's activity (no screen saver
   // here).
   static constexpr const char* kDialActivity = "took no user activity for Mirelle Vantor";
@@ -128,6 +131,96 @@ TEST_F(SimulatedControlsProcessTest, TheDialsTasksComeFromTheShippedGlobalPackag
     }
   }
   EXPECT_EQ(agent->log().find("information missing from manifest"), std::string::npos) << agent->log();
+}
+
+// What a person does with the dial keyboard's dial runs the task of that dial action: the
+// task the shipped global package gives a fresh keyboard, then a task chosen instead (the
+// keyboard's settings written back whole, as the settings window writes them). Each gesture
+// is the simulator's dial reports as a hand makes them: a touch, then turns or a press, then
+// the lift; its result is what the task injects.
+TEST_F(SimulatedControlsProcessTest, EachDialActionRunsItsDefaultOrChosenTask) {
+  // The hand's reports of each action (the first turn after a touch only begins the turn;
+  // a press-and-turn is a press held while turning).
+  const std::map<std::string, std::vector<std::string>> gestures{
+      {"rotate", {"touch 0 1", "dial 0 12", "dial 0 12", "dial 0 12", "touch 0 3"}},
+      {"press", {"touch 0 1", "dialpress 0 1", "dialpress 0 5", "touch 0 3"}},
+      {"pressandrotate", {"touch 0 1", "dialpress 0 1", "dial 0 12", "dial 0 12", "dialpress 0 5", "touch 0 3"}},
+  };
+  struct Case {
+    const char* action;
+    std::int64_t chosenTask;  // 0: the shipped default
+    const char* code;         // what the task injects
+    const char* otherCode;    // what the other task of the action would inject
+  };
+  const Case cases[] = {
+      {"rotate", 0, "KEY_VOLUMEUP", "REL_HWHEEL"},            // volume control
+      {"press", 0, "KEY_PLAYPAUSE", "KEY_MUTE"},              // play / pause
+      {"pressandrotate", 0, "REL_WHEEL", "KEY_BRIGHTNESSUP"}, // zoom: the wheel with Control held
+      {"rotate", 405, "REL_HWHEEL", "KEY_VOLUMEUP"},          // horizontal scrolling
+      {"press", 3, "KEY_MUTE", "KEY_PLAYPAUSE"},              // mute
+      {"pressandrotate", 306, "KEY_BRIGHTNESSUP", "REL_WHEEL"}, // brightness control
+  };
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.action) + (c.chosenTask ? " with task " + std::to_string(c.chosenTask) : " by default"));
+    // Each gesture begins on a dial at rest: a fresh agent and receiver (the settings stay).
+    agent.reset();
+    receiver.reset();
+    ASSERT_NO_FATAL_FAILURE(startWith("0x6B350:Dial Keyboard"));
+    ASSERT_TRUE(eventually([&] { return agent->log().find("QBDravikDevice::onConnected ...End") != std::string::npos; }))
+        << agent->log();
+    ipc::DaemonAccessClient client(session->address());
+    std::uint32_t unit = 0;
+    for (const plist::Dictionary& d : client.getDeviceInfoList())
+      if (d.getInteger("productId") == 0x6B350) unit = static_cast<std::uint32_t>(d.getInteger("unitId"));
+    ASSERT_NE(unit, 0u) << "the agent lists no dial keyboard";
+    const auto storedTask = [&] {
+      const plist::Value now(client.getDeviceSettingsUnitId(0x6B350, unit));
+      const plist::Value* task = now.get("0x4600");
+      for (const char* key : {"events", c.action, "currentAssignment"}) task = task ? task->get(key) : nullptr;
+      return task ? task->readInteger() : std::nullopt;
+    };
+    if (c.chosenTask) {
+      plist::Value all(client.getDeviceSettingsUnitId(0x6B350, unit));
+      plist::Value* event = all.get("0x4600");
+      for (const char* key : {"events", c.action}) event = event ? event->get(key) : nullptr;
+      ASSERT_TRUE(event && event->isDict()) << all.describe();
+      event->asDict()->set("currentAssignment", plist::Value(c.chosenTask));
+      // The keyboard is set up again with the change (its keys' part logs it) before the hand
+      // moves, as a person's hand comes after the click.
+      const std::size_t setups = countOf(agent->log(), kSetupAfterChange);
+      client.setDeviceSettingsUnitIdSettings(0x6B350, unit, *all.asDict());
+      ASSERT_TRUE(eventually([&] { return storedTask() == c.chosenTask; })) << "the agent keeps the chosen task";
+      ASSERT_TRUE(eventually([&] { return countOf(agent->log(), kSetupAfterChange) > setups; }))
+          << "waited for the keyboard's setup with the change\n" << agent->log();
+    }
+    const std::size_t before = readLines(injectLog).size();
+    for (const std::string& report : gestures.at(c.action)) {
+      if (report.rfind("dial 0 ", 0) == 0)
+        ASSERT_TRUE(receiver->turnDial(std::stoi(report.substr(7)))) << report;
+      else
+        ASSERT_TRUE(receiver->command(report)) << report;
+    }
+    const auto injected = [&] {
+      const std::vector<std::string> lines = readLines(injectLog);
+      return std::vector<std::string>(lines.begin() + static_cast<std::ptrdiff_t>(std::min(before, lines.size())),
+                                      lines.end());
+    };
+    const auto injects = [&](const char* code) {
+      const std::vector<std::string> lines = injected();
+      return std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+        return line.find(std::string("\"code\":\"") + code) != std::string::npos;
+      });
+    };
+    const auto described = [&] {
+      std::string text;
+      for (const std::string& line : injected()) text += line + "\n";
+      return text;
+    };
+    EXPECT_TRUE(eventually([&] { return injects(c.code); }))
+        << "waited for " << c.code << "; injected:\n" << described() << agent->log();
+    EXPECT_FALSE(injects(c.otherCode)) << described();
+  }
 }
 
 // A turn of the travel mouse's thumbwheel, which the agent diverts for its default task
