@@ -37,6 +37,16 @@ class SimulatedControlsProcessTest : public SimulatedMouseAgentTest {
     ASSERT_TRUE(receiver->ready());
     agent = std::make_unique<AgentProcess>(home, session->address(), system->address(), "agent.log", folder.string());
   }
+  // The agent with the dial keyboard alone, set up; `unit` its unit id as the agent lists it.
+  void startDialKeyboard(std::uint32_t& unit) {
+    ASSERT_NO_FATAL_FAILURE(startWith("0x6B350:Dial Keyboard"));
+    ASSERT_TRUE(eventually([&] { return agent->log().find("QBDravikDevice::onConnected ...End") != std::string::npos; }))
+        << agent->log();
+    ipc::DaemonAccessClient client(session->address());
+    for (const plist::Dictionary& d : client.getDeviceInfoList())
+      if (d.getInteger("productId") == 0x6B350) unit = static_cast<std::uint32_t>(d.getInteger("unitId"));
+    ASSERT_NE(unit, 0u) << "the agent lists no dial keyboard";
+  }
   // The lines of the injection log that carry `code`.
   std::vector<std::string> linesWith(const std::string& code) const {
     std::vector<std::string> found;
@@ -95,14 +105,9 @@ TEST_F(SimulatedControlsProcessTest, TheDialsTasksComeFromTheShippedGlobalPackag
     return std::string(text);
   };
 
-  ASSERT_NO_FATAL_FAILURE(startWith("0x6B350:Dial Keyboard"));
-  ASSERT_TRUE(eventually([&] { return agent->log().find("QBDravikDevice::onConnected ...End") != std::string::npos; }))
-      << agent->log();
-  ipc::DaemonAccessClient client(session->address());
   std::uint32_t unit = 0;
-  for (const plist::Dictionary& d : client.getDeviceInfoList())
-    if (d.getInteger("productId") == 0x6B350) unit = static_cast<std::uint32_t>(d.getInteger("unitId"));
-  ASSERT_NE(unit, 0u) << "the agent lists no dial keyboard";
+  ASSERT_NO_FATAL_FAILURE(startDialKeyboard(unit));
+  ipc::DaemonAccessClient client(session->address());
   const plist::Dictionary settings = client.getDeviceSettingsUnitId(0x6B350, unit);
   const plist::Dictionary* dial = settings.getDict("0x4600");
   ASSERT_NE(dial, nullptr) << plist::Value(settings).describe();
@@ -166,14 +171,9 @@ TEST_F(SimulatedControlsProcessTest, EachDialActionRunsItsDefaultOrChosenTask) {
     // Each gesture begins on a dial at rest: a fresh agent and receiver (the settings stay).
     agent.reset();
     receiver.reset();
-    ASSERT_NO_FATAL_FAILURE(startWith("0x6B350:Dial Keyboard"));
-    ASSERT_TRUE(eventually([&] { return agent->log().find("QBDravikDevice::onConnected ...End") != std::string::npos; }))
-        << agent->log();
-    ipc::DaemonAccessClient client(session->address());
     std::uint32_t unit = 0;
-    for (const plist::Dictionary& d : client.getDeviceInfoList())
-      if (d.getInteger("productId") == 0x6B350) unit = static_cast<std::uint32_t>(d.getInteger("unitId"));
-    ASSERT_NE(unit, 0u) << "the agent lists no dial keyboard";
+    ASSERT_NO_FATAL_FAILURE(startDialKeyboard(unit));
+    ipc::DaemonAccessClient client(session->address());
     const auto storedTask = [&] {
       const plist::Value now(client.getDeviceSettingsUnitId(0x6B350, unit));
       const plist::Value* task = now.get("0x4600");
