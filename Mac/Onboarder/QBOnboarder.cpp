@@ -45,7 +45,9 @@ QBOnboarder::~QBOnboarder() {
 QWidget* QBOnboarder::loadSheet() {
   auto* sheet = new QWidget;
   sheet->setObjectName("QBOnboarder");
-  sheet->setFixedSize(kSheetWidth, kSheetHeight);
+  // The size it wants: on a window smaller than that it is placed inside the window, its
+  // page laid out to the room there (a fixed size stood out of the window, cut at its edges).
+  sheet->resize(kSheetWidth, kSheetHeight);
   auto* layout = new QVBoxLayout(sheet);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(core_->view());

@@ -20,6 +20,7 @@
 #include "Mac/Onboarder/QBOnboarder.h"
 #include "Mac/Onboarder/QBOnboarderBrowserBacking.h"
 #include "Mac/Onboarder/QBOnboardingPreloader.h"
+#include "Mac/Onboarder/ViewFillsParent.h"
 #include "Mac/PreferencePane/PaneLog.h"
 
 namespace onboarder {
@@ -236,7 +237,7 @@ bool QBOnboarderCore::movePreloadedPresentationToParentWindow(QWidget* window) {
   if (!window) return false;
   parent_ = window;
   view_->setParent(window);
-  view_->setGeometry(window->rect());
+  ViewFillsParent::keep(*view_);
   view_->show();
   view_->setFocus(Qt::OtherFocusReason);
   return true;
