@@ -414,7 +414,10 @@ class DesktopWindowRig {
       const std::string log = windowLog();
       const auto shown = log.rfind("[PrefsPane addModalNotificationWithViewController");
       const auto empty = log.rfind("No queued modal sheet requested at this time.");
-      return empty != std::string::npos && (shown == std::string::npos || empty > shown);
+      // A presentation still loading (a first visit's tour) joins the queue once loaded.
+      const auto loading = log.rfind("-- about to open URL: ");
+      return empty != std::string::npos && (shown == std::string::npos || empty > shown) &&
+             (loading == std::string::npos || (shown != std::string::npos && shown > loading));
     };
     for (int round = 0; round < 8; ++round) {
       std::optional<ProbedWidget> button;
@@ -439,6 +442,26 @@ class DesktopWindowRig {
       probeUntil([&](const ProbedWindow& w) { return !w.named(name) || w.named(name)->centre() != button->centre(); });
     }
     return fail("notices keep coming");
+  }
+
+  // Where a presentation's page has its main button (NEXT, and on its last page the button
+  // that ends it): the last of its bottom row, 40 high, 32 above the bottom, 40 in from the
+  // right, at least 120 wide.
+  static QPoint presentationMainButton(const ProbedWidget& view) {
+    const QPoint origin = view.centre() - view.frame().center();
+    return origin + QPoint(view.frame().right() - 100, view.frame().bottom() - 52);
+  }
+  // Goes through the presentation shown page by page with its main button until it leaves;
+  // whether it left.
+  bool finishPresentation() {
+    for (int page = 0; page < 8; ++page) {
+      settledScreen();
+      const auto now = probe();
+      const auto view = now ? now->named(kPresentation) : std::nullopt;
+      if (!view) return true;
+      click(presentationMainButton(*view));
+    }
+    return !probeUntil([](const ProbedWindow& w) { return w.named(kPresentation).has_value(); });
   }
 
   // A logging xdg-open first on the window's PATH (set before open()); the addresses it was

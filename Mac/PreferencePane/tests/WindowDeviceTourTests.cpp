@@ -100,9 +100,7 @@ TEST_P(WindowDeviceTour, ADevicesFirstVisitShowsItsTourPageByPageToItsEnd) {
   const ProbedWidget view = *shown->named(kPresentation);
   const QPoint origin = view.centre() - view.frame().center();
   const QPoint page = origin + view.frame().topLeft();
-  // The main button, the last of the bottom row (40 high, 32 above the bottom, 40 in from
-  // the right, at least 120 wide).
-  const QPoint mainButton = origin + QPoint(view.frame().right() - 100, view.frame().bottom() - 52);
+  const QPoint mainButton = DesktopWindowRig::presentationMainButton(view);
   EXPECT_TRUE(rig.screenshot("device-tour-" + std::to_string(tour.pid) + "-first-page"));
 
   for (int step = 0; step < tour.pages; ++step) {

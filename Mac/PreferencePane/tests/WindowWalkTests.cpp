@@ -341,6 +341,11 @@ std::optional<ProbedWindow> openMousesTourList(DesktopWindowRig& rig, const std:
   if (!rig.dismissNotices()) return std::nullopt;
   const auto selector = rig.probeUntil([&](const ProbedWindow& w) { return tileOf(w, mouseName).has_value(); });
   if (!selector || !rig.click(*tileOf(*selector, mouseName))) return std::nullopt;
+  // The tour begins with the mouse's presentation, whose end takes it on to the search.
+  const auto begun = rig.probeUntil([&](const ProbedWindow& w) {
+    return w.named("OptimizedAppView").has_value() || w.named(kPresentation).has_value();
+  });
+  if (!begun || (begun->named(kPresentation) && !rig.finishPresentation())) return std::nullopt;
   return rig.probeUntil([&](const ProbedWindow& w) { return w.named("OptimizedAppView").has_value(); });
 }
 
