@@ -61,7 +61,8 @@ class EvdevNode {
   }
   bool open() const { return fd_ >= 0; }
 
-  // The next `count` key events (auto-repeats left out), or fewer when no more come in time.
+  // The next `count` key events (auto-repeats left out), or fewer when no more come in time;
+  // what came after them stays unread.
   std::vector<Key> keys(size_t count) {
     std::vector<Key> seen;
     for (auto until = std::chrono::steady_clock::now() + kGuard;
@@ -69,13 +70,14 @@ class EvdevNode {
       pollfd wait{fd_, POLLIN, 0};
       if (::poll(&wait, 1, 100) <= 0) continue;
       input_event event{};
-      while (::read(fd_, &event, sizeof event) == static_cast<ssize_t>(sizeof event))
+      while (seen.size() < count && ::read(fd_, &event, sizeof event) == static_cast<ssize_t>(sizeof event))
         if (event.type == EV_KEY && event.value != 2) seen.push_back({event.code, event.value});
     }
     return seen;
   }
-  // The relative events of that axis until `count` came (fewer when no more come in time);
-  // `others` counts the relative events of every other axis meanwhile.
+  // The first `count` relative events of that axis (fewer when no more come in time; those
+  // that came after them stay unread, though a slow run brings several at once); `others`
+  // counts the relative events of every other axis meanwhile.
   std::vector<int> relative(int code, size_t count, int* others = nullptr) {
     std::vector<int> seen;
     for (auto until = std::chrono::steady_clock::now() + kGuard;
@@ -83,7 +85,7 @@ class EvdevNode {
       pollfd wait{fd_, POLLIN, 0};
       if (::poll(&wait, 1, 100) <= 0) continue;
       input_event event{};
-      while (::read(fd_, &event, sizeof event) == static_cast<ssize_t>(sizeof event)) {
+      while (seen.size() < count && ::read(fd_, &event, sizeof event) == static_cast<ssize_t>(sizeof event)) {
         if (event.type != EV_REL) continue;
         if (event.code == code)
           seen.push_back(event.value);
