@@ -19,7 +19,12 @@ void OffsetTextFieldCell::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setFont(font());
   painter.setPen(palette().color(QPalette::WindowText));
-  painter.drawText(rect().translated(-2, 10), int(alignment()), text());
+  // A text cell draws from its top, 2 points in from its left edge; the move of 2 points left
+  // takes that inset back, so the text starts at the cell's edge. A label draws from its edge
+  // already: moved further, its first columns would be cut off, and centred in the row, moved
+  // down, its last ones.
+  const int flags = int(alignment() & Qt::AlignHorizontal_Mask) | Qt::AlignTop;
+  painter.drawText(rect().translated(kTextCellInset - 2, 10), flags, text());
 }
 
 CorvaneCategorizedRadioTableView::CorvaneCategorizedRadioTableView(QWidget* parent) : QTableWidget(parent) {

@@ -16,10 +16,12 @@
 
 #include "Mac/PreferencePane/Controls/CorvaneRadioboxView.h"
 
-// Draws its text moved 2 points left and 10 down.
+// Draws its text moved 2 points left and 10 down from where a text cell draws it (2 points
+// in from its left edge).
 class OffsetTextFieldCell : public QLabel {
  public:
   using QLabel::QLabel;
+  static constexpr int kTextCellInset = 2;
 
  protected:
   void paintEvent(QPaintEvent* event) override;

@@ -133,6 +133,9 @@ QJsonObject describeWidget(const QWidget& w, const QWidget& window) {
   // The colour its palette gives its text.
   o["textColour"] = w.palette().color(w.foregroundRole()).name();
   if (auto* label = qobject_cast<const QLabel*>(&w)) o["textFits"] = labelTextFits(*label);
+  else if (w.property("stringValue").isValid() && w.hasHeightForWidth())
+    // A text field that wraps its text: its lines need that height at its width.
+    o["textFits"] = w.heightForWidth(w.width()) <= w.height() + 1;
   if (auto* slider = qobject_cast<const QSlider*>(&w)) {
     o["value"] = slider->value();
     QStyleOptionSlider option;

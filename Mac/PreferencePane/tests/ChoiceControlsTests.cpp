@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>
+#include <QPainter>
 #include <QScrollBar>
 #include <QTest>
 #include <filesystem>
@@ -262,6 +263,46 @@ TEST_F(RadioTable, TheColumnFitsTheViewAndItsLimit) {
   QCoreApplication::processEvents();
   ASSERT_TRUE(table.verticalScrollBar()->isVisible());
   EXPECT_EQ(table.columnWidth(0), 220 - table.verticalScrollBar()->width());
+}
+
+// The pixels of a picture on black that the text touched.
+int inkedPixels(const QImage& image) {
+  int inked = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) inked += image.pixelColor(x, y) != QColor(Qt::black);
+  return inked;
+}
+
+// A section header draws its whole text in its row: as much of it as the same text
+// drawn with room all round (the same pixels), none cut at its left edge or its foot.
+TEST(SectionHeader, DrawsItsTextWhole) {
+  for (const char* text : {"MOST POPULAR", "WINDOWS", "Navigation", "||| JUMP"}) {
+    SCOPED_TRACE(text);
+    OffsetTextFieldCell header;
+    QFont font = header.font();
+    font.setPixelSize(16);
+    header.setFont(font);
+    header.setText(text);
+    QPalette palette = header.palette();
+    palette.setColor(QPalette::Window, Qt::black);
+    palette.setColor(QPalette::WindowText, Qt::white);
+    header.setPalette(palette);
+    header.setAutoFillBackground(true);
+    // As wide as its text and as high as its row.
+    header.resize(QFontMetrics(font).horizontalAdvance(text) + 20, CorvaneCategorizedRadioTableView::kHeaderHeight);
+    const QImage drawn = header.grab().toImage();
+
+    QImage whole(header.width() + 40, 60, QImage::Format_RGB32);
+    whole.fill(Qt::black);
+    {
+      QPainter painter(&whole);
+      painter.setFont(font);
+      painter.setPen(Qt::white);
+      painter.drawText(QRect(20, 20, header.width(), header.height()), Qt::AlignLeft | Qt::AlignTop, text);
+    }
+    EXPECT_GT(inkedPixels(whole), 0);
+    EXPECT_EQ(inkedPixels(drawn), inkedPixels(whole));
+  }
 }
 
 struct FocusRecorder final : CorvaneSearchFieldViewDelegate {

@@ -2,7 +2,9 @@
 // desktop with a window manager, against the agent with the devices scripts/run pairs, walked
 // by clicks through its pages (the selector, the mouse's buttons with a hotspot's label, its
 // point & scroll with the scroll direction's list open, the application popup, every More
-// Settings page, the keyboards' pages and their tabs). On each, the screen is grabbed and
+// Settings page, the keyboards' pages and their tabs, the mouse's cross-computer tab, the
+// notices of a desktop without a browser and, for root, of a presentation the web engine
+// cannot show). On each, the screen is grabbed and
 // every shown text of the window and of what it opened over it is read there: its drawn
 // colour has a contrast of at least 4.5:1 with the pixels behind it, no text is cut or
 // covered, none shows a string table's key. Screenshots of each step go to
@@ -253,6 +255,89 @@ TEST_F(WindowContrast, TheApplicationPopupsTextsReadOnWhatIsDrawnBehindThem) {
     ADD_FAILURE() << "no application popup button on the mouse page";
   }
 
+  rig.close();
+  EXPECT_EQ(rig.window->waitForExit(), 0);
+}
+
+// The notices a person meets beside the pages: SIGN IN on a desktop without a browser, and,
+// for root, a presentation the web engine cannot show.
+TEST_F(WindowContrast, TheNoBrowserNoticesTextsReadOnWhatIsDrawnBehindThem) {
+  rig.close();
+  ASSERT_EQ(rig.window->waitForExit(), 0);
+  // The introduction ran before: SIGN IN goes straight to the browser, of which there is none.
+  constexpr std::uint32_t kGlobal = 0xFFFF;  // the agent's global settings
+  rig.client->setDeviceSettingsUnitIdSettings(kGlobal, kGlobal, plist::Dictionary{{"SSOOnboardingHasRun", true}});
+  fs::create_directories(rig.home / "no-browser");
+  rig.windowEnvironment.push_back("PATH=" + (rig.home / "no-browser").string());
+  ASSERT_TRUE(rig.open()) << rig.failure();
+  ASSERT_TRUE(rig.dismissNotices()) << rig.failure();
+  std::optional<ProbedWidget> button;
+  ASSERT_TRUE(rig.probeUntil([&](const ProbedWindow& w) {
+    button = w.named("SSOButton");
+    return button && button->o["enabled"].toBool() && button->reachable();
+  })) << rig.windowLog();
+  rig.click(*button);
+  ASSERT_TRUE(rig.probeUntil([](const ProbedWindow& w) {
+    for (const ProbedWidget& widget : w.widgets())
+      if (!widget.visible().isEmpty() && widget.text().contains("No web browser could be opened")) return true;
+    return false;
+  })) << "no notice says the browser could not be opened\n" << rig.windowLog();
+  review("no-browser-notice");
+  ASSERT_TRUE(rig.dismissNotices()) << rig.failure();
+  rig.close();
+  EXPECT_EQ(rig.window->waitForExit(), 0);
+}
+
+// The mouse's cross-computer tab, offered while the agent keeps a cross-computer configuration
+// of the mouse (this computer alone, the feature not yet set up), and the control that asks
+// for its presentation; the window started again to read the configuration.
+class WindowContrastCrossComputer : public WindowContrast {
+ protected:
+  std::optional<ProbedWidget> openCrossComputerTab() {
+    rig.close();
+    if (rig.window->waitForExit() != 0) return std::nullopt;
+    std::int64_t unit = -1;
+    for (const auto& device : rig.client->getDeviceInfoList())
+      if (device.getInteger("productId") == kMouse) unit = device.getInteger("unitId");
+    if (unit < 0) return std::nullopt;
+    rig.client->setDeviceSettingsUnitIdSettings(kMouse, static_cast<std::uint32_t>(unit),
+                                                plist::Dictionary{{"travexSettings", thisComputerAlone()}});
+    if (!rig.open() || !rig.dismissNotices() || !openPage(kMouse)) return std::nullopt;
+    std::optional<ProbedWidget> control;
+    const auto clickable = [&](const char* name) {
+      return rig.probeUntil([&](const ProbedWindow& w) {
+        control = w.named(name);
+        return control && control->o["enabled"].toBool() && control->reachable() && !control->o["underShade"].toBool();
+      });
+    };
+    if (!clickable("tab2") || !rig.click(*control) || !clickable("howToEnableTravexButton")) return std::nullopt;
+    return control;
+  }
+};
+
+TEST_F(WindowContrastCrossComputer, TheCrossComputerTabsTextsReadOnWhatIsDrawnBehindThem) {
+  ASSERT_TRUE(openCrossComputerTab()) << "the mouse's cross-computer tab does not open\n" << rig.windowLog();
+  review("mouse-cross-computer");
+  rig.close();
+  EXPECT_EQ(rig.window->waitForExit(), 0);
+}
+
+// Root, the web engine's sandbox on: the presentation the tab asks for cannot be shown, and
+// the notice that says so reads on what is drawn behind it.
+TEST_F(WindowContrastCrossComputer, TheRootNoticesTextsReadOnWhatIsDrawnBehindThem) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root meets the web engine's refusal of its sandbox";
+  VariableAway sandbox("QTWEBENGINE_DISABLE_SANDBOX"), flags("QTWEBENGINE_CHROMIUM_FLAGS");
+  rig.webEngineSandboxOffForRoot = false;
+  const auto howTo = openCrossComputerTab();
+  ASSERT_TRUE(howTo) << "the mouse's cross-computer tab does not open\n" << rig.windowLog();
+  rig.click(*howTo);
+  ASSERT_TRUE(rig.probeUntil([](const ProbedWindow& w) {
+    for (const ProbedWidget& widget : w.widgets())
+      if (!widget.visible().isEmpty() && widget.text().contains("This presentation cannot be opened")) return true;
+    return false;
+  })) << "no notice says the presentation cannot be opened\n" << rig.windowLog();
+  review("root-notice");
+  ASSERT_TRUE(rig.dismissNotices()) << rig.failure();
   rig.close();
   EXPECT_EQ(rig.window->waitForExit(), 0);
 }

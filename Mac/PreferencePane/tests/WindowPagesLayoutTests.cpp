@@ -72,8 +72,9 @@ TEST_F(WindowPagesLayout, TheTouchKeyboardsTabsShowTheirContentUncovered) {
   for (const ProbedWidget& caption : touchpad->find("QLabel"))
     for (const char* choice : {"scrollDirectionIndexOutlet", "horizontalScrollingIndexOutlet",
                                "verticalScrollingIndexOutlet", "tapToClickIndexOutlet", "pointerSpeedOutlet"})
-      if (const auto c = touchpad->named(choice); c && caption.name().isEmpty())
+      if (const auto c = touchpad->named(choice); c && caption.name().isEmpty()) {
         EXPECT_FALSE(c->frame().intersects(caption.frame())) << caption.describe() << " under " << c->describe();
+      }
   EXPECT_FALSE(touchpad->named("gestureAnimations")) << "an empty player shows";
 
   // Back on the keys, the picture shows again.

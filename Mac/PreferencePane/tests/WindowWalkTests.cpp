@@ -13,6 +13,7 @@
 
 #include "Mac/PreferencePane/tests/DesktopWindowRig.h"
 #include "Mac/PreferencePane/tests/StoredChord.h"
+#include "Mac/PreferencePane/tests/WindowPageTabs.h"
 
 namespace prefpane::testing {
 namespace {
@@ -69,7 +70,9 @@ TEST_F(WindowWalk, SelectorToMousePageBackToKeyboardPageAndClose) {
   ASSERT_TRUE(rig.hover(*mouseTile));
   const auto hovered = rig.probeUntil([&](const ProbedWindow& w) { return nameInHeader(w) == mouseName; });
   EXPECT_TRUE(hovered) << "the header does not show the hovered mouse";
-  if (hovered) EXPECT_EQ(layoutFaults(*hovered), std::vector<std::string>{}) << joined(layoutFaults(*hovered));
+  if (hovered) {
+    EXPECT_EQ(layoutFaults(*hovered), std::vector<std::string>{}) << joined(layoutFaults(*hovered));
+  }
 
   // Its click opens the mouse's page; the footer leads back with "Your devices".
   ASSERT_TRUE(rig.click(*mouseTile));
@@ -133,6 +136,35 @@ TEST_F(WindowWalk, SelectorToMousePageBackToKeyboardPageAndClose) {
 
 // The mouse's page reached from the selector, its notices closed; nullopt when it does not
 // come.
+std::optional<ProbedWindow> openMousePage(DesktopWindowRig& rig, const std::string& mouseName);
+
+// The window made larger by its window manager: on the pages of both tabs of the mouse the
+// side picture and everything else stays whole inside what it lies in.
+TEST_F(WindowWalk, AResizedWindowKeepsThePagesWhole) {
+  const std::string mouseName = nameOf(rig.devices, kMouse);
+  ASSERT_FALSE(mouseName.empty());
+  ASSERT_TRUE(rig.open()) << rig.failure();
+  auto page = openMousePage(rig, mouseName);
+  ASSERT_TRUE(page) << rig.failure() << rig.windowLog();
+  const QRect before = page->geometry();
+  const QSize wanted(before.width() + 160, before.height() + 80);
+  rig.x->moveResize(rig.shownWindow(), before.x(), before.y(), wanted.width(), wanted.height());
+  ASSERT_TRUE(rig.probeUntil([&](const ProbedWindow& w) { return w.geometry().size() == wanted; }))
+      << "the window manager did not size the window";
+  for (const char* tab : {"POINT & SCROLL", "BUTTONS"}) {
+    SCOPED_TRACE(tab);
+    const auto now = rig.probe();
+    ASSERT_TRUE(now);
+    const auto last = openTab(rig, *now, tab);
+    ASSERT_TRUE(last);
+    EXPECT_EQ(layoutFaults(*last), std::vector<std::string>{}) << joined(layoutFaults(*last));
+    const std::string shown = last->named("scrollDirection") ? "point-and-scroll" : "buttons";
+    EXPECT_TRUE(rig.screenshot("window-resized-mouse-" + shown));
+  }
+  rig.close();
+  EXPECT_EQ(rig.window->waitForExit(), 0);
+}
+
 std::optional<ProbedWindow> openMousePage(DesktopWindowRig& rig, const std::string& mouseName) {
   if (!rig.probeUntil([&](const ProbedWindow& w) { return tileOf(w, mouseName).has_value(); })) return std::nullopt;
   if (!rig.dismissNotices()) return std::nullopt;

@@ -10,44 +10,7 @@
 namespace prefpane::testing {
 namespace {
 
-// The process's variable, away for the test and back after it.
-class VariableAway {
- public:
-  explicit VariableAway(const char* name) : name_(name) {
-    if (const char* value = std::getenv(name)) saved_ = value;
-    ::unsetenv(name);
-  }
-  ~VariableAway() {
-    if (saved_) ::setenv(name_, saved_->c_str(), 1);
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> saved_;
-};
-
 constexpr std::uint32_t kMouse = 0x2B030;
-
-// A cross-computer configuration in the form the agent keeps: three host slots, only this
-// computer's (the third) paired, the feature off.
-plist::Dictionary thisComputerAlone() {
-  plist::Array hosts;
-  for (std::int64_t index = 0; index < 3; ++index)
-    hosts.push_back(plist::Value::dict({{"host_index", index},
-                                        {"status", index == 2 ? 1 : 0},
-                                        {"configured", index == 2},
-                                        {"revision", 1},
-                                        {"bridges", plist::Array{}},
-                                        {"keyboards_device_info", plist::Array{}}}));
-  const plist::Dictionary global{{"enabled", 0},
-                                 {"clipboard_sync", 1},
-                                 {"hot_corner_enabled", 0},
-                                 {"ctrl_key_enabled", 0},
-                                 {"global_revision", 1},
-                                 {"linked_keyboard_device_id", plist::Value(0u)},
-                                 {"linked_keyboard_unit_id", plist::Value(0u)}};
-  return plist::Dictionary{{"global_settings", plist::Value(global)}, {"hostsinfos", hosts}};
-}
 
 TEST(WindowAsRoot, StaysUpAndAPresentationAskedForSaysItCannotBeOpened) {
   if (::geteuid() != 0) GTEST_SKIP() << "only root meets the web engine's refusal of its sandbox";

@@ -234,7 +234,7 @@ TEST_F(FileSecretStoreTest, TheNewestWriteWinsOverAServiceThatRefuses) {
     EXPECT_EQ(again.Get("token"), c.read) << "after a restart";
     const auto held = state->items.find("token");
     EXPECT_EQ(held == state->items.end() ? Bytes() : Bytes(held->second), c.serviceHolds);
-    if (!c.fileUnwritable && fs::exists(path)) EXPECT_EQ(corv::testing::permissionBits(path), 0600);
+    if (!c.fileUnwritable && fs::exists(path)) { EXPECT_EQ(corv::testing::permissionBits(path), 0600); }
     // The next write the service takes wins over every copy and mark the file kept.
     state->refusePut = state->refuseRemove = false;
     if (!c.fileUnwritable) {

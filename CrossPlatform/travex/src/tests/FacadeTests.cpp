@@ -87,7 +87,7 @@ TEST_F(Facade, ArrivingPointerIsPlacedOnTheFacingEdgeOfTheChosenMonitor) {
     trace.clear();
     a.In([&] { travex->RepositionCursor(test.message); });
     EXPECT_EQ(a.mouse.pointers, test.placed);
-    if (*test.line) EXPECT_EQ(trace.count(test.line), 1);
+    if (*test.line) { EXPECT_EQ(trace.count(test.line), 1); }
   }
 }
 

@@ -201,7 +201,7 @@ TEST_F(BluetoothReportPostTest, TheLoggedBodyIsOneLineWhateverTheCallersTextsHol
     ASSERT_EQ(countLogLines("Bluetooth Report: "), 1);
     for (const std::string& line : logged) {
       EXPECT_NE(line.rfind(forged, 0), 0u) << line;
-      if (line.rfind("Bluetooth Report: ", 0) == 0) EXPECT_NE(line.find(forged), std::string::npos) << line;
+      if (line.rfind("Bluetooth Report: ", 0) == 0) { EXPECT_NE(line.find(forged), std::string::npos) << line; }
     }
   }
 }

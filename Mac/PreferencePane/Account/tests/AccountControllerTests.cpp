@@ -372,8 +372,9 @@ TEST_F(AccountSheetOfNewUser, TheUsersSignInGoesToTheBrowserAndTheWindowsOfferSh
     int ended = 0;
     EXPECT_EQ(sso().openInParentWindowCompletionBlock(pageWindow(), [&] { ++ended; }, c.asked), c.opensSheetOrBrowser);
     ASSERT_EQ(opened().size(), c.browserCalls);
-    if (c.browserCalls)
+    if (c.browserCalls) {
       EXPECT_EQ(opened()[0].rfind(std::string(kAccountHost) + "/?client_id=" + kClientId, 0), 0u) << opened()[0];
+    }
     EXPECT_EQ(ended, c.opensSheetOrBrowser ? 1 : 0);
     EXPECT_FALSE(sso().busy());
     EXPECT_FALSE(introductionRecordedAsRun());

@@ -98,10 +98,10 @@ TEST_F(AssignmentLists, DefaultsLastTasksAndShortListsOfNestedLists) {
     EXPECT_FALSE(def.contains("recommendedPriority"));
     // The outer short list wins over the inner one: "@Inner" (place 1) recommends what
     // Inner names itself, not what it takes from Deeper.
-    if (c.defaultTask != 3) EXPECT_EQ(entryOf(entries, 3).getInteger("recommendedPriority", -1), 1);
+    if (c.defaultTask != 3) { EXPECT_EQ(entryOf(entries, 3).getInteger("recommendedPriority", -1), 1); }
     EXPECT_EQ(entryOf(entries, 802).getInteger("recommendedPriority", -1), 0);
     EXPECT_EQ(entryOf(entries, 801).getInteger("recommendedPriority", -1), 0) << "Inner's own short list is not used";
-    if (c.defaultTask != 61) EXPECT_EQ(entryOf(entries, 61).getInteger("recommendedPriority", -1), 2);
+    if (c.defaultTask != 61) { EXPECT_EQ(entryOf(entries, 61).getInteger("recommendedPriority", -1), 2); }
     // Mute is Inner's last task, Outer giving none.
     EXPECT_TRUE(entryOf(entries, 3).getBool("last") || c.defaultTask == 3);
     EXPECT_FALSE(entryOf(entries, 801).getBool("last"));

@@ -102,7 +102,7 @@ TEST(AssignmentPopupList, TheFirstOpeningLaysTheListOutAtItsFullWidth) {
   ASSERT_GT(table->width(), 200);
   EXPECT_GE(table->columnWidth(0), table->viewport()->width());
   for (int row = 0; row < table->rowCount(); ++row)
-    if (QWidget* cell = table->cellWidget(row, 0)) EXPECT_GE(cell->width(), table->viewport()->width()) << row;
+    if (QWidget* cell = table->cellWidget(row, 0)) { EXPECT_GE(cell->width(), table->viewport()->width()) << row; }
 }
 
 TEST(AssignmentPopupList, ACategorisedListKeepsTheMergedOrderWithRecommendedFirst) {
