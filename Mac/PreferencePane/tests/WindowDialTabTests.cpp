@@ -99,9 +99,12 @@ class WindowDialTab : public ::testing::Test {
   std::optional<ProbedWindow> openDialTab() {
     const auto page = openPage(rig, kDialKeyboard);
     if (!page) return std::nullopt;
-    const auto tab = openTab(rig, *page, "DIAL");
-    if (!tab || !tab->named("dialImage")) return std::nullopt;
-    return tab;
+    if (!openTab(rig, *page, "DIAL")) return std::nullopt;
+    // A busy window may settle before it takes the click: the tab is there once its dial shows.
+    return rig.probeUntil([](const ProbedWindow& w) {
+      const auto dial = w.named("dialImage");
+      return dial && !dial->visible().isEmpty();
+    });
   }
 
   DesktopWindowRig rig;

@@ -39,13 +39,11 @@ struct Control {
   const char* key;   // the one setting it stores
 };
 
-// The mouse's controls as its page shows them.
+// The mouse's controls as its page shows them (it has no thumb wheel and no scroll force).
 const Control kControls[] = {
     {"swapButtons", 0, Touch::kClick, "secondaryClickValue"},
     {"trackingSpeed", 1, Touch::kDrag, "trackingSpeed"},
     {"scrollingSpeed", 1, Touch::kDrag, "scrollingSpeed"},
-    {"thumbwheelSensitivity", 1, Touch::kDrag, "thumbwheelSensitivity"},
-    {"scrollForce", 1, Touch::kDrag, "currentTunableTorque"},
     {"scrollDirection", 1, Touch::kChooseOther, "scrollDirectionNatural"},
 };
 
@@ -154,12 +152,7 @@ TEST_F(WindowOneTouch, EachControlShowsTheValueInForceAndItsTouchStoresOnlyItsOw
   for (const Control& c : kControls) {
     SCOPED_TRACE(c.name);
     const auto page = onTab(c.tab, c.name);
-    if (!page) {
-      // Not every control is on every mouse; these three are on this one's.
-      for (const char* must : {"swapButtons", "trackingSpeed", "scrollingSpeed", "scrollDirection"})
-        EXPECT_STRNE(c.name, must) << "the page does not show it";
-      continue;
-    }
+    ASSERT_TRUE(page) << "the page does not show it\n" << rig.windowLog();
     const plist::Dictionary before = stored();
     ASSERT_TRUE(touch(c, *page->named(c.name))) << "the touch cannot be made";
     ++touched;
@@ -169,7 +162,7 @@ TEST_F(WindowOneTouch, EachControlShowsTheValueInForceAndItsTouchStoresOnlyItsOw
     EXPECT_TRUE(storedIt) << "the agent does not store " << c.key << "\n" << log.substr(log.size() > 6000 ? log.size() - 6000 : 0);
     EXPECT_EQ(changed, std::set<std::string>{c.key}) << "stored " << listed(changed);
   }
-  EXPECT_GE(touched, 4);
+  EXPECT_EQ(touched, static_cast<int>(std::size(kControls)));
   rig.close();
   EXPECT_EQ(rig.window->waitForExit(), 0);
 }
