@@ -2,7 +2,8 @@
 // The settings window on CorvMgrDaemon as a process, offscreen, with the guided tours
 // installed: the pane's own resources read with the build's key, the window's agent link
 // as the shared one, the window's log kept for failure messages, and turns of its loop
-// until a condition holds.
+// until a condition holds. Offscreen the web engine draws nothing, so the tours' presentations
+// are left out of those resources: a tour comes up as it does where none is shipped.
 
 #include <QCoreApplication>
 
@@ -19,6 +20,7 @@
 #include "Mac/PreferencePane/PaneLog.h"
 #include "Mac/PreferencePane/PaneResources.h"
 #include "Mac/PreferencePane/tests/WindowOnRealAgent.h"
+#include "Mac/Common/tests/TempDir.h"
 
 namespace onboarder::tours::testing {
 
@@ -75,7 +77,17 @@ class TourWindowOnRealAgent {
       ::setenv("GSETTINGS_BACKEND", "memory", 1);
     }
     ~Environment() { prefpane::PaneResources::setSharedInstance(nullptr); }
-    prefpane::PaneResources resources{std::filesystem::path(CORV_PREFPANE_RESOURCES_DIR),
+    // The build's resources, each entry linked into a folder of the test's own, but for the
+    // presentations' folder.
+    static std::filesystem::path withoutPresentations(const corv::testing::TempDir& folder) {
+      const std::filesystem::path built(CORV_PREFPANE_RESOURCES_DIR);
+      for (const auto& entry : std::filesystem::directory_iterator(built))
+        if (entry.path().filename() != "Onboarding")
+          std::filesystem::create_symlink(entry.path(), folder / entry.path().filename().string());
+      return folder.path();
+    }
+    corv::testing::TempDir folder;
+    prefpane::PaneResources resources{withoutPresentations(folder),
                                       corv::readResourceKeyFile(CORV_RESOURCE_KEY_FILE)};
   } environment_;
   std::vector<std::string> windowLog_;
