@@ -380,10 +380,13 @@ TEST_F(DriverHostUsbKernelTest, AReceiverOnUsbHasItsSupportedMouseSwitchedAndPub
   ASSERT_GE(::ioctl(mouse, EVIOCGNAME(sizeof name - 1), name), 0);
   EXPECT_STREQ(name, "Corvane Tavrin Receiver mouse 1");
 
-  // Its motion, in the receiver's report, comes out of the virtual mouse.
-  ASSERT_TRUE(server.send(server.withReceiver([](auto& r) { return r.mouseInput(1, 0, 4, 0, 0, 0); })));
+  // Its motion, in the receiver's reports, comes out of the virtual mouse. A hand moves a
+  // mouse in a stream of reports, and the first may come before the host reads the receiver's
+  // reports for its published mouse: a report each look until the motion shows.
+  const auto motion = server.withReceiver([](auto& r) { return r.mouseInput(1, 0, 4, 0, 0, 0); });
   bool moved = false;
   EXPECT_TRUE(waitFor([&] {
+    if (!server.send(motion)) return false;
     input_event event{};
     while (::read(mouse, &event, sizeof event) == sizeof event)
       moved |= event.type == EV_REL && event.code == REL_X && event.value == 4;
