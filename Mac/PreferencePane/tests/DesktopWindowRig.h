@@ -318,9 +318,12 @@ class DesktopWindowRig {
       settings.push_back(own);
     }
     // Under AddressSanitizer: no leak detection (the X platform's libraries leave their
-    // allocations at exit), and the line buffering's preloaded library ahead of the runtime.
+    // allocations at exit), the line buffering's preloaded library ahead of the runtime, and
+    // no check of delete's size: the web engine's own code frees some objects through a base
+    // of another size (reported inside libQt6WebEngineCore alone, when a presentation shows).
     if (const char* sanitizer = std::getenv("ASAN_OPTIONS"))
-      settings.push_back(std::string("ASAN_OPTIONS=") + sanitizer + ":detect_leaks=0:verify_asan_link_order=0");
+      settings.push_back(std::string("ASAN_OPTIONS=") + sanitizer +
+                         ":detect_leaks=0:verify_asan_link_order=0:new_delete_type_mismatch=0");
     return settings;
   }
 
