@@ -13,7 +13,7 @@ corv_library(vurov_features STATIC
     Source/Feature1815HostsInfos.cpp
     Source/Feature1981KeyboardBacklight.cpp
     Source/Feature1982Backlight.cpp
-    Source/Feature1B04SpecialKeys.cpp
+    Source/Feature1B04DivertedControls.cpp
   PUBLIC_LIBS vurov_discovery)
 
 # Each feature against the simulator, over the HID layer.

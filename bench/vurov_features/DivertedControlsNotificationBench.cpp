@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "CrossPlatform/vurov/Source/Device.h"
-#include "CrossPlatform/vurov/Source/Feature1B04SpecialKeys.h"
+#include "CrossPlatform/vurov/Source/Feature1B04DivertedControls.h"
 #include "CrossPlatform/vurov/Source/JobQueue.h"
 #include "CrossPlatform/vurov/Source/MacOS/MacOSBus.h"
 #include "CrossPlatform/vurov/Source/MacOS/tests/BusFixture.h"

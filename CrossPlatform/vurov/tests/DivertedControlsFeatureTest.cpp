@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "CrossPlatform/vurov/Source/Feature1B04SpecialKeys.h"
+#include "CrossPlatform/vurov/Source/Feature1B04DivertedControls.h"
 #include "CrossPlatform/vurov/Source/GetAndCatch.h"
 #include "CrossPlatform/vurov/tests/FeatureRig.h"
 #include "Simulator/ControlScript.h"

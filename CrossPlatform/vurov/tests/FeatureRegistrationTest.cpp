@@ -16,7 +16,7 @@
 #include "CrossPlatform/vurov/Source/Feature1815HostsInfos.h"
 #include "CrossPlatform/vurov/Source/Feature1981KeyboardBacklight.h"
 #include "CrossPlatform/vurov/Source/Feature1982Backlight.h"
-#include "CrossPlatform/vurov/Source/Feature1B04SpecialKeys.h"
+#include "CrossPlatform/vurov/Source/Feature1B04DivertedControls.h"
 #include "CrossPlatform/vurov/Source/Feature1D4BWirelessStatus.h"
 
 namespace vurov {

@@ -2,7 +2,7 @@
 
 #include <map>
 
-#include "CrossPlatform/vurov/Source/Feature1B04SpecialKeys.h"
+#include "CrossPlatform/vurov/Source/Feature1B04DivertedControls.h"
 #include "CrossPlatform/vurov/Source/Feature2150Thumbwheel.h"
 #include "CrossPlatform/vurov/Source/Feature6501Gestures.h"
 #include "Mac/Common/OtherAdditions/Trace.h"

@@ -10,7 +10,7 @@
 #include <memory>
 #include <optional>
 
-#include "CrossPlatform/vurov/Source/Feature1B04SpecialKeys.h"
+#include "CrossPlatform/vurov/Source/Feature1B04DivertedControls.h"
 #include "Mac/Daemon/buttons/FeatureServicesClickAnalytics.h"
 #include "Mac/Daemon/buttons/QB1B04KeyEventsProtocol.h"
 #include "Mac/Daemon/buttons/QB1B04DivertedControls.h"

@@ -11,7 +11,7 @@
 #include <optional>
 #include <vector>
 
-#include "CrossPlatform/vurov/Source/Feature1B04SpecialKeys.h"
+#include "CrossPlatform/vurov/Source/Feature1B04DivertedControls.h"
 #include "Mac/Daemon/features/QBFeatureImplementationFactory.h"
 #include "Mac/Daemon/features/QB2110FeatureImplementation.h"
 #include "Mac/Daemon/features/QBDivertedControlsQuestions.h"

@@ -1,4 +1,4 @@
-#include "CrossPlatform/vurov/Source/Feature1B04SpecialKeys.h"
+#include "CrossPlatform/vurov/Source/Feature1B04DivertedControls.h"
 
 #include "CrossPlatform/vurov/Source/GetAndCatch.h"
 #include "CrossPlatform/vurov/Source/RuntimeLog.h"
