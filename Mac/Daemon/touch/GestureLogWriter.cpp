@@ -375,7 +375,9 @@ struct GestureLogBodyWriter::Summary {
     if (set(swipeNatural)) attr("swipenatural", std::to_string(swipeNatural));
     if (set(phase)) attr("phase", std::to_string(phase));
     if (set(keycode)) attr("keycode", std::to_string(keycode));
-    if (set(button) && button + 1 != 0) attr("button", std::to_string(button + 1));
+    // Buttons are numbered from 1 in the log; any 32-bit number a device sends is written
+    // whole (the largest one past the int's range).
+    if (set(button) && int64_t{button} + 1 != 0) attr("button", std::to_string(int64_t{button} + 1));
     if (fset(progress) && progress != 0) attr("progress", g(progress));
     if (fset(sX) && sX != 0) attr("sX", g(sX));
     if (fset(sY) && sY != 0) attr("sY", g(sY));

@@ -233,6 +233,13 @@ TEST_F(WriterTest, EventSummaries) {
        }(),
        "    <action type=\"gesture\" gesture=\"zoom\" motion=\"scale\" scale=\"0.125\" state=\"2\" />\n"},
       {touch::serializeEvent(input::PointerEvent{3, 0, 0}), "    <action type=\"rightMouseDown\" button=\"2\" />\n"},
+      {[] {
+         touch::EventDataWriter e;
+         e.int32(touch::kFieldEventType, 25);
+         e.int32(touch::kFieldButtonNumber, INT32_MAX);  // the last number a field holds
+         return e.data();
+       }(),
+       "    <action type=\"otherMouseDown\" button=\"2147483648\" />\n"},
   };
   for (const auto& c : cases) {
     time(touch::kPacketTimeStamp, 10);
