@@ -26,7 +26,6 @@
 
 #include "Mac/Common/Settings/QBDeviceFactoryAccess.h"
 #include "Mac/Common/Settings/SettingsKeys.h"
-#include "Mac/Common/Settings/YMHIDDevice.h"
 #include "Platform/plist/Value.h"
 #include "Platform/runloop/SerialQueue.h"
 
@@ -142,24 +141,6 @@ class QBSettingsManager {
                                                                 const plist::Dictionary& settings);
   static std::optional<std::string> defaultTaskSettingsForKey(const plist::Dictionary& dictionary,
                                                               const std::string& key);
-
-  // -- Legacy devices: each ensures its feature or HID task and applies the settings
-  static void _add_F0005PidDict(YMHIDDevice& device, const plist::Dictionary& settings);
-  static void _add_F1000GblDict(YMHIDDevice& device, const plist::Dictionary& global);
-  static void _add_F1004GblDict(YMHIDDevice& device, const plist::Dictionary& global);
-  static void _add_F1981PidDict(YMHIDDevice& device, const plist::Dictionary& settings);
-  static void _add_F40A0PidDict(YMHIDDevice& device, const plist::Dictionary& settings);
-  static void _add_F40A2PidDict(YMHIDDevice& device, const plist::Dictionary& settings);
-  static void _add_F6110PidDictGblDict(YMHIDDevice& device, const plist::Dictionary& settings,
-                                       const plist::Dictionary& global);
-  static void _add_F1B00GblDict(YMHIDDevice& device, const plist::Dictionary& global);
-  static void _add_F2001PidDict(YMHIDDevice& device, const plist::Dictionary& settings);
-  // YES only when this call created the "osd_capslock" task.
-  static bool _add_CapsLockOSDPidDict(YMHIDDevice& device, const plist::Dictionary& settings);
-  static bool _add_BatteryWarningOSDPeriod(YMHIDDevice& device, std::int64_t periodSeconds);
-  static bool _add_LaunchDictation(YMHIDDevice& device);
-  void configureCapsLock(YMHIDDevice& device);
-  static bool IsLegacyKeyboardA(const YMHIDDevice& device);
 
   runloop::SerialQueue& deferredWritingQueue() { return *deferredWritingQueue_; }
   const Configuration& configuration() const { return configuration_; }

@@ -69,6 +69,7 @@
 #include "Mac/Daemon/devices/legacy/AgentLegacyHidPath.h"
 #include "Mac/Daemon/actions/LegacyAgentInjections.h"
 #include "Mac/Daemon/devices/legacy/LegacyHIDDescriptions.h"
+#include "Mac/Daemon/devices/legacy/LegacyFeatureSetup.h"
 #include "Mac/Daemon/devices/legacy/SessionIdleTime.h"
 #include "Mac/Daemon/devices/legacy/YMLegacyHIDDevice.h"
 #include "Mac/Driver/DriverHostMessages.h"
@@ -311,7 +312,9 @@ std::shared_ptr<AgentLegacyHidPath> makeLegacyHidPath(runloop::RunLoop& loop, ip
   context.updateDeviceSettings = [&settings](std::uint32_t pid, const plist::Dictionary& preferences) {
     settings.updateSettingsByDevicePidUnitIdPreferences(pid, 0, preferences);
   };
-  context.configureCapsLock = [&settings](YMLegacyHIDDevice& device) { settings.configureCapsLock(device); };
+  context.configureCapsLock = [&settings](YMLegacyHIDDevice& device) {
+    LegacyFeatureSetup::configureCapsLock(settings, device);
+  };
   context.userIdleSeconds = [] { return sessionIdleSeconds(); };
   context.loadHIDDescriptions = [file = resources / "HID Descriptions.plist"] { return loadHIDDescriptions(file); };
   // The touch surfaces' gesture devices; the system pointer preferences they and the legacy

@@ -2,7 +2,7 @@
 // The nine feature tasks of legacy devices behind the filter driver: name and type
 // (0x0005), battery (0x1000, 0x1004), keyboard backlight (0x1981), special keys (0x1B00),
 // button swap (0x2001), Fn inversion (0x40A0, 0x40A2) and the touch surface (0x6110). Each
-// implements the settings store's view of its feature (Mac/Common/Settings/YMHIDDevice.h).
+// implements the feature setup's view of its feature (YMHIDDevice.h).
 
 #include <cstdint>
 #include <optional>
@@ -11,7 +11,7 @@
 
 #include "Mac/Common/DeviceInfo/QBBatteryLevelMapping.h"
 #include "Mac/Common/DeviceInfo/QBBatteryState.h"
-#include "Mac/Common/Settings/YMHIDDevice.h"
+#include "Mac/Daemon/devices/legacy/YMHIDDevice.h"
 #include "Mac/Daemon/devices/legacy/LegacyFeatureTask.h"
 
 class QBDeviceInfoManager;

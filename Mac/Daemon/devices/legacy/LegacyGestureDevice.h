@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <span>
 
-#include "Mac/Common/Settings/YMHIDDevice.h"
+#include "Mac/Daemon/devices/legacy/YMHIDDevice.h"
 
 class YMHIDNub;
 

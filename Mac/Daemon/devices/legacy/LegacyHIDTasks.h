@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "Mac/Common/DeviceInfo/QBBatteryState.h"
-#include "Mac/Common/Settings/YMHIDDevice.h"
+#include "Mac/Daemon/devices/legacy/YMHIDDevice.h"
 #include "Mac/Daemon/devices/legacy/LegacyControlTable.h"
 #include "Platform/runloop/RunLoop.h"
 

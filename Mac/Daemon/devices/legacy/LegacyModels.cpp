@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "Mac/Common/OtherAdditions/Trace.h"
-#include "Mac/Common/Settings/QBSettingsManager.h"
+#include "Mac/Daemon/devices/legacy/LegacyFeatureSetup.h"
 #include "Mac/Daemon/devices/legacy/LegacyGestureDevice.h"
 #include "Mac/Daemon/devices/legacy/LegacyHIDTasks.h"
 #include "Mac/Daemon/devices/legacy/QBEventServiceClient.h"
@@ -234,7 +234,7 @@ void LegacyMouseA::handleMouseButtonEventIsPressed(uint32_t button, bool pressed
 LegacyKeyboardA::LegacyKeyboardA(const LegacyContext& context) : YMLegacyHIDDevice(context) { checkPackage(context, 0xB316); }
 
 void LegacyKeyboardA::setupDevice(const plist::Dictionary& global, const plist::Dictionary& device) {
-  QBSettingsManager::_add_BatteryWarningOSDPeriod(*this, 172800);
+  LegacyFeatureSetup::_add_BatteryWarningOSDPeriod(*this, 172800);
   if (hidGetTask(kHidTaskBatteryLegacyKeyboardA)) {
     corv::trace(kTag, 3, "[_add_LegacyKeyboardABattery] task exists");
   } else if (hidAddTask(kHidTaskBatteryLegacyKeyboardA)) {

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "Mac/Common/OtherAdditions/Trace.h"
-#include "Mac/Common/Settings/QBSettingsManager.h"
+#include "Mac/Daemon/devices/legacy/LegacyFeatureSetup.h"
 #include "Mac/Daemon/devices/legacy/LegacyFeatureTask.h"
 #include "Mac/Daemon/devices/legacy/LegacyGestureDevice.h"
 #include "Mac/Daemon/devices/legacy/LegacyHIDTasks.h"
@@ -440,31 +440,31 @@ void YMLegacyHIDDevice::genericSetup(const plist::Dictionary& global, const plis
   for (uint16_t id : vextorFeatures()) {
     switch (id) {
       case 0x0005:
-        QBSettingsManager::_add_F0005PidDict(*this, device);
+        LegacyFeatureSetup::_add_F0005PidDict(*this, device);
         break;
       case 0x1000:
-        QBSettingsManager::_add_F1000GblDict(*this, global);
+        LegacyFeatureSetup::_add_F1000GblDict(*this, global);
         break;
       case 0x1004:
-        QBSettingsManager::_add_F1004GblDict(*this, global);
+        LegacyFeatureSetup::_add_F1004GblDict(*this, global);
         break;
       case 0x1981:
-        QBSettingsManager::_add_F1981PidDict(*this, device);
+        LegacyFeatureSetup::_add_F1981PidDict(*this, device);
         break;
       case 0x1B00:
-        QBSettingsManager::_add_F1B00GblDict(*this, global);
+        LegacyFeatureSetup::_add_F1B00GblDict(*this, global);
         break;
       case 0x2001:
-        QBSettingsManager::_add_F2001PidDict(*this, device);
+        LegacyFeatureSetup::_add_F2001PidDict(*this, device);
         break;
       case 0x40A0:
-        QBSettingsManager::_add_F40A0PidDict(*this, device);
+        LegacyFeatureSetup::_add_F40A0PidDict(*this, device);
         break;
       case 0x40A2:
-        QBSettingsManager::_add_F40A2PidDict(*this, device);
+        LegacyFeatureSetup::_add_F40A2PidDict(*this, device);
         break;
       case 0x6110:
-        QBSettingsManager::_add_F6110PidDictGblDict(*this, device, global);
+        LegacyFeatureSetup::_add_F6110PidDictGblDict(*this, device, global);
         break;
       default:
         break;

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "Mac/Common/Settings/YMHIDDevice.h"
+#include "Mac/Daemon/devices/legacy/YMHIDDevice.h"
 #include "Mac/Daemon/devices/legacy/LegacyControlTable.h"
 #include "Mac/Daemon/devices/legacy/LegacyContext.h"
 #include "Platform/driverclient/DriverRecords.h"

@@ -1,7 +1,7 @@
 #pragma once
 // The legacy device object (a Bluetooth device served through the filter driver) as the
-// settings store's feature setup sees it: its Vextor 2.0 feature tasks, its named HID
-// tasks, the missed-event set and its event service.
+// feature setup from stored settings sees it (LegacyFeatureSetup.h): its Vextor 2.0 feature
+// tasks, its named HID tasks, the missed-event set and its event service.
 
 #include <cstdint>
 #include <string>

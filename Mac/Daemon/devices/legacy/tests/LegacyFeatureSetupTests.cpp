@@ -4,9 +4,8 @@
 #include <memory>
 #include <vector>
 
-#include "Mac/Common/Settings/QBSettingsManager.h"
-#include "Mac/Common/Settings/YMHIDDevice.h"
 #include "Mac/Common/tests/SettingsStoreFixture.h"
+#include "Mac/Daemon/devices/legacy/LegacyFeatureSetup.h"
 
 namespace {
 
@@ -93,35 +92,35 @@ TEST(LegacyFeatures, MissedCapsLockIsReplayedOnceAndTaskCreatedOnce) {
   FakeLegacyDevice device;
   device.missed = 0b11;
   auto settings = dict({{"enableCapsLockOsd", true}});
-  EXPECT_TRUE(QBSettingsManager::_add_CapsLockOSDPidDict(device, settings));
+  EXPECT_TRUE(LegacyFeatureSetup::_add_CapsLockOSDPidDict(device, settings));
   EXPECT_EQ(device.missed, 0b10u);
-  EXPECT_FALSE(QBSettingsManager::_add_CapsLockOSDPidDict(device, settings));
+  EXPECT_FALSE(LegacyFeatureSetup::_add_CapsLockOSDPidDict(device, settings));
   EXPECT_EQ(device.capsLock()->calls,
             (std::vector<std::string>{"replay=0", "osd=1", "menu=0", "osd=1", "menu=0"}));
 }
 
 TEST(LegacyFeatures, KeyboardNameFeatureAddsCapsLockAndAsksForStates) {
   FakeLegacyDevice keyboard;
-  QBSettingsManager::_add_F0005PidDict(keyboard, dict({}));
+  LegacyFeatureSetup::_add_F0005PidDict(keyboard, dict({}));
   EXPECT_EQ(keyboard.added, std::vector<std::uint16_t>{0x0005});
   EXPECT_NE(keyboard.capsLock(), nullptr);
   EXPECT_EQ(keyboard.stateRequests, std::vector<int>{1});
-  QBSettingsManager::_add_F0005PidDict(keyboard, dict({}));
+  LegacyFeatureSetup::_add_F0005PidDict(keyboard, dict({}));
   EXPECT_EQ(keyboard.stateRequests, std::vector<int>{1});  // existed: no new request
 
   FakeLegacyDevice mouse;
   mouse.recorder.type = 3;
-  QBSettingsManager::_add_F0005PidDict(mouse, dict({}));
+  LegacyFeatureSetup::_add_F0005PidDict(mouse, dict({}));
   EXPECT_EQ(mouse.capsLock(), nullptr);
 }
 
 TEST(LegacyFeatures, BatteryWarningKeepsItsFirstPeriod) {
   FakeLegacyDevice device;
-  QBSettingsManager::_add_F1000GblDict(device, dict({{"lowBatteryOsd", true}}));
+  LegacyFeatureSetup::_add_F1000GblDict(device, dict({{"lowBatteryOsd", true}}));
   auto* warning = static_cast<BatteryTask*>(device.hidGetTask("osd_warning"));
   ASSERT_NE(warning, nullptr);
   EXPECT_EQ(warning->period, 172800);
-  EXPECT_FALSE(QBSettingsManager::_add_BatteryWarningOSDPeriod(device, 60));
+  EXPECT_FALSE(LegacyFeatureSetup::_add_BatteryWarningOSDPeriod(device, 60));
   EXPECT_EQ(warning->period, 172800);
   EXPECT_EQ(device.recorder.calls, std::vector<std::string>{"lowBatteryOsd=1"});
 }
@@ -134,20 +133,20 @@ TEST(LegacyFeatures, SettingsTable) {
     std::vector<std::string> calls;
   };
   const Row rows[] = {
-      {"backlight off zeroes the period", &QBSettingsManager::_add_F1981PidDict,
+      {"backlight off zeroes the period", &LegacyFeatureSetup::_add_F1981PidDict,
        dict({{"backlightTimeout", 30}, {"enableBacklight", false}, {"enableBacklightOsd", true}}),
        {"period=0", "backlightOsd=1"}},
-      {"backlight on takes the timeout", &QBSettingsManager::_add_F1981PidDict,
+      {"backlight on takes the timeout", &LegacyFeatureSetup::_add_F1981PidDict,
        dict({{"backlightTimeout", 30}, {"enableBacklight", true}}), {"period=30", "backlightOsd=0"}},
-      {"backlight on without a timeout", &QBSettingsManager::_add_F1981PidDict, dict({{"enableBacklight", true}}),
+      {"backlight on without a timeout", &LegacyFeatureSetup::_add_F1981PidDict, dict({{"enableBacklight", true}}),
        {"period=0", "backlightOsd=0"}},
-      {"secondary click value 4 without the switch does not swap", &QBSettingsManager::_add_F2001PidDict,
+      {"secondary click value 4 without the switch does not swap", &LegacyFeatureSetup::_add_F2001PidDict,
        dict({{"secondaryClickValue", 4}, {"secondaryClick", false}}), {"swap=0"}},
-      {"secondary click value 4 with the switch swaps", &QBSettingsManager::_add_F2001PidDict,
+      {"secondary click value 4 with the switch swaps", &LegacyFeatureSetup::_add_F2001PidDict,
        dict({{"secondaryClickValue", 4}, {"secondaryClick", true}}), {"swap=1"}},
-      {"Fn inversion", &QBSettingsManager::_add_F40A2PidDict, dict({{"useFKeysAsStandard", true}}), {"fnInversion=1"}},
-      {"missing boolean reads as false", &QBSettingsManager::_add_F40A0PidDict, dict({}), {"fnInversion=0"}},
-      {"dictation key", &QBSettingsManager::_add_F1B00GblDict, dict({{"launchDictation", true}}),
+      {"Fn inversion", &LegacyFeatureSetup::_add_F40A2PidDict, dict({{"useFKeysAsStandard", true}}), {"fnInversion=1"}},
+      {"missing boolean reads as false", &LegacyFeatureSetup::_add_F40A0PidDict, dict({}), {"fnInversion=0"}},
+      {"dictation key", &LegacyFeatureSetup::_add_F1B00GblDict, dict({{"launchDictation", true}}),
        {"report launchDictation=1"}},
   };
   for (const auto& row : rows) {
@@ -157,13 +156,13 @@ TEST(LegacyFeatures, SettingsTable) {
     EXPECT_EQ(device.recorder.calls, row.calls);
   }
   FakeLegacyDevice device;
-  QBSettingsManager::_add_F1B00GblDict(device, dict({}));
+  LegacyFeatureSetup::_add_F1B00GblDict(device, dict({}));
   EXPECT_NE(device.hidGetTask("ctrl_task_0081"), nullptr);
 }
 
 TEST(LegacyFeatures, TouchWithoutGestureDeviceSetsNoMode) {
   FakeLegacyDevice device;
-  QBSettingsManager::_add_F6110PidDictGblDict(device, dict({}), dict({}));
+  LegacyFeatureSetup::_add_F6110PidDictGblDict(device, dict({}), dict({}));
   EXPECT_EQ(device.added, std::vector<std::uint16_t>{0x6110});
   EXPECT_TRUE(device.recorder.calls.empty());
 }
@@ -181,7 +180,7 @@ TEST(LegacyFeatures, TouchModeFollowsTheGestureEngine) {
     FakeGestureDevice gesture;
     gesture.configured = configured;
     device.gesture = &gesture;
-    QBSettingsManager::_add_F6110PidDictGblDict(device, dict({}), dict({}));
+    LegacyFeatureSetup::_add_F6110PidDictGblDict(device, dict({}), dict({}));
     EXPECT_EQ(gesture.setups, 1);
     EXPECT_EQ(device.recorder.calls, std::vector<std::string>{configured ? "mode=3" : "mode=0"});
   }
@@ -192,11 +191,11 @@ using LegacyKeyboardStore = corv::testing::SettingsStoreTest;
 TEST_F(LegacyKeyboardStore, ConfigureCapsLockUsesTheStoredSettingsOnce) {
   classes_->defaults[0xB316] = dict({{"enableCapsLockOsd", true}, {"enableCapsLockMenuBarIcon", true}});
   FakeLegacyDevice device;
-  store().configureCapsLock(device);
+  LegacyFeatureSetup::configureCapsLock(store(), device);
   ASSERT_NE(device.capsLock(), nullptr);
   EXPECT_EQ(device.capsLock()->calls, (std::vector<std::string>{"osd=1", "menu=1"}));
   EXPECT_EQ(device.stateRequests, std::vector<int>{1});
-  store().configureCapsLock(device);
+  LegacyFeatureSetup::configureCapsLock(store(), device);
   EXPECT_EQ(device.stateRequests, std::vector<int>{1});
 }
 
@@ -204,10 +203,10 @@ TEST(LegacyFeatures, LegacyKeyboardAProductIds) {
   FakeLegacyDevice device;
   for (std::uint32_t pid : {0xB316u, 0xB318u}) {
     device.pid = pid;
-    EXPECT_TRUE(QBSettingsManager::IsLegacyKeyboardA(device));
+    EXPECT_TRUE(LegacyFeatureSetup::IsLegacyKeyboardA(device));
   }
   device.pid = 0xB317;
-  EXPECT_FALSE(QBSettingsManager::IsLegacyKeyboardA(device));
+  EXPECT_FALSE(LegacyFeatureSetup::IsLegacyKeyboardA(device));
 }
 
 }  // namespace

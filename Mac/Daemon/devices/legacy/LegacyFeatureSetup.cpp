@@ -1,9 +1,8 @@
-// Feature and HID tasks of legacy devices, created when missing and set up from the
-// stored settings.
+#include "Mac/Daemon/devices/legacy/LegacyFeatureSetup.h"
 
 #include "Mac/Common/OtherAdditions/Trace.h"
 #include "Mac/Common/Settings/QBSettingsManager.h"
-#include "Mac/Common/Settings/YMHIDDevice.h"
+#include "Mac/Common/Settings/SettingsKeys.h"
 
 namespace {
 
@@ -43,7 +42,7 @@ void setUpBattery(YMHIDDevice& device, std::uint16_t featureId, const plist::Dic
   auto* battery = ensureFeature<QBVxr200FeatureBattery>(device, featureId);
   if (!battery) return;
   battery->setEnableLowBatteryOsd(boolSetting(global, kDaemonGlobalKeyLowBatteryOsd));
-  QBSettingsManager::_add_BatteryWarningOSDPeriod(device, kBatteryWarningPeriodSeconds);
+  LegacyFeatureSetup::_add_BatteryWarningOSDPeriod(device, kBatteryWarningPeriodSeconds);
 }
 
 void setUpFnInversion(YMHIDDevice& device, std::uint16_t featureId, const plist::Dictionary& settings) {
@@ -53,21 +52,23 @@ void setUpFnInversion(YMHIDDevice& device, std::uint16_t featureId, const plist:
 
 }  // namespace
 
-void QBSettingsManager::_add_F0005PidDict(YMHIDDevice& device, const plist::Dictionary& settings) {
+namespace LegacyFeatureSetup {
+
+void _add_F0005PidDict(YMHIDDevice& device, const plist::Dictionary& settings) {
   auto* nameAndType = ensureFeature<QBVxr200Feature0005>(device, 0x0005);
   if (!nameAndType || !nameAndType->isSupported() || nameAndType->deviceType() != 0) return;
   if (_add_CapsLockOSDPidDict(device, settings)) device.requestStates(1);
 }
 
-void QBSettingsManager::_add_F1000GblDict(YMHIDDevice& device, const plist::Dictionary& global) {
+void _add_F1000GblDict(YMHIDDevice& device, const plist::Dictionary& global) {
   setUpBattery(device, 0x1000, global);
 }
 
-void QBSettingsManager::_add_F1004GblDict(YMHIDDevice& device, const plist::Dictionary& global) {
+void _add_F1004GblDict(YMHIDDevice& device, const plist::Dictionary& global) {
   setUpBattery(device, 0x1004, global);
 }
 
-void QBSettingsManager::_add_F1981PidDict(YMHIDDevice& device, const plist::Dictionary& settings) {
+void _add_F1981PidDict(YMHIDDevice& device, const plist::Dictionary& settings) {
   auto* backlight = ensureFeature<QBVxr200Feature1981>(device, 0x1981);
   if (!backlight) return;
   const bool enabled = boolSetting(settings, "enableBacklight");
@@ -76,15 +77,15 @@ void QBSettingsManager::_add_F1981PidDict(YMHIDDevice& device, const plist::Dict
   backlight->enableOsd(boolSetting(settings, "enableBacklightOsd"));
 }
 
-void QBSettingsManager::_add_F40A0PidDict(YMHIDDevice& device, const plist::Dictionary& settings) {
+void _add_F40A0PidDict(YMHIDDevice& device, const plist::Dictionary& settings) {
   setUpFnInversion(device, 0x40A0, settings);
 }
 
-void QBSettingsManager::_add_F40A2PidDict(YMHIDDevice& device, const plist::Dictionary& settings) {
+void _add_F40A2PidDict(YMHIDDevice& device, const plist::Dictionary& settings) {
   setUpFnInversion(device, 0x40A2, settings);
 }
 
-void QBSettingsManager::_add_F6110PidDictGblDict(YMHIDDevice& device, const plist::Dictionary& settings,
+void _add_F6110PidDictGblDict(YMHIDDevice& device, const plist::Dictionary& settings,
                                                  const plist::Dictionary& global) {
   QBGestureDevice* gesture = device.gestureDevice();
   if (gesture) gesture->setupDeviceGblSettings(settings, global);
@@ -93,7 +94,7 @@ void QBSettingsManager::_add_F6110PidDictGblDict(YMHIDDevice& device, const plis
   if (gesture) touch->setMode(gesture->engineConfigured() ? 3 : 0);
 }
 
-void QBSettingsManager::_add_F1B00GblDict(YMHIDDevice& device, const plist::Dictionary& global) {
+void _add_F1B00GblDict(YMHIDDevice& device, const plist::Dictionary& global) {
   auto* specialKeys = ensureFeature<QBVxr200Feature1B00>(device, 0x1B00);
   if (!specialKeys) return;
   specialKeys->enableReportingDaemonKeyEnable(kDaemonGlobalKeyLaunchDictation,
@@ -101,12 +102,12 @@ void QBSettingsManager::_add_F1B00GblDict(YMHIDDevice& device, const plist::Dict
   _add_LaunchDictation(device);
 }
 
-void QBSettingsManager::_add_F2001PidDict(YMHIDDevice& device, const plist::Dictionary& settings) {
+void _add_F2001PidDict(YMHIDDevice& device, const plist::Dictionary& settings) {
   if (auto* swap = ensureFeature<QBVxr200Feature2001>(device, 0x2001))
     swap->setButtonSwap(integerSetting(settings, "secondaryClickValue") == 4 && boolSetting(settings, "secondaryClick"));
 }
 
-bool QBSettingsManager::_add_CapsLockOSDPidDict(YMHIDDevice& device, const plist::Dictionary& settings) {
+bool _add_CapsLockOSDPidDict(YMHIDDevice& device, const plist::Dictionary& settings) {
   bool created = false;
   QBHIDTask* task = device.hidGetTask(kCapsLockTask);
   if (task) {
@@ -129,7 +130,7 @@ bool QBSettingsManager::_add_CapsLockOSDPidDict(YMHIDDevice& device, const plist
   return created;
 }
 
-bool QBSettingsManager::_add_BatteryWarningOSDPeriod(YMHIDDevice& device, std::int64_t periodSeconds) {
+bool _add_BatteryWarningOSDPeriod(YMHIDDevice& device, std::int64_t periodSeconds) {
   if (device.hidGetTask(kBatteryWarningTask)) {
     corv::trace(kTag, kDebug, "[_add_BatteryWarningOSD] task exists");
     return false;
@@ -142,19 +143,21 @@ bool QBSettingsManager::_add_BatteryWarningOSDPeriod(YMHIDDevice& device, std::i
   return false;
 }
 
-bool QBSettingsManager::_add_LaunchDictation(YMHIDDevice& device) {
+bool _add_LaunchDictation(YMHIDDevice& device) {
   if (!device.hidGetTask(kDictationTask) && device.hidAddTask(kDictationTask))
     corv::trace(kTag, kDebug, "[_add_LaunchDictation] task added");
   return false;
 }
 
-void QBSettingsManager::configureCapsLock(YMHIDDevice& device) {
-  auto settings = accessSettingsByDevicePidUnitId(device.productId(), 0);
+void configureCapsLock(QBSettingsManager& store, YMHIDDevice& device) {
+  auto settings = store.accessSettingsByDevicePidUnitId(device.productId(), 0);
   if (settings && _add_CapsLockOSDPidDict(device, *settings)) device.requestStates(1);
 }
 
-bool QBSettingsManager::IsLegacyKeyboardA(const YMHIDDevice& device) {
+bool IsLegacyKeyboardA(const YMHIDDevice& device) {
   for (std::uint32_t pid : kLegacyKeyboardAPids)
     if (device.productId() == pid) return true;
   return false;
 }
+
+}  // namespace LegacyFeatureSetup
