@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "Mac/Common/OtherAdditions/Trace.h"
+#include "Mac/Daemon/actions/tests/TaskRegistryWiring.h"
 #include "Mac/Daemon/assignments/QBPerDeviceImplementation.h"
 #include "Mac/Daemon/devices/QBDravikDevice.h"
 
@@ -29,7 +30,7 @@ Largest largestModel() {
   std::size_t most = 0;
   for (const PerDeviceClassRow* row : assignments::registeredPerDeviceClasses()) {
     if (row->modelIds.empty()) continue;  // a class of a device type, not of models
-    auto device = QBDravikDevice::initWithPidUnitId(row->modelIds.front(), 1);
+    auto device = QBDravikDevice::initWithPidUnitId(row->modelIds.front(), 1, agent_testing::taskRegistryWiring());
     auto implementation = std::make_unique<QBPerDeviceImplementation>(*device, *row);
     const auto defaults = implementation->defaultFeatureSettings(nullptr);
     const plist::Dictionary* preferences = defaults ? defaults->getDict("controlIDPreferences") : nullptr;

@@ -14,6 +14,7 @@
 
 #include "Mac/Common/Settings/QBSettingsManager.h"
 #include "Mac/Daemon/Utils/AgentLog.h"
+#include "Mac/Daemon/actions/tests/TaskRegistryWiring.h"
 #include "Mac/Daemon/devices/QBDeviceFactory.h"
 #include "Mac/Daemon/devices/QBDravikDevice.h"
 #include "Mac/Daemon/plugins/AgentPluginHost.h"
@@ -63,7 +64,7 @@ struct Bench {
     return path.string();
   }
   QBDravikDevice::Pointer device(std::uint32_t unit, const plist::Dictionary& profiles) {
-    auto object = QBDravikDevice::initWithPidUnitId(kKeyboard, unit);
+    auto object = QBDravikDevice::initWithPidUnitId(kKeyboard, unit, agent_testing::taskRegistryWiring());
     QBSettingsManager::instance().accessSettingsByDevicePidUnitId(kKeyboard, unit);
     QBSettingsManager::instance().updateSettingsByDevicePidUnitIdPreferences(
         kKeyboard, unit, plist::Dictionary{{"profilesEnabled", true}, {"profiles", plist::Dictionary{{"profileData", profiles}}}});

@@ -39,6 +39,7 @@
 #include "Mac/Daemon/app/DaemonAccessServer.h"
 #include "Mac/Daemon/app/DeviceNotificationPoster.h"
 #include "Mac/Daemon/devices/AgentDeviceManager.h"
+#include "Mac/Daemon/gestures/DivertedControlGestureHandlers.h"
 #include "Mac/Daemon/devices/DeviceSetupPasses.h"
 #include "Mac/Daemon/devices/QBDeviceFactory.h"
 #include "Mac/Daemon/devices/QBDeviceFileVaultManager.h"
@@ -64,6 +65,7 @@
 #include "Mac/Daemon/actions/MicrophoneMute.h"
 #include "Mac/Daemon/actions/OpenActions.h"
 #include "Mac/Daemon/actions/QBActionRegistry.h"
+#include "Mac/Daemon/actions/RegistryTaskRunner.h"
 #include "Mac/Daemon/buttons/QB1B04FeatureImplementation.h"
 #include "Mac/Daemon/buttons/SystemKeyRepeat.h"
 #include "Mac/Daemon/devices/legacy/AgentLegacyHidPath.h"
@@ -182,9 +184,14 @@ std::unique_ptr<BluetoothReport> makeAgentBluetoothReport(runloop::RunLoop& loop
 }
 
 // The agent device manager the application runs with: the device layer's, over the
-// device library.
+// device library. Its device objects run their tasks through the task registry, and their
+// special keys keep gesture handlers.
 std::unique_ptr<AgentDeviceManagerAccess> makeAgentDeviceManager() {
-  return std::make_unique<AgentDeviceManager>();
+  static const RegistryTaskRunner* taskRunner = new RegistryTaskRunner();  // lives until the process ends
+  auto configuration = QBDeviceIoManager::Configuration::fromEnvironment();
+  configuration.objectWiring.taskRunner = taskRunner;
+  configuration.objectWiring.implementationMade = DivertedControlGestureHandlers::implementationStep();
+  return std::make_unique<AgentDeviceManager>(std::move(configuration));
 }
 
 // The microphone mute of the actions (restored at launch and termination, its notice

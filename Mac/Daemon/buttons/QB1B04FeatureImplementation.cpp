@@ -140,19 +140,8 @@ void QB1B04FeatureImplementation::onDeviceRemoved() {
   if (specialKeys_) specialKeys_->onDeviceRemoved();
 }
 
-namespace {
-QB1B04FeatureImplementation::GestureHandlersMaker& gestureHandlersMaker() {
-  static QB1B04FeatureImplementation::GestureHandlersMaker maker;
-  return maker;
-}
-}  // namespace
-
-void QB1B04FeatureImplementation::setGestureHandlersMaker(GestureHandlersMaker maker) {
-  gestureHandlersMaker() = std::move(maker);
-}
-
 QB1B04FeatureImplementation::GestureHandlers* QB1B04FeatureImplementation::gestureHandlers() {
-  if (!gestureHandlers_ && gestureHandlersMaker()) gestureHandlers_ = gestureHandlersMaker()(*this);
+  if (!gestureHandlers_ && gestureHandlersMaker_) gestureHandlers_ = gestureHandlersMaker_(*this);
   return gestureHandlers_.get();
 }
 

@@ -100,8 +100,8 @@ class QB1B04FeatureImplementation final
   QB1B04DivertedControls* specialKeys() { return specialKeys_.get(); }
 
   // The gesture handlers of the controls that carry a gesture task: kept by the gesture
-  // code (which installs their maker), set up after each settings pass, stopped when the
-  // device goes away.
+  // code (the agent's composition hands the implementation their maker), set up after each
+  // settings pass, stopped when the device goes away.
   class GestureHandlers {
    public:
     virtual ~GestureHandlers() = default;
@@ -109,7 +109,7 @@ class QB1B04FeatureImplementation final
     virtual void stopPendingGestures() = 0;
   };
   using GestureHandlersMaker = std::function<std::unique_ptr<GestureHandlers>(QB1B04FeatureImplementation&)>;
-  static void setGestureHandlersMaker(GestureHandlersMaker maker);
+  void setGestureHandlersMaker(GestureHandlersMaker maker) { gestureHandlersMaker_ = std::move(maker); }
   // Made on first use; null without a maker.
   GestureHandlers* gestureHandlers();
   // The gesture task of a gesture-button control (from the last settings pass).
@@ -157,6 +157,7 @@ class QB1B04FeatureImplementation final
   void unsubscribeBridges();
 
   std::unique_ptr<QB1B04DivertedControls> specialKeys_;
+  GestureHandlersMaker gestureHandlersMaker_;
   std::unique_ptr<GestureHandlers> gestureHandlers_;
   std::unique_ptr<RawWheelScroller> rawWheelScroller_;
   // The click counter of a model that takes part in usage analytics, made at its first

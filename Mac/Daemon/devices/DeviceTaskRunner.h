@@ -1,7 +1,7 @@
 #pragma once
 // How a device object finds what carries out a task: the action class of a task id, and
-// the task's name for its log lines. The agent's task registry answers (actions/ installs
-// it when its library is linked); without one every task goes to the plug-in host.
+// the task's name for its log lines. The agent's task registry answers (actions/); the
+// agent's composition hands it to the device objects (DeviceObjectWiring.h).
 
 #include <cstdint>
 #include <string>
@@ -16,14 +16,4 @@ class DeviceTaskRunner {
   virtual const QBActionClass* actionClassForTask(std::int32_t taskId) const = 0;
   // The task's name, for log lines only.
   virtual std::string taskName(std::int32_t taskId) const = 0;
-
-  // The runner the device objects ask; nullptr until one is installed.
-  static const DeviceTaskRunner* installed() { return slot(); }
-  static void install(const DeviceTaskRunner* runner) { slot() = runner; }
-
- private:
-  static const DeviceTaskRunner*& slot() {
-    static const DeviceTaskRunner* runner = nullptr;
-    return runner;
-  }
 };

@@ -53,10 +53,11 @@ const char* QBDeviceFactory::className(DeviceClass cls) {
   return "?";
 }
 
-QBDravikDevice::Pointer QBDeviceFactory::newDeviceWithSharedPtr(const std::shared_ptr<vurov::IDevice>& device) {
+QBDravikDevice::Pointer QBDeviceFactory::newDeviceWithSharedPtr(const std::shared_ptr<vurov::IDevice>& device,
+                                                                const DeviceObjectWiring& wiring) {
   if (!device) return nullptr;
   if (classByPid(device->pid()) != DeviceClass::QBDravikDevice) return nullptr;
-  auto object = QBDravikDevice::initWithDevicePtr(device);
+  auto object = QBDravikDevice::initWithDevicePtr(device, wiring);
   corv::trace(kTag, 3, "Created a device with a retainCount of: %ld", object.use_count());
   return object;
 }

@@ -21,9 +21,10 @@ class QBDeviceFactory : public QBDeviceFactoryAccess {
 
   static DeviceClass classByPid(std::uint32_t pid);
   static const char* className(DeviceClass cls);
-  // A device object for a library device; null for an empty pointer and for product
-  // ids of the legacy classes (the legacy HID path serves those).
-  static QBDravikDevice::Pointer newDeviceWithSharedPtr(const std::shared_ptr<vurov::IDevice>& device);
+  // A device object for a library device, handed `wiring`; null for an empty pointer and
+  // for product ids of the legacy classes (the legacy HID path serves those).
+  static QBDravikDevice::Pointer newDeviceWithSharedPtr(const std::shared_ptr<vurov::IDevice>& device,
+                                                        const DeviceObjectWiring& wiring = {});
 
   // ---- QBDeviceFactoryAccess ----
   bool isSupportedPid(std::uint32_t) const override { return true; }

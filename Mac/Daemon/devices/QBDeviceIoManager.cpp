@@ -224,7 +224,7 @@ QBDravikDevice::Pointer QBDeviceIoManager::addDeviceInternal(const DevicePtr& de
     Subscriber<vurov::IIDevice::Connect>::subscribe(device, executor());
     return nullptr;
   }
-  auto object = QBDeviceFactory::newDeviceWithSharedPtr(device);
+  auto object = QBDeviceFactory::newDeviceWithSharedPtr(device, configuration_.objectWiring);
   if (!object) return nullptr;
   objects_.push_back(object);
   Subscriber<vurov::IIDevice::Report>::subscribe(device, executor());
@@ -259,7 +259,7 @@ void QBDeviceIoManager::onVelmoraDeviceArrival(const DevicePtr& device) {
   if (!device || library_device::isReceiver(device) || isHalvetDevicePid(device->pid()) ||
       !isDeviceSupported(device) || isKnownDevice(device))
     return;
-  auto object = QBDeviceFactory::newDeviceWithSharedPtr(device);
+  auto object = QBDeviceFactory::newDeviceWithSharedPtr(device, configuration_.objectWiring);
   if (!object) return;
   QBDeviceAgentServices::shared().postDaemonNotificationPidUnitIdExtendedModelIdVelmoraSupport(
       1, object->modelId(), object->unitId(), object->extendedModelId(), true);

@@ -27,6 +27,7 @@
 #include "CrossPlatform/vurov/Source/IDevice.h"
 #include "CrossPlatform/vurov/Source/IDeviceManager.h"
 #include "Mac/Common/OtherAdditions/SignatureCheck.h"
+#include "Mac/Daemon/devices/DeviceObjectWiring.h"
 #include "Mac/Daemon/devices/QBDravikDevice.h"
 #include "Mac/Daemon/devices/QBVelmoraDeviceManagerProtocol.h"
 #include "Platform/defaults/UserDefaults.h"
@@ -54,6 +55,8 @@ class QBDeviceIoManager : public vurov::Subscriber<vurov::IIDeviceManager::Arriv
     std::filesystem::path updaterPublicKey;
     // Who must own the key and its folders (root's, up to "/") for it to be used.
     signature_check::KeyTrust updaterKeyTrust;
+    // What each device object the manager makes is handed (its task runner, ...).
+    DeviceObjectWiring objectWiring;
 
     // The folders of PathUtils: the running user's DeviceData/Ambrel.plist, Updates folder
     // and featurecache below the cache folder; the updater's key of the installation.

@@ -28,17 +28,15 @@ const char* stateWord(int state) {
     default: return "unknown";
   }
 }
-
-std::string taskName(std::int32_t taskId) {
-  const DeviceTaskRunner* runner = DeviceTaskRunner::installed();
-  return runner ? runner->taskName(taskId) : "TaskUnknown";
-}
-
-const QBActionClass* actionClassForTask(std::int32_t taskId) {
-  const DeviceTaskRunner* runner = DeviceTaskRunner::installed();
-  return runner ? runner->actionClassForTask(taskId) : nullptr;
-}
 }  // namespace
+
+std::string QBDravikDevice::taskName(std::int32_t taskId) const {
+  return wiring_.taskRunner ? wiring_.taskRunner->taskName(taskId) : "TaskUnknown";
+}
+
+const QBActionClass* QBDravikDevice::actionClassForTask(std::int32_t taskId) const {
+  return wiring_.taskRunner ? wiring_.taskRunner->actionClassForTask(taskId) : nullptr;
+}
 
 bool QBDravikDevice::executeActionWithAssignmentDataWithControlIDAllowMultipleStatefulHandlerRepeat(
     std::int32_t taskId, const plist::Value& data, std::int32_t controlId, bool allowMultiple, bool repeat) {

@@ -65,10 +65,11 @@ Interface* implementationAs(const QBDravikDevice& device, int featureId) {
 
 // ---- creation and the live-object set ----------------------------------------------------
 
-QBDravikDevice::QBDravikDevice(std::shared_ptr<vurov::IDevice> device) : device_(std::move(device)) {}
+QBDravikDevice::QBDravikDevice(std::shared_ptr<vurov::IDevice> device, DeviceObjectWiring wiring)
+    : wiring_(std::move(wiring)), device_(std::move(device)) {}
 
-QBDravikDevice::QBDravikDevice(std::uint32_t modelId, std::uint32_t unitId)
-    : tempModelId_(modelId), tempUnitId_(unitId) {}
+QBDravikDevice::QBDravikDevice(std::uint32_t modelId, std::uint32_t unitId, DeviceObjectWiring wiring)
+    : wiring_(std::move(wiring)), tempModelId_(modelId), tempUnitId_(unitId) {}
 
 QBDravikDevice::~QBDravikDevice() {
   DeviceSetupPasses::forget(this);
@@ -77,8 +78,9 @@ QBDravikDevice::~QBDravikDevice() {
   statefulHandlers_.clear();
 }
 
-QBDravikDevice::Pointer QBDravikDevice::initWithDevicePtr(std::shared_ptr<vurov::IDevice> device) {
-  Pointer self(new QBDravikDevice(std::move(device)));
+QBDravikDevice::Pointer QBDravikDevice::initWithDevicePtr(std::shared_ptr<vurov::IDevice> device,
+                                                         DeviceObjectWiring wiring) {
+  Pointer self(new QBDravikDevice(std::move(device), std::move(wiring)));
   corv::trace(kTag, 2, "[QBDravikDevice initWithDevicePtr (%s on %s)] - self = %p", self->description().c_str(),
               self->busTypeString().c_str(), static_cast<void*>(self.get()));
   addDravikDeviceToGlobalInstances(self);
@@ -88,8 +90,9 @@ QBDravikDevice::Pointer QBDravikDevice::initWithDevicePtr(std::shared_ptr<vurov:
   return self;
 }
 
-QBDravikDevice::Pointer QBDravikDevice::initWithPidUnitId(std::uint32_t modelId, std::uint32_t unitId) {
-  return Pointer(new QBDravikDevice(modelId, unitId));
+QBDravikDevice::Pointer QBDravikDevice::initWithPidUnitId(std::uint32_t modelId, std::uint32_t unitId,
+                                                         DeviceObjectWiring wiring) {
+  return Pointer(new QBDravikDevice(modelId, unitId, std::move(wiring)));
 }
 
 void QBDravikDevice::addDravikDeviceToGlobalInstances(const Pointer& device) {
@@ -346,6 +349,7 @@ void QBDravikDevice::obtainFeatures() {
     auto implementation = registry.newFeatureImplementationWithDeviceWithDravikDevice(id, device_, this);
     if (!implementation) continue;
     corv::trace(kTag, 2, "-- adding feature %s to implementations array", implementation->className());
+    if (wiring_.implementationMade) wiring_.implementationMade(*implementation);
     // Appended at once: later support tests of the same pass see it (0x0003's model id).
     implementations_.push_back(implementation);
     created.push_back(implementation.get());

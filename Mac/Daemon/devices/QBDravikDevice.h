@@ -22,12 +22,14 @@
 #include "CrossPlatform/vurov/Source/Feature.h"
 #include "CrossPlatform/vurov/Source/IDevice.h"
 #include "Mac/Common/FoundationAdditions/NSFileManager+CorvaneAdditions.h"
+#include "Mac/Daemon/devices/DeviceObjectWiring.h"
 #include "Mac/Daemon/features/FeatureDeviceServices.h"
 #include "Mac/Daemon/features/QBFeatureImplementationProtocol.h"
 #include "Platform/plist/Value.h"
 #include "Platform/runloop/RunLoop.h"
 
 class QBFirmwareIdentity;
+class QBActionClass;
 class QBActionProtocol;
 
 class QBDravikDevice : public FeatureDeviceServices, public std::enable_shared_from_this<QBDravikDevice> {
@@ -36,10 +38,12 @@ class QBDravikDevice : public FeatureDeviceServices, public std::enable_shared_f
   using Implementations = std::vector<std::shared_ptr<QBFeatureImplementationProtocol>>;
 
   // ---- creation and the live-object set ----
-  // The normal constructor: enters the live-object set and creates the implementations.
-  static Pointer initWithDevicePtr(std::shared_ptr<vurov::IDevice> device);
-  // A temporary object for a model id and unit id; never in the live-object set.
-  static Pointer initWithPidUnitId(std::uint32_t modelId, std::uint32_t unitId);
+  // The normal constructor: enters the live-object set and creates the implementations,
+  // each given the wiring's step; the object's tasks run through the wiring's runner.
+  static Pointer initWithDevicePtr(std::shared_ptr<vurov::IDevice> device, DeviceObjectWiring wiring = {});
+  // A temporary object for a model id and unit id; never in the live-object set. Its
+  // tasks run through the wiring's runner.
+  static Pointer initWithPidUnitId(std::uint32_t modelId, std::uint32_t unitId, DeviceObjectWiring wiring = {});
   ~QBDravikDevice() override;
   QBDravikDevice(const QBDravikDevice&) = delete;
   QBDravikDevice& operator=(const QBDravikDevice&) = delete;
@@ -284,8 +288,8 @@ class QBDravikDevice : public FeatureDeviceServices, public std::enable_shared_f
   static void setUnitIdGenerator(UnitIdGenerator generator);
 
  protected:
-  explicit QBDravikDevice(std::shared_ptr<vurov::IDevice> device);
-  QBDravikDevice(std::uint32_t modelId, std::uint32_t unitId);
+  QBDravikDevice(std::shared_ptr<vurov::IDevice> device, DeviceObjectWiring wiring);
+  QBDravikDevice(std::uint32_t modelId, std::uint32_t unitId, DeviceObjectWiring wiring);
 
  private:
   // Asks for a read of the receiver's activity counters (see receiverPollTimerFired).
@@ -302,7 +306,12 @@ class QBDravikDevice : public FeatureDeviceServices, public std::enable_shared_f
   void releaseHandler(QBActionProtocol& handler, std::int32_t controlId);
   void writeStoredSettings(const plist::Dictionary& preferences) const;
   runloop::TimePoint hostNow() const;
+  // The task's name for log lines, and the class that carries it out (none: the plug-in
+  // host's), from the wiring's runner.
+  std::string taskName(std::int32_t taskId) const;
+  const QBActionClass* actionClassForTask(std::int32_t taskId) const;
 
+  DeviceObjectWiring wiring_;
   bool hasProfiles_ = false;
   bool observingApplications_ = false;
   std::optional<runloop::TimePoint> lastMouseActivity_;

@@ -30,11 +30,15 @@ QBGestureHandlerBase* DivertedControlGestureHandlers::gestureHandlerForControlID
   return it == taskToHandler_.end() ? nullptr : it->second.get();
 }
 
-void DivertedControlGestureHandlers::install() {
-  QB1B04FeatureImplementation::setGestureHandlersMaker(
-      [](QB1B04FeatureImplementation& keys) -> std::unique_ptr<QB1B04FeatureImplementation::GestureHandlers> {
-        runloop::RunLoop* loop = runloop::RunLoop::main();
-        if (!loop) return nullptr;
-        return std::make_unique<DivertedControlGestureHandlers>(keys, *loop);
-      });
+std::function<void(QBFeatureImplementationProtocol&)> DivertedControlGestureHandlers::implementationStep() {
+  return [](QBFeatureImplementationProtocol& implementation) {
+    auto* keys = dynamic_cast<QB1B04FeatureImplementation*>(&implementation);
+    if (!keys) return;
+    keys->setGestureHandlersMaker(
+        [](QB1B04FeatureImplementation& keys) -> std::unique_ptr<QB1B04FeatureImplementation::GestureHandlers> {
+          runloop::RunLoop* loop = runloop::RunLoop::main();
+          if (!loop) return nullptr;
+          return std::make_unique<DivertedControlGestureHandlers>(keys, *loop);
+        });
+  };
 }

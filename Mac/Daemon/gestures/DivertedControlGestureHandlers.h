@@ -3,6 +3,7 @@
 // gesture-button controls, created when a settings pass first meets the task and set up
 // after every pass; the gesture-button action asks for the handler of its control.
 
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -20,8 +21,9 @@ class DivertedControlGestureHandlers final : public QB1B04FeatureImplementation:
   // The handler of the control's gesture task; null without one.
   QBGestureHandlerBase* gestureHandlerForControlID(std::uint32_t controlId);
 
-  // Installs the maker in the special-keys implementation (done once at start-up).
-  static void install();
+  // The device objects' step (DeviceObjectWiring::implementationMade) that hands each
+  // special-keys implementation the maker of these handlers, on the main run loop.
+  static std::function<void(QBFeatureImplementationProtocol&)> implementationStep();
 
  private:
   QB1B04FeatureImplementation& keys_;

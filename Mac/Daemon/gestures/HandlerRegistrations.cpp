@@ -8,7 +8,6 @@
 #include "Mac/Daemon/gestures/NavigationHandlers.h"
 #include "Mac/Daemon/gestures/NotificationCentreHandler.h"
 #include "Mac/Daemon/gestures/PanAndDocumentHandlers.h"
-#include "Mac/Daemon/gestures/DivertedControlGestureHandlers.h"
 #include "Mac/Daemon/gestures/SwipeHandlers.h"
 #include "Mac/Daemon/gestures/ZoomHandlers.h"
 #include "Platform/input/DesktopGestureTranslator.h"
@@ -42,8 +41,6 @@ bool registerTableMembers() {
 const bool tableMembers = registerTableMembers();
 // The agent's injectors turn system gesture events into the desktop's own.
 const bool translator = (input::DesktopGestureTranslator::install(), true);
-// Special-keys devices keep the handlers of their gesture-button controls.
-const bool specialKeys = (DivertedControlGestureHandlers::install(), true);
 const RegisterHandlerImplementation registrations[] = {
     registerHandler<QBGestureHandlerSwipeBetweenApps>(),
     registerHandler<QB650xGesture_WindowsNavigation>(),

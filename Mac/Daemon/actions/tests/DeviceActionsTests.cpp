@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Mac/Daemon/actions/tests/ActionRig.h"
+#include "Mac/Daemon/actions/tests/TaskRegistryWiring.h"
 #include "Mac/Daemon/devices/QBDravikDevice.h"
 #include "Mac/Daemon/devices/tests/SettingsStoreRig.h"
 
@@ -48,7 +49,7 @@ class DeviceActions : public agent_testing::SettingsStoreRig {
 
   RecordingActionInjector injector;
   std::shared_ptr<desktop::RecordingLauncher> launcher = std::make_shared<desktop::RecordingLauncher>();
-  QBDravikDevice::Pointer device = QBDravikDevice::initWithPidUnitId(0x6B015, 7);
+  QBDravikDevice::Pointer device = QBDravikDevice::initWithPidUnitId(0x6B015, 7, agent_testing::taskRegistryWiring());
 };
 
 TEST_F(DeviceActions, LockReleasesHeldModifiersBeforeTheSessionLocks) {

@@ -11,6 +11,7 @@
 
 #include "Mac/Daemon/actions/QBActionRegistry.h"
 #include "Mac/Daemon/actions/ScrollWheelZoomAction.h"
+#include "Mac/Daemon/actions/tests/TaskRegistryWiring.h"
 #include "Mac/Daemon/features/hireswheel/QB2121FeatureImplementation.h"
 #include "Mac/Daemon/features/tests/FeatureScenarioRig.h"
 #include "Platform/input/OutputQueue.h"
@@ -40,6 +41,7 @@ class RecordingGestures : public input::GestureTranslator {
 
 class ScrollWheelZoom : public agent_testing::FeatureScenarioRig {
  protected:
+  DeviceObjectWiring objectWiring() const override { return agent_testing::taskRegistryWiring(); }
   ScrollWheelZoom() : FeatureScenarioRig("scroll-wheel-zoom") {}
   void SetUp() override {
     FeatureScenarioRig::SetUp();

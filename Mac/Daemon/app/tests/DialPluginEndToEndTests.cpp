@@ -20,6 +20,7 @@
 #include "CrossPlatform/plugin_manager/tests/PluginServerFixture.h"
 #include "CrossPlatform/plugin_manager/tests/SignedPackages.h"
 #include "CrossPlatform/plugin_manager/tests/TrustedKeyFolder.h"
+#include "Mac/Daemon/gestures/tests/GestureWiring.h"
 #include "testing/plugins/PluginPackageWriter.h"
 #include "Mac/Daemon/plugins/PluginManagerDeviceQueries.h"
 #include "Mac/Daemon/features/DeviceNotificationCenter.h"
@@ -114,6 +115,7 @@ class DialEventHandler : public PluginManager::EventHandler {
 
 class DialPluginEndToEnd : public agent_testing::FeatureScenarioRig {
  protected:
+  DeviceObjectWiring objectWiring() const override { return agent_testing::gestureWiring(); }
   DialPluginEndToEnd() : FeatureScenarioRig("dial-plugin") {}
 
   void SetUp() override {

@@ -18,6 +18,7 @@
 #include <string_view>
 
 #include "Mac/Common/OtherAdditions/Trace.h"
+#include "Mac/Daemon/actions/tests/TaskRegistryWiring.h"
 #include "Mac/Daemon/assignments/DeviceDefaultsBuilder.h"
 #include "Mac/Daemon/assignments/QB1B04V2_BasicMouseImplementation.h"
 #include "Mac/Daemon/assignments/QB1B04_Dev6542Implementation.h"
@@ -220,7 +221,7 @@ TEST(PerDeviceDefaults, KeysAreLowerCaseHexWithAtLeastTwoDigits) {
                               .controls = {{.controlId = c.id, .form = ControlForm::Fixed, .defaultTask =
                                                 static_cast<std::int32_t>(c.id)}},
                               .fnGroup = {{c.id, 0}}};
-    auto device = QBDravikDevice::initWithPidUnitId(0x6B01B, 1);
+    auto device = QBDravikDevice::initWithPidUnitId(0x6B01B, 1, agent_testing::taskRegistryWiring());
     auto defaults = DeviceDefaultsBuilder(device.get()).defaultSettings(table);
     EXPECT_TRUE(defaults.getDict("ControlIDToGestureSettingsControlID")->contains(c.key)) << c.key;
     const plist::Dictionary* control = defaults.getDict("controlIDPreferences")->getDict(c.key);
@@ -232,7 +233,7 @@ TEST(PerDeviceDefaults, KeysAreLowerCaseHexWithAtLeastTwoDigits) {
 }
 
 TEST(PerDeviceDefaults, GestureSettingsEntriesOfferTheSetsInOrder) {
-  auto device = QBDravikDevice::initWithPidUnitId(0x6B01B, 1);
+  auto device = QBDravikDevice::initWithPidUnitId(0x6B01B, 1, agent_testing::taskRegistryWiring());
   const DeviceDefaultsBuilder builder(device.get());
   const struct {
     GestureVariant variant;
@@ -543,7 +544,7 @@ TEST(PerDeviceDefaults, LampFollowsTheDpiSwitchSettingsAfterEachPass) {
   for (const char* className : {"QB1B04_Dev6542Implementation", "QB1B04_Dev6543Implementation"}) {
     for (const auto& c : cases) {
       SCOPED_TRACE(std::string(className) + ": " + c.what);
-      auto device = QBDravikDevice::initWithPidUnitId(0x6B027, 1);
+      auto device = QBDravikDevice::initWithPidUnitId(0x6B027, 1, agent_testing::taskRegistryWiring());
       RecordingLampMouse mouse(*device, registeredRow(className));
       mouse.postSetupDevicePidDictContext({}, c.settings, 1);
       mouse.postSetupDevicePidDictContext({}, c.settings, 1);
@@ -551,7 +552,7 @@ TEST(PerDeviceDefaults, LampFollowsTheDpiSwitchSettingsAfterEachPass) {
     }
   }
   // Without an LED-control implementation nothing happens.
-  auto device = QBDravikDevice::initWithPidUnitId(0x6B027, 1);
+  auto device = QBDravikDevice::initWithPidUnitId(0x6B027, 1, agent_testing::taskRegistryWiring());
   RecordingLampMouse mouse(*device, registeredRow("QB1B04_Dev6542Implementation"));
   mouse.present = false;
   mouse.postSetupDevicePidDictContext({}, {{"DPISwitchToggle", true}}, 1);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Mac/Daemon/actions/tests/TaskRegistryWiring.h"
 #include "Mac/Daemon/assignments/QB1B04_Dev651FImplementation.h"
 #include "Mac/Daemon/assignments/QBMouseDeviceImplementation.h"
 #include "CrossPlatform/plugin_manager/src/PluginManager.h"
@@ -181,7 +182,7 @@ TEST(GestureButtonMice, DpiMouseLampFollowsTheSwitchAfterEverySetup) {
       {{{"DPISwitchToggle", true}, {"DPISwitchPrecisionMode", true}}, "on"},
       {{{"DPISwitchToggle", true}}, "on for a minute"},
   };
-  auto device = QBDravikDevice::initWithPidUnitId(0x6B01D, 1);
+  auto device = QBDravikDevice::initWithPidUnitId(0x6B01D, 1, agent_testing::taskRegistryWiring());
   for (const auto& c : cases) {
     SCOPED_TRACE(c.call);
     TraceRecorder recorder;
@@ -282,7 +283,7 @@ class DpiMouseProfiles : public agent_testing::SettingsStoreRig {
     SettingsStoreRig::SetUp();
     QBFeatureServices::install(std::make_shared<PaintManifests>());
     PluginManager::install(manager);
-    device = QBDravikDevice::initWithPidUnitId(kDpiMouse, kUnit);
+    device = QBDravikDevice::initWithPidUnitId(kDpiMouse, kUnit, agent_testing::taskRegistryWiring());
     mouse = std::make_unique<GroupRecordingDpiMouse>(*device, registeredRow("QB1B04_Dev651FImplementation"));
   }
   void TearDown() override {

@@ -14,6 +14,7 @@
 #include "Mac/Common/Settings/QBSettingsManager.h"
 #include "Mac/Daemon/actions/ActionPlatform.h"
 #include "Mac/Daemon/actions/EmojiActions.h"
+#include "Mac/Daemon/actions/tests/TaskRegistryWiring.h"
 #include "Mac/Daemon/assignments/QB1B04_Dev6521Implementation.h"
 #include "Mac/Daemon/assignments/QB1B04_Dev652FImplementation.h"
 #include "CrossPlatform/plugin_manager/src/PluginManager.h"
@@ -349,7 +350,7 @@ using StoredKeyboardSettings = agent_testing::SettingsStoreRig;
 TEST_F(StoredKeyboardSettings, DialKeyboardReplicatesItsKeysAtTheSetupAfterAConnection) {
   constexpr std::uint32_t kDialKeyboard = 0x6B350;
   constexpr std::uint32_t kUnitId = 0x7E57AB1E;
-  auto device = QBDravikDevice::initWithPidUnitId(kDialKeyboard, kUnitId);
+  auto device = QBDravikDevice::initWithPidUnitId(kDialKeyboard, kUnitId, agent_testing::taskRegistryWiring());
   auto keyboardOnDevice = makePerDeviceInstance(registeredRow("QB1B04_Dev6518Implementation"), *device);
   auto dashboardTask = [&] {
     auto stored = QBSettingsManager::instance().accessSettingsByDevicePidUnitId(kDialKeyboard, kUnitId);
@@ -470,7 +471,7 @@ class MessagingProfile : public agent_testing::SettingsStoreRig {
     SettingsStoreRig::SetUp();
     QBFeatureServices::install(std::make_shared<MessagingManifests>());
     PluginManager::install(manager);
-    device = QBDravikDevice::initWithPidUnitId(kEmojiKeyboard, kUnit);
+    device = QBDravikDevice::initWithPidUnitId(kEmojiKeyboard, kUnit, agent_testing::taskRegistryWiring());
     keyboard = std::make_unique<QB1B04_Dev652FImplementation>(*device, registeredRow("QB1B04_Dev652FImplementation"));
   }
   void TearDown() override {

@@ -10,6 +10,7 @@
 #include <limits>
 #include <memory>
 
+#include "Mac/Daemon/actions/tests/TaskRegistryWiring.h"
 #include "Mac/Daemon/assignments/QB1B04_Dev653CImplementation.h"
 #include "Mac/Daemon/assignments/plugins/PluginAssignmentData.h"
 #include "CrossPlatform/plugin_manager/src/PluginManager.h"
@@ -258,7 +259,7 @@ class PluginProfiles : public agent_testing::SettingsStoreRig {
     SettingsStoreRig::SetUp();
     QBFeatureServices::install(std::make_shared<FixtureManifests>());
     PluginManager::install(manager);
-    device = QBDravikDevice::initWithPidUnitId(kListMouse, kUnit);
+    device = QBDravikDevice::initWithPidUnitId(kListMouse, kUnit, agent_testing::taskRegistryWiring());
     mouse = std::make_unique<StoringListMouse>(*device, listMouseRow(), dev653CPluginProfile());
   }
   void TearDown() override {
@@ -334,7 +335,7 @@ TEST_F(PluginProfiles, EachClassFillsItsOwnControls) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.className);
-    auto object = QBDravikDevice::initWithPidUnitId(c.model, kUnit);
+    auto object = QBDravikDevice::initWithPidUnitId(c.model, kUnit, agent_testing::taskRegistryWiring());
     store(c.model, kUnit,
           {{"profilesEnabled", true}, {"profiles", plist::Dictionary{{"profileData", plist::Dictionary()}}}});
     ASSERT_TRUE(object->addProfileWithNameWithBundleIdWithAppPath("Corvane Paint", "com.corvane.paint", paintPath));

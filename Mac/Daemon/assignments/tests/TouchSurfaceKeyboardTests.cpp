@@ -22,6 +22,7 @@
 #include "Mac/Daemon/devices/QBDeviceAgentServices.h"
 #include "Mac/Daemon/devices/QBDeviceIoManager.h"
 #include "Mac/Daemon/devices/tests/AgentDeviceRig.h"
+#include "Mac/Daemon/gestures/tests/GestureWiring.h"
 #include "Platform/defaults/UserDefaults.h"
 #include "Platform/input/OutputQueue.h"
 #include "Platform/input/RecordingSink.h"
@@ -164,6 +165,7 @@ TEST(TouchSurfaceKeyboard, WithoutTheGestureFeatureNothingIsSentAndNothingCounts
 
 class TouchSurfaceKeyboardScenario : public agent_testing::AgentDeviceRig {
  protected:
+  DeviceObjectWiring objectWiring() const override { return agent_testing::gestureWiring(); }
   TouchSurfaceKeyboardScenario() : AgentDeviceRig("touch-surface-keyboard") {}
 
   void SetUp() override {
@@ -206,6 +208,7 @@ class TouchSurfaceKeyboardScenario : public agent_testing::AgentDeviceRig {
     configuration.userDefaults = userDefaults.get();
     configuration.ambrelFile = dataDir + "/none.plist";
     configuration.updatesFolder = dataDir + "/none";
+    configuration.objectWiring = objectWiring();
     manager = QBDeviceIoManager::create(configuration);
     attach(sim::usbDevice("/sim/usb-1", 0xB353), keyboard.device);
     ASSERT_TRUE(runMainUntil([&] { return touchSurface() && setupsSeen() > 0; }));

@@ -14,6 +14,7 @@
 #include "Mac/Daemon/actions/ActionInjector.h"
 #include "Mac/Daemon/actions/LinuxChords.h"
 #include "Mac/Daemon/actions/QBActionRegistry.h"
+#include "Mac/Daemon/actions/tests/TaskRegistryWiring.h"
 #include "Mac/Daemon/buttons/QB1B04FeatureImplementation.h"
 #include "Mac/Daemon/devices/QBDeviceIoManager.h"
 #include "Mac/Daemon/features/QBPluginHost.h"
@@ -84,6 +85,7 @@ plist::Dictionary settingsWithProfile(const ForegroundApplication& application, 
 
 class DivertedControlPress : public InjectingDeviceRig {
  protected:
+  DeviceObjectWiring objectWiring() const override { return agent_testing::taskRegistryWiring(); }
   DivertedControlPress() : InjectingDeviceRig("special-keys") {}
   void SetUp() override {
     InjectingDeviceRig::SetUp();

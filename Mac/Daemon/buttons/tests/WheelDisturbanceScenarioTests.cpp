@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "Mac/Daemon/actions/tests/TaskRegistryWiring.h"
 #include "Mac/Daemon/buttons/QB1B04FeatureImplementation.h"
 #include "Mac/Daemon/features/hireswheel/QB2121FeatureImplementation.h"
 #include "Mac/Daemon/features/tests/FeatureScenarioRig.h"
@@ -19,6 +20,7 @@ namespace {
 
 class WheelDisturbanceScenario : public FeatureScenarioRig {
  protected:
+  DeviceObjectWiring objectWiring() const override { return agent_testing::taskRegistryWiring(); }
   WheelDisturbanceScenario() : FeatureScenarioRig("wheel-disturbance") {}
 
   std::shared_ptr<sim::Guarded<sim::HiResWheelState>> wheel = std::make_shared<sim::Guarded<sim::HiResWheelState>>();

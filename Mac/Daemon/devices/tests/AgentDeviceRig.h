@@ -15,6 +15,7 @@
 
 #include "CrossPlatform/vurov/tests/SimulatedManagerFixture.h"
 #include "Mac/Common/Settings/QBSettingsManager.h"
+#include "Mac/Daemon/devices/DeviceObjectWiring.h"
 #include "Mac/Daemon/devices/DeviceSetupPasses.h"
 #include "Mac/Daemon/devices/QBDeviceAgentServices.h"
 #include "Mac/Daemon/devices/QBDeviceFactory.h"
@@ -112,6 +113,11 @@ class AgentDeviceRig : public vurov::manager_testing::SimulatedManagerFixture {
     if (!journal->waitFor(arrival)) return nullptr;
     return listedDevice(pid);
   }
+
+  // What the device objects the rig makes are handed: nothing, unless the test's program
+  // links the rooms that wire them in the agent (then the test's fixture answers as the agent
+  // wires them).
+  virtual DeviceObjectWiring objectWiring() const { return {}; }
 
   runloop::ManualRunLoop mainLoop;
   std::string settingsFolder;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Mac/Daemon/actions/tests/TaskRegistryWiring.h"
 #include "Mac/Daemon/devices/tests/AgentDeviceRig.h"
 #include "Simulator/IdentityFeatures.h"
 
@@ -11,6 +12,7 @@ namespace {
 
 class DeviceIdentityFeatures : public AgentDeviceRig {
  protected:
+  DeviceObjectWiring objectWiring() const override { return agent_testing::taskRegistryWiring(); }
   DeviceIdentityFeatures() : AgentDeviceRig("identity-features") {}
   void SetUp() override {
     AgentDeviceRig::SetUp();
@@ -23,7 +25,7 @@ class DeviceIdentityFeatures : public AgentDeviceRig {
     const Model model = makeModel(pid);
     for (const auto& feature : features) model.device->addFeature(feature);
     auto device = attachAndArrive("/sim/identity-" + std::to_string(next_++), pid, model);
-    return device ? QBDravikDevice::initWithDevicePtr(device) : nullptr;
+    return device ? QBDravikDevice::initWithDevicePtr(device, objectWiring()) : nullptr;
   }
 
   static sim::CryptoIdentifier countingIdentifier() {

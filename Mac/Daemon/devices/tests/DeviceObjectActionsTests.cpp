@@ -10,6 +10,7 @@
 #include "Mac/Daemon/actions/ActionClassOf.h"
 #include "Mac/Daemon/actions/QBActionBase.h"
 #include "Mac/Daemon/actions/QBActionRegistry.h"
+#include "Mac/Daemon/actions/tests/TaskRegistryWiring.h"
 #include "Mac/Daemon/devices/QBDravikDevice.h"
 #include "Mac/Daemon/features/QBPluginHost.h"
 #include "Mac/Daemon/devices/tests/SettingsStoreRig.h"
@@ -87,7 +88,7 @@ class DeviceObjectActions : public SettingsStoreRig {
   }
   void release(std::int32_t task, std::int32_t control) { device->terminateActionWithControlID(task, control); }
 
-  QBDravikDevice::Pointer device = QBDravikDevice::initWithPidUnitId(0x24082, 1);
+  QBDravikDevice::Pointer device = QBDravikDevice::initWithPidUnitId(0x24082, 1, agent_testing::taskRegistryWiring());
 };
 
 TEST_F(DeviceObjectActions, PressesAndReleasesByTheTable) {
@@ -163,7 +164,7 @@ TEST_F(DeviceObjectActions, PressesAndReleasesByTheTable) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);
-    device = QBDravikDevice::initWithPidUnitId(0x24082, 1);
+    device = QBDravikDevice::initWithPidUnitId(0x24082, 1, agent_testing::taskRegistryWiring());
     device->updateCurrentProfilePath("/usr/bin/corvane-test-app");
     gJournal.clear();
     row.play(*this);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Mac/Daemon/actions/tests/TaskRegistryWiring.h"
 #include "Mac/Daemon/features/hosts/CurrentHostSystem.h"
 #include "Mac/Daemon/features/DeviceStrings.h"
 #include "Mac/Daemon/features/LibraryDevice.h"
@@ -16,6 +17,7 @@ namespace {
 
 class HostsInfoInterface : public AgentDeviceRig {
  protected:
+  DeviceObjectWiring objectWiring() const override { return agent_testing::taskRegistryWiring(); }
   HostsInfoInterface() : AgentDeviceRig("hosts-info") {}
 
   void SetUp() override {

@@ -51,6 +51,7 @@ class InjectingDeviceRig : public AgentDeviceRig {
     configuration.userDefaults = userDefaults.get();
     configuration.ambrelFile = dataDir + "/none.plist";
     configuration.updatesFolder = dataDir + "/none";
+    configuration.objectWiring = objectWiring();
     manager = QBDeviceIoManager::create(configuration);
   }
 

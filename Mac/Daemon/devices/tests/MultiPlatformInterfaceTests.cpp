@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Mac/Daemon/actions/tests/TaskRegistryWiring.h"
 #include "Mac/Daemon/features/DeviceStrings.h"
 #include "Mac/Daemon/features/LibraryDevice.h"
 #include "Mac/Daemon/features/keyboard/QBMultiPlatformInterface.h"
@@ -22,6 +23,7 @@ std::array<uint8_t, 16> descriptor(uint8_t flagsByte, uint8_t shift) {
 
 class MultiPlatformInterface : public AgentDeviceRig {
  protected:
+  DeviceObjectWiring objectWiring() const override { return agent_testing::taskRegistryWiring(); }
   MultiPlatformInterface() : AgentDeviceRig("multi-platform") {}
 
   void SetUp() override {

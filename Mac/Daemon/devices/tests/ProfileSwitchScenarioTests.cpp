@@ -7,6 +7,7 @@
 #include "Mac/Daemon/actions/ActionClassOf.h"
 #include "Mac/Daemon/actions/QBActionBase.h"
 #include "Mac/Daemon/actions/QBActionRegistry.h"
+#include "Mac/Daemon/actions/tests/TaskRegistryWiring.h"
 #include "Mac/Daemon/devices/QBDeviceIoManager.h"
 #include "Mac/Daemon/features/QBPluginHost.h"
 #include "Mac/Daemon/devices/tests/AgentDeviceRig.h"
@@ -50,6 +51,7 @@ plist::Dictionary profileSettings(int watched) {
 
 class ProfileSwitchScenario : public AgentDeviceRig {
  protected:
+  DeviceObjectWiring objectWiring() const override { return agent_testing::taskRegistryWiring(); }
   ProfileSwitchScenario() : AgentDeviceRig("profile-switch") {}
   void SetUp() override {
     AgentDeviceRig::SetUp();
@@ -76,6 +78,7 @@ class ProfileSwitchScenario : public AgentDeviceRig {
     configuration.userDefaults = userDefaults.get();
     configuration.ambrelFile = dataDir + "/none.plist";
     configuration.updatesFolder = dataDir + "/none";
+    configuration.objectWiring = objectWiring();
     manager = QBDeviceIoManager::create(configuration);
   }
 

@@ -38,7 +38,7 @@ class FeatureScenarioRig : public AgentDeviceRig {
     startAsTheAgentDoes();
     auto device = attachAndArrive(path, pid, model);
     if (!device) return nullptr;
-    auto object = QBDravikDevice::initWithDevicePtr(device);
+    auto object = QBDravikDevice::initWithDevicePtr(device, objectWiring());
     if (!runMainUntil([&] { return object->isConnected(); })) return nullptr;
     return object;
   }

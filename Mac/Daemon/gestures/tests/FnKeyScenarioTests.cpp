@@ -14,6 +14,7 @@
 #include "Mac/Daemon/devices/tests/FakeForegroundSource.h"
 #include "Mac/Daemon/devices/tests/RecordingAgentServices.h"
 #include "Mac/Daemon/gestures/FnKeyAction.h"
+#include "Mac/Daemon/gestures/tests/GestureWiring.h"
 #include "Platform/input/OutputQueue.h"
 #include "Platform/input/RecordingSink.h"
 #include "Simulator/IdentityFeatures.h"
@@ -62,6 +63,7 @@ struct SimulatedUnit {
 
 class FnKeyScenario : public InjectingDeviceRig {
  protected:
+  DeviceObjectWiring objectWiring() const override { return agent_testing::gestureWiring(); }
   FnKeyScenario() : InjectingDeviceRig("fn-key") {}
 
   void build(SimulatedUnit& unit) {

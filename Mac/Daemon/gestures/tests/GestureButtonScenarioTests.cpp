@@ -16,6 +16,7 @@
 #include "Mac/Daemon/devices/tests/RecordingAgentServices.h"
 #include "Mac/Daemon/gestures/tests/GestureTestRig.h"
 #include "Mac/Daemon/gestures/QB6501FeatureImplementation.h"
+#include "Mac/Daemon/gestures/tests/GestureWiring.h"
 #include "Simulator/GesturesFeature.h"
 #include "Simulator/IdentityFeatures.h"
 #include "Simulator/DivertedControlsFeature.h"
@@ -41,6 +42,7 @@ plist::Dictionary gestureSettings(std::int32_t gestureTask) {
 
 class GestureButtonScenario : public InjectingDeviceRig {
  protected:
+  DeviceObjectWiring objectWiring() const override { return agent_testing::gestureWiring(); }
   GestureButtonScenario() : InjectingDeviceRig("gesture-button") {}
   void SetUp() override {
     InjectingDeviceRig::SetUp();

@@ -19,6 +19,7 @@
 #include "CrossPlatform/plugin_manager/tests/PluginServerFixture.h"
 #include "CrossPlatform/plugin_manager/tests/SignedPackages.h"
 #include "CrossPlatform/plugin_manager/tests/TrustedKeyFolder.h"
+#include "Mac/Daemon/gestures/tests/GestureWiring.h"
 #include "testing/plugins/PluginPackageWriter.h"
 #include "Mac/Daemon/Utils/AgentLog.h"
 #include "Mac/Daemon/gestures/dial/QB4600FeatureImplementation.h"
@@ -56,6 +57,7 @@ class HostAgentServices : public agent_testing::RecordingAgentServices {
 
 class AgentPluginHostRig : public agent_testing::FeatureScenarioRig {
  protected:
+  DeviceObjectWiring objectWiring() const override { return agent_testing::gestureWiring(); }
   AgentPluginHostRig() : FeatureScenarioRig("agent-plugin-host") {}
 
   void SetUp() override {

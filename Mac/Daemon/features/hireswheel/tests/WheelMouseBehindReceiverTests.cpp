@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "Mac/Daemon/actions/ActionInjector.h"
+#include "Mac/Daemon/actions/tests/TaskRegistryWiring.h"
 #include "Mac/Daemon/buttons/QB1B04FeatureImplementation.h"
 #include "Mac/Daemon/devices/QBDeviceIoManager.h"
 #include "Mac/Daemon/features/buttonswap/QB2005FeatureImplementation.h"
@@ -54,6 +55,7 @@ plist::Dictionary mouseSettings(int speed) {
 
 class WheelMouseBehindReceiver : public agent_testing::FeatureScenarioRig {
  protected:
+  DeviceObjectWiring objectWiring() const override { return agent_testing::taskRegistryWiring(); }
   WheelMouseBehindReceiver() : FeatureScenarioRig("wheel-mouse-receiver") {}
   void SetUp() override {
     // The wheel's developer keys come from the process's standard defaults, a file other
@@ -100,6 +102,7 @@ class WheelMouseBehindReceiver : public agent_testing::FeatureScenarioRig {
     configuration.userDefaults = userDefaults.get();
     configuration.ambrelFile = dataDir + "/none.plist";
     configuration.updatesFolder = dataDir + "/none";
+    configuration.objectWiring = objectWiring();
     manager = QBDeviceIoManager::create(configuration);
     startAsTheAgentDoes();
 

@@ -11,9 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "Mac/Daemon/actions/tests/TaskRegistryWiring.h"
 #include "Mac/Daemon/gestures/dial/QB4600FeatureImplementation.h"
 #include "Mac/Daemon/features/tests/FeatureScenarioRig.h"
 #include "Mac/Daemon/gestures/QBGestureHandlerFactory.h"
+#include "Mac/Daemon/gestures/tests/GestureWiring.h"
 #include "Simulator/DialFeature.h"
 
 namespace {
@@ -86,6 +88,7 @@ struct DialServices : agent_testing::RecordingFeatureServices {
 
 class DialScenario : public agent_testing::FeatureScenarioRig {
  protected:
+  DeviceObjectWiring objectWiring() const override { return agent_testing::gestureWiring(); }
   DialScenario() : FeatureScenarioRig("dial") {}
   void SetUp() override {
     FeatureScenarioRig::SetUp();
@@ -228,7 +231,7 @@ TEST_F(DialScenario, OverlayYieldedToAMousesPointerSpeedOverlay) {
   impl->onVantorEvent(raw(0, 1));
   ASSERT_EQ(host->events.size(), 1u);
   // A mouse's pointer-speed overlay: the dial's gesture gets a touch lift...
-  auto mouse = QBDravikDevice::initWithPidUnitId(0x2B0A1, 7);
+  auto mouse = QBDravikDevice::initWithPidUnitId(0x2B0A1, 7, agent_testing::taskRegistryWiring());
   QBDravikDevice::addDravikDeviceToGlobalInstances(mouse);
   mouse->startUsingFeatureNamedWithPriority("overlay", 2);
   ASSERT_EQ(host->events.size(), 2u);

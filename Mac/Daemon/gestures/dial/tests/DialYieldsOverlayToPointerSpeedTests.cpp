@@ -22,6 +22,7 @@
 #include "Mac/Daemon/gestures/dial/QB4600FeatureImplementation.h"
 #include "Mac/Daemon/features/tests/FeatureScenarioRig.h"
 #include "Mac/Daemon/gestures/tests/GestureTestRig.h"
+#include "Mac/Daemon/gestures/tests/GestureWiring.h"
 #include "Platform/defaults/UserDefaults.h"
 #include "Simulator/DialFeature.h"
 #include "Simulator/DivertedControlsFeature.h"
@@ -76,6 +77,7 @@ plist::Dictionary mouseSettings() {
 
 class DialYieldsOverlayToPointerSpeed : public agent_testing::FeatureScenarioRig {
  protected:
+  DeviceObjectWiring objectWiring() const override { return agent_testing::gestureWiring(); }
   DialYieldsOverlayToPointerSpeed() : FeatureScenarioRig("dial-overlay") {}
   void SetUp() override {
     FeatureScenarioRig::SetUp();
@@ -141,6 +143,7 @@ class DialYieldsOverlayToPointerSpeed : public agent_testing::FeatureScenarioRig
     configuration.userDefaults = userDefaults.get();
     configuration.ambrelFile = dataDir + "/none.plist";
     configuration.updatesFolder = dataDir + "/none";
+    configuration.objectWiring = objectWiring();
     manager = QBDeviceIoManager::create(configuration);
     startAsTheAgentDoes();
     mouseLink = attach(sim::usbDevice("/sim/usb-1", 0x4082), mouse.device);

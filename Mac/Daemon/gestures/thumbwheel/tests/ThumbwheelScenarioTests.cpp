@@ -12,6 +12,7 @@
 
 #include "Mac/Daemon/features/QBPluginHost.h"
 #include "Mac/Daemon/features/tests/FeatureScenarioRig.h"
+#include "Mac/Daemon/gestures/tests/GestureWiring.h"
 #include "Mac/Daemon/gestures/thumbwheel/QB2150FeatureImplementation.h"
 #include "Mac/Daemon/gestures/thumbwheel/QB2150ThumbwheelPluginDiscreteHandler.h"
 #include "Mac/Daemon/gestures/thumbwheel/QB2150ThumbwheelPluginHandler.h"
@@ -77,6 +78,7 @@ constexpr Impl::RotationStatus I = Impl::kInactive, S = Impl::kStart, A = Impl::
 
 class ThumbwheelScenario : public agent_testing::FeatureScenarioRig {
  protected:
+  DeviceObjectWiring objectWiring() const override { return agent_testing::gestureWiring(); }
   ThumbwheelScenario() : FeatureScenarioRig("thumbwheel") {}
   void SetUp() override {
     FeatureScenarioRig::SetUp();

@@ -1,0 +1,16 @@
+#pragma once
+// The device objects' wiring of a test whose program links the gesture code: tasks run
+// through the task registry and the special keys keep gesture handlers, as in the agent.
+
+#include "Mac/Daemon/actions/tests/TaskRegistryWiring.h"
+#include "Mac/Daemon/gestures/DivertedControlGestureHandlers.h"
+
+namespace agent_testing {
+
+inline DeviceObjectWiring gestureWiring() {
+  DeviceObjectWiring wiring = taskRegistryWiring();
+  wiring.implementationMade = DivertedControlGestureHandlers::implementationStep();
+  return wiring;
+}
+
+}  // namespace agent_testing
