@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "Mac/Common/OtherAdditions/DesktopEntry.h"
+#include "Platform/desktop/DesktopEntry.h"
 #include "Mac/CorvBrivelMainInstaller/PackageManager.h"
 #include "Mac/CorvBrivelMainInstaller/SetupLog.h"
 #include "Platform/runloop/RunLoop.h"

@@ -22,7 +22,7 @@
 #include <utility>
 #include <vector>
 
-#include "Mac/Common/OtherAdditions/DesktopEntry.h"
+#include "Platform/desktop/DesktopEntry.h"
 #include "Platform/desktop/ForegroundSource.h"
 
 namespace desktop {

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "Mac/Common/OtherAdditions/DesktopEntry.h"
+#include "Platform/desktop/DesktopEntry.h"
 #include "Mac/Common/tests/RunProgram.h"
 #include "Mac/Common/tests/TempDir.h"
 

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "Mac/Common/OtherAdditions/DesktopEntry.h"
+#include "Platform/desktop/DesktopEntry.h"
 
 namespace corv {
 

@@ -4,7 +4,7 @@
 
 #include <map>
 
-#include "Mac/Common/OtherAdditions/DesktopEntry.h"
+#include "Platform/desktop/DesktopEntry.h"
 #include "Mac/Common/OtherAdditions/Trace.h"
 #include "Platform/desktop/SpawnLauncher.h"
 

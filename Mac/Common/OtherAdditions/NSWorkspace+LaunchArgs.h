@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "Mac/Common/OtherAdditions/DesktopEntry.h"
+#include "Platform/desktop/DesktopEntry.h"
 
 namespace corv {
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "Mac/Common/OtherAdditions/ApplicationBundle.h"
-#include "Mac/Common/OtherAdditions/DesktopEntry.h"
+#include "Platform/desktop/DesktopEntry.h"
 #include "Mac/Common/OtherAdditions/NSWorkspace+LaunchArgs.h"
 #include "Mac/Common/tests/TempDir.h"
 

@@ -16,7 +16,7 @@
 #include "Mac/Common/AppKitAdditions/NSImage+CorvaneAdditions.h"
 #include "Mac/Common/AppKitAdditions/NSImage+FlippedDrawing.h"
 #include "Mac/Common/AppKitAdditions/NSImage+ProportionalScaling.h"
-#include "Mac/Common/AppKitAdditions/NSView+FitToSubviews.h"
+#include "Mac/CorvUIControls/NSView+FitToSubviews.h"
 #include "Mac/Common/AppKitAdditions/ScalableImageView.h"
 #include "Mac/CorvUIControls/NSView+ConstraintsAdditions.h"
 #include "Mac/Common/FoundationAdditions/NSBundle+FolderMerging.h"

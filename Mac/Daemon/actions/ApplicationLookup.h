@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "Mac/Common/OtherAdditions/DesktopEntry.h"
+#include "Platform/desktop/DesktopEntry.h"
 
 class ApplicationLookup {
  public:

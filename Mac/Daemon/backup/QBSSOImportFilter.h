@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "Mac/Common/OtherAdditions/DesktopEntry.h"
+#include "Platform/desktop/DesktopEntry.h"
 #include "Mac/Daemon/devices/AgentDeviceManagerAccess.h"
 #include "Mac/Daemon/backup/PluginInstaller.h"
 #include "Platform/ipc/NotificationCenter.h"

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <sstream>
 
-#include "Mac/Common/OtherAdditions/DesktopEntry.h"
+#include "Platform/desktop/DesktopEntry.h"
 #include "Mac/Common/OtherAdditions/Trace.h"
 
 namespace {

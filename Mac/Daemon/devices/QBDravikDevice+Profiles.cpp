@@ -15,7 +15,7 @@
 #include <filesystem>
 
 #include "Mac/Common/FoundationAdditions/NSFileManager+CorvaneAdditions.h"
-#include "Mac/Common/OtherAdditions/DesktopEntry.h"
+#include "Platform/desktop/DesktopEntry.h"
 #include "Mac/Common/OtherAdditions/Trace.h"
 #include "Mac/Common/Settings/QBSettingsManager.h"
 #include "Mac/Daemon/features/DeviceNotificationCenter.h"

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <set>
 
-#include "Mac/Common/OtherAdditions/DesktopEntry.h"
+#include "Platform/desktop/DesktopEntry.h"
 
 namespace fs = std::filesystem;
 

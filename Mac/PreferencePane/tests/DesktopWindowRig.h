@@ -35,7 +35,7 @@
 #include <thread>
 #include <vector>
 
-#include "Mac/Common/OtherAdditions/DesktopEntry.h"
+#include "Platform/desktop/DesktopEntry.h"
 #include "Mac/Common/tests/PrivateXServer.h"
 #include "Mac/Daemon/app/tests/SimulatedMouseAgent.h"
 #include "Mac/PreferencePane/tests/XTestClick.h"

@@ -23,7 +23,7 @@
 #include <sstream>
 #include <thread>
 
-#include "Mac/Common/OtherAdditions/DesktopEntry.h"
+#include "Platform/desktop/DesktopEntry.h"
 #include "Mac/Common/tests/PrivateXServer.h"
 #include "Mac/Common/tests/RunProgram.h"
 #include "Mac/Daemon/app/tests/AgentProcess.h"

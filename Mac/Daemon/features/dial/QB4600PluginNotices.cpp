@@ -7,7 +7,7 @@
 #include <string_view>
 #include <filesystem>
 
-#include "Mac/Common/OtherAdditions/DesktopEntry.h"
+#include "Platform/desktop/DesktopEntry.h"
 #include "Mac/Common/OtherAdditions/Trace.h"
 #include "Mac/Common/Settings/QBSettingsManager.h"
 #include "Mac/Daemon/features/DeviceNotificationCenter.h"

@@ -15,7 +15,7 @@
 #include <sstream>
 
 #include "Mac/Common/AppKitAdditions/ViewAlpha.h"
-#include "Mac/Common/OtherAdditions/DesktopEntry.h"
+#include "Platform/desktop/DesktopEntry.h"
 #include "Mac/CorvUIControls/SystemLinks.h"
 #include "Mac/CorvUIControls/tests/ManualAnimationDriver.h"
 #include "Mac/Daemon/account/tests/AccountProcessRig.h"

@@ -2,7 +2,7 @@
 
 #include <QApplication>
 
-#include "Mac/Common/OtherAdditions/DesktopEntry.h"
+#include "Platform/desktop/DesktopEntry.h"
 #include "Mac/CorvUIControls/Deferred.h"
 #include "Mac/CorvUIControls/NSColor+CorvaneAdditions.h"
 #include "Mac/PreferencePane/Assignment/Editors/KeystrokeEditorParts.h"

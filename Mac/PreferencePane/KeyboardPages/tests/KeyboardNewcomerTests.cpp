@@ -18,7 +18,7 @@
 #include <regex>
 #include <sstream>
 
-#include "Mac/Common/OtherAdditions/DesktopEntry.h"
+#include "Platform/desktop/DesktopEntry.h"
 #include "Mac/Common/tests/PrivateXServer.h"
 #include "Mac/CorvUIControls/UIClock.h"
 #include "Mac/Daemon/app/tests/SimulatedMouseAgent.h"

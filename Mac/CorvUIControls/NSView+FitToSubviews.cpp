@@ -1,4 +1,4 @@
-#include "Mac/Common/AppKitAdditions/NSView+FitToSubviews.h"
+#include "Mac/CorvUIControls/NSView+FitToSubviews.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,12 +1,12 @@
-#include "Mac/Common/OtherAdditions/DesktopEntry.h"
+#include "Platform/desktop/DesktopEntry.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <ranges>
 #include <set>
 #include <sstream>
-
-#include "Mac/Common/FoundationAdditions/PathAdditions.h"
+#include <string_view>
 
 namespace fs = std::filesystem;
 
@@ -48,8 +48,8 @@ std::string unescapeValue(std::string_view text) {
 std::vector<fs::path> splitDirectories(const char* list) {
   std::vector<fs::path> out;
   if (!list) return out;
-  for (const auto& piece : split(list, ":"))
-    if (!piece.empty() && piece.front() == '/') out.emplace_back(piece);
+  for (const auto piece : std::views::split(std::string_view(list), ':'))
+    if (!piece.empty() && piece.front() == '/') out.emplace_back(std::string_view(piece.begin(), piece.end()));
   return out;
 }
 
