@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "Mac/Daemon/notices/PowerCycleWindow.h"
+
 namespace setup {
 
 enum class UninstallerAlert { NotInstalled, ConfirmUninstall, SomethingWentWrong, Successful, SuccessfulNoReboot };
@@ -32,16 +34,8 @@ class CommandRunner {
   virtual int run(const std::vector<std::string>& argv) = 0;
 };
 
-// The device power-cycle notice, in its uninstall mode.
-class PowerCycleWindow {
- public:
-  virtual ~PowerCycleWindow() = default;
-  // Loads the notice and hides it again at once.
-  virtual void showDevicePowerCycleRequiredNotification() = 0;
-  // Shows the notice; its OK button closes it and calls `done` with 0. While one is
-  // pending, a new request gets 2 at once and nothing is shown.
-  virtual void showDevicePowerCycleRequiredNotificationOnDone(std::function<void(int)> done) = 0;
-};
+// The device power-cycle notice, in its uninstall mode: the agent's notice interface.
+using PowerCycleWindow = agent::PowerCycleWindow;
 
 // posix_spawn and wait.
 class SpawningCommandRunner final : public CommandRunner {

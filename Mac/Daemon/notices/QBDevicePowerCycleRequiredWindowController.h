@@ -12,11 +12,11 @@
 #include <memory>
 #include <string>
 
-#include "Mac/Uninstaller/UninstallerSeams.h"
+#include "Mac/Daemon/notices/PowerCycleWindow.h"
 
 namespace agent {
 
-class QBDevicePowerCycleRequiredWindowController : public setup::PowerCycleWindow {
+class QBDevicePowerCycleRequiredWindowController : public PowerCycleWindow {
  public:
   // A text by its key ("TitleText", "FirstRowText", "DeviceListText", "Line1InfoText",
   // "Line2InfoText", "Line3InfoText", "DevicePowerCycleRequiredButtonTitle"); none given
