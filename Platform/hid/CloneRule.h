@@ -1,5 +1,5 @@
 #pragma once
-// The driver host's clones (Platform/driverhost) in a listing of HID nodes. The host drives
+// The driver host's clones (CorvBrivelDriver/host) in a listing of HID nodes. The host drives
 // a legacy Bluetooth device on its real node and publishes a uhid clone of it whose HID_PHYS
 // is kClonePhysPrefix followed by the real node's hid id. In a listing the clone stands in
 // for the device: it counts as classic Bluetooth (not as the Bluetooth Low Energy of other

@@ -14,7 +14,7 @@
 #include "Mac/Daemon/devices/legacy/LegacyHIDTasks.h"
 #include "Mac/Daemon/devices/legacy/QBEventServiceClient.h"
 #include "Mac/Daemon/devices/legacy/YMLegacyHIDDevice.h"
-#include "Platform/driverclient/FakeDriver.h"
+#include "Mac/Driver/FakeDriver.h"
 #include "Platform/runloop/ManualRunLoop.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "Platform/driverclient/DriverRecords.h"
+#include "CorvBrivelDriver/layouts/DriverRecords.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace driverclient;

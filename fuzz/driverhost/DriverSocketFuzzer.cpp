@@ -11,9 +11,9 @@
 
 #include "CorvBrivelDriver/bt/CorvaneQBBTHIDDriver_LegacyTouchMouseB.h"
 #include "CorvBrivelDriver/testing/DriverFixture.h"
-#include "Mac/Driver/DriverHostMessages.h"
-#include "Platform/driverhost/DriverSocket.h"
-#include "Platform/driverhost/testing/SeqpacketClient.h"
+#include "CorvBrivelDriver/host/DriverHostMessages.h"
+#include "CorvBrivelDriver/host/DriverSocket.h"
+#include "CorvBrivelDriver/host/testing/SeqpacketClient.h"
 
 namespace {
 

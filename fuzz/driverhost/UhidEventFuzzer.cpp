@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "Platform/driverhost/UhidMessages.h"
+#include "CorvBrivelDriver/host/UhidMessages.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace driverhost::uhid;

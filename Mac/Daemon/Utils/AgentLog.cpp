@@ -1,7 +1,7 @@
 #include "Mac/Daemon/Utils/AgentLog.h"
 
 #include "Mac/Common/OtherAdditions/Trace.h"
-#include "Platform/driverclient/Log.h"
+#include "Mac/Driver/Log.h"
 #include "Platform/hid/Log.h"
 #include "Platform/input/Log.h"
 #include "Platform/ipc/LogFormat.h"

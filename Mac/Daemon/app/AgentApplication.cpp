@@ -74,7 +74,7 @@
 #include "Mac/Daemon/devices/legacy/LegacyFeatureSetup.h"
 #include "Mac/Daemon/devices/legacy/SessionIdleTime.h"
 #include "Mac/Daemon/devices/legacy/YMLegacyHIDDevice.h"
-#include "Mac/Driver/DriverHostMessages.h"
+#include "CorvBrivelDriver/host/DriverHostMessages.h"
 #include "Platform/hid/ExternalDeviceFolder.h"
 #include "Platform/hid/HidrawBackend.h"
 #include "Platform/desktop/NaturalScrollSetting.h"

@@ -13,7 +13,7 @@
 #include "Mac/Daemon/devices/legacy/YMHIDNub.h"
 #include "Mac/Daemon/touch/GestureLogFiles.h"
 #include "Mac/Daemon/touch/QBGestureDevice.h"
-#include "Platform/driverclient/DriverRecords.h"
+#include "CorvBrivelDriver/layouts/DriverRecords.h"
 
 namespace touch {
 namespace {

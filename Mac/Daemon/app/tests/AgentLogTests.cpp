@@ -9,7 +9,7 @@
 
 #include "Mac/Common/OtherAdditions/Trace.h"
 #include "Mac/Daemon/Utils/AgentLog.h"
-#include "Platform/driverclient/Log.h"
+#include "Mac/Driver/Log.h"
 #include "Platform/hid/Log.h"
 #include "Platform/input/Log.h"
 #include "Platform/log/PlatformLog.h"

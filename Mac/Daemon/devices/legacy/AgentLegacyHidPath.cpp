@@ -4,8 +4,8 @@
 
 #include "Mac/Common/OtherAdditions/Trace.h"
 #include "Mac/Daemon/devices/legacy/YMLegacyHIDDevice.h"
-#include "Platform/driverclient/SimulatedHidRegistry.h"
-#include "Platform/driverclient/UdevHidRegistry.h"
+#include "Mac/Driver/SimulatedHidRegistry.h"
+#include "Mac/Driver/UdevHidRegistry.h"
 #include "Platform/hid/DriverHostFolder.h"
 
 namespace {

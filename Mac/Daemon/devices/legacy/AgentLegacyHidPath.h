@@ -19,8 +19,8 @@
 #include "Mac/Daemon/devices/legacy/LegacyHIDTasks.h"
 #include "Mac/Daemon/devices/legacy/YMHIDObserver.h"
 #include "Mac/Daemon/devices/legacy/YMHardwareRegistry.h"
-#include "Platform/driverclient/EventServiceDirectory.h"
-#include "Platform/driverclient/HidRegistry.h"
+#include "Mac/Driver/EventServiceDirectory.h"
+#include "Mac/Driver/HidRegistry.h"
 #include "Platform/hid/SimulatedBackend.h"
 
 class AgentLegacyHidPath final : public agent::LegacyHidPath {

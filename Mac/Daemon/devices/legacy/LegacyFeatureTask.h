@@ -15,7 +15,7 @@
 #include <span>
 #include <string>
 
-#include "Platform/driverclient/DriverRecords.h"
+#include "CorvBrivelDriver/layouts/DriverRecords.h"
 #include "Platform/plist/Value.h"
 
 class YMLegacyHIDDevice;

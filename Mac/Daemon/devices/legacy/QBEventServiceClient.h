@@ -12,9 +12,9 @@
 #include <span>
 #include <vector>
 
-#include "Platform/driverclient/ConnectionOpener.h"
-#include "Platform/driverclient/DriverRecords.h"
-#include "Platform/driverclient/UserClient.h"
+#include "Mac/Driver/ConnectionOpener.h"
+#include "CorvBrivelDriver/layouts/DriverRecords.h"
+#include "Mac/Driver/UserClient.h"
 
 class YMLegacyHIDDevice;
 

@@ -14,8 +14,8 @@
 
 #include "Mac/Daemon/devices/legacy/LegacyContext.h"
 #include "Mac/Daemon/devices/legacy/QBEventServiceClient.h"
-#include "Platform/driverclient/EventServiceDirectory.h"
-#include "Platform/driverclient/HidRegistry.h"
+#include "Mac/Driver/EventServiceDirectory.h"
+#include "Mac/Driver/HidRegistry.h"
 
 class YMHardwareRegistry;
 class YMLegacyHIDDevice;

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "Mac/Daemon/devices/legacy/LegacyContext.h"
-#include "Platform/driverclient/EventServiceDirectory.h"
-#include "Platform/driverclient/HidRegistry.h"
+#include "Mac/Driver/EventServiceDirectory.h"
+#include "Mac/Driver/HidRegistry.h"
 
 class YMHIDNub;
 class YMLegacyHIDDevice;

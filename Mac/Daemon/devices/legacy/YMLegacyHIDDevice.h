@@ -18,7 +18,7 @@
 #include "Mac/Daemon/devices/legacy/YMHIDDevice.h"
 #include "Mac/Daemon/devices/legacy/LegacyControlTable.h"
 #include "Mac/Daemon/devices/legacy/LegacyContext.h"
-#include "Platform/driverclient/DriverRecords.h"
+#include "CorvBrivelDriver/layouts/DriverRecords.h"
 #include "Platform/hid/DeviceInfo.h"
 #include "Platform/plist/Value.h"
 

@@ -13,7 +13,7 @@
 #include "Mac/Daemon/devices/legacy/YMHIDNub.h"
 #include "Mac/Daemon/devices/legacy/YMLegacyHIDDevice.h"
 #include "Mac/Daemon/devices/legacy/tests/LegacyRig.h"
-#include "Platform/driverclient/FakeDriver.h"
+#include "Mac/Driver/FakeDriver.h"
 #include "Platform/ipc/tests/BusTestSupport.h"
 #include "Platform/runloop/ManualRunLoop.h"
 

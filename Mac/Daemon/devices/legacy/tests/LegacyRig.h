@@ -17,7 +17,7 @@
 #include "Mac/Daemon/devices/legacy/LegacyHIDTasks.h"
 #include "Mac/Daemon/devices/legacy/YMHIDNub.h"
 #include "Mac/Daemon/devices/legacy/YMHIDObserver.h"
-#include "Platform/driverclient/FakeDriver.h"
+#include "Mac/Driver/FakeDriver.h"
 #include "Platform/ipc/NotificationCenter.h"
 #include "Platform/runloop/ManualRunLoop.h"
 #include "Mac/Common/tests/TempDir.h"

@@ -1,0 +1,20 @@
+#include "CorvBrivelDriver/host/HostLog.h"
+
+#include <cstdio>
+
+namespace driverhost {
+
+HostLog& HostLog::shared() {
+  static HostLog log;
+  return log;
+}
+
+void HostLog::write(std::string_view line) {
+  if (sink_) {
+    sink_(line);
+    return;
+  }
+  std::fprintf(stderr, "corv-driverhost: %.*s\n", static_cast<int>(line.size()), line.data());
+}
+
+}  // namespace driverhost
