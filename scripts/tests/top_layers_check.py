@@ -1,0 +1,171 @@
+#!/usr/bin/env python3
+"""The top-level folder check (scripts/check-top-layers) on made-up clones: folders that call
+downward pass; an upward include in each form the compiler resolves (from the root, angled,
+relative, dotted) and an upward CMake link in each form the build reads are each reported
+with the file and line that hold them.
+
+The made-up clone has five of the real rooms, bottom to top: Platform < CorvBrivelDriver <
+Mac/Driver < Mac/Daemon < the settings window (Mac/PreferencePane + Mac/Onboarder).
+
+Usage: top_layers_check.py CHECK_SCRIPT
+"""
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+CHECK = None
+
+DOWNWARD = {
+    "Platform/runloop/RunLoop.h": "#pragma once\n#include <functional>\nclass RunLoop {};\n",
+    "Platform/runloop/RunLoop.cpp": "#include \"RunLoop.h\"\n#include <boost/asio.hpp>\n",
+    "Platform/runloop/CMakeLists.txt":
+        "corv_library(corv_runloop STATIC SOURCES RunLoop.cpp LIBS Boost::system)\n"
+        "# Tests reach any folder.\n"
+        "corv_test(corv_runloop_tests SOURCES tests/RunLoopTests.cpp LIBS corv_runloop corv_agent)\n",
+    "Platform/runloop/tests/RunLoopTests.cpp": "#include \"Mac/Daemon/app/Agent.h\"\n",
+    "CorvBrivelDriver/layouts/Records.h": "#pragma once\n#include \"Platform/runloop/RunLoop.h\"\n",
+    "CorvBrivelDriver/host/Host.cpp":
+        "#include \"../layouts/Records.h\"\n#include <Platform/runloop/RunLoop.h>\n",
+    "CorvBrivelDriver/host/testing/HostRig.h": "#pragma once\n#include \"Mac/Daemon/app/Agent.h\"\n",
+    "CorvBrivelDriver/CMakeLists.txt":
+        "corv_library(corv_driver_records STATIC SOURCES layouts/Records.cpp PUBLIC_LIBS corv_runloop)\n"
+        "add_subdirectory(host)\n",
+    "CorvBrivelDriver/host/CMakeLists.txt":
+        "corv_library(corv_driverhost STATIC SOURCES Host.cpp\n  PUBLIC_LIBS corv_driver_records\n"
+        "  LIBS corv_runloop)\n"
+        "add_executable(corv-driverhost main.cpp)\n"
+        "target_link_libraries(corv-driverhost PRIVATE corv_driverhost)\n"
+        "add_executable(host_test_helper tests/Helper.cpp)\n"
+        "target_link_libraries(host_test_helper PRIVATE corv_agent)\n",
+    "Mac/Driver/Client.cpp": "#include \"CorvBrivelDriver/layouts/Records.h\"\n",
+    "Mac/Driver/CMakeLists.txt":
+        "corv_library(corv_driverclient STATIC SOURCES Client.cpp PUBLIC_LIBS corv_driver_records)\n",
+    "Mac/Daemon/app/Agent.h":
+        "#pragma once\n#include \"Mac/Driver/Client.h\"\n#include \"../../../CorvBrivelDriver/layouts/Records.h\"\n"
+        "// #include \"Mac/PreferencePane/Shell.h\" would run upward\n",
+    "Mac/Daemon/app/Agent.cpp": "#include \"Agent.h\"\n",
+    "Mac/Daemon/CMakeLists.txt":
+        "set(agent_libs corv_driverclient corv_runloop)\n"
+        "corv_library(corv_agent STATIC SOURCES app/Agent.cpp LIBS ${agent_libs})\n"
+        "corv_whole_library(corv_agent_whole corv_agent)\n",
+    "Mac/PreferencePane/Shell.cpp": "#include \"Mac/Onboarder/Tour.h\"\n#include \"Mac/Daemon/app/Agent.h\"\n",
+    "Mac/Onboarder/Tour.h": "#pragma once\n#include \"Mac/PreferencePane/Shell.h\"\n",
+    "Mac/PreferencePane/CMakeLists.txt":
+        "corv_library(corv_window STATIC SOURCES Shell.cpp LIBS corv_tours corv_agent)\n",
+    "Mac/Onboarder/CMakeLists.txt":
+        "corv_library(corv_tours STATIC SOURCES Tour.cpp PUBLIC_LIBS corv_window)\n",
+    # Test code and build trees reach any folder.
+    "testing/agent/ServedAgent.h": "#pragma once\n#include \"Mac/Daemon/app/Agent.h\"\n",
+    "bench/driverhost/Bench.cpp": "#include \"Mac/PreferencePane/Shell.h\"\n",
+    "build/normal/CMakeCache.txt": "",
+    "build/normal/Platform/generated.cpp": "#include \"Mac/Daemon/app/Agent.h\"\n",
+}
+
+
+def run_check(files, *options):
+    with tempfile.TemporaryDirectory(prefix="top layers ") as root:
+        for name, text in files.items():
+            path = os.path.join(root, name)
+            os.makedirs(os.path.dirname(path), exist_ok=True)
+            with open(path, "w", encoding="utf-8") as out:
+                out.write(text)
+        done = subprocess.run([sys.executable, CHECK, *options, root],
+                              capture_output=True, text=True)
+        return done.returncode, done.stdout + done.stderr
+
+
+class TopLayersCheck(unittest.TestCase):
+    def test_folders_calling_downward_pass(self):
+        code, output = run_check(DOWNWARD)
+        self.assertEqual(code, 0, output)
+        self.assertEqual(output, "")
+
+    def test_the_listing_shows_includes_and_links_between_rooms(self):
+        code, output = run_check(DOWNWARD, "--list")
+        self.assertEqual(code, 0, output)
+        for arrow in ("Mac/PreferencePane -> Mac/Daemon: 1 include(s), down",
+                      "Mac/PreferencePane -> Mac/Daemon: 1 link(s), down",
+                      "Mac/Daemon -> CorvBrivelDriver: 1 include(s), down",
+                      "Mac/Daemon -> Mac/Driver: 1 link(s), down",
+                      "Mac/Driver -> CorvBrivelDriver: 1 include(s), down",
+                      "CorvBrivelDriver -> Platform: 2 include(s), down",
+                      "CorvBrivelDriver -> Platform: 2 link(s), down"):
+            self.assertIn(arrow, output)
+        # The window's two folders are one room: their uses of each other are no arrow.
+        self.assertNotIn("Mac/Onboarder", output.split("\n", 1)[1])
+
+    def test_each_upward_use_is_reported_where_it_stands(self):
+        records = "#pragma once\n#include \"Platform/runloop/RunLoop.h\"\n"
+        cases = [
+            ("an include from the clone's root",
+             {"CorvBrivelDriver/layouts/Records.h": records + "#include \"Mac/Driver/Client.h\"\n"},
+             "CorvBrivelDriver/layouts/Records.h:3: CorvBrivelDriver includes Mac/Driver/Client.h "
+             "from Mac/Driver"),
+            ("an angled include",
+             {"Platform/runloop/RunLoop.h": "#pragma once\n#include <Mac/Daemon/app/Agent.h>\n"},
+             "Platform/runloop/RunLoop.h:2: Platform includes Mac/Daemon/app/Agent.h from Mac/Daemon"),
+            ("an include of one of the window's folders",
+             {"Mac/Daemon/app/Agent.cpp": "#include \"Agent.h\"\n#include \"Mac/Onboarder/Tour.h\"\n"},
+             "Mac/Daemon/app/Agent.cpp:2: Mac/Daemon includes Mac/Onboarder/Tour.h from Mac/PreferencePane"),
+            ("a relative include",
+             {"CorvBrivelDriver/host/Host.cpp": "#include \"../../Mac/Daemon/app/Agent.h\"\n"},
+             "CorvBrivelDriver/host/Host.cpp:1: CorvBrivelDriver includes ../../Mac/Daemon/app/Agent.h "
+             "from Mac/Daemon"),
+            ("a relative include of a header not yet written",
+             {"Mac/Driver/Client.cpp": "#include \"../Daemon/app/Planned.h\"\n"},
+             "Mac/Driver/Client.cpp:1: Mac/Driver includes ../Daemon/app/Planned.h from Mac/Daemon"),
+            ("a dotted include",
+             {"Platform/runloop/RunLoop.cpp": "#include \"Platform/runloop/../../Mac/Driver/Client.h\"\n"},
+             "Platform/runloop/RunLoop.cpp:1: Platform includes Platform/runloop/../../Mac/Driver/Client.h "
+             "from Mac/Driver"),
+            ("an upward link in a library's public list",
+             {"CorvBrivelDriver/CMakeLists.txt":
+                  "corv_library(corv_driver_records STATIC\n  SOURCES layouts/Records.cpp\n"
+                  "  PUBLIC_LIBS corv_runloop corv_driverclient)\n"},
+             "CorvBrivelDriver/CMakeLists.txt:3: CorvBrivelDriver links corv_driverclient into "
+             "corv_driver_records from Mac/Driver"),
+            ("an upward link in a subfolder's private list",
+             {"CorvBrivelDriver/host/CMakeLists.txt":
+                  "corv_library(corv_driverhost STATIC SOURCES Host.cpp\n  LIBS corv_runloop \"corv_agent\")\n"},
+             "CorvBrivelDriver/host/CMakeLists.txt:2: CorvBrivelDriver links corv_agent into "
+             "corv_driverhost from Mac/Daemon"),
+            ("an upward link added to a program after it",
+             {"CorvBrivelDriver/host/CMakeLists.txt":
+                  "corv_library(corv_driverhost STATIC SOURCES Host.cpp)\n"
+                  "add_executable(corv-driverhost main.cpp)\n"
+                  "target_link_libraries(corv-driverhost PRIVATE corv_driverhost corv_window)\n"},
+             "CorvBrivelDriver/host/CMakeLists.txt:3: CorvBrivelDriver links corv_window into "
+             "corv-driverhost from Mac/PreferencePane"),
+            ("an upward link through a variable",
+             {"Mac/Driver/CMakeLists.txt":
+                  "set(client_libs corv_driver_records corv_agent)\n"
+                  "corv_library(corv_driverclient STATIC SOURCES Client.cpp LIBS ${client_libs})\n"},
+             "Mac/Driver/CMakeLists.txt:2: Mac/Driver links corv_agent into corv_driverclient "
+             "from Mac/Daemon"),
+            ("an upward link of a whole library",
+             {"Mac/Daemon/CMakeLists.txt":
+                  "corv_library(corv_agent STATIC SOURCES app/Agent.cpp)\n"
+                  "corv_whole_library(corv_agent_whole corv_agent corv_tours)\n"},
+             "Mac/Daemon/CMakeLists.txt:2: Mac/Daemon links corv_tours into corv_agent_whole "
+             "from Mac/PreferencePane"),
+        ]
+        for what, change, report in cases:
+            with self.subTest(what):
+                code, output = run_check({**DOWNWARD, **change})
+                self.assertEqual(code, 1, output)
+                self.assertIn(report + ", a folder above it", output)
+                self.assertEqual(output.count("a folder above it"), 1, output)
+
+    def test_a_folder_outside_the_order_is_refused(self):
+        for folder in ("Kitchen/K.cpp", "Mac/Kitchen/K.cpp"):
+            with self.subTest(folder):
+                code, output = run_check({**DOWNWARD, folder: "#include \"K.h\"\n"})
+                self.assertEqual(code, 2, output)
+                self.assertIn("add them to ROOMS): " + os.path.dirname(folder), output)
+
+
+if __name__ == "__main__":
+    CHECK = sys.argv.pop(1)
+    unittest.main()
