@@ -10,9 +10,7 @@ Mac/Driver < Mac/Daemon < the settings window (Mac/PreferencePane + Mac/Onboarde
 Usage: top_layers_check.py CHECK_SCRIPT
 """
 import os
-import subprocess
 import sys
-import tempfile
 import unittest
 
 CHECK = None
@@ -65,15 +63,7 @@ DOWNWARD = {
 
 
 def run_check(files, *options):
-    with tempfile.TemporaryDirectory(prefix="top layers ") as root:
-        for name, text in files.items():
-            path = os.path.join(root, name)
-            os.makedirs(os.path.dirname(path), exist_ok=True)
-            with open(path, "w", encoding="utf-8") as out:
-                out.write(text)
-        done = subprocess.run([sys.executable, CHECK, *options, root],
-                              capture_output=True, text=True)
-        return done.returncode, done.stdout + done.stderr
+    return made_up_clone.run_check(CHECK, files, *options)
 
 
 class TopLayersCheck(unittest.TestCase):
@@ -168,4 +158,6 @@ class TopLayersCheck(unittest.TestCase):
 
 if __name__ == "__main__":
     CHECK = sys.argv.pop(1)
+    sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(CHECK)), "lib"))
+    import made_up_clone
     unittest.main()

@@ -9,9 +9,7 @@ The made-up agent has three of the real rooms, top to bottom: app > devices > fe
 Usage: room_layers_check.py CHECK_SCRIPT
 """
 import os
-import subprocess
 import sys
-import tempfile
 import unittest
 
 CHECK = None
@@ -48,15 +46,7 @@ DOWNWARD = {
 
 
 def run_check(files, *options):
-    with tempfile.TemporaryDirectory(prefix="room layers ") as root:
-        for name, text in files.items():
-            path = os.path.join(root, "Mac", "Daemon", name)
-            os.makedirs(os.path.dirname(path), exist_ok=True)
-            with open(path, "w", encoding="utf-8") as out:
-                out.write(text)
-        done = subprocess.run([sys.executable, CHECK, *options, root],
-                              capture_output=True, text=True)
-        return done.returncode, done.stdout + done.stderr
+    return made_up_clone.run_check(CHECK, files, *options, under="Mac/Daemon")
 
 
 class RoomLayersCheck(unittest.TestCase):
@@ -134,4 +124,6 @@ class RoomLayersCheck(unittest.TestCase):
 
 if __name__ == "__main__":
     CHECK = sys.argv.pop(1)
+    sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(CHECK)), "lib"))
+    import made_up_clone
     unittest.main()
