@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
-#include <ranges>
 #include <set>
 #include <sstream>
 #include <string_view>
@@ -48,8 +47,12 @@ std::string unescapeValue(std::string_view text) {
 std::vector<fs::path> splitDirectories(const char* list) {
   std::vector<fs::path> out;
   if (!list) return out;
-  for (const auto piece : std::views::split(std::string_view(list), ':'))
-    if (!piece.empty() && piece.front() == '/') out.emplace_back(std::string_view(piece.begin(), piece.end()));
+  std::string_view rest(list);
+  while (!rest.empty()) {
+    std::string_view piece = rest.substr(0, rest.find(':'));
+    rest.remove_prefix(std::min(rest.size(), piece.size() + 1));
+    if (!piece.empty() && piece.front() == '/') out.emplace_back(piece);
+  }
   return out;
 }
 
