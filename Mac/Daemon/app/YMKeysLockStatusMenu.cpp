@@ -29,12 +29,12 @@ void YMKeysLockStatusMenu::setMuteMicrophone(bool on) {
 void YMKeysLockStatusMenu::_setCapsLock(bool on) {
   if (on == fCapsLocked_) return;
   fCapsLocked_ = on;
-  install(fCapsLockMenu_, on ? items_.add(desktop::StatusItem{"\u21EA", {}}) : 0);
+  install(fCapsLockMenu_, on ? items_.add(desktop::StatusItem{.title = "\u21EA"}) : 0);
 }
 
 void YMKeysLockStatusMenu::_setMuteMicrophone(bool on) {
   // No state is kept: each "on" replaces the item with a new one.
-  install(fMuteMicroPhoneMenu_, on ? items_.add(desktop::StatusItem{{}, "MuteMic"}) : 0);
+  install(fMuteMicroPhoneMenu_, on ? items_.add(desktop::StatusItem{.iconName = "MuteMic"}) : 0);
 }
 
 void YMKeysLockStatusMenu::install(std::uint32_t& slot, std::uint32_t item) {

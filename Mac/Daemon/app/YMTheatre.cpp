@@ -9,7 +9,12 @@ constexpr const char* kFast = kDaemonOsdCommonIdentifier;
 
 YMNotification square(std::string name, std::string style, std::string title,
                       std::optional<std::string> information = std::nullopt) {
-  return YMNotification{std::move(name), "Square", std::move(style), kFast, std::move(title), std::move(information)};
+  return YMNotification{.name = std::move(name),
+                        .kind = "Square",
+                        .style = std::move(style),
+                        .identifier = kFast,
+                        .title = std::move(title),
+                        .information = std::move(information)};
 }
 }  // namespace
 
@@ -96,7 +101,7 @@ void YMTheatre::postEvent(YMEvent& event) {
       return;
     }
     case YMEvent::kMuteMicrophone: {
-      YMNotification n{"", "mute", "", kFast, "Square_MuteMicrophoneOff", std::nullopt};
+      YMNotification n{.kind = "mute", .identifier = kFast, .title = "Square_MuteMicrophoneOff"};
       if (event.value & 1) {
         notices_.removeIdenticalNotification(n);
         menu_.setMuteMicrophone(false);

@@ -227,7 +227,9 @@ TEST(SimulatedBackend, TheCallLogKeepsAtMostItsLimit) {
     }
     const auto calls = backend.calls();
     ASSERT_EQ(calls.size(), limit);
-    if (limit > 0) EXPECT_EQ(calls.back().report, (Bytes{0x10, 0xFF, 4}));
+    if (limit > 0) {
+      EXPECT_EQ(calls.back().report, (Bytes{0x10, 0xFF, 4}));
+    }
   }
 }
 

@@ -33,14 +33,16 @@ TEST(DesktopForegroundApplicationSource, HandsEachSwitchOfTheDesktopToTheDetecto
   runloop::ManualRunLoop loop;
   auto fake = std::make_unique<desktop::FakeForegroundSource>();
   desktop::FakeForegroundSource* desktopSide = fake.get();
-  desktopSide->front = desktop::ForegroundApplication{42, "/usr/bin/gimp", "Gimp", "Gimp"};
+  desktopSide->front =
+      desktop::ForegroundApplication{.pid = 42, .path = "/usr/bin/gimp", .name = "Gimp", .bundleIdentifier = "Gimp"};
   DesktopForegroundApplicationSource source(std::move(fake), loop);
   std::vector<plist::Dictionary> switches;
   source.start([&](const ForegroundApplication& app) { switches.push_back(app.dictionary()); });
   EXPECT_EQ(source.current()->dictionary(), (plist::Dictionary{{"applicationPath", "/usr/bin/gimp"},
                                                                {"bundleIdentifier", "Gimp"},
                                                                {"processIdentifier", 42}}));
-  desktopSide->switchTo(desktop::ForegroundApplication{43, "/usr/bin/inkscape", "Inkscape", "Inkscape"});
+  desktopSide->switchTo(desktop::ForegroundApplication{
+      .pid = 43, .path = "/usr/bin/inkscape", .name = "Inkscape", .bundleIdentifier = "Inkscape"});
   desktopSide->switchTo(std::nullopt);  // no active window: nothing to tell
   ASSERT_EQ(switches.size(), 1u);
   EXPECT_EQ(switches[0].getString("applicationPath"), "/usr/bin/inkscape");
@@ -52,7 +54,8 @@ TEST(AgentGestureServices, GesturesSeeTheFrontApplicationAndItsSwitchesThroughTh
   runloop::ManualRunLoop loop;
   auto fake = std::make_unique<desktop::FakeForegroundSource>();
   desktop::FakeForegroundSource* desktopSide = fake.get();
-  desktopSide->front = desktop::ForegroundApplication{42, "/usr/bin/gimp", "Gimp", "Gimp"};
+  desktopSide->front =
+      desktop::ForegroundApplication{.pid = 42, .path = "/usr/bin/gimp", .name = "Gimp", .bundleIdentifier = "Gimp"};
   auto& detector = QBForegroundApplicationDetector::shared();
   detector.setSource(std::make_shared<DesktopForegroundApplicationSource>(std::move(fake), loop));
   EmptyAgentDeviceManager devices;
@@ -63,10 +66,12 @@ TEST(AgentGestureServices, GesturesSeeTheFrontApplicationAndItsSwitchesThroughTh
   auto token = services.observeForegroundApplication([&](const std::string& path) { seen.push_back(path); });
   ASSERT_TRUE(token);
   detector.start();
-  desktopSide->switchTo(desktop::ForegroundApplication{43, "/usr/bin/inkscape", "Inkscape", "Inkscape"});
+  desktopSide->switchTo(desktop::ForegroundApplication{
+      .pid = 43, .path = "/usr/bin/inkscape", .name = "Inkscape", .bundleIdentifier = "Inkscape"});
   loop.runUntilIdle();
   token.reset();  // released: no longer told
-  desktopSide->switchTo(desktop::ForegroundApplication{44, "/usr/bin/krita", "Krita", "Krita"});
+  desktopSide->switchTo(desktop::ForegroundApplication{
+      .pid = 44, .path = "/usr/bin/krita", .name = "Krita", .bundleIdentifier = "Krita"});
   loop.runUntilIdle();
   EXPECT_EQ(seen, std::vector<std::string>{"/usr/bin/inkscape"});
   detector.stop();

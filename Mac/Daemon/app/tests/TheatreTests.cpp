@@ -73,13 +73,22 @@ TEST(Theatre, NoticeDetailsFollowTheirKind) {
   rig.post(34, 0, "Tolvane Mini 2");
   rig.post(33, 40, "1");
   ASSERT_EQ(rig.notices.posted.size(), 3u);
-  EXPECT_EQ(rig.notices.posted[0], (YMNotification{"CapsLock Status", "Square", "Square", "CommonFastNotification",
-                                                    "Square_CapsLockOn", "Keyboard", 2}));
+  EXPECT_EQ(rig.notices.posted[0], (YMNotification{.name = "CapsLock Status",
+                                                    .kind = "Square",
+                                                    .style = "Square",
+                                                    .identifier = "CommonFastNotification",
+                                                    .title = "Square_CapsLockOn",
+                                                    .information = "Keyboard",
+                                                    .duration = 2}));
   EXPECT_EQ(rig.notices.posted[1].name, "Tolvane Mini");
   EXPECT_EQ(rig.notices.posted[1].duration, 6);
-  EXPECT_EQ(rig.notices.posted[2], (YMNotification{"<BACKLIGHT_OVERLAY_TITLE>", "Square", "Quenby Square",
-                                                    "CommonFastNotification", "BacklighLevel_40",
-                                                    "<BACKLIGHT_OVERLAY_LOW_BATTERY>", 3}));
+  EXPECT_EQ(rig.notices.posted[2], (YMNotification{.name = "<BACKLIGHT_OVERLAY_TITLE>",
+                                                    .kind = "Square",
+                                                    .style = "Quenby Square",
+                                                    .identifier = "CommonFastNotification",
+                                                    .title = "BacklighLevel_40",
+                                                    .information = "<BACKLIGHT_OVERLAY_LOW_BATTERY>",
+                                                    .duration = 3}));
   // A microphone unmute removes the notice and the item.
   rig.post(36, 4);
   ASSERT_EQ(rig.panel.shown.size(), 2u);

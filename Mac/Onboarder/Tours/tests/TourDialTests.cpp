@@ -91,7 +91,9 @@ TEST_F(DialTour, ContinueOpensTheDeviceTutorialWhoseEndDecidesTheNextPage) {
     EXPECT_EQ(tour->onboardingState(), done ? TourStateScanningApps : TourStateIntro);
     settle();
     EXPECT_EQ(tour->onboardingState(), done ? TourStateNoAppsFound : TourStateIntro);
-    if (!done) EXPECT_FALSE(tour->deviceImageViewOutlet()->isHidden());
+    if (!done) {
+      EXPECT_FALSE(tour->deviceImageViewOutlet()->isHidden());
+    }
     loop.runUntilIdle();
     EXPECT_EQ(tour->onboarder(), nullptr);
   }

@@ -592,7 +592,9 @@ TEST_F(TourInstallation, ResultCodesDecideTheMarkAndTheFailureEvents) {
     tour.installResult(c.userInfo);
     const TourPluginEntry& entry = *(*tour.arrayPlugins())[0];
     EXPECT_EQ(entry.values.contains("installResult"), c.counts);
-    if (c.counts) EXPECT_EQ(entry.values.getInteger("installResult"), c.stored);
+    if (c.counts) {
+      EXPECT_EQ(entry.values.getInteger("installResult"), c.stored);
+    }
     EXPECT_EQ(tour.onboardingState(),
               !c.counts ? TourStateInstallingProfiles : c.stored == 0 ? TourStateProfilesInstalled : TourStateInstallFailed);
     int failures = 0;

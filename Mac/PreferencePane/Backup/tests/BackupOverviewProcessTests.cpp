@@ -168,8 +168,9 @@ TEST_F(BackupOverview, ARestoreIsChosenConfirmedFailsIsTriedAgainAndRestoresTheM
   EXPECT_TRUE(sheet.rows()[0]->name()->state());
   EXPECT_FALSE(sheet.rows()[1]->name()->state());
   EXPECT_EQ(sheet.rows()[0]->name()->title(), QString("%1 quill-desk").arg(paneLocalizedString("Settings from")));
-  if (window->pane->uniqueIdentifierForComputer())
+  if (window->pane->uniqueIdentifierForComputer()) {
     EXPECT_EQ(sheet.rows()[0]->iron()->stringValue(), paneLocalizedString("This computer"));
+  }
   EXPECT_EQ(sheet.rows()[1]->iron()->stringValue(), "QM-9");
   grab(sheet.view(), "restore-list");
 
@@ -235,8 +236,11 @@ TEST_F(BackupOverview, ARestoreIsChosenConfirmedFailsIsTriedAgainAndRestoresTheM
             7);
   grab(sheet.view(), "restore-success");
   // Each fetch asked for the newest backup, the one chosen.
-  for (const auto& r : server.requests())
-    if (r.path == "/fetch") EXPECT_NE(r.query.find("20261103T101500Z"), std::string::npos) << r.query;
+  for (const auto& r : server.requests()) {
+    if (r.path == "/fetch") {
+      EXPECT_NE(r.query.find("20261103T101500Z"), std::string::npos) << r.query;
+    }
+  }
   escape();  // closes the sheet on a result tab, which is not reported
   EXPECT_FALSE(overview().restoreSheet()->isOpen());
   std::vector<std::string> restoreEvents;

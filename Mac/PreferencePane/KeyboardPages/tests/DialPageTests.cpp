@@ -187,9 +187,15 @@ TEST_F(DialPage, TheTipSitsUnderItsKeyCentredAndInsideThePage) {
       case Case::Centred: left = centre - t / 2 - 10; break;
       case Case::Shifted: left = centre - t / 2 - (centre + t - pageWidth) - 10; break;
     }
-    if (c.place == Case::Left) ASSERT_LT(centre - t, 0);
-    if (c.place == Case::Centred) ASSERT_TRUE(centre - t >= 0 && centre + t <= pageWidth);
-    if (c.place == Case::Shifted) ASSERT_TRUE(centre - t >= 0 && centre + t > pageWidth);
+    if (c.place == Case::Left) {
+      ASSERT_LT(centre - t, 0);
+    }
+    if (c.place == Case::Centred) {
+      ASSERT_TRUE(centre - t >= 0 && centre + t <= pageWidth);
+    }
+    if (c.place == Case::Shifted) {
+      ASSERT_TRUE(centre - t >= 0 && centre + t > pageWidth);
+    }
     const QRect tip = page->hoverTipView->geometry();
     EXPECT_NEAR(tip.x(), left, 1.0);
     EXPECT_NEAR(tip.width(), t + 16, 1.0);

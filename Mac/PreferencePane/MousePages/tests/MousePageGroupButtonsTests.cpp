@@ -71,7 +71,9 @@ TEST_F(MousePageGroupButtons, ALinkedKeyboardsPageLeadsToTheFnGroupOnceAndTheBus
     }
 
     ASSERT_TRUE(keyboardArrives());
-    if (c.groups != GroupButtons::Base) EXPECT_EQ(buttonsShown(), c.groups == GroupButtons::LinkedPair);
+    if (c.groups != GroupButtons::Base) {
+      EXPECT_EQ(buttonsShown(), c.groups == GroupButtons::LinkedPair);
+    }
 
     ASSERT_TRUE(backFromTheKeyboardsPage(c.pid));
     ASSERT_EQ(pane->currentViewController(), page);

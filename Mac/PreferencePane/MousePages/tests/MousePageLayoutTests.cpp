@@ -38,8 +38,11 @@ TEST(MousePageLayouts, EveryClassHasALayoutWithAButtonUnderEachHotspot) {
       EXPECT_TRUE(kWholePicture.contains(spot));
       EXPECT_EQ(spot.size(), QSize(kHotspotSide, kHotspotSide));
       EXPECT_EQ(QRectF(spot).center(), *buttonCentre(*layout, control));
-      for (const auto& [other, otherSpot] : record->hotspots)
-        if (other != tag) EXPECT_FALSE(spot.intersects(otherSpot)) << "overlaps tag " << other;
+      for (const auto& [other, otherSpot] : record->hotspots) {
+        if (other != tag) {
+          EXPECT_FALSE(spot.intersects(otherSpot)) << "overlaps tag " << other;
+        }
+      }
     }
     // The labels and controls beside the picture, within the buttons tab; the page's
     // picture where its side picture is for tab 0.
@@ -64,7 +67,9 @@ TEST(MousePageLayouts, EveryClassHasALayoutWithAButtonUnderEachHotspot) {
     std::optional<int> highest;
     for (const auto& [tag, rect] : record->hotspots)
       if (!page.labels.isSide(tag)) highest = std::min(highest.value_or(rect.top()), rect.top());
-    if (highest) EXPECT_EQ(record->frames.at(kTopLabelFrame).top(), *highest);
+    if (highest) {
+      EXPECT_EQ(record->frames.at(kTopLabelFrame).top(), *highest);
+    }
   }
 }
 
@@ -88,7 +93,9 @@ TEST(MousePageLayouts, ClassesSharingALayoutShareItsShape) {
     const MousePageLayout* layout = layoutFor(page);
     ASSERT_NE(layout, nullptr) << page.name;
     const auto [it, first] = shapeOfNib.emplace(page.creation.nib, layout->shape);
-    if (!first) EXPECT_EQ(it->second, layout->shape) << page.name << " in " << page.creation.nib;
+    if (!first) {
+      EXPECT_EQ(it->second, layout->shape) << page.name << " in " << page.creation.nib;
+    }
   }
   // Subclasses without a row of their own take their parent's.
   EXPECT_EQ(layoutFor(*MousePageCatalogue::shared().page("XX_6B028Controller")),
