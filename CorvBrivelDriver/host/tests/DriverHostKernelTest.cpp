@@ -127,11 +127,13 @@ TEST(DriverHostKernelTest, AUhidDeviceWithTheMousesIdsIsDrivenAndItsReportIsAnEv
     EXPECT_NE(hid::hidIdOfPath(listed[0].path), listed[0].clonedHidId);
   }
 
+  // A hand moves a mouse in a stream of reports, and the first may come before the host
+  // reads the device's node for its pointer: a report each look until the motion shows.
   std::vector<uint8_t> report = {2, 0, 0, 0, 0, 0, 0};
   corvdrv::pack12(report.data() + 2, 5, 0);
-  ASSERT_EQ(::write(deviceEnd.get(), report.data(), report.size()), static_cast<ssize_t>(report.size()));
   bool moved = false;
   EXPECT_TRUE(waitFor([&] {
+    if (::write(deviceEnd.get(), report.data(), report.size()) != static_cast<ssize_t>(report.size())) return false;
     input_event event{};
     while (pointer >= 0 && ::read(pointer, &event, sizeof event) == sizeof event)
       moved |= event.type == EV_REL && event.code == REL_X && event.value != 0;

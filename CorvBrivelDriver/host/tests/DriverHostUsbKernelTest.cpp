@@ -62,13 +62,17 @@ const std::vector<uint8_t> kReceiverDescriptor = {
     0x09, 0x41, 0x81, 0x00, 0x09, 0x41, 0x91, 0x00, 0x85, 0x21, 0x95, 0x1F, 0x09, 0x42, 0x81, 0x00, 0x09, 0x42,
     0x91, 0x00, 0xC0};  // the receiver's own
 
-// Writes one input report of the gadget, waiting while the one before is still in flight.
+// Writes one input report of the gadget, waiting while the one before is still in flight
+// (the host's controller takes it when it next polls the endpoint); false only when the
+// endpoint stayed full up to the run's ceiling.
 bool sendReport(int hidg, const std::vector<uint8_t>& report) {
-  for (int tries = 0; tries < 200; ++tries) {
+  for (const auto end = std::chrono::steady_clock::now() + corv::testing::patience();
+       std::chrono::steady_clock::now() < end;) {
     pollfd p{hidg, POLLOUT, 0};
     if (::poll(&p, 1, 10) == 1 && ::write(hidg, report.data(), report.size()) == static_cast<ssize_t>(report.size()))
       return true;
   }
+  corv::testing::reportGaveUp("the gadget's endpoint to take an input report");
   return false;
 }
 
@@ -263,11 +267,13 @@ TEST_F(DriverHostUsbKernelTest, ACordedMouseOnUsbIsDrivenThroughItsCloneVirtualD
   EXPECT_EQ(answer[0], corvdrv::vxr::kLongId);
   EXPECT_EQ(answer[2], 0x05);
 
-  // The mouse's report, sent on its interrupt endpoint, comes out of the clone.
+  // The mouse's report, sent on its interrupt endpoint, comes out of the clone. The first
+  // may reach the kernel before the host reads the mouse's node for its clone: as a hand
+  // holds a button and moves, a report each look until both show.
   const auto report = sim::legacy::cordedMouseReport(0x01, 3, -2, 0);
-  ASSERT_EQ(::write(gadget_->hid(), report.data(), report.size()), static_cast<ssize_t>(report.size()));
   bool pressed = false, moved = false;
   EXPECT_TRUE(waitFor([&] {
+    if (!sendReport(gadget_->hid(), report)) return false;
     input_event event{};
     while (::read(clone, &event, sizeof event) == sizeof event) {
       pressed |= event.type == EV_KEY && event.code == BTN_LEFT && event.value == 1;
@@ -408,7 +414,7 @@ TEST_F(DriverHostUsbKernelTest, AReceiverOnUsbHasItsSupportedMouseSwitchedAndPub
     std::vector<uint8_t> answer(64);
     const auto sent = request(index);
     if (::write(cloneRaw, sent.data(), sent.size()) != static_cast<ssize_t>(sent.size())) return std::vector<uint8_t>{};
-    waitFor([&] {
+    const bool answered = waitFor([&] {
       ssize_t n;
       while ((n = ::read(cloneRaw, answer.data(), answer.size())) > 0)
         if (answer[0] == corvdrv::vxr::kLongId || answer[0] == corvdrv::vxr::kShortId) {
@@ -417,6 +423,10 @@ TEST_F(DriverHostUsbKernelTest, AReceiverOnUsbHasItsSupportedMouseSwitchedAndPub
         }
       return false;
     });
+    if (!answered) {
+      ADD_FAILURE() << "no answer through the clone to the request for the mouse at index " << int(index);
+      return std::vector<uint8_t>{};
+    }
     return answer;
   };
   const auto emulated = answerTo(1);

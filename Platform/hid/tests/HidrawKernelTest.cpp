@@ -189,8 +189,10 @@ TEST_F(KernelReceiver, ArrivalAndRemovalReachTheMonitor) {
   };
   const int monitor = backend.startMonitor(listener);
   ASSERT_GE(monitor, 0);
+  // Dispatches the monitor's events until `done` holds, up to the run's ceiling.
   auto pump = [&](auto done) {
-    for (int attempt = 0; attempt < 100; ++attempt) {
+    for (const auto until = std::chrono::steady_clock::now() + corv::testing::patience();
+         std::chrono::steady_clock::now() < until;) {
       pollfd wait{monitor, POLLIN, 0};
       if (::poll(&wait, 1, 100) > 0) backend.dispatchMonitorEvents();
       std::lock_guard lock(mutex);

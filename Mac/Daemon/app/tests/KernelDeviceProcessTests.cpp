@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <linux/input.h>
 #include <poll.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -71,10 +72,15 @@ class EvdevNode {
       if (::poll(&wait, 1, 100) <= 0) continue;
       input_event event{};
       while (seen.size() < count && ::read(fd_, &event, sizeof event) == static_cast<ssize_t>(sizeof event))
-        if (event.type == EV_KEY && event.value != 2) seen.push_back({event.code, event.value});
+        if (event.type == EV_KEY && event.value != 2) {
+          if (seen.empty()) firstKeyTime_ = event.time;
+          seen.push_back({event.code, event.value});
+        }
     }
     return seen;
   }
+  // When the kernel stamped the first key event the last keys() returned.
+  const timeval& firstKeyTime() const { return firstKeyTime_; }
   // The first `count` relative events of that axis (fewer when no more come in time; those
   // that came after them stay unread, though a slow run brings several at once); `others`
   // counts the relative events of every other axis meanwhile.
@@ -117,14 +123,15 @@ class EvdevNode {
     std::erase_if(totals, [](const auto& entry) { return entry.second == 0; });
     return totals;
   }
-  // Events of any kind but synchronisation that came within a short look.
-  size_t strayEvents() {
+  // Events of any kind but synchronisation stamped after `moment` (by default: any), read
+  // until a short look brings no more; those stamped before it were under way then.
+  size_t strayEvents(const timeval& moment = {}) {
     size_t count = 0;
     pollfd wait{fd_, POLLIN, 0};
     while (::poll(&wait, 1, 300) > 0) {
       input_event event{};
       if (::read(fd_, &event, sizeof event) != static_cast<ssize_t>(sizeof event)) break;
-      if (event.type != EV_SYN) ++count;
+      if (event.type != EV_SYN && timercmp(&event.time, &moment, >)) ++count;
     }
     return count;
   }
@@ -142,6 +149,7 @@ class EvdevNode {
 
  private:
   int fd_ = -1;
+  timeval firstKeyTime_{};
 };
 
 class KernelDeviceAgentTest : public SimulatedMouseAgentTest {
@@ -190,8 +198,11 @@ TEST_F(KernelDeviceAgentTest, AStoredAssignmentTypesOneChordPerPressOnTheAgentsU
   ASSERT_EQ(steps.size(), 3u) << agent.log();
   for (int step : steps) EXPECT_TRUE(step != 0 && (step > 0) == (steps.front() > 0)) << step;
   EXPECT_EQ(others, 0);
-  pointer.strayEvents();  // the steps of the last ticks before the release
-  EXPECT_EQ(pointer.strayEvents(), 0u) << "the scrolling went on after the release";
+  // Back pressed after the release types its chord once the agent has taken the release
+  // (the receiver's reports come in order, and the agent's keyboard and pointer write
+  // through one ordered queue): a step stamped after the chord is scrolling that went on.
+  EXPECT_EQ(pressBack(*receiver, keyboard), kCtrlShiftT);
+  EXPECT_EQ(pointer.strayEvents(keyboard.firstKeyTime()), 0u) << "the scrolling went on after the release";
 
   // Unplugged and plugged in again (the kernel device destroyed and made anew, the mouse's
   // diversion lost with it): the agent finds the new node and diverts Back again.
