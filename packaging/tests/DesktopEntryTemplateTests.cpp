@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -19,6 +20,7 @@
 #include "Platform/desktop/DesktopEntry.h"
 #include "Mac/Common/tests/RunProgram.h"
 #include "Mac/Common/tests/TempDir.h"
+#include "testing/Patience.h"
 
 namespace {
 
@@ -90,13 +92,19 @@ TEST(DesktopEntryTemplate, TheProgramsPathSurvivesTheExecRules) {
   if (!validator) GTEST_SKIP() << "desktop-file-utils is not installed: the entries were read, not validated";
 }
 
-// What the program wrote into the FIFO open at `fd`, once it closed it; empty when it did
-// not within 30 s.
+// What the program wrote into the FIFO open at `fd`, once it closed it; what came so far
+// when it did not within the run's ceiling.
 std::string readFifo(int fd) {
   std::string text;
+  const auto end = std::chrono::steady_clock::now() + corv::testing::patience();
   for (bool wrote = false;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
     pollfd ready{fd, POLLIN, 0};
-    if (::poll(&ready, 1, 30000) <= 0) break;
+    if (left.count() <= 0 || ::poll(&ready, 1, static_cast<int>(left.count())) <= 0) {
+      corv::testing::reportGaveUp("the launched program to write its arguments and close the FIFO",
+                                  "what it wrote: " + text);
+      break;
+    }
     char buffer[512];
     const ssize_t n = ::read(fd, buffer, sizeof buffer);
     if (n > 0) {

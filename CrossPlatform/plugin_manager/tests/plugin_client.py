@@ -14,11 +14,14 @@ one the host closed reports its close code and reason.
 import argparse
 import asyncio
 import json
+import os
 import sys
 
 import websockets
 
-from waits import patience
+# The tests' shared waits (testing/waits.py).
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "testing"))
+from waits import patience  # noqa: E402
 
 
 def sized_frame(size):

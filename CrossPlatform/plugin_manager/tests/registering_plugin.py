@@ -22,7 +22,9 @@ import sys
 
 import websockets
 
-from waits import patience
+# The tests' shared waits (testing/waits.py).
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "testing"))
+from waits import patience  # noqa: E402
 
 
 async def main(args):

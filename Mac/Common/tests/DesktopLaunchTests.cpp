@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +17,7 @@
 #include "Platform/desktop/DesktopEntry.h"
 #include "Mac/Common/OtherAdditions/NSWorkspace+LaunchArgs.h"
 #include "Mac/Common/tests/TempDir.h"
+#include "testing/Patience.h"
 
 namespace {
 
@@ -164,15 +166,20 @@ class LaunchFixture : public ::testing::Test {
 
   std::string quotedApp() const { return "\"" + (dir_ / "bin/fake app").string() + "\""; }
 
-  // The lines the fake application wrote; nullopt when it did not run within 10 s.
+  // The lines the fake application wrote; nullopt when it did not run and write them
+  // within the run's ceiling.
   std::optional<std::vector<std::string>> argumentsSeen() {
     int fd = open(fifo_.c_str(), O_RDONLY | O_NONBLOCK);
     if (fd < 0) return std::nullopt;
     std::string text;
     bool sawWriter = false;
-    for (;;) {
+    for (const auto end = std::chrono::steady_clock::now() + corv::testing::patience();;) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
       pollfd p{fd, POLLIN, 0};
-      if (poll(&p, 1, 10000) <= 0) break;
+      if (left.count() <= 0 || poll(&p, 1, static_cast<int>(left.count())) <= 0) {
+        corv::testing::reportGaveUp("the fake application to write its arguments and end", "what it wrote: " + text);
+        break;
+      }
       char buffer[256];
       ssize_t n = read(fd, buffer, sizeof buffer);
       if (n > 0) {

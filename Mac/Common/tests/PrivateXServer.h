@@ -8,9 +8,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "testing/Patience.h"
 
 extern char** environ;
 
@@ -61,9 +64,16 @@ class PrivateXServer {
     if (display >= 0) arguments.insert(arguments.begin(), ":" + std::to_string(display));
     server_ = std::make_unique<Child>(kXvfb, std::move(arguments), fds[1]);
     close(fds[1]);
+    // The server writes its display's number once it listens (up to the run's ceiling).
     std::string number;
-    pollfd p{fds[0], POLLIN, 0};
-    while (poll(&p, 1, 20000) > 0) {
+    const auto end = std::chrono::steady_clock::now() + corv::testing::patience();
+    for (;;) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+      pollfd p{fds[0], POLLIN, 0};
+      if (left.count() <= 0 || poll(&p, 1, static_cast<int>(left.count())) <= 0) {
+        corv::testing::reportGaveUp("Xvfb to write its display's number", "what it wrote: " + number);
+        break;
+      }
       char c;
       if (read(fds[0], &c, 1) != 1 || c == '\n') break;
       number += c;

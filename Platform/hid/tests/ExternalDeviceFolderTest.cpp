@@ -109,10 +109,13 @@ class Folder : public ::testing::Test {
   void writeJson(const std::string& name, const std::string& text) {
     std::ofstream(dir_ + "/" + name + ".json") << text;
   }
-  static bool pending(int fd) {
+  // Whether the descriptor becomes readable: within the run's ceiling for what is to come,
+  // within `within` (a short look) for what may not come.
+  static bool pending(int fd, std::chrono::milliseconds within = corv::testing::patience()) {
     pollfd p{fd, POLLIN, 0};
-    return ::poll(&p, 1, 1000) == 1;
+    return ::poll(&p, 1, static_cast<int>(within.count())) == 1;
   }
+  static constexpr std::chrono::milliseconds kShortLook{1000};
 
   std::string dir_;
 };
@@ -159,7 +162,7 @@ TEST_F(Folder, DeviceArrivesWhenBothFilesAppearAndLeavesWhenOneGoes) {
   ASSERT_TRUE(folder.start());
   UniqueFd server = listen("kbd");
   // Only the socket: nothing yet.
-  if (pending(folder.fd())) folder.dispatch();
+  if (pending(folder.fd(), kShortLook)) folder.dispatch();
   EXPECT_TRUE(backend.enumerate().empty());
   writeJson("kbd", kDescriptor);
   while (backend.enumerate().empty() && pending(folder.fd())) folder.dispatch();
@@ -211,7 +214,7 @@ TEST_F(Folder, ASocketThatDoesNotListenYetIsTriedAgain) {
   ASSERT_EQ(::bind(server.get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
   writeJson("mouse", kDescriptor);
   // The folder's changes and a few refused retries.
-  for (int i = 0; i < 4 && pending(folder.fd()); ++i) folder.dispatch();
+  for (int i = 0; i < 4 && pending(folder.fd(), kShortLook); ++i) folder.dispatch();
   EXPECT_TRUE(backend.enumerate().empty());
 
   ASSERT_EQ(::listen(server.get(), 4), 0);

@@ -8,6 +8,7 @@
 #include "Platform/http/HttpClient.h"
 #include "testing/https/MockHttpsServer.h"
 #include "testing/https/TestCertificates.h"
+#include "testing/Patience.h"
 
 namespace corv::http {
 namespace {
@@ -43,12 +44,12 @@ struct TransportCase {
 
 TEST(HttpClientTransport, VerifiesPeersAndRefusesWhatIsNotHttps) {
   const TransportCase cases[] = {
-      {"trusted", ServerIdentity::FromTestCa, false, std::chrono::milliseconds(30000), false, 200, ErrorCode::OK},
-      {"unknown CA", ServerIdentity::FromUnknownCa, false, std::chrono::milliseconds(30000), false, 0,
+      {"trusted", ServerIdentity::FromTestCa, false, corv::testing::patience(), false, 200, ErrorCode::OK},
+      {"unknown CA", ServerIdentity::FromUnknownCa, false, corv::testing::patience(), false, 0,
        ErrorCode::SSL_REMOTE_CERTIFICATE_ERROR},
-      {"other host", ServerIdentity::ForAnotherHost, false, std::chrono::milliseconds(30000), false, 0,
+      {"other host", ServerIdentity::ForAnotherHost, false, corv::testing::patience(), false, 0,
        ErrorCode::SSL_REMOTE_CERTIFICATE_ERROR},
-      {"plain http", ServerIdentity::FromTestCa, true, std::chrono::milliseconds(30000), false, 0,
+      {"plain http", ServerIdentity::FromTestCa, true, corv::testing::patience(), false, 0,
        ErrorCode::UNSUPPORTED_PROTOCOL},
       {"stalled", ServerIdentity::FromTestCa, false, std::chrono::milliseconds(200), true, 0,
        ErrorCode::OPERATION_TIMEDOUT},

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 
@@ -22,6 +23,7 @@
 #include "CrossPlatform/plugin_manager/tests/TrustedKeyFolder.h"
 #include "Mac/Daemon/gestures/tests/GestureWiring.h"
 #include "testing/plugins/PluginPackageWriter.h"
+#include "Mac/Common/OtherAdditions/Trace.h"
 #include "Mac/Daemon/plugins/PluginManagerDeviceQueries.h"
 #include "Mac/Daemon/features/DeviceNotificationCenter.h"
 #include "Mac/Daemon/devices/QBForegroundApplicationDetector.h"
@@ -120,6 +122,11 @@ class DialPluginEndToEnd : public agent_testing::FeatureScenarioRig {
 
   void SetUp() override {
     FeatureScenarioRig::SetUp();
+    corv::setTraceSink([this](std::string_view tag, int, std::string_view message) {
+      if (tag == QB2150FeatureImplementation::kClassName && message.starts_with("-- thumbwheel ") &&
+          message.find("): rotation ") != std::string_view::npos)
+        ++thumbwheelReports_;
+    });
     gestureSteps().clear();
     ASSERT_FALSE(trusted_.path().empty()) << "no folder of the test's own";
     root_ = trusted_.path();
@@ -170,6 +177,7 @@ class DialPluginEndToEnd : public agent_testing::FeatureScenarioRig {
     EXPECT_TRUE(manager_->impl().ServerEnded().Wait(plugin_test::kGuard));
     client_.reset();  // the stop closed its connection
     FeatureScenarioRig::TearDown();
+    corv::setTraceSink({});
     QBPluginHost::install(nullptr);
     PluginManager::install(nullptr);
     QBForegroundApplicationDetector::shared().stop();
@@ -258,9 +266,13 @@ class DialPluginEndToEnd : public agent_testing::FeatureScenarioRig {
     const std::uint8_t payload[] = {static_cast<std::uint8_t>(static_cast<std::uint16_t>(rotation) >> 8),
                                     static_cast<std::uint8_t>(rotation & 0xFF), static_cast<std::uint8_t>(time >> 8),
                                     static_cast<std::uint8_t>(time & 0xFF), status, 0};
-    const std::size_t before = log_.CountStartingWith("Feature2150Event");
+    // Not every report makes an event for the plug-in (a step may wait for more rotation,
+    // the stop for the gesture's end): the wait is for the mouse's feature to take it.
+    const int before = thumbwheelReports_;
     send(mouse_.device->makeReport(mouse_.device->indexOf(sim::kFeatureThumbwheel), 0x00, payload));
-    runMainUntil([&] { return log_.CountStartingWith("Feature2150Event") > before; }, 2s);
+    ASSERT_TRUE(runMainUntil([&] { return thumbwheelReports_ > before; }))
+        << "the thumbwheel's feature took " << thumbwheelReports_ - before << " of the report with status "
+        << int(status) << " (plug-in events so far: " << log_.CountStartingWith("Feature2150Event") << ")";
   }
 
   // Start, move, stop; the gesture's end comes after the stop on the fake clock.
@@ -321,6 +333,8 @@ class DialPluginEndToEnd : public agent_testing::FeatureScenarioRig {
   }
 
   plugin_test::LogRecorder log_;
+  // The thumbwheel reports the mouse's feature has taken (the trace line of each).
+  std::atomic<int> thumbwheelReports_{0};
   std::uint16_t port_ = 0;  // the server's, once it listens
   std::shared_ptr<PluginManager> manager_ = std::make_shared<PluginManager>();
   DialEventHandler handler_;

@@ -25,6 +25,7 @@
 #include "Platform/clipboard/FileUriList.h"
 #include "Platform/clipboard/X11Clipboard.h"
 #include "Platform/clipboard/tests/X11ClipboardPeers.h"
+#include "testing/Patience.h"
 
 extern char** environ;
 
@@ -98,9 +99,9 @@ class TwoDisplays : public testing::TemporaryFolderTest {
     TemporaryFolderTest::SetUp();
     ASSERT_FALSE(serverA.name().empty()) << "Xvfb did not start";
     ASSERT_FALSE(serverB.name().empty()) << "Xvfb did not start";
-    // Generous waits for the other application's answers on a loaded machine.
-    boardA = std::make_shared<clipboard::X11Clipboard>(serverA.name(), 30s);
-    boardB = std::make_shared<clipboard::X11Clipboard>(serverB.name(), 30s);
+    // The other application's answers come in the run's ceiling, on a loaded machine too.
+    boardA = std::make_shared<clipboard::X11Clipboard>(serverA.name(), corv::testing::patience());
+    boardB = std::make_shared<clipboard::X11Clipboard>(serverB.name(), corv::testing::patience());
     a = std::make_unique<testing::Computer>(network, "host-a", loop, dir, nullptr, TravexPasteboardServices::PasteReceived{},
                                             [this](TravexPasteboardServices& s) { s.clipboard = boardA; });
     b = std::make_unique<testing::Computer>(network, "host-b", loop, dir, nullptr, TravexPasteboardServices::PasteReceived{},

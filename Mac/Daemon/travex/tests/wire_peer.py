@@ -34,6 +34,10 @@ import sys
 import time
 import uuid
 
+# The tests' shared waits (testing/waits.py).
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "..", "testing"))
+from waits import patience  # noqa: E402
+
 DISCOVERY_PORT = 59867
 TUNNEL_PORT = 59866
 
@@ -456,7 +460,7 @@ class Intruder:
 
     def handshake(self):
         ref, peer = self.peer.ref, self.peer
-        self.tunnel = socket.create_connection((self.args.intrude, TUNNEL_PORT), timeout=120,
+        self.tunnel = socket.create_connection((self.args.intrude, TUNNEL_PORT), timeout=patience(),
                                                source_address=(self.args.address, 0))
         private = secrets.randbits(512) | 1
         public = ref.dh(private, 2).split()[0]

@@ -7,6 +7,7 @@
 #include "CrossPlatform/vurov/Source/MacOS/RavloUuids.h"
 #include "CrossPlatform/vurov/Source/VurovException.h"
 #include "Platform/bluetooth/FakeGattCentral.h"
+#include "testing/Patience.h"
 
 namespace vurov::testing {
 namespace {
@@ -21,11 +22,7 @@ const auto kUuids = ravlo_uuids::forVendor(CORV_VENDOR_ID);
 
 template <class Pred>
 bool eventually(Pred pred) {
-  for (int i = 0; i < 10000; ++i) {
-    if (pred()) return true;
-    std::this_thread::sleep_for(1ms);
-  }
-  return pred();
+  return corv::testing::pollUntil(pred, "a condition of the Bluetooth bus's devices", nullptr, 1ms);
 }
 
 Bytes pnp(uint16_t vendor, uint16_t product) {

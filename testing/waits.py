@@ -1,4 +1,4 @@
-"""How long the outside plug-ins of the host's tests wait for what is to come."""
+"""How long the programs the tests run beside them (plug-ins, peers) wait for what is to come."""
 import os
 
 
