@@ -2,6 +2,16 @@
 
 namespace agent {
 
+namespace {
+// An item that shows a text or an icon of the theme.
+desktop::StatusItem statusItem(std::string title, std::string iconName) {
+  desktop::StatusItem item;
+  item.title = std::move(title);
+  item.iconName = std::move(iconName);
+  return item;
+}
+}  // namespace
+
 YMKeysLockStatusMenu::YMKeysLockStatusMenu(desktop::StatusItems& items, runloop::RunLoop& mainLoop)
     : items_(items), loop_(mainLoop) {}
 
@@ -29,12 +39,12 @@ void YMKeysLockStatusMenu::setMuteMicrophone(bool on) {
 void YMKeysLockStatusMenu::_setCapsLock(bool on) {
   if (on == fCapsLocked_) return;
   fCapsLocked_ = on;
-  install(fCapsLockMenu_, on ? items_.add(desktop::StatusItem{.title = "\u21EA"}) : 0);
+  install(fCapsLockMenu_, on ? items_.add(statusItem("\u21EA", {})) : 0);
 }
 
 void YMKeysLockStatusMenu::_setMuteMicrophone(bool on) {
   // No state is kept: each "on" replaces the item with a new one.
-  install(fMuteMicroPhoneMenu_, on ? items_.add(desktop::StatusItem{.iconName = "MuteMic"}) : 0);
+  install(fMuteMicroPhoneMenu_, on ? items_.add(statusItem({}, "MuteMic")) : 0);
 }
 
 void YMKeysLockStatusMenu::install(std::uint32_t& slot, std::uint32_t item) {

@@ -9,12 +9,14 @@ constexpr const char* kFast = kDaemonOsdCommonIdentifier;
 
 YMNotification square(std::string name, std::string style, std::string title,
                       std::optional<std::string> information = std::nullopt) {
-  return YMNotification{.name = std::move(name),
-                        .kind = "Square",
-                        .style = std::move(style),
-                        .identifier = kFast,
-                        .title = std::move(title),
-                        .information = std::move(information)};
+  YMNotification n;
+  n.name = std::move(name);
+  n.kind = "Square";
+  n.style = std::move(style);
+  n.identifier = kFast;
+  n.title = std::move(title);
+  n.information = std::move(information);
+  return n;
 }
 }  // namespace
 
@@ -101,7 +103,10 @@ void YMTheatre::postEvent(YMEvent& event) {
       return;
     }
     case YMEvent::kMuteMicrophone: {
-      YMNotification n{.kind = "mute", .identifier = kFast, .title = "Square_MuteMicrophoneOff"};
+      YMNotification n;
+      n.kind = "mute";
+      n.identifier = kFast;
+      n.title = "Square_MuteMicrophoneOff";
       if (event.value & 1) {
         notices_.removeIdenticalNotification(n);
         menu_.setMuteMicrophone(false);

@@ -29,20 +29,28 @@
 namespace agent {
 namespace {
 
+// The front application of that process and executable, its name also its entry's id.
+desktop::ForegroundApplication frontApplication(pid_t pid, std::string path, std::string name) {
+  desktop::ForegroundApplication application;
+  application.pid = pid;
+  application.path = std::move(path);
+  application.name = name;
+  application.bundleIdentifier = std::move(name);
+  return application;
+}
+
 TEST(DesktopForegroundApplicationSource, HandsEachSwitchOfTheDesktopToTheDetectorsListener) {
   runloop::ManualRunLoop loop;
   auto fake = std::make_unique<desktop::FakeForegroundSource>();
   desktop::FakeForegroundSource* desktopSide = fake.get();
-  desktopSide->front =
-      desktop::ForegroundApplication{.pid = 42, .path = "/usr/bin/gimp", .name = "Gimp", .bundleIdentifier = "Gimp"};
+  desktopSide->front = frontApplication(42, "/usr/bin/gimp", "Gimp");
   DesktopForegroundApplicationSource source(std::move(fake), loop);
   std::vector<plist::Dictionary> switches;
   source.start([&](const ForegroundApplication& app) { switches.push_back(app.dictionary()); });
   EXPECT_EQ(source.current()->dictionary(), (plist::Dictionary{{"applicationPath", "/usr/bin/gimp"},
                                                                {"bundleIdentifier", "Gimp"},
                                                                {"processIdentifier", 42}}));
-  desktopSide->switchTo(desktop::ForegroundApplication{
-      .pid = 43, .path = "/usr/bin/inkscape", .name = "Inkscape", .bundleIdentifier = "Inkscape"});
+  desktopSide->switchTo(frontApplication(43, "/usr/bin/inkscape", "Inkscape"));
   desktopSide->switchTo(std::nullopt);  // no active window: nothing to tell
   ASSERT_EQ(switches.size(), 1u);
   EXPECT_EQ(switches[0].getString("applicationPath"), "/usr/bin/inkscape");
@@ -54,8 +62,7 @@ TEST(AgentGestureServices, GesturesSeeTheFrontApplicationAndItsSwitchesThroughTh
   runloop::ManualRunLoop loop;
   auto fake = std::make_unique<desktop::FakeForegroundSource>();
   desktop::FakeForegroundSource* desktopSide = fake.get();
-  desktopSide->front =
-      desktop::ForegroundApplication{.pid = 42, .path = "/usr/bin/gimp", .name = "Gimp", .bundleIdentifier = "Gimp"};
+  desktopSide->front = frontApplication(42, "/usr/bin/gimp", "Gimp");
   auto& detector = QBForegroundApplicationDetector::shared();
   detector.setSource(std::make_shared<DesktopForegroundApplicationSource>(std::move(fake), loop));
   EmptyAgentDeviceManager devices;
@@ -66,12 +73,10 @@ TEST(AgentGestureServices, GesturesSeeTheFrontApplicationAndItsSwitchesThroughTh
   auto token = services.observeForegroundApplication([&](const std::string& path) { seen.push_back(path); });
   ASSERT_TRUE(token);
   detector.start();
-  desktopSide->switchTo(desktop::ForegroundApplication{
-      .pid = 43, .path = "/usr/bin/inkscape", .name = "Inkscape", .bundleIdentifier = "Inkscape"});
+  desktopSide->switchTo(frontApplication(43, "/usr/bin/inkscape", "Inkscape"));
   loop.runUntilIdle();
   token.reset();  // released: no longer told
-  desktopSide->switchTo(desktop::ForegroundApplication{
-      .pid = 44, .path = "/usr/bin/krita", .name = "Krita", .bundleIdentifier = "Krita"});
+  desktopSide->switchTo(frontApplication(44, "/usr/bin/krita", "Krita"));
   loop.runUntilIdle();
   EXPECT_EQ(seen, std::vector<std::string>{"/usr/bin/inkscape"});
   detector.stop();

@@ -84,7 +84,9 @@ TEST(StatusNotifierItems, ItemsAreObjectsOnTheBusRegisteredWithTheWatcher) {
     uniqueName = connection->getUniqueName();
     driver = std::make_unique<ipc::BusDriver>(*connection, loop, [](const std::string&) {});
     items = std::make_unique<desktop::StatusNotifierItems>(*connection, "CorvMgrDaemon", [&] { driver->refresh(); });
-    items->add(desktop::StatusItem{.title = "\u21EA"});
+    desktop::StatusItem capsLock;
+    capsLock.title = "\u21EA";
+    items->add(capsLock);
   });
   {
     std::unique_lock lock(mutex);

@@ -9,6 +9,20 @@
 namespace agent {
 namespace {
 
+// A notice of the square kind, shown on the fast slot for `duration` seconds.
+YMNotification square(std::string name, std::string style, std::string title, std::string information,
+                      double duration) {
+  YMNotification notice;
+  notice.name = std::move(name);
+  notice.kind = "Square";
+  notice.style = std::move(style);
+  notice.identifier = "CommonFastNotification";
+  notice.title = std::move(title);
+  notice.information = std::move(information);
+  notice.duration = duration;
+  return notice;
+}
+
 struct RecordingNotices : OnScreenNotices {
   std::vector<YMNotification> posted, removed;
   void postNotificationBypassSuspension(const YMNotification& n) override { posted.push_back(n); }
@@ -73,22 +87,11 @@ TEST(Theatre, NoticeDetailsFollowTheirKind) {
   rig.post(34, 0, "Tolvane Mini 2");
   rig.post(33, 40, "1");
   ASSERT_EQ(rig.notices.posted.size(), 3u);
-  EXPECT_EQ(rig.notices.posted[0], (YMNotification{.name = "CapsLock Status",
-                                                    .kind = "Square",
-                                                    .style = "Square",
-                                                    .identifier = "CommonFastNotification",
-                                                    .title = "Square_CapsLockOn",
-                                                    .information = "Keyboard",
-                                                    .duration = 2}));
+  EXPECT_EQ(rig.notices.posted[0], square("CapsLock Status", "Square", "Square_CapsLockOn", "Keyboard", 2));
   EXPECT_EQ(rig.notices.posted[1].name, "Tolvane Mini");
   EXPECT_EQ(rig.notices.posted[1].duration, 6);
-  EXPECT_EQ(rig.notices.posted[2], (YMNotification{.name = "<BACKLIGHT_OVERLAY_TITLE>",
-                                                    .kind = "Square",
-                                                    .style = "Quenby Square",
-                                                    .identifier = "CommonFastNotification",
-                                                    .title = "BacklighLevel_40",
-                                                    .information = "<BACKLIGHT_OVERLAY_LOW_BATTERY>",
-                                                    .duration = 3}));
+  EXPECT_EQ(rig.notices.posted[2], square("<BACKLIGHT_OVERLAY_TITLE>", "Quenby Square", "BacklighLevel_40",
+                                          "<BACKLIGHT_OVERLAY_LOW_BATTERY>", 3));
   // A microphone unmute removes the notice and the item.
   rig.post(36, 4);
   ASSERT_EQ(rig.panel.shown.size(), 2u);
