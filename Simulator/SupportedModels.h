@@ -87,7 +87,7 @@ struct ModelDeviceOptions {
   bool specialKeysHidden = false;  // the 0x1B04 feature is marked hidden from software
   bool withoutNameAndType = false; // no 0x0005 feature
   std::string name{};               // the 0x0005 name; empty: "Simulated mouse 6B015" and the like
-  std::optional<uint8_t> extendedModelId;  // none: the model's first variant (else 0x2A)
+  std::optional<uint8_t> extendedModelId{};  // none: the model's first variant (else 0x2A)
 };
 
 // The extended model ids (colour and layout variants) a model comes in, the first the one

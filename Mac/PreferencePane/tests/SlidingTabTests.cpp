@@ -229,24 +229,35 @@ class AssignmentTexts : public SlidingTabs {
   }
 };
 
+// An editor class that answers only these descriptions of its task.
+AssignmentOptionsEditorClass describing(std::string name, AssignmentOptionsEditorClass::Describe standard,
+                                        AssignmentOptionsEditorClass::Describe custom) {
+  AssignmentOptionsEditorClass editor;
+  editor.name = std::move(name);
+  editor.standardDescriptionTextForAssignmentData = std::move(standard);
+  editor.customDescriptionTextForAssignmentData = std::move(custom);
+  return editor;
+}
+
 TEST_F(AssignmentTexts, NameCustomTextAndStandardDescription) {
   auto& editors = AssignmentOptionsControllerFactory::sharedInstance();
   page.dictPreferences = assigned(0x0A, plist::Value::dict({{"custom", "Ctrl+K"}}));
   EXPECT_EQ(page.getControlIDAssignment(0x05), "Calculator") << "no editor";
 
-  editors.registerEditorClassForTaskId(0x0A, {"NoTexts", {}, {}});
+  editors.registerEditorClassForTaskId(0x0A, describing("NoTexts", {}, {}));
   EXPECT_EQ(page.getControlIDAssignment(0x05), "Calculator") << "an editor without custom text";
 
   editors.registerEditorClassForTaskId(
-      0x0A, {"Custom", {}, [](const plist::Value* data) -> std::optional<std::string> {
-               const plist::Dictionary* d = data ? data->asDict() : nullptr;
-               return d ? d->getString("custom") : std::string();
-             }});
+      0x0A, describing("Custom", {}, [](const plist::Value* data) -> std::optional<std::string> {
+        const plist::Dictionary* d = data ? data->asDict() : nullptr;
+        return d ? d->getString("custom") : std::string();
+      }));
   EXPECT_EQ(page.getControlIDAssignment(0x05), "Calculator : Ctrl+K");
   EXPECT_EQ(page.customControlIDTaskDescription(0x05), "Ctrl+K");
 
   editors.registerEditorClassForTaskId(
-      0x0A, {"Standard", [](const plist::Value*) -> std::optional<std::string> { return "Open the calculator"; }, {}});
+      0x0A,
+      describing("Standard", [](const plist::Value*) -> std::optional<std::string> { return "Open the calculator"; }, {}));
   EXPECT_EQ(page.getControlIDAssignment(0x05), "Open the calculator");
 }
 
