@@ -37,9 +37,13 @@
 #include "Mac/PreferencePane/Assignment/Popup/AssignmentPopupViewController.h"
 #include "Platform/desktop/Launcher.h"
 #include "Platform/desktop/LeftHandedSetting.h"
+#include "testing/Patience.h"
 
 namespace prefpane::testing {
 namespace {
+
+// How long a window may take to be shown on a busy machine (the run's ceiling).
+const int kExposedWithin = static_cast<int>(corv::testing::patience().count());
 
 using namespace std::chrono_literals;
 
@@ -133,7 +137,7 @@ class PagesOnXServer : public agent::testing::SimulatedMouseAgentTest {
     ASSERT_TRUE(window->open()) << agent->log();
     QWidget* top = window->pane->mainView()->window();
     top->resize(1100, 800);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(top));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(top, kExposedWithin));
     top->activateWindow();
     ASSERT_TRUE(waitFor([&] { return QApplication::activeWindow() == top; })) << "the window manager gave no focus";
   }

@@ -18,6 +18,7 @@
 #include "Mac/PreferencePane/Resources/PictureScript/DevicePictureTemplate.h"
 #include "Mac/PreferencePane/tests/TestKeyboardPage.h"
 #include "Mac/PreferencePane/tests/TestMousePage.h"
+#include "testing/Patience.h"
 
 namespace prefpane::testing {
 namespace {
@@ -213,7 +214,7 @@ TEST(PictureScript, TheScriptRefusesOptionsItCannotServe) {
   for (const Row& row : rows) {
     QProcess script;
     script.start(program, row.arguments);
-    ASSERT_TRUE(script.waitForFinished(30000)) << row.arguments.join(' ').toStdString();
+    ASSERT_TRUE(script.waitForFinished(static_cast<int>(corv::testing::patience().count()))) << row.arguments.join(' ').toStdString();
     EXPECT_EQ(script.exitCode(), row.status) << row.arguments.join(' ').toStdString();
   }
   EXPECT_TRUE(fs::exists(fs::path(out.toStdString()) / "m.geometry.json"));

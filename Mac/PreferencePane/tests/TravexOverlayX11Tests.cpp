@@ -18,6 +18,9 @@
 
 namespace {
 
+// How long a window may take to be shown on a busy machine (the run's ceiling).
+const int kExposedWithin = static_cast<int>(corv::testing::patience().count());
+
 std::string gDisplay;
 
 // A plain window that counts the presses it takes.
@@ -48,14 +51,14 @@ TEST(TravexOverlayOnX, AClickOnTheOverlayReachesTheWindowBelow) {
   QObject::connect(&below, &QPushButton::clicked, [&] { ++clicks; });
   below.setGeometry(0, 0, 640, 480);
   below.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&below));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&below, kExposedWithin));
 
   // An ordinary window over it takes the click: the check can tell the two apart.
   {
     Cover cover;
     cover.setGeometry(0, 0, 640, 480);
     cover.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&cover));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&cover, kExposedWithin));
     ASSERT_TRUE(prefpane::testing::xtestClick(gDisplay, 320, 240));
     ASSERT_TRUE(turnUntil([&] { return cover.presses == 1; }));
     EXPECT_EQ(clicks, 0);
@@ -63,7 +66,7 @@ TEST(TravexOverlayOnX, AClickOnTheOverlayReachesTheWindowBelow) {
 
   prefpane::PHighlightingOverlayWindowController overlay;
   overlay.showBridgeForEdge("left", true);
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(overlay.window()));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(overlay.window(), kExposedWithin));
   ASSERT_TRUE(prefpane::testing::xtestClick(gDisplay, 320, 240));
   EXPECT_TRUE(turnUntil([&] { return clicks == 1; }));
   ASSERT_TRUE(prefpane::testing::xtestClick(gDisplay, 2, 240));  // on the left bar itself

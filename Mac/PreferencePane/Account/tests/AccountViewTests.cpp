@@ -17,9 +17,13 @@
 #include "Mac/PreferencePane/Account/QBSSOSuccessViewController.h"
 #include "Mac/PreferencePane/Account/QBSSOUserProfile.h"
 #include "Mac/PreferencePane/Account/tests/AccountSheetOnFakeAgent.h"
+#include "testing/Patience.h"
 
 namespace prefpane::testing {
 namespace {
+
+// How long a window may take to be shown on a busy machine (the run's ceiling).
+const int kExposedWithin = static_cast<int>(corv::testing::patience().count());
 
 void grab(QWidget* sheet, const std::string& name) {
   if (sheet) sheet->grab().save(QString::fromStdString("account-" + name + ".png"));
@@ -94,7 +98,7 @@ TEST(CustomCaretFields, AFieldWithoutCaretColourRefusesFocusAndTheFontNameDecide
   plain->awakeFromNib();
   secure->awakeFromNib();
   form.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form, kExposedWithin));
 
   EXPECT_EQ(plain->focusPolicy(), Qt::NoFocus);
   EXPECT_FALSE(plain->becomeFirstResponder());
