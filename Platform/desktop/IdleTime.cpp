@@ -18,11 +18,15 @@ struct IdleTime::Display {
 IdleTime::IdleTime(const std::string& display) {
   auto connection = X11Display::open(display, "the idle time");
   if (!connection) throw IdleTimeError("IdleTimeIOKitError", "Error communicating with the display");
-  int event = 0, error = 0;
-  XScreenSaverInfo* info = nullptr;
-  if (!XScreenSaverQueryExtension(connection->get(), &event, &error) || !(info = XScreenSaverAllocInfo()))
-    throw IdleTimeError("IdleTimeIOHIDError", "Error accessing the idle counter");
   ::Display* x = connection->get();
+  bool counter = false;
+  if (!connection->use([&] {
+        int event = 0, error = 0;
+        counter = XScreenSaverQueryExtension(x, &event, &error);
+      }))
+    throw IdleTimeError("IdleTimeIOKitError", "Error communicating with the display");
+  XScreenSaverInfo* info = counter ? XScreenSaverAllocInfo() : nullptr;
+  if (!info) throw IdleTimeError("IdleTimeIOHIDError", "Error accessing the idle counter");
   display_ = new Display{std::move(connection), x, info};
 }
 
@@ -32,10 +36,14 @@ IdleTime::~IdleTime() {
 }
 
 std::uint64_t IdleTime::timeIdle() {
-  if (display_->connection->lost() ||
-      !XScreenSaverQueryInfo(display_->x, DefaultRootWindow(display_->x), display_->info))
-    throw IdleTimeError("IdleTimeSystemTimeError", "Cannot get system idle time");
-  return std::uint64_t(display_->info->idle) * 1000000u;  // milliseconds to nanoseconds
+  bool read = false;
+  unsigned long idle = 0;
+  display_->connection->use([&] {
+    read = XScreenSaverQueryInfo(display_->x, DefaultRootWindow(display_->x), display_->info);
+    idle = display_->info->idle;
+  });
+  if (!read) throw IdleTimeError("IdleTimeSystemTimeError", "Cannot get system idle time");
+  return std::uint64_t(idle) * 1000000u;  // milliseconds to nanoseconds
 }
 
 }  // namespace desktop

@@ -10,8 +10,9 @@ std::optional<double> pointerAccelerationFactor() {
   const auto connection = X11Display::open({}, "the pointer acceleration");
   if (!connection) return std::nullopt;
   int numerator = 0, denominator = 0, threshold = 0;
-  XGetPointerControl(connection->get(), &numerator, &denominator, &threshold);
-  if (connection->lost() || denominator == 0) return std::nullopt;
+  if (!connection->use([&] { XGetPointerControl(connection->get(), &numerator, &denominator, &threshold); }) ||
+      denominator == 0)
+    return std::nullopt;
   return static_cast<double>(numerator) / denominator;
 }
 

@@ -1,6 +1,7 @@
 #include "Platform/desktop/X11Display.h"
 
 #include <X11/Xlib.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <mutex>
@@ -15,9 +16,24 @@ extern "C" int _XDefaultError(Display*, XErrorEvent*);
 namespace desktop {
 namespace {
 
+constexpr const char* kTag = "x11";
+
+// What ends XOpenDisplay when the server goes away after it answered the connection's setup
+// (the requests the opening makes next find it gone).
+struct LostWhileOpening {
+  ::Display* display;
+};
+
+// Whether this thread is inside the XOpenDisplay of open().
+thread_local bool opening = false;
+
 // Xlib's default handler ends the process before a connection's own exit handler runs;
-// this one returns, and the connection's handler takes over.
-int returnFromIoError(::Display*) { return 0; }
+// this one returns, and the connection's handler takes over. A connection still being
+// opened has none yet (Xlib's default would end the process): its opening ends here.
+int returnFromIoError(::Display* display) {
+  if (opening) throw LostWhileOpening{display};
+  return 0;
+}
 
 // A refused request: its caller finds the call failed.
 int ignoreRefusedRequest(::Display*, XErrorEvent*) { return 0; }
@@ -32,19 +48,54 @@ void setReturningHandlers() {
   if (current != _XDefaultError && current != ignoreRefusedRequest) XSetErrorHandler(current);
 }
 
-// The connection whose calls run inside use() on this thread now.
-thread_local const X11Display* connectionInUse = nullptr;
+// Xlib's record of a connection whose server went away may be waited on forever (the
+// thread that found the loss keeps its lock; XCloseDisplay hangs there, and would write to
+// the server): only its socket is closed, the record is kept.
+void abandon(::Display* display) {
+  close(ConnectionNumber(display));
+  static std::mutex mutex;
+  static auto* abandoned = new std::vector<::Display*>();
+  std::lock_guard<std::mutex> lock(mutex);
+  abandoned->push_back(display);
+}
+
+void logLoss(::Display* display, const std::string& user) {
+  platform_log::write(platform_log::Level::Warning, kTag, "The X server of %s went away: %s stops using it",
+                      DisplayString(display), user.c_str());
+}
+
+// The innermost use() on this thread.
+thread_local const void* innermostUse = nullptr;
 
 }  // namespace
 
-X11Display::InUse::InUse(const X11Display* connection) : previous_(connectionInUse) { connectionInUse = connection; }
-X11Display::InUse::~InUse() { connectionInUse = previous_; }
+X11Display::InUse::InUse(const X11Display* connection)
+    : connection(connection), outer(static_cast<const InUse*>(innermostUse)) {
+  innermostUse = this;
+}
+X11Display::InUse::~InUse() { innermostUse = outer; }
+
+bool X11Display::inUseOnThisThread() const {
+  for (auto* scope = static_cast<const InUse*>(innermostUse); scope; scope = scope->outer)
+    if (scope->connection == this) return true;
+  return false;
+}
 
 void X11Display::keepHandlersReturning() { setReturningHandlers(); }
 
 std::unique_ptr<X11Display> X11Display::open(const std::string& name, std::string user) {
   setReturningHandlers();
-  ::Display* display = XOpenDisplay(name.empty() ? nullptr : name.c_str());
+  ::Display* display = nullptr;
+  opening = true;
+  try {
+    display = XOpenDisplay(name.empty() ? nullptr : name.c_str());
+  } catch (const LostWhileOpening& loss) {
+    opening = false;
+    logLoss(loss.display, user);
+    abandon(loss.display);
+    return nullptr;
+  }
+  opening = false;
   if (!display) return nullptr;
   std::unique_ptr<X11Display> connection(new X11Display(display, std::move(user)));
   XSetIOErrorExitHandler(display, &X11Display::onLost, connection.get());
@@ -54,30 +105,36 @@ std::unique_ptr<X11Display> X11Display::open(const std::string& name, std::strin
 X11Display::X11Display(::Display* display, std::string user) : display_(display), user_(std::move(user)) {}
 
 X11Display::~X11Display() {
-  if (!lost_.load()) {
-    XCloseDisplay(display_);
-    return;
-  }
-  // Xlib's record of a connection whose server went away may wait forever for a reader that
-  // left it at the loss (XCloseDisplay hangs there): only its socket is closed, the record
-  // is kept.
-  close(ConnectionNumber(display_));
-  static std::mutex mutex;
-  static auto* abandoned = new std::vector<::Display*>();
-  std::lock_guard<std::mutex> lock(mutex);
-  abandoned->push_back(display_);
+  // A server that went away unnoticed is not asked to close: XCloseDisplay would write to
+  // it and wait for its answer.
+  if (!lost() && hungUp()) noteLost();
+  // The closing's own calls may still find it gone: the record is kept then as well.
+  if (!lost() && use([this] { XCloseDisplay(display_); })) return;
+  abandon(display_);
+}
+
+bool X11Display::hungUp() const {
+  pollfd socket{ConnectionNumber(display_), POLLRDHUP, 0};
+  if (poll(&socket, 1, 0) <= 0) return false;
+  return (socket.revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL)) != 0;
+}
+
+void X11Display::noteLost() {
+  if (!lost_.exchange(true)) logLoss(display_, user_);
 }
 
 // Runs inside the Xlib call that found the loss, after Xlib released the connection's lock.
 void X11Display::onLost(::Display* display, void* self) {
   auto* connection = static_cast<X11Display*>(self);
-  if (!connection->lost_.exchange(true))
-    platform_log::write(platform_log::Level::Warning, "x11", "The X server of %s went away: %s stops using it",
-                        DisplayString(display), connection->user_.c_str());
+  connection->noteLost();
   // Returning would have that call release the lock once more (and its callers go on with a
   // connection that is gone): the calls of use() end here instead, through Xlib's frames,
   // whose remaining steps served only a connection that is merely closed from now on.
-  if (connectionInUse == connection) throw Lost{};
+  if (connection->inUseOnThisThread()) throw Lost{connection};
+  platform_log::write(platform_log::Level::Error, kTag,
+                      "A call of %s outside its connection's use() found the X server of %s gone: a fault of the "
+                      "program, Xlib returns into that call",
+                      connection->user_.c_str(), DisplayString(display));
 }
 
 }  // namespace desktop

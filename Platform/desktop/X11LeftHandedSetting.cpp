@@ -14,12 +14,9 @@ class X11LeftHandedSetting final : public LeftHandedSetting {
       : connection_(std::move(connection)), display_(connection_->get()) {
     if (runloop::RunLoop* loop = runloop::RunLoop::main())
       source_ = loop->addFd(ConnectionNumber(display_), runloop::kReadable, [this](unsigned events) {
-        if (events & runloop::kHangup) {
-          source_->cancel();
-          return;
-        }
+        // At the socket's end the drain's read finds the loss.
         drain();
-        if (connection_->lost()) source_->cancel();
+        if (connection_->lost() || (events & runloop::kHangup)) source_->cancel();
       });
   }
   ~X11LeftHandedSetting() override {
@@ -27,20 +24,22 @@ class X11LeftHandedSetting final : public LeftHandedSetting {
   }
 
   bool leftHanded() override {
-    if (connection_->lost()) return false;
     unsigned char map[32] = {};
-    const int buttons = XGetPointerMapping(display_, map, sizeof map);
+    int buttons = 0;
+    if (!connection_->use([&] { buttons = XGetPointerMapping(display_, map, sizeof map); })) return false;
     return buttons >= 3 && map[0] == 3 && map[2] == 1;
   }
 
  private:
   void drain() {
     bool changed = false;
-    while (!connection_->lost() && XPending(display_) > 0) {
-      XEvent event;
-      XNextEvent(display_, &event);
-      if (event.type == MappingNotify && event.xmapping.request == MappingPointer) changed = true;
-    }
+    connection_->use([&] {
+      while (XPending(display_) > 0) {
+        XEvent event;
+        XNextEvent(display_, &event);
+        if (event.type == MappingNotify && event.xmapping.request == MappingPointer) changed = true;
+      }
+    });
     if (changed) tellObservers();
   }
 

@@ -56,20 +56,28 @@ bool sendToRoot(Display* display, const char* messageType, long l0, long l1) {
 bool X11Workspace::toggleShowingDesktop() {
   DisplayPtr display = open(display_);
   if (!display) return false;
-  const std::optional<long> showing = rootCardinal(display->get(), "_NET_SHOWING_DESKTOP");
-  if (!showing) return false;
-  return sendToRoot(display->get(), "_NET_SHOWING_DESKTOP", *showing ? 0 : 1, 0);
+  ::Display* x = display->get();
+  bool sent = false;
+  const bool held = display->use([&] {
+    const std::optional<long> showing = rootCardinal(x, "_NET_SHOWING_DESKTOP");
+    if (showing) sent = sendToRoot(x, "_NET_SHOWING_DESKTOP", *showing ? 0 : 1, 0);
+  });
+  return held && sent;
 }
 
 bool X11Workspace::switchDesktopBy(int delta) {
   DisplayPtr display = open(display_);
   if (!display) return false;
-  const std::optional<long> current = rootCardinal(display->get(), "_NET_CURRENT_DESKTOP");
-  const std::optional<long> count = rootCardinal(display->get(), "_NET_NUMBER_OF_DESKTOPS");
-  if (!current || !count || *count <= 0) return false;
-  const long target = *current + delta;
-  if (target < 0 || target >= *count) return true;
-  return sendToRoot(display->get(), "_NET_CURRENT_DESKTOP", target, CurrentTime);
+  ::Display* x = display->get();
+  bool done = false;
+  const bool held = display->use([&] {
+    const std::optional<long> current = rootCardinal(x, "_NET_CURRENT_DESKTOP");
+    const std::optional<long> count = rootCardinal(x, "_NET_NUMBER_OF_DESKTOPS");
+    if (!current || !count || *count <= 0) return;
+    const long target = *current + delta;
+    done = target < 0 || target >= *count || sendToRoot(x, "_NET_CURRENT_DESKTOP", target, CurrentTime);
+  });
+  return held && done;
 }
 
 }  // namespace desktop

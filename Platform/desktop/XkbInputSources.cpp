@@ -34,17 +34,23 @@ std::pair<int, int> readGroups(Display* display) {
 std::pair<int, int> XkbInputSources::currentAndCount() const {
   auto display = open(display_);
   if (!display) return {-1, 0};
-  return readGroups(display->get());
+  std::pair<int, int> groups{-1, 0};
+  if (!display->use([&] { groups = readGroups(display->get()); })) return {-1, 0};
+  return groups;
 }
 
 bool XkbInputSources::selectNext() {
   auto display = open(display_);
   if (!display) return false;
-  const auto [current, count] = readGroups(display->get());
-  if (current < 0 || count <= 0) return false;
-  const bool locked = XkbLockGroup(display->get(), XkbUseCoreKbd, static_cast<unsigned>((current + 1) % count));
-  XSync(display->get(), False);
-  return locked && !display->lost();
+  ::Display* x = display->get();
+  bool locked = false;
+  const bool held = display->use([&] {
+    const auto [current, count] = readGroups(x);
+    if (current < 0 || count <= 0) return;
+    locked = XkbLockGroup(x, XkbUseCoreKbd, static_cast<unsigned>((current + 1) % count));
+    XSync(x, False);
+  });
+  return held && locked;
 }
 
 }  // namespace desktop

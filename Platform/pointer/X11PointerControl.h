@@ -22,7 +22,7 @@ class X11PointerControl : public PointerControl {
   bool Warp(Position to) override;
 
  private:
-  ::Display* connection();
+  desktop::X11Display* connection();
 
   std::string displayName_;
   std::mutex mutex_;

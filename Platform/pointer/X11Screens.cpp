@@ -8,22 +8,27 @@ namespace pointing {
 X11Screens::X11Screens(std::string display) : displayName_(std::move(display)) {}
 X11Screens::~X11Screens() = default;
 
-::Display* X11Screens::connection() {
+desktop::X11Display* X11Screens::connection() {
   if (display_ && display_->lost()) display_.reset();
   if (!display_) display_ = desktop::X11Display::open(displayName_, "the screen reader");
-  return display_ ? display_->get() : nullptr;
+  return display_.get();
 }
 
 std::optional<Position> X11Screens::pointerPosition() {
   std::lock_guard lock(mutex_);
-  ::Display* x = connection();
-  if (!x) return std::nullopt;
-  Window root = 0, child = 0;
-  int rootX = 0, rootY = 0, windowX = 0, windowY = 0;
-  unsigned mask = 0;
-  if (!XQueryPointer(x, DefaultRootWindow(x), &root, &child, &rootX, &rootY, &windowX, &windowY, &mask))
-    return std::nullopt;  // on another screen of the server, or the server went away
-  return Position{rootX, rootY};
+  desktop::X11Display* connection = this->connection();
+  if (!connection) return std::nullopt;
+  ::Display* x = connection->get();
+  std::optional<Position> position;
+  connection->use([&] {
+    Window root = 0, child = 0;
+    int rootX = 0, rootY = 0, windowX = 0, windowY = 0;
+    unsigned mask = 0;
+    // False on another screen of the server.
+    if (XQueryPointer(x, DefaultRootWindow(x), &root, &child, &rootX, &rootY, &windowX, &windowY, &mask))
+      position = Position{rootX, rootY};
+  });
+  return position;
 }
 
 std::vector<Monitor> readX11Monitors(::Display* x) {
@@ -40,8 +45,10 @@ std::vector<Monitor> readX11Monitors(::Display* x) {
 
 std::vector<Monitor> X11Screens::monitors() {
   std::lock_guard lock(mutex_);
-  ::Display* x = connection();
-  return x ? readX11Monitors(x) : std::vector<Monitor>{};
+  desktop::X11Display* connection = this->connection();
+  std::vector<Monitor> monitors;
+  if (connection) connection->use([&] { monitors = readX11Monitors(connection->get()); });
+  return monitors;
 }
 
 }  // namespace pointing

@@ -13,7 +13,7 @@
 
 namespace pointing {
 
-// The active monitors of `display`'s root window, from RandR.
+// The active monitors of `display`'s root window, from RandR; inside the connection's use().
 std::vector<Monitor> readX11Monitors(::Display* display);
 
 class X11Screens : public Screens {
@@ -27,7 +27,7 @@ class X11Screens : public Screens {
 
  private:
   // The live connection, opened when there is none; nullptr without a server. Under mutex_.
-  ::Display* connection();
+  desktop::X11Display* connection();
 
   std::string displayName_;
   std::mutex mutex_;

@@ -45,9 +45,10 @@ std::optional<pid_t> processOwningWindowUnderPointer(const char* displayName) {
   if (!connection) return std::nullopt;
   // A window gone between two calls is a refused request, ignored (see X11Display).
   Display* display = connection->get();
-  const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", True);
   std::optional<pid_t> pid;
-  if (pidAtom != None) {
+  const bool held = connection->use([&] {
+    const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", True);
+    if (pidAtom == None) return;
     // Follow the pointer down the window tree (the window manager's frame, then the
     // client inside it) until a window names its process.
     Window window = DefaultRootWindow(display);
@@ -59,9 +60,9 @@ std::optional<pid_t> processOwningWindowUnderPointer(const char* displayName) {
       window = child;
       pid = windowPid(display, window, pidAtom);
     }
-  }
-  XSync(display, False);
-  if (connection->lost()) return std::nullopt;
+    XSync(display, False);
+  });
+  if (!held) return std::nullopt;
   return pid;
 }
 

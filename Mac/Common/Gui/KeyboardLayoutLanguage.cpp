@@ -56,19 +56,27 @@ std::optional<std::string> currentXkbLayout(const char* displayName) {
   const auto connection = desktop::X11Display::open(displayName ? displayName : "", "the keyboard layout reader");
   if (!connection) return std::nullopt;
   Display* display = connection->get();
-  const Atom rulesAtom = XInternAtom(display, "_XKB_RULES_NAMES", True);
-  if (rulesAtom == None) return std::nullopt;
-  Atom type = None;
-  int format = 0;
-  unsigned long count = 0, after = 0;
-  unsigned char* data = nullptr;
-  if (XGetWindowProperty(display, DefaultRootWindow(display), rulesAtom, 0, 1024, False, XA_STRING, &type,
-                         &format, &count, &after, &data) != Success ||
-      !data)
-    return std::nullopt;
   std::string text;
-  if (type == XA_STRING && format == 8) text.assign(reinterpret_cast<const char*>(data), count);
-  XFree(data);
+  bool read = false;
+  unsigned group = 0;
+  const bool held = connection->use([&] {
+    const Atom rulesAtom = XInternAtom(display, "_XKB_RULES_NAMES", True);
+    if (rulesAtom == None) return;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, DefaultRootWindow(display), rulesAtom, 0, 1024, False, XA_STRING, &type,
+                           &format, &count, &after, &data) != Success ||
+        !data)
+      return;
+    if (type == XA_STRING && format == 8) text.assign(reinterpret_cast<const char*>(data), count);
+    XFree(data);
+    read = true;
+    XkbStateRec state{};
+    if (XkbGetState(display, XkbUseCoreKbd, &state) == Success) group = state.group;
+  });
+  if (!held || !read) return std::nullopt;
   std::string_view rest(text);
   for (int field = 0; field < kLayoutField; ++field) {
     const auto nul = rest.find('\0');
@@ -76,9 +84,6 @@ std::optional<std::string> currentXkbLayout(const char* displayName) {
     rest.remove_prefix(nul + 1);
   }
   const std::string layouts(rest.substr(0, rest.find('\0')));
-  XkbStateRec state{};
-  unsigned group = 0;
-  if (XkbGetState(display, XkbUseCoreKbd, &state) == Success) group = state.group;
   return xkbLayoutOfGroup(layouts, group);
 }
 

@@ -60,10 +60,11 @@ bool performWindowCommandOnDisplay(WindowCommand command, const char* displayNam
   const auto connection = desktop::X11Display::open(displayName, "the window commands");
   if (!connection) return false;
   Display* display = connection->get();
-  const Window root = DefaultRootWindow(display);
-  const Window window = activeWindow(display, root);
   bool sent = false;
-  if (window != None) {
+  const bool held = connection->use([&] {
+    const Window root = DefaultRootWindow(display);
+    const Window window = activeWindow(display, root);
+    if (window == None) return;
     switch (command) {
       case WindowCommand::Minimize:
         sent = sendToRoot(display, root, window, XInternAtom(display, "WM_CHANGE_STATE", False), IconicState, 0, 0);
@@ -79,8 +80,8 @@ bool performWindowCommandOnDisplay(WindowCommand command, const char* displayNam
         break;
     }
     XFlush(display);
-  }
-  return sent && !connection->lost();
+  });
+  return held && sent;
 }
 
 bool performWindowCommand(WindowCommand command) {

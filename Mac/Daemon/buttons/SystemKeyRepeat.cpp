@@ -18,7 +18,10 @@ SystemKeyRepeat::Rate readXkb() {
   const auto connection = desktop::X11Display::open(displayName, "the key repeat");
   if (!connection) return rate;
   unsigned delay = 0, interval = 0;
-  if (XkbGetAutoRepeatRate(connection->get(), XkbUseCoreKbd, &delay, &interval) && !connection->lost()) {
+  bool read = false;
+  const bool held =
+      connection->use([&] { read = XkbGetAutoRepeatRate(connection->get(), XkbUseCoreKbd, &delay, &interval); });
+  if (held && read) {
     if (delay > 0) rate.delay = std::chrono::milliseconds(delay);
     if (interval > 0) rate.interval = std::chrono::milliseconds(interval);
   }

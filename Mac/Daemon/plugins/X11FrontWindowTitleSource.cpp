@@ -55,37 +55,42 @@ std::optional<FrontWindow> X11FrontWindowTitleSource::frontWindow() {
     }
     reportedMissingDisplay_ = false;
     Display* display = connection->x->get();
-    connection->activeWindow = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
-    connection->wmPid = XInternAtom(display, "_NET_WM_PID", False);
-    connection->wmName = XInternAtom(display, "_NET_WM_NAME", False);
-    connection->utf8 = XInternAtom(display, "UTF8_STRING", False);
+    const bool held = connection->x->use([&] {
+      connection->activeWindow = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
+      connection->wmPid = XInternAtom(display, "_NET_WM_PID", False);
+      connection->wmName = XInternAtom(display, "_NET_WM_NAME", False);
+      connection->utf8 = XInternAtom(display, "UTF8_STRING", False);
+    });
+    if (!held) return std::nullopt;
     connection_ = std::move(connection);
   }
   Display* display = connection_->x->get();
+  const Connection& c = *connection_;
   // A window that goes away between two reads gives BadWindow (ignored, see X11Display):
   // the reads then find nothing.
   std::optional<FrontWindow> front;
-  const std::string active =
-      property(display, DefaultRootWindow(display), connection_->activeWindow, XA_WINDOW);
-  Window window = None;
-  if (active.size() == sizeof(long)) window = static_cast<Window>(*reinterpret_cast<const long*>(active.data()));
-  if (window != None) {
-    FrontWindow found;
-    const std::string pid = property(display, window, connection_->wmPid, XA_CARDINAL);
-    if (pid.size() == sizeof(long)) found.pid = static_cast<pid_t>(*reinterpret_cast<const long*>(pid.data()));
-    XClassHint hint{nullptr, nullptr};
-    if (XGetClassHint(display, window, &hint)) {
-      if (hint.res_name) found.instanceName = hint.res_name;
-      if (hint.res_class) found.windowClass = hint.res_class;
-      if (hint.res_name) XFree(hint.res_name);
-      if (hint.res_class) XFree(hint.res_class);
+  const bool held = c.x->use([&] {
+    const std::string active = property(display, DefaultRootWindow(display), c.activeWindow, XA_WINDOW);
+    Window window = None;
+    if (active.size() == sizeof(long)) window = static_cast<Window>(*reinterpret_cast<const long*>(active.data()));
+    if (window != None) {
+      FrontWindow found;
+      const std::string pid = property(display, window, c.wmPid, XA_CARDINAL);
+      if (pid.size() == sizeof(long)) found.pid = static_cast<pid_t>(*reinterpret_cast<const long*>(pid.data()));
+      XClassHint hint{nullptr, nullptr};
+      if (XGetClassHint(display, window, &hint)) {
+        if (hint.res_name) found.instanceName = hint.res_name;
+        if (hint.res_class) found.windowClass = hint.res_class;
+        if (hint.res_name) XFree(hint.res_name);
+        if (hint.res_class) XFree(hint.res_class);
+      }
+      found.title = property(display, window, c.wmName, c.utf8);
+      if (found.title.empty()) found.title = property(display, window, XA_WM_NAME, XA_STRING);
+      front = std::move(found);
     }
-    found.title = property(display, window, connection_->wmName, connection_->utf8);
-    if (found.title.empty()) found.title = property(display, window, XA_WM_NAME, XA_STRING);
-    front = std::move(found);
-  }
-  XSync(display, False);
-  if (connection_->x->lost()) return std::nullopt;
+    XSync(display, False);
+  });
+  if (!held) return std::nullopt;
   return front;
 }
 

@@ -18,20 +18,24 @@ QBX11ModifierMonitor::QBX11ModifierMonitor(std::function<void()> changed, const 
   auto connection = desktop::X11Display::open(display, "the modifier monitor");
   if (!connection) return;
   ::Display* x = connection->get();
-  int opcode = 0, event = 0, error = 0, major = XkbMajorVersion, minor = XkbMinorVersion;
-  if (!XkbQueryExtension(x, &opcode, &event, &error, &major, &minor)) return;
+  int event = 0;
+  bool xkb = false;
+  const bool held = connection->use([&] {
+    int opcode = 0, error = 0, major = XkbMajorVersion, minor = XkbMinorVersion;
+    xkb = XkbQueryExtension(x, &opcode, &event, &error, &major, &minor);
+    if (!xkb || !changed_) return;
+    XkbSelectEventDetails(x, XkbUseCoreKbd, XkbStateNotify, XkbModifierStateMask, XkbModifierStateMask);
+    XFlush(x);
+  });
+  if (!held || !xkb) return;
   display_ = new Display{std::move(connection), x, event};
   if (!changed_) return;
-  XkbSelectEventDetails(x, XkbUseCoreKbd, XkbStateNotify, XkbModifierStateMask, XkbModifierStateMask);
-  XFlush(x);
   if (runloop::RunLoop* loop = runloop::RunLoop::main())
     source_ = loop->addFd(ConnectionNumber(x), runloop::kReadable, [this](unsigned events) {
-      // A server gone away: stop watching rather than read a dead connection.
-      if ((events & runloop::kHangup) || display_->connection->lost()) {
-        source_->cancel();
-        return;
-      }
+      // At the socket's end the drain's read finds the loss; a server gone away is not
+      // watched any more.
       drain();
+      if ((events & runloop::kHangup) || display_->connection->lost()) source_->cancel();
     });
 }
 
@@ -42,21 +46,25 @@ QBX11ModifierMonitor::~QBX11ModifierMonitor() {
 
 void QBX11ModifierMonitor::drain() {
   bool modifiersChanged = false;
-  while (!display_->connection->lost() && XPending(display_->x) > 0) {
-    XEvent event;
-    XNextEvent(display_->x, &event);
-    if (event.type == display_->xkbEvent &&
-        reinterpret_cast<XkbAnyEvent*>(&event)->xkb_type == XkbStateNotify)
-      modifiersChanged = true;
-  }
+  display_->connection->use([&] {
+    while (XPending(display_->x) > 0) {
+      XEvent event;
+      XNextEvent(display_->x, &event);
+      if (event.type == display_->xkbEvent && reinterpret_cast<XkbAnyEvent*>(&event)->xkb_type == XkbStateNotify)
+        modifiersChanged = true;
+    }
+  });
   if (modifiersChanged && changed_) changed_();
 }
 
 unsigned QBX11ModifierMonitor::modifiers() const {
-  if (!display_ || display_->connection->lost()) return 0;
-  XkbStateRec state{};
-  if (XkbGetState(display_->x, XkbUseCoreKbd, &state) != Success) return 0;
-  return state.mods;
+  if (!display_) return 0;
+  unsigned modifiers = 0;
+  display_->connection->use([&] {
+    XkbStateRec state{};
+    if (XkbGetState(display_->x, XkbUseCoreKbd, &state) == Success) modifiers = state.mods;
+  });
+  return modifiers;
 }
 
 bool QBX11ModifierMonitor::optionHeld() const { return (modifiers() & Mod1Mask) != 0; }
