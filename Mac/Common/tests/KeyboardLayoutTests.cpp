@@ -10,6 +10,7 @@
 
 #include "Mac/Common/Gui/KeyboardLayoutLanguage.h"
 #include "Mac/Common/tests/PrivateXServer.h"
+#include "Mac/Common/tests/XServerLossSweep.h"
 
 namespace {
 
@@ -52,6 +53,10 @@ TEST(KeyboardLayoutLanguage, ReadFromTheXServer) {
     EXPECT_EQ(CorvaneAdditions::languageIdentifierFromCurrentKeyboardLayout(server.name().c_str()), language);
   }
   XCloseDisplay(display);
+  // The server gone at each request the reading makes in turn: no layout, one line.
+  corv::testing::expectEachLossEndsOnlyTheCalls(server.name(), "the keyboard layout reader", [](const std::string& name) {
+    return corv::currentXkbLayout(name.c_str()) == std::optional<std::string>("jp");
+  });
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 
 #include "Mac/Common/AppKitAdditions/NSWindow+PhotoshopAdditions.h"
 #include "Mac/Common/tests/PrivateXServer.h"
+#include "Mac/Common/tests/XServerLossSweep.h"
 #include "Mac/Common/tests/TempDir.h"
 
 namespace {
@@ -79,6 +80,15 @@ TEST_F(PhotoshopUnderCursor, OwnerOfTheWindowUnderThePointerDecides) {
   XWarpPointer(display_, None, DefaultRootWindow(display_), 0, 0, 0, 0, 300, 220);  // over the bare root window
   XSync(display_, False);
   EXPECT_FALSE(underCursor());
+}
+
+// The server gone at each request the reading makes in turn: no process, one line.
+TEST_F(PhotoshopUnderCursor, AServerGoneAtAnyRequestNamesNoProcess) {
+  setOwner(getpid());
+  corv::testing::expectEachLossEndsOnlyTheCalls(server_->name(), "the window under the pointer",
+                                               [](const std::string& display) {
+                                                 return corv::processOwningWindowUnderPointer(display.c_str()) == getpid();
+                                               });
 }
 
 TEST(PhotoshopAdditionsTest, NoDisplayMeansNo) {

@@ -14,13 +14,12 @@
 #include <vector>
 
 #include "Mac/Common/tests/PrivateXServer.h"
-#include "Mac/Common/tests/XServerGoneAtRequest.h"
+#include "Mac/Common/tests/XServerLossSweep.h"
 #include "Platform/desktop/IdleTime.h"
 #include "Platform/desktop/LeftHandedSetting.h"
 #include "Platform/desktop/PointerAcceleration.h"
 #include "Platform/desktop/X11Workspace.h"
 #include "Platform/desktop/XkbInputSources.h"
-#include "Platform/log/tests/PlatformLogLines.h"
 
 namespace desktop {
 namespace {
@@ -29,6 +28,8 @@ struct User {
   const char* name;  // as the log names it
   // The user's calls on `display`: true when they answered as the live server does.
   std::function<bool(const std::string& display)> calls;
+  // The last requests whose loss the calls cannot see before they answer.
+  int requestsAfterTheAnswer = corv::testing::kClosingRequests;
 };
 
 const std::vector<User>& users() {
@@ -47,7 +48,9 @@ const std::vector<User>& users() {
        [](const std::string& display) {
          X11Workspace workspace(display);
          return workspace.toggleShowingDesktop() && workspace.switchDesktopBy(1);
-       }},
+       },
+       // The last is the client message to the window manager, which no reply follows.
+       corv::testing::kClosingRequests + 1},
       {"the input sources",
        [](const std::string& display) {
          XkbInputSources sources(display);
@@ -95,34 +98,8 @@ TEST(X11ConnectionUsersLossTest, AServerGoneAtAnyRequestEndsOnlyTheCallWithOneLi
   if (server.name().empty()) GTEST_SKIP() << "Xvfb cannot run here";
   setUpDesktop(server.name());
   if (HasFatalFailure()) return;
-  constexpr int kMostRequests = 64;
-  // XCloseDisplay's own: the default graphics context's freeing and the sync after it.
-  constexpr int kClosingRequests = 2;
-  for (const User& user : users()) {
-    SCOPED_TRACE(user.name);
-    int end = -1;
-    std::vector<int> answeredAtTheLoss;
-    for (int at = 0; at < kMostRequests && end < 0; ++at) {
-      SCOPED_TRACE("the server gone at request " + std::to_string(at));
-      corv::testing::XServerGoneAtRequest gone(server.name(), at);
-      ASSERT_FALSE(gone.name().empty());
-      platform_log::testing::PlatformLogLines log;
-      const bool answered = user.calls(gone.name());
-      if (!gone.gone()) {
-        end = at;
-        EXPECT_TRUE(answered) << "the calls on the live server";
-        EXPECT_TRUE(log.lines().empty());
-        continue;
-      }
-      if (answered) answeredAtTheLoss.push_back(at);
-      EXPECT_EQ(log.lines(), std::vector<std::string>{"The X server of " + gone.name() + " went away: " +
-                                                      user.name + " stops using it"});
-    }
-    ASSERT_GE(end, 0) << "the calls made more than " << kMostRequests << " requests";
-    // Only a loss at the last connection's closing comes after the answer.
-    for (int at : answeredAtTheLoss)
-      EXPECT_GE(at, end - kClosingRequests) << "answered as the live server with the server gone at request " << at;
-  }
+  for (const User& user : users())
+    corv::testing::expectEachLossEndsOnlyTheCalls(server.name(), user.name, user.calls, user.requestsAfterTheAnswer);
 }
 
 }  // namespace

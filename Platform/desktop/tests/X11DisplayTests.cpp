@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "Mac/Common/tests/PrivateXServer.h"
-#include "Mac/Common/tests/XServerGoneAtRequest.h"
+#include "Mac/Common/tests/XServerLossSweep.h"
 #include "Platform/desktop/X11Display.h"
 #include "Platform/log/tests/PlatformLogLines.h"
 #include "testing/Patience.h"
@@ -134,8 +134,7 @@ TEST(X11DisplayTest, ThreadsSharingAConnectionTakeTurnsAndNoneEntersItAfterTheLo
   EXPECT_FALSE(lateHeld.load());
   EXPECT_FALSE(readers->ranAfterTheLoss.load()) << "a use() after the loss ran its calls";
   connection.reset();
-  EXPECT_EQ(log.lines(),
-            std::vector<std::string>{"The X server of " + server.name() + " went away: the test's readers stops using it"});
+  EXPECT_EQ(log.lines(), corv::testing::lossLines(server.name(), "the test's readers"));
 }
 
 // The server ends while no call is made: closing the connection sees the socket's end and
@@ -159,8 +158,7 @@ TEST(X11DisplayTest, AServerGoneUnnoticedIsNotAskedToClose) {
       "the connection's socket to show the server's end"));
   EXPECT_FALSE(connection->lost());
   connection.reset();
-  EXPECT_EQ(log.lines(),
-            std::vector<std::string>{"The X server of " + server.name() + " went away: the test's reader stops using it"});
+  EXPECT_EQ(log.lines(), corv::testing::lossLines(server.name(), "the test's reader"));
 }
 
 // The server goes away at each request in turn, from the first the opening makes to the
@@ -170,36 +168,17 @@ TEST(X11DisplayTest, AServerGoneUnnoticedIsNotAskedToClose) {
 TEST(X11DisplayTest, AServerGoneAtAnyRequestFromOpeningToClosingEndsOnlyItsUser) {
   corv::testing::PrivateXServer server;
   if (server.name().empty()) GTEST_SKIP() << "Xvfb cannot run here";
-  constexpr int kMostRequests = 64;
-  bool reachedTheEnd = false;
-  for (int at = 0; at < kMostRequests && !reachedTheEnd; ++at) {
-    SCOPED_TRACE("the server gone at request " + std::to_string(at));
-    corv::testing::XServerGoneAtRequest gone(server.name(), at);
-    ASSERT_FALSE(gone.name().empty());
-    platform_log::testing::PlatformLogLines log;
-    bool held = false;
-    {
-      auto connection = X11Display::open(gone.name(), "the test's reader");
-      if (connection) {
-        ::Display* display = connection->get();
-        held = connection->use([&] {
-          XSelectInput(display, DefaultRootWindow(display), PropertyChangeMask);
-          XSync(display, False);
-        });
-        EXPECT_EQ(held, !connection->lost());
-      }
-    }
-    reachedTheEnd = !gone.gone();
-    if (reachedTheEnd) {
-      EXPECT_TRUE(held);
-      EXPECT_TRUE(log.lines().empty());
-    } else {
-      EXPECT_EQ(log.lines(), std::vector<std::string>{"The X server of " + gone.name() +
-                                                      " went away: the test's reader stops using it"});
-    }
-  }
-  EXPECT_TRUE(reachedTheEnd) << "the opening, the calls and the closing made more than " << kMostRequests
-                             << " requests";
+  corv::testing::expectEachLossEndsOnlyTheCalls(server.name(), "the test's reader", [](const std::string& name) {
+    auto connection = X11Display::open(name, "the test's reader");
+    if (!connection) return false;
+    ::Display* display = connection->get();
+    const bool held = connection->use([&] {
+      XSelectInput(display, DefaultRootWindow(display), PropertyChangeMask);
+      XSync(display, False);
+    });
+    EXPECT_EQ(held, !connection->lost());
+    return held;
+  });
 }
 
 }  // namespace

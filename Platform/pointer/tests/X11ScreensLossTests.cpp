@@ -11,8 +11,7 @@
 #include <vector>
 
 #include "Mac/Common/tests/PrivateXServer.h"
-#include "Mac/Common/tests/XServerGoneAtRequest.h"
-#include "Platform/log/tests/PlatformLogLines.h"
+#include "Mac/Common/tests/XServerLossSweep.h"
 #include "Platform/pointer/X11PointerControl.h"
 #include "Platform/pointer/X11Screens.h"
 
@@ -44,34 +43,7 @@ TEST(X11ScreensLossTest, AServerGoneAtAnyRequestEndsOnlyTheCallWithOneLine) {
          return pointer.Warp(Position{30, 40}) && warped && !held;
        }},
   };
-  constexpr int kMostRequests = 64;
-  // XCloseDisplay's own: the default graphics context's freeing and the sync after it.
-  constexpr int kClosingRequests = 2;
-  for (const User& user : users) {
-    SCOPED_TRACE(user.name);
-    int end = -1;
-    std::vector<int> answeredAtTheLoss;
-    for (int at = 0; at < kMostRequests && end < 0; ++at) {
-      SCOPED_TRACE("the server gone at request " + std::to_string(at));
-      corv::testing::XServerGoneAtRequest gone(server.name(), at);
-      ASSERT_FALSE(gone.name().empty());
-      platform_log::testing::PlatformLogLines log;
-      const bool answered = user.calls(gone.name());
-      if (!gone.gone()) {
-        end = at;
-        EXPECT_TRUE(answered) << "the calls on the live server";
-        EXPECT_TRUE(log.lines().empty());
-        continue;
-      }
-      if (answered) answeredAtTheLoss.push_back(at);
-      EXPECT_EQ(log.lines(), std::vector<std::string>{"The X server of " + gone.name() + " went away: " +
-                                                      user.name + " stops using it"});
-    }
-    ASSERT_GE(end, 0) << "the calls made more than " << kMostRequests << " requests";
-    // Only a loss at the last connection's closing comes after the answer.
-    for (int at : answeredAtTheLoss)
-      EXPECT_GE(at, end - kClosingRequests) << "answered as the live server with the server gone at request " << at;
-  }
+  for (const User& user : users) corv::testing::expectEachLossEndsOnlyTheCalls(server.name(), user.name, user.calls);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "Mac/Common/tests/PrivateXServer.h"
+#include "Mac/Common/tests/XServerLossSweep.h"
 #include "Mac/Daemon/actions/WindowCommands.h"
 #include "testing/Patience.h"
 
@@ -105,6 +106,23 @@ TEST(WindowCommandsX11, ActiveWindowGetsTheWindowManagersClientMessages) {
       EXPECT_EQ(message->data.l[3], 1);  // sent by an application
     }
   }
+}
+
+// The server gone at each request a command makes in turn: nothing is reported sent
+// (but for the client message itself, whose loss no reply tells before the closing), one
+// line tells the loss.
+TEST(WindowCommandsX11, AServerGoneAtAnyRequestSendsNothing) {
+  corv::testing::PrivateXServer server;
+  if (server.name().empty()) GTEST_SKIP() << "no Xvfb to start a private X server";
+  WindowManagerDouble manager(server.name());
+  ASSERT_TRUE(manager.ready());
+  manager.setActiveWindow(manager.window());
+  corv::testing::expectEachLossEndsOnlyTheCalls(
+      server.name(), "the window commands",
+      [](const std::string& display) {
+        return performWindowCommandOnDisplay(WindowCommand::ToggleMaximized, display.c_str());
+      },
+      corv::testing::kClosingRequests + 1);
 }
 
 }  // namespace

@@ -26,6 +26,7 @@
 #include "Platform/runloop/ManualRunLoop.h"
 #include "Platform/log/tests/PlatformLogLines.h"
 #include "Mac/Common/tests/TempDir.h"
+#include "Mac/Common/tests/XServerLossSweep.h"
 #include "testing/Patience.h"
 
 namespace {
@@ -195,6 +196,23 @@ TEST_F(MainLoopTest, ALostServerEndsOnlyTheMonitor) {
   const auto lines = log.lines();
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_NE(lines[0].find("the modifier monitor"), std::string::npos) << lines[0];
+}
+
+// The server gone at each request the monitor makes in turn, from its opening to its
+// reading of the held Alt: nothing held, one line.
+TEST_F(MainLoopTest, AServerGoneAtAnyRequestHoldsNoModifier) {
+  corv::testing::PrivateXServer server;
+  if (server.name().empty()) GTEST_SKIP() << "Xvfb could not start a private X server here";
+  Display* other = XOpenDisplay(server.name().c_str());
+  ASSERT_NE(other, nullptr);
+  ASSERT_TRUE(XkbLockModifiers(other, XkbUseCoreKbd, Mod1Mask, Mod1Mask));
+  XSync(other, False);
+  corv::testing::expectEachLossEndsOnlyTheCalls(server.name(), "the modifier monitor", [&](const std::string& display) {
+    QBX11ModifierMonitor monitor([] {}, display);
+    loop.runUntilIdle();
+    return monitor.connected() && monitor.optionHeld();
+  });
+  XCloseDisplay(other);
 }
 
 TEST_F(MainLoopTest, NoServerNoModifiers) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Mac/Common/tests/PrivateXServer.h"
+#include "Mac/Common/tests/XServerLossSweep.h"
 #include "Mac/Daemon/plugins/GoogleDocumentTitles.h"
 #include "Mac/Daemon/plugins/X11FrontWindowTitleSource.h"
 #include "Platform/log/tests/PlatformLogLines.h"
@@ -124,6 +125,18 @@ TEST_F(X11FrontWindowTitleSourceTest, AServerGoneEndsNothingAndTheNextServerOnTh
   ASSERT_TRUE(front);
   EXPECT_EQ(front->title, "Deck - Google Slides - Google Chrome");
   EXPECT_EQ(front->pid, 4242);
+}
+
+// The server gone at each request the reader makes in turn, its first read and a second:
+// no front window, one line.
+TEST_F(X11FrontWindowTitleSourceTest, AServerGoneAtAnyRequestGivesNoFrontWindow) {
+  Activate(MakeWindow("Navigator", "firefox", 4343, "Plan - Google Docs - Mozilla Firefox"));
+  corv::testing::expectEachLossEndsOnlyTheCalls(server_->name(), "the front window's reader", [](const std::string& display) {
+    X11FrontWindowTitleSource source(display);
+    const auto first = source.frontWindow();
+    const auto second = source.frontWindow();
+    return first && second && second->pid == 4343;
+  });
 }
 
 TEST(X11FrontWindowTitleSourceWithoutServerTest, NoDisplayGivesNoFrontWindow) {
