@@ -185,12 +185,17 @@ std::unique_ptr<BluetoothReport> makeAgentBluetoothReport(runloop::RunLoop& loop
 
 // The agent device manager the application runs with: the device layer's, over the
 // device library. Its device objects run their tasks through the task registry, and their
-// special keys keep gesture handlers.
-std::unique_ptr<AgentDeviceManagerAccess> makeAgentDeviceManager() {
+// special keys keep gesture handlers and repeat by the desktop's key repeat (`keyRepeat`,
+// which outlives the manager).
+std::unique_ptr<AgentDeviceManagerAccess> makeAgentDeviceManager(SystemKeyRepeat* keyRepeat) {
   static const RegistryTaskRunner* taskRunner = new RegistryTaskRunner();  // lives until the process ends
   auto configuration = QBDeviceIoManager::Configuration::fromEnvironment();
   configuration.objectWiring.taskRunner = taskRunner;
-  configuration.objectWiring.implementationMade = DivertedControlGestureHandlers::implementationStep();
+  configuration.objectWiring.implementationMade = [gestures = DivertedControlGestureHandlers::implementationStep(),
+                                                   keyRepeat](QBFeatureImplementationProtocol& implementation) {
+    gestures(implementation);
+    if (auto* keys = dynamic_cast<QB1B04FeatureImplementation*>(&implementation)) keys->setSystemKeyRepeat(keyRepeat);
+  };
   return std::make_unique<AgentDeviceManager>(std::move(configuration));
 }
 
@@ -390,7 +395,6 @@ int runAgent(AgentWindowApplication& windows) {
   std::unique_ptr<input::OutputQueue> output = input::makeSystemOutputQueue();
   input::OutputQueue::SharedScope sharedOutput(*output);
   std::unique_ptr<SystemKeyRepeat> keyRepeat = SystemKeyRepeat::createDesktop();
-  QB1B04FeatureImplementation::setSystemKeyRepeat(keyRepeat.get());
 
   std::unique_ptr<sdbus::IConnection> connection;
   try {
@@ -493,7 +497,7 @@ int runAgent(AgentWindowApplication& windows) {
   gesture::GestureEngine::SetLogLevel(
       YMApplicationDelegate::gestureLogLevel(userDefaults.integerForKey("com.corvane.trackpad.Loglevel", 0)));
 
-  auto devices = makeAgentDeviceManager();
+  auto devices = makeAgentDeviceManager(keyRepeat.get());
   auto gestureServices = std::make_shared<AgentGestureServices>(*devices);
   GestureServices::install(gestureServices);
   power::LogindSessionEvents sessionEvents;
@@ -937,7 +941,6 @@ int runAgent(AgentWindowApplication& windows) {
   QBPDeviceServices::install(nullptr);
   ActionPlatform::install({});  // the portal's connection ends with this scope
   if (signalFd >= 0) close(signalFd);
-  QB1B04FeatureImplementation::setSystemKeyRepeat(nullptr);
   QBPluginHost::install(nullptr);  // it refers to the plug-in host of this scope
   apiForPlugins = nullptr;
   apiForCampaigns = nullptr;

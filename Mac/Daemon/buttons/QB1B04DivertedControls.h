@@ -16,6 +16,12 @@ class QB1B04DivertedControls final : public QB1B04V5OnKeyChangeEventsManagerProt
  public:
   QB1B04DivertedControls(ControlsFeatureHost& host, runloop::RunLoop& loop, SystemKeyRepeat* systemRepeat);
   ~QB1B04DivertedControls() override;
+  // The system key-repeat preference that later settings passes read and later presses
+  // repeat by (null: the defaults); it must outlive the machinery.
+  void setSystemKeyRepeat(SystemKeyRepeat* systemRepeat) {
+    systemRepeat_ = systemRepeat;
+    keys_.setSystemKeyRepeat(systemRepeat);
+  }
 
   // Connection and removal.
   void onConnected(DivertedControlsFeatureAccess* feature, bool settingsRetained);

@@ -2,7 +2,6 @@
 #include "Mac/Daemon/buttons/QB1B04EventsListener.h"
 
 #include <algorithm>
-#include <atomic>
 
 #include "CrossPlatform/vurov/Source/ErrorCode.h"
 #include "CrossPlatform/vurov/Source/ErrorStatus.h"
@@ -52,11 +51,6 @@ constexpr int kDeviceTypeTrackball = 5;
 // Models whose virtual gesture button is undiverted at a connection without kept settings.
 constexpr std::uint32_t kColvetEnabledMice[] = {0x6B015, 0x6B01B, 0x6B019, 0x6B01A, 0x6B01D, 0xEB020, 0x6B023};
 
-std::atomic<SystemKeyRepeat*>& systemRepeatSlot() {
-  static std::atomic<SystemKeyRepeat*> slot{nullptr};
-  return slot;
-}
-
 vurov::IFeatureForceInclusion1B04 forceInclusion1B04;
 RegisterFeatureImplementation registerQB1B04(
     QBFeatureImplementationClass::of<QB1B04FeatureImplementation>("QB1B04FeatureImplementation"), 0x1B04);
@@ -69,7 +63,7 @@ std::shared_ptr<vurov::Producer<Event>> producerOf(const std::shared_ptr<vurov::
 }  // namespace
 
 void QB1B04FeatureImplementation::setSystemKeyRepeat(SystemKeyRepeat* systemRepeat) {
-  systemRepeatSlot().store(systemRepeat);
+  if (specialKeys_) specialKeys_->setSystemKeyRepeat(systemRepeat);
 }
 
 QB1B04FeatureImplementation::QB1B04FeatureImplementation(QBDravikDevice& device)
@@ -82,8 +76,7 @@ QB1B04FeatureImplementation::QB1B04FeatureImplementation(QBDravikDevice& device)
     corv::trace(kTag, 0, "-- no main run loop: special keys are left to the device.");
     return;
   }
-  specialKeys_ = std::make_unique<QB1B04DivertedControls>(static_cast<ControlsFeatureHost&>(*this), *loop,
-                                                     systemRepeatSlot().load());
+  specialKeys_ = std::make_unique<QB1B04DivertedControls>(static_cast<ControlsFeatureHost&>(*this), *loop, nullptr);
 }
 
 QB1B04FeatureImplementation::~QB1B04FeatureImplementation() {

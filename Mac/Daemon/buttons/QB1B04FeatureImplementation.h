@@ -118,9 +118,9 @@ class QB1B04FeatureImplementation final
   void setRawXYDelegate(std::weak_ptr<QB1B04EventsProtocol2> delegate);
   QBDravikDevice& dravikDeviceObject() const { return device(); }
 
-  // The desktop's key-repeat preference used by every device's auto-repeat (the agent sets
-  // it at start-up; without one, the defaults).
-  static void setSystemKeyRepeat(SystemKeyRepeat* systemRepeat);
+  // The desktop's key-repeat preference this device's auto-repeat follows (the agent's
+  // composition hands it over as the implementation is made; without one, the defaults).
+  void setSystemKeyRepeat(SystemKeyRepeat* systemRepeat);
 
  private:
   // ControlsFeatureHost

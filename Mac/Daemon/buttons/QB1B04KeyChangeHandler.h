@@ -37,6 +37,8 @@ class QB1B04KeyChangeHandler final : public StateMachineActions {
   // `systemRepeat` may be null; host, loop and systemRepeat must outlive the handler.
   QB1B04KeyChangeHandler(ControlsFeatureHost& host, runloop::RunLoop& loop, const SystemKeyRepeat* systemRepeat);
   ~QB1B04KeyChangeHandler() override;
+  // The preference the auto-repeats of later presses follow (null: the defaults).
+  void setSystemKeyRepeat(const SystemKeyRepeat* systemRepeat) { systemRepeat_ = systemRepeat; }
 
   // A whole report (used by simulated presses): presses, releases, new set, all-released.
   void onKeyChange(const ControlIds& report);
