@@ -239,6 +239,20 @@ TEST(KeyChangeHandler, AutoRepeatSetupTakesThePluginDeclarationFirst) {
   EXPECT_EQ(rig.handler.autoRepeatMachine(0x52)->effectiveRepeat(), 30ms);
 }
 
+TEST(KeyChangeHandler, AKeyRepeatHandedOverLaterSetsThePaceOfTheRepeatsSetUpAfter) {
+  RecordingHost host;
+  runloop::ManualRunLoop loop;
+  FixedKeyRepeat systemRepeat;
+  systemRepeat.setRate({225ms, 30ms});
+  QB1B04KeyChangeHandler handler(host, loop, nullptr);
+  handler.setSystemKeyRepeat(&systemRepeat);
+  handler.setupAutoRepeatForControlId(0x52, kRepeatingTask);
+  auto* machine = handler.autoRepeatMachine(0x52);
+  ASSERT_NE(machine, nullptr);
+  EXPECT_EQ(machine->effectiveDelay(), 225ms);
+  EXPECT_EQ(machine->effectiveRepeat(), 30ms);
+}
+
 TEST(KeyChangeHandler, SimulatedPressesGoThroughTheSameDiff) {
   Rig rig;
   rig.handler.pressButtonPressed(0x56, true);
