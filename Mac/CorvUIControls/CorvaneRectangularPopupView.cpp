@@ -73,7 +73,9 @@ void CorvaneRectangularPopupView::dismissPopupView() {
 
 void CorvaneRectangularPopupView::handleMouseDown(QEvent* event) {
   auto* mouse = static_cast<QMouseEvent*>(event);
-  if (modal_ || mouse->button() != Qt::LeftButton) return;
+  // A popup not on screen (made ahead of its first show, or faded out) has nothing to dismiss:
+  // the press that opens it must not end it.
+  if (modal_ || mouse->button() != Qt::LeftButton || !isVisible()) return;
   if (corv::ui::UIClock::current().now() < allowMouseClickAfterThisDate_) return;
   // Qt reports the pixel hit, counted from the top; in bottom-up points that pixel is
   // the square whose lower edge lies one point below the top-down position.

@@ -124,6 +124,20 @@ TEST_F(PopupListTest, ModalIgnoresEverything) {
   EXPECT_EQ(actions, 0);
 }
 
+// A popup made ahead of its first show (or faded out) keeps its monitors but is not on the
+// screen: the press that opens it does not end it.
+TEST_F(PopupListTest, APopupNotOnTheScreenIsNotDismissedByAPress) {
+  list->hide();
+  clock->advance(1s);
+  pressAt({-20, -20});
+  QApplication::processEvents();
+  EXPECT_TRUE(list->hasMonitors());
+  EXPECT_EQ(delegate.dismissals, 0);
+  list->show();
+  pressAt({-20, -20});
+  EXPECT_EQ(delegate.dismissals, 1) << "shown again, an outside press ends it";
+}
+
 TEST_F(PopupListTest, ChoosingAnItemSendsItsIndexOnce) {
   ASSERT_EQ(list->cells().size(), 3u);
   clock->advance(1s);

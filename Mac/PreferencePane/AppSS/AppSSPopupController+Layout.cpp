@@ -6,6 +6,7 @@
 #include <QScrollBar>
 #include <QTimer>
 
+#include "Mac/CorvUIControls/ButtonRowView.h"
 #include "Mac/CorvUIControls/NSColor+CorvaneAdditions.h"
 #include "Mac/CorvUIControls/QBStyleSheet.h"
 #include "Mac/PreferencePane/AppSS/AppSSPopupController.h"
@@ -147,7 +148,11 @@ bool AppSSPopupController::loadNibIfNecessary() {
 
 void AppSSPopupController::setAlpha(double alpha) {
   alpha_ = alpha;
-  if (opacity_) opacity_->setOpacity(alpha);
+  if (!opacity_) return;
+  opacity_->setOpacity(alpha);
+  // Opaque, the popup draws itself: an opacity effect draws its lists from a picture of them
+  // that their own repaints (a scroll, a row's hover) leave stale.
+  opacity_->setEnabled(alpha < 1);
 }
 
 void AppSSPopupController::fitSwitchToPanelHeight(double height) {
@@ -161,10 +166,20 @@ unsigned AppSSPopupController::shownPanel() const {
   return 3;
 }
 
+int AppSSPopupController::tabRowBottom() const {
+  if (!frontmostView_ || !hostingView_ || !frontmostView_->isAncestorOf(hostingView_)) return 0;
+  const ButtonRowView* tabs = hostingView_->findChild<ButtonRowView*>();
+  if (!tabs || !tabs->isVisibleTo(frontmostView_)) return 0;
+  return std::max(0, tabs->mapTo(frontmostView_, QPoint(0, tabs->height())).y());
+}
+
 void AppSSPopupController::applyLayout() {
   if (!popupView_) return;
   const double fh = frontmostView_ ? frontmostView_->height() : frame_.y + frame_.height;
-  popupView_->setGeometry(static_cast<int>(frame_.x), static_cast<int>(fh - (frame_.y + frame_.height)),
+  // Its top 12 points below the frontmost view's top, counted from below the page's tab row:
+  // the tab titles stay in sight beside the popup.
+  const int top = static_cast<int>(fh - (frame_.y + frame_.height)) + tabRowBottom();
+  popupView_->setGeometry(static_cast<int>(frame_.x), top,
                           static_cast<int>(frame_.width), static_cast<int>(frame_.height));
   clipView_->setGeometry(0, 0, static_cast<int>(frame_.width), static_cast<int>(frame_.height));
   nibContentView_->setGeometry(0, 0, 3 * kPanelWidth, static_cast<int>(frame_.height));

@@ -218,6 +218,9 @@ class AppSSPopupController : public QObject,
 
   void buildNib();
   void applyLayout();
+  // How far down the frontmost view the popup's placement starts: below the shown page's tab
+  // row, which the popup must leave in sight; 0 without one.
+  int tabRowBottom() const;
   void setAlpha(double alpha);
   void fitSwitchToPanelHeight(double height);
   std::optional<QPixmap> profileIcon(const plist::Dictionary& profile) const;

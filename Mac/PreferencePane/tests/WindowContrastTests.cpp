@@ -245,9 +245,20 @@ TEST_F(WindowContrast, TheApplicationPopupsTextsReadOnWhatIsDrawnBehindThem) {
     return button && button->reachable() && button->visible() == button->frame();
   });
   if (appButton && rig.click(*appButton->named("appSpecificSettingsButton"))) {
-    EXPECT_TRUE(rig.probeUntil([](const ProbedWindow& w) { return w.find("prefpane::AppSSTableView").size() > 0; }))
-        << "the application popup does not open\n" << rig.windowLog();
+    const auto open = rig.probeUntil([](const ProbedWindow& w) { return w.find("prefpane::AppSSTableView").size() > 0; });
+    EXPECT_TRUE(open) << "the application popup does not open\n" << rig.windowLog();
     review("application-popup");
+    // It stays up (the press that opened it does not close it), and the page's tab titles
+    // stay in sight beside it.
+    const auto shown = rig.probe();
+    ASSERT_TRUE(shown);
+    const std::vector<ProbedWidget> popups = shown->find("CorvaneRectangularPopupView");
+    ASSERT_EQ(popups.size(), 1u) << "the application popup went by itself\n" << rig.windowLog();
+    for (const char* tab : {"tab0", "tab1", "tab2"})
+      if (const auto title = shown->named(tab)) {
+        EXPECT_FALSE(popups.front().frame().intersects(title->frame()))
+            << "the popup " << popups.front().describe() << " covers " << title->describe();
+      }
     rig.key("Escape");
     EXPECT_TRUE(rig.probeUntil([](const ProbedWindow& w) { return w.find("prefpane::AppSSTableView").empty(); }))
         << "the application popup stays";
