@@ -127,8 +127,6 @@ bool AppSSPopupController::loadNibIfNecessary() {
     popupView_->setDelegate(this);
     popupView_->setRoundedPopupViewBackgroundColor(QColor(0, 0, 0, 0));
     popupView_->setRoundedPopupViewLineColor(QColor(0, 0, 0, 0));
-    opacity_ = new QGraphicsOpacityEffect(popupView_);
-    popupView_->setGraphicsEffect(opacity_);
     clipView_ = new QWidget(popupView_);
     nibContentView_->setParent(clipView_);
     heights_.original[0] = frame.height;
@@ -148,11 +146,24 @@ bool AppSSPopupController::loadNibIfNecessary() {
 
 void AppSSPopupController::setAlpha(double alpha) {
   alpha_ = alpha;
-  if (!opacity_) return;
-  opacity_->setOpacity(alpha);
-  // Opaque, the popup draws itself: an opacity effect draws its lists from a picture of them
-  // that their own repaints (a scroll, a row's hover) leave stale.
-  opacity_->setEnabled(alpha < 1);
+  if (!popupView_) return;
+  auto* effect = qobject_cast<QGraphicsOpacityEffect*>(popupView_->graphicsEffect());
+  if (alpha < 1) {
+    if (!effect) {
+      effect = new QGraphicsOpacityEffect(popupView_);
+      popupView_->setGraphicsEffect(effect);
+    }
+    opacity_ = effect;
+    effect->setOpacity(alpha);
+    return;
+  }
+  // Opaque, the popup draws itself, without the effect: through it, the lists stayed on the
+  // screen as a frame early in the fade drew them (faint), their later frames never reaching
+  // it, and the effect's going repainted none of them. Everything in the popup is drawn afresh.
+  if (effect) popupView_->setGraphicsEffect(nullptr);
+  opacity_ = nullptr;
+  popupView_->update();
+  for (QWidget* part : popupView_->findChildren<QWidget*>()) part->update();
 }
 
 void AppSSPopupController::fitSwitchToPanelHeight(double height) {

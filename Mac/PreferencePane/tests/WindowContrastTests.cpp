@@ -236,35 +236,52 @@ TEST_F(WindowContrast, EveryTextOfEveryPageReadsOnWhatIsDrawnBehindIt) {
   EXPECT_EQ(rig.window->waitForExit(), 0);
 }
 
-// The application popup, opened from the mouse's buttons tab.
+// The application popup, opened from the mouse's buttons tab: it stays up, below the page's
+// tab row, its texts read, opening it stores nothing, and a click outside it (on the page's
+// empty part) or Escape closes it.
 TEST_F(WindowContrast, TheApplicationPopupsTextsReadOnWhatIsDrawnBehindThem) {
   ASSERT_TRUE(openPage(kMouse)) << rig.failure() << rig.windowLog();
+  std::int64_t unit = -1;
+  for (const auto& device : rig.client->getDeviceInfoList())
+    if (device.getInteger("productId") == kMouse) unit = device.getInteger("unitId");
+  ASSERT_GE(unit, 0) << "the agent lists no mouse";
+  const auto stored = [&] { return rig.client->getDeviceSettingsUnitId(kMouse, static_cast<std::uint32_t>(unit)); };
+  const auto popupOpen = [](const ProbedWindow& w) { return w.find("prefpane::AppSSTableView").size() > 0; };
+  const auto popupGone = [](const ProbedWindow& w) { return w.find("prefpane::AppSSTableView").empty(); };
   // The application popup, from the buttons tab.
-  const auto appButton = rig.probeUntil([](const ProbedWindow& w) {
-    const auto button = w.named("appSpecificSettingsButton");
-    return button && button->reachable() && button->visible() == button->frame();
-  });
-  if (appButton && rig.click(*appButton->named("appSpecificSettingsButton"))) {
-    const auto open = rig.probeUntil([](const ProbedWindow& w) { return w.find("prefpane::AppSSTableView").size() > 0; });
-    EXPECT_TRUE(open) << "the application popup does not open\n" << rig.windowLog();
-    review("application-popup");
-    // It stays up (the press that opened it does not close it), and the page's tab titles
-    // stay in sight beside it.
-    const auto shown = rig.probe();
-    ASSERT_TRUE(shown);
-    const std::vector<ProbedWidget> popups = shown->find("CorvaneRectangularPopupView");
-    ASSERT_EQ(popups.size(), 1u) << "the application popup went by itself\n" << rig.windowLog();
-    for (const char* tab : {"tab0", "tab1", "tab2"})
-      if (const auto title = shown->named(tab)) {
-        EXPECT_FALSE(popups.front().frame().intersects(title->frame()))
-            << "the popup " << popups.front().describe() << " covers " << title->describe();
-      }
-    rig.key("Escape");
-    EXPECT_TRUE(rig.probeUntil([](const ProbedWindow& w) { return w.find("prefpane::AppSSTableView").empty(); }))
-        << "the application popup stays";
-  } else {
-    ADD_FAILURE() << "no application popup button on the mouse page";
-  }
+  const auto openPopup = [&] {
+    const auto appButton = rig.probeUntil([](const ProbedWindow& w) {
+      const auto button = w.named("appSpecificSettingsButton");
+      return button && button->reachable() && button->visible() == button->frame();
+    });
+    return appButton && rig.click(*appButton->named("appSpecificSettingsButton")) && rig.probeUntil(popupOpen);
+  };
+  const plist::Dictionary before = stored();
+  ASSERT_TRUE(openPopup()) << "the application popup does not open\n" << rig.windowLog();
+  review("application-popup");
+  // It stays up (the press that opened it does not close it), and the page's tab titles
+  // stay in sight beside it.
+  const auto shown = rig.probe();
+  ASSERT_TRUE(shown);
+  const std::vector<ProbedWidget> popups = shown->find("CorvaneRectangularPopupView");
+  ASSERT_EQ(popups.size(), 1u) << "the application popup went by itself\n" << rig.windowLog();
+  for (const char* tab : {"tab0", "tab1", "tab2"})
+    if (const auto title = shown->named(tab)) {
+      EXPECT_FALSE(popups.front().frame().intersects(title->frame()))
+          << "the popup " << popups.front().describe() << " covers " << title->describe();
+    }
+  EXPECT_EQ(plist::Value(stored()), plist::Value(before)) << "opening the popup stored something";
+
+  // A click on the page's empty part, left of the popup and below the tab row, closes it.
+  const ProbedWidget& popup = popups.front();
+  const QPoint windowOrigin = popup.centre() - popup.frame().center();
+  rig.click(windowOrigin + QPoint(popup.frame().left() / 2, popup.frame().center().y()));
+  EXPECT_TRUE(rig.probeUntil(popupGone)) << "a click outside leaves the application popup up";
+
+  ASSERT_TRUE(openPopup()) << "the application popup does not open again\n" << rig.windowLog();
+  rig.key("Escape");
+  EXPECT_TRUE(rig.probeUntil(popupGone)) << "Escape leaves the application popup up";
+  EXPECT_EQ(plist::Value(stored()), plist::Value(before)) << "opening and closing the popup stored something";
 
   rig.close();
   EXPECT_EQ(rig.window->waitForExit(), 0);
