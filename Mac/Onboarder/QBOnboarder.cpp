@@ -102,12 +102,27 @@ void QBOnboarder::openChildInParentWindow(QWidget* parent) {
   queued_ = true;
   setParentWindow(parent);
   std::weak_ptr<QBOnboarder> weak = weak_from_this();
-  queue_->scheduleModalNotificationWithViewControllerWithCompletionBlockWithParentWindow(
-      shared_from_this(),
-      [weak](QWidget*, std::int64_t, std::optional<bool>) {
-        if (auto self = weak.lock()) self->queued_ = false;
-      },
-      parent);
+  auto completion = [weak](QWidget*, std::int64_t, std::optional<bool>) {
+    if (auto self = weak.lock()) self->queued_ = false;
+  };
+  // Over a sheet that is up (a tour's tutorial over the tour), at once: queued, it would wait
+  // for that sheet to end, which waits for it.
+  if (liesOnShownSheet(parent)) {
+    queue_->addModalNotificationWithViewControllerWithCompletionBlockWithParentWindow(shared_from_this(),
+                                                                                     std::move(completion), parent);
+    return;
+  }
+  queue_->scheduleModalNotificationWithViewControllerWithCompletionBlockWithParentWindow(shared_from_this(),
+                                                                                        std::move(completion), parent);
+}
+
+bool QBOnboarder::liesOnShownSheet(const QWidget* parent) const {
+  if (!parent || !queue_) return false;
+  for (const prefpane::ModalNotificationQueue::SheetRef& shown : queue_->arrayModalViewControllers())
+    if (shown && shown.get() != this && shown->sheet() &&
+        (shown->sheet() == parent || shown->sheet()->isAncestorOf(parent)))
+      return true;
+  return false;
 }
 
 void QBOnboarder::closeWithHint(std::int32_t hint) {

@@ -59,7 +59,8 @@ class QBOnboarder : public prefpane::ModalSheetViewController, public std::enabl
   bool openForPackageInParentWindowAnimations(const std::filesystem::path& folder, QWidget* window,
                                               int animations = 3);
 
-  // The page has loaded: the sheet goes into the window's queue over `parent`.
+  // The page has loaded: the sheet goes into the window's queue over `parent`, or, when
+  // `parent` is a sheet the queue shows, over it at once.
   void openChildInParentWindow(QWidget* parent);
   void close() { closeWithHint(kNavigationHintClose); }
   void closeWithHint(std::int32_t hint);
@@ -69,6 +70,8 @@ class QBOnboarder : public prefpane::ModalSheetViewController, public std::enabl
 
  private:
   void remember(QWidget* window, int animations);
+  // `parent` is (or lies in) a sheet the window's queue shows now.
+  bool liesOnShownSheet(const QWidget* parent) const;
 
   QBSimpleSheetDelegate* delegate_;
   prefpane::ModalNotificationQueue* queue_;

@@ -460,6 +460,33 @@ TEST_F(OnboarderHost, APreloadedPresentationMovesIntoItsOwnersWindowAndClosesThr
   EXPECT_EQ(owner.escapes, 1);
 }
 
+// A sheet of the window's queue that stands for a tour's sheet.
+class StandInTourSheet final : public prefpane::ModalSheetViewController {
+ public:
+  const char* className() const override { return "StandInTourSheet"; }
+};
+
+// A presentation opened over a sheet the window shows (a tour's tutorial over the tour)
+// comes up over it at once, rather than waiting in the queue behind the sheet it lies on;
+// closed, it leaves that sheet up.
+TEST_F(OnboarderHost, APresentationOverAShownSheetComesUpAtOnceAndLeavesTheSheetUp) {
+  writePackage(resources / "Onboarding/0x00004082", false);
+  auto tour = std::make_shared<StandInTourSheet>();
+  queue.scheduleModalNotificationWithViewControllerWithCompletionBlock(tour, [](QWidget*, std::int64_t, std::optional<bool>) {});
+  ASSERT_TRUE(pumpUntil([&] { return tour->isSheetBegun() && tour->sheet(); }));
+  makeSheet();
+  ASSERT_TRUE(sheet->openForModelIdExtendedIdInParentWindowFallBackToAnythingWithSameModelIdAnimations(
+      0x4082, 0, tour->sheet(), false));
+  ASSERT_TRUE(pumpUntil([&] { return bridge.find("ready") && sheetShown(); })) << diagnostics();
+  EXPECT_EQ(queue.queuedCount(), 0u);
+  EXPECT_TRUE(queue.isModalNotificationShowingForClass<QBOnboarder>());
+  EXPECT_EQ(queue.arrayModalViewControllers().size(), 2u);
+  sheet->close();
+  ASSERT_TRUE(pumpUntil([&] { return !sheetShown(); })) << diagnostics();
+  EXPECT_TRUE(queue.isModalNotificationShowingForClass<StandInTourSheet>());
+  EXPECT_TRUE(tour->isSheetBegun());
+}
+
 TEST_F(OnboarderHost, GrabOfTheOnboardingSheet) {
   writePackage(resources / "Onboarding/0x00004082", false);
   ASSERT_NO_FATAL_FAILURE(openDevicePackage(0x4082, 0));
