@@ -219,6 +219,7 @@ class DesktopWindowRig {
   // in `failure`) when one does not come up.
   bool startAgentAndDesktop() {
     devices = devicesScriptsRunPairs();
+    devices.insert(devices.end(), moreDevices.begin(), moreDevices.end());
     const auto paired = std::count_if(devices.begin(), devices.end(), [](const std::string& a) {
       return a == "--model" || a == "--device" || a == "--cable";
     });
@@ -514,6 +515,9 @@ class DesktopWindowRig {
   // Run as root, the window's web engine gets its sandbox switched off (it refuses root).
   bool webEngineSandboxOffForRoot = true;
   std::vector<std::string> devices;
+  // Devices paired besides scripts/run's (the simulator's arguments, "--model" and its
+  // value), set before startAgentAndDesktop().
+  std::vector<std::string> moreDevices;
   std::size_t pairedCount = 0;
   std::unique_ptr<agent::testing::ControlledReceiver> receiver;
   std::unique_ptr<agent::testing::AgentBuses> buses;
@@ -625,6 +629,22 @@ inline plist::Dictionary thisComputerAlone() {
 inline std::string joined(const std::vector<std::string>& lines) {
   std::string all;
   for (const std::string& line : lines) all += "  " + line + "\n";
+  return all;
+}
+
+// The shown buttons of the window whose text, trimmed, is `title` (letter case aside).
+inline std::vector<ProbedWidget> shownButtonsTitled(const ProbedWindow& window, const QString& title) {
+  std::vector<ProbedWidget> found;
+  for (const ProbedWidget& w : window.widgets())
+    if (w.o["button"].toBool() && !w.visible().isEmpty() && w.text().trimmed().compare(title, Qt::CaseInsensitive) == 0)
+      found.push_back(w);
+  return found;
+}
+
+// The widgets described, one a row, for a failure's message.
+inline std::string described(const std::vector<ProbedWidget>& widgets) {
+  std::string all;
+  for (const ProbedWidget& w : widgets) all += "  " + w.describe() + "\n";
   return all;
 }
 

@@ -3,6 +3,10 @@
 // the mouse. Its controls show the values the agent has in force (its defaults where nothing
 // is stored), and each touch a person makes (the swap box, a drag of each slider, the other
 // item of each popup's list) changes exactly that control's key in what the agent stores.
+//
+// Every popup of the mice's point & scroll tabs and of the touch keyboard's touchpad tab, each
+// on an agent of its own with nothing stored: its other item taken, then its first one again,
+// each choice changing exactly the popup's key.
 
 #include <algorithm>
 #include <set>
@@ -166,6 +170,151 @@ TEST_F(WindowOneTouch, EachControlShowsTheValueInForceAndItsTouchStoresOnlyItsOw
   rig.close();
   EXPECT_EQ(rig.window->waitForExit(), 0);
 }
+
+// A popup of a device page's tab and the one setting its choices store.
+struct PopupChoice {
+  std::uint32_t pid;
+  const char* name;  // the popup's object name
+  int tab;
+  const char* key;
+};
+
+// The mice with more wheel controls than scripts/run's: a thumb-wheel mouse of the flagship
+// family and a Pivex mouse with virtual horizontal scrolling.
+constexpr std::uint32_t kThumbWheelMouse = 0x6B023;
+constexpr std::uint32_t kPivexMouse = 0x2B02D;
+constexpr std::uint32_t kTouchKeyboard = 0x6B353;
+
+const PopupChoice kPopupChoices[] = {
+    {kMouse, "scrollDirection", 1, "scrollDirectionNatural"},
+    {kThumbWheelMouse, "scrollDirection", 1, "scrollDirectionNatural"},
+    {kThumbWheelMouse, "smoothScrolling", 1, "smoothScrolling"},
+    {kThumbWheelMouse, "pivex", 1, "pivex"},
+    {kThumbWheelMouse, "defaultWheelMode", 1, "pivexWheelMode"},
+    {kThumbWheelMouse, "thumbWheelDirection", 1, "horizontalDirectionNatural"},
+    {kPivexMouse, "scrollDirection", 1, "scrollDirectionNatural"},
+    {kPivexMouse, "smoothScrolling", 1, "smoothScrolling"},
+    {kPivexMouse, "pivex", 1, "pivex"},
+    {kPivexMouse, "defaultWheelMode", 1, "pivexWheelMode"},
+    {kPivexMouse, "virtualHorizontalScroll", 1, "virtualHorizontalScroll"},
+    {kTouchKeyboard, "scrollDirectionIndexOutlet", 1, "scrollDirectionNatural"},
+    {kTouchKeyboard, "verticalScrollingIndexOutlet", 1, "6501Scroll2FingerVert"},
+    {kTouchKeyboard, "horizontalScrollingIndexOutlet", 1, "6501Scroll2FingerHoriz"},
+    {kTouchKeyboard, "tapToClickIndexOutlet", 1, "6501TapGestures"},
+};
+
+class WindowOneTouchPopup : public ::testing::TestWithParam<PopupChoice> {
+ protected:
+  void SetUp() override {
+    if (auto why = DesktopWindowRig::unavailableReason(); !why.empty()) GTEST_SKIP() << why;
+    const PopupChoice& c = GetParam();
+    // The mouse besides scripts/run's devices (one more tile keeps the selector's row in the window).
+    if (c.pid == kThumbWheelMouse) rig.moreDevices = {"--model", "4:0x6B023:Simulated Thumb Wheel Mouse"};
+    if (c.pid == kPivexMouse) rig.moreDevices = {"--model", "4:0x2B02D:Simulated Pivex Mouse"};
+    ASSERT_TRUE(rig.startAgentAndDesktop()) << rig.failure();
+    for (const plist::Dictionary& d : rig.client->getDeviceInfoList())
+      if (d.getInteger("productId") == c.pid) unit = static_cast<std::uint32_t>(d.getInteger("unitId"));
+    ASSERT_NE(unit, 0u) << "the agent does not list the device";
+    ASSERT_TRUE(rig.open()) << rig.failure();
+    ASSERT_TRUE(rig.dismissNotices()) << rig.failure();
+    const std::string name = nameOf(rig.devices, c.pid);
+    const auto selector = rig.probeUntil([&](const ProbedWindow& w) { return tileOf(w, name).has_value(); });
+    ASSERT_TRUE(selector) << rig.windowLog();
+    ASSERT_TRUE(rig.click(*tileOf(*selector, name)));
+    ASSERT_TRUE(rig.probeUntil([&](const ProbedWindow& w) {
+      const auto shown = w.named("deviceNameOutlet");
+      return w.named("tab0") && shown && shown->text().toStdString() == name;
+    })) << rig.windowLog();
+    ASSERT_TRUE(rig.dismissNotices()) << rig.failure();
+  }
+  plist::Dictionary stored() { return rig.client->getDeviceSettingsUnitId(GetParam().pid, unit); }
+
+  // The popup on its tab, once it can be clicked.
+  std::optional<ProbedWidget> popup() {
+    const PopupChoice& c = GetParam();
+    const auto reachable = [&](const ProbedWindow& w) { return w.named(c.name) && w.named(c.name)->reachable(); };
+    auto page = rig.probeUntil([](const ProbedWindow& w) { return w.named("tab0").has_value(); });
+    if (!page) return std::nullopt;
+    if (!reachable(*page)) {
+      const auto button = page->named(QString("tab%1").arg(c.tab));
+      if (!button || !rig.click(*button)) return std::nullopt;
+      page = rig.probeUntil(reachable);
+    }
+    return page ? page->named(c.name) : std::nullopt;
+  }
+
+  // The popup's list opened and its item other than the one the popup shows taken; that
+  // item's text, or nullopt (with the reason in `why`) when the list does not show two items.
+  std::optional<QString> chooseOther(const ProbedWidget& button, std::string& why) {
+    if (!rig.click(button)) return std::nullopt;
+    std::vector<ProbedWidget> items;
+    waitFor([&] {
+      items.clear();
+      if (!rig.probe()) return false;
+      for (const ProbedWindow& w : rig.shownWindows())
+        if (w.o["title"].toString() != kWindowTitle)
+          for (const ProbedWidget& item : w.find("MyButtonCell")) items.push_back(item);
+      return items.size() >= 2;
+    });
+    std::vector<ProbedWidget> others;
+    for (const ProbedWidget& item : items)
+      if (item.text().trimmed() != button.text().trimmed()) others.push_back(item);
+    if (items.size() != 2 || others.size() != 1) {
+      why = "the list shows " + std::to_string(items.size()) + " items, " + std::to_string(others.size()) +
+            " other than \"" + button.text().trimmed().toStdString() + "\"";
+      return std::nullopt;
+    }
+    if (!rig.click(others.front())) return std::nullopt;
+    return others.front().text().trimmed();
+  }
+
+  DesktopWindowRig rig;
+  std::uint32_t unit = 0;
+};
+
+TEST_P(WindowOneTouchPopup, EachChoiceOfThePopupStoresOnlyItsKey) {
+  const PopupChoice& c = GetParam();
+  const auto shown = popup();
+  ASSERT_TRUE(shown) << "the page shows no " << c.name << "\n" << rig.windowLog();
+  const QString first = shown->text().trimmed();
+  ASSERT_FALSE(first.isEmpty()) << "the popup names no choice: " << shown->describe();
+  // Its other item, then the one it showed first: two lists of two items.
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round == 0 ? "the other item" : "the first item again");
+    const auto now = popup();
+    ASSERT_TRUE(now) << rig.windowLog();
+    const plist::Dictionary before = stored();
+    std::string why;
+    const std::optional<QString> taken = chooseOther(*now, why);
+    ASSERT_TRUE(taken) << why;
+    if (round == 0) EXPECT_NE(*taken, first);
+    else EXPECT_EQ(*taken, first);
+    EXPECT_TRUE(rig.probeUntil([&](const ProbedWindow& w) {
+      return w.named(c.name) && w.named(c.name)->text().trimmed() == *taken;
+    })) << "the popup does not show " << taken->toStdString();
+    const bool storedIt = waitFor([&] { return changedKeys(before, stored()).count(c.key) > 0; });
+    const std::set<std::string> changed = changedKeys(before, stored());
+    const std::string log = rig.windowLog();
+    EXPECT_TRUE(storedIt) << "the agent does not store " << c.key << "\n" << log.substr(log.size() > 6000 ? log.size() - 6000 : 0);
+    EXPECT_EQ(changed, std::set<std::string>{c.key}) << "stored " << listed(changed);
+  }
+  rig.close();
+  EXPECT_EQ(rig.window->waitForExit(), 0);
+}
+
+void PrintTo(const PopupChoice& c, std::ostream* out) {
+  char line[96];
+  std::snprintf(line, sizeof line, "0x%X %s (%s)", c.pid, c.name, c.key);
+  *out << line;
+}
+
+std::string popupCaseName(const ::testing::TestParamInfo<PopupChoice>& info) {
+  char name[80];
+  std::snprintf(name, sizeof name, "Device%X_%s", info.param.pid, info.param.name);
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(PointAndScrollPopups, WindowOneTouchPopup, ::testing::ValuesIn(kPopupChoices), popupCaseName);
 
 }  // namespace
 }  // namespace prefpane::testing

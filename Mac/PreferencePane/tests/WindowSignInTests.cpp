@@ -165,6 +165,9 @@ TEST_F(WindowSignIn, WithoutABrowserSignInSaysSoOnScreen) {
   });
   ASSERT_TRUE(said) << "nothing on screen says the browser could not be opened\n" << rig->windowLog();
   for (const std::string& fault : layoutFaults(*said)) ADD_FAILURE() << fault;
+  // A notice of one action has one button.
+  const std::vector<ProbedWidget> oks = shownButtonsTitled(*said, "OK");
+  EXPECT_EQ(oks.size(), 1u) << "OK buttons on the notice:\n" << described(oks);
   // Its button closes it.
   ASSERT_TRUE(rig->dismissNotices()) << rig->failure();
   EXPECT_TRUE(rig->probeUntil([](const ProbedWindow& w) { return !textShown(w, "No web browser").has_value(); }));

@@ -165,6 +165,94 @@ TEST_F(WindowWalk, AResizedWindowKeepsThePagesWhole) {
   EXPECT_EQ(rig.window->waitForExit(), 0);
 }
 
+// The window made larger as a person does it, by dragging its frame's bottom-right corner
+// (the window manager resizes it): on the mouse's point & scroll tab, where the side picture
+// stands at the right, and on its buttons tab the picture's box lies whole inside the page
+// and the window, and what shows of it is all of it.
+TEST_F(WindowWalk, AWindowResizedByDraggingItsCornerKeepsTheSidePictureWhole) {
+  const std::string mouseName = nameOf(rig.devices, kMouse);
+  ASSERT_FALSE(mouseName.empty());
+  ASSERT_TRUE(rig.open()) << rig.failure();
+  auto page = openMousePage(rig, mouseName);
+  ASSERT_TRUE(page) << rig.failure() << rig.windowLog();
+  const QRect before = page->geometry();
+  const QRect frame = ProbedWidget::rect(page->o["frameGeometry"]);
+  ASSERT_FALSE(frame.isEmpty());
+  const QPoint corner = frame.bottomRight() - QPoint(1, 1);
+  // Pressed on the corner and moved out in steps, each step followed by the window, then let go.
+  const std::string display = rig.display->name();
+  ASSERT_TRUE(xtestMove(display, corner.x(), corner.y()));
+  ASSERT_TRUE(xtestLeftButton(display, true));
+  // The first move past the press starts the window manager's drag.
+  ASSERT_TRUE(xtestMove(display, corner.x() + 1, corner.y() + 1));
+  constexpr int kSteps = 5;
+  for (int step = 1; step <= kSteps; ++step) {
+    ASSERT_TRUE(xtestMove(display, corner.x() + 200 * step / kSteps, corner.y() + 100 * step / kSteps));
+    rig.probeUntil([&](const ProbedWindow& w) { return w.geometry().width() >= before.width() + 200 * step / kSteps - 4; });
+  }
+  ASSERT_TRUE(xtestLeftButton(display, false));
+  const auto grown = rig.probeUntil([&](const ProbedWindow& w) {
+    return w.geometry().width() > before.width() + 100 && w.geometry().height() > before.height() + 50;
+  });
+  ASSERT_TRUE(grown) << "the window manager did not resize the window from its corner at " << corner.x() << ","
+                     << corner.y() << " (frame " << frame.x() << "," << frame.y() << " " << frame.width() << "x"
+                     << frame.height() << ", window " << before.x() << "," << before.y() << " " << before.width() << "x"
+                     << before.height() << ")";
+  for (const char* tab : {"POINT & SCROLL", "BUTTONS"}) {
+    SCOPED_TRACE(tab);
+    const auto now = rig.probe();
+    ASSERT_TRUE(now);
+    const auto shown = openTab(rig, *now, tab);
+    ASSERT_TRUE(shown);
+    const auto picture = shown->named("sideDeviceImage");
+    ASSERT_TRUE(picture) << "no side picture";
+    const QRect box = picture->frame();
+    EXPECT_TRUE(QRect(QPoint(0, 0), shown->geometry().size()).contains(box)) << "outside the window: " << picture->describe();
+    EXPECT_TRUE(picture->parentFrame().contains(box)) << "cut by the page at x=" << picture->parentFrame().right() + 1
+                                                      << ": " << picture->describe();
+    EXPECT_EQ(picture->visible(), box) << "only part of it shows: " << picture->describe();
+    EXPECT_EQ(layoutFaults(*shown), std::vector<std::string>{}) << joined(layoutFaults(*shown));
+    const std::string name = shown->named("scrollDirection") ? "point-and-scroll" : "buttons";
+    EXPECT_TRUE(rig.screenshot("window-corner-resized-mouse-" + name));
+  }
+  rig.close();
+  EXPECT_EQ(rig.window->waitForExit(), 0);
+}
+
+// More Settings' Software page as a person reads it: each of its texts shows whole, its
+// box inside what is in view, its lines (a wrapped text's every one) in the box.
+TEST_F(WindowWalk, TheSoftwarePageShowsEachOfItsTextsWhole) {
+  const std::string mouseName = nameOf(rig.devices, kMouse);
+  ASSERT_FALSE(mouseName.empty());
+  ASSERT_TRUE(rig.open()) << rig.failure();
+  ASSERT_TRUE(rig.probeUntil([&](const ProbedWindow& w) { return tileOf(w, mouseName).has_value(); }));
+  ASSERT_TRUE(openMoreSettingsItem(rig, mouseName, "Software")) << rig.windowLog();
+  const auto page = rig.probeUntil([](const ProbedWindow& w) {
+    const auto software = w.named("MoreSettingsSoftware");
+    const auto version = w.named("versionTextFieldOutlet");
+    return software && version && !version->text().trimmed().isEmpty();
+  });
+  ASSERT_TRUE(page) << "the Software page does not show\n" << rig.windowLog();
+  const QRect area = page->named("MoreSettingsSoftware")->visible();
+  int texts = 0;
+  for (const ProbedWidget& w : page->widgets()) {
+    if (w.visible().isEmpty() || !w.o["ancestors"].toString().split('/').contains("MoreSettingsSoftware")) continue;
+    if (w.text().trimmed().isEmpty()) continue;
+    ++texts;
+    SCOPED_TRACE(w.describe());
+    EXPECT_TRUE(area.contains(w.frame())) << "out of the page's view, which shows " << area.x() << "," << area.y() << " "
+                                          << area.width() << "x" << area.height();
+    EXPECT_EQ(w.visible(), w.frame()) << "only part of its box shows";
+    if (w.o.contains("textFits")) {
+      EXPECT_TRUE(w.o["textFits"].toBool()) << "its lines need more than its box";
+    }
+  }
+  EXPECT_GE(texts, 4) << "the page shows too few texts to read";
+  EXPECT_TRUE(rig.screenshot("window-more-settings-software"));
+  rig.close();
+  EXPECT_EQ(rig.window->waitForExit(), 0);
+}
+
 std::optional<ProbedWindow> openMousePage(DesktopWindowRig& rig, const std::string& mouseName) {
   if (!rig.probeUntil([&](const ProbedWindow& w) { return tileOf(w, mouseName).has_value(); })) return std::nullopt;
   if (!rig.dismissNotices()) return std::nullopt;
@@ -443,6 +531,86 @@ TEST_F(WindowWalk, TheMousesTourClosesWithItsCloseButton) {
     return !w.named(sheetName) && name && name->text().toStdString() == mouseName;
   });
   EXPECT_TRUE(page) << "the close button does not close the tour\n" << rig.windowLog();
+  rig.close();
+  EXPECT_EQ(rig.window->waitForExit(), 0);
+}
+
+// The dial keyboard's guided tour, which its first visit opens, page by page: its sheet's
+// pages and its presentation, gone through with their main buttons; each page of the sheet
+// shows at most one Continue, and a page with one is left by it, until the tour ends.
+TEST_F(WindowWalk, TheDialKeyboardsTourShowsOneContinueOnEachPage) {
+  constexpr std::uint32_t kDialKeyboard = 0x6B350;
+  const QString sheetName = "VantorOnboarding";
+  const std::string name = nameOf(rig.devices, kDialKeyboard);
+  ASSERT_FALSE(name.empty());
+  ASSERT_TRUE(rig.open()) << rig.failure();
+  ASSERT_TRUE(rig.probeUntil([&](const ProbedWindow& w) { return tileOf(w, name).has_value(); }));
+  ASSERT_TRUE(rig.dismissNotices()) << rig.failure();
+  const auto selector = rig.probeUntil([&](const ProbedWindow& w) { return tileOf(w, name).has_value(); });
+  ASSERT_TRUE(selector && rig.click(*tileOf(*selector, name)));
+  const auto begun = rig.probeUntil([&](const ProbedWindow& w) {
+    return w.named(sheetName).has_value() || w.named(kPresentation).has_value();
+  });
+  ASSERT_TRUE(begun) << "the dial keyboard's first visit opens no tour\n" << rig.windowLog();
+  // A page as it stays (the same report three times over).
+  const auto settledPage = [&] {
+    std::optional<ProbedWindow> last;
+    int same = 0;
+    rig.probeUntil([&](const ProbedWindow& w) {
+      same = last && QJsonDocument(last->o["widgets"].toArray()).toJson() == QJsonDocument(w.o["widgets"].toArray()).toJson()
+                 ? same + 1
+                 : 0;
+      last = w;
+      return same >= 3;
+    });
+    return last;
+  };
+  const auto continues = [](const ProbedWindow& w) {
+    std::vector<ProbedWidget> found;
+    for (const ProbedWidget& b : w.widgets())
+      if (b.o["button"].toBool() && !b.visible().isEmpty() && b.text().contains("continue", Qt::CaseInsensitive))
+        found.push_back(b);
+    return found;
+  };
+  int pagesWithContinue = 0;
+  for (int page = 0; page < 10; ++page) {
+    SCOPED_TRACE("page " + std::to_string(page + 1));
+    // The next page: the tour's end, its presentation, or a page that goes on with Continue.
+    const auto next = rig.probeUntil([&](const ProbedWindow& w) {
+      return !w.named(sheetName) || w.named(kPresentation) || !continues(w).empty();
+    });
+    if (!next) break;
+    if (!next->named(sheetName)) break;
+    if (next->named(kPresentation)) {
+      EXPECT_TRUE(rig.screenshot("window-dial-tour-page-" + std::to_string(page + 1)));
+      ASSERT_TRUE(rig.finishPresentation()) << "the tour's presentation does not end\n" << rig.windowLog();
+      continue;
+    }
+    const auto now = settledPage();
+    ASSERT_TRUE(now);
+    const std::vector<ProbedWidget> found = continues(*now);
+    EXPECT_TRUE(rig.screenshot("window-dial-tour-page-" + std::to_string(page + 1)));
+    EXPECT_LE(found.size(), 1u) << "Continue buttons on one page:\n" << described(found);
+    if (found.empty()) continue;
+    ++pagesWithContinue;
+    const QString before = QJsonDocument(now->o["widgets"].toArray()).toJson();
+    ASSERT_TRUE(rig.click(found.front()));
+    ASSERT_TRUE(rig.probeUntil([&](const ProbedWindow& w) {
+      return QJsonDocument(w.o["widgets"].toArray()).toJson() != before;
+    })) << "Continue changes nothing: " << found.front().describe();
+  }
+  EXPECT_GE(pagesWithContinue, 1) << "no page of the tour offers Continue\n" << rig.windowLog();
+  const auto end = rig.probeUntil([&](const ProbedWindow& w) { return !w.named(sheetName); });
+  if (!end) {
+    const auto last = rig.probe();
+    std::vector<ProbedWidget> buttons;
+    if (last)
+      for (const ProbedWidget& b : last->widgets())
+        if (b.o["button"].toBool() && !b.visible().isEmpty() && !b.o["underShade"].toBool()) buttons.push_back(b);
+    const std::string log = rig.windowLog();
+    ADD_FAILURE() << "the tour does not end; its page's buttons:\n"
+                  << described(buttons) << log.substr(log.size() > 8000 ? log.size() - 8000 : 0);
+  }
   rig.close();
   EXPECT_EQ(rig.window->waitForExit(), 0);
 }

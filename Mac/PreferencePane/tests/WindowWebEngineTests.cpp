@@ -60,6 +60,9 @@ TEST(WindowAsRoot, StaysUpAndAPresentationAskedForSaysItCannotBeOpened) {
   // The notice's text whole in the window (the tab under its shade is not the notice's).
   EXPECT_TRUE(QRect(QPoint(0, 0), said->geometry().size()).contains(text->frame())) << text->describe();
   EXPECT_TRUE(text->parentFrame().contains(text->frame())) << text->describe();
+  // A notice of one action has one button.
+  const std::vector<ProbedWidget> oks = shownButtonsTitled(*said, "OK");
+  EXPECT_EQ(oks.size(), 1u) << "OK buttons on the notice:\n" << described(oks);
   EXPECT_TRUE(rig.window->running());
   ASSERT_TRUE(rig.dismissNotices()) << rig.failure();
   rig.close();

@@ -43,6 +43,13 @@ bool xtestDrag(const std::string& displayName, int x, int y, int toX, int toY) {
   });
 }
 
+bool xtestLeftButton(const std::string& displayName, bool pressed) {
+  return withXTest(displayName, [&](Display* display) {
+    XTestFakeButtonEvent(display, 1, pressed ? True : False, CurrentTime);
+    return true;
+  });
+}
+
 bool xtestWheel(const std::string& displayName, int x, int y, int steps) {
   return withXTest(displayName, [&](Display* display) {
     XTestFakeMotionEvent(display, 0, x, y, CurrentTime);

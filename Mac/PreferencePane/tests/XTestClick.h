@@ -14,6 +14,9 @@ bool xtestMove(const std::string& displayName, int x, int y);
 // The left button pressed at (x, y), the pointer moved in small steps to (toX, toY) and the
 // button released there: a drag.
 bool xtestDrag(const std::string& displayName, int x, int y, int toX, int toY);
+// The left button pressed (or released) where the pointer is: a drag held over several
+// moves, for a window manager that follows each move before the next.
+bool xtestLeftButton(const std::string& displayName, bool pressed);
 // The wheel turned by `steps` notches at screen coordinates: down for positive steps, up
 // for negative ones.
 bool xtestWheel(const std::string& displayName, int x, int y, int steps);
