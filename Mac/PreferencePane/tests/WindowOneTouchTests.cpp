@@ -9,6 +9,7 @@
 // each choice changing exactly the popup's key.
 
 #include <algorithm>
+#include <optional>
 #include <set>
 
 #include "Mac/PreferencePane/tests/DesktopWindowRig.h"
@@ -70,10 +71,12 @@ class WindowOneTouch : public ::testing::Test {
     ASSERT_TRUE(rig.dismissNotices()) << rig.failure();
   }
   plist::Dictionary stored() { return rig.client->getDeviceSettingsUnitId(kMouse, unit); }
-  // The value in force for a key: the stored one, else the agent's default.
-  const plist::Value* inForce(const plist::Dictionary& settings, const char* key) const {
-    if (const plist::Value* value = settings.get(key)) return value;
-    return defaults.get(key);
+  // The value in force for a key: the stored one, else the agent's default. A copy: the
+  // settings it is read from are often a reply that ends with the statement.
+  std::optional<plist::Value> inForce(const plist::Dictionary& settings, const char* key) const {
+    if (const plist::Value* value = settings.get(key)) return *value;
+    if (const plist::Value* value = defaults.get(key)) return *value;
+    return std::nullopt;
   }
 
   // The page on its tab `tab`, once that tab's controls show.
@@ -94,7 +97,7 @@ class WindowOneTouch : public ::testing::Test {
       case Touch::kChooseOther: {
         // The list opened, and its item other than the one in force taken (item 0 standard
         // scrolling, item 1 natural).
-        const plist::Value* now = inForce(stored(), c.key);
+        const std::optional<plist::Value> now = inForce(stored(), c.key);
         const bool on = now && now->asBool().value_or(now->asReal().value_or(0) != 0);
         const std::size_t wanted = on ? 0 : 1;
         if (!rig.click(control)) return false;
@@ -139,7 +142,7 @@ TEST_F(WindowOneTouch, EachControlShowsTheValueInForceAndItsTouchStoresOnlyItsOw
   const plist::Value* scrolling = defaults.get("scrollingSpeed");
   ASSERT_TRUE(scrolling) << "the agent has no default scrolling speed: " << plist::Value(defaults).describe();
   EXPECT_EQ(scrolling->asReal().value_or(-1), 61);
-  ASSERT_EQ(inForce(stored(), "scrollingSpeed")->asReal().value_or(-1), 61) << "the mouse's settings are not fresh";
+  ASSERT_EQ(inForce(stored(), "scrollingSpeed").value_or(plist::Value{}).asReal().value_or(-1), 61) << "the mouse's settings are not fresh";
 
   // Nothing stored: the sliders show the values in force, not 0.
   const auto pointAndScroll = onTab(1, "scrollingSpeed");
@@ -147,7 +150,7 @@ TEST_F(WindowOneTouch, EachControlShowsTheValueInForceAndItsTouchStoresOnlyItsOw
   for (const char* slider : {"trackingSpeed", "scrollingSpeed"}) {
     const auto shown = pointAndScroll->named(slider);
     ASSERT_TRUE(shown) << slider;
-    const plist::Value* value = inForce(stored(), slider);
+    const std::optional<plist::Value> value = inForce(stored(), slider);
     EXPECT_EQ(shown->o["value"].toInt(-1), value ? static_cast<int>(value->asReal().value_or(0)) : 0)
         << slider << " does not show the value in force; the agent's defaults: " << plist::Value(defaults).describe();
   }
