@@ -100,8 +100,11 @@ void CVurov::shutdown() {
   shutting_down = true;
   reset();
   // Devices released during the shutdown may still finish their teardown (the last cache
-  // write) on their write threads; the program ends after that, not in the middle of it.
-  if (!self_ending_threads::wait_until_none(std::chrono::seconds(2))) {
+  // write) on their write threads; the program ends after that, not in the middle of it
+  // (its exit handlers would free what such a thread still uses). Their retry waits end
+  // with the shutdown, so what is left is short work; the limit only guards against a
+  // thread that hangs, and is wide enough for a machine that is slow or busy.
+  if (!self_ending_threads::wait_until_none(std::chrono::seconds(10))) {
     VUROV_TRACE(kTag, 2, "%zu device threads still running", self_ending_threads::running());
   }
   VUROV_TRACE(kTag, 2, "exit");
