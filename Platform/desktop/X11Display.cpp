@@ -2,6 +2,8 @@
 
 #include <X11/Xlib.h>
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <mutex>
@@ -67,13 +69,45 @@ void logLoss(::Display* display, const std::string& user) {
 // The innermost use() on this thread.
 thread_local const void* innermostUse = nullptr;
 
+// Xlib writes to its socket with plain writes: to a server gone away such a write raises
+// SIGPIPE, whose default action ends the whole process. While this thread talks to an X
+// server SIGPIPE is held back on it, and one raised meanwhile is taken off unseen: the write
+// fails with EPIPE instead, and the loss handler ends the calls.
+thread_local sigset_t maskBeforeX;
+sigset_t brokenPipe() {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGPIPE);
+  return set;
+}
+void holdBrokenPipe() {
+  const sigset_t pipe = brokenPipe();
+  pthread_sigmask(SIG_BLOCK, &pipe, &maskBeforeX);
+}
+void releaseBrokenPipe() {
+  if (!sigismember(&maskBeforeX, SIGPIPE)) {
+    sigset_t pending;
+    sigemptyset(&pending);
+    if (sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE)) {
+      const sigset_t pipe = brokenPipe();
+      const timespec none{0, 0};
+      sigtimedwait(&pipe, nullptr, &none);
+    }
+  }
+  pthread_sigmask(SIG_SETMASK, &maskBeforeX, nullptr);
+}
+
 }  // namespace
 
 X11Display::InUse::InUse(const X11Display* connection)
     : connection(connection), outer(static_cast<const InUse*>(innermostUse)) {
+  if (!outer) holdBrokenPipe();
   innermostUse = this;
 }
-X11Display::InUse::~InUse() { innermostUse = outer; }
+X11Display::InUse::~InUse() {
+  innermostUse = outer;
+  if (!outer) releaseBrokenPipe();
+}
 
 bool X11Display::inUseOnThisThread() const {
   for (auto* scope = static_cast<const InUse*>(innermostUse); scope; scope = scope->outer)
@@ -87,14 +121,17 @@ std::unique_ptr<X11Display> X11Display::open(const std::string& name, std::strin
   setReturningHandlers();
   ::Display* display = nullptr;
   opening = true;
+  holdBrokenPipe();
   try {
     display = XOpenDisplay(name.empty() ? nullptr : name.c_str());
   } catch (const LostWhileOpening& loss) {
+    releaseBrokenPipe();
     opening = false;
     logLoss(loss.display, user);
     abandon(loss.display);
     return nullptr;
   }
+  releaseBrokenPipe();
   opening = false;
   if (!display) return nullptr;
   std::unique_ptr<X11Display> connection(new X11Display(display, std::move(user)));
