@@ -20,12 +20,13 @@ std::unique_ptr<X11Display> open(const std::string& name) {
 std::pair<int, int> readGroups(Display* display) {
   XkbStateRec state{};
   if (XkbGetState(display, XkbUseCoreKbd, &state) != Success) return {-1, 0};
-  XkbDescPtr description = XkbAllocKeyboard();
+  // Freed however the calls end: a server gone in XkbGetControls ends it by an exception.
+  const std::unique_ptr<XkbDescRec, void (*)(XkbDescPtr)> description(
+      XkbAllocKeyboard(), [](XkbDescPtr d) { XkbFreeKeyboard(d, 0, True); });
   if (!description) return {-1, 0};
   int count = 0;
-  if (XkbGetControls(display, XkbAllControlsMask, description) == Success && description->ctrls)
+  if (XkbGetControls(display, XkbAllControlsMask, description.get()) == Success && description->ctrls)
     count = description->ctrls->num_groups;
-  XkbFreeKeyboard(description, 0, True);
   return {state.locked_group, count};
 }
 
