@@ -220,34 +220,48 @@ TEST_F(WindowWalk, AWindowResizedByDraggingItsCornerKeepsTheSidePictureWhole) {
 }
 
 // More Settings' Software page as a person reads it: each of its texts shows whole, its
-// box inside what is in view, its lines (a wrapped text's every one) in the box.
+// box inside what is in view, its lines (a wrapped text's every one) in the box. The page
+// slides in: it is read once it holds still (on a busy machine the slide may be caught
+// midway), and a text cut still at the ceiling fails.
+static std::vector<std::string> softwarePageFaults(const ProbedWindow& page) {
+  std::vector<std::string> faults;
+  int texts = 0;
+  const auto software = page.named("MoreSettingsSoftware");
+  if (!software) return {"no Software page"};
+  const QRect area = software->visible();
+  for (const ProbedWidget& w : page.widgets()) {
+    if (w.visible().isEmpty() || !w.o["ancestors"].toString().split('/').contains("MoreSettingsSoftware")) continue;
+    if (w.text().trimmed().isEmpty()) continue;
+    ++texts;
+    if (!area.contains(w.frame()))
+      faults.push_back("out of the page's view, which shows " + std::to_string(area.x()) + "," + std::to_string(area.y()) +
+                       " " + std::to_string(area.width()) + "x" + std::to_string(area.height()) + ": " + w.describe());
+    if (w.visible() != w.frame())
+      faults.push_back("only part of its box shows (" + std::to_string(w.visible().width()) + "x" +
+                       std::to_string(w.visible().height()) + " of it): " + w.describe());
+    if (w.o.contains("textFits") && !w.o["textFits"].toBool())
+      faults.push_back("its lines need more than its box: " + w.describe());
+  }
+  if (texts < 4) faults.push_back("the page shows too few texts to read: " + std::to_string(texts));
+  return faults;
+}
+
 TEST_F(WindowWalk, TheSoftwarePageShowsEachOfItsTextsWhole) {
   const std::string mouseName = nameOf(rig.devices, kMouse);
   ASSERT_FALSE(mouseName.empty());
   ASSERT_TRUE(rig.open()) << rig.failure();
   ASSERT_TRUE(rig.probeUntil([&](const ProbedWindow& w) { return tileOf(w, mouseName).has_value(); }));
   ASSERT_TRUE(openMoreSettingsItem(rig, mouseName, "Software")) << rig.windowLog();
-  const auto page = rig.probeUntil([](const ProbedWindow& w) {
-    const auto software = w.named("MoreSettingsSoftware");
+  ASSERT_TRUE(rig.probeUntil([](const ProbedWindow& w) {
     const auto version = w.named("versionTextFieldOutlet");
-    return software && version && !version->text().trimmed().isEmpty();
-  });
-  ASSERT_TRUE(page) << "the Software page does not show\n" << rig.windowLog();
-  const QRect area = page->named("MoreSettingsSoftware")->visible();
-  int texts = 0;
-  for (const ProbedWidget& w : page->widgets()) {
-    if (w.visible().isEmpty() || !w.o["ancestors"].toString().split('/').contains("MoreSettingsSoftware")) continue;
-    if (w.text().trimmed().isEmpty()) continue;
-    ++texts;
-    SCOPED_TRACE(w.describe());
-    EXPECT_TRUE(area.contains(w.frame())) << "out of the page's view, which shows " << area.x() << "," << area.y() << " "
-                                          << area.width() << "x" << area.height();
-    EXPECT_EQ(w.visible(), w.frame()) << "only part of its box shows";
-    if (w.o.contains("textFits")) {
-      EXPECT_TRUE(w.o["textFits"].toBool()) << "its lines need more than its box";
-    }
+    return w.named("MoreSettingsSoftware") && version && !version->text().trimmed().isEmpty();
+  })) << "the Software page does not show\n"
+      << rig.windowLog();
+  if (!rig.probeUntil([](const ProbedWindow& w) { return softwarePageFaults(w).empty(); })) {
+    const auto last = rig.probe();
+    ASSERT_TRUE(last) << "the window cannot be read";
+    ADD_FAILURE() << joined(softwarePageFaults(*last));
   }
-  EXPECT_GE(texts, 4) << "the page shows too few texts to read";
   EXPECT_TRUE(rig.screenshot("window-more-settings-software"));
   rig.close();
   EXPECT_EQ(rig.window->waitForExit(), 0);
