@@ -109,7 +109,8 @@ function(corv_test name)
   endif()
   add_executable(${name} ${ARG_SOURCES})
   target_compile_options(${name} PRIVATE ${CORV_WARNINGS})
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest_main)
+  # Every child a test starts ends with it (testing/TiedChild.h).
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} corv_tied_child GTest::gmock GTest::gtest_main)
   # Tests find the source and build trees through these macros; scripts they
   # start find the source tree in the environment.
   target_compile_definitions(${name} PRIVATE
@@ -137,7 +138,7 @@ function(corv_benchmark name)
   find_package(benchmark REQUIRED)
   add_executable(${name} ${ARG_SOURCES})
   target_compile_options(${name} PRIVATE ${CORV_WARNINGS})
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark_main)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} corv_tied_child benchmark::benchmark_main)
   add_dependencies(corv_benchmarks ${name})
 endfunction()
 

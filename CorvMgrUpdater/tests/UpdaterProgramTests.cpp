@@ -28,6 +28,7 @@
 #include "Platform/runloop/AsioRunLoop.h"
 #include "testing/https/TestCertificates.h"
 #include "testing/Patience.h"
+#include "testing/TiedChild.h"
 
 extern char** environ;
 
@@ -319,7 +320,7 @@ TEST_F(UpdaterProgram, TheReleaseProgramRefusesADevelopersOptionAndRunsNoJob) {
     for (auto& a : argv) args.push_back(a.data());
     args.push_back(nullptr);
     pid_t pid = -1;
-    ASSERT_EQ(posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ), 0);
+    ASSERT_EQ(corv::testing::spawnTied(&pid, args[0], &actions, nullptr, args.data(), environ), 0);
     posix_spawn_file_actions_destroy(&actions);
     int status = -1;
     bool ended = false;

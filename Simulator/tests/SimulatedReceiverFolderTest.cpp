@@ -22,6 +22,7 @@
 #include "Platform/runloop/AsioRunLoop.h"
 #include "Simulator/SimulatedReceiverFolder.h"
 #include "testing/Patience.h"
+#include "testing/TiedChild.h"
 
 extern char** environ;
 
@@ -191,7 +192,7 @@ pid_t startServerProgram(std::vector<std::string> args, std::string& firstLine) 
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
   pid_t pid = -1;
-  if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) != 0) pid = -1;
+  if (corv::testing::spawnTied(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) != 0) pid = -1;
   posix_spawn_file_actions_destroy(&actions);
   ::close(out[1]);
   char c = 0;

@@ -7,7 +7,6 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <cstddef>
@@ -22,6 +21,7 @@
 
 #include "Platform/ipc/BusNames.h"
 #include "Platform/ipc/UserInfoCodec.h"
+#include "testing/TiedChild.h"
 
 extern char** environ;
 
@@ -160,9 +160,8 @@ class PrivateBus {
     std::string print = "--print-address=" + std::to_string(fds[1]);
     char* argv[] = {const_cast<char*>("/usr/bin/dbus-daemon"), const_cast<char*>("--session"),
                     const_cast<char*>("--nofork"), const_cast<char*>("--nopidfile"), print.data(), nullptr};
-    const pid_t child = ::fork();
+    const pid_t child = corv::testing::forkTied();
     if (child == 0) {
-      ::prctl(PR_SET_PDEATHSIG, SIGKILL);
       ::fcntl(fds[1], F_SETFD, 0);
       ::execve(argv[0], argv, environ);
       ::_exit(127);

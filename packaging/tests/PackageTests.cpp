@@ -44,6 +44,7 @@
 #include "Platform/plist/File.h"
 #include "Plugsetter/Common/PlugsetterTable.h"
 #include "testing/SigningKey.h"
+#include "testing/TiedChild.h"
 
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
@@ -654,7 +655,7 @@ QuietRun runQuietInstaller(const fs::path& handout, const ThrowawayRoot& root, c
   posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   posix_spawn_file_actions_adddup2(&actions, 1, 2);
   pid_t pid = -1;
-  const int spawned = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), envp.data());
+  const int spawned = corv::testing::spawnTied(&pid, args[0], &actions, nullptr, args.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   QuietRun run;
   if (spawned != 0) {

@@ -4,7 +4,6 @@
 #include <poll.h>
 #include <sched.h>
 #include <signal.h>
-#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
@@ -17,6 +16,7 @@
 
 #include "testing/netns/OwnNamespaces.h"
 #include "testing/Patience.h"
+#include "testing/TiedChild.h"
 
 namespace corv::testing {
 namespace {
@@ -149,11 +149,8 @@ pid_t NamespaceRig::HoldNamespace(std::string& whyNot) {
     return -1;
   }
   const bool bridge = bridge_ < 0;
-  pid_t parent = ::getpid();
-  pid_t pid = ::fork();
+  pid_t pid = corv::testing::forkTied();
   if (pid == 0) {
-    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (::getppid() != parent) ::_exit(1);
     // The bridge's holder makes the user namespace where one is needed; the members' join it.
     int error = bridge ? UnshareForThisUser(CLONE_NEWNET)
                        : (ownUserNamespace_ ? JoinUserNamespaceOf(bridge_) : 0);
@@ -185,7 +182,7 @@ int NamespaceRig::RunIp(pid_t holder, const std::vector<std::string>& arguments)
   argv.insert(argv.end(), arguments.begin(), arguments.end());
   std::vector<char*> pointers = ArgumentPointers(argv);
   std::string path = NamespacePath(holder);
-  pid_t pid = ::fork();
+  pid_t pid = corv::testing::forkTied();
   if (pid == 0) {
     if (Enter(path.c_str()) != 0) ::_exit(126);
     // A user's ip keeps the administration of the rig's network only as an ambient capability.
@@ -246,11 +243,8 @@ std::unique_ptr<RigProcess> NamespaceRig::Start(size_t member, const std::vector
   std::vector<std::string> argv = arguments;
   std::vector<char*> pointers = ArgumentPointers(argv);
   std::string path = NamespacePath(members_[member - 1]);
-  pid_t parent = ::getpid();
-  pid_t pid = ::fork();
+  pid_t pid = corv::testing::forkTied();
   if (pid == 0) {
-    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (::getppid() != parent) ::_exit(1);
     if (Enter(path.c_str()) != 0) ::_exit(126);
     ::dup2(input[0], STDIN_FILENO);
     ::dup2(output[1], STDOUT_FILENO);
@@ -274,7 +268,7 @@ int NamespaceRig::BridgeSocket(int domain, int type, int protocol) {
   int channel[2];
   if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, channel) != 0) return -1;
   std::string path = NamespacePath(bridge_);
-  pid_t pid = ::fork();
+  pid_t pid = corv::testing::forkTied();
   if (pid == 0) {
     int error = Enter(path.c_str());
     int fd = -1;

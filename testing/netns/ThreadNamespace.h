@@ -27,6 +27,7 @@
 #include <thread>
 
 #include "testing/netns/OwnNamespaces.h"
+#include "testing/TiedChild.h"
 
 namespace corv::testing {
 
@@ -82,7 +83,7 @@ inline bool RunInForkedNamespaces(int flags, const std::function<void()>& body, 
     return false;
   }
   std::fflush(nullptr);
-  const pid_t pid = ::fork();
+  const pid_t pid = corv::testing::forkTied();
   if (pid == 0) {
     ::close(made[0]);
     ::close(results[0]);

@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <vector>
+#include "testing/TiedChild.h"
 
 extern char** environ;
 
@@ -51,7 +52,7 @@ class ChildProcess {
     std::vector<char*> envp;
     for (auto& e : envStore) envp.push_back(e.data());
     envp.push_back(nullptr);
-    if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
+    if (corv::testing::spawnTied(&pid_, program.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
     posix_spawn_file_actions_destroy(&actions);
     ::close(in[0]);
     ::close(out[1]);

@@ -7,6 +7,7 @@
 #include "ulsclient/EventQueue.h"
 #include "ulsclient/Tunables.h"
 #include "ulsclient/tests/ClientTestSupport.h"
+#include "testing/TiedChild.h"
 
 namespace uls {
 namespace {
@@ -287,7 +288,7 @@ TEST_F(RegistryTest, TwoProcessesCountingUnderTheLockLoseNoUpdate) {
   constexpr int kPerProcess = 200;
   pid_t children[2];
   for (pid_t& child : children) {
-    child = ::fork();
+    child = corv::testing::forkTied();
     ASSERT_GE(child, 0);
     if (child == 0) {
       for (int i = 0; i < kPerProcess; ++i)

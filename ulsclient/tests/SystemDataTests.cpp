@@ -12,6 +12,7 @@
 
 #include "ulsclient/SystemData.h"
 #include "ulsclient/tests/ClientTestSupport.h"
+#include "testing/TiedChild.h"
 
 namespace uls {
 namespace {
@@ -190,7 +191,7 @@ TEST_F(SystemDataTest, ScreensOfARunningDisplay) {
   if (::access("/usr/bin/Xvfb", X_OK) != 0) GTEST_SKIP() << "Xvfb is not installed, no X server to ask";
   int fds[2];
   ASSERT_EQ(::pipe(fds), 0);
-  const pid_t server = ::fork();
+  const pid_t server = corv::testing::forkTied();
   if (server == 0) {
     ::close(fds[0]);
     const std::string displayFd = std::to_string(fds[1]);

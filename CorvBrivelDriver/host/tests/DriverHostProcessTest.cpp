@@ -31,6 +31,7 @@
 #include "Simulator/LegacyTouchpadFeature.h"
 #include "CorvBrivelDriver/host/testing/LegacyDeviceFolder.h"
 #include "testing/SocketFolder.h"
+#include "testing/TiedChild.h"
 
 extern char** environ;
 
@@ -78,7 +79,7 @@ class HostProcess {
     posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     const char* argv[] = {CORV_DRIVERHOST_BINARY, nullptr};
-    posix_spawn(&pid_, argv[0], &actions, nullptr, const_cast<char* const*>(argv), envp.data());
+    corv::testing::spawnTied(&pid_, argv[0], &actions, nullptr, const_cast<char* const*>(argv), envp.data());
     posix_spawn_file_actions_destroy(&actions);
   }
   ~HostProcess() { kill(SIGKILL); }

@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 #include "testing/Patience.h"
+#include "testing/TiedChild.h"
 
 extern char** environ;
 
@@ -36,7 +37,7 @@ class ClientProcess {
     std::vector<char*> arguments;
     for (const std::string& argument : argv) arguments.push_back(const_cast<char*>(argument.c_str()));
     arguments.push_back(nullptr);
-    if (::posix_spawnp(&pid_, arguments[0], &actions, nullptr, arguments.data(), environ) != 0) pid_ = -1;
+    if (corv::testing::spawnpTied(&pid_, arguments[0], &actions, nullptr, arguments.data(), environ) != 0) pid_ = -1;
     posix_spawn_file_actions_destroy(&actions);
     ::close(input[0]);
     ::close(output[1]);

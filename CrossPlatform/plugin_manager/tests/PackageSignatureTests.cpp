@@ -23,6 +23,7 @@
 #include "CrossPlatform/plugin_manager/tests/PackageFolderFixture.h"
 #include "CrossPlatform/plugin_manager/tests/SignedPackages.h"
 #include "tools/plugin-sign/PluginSigner.h"
+#include "testing/TiedChild.h"
 
 extern char** environ;
 
@@ -45,7 +46,7 @@ int run(const std::vector<std::string>& argv, const std::string& input = "") {
   for (const std::string& argument : argv) arguments.push_back(const_cast<char*>(argument.c_str()));
   arguments.push_back(nullptr);
   pid_t child = 0;
-  const int spawned = ::posix_spawnp(&child, arguments[0], &actions, nullptr, arguments.data(), environ);
+  const int spawned = corv::testing::spawnpTied(&child, arguments[0], &actions, nullptr, arguments.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   ::close(pipeEnds[0]);
   if (spawned == 0 && !input.empty()) [[maybe_unused]] ssize_t written = ::write(pipeEnds[1], input.data(), input.size());

@@ -17,6 +17,7 @@
 #include "CrossPlatform/plugin_manager/tests/ClientProcess.h"
 #include "CrossPlatform/plugin_manager/tests/PluginServerFixture.h"
 #include "testing/netns/OwnNamespaces.h"
+#include "testing/TiedChild.h"
 
 namespace plugin_test {
 namespace {
@@ -104,7 +105,7 @@ TEST_F(PluginServerTest, BadJsonAndUnknownTypesLeaveTheConnectionOpenWithoutAnsw
 TEST(PluginServerLoopbackTest, ListensOnLoopbackAddressAndDefaultPortOnly) {
   int pipeFds[2];
   ASSERT_EQ(::pipe(pipeFds), 0);
-  const pid_t child = ::fork();
+  const pid_t child = corv::testing::forkTied();
   ASSERT_GE(child, 0);
   if (child == 0) {
     ::close(pipeFds[0]);
@@ -199,7 +200,7 @@ TEST(PluginServerLoopbackTest, ListensOnLoopbackAddressAndDefaultPortOnly) {
 TEST(PluginServerLimitsTest, NineHundredIdleConnectionsUnderA1024LimitLeaveRoomForAPlugin) {
   int pipeFds[2];
   ASSERT_EQ(::pipe(pipeFds), 0);
-  const pid_t child = ::fork();
+  const pid_t child = corv::testing::forkTied();
   ASSERT_GE(child, 0);
   if (child == 0) {
     ::close(pipeFds[0]);

@@ -12,6 +12,7 @@
 #include <cstdio>
 
 #include "CrossPlatform/vurov/Source/PairedCacheFile.h"
+#include "testing/TiedChild.h"
 
 namespace vurov::pairing_testing {
 namespace {
@@ -282,7 +283,7 @@ TEST_F(PairedCacheTest, AWriterKilledMidWriteLeavesAWholeFile) {
   for (int round = 1; round <= 12; ++round) {
     int written[2];
     ASSERT_EQ(::pipe(written), 0);
-    const pid_t child = ::fork();
+    const pid_t child = corv::testing::forkTied();
     ASSERT_GE(child, 0);
     if (child == 0) {
       ::close(written[0]);

@@ -17,6 +17,7 @@
 #include "CrossPlatform/xlog/src/XLogState.h"
 #include "CrossPlatform/xlog/tests/XLogTestSupport.h"
 #include "testing/Patience.h"
+#include "testing/TiedChild.h"
 
 namespace vurov {
 namespace {
@@ -66,7 +67,7 @@ TEST_F(XLogConsole, EachConsoleLineReachesAPipeAsItIsWritten) {
   int out[2];
   ASSERT_EQ(::pipe(out), 0);
   std::fflush(stdout);
-  const pid_t child = ::fork();
+  const pid_t child = corv::testing::forkTied();
   ASSERT_GE(child, 0);
   if (child == 0) {
     ::dup2(out[1], STDOUT_FILENO);

@@ -14,6 +14,7 @@
 #include "Mac/Common/OtherAdditions/Trace.h"
 
 #include "Mac/Common/Network/CircularBuffer.h"
+#include "testing/TiedChild.h"
 
 namespace {
 
@@ -172,7 +173,7 @@ TEST(Ring, LengthFieldsBelowTheHeaderOrBeyondTheRingFlush) {
 TEST(Ring, LockingRefusedKeepsAWorkingUnlockedRing) {
   int pipeFds[2];
   ASSERT_EQ(pipe(pipeFds), 0);
-  const pid_t child = fork();
+  const pid_t child = corv::testing::forkTied();
   ASSERT_GE(child, 0);
   if (child == 0) {
     close(pipeFds[0]);

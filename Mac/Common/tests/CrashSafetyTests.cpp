@@ -20,6 +20,7 @@
 #include "Platform/defaults/UserDefaults.h"
 #include "Platform/plist/File.h"
 #include "testing/Patience.h"
+#include "testing/TiedChild.h"
 
 extern char** environ;
 
@@ -62,7 +63,7 @@ TEST(SettingsCrashSafety, KilledWriterLeavesAParseableFile) {
     std::string program = writerProgram().string(), folder = dir.path().string();
     char* argv[] = {program.data(), folder.data(), nullptr};
     pid_t pid = -1;
-    ASSERT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ), 0);
+    ASSERT_EQ(corv::testing::spawnTied(&pid, program.c_str(), nullptr, nullptr, argv, environ), 0);
     // Let the writer get well into its loop (past the last round's counter), then kill it
     // at a random moment of its writing.
     const std::int64_t target = lastCounter + 20 + static_cast<std::int64_t>(rng() % 40);
@@ -93,7 +94,7 @@ pid_t spawnWriter(const std::filesystem::path& folder, const char* mode) {
   if (mode) argv.push_back(modeArg.data());
   argv.push_back(nullptr);
   pid_t pid = -1;
-  if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return -1;
+  if (corv::testing::spawnTied(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return -1;
   return pid;
 }
 

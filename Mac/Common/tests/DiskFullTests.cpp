@@ -15,6 +15,7 @@
 #include "Mac/Common/tests/TempDir.h"
 #include "Platform/plist/File.h"
 #include "testing/netns/OwnNamespaces.h"
+#include "testing/TiedChild.h"
 
 namespace {
 
@@ -58,7 +59,7 @@ TEST(SettingsDiskFull, FailedWriteKeepsTheOldFile) {
   corv::testing::TempDir dir;
   int refusal[2];
   ASSERT_EQ(pipe2(refusal, O_CLOEXEC), 0);
-  pid_t pid = fork();
+  pid_t pid = corv::testing::forkTied();
   if (pid == 0) _exit(fillTheDiskAndCheck(dir.path().string(), refusal[1]));
   close(refusal[1]);
   int error = 0;

@@ -16,6 +16,7 @@
 
 #include "Mac/Common/Network/NetCheck.h"
 #include "testing/netns/OwnNamespaces.h"
+#include "testing/TiedChild.h"
 
 namespace {
 
@@ -79,7 +80,7 @@ enum : int { kNoNamespace = 100, kLoopbackNotUp = 101, kIcmpNotAsAsked = 102 };
 PrivateProbe inPrivateNetwork(bool loopbackUp, bool icmpAllowed, const std::function<int()>& probe) {
   int refusal[2];
   if (pipe2(refusal, O_CLOEXEC) != 0) return {std::nullopt, "pipe failed"};
-  pid_t pid = fork();
+  pid_t pid = corv::testing::forkTied();
   if (pid == 0) {
     close(refusal[0]);
     if (int error = corv::testing::UnshareForThisUser(CLONE_NEWNET)) {

@@ -9,6 +9,7 @@
 
 #include <string>
 #include <vector>
+#include "testing/TiedChild.h"
 
 extern char** environ;
 
@@ -34,7 +35,7 @@ inline ProgramResult runProgram(const std::vector<std::string>& argv, const std:
   for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
   pid_t pid = -1;
-  int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+  int rc = corv::testing::spawnpTied(&pid, args[0], &actions, nullptr, args.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   close(pipeFds[1]);
   if (rc == 0) {

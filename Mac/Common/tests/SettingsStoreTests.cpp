@@ -11,6 +11,7 @@
 #include "Platform/plist/OwnFile.h"
 #include "Platform/plist/PropertyList.h"
 #include "testing/NoFreeDescriptors.h"
+#include "testing/TiedChild.h"
 
 namespace {
 
@@ -171,7 +172,7 @@ TEST_F(SettingsStoreTest, EveryCorruptCopyIsKeptUpToALimitThatSparesTheNewest) {
 TEST_F(SettingsStoreTest, TemporaryFilesOfLiveWritersSurviveAStoreStartingBeside) {
   std::filesystem::create_directories(settingsFolder());
   const pid_t ended = [] {
-    const pid_t child = ::fork();
+    const pid_t child = corv::testing::forkTied();
     if (child == 0) ::_exit(0);
     ::waitpid(child, nullptr, 0);
     return child;

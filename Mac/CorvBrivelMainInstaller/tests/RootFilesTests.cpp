@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "Mac/CorvBrivelMainInstaller/tests/SetupFixtures.h"
+#include "testing/TiedChild.h"
 
 namespace setup {
 namespace {
@@ -91,7 +92,7 @@ TEST(RootFiles, AWriteKilledBeforeItsRenameLeavesTheOldFile) {
   RootFile file{root.path(), "etc/corvane/managed/made-up.plist"};
   ASSERT_TRUE(writeRootFile(file, bytes("old contents")));
 
-  pid_t child = ::fork();
+  pid_t child = corv::testing::forkTied();
   ASSERT_GE(child, 0);
   if (child == 0) {
     (void)writeRootFile(file, bytes("new contents"), [] { ::raise(SIGKILL); });

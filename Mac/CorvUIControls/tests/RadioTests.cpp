@@ -158,13 +158,20 @@ TEST(RadioCell, TitleClipping) {
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "testing/Patience.h"
+#include "testing/TiedQProcess.h"
+
 namespace {
 
 TEST(NamedImages, KeptImagesMatchTheirGenerator) {
   QTemporaryDir folder;
   ASSERT_TRUE(folder.isValid());
-  const int status = QProcess::execute(CORV_BINARY_DIR "/Mac/CorvUIControls/corv-uicontrols-images", {folder.path()});
-  ASSERT_EQ(status, 0);
+  QProcess generator;
+  corv::testing::tieToStarter(generator);
+  generator.start(CORV_BINARY_DIR "/Mac/CorvUIControls/corv-uicontrols-images", {folder.path()});
+  ASSERT_TRUE(generator.waitForFinished(static_cast<int>(corv::testing::patience().count()))) << generator.errorString().toStdString();
+  ASSERT_EQ(generator.exitStatus(), QProcess::NormalExit);
+  ASSERT_EQ(generator.exitCode(), 0);
   const QDir kept(CORV_SOURCE_DIR "/Mac/CorvUIControls/images");
   const QStringList made = QDir(folder.path()).entryList({"*.png"});
   EXPECT_EQ(made, kept.entryList({"*.png"}));

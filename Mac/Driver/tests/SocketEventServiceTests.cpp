@@ -17,6 +17,7 @@
 #include "Platform/runloop/ManualRunLoop.h"
 #include "testing/RunLoopUntil.h"
 #include "testing/SocketFolder.h"
+#include "testing/TiedChild.h"
 
 namespace driverclient {
 namespace {
@@ -184,7 +185,7 @@ TEST_F(SocketFixture, APeerOfAnotherUserIsRefused) {
   int ready[2], done[2];
   ASSERT_EQ(::pipe(ready), 0);
   ASSERT_EQ(::pipe(done), 0);
-  const pid_t child = ::fork();
+  const pid_t child = corv::testing::forkTied();
   if (child == 0) {
     ::close(ready[0]);
     ::close(done[1]);

@@ -16,6 +16,7 @@
 #include "Mac/Common/tests/TempDir.h"
 #include "Platform/ipc/tests/PrivateBus.h"
 #include "testing/Patience.h"
+#include "testing/TiedChild.h"
 
 extern char** environ;
 
@@ -39,7 +40,7 @@ class HostProcess {
     argv.push_back(nullptr);
     for (auto& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
-    posix_spawn(&pid_, argv[0], nullptr, nullptr, argv.data(), envp.data());
+    corv::testing::spawnTied(&pid_, argv[0], nullptr, nullptr, argv.data(), envp.data());
   }
   ~HostProcess() {
     if (pid_ > 0 && !ended_) {

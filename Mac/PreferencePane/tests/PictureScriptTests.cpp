@@ -19,6 +19,7 @@
 #include "Mac/PreferencePane/tests/TestKeyboardPage.h"
 #include "Mac/PreferencePane/tests/TestMousePage.h"
 #include "testing/Patience.h"
+#include "testing/TiedQProcess.h"
 
 namespace prefpane::testing {
 namespace {
@@ -213,6 +214,7 @@ TEST(PictureScript, TheScriptRefusesOptionsItCannotServe) {
   };
   for (const Row& row : rows) {
     QProcess script;
+    corv::testing::tieToStarter(script);
     script.start(program, row.arguments);
     ASSERT_TRUE(script.waitForFinished(static_cast<int>(corv::testing::patience().count()))) << row.arguments.join(' ').toStdString();
     EXPECT_EQ(script.exitCode(), row.status) << row.arguments.join(' ').toStdString();

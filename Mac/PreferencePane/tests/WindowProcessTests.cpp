@@ -15,6 +15,7 @@
 #include "Platform/defaults/UserDefaults.h"
 #include "Platform/ipc/DaemonAccessClient.h"
 #include "testing/Patience.h"
+#include "testing/TiedChild.h"
 
 extern char** environ;
 
@@ -47,7 +48,7 @@ TEST(SettingsWindowProcess, LinksUpWithTheAgentAndWritesItsGlobalFlags) {
   std::string binary = CORV_BRIVEL_BINARY;
   char* argv[] = {binary.data(), nullptr};
   pid_t window = -1;
-  ASSERT_EQ(posix_spawn(&window, argv[0], nullptr, nullptr, argv, envp.data()), 0);
+  ASSERT_EQ(corv::testing::spawnTied(&window, argv[0], nullptr, nullptr, argv, envp.data()), 0);
 
   bool written = false;
   for (auto until = std::chrono::steady_clock::now() + corv::testing::patience(); !written && std::chrono::steady_clock::now() < until;) {

@@ -19,6 +19,7 @@
 
 #include "Platform/audio/PulseAudioSystem.h"
 #include "testing/Patience.h"
+#include "testing/TiedChild.h"
 
 extern char** environ;
 
@@ -44,7 +45,7 @@ class PrivateSoundServer {
     argv.push_back(nullptr);
     setenv("PULSE_RUNTIME_PATH", folder_.c_str(), 1);
     setenv("HOME", folder_.c_str(), 1);
-    if (posix_spawn(&pid_, argv[0], nullptr, nullptr, argv.data(), environ) != 0) pid_ = -1;
+    if (corv::testing::spawnTied(&pid_, argv[0], nullptr, nullptr, argv.data(), environ) != 0) pid_ = -1;
     address_ = "unix:" + socket;
   }
   ~PrivateSoundServer() {

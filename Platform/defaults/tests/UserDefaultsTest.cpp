@@ -18,6 +18,7 @@
 
 #include "Platform/plist/File.h"
 #include "testing/NoFreeDescriptors.h"
+#include "testing/TiedChild.h"
 
 namespace defaults {
 namespace {
@@ -162,7 +163,7 @@ std::string contentOf(const fs::path& path) {
 
 // The pid of a process that has ended.
 pid_t endedProcess() {
-  const pid_t child = ::fork();
+  const pid_t child = corv::testing::forkTied();
   if (child == 0) ::_exit(0);
   ::waitpid(child, nullptr, 0);
   return child;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Platform/ipc/tests/DbusMockTemplate.h"
+#include "testing/TiedChild.h"
 
 extern char** environ;
 
@@ -34,7 +35,7 @@ inline void emitActionFromForeignSender(const std::string& busAddress, std::uint
                                 "org.freedesktop.Notifications.ActionInvoked", idArg.c_str(), actionArg.c_str(),
                                 nullptr};
   pid_t pid = 0;
-  ASSERT_EQ(posix_spawnp(&pid, argv[0], nullptr, nullptr, const_cast<char* const*>(argv.data()), environ), 0);
+  ASSERT_EQ(corv::testing::spawnpTied(&pid, argv[0], nullptr, nullptr, const_cast<char* const*>(argv.data()), environ), 0);
   int status = 0;
   ASSERT_EQ(waitpid(pid, &status, 0), pid);
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);

@@ -25,6 +25,7 @@
 #include "Mac/Common/tests/PrivateXServer.h"
 #include "Platform/desktop/X11DisplayRelay.h"
 #include "Platform/log/tests/PlatformLogLines.h"
+#include "testing/TiedChild.h"
 
 namespace desktop {
 namespace {
@@ -295,7 +296,7 @@ TEST_F(X11DisplayRelayTest, OtherProcessesAreTurnedAway) {
   std::vector<char*> argv{const_cast<char*>("python3"), const_cast<char*>("-c"), const_cast<char*>(script.c_str()),
                           nullptr};
   pid_t pid;
-  ASSERT_EQ(posix_spawnp(&pid, "python3", nullptr, nullptr, argv.data(), environ), 0);
+  ASSERT_EQ(corv::testing::spawnpTied(&pid, "python3", nullptr, nullptr, argv.data(), environ), 0);
   int status = 0;
   ASSERT_EQ(waitpid(pid, &status, 0), pid);
   ASSERT_TRUE(WIFEXITED(status));

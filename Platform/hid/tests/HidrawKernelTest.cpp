@@ -23,6 +23,7 @@
 #include "Platform/runloop/AsioRunLoop.h"
 #include "Simulator/UhidReceiver.h"
 #include "testing/Patience.h"
+#include "testing/TiedChild.h"
 
 namespace {
 
@@ -153,7 +154,7 @@ TEST_F(KernelReceiver, ANodeTheUserMayNotOpenIsRefusedWithTheAdviceOnce) {
   auto device = findReceiver(backend);
   ASSERT_TRUE(device);
   ASSERT_EQ(::chmod(device->devnode.c_str(), 0600), 0);
-  const pid_t child = ::fork();
+  const pid_t child = corv::testing::forkTied();
   ASSERT_GE(child, 0);
   if (child == 0) {
     // Another user: nobody. The outcome goes back as the exit status.

@@ -12,6 +12,7 @@
 #include "Platform/hid/HidrawBackend.h"
 #include "Platform/hid/Log.h"
 #include "Platform/hid/SimulatedBackend.h"
+#include "testing/TiedChild.h"
 
 namespace hid {
 namespace {
@@ -268,7 +269,7 @@ TEST(HidrawBackend, RefusedAccessIsToldOncePerNodeWithTheRemedy) {
   }
   int out[2];
   ASSERT_EQ(::pipe(out), 0);
-  const pid_t child = ::fork();
+  const pid_t child = corv::testing::forkTied();
   ASSERT_GE(child, 0);
   if (child == 0) {
     ::close(out[0]);

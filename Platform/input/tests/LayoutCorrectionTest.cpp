@@ -24,6 +24,7 @@
 #include "Platform/input/XkbLayout.h"
 #include "Mac/Common/tests/TempDir.h"
 #include "testing/Patience.h"
+#include "testing/TiedChild.h"
 
 extern char** environ;
 
@@ -124,7 +125,7 @@ class PrivateXServer {
     for (auto& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
     pid_t pid;
-    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
+    if (corv::testing::spawnpTied(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
     int status = 0;
     waitpid(pid, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -144,7 +145,7 @@ class PrivateXServer {
     std::vector<char*> argv;
     for (auto& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
-    if (posix_spawnp(&pid_, "Xvfb", &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+    if (corv::testing::spawnpTied(&pid_, "Xvfb", &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
     posix_spawn_file_actions_destroy(&actions);
     close(fds[1]);
     // Xvfb writes the display number and a newline once it accepts clients; end of

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <vector>
+#include "testing/TiedChild.h"
 
 extern char** environ;
 
@@ -23,11 +24,14 @@ inline pid_t startChildProcess(std::vector<std::string> args, std::optional<uid_
   std::vector<char*> argv;
   for (auto& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
-  const pid_t pid = ::fork();
+  const pid_t starter = ::getpid();
+  const pid_t pid = corv::testing::forkTied();
   if (pid == 0) {
     if (input >= 0) ::dup2(input, STDIN_FILENO);
     if (output >= 0) ::dup2(output, STDOUT_FILENO);
     if (uid && (::setgroups(0, nullptr) != 0 || ::setgid(gid_t(*uid)) != 0 || ::setuid(*uid) != 0)) ::_exit(126);
+    // A change of user undoes the tie.
+    if (uid && !corv::testing::tieToStarter(starter)) ::_exit(1);
     ::execve(argv[0], argv.data(), environ);
     ::_exit(127);
   }

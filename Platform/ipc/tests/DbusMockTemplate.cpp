@@ -15,6 +15,7 @@
 
 #include "Platform/ipc/tests/PrivateBus.h"
 #include "testing/Patience.h"
+#include "testing/TiedChild.h"
 
 extern char** environ;
 
@@ -45,10 +46,13 @@ void DbusMockTemplate::start(const std::string& address, std::vector<std::string
   argv.push_back(nullptr);
   if (user) {
     const int devNull = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-    pid_ = ::fork();
+    const pid_t starter = ::getpid();
+    pid_ = corv::testing::forkTied();
     if (pid_ == 0) {
       if (devNull >= 0) ::dup2(devNull, STDOUT_FILENO);
       if (::setgroups(0, nullptr) != 0 || ::setgid(gid_t(*user)) != 0 || ::setuid(*user) != 0) ::_exit(126);
+      // A change of user undoes the tie.
+      if (!corv::testing::tieToStarter(starter)) ::_exit(1);
       ::execve(argv[0], argv.data(), envp.data());
       ::_exit(127);
     }
@@ -57,7 +61,7 @@ void DbusMockTemplate::start(const std::string& address, std::vector<std::string
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data());
+    corv::testing::spawnTied(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
   }
   connection_ = sdbus::createSessionBusConnectionWithAddress(address);

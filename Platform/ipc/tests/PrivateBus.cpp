@@ -5,7 +5,6 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,6 +14,7 @@
 #include <fstream>
 #include <stdexcept>
 #include <vector>
+#include "testing/TiedChild.h"
 
 extern char** environ;
 
@@ -62,13 +62,10 @@ PrivateBus::PrivateBus(Users users) {
   std::vector<char*> argv = {const_cast<char*>(kDaemon), configArg.data(), const_cast<char*>("--nofork"),
                              const_cast<char*>("--nopidfile"), const_cast<char*>("--nosyslog"), printArg.data(),
                              nullptr};
-  const pid_t parent = ::getpid();
-  daemon_ = ::fork();
+  daemon_ = corv::testing::forkTied();
   if (daemon_ == 0) {
     // Only async-signal-safe calls from here to exec. The daemon ends with the test
     // process, even one that is killed, and keeps no pipe of the caller's output open.
-    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (::getppid() != parent) ::_exit(1);
     int devNull = ::open("/dev/null", O_WRONLY);
     if (devNull >= 0) ::dup2(devNull, STDOUT_FILENO);
     ::dup2(pipeFds[1], kAddressFd);

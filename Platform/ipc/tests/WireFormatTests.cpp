@@ -9,6 +9,7 @@
 
 #include "Platform/ipc/DBusNotificationCenter.h"
 #include "Platform/ipc/tests/BusTestSupport.h"
+#include "testing/TiedChild.h"
 
 extern char** environ;
 
@@ -67,7 +68,7 @@ TEST_F(BusTest, ReadsOtherIntegerAndStringTypesAndDropsUnknownShapes) {
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, input[0], STDIN_FILENO);
   pid_t pid;
-  int spawned = ::posix_spawn(&pid, kPython, &actions, nullptr, argv.data(), environ);
+  int spawned = corv::testing::spawnTied(&pid, kPython, &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   ::close(input[0]);
   ASSERT_EQ(spawned, 0);

@@ -19,6 +19,7 @@
 
 #include "Platform/plist/File.h"
 #include "Platform/plist/PropertyList.h"
+#include "testing/TiedChild.h"
 
 extern char** environ;
 
@@ -111,7 +112,7 @@ RunResult runFixture(const std::vector<std::string>& args, const fs::path& outpu
   posix_spawn_file_actions_adddup2(&actions, 1, 2);
   pid_t pid;
   RunResult result;
-  int rc = posix_spawn(&pid, kPython, &actions, nullptr, argv.data(), environ);
+  int rc = corv::testing::spawnTied(&pid, kPython, &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) {
     result.output = "spawn failed";

@@ -8,7 +8,6 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
-#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,6 +21,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include "testing/TiedChild.h"
 
 namespace secrets::testing {
 
@@ -42,11 +42,8 @@ class KeyringDaemon {
     std::filesystem::permissions(folder_ / "run", std::filesystem::perms::owner_all);
     int input[2];
     if (::pipe2(input, O_CLOEXEC) != 0) return;
-    const pid_t parent = ::getpid();
-    pid_ = ::fork();
+    pid_ = corv::testing::forkTied();
     if (pid_ == 0) {
-      ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-      if (::getppid() != parent) ::_exit(1);
       ::dup2(input[0], STDIN_FILENO);
       ::setenv("DBUS_SESSION_BUS_ADDRESS", bus_.c_str(), 1);
       ::setenv("HOME", folder_.c_str(), 1);

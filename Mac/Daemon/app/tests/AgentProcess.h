@@ -29,6 +29,7 @@
 #include "Platform/ipc/DBusNotificationCenter.h"
 #include "Platform/runloop/AsioRunLoop.h"
 #include "testing/Patience.h"
+#include "testing/TiedChild.h"
 
 extern char** environ;
 
@@ -157,7 +158,7 @@ class AgentProcess {
     std::vector<char*> argv;
     for (auto& a : launcher) argv.push_back(a.data());
     argv.push_back(nullptr);
-    posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data());
+    corv::testing::spawnTied(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
   }
   ~AgentProcess() {

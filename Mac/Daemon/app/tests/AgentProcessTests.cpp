@@ -41,6 +41,7 @@
 #include "Platform/ipc/tests/PrivateBus.h"
 #include "Platform/runloop/AsioRunLoop.h"
 #include "testing/Patience.h"
+#include "testing/TiedChild.h"
 
 extern char** environ;
 
@@ -618,7 +619,7 @@ class SimulatedReceiverProcess {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
+    corv::testing::spawnTied(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     for (auto until = std::chrono::steady_clock::now() + kGuard;
          std::chrono::steady_clock::now() < until && !std::filesystem::exists(folder / "receiver.sock");)

@@ -28,6 +28,7 @@
 #include "Mac/Daemon/app/tests/AgentProcess.h"
 #include "Platform/ipc/tests/DbusMockTemplate.h"
 #include "Platform/ipc/tests/PrivateBus.h"
+#include "testing/TiedChild.h"
 
 extern char** environ;
 
@@ -94,7 +95,7 @@ class ControlledReceiver {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
+    corv::testing::spawnTied(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     ::close(in[0]);
     ::close(out[1]);

@@ -27,6 +27,7 @@
 #include "Mac/Daemon/devices/QBDravikDevice.h"
 #include "Platform/plist/PropertyList.h"
 #include "Mac/Common/tests/TempDir.h"
+#include "testing/TiedChild.h"
 
 extern char** environ;
 
@@ -728,7 +729,7 @@ int plistlibRoundTrip(const std::string& from, const std::string& to) {
   for (auto& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
   pid_t pid = 0;
-  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
+  if (corv::testing::spawnTied(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
   int status = 0;
   waitpid(pid, &status, 0);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;

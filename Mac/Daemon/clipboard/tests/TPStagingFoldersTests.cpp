@@ -12,6 +12,7 @@
 
 #include "Mac/Daemon/clipboard/TPStagingFolders.h"
 #include "Mac/Daemon/clipboard/tests/TemporaryFolder.h"
+#include "testing/TiedChild.h"
 
 namespace tp {
 namespace {
@@ -32,7 +33,7 @@ unsigned modeOf(const fs::path& path) {
 
 // The id of a process that has ended and been reaped.
 pid_t endedProcess() {
-  const pid_t child = fork();
+  const pid_t child = corv::testing::forkTied();
   if (child == 0) _exit(0);
   waitpid(child, nullptr, 0);
   return child;

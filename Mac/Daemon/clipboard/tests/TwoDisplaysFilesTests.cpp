@@ -26,6 +26,7 @@
 #include "Platform/clipboard/X11Clipboard.h"
 #include "Platform/clipboard/tests/X11ClipboardPeers.h"
 #include "testing/Patience.h"
+#include "testing/TiedChild.h"
 
 extern char** environ;
 
@@ -52,7 +53,7 @@ class PeerProcess {
     std::vector<char*> argv;
     for (auto& a : arguments) argv.push_back(a.data());
     argv.push_back(nullptr);
-    if (posix_spawn(&pid_, kPeerProgram, &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+    if (corv::testing::spawnTied(&pid_, kPeerProgram, &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
     posix_spawn_file_actions_destroy(&actions);
     close(fds[1]);
     out_ = fds[0];

@@ -21,6 +21,7 @@
 #include "Platform/desktop/ScriptOutput.h"
 #include "Mac/Common/tests/TempDir.h"
 #include "testing/Patience.h"
+#include "testing/TiedChild.h"
 
 extern char** environ;
 
@@ -56,7 +57,7 @@ TEST(InstallerCheckScript, PrintsARunningInstallerAndNothingForItOnceItEnded) {
   std::string program = installer.string(), seconds = "300";
   char* argv[] = {program.data(), seconds.data(), nullptr};
   pid_t child = 0;
-  ASSERT_EQ(posix_spawn(&child, program.c_str(), nullptr, nullptr, argv, environ), 0);
+  ASSERT_EQ(corv::testing::spawnTied(&child, program.c_str(), nullptr, nullptr, argv, environ), 0);
   const std::string line = std::to_string(child) + "\n";
   // The check reads a process's first argument, which the kernel sets late in the exec:
   // /proc's exe already names the new program (and posix_spawn has returned) while the

@@ -22,6 +22,7 @@
 #include "testing/RunLoopUntil.h"
 #include "Platform/ipc/tests/DbusMockTemplate.h"
 #include "Platform/ipc/tests/PrivateBus.h"
+#include "testing/TiedChild.h"
 
 extern char** environ;
 
@@ -45,7 +46,7 @@ class MockPlayer {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn(&pid_, argv[0], &actions, nullptr, const_cast<char* const*>(argv), envp.data());
+    corv::testing::spawnTied(&pid_, argv[0], &actions, nullptr, const_cast<char* const*>(argv), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     connection_ = sdbus::createSessionBusConnectionWithAddress(address);
   }

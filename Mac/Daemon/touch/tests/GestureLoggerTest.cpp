@@ -12,6 +12,7 @@
 #include "Mac/Daemon/touch/GestureLogPackets.h"
 #include "Mac/Daemon/touch/GestureLogWriter.h"
 #include "TouchFakes.h"
+#include "testing/TiedChild.h"
 
 namespace {
 
@@ -368,7 +369,7 @@ TEST_F(WriterTest, FilesArePrivateParseAndNameTheFirstFreeVersion) {
 TEST_F(WriterTest, ADumpKilledMidwayLeavesNoPartialLog) {
   for (bool compressed : {true, false}) {
     SCOPED_TRACE(compressed);
-    const pid_t child = fork();
+    const pid_t child = corv::testing::forkTied();
     ASSERT_GE(child, 0);
     if (child == 0) {
       for (int i = 0; i < 2000; ++i) {

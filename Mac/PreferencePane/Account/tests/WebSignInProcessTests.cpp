@@ -29,6 +29,7 @@
 #include "Mac/PreferencePane/tests/WindowOnRealAgent.h"
 #include "Platform/desktop/Launcher.h"
 #include "testing/Patience.h"
+#include "testing/TiedChild.h"
 
 extern char** environ;
 
@@ -71,7 +72,7 @@ int runToEnd(std::vector<std::string> argv, const std::vector<std::string>& envi
   for (auto& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);
   pid_t pid = -1;
-  if (posix_spawn(&pid, args[0], nullptr, nullptr, args.data(), envp.data()) != 0) return -1;
+  if (corv::testing::spawnTied(&pid, args[0], nullptr, nullptr, args.data(), envp.data()) != 0) return -1;
   for (auto until = std::chrono::steady_clock::now() + corv::testing::patience(); std::chrono::steady_clock::now() < until;) {
     int status = 0;
     if (::waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;

@@ -30,6 +30,7 @@
 #include "Mac/PreferencePane/tests/WindowOnRealAgent.h"
 #include "Mac/PreferencePane/tests/XWindowShot.h"
 #include "Platform/plist/File.h"
+#include "testing/TiedChild.h"
 
 extern char** environ;
 
@@ -159,7 +160,7 @@ class WindowProcess {
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-    if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
+    if (corv::testing::spawnTied(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
     posix_spawn_file_actions_destroy(&actions);
   }
   ~WindowProcess() {

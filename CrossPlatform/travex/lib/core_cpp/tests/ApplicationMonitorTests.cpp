@@ -21,6 +21,7 @@
 #include "CrossPlatform/travex/lib/core_cpp/Subscriber.h"
 #include "Platform/runloop/ManualRunLoop.h"
 #include "testing/Patience.h"
+#include "testing/TiedChild.h"
 
 extern char** environ;
 
@@ -243,7 +244,7 @@ TEST(ApplicationMonitorOnProc, AChildIsReportedLaunchedAndExited) {
   std::string path = program.string(), seconds = "60";
   char* argv[] = {path.data(), seconds.data(), nullptr};
   pid_t child = 0;
-  ASSERT_EQ(posix_spawn(&child, path.c_str(), nullptr, nullptr, argv, environ), 0);
+  ASSERT_EQ(corv::testing::spawnTied(&child, path.c_str(), nullptr, nullptr, argv, environ), 0);
   EXPECT_TRUE(events.WaitFor("created " + std::to_string(child) + " com.corvane.TestTool"));
   kill(child, SIGKILL);
   waitpid(child, nullptr, 0);

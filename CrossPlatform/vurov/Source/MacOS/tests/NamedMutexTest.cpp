@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "CrossPlatform/vurov/Source/NamedMutex.h"
+#include "testing/TiedChild.h"
 
 namespace {
 
@@ -134,7 +135,7 @@ TEST(NamedMutex, AProcessThatEndsRemovesTheSetsAndFoldersNoOneElseUses) {
     Cleanup cleanup{name};
     std::optional<NamedMutex> beside;
     if (otherUser) beside.emplace(name, 0, false);
-    pid_t child = ::fork();
+    pid_t child = corv::testing::forkTied();
     ASSERT_GE(child, 0);
     if (child == 0) {
       NamedMutex used(name, 0, true);
@@ -171,7 +172,7 @@ TEST(NamedMutex, HolderKilledWithSigkillReleasesTheLock) {
   ASSERT_NE(mine.semid(), -1);
   int ready[2];
   ASSERT_EQ(::pipe(ready), 0);
-  pid_t child = ::fork();
+  pid_t child = corv::testing::forkTied();
   ASSERT_GE(child, 0);
   if (child == 0) {
     NamedMutex held(name, 0, true);
@@ -206,7 +207,7 @@ class OtherUser : public ::testing::Test {
 void plantForeignSet(const std::string& path, int project, int count, int mode) {
   const key_t key = ::ftok(path.c_str(), project);
   ASSERT_NE(key, -1);
-  pid_t child = ::fork();
+  pid_t child = corv::testing::forkTied();
   ASSERT_GE(child, 0);
   if (child == 0) {
     if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) ::_exit(2);
