@@ -37,7 +37,8 @@ std::filesystem::path listsFolder() {
     if (!::mkdtemp(pattern.data())) std::abort();
     const std::filesystem::path path(pattern);
     std::filesystem::create_directories(path / "Assignments");
-    // 60 tasks: ten in each of six categories.
+    // 60 tasks: ten in each of six categories. A list that cannot be written leaves nothing
+    // to measure.
     const TaskIdMappings mappings = TaskIdMappings::defaultsForDeviceType(3);
     plist::Array includes;
     auto name = mappings.names().begin();
@@ -45,11 +46,15 @@ std::filesystem::path listsFolder() {
       plist::Array tasks;
       for (int i = 0; i < 10 && name != mappings.names().end(); ++i, ++name) tasks.push_back(name->second);
       const std::string list = "Category" + std::to_string(category);
-      plist::writePropertyListFile(path / "Assignments" / (list + ".plist"),
-                                   plist::Dictionary{{"categoryName", list}, {"tasks", tasks}});
+      if (!plist::writePropertyListFile(path / "Assignments" / (list + ".plist"),
+                                        plist::Dictionary{{"categoryName", list}, {"tasks", tasks}})
+               .ok())
+        std::abort();
       includes.push_back("@" + list);
     }
-    plist::writePropertyListFile(path / "Assignments" / "SixtyTasks.plist", plist::Dictionary{{"tasks", includes}});
+    if (!plist::writePropertyListFile(path / "Assignments" / "SixtyTasks.plist", plist::Dictionary{{"tasks", includes}})
+             .ok())
+      std::abort();
     return path;
   }();
   return folder;

@@ -78,7 +78,8 @@ std::string TPUtils::ISO8601FromDate(std::chrono::system_clock::time_point date)
   const long offset = local.tm_gmtoff;
   if (offset == 0) return out + "Z";
   const long minutes = (offset < 0 ? -offset : offset) / 60;
-  char zone[8];
+  // Room for any two longs: a zone is never cut, whatever offset the system gives.
+  char zone[48];
   std::snprintf(zone, sizeof zone, "%c%02ld:%02ld", offset < 0 ? '-' : '+', minutes / 60, minutes % 60);
   return out + zone;
 }
