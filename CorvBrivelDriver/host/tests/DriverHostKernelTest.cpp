@@ -25,6 +25,7 @@
 #include "Platform/hid/HidrawBackend.h"
 #include "Platform/runloop/AsioRunLoop.h"
 #include "Simulator/UhidDevice.h"
+#include "CorvBrivelDriver/host/tests/KernelWaits.h"
 #include "Simulator/legacy/LegacyBluetoothModels.h"
 #include "testing/Patience.h"
 
@@ -54,15 +55,8 @@ int openInput(unsigned long request, const std::string& text) {
   return -1;
 }
 
-template <class Condition>
-bool waitFor(Condition condition, std::chrono::milliseconds limit = corv::testing::patience()) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(20ms);
-  }
-  return true;
-}
+using testing::resendUntil;
+using testing::waitFor;
 
 TEST(DriverHostKernelTest, AUhidDeviceWithTheMousesIdsIsDrivenAndItsReportIsAnEvdevEvent) {
   if (::access("/dev/uhid", W_OK) != 0 || ::access("/dev/uinput", W_OK) != 0)
@@ -132,13 +126,12 @@ TEST(DriverHostKernelTest, AUhidDeviceWithTheMousesIdsIsDrivenAndItsReportIsAnEv
   std::vector<uint8_t> report = {2, 0, 0, 0, 0, 0, 0};
   corvdrv::pack12(report.data() + 2, 5, 0);
   bool moved = false;
-  EXPECT_TRUE(waitFor([&] {
-    if (::write(deviceEnd.get(), report.data(), report.size()) != static_cast<ssize_t>(report.size())) return false;
-    input_event event{};
-    while (pointer >= 0 && ::read(pointer, &event, sizeof event) == sizeof event)
-      moved |= event.type == EV_REL && event.code == REL_X && event.value != 0;
-    return moved;
-  })) << "the report gave no motion";
+  EXPECT_TRUE(resendUntil(
+      pointer,
+      [&] { return ::write(deviceEnd.get(), report.data(), report.size()) == static_cast<ssize_t>(report.size()); },
+      [&](const input_event& event) { moved |= event.type == EV_REL && event.code == REL_X && event.value != 0; },
+      [&] { return moved; }))
+      << "the report gave no motion";
   if (pointer >= 0) ::close(pointer);
 
   onLoop([&] {

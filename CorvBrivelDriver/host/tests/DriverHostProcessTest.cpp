@@ -188,13 +188,25 @@ class DriverHostProcessTest : public ::testing::Test {
     });
   }
 
-  // The agent on the folder, writing the input it injects to `injectLog` (JSON lines).
-  std::unique_ptr<AgentProcess> startAgent(const std::filesystem::path& injectLog) {
+  // The host (in `host`) once it serves the devices awaited, and the agent on the folder (in
+  // `agentProcess`, writing the input it injects to `injectLog`) once it has added every
+  // served device; false, after a failure that shows the logs, when one of them did not come
+  // up.
+  bool startHostAndAgent(const std::vector<Served>& awaited) {
+    host = std::make_unique<HostProcess>(folder, hostLog);
+    for (const auto& d : awaited)
+      if (!hostServes(d)) {
+        ADD_FAILURE() << "the host does not serve " << d.name << "\n" << readFile(hostLog);
+        return false;
+      }
+    NotificationLog notes(buses->session.address(), {kDeviceAdded});
     ::setenv("CORV_INJECT_LOG", injectLog.c_str(), 1);
-    auto agent = std::make_unique<AgentProcess>(home, buses->session.address(), buses->system.address(), "agent.log",
-                                                folder.string());
+    agentProcess = std::make_unique<AgentProcess>(home, buses->session.address(), buses->system.address(), "agent.log",
+                                                  folder.string());
     ::unsetenv("CORV_INJECT_LOG");
-    return agent;
+    if (eventually([&] { return notes.count(kDeviceAdded) >= served.size(); })) return true;
+    ADD_FAILURE() << "the agent did not add every device\n" << agentProcess->log() << readFile(hostLog);
+    return false;
   }
   // Whether the agent has injected a scroll.
   static bool scrolledIn(const std::filesystem::path& injectLog) {
@@ -326,6 +338,8 @@ class DriverHostProcessTest : public ::testing::Test {
   corv::testing::SocketFolder devicesFolder{"corv-devices", 80};
   std::filesystem::path folder = devicesFolder.path();
   std::filesystem::path hostLog = home.path() / "host.log";
+  // The input the agent injects, as JSON lines.
+  std::filesystem::path injectLog = home.path() / "inject.jsonl";
   std::unique_ptr<AgentBuses> buses;
   std::unique_ptr<bluetooth::testing::BluezMock> bluez;
   std::unique_ptr<ipc::testing::DbusMockTemplate> noticeDaemon;
@@ -339,10 +353,13 @@ class DriverHostProcessTest : public ::testing::Test {
   const Served touchpad{"touchpad", "0005:2B89:B00C.0004", BluetoothModel::TrackpadA, "C4:0A:1B:2C:3D:14",
                         "Flatpad", 4};
   const std::vector<Served> served = {touchMouse, keyboard, mouse, touchpad};
+  // What startHostAndAgent started.
+  std::unique_ptr<HostProcess> host;
+  std::unique_ptr<AgentProcess> agentProcess;
 };
 
 TEST_F(DriverHostProcessTest, LegacyDevicesReachTheAgentThroughTheHostAndFollowItsLife) {
-  auto host = std::make_unique<HostProcess>(folder, hostLog);
+  host = std::make_unique<HostProcess>(folder, hostLog);
   for (const auto& d : served) ASSERT_TRUE(hostServes(d)) << readFile(hostLog);
   NotificationLog notes(buses->session.address(), {kDeviceAdded, kDeviceRemoved});
   AgentProcess agent(home, buses->session.address(), buses->system.address(), "agent.log", folder.string());
@@ -411,13 +428,8 @@ TEST_F(DriverHostProcessTest, LegacyDevicesReachTheAgentThroughTheHostAndFollowI
 // hundred touchpad reports (a full queue of an unread connection's several times over), no
 // connection of any device runs out of room, and a scroll after them still reaches the agent.
 TEST_F(DriverHostProcessTest, EachProcessConnectsOnceToADeviceAndReadsWhatItConnectedTo) {
-  HostProcess host(folder, hostLog);
-  for (const auto& d : served) ASSERT_TRUE(hostServes(d)) << readFile(hostLog);
-  NotificationLog notes(buses->session.address(), {kDeviceAdded});
-  const auto injectLog = home.path() / "inject.jsonl";
-  const auto started = startAgent(injectLog);
-  AgentProcess& agent = *started;
-  ASSERT_TRUE(eventually([&] { return notes.count(kDeviceAdded) >= served.size(); })) << agent.log() << readFile(hostLog);
+  ASSERT_TRUE(startHostAndAgent(served));
+  AgentProcess& agent = *agentProcess;
   ipc::DaemonAccessClient client(buses->session.address());
   // Listed with their own names and batteries: the agent's device library has talked to them.
   ASSERT_TRUE(eventually([&] { return allListed(client); })) << describe(client) << agent.log();
@@ -447,13 +459,8 @@ std::vector<int> valuesOf(const std::vector<nlohmann::json>& lines, const std::s
 
 TEST_F(DriverHostProcessTest, AWheelMouseSeenFirstIsSetUpWithItsClassDefaults) {
   // Nothing written to the settings folder before: the mouse's settings are its class's.
-  HostProcess host(folder, hostLog);
-  ASSERT_TRUE(hostServes(mouse)) << readFile(hostLog);
-  NotificationLog notes(buses->session.address(), {kDeviceAdded});
-  const auto injectLog = home.path() / "inject.jsonl";
-  const auto started = startAgent(injectLog);
-  AgentProcess& agent = *started;
-  ASSERT_TRUE(eventually([&] { return notes.count(kDeviceAdded) >= served.size(); })) << agent.log() << readFile(hostLog);
+  ASSERT_TRUE(startHostAndAgent({mouse}));
+  AgentProcess& agent = *agentProcess;
   ipc::DaemonAccessClient client(buses->session.address());
   const uint16_t pid = sim::legacy::infoOf(mouse.model).productId;
   // Set up: its features run, so its battery is listed.
@@ -491,13 +498,8 @@ TEST_F(DriverHostProcessTest, AWheelMouseSeenFirstIsSetUpWithItsClassDefaults) {
 }
 
 TEST_F(DriverHostProcessTest, ThreeFingersOnTheTouchpadDragWithTheSettingAndNotWithout) {
-  HostProcess host(folder, hostLog);
-  ASSERT_TRUE(hostServes(touchpad)) << readFile(hostLog);
-  NotificationLog notes(buses->session.address(), {kDeviceAdded});
-  const auto injectLog = home.path() / "inject.jsonl";
-  const auto started = startAgent(injectLog);
-  AgentProcess& agent = *started;
-  ASSERT_TRUE(eventually([&] { return notes.count(kDeviceAdded) >= served.size(); })) << agent.log() << readFile(hostLog);
+  ASSERT_TRUE(startHostAndAgent({touchpad}));
+  AgentProcess& agent = *agentProcess;
   ipc::DaemonAccessClient client(buses->session.address());
   const auto pointer = folder / "driver" / ("input-" + touchpad.hidId + ".jsonl");
   auto posted = [&] { return buttonsAndMotion(jsonLines(pointer)); };

@@ -27,6 +27,7 @@
 #include "CorvBrivelDriver/layouts/VextorBytes.h"
 #include "CorvBrivelDriver/host/DriverHost.h"
 #include "CorvBrivelDriver/host/UdevHidNodeSource.h"
+#include "CorvBrivelDriver/host/tests/KernelWaits.h"
 #include "CorvBrivelDriver/host/tests/UsbGadget.h"
 #include "Platform/runloop/AsioRunLoop.h"
 #include "CorvBrivelDriver/layouts/PavriBytes.h"
@@ -79,16 +80,6 @@ bool sendReport(int hidg, const std::vector<uint8_t>& report) {
 // The product string of a gadget: usbhid names the device "<manufacturer> <product>".
 std::string productString(const std::string& name) {
   return name.starts_with("Corvane ") ? name.substr(8) : name;
-}
-
-template <class Condition>
-bool waitFor(Condition condition, std::chrono::milliseconds limit = corv::testing::patience()) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(20ms);
-  }
-  return true;
 }
 
 // The value of `key=` in a uevent file, or "".
@@ -272,15 +263,14 @@ TEST_F(DriverHostUsbKernelTest, ACordedMouseOnUsbIsDrivenThroughItsCloneVirtualD
   // holds a button and moves, a report each look until both show.
   const auto report = sim::legacy::cordedMouseReport(0x01, 3, -2, 0);
   bool pressed = false, moved = false;
-  EXPECT_TRUE(waitFor([&] {
-    if (!sendReport(gadget_->hid(), report)) return false;
-    input_event event{};
-    while (::read(clone, &event, sizeof event) == sizeof event) {
-      pressed |= event.type == EV_KEY && event.code == BTN_LEFT && event.value == 1;
-      moved |= event.type == EV_REL && event.code == REL_X && event.value == 3;
-    }
-    return pressed && moved;
-  })) << "pressed " << pressed << ", moved " << moved;
+  EXPECT_TRUE(resendUntil(
+      clone, [&] { return sendReport(gadget_->hid(), report); },
+      [&](const input_event& event) {
+        pressed |= event.type == EV_KEY && event.code == BTN_LEFT && event.value == 1;
+        moved |= event.type == EV_REL && event.code == REL_X && event.value == 3;
+      },
+      [&] { return pressed && moved; }))
+      << "pressed " << pressed << ", moved " << moved;
 
   // An output report and a feature report written to the clone reach the mouse as the
   // kernel's SET_REPORT requests (the report number 0 is not sent: no report ids).
@@ -391,13 +381,11 @@ TEST_F(DriverHostUsbKernelTest, AReceiverOnUsbHasItsSupportedMouseSwitchedAndPub
   // reports for its published mouse: a report each look until the motion shows.
   const auto motion = server.withReceiver([](auto& r) { return r.mouseInput(1, 0, 4, 0, 0, 0); });
   bool moved = false;
-  EXPECT_TRUE(waitFor([&] {
-    if (!server.send(motion)) return false;
-    input_event event{};
-    while (::read(mouse, &event, sizeof event) == sizeof event)
-      moved |= event.type == EV_REL && event.code == REL_X && event.value == 4;
-    return moved;
-  })) << "the receiver's mouse report gave no motion";
+  EXPECT_TRUE(resendUntil(
+      mouse, [&] { return server.send(motion); },
+      [&](const input_event& event) { moved |= event.type == EV_REL && event.code == REL_X && event.value == 4; },
+      [&] { return moved; }))
+      << "the receiver's mouse report gave no motion";
 
   // A Vextor 2.0 root request to the supported mouse through the clone is answered by the
   // emulated device; the same to the other mouse reaches the receiver and its answer comes
