@@ -272,9 +272,14 @@ void DeviceOnboardingViewController::activateSheetWithCompletionBlockWithParentW
     if (!*alive || !pendingActivation_) return;
     pendingActivation_ = nullptr;
     prefpane::OnboardingViewController::activateSheetWithCompletionBlockWithParentWindow(completion, carrier.data());
-    later([this, alive] {
+    auto setup = [this, alive] {
       if (*alive) setupOnboardingTutorial();
-    });
+    };
+    // Held by the window's test hook until the sheet has gone, the set-up keeps the tour.
+    if (services_.deferSetup && sheet())
+      services_.deferSetup(sheet(), [keep = weak_from_this().lock(), setup] { setup(); });
+    else
+      later(std::move(setup));
   };
   pendingActivation_ = done;
   // Without a presentation the tour comes up at once and goes without its tutorial.

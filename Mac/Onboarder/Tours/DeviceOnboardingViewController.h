@@ -47,7 +47,8 @@ namespace onboarder::tours {
 
 class DeviceOnboardingViewController : public prefpane::OnboardingViewController,
                                        public TourPresentationDelegate,
-                                       public QBUIAppCheckBoxCellViewDelegate {
+                                       public QBUIAppCheckBoxCellViewDelegate,
+                                       public std::enable_shared_from_this<DeviceOnboardingViewController> {
  public:
   // Who asked the tour to cancel: the dismissal record is made only with a sender, and
   // names the close button apart. The list's right button and the tour itself send the

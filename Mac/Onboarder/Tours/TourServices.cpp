@@ -7,6 +7,7 @@
 #include <QThreadPool>
 #include <syslog.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "Mac/Common/Analytics/QBAnalytics.h"
@@ -100,6 +101,17 @@ TourServices TourServices::window() {
   services.icons = TourIconSource::window();
   prefpane::PrefsPane* pane = prefpane::PrefsPane::sharedInstance();
   services.loop = pane ? &pane->mainLoop() : runloop::RunLoop::main();
+  if (const char* hold = std::getenv(kHoldTourSetupVariable); hold && *hold)
+    services.deferSetup = [loop = services.loop](QWidget* sheet, std::function<void()> setup) {
+      prefpane::paneLog("OnboardingViewController", 3, "-- the tour's set-up is held until its sheet has gone");
+      QObject::connect(sheet, &QObject::destroyed, [loop, setup] {
+        if (!loop) return;
+        loop->perform([setup] {
+          prefpane::paneLog("OnboardingViewController", 3, "-- the tour's sheet has gone: its held set-up runs");
+          setup();
+        });
+      });
+    };
   services.runInBackground = [](std::function<void()> job) { QThreadPool::globalInstance()->start(std::move(job)); };
   services.applicationScanned = [](bool found, const std::string& name, const std::string& publisher, bool init) {
     corv::QBAnalytics* analytics = corv::QBAnalytics::sharedAnalytics();

@@ -42,6 +42,11 @@ struct TourServices {
   std::function<void(const std::string& line)> systemLog;
   TourIconSource icons;
   runloop::RunLoop* loop = nullptr;
+  // Where the set-up of a tour that came up waits (the sheet shown, the set-up): empty, the
+  // next turn of `loop`. With CORV_BRIVEL_HOLD_TOUR_SETUP set in its environment the window
+  // holds it until the sheet has gone, so that a test closes the sheet before the set-up runs.
+  std::function<void(QWidget* sheet, std::function<void()> setup)> deferSetup;
+  static constexpr const char* kHoldTourSetupVariable = "CORV_BRIVEL_HOLD_TOUR_SETUP";
 
   // The application scan's background work (a worker of the window's thread pool).
   std::function<void(std::function<void()>)> runInBackground;
