@@ -138,8 +138,9 @@ class ApprovedServices : public QBFeatureServices {
 };
 
 void BM_Wheel2130EventToRecordedEvent(benchmark::State& state) {
-  QBFeatureServices::install(std::make_shared<ApprovedServices>());
-  auto device = QBDravikDevice::initWithPidUnitId(0x2B0A3, 1);
+  DeviceObjectWiring wiring;
+  wiring.featureServices = std::make_shared<ApprovedServices>();
+  auto device = QBDravikDevice::initWithPidUnitId(0x2B0A3, 1, wiring);
   std::unique_ptr<QB2130FeatureImplementation> wheel;
   std::unique_ptr<QB2130EventsListener> listener;
   toRecordedEvent(state, [&](QBWheelMouseHandler&, input::QBInjector&) {
@@ -154,7 +155,6 @@ void BM_Wheel2130EventToRecordedEvent(benchmark::State& state) {
   });
   listener.reset();
   wheel.reset();
-  QBFeatureServices::install(nullptr);
 }
 BENCHMARK(BM_Wheel2130EventToRecordedEvent);
 
@@ -182,7 +182,8 @@ void BM_Wheel2121ReportToInjectedEvent(benchmark::State& state) {
   runloop::AsioRunLoop mainLoop{runloop::AsioRunLoop::WhenIdle::kKeepRunning};
   runloop::RunLoop::setMain(&mainLoop);
   std::thread mainThread([&] { mainLoop.run(); });
-  QBFeatureServices::install(std::make_shared<ApprovedServices>());
+  DeviceObjectWiring wiring;
+  wiring.featureServices = std::make_shared<ApprovedServices>();
 
   input::RecordingSink* sink = nullptr;
   std::unique_ptr<input::OutputQueue> queue;
@@ -196,7 +197,7 @@ void BM_Wheel2121ReportToInjectedEvent(benchmark::State& state) {
     sink = owned.get();
     queue = std::make_unique<input::OutputQueue>(mainLoop, std::move(owned));
     scope = std::make_unique<input::OutputQueue::SharedScope>(*queue);
-    device = QBDravikDevice::initWithPidUnitId(0x24082, 1);
+    device = QBDravikDevice::initWithPidUnitId(0x24082, 1, wiring);
     wheel = std::make_unique<QB2121FeatureImplementation>(*device);
     wheel->onConnected(false);  // the device object has no library device: the handler alone
     wheel->setupDevicePidDictContext(
@@ -243,7 +244,6 @@ void BM_Wheel2121ReportToInjectedEvent(benchmark::State& state) {
   mainThread.join();
   queue.reset();
   runloop::RunLoop::setMain(nullptr);
-  QBFeatureServices::install(nullptr);
   corv::setTraceSink(nullptr);
 }
 BENCHMARK(BM_Wheel2121ReportToInjectedEvent)->Iterations(2000)->UseRealTime()->Unit(benchmark::kMicrosecond);

@@ -2,8 +2,8 @@
 // Plug-in packages written at test time into a temporary folder and served by the plug-in
 // host over it (the packages are not signed, so the host runs in developer mode, which
 // finds packages of its development folder by their application paths). While a
-// fixture lives, the host answers the device objects' questions (QBPluginHost) and, once
-// asked, the feature services find manifests where the host does.
+// fixture lives, the host answers the device objects' questions (QBPluginHost), and the
+// feature services it gives find manifests where the host does.
 
 #include <stdlib.h>
 
@@ -48,7 +48,6 @@ class PluginPackages {
   }
   ~PluginPackages() {
     QBPluginHost::install(nullptr);
-    if (dynamic_cast<HostManifestPaths*>(&QBFeatureServices::shared())) QBFeatureServices::install(nullptr);
     std::filesystem::remove_all(root_);
   }
   PluginPackages(const PluginPackages&) = delete;
@@ -68,8 +67,9 @@ class PluginPackages {
     manager_.EnableDeveloperMode(true);
     QBPluginHost::install(host ? std::move(host) : std::make_shared<agent::PluginManagerDeviceQueries>(manager_));
   }
-  // Installs feature services that find manifests where the host does.
-  void installManifestPaths() { QBFeatureServices::install(std::make_shared<HostManifestPaths>(server_)); }
+  // Feature services that find manifests where the host does (they do not outlive the
+  // fixture).
+  std::shared_ptr<QBFeatureServices> manifestPaths() { return std::make_shared<HostManifestPaths>(server_); }
 
   PluginManager& manager() { return manager_; }
   agent::PluginManagerServerQueries& server() { return server_; }

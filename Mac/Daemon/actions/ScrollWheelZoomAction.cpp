@@ -77,7 +77,8 @@ void QBScrollWheelZoomAction::executeActionKeyPressWithData(const AssignmentData
   corv::trace(kTag, 3, "[QBScrollWheelZoomAction executeActionKeyPressWithData] pressed = %d", pressed ? 1 : 0);
   if (pressed) {
     ctrlID_ = controlId;
-    if (QBFeatureServices::shared().isPhotoshopUnderMouseCursor()) {
+    QBFeatureServices& services = device ? device->featureServices() : QBFeatureServices::defaults();
+    if (services.isPhotoshopUnderMouseCursor()) {
       corv::trace(kTag, 3,
                   "-- mouse cursor is over Photoshop. Using Opt + Scroll wheel to ensure zooming around cursor "
                   "position.");

@@ -184,13 +184,15 @@ std::unique_ptr<BluetoothReport> makeAgentBluetoothReport(runloop::RunLoop& loop
 }
 
 // The agent device manager the application runs with: the device layer's, over the
-// device library. Its device objects run their tasks through the task registry, and their
-// special keys keep gesture handlers and repeat by the desktop's key repeat (`keyRepeat`,
-// which outlives the manager).
-std::unique_ptr<AgentDeviceManagerAccess> makeAgentDeviceManager(SystemKeyRepeat* keyRepeat) {
+// device library. Its device objects run their tasks through the task registry, hand their
+// implementations `featureServices`, and their special keys keep gesture handlers and
+// repeat by the desktop's key repeat (`keyRepeat`, which outlives the manager).
+std::unique_ptr<AgentDeviceManagerAccess> makeAgentDeviceManager(SystemKeyRepeat* keyRepeat,
+                                                                 std::shared_ptr<QBFeatureServices> featureServices) {
   static const RegistryTaskRunner* taskRunner = new RegistryTaskRunner();  // lives until the process ends
   auto configuration = QBDeviceIoManager::Configuration::fromEnvironment();
   configuration.objectWiring.taskRunner = taskRunner;
+  configuration.objectWiring.featureServices = std::move(featureServices);
   configuration.objectWiring.implementationMade = [gestures = DivertedControlGestureHandlers::implementationStep(),
                                                    keyRepeat](QBFeatureImplementationProtocol& implementation) {
     gestures(implementation);
@@ -497,7 +499,10 @@ int runAgent(AgentWindowApplication& windows) {
   gesture::GestureEngine::SetLogLevel(
       YMApplicationDelegate::gestureLogLevel(userDefaults.integerForKey("com.corvane.trackpad.Loglevel", 0)));
 
-  auto devices = makeAgentDeviceManager(keyRepeat.get());
+  // What the feature implementations ask of the agent: made before the device objects it
+  // is handed to, completed below as the dispatcher, the notices and the analytics come.
+  auto featureServices = std::make_shared<AgentFeatureServices>();
+  auto devices = makeAgentDeviceManager(keyRepeat.get(), featureServices);
   auto gestureServices = std::make_shared<AgentGestureServices>(*devices);
   GestureServices::install(gestureServices);
   power::LogindSessionEvents sessionEvents;
@@ -810,8 +815,8 @@ int runAgent(AgentWindowApplication& windows) {
   YMTheatre theatre(noticeCenter, keysLockStatusMenu, [](const std::string& key) {
     return device_strings::localized(key);
   });
-  auto featureServices = std::make_shared<AgentFeatureServices>(
-      theatre, userNotifications, static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(&delegate)));
+  featureServices->attach(theatre, userNotifications,
+                          static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(&delegate)));
   featureServices->setAnalytics(analytics);
   featureServices->setUsageCache(&corv::QBAnalyticEventCache::sharedInstance());
   featureServices->setLegacyCapsLock([legacy = std::weak_ptr<AgentLegacyHidPath>(legacyHidPath)] {
@@ -822,7 +827,6 @@ int runAgent(AgentWindowApplication& windows) {
   featureServices->setPluginHost(neighbours.plugins);
   // The screens from the X server, or on Wayland from the compositor's outputs through Qt.
   featureServices->setScreens(pointing::sessionScreens());
-  QBFeatureServices::install(featureServices);
   // The permissions window: the grants the agent lacks, explained and walked through.
   hid::HidrawBackend permissionNodes;
   desktop::SpawnLauncher helpPageLauncher;
@@ -832,7 +836,7 @@ int runAgent(AgentWindowApplication& windows) {
   permissionsEnvironment.inputMonitoringState = [&permissionNodes] {
     return inputMonitoringStateOfDevices(permissionNodes.enumerate(), static_cast<std::uint16_t>(CORV_VENDOR_ID));
   };
-  permissionsEnvironment.isInstallerRunning = [] { return QBFeatureServices::shared().isInstallerRunning(); };
+  permissionsEnvironment.isInstallerRunning = [featureServices] { return featureServices->isInstallerRunning(); };
   permissionsEnvironment.loginItemsSwitchedOff = [] { return autostartEntrySwitchedOff(userAutostartFolder()); };
   permissionsEnvironment.accessibilityBlocked = [] { return QBAccessibilityPermission::shared().accessibilityBlocked(); };
   permissionsEnvironment.handleAccessibilityGrant = [] { QBAccessibilityPermission::shared().handleAccessibilityGrant(); };
@@ -937,7 +941,7 @@ int runAgent(AgentWindowApplication& windows) {
   GestureServices::install(nullptr);  // it refers to the device layer, which ends with this scope
   // Both refer to the dispatcher and the notices of this scope.
   MicrophoneMute::installShared(nullptr);
-  QBFeatureServices::install(nullptr);
+  featureServices->detach();
   QBPDeviceServices::install(nullptr);
   ActionPlatform::install({});  // the portal's connection ends with this scope
   if (signalFd >= 0) close(signalFd);

@@ -32,8 +32,26 @@ std::optional<plist::Dictionary> sectionDictionary(const std::optional<plist::Va
 }  // namespace
 
 AgentFeatureServices::AgentFeatureServices(YMTheatre& theatre, desktop::UserNotifications& notifications,
-                                           std::uint64_t delegateAddress)
-    : theatre_(theatre), notifications_(notifications), delegateAddress_(delegateAddress) {}
+                                           std::uint64_t delegateAddress) {
+  attach(theatre, notifications, delegateAddress);
+}
+
+void AgentFeatureServices::attach(YMTheatre& theatre, desktop::UserNotifications& notifications,
+                                  std::uint64_t delegateAddress) {
+  theatre_ = &theatre;
+  notifications_ = &notifications;
+  delegateAddress_ = delegateAddress;
+}
+
+void AgentFeatureServices::detach() {
+  theatre_ = nullptr;
+  notifications_ = nullptr;
+  delegateAddress_ = 0;
+  analytics_ = nullptr;
+  usageCache_ = nullptr;
+  legacyCapsLock_ = nullptr;
+  pluginHost_ = nullptr;
+}
 
 YMEvent AgentFeatureServices::eventFor(const QBFeatureNotice& notice) {
   YMEvent event;
@@ -162,8 +180,9 @@ void AgentFeatureServices::removeMouseMovementDataForDevice(std::uint32_t modelI
 }
 
 bool AgentFeatureServices::postNotice(const QBFeatureNotice& notice) {
+  if (!theatre_) return QBFeatureServices::postNotice(notice);
   YMEvent event = eventFor(notice);
-  theatre_.postEvent(event);
+  theatre_->postEvent(event);
   return event.handled;
 }
 

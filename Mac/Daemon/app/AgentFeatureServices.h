@@ -4,7 +4,9 @@
 // plug-in notices and the microphone notice to the desktop's notification service, and the
 // microphone's on-screen states to the dispatcher as well; the usage events go to the
 // agent's analytics once it has them; plug-in manifests are where the plug-in host finds
-// them. The rest are the defaults.
+// them. The rest are the defaults. The composition makes them before the device objects
+// it hands them to, and gives them the dispatcher and the notices once those are made;
+// until then, and after detach(), they answer as the defaults.
 
 #include <cstdint>
 #include <functional>
@@ -21,11 +23,19 @@ namespace agent {
 
 class AgentFeatureServices : public QBFeatureServices {
  public:
+  AgentFeatureServices() = default;
   // `delegateAddress` marks the application delegate's own notices.
   AgentFeatureServices(YMTheatre& theatre, desktop::UserNotifications& notifications, std::uint64_t delegateAddress);
 
+  // The dispatcher the notices go to, the desktop's notices and the delegate's address
+  // (each outlives the services, or is taken back by detach()).
+  void attach(YMTheatre& theatre, desktop::UserNotifications& notifications, std::uint64_t delegateAddress);
+  // Takes back everything attached or set: from now on the services answer as the
+  // defaults.
+  void detach();
+
   bool postNotice(const QBFeatureNotice& notice) override;
-  desktop::UserNotifications* userNotifications() override { return &notifications_; }
+  desktop::UserNotifications* userNotifications() override { return notifications_; }
   std::uint64_t applicationDelegateAddress() override { return delegateAddress_; }
 
   // Caps lock of the legacy keyboards (the legacy HID path's); none: off.
@@ -79,9 +89,9 @@ class AgentFeatureServices : public QBFeatureServices {
   static YMEvent eventFor(const QBFeatureNotice& notice);
 
  private:
-  YMTheatre& theatre_;
-  desktop::UserNotifications& notifications_;
-  std::uint64_t delegateAddress_;
+  YMTheatre* theatre_ = nullptr;
+  desktop::UserNotifications* notifications_ = nullptr;
+  std::uint64_t delegateAddress_ = 0;
   corv::QBAnalytics* analytics_ = nullptr;
   corv::QBAnalyticEventCache* usageCache_ = nullptr;
   std::function<bool()> legacyCapsLock_;

@@ -2,7 +2,7 @@
 // The click counter's services in the agent: the analytics opt-in, its events and the
 // usage cache through the feature services, the send period from the user default
 // "com.corvane.tarsel.mouseButtonClickDelay" (minutes), and the opt-in's changes handed to
-// the counter while it lives.
+// the counter while it lives. The feature services are the device object's.
 
 #include <memory>
 
@@ -11,6 +11,9 @@
 
 class FeatureServicesClickAnalytics : public ClickAnalyticsServices {
  public:
+  // `services` outlives this.
+  explicit FeatureServicesClickAnalytics(QBFeatureServices& services) : services_(services) {}
+
   bool analyticsEnabled() const override;
   std::int64_t clickDelayMinutes() const override;
   void mouseButtonClickCountForDevice(std::uint32_t deviceId, std::uint32_t unitId,
@@ -19,12 +22,16 @@ class FeatureServicesClickAnalytics : public ClickAnalyticsServices {
   plist::Value mouseClickArrayForDevice(std::uint32_t deviceId) override;
   void removeMouseClickDataForDevice(std::uint32_t deviceId) override;
   plist::Date now() const override;
+
+ private:
+  QBFeatureServices& services_;
 };
 
 // A device's click counter with its services and its observation of the opt-in.
 class ClickCounter {
  public:
-  ClickCounter(std::uint32_t modelId, std::uint32_t unitId, runloop::RunLoop& loop);
+  // `services` outlives the counter.
+  ClickCounter(QBFeatureServices& services, std::uint32_t modelId, std::uint32_t unitId, runloop::RunLoop& loop);
   QB1B04ClickAnalytics& analytics() { return *analytics_; }
 
  private:

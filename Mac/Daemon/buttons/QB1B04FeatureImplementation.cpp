@@ -96,7 +96,8 @@ void QB1B04FeatureImplementation::onConnected(bool settingsRetained) {
     subscribeBridges();
     if (!clickCounter_ && QB1B04ControlConfiguration::analyticsSupportedByModel(model, device().deviceType())) {
       if (runloop::RunLoop* loop = runloop::RunLoop::main()) {
-        clickCounter_ = std::make_unique<ClickCounter>(model, device().unitId(), *loop);
+        clickCounter_ =
+            std::make_unique<ClickCounter>(featureDevice().featureServices(), model, device().unitId(), *loop);
         clickCounter_->analytics().updateArrayFromCache();
       }
     }
@@ -332,7 +333,8 @@ void QB1B04FeatureImplementation::wheelDisturbance() {
 
 void QB1B04FeatureImplementation::tiltClickPerformed(int direction) {
   corv::trace(kTag, 3, "-- tilt click, direction %d", direction);
-  QBFeatureServices::shared().tiltClickPerformedForProductExtendedDirection(modelId(), extendedModelId(), direction);
+  featureDevice().featureServices().tiltClickPerformedForProductExtendedDirection(modelId(), extendedModelId(),
+                                                                                  direction);
 }
 
 void QB1B04FeatureImplementation::countClick(std::uint32_t controlId, std::optional<std::int32_t> taskId,
@@ -348,7 +350,7 @@ void QB1B04FeatureImplementation::rawWheelScroll(bool naturalScrolling, double s
 
 void QB1B04FeatureImplementation::rawWheelUsage(std::uint32_t positiveRotation, std::uint32_t negativeRotation,
                                                 std::int64_t usageDuration) {
-  QBFeatureServices::shared().mouseVirtualThumbWheelUsageForDeviceUnitDictionary(
+  featureDevice().featureServices().mouseVirtualThumbWheelUsageForDeviceUnitDictionary(
       modelId(), unitId(),
       plist::Dictionary{{"positive_rotation", static_cast<std::int64_t>(positiveRotation)},
                         {"negative_rotation", static_cast<std::int64_t>(negativeRotation)},

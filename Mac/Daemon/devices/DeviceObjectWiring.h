@@ -1,18 +1,24 @@
 #pragma once
 // What the agent's composition hands the device objects it has the device manager make:
-// the runner of the tasks their controls are assigned, and a step run on each feature
+// the runner of the tasks their controls are assigned, the services their feature
+// implementations ask of the agent (notices, analytics, plug-in manifests, the desktop's
+// questions), and a step run on each feature
 // implementation an object makes, where the composition gives an implementation of a room
 // above the device objects what it needs of that room (the special keys their gesture
-// handlers). Without a runner every task goes to the plug-in host; without the step the
+// handlers). Without a runner every task goes to the plug-in host; without services the
+// implementations get the defaults (QBFeatureServices::defaults()); without the step the
 // implementations are as their classes make them.
 
 #include <functional>
+#include <memory>
 
 class DeviceTaskRunner;
 class QBFeatureImplementationProtocol;
+class QBFeatureServices;
 
 struct DeviceObjectWiring {
   // Not owned: outlives every device object made with it.
   const DeviceTaskRunner* taskRunner = nullptr;
+  std::shared_ptr<QBFeatureServices> featureServices;
   std::function<void(QBFeatureImplementationProtocol&)> implementationMade;
 };

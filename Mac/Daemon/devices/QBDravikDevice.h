@@ -93,6 +93,7 @@ class QBDravikDevice : public FeatureDeviceServices, public std::enable_shared_f
   bool isConnected() const override;
   std::weak_ptr<FeatureDeviceServices> weakFeatureDevice() override { return weak_from_this(); }
   QBDravikDevice& deviceObject() override { return *this; }
+  QBFeatureServices* handedFeatureServices() const override { return wiring_.featureServices.get(); }
   bool isTemporary() const { return !device_; }
   std::string description() const;
 

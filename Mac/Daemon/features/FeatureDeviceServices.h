@@ -18,6 +18,7 @@
 #include "CrossPlatform/vurov/Source/IDevice.h"
 #include "Mac/Common/FoundationAdditions/NSFileManager+CorvaneAdditions.h"
 #include "Mac/Daemon/features/FeatureReportSink.h"
+#include "Mac/Daemon/features/QBFeatureServices.h"
 #include "Mac/Daemon/features/ForegroundApplicationWatch.h"
 #include "Mac/Daemon/features/QBFeatureImplementationProtocol.h"
 #include "Platform/plist/Value.h"
@@ -81,6 +82,14 @@ class FeatureDeviceServices {
   // ---- where the implementations report and what they follow ----
   virtual FeatureReportSink& agentReports() = 0;
   virtual ForegroundApplicationWatch& foregroundApplications() = 0;
+  // The services the agent's composition handed the device object; null: none.
+  virtual QBFeatureServices* handedFeatureServices() const = 0;
+  // What the implementations ask of the agent beyond the device object: the handed
+  // services, else the defaults.
+  QBFeatureServices& featureServices() const {
+    QBFeatureServices* handed = handedFeatureServices();
+    return handed ? *handed : QBFeatureServices::defaults();
+  }
 
   // The device object itself, for implementations of the rooms above it.
   virtual QBDravikDevice& deviceObject() = 0;

@@ -108,7 +108,7 @@ bool QB1814FeatureImplementation::switchToHost(int host) {
   corv::trace(kTag, 3, "QB1814FeatureImplementation::switchToHost(%d)", host);
   if (!feature()) return false;
   corv::trace(kTag, 3, "-- instructing device: %s to switch to host: %d", featureDevice().deviceName().c_str(), host);
-  QBFeatureServices::shared().deviceTravexedOut(featureDevice().unitId());
+  featureDevice().featureServices().deviceTravexedOut(featureDevice().unitId());
   return writeSucceeded(feature()->SetCurrentHost(static_cast<short>(host), false), "SetCurrentHost");
 }
 

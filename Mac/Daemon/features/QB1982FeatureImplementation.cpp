@@ -109,6 +109,6 @@ void QB1982FeatureImplementation::onBacklightInfoEventLevelStatusEffect(short, s
   notice.kind = QBFeatureNotice::Kind::FamilyBacklight;
   notice.value = level;
   notice.information = std::to_string(status);
-  if (!QBFeatureServices::shared().postNotice(notice))
+  if (!featureDevice().featureServices().postNotice(notice))
     corv::trace(kTag, 0, "[1982:_sendOsdEvent] ERROR -- Quenby Backlight OSD not handled!\n");
 }

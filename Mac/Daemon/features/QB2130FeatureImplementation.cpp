@@ -130,7 +130,7 @@ void QB2130FeatureImplementation::onWheelMovementDeltaVDeltaH(int deltaV, int de
   }
   if (!mouseWheelHandler_) return;
   double lineFactor = forcePhotoshopZoomMode_ ? kPhotoshopLineFactor : 1.0;
-  if (inPhotoshop_ && QBFeatureServices::shared().optionKeyHeld()) lineFactor = kPhotoshopLineFactor;
+  if (inPhotoshop_ && featureDevice().featureServices().optionKeyHeld()) lineFactor = kPhotoshopLineFactor;
   mouseWheelHandler_->setYFixedLineFactor(lineFactor);
   mouseWheelHandler_->OnMouseWheelWithPeriodDeltaVDeltaH(1, deltaV, deltaH);
 }
@@ -156,11 +156,12 @@ void QB2130FeatureImplementation::observeApplications() {
 
 void QB2130FeatureImplementation::setupGlobalEventMonitor() {
   if (eventMonitor_) return;
-  eventMonitor_ = QBFeatureServices::shared().observeModifierFlags([this] { checkIfPhotoshopIsForegroundAppOrUnderCursor(); });
+  eventMonitor_ =
+      featureDevice().featureServices().observeModifierFlags([this] { checkIfPhotoshopIsForegroundAppOrUnderCursor(); });
 }
 
 void QB2130FeatureImplementation::checkIfPhotoshopIsForegroundAppOrUnderCursor() {
-  const bool under = QBFeatureServices::shared().isPhotoshopUnderMouseCursor();
+  const bool under = featureDevice().featureServices().isPhotoshopUnderMouseCursor();
   corv::trace(kTag, 3, "Photoshop %s the mouse cursor (device 0x%08x)", under ? "IS UNDER" : "IS NOT UNDER",
               featureDevice().modelId());
   inPhotoshop_ = inPhotoshop_ || under;
@@ -173,7 +174,7 @@ void QB2130FeatureImplementation::frontmostApplicationDidChange(const plist::Dic
   inPhotoshop_ = path.find(kPhotoshopPathPart) != std::string::npos;
   if (inPhotoshop_) {
     corv::trace(kTag, 3, "-- we are in Photoshop");
-  } else if (QBFeatureServices::shared().isPhotoshopUnderMouseCursor()) {
+  } else if (featureDevice().featureServices().isPhotoshopUnderMouseCursor()) {
     corv::trace(kTag, 3, "-- our mouse cursor is over Photoshop");
     inPhotoshop_ = true;
   }

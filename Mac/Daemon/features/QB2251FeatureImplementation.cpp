@@ -65,7 +65,7 @@ bool QB2251FeatureImplementation::batteryDrainDisabled() const {
 }
 
 bool QB2251FeatureImplementation::startGatheringIfNeeded() {
-  if (!QBFeatureServices::shared().analyticsEnabled() || gathering_) return gathering_;
+  if (!featureDevice().featureServices().analyticsEnabled() || gathering_) return gathering_;
   const std::uint32_t modelId = modelId_;
   if (!feature()) {
     corv::trace(kTag, 0, "[QB2251FeatureImplementation] Failed to start gathering fot model Id = 0x%x", modelId);
@@ -146,7 +146,7 @@ void QB2251FeatureImplementation::setValueInDictionaryForKeys(plist::Dictionary&
 void QB2251FeatureImplementation::processScrollWheelAnalytics(const Capability& capability, std::uint32_t positive,
                                                               std::uint32_t negative, std::uint32_t ratchetToFree,
                                                               std::uint32_t freeToRatchet, std::uint32_t pivex) {
-  const auto old = QBFeatureServices::shared().wheelDictionaryForDevice(Wheel::Scroll, featureDevice().modelId());
+  const auto old = featureDevice().featureServices().wheelDictionaryForDevice(Wheel::Scroll, featureDevice().modelId());
   plist::Dictionary batch;
   accumulateValueForKeys(old, batch, "mileage", "positive_rotation", positive);
   accumulateValueForKeys(old, batch, "mileage", "negative_rotation", negative);
@@ -162,7 +162,7 @@ void QB2251FeatureImplementation::processScrollWheelAnalytics(const Capability& 
 
 void QB2251FeatureImplementation::processThumbWheelAnalytics(std::uint32_t positive, std::uint32_t negative,
                                                              std::uint32_t countPerTurn) {
-  const auto old = QBFeatureServices::shared().wheelDictionaryForDevice(Wheel::Thumb, featureDevice().modelId());
+  const auto old = featureDevice().featureServices().wheelDictionaryForDevice(Wheel::Thumb, featureDevice().modelId());
   plist::Dictionary batch;
   accumulateValueForKeys(old, batch, "mileage", "positive_rotation", positive);
   accumulateValueForKeys(old, batch, "mileage", "negative_rotation", negative);
@@ -172,7 +172,7 @@ void QB2251FeatureImplementation::processThumbWheelAnalytics(std::uint32_t posit
 
 void QB2251FeatureImplementation::finishBatch(Wheel wheel, const std::optional<plist::Dictionary>& old,
                                               plist::Dictionary& batch, bool used) {
-  QBFeatureServices& services = QBFeatureServices::shared();
+  QBFeatureServices& services = featureDevice().featureServices();
   const std::int64_t usage = old ? old->getInteger("usage_duration") : 0;
   const std::int64_t collection = old ? old->getInteger("collection_duration") : 0;
   batch.set("usage_duration", usage + (used ? kPeriodSeconds : 0));
@@ -193,7 +193,7 @@ void QB2251FeatureImplementation::finishBatch(Wheel wheel, const std::optional<p
 }
 
 void QB2251FeatureImplementation::send(Wheel wheel, plist::Dictionary batch) {
-  QBFeatureServices& services = QBFeatureServices::shared();
+  QBFeatureServices& services = featureDevice().featureServices();
   FeatureDeviceServices& device = featureDevice();
   batch.remove("timestamp");
   std::string application = device.currentActiveApplicationPath();

@@ -54,7 +54,7 @@ void QB40A3FeatureImplementation::onFLockChangeHostIndexInversionStateInversionD
   QBFeatureNotice notice;
   notice.kind = QBFeatureNotice::Kind::FunctionalLock;
   notice.value = useStandard ? 1 : 0;
-  if (!QBFeatureServices::shared().postNotice(notice))
+  if (!featureDevice().featureServices().postNotice(notice))
     corv::trace(kTag, 0, "[QB40A3FeatureImplementation onFLockChangeHostIndex] ERROR -- Fn lock OSD not handled!\n");
 }
 

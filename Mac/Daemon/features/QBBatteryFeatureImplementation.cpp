@@ -25,7 +25,7 @@ void show(FeatureDeviceServices& device, const char* tag, bool showNotice, int l
   notice.kind = familyModel ? QBFeatureNotice::Kind::FamilyBatteryWarning : QBFeatureNotice::Kind::BatteryWarning;
   notice.value = level;
   notice.information = *name;
-  QBFeatureServices::shared().postNotice(notice);
+  device.featureServices().postNotice(notice);
 }
 
 }  // namespace battery_notice

@@ -34,15 +34,6 @@
 
 namespace {
 
-std::mutex& servicesLock() {
-  static std::mutex lock;
-  return lock;
-}
-std::shared_ptr<QBFeatureServices>& installed() {
-  static std::shared_ptr<QBFeatureServices> services;
-  return services;
-}
-
 struct SleepObservers {
   std::list<std::weak_ptr<std::function<void()>>> handlers;
 };
@@ -78,15 +69,9 @@ double QBFeatureServices::secondsIdle() {
 std::string QBFeatureServices::localeIdentifier() { return corv::Locale::current().identifier(); }
 
 
-QBFeatureServices& QBFeatureServices::shared() {
-  static QBFeatureServices defaults;
-  std::lock_guard<std::mutex> hold(servicesLock());
-  return installed() ? *installed() : defaults;
-}
-
-void QBFeatureServices::install(std::shared_ptr<QBFeatureServices> services) {
-  std::lock_guard<std::mutex> hold(servicesLock());
-  installed() = std::move(services);
+QBFeatureServices& QBFeatureServices::defaults() {
+  static QBFeatureServices services;
+  return services;
 }
 
 QBFeatureServices::Observer QBFeatureServices::observeWillSleep(std::function<void()> handler) {

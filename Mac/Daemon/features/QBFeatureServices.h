@@ -1,11 +1,11 @@
 #pragma once
 // What the feature implementations ask of the rest of the agent beyond the device object:
 // how long the user has been idle, the on-screen notices, analytics and the computer's
-// will-sleep moment. The application installs its own at start-up (idle time from the
-// X screen saver, notices through its on-screen display dispatcher, sleep from logind);
-// until then the defaults stand: the idle time of the X server ($DISPLAY; without one the
-// user counts as present), notices and analytics go nowhere, and will-sleep comes only
-// when someone calls postWillSleep().
+// will-sleep moment. The agent's composition makes its own and hands it to the device
+// objects it has made (DeviceObjectWiring), which hand it to their implementations
+// (FeatureDeviceServices::featureServices()); where none is handed the defaults stand: the
+// idle time of the X server ($DISPLAY; without one the user counts as present), notices
+// and analytics go nowhere, and will-sleep comes only when someone calls postWillSleep().
 
 #include <cstdint>
 #include <functional>
@@ -45,10 +45,8 @@ class QBFeatureServices {
  public:
   virtual ~QBFeatureServices() = default;
 
-  // The installed services, or the defaults when none was installed.
-  static QBFeatureServices& shared();
-  // Replaces the installed services (null restores the defaults).
-  static void install(std::shared_ptr<QBFeatureServices> services);
+  // The defaults, for a device object handed no services of the agent's.
+  static QBFeatureServices& defaults();
 
   // Seconds since the user last touched the computer; 0 where that cannot be known.
   virtual double secondsIdle();

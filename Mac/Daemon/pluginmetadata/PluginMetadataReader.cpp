@@ -52,10 +52,11 @@ std::optional<std::string> readFile(const std::string& path) {
 
 }  // namespace
 
-PluginMetadataReader::PluginMetadataReader(std::uint32_t modelId, std::string pluginGUID)
+PluginMetadataReader::PluginMetadataReader(QBFeatureServices& services, std::uint32_t modelId, std::string pluginGUID)
     : PluginMetadataReader(modelId, pluginGUID, {}) {
-  source_ = [modelId, guid = std::move(pluginGUID)](const std::string& name) -> std::optional<std::string> {
-    const auto path = QBFeatureServices::shared().manifestFilePath(modelId, name, guid);
+  source_ = [services = &services, modelId, guid = std::move(pluginGUID)](
+                const std::string& name) -> std::optional<std::string> {
+    const auto path = services->manifestFilePath(modelId, name, guid);
     if (!path) return std::nullopt;
     corv::trace(kTag, kDetailLevel, "Parsing manifest: %s", path->c_str());
     return readFile(*path);

@@ -15,14 +15,17 @@
 
 #include "Platform/plist/Value.h"
 
+class QBFeatureServices;
+
 class PluginMetadataReader {
  public:
   // The text of a manifest ("defaults.json", "tools.json", "info.json"), none when the
   // plug-in has none or it cannot be read.
   using ManifestSource = std::function<std::optional<std::string>(const std::string& manifestName)>;
 
-  // Manifests from the files the agent locates for the model and plug-in.
-  PluginMetadataReader(std::uint32_t modelId, std::string pluginGUID);
+  // Manifests from the files `services` (the device object's; it outlives the reader)
+  // locate for the model and plug-in.
+  PluginMetadataReader(QBFeatureServices& services, std::uint32_t modelId, std::string pluginGUID);
   // Manifests from another source (tests, benchmarks, fuzzing).
   PluginMetadataReader(std::uint32_t modelId, std::string pluginGUID, ManifestSource source);
 

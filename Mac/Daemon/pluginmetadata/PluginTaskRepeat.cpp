@@ -12,7 +12,8 @@ std::optional<PluginTaskRepeat> PluginTaskRepeat::forApplicationTask(
     if (noPlugin) noPlugin(applicationPath);
     return std::nullopt;
   }
-  PluginMetadataReader reader(modelId, plugin->guid);
+  // The repeat is the host's manifest value: no manifest of the reader's own is read.
+  PluginMetadataReader reader(modelId, plugin->guid, {});
   PluginTaskRepeat repeat;
   bool found = false;
   if (!reader.pluginTaskHasAutoRepeatOutDelayOutRepeatFound(taskId, &repeat.delayMilliseconds,

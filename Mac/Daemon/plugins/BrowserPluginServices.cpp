@@ -22,7 +22,7 @@ BrowserPluginServices BrowserPluginServices::system(runloop::RunLoop& loop) {
     return executables->applicationId(program);
   };
   services.clipboard = [] { return ActionPlatform::current().clipboard; };
-  services.secondsIdle = [] { return QBFeatureServices::shared().secondsIdle(); };
+  services.secondsIdle = [] { return QBFeatureServices::defaults().secondsIdle(); };
   return services;
 }
 

@@ -114,7 +114,7 @@ void QBPDeviceImplementation::setMousePointer(double x, double y) {
 }
 
 void QBPDeviceImplementation::showHostAddedNotice(const std::string& hostName) {
-  QBFeatureServices& services = QBFeatureServices::shared();
+  QBFeatureServices& services = device().featureServices();
   desktop::UserNotifications* notices = services.userNotifications();
   if (!notices) {
     corv::trace(kTag, 1, "-- no desktop notices: the host-added notice is not shown");
@@ -145,7 +145,7 @@ void QBPDeviceImplementation::onDaemonNotification(const plist::Dictionary& user
     return;
   }
   corv::trace(kTag, 3, "Posting USB charging - Travex Disabled event to UI");
-  QBFeatureServices& services = QBFeatureServices::shared();
+  QBFeatureServices& services = device().featureServices();
   if (desktop::UserNotifications* notices = services.userNotifications()) {
     desktop::UserNotice notice;
     notice.title = travex_notice_texts::text("TRAVEX_DISABLED_NOTIFICATION_TITLE");

@@ -29,12 +29,8 @@ class AgentAnalyticsServices : public corv::testing::QBAnalyticsRig {
   AgentAnalyticsServices() {
     featureServices->setAnalytics(analytics.get());
     gestureServices.setAnalytics(analytics.get());
-    QBFeatureServices::install(featureServices);
   }
-  ~AgentAnalyticsServices() override {
-    featureServices->setUsageCache(nullptr);
-    QBFeatureServices::install(nullptr);
-  }
+  ~AgentAnalyticsServices() override { featureServices->setUsageCache(nullptr); }
 
   // A usage cache of the test's own, new, in the test's own folder, for the feature services.
   corv::QBAnalyticEventCache& useUsageCache(const std::string& name) {
@@ -71,7 +67,7 @@ TEST_F(AgentAnalyticsServices, DialReportsOfTheFeatureImplementationBecomeASessi
   auto profile = QBFeatureServices::setApplicationProfileDelegate(
       [] { return std::optional<plist::Dictionary>(plist::Dictionary{{"app_name", "Editor"}, {"app_ver", "2"}}); });
   using Report = QBFeatureServices::VantorAnalyticsEvent;
-  QBFeatureServices& services = QBFeatureServices::shared();
+  QBFeatureServices& services = *featureServices;
   services.vantorEventTriggeredForUnit(Report{1, 0, 1, 0, 0, 0}, 9);
   services.vantorEventTriggeredForUnit(Report{2, 1, 1, -3, 0, 0}, 9);
   services.vantorEventTriggeredForUnit(Report{3, 3, 1, 2, 0, 0}, 9);
@@ -85,7 +81,7 @@ TEST_F(AgentAnalyticsServices, DialReportsOfTheFeatureImplementationBecomeASessi
 }
 
 TEST_F(AgentAnalyticsServices, FeatureAndGestureEventsReachTheAnalytics) {
-  QBFeatureServices& services = QBFeatureServices::shared();
+  QBFeatureServices& services = *featureServices;
   services.batteryChangeStatusForDeviceUnitDictionary(0xB023, 0, plist::Dictionary{{"level", 20}});
   services.DPIValueChangedForModeStartEndProductExtendedUnit(1, 400, 800, 0xB023, 0, 0);
   services.tiltClickPerformedForProductExtendedDirection(0xB023, 0, 2);
@@ -140,7 +136,7 @@ TEST_F(AgentAnalyticsServices, CollectorsKeepTheirCountsInTheUsageCacheAndSendTh
   useUsageCache("agent-usage-cache.plist");
   const std::filesystem::path& file = usageFile;
   {
-    QBFeatureServices& services = QBFeatureServices::shared();
+    QBFeatureServices& services = *featureServices;
     const plist::Dictionary thumb{{"up", 3}};
     const plist::Dictionary travel{{"dpi_value", 1000}, {"distance", 20}};
     services.saveWheelDataForDevice(QBFeatureServices::Wheel::Thumb, thumb, 0x24082);
@@ -164,7 +160,7 @@ TEST_F(AgentAnalyticsServices, ClicksOfAnAnalyticsMouseAreCountedCachedAndSent) 
   ASSERT_NO_FATAL_FAILURE(optIn());
   corv::QBAnalyticEventCache& cache = useUsageCache("agent-click-cache.plist");
   {
-    ClickCounter counter(0x4091, 7, loop);
+    ClickCounter counter(*featureServices, 0x4091, 7, loop);
     ASSERT_TRUE(counter.analytics().gathering());
     counter.analytics().handleClickWithControlIdTaskidAppName(0x53, 0x38, "/usr/bin/editor");
     counter.analytics().handleClickWithControlIdTaskidAppName(0x53, 0x38, "/usr/bin/editor");
@@ -187,7 +183,7 @@ TEST_F(AgentAnalyticsServices, OptingOutStopsTheClickCounterAndDropsItsSection) 
   ASSERT_NO_FATAL_FAILURE(optIn());
   corv::QBAnalyticEventCache& cache = useUsageCache("agent-click-optout.plist");
   {
-    ClickCounter counter(0x4091, 7, loop);
+    ClickCounter counter(*featureServices, 0x4091, 7, loop);
     counter.analytics().handleClickWithControlIdTaskidAppName(0x52, std::nullopt, "");
     loop.runUntilIdle();
     ASSERT_TRUE(cache.dictionaryForDeviceKey(0x4091, "MouseClick Events"));

@@ -23,8 +23,8 @@ using namespace std::chrono_literals;
 
 class AgentNotices : public ::testing::Test {
  protected:
-  void SetUp() override { QBFeatureServices::install(services); }
-  void TearDown() override { QBFeatureServices::install(nullptr); }
+  // The services as the device objects are handed them.
+  QBFeatureServices& handed() { return *services; }
 
   std::vector<std::string> shown() const {
     std::vector<std::string> lines;
@@ -46,12 +46,12 @@ class AgentNotices : public ::testing::Test {
 // The keyboard features ask whether caps lock is on at an older keyboard: the legacy path
 // says.
 TEST_F(AgentNotices, LegacyKeyboardsCapsLockIsTheLegacyPaths) {
-  EXPECT_FALSE(QBFeatureServices::shared().legacyKeyboardsCapsLockOn()) << "no legacy path";
+  EXPECT_FALSE(handed().legacyKeyboardsCapsLockOn()) << "no legacy path";
   bool on = true;
   services->setLegacyCapsLock([&] { return on; });
-  EXPECT_TRUE(QBFeatureServices::shared().legacyKeyboardsCapsLockOn());
+  EXPECT_TRUE(handed().legacyKeyboardsCapsLockOn());
   on = false;
-  EXPECT_FALSE(QBFeatureServices::shared().legacyKeyboardsCapsLockOn());
+  EXPECT_FALSE(handed().legacyKeyboardsCapsLockOn());
 }
 
 TEST_F(AgentNotices, FeatureNoticesBecomeShortDesktopNotices) {
@@ -70,17 +70,17 @@ TEST_F(AgentNotices, FeatureNoticesBecomeShortDesktopNotices) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.shown);
-    EXPECT_TRUE(QBFeatureServices::shared().postNotice(c.notice));
+    EXPECT_TRUE(handed().postNotice(c.notice));
     loop.runUntilIdle();
     // One on-screen notice at a time: each replaces the one before.
     EXPECT_EQ(shown(), std::vector<std::string>{c.shown});
   }
-  EXPECT_EQ(QBFeatureServices::shared().userNotifications(), &notifications);
-  EXPECT_EQ(QBFeatureServices::shared().applicationDelegateAddress(), 0x5eedu);
+  EXPECT_EQ(handed().userNotifications(), &notifications);
+  EXPECT_EQ(handed().applicationDelegateAddress(), 0x5eedu);
 }
 
 TEST_F(AgentNotices, AnOnScreenNoticeGoesWhenItsTimeIsUp) {
-  QBFeatureServices::shared().postNotice({QBFeatureNotice::Kind::FunctionalLock, 1, ""});  // 3 s
+  handed().postNotice({QBFeatureNotice::Kind::FunctionalLock, 1, ""});  // 3 s
   loop.advance(2900ms);
   EXPECT_EQ(shown().size(), 1u);
   loop.advance(200ms);
@@ -121,11 +121,10 @@ TEST_F(AgentNotices, ManifestPathsAreThePluginHosts) {
   packages.add(kGUID, {{"info.json", plugin_fixture::infoManifest(kGUID, "Sketcher", "/opt/sketcher/bin/sketcher")},
                        {"tools_6b025.json", R"({"tools": [], "tasks": []})"}});
   packages.start();
-  QBFeatureServices::install(services);
   EXPECT_EQ(services->manifestFilePath(0x6B025, "tools.json", kGUID), std::nullopt);  // no host yet
 
   services->setPluginHost(std::shared_ptr<PluginHost>(&packages.server(), [](PluginHost*) {}));
-  EXPECT_EQ(QBFeatureServices::shared().manifestFilePath(0x6B025, "tools.json", kGUID),
+  EXPECT_EQ(handed().manifestFilePath(0x6B025, "tools.json", kGUID),
             packages.manifestFolder(kGUID) + "tools_6b025.json");
   EXPECT_EQ(services->manifestFilePath(0x6B025, "info.json", kGUID), packages.manifestFolder(kGUID) + "info.json");
   EXPECT_EQ(services->manifestFilePath(0xB023, "tools.json", kGUID), std::nullopt);  // not for that model

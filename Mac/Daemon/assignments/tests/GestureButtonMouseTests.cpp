@@ -281,15 +281,15 @@ class DpiMouseProfiles : public agent_testing::SettingsStoreRig {
  protected:
   void SetUp() override {
     SettingsStoreRig::SetUp();
-    QBFeatureServices::install(std::make_shared<PaintManifests>());
     PluginManager::install(manager);
-    device = QBDravikDevice::initWithPidUnitId(kDpiMouse, kUnit, agent_testing::taskRegistryWiring());
+    DeviceObjectWiring wiring = agent_testing::taskRegistryWiring();
+    wiring.featureServices = std::make_shared<PaintManifests>();
+    device = QBDravikDevice::initWithPidUnitId(kDpiMouse, kUnit, wiring);
     mouse = std::make_unique<GroupRecordingDpiMouse>(*device, registeredRow("QB1B04_Dev651FImplementation"));
   }
   void TearDown() override {
     mouse.reset();
     PluginManager::install(nullptr);
-    QBFeatureServices::install(nullptr);
     SettingsStoreRig::TearDown();
   }
   std::shared_ptr<testing::RecordingPluginManager> manager = std::make_shared<testing::RecordingPluginManager>();

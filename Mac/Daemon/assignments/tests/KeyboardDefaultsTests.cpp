@@ -469,15 +469,15 @@ class MessagingProfile : public agent_testing::SettingsStoreRig {
  protected:
   void SetUp() override {
     SettingsStoreRig::SetUp();
-    QBFeatureServices::install(std::make_shared<MessagingManifests>());
     PluginManager::install(manager);
-    device = QBDravikDevice::initWithPidUnitId(kEmojiKeyboard, kUnit, agent_testing::taskRegistryWiring());
+    DeviceObjectWiring wiring = agent_testing::taskRegistryWiring();
+    wiring.featureServices = std::make_shared<MessagingManifests>();
+    device = QBDravikDevice::initWithPidUnitId(kEmojiKeyboard, kUnit, wiring);
     keyboard = std::make_unique<QB1B04_Dev652FImplementation>(*device, registeredRow("QB1B04_Dev652FImplementation"));
   }
   void TearDown() override {
     keyboard.reset();
     PluginManager::install(nullptr);
-    QBFeatureServices::install(nullptr);
     SettingsStoreRig::TearDown();
   }
   void storeProfile(const plist::Dictionary& profileEntry) {

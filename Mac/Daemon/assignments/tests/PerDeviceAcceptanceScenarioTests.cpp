@@ -58,7 +58,7 @@ class PerDeviceAcceptanceScenario : public agent_testing::AgentDeviceRig {
     served.firmware = model.firmware;
     auto library = attachAndArrive(path, pid, served);
     if (!library) return nullptr;
-    return QBDravikDevice::initWithDevicePtr(library, objectWiring());
+    return QBDravikDevice::initWithDevicePtr(library, wiring());
   }
   std::uint16_t nextPid = 0x5000;
 
@@ -110,7 +110,7 @@ TEST_F(PerDeviceAcceptanceScenario, ClassesAcceptTheirModelWithAVisibleSpecialKe
     std::snprintf(path, sizeof path, "/sim/usb-%04x", c.usbPid);
     auto library = attachAndArrive(path, c.usbPid, model);
     ASSERT_TRUE(library);
-    auto object = QBDravikDevice::initWithDevicePtr(library, objectWiring());
+    auto object = QBDravikDevice::initWithDevicePtr(library, wiring());
     EXPECT_EQ(object->modelId(), c.modelId);
     EXPECT_EQ(pseudoIds(*object), c.expected);
   }
@@ -121,7 +121,7 @@ TEST_F(PerDeviceAcceptanceScenario, ButtonsAndThumbWheelClassesMergeIntoOneDefau
   Model model = device(0x6B019, true, false, kGestures);
   auto library = attachAndArrive("/sim/usb-1", 0x4098, model);
   ASSERT_TRUE(library);
-  auto object = QBDravikDevice::initWithDevicePtr(library, objectWiring());
+  auto object = QBDravikDevice::initWithDevicePtr(library, wiring());
   const plist::Dictionary defaults = object->defaultDeviceSettings(nullptr);
   EXPECT_EQ(defaults.getInteger("thumbwheelSensitivity"), 50);
   const plist::Dictionary* preferences = defaults.getDict("controlIDPreferences");
@@ -137,7 +137,7 @@ TEST_F(PerDeviceAcceptanceScenario, ListMouseDivertsItsMiddleAndPivexTasksAndAdd
   Model model = device(0x6B025, true, false);
   auto library = attachAndArrive("/sim/usb-1", 0x4090, model);
   ASSERT_TRUE(library);
-  auto object = QBDravikDevice::initWithDevicePtr(library, objectWiring());
+  auto object = QBDravikDevice::initWithDevicePtr(library, wiring());
   ASSERT_NE(object->getFeatureImplementationForFeatureID(0x653C), nullptr);
 
   const plist::Dictionary* taskTypes = object->deviceProperties().getDict("buttonTaskAssignments");
@@ -328,7 +328,7 @@ TEST_F(Scenario, KeyboardConfiguresItsKeysForTheirDefaultActionsWhenSettingsWere
   model.device->addFeature(sim::specialKeysFeature(keys));
   auto library = attachAndArrive("/sim/usb-b33c", 0xB33C, model);
   ASSERT_TRUE(library);
-  auto object = QBDravikDevice::initWithDevicePtr(library, objectWiring());
+  auto object = QBDravikDevice::initWithDevicePtr(library, wiring());
   ASSERT_TRUE(object);
   ASSERT_TRUE(hasClass(*object, 0x6509));
   object->onConnected(true);

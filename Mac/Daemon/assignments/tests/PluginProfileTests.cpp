@@ -43,8 +43,7 @@ class FixtureManifests : public QBFeatureServices {
 
 class PluginManifests : public ::testing::Test {
  protected:
-  void SetUp() override { QBFeatureServices::install(std::make_shared<FixtureManifests>()); }
-  void TearDown() override { QBFeatureServices::install(nullptr); }
+  FixtureManifests manifests;
 };
 
 TEST_F(PluginManifests, ReaderFindsDefaultTasksByNameWithoutRegardToCaseOrDiacritics) {
@@ -65,7 +64,7 @@ TEST_F(PluginManifests, ReaderFindsDefaultTasksByNameWithoutRegardToCaseOrDiacri
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.guid << " control 0x" << std::hex << c.control);
-    PluginMetadataReader reader(kListMouse, c.guid);
+    PluginMetadataReader reader(manifests, kListMouse, c.guid);
     EXPECT_EQ(reader.defaultTaskIdForControlId(c.control), c.task);
   }
 }
@@ -88,13 +87,13 @@ TEST_F(PluginManifests, ReaderParametersAndTasks) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.guid << " " << c.task << " " << c.name);
-    PluginMetadataReader reader(kListMouse, c.guid);
+    PluginMetadataReader reader(manifests, kListMouse, c.guid);
     bool found = !c.found;
     EXPECT_EQ(reader.getIntMacParamForTaskWithNameFound(c.task, c.name, &found), c.value);
     EXPECT_EQ(found, c.found);
   }
 
-  PluginMetadataReader paint(kListMouse, kPaint);
+  PluginMetadataReader paint(manifests, kListMouse, kPaint);
   std::vector<std::int64_t> enumerated;
   EXPECT_TRUE(paint.enumerateMacTasksWithBlock(
       [&](const plist::Dictionary& task) { enumerated.push_back(task.getInteger("mac_id")); }));
@@ -106,11 +105,11 @@ TEST_F(PluginManifests, ReaderParametersAndTasks) {
   EXPECT_FALSE(found);
 
   for (const char* guid : {kMistyped, kAbsent}) {
-    PluginMetadataReader reader(kListMouse, guid);
+    PluginMetadataReader reader(manifests, kListMouse, guid);
     reader.getStringMacParamWithNameFound("language_key", &found);
     EXPECT_FALSE(found) << guid;
   }
-  PluginMetadataReader absent(kListMouse, kAbsent);
+  PluginMetadataReader absent(manifests, kListMouse, kAbsent);
   int calls = 0;
   absent.enumerateMacTasksWithBlock([&](const plist::Dictionary&) { ++calls; });
   EXPECT_EQ(calls, 0);
@@ -143,13 +142,13 @@ TEST_F(PluginManifests, MouseTaskDataFromEachPlugin) {
   } cases[] = {{kPaint, paintData}, {kMistyped, mistypedData}, {kAbsent, defaultsOnly}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.guid);
-    PluginMetadataReader reader(kListMouse, c.guid);
+    PluginMetadataReader reader(manifests, kListMouse, c.guid);
     EXPECT_EQ(PluginAssignmentData::mouse(reader), c.expected);
   }
 }
 
 TEST_F(PluginManifests, ThumbwheelTaskDataWithRatchetAndFactor) {
-  PluginMetadataReader paint(kListMouse, kPaint);
+  PluginMetadataReader paint(manifests, kListMouse, kPaint);
   const plist::Dictionary expected{
       {"0x130", plist::Dictionary{{"zoomMultiplicationFactor", 2.0}}},
       {"0x38d", plist::Dictionary{{"dxMultiplier", 2.0}, {"thumbwheel_factor", 50}}},
@@ -167,7 +166,7 @@ TEST_F(PluginManifests, ThumbwheelTaskDataWithRatchetAndFactor) {
   };
   EXPECT_EQ(PluginAssignmentData::thumbwheel(paint), expected);
 
-  PluginMetadataReader mistyped(kListMouse, kMistyped);
+  PluginMetadataReader mistyped(manifests, kListMouse, kMistyped);
   const plist::Dictionary mistypedWheel{
       {"0x130", plist::Dictionary{{"zoomMultiplicationFactor", 1.0}}},
       {"0x38d", plist::Dictionary{{"dxMultiplier", 2.0}}},
@@ -210,7 +209,7 @@ TEST_F(PluginManifests, ZoomParametersOutOfRangeAreClamped) {
 }
 
 TEST_F(PluginManifests, GesturePatchCarriesTheTaskDataInEveryDirectionAndNoCurrentAssignment) {
-  PluginMetadataReader reader(kListMouse, kPaint);
+  PluginMetadataReader reader(manifests, kListMouse, kPaint);
   const plist::Dictionary patch = PluginAssignmentData::gesturePatch(reader);
   const plist::Dictionary* directions =
       patch.getDict("assignments")->getDict("0x1f4")->getDict("currentAssignments");
@@ -257,18 +256,23 @@ class PluginProfiles : public agent_testing::SettingsStoreRig {
  protected:
   void SetUp() override {
     SettingsStoreRig::SetUp();
-    QBFeatureServices::install(std::make_shared<FixtureManifests>());
     PluginManager::install(manager);
-    device = QBDravikDevice::initWithPidUnitId(kListMouse, kUnit, agent_testing::taskRegistryWiring());
+    device = QBDravikDevice::initWithPidUnitId(kListMouse, kUnit, wiring());
     mouse = std::make_unique<StoringListMouse>(*device, listMouseRow(), dev653CPluginProfile());
   }
   void TearDown() override {
     mouse.reset();
     PluginManager::install(nullptr);
-    QBFeatureServices::install(nullptr);
     SettingsStoreRig::TearDown();
   }
+  // The task registry's wiring with the fixture's manifests.
+  DeviceObjectWiring wiring() const {
+    DeviceObjectWiring handed = agent_testing::taskRegistryWiring();
+    handed.featureServices = manifests;
+    return handed;
+  }
 
+  std::shared_ptr<FixtureManifests> manifests = std::make_shared<FixtureManifests>();
   std::shared_ptr<RecordingPluginManager> manager = std::make_shared<RecordingPluginManager>();
   QBDravikDevice::Pointer device;
   std::unique_ptr<StoringListMouse> mouse;
@@ -292,7 +296,7 @@ TEST_F(PluginProfiles, ProfileTakesThePluginsTasksAndKeepsWhatThePluginDoesNotSe
   ASSERT_TRUE(profile);
   const plist::Dictionary* preferences = profile->getDict("controlIDPreferences");
   ASSERT_TRUE(preferences);
-  PluginMetadataReader reader(kListMouse, kPaint);
+  PluginMetadataReader reader(*manifests, kListMouse, kPaint);
   const plist::Dictionary data = PluginAssignmentData::mouse(reader);
   const struct {
     const char* key;
@@ -335,7 +339,7 @@ TEST_F(PluginProfiles, EachClassFillsItsOwnControls) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.className);
-    auto object = QBDravikDevice::initWithPidUnitId(c.model, kUnit, agent_testing::taskRegistryWiring());
+    auto object = QBDravikDevice::initWithPidUnitId(c.model, kUnit, wiring());
     store(c.model, kUnit,
           {{"profilesEnabled", true}, {"profiles", plist::Dictionary{{"profileData", plist::Dictionary()}}}});
     ASSERT_TRUE(object->addProfileWithNameWithBundleIdWithAppPath("Corvane Paint", "com.corvane.paint", paintPath));
@@ -351,7 +355,7 @@ TEST_F(PluginProfiles, EachClassFillsItsOwnControls) {
     std::sort(keys.begin(), keys.end());
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(keys, expected);
-    PluginMetadataReader reader(c.model, kPaint);
+    PluginMetadataReader reader(*manifests, c.model, kPaint);
     if (c.keys.front() == "0xff01") {
       const plist::Dictionary* thumbwheel = preferences->getDict("0xff01");
       EXPECT_EQ(thumbwheel->getInteger("currentAssignment"), 30505);

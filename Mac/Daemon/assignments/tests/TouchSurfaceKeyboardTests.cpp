@@ -208,7 +208,7 @@ class TouchSurfaceKeyboardScenario : public agent_testing::AgentDeviceRig {
     configuration.userDefaults = userDefaults.get();
     configuration.ambrelFile = dataDir + "/none.plist";
     configuration.updatesFolder = dataDir + "/none";
-    configuration.objectWiring = objectWiring();
+    configuration.objectWiring = wiring();
     manager = QBDeviceIoManager::create(configuration);
     attach(sim::usbDevice("/sim/usb-1", 0xB353), keyboard.device);
     ASSERT_TRUE(runMainUntil([&] { return touchSurface() && setupsSeen() > 0; }));

@@ -248,8 +248,8 @@ TEST_F(DivertedControlPress, AMouseOnTheClickListThatCannotReportClicksCountsIts
   // An older mouse of a counted model: its special keys have no analytics reporting, so the
   // agent counts the diverted presses itself.
   constexpr std::uint32_t kCountedModel = 0x2B028;
-  auto featureServices = std::make_shared<AnalyticsOnServices>();
-  QBFeatureServices::install(featureServices);
+  auto analyticsOn = std::make_shared<AnalyticsOnServices>();
+  featureServices = analyticsOn;
   keys = std::make_shared<sim::SpecialKeysState>(
       std::vector<sim::SpecialKeyControl>{{0x0053, 0x003C, 0x31, 0, 1, 0x03, sim::special_keys::kCanRawXY}}, 3);
   device = mouse(0xB028);
@@ -266,14 +266,13 @@ TEST_F(DivertedControlPress, AMouseOnTheClickListThatCannotReportClicksCountsIts
     ASSERT_TRUE(runMainUntil([&] { return count("kbd KEY_LEFTCTRL 0") == i; }));
   }
   mainLoop.runUntilIdle();
-  const plist::Value records = featureServices->mouseClickArrayForDevice(kCountedModel);
+  const plist::Value records = analyticsOn->mouseClickArrayForDevice(kCountedModel);
   ASSERT_TRUE(records.asArray() && records.asArray()->size() == 1) << records.describe();
   const plist::Dictionary& record = *(*records.asArray())[0].asDict();
   EXPECT_EQ(record.get("control_id")->asInt64(), 0x53);
   EXPECT_EQ(record.get("task_id")->asInt64(), 73);
   EXPECT_EQ(record.get("clicks")->asInt64(), 2);
   manager.reset();
-  QBFeatureServices::install(nullptr);
 }
 
 // The plug-in host over packages of the test, its plug-in of the sketcher connected: the

@@ -20,6 +20,7 @@
 #include "Mac/Daemon/devices/QBDeviceAgentServices.h"
 #include "Mac/Daemon/devices/QBDeviceFactory.h"
 #include "Mac/Daemon/devices/QBDravikDevice.h"
+#include "Mac/Daemon/features/QBFeatureServices.h"
 #include "Platform/runloop/ManualRunLoop.h"
 #include "Simulator/DeviceProfiles.h"
 #include "Simulator/FirmwareInfoFeature.h"
@@ -118,6 +119,15 @@ class AgentDeviceRig : public vurov::manager_testing::SimulatedManagerFixture {
   // links the rooms that wire them in the agent (then the test's fixture answers as the agent
   // wires them).
   virtual DeviceObjectWiring objectWiring() const { return {}; }
+  // The feature services the rig's device objects are handed; none: the defaults.
+  std::shared_ptr<QBFeatureServices> featureServices;
+  // What the device objects the rig makes are handed: objectWiring() and the rig's feature
+  // services.
+  DeviceObjectWiring wiring() const {
+    DeviceObjectWiring handed = objectWiring();
+    if (!handed.featureServices) handed.featureServices = featureServices;
+    return handed;
+  }
 
   runloop::ManualRunLoop mainLoop;
   std::string settingsFolder;

@@ -25,7 +25,7 @@ class DeviceIdentityFeatures : public AgentDeviceRig {
     const Model model = makeModel(pid);
     for (const auto& feature : features) model.device->addFeature(feature);
     auto device = attachAndArrive("/sim/identity-" + std::to_string(next_++), pid, model);
-    return device ? QBDravikDevice::initWithDevicePtr(device, objectWiring()) : nullptr;
+    return device ? QBDravikDevice::initWithDevicePtr(device, wiring()) : nullptr;
   }
 
   static sim::CryptoIdentifier countingIdentifier() {

@@ -51,7 +51,7 @@ class InjectingDeviceRig : public AgentDeviceRig {
     configuration.userDefaults = userDefaults.get();
     configuration.ambrelFile = dataDir + "/none.plist";
     configuration.updatesFolder = dataDir + "/none";
-    configuration.objectWiring = objectWiring();
+    configuration.objectWiring = wiring();
     manager = QBDeviceIoManager::create(configuration);
   }
 

@@ -78,7 +78,7 @@ class ProfileSwitchScenario : public AgentDeviceRig {
     configuration.userDefaults = userDefaults.get();
     configuration.ambrelFile = dataDir + "/none.plist";
     configuration.updatesFolder = dataDir + "/none";
-    configuration.objectWiring = objectWiring();
+    configuration.objectWiring = wiring();
     manager = QBDeviceIoManager::create(configuration);
   }
 

@@ -90,7 +90,7 @@ plist::Dictionary QB1004FeatureImplementation::batteryChangeAnalytics(unsigned s
 
 void QB1004FeatureImplementation::sendBatteryChangeAnalyticsBatteryLevelChargingStatusExternalPowerStatus(
     unsigned stateOfCharge, int level, int chargingStatus, int externalPower) {
-  QBFeatureServices::shared().batteryChangeStatusForDeviceUnitDictionary(
+  featureDevice().featureServices().batteryChangeStatusForDeviceUnitDictionary(
       featureDevice().modelId(), featureDevice().unitId(),
       batteryChangeAnalytics(stateOfCharge, level, chargingStatus, externalPower));
 }

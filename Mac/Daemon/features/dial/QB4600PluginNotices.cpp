@@ -228,7 +228,9 @@ void QB4600_Dev651EImplementation::frontmostApplicationDidChange(const plist::Di
       executable, friendlyName, guid, path, bundleId);
 }
 
-bool QB4600_Dev651EImplementation::isInstallerRunning() { return QBFeatureServices::shared().isInstallerRunning(); }
+bool QB4600_Dev651EImplementation::isInstallerRunning() {
+  return featureDevice().featureServices().isInstallerRunning();
+}
 
 bool QB4600_Dev651EImplementation::pluginNotificationRequiredForApplicationPathHasPluginWithProfilesOutPluginGUIDOutFriendlyName(
     const std::string& path, bool& hasPlugin, const plist::Dictionary* profiles, std::string& guid,
@@ -270,11 +272,12 @@ bool QB4600_Dev651EImplementation::pluginNotificationRequiredForApplicationPathH
 
 namespace {
 
-plist::Dictionary noticeUserInfo(const char* notificationName, const std::string& executable, const std::string& guid,
-                                 const std::string& path, const std::string& bundleId) {
+plist::Dictionary noticeUserInfo(std::uint64_t delegateAddress, const char* notificationName,
+                                 const std::string& executable, const std::string& guid, const std::string& path,
+                                 const std::string& bundleId) {
   return plist::Dictionary{
       {"NotificationSender", "com.corvane.brivel.daemon.user.notification"},
-      {"YMApplicationDelegate", static_cast<std::int64_t>(QBFeatureServices::shared().applicationDelegateAddress())},
+      {"YMApplicationDelegate", static_cast<std::int64_t>(delegateAddress)},
       {"ExecutableName", executable},
       {"NotificationName", notificationName},
       {"PluginGUID", guid},
@@ -297,10 +300,10 @@ void QB4600_Dev651EImplementation::
     return;
   }
   if (executable == kNeverOfferedExecutable) return;
-  desktop::UserNotifications* notifications = QBFeatureServices::shared().userNotifications();
+  desktop::UserNotifications* notifications = featureDevice().featureServices().userNotifications();
   if (notifications) {
     for (const auto& [id, notice] : notifications->delivered()) {
-      if (!isPluginNotification(notice)) continue;
+      if (!isPluginNotification(notice, featureDevice().featureServices().applicationDelegateAddress())) continue;
       corv::trace(kTag, 3, "removing existing plugin notification.");
       notifications->remove(id);
     }
@@ -315,7 +318,8 @@ void QB4600_Dev651EImplementation::
   notice.title = text("USER_NOTIFICATION_NEW_PLUGIN_TITLE");
   notice.informativeText = textWith("USER_NOTIFICATION_NEW_PLUGIN_BODY", friendlyName);
   notice.actionButtonTitle = text("Install");
-  notice.userInfo = noticeUserInfo(kNewPluginNotification, executable, guid, path, bundleId);
+  notice.userInfo = noticeUserInfo(featureDevice().featureServices().applicationDelegateAddress(),
+                                   kNewPluginNotification, executable, guid, path, bundleId);
   notifications->deliver(notice);
 }
 
@@ -339,13 +343,13 @@ void QB4600_Dev651EImplementation::
     // Only an application started before the plug-in came (before the settings window,
     // which installs it, started or was last opened) needs a restart.
     const auto appStart = getRunningTime(pid);
-    const auto reference = QBFeatureServices::shared().settingsApplicationReferenceTime();
+    const auto reference = featureDevice().featureServices().settingsApplicationReferenceTime();
     if (!appStart || !reference || !(appStart->secondsSinceReferenceDate < reference->secondsSinceReferenceDate))
       return alreadyPresented();
   }
   corv::trace(kTag, 3, "We are ready to present restart notification of plugin for Mirelle and %s", executable.c_str());
   rememberPresented(kRestartPresented, executable, true);
-  desktop::UserNotifications* notifications = QBFeatureServices::shared().userNotifications();
+  desktop::UserNotifications* notifications = featureDevice().featureServices().userNotifications();
   if (!notifications) {
     corv::trace(kTag, 1, "-- no notification service: the restart notice for %s is not shown", executable.c_str());
     return;
@@ -354,16 +358,18 @@ void QB4600_Dev651EImplementation::
   notice.title = textWith("USER_NOTIFICATION_PLUGIN_INSTALLED_TITLE", friendlyName);
   notice.informativeText = textWith("USER_NOTIFICATION_PLUGIN_INSTALLED_BODY", friendlyName);
   notice.actionButtonTitle = text("Restart");
-  notice.userInfo = noticeUserInfo(kRestartNotification, executable, guid, path, bundleId);
+  notice.userInfo = noticeUserInfo(featureDevice().featureServices().applicationDelegateAddress(), kRestartNotification,
+                                   executable, guid, path, bundleId);
   notifications->deliver(notice);
 }
 
 std::optional<plist::Date> QB4600_Dev651EImplementation::getRunningTime(std::uint32_t pid) {
-  return QBFeatureServices::shared().processStartTime(pid);
+  return featureDevice().featureServices().processStartTime(pid);
 }
 
-bool QB4600_Dev651EImplementation::isPluginNotification(const desktop::UserNotice& notice) {
+bool QB4600_Dev651EImplementation::isPluginNotification(const desktop::UserNotice& notice,
+                                                        std::uint64_t delegateAddress) {
   return notice.userInfo.getString("NotificationName") == kNewPluginNotification &&
          static_cast<std::uint64_t>(notice.userInfo.getInteger("YMApplicationDelegate")) ==
-             QBFeatureServices::shared().applicationDelegateAddress();
+             delegateAddress;
 }

@@ -42,7 +42,7 @@ bool QB4600_Dev651EImplementation::isFeatureSupportedForDravikDevice(FeatureDevi
 }
 
 plist::Dictionary QB4600_Dev651EImplementation::settingsForPlugin(const std::string& guid) {
-  QBFeatureServices& services = QBFeatureServices::shared();
+  QBFeatureServices& services = featureDevice().featureServices();
   const std::uint32_t modelId = featureDevice().modelId();
   auto manifest = [&](const char* name) -> std::optional<plist::Value> {
     const auto path = services.manifestFilePath(modelId, name, guid);

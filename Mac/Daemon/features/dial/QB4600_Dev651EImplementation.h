@@ -66,7 +66,7 @@ class QB4600_Dev651EImplementation
       const std::string& executable, const std::string& friendlyName, const std::string& guid,
       const std::string& path, const std::string& bundleId, std::uint32_t pid);
   std::optional<plist::Date> getRunningTime(std::uint32_t pid);
-  static bool isPluginNotification(const desktop::UserNotice& notice);
+  static bool isPluginNotification(const desktop::UserNotice& notice, std::uint64_t delegateAddress);
   bool observingApplications() const { return observingApplications_; }
   // The application-profile part of settings-change analytics: {"app_name", "app_ver"} of
   // the application in front when this keyboard has profiles on and one for it; none

@@ -183,7 +183,7 @@ void QB2121FeatureImplementation::onWheelMovementPeriodDeltaVDeltaH(bool highRes
   }
   if (!mouseWheelHandler_) return;
   double lineFactor = forcePhotoshopZoomMode_ ? kPhotoshopLineFactor : 1.0;
-  if (inPhotoshop_ && QBFeatureServices::shared().optionKeyHeld()) lineFactor = kPhotoshopLineFactor;
+  if (inPhotoshop_ && featureDevice().featureServices().optionKeyHeld()) lineFactor = kPhotoshopLineFactor;
   mouseWheelHandler_->setYFixedLineFactor(lineFactor);
   mouseWheelHandler_->OnMouseWheelWithPeriodDeltaVDeltaH(periods, deltaV, deltaH);
 }
@@ -217,7 +217,8 @@ void QB2121FeatureImplementation::observeApplications() {
   }
   if (!eventMonitor_)
     eventMonitor_ =
-        QBFeatureServices::shared().observeModifierFlags([this] { checkIfPhotoshopIsForegroundAppAndReconfigure(true); });
+        featureDevice().featureServices().observeModifierFlags(
+            [this] { checkIfPhotoshopIsForegroundAppAndReconfigure(true); });
 }
 
 void QB2121FeatureImplementation::unObserveApplications() {
@@ -231,7 +232,7 @@ void QB2121FeatureImplementation::frontmostApplicationDidChange(const plist::Dic
   const std::string path = application.getString("applicationPath");
   inPhotoshop_ = path.find(kPhotoshopPathPart) != std::string::npos;
   if (inPhotoshop_) return;
-  if (QBFeatureServices::shared().isPhotoshopUnderMouseCursor()) {
+  if (featureDevice().featureServices().isPhotoshopUnderMouseCursor()) {
     inPhotoshop_ = true;
   } else {
     lowresScrollingOverride_ = false;
@@ -239,7 +240,7 @@ void QB2121FeatureImplementation::frontmostApplicationDidChange(const plist::Dic
 }
 
 void QB2121FeatureImplementation::checkIfPhotoshopIsForegroundAppAndReconfigure(bool reconfigureOnChange) {
-  QBFeatureServices& services = QBFeatureServices::shared();
+  QBFeatureServices& services = featureDevice().featureServices();
   inPhotoshop_ = inPhotoshop_ || services.isPhotoshopUnderMouseCursor();
   const bool before = lowresScrollingOverride_;
   if (inPhotoshop_) lowresScrollingOverride_ = services.optionKeyHeld();

@@ -101,7 +101,7 @@ void QB1815FeatureImplementation::processCommandBlock(const plist::Dictionary& b
 
 std::optional<plist::Array> QB1815FeatureImplementation::refreshDeviceSettingsWithLatestHostInfo() {
   ScopeTimer timer("QB1815FeatureImplementation::_refreshDeviceSettingsWithLatestHostInfo");
-  QBFeatureServices& services = QBFeatureServices::shared();
+  QBFeatureServices& services = featureDevice().featureServices();
   if (feature() && hostsInfo_) {
     short current = 0;
     if (feature()->GetFeatureInfos(nullptr, nullptr, &current)) {
@@ -144,7 +144,7 @@ void QB1815FeatureImplementation::setHostNameFromComputerName(const std::optiona
     corv::trace(kTag, 0, "-- current host index: %d out of bounds!", index);
     return;
   }
-  const std::string computer = QBFeatureServices::shared().computerName();
+  const std::string computer = featureDevice().featureServices().computerName();
   if (computer.empty()) {
     corv::trace(kTag, 0, "-- could not retrieve computer name!");
     return;

@@ -42,6 +42,6 @@ void QB1981FeatureImplementation::onBacklightChangeEventModeStatus(int level, in
   QBFeatureNotice notice;
   notice.kind = QBFeatureNotice::Kind::Backlight;
   notice.value = level;
-  if (!QBFeatureServices::shared().postNotice(notice))
+  if (!featureDevice().featureServices().postNotice(notice))
     corv::trace(kTag, 0, "[1981:_sendOsdEvent] ERROR -- Backlight OSD not handled!\n");
 }

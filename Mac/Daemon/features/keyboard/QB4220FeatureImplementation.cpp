@@ -12,12 +12,12 @@ constexpr const char* kTag = QB4220FeatureImplementation::kClassName;
 
 const char* onOff(bool on) { return on ? "on" : "off"; }
 
-void postCapsLockEvent(int value, const std::string& name) {
+void postCapsLockEvent(QBFeatureServices& services, int value, const std::string& name) {
   QBFeatureNotice notice;
   notice.kind = QBFeatureNotice::Kind::CapsLock;
   notice.value = value;
   notice.information = name;
-  if (!QBFeatureServices::shared().postNotice(notice))
+  if (!services.postNotice(notice))
     corv::trace(kTag, 0, "[sendOsdEvent] -- Caps Lock update not handled!\n");
 }
 }  // namespace
@@ -42,7 +42,7 @@ bool QB4220FeatureImplementation::combinedDravikDevicesCapsLockMenuBarIconEnable
 }
 
 bool QB4220FeatureImplementation::readCorvaneLegacyDevicesCapsLockState() {
-  return QBFeatureServices::shared().legacyKeyboardsCapsLockOn();
+  return featureDevice().featureServices().legacyKeyboardsCapsLockOn();
 }
 
 bool QB4220FeatureImplementation::combinedCapsLockState() {
@@ -100,12 +100,13 @@ void QB4220FeatureImplementation::postCapsLockOSD(bool state) {
     corv::trace(kTag, 1, "-- the device has no name to show: no caps lock notice");
     return;
   }
-  postCapsLockEvent((state ? QBCapsLockNoticeFlags::kCapsLockOn : 0) | QBCapsLockNoticeFlags::kShowNotice, *name);
+  postCapsLockEvent(featureDevice().featureServices(),
+                    (state ? QBCapsLockNoticeFlags::kCapsLockOn : 0) | QBCapsLockNoticeFlags::kShowNotice, *name);
 }
 
 void QB4220FeatureImplementation::showCapsLockMenubarIcon(bool state) {
-  postCapsLockEvent((state ? QBCapsLockNoticeFlags::kCapsLockOn : 0) | QBCapsLockNoticeFlags::kUpdateMenuBarIndicator,
-                    {});
+  postCapsLockEvent(featureDevice().featureServices(),
+                    (state ? QBCapsLockNoticeFlags::kCapsLockOn : 0) | QBCapsLockNoticeFlags::kUpdateMenuBarIndicator, {});
 }
 
 void QB4220FeatureImplementation::onLockKeyChange(int lockStates) {

@@ -46,9 +46,9 @@ class QB4220FeatureImplementation
 
   // Reads the keyboard's state; a failed read keeps the last one.
   bool readDeviceCapsLockState();
-  static bool readCorvaneLegacyDevicesCapsLockState();
+  bool readCorvaneLegacyDevicesCapsLockState();
   void postCapsLockOSD(bool state);
-  static void showCapsLockMenubarIcon(bool state);
+  void showCapsLockMenubarIcon(bool state);
   bool lastReadCapsLockState() const { return capsLockState_; }
   bool capsLockState() const override { return capsLockState_; }
 

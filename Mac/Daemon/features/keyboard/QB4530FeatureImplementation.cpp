@@ -42,7 +42,7 @@ std::string fileURL(const std::filesystem::path& path) {
 QB4530FeatureImplementation::QB4530FeatureImplementation(FeatureDeviceServices& device)
     : QBListeningFeatureImplementationFrame(device) {
   corv::trace(kTag, 3, "There are %d instances of QB4530FeatureImplementation.", liveInstances().load());
-  notifications_ = QBFeatureServices::shared().userNotifications();
+  notifications_ = featureDevice().featureServices().userNotifications();
   if (notifications_)
     handlerId_ = notifications_->addActivationHandler(
         [this](const desktop::UserNotice& notice, int type, const std::string& action) {
@@ -103,7 +103,7 @@ void QB4530FeatureImplementation::onPlatformChangeEvent(int newPlatformSetting) 
   }
   store.updateSettingsByDevicePidUnitIdPreferences(device.modelId(), device.unitId(),
                                                    plist::Dictionary{{kDaemonKeyWindowsLayoutAlertShown, true}});
-  QBFeatureServices& services = QBFeatureServices::shared();
+  QBFeatureServices& services = featureDevice().featureServices();
   if (!notifications_) {
     corv::trace(kTag, 1, "-- no notification service: the Windows layout notice is not shown");
     return;
@@ -173,7 +173,7 @@ std::optional<std::string> QB4530FeatureImplementation::layoutWebPageURL(const s
 }
 
 void QB4530FeatureImplementation::showLayoutWebPage() {
-  QBFeatureServices& services = QBFeatureServices::shared();
+  QBFeatureServices& services = featureDevice().featureServices();
   const auto url = layoutWebPageURL(services.resourcesFolder(), services.localeIdentifier());
   if (!url) {
     corv::trace(kTag, 0, "-- no keyboard layout help page in %s", services.resourcesFolder().c_str());

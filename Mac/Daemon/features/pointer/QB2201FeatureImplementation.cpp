@@ -156,7 +156,7 @@ void QB2201FeatureImplementation::setupDevicePidDictContext(const plist::Diction
   setCurrentDPI(dpi);
   if (context == kDeviceButtonContext && old != 0) {
     FeatureDeviceServices& device = featureDevice();
-    QBFeatureServices::shared().DPIValueChangedForModeStartEndProductExtendedUnit(
+    featureDevice().featureServices().DPIValueChangedForModeStartEndProductExtendedUnit(
         toggle != 0 ? 1 : 0, old, dpi, device.modelId(), device.extendedModelId(), device.unitId());
   }
   previousDPI_ = dpi;

@@ -72,7 +72,7 @@ bool QB2250FeatureImplementation::batteryDrainDisabled() {
 }
 
 bool QB2250FeatureImplementation::startGathering() {
-  QBFeatureServices& services = QBFeatureServices::shared();
+  QBFeatureServices& services = featureDevice().featureServices();
   if (!services.analyticsEnabled() || gathering_) return gathering_;
   if (!batteryDrainDisabled()) {
     if (runloop::RunLoop* loop = runloop::RunLoop::main())
@@ -110,16 +110,16 @@ int QB2250FeatureImplementation::currentDPI() {
 
 std::optional<plist::Dictionary> QB2250FeatureImplementation::mouseMovementDictionary() const {
   if (deviceId_ == 0) return std::nullopt;
-  return QBFeatureServices::shared().mouseMovementDictionaryForDevice(deviceId_);
+  return featureDevice().featureServices().mouseMovementDictionaryForDevice(deviceId_);
 }
 
 void QB2250FeatureImplementation::saveMouseMovementWithDictionary(const plist::Dictionary& period) const {
   if (deviceId_ == 0) return;
-  QBFeatureServices::shared().saveMouseMovementWithDictionaryForDevice(period, deviceId_);
+  featureDevice().featureServices().saveMouseMovementWithDictionaryForDevice(period, deviceId_);
 }
 
 plist::Dictionary QB2250FeatureImplementation::freshPeriod() {
-  QBFeatureServices& services = QBFeatureServices::shared();
+  QBFeatureServices& services = featureDevice().featureServices();
   return plist::Dictionary{{"timestamp", services.now()},
                            {"dpi_value", currentDPI()},
                            {"system_speed", services.systemMouseAcceleration()},
@@ -136,7 +136,7 @@ void QB2250FeatureImplementation::timeout() {
   if (!feature()) return;
   std::int32_t travel[4] = {};
   if (!feature()->getAnalysisData(travel[0], travel[1], travel[2], travel[3])) return;
-  QBFeatureServices& services = QBFeatureServices::shared();
+  QBFeatureServices& services = featureDevice().featureServices();
   const plist::Dictionary stored = mouseMovementDictionary().value_or(plist::Dictionary());
   plist::Dictionary next;
   for (const char* key : kCounters) next.set(key, integerOf(stored, key));
@@ -174,7 +174,7 @@ void QB2250FeatureImplementation::sendEventWithDictionary(plist::Dictionary peri
   const auto stored = mouseMovementDictionary();
   const plist::Value* started = stored ? stored->get("timestamp") : nullptr;
   if (!started || !started->asDate()) return;
-  QBFeatureServices& services = QBFeatureServices::shared();
+  QBFeatureServices& services = featureDevice().featureServices();
   period.remove("timestamp");
   period.set("collection_duration",
              static_cast<std::int64_t>(services.now().secondsSinceReferenceDate - started->asDate()->secondsSinceReferenceDate));
@@ -186,7 +186,7 @@ void QB2250FeatureImplementation::screenDidChange() {
   const auto stored = mouseMovementDictionary();
   if (!stored) return;
   const plist::Value* monitors = stored->get("monitors");
-  if (monitors && *monitors == plist::Value(QBFeatureServices::shared().screenLayout())) return;
+  if (monitors && *monitors == plist::Value(featureDevice().featureServices().screenLayout())) return;
   sendEventWithDictionary(*stored);
 }
 
@@ -195,7 +195,7 @@ void QB2250FeatureImplementation::analyticsWillChange(bool enabled) {
   stopGathering();
   if (deviceId_ == 0) return;
   if (const auto stored = mouseMovementDictionary()) sendEventWithDictionary(*stored);
-  QBFeatureServices::shared().removeMouseMovementDataForDevice(deviceId_);
+  featureDevice().featureServices().removeMouseMovementDataForDevice(deviceId_);
 }
 
 void QB2250FeatureImplementation::analyticsDidChange(bool enabled) {

@@ -94,7 +94,7 @@ class DialKeyboardScenario : public agent_testing::FeatureScenarioRig {
     std::ofstream(manifests->folder + "/defaults.json")
         << R"({"vantor": {"rotate": {"default_task": "zoom", "tasks": ["zoom", "scrub"]}}})";
     std::ofstream(manifests->folder + "/tools.json") << R"({"tasks": [{"name": "zoom", "mac_id": 304}]})";
-    QBFeatureServices::install(manifests);
+    featureServices = manifests;
     QBPluginHost::install(host);
     QBForegroundApplicationDetector::shared().setSource(foreground);
   }
@@ -245,7 +245,7 @@ TEST_F(DialKeyboardScenario, PluginNoticesFollowTheApplicationInFront) {
       EXPECT_EQ(notice.userInfo.getString("NotificationSender"), "com.corvane.brivel.daemon.user.notification");
       EXPECT_EQ(std::filesystem::path(notice.userInfo.getString("ApplicationPath")).filename().string(),
                 notice.userInfo.getString("ExecutableName"));
-      EXPECT_EQ(QB4600_Dev651EImplementation::isPluginNotification(notice),
+      EXPECT_EQ(QB4600_Dev651EImplementation::isPluginNotification(notice, manifests->applicationDelegateAddress()),
                 notice.userInfo.getString("NotificationName") == install);
     }
     EXPECT_EQ(shown, step.notices);

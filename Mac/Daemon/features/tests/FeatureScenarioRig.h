@@ -18,7 +18,7 @@ class FeatureScenarioRig : public AgentDeviceRig {
   explicit FeatureScenarioRig(std::string folder) : AgentDeviceRig(std::move(folder)) {}
   void SetUp() override {
     AgentDeviceRig::SetUp();
-    QBFeatureServices::install(services);
+    featureServices = services;
     QBDeviceAgentServices::install(agent);
     QBWheelClock::setUpTime([this] { return upTime; });
     QBWheelMouseHandler::resetSharedPostState();
@@ -26,7 +26,6 @@ class FeatureScenarioRig : public AgentDeviceRig {
   }
   void TearDown() override {
     AgentDeviceRig::TearDown();
-    QBFeatureServices::install(nullptr);
     QBWheelClock::setUpTime(nullptr);
     QBWheelMouseHandler::setShiftSource(nullptr);
   }
@@ -38,7 +37,7 @@ class FeatureScenarioRig : public AgentDeviceRig {
     startAsTheAgentDoes();
     auto device = attachAndArrive(path, pid, model);
     if (!device) return nullptr;
-    auto object = QBDravikDevice::initWithDevicePtr(device, objectWiring());
+    auto object = QBDravikDevice::initWithDevicePtr(device, wiring());
     if (!runMainUntil([&] { return object->isConnected(); })) return nullptr;
     return object;
   }

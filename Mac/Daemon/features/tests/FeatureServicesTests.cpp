@@ -1,4 +1,4 @@
-// The feature implementations' services before the application installs its own: the user
+// The feature implementations' services where no one hands a device object its own: the user
 // counts as present without an X display, and will-sleep reaches each observer until its
 // token is released; the shipped installer check names a running installer.
 
@@ -29,9 +29,8 @@ namespace {
 
 TEST(FeatureServicesDefaults, UserCountsAsPresentWithoutADisplay) {
   ::setenv("DISPLAY", ":4711", 1);  // no server there
-  QBFeatureServices::install(nullptr);
-  EXPECT_EQ(QBFeatureServices::shared().secondsIdle(), 0);
-  EXPECT_FALSE(QBFeatureServices::shared().postNotice(QBFeatureNotice{}));
+  EXPECT_EQ(QBFeatureServices::defaults().secondsIdle(), 0);
+  EXPECT_FALSE(QBFeatureServices::defaults().postNotice(QBFeatureNotice{}));
 }
 
 TEST(FeatureServicesDefaults, WillSleepReachesObserversUntilReleased) {

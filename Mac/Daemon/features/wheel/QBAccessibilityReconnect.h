@@ -13,7 +13,7 @@
 // that comes after it is gone reaches nothing.
 inline bool approvedOrReconnectWhenGranted(FeatureDeviceServices& device, QBCachedFeatureImplementation& implementation,
                                            std::weak_ptr<bool> alive) {
-  QBFeatureServices& services = QBFeatureServices::shared();
+  QBFeatureServices& services = device.featureServices();
   if (services.isAccessibilityApproved()) return true;
   FeatureDeviceServices* object = &device;
   QBCachedFeatureImplementation* cache = &implementation;

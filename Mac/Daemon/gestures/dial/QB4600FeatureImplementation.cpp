@@ -105,7 +105,7 @@ void QB4600FeatureImplementation::onVantorEvent(const vurov::IIFeature4600Vantor
                 now - last);
     if (last == 0 || now - last > kUserActivityInterval) {
       corv::trace(kTag, 3, "-- onVantorEvent waking");
-      QBFeatureServices::shared().declareUserActivity(kUserActivityName);
+      featureDevice().featureServices().declareUserActivity(kUserActivityName);
       last = now;
     }
   }
@@ -131,7 +131,7 @@ void QB4600FeatureImplementation::onVantorEvent(const vurov::IIFeature4600Vantor
 void QB4600FeatureImplementation::fireVantorEvent(const QBPluginHost::VantorEventData& event) {
   QBDravikDevice& device = dravikDevice();
   QBPluginHost::shared().Feature4600Event(device.modelId(), device.unitId(), event);
-  QBFeatureServices::shared().vantorEventTriggeredForUnit(QBAnalyticsVantorEventFromPM4600VantorEvent(event),
+  featureDevice().featureServices().vantorEventTriggeredForUnit(QBAnalyticsVantorEventFromPM4600VantorEvent(event),
                                                           device.unitId());
 }
 

@@ -53,7 +53,7 @@ class PluginMetadataReaderTest : public ::testing::Test {
     packages_.add(kBare, {{"info.json", plugin_fixture::infoManifest(kBare, "Bare", "/opt/bare/bin/bare")},
                           {"tools_6b025.json", kTools}});
     packages_.start();
-    packages_.installManifestPaths();
+    manifests_ = packages_.manifestPaths();
     corv::setTraceSink([this](std::string_view tag, int level, std::string_view text) {
       std::lock_guard lock(logMutex_);
       log_.push_back({std::string(tag), level, std::string(text)});
@@ -69,6 +69,7 @@ class PluginMetadataReaderTest : public ::testing::Test {
   }
 
   plugin_fixture::PluginPackages packages_;
+  std::shared_ptr<QBFeatureServices> manifests_;
   std::mutex logMutex_;
   std::vector<LogLine> log_;
 };
@@ -91,7 +92,7 @@ TEST_F(PluginMetadataReaderTest, TaskNamesArePatternsWithoutRegardToCaseOrDiacri
       {"Lasso", 0},
       {"", 0},
   };
-  PluginMetadataReader reader(kMouse, kSketcher);
+  PluginMetadataReader reader(*manifests_, kMouse, kSketcher);
   for (const auto& c : cases) EXPECT_EQ(reader.taskIdFromName(c.name), c.task) << c.name;
 }
 
@@ -107,7 +108,7 @@ TEST_F(PluginMetadataReaderTest, ControlsFindTheirTasksByEitherKey) {
       {0xc3, 0, 0},            // a control the defaults do not list
       {0xff01, 30505, 30506},  // the thumbwheel's rotation, not its "control_ids" entry
   };
-  PluginMetadataReader reader(kMouse, kSketcher);
+  PluginMetadataReader reader(*manifests_, kMouse, kSketcher);
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << std::hex << c.control);
     EXPECT_EQ(reader.defaultTaskIdForControlId(c.control), c.defaultTask);
@@ -117,7 +118,7 @@ TEST_F(PluginMetadataReaderTest, ControlsFindTheirTasksByEitherKey) {
 }
 
 TEST_F(PluginMetadataReaderTest, MissingDefaultsAnswerNoTaskForAnyControlAndAreNotReadAgain) {
-  PluginMetadataReader reader(kMouse, kBare);
+  PluginMetadataReader reader(*manifests_, kMouse, kBare);
   EXPECT_EQ(reader.defaultTaskIdForControlId(0xc4), 0);
   EXPECT_TRUE(logged(0, "-- couldn't read manifest defaults.json."));
   packages_.add(kBare, {{"defaults_6b025.json", kDefaults}});
@@ -127,14 +128,15 @@ TEST_F(PluginMetadataReaderTest, MissingDefaultsAnswerNoTaskForAnyControlAndAreN
 }
 
 TEST_F(PluginMetadataReaderTest, TaskIdMappingsNameEveryNumberedTask) {
-  PluginMetadataReader reader(kMouse, kSketcher);
+  PluginMetadataReader reader(*manifests_, kMouse, kSketcher);
   const std::string guid = kSketcher;
   EXPECT_EQ(reader.taskIdMappings(), (std::map<std::int32_t, std::string>{{621, guid + ":Zoom Avant"},
                                                                           {622, guid + ":Zoom Arrière"},
                                                                           {30501, guid + ":Pan Right"},
                                                                           {30505, guid + ":brush size"},
                                                                           {30506, guid + ":Opacity"}}));
-  EXPECT_EQ(PluginMetadataReader(0xB023, kSketcher).taskIdMappings(), std::nullopt);  // no tools for that model
+  // No tools for that model.
+  EXPECT_EQ(PluginMetadataReader(*manifests_, 0xB023, kSketcher).taskIdMappings(), std::nullopt);
 
   // The numbered tasks in order; an empty block is not called.
   std::vector<std::int64_t> order;
@@ -158,7 +160,7 @@ TEST_F(PluginMetadataReaderTest, TaskRepeatsAreTheHostsDelayAndRepeat) {
       {30501, false, -1, -1, "-- task id: 30501 does not have auto repeat required."},
       {9999, false, -1, -1, "-- task id: 9999 does not have auto repeat required."},
   };
-  PluginMetadataReader reader(kMouse, kSketcher);
+  PluginMetadataReader reader(*manifests_, kMouse, kSketcher);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.task);
     std::int32_t delay = -1, repeat = -1;
@@ -192,7 +194,7 @@ TEST_F(PluginMetadataReaderTest, IntegerParametersAnswerAsTheHostsManifestValues
       {621, "scrollingSpeedPercent"},
       {9999, "scrollingSpeedPercent"},
   };
-  PluginMetadataReader reader(kMouse, kSketcher);
+  PluginMetadataReader reader(*manifests_, kMouse, kSketcher);
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.task << " " << c.name);
     char task[48], parameter[96];
@@ -207,7 +209,7 @@ TEST_F(PluginMetadataReaderTest, IntegerParametersAnswerAsTheHostsManifestValues
 }
 
 TEST_F(PluginMetadataReaderTest, InfoManifestThatFailedIsReadAtTheNextCall) {
-  PluginMetadataReader reader(kMouse, kSketcher);
+  PluginMetadataReader reader(*manifests_, kMouse, kSketcher);
   const std::string info = packages_.manifestFolder(kSketcher) + "info.json";
   const std::string kept = info + ".kept";
   std::filesystem::rename(info, kept);

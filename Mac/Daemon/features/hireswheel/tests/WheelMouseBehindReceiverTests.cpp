@@ -102,7 +102,7 @@ class WheelMouseBehindReceiver : public agent_testing::FeatureScenarioRig {
     configuration.userDefaults = userDefaults.get();
     configuration.ambrelFile = dataDir + "/none.plist";
     configuration.updatesFolder = dataDir + "/none";
-    configuration.objectWiring = objectWiring();
+    configuration.objectWiring = wiring();
     manager = QBDeviceIoManager::create(configuration);
     startAsTheAgentDoes();
 

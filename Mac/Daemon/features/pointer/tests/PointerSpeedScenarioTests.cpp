@@ -96,7 +96,7 @@ class PointerSpeedScenario : public agent_testing::FeatureScenarioRig {
   PointerSpeedScenario() : FeatureScenarioRig("pointer-speed") {}
   void SetUp() override {
     FeatureScenarioRig::SetUp();
-    QBFeatureServices::install(analytics);
+    featureServices = analytics;
   }
   QB2201FeatureImplementation* connectMouse(std::vector<uint16_t> entries, uint16_t defaultDpi, uint16_t current) {
     dpi->change([&](sim::DpiState& s) { s.sensors = {sim::DpiSensor{std::move(entries), current, defaultDpi}}; });

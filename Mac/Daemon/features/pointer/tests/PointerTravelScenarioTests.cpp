@@ -54,7 +54,7 @@ class PointerTravelScenario : public agent_testing::FeatureScenarioRig {
   PointerTravelScenario() : FeatureScenarioRig("pointer-travel") {}
   void SetUp() override {
     FeatureScenarioRig::SetUp();
-    QBFeatureServices::install(travel);
+    featureServices = travel;
     travel->analytics = true;
     dpi->change([](sim::DpiState& s) { s.sensors = {sim::DpiSensor{{400, 0xE032, 4000}, 800, 1000}}; });
     tracking->change([](sim::ActivityTrackingState& s) { s.counters = {10, 0, 5, 0}; });

@@ -92,7 +92,7 @@ class DialScenario : public agent_testing::FeatureScenarioRig {
   DialScenario() : FeatureScenarioRig("dial") {}
   void SetUp() override {
     FeatureScenarioRig::SetUp();
-    QBFeatureServices::install(dial);
+    featureServices = dial;
     QBPluginHost::install(host);
     QB4600FeatureImplementation::lastUserActivityTime() = 0;
     steps().clear();

@@ -82,7 +82,7 @@ class DialYieldsOverlayToPointerSpeed : public agent_testing::FeatureScenarioRig
   void SetUp() override {
     FeatureScenarioRig::SetUp();
     ActionInjector::setShared(nullptr);
-    QBFeatureServices::install(activity);
+    featureServices = activity;
     QBPluginHost::install(host);
     QB4600FeatureImplementation::lastUserActivityTime() = 0;
     QBForegroundApplicationDetector::shared().setSource(source);
@@ -143,7 +143,7 @@ class DialYieldsOverlayToPointerSpeed : public agent_testing::FeatureScenarioRig
     configuration.userDefaults = userDefaults.get();
     configuration.ambrelFile = dataDir + "/none.plist";
     configuration.updatesFolder = dataDir + "/none";
-    configuration.objectWiring = objectWiring();
+    configuration.objectWiring = wiring();
     manager = QBDeviceIoManager::create(configuration);
     startAsTheAgentDoes();
     mouseLink = attach(sim::usbDevice("/sim/usb-1", 0x4082), mouse.device);
