@@ -116,6 +116,7 @@
 #include "Platform/desktop/ComputerName.h"
 #include "Mac/Daemon/touch/GestureDeviceFactory.h"
 #include "Mac/Daemon/touch/QBGestureSync2.h"
+#include "Mac/Daemon/travex/QBPDeviceImplementation.h"
 #include "Mac/Daemon/travex/QBPDeviceServices.h"
 #include "Mac/Daemon/travex/StoredTravexConfigurations.h"
 #include "Mac/Daemon/travex/TravexAgentHost.h"
@@ -185,17 +186,22 @@ std::unique_ptr<BluetoothReport> makeAgentBluetoothReport(runloop::RunLoop& loop
 
 // The agent device manager the application runs with: the device layer's, over the
 // device library. Its device objects run their tasks through the task registry, hand their
-// implementations `featureServices`, and their special keys keep gesture handlers and
-// repeat by the desktop's key repeat (`keyRepeat`, which outlives the manager).
+// implementations `featureServices`, their mice's cross-computer implementations
+// `travexServices`, and their special keys keep gesture handlers and repeat by the
+// desktop's key repeat (`keyRepeat`, which outlives the manager).
 std::unique_ptr<AgentDeviceManagerAccess> makeAgentDeviceManager(SystemKeyRepeat* keyRepeat,
-                                                                 std::shared_ptr<QBFeatureServices> featureServices) {
+                                                                 std::shared_ptr<QBFeatureServices> featureServices,
+                                                                 std::shared_ptr<QBPDeviceServices> travexServices) {
   static const RegistryTaskRunner* taskRunner = new RegistryTaskRunner();  // lives until the process ends
   auto configuration = QBDeviceIoManager::Configuration::fromEnvironment();
   configuration.objectWiring.taskRunner = taskRunner;
   configuration.objectWiring.featureServices = std::move(featureServices);
-  configuration.objectWiring.implementationMade = [gestures = DivertedControlGestureHandlers::implementationStep(),
-                                                   keyRepeat](QBFeatureImplementationProtocol& implementation) {
+  configuration.objectWiring.implementationMade =
+      [gestures = DivertedControlGestureHandlers::implementationStep(),
+       travex = QBPDeviceImplementation::implementationStep(std::move(travexServices)),
+       keyRepeat](QBFeatureImplementationProtocol& implementation) {
     gestures(implementation);
+    travex(implementation);
     if (auto* keys = dynamic_cast<QB1B04FeatureImplementation*>(&implementation)) keys->setSystemKeyRepeat(keyRepeat);
   };
   return std::make_unique<AgentDeviceManager>(std::move(configuration));
@@ -493,7 +499,9 @@ int runAgent(AgentWindowApplication& windows) {
   // feature brings the peer layer up.
   if (travex_stored::anyStoredTravexConfiguration(settings._build_full_file_path(kDaemonGlobalSettingsKey).parent_path()))
     travexHost.startPeerLayer();
-  QBPDeviceServices::install(std::make_shared<QBPDeviceServices>(&notifications));
+  // What the mice's cross-computer implementations need of the agent: the distributed
+  // notifications (which outlive the device objects).
+  auto travexServices = std::make_shared<QBPDeviceServices>(&notifications);
 
   defaults::UserDefaults& userDefaults = defaults::UserDefaults::standard();
   gesture::GestureEngine::SetLogLevel(
@@ -502,7 +510,7 @@ int runAgent(AgentWindowApplication& windows) {
   // What the feature implementations ask of the agent: made before the device objects it
   // is handed to, completed below as the dispatcher, the notices and the analytics come.
   auto featureServices = std::make_shared<AgentFeatureServices>();
-  auto devices = makeAgentDeviceManager(keyRepeat.get(), featureServices);
+  auto devices = makeAgentDeviceManager(keyRepeat.get(), featureServices, travexServices);
   auto gestureServices = std::make_shared<AgentGestureServices>(*devices);
   GestureServices::install(gestureServices);
   power::LogindSessionEvents sessionEvents;
@@ -942,7 +950,6 @@ int runAgent(AgentWindowApplication& windows) {
   // Both refer to the dispatcher and the notices of this scope.
   MicrophoneMute::installShared(nullptr);
   featureServices->detach();
-  QBPDeviceServices::install(nullptr);
   ActionPlatform::install({});  // the portal's connection ends with this scope
   if (signalFd >= 0) close(signalFd);
   QBPluginHost::install(nullptr);  // it refers to the plug-in host of this scope

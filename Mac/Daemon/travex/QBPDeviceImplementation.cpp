@@ -17,7 +17,6 @@
 #include "Mac/Daemon/features/QB0005FeatureImplementation.h"
 #include "Mac/Daemon/features/QB1814FeatureImplementation.h"
 #include "Mac/Daemon/features/hosts/QB1815FeatureImplementation.h"
-#include "Mac/Daemon/travex/QBPDeviceServices.h"
 #include "Mac/Daemon/travex/TravexAgentKeys.h"
 #include "Mac/Daemon/travex/TravexDeviceMac.h"
 #include "Platform/ipc/NotificationCenter.h"
@@ -95,7 +94,24 @@ QBPDeviceImplementation::QBPDeviceImplementation(QBDravikDevice& device) : devic
       [this, alive](const std::string&, QBDravikDevice* object, const plist::Dictionary& info) {
         if (alive.lock()) onDravikDeviceRemoved(object, info);
       }));
-  ipc::NotificationCenter* distributed = QBPDeviceServices::shared().distributedNotifications();
+  followDistributedNotifications();
+}
+
+void QBPDeviceImplementation::setServices(std::shared_ptr<QBPDeviceServices> services) {
+  services_ = std::move(services);
+  followDistributedNotifications();
+}
+
+std::function<void(QBFeatureImplementationProtocol&)> QBPDeviceImplementation::implementationStep(
+    std::shared_ptr<QBPDeviceServices> services) {
+  return [services = std::move(services)](QBFeatureImplementationProtocol& implementation) {
+    if (auto* travex = dynamic_cast<QBPDeviceImplementation*>(&implementation)) travex->setServices(services);
+  };
+}
+
+void QBPDeviceImplementation::followDistributedNotifications() {
+  daemonNotificationObserver_.reset();
+  ipc::NotificationCenter* distributed = services().distributedNotifications();
   runloop::RunLoop* loop = runloop::RunLoop::main();
   if (distributed && loop) {
     const ipc::ObserverId id = distributed->addObserver(

@@ -12,6 +12,7 @@
 // Everything runs on the agent's main thread.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,6 +21,7 @@
 #include "CrossPlatform/travex/src/TravexDeviceConfiguration.h"
 #include "Mac/Daemon/features/DeviceNotificationCenter.h"
 #include "Mac/Daemon/features/QBCachedFeatureImplementation.h"
+#include "Mac/Daemon/travex/QBPDeviceServices.h"
 #include "Mac/Daemon/travex/TravexDeviceSink.h"
 #include "Platform/runloop/RunLoop.h"
 
@@ -60,6 +62,14 @@ class QBPDeviceImplementation : public QBCachedFeatureImplementation, public Tra
 
   explicit QBPDeviceImplementation(QBDravikDevice& device);
   ~QBPDeviceImplementation() override;
+
+  // The services of the agent's composition; until they come, the defaults. The
+  // distributed notifications they give are followed from now on.
+  void setServices(std::shared_ptr<QBPDeviceServices> services);
+  // The device objects' step (DeviceObjectWiring::implementationMade) that hands each
+  // cross-computer implementation `services`.
+  static std::function<void(QBFeatureImplementationProtocol&)> implementationStep(
+      std::shared_ptr<QBPDeviceServices> services);
 
   static bool isFeatureSupportedForDravikDevice(QBDravikDevice& device);
   // The administrator turned the feature off on this machine.
@@ -118,6 +128,10 @@ class QBPDeviceImplementation : public QBCachedFeatureImplementation, public Tra
 
  private:
   QBDravikDevice& device() const { return device_; }
+  QBPDeviceServices& services() const { return services_ ? *services_ : QBPDeviceServices::defaults(); }
+  // Follows the settings-interface server's device notification on the services'
+  // distributed notifications, where they give some.
+  void followDistributedNotifications();
   std::string hostId() const;
   std::string busTypeAsString() const;
   std::optional<plist::Dictionary> currentTravexSettings() const;
@@ -149,6 +163,7 @@ class QBPDeviceImplementation : public QBCachedFeatureImplementation, public Tra
   int hostChangeNumberOfHosts() const;
 
   QBDravikDevice& device_;
+  std::shared_ptr<QBPDeviceServices> services_;
   std::shared_ptr<corvane::travex::Travex> travex_;
   std::unique_ptr<TravexDeviceMac> travexDevice_;
   std::shared_ptr<corvane::travex::TravexKeyboardLink> travexKeyboardLink_;

@@ -190,7 +190,7 @@ void QBPDeviceImplementation::updateDeviceSettingsWithCurrentTravexSettings() {
                   "resync.");
     } else {
       if (!equal && !TravexDeviceConfigurationBridgesMatch(*currentTravexSettings_, *settings))
-        QBPDeviceServices::shared().bridgesChanged(device().modelId(), device().unitId());
+        services().bridgesChanged(device().modelId(), device().unitId());
       if (settingsSyncRequired_) {
         corv::trace(kTag, 3, "-- Settings resync required.");
         settingsSyncRequired_ = false;

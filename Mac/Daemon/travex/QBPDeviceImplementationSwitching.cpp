@@ -107,7 +107,7 @@ void QBPDeviceImplementation::setMousePointer(double x, double y) {
     return;
   }
   corv::trace(kTag, 3, "[QBPDeviceImplementation setMousePointer(%g, %g)] - mouse pointer repositioned.", x, y);
-  if (!QBPDeviceServices::shared().warpPointer(x, y))
+  if (!services().warpPointer(x, y))
     corv::trace(kTag, 0, "-- the pointer could not be moved: no desktop");
   DeviceNotificationCenter::defaultCenter().post(kNotificationDeviceSwitched, &device(),
                                                  plist::Dictionary{{kAnalyticsUnitId, device().unitId()}});

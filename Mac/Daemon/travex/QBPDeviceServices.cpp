@@ -6,28 +6,9 @@
 #include "Mac/Common/OtherAdditions/Trace.h"
 #include "Platform/pointer/PointerControl.h"
 
-namespace {
-
-std::mutex& installedMutex() {
-  static std::mutex mutex;
-  return mutex;
-}
-std::shared_ptr<QBPDeviceServices>& installed() {
-  static std::shared_ptr<QBPDeviceServices> services;
+QBPDeviceServices& QBPDeviceServices::defaults() {
+  static QBPDeviceServices services;
   return services;
-}
-
-}  // namespace
-
-QBPDeviceServices& QBPDeviceServices::shared() {
-  static QBPDeviceServices defaults;
-  std::lock_guard lock(installedMutex());
-  return installed() ? *installed() : defaults;
-}
-
-void QBPDeviceServices::install(std::shared_ptr<QBPDeviceServices> services) {
-  std::lock_guard lock(installedMutex());
-  installed() = std::move(services);
 }
 
 void QBPDeviceServices::bridgesChanged(std::uint32_t, std::uint32_t unitId) {

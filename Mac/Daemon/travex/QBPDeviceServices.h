@@ -2,9 +2,10 @@
 // What the agent's cross-computer implementation needs of the application beyond the
 // device layer: the distributed notifications (the settings-interface server's device
 // notification arrives there), the analytics of changed bridges, and the pointer warp of
-// a mouse that arrives. The application installs its own at start-up; until then the
-// defaults stand: no distributed notifications, analytics recorded in this process only,
-// and the warp through the cross-computer environment's pointer.
+// a mouse that arrives. The agent's composition hands its own to each cross-computer
+// implementation (QBPDeviceImplementation::implementationStep); one handed none has the
+// defaults: no distributed notifications, analytics recorded in this process only, and
+// the warp through the cross-computer environment's pointer.
 
 #include <cstdint>
 #include <memory>
@@ -21,9 +22,8 @@ class QBPDeviceServices {
   explicit QBPDeviceServices(ipc::NotificationCenter* distributed = nullptr) : distributed_(distributed) {}
   virtual ~QBPDeviceServices() = default;
 
-  static QBPDeviceServices& shared();
-  // Null restores the defaults.
-  static void install(std::shared_ptr<QBPDeviceServices> services);
+  // The defaults, for an implementation handed none.
+  static QBPDeviceServices& defaults();
 
   // The distributed notifications; none where the process has none.
   virtual ipc::NotificationCenter* distributedNotifications() { return distributed_; }

@@ -47,11 +47,16 @@ class RecordingTravexServices : public QBPDeviceServices {
 class TravexImplementationScenario : public agent_testing::FeatureScenarioRig {
  protected:
   TravexImplementationScenario() : FeatureScenarioRig("travex-agent") {}
+  // The cross-computer implementations get the test's services, as the agent wires them.
+  DeviceObjectWiring objectWiring() const override {
+    DeviceObjectWiring wiring;
+    wiring.implementationMade = QBPDeviceImplementation::implementationStep(travexServices);
+    return wiring;
+  }
 
   void SetUp() override {
     FeatureScenarioRig::SetUp();
     services->notifications = &notices;
-    QBPDeviceServices::install(travexServices);
     scope_.emplace(context_);
     auto info = systemInfo;
     auto facade = feature;
@@ -86,7 +91,6 @@ class TravexImplementationScenario : public agent_testing::FeatureScenarioRig {
     feature.reset();
     ::corvane::IoC::Close();
     scope_.reset();
-    QBPDeviceServices::install(nullptr);
   }
 
   // A supported mouse: change host with three slots (this computer on slot 1), device
