@@ -92,6 +92,13 @@ void DeviceSelectorController::refreshSettings() {
   DeviceViewController::refreshSettings();
 }
 
+void DeviceSelectorController::viewDidSlideOnScreen() {
+  DeviceViewController::viewDidSlideOnScreen();
+  if (grid_) grid_->setDelegate(this);
+  // A change of the scroller resizes the clip view, and the grid is laid out again for it.
+  resizeDeviceSelector(false);
+}
+
 void DeviceSelectorController::deviceAdded(const PrefDeviceModel& device) {
   if (PrefsPane* pane = PrefsPane::sharedInstance())
     if (auto added = pane->findDeviceByPidUnitId(device.modelId, device.unitId)) showDeviceStatus(added);

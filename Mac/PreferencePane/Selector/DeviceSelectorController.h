@@ -29,6 +29,9 @@ class DeviceSelectorController final : public DeviceViewController, public Devic
   DeviceSelectorCollectionView* deviceCollectionView() const { return grid_; }
 
   void refreshSettings() override;
+  // Back on screen: the grid's scroller follows the devices listed now (some may have come
+  // or gone while another page was shown).
+  void viewDidSlideOnScreen() override;
   void deviceAdded(const PrefDeviceModel& device) override;
   void deviceRemoved(const PrefDeviceModel& device) override;
   void deviceChanged(const PrefDeviceModel* device) override;

@@ -221,9 +221,12 @@ class DesktopWindowRig {
   bool startAgentAndDesktop() {
     devices = devicesScriptsRunPairs();
     devices.insert(devices.end(), moreDevices.begin(), moreDevices.end());
-    const auto paired = std::count_if(devices.begin(), devices.end(), [](const std::string& a) {
-      return a == "--model" || a == "--device" || a == "--cable";
-    });
+    // A device paired with its link down (":down") is listed once its link comes up.
+    std::ptrdiff_t paired = 0;
+    for (std::size_t i = 0; i + 1 < devices.size(); ++i)
+      if ((devices[i] == "--model" || devices[i] == "--device" || devices[i] == "--cable") &&
+          !devices[i + 1].ends_with(":down"))
+        ++paired;
     if (paired < 2) return fail("scripts/run pairs no devices the test can read");
     fs::create_directories(home / "hid");
     receiver = std::make_unique<agent::testing::ControlledReceiver>(home / "hid", devices);
