@@ -275,10 +275,10 @@ void AppSSPopupController::storeEnabledPrefsWithUIValues() {
   const bool on = enableAppSpecificSettingsThumbSwitch_ && enableAppSpecificSettingsThumbSwitch_->state() == 1;
   appSSEnabled_ = on;
   appSSEnabledCached_ = true;
-  plist::Dictionary settings = daemon->getDeviceSettings(modelId_, unitId_).value_or(plist::Dictionary{});
-  settings.set(kDaemonKeyProfilesEnabled, on);
   if (!on) setProfileBeingEditedToAllApplications();
-  daemon->setDeviceSettings(modelId_, unitId_, settings);
+  // The switch's key alone: the agent merges it into the device's settings, so what another
+  // writer stored since they were last read stays as that writer left it.
+  daemon->setDeviceSettings(modelId_, unitId_, plist::Dictionary{{kDaemonKeyProfilesEnabled, on}});
   populateUIWithEnabledPrefs();
   if (associatedDeviceVC_) associatedDeviceVC_->refreshSettings();
 }

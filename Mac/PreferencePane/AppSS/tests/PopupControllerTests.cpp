@@ -177,6 +177,7 @@ TEST_F(PopupTest, SwitchingOnStoresReportsAndShowsTheProfiles) {
 
 TEST_F(PopupTest, SwitchingOffShowsAllApplicationsAndTheInstructions) {
   agent->settings.set(kDaemonKeyProfilesEnabled, true);
+  agent->settings.set("scrollingSpeed", 61);  // another setting of the device, not the switch's
   agent->addProfileFor("Editor", editor);
   open(kPlainModel);
   showPopup();
@@ -186,6 +187,9 @@ TEST_F(PopupTest, SwitchingOffShowsAllApplicationsAndTheInstructions) {
   popup->enableSwitch()->setStateShouldAnimateStateChange(0, false);
   popup->enableAppSpecificSettingsSwitchWasChanged();
   EXPECT_FALSE(agent->settings.getBool(kDaemonKeyProfilesEnabled, true));
+  ASSERT_FALSE(agent->writes.empty());
+  EXPECT_EQ(plist::Value(agent->writes.back()), plist::Value(plist::Dictionary{{kDaemonKeyProfilesEnabled, false}}))
+      << "the switch writes more than its key";
   EXPECT_EQ(page->currentConfiguredProfilePath, "");
   EXPECT_EQ(page->button()->attributedTitle().string(), paneLocalizedString("AllApplications"));
   EXPECT_EQ(popup->shownPanel(), 0u);
