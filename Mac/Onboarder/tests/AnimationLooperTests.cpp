@@ -1,6 +1,6 @@
 // The web animation player in the real web engine, on a stub scene document whose runtime
 // ships only as its enciphered twin: scenes shown by name (quotes and all), "Default" on
-// stop, an empty name changing nothing.
+// stop, an empty name changing nothing, a scene asked for while loading shown once loaded.
 
 #include <gtest/gtest.h>
 
@@ -85,6 +85,15 @@ TEST_F(WebAnimation, ShowsScenesByNameAndDefaultOnStop) {
   looper->stop();
   EXPECT_TRUE(titleBecomes("Default"));
   EXPECT_FALSE(looper->looping());
+}
+
+// The page asks for its first scene as it opens, before the document has loaded: the
+// document shows that scene once loaded, not its own first.
+TEST_F(WebAnimation, ASceneAskedForWhileTheDocumentLoadsShowsOnceItHasLoaded) {
+  looper->loadAnimationsAtURL(folder / "index.html");
+  looper->startLoopingAnimation("Scroll");
+  EXPECT_TRUE(titleBecomes("Scroll"));
+  EXPECT_EQ(looper->currentAnimation(), QString("Scroll"));
 }
 
 TEST(WebAnimationScript, QuotesTheSceneName) {

@@ -27,8 +27,9 @@ constexpr const char* kScrollDirection = "scrollDirectionIndexOutlet";
 constexpr const char* kFirstScene = "GestureUpDown";
 // The settings the touchpad always has on.
 constexpr const char* kAlwaysOn[] = {"6501Click1Finger", "6501Click2Finger", "6501Zoom2FingerStateless"};
-// The scene each zone of the touchpad tab plays, by tag.
-constexpr const char* kZoneScenes[] = {"GestureUpDown", "GestureLeftRight", "GestureTap", "GestureZoom"};
+// The scene each zone of the touchpad tab plays, by tag (the zone's row from the top: scroll
+// direction, scrolling left or right, scrolling up or down, tap to click).
+constexpr const char* kZoneScenes[] = {"GestureUpDown", "GestureLeftRight", "GestureUpDown", "GestureTap"};
 
 struct NaturalScene {
   const char* scene;

@@ -17,6 +17,11 @@ AnimationLooper::AnimationLooper(QWidget* parent, std::optional<corv::Bytes> res
     : QBOnboarderBrowser(parent), resourceKey_(resourceKey ? std::move(resourceKey) : CorvaneAdditions::process7642()) {
   setAttribute(Qt::WA_TransparentForMouseEvents);
   setJavascriptDelegate(this);
+  // A scene asked for while the document was still loading went to the page being left:
+  // the loaded document shows it.
+  connect(this, &QWebEngineView::loadFinished, this, [this](bool ok) {
+    if (ok && current_) runJavascript(showSceneScript(*current_));
+  });
 }
 
 QString AnimationLooper::showSceneScript(const QString& scene) {

@@ -1,8 +1,8 @@
 // The pages of the devices scripts/run pairs, as a person meets them in the window started
 // from its desktop entry on a desktop with a window manager, against the agent: the touch
-// keyboard's TOUCHPAD tab shows no empty player and no caption under its control, its
-// CHANNELS tab's picture lies off the channel rows; the mouse 0x2B030, whose cross-computer
-// control the agent does not carry, offers no cross-computer tab. Geometry is read through
+// keyboard's TOUCHPAD tab shows its gesture player beside its rows and no caption under its
+// control, its CHANNELS tab's picture lies off the channel rows; the mouse 0x2B030, whose
+// cross-computer control the agent does not carry, offers no cross-computer tab. Geometry is read through
 // the window's layout probe, the tabs chosen by clicks; every tab of the touch keyboard
 // opens from every other.
 
@@ -75,7 +75,15 @@ TEST_F(WindowPagesLayout, TheTouchKeyboardsTabsShowTheirContentUncovered) {
       if (const auto c = touchpad->named(choice); c && caption.name().isEmpty()) {
         EXPECT_FALSE(c->frame().intersects(caption.frame())) << caption.describe() << " under " << c->describe();
       }
-  EXPECT_FALSE(touchpad->named("gestureAnimations")) << "an empty player shows";
+  // The player, with the animations the window ships, lies beside the rows.
+  const auto player = touchpad->named("gestureAnimations");
+  EXPECT_TRUE(player) << "the tab shows no gesture player";
+  if (player)
+    for (const ProbedWidget& part : touchpad->widgets())
+      if (!part.visible().isEmpty() && (part.className() == "QLabel" || part.o["button"].toBool() || part.o["slider"].toBool()) &&
+          !part.name().startsWith("tab")) {
+        EXPECT_FALSE(player->frame().intersects(part.frame())) << "the player meets " << part.describe();
+      }
 
   // Back on the keys, the picture shows again.
   const auto keys = openTab(*rig.probe(), "KEYS");

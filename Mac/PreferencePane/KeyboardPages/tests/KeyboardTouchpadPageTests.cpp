@@ -124,6 +124,8 @@ TEST_F(KeyboardTouchpad, GestureScenesPlayTheirNaturalTwinsOnTheTouchpadTabOnly)
   page->imageViewWasHoveredForTag(2);
   EXPECT_EQ(started.back(), "GestureLeftRightNatural");
   page->imageViewWasHoveredForTag(3);
+  EXPECT_EQ(started.back(), "GestureUpDownNatural") << "scrolling up or down plays the up-and-down scroll";
+  page->imageViewWasHoveredForTag(4);
   EXPECT_EQ(started.back(), "GestureTap");
 
   pick("scrollDirectionIndexOutlet", 0);
@@ -142,7 +144,7 @@ TEST_F(KeyboardTouchpad, GestureScenesPlayTheirNaturalTwinsOnTheTouchpadTabOnly)
 
 TEST_F(KeyboardTouchpad, AnOpenedPopupPlaysTheSceneOfTheZoneUnderThePointer) {
   open({});
-  corv::ImageViewHover* tap = page->zones().at(2);
+  corv::ImageViewHover* tap = page->zones().at(3);
   const QPoint over = tap->mapToGlobal(tap->rect().center());
   QCursor::setPos(over);
   if (QCursor::pos() != over) GTEST_SKIP() << "this platform plugin cannot place the pointer";
