@@ -41,6 +41,15 @@ constexpr NaturalScene kScenes[] = {
     {"GestureUpDown", "GestureUpDownNatural"}, {"GestureTap", "GestureTap"},
     {"GestureTap1", "GestureTap1"}, {"GestureTap2", "GestureTap2"}, {"GestureZoom", "GestureZoom"}};
 
+// A row's caption, left of its control: a caption longer than its column goes on two lines
+// in the row's height and the gap below it.
+void addCaption(const QString& text, int rowTop, QWidget* tab) {
+  auto* caption = new QLabel(text, tab);
+  caption->setWordWrap(true);
+  caption->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  caption->setGeometry(420, rowTop - 8, 172, 46);
+}
+
 }  // namespace
 
 KeyboardTouchpadPage::~KeyboardTouchpadPage() = default;
@@ -75,8 +84,7 @@ void KeyboardTouchpadPage::addOwnParts(QWidget&) {
   int y = 40;
   int tag = 1;
   for (const TouchChoice& setting : keyboardTouchpadChoices()) {
-    auto* label = new QLabel(paneLocalizedString(setting.outlet), tab);
-    label->setGeometry(420, y, 180, 30);
+    addCaption(paneLocalizedString(setting.outlet), y, tab);
     auto* popup = new CorvanePopupButtonView(tab);
     popup->setObjectName(setting.outlet);
     for (const char* item : setting.items) popup->addItemWithTitle(paneLocalizedString(item));
@@ -97,8 +105,7 @@ void KeyboardTouchpadPage::addOwnParts(QWidget&) {
     y += 50;
     ++tag;
   }
-  auto* label = new QLabel(paneLocalizedString("Pointer speed"), tab);
-  label->setGeometry(420, y, 180, 30);
+  addCaption(paneLocalizedString("Pointer speed"), y, tab);
   auto* speed = new QSlider(Qt::Horizontal, tab);
   speed->setObjectName("pointerSpeedOutlet");
   speed->setRange(0, 100 * kSpeedSteps);

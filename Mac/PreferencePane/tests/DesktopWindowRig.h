@@ -193,6 +193,16 @@ struct ProbedWindow {
   }
 };
 
+// The picture with the rectangles `parts` (cut to it) blanked out.
+inline WindowPicture withoutParts(WindowPicture picture, const std::vector<QRect>& parts) {
+  for (QRect part : parts) {
+    part &= QRect(0, 0, picture.width, picture.height);
+    for (int y = part.top(); y <= part.bottom(); ++y)
+      for (int x = part.left(); x <= part.right(); ++x) picture.pixels[static_cast<std::size_t>(y * picture.width + x)] = 0;
+  }
+  return picture;
+}
+
 // The agent with scripts/run's devices, the X server with its window manager, and the
 // window from its desktop entry (started by open()).
 class DesktopWindowRig {
@@ -386,6 +396,22 @@ class DesktopWindowRig {
       const WindowPicture now = x->grabScreen();
       unchanged = !now.pixels.empty() && now == picture ? unchanged + 1 : 0;
       picture = now;
+      return unchanged >= 2;
+    });
+    return unchanged >= 2 ? picture : WindowPicture{};
+  }
+
+  // The screen once it has stopped changing outside `moving` (screen rectangles of what moves
+  // by design, a playing animation), or an empty picture.
+  WindowPicture settledScreenBeside(const std::vector<QRect>& moving) {
+    WindowPicture picture, still;
+    int unchanged = 0;
+    waitFor([&] {
+      const WindowPicture now = x->grabScreen();
+      WindowPicture nowStill = withoutParts(now, moving);
+      unchanged = !now.pixels.empty() && nowStill == still ? unchanged + 1 : 0;
+      picture = now;
+      still = std::move(nowStill);
       return unchanged >= 2;
     });
     return unchanged >= 2 ? picture : WindowPicture{};

@@ -2,7 +2,8 @@
 // desktop with a window manager, against the agent with the devices scripts/run pairs, walked
 // by clicks through its pages (the selector, the mouse's buttons with a hotspot's label, its
 // point & scroll with the scroll direction's list open, the application popup, every More
-// Settings page, the keyboards' pages and their tabs, the mouse's cross-computer tab, the
+// Settings page, the keyboards' pages and their tabs (the touch keyboard's touchpad tab too),
+// the mouse's cross-computer tab, the
 // notices of a desktop without a browser and, for root, of a presentation the web engine
 // cannot show). On each, the screen is grabbed and
 // every shown text of the window and of what it opened over it is read there: its drawn
@@ -21,6 +22,7 @@ namespace {
 constexpr std::uint32_t kMouse = 0x2B030;
 constexpr std::uint32_t kKeyboard = 0x6B35B;
 constexpr std::uint32_t kDialKeyboard = 0x6B350;
+constexpr std::uint32_t kTouchKeyboard = 0x6B353;
 
 TEST(DrawnColours, TheBoxesColoursAndTheirContrastAreReadFromThePixels) {
   EXPECT_NEAR(contrastRatio(0xFFFFFF, 0x000000), 21.0, 1e-9);
@@ -63,6 +65,15 @@ TEST(DrawnColours, RawKeysAreToldFromTexts) {
     EXPECT_FALSE(looksLikeRawKey(text)) << text;
 }
 
+// Where the windows show a gesture player, on the screen.
+std::vector<QRect> playersIn(const std::vector<ProbedWindow>& windows) {
+  std::vector<QRect> players;
+  for (const ProbedWindow& window : windows)
+    for (const ProbedWidget& player : window.find("prefpane::AnimationLooper"))
+      players.push_back(player.visible().translated(window.geometry().topLeft()));
+  return players;
+}
+
 class WindowContrast : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -95,12 +106,14 @@ class WindowContrast : public ::testing::Test {
     ASSERT_TRUE(settled()) << "the window does not settle";
     // The screen as it stays: the same before and after the window answered a probe (a
     // window that was busy meanwhile goes on with its fades afterwards).
+    // A gesture player shown plays on: the rest of the screen settles.
+    const std::vector<QRect> moving = playersIn(rig.shownWindows());
     WindowPicture screen;
     for (int round = 0; round < 10; ++round) {
-      const WindowPicture before = rig.settledScreen();
+      const WindowPicture before = rig.settledScreenBeside(moving);
       ASSERT_TRUE(rig.probe());
-      screen = rig.settledScreen();
-      if (screen == before) break;
+      screen = rig.settledScreenBeside(moving);
+      if (withoutParts(screen, moving) == withoutParts(before, moving)) break;
     }
     ASSERT_FALSE(screen.pixels.empty()) << "the screen cannot be read";
     const std::vector<ProbedWindow> windows = rig.shownWindows();
@@ -223,8 +236,9 @@ TEST_F(WindowContrast, EveryTextOfEveryPageReadsOnWhatIsDrawnBehindIt) {
   ASSERT_TRUE(clickOn("okButton"));
   ASSERT_TRUE(rig.probeUntil([](const ProbedWindow& w) { return !w.named("okButton"); })) << "More Settings stays";
 
-  // The keyboards: every tab of their pages (the keys, the cross-computer tab, the dial).
-  for (const std::uint32_t keyboard : {kKeyboard, kDialKeyboard}) {
+  // The keyboards: every tab of their pages (the keys, the cross-computer tab, the dial, the
+  // touchpad with its gesture player).
+  for (const std::uint32_t keyboard : {kKeyboard, kDialKeyboard, kTouchKeyboard}) {
     char prefix[24];
     std::snprintf(prefix, sizeof prefix, "keyboard-%x", keyboard);
     ASSERT_TRUE(openPage(keyboard)) << prefix << " " << rig.failure() << rig.windowLog();
