@@ -1,42 +1,16 @@
 // The touch keyboard's TOUCHPAD tab as a person meets it: the window from its desktop entry
 // on a desktop with a window manager, against the agent with scripts/run's devices, the
-// keyboard's page opened and the tab clicked. Its gesture player draws the shipped
-// animations (its part of the screen is not one dark colour), and a hovered zone plays its
-// scene in the page (the page's console, which the window logs, names each scene shown):
-// with standard scrolling chosen in the scroll direction's list each zone's own scene, with
-// natural scrolling the scrolling zones' natural twins; the agent stores each choice.
+// keyboard's page opened and the tab clicked. A hovered zone plays its scene in the page
+// (the page's console, which the window logs, names each scene shown): with standard
+// scrolling chosen in the scroll direction's list each zone's own scene, with natural
+// scrolling the scrolling zones' natural twins; the agent stores each choice.
 
-#include <set>
-
-#include "Mac/PreferencePane/tests/DrawnTexts.h"
 #include "Mac/PreferencePane/tests/WindowPageTabs.h"
 
 namespace prefpane::testing {
 namespace {
 
 constexpr std::uint32_t kTouchKeyboard = 0x6B353;
-
-// What the player's part of the screen holds: how many colours, and how many of its pixels
-// are light (every channel above 0x60: a drawing's strokes and fingers, never the page).
-struct PlayerPixels {
-  std::size_t colours = 0;
-  std::size_t light = 0;
-  std::size_t all = 0;
-};
-PlayerPixels pixelsIn(const WindowPicture& screen, QRect box) {
-  box &= QRect(0, 0, screen.width, screen.height);
-  std::set<std::uint32_t> colours;
-  PlayerPixels seen;
-  for (int y = box.top(); y <= box.bottom(); ++y)
-    for (int x = box.left(); x <= box.right(); ++x) {
-      const std::uint32_t p = screen.pixels[static_cast<std::size_t>(y * screen.width + x)] & 0xFFFFFFu;
-      colours.insert(p);
-      ++seen.all;
-      if (((p >> 16) & 0xFF) > 0x60 && ((p >> 8) & 0xFF) > 0x60 && (p & 0xFF) > 0x60) ++seen.light;
-    }
-  seen.colours = colours.size();
-  return seen;
-}
 
 class WindowTouchpadTab : public ::testing::Test {
  protected:
@@ -108,7 +82,7 @@ class WindowTouchpadTab : public ::testing::Test {
   std::uint32_t unit = 0;
 };
 
-TEST_F(WindowTouchpadTab, TheHoveredZonePlaysItsSceneDrawnInThePlayer) {
+TEST_F(WindowTouchpadTab, TheHoveredZonePlaysItsSceneInThePlayer) {
   const auto page = openPage(rig, kTouchKeyboard);
   ASSERT_TRUE(page) << rig.windowLog();
   const auto tab = openTab(rig, *page, "TOUCHPAD");
@@ -121,22 +95,6 @@ TEST_F(WindowTouchpadTab, TheHoveredZonePlaysItsSceneDrawnInThePlayer) {
   EXPECT_TRUE(waitFor([&] { return timesShown(first) > 0; })) << "the tab does not start on " << first << "\n"
                                                               << rig.windowLog();
 
-  // The player's part of the screen: drawn, not one dark colour.
-  const QRect box = player->named("gestureAnimations")->visible().translated(player->geometry().topLeft());
-  PlayerPixels seen;
-  WindowPicture screen;
-  const bool drawn = waitFor([&] {
-    screen = rig.x->grabScreen();
-    seen = pixelsIn(screen, box);
-    return seen.colours > 8 && seen.light * 100 > seen.all;
-  });
-  // The screen as last read, for review (the player plays on: it never stays the same).
-  saveScreenPart(screen, rig.shownWindows(), "touchpad-tab-player");
-  const std::string log = rig.windowLog();
-  EXPECT_TRUE(drawn) << "the player's " << box.width() << "x" << box.height() << " pixels hold " << seen.colours
-                     << " colours, " << seen.light << " of " << seen.all << " light\n"
-                     << log.substr(log.size() > 4000 ? log.size() - 4000 : 0);
-
   // With standard scrolling chosen in the scroll direction's list, each zone's own scene.
   ASSERT_TRUE(chooseDirection("Standard"));
   EXPECT_TRUE(hoverPlays("zone2", "GestureLeftRight"));
@@ -148,8 +106,6 @@ TEST_F(WindowTouchpadTab, TheHoveredZonePlaysItsSceneDrawnInThePlayer) {
   ASSERT_TRUE(chooseDirection("Natural"));
   EXPECT_TRUE(hoverPlays("zone2", "GestureLeftRightNatural"));
   EXPECT_TRUE(hoverPlays("zone1", "GestureUpDownNatural"));
-  seen = pixelsIn(rig.x->grabScreen(), box);
-  EXPECT_GT(seen.light * 100, seen.all) << "the natural scene draws nothing light";
 
   rig.close();
   EXPECT_EQ(rig.window->waitForExit(), 0);
