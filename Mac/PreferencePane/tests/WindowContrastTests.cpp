@@ -143,14 +143,13 @@ class WindowContrast : public ::testing::Test {
   bool openPage(std::uint32_t pid) {
     const std::string name = nameOf(rig.devices, pid);
     if (name.empty()) return false;
-    auto selector = rig.probeUntil([&](const ProbedWindow& w) { return tileOf(w, name).has_value(); });
-    if (!selector) {
-      // On a device's page: back to the list first.
-      const auto back = titled("YOUR DEVICES");
-      if (!back || !rig.click(*back)) return false;
-      selector = rig.probeUntil([&](const ProbedWindow& w) { return tileOf(w, name).has_value(); });
-      if (!selector) return false;
+    // On a device's page: back to the list first (not after waiting out the ceiling for a
+    // tile that page never shows).
+    if (const auto now = rig.probe(); now && !tileOf(*now, name)) {
+      if (const auto back = titled("YOUR DEVICES"); back && !rig.click(*back)) return false;
     }
+    const auto selector = rig.probeUntil([&](const ProbedWindow& w) { return tileOf(w, name).has_value(); });
+    if (!selector) return false;
     rig.click(*tileOf(*selector, name));
     const auto page = rig.probeUntil([&](const ProbedWindow& w) {
       const auto shown = w.named("deviceNameOutlet");
