@@ -143,12 +143,24 @@ class WindowContrast : public ::testing::Test {
   bool openPage(std::uint32_t pid) {
     const std::string name = nameOf(rig.devices, pid);
     if (name.empty()) return false;
-    // On a device's page: back to the list first (not after waiting out the ceiling for a
-    // tile that page never shows).
-    if (const auto now = rig.probe(); now && !tileOf(*now, name)) {
-      if (const auto back = titled("YOUR DEVICES"); back && !rig.click(*back)) return false;
-    }
-    const auto selector = rig.probeUntil([&](const ProbedWindow& w) { return tileOf(w, name).has_value(); });
+    // On a device's page: back to the list first, as soon as its back button can be
+    // reached (not after waiting out the ceiling for a tile that page never shows); a
+    // click the window was not yet ready for is made again.
+    std::optional<ProbedWindow> selector;
+    auto clicked = std::chrono::steady_clock::time_point{};
+    waitFor([&] {
+      const auto now = rig.probe();
+      if (!now) return false;
+      if (tileOf(*now, name)) {
+        selector = now;
+        return true;
+      }
+      if (std::chrono::steady_clock::now() - clicked > std::chrono::seconds(2)) {
+        if (const auto back = titled("YOUR DEVICES"); back && back->reachable() && rig.click(*back))
+          clicked = std::chrono::steady_clock::now();
+      }
+      return false;
+    });
     if (!selector) return false;
     rig.click(*tileOf(*selector, name));
     const auto page = rig.probeUntil([&](const ProbedWindow& w) {
