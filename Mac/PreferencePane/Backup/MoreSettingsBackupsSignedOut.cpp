@@ -54,6 +54,9 @@ void MoreSettingsBackupsSignedOut::loadView(QWidget* view, QVBoxLayout* layout) 
   // White text and links (in the bold face): readable on the sheet's grey.
   createIdLinkTxt_->fontColor = QColor(Qt::white);
   createIdLinkTxt_->linkColor = QColor(Qt::white);
+  // The size of the other More Settings pages' linked texts (unset, the browser's default
+  // is twice the message's size).
+  createIdLinkTxt_->fontSize = 14;
   createIdLinkTxt_->setText(paneLocalizedString("BACKUPS_CREATE_ACCOUNT_TEXT"));
   layout->addWidget(createIdLinkTxt_);
   // awakeFromNib: the page takes the text's links.

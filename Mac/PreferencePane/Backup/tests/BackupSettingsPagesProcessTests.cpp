@@ -6,6 +6,7 @@
 
 #include "Mac/Common/AppKitAdditions/ViewAlpha.h"
 #include "Mac/PreferencePane/Account/SubscriptionCache.h"
+#include "Mac/CorvUIControls/CorvaneWebKitTextField.h"
 #include "Mac/PreferencePane/Backup/MoreSettingsBackups.h"
 #include "Mac/PreferencePane/MoreSettings/MoreSettingsDeviceViewController.h"
 #include "Mac/PreferencePane/MoreSettings/MoreSettingsServices.h"
@@ -173,6 +174,13 @@ TEST_F(BackupSettingsPages, TheMoreSettingsSheetShowsTheBackupsPageWithASecondar
   const CorvaneTextFieldView* text = shownPage->signedOutVC()->msgTextOutlet();
   EXPECT_GE(text->height(), std::ceil(text->attributedStringValue().sizeForWidth(text->width() - 2).height()))
       << text->stringValue().toStdString() << " at " << text->width() << "x" << text->height();
+  // The creation line below it is set in the page's text size, not the browser's default
+  // (which drew it twice as tall as the message's lines).
+  CorvaneWebKitTextField* creation = shownPage->signedOutVC()->createIdLinkTxt();
+  const double messageLine = text->attributedStringValue().sizeForWidth(1e4).height();
+  EXPECT_LE(creation->intrinsicContentSize().height(), messageLine * 1.5)
+      << "the creation line at " << creation->width() << " px is " << creation->intrinsicContentSize().height()
+      << " px tall; a line of the message is " << messageLine << " px";
   EXPECT_FALSE(shownPage->spinner()->isVisible());
   sheet->okButton()->window()->grab().save("backup-pages-more-settings-sheet.png");
   sheet->selectControllerAtIndex(0);
