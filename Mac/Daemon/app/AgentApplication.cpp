@@ -536,7 +536,6 @@ int runAgent(AgentWindowApplication& windows) {
   noticeEnvironment.desktopIsUp = [&desktopSession] { return desktopSession.desktopIsUp(); };
   noticeEnvironment.log = [](const std::string& line) { APP_LOG(2, "%s", line.c_str()); };
   YMNotificationCenter noticeCenter(std::move(noticeEnvironment));
-  YMNotificationCenter::installInstance(&noticeCenter);
   // The accessibility requests of the device units, recorded in their settings.
   QBAccessibilityPermission::Services accessibilityServices;
   accessibilityServices.requestShown = [&settings](std::uint32_t pid, std::uint32_t unitId) -> std::optional<bool> {
@@ -958,7 +957,6 @@ int runAgent(AgentWindowApplication& windows) {
   apiForStore = nullptr;
   apiForLegacy = nullptr;
   theatreForLegacy = nullptr;
-  YMNotificationCenter::installInstance(nullptr);
   std::static_pointer_cast<AgentNoticeServices>(neighbours.notices)->setPermissions(nullptr);
   std::static_pointer_cast<AgentNoticeServices>(neighbours.notices)->setTravexStatusItem(nullptr);
   QBUserPermissionsWindowController::installInstance(nullptr);

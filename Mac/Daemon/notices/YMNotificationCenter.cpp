@@ -14,8 +14,6 @@ constexpr runloop::Duration kDesktopLookInterval = 10s;
 constexpr runloop::Duration kDesktopWaitLimit = 60s;
 constexpr double kCloseAfterPointerLeft = 1.0;  // seconds
 
-YMNotificationCenter* gInstance = nullptr;
-
 runloop::Duration seconds(double value) {
   if (!(value > 0)) return runloop::Duration::zero();  // NaN and negatives too
   return std::chrono::duration_cast<runloop::Duration>(std::chrono::duration<double>(std::min(value, 1e9)));
@@ -50,11 +48,7 @@ YMNotificationCenter::~YMNotificationCenter() {
     cancel(entry.timerForClose);
   }
   onScreenNotifications_.clear();
-  if (gInstance == this) gInstance = nullptr;
 }
-
-YMNotificationCenter* YMNotificationCenter::instance() { return gInstance; }
-void YMNotificationCenter::installInstance(YMNotificationCenter* center) { gInstance = center; }
 
 bool YMNotificationCenter::ignored(const YMNotification& notice) const {
   return notice.kind == kNoticeKindDebug && !environment_.debugEnabled;

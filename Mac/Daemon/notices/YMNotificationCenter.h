@@ -43,10 +43,6 @@ class YMNotificationCenter : public OnScreenNotices, private NoticeWindowReports
   YMNotificationCenter(const YMNotificationCenter&) = delete;
   YMNotificationCenter& operator=(const YMNotificationCenter&) = delete;
 
-  // The agent's one centre while it is installed.
-  static YMNotificationCenter* instance();
-  static void installInstance(YMNotificationCenter* center);
-
   void postNotification(const YMNotification& notice) { postNotificationBypassSuspension(notice, false); }
   void postNotificationBypassSuspension(const YMNotification& notice, bool bypass);
   void postNotificationBypassSuspension(const YMNotification& notice) override {
