@@ -340,10 +340,11 @@ std::shared_ptr<AgentLegacyHidPath> makeLegacyHidPath(runloop::RunLoop& loop, ip
   // The touch surfaces' gesture devices; the system pointer preferences they and the legacy
   // mice follow (the page-swipe preference is the agent's own, announced on the bus).
   static touch::DesktopPreferenceSource preferences(defaults::UserDefaults::standard(), &notifications);
-  touch::QBGestureSync2::setSource(&preferences);
+  static touch::QBGestureSync2 pageSwipe(preferences);
   context.makeGestureDevice = [&loop](std::uint16_t feature) {
     touch::GestureDeviceEnvironment environment;
     environment.loop = &loop;
+    environment.pageSwipe = &pageSwipe;
     return touch::makeGestureDevice(feature, environment);
   };
   // A mouse's wheel follows the desktop's setting for this mouse (KDE keeps one per device)

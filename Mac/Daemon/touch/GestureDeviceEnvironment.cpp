@@ -5,10 +5,20 @@
 #include "Mac/Daemon/devices/legacy/QBSpreadPinchGestureSync109.h"
 #include "Mac/Daemon/touch/InjectorGestureInjection.h"
 #include "Mac/Daemon/touch/QBGestureLogger.h"
+#include "Mac/Daemon/touch/QBGestureSync2.h"
 #include "Mac/Daemon/touch/QBGestureTester.h"
 #include "Platform/defaults/UserDefaults.h"
 
 namespace touch {
+namespace {
+
+class NoSystemPreferences final : public SystemPreferenceSource {
+ public:
+  std::optional<plist::Value> read(const std::string&) override { return std::nullopt; }
+  void write(const std::string&, bool) override {}
+};
+
+}  // namespace
 
 GestureDeviceEnvironment GestureDeviceEnvironment::withDefaults() const {
   GestureDeviceEnvironment e = *this;
@@ -56,6 +66,11 @@ GestureDeviceEnvironment GestureDeviceEnvironment::withDefaults() const {
   if (!e.dockPreferences) {
     static RecordedGesturePreferences recorded;
     e.dockPreferences = &recorded;
+  }
+  if (!e.pageSwipe) {
+    static NoSystemPreferences none;
+    static QBGestureSync2 keepingNothing(none);
+    e.pageSwipe = &keepingNothing;
   }
   return e;
 }

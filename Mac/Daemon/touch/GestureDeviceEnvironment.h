@@ -1,7 +1,8 @@
 #pragma once
 // What a gesture device takes from the agent: the run loop of its reports and timers, the
 // host clock, the user defaults it reads, the home folder (of the engine's property file),
-// the injector, the gesture logger and the desktop's spread and pinch preferences. Each
+// the injector, the gesture logger, the desktop's spread and pinch preferences and the
+// page-swipe preference bent for a gesture (QBGestureSync2, one for every device). Each
 // member left empty gets the agent's own (withDefaults); tests hand in fakes.
 #include <cstdint>
 #include <filesystem>
@@ -21,6 +22,7 @@ class GesturePreferences;
 namespace touch {
 
 class QBGestureDevice;
+class QBGestureSync2;
 
 inline constexpr const char* kGestureLogBufferSizeKey = "com.corvane.trackpad.GestureLogBufferSize";
 
@@ -44,6 +46,8 @@ struct GestureDeviceEnvironment {
   // a QBGestureTester by default.
   std::function<std::unique_ptr<GestureDeviceTester>(QBGestureDevice& device)> makeTester;
   GesturePreferences* dockPreferences = nullptr;
+  // Not owned: outlives the device. By default one over preferences that keep nothing.
+  QBGestureSync2* pageSwipe = nullptr;
 
   // A copy with every empty member set to the agent's own.
   GestureDeviceEnvironment withDefaults() const;

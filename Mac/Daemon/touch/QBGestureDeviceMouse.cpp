@@ -46,7 +46,7 @@ void QBGestureDeviceMouse::setupDeviceGblSettings(const plist::Dictionary& D, co
   plist::Dictionary gestures, device;
 
   QBGestureSync::instance().setEnable(true);
-  QBGestureSync2::instance().setEnable(true);
+  env_.pageSwipe->setEnable(true);
   engineConfigured_ = false;
   disabledButtons = disabledButtonsToPrimary = 0;
   if (ConfigurationRun::optionalBool(D, "secondaryClick") == false) {

@@ -1,7 +1,8 @@
 #pragma once
 // Bends the system's swipe-between-pages preference to what a touch device's gesture needs
 // and puts it back at the gesture's end; reads the system's pointer preferences for the
-// rest of the suite. One instance per process.
+// rest of the suite. The agent's composition makes one over the desktop's preferences and
+// hands it to every gesture device (GestureDeviceEnvironment).
 //
 //   StateIdle --setAppCurtainSwipe (value differs, system value known and different)--> StateModified
 //   StateIdle --setAppCurtainSwipe (value differs, system value unknown)--> StateSynchronized
@@ -20,11 +21,10 @@ class QBGestureSync2 {
  public:
   enum State { StateIdle = 0, StateSynchronized = 1, StateModified = 2 };
 
-  static QBGestureSync2& instance();
-
-  // The preferences the instance and the Setting reads use (not owned; null: an empty
-  // source that keeps nothing).
-  static void setSource(SystemPreferenceSource* source);
+  // The preferences it bends and the Setting reads read (not owned; outlives it).
+  explicit QBGestureSync2(SystemPreferenceSource& source) : source_(source) {}
+  QBGestureSync2(const QBGestureSync2&) = delete;
+  QBGestureSync2& operator=(const QBGestureSync2&) = delete;
 
   void setEnable(bool enable);
   bool isEnabled();
@@ -32,35 +32,35 @@ class QBGestureSync2 {
   void Restore();
   State state();
 
-  static int SettingSwapLeftRightButton();
-  static int SettingDoubleClickSpeed(double* value);
-  static int SettingTrackpadScrollingSpeed(double* value);
-  static int SettingMouseScrollingSpeed(double* value);
-  static int SettingScrollBehavior();
-  static int SettingMomentumScroll();
-  static int SettingCurtainSwipe();
-  static int SettingTapBehavior();
-  static int SettingSecondaryClick();
-  static int SettingSecondaryClickBehavior(int* value);
-  static int SettingLookUp();
-  static int Setting3FDrag();
-  static int SettingTrackingSpeed(double* value);
-  static int SettingScrollingDirection();
-  static int SettingScreenZoom();
-  static int SettingSmartZoom();
-  static int SettingRotate();
-  static int SettingTwoFingerHorizSwipe();
-  static int SettingThreeFingerHorizSwipe(int* value);
-  static int SettingFourFingerHorizSwipe(int* value);
-  static int SettingThreeFingerVertSwipe(int* value);
-  static int SettingFourFingerVertSwipe(int* value);
-  static int SettingTwoFingerLrEdgeSwipe();
+  int SettingSwapLeftRightButton() const;
+  int SettingDoubleClickSpeed(double* value) const;
+  int SettingTrackpadScrollingSpeed(double* value) const;
+  int SettingMouseScrollingSpeed(double* value) const;
+  int SettingScrollBehavior() const;
+  int SettingMomentumScroll() const;
+  int SettingCurtainSwipe() const;
+  int SettingTapBehavior() const;
+  int SettingSecondaryClick() const;
+  int SettingSecondaryClickBehavior(int* value) const;
+  int SettingLookUp() const;
+  int Setting3FDrag() const;
+  int SettingTrackingSpeed(double* value) const;
+  int SettingScrollingDirection() const;
+  int SettingScreenZoom() const;
+  int SettingSmartZoom() const;
+  int SettingRotate() const;
+  int SettingTwoFingerHorizSwipe() const;
+  int SettingThreeFingerHorizSwipe(int* value) const;
+  int SettingFourFingerHorizSwipe(int* value) const;
+  int SettingThreeFingerVertSwipe(int* value) const;
+  int SettingFourFingerVertSwipe(int* value) const;
+  int SettingTwoFingerLrEdgeSwipe() const;
 
  private:
-  QBGestureSync2() = default;
   bool systemValueDiffers(bool wanted);
   void writeValue(bool value);
 
+  SystemPreferenceSource& source_;
   std::mutex mutex_;
   bool mEnable_ = false;
   bool mAppCurtainSwipeValue_ = false;

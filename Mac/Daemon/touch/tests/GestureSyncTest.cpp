@@ -64,12 +64,11 @@ struct GestureSyncTest : ::testing::Test {
   FakeDock dock;
   FakeSource source;
   QBGestureSync& sync = QBGestureSync::instance();
-  QBGestureSync2& sync2 = QBGestureSync2::instance();
+  QBGestureSync2 sync2{source};
   void SetUp() override {
     input::DesktopCommands::setShared(nullptr);
     sync.setPreferences(&dock);
     sync.setEnable(true);
-    QBGestureSync2::setSource(&source);
     sync2.setEnable(true);
   }
   void TearDown() override {
@@ -77,7 +76,6 @@ struct GestureSyncTest : ::testing::Test {
     sync.setEnable(false);
     sync.setPreferences(nullptr);
     sync2.setEnable(false);
-    QBGestureSync2::setSource(nullptr);
     input::DesktopCommands::setShared(nullptr);
   }
 };
@@ -165,22 +163,22 @@ TEST_F(GestureSyncTest, PageSwipePreference) {
 
 TEST_F(GestureSyncTest, SystemPreferenceReads) {
   double speed = 0;
-  EXPECT_EQ(QBGestureSync2::SettingTrackpadScrollingSpeed(&speed), 1);
+  EXPECT_EQ(sync2.SettingTrackpadScrollingSpeed(&speed), 1);
   EXPECT_DOUBLE_EQ(speed, 0.3125);
-  EXPECT_EQ(QBGestureSync2::SettingScrollingDirection(), 1);
-  EXPECT_EQ(QBGestureSync2::SettingCurtainSwipe(), -1);
+  EXPECT_EQ(sync2.SettingScrollingDirection(), 1);
+  EXPECT_EQ(sync2.SettingCurtainSwipe(), -1);
   int swipe = 0;
-  QBGestureSync2::SettingFourFingerHorizSwipe(&swipe);
+  sync2.SettingFourFingerHorizSwipe(&swipe);
   EXPECT_EQ(swipe, 2);
   source.values["com.apple.swipescrolldirection"] = plist::Value(false);
   source.values["com.apple.trackpad.scaling"] = plist::Value(int64_t{2});
   source.values["com.apple.mouse.swapLeftRightButton"] = plist::Value(int64_t{7});
   source.values["com.apple.mouse.tapBehavior"] = plist::Value(true);
-  EXPECT_EQ(QBGestureSync2::SettingScrollingDirection(), 0);
-  QBGestureSync2::SettingTrackingSpeed(&speed);
+  EXPECT_EQ(sync2.SettingScrollingDirection(), 0);
+  sync2.SettingTrackingSpeed(&speed);
   EXPECT_DOUBLE_EQ(speed, 2.0);
-  EXPECT_EQ(QBGestureSync2::SettingSwapLeftRightButton(), 0);  // not a boolean: the default
-  EXPECT_EQ(QBGestureSync2::SettingTapBehavior(), 1);
+  EXPECT_EQ(sync2.SettingSwapLeftRightButton(), 0);  // not a boolean: the default
+  EXPECT_EQ(sync2.SettingTapBehavior(), 1);
 }
 
 TEST(DesktopPreferenceSource, SystemKeysWithADesktopEquivalent) {
