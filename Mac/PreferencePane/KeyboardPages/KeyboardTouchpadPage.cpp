@@ -243,7 +243,14 @@ void KeyboardTouchpadPage::tabTransitionWillEnd(std::int64_t index) {
   zoneWasHoveredForScene(kFirstScene);
   selectFirstHoverZone();
   if (!animationsFound_) animationsFound_ = loadAnimationsIfNecessary();
-  if (player_ && player_->widget()) player_->widget()->setVisible(animationsFound_);
+}
+
+// The player shows once its tab has faded in, not while the fade draws the tab offscreen:
+// a web view first shown or first drawn during the fade can stay black for good while its
+// page plays on.
+void KeyboardTouchpadPage::nextTabViewDidFadeIn() {
+  HotspotKeyboardPage::nextTabViewDidFadeIn();
+  if (touchpadTabSelected() && player_ && player_->widget()) player_->widget()->setVisible(animationsFound_);
 }
 
 std::optional<plist::Dictionary> KeyboardTouchpadPage::getCurrentUISettingsForProfilePath(const std::string& path) {

@@ -46,6 +46,7 @@ class KeyboardTouchpadPage final : public HotspotKeyboardPage, public corv::Imag
   void transitionFromTabToIndex(std::int64_t index) override;
   void currentTabViewDidFadeOutGoingToIndex(std::int64_t index) override;
   void tabTransitionWillEnd(std::int64_t index) override;
+  void nextTabViewDidFadeIn() override;
   void viewDidSlideOnScreen() override;
   void viewDidSlideOffScreen() override;
 

@@ -1,16 +1,43 @@
 // The touch keyboard's TOUCHPAD tab as a person meets it: the window from its desktop entry
 // on a desktop with a window manager, against the agent with scripts/run's devices, the
-// keyboard's page opened and the tab clicked. A hovered zone plays its scene in the page
-// (the page's console, which the window logs, names each scene shown): with standard
-// scrolling chosen in the scroll direction's list each zone's own scene, with natural
-// scrolling the scrolling zones' natural twins; the agent stores each choice.
+// keyboard's page opened and the tab clicked. Its gesture player draws the shipped
+// animations (its part of the screen is not one dark colour, also when the tab is shown
+// again after another one), and a hovered zone plays its
+// scene in the page (the page's console, which the window logs, names each scene shown):
+// with standard scrolling chosen in the scroll direction's list each zone's own scene, with
+// natural scrolling the scrolling zones' natural twins; the agent stores each choice.
 
+#include <set>
+
+#include "Mac/PreferencePane/tests/DrawnTexts.h"
 #include "Mac/PreferencePane/tests/WindowPageTabs.h"
 
 namespace prefpane::testing {
 namespace {
 
 constexpr std::uint32_t kTouchKeyboard = 0x6B353;
+
+// What the player's part of the screen holds: how many colours, and how many of its pixels
+// are light (every channel above 0x60: a drawing's strokes and fingers, never the page).
+struct PlayerPixels {
+  std::size_t colours = 0;
+  std::size_t light = 0;
+  std::size_t all = 0;
+};
+PlayerPixels pixelsIn(const WindowPicture& screen, QRect box) {
+  box &= QRect(0, 0, screen.width, screen.height);
+  std::set<std::uint32_t> colours;
+  PlayerPixels seen;
+  for (int y = box.top(); y <= box.bottom(); ++y)
+    for (int x = box.left(); x <= box.right(); ++x) {
+      const std::uint32_t p = screen.pixels[static_cast<std::size_t>(y * screen.width + x)] & 0xFFFFFFu;
+      colours.insert(p);
+      ++seen.all;
+      if (((p >> 16) & 0xFF) > 0x60 && ((p >> 8) & 0xFF) > 0x60 && (p & 0xFF) > 0x60) ++seen.light;
+    }
+  seen.colours = colours.size();
+  return seen;
+}
 
 class WindowTouchpadTab : public ::testing::Test {
  protected:
@@ -78,11 +105,35 @@ class WindowTouchpadTab : public ::testing::Test {
     return stored;
   }
 
+  // Waits for the player's part of the screen to be drawn (many colours, some light), saves
+  // the screen as last read for review (the player plays on: it never stays the same), and
+  // on failure says what the part held and which widgets lie in the player.
+  void expectDrawn(QRect box, const std::string& shot) {
+    PlayerPixels seen;
+    WindowPicture screen;
+    const bool drawn = waitFor([&] {
+      screen = rig.x->grabScreen();
+      seen = pixelsIn(screen, box);
+      return seen.colours > 8 && seen.light * 100 > seen.all;
+    });
+    saveScreenPart(screen, rig.shownWindows(), shot);
+    if (drawn) return;
+    std::string inside;
+    if (rig.probe())
+      for (const ProbedWindow& w : rig.shownWindows())
+        for (const ProbedWidget& part : w.widgets())
+          if (part.o["ancestors"].toString().contains("gestureAnimations")) inside += "  " + part.describe() + "\n";
+    const std::string log = rig.windowLog();
+    ADD_FAILURE() << "the player's " << box.width() << "x" << box.height() << " pixels hold " << seen.colours
+                  << " colours, " << seen.light << " of " << seen.all << " light; inside it:\n"
+                  << inside << log.substr(log.size() > 4000 ? log.size() - 4000 : 0);
+  }
+
   DesktopWindowRig rig;
   std::uint32_t unit = 0;
 };
 
-TEST_F(WindowTouchpadTab, TheHoveredZonePlaysItsSceneInThePlayer) {
+TEST_F(WindowTouchpadTab, TheHoveredZonePlaysItsSceneDrawnInThePlayer) {
   const auto page = openPage(rig, kTouchKeyboard);
   ASSERT_TRUE(page) << rig.windowLog();
   const auto tab = openTab(rig, *page, "TOUCHPAD");
@@ -95,6 +146,10 @@ TEST_F(WindowTouchpadTab, TheHoveredZonePlaysItsSceneInThePlayer) {
   EXPECT_TRUE(waitFor([&] { return timesShown(first) > 0; })) << "the tab does not start on " << first << "\n"
                                                               << rig.windowLog();
 
+  // The player's part of the screen: drawn, not one dark colour.
+  const QRect box = player->named("gestureAnimations")->visible().translated(player->geometry().topLeft());
+  expectDrawn(box, "touchpad-tab-player");
+
   // With standard scrolling chosen in the scroll direction's list, each zone's own scene.
   ASSERT_TRUE(chooseDirection("Standard"));
   EXPECT_TRUE(hoverPlays("zone2", "GestureLeftRight"));
@@ -106,6 +161,16 @@ TEST_F(WindowTouchpadTab, TheHoveredZonePlaysItsSceneInThePlayer) {
   ASSERT_TRUE(chooseDirection("Natural"));
   EXPECT_TRUE(hoverPlays("zone2", "GestureLeftRightNatural"));
   EXPECT_TRUE(hoverPlays("zone1", "GestureUpDownNatural"));
+  const PlayerPixels natural = pixelsIn(rig.x->grabScreen(), box);
+  EXPECT_GT(natural.light * 100, natural.all) << "the natural scene draws nothing light";
+
+  // Back on the tab after another one, the player is drawn again.
+  const auto shown = rig.probe();
+  ASSERT_TRUE(shown) << "the window is not probed";
+  const auto keys = openTab(rig, *shown, "KEYS");
+  ASSERT_TRUE(keys) << "the keys tab did not open";
+  ASSERT_TRUE(openTab(rig, *keys, "TOUCHPAD")) << "the touchpad tab did not open again";
+  expectDrawn(box, "touchpad-tab-player-again");
 
   rig.close();
   EXPECT_EQ(rig.window->waitForExit(), 0);
