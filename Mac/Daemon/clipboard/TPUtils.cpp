@@ -111,8 +111,15 @@ std::optional<std::chrono::system_clock::time_point> TPUtils::dateFromISO8601(st
   utc.tm_hour = hour;
   utc.tm_min = minute;
   utc.tm_sec = second;
-  const std::time_t seconds = timegm(&utc);
-  return std::chrono::system_clock::from_time_t(seconds - offset);
+  const std::time_t seconds = timegm(&utc) - offset;
+  // A date the clock cannot hold (the years before 1678 or after 2261 in nanoseconds) is no
+  // date: converted, it would overflow.
+  using std::chrono::duration_cast;
+  using Seconds = std::chrono::seconds;
+  const auto first = duration_cast<Seconds>(std::chrono::system_clock::time_point::min().time_since_epoch()).count();
+  const auto last = duration_cast<Seconds>(std::chrono::system_clock::time_point::max().time_since_epoch()).count();
+  if (seconds <= first || seconds >= last) return std::nullopt;
+  return std::chrono::system_clock::from_time_t(seconds);
 }
 
 std::uint64_t TPUtils::copyFileContentsFrom(const std::string& source, const std::string& destination) {

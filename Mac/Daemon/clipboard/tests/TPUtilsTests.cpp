@@ -75,7 +75,9 @@ TEST(TPUtilsDates, WrittenInLocalTimeWithItsOffsetAndReadBack) {
   EXPECT_EQ(TPUtils::dateFromISO8601(std::string_view("2021-03-04T05:06:07+01:00")),
             std::chrono::system_clock::from_time_t(1614830767));
   for (const char* bad : {"", "2021-03-04", "2021-03-04T05:06:07", "2021-03-04 05:06:07Z", "2021-13-04T05:06:07Z",
-                          "2021-03-04T05:06:07+0100", "2021-03-04T05:06:07+01:00x", "yyyy-03-04T05:06:07Z"})
+                          "2021-03-04T05:06:07+0100", "2021-03-04T05:06:07+01:00x", "yyyy-03-04T05:06:07Z",
+                          // beyond what the clock holds: no overflow, no date
+                          "4042-03-04T05:06:07+01:00", "9999-12-31T23:59:59Z", "0001-01-01T00:00:00Z"})
     EXPECT_EQ(TPUtils::dateFromISO8601(std::string_view(bad)), std::nullopt) << bad;
   const auto before = std::chrono::system_clock::now();
   const auto now = TPUtils::dateFromISO8601(std::nullopt);
