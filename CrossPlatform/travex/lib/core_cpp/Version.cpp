@@ -1,23 +1,29 @@
 #include "CrossPlatform/travex/lib/core_cpp/Version.h"
 
-#include <regex>
-
 namespace corvane {
 
 Version::Version(std::int32_t major, std::int32_t minor, std::int32_t patch, std::int32_t build)
     : parts_{major, minor, patch, build} {}
 
 Version::Version(const std::string& text) {
-  // The separator is any one character: an unescaped dot.
-  static const std::regex kForm(R"(^([\d]+)(.([\d]+)(.([\d]+)(.([\d]+)){0,1}){0,1}){0,1}$)");
-  std::smatch match;
-  if (!std::regex_match(text, match, kForm)) throw parse_error("Failed to parse '" + text + "'");
-  static constexpr int kRunGroups[4] = {1, 3, 5, 7};
-  for (int i = 0; i < 4; ++i) {
-    const auto& run = match[kRunGroups[i]];
-    if (!run.matched) break;
-    parts_[i] = std::stoi(run.str());
+  // One to four runs of digits, each two apart by any one character but a line break (an
+  // unescaped dot of the form "^\d+(.\d+(.\d+(.\d+)?)?)?$"), the text beginning and ending
+  // with a run. Read in one pass: matched by a backtracking expression, a long run of
+  // digits took time growing with the fourth power of its length.
+  const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+  std::string runs[4];
+  int count = 0;
+  std::size_t at = 0;
+  while (true) {
+    const std::size_t start = at;
+    while (at < text.size() && isDigit(text[at])) ++at;
+    if (at == start) throw parse_error("Failed to parse '" + text + "'");
+    runs[count++] = text.substr(start, at - start);
+    if (at == text.size()) break;
+    if (count == 4 || text[at] == '\n' || text[at] == '\r') throw parse_error("Failed to parse '" + text + "'");
+    ++at;  // the separator
   }
+  for (int i = 0; i < count; ++i) parts_[i] = std::stoi(runs[i]);
 }
 
 bool Version::Equals(const Version& other) const {

@@ -78,7 +78,7 @@ TEST(VersionText, ParsesOneToFourRuns) {
 }
 
 TEST(VersionText, RejectsOtherForms) {
-  for (const char* text : {"", "1.2.3.4.5", "1.", "v1.2", ".1", "1..2", " 1", "1.2 "}) {
+  for (const char* text : {"", "1.2.3.4.5", "1.", "v1.2", ".1", "1..2", " 1", "1.2 ", "1\n2", "1\r2"}) {
     try {
       Version version{std::string(text)};
       ADD_FAILURE() << "parsed " << text;
@@ -87,6 +87,8 @@ TEST(VersionText, RejectsOtherForms) {
     }
   }
   EXPECT_THROW(Version("99999999999"), std::out_of_range);
+  // A long text is read in one pass: 10,000 digits and a fifth run are refused at once.
+  EXPECT_THROW(Version(std::string(10000, '7') + ".1.2.3.4"), Version::parse_error);
 }
 
 TEST(VersionEquality, AllFourParts) {
