@@ -117,7 +117,11 @@ TEST_F(WindowPagesLayout, TheTouchKeyboardsTabsOpenFromEachOther) {
     EXPECT_TRUE(button->reachable()) << "covered by " << button->at().toStdString() << ": " << button->describe();
     const auto after = openTab(before, tabs[to].title);
     ASSERT_TRUE(after);
-    EXPECT_TRUE(after->named(tabs[to].content)) << tabs[to].content.toStdString() << " does not show\n" << rig.windowLog();
+    // The tab still fading out leaves the window's widgets as they were: its content is
+    // waited for, not read at once.
+    const auto content = [&](const ProbedWindow& w) { return w.named(tabs[to].content).has_value(); };
+    EXPECT_TRUE(content(*after) || rig.probeUntil(content))
+        << tabs[to].content.toStdString() << " does not show\n" << rig.windowLog();
     from = to;
   }
 }
