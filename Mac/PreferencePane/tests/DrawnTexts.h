@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,17 @@ inline std::optional<DrawnColours> drawnColoursIn(const WindowPicture& screen, Q
     if (const double ratio = contrastRatio(colour, found.background); ratio > found.contrast)
       found.contrast = ratio, found.text = colour;
   return found;
+}
+
+// How many colours `box` (screen coordinates, cut to the screen) holds: more than a few, and
+// something is drawn there.
+inline std::size_t distinctColoursIn(const WindowPicture& screen, QRect box) {
+  box &= QRect(0, 0, screen.width, screen.height);
+  std::set<std::uint32_t> colours;
+  for (int y = box.top(); y <= box.bottom(); ++y)
+    for (int x = box.left(); x <= box.right(); ++x)
+      colours.insert(screen.pixels[static_cast<std::size_t>(y * screen.width + x)] & 0xFFFFFFu);
+  return colours.size();
 }
 
 // A string table's key shown as it is: one word of three or more capitalised parts

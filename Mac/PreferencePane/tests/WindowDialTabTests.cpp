@@ -21,6 +21,7 @@
 #include <utility>
 
 #include "Mac/PreferencePane/tests/DialEventFixture.h"
+#include "Mac/PreferencePane/tests/DrawnTexts.h"
 #include "Mac/PreferencePane/tests/WindowPageTabs.h"
 
 namespace prefpane::testing {
@@ -41,14 +42,6 @@ std::set<std::pair<int, int>> pixelsOfColour(const WindowPicture& picture, const
       if (distance <= 24) found.insert({x, y});
     }
   return found;
-}
-
-std::size_t distinctColours(const WindowPicture& picture, const QRect& area) {
-  std::set<std::uint32_t> colours;
-  for (int y = std::max(0, area.top()); y <= std::min(picture.height - 1, area.bottom()); ++y)
-    for (int x = std::max(0, area.left()); x <= std::min(picture.width - 1, area.right()); ++x)
-      colours.insert(picture.pixels[static_cast<std::size_t>(y * picture.width + x)] & 0xFFFFFF);
-  return colours.size();
 }
 
 // The dial's entry of an action in the agent's settings of the keyboard (a copy: the
@@ -125,7 +118,7 @@ TEST_F(WindowDialTab, TheDialsZonesShowTheirOverlaysAndThePressPopupStoresItsCho
   ASSERT_TRUE(tab) << "the DIAL tab does not show the dial\n" << rig.windowLog();
   const QRect picture = tab->named("dialImage")->frame();
   WindowPicture plain;
-  EXPECT_TRUE(waitFor([&] { return distinctColours(plain = rig.x->grab(rig.xWindow), picture) > 8; }))
+  EXPECT_TRUE(waitFor([&] { return distinctColoursIn(plain = rig.x->grab(rig.xWindow), picture) > 8; }))
       << "the dial's picture is not drawn";
   EXPECT_TRUE(pixelsOfColour(plain, picture, kAccent).empty()) << "an overlay shows with no zone hovered";
   for (const Zone& z : kZones) {

@@ -7,8 +7,6 @@
 // with standard scrolling chosen in the scroll direction's list each zone's own scene, with
 // natural scrolling the scrolling zones' natural twins; the agent stores each choice.
 
-#include <set>
-
 #include "Mac/PreferencePane/tests/DrawnTexts.h"
 #include "Mac/PreferencePane/tests/WindowPageTabs.h"
 
@@ -26,16 +24,14 @@ struct PlayerPixels {
 };
 PlayerPixels pixelsIn(const WindowPicture& screen, QRect box) {
   box &= QRect(0, 0, screen.width, screen.height);
-  std::set<std::uint32_t> colours;
   PlayerPixels seen;
+  seen.colours = distinctColoursIn(screen, box);
   for (int y = box.top(); y <= box.bottom(); ++y)
     for (int x = box.left(); x <= box.right(); ++x) {
-      const std::uint32_t p = screen.pixels[static_cast<std::size_t>(y * screen.width + x)] & 0xFFFFFFu;
-      colours.insert(p);
+      const std::uint32_t p = screen.pixels[static_cast<std::size_t>(y * screen.width + x)];
       ++seen.all;
       if (((p >> 16) & 0xFF) > 0x60 && ((p >> 8) & 0xFF) > 0x60 && (p & 0xFF) > 0x60) ++seen.light;
     }
-  seen.colours = colours.size();
   return seen;
 }
 
