@@ -475,6 +475,17 @@ TEST(Package, UdevRuleGivesTheDriverHostItsNodes) {
 
 namespace {
 
+// The words that run a command as root for dpkg: none as root; otherwise fakeroot, and
+// since a sanitizer build's programs (the package's, run by its maintainer scripts) refuse
+// to start behind a preloaded library unless told that the order does not matter, that
+// option too (a normal build ignores it).
+std::vector<std::string> asRoot() {
+  if (::geteuid() == 0) return {};
+  const char* asanOptions = std::getenv("ASAN_OPTIONS");
+  const std::string before = asanOptions != nullptr && *asanOptions != '\0' ? std::string(asanOptions) + ":" : "";
+  return {"/usr/bin/env", "ASAN_OPTIONS=" + before + "verify_asan_link_order=0", "/usr/bin/fakeroot", "--"};
+}
+
 // dpkg on a throwaway root: its own database, the package's files below it and the
 // maintainer scripts run with DPKG_ROOT pointing there (not chrooted: the root holds no
 // shell). Not as root, fakeroot stands in for root's file ownership.
@@ -489,8 +500,7 @@ class ThrowawayRoot {
   const fs::path& path() const { return root_.path(); }
 
   setup::CommandOutput dpkg(const std::vector<std::string>& action) const {
-    std::vector<std::string> argv;
-    if (::geteuid() != 0) argv = {"/usr/bin/fakeroot", "--"};
+    std::vector<std::string> argv = asRoot();
     for (const std::string& word :
          {std::string("/usr/bin/dpkg"), "--root=" + root_.path().string(), "--log=" + (root_ / "dpkg.log").string(),
           std::string("--force-script-chrootless"), std::string("--force-depends"), std::string("--force-bad-path")}) {
@@ -565,6 +575,24 @@ TEST(PackageInThrowawayRoot, InstallsRunsItsScriptsAndRemoves) {
   EXPECT_EQ(root.query("${Status}"), "");
 }
 
+// A maintainer script whose plug-in step fails goes on, and says so: here the removal's
+// Plugsetter cannot read its table.
+TEST(PackageInThrowawayRoot, APlugInStepThatFailsIsSaidAndTheRemovalGoesOn) {
+  ASSERT_TRUE(fs::exists("/usr/bin/systemctl")) << "systemd is one of the package's dependencies (scripts/install-deps)";
+  ThrowawayRoot root;
+  setup::CommandOutput install = root.dpkg({"--install", kDeb.string()});
+  ASSERT_EQ(install.status, 0) << install.output;
+  EXPECT_THAT(install.output, Not(HasSubstr("warning: the creative applications")));
+  setup::testing::writeText(root / "/etc/corvane/plugsetter.json", "{");
+
+  setup::CommandOutput remove = root.dpkg({"--remove", CORV_PACKAGE_NAME});
+  ASSERT_EQ(remove.status, 0) << remove.output;
+  EXPECT_THAT(remove.output, HasSubstr("Plugsetter: "));
+  EXPECT_THAT(remove.output,
+              HasSubstr("warning: the creative applications' extension was not removed (Plugsetter exited with 2)"));
+  EXPECT_FALSE(fs::exists(root / setup::UninstallerSettings{}.agentBinary));
+}
+
 // The package as a release of another version: the same files, the control's Version
 // changed, signed as the maker's release is (CorvMgr.deb.sigx beside it).
 fs::path packageOfVersion(const fs::path& folder, const std::string& version, const corv::testing::SigningKey& signer) {
@@ -608,6 +636,12 @@ constexpr const char* kNoBuildSigningKey = "the build names the maker's key: no 
 fs::path dpkgOnTheRoot(const ThrowawayRoot& root, const fs::path& folder) {
   const fs::path packageManager = folder / "package-manager";
   const std::string admin = (root.path() / "var/lib/dpkg").string();
+  std::string asRootInScript;
+  for (const std::string& word : asRoot()) {
+    std::string quoted = "'";
+    for (char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    asRootInScript += quoted + "' ";
+  }
   setup::testing::writeText(
       packageManager,
       "#!/bin/sh\n[ \"$1\" = install ] && [ \"$2\" = --yes ] || exit 64\nshift 2\n"
@@ -616,7 +650,7 @@ fs::path dpkgOnTheRoot(const ThrowawayRoot& root, const fs::path& folder) {
       "offered=$(/usr/bin/dpkg-deb --field \"$1\" Version)\n"
       "if [ -n \"$installed\" ] && /usr/bin/dpkg --compare-versions \"$offered\" lt \"$installed\"; then\n"
       "  echo 'E: Packages were downgraded and -y was used without --allow-downgrades.'\n  exit 100\nfi\nexec " +
-          std::string(::geteuid() != 0 ? "/usr/bin/fakeroot -- " : "") + "/usr/bin/dpkg --root='" +
+          asRootInScript + "/usr/bin/dpkg --root='" +
           root.path().string() + "' --log='" + (root.path() / "dpkg.log").string() +
           "' --force-script-chrootless --force-depends --force-bad-path --install \"$@\"\n");
   fs::permissions(packageManager, fs::perms(0755));

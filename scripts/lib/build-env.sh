@@ -9,9 +9,9 @@ corv_cache_env() {
   export CCACHE_BASEDIR="$1"
   # Objects are shared between clones at other paths (CI builds a fresh clone).
   export CCACHE_NOHASHDIR=1
-  # The objects of all four trees take a few GB: room for two versions of them, so that a
+  # The objects of all four trees take about 8 GB: room for two versions of them, so that a
   # second run compiles only what changed.
-  export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-8G}
+  export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-16G}
 }
 
 # corv_configure ROOT TREE [FOLDER]: configures the tree (normal, asan, tsan or fuzz) in
