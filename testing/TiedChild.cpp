@@ -3,11 +3,14 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "testing/Patience.h"
 
 namespace corv::testing {
 
@@ -25,6 +28,25 @@ int runnable(const char* path) {
   return 0;
 }
 
+// posix_spawn returns once the stand-in runs, where its callers expect the program itself
+// to run (a test reads the child's executable, or has something else name the child by it,
+// at once): waits until the child's executable is no longer the stand-in, because the
+// program runs or the child ended. The stand-in only ties itself before it runs the program,
+// so the wait is short however busy the machine is; at the run's patience it gives up and
+// says so.
+void waitPastTheStandIn(pid_t pid) {
+  struct stat standIn;
+  if (::stat(kTiedExec, &standIn) != 0) return;
+  const std::string executable = "/proc/" + std::to_string(pid) + "/exe";
+  pollUntil(
+      [&] {
+        struct stat now;
+        return ::stat(executable.c_str(), &now) != 0 || now.st_dev != standIn.st_dev || now.st_ino != standIn.st_ino;
+      },
+      "process " + std::to_string(pid) + " to run its program in place of " + kTiedExec, nullptr,
+      std::chrono::milliseconds(1));
+}
+
 int spawnThroughTiedExec(pid_t* pid, const std::string& program, const posix_spawn_file_actions_t* actions,
                          const posix_spawnattr_t* attributes, char* const argv[], char* const envp[]) {
   std::string starter = std::to_string(::getpid());
@@ -32,7 +54,11 @@ int spawnThroughTiedExec(pid_t* pid, const std::string& program, const posix_spa
   std::vector<char*> arguments{const_cast<char*>(kTiedExec), starter.data(), path.data()};
   for (char* const* argument = argv; argument && *argument; ++argument) arguments.push_back(*argument);
   arguments.push_back(nullptr);
-  return ::posix_spawn(pid, kTiedExec, actions, attributes, arguments.data(), envp);
+  pid_t started = -1;
+  const int result = ::posix_spawn(&started, kTiedExec, actions, attributes, arguments.data(), envp);
+  if (result == 0) waitPastTheStandIn(started);
+  if (pid != nullptr) *pid = started;
+  return result;
 }
 
 }  // namespace

@@ -141,6 +141,23 @@ TEST(TiedChild, AProgramWhoseStarterHasGoneIsNotRun) {
   }
 }
 
+// Once started, a child is its program, as after posix_spawn: a test reads its executable,
+// or has something name it by that, at once.
+TEST(TiedChild, OnReturnTheChildRunsItsProgram) {
+  const fs::path sleep = fs::canonical("/bin/sleep");
+  for (int round = 0; round < 20; ++round) {
+    std::string name = "sleep", seconds = "60";
+    char* argv[] = {name.data(), seconds.data(), nullptr};
+    pid_t pid = -1;
+    ASSERT_EQ(corv::testing::spawnTied(&pid, "/bin/sleep", nullptr, nullptr, argv, environ), 0);
+    std::error_code error;
+    const fs::path running = fs::read_symlink("/proc/" + std::to_string(pid) + "/exe", error);
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    ASSERT_EQ(running, sleep) << "round " << round << ": " << error.message();
+  }
+}
+
 // Callers tell a program that cannot run by the result posix_spawn gives: the tied forms
 // give the same, and run the same programs with the same arguments and environment.
 TEST(TiedChild, StartsAndRefusesWhatPosixSpawnStartsAndRefuses) {
