@@ -35,9 +35,8 @@ inline pid_t forkTied() {
 }
 
 // posix_spawn() and posix_spawnp() with their arguments and results, the program tied to
-// the caller. A program that cannot be run is reported as they report it (ENOENT, EACCES),
-// found the way posix_spawnp finds it (the caller's PATH). On return the child runs the
-// program (or has ended), as after posix_spawn.
+// the caller and running on return. A program that cannot be run is reported as they report
+// it (ENOENT, EACCES), found the way posix_spawnp finds it (the caller's PATH).
 int spawnTied(pid_t* pid, const char* path, const posix_spawn_file_actions_t* actions,
               const posix_spawnattr_t* attributes, char* const argv[], char* const envp[]);
 int spawnpTied(pid_t* pid, const char* file, const posix_spawn_file_actions_t* actions,

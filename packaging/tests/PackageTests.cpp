@@ -43,6 +43,7 @@
 #include "Platform/ipc/tests/BusAddressValue.h"
 #include "Platform/plist/File.h"
 #include "Plugsetter/Common/PlugsetterTable.h"
+#include "testing/Patience.h"
 #include "testing/SigningKey.h"
 #include "testing/TiedChild.h"
 
@@ -700,7 +701,7 @@ QuietRun runQuietInstaller(const fs::path& handout, const ThrowawayRoot& root, c
     return run;
   }
   bool ended = false;
-  for (auto until = std::chrono::steady_clock::now() + std::chrono::minutes(4);
+  for (auto until = std::chrono::steady_clock::now() + corv::testing::patience();
        !run.done && !ended && std::chrono::steady_clock::now() < until;) {
     run.output = readText(log);
     run.done = run.output.find("CorvBrivel Installer: processDone.") != std::string::npos;

@@ -48,18 +48,24 @@ TEST_F(QtMainLoopReplacedApplication, SourcesMadeBeforeGoOnAfterTheApplicationIs
   const QCoreApplication* first = application.get();
   int reads = 0, repeats = 0, performedAfter = 0;
   bool hourFired = false, shortFired = false;
+  // Ends the run once everything came through, whichever comes last (on a busy machine the
+  // short timer may fire before the replacement, the performed block before the read).
+  auto finish = [&] {
+    if (shortFired && reads == 1 && performedAfter == 1 && repeats > 0) loop->stop();
+  };
   SourceRef readable = loop->addFd(fds[0], kReadable, [&](unsigned revents) {
     EXPECT_TRUE(revents & kReadable);
     char byte = 0;
     ASSERT_EQ(::read(fds[0], &byte, 1), 1);
     ++reads;
+    finish();
   });
   SourceRef hour = loop->addTimer(1h, [&] { hourFired = true; });
-  SourceRef repeating = loop->addTimer(0ms, [&] { ++repeats; }, 1ms);
-  // Made before, due after the replacement: ends the run once everything came through.
-  auto finish = [&] {
-    if (shortFired && reads == 1 && performedAfter == 1 && repeats > 0) loop->stop();
-  };
+  SourceRef repeating = loop->addTimer(0ms, [&] {
+    ++repeats;
+    finish();
+  }, 1ms);
+  // Made before, due after the replacement (on an idle machine).
   loop->addTimer(20ms, [&] {
     shortFired = true;
     finish();
