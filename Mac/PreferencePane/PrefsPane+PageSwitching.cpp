@@ -116,8 +116,10 @@ void PrefsPane::setCurrentViewControllerWithNumber(std::uint32_t pid) {
   // One popup for every supported page, made over the window's view on the first.
   if (AppSSPopupController::isSupportedForDeviceId(pid)) {
     if (!aspc_) {
-      ownedAspc_ = std::make_unique<AppSSPopupController>(
-          mainView_, context_.appSSPopup ? context_.appSSPopup() : AppSSPopupController::Context{});
+      AppSSPopupController::Context popupContext =
+          context_.appSSPopup ? context_.appSSPopup() : AppSSPopupController::Context{};
+      if (!popupContext.link) popupContext.link = context_.link;  // the popup asks the window's agent
+      ownedAspc_ = std::make_unique<AppSSPopupController>(mainView_, std::move(popupContext));
       aspc_ = ownedAspc_.get();
     }
     aspc_->setAssociatedDeviceVC(currentViewController_);

@@ -88,7 +88,8 @@ class PrefsPane final : public brivel::PreferencePane,
     // The user's distributed notifications (the log tool's requests, the permission
     // window's level, plug-in installation requests, the badge); none: not observed.
     ipc::NotificationCenter* notifications = nullptr;
-    // What the application-specific settings popup uses; empty: the system's.
+    // What the application-specific settings popup uses; empty: the system's. Its agent is
+    // asked through `link` unless the context names another.
     std::function<AppSSPopupController::Context()> appSSPopup{};
     // The user's desktop session (whether to ask about GNOME Shell's foreground window
     // extension); the pane library gives the session's own.

@@ -21,7 +21,6 @@ using namespace prefpane;
 
 class NoAgent final : public AgentBus {
  public:
-  std::string address() const override { return {}; }
   std::optional<std::string> lookUpAgent() override { return std::nullopt; }
   bool speaksProtocol(const std::string&) override { return false; }
   bool isCurrentOwner(const std::string&) const override { return false; }

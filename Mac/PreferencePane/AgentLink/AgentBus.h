@@ -6,52 +6,31 @@
 //
 // DBusAgentBus is the session bus; tests hand in a scripted one.
 
-#include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
+#include "Mac/PreferencePane/AgentLink/AgentCalls.h"
 #include "Platform/plist/Value.h"
-
-namespace sdbus {
-class Message;
-}
 
 namespace prefpane {
 
-class AgentBus {
+class AgentBus : public AgentCalls {
  public:
-  using Writer = std::function<void(sdbus::Message&)>;
-  using Reader = std::function<void(sdbus::Message&)>;
-
-  virtual ~AgentBus() = default;
-
-  // The bus's address, for the window's other connections to the agent to open on the same
-  // bus; empty: the session bus of the environment.
-  virtual std::string address() const = 0;
-
   // The unique name that owns the agent's name now, or nullopt when none does.
   // Throws when the bus cannot be asked.
   virtual std::optional<std::string> lookUpAgent() = 0;
   // Whether `owner`'s object offers the window's protocol (the new-software interface).
   virtual bool speaksProtocol(const std::string& owner) = 0;
-  // Whether `owner` still holds the agent's name.
-  virtual bool isCurrentOwner(const std::string& owner) const = 0;
   // `died` runs on the loop once `owner` has lost the name (replaces an earlier watch).
   virtual void watchOwner(const std::string& owner, std::function<void()> died) = 0;
 
-  // A call to `owner`: waits for the answer (until the link's time-out), or with `oneway`
-  // sends without asking for one. Throws std::exception for every failure.
-  virtual void call(const std::string& owner, const std::string& interface, const std::string& method,
-                    const Writer& write, const Reader& read, bool oneway) = 0;
-
-  // A call that waits at most `bound` for its answer (whatever the link's time-out); throws
-  // as call() does, also when the bound passes. A bus without bounds waits as call() does.
-  virtual void callWithin(const std::string& owner, const std::string& interface, const std::string& method,
-                          const Writer& write, const Reader& read, std::chrono::milliseconds /*bound*/) {
-    call(owner, interface, method, write, read, false);
-  }
+  // Calls on the same bus with the same time-out for one thread other than the loop's,
+  // over a connection of their own (they follow no owner and hear no notifications); null:
+  // this bus offers none.
+  virtual std::unique_ptr<AgentCalls> callsForAnotherThread() const { return nullptr; }
 
   // Device notifications sent by `sender` only (replaces an earlier sender); each user
   // info reaches `handler` on the loop.

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <unistd.h>
 
+#include "Mac/PreferencePane/AgentLink/DBusAgentCall.h"
+#include "Mac/PreferencePane/AgentLink/DBusAgentCallsForThread.h"
 #include "Mac/PreferencePane/PaneLog.h"
 #include "Platform/ipc/BusDriver.h"
 #include "Platform/ipc/BusNames.h"
@@ -30,14 +32,10 @@ bool isUniqueName(const std::string& name) {
   return true;
 }
 
-std::unique_ptr<sdbus::IConnection> connect(const std::string& address) {
-  return address.empty() ? sdbus::createSessionBusConnection() : sdbus::createSessionBusConnectionWithAddress(address);
-}
-
 }  // namespace
 
 DBusAgentBus::DBusAgentBus(runloop::RunLoop& loop, std::string address, std::chrono::milliseconds timeout)
-    : loop_(loop), address_(std::move(address)), connection_(connect(address_)), timeout_(timeout) {
+    : loop_(loop), address_(std::move(address)), connection_(openAgentBusConnection(address_)), timeout_(timeout) {
   driver_ = std::make_unique<ipc::BusDriver>(*connection_, loop_, [](const std::string& why) {
     paneLog(kTag, 0, "session bus connection lost: %s", why.c_str());
   });
@@ -87,6 +85,10 @@ bool DBusAgentBus::speaksProtocol(const std::string& owner) {
          std::string::npos;
 }
 
+std::unique_ptr<AgentCalls> DBusAgentBus::callsForAnotherThread() const {
+  return std::make_unique<DBusAgentCallsForThread>(address_, timeout_);
+}
+
 bool DBusAgentBus::isCurrentOwner(const std::string& owner) const { return owner_ && *owner_ == owner; }
 
 void DBusAgentBus::watchOwner(const std::string& owner, std::function<void()> died) {
@@ -117,16 +119,11 @@ void DBusAgentBus::callWithin(const std::string& owner, const std::string& inter
 
 void DBusAgentBus::send(const std::string& owner, const std::string& interface, const std::string& method,
                         const Writer& write, const Reader& read, bool oneway, std::chrono::milliseconds timeout) {
-  auto proxy = sdbus::createProxy(*connection_, owner, ipc::DaemonAccessClient::kObjectPath);
-  auto message = proxy->createMethodCall(interface, method);
-  if (write) write(message);
-  if (oneway) message.dontExpectReply();
   struct Refresh {
     ipc::BusDriver& driver;
     ~Refresh() { driver.refresh(); }
   } refresh{*driver_};
-  auto reply = proxy->callMethod(message, std::chrono::duration_cast<std::chrono::microseconds>(timeout).count());
-  if (!oneway && read) read(reply);
+  callAgentOn(*connection_, owner, interface, method, write, read, oneway, timeout);
 }
 
 void DBusAgentBus::listenToDeviceNotificationsFrom(const std::string& sender,

@@ -34,11 +34,11 @@ class DBusAgentBus final : public AgentBus {
   DBusAgentBus(runloop::RunLoop& loop, std::string address, std::chrono::milliseconds timeout);
   ~DBusAgentBus() override;
 
-  std::string address() const override { return address_; }
   std::optional<std::string> lookUpAgent() override;
   bool speaksProtocol(const std::string& owner) override;
   bool isCurrentOwner(const std::string& owner) const override;
   void watchOwner(const std::string& owner, std::function<void()> died) override;
+  std::unique_ptr<AgentCalls> callsForAnotherThread() const override;
   void call(const std::string& owner, const std::string& interface, const std::string& method,
             const Writer& write, const Reader& read, bool oneway) override;
   void callWithin(const std::string& owner, const std::string& interface, const std::string& method,

@@ -12,7 +12,7 @@ namespace {
 constexpr const char* kAccess = ipc::DaemonAccessClient::kInterface;
 }  // namespace
 
-bool QBDaemonProxy::accountRequest(const char* method, const AgentBus::Writer& write) {
+bool QBDaemonProxy::accountRequest(const char* method, const AgentCalls::Writer& write) {
   return invoke(kAccess, method, write, {}, true);
 }
 

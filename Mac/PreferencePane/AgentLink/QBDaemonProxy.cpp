@@ -17,12 +17,12 @@ constexpr const char* kAccess = ipc::DaemonAccessClient::kInterface;
 using Client = ipc::DaemonAccessClient;
 }  // namespace
 
-QBDaemonProxy::QBDaemonProxy(AgentBus& bus, std::string owner) : bus_(bus), owner_(std::move(owner)) {}
+QBDaemonProxy::QBDaemonProxy(AgentCalls& bus, std::string owner) : bus_(bus), owner_(std::move(owner)) {}
 
 bool QBDaemonProxy::validConnection() const { return bus_.isCurrentOwner(owner_); }
 
-bool QBDaemonProxy::invoke(const char* interface, const char* method, const AgentBus::Writer& write,
-                           const AgentBus::Reader& read, bool oneway) {
+bool QBDaemonProxy::invoke(const char* interface, const char* method, const AgentCalls::Writer& write,
+                           const AgentCalls::Reader& read, bool oneway) {
   try {
     bus_.call(owner_, interface, method, write, read, oneway);
     return true;
@@ -48,21 +48,36 @@ std::optional<plist::Dictionary> QBDaemonProxy::getDeviceInfoByPid(std::uint32_t
 }
 
 plist::Dictionary QBDaemonProxy::getDeviceSettingsUnitId(std::uint32_t pid, std::uint32_t unitId) {
+  return getDeviceSettingsUnitIdIfAnswered(pid, unitId).value_or(plist::Dictionary{});
+}
+
+std::optional<plist::Dictionary> QBDaemonProxy::getDeviceSettingsUnitIdIfAnswered(std::uint32_t pid,
+                                                                                  std::uint32_t unitId) {
   plist::Dictionary out;
   if (!invoke(kAccess, "getDeviceSettingsUnitId", [&](sdbus::Message& m) { m << pid << unitId; },
               [&](sdbus::Message& m) { out = Client::readDictionary(m); }, false))
-    return {};
+    return std::nullopt;
   return out;
 }
 
 void QBDaemonProxy::setDeviceSettingsUnitIdSettings(std::uint32_t pid, std::uint32_t unitId,
                                                     const plist::Dictionary& settings) {
+  sendDeviceSettings(pid, unitId, settings, true);
+}
+
+void QBDaemonProxy::setDeviceSettingsUnitIdSettingsAndWait(std::uint32_t pid, std::uint32_t unitId,
+                                                           const plist::Dictionary& settings) {
+  sendDeviceSettings(pid, unitId, settings, false);
+}
+
+void QBDaemonProxy::sendDeviceSettings(std::uint32_t pid, std::uint32_t unitId, const plist::Dictionary& settings,
+                                       bool oneway) {
   invoke(kAccess, "setDeviceSettingsUnitIdSettings",
          [&](sdbus::Message& m) {
            m << pid << unitId;
            ipc::writeDictionary(m, settings);
          },
-         {}, true);
+         {}, oneway);
 }
 
 plist::Dictionary QBDaemonProxy::getDeviceSettingsUnitIdForAppPathForSettingsGroup(std::uint32_t pid,
@@ -158,7 +173,11 @@ plist::Dictionary QBDaemonProxy::dictionaryResult(const char* method) {
   return out;
 }
 
-plist::Array QBDaemonProxy::arrayResult(const char* method, const AgentBus::Writer& write) {
+plist::Array QBDaemonProxy::arrayResult(const char* method, const AgentCalls::Writer& write) {
+  return arrayResultIfAnswered(method, write).value_or(plist::Array{});
+}
+
+std::optional<plist::Array> QBDaemonProxy::arrayResultIfAnswered(const char* method, const AgentCalls::Writer& write) {
   plist::Array out;
   if (!invoke(kAccess, method, write,
               [&](sdbus::Message& m) {
@@ -166,13 +185,61 @@ plist::Array QBDaemonProxy::arrayResult(const char* method, const AgentBus::Writ
                 if (const plist::Array* array = list.asArray()) out = *array;
               },
               false))
-    return {};
+    return std::nullopt;
   return out;
 }
 
 plist::Array QBDaemonProxy::getProfilesListForPidUnitId(std::uint32_t pid, std::uint32_t unitId) {
-  return arrayResult("getProfilesListForPidUnitId", [&](sdbus::Message& m) { m << pid << unitId; });
+  return getProfilesListForPidUnitIdIfAnswered(pid, unitId).value_or(plist::Array{});
 }
+
+std::optional<plist::Array> QBDaemonProxy::getProfilesListForPidUnitIdIfAnswered(std::uint32_t pid,
+                                                                                std::uint32_t unitId) {
+  return arrayResultIfAnswered("getProfilesListForPidUnitId", [&](sdbus::Message& m) { m << pid << unitId; });
+}
+
+bool QBDaemonProxy::addProfileForPidUnitIdWithNameWithBundleIdWithAppPath(std::uint32_t pid, std::uint32_t unitId,
+                                                                          const std::string& name,
+                                                                          const std::string& bundleId,
+                                                                          const std::string& appPath) {
+  bool out = false;
+  if (!invoke(kAccess, "addProfileForPidUnitIdWithNameWithBundleIdWithAppPath",
+              [&](sdbus::Message& m) { m << pid << unitId << name << bundleId << appPath; },
+              [&](sdbus::Message& m) { m >> out; }, false))
+    return false;
+  return out;
+}
+
+bool QBDaemonProxy::removeProfileForPidUnitIdWithAppPath(std::uint32_t pid, std::uint32_t unitId,
+                                                         const std::string& appPath) {
+  bool out = false;
+  if (!invoke(kAccess, "removeProfileForPidUnitIdWithAppPath",
+              [&](sdbus::Message& m) { m << pid << unitId << appPath; }, [&](sdbus::Message& m) { m >> out; },
+              false))
+    return false;
+  return out;
+}
+
+void QBDaemonProxy::toggleMuteMicrophoneNotification(bool show) {
+  invoke(kAccess, "toggleMuteMicrophoneNotification", [&](sdbus::Message& m) { m << show; }, {}, false);
+}
+
+void QBDaemonProxy::enableLoggingWithOptions(bool on, std::uint32_t options) {
+  invoke(kAccess, "enableLoggingWithOptions", [&](sdbus::Message& m) { m << on << options; }, {}, false);
+}
+
+void QBDaemonProxy::collectLogsFromDate(double secondsSince1970) {
+  invoke(kAccess, "collectLogsFromDate", [&](sdbus::Message& m) { m << secondsSince1970; }, {}, false);
+}
+
+void QBDaemonProxy::installPendingUpdates() { invoke(kAccess, "installPendingUpdates", {}, {}, false); }
+void QBDaemonProxy::checkCorvMgrUpdates() { invoke(kAccess, "checkCorvMgrUpdates", {}, {}, false); }
+
+void QBDaemonProxy::enableDeveloperMode(bool on) {
+  invoke(kAccess, "enableDeveloperMode", [&](sdbus::Message& m) { m << on; }, {}, false);
+}
+
+bool QBDaemonProxy::IsRequestsQueueEmpty() { return boolResult("IsRequestsQueueEmpty"); }
 
 plist::Array QBDaemonProxy::getVelmoraDeviceInfoList() { return arrayResult("getVelmoraDeviceInfoList", {}); }
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "Mac/PreferencePane/AgentLink/AgentBus.h"
+#include "Mac/PreferencePane/AgentLink/AgentCalls.h"
 #include "Platform/ipc/DaemonAccessClient.h"
 #include "Platform/plist/Value.h"
 
@@ -19,7 +19,7 @@ namespace prefpane {
 
 class QBDaemonProxy {
  public:
-  QBDaemonProxy(AgentBus& bus, std::string owner);
+  QBDaemonProxy(AgentCalls& bus, std::string owner);
 
   // Whether the agent of this link still holds its name.
   bool validConnection() const;
@@ -28,7 +28,12 @@ class QBDaemonProxy {
   std::vector<plist::Dictionary> getDeviceInfoList();
   std::optional<plist::Dictionary> getDeviceInfoByPid(std::uint32_t pid);
   plist::Dictionary getDeviceSettingsUnitId(std::uint32_t pid, std::uint32_t unitId);
+  // nullopt: the agent gave no answer.
+  std::optional<plist::Dictionary> getDeviceSettingsUnitIdIfAnswered(std::uint32_t pid, std::uint32_t unitId);
   void setDeviceSettingsUnitIdSettings(std::uint32_t pid, std::uint32_t unitId, const plist::Dictionary& settings);
+  // Waits until the agent has taken them (a reader on another connection then finds them).
+  void setDeviceSettingsUnitIdSettingsAndWait(std::uint32_t pid, std::uint32_t unitId,
+                                              const plist::Dictionary& settings);
   plist::Dictionary getDeviceSettingsUnitIdForAppPathForSettingsGroup(std::uint32_t pid, std::uint32_t unitId,
                                                                       const std::string& appPath,
                                                                       const std::string& group);
@@ -109,6 +114,24 @@ class QBDaemonProxy {
   std::optional<std::string> okButtonTextForDevice(std::uint32_t pid);
   // The device's application profiles ("name", "path"); empty for a device the agent does not know.
   plist::Array getProfilesListForPidUnitId(std::uint32_t pid, std::uint32_t unitId);
+  // nullopt: the agent gave no answer.
+  std::optional<plist::Array> getProfilesListForPidUnitIdIfAnswered(std::uint32_t pid, std::uint32_t unitId);
+  // An application profile added to or removed from the device; whether the agent did it.
+  bool addProfileForPidUnitIdWithNameWithBundleIdWithAppPath(std::uint32_t pid, std::uint32_t unitId,
+                                                             const std::string& name, const std::string& bundleId,
+                                                             const std::string& appPath);
+  bool removeProfileForPidUnitIdWithAppPath(std::uint32_t pid, std::uint32_t unitId, const std::string& appPath);
+
+  // The More Settings pages' commands; each waits for the agent's answer, so what a page
+  // asks next (on any connection) finds it done.
+  void toggleMuteMicrophoneNotification(bool show);
+  void enableLoggingWithOptions(bool on, std::uint32_t options);
+  // The logs since that time (seconds since 1970) are collected onto the user's desktop.
+  void collectLogsFromDate(double secondsSince1970);
+  void installPendingUpdates();
+  void checkCorvMgrUpdates();
+  void enableDeveloperMode(bool on);
+  bool IsRequestsQueueEmpty();
 
   // Account requests (QBDaemonProxy+Account.cpp). Each is sent without waiting: the agent
   // answers later with the account message under the request id, addressed to this
@@ -136,20 +159,23 @@ class QBDaemonProxy {
   void resetNotificationEntryForKey(const std::string& key);
 
  private:
-  // Runs one call; false (logged) when it failed.
   // An account request, sent without waiting for the agent.
-  bool accountRequest(const char* method, const AgentBus::Writer& write);
-  bool invoke(const char* interface, const char* method, const AgentBus::Writer& write, const AgentBus::Reader& read,
-              bool oneway);
+  bool accountRequest(const char* method, const AgentCalls::Writer& write);
+  // Runs one call; false (logged) when it failed.
+  bool invoke(const char* interface, const char* method, const AgentCalls::Writer& write,
+              const AgentCalls::Reader& read, bool oneway);
   // A call without arguments whose result is a boolean (of the access interface unless
   // another is named); false when it failed.
   bool boolResult(const char* method, const char* interface = ipc::DaemonAccessClient::kInterface);
   std::optional<std::string> newSoftwareText(const char* method, std::uint32_t pid);
   plist::Dictionary dictionaryResult(const char* method);
   // A call whose result is an array in a variant; empty when it failed.
-  plist::Array arrayResult(const char* method, const AgentBus::Writer& write);
+  plist::Array arrayResult(const char* method, const AgentCalls::Writer& write);
+  // nullopt when it failed; an answer that is no array is the empty array.
+  std::optional<plist::Array> arrayResultIfAnswered(const char* method, const AgentCalls::Writer& write);
+  void sendDeviceSettings(std::uint32_t pid, std::uint32_t unitId, const plist::Dictionary& settings, bool oneway);
 
-  AgentBus& bus_;
+  AgentCalls& bus_;
   std::string owner_;
 };
 

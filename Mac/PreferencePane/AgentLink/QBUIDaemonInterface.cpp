@@ -36,6 +36,22 @@ std::shared_ptr<QBDaemonProxy> QBUIDaemonInterface::daemonProxy() {
   }
 }
 
+std::shared_ptr<QBDaemonProxy> QBUIDaemonInterface::daemonProxyForAnotherThread() {
+  const std::shared_ptr<QBDaemonProxy> proxy = daemonProxy();
+  if (!proxy) return nullptr;
+  std::unique_ptr<AgentCalls> calls = context_.bus->callsForAnotherThread();
+  if (!calls) return nullptr;
+  // The proxy keeps its calls alive.
+  struct ProxyWithCalls {
+    std::unique_ptr<AgentCalls> calls;
+    QBDaemonProxy proxy;
+  };
+  AgentCalls& callsForProxy = *calls;
+  auto held = std::make_shared<ProxyWithCalls>(
+      ProxyWithCalls{std::move(calls), QBDaemonProxy(callsForProxy, proxy->owner())});
+  return std::shared_ptr<QBDaemonProxy>(held, &held->proxy);
+}
+
 std::shared_ptr<QBDaemonProxy> QBUIDaemonInterface::daemonProxyUnguarded() {
   if (cachedProxy_ && cachedProxy_->validConnection()) return cachedProxy_;
   bool lost = false;

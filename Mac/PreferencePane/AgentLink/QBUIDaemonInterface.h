@@ -54,9 +54,11 @@ class QBUIDaemonInterface {
   static void setSharedInstance(QBUIDaemonInterface* link);
 
   std::shared_ptr<QBDaemonProxy> daemonProxy();
-  // The address of the bus the link talks to the agent on (empty: the environment's session
-  // bus), for the window's other connections to the agent.
-  std::string agentBusAddress() const { return context_.bus ? context_.bus->address() : std::string(); }
+  // A proxy of the agent daemonProxy() reaches now, for one thread other than the loop's
+  // (the calls go over a connection of their own on this link's bus); null when the agent
+  // cannot be reached or the bus offers no such connection. Asked on the loop's thread,
+  // then used on one other thread only.
+  std::shared_ptr<QBDaemonProxy> daemonProxyForAnotherThread();
   // The value under `key` in the agent's preferences file, read afresh; nullopt when the
   // file or the key is missing (a corrupt file is logged).
   std::optional<plist::Value> daemonPrefForKey(const std::string& key) const;

@@ -3,8 +3,8 @@
 // its plug-ins and whether their applications are installed. An AppSSAgent is one reachable
 // agent; the popup asks for one afresh before each step and skips the step without.
 //
-// DaemonAccessAgent speaks the agent's settings interface over its own bus connection, so a
-// worker thread may use one of its own.
+// DaemonProxyAppSSAgent asks it through a proxy of the window's link: appSSAgentOf for the
+// main thread, appSSAgentForAnotherThreadOf for a list computation on the pool thread.
 
 #include <cstdint>
 #include <memory>
@@ -13,11 +13,10 @@
 
 #include "Platform/plist/Value.h"
 
-namespace ipc {
-class DaemonAccessClient;
-}
-
 namespace prefpane {
+
+class QBDaemonProxy;
+class QBUIDaemonInterface;
 
 class AppSSAgent {
  public:
@@ -47,11 +46,9 @@ class AppSSAgent {
 
 using AppSSAgentRef = std::shared_ptr<AppSSAgent>;
 
-class DaemonAccessAgent final : public AppSSAgent {
+class DaemonProxyAppSSAgent final : public AppSSAgent {
  public:
-  // `address` empty: the session bus. Throws when the bus cannot be reached.
-  explicit DaemonAccessAgent(const std::string& address);
-  ~DaemonAccessAgent() override;
+  explicit DaemonProxyAppSSAgent(std::shared_ptr<QBDaemonProxy> proxy);
 
   std::optional<plist::Dictionary> getDeviceSettings(std::uint32_t modelId, std::uint32_t unitId) override;
   void setDeviceSettings(std::uint32_t modelId, std::uint32_t unitId, const plist::Dictionary& settings) override;
@@ -66,11 +63,12 @@ class DaemonAccessAgent final : public AppSSAgent {
   std::optional<plist::Dictionary> getPluginInfoForApplicationPath(const std::string& path) override;
 
  private:
-  // Runs one call; false (logged) when it failed.
-  template <class Write, class Read>
-  bool invoke(const char* method, Write write, Read read);
-
-  std::unique_ptr<ipc::DaemonAccessClient> client_;
+  std::shared_ptr<QBDaemonProxy> proxy_;
 };
+
+// The agent the window's link reaches now; null: none.
+AppSSAgentRef appSSAgentOf(QBUIDaemonInterface& link);
+// The same for one list computation: asked on the main thread, used on one other thread.
+AppSSAgentRef appSSAgentForAnotherThreadOf(QBUIDaemonInterface& link);
 
 }  // namespace prefpane

@@ -16,7 +16,6 @@
 #include "Mac/CorvUIControls/ColorUtils.h"
 #include "Mac/CorvUIControls/CorvaneRoundedDualImageButtonView.h"
 #include "Mac/CorvUIControls/NSColor+CorvaneAdditions.h"
-#include "Mac/PreferencePane/AgentLink/QBUIDaemonInterface.h"
 #include "Mac/PreferencePane/AppSS/AppSSApplicationList.h"
 #include "Mac/PreferencePane/Assignment/AssignmentPictures.h"
 #include "Mac/PreferencePane/Controls/QBUIThumbSwitch.h"
@@ -80,31 +79,10 @@ AppSSPopupController::AppSSPopupController(QWidget* frontmostView) : AppSSPopupC
 AppSSPopupController::AppSSPopupController(QWidget* frontmostView, Context context)
     : frontmostView_(frontmostView), context_(std::move(context)) {
   if (!context_.agent)
-    context_.agent = [cached = std::make_shared<AppSSAgentRef>()]() -> AppSSAgentRef {
-      QBUIDaemonInterface* link = QBUIDaemonInterface::sharedInstance();
-      if (!link || !link->daemonProxy()) return nullptr;
-      if (!*cached) {
-        try {
-          *cached = std::make_shared<DaemonAccessAgent>(link->agentBusAddress());
-        } catch (const std::exception& e) {
-          paneLog(kTag, 0, "ERROR: no connection to the agent: %s", e.what());
-          return nullptr;
-        }
-      }
-      return *cached;
-    };
+    context_.agent = [link = context_.link]() -> AppSSAgentRef { return link ? appSSAgentOf(*link) : nullptr; };
   if (!context_.workerAgent)
-    // Called on the list worker: the address is read there from the link, which outlives the
-    // popups, and stays as the link was made.
-    context_.workerAgent = []() -> AppSSAgentRef {
-      QBUIDaemonInterface* link = QBUIDaemonInterface::sharedInstance();
-      if (!link) return nullptr;
-      try {
-        return std::make_shared<DaemonAccessAgent>(link->agentBusAddress());
-      } catch (const std::exception& e) {
-        paneLog(kTag, 0, "ERROR: no connection to the agent: %s", e.what());
-        return nullptr;
-      }
+    context_.workerAgent = [link = context_.link]() -> AppSSAgentRef {
+      return link ? appSSAgentForAnotherThreadOf(*link) : nullptr;
     };
   if (!context_.discovery) context_.discovery = [] { return AppSSDiscoveryEnvironment::fromEnvironment(); };
   badge_ = new QBUIBadge();
@@ -475,12 +453,11 @@ void AppSSPopupController::startBadgeComputation(bool enable) {
   ++pendingComputations_;
   const bool reachable = agent() != nullptr;
   if (!inbox_) inbox_ = std::make_unique<AppSSMainThreadInbox>(this);
-  auto work = [environment = context_.discovery(), makeAgent = context_.workerAgent, reachable,
+  auto work = [environment = context_.discovery(), daemon = reachable ? context_.workerAgent() : nullptr,
                plugins = pluginsAreSupported(), model = modelId_, unit = unitId_, enable, inbox = inbox_->sender(),
                self = this]() mutable {
     AppSSApplicationDiscovery discovery(environment);
     AppSSApplicationList computation(discovery, plugins, model, unit);
-    AppSSAgentRef daemon = reachable ? makeAgent() : nullptr;
     auto lists = std::make_shared<AppSSComputedLists>(computation.compute(daemon.get()));
     daemon.reset();
     // Run on the main thread only while the controller (which owns the inbox) lives.

@@ -56,6 +56,7 @@ class QGraphicsOpacityEffect;
 namespace prefpane {
 
 class DeviceViewController;
+class QBUIDaemonInterface;
 
 inline constexpr const char* kDaemonKeyProfilesEnabled = "profilesEnabled";
 
@@ -65,10 +66,13 @@ class AppSSPopupController : public QObject,
                              public QBUIAppCheckBoxCellViewDelegate {
  public:
   struct Context {
-    // The agent for a step on the main thread; null: it cannot be reached now. Empty: the
-    // window's link decides and the settings interface on the session bus answers.
+    // The window's link: `agent` and `workerAgent` ask through it when not given. Neither
+    // given nor a link: the agent cannot be reached.
+    QBUIDaemonInterface* link = nullptr;
+    // The agent for a step on the main thread; null: it cannot be reached now.
     std::function<AppSSAgentRef()> agent;
-    // The agent for one list computation, made on the pool thread; null: unreachable.
+    // The agent for one list computation, asked on the main thread and used on the pool
+    // thread only; null: unreachable.
     std::function<AppSSAgentRef()> workerAgent;
     // Where the applications are; empty: this desktop's.
     std::function<AppSSDiscoveryEnvironment()> discovery;

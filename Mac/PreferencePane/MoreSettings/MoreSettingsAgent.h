@@ -4,8 +4,8 @@
 // MoreSettingsAgent is one reachable agent; a page asks for one afresh before each step
 // and skips the step without (MoreSettingsServices::agent).
 //
-// DaemonAccessMoreSettingsAgent speaks the agent's settings interface over its own bus
-// connection. A call that fails is logged and gives the empty answer.
+// DaemonProxyMoreSettingsAgent asks it through a proxy of the window's link
+// (moreSettingsAgentOf). A call that fails is logged and gives the empty answer.
 
 #include <cstdint>
 #include <memory>
@@ -13,11 +13,10 @@
 
 #include "Platform/plist/Value.h"
 
-namespace ipc {
-class DaemonAccessClient;
-}
-
 namespace prefpane {
+
+class QBDaemonProxy;
+class QBUIDaemonInterface;
 
 class MoreSettingsAgent {
  public:
@@ -40,11 +39,9 @@ class MoreSettingsAgent {
 
 using MoreSettingsAgentRef = std::shared_ptr<MoreSettingsAgent>;
 
-class DaemonAccessMoreSettingsAgent final : public MoreSettingsAgent {
+class DaemonProxyMoreSettingsAgent final : public MoreSettingsAgent {
  public:
-  // `address` empty: the session bus. Throws when the bus cannot be reached.
-  explicit DaemonAccessMoreSettingsAgent(const std::string& address);
-  ~DaemonAccessMoreSettingsAgent() override;
+  explicit DaemonProxyMoreSettingsAgent(std::shared_ptr<QBDaemonProxy> proxy);
 
   std::optional<plist::Dictionary> getDeviceSettings(std::uint32_t context, std::uint32_t unitId) override;
   void setDeviceSettings(std::uint32_t context, std::uint32_t unitId, const plist::Dictionary& settings) override;
@@ -59,11 +56,10 @@ class DaemonAccessMoreSettingsAgent final : public MoreSettingsAgent {
   std::optional<plist::Array> getProfilesList(std::uint32_t modelId, std::uint32_t unitId) override;
 
  private:
-  template <class Write, class Read>
-  bool invoke(const char* method, Write write, Read read);
-  bool boolResult(const char* method);
-
-  std::unique_ptr<ipc::DaemonAccessClient> client_;
+  std::shared_ptr<QBDaemonProxy> proxy_;
 };
+
+// The agent the window's link reaches now; null: none.
+MoreSettingsAgentRef moreSettingsAgentOf(QBUIDaemonInterface& link);
 
 }  // namespace prefpane

@@ -2,31 +2,16 @@
 
 #include "Mac/CorvUIControls/SystemLinks.h"
 #include "Mac/Daemon/Utils/AgentNotifications.h"
-#include "Mac/PreferencePane/AgentLink/QBUIDaemonInterface.h"
 #include "Mac/PreferencePane/PaneLog.h"
 #include "Mac/PreferencePane/PrefsPane.h"
 #include "Platform/defaults/UserDefaults.h"
 
 namespace prefpane {
 
-namespace {
-constexpr const char* kTag = "MoreSettings";
-}
-
 MoreSettingsServices MoreSettingsServices::ofPane(PrefsPane& pane) {
   MoreSettingsServices services;
-  services.agent = [cached = std::make_shared<MoreSettingsAgentRef>()]() -> MoreSettingsAgentRef {
-    QBUIDaemonInterface* link = QBUIDaemonInterface::sharedInstance();
-    if (!link || !link->daemonProxy()) return nullptr;
-    if (!*cached) {
-      try {
-        *cached = std::make_shared<DaemonAccessMoreSettingsAgent>(link->agentBusAddress());
-      } catch (const std::exception& e) {
-        paneLog(kTag, 0, "ERROR: no connection to the agent: %s", e.what());
-        return nullptr;
-      }
-    }
-    return *cached;
+  services.agent = [link = pane.agentLink()]() -> MoreSettingsAgentRef {
+    return link ? moreSettingsAgentOf(*link) : nullptr;
   };
   services.loop = pane.loop();
   services.notifications = pane.notificationCenter();

@@ -1,10 +1,11 @@
 #pragma once
-// What the More Settings pages use of the window around them: the agent (asked afresh
-// before each step), the window's loop (deferred writes and label timers), the user's
-// distributed notifications, analytics, the account controller's settings-changed report,
-// the device selected and the device page on screen, the link opener, the notice queue,
-// the developer-mode banner, the application-specific settings popup, the machine's
-// general settings, the window's log switch and its log configuration, the wall clock.
+// What the More Settings pages use of the window around them: the agent (through the
+// window's link, asked afresh before each step), the window's loop (deferred writes and
+// label timers), the user's distributed notifications, analytics, the account controller's
+// settings-changed report, the device selected and the device page on screen, the link
+// opener, the notice queue, the developer-mode banner, the application-specific settings
+// popup, the machine's general settings, the window's log switch and its log
+// configuration, the wall clock.
 //
 // MoreSettingsServices::ofPane fills each from the principal class; tests hand in their own.
 

@@ -1,7 +1,8 @@
 // The agent link over a private session bus against the fake agent (the agent's own
-// server over fakes): the calls the window makes, one-way writes, a silent agent, the
-// device notification only from the agent's name owner, an agent that quits and comes
-// back, and the last change before the window leaves a bus other users may reach.
+// server over fakes): the calls the window makes, from its loop and from another thread,
+// one-way writes, a silent agent, the device notification only from the agent's name
+// owner, an agent that quits and comes back, and the last change before the window leaves
+// a bus other users may reach.
 
 #include <gtest/gtest.h>
 #include <sdbus-c++/sdbus-c++.h>
@@ -105,6 +106,36 @@ TEST_F(AgentLinkBus, WindowCallsReachTheAgentAndAnswerAsItsApiDoes) {
                                                       "thereArePendingUpdates", "getDeviceInfoList",
                                                       "getDeviceInfoByPid", "getDeviceSettingsUnitId"}));
   EXPECT_FALSE(log.has(0, "exception occurred"));
+}
+
+TEST_F(AgentLinkBus, AProxyForAnotherThreadCallsTheAgentTheLinkFoundFromThatThread) {
+  EXPECT_EQ(link->daemonProxyForAnotherThread(), nullptr) << "no agent to reach";
+  std::shared_ptr<QBDaemonProxy> stale;
+  {
+    agent::testing::ServedAgent agent(bus->address());
+    std::string version;
+    agent.onLoop([&] { version = agent.rig().api->getDaemonVersion(); });
+    auto proxy = link->daemonProxyForAnotherThread();
+    ASSERT_NE(proxy, nullptr);
+    agent.clearCalls();
+    std::string answered;
+    std::optional<plist::Array> profiles;
+    std::thread([&] {
+      answered = proxy->getDaemonVersion();
+      profiles = proxy->getProfilesListForPidUnitIdIfAnswered(0x4082, 1);
+    }).join();
+    EXPECT_EQ(answered, version);
+    EXPECT_EQ(profiles, plist::Array{}) << "an unknown device's list is answered, and empty";
+    EXPECT_EQ(agent.calls(), (std::vector<std::string>{"getDaemonVersion", "getProfilesListForPidUnitId"}));
+    stale = proxy;
+  }
+  // Another agent under the name: the proxy made before calls the owner found then only.
+  agent::testing::ServedAgent next(bus->address());
+  std::optional<plist::Array> fromStale = plist::Array{};
+  std::thread([&] { fromStale = stale->getProfilesListForPidUnitIdIfAnswered(0x4082, 1); }).join();
+  EXPECT_EQ(fromStale, std::nullopt);
+  EXPECT_TRUE(next.calls().empty());
+  EXPECT_TRUE(log.has(0, "QBDaemonProxy - Method call invocation exception occurred: getProfilesListForPidUnitId"));
 }
 
 TEST_F(AgentLinkBus, SilentAgentGivesEmptyResultsAfterTheTimeOutAndOneWayCallsDoNotWait) {

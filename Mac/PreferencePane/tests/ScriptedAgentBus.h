@@ -34,7 +34,6 @@ class ScriptedAgentBus final : public AgentBus {
     if (sender == listenedSender_ && handler_) handler_(userInfo);
   }
 
-  std::string address() const override { return {}; }
   std::optional<std::string> lookUpAgent() override {
     ++lookUps;
     if (lookUpThrows) throw std::runtime_error("bus gone");

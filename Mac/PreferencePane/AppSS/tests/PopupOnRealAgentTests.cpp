@@ -159,17 +159,14 @@ TEST_F(PopupOnRealAgentTest, ProfilesAreAddedEditedAndRemovedInTheAgent) {
   const std::optional<std::uint32_t> unit = unitOfMouse(reader);
   ASSERT_TRUE(unit) << agent.log();
 
-  // The popup reaches the agent through the window's link and the settings interface.
-  const std::string address = session->address();
-  auto shared = std::make_shared<DaemonAccessAgent>(address);
+  // The popup reaches the agent through the window's link.
   EventLog analytics;
   InstantAppSSAnimator animator;
   int settingsChanges = 0;
   std::vector<std::string> confirmations;
   Qt::KeyboardModifiers held;
   AppSSPopupController::Context context;
-  context.agent = [&]() -> AppSSAgentRef { return link.daemonProxy() ? shared : nullptr; };
-  context.workerAgent = [address]() -> AppSSAgentRef { return std::make_shared<DaemonAccessAgent>(address); };
+  context.link = &link;
   context.discovery = [environment = desktop.environment()] { return environment; };
   context.animator = &animator;
   context.analytics = &analytics;
@@ -260,8 +257,9 @@ TEST_F(PopupOnRealAgentTest, ProfilesAreAddedEditedAndRemovedInTheAgent) {
   EXPECT_EQ(analytics.events.back(), "removed GIMP");
 }
 
-// The popup's own connections to the agent open on the bus the window's link talks to it
-// on, not on the environment's session bus (here another private bus, without the agent).
+// The popup reaches the agent through the window's link handed in, on the bus the link
+// talks to it on (its list computations too), not on the environment's session bus (here
+// another private bus, without the agent).
 TEST_F(PopupOnRealAgentTest, ThePopupReachesTheAgentOnTheWindowsBusNotTheEnvironments) {
   FixtureDesktop desktop;
   const std::string gimp = desktop.program("gimp");
@@ -284,16 +282,13 @@ TEST_F(PopupOnRealAgentTest, ThePopupReachesTheAgentOnTheWindowsBusNotTheEnviron
   prefpane::DBusAgentBus paneBus(loop, session->address(), corv::testing::patience());
   defaults::UserDefaults hostDefaults("com.corvane.brivel", home / "window-defaults");
   prefpane::QBUIDaemonInterface link({&loop, &paneBus, &hostDefaults, home / "com.corvane.manager.daemon.plist"});
-  prefpane::QBUIDaemonInterface::setSharedInstance(&link);
-  struct Unshare {
-    ~Unshare() { prefpane::QBUIDaemonInterface::setSharedInstance(nullptr); }
-  } unshare;
   ASSERT_TRUE(link.daemonProxy()) << agent.log();
 
-  // The popup with the window's own connections (none given).
+  // The popup with the window's link handed in (no agents of its own).
   EventLog analytics;
   InstantAppSSAnimator animator;
   AppSSPopupController::Context context;
+  context.link = &link;
   context.discovery = [environment = desktop.environment()] { return environment; };
   context.animator = &animator;
   context.analytics = &analytics;

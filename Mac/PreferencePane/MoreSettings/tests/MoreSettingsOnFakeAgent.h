@@ -1,6 +1,6 @@
 #pragma once
-// The More Settings pages over the fake agent on a private bus: the pages' own link to it
-// (the settings interface), the window's distributed notifications on that bus, a manual
+// The More Settings pages over the fake agent on a private bus: the window's link to it
+// (on the fixture's loop), the window's distributed notifications on that bus, a manual
 // loop on a fake clock, recording analytics, account, link opener and window-log switch,
 // the general settings and the user's defaults in a temporary folder, and a device page on
 // screen that counts its reloads.
@@ -10,6 +10,8 @@
 #include <QApplication>
 
 #include "Mac/Common/tests/TempDir.h"
+#include "Mac/PreferencePane/AgentLink/DBusAgentBus.h"
+#include "Mac/PreferencePane/AgentLink/QBUIDaemonInterface.h"
 #include "Mac/PreferencePane/KeyboardPages/KeyboardPageClass.h"
 #include "Mac/PreferencePane/MoreSettings/MoreSettingsServices.h"
 #include "Mac/PreferencePane/Pages/ControllerClassesFactory.h"
@@ -56,7 +58,11 @@ class MoreSettingsOnFakeAgent : public ::testing::Test {
     agent->onLoop([&] {
       agent->rig().devices.servedModelIds = {0x2B365, 0x2B363, 0x6B35B, 0x6B361, 0x6B350, 0x6B33B, 0x6B012, 0x4082};
     });
-    link = std::make_shared<DaemonAccessMoreSettingsAgent>(bus->address());
+    paneBus = std::make_unique<DBusAgentBus>(loop, bus->address(), corv::testing::patience());
+    windowLink = std::make_unique<QBUIDaemonInterface>(
+        QBUIDaemonInterface::Context{&loop, paneBus.get(), nullptr, folder / "com.corvane.manager.daemon.plist"});
+    link = moreSettingsAgentOf(*windowLink);
+    ASSERT_NE(link, nullptr) << "the window's link reaches the agent";
     ipc::DBusNotificationCenter::Options options;
     options.address = bus->address();
     notifications = std::make_unique<ipc::DBusNotificationCenter>(options);
@@ -67,6 +73,8 @@ class MoreSettingsOnFakeAgent : public ::testing::Test {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     notifications.reset();
     link.reset();
+    windowLink.reset();
+    paneBus.reset();
     agent.reset();
   }
 
@@ -163,7 +171,9 @@ class MoreSettingsOnFakeAgent : public ::testing::Test {
   corv::testing::TempDir folder;
   std::unique_ptr<ipc::testing::PrivateBus> bus;
   std::unique_ptr<agent::testing::ServedAgent> agent;
-  std::shared_ptr<DaemonAccessMoreSettingsAgent> link;
+  std::unique_ptr<DBusAgentBus> paneBus;
+  std::unique_ptr<QBUIDaemonInterface> windowLink;
+  MoreSettingsAgentRef link;  // the pages' agent, through the window's link
   bool connected = true;
   std::unique_ptr<ipc::DBusNotificationCenter> notifications;
   runloop::FakeClock clock;

@@ -1,6 +1,6 @@
 // The More Settings sheet through CorvMgrDaemon as a process, offscreen: the agent on private
-// buses with the simulated keyboard 0x2B365, the window's link and the pages' own link to
-// it. The sheet a device page opens, and the keyboard's own page writing and reading back
+// buses with the simulated keyboard 0x2B365, and the window's link to it, which the pages
+// use too. The sheet a device page opens, and the keyboard's own page writing and reading back
 // both its contexts in the agent.
 
 #include <gtest/gtest.h>
@@ -99,7 +99,10 @@ TEST_F(MoreSettingsOnRealAgent, TheKeyboardsPageWritesBothContextsAndFollowsTheA
   ipc::DBusNotificationCenter::Options options;
   options.address = session->address();
   ipc::DBusNotificationCenter notifications(options);
-  auto link = std::make_shared<DaemonAccessMoreSettingsAgent>(session->address());
+  DBusAgentBus paneBus(loop, session->address(), corv::testing::patience());
+  QBUIDaemonInterface windowLink({&loop, &paneBus, nullptr, home / "com.corvane.manager.daemon.plist"});
+  const MoreSettingsAgentRef link = moreSettingsAgentOf(windowLink);
+  ASSERT_NE(link, nullptr) << agent->log();
   int accountReports = 0;
   MoreSettingsServices services;
   services.agent = [&]() -> MoreSettingsAgentRef { return link; };
@@ -131,8 +134,8 @@ TEST_F(MoreSettingsOnRealAgent, TheKeyboardsPageWritesBothContextsAndFollowsTheA
 
   // Read back from the agent: the global context holds the low-battery notice, the
   // keyboard's all seven keys, the ticked one changed.
-  // The writes went over the page's own connection: this one may read before the agent
-  // has taken them.
+  // The writes went over the window's connection: this one may read before the agent has
+  // taken them.
   plist::Dictionary global, product;
   EXPECT_TRUE(turnUntil(loop, [&] {
     global = reader->getDeviceSettingsUnitId(0xFFFF, 0xFFFF);
