@@ -4,7 +4,8 @@
 // agent; the popup asks for one afresh before each step and skips the step without.
 //
 // DaemonProxyAppSSAgent asks it through a proxy of the window's link: appSSAgentOf for the
-// main thread, appSSAgentForAnotherThreadOf for a list computation on the pool thread.
+// main thread, appSSAgentForAnotherThreadOf for a list computation on the list worker's
+// thread.
 
 #include <cstdint>
 #include <memory>

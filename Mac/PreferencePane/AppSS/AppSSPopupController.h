@@ -71,8 +71,8 @@ class AppSSPopupController : public QObject,
     QBUIDaemonInterface* link = nullptr;
     // The agent for a step on the main thread; null: it cannot be reached now.
     std::function<AppSSAgentRef()> agent;
-    // The agent for one list computation, asked on the main thread and used on the pool
-    // thread only; null: unreachable.
+    // The agent for one list computation, asked on the main thread and used on the list
+    // worker's thread only; null: unreachable.
     std::function<AppSSAgentRef()> workerAgent;
     // Where the applications are; empty: this desktop's.
     std::function<AppSSDiscoveryEnvironment()> discovery;
@@ -139,7 +139,7 @@ class AppSSPopupController : public QObject,
   const std::map<std::string, plist::Dictionary>& dictBundleURLtoPluginInfo() const { return dictBundleURLtoPluginInfo_; }
   const std::map<int, bool>& markedForInstall() const { return markedForInstall_; }
   std::optional<AppSSList> mirellePotentials() const;
-  // Badge updates sent to the pool and not yet back on the main thread.
+  // Badge updates sent to the list worker and not yet back on the main thread.
   int pendingListComputations() const { return pendingComputations_; }
 
   // The views (made by loadNibIfNecessary).
