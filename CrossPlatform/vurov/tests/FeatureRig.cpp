@@ -1,6 +1,10 @@
 #include "CrossPlatform/vurov/tests/FeatureRig.h"
 
+#include <future>
+#include <memory>
+
 #include "CrossPlatform/vurov/Source/RuntimeLog.h"
+#include "testing/Patience.h"
 
 namespace vurov::testing {
 
@@ -87,6 +91,14 @@ void FeatureRig::expectWriteRefusedUnsent(const std::function<bool()>& write, co
 void FeatureRig::notify(unsigned id, unsigned function, const std::vector<Byte>& payload, unsigned swid) {
   const uint8_t index = sim->model().indexOf(static_cast<uint16_t>(id));
   sim->send(sim->model().makeReport(index, static_cast<uint8_t>(function << 4 | swid), payload));
+  // The report goes out on the simulator's loop, which may first answer a request the test
+  // makes next: once a block performed after it has run, the report is on the link ahead of
+  // anything the test asks from here on.
+  auto done = std::make_shared<std::promise<void>>();
+  std::future<void> ran = done->get_future();
+  simLoop.perform([done] { done->set_value(); });
+  if (ran.wait_for(corv::testing::patience()) != std::future_status::ready)
+    corv::testing::reportGaveUp("the simulator's loop to send a device's notification");
 }
 
 }  // namespace vurov::testing
