@@ -185,9 +185,10 @@ class WindowContrast : public ::testing::Test {
       rig.click(*button);
       // The touchpad's gesture player shows once its tab has faded in, and plays on: read
       // the tab with it, where the rest of the screen settles.
-      if (button->text() == "TOUCHPAD")
+      if (button->text() == "TOUCHPAD") {
         EXPECT_TRUE(rig.probeUntil([](const ProbedWindow& w) { return !w.find("prefpane::AnimationLooper").empty(); }))
             << prefix << ": the touchpad tab shows no gesture player\n" << rig.windowLog();
+      }
       review(prefix + "-" + button->text().toLower().replace(' ', '-').replace('&', "and").toStdString());
     }
   }
