@@ -44,6 +44,7 @@
 #include "Platform/plist/File.h"
 #include "Plugsetter/Common/PlugsetterTable.h"
 #include "testing/Patience.h"
+#include "testing/ShellWord.h"
 #include "testing/SigningKey.h"
 #include "testing/TiedChild.h"
 
@@ -638,11 +639,7 @@ fs::path dpkgOnTheRoot(const ThrowawayRoot& root, const fs::path& folder) {
   const fs::path packageManager = folder / "package-manager";
   const std::string admin = (root.path() / "var/lib/dpkg").string();
   std::string asRootInScript;
-  for (const std::string& word : asRoot()) {
-    std::string quoted = "'";
-    for (char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    asRootInScript += quoted + "' ";
-  }
+  for (const std::string& word : asRoot()) asRootInScript += corv::testing::shellWord(word) + " ";
   setup::testing::writeText(
       packageManager,
       "#!/bin/sh\n[ \"$1\" = install ] && [ \"$2\" = --yes ] || exit 64\nshift 2\n"

@@ -31,6 +31,7 @@
 #include "Platform/runloop/ManualRunLoop.h"
 #include "testing/Patience.h"
 #include "testing/RunLoopUntil.h"
+#include "testing/ShellWord.h"
 
 namespace plugin_test {
 
@@ -170,11 +171,7 @@ class BeastPluginClient {
 inline std::vector<std::string> RunPythonClient(std::uint16_t port, const std::vector<std::string>& arguments) {
   std::string command = "/usr/bin/python3 '" CORV_SOURCE_DIR "/CrossPlatform/plugin_manager/tests/plugin_client.py'";
   command += " --port " + std::to_string(port);
-  for (const std::string& argument : arguments) {
-    std::string quoted = "'";
-    for (char c : argument) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    command += " " + quoted + "'";
-  }
+  for (const std::string& argument : arguments) command += " " + corv::testing::shellWord(argument);
   command += " 2>&1";
   std::vector<std::string> lines;
   FILE* pipe = ::popen(command.c_str(), "r");
