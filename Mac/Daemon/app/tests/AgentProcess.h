@@ -189,6 +189,14 @@ class AgentProcess {
     text << in.rdbuf();
     return text.str();
   }
+  // The log up to its last line's end: a line the agent is writing while the test reads is
+  // left for the next read, so a check of every line never sees half of one.
+  std::string completeLines() const {
+    std::string text = log();
+    const auto end = text.rfind('\n');
+    text.resize(end == std::string::npos ? 0 : end + 1);
+    return text;
+  }
   bool waitForLog(const std::string& line) const {
     for (auto until = std::chrono::steady_clock::now() + kGuard; std::chrono::steady_clock::now() < until;) {
       if (log().find(line) != std::string::npos) return true;

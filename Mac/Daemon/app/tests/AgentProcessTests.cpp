@@ -581,11 +581,11 @@ TEST_F(AgentProcessTest, CallerTextsNeverForgeALineOfTheLog) {
   ipc::DaemonAccessClient client(session->address());
   for (const auto& forgery : kForgeries) {
     SCOPED_TRACE(forgery.name);
-    const auto before = agent.log().size();
+    const auto before = agent.completeLines().size();
     for (int round = 0; round < 2; ++round)
       for (const auto& call : kCalls) call.call(client, forgery.text, round);
     client.getDaemonVersion();  // the one-way calls before it are served
-    std::istringstream lines(agent.log().substr(before));
+    std::istringstream lines(agent.completeLines().substr(before));
     std::vector<std::string> escapedLines;  // where the caller's text stands escaped
     for (std::string line; std::getline(lines, line);) {
       EXPECT_TRUE(printableLine(line)) << line;
@@ -602,7 +602,7 @@ TEST_F(AgentProcessTest, CallerTextsNeverForgeALineOfTheLog) {
   // Lines of the agent's libraries, also those from its start (there is no Bluetooth
   // service on the test's system bus), are the agent's lines too: nothing else could
   // tell a forgery from them.
-  std::istringstream whole(agent.log());
+  std::istringstream whole(agent.completeLines());
   for (std::string line; std::getline(whole, line);)
     EXPECT_THAT(line, ::testing::MatchesRegex("[0-9][0-9]:[0-9][0-9]:[0-9][0-9] CorvMgrDaemon \\[[^]]+\\] .*"));
 }
@@ -677,7 +677,7 @@ TEST_F(AgentProcessTest, NoMethodTakingTextForgesALineOfTheLog) {
   client.getDaemonVersion();  // the work the calls began is done
   ASSERT_TRUE(agent.waitForLog("updateDeviceSettings for path 'a\\x0a" + kForgedLine)) << agent.log().substr(before);
 
-  expectOnlyTheAgentsOwnLines(agent.log());
+  expectOnlyTheAgentsOwnLines(agent.completeLines());
 }
 
 TEST_F(AgentProcessTest, DeviceNotificationsOfTheSimulatedReceiversDeviceCarryTheirPayloads) {

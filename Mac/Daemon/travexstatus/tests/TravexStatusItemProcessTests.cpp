@@ -173,7 +173,7 @@ TEST_F(TravexStatusItemProcessTest, NoMethodOfTheAgentWithItsItemShownForgesALin
     })) << name << " of the menu is not among the agent's methods";
   callWithEveryForgery(*caller, methods, {{0}, {kCrossComputerModel, mouse.unitId}}, corv::testing::patience());
   ipc::DaemonAccessClient(session->address()).getDaemonVersion();  // the work the calls began is done
-  expectOnlyTheAgentsOwnLines(mouse.log());
+  expectOnlyTheAgentsOwnLines(mouse.agent->completeLines());
 }
 
 class HungPanelProcessTest : public TravexStatusItemProcessTest {
