@@ -103,6 +103,12 @@ std::optional<std::string> RigProcess::WaitForLine(const std::string& text, std:
   }
 }
 
+std::string RigProcess::Transcript() const {
+  std::string text;
+  for (const auto& line : lines_) text += line + "\n";
+  return text;
+}
+
 size_t RigProcess::CountLines(const std::string& text) const {
   return std::count_if(lines_.begin(), lines_.end(),
                        [&](const std::string& line) { return line.find(text) != std::string::npos; });

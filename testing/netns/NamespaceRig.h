@@ -38,6 +38,8 @@ class RigProcess {
                                          std::chrono::milliseconds timeout = corv::testing::patience());
   // Every line read so far.
   const std::vector<std::string>& Lines() const { return lines_; }
+  // Every line read so far, one under the other: what a failing check saw of the process.
+  std::string Transcript() const;
   size_t CountLines(const std::string& text) const;
   // Closes its input and waits for it to end; its exit status.
   int Finish();

@@ -108,13 +108,18 @@ class WindowContrast : public ::testing::Test {
     // window that was busy meanwhile goes on with its fades afterwards).
     // A gesture player shown plays on: the rest of the screen settles.
     const std::vector<QRect> moving = playersIn(rig.shownWindows());
+    // Waited for up to the guard, which only a hang reaches.
     WindowPicture screen;
-    for (int round = 0; round < 10; ++round) {
+    bool probed = true;
+    const bool rested = waitFor([&] {
       const WindowPicture before = rig.settledScreenBeside(moving);
-      ASSERT_TRUE(rig.probe());
+      probed = static_cast<bool>(rig.probe());
+      if (!probed) return true;
       screen = rig.settledScreenBeside(moving);
-      if (withoutParts(screen, moving) == withoutParts(before, moving)) break;
-    }
+      return withoutParts(screen, moving) == withoutParts(before, moving);
+    });
+    ASSERT_TRUE(probed) << "the window answers no probe";
+    ASSERT_TRUE(rested) << "the screen beside its players does not come to rest";
     ASSERT_FALSE(screen.pixels.empty()) << "the screen cannot be read";
     const std::vector<ProbedWindow> windows = rig.shownWindows();
     EXPECT_TRUE(saveScreenPart(screen, windows, "contrast-" + step));

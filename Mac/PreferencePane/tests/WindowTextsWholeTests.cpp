@@ -76,18 +76,18 @@ class WindowTextsWhole : public ::testing::Test {
     });
     return found ? control : std::nullopt;
   }
-  // The screen once it has come to rest, with the window's layout read on it; false when the
-  // screen keeps changing.
+  // The screen once it has come to rest (settled the same on both sides of a probe), with the
+  // window's layout read on it; false when the screen keeps changing until the guard, which
+  // only a hang reaches: a page still moving on (an animation, a late layout) is waited for.
   bool restingScreen(WindowPicture& screen, ProbedWindow& window) {
-    for (int round = 0; round < 10; ++round) {
+    return waitFor([&] {
       const WindowPicture before = rig.settledScreen();
       const auto now = rig.probe();
       if (!now) return false;
       screen = rig.settledScreen();
       window = *now;
-      if (!screen.pixels.empty() && screen == before) return true;
-    }
-    return false;
+      return !screen.pixels.empty() && screen == before;
+    });
   }
   std::int64_t unitOf(std::uint32_t pid) {
     for (const auto& device : rig.client->getDeviceInfoList())

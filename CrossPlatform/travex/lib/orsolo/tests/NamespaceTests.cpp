@@ -45,6 +45,14 @@ constexpr const char* kRefusalLogLine = "log 1 Error -1: hostId missmatch; expec
 
 std::string PeerProgram() { return ORSOLO_PEER_PROGRAM; }
 
+// Gives the peer its device ("<channel> [<peerChannel> <peerHostId>]") and waits until it
+// holds it: a datagram or hello that reaches a host before its device is dropped unseen.
+void AddDevice(RigProcess& peer, const std::string& words) {
+  peer.WriteLine("device " + words);
+  const std::string added = "device " + words.substr(0, words.find(' ')) + " added";
+  ASSERT_TRUE(peer.WaitForLine(added)) << "waited for \"" << added << "\", saw:\n" << peer.Transcript();
+}
+
 // Frames between the initiator (A) and the acceptor (B), as the relay on the bridge sees
 // them; the hook decides what goes where.
 class Relay {
@@ -144,8 +152,8 @@ class NamespaceTest : public ::testing::Test {
     ASSERT_TRUE(a && b);
     ASSERT_TRUE(a->WaitForLine("listening "));
     ASSERT_TRUE(b->WaitForLine("listening "));
-    a->WriteLine("device 0 1 host-b");
-    b->WriteLine("device 1 0 host-a");
+    ASSERT_NO_FATAL_FAILURE(AddDevice(*a, "0 1 host-b"));
+    ASSERT_NO_FATAL_FAILURE(AddDevice(*b, "1 0 host-a"));
   }
 
   // A opens the tunnel to B at `address`, and both see the device connected.
@@ -269,7 +277,7 @@ TEST_F(NamespaceTest, AFrameOfAnotherTunnelEndsTheTunnelItIsSentOn) {
   // A third host, on channel 2, opens a tunnel of its own to B through the second relay.
   auto c = rig->Start(3, {PeerProgram(), "host-c", NamespaceRig::MemberAddress(3), std::to_string(kPort)});
   ASSERT_TRUE(c && c->WaitForLine("listening "));
-  c->WriteLine("device 2 1 host-b");
+  ASSERT_NO_FATAL_FAILURE(AddDevice(*c, "2 1 host-b"));
   c->WriteLine("connect host-b " + std::string(NamespaceRig::kBridgeAddress) + " " + std::to_string(kRelayPort + 1));
   ASSERT_TRUE(b->WaitForLine("established host-c accepted"));
   ASSERT_TRUE(c->WaitForLine("established host-b initiated"));
@@ -330,7 +338,7 @@ class BroadcastNamespaceTest : public ::testing::Test {
                                       std::to_string(kPort), "broadcast"});
       ASSERT_TRUE(peer);
       ASSERT_TRUE(peer->WaitForLine("listening "));
-      peer->WriteLine("device " + std::to_string(member - 1));
+      ASSERT_NO_FATAL_FAILURE(AddDevice(*peer, std::to_string(member - 1)));
       peers.push_back(std::move(peer));
     }
   }
@@ -379,11 +387,11 @@ TEST_F(BroadcastNamespaceTest, ThreeHostsFindEachOtherAndRefuseACapturedBeaconSe
     for (size_t j = 0; j < 3; ++j) {
       if (i == j) continue;
       EXPECT_TRUE(peers[i]->WaitForLine("peer connected " + std::to_string(j) + " host-" + std::to_string(j + 1)))
-          << i << " " << j;
+          << i << " " << j << ", what host " << i << " printed:\n" << peers[i]->Transcript();
     }
   }
   peers[0]->WriteLine("send 2 over-the-bridge");
-  EXPECT_TRUE(peers[2]->WaitForLine("device data 0 over-the-bridge"));
+  EXPECT_TRUE(peers[2]->WaitForLine("device data 0 over-the-bridge")) << peers[2]->Transcript();
   peers[2]->WriteLine("send 1 and-back");
   EXPECT_TRUE(peers[1]->WaitForLine("device data 2 and-back"));
 

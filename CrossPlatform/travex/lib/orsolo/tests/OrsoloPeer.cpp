@@ -6,7 +6,8 @@
 //
 //   orsolo-peer <hostId> <address> <port> [broadcast]
 //
-//   device <channel> [<peerChannel> <peerHostId>]   adds the shared test device
+//   device <channel> [<peerChannel> <peerHostId>]   adds the shared test device, then prints
+//                                                   "device <channel> added"
 //   connect <hostId> <address> <port>               opens a tunnel to that host
 //   send <channel> <text>                           device data to the peer on a channel
 //   discover [force]                                one discovery try for the device
@@ -125,6 +126,7 @@ class Peer {
                                                    testing::kPassword);
       device_->RegisterEventHandler(handler_);
       if (!peerHostId.empty()) device_->SetPeerHostId(peerChannel, peerHostId);
+      Print("device " + std::to_string(channel) + " added");
     } else if (command == "connect") {
       std::string hostId;
       std::string address;
