@@ -417,6 +417,28 @@ class DesktopWindowRig {
     return unchanged >= 2 ? picture : WindowPicture{};
   }
 
+  // The screen at rest outside `moving`: it settles the same on both sides of a probe (a
+  // window that was busy answering goes on with its fades afterwards), waited for up to the
+  // guard, which only a hang reaches. The screen with the probe's report; nothing when the
+  // window answers no probe or the screen keeps changing.
+  struct ScreenAtRest {
+    WindowPicture screen;
+    ProbedWindow window;
+  };
+  std::optional<ScreenAtRest> screenAtRest(const std::vector<QRect>& moving = {}) {
+    std::optional<ScreenAtRest> rested;
+    waitFor([&] {
+      const WindowPicture before = settledScreenBeside(moving);
+      auto report = probe();
+      if (!report) return true;
+      WindowPicture now = settledScreenBeside(moving);
+      if (now.pixels.empty() || withoutParts(now, moving) != withoutParts(before, moving)) return false;
+      rested = ScreenAtRest{std::move(now), std::move(*report)};
+      return true;
+    });
+    return rested;
+  }
+
   // The picture of the window as shown, into <build>/Testing/screenshots/<name>.png.
   bool screenshot(const std::string& name) {
     WindowPicture picture;

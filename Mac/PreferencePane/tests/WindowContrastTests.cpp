@@ -104,23 +104,11 @@ class WindowContrast : public ::testing::Test {
   void review(const std::string& step, const QString& popup = {}) {
     SCOPED_TRACE(step);
     ASSERT_TRUE(settled()) << "the window does not settle";
-    // The screen as it stays: the same before and after the window answered a probe (a
-    // window that was busy meanwhile goes on with its fades afterwards).
-    // A gesture player shown plays on: the rest of the screen settles.
+    // The screen as it stays; a gesture player shown plays on, and the rest of the screen settles.
     const std::vector<QRect> moving = playersIn(rig.shownWindows());
-    // Waited for up to the guard, which only a hang reaches.
-    WindowPicture screen;
-    bool probed = true;
-    const bool rested = waitFor([&] {
-      const WindowPicture before = rig.settledScreenBeside(moving);
-      probed = static_cast<bool>(rig.probe());
-      if (!probed) return true;
-      screen = rig.settledScreenBeside(moving);
-      return withoutParts(screen, moving) == withoutParts(before, moving);
-    });
-    ASSERT_TRUE(probed) << "the window answers no probe";
-    ASSERT_TRUE(rested) << "the screen beside its players does not come to rest";
-    ASSERT_FALSE(screen.pixels.empty()) << "the screen cannot be read";
+    const auto rested = rig.screenAtRest(moving);
+    ASSERT_TRUE(rested) << "the window answers no probe, or the screen beside its players does not come to rest";
+    const WindowPicture& screen = rested->screen;
     const std::vector<ProbedWindow> windows = rig.shownWindows();
     EXPECT_TRUE(saveScreenPart(screen, windows, "contrast-" + step));
     const TextReview seen = reviewTexts(windows, screen, popup);

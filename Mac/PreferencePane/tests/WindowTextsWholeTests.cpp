@@ -76,18 +76,14 @@ class WindowTextsWhole : public ::testing::Test {
     });
     return found ? control : std::nullopt;
   }
-  // The screen once it has come to rest (settled the same on both sides of a probe), with the
-  // window's layout read on it; false when the screen keeps changing until the guard, which
-  // only a hang reaches: a page still moving on (an animation, a late layout) is waited for.
+  // The screen once it has come to rest, with the window's layout read on it; false when the
+  // window answers no probe or the screen keeps changing.
   bool restingScreen(WindowPicture& screen, ProbedWindow& window) {
-    return waitFor([&] {
-      const WindowPicture before = rig.settledScreen();
-      const auto now = rig.probe();
-      if (!now) return false;
-      screen = rig.settledScreen();
-      window = *now;
-      return !screen.pixels.empty() && screen == before;
-    });
+    auto rested = rig.screenAtRest();
+    if (!rested) return false;
+    screen = std::move(rested->screen);
+    window = std::move(rested->window);
+    return true;
   }
   std::int64_t unitOf(std::uint32_t pid) {
     for (const auto& device : rig.client->getDeviceInfoList())
