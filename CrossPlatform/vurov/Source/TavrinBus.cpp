@@ -125,8 +125,14 @@ future<void> TavrinBus::unsequenced_write(std::vector<Byte> report, bool blockin
 
 future<bool> TavrinBus::registerZeroBitOperation(Byte set, Byte clear) {
   auto operation = [bus = self(), set, clear] {
-    return Vxr10Command::short_register_bit_operation_wrote_async(bus, vxr10::Register::Notifications, 0x00, set, 0x00,
-                                                                  0x00, clear, 0x00);
+    // The software-present bit is set only while the software is still present when the
+    // operation reaches the register. A clearing queued before has ended by then: it wins
+    // over a setting or a restore that chose the bit before the shutdown and came due after it.
+    const Byte setNow =
+        bus->m_softwarePresent.load() ? set : static_cast<Byte>(set & ~kSoftwarePresentBits);
+    if (setNow == 0 && clear == 0) return make_ready_future(false);
+    return Vxr10Command::short_register_bit_operation_wrote_async(bus, vxr10::Register::Notifications, 0x00, setNow,
+                                                                  0x00, 0x00, clear, 0x00);
   };
   std::lock_guard lock(m_registerZeroMutex);
   future<bool> started;

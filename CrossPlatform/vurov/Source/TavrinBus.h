@@ -132,7 +132,8 @@ class TavrinBus : public IDevice,
   void restoreRegisterZero();
   void registerZeroRestored(bool wrote);
   // Sets and clears bits of register 0x00 after the operations on it before this one; true
-  // when it wrote the register.
+  // when it wrote the register. The software-present bit among `set` is set only if the
+  // software is still present when the operation starts.
   future<bool> registerZeroBitOperation(Byte set, Byte clear);
   void waitForRegisterZeroRestore();
   void onTimerEvent(int32_t timer_id) override;  // the wait before a deferred restore ended

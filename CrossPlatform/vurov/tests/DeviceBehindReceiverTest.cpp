@@ -6,10 +6,13 @@
 #include "CrossPlatform/vurov/tests/ReceiverBusFixture.h"
 
 #include <algorithm>
+#include <atomic>
+#include <functional>
 #include <future>
 
 #include "CrossPlatform/vurov/Source/Device.h"
 #include "CrossPlatform/vurov/Source/GetAndCatch.h"
+#include "CrossPlatform/vurov/Source/RuntimeLog.h"
 #include "CrossPlatform/vurov/Source/VurovException.h"
 #include "CrossPlatform/vurov/tests/DeviceEnding.h"
 #include "CrossPlatform/vurov/tests/HandshakeText.h"
@@ -63,6 +66,35 @@ class QueueBlock {
   std::promise<void> open_;
   std::future<void> entered_;
   bool released_ = false;
+};
+
+// Runs `action` once, on the thread that writes it, when the library writes the trace line
+// `line`: between what the writer did before the line and what it does after it.
+class AtTraceLine {
+ public:
+  AtTraceLine(std::string line, std::function<void()> action) {
+    auto ran = ran_;
+    previous_ = runtime_log::set_sink(
+        [ran, line = std::move(line), action = std::move(action)](const runtime_log::Record& record) {
+          if (record.message != line || ran->claimed.exchange(true)) return;
+          action();
+          ran->done.set_value();
+        });
+  }
+  ~AtTraceLine() { runtime_log::set_sink(previous_); }
+  AtTraceLine(const AtTraceLine&) = delete;
+  AtTraceLine& operator=(const AtTraceLine&) = delete;
+  // Waits until the action has run.
+  bool ran() { return ran_->ended.wait_for(corv::testing::patience()) == std::future_status::ready; }
+
+ private:
+  struct Ran {
+    std::atomic<bool> claimed{false};
+    std::promise<void> done;
+    std::future<void> ended = done.get_future();
+  };
+  std::shared_ptr<Ran> ran_ = std::make_shared<Ran>();
+  runtime_log::Sink previous_;
 };
 
 // "connect", "connect settings=<0|1>", "disconnect" of a device object.
@@ -332,23 +364,51 @@ TEST_F(DeviceBehindReceiverTest, HandshakeOvertakenByTheShutdownLeavesTheReceive
 }
 
 TEST_F(DeviceBehindReceiverTest, ReceiverShutdownRightAfterSettingTheBitClearsItOnceItIsWritten) {
-  pairAndEnumerate();
-  quiet();
-  const size_t from = hid->written().size();
-  const auto setBit = flagsWrite(true);
-  const auto clearBit = flagsWrite(false);
-  // Neither waits for the other's answers: the clearing reads the register after the setting wrote it.
-  auto set = bus->set_software_present();
-  auto cleared = bus->shutdown_async();
-  cleared.get();
-  set.get();
-  quiet();
-  EXPECT_FALSE(receiver->softwarePresent());
-  // The clearing found the bit set (it read after the setting's write), so it wrote.
-  EXPECT_EQ(sentWithoutFlagReads(from), (Strings{setBit, clearBit}));
-  const auto sent = sentFrom(from);
-  ASSERT_GE(sent.size(), 2u);
-  EXPECT_EQ((Strings{sent[0], sent[1]}), (Strings{"reg 00 read", setBit}));
+  // Neither waits for the other's answers. The receiver acknowledges the setting's write,
+  // and the bus starts a restore of the register for it; the shutdown may come before that
+  // restore has chosen its bits or between its choice and its turn at the register.
+  struct Case {
+    const char* name;
+    // The trace line of the bus during which the shutdown starts; empty: at once after the setting.
+    const char* shutdownDuring;
+  };
+  const Case cases[] = {
+      {"shutdown called right after the setting", ""},
+      {"shutdown while the restore has chosen to set the bit again",
+       "TavrinBus::onRegisterZeroOverwritten() restoring software present and wireless notifications bits"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    pairAndEnumerate();
+    quietIncludingRequests();
+    const size_t from = hid->written().size();
+    const auto setBit = flagsWrite(true);
+    const auto clearBit = flagsWrite(false);
+    future<void> cleared;
+    future<void> set;
+    if (*c.shutdownDuring == 0) {
+      set = bus->set_software_present();
+      cleared = bus->shutdown_async();
+    } else {
+      AtTraceLine shutdownThere(c.shutdownDuring, [&] { cleared = bus->shutdown_async(); });
+      set = bus->set_software_present();
+      ASSERT_TRUE(shutdownThere.ran());
+    }
+    cleared.get();
+    set.get();
+    quietIncludingRequests();
+    EXPECT_FALSE(receiver->softwarePresent());
+    // The clearing found the bit set (it read after the setting's write), so it wrote; no
+    // restore due after it set the bit again.
+    EXPECT_EQ(sentWithoutFlagReads(from), (Strings{setBit, clearBit}));
+    const auto sent = sentFrom(from);
+    ASSERT_GE(sent.size(), 2u);
+    EXPECT_EQ((Strings{sent[0], sent[1]}), (Strings{"reg 00 read", setBit}));
+    // The next case on a receiver of its own.
+    bus->uninitDevice();
+    bus.reset();
+    hid.reset();
+  }
 }
 
 // ---- pairing records ------------------------------------------------------------------------
