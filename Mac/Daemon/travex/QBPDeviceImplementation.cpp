@@ -95,6 +95,12 @@ QBPDeviceImplementation::QBPDeviceImplementation(QBDravikDevice& device) : devic
         if (alive.lock()) onDravikDeviceRemoved(object, info);
       }));
   followDistributedNotifications();
+  // The facade is taken at the making, not in postInit: the device object answers for its
+  // model's defaults from before the implementations' postInit on, and a settings read in
+  // between would merge defaults without the cross-computer keys and mark them merged.
+  corvane::travex::IoC::EnsurePlatformRegistered();
+  auto feature = ::corvane::IoC::Resolve<std::shared_ptr<corvane::travex::ITravex>>();
+  travex_ = std::dynamic_pointer_cast<corvane::travex::Travex>(feature);
 }
 
 void QBPDeviceImplementation::setServices(std::shared_ptr<QBPDeviceServices> services) {
@@ -141,9 +147,6 @@ void QBPDeviceImplementation::postInit() {
               static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(this)), device().modelId(), device().unitId(),
               device().deviceName().c_str(), device().busTypeString().c_str());
   corv::trace(kTag, 3, "-- initializing travex");
-  corvane::travex::IoC::EnsurePlatformRegistered();
-  auto feature = ::corvane::IoC::Resolve<std::shared_ptr<corvane::travex::ITravex>>();
-  travex_ = std::dynamic_pointer_cast<corvane::travex::Travex>(feature);
   if (!travex_) {
     corv::trace(kTag, 0, "-- the cross-computer facade is not the agent's: travex is inactive");
     return;

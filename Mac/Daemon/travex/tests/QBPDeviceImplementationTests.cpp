@@ -267,6 +267,25 @@ TEST_F(TravexImplementationScenario, FirstSynchronisationStoresTheDefaultConfigu
   EXPECT_EQ(deviceNotifications(kDeviceNotificationSettingsChanged).size(), before + 1);
 }
 
+// The device object answers for its model's defaults as soon as its implementations are
+// made, before their postInit; a read of the settings then merges them for good. The
+// cross-computer keys are among them from the implementation's making on.
+TEST_F(TravexImplementationScenario, DefaultsAreWholeBeforeThePostInit) {
+  away = QBDravikDevice::initWithPidUnitId(0x2B028, 0x5CB02800);
+  QBPDeviceImplementation made(*away);
+  const auto defaults = made.defaultFeatureSettings(nullptr);
+  ASSERT_TRUE(defaults) << "no defaults before the postInit";
+  for (const char* key : {kDaemonKeyTravexSettings, kDaemonKeyTravexDiscovery, kDaemonKeyTravexDiscoveredHostsCount,
+                          kDaemonKeyTravexCommand, kDaemonKeyTravexCommandParameters, kDaemonKeyTravexHasBeenSetup})
+    EXPECT_TRUE(defaults->contains(key)) << key;
+  EXPECT_EQ(defaults->getInteger(kDaemonKeyTravexCommand, 99), 0);
+  const plist::Dictionary* configuration = defaults->getDict(kDaemonKeyTravexSettings);
+  ASSERT_TRUE(configuration);
+  const auto text = CorvaneAdditions::stringWithJSONObject(plist::Value(*configuration));
+  ASSERT_TRUE(text);
+  EXPECT_EQ(TravexDeviceConfiguration::Parse(*text).device.unitId, 0x5CB02800u);
+}
+
 TEST_F(TravexImplementationScenario, EveryCommandIsResetButNone) {
   auto* impl = connectMouse();
   ASSERT_TRUE(impl);
