@@ -13,6 +13,7 @@
 #include "Platform/desktop/BoundedBusArray.h"
 #include "Platform/desktop/tests/ConnectionOnLoop.h"
 #include "Platform/ipc/tests/PrivateBus.h"
+#include "testing/Patience.h"
 
 namespace desktop {
 namespace {
@@ -57,7 +58,13 @@ TEST(BoundedBusArray, ReadsUpToTheBoundAndStopsAtTheFirstElementPastIt) {
     server.onLoop([&] { nextAfterRefusal.reset(); });
     try {
       uint32_t read = 0, after = 0;
-      proxy->callMethod("Take").onInterface(kInterface).withArguments(ids, uint32_t(77)).storeResultsTo(read, after);
+      // A million ids take the bus long to pass, the longer under a sanitizer and a load: the
+      // wait is a test's ceiling, not the bus's default of 25 s.
+      proxy->callMethod("Take")
+          .onInterface(kInterface)
+          .withTimeout(corv::testing::patience())
+          .withArguments(ids, uint32_t(77))
+          .storeResultsTo(read, after);
       EXPECT_LE(count, kLimit) << "answered";
       EXPECT_EQ(read, count);
       EXPECT_EQ(after, 77u);

@@ -82,7 +82,9 @@ class StatusNotifierItemsTest : public ::testing::Test {
       call.closeStruct();
     }
     call.closeContainer();
-    menu.callMethod(call);
+    // A million events take the bus and the agent long to pass and read, the longer under a
+    // sanitizer and a load: the wait is a test's ceiling, not the bus's default of 25 s.
+    menu.callMethod(call, corv::testing::patience());
   }
   // What the agent's loop has done by now (a round trip through it).
   void settle() {
