@@ -34,6 +34,9 @@ class LayerLogRoute : public ::testing::Test {
     LayerLog::Reset(LayerLog::kDebug);
     LayerLog::SetSink(nullptr);
     ::orsolo::EnableLogging(false);
+    // The log's thread reads the settings again after that, HOME among them: it ends here,
+    // before the temporary home gives HOME back (setenv beside a getenv is a race).
+    ::orsolo::XLogShutdown();
   }
   // What reached the suite's log since the test began.
   std::string SuiteLog() { return ::testing::internal::GetCapturedStdout(); }
