@@ -96,6 +96,14 @@ function(corv_whole_library name objects)
   endif()
 endfunction()
 
+# The source and build trees' paths, for the tests that read the sources or run what the
+# build made (a file rewritten only when they change).
+file(CONFIGURE OUTPUT "${CMAKE_BINARY_DIR}/generated/CorvTreePaths.h" CONTENT [[#pragma once
+// Where this build's source and build trees are; written when the build is configured.
+#define CORV_SOURCE_DIR "@CMAKE_SOURCE_DIR@"
+#define CORV_BINARY_DIR "@CMAKE_BINARY_DIR@"
+]] @ONLY)
+
 # corv_test(<name> SOURCES ... LIBS ... [LABELS label] [TSAN])
 # Builds a GoogleTest executable and registers its tests with CTest.
 # LABELS names the tests' label; TSAN marks the tests to run under ThreadSanitizer too.
@@ -109,12 +117,14 @@ function(corv_test name)
   endif()
   add_executable(${name} ${ARG_SOURCES})
   target_compile_options(${name} PRIVATE ${CORV_WARNINGS})
-  # Every child a test starts ends with it (testing/TiedChild.h).
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} corv_tied_child GTest::gmock GTest::gtest_main)
-  # Tests find the source and build trees through these macros; scripts they
-  # start find the source tree in the environment.
-  target_compile_definitions(${name} PRIVATE
-    CORV_SOURCE_DIR="${CMAKE_SOURCE_DIR}" CORV_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  # Every child a test starts ends with it (testing/TiedChild.h); threads that ended on their
+  # own are joined after the tests (testing/JoinSelfEndedThreads.cpp).
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} corv_tied_child corv_test_join GTest::gmock GTest::gtest_main)
+  # Tests find the source and build trees through the macros of generated/CorvTreePaths.h
+  # (written at configure time), which only the tests that need them include: a test object
+  # that holds no tree's path is the same in every clone, and a compiler cache serves it to
+  # a clone at another path. Scripts they start find the source tree in the environment.
+  target_include_directories(${name} PRIVATE ${CMAKE_BINARY_DIR})
   # gtest_discover_tests flattens list-valued properties, so every test carries
   # exactly one label: "tsan" for tests that also run under ThreadSanitizer,
   # else the first of LABELS, else "unit".
@@ -130,6 +140,21 @@ function(corv_test name)
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
     PROPERTIES LABELS ${label} TIMEOUT 900 ENVIRONMENT "CORV_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+endfunction()
+
+# corv_layer_check(<name> CHECK <script> ON <folder> SELF_TEST <script>): a check that the
+# folders under <folder> use one another in the order it knows, run on the source tree as the
+# test <name>, and the check's own test on made-up folders as <name>_check. Both in the
+# normal tree only: the check reads sources, so the other trees add nothing.
+function(corv_layer_check name)
+  if(NOT CORV_BUILD_TESTS OR CORV_FUZZ OR CORV_SANITIZE)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "CHECK;ON;SELF_TEST" "" ${ARGN})
+  find_package(Python3 REQUIRED COMPONENTS Interpreter)
+  add_test(NAME ${name} COMMAND Python3::Interpreter ${ARG_CHECK} ${ARG_ON})
+  add_test(NAME ${name}_check COMMAND Python3::Interpreter ${ARG_SELF_TEST} ${ARG_CHECK})
+  set_tests_properties(${name} ${name}_check PROPERTIES LABELS unit TIMEOUT 60)
 endfunction()
 
 # corv_benchmark(<name> SOURCES ... LIBS ...): a Google Benchmark executable (built, never run by tests).

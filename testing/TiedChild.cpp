@@ -30,20 +30,30 @@ int runnable(const char* path) {
 
 // posix_spawn returns once the stand-in runs, where its callers expect the program itself
 // to run (a test reads the child's executable, or has something else name the child by it,
-// at once): waits until the child's executable is no longer the stand-in, because the
-// program runs or the child ended. The stand-in only ties itself before it runs the program,
-// so the wait is short however busy the machine is; at the run's patience it gives up and
+// at once): waits until the child's executable is the program, or is neither the stand-in
+// nor this process's own (the child ended, or runs what the program's file runs: a
+// script's interpreter). This process's own executable is the child's for a moment after
+// posix_spawn has returned: the kernel lets a vfork parent go before it has switched the
+// child to its new program. The stand-in only ties itself before it runs the program, so
+// the wait is short however busy the machine is; at the run's patience it gives up and
 // says so.
-void waitPastTheStandIn(pid_t pid) {
-  struct stat standIn;
+void waitPastTheStandIn(pid_t pid, const std::string& program) {
+  struct stat standIn, own, programFile;
   if (::stat(kTiedExec, &standIn) != 0) return;
+  const bool knowOwn = ::stat("/proc/self/exe", &own) == 0;
+  const bool knowProgram = ::stat(program.c_str(), &programFile) == 0;
+  const auto same = [](const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+  };
   const std::string executable = "/proc/" + std::to_string(pid) + "/exe";
   pollUntil(
       [&] {
         struct stat now;
-        return ::stat(executable.c_str(), &now) != 0 || now.st_dev != standIn.st_dev || now.st_ino != standIn.st_ino;
+        if (::stat(executable.c_str(), &now) != 0) return true;
+        if (knowProgram && same(now, programFile)) return true;
+        return !same(now, standIn) && !(knowOwn && same(now, own));
       },
-      "process " + std::to_string(pid) + " to run its program in place of " + kTiedExec, nullptr,
+      "process " + std::to_string(pid) + " to run " + program + " in place of " + kTiedExec, nullptr,
       std::chrono::milliseconds(1));
 }
 
@@ -56,7 +66,7 @@ int spawnThroughTiedExec(pid_t* pid, const std::string& program, const posix_spa
   arguments.push_back(nullptr);
   pid_t started = -1;
   const int result = ::posix_spawn(&started, kTiedExec, actions, attributes, arguments.data(), envp);
-  if (result == 0) waitPastTheStandIn(started);
+  if (result == 0) waitPastTheStandIn(started, program);
   if (pid != nullptr) *pid = started;
   return result;
 }

@@ -148,7 +148,7 @@ void RegisterSwipeProperties(GestureEngineImpl* engine, eGestureId owner, std::s
 
 NFingerSwipeRecognizer::NFingerSwipeRecognizer(GestureEngineImpl* engine, uint64_t fingers, eGestureId gesture,
                                                int propertyIdBase, const SwipeAxis& axis)
-    : NFingerSwipeBase(engine, fingers, propertyIdBase), m_axis(axis) {
+    : RecognizerMachine(engine, fingers, propertyIdBase), m_axis(axis) {
     CorvTrace2(3, "%s::%s() initial state = GESTURE_STATE_NONE\n", axis.className, axis.className);
     RegisterSwipeProperties(engine, gesture, axis.properties, static_cast<uint32_t>(propertyIdBase), fingers);
     if (!axis.horizontal) {
@@ -162,7 +162,16 @@ T NFingerSwipeRecognizer::Property(uint32_t offset) const {
     return Engine()->GetProperty<T>(PropertyId(offset));
 }
 
-const char* NFingerSwipeRecognizer::EventName(eEvent event) {
+const char* NFingerSwipeRecognizerMachine::StateName(eRecognizerState state) {
+    switch (state) {
+    case GESTURE_STATE_NONE: return "GESTURE_STATE_NONE";
+    case GESTURE_STATE_TRACKING: return "GESTURE_STATE_TRACKING";
+    case GESTURE_STATE_INPROGRESS: return "GESTURE_STATE_INPROGRESS";
+    }
+    return "unknown state";
+}
+
+const char* NFingerSwipeRecognizerMachine::EventName(eEvent event) {
     switch (event) {
     case FrameEvent: return "Frame";
     case StartEvent: return "StartGesture";
@@ -303,11 +312,6 @@ void NFingerSwipeRecognizer::CommonResume(Context& context) {
     m_state = GESTURE_STATE_NONE;
     GestureRecognizer::Resume(context.frame);
     SetConfidence(0.0);
-}
-
-void NFingerSwipeRecognizer::Impossible(eEvent event) const {
-    CorvTrace2(1, "%s: bug: event %s is not handled in state %s\n", GetClassName(), EventName(event),
-               StateName(m_state));
 }
 
 void NFingerSwipeRecognizer::StateNone(const TouchFramePtr& current, const TouchFramePtr& previous,

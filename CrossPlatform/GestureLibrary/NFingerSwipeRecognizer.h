@@ -20,6 +20,7 @@
 
 #include "CrossPlatform/GestureLibrary/ConditionChecker.h"
 #include "CrossPlatform/GestureLibrary/NFingerSwipeBase.h"
+#include "CrossPlatform/GestureLibrary/RecognizerMachine.h"
 #include "CrossPlatform/GestureLibrary/RecognizerProperties.h"
 
 namespace gesture {
@@ -65,11 +66,19 @@ struct SwipeAxis {
 extern const SwipeAxis kHorizontalSwipeAxis;
 extern const SwipeAxis kVerticalSwipeAxis;
 
-class NFingerSwipeRecognizer : public NFingerSwipeBase {
-public:
+// The states and events of NFingerSwipeRecognizer's machine. The trace names a
+// swipe by its class (GetClassName) and its states by its axis (SwipeAxis::stateNames);
+// kName and StateName are what the states are called apart from an axis.
+struct NFingerSwipeRecognizerMachine {
+    static constexpr const char* kName = "NFingerSwipeRecognizer";
     enum eRecognizerState : uint32_t { GESTURE_STATE_NONE = 0, GESTURE_STATE_TRACKING = 1, GESTURE_STATE_INPROGRESS = 2 };
     enum eEvent : uint32_t { FrameEvent, StartEvent, ResumeEvent };
+    static const char* StateName(eRecognizerState state);
+    static const char* EventName(eEvent event);
+};
 
+class NFingerSwipeRecognizer : public RecognizerMachine<NFingerSwipeRecognizerMachine, NFingerSwipeBase> {
+public:
     void ProcessFrame(const TouchFramePtr& frame, GestureInfo& info) override;
     void Resume(const TouchFramePtr& frame) override;
     bool StartGesture(const TouchFramePtr& frame) override;
@@ -88,10 +97,8 @@ public:
     void ChangeState(eRecognizerState state, uint64_t timeStamp);
 
     const SwipeAxis& Axis() const { return m_axis; }
-    eRecognizerState State() const { return m_state; }
+    // The state's name on this swipe's axis.
     const char* StateName(eRecognizerState state) const { return m_axis.stateNames[state]; }
-    static const char* EventName(eEvent event);
-    double Confidence() const { return m_confidence; }
     double Progress() const { return m_progress; }
     eGestureDirection Direction() const { return m_direction; }
     eGestureDirection ProhibitedDirection() const { return m_prohibitedDirection; }
@@ -120,7 +127,8 @@ private:
     void HandleTracking(eEvent event, Context& context);
     void HandleInProgress(eEvent event, Context& context);
     void CommonResume(Context& context);
-    void Impossible(eEvent event) const;
+    const char* TraceName() const override { return GetClassName(); }
+    const char* TraceStateName(eRecognizerState state) const override { return StateName(state); }
 
     void StateNone(const TouchFramePtr& current, const TouchFramePtr& previous, GestureInfo& info);
     void HorizontalProgress(const TouchFramePtr& current, const TouchFramePtr& previous, GestureInfo& info);
@@ -132,7 +140,6 @@ private:
     bool RestingAndMovingConfirmed(const TouchFramePtr& current);
 
     const SwipeAxis& m_axis;
-    eRecognizerState m_state = GESTURE_STATE_NONE;
     double m_progress = 0.0;
     LowPassFilter<double, 4, Identity<double>, WeightIncreasing> m_progressFilter;
     LowPassFilter<vector2f, 4, Identity<vector2f>, WeightIncreasing> m_deltaFilter;
@@ -141,7 +148,6 @@ private:
     double m_sameDirectionDistance = 0.0;
     LowPassFilter<double, 4, Identity<double>, WeightIncreasing> m_reversalFilter;
     bool m_startReported = false;
-    double m_confidence = 0.0;
     double m_axisDisplacement = 0.0;
     double m_travel = 0.0;
     vector2f m_velocity;

@@ -4,7 +4,12 @@
 // through, and the trace of an event a state does not handle. `Machine` names the
 // recognizer's states and events: the enums eRecognizerState (its first state, 0, is
 // where the machine starts) and eEvent, their names (StateName, EventName) and the
-// recognizer's name for the trace (kName).
+// recognizer's name for the trace (kName). `Base` is the recognizer's base below the
+// machine: GestureRecognizer, or a base that adds bookkeeping of its own (the
+// N-finger swipes' NFingerSwipeBase); the engine and any further arguments of the
+// constructor go to it.
+
+#include <utility>
 
 #include "CrossPlatform/GestureLibrary/GestureInfo.h"
 #include "CrossPlatform/GestureLibrary/GestureRecognizer.h"
@@ -12,13 +17,15 @@
 
 namespace gesture {
 
-template <class Machine>
-class RecognizerMachine : public GestureRecognizer, public Machine {
+template <class Machine, class Base = GestureRecognizer>
+class RecognizerMachine : public Base, public Machine {
 public:
     using eRecognizerState = typename Machine::eRecognizerState;
     using eEvent = typename Machine::eEvent;
 
-    explicit RecognizerMachine(GestureEngineImpl* engine) : GestureRecognizer(engine) {}
+    template <class... BaseArguments>
+    explicit RecognizerMachine(GestureEngineImpl* engine, BaseArguments&&... arguments)
+        : Base(engine, std::forward<BaseArguments>(arguments)...) {}
 
     eRecognizerState State() const { return m_state; }
     double Confidence() const { return m_confidence; }
@@ -31,9 +38,14 @@ protected:
     };
 
     void Impossible(eEvent event) const {
-        CorvTrace2(1, "%s: bug: event %s is not handled in state %s\n", Machine::kName, Machine::EventName(event),
-                   Machine::StateName(m_state));
+        this->CorvTrace2(1, "%s: bug: event %s is not handled in state %s\n", TraceName(), Machine::EventName(event),
+                         TraceStateName(m_state));
     }
+
+    // The names the trace of an unhandled event prints: the machine's, unless the
+    // recognizer's names depend on the instance (a swipe's class and axis).
+    virtual const char* TraceName() const { return Machine::kName; }
+    virtual const char* TraceStateName(eRecognizerState state) const { return Machine::StateName(state); }
 
     eRecognizerState m_state{};
     double m_confidence = 0.0;

@@ -5,16 +5,16 @@ target_sources(corv_gesture PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/OneFingerCursorRecognizer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/NFingersDoubleTap.cpp
   ${CMAKE_CURRENT_LIST_DIR}/OneFingerDoubleTap.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/TwoFingersDoubleTap.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/ThreeFingersDoubleTap.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TwoFingerDoubleTap.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ThreeFingerDoubleTap.cpp
   ${CMAKE_CURRENT_LIST_DIR}/OneFingerDoubleTapTouchPad.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LastFingerTap.cpp
   ${CMAKE_CURRENT_LIST_DIR}/OneFingerTap.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TwoFingerGestureThirdFingerTap.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ThreeFingerGestureFourthFingerTap.cpp
   ${CMAKE_CURRENT_LIST_DIR}/NFingersSingleTap.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/TwoFingersSingleTap.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/ThreeFingersSingleTap.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TwoFingerSingleTap.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ThreeFingerSingleTap.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FourFingerCursorScrollRecognizer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TwoFingerScrollRecognizer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FlickRecognizer.cpp

@@ -2,7 +2,7 @@
 // The two-finger double tap of a touch mouse: too thick fingers are removed
 // before the double-tap machine sees a frame.
 
-#include "CrossPlatform/GestureLibrary/TwoFingersDoubleTap.h"
+#include "CrossPlatform/GestureLibrary/TwoFingerDoubleTap.h"
 
 namespace gesture {
 

@@ -17,7 +17,6 @@
 #include "Mac/Common/Resources/EncipheredTwin.h"
 #include "Mac/Common/Resources/ResourceKey.h"
 #include "Mac/CorvUIControls/SystemLinks.h"
-#include "Mac/Onboarder/QBOnboarder.h"
 #include "Mac/Onboarder/QBOnboarderBrowserBacking.h"
 #include "Mac/Onboarder/QBOnboardingPreloader.h"
 #include "Mac/Onboarder/ViewFillsParent.h"
@@ -396,7 +395,7 @@ void QBOnboarderCore::closeWithHint(std::int32_t hint, const std::string& comman
 void QBOnboarderCore::cancelOperation() {
   parent_ = nullptr;
   if (onboarder_)
-    onboarder_->close();
+    onboarder_->closeWithHint(kNavigationHintClose);
   else if (delegate_)
     delegate_->closeOnboarder(*this);
   report(OnboardingReport::Step::Closed);

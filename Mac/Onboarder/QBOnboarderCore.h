@@ -2,8 +2,8 @@
 // The onboarding host: finds the package of a device model, of a feature or of a plug-in,
 // loads it into its web view with a query (after "#": os, locale and the device) that the
 // page reads, carries out the page's commands and decides how the presentation closes:
-// through its sheet (QBOnboarder) when it has one, else through its delegate (a guided tour
-// that shows the view itself). Opening, closing and completion go to analytics.
+// through its sheet (OnboarderSheet) when it has one, else through its delegate (a guided
+// tour that shows the view itself). Opening, closing and completion go to analytics.
 //
 // Main thread.
 
@@ -21,6 +21,7 @@
 #include "Mac/Common/FoundationAdditions/Locale.h"
 #include "Mac/Common/Resources/Bundle.h"
 #include "Mac/Onboarder/MakerWebDomains.h"
+#include "Mac/Onboarder/OnboarderSheet.h"
 #include "Mac/Onboarder/OnboardingReport.h"
 #include "Mac/Onboarder/QBOnboarderBrowser.h"
 #include "Platform/runloop/RunLoop.h"
@@ -28,7 +29,6 @@
 namespace onboarder {
 
 class QBOnboarderCore;
-class QBOnboarder;
 
 // Navigation hints of a closing presentation.
 enum NavigationHint : std::int32_t { kNavigationHintClose = 0, kNavigationHintProceed = 1, kNavigationHintBack = 2 };
@@ -68,8 +68,8 @@ class QBOnboarderCore : public QBOnboarderJavascriptDelegate {
   QWidget* view() const { return view_; }
   QBOnboarderBrowser* browser() const { return browser_; }
 
-  void setOnboarder(QBOnboarder* onboarder) { onboarder_ = onboarder; }
-  QBOnboarder* onboarder() const { return onboarder_; }
+  void setOnboarder(OnboarderSheet* onboarder) { onboarder_ = onboarder; }
+  OnboarderSheet* onboarder() const { return onboarder_; }
   void setDelegate(QBOnboarderCoreDelegate* delegate) { delegate_ = delegate; }
   QWidget* parent() const { return parent_; }
   bool completed() const { return completed_; }
@@ -142,7 +142,7 @@ class QBOnboarderCore : public QBOnboarderJavascriptDelegate {
   Context context_;
   QPointer<QWidget> view_;
   QPointer<QBOnboarderBrowser> browser_;
-  QBOnboarder* onboarder_ = nullptr;
+  OnboarderSheet* onboarder_ = nullptr;
   QBOnboarderCoreDelegate* delegate_ = nullptr;
   QPointer<QWidget> parent_;
   bool completed_ = false;

@@ -16,7 +16,8 @@
 #include "Mac/Common/AppKitAdditions/NSFont+CorvaneAdditions.h"
 #include "Mac/Common/Resources/ResourceKey.h"
 #include "Mac/PreferencePane/GeneralSettings.h"
-#include "Mac/Onboarder/Tours/GuidedTours.h"
+#include "Mac/PreferencePane/Onboarding/GuidedTourInstall.h"
+#include "Mac/PreferencePane/PrefsPaneTourServices.h"
 #include "Mac/Onboarder/WebEngineSandbox.h"
 #include "Mac/PreferencePane/KeyboardPages/DeviceTourPresentations.h"
 #include "Mac/PreferencePane/KeyboardPages/WebGestureAnimationPlayer.h"
@@ -99,18 +100,19 @@ class PaneRuntime final : public brivel::PreferencePane {
     tours.mainBundle = resources_.bundle();
     tours.resourceKey = key;
     tours.domains = onboarder::MakerWebDomains::fromSettings(GeneralSettings::read(pane_->generalSettingsRoot()).values);
-    tours_ = std::make_unique<keyboardpages::DeviceTourPresentations>(std::move(tours));
+    tours_ = std::make_unique<keyboardpages::DeviceTourPresentations>(
+        std::move(tours), [this]() -> PageShell* { return pane_.get(); });
     pane_->setPageOnboardingCloser([this] {
       if (onboarder::QBOnboarder* shown = tours_ ? tours_->current() : nullptr) shown->close();
     });
     // The families' guided tours for the pages that have one.
-    onboarder::tours::installGuidedTours();
+    installGuidedTours(windowTourServices);
     // The gesture animations are web views: none where the web engine cannot run.
     if (onboarder::WebEngineSandbox::refusal().empty()) keyboardpages::WebGestureAnimationPlayer::install(key);
   }
   ~PaneRuntime() override {
     keyboardpages::WebGestureAnimationPlayer::uninstall();
-    onboarder::tours::uninstallGuidedTours();
+    uninstallGuidedTours();
     tours_.reset();
     pane_.reset();
     QBUIDaemonInterface::setSharedInstance(nullptr);

@@ -5,7 +5,6 @@
 
 #include "Mac/PreferencePane/PaneLog.h"
 #include "Mac/PreferencePane/PaneResources.h"
-#include "Mac/PreferencePane/Pages/ControllerClassesFactory.h"
 
 namespace prefpane {
 
@@ -43,7 +42,7 @@ std::string stringResource(const std::optional<plist::Value>& value) {
 }  // namespace
 
 PrefDeviceModel PrefDeviceModel::createWithAKDevice(const plist::Dictionary& record,
-                                                    const ControllerClassesFactory& pages) {
+                                                    const DevicePictureSource& pages) {
   PrefDeviceModel model;
   model.updateWithAKDeviceUiProperties(record, std::nullopt, pages);
   return model;
@@ -51,7 +50,7 @@ PrefDeviceModel PrefDeviceModel::createWithAKDevice(const plist::Dictionary& rec
 
 PrefDeviceModel& PrefDeviceModel::updateWithAKDeviceUiProperties(const plist::Dictionary& record,
                                                                  const std::optional<plist::Dictionary>& uiProperties,
-                                                                 const ControllerClassesFactory& pages) {
+                                                                 const DevicePictureSource& pages) {
   const std::int64_t connection = record.getInteger("connectionState");
   paneLog(kTag, 3, "update pid 0x%08x unit 0x%08x \"%s\" %s", std::uint32_t(record.getInteger("productId")),
           std::uint32_t(record.getInteger("unitId")), record.getString("deviceName").c_str(),

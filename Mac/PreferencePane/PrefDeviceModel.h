@@ -1,18 +1,19 @@
 #pragma once
 // The window's record of one listed device, filled from the agent's device record: ids,
-// name, the names of its pictures (found through the page registry by product id, device
-// type and variant), the battery and connection icons and texts, and the unplugged look of
-// a device that is gone but still shown. Pictures are named here; the views load them.
+// name, the names of its pictures (asked of a DevicePictureSource, the page registry, by
+// product id, device type and variant), the battery and connection icons and texts, and the
+// unplugged look of a device that is gone but still shown. Pictures are named here; the
+// views load them.
 
 #include <cstdint>
 #include <optional>
 #include <string>
 
+#include "Mac/PreferencePane/DevicePictureSource.h"
 #include "Platform/plist/Value.h"
 
 namespace prefpane {
 
-class ControllerClassesFactory;
 
 struct PrefDeviceModel {
   // The maker's USB vendor id, the same value the agent uses.
@@ -43,10 +44,10 @@ struct PrefDeviceModel {
   bool velmoraSupport = false;
   std::optional<plist::Dictionary> UIProperties;
 
-  static PrefDeviceModel createWithAKDevice(const plist::Dictionary& record, const ControllerClassesFactory& pages);
+  static PrefDeviceModel createWithAKDevice(const plist::Dictionary& record, const DevicePictureSource& pages);
   PrefDeviceModel& updateWithAKDeviceUiProperties(const plist::Dictionary& record,
                                                   const std::optional<plist::Dictionary>& uiProperties,
-                                                  const ControllerClassesFactory& pages);
+                                                  const DevicePictureSource& pages);
   void updateWithUnpluggedState();
   // The name of the device's downloadable image package ("b011_image").
   std::string imageProductName() const;

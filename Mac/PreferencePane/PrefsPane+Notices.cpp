@@ -14,6 +14,7 @@
 #include "Mac/PreferencePane/MoreSettings/MoreSettingsSoftwareViewController.h"
 #include "Mac/PreferencePane/MoreSettings/MoreSettingsViewController.h"
 #include "Mac/PreferencePane/Notices/BrivelQuilletInstallationNotificationViewController.h"
+#include "Mac/PreferencePane/Notices/NoticeCatalogue.h"
 #include "Mac/PreferencePane/Notices/ProfileDeleteConfirmationViewController.h"
 #include "Mac/PreferencePane/Notices/RestoreDefaultsPanelViewController.h"
 #include "Mac/PreferencePane/Notices/SystemRestartRequiredViewController.h"
@@ -55,7 +56,7 @@ void PrefsPane::showMoreSettingsWithAdditionalSettings(MoreSettingsPage settings
   bluetooth.isJapaneseLocale = [] { return corv::ui::UIStrings::current().localeIdentifier().startsWith("ja"); };
   bluetooth.openLink = [](const QUrl& url) { return corv::ui::openLinkWithSystem(url); };
   sheet->addSettingsController(moreSettingsDevicePage(std::move(settings), std::move(bluetooth)));
-  if (!general.accountFeatureHidden()) sheet->addSettingsController(std::make_shared<MoreSettingsBackups>());
+  if (!general.accountFeatureHidden()) sheet->addSettingsController(std::make_shared<MoreSettingsBackups>(BackupPages(this)));
   const MoreSettingsServices services = MoreSettingsServices::ofPane(*this);
   sheet->addSettingsController(std::make_shared<MoreSettingsSoftwareViewController>(services));
   for (MoreSettingsPage& page : additional) sheet->addSettingsController(std::move(page));
@@ -135,7 +136,7 @@ void PrefsPane::showVelmoraSupportNotificationForControllerDeviceNameWithComplet
     const std::string text = paneLocalizedString("Device %@ Is Not Supported In Brivel")
                                  .replace(QStringLiteral("%@"), QString::fromStdString(name))
                                  .toStdString();
-    auto notice = NotificationSettings::modalNotificationDialog(
+    auto notice = NoticeCatalogue::modalNotificationDialog(
         NotificationSettings::settingsConfigWithClassTitleInfoCancelButtonTitleImageNameOkButtonTitle(
             "VelmoraSupportModalNotificationViewController", "", text, paneLocalizedString("ADD DEVICE").toStdString(),
             "", paneLocalizedString("CONFIGURE NOW").toStdString()));
@@ -206,7 +207,7 @@ void PrefsPane::showModalNewSoftwareNotificationForControllerNotificationTextTit
     const std::string& okButtonTitle, const std::string& cancelButtonTitle, const std::string& introductionImagePath,
     ModalSheetViewController::CompletionBlock completion) {
   if (!dynamic_cast<SlidingTabBaseViewController*>(page)) return;
-  auto notice = NotificationSettings::modalNotificationDialog(
+  auto notice = NoticeCatalogue::modalNotificationDialog(
       NotificationSettings::settingsConfigWithClassTitleInfoCancelButtonTitleImageNameOkButtonTitle(
           "GenericModalNewSoftwareConfigNotificationViewController", titleText, notificationText, cancelButtonTitle,
           introductionImagePath, okButtonTitle));

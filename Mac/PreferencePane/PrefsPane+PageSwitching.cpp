@@ -28,6 +28,7 @@ bool PrefsPane::initControllerWithDeviceTypeWithDeviceModel(std::uint32_t pid, s
     return false;
   }
   paneLog(kTag, 3, "initController, pid = 0x%08x, unitId = 0x%08x", pid, page->unitId());
+  page->setShell(this);
   viewControllersDict_[pid] = std::move(page);
   return true;
 }
@@ -119,6 +120,24 @@ void PrefsPane::setCurrentViewControllerWithNumber(std::uint32_t pid) {
       AppSSPopupController::Context popupContext =
           context_.appSSPopup ? context_.appSSPopup() : AppSSPopupController::Context{};
       if (!popupContext.link) popupContext.link = context_.link;  // the popup asks the window's agent
+      // The account controller hears of the popup's changes; the window confirms a profile's
+      // removal and shades itself under the open panel.
+      if (!popupContext.settingsChanged)
+        popupContext.settingsChanged = [this] {
+          sso().settingsChanged([](bool success, const plist::Dictionary& result, const std::string& error) {
+            if (success) return;
+            if (result.getInteger("error_code") == 408) paneLog("AppSSPopupController", 3, "-- settingsChanged timed out");
+            else paneLog("AppSSPopupController", 3, "-- settingsChanged failed: %s", error.c_str());
+          });
+        };
+      if (!popupContext.showDeleteConfirmation)
+        popupContext.showDeleteConfirmation = [this](const QString& name) {
+          showDeleteConfirmationPanelForProfileWithName(name);
+        };
+      if (!popupContext.showBackgroundShade)
+        popupContext.showBackgroundShade = [this](bool show) {
+          modalQueue().showBackgroundShadeOnSheetWithCompletionBlock(show, mainWindow(), {});
+        };
       ownedAspc_ = std::make_unique<AppSSPopupController>(mainView_, std::move(popupContext));
       aspc_ = ownedAspc_.get();
     }

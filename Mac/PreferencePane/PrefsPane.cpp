@@ -8,6 +8,7 @@
 
 #include "Mac/CorvUIControls/CorvaneProgressIndicator.h"
 #include "Mac/CorvUIControls/NSColor+CorvaneAdditions.h"
+#include "Mac/PreferencePane/Notices/NoticeCatalogue.h"
 #include "Mac/PreferencePane/PaneLog.h"
 #include "Mac/PreferencePane/QBUserPermissionsWindowController.h"
 #include "Mac/PreferencePane/WebSignInCallback.h"
@@ -47,7 +48,12 @@ PrefsPane::PrefsPane(Context context) : context_(std::move(context)) {
   context_.link->addDelegate(this);
   sso_ = std::make_unique<QBSSO>(this, context_.link, context_.loop);
   modalQueue_ = std::make_unique<ModalNotificationQueue>(ModalNotificationQueue::Context{
-      context_.loop, [this] { return mainWindow(); }, [this] { return isShortWindow_; }});
+      context_.loop, [this] { return mainWindow(); }, [this] { return isShortWindow_; },
+      [this, up = std::weak_ptr<bool>(alive_)]() -> QWidget* {
+        const std::shared_ptr<bool> alive = up.lock();
+        return alive && *alive ? pageWindow() : nullptr;  // none once the window is going
+      },
+      NoticeCatalogue::modalNotificationDialog});
   setDefaultTaskIdMappings();
   observe(kXLogRequestNotification, [this](const ipc::Notification& n) { xLogToolNotify(n); });
   observe(kUpdaterNotification, [this](const ipc::Notification& n) { updaterNotification(n.userInfo); });
@@ -79,6 +85,18 @@ void PrefsPane::updateBadge() {
   if (aspc_) aspc_->updateBadge();
 }
 
+void PrefsPane::performWhileUp(std::function<void(PageShell& window)> work) {
+  mainLoop().perform([this, alive = std::weak_ptr<bool>(alive_), work = std::move(work)] {
+    if (alive.lock()) work(*this);
+  });
+}
+
+QWidget* PrefsPane::pageWindow() const {
+  DeviceViewController* page = currentViewController();
+  QWidget* view = page ? page->view() : nullptr;
+  return view ? view->window() : nullptr;
+}
+
 PrefsPane::~PrefsPane() {
   *alive_ = false;
   if (PIDCoalescedAddOperationTimer_) PIDCoalescedAddOperationTimer_->cancel();
@@ -88,6 +106,10 @@ PrefsPane::~PrefsPane() {
   if (context_.notifications)
     for (ipc::ObserverId id : observers_) context_.notifications->removeObserver(id);
   if (gSharedPane == this) gSharedPane = nullptr;
+  // The pages and the account controller go with the window's members: from here on they
+  // have no window to ask.
+  for (auto& entry : viewControllersDict_) entry.second->setShell(nullptr);
+  sso_->setShell(nullptr);
   delete mainView_.data();
 }
 

@@ -30,17 +30,24 @@
 #include <memory>
 #include <vector>
 
+#include "Mac/PreferencePane/Account/AccountWindow.h"
+#include "Mac/PreferencePane/Account/QBSSO.h"
 #include "Mac/PreferencePane/AddDevice/AddDeviceViewController.h"
 #include "Mac/PreferencePane/AgentLink/QBUIDaemonInterface.h"
 #include "Mac/PreferencePane/AppSS/AppSSPopupController.h"
+#include "Mac/PreferencePane/Backup/BackupWindow.h"
+#include "Mac/PreferencePane/DaemonGlobalSettingsKey.h"
+#include "Mac/PreferencePane/HostDefaultsKeys.h"
 #include "Mac/PreferencePane/LaunchRequest.h"
 #include "Mac/PreferencePane/MoreSettings/MoreSettingsControllerProtocol.h"
+#include "Mac/PreferencePane/MoreSettings/MoreSettingsWindow.h"
 #include "Mac/PreferencePane/Notices/VelmoraSupportModalNotificationViewController.h"
 #include "Mac/PreferencePane/Notices/DeviceListNoticeViewController.h"
 #include "Mac/PreferencePane/Pages/ControllerClassesFactory.h"
 #include "Mac/PreferencePane/Pages/DeviceViewController.h"
+#include "Mac/PreferencePane/Pages/PageShell.h"
 #include "Mac/PreferencePane/PrefDeviceModel.h"
-#include "Mac/PreferencePane/QBSSO.h"
+#include "Mac/PreferencePane/PrefsPanePages.h"
 #include "Mac/PreferencePane/Sheets/ModalNotificationQueue.h"
 #include "Mac/PreferencePane/TaskIdMappings.h"
 #include "Mac/PreferencePane/WindowFrameKeeper.h"
@@ -59,13 +66,10 @@ class QBUserPermissionsWindowController;
 class OnboardingSheet;
 class SlidingTabBaseViewController;
 
-inline constexpr std::uint32_t kNoDevicesConnectedViewPid = 0;
-inline constexpr std::uint32_t kDeviceSelectorViewPid = 1;
-inline constexpr std::uint32_t kDaemonGlobalSettingsKey = 0xFFFF;
-
 class PrefsPane final : public brivel::PreferencePane,
                         public QBUIDaemonInterfaceDelegate,
-                        public QBSSODelegate,
+                        public AccountWindow,
+                        public BackupWindow,
                         public VelmoraSupportModalNotificationViewControllerDelegate {
  public:
   struct Context {
@@ -99,7 +103,7 @@ class PrefsPane final : public brivel::PreferencePane,
   // Arrivals are gathered this long after the last one and added together.
   static constexpr std::chrono::milliseconds kCoalescedAddDelay{250};
 
-  static constexpr const char* kUIRestartedCounterKey = "uiRestartedCounter";
+  static constexpr const char* kUIRestartedCounterKey = kHostUIRestartedCounterKey;
   static constexpr const char* kDeviceUIRestartedCountKey = "deviceUIRestartedCount";
   static constexpr const char* kDeveloperModeOnKey = "DeveloperModeOn";
   // How long the window, as it quits, waits for the agent to confirm its last changes.
@@ -139,7 +143,6 @@ class PrefsPane final : public brivel::PreferencePane,
   void daemonConnected(const std::shared_ptr<QBDaemonProxy>& proxy);
 
   // The device list.
-  using DeviceRef = std::shared_ptr<PrefDeviceModel>;
   struct PendingArrival {
     std::uint32_t pid;
     std::uint32_t extendedModelId;
@@ -151,11 +154,11 @@ class PrefsPane final : public brivel::PreferencePane,
   void addDevicesWithPIDs(const std::vector<PendingArrival>& arrivals);
   void removeDeviceByPidVelmoraSupport(std::uint32_t pid, bool velmoraSupport);
   void updateDeviceStatusForPidWithExtendedModelId(std::uint32_t pid, std::uint32_t extendedModelId);
-  DeviceRef findDeviceByPid(std::uint32_t pid) const;
-  DeviceRef findDeviceByPidUnitId(std::uint32_t pid, std::uint32_t unitId) const;
-  DeviceRef activeDevice() const;
-  void setActiveDevice(const DeviceRef& device);  // null: none is active
-  const std::vector<DeviceRef>& devices() const { return devices_; }
+  DeviceRef findDeviceByPid(std::uint32_t pid) const override;
+  DeviceRef findDeviceByPidUnitId(std::uint32_t pid, std::uint32_t unitId) const override;
+  DeviceRef activeDevice() const override;
+  void setActiveDevice(const DeviceRef& device) override;  // null: none is active
+  const std::vector<DeviceRef>& devices() const override { return devices_; }
   const std::vector<PendingArrival>& coalescedListOfDevicesToAdd() const { return coalescedListOfDevicesToAdd_; }
   // Each addDevicesWithPIDs call with its arrivals, for the window's tests and log.
   const std::vector<std::vector<PendingArrival>>& addOperations() const { return addOperations_; }
@@ -163,9 +166,12 @@ class PrefsPane final : public brivel::PreferencePane,
   // Page switching: shows the page of a product id, 0 (no devices) or 1 (device
   // selector), made once per product id through the registry and kept for the window's
   // life. A page the registry cannot make is logged and the shown page stays.
-  void changeViewController(std::uint32_t pid);
-  DeviceViewController* currentViewController() const { return currentViewController_; }
-  DeviceViewController* findControllerByPid(std::uint32_t pid) const;
+  void changeViewController(std::uint32_t pid) override;
+  DeviceViewController* currentViewController() const override { return currentViewController_; }
+  AssignmentPage* currentAssignmentPage() const override { return currentViewController_; }
+  bool isPageShown() const override { return currentViewController_ != nullptr; }
+  QWidget* pageWindow() const override;
+  DeviceViewController* findControllerByPid(std::uint32_t pid) const override;
   std::uint32_t currentPageId() const { return currentViewController_ ? currentViewController_->modelId() : 0; }
   bool hasCurrentPage() const { return currentViewController_ != nullptr; }
   QWidget* targetView() const { return myTargetView_; }
@@ -178,39 +184,38 @@ class PrefsPane final : public brivel::PreferencePane,
   // The receiver-software notice (the Quillet one, else the Tavrin one), unless its family's
   // don't-show setting says otherwise; confirmed, it opens the receiver software's page.
   // Every request is recorded, shown or not.
-  void showBrivelQuilletInstallationNotification(bool quillet);
+  void showBrivelQuilletInstallationNotification(bool quillet) override;
   const std::vector<bool>& receiverNoticesRequested() const { return receiverNoticesRequested_; }
 
   // Notices and panels the window opens for its pages (PrefsPane+Notices.cpp).
-  using MoreSettingsPage = std::shared_ptr<MoreSettingsControllerProtocol>;
   // The More Settings sheet: the device's pages first, then backups (unless silent mode
   // hides the account feature), software, the further pages in order, analytics (unless
   // silent mode hides sharing).
-  void showMoreSettingsWithAdditionalSettings(MoreSettingsPage settings, std::vector<MoreSettingsPage> additional);
+  void showMoreSettingsWithAdditionalSettings(MoreSettingsPage settings,
+                                              std::vector<MoreSettingsPage> additional) override;
   // Confirmed with a page shown, the page restores its defaults on the next turn.
-  void showRestoreDefaultPanel(const std::string& nibName) { showRestoreDefaultPanelWithConfirmationText(nibName, {}); }
-  void showRestoreDefaultPanelWithConfirmationText(const std::string& nibName, const std::optional<QString>& text);
+  void showRestoreDefaultPanelWithConfirmationText(const std::string& nibName, const std::optional<QString>& text) override;
   std::optional<plist::Dictionary> applicationProfileDictionaryForAnalytics() const;
   void showDeleteConfirmationPanelForProfileWithName(const QString& appName);
   void showVelmoraSupportNotificationForControllerDeviceNameWithCompletion(
-      DeviceViewController* page, const std::string& deviceName, ModalSheetViewController::CompletionBlock completion);
+      DeviceViewController* page, const std::string& deviceName, ModalSheetViewController::CompletionBlock completion) override;
   void showModalNewSoftwareNotificationForControllerNotificationTextTitleTextOkButtonTitleCancelButtonTitleIntroductionImagePathWithCompletion(
       DeviceViewController* page, const std::string& notificationText, const std::string& titleText,
       const std::string& okButtonTitle, const std::string& cancelButtonTitle, const std::string& introductionImagePath,
-      ModalSheetViewController::CompletionBlock completion);
+      ModalSheetViewController::CompletionBlock completion) override;
   // The linked pair's presentation (feature 2) of the page's device over its window,
   // through the opener the cross-computer tab uses; it stays the window's until the next.
   static constexpr std::int32_t kColvetOnboardingFeature = 2;
-  void openColvetOnboarding();
+  void openColvetOnboarding() override;
   OnboardingSheet* colvetOnboarder() const { return colvetOnboarder_.get(); }
   // Closes the page's own presentation (the window's tours); set where the window has them.
   void setPageOnboardingCloser(std::function<void()> close) { pageOnboardingCloser_ = std::move(close); }
   // The developer-mode banner in the footer, and the agent's global setting.
-  void updateDevmodeStatus(bool on);
+  void updateDevmodeStatus(bool on) override;
   CorvaneTextFieldView* devModeStatusOutlet() const { return devModeStatusOutlet_; }
   QWidget* footerViewOutlet() const { return footerViewOutlet_; }
   // The successor-product notice at the head of the shown sheets, or null.
-  VelmoraSupportModalNotificationViewController* velmoraSupportNotificationController() const;
+  VelmoraSupportModalNotificationViewController* velmoraSupportNotificationController() const override;
   void addNewDevice() override;
   // The plug-in tour of the keyboard with the dial: asked for by the agent's notification
   // or the launch argument, started once the window has shown its first page.
@@ -224,59 +229,61 @@ class PrefsPane final : public brivel::PreferencePane,
   // The updater's result notification, handed to every page the window holds.
   void updaterNotification(const plist::Dictionary& userInfo);
   void userPermissionWindowChanged();
-  void updateBadge();
+  void updateBadge() override;
   bool uiLoaded() const { return uiLoaded_; }
   void setUiLoaded(bool loaded);
   void loadMirelleOnboarder();
   // The application-specific settings popup of the page shown, when it has one.
-  AppSSPopupController* aspc() const { return aspc_; }
+  AppSSPopupController* aspc() const override { return aspc_; }
   void setAspc(AppSSPopupController* popup) { aspc_ = popup; }
   // Opens that popup (the pages' application-specific settings button); nothing without one.
-  void showAppSpecificSettingsPopup();
+  void showAppSpecificSettingsPopup() override;
 
   // Modal sheets: the notice queue, and the window's grow from its short start-up height,
   // whose end releases the queue (PrefsPane+ModalQueue.cpp).
-  ModalNotificationQueue& modalQueue() { return *modalQueue_; }
-  QWidget* mainWindow() const;
+  ModalNotificationQueue& modalQueue() override { return *modalQueue_; }
+  QWidget* mainWindow() const override;
   bool isShortWindow() const { return isShortWindow_; }
   void resizeAnimation();
   void animationDidEnd();
   // The add-device sheet, unless a sheet is up.
-  void addDeviceAction();
+  void addDeviceAction() override;
   // The window's main loop (the selector's hover delay runs on it).
-  runloop::RunLoop& mainLoop() const { return *context_.loop; }
+  runloop::RunLoop& mainLoop() const override { return *context_.loop; }
+  void performWhileUp(std::function<void(PageShell& window)> work) override;
 
   // Task-name mappings (PrefsPane+TaskIdMappings.cpp): the two-way table task id <-> task
   // name key per device type, and the window's copy for the generic type 255.
   static TaskIdMappings defaultTaskIdMappingsForDeviceType(std::uint32_t deviceType);
   static TaskIdMappings defaultTaskIdMappings();
-  void setDefaultTaskIdMappings();
+  void setDefaultTaskIdMappings() override;
   // The name key of a task, nullopt for a task id the table does not hold; the caller
   // localizes it.
   std::optional<std::string> localizedTaskNameKeyForTaskIdForDeviceType(std::int32_t taskId,
-                                                                        std::uint32_t deviceType) const;
+                                                                        std::uint32_t deviceType) const override;
   TaskIdMappings mappingsTaskIdToTaskName;
 
   const LaunchRequest& launchRequest() const { return launchRequest_; }
-  QBSSO& sso() { return *sso_; }
+  QBSSO& sso() override { return *sso_; }
   // For tests: another account controller in place of the least one.
   void setSSO(std::unique_ptr<QBSSO> sso) { sso_ = std::move(sso); }
 
   // Sign-in state in the footer, automatic backups and linked pairs (PrefsPane+SignIn.cpp).
   static constexpr const char* kDaemonKeySSOOnboardingHasRun = "SSOOnboardingHasRun";
   void showSSOOnboardingIfNeeded();
-  void updateProfileUnverifiedBadge();
+  void updateProfileUnverifiedBadge() override;
   void openSSO(QObject* sender);  // the footer buttons' action
   void openSSO(QBSSO::Asked asked = QBSSO::Asked::Offered);
   void IsValidLoggedInSession();
-  std::optional<std::string> uniqueIdentifierForComputer();
+  std::optional<std::string> uniqueIdentifierForComputer() override;
+  std::weak_ptr<const bool> liveness() const override { return alive_; }
   void autoSaveBackUpForDeviceUnitId(std::uint32_t pid, std::uint32_t unitId);
-  bool isColvetKeyboard(std::uint32_t pid) const;
+  bool isColvetKeyboard(std::uint32_t pid) const override;
   bool isColvetMouse(std::uint32_t pid) const;
-  bool isColvetMousePaired() const;
+  bool isColvetMousePaired() const override;
   bool isColvetComboWithMousePidWithKeyboardPid(std::uint32_t mouse, std::uint32_t keyboard) const;
   CorvaneRoundedButtonView* SSOButton() const { return SSOButton_; }
-  CorvaneRoundedButtonView* profileButton() const { return profileButton_; }
+  CorvaneRoundedButtonView* profileButton() const override { return profileButton_; }
   // Device-support notices (PrefsPane+DeviceSupport.cpp): run when the link has come up.
   static constexpr std::chrono::milliseconds kRestartCheckRetry{1000};
   void maybeShowRestartRequired();
@@ -284,27 +291,27 @@ class PrefsPane final : public brivel::PreferencePane,
   void maybeShowDevicesNeedHalvet();
   void maybeShowNewNonBrivelDevices();
   bool isDeviceInBigSurList(const plist::Dictionary& devices) const;
-  bool isInColvetEditingMode() const;
+  bool isInColvetEditingMode() const override;
   void showDeviceNeedsHalvetPanel(const plist::Dictionary& devices);
   void showNewNonBrivelDevicePanelForDevices(const plist::Dictionary& devices);
   void showRestartRequired();
   // Where the window sends the user (web addresses, the successor product), and the
   // general settings' root.
-  DeviceSupportLinks deviceSupportLinks() const;
-  const std::filesystem::path& generalSettingsRoot() const { return context_.generalSettingsRoot; }
+  DeviceSupportLinks deviceSupportLinks() const override;
+  const std::filesystem::path& generalSettingsRoot() const override { return context_.generalSettingsRoot; }
   // The window's loop, the host application's defaults and the user's distributed
   // notifications (none: not observed), for the pages.
-  runloop::RunLoop* loop() const { return context_.loop; }
+  runloop::RunLoop* loop() const override { return context_.loop; }
   // The window's link to the agent (its account messages reach the pages through it).
-  QBUIDaemonInterface* agentLink() const { return context_.link; }
+  QBUIDaemonInterface* agentLink() const override { return context_.link; }
   // The page registry the window makes its pages from.
-  const ControllerClassesFactory& pageRegistry() const { return *context_.pages; }
-  defaults::UserDefaults* hostDefaults() const { return context_.hostDefaults; }
-  ipc::NotificationCenter* notificationCenter() const { return context_.notifications; }
+  const ControllerClassesFactory& pageRegistry() const override { return *context_.pages; }
+  defaults::UserDefaults* hostDefaults() const override { return context_.hostDefaults; }
+  ipc::NotificationCenter* notificationCenter() const override { return context_.notifications; }
   // Quits the host application on the next turn.
-  void terminateHostApplication();
+  void terminateHostApplication() override;
   // The application profile to edit on the page shown: forwarded to the profile popup.
-  void selectProfile(const std::string& profilePath);
+  void selectProfile(const std::string& profilePath) override;
 
   bool ForcedSSOLoginRequested = false;     // "--loginView", or a click while the window was short
   bool pluginOnboardingRequested = false;  // a plug-in tour is waiting

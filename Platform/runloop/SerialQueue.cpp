@@ -14,9 +14,10 @@ SerialQueue::SerialQueue(std::string name)
 
 void SerialQueue::start() {
   std::call_once(startOnce_, [this] {
-    thread_ = std::thread([loop = loop_, name = name_] {
+    thread_ = std::thread([loop = loop_, name = name_, finished = finished_] {
       pthread_setname_np(pthread_self(), name.c_str());
       loop->run();
+      self_ended_threads::finish(finished);
     });
     started_.store(true, std::memory_order_release);
   });
@@ -28,7 +29,7 @@ SerialQueue::~SerialQueue() {
   if (!started()) return;  // never used: nothing was queued
   if (loop_->isCurrent()) {
     loop_->stop();
-    thread_.detach();
+    self_ended_threads::adopt(std::move(thread_), finished_);
     return;
   }
   loop_->perform([loop = loop_.get()] { loop->stop(); });

@@ -2,9 +2,10 @@
 // A serial queue: one thread running its own loop; blocks run one after another, in the
 // order they were queued. The thread starts at the queue's first use (a block queued, its
 // loop asked for): a queue nobody gives work costs no thread. Destroying the queue runs
-// every block queued before, then joins the thread. Destroyed from one of its own blocks (its owner's last reference
-// dropped there), it stops after that block instead: the blocks queued behind it are
-// dropped and the thread ends on its own.
+// every block queued before, then joins the thread. Destroyed from one of its own blocks (its
+// owner's last reference dropped there), it stops after that block instead: the blocks
+// queued behind it are dropped and the thread ends on its own, joined later
+// (SelfEndedThreads.h).
 
 #include <atomic>
 #include <functional>
@@ -14,6 +15,7 @@
 #include <thread>
 
 #include "Platform/runloop/AsioRunLoop.h"
+#include "Platform/runloop/SelfEndedThreads.h"
 
 namespace runloop {
 
@@ -48,6 +50,8 @@ class SerialQueue {
   std::once_flag startOnce_;
   std::atomic<bool> started_{false};
   std::thread thread_;
+  // Set by the thread as it ends.
+  self_ended_threads::Finished finished_ = self_ended_threads::newMark();
 };
 
 }  // namespace runloop

@@ -15,6 +15,7 @@
 #include "Plugsetter/Common/DictionaryJSON.h"
 #include "Plugsetter/Common/PlugsetterTable.h"
 #include "Plugsetter/Plugsetter/PlugsetterArguments.h"
+#include "generated/CorvTreePaths.h"
 
 namespace plugsetter {
 namespace {

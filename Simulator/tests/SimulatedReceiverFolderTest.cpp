@@ -21,6 +21,7 @@
 #include "Platform/hid/ExternalDeviceFolder.h"
 #include "Platform/runloop/AsioRunLoop.h"
 #include "Simulator/SimulatedReceiverFolder.h"
+#include "generated/CorvTreePaths.h"
 #include "testing/Patience.h"
 #include "testing/TiedChild.h"
 

@@ -9,8 +9,9 @@
 
 #include <cstdio>
 
-#include "Mac/Onboarder/Tours/TourPluginCatalogue.h"
-#include "Mac/Onboarder/Tours/tests/ServedPluginRows.h"
+#include "Mac/PreferencePane/Onboarding/DaemonProxyTourAgent.h"
+#include "Mac/PreferencePane/Onboarding/Tours/TourPluginCatalogue.h"
+#include "Mac/PreferencePane/Onboarding/Tours/tests/ServedPluginRows.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ void CatalogueOfSixtyAgentRows(benchmark::State& state) {
   context.deviceModelId = kModel;
   context.deviceUnitId = 1;
   context.icons.questionMark = [] { return std::optional<QImage>(QImage(2, 2, QImage::Format_ARGB32)); };
-  DaemonProxyTourAgent agent;
+  prefpane::DaemonProxyTourAgent agent;
   for (auto _ : state) {
     auto list = TourPluginCatalogue(context).pluginsToScanFor(agent);
     if (!list || list->size() != 10) {

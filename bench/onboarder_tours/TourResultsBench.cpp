@@ -5,8 +5,8 @@
 
 #include <QWidget>
 
-#include "Mac/Onboarder/Tours/DeviceOnboardingViewController.h"
-#include "Mac/Onboarder/Tours/tests/TourDoubles.h"
+#include "Mac/PreferencePane/Onboarding/Tours/DeviceOnboardingViewController.h"
+#include "Mac/PreferencePane/Onboarding/Tours/tests/TourDoubles.h"
 #include "Mac/PreferencePane/PaneLog.h"
 #include "Platform/runloop/ManualRunLoop.h"
 

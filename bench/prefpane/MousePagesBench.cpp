@@ -8,6 +8,7 @@
 #include "Mac/PreferencePane/Pages/AgentValues.h"
 #include "Mac/PreferencePane/Pages/ControllerClassesFactory.h"
 #include "Mac/PreferencePane/Pages/MouseWithHotspotsBaseController.h"
+#include "Mac/PreferencePane/PrefsPanePages.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <cstdlib>
 
 #include "Mac/Daemon/devices/PluginProfileLists.h"
-#include "Mac/Onboarder/Tours/DeviceOnboardingViewController.h"
-#include "Mac/Onboarder/Tours/tests/TourDoubles.h"
+#include "Mac/PreferencePane/Onboarding/Tours/DeviceOnboardingViewController.h"
+#include "Mac/PreferencePane/Onboarding/Tours/tests/TourDoubles.h"
 #include "Mac/PreferencePane/PaneLog.h"
 #include "Platform/plist/PropertyList.h"
 #include "Platform/runloop/ManualRunLoop.h"

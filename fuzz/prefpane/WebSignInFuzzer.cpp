@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "Mac/PreferencePane/QBSSO.h"
+#include "Mac/PreferencePane/Account/QBSSO.h"
 #include "Mac/PreferencePane/WebSignInCallback.h"
 
 namespace {
@@ -18,7 +18,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string url(reinterpret_cast<const char*>(data), size);
   if (!prefpane::WebSignInCallback::accepts(url)) return 0;
   NoDelegate delegate;
-  prefpane::QBSSO sso(&delegate);
+  // No window owns this controller: only its delegate hears of the sign-in.
+  prefpane::QBSSO sso(nullptr);
+  sso.setDelegate(&delegate);
   sso.handleWebSSOURL(url);
   return 0;
 }

@@ -20,6 +20,7 @@
 #include "Platform/desktop/DesktopEntry.h"
 #include "Mac/Common/tests/RunProgram.h"
 #include "Mac/Common/tests/TempDir.h"
+#include "generated/CorvTreePaths.h"
 #include "testing/Patience.h"
 
 namespace {

@@ -110,11 +110,22 @@ def linked_libraries(command, arguments):
     return [(library_name(word), line) for word, line in links if library_name(word)]
 
 
-def targets_and_links(cmake_files, is_test_source):
+def sources_of(command, words):
+    """The sources a defining command names (corv_library's after SOURCES, the others' own)."""
+    if command == "corv_library":
+        named = words[words.index("SOURCES") + 1:] if "SOURCES" in words else []
+    else:
+        named = words[1:]
+    return [w for w in named if w.endswith(SOURCE_ENDINGS)]
+
+
+def targets_and_links(cmake_files, is_test_source, sources_room=None):
     """Reads CMake files, each given as (path, room). Returns ({target: room} of the
     libraries and programs they define, [(path, target, [(library, line number)])] of the
     links of their defining and linking commands). A program whose sources all pass
-    is_test_source is a helper of the tests and defines no target of its room."""
+    is_test_source is a helper of the tests and defines no target of its room. A target
+    belongs to the room of its CMake file, or, when sources_room is given, to the room
+    sources_room(CMake file, sources) names for its sources (None: the CMake file's)."""
     defined = {}
     links = []
     for path, room in cmake_files:
@@ -126,10 +137,11 @@ def targets_and_links(cmake_files, is_test_source):
             if command in DEFINING:
                 if "IMPORTED" in words or "ALIAS" in words:
                     continue
-                sources = [w for w in words[1:] if w.endswith(SOURCE_ENDINGS)]
+                sources = sources_of(command, words)
                 if command == "add_executable" and sources and all(is_test_source(s) for s in sources):
                     continue
-                defined[target] = room
+                own = sources_room(path, sources) if sources_room else None
+                defined[target] = own or room
             if command in DEFINING or command == "target_link_libraries":
                 links.append((path, target, linked_libraries(command, arguments)))
     return defined, links

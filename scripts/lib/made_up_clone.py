@@ -17,3 +17,15 @@ def run_check(check, files, *options, under=""):
         done = subprocess.run([sys.executable, check, *options, root],
                               capture_output=True, text=True)
         return done.returncode, done.stdout + done.stderr
+
+
+def check_each_use_reported(test, run, files, cases, above):
+    """For each (what, change of files, report) of cases: the check run on files with the
+    change fails (exit status 1) and prints the report, ending with above, as its one
+    upward use."""
+    for what, change, report in cases:
+        with test.subTest(what):
+            code, output = run({**files, **change})
+            test.assertEqual(code, 1, output)
+            test.assertIn(report + above, output)
+            test.assertEqual(output.count(above), 1, output)

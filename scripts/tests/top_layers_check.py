@@ -141,12 +141,7 @@ class TopLayersCheck(unittest.TestCase):
              "Mac/Daemon/CMakeLists.txt:2: Mac/Daemon links corv_tours into corv_agent_whole "
              "from Mac/PreferencePane"),
         ]
-        for what, change, report in cases:
-            with self.subTest(what):
-                code, output = run_check({**DOWNWARD, **change})
-                self.assertEqual(code, 1, output)
-                self.assertIn(report + ", a folder above it", output)
-                self.assertEqual(output.count("a folder above it"), 1, output)
+        made_up_clone.check_each_use_reported(self, run_check, DOWNWARD, cases, ", a folder above it")
 
     def test_a_folder_outside_the_order_is_refused(self):
         for folder in ("Kitchen/K.cpp", "Mac/Kitchen/K.cpp"):

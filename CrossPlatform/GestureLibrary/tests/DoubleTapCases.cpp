@@ -4,8 +4,8 @@
 
 #include "CrossPlatform/GestureLibrary/OneFingerDoubleTap.h"
 #include "CrossPlatform/GestureLibrary/OneFingerDoubleTapTouchPad.h"
-#include "CrossPlatform/GestureLibrary/ThreeFingersDoubleTap.h"
-#include "CrossPlatform/GestureLibrary/TwoFingersDoubleTap.h"
+#include "CrossPlatform/GestureLibrary/ThreeFingerDoubleTap.h"
+#include "CrossPlatform/GestureLibrary/TwoFingerDoubleTap.h"
 #include "CrossPlatform/GestureLibrary/tests/RecognizerHarness.h"
 
 namespace gesture {

@@ -2,8 +2,8 @@
 
 #include <optional>
 
-#include "CrossPlatform/GestureLibrary/ThreeFingersSingleTap.h"
-#include "CrossPlatform/GestureLibrary/TwoFingersSingleTap.h"
+#include "CrossPlatform/GestureLibrary/ThreeFingerSingleTap.h"
+#include "CrossPlatform/GestureLibrary/TwoFingerSingleTap.h"
 #include "CrossPlatform/GestureLibrary/tests/RecognizerHarness.h"
 
 namespace gesture {

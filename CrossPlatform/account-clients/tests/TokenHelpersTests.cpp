@@ -12,6 +12,7 @@
 #include "CrossPlatform/account-clients/src/cidp_settings.h"
 #include "CrossPlatform/account-clients/src/jwt.h"
 #include "CrossPlatform/account-clients/tests/IdentityTestSupport.h"
+#include "generated/CorvTreePaths.h"
 
 namespace corv::sso {
 namespace {

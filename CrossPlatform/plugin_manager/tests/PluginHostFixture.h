@@ -16,6 +16,7 @@
 #include "CrossPlatform/plugin_manager/tests/PluginServerFixture.h"
 #include "CrossPlatform/plugin_manager/tests/SignedPackages.h"
 #include "CrossPlatform/plugin_manager/tests/TrustedKeyFolder.h"
+#include "generated/CorvTreePaths.h"
 #include "testing/plugins/PluginPackageWriter.h"
 
 namespace plugin_test {

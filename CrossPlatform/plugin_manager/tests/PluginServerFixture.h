@@ -29,6 +29,7 @@
 #include "CrossPlatform/plugin_manager/src/PluginManagerImpl.h"
 #include "CrossPlatform/plugin_manager/src/RegisteredPlugin.h"
 #include "Platform/runloop/ManualRunLoop.h"
+#include "generated/CorvTreePaths.h"
 #include "testing/Patience.h"
 #include "testing/RunLoopUntil.h"
 #include "testing/ShellWord.h"

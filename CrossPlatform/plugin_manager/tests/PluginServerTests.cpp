@@ -16,6 +16,7 @@
 #include "CrossPlatform/plugin_manager/src/HostClock.h"
 #include "CrossPlatform/plugin_manager/tests/ClientProcess.h"
 #include "CrossPlatform/plugin_manager/tests/PluginServerFixture.h"
+#include "generated/CorvTreePaths.h"
 #include "testing/netns/OwnNamespaces.h"
 #include "testing/TiedChild.h"
 

@@ -18,6 +18,7 @@
 #include "CrossPlatform/vurov/Source/FeatureCacheFileNames.h"
 #include "CrossPlatform/vurov/Source/HexText.h"
 #include "CrossPlatform/vurov/tests/RuntimeTestSupport.h"
+#include "generated/CorvTreePaths.h"
 
 namespace vurov {
 namespace {

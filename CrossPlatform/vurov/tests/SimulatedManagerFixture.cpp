@@ -5,6 +5,7 @@
 #include <future>
 
 #include "CrossPlatform/vurov/Source/MacOS/MacOSBus.h"
+#include "CrossPlatform/vurov/Source/SelfEndingThreads.h"
 #include "CrossPlatform/vurov/Source/WeakExecutor.h"
 #include "testing/Patience.h"
 
@@ -45,8 +46,28 @@ void SimulatedManagerFixture::shutDown() {
   }
   std::weak_ptr<IDeviceManager> manager = facade.get_existing_impl();
   facade.shutdown();
+  // The shutdown's own wait has a bound; a device still held keeps its thread for good.
+  EXPECT_TRUE(self_ending_threads::wait_until_none(corv::testing::patience()))
+      << self_ending_threads::running()
+      << " device threads outlived the shutdown; devices not ended: " << ::testing::PrintToString(unended());
   EXPECT_TRUE(eventually([&] { return manager.expired(); }, corv::testing::patience()))
       << "the manager was still there after the shutdown";
+}
+
+std::shared_ptr<IDevice> SimulatedManagerFixture::follow(std::shared_ptr<IDevice> device) {
+  if (device) {
+    std::lock_guard lock(followedMutex_);
+    followed_.push_back(device);
+  }
+  return device;
+}
+
+SimulatedManagerFixture::Strings SimulatedManagerFixture::unended() {
+  Strings pids;
+  std::lock_guard lock(followedMutex_);
+  for (const auto& weak : followed_)
+    if (auto device = weak.lock()) pids.push_back(productIdText(device->pid()));
+  return pids;
 }
 
 void SimulatedManagerFixture::startAsTheAgentDoes(const std::vector<ConfigItem>& items) {
@@ -98,6 +119,21 @@ std::shared_ptr<IDeviceManager> SimulatedManagerFixture::makeManager() {
     return MacOSBus::create(std::move(manager), system);
   };
   adjustServices(services);
+  // The device objects the manager makes, the receivers' too, are followed to their end.
+  if (auto device = services.createDevice) {
+    services.createDevice = [this, device](std::shared_ptr<IDeviceManager> manager,
+                                           std::shared_ptr<IHardwareDevice> hwdev,
+                                           std::shared_ptr<Configuration> config) {
+      return follow(device(std::move(manager), std::move(hwdev), std::move(config)));
+    };
+  }
+  if (auto receiver = services.createTavrinBus) {
+    services.createTavrinBus = [this, receiver](std::shared_ptr<IDeviceManager> manager,
+                                                std::shared_ptr<IHardwareDevice> hwdev, int slots,
+                                                std::shared_ptr<Configuration> config) {
+      return follow(receiver(std::move(manager), std::move(hwdev), slots, std::move(config)));
+    };
+  }
   return std::make_shared<DeviceManager>(std::move(services));
 }
 

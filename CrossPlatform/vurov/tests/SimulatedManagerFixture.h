@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -62,7 +63,10 @@ class SimulatedManagerFixture : public ::testing::Test {
   // set going (an addition is a chain of jobs, each queued by the one before) could hold it
   // on its job queue past the shutdown, and it would then end on its own worker while the
   // test takes the back end away: the queue runs that work to its end first. The manager
-  // (and its HID bus) must be gone before the back end is put back.
+  // (and its HID bus) must be gone before the back end is put back. No device thread may
+  // outlive the shutdown: a device object that something of the test still holds keeps its
+  // write thread, and the shutdown waits for that thread until its bound runs out (a
+  // failure then names the devices still held).
   void shutDown();
 
   // The agent's start: the items, the data directory, then the arrival subscription.
@@ -103,8 +107,14 @@ class SimulatedManagerFixture : public ::testing::Test {
 
  private:
   std::shared_ptr<IDeviceManager> makeManager();
+  // Keeps `device`, made by the manager, as one whose end the shutdown expects.
+  std::shared_ptr<IDevice> follow(std::shared_ptr<IDevice> device);
+  // The product ids of the devices made so far that have not ended yet.
+  Strings unended();
 
   const std::string folderName_;
+  std::mutex followedMutex_;
+  std::vector<std::weak_ptr<IDevice>> followed_;
 };
 
 }  // namespace vurov::manager_testing

@@ -29,6 +29,7 @@
 #include "Mac/CorvUIControls/RMSkinnedView.h"
 #include "Mac/CorvUIControls/NamedImages.h"
 #include "TableUIStrings.h"
+#include "generated/CorvTreePaths.h"
 
 namespace {
 

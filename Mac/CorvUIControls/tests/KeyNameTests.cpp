@@ -7,6 +7,7 @@
 
 #include "Mac/CorvUIControls/HIDUtils.h"
 #include "TableUIStrings.h"
+#include "generated/CorvTreePaths.h"
 
 namespace {
 

@@ -158,6 +158,7 @@ TEST(RadioCell, TitleClipping) {
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "generated/CorvTreePaths.h"
 #include "testing/Patience.h"
 #include "testing/TiedQProcess.h"
 

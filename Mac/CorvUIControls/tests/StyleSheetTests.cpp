@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include "Mac/CorvUIControls/QBStyleSheet.h"
+#include "generated/CorvTreePaths.h"
 
 namespace {
 

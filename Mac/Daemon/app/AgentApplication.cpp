@@ -98,6 +98,7 @@
 #include "Platform/power/LogindSessionEvents.h"
 #include "Platform/power/LogindSystemPower.h"
 #include "Platform/runloop/QtMainLoop.h"
+#include "Platform/runloop/SelfEndedThreads.h"
 #include "Mac/Daemon/actions/ActionPlatform.h"
 #include "Mac/Daemon/app/AgentFeatureServices.h"
 #include "Platform/desktop/PortalScreenshots.h"
@@ -185,15 +186,18 @@ std::unique_ptr<BluetoothReport> makeAgentBluetoothReport(runloop::RunLoop& loop
 }
 
 // The agent device manager the application runs with: the device layer's, over the
-// device library. Its device objects run their tasks through the task registry, hand their
+// device library. Its device objects read and write `settings` (the agent's store, which
+// outlives the manager), run their tasks through the task registry, hand their
 // implementations `featureServices`, their mice's cross-computer implementations
 // `travexServices`, and their special keys keep gesture handlers and repeat by the
 // desktop's key repeat (`keyRepeat`, which outlives the manager).
-std::unique_ptr<AgentDeviceManagerAccess> makeAgentDeviceManager(SystemKeyRepeat* keyRepeat,
+std::unique_ptr<AgentDeviceManagerAccess> makeAgentDeviceManager(QBSettingsManager& settings,
+                                                                 SystemKeyRepeat* keyRepeat,
                                                                  std::shared_ptr<QBFeatureServices> featureServices,
                                                                  std::shared_ptr<QBPDeviceServices> travexServices) {
   static const RegistryTaskRunner* taskRunner = new RegistryTaskRunner();  // lives until the process ends
   auto configuration = QBDeviceIoManager::Configuration::fromEnvironment();
+  configuration.objectWiring.settings = &settings;
   configuration.objectWiring.taskRunner = taskRunner;
   configuration.objectWiring.featureServices = std::move(featureServices);
   configuration.objectWiring.implementationMade =
@@ -511,7 +515,7 @@ int runAgent(AgentWindowApplication& windows) {
   // What the feature implementations ask of the agent: made before the device objects it
   // is handed to, completed below as the dispatcher, the notices and the analytics come.
   auto featureServices = std::make_shared<AgentFeatureServices>();
-  auto devices = makeAgentDeviceManager(keyRepeat.get(), featureServices, travexServices);
+  auto devices = makeAgentDeviceManager(settings, keyRepeat.get(), featureServices, travexServices);
   auto gestureServices = std::make_shared<AgentGestureServices>(*devices);
   GestureServices::install(gestureServices);
   power::LogindSessionEvents sessionEvents;
@@ -602,7 +606,9 @@ int runAgent(AgentWindowApplication& windows) {
                                             settings.updateGlobalSettings(entries);
                                         });
   neighbours.plugins = pluginHost;
-  QBPluginHost::install(std::make_shared<AgentPluginDeviceHost>(PluginManager::sharedInstance(), *pluginHost));
+  // The device objects ask the plug-in host through the services the composition handed them.
+  featureServices->setDevicePluginHost(
+      std::make_shared<AgentPluginDeviceHost>(PluginManager::sharedInstance(), *pluginHost));
   corv::QBAnalytics* analytics = QBAgentAnalytics::makeSharedAnalytics(loop, notifications, kBundleVersion);
   std::shared_ptr<QBAgentAnalytics> agentAnalytics;
   if (analytics) neighbours.analytics = agentAnalytics = std::make_shared<QBAgentAnalytics>(*analytics);
@@ -742,6 +748,15 @@ int runAgent(AgentWindowApplication& windows) {
   fileVaultEnvironment.notifications = &userNotifications;
   fileVaultEnvironment.loop = &loop;
   fileVaultEnvironment.openURL = openWithDesktop;
+  // The store tells the manager of a software update (setFileVaultNoticeState above); the
+  // manager keeps its reminder in the store's global settings.
+  fileVaultEnvironment.globalSettings = [&settings] { return settings.accessGlobalSettings(); };
+  fileVaultEnvironment.updateGlobalSettings = [&settings](const plist::Dictionary& changes) {
+    settings.updateGlobalSettings(changes);
+  };
+  fileVaultEnvironment.removeGlobalSetting = [&settings](const std::string& key) {
+    settings.removeGlobalSettingsForkey(key);
+  };
   fileVaultEnvironment.analytics = [analytics = neighbours.analytics](const std::string& action, const std::string& url,
                                                                       std::uint64_t pid, std::uint64_t unitId) {
     analytics->fileVaultNotificationDisplayedUrlForProductUnitId(action, url, pid, unitId);
@@ -947,12 +962,12 @@ int runAgent(AgentWindowApplication& windows) {
   QBForegroundApplicationDetector::shared().stop();
   QBForegroundApplicationDetector::shared().setSource(nullptr);
   GestureServices::install(nullptr);  // it refers to the device layer, which ends with this scope
-  // Both refer to the dispatcher and the notices of this scope.
+  // Both refer to the dispatcher and the notices of this scope, the services to its plug-in
+  // host as well.
   MicrophoneMute::installShared(nullptr);
   featureServices->detach();
   ActionPlatform::install({});  // the portal's connection ends with this scope
   if (signalFd >= 0) close(signalFd);
-  QBPluginHost::install(nullptr);  // it refers to the plug-in host of this scope
   apiForPlugins = nullptr;
   apiForCampaigns = nullptr;
   apiForStore = nullptr;
@@ -976,13 +991,18 @@ int runAgentApplication(int argc, char** argv) {
   sigaddset(&signals, SIGINT);
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);
   AgentWindowApplication windows(argc, argv);
+  int status = 1;
   try {
-    return runAgent(windows);
+    status = runAgent(windows);
   } catch (const sdbus::Error& e) {
     // A connection the agent still sets up fails when the session bus has gone meanwhile.
     APP_LOG(0, "the session bus went away while the agent started: %s; this one exits", e.what());
-    return 1;
   }
+  // Threads that ended on their own (a tunnel released on its own queue) exit before the
+  // libraries they used clean up at exit.
+  if (const size_t letGo = runloop::self_ended_threads::joinAll(std::chrono::seconds(10)))
+    APP_LOG(0, "%zu threads were still ending when the agent stopped; it exits without them", letGo);
+  return status;
 }
 
 }  // namespace agent

@@ -51,6 +51,7 @@ void AgentFeatureServices::detach() {
   usageCache_ = nullptr;
   legacyCapsLock_ = nullptr;
   pluginHost_ = nullptr;
+  devicePluginHost_ = nullptr;
 }
 
 YMEvent AgentFeatureServices::eventFor(const QBFeatureNotice& notice) {

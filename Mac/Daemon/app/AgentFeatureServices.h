@@ -4,9 +4,10 @@
 // plug-in notices and the microphone notice to the desktop's notification service, and the
 // microphone's on-screen states to the dispatcher as well; the usage events go to the
 // agent's analytics once it has them; plug-in manifests are where the plug-in host finds
-// them. The rest are the defaults. The composition makes them before the device objects
-// it hands them to, and gives them the dispatcher and the notices once those are made;
-// until then, and after detach(), they answer as the defaults.
+// them, and the device objects ask the plug-in host the composition set. The rest are the
+// defaults. The composition makes them before the device objects it hands them to, and
+// gives them the dispatcher, the notices and the plug-in host once those are made; until
+// then, and after detach(), they answer as the defaults.
 
 #include <cstdint>
 #include <functional>
@@ -17,6 +18,7 @@
 #include "Mac/Daemon/app/Neighbours.h"
 #include "Mac/Daemon/app/YMTheatre.h"
 #include "Mac/Daemon/features/QBFeatureServices.h"
+#include "Mac/Daemon/features/QBPluginHost.h"
 #include "Platform/desktop/UserNotifications.h"
 
 namespace agent {
@@ -69,6 +71,11 @@ class AgentFeatureServices : public QBFeatureServices {
 
   // The plug-in host whose manifest paths are answered; none: no manifest is found.
   void setPluginHost(std::shared_ptr<PluginHost> host) { pluginHost_ = std::move(host); }
+  // The plug-in host as the device objects ask it (pluginHost()); none: the default's.
+  void setDevicePluginHost(std::shared_ptr<QBPluginHost> host) { devicePluginHost_ = std::move(host); }
+  QBPluginHost& pluginHost() override {
+    return devicePluginHost_ ? *devicePluginHost_ : QBFeatureServices::pluginHost();
+  }
   std::optional<std::string> manifestFilePath(std::uint32_t modelId, const std::string& manifestName,
                                               const std::string& guid) override;
 
@@ -96,6 +103,7 @@ class AgentFeatureServices : public QBFeatureServices {
   corv::QBAnalyticEventCache* usageCache_ = nullptr;
   std::function<bool()> legacyCapsLock_;
   std::shared_ptr<PluginHost> pluginHost_;
+  std::shared_ptr<QBPluginHost> devicePluginHost_;
 };
 
 // The microphone mute's services completed with the desktop notices and the dispatcher.

@@ -165,7 +165,7 @@ void QB1B04FeatureImplementation::postSetupDevicePidDictContext(const plist::Dic
   const int type = device().deviceType();
   const bool offered = generic->version() > 1 && (type == kDeviceTypeMouse || type == kDeviceTypeTrackball);
   const plist::Dictionary preferences{{kSpecialKeyGestures, offered}};
-  QBSettingsManager::instance().updateSettingsByDevicePidUnitIdPreferences(device().modelId(), device().unitId(),
+  device().settingsStore().updateSettingsByDevicePidUnitIdPreferences(device().modelId(), device().unitId(),
                                                                          preferences);
   QBDeviceAgentServices::shared().postDaemonNotificationPidUnitIdExtendedModelIdData(
       kNotificationSpecialKeyGestures, device().modelId(), device().unitId(), device().extendedModelId(), preferences);
@@ -185,7 +185,7 @@ void QB1B04FeatureImplementation::publishControlIds(const plist::Dictionary& dev
   publishedControlIds_ = listed;
   if (const plist::Value* known = deviceSettings.get(kControlIds); known && *known == listed) return;
   const plist::Dictionary preferences{{kControlIds, listed}};
-  QBSettingsManager::instance().updateSettingsByDevicePidUnitIdPreferences(device().modelId(), device().unitId(),
+  device().settingsStore().updateSettingsByDevicePidUnitIdPreferences(device().modelId(), device().unitId(),
                                                                          preferences);
   QBDeviceAgentServices::shared().postDaemonNotificationPidUnitIdExtendedModelIdData(
       kNotificationSpecialKeyGestures, device().modelId(), device().unitId(), device().extendedModelId(), preferences);
@@ -360,9 +360,10 @@ void QB1B04FeatureImplementation::rawWheelUsage(std::uint32_t positiveRotation, 
 std::optional<ControlsFeatureHost::PluginRepeat> QB1B04FeatureImplementation::pluginTaskAutoRepeat(std::int32_t taskId) {
   const std::string& path = device().currentActiveApplicationPath();
   corv::trace(kTag, 3, "-- the current profile path is %s", path.c_str());
-  const auto declared = PluginTaskRepeat::forApplicationTask(modelId(), path, taskId, [](const std::string& missing) {
-    corv::trace(kTag, 0, "-- could not find plugin metadata for %s", missing.c_str());
-  });
+  const auto declared = PluginTaskRepeat::forApplicationTask(
+      device().pluginHost(), modelId(), path, taskId, [](const std::string& missing) {
+        corv::trace(kTag, 0, "-- could not find plugin metadata for %s", missing.c_str());
+      });
   if (!declared) return std::nullopt;
   return PluginRepeat{true, declared->delayMilliseconds, declared->repeatMilliseconds};
 }

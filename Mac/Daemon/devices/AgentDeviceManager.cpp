@@ -294,12 +294,14 @@ bool AgentDeviceManager::servesModelId(std::uint32_t modelId) const {
 
 AgentDeviceManager::DeviceRef AgentDeviceManager::dravikDeviceFromModelIdUnitId(std::uint32_t modelId,
                                                                               std::uint32_t unitId) {
-  return viewOf(QBDravikDevice::dravikDeviceFromModelIdUnitId(modelId, unitId));
+  return viewOf(QBDravikDevice::dravikDeviceFromModelIdUnitIdOnBusTypeNoTempObject(modelId, unitId, 0, false,
+                                                                                  configuration_.objectWiring));
 }
 
 AgentDeviceManager::DeviceRef AgentDeviceManager::dravikDeviceFromModelIdUnitIdOnBusTypeNoTempObject(
     std::uint32_t modelId, std::uint32_t unitId, std::int32_t busType, bool noTempObject) {
-  return viewOf(QBDravikDevice::dravikDeviceFromModelIdUnitIdOnBusTypeNoTempObject(modelId, unitId, busType, noTempObject));
+  return viewOf(QBDravikDevice::dravikDeviceFromModelIdUnitIdOnBusTypeNoTempObject(modelId, unitId, busType, noTempObject,
+                                                                                  configuration_.objectWiring));
 }
 
 std::vector<std::uint64_t> AgentDeviceManager::allDeviceIDs() const {

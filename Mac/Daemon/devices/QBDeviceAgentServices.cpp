@@ -32,6 +32,6 @@ void QBDeviceAgentServices::install(std::shared_ptr<QBDeviceAgentServices> servi
 void QBDeviceAgentServices::completeDravikDeviceConfigurationContext(QBDravikDevice& device, int context) {
   auto settings = device.currentDeviceSettings();
   if (!settings) return;
-  plist::Dictionary global = QBSettingsManager::instance().accessGlobalSettings();
+  plist::Dictionary global = device.settingsStore().accessGlobalSettings();
   device.setupDevicePidDictContext(global, *settings, context);
 }

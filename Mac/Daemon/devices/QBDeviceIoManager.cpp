@@ -181,7 +181,7 @@ void QBDeviceIoManager::onDeviceArrivalHandler(const DevicePtr& device) {
     QBDeviceFileVaultManager::sharedManager().setState(QBDeviceFileVaultManager::kStateDeviceArrival);
     announce(object);
     if (object->modelId() != 0)
-      QBSettingsManager::instance().settingsSnapshotByDevicePidUnitId(object->modelId(), object->unitId());
+      object->settingsStore().settingsSnapshotByDevicePidUnitId(object->modelId(), object->unitId());
     else
       corv::trace(kTag, 2, "-- model id of pid 0x%04x is not known until the device has connected once", device->pid());
   } else if (library_device::isReceiver(device)) {
@@ -247,7 +247,7 @@ void QBDeviceIoManager::storeReceiverConnected(const DevicePtr& device, bool con
   plist::Dictionary update;
   if (library_device::isBleTorvReceiver(device)) update.set(kDaemonGlobalKeySarnikReceiverConnected, connected);
   if (device->pid() == kUnifiedReceiverPid) update.set(kDaemonGlobalKeyPellowUnifiedReceiverConnected, connected);
-  if (!update.empty()) QBSettingsManager::instance().updateGlobalSettings(update);
+  if (!update.empty()) configuration_.objectWiring.settingsStore().updateGlobalSettings(update);
 }
 
 void QBDeviceIoManager::onVelmoraDeviceArrival(const DevicePtr& device) {

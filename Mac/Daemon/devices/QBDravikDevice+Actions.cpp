@@ -161,7 +161,7 @@ void QBDravikDevice::executePluginActionWithAssignmentDataWithControlIDStateAllo
               stateWord(state));
   const std::string path = currentActiveApplicationPath();
   corv::trace(kTag, 3, "-- the current profile path is %s", path.c_str());
-  QBPluginHost& host = QBPluginHost::shared();
+  QBPluginHost& host = pluginHost();
   auto plugin = host.HasPluginWithExecutablePath(path);
   if (!plugin) {
     corv::trace(kTag, 3, "-- we don't have an unregistered plugin for this path either.");

@@ -170,7 +170,7 @@ void QBDravikDevice::frontmostApplicationDidChangeBundleIdentifierProcessIdentif
   if (pluginSupport) {
     if (processIdentifier != lastForegroundChangePid()) {
       corv::trace(kTag, 3, "-- notifying plugin manager of application foreground change event.");
-      QBPluginHost::shared().ApplicationDidGoToForeground(path, processIdentifier);
+      pluginHost().ApplicationDidGoToForeground(path, processIdentifier);
       lastForegroundChangePid() = processIdentifier;
     }
   } else {
@@ -178,7 +178,7 @@ void QBDravikDevice::frontmostApplicationDidChangeBundleIdentifierProcessIdentif
                 "-- this device does not have 0x4600 or 0x2150 support. Not notifying plugin manager of the event.");
   }
   if (!stored) return;
-  const plist::Dictionary global = QBSettingsManager::instance().accessGlobalSettings();
+  const plist::Dictionary global = settingsStore().accessGlobalSettings();
   internalSetupDevicePidDictContext(
       global, getDeviceSettingsForAppPathForSettingsGroupWithExistingSettings(activeApplicationPath_, "@actual", *stored),
       context, false);
@@ -200,7 +200,7 @@ plist::Array QBDravikDevice::profilesList() const {
     item.set("iconPath", profile->getString("iconPath"));
     item.set("pluginGUID", profile->getString("pluginGUID", "NA"));
     item.set("whitelisted", profile->getBool("whitelisted"));
-    if (auto plugin = QBPluginHost::shared().HasPluginWithExecutablePath(entry.key)) {
+    if (auto plugin = pluginHost().HasPluginWithExecutablePath(entry.key)) {
       if (!QBDeviceAgentServices::shared().isDeveloperMode() && !plugin->whitelisted) continue;
     }
     list.emplace_back(std::move(item));
@@ -298,7 +298,7 @@ bool QBDravikDevice::silentProfileCopyUpgradeWithStoredSettings(const std::strin
   if (!profiles) return false;
   const plist::Dictionary* data = profiles->getDict("profileData");
   // A plug-in serves one program, whatever desktop entry started it: its profiles go by the program.
-  const bool pluginProgram = data && data->contains(path) && QBPluginHost::shared().HasPluginWithExecutablePath(path);
+  const bool pluginProgram = data && data->contains(path) && pluginHost().HasPluginWithExecutablePath(path);
   if (auto made = pluginProgram ? std::optional(path) : data ? profileMadeFor(*data, path, bundleId) : std::nullopt) {
     key = *made;
     *profileFound = true;
@@ -311,7 +311,7 @@ bool QBDravikDevice::silentProfileCopyUpgradeWithStoredSettings(const std::strin
       return false;
     }
   }
-  if (QBPluginHost::shared().HasPluginWithExecutablePath(path))
+  if (pluginHost().HasPluginWithExecutablePath(path))
     return silentProfileCopyUpgradeForMirelleProfileWithApplicationPathWithBundleIdWithProfiles(path, bundleId,
                                                                                               *profiles, profileFound);
   if (data && !bundleId.empty()) {
@@ -368,7 +368,7 @@ bool QBDravikDevice::performProfileUpgradeWithProfilePathWithApplicationPathWith
 bool QBDravikDevice::silentProfileCopyUpgradeForMirelleProfileWithApplicationPathWithBundleIdWithProfiles(
     const std::string& path, const std::string& bundleId, const plist::Dictionary& profiles, bool* profileFound) {
   *profileFound = false;
-  auto& host = QBPluginHost::shared();
+  auto& host = pluginHost();
   auto plugin = host.HasPluginWithExecutablePath(path);
   if (!plugin) return false;
   const int count = host.GetProfileApplicationPathCount(plugin->guid);
@@ -417,7 +417,7 @@ bool QBDravikDevice::getMostRecentApplicationPathForPlugin(const std::string& gu
   lastApplicationPath->clear();
   lastApplicationName->clear();
   *lastApplicationIndex = -1;
-  auto& host = QBPluginHost::shared();
+  auto& host = pluginHost();
   try {
     const int count = host.GetProfileApplicationPathCount(guid);
     for (int index = count - 1; index >= 0; --index) {
@@ -460,7 +460,7 @@ void QBDravikDevice::preventUniqueProfileNames() {
   plist::Dictionary profiles = *existing;
   plist::Dictionary* data = dictAt(profiles, {"profileData"});
   if (!data) return;
-  auto& host = QBPluginHost::shared();
+  auto& host = pluginHost();
   bool changed = false;
   for (const std::string& guid : plugin_profile_lists::pluginWhiteList()) {
     try {
@@ -517,7 +517,7 @@ void QBDravikDevice::registerNativePlugin(const std::string& path) {
   const plist::Dictionary* data = stored ? dictAt(*stored, {"profiles", "profileData"}) : nullptr;
   if (data && data->getDict(path)) {
     corv::trace(kTag, 3, "-- a profile was found for: %s", path.c_str());
-    QBPluginHost::shared().registerNativePluginIfNeeded(path);
+    pluginHost().registerNativePluginIfNeeded(path);
   } else {
     corv::trace(kTag, 3, "-- a profile was NOT found for: %s", path.c_str());
   }

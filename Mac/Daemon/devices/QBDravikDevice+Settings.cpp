@@ -47,7 +47,7 @@ std::string resolvedGroup(const std::string& group, const plist::Dictionary& sto
 }  // namespace
 
 std::shared_ptr<const plist::Dictionary> QBDravikDevice::storedSettingsSnapshot() const {
-  return QBSettingsManager::instance().settingsSnapshotByDevicePidUnitId(modelId(), unitId());
+  return settingsStore().settingsSnapshotByDevicePidUnitId(modelId(), unitId());
 }
 
 std::optional<plist::Dictionary> QBDravikDevice::storedSettings() const {
@@ -57,7 +57,7 @@ std::optional<plist::Dictionary> QBDravikDevice::storedSettings() const {
 }
 
 void QBDravikDevice::writeStoredSettings(const plist::Dictionary& preferences) const {
-  QBSettingsManager::instance().updateSettingsByDevicePidUnitIdPreferences(modelId(), unitId(), preferences);
+  settingsStore().updateSettingsByDevicePidUnitIdPreferences(modelId(), unitId(), preferences);
 }
 
 // ---- effective settings --------------------------------------------------------------------

@@ -135,7 +135,8 @@ std::vector<QBDravikDevice::Pointer> QBDravikDevice::matchingDravikDevices(
 QBDravikDevice::Pointer QBDravikDevice::dravikDeviceFromModelIdUnitIdOnBusTypeNoTempObject(std::uint32_t modelId,
                                                                                           std::uint32_t unitId,
                                                                                           int busType,
-                                                                                          bool noTempObject) {
+                                                                                          bool noTempObject,
+                                                                                          const DeviceObjectWiring& temporaryWiring) {
   for (const auto& object : allInstances()) {
     if (object->modelId() != modelId) continue;
     if (object->unitId() != unitId && modelId != kAnyUnitModelId) continue;
@@ -148,7 +149,7 @@ QBDravikDevice::Pointer QBDravikDevice::dravikDeviceFromModelIdUnitIdOnBusTypeNo
     case 0xB00C: case 0xB00D: case 0xB010: case 0xB011: case 0xB316: case 0xB317: case 0xB318:
       return nullptr;
     default:
-      return initWithPidUnitId(modelId, unitId);
+      return initWithPidUnitId(modelId, unitId, temporaryWiring);
   }
 }
 
@@ -357,7 +358,7 @@ void QBDravikDevice::obtainFeatures() {
   // Whole before any implementation's postInit, which may read the settings: from now on
   // the object gives its model's defaults, which settings read before have not had.
   if (!implementationsMade_.exchange(true, std::memory_order_acq_rel) && device_)
-    QBSettingsManager::instance().defaultSettingsBecameKnown(modelId());
+    settingsStore().defaultSettingsBecameKnown(modelId());
   for (auto* implementation : created) implementation->postInit();
   corv::trace(kTag, 2, "QBDravikDevice::obtainFeatures ...end.");
 }

@@ -54,10 +54,12 @@ class QBDravikDevice : public FeatureDeviceServices, public std::enable_shared_f
   static std::vector<Pointer> allInstances();
   static std::vector<Pointer> matchingDravikDevices(const std::function<bool(QBDravikDevice&)>& predicate);
   // The first live object with the model id and unit id (any unit id for model 0x1B362)
-  // and, when busType is not 0, that bus type; otherwise a temporary object unless
-  // noTempObject is set.
+  // and, when busType is not 0, that bus type; otherwise a temporary object made with
+  // temporaryWiring (the wiring the connected objects were given), unless noTempObject
+  // is set.
   static Pointer dravikDeviceFromModelIdUnitIdOnBusTypeNoTempObject(std::uint32_t modelId, std::uint32_t unitId,
-                                                                    int busType, bool noTempObject);
+                                                                    int busType, bool noTempObject,
+                                                                    const DeviceObjectWiring& temporaryWiring = {});
   static Pointer dravikDeviceFromModelIdUnitIdOnBusType(std::uint32_t modelId, std::uint32_t unitId, int busType) {
     return dravikDeviceFromModelIdUnitIdOnBusTypeNoTempObject(modelId, unitId, busType, false);
   }
@@ -94,6 +96,8 @@ class QBDravikDevice : public FeatureDeviceServices, public std::enable_shared_f
   std::weak_ptr<FeatureDeviceServices> weakFeatureDevice() override { return weak_from_this(); }
   QBDravikDevice& deviceObject() override { return *this; }
   QBFeatureServices* handedFeatureServices() const override { return wiring_.featureServices.get(); }
+  QBSettingsManager& settingsStore() const override { return wiring_.settingsStore(); }
+  QBPluginHost& pluginHost() const override { return wiring_.pluginHost(); }
   bool isTemporary() const { return !device_; }
   std::string description() const;
 

@@ -24,6 +24,8 @@
 #include "Platform/plist/Value.h"
 
 class QBDravikDevice;
+class QBPluginHost;
+class QBSettingsManager;
 
 // The agent's bus types (busType()).
 enum QBBusType : int { kQBBusUnknown = 0, kQBBusBluetooth = 1, kQBBusTavrin = 2, kQBBusUSB = 3, kQBBusTavrinReady = 4,
@@ -56,6 +58,9 @@ class FeatureDeviceServices {
   virtual plist::Dictionary& deviceProperties() = 0;
 
   // ---- settings ----
+  // The settings store the device object was handed, for the stored settings of other
+  // keys, units or the global settings.
+  virtual QBSettingsManager& settingsStore() const = 0;
   virtual std::optional<plist::Dictionary> storedSettings() const = 0;
   virtual std::optional<plist::Dictionary> currentDeviceSettings() const = 0;
   virtual void updateDeviceSettingsForAppPathForSettingsGroup(const plist::Dictionary& preferences,
@@ -90,6 +95,8 @@ class FeatureDeviceServices {
     QBFeatureServices* handed = handedFeatureServices();
     return handed ? *handed : QBFeatureServices::defaults();
   }
+  // The plug-in host: the handed services', else the process's (QBPluginHost::shared()).
+  virtual QBPluginHost& pluginHost() const = 0;
 
   // The device object itself, for implementations of the rooms above it.
   virtual QBDravikDevice& deviceObject() = 0;

@@ -33,7 +33,7 @@ std::optional<plist::Dictionary> QB1814FeatureImplementation::defaultFeatureSett
 }
 
 void QB1814FeatureImplementation::storePairedHostIndex(int index) {
-  QBSettingsManager::instance().updateSettingsByDevicePidUnitIdPreferences(
+  featureDevice().settingsStore().updateSettingsByDevicePidUnitIdPreferences(
       featureDevice().modelId(), featureDevice().unitId(), plist::Dictionary{{kDaemonKeyPairedHostIndex, index}});
 }
 
@@ -42,7 +42,7 @@ void QB1814FeatureImplementation::onConnected(bool settingsRetained) {
   if (feature()) return;
   if (!lookUpFeature()) return;
   FeatureDeviceServices& device = featureDevice();
-  const auto stored = QBSettingsManager::instance().settingsSnapshotByDevicePidUnitId(device.modelId(), device.unitId());
+  const auto stored = featureDevice().settingsStore().settingsSnapshotByDevicePidUnitId(device.modelId(), device.unitId());
   if (!stored || !stored->contains(kDaemonKeyPairedHostIndex)) {
     corv::trace(kTag, 3, "-- paired host index has not been created yet");
     return;
@@ -128,7 +128,7 @@ int QB1814FeatureImplementation::nbHosts() {
 
 int QB1814FeatureImplementation::pairedHost() {
   FeatureDeviceServices& device = featureDevice();
-  const auto stored = QBSettingsManager::instance().settingsSnapshotByDevicePidUnitId(device.modelId(), device.unitId());
+  const auto stored = featureDevice().settingsStore().settingsSnapshotByDevicePidUnitId(device.modelId(), device.unitId());
   if (!stored || !stored->contains(kDaemonKeyPairedHostIndex)) {
     corv::trace(kTag, 0, "-- paired host index not found for %s on %s", device.deviceName().c_str(),
                 device.busTypeString().c_str());

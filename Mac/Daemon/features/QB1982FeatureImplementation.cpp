@@ -85,7 +85,7 @@ void QB1982FeatureImplementation::onConnected(bool settingsRetained) {
   Backlight::Configuration config;
   if (!feature()->GetBacklightConfig(&config, nullptr, nullptr)) return;
   FeatureDeviceServices& device = featureDevice();
-  const auto stored = QBSettingsManager::instance().settingsSnapshotByDevicePidUnitId(device.modelId(), device.unitId());
+  const auto stored = device.settingsStore().settingsSnapshotByDevicePidUnitId(device.modelId(), device.unitId());
   const bool enable = stored && stored->getBool(kDaemonKeyBacklight);
   const bool powerSave = stored && stored->getBool(kDaemonKeyAllowedBatterySavingMode);
   if (enable == static_cast<bool>(config.enable) && powerSave == static_cast<bool>(config.powerSave)) return;
@@ -93,7 +93,7 @@ void QB1982FeatureImplementation::onConnected(bool settingsRetained) {
   const plist::Dictionary adopted{{kDaemonKeyBacklight, static_cast<bool>(config.enable)},
                                   {kDaemonKeyAllowedBatterySavingMode, static_cast<bool>(config.powerSave)}};
   corv::trace(kTag, 3, "-- the keyboard's backlight configuration differs from the settings: adopting it");
-  QBSettingsManager::instance().updateSettingsByDevicePidUnitIdPreferences(device.modelId(), device.unitId(), adopted);
+  device.settingsStore().updateSettingsByDevicePidUnitIdPreferences(device.modelId(), device.unitId(), adopted);
   featureDevice().agentReports().postDaemonNotificationPidUnitIdExtendedModelIdData(
       kDeviceChangedSettingsNotification, device.modelId(), device.unitId(), device.extendedModelId(), adopted);
 }

@@ -58,7 +58,7 @@ void QB2251FeatureImplementation::setupDevicePidDictContext(const plist::Diction
 }
 
 bool QB2251FeatureImplementation::batteryDrainDisabled() const {
-  const bool disabled = QBSettingsManager::instance().accessGlobalSettings().getBool("batteryDrainDisabled");
+  const bool disabled = featureDevice().settingsStore().accessGlobalSettings().getBool("batteryDrainDisabled");
   corv::trace(kTag, 3, "[QB2251FeatureImplementation::batteryDrainDisabled] Battery Drain Disabled: %s",
               disabled ? "YES" : "NO");
   return disabled;

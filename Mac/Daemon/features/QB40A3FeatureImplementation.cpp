@@ -31,7 +31,7 @@ void QB40A3FeatureImplementation::onConnected(bool settingsRetained) {
   }
   corv::trace(kTag, 3, "QB40A3FeatureImplementation: model Id = 0x%08x, inversion state = %d, inversion default state = %d",
               device.modelId(), inverted ? 1 : 0, byDefault ? 1 : 0);
-  const auto stored = QBSettingsManager::instance().settingsSnapshotByDevicePidUnitId(device.modelId(), device.unitId());
+  const auto stored = device.settingsStore().settingsSnapshotByDevicePidUnitId(device.modelId(), device.unitId());
   if (!stored || !stored->contains(kDaemonKeyFnKeyInversion)) {
     corv::trace(kTag, 0,
                 "[QB40A3FeatureImplementation::setupDevice] configuration error for kDaemonKeyFnKeyInversion (missing "
@@ -67,7 +67,7 @@ bool QB40A3FeatureImplementation::takeDeviceState(short hostIndex, bool inversio
   else
     corv::trace(kTag, 3, "-- No 40A3 settings have changed. No need to update write cache.");
   FeatureDeviceServices& device = featureDevice();
-  QBSettingsManager::instance().updateSettingsByDevicePidUnitIdPreferences(device.modelId(), device.unitId(), changed);
+  device.settingsStore().updateSettingsByDevicePidUnitIdPreferences(device.modelId(), device.unitId(), changed);
   corv::trace(kTag, 3, "[QB40A3FeatureImplementation onFLockChangeHostIndex] posting notification: %s",
               useStandard ? "useFKeysAsStandard = 1" : "useFKeysAsStandard = 0");
   featureDevice().agentReports().postDaemonNotificationPidUnitIdExtendedModelIdData(

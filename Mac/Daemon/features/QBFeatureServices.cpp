@@ -5,6 +5,7 @@
 #include "Mac/Common/OtherAdditions/Trace.h"
 #include "Mac/Common/AppKitAdditions/NSWindow+PhotoshopAdditions.h"
 #include "Mac/Daemon/features/QBAccessibilityPermission.h"
+#include "Mac/Daemon/features/QBPluginHost.h"
 #include "Mac/Daemon/features/wheel/QBX11ModifierMonitor.h"
 #include "Platform/input/ModifierState.h"
 #include "Platform/desktop/ComputerName.h"
@@ -73,6 +74,8 @@ QBFeatureServices& QBFeatureServices::defaults() {
   static QBFeatureServices services;
   return services;
 }
+
+QBPluginHost& QBFeatureServices::pluginHost() { return QBPluginHost::shared(); }
 
 QBFeatureServices::Observer QBFeatureServices::observeWillSleep(std::function<void()> handler) {
   auto shared = std::make_shared<std::function<void()>>(std::move(handler));

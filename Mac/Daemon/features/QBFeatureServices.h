@@ -23,6 +23,7 @@ class Launcher;
 namespace pointing {
 class Screens;
 }  // namespace pointing
+class QBPluginHost;
 
 // An on-screen notice a feature implementation raises.
 struct QBFeatureNotice {
@@ -61,6 +62,10 @@ class QBFeatureServices {
   using Observer = std::shared_ptr<void>;
 
   // ---- application plug-ins ----
+  // The plug-in host the device objects and their implementations ask. The default is the
+  // process's (QBPluginHost::shared(): one without plug-ins unless a test or a tool
+  // installed its own); the agent's services answer with the host its composition set.
+  virtual QBPluginHost& pluginHost();
   // A plug-in manifest's path for a device model; none when there is none.
   virtual std::optional<std::string> manifestFilePath(std::uint32_t /*modelId*/, const std::string& /*manifestName*/,
                                                       const std::string& /*guid*/) {

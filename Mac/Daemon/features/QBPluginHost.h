@@ -1,8 +1,11 @@
 #pragma once
 // What the device objects ask of the application plug-in host (the plug-in manager):
 // which plug-in serves an application, its manifest values and task names, and the
-// button and foreground events it forwards to a connected plug-in. Until the plug-in
-// host is installed, no application has a plug-in.
+// button and foreground events it forwards to a connected plug-in. The agent's
+// composition hands its host to the device objects through their feature services
+// (QBFeatureServices::pluginHost()). The process-wide slot below answers for objects made
+// without such services, where a test or a tool installs its own; until one is installed,
+// no application has a plug-in.
 
 #include <cstdint>
 #include <memory>
@@ -23,7 +26,7 @@ class QBPluginHost {
 
   virtual ~QBPluginHost() = default;
 
-  // The installed host, or one without plug-ins.
+  // The installed host, or one without plug-ins; the agent installs none.
   static QBPluginHost& shared();
   static void install(std::shared_ptr<QBPluginHost> host);
 

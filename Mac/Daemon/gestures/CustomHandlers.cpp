@@ -21,7 +21,7 @@ constexpr const char* kTag = "QB650xGesture_Custom";
 // The plug-in of the device's active application, through its manifests.
 std::optional<QB650xGesture_Custom::PluginRepeat> manifestRepeat(GestureDevice& device, std::int32_t task) {
   const auto declared = PluginTaskRepeat::forApplicationTask(
-      device.modelId(), device.currentActiveApplicationPath(), task, [](const std::string& path) {
+      device.pluginHost(), device.modelId(), device.currentActiveApplicationPath(), task, [](const std::string& path) {
         gesturelog::line(LogLevel::Error, kTag, "Could not find plugin metadata for %s", path.c_str());
       });
   if (!declared) return std::nullopt;

@@ -71,3 +71,5 @@ void DravikGestureDevice::postDeviceNotification(std::int64_t type, const plist:
 bool DravikGestureDevice::hasPointerResolution() const {
   return device_.getFeatureImplementationForFeatureID(0x2201) != nullptr;
 }
+
+QBPluginHost& DravikGestureDevice::pluginHost() { return device_.pluginHost(); }

@@ -42,6 +42,7 @@ class DravikGestureDevice final : public GestureDevice {
   void completeConfiguration(int context) override;
   void postDeviceNotification(std::int64_t type, const plist::Dictionary& data) override;
   bool hasPointerResolution() const override;
+  QBPluginHost& pluginHost() override;
 
  private:
   QBDravikDevice& device_;

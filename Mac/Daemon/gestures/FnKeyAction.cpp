@@ -152,7 +152,7 @@ void FnKeyLink::determineFnGestureEnabledStateForDevice(const plist::Dictionary&
 }
 
 void FnKeyLink::configureDevice(QBDravikDevice& device, const plist::Dictionary& currentSettings) {
-  device.setupDevicePidDictContext(QBSettingsManager::instance().accessGlobalSettings(), currentSettings, 0, true);
+  device.setupDevicePidDictContext(device.settingsStore().accessGlobalSettings(), currentSettings, 0, true);
 }
 
 plist::Dictionary FnKeyLink::switchToGroup(QBDravikDevice& device, const std::string& group) {

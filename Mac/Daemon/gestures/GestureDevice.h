@@ -8,6 +8,7 @@
 #include <string>
 
 #include "Mac/Daemon/devices/QBActionProtocol.h"
+#include "Mac/Daemon/features/QBPluginHost.h"
 #include "Platform/plist/Value.h"
 #include "Platform/runloop/RunLoop.h"
 
@@ -63,4 +64,7 @@ class GestureDevice {
   virtual std::optional<int> readWheelMode() { return std::nullopt; }
   // Writes the mode straight to a wheel with tunable torque; false where there is none.
   virtual bool writeWheelModeDirectly(int /*mode*/) { return false; }
+  // The plug-in host the device object was handed; the default is the process's
+  // (QBPluginHost::shared(), which a test may fill with its own).
+  virtual QBPluginHost& pluginHost() { return QBPluginHost::shared(); }
 };

@@ -3,11 +3,11 @@
 #include <set>
 
 #include "Mac/Daemon/gestures/CustomHandlers.h"
-#include "Mac/Daemon/gestures/DPIAdjustmentHandler.h"
 #include "Mac/Daemon/gestures/DiscreteHandlers.h"
 #include "Mac/Daemon/gestures/NavigationHandlers.h"
-#include "Mac/Daemon/gestures/NotificationCentreHandler.h"
 #include "Mac/Daemon/gestures/PanAndDocumentHandlers.h"
+#include "Mac/Daemon/gestures/QBGestureHandlerDPIAdjustment.h"
+#include "Mac/Daemon/gestures/QBGestureHandlerOpenCloseNotifications.h"
 #include "Mac/Daemon/gestures/SwipeHandlers.h"
 #include "Mac/Daemon/gestures/ZoomHandlers.h"
 #include "Platform/input/DesktopGestureTranslator.h"

@@ -9,13 +9,16 @@
 #include <optional>
 #include <string>
 
+class QBPluginHost;
+
 struct PluginTaskRepeat {
   std::int32_t delayMilliseconds = 0;
   std::int32_t repeatMilliseconds = 0;
 
-  // None when no application is given, no plug-in serves it (then `noPlugin` is told the
-  // path) or the plug-in's task does not repeat.
+  // As `host` (the device object's plug-in host) answers. None when no application is
+  // given, no plug-in serves it (then `noPlugin` is told the path) or the plug-in's task
+  // does not repeat.
   static std::optional<PluginTaskRepeat> forApplicationTask(
-      std::uint32_t modelId, const std::string& applicationPath, std::int32_t taskId,
+      QBPluginHost& host, std::uint32_t modelId, const std::string& applicationPath, std::int32_t taskId,
       const std::function<void(const std::string& applicationPath)>& noPlugin = {});
 };

@@ -1,8 +1,8 @@
 #pragma once
-// The plug-in host as the device objects reach it (QBPluginHost::shared()): their questions
-// answered by the host's facade, and what they ask the agent's side to do (install
-// plug-ins, register or give up the plug-ins inside the agent for their profiles, record a
-// notice) handed to the agent's plug-in host.
+// The plug-in host as the device objects reach it (their feature services' pluginHost()):
+// their questions answered by the host's facade, and what they ask the agent's side to do
+// (install plug-ins, register or give up the plug-ins inside the agent for their profiles,
+// record a notice) handed to the agent's plug-in host.
 
 #include "Mac/Daemon/plugins/PluginManagerDeviceQueries.h"
 

@@ -109,12 +109,7 @@ class RoomLayersCheck(unittest.TestCase):
                   "corv_whole_library(corv_features_whole corv_features corv_devices)\n"},
              "Mac/Daemon/features/CMakeLists.txt:2: features links corv_devices into corv_features_whole from devices"),
         ]
-        for what, change, report in cases:
-            with self.subTest(what):
-                code, output = run_check({**DOWNWARD, **change})
-                self.assertEqual(code, 1, output)
-                self.assertIn(report + ", a room above it", output)
-                self.assertEqual(output.count("a room above it"), 1, output)
+        made_up_clone.check_each_use_reported(self, run_check, DOWNWARD, cases, ", a room above it")
 
     def test_a_room_outside_the_order_is_refused(self):
         code, output = run_check({**DOWNWARD, "kitchen/K.cpp": "#include \"K.h\"\n"})

@@ -331,7 +331,7 @@ void QBPDeviceImplementation::onDiscoveryStateChangedWithHowManyHostsWithTotalHo
 }
 
 std::string QBPDeviceImplementation::discoveryState() const {
-  auto stored = QBSettingsManager::instance().settingsSnapshotByDevicePidUnitId(device().modelId(), device().unitId());
+  auto stored = device().settingsStore().settingsSnapshotByDevicePidUnitId(device().modelId(), device().unitId());
   return stored ? stored->getString(kDaemonKeyTravexDiscovery) : std::string();
 }
 
@@ -351,7 +351,7 @@ void QBPDeviceImplementation::onHostDisconnectedHostIndex(const std::string& hos
 
 void QBPDeviceImplementation::onHostAddedIDHostName(const std::string& hostId, const std::string& hostName) {
   corv::trace(kTag, 3, "[QBPDeviceImplementation onHostAdded: %s]", hostId.c_str());
-  auto stored = QBSettingsManager::instance().settingsSnapshotByDevicePidUnitId(device().modelId(), device().unitId());
+  auto stored = device().settingsStore().settingsSnapshotByDevicePidUnitId(device().modelId(), device().unitId());
   if (!stored || !stored->getBool(kDaemonKeyTravexHasBeenSetup)) {
     corv::trace(kTag, 3, "-- remembering that travex has been set up");
     const plist::Dictionary setUp{{kDaemonKeyTravexHasBeenSetup, true}};
@@ -375,7 +375,7 @@ void QBPDeviceImplementation::postDeviceNotification(int type, const plist::Dict
 }
 
 void QBPDeviceImplementation::storeDeviceSettings(const plist::Dictionary& settings) {
-  QBSettingsManager::instance().updateSettingsByDevicePidUnitIdPreferences(device().modelId(), device().unitId(),
+  device().settingsStore().updateSettingsByDevicePidUnitIdPreferences(device().modelId(), device().unitId(),
                                                                           settings);
 }
 

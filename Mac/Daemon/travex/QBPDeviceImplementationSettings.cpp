@@ -50,7 +50,7 @@ bool globalEnabled(const plist::Dictionary& settings) {
 }  // namespace
 
 std::string QBPDeviceImplementation::hostId() const {
-  return QBSettingsManager::instance().accessGlobalSettings().getString(kGlobalHostId);
+  return device().settingsStore().accessGlobalSettings().getString(kGlobalHostId);
 }
 
 std::string QBPDeviceImplementation::busTypeAsString() const {
@@ -70,14 +70,14 @@ int QBPDeviceImplementation::hostChangeNumberOfHosts() const {
 }
 
 std::optional<plist::Dictionary> QBPDeviceImplementation::currentTravexSettings() const {
-  auto stored = QBSettingsManager::instance().settingsSnapshotByDevicePidUnitId(device().modelId(), device().unitId());
+  auto stored = device().settingsStore().settingsSnapshotByDevicePidUnitId(device().modelId(), device().unitId());
   const plist::Dictionary* settings = stored ? stored->getDict(kDaemonKeyTravexSettings) : nullptr;
   if (!settings) return std::nullopt;
   return *settings;
 }
 
 bool QBPDeviceImplementation::wasTravexAlreadySetup() const {
-  auto stored = QBSettingsManager::instance().accessSettingsByDevicePidUnitId(device().modelId(), device().unitId());
+  auto stored = device().settingsStore().accessSettingsByDevicePidUnitId(device().modelId(), device().unitId());
   const bool setUp = stored && stored->getBool(kDaemonKeyTravexHasBeenSetup);
   corv::trace(kTag, 3, "-- travex is: %s", setUp ? "already set up" : "NOT already set up");
   return setUp;

@@ -140,7 +140,7 @@ void QBPDeviceImplementation::onDaemonNotification(const plist::Dictionary& user
   DeviceNotificationCenter::defaultCenter().post(kStatusItemShowHideNotification, corded.get(),
                                                  plist::Dictionary{{kStatusItemShowHideNotificationKey, true}});
   postStatusItemUpdate(*corded, std::nullopt, "");
-  if (QBSettingsManager::instance().accessGlobalSettings().getBool(kGlobalUSBChargingTravexDisabled)) {
+  if (device().settingsStore().accessGlobalSettings().getBool(kGlobalUSBChargingTravexDisabled)) {
     corv::trace(kTag, 3, "Already posted travex disabled notification when corded.");
     return;
   }
@@ -161,5 +161,5 @@ void QBPDeviceImplementation::onDaemonNotification(const plist::Dictionary& user
 }
 
 void QBPDeviceImplementation::rememberUSBChargingTravexDisabledNotificationAlreadyPresentedEvent(bool presented) {
-  QBSettingsManager::instance().updateGlobalSettings(plist::Dictionary{{kGlobalUSBChargingTravexDisabled, presented}});
+  device().settingsStore().updateGlobalSettings(plist::Dictionary{{kGlobalUSBChargingTravexDisabled, presented}});
 }

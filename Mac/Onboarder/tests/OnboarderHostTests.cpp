@@ -14,7 +14,7 @@
 
 #include "Mac/Common/FoundationAdditions/NSData+VoZAdditions.h"
 #include "Mac/Common/tests/TempDir.h"
-#include "Mac/Onboarder/QBOnboarder.h"
+#include "Mac/PreferencePane/Onboarding/QBOnboarder.h"
 #include "Mac/PreferencePane/PaneLog.h"
 #include "Mac/PreferencePane/Sheets/ModalNotificationQueue.h"
 #include "Platform/runloop/ManualRunLoop.h"
@@ -217,7 +217,7 @@ class OnboarderHost : public ::testing::Test {
   std::string locale = "en_US";
   runloop::ManualRunLoop loop;
   QWidget window;
-  prefpane::ModalNotificationQueue queue{{&loop, [this] { return &window; }, [] { return false; }}};
+  prefpane::ModalNotificationQueue queue{{&loop, [this] { return &window; }, [] { return false; }, {}, {}}};
   RecordingSheetDelegate sheetDelegate;
   RecordingBridge bridge;
   std::shared_ptr<QBOnboarder> sheet;

@@ -20,17 +20,13 @@ target_sources(corv_prefpane_core PRIVATE
   Account/WebSignInSettings.cpp
   Account/CustomColorCursorTextField.cpp)
 find_package(OpenSSL REQUIRED)
-# The controller reaches the onboarding host only through its virtual calls (the host's
-# library depends on this one); the pane library installs the presenter that makes it.
+# The controller reaches the onboarding host only through its virtual calls; the pane
+# library installs the presenter that makes it. The host's type information those calls
+# refer to (the undefined-behaviour checks read it) comes from the host's library, which
+# lies below the window.
 find_package(Qt6 REQUIRED COMPONENTS WebEngineWidgets WebChannel)
 target_link_libraries(corv_prefpane_core PRIVATE corv_account_clients corv_qbanalytics OpenSSL::Crypto
-                      Qt6::WebEngineWidgets Qt6::WebChannel)
-# Where the libraries are static, a program still needs the host's type information the
-# controller's calls refer to (the undefined-behaviour checks read it); static libraries
-# may depend on each other both ways.
-if(NOT CORV_SHARED_LIBS)
-  target_link_libraries(corv_prefpane_core INTERFACE corv_onboarder)
-endif()
+                      Qt6::WebEngineWidgets Qt6::WebChannel corv_onboarder)
 if(CORV_BUILD_TESTS AND NOT CORV_FUZZ)
   add_subdirectory(Account/tests)
 endif()

@@ -8,6 +8,7 @@
 
 #include "Mac/Common/Analytics/QBAnalytics.h"
 #include "Mac/CorvUIControls/SystemLinks.h"
+#include "Mac/PreferencePane/Account/AccountWindow.h"
 #include "Mac/PreferencePane/Account/QBSSO.h"
 #include "Mac/PreferencePane/Account/QBSSOFailureViewController.h"
 #include "Mac/PreferencePane/Account/QBSSOSheet.h"
@@ -15,8 +16,9 @@
 #include "Mac/PreferencePane/Account/WebSignInPKCE.h"
 #include "Mac/PreferencePane/Account/WebSignInSettings.h"
 #include "Mac/PreferencePane/AgentLink/QBUIDaemonInterface.h"
+#include "Mac/PreferencePane/Notices/NoticeCatalogue.h"
 #include "Mac/PreferencePane/PaneLog.h"
-#include "Mac/PreferencePane/PrefsPane.h"
+#include "Mac/PreferencePane/Sheets/ModalNotificationQueue.h"
 #include "Mac/PreferencePane/Sheets/NotificationSettings.h"
 #include "Mac/PreferencePane/WebSignInCallback.h"
 #include "Platform/defaults/UserDefaults.h"
@@ -40,8 +42,8 @@ corv::QBAnalytics* analytics() { return corv::QBAnalytics::sharedAnalytics(); }
 const char* QBSSO::webSSORedirectURL() { return WebSignInCallback::kWebSSORedirectURL; }
 
 std::string QBSSO::webSSOAuthorizationURL(const std::string& challenge) const {
-  PrefsPane* pane = shell();
-  if (defaults::UserDefaults* defaults = pane ? pane->hostDefaults() : nullptr) {
+  AccountWindow* owner = shell();
+  if (defaults::UserDefaults* defaults = owner ? owner->hostDefaults() : nullptr) {
     defaults->reload();
     if (auto override = defaults->stringForKey(kWebSSOURLOverrideKey)) {
       const QUrl url(QString::fromStdString(*override));
@@ -74,12 +76,12 @@ void QBSSO::openWebSSOBrowser() {
 
 // The user sees why nothing happened: a notice through the window's queue.
 void QBSSO::showBrowserNotOpenedNotice() {
-  PrefsPane* pane = shell();
-  if (!pane) return;
-  auto notice = NotificationSettings::modalNotificationDialog(NotificationSettings::settingsWithClassTitleInfoCancelButtonTitle(
+  AccountWindow* owner = shell();
+  if (!owner) return;
+  auto notice = NoticeCatalogue::modalNotificationDialog(NotificationSettings::settingsWithClassTitleInfoCancelButtonTitle(
       "GenericModalNotificationViewController", "", kBrowserNotOpenedTextKey, "OK"));
   if (!notice) return;
-  pane->modalQueue().scheduleModalNotificationWithViewControllerWithCompletionBlock(
+  owner->modalQueue().scheduleModalNotificationWithViewControllerWithCompletionBlock(
       std::move(notice), [](QWidget*, std::int64_t, std::optional<bool>) {});
 }
 
@@ -103,9 +105,9 @@ void QBSSO::handleWebSSOURL(const std::string& url) {
   const auto parameters = redirectParameters(url);
   const auto code = parameters.find("code");
   code_ = code != parameters.end() ? std::optional(code->second) : std::nullopt;
-  PrefsPane* pane = shell();
+  AccountWindow* owner = shell();
   auto agent = proxy();
-  if (!pane || !pane->currentViewController() || !agent) {
+  if (!owner || !owner->isPageShown() || !agent) {
     paneLog(kTag, 3, "QBSSO: a sign-in redirect while no page is shown or the agent is away: ignored");
     return;
   }
@@ -115,8 +117,7 @@ void QBSSO::handleWebSSOURL(const std::string& url) {
       if (!success)
         if (auto* a = analytics()) a->SSOLoginOrigination(kOriginationAppFooter);
     });
-  QWidget* page = pane->currentViewController()->view();
-  loginWithWebSSOVerifierChallangeWindow(code_.value_or(""), verifier_, challenge_, page ? page->window() : nullptr);
+  loginWithWebSSOVerifierChallangeWindow(code_.value_or(""), verifier_, challenge_, owner->pageWindow());
   code_.reset();
   verifier_.clear();
   challenge_.clear();
@@ -156,7 +157,7 @@ void QBSSO::webSignInReply(bool success, const plist::Dictionary& info) {
     if (auto* a = analytics()) a->SSOLoginResult(static_cast<std::uint64_t>(code));
     if (auto agent = proxy()) agent->resetNotificationEntryForKey(kLoginNotificationPresentedKey);
     if (delegate_) delegate_->updateLoggedInUI(true);
-    if (PrefsPane* pane = shell()) pane->updateProfileUnverifiedBadge();
+    if (AccountWindow* owner = shell()) owner->updateProfileUnverifiedBadge();
     showSuccessView();
     return;
   }

@@ -10,6 +10,8 @@
 #include "Mac/Common/Analytics/QBAnalytics.h"
 #include "Mac/Onboarder/QBOnboarderCore.h"
 #include "Mac/CorvUIControls/SystemLinks.h"
+#include "Mac/CorvUIControls/CorvaneRoundedButtonView.h"
+#include "Mac/PreferencePane/Account/AccountWindow.h"
 #include "Mac/PreferencePane/Account/QBSSODrape.h"
 #include "Mac/PreferencePane/Account/QBSSOFailureViewController.h"
 #include "Mac/PreferencePane/Account/QBSSOSheet.h"
@@ -18,8 +20,9 @@
 #include "Mac/PreferencePane/AgentLink/QBUIDaemonInterface.h"
 #include "Mac/PreferencePane/PaneLog.h"
 #include "Mac/PreferencePane/PaneStrings.h"
-#include "Mac/PreferencePane/PrefsPane.h"
+#include "Mac/PreferencePane/PrefDeviceModel.h"
 #include "Mac/PreferencePane/Sheets/GenericModalNotificationViewController.h"
+#include "Mac/PreferencePane/Sheets/ModalNotificationQueue.h"
 #include "Mac/PreferencePane/Sheets/ModalSheetViewControllerGenericWrapper.h"
 #include "Mac/PreferencePane/Account/QBSSOSheetWrapper.h"
 #include "Platform/defaults/UserDefaults.h"
@@ -58,8 +61,8 @@ class OnboardingCloser final : public onboarder::QBOnboarderCoreDelegate {
 };
 }  // namespace
 
-QBSSO::QBSSO(QBSSODelegate* delegate, QBUIDaemonInterface* link, runloop::RunLoop* loop)
-    : delegate_(delegate), link_(link), loop_(loop) {
+QBSSO::QBSSO(AccountWindow* window, QBUIDaemonInterface* link, runloop::RunLoop* loop)
+    : delegate_(window), shell_(window), link_(link), loop_(loop) {
   successViewController_ = std::make_unique<QBSSOSuccessViewController>(this);
   failureViewController_ = std::make_unique<QBSSOFailureViewController>(this);
   if (QBUIDaemonInterface* l = this->link())
@@ -83,8 +86,6 @@ QBSSO::~QBSSO() {
   delegate_ = nullptr;
 }
 
-PrefsPane* QBSSO::shell() const { return PrefsPane::sharedInstance(); }
-
 QBUIDaemonInterface* QBSSO::link() const { return link_ ? link_ : QBUIDaemonInterface::sharedInstance(); }
 
 std::shared_ptr<QBDaemonProxy> QBSSO::proxy() const {
@@ -94,7 +95,7 @@ std::shared_ptr<QBDaemonProxy> QBSSO::proxy() const {
 
 runloop::RunLoop& QBSSO::loop() const {
   if (loop_) return *loop_;
-  if (PrefsPane* pane = shell(); pane && pane->loop()) return *pane->loop();
+  if (AccountWindow* owner = shell(); owner && owner->loop()) return *owner->loop();
   return *runloop::RunLoop::main();
 }
 
@@ -279,8 +280,8 @@ void QBSSO::deleteBackUpAtPathWithResponse(const std::string& path, const Respon
 
 void QBSSO::restoreBackUpWithResponse(const std::string& path, const Response& response) {
   if (!response || path.empty()) return;
-  PrefsPane* pane = shell();
-  const auto device = pane ? pane->activeDevice() : nullptr;
+  AccountWindow* owner = shell();
+  const auto device = owner ? owner->activeDevice() : nullptr;
   if (!device || device->modelId == 0) {
     // The callback is kept, but nothing is sent without a device to restore onto.
     requests_[newRequestId()] = response;
@@ -303,8 +304,8 @@ void QBSSO::storeBackUpForDeviceSerialReasonResponse(std::uint32_t pid, std::uin
     const plist::Value* autobackups = global->get(kAutobackupsKey);
     if (autobackups && autobackups->asBool() && !*autobackups->asBool()) return;
   }
-  PrefsPane* pane = shell();
-  if (!pane || !pane->currentViewController()) return;
+  AccountWindow* owner = shell();
+  if (!owner || !owner->isPageShown()) return;
   sendRequest("storeBackUpForDevice", "SSOStoreBackUpForDevice:serial:reason:request", response,
               [pid, unitId, reason](QBDaemonProxy& agent, const std::string& id) {
                 return agent.SSOStoreBackUpForDeviceSerialReasonRequest(pid, unitId, static_cast<std::uint32_t>(reason),
@@ -322,22 +323,22 @@ void QBSSO::settingsChangedForDeviceSerialResetResponse(std::uint32_t pid, std::
 }
 
 void QBSSO::storeBackUpforReason(int reason, const Response& response) {
-  PrefsPane* pane = shell();
-  const auto device = pane ? pane->activeDevice() : nullptr;
+  AccountWindow* owner = shell();
+  const auto device = owner ? owner->activeDevice() : nullptr;
   if (!response || !device || device->modelId == 0) return;
   storeBackUpForDeviceSerialReasonResponse(device->modelId, device->unitId, reason, response);
 }
 
 void QBSSO::settingsChanged(const Response& response) {
-  PrefsPane* pane = shell();
-  const auto device = pane ? pane->activeDevice() : nullptr;
+  AccountWindow* owner = shell();
+  const auto device = owner ? owner->activeDevice() : nullptr;
   if (!response || !device || device->modelId == 0) return;
   settingsChangedForDeviceSerialResetResponse(device->modelId, device->unitId, false, response);
 }
 
 void QBSSO::settingsReset(const Response& response) {
-  PrefsPane* pane = shell();
-  const auto device = pane ? pane->activeDevice() : nullptr;
+  AccountWindow* owner = shell();
+  const auto device = owner ? owner->activeDevice() : nullptr;
   if (!response || !device || device->modelId == 0) return;
   settingsChangedForDeviceSerialResetResponse(device->modelId, device->unitId, true, response);
 }
@@ -368,8 +369,8 @@ void QBSSO::emailSubscriptionStatus(const Response&) {}
 // Replies and time-outs
 
 double QBSSO::dynamicTimeoutValue() const {
-  PrefsPane* pane = shell();
-  defaults::UserDefaults* defaults = pane ? pane->hostDefaults() : nullptr;
+  AccountWindow* owner = shell();
+  defaults::UserDefaults* defaults = owner ? owner->hostDefaults() : nullptr;
   if (!defaults) return kDefaultTimeoutSeconds;
   defaults->reload();
   const std::optional<plist::Value> value = defaults->object(kTimeoutKey);
@@ -482,12 +483,12 @@ QBSSOUserProfile& QBSSO::profileViewController() {
 QWidget* QBSSO::currentContentView() const { return window_ ? window_->currentView() : nullptr; }
 
 void QBSSO::queueSheet(const Block& ended) {
-  PrefsPane* pane = shell();
-  if (!pane || !window_) return;
+  AccountWindow* owner = shell();
+  if (!owner || !window_) return;
   busy_ = true;
   auto wrapper = std::make_shared<QBSSOSheetWrapper>(window_.data());
   sheetWrapper_ = wrapper;
-  pane->modalQueue().scheduleModalNotificationWithViewControllerWithCompletionBlockWithParentWindow(
+  owner->modalQueue().scheduleModalNotificationWithViewControllerWithCompletionBlockWithParentWindow(
       wrapper,
       [this, alive = std::weak_ptr<bool>(alive_), ended](QWidget*, std::int64_t, std::optional<bool>) {
         if (!alive.lock()) return;
@@ -500,9 +501,9 @@ void QBSSO::queueSheet(const Block& ended) {
 
 bool QBSSO::openInParentWindowCompletionBlock(QWidget* window, const Block& completion, Asked asked) {
   ++sheetsOpened_;
-  PrefsPane* pane = shell();
+  AccountWindow* owner = shell();
   auto agent = proxy();
-  if (!pane || !agent) return false;
+  if (!owner || !agent) return false;
   const plist::Dictionary global = agent->getDeviceSettingsUnitId(kGlobalSettingsId, kGlobalSettingsId);
   if (global.getBool(kOnboardingHasRunKey)) {
     if (isLoggedOut()) {
@@ -555,7 +556,7 @@ bool QBSSO::openInParentWindowCompletionBlock(QWidget* window, const Block& comp
       });
   *self = modalSheetGenericWrapper_;
   busy_ = true;
-  pane->modalQueue().scheduleModalNotificationWithViewControllerWithCompletionBlockWithParentWindow(
+  owner->modalQueue().scheduleModalNotificationWithViewControllerWithCompletionBlockWithParentWindow(
       modalSheetGenericWrapper_,
       [this, alive = std::weak_ptr<bool>(alive_), completion, introduction, asked](QWidget*, std::int64_t,
                                                                                    std::optional<bool>) {
@@ -613,8 +614,8 @@ void QBSSO::sessionCheck(const Block& completion) {
 }
 
 void QBSSO::openAfterInfo(const Block& completion) {
-  PrefsPane* pane = shell();
-  CorvaneRoundedButtonView* badge = pane ? pane->profileButton() : nullptr;
+  AccountWindow* owner = shell();
+  CorvaneRoundedButtonView* badge = owner ? owner->profileButton() : nullptr;
   if (isVerified()) {
     if (badge) {
       badge->setShowBadge(false);
@@ -662,13 +663,13 @@ bool QBSSO::openInParentWindowWithViewCompletionBlock(QWidget* window, QWidget* 
 }
 
 void QBSSO::showLoginNeededModalWithCompletionBlock(const Block& completion) {
-  PrefsPane* pane = shell();
-  if (!pane) return;
+  AccountWindow* owner = shell();
+  if (!owner) return;
   loginNeededModalController_ = std::make_shared<GenericModalNotificationViewController>();
   loginNeededModalController_->setOkButtonTitle(paneLocalizedString("LOG_IN"));
   loginNeededModalController_->setNotificationText(paneLocalizedString("LOGIN_NEEDED_NOTIF"));
   busy_ = true;
-  pane->modalQueue().scheduleModalNotificationWithViewControllerWithCompletionBlock(
+  owner->modalQueue().scheduleModalNotificationWithViewControllerWithCompletionBlock(
       loginNeededModalController_,
       [this, alive = std::weak_ptr<bool>(alive_), completion](QWidget*, std::int64_t code, std::optional<bool>) {
         if (!alive.lock()) return;
@@ -720,7 +721,8 @@ void QBSSO::close() {
     if (window_) window_->hide();
   }
   if (!parent_) {
-    if (PrefsPane* pane = shell()) pane->modalQueue().showBackgroundShadeOnSheetWithCompletionBlock(false, pane->mainWindow(), {});
+    if (AccountWindow* owner = shell())
+      owner->modalQueue().showBackgroundShadeOnSheetWithCompletionBlock(false, owner->mainWindow(), {});
     if (window_) window_->hide();
   }
   parent_ = nullptr;

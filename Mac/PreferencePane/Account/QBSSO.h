@@ -12,9 +12,9 @@
 // a password, and the e-mail, sign-up, social and subscription operations only log that
 // they are not supported.
 //
-// May call: the shell (PrefsPane::sharedInstance(): its page, its device, its sheets and
-// shade, its footer), the agent link, the analytics object, the system's browser. Main
-// thread only.
+// May call: the window that owns it (AccountWindow, handed by the shell: its page, its
+// device, its sheets and shade, its footer), the agent link, the analytics object, the
+// system's browser. Main thread only.
 
 #include <QPointer>
 #include <QWidget>
@@ -55,7 +55,7 @@ class QBSSOSuccessViewController;
 class QBSSOUserProfile;
 class QBSSOViewController;
 class QBUIDaemonInterface;
-class PrefsPane;
+class AccountWindow;
 
 class QBSSODelegate {
  public:
@@ -87,14 +87,17 @@ class QBSSO {
   static constexpr std::uint32_t kGlobalSettingsId = 0xFFFF;
   static constexpr std::int32_t kSignInOnboardingFeature = 4;
 
-  // `link` and `loop` left empty: the process's link and main loop.
-  explicit QBSSO(QBSSODelegate* delegate, QBUIDaemonInterface* link = nullptr, runloop::RunLoop* loop = nullptr);
+  // `window`: the window that owns the controller, also its delegate (null: none). `link`
+  // and `loop` left empty: the process's link and main loop.
+  explicit QBSSO(AccountWindow* window, QBUIDaemonInterface* link = nullptr, runloop::RunLoop* loop = nullptr);
   virtual ~QBSSO();
   QBSSO(const QBSSO&) = delete;
   QBSSO& operator=(const QBSSO&) = delete;
 
   QBSSODelegate* delegate() const { return delegate_; }
   void setDelegate(QBSSODelegate* delegate) { delegate_ = delegate; }
+  // The window that owns the controller takes itself back as it goes (null: none).
+  void setShell(AccountWindow* window) { shell_ = window; }
 
   // ---- shell hooks ----
   virtual void daemonConnected() { loadCacheFromDisk(); }
@@ -244,7 +247,7 @@ class QBSSO {
 
  private:
   friend class QBSSOViewController;
-  PrefsPane* shell() const;
+  AccountWindow* shell() const { return shell_; }
   QBUIDaemonInterface* link() const;
   std::shared_ptr<QBDaemonProxy> proxy() const;
   runloop::RunLoop& loop() const;
@@ -260,6 +263,7 @@ class QBSSO {
   bool ensureWindow();
 
   QBSSODelegate* delegate_;
+  AccountWindow* shell_;
   QBUIDaemonInterface* link_;
   runloop::RunLoop* loop_;
   int accountObserver_ = 0;

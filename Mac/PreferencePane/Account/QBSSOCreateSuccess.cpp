@@ -5,7 +5,6 @@
 #include "Mac/PreferencePane/Account/SubscriptionCache.h"
 #include "Mac/PreferencePane/PaneLog.h"
 #include "Mac/PreferencePane/PaneStrings.h"
-#include "Mac/PreferencePane/PrefsPane.h"
 
 namespace prefpane {
 
@@ -41,7 +40,7 @@ void QBSSOCreateSuccess::viewWillAppear() {
   emailSentInfo()->setStringValue(
       paneLocalizedString("Your account has been created, and we have sent you a confirmation email to %@.")
           .replace("%@", QString::fromStdString(email)));
-  if (!PrefsPane::sharedInstance() || !parent_ || !agent()) return;
+  if (!shell() || !parent_ || !agent()) return;
   parent_->emailSubscriptionStatus([this, alive = std::weak_ptr<bool>(alive_), email](
                                        bool success, const plist::Dictionary& info, const std::string&) {
     if (!alive.lock()) return;

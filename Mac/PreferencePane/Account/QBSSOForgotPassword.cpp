@@ -3,7 +3,6 @@
 #include "Mac/Common/Analytics/QBAnalytics.h"
 #include "Mac/PreferencePane/Account/QBSSO.h"
 #include "Mac/PreferencePane/PaneStrings.h"
-#include "Mac/PreferencePane/PrefsPane.h"
 
 namespace prefpane {
 
@@ -12,11 +11,6 @@ constexpr int kResetPasswordPage = 6;
 
 void reportDismissal() {
   if (auto* analytics = corv::QBAnalytics::sharedAnalytics()) analytics->SSOUIDismissed(kResetPasswordPage);
-}
-
-void shade(QWidget* over, bool on) {
-  PrefsPane* pane = PrefsPane::sharedInstance();
-  if (pane && over) pane->modalQueue().showBackgroundShadeOnSheetWithCompletionBlock(on, over->window(), {});
 }
 }  // namespace
 

@@ -7,17 +7,11 @@
 #include "Mac/PreferencePane/Account/QBSSO.h"
 #include "Mac/PreferencePane/Account/SubscriptionCache.h"
 #include "Mac/PreferencePane/PaneStrings.h"
-#include "Mac/PreferencePane/PrefsPane.h"
 
 namespace prefpane {
 
 namespace {
 constexpr int kProfilePage = 0;
-
-void shade(QWidget* over, bool on) {
-  PrefsPane* pane = PrefsPane::sharedInstance();
-  if (pane && over) pane->modalQueue().showBackgroundShadeOnSheetWithCompletionBlock(on, over->window(), {});
-}
 }  // namespace
 
 QBSSOVerificationResend::~QBSSOVerificationResend() { *alive_ = false; }

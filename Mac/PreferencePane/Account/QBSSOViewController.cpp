@@ -4,8 +4,10 @@
 #include <QKeyEvent>
 #include <QVariant>
 
+#include "Mac/PreferencePane/Account/AccountWindow.h"
 #include "Mac/PreferencePane/Account/QBSSO.h"
 #include "Mac/PreferencePane/AgentLink/QBUIDaemonInterface.h"
+#include "Mac/PreferencePane/Sheets/ModalNotificationQueue.h"
 
 namespace prefpane {
 
@@ -57,5 +59,12 @@ void QBSSOViewController::cancelOperation() {
 }
 
 std::shared_ptr<QBDaemonProxy> QBSSOViewController::agent() const { return parent_ ? parent_->proxy() : nullptr; }
+
+AccountWindow* QBSSOViewController::shell() const { return parent_ ? parent_->shell() : nullptr; }
+
+void QBSSOViewController::shade(QWidget* over, bool on) const {
+  AccountWindow* window = shell();
+  if (window && over) window->modalQueue().showBackgroundShadeOnSheetWithCompletionBlock(on, over->window(), {});
+}
 
 }  // namespace prefpane

@@ -1,7 +1,8 @@
 #pragma once
 // The base of the account sheet's contents: a view controller made with the account window
 // controller as its parent (kept without owning it: the controller owns its views), whose
-// view is built on first use. Texts come from the window's strings by key.
+// view is built on first use. Texts come from the window's strings by key; the window is the
+// one that owns the parent (AccountWindow).
 
 #include <QPointer>
 #include <QVBoxLayout>
@@ -9,6 +10,7 @@
 
 namespace prefpane {
 
+class AccountWindow;
 class QBSSO;
 class QBDaemonProxy;
 
@@ -37,6 +39,10 @@ class QBSSOViewController {
   virtual const char* nibName() const = 0;
   // The agent, when the window has a link to it.
   std::shared_ptr<QBDaemonProxy> agent() const;
+  // The window that owns the parent (null: none).
+  AccountWindow* shell() const;
+  // Lays the window's shade over (on) or takes it from (off) the window of `over`.
+  void shade(QWidget* over, bool on) const;
 
   QBSSO* parent_;
 

@@ -12,7 +12,7 @@
 namespace prefpane::appcells {
 
 template <class Cell>
-class HoverRegistry {
+class AppCellHoverRegistry {
  public:
   // Registers `cell` as the one hovered in its table. False when it already is; a cell of
   // the same table that missed its exit is sent its exit first.

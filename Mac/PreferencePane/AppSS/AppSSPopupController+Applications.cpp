@@ -16,7 +16,6 @@
 #include "Mac/PreferencePane/PaneLog.h"
 #include "Mac/PreferencePane/PaneStrings.h"
 #include "Mac/PreferencePane/Pages/DeviceViewController.h"
-#include "Mac/PreferencePane/PrefsPane.h"
 
 namespace prefpane {
 
@@ -86,8 +85,6 @@ bool AppSSPopupController::panelShouldEnablePath(const std::string& path) const 
 void AppSSPopupController::addNewProfileUsingOpenPanel() {
   auto shade = [this](bool show) {
     if (context_.showBackgroundShade) context_.showBackgroundShade(show);
-    else if (PrefsPane* pane = PrefsPane::sharedInstance())
-      pane->modalQueue().showBackgroundShadeOnSheetWithCompletionBlock(show, pane->mainWindow(), {});
   };
   shade(true);
   dismissPopup();
@@ -222,7 +219,6 @@ void AppSSPopupController::deleteButtonWasClickedOnCell(QBUIAppSSTableCellView* 
   const QString name = QString::fromStdString(profile->getString("name"));
   dismissPopup();
   if (context_.showDeleteConfirmation) context_.showDeleteConfirmation(name);
-  else if (PrefsPane* pane = PrefsPane::sharedInstance()) pane->showDeleteConfirmationPanelForProfileWithName(name);
 }
 
 void AppSSPopupController::applicationProfileRemovalWasConfirmed() {

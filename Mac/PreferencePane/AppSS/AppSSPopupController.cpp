@@ -24,7 +24,6 @@
 #include "Mac/PreferencePane/Pages/KeyboardWithHotspotsBaseController.h"
 #include "Mac/PreferencePane/Pages/MouseWithHotspotsBaseController.h"
 #include "Mac/PreferencePane/Pages/SlidingTabBaseViewController.h"
-#include "Mac/PreferencePane/PrefsPane.h"
 
 namespace prefpane {
 
@@ -119,16 +118,7 @@ void AppSSPopupController::setBackgroundEnabled(bool enabled) {
 }
 
 void AppSSPopupController::reportSettingsChanged() {
-  if (context_.settingsChanged) {
-    context_.settingsChanged();
-    return;
-  }
-  if (PrefsPane* pane = PrefsPane::sharedInstance())
-    pane->sso().settingsChanged([](bool success, const plist::Dictionary& result, const std::string& error) {
-      if (success) return;
-      if (result.getInteger("error_code") == 408) paneLog(kTag, 3, "-- settingsChanged timed out");
-      else paneLog(kTag, 3, "-- settingsChanged failed: %s", error.c_str());
-    });
+  if (context_.settingsChanged) context_.settingsChanged();
 }
 
 // 1. Attaching.

@@ -78,9 +78,10 @@ class AppSSPopupController : public QObject,
     std::function<AppSSDiscoveryEnvironment()> discovery;
     AppSSAnimator* animator = nullptr;    // null: Qt's animations
     AppSSAnalytics* analytics = nullptr;  // null: the window's analytics object
-    // The account service's settings-changed report; empty: the window's account controller.
+    // The account service's settings-changed report, the window's delete confirmation and
+    // background shade: the window that makes the popup fills those it is not given;
+    // empty: none.
     std::function<void()> settingsChanged;
-    // The window's delete confirmation and background shade; empty: the window's.
     std::function<void(const QString& name)> showDeleteConfirmation;
     std::function<void(bool show)> showBackgroundShade;
     // Hands a page the plug-ins whose ready-made profiles it installs; empty: the page's

@@ -72,7 +72,7 @@ void QBUIAppBasicCellView::mousePressEvent(QMouseEvent* event) {
 
 void QBUIAppBasicCellView::mouseEntered() {
   paneLog(kTag, 3, "[QBUIAppBasicCellView - mouseEntered] - (%s)", utf8Name().constData());
-  if (!HoverRegistry<QBUIAppBasicCellView>::enter(parentTableView_.data(), this)) return;
+  if (!AppCellHoverRegistry<QBUIAppBasicCellView>::enter(parentTableView_.data(), this)) return;
   setButtonImage(button_, "play-ciano");
   if (isHoverable_) setTextFieldColor(cyan());
 }
@@ -85,7 +85,7 @@ void QBUIAppBasicCellView::mouseExited() {
     if (selected >= 0 && parentTableView_->cellWidget(selected, 0) == this) setTextFieldColor(cyan());
     else setTextFieldColor(normalColor_);
   }
-  HoverRegistry<QBUIAppBasicCellView>::leave(parentTableView_.data());
+  AppCellHoverRegistry<QBUIAppBasicCellView>::leave(parentTableView_.data());
 }
 
 void QBUIAppBasicCellView::enterEvent(QEnterEvent* event) {

@@ -103,12 +103,12 @@ void QBUIAppSSTableCellView::setDeleteButtonHiddenWithoutAnimating(QBUIAppSSTabl
 }
 
 QBUIAppSSTableCellView* QBUIAppSSTableCellView::hoveredCellInTable(const QTableWidget* table) {
-  return HoverRegistry<QBUIAppSSTableCellView>::hovered(table);
+  return AppCellHoverRegistry<QBUIAppSSTableCellView>::hovered(table);
 }
 
 void QBUIAppSSTableCellView::mouseEntered() {
   paneLog(kTag, 3, "[QBUIAPPSSTableCellView - mouseEntered] - (%s)", utf8Name().constData());
-  if (!HoverRegistry<QBUIAppSSTableCellView>::enter(parentTableView_.data(), this)) return;
+  if (!AppCellHoverRegistry<QBUIAppSSTableCellView>::enter(parentTableView_.data(), this)) return;
   setDeleteButtonHiddenWithoutAnimating(this, tag_ < 0);
   updateDeleteButtonHighlightStatus(true);
   hideAllOtherDeleteButtonsInParentTable();
@@ -122,7 +122,7 @@ void QBUIAppSSTableCellView::mouseExited() {
   const int selected = selectedRowOf(parentTableView_);
   if (selected >= 0 && parentTableView_->cellWidget(selected, 0) == this) setTextFieldColor(this, cyan());
   else if (normalColor_) setTextFieldColor(this, *normalColor_);
-  HoverRegistry<QBUIAppSSTableCellView>::leave(parentTableView_.data());
+  AppCellHoverRegistry<QBUIAppSSTableCellView>::leave(parentTableView_.data());
 }
 
 void QBUIAppSSTableCellView::updateDeleteButtonHighlightStatus(bool highlight) {

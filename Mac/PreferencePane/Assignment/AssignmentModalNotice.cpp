@@ -6,10 +6,13 @@
 #include <string>
 
 #include "Mac/CorvUIControls/SystemLinks.h"
+#include "Mac/PreferencePane/Assignment/AssignmentWindow.h"
 #include "Mac/PreferencePane/GeneralSettings.h"
+#include "Mac/PreferencePane/Notices/NoticeCatalogue.h"
 #include "Mac/PreferencePane/PaneLog.h"
-#include "Mac/PreferencePane/PrefsPane.h"
+#include "Mac/PreferencePane/Sheets/ModalNotificationQueue.h"
 #include "Mac/PreferencePane/Sheets/NotificationSettings.h"
+#include "Platform/runloop/RunLoop.h"
 
 namespace prefpane::assignment {
 
@@ -29,31 +32,33 @@ void openHorizontalScrollingArticle(const std::filesystem::path& generalSettings
 }  // namespace
 
 bool showModalNotificationForHost(QObject* asker, AssignmentOptionsControllerDelegate* host, const char* who) {
-  PrefsPane* pane = PrefsPane::sharedInstance();
-  if (!host || !pane) return false;
+  AssignmentWindow* window = host ? host->window() : nullptr;
+  if (!window) return false;
   const std::optional<plist::Dictionary> settings = host->notificationDialogSettingsForReason(0);
   if (!settings || settings->empty()) return false;
   host->setModal(true);
-  ModalNotificationQueue::SheetRef notice = NotificationSettings::modalNotificationDialog(*settings);
+  ModalNotificationQueue::SheetRef notice = NoticeCatalogue::modalNotificationDialog(*settings);
   if (!notice) {
     host->setModal(false);
     return false;
   }
   QPointer<QObject> weak(asker);
   const std::string name = who ? who : "";
-  ModalNotificationQueue::CompletionBlock completion = [weak, host, name, root = pane->generalSettingsRoot()](
+  ModalNotificationQueue::CompletionBlock completion = [weak, host, name, root = window->generalSettingsRoot()](
                                                            QWidget*, std::int64_t returnCode, std::optional<bool> context) {
     paneLog(kTag, 3, "%s completion block is executed, return code %ld", name.c_str(), static_cast<long>(returnCode));
     if (!weak) return;
     host->setModal(false);
     if (returnCode != 0 && !context) openHorizontalScrollingArticle(root);
   };
-  // The window of that later turn, if it is still there.
-  auto schedule = [weak, notice, completion = std::move(completion)] {
-    PrefsPane* window = PrefsPane::sharedInstance();
-    if (window && weak) window->modalQueue().scheduleModalNotificationWithViewControllerWithCompletionBlock(notice, completion);
+  // The window of that later turn, if it is still there: the host's, asked while the asker
+  // (and so the host that holds it) lives.
+  auto schedule = [weak, host, notice, completion = std::move(completion)] {
+    if (!weak) return;
+    if (AssignmentWindow* later = host->window())
+      later->modalQueue().scheduleModalNotificationWithViewControllerWithCompletionBlock(notice, completion);
   };
-  if (runloop::RunLoop* loop = pane->loop())
+  if (runloop::RunLoop* loop = window->loop())
     loop->perform(std::move(schedule));
   else
     schedule();

@@ -4,9 +4,10 @@
 // the window shows it over the current page, on a later turn, with the host modal while
 // it is up. When it closes the host is modal no longer and, left with a non-zero return
 // code and no context, it opens the support article on horizontal scrolling (the window's
-// general setting "horizontalScrollingWarningLearnMore") in the user's browser. Nothing
-// is shown, and nothing runs at the close, when the host describes no notice, names no
-// notice class, or there is no window. Main thread.
+// general setting "horizontalScrollingWarningLearnMore") in the user's browser. The window
+// is the host's (AssignmentOptionsControllerDelegate::window). Nothing is shown, and nothing
+// runs at the close, when the host describes no notice, names no notice class, or has no
+// window (none handed down, or gone by then). Main thread.
 
 #include <QObject>
 

@@ -2,7 +2,8 @@
 // What an option editor may ask of its host (the assignment popup, the Fn gesture popup,
 // the custom gesture editor): the edited settings, one key of its task's assignment data
 // (created from the agent's defaults when the control has none for the task), the report
-// of a change, the modal mode while it shows a notice, and the host's task list.
+// of a change, the modal mode while it shows a notice, the host's task list, and the window
+// that shows the host (the one the page handed the popup, while it is up).
 
 #include <cstdint>
 #include <optional>
@@ -11,6 +12,8 @@
 #include "Platform/plist/Value.h"
 
 namespace prefpane {
+
+class AssignmentWindow;
 
 class AssignmentOptionsControllerDelegate {
  public:
@@ -30,6 +33,9 @@ class AssignmentOptionsControllerDelegate {
   virtual std::optional<plist::Dictionary> notificationDialogSettingsForReason(std::uint32_t /*reason*/) {
     return std::nullopt;
   }
+  // The window while it is up; null without one (a host made alone, as tests do) or once it
+  // has begun to go. Asked anew at each use, never kept.
+  virtual AssignmentWindow* window() const { return nullptr; }
 };
 
 }  // namespace prefpane

@@ -1,7 +1,7 @@
 #pragma once
 // An assignment popup as a page opens it for one control: made by a popup class, it gets
-// the page as delegate, is laid out at a position in the page's first tab and closes
-// through its view.
+// the window that shows the page and the page as delegate, is laid out at a position in the
+// page's first tab and closes through its view.
 
 #include <QSize>
 #include <QWidget>
@@ -22,9 +22,15 @@ namespace prefpane {
 
 struct PrefDeviceModel;
 
+class AssignmentWindow;
+
 class AssignmentPopupViewControllerProtocol {
  public:
   virtual ~AssignmentPopupViewControllerProtocol() = default;
+  // The window that shows the page (null: none), handed before the popup is laid out; the
+  // popup asks it only while it is up (AssignmentWindowHandle) and hands it on to its option
+  // editors as their host. A popup that asks the window nothing ignores it.
+  virtual void setWindow(AssignmentWindow* /*window*/) {}
   // Held weakly: the page owns the popup.
   virtual void setDelegate(AssignmentPopupDelegate* delegate) = 0;
   // Task entries (as the assignment lists give them) offered besides the control's list.

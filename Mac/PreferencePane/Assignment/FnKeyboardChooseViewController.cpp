@@ -6,10 +6,11 @@
 
 #include "Mac/CorvUIControls/NSColor+CorvaneAdditions.h"
 #include "Mac/PreferencePane/Assignment/AssignmentPictures.h"
+#include "Mac/PreferencePane/Assignment/AssignmentWindow.h"
 #include "Mac/PreferencePane/ColvetPairs.h"
 #include "Mac/PreferencePane/PaneLog.h"
 #include "Mac/PreferencePane/PaneStrings.h"
-#include "Mac/PreferencePane/PrefsPane.h"
+#include "Mac/PreferencePane/PrefDeviceModel.h"
 
 namespace prefpane {
 
@@ -18,7 +19,8 @@ constexpr const char* kTag = "FnKeyboardChooseViewController";
 constexpr const char* kPidProperty = "pid";
 }  // namespace
 
-FnKeyboardChooseViewController::FnKeyboardChooseViewController(std::string nibName) : nibName_(std::move(nibName)) {}
+FnKeyboardChooseViewController::FnKeyboardChooseViewController(std::string nibName, AssignmentWindow* window)
+    : nibName_(std::move(nibName)), window_(window) {}
 
 FnKeyboardChooseViewController::~FnKeyboardChooseViewController() = default;
 
@@ -74,11 +76,10 @@ void FnKeyboardChooseViewController::reloadMice() {
   for (QPushButton* b : mouseButtons_) delete b;
   mouseButtons_.clear();
   delete addMouseButton_.data();
-  PrefsPane* pane = PrefsPane::sharedInstance();
-  if (pane)
+  if (AssignmentWindow* window = window_.get())
     for (std::uint32_t pid : colvet_enabled_mice) {
       if (static_cast<int>(mouseButtons_.size()) == kMaximumMice) break;
-      const PrefsPane::DeviceRef device = pane->findDeviceByPid(pid);
+      const AssignmentWindow::DeviceRef device = window->findDeviceByPid(pid);
       if (!device) continue;
       auto* b = new QPushButton(QString::fromStdString(device->name), view_);
       b->setObjectName(QString("mouse%1").arg(device->modelId, 0, 16));
@@ -165,23 +166,22 @@ void FnKeyboardChooseViewController::chooseMouse(std::uint32_t pid) {
   paneLog(kTag, 3, "-- mouse 0x%x chosen for the Fn key", pid);
   // The dismissal comes first; the opening page deletes the panel once this click is done.
   if (view_) view_->dismissPopupView();
-  PrefsPane* pane = PrefsPane::sharedInstance();
-  if (pane)
-    if (PrefsPane::DeviceRef device = pane->findDeviceByPid(pid)) {
-      pane->setActiveDevice(device);
-      pane->changeViewController(pid);
+  if (AssignmentWindow* window = window_.get())
+    if (AssignmentWindow::DeviceRef device = window->findDeviceByPid(pid)) {
+      window->setActiveDevice(device);
+      window->changeViewController(pid);
     }
 }
 
 void FnKeyboardChooseViewController::addMouse() {
   paneLog(kTag, 3, "-- add a mouse for the Fn key");
   if (view_) view_->dismissPopupView();
-  if (PrefsPane* pane = PrefsPane::sharedInstance()) pane->addDeviceAction();
+  if (AssignmentWindow* window = window_.get()) window->addDeviceAction();
 }
 
 void FnKeyboardChooseViewController::infoPressed() {
   paneLog(kTag, 3, "-- the linked pair's presentation");
-  if (PrefsPane* pane = PrefsPane::sharedInstance()) pane->openColvetOnboarding();
+  if (AssignmentWindow* window = window_.get()) window->openColvetOnboarding();
   if (view_) view_->dismissPopupView();
 }
 

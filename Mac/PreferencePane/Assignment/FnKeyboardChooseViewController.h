@@ -5,7 +5,10 @@
 // information button for the linked pair's guided presentation. Choosing
 // dismisses the panel first, then shows that mouse's page or starts adding a device; the
 // opening page deletes the panel once the click is done. The page hands it the device
-// list's changes (reloadMice); a mouse leaving while expanded past three collapses it.
+// list's changes (reloadMice); a mouse leaving while expanded past three collapses it. The
+// mice, their pages, adding a device and the presentation are the window's, which the page
+// hands in (AssignmentWindow, kept as a handle: none, or a window that has begun to go: no
+// mice are listed and the choices do nothing).
 // Main thread.
 
 #include <QObject>
@@ -17,6 +20,7 @@
 #include <vector>
 
 #include "Mac/CorvUIControls/CorvaneRectangularPopupView.h"
+#include "Mac/PreferencePane/Assignment/AssignmentWindowHandle.h"
 
 namespace prefpane {
 
@@ -39,7 +43,7 @@ class FnKeyboardChooseViewController final : public QObject {
   static constexpr int kMargin = 12;
   static constexpr int kInfoButtonSize = 22;
 
-  explicit FnKeyboardChooseViewController(std::string nibName);
+  FnKeyboardChooseViewController(std::string nibName, AssignmentWindow* window);
   ~FnKeyboardChooseViewController() override;
 
   // The panel's view; its owner is the superview it is added to.
@@ -76,6 +80,7 @@ class FnKeyboardChooseViewController final : public QObject {
   void updateMoreLessButton();
 
   std::string nibName_;
+  AssignmentWindowHandle window_;
   QPointer<CorvaneRectangularPopupView> view_;
   FnKeyboardSelectionDelegate* delegate_ = nullptr;
   std::vector<QPushButton*> mouseButtons_;

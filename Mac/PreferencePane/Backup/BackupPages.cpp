@@ -1,12 +1,14 @@
 #include "Mac/PreferencePane/Backup/BackupPages.h"
 
 #include "Mac/Common/Analytics/QBAnalytics.h"
+#include "Mac/CorvUIControls/CorvaneRoundedButtonView.h"
 #include "Mac/PreferencePane/Account/QBSSO.h"
 #include "Mac/PreferencePane/AgentLink/QBDaemonProxy.h"
-#include "Mac/PreferencePane/PrefsPane.h"
+#include "Mac/PreferencePane/Backup/BackupWindow.h"
+#include "Mac/PreferencePane/Sheets/ModalNotificationQueue.h"
 #include "Platform/runloop/RunLoop.h"
 
-namespace prefpane::BackupPages {
+namespace prefpane {
 
 namespace {
 constexpr std::uint32_t kGlobal = QBSSO::kGlobalSettingsId;
@@ -16,58 +18,64 @@ corv::QBAnalytics*& analyticsOverride() {
 }
 }  // namespace
 
-PrefsPane* pane() { return PrefsPane::sharedInstance(); }
+BackupPages::BackupPages(BackupWindow* window)
+    : window_(window), up_(window ? window->liveness() : std::weak_ptr<const bool>()) {}
 
-QBSSO* sso() {
-  PrefsPane* p = pane();
-  return p ? &p->sso() : nullptr;
+BackupWindow* BackupPages::window() const {
+  const std::shared_ptr<const bool> up = up_.lock();
+  return up && *up ? window_ : nullptr;
 }
 
-DeviceViewController* currentPage() {
-  PrefsPane* p = pane();
-  return p ? p->currentViewController() : nullptr;
+QBSSO* BackupPages::sso() const {
+  BackupWindow* owner = window();
+  return owner ? &owner->sso() : nullptr;
 }
 
-std::shared_ptr<QBDaemonProxy> agent() {
+DeviceViewController* BackupPages::currentPage() const {
+  BackupWindow* owner = window();
+  return owner ? owner->currentViewController() : nullptr;
+}
+
+std::shared_ptr<QBDaemonProxy> BackupPages::agent() const {
   QBSSO* controller = sso();
   return controller ? controller->agentProxy() : nullptr;
 }
 
-runloop::RunLoop& loop() {
-  if (PrefsPane* p = pane(); p && p->loop()) return *p->loop();
+runloop::RunLoop& BackupPages::loop() const {
+  if (BackupWindow* owner = window(); owner && owner->loop()) return *owner->loop();
   return *runloop::RunLoop::main();
 }
 
-corv::QBAnalytics* analytics() {
+corv::QBAnalytics* BackupPages::analytics() {
   return analyticsOverride() ? analyticsOverride() : corv::QBAnalytics::sharedAnalytics();
 }
 
-void setAnalytics(corv::QBAnalytics* analytics) { analyticsOverride() = analytics; }
+void BackupPages::setAnalytics(corv::QBAnalytics* analytics) { analyticsOverride() = analytics; }
 
-void shade(QWidget* view, bool on) {
-  PrefsPane* p = pane();
-  if (p && view) p->modalQueue().showBackgroundShadeOnSheetWithCompletionBlock(on, view->window(), {});
+void BackupPages::shade(QWidget* view, bool on) const {
+  BackupWindow* owner = window();
+  if (owner && view) owner->modalQueue().showBackgroundShadeOnSheetWithCompletionBlock(on, view->window(), {});
 }
 
-void setProfileBadge(bool shown) {
-  PrefsPane* p = pane();
-  CorvaneRoundedButtonView* button = p ? p->profileButton() : nullptr;
+void BackupPages::setProfileBadge(bool shown) const {
+  BackupWindow* owner = window();
+  CorvaneRoundedButtonView* button = owner ? owner->profileButton() : nullptr;
   if (!button) return;
   button->setShowBadge(shown);
   button->update();
 }
 
-std::optional<plist::Dictionary> globalSettings() {
+std::optional<plist::Dictionary> BackupPages::globalSettings() const {
   auto proxy = agent();
   if (!proxy) return std::nullopt;
   return proxy->getDeviceSettingsUnitId(kGlobal, kGlobal);
 }
 
-bool writeGlobalSettings(const plist::Dictionary& keys) {
+bool BackupPages::writeGlobalSettings(const plist::Dictionary& keys) const {
   auto proxy = agent();
   if (!proxy) return false;
   proxy->setDeviceSettingsUnitIdSettings(kGlobal, kGlobal, keys);
   return true;
 }
 
-}  // namespace prefpane::BackupPages
+}  // namespace prefpane

@@ -1,8 +1,9 @@
 #pragma once
-// What the backup pages use of the window: the pane, its account controller, the agent,
-// the window's loop, the analytics object, the grey input-blocking shade and the agent's
-// global settings (product and unit 0xFFFF). Every call copes with a window that has no
-// pane or no agent link (it does nothing, or answers none).
+// What the backup pages use of the window that shows them (BackupWindow, handed down from
+// the shell): its account controller, the agent, the window's loop, the analytics object,
+// the grey input-blocking shade and the agent's global settings (product and unit 0xFFFF).
+// Every call copes with no window, a window that has begun to go, or no agent link (it does
+// nothing, or answers none).
 //
 // Main thread.
 
@@ -22,33 +23,41 @@ class RunLoop;
 
 namespace prefpane {
 
+class BackupWindow;
 class DeviceViewController;
-class PrefsPane;
 class QBDaemonProxy;
 class QBSSO;
 
-namespace BackupPages {
+class BackupPages {
+ public:
+  // Null: no window.
+  explicit BackupPages(BackupWindow* window);
 
-PrefsPane* pane();
-QBSSO* sso();
-// The device page the window shows now, or null.
-DeviceViewController* currentPage();
-std::shared_ptr<QBDaemonProxy> agent();
-// The window's loop (the process's main loop without a pane).
-runloop::RunLoop& loop();
+  // The window while it is up, else null.
+  BackupWindow* window() const;
+  QBSSO* sso() const;
+  // The device page the window shows now, or null.
+  DeviceViewController* currentPage() const;
+  std::shared_ptr<QBDaemonProxy> agent() const;
+  // The window's loop (the process's main loop without a window).
+  runloop::RunLoop& loop() const;
 
-// The analytics object the pages report to: the process's one unless a test put another.
-corv::QBAnalytics* analytics();
-void setAnalytics(corv::QBAnalytics* analytics);
+  // The analytics object the pages report to: the process's one unless a test put another.
+  static corv::QBAnalytics* analytics();
+  static void setAnalytics(corv::QBAnalytics* analytics);
 
-// Lays the shade over (on) or takes it from (off) the window of `view`.
-void shade(QWidget* view, bool on);
-// The badge of the pane's profile button, redrawn.
-void setProfileBadge(bool shown);
+  // Lays the shade over (on) or takes it from (off) the window of `view`.
+  void shade(QWidget* view, bool on) const;
+  // The badge of the window's profile button, redrawn.
+  void setProfileBadge(bool shown) const;
 
-std::optional<plist::Dictionary> globalSettings();
-// Merges the keys into the agent's global settings; whether the agent could be reached.
-bool writeGlobalSettings(const plist::Dictionary& keys);
+  std::optional<plist::Dictionary> globalSettings() const;
+  // Merges the keys into the agent's global settings; whether the agent could be reached.
+  bool writeGlobalSettings(const plist::Dictionary& keys) const;
 
-}  // namespace BackupPages
+ private:
+  BackupWindow* window_;
+  std::weak_ptr<const bool> up_;
+};
+
 }  // namespace prefpane

@@ -4,17 +4,16 @@
 #include <chrono>
 
 #include "Mac/PreferencePane/Account/QBSSO.h"
-#include "Mac/PreferencePane/Backup/BackupPages.h"
 
 namespace prefpane {
 
 void BackupReplyDeadline::arm(std::function<void()> expired) {
   cancel();
-  QBSSO* controller = BackupPages::sso();
+  QBSSO* controller = pages_.sso();
   const double seconds = controller ? controller->dynamicTimeoutValue() : QBSSO::kDefaultTimeoutSeconds;
   const auto delay =
       std::chrono::duration_cast<runloop::Duration>(std::chrono::duration<double>(std::max(0.0, seconds)));
-  timer_ = BackupPages::loop().addTimer(delay, [this, expired = std::move(expired)] {
+  timer_ = pages_.loop().addTimer(delay, [this, expired = std::move(expired)] {
     const std::function<void()> block = expired;
     timer_.reset();
     if (block) block();

@@ -9,13 +9,15 @@
 
 #include <functional>
 
+#include "Mac/PreferencePane/Backup/BackupPages.h"
 #include "Platform/runloop/RunLoop.h"
 
 namespace prefpane {
 
 class BackupReplyDeadline {
  public:
-  BackupReplyDeadline() = default;
+  // Waits on the loop and the account time-out of the window `pages` use.
+  explicit BackupReplyDeadline(const BackupPages& pages) : pages_(pages) {}
   ~BackupReplyDeadline() { cancel(); }
   BackupReplyDeadline(const BackupReplyDeadline&) = delete;
   BackupReplyDeadline& operator=(const BackupReplyDeadline&) = delete;
@@ -29,6 +31,7 @@ class BackupReplyDeadline {
   void cancel();
 
  private:
+  BackupPages pages_;
   runloop::SourceRef timer_;
 };
 

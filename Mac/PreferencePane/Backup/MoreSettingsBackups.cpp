@@ -3,11 +3,11 @@
 #include "Mac/Common/Analytics/QBAnalytics.h"
 #include "Mac/PreferencePane/Account/QBSSO.h"
 #include "Mac/PreferencePane/Backup/BackupPages.h"
+#include "Mac/PreferencePane/Backup/BackupWindow.h"
 #include "Mac/PreferencePane/MoreSettings/MoreSettingsViewController.h"
 #include "Mac/PreferencePane/Pages/DeviceViewController.h"
 #include "Mac/PreferencePane/PaneLog.h"
 #include "Mac/PreferencePane/PaneStrings.h"
-#include "Mac/PreferencePane/PrefsPane.h"
 
 namespace prefpane {
 
@@ -28,7 +28,7 @@ const char* MoreSettingsBackups::stateName(State state) {
   return "?";
 }
 
-MoreSettingsBackups::MoreSettingsBackups() : sso_(BackupPages::sso()) {
+MoreSettingsBackups::MoreSettingsBackups(BackupPages pages) : BackupChildPage(pages), sso_(pages_.sso()) {
   if (!sso_ || sso_->isVerified()) return;
   sso_->getInfo([](bool success, const plist::Dictionary& info, const std::string& error) {
     if (success) paneLog(kTag, 3, "-- account information refreshed");
@@ -58,7 +58,7 @@ void MoreSettingsBackups::grayOutOkButton(bool gray) {
 }
 
 void MoreSettingsBackups::recordVisitInAnalytics() {
-  DeviceViewController* page = BackupPages::currentPage();
+  DeviceViewController* page = pages_.currentPage();
   auto* analytics = BackupPages::analytics();
   if (page && analytics) analytics->SSOBackupsOpenedForProductUnit(page->modelId(), page->unitId());
 }
@@ -76,7 +76,7 @@ void MoreSettingsBackups::viewWillAppear() {
     if (!alive.lock()) return;
     spinner_->stop();
     // Handled on a later turn, once the reply's own call has returned.
-    BackupPages::loop().perform([this, alive, success, info] {
+    pages_.loop().perform([this, alive, success, info] {
       if (alive.lock()) validationReplied(success, info);
     });
   });
@@ -102,7 +102,7 @@ void MoreSettingsBackups::validationReplied(bool success, const plist::Dictionar
     sso_->signOutManualAction(
         [this, alive = alive()](bool signedOut, const plist::Dictionary& reply, const std::string&) {
           if (!alive.lock()) return;
-          BackupPages::loop().perform([this, alive, signedOut, reply] {
+          pages_.loop().perform([this, alive, signedOut, reply] {
             if (alive.lock()) signedOutReplied(signedOut, reply);
           });
         },
@@ -114,7 +114,7 @@ void MoreSettingsBackups::validationReplied(bool success, const plist::Dictionar
     return;
   }
   _showUnverifiedAccountView();
-  BackupPages::setProfileBadge(true);
+  pages_.setProfileBadge(true);
 }
 
 void MoreSettingsBackups::signedOutReplied(bool success, const plist::Dictionary& info) {
@@ -125,7 +125,7 @@ void MoreSettingsBackups::signedOutReplied(bool success, const plist::Dictionary
     return;
   }
   _showSignedOutView();
-  if (PrefsPane* pane = BackupPages::pane()) pane->updateLoggedInUI(false);
+  if (BackupWindow* window = pages_.window()) window->updateLoggedInUI(false);
   signedOutVC_->msgTextOutlet()->setStringValue(paneLocalizedString("LOGIN_NEEDED_IN_BACKUPS"));
 }
 
@@ -154,22 +154,22 @@ void MoreSettingsBackups::showChild(BackupChildPage& child, State state) {
 
 void MoreSettingsBackups::_showSignedOutView() {
   sweep();
-  signedOutVC_ = std::make_unique<MoreSettingsBackupsSignedOut>();
+  signedOutVC_ = std::make_unique<MoreSettingsBackupsSignedOut>(pages_);
   showChild(*signedOutVC_, State::SignedOut);
 }
 
 void MoreSettingsBackups::_showUnverifiedAccountView() {
   sweep();
   notVerifiedVC_ = std::make_unique<MoreSettingsBackupsUnverified>(
-      sso_ ? sso_->cachedAccountInfo().value_or(plist::Dictionary{}) : plist::Dictionary{});
+      sso_ ? sso_->cachedAccountInfo().value_or(plist::Dictionary{}) : plist::Dictionary{}, pages_);
   showChild(*notVerifiedVC_, State::Unverified);
 }
 
 void MoreSettingsBackups::_showBackupsOverview() {
   sweep();
-  backupsOverviewVC_ = std::make_unique<MoreSettingsBackupsOverview>();
+  backupsOverviewVC_ = std::make_unique<MoreSettingsBackupsOverview>(pages_);
   showChild(*backupsOverviewVC_, State::Overview);
-  BackupPages::setProfileBadge(false);
+  pages_.setProfileBadge(false);
   if (!sso_) return;
   sso_->storeBackUpforReason(kBackupsPageShownReason, [](bool, const plist::Dictionary&, const std::string&) {});
   sso_->listBackUps([this, alive = alive()](bool success, const plist::Dictionary& info, const std::string& error) {

@@ -31,7 +31,8 @@ class MoreSettingsBackups final : public BackupChildPage {
   enum class State { Idle, Confirming, SignedOut, Unverified, Overview };
   static const char* stateName(State state);
 
-  MoreSettingsBackups();  // init
+  // `pages`: what the page and its children use of the window that shows them.
+  explicit MoreSettingsBackups(BackupPages pages);  // init
   ~MoreSettingsBackups() override;
 
   // The sheet offers itself: it is the parent whose OK button a shown child restyles.

@@ -9,11 +9,11 @@
 #include "Mac/PreferencePane/Backup/BackupDateFormat.h"
 #include "Mac/PreferencePane/Backup/BackupList.h"
 #include "Mac/PreferencePane/Backup/BackupPages.h"
+#include "Mac/PreferencePane/Backup/BackupWindow.h"
 #include "Mac/PreferencePane/Pages/DeviceViewController.h"
 #include "Mac/PreferencePane/Pages/Travex/PViewController.h"
 #include "Mac/PreferencePane/PaneLog.h"
 #include "Mac/PreferencePane/PaneStrings.h"
-#include "Mac/PreferencePane/PrefsPane.h"
 
 namespace prefpane {
 
@@ -31,9 +31,10 @@ const QString& displayAt() {
 }
 }  // namespace
 
-MoreSettingsBackupsOverview::MoreSettingsBackupsOverview() {
-  PrefsPane* pane = BackupPages::pane();
-  link_ = pane ? pane->agentLink() : nullptr;
+MoreSettingsBackupsOverview::MoreSettingsBackupsOverview(BackupPages pages)
+    : BackupChildPage(pages), backupDeadline_(pages) {
+  BackupWindow* window = pages_.window();
+  link_ = window ? window->agentLink() : nullptr;
   if (!link_) link_ = QBUIDaemonInterface::sharedInstance();
   if (link_)
     accountObserver_ = link_->addAccountObserver(
@@ -47,7 +48,7 @@ MoreSettingsBackupsOverview::~MoreSettingsBackupsOverview() {
   if (restoreSheet_)
     if (auto* restore = dynamic_cast<MoreSettingsRestore*>(restoreSheet_->child().get()))
       restore->setBackupsListDelegate(nullptr);
-  if (backupDeadline_.pending() && createBackupButton_) BackupPages::shade(createBackupButton_, false);
+  if (backupDeadline_.pending() && createBackupButton_) pages_.shade(createBackupButton_, false);
 }
 
 void MoreSettingsBackupsOverview::loadView(QWidget* view, QVBoxLayout* layout) {
@@ -92,7 +93,7 @@ void MoreSettingsBackupsOverview::loadView(QWidget* view, QVBoxLayout* layout) {
 
 void MoreSettingsBackupsOverview::viewDidLoad() {
   createBackupButton_->setEnabled(true);
-  if (auto global = BackupPages::globalSettings()) {
+  if (auto global = pages_.globalSettings()) {
     const plist::Value* on = global->get(QBSSO::kAutobackupsKey);
     const bool enabled = !on || !on->asBool() || *on->asBool();
     autobackupCheckbox_->setState(enabled ? CorvaneCheckboxView::On : CorvaneCheckboxView::Off);
@@ -116,7 +117,7 @@ void MoreSettingsBackupsOverview::backupsListAvailable(const plist::Dictionary& 
 
 void MoreSettingsBackupsOverview::updateBackupsListBasedOnRawJSONSerializedPathList(const std::string& json) {
   if (json.empty()) return;
-  DeviceViewController* page = BackupPages::currentPage();
+  DeviceViewController* page = pages_.currentPage();
   if (!page) return;
   BackupList::Names names;
   names.unknown = paneLocalizedString("Unknown").toStdString();
@@ -130,7 +131,7 @@ void MoreSettingsBackupsOverview::updateBackupsListBasedOnRawJSONSerializedPathL
   restoreButton_->setEnabled(true);
   BackupList::selectOnly(backups_, 0);
   const plist::Dictionary newest = *backups_.front().asDict();
-  BackupPages::loop().perform([this, alive = alive(), newest] {
+  pages_.loop().perform([this, alive = alive(), newest] {
     if (!alive.lock() || !lastBackup_) return;
     lastBackup_->setStringValue(
         paneLocalizedString("Last backup on %@").replace("%@", BackupDateFormat::entryText(newest, displayAt())));
@@ -138,16 +139,16 @@ void MoreSettingsBackupsOverview::updateBackupsListBasedOnRawJSONSerializedPathL
 }
 
 void MoreSettingsBackupsOverview::recordManualBackupInAnalytics() {
-  DeviceViewController* page = BackupPages::currentPage();
+  DeviceViewController* page = pages_.currentPage();
   auto* analytics = BackupPages::analytics();
   if (page && analytics) analytics->SSOManualBackupForProductUnit(page->modelId(), page->unitId());
 }
 
 void MoreSettingsBackupsOverview::createBackupClicked() {
   view();  // the page's controls exist
-  if (!BackupPages::currentPage()) return;
+  if (!pages_.currentPage()) return;
   recordManualBackupInAnalytics();
-  QBSSO* sso = BackupPages::sso();
+  QBSSO* sso = pages_.sso();
   if (!sso) {
     paneLog(kTag, 0, "-- no account controller: no backup");
     return;
@@ -155,7 +156,7 @@ void MoreSettingsBackupsOverview::createBackupClicked() {
   errorPopover_->hide();
   createBackupButton_->setEnabled(false);
   restoreButton_->setEnabled(false);
-  BackupPages::shade(createBackupButton_, true);
+  pages_.shade(createBackupButton_, true);
   createBackupButton_->startSpinning();
   backupDeadline_.arm([this, alive = alive()] {
     if (!alive.lock()) return;
@@ -169,7 +170,7 @@ void MoreSettingsBackupsOverview::createBackupClicked() {
 
 void MoreSettingsBackupsOverview::backupReplied(bool success, const std::string& error) {
   createBackupButton_->stopSpinning();
-  BackupPages::shade(createBackupButton_, false);
+  pages_.shade(createBackupButton_, false);
   if (success) {
     showMessage(paneLocalizedString("Backup created successfully."));
   } else {
@@ -182,7 +183,7 @@ void MoreSettingsBackupsOverview::backupReplied(bool success, const std::string&
 
 void MoreSettingsBackupsOverview::showRestoreClicked() {
   view();  // the page's controls exist
-  QBSSO* sso = BackupPages::sso();
+  QBSSO* sso = pages_.sso();
   if (!sso) {
     paneLog(kTag, 0, "-- no account controller: no restore");
     return;
@@ -215,7 +216,7 @@ void MoreSettingsBackupsOverview::showRestoreSheet() {
     restoreSheet_.reset();
   }
   BackupList::selectOnly(backups_, 0);
-  auto restore = MoreSettingsRestore::controller();
+  auto restore = MoreSettingsRestore::controller(pages_);
   if (!restore) return;
   restore->setBackupsListDelegate(this);
   restoreSheet_ = QBSimpleSheet::simpleSheet();
@@ -228,7 +229,7 @@ void MoreSettingsBackupsOverview::autobackupClicked() {
   view();  // the page's controls exist
   const bool on = autobackupCheckbox_->state() == CorvaneCheckboxView::On;
   if (auto* analytics = BackupPages::analytics()) analytics->SSOAutobackupEnabled(on);
-  if (!BackupPages::writeGlobalSettings(plist::Dictionary{{QBSSO::kAutobackupsKey, on}}))
+  if (!pages_.writeGlobalSettings(plist::Dictionary{{QBSSO::kAutobackupsKey, on}}))
     paneLog(kTag, 1, "-- no agent: automatic backups not stored");
 }
 
@@ -243,8 +244,8 @@ void MoreSettingsBackupsOverview::showOnboardingClicked() {
 }
 
 void MoreSettingsBackupsOverview::SSODaemonResponse(const plist::Dictionary& userInfo) {
-  QBSSO* sso = BackupPages::sso();
-  DeviceViewController* page = BackupPages::currentPage();
+  QBSSO* sso = pages_.sso();
+  DeviceViewController* page = pages_.currentPage();
   if (!sso || !page) {
     paneLog(kTag, 3, "-- an account message without account controller or device page");
     return;

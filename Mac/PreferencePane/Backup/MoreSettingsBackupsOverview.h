@@ -34,7 +34,7 @@ class MoreSettingsBackupsOverview final : public BackupChildPage, public MoreSet
   static constexpr std::uint32_t kOnboardingModelId = 0x6B01D;
   static constexpr std::int32_t kOnboardingFeature = 2;
 
-  MoreSettingsBackupsOverview();  // initWithNibName:bundle:
+  explicit MoreSettingsBackupsOverview(BackupPages pages);  // initWithNibName:bundle:
   ~MoreSettingsBackupsOverview() override;
 
   const plist::Array& backups() const override { return backups_; }

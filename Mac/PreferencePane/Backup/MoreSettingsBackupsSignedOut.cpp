@@ -5,10 +5,11 @@
 #include "Mac/Common/Analytics/QBAnalytics.h"
 #include "Mac/PreferencePane/Account/QBSSO.h"
 #include "Mac/PreferencePane/Backup/BackupPages.h"
+#include "Mac/PreferencePane/Backup/BackupWindow.h"
 #include "Mac/PreferencePane/Pages/DeviceViewController.h"
 #include "Mac/PreferencePane/PaneLog.h"
 #include "Mac/PreferencePane/PaneStrings.h"
-#include "Mac/PreferencePane/PrefsPane.h"
+#include "Mac/PreferencePane/Sheets/ModalNotificationQueue.h"
 
 namespace prefpane {
 
@@ -16,8 +17,8 @@ namespace {
 constexpr const char* kTag = "MoreSettingsBackupsSignedOut";
 constexpr int kOriginationBackupPage = 2;
 
-QWidget* currentPageWindow() {
-  DeviceViewController* page = BackupPages::currentPage();
+QWidget* currentPageWindow(const BackupPages& pages) {
+  DeviceViewController* page = pages.currentPage();
   QWidget* view = page ? page->view() : nullptr;
   return view ? view->window() : nullptr;
 }
@@ -33,7 +34,7 @@ class MoreSettingsBackupsSignedOut::LinkDelegate final : public QObject, public 
   MoreSettingsBackupsSignedOut& page_;
 };
 
-MoreSettingsBackupsSignedOut::MoreSettingsBackupsSignedOut() = default;
+MoreSettingsBackupsSignedOut::MoreSettingsBackupsSignedOut(BackupPages pages) : BackupChildPage(pages) {}
 
 MoreSettingsBackupsSignedOut::~MoreSettingsBackupsSignedOut() {
   if (createIdLinkTxt_) createIdLinkTxt_->setDelegate(nullptr);
@@ -64,27 +65,31 @@ void MoreSettingsBackupsSignedOut::loadView(QWidget* view, QVBoxLayout* layout) 
   createIdLinkTxt_->setDelegate(linkDelegate_.get());
 }
 
+// Both answers close the More Settings sheet first, which destroys this page: what follows
+// uses only a copy of the pages' handle on the window.
 void MoreSettingsBackupsSignedOut::loginFromBackups() {
-  PrefsPane* pane = BackupPages::pane();
-  if (!pane) return;
-  pane->modalQueue().dismissModal();
-  QBSSO* sso = BackupPages::sso();
+  const BackupPages pages = pages_;
+  BackupWindow* window = pages.window();
+  if (!window) return;
+  window->modalQueue().dismissModal();
+  QBSSO* sso = pages.sso();
   if (!sso) return;
   if (auto* analytics = BackupPages::analytics()) analytics->SSOLoginOrigination(kOriginationBackupPage);
-  if (!sso->openInParentWindowCompletionBlock(currentPageWindow(), {}, QBSSO::Asked::ByUser))
+  if (!sso->openInParentWindowCompletionBlock(currentPageWindow(pages), {}, QBSSO::Asked::ByUser))
     paneLog(kTag, 1, "-- the account sheet did not open");
 }
 
 void MoreSettingsBackupsSignedOut::linkClicked(const QUrl& url) {
   if (!url.hasFragment()) return;
-  PrefsPane* pane = BackupPages::pane();
-  if (!pane) return;
-  pane->modalQueue().dismissModal();
-  QBSSO* sso = BackupPages::sso();
+  const BackupPages pages = pages_;
+  BackupWindow* window = pages.window();
+  if (!window) return;
+  window->modalQueue().dismissModal();
+  QBSSO* sso = pages.sso();
   if (!sso) return;
   QWidget* creation = sso->creationView();
   if (!creation && !sso->window()) return;
-  if (!sso->openInParentWindowWithViewCompletionBlock(currentPageWindow(), sso->creationView(), {}))
+  if (!sso->openInParentWindowWithViewCompletionBlock(currentPageWindow(pages), sso->creationView(), {}))
     paneLog(kTag, 1, "-- the account creation did not open");
 }
 

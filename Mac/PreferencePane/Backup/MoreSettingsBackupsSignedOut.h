@@ -18,7 +18,7 @@ namespace prefpane {
 
 class MoreSettingsBackupsSignedOut final : public BackupChildPage {
  public:
-  MoreSettingsBackupsSignedOut();
+  explicit MoreSettingsBackupsSignedOut(BackupPages pages);
   ~MoreSettingsBackupsSignedOut() override;
 
   // The sign-in button's action.

@@ -22,12 +22,12 @@ std::string userInfoText(const plist::Dictionary& info, const char* key) {
 }
 }  // namespace
 
-MoreSettingsBackupsUnverified::MoreSettingsBackupsUnverified(plist::Dictionary info)
-    : viewModelInfo_(std::move(info)) {}
+MoreSettingsBackupsUnverified::MoreSettingsBackupsUnverified(plist::Dictionary info, BackupPages pages)
+    : BackupChildPage(pages), viewModelInfo_(std::move(info)), subscriptionDeadline_(pages), resendDeadline_(pages) {}
 
 MoreSettingsBackupsUnverified::~MoreSettingsBackupsUnverified() {
   // A resend still waiting leaves no shade behind.
-  if (resendDeadline_.pending() && resendOutlet_) BackupPages::shade(resendOutlet_, false);
+  if (resendDeadline_.pending() && resendOutlet_) pages_.shade(resendOutlet_, false);
 }
 
 std::string MoreSettingsBackupsUnverified::email() const { return userInfoText(viewModelInfo_, "email"); }
@@ -59,7 +59,7 @@ void MoreSettingsBackupsUnverified::loadView(QWidget* view, QVBoxLayout* layout)
 void MoreSettingsBackupsUnverified::viewWillAppear() {
   resendErrMsgTxt_->hide();
   subscriptionOutlet_->setTitleHonoringStyleSettings(subscriptionOutlet_->attributedTitle().string());
-  if (auto agent = BackupPages::agent())
+  if (auto agent = pages_.agent())
     subscriptionOutlet_->setState(SubscriptionCache::read(*agent, email()) ? CorvaneCheckboxView::On
                                                                             : CorvaneCheckboxView::Off);
 }
@@ -70,7 +70,7 @@ void MoreSettingsBackupsUnverified::subscribe() {
 
 void MoreSettingsBackupsUnverified::subscribeOrOptOut(bool subscribe) {
   view();  // the page's controls exist
-  QBSSO* sso = BackupPages::sso();
+  QBSSO* sso = pages_.sso();
   if (!sso) return;
   subscriptionOutlet_->setEnabled(false);
   subscriptionDeadline_.arm([this, alive = alive()] {
@@ -80,7 +80,7 @@ void MoreSettingsBackupsUnverified::subscribeOrOptOut(bool subscribe) {
   });
   sso->subscribeToEmailNotificationsWithResponse(
       subscribe, [this, alive = alive(), subscribe](bool success, const plist::Dictionary&, const std::string&) {
-        BackupPages::loop().perform([this, alive, success, subscribe] {
+        pages_.loop().perform([this, alive, success, subscribe] {
           if (alive.lock() && subscriptionDeadline_.settle()) subscriptionReplied(success, subscribe);
         });
       });
@@ -95,7 +95,7 @@ void MoreSettingsBackupsUnverified::subscriptionReplied(bool success, bool subsc
   }
   resendErrMsgTxt_->hide();
   const std::string address = email();
-  auto agent = BackupPages::agent();
+  auto agent = pages_.agent();
   if (agent && !address.empty()) SubscriptionCache::write(*agent, address, subscribed);
 }
 
@@ -103,7 +103,7 @@ void MoreSettingsBackupsUnverified::resend() {
   view();  // the page's controls exist
   if (auto* analytics = BackupPages::analytics()) analytics->SSOVerification(kOriginationBackupPage);
   resendErrMsgTxt_->hide();
-  BackupPages::shade(resendOutlet_, true);
+  pages_.shade(resendOutlet_, true);
   resendOutlet_->setEnabled(false);
   resendOutlet_->startSpinning();
   resendDeadline_.arm([this, alive = alive()] {
@@ -111,10 +111,10 @@ void MoreSettingsBackupsUnverified::resend() {
     paneLog(kTag, 1, "-- the verification e-mail request got no answer in time");
     resendReplied(false);
   });
-  QBSSO* sso = BackupPages::sso();
+  QBSSO* sso = pages_.sso();
   if (!sso) return;  // ends at the deadline
   sso->resend([this, alive = alive()](bool success, const plist::Dictionary&, const std::string&) {
-    BackupPages::loop().perform([this, alive, success] {
+    pages_.loop().perform([this, alive, success] {
       if (alive.lock() && resendDeadline_.settle()) resendReplied(success);
     });
   });
@@ -125,7 +125,7 @@ void MoreSettingsBackupsUnverified::resendReplied(bool success) {
   resendOutlet_->setEnabled(true);
   resendErrMsgTxt_->setStringValue(paneLocalizedString(success ? "CONFIRMATION_EMAIL_SENT" : "SOMETHING_WENT_WRONG"));
   resendErrMsgTxt_->show();
-  BackupPages::shade(resendOutlet_, false);
+  pages_.shade(resendOutlet_, false);
 }
 
 }  // namespace prefpane

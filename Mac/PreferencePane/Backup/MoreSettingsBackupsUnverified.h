@@ -22,7 +22,7 @@ namespace prefpane {
 class MoreSettingsBackupsUnverified final : public BackupChildPage {
  public:
   // The account cache dictionary ("userinfo" with "firstname", "lastname", "email").
-  explicit MoreSettingsBackupsUnverified(plist::Dictionary info);  // initWithInfo
+  MoreSettingsBackupsUnverified(plist::Dictionary info, BackupPages pages);  // initWithInfo
   ~MoreSettingsBackupsUnverified() override;
 
   // The checkbox's action.

@@ -14,13 +14,14 @@
 #include "Mac/PreferencePane/Backup/BackupDateFormat.h"
 #include "Mac/PreferencePane/Backup/BackupList.h"
 #include "Mac/PreferencePane/Backup/BackupPages.h"
+#include "Mac/PreferencePane/Backup/BackupWindow.h"
 #include "Mac/PreferencePane/Controls/CorvaneRadioboxView.h"
 #include "Mac/PreferencePane/Pages/ControllerClass.h"
 #include "Mac/PreferencePane/Pages/DeviceViewController.h"
 #include "Mac/PreferencePane/Pages/PMouseSharedBaseControllerWithColvet.h"
 #include "Mac/PreferencePane/PaneLog.h"
 #include "Mac/PreferencePane/PaneStrings.h"
-#include "Mac/PreferencePane/PrefsPane.h"
+#include "Mac/PreferencePane/PrefDeviceModel.h"
 
 namespace prefpane {
 
@@ -55,8 +56,8 @@ struct DevicePage {
   DeviceViewController* page = nullptr;
   std::uint32_t modelId = 0, unitId = 0;
 };
-DevicePage currentDevicePage() {
-  DeviceViewController* page = BackupPages::currentPage();
+DevicePage currentDevicePage(const BackupPages& pages) {
+  DeviceViewController* page = pages.currentPage();
   return page ? DevicePage{page, page->modelId(), page->unitId()} : DevicePage{};
 }
 }  // namespace
@@ -80,9 +81,11 @@ class MoreSettingsRestore::RestoreView final : public ColorView {
   MoreSettingsRestore& page_;
 };
 
-std::shared_ptr<MoreSettingsRestore> MoreSettingsRestore::controller() { return std::make_shared<MoreSettingsRestore>(); }
+std::shared_ptr<MoreSettingsRestore> MoreSettingsRestore::controller(BackupPages pages) {
+  return std::make_shared<MoreSettingsRestore>(pages);
+}
 
-MoreSettingsRestore::MoreSettingsRestore() = default;
+MoreSettingsRestore::MoreSettingsRestore(BackupPages pages) : pages_(pages), deadline_(pages) {}
 
 MoreSettingsRestore::~MoreSettingsRestore() {
   *alive_ = false;
@@ -216,10 +219,10 @@ QWidget* MoreSettingsRestore::makeResultTab(const char* identifier, const char* 
 
 void MoreSettingsRestore::viewDidLoad() {
   data_ = backupsListDelegate_ ? backupsListDelegate_->backups() : plist::Array{};
-  PrefsPane* pane = BackupPages::pane();
-  DeviceViewController* page = BackupPages::currentPage();
-  if (pane && page) {
-    const auto device = pane->findDeviceByPid(page->modelId());
+  BackupWindow* window = pages_.window();
+  DeviceViewController* page = pages_.currentPage();
+  if (window && page) {
+    const auto device = window->findDeviceByPid(page->modelId());
     if (device && !device->imageName.empty()) {
       const QString name = QString::fromStdString(device->name);
       const plist::Dictionary& properties = page->pageClass().deviceControllerCreationProperties();
@@ -252,8 +255,8 @@ BackupView* MoreSettingsRestore::tableViewViewForRow(int row) {
   cell->name()->setState(selected);
   cell->name()->setTitle(QStringLiteral("%1 %2").arg(paneLocalizedString("Settings from"), computerText(*entry, "name")));
   cell->setColor(styleColor(selected ? kSelectedRowColor : kRowColor));
-  PrefsPane* pane = BackupPages::pane();
-  const std::string here = pane ? pane->uniqueIdentifierForComputer().value_or("") : std::string();
+  BackupWindow* window = pages_.window();
+  const std::string here = window ? window->uniqueIdentifierForComputer().value_or("") : std::string();
   const QString identifier = computerText(*entry, "identifier");
   cell->iron()->setStringValue(!here.empty() && QString::fromStdString(here) == identifier
                                    ? paneLocalizedString("This computer")
@@ -338,18 +341,18 @@ void MoreSettingsRestore::yesClicked() {
     paneLog(kTag, 1, "-- the restore got no answer in time");
     restoreReplied(false, plist::Dictionary{{"error_code", QBSSO::kTimedOutCode}});
   });
-  if (!BackupPages::agent()) {
+  if (!pages_.agent()) {
     // No link to the agent: nothing can be sent, and the window has let go of its devices;
     // the restore fails on the next turn as a request without a link does.
     paneLog(kTag, 1, "-- no agent link: the restore is not sent");
-    BackupPages::loop().perform([this, alive = std::weak_ptr<bool>(alive_)] {
+    pages_.loop().perform([this, alive = std::weak_ptr<bool>(alive_)] {
       if (alive.lock() && deadline_.settle())
         restoreReplied(false, plist::Dictionary{{"error_code", QBSSO::kTimedOutCode}});
     });
     return;
   }
-  QBSSO* sso = BackupPages::sso();
-  DeviceViewController* page = BackupPages::currentPage();
+  QBSSO* sso = pages_.sso();
+  DeviceViewController* page = pages_.currentPage();
   if (!sso || !page) {
     paneLog(kTag, 1, "-- no account controller or device page: the restore is not sent");
     return;  // ends at the deadline
@@ -363,7 +366,7 @@ void MoreSettingsRestore::yesClicked() {
     if (!succeeded || !pageView) return;
     page->refreshSettings();
     if (auto* colvet = dynamic_cast<PMouseSharedBaseControllerWithColvet*>(page)) colvet->defaultGroupButtonClicked();
-    if (PrefsPane* pane = BackupPages::pane()) pane->updateBadge();
+    if (BackupWindow* window = pages_.window()) window->updateBadge();
   });
 }
 
@@ -420,20 +423,20 @@ void MoreSettingsRestore::closeSheet() {
 }
 
 void MoreSettingsRestore::recordRestoreResultInAnalyticsWithCodeStatus(std::uint64_t code, int status) {
-  const DevicePage device = currentDevicePage();
+  const DevicePage device = currentDevicePage(pages_);
   auto* analytics = BackupPages::analytics();
   if (device.page && analytics)
     analytics->SSOSettingsRestoredForProductUnitResultStatus(device.modelId, device.unitId, code, status);
 }
 
 void MoreSettingsRestore::recordRetryInAnalytics() {
-  const DevicePage device = currentDevicePage();
+  const DevicePage device = currentDevicePage(pages_);
   auto* analytics = BackupPages::analytics();
   if (device.page && analytics) analytics->SSORetryRestorationForProductUnit(device.modelId, device.unitId);
 }
 
 void MoreSettingsRestore::recordKeepSettingsClicked() {
-  const DevicePage device = currentDevicePage();
+  const DevicePage device = currentDevicePage(pages_);
   auto* analytics = BackupPages::analytics();
   if (device.page && analytics)
     analytics->SSOKeepSettingsForProductUnitOrigination(device.modelId, device.unitId,
@@ -441,7 +444,7 @@ void MoreSettingsRestore::recordKeepSettingsClicked() {
 }
 
 void MoreSettingsRestore::recordUIDismissedInAnayltics() {
-  const DevicePage device = currentDevicePage();
+  const DevicePage device = currentDevicePage(pages_);
   auto* analytics = BackupPages::analytics();
   if (!device.page || !analytics) return;
   const std::string tab = selectedTabIdentifier();

@@ -47,9 +47,9 @@ class MoreSettingsRestore final : public QBSimpleSheetChild {
   static constexpr double kButtonShiftedConstant = 136.0;
   static constexpr double kCancelOnFailureConstant = 195.0;
 
-  // Made from its layout; none when that fails.
-  static std::shared_ptr<MoreSettingsRestore> controller();
-  MoreSettingsRestore();
+  // Made from its layout; none when that fails. `pages`: what the sheet uses of the window.
+  static std::shared_ptr<MoreSettingsRestore> controller(BackupPages pages);
+  explicit MoreSettingsRestore(BackupPages pages);
   ~MoreSettingsRestore() override;
 
   QWidget* view() override;
@@ -127,6 +127,7 @@ class MoreSettingsRestore final : public QBSimpleSheetChild {
   QPointer<QAbstractButton> x_;
   double imageConstraint_ = 0, okConstraint_ = 0, cancelConstraint_ = 0;
   bool loaded_ = false;
+  const BackupPages pages_;
   BackupReplyDeadline deadline_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

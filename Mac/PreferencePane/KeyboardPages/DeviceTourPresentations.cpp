@@ -3,7 +3,8 @@
 #include "Mac/PreferencePane/KeyboardPages/KeyboardPageNotices.h"
 #include "Mac/PreferencePane/Pages/Travex/PViewController.h"
 #include "Mac/PreferencePane/PaneLog.h"
-#include "Mac/PreferencePane/PrefsPane.h"
+#include "Mac/PreferencePane/Pages/PageShell.h"
+#include "Mac/PreferencePane/PrefDeviceModel.h"
 
 namespace prefpane::keyboardpages {
 
@@ -30,11 +31,11 @@ class FeaturePresentationSheet final : public OnboardingSheet, public onboarder:
 };
 }  // namespace
 
-DeviceTourPresentations::DeviceTourPresentations(onboarder::QBOnboarderCore::Context context)
-    : context_(std::move(context)) {
+DeviceTourPresentations::DeviceTourPresentations(onboarder::QBOnboarderCore::Context context, Window window)
+    : context_(std::move(context)), window_(std::move(window)) {
   if (!context_.findDevice)
-    context_.findDevice = [](std::uint32_t model) -> std::optional<onboarder::QBOnboarderCore::Device> {
-      PrefsPane* pane = PrefsPane::sharedInstance();
+    context_.findDevice = [window = window_](std::uint32_t model) -> std::optional<onboarder::QBOnboarderCore::Device> {
+      PageShell* pane = window ? window() : nullptr;
       const auto device = pane ? pane->findDeviceByPid(model) : nullptr;
       if (!device) return std::nullopt;
       return onboarder::QBOnboarderCore::Device{device->deviceType, device->name};
@@ -57,7 +58,7 @@ DeviceTourPresentations::~DeviceTourPresentations() {
 std::shared_ptr<OnboardingSheet> DeviceTourPresentations::openFeature(std::int32_t feature, std::uint32_t modelId,
                                                                      std::uint32_t extendedModelId, QWidget* window,
                                                                      OnboardingSheetWillClose willClose) {
-  PrefsPane* pane = PrefsPane::sharedInstance();
+  PageShell* pane = window_ ? window_() : nullptr;
   if (!pane || !window) return nullptr;
   auto presentation = onboarder::QBOnboarder::onboarderWithDelegate(nullptr, &pane->modalQueue(), context_);
   if (!presentation) return nullptr;
@@ -69,7 +70,7 @@ std::shared_ptr<OnboardingSheet> DeviceTourPresentations::openFeature(std::int32
 }
 
 bool DeviceTourPresentations::open(std::uint32_t modelId, std::uint32_t extendedModelId, QWidget* window) {
-  PrefsPane* pane = PrefsPane::sharedInstance();
+  PageShell* pane = window_ ? window_() : nullptr;
   if (!pane || !window) return false;
   auto tour = onboarder::QBOnboarder::onboarderWithDelegate(nullptr, &pane->modalQueue(), context_);
   if (!tour || !tour->openForModelIdExtendedIdInParentWindowFallBackToAnythingWithSameModelIdAnimations(

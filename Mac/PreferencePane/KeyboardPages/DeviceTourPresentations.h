@@ -3,20 +3,29 @@
 // these lives, a page's tour is the host's presentation of the device's product and
 // variant (else any presentation of the product), loaded first and then queued as a sheet
 // over the page's window through the window's notices. A device without a presentation
-// gets none. The window makes one over its runtime; tests make their own. Main thread.
+// gets none. The window's runtime makes one and hands it the window (its device list and
+// notice queue) while there is one; tests make their own. Main thread.
 
+#include <functional>
 #include <memory>
 
-#include "Mac/Onboarder/QBOnboarder.h"
 #include "Mac/Onboarder/QBOnboarderCore.h"
+#include "Mac/PreferencePane/Onboarding/QBOnboarder.h"
 #include "Mac/PreferencePane/Pages/Travex/PViewController.h"
+
+namespace prefpane {
+class PageShell;
+}
 
 namespace prefpane::keyboardpages {
 
 class DeviceTourPresentations {
  public:
+  // The window the presentations lie over, while there is one (null: none).
+  using Window = std::function<PageShell*()>;
+
   // `context` is the host's; without a device finder the window's device list answers.
-  explicit DeviceTourPresentations(onboarder::QBOnboarderCore::Context context);
+  DeviceTourPresentations(onboarder::QBOnboarderCore::Context context, Window window);
   ~DeviceTourPresentations();
   DeviceTourPresentations(const DeviceTourPresentations&) = delete;
   DeviceTourPresentations& operator=(const DeviceTourPresentations&) = delete;
@@ -33,6 +42,7 @@ class DeviceTourPresentations {
 
  private:
   onboarder::QBOnboarderCore::Context context_;
+  Window window_;
   // Held while it loads; once loaded the window's queue holds it too.
   std::shared_ptr<onboarder::QBOnboarder> current_;
 };

@@ -13,7 +13,8 @@
 #include "Mac/PreferencePane/Onboarding/VantorOnboardingViewController.h"
 #include "Mac/PreferencePane/Pages/AgentValues.h"
 #include "Mac/PreferencePane/PaneLog.h"
-#include "Mac/PreferencePane/PrefsPane.h"
+#include "Mac/PreferencePane/Pages/PageShell.h"
+#include "Mac/PreferencePane/Sheets/ModalNotificationQueue.h"
 
 namespace prefpane::keyboardpages {
 
@@ -119,7 +120,7 @@ void DialKeyboardPage::newSoftwareInstallNotification(const ipc::Notification&) 
 // or the successor's support notice is.
 void DialKeyboardPage::viewDidSlideOnScreen() {
   KeyboardWithHotspotsBaseController::viewDidSlideOnScreen();
-  PrefsPane* pane = PrefsPane::sharedInstance();
+  PageShell* pane = shell();
   if (!pane) return;
   const auto& shown = pane->modalQueue().arrayModalViewControllers();
   const auto* onScreen = shown.empty() ? nullptr : dynamic_cast<const OnboardingViewController*>(shown.front().get());
@@ -153,7 +154,7 @@ std::shared_ptr<OnboardingViewController> DialKeyboardPage::makeDialTour(std::in
 }
 
 void DialKeyboardPage::showOnboardingClicked() {
-  PrefsPane* pane = PrefsPane::sharedInstance();
+  PageShell* pane = shell();
   if (!pane) return;
   if (pane->modalQueue().isModalNotificationShowingForClass<OnboardingViewController>()) {
     paneLog(kTag, 3, "===> Onboarding already visible!");
@@ -171,7 +172,7 @@ void DialKeyboardPage::restoreDefaultSettings() {
   auto agent = proxy();
   if (!agent || currentConfiguredProfilePath.empty()) return;
   restorePluginAssignmentsOfProfile();
-  PrefsPane* pane = PrefsPane::sharedInstance();
+  PageShell* pane = shell();
   if (ipc::NotificationCenter* center = pane ? pane->notificationCenter() : nullptr)
     center->post(kToolOptionsChangedNotification, {},
                  plist::Dictionary{{"path", plist::Value(currentConfiguredProfilePath)}});

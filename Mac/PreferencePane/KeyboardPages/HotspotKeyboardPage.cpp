@@ -9,11 +9,11 @@
 #include "Mac/PreferencePane/KeyboardPages/KeyboardPageNotices.h"
 #include "Mac/PreferencePane/KeyboardPages/KeyboardPageView.h"
 #include "Mac/PreferencePane/Pages/AgentValues.h"
-#include "Mac/PreferencePane/Pages/DevicePictureGeometry.h"
 #include "Mac/PreferencePane/PaneLog.h"
 #include "Mac/PreferencePane/PaneResources.h"
 #include "Mac/PreferencePane/PaneStrings.h"
-#include "Mac/PreferencePane/PrefsPane.h"
+#include "Mac/PreferencePane/Pages/PageShell.h"
+#include "Mac/PreferencePane/Resources/PictureScript/DevicePictureGeometry.h"
 
 namespace prefpane::keyboardpages {
 
@@ -172,7 +172,7 @@ void HotspotKeyboardPage::hoplineTabOpenStateChanged(bool open) {
 QWidget* HotspotKeyboardPage::appSpecificSettingsButton() const { return appSpecificSettingsButtonOutlet; }
 
 void HotspotKeyboardPage::appSpecificSettingsButtonClicked() {
-  if (PrefsPane* pane = PrefsPane::sharedInstance()) pane->showAppSpecificSettingsPopup();
+  if (PageShell* pane = shell()) pane->showAppSpecificSettingsPopup();
 }
 
 bool HotspotKeyboardPage::keepsOnboardingFlag() const {
@@ -210,7 +210,7 @@ std::optional<plist::Dictionary> HotspotKeyboardPage::getCurrentUISettingsForPro
 
 // Every hotspot of the page in the device variant's colour (variant 0's when it has none).
 void HotspotKeyboardPage::updateHotspotColor() {
-  PrefsPane* pane = PrefsPane::sharedInstance();
+  PageShell* pane = shell();
   const auto device = pane ? pane->findDeviceByPid(modelId()) : nullptr;
   if (!device) {
     paneLog(identity_.className, 0, "[DeviceViewController updateHotspotColor] unable to find device model for PID: 0x%08x",
@@ -224,7 +224,7 @@ void HotspotKeyboardPage::updateHotspotColor() {
 }
 
 void HotspotKeyboardPage::restoreDefaultSettingsClicked() {
-  PrefsPane* pane = PrefsPane::sharedInstance();
+  PageShell* pane = shell();
   if (!pane) return;
   const char* format = pluginRestoreConfirmationKey();
   auto agent = format ? proxy() : nullptr;

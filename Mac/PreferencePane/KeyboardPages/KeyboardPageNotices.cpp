@@ -5,7 +5,8 @@
 #include "Mac/PreferencePane/PaneLog.h"
 #include "Mac/PreferencePane/PaneStrings.h"
 #include "Mac/PreferencePane/Pages/DeviceViewController.h"
-#include "Mac/PreferencePane/PrefsPane.h"
+#include "Mac/PreferencePane/Pages/PageShell.h"
+#include "Mac/PreferencePane/Sheets/ModalNotificationQueue.h"
 
 namespace prefpane::keyboardpages {
 
@@ -21,7 +22,7 @@ DeviceTourOpener& deviceTourOpener() {
 
 void showDeviceTourFor(DeviceViewController& page) {
   const DeviceTourOpener& open = deviceTourOpener();
-  PrefsPane* pane = PrefsPane::sharedInstance();
+  PageShell* pane = page.shell();
   if (!open || !pane) {
     showOnboardingFor(page);
     return;
@@ -37,7 +38,7 @@ void offerDeviceTourOnce(DeviceViewController& page, bool& onboardingOpened, boo
     if (withNotice) page.showNewSoftwareInappNotification();
     return;
   }
-  PrefsPane* pane = PrefsPane::sharedInstance();
+  PageShell* pane = page.shell();
   if (withNotice && pane && pane->velmoraSupportNotificationController()) {
     page.showNewSoftwareInappNotification();
     return;
@@ -50,15 +51,10 @@ void offerDeviceTourOnce(DeviceViewController& page, bool& onboardingOpened, boo
   showDeviceTourFor(page);
 }
 
-GuidedTourMaker& guidedTourMaker() {
-  static GuidedTourMaker installed;
-  return installed;
-}
-
 std::shared_ptr<OnboardingViewController> showOnboardingFor(DeviceViewController& page, int state,
                                                             plist::Array profiles) {
   paneLog("DeviceViewController", 3, "[DeviceViewController showOnboardingClicked:]");
-  PrefsPane* pane = PrefsPane::sharedInstance();
+  PageShell* pane = page.shell();
   if (!pane) {
     paneLog("DeviceViewController", 0, "-- no window to show the tour of 0x%x in", page.modelId());
     return nullptr;
@@ -78,7 +74,7 @@ std::shared_ptr<OnboardingViewController> showOnboardingFor(DeviceViewController
 }
 
 void showApplicationSearchTourFor(DeviceViewController& page, const plist::Array& profiles) {
-  PrefsPane* pane = PrefsPane::sharedInstance();
+  PageShell* pane = page.shell();
   if (!pane) return;
   const auto& shown = pane->modalQueue().arrayModalViewControllers();
   if (!shown.empty() && dynamic_cast<const OnboardingViewController*>(shown.front().get()))
@@ -87,7 +83,7 @@ void showApplicationSearchTourFor(DeviceViewController& page, const plist::Array
 }
 
 void showNewSoftwareNoticeSheetFor(DeviceViewController& page, const char* tag) {
-  PrefsPane* pane = PrefsPane::sharedInstance();
+  PageShell* pane = page.shell();
   if (!pane) return;
   // Read now: the page may be gone on the later turn, and then the notice is shown for none.
   const std::string text = page.newSoftwareNotificationTextForCurrentCampaign();
@@ -97,11 +93,10 @@ void showNewSoftwareNoticeSheetFor(DeviceViewController& page, const char* tag) 
   const std::string image = page.newSoftwareNotificationIntroductionImagePath();
   const std::string name = tag;
   const std::uint32_t pid = page.modelId();
-  pane->mainLoop().perform([pid, text, title, ok, cancel, image, name] {
-    PrefsPane* shown = PrefsPane::sharedInstance();
-    if (!shown) return;
-    shown->showModalNewSoftwareNotificationForControllerNotificationTextTitleTextOkButtonTitleCancelButtonTitleIntroductionImagePathWithCompletion(
-        shown->findControllerByPid(pid), text, title, ok, cancel, image, [name](QWidget*, long code, std::optional<bool>) {
+  pane->performWhileUp([pid, text, title, ok, cancel, image, name](PageShell& shown) {
+    // The window, if still up by then (the page may be gone, and the window with it).
+    shown.showModalNewSoftwareNotificationForControllerNotificationTextTitleTextOkButtonTitleCancelButtonTitleIntroductionImagePathWithCompletion(
+        shown.findControllerByPid(pid), text, title, ok, cancel, image, [name](QWidget*, long code, std::optional<bool>) {
           paneLog(name.c_str(), 3, "%s completion block is executed, return code %ld", "newSoftwareNotification",
                   static_cast<long>(code));
         });

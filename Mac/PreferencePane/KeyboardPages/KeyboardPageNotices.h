@@ -64,12 +64,9 @@ class DeviceTourSheet final : public OnboardingViewController {
 using DeviceTourOpener = std::function<bool(std::uint32_t modelId, std::uint32_t extendedModelId, QWidget* window)>;
 DeviceTourOpener& deviceTourOpener();
 
-// Makes the guided tour of a device family (product id, unit, variant) in a state, with the
-// profiles handed over; null for a device without one. Installed where the window has the
-// family's tours (the pane library).
-using GuidedTourMaker = std::function<std::shared_ptr<OnboardingViewController>(
-    std::uint32_t modelId, std::uint32_t unitId, std::uint32_t extendedModelId, int state, const plist::Array& profiles)>;
-GuidedTourMaker& guidedTourMaker();
+// The families' guided tours, as the window installs them (Onboarding).
+using prefpane::GuidedTourMaker;
+using prefpane::guidedTourMaker;
 
 // Queues the page's device tour through the window's notice queue: the family's guided tour
 // where one is installed for the device, else the tour sheet; null without a window.

@@ -22,15 +22,9 @@ if(CORV_BUILD_TESTS AND NOT CORV_FUZZ)
   add_subdirectory(KeyboardPages/tests)
 endif()
 
-# What the keyboard pages and the account sheet show on the onboarding host's web view,
-# which the window's pane library installs: the guided tours, the gesture animations'
-# player and the sign-in onboarding's presenter.
-corv_library(corv_prefpane_tours STATIC
-  SOURCES KeyboardPages/DeviceTourPresentations.cpp KeyboardPages/WebGestureAnimationPlayer.cpp
-    Account/SignInOnboarding.cpp
-  PUBLIC_LIBS corv_onboarder corv_prefpane_animation corv_prefpane_core
-  LIBS corv_prefpane_log)
-target_link_libraries(PrefsPane PRIVATE corv_prefpane_tours)
+# The keyboard pages' tour presentations and gesture animations' player, on the onboarding
+# host's web view, lie in the pane library's tours (corv_prefpane_tours, the window's
+# CMakeLists.txt).
 
 # The pages' pictures and their geometry records, drawn at build time from the form
 # templates (pictures/) into the window's resources.

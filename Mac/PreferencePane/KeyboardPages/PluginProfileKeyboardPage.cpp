@@ -12,9 +12,12 @@
 #include "Mac/PreferencePane/Pages/AgentValues.h"
 #include "Mac/PreferencePane/PaneLog.h"
 #include "Mac/PreferencePane/PaneStrings.h"
-#include "Mac/PreferencePane/PrefsPane.h"
+#include "Mac/PreferencePane/Account/QBSSO.h"
+#include "Mac/PreferencePane/Pages/PageShell.h"
+#include "Mac/PreferencePane/Sheets/ModalNotificationQueue.h"
+#include "Mac/PreferencePane/TaskIdMappings.h"
 #include "Mac/PreferencePane/Sheets/GenericModalNotificationWithTitleViewController.h"
-#include "Mac/PreferencePane/MousePages/ApplyToAllProfiles.h"
+#include "Mac/PreferencePane/Pages/ApplyToAllProfiles.h"
 
 namespace prefpane::keyboardpages {
 
@@ -22,9 +25,9 @@ namespace {
 
 constexpr const char* kTag = "XX_2B365Controller";
 
-bool tourOnScreen(PrefsPane& pane) { return pane.modalQueue().isModalNotificationShowingForClass<OnboardingViewController>(); }
+bool tourOnScreen(PageShell& pane) { return pane.modalQueue().isModalNotificationShowingForClass<OnboardingViewController>(); }
 
-const DeviceTourSheet* shownTour(PrefsPane& pane) {
+const DeviceTourSheet* shownTour(PageShell& pane) {
   const auto& shown = pane.modalQueue().arrayModalViewControllers();
   return shown.empty() ? nullptr : dynamic_cast<const DeviceTourSheet*>(shown.front().get());
 }
@@ -33,7 +36,7 @@ const DeviceTourSheet* shownTour(PrefsPane& pane) {
 
 void PluginProfileKeyboardPage::viewDidSlideOnScreen() {
   KeyboardWithHotspotsBaseController::viewDidSlideOnScreen();
-  PrefsPane* pane = PrefsPane::sharedInstance();
+  PageShell* pane = shell();
   if (onboardingOpened || (pane && pane->velmoraSupportNotificationController())) {
     showNewSoftwareInappNotification();
     return;
@@ -67,7 +70,7 @@ void PluginProfileKeyboardPage::viewDidSlideOnScreen() {
 }
 
 void PluginProfileKeyboardPage::showOnboardingClicked() {
-  PrefsPane* pane = PrefsPane::sharedInstance();
+  PageShell* pane = shell();
   if (pane && tourOnScreen(*pane)) {
     paneLog(kTag, 3, "===> Onboarding already visible!");
     return;
@@ -105,7 +108,7 @@ void PluginProfileKeyboardPage::userSelectedAllAplicationsOrSpecificProfile(bool
 }
 
 TaskIdMappings PluginProfileKeyboardPage::taskIdMappings() const {
-  TaskIdMappings mappings = PrefsPane::defaultTaskIdMappingsForDeviceType(static_cast<std::uint32_t>(deviceType()));
+  TaskIdMappings mappings = TaskIdMappings::defaultsForDeviceType(static_cast<std::uint32_t>(deviceType()));
   if (editsApplicationProfile() && profileTaskIdMappings_)
     for (const auto& [task, name] : *profileTaskIdMappings_) mappings.addMappingFromTaskIdToTaskName(task, name);
   return mappings;
@@ -160,7 +163,7 @@ plist::Dictionary PluginProfileKeyboardPage::currentPopupSettings() const {
 
 void PluginProfileKeyboardPage::applyToAllClicked() {
   paneLog(kTag, 3, "'Apply to all' was clicked.");
-  PrefsPane* pane = PrefsPane::sharedInstance();
+  PageShell* pane = shell();
   if (!pane) return;
   auto notice = std::make_shared<GenericModalNotificationWithTitleViewController>();
   notice->setNotificationText(paneLocalizedString("APPLY_TO_ALL_PROFILES_CONFIRMATION"));
@@ -219,7 +222,7 @@ void PluginProfileKeyboardPage::applyPopupSettingsToAll() {
     paneLog(kTag, 3, "   -- done.");
   }
   if (failed) return;
-  if (PrefsPane* pane = PrefsPane::sharedInstance())
+  if (PageShell* pane = shell())
     pane->sso().settingsChanged([](bool success, const plist::Dictionary& reply, const std::string&) {
       if (success) return;
       if (reply.getInteger("error_code") == 408) paneLog(kTag, 0, "SSO request timed out.");

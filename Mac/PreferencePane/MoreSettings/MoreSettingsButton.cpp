@@ -6,7 +6,8 @@
 #include "Mac/PreferencePane/MoreSettings/MoreSettingsLoggingViewController.h"
 #include "Mac/PreferencePane/MoreSettings/MoreSettingsPageFactory.h"
 #include "Mac/PreferencePane/Pages/DeviceViewController.h"
-#include "Mac/PreferencePane/PrefsPane.h"
+#include "Mac/PreferencePane/DaemonGlobalSettingsKey.h"
+#include "Mac/PreferencePane/MoreSettings/MoreSettingsWindow.h"
 
 namespace prefpane {
 
@@ -20,7 +21,7 @@ bool MoreSettingsButton::addsLoggingPage(Qt::KeyboardModifiers modifiers, bool l
   return shiftAndControl || logCollectionEnabled || held > kLongPress;
 }
 
-void MoreSettingsButton::moreSettingsClicked(DeviceViewController& page, PrefsPane& pane,
+void MoreSettingsButton::moreSettingsClicked(DeviceViewController& page, MoreSettingsWindow& pane,
                                              const MoreSettingsServices& services, Qt::KeyboardModifiers modifiers,
                                              std::chrono::steady_clock::duration held) {
   if (services.analytics) services.analytics->moreButtonClicked();
@@ -29,13 +30,13 @@ void MoreSettingsButton::moreSettingsClicked(DeviceViewController& page, PrefsPa
   if (MoreSettingsAgentRef agent = services.agent ? services.agent() : nullptr)
     if (auto global = agent->getDeviceSettings(kDaemonGlobalSettingsKey, kDaemonGlobalSettingsKey))
       logCollection = global->getBool(kDaemonKeyLogCollectionEnabled);
-  std::vector<PrefsPane::MoreSettingsPage> additional;
+  std::vector<MoreSettingsWindow::MoreSettingsPage> additional;
   if (addsLoggingPage(modifiers, logCollection, held))
     additional.push_back(std::make_shared<MoreSettingsLoggingViewController>(services, page.modelId(), page.unitId()));
   pane.showMoreSettingsWithAdditionalSettings(std::move(devicePage), std::move(additional));
 }
 
-MoreSettingsButton::MoreSettingsButton(QAbstractButton* button, DeviceViewController& page, PrefsPane& pane)
+MoreSettingsButton::MoreSettingsButton(QAbstractButton* button, DeviceViewController& page, MoreSettingsWindow& pane)
     : QObject(button), button_(button), page_(page), pane_(pane) {
   QObject::connect(button, &QAbstractButton::pressed, this, [this] { pressedAt_ = pane_.mainLoop().now(); });
   QObject::connect(button, &QAbstractButton::clicked, this, [this] {
@@ -44,7 +45,7 @@ MoreSettingsButton::MoreSettingsButton(QAbstractButton* button, DeviceViewContro
   });
 }
 
-void MoreSettingsButton::attach(DeviceViewController& page, PrefsPane& pane) {
+void MoreSettingsButton::attach(DeviceViewController& page, MoreSettingsWindow& pane) {
   QAbstractButton* button = page.moreSettingsButtonOutlet;
   if (!button || button->property(kAttachedProperty).toBool()) return;
   button->setProperty(kAttachedProperty, true);

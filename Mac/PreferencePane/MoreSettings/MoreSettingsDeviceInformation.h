@@ -20,6 +20,7 @@
 #include "Mac/CorvUIControls/CorvaneRoundedButtonView.h"
 #include "Mac/CorvUIControls/CorvaneTextFieldView.h"
 #include "Mac/CorvUIControls/CorvaneURLButtonView.h"
+#include "Mac/PreferencePane/Pages/DeviceSupportAddress.h"
 #include "Mac/PreferencePane/PrefDeviceModel.h"
 #include "Platform/plist/Value.h"
 #include "Platform/runloop/RunLoop.h"
@@ -35,16 +36,10 @@ inline constexpr std::chrono::milliseconds kCopiedLabelTime{2000};
 // The height of a device page without the low-battery block.
 inline constexpr int kBatterylessPageHeight = 158;
 
-// The models whose support key is the device page's own nib name.
-bool supportKeyIsNibName(std::uint32_t modelId);
-// A device page's support key: the nib name for the models above; else the creation
-// property "QBUISupportURLSuffix": a string as it stands, a per-variant table by the
-// extended model id (else its entry for 0) when `byVariant`, anything else the empty key.
-std::string supportKeyFor(const ControllerClass& pageClass, const PrefDeviceModel& device, bool byVariant);
-// The device's support address for a key: the maker's support address, then a "/" and the
-// key (two keyboards' image names map to their product keys first); the address alone for
-// no key or an empty one; nullopt without a support address.
-std::optional<std::string> supportURL(const std::optional<std::string>& key);
+// The support key and address of a device page (Pages/DeviceSupportAddress.h).
+using prefpane::supportKeyFor;
+using prefpane::supportKeyIsNibName;
+using prefpane::supportURL;
 // A serial number is shown (and copied) only when it is 12 characters long and not all "0".
 bool serialNumberIsShown(const std::optional<std::string>& serial);
 // Bit 0 of the device's capabilities.

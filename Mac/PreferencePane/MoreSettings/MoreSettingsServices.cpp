@@ -3,12 +3,13 @@
 #include "Mac/CorvUIControls/SystemLinks.h"
 #include "Mac/Daemon/Utils/AgentNotifications.h"
 #include "Mac/PreferencePane/PaneLog.h"
-#include "Mac/PreferencePane/PrefsPane.h"
+#include "Mac/PreferencePane/MoreSettings/MoreSettingsWindow.h"
+#include "Mac/PreferencePane/Sheets/ModalNotificationQueue.h"
 #include "Platform/defaults/UserDefaults.h"
 
 namespace prefpane {
 
-MoreSettingsServices MoreSettingsServices::ofPane(PrefsPane& pane) {
+MoreSettingsServices MoreSettingsServices::ofPane(MoreSettingsWindow& pane) {
   MoreSettingsServices services;
   services.agent = [link = pane.agentLink()]() -> MoreSettingsAgentRef {
     return link ? moreSettingsAgentOf(*link) : nullptr;

@@ -7,7 +7,8 @@
 // popup, the machine's general settings, the window's log switch and its log
 // configuration, the wall clock.
 //
-// MoreSettingsServices::ofPane fills each from the principal class; tests hand in their own.
+// MoreSettingsServices::ofPane fills each from the window that shows the sheet; tests hand in
+// their own.
 
 #include <QUrl>
 #include <QWidget>
@@ -21,7 +22,7 @@
 #include "Mac/PreferencePane/MoreSettings/MoreSettingsAgent.h"
 #include "Mac/PreferencePane/MoreSettings/MoreSettingsAnalytics.h"
 #include "Mac/PreferencePane/PrefDeviceModel.h"
-#include "Mac/PreferencePane/QBSSO.h"
+#include "Mac/PreferencePane/Account/QBSSO.h"
 #include "Mac/PreferencePane/Sheets/ModalSheetViewController.h"
 #include "Platform/ipc/NotificationCenter.h"
 #include "Platform/runloop/RunLoop.h"
@@ -31,7 +32,7 @@ namespace prefpane {
 class AppSSPopupController;
 class ControllerClassesFactory;
 class DeviceViewController;
-class PrefsPane;
+class MoreSettingsWindow;
 
 struct MoreSettingsServices {
   std::function<MoreSettingsAgentRef()> agent;
@@ -59,8 +60,8 @@ struct MoreSettingsServices {
   std::string version;
   const ControllerClassesFactory* registry = nullptr;
 
-  // Each service from the principal class and the system.
-  static MoreSettingsServices ofPane(PrefsPane& pane);
+  // Each service from the window and the system.
+  static MoreSettingsServices ofPane(MoreSettingsWindow& pane);
 };
 
 }  // namespace prefpane

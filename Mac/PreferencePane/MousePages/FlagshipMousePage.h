@@ -59,7 +59,7 @@ class FlagshipMousePage : public KeyTableMousePage<PMouseSharedBaseControllerWit
   }
   // On the newest members, an application served by a plug-in: the confirmation names it.
   void restoreDefaultSettingsClicked() override {
-    PrefsPane* pane = PrefsPane::sharedInstance();
+    PageShell* pane = this->shell();
     if (catalogueRow().behaviour == Behaviour::Newest && pane)
       if (auto text = ApplicationProfileDefaults::pluginRestoreConfirmation(proxy(), currentConfiguredProfilePath)) {
         pane->showRestoreDefaultPanelWithConfirmationText("RestoreDefaultsPanel", text);

@@ -16,6 +16,7 @@ class FnGesturePopupAdapter final : public AssignmentPopupViewControllerProtocol
   FnGesturePopupAdapter(const std::string& nibName, std::shared_ptr<PrefDeviceModel> model, std::int32_t controlId,
                         bool forceListOpen, const TaskIdMappings& taskIdMappings);
 
+  void setWindow(AssignmentWindow* window) override { popup_.setWindow(window); }
   void setDelegate(AssignmentPopupDelegate* delegate) override;
   void setArrayAdditionalAssignments(plist::Array) override {}
   void setLocalizedEntries(std::map<std::string, std::string>) override {}

@@ -18,18 +18,19 @@
 #include "Mac/PreferencePane/Assignment/Plugins/PluginAssignmentsReader.h"
 #include "Mac/PreferencePane/ColvetPairs.h"
 #include "Mac/PreferencePane/MousePages/ApplicationProfileDefaults.h"
-#include "Mac/PreferencePane/MousePages/ApplyToAllProfiles.h"
 #include "Mac/PreferencePane/MousePages/FnGesturePopupAdapter.h"
 #include "Mac/PreferencePane/MousePages/MousePage.h"
 #include "Mac/PreferencePane/MousePages/MousePageConfirmation.h"
 #include "Mac/PreferencePane/MousePages/PivexSupportPage.h"
 #include "Mac/PreferencePane/MousePages/ProfilePluginTasks.h"
-#include "Mac/PreferencePane/MousePages/SettingsMerge.h"
 #include "Mac/PreferencePane/MousePages/VirtualHorizontalScrollWarning.h"
 #include "Mac/PreferencePane/Pages/AgentValues.h"
+#include "Mac/PreferencePane/Pages/ApplyToAllProfiles.h"
 #include "Mac/PreferencePane/Pages/PMouseSharedBaseControllerWithColvet.h"
 #include "Mac/PreferencePane/Pages/PageSettingsKeys.h"
+#include "Mac/PreferencePane/Account/QBSSO.h"
 #include "Mac/PreferencePane/Pages/QBGestureSync2.h"
+#include "Mac/PreferencePane/Pages/SettingsMerge.h"
 #include "Mac/PreferencePane/WindowAnalytics.h"
 
 namespace prefpane::mousepages {
@@ -134,7 +135,7 @@ class KeyTableMousePage : public MousePage<Base> {
     const bool on = this->outlets.virtualHorizontalScrollPopupButtonOutlet &&
                     this->outlets.virtualHorizontalScrollPopupButtonOutlet->selectedIndex() == 0;
     if (on && warnsAboutVirtualHorizontalScrolling())
-      VirtualHorizontalScrollWarning::show(this->className(), this->catalogueRow().name == kOpensArticleWhateverTheContext);
+      VirtualHorizontalScrollWarning::show(this->shell(), this->className(), this->catalogueRow().name == kOpensArticleWhateverTheContext);
     this->valueChanged(sender);
     recordWheelEvent("virtual_horizontal_enabled", on ? 1 : 0, [&](corv::QBAnalytics& analytics) {
       analytics.virtualHorizontalEnabledForProductExtended(on, this->modelId(), this->extendedModelId());
@@ -157,12 +158,12 @@ class KeyTableMousePage : public MousePage<Base> {
     WindowAnalytics::record("pivex_learn_more_button_clicked", &corv::QBAnalytics::pivexLearnMoreButtonClicked);
     std::string opened;
     if (this->catalogueRow().isKindOf("XX_6B012Controller")) {
-      const PivexSupportPage::FamilyLink link = PivexSupportPage::familyLink(this->modelId());
+      const PivexSupportPage::FamilyLink link = PivexSupportPage::familyLink(this->shell(), this->modelId());
       if (link.address && corv::ui::openLinkWithSystem(QUrl(QString::fromStdString(*link.address))))
         opened = *link.address;
       else if (!link.localPage.empty() && corv::ui::openResourcePageWithSystem(link.localPage))
         opened = link.localPage.string();
-    } else if (const auto address = PivexSupportPage::address(this->modelId());
+    } else if (const auto address = PivexSupportPage::address(this->shell(), this->modelId());
                address && corv::ui::openLinkWithSystem(QUrl(QString::fromStdString(*address)))) {
       opened = *address;
     }
@@ -371,7 +372,8 @@ class KeyTableMousePage : public MousePage<Base> {
   void enableAppSpecificSettingsPointScrollSettingsButtonChanged(QBUIThumbSwitch* sender) {
     if (!sender) return;
     QPointer<QBUIThumbSwitch> changed = sender;
-    askForConfirmation(sender->state() != 0 ? "TURNING_ON_APP_SPECIFIC_POINT_SCROLL" : "TURNING_OFF_APP_SPECIFIC_POINT_SCROLL",
+    askForConfirmation(this->shell(),
+                       sender->state() != 0 ? "TURNING_ON_APP_SPECIFIC_POINT_SCROLL" : "TURNING_OFF_APP_SPECIFIC_POINT_SCROLL",
                        "TURNING_OFFON_APP_SPECIFIC_POINT_SCROLL_TITLE", this->lifeAnchor(),
                        [this, changed](bool confirmed) {
                          if (!changed) return;
@@ -464,7 +466,7 @@ class KeyTableMousePage : public MousePage<Base> {
   bool applyToAllButtonVisible() override {
     if (!keyTable().pointAndScrollKeys) return false;
     if (!settingFlag(this->dictPreferences, kDaemonKeyProfilesEnabledForDevice)) return false;
-    PrefsPane* pane = PrefsPane::sharedInstance();
+    PageShell* pane = this->shell();
     if (!pane || !pane->aspc() || pane->aspc()->numberOfProfiles() == 0) return false;
     return this->currentConfiguredProfilePath.empty();
   }
@@ -473,7 +475,8 @@ class KeyTableMousePage : public MousePage<Base> {
   void applyToAllClicked() override {
     paneLog(this->className(), 3, "'Apply to all' was clicked.");
     setPopupModal(this->assignmentPopupViewController(), true);
-    askForConfirmation("APPLY_TO_ALL_PROFILES_CONFIRMATION", "APPLY_TO_ALL_PROFILES_TITLE", this->lifeAnchor(),
+    askForConfirmation(this->shell(), "APPLY_TO_ALL_PROFILES_CONFIRMATION", "APPLY_TO_ALL_PROFILES_TITLE",
+                       this->lifeAnchor(),
                        [this](bool confirmed) {
                          AssignmentPopupViewControllerProtocol* popup = this->assignmentPopupViewController();
                          setPopupModal(popup, false);
@@ -496,7 +499,7 @@ class KeyTableMousePage : public MousePage<Base> {
     }
     if (!ApplyToAllProfiles::copy(this->proxy(), applyToAllTarget(), *settings)) return;
     clearPopupApplyToAllBadge(popup);
-    PrefsPane* pane = PrefsPane::sharedInstance();
+    PageShell* pane = this->shell();
     if (!pane) return;
     const char* tag = this->className();
     pane->sso().settingsChanged([tag](bool success, const plist::Dictionary& reply, const std::string& error) {

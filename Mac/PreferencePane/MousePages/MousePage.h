@@ -24,11 +24,11 @@
 #include "Mac/PreferencePane/MousePages/MousePagePopupClass.h"
 #include "Mac/PreferencePane/MousePages/MousePageView.h"
 #include "Mac/PreferencePane/AgentLink/QBDaemonProxy.h"
-#include "Mac/PreferencePane/MousePages/SettingsMerge.h"
+#include "Mac/PreferencePane/Pages/SettingsMerge.h"
 #include "Mac/PreferencePane/Pages/PMouseSharedBaseController.h"
 #include "Mac/PreferencePane/PaneLog.h"
 #include "Mac/PreferencePane/PaneResources.h"
-#include "Mac/PreferencePane/PrefsPane.h"
+#include "Mac/PreferencePane/Pages/PageShell.h"
 
 namespace prefpane::mousepages {
 
@@ -85,7 +85,8 @@ class MousePage : public TravexAnswer<Base> {
   bool showSwapButtonsCheckbox() const override { return row_.showSwapButtonsCheckbox; }
   double imageLeadingSpaceForTabIndex(std::int64_t index) override { return row_.sideImage.forTab(index); }
   std::optional<plist::Dictionary> UIProperties() const override {
-    return row_.uiPropertiesDictionary(&MousePageAddresses::address);
+    return row_.uiPropertiesDictionary(
+        [window = this->shell()](const std::string& setting) { return MousePageAddresses::address(window, setting); });
   }
   double assignmentPopupXOriginForHotspot(CorvaneHotspotProtocol* hotspot) const override {
     if (row_.popupOrigin.fixedX) return *row_.popupOrigin.fixedX;
@@ -192,7 +193,7 @@ class MousePage : public TravexAnswer<Base> {
 
   void reloadDeviceImages() override {
     Base::reloadDeviceImages();
-    PrefsPane* pane = PrefsPane::sharedInstance();
+    PageShell* pane = this->shell();
     const auto model = pane ? pane->findDeviceByPidUnitId(this->modelId(), this->unitId()) : nullptr;
     if (!model) {
       const std::string operation = reloadDeviceImagesName();
@@ -346,7 +347,7 @@ class MousePage : public TravexAnswer<Base> {
 
   // Opens the window's application-specific settings popup.
   void appSpecificSettingsButtonClicked() {
-    if (PrefsPane* pane = PrefsPane::sharedInstance()) pane->showAppSpecificSettingsPopup();
+    if (PageShell* pane = this->shell()) pane->showAppSpecificSettingsPopup();
     else paneLog(className(), 3, "[%s appSpecificSettingsButtonClicked:] no settings window", className());
   }
 

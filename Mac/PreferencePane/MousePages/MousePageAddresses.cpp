@@ -1,13 +1,12 @@
 #include "Mac/PreferencePane/MousePages/MousePageAddresses.h"
 
 #include "Mac/PreferencePane/MousePages/MousePageCatalogue.h"
-#include "Mac/PreferencePane/PrefsPane.h"
+#include "Mac/PreferencePane/Pages/PageShell.h"
 #include "Platform/defaults/UserDefaults.h"
 
 namespace prefpane::mousepages {
 
-std::optional<std::string> MousePageAddresses::address(const std::string& setting) {
-  PrefsPane* pane = PrefsPane::sharedInstance();
+std::optional<std::string> MousePageAddresses::address(const PageShell* pane, const std::string& setting) {
   defaults::UserDefaults* hostDefaults = pane ? pane->hostDefaults() : nullptr;
   if (!hostDefaults) return std::nullopt;
   auto value = hostDefaults->stringForKey(setting);

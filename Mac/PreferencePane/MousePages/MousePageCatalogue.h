@@ -7,6 +7,7 @@
 // hotspot map and order, UI properties, and what its page does with labels and popups.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -182,7 +183,7 @@ struct ResolvedMousePage {
   plist::Dictionary creationProperties() const;
   // UI properties: nullopt for a class that has none. A help page that is a web address
   // comes from `address` by its setting's name; unset, the entry is left out.
-  using AddressLookup = std::optional<std::string> (*)(const std::string& setting);
+  using AddressLookup = std::function<std::optional<std::string>(const std::string& setting)>;
   std::optional<plist::Dictionary> uiPropertiesDictionary(AddressLookup address = nullptr) const;
 };
 

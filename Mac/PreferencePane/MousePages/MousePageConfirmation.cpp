@@ -3,14 +3,14 @@
 #include <QPointer>
 
 #include "Mac/PreferencePane/PaneStrings.h"
-#include "Mac/PreferencePane/PrefsPane.h"
+#include "Mac/PreferencePane/Pages/PageShell.h"
+#include "Mac/PreferencePane/Sheets/ModalNotificationQueue.h"
 #include "Mac/PreferencePane/Sheets/GenericModalNotificationWithTitleViewController.h"
 
 namespace prefpane::mousepages {
 
-void askForConfirmation(const char* textKey, const char* titleKey, QObject* anchor,
+void askForConfirmation(PageShell* pane, const char* textKey, const char* titleKey, QObject* anchor,
                         std::function<void(bool confirmed)> answered) {
-  PrefsPane* pane = PrefsPane::sharedInstance();
   if (!pane) return;
   auto notice = std::make_shared<GenericModalNotificationWithTitleViewController>();
   notice->setNotificationText(paneLocalizedString(textKey));

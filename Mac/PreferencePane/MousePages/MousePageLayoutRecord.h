@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "Mac/PreferencePane/Pages/DevicePictureGeometry.h"
+#include "Mac/PreferencePane/Resources/PictureScript/DevicePictureGeometry.h"
 
 namespace prefpane::mousepages {
 

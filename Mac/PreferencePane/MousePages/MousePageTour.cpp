@@ -8,7 +8,8 @@
 #include "Mac/PreferencePane/KeyboardPages/KeyboardPageNotices.h"
 #include "Mac/PreferencePane/Pages/DeviceViewController.h"
 #include "Mac/PreferencePane/PaneLog.h"
-#include "Mac/PreferencePane/PrefsPane.h"
+#include "Mac/PreferencePane/Pages/PageShell.h"
+#include "Mac/PreferencePane/Sheets/ModalNotificationQueue.h"
 #include "Mac/PreferencePane/WindowAnalytics.h"
 
 namespace prefpane::mousepages {
@@ -27,7 +28,7 @@ constexpr MousePageTourRules kRules[] = {
 };
 
 // The tour at the head of the window's shown sheets, if one is.
-const OnboardingViewController* tourShown(PrefsPane& pane) {
+const OnboardingViewController* tourShown(PageShell& pane) {
   const auto& shown = pane.modalQueue().arrayModalViewControllers();
   return shown.empty() ? nullptr : dynamic_cast<const OnboardingViewController*>(shown.front().get());
 }
@@ -42,7 +43,7 @@ const MousePageTourRules* MousePageTour::rulesFor(const std::string& className) 
 
 void MousePageTour::decideOnSlideOn(DeviceViewController& page, const MousePageTourRules& rules,
                                     const std::shared_ptr<QBDaemonProxy>& agent) {
-  PrefsPane* pane = PrefsPane::sharedInstance();
+  PageShell* pane = page.shell();
   if (!pane) return;
   plist::Dictionary settings;
   if (agent) settings = agent->getDeviceSettingsUnitId(page.modelId(), page.unitId());
@@ -69,7 +70,7 @@ void MousePageTour::decideOnSlideOn(DeviceViewController& page, const MousePageT
 }
 
 void MousePageTour::showClicked(DeviceViewController& page, bool byTheUser) {
-  PrefsPane* pane = PrefsPane::sharedInstance();
+  PageShell* pane = page.shell();
   if (pane && tourShown(*pane)) {
     paneLog("DeviceViewController", 0, "===> Onboarding already visible!");
     return;

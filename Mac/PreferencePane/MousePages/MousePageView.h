@@ -17,8 +17,8 @@
 #include "Mac/CorvUIControls/CorvaneRoundedButtonView.h"
 #include "Mac/PreferencePane/Controls/QBUIThumbSwitch.h"
 #include "Mac/PreferencePane/MousePages/MousePageCatalogue.h"
-#include "Mac/PreferencePane/Pages/DevicePictureGeometry.h"
 #include "Mac/PreferencePane/Pages/MouseWithHotspotsBaseController.h"
+#include "Mac/PreferencePane/Resources/PictureScript/DevicePictureGeometry.h"
 
 namespace prefpane {
 class PMouseSharedBaseController;

@@ -41,7 +41,7 @@ class NewestMousePage : public KeyTableMousePage<Base> {
       return;
     }
     paneLog(this->className(), 3, "[%s updateHotspotColor]", this->className());
-    PrefsPane* pane = PrefsPane::sharedInstance();
+    PageShell* pane = this->shell();
     const auto device = pane ? pane->findDeviceByPid(this->modelId()) : nullptr;
     const std::vector<std::string>& colours = this->catalogueRow().creation.borderColours;
     QWidget* tab = this->firstTabView();
@@ -67,7 +67,7 @@ class NewestMousePage : public KeyTableMousePage<Base> {
 
   // An application served by a plug-in: the confirmation names it.
   void restoreDefaultSettingsClicked() override {
-    PrefsPane* pane = PrefsPane::sharedInstance();
+    PageShell* pane = this->shell();
     if (auto text = ApplicationProfileDefaults::pluginRestoreConfirmation(this->proxy(), this->currentConfiguredProfilePath);
         text && pane) {
       pane->showRestoreDefaultPanelWithConfirmationText("RestoreDefaultsPanel", text);

@@ -10,11 +10,11 @@
 
 namespace prefpane::mousepages {
 
-std::optional<std::string> PivexSupportPage::address(std::uint32_t modelId) {
+std::optional<std::string> PivexSupportPage::address(const PageShell* window, std::uint32_t modelId) {
   const QString region = QLocale::territoryToCode(QLocale().territory());
   if (region.isEmpty()) return std::nullopt;
-  const auto domain = MousePageAddresses::address(region == "JP" ? kJapanDomainSetting : kDomainSetting);
-  const auto path = MousePageAddresses::address(kPagePathSetting);
+  const auto domain = MousePageAddresses::address(window, region == "JP" ? kJapanDomainSetting : kDomainSetting);
+  const auto path = MousePageAddresses::address(window, kPagePathSetting);
   if (!domain || !path) {
     paneLog("PivexSupportPage", 3, "-- no support page is set for 0x%x", static_cast<unsigned>(modelId));
     return std::nullopt;
@@ -25,12 +25,12 @@ std::optional<std::string> PivexSupportPage::address(std::uint32_t modelId) {
   return text;
 }
 
-PivexSupportPage::FamilyLink PivexSupportPage::familyLink(std::uint32_t modelId) {
+PivexSupportPage::FamilyLink PivexSupportPage::familyLink(const PageShell* window, std::uint32_t modelId) {
   const QString region = QLocale::territoryToCode(QLocale().territory());
   if (region.isEmpty()) return {};
   const bool japan = region == "JP";
-  const auto web = [japan](const char* setting, const char* japanSetting) -> FamilyLink {
-    auto text = MousePageAddresses::address(japan ? japanSetting : setting);
+  const auto web = [japan, window](const char* setting, const char* japanSetting) -> FamilyLink {
+    auto text = MousePageAddresses::address(window, japan ? japanSetting : setting);
     if (!text) return {};
     const QUrl url(QString::fromStdString(*text), QUrl::StrictMode);
     if (!url.isValid() || (url.scheme() != "https" && url.scheme() != "http") || url.host().isEmpty()) return {};

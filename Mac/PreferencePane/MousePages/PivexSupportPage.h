@@ -9,6 +9,10 @@
 #include <optional>
 #include <string>
 
+namespace prefpane {
+class PageShell;
+}
+
 namespace prefpane::mousepages {
 
 class PivexSupportPage {
@@ -17,7 +21,7 @@ class PivexSupportPage {
   static constexpr const char* kJapanDomainSetting = "pivexSupportDomainJapan";
   static constexpr const char* kPagePathSetting = "pivexSupportPagePath";
 
-  static std::optional<std::string> address(std::uint32_t modelId);
+  static std::optional<std::string> address(const PageShell* window, std::uint32_t modelId);
 
   // The flagship family's link: the 0x6B019 model's getting-started page at its wheel
   // section, the support page of the 0x6B023 and 0x2B028 models (each with its Japanese
@@ -33,7 +37,7 @@ class PivexSupportPage {
     std::optional<std::string> address;
     std::filesystem::path localPage;  // empty: none
   };
-  static FamilyLink familyLink(std::uint32_t modelId);
+  static FamilyLink familyLink(const PageShell* window, std::uint32_t modelId);
 };
 
 }  // namespace prefpane::mousepages

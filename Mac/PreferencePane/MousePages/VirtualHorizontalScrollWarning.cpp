@@ -7,7 +7,8 @@
 #include "Mac/CorvUIControls/SystemLinks.h"
 #include "Mac/PreferencePane/GeneralSettings.h"
 #include "Mac/PreferencePane/PaneLog.h"
-#include "Mac/PreferencePane/PrefsPane.h"
+#include "Mac/PreferencePane/Pages/PageShell.h"
+#include "Mac/PreferencePane/Sheets/ModalNotificationQueue.h"
 #include "Mac/PreferencePane/Sheets/NotificationSettings.h"
 
 namespace prefpane::mousepages {
@@ -31,8 +32,7 @@ plist::Dictionary VirtualHorizontalScrollWarning::settings() {
       "Virtual Horisontal Scrolling Warning Control Text", "LEARN MORE");
 }
 
-bool VirtualHorizontalScrollWarning::show(const char* tag, bool opensWhateverTheContext) {
-  PrefsPane* pane = PrefsPane::sharedInstance();
+bool VirtualHorizontalScrollWarning::show(PageShell* pane, const char* tag, bool opensWhateverTheContext) {
   if (!pane) return false;
   WarningDescription description;
   const std::string name = std::string("[") + tag + " virtualHorizontalScrollChanged:]";

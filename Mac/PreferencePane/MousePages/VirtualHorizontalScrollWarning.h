@@ -10,14 +10,18 @@
 
 #include "Platform/plist/Value.h"
 
+namespace prefpane {
+class PageShell;
+}
+
 namespace prefpane::mousepages {
 
 class VirtualHorizontalScrollWarning {
  public:
   // The notice's settings, whatever the reason.
   static plist::Dictionary settings();
-  // Queues it over the window; false without a window.
-  static bool show(const char* tag, bool opensWhateverTheContext);
+  // Queues it over `window`; false without a window.
+  static bool show(PageShell* window, const char* tag, bool opensWhateverTheContext);
 };
 
 }  // namespace prefpane::mousepages

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "Mac/PreferencePane/DevicePictureSource.h"
 #include "Platform/plist/Value.h"
 
 namespace prefpane {
@@ -15,12 +16,9 @@ namespace prefpane {
 class DeviceViewController;
 struct PrefDeviceModel;
 
-// Creation-properties keys (each string is its own name).
+// Creation-properties keys (each string is its own name; the pictures' keys stand in
+// DevicePictureSource.h).
 inline constexpr const char* QBUIDeviceNibNameKey = "QBUIDeviceNibNameKey";
-inline constexpr const char* QBUIDeviceMainImageNameKey = "QBUIDeviceMainImageNameKey";
-inline constexpr const char* QBUIDeviceSecondaryImageNameKey = "QBUIDeviceSecondaryImageNameKey";
-inline constexpr const char* QBUIDeviceSelectorImageNameKey = "QBUIDeviceSelectorImageNameKey";
-inline constexpr const char* QBUIDeviceSelectorImageScalingKey = "QBUIDeviceSelectorImageScalingKey";
 inline constexpr const char* QBUIHotspotColorKey = "QBUIHotspotColorKey";
 inline constexpr const char* QBUIHotspotBorderColorKey = "QBUIHotspotBorderColorKey";
 inline constexpr const char* QBUISupportURLSuffix = "QBUISupportURLSuffix";

@@ -1,8 +1,9 @@
 #pragma once
 // The registry of page classes by product id. Pages register in an explicit list when the
-// pane library starts (registerPageControllers); look-ups walk the registrations in that
-// order: by product id the first class whose supportsPid: says yes, by product id and
-// device type the candidate of the lowest matching priority (the first met on a tie).
+// pane library starts (the shell's registerPageControllers, PrefsPanePages.h); look-ups
+// walk the registrations in that order: by product id the first class whose supportsPid:
+// says yes, by product id and device type the candidate of the lowest matching priority
+// (the first met on a tie).
 
 #include <cstdint>
 #include <memory>
@@ -14,7 +15,7 @@
 
 namespace prefpane {
 
-class ControllerClassesFactory {
+class ControllerClassesFactory final : public DevicePictureSource {
  public:
   static ControllerClassesFactory& sharedInstance();
 
@@ -30,9 +31,9 @@ class ControllerClassesFactory {
   std::optional<plist::Value> resourceWithKeyForPidForExtendedModelIdWithDeviceType(const std::string& key,
                                                                                     std::uint32_t pid,
                                                                                     std::uint32_t extendedModelId,
-                                                                                    std::int32_t deviceType) const;
+                                                                                    std::int32_t deviceType) const override;
   std::optional<plist::Value> resourceWithKeyForPidForExtendedModelId(const std::string& key, std::uint32_t pid,
-                                                                      std::uint32_t extendedModelId) const;
+                                                                      std::uint32_t extendedModelId) const override;
   // The id `pageClass` was first registered under, or 0.
   std::uint32_t productIdFromClass(const ControllerClass& pageClass) const;
 
@@ -47,8 +48,5 @@ class ControllerClassesFactory {
                                              std::uint32_t extendedModelId);
   std::vector<Entry> entries_;
 };
-
-// The pages of this library, in the registry's order (called once when the pane starts).
-void registerPageControllers(ControllerClassesFactory& registry);
 
 }  // namespace prefpane

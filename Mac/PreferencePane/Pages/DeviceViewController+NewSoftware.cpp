@@ -7,14 +7,18 @@
 #include <array>
 
 #include "Mac/Common/FoundationAdditions/NSString+Branded.h"
+
 #include "Mac/PreferencePane/AgentLink/QBDaemonProxy.h"
+#include "Mac/PreferencePane/HostDefaultsKeys.h"
+#include "Mac/PreferencePane/Notices/DeviceListNoticeViewController.h"
 #include "Mac/PreferencePane/Notices/GenericModalNewSoftwareConfigNotificationViewController.h"
+#include "Mac/PreferencePane/Pages/DeviceViewController.h"
+#include "Mac/PreferencePane/Pages/PageSettingsKeys.h"
+#include "Mac/PreferencePane/Pages/PageShell.h"
 #include "Mac/PreferencePane/PaneLog.h"
 #include "Mac/PreferencePane/PaneResources.h"
 #include "Mac/PreferencePane/PaneStrings.h"
-#include "Mac/PreferencePane/Pages/DeviceViewController.h"
-#include "Mac/PreferencePane/Pages/PageSettingsKeys.h"
-#include "Mac/PreferencePane/PrefsPane.h"
+#include "Mac/PreferencePane/Sheets/ModalNotificationQueue.h"
 #include "Platform/defaults/UserDefaults.h"
 
 namespace prefpane {
@@ -59,7 +63,7 @@ bool DeviceViewController::downloadsNewSoftware(std::uint32_t pid) {
 }
 
 void DeviceViewController::installNewSoftwareDaemonNotification() {
-  PrefsPane* pane = PrefsPane::sharedInstance();
+  PageShell* pane = shell();
   ipc::NotificationCenter* center = pane ? pane->notificationCenter() : nullptr;
   if (!center || !pane->loop() || newSoftwareInstallObserver_) return;
   newSoftwareInstallObserver_ = center->addObserver(
@@ -71,7 +75,7 @@ void DeviceViewController::installNewSoftwareDaemonNotification() {
 
 void DeviceViewController::removeNewSoftwareDaemonNotification() {
   if (!newSoftwareInstallObserver_) return;
-  PrefsPane* pane = PrefsPane::sharedInstance();
+  PageShell* pane = shell();
   if (ipc::NotificationCenter* center = pane ? pane->notificationCenter() : nullptr)
     center->removeObserver(*newSoftwareInstallObserver_);
   newSoftwareInstallObserver_.reset();
@@ -141,7 +145,7 @@ bool DeviceViewController::newSoftwareNotificationForceShowDialogAgain() {
 
 void DeviceViewController::showNewSoftwareInappNotification() {
   performOnMainQueue([this] {
-    if (PrefsPane* pane = PrefsPane::sharedInstance()) {
+    if (PageShell* pane = shell()) {
       const ModalNotificationQueue& queue = pane->modalQueue();
       if (queue.isModalNotificationPendingForClass<GenericModalNewSoftwareConfigNotificationViewController>() ||
           queue.isModalNotificationShowingForClass<GenericModalNewSoftwareConfigNotificationViewController>())
@@ -178,8 +182,9 @@ void DeviceViewController::showNewSoftwareInappNotificationWithTextTitleOkButton
     showDownloadNewSoftwareLinkAndInfoButton();
     return;
   }
-  PrefsPane* pane = PrefsPane::sharedInstance();
-  const double global = pane && pane->hostDefaults() ? pane->hostDefaults()->doubleForKey(PrefsPane::kUIRestartedCounterKey) : 0;
+  PageShell* pane = shell();
+  const double global =
+      pane && pane->hostDefaults() ? pane->hostDefaults()->doubleForKey(kHostUIRestartedCounterKey) : 0;
   const plist::Value* stamp = settings.get(kDaemonKeyDeviceUIRestartedCount);
   const double device = stamp ? stamp->realOr(0) : 0;
   paneLog(kTag, 3, "uiGlobalRestartedCounter: %f, uiDeviceRestartedCounter: %f", global, device);
@@ -225,7 +230,7 @@ void DeviceViewController::downloadNewSoftwareButtonAction(QWidget*) {
       if (auto later = proxy()) later->downloadBrivelNewSoftwareInstaller();
     });
   } else if (campaign == kBetaCampaign) {
-    PrefsPane* pane = PrefsPane::sharedInstance();
+    PageShell* pane = shell();
     if (!pane) return;
     const DeviceSupportLinks links = pane->deviceSupportLinks();
     links.open(withMarketDomain(links.velmoraPage), "the successor product's page");

@@ -3,9 +3,11 @@
 #include <cstdio>
 
 #include "Mac/Common/Analytics/QBAnalytics.h"
+#include "Mac/PreferencePane/Account/QBSSO.h"
 #include "Mac/PreferencePane/AgentLink/QBUIDaemonInterface.h"
+#include "Mac/PreferencePane/DaemonGlobalSettingsKey.h"
+#include "Mac/PreferencePane/Pages/PageShell.h"
 #include "Mac/PreferencePane/PaneLog.h"
-#include "Mac/PreferencePane/PrefsPane.h"
 #include "Mac/PreferencePane/WindowAnalytics.h"
 
 namespace prefpane {
@@ -52,8 +54,15 @@ DeviceViewController::~DeviceViewController() {
   delete view_.data();
 }
 
+void DeviceViewController::setShell(PageShell* shell) {
+  if (shell == shell_) return;
+  removeNewSoftwareDaemonNotification();
+  shell_ = shell;
+  installNewSoftwareDaemonNotification();
+}
+
 void DeviceViewController::performOnMainQueue(std::function<void()> work) {
-  PrefsPane* pane = PrefsPane::sharedInstance();
+  PageShell* pane = shell();
   if (!pane || !pane->loop()) {
     work();
     return;
@@ -118,7 +127,7 @@ void DeviceViewController::sendCurrentUISettingsToDaemonWithContext(std::int32_t
 }
 
 void DeviceViewController::settingsChangedForAccount(bool reset) {
-  PrefsPane* pane = PrefsPane::sharedInstance();
+  PageShell* pane = shell();
   if (!pane) return;
   auto done = [](bool success, const plist::Dictionary& result, const std::string& error) {
     if (success) return;
@@ -192,7 +201,7 @@ void DeviceViewController::showReceiverInstallationNotices() {
     paneLog(kTag, 3, "%s: %s, %s: %s", notice.connectedKey, connected ? "YES" : "NO", notice.shownKey,
             shown ? "YES" : "NO");
     if (!connected || shown) continue;
-    if (PrefsPane* pane = PrefsPane::sharedInstance()) pane->showBrivelQuilletInstallationNotification(notice.quillet);
+    if (PageShell* pane = shell()) pane->showBrivelQuilletInstallationNotification(notice.quillet);
     plist::Dictionary one;
     one.set(notice.shownKey, plist::Value(true));
     agent->setDeviceSettingsUnitIdSettings(kDaemonGlobalSettingsKey, kDaemonGlobalSettingsKey, one);
@@ -222,7 +231,7 @@ void DeviceViewController::takeVariantOf(const PrefDeviceModel& device) {
 }
 
 void DeviceViewController::viewWillSlideOnScreenFromController(DeviceViewController*) {
-  PrefsPane* pane = PrefsPane::sharedInstance();
+  PageShell* pane = shell();
   const auto active = pane ? pane->activeDevice() : nullptr;
   if (!active) {
     paneLog(kTag, 0, "viewWillSlideOnScreen: activeDevice == nil !");

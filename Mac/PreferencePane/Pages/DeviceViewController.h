@@ -6,8 +6,11 @@
 // keeps its variant current. Global settings are written one key at a time: the agent
 // merges them.
 //
-// May call: the agent link (QBUIDaemonInterface::sharedInstance()), the principal class
-// (PrefsPane::sharedInstance(): the account controller, the window's notices). Main thread.
+// The page is what the assignment room sees of the page shown (AssignmentPage).
+//
+// May call: the agent link (QBUIDaemonInterface::sharedInstance()), the window that shows
+// the page (PageShell, handed in by the window: the account controller, the window's
+// notices). Main thread.
 
 #include <QPointer>
 #include <QWidget>
@@ -19,6 +22,7 @@
 #include <string>
 
 #include "Mac/CorvUIControls/CorvaneRoundedButtonView.h"
+#include "Mac/PreferencePane/Assignment/AssignmentPage.h"
 #include "Mac/PreferencePane/Pages/DeviceNewSoftwareViewControllerProtocol.h"
 #include "Mac/PreferencePane/PrefDeviceModel.h"
 #include "Platform/plist/Value.h"
@@ -26,6 +30,7 @@
 namespace prefpane {
 
 class ControllerClass;
+class PageShell;
 class QBDaemonProxy;
 
 inline constexpr const char* kDaemonKeySettingsGroupDefault = "";
@@ -34,7 +39,7 @@ inline constexpr const char* kDaemonKeySettingsGroupAll = "allGroups";
 inline constexpr const char* kDaemonGlobalKeyLowBatteryOsd = "lowBatteryOsd";
 inline constexpr std::int32_t kDefaultRefreshContext = 2;
 
-class DeviceViewController : public DeviceNewSoftwareViewControllerProtocol {
+class DeviceViewController : public DeviceNewSoftwareViewControllerProtocol, public AssignmentPage {
  public:
   // Campaign numbers of the agent's active campaign.
   static constexpr std::int64_t kNoCampaign = 0;
@@ -46,9 +51,9 @@ class DeviceViewController : public DeviceNewSoftwareViewControllerProtocol {
                        const ControllerClass& pageClass);
   virtual ~DeviceViewController();
 
-  std::uint32_t modelId() const { return modelId_; }
+  std::uint32_t modelId() const override { return modelId_; }
   std::uint32_t unitId() const { return unitId_; }
-  std::uint32_t extendedModelId() const { return extendedModelId_; }
+  std::uint32_t extendedModelId() const override { return extendedModelId_; }
   std::int32_t deviceType() const { return deviceType_; }
   const std::shared_ptr<PrefDeviceModel>& model() const { return model_; }
   const std::string& nibName() const { return nibName_; }
@@ -56,10 +61,18 @@ class DeviceViewController : public DeviceNewSoftwareViewControllerProtocol {
   QWidget* view();
   // The page's view when it has been made, else null.
   QWidget* loadedView() const { return view_; }
+  // The window that shows the page, handed in by the window as it makes the page; null for a
+  // page made alone. The page follows the install notification through the window it has.
+  PageShell* shell() const { return shell_; }
+  void setShell(PageShell* shell);
 
   std::string settingsGroupBeingConfigured = kDaemonKeySettingsGroupDefault;
   // The application profile being edited: empty for all applications.
   std::string currentConfiguredProfilePath;
+  const std::string& configuredProfilePath() const override { return currentConfiguredProfilePath; }
+  const std::string& configuredSettingsGroup() const override { return settingsGroupBeingConfigured; }
+  // A page that shows no pointer speed ignores an editor's new master speed.
+  void masterTrackingSpeedChangeNotification(const plist::Dictionary&) override {}
   // The page's restore-defaults and More Settings buttons, when it has them.
   QPointer<CorvaneRoundedButtonView> restoreDefaultsButtonOutlet;
   QPointer<CorvaneRoundedButtonView> moreSettingsButtonOutlet;
@@ -174,6 +187,7 @@ class DeviceViewController : public DeviceNewSoftwareViewControllerProtocol {
   bool moreDevices_ = false;
   std::optional<ipc::ObserverId> newSoftwareInstallObserver_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  PageShell* shell_ = nullptr;
 };
 
 }  // namespace prefpane

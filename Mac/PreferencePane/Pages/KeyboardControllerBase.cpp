@@ -6,12 +6,15 @@
 #include "Mac/CorvUIControls/CorvaneCheckboxView.h"
 #include "Mac/CorvUIControls/NamedImages.h"
 #include "Mac/CorvUIControls/UIStrings.h"
+#include "Mac/PreferencePane/AgentLink/QBDaemonProxy.h"
+#include "Mac/PreferencePane/AgentLink/QBUIDaemonInterface.h"
 #include "Mac/PreferencePane/Assignment/AssignmentPictures.h"
 #include "Mac/PreferencePane/Pages/AgentValues.h"
+#include "Mac/PreferencePane/Pages/ControllerClass.h"
 #include "Mac/PreferencePane/Pages/PageFades.h"
+#include "Mac/PreferencePane/Pages/PageShell.h"
 #include "Mac/PreferencePane/PaneLog.h"
 #include "Mac/PreferencePane/PaneStrings.h"
-#include "Mac/PreferencePane/PrefsPane.h"
 #include "Mac/PreferencePane/WindowAnalytics.h"
 
 namespace prefpane {
@@ -78,7 +81,7 @@ void KeyboardControllerBase::reloadDeviceImages() {
   SlidingTabBaseViewController::reloadDeviceImages();
   QLabel* picture = getDeviceImage();
   if (!picture) return;
-  PrefsPane* pane = PrefsPane::sharedInstance();
+  PageShell* pane = shell();
   const auto model = pane ? pane->findDeviceByPid(modelId()) : nullptr;
   if (!model) {
     paneLog(kTag, 0, "[KeyboardControllerBase reloadDeviceImages] unable to find device model for PID: 0x%08x unitId: 0x%08x",
@@ -212,7 +215,7 @@ void KeyboardControllerBase::refreshRowsNow() {
     if (const plist::Dictionary* host = hostAt(i); host && agentvalues::flag(host->get("IsCurrentHost")).value_or(false))
       anyCurrent = true;
 
-  PrefsPane* pane = PrefsPane::sharedInstance();
+  PageShell* pane = shell();
   const auto active = pane ? pane->activeDevice() : nullptr;
   const bool leaving = active && active->delayedRemovalRequired;
   for (std::size_t i = 0; i < hoplineRows.size(); ++i) {

@@ -9,10 +9,12 @@
 #include "Mac/CorvUIControls/FontLookup.h"
 #include "Mac/PreferencePane/Assignment/Popup/AssignmentPopupViewController.h"
 #include "Mac/PreferencePane/Pages/AgentValues.h"
+#include "Mac/PreferencePane/Pages/ControllerClass.h"
 #include "Mac/PreferencePane/Pages/PageFades.h"
+#include "Mac/PreferencePane/Pages/PageShell.h"
 #include "Mac/PreferencePane/PaneLog.h"
 #include "Mac/PreferencePane/PaneStrings.h"
-#include "Mac/PreferencePane/PrefsPane.h"
+#include "Mac/PreferencePane/TaskIdMappings.h"
 
 namespace prefpane {
 
@@ -53,7 +55,9 @@ QString KeyboardWithHotspotsBaseController::hoverTipText(const QString& text) {
   return text.left(keep) + "...";
 }
 
-TaskIdMappings KeyboardWithHotspotsBaseController::taskIdMappings() const { return PrefsPane::defaultTaskIdMappings(); }
+TaskIdMappings KeyboardWithHotspotsBaseController::taskIdMappings() const {
+  return TaskIdMappings::defaultsForDeviceType(kGenericDeviceType);
+}
 
 // Right of a key in the picture's left half, left of it otherwise.
 double KeyboardWithHotspotsBaseController::assignmentPopupXOriginForHotspot(CorvaneHotspotProtocol* hotspot) const {
@@ -110,7 +114,7 @@ void KeyboardWithHotspotsBaseController::fadeInAllHotspots() {
 // The Fn hotspots only for a linked-pair keyboard with a linked-pair mouse listed, and
 // shown on the first tab only.
 void KeyboardWithHotspotsBaseController::showHideFnHotspotOutlets() {
-  PrefsPane* pane = PrefsPane::sharedInstance();
+  PageShell* pane = shell();
   if (pane && pane->isColvetKeyboard(modelId()) && pane->isColvetMousePaired()) {
     if (currentTabIndex != 0) return;
     paneLog(kTag, 3, "-- colvet compliant device was added. Showing the Fn Hotspots.");
@@ -273,7 +277,7 @@ void KeyboardWithHotspotsBaseController::showFnChoosePanel() {
   QWidget* tab = tabViewOutlet && tabViewOutlet->count() > 0 ? tabViewOutlet->widget(0) : nullptr;
   if (!tab) return;
   keyboardChooseViewController_ = std::make_unique<FnKeyboardChooseViewController>(
-      FnKeyboardChooseViewController::kNibName);
+      FnKeyboardChooseViewController::kNibName, shell());
   setBackgroundUIElementsEnabled(false);
   CorvaneRectangularPopupView* panel = keyboardChooseViewController_->view();
   const CorvaneBezierPathHotspotView* fn = FnRightHotspotOutlet ? FnRightHotspotOutlet.data() : FnLeftHotspotOutlet.data();
@@ -318,7 +322,7 @@ void KeyboardWithHotspotsBaseController::popupDidDismiss(CorvaneRectangularPopup
     }
     panel.release()->deleteLater();
   }
-  PrefsPane* pane = PrefsPane::sharedInstance();
+  PageShell* pane = shell();
   if (!pane) return;
   QPointer<QObject> page = lifeAnchor();
   reenableTimer_ = pane->mainLoop().addTimer(kFnPanelReenableDelay, [this, page] {
@@ -336,10 +340,11 @@ void KeyboardWithHotspotsBaseController::showAssignmentPopUpFor(CorvaneHotspotPr
   setBackgroundUIElementsEnabled(false);
   const auto control = dictHotspotTagToControlID.find(hotspot->HotspotTag.value_or(-1));
   const auto controlId = static_cast<std::int32_t>(control == dictHotspotTagToControlID.end() ? 0 : control->second);
-  PrefsPane* pane = PrefsPane::sharedInstance();
+  PageShell* pane = shell();
   popup_ = assignment::AssignmentPopupViewController::popupClass()(kAssignmentPopupNibName,
                                                       pane ? pane->findDeviceByPid(modelId()) : nullptr, controlId,
                                                       false, taskIdMappings());
+  popup_->setWindow(pane);
   popup_->setDelegate(this);
   popup_->setArrayAdditionalAssignments(additionalAssignmentsForControlID(controlId));
   popup_->setLocalizedEntries(localizedEntries());
@@ -480,7 +485,7 @@ void KeyboardWithHotspotsBaseController::currentTabViewDidFadeOutGoingToIndex(st
   paneLog(kTag, 3, "[%s currentTabViewDidFadeOutGoingToIndex] - index (%lld)", pageClass().name(),
           static_cast<long long>(index));
   if (index == 0) {
-    if (PrefsPane* pane = PrefsPane::sharedInstance()) pane->setDefaultTaskIdMappings();
+    if (PageShell* pane = shell()) pane->setDefaultTaskIdMappings();
     // The keys' picture comes back for its keys (it made way for another tab's content).
     if (sideDeviceImage) sideDeviceImage->show();
     return;

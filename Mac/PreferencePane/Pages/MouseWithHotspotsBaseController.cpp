@@ -8,12 +8,15 @@
 
 #include "Mac/Common/Analytics/QBAnalytics.h"
 #include "Mac/CorvUIControls/CorvaneCheckboxView.h"
+#include "Mac/PreferencePane/AgentLink/QBDaemonProxy.h"
+#include "Mac/PreferencePane/AgentLink/QBUIDaemonInterface.h"
 #include "Mac/PreferencePane/Assignment/Popup/AssignmentPopupViewController.h"
 #include "Mac/PreferencePane/Pages/AgentValues.h"
 #include "Mac/PreferencePane/Pages/PageFades.h"
+#include "Mac/PreferencePane/Pages/PageShell.h"
 #include "Mac/PreferencePane/Pages/QBGestureSync2.h"
 #include "Mac/PreferencePane/PaneLog.h"
-#include "Mac/PreferencePane/PrefsPane.h"
+#include "Mac/PreferencePane/TaskIdMappings.h"
 #include "Mac/PreferencePane/WindowAnalytics.h"
 
 namespace prefpane {
@@ -89,7 +92,7 @@ AssignmentPopupViewControllerClass MouseWithHotspotsBaseController::AssignmentPo
 }
 
 TaskIdMappings MouseWithHotspotsBaseController::taskIdMappings() const {
-  return PrefsPane::defaultTaskIdMappingsForDeviceType(static_cast<std::uint32_t>(deviceType()));
+  return TaskIdMappings::defaultsForDeviceType(static_cast<std::uint32_t>(deviceType()));
 }
 
 double MouseWithHotspotsBaseController::assignmentPopupXOriginForHotspot(CorvaneHotspotProtocol* hotspot) const {
@@ -258,7 +261,7 @@ void MouseWithHotspotsBaseController::hotspotSelected(CorvaneHotspotProtocol* ho
   paneLog(kTag, 3, "-- assignment popup not open yet, opening it with dictPreferences = %p",
           static_cast<const void*>(&dictPreferences));
   const auto controlId = static_cast<std::int32_t>(control->second);
-  PrefsPane* pane = PrefsPane::sharedInstance();
+  PageShell* pane = shell();
   popup_ = popupClass(kAssignmentPopupNibName, pane ? pane->findDeviceByPid(modelId()) : nullptr, controlId,
                       shouldForceAssignmentsListOpenForHotspotWithTag(tag), taskIdMappings());
   if (!popup_) {
@@ -266,6 +269,7 @@ void MouseWithHotspotsBaseController::hotspotSelected(CorvaneHotspotProtocol* ho
     setBackgroundUIElementsEnabled(true);
     return;
   }
+  popup_->setWindow(pane);
   popup_->setDelegate(this);
   popup_->setArrayAdditionalAssignments(additionalAssignmentsForControlID(controlId));
   popup_->setLocalizedEntries(localizedEntries());
@@ -443,7 +447,7 @@ void MouseWithHotspotsBaseController::dataFromDaemonViaVC(const plist::Dictionar
     const std::string* direction = agentvalues::string(data, "direction");
     dictPreferences.set(kDaemonKeyDPILastSwitchDirection, plist::Value(direction ? *direction : std::string("none")));
 
-    PrefsPane* pane = PrefsPane::sharedInstance();
+    PageShell* pane = shell();
     const DeviceViewController* current = pane ? pane->currentViewController() : nullptr;
     const std::string* foreground = agentvalues::string(data, "currentActiveApplicationPath");
     if (!current || !foreground || current->currentConfiguredProfilePath != *foreground) {
@@ -498,7 +502,7 @@ void MouseWithHotspotsBaseController::viewDidSlideOnScreen() {
   std::uint32_t pid = modelId();
   for (const auto& [from, to] : kPackageProductAliases)
     if (pid == from) pid = to;
-  PrefsPane* pane = PrefsPane::sharedInstance();
+  PageShell* pane = shell();
   const auto active = pane ? pane->activeDevice() : nullptr;
   agent->checkPackageUpdateForDeviceIdForExtendedModelId(pid, active ? active->extendedModelId : 0);
 }

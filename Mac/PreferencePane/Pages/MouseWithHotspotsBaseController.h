@@ -119,7 +119,7 @@ class MouseWithHotspotsBaseController : public SlidingTabBaseViewController,
   bool smoothScrolling() const;
   virtual void updateMasterTrackingSpeed(std::int32_t speed);
   // The sensitivity editor moved its master slider ("DevicePid", "TrackingSpeed").
-  virtual void masterTrackingSpeedChangeNotification(const plist::Dictionary& userInfo);
+  void masterTrackingSpeedChangeNotification(const plist::Dictionary& userInfo) override;
 
   void dataFromDaemonViaVC(const plist::Dictionary& userInfo) override;
   void viewDidSlideOnScreen() override;

@@ -4,7 +4,7 @@
 
 #include "Mac/CorvUIControls/NSColor+CorvaneAdditions.h"
 #include "Mac/PreferencePane/PaneStrings.h"
-#include "Mac/PreferencePane/PrefsPane.h"
+#include "Mac/PreferencePane/Pages/PageShell.h"
 
 namespace prefpane {
 
@@ -35,7 +35,7 @@ QWidget* NoDevicesConnectedController::loadView() {
 }
 
 void NoDevicesConnectedController::addDevices() {
-  if (PrefsPane* pane = PrefsPane::sharedInstance()) pane->addDeviceAction();
+  if (PageShell* pane = shell()) pane->addDeviceAction();
 }
 
 }  // namespace prefpane

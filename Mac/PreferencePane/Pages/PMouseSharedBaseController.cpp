@@ -7,15 +7,18 @@
 
 #include "Mac/Common/Analytics/QBAnalytics.h"
 #include "Mac/CorvUIControls/SystemLinks.h"
+#include "Mac/PreferencePane/Account/QBSSO.h"
 #include "Mac/PreferencePane/AgentLink/QBUIDaemonInterface.h"
 #include "Mac/PreferencePane/GeneralSettings.h"
-#include "Mac/PreferencePane/MoreSettings/MoreSettingsDeviceInformation.h"
+#include "Mac/PreferencePane/Notices/DeviceListNoticeViewController.h"
 #include "Mac/PreferencePane/Pages/AgentValues.h"
+#include "Mac/PreferencePane/Pages/DeviceSupportAddress.h"
 #include "Mac/PreferencePane/Pages/PageFades.h"
+#include "Mac/PreferencePane/Pages/PageShell.h"
 #include "Mac/PreferencePane/PaneLog.h"
 #include "Mac/PreferencePane/PaneStrings.h"
-#include "Mac/PreferencePane/PrefsPane.h"
 #include "Mac/PreferencePane/Sheets/GenericModalNotificationViewController.h"
+#include "Mac/PreferencePane/Sheets/ModalNotificationQueue.h"
 #include "Mac/PreferencePane/WindowAnalytics.h"
 
 namespace prefpane {
@@ -118,6 +121,11 @@ void PMouseSharedBaseController::awakeFromNib() {
   if (monitorConfigurationView) monitorConfigurationView->setDelegate(this);
 }
 
+const DeviceViewController* PMouseSharedBaseController::pageShownByWindow() const {
+  const PageShell* window = shell();
+  return window ? window->currentViewController() : nullptr;
+}
+
 void PMouseSharedBaseController::setTabIdentifier(std::uint64_t identifier) {
   tabIdentifier = identifier;
   updateButtonsVisibility(identifier);
@@ -154,7 +162,7 @@ void PMouseSharedBaseController::transitionFromTabToIndex(std::int64_t index) {
     return;
   }
   if (!currentConfiguredProfilePath.empty()) {
-    if (PrefsPane* pane = PrefsPane::sharedInstance()) pane->selectProfile("");
+    if (PageShell* pane = shell()) pane->selectProfile("");
   }
   if (restoreDefaultsButtonOutlet)
     restoreDefaultsButtonOutlet->setTitle(paneLocalizedString(entering ? "RestoreButton" : "RestoreDefaultsButton"));
@@ -187,7 +195,7 @@ bool PMouseSharedBaseController::agentServesCrossComputerControl() const {
 // keeps no cross-computer configuration for the device (it has no cross-computer control of
 // it: a discovery would never be answered).
 void PMouseSharedBaseController::updateTravexTabButton() {
-  PrefsPane* pane = PrefsPane::sharedInstance();
+  PageShell* pane = shell();
   const GeneralSettings general = GeneralSettings::read(pane ? pane->generalSettingsRoot() : "/");
   const bool hidden = (general.silentModeEnabled && !general.values.getBool("travex_enabled")) ||
                       !agentServesCrossComputerControl();
@@ -280,7 +288,7 @@ void PMouseSharedBaseController::updateAllTravexUI() {
   currentTravexConfiguration_ =
       travex ? std::make_shared<QBTravexConfiguration>(*travex) : std::make_shared<QBTravexConfiguration>();
   if (monitorConfigurationView) monitorConfigurationView->setTravexConfiguration(currentTravexConfiguration_);
-  PrefsPane* pane = PrefsPane::sharedInstance();
+  PageShell* pane = shell();
   if (pane) {
     const auto device = pane->findDeviceByPidUnitId(modelId(), unitId());
     if (device) deviceChanged(device.get());
@@ -493,7 +501,7 @@ void PMouseSharedBaseController::startStopDiscovery(bool start) {
 
 void PMouseSharedBaseController::armDiscoveryDeadline() {
   cancelDiscoveryDeadline();
-  PrefsPane* pane = PrefsPane::sharedInstance();
+  PageShell* pane = shell();
   if (!pane) return;
   QPointer<QObject> page = lifeAnchor();
   discoveryDeadline_ = pane->mainLoop().addTimer(kDiscoveryAnswerTimeout, [this, page] {
@@ -522,7 +530,7 @@ void PMouseSharedBaseController::discoveryStarted() {
     paneLog(kTag, 3, "-- discovery modal sheet is already visible.");
     return;
   }
-  PrefsPane* pane = PrefsPane::sharedInstance();
+  PageShell* pane = shell();
   if (!pane) return;
   discoverySheet_ = std::make_shared<DSheetViewController>();
   discoverySheet_->setSheetDelegate(this);
@@ -594,7 +602,7 @@ void PMouseSharedBaseController::terminateDiscoveryNow() {
 }
 
 void PMouseSharedBaseController::goToTroubleshootingSectionOfHelp() {
-  PrefsPane* pane = PrefsPane::sharedInstance();
+  PageShell* pane = shell();
   if (!pane) return;
   const DeviceSupportLinks links = pane->deviceSupportLinks();
   if (links.travexTroubleshootingHelp.empty()) {
@@ -632,7 +640,7 @@ void PMouseSharedBaseController::onAddHostClicked() {
 }
 
 void PMouseSharedBaseController::onDeleteHostClicked(QBTravexHost& host) {
-  PrefsPane* pane = PrefsPane::sharedInstance();
+  PageShell* pane = shell();
   if (!pane) return;
   auto notice = std::make_shared<GenericModalNotificationViewController>();
   notice->setNotificationText(paneLocalizedString("HostDeleteConfirmationText"));
@@ -672,7 +680,7 @@ void PMouseSharedBaseController::onDeleteHostClicked(QBTravexHost& host) {
 
 void PMouseSharedBaseController::restoreDefaultSettingsClicked() {
   WindowAnalytics::record("restore_defaults", &QBAnalytics::restoreDefaultsButtonClicked);
-  if (PrefsPane* pane = PrefsPane::sharedInstance())
+  if (PageShell* pane = shell())
     pane->showRestoreDefaultPanelWithConfirmationText(
         "RestoreDefaultsPanel",
         currentTabIndex == kTravexTabIndex ? std::optional<QString>(paneLocalizedString("PRestoreConfirmationText"))
@@ -693,7 +701,7 @@ void PMouseSharedBaseController::restoreDefaultSettings() {
   if (const plist::Value* travex = defaults.get(kDaemonKeyTravexSettings)) settings.set(kDaemonKeyTravexSettings, *travex);
   settings.set(kDaemonKeyTravexCommand, plist::Value(static_cast<std::int64_t>(kDisconnectAllHosts)));
   writeTravexSettings(settings);
-  if (PrefsPane* pane = PrefsPane::sharedInstance())
+  if (PageShell* pane = shell())
     pane->sso().settingsChanged([](bool success, const plist::Dictionary& result, const std::string& error) {
       if (success) return;
       if (result.getInteger("error_code") == 408) paneLog(kTag, 3, "SSO request timed out.");
@@ -728,8 +736,8 @@ void PMouseSharedBaseController::learnMoreClicked() {
 }
 
 std::optional<std::string> PMouseSharedBaseController::helpAddress() const {
-  if (!model()) return moresettings::supportURL(std::nullopt);
-  return moresettings::supportURL(moresettings::supportKeyFor(pageClass(), *model(), true));
+  if (!model()) return supportURL(std::nullopt);
+  return supportURL(supportKeyFor(pageClass(), *model(), true));
 }
 
 // Other controls.

@@ -132,6 +132,8 @@ class PMouseSharedBaseController : public MouseWithHotspotsBaseController,
   void onDeleteHostClicked(QBTravexHost& host) override;
   void onAddHostClicked() override;
   std::uint32_t modelId() const override { return DeviceViewController::modelId(); }
+  // The tab's and the arrangement editor's: the window's page shown.
+  const DeviceViewController* pageShownByWindow() const override;
   void syncSettingsWhenConnected(bool sync);
   void queryHostsConnectedState();
   void refreshGlobalSettings();

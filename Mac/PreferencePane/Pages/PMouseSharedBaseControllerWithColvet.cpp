@@ -6,7 +6,7 @@
 #include "Mac/PreferencePane/PaneLog.h"
 #include "Mac/PreferencePane/Pages/PageFades.h"
 #include "Mac/PreferencePane/Pages/PageSettingsKeys.h"
-#include "Mac/PreferencePane/PrefsPane.h"
+#include "Mac/PreferencePane/Pages/PageShell.h"
 
 namespace prefpane {
 
@@ -41,7 +41,7 @@ void PMouseSharedBaseControllerWithColvet::highlightDefaultOrFnButton(bool highl
 
 void PMouseSharedBaseControllerWithColvet::selectDefaultGroup() {
   if (defaultFnButtons) defaultFnButtons->hide();
-  if (PrefsPane* pane = PrefsPane::sharedInstance())
+  if (PageShell* pane = shell())
     for (std::uint32_t keyboard : colvet_enabled_keyboards)
       if (pane->findDeviceByPid(keyboard)) {
         if (defaultFnButtons) defaultFnButtons->show();
@@ -89,7 +89,7 @@ bool PMouseSharedBaseControllerWithColvet::firstTimeUserClickedOnFn() {
 }
 
 void PMouseSharedBaseControllerWithColvet::colvetInfoButtonClicked() {
-  if (PrefsPane* pane = PrefsPane::sharedInstance()) pane->openColvetOnboarding();
+  if (PageShell* pane = shell()) pane->openColvetOnboarding();
 }
 
 void PMouseSharedBaseControllerWithColvet::tabTransitionWillBegin(std::int64_t index) {
@@ -111,7 +111,7 @@ void PMouseSharedBaseControllerWithColvet::fadeInOutColvetButtons(bool fadeIn) {
 
 void PMouseSharedBaseControllerWithColvet::setBackgroundUIElementsEnabled(bool enabled) {
   bool cableAttached = false;
-  PrefsPane* pane = PrefsPane::sharedInstance();
+  PageShell* pane = shell();
   DeviceViewController* current = pane ? pane->currentViewController() : nullptr;
   if (auto agent = proxy(); agent && current)
     cableAttached = agent->isUSBCableAttachedForDeviceWithUnitId(current->modelId(), current->unitId());

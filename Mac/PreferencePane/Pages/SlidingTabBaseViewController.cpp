@@ -8,11 +8,15 @@
 #include "Mac/Common/Analytics/QBAnalytics.h"
 #include "Mac/CorvUIControls/UIStrings.h"
 #include "Mac/PreferencePane/Assignment/AssignmentOptionsControllerFactory.h"
+#include "Mac/PreferencePane/Notices/DeviceListNoticeViewController.h"
+#include "Mac/PreferencePane/Notices/VelmoraSupportModalNotificationViewController.h"
 #include "Mac/PreferencePane/Pages/AgentValues.h"
 #include "Mac/PreferencePane/Pages/PageFades.h"
+#include "Mac/PreferencePane/Pages/PageShell.h"
 #include "Mac/PreferencePane/PaneLog.h"
 #include "Mac/PreferencePane/PaneResources.h"
-#include "Mac/PreferencePane/PrefsPane.h"
+#include "Mac/PreferencePane/Sheets/ModalSheetViewController.h"
+#include "Mac/PreferencePane/TaskIdMappings.h"
 #include "Mac/PreferencePane/WindowAnalytics.h"
 
 namespace prefpane {
@@ -35,11 +39,11 @@ bool isControl(const QWidget* widget) {
 
 SlidingTabBaseViewController::~SlidingTabBaseViewController() = default;
 
-std::string SlidingTabBaseViewController::localizedTaskName(std::int64_t task, std::uint32_t deviceType) {
-  const PrefsPane* pane = PrefsPane::sharedInstance();
+std::string SlidingTabBaseViewController::localizedTaskName(const PageShell* window, std::int64_t task,
+                                                            std::uint32_t deviceType) {
   const std::optional<std::string> key =
-      pane ? pane->localizedTaskNameKeyForTaskIdForDeviceType(static_cast<std::int32_t>(task), deviceType)
-           : PrefsPane::defaultTaskIdMappingsForDeviceType(deviceType).nameForTaskId(task);
+      window ? window->localizedTaskNameKeyForTaskIdForDeviceType(static_cast<std::int32_t>(task), deviceType)
+             : TaskIdMappings::defaultsForDeviceType(deviceType).nameForTaskId(task);
   if (!key) return {};
   // The window's own texts first (they name every task), then the controls' table.
   if (std::string own = PaneResources::localizedString(*key); own != *key) return own;
@@ -238,7 +242,7 @@ std::string SlidingTabBaseViewController::getControlIDAssignment(std::int32_t co
     const plist::Value* taskData = data ? data->get(agentvalues::controlKey(task)) : nullptr;
     text = editor->standardDescriptionTextForAssignmentData(taskData).value_or("");
   } else {
-    text = localizedTaskName(task, deviceType);
+    text = localizedTaskName(shell(), task, deviceType);
   }
   if (const auto custom = customControlIDTaskDescription(controlId); custom && !custom->empty())
     text += " : " + *custom;
@@ -267,7 +271,7 @@ void SlidingTabBaseViewController::viewWillSlideOnScreenFromController(DeviceVie
 }
 
 void SlidingTabBaseViewController::showVelmoraSupportNoticeIfHandled(bool deviceWasRemoved) {
-  PrefsPane* pane = PrefsPane::sharedInstance();
+  PageShell* pane = shell();
   if (!pane) return;
   const auto device = pane->findDeviceByPid(modelId());
   if (!device || !device->velmoraSupport) return;
@@ -277,14 +281,15 @@ void SlidingTabBaseViewController::showVelmoraSupportNoticeIfHandled(bool device
       [this, page, deviceWasRemoved](QWidget*, std::int64_t returnCode, std::optional<bool> context) {
         paneLog(kTag, 3, "%s completion block is executed, return code %ld", "showVelmoraSupportNotification",
                 static_cast<long>(returnCode));
-        PrefsPane* pane = PrefsPane::sharedInstance();
-        if (!page || !pane) return;
+        if (!page) return;
+        PageShell* pane = shell();
+        if (!pane) return;
         const bool yes = context.value_or(false);
         if (returnCode == ModalSheetViewController::kReturnCancelled) {
           // Unless it made way for another successor notice: the add-device page.
           if (!yes)
-            performOnMainQueue([] {
-              if (PrefsPane* p = PrefsPane::sharedInstance()) p->addDeviceAction();
+            performOnMainQueue([this] {
+              if (PageShell* p = shell()) p->addDeviceAction();
             });
         } else if (returnCode == ModalSheetViewController::kReturnClosed) {
           if (deviceWasRemoved && pane->devices().size() >= 2) pane->changeViewController(kDeviceSelectorViewPid);
@@ -297,7 +302,7 @@ void SlidingTabBaseViewController::showVelmoraSupportNoticeIfHandled(bool device
 
 void SlidingTabBaseViewController::dataFromDaemonViaVC(const plist::Dictionary& userInfo) {
   DeviceViewController::dataFromDaemonViaVC(userInfo);
-  PrefsPane* pane = PrefsPane::sharedInstance();
+  PageShell* pane = shell();
   if (!pane) return;
   const std::optional<std::int64_t> type = agentvalues::integer(userInfo.get("notificationType"));
   if (type == 2) {
@@ -306,7 +311,7 @@ void SlidingTabBaseViewController::dataFromDaemonViaVC(const plist::Dictionary& 
     const plist::Value* velmora = userInfo.get("velmoraSupport");
     if (!velmora || velmora->readBool().value_or(true)) return;
     performOnMainQueue([this] {
-      PrefsPane* p = PrefsPane::sharedInstance();
+      PageShell* p = shell();
       VelmoraSupportModalNotificationViewController* notice = p ? p->velmoraSupportNotificationController() : nullptr;
       if (!notice) return;
       notice->stopSheet();

@@ -71,8 +71,12 @@ class SlidingTabBaseViewController : public DeviceViewController {
   // options editor, else the localized name of the task, then " : " and the editor's
   // custom text when it has one.
   virtual std::string getControlIDAssignment(std::int32_t controlId) const;
-  // The window's localized name of a task for a device type; empty for a task it does not know.
-  static std::string localizedTaskName(std::int64_t task, std::uint32_t deviceType);
+  // The window's localized name of a task for a device type, by the window's task table
+  // (without a window: the device type's default table); empty for a task it does not know.
+  static std::string localizedTaskName(const PageShell* window, std::int64_t task, std::uint32_t deviceType);
+  static std::string localizedTaskName(std::int64_t task, std::uint32_t deviceType) {
+    return localizedTaskName(nullptr, task, deviceType);
+  }
   // Takes a closed popup off the page: its task list detached, its view hidden, its
   // options editor closed (told the popup is closing, so what it stores at the close is
   // still read from its fields), then its view deleted.

@@ -5,7 +5,7 @@
 // device's package folder; until it is there the page shows its download view and the
 // updater's progress. The page edits the all-applications profile only.
 //
-// May call: the agent link, the principal class (the window's main window for the pointer).
+// May call: the agent link, the movie players, the window's strings, log and analytics.
 // Main thread.
 
 #include <QAbstractButton>

@@ -9,7 +9,7 @@
 
 #include "Mac/CorvUIControls/NamedImages.h"
 #include "Mac/PreferencePane/PaneLog.h"
-#include "Mac/PreferencePane/PrefsPane.h"
+#include "Mac/PreferencePane/Pages/PageShell.h"
 
 namespace prefpane {
 
@@ -40,8 +40,8 @@ DeviceSelectorController::~DeviceSelectorController() {
   if (grid_) grid_->setDelegate(nullptr);
 }
 
-DeviceSelectorCollectionView::Devices DeviceSelectorController::listedDevices() {
-  PrefsPane* pane = PrefsPane::sharedInstance();
+DeviceSelectorCollectionView::Devices DeviceSelectorController::listedDevices() const {
+  const PageShell* pane = shell();
   return pane ? pane->devices() : DeviceSelectorCollectionView::Devices{};
 }
 
@@ -87,7 +87,7 @@ void DeviceSelectorController::resizeDeviceSelector(bool relayout) {
 
 void DeviceSelectorController::refreshSettings() {
   followDeviceList();
-  if (PrefsPane* pane = PrefsPane::sharedInstance())
+  if (PageShell* pane = shell())
     if (auto active = pane->activeDevice()) showDeviceStatus(active);
   DeviceViewController::refreshSettings();
 }
@@ -100,7 +100,7 @@ void DeviceSelectorController::viewDidSlideOnScreen() {
 }
 
 void DeviceSelectorController::deviceAdded(const PrefDeviceModel& device) {
-  if (PrefsPane* pane = PrefsPane::sharedInstance())
+  if (PageShell* pane = shell())
     if (auto added = pane->findDeviceByPidUnitId(device.modelId, device.unitId)) showDeviceStatus(added);
   resizeDeviceSelector(true);
 }
@@ -122,7 +122,7 @@ void DeviceSelectorController::showDeviceStatus(const std::shared_ptr<PrefDevice
     paneLog(kTag, 3, "showDeviceStatus: no device");
     return;
   }
-  PrefsPane* pane = PrefsPane::sharedInstance();
+  PageShell* pane = shell();
   if (!pane) return;
   if (showActiveDeviceTimer_) showActiveDeviceTimer_->cancel();
   hovered_ = device;
@@ -135,11 +135,11 @@ void DeviceSelectorController::onShowDeviceStatusTimer() {
   showActiveDeviceTimer_.reset();
   std::shared_ptr<PrefDeviceModel> device = std::move(hovered_);
   hovered_.reset();
-  if (PrefsPane* pane = PrefsPane::sharedInstance(); pane && device) pane->setActiveDevice(device);
+  if (PageShell* pane = shell(); pane && device) pane->setActiveDevice(device);
 }
 
 void DeviceSelectorController::configureDevice(const std::shared_ptr<PrefDeviceModel>& device) {
-  PrefsPane* pane = PrefsPane::sharedInstance();
+  PageShell* pane = shell();
   if (showActiveDeviceTimerPending()) {
     paneLog(kTag, 3, "-- a hover was pending: the clicked device becomes active now");
     showActiveDeviceTimer_->cancel();

@@ -3,8 +3,9 @@
 // in a scroll area, the grid following the window's device list. Hovering a tile makes its
 // device the window's active device after 0.25 s; clicking its picture opens its page.
 //
-// May call: the principal class (PrefsPane::sharedInstance(): the device list, the active
-// device, page switching). Main thread.
+// May call: the window that shows it, through its PageShell (the device list, the active
+// device, page switching), the page bases, the assignment pictures and the helpers. Main
+// thread.
 
 #include <QPointer>
 #include <QScrollArea>
@@ -48,7 +49,7 @@ class DeviceSelectorController final : public DeviceViewController, public Devic
 
  private:
   // The window's device list as the grid shows it.
-  static DeviceSelectorCollectionView::Devices listedDevices();
+  DeviceSelectorCollectionView::Devices listedDevices() const;
   // The grid follows the list (the same number of devices: nothing to do).
   void followDeviceList();
 

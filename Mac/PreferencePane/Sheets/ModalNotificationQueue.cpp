@@ -73,6 +73,7 @@ void ModalNotificationQueue::addModalNotificationWithViewControllerWithCompletio
   paneLog(kTag, 3, "[PrefsPane addModalNotificationWithViewController: %s]", controller->className());
   arrayModalViewControllers_.insert(arrayModalViewControllers_.begin(), controller);
   controller->setParentWindow(parent);
+  controller->setPageWindow(context_.pageWindow);
   // This request's shade activates this request's sheet, however many shades fade in at once.
   showBackgroundShadeOnSheetWithCompletionBlock(
       true, parent,
@@ -129,11 +130,16 @@ void ModalNotificationQueue::showBackgroundShadeOnSheetWithCompletionBlock(bool 
   });
 }
 
+ModalNotificationQueue::SheetRef ModalNotificationQueue::modalNotificationDialog(
+    const plist::Dictionary& settings) const {
+  return context_.noticeFromSettings ? context_.noticeFromSettings(settings) : nullptr;
+}
+
 void ModalNotificationQueue::showModalNotificationForControllerReasonWithCompletion(
     GenericModalNotificationProtocol& controller, unsigned reason, CompletionBlock completion) {
   const auto settings = controller.notificationDialogSettingsForReason(reason);
   if (!settings) return;
-  SheetRef notice = NotificationSettings::modalNotificationDialog(*settings);
+  SheetRef notice = modalNotificationDialog(*settings);
   if (!notice) return;
   context_.loop->perform([this, alive = std::weak_ptr<bool>(alive_), notice, completion = std::move(completion)] {
     if (alive.lock()) scheduleModalNotificationWithViewControllerWithCompletionBlock(notice, completion);

@@ -9,7 +9,8 @@
 // has faded in still activate each its own sheet once. A sheet that cannot be begun for
 // lack of a window ends stopped (-1000), leaves the shown list and the queue goes on.
 //
-// May call: the sheets it shows, the run loop (completions on a later turn). Main thread.
+// May call: the sheets it shows, the makers the window hands it (the page window, the notice
+// maker), the run loop (completions on a later turn). Main thread.
 
 #include <QPointer>
 #include <QWidget>
@@ -36,6 +37,12 @@ class ModalNotificationQueue {
     // The window's main window, and whether it is still in its short start-up height.
     std::function<QWidget*()> mainWindow;
     std::function<bool()> isShortWindow;
+    // The window of the page shown, or null: where a sheet shown without a window lies
+    // (each sheet shown is handed it). None: such a sheet has no window.
+    std::function<QWidget*()> pageWindow;
+    // Makes the notice a settings dictionary describes (NotificationSettings), or null.
+    // None: the queue makes no notice from settings.
+    std::function<SheetRef(const plist::Dictionary& settings)> noticeFromSettings;
   };
 
   explicit ModalNotificationQueue(Context context);
@@ -78,6 +85,9 @@ class ModalNotificationQueue {
   // cancelModal as many times as sheets are shown now.
   void cancelModals(int reason);
 
+  // The notice a settings dictionary describes, made by the maker the window handed; null
+  // for a dictionary that names no notice the window knows.
+  SheetRef modalNotificationDialog(const plist::Dictionary& settings) const;
   // Builds the notice the controller describes for the reason and schedules it on a later
   // turn; nothing when it describes none, or one that cannot be built.
   void showModalNotificationForControllerReasonWithCompletion(GenericModalNotificationProtocol& controller,

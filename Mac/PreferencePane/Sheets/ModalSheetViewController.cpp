@@ -5,7 +5,6 @@
 
 #include "Mac/CorvUIControls/NSColor+CorvaneAdditions.h"
 #include "Mac/PreferencePane/PaneLog.h"
-#include "Mac/PreferencePane/PrefsPane.h"
 #include "Mac/PreferencePane/Sheets/SheetPlacement.h"
 
 namespace prefpane {
@@ -71,12 +70,7 @@ void ModalSheetViewController::preloadUI() {
   sheet_->hide();
 }
 
-QWidget* ModalSheetViewController::currentPageWindow() {
-  PrefsPane* pane = PrefsPane::sharedInstance();
-  DeviceViewController* page = pane ? pane->currentViewController() : nullptr;
-  QWidget* view = page ? page->view() : nullptr;
-  return view ? view->window() : nullptr;
-}
+QWidget* ModalSheetViewController::currentPageWindow() const { return pageWindow_ ? pageWindow_() : nullptr; }
 
 std::optional<bool> ModalSheetViewController::contextFor(std::int64_t returnCode) const {
   if (skipByVelmora_) return true;

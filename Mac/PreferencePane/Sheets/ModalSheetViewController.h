@@ -6,8 +6,10 @@
 // so that whoever waits for it goes on. While it lies on its window, the Escape key that
 // nothing in the window took answers the topmost sheet as its cancelling button does.
 //
-// May call: the principal class (PrefsPane::sharedInstance(): the window of the page shown).
-// Main thread.
+// A sheet given no window lies on the window of the page shown, which it asks through the
+// function its queue hands it (setPageWindow); without one it has no such window.
+//
+// May call: its placement on the window, the log. Main thread.
 
 #include <QPointer>
 #include <QVBoxLayout>
@@ -49,6 +51,8 @@ class ModalSheetViewController {
   // The window that carries the sheet; none: the window of the page shown.
   QWidget* parentWindow() const { return parentWindow_; }
   void setParentWindow(QWidget* window) { parentWindow_ = window; }
+  // Answers the window of the page shown, or null.
+  void setPageWindow(std::function<QWidget*()> pageWindow) { pageWindow_ = std::move(pageWindow); }
   // The sheet lies on a window now.
   bool isSheetBegun() const { return begunOn_ != nullptr; }
 
@@ -72,8 +76,6 @@ class ModalSheetViewController {
   void keepCompletion(CompletionBlock completion) { completion_ = std::move(completion); }
   // Runs the completion once and forgets it.
   void runCompletion(QWidget* sheet, std::int64_t returnCode, std::optional<bool> context);
-  // The window of the page shown, or null.
-  static QWidget* currentPageWindow();
   void clearSheet();
 
  private:
@@ -83,6 +85,8 @@ class ModalSheetViewController {
   std::optional<bool> contextFor(std::int64_t returnCode) const;
 
   void stopTakingEscape();
+  // The window of the page shown, or null.
+  QWidget* currentPageWindow() const;
 
   QPointer<QWidget> sheet_;
   QPointer<QWidget> parentWindow_;
@@ -90,6 +94,7 @@ class ModalSheetViewController {
   // Takes the Escape key on the window the sheet lies on, while it lies there.
   std::unique_ptr<QObject> escapeKey_;
   CompletionBlock completion_;
+  std::function<QWidget*()> pageWindow_;
   bool skipByVelmora_ = false;
   bool velmoraNotificationTerminate_ = false;
 };

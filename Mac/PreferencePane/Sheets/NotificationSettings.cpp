@@ -1,40 +1,10 @@
 #include "Mac/PreferencePane/Sheets/NotificationSettings.h"
 
-#include "Mac/PreferencePane/Notices/VelmoraSupportModalNotificationViewController.h"
-#include "Mac/PreferencePane/PaneLog.h"
 #include "Mac/PreferencePane/PaneStrings.h"
-#include "Mac/PreferencePane/Notices/GenericModalNewSoftwareConfigNotificationViewController.h"
-#include "Mac/PreferencePane/Sheets/GenericModalNotificationWithTitleViewController.h"
 
 namespace prefpane {
 
 namespace {
-
-// The notice classes a settings dictionary may name.
-struct NoticeClass {
-  const char* name;
-  std::shared_ptr<ModalSheetViewController> (*make)();
-};
-constexpr NoticeClass kNoticeClasses[] = {
-    {"GenericModalNotificationViewController",
-     []() -> std::shared_ptr<ModalSheetViewController> { return std::make_shared<GenericModalNotificationViewController>(); }},
-    {"GenericModalNotificationWithTitleViewController",
-     []() -> std::shared_ptr<ModalSheetViewController> {
-       return std::make_shared<GenericModalNotificationWithTitleViewController>();
-     }},
-    {"VelmoraSupportModalNotificationViewController",
-     []() -> std::shared_ptr<ModalSheetViewController> {
-       return std::make_shared<VelmoraSupportModalNotificationViewController>();
-       }},
-    {"GenericModalNewSoftwareNotificationViewController",
-     []() -> std::shared_ptr<ModalSheetViewController> {
-       return std::make_shared<GenericModalNewSoftwareNotificationViewController>();
-     }},
-    {"GenericModalNewSoftwareConfigNotificationViewController",
-     []() -> std::shared_ptr<ModalSheetViewController> {
-       return std::make_shared<GenericModalNewSoftwareConfigNotificationViewController>();
-     }},
-};
 
 std::string localized(const std::string& key) {
   return key.empty() ? key : paneLocalizedString(key.c_str()).toStdString();
@@ -75,34 +45,6 @@ plist::Dictionary NotificationSettings::settingsConfigWithClassTitleInfoCancelBu
   put(d, kNotificationIntroductionImageNameKey, imageName);
   put(d, kNotificationOKButtonTitleKey, okButtonTitle);
   return d;
-}
-
-std::shared_ptr<ModalSheetViewController> NotificationSettings::modalNotificationDialog(
-    const plist::Dictionary& settings) {
-  const std::string name = notificationClass(settings);
-  if (name.empty()) return nullptr;
-  std::shared_ptr<ModalSheetViewController> notice;
-  for (const NoticeClass& known : kNoticeClasses)
-    if (name == known.name) notice = known.make();
-  if (!notice) {
-    paneLog("NotificationSettings", 0, "-- no notice class named %s", name.c_str());
-    return nullptr;
-  }
-  auto text = [&](const char* key) { return QString::fromStdString(settings.getString(key)); };
-  if (auto* titled = dynamic_cast<GenericModalNotificationWithTitleViewController*>(notice.get());
-      titled && settings.contains(kNotificationTitleKey))
-    titled->setTitleText(text(kNotificationTitleKey));
-  if (auto* generic = dynamic_cast<GenericModalNotificationViewController*>(notice.get())) {
-    if (settings.contains(kNotificationInfoKey)) generic->setNotificationText(text(kNotificationInfoKey));
-    if (settings.contains(kNotificationCancelButtonTitleKey))
-      generic->setCancelButtonTitle(text(kNotificationCancelButtonTitleKey));
-    if (settings.contains(kNotificationOKButtonTitleKey)) generic->setOkButtonTitle(text(kNotificationOKButtonTitleKey));
-  }
-  if (auto* news = dynamic_cast<GenericModalNewSoftwareNotificationViewController*>(notice.get()))
-    news->setIntroductionImageName(text(kNotificationIntroductionImageNameKey));
-  if (auto* configured = dynamic_cast<GenericModalNewSoftwareConfigNotificationViewController*>(notice.get()))
-    configured->setConfiguredOkButtonTitle(text(kNotificationOKButtonTitleKey));
-  return notice;
 }
 
 std::string NotificationSettings::notificationClass(const plist::Dictionary& s) { return s.getString(kNotificationClassKey); }

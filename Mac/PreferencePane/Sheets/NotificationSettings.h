@@ -1,7 +1,7 @@
 #pragma once
 // Notices described by a settings dictionary: the notice's class by name, its title, text,
 // cancel and OK titles and introduction image, all strings. Pages and editors describe the
-// notice they want; the window builds and queues it.
+// notice they want; the window builds it (the maker its modal queue is handed) and queues it.
 
 #include <memory>
 #include <string>
@@ -32,10 +32,6 @@ class NotificationSettings {
   static plist::Dictionary settingsConfigWithClassTitleInfoCancelButtonTitleImageNameOkButtonTitle(
       const std::string& className, const std::string& title, const std::string& info,
       const std::string& cancelButtonTitle, const std::string& imageName, const std::string& okButtonTitle);
-
-  // A new notice of the named class with the dictionary's texts; null without a class, or
-  // for a class the window does not know.
-  static std::shared_ptr<ModalSheetViewController> modalNotificationDialog(const plist::Dictionary& settings);
 
   static std::string notificationClass(const plist::Dictionary& settings);
   static std::string notificationTitle(const plist::Dictionary& settings);

@@ -41,6 +41,7 @@
 #include "Mac/PreferencePane/tests/XTestClick.h"
 #include "Mac/PreferencePane/tests/XWindowShot.h"
 #include "Platform/ipc/DaemonAccessClient.h"
+#include "generated/CorvTreePaths.h"
 #include "testing/TiedChild.h"
 
 extern char** environ;

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "Mac/PreferencePane/tests/DesktopWindowRig.h"
+#include "generated/CorvTreePaths.h"
 
 namespace prefpane::testing {
 

@@ -85,6 +85,7 @@ class KeyboardPage : public PaneOnFakeAgent {
 
 TEST_F(KeyboardPage, CheckboxesWithoutASettingHideAndOnlyAHiddenLayoutCheckboxIsLeftOut) {
   TestKeyboardPage fresh("TestKeyboardPage", 0xB350, nullptr, testKeyboardClass);
+  fresh.setShell(pane.get());
   fresh.view();
   TestKeyboardPage* page = &fresh;
   page->setAllPreferencesForProfilePath(

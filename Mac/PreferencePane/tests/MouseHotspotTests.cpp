@@ -481,6 +481,7 @@ TEST_F(MousePage, TabsAndSlidesAskTheAgentsChecks) {
   EXPECT_EQ(occasions, (std::vector<plist::Value>{plist::Value(2), plist::Value(3), plist::Value(2)}));
 
   TestMousePage b010("TestMousePage", 0xB010, std::make_shared<PrefDeviceModel>(), testMouseClass);
+  b010.setShell(pane.get());
   b010.view();
   ASSERT_NE(pane->findDeviceByPid(0x4082), nullptr);
   pane->setActiveDevice(pane->findDeviceByPid(0x4082));

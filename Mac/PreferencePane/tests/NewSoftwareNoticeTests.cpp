@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "Mac/PreferencePane/Notices/GenericModalNewSoftwareConfigNotificationViewController.h"
+#include "Mac/PreferencePane/Notices/NoticeCatalogue.h"
 #include "Mac/PreferencePane/Sheets/NotificationSettings.h"
 #include "Mac/PreferencePane/tests/PaneOnFakeAgent.h"
 
@@ -34,7 +35,7 @@ class NewSoftwareNotice : public PaneOnFakeAgent {
   }
   template <class Notice>
   std::shared_ptr<Notice> makeNotice(const plist::Dictionary& settings) {
-    auto notice = std::dynamic_pointer_cast<Notice>(NotificationSettings::modalNotificationDialog(settings));
+    auto notice = std::dynamic_pointer_cast<Notice>(NoticeCatalogue::modalNotificationDialog(settings));
     if (!notice) return nullptr;
     notice->daemonProxy = [this] { return link->daemonProxy(); };
     notice->openLink = [this](const QUrl& url) {

@@ -29,6 +29,7 @@
 #include "Mac/Daemon/app/tests/AgentProcess.h"
 #include "Mac/PreferencePane/tests/XWindowShot.h"
 #include "Platform/ipc/DaemonAccessClient.h"
+#include "generated/CorvTreePaths.h"
 #include "testing/Patience.h"
 #include "testing/TiedChild.h"
 

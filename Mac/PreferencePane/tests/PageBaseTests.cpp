@@ -51,6 +51,7 @@ class PageBase : public PaneOnFakeAgent {
     model->extendedModelId = 1;
     model->deviceType = 3;
     page = std::make_unique<SettingsPage>("TestMousePage", 0x4082, model, testMousePage);
+    page->setShell(pane.get());
     agent->clearCalls();
   }
   void TearDown() override {

@@ -13,8 +13,8 @@
 #include <set>
 
 #include "Mac/Common/Resources/ResourceKey.h"
-#include "Mac/PreferencePane/Pages/DevicePictureGeometry.h"
 #include "Mac/PreferencePane/PaneResources.h"
+#include "Mac/PreferencePane/Resources/PictureScript/DevicePictureGeometry.h"
 #include "Mac/PreferencePane/Resources/PictureScript/DevicePictureTemplate.h"
 #include "Mac/PreferencePane/tests/TestKeyboardPage.h"
 #include "Mac/PreferencePane/tests/TestMousePage.h"

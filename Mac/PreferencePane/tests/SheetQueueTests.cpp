@@ -12,6 +12,7 @@
 #include "Mac/Common/tests/TempDir.h"
 #include "Mac/CorvUIControls/NSColor+CorvaneAdditions.h"
 #include "Mac/CorvUIControls/tests/ManualAnimationDriver.h"
+#include "Mac/PreferencePane/Notices/NoticeCatalogue.h"
 #include "Mac/PreferencePane/Pages/FixedPageClass.h"
 #include "Mac/PreferencePane/PrefsPane.h"
 #include "Mac/PreferencePane/Sheets/GenericModalNotificationViewController.h"
@@ -310,7 +311,7 @@ TEST_F(SheetQueue, ANoticeWhoseTwoButtonsWouldSayTheSameShowsOne) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.cancelTitle);
     endings.clear();
-    auto notice = NotificationSettings::modalNotificationDialog(NotificationSettings::settingsWithClassTitleInfoCancelButtonTitle(
+    auto notice = NoticeCatalogue::modalNotificationDialog(NotificationSettings::settingsWithClassTitleInfoCancelButtonTitle(
         "GenericModalNotificationViewController", "", QBSSO::kBrowserNotOpenedTextKey, c.cancelTitle));
     ASSERT_NE(notice, nullptr);
     schedule(notice, "notice");
@@ -432,21 +433,21 @@ TEST(NotificationSettingsDictionary, DescribesANoticeAndBuildsIt) {
   EXPECT_EQ(config.size(), 6u);
 
   auto titled = std::dynamic_pointer_cast<GenericModalNotificationWithTitleViewController>(
-      NotificationSettings::modalNotificationDialog(plain));
+      NoticeCatalogue::modalNotificationDialog(plain));
   ASSERT_NE(titled, nullptr);
   EXPECT_EQ(titled->titleText(), "Restart needed");
   EXPECT_EQ(titled->notificationText(), "Restart to finish.");
-  auto generic = NotificationSettings::modalNotificationDialog(config);
+  auto generic = NoticeCatalogue::modalNotificationDialog(config);
   ASSERT_NE(generic, nullptr);
   EXPECT_STREQ(generic->className(), "GenericModalNotificationViewController");
 
   CapturedLog log;
   plist::Dictionary unknown = config;
   unknown.set(NotificationSettings::kNotificationClassKey, plist::Value(std::string("ShellCommandNotice")));
-  EXPECT_EQ(NotificationSettings::modalNotificationDialog(unknown), nullptr);
+  EXPECT_EQ(NoticeCatalogue::modalNotificationDialog(unknown), nullptr);
   EXPECT_TRUE(log.has(0, "-- no notice class named ShellCommandNotice"));
   unknown.remove(NotificationSettings::kNotificationClassKey);
-  EXPECT_EQ(NotificationSettings::modalNotificationDialog(unknown), nullptr);
+  EXPECT_EQ(NoticeCatalogue::modalNotificationDialog(unknown), nullptr);
 }
 
 // A page that describes a notice for reason 3 only.

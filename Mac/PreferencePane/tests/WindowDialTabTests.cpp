@@ -23,6 +23,7 @@
 #include "Mac/PreferencePane/tests/DialEventFixture.h"
 #include "Mac/PreferencePane/tests/DrawnTexts.h"
 #include "Mac/PreferencePane/tests/WindowPageTabs.h"
+#include "generated/CorvTreePaths.h"
 
 namespace prefpane::testing {
 namespace {

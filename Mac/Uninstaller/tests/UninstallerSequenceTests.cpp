@@ -7,6 +7,7 @@
 #include "Mac/Uninstaller/tests/UninstallerDoubles.h"
 #include "Platform/ipc/InProcessNotificationCenter.h"
 #include "Platform/runloop/ManualRunLoop.h"
+#include "generated/CorvTreePaths.h"
 
 namespace setup {
 namespace {

@@ -33,6 +33,7 @@
 #include "Simulator/SimulatedReceiverFolder.h"
 #include "Simulator/SimulatedReceiverLink.h"
 #include "Simulator/VextorDevice.h"
+#include "generated/CorvTreePaths.h"
 #include "testing/Patience.h"
 #include "testing/TiedChild.h"
 

@@ -12,6 +12,7 @@
 #include "Platform/desktop/tests/HeadlessGnomeShell.h"
 #include "Platform/ipc/SenderCheck.h"
 #include "Platform/ipc/tests/BusTestSupport.h"
+#include "generated/CorvTreePaths.h"
 
 namespace desktop {
 namespace {

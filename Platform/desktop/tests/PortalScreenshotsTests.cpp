@@ -19,6 +19,7 @@
 #include "Platform/ipc/tests/PrivateBus.h"
 #include "Platform/runloop/AsioRunLoop.h"
 #include "Mac/Common/tests/TempDir.h"
+#include "generated/CorvTreePaths.h"
 #include "testing/Patience.h"
 
 namespace desktop {

@@ -46,9 +46,13 @@ bool ActiveObject::Start(IActiveObjectContext* context) {
 
 bool ActiveObject::Stop() {
   std::lock_guard lock(mutex_);
+  // Read before the worker is woken: a body that returns as soon as it is woken would
+  // otherwise have cleared the flag before this Stop looked, and the stop it caused would
+  // read as "nothing was running".
   const bool wasRunning = running_.load();
   if (wasRunning) {
     stop_.store(true);
+    WakeForStop();
     if (thread_) {
       if (thread_->joinable()) thread_->join();
       thread_.reset();
@@ -60,6 +64,8 @@ bool ActiveObject::Stop() {
 void ActiveObject::SetThreadName() { ThreadHelper::SetName(typeid(*this).name()); }
 
 void ActiveObject::PreStart(IActiveObjectContext*) {}
+
+void ActiveObject::WakeForStop() {}
 
 void ActiveObject::WorkerThreadProc(IActiveObjectContext* context) {
   std::unique_ptr<IActiveObjectContext> owned(context);

@@ -6,9 +6,10 @@
 //
 // Start launches the worker and returns once the worker runs (after SetThreadName and
 // PreStart, on the worker); a worker that fails before that (one of the two throws)
-// makes Start return false. Stop sets the stop flag and waits for the worker; it must not
-// be called from the worker. An exception out of the body is logged through the log
-// engine ("Unhandled exception: {}") and ends the worker.
+// makes Start return false. Stop sets the stop flag, wakes a body that waits on its own
+// (WakeForStop) and waits for the worker; it must not be called from the worker. An
+// exception out of the body is logged through the log engine ("Unhandled exception: {}")
+// and ends the worker.
 
 #include <atomic>
 #include <condition_variable>
@@ -51,6 +52,9 @@ class ActiveObject : public virtual IActiveObject {
   virtual void Run(IActiveObjectContext* context, std::atomic<bool>& stop) = 0;
 
  protected:
+  // Called by Stop once the stop flag is set, for a running worker only: a body that blocks
+  // on its own waits is woken here. Must not call Start or Stop.
+  virtual void WakeForStop();
   // True from the end of the worker's start-up until its body returns.
   bool IsRunning() const { return running_.load(); }
 

@@ -37,12 +37,9 @@ bool ApplicationMonitorMac::TryCreateId(pid_t pid, ApplicationId* id) {
   return true;
 }
 
-bool ApplicationMonitorMac::Stop() {
-  {
-    std::lock_guard lock(loopMutex_);
-    if (workerLoop_) workerLoop_->stop();
-  }
-  return ApplicationMonitor::Stop();
+void ApplicationMonitorMac::WakeForStop() {
+  std::lock_guard lock(loopMutex_);
+  if (workerLoop_) workerLoop_->stop();
 }
 
 void ApplicationMonitorMac::Run(IActiveObjectContext*, std::atomic<bool>& stop) {

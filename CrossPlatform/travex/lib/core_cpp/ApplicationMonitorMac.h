@@ -43,8 +43,6 @@ class ApplicationMonitorMac : public ApplicationMonitor {
   std::shared_ptr<AppInstance> CreateAppInstance(std::shared_ptr<Application> application, pid_t pid) override;
   bool TryCreateId(pid_t pid, ApplicationId* id) override;
 
-  // Wakes the worker's loop, then stops the worker.
-  bool Stop() override;
   void Run(IActiveObjectContext* context, std::atomic<bool>& stop) override;
 
   // Records what runs now, reports the application in front and polls on `loop` until
@@ -54,6 +52,10 @@ class ApplicationMonitorMac : public ApplicationMonitor {
 
   void OnForegroundApplicationChanged(pid_t pid);
   std::vector<pid_t> RunningProcesses() const { return sources_.processes.RunningProcesses(); }
+
+ protected:
+  // Ends the worker's loop.
+  void WakeForStop() override;
 
  private:
   void Poll();

@@ -96,12 +96,15 @@ void LogEngine::Run(IActiveObjectContext*, std::atomic<bool>& stop) {
   }
 }
 
-bool LogEngine::Stop() {
+void LogEngine::WakeForStop() {
   {
     std::lock_guard lock(queueMutex_);
     stopRequested_ = true;
   }
   queueChanged_.notify_all();
+}
+
+bool LogEngine::Stop() {
   const bool stopped = ActiveObject::Stop();
   std::lock_guard lock(queueMutex_);
   stopRequested_ = false;

@@ -47,9 +47,13 @@ class LogEngine : public ActiveObject {
   // Writes what is queued on the calling thread.
   void SafeLogItems();
 
-  // Wakes the worker, then stops it as ActiveObject does.
+  // Stops the worker as ActiveObject does (what is queued is written first), then lets a
+  // later Start run a worker again.
   bool Stop() override;
   void Run(IActiveObjectContext* context, std::atomic<bool>& stop) override;
+
+ protected:
+  void WakeForStop() override;
 
  private:
   static std::mutex g_instance_mutex;

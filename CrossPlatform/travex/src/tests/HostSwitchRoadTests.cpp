@@ -7,9 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "CrossPlatform/travex/lib/core_cpp/Subscriber.h"
 #include "CrossPlatform/travex/lib/orsolo/src/ConnectionMgr.h"
 #include "CrossPlatform/travex/lib/orsolo/src/HandshakeBudget.h"
+#include "CrossPlatform/travex/lib/orsolo/src/LayerLog.h"
+#include "CrossPlatform/travex/lib/orsolo/tests/LogLines.h"
 #include "CrossPlatform/travex/src/MouseMonitorThread.h"
 #include "CrossPlatform/travex/src/TravexKeyboardLink.h"
 #include "CrossPlatform/travex/src/tests/PeerComputer.h"
@@ -41,6 +45,7 @@ class KeyboardSwitcher : public Subscriber<ITravexKeyboardLink::HostSwitchEvents
 class HostSwitchRoad : public ::testing::Test {
  protected:
   void SetUp() override {
+    orsolo::LayerLog::SetSink(layerLines);
     gMapDeviceInfoToPairedHostIndex.clear();
     hosts->change([](sim::HostSlots& h) {
       h.slots.resize(3);
@@ -80,6 +85,7 @@ class HostSwitchRoad : public ::testing::Test {
     a.Quiesce();
     b.Quiesce();
     gMapDeviceInfoToPairedHostIndex.clear();
+    orsolo::LayerLog::SetSink(nullptr);
   }
 
   // A's link of the keyboard that reaches B on its channel 2.
@@ -108,6 +114,16 @@ class HostSwitchRoad : public ::testing::Test {
 
   static TravexDevicePeer* Peer(PeerComputer& computer) { return computer.travexFacade->Peer(computer.mouse.info); }
 
+  // Until no host has a datagram left to handle (handling one may send more).
+  void HandleEveryDatagramSent() {
+    ASSERT_TRUE(main.RunUntil([&] {
+      const size_t sent = bus->Captured().size();
+      a.HandleReceivedDatagrams();
+      b.HandleReceivedDatagrams();
+      return bus->Captured().size() == sent;
+    }));
+  }
+
   void DiscoverAndSettle() {
     a.discoveryMayEnd = false;
     a.In([&] { Peer(a)->StartDiscovery(true); });
@@ -119,6 +135,15 @@ class HostSwitchRoad : public ::testing::Test {
     ASSERT_TRUE(main.RunUntil([&] { return a.In([&] { return !Peer(a)->IsDiscovering(); }); }));
   }
 
+  // The peer layer's lines of both computers, for a failure to show what the layer did.
+  std::string LayerTail(size_t count) const {
+    const auto lines = layerLines->Lines();
+    std::string tail;
+    for (size_t i = lines.size() > count ? lines.size() - count : 0; i < lines.size(); ++i) tail += lines[i];
+    return tail;
+  }
+
+  std::shared_ptr<orsolo::testing::LogLines> layerLines = std::make_shared<orsolo::testing::LogLines>();
   TraceRecorder trace;
   testing::MainLoop main;
   std::shared_ptr<net::MemoryDatagramBus> bus = std::make_shared<net::MemoryDatagramBus>();
@@ -195,13 +220,17 @@ TEST_F(HostSwitchRoad, ResigningOnADropsItsConnectionToBAndBecomingActiveFindsIt
   // Some time later (discovery datagrams carry their sender's time: the same ones sent again
   // within a second are copies that each host takes once). Every computer of the test speaks
   // from the loopback address, and a slow run's handshakes may have spent the other's tokens
-  // for it: the clocks move on until the buckets are full again.
+  // for it: the clocks move on until the buckets are full again. Each host has first handled
+  // every datagram of the first discovery: one still queued when the clocks move on would be
+  // taken as new, and a new try, the same bytes within the same second, as its copy.
+  ASSERT_NO_FATAL_FAILURE(HandleEveryDatagramSent());
   a.host.clock->Advance(orsolo::HandshakeBudget::kCapacity * orsolo::HandshakeBudget::kRefillSeconds);
   b.host.clock->Advance(orsolo::HandshakeBudget::kCapacity * orsolo::HandshakeBudget::kRefillSeconds);
   a.In([&] { a.travexFacade->SessionDidBecomeActive(); });
   a.discoveryMayEnd = false;
   a.In([&] { Peer(a)->StartDiscovery(true); });
-  EXPECT_TRUE(main.RunUntil([&] { return a.In([&] { return Peer(a)->IsConnectedToHost("host-b"); }); }));
+  EXPECT_TRUE(main.RunUntil([&] { return a.In([&] { return Peer(a)->IsConnectedToHost("host-b"); }); }))
+      << "the peer layer's last lines:\n" << LayerTail(150);
   a.discoveryMayEnd = true;
 }
 

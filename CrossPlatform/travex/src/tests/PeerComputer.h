@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "CrossPlatform/travex/lib/orsolo/src/DatagramDiscovery.h"
 #include "CrossPlatform/travex/lib/orsolo/src/DiscoveryMgr.h"
 #include "CrossPlatform/travex/lib/orsolo/src/GlobalInfo.h"
 #include "CrossPlatform/travex/lib/orsolo/tests/LoopbackHosts.h"
@@ -251,6 +252,12 @@ class PeerComputer {
     discoveryMayEnd = true;
     host.context->GetDiscoveryMgr().Stop();
     host.context->GetDiscoveryMgr().Flush();
+  }
+  // Handles every datagram this computer has received so far (its discovery's queue).
+  void HandleReceivedDatagrams() {
+    for (std::uint32_t method = 0; method < orsolo::DiscoveryTable::kMethodCount; ++method)
+      if (auto* discovery = dynamic_cast<orsolo::DatagramDiscovery*>(host.context->GetDiscoveries().Get(method)))
+        discovery->Flush();
   }
   std::shared_ptr<orsolo::Device> Record() {
     return host.context->GetDeviceMgr().GetDevice(mouse.info.deviceId, mouse.info.unitId);

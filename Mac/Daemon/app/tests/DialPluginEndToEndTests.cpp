@@ -22,6 +22,7 @@
 #include "CrossPlatform/plugin_manager/tests/SignedPackages.h"
 #include "CrossPlatform/plugin_manager/tests/TrustedKeyFolder.h"
 #include "Mac/Daemon/gestures/tests/GestureWiring.h"
+#include "generated/CorvTreePaths.h"
 #include "testing/plugins/PluginPackageWriter.h"
 #include "Mac/Common/OtherAdditions/Trace.h"
 #include "Mac/Daemon/plugins/PluginManagerDeviceQueries.h"

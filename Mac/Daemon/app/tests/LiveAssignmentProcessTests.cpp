@@ -51,20 +51,21 @@ void oneWay(const std::string& address, const plist::Dictionary& settings) {
 
 class LiveAssignmentProcessTest : public SimulatedMouseAgentTest {
  protected:
-  // Starts a receiver and an agent with a fresh HOME and waits until the agent has set the
-  // mouse up from its default settings.
+  // A receiver and (unless the test starts its own later) an agent with a fresh HOME.
   struct Run {
     std::unique_ptr<corv::testing::TempDir> home = std::make_unique<corv::testing::TempDir>();
     std::unique_ptr<ControlledReceiver> receiver;
     std::unique_ptr<AgentProcess> agent;
   };
-  Run start() {
+  enum class Agent { kStarted, kLeftToTheTest };
+  Run start(Agent agent = Agent::kStarted) {
     Run run;
     const auto folder = *run.home / "devices";
     std::filesystem::create_directories(folder);
     useInjectLog(*run.home / "inject.jsonl");
     run.receiver = std::make_unique<ControlledReceiver>(folder);
     EXPECT_TRUE(run.receiver->ready());
+    if (agent == Agent::kLeftToTheTest) return run;
     run.agent = std::make_unique<AgentProcess>(*run.home, session->address(), system->address(), "agent.log",
                                                folder.string());
     return run;
@@ -151,7 +152,9 @@ class ReconnectionTest : public LiveAssignmentProcessTest {
   void SetUp() override {
     LiveAssignmentProcessTest::SetUp();
     if (IsSkipped()) return;
-    run = start();
+    // The agent starts on the stored settings (startAgent): one started before them would
+    // read the defaults, own the agent's bus name and leave the later one to exit at once.
+    run = start(Agent::kLeftToTheTest);
     ASSERT_TRUE(storeMouseControls(run.home->path(), plist::Dictionary{{"0x53", backTypesCtrlShiftT()}}));
   }
   // Starts the agent on the stored settings and waits until Back works.

@@ -23,6 +23,7 @@
 #include "Platform/ipc/DaemonAccessClient.h"
 #include "Platform/plist/Value.h"
 #include "Simulator/PairedDeviceModel.h"
+#include "generated/CorvTreePaths.h"
 
 namespace agent::testing {
 namespace {

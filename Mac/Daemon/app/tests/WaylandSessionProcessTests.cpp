@@ -21,6 +21,7 @@
 #include "Platform/desktop/tests/HeadlessKWin.h"
 #include "Platform/desktop/tests/HeadlessSway.h"
 #include "Platform/ipc/DaemonAccessClient.h"
+#include "generated/CorvTreePaths.h"
 
 namespace agent::testing {
 namespace {

@@ -25,6 +25,7 @@
 #include "Platform/input/OutputQueue.h"
 #include "Platform/input/RecordingSink.h"
 #include "Simulator/DivertedControlsFeature.h"
+#include "generated/CorvTreePaths.h"
 #include "testing/agent/PluginPackages.h"
 #include "CrossPlatform/plugin_manager/src/PluginManagerImpl.h"
 #include "CrossPlatform/plugin_manager/tests/ClientProcess.h"

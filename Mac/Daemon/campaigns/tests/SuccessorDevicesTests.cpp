@@ -36,12 +36,16 @@ class SuccessorDevices : public AgentDeviceRig {
     userDefaults->set("com.corvane.manager.genericDeviceSupport", true);
   }
   void TearDown() override {
-    // The library's shutdown hands the manager the removals of the devices still listed:
-    // the manager stays until then, without the delegate that is gone.
-    if (manager) manager->setDelegate(nullptr);
+    // The manager lets go of its device objects before the library shuts down, as the
+    // agent's device manager does at its end: each object holds its library device, whose
+    // write thread the shutdown waits for.
+    if (manager) {
+      manager->setDelegate(nullptr);
+      manager->cancelArrivals();
+    }
     velmora.reset();
-    AgentDeviceRig::TearDown();
     manager.reset();
+    AgentDeviceRig::TearDown();
   }
 
   // The successor's manager as the agent's device manager's delegate, then the devices

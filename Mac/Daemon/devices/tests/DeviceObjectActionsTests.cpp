@@ -187,5 +187,18 @@ TEST_F(DeviceObjectActions, ForegroundCountIsForcedBackToOneAndGesturesHoldIt) {
   EXPECT_EQ(device->foregroundDetectorEnabledCount(), 1);
 }
 
+TEST_F(DeviceObjectActions, TemporaryObjectOfADeviceNotConnectedRunsTasksThroughTheWiringItIsGiven) {
+  // A device with no live object: the lookup makes a temporary one, which must reach the
+  // same task registry the connected objects were wired to (not the plug-in host).
+  const auto temporary = QBDravikDevice::dravikDeviceFromModelIdUnitIdOnBusTypeNoTempObject(
+      0x24083, 9, 0, false, agent_testing::taskRegistryWiring());
+  ASSERT_TRUE(temporary);
+  EXPECT_TRUE(temporary->isTemporary());
+  gJournal.clear();
+  EXPECT_TRUE(temporary->executeActionWithAssignmentDataWithControlIDAllowMultipleStatefulHandlerRepeat(
+      kStateless, plist::Value(plist::Dictionary{{"k", 1}}), 7, false, false));
+  EXPECT_EQ(gJournal, std::vector<std::string>{"run S 7"});
+}
+
 }  // namespace
 }  // namespace agent_testing

@@ -85,8 +85,8 @@ std::string textWith(const std::string& key, const std::string& value) {
   return result;
 }
 
-bool presented(const char* kind, const std::string& executable) {
-  const plist::Dictionary global = QBSettingsManager::instance().accessGlobalSettings();
+bool presented(FeatureDeviceServices& device, const char* kind, const std::string& executable) {
+  const plist::Dictionary global = device.settingsStore().accessGlobalSettings();
   const plist::Dictionary* flags = global.getDict(kPresentedKey);
   const plist::Dictionary* ofKind = flags ? flags->getDict(kind) : nullptr;
   return ofKind && ofKind->getBool(executable);
@@ -94,15 +94,15 @@ bool presented(const char* kind, const std::string& executable) {
 
 // Kept in the general settings, so each notice is shown once per executable across runs;
 // the plug-in host hears of it as well.
-void rememberPresented(const char* kind, const std::string& executable, bool shown) {
-  QBSettingsManager& settings = QBSettingsManager::instance();
+void rememberPresented(FeatureDeviceServices& device, const char* kind, const std::string& executable, bool shown) {
+  QBSettingsManager& settings = device.settingsStore();
   const plist::Dictionary global = settings.accessGlobalSettings();
   plist::Dictionary flags = global.getDict(kPresentedKey) ? *global.getDict(kPresentedKey) : plist::Dictionary{};
   plist::Dictionary ofKind = flags.getDict(kind) ? *flags.getDict(kind) : plist::Dictionary{};
   ofKind.set(executable, shown);
   flags.set(kind, std::move(ofKind));
   settings.updateGlobalSettings(plist::Dictionary{{kPresentedKey, std::move(flags)}});
-  QBPluginHost::shared().rememberPluginNotificationAlreadyPresentedFor(executable, kind, shown);
+  device.pluginHost().rememberPluginNotificationAlreadyPresentedFor(executable, kind, shown);
 }
 
 const plist::Dictionary* profileDataOf(const plist::Dictionary* profiles) {
@@ -138,7 +138,7 @@ void QB4600_Dev651EImplementation::registerNativePlugin(const std::string& appli
 void QB4600_Dev651EImplementation::onProfileRemoved(const plist::Dictionary& userInfo) {
   const std::string path = userInfo.getString("path");
   if (path.empty()) return;
-  QBPluginHost::shared().unregisterPluginIfNeeded(path);
+  featureDevice().pluginHost().unregisterPluginIfNeeded(path);
 }
 
 void QB4600_Dev651EImplementation::observeApplications() {
@@ -236,7 +236,7 @@ bool QB4600_Dev651EImplementation::pluginNotificationRequiredForApplicationPathH
     const std::string& path, bool& hasPlugin, const plist::Dictionary* profiles, std::string& guid,
     std::string& friendlyName) {
   hasPlugin = false;
-  QBPluginHost& host = QBPluginHost::shared();
+  QBPluginHost& host = featureDevice().pluginHost();
   const auto plugin = host.HasPluginWithExecutablePath(path);
   if (!plugin) return false;
   if (std::find(std::begin(kNativePluginGUIDs), std::end(kNativePluginGUIDs), plugin->guid) !=
@@ -292,7 +292,7 @@ void QB4600_Dev651EImplementation::
     showPluginNotificationForExecutableNameWithFriendlyNameWithPluginGUIDWithApplicationPathWithBundleId(
         const std::string& executable, const std::string& friendlyName, const std::string& guid,
         const std::string& path, const std::string& bundleId) {
-  if (presented(kInstallPresented, executable)) {
+  if (presented(featureDevice(), kInstallPresented, executable)) {
     corv::trace(kTag, 3,
                 "[showPluginNotificationForExecutableName] - we already presented a 'New plugin' notification for %s. "
                 "Not showing another one.",
@@ -309,7 +309,7 @@ void QB4600_Dev651EImplementation::
     }
   }
   corv::trace(kTag, 3, "We are ready to present notification of plugin for Mirelle and %s", executable.c_str());
-  rememberPresented(kInstallPresented, executable, true);
+  rememberPresented(featureDevice(), kInstallPresented, executable, true);
   if (!notifications) {
     corv::trace(kTag, 1, "-- no notification service: the plug-in notice for %s is not shown", executable.c_str());
     return;
@@ -327,12 +327,12 @@ void QB4600_Dev651EImplementation::
     showRestartNotificationForExecutableNameWithFriendlyNameWithPluginGUIDWithApplicationPathWithBundleId(
         const std::string& executable, const std::string& friendlyName, const std::string& guid,
         const std::string& path, const std::string& bundleId, std::uint32_t pid) {
-  const bool restartShown = presented(kRestartPresented, executable);
-  const bool installShown = presented(kInstallPresented, executable);
+  const bool restartShown = presented(featureDevice(), kRestartPresented, executable);
+  const bool installShown = presented(featureDevice(), kInstallPresented, executable);
   corv::trace(kTag, 3, "For executable name :%s restartNotifshow: %d, installedNotifShown:%d", executable.c_str(),
               restartShown, installShown);
   auto alreadyPresented = [&] {
-    rememberPresented(kRestartPresented, executable, true);
+    rememberPresented(featureDevice(), kRestartPresented, executable, true);
     corv::trace(kTag, 3,
                 "[RestartPluginNotificationForExecutableName] - we already presented a 'restart' notification for %s. "
                 "Not showing another one.",
@@ -348,7 +348,7 @@ void QB4600_Dev651EImplementation::
       return alreadyPresented();
   }
   corv::trace(kTag, 3, "We are ready to present restart notification of plugin for Mirelle and %s", executable.c_str());
-  rememberPresented(kRestartPresented, executable, true);
+  rememberPresented(featureDevice(), kRestartPresented, executable, true);
   desktop::UserNotifications* notifications = featureDevice().featureServices().userNotifications();
   if (!notifications) {
     corv::trace(kTag, 1, "-- no notification service: the restart notice for %s is not shown", executable.c_str());

@@ -86,7 +86,7 @@ std::optional<plist::Dictionary> QB4600_Dev651EImplementation::defaultFeatureSet
   const plist::Dictionary* profileData = nullptr;
   if (const plist::Dictionary* profiles = existing->getDict("profiles")) profileData = profiles->getDict("profileData");
   plist::Dictionary updates;
-  QBPluginHost& host = QBPluginHost::shared();
+  QBPluginHost& host = featureDevice().pluginHost();
   for (int index = 0;; ++index) {
     corv::trace(kTag, 3, "-- checking Lightroom executable path at index: %d", index);
     const auto info = host.GetPluginProfileInfo(QB4600DialSettings::kLightroomPluginGUID, index);

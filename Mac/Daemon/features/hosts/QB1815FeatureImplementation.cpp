@@ -40,7 +40,7 @@ QB1815FeatureImplementation::~QB1815FeatureImplementation() { hostsInfo_.reset()
 
 void QB1815FeatureImplementation::storeHosts(const plist::Array& hosts) {
   FeatureDeviceServices& device = featureDevice();
-  QBSettingsManager::instance().updateSettingsByDevicePidUnitIdPreferences(
+  device.settingsStore().updateSettingsByDevicePidUnitIdPreferences(
       device.modelId(), device.unitId(), plist::Dictionary{{kDaemonKeyHostsInfo, hosts}});
 }
 
@@ -95,7 +95,7 @@ void QB1815FeatureImplementation::processCommandBlock(const plist::Dictionary& b
     }
   }
   FeatureDeviceServices& device = featureDevice();
-  QBSettingsManager::instance().updateSettingsByDevicePidUnitIdPreferences(
+  device.settingsStore().updateSettingsByDevicePidUnitIdPreferences(
       device.modelId(), device.unitId(), plist::Dictionary{{kCommandBlockKey, plist::Dictionary{}}});
 }
 
@@ -113,7 +113,7 @@ std::optional<plist::Array> QB1815FeatureImplementation::refreshDeviceSettingsWi
   std::optional<plist::Array> hosts = hostsInfo_ ? hostsInfo_->hostInformationSettings() : std::nullopt;
   if (!hosts) {
     FeatureDeviceServices& device = featureDevice();
-    const auto stored = QBSettingsManager::instance().accessSettingsByDevicePidUnitId(device.modelId(), device.unitId());
+    const auto stored = device.settingsStore().accessSettingsByDevicePidUnitId(device.modelId(), device.unitId());
     const plist::Value* list = stored ? stored->get(kDaemonKeyHostsInfo) : nullptr;
     const plist::Array* entries = list ? list->asArray() : nullptr;
     if (!entries || entries->empty()) return std::nullopt;
@@ -178,7 +178,7 @@ std::string QB1815FeatureImplementation::compliantHostName(const std::string& na
 
 bool QB1815FeatureImplementation::hasHostNameOutCurrentHostIndex(const std::string& name, std::int32_t* index) const {
   FeatureDeviceServices& device = featureDevice();
-  const auto stored = QBSettingsManager::instance().accessSettingsByDevicePidUnitId(device.modelId(), device.unitId());
+  const auto stored = device.settingsStore().accessSettingsByDevicePidUnitId(device.modelId(), device.unitId());
   const plist::Value* list = stored ? stored->get(kDaemonKeyHostsInfo) : nullptr;
   const plist::Array* entries = list ? list->asArray() : nullptr;
   if (!entries) return false;

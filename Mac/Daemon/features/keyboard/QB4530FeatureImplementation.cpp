@@ -83,7 +83,7 @@ void QB4530FeatureImplementation::onDisconnected() {
 
 void QB4530FeatureImplementation::onDeviceRemoved() {
   FeatureDeviceServices& device = featureDevice();
-  QBSettingsManager::instance().updateSettingsByDevicePidUnitIdPreferences(
+  device.settingsStore().updateSettingsByDevicePidUnitIdPreferences(
       device.modelId(), device.unitId(), plist::Dictionary{{kDaemonKeyWindowsLayoutAlertShown, false}});
   stopObservingNotices();
 }
@@ -93,7 +93,7 @@ void QB4530FeatureImplementation::onPlatformChangeEvent(int newPlatformSetting) 
               newPlatformSetting);
   if (static_cast<std::uint16_t>(newPlatformSetting) != kWindowsPlatform) return;
   FeatureDeviceServices& device = featureDevice();
-  QBSettingsManager& store = QBSettingsManager::instance();
+  QBSettingsManager& store = device.settingsStore();
   if (const auto settings = store.accessSettingsByDevicePidUnitId(device.modelId(), device.unitId())) {
     if (const plist::Value* shown = settings->get(kDaemonKeyWindowsLayoutAlertShown)) {
       const bool wasShown = shown->readInteger().value_or(0) != 0;

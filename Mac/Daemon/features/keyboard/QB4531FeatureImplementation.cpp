@@ -109,7 +109,7 @@ void QB4531FeatureImplementation::refreshDeviceSettingsWithLatestPlatformInfoSho
   if (names.empty()) {
     corv::trace(kTag, 0, "[QB4531FeatureImplementation::setupDevice] unable to get platformInfo from device.");
   } else {
-    QBSettingsManager::instance().updateSettingsByDevicePidUnitIdPreferences(
+    device.settingsStore().updateSettingsByDevicePidUnitIdPreferences(
         device.modelId(), device.unitId(), plist::Dictionary{{kDaemonKeyPlatformInfo, names}});
     corv::trace(kTag, 3,
                 "[QB4531FeatureImplementation::setupDevice] successfully retrieved and stored platform information.");

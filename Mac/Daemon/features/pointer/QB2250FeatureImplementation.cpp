@@ -64,8 +64,8 @@ double QB2250FeatureImplementation::timeDelay() {
   return static_cast<double>(static_cast<float>(minutes) * 60);
 }
 
-bool QB2250FeatureImplementation::batteryDrainDisabled() {
-  const bool disabled = QBSettingsManager::instance().accessGlobalSettings().getBool(kDaemonGlobalKeyBatteryDrainDisabled);
+bool QB2250FeatureImplementation::batteryDrainDisabled() const {
+  const bool disabled = featureDevice().settingsStore().accessGlobalSettings().getBool(kDaemonGlobalKeyBatteryDrainDisabled);
   corv::trace(kTag, 3, "[QB2250FeatureImplementation::batteryDrainDisabled] Battery Drain Disabled: %s",
               disabled ? "YES" : "NO");
   return disabled;

@@ -49,7 +49,7 @@ class QB2250FeatureImplementation
 
   // The reporting delay in seconds.
   static double timeDelay();
-  static bool batteryDrainDisabled();
+  bool batteryDrainDisabled() const;
   // The current resolution of sensor 0; 0 without a readable 0x2201 feature.
   int currentDPI();
   std::optional<plist::Dictionary> mouseMovementDictionary() const;

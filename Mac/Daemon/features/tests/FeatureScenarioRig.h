@@ -25,6 +25,10 @@ class FeatureScenarioRig : public AgentDeviceRig {
     QBWheelMouseHandler::setShiftSource([] { return false; });
   }
   void TearDown() override {
+    // The rig lets go of its device object before the library shuts down, as the agent's
+    // device manager does: the object holds the library's device, whose write thread the
+    // shutdown waits for.
+    connected.reset();
     AgentDeviceRig::TearDown();
     QBWheelClock::setUpTime(nullptr);
     QBWheelMouseHandler::setShiftSource(nullptr);

@@ -20,6 +20,7 @@
 #include "Mac/Daemon/features/QBFeatureServices.h"
 #include "Platform/desktop/ScriptOutput.h"
 #include "Mac/Common/tests/TempDir.h"
+#include "generated/CorvTreePaths.h"
 #include "testing/Patience.h"
 #include "testing/TiedChild.h"
 

@@ -82,7 +82,7 @@ void QB4600FeatureImplementation::onDisconnected() {
 
 void QB4600FeatureImplementation::setupDevicePidDictContext(const plist::Dictionary&,
                                                            const plist::Dictionary& deviceSettings, int) {
-  QBPluginHost::shared().ProfilesEnabled(QBDravikDevice::pluginProfilesEnabledForOneOrMoreDevices());
+  featureDevice().pluginHost().ProfilesEnabled(QBDravikDevice::pluginProfilesEnabledForOneOrMoreDevices());
   currentDeviceSettings_ = deviceSettings;
   if (!feature()) {
     corv::trace(kTag, 0, "[QB4600FeatureImplementation::setupDevice] - no 0x4600 feature available.");
@@ -130,7 +130,7 @@ void QB4600FeatureImplementation::onVantorEvent(const vurov::IIFeature4600Vantor
 
 void QB4600FeatureImplementation::fireVantorEvent(const QBPluginHost::VantorEventData& event) {
   QBDravikDevice& device = dravikDevice();
-  QBPluginHost::shared().Feature4600Event(device.modelId(), device.unitId(), event);
+  device.pluginHost().Feature4600Event(device.modelId(), device.unitId(), event);
   featureDevice().featureServices().vantorEventTriggeredForUnit(QBAnalyticsVantorEventFromPM4600VantorEvent(event),
                                                           device.unitId());
 }

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "Mac/Daemon/gestures/NotificationCentreHandler.h"
+#include "Mac/Daemon/gestures/QBGestureHandlerOpenCloseNotifications.h"
 #include "Mac/Daemon/gestures/SwipeHandlers.h"
 #include "Mac/Daemon/gestures/ZoomHandlers.h"
 #include "Mac/Daemon/gestures/tests/GestureTestRig.h"

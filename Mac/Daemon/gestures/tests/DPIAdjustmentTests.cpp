@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Mac/Daemon/gestures/DPIAdjustmentHandler.h"
+#include "Mac/Daemon/gestures/QBGestureHandlerDPIAdjustment.h"
 #include "Mac/Daemon/gestures/tests/GestureTestRig.h"
 
 namespace gesturetest {

@@ -87,7 +87,7 @@ void QB2150FeatureImplementation::onDisconnected() {
   lastRotationStatus_ = kInactive;
   completeGestureInProgress();
   // The host's acceleration state of this thumbwheel goes with the connection.
-  QBPluginHost::shared().DeviceDisconnected(dravikDevice().modelId(), dravikDevice().unitId());
+  featureDevice().pluginHost().DeviceDisconnected(dravikDevice().modelId(), dravikDevice().unitId());
 }
 
 void QB2150FeatureImplementation::onDeviceRemoved() {
@@ -142,7 +142,7 @@ void QB2150FeatureImplementation::obtainPluginThumbwheelHandler(std::int32_t tas
     corv::trace(kTag, 3, "-- we don't have a plugin for this path.");
     return;
   }
-  QBPluginHost& host = QBPluginHost::shared();
+  QBPluginHost& host = featureDevice().pluginHost();
   const auto plugin = host.HasPluginWithExecutablePath(profilePath);
   if (!plugin) {
     corv::trace(kTag, 0, "-- could not find plugin metadata for %s", profilePath.c_str());

@@ -49,5 +49,5 @@ void QB2150ThumbwheelPluginDiscreteHandler::send(QBPluginHost::GestureState stat
   event.minimumSensitivity = 0;
   event.maximumSensitivity = 100;
   event.sensitivity = 0;
-  QBPluginHost::shared().Feature2150Event(device->modelId(), device->unitId(), taskName_, event);
+  device->pluginHost().Feature2150Event(device->modelId(), device->unitId(), taskName_, event);
 }

@@ -42,8 +42,8 @@ void QB2150ThumbwheelPluginHandler::onGestureDxDyGestureEventTypePeriodDxDyDistA
                                                                                      int) {
   GestureDevice* device = dravikDevice();
   if (!device) return;
-  QBPluginHost::shared().Feature2150Event(device->modelId(), device->unitId(), taskName_,
-                                          eventFor(eventType, period, dx));
+  device->pluginHost().Feature2150Event(device->modelId(), device->unitId(), taskName_,
+                                        eventFor(eventType, period, dx));
 }
 
 void QB2150ThumbwheelPluginHandler::injectShiftKey() {

@@ -16,6 +16,7 @@
 #include "Mac/Daemon/notices/QtNoticeWindows.h"
 #include "Mac/Daemon/notices/YMNotificationWindowController.h"
 #include "Mac/Daemon/notices/YMNotificationWindowView.h"
+#include "generated/CorvTreePaths.h"
 
 namespace agent {
 namespace {

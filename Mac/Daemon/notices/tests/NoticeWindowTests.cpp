@@ -12,6 +12,7 @@
 #include "Mac/Daemon/notices/YMNotificationWindowController.h"
 #include "Mac/Daemon/notices/YMNotificationWindowView.h"
 #include "Platform/runloop/QtMainLoop.h"
+#include "generated/CorvTreePaths.h"
 
 namespace agent {
 namespace {

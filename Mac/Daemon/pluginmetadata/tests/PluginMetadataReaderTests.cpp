@@ -174,13 +174,13 @@ TEST_F(PluginMetadataReaderTest, TaskRepeatsAreTheHostsDelayAndRepeat) {
   EXPECT_TRUE(reader.pluginTaskHasAutoRepeatOutDelayOutRepeatFound(621, nullptr, nullptr, nullptr));  // no out values
 
   // An application's plug-in declares the same repeats.
-  const auto declared = PluginTaskRepeat::forApplicationTask(kMouse, kSketcherPath, 621);
+  const auto declared = PluginTaskRepeat::forApplicationTask(manifests_->pluginHost(), kMouse, kSketcherPath, 621);
   ASSERT_TRUE(declared);
   EXPECT_EQ(declared->delayMilliseconds, 300);
   EXPECT_EQ(declared->repeatMilliseconds, 50);
-  EXPECT_FALSE(PluginTaskRepeat::forApplicationTask(kMouse, kSketcherPath, 622));
-  EXPECT_FALSE(PluginTaskRepeat::forApplicationTask(kMouse, "/opt/other/bin/other", 621));
-  EXPECT_FALSE(PluginTaskRepeat::forApplicationTask(kMouse, "", 621));
+  EXPECT_FALSE(PluginTaskRepeat::forApplicationTask(manifests_->pluginHost(), kMouse, kSketcherPath, 622));
+  EXPECT_FALSE(PluginTaskRepeat::forApplicationTask(manifests_->pluginHost(), kMouse, "/opt/other/bin/other", 621));
+  EXPECT_FALSE(PluginTaskRepeat::forApplicationTask(manifests_->pluginHost(), kMouse, "", 621));
 }
 
 TEST_F(PluginMetadataReaderTest, IntegerParametersAnswerAsTheHostsManifestValues) {

@@ -11,6 +11,7 @@
 #include "Mac/Daemon/devices/QBForegroundApplicationDetector.h"
 #include "Mac/Daemon/devices/tests/FakeForegroundSource.h"
 #include "Mac/Daemon/plugins/tests/AgentPluginHostRig.h"
+#include "generated/CorvTreePaths.h"
 
 namespace {
 

@@ -20,6 +20,7 @@
 #include "CrossPlatform/plugin_manager/tests/SignedPackages.h"
 #include "CrossPlatform/plugin_manager/tests/TrustedKeyFolder.h"
 #include "Mac/Daemon/gestures/tests/GestureWiring.h"
+#include "generated/CorvTreePaths.h"
 #include "testing/plugins/PluginPackageWriter.h"
 #include "Mac/Daemon/Utils/AgentLog.h"
 #include "Mac/Daemon/gestures/dial/QB4600FeatureImplementation.h"

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "Mac/Daemon/plugins/tests/AgentPluginHostRig.h"
+#include "generated/CorvTreePaths.h"
 
 namespace {
 

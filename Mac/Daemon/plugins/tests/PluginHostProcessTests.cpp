@@ -22,6 +22,7 @@
 
 #include "CrossPlatform/plugin_manager/tests/SignedPackages.h"
 #include "CrossPlatform/plugin_manager/tests/TrustedKeyFolder.h"
+#include "generated/CorvTreePaths.h"
 #include "testing/plugins/PluginPackageWriter.h"
 #include "Mac/Common/tests/PrivateXServer.h"
 #include "Mac/Daemon/plugins/tests/DialKeyboardPluginProfile.h"

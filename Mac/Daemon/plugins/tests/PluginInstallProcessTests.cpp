@@ -17,6 +17,7 @@
 #include "Platform/ipc/MethodServer.h"
 #include "Platform/plist/File.h"
 #include "Mac/Daemon/plugins/tests/PlugsetterOnTestRoot.h"
+#include "generated/CorvTreePaths.h"
 
 #include <grp.h>
 #include <pwd.h>

@@ -14,6 +14,7 @@
 #include "Mac/Common/tests/TempDir.h"
 #include "Mac/Daemon/plugins/PlugsetterBridge.h"
 #include "Platform/runloop/ManualRunLoop.h"
+#include "generated/CorvTreePaths.h"
 #include "testing/RunLoopUntil.h"
 
 namespace {

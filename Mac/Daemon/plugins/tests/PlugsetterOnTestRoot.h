@@ -17,6 +17,7 @@
 #include "Platform/plist/File.h"
 #include "Plugsetter/Common/DictionaryJSON.h"
 #include "Plugsetter/Common/PlugsetterTable.h"
+#include "generated/CorvTreePaths.h"
 
 namespace plugin_host_testing {
 

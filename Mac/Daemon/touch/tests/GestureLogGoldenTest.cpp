@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "GestureLogTestRig.h"
+#include "generated/CorvTreePaths.h"
 
 namespace {
 

@@ -84,9 +84,9 @@ class TravexImplementationScenario : public agent_testing::FeatureScenarioRig {
 
   void TearDown() override {
     for (auto id : observers) DeviceNotificationCenter::defaultCenter().removeObserver(id);
+    // The rig lets go of the connected object before the library shuts down.
     FeatureScenarioRig::TearDown();
     // The implementations hold the facade, whose peers use this computer's layer.
-    connected.reset();
     away.reset();
     feature.reset();
     ::corvane::IoC::Close();

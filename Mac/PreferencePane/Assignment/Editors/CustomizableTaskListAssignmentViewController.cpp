@@ -10,11 +10,11 @@
 #include "Mac/CorvUIControls/Deferred.h"
 #include "Mac/PreferencePane/AgentLink/QBUIDaemonInterface.h"
 #include "Mac/PreferencePane/Assignment/AssignmentKeys.h"
+#include "Mac/PreferencePane/Assignment/AssignmentPage.h"
+#include "Mac/PreferencePane/Assignment/AssignmentWindow.h"
 #include "Mac/PreferencePane/Assignment/PluginLocalizedStringReader.h"
 #include "Mac/PreferencePane/Assignment/Plugins/PluginFiles.h"
-#include "Mac/PreferencePane/Pages/DeviceViewController.h"
 #include "Mac/PreferencePane/PaneLog.h"
-#include "Mac/PreferencePane/PrefsPane.h"
 #include "Mac/PreferencePane/WindowAnalytics.h"
 
 namespace prefpane {
@@ -45,14 +45,13 @@ bool isPlainFileName(const std::string& name) {
 CustomizableTaskListAssignmentViewController::CustomizableTaskListAssignmentViewController(
     std::shared_ptr<PrefDeviceModel>, std::int32_t controlId)
     : controlId_(controlId) {
-  profilePath_ = [] {
-    PrefsPane* pane = PrefsPane::sharedInstance();
-    DeviceViewController* page = pane ? pane->currentViewController() : nullptr;
-    return page ? page->currentConfiguredProfilePath : std::string();
+  profilePath_ = [this] {
+    const AssignmentPage* page = shownPage();
+    return page ? page->configuredProfilePath() : std::string();
   };
-  notifications_ = [] {
-    PrefsPane* pane = PrefsPane::sharedInstance();
-    return pane ? pane->notificationCenter() : nullptr;
+  notifications_ = [this] {
+    const AssignmentWindow* window = delegate_ ? delegate_->window() : nullptr;
+    return window ? window->notificationCenter() : nullptr;
   };
   retina_ = qApp && QGuiApplication::primaryScreen() && QGuiApplication::primaryScreen()->devicePixelRatio() > 1;
   view_ = new QWidget;
@@ -241,13 +240,17 @@ void CustomizableTaskListAssignmentViewController::popupIsClosing() {
   plist::Array toolOptions;
   for (const auto& [name, enabled] : report)
     toolOptions.push_back(plist::Value(plist::Dictionary{{"name", plist::Value(name)}, {"enabled", plist::Value(enabled)}}));
-  PrefsPane* pane = PrefsPane::sharedInstance();
-  const DeviceViewController* page = pane ? pane->currentViewController() : nullptr;
+  const AssignmentPage* page = shownPage();
   WindowAnalytics::record("vantor_lightroom_contextual rotate", [&](corv::QBAnalytics& analytics) {
     analytics.lightroomContextualSettingsChangedForTaskProductExtended(
         plist::Value(std::move(toolOptions)), kLightroomRotateTask, page ? page->modelId() : 0,
         page ? page->extendedModelId() : 0);
   });
+}
+
+AssignmentPage* CustomizableTaskListAssignmentViewController::shownPage() const {
+  const AssignmentWindow* window = delegate_ ? delegate_->window() : nullptr;
+  return window ? window->currentAssignmentPage() : nullptr;
 }
 
 std::optional<std::string> CustomizableTaskListAssignmentViewController::pictureFile(const std::string& option) const {

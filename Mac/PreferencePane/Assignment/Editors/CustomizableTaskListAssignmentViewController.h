@@ -4,6 +4,8 @@
 // chosen ones are stored under "rotate" -> "assignmentData" -> "0x267" -> the tool ->
 // "toolOptions", and the agent reloads the plug-in. The last option left on cannot be
 // switched off. Texts come from the plug-in's language file, pictures from its "Gallery".
+// The profile, the notifications and the page reported on are, unless set, those of the
+// window its host has (the page that window shows).
 
 #include <QCheckBox>
 #include <QLabel>
@@ -20,6 +22,8 @@
 #include "Mac/PreferencePane/Assignment/Editors/OptionEditorBase.h"
 
 namespace prefpane {
+
+class AssignmentPage;
 
 class CustomizableTaskListAssignmentViewController final : public OptionEditorBase {
  public:
@@ -66,6 +70,8 @@ class CustomizableTaskListAssignmentViewController final : public OptionEditorBa
   void reloadTable();
   plist::Dictionary* storedChoice();
   std::optional<std::string> pluginGUID() const;
+  // The page the host's window shows, or null.
+  AssignmentPage* shownPage() const;
 
   std::int32_t controlId_;
   ProfilePath profilePath_;

@@ -5,12 +5,12 @@
 #include "Mac/PreferencePane/AgentLink/QBDaemonProxy.h"
 #include "Mac/PreferencePane/AgentLink/QBUIDaemonInterface.h"
 #include "Mac/PreferencePane/Assignment/AssignmentModalNotice.h"
+#include "Mac/PreferencePane/Assignment/AssignmentPage.h"
+#include "Mac/PreferencePane/Assignment/AssignmentWindow.h"
 #include "Mac/PreferencePane/Assignment/Editors/KeystrokeEditorParts.h"
-#include "Mac/PreferencePane/Pages/MouseWithHotspotsBaseController.h"
 #include "Mac/PreferencePane/PaneLog.h"
 #include "Mac/PreferencePane/PaneResources.h"
 #include "Mac/PreferencePane/PrefDeviceModel.h"
-#include "Mac/PreferencePane/PrefsPane.h"
 #include "Mac/PreferencePane/WindowAnalytics.h"
 
 namespace prefpane {
@@ -42,10 +42,9 @@ MouseSensitivityViewController::MouseSensitivityViewController(std::shared_ptr<P
     extendedId_ = model->extendedModelId;
     unitId_ = model->unitId;
   }
-  profileContext_ = [] {
-    PrefsPane* pane = PrefsPane::sharedInstance();
-    DeviceViewController* page = pane ? pane->currentViewController() : nullptr;
-    return page ? std::make_pair(page->currentConfiguredProfilePath, page->settingsGroupBeingConfigured)
+  profileContext_ = [this] {
+    const AssignmentPage* page = shownPage();
+    return page ? std::make_pair(page->configuredProfilePath(), page->configuredSettingsGroup())
                 : std::make_pair(std::string(), std::string());
   };
   view_ = new QWidget;
@@ -138,13 +137,17 @@ void MouseSensitivityViewController::masterSliderChanged() {
   plist::Dictionary& settings = delegate_->preferences();
   settings.set(kTrackingSpeed, master_->value());
   settings.set(kToggle, 0);
-  // The mouse page shows the new master speed in its own pointer-speed control.
-  if (PrefsPane* pane = PrefsPane::sharedInstance())
-    if (auto* page = dynamic_cast<MouseWithHotspotsBaseController*>(pane->currentViewController()))
-      page->masterTrackingSpeedChangeNotification(
-          plist::Dictionary{{"TrackingSpeed", master_->value()}, {"DevicePid", static_cast<std::int64_t>(devicePid_)}});
+  // A mouse page shows the new master speed in its own pointer-speed control.
+  if (AssignmentPage* page = shownPage())
+    page->masterTrackingSpeedChangeNotification(
+        plist::Dictionary{{"TrackingSpeed", master_->value()}, {"DevicePid", static_cast<std::int64_t>(devicePid_)}});
   tellDelegate();
   report(0);
+}
+
+AssignmentPage* MouseSensitivityViewController::shownPage() const {
+  const AssignmentWindow* window = delegate_ ? delegate_->window() : nullptr;
+  return window ? window->currentAssignmentPage() : nullptr;
 }
 
 void MouseSensitivityViewController::customSliderChanged() {

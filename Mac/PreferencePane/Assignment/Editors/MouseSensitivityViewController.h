@@ -4,7 +4,9 @@
 // Two sliders, each with an icon that picks that preset; the icons are disabled while the
 // device runs at the custom speed of another control or gesture direction. The agent's
 // pointer-speed switches (notices of type 6) for the edited profile keep the editor in
-// step; speed changes are reported with the device's converted speeds.
+// step; speed changes are reported with the device's converted speeds. The profile edited and
+// the page told of a new master speed are, unless set, those of the page shown by the window
+// its host has.
 
 #include <QPointer>
 #include <QPushButton>
@@ -21,6 +23,8 @@
 #include "Platform/runloop/RunLoop.h"
 
 namespace prefpane {
+
+class AssignmentPage;
 
 class MouseSensitivityViewController final : public QObject,
                                              public AssignmentOptionsControllerFactoryProtocol,
@@ -66,6 +70,8 @@ class MouseSensitivityViewController final : public QObject,
   void updateToggleState(bool enabled);
   void sliderChangedAction(int value);
   void tellDelegate();
+  // The page the host's window shows, or null.
+  AssignmentPage* shownPage() const;
   void report(int changedMode);
 
   std::int32_t controlId_;

@@ -13,13 +13,13 @@
 #include "Mac/PreferencePane/Assignment/AssignmentKeys.h"
 #include "Mac/PreferencePane/Assignment/AssignmentModalNotice.h"
 #include "Mac/PreferencePane/Assignment/AssignmentPictures.h"
+#include "Mac/PreferencePane/Assignment/AssignmentWindow.h"
 #include "Mac/PreferencePane/Assignment/Editors/KeystrokeEditorParts.h"
 #include "Mac/PreferencePane/Assignment/Gestures/GestureSettings.h"
 #include "Mac/PreferencePane/GeneralSettings.h"
 #include "Mac/PreferencePane/PaneLog.h"
 #include "Mac/PreferencePane/PaneResources.h"
 #include "Mac/PreferencePane/PrefDeviceModel.h"
-#include "Mac/PreferencePane/PrefsPane.h"
 #include "Mac/PreferencePane/WindowAnalytics.h"
 
 namespace prefpane {
@@ -242,8 +242,8 @@ void AssignmentOptionsGestureEnableController::radioAction() {
   if (delegate_) delegate_->settingsUpdated();
   if (const auto name = gestureNames_.find(*set); name != gestureNames_.end()) {
     gestureEvents_.push_back(name->second);
-    const PrefsPane* pane = PrefsPane::sharedInstance();
-    const bool colvet = pane && pane->isInColvetEditingMode();
+    const AssignmentWindow* shown = window();
+    const bool colvet = shown && shown->isInColvetEditingMode();
     WindowAnalytics::record("button_remap gesture " + name->second, [&](corv::QBAnalytics& analytics) {
       analytics.gestureButtonTaskForButtonRemappedToGestureForProductExtendedColvet(
           static_cast<std::uint32_t>(settingsControlId_), name->second, model_ ? model_->modelId : 0,
@@ -481,8 +481,8 @@ void AssignmentOptionsGestureEnableController::learnMoreAboutGesturesClicked() {
   };
   if (link.rfind("http://", 0) == 0 || link.rfind("https://", 0) == 0) {
     if (CorvaneAdditions::region(locale_) == "JP") {
-      PrefsPane* pane = PrefsPane::sharedInstance();
-      const plist::Dictionary general = GeneralSettings::read(pane ? pane->generalSettingsRoot() : "/").values;
+      const AssignmentWindow* shown = window();
+      const plist::Dictionary general = GeneralSettings::read(shown ? shown->generalSettingsRoot() : "/").values;
       const std::string domain = general.getString("makerWebDomain");
       const std::string japanese = general.getString("makerJapaneseWebDomain");
       if (!domain.empty() && !japanese.empty())

@@ -49,6 +49,8 @@ class AssignmentOptionsGestureEnableController final : public QObject,
   void requestClose() override;
   void setModal(bool modal) override;
   plist::Dictionary& preferences() override;
+  // The window of the editor's host, handed on to the custom gesture editor.
+  AssignmentWindow* window() const override { return delegate_ ? delegate_->window() : nullptr; }
 
   void radioAction();
   void customizeButtonClicked();

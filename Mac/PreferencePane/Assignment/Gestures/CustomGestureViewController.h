@@ -28,6 +28,8 @@ class CustomGestureViewControllerDelegate {
   virtual void requestClose() = 0;
   virtual void setModal(bool modal) = 0;
   virtual plist::Dictionary& preferences() = 0;
+  // The window that shows the gesture editor's host, while it is up (null: none).
+  virtual AssignmentWindow* window() const { return nullptr; }
 };
 
 class CustomGestureViewController final : public QObject, public AssignmentOptionsControllerDelegate {
@@ -58,6 +60,8 @@ class CustomGestureViewController final : public QObject, public AssignmentOptio
                                                                   plist::Value value) override;
   void settingsUpdated() override;
   void setModal(bool modal) override;
+  // The window of its own host, handed on to the editor beside the list.
+  AssignmentWindow* window() const override { return delegate_ ? delegate_->window() : nullptr; }
 
   CorvaneCategorizedRadioTableView* assignmentTableOutlet() const { return table_; }
   // The direction buttons by tag (1 left, 2 right, 3 up, 4 down, 5 button).

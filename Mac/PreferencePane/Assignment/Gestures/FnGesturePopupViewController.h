@@ -13,6 +13,7 @@
 
 #include "Mac/PreferencePane/Assignment/AssignmentOptionsControllerFactory.h"
 #include "Mac/PreferencePane/Assignment/AssignmentPopupDelegate.h"
+#include "Mac/PreferencePane/Assignment/AssignmentWindowHandle.h"
 #include "Mac/PreferencePane/Assignment/Popup/AssignmentPopupView.h"
 #include "Mac/PreferencePane/TaskIdMappings.h"
 
@@ -34,6 +35,8 @@ class FnGesturePopupViewController final : public QObject, public AssignmentOpti
   ~FnGesturePopupViewController() override;
 
   void setDelegate(AssignmentPopupDelegate* delegate) { delegate_ = delegate; }
+  // The window that shows the opening page, handed on to the gesture button editor.
+  void setWindow(AssignmentWindow* window) { window_ = AssignmentWindowHandle(window); }
   void setApplyToAllButtonVisible(bool visible);
   void setApplyToAllAction(std::function<void()> action) { applyToAll_ = std::move(action); }
   assignment::AssignmentPopupView* view();
@@ -54,6 +57,7 @@ class FnGesturePopupViewController final : public QObject, public AssignmentOpti
                                                                   plist::Value value) override;
   void settingsUpdated() override;
   void setModal(bool modal) override;
+  AssignmentWindow* window() const override { return window_.get(); }
 
  private:
   void addOptionsController(bool animated);
@@ -62,6 +66,7 @@ class FnGesturePopupViewController final : public QObject, public AssignmentOpti
 
   std::shared_ptr<PrefDeviceModel> model_;
   AssignmentPopupDelegate* delegate_ = nullptr;
+  AssignmentWindowHandle window_;
   bool applyToAllVisible_ = false;
   bool badge_ = false;
   std::function<void()> applyToAll_;

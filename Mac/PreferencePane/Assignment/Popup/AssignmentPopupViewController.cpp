@@ -21,7 +21,6 @@
 #include "Mac/PreferencePane/PaneLog.h"
 #include "Mac/PreferencePane/PaneResources.h"
 #include "Mac/PreferencePane/PrefDeviceModel.h"
-#include "Mac/PreferencePane/PrefsPane.h"
 #include "Mac/PreferencePane/WindowAnalytics.h"
 
 namespace prefpane::assignment {
@@ -527,8 +526,8 @@ void AssignmentPopupViewController::radioAction() {
       analytics.vantorEventRemappedToTaskForProductExtended(controlKey_, taskId, modelId, extendedModelId);
     });
   } else {
-    const PrefsPane* pane = PrefsPane::sharedInstance();
-    const bool colvet = pane && pane->isInColvetEditingMode();
+    const AssignmentWindow* shown = window();
+    const bool colvet = shown && shown->isInColvetEditingMode();
     WindowAnalytics::record("button_remap " + controlKey_ + " " + taskKeyOfTaskId(task), [&](corv::QBAnalytics& analytics) {
       analytics.buttonRemappedToTaskForProductExtendedColvet(plist::Value(static_cast<std::int64_t>(controlNumber())),
                                                              taskId, modelId, extendedModelId, colvet);

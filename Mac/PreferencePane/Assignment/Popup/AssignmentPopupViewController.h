@@ -8,8 +8,10 @@
 // user. The task's parameters are made from the
 // agent's defaults when an editor (or anyone) first reads or writes them. The popup hangs
 // below the point the page gives, stays 11 points inside the page's right edge and moves
-// to each new frame through the union of the old and the new one. Main thread; deferred
-// steps hold the popup weakly.
+// to each new frame through the union of the old and the new one. The window the page hands
+// it is asked, while it is up, whether the page edits the linked pair's Fn settings (for
+// the remap's report) and for the notices, and is the window its editors get as their host.
+// Main thread; deferred steps hold the popup weakly.
 
 #include <QLabel>
 #include <QObject>
@@ -30,6 +32,7 @@
 #include "Mac/PreferencePane/Assignment/AssignmentOptionsControllerFactory.h"
 #include "Mac/PreferencePane/Assignment/AssignmentPopupDelegate.h"
 #include "Mac/PreferencePane/Assignment/AssignmentPopupViewControllerProtocol.h"
+#include "Mac/PreferencePane/Assignment/AssignmentWindowHandle.h"
 #include "Mac/PreferencePane/Assignment/Popup/AssignmentPopupGeometry.h"
 #include "Mac/PreferencePane/Assignment/Popup/AssignmentPopupView.h"
 #include "Mac/PreferencePane/Controls/CorvaneCategorizedRadioTableView.h"
@@ -60,6 +63,7 @@ class AssignmentPopupViewController final : public QObject,
   static AssignmentPopupViewControllerClass popupClass();
 
   // Set by the page.
+  void setWindow(AssignmentWindow* window) override { window_ = AssignmentWindowHandle(window); }
   void setDelegate(AssignmentPopupDelegate* delegate) override { delegate_ = delegate; }
   void setArrayAdditionalAssignments(plist::Array entries) override { additional_ = std::move(entries); }
   void setLocalizedEntries(std::map<std::string, std::string> entries) override { localized_ = std::move(entries); }
@@ -98,6 +102,7 @@ class AssignmentPopupViewController final : public QObject,
   void settingsUpdatedWithContext(std::int32_t context) override;
   void enableAssignmentRadios(bool enabled) override;
   std::optional<plist::Dictionary> notificationDialogSettingsForReason(std::uint32_t reason) override;
+  AssignmentWindow* window() const override { return window_.get(); }
 
   // The user's part.
   void radioAction();
@@ -173,6 +178,7 @@ class AssignmentPopupViewController final : public QObject,
   bool forceListOpen_;
   TaskIdMappings mappings_;
   AssignmentPopupDelegate* delegate_ = nullptr;
+  AssignmentWindowHandle window_;
   plist::Array additional_;
   std::map<std::string, std::string> localized_;
   bool onlyShowCurrentTask_ = false;

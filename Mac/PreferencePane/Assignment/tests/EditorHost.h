@@ -1,12 +1,14 @@
 #pragma once
 // An option editor's host for the editors' tests: the task data of one control in a
-// settings dictionary, made from a table of defaults when first read, and a count of the
-// editor's reports. The window's loop is a manual one on a fake clock while it lives.
+// settings dictionary, made from a table of defaults when first read, a count of the
+// editor's reports, the notice it describes (none unless set) and the window it has (none
+// unless set). The window's loop is a manual one on a fake clock while it lives.
 
 #include <map>
 
 #include "Mac/PreferencePane/Assignment/AssignmentKeys.h"
 #include "Mac/PreferencePane/Assignment/AssignmentOptionsControllerDelegate.h"
+#include "Mac/PreferencePane/Assignment/AssignmentWindowHandle.h"
 #include "Platform/runloop/ManualRunLoop.h"
 
 namespace prefpane::testing {
@@ -29,6 +31,8 @@ class EditorHost final : public AssignmentOptionsControllerDelegate {
   }
   void settingsUpdated() override { ++updates; }
   void setModal(bool modal) override { modals.push_back(modal); }
+  std::optional<plist::Dictionary> notificationDialogSettingsForReason(std::uint32_t) override { return notice; }
+  AssignmentWindow* window() const override { return shownBy.get(); }
 
   // The stored data of a task.
   plist::Dictionary& dataOf(std::int32_t taskId, bool* updated) {
@@ -47,6 +51,8 @@ class EditorHost final : public AssignmentOptionsControllerDelegate {
   std::map<std::int32_t, plist::Dictionary> defaults;
   int updates = 0;
   std::vector<bool> modals;
+  std::optional<plist::Dictionary> notice;
+  AssignmentWindowHandle shownBy;
 
  private:
   runloop::RunLoop* previous_;

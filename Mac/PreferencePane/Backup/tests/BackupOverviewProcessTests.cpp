@@ -25,7 +25,7 @@ class BackupOverview : public BackupPagesOnRealAgent {
   void overviewWith(const std::vector<std::string>& paths, std::size_t entries) {
     ASSERT_NO_FATAL_FAILURE(signIn(true));
     list(paths);
-    page = std::make_unique<MoreSettingsBackups>();
+    page = std::make_unique<MoreSettingsBackups>(BackupPages(window->pane.get()));
     show(page->view());
     ASSERT_TRUE(turn([&] { return page->state() == State::Overview; })) << agentProcess->log();
     ASSERT_TRUE(turn([&] { return overview().backups().size() == entries; })) << agentProcess->log();
@@ -288,7 +288,8 @@ TEST_F(BackupOverview, WithTheAgentGoneBackUpNowResendAndRestoreEndOnTheNextTurn
   overview().showRestoreClicked();
   MoreSettingsRestore& sheet = *restore();
   sheet.continueClicked();
-  MoreSettingsBackupsUnverified unverified(sso().cachedAccountInfo().value_or(plist::Dictionary{}));
+  MoreSettingsBackupsUnverified unverified(sso().cachedAccountInfo().value_or(plist::Dictionary{}),
+                                           BackupPages(window->pane.get()));
   stopAgent();
   ASSERT_TRUE(turn([&] { return window->link.daemonProxy() == nullptr; }));
 

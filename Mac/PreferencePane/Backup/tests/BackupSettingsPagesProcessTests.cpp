@@ -27,7 +27,7 @@ class BackupSettingsPages : public BackupPagesOnRealAgent {
   }
   // The container made and shown as the More Settings sheet shows it.
   void appear() {
-    page = std::make_unique<MoreSettingsBackups>();
+    page = std::make_unique<MoreSettingsBackups>(BackupPages(window->pane.get()));
     requestsBeforeShown = sso().pendingRequestCount();
     show(page->view());
   }

@@ -10,6 +10,7 @@
 #include "Mac/PreferencePane/KeyboardPages/KeyboardPageCatalogue.h"
 #include "Mac/PreferencePane/KeyboardPages/KeyboardPageClass.h"
 #include "Mac/PreferencePane/Pages/ControllerClassesFactory.h"
+#include "Mac/PreferencePane/PrefsPanePages.h"
 
 namespace prefpane::keyboardpages {
 namespace {

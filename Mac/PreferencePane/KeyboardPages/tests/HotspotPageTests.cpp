@@ -13,8 +13,8 @@
 #include "Mac/PreferencePane/KeyboardPages/tests/CataloguePageOnFakeAgent.h"
 #include "Mac/PreferencePane/Notices/VelmoraSupportModalNotificationViewController.h"
 #include "Mac/PreferencePane/Pages/AgentValues.h"
-#include "Mac/PreferencePane/Pages/DevicePictureGeometry.h"
 #include "Mac/PreferencePane/PaneResources.h"
+#include "Mac/PreferencePane/Resources/PictureScript/DevicePictureGeometry.h"
 #include "Mac/PreferencePane/tests/BuildWindowTexts.h"
 #include "Platform/plist/File.h"
 

@@ -30,6 +30,7 @@
 #include "Mac/PreferencePane/tests/WindowOnRealAgent.h"
 #include "Mac/PreferencePane/tests/XWindowShot.h"
 #include "Platform/plist/File.h"
+#include "generated/CorvTreePaths.h"
 #include "testing/TiedChild.h"
 
 extern char** environ;

@@ -40,7 +40,8 @@ class KeyboardTours : public CataloguePageOnFakeAgent {
     context.resourceKey = corv::Bytes(16, 0x2A);
     context.analytics = [this](const OnboardingReport& report) { reports.push_back(report); };
     context.loop = &loop;
-    tours = std::make_unique<DeviceTourPresentations>(std::move(context));
+    tours = std::make_unique<DeviceTourPresentations>(std::move(context),
+                                                      [this]() -> PageShell* { return pane.get(); });
   }
   void TearDown() override {
     keyboardpages::WebGestureAnimationPlayer::uninstall();

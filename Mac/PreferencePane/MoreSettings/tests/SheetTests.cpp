@@ -41,6 +41,7 @@ class MoreSettingsSheet : public PaneOnFakeAgent {
     model->modelId = 0x4082;
     model->deviceCapabilities = 1;
     page = std::make_unique<DeviceViewController>("TestMousePage", 0x4082, model, testMousePage);
+    page->setShell(pane.get());
   }
   void TearDown() override {
     page.reset();

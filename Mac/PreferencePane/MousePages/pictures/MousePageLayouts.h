@@ -22,7 +22,7 @@
 #include "Mac/PreferencePane/MousePages/MousePageCatalogue.h"
 #include "Mac/PreferencePane/MousePages/MousePageLayoutRecord.h"
 #include "Mac/PreferencePane/MousePages/pictures/MouseShapes.h"
-#include "Mac/PreferencePane/Pages/DevicePictureGeometry.h"
+#include "Mac/PreferencePane/Resources/PictureScript/DevicePictureGeometry.h"
 #include "Mac/PreferencePane/Resources/PictureScript/DevicePictureTemplate.h"
 
 namespace prefpane::mousepages::pictures {

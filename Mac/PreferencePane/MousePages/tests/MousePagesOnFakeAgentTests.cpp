@@ -12,6 +12,7 @@
 #include "Mac/PreferencePane/Sheets/NotificationSettings.h"
 #include "Platform/plist/File.h"
 #include "Platform/plist/PropertyList.h"
+#include "generated/CorvTreePaths.h"
 
 namespace prefpane::mousepages::testing {
 namespace {

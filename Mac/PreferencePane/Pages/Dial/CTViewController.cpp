@@ -13,7 +13,8 @@
 #include "Mac/PreferencePane/Pages/SlidingTabBaseViewController.h"
 #include "Mac/PreferencePane/PaneLog.h"
 #include "Mac/PreferencePane/PaneStrings.h"
-#include "Mac/PreferencePane/PrefsPane.h"
+#include "Mac/PreferencePane/Pages/PageShell.h"
+#include "Mac/PreferencePane/TaskIdMappings.h"
 
 namespace prefpane {
 
@@ -38,7 +39,7 @@ int indexOfTag(int tag) {
 }  // namespace
 
 CTViewController::CTViewController(std::string nibName)
-    : nibName_(std::move(nibName)), dictTaskIdMappings_(PrefsPane::defaultTaskIdMappings()) {
+    : nibName_(std::move(nibName)), dictTaskIdMappings_(TaskIdMappings::defaultsForDeviceType(kGenericDeviceType)) {
   buildView();
   for (const auto& zone : hoverZones_) zone->deactivateOnExit(true);
 }
@@ -160,7 +161,7 @@ void CTViewController::setAllPreferencesForProfilePath(const plist::Dictionary&,
       const auto plugin = name ? texts.find(*name) : texts.end();
       text = plugin != texts.end() ? plugin->second
                                    : SlidingTabBaseViewController::localizedTaskName(
-                                         *task, static_cast<std::uint32_t>(page->deviceType()));
+                                         page->shell(), *task, static_cast<std::uint32_t>(page->deviceType()));
     }
     field->setTextFieldTextColor(CorvaneAdditions::ostrelCiano());
     field->setStringValue(QString::fromStdString(text));
@@ -204,10 +205,11 @@ void CTViewController::imageViewHoverClicked(corv::ImageViewHover* zone) {
   dictAssignmentPreferences = plist::Dictionary{};
   dictAssignmentPreferences.set(kDaemonKeyControlIDPreferences, plist::Value(events ? *events : plist::Dictionary{}));
 
-  PrefsPane* pane = PrefsPane::sharedInstance();
+  PageShell* pane = page->shell();
   popup_ = std::make_unique<assignment::AssignmentPopupViewController>(
       kAssignmentPopupNibName, pane ? pane->findDeviceByPid(page->modelId()) : nullptr, action,
       shouldForceAssignmentsListOpen(), dictTaskIdMappings_);
+  popup_->setWindow(pane);
   popup_->setLocalizedEntries(texts);
   popup_->setDelegate(this);
   CorvaneRectangularPopupView* popupView = popup_->view();

@@ -9,7 +9,6 @@
 #include "Mac/PreferencePane/Pages/Travex/QBUIMonitorConfigurationView.h"
 #include "Mac/PreferencePane/PaneLog.h"
 #include "Mac/PreferencePane/PaneStrings.h"
-#include "Mac/PreferencePane/PrefsPane.h"
 
 namespace prefpane {
 
@@ -186,8 +185,9 @@ void PHostViewController::disableClicked() {
   if (!tile || !tile->enabled() || !tile->hostModel()) return;
   QBTravexHost& host = *tile->hostModel();
   paneLog(kTag, 3, "[TravexHowViewController] clicked 'Disable' on host: %s", host.hostName().c_str());
-  PrefsPane* pane = PrefsPane::sharedInstance();
-  const DeviceViewController* page = pane ? pane->currentViewController() : nullptr;
+  const QBUIMonitorConfigurationView* editor = tile->configurationView();
+  const QBUIMonitorConfigurationViewDelegate* owner = editor ? editor->delegate() : nullptr;
+  const DeviceViewController* page = owner ? owner->pageShownByWindow() : nullptr;
   if (!page) return;
   const bool wasExcluded = host.disableTravexMultipleMonitor();
   host.setDisableTravexMultipleMonitor(!wasExcluded);

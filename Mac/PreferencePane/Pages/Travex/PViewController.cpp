@@ -16,7 +16,6 @@
 #include "Mac/PreferencePane/AgentLink/QBDaemonProxy.h"
 #include "Mac/PreferencePane/AgentLink/QBUIDaemonInterface.h"
 #include "Mac/PreferencePane/PaneLog.h"
-#include "Mac/PreferencePane/PrefsPane.h"
 
 #include "Mac/PreferencePane/Pages/PageSettingsKeys.h"
 #include "Mac/PreferencePane/Pages/SlidingTabBaseViewController.h"
@@ -288,9 +287,9 @@ bool PViewController::askCableAttached() {
   if (page_) {
     model = page_->modelId();
     unit = page_->unitId();
-  } else if (PrefsPane* pane = PrefsPane::sharedInstance(); pane && pane->currentViewController()) {
-    model = pane->currentViewController()->modelId();
-    unit = pane->currentViewController()->unitId();
+  } else if (const DeviceViewController* shown = delegate_ ? delegate_->pageShownByWindow() : nullptr) {
+    model = shown->modelId();
+    unit = shown->unitId();
   }
   cableConnected_ = agent && agent->isUSBCableAttachedForDeviceWithUnitId(model, unit);
   return cableConnected_;

@@ -27,6 +27,7 @@
 
 namespace prefpane {
 
+class DeviceViewController;
 class SlidingTabBaseViewController;
 class PViewController;
 
@@ -42,6 +43,9 @@ class PViewControllerDelegate {
   virtual void ctrlKeyEnabledSelectionChanged(PViewController* /*tab*/) {}
   virtual void hotCornersSelectionChanged(PViewController* /*tab*/) {}
   virtual void showTravexIconOnMenuBarChanged(PViewController* /*tab*/) {}
+  // The page the window shows now (null: none, or no window): the device the tab asks
+  // about before it has a page of its own.
+  virtual const DeviceViewController* pageShownByWindow() const { return nullptr; }
 };
 
 // An onboarding presentation the tab opened, a sheet in the window's notice queue.

@@ -27,6 +27,7 @@ class QAbstractAnimation;
 
 namespace prefpane {
 
+class DeviceViewController;
 class PHighlightingOverlayWindowController;
 class QBUIAddHostLayer;
 
@@ -39,6 +40,9 @@ class QBUIMonitorConfigurationViewDelegate {
   virtual void onAddHostClicked() = 0;
   // The mouse's model id: some models reach two computers only.
   virtual std::uint32_t modelId() const = 0;
+  // The page the window shows now (null: none, or no window), which a tile's commands count
+  // for.
+  virtual const DeviceViewController* pageShownByWindow() const { return nullptr; }
 };
 
 // Columns and rows that the placed computers span.

@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include "Mac/PreferencePane/Pages/DevicePictureGeometry.h"
 #include "Mac/PreferencePane/Resources/AssetGenerator/BrivelImages.h"
+#include "Mac/PreferencePane/Resources/PictureScript/DevicePictureGeometry.h"
 
 namespace brivel::pictures {
 

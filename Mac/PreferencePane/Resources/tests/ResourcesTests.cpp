@@ -21,6 +21,7 @@
 #include "Mac/PreferencePane/PaneResources.h"
 #include "Mac/PreferencePane/PrefDeviceModel.h"
 #include "Mac/PreferencePane/Resources/AssetGenerator/BrivelImages.h"
+#include "generated/CorvTreePaths.h"
 
 namespace prefpane {
 namespace {

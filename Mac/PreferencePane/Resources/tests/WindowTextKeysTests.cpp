@@ -14,12 +14,13 @@
 #include <vector>
 
 #include "Mac/Common/Resources/StringsFile.h"
-#include "Mac/Onboarder/Tours/TourFamily.h"
 #include "Mac/PreferencePane/Assignment/Editors/ClickViewController.h"
 #include "Mac/PreferencePane/Assignment/Editors/OpenActionViewController.h"
 #include "Mac/PreferencePane/KeyboardPages/KeyboardPageNotices.h"
 #include "Mac/PreferencePane/MoreSettings/BluetoothReportViewController.h"
+#include "Mac/PreferencePane/Onboarding/Tours/TourFamily.h"
 #include "Mac/PreferencePane/TaskIdMappings.h"
+#include "generated/CorvTreePaths.h"
 
 namespace prefpane {
 namespace {
@@ -61,7 +62,7 @@ std::map<std::string, std::string> literalKeys(const std::vector<std::string>& f
         continue;
       const std::string source = readText(file);
       // text() is the tours' lookup; elsewhere it names other things.
-      const bool tour = file.string().find("/Onboarder/Tours/") != std::string::npos;
+      const bool tour = file.string().find("/PreferencePane/Onboarding/Tours/") != std::string::npos;
       for (auto f = std::sregex_iterator(source.begin(), source.end(), firstKey); f != std::sregex_iterator(); ++f) {
         std::string key;
         const std::string group = (*f)[1].str();
@@ -140,7 +141,7 @@ std::set<std::string> tableKeys() {
 }
 
 TEST(WindowTextKeys, EveryLiteralKeyLookedUpHasAnEnglishAndAJapaneseText) {
-  const auto keys = literalKeys({"Mac/PreferencePane", "Mac/Onboarder/Tours"});
+  const auto keys = literalKeys({"Mac/PreferencePane"});
   // The walk finds the lookups it is meant to find.
   ASSERT_GT(keys.size(), 150u);
   ASSERT_TRUE(keys.count("Your devices"));

@@ -133,6 +133,50 @@ TEST(ActiveObject, DestroyingAnObjectWhoseBodyReturnedDoesNotBlock) {
   worker.reset();
 }
 
+// Waits on its own condition until woken for a stop; the wake itself waits until the body
+// has returned and the object no longer runs, the most a fast worker can do before the
+// stopping thread goes on.
+class SelfWaitingWorker : public ActiveObject {
+ public:
+  ~SelfWaitingWorker() override { Stop(); }
+
+  void Run(IActiveObjectContext*, std::atomic<bool>&) override {
+    std::unique_lock lock(mutex_);
+    woken_.wait(lock, [this] { return wake_; });
+    wake_ = false;
+  }
+
+ protected:
+  void WakeForStop() override {
+    {
+      std::lock_guard lock(mutex_);
+      wake_ = true;
+    }
+    woken_.notify_all();
+    while (IsRunning()) std::this_thread::yield();
+    ++wakes;
+  }
+
+ public:
+  int wakes = 0;
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable woken_;
+  bool wake_ = false;
+};
+
+TEST(ActiveObject, AStopThatEndsItsWorkerAtOnceReportsAndJoinsIt) {
+  SelfWaitingWorker worker;
+  for (int round = 0; round < 3; ++round) {
+    ASSERT_TRUE(worker.Start(nullptr)) << "round " << round;
+    EXPECT_TRUE(worker.Stop()) << "round " << round;
+  }
+  EXPECT_EQ(worker.wakes, 3);
+  EXPECT_FALSE(worker.Stop());  // nothing runs: nothing is woken
+  EXPECT_EQ(worker.wakes, 3);
+}
+
 class UnhandledException : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -1,0 +1,72 @@
+#pragma once
+// A window and its shown page as the assignment room sees them, for the room's tests: the
+// page records the master speeds it is told, the window answers the page, its Fn editing
+// mode, its notifications, loop and notice queue (queueing every notice, as a window in its
+// short start-up height does), and begins to go when the test closes it. What the room
+// does not ask of a test window (its devices and pages) answers none and does nothing.
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Mac/PreferencePane/Assignment/AssignmentPage.h"
+#include "Mac/PreferencePane/Assignment/AssignmentWindow.h"
+#include "Mac/PreferencePane/Notices/NoticeCatalogue.h"
+#include "Mac/PreferencePane/Sheets/ModalNotificationQueue.h"
+#include "Platform/runloop/RunLoop.h"
+
+namespace prefpane::testing {
+
+class FakeAssignmentPage final : public AssignmentPage {
+ public:
+  std::uint32_t modelId() const override { return pid; }
+  std::uint32_t extendedModelId() const override { return extendedPid; }
+  const std::string& configuredProfilePath() const override { return profilePath; }
+  const std::string& configuredSettingsGroup() const override { return settingsGroup; }
+  void masterTrackingSpeedChangeNotification(const plist::Dictionary& userInfo) override {
+    masterSpeeds.push_back(userInfo);
+  }
+
+  std::uint32_t pid = 0x4082;
+  std::uint32_t extendedPid = 0;
+  std::string profilePath;
+  std::string settingsGroup;
+  std::vector<plist::Dictionary> masterSpeeds;
+};
+
+class FakeAssignmentWindow final : public AssignmentWindow {
+ public:
+  explicit FakeAssignmentWindow(runloop::RunLoop* windowLoop = nullptr)
+      : windowLoop_(windowLoop),
+        queue_(ModalNotificationQueue::Context{windowLoop, [] { return nullptr; }, [] { return true; },
+                                               [] { return nullptr; }, NoticeCatalogue::modalNotificationDialog}) {}
+
+  DeviceRef findDeviceByPid(std::uint32_t) const override { return nullptr; }
+  void setActiveDevice(const DeviceRef&) override {}
+  void changeViewController(std::uint32_t) override {}
+  void addDeviceAction() override {}
+  void openColvetOnboarding() override {}
+  runloop::RunLoop* loop() const override { return windowLoop_; }
+  ModalNotificationQueue& modalQueue() override { return queue_; }
+  ipc::NotificationCenter* notificationCenter() const override { return nullptr; }
+  const std::filesystem::path& generalSettingsRoot() const override { return root_; }
+  AssignmentPage* currentAssignmentPage() const override { return page; }
+  bool isInColvetEditingMode() const override { return colvet; }
+  std::weak_ptr<const bool> liveness() const override { return up_; }
+
+  // The window begins to go (as the shell's destructor marks it), or is gone altogether.
+  void beginToGo() { *up_ = false; }
+  void vanish() { up_.reset(); }
+
+  FakeAssignmentPage* page = nullptr;
+  bool colvet = false;
+
+ private:
+  runloop::RunLoop* windowLoop_;
+  ModalNotificationQueue queue_;
+  std::filesystem::path root_{"/"};
+  std::shared_ptr<bool> up_ = std::make_shared<bool>(true);
+};
+
+}  // namespace prefpane::testing

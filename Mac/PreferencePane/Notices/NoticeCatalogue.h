@@ -1,0 +1,23 @@
+#pragma once
+// The notices a settings dictionary (Sheets/NotificationSettings) may name by class: the
+// generic notices of the sheets and the successor-product and new-software notices of this
+// room, each made with the dictionary's texts. The shell hands the maker to its modal queue,
+// which builds the notices the pages and editors describe.
+//
+// May call: the notices it makes, the settings keys, the log. Main thread.
+
+#include <memory>
+
+#include "Mac/PreferencePane/Sheets/ModalSheetViewController.h"
+#include "Platform/plist/Value.h"
+
+namespace prefpane {
+
+class NoticeCatalogue {
+ public:
+  // A new notice of the named class with the dictionary's texts; null without a class, or
+  // for a class the window does not know.
+  static std::shared_ptr<ModalSheetViewController> modalNotificationDialog(const plist::Dictionary& settings);
+};
+
+}  // namespace prefpane

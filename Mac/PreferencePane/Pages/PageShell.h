@@ -1,0 +1,108 @@
+#pragma once
+// What a page asks of the window that shows it: what the assignment room asks of it
+// (AssignmentWindow, the window's loop, notice queue, distributed notifications and general
+// settings' root among it), its device list and the page shown, the account controller, the
+// window's notices and panels, and the services the window was made with. The shell
+// implements it and hands itself to every page it makes (DeviceViewController::setShell); a
+// page without a shell (made alone, as tests do) goes without.
+//
+// May call: nothing (an interface; the types it names are declared only).
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Mac/PreferencePane/Assignment/AssignmentWindow.h"
+
+class QWidget;
+
+namespace defaults {
+class UserDefaults;
+}
+namespace runloop {
+class RunLoop;
+}
+
+namespace prefpane {
+
+class AppSSPopupController;
+class DeviceViewController;
+class PrefDeviceModel;
+class QBSSO;
+class VelmoraSupportModalNotificationViewController;
+struct DeviceSupportLinks;
+
+// The pseudo pages' product ids: the page shown when no device is connected, and the device
+// selector.
+inline constexpr std::uint32_t kNoDevicesConnectedViewPid = 0;
+inline constexpr std::uint32_t kDeviceSelectorViewPid = 1;
+
+class PageShell : public AssignmentWindow {
+ public:
+  // A sheet's end: the sheet, its return code and its context.
+  using SheetCompletion = std::function<void(QWidget* sheet, std::int64_t returnCode, std::optional<bool> context)>;
+
+  // The window's main loop and main window (its loop and notice queue: AssignmentWindow).
+  virtual runloop::RunLoop& mainLoop() const = 0;
+  virtual QWidget* mainWindow() const = 0;
+  // Runs `work` with the window on a later turn of its main loop, if the window is still up
+  // then (else not at all).
+  virtual void performWhileUp(std::function<void(PageShell& window)> work) = 0;
+
+  // The host application's defaults and where the device-support notices send the user
+  // (the distributed notifications and the general settings' root: AssignmentWindow).
+  virtual defaults::UserDefaults* hostDefaults() const = 0;
+  virtual DeviceSupportLinks deviceSupportLinks() const = 0;
+
+  // The device list and the pages.
+  virtual const std::vector<DeviceRef>& devices() const = 0;
+  virtual DeviceRef activeDevice() const = 0;
+  virtual DeviceRef findDeviceByPidUnitId(std::uint32_t pid, std::uint32_t unitId) const = 0;
+  virtual DeviceViewController* currentViewController() const = 0;
+  virtual DeviceViewController* findControllerByPid(std::uint32_t pid) const = 0;
+
+  // The account controller.
+  virtual QBSSO& sso() = 0;
+
+  // The window's notices and panels.
+  virtual void showBrivelQuilletInstallationNotification(bool quillet) = 0;
+  // Confirmed with a page shown, the page restores its defaults on the next turn.
+  void showRestoreDefaultPanel(const std::string& nibName) { showRestoreDefaultPanelWithConfirmationText(nibName, {}); }
+  virtual void showRestoreDefaultPanelWithConfirmationText(const std::string& nibName,
+                                                           const std::optional<QString>& text) = 0;
+  virtual void showVelmoraSupportNotificationForControllerDeviceNameWithCompletion(DeviceViewController* page,
+                                                                                   const std::string& deviceName,
+                                                                                   SheetCompletion completion) = 0;
+  virtual void
+  showModalNewSoftwareNotificationForControllerNotificationTextTitleTextOkButtonTitleCancelButtonTitleIntroductionImagePathWithCompletion(
+      DeviceViewController* page, const std::string& notificationText, const std::string& titleText,
+      const std::string& okButtonTitle, const std::string& cancelButtonTitle, const std::string& introductionImagePath,
+      SheetCompletion completion) = 0;
+  virtual VelmoraSupportModalNotificationViewController* velmoraSupportNotificationController() const = 0;
+  virtual bool isColvetKeyboard(std::uint32_t pid) const = 0;
+  virtual bool isColvetMousePaired() const = 0;
+
+  // The application-specific settings popup of the page shown (null: none) and the profile
+  // it edits.
+  virtual AppSSPopupController* aspc() const = 0;
+  virtual void showAppSpecificSettingsPopup() = 0;
+  virtual void selectProfile(const std::string& profilePath) = 0;
+
+  // Task names: the window's table for the generic type, and a task's name key.
+  virtual void setDefaultTaskIdMappings() = 0;
+  virtual std::optional<std::string> localizedTaskNameKeyForTaskIdForDeviceType(std::int32_t taskId,
+                                                                                std::uint32_t deviceType) const = 0;
+
+  // Quits the host application on the next turn.
+  virtual void terminateHostApplication() = 0;
+
+ protected:
+  ~PageShell() = default;
+};
+
+}  // namespace prefpane

@@ -1,0 +1,202 @@
+#include "Mac/PreferencePane/PrefsPaneTourServices.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QScreen>
+#include <QThreadPool>
+#include <syslog.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "Mac/Common/Analytics/QBAnalytics.h"
+#include "Mac/Common/FoundationAdditions/NSBundle+PackageResources.h"
+#include "Mac/Common/Gui/NSBundle+Icon.h"
+#include "Mac/Common/OtherAdditions/ApplicationBundle.h"
+#include "Mac/Onboarder/WebEngineSandbox.h"
+#include "Mac/PreferencePane/Account/QBSSO.h"
+#include "Mac/PreferencePane/AppSS/AppSSApplicationDiscovery.h"
+#include "Mac/PreferencePane/AppSS/AppSSPopupController.h"
+#include "Mac/PreferencePane/Onboarding/DaemonProxyTourAgent.h"
+#include "Mac/PreferencePane/PaneLog.h"
+#include "Mac/PreferencePane/PaneResources.h"
+#include "Mac/PreferencePane/PrefsPane.h"
+#include "Mac/PreferencePane/Sheets/GenericModalNotificationViewController.h"
+#include "Platform/desktop/SpawnLauncher.h"
+
+namespace prefpane {
+
+namespace {
+
+// The onboarding host over the pane's resources and the window's devices.
+onboarder::QBOnboarderCore::Context onboarderContext(const PaneResources& resources) {
+  onboarder::QBOnboarderCore::Context context;
+  context.mainBundle = resources.bundle();
+  context.findDevice = [](std::uint32_t model) -> std::optional<onboarder::QBOnboarderCore::Device> {
+    PrefsPane* pane = PrefsPane::sharedInstance();
+    const auto device = pane ? pane->findDeviceByPid(model) : nullptr;
+    if (!device) return std::nullopt;
+    return onboarder::QBOnboarderCore::Device{device->deviceType, device->name};
+  };
+  return context;
+}
+
+desktop::Launcher& linkLauncher() {
+  static desktop::SpawnLauncher launcher;
+  return launcher;
+}
+
+}  // namespace
+
+onboarder::tours::TourIconSource windowTourIcons() {
+  onboarder::tours::TourIconSource icons;
+  icons.imageFile = [](const std::string& path) -> std::optional<QImage> {
+    QImage image(QString::fromStdString(path));
+    if (image.isNull()) return std::nullopt;
+    return image;
+  };
+  icons.programIcon = [](const std::string& path) -> std::optional<QImage> {
+    AppSSApplicationDiscovery discovery(AppSSDiscoveryEnvironment::fromEnvironment());
+    auto application = discovery.applicationAtPath(path);
+    if (!application) return std::nullopt;
+    auto bundle = corv::ApplicationBundle::atPath(application->desktopFile);
+    if (!bundle) return std::nullopt;
+    return CorvaneAdditions::bundleIconWithSize(*bundle, 32.0f);
+  };
+  icons.questionMark = []() -> std::optional<QImage> {
+    const PaneResources* resources = PaneResources::sharedInstance();
+    auto image = resources ? resources->XimageNamed("questionMark") : std::nullopt;
+    if (!image || image->representations.empty()) return std::nullopt;
+    return image->representations.front().bitmap;
+  };
+  return icons;
+}
+
+onboarder::tours::TourServices windowTourServices() {
+  onboarder::tours::TourServices services;
+  services.agent = std::make_shared<DaemonProxyTourAgent>();
+  services.makePresentation = [](std::uint32_t model, std::uint32_t extended) -> std::unique_ptr<onboarder::tours::TourPresentation> {
+    const PaneResources* resources = PaneResources::sharedInstance();
+    if (!resources) return nullptr;
+    // No web view for a device whose package is missing in both forms.
+    std::error_code error;
+    const auto exists = [&](std::uint32_t variant) {
+      return std::filesystem::exists(
+          PackageResources::getOnboardingPackagePathForDeviceIdForExtendedModelId(resources->bundle(), model, variant),
+          error);
+    };
+    if (!exists(extended) && !exists(0)) return nullptr;
+    // Nor where the web engine cannot run: the tour goes on without its presentation.
+    if (!onboarder::WebEngineSandbox::refusal().empty()) return nullptr;
+    onboarder::QBOnboarderCore::Context context = onboarderContext(*resources);
+    return std::make_unique<onboarder::tours::OnboarderCorePresentation>(std::move(context));
+  };
+  services.recordDismissal = [](std::uint32_t model, std::uint32_t unit, const plist::Dictionary& record) {
+    if (corv::QBAnalytics* analytics = corv::QBAnalytics::sharedAnalytics())
+      analytics->onboardingDismissForDeviceUnitIdDictionary(model, unit, record);
+  };
+  services.pluginAlreadyInstalled = [](const std::string& app, const std::optional<std::string>& publisher) {
+    if (!publisher) return;  // the analytics sends nothing without a publisher
+    if (corv::QBAnalytics* analytics = corv::QBAnalytics::sharedAnalytics())
+      analytics->vantorPluginAlreadyInstalledPublisher(app, *publisher);
+  };
+  services.updateAppSS = [](bool enable) {
+    PrefsPane* pane = PrefsPane::sharedInstance();
+    if (AppSSPopupController* popup = pane ? pane->aspc() : nullptr)
+      popup->updateBadgeAndEnableAppSpecificSettings(enable);
+  };
+  services.backingScaleFactor = [] {
+    PrefsPane* pane = PrefsPane::sharedInstance();
+    if (QWidget* window = pane ? pane->mainWindow() : nullptr) return window->devicePixelRatioF();
+    QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->devicePixelRatio() : 1.0;
+  };
+  services.connectedDeviceName = [](std::uint32_t model, std::uint32_t unit) -> std::optional<std::string> {
+    PrefsPane* pane = PrefsPane::sharedInstance();
+    const auto device = pane ? pane->findDeviceByPidUnitId(model, unit) : nullptr;
+    if (!device) return std::nullopt;
+    return device->name;
+  };
+  services.image = [](const std::string& name, bool retina) -> std::optional<corv::Image> {
+    const PaneResources* resources = PaneResources::sharedInstance();
+    return resources ? resources->XimageNamedRetina(name, retina) : std::nullopt;
+  };
+  services.localizedString = [](const std::string& key) { return PaneResources::localizedString(key); };
+  services.openLink = [](const QUrl& url) {
+    linkLauncher().launch({"xdg-open", url.toString(QUrl::FullyEncoded).toStdString()}, false);
+  };
+  services.systemLog = [](const std::string& line) { ::syslog(LOG_NOTICE, "%s", line.c_str()); };
+  services.icons = windowTourIcons();
+  PrefsPane* pane = PrefsPane::sharedInstance();
+  services.loop = pane ? &pane->mainLoop() : runloop::RunLoop::main();
+  if (const char* hold = std::getenv(onboarder::tours::TourServices::kHoldTourSetupVariable); hold && *hold)
+    services.deferSetup = [loop = services.loop](QWidget* sheet, std::function<void()> setup) {
+      paneLog("OnboardingViewController", 3, "-- the tour's set-up is held until its sheet has gone");
+      QObject::connect(sheet, &QObject::destroyed, [loop, setup] {
+        if (!loop) return;
+        loop->perform([setup] {
+          paneLog("OnboardingViewController", 3, "-- the tour's sheet has gone: its held set-up runs");
+          setup();
+        });
+      });
+    };
+  services.runInBackground = [](std::function<void()> job) { QThreadPool::globalInstance()->start(std::move(job)); };
+  services.applicationScanned = [](bool found, const std::string& name, const std::string& publisher, bool init) {
+    corv::QBAnalytics* analytics = corv::QBAnalytics::sharedAnalytics();
+    if (!analytics) return;
+    if (found)
+      analytics->vantorApplicationFoundPublisherInit(name, publisher, init);
+    else
+      analytics->vantorApplicationNotFoundPublisherInit(name, publisher, init);
+  };
+  services.pluginInstallOutcome = [](bool succeeded, std::uint32_t model, std::uint32_t unit, const std::string& app,
+                                     const std::string& publisher, bool corv, bool naked, bool developer) {
+    corv::QBAnalytics* analytics = corv::QBAnalytics::sharedAnalytics();
+    if (!analytics) return;
+    if (succeeded)
+      analytics->pluginInstalledForDeviceUnitIdAppPublisherCorvNakedDeveloper(model, unit, app, publisher, corv, naked,
+                                                                              developer);
+    else
+      analytics->pluginInstallFailedForDeviceUnitIdAppPublisherCorvNakedDeveloper(model, unit, app, publisher, corv,
+                                                                                  naked, developer);
+  };
+  services.notifications = pane ? pane->notificationCenter() : nullptr;
+  services.showDuplicateNotice = [](const std::string& text, QWidget* sheet) {
+    PrefsPane* pane = PrefsPane::sharedInstance();
+    if (!pane) return;
+    auto notice = std::make_shared<GenericModalNotificationViewController>(
+        GenericModalNotificationViewController::NoCancelButton{});
+    notice->setNotificationText(QString::fromStdString(text));
+    pane->modalQueue().addModalNotificationWithViewControllerWithCompletionBlockWithParentWindow(
+        notice, [](QWidget*, std::int64_t, std::optional<bool>) {}, sheet);
+  };
+  services.settingsChanged = [] {
+    PrefsPane* pane = PrefsPane::sharedInstance();
+    if (!pane) return;
+    pane->sso().settingsChanged([](bool success, const plist::Dictionary& result, const std::string& error) {
+      if (success) return;
+      if (result.getInteger("error_code") == 408) paneLog("OnboardingViewController", 3, "SSO request timed out.");
+      else paneLog("OnboardingViewController", 3, "SSO error : %s", error.c_str());
+    });
+  };
+  services.makeTutorialSheet = [](onboarder::tours::TourTutorialSheetDelegate* delegate) -> std::unique_ptr<onboarder::tours::TourTutorialSheet> {
+    PrefsPane* pane = PrefsPane::sharedInstance();
+    const PaneResources* resources = PaneResources::sharedInstance();
+    if (!pane || !resources) return nullptr;
+    onboarder::QBOnboarderCore::Context context = onboarderContext(*resources);
+    return onboarder::tours::OnboarderTutorialSheet::make(delegate, &pane->modalQueue(), std::move(context));
+  };
+  services.connectedDeviceExtendedId = [](std::uint32_t model, std::uint32_t unit) -> std::optional<std::uint32_t> {
+    PrefsPane* pane = PrefsPane::sharedInstance();
+    const auto device = pane ? pane->findDeviceByPidUnitId(model, unit) : nullptr;
+    if (!device) return std::nullopt;
+    return device->extendedModelId;
+  };
+  services.brandedString = [](const std::string& key) {
+    const PaneResources* resources = PaneResources::sharedInstance();
+    return resources ? resources->XlocalizedStringForKey(key) : key;
+  };
+  return services;
+}
+
+}  // namespace prefpane

@@ -1,0 +1,125 @@
+#!/usr/bin/env python3
+"""The window's room check (scripts/check-window-layers) on made-up clones: rooms that call
+downward pass; an upward include in each form the compiler resolves (from the root, angled,
+beside the file, relative, dotted) and an upward CMake link in each form the build reads are
+each reported with the file and line that hold them, the onboarding host's use of the window
+among them.
+
+The made-up window has six of the real rooms, top to bottom: shell (PrefsPane*, the window's
+CMakeLists.txt) > Pages > Sheets > helpers (the other files beside the shell) > Onboarder >
+log (PaneLog.*), which the onboarding host logs to.
+
+Usage: room_layers_check.py CHECK_SCRIPT
+"""
+import os
+import sys
+import unittest
+
+CHECK = None
+
+DOWNWARD = {
+    "PreferencePane/PrefsPane.h": "#pragma once\n#include \"Mac/PreferencePane/Pages/Page.h\"\n",
+    "PreferencePane/PrefsPane.cpp":
+        "#include \"PrefsPane.h\"\n#include \"Sheets/Sheet.h\"\n#include <Mac/Onboarder/Tour.h>\n",
+    "PreferencePane/CMakeLists.txt":
+        "corv_library(corv_prefpane_log STATIC SOURCES PaneLog.cpp)\n"
+        "# The shell's library holds sources of several rooms and links the rooms below it.\n"
+        "corv_library(corv_prefpane_core STATIC\n  SOURCES PrefsPane.cpp Pages/Page.cpp\n"
+        "  PUBLIC_LIBS corv_prefpane_log corv_onboarder)\n"
+        "include(Pages/Pages.cmake)\nadd_subdirectory(Sheets)\n"
+        "corv_test(prefpane_tests SOURCES tests/PaneTests.cpp LIBS corv_prefpane_core)\n",
+    "PreferencePane/PaneStrings.h": "#pragma once\n#include \"PaneLog.h\"\n",
+    "PreferencePane/PaneLog.h": "#pragma once\n// #include \"PrefsPane.h\" would run upward\n",
+    "PreferencePane/PaneLog.cpp": "#include \"PaneLog.h\"\n",
+    "PreferencePane/Pages/Page.h":
+        "#pragma once\n#include \"../Sheets/Sheet.h\"\n#include \"Mac/PreferencePane/PaneStrings.h\"\n",
+    "PreferencePane/Pages/Page.cpp": "#include \"Page.h\"\n",
+    "PreferencePane/Pages/Pictures.cpp": "#include \"Mac/PreferencePane/Pages/Page.h\"\n",
+    # A part the window's CMakeLists.txt includes: its sources are named from the window's folder.
+    "PreferencePane/Pages/Pages.cmake":
+        "corv_library(corv_page_pictures STATIC SOURCES Pages/Pictures.cpp LIBS corv_sheets)\n",
+    "PreferencePane/Pages/tests/PageTests.cpp": "#include \"Mac/PreferencePane/PrefsPane.h\"\n",
+    "PreferencePane/Sheets/Sheet.h": "#pragma once\n#include \"Mac/PreferencePane/PaneLog.h\"\n",
+    "PreferencePane/Sheets/Sheet.cpp": "#include \"Sheet.h\"\n",
+    "PreferencePane/Sheets/CMakeLists.txt":
+        "corv_library(corv_sheets STATIC SOURCES Sheet.cpp LIBS corv_prefpane_log)\n",
+    "Onboarder/Tour.h": "#pragma once\nclass Tour {};\n",
+    "Onboarder/Tour.cpp": "#include \"Tour.h\"\n#include \"Mac/PreferencePane/PaneLog.h\"\n",
+    "Onboarder/CMakeLists.txt":
+        "corv_library(corv_onboarder STATIC SOURCES Tour.cpp LIBS corv_plist corv_prefpane_log)\n",
+}
+
+
+def run_check(files, *options):
+    return made_up_clone.run_check(CHECK, files, *options, under="Mac")
+
+
+class WindowRoomLayersCheck(unittest.TestCase):
+    def test_rooms_calling_downward_pass(self):
+        code, output = run_check(DOWNWARD)
+        self.assertEqual(code, 0, output)
+        self.assertEqual(output, "")
+
+    def test_the_listing_shows_includes_and_links_between_rooms(self):
+        code, output = run_check(DOWNWARD, "--list")
+        self.assertEqual(code, 0, output)
+        for arrow in ("shell -> Pages: 1 include(s), down", "shell -> Sheets: 1 include(s), down",
+                      "shell -> Onboarder: 1 include(s), down", "shell -> Onboarder: 1 link(s), down",
+                      "shell -> log: 1 link(s), down", "Pages -> Sheets: 1 include(s), down",
+                      "Pages -> Sheets: 1 link(s), down", "Pages -> helpers: 1 include(s), down",
+                      "Sheets -> log: 1 include(s), down", "Sheets -> log: 1 link(s), down",
+                      "helpers -> log: 1 include(s), down", "Onboarder -> log: 1 include(s), down",
+                      "Onboarder -> log: 1 link(s), down"):
+            self.assertIn(arrow, output)
+
+    def test_each_upward_use_is_reported_where_it_stands(self):
+        sheet = "#pragma once\n#include \"Mac/PreferencePane/PaneLog.h\"\n"
+        cases = [
+            ("an include from the clone's root",
+             {"PreferencePane/Sheets/Sheet.h": sheet + "#include \"Mac/PreferencePane/Pages/Page.h\"\n"},
+             "Mac/PreferencePane/Sheets/Sheet.h:3: Sheets includes Mac/PreferencePane/Pages/Page.h from Pages"),
+            ("an angled include of the shell",
+             {"PreferencePane/Pages/Page.cpp": "#include \"Page.h\"\n#include <Mac/PreferencePane/PrefsPane.h>\n"},
+             "Mac/PreferencePane/Pages/Page.cpp:2: Pages includes Mac/PreferencePane/PrefsPane.h from shell"),
+            ("an include beside a file at the window's top",
+             {"PreferencePane/PaneLog.h": "#pragma once\n#include \"Sheets/Sheet.h\"\n"},
+             "Mac/PreferencePane/PaneLog.h:2: log includes Sheets/Sheet.h from Sheets"),
+            ("a relative include",
+             {"PreferencePane/Sheets/Sheet.cpp": "#include \"Sheet.h\"\n#include \"../Pages/Page.h\"\n"},
+             "Mac/PreferencePane/Sheets/Sheet.cpp:2: Sheets includes ../Pages/Page.h from Pages"),
+            ("a relative include of a header not yet written",
+             {"PreferencePane/Sheets/Sheet.cpp": "#include \"../Pages/Planned.h\"\n"},
+             "Mac/PreferencePane/Sheets/Sheet.cpp:1: Sheets includes ../Pages/Planned.h from Pages"),
+            ("a dotted include",
+             {"PreferencePane/Sheets/Sheet.cpp": "#include \"Mac/PreferencePane/Sheets/../PrefsPane.h\"\n"},
+             "Mac/PreferencePane/Sheets/Sheet.cpp:1: Sheets includes Mac/PreferencePane/Sheets/../PrefsPane.h from shell"),
+            ("the onboarding host including the window",
+             {"Onboarder/Tour.cpp": "#include \"Tour.h\"\n#include \"../PreferencePane/PaneStrings.h\"\n"},
+             "Mac/Onboarder/Tour.cpp:2: Onboarder includes ../PreferencePane/PaneStrings.h from helpers"),
+            ("an upward link of a folder's library",
+             {"PreferencePane/Sheets/CMakeLists.txt":
+                  "corv_library(corv_sheets STATIC SOURCES Sheet.cpp\n  LIBS corv_prefpane_log corv_page_pictures)\n"},
+             "Mac/PreferencePane/Sheets/CMakeLists.txt:2: Sheets links corv_page_pictures into corv_sheets from Pages"),
+            ("an upward link in a part the window's CMakeLists.txt includes",
+             {"PreferencePane/Pages/Pages.cmake":
+                  "corv_library(corv_page_pictures STATIC SOURCES Pages/Pictures.cpp LIBS corv_sheets)\n"
+                  "target_link_libraries(corv_page_pictures PRIVATE corv_prefpane_core)\n"},
+             "Mac/PreferencePane/Pages/Pages.cmake:2: Pages links corv_prefpane_core into corv_page_pictures from shell"),
+            ("the onboarding host linking the window",
+             {"Onboarder/CMakeLists.txt":
+                  "corv_library(corv_onboarder STATIC SOURCES Tour.cpp\n  LIBS corv_plist corv_sheets)\n"},
+             "Mac/Onboarder/CMakeLists.txt:2: Onboarder links corv_sheets into corv_onboarder from Sheets"),
+        ]
+        made_up_clone.check_each_use_reported(self, run_check, DOWNWARD, cases, ", a room above it")
+
+    def test_a_folder_outside_the_order_is_refused(self):
+        code, output = run_check({**DOWNWARD, "PreferencePane/Kitchen/K.cpp": "#include \"K.h\"\n"})
+        self.assertEqual(code, 2, output)
+        self.assertIn("add them to ROOMS): PreferencePane/Kitchen", output)
+
+
+if __name__ == "__main__":
+    CHECK = sys.argv.pop(1)
+    sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(CHECK)), "lib"))
+    import made_up_clone
+    unittest.main()

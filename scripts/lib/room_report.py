@@ -1,0 +1,33 @@
+"""What a room check (scripts/check-daemon-layers, scripts/check-window-layers) prints of the
+uses it read: the rooms and the arrows between them when listing, and every use that runs
+upward, with the file and line that hold it."""
+import os
+from collections import Counter
+
+
+def report_uses(root, order, uses, listing):
+    """Prints the uses of a clone's rooms and returns the check's exit status: 0 when
+    nothing runs upward, 1 when a use does. order holds the rooms from top to bottom; each
+    use is (file, line number, from room, to room, "include" or "link", what is used). A
+    use of a room outside the order runs upward."""
+    level = {room: index for index, room in enumerate(order)}
+    if listing:
+        print("rooms, top to bottom: " + " > ".join(order))
+        arrows = Counter((source, target, kind) for _, _, source, target, kind, _ in uses)
+        for (source, target, kind), count in sorted(
+                arrows.items(), key=lambda a: (level[a[0][0]], level.get(a[0][1], -1), a[0][2])):
+            direction = "up" if level.get(target, -1) < level[source] else "down"
+            print(f"  {source} -> {target}: {count} {kind}(s), {direction}")
+
+    upward = [u for u in uses if u[3] not in level or level[u[3]] < level[u[2]]]
+    for path, number, source, target, kind, used in upward:
+        verb = "includes" if kind == "include" else "links"
+        print(f"{os.path.relpath(path, root)}:{number}: {source} {verb} {used} "
+              f"from {target}, a room above it")
+    if upward:
+        pairs = sorted({(s, t) for _, _, s, t, _, _ in upward}, key=lambda p: (level[p[0]], p[1]))
+        counts = Counter(kind for _, _, _, _, kind, _ in upward)
+        print(f"{counts['include']} upward include(s) and {counts['link']} upward link(s) in "
+              f"{len(pairs)} room pair(s): " + ", ".join(f"{s}->{t}" for s, t in pairs))
+        return 1
+    return 0
