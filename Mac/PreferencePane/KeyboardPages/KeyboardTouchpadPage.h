@@ -68,6 +68,8 @@ class KeyboardTouchpadPage final : public HotspotKeyboardPage, public corv::Imag
   int channelTabIndex() const override { return 2; }
   void addOwnParts(QWidget& view) override;
   void finishLoading() override;
+  // The touchpad tab's player lies where the lights are: they stay faded out there.
+  bool channelLightsFaded() const override { return currentTabIndex == kTouchpadTab; }
 
  private:
   bool touchpadTabSelected() const;

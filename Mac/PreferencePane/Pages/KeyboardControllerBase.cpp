@@ -250,7 +250,10 @@ void KeyboardControllerBase::refreshRowsNow() {
     row->setIsCurrentHost(current);
     if (light) {
       // The light of the channel in use shows; the others go, in 0.1 s.
-      if (current) {
+      if (current && channelLightsFaded()) {
+        PageFades::setOpacity(light, 0.0);
+        light->show();
+      } else if (current) {
         light->show();
         PageFades::fadeInAnimation(light, kChannelLightSeconds)->start(QAbstractAnimation::DeleteWhenStopped);
       } else if (!light->isHidden()) {

@@ -55,6 +55,9 @@ class KeyboardControllerBase : public SlidingTabBaseViewController {
   // Builds the page's view (the nib); the base makes an empty one.
   virtual QWidget* loadKeyboardNib() { return SlidingTabBaseViewController::loadNib(); }
   bool showAllDevices() const;
+  // Whether the tab the page shows or goes to keeps the channel lights faded out (a light
+  // of the channel in use then waits at no opacity for the tab to fade it in).
+  virtual bool channelLightsFaded() const { return false; }
 
  private:
   void refreshRowsNow();

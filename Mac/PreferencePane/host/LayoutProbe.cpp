@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileSystemWatcher>
+#include <QGraphicsOpacityEffect>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
@@ -51,6 +52,16 @@ QRect visiblePart(const QWidget& w, const QWidget& window) {
   for (const QWidget* ancestor = w.parentWidget(); ancestor && ancestor != &window; ancestor = ancestor->parentWidget())
     visible &= frameInWindow(*ancestor, window);
   return visible & window.rect();
+}
+
+// The opacity the widget is drawn with: the product of the opacity effects on it and on the
+// widgets it lies in (a part faded out to 0 is shown to Qt but not seen).
+double drawnOpacity(const QWidget& w, const QWidget& window) {
+  double opacity = 1.0;
+  for (const QWidget* part = &w; part && part != &window; part = part->parentWidget())
+    if (auto* effect = qobject_cast<const QGraphicsOpacityEffect*>(part->graphicsEffect()); effect && effect->isEnabled())
+      opacity *= effect->opacity();
+  return opacity;
 }
 
 // Inside a scroll area's viewport a widget scrolls: its parts out of view are not cut off.
@@ -118,6 +129,7 @@ QJsonObject describeWidget(const QWidget& w, const QWidget& window) {
   o["frame"] = rectOf(frame);
   o["parentFrame"] = w.parentWidget() ? rectOf(frameInWindow(*w.parentWidget(), window)) : rectOf(window.rect());
   o["visible"] = rectOf(visible);
+  o["opacity"] = drawnOpacity(w, window);
   const QPoint centre = w.mapToGlobal(w.rect().center());
   o["centre"] = QJsonArray{centre.x(), centre.y()};
   const QWidget* at = QApplication::widgetAt(centre);

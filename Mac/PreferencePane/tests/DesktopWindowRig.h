@@ -153,6 +153,9 @@ struct ProbedWidget {
   QRect frame() const { return rect(o["frame"]); }
   QRect parentFrame() const { return rect(o["parentFrame"]); }
   QRect visible() const { return rect(o["visible"]); }
+  // The opacity it is drawn with (0 once faded out), and whether any of it is seen.
+  double opacity() const { return o["opacity"].toDouble(1.0); }
+  bool seen() const { return !visible().isEmpty() && opacity() > 0.0; }
   QPoint centre() const {
     const QJsonArray a = o["centre"].toArray();
     return a.size() == 2 ? QPoint(a[0].toInt(), a[1].toInt()) : QPoint();
@@ -337,9 +340,12 @@ class DesktopWindowRig {
     // allocations at exit), the line buffering's preloaded library ahead of the runtime, and
     // no check of delete's size: the web engine's own code frees some objects through a base
     // of another size (reported inside libQt6WebEngineCore alone, when a presentation shows).
-    if (const char* sanitizer = std::getenv("ASAN_OPTIONS"))
-      settings.push_back(std::string("ASAN_OPTIONS=") + sanitizer +
-                         ":detect_leaks=0:verify_asan_link_order=0:new_delete_type_mismatch=0");
+    // Keyed on the build, not on ASAN_OPTIONS: a bare ctest of the tree sets none.
+#if defined(__SANITIZE_ADDRESS__)
+    const char* sanitizer = std::getenv("ASAN_OPTIONS");
+    settings.push_back(std::string("ASAN_OPTIONS=") + (sanitizer && *sanitizer ? std::string(sanitizer) + ":" : "") +
+                       "detect_leaks=0:verify_asan_link_order=0:new_delete_type_mismatch=0");
+#endif
     return settings;
   }
 

@@ -75,12 +75,13 @@ TEST_F(WindowPagesLayout, TheTouchKeyboardsTabsShowTheirContentUncovered) {
       if (const auto c = touchpad->named(choice); c && caption.name().isEmpty()) {
         EXPECT_FALSE(c->frame().intersects(caption.frame())) << caption.describe() << " under " << c->describe();
       }
-  // The player, with the animations the window ships, lies beside the rows.
+  // The player, with the animations the window ships, lies beside the rows. The key picture
+  // and the channel lights faded out for this tab may lie under it: they are not seen.
   const auto player = touchpad->named("gestureAnimations");
   EXPECT_TRUE(player) << "the tab shows no gesture player";
   if (player)
     for (const ProbedWidget& part : touchpad->widgets())
-      if (!part.visible().isEmpty() && (part.className() == "QLabel" || part.o["button"].toBool() || part.o["slider"].toBool()) &&
+      if (part.seen() && (part.className() == "QLabel" || part.o["button"].toBool() || part.o["slider"].toBool()) &&
           !part.name().startsWith("tab")) {
         EXPECT_FALSE(player->frame().intersects(part.frame())) << "the player meets " << part.describe();
       }

@@ -1,8 +1,8 @@
 // The keyboard with a built-in touchpad over the fake agent: the nine entries it adds to
 // the family's settings (the pointer speed truncated), its touchpad settings read back,
 // the gesture scenes on a recording player (the natural twins, nothing off the touchpad
-// tab, a looping scene not restarted), the player and the faded key picture by tab, and
-// the restore that clears the F keys first.
+// tab, a looping scene not restarted), the player and the faded key picture and channel
+// light by tab, and the restore that clears the F keys first.
 
 #include <gtest/gtest.h>
 
@@ -140,6 +140,31 @@ TEST_F(KeyboardTouchpad, GestureScenesPlayTheirNaturalTwinsOnTheTouchpadTabOnly)
   const std::size_t onKeys = started.size();
   page->imageViewWasHoveredForTag(2);
   EXPECT_EQ(started.size(), onKeys);
+}
+
+// The light of the channel in use lies under the touchpad tab's player: hosts that come
+// while that tab shows leave it faded out, and the keys tab fades it in again.
+TEST_F(KeyboardTouchpad, TheChannelLightInUseStaysFadedOutUnderThePlayerWhenTheHostsComeAgain) {
+  const plist::Array hosts{plist::Value::dict({{"Name", "Studio"}, {"HostIsPaired", true}, {"IsCurrentHost", true}, {"BusType", 1}})};
+  open({{"hostsInfo", plist::Value(hosts)}});
+  ASSERT_FALSE(page->bKeys.empty());
+  QWidget* light = page->bKeys.front();
+  page->dictPreferences.set("hostsInfo", plist::Value(hosts));
+  page->refreshRows();
+  driver.settle(200);
+  ASSERT_FALSE(light->isHidden());
+  EXPECT_EQ(PageFades::opacity(light), 1.0);
+
+  showTab(1);
+  EXPECT_EQ(PageFades::opacity(light), 0.0);
+  page->dictPreferences.set("hostsInfo", plist::Value(hosts));
+  page->refreshRows();
+  driver.settle(200);
+  EXPECT_FALSE(light->isHidden());
+  EXPECT_EQ(PageFades::opacity(light), 0.0) << "the light shows over the player";
+
+  showTab(0);
+  EXPECT_EQ(PageFades::opacity(light), 1.0);
 }
 
 TEST_F(KeyboardTouchpad, AnOpenedPopupPlaysTheSceneOfTheZoneUnderThePointer) {
