@@ -32,7 +32,7 @@ namespace prefpane {
 
 class AppSSPopupController;
 class DeviceViewController;
-class PrefDeviceModel;
+struct PrefDeviceModel;
 class QBSSO;
 class VelmoraSupportModalNotificationViewController;
 struct DeviceSupportLinks;
