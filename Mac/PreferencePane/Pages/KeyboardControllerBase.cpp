@@ -250,12 +250,12 @@ void KeyboardControllerBase::refreshRowsNow() {
     row->setIsCurrentHost(current);
     if (light) {
       // The light of the channel in use shows; the others go, in 0.1 s.
-      if (current && channelLightsFaded()) {
-        PageFades::setOpacity(light, 0.0);
+      if (current) {
         light->show();
-      } else if (current) {
-        light->show();
-        PageFades::fadeInAnimation(light, kChannelLightSeconds)->start(QAbstractAnimation::DeleteWhenStopped);
+        if (channelLightsFaded())
+          PageFades::setOpacity(light, 0.0);
+        else
+          PageFades::fadeInAnimation(light, kChannelLightSeconds)->start(QAbstractAnimation::DeleteWhenStopped);
       } else if (!light->isHidden()) {
         QPointer<QWidget> going = light;
         auto* fade = PageFades::fadeOutAnimation(light, kChannelLightSeconds);
