@@ -80,8 +80,8 @@ class MousePageOnFakeAgent : public prefpane::testing::PaneOnFakeAgent {
     corv::ui::UIClock::install(nullptr);
   }
 
-  // Lists the mouse with these settings stored and opens the window on its page; false
-  // when the window shows no page for it.
+  // Lists the mouse with these settings stored and opens the window on its page; false,
+  // as soon as the window has shown another page, when it shows none for it.
   // `beforeWindow` runs once the agent lists the mouse, before the window opens.
   bool open(std::uint32_t pid, std::int32_t type, const plist::Dictionary& settings = {},
             const std::function<void()>& beforeWindow = {}) {
@@ -97,7 +97,10 @@ class MousePageOnFakeAgent : public prefpane::testing::PaneOnFakeAgent {
     if (beforeWindow) beforeWindow();
     openWindow();
     loop.advance(PrefsPane::kFirstAgentCallDelay);
-    if (!turnUntil([&] { return pane->currentPageId() == pid; })) return false;
+    // The window shows its first page once it has read the agent's list: the mouse's, or
+    // the one for no devices when it has no page for it.
+    if (!turnUntil([&] { return pane->hasCurrentPage(); })) return false;
+    if (pane->currentPageId() != pid) return false;
     page = pane->currentViewController();
     page->view()->resize(MousePageView::kWidth, MousePageView::kHeight);
     page->view()->show();
