@@ -100,27 +100,35 @@ TEST(HttpClientTransport, RefusesEveryUrlThatIsNotHttpsWithoutConnecting) {
 TEST(HttpClientTransport, ABoundOnTheTimeWithoutProgressLetsASlowTransferFinishAndEndsAStalledOne) {
   TemporaryFile caFile(trustedCa().certificatePem());
   MockHttpsServer server(trustedCa().issueForLoopback());
-  // Three times as long as the bound, and never a second without bytes.
-  std::string body(30 * 1024, 'v');
+  // The slow transfer's bound is one only a hung connection reaches (a loopback handshake,
+  // a pause between bytes), and its body, paced, lasts a second longer than the bound
+  // however late the server runs: a bound on the whole transfer would end it.
+  const auto slowBound = std::chrono::milliseconds(static_cast<long long>(3000 * corv::testing::slowdown()));
+  constexpr std::size_t kBytesPerSecond = 10 * 1024;
+  std::string body(static_cast<std::size_t>((slowBound.count() + 1000) * kBytesPerSecond / 1000), 'v');
   ScriptedReply slow{200, body, {}};
-  slow.bytesPerSecond = 10 * 1024;
+  slow.bytesPerSecond = kBytesPerSecond;
   server.reply("/slow", slow);
+  // A stalled server ends in a time-out whenever the bound strikes: a short one serves.
   server.reply("/stalled", ScriptedReply{200, "late", {}, /*hold=*/true});
   struct Case {
     const char* path;
+    std::chrono::milliseconds stallBound;
     long status;
     ErrorCode error;
   };
-  for (const Case& c : {Case{"/slow", 200, ErrorCode::OK}, Case{"/stalled", 0, ErrorCode::OPERATION_TIMEDOUT}}) {
+  for (const Case& c : {Case{"/slow", slowBound, 200, ErrorCode::OK},
+                        Case{"/stalled", std::chrono::milliseconds(1000), 0, ErrorCode::OPERATION_TIMEDOUT}}) {
     SCOPED_TRACE(c.path);
     Request request = getOf(server.url() + c.path, caFile.path());
     request.transport.timeout = std::chrono::milliseconds(0);
-    request.transport.stallTimeout = std::chrono::milliseconds(1000);
+    request.transport.stallTimeout = c.stallBound;
     const Response response = perform(request);
     EXPECT_EQ(response.status_code, c.status);
     EXPECT_EQ(response.error.code, c.error) << response.error.message;
     if (c.status == 200) {
-      EXPECT_EQ(response.text, body);
+      EXPECT_EQ(response.text.size(), body.size());
+      EXPECT_TRUE(response.text == body) << "the body as it was sent";
     }
   }
   server.releaseHeld();

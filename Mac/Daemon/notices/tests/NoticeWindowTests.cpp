@@ -13,19 +13,21 @@
 #include "Mac/Daemon/notices/YMNotificationWindowView.h"
 #include "Platform/runloop/QtMainLoop.h"
 #include "generated/CorvTreePaths.h"
+#include "testing/Patience.h"
 
 namespace agent {
 namespace {
 
 const std::filesystem::path kPictures = std::filesystem::path(CORV_BINARY_DIR) / "Mac/Daemon/Resources/Notices";
 
-// Serves Qt's events until the condition holds; the bound only keeps a broken test
+// Serves Qt's events until the condition holds; the run's ceiling only keeps a broken test
 // from hanging.
 bool waitUntil(const std::function<bool()>& condition) {
+  const qint64 ceiling = corv::testing::patience().count();
   QElapsedTimer elapsed;
   elapsed.start();
   while (!condition()) {
-    if (elapsed.elapsed() > 60000) return false;
+    if (elapsed.elapsed() > ceiling) return false;
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
   }
   return true;
