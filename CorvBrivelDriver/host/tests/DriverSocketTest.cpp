@@ -5,14 +5,13 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <cstdlib>
-#include <filesystem>
 
 #include "CorvBrivelDriver/bt/CorvaneQBBTHIDDriver_LegacyTouchMouseB.h"
 #include "CorvBrivelDriver/testing/DriverFixture.h"
 #include "CorvBrivelDriver/host/DriverHostMessages.h"
 #include "CorvBrivelDriver/host/DriverSocket.h"
 #include "CorvBrivelDriver/host/testing/SeqpacketClient.h"
+#include "testing/SocketFolder.h"
 
 namespace driverhost::testing {
 namespace {
@@ -25,17 +24,15 @@ struct SocketRig {
   // The agent is the seat's user: the test's own.
   SocketRig() : seat(::geteuid()), peers(seat, {}), driver(fx.ports()) {
     driver.Start(0xB00D);
-    folder = (std::filesystem::temp_directory_path() / "corv-driversocket-XXXXXX").string();
-    if (!::mkdtemp(folder.data())) folder.clear();
-    socket = DriverSocket::listen(fx.loop, folder + "/device.sock", driver, peers, nullptr);
-    if (socket) client = connectSeqpacket(folder + "/device.sock");
+    if (!folder.path().empty()) {
+      socket = DriverSocket::listen(fx.loop, (folder / "device.sock").string(), driver, peers, nullptr);
+    }
+    if (socket) client = connectSeqpacket((folder / "device.sock").string());
     fx.loop.runUntilIdle();
   }
   ~SocketRig() {
     if (client >= 0) ::close(client);
     socket.reset();
-    std::error_code ignored;
-    if (!folder.empty()) std::filesystem::remove_all(folder, ignored);
   }
 
   void call(uint32_t sequence, uint32_t selector, std::vector<uint64_t> scalars) {
@@ -70,7 +67,7 @@ struct SocketRig {
   FixedSeatOwner seat;
   PeerPolicy peers;
   corvdrv::CorvaneQBBTHIDDriver_LegacyTouchMouseB driver;
-  std::string folder;
+  corv::testing::SocketFolder folder{"corv-driversocket"};
   std::unique_ptr<DriverSocket> socket;
   int client = -1;
 };
