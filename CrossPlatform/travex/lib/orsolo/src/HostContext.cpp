@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <thread>
+#include <utility>
 
 #include "CrossPlatform/travex/lib/orsolo/src/BroadcastDiscovery.h"
 #include "CrossPlatform/travex/lib/orsolo/src/ConnectionMgr.h"
@@ -9,6 +10,7 @@
 #include "CrossPlatform/travex/lib/orsolo/src/Device.h"
 #include "CrossPlatform/travex/lib/orsolo/src/DeviceMgr.h"
 #include "CrossPlatform/travex/lib/orsolo/src/GlobalInfo.h"
+#include "CrossPlatform/travex/lib/orsolo/src/LayerLog.h"
 #include "CrossPlatform/travex/lib/orsolo/src/NodeStoreDiscovery.h"
 #include "CrossPlatform/travex/lib/orsolo/src/Packets.h"
 #include "CrossPlatform/travex/lib/orsolo/src/Tunnel.h"
@@ -80,16 +82,27 @@ HostContext::~HostContext() {
   connectionMgr_->ShutdownConnections();
   // The sockets' own end events would come on the I/O thread, which stops now: every
   // tunnel still alive runs its disconnect path here, and its worker ends, so that none
-  // reaches this host once it is gone.
-  std::vector<std::weak_ptr<Tunnel>> tunnels;
+  // reaches this host once it is gone. One already going on its own worker is waited for
+  // until it has let go of its hold.
   {
-    std::lock_guard lock(tunnelsMutex_);
-    tunnels.swap(tunnels_);
-  }
-  for (const auto& weak : tunnels) {
-    if (auto tunnel = weak.lock()) {
-      tunnel->Close();
-      tunnel->StopJobs();
+    std::unique_lock lock(tunnelsMutex_);
+    bool said = false;
+    while (tunnelHolds_ > 0) {
+      if (tunnels_.empty()) {
+        if (!std::exchange(said, true)) ORSOLO_LOG(kDebug, "Tunnel workers still to stop: %zu.\n", tunnelHolds_);
+        tunnelsChanged_.wait(lock);
+        continue;
+      }
+      std::vector<std::weak_ptr<Tunnel>> tunnels;
+      tunnels.swap(tunnels_);
+      lock.unlock();
+      for (const auto& weak : tunnels) {
+        if (auto tunnel = weak.lock()) {
+          tunnel->Close();
+          tunnel->StopJobs();
+        }
+      }
+      lock.lock();
     }
   }
   // Every record deleted now or before (one may be kept by its user) ends its jobs.
@@ -119,6 +132,21 @@ void HostContext::AddTunnel(const std::shared_ptr<Tunnel>& tunnel) {
   std::lock_guard lock(tunnelsMutex_);
   std::erase_if(tunnels_, [](const auto& weak) { return weak.expired(); });
   tunnels_.push_back(tunnel);
+  tunnelsChanged_.notify_all();
+}
+
+HostContext::TunnelHold::TunnelHold(HostContext& host) : host_(&host) {
+  std::lock_guard lock(host.tunnelsMutex_);
+  ++host.tunnelHolds_;
+}
+
+void HostContext::TunnelHold::Release() {
+  HostContext* host = host_.exchange(nullptr);
+  if (!host) return;
+  // Told under the lock: once the count is 0 the waiting host may be gone.
+  std::lock_guard lock(host->tunnelsMutex_);
+  --host->tunnelHolds_;
+  host->tunnelsChanged_.notify_all();
 }
 
 }  // namespace corvane::orsolo

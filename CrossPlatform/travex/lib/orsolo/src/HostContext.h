@@ -5,7 +5,9 @@
 // (seconds since 1970) and the adapters whose loss ends the tunnels bound to them. The
 // agent has one; tests run several side by side, one per loopback address.
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -66,6 +68,24 @@ class HostContext {
   // Every tunnel made for this host, so that none outlives it at work.
   void AddTunnel(const std::shared_ptr<Tunnel>& tunnel);
 
+  // A tunnel's hold on its host while the tunnel's worker may run: taken as the tunnel is
+  // made, let go once its jobs are stopped or, at the latest, as the tunnel is gone, which
+  // may be on its own worker (the thread then ends on its own, handed over to be joined).
+  // The host's end waits until every hold is let go: no worker of its tunnels is still
+  // going when the host is gone, nor still ending as the process exits.
+  class TunnelHold {
+   public:
+    explicit TunnelHold(HostContext& host);
+    ~TunnelHold() { Release(); }
+    TunnelHold(const TunnelHold&) = delete;
+    TunnelHold& operator=(const TunnelHold&) = delete;
+    // Lets go; later calls do nothing.
+    void Release();
+
+   private:
+    std::atomic<HostContext*> host_;
+  };
+
  private:
   WallClock now_;
   // Declared first so that it goes last: the managers' timers and sockets live on it.
@@ -87,6 +107,9 @@ class HostContext {
   Sleeper sleeper_;
   std::mutex tunnelsMutex_;
   std::vector<std::weak_ptr<Tunnel>> tunnels_;
+  // The holds not let go, and a change of them or of the tunnels (tunnelsMutex_).
+  size_t tunnelHolds_ = 0;
+  std::condition_variable tunnelsChanged_;
 };
 
 }  // namespace corvane::orsolo

@@ -37,6 +37,7 @@ const char* Tunnel::StateToString(uint32_t state) {
 
 Tunnel::Tunnel(HostContext& context, std::string hostId, Addresses addresses, net::KeySetRef keySet)
     : context_(context),
+      hold_(context),
       initiator_(true),
       creationTime_(context.Now()),
       hostId_(std::move(hostId)),
@@ -51,6 +52,7 @@ Tunnel::Tunnel(HostContext& context, std::string hostId, Addresses addresses, ne
 
 Tunnel::Tunnel(HostContext& context, int fd)
     : context_(context),
+      hold_(context),
       initiator_(false),
       creationTime_(context.Now()),
       addresses_(net::SocketAddress::PeerOf(fd), net::SocketAddress::LocalOf(fd)),

@@ -29,6 +29,7 @@
 #include <string>
 #include <utility>
 
+#include "CrossPlatform/travex/lib/orsolo/src/HostContext.h"
 #include "CrossPlatform/travex/lib/orsolo/src/Packet.h"
 #include "CrossPlatform/travex/lib/orsolo/src/Parser.h"
 #include "Platform/net/JobQueue.h"
@@ -74,7 +75,10 @@ class Tunnel final : public net::TcpStream::EventSink,
   // The disconnect path, at once: out of the connection manager, no further events.
   void Close();
   // Ends the worker: no packet is handled any more (the host's teardown).
-  void StopJobs() { jobQueue_.Stop(); }
+  void StopJobs() {
+    jobQueue_.Stop();
+    hold_.Release();
+  }
 
   std::string GetConnectionString() const;
   std::string GetHostId() const;
@@ -127,6 +131,8 @@ class Tunnel final : public net::TcpStream::EventSink,
   bool IsStrangers() const { return !initiator_ && state_ != Connected; }
 
   HostContext& context_;
+  // Let go last, as the tunnel goes, unless its jobs were stopped before.
+  HostContext::TunnelHold hold_;
   const bool initiator_;
   const int64_t creationTime_;
   mutable std::mutex hostIdMutex_;

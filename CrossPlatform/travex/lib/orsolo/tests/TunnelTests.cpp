@@ -2,8 +2,14 @@
 // that sends a host tampered, foreign, relabelled and truncated frames, idle connections
 // and replayed hellos.
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <functional>
 
 #include "CrossPlatform/travex/lib/orsolo/src/DeviceKeySet.h"
@@ -457,6 +463,69 @@ TEST_F(TunnelInputTest, EveryFrameTheHostSendsOpensUnderTheSessionKeysInOrder) {
   }
   Packet::Ptr heartbeat = peer->Receive();
   EXPECT_NE(dynamic_cast<HeartbeatPacket*>(heartbeat.get()), nullptr);
+}
+
+// A tunnel whose last holder is the job that closed it goes on its own worker, whose
+// thread then ends on its own. Its host's end waits until it has gone: otherwise the thread
+// could still be ending after the host, and at the process's exit after the libraries'
+// clean-up, its OpenSSL state of the thread left behind (a leak at exit).
+TEST_F(TunnelTest, TheHostsEndWaitsForATunnelGoingOnItsOwnWorker) {
+  auto log = std::make_shared<LogLines>();
+  LayerLog::SetSink(log);
+  // The peer: a socket that takes the connection and ends its side.
+  const int listening = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(listening, 0);
+  sockaddr_in at{};
+  at.sin_family = AF_INET;
+  ASSERT_EQ(::inet_pton(AF_INET, "127.0.0.3", &at.sin_addr), 1);
+  socklen_t length = sizeof at;
+  ASSERT_EQ(::bind(listening, reinterpret_cast<const sockaddr*>(&at), sizeof at), 0);
+  ASSERT_EQ(::listen(listening, 1), 0);
+  ASSERT_EQ(::getsockname(listening, reinterpret_cast<sockaddr*>(&at), &length), 0);
+
+  // The tunnel holds its key set alone: the key set goes with the tunnel, wherever it goes,
+  // and stays until the host's end has started waiting for it.
+  struct Going {
+    std::atomic<bool> started{false}, sawTheHostWait{false}, ended{false}, giveUp{false};
+  };
+  auto going = std::make_shared<Going>();
+  net::KeySetRef keys;
+  {
+    net::KeySetRef own = DeviceKeySet::Create(kModelId, kUnitId, kRandom, kPassword);
+    net::KeySet* raw = own.get();
+    keys = net::KeySetRef(raw, [own = std::move(own), going, log](net::KeySet*) mutable {
+      going->started = true;
+      going->sawTheHostWait = corv::testing::pollUntil(
+          [&] { return going->giveUp || log->Count("Tunnel workers still to stop: 1.") > 0; },
+          "the host's end to wait for its tunnel's worker");
+      going->sawTheHostWait = going->sawTheHostWait && !going->giveUp;
+      own.reset();
+      going->ended = true;
+    });
+  }
+  {
+    auto tunnel = Tunnel::CreateClient(*a.context, "host-b",
+                                       {net::SocketAddress::FromText("127.0.0.3", ntohs(at.sin_port)),
+                                        net::SocketAddress::FromText("127.0.0.2", 0)},
+                                       std::move(keys));
+    tunnel->Connect();
+  }
+  pollfd incoming{listening, POLLIN, 0};
+  ASSERT_EQ(::poll(&incoming, 1, static_cast<int>(corv::testing::patience().count())), 1);
+  const int connection = ::accept4(listening, nullptr, nullptr, SOCK_CLOEXEC);
+  ASSERT_GE(connection, 0);
+  ::shutdown(connection, SHUT_WR);
+  EXPECT_TRUE(corv::testing::pollUntil([&] { return going->started.load(); }, "the tunnel to go"));
+
+  a.listener.reset();
+  a.context.reset();
+  EXPECT_TRUE(going->ended) << "the host was gone while its tunnel was still going";
+  EXPECT_TRUE(going->sawTheHostWait);
+  going->giveUp = true;
+  EXPECT_TRUE(corv::testing::pollUntil([&] { return going->ended.load(); }, "the tunnel to have gone"));
+  ::close(connection);
+  ::close(listening);
+  LayerLog::SetSink(nullptr);
 }
 
 // Somebody with the device's keys claims the id of a host whose tunnel is live: its
