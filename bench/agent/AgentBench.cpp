@@ -1,9 +1,10 @@
 // The agent: start to "daemon.started" (no network), round trips of getDeviceInfoList and
 // of setDeviceSettings:unitId:settings: with a 50 KB settings dictionary (p50/p99), the
 // same call served in the agent with 1k, 10k and 100k keys against a dictionary copy, and
-// the agent's idle wake-ups per minute with no device activity. Each figure also comes as
-// a ratio to a floor measured in the same run: starting /bin/true and waiting for its
-// end, and a bus round trip to the same connection that does nothing (Peer.Ping).
+// the agent's wake-ups per minute with no device activity once its start-up's work has
+// settled (bench/agent/AgentAtRest.h). Each figure also comes as a ratio to a floor
+// measured in the same run: starting /bin/true and waiting for its end, and a bus round
+// trip to the same connection that does nothing (Peer.Ping).
 
 #include <benchmark/benchmark.h>
 #include <sdbus-c++/sdbus-c++.h>
@@ -12,7 +13,7 @@
 #include <chrono>
 
 #include "Mac/Daemon/app/tests/AgentProcess.h"
-#include "bench/agent/ProcessFigures.h"
+#include "bench/agent/AgentAtRest.h"
 #include "testing/agent/ServedAgent.h"
 #include "Platform/ipc/DaemonAccessClient.h"
 #include "Platform/ipc/MethodServer.h"
@@ -200,15 +201,11 @@ void IdleWakeupsPerMinute(benchmark::State& state) {
     state.SkipWithError("the agent did not start");
     return;
   }
-  std::this_thread::sleep_for(std::chrono::seconds(2));  // let the launch's work settle
-  double perMinute = 0;
-  for (auto _ : state) {
-    const long before = contextSwitches(agent.pid());
-    std::this_thread::sleep_for(std::chrono::seconds(10));
-    const long after = contextSwitches(agent.pid());
-    perMinute = double(after - before) * 6.0;
-  }
-  state.counters["wakeups_per_minute"] = perMinute;
+  // At rest: the start-up's own work (its first seconds) is no idle wake-up.
+  RestFigures rest;
+  for (auto _ : state) rest = atRest(agent.pid());
+  state.counters["wakeups_per_minute"] = rest.wakeupsPerMinute;
+  state.SetLabel("woke: " + rest.threadsThatWoke);
   agent.signal(SIGTERM);
   agent.wait();
 }

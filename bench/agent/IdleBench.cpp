@@ -33,6 +33,7 @@
 #include "Mac/Daemon/app/tests/SimulatedMouseAgent.h"
 #include "Platform/ipc/DaemonAccessClient.h"
 #include "Platform/plist/File.h"
+#include "bench/agent/AgentAtRest.h"
 #include "bench/agent/ProcessFigures.h"
 
 namespace agent::testing {
@@ -42,12 +43,6 @@ using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
 constexpr std::uint32_t kMouseUnitId = 0x5C408200;  // 0x5C, the product id, slot 0
-
-int secondsFromEnvironment(const char* name, int fallback) {
-  const char* text = std::getenv(name);
-  const int value = text && *text ? std::atoi(text) : 0;
-  return value > 0 ? value : fallback;
-}
 
 bool unavailable(benchmark::State& state) {
   if (auto why = ipc::testing::DbusMockTemplate::unavailableReason(); !why.empty()) {
@@ -91,35 +86,11 @@ bool switchServicesOn(const std::filesystem::path& home) {
   return storeAgentDefaults(home, plist::Dictionary{{"CorvMgrUpdaterPath", "/bin/true"}});
 }
 
-struct RestFigures {
-  double wakeupsPerMinute = 0;
-  long anonymousKB = 0;
-  long threads = 0;
-  std::string threadNames;
-  std::string threadsThatWoke;
-};
-
-// The agent's figures over the window, after the launch's and the devices' setup work
-// settled (CORV_BENCH_SETTLE_SECONDS, 15 s by default).
-RestFigures atRest(const AgentProcess& agent, std::chrono::seconds window) {
-  std::this_thread::sleep_for(std::chrono::seconds(secondsFromEnvironment("CORV_BENCH_SETTLE_SECONDS", 15)));
-  RestFigures figures;
-  const auto before = contextSwitchesByThread(agent.pid());
-  const long total = contextSwitches(agent.pid());
-  std::this_thread::sleep_for(window);
-  figures.wakeupsPerMinute = double(contextSwitches(agent.pid()) - total) * 60.0 / double(window.count());
-  figures.threadsThatWoke = threadsThatWoke(before, contextSwitchesByThread(agent.pid()));
-  figures.anonymousKB = anonymousKilobytes(agent.pid());
-  figures.threads = threadCount(agent.pid());
-  figures.threadNames = threadNames(agent.pid());
-  return figures;
-}
-
 double ratio(double value, double floor) { return floor > 0 ? value / floor : 0; }
 
 void AgentAtRestWithTwoDevices(benchmark::State& state) {
   if (unavailable(state)) return;
-  const std::chrono::seconds window(secondsFromEnvironment("CORV_BENCH_IDLE_SECONDS", 20));
+  const std::chrono::seconds window = restWindow();
   RestFigures served, floor;
   for (auto _ : state) {
     {
@@ -137,7 +108,7 @@ void AgentAtRestWithTwoDevices(benchmark::State& state) {
         state.SkipWithError(("the agent did not list both devices\n" + agent.log()).c_str());
         return;
       }
-      served = atRest(agent, window);
+      served = atRest(agent.pid(), window);
     }
     {
       corv::testing::TempDir home;
@@ -152,7 +123,7 @@ void AgentAtRestWithTwoDevices(benchmark::State& state) {
         state.SkipWithError("the floor's agent did not start");
         return;
       }
-      floor = atRest(agent, window);
+      floor = atRest(agent.pid(), window);
     }
   }
   state.counters["wakeups_per_minute"] = served.wakeupsPerMinute;
