@@ -2,8 +2,8 @@
 // The root half of an interactive installation, run by the installer's progress slide
 // through pkexec:
 //   corvane-install-helper --package <CorvMgr.deb> --analytics yes|no|unasked
-// It checks the package first (see StagedPackage: the calling user's own regular file,
-// signed by the maker); a refused package ends it with status 1 and changes nothing.
+// It checks the package first (see StagedPackage: a regular file of the calling user's,
+// or of root's that no one else may write, signed by the maker); a refused package ends it with status 1 and changes nothing.
 // Then it installs the package. Only once the package manager has ended with success does
 // it write the analytics opt-in file from the user's answer (an empty dictionary when the
 // user was not asked) and reset a managed general-settings file that a quiet installation

@@ -102,9 +102,13 @@ plist::Result<std::shared_ptr<StagedPackage>> StagedPackage::stage(const fs::pat
   auto opened = openRegularFile(package, st);
   if (!opened) return plist::Error{opened.error()};
   Fd in(*opened);
-  if (st.st_uid != environment.callingUser) {
+  // The calling user's own file, or one of root's that no other user can write (a handout
+  // an administrator unpacked as root, run through sudo).
+  const bool rootsAlone = st.st_uid == 0 && !(st.st_mode & (S_IWGRP | S_IWOTH));
+  if (st.st_uid != environment.callingUser && !rootsAlone) {
+    if (st.st_uid == 0) return plist::Error{"refusing " + package.string() + ": it is root's but others may write it"};
     return plist::Error{"refusing " + package.string() + ": it belongs to user " + std::to_string(st.st_uid) +
-                        ", not to the calling user " + std::to_string(environment.callingUser)};
+                        ", not to the calling user " + std::to_string(environment.callingUser) + " or to root"};
   }
   // Without a key of its own the tool cannot tell the maker's package from another.
   if (environment.suiteKey.empty()) {

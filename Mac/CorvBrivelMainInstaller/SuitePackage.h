@@ -1,7 +1,7 @@
 #pragma once
 // The suite's package file, checked before root installs it. The file is opened without
-// following a link and must be a regular file of the calling user whose name ends in
-// ".deb" (letter case counts). It is copied into a new folder that only root may enter
+// following a link and must be a regular file whose name ends in ".deb" (letter case
+// counts), of the calling user or of root with no other user allowed to write it. It is copied into a new folder that only root may enter
 // (0700, below /var/tmp), and the copy is what gets checked and installed, so the file
 // cannot be swapped between the check and the installation. The copy must carry the
 // maker's signature: its ".sigx" companion beside the package verifies with the suite's

@@ -226,5 +226,51 @@ TEST(SuitePackage, IsCheckedWithTheKeyTheInstallerCarries) {
   }
 }
 
+// Whose package root installs: the calling user's own, or root's when no one else may write
+// it (a handout unpacked as root and run through sudo); another user's, or root's that
+// others may write, is refused.
+TEST(SuitePackage, TakesThePackageOfTheCallerOrOfRootAlone) {
+  corv::testing::SigningKey signer;
+  const uid_t me = ::getuid();
+  struct Case {
+    const char* name;
+    uid_t owner;
+    uid_t caller;
+    std::filesystem::perms mode;
+    const char* refusal;  // nullptr: staged
+  } cases[] = {
+      {"the caller's own", me, me, std::filesystem::perms(0644), nullptr},
+      {"root's alone, through sudo", 0, 1000, std::filesystem::perms(0644), nullptr},
+      {"root's, others may write it", 0, 1000, std::filesystem::perms(0666), "it is root's but others may write it"},
+      {"root's, its group may write it", 0, 1000, std::filesystem::perms(0664), "it is root's but others may write it"},
+      {"another user's", 4321, 1000, std::filesystem::perms(0644), "it belongs to user 4321, not to the calling user 1000"},
+  };
+  std::vector<std::string> unchecked;
+  for (const Case& c : cases) {
+    // Only root gives a file to another owner.
+    if (c.owner != me && me != 0) {
+      unchecked.push_back(c.name);
+      continue;
+    }
+    TempRoot root, folder;
+    const std::filesystem::path package = folder / "CorvMgr.deb";
+    makeSignedPackage(package, "corvmgr", signer);
+    ASSERT_EQ(::chown(package.c_str(), c.owner, c.owner == me ? ::getgid() : c.owner), 0) << c.name;
+    std::filesystem::permissions(package, c.mode);
+    SetupEnvironment environment;
+    environment.root = root.path();
+    environment.callingUser = c.caller;
+    environment.suiteKey = signer.publicKeyPem();
+    auto staged = StagedPackage::stage(package, environment);
+    if (!c.refusal) {
+      EXPECT_TRUE(staged) << c.name << ": " << staged.error();
+    } else {
+      ASSERT_FALSE(staged) << c.name;
+      EXPECT_THAT(staged.error(), ::testing::HasSubstr(c.refusal)) << c.name;
+    }
+  }
+  if (!unchecked.empty()) GTEST_SKIP() << "not run as root, so not checked: " << ::testing::PrintToString(unchecked);
+}
+
 }  // namespace
 }  // namespace setup
