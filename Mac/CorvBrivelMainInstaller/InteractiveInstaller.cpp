@@ -12,6 +12,8 @@
 #include <map>
 
 #include "Mac/CorvBrivelMainInstaller/InstallHelper.h"
+#include "Mac/CorvBrivelMainInstaller/InstallerCore.h"
+#include "Mac/CorvBrivelMainInstaller/SuitePackage.h"
 #include "Mac/CorvBrivelMainInstaller/Slides.h"
 #include "Platform/desktop/Launcher.h"
 #include "Platform/plist/File.h"
@@ -41,6 +43,24 @@ std::string capitalized(std::string text) {
   text = lower(text);
   if (!text.empty()) text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
   return text;
+}
+
+// A word of a command line the user copies into a shell: as it is when nothing in it is
+// special to the shell, otherwise single-quoted.
+std::string shellWord(const std::string& word) {
+  const bool plain = !word.empty() && std::all_of(word.begin(), word.end(), [](unsigned char c) {
+    return std::isalnum(c) || c == '/' || c == '.' || c == '_' || c == '-' || c == '=' || c == ':' || c == '+';
+  });
+  if (plain) return word;
+  std::string quoted = "'";
+  for (char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+std::string commandLine(const std::vector<std::string>& words) {
+  std::string line;
+  for (const std::string& word : words) line += (line.empty() ? "" : " ") + shellWord(word);
+  return line;
 }
 
 }  // namespace
@@ -85,25 +105,42 @@ std::vector<std::string> Core::helperCommand() const {
   return argv;
 }
 
+std::vector<std::string> Core::quietInstallationCommand() const {
+  std::vector<std::string> argv = {"sudo", (settings_.package.parent_path() / "CorvBrivel Installer").string(),
+                                   settings_.localeIdentifier, "--quiet"};
+  if (analytics != std::optional<bool>(true)) argv.emplace_back(argNameAnalytics);
+  return argv;
+}
+
+bool Core::refuse(const std::string& why) {
+  whatToDo_ = why;
+  services_.log.toSystem("CorvBrivel Installer: " + why);
+  services_.failureNotice.showFailureNotice(why);
+  return false;
+}
+
 bool Core::install(Completion onInstallDone) {
+  whatToDo_.clear();
   std::error_code ec;
-  if (!fs::is_regular_file(settings_.package, ec)) return false;
+  if (!fs::is_regular_file(settings_.package, ec)) {
+    return refuse("The package " + settings_.package.string() + " is missing. Put " + kSuitePackageFileName +
+                  " back beside the installer and open the installer again.");
+  }
+  const std::string asRoot = "A first installation runs as root: " + commandLine(quietInstallationCommand());
   if (!isTrustedHelper(settings_.helper, settings_.helperOwner)) {
-    const std::string why = "The install helper " + settings_.helper.string() +
-                            " is not installed (root's, writable by nobody else). A first installation runs as "
-                            "root: sudo \"" + (settings_.package.parent_path() / "CorvBrivel Installer").string() +
-                            "\" " + settings_.localeIdentifier + " --quiet";
-    services_.log.toSystem("CorvBrivel Installer: " + why);
-    services_.failureNotice.showFailureNotice(why);
-    return false;
+    return refuse("The install helper " + settings_.helper.string() +
+                  " is not installed (root's, writable by nobody else). " + asRoot);
   }
   const std::vector<std::string> argv = helperCommand();
   services_.log.toSystem("CorvBrivel Installer: launching " + argv[0] + " " + settings_.helper.string());
-  return services_.elevation.start(argv, [log = services_.log, executable = argv[0], done = std::move(onInstallDone)](int status) {
-    log.toSystem("CorvBrivel Installer: task " + executable + " terminated.");
-    log.toSystem("CorvBrivel Installer: calling onInstallDone handler");
-    done(status);
-  });
+  const bool started =
+      services_.elevation.start(argv, [log = services_.log, executable = argv[0], done = std::move(onInstallDone)](int status) {
+        log.toSystem("CorvBrivel Installer: task " + executable + " terminated.");
+        log.toSystem("CorvBrivel Installer: calling onInstallDone handler");
+        done(status);
+      });
+  if (!started) return refuse("The install helper could not be started through " + argv[0] + ". " + asRoot);
+  return true;
 }
 
 BVIInstallerWindowController::BVIInstallerWindowController(InteractiveSettings settings, InstallerServices& services)
@@ -144,6 +181,7 @@ std::unique_ptr<Slide> BVIInstallerWindowController::makeSlide(const std::string
       {analyticsViewNameKey, [this](Slide::Next n) { return std::make_unique<AnalyticsSlide>(*this, n); }},
       {progressViewNameKey, [this](Slide::Next n) { return std::make_unique<ProgressSlide>(*this, n); }},
       {successViewNameKey, [this](Slide::Next n) { return std::make_unique<SuccessSlide>(*this, n); }},
+      {notInstalledViewNameKey, [this](Slide::Next n) { return std::make_unique<NotInstalledSlide>(*this, n); }},
   };
   auto factory = factories.find(name);
   if (factory == factories.end()) return nullptr;

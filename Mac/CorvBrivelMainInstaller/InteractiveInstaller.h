@@ -71,6 +71,8 @@ inline constexpr const char* welcomeViewNameKey = "Welcome";
 inline constexpr const char* analyticsViewNameKey = "Analytics";
 inline constexpr const char* progressViewNameKey = "Progress";
 inline constexpr const char* successViewNameKey = "Success";
+// Where an installation that could not start ends: what the user can do instead.
+inline constexpr const char* notInstalledViewNameKey = "NotInstalled";
 inline constexpr const char* finishedNameKey = "Finished";
 inline constexpr const char* kSettingsWindowDesktopId = "com.corvane.Corv-Brivel";
 inline constexpr const char* kUpAndRunningNotification = "com.corvane.manager.QBDaemonUpAndRunning";
@@ -84,16 +86,25 @@ class Core {
   // nullopt until the user answered the analytics question.
   std::optional<bool> analytics;
   // false (and no completion) when the package is missing, the helper is not installed
-  // (root's, writable by nobody else) or cannot start.
+  // (root's, writable by nobody else) or cannot start; whatToDo() then says why and what
+  // the user can do instead.
   bool install(Completion onInstallDone);
+  const std::string& whatToDo() const { return whatToDo_; }
+  // The command that installs from the handout as root instead, the user's answer carried:
+  // the quiet installation shares analytics unless "--analytics" says no, so every answer
+  // but a yes (a no, or none asked) carries it.
+  std::vector<std::string> quietInstallationCommand() const;
   // Whether the helper is a regular file of its owner that neither group nor others may write.
   static bool isTrustedHelper(const std::filesystem::path& helper, uid_t owner);
   // The argument vector install() starts.
   std::vector<std::string> helperCommand() const;
 
  private:
+  bool refuse(const std::string& why);
+
   const InteractiveSettings& settings_;
   InstallerServices& services_;
+  std::string whatToDo_;
 };
 
 // Brand and domain tokens of a text for the locale's region.

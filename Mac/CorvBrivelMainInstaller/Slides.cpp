@@ -1,6 +1,7 @@
 #include "Mac/CorvBrivelMainInstaller/Slides.h"
 
 #include <QLocale>
+#include <QTextBrowser>
 #include <QVBoxLayout>
 
 #include "Platform/desktop/Launcher.h"
@@ -130,6 +131,7 @@ void ProgressSlide::viewDidLoad() {
   } else {
     services.log.toSystem("Unable to to install!!!");
     installing_ = false;
+    onNext_(notInstalledViewNameKey);  // replaces this slide once this returns
   }
 }
 
@@ -176,6 +178,17 @@ SuccessSlide::SuccessSlide(BVIInstallerWindowController& controller, Next onNext
   text1 = addTextField("%CORVBRAND% BRIVEL\nIS INSTALLED");
   text2 = addTextField("For more information visit <a href='http://www.%corvdomain%/brivel'>%corvdomain%/brivel</a>");
   button = addButton("LAUNCH %CORVBRAND% BRIVEL", [this] { onNext_(finishedNameKey); });
+}
+
+NotInstalledSlide::NotInstalledSlide(BVIInstallerWindowController& controller, Next onNext)
+    : Slide(notInstalledViewNameKey, controller, std::move(onNext)) {
+  text1 = addTextField("%CORVBRAND% BRIVEL\nIS NOT INSTALLED");
+  // The reason names paths and a command line: shown as it is, never read as markup.
+  text2 = addTextField("");
+  text2->fontSize = 16;
+  text2->browser()->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  text2->setText(QString::fromStdString(controller.core().whatToDo()).toHtmlEscaped());
+  button = addButton("QUIT", [&controller] { controller.requestQuit(); });
 }
 
 }  // namespace setup

@@ -119,4 +119,16 @@ class SuccessSlide final : public Slide {
   CorvButton* button;
 };
 
+// Where an installation that could not start ends, instead of a progress slide that stays
+// still: the title says nothing was installed, the text why and what the user can do (the
+// command that installs as root, with the user's answer); its button quits.
+class NotInstalledSlide final : public Slide {
+ public:
+  NotInstalledSlide(BVIInstallerWindowController& controller, Next onNext);
+
+  TextField* text1;
+  TextField* text2;
+  CorvButton* button;
+};
+
 }  // namespace setup

@@ -5,9 +5,13 @@
 
 #include <QTextBrowser>
 #include <functional>
+#include <optional>
+#include <sstream>
 
 #include "Mac/CorvBrivelMainInstaller/InstallerCore.h"
 #include "Mac/CorvBrivelMainInstaller/InteractiveInstaller.h"
+#include "Mac/CorvBrivelMainInstaller/CommandOutput.h"
+#include "Mac/CorvBrivelMainInstaller/QuietInstallation.h"
 #include "Mac/CorvBrivelMainInstaller/Slides.h"
 #include "Mac/CorvBrivelMainInstaller/tests/SetupFixtures.h"
 #include "Platform/desktop/Launcher.h"
@@ -98,7 +102,8 @@ struct InstallerRig {
       current<AnalyticsSlide>().yesButton->click();
       loop.runUntilIdle();
     }
-    ASSERT_EQ(slide(), "Progress");
+    // An installation that could not start has gone on to say what to do.
+    ASSERT_TRUE(slide() == "Progress" || slide() == "NotInstalled") << slide();
   }
 };
 
@@ -178,8 +183,65 @@ TEST(InstallerWindow, OnlyTheInstalledHelperIsStarted) {
     EXPECT_TRUE(rig.elevation.calls.empty()) << c.name;
     ASSERT_EQ(rig.notice.notices.size(), 1u) << c.name;
     EXPECT_THAT(rig.notice.notices[0], HasSubstr("A first installation runs as root")) << c.name;
-    EXPECT_EQ(rig.slide(), "Progress") << c.name;
-    EXPECT_FALSE(rig.current<ProgressSlide>().installing()) << c.name;
+    // The window does not stay on a still spinner: it ends on a slide that says what to do.
+    rig.loop.runUntilIdle();
+    ASSERT_EQ(rig.slide(), "NotInstalled") << c.name;
+    NotInstalledSlide& slide = rig.current<NotInstalledSlide>();
+    EXPECT_EQ(slide.text1->text(), "CORVANE BRIVEL<br>IS NOT INSTALLED") << c.name;
+    EXPECT_EQ(slide.text2->browser()->toPlainText().toStdString(), rig.notice.notices[0]) << c.name;
+    EXPECT_TRUE(rig.window->hasCloseButton()) << c.name;
+    slide.button->click();
+    EXPECT_EQ(rig.terminated, 1) << c.name;
+  }
+}
+
+// The words of the command line in a text after `after`, as a shell splits them.
+std::vector<std::string> shellWordsAfter(const std::string& text, const std::string& after) {
+  const auto at = text.find(after);
+  if (at == std::string::npos) return {};
+  const CommandOutput split = runAndRead(
+      {"/bin/sh", "-c", "eval \"set -- $0\" && printf '%s\\n' \"$@\"", text.substr(at + after.size())});
+  std::vector<std::string> words;
+  std::istringstream lines(split.output);
+  for (std::string line; std::getline(lines, line);) words.push_back(line);
+  return words;
+}
+
+// Without the helper the window offers the installation as root: the command it gives
+// installs what the user answered. The quiet installation shares analytics unless told
+// not to, so NO THANKS, and no question asked (developer mode), carry "--analytics". The
+// handout's path reaches the shell as one word, whatever it holds.
+TEST(InstallerWindow, TheCommandOfferedInsteadOfTheHelperCarriesTheAnalyticsAnswer) {
+  struct Case {
+    const char* name;
+    std::optional<bool> answer;  // nullopt: developer mode, not asked
+  } cases[] = {{"YES", true}, {"NO THANKS", false}, {"not asked", std::nullopt}};
+  for (const Case& c : cases) {
+    InstallerRig rig;
+    rig.settings.package = rig.root / "the user's hand-out $HOME/CorvMgr.deb";
+    writeText(rig.settings.package, "package");
+    std::filesystem::remove(rig.settings.helper);
+    if (!c.answer) {
+      writeText(rig.settings.userGlobalSettings(),
+                "<plist version=\"1.0\"><dict><key>DeveloperModeOn</key><true/></dict></plist>");
+      rig.pressInstall();
+    } else {
+      rig.pressInstall();
+      AnalyticsSlide& analytics = rig.current<AnalyticsSlide>();
+      (*c.answer ? analytics.yesButton : analytics.noButton)->click();
+      rig.loop.runUntilIdle();
+    }
+    ASSERT_EQ(rig.slide(), "NotInstalled") << c.name;
+    const std::string shown = rig.current<NotInstalledSlide>().text2->browser()->toPlainText().toStdString();
+    const std::vector<std::string> words = shellWordsAfter(shown, "A first installation runs as root: ");
+    ASSERT_GE(words.size(), 4u) << c.name << ": " << shown;
+    EXPECT_EQ(words[0], "sudo") << c.name;
+    EXPECT_EQ(words[1], (rig.settings.package.parent_path() / "CorvBrivel Installer").string()) << c.name;
+    const std::vector<std::string> arguments(words.begin() + 2, words.end());
+    EXPECT_EQ(arguments.front(), "en") << c.name;
+    EXPECT_EQ(installerMode(arguments), InstallerMode::Quiet) << c.name;
+    EXPECT_EQ(hasArgument(arguments, argNameAnalytics), c.answer != std::optional<bool>(true))
+        << c.name << ": " << shown;
   }
 }
 
@@ -239,17 +301,31 @@ TEST(InstallerWindow, AQuitAskedWhileInstallingRunsWhenItEnds) {
   EXPECT_EQ(rig.terminated, 1);
 }
 
-TEST(InstallerWindow, WithoutAPackageNothingStartsAndCancelQuitsAtOnce) {
+TEST(InstallerWindow, WithoutAPackageNothingStartsAndTheWindowSaysWhatToDo) {
   InstallerRig rig;
   std::filesystem::remove(rig.settings.package);
   rig.goToProgress();
   EXPECT_TRUE(rig.elevation.calls.empty());
   EXPECT_THAT(rig.systemLog, Contains("Unable to to install!!!"));
-  EXPECT_FALSE(rig.current<ProgressSlide>().indicator->animating());
+  rig.loop.runUntilIdle();
+  ASSERT_EQ(rig.slide(), "NotInstalled");
+  EXPECT_THAT(rig.current<NotInstalledSlide>().text2->browser()->toPlainText().toStdString(),
+              HasSubstr("is missing. Put CorvMgr.deb back beside the installer"));
   rig.loop.advance(5min);
   EXPECT_EQ(rig.terminated, 0) << "no quit timer without an installation";
-  rig.current<ProgressSlide>().cancelButton->click();
+  rig.current<NotInstalledSlide>().button->click();
   EXPECT_EQ(rig.terminated, 1);
+}
+
+// pkexec that cannot start ends the same way, offering the installation as root.
+TEST(InstallerWindow, AHelperThatCannotStartEndsOnWhatToDo) {
+  InstallerRig rig;
+  rig.elevation.startable = false;
+  rig.goToProgress();
+  rig.loop.runUntilIdle();
+  ASSERT_EQ(rig.slide(), "NotInstalled");
+  EXPECT_THAT(rig.current<NotInstalledSlide>().text2->browser()->toPlainText().toStdString(),
+              HasSubstr("could not be started through /usr/bin/pkexec. A first installation runs as root: sudo "));
 }
 
 TEST(InstallerWindow, TheAgentsSignalIsHeardOnTheBus) {
