@@ -171,6 +171,7 @@ TEST(Package, HoldsEveryFileInItsPlace) {
       "./usr/share/dbus-1/services/com.corvane.manager.Daemon.service",
       "./usr/share/applications/com.corvane.Corv-Brivel.desktop",
       "./usr/lib/udev/rules.d/70-corvane.rules",
+      "./usr/lib/modules-load.d/corvane.conf",
       "./usr/share/polkit-1/actions/com.corvane.manager.policy",
       "./usr/share/corvane/CorvMgrDaemon/Scripts/isInstallerRunning.sh",
       "./usr/share/corvane/CorvMgrDaemon/Scripts/collectLogFiles.sh",
@@ -457,6 +458,19 @@ TEST(Package, UdevRuleTagsTheMakersHidrawNodes) {
   EXPECT_THAT(rule, HasSubstr("SUBSYSTEM==\"hidraw\""));
   EXPECT_THAT(rule, HasSubstr(std::string("????:") + hex4 + ":????.????"));
   EXPECT_THAT(rule, HasSubstr("TAG+=\"uaccess\""));
+}
+
+// The agent runs as the user at the seat and types through /dev/uinput: the node carries
+// the tag logind gives that user access by, and its module is loaded at boot, so the node
+// is a device udev sees (the kernel tier checks the rules under udevd).
+TEST(Package, TheSeatsUserGetsUinputTheDesktopsWay) {
+  const std::string rule = readText(extracted() / "usr/lib/udev/rules.d/70-corvane.rules");
+  EXPECT_THAT(rule, HasSubstr("SUBSYSTEM==\"misc\", KERNEL==\"uinput\", TAG+=\"uaccess\"\n"));
+  std::istringstream modules(readText(extracted() / "usr/lib/modules-load.d/corvane.conf"));
+  std::vector<std::string> named;
+  for (std::string line; std::getline(modules, line);)
+    if (!line.empty() && line[0] != '#') named.push_back(line);
+  EXPECT_EQ(named, std::vector<std::string>{"uinput"});
 }
 
 // The driver host's group gets the nodes it drives and makes.

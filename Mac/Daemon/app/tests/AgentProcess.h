@@ -222,14 +222,18 @@ struct AgentBuses {
   std::string sessionPath;
 
   // `sessionUsers`: who may reach the session bus (kEveryone: its socket lies in a folder
-  // other users may enter, as dbus-launch's in /tmp do).
-  explicit AgentBuses(ipc::testing::PrivateBus::Users sessionUsers = ipc::testing::PrivateBus::Users::kOwnerOnly)
-      : session(sessionUsers) {
+  // other users may enter, as dbus-launch's in /tmp do). `seatUser`: whose session logind
+  // holds; the agent of another user than the test's reaches both buses.
+  explicit AgentBuses(ipc::testing::PrivateBus::Users sessionUsers = ipc::testing::PrivateBus::Users::kOwnerOnly,
+                      uid_t seatUser = ::getuid())
+      : session(seatUser != ::getuid() ? ipc::testing::PrivateBus::Users::kEveryone : sessionUsers),
+        system(seatUser != ::getuid() ? ipc::testing::PrivateBus::Users::kEveryone
+                                      : ipc::testing::PrivateBus::Users::kOwnerOnly) {
     if (!logind.waitForName("org.freedesktop.login1")) throw std::runtime_error("dbusmock's logind did not start");
     auto manager = sdbus::createProxy(logind.connection(), "org.freedesktop.login1", "/org/freedesktop/login1");
     manager->callMethod("AddSession")
         .onInterface("org.freedesktop.DBus.Mock")
-        .withArguments("c1", "seat0", std::uint32_t(::getuid()), "tester", true)
+        .withArguments("c1", "seat0", std::uint32_t(seatUser), "tester", true)
         .storeResultsTo(sessionPath);
   }
 };

@@ -5,10 +5,14 @@
 // /dev/uhid and /dev/uinput has neither, and the tests say so and skip.
 
 #include <fcntl.h>
+#include <gmock/gmock.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <linux/input.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <sys/time.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -16,10 +20,12 @@
 #include <fstream>
 #include <map>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "Mac/Daemon/app/tests/SimulatedMouseAgent.h"
+#include "Platform/ipc/tests/ChildProcess.h"
 
 namespace agent::testing {
 namespace {
@@ -246,6 +252,159 @@ TEST_F(KernelDeviceAgentTest, AHighResolutionWheelScrollsTheAgentsUinputPointerI
         EXPECT_EQ(axis, REL_WHEEL_HI_RES) << "only the wheel moves";
     }
   }
+}
+
+// A command's exit status (-1 when it did not end in time) and its output.
+struct Ran {
+  int status = -1;
+  std::string output;
+};
+Ran run(const std::vector<std::string>& argv) {
+  int pipe[2];
+  if (::pipe2(pipe, O_CLOEXEC) != 0) return {};
+  const pid_t pid = ipc::testing::startChildProcess(argv, std::nullopt, -1, pipe[1]);
+  ::close(pipe[1]);
+  Ran ran;
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(pipe[0], buffer, sizeof buffer)) > 0;) ran.output.append(buffer, static_cast<size_t>(n));
+  ::close(pipe[0]);
+  int status = 0;
+  if (pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status)) ran.status = WEXITSTATUS(status);
+  return ran;
+}
+
+// The package's own udev rules read by the guest's running udevd (from /run/udev/rules.d,
+// beside the distribution's), and the driver host's group made from the package's sysusers
+// file, as postinst makes it; the rules taken out again at the end. Only in the guest of
+// scripts/vm-test: elsewhere this would change the machine's udev.
+class PackageRulesInUdev {
+ public:
+  static constexpr const char* kFolder = "/run/udev/rules.d";
+  static constexpr const char* kRules[] = {"70-corvane.rules", "71-corvane-driverhost.rules"};
+
+  PackageRulesInUdev() {
+    sysusers_ = run({"/usr/bin/systemd-sysusers", CORV_DRIVERHOST_SYSUSERS});
+    std::filesystem::create_directories(kFolder);
+    for (const char* rule : kRules)
+      std::filesystem::copy_file(std::filesystem::path(CORV_UDEV_RULES_DIR) / rule, std::filesystem::path(kFolder) / rule,
+                                 std::filesystem::copy_options::overwrite_existing);
+    apply();
+  }
+  ~PackageRulesInUdev() {
+    for (const char* rule : kRules) std::filesystem::remove(std::filesystem::path(kFolder) / rule);
+    apply();
+  }
+  const Ran& sysusers() const { return sysusers_; }
+
+ private:
+  // udevd reads the rules again and runs them on the nodes they name.
+  static void apply() {
+    run({"/usr/bin/udevadm", "control", "--reload"});
+    run({"/usr/bin/udevadm", "trigger", "--action=add", "--subsystem-match=misc", "--subsystem-match=hidraw"});
+    run({"/usr/bin/udevadm", "settle", "--timeout=60"});
+  }
+  Ran sysusers_;
+};
+
+bool inTheGuest() { return std::getenv("CORV_VM_GUEST") != nullptr; }
+constexpr const char* kOnlyInTheGuest =
+    "puts the package's udev rules into the running udevd: only in the guest of scripts/vm-test";
+
+// The user the agent runs as in the guest: not root, a user of the machine.
+constexpr uid_t kSeatUser = 65534;
+
+// Whether `user` may write `node`, as the kernel decides it for that user (access lists
+// included).
+bool userMayWrite(uid_t user, const std::string& node) {
+  return run({"/usr/bin/setpriv", "--reuid=" + std::to_string(user), "--regid=" + std::to_string(user),
+              "--clear-groups", "/usr/bin/test", "-w", node})
+             .status == 0;
+}
+
+// What logind does for the user of the active session on the nodes tagged "uaccess": an
+// access list entry that lets the user read and write each; taken back at the end, as
+// logind does when the session ends, so later tests find the nodes as udev left them.
+class AccessAsLogindGives {
+ public:
+  explicit AccessAsLogindGives(uid_t user) : entry_("u:" + std::to_string(user)) {}
+  ~AccessAsLogindGives() {
+    for (const std::string& node : nodes_) run({"/usr/bin/setfacl", "-x", entry_, node});
+  }
+  bool give(const std::string& node) {
+    if (run({"/usr/bin/setfacl", "-m", entry_ + ":rw", node}).status != 0) return false;
+    nodes_.push_back(node);
+    return true;
+  }
+
+ private:
+  std::string entry_;
+  std::vector<std::string> nodes_;
+};
+
+// Under udevd the package's rules tag /dev/uinput for the seat: logind gives the user of
+// the active session access to it by that tag, as to the maker's hidraw nodes. The driver
+// host's group keeps the node.
+TEST(PackageRulesUnderUdev, TagUinputForTheUserAtTheSeatAndGiveItTheDriverHostsGroup) {
+  if (::access("/dev/uinput", F_OK) != 0) GTEST_SKIP() << "no /dev/uinput: this runs on a real kernel, in scripts/vm-test";
+  if (!inTheGuest()) GTEST_SKIP() << kOnlyInTheGuest;
+  PackageRulesInUdev rules;
+  ASSERT_EQ(rules.sysusers().status, 0) << rules.sysusers().output;
+  const Ran info = run({"/usr/bin/udevadm", "info", "--query=property", "--name=/dev/uinput"});
+  ASSERT_EQ(info.status, 0) << info.output;
+  std::istringstream lines(info.output);
+  std::string tags;
+  for (std::string line; std::getline(lines, line);)
+    if (line.rfind("CURRENT_TAGS=", 0) == 0) tags = line;
+  EXPECT_THAT(tags, ::testing::HasSubstr(":uaccess:")) << info.output;
+  struct stat node {};
+  ASSERT_EQ(::stat("/dev/uinput", &node), 0);
+  const group* driverHost = ::getgrnam("corvane-driver");
+  ASSERT_NE(driverHost, nullptr) << "systemd-sysusers made no group corvane-driver";
+  EXPECT_EQ(node.st_gid, driverHost->gr_gid);
+  EXPECT_EQ(node.st_mode & 07777, 0660u);
+}
+
+// The agent as the user at the seat, not root, with the access logind gives that user for
+// the nodes the package's rules tag: it finds the receiver's hidraw node and types its
+// chord through /dev/uinput. Without that access the user could write neither.
+class KernelSeatUserAgentTest : public KernelDeviceAgentTest {
+ protected:
+  void SetUp() override {
+    if (::access("/dev/uinput", F_OK) != 0) GTEST_SKIP() << "no /dev/uinput: this runs on a real kernel, in scripts/vm-test";
+    if (!inTheGuest()) GTEST_SKIP() << kOnlyInTheGuest;
+    seatUser = kSeatUser;
+    KernelDeviceAgentTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    // The agent's home is its user's.
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(home.path()))
+      ASSERT_EQ(::lchown(entry.path().c_str(), seatUser, seatUser), 0) << entry.path();
+    ASSERT_EQ(::chown(home.path().c_str(), seatUser, seatUser), 0);
+  }
+};
+
+TEST_F(KernelSeatUserAgentTest, TheAgentAsTheSeatsUserTypesAChordThroughUinput) {
+  PackageRulesInUdev rules;
+  auto receiver = std::make_unique<ControlledReceiver>(std::vector<std::string>{"--uhid"});
+  ASSERT_TRUE(receiver->ready()) << "corv-sim-receiver --uhid did not start";
+  run({"/usr/bin/udevadm", "settle", "--timeout=60"});
+  std::vector<std::string> nodes = {"/dev/uinput"};
+  for (const auto& entry : std::filesystem::directory_iterator("/dev"))
+    if (entry.path().filename().string().rfind("hidraw", 0) == 0) nodes.push_back(entry.path().string());
+  ASSERT_GT(nodes.size(), 1u) << "the receiver has no hidraw node";
+  AccessAsLogindGives access(seatUser);
+  for (const std::string& node : nodes) {
+    EXPECT_FALSE(userMayWrite(seatUser, node)) << node << ": the user could write it before logind gave access";
+    ASSERT_TRUE(access.give(node)) << node;
+    EXPECT_TRUE(userMayWrite(seatUser, node)) << node;
+  }
+  AgentProcess agent(home, session->address(), system->address(), "agent.log", kKernelDevices, 3,
+                     {"/usr/bin/setpriv", "--reuid=" + std::to_string(seatUser), "--regid=" + std::to_string(seatUser),
+                      "--clear-groups", "--pdeathsig", "SIGKILL"});
+  ASSERT_TRUE(receiver->waitUntilDiverted(kBack)) << agent.log();
+  EvdevNode keyboard("Corvane virtual keyboard");
+  ASSERT_TRUE(keyboard.open()) << "the agent's uinput keyboard has no evdev node\n" << agent.log();
+  EXPECT_EQ(pressBack(*receiver, keyboard), kCtrlShiftT) << agent.log();
+  EXPECT_TRUE(keyboard.strayKeys().empty());
 }
 
 }  // namespace

@@ -251,7 +251,7 @@ class SimulatedMouseAgentTest : public ::testing::Test {
   void SetUp() override {
     if (auto why = ipc::testing::DbusMockTemplate::unavailableReason(); !why.empty()) GTEST_SKIP() << why;
     try {
-      buses = std::make_unique<AgentBuses>(sessionUsers);
+      buses = std::make_unique<AgentBuses>(sessionUsers, seatUser);
     } catch (const std::exception& e) {
       FAIL() << e.what();
     }
@@ -286,6 +286,8 @@ class SimulatedMouseAgentTest : public ::testing::Test {
   std::filesystem::path injectLog;
   // Who may reach the session bus (set before SetUp).
   ipc::testing::PrivateBus::Users sessionUsers = ipc::testing::PrivateBus::Users::kOwnerOnly;
+  // Whose session logind holds, the user the agent runs as (set before SetUp).
+  uid_t seatUser = ::getuid();
   // The buses and logind's mock with the test user's session (its path in sessionPath).
   std::unique_ptr<AgentBuses> buses;
   ipc::testing::PrivateBus* session = nullptr;
