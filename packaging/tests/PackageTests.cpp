@@ -861,6 +861,172 @@ TEST(PackageInThrowawayRoot, UpgradesRefusesADowngradeAndPurgesWhatTheRootToolsW
   EXPECT_EQ(corv::CORVAnalyticsMasterOptInPath(framework), std::optional<fs::path>(optIn));
 }
 
+// The package through the real package manager, as a user installs it: apt-get in a
+// throwaway copy of this machine's own root, a copy-on-write overlay in a mount and process
+// namespace of its own (its changes in memory, gone with the namespace), chrooted into;
+// nothing is downloaded, so the package's dependencies are this machine's (scripts/
+// install-deps). There it is installed, removed and purged, then installed anew by the quiet
+// installer from a handout root unpacked, run as through sudo with the NO THANKS switch.
+// What each step left is copied out for the test to read. Only as root: a user's namespace
+// cannot map the machine's root user, so neither apt nor dpkg could change root's files in
+// the copy (and the kernel refuses to overlay a root with mounts below it there).
+class AptInACopyOfThisMachine {
+ public:
+  // The reason this machine cannot make the copy, or "".
+  static std::string unavailableReason() {
+    if (::geteuid() != 0)
+      return "apt changes root's files, which a user's namespace cannot map: the root run covers the package "
+             "through apt";
+    for (const char* tool : {"/usr/bin/unshare", "/usr/bin/apt-get", "/usr/sbin/chroot"})
+      if (!fs::exists(tool)) return std::string(tool) + " is not installed";
+    if (runAndRead({"/usr/bin/unshare", "--mount", "--propagation", "private", "/bin/true"}).status != 0)
+      return "no mount namespace can be made here";
+    return "";
+  }
+
+  // Runs `steps` (shell commands; in_root, step and look are defined for them) in the
+  // copy, the handout's files under /run/handout there; the status of the whole run.
+  int run(const std::string& steps, const fs::path& handout) {
+    const std::string script =
+        "set -eu\n"
+        "work=$1 handout=$2 out=$3 ceiling=$4 build=$5\n"
+        "mount -t tmpfs -o mode=0700 tmpfs \"$work\"\n"
+        "cd \"$work\" && mkdir upper work root\n"
+        // Relative layer paths: a blank or comma in the folder's path stays out of the options.
+        "mount -t overlay overlay -o lowerdir=/,upperdir=upper,workdir=work root || exit 77\n"
+        "r=$work/root\n"
+        "mount -t proc proc \"$r/proc\"\n"
+        // A /run without systemd's or udev's sockets, so the maintainer scripts touch no
+        // running service; no /sys, so no uevent is triggered on this machine's devices.
+        "mount -t tmpfs -o mode=0755 tmpfs \"$r/run\"\n"
+        "mount -t tmpfs -o mode=0755 tmpfs \"$r/dev\"\n"
+        "for node in null zero full random urandom; do : > \"$r/dev/$node\"; mount --bind \"/dev/$node\" \"$r/dev/$node\"; done\n"
+        // Terminals of its own, for dpkg's log.
+        "mkdir \"$r/dev/pts\" && mount -t devpts -o newinstance,ptmxmode=0666 devpts \"$r/dev/pts\" && "
+        "ln -s pts/ptmx \"$r/dev/ptmx\"\n"
+        // apt without any source: it takes what it needs from this machine, never from a mirror.
+        "mkdir \"$r/run/no-sources\"\n"
+        "printf 'Dir::Etc::SourceList \"/dev/null\";\\nDir::Etc::SourceParts \"/run/no-sources\";\\n' "
+        "> \"$r/run/no-sources/apt.conf\"\n"
+        "mkdir \"$r/run/out\" && mount --bind \"$out\" \"$r/run/out\"\n"
+        "mkdir -m 0755 \"$r/run/handout\" && cp -p \"$handout\"/* \"$r/run/handout/\"\n"
+        // The build tree where it is here, read-only: a sanitizer tree's programs find their
+        // libraries there.
+        "mkdir -p \"$r$build\" && mount --bind \"$build\" \"$r$build\" && mount -o remount,bind,ro \"$r$build\"\n"
+        "in_root() { chroot \"$r\" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 "
+        "DEBIAN_FRONTEND=noninteractive QT_QPA_PLATFORM=offscreen "
+        "APT_CONFIG=/run/no-sources/apt.conf ${ASAN_OPTIONS:+ASAN_OPTIONS=\"$ASAN_OPTIONS\"} "
+        "${UBSAN_OPTIONS:+UBSAN_OPTIONS=\"$UBSAN_OPTIONS\"} ${LSAN_OPTIONS:+LSAN_OPTIONS=\"$LSAN_OPTIONS\"} \"$@\"; }\n"
+        // step NAME COMMAND...: its output and status in NAME.log and NAME.status.
+        "step() { name=$1; shift; status=0; in_root \"$@\" > \"$out/$name.log\" 2>&1 || status=$?; "
+        "echo $status > \"$out/$name.status\"; }\n"
+        // look NAME SHELL-COMMAND: what it prints, in NAME.
+        "look() { name=$1; shift; in_root /bin/sh -c \"$*\" > \"$out/$name\" 2>&1 || true; }\n" +
+        steps;
+    return runAndRead({"/usr/bin/unshare", "--mount", "--pid", "--fork", "--propagation", "private", "/bin/sh", "-c",
+                       script, "sh", work_.path().string(), handout.string(), out_.path().string(),
+                       std::to_string(std::chrono::duration_cast<std::chrono::seconds>(corv::testing::patience()).count()),
+                       CORV_BINARY_DIR})
+        .status;
+  }
+  // What a step or a look left.
+  std::string seen(const std::string& name) const { return readText(file(name)); }
+  fs::path file(const std::string& name) const { return out_ / name; }
+
+ private:
+  TempDir work_;
+  TempDir out_;
+};
+
+// The steps a user takes with apt, and the quiet installer an administrator runs through
+// sudo from a handout he unpacked as root: each step's state looked at in the copy.
+TEST(PackageThroughApt, InstallsRemovesPurgesAndInstallsAnewQuietlyWithNoThanksInACopyOfThisMachine) {
+  if (const std::string why = AptInACopyOfThisMachine::unavailableReason(); !why.empty()) GTEST_SKIP() << why;
+  const auto signer = buildSigningKey();
+  if (!signer) GTEST_SKIP() << kNoBuildSigningKey;
+  TempDir handout;
+  fs::permissions(handout.path(), fs::perms(0755));
+  fs::copy_file(kDeb, handout.path() / "CorvMgr.deb");
+  setup::testing::writeText(handout.path() / "CorvMgr.deb.sigx", signer->sign(readText(kDeb)));
+  fs::copy_file(CORV_QUIET_INSTALLER, handout.path() / fs::path(CORV_QUIET_INSTALLER).filename());
+  const auto hostPackage = [] {
+    return runAndRead({"/usr/bin/dpkg-query", "-W", "-f", "${Status} ${Version}", CORV_PACKAGE_NAME}).output;
+  };
+  const std::string hostHadThePackage = hostPackage();
+  const bool hostHadTheAgent = fs::exists(setup::UninstallerSettings{}.agentBinary);
+  const std::string managed = std::string("/") + setup::kManagedSettingsFile;
+
+  const std::string state =
+      "look $1.status \"dpkg-query -W -f='\\${Status}' " CORV_PACKAGE_NAME "\"\n"
+      "look $1.agent 'ls /usr/lib/corvane/CorvMgrDaemon'\n"
+      "look $1.rules 'cat /usr/lib/udev/rules.d/70-corvane.rules'\n"
+      "look $1.modules 'cat /usr/lib/modules-load.d/corvane.conf'\n"
+      "look $1.enabled 'readlink /etc/systemd/user/default.target.wants/corvane-agent.service'\n"
+      "look $1.group 'getent group corvane-driver'\n"
+      "look $1.etc 'ls -A /etc/corvane'\n"
+      "look $1.managed 'cat " + managed + "'\n";
+  AptInACopyOfThisMachine copy;
+  const int status = copy.run(
+      "state() {\n" + state + "}\n"
+      "step install apt-get install --yes /run/handout/CorvMgr.deb; state installed\n"
+      "step remove apt-get remove --yes " CORV_PACKAGE_NAME "; state removed\n"
+      "step purge apt-get purge --yes " CORV_PACKAGE_NAME "; state purged\n"
+      // The quiet installer says it is done, then waits 30 seconds before it ends: it is
+      // stopped once it has said so (or has ended, or the ceiling came).
+      "in_root env SUDO_UID=1000 '/run/handout/" + fs::path(CORV_QUIET_INSTALLER).filename().string() +
+          "' en --quiet --analytics > \"$out/quiet.log\" 2>&1 &\n"
+          "quiet=$! polls=$((ceiling * 10))\n"
+          "while [ $polls -gt 0 ] && kill -0 $quiet 2>/dev/null && ! grep -q 'CorvBrivel Installer: processDone.' "
+          "\"$out/quiet.log\"; do sleep 0.1; polls=$((polls - 1)); done\n"
+          "{ kill $quiet; wait $quiet; } 2>/dev/null || true\n"
+          "state quiet\n"
+          "step purge-again apt-get purge --yes " CORV_PACKAGE_NAME "; state purged-again\n",
+      handout.path());
+  if (status == 77) GTEST_SKIP() << "the kernel cannot overlay this machine's root";
+  ASSERT_EQ(status, 0) << "the copy could not be made";
+
+  // apt installs it with what it needs from this machine; the seat's user's rules, uinput
+  // at boot, the agent for every user and the driver host's group are there.
+  ASSERT_EQ(copy.seen("install.status"), "0\n") << copy.seen("install.log");
+  EXPECT_EQ(copy.seen("installed.status"), "install ok installed");
+  EXPECT_EQ(copy.seen("installed.agent"), "/usr/lib/corvane/CorvMgrDaemon\n");
+  EXPECT_THAT(copy.seen("installed.rules"), HasSubstr("SUBSYSTEM==\"misc\", KERNEL==\"uinput\", TAG+=\"uaccess\"\n"));
+  EXPECT_THAT(copy.seen("installed.modules"), HasSubstr("\nuinput\n"));
+  EXPECT_THAT(copy.seen("installed.enabled"), HasSubstr("/usr/lib/systemd/user/corvane-agent.service"));
+  EXPECT_THAT(copy.seen("installed.group"), ::testing::StartsWith("corvane-driver:x:")) << copy.seen("install.log");
+
+  // Removed: the programs and the agent's link go, the administrator's files stay.
+  ASSERT_EQ(copy.seen("remove.status"), "0\n") << copy.seen("remove.log");
+  EXPECT_EQ(copy.seen("removed.status"), "deinstall ok config-files");
+  EXPECT_THAT(copy.seen("removed.agent"), HasSubstr("No such file"));
+  EXPECT_THAT(copy.seen("removed.enabled"), Not(HasSubstr("corvane-agent.service")));
+  EXPECT_THAT(copy.seen("removed.etc"), HasSubstr("identity.conf"));
+
+  // Purged: nothing of it is left under /etc/corvane.
+  ASSERT_EQ(copy.seen("purge.status"), "0\n") << copy.seen("purge.log");
+  EXPECT_THAT(copy.seen("purged.status"), Not(HasSubstr("installed")));
+  EXPECT_THAT(copy.seen("purged.etc"), HasSubstr("No such file"));
+
+  // A new installation by the quiet installer through sudo, from a handout of root's, with
+  // NO THANKS: apt installed it, and analytics stay off.
+  const std::string quiet = copy.seen("quiet.log");
+  EXPECT_THAT(quiet, HasSubstr("CorvBrivel Installer: installer returned success.")) << quiet;
+  EXPECT_EQ(copy.seen("quiet.status"), "install ok installed") << quiet;
+  EXPECT_THAT(copy.seen("quiet.rules"), HasSubstr("KERNEL==\"uinput\", TAG+=\"uaccess\""));
+  const auto settings = plist::readPropertyListFile(copy.file("quiet.managed"));
+  ASSERT_TRUE(settings && settings->isDict()) << copy.seen("quiet.managed") << quiet;
+  EXPECT_TRUE(settings->asDict()->getBool("silent_mode_enabled", false));
+  EXPECT_FALSE(settings->asDict()->getBool("share_analytics_enabled", true)) << "NO THANKS became yes";
+
+  // The next purge takes the quiet installation's settings too.
+  ASSERT_EQ(copy.seen("purge-again.status"), "0\n") << copy.seen("purge-again.log");
+  EXPECT_THAT(copy.seen("purged-again.managed"), HasSubstr("No such file"));
+
+  // This machine's own root is as it was.
+  EXPECT_EQ(hostPackage(), hostHadThePackage) << "the package's state on this machine changed";
+  EXPECT_EQ(fs::exists(setup::UninstallerSettings{}.agentBinary), hostHadTheAgent);
+}
+
 // The container engine's client, when one is installed.
 std::string dockerClient() {
   for (const char* path : {"/usr/bin/docker", "/usr/local/bin/docker"}) {
