@@ -310,14 +310,18 @@ bool inTheGuest() { return std::getenv("CORV_VM_GUEST") != nullptr; }
 constexpr const char* kOnlyInTheGuest =
     "puts the package's udev rules into the running udevd: only in the guest of scripts/vm-test";
 
-// The user the agent runs as in the guest: not root, a user of the machine.
-constexpr uid_t kSeatUser = 65534;
+// The user the agent runs as in the guest, not root: the build tree's owner when that is a
+// user (the tier run as a user, whose tree others may not enter), otherwise nobody.
+uid_t seatUserOf(const std::filesystem::path& program) {
+  struct stat st {};
+  return ::stat(program.c_str(), &st) == 0 && st.st_uid != 0 ? st.st_uid : 65534;
+}
 
-// Whether `user` may write `node`, as the kernel decides it for that user (access lists
-// included).
-bool userMayWrite(uid_t user, const std::string& node) {
+// Whether `user` may do what test(1)'s `check` asks ("-w" write, "-x" run) on `path`, as the
+// kernel decides it for that user (access lists included).
+bool userMay(uid_t user, const char* check, const std::string& path) {
   return run({"/usr/bin/setpriv", "--reuid=" + std::to_string(user), "--regid=" + std::to_string(user),
-              "--clear-groups", "/usr/bin/test", "-w", node})
+              "--clear-groups", "/usr/bin/test", check, path})
              .status == 0;
 }
 
@@ -372,7 +376,9 @@ class KernelSeatUserAgentTest : public KernelDeviceAgentTest {
   void SetUp() override {
     if (::access("/dev/uinput", F_OK) != 0) GTEST_SKIP() << "no /dev/uinput: this runs on a real kernel, in scripts/vm-test";
     if (!inTheGuest()) GTEST_SKIP() << kOnlyInTheGuest;
-    seatUser = kSeatUser;
+    seatUser = seatUserOf(CORV_AGENT_BINARY);
+    ASSERT_TRUE(userMay(seatUser, "-x", CORV_AGENT_BINARY))
+        << "user " << seatUser << " cannot run " << CORV_AGENT_BINARY << ": the build tree is closed to it";
     KernelDeviceAgentTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     // The agent's home is its user's.
@@ -393,9 +399,9 @@ TEST_F(KernelSeatUserAgentTest, TheAgentAsTheSeatsUserTypesAChordThroughUinput) 
   ASSERT_GT(nodes.size(), 1u) << "the receiver has no hidraw node";
   AccessAsLogindGives access(seatUser);
   for (const std::string& node : nodes) {
-    EXPECT_FALSE(userMayWrite(seatUser, node)) << node << ": the user could write it before logind gave access";
+    EXPECT_FALSE(userMay(seatUser, "-w", node)) << node << ": the user could write it before logind gave access";
     ASSERT_TRUE(access.give(node)) << node;
-    EXPECT_TRUE(userMayWrite(seatUser, node)) << node;
+    EXPECT_TRUE(userMay(seatUser, "-w", node)) << node;
   }
   AgentProcess agent(home, session->address(), system->address(), "agent.log", kKernelDevices, 3,
                      {"/usr/bin/setpriv", "--reuid=" + std::to_string(seatUser), "--regid=" + std::to_string(seatUser),
