@@ -1,8 +1,9 @@
 // Inspects CorvMgr.deb as built by the target corv_deb: its files, its control fields, and
 // the validity of the files a desktop reads (desktop entry, systemd unit, polkit actions).
 // It is installed with dpkg into a throwaway root, its maintainer scripts run there, and
-// removed again; a last test installs, activates and removes it in a throwaway container
-// where one can run.
+// removed again; with apt in a copy-on-write copy of this machine's root (as root), where it
+// is installed, removed, purged and installed anew by the quiet installer; and a last test
+// installs, activates and removes it in a throwaway container where one can run.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
