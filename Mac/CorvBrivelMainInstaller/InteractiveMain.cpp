@@ -28,6 +28,8 @@ class MessageBoxFailureNotice final : public setup::FailureNotice {
  public:
   void showFailureNotice(const std::string& message) override {
     auto* box = new QMessageBox(QMessageBox::Warning, QString(), QString::fromStdString(message), QMessageBox::Ok);
+    // The message may name a path the user chose: shown as it is, never read as markup.
+    box->setTextFormat(Qt::PlainText);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();
   }
