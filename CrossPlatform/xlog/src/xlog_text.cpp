@@ -29,7 +29,32 @@ bool endsWithNewline(const char* format) {
   return length > 0 && format[length - 1] == '\n';
 }
 
-// Applies the marks to the formatter's result `written` in a buffer of `size` bytes.
+bool isContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+// The bytes of the UTF-8 character a lead byte begins; 0 for a byte that begins none.
+size_t characterLength(char lead) {
+  const auto byte = static_cast<unsigned char>(lead);
+  if (byte < 0x80) return 1;
+  if ((byte & 0xE0) == 0xC0) return 2;
+  if ((byte & 0xF0) == 0xE0) return 3;
+  if ((byte & 0xF8) == 0xF0) return 4;
+  return 0;
+}
+
+// The length of the first `length` bytes of `text` without a UTF-8 character that the cut
+// at `length` split: a cut line stays UTF-8. Bytes that are no UTF-8 are left as they are.
+size_t withoutSplitCharacter(const char* text, size_t length) {
+  size_t lead = length;
+  while (lead > 0 && length - lead < 3 && isContinuationByte(text[lead - 1])) {
+    --lead;
+  }
+  if (lead == 0) return length;
+  const size_t needed = characterLength(text[lead - 1]);
+  return needed > 1 && length - (lead - 1) < needed ? lead - 1 : length;
+}
+
+// Applies the marks to the formatter's result `written` in a buffer of `size` bytes. A
+// cut text ends on a character boundary, so the line stays UTF-8.
 int markFormatResult(char* buffer, size_t size, const char* format, long written) {
   if (size == 0) {
     return static_cast<int>(written < 0 ? 0 : written);
@@ -39,16 +64,19 @@ int markFormatResult(char* buffer, size_t size, const char* format, long written
   }
   if (size <= kErrorMarkLength + 1) {  // too small for a mark: keep what fits
     buffer[size - 1] = '\0';
+    const size_t length = std::strlen(buffer);
+    buffer[withoutSplitCharacter(buffer, length)] = '\0';
     return static_cast<int>(std::strlen(buffer));
   }
   size_t markEnd;
   if (written < 0) {
     buffer[size - 1] = '\0';
-    size_t keep = std::min(std::strlen(buffer), size - 20);
+    const size_t length = std::strlen(buffer);
+    const size_t keep = withoutSplitCharacter(buffer, std::min(length, size - 20));
     std::memcpy(buffer + keep, kErrorMark, kErrorMarkLength);
     markEnd = keep + kErrorMarkLength;
   } else {
-    size_t keep = size - 14;
+    const size_t keep = withoutSplitCharacter(buffer, size - 14);
     std::memcpy(buffer + keep, kTruncatedMark, kTruncatedMarkLength);
     markEnd = keep + kTruncatedMarkLength;
   }

@@ -12,6 +12,7 @@
 #include "CrossPlatform/xlog/src/XLogPlatform.h"
 #include "CrossPlatform/xlog/src/XLogState.h"
 #include "CrossPlatform/xlog/tests/XLogTestSupport.h"
+#include "Platform/plist/Unicode.h"
 
 namespace vurov {
 namespace {
@@ -120,6 +121,23 @@ TEST(XLogFileOutput, AnArgumentsLineEndStartsNoRecordOfItsOwn) {
   ASSERT_EQ(forged.size(), 1u);
   EXPECT_EQ(forged[0].text, "Device::open path '/opt/app\\x0a2026/01/01 forged\\x0d\\x1b[1A'");
   EXPECT_TRUE(xlogtest::recordsWith(all, "> 2026").empty());
+}
+
+// A tool id of 400 "€" is longer than a line: its record, cut, is still UTF-8 throughout.
+TEST(XLogFileOutput, ALongLineOfWideCharactersIsCutBetweenCharacters) {
+  xlogtest::TemporaryHome home;
+  EnableLogging(true);
+  std::string tool;
+  for (int i = 0; i < 400; ++i) tool += "\xe2\x82\xac";
+  EXPECT_TRUE(xTrace2a("Device", XLOG_LEVEL_INFO, "void vurov::Tool::change()", "tool %s", tool.c_str()));
+  XLogShutdown();
+  auto files = xlogtest::filesIn(home.logFolder());
+  ASSERT_EQ(files.size(), 1u);
+  const std::string text = xlogtest::readFile(files[0]);
+  EXPECT_TRUE(plist::unicode::isValidUtf8(text));
+  const auto cut = xlogtest::recordsWith(xlogtest::records(text), "Tool::change tool \xe2\x82\xac");
+  ASSERT_EQ(cut.size(), 1u);
+  EXPECT_TRUE(cut[0].text.ends_with("\xe2\x82\xac (truncated)")) << cut[0].text;
 }
 
 TEST(XLogFileOutput, AfterShutdownMessagesGoStraightToTheFile) {

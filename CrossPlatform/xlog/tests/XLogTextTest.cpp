@@ -3,11 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdarg>
 #include <cstring>
 #include <string>
 
 #include "CrossPlatform/xlog/src/XLogPlatform.h"
 #include "CrossPlatform/xlog/src/XLogState.h"
+#include "Platform/plist/Unicode.h"
 
 namespace vurov {
 namespace {
@@ -27,6 +29,57 @@ TEST(XLogText, LongMessageIsCutWithTruncatedMark) {
     EXPECT_EQ(std::string(buffer, 1010), std::string(1010, 'a'));
     EXPECT_EQ(std::string(buffer + 1010, 12), " (truncated)");
     EXPECT_EQ(buffer[1022], c.last);
+  }
+}
+
+// vsnprintf_logerr with its arguments given here.
+int formatPlain(char* buffer, size_t size, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  const int length = vsnprintf_logerr(false, buffer, size, format, args);
+  va_end(args);
+  return length;
+}
+
+// A cut never splits a character: 600 of one character (of two, three or four bytes) after
+// 0 to 3 ASCII bytes, so the cut falls on each byte of a character, through both formatters
+// and into a buffer too small for a mark. What stays is the text's start, short of the cut
+// by less than one character, then the mark.
+TEST(XLogText, ACutTextEndsOnACharacterBoundary) {
+  struct Formatter {
+    const char* name;
+    int (*format)(char*, size_t, const char*, ...);
+  };
+  const Formatter formatters[] = {{"snprintf_logerr", &snprintf_logerr}, {"vsnprintf_logerr", &formatPlain}};
+  struct Cut {
+    size_t size;
+    const char* format;
+    std::string mark;
+  };
+  const Cut cuts[] = {{1024, "%s", " (truncated) "}, {1024, "%s\n", " (truncated)\n"}, {16, "%s", ""}};
+  for (const char* character : {"\xc3\xa9", "\xe2\x82\xac", "\xf0\x9f\x98\x80"}) {
+    std::string repeated;
+    for (int i = 0; i < 600; ++i) repeated += character;
+    for (size_t ascii = 0; ascii < 4; ++ascii) {
+      const std::string text = std::string(ascii, 'a') + repeated;
+      for (const Formatter& formatter : formatters) {
+        for (const Cut& cut : cuts) {
+          SCOPED_TRACE(std::string(formatter.name) + " of " + std::to_string(std::strlen(character)) +
+                       "-byte characters after " + std::to_string(ascii) + " ASCII bytes into " +
+                       std::to_string(cut.size) + " bytes, format " + cut.format);
+          char buffer[1024];
+          const int length = formatter.format(buffer, cut.size, cut.format, text.c_str());
+          const std::string line(buffer);
+          ASSERT_EQ(static_cast<size_t>(length), line.size());
+          EXPECT_TRUE(plist::unicode::isValidUtf8(line)) << line;
+          ASSERT_GE(line.size(), cut.mark.size());
+          EXPECT_EQ(line.substr(line.size() - cut.mark.size()), cut.mark);
+          const std::string kept = line.substr(0, line.size() - cut.mark.size());
+          EXPECT_EQ(text.compare(0, kept.size(), kept), 0);
+          EXPECT_GT(kept.size() + std::strlen(character), cut.size - 1 - cut.mark.size());
+        }
+      }
+    }
   }
 }
 
