@@ -63,7 +63,7 @@ RegistrationMessage::RegistrationMessage(const GUID& pluginGUID, std::uint32_t p
                                          std::string applicationVersion)
     : PluginMessage(pluginGUID, processId), applicationVersion_(std::move(applicationVersion)) {}
 
-RegistrationMessage::~RegistrationMessage() { PLUGIN_LOG(kUntagged, 3, "~RegistrationMessage()"); }
+RegistrationMessage::~RegistrationMessage() { PLUGIN_LOG(kUntagged, 4, "~RegistrationMessage()"); }
 
 JSONMessage* RegistrationMessage::ParsePluginMessage(RapidJsonDoc& document) {
   JSONMessage* message = nullptr;
@@ -80,7 +80,7 @@ JSONMessage* RegistrationMessage::ParsePluginMessage(RapidJsonDoc& document) {
 ToolChangeMessage::ToolChangeMessage(const GUID& sessionGUID, std::string toolId)
     : sessionGUID_(sessionGUID), toolId_(std::move(toolId)) {}
 
-ToolChangeMessage::~ToolChangeMessage() { PLUGIN_LOG(kUntagged, 3, "ToolChangeMessage::~ToolChangeMessage()"); }
+ToolChangeMessage::~ToolChangeMessage() { PLUGIN_LOG(kUntagged, 4, "ToolChangeMessage::~ToolChangeMessage()"); }
 
 JSONMessage* ToolChangeMessage::ParsePluginMessage(RapidJsonDoc& document) {
   JSONMessage* message = nullptr;
@@ -114,7 +114,7 @@ ToolUpdateMessage::ToolUpdateMessage(const GUID& sessionGUID, std::string toolId
 
 ToolUpdateMessage::ToolUpdateMessage(const ToolUpdateMessage& other) = default;
 
-ToolUpdateMessage::~ToolUpdateMessage() { PLUGIN_LOG(kUntagged, 3, "ToolUpdateMessage::~ToolUpdateMessage()"); }
+ToolUpdateMessage::~ToolUpdateMessage() { PLUGIN_LOG(kUntagged, 4, "ToolUpdateMessage::~ToolUpdateMessage()"); }
 
 JSONMessage* ToolUpdateMessage::ParsePluginMessage(RapidJsonDoc& document) {
   ToolOptions options;
@@ -150,7 +150,7 @@ GenericResponseMessage::GenericResponseMessage(const GUID& sessionGUID, std::str
     : sessionGUID_(sessionGUID), name_(std::move(name)), message_(std::move(message)), extra_(std::move(extra)) {}
 
 GenericResponseMessage::~GenericResponseMessage() {
-  PLUGIN_LOG(kUntagged, 3, "GenericResponseMessage::~GenericResponseMessage()");
+  PLUGIN_LOG(kUntagged, 4, "GenericResponseMessage::~GenericResponseMessage()");
 }
 
 JSONMessage* GenericResponseMessage::ParsePluginMessage(RapidJsonDoc& document) {

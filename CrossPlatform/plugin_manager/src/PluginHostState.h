@@ -3,7 +3,7 @@
 // by the server thread and the main thread, under their own lock; everything else belongs
 // to the main thread: the registered plug-ins, the renderer, the agent's event handler,
 // the foreground application, the device of the latest dial event and whether the dial is
-// touched. The limiter of the lines other programs can cause is shared by every thread.
+// touched. The limiter of the lines connections can cause is shared by every thread.
 // The host's composition (PluginManagerImpl) owns one and hands it to each part.
 
 #include <atomic>
@@ -41,8 +41,8 @@ struct PluginHostState {
   PluginList plugins;
   PluginFolders folders;
   std::atomic<bool> developerMode{false};
-  // The lines a connection that registered no plug-in of this user can cause (PluginLog.h).
-  mutable platform_log::LogRateLimiter outsiderLines{platform_log::LogRateLimiter::kDefaultInterval,
+  // The lines any connection can cause (PluginLog.h).
+  mutable platform_log::LogRateLimiter connectionLines{platform_log::LogRateLimiter::kDefaultInterval,
                                                      plugin_log::hostClock()};
 
   RegisteredPluginList registeredPlugins;

@@ -1,7 +1,5 @@
 #include "CrossPlatform/plugin_manager/src/PluginLog.h"
 
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdarg>
 #include <cstdint>
@@ -35,39 +33,58 @@ Observer currentObserver() {
   return observerStorage();
 }
 
+thread_local std::optional<Cause> tCause;
+
+bool anyoneReads(const Observer& observer, unsigned) { return observer || XLOG_NAMESPACE::GetLoggingEnabled(); }
+
 void write(const Observer& observer, const char* tag, unsigned level, const char* function, const std::string& text) {
   XLOG_NAMESPACE::xTrace2a(tag, level, function, "%s", text.c_str());
   if (observer) observer(Line{tag, level, function, text});
+}
+
+// Whether a line of `cause` with this tag, level and format may be written now: nullopt
+// when it is held back, else the count held back before it.
+std::optional<std::uint64_t> admit(const Cause& cause, const char* tag, unsigned level, const char* format) {
+  const std::string source = cause.peer ? "user " + std::to_string(*cause.peer) : std::string("an unknown user");
+  return cause.limiter->admit(source + '\n' + tag + '\n' + std::to_string(level) + '\n' + format);
+}
+
+void writeAdmitted(const Observer& observer, const Cause* cause, const char* tag, unsigned level,
+                   const char* function, const char* fmt, va_list args) {
+  std::optional<std::uint64_t> heldBack = 0;
+  if (cause) heldBack = admit(*cause, tag, level, fmt);
+  if (!heldBack) return;
+  const std::string text = format(fmt, args) + platform_log::LogRateLimiter::heldBackNote(*heldBack);
+  write(observer, tag, level, function, text);
 }
 
 }  // namespace
 
 void trace(const char* tag, unsigned level, const char* function, const char* fmt, ...) {
   const Observer observer = currentObserver();
-  if (!observer && !XLOG_NAMESPACE::GetLoggingEnabled()) return;
+  if (!anyoneReads(observer, level)) return;
   va_list args;
   va_start(args, fmt);
-  const std::string text = format(fmt, args);
+  writeAdmitted(observer, tCause ? &*tCause : nullptr, tag, level, function, fmt, args);
   va_end(args);
-  write(observer, tag, level, function, text);
 }
 
 void traceFrom(platform_log::LogRateLimiter& limiter, const std::optional<uid_t>& peer, const char* tag,
                unsigned level, const char* function, const char* fmt, ...) {
   const Observer observer = currentObserver();
-  if (!observer && !XLOG_NAMESPACE::GetLoggingEnabled()) return;
-  std::optional<std::uint64_t> heldBack = 0;
-  if (peer != ::getuid()) {
-    const std::string source = peer ? "user " + std::to_string(*peer) : std::string("an unknown user");
-    heldBack = limiter.admit(source + '\n' + fmt);
-  }
-  if (!heldBack) return;
+  if (!anyoneReads(observer, level)) return;
+  const Cause cause{&limiter, peer};
   va_list args;
   va_start(args, fmt);
-  const std::string text = format(fmt, args) + platform_log::LogRateLimiter::heldBackNote(*heldBack);
+  writeAdmitted(observer, &cause, tag, level, function, fmt, args);
   va_end(args);
-  write(observer, tag, level, function, text);
 }
+
+std::optional<Cause> currentCause() { return tCause; }
+
+CauseScope::CauseScope(std::optional<Cause> cause) : previous_(tCause) { tCause = cause; }
+
+CauseScope::~CauseScope() { tCause = previous_; }
 
 platform_log::LogRateLimiter::Clock hostClock() {
   return [] { return std::chrono::steady_clock::time_point(std::chrono::milliseconds(host_clock::NowMilliseconds())); };

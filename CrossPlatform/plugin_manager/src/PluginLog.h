@@ -1,12 +1,15 @@
 #pragma once
-// The plug-in host's log lines: tag, level (0 error, 1 warning, 2 information, 3 detail),
-// the caller's function and a printf-style format, written through the host's own build of
-// the log library. Texts that come from a plug-in are always arguments ("%s"), never the
-// format. Tests may watch every line as the log library receives it.
+// The plug-in host's log lines: tag, level (0 error, 1 warning, 2 information, 3 detail,
+// 4 trace: the lines every frame writes), the caller's function and a printf-style format,
+// written through the host's own build of the log library. Texts that come from a plug-in
+// are always arguments ("%s"), never the format. Tests may watch every line as the log library receives it.
 //
-// A line a connection of another user (or of a user the host cannot tell) causes is
-// written through a limiter: one line a minute per user and line, with the count of those
-// held back; the lines of this user's connections all pass.
+// Every line a connection can cause, whoever its user (this user's browser connects as
+// this user), is written through a limiter: one line a minute per user, tag, level and
+// format, with the count of those held back. A line is a connection's when it names its peer
+// (traceFrom), or when the thread writes it while a Cause of the connection is in force:
+// the server holds one while it handles a connection's frame, and work handed over from
+// there holds it again on the main loop.
 
 #include <sys/types.h>
 
@@ -26,11 +29,31 @@ inline constexpr const char* kUntagged = "Untagged";
 void trace(const char* tag, unsigned level, const char* function, const char* format, ...)
     __attribute__((format(printf, 4, 5)));
 
-// A line about a connection whose peer is of the user `peer` (nullopt: unknown): for
-// another user than this process's, at most one a minute per user and format through
-// `limiter`, the count of the lines held back at the end of the next one.
+// A line about a connection whose peer is of the user `peer` (nullopt: unknown): at most
+// one a minute per user, tag, level and format through `limiter`, the count of the lines
+// held back at the end of the next one.
 void traceFrom(platform_log::LogRateLimiter& limiter, const std::optional<uid_t>& peer, const char* tag,
                unsigned level, const char* function, const char* format, ...) __attribute__((format(printf, 6, 7)));
+
+// The connection a line is caused by: its peer's user, and the limiter its lines pass.
+struct Cause {
+  platform_log::LogRateLimiter* limiter;
+  std::optional<uid_t> peer;
+};
+// The cause of the lines this thread writes now; nullopt: they are the host's own.
+std::optional<Cause> currentCause();
+// While it lives, the lines this thread writes are `cause`'s (nullopt: the host's own);
+// the one made last is in force until it ends.
+class CauseScope {
+ public:
+  explicit CauseScope(std::optional<Cause> cause);
+  ~CauseScope();
+  CauseScope(const CauseScope&) = delete;
+  CauseScope& operator=(const CauseScope&) = delete;
+
+ private:
+  std::optional<Cause> previous_;
+};
 
 // The clock of the host's limiter: the host's clock.
 platform_log::LogRateLimiter::Clock hostClock();

@@ -202,8 +202,12 @@ void PluginManager::PluginManagerImpl::HandOver(HandOverJob job, std::function<v
   const std::uint32_t stopCount = stopCount_;
   // A job handed over by a host that is gone by the time the loop gets to it is dropped.
   std::weak_ptr<const bool> alive = alive_;
-  EnqRunLoopJob([this, alive, job, stopCount, body = std::move(body), ended = std::move(ended)] {
+  // The lines of work a connection's frame handed over are that connection's, up to the
+  // end of what the work holds (a message copy's destructor writes one).
+  EnqRunLoopJob([this, alive, job, stopCount, cause = plugin_log::currentCause(), body = std::move(body),
+                 ended = std::move(ended)]() mutable {
     if (alive.expired()) return;
+    const plugin_log::CauseScope scope(cause);
     const std::uint32_t current = stopCount_;
     if (stopCount != current) {
       PLUGIN_LOG(kPluginManager, 2, "Skipping invalidated %s (stop count %d does not match current %d).",
@@ -211,6 +215,7 @@ void PluginManager::PluginManagerImpl::HandOver(HandOverJob job, std::function<v
     } else {
       body();
     }
+    body = nullptr;
     if (ended) ended();
   });
 }
@@ -253,7 +258,7 @@ void PluginManager::PluginManagerImpl::Run(SignalEvent& stopRequested, std::uint
     handlers.message = [this](const ConnectionHandle& c, const std::string& payload) { on_message(c, payload); };
     handlers.close = [this](const ConnectionHandle& c) { on_close(c); };
     server = std::make_shared<PluginWebSocketServer>(
-        std::move(handlers), state_.outsiderLines, [this](const ConnectionHandle& c) { return registry_.PeerUidOf(c); });
+        std::move(handlers), state_.connectionLines, [this](const ConnectionHandle& c) { return registry_.PeerUidOf(c); });
     std::lock_guard lock(serverMutex_);
     server_ = server;
   }
@@ -321,42 +326,42 @@ std::optional<uid_t> peerOf(const ConnectionHandle& connection) {
 bool PluginManager::PluginManagerImpl::on_validate(const ConnectionHandle& connection,
                                                    const std::optional<std::string>& origin) {
   const OriginVerdict verdict = JudgeOrigin(origin);
-  auto& lines = state_.outsiderLines;
-  const auto peer = peerOf(connection);
-  PLUGIN_LOG_FROM(lines, peer, kPluginManager, 3, "-- WebSockets Server, on_validate: origin scheme: %s",
-                  verdict.scheme.c_str());
-  PLUGIN_LOG_FROM(lines, peer, kPluginManager, 3, "-- WebSockets Server, on_validate: origin host: %s",
-                  verdict.host.c_str());
+  const plugin_log::CauseScope scope(CauseOf(connection));
+  PLUGIN_LOG(kPluginManager, 3, "-- WebSockets Server, on_validate: origin scheme: %s", verdict.scheme.c_str());
+  PLUGIN_LOG(kPluginManager, 3, "-- WebSockets Server, on_validate: origin host: %s", verdict.host.c_str());
   const std::string shown = origin.value_or("");
   if (verdict.accepted) {
-    PLUGIN_LOG_FROM(lines, peer, kPluginManager, 2, "-- WebSockets Server, on_validate: validated connection from %s",
-                    shown.c_str());
+    PLUGIN_LOG(kPluginManager, 2, "-- WebSockets Server, on_validate: validated connection from %s", shown.c_str());
     return true;
   }
-  PLUGIN_LOG_FROM(lines, peer, kPluginManager, 0, "-- WebSockets Server, on_validate: rejecting connection from %s",
-                  shown.c_str());
+  PLUGIN_LOG(kPluginManager, 0, "-- WebSockets Server, on_validate: rejecting connection from %s", shown.c_str());
   return false;
 }
 
 void PluginManager::PluginManagerImpl::on_open(const ConnectionHandle&) {}
 
 void PluginManager::PluginManagerImpl::on_message(const ConnectionHandle& connection, const std::string& payload) {
-  auto& lines = state_.outsiderLines;
-  const auto peer = peerOf(connection);
+  // Every line the frame causes, here, in its parser, its message's destructor and its
+  // handlers, is the connection's.
+  const plugin_log::CauseScope scope(CauseOf(connection));
   if (payload.size() > kMaxMessageLength) {
-    PLUGIN_LOG_FROM(lines, peer, kPluginManager, 0, "Message too long received. Closing connection.");
+    PLUGIN_LOG(kPluginManager, 0, "Message too long received. Closing connection.");
     CloseConnection(connection, static_cast<std::uint16_t>(websocket::close_code::internal_error), kTooLongReason);
     return;
   }
-  PLUGIN_LOG_FROM(lines, peer, kPluginManager, 3, "%s", payload.c_str());
+  PLUGIN_LOG(kPluginManager, 4, "%s", payload.c_str());
   std::string why;
   const std::shared_ptr<JSONMessage> message(PluginMessage::ParsePluginMessage(payload, &why));
   if (!message) {
-    if (!why.empty()) PLUGIN_LOG_FROM(lines, peer, plugin_log::kPluginMessage, 0, "%s", why.c_str());
-    PLUGIN_LOG_FROM(lines, peer, kPluginManager, 0, "Invalid message received.");
+    if (!why.empty()) PLUGIN_LOG(plugin_log::kPluginMessage, 0, "%s", why.c_str());
+    PLUGIN_LOG(kPluginManager, 0, "Invalid message received.");
     return;
   }
   Dispatch(message, connection);
+}
+
+plugin_log::Cause PluginManager::PluginManagerImpl::CauseOf(const ConnectionHandle& connection) const {
+  return {&state_.connectionLines, peerOf(connection)};
 }
 
 void PluginManager::PluginManagerImpl::Dispatch(const std::shared_ptr<JSONMessage>& message,
@@ -377,13 +382,14 @@ bool PluginManager::PluginManagerImpl::SessionBelongsTo(const GUID& sessionGUID,
                                                         const char* kind) const {
   const auto entry = connections_.find(sessionGUID);
   if (entry != connections_.end() && sameConnection(entry->second, connection)) return true;
-  PLUGIN_LOG_FROM(state_.outsiderLines, peerOf(connection), kPluginManager, 1,
+  PLUGIN_LOG_FROM(state_.connectionLines, peerOf(connection), kPluginManager, 1,
                   "Dropping %s message for session %s: not registered on this connection.", kind,
                   sessionGUID.ToString().c_str());
   return false;
 }
 
 void PluginManager::PluginManagerImpl::on_close(const ConnectionHandle& connection) {
+  const plugin_log::CauseScope scope(CauseOf(connection));
   // One connection may carry several sessions (a plug-in that registered again): all go.
   for (auto entry = connections_.begin(); entry != connections_.end();) {
     if (!sameConnection(entry->second, connection)) {

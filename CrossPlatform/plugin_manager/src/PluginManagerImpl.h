@@ -319,6 +319,8 @@ class PluginManager::PluginManagerImpl : public PluginManager::INativePlugin::Ev
   void on_close(const ConnectionHandle& connection);
   void Dispatch(const std::shared_ptr<JSONMessage>& message, const ConnectionHandle& connection);
   bool SessionBelongsTo(const GUID& sessionGUID, const ConnectionHandle& connection, const char* kind) const;
+  // The connection as the cause of the lines its events write (PluginLog.h).
+  plugin_log::Cause CauseOf(const ConnectionHandle& connection) const;
 
   // The parts, bottom to top; each holds the ones below it.
   PluginHostState state_;

@@ -138,7 +138,7 @@ std::optional<uid_t> PluginRegistry::PeerUidOf(const ConnectionHandle& connectio
       const ipc::TcpConnection view = connectionOf(local, remote);
       peer = peerLookup_ ? peerLookup_->PeerUid(view) : ipc::KernelTcpPeerLookup().PeerUid(view);
       if (!peer)
-        PLUGIN_LOG_FROM(state_.outsiderLines, std::nullopt, kPluginManager, 0, "No owner found for the socket of %s",
+        PLUGIN_LOG_FROM(state_.connectionLines, std::nullopt, kPluginManager, 0, "No owner found for the socket of %s",
                         view.ToString().c_str());
     }
   }
@@ -153,7 +153,7 @@ bool PluginRegistry::RegistrationFromCurrentUser(const RegistrationMessage& mess
   const uid_t agent = ::getuid();
   if (!peer || *peer != agent) {
     if (peer)
-      PLUGIN_LOG_FROM(state_.outsiderLines, peer, kPluginManager, 0, "-- The connecting socket belongs to user %u.",
+      PLUGIN_LOG_FROM(state_.connectionLines, peer, kPluginManager, 0, "-- The connecting socket belongs to user %u.",
                       static_cast<unsigned>(*peer));
     return false;
   }
@@ -174,10 +174,10 @@ void PluginRegistry::HandleRegistrationMessage(const std::shared_ptr<Registratio
   const std::string guidText = pluginGUID.ToString();
   const auto open = connection.lock();
   const std::optional<uid_t> peer = open ? open->PeerUid() : std::nullopt;
-  PLUGIN_LOG_FROM(state_.outsiderLines, peer, kPluginManager, 3,
+  PLUGIN_LOG_FROM(state_.connectionLines, peer, kPluginManager, 3,
                   "We received registration message from plugin GUID: %s PID: %u", guidText.c_str(), message->PID());
   if (!RegistrationFromCurrentUser(*message, connection)) {
-    PLUGIN_LOG_FROM(state_.outsiderLines, peer, kPluginManager, 0,
+    PLUGIN_LOG_FROM(state_.connectionLines, peer, kPluginManager, 0,
                     "-- This plugin registration comes from another user. Ignoring it.");
     services_.CloseConnection(connection, kRefusalCode, kAnotherUser);
     return;

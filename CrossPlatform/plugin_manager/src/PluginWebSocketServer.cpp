@@ -21,10 +21,10 @@ bool unregisteredAndOpen(const std::shared_ptr<PluginConnection>& connection) {
 
 }  // namespace
 
-PluginWebSocketServer::PluginWebSocketServer(ConnectionHandlers handlers, platform_log::LogRateLimiter& outsiderLines,
+PluginWebSocketServer::PluginWebSocketServer(ConnectionHandlers handlers, platform_log::LogRateLimiter& connectionLines,
                                              PeerUid peerUid)
     : handlers_(std::move(handlers)),
-      outsiderLines_(outsiderLines),
+      connectionLines_(connectionLines),
       peerUid_(std::move(peerUid)),
       acceptor_(io_),
       acceptRetry_(io_),
@@ -88,7 +88,7 @@ void PluginWebSocketServer::LimitUnregistered(const std::optional<uid_t>& uid) {
   for (const Live& live : live_) {  // the oldest first
     const auto connection = live.connection.lock();
     if (!unregisteredAndOpen(connection) || (userFull && live.uid != uid)) continue;
-    PLUGIN_LOG_FROM(outsiderLines_, uid, plugin_log::kPluginManager, 1,
+    PLUGIN_LOG_FROM(connectionLines_, uid, plugin_log::kPluginManager, 1,
                     "-- WebSockets Server: too many connections without a registered plugin%s; ending the oldest.",
                     userFull ? " of one user" : "");
     connection->Abort();
@@ -101,7 +101,7 @@ void PluginWebSocketServer::SweepIdle() {
   for (const Live& live : live_) {
     const auto connection = live.connection.lock();
     if (unregisteredAndOpen(connection) && now - live.acceptedAtMs >= kRegistrationDeadlineMs) {
-      PLUGIN_LOG_FROM(outsiderLines_, live.uid, plugin_log::kPluginManager, 2,
+      PLUGIN_LOG_FROM(connectionLines_, live.uid, plugin_log::kPluginManager, 2,
                       "-- WebSockets Server: ending a connection that registered no plugin within %d s.",
                       static_cast<int>(kRegistrationDeadlineMs / 1000));
       connection->Abort();

@@ -1,8 +1,8 @@
 #pragma once
 // The WebSocket server endpoint of the plug-in host: one listening socket, its connections
 // and the I/O service that serves them, all on the thread that calls Run(). Its lines
-// about connections that registered nothing go through the host's limiter of the lines
-// other programs can cause, counted against the connection's user.
+// about connections go through the host's limiter of the lines connections can cause,
+// counted against the connection's user.
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -33,7 +33,7 @@ class PluginWebSocketServer {
   // Who owns a connection's peer socket (nullopt: unknown).
   using PeerUid = std::function<std::optional<uid_t>(const ConnectionHandle&)>;
 
-  PluginWebSocketServer(ConnectionHandlers handlers, platform_log::LogRateLimiter& outsiderLines, PeerUid peerUid = {});
+  PluginWebSocketServer(ConnectionHandlers handlers, platform_log::LogRateLimiter& connectionLines, PeerUid peerUid = {});
 
   // Opens, binds (with address reuse) and listens; the error of the step that failed.
   boost::system::error_code Listen(const boost::asio::ip::tcp::endpoint& endpoint);
@@ -71,7 +71,7 @@ class PluginWebSocketServer {
     std::optional<uid_t> uid;
   };
   std::vector<Live> live_;  // from accept to end, oldest first
-  platform_log::LogRateLimiter& outsiderLines_;
+  platform_log::LogRateLimiter& connectionLines_;
   PeerUid peerUid_;
   std::uint64_t lastAcceptFailureLogMs_ = 0;
   bool acceptFailureLogged_ = false;

@@ -1,6 +1,7 @@
-// The host's lines about connections of another user, on the host's fake clock: a flood of
-// connections or frames costs one line a minute per line and user, whose next line tells
-// how many were held back; the lines of this user's own connections all pass.
+// The host's lines about connections, on the host's fake clock: a flood of connections or
+// frames costs one line a minute per line and user, whose next line tells how many were
+// held back, for another user's connections and for this user's alike (a web page in this
+// user's browser connects as this user). The lines every frame writes are traces.
 
 #include <atomic>
 #include <memory>
@@ -17,19 +18,6 @@ namespace plugin_test {
 namespace {
 
 using Impl = PluginManager::PluginManagerImpl;
-
-// The host's clock, moved by the test.
-class FakeHostClock {
- public:
-  FakeHostClock() {
-    host_clock::SetForTesting([this] { return now_.load(); });
-  }
-  ~FakeHostClock() { host_clock::SetForTesting({}); }
-  void Advance(std::uint64_t milliseconds) { now_ += milliseconds; }
-
- private:
-  std::atomic<std::uint64_t> now_{5'000'000};
-};
 
 constexpr uid_t kStranger = 65534;
 
@@ -101,7 +89,7 @@ class ForeignFramesTest : public RegisteringServerTest {
   FakeHostClock clock_;
 };
 
-TEST_F(ForeignFramesTest, AnotherUsersFramesCostALineAMinuteEachAndTheOwnersAllPass) {
+TEST_F(ForeignFramesTest, EachUsersFramesCostALineAMinuteEachTheOwnersToo) {
   BeastPluginClient owner;
   RegisterClient(owner);
   peers_->SetAnswer(kStranger);
@@ -109,25 +97,88 @@ TEST_F(ForeignFramesTest, AnotherUsersFramesCostALineAMinuteEachAndTheOwnersAllP
       "Dropping tool change message for session " + kSessionGUID.ToString() + ": not registered on this connection.";
   const std::string invalid = "Invalid message received.";
   const std::string tooLong = "Message too long received. Closing connection.";
+  const std::string destroyed = "ToolChangeMessage::~ToolChangeMessage()";
 
   Flood(100);
   Flood(100);  // another connection of the same user shares the count
-  for (const auto& line : {dropped, invalid, tooLong}) EXPECT_EQ(log_.CountStartingWith(line), 1u) << line;
+  for (const auto& line : {dropped, invalid, tooLong, destroyed}) EXPECT_EQ(log_.CountStartingWith(line), 1u) << line;
+  EXPECT_EQ(log_.CountStartingWith(ToolChange("eraser")), 1u);
 
-  clock_.Advance(60'000);
+  clock_.AdvanceAMinute();
   Flood(1);
   EXPECT_TRUE(log_.Has(dropped + " (199 more like it held back)"));
   EXPECT_TRUE(log_.Has(invalid + " (199 more like it held back)"));
   EXPECT_TRUE(log_.Has(tooLong + " (1 more like it held back)"));
+  EXPECT_TRUE(log_.Has(destroyed + " (199 more like it held back)"));
   EXPECT_EQ(impl().RegisteredPlugins().FindBySessionGUID(kSessionGUID)->CurrentToolId(), "");
 
-  // The owner's own bad frames are each told at once; its tool change then acts.
+  // The owner's bad frames count apart from the other user's, and are held back as theirs
+  // are; its tool change still acts.
   owner.Send("{not json");
   owner.Send("{not json");
   owner.Send(ToolChange("brush"));
   EXPECT_TRUE(PumpUntil(
       [&] { return impl().RegisteredPlugins().FindBySessionGUID(kSessionGUID)->CurrentToolId() == "brush"; }));
-  EXPECT_EQ(log_.Count(invalid), 3u);
+  EXPECT_EQ(log_.Count(invalid), 2u);
+  clock_.AdvanceAMinute();
+  owner.Send("{not json");
+  EXPECT_TRUE(log_.WaitFor(invalid + " (1 more like it held back)"));
+}
+
+// Connections of this user, as the kernel tells for a web page in this user's browser.
+class SameUserConnectionsTest : public PluginServerTest {
+ protected:
+  void SetUp() override {
+    PluginServerTest::SetUp();
+    impl().SetPeerLookup(peers_);
+    StartListening();
+  }
+  std::shared_ptr<ipc::FakeTcpPeerLookup> peers_ = std::make_shared<ipc::FakeTcpPeerLookup>(::getuid());
+  FakeHostClock clock_;
+};
+
+TEST_F(SameUserConnectionsTest, AWebPagesRefusedConnectionsCostALineAMinute) {
+  const std::string origin = "https://pages.example";
+  const std::vector<std::string> lines = {
+      "-- WebSockets Server, on_validate: origin scheme: https", "-- WebSockets Server, on_validate: origin host: pages.example",
+      "-- WebSockets Server, on_validate: rejecting connection from " + origin};
+  constexpr std::size_t kConnections = 300;
+  for (std::size_t i = 0; i < kConnections; ++i) {
+    BeastPluginClient page;
+    ASSERT_FALSE(page.Connect(port_, origin));
+  }
+  for (const auto& line : lines) EXPECT_EQ(log_.CountStartingWith(line), 1u) << line;
+
+  clock_.AdvanceAMinute();
+  BeastPluginClient page;
+  ASSERT_FALSE(page.Connect(port_, origin));
+  for (const auto& line : lines)
+    EXPECT_TRUE(log_.Has(line + " (" + std::to_string(kConnections - 1) + " more like it held back)")) << line;
+}
+
+// The lines an unregistered connection's every frame writes (the text received, the
+// message's destructor) are traces, and like every other line it causes one a minute.
+TEST_F(SameUserConnectionsTest, TheLinesOfEveryFrameAreTracesALineAMinute) {
+  const std::string frame = R"({"message_type":"tool_change","session_id":")" + kSessionGUID.ToString() +
+                            R"(","tool_id":"eraser"})";
+  const std::string destroyed = "ToolChangeMessage::~ToolChangeMessage()";
+  const std::string dropped =
+      "Dropping tool change message for session " + kSessionGUID.ToString() + ": not registered on this connection.";
+  const auto flood = [&](std::size_t count) {
+    BeastPluginClient client;
+    ASSERT_TRUE(client.Connect(port_));
+    for (std::size_t i = 0; i < count; ++i) client.Send(frame);
+    client.Send(std::string(Impl::kMaxMessageLength + 1, ' '));  // closed once the frames before are handled
+    EXPECT_EQ(client.Read(), std::nullopt);
+  };
+  flood(100);
+  for (const auto& line : {frame, destroyed, dropped}) EXPECT_EQ(log_.CountStartingWith(line), 1u) << line;
+  EXPECT_EQ(log_.Find(frame)->level, 4u);
+  EXPECT_EQ(log_.Find(destroyed)->level, 4u);
+
+  clock_.AdvanceAMinute();
+  flood(1);
+  for (const auto& line : {frame, destroyed, dropped}) EXPECT_TRUE(log_.Has(line + " (99 more like it held back)")) << line;
 }
 
 }  // namespace

@@ -271,13 +271,14 @@ TEST(InboundMessageTest, ParsesEachKindByItsTable) {
   }
 }
 
-TEST(InboundMessageTest, DestroyingAMessageLogsItsLine) {
+// Every frame's message is destroyed: its line is a trace.
+TEST(InboundMessageTest, DestroyingAMessageLogsItsTrace) {
   LogRecorder log;
   delete PluginMessage::ParsePluginMessage(R"({"message_type":"tool_change","session_id":"","tool_id":"b"})");
   const auto line = log.Find("ToolChangeMessage::~ToolChangeMessage()");
   ASSERT_TRUE(line);
   EXPECT_EQ(line->tag, "Untagged");
-  EXPECT_EQ(line->level, 3u);
+  EXPECT_EQ(line->level, 4u);
 }
 
 // ---- outbound messages ----

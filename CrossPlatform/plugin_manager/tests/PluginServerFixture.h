@@ -13,6 +13,7 @@
 #include <boost/asio/write.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/websocket.hpp>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -23,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "CrossPlatform/plugin_manager/src/HostClock.h"
 #include "CrossPlatform/plugin_manager/src/InboundMessages.h"
 #include "CrossPlatform/plugin_manager/src/PluginLog.h"
 #include "CrossPlatform/plugin_manager/src/PluginManager.h"
@@ -39,6 +41,22 @@ namespace plugin_test {
 // A bound on every wait of these tests that only a hang reaches: a fault shows as a
 // failure, never as a hang.
 inline const std::chrono::milliseconds kGuard = corv::testing::patience();
+
+// The host's clock, moved by the test: the limiter of the lines connections cause lets a
+// line of the same kind through again once a minute has passed on it.
+class FakeHostClock {
+ public:
+  FakeHostClock() {
+    host_clock::SetForTesting([this] { return now_.load(); });
+  }
+  ~FakeHostClock() { host_clock::SetForTesting({}); }
+  void Advance(std::uint64_t milliseconds) { now_ += milliseconds; }
+  // Past the limiter's interval.
+  void AdvanceAMinute() { Advance(60'000); }
+
+ private:
+  std::atomic<std::uint64_t> now_{5'000'000};
+};
 
 // Every line of the host's log, as the log library receives it.
 class LogRecorder {

@@ -33,6 +33,7 @@ struct OriginCase {
 };
 
 TEST_F(PluginServerTest, OriginOfTheHandshakeDecidesWhoMayConnect) {
+  FakeHostClock clock;  // a minute between the cases: each one's lines are written
   StartListening();
   const OriginCase cases[] = {
       {"absent", std::nullopt, "open"},
@@ -45,6 +46,7 @@ TEST_F(PluginServerTest, OriginOfTheHandshakeDecidesWhoMayConnect) {
   };
   for (const OriginCase& c : cases) {
     SCOPED_TRACE(c.name);
+    clock.AdvanceAMinute();
     std::vector<std::string> arguments;
     if (c.origin) arguments = {"--origin", *c.origin};
     const std::vector<std::string> report = RunPythonClient(port_, arguments);
@@ -57,6 +59,7 @@ TEST_F(PluginServerTest, OriginOfTheHandshakeDecidesWhoMayConnect) {
 }
 
 TEST_F(PluginServerTest, FrameOfMoreThan2048BytesClosesWith1011) {
+  FakeHostClock clock;
   StartListening();
   EXPECT_EQ(RunPythonClient(port_, {"--frame-size", "2048"}),
             (std::vector<std::string>{"open", "open-after-frames"}));
@@ -65,13 +68,16 @@ TEST_F(PluginServerTest, FrameOfMoreThan2048BytesClosesWith1011) {
   EXPECT_EQ(RunPythonClient(port_, {"--frame-size", "2049"}),
             (std::vector<std::string>{"open", "closed 1011 Connection rejected."}));
   EXPECT_EQ(log_.Count("Message too long received. Closing connection."), 1u);
-  // Far past the size a message is read whole at: the same close, the same line.
+  // Far past the size a message is read whole at: the same close, the same line (a minute
+  // later, so that it is not held back).
+  clock.AdvanceAMinute();
   EXPECT_EQ(RunPythonClient(port_, {"--frame-size", "1000000"}),
             (std::vector<std::string>{"open", "closed 1011 Connection rejected."}));
   EXPECT_EQ(log_.Count("Message too long received. Closing connection."), 2u);
 }
 
 TEST_F(PluginServerTest, TextFramesAreNotJudgedAsUtf8AndABadOneKeepsTheConnection) {
+  FakeHostClock clock;
   StartListening();
   BeastPluginClient client;
   ASSERT_TRUE(client.Connect(port_));
@@ -82,7 +88,9 @@ TEST_F(PluginServerTest, TextFramesAreNotJudgedAsUtf8AndABadOneKeepsTheConnectio
   EXPECT_EQ(client.Read(), std::nullopt);
   EXPECT_EQ(client.CloseReason().code, boost::beast::websocket::close_code::internal_error);
 
-  // Split over frames, a message with bad bytes reaches the parser whole.
+  // Split over frames, a message with bad bytes reaches the parser whole (a minute later,
+  // so that its line is not held back).
+  clock.AdvanceAMinute();
   BeastPluginClient split;
   ASSERT_TRUE(split.Connect(port_));
   split.SendInFragments({"{\"message_type\":\"register\",", "\"plugin_guid\":\"\xff\xfe\"}"});
@@ -92,13 +100,19 @@ TEST_F(PluginServerTest, TextFramesAreNotJudgedAsUtf8AndABadOneKeepsTheConnectio
   EXPECT_EQ(split.CloseReason().code, boost::beast::websocket::close_code::going_away);
 }
 
+// Each bad frame is refused; the user's lines about them are one a minute, the next one
+// counting those held back.
 TEST_F(PluginServerTest, BadJsonAndUnknownTypesLeaveTheConnectionOpenWithoutAnswer) {
+  FakeHostClock clock;
   StartListening();
   EXPECT_EQ(RunPythonClient(port_, {"--frame", "{not json", "--frame", R"({"message_type":"Register"})",
                                     "--frame", R"({"message_type":"hello"})"}),
             (std::vector<std::string>{"open", "open-after-frames"}));
-  EXPECT_EQ(log_.Count("Invalid message received."), 3u);
+  EXPECT_EQ(log_.Count("Invalid message received."), 1u);
   EXPECT_TRUE(log_.Has("PluginMessage::ParsePluginMessage() - invalid JSON content. IGNORING message."));
+  clock.AdvanceAMinute();
+  EXPECT_EQ(RunPythonClient(port_, {"--frame", "{not json"}), (std::vector<std::string>{"open", "open-after-frames"}));
+  EXPECT_TRUE(log_.Has("Invalid message received. (2 more like it held back)"));
 }
 
 // In a network namespace of its own (so the default port is free), with a second
