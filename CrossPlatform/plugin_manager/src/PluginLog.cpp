@@ -1,5 +1,6 @@
 #include "CrossPlatform/plugin_manager/src/PluginLog.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdarg>
 #include <cstdint>
@@ -33,12 +34,21 @@ Observer currentObserver() {
   return observerStorage();
 }
 
+platform_log::LogChannel& sinkChannel() {
+  static platform_log::LogChannel channel;
+  return channel;
+}
+
 thread_local std::optional<Cause> tCause;
 
-bool anyoneReads(const Observer& observer, unsigned) { return observer || XLOG_NAMESPACE::GetLoggingEnabled(); }
+bool anyoneReads(const Observer& observer, unsigned level) {
+  return observer || XLOG_NAMESPACE::GetLoggingEnabled() ||
+         sinkChannel().takes(static_cast<platform_log::Level>(std::min(level, 4u)));
+}
 
 void write(const Observer& observer, const char* tag, unsigned level, const char* function, const std::string& text) {
   XLOG_NAMESPACE::xTrace2a(tag, level, function, "%s", text.c_str());
+  sinkChannel().write(static_cast<platform_log::Level>(std::min(level, 4u)), tag, text);
   if (observer) observer(Line{tag, level, function, text});
 }
 
@@ -94,5 +104,7 @@ void setObserver(Observer observer) {
   std::lock_guard lock(observerMutex());
   observerStorage() = std::move(observer);
 }
+
+void setSink(platform_log::LogChannel::Sink sink) { sinkChannel().setSink(std::move(sink)); }
 
 }  // namespace plugin_log

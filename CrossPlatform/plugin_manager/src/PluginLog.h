@@ -1,8 +1,9 @@
 #pragma once
 // The plug-in host's log lines: tag, level (0 error, 1 warning, 2 information, 3 detail,
 // 4 trace: the lines every frame writes), the caller's function and a printf-style format,
-// written through the host's own build of the log library. Texts that come from a plug-in
-// are always arguments ("%s"), never the format. Tests may watch every line as the log library receives it.
+// written through the host's own build of the log library and to the sink the program
+// sets (the agent's log). Texts that come from a plug-in are always arguments ("%s"), never
+// the format. Tests may watch every line as the log library receives it.
 //
 // Every line a connection can cause, whoever its user (this user's browser connects as
 // this user), is written through a limiter: one line a minute per user, tag, level and
@@ -17,6 +18,7 @@
 #include <optional>
 #include <string>
 
+#include "Platform/log/LogChannel.h"
 #include "Platform/log/LogRateLimiter.h"
 
 namespace plugin_log {
@@ -67,6 +69,11 @@ struct Line {
 using Observer = std::function<void(const Line&)>;
 // Replaces the observer (empty: none). Safe from any thread.
 void setObserver(Observer observer);
+
+// Where the lines go besides the host's own log (the program's log), by their level (4 is
+// Level::Trace) and tag; empty restores the default: errors and warnings to standard
+// error. Safe from any thread.
+void setSink(platform_log::LogChannel::Sink sink);
 
 }  // namespace plugin_log
 

@@ -51,6 +51,7 @@
 #include "Mac/Daemon/backup/QBSSOSettingsInterface.h"
 #include "Mac/Daemon/plugins/AgentPluginDeviceHost.h"
 #include "Mac/Daemon/plugins/AgentPluginHostSetup.h"
+#include "Mac/Daemon/plugins/PluginHostLog.h"
 #include "Mac/Daemon/app/UnavailableUpdateClient.h"
 #include "Mac/Daemon/app/AgentUpdateClient.h"
 #include "Mac/Daemon/app/AdobeIllustratorGarbageCollector.h"
@@ -376,6 +377,7 @@ int runAgent(AgentWindowApplication& windows) {
   // The agent's defaults domain, before anything (its log settings among them) reads a default.
   defaults::UserDefaults::setStandardDomain("com.corvane.tarsel");
   connectLibraryTracesToAgentLog();
+  connectPluginHostLogToAgentLog();
   // The agent's texts, before any part shows one.
   installAgentStrings(PathUtils::GetResourcesFolder());
   // Tests of the process shorten the device library's retry delays (1 to 100 percent).

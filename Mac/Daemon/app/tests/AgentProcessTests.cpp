@@ -160,6 +160,15 @@ TEST_F(AgentProcessTest, SettingsServerAndDeviceManagerShareTheDataFolderOfXdgDa
   EXPECT_THAT(agent.log(), ::testing::HasSubstr("Error reading plist: " + (deviceData / "Ambrel.plist").string()));
 }
 
+// The plug-in host's lines are in the agent's log, under the host's log name and led by its
+// tag: the informative lines of its start at the agent's detail level.
+TEST_F(AgentProcessTest, ThePluginHostsLinesAreInTheAgentsLogUnderItsName) {
+  NotificationLog notes(session->address());
+  AgentProcess agent(home, session->address(), system->address(), "agent.log");
+  ASSERT_TRUE(notes.waitFor(kDarwinNotificationUpAndRunning)) << agent.log();
+  EXPECT_TRUE(agent.waitForLog("CorvMgrDaemon [XLogPluginManager] PluginManager: Creating renderer\n"));
+}
+
 // Log collection through the running agent and the script it ships: the suite's log files
 // written since the date, and nothing else, land in one archive on the user's Desktop; a
 // collection that cannot be done is answered as a failure.
