@@ -146,11 +146,9 @@ void DesktopGestureTranslator::dockSwipe(const GestureEvent& event) {
         QBInjector::InjectMissionControl();
         record(event, "overview");
       } else if (mask == 4) {
-        QBInjector::InjectMoveToLeftSpace();
-        record(event, "workspace to the left");
+        record(event, QBInjector::InjectMoveToLeftSpace() ? "workspace to the left" : "workspace to the left: none");
       } else if (mask == 8) {
-        QBInjector::InjectMoveToRightSpace();
-        record(event, "workspace to the right");
+        record(event, QBInjector::InjectMoveToRightSpace() ? "workspace to the right" : "workspace to the right: none");
       } else {
         record(event, "dock swipe without a direction: none");
       }

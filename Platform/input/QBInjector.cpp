@@ -106,10 +106,21 @@ bool performOrPost(DesktopCommand command, Chord chord) {
   return chord();
 }
 
-void performDesktopCommand(DesktopCommand command) {
-  if (desktopPerformed(command)) return;
+void warnDropped(DesktopCommand command) {
   log(LogLevel::Warning, "QBInjector",
       "the desktop did not carry out " + std::string(desktopCommandName(command)) + ", command dropped");
+}
+
+void performDesktopCommand(DesktopCommand command) {
+  if (!desktopPerformed(command)) warnDropped(command);
+}
+
+// A workspace switch, said once here when it did not happen; whether it did.
+template <typename Chord>
+bool switchSpace(DesktopCommand command, Chord chord) {
+  const bool switched = performOrPost(command, chord);
+  if (!switched) warnDropped(command);
+  return switched;
 }
 
 bool moveToSpace(uint16_t arrowKey) {
@@ -155,11 +166,11 @@ void QBInjector::InjectLaunchpad() { performDesktopCommand(DesktopCommand::Launc
 void QBInjector::InjectDashboard() { performDesktopCommand(DesktopCommand::Dashboard); }
 
 bool QBInjector::InjectMoveToLeftSpace() {
-  return performOrPost(DesktopCommand::MoveToLeftSpace, [] { return moveToSpace(0x7b); });
+  return switchSpace(DesktopCommand::MoveToLeftSpace, [] { return moveToSpace(0x7b); });
 }
 
 bool QBInjector::InjectMoveToRightSpace() {
-  return performOrPost(DesktopCommand::MoveToRightSpace, [] { return moveToSpace(0x7c); });
+  return switchSpace(DesktopCommand::MoveToRightSpace, [] { return moveToSpace(0x7c); });
 }
 
 QBInjector::QBInjector(double unit, double width, double height, QBGestureLogger* logger,

@@ -124,6 +124,8 @@ class QBInjector {
 
   // The desktop's switch to the workspace on the left / right; without a desktop
   // handler (or when it declines) Control+Left Arrow / Control+Right Arrow, then Control up.
+  // Whether it switched; a switch that did not happen is logged here as a warning, as the
+  // other desktop commands' are, so callers say nothing more.
   static bool InjectMoveToLeftSpace();
   static bool InjectMoveToRightSpace();
 

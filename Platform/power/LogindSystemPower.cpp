@@ -3,12 +3,12 @@
 #include <sdbus-c++/sdbus-c++.h>
 
 #include <atomic>
-#include <cstdio>
 #include <future>
 #include <mutex>
 #include <thread>
 
 #include "Platform/ipc/BusDriver.h"
+#include "Platform/log/PlatformLog.h"
 #include "Platform/runloop/AsioRunLoop.h"
 
 namespace power {
@@ -18,7 +18,15 @@ constexpr const char* kService = "org.freedesktop.login1";
 constexpr const char* kPath = "/org/freedesktop/login1";
 constexpr const char* kManager = "org.freedesktop.login1.Manager";
 
-void logLine(const std::string& text) { std::fprintf(stderr, "power: %s\n", text.c_str()); }
+void logLine(const std::string& text) { platform_log::write(platform_log::Level::Warning, "power", "%s", text.c_str()); }
+
+// Whether this process has said that sleep cannot be followed, since it last could: each
+// part of the agent that follows sleep tries, and tries again, and it is said once.
+std::atomic<bool> gFailureSaid{false};
+
+void logFailureOnce(const std::string& text) {
+  if (!gFailureSaid.exchange(true)) logLine(text);
+}
 
 }  // namespace
 
@@ -59,10 +67,11 @@ class LogindSystemPower::Connection {
       proxy_->finishRegistration();
       bool ok = takeInhibitor();
       driver_->refresh();
+      if (ok) gFailureSaid = false;
       if (!ok) stopOnLoop();
       return ok;
     } catch (const sdbus::Error& e) {
-      logLine(std::string("cannot reach logind: ") + e.what());
+      logFailureOnce(std::string("cannot reach logind: ") + e.what());
       stopOnLoop();
       return false;
     }
@@ -100,7 +109,7 @@ class LogindSystemPower::Connection {
       inhibiting_ = inhibitor_.isValid();
       return inhibiting_;
     } catch (const sdbus::Error& e) {
-      logLine(std::string("no sleep inhibitor: ") + e.what());
+      logFailureOnce(std::string("no sleep inhibitor: ") + e.what());
       return false;
     }
   }

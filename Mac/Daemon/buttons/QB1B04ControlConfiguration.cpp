@@ -130,12 +130,11 @@ std::optional<QB1B04ControlConfiguration::WheelSettings> QB1B04ControlConfigurat
     appliedSettings_ = std::move(settings);
   }
 
+  // Devices without a wheel (keyboards) have no scroll direction in their settings: that
+  // is no error, and their scrolling is not natural.
   WheelSettings wheel;
-  if (const plist::Value* natural = pidDict.get(kDaemonKeyScrollDirectionNatural)) {
+  if (const plist::Value* natural = pidDict.get(kDaemonKeyScrollDirectionNatural))
     wheel.naturalScrolling = natural->readBool().value_or(false);
-  } else {
-    corv::trace(kTag, 0, "%s configuration error for kDaemonKeyScrollDirectionNatural.", kTag);
-  }
   wheel.scrollingSpeed = scrollingSpeedFactor(pidDict.get(kScrollingSpeed));
   return wheel;
 }

@@ -51,6 +51,12 @@ std::optional<plist::Dictionary> QBDeviceIoManager::parseAmbrelList(std::span<co
 }
 
 void QBDeviceIoManager::readAmbrelFile() {
+  // Until the older product's package brings it, there is no list: nothing is wrong.
+  std::error_code error;
+  if (!std::filesystem::exists(std::filesystem::symlink_status(configuration_.ambrelFile, error))) {
+    corv::trace(kTag, 2, "-- no list of the older product's devices yet at %s", configuration_.ambrelFile.c_str());
+    return;
+  }
   auto bytes = readSmallFile(configuration_.ambrelFile);
   auto list = bytes ? parseAmbrelList(*bytes) : std::nullopt;
   if (!list) {

@@ -22,8 +22,9 @@ class Recorder final : public DesktopCommands, public QBGestureLogger {
  public:
   bool perform(DesktopCommand command) override {
     lines.push_back("desktop " + std::string(desktopCommandName(command)));
-    return true;
+    return accepts;
   }
+  bool accepts = true;  // whether the desktop carries the commands out
   void logActionEventTime(const ScrollWheelEvent&, uint64_t) override {}
   void logActionEventTime(const GestureEvent&, uint64_t) override {}
   void logTranslation(const GestureEvent&, std::string_view output) override { translations.emplace_back(output); }
@@ -173,6 +174,20 @@ TEST_F(GestureTranslation, TranslatedRecordsReachTheLogger) {
   injector->InjectSmartZoom();
   EXPECT_EQ(recorder->translations,
             (Lines{"dock swipe begins", "workspace to the right", "smart zoom: none"}));
+}
+
+// A three-finger swipe whose workspace switch the desktop did not carry out records that
+// nothing happened, not the switch.
+TEST_F(GestureTranslation, ASwipeRecordsTheWorkspaceSwitchOnlyWhenItHappened) {
+  recorder->accepts = false;
+  for (unsigned mask : {4u, 8u}) {
+    gesture(30, 23, 1, 0);
+    gesture(30, 23, 2, mask);
+    gesture(30, 23, 4, 0);
+  }
+  EXPECT_EQ(recorder->translations, (Lines{"dock swipe begins", "workspace to the left: none", "dock swipe begins",
+                                           "workspace to the right: none"}));
+  EXPECT_EQ(output(), (Lines{"desktop MoveToLeftSpace", "desktop MoveToRightSpace"}));
 }
 
 TEST_F(GestureTranslation, ControlIsReleasedWhenTheTranslatorGoesAway) {

@@ -10,6 +10,7 @@
 #include "Platform/input/DesktopCommands.h"
 #include "Platform/input/IOHIDSystemUtils.h"
 #include "Platform/input/KeyboardLayout.h"
+#include "Platform/input/Log.h"
 #include "Platform/input/OutputQueue.h"
 #include "Platform/input/QBInjector.h"
 #include "Platform/input/RecordingSink.h"
@@ -203,13 +204,27 @@ TEST_F(InjectorKeys, DesktopCommandsGoToTheDesktopLayer) {
   EXPECT_TRUE(run().empty()) << "the desktop did it: no chords";
 }
 
+// The injector's log lines, for one test.
+struct InjectorLogScope {
+  InjectorLogScope() {
+    setLogSink([this](LogLevel level, std::string_view tag, std::string_view message) {
+      lines.push_back(std::to_string(static_cast<int>(level)) + " " + std::string(tag) + " " + std::string(message));
+    });
+  }
+  ~InjectorLogScope() { setLogSink({}); }
+  Lines lines;
+};
+
+// A switch whose chords were posted happened: only the launcher command left undone is said.
 TEST_F(InjectorKeys, SwitchingFallsBackToChordsWhenTheDesktopLeavesIt) {
   auto desktop = std::make_shared<RecordingDesktop>(false, false);
   DesktopScope installed(desktop);
+  InjectorLogScope log;
   QBInjector injector(0, 3, 3, nullptr);
   EXPECT_TRUE(QBInjector::InjectMoveToRightSpace());
   EXPECT_TRUE(injector.InjectMoveToRightApplication());
   QBInjector::InjectLaunchpad();  // left undone: dropped
+  EXPECT_EQ(log.lines, (Lines{"1 QBInjector the desktop did not carry out Launchpad, command dropped"}));
   loop.advance(100ms);
   EXPECT_EQ(run(), (Lines{"kbd KEY_LEFTCTRL 1", "kbd KEY_RIGHT 1", "kbd KEY_RIGHT 0", "kbd KEY_LEFTCTRL 0",
                           "kbd KEY_LEFTMETA 1", "kbd KEY_TAB 1", "kbd KEY_TAB 0", "kbd KEY_LEFTMETA 0"}));
@@ -219,19 +234,26 @@ TEST_F(InjectorKeys, SwitchingFallsBackToChordsWhenTheDesktopLeavesIt) {
 }
 
 // The desktop took the commands and could not carry them out: the caller is told, and no
-// chord stands in for them.
+// chord stands in for them. A workspace switch that did not happen is said once, as a
+// warning, as a launcher command that did not is.
 TEST_F(InjectorKeys, CommandsTheDesktopTookButDidNotDoAnswerFalse) {
   auto desktop = std::make_shared<RecordingDesktop>(false, true);
   DesktopScope installed(desktop);
+  InjectorLogScope log;
   QBInjector injector(0, 3, 3, nullptr);
   EXPECT_FALSE(QBInjector::InjectMoveToLeftSpace());
   EXPECT_FALSE(QBInjector::InjectMoveToRightSpace());
   EXPECT_FALSE(injector.InjectMoveToRightApplication());
+  QBInjector::InjectLaunchpad();
   loop.advance(100ms);
   EXPECT_TRUE(run().empty());
   EXPECT_EQ(desktop->commands, (std::vector<DesktopCommand>{DesktopCommand::MoveToLeftSpace,
                                                             DesktopCommand::MoveToRightSpace,
-                                                            DesktopCommand::MoveToRightApplication}));
+                                                            DesktopCommand::MoveToRightApplication,
+                                                            DesktopCommand::Launchpad}));
+  EXPECT_EQ(log.lines, (Lines{"1 QBInjector the desktop did not carry out MoveToLeftSpace, command dropped",
+                              "1 QBInjector the desktop did not carry out MoveToRightSpace, command dropped",
+                              "1 QBInjector the desktop did not carry out Launchpad, command dropped"}));
 }
 
 TEST(InjectorWithoutOutput, ClaimsNothing) {

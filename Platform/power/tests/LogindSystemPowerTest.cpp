@@ -10,10 +10,13 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "Platform/ipc/tests/DbusMockTemplate.h"
 #include "Platform/ipc/tests/PrivateBus.h"
+#include "Platform/log/PlatformLog.h"
 #include "Platform/power/LogindSystemPower.h"
 #include "testing/Patience.h"
 
@@ -117,6 +120,32 @@ TEST(LogindSystemPower, RegistrationFailsWithoutLogind) {
   EXPECT_FALSE(power.registerForSystemPower(messages.callback()));
   EXPECT_FALSE(power.registered());
   EXPECT_FALSE(power.holdsInhibitor());
+}
+
+// The agent's parts that follow sleep each register, and the device bus registers again at
+// each start: without a bus to reach logind on, the process says so once, not once a try.
+// (Each test runs in a process of its own: nothing was said before.)
+TEST(LogindSystemPower, LogindOutOfReachIsSaidOnceWhoeverTries) {
+  char pattern[] = "/tmp/corvane-no-bus-XXXXXX";
+  ASSERT_NE(::mkdtemp(pattern), nullptr);
+  const std::string address = std::string("unix:path=") + pattern + "/bus";
+  std::vector<std::string> lines;
+  std::mutex mutex;
+  platform_log::setSink([&](platform_log::Level level, std::string_view tag, std::string_view message) {
+    std::lock_guard lock(mutex);
+    lines.push_back(std::to_string(static_cast<int>(level)) + " " + std::string(tag) + " " + std::string(message));
+  });
+  {
+    LogindSystemPower clipboard(address);
+    LogindSystemPower devices(address);
+    Messages messages;
+    for (LogindSystemPower* power : {&clipboard, &devices, &devices, &devices})
+      EXPECT_FALSE(power->registerForSystemPower(messages.callback()));
+  }
+  platform_log::setSink({});
+  ::rmdir(pattern);
+  ASSERT_EQ(lines.size(), 1u) << ::testing::PrintToString(lines);
+  EXPECT_EQ(lines[0].rfind("1 power cannot reach logind: ", 0), 0u) << lines[0];
 }
 
 }  // namespace

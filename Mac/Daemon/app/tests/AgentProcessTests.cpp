@@ -157,7 +157,10 @@ TEST_F(AgentProcessTest, SettingsServerAndDeviceManagerShareTheDataFolderOfXdgDa
   const std::filesystem::path deviceData = data / "corvane" / "DeviceData";
   EXPECT_EQ(path, (deviceData / "0x00001234").string());
   EXPECT_TRUE(std::filesystem::is_directory(deviceData / "0x00001234"));
-  EXPECT_THAT(agent.log(), ::testing::HasSubstr("Error reading plist: " + (deviceData / "Ambrel.plist").string()));
+  // The older product's list is not there yet at a first start: no error, only its path.
+  EXPECT_THAT(agent.log(), ::testing::HasSubstr("-- no list of the older product's devices yet at " +
+                                                (deviceData / "Ambrel.plist").string()));
+  EXPECT_THAT(agent.log(), ::testing::Not(::testing::HasSubstr("Error reading plist")));
 }
 
 // The plug-in host's lines are in the agent's log, under the host's log name and led by its

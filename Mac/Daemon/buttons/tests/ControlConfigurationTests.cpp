@@ -222,6 +222,24 @@ TEST(ControlConfiguration, ARefusedControlIsLoggedOnceAcrossItsRetries) {
   EXPECT_EQ(levels, (std::vector<int>{0, 3, 3, 3, 3, 0})) << "a refusal after a success is an error again";
 }
 
+// A keyboard's settings have no scroll direction: setting it up logs no error, and its
+// scrolling is not natural.
+TEST(ControlConfiguration, AKeyboardWithoutAScrollDirectionIsSetUpWithoutAnError) {
+  Rig rig;
+  rig.feature.add(0x53, 0);
+  rig.connect();
+  Value keyboard = Value::dict({{"controlIDPreferences", preferencesFor(0x53, 5)}});
+  std::vector<std::string> errors;
+  corv::setTraceSink([&](std::string_view, int level, std::string_view line) {
+    if (level == 0) errors.emplace_back(line);
+  });
+  const auto wheel = rig.configuration.setupDevice(keyboard, taskTypes());
+  corv::setTraceSink(nullptr);
+  ASSERT_TRUE(wheel.has_value());
+  EXPECT_FALSE(wheel->naturalScrolling);
+  EXPECT_EQ(errors, std::vector<std::string>{});
+}
+
 TEST(ControlConfiguration, ConnectionWithoutKeptSettingsEmptiesTheCache) {
   Rig rig;
   rig.feature.add(0x53, 0);

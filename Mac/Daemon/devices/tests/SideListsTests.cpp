@@ -12,6 +12,7 @@
 
 #include "Mac/Daemon/devices/QBDeviceIoManager.h"
 #include "Mac/Common/OtherAdditions/SignatureCheck.h"
+#include "Mac/Common/OtherAdditions/Trace.h"
 #include "Platform/plist/Base64.h"
 #include "Platform/plist/PropertyList.h"
 #include "testing/SigningKey.h"
@@ -193,6 +194,27 @@ TEST_F(SideLists, AFailedReReadKeepsThePreviousLists) {
   EXPECT_TRUE(manager->isAmbrelHalvetDevice(device(0x4083)));
   EXPECT_TRUE(manager->isNewNonBrivelDevice(device(0x4082)));
   EXPECT_FALSE(manager->isNewNonBrivelDevice(device(0x4084)));
+}
+
+// At a first start the older product's list is not there yet: that is said, not as an
+// error; a list that is there and cannot be read is an error.
+TEST_F(SideLists, AnOlderListNotThereYetIsNoErrorAndABrokenOneIs) {
+  auto manager = makeManager();
+  std::vector<std::pair<int, std::string>> lines;
+  corv::setTraceSink([&](std::string_view tag, int level, std::string_view line) {
+    if (tag == "QBDeviceIoManager") lines.emplace_back(level, std::string(line));
+  });
+  manager->readAmbrelFile();
+  const auto absent = lines;
+  lines.clear();
+  write(configuration.ambrelFile, "not a property list");
+  manager->readAmbrelFile();
+  corv::setTraceSink(nullptr);
+  EXPECT_EQ(absent, (std::vector<std::pair<int, std::string>>{
+                        {2, "-- no list of the older product's devices yet at " + configuration.ambrelFile.string()}}));
+  EXPECT_EQ(lines, (std::vector<std::pair<int, std::string>>{
+                       {0, "Error reading plist: " + configuration.ambrelFile.string() + ", format: 0"}}));
+  EXPECT_FALSE(manager->isAmbrelHalvetDevice(device(0x4083)));
 }
 
 TEST(SideListNames, TheListIsTheLastQualifyingName) {
