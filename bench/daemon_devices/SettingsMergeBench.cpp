@@ -3,8 +3,10 @@
 //   SettingsMergeFloor/N   a copy of N stored keys
 //   SettingsMerge/N        the application's few keys merged with N stored keys
 //   SettingsMergeShared/N  N keys merged under N keys of which half are shared
-// The ratio of a merge to its floor stays the same from 1k to 100k keys when the merge is
-// linear.
+//   SettingsValuesFrom/N   the stored values of N changed keys, from N stored keys (what
+//                          an application-settings write keeps for each profile)
+// The ratio of a merge (or of the values taken) to its floor stays the same from 1k to
+// 100k keys when the work is linear.
 
 #include <benchmark/benchmark.h>
 
@@ -52,5 +54,21 @@ void SettingsMergeShared(benchmark::State& state) {
   }
 }
 BENCHMARK(SettingsMergeShared)->Arg(1000)->Arg(10000)->Arg(40000)->Arg(100000);
+
+void SettingsValuesFrom(benchmark::State& state) {
+  const auto n = static_cast<std::size_t>(state.range(0));
+  const plist::Dictionary device = stored(n);
+  // The changed keys, in another order than the stored ones: the last stored first.
+  plist::Dictionary changed;
+  for (auto entry = device.end(); entry != device.begin();) {
+    --entry;
+    changed.appendUnchecked(entry->key, plist::Dictionary{{"currentAssignment", -1}});
+  }
+  for (auto _ : state) {
+    plist::Dictionary previous = settings_dictionaries::valuesFrom(changed, device);
+    benchmark::DoNotOptimize(previous);
+  }
+}
+BENCHMARK(SettingsValuesFrom)->Arg(1000)->Arg(10000)->Arg(40000)->Arg(100000);
 
 }  // namespace

@@ -62,16 +62,19 @@ plist::Dictionary differenceWithDictionaryVerbose(const plist::Dictionary& recei
   return result;
 }
 
+// Linear in the keys of both, as the difference is: the other dictionary is looked up
+// through its index, and the result's keys are the receiver's own, each once.
 plist::Dictionary dictionaryWithValuesFromDictionary(const plist::Dictionary& receiver,
                                                      const plist::Dictionary& other) {
+  const plist::DictionaryIndex otherIndex(other);
   plist::Dictionary result;
   for (const auto& entry : receiver) {
-    const plist::Value* theirs = other.get(entry.key);
+    const plist::Value* theirs = valueAt(other, otherIndex, entry.key);
     if (!theirs) continue;
     if (entry.value.isDict() && theirs->isDict())
-      result.set(entry.key, dictionaryWithValuesFromDictionary(*entry.value.asDict(), *theirs->asDict()));
+      result.appendUnchecked(entry.key, dictionaryWithValuesFromDictionary(*entry.value.asDict(), *theirs->asDict()));
     else if (!entry.value.isDict() && !theirs->isDict())
-      result.set(entry.key, *theirs);
+      result.appendUnchecked(entry.key, *theirs);
   }
   return result;
 }

@@ -103,4 +103,54 @@ TEST(SettingsDictionariesMerge, AddsWhatTheReceiverLacksAndKeepsWhatItHolds) {
   }
 }
 
+// The stored values of the keys an application write changes: for each of the receiver's
+// keys the other holds, in the receiver's order, the other's value (nested dictionaries the
+// same way, a dictionary and a value of another kind neither), for dictionaries small and
+// large enough to be looked up through an index.
+TEST(SettingsDictionariesValuesFrom, TakesTheOthersValueOfEachOfTheReceiversKeys) {
+  using settings_dictionaries::valuesFrom;
+  struct Row {
+    const char* name;
+    Dictionary receiver, other, expected;
+  };
+  // The receiver's keys from `first` on, last first.
+  auto reversed = [](std::size_t first, std::size_t count) {
+    Dictionary d;
+    for (std::size_t i = first + count; i > first; --i) d.appendUnchecked(key(i - 1), -1);
+    return d;
+  };
+  const Dictionary nested{{"currentAssignment", "mine"}, {"speed", 3}};
+  std::vector<Row> rows = {
+      {"an empty receiver takes nothing", {}, Dictionary{{"a", 1}}, {}},
+      {"keys the other lacks are left out", Dictionary{{"a", 0}, {"b", 0}}, Dictionary{{"b", 2}, {"c", 3}},
+       Dictionary{{"b", 2}}},
+      {"nested dictionaries take the nested values",
+       Dictionary{{"0x52", Dictionary{{"speed", 0}, {"inverted", true}}}}, Dictionary{{"0x52", nested}},
+       Dictionary{{"0x52", Dictionary{{"speed", 3}}}}},
+      {"a dictionary and a value of another kind give nothing",
+       Dictionary{{"a", nested}, {"b", 1}}, Dictionary{{"a", 1}, {"b", nested}}, Dictionary{}},
+  };
+  constexpr std::size_t kMany = 40000;
+  // The receiver's order is kept, whatever the other's: its last keys first here.
+  rows.push_back({"40,000 changed keys, half of them stored", reversed(kMany / 2, kMany), numbered(0, kMany, 5),
+                  [&] {
+                    Dictionary d;
+                    for (std::size_t i = kMany; i > kMany / 2; --i)
+                      d.appendUnchecked(key(i - 1), static_cast<std::int64_t>(i - 1) + 5);
+                    return d;
+                  }()});
+  rows.push_back({"large nested dictionaries", Dictionary{{"0x52", reversed(0, 5000)}},
+                  Dictionary{{"0x52", numbered(0, 5000, 1)}}, [&] {
+                    Dictionary inner;
+                    for (std::size_t i = 5000; i > 0; --i) inner.appendUnchecked(key(i - 1), static_cast<std::int64_t>(i));
+                    return Dictionary{{"0x52", inner}};
+                  }()});
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const Dictionary values = valuesFrom(row.receiver, row.other);
+    EXPECT_EQ(values, row.expected);
+    EXPECT_EQ(values.keys(), row.expected.keys());
+  }
+}
+
 }  // namespace
