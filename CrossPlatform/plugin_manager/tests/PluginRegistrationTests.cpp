@@ -111,6 +111,34 @@ TEST_F(PluginRegistrationTest, UnsignedPluginRegistersOnlyInDeveloperMode) {
   accepted->Continue();
 }
 
+// A program of this user registering an unsigned plug-in again and again is refused each
+// time; the lines of its refusals are one a minute, the next one counting those held back.
+TEST_F(PluginRegistrationTest, RefusedRegistrationsOfThisUserCostALineAMinute) {
+  FakeHostClock clock;
+  Start();
+  const std::string registration = std::string(R"({"message_type":"register","plugin_guid":")") + kUnsignedGUID +
+                                   R"(","PID":)" + std::to_string(::getpid()) + "}";
+  const auto refuse = [&](std::size_t times) {
+    for (std::size_t i = 0; i < times; ++i) {
+      BeastPluginClient client;
+      ASSERT_TRUE(client.Connect(port_));
+      client.Send(registration);
+      EXPECT_EQ(client.Read(), std::nullopt);
+      EXPECT_EQ(client.CloseReason().reason, "Unsupported plugin");
+    }
+  };
+  const std::vector<std::string> lines = {"We received registration message from plugin GUID: " +
+                                              std::string(kUnsignedGUID),
+                                          "-- This plugin registration comes from an unsigned plugin.",
+                                          "-- This plugin is unsupported."};
+  refuse(50);
+  for (const auto& line : lines) EXPECT_EQ(log_.CountStartingWith(line), 1u) << line;
+  clock.AdvanceAMinute();
+  refuse(1);
+  EXPECT_TRUE(log_.Has("-- This plugin is unsupported. (49 more like it held back)"));
+  EXPECT_TRUE(impl().RegisteredPlugins().empty());
+}
+
 TEST_F(PluginRegistrationTest, RefusalsCloseWithTheirReason) {
   Start();
   struct Row {
