@@ -26,14 +26,17 @@ const std::vector<NativePluginApplication>& nativePluginApplications();
 
 bool modelHasPluginSupport(std::uint32_t modelId);
 
-// Browsers, by their bundle identifiers (window classes) and their desktop file ids;
-// compared without regard to case.
+// Browsers, by their bundle identifiers (window classes), which are their desktop file ids
+// too; compared without regard to case. The one table of browsers: the native plug-in
+// list has a row for each.
 enum class Browser { kChrome, kSafari, kFirefox };
 struct BrowserIdentifier {
   const char* identifier;
   Browser browser;
 };
 const std::vector<BrowserIdentifier>& browserIdentifiers();
+// The GUID of the browser plug-in inside the agent that serves a browser.
+const char* browserPluginGUID(Browser browser);
 bool isBrowserIdentifier(const std::string& identifier);
 
 // Whether the running system is the release that relocated system applications.

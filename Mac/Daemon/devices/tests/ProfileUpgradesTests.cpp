@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <stdexcept>
@@ -276,6 +277,34 @@ TEST_F(ProfileUpgrades, ABrowsersNativePluginIsFoundInTheFirstDataFolderThatHasI
     EXPECT_EQ(host->calls, c.calls);
     for (const auto& placed : c.entries) std::filesystem::remove(placed.folder / "firefox.desktop");
   }
+}
+
+// Every browser the suite knows by an identifier (its window class and desktop entry id)
+// gets its native plug-in from the entry its package installs: Debian's own browsers
+// (firefox-esr, chromium) as much as the vendors' and the Flatpaks'.
+TEST_F(ProfileUpgrades, EveryKnownBrowserFindsItsDesktopEntry) {
+  corv::StandardFolders folders;
+  folders.root = folder / "root";
+  const std::filesystem::path system = folders.root / "usr/share/applications";
+  std::filesystem::create_directories(system);
+  std::vector<std::string> ids{"firefox-esr", "chromium", "firefox", "google-chrome"};
+  for (const auto& row : plugin_profile_lists::browserIdentifiers())
+    if (std::find(ids.begin(), ids.end(), row.identifier) == ids.end()) ids.push_back(row.identifier);
+  plist::Dictionary profiles;
+  std::vector<std::string> expected;
+  for (const std::string& id : ids) {
+    const std::string program = (folder / "opt" / ("corvane-browser-" + id)).string();
+    std::ofstream(program) << "#!/bin/sh\n";
+    std::ofstream(system / (id + ".desktop"))
+        << "[Desktop Entry]\nType=Application\nName=Browser " << id << "\nExec=" << program << " %u\n";
+    profiles[program] = profile("Browser " + id, id, 1);
+    expected.push_back("native " + program);
+  }
+  storeProfiles(kDial, profiles);
+  device->registerNativePlugins(folders);
+  std::sort(expected.begin(), expected.end());
+  std::sort(host->calls.begin(), host->calls.end());
+  EXPECT_EQ(host->calls, expected);
 }
 
 TEST_F(ProfileUpgrades, ProfilesOfVanishedSystemApplicationsMoveToTheSystemPath) {

@@ -9,7 +9,11 @@
 #include "Mac/Daemon/actions/ActionClassOf.h"
 #include "Mac/Daemon/actions/QBActionBase.h"
 #include "Mac/Daemon/actions/QBActionRegistry.h"
+#include "Mac/Daemon/plugins/ChromePluginImplementation.h"
+#include "Mac/Daemon/plugins/FirefoxPluginImplementation.h"
+#include "Mac/Daemon/plugins/PluginHostTables.h"
 #include "Mac/Daemon/plugins/PluginManagerEventHandlerProxy.h"
+#include "Mac/Daemon/plugins/SafariPluginImplementation.h"
 #include "Mac/Daemon/plugins/tests/AgentPluginHostRig.h"
 
 namespace {
@@ -340,6 +344,38 @@ TEST_F(AgentPluginHostTest, NativePluginsAreRegisteredForTheirApplicationsOnce) 
   EXPECT_EQ(Logged("plugin: " + chrome + " is ALREADY unregistered."), 1u);
   host->unregisterPluginIfNeeded(lightroom);
   EXPECT_TRUE(manager_->HasRegisteredPluginWithExecutablePath(lightroom));
+}
+
+// The browsers' desktop entries, Debian's own among them, name the browser plug-in of
+// their kind.
+TEST(NativePluginApplications, EveryBrowsersDesktopIdNamesItsBrowsersPlugin) {
+  const struct {
+    const char* desktopId;
+    const char* guid;
+  } cases[] = {
+      {"firefox-esr", agent::FirefoxPluginImplementation::kPluginGUIDString},
+      {"chromium", agent::ChromePluginImplementation::kPluginGUIDString},
+      {"firefox", agent::FirefoxPluginImplementation::kPluginGUIDString},
+      {"google-chrome", agent::ChromePluginImplementation::kPluginGUIDString},
+      {"org.chromium.Chromium", agent::ChromePluginImplementation::kPluginGUIDString},
+      {"org.mozilla.firefox", agent::FirefoxPluginImplementation::kPluginGUIDString},
+      {"com.google.Chrome", agent::ChromePluginImplementation::kPluginGUIDString},
+      {"Safari", agent::SafariPluginImplementation::kPluginGUIDString},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.desktopId);
+    const auto* application = plugin_host_tables::nativePluginApplicationForDesktopId(c.desktopId);
+    ASSERT_NE(application, nullptr);
+    EXPECT_EQ(application->kind, plugin_profile_lists::NativePluginKind::kBrowser);
+    EXPECT_STREQ(application->guid, c.guid);
+  }
+  // And every identifier of the browser table has its row.
+  for (const auto& row : plugin_profile_lists::browserIdentifiers()) {
+    SCOPED_TRACE(row.identifier);
+    const auto* application = plugin_host_tables::nativePluginApplicationForDesktopId(row.identifier);
+    ASSERT_NE(application, nullptr);
+    EXPECT_STREQ(application->guid, plugin_profile_lists::browserPluginGUID(row.browser));
+  }
 }
 
 TEST_F(AgentPluginHostTest, DeveloperModeOffRemovesOnlyTheProfilesMarkedNotWhiteListed) {
