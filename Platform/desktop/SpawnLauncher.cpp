@@ -4,13 +4,32 @@
 #include <sys/wait.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <thread>
+
+#include "Platform/log/PlatformLog.h"
 
 extern char** environ;
 
 namespace desktop {
+
+namespace {
+
+constexpr const char* kTag = "launcher";
+
+// How a started program ended, in the platform log when it failed: a launcher such as
+// xdg-open says by its status that it could not open what it was given. Only the
+// program's name is logged; its arguments may be addresses the caller logs as it sees fit.
+void logEnd(const std::string& program, int status) {
+  if (WIFEXITED(status) && WEXITSTATUS(status) != 0)
+    platform_log::write(platform_log::Level::Warning, kTag, "%s ended with status %d", program.c_str(),
+                        WEXITSTATUS(status));
+  else if (WIFSIGNALED(status))
+    platform_log::write(platform_log::Level::Warning, kTag, "%s ended by signal %d", program.c_str(),
+                        WTERMSIG(status));
+}
+
+}  // namespace
 
 SpawnLauncher::SpawnLauncher() : state_(std::make_shared<State>()) {}
 
@@ -21,7 +40,8 @@ bool SpawnLauncher::launch(const std::vector<std::string>& argv, bool unique) {
   {
     std::lock_guard lock(state_->mutex);
     if (unique && state_->inFlight.count(argv)) {
-      std::fprintf(stderr, "launcher: %s is still running, not started again\n", argv.front().c_str());
+      platform_log::write(platform_log::Level::Warning, kTag, "%s is still running, not started again",
+                          argv.front().c_str());
       return false;
     }
   }
@@ -42,7 +62,8 @@ bool SpawnLauncher::launch(const std::vector<std::string>& argv, bool unique) {
   const int error = posix_spawnp(&pid, arguments[0], nullptr, &attributes, arguments.data(), environ);
   posix_spawnattr_destroy(&attributes);
   if (error != 0) {
-    std::fprintf(stderr, "launcher: cannot start %s: %s\n", argv.front().c_str(), std::strerror(error));
+    platform_log::write(platform_log::Level::Warning, kTag, "cannot start %s: %s", argv.front().c_str(),
+                        std::strerror(error));
     return false;
   }
   {
@@ -52,8 +73,10 @@ bool SpawnLauncher::launch(const std::vector<std::string>& argv, bool unique) {
   }
   std::thread([state = state_, pid, argv, unique] {
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    pid_t ended = -1;
+    while ((ended = waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
     }
+    if (ended == pid) logEnd(argv.front(), status);
     std::lock_guard lock(state->mutex);
     if (unique) {
       auto found = state->inFlight.find(argv);

@@ -1,6 +1,8 @@
 #pragma once
 // Launcher through posix_spawnp. Each started program is reaped by a small waiting thread
-// of its own, which also ends its unique entry; the launcher may be used from any thread.
+// of its own, which also ends its unique entry and puts a program that failed (a status
+// other than 0, or a signal) into the platform log; the launcher may be used from any
+// thread.
 
 #include <sys/types.h>
 

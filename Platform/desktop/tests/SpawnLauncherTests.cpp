@@ -1,5 +1,5 @@
-// The launcher starts programs with their arguments exactly as given (no shell), and a
-// unique command is not started again while it runs.
+// The launcher starts programs with their arguments exactly as given (no shell), a unique
+// command is not started again while it runs, and a program that failed is logged.
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
@@ -10,6 +10,7 @@
 #include <string>
 
 #include "Platform/desktop/SpawnLauncher.h"
+#include "Platform/log/tests/PlatformLogLines.h"
 
 namespace desktop {
 namespace {
@@ -64,6 +65,32 @@ TEST_F(SpawnLauncherTest, AUniqueCommandRunsOnceAtATime) {
   close(writer);
   launcher.waitForAll();
   EXPECT_TRUE(launcher.launch({"true"}, true));
+}
+
+// A launcher such as xdg-open says by its status that it could not open what it was given
+// (4: "the action failed"): the log says so, with the program's name and not its arguments.
+TEST_F(SpawnLauncherTest, AProgramThatFailedIsLogged) {
+  const struct {
+    const char* what;
+    std::vector<std::string> argv;
+    const char* logged;  // null: nothing
+  } cases[] = {
+      {"a status", {"sh", "-c", "exit 4", "corvane-secret-argument"}, "sh ended with status 4"},
+      {"a signal", {"sh", "-c", "kill -TERM $$", "corvane-secret-argument"}, "sh ended by signal 15"},
+      {"success", {"true", "corvane-secret-argument"}, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    platform_log::testing::PlatformLogLines log;
+    ASSERT_TRUE(launcher.launch(c.argv, false));
+    launcher.waitForAll();
+    const std::vector<std::string> lines = log.lines();
+    if (c.logged) {
+      EXPECT_EQ(lines, std::vector<std::string>{c.logged});
+    } else {
+      EXPECT_TRUE(lines.empty()) << lines.front();
+    }
+  }
 }
 
 }  // namespace

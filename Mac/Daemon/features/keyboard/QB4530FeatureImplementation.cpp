@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <filesystem>
+#include <vector>
 
 #include "Mac/Common/FoundationAdditions/NSLocale+CorvaneAdditions.h"
 #include "Mac/Common/Settings/QBSettingsManager.h"
@@ -157,19 +158,25 @@ std::optional<std::string> QB4530FeatureImplementation::layoutWebPageURL(const s
     corv::trace(kTag, 1, "-- language code \"%s\" names no page: using English", language.c_str());
     language = "en";
   }
-  const std::filesystem::path folder(resources);
-  std::filesystem::path page = folder / (std::string(kHelpPageName) + "-" + language + ".html");
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(page, error)) {
-    page = folder / (std::string(kHelpPageName) + "-en.html");
-    if (!std::filesystem::is_regular_file(page, error)) return std::nullopt;
-  }
-  std::string url = fileURL(page);
+  // The region is part of the page's name, not a query: the desktop's launchers (gio,
+  // exo-open) take the whole of a file URL for the file's name. "JP" is tested first.
+  const char* region = nullptr;
   if (localeIdentifier.find("JP") != std::string::npos)
-    url += "?region=JP";
+    region = "JP";
   else if (localeIdentifier.find("CN") != std::string::npos)
-    url += "?region=CN";
-  return url;
+    region = "CN";
+  const std::filesystem::path folder(resources);
+  std::vector<std::string> names;
+  for (const std::string& candidate : {language, std::string("en")}) {
+    const std::string base = std::string(kHelpPageName) + "-" + candidate;
+    if (region) names.push_back(base + "-" + region + ".html");
+    names.push_back(base + ".html");
+  }
+  for (const std::string& name : names) {
+    std::error_code error;
+    if (std::filesystem::is_regular_file(folder / name, error)) return fileURL(folder / name);
+  }
+  return std::nullopt;
 }
 
 void QB4530FeatureImplementation::showLayoutWebPage() {
@@ -180,6 +187,9 @@ void QB4530FeatureImplementation::showLayoutWebPage() {
     return;
   }
   desktop::Launcher* launcher = services.launcher();
+  corv::trace(kTag, 3, "-- opening the keyboard layout help page %s", url->c_str());
+  // A launcher that starts but cannot open the page says so by its status, which the
+  // launcher logs.
   if (!launcher || !launcher->launch({"xdg-open", *url}, false))
     corv::trace(kTag, 0, "-- could not open %s", url->c_str());
 }

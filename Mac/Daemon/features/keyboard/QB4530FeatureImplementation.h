@@ -59,7 +59,9 @@ class QB4530FeatureImplementation
   void showLayoutWebPage();
 
   // The help page's file URL for a locale, none without a page; `resources` is the
-  // agent's resources folder.
+  // agent's resources folder. The page of the language and region ("<name>-ja-JP.html"),
+  // else of the language, else the English one of the region, else the English one; the
+  // URL has no query, so it names a file that exists.
   static std::optional<std::string> layoutWebPageURL(const std::string& resources, const std::string& localeIdentifier);
 
  private:

@@ -271,22 +271,32 @@ TEST_F(DualPlatformScenario, ObservedClickReachesTheImplementation) {
   EXPECT_TRUE(notices.delivered().empty());
 }
 
+// The region is chosen by the page's name, never by a query the desktop's launchers would
+// take for part of the file's name: every URL names a file that exists.
 TEST_F(DualPlatformScenario, HelpPageByLanguageAndRegion) {
   const std::string resources = services->resources;
+  for (const char* regional : {"zh-Hans-CN", "en-JP"})
+    std::ofstream(resources + "/local-corvane_keyboard_select-" + regional + ".html") << "<p>layout</p>";
   struct Case {
     const char* locale;
     std::string url;
   } cases[] = {
-      {"ja_JP", page("ja") + "?region=JP"},
-      {"zh-Hans_CN", page("zh-Hans") + "?region=CN"},
+      {"ja_JP", page("ja")},                 // no Japanese page of the region: the language's
+      {"zh-Hans_CN", page("zh-Hans-CN")},    // the region's page of the language
+      {"zh-Hans_TW", page("zh-Hans")},
       {"en_US", page("en")},
+      {"en_JP", page("en-JP")},
       {"de_DE", page("en")},                 // no German page: the English one
-      {"x_JP", page("en") + "?region=JP"},   // too short to name a page
+      {"de_JP", page("en-JP")},              // nor one of the region: the English one of it
+      {"x_JP", page("en-JP")},               // too short to name a page
       {"../../etc_US", page("en")},          // not a language code
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.locale);
-    EXPECT_EQ(QB4530FeatureImplementation::layoutWebPageURL(resources, c.locale), c.url);
+    const auto url = QB4530FeatureImplementation::layoutWebPageURL(resources, c.locale);
+    EXPECT_EQ(url, c.url);
+    ASSERT_TRUE(url);
+    EXPECT_EQ(url->find('?'), std::string::npos);
   }
   // No page at all: nothing to open.
   std::filesystem::remove_all(resources);
@@ -303,12 +313,11 @@ TEST_F(DualPlatformScenario, TheNoticesActionOpensTheHelpPageTheAgentShips) {
   struct Case {
     const char* locale;
     const char* language;
-    const char* query;
     const char* says;
   } cases[] = {
-      {"en_US", "en", "", "Your keyboard is set to Windows layout"},
-      {"ja_JP", "ja", "?region=JP", "\u30AD\u30FC\u30DC\u30FC\u30C9\u304C Windows \u30EC\u30A4\u30A2\u30A6\u30C8\u306B\u8A2D\u5B9A"},
-      {"de_DE", "en", "", "Your keyboard is set to Windows layout"},
+      {"en_US", "en", "Your keyboard is set to Windows layout"},
+      {"ja_JP", "ja", "\u30AD\u30FC\u30DC\u30FC\u30C9\u304C Windows \u30EC\u30A4\u30A2\u30A6\u30C8\u306B\u8A2D\u5B9A"},
+      {"de_DE", "en", "Your keyboard is set to Windows layout"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.locale);
@@ -320,7 +329,7 @@ TEST_F(DualPlatformScenario, TheNoticesActionOpensTheHelpPageTheAgentShips) {
     ASSERT_FALSE(notices.delivered().empty());
     impl->onUserNotification(notices.delivered().back().second, desktop::kActivationAdditionalActionClicked, "about");
     ASSERT_EQ(launcher.launches.size(), 1u);
-    EXPECT_EQ(launcher.launches[0], (std::vector<std::string>{"xdg-open", page(c.language) + c.query}));
+    EXPECT_EQ(launcher.launches[0], (std::vector<std::string>{"xdg-open", page(c.language)}));
     // The file the URL names, read from its path (the URL is percent-encoded).
     const std::string file = services->resources + "/local-corvane_keyboard_select-" + c.language + ".html";
     std::ifstream in(file);

@@ -1,24 +1,29 @@
 // The Windows-layout notice through the desktop's notification service (python3-dbusmock's
 // notification daemon on a private bus, driven by the agent's main loop): shown once per
 // presence of the keyboard, with its "about" action; the service's ActionInvoked "about"
-// opens the help page.
+// opens the help page, through the desktop's launcher as GNOME and XFCE run it.
 
 #include <gtest/gtest.h>
 #include <sdbus-c++/sdbus-c++.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <sstream>
 
 #include "Mac/Daemon/features/keyboard/QB4530FeatureImplementation.h"
 #include "Mac/Daemon/features/tests/FeatureScenarioRig.h"
 #include "Platform/desktop/FreedesktopNotifications.h"
 #include "Platform/desktop/Launcher.h"
+#include "Platform/desktop/SpawnLauncher.h"
 #include "Platform/desktop/tests/RequestedNotices.h"
 #include "Platform/ipc/BusDriver.h"
 #include "Platform/ipc/tests/DbusMockTemplate.h"
 #include "Platform/ipc/tests/PrivateBus.h"
+#include "Platform/log/tests/PlatformLogLines.h"
 #include "Simulator/DualPlatformFeature.h"
+#include "testing/ShellWord.h"
 
 namespace {
 
@@ -56,6 +61,15 @@ class LayoutNoticeService : public agent_testing::FeatureScenarioRig {
   bool waitForNotices(std::size_t count) {
     return runMainUntil([&] { return notifyActions().size() >= count; });
   }
+  // The service says the user chose the notice's "about" action.
+  void chooseAbout(std::uint32_t notice) {
+    auto mock = sdbus::createProxy(daemon->connection(), "org.freedesktop.Notifications",
+                                   "/org/freedesktop/Notifications");
+    mock->callMethod("EmitSignal")
+        .onInterface("org.freedesktop.DBus.Mock")
+        .withArguments("org.freedesktop.Notifications", "ActionInvoked", "us",
+                       std::vector<sdbus::Variant>{sdbus::Variant(notice), sdbus::Variant(std::string("about"))});
+  }
 
   std::unique_ptr<ipc::testing::PrivateBus> bus;
   std::unique_ptr<ipc::testing::DbusMockTemplate> daemon;
@@ -78,12 +92,7 @@ TEST_F(LayoutNoticeService, ShownOncePerPresenceAndItsAboutActionOpensThePage) {
   // sends it, opens the page.
   impl->onDisconnected();
   impl->onConnected(true);
-  auto mock = sdbus::createProxy(daemon->connection(), "org.freedesktop.Notifications",
-                                 "/org/freedesktop/Notifications");
-  mock->callMethod("EmitSignal")
-      .onInterface("org.freedesktop.DBus.Mock")
-      .withArguments("org.freedesktop.Notifications", "ActionInvoked", "us",
-                     std::vector<sdbus::Variant>{sdbus::Variant(std::uint32_t(1)), sdbus::Variant(std::string("about"))});
+  chooseAbout(1);
   ASSERT_TRUE(runMainUntil([&] { return !launcher.launches.empty(); }));
   EXPECT_EQ(launcher.launches[0].at(0), "xdg-open");
   EXPECT_EQ(notifyActions().size(), 1u);
@@ -92,6 +101,83 @@ TEST_F(LayoutNoticeService, ShownOncePerPresenceAndItsAboutActionOpensThePage) {
   impl->onDeviceRemoved();
   impl->onPlatformChangeEvent(1);
   ASSERT_TRUE(waitForNotices(2));
+}
+
+// xdg-open on GNOME and XFCE hands the URL to gio, which takes all of a file URL, a query
+// too, for the file's name, and ends with status 4 when it cannot open it. A stand-in on
+// PATH does the same (it asks gio for the file, notes the URL with what gio said and ends
+// with 4 without one): the page of the user's language and region (ja_JP), as the agent ships it, is a
+// file gio finds. A launcher that fails is logged by the agent's launcher.
+TEST_F(LayoutNoticeService, TheHelpPageIsAFileTheDesktopsLauncherOpensAndAFailureIsLogged) {
+  if (!std::filesystem::exists("/usr/bin/gio")) GTEST_SKIP() << "gio (libglib2.0-bin) is not installed";
+  const std::filesystem::path bin = dataDir + "/bin";
+  const std::filesystem::path opened = dataDir + "/opened.txt";
+  // A stand-in notes "<what gio said> <URL>" for each call.
+  const std::string notes = corv::testing::shellWord(opened.string());
+  const auto standIn = [&](const char* folder, const std::string& body) {
+    std::filesystem::create_directories(bin / folder);
+    const std::filesystem::path script = bin / folder / "xdg-open";
+    std::ofstream(script) << "#!/bin/sh\n" << body << "\n";
+    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+    return (bin / folder).string();
+  };
+  const std::string opens =
+      standIn("opens", "if /usr/bin/gio info \"$1\" >/dev/null 2>&1; then printf 'found %s\\n' \"$1\" >> " + notes +
+                           "; else printf 'missing %s\\n' \"$1\" >> " + notes + "; exit 4; fi");
+  const std::string fails = standIn("fails", "printf 'failed %s\\n' \"$1\" >> " + notes + "; exit 4");
+  // PATH with a stand-in first, as long as it lives.
+  struct SearchedFirst {
+    explicit SearchedFirst(const std::string& folder) {
+      const char* path = std::getenv("PATH");
+      saved = path ? path : "/usr/bin:/bin";
+      setenv("PATH", (folder + ":" + saved).c_str(), 1);
+    }
+    ~SearchedFirst() { setenv("PATH", saved.c_str(), 1); }
+    std::string saved;
+  };
+  const auto openedLines = [&] {
+    std::ifstream in(opened);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+  };
+  platform_log::testing::PlatformLogLines log;
+  const auto launcherLines = [&] {
+    std::vector<std::string> lines;
+    for (const std::string& line : log.lines())
+      if (line.find("xdg-open") != std::string::npos) lines.push_back(line);
+    return lines;
+  };
+
+  desktop::SpawnLauncher desktopLauncher;
+  services->launcherUsed = &desktopLauncher;
+  services->resources = CORV_AGENT_BUILD_RESOURCES;
+  services->locale = "ja_JP";
+  Model model = makeModel(0x4082, {sim::dualPlatformFeature(platform)});
+  auto* impl = connectedImplementation<QB4530FeatureImplementation>(model);
+  ASSERT_TRUE(impl);
+  {
+    SearchedFirst searched(opens);
+    impl->onConnected(false);
+    ASSERT_TRUE(waitForNotices(1));
+    chooseAbout(1);
+    const bool ran = runMainUntil([&] { return openedLines().size() == 1; });
+    desktopLauncher.waitForAll();
+    ASSERT_TRUE(ran);
+  }
+  EXPECT_EQ(openedLines()[0].rfind("found file://", 0), 0u) << openedLines()[0];
+  EXPECT_NE(openedLines()[0].find("local-corvane_keyboard_select-ja"), std::string::npos) << openedLines()[0];
+  EXPECT_EQ(launcherLines(), std::vector<std::string>{});
+
+  // A launcher that could not open the page: its status is in the log.
+  {
+    SearchedFirst searched(fails);
+    impl->showLayoutWebPage();
+    desktopLauncher.waitForAll();
+  }
+  ASSERT_EQ(openedLines().size(), 2u);
+  EXPECT_EQ(openedLines()[1].rfind("failed file://", 0), 0u) << openedLines()[1];
+  EXPECT_EQ(launcherLines(), std::vector<std::string>{"xdg-open ended with status 4"});
 }
 
 }  // namespace
