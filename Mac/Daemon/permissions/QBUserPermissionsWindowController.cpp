@@ -5,10 +5,13 @@
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
+#include <QScreen>
 #include <QWidget>
 #include <QPixmap>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <filesystem>
 
 #include "Mac/Common/FoundationAdditions/NSString+Branded.h"
@@ -297,7 +300,41 @@ void QBUserPermissionsWindowController::fill(const Content& content, Stamp& stam
   dontAskButton_->setText(QString::fromStdString(text("Don't ask me again")));
   cancelButton_->setText(QString::fromStdString(text("CANCEL")));
   window_->setWindowTitle(messageText_->text());
+  filled_ = true;
+  fitToContent();
   stamp = environment_.loop->now();
+}
+
+void QBUserPermissionsWindowController::fitToContent() {
+  // The texts wrap, so the height the window needs follows from its width, which the
+  // toolkit does not work out for a window of its own: it is set here, for each prompt's
+  // content (also while the window shows, as the walk changes the prompt).
+  QLayout* layout = window_->layout();
+  layout->invalidate();
+  layout->activate();
+  const int width = std::max(kContentWidth, layout->minimumSize().width());
+  const int height = layout->totalHeightForWidth(width);
+  const QSize frameMargins = window_->frameGeometry().size() - window_->size();
+  window_->setMinimumSize(width, height);
+  window_->resize(width, height);
+  if (!window_->isVisible()) {
+    // Put up before it had a prompt: it shows now, so that the window manager places it
+    // by the size of its content.
+    if (showingWindow_) {
+      window_->show();
+      window_->raise();
+    }
+    return;
+  }
+  // A window that shows and grew stays on its screen: it moves up and left as far as its
+  // larger frame needs.
+  QScreen* screen = window_->screen();
+  if (!screen) return;
+  const QRect room = screen->availableGeometry();
+  const QRect frame(window_->frameGeometry().topLeft(), QSize(width, height) + frameMargins);
+  const int left = std::max(room.left(), std::min(frame.left(), room.right() + 1 - frame.width()));
+  const int top = std::max(room.top(), std::min(frame.top(), room.bottom() + 1 - frame.height()));
+  if (left != frame.left() || top != frame.top()) window_->move(left, top);
 }
 
 void QBUserPermissionsWindowController::showAccessibilityPrompt() { fill(kAccessibilityContent, accessibilityTimeStamp_); }
@@ -336,6 +373,7 @@ QWidget* QBUserPermissionsWindowController::window() {
   informativeText_ = new QLabel(window_.get());
   informativeText_->setObjectName("informativeText");
   informativeText_->setFont(QFont(QStringLiteral("CorvText"), 14));
+  informativeText_->setTextFormat(Qt::PlainText);
   informativeText_->setWordWrap(true);
   imageView_ = new QLabel(window_.get());
   imageView_->setObjectName("imageView");
@@ -383,6 +421,8 @@ void QBUserPermissionsWindowController::showWindow() {
   setWindowLevel(kModalPanelLevel);
   showingWindow_ = true;
   observeApplications();
+  // Without a prompt yet it shows once it has one (fitToContent).
+  if (!filled_) return;
   window_->show();
   window_->raise();
 }
@@ -469,7 +509,10 @@ void QBUserPermissionsWindowController::closePrompt() {
   // A pending installer wait ends with the prompt.
   if (timer_) timer_->cancel();
   timer_.reset();
-  if (!showingWindow_ && window_) window_->close();
+  if (!showingWindow_ && window_) {
+    window_->close();
+    filled_ = false;  // the next time it is put up, it waits for its prompt
+  }
 }
 
 std::string QBUserPermissionsWindowController::supportURLString(const std::string& countryCode) const {

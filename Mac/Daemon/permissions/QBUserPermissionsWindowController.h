@@ -4,6 +4,7 @@
 // (the suite's hidraw nodes readable), the driver extension's approval and the agent's
 // place among the programs started at login (its autostart Desktop Entry). It never changes
 // a grant: it finds the state, shows its prompt, opens the help page and checks again later.
+// The window takes the size its prompt's content needs.
 //
 // Main thread only. Every request first waits for the suite's installer to quit (a retry
 // every 6 seconds) and puts a prompt up at most once in 30 seconds.
@@ -54,6 +55,8 @@ class QBUserPermissionsWindowController {
   static constexpr int kNormalLevel = 0;
   static constexpr std::chrono::seconds kInstallerRetry{6};
   static constexpr std::chrono::seconds kPromptInterval{30};
+  // The width of the window's content; wider where a line cannot wrap.
+  static constexpr int kContentWidth = 560;
 
   static constexpr const char* kDextApprovalRequestedKey = "CorvBrivelDextApprovalRequested";
   static constexpr const char* kLoginItemsShownKey = "CorvBrivelLoginItemsShown";
@@ -177,6 +180,7 @@ class QBUserPermissionsWindowController {
   // Whether the prompt was put up less than 30 seconds ago (logged with `what`).
   bool shownLately(const Stamp& stamp, const char* what) const;
   void fill(const Content& content, Stamp& stamp);
+  void fitToContent();  // the window's size for the prompt it holds
   void observeApplications();
   void unObserveApplications();
   void setWindowLevel(int level);
@@ -189,6 +193,7 @@ class QBUserPermissionsWindowController {
   int promptState_ = kPromptStateNone;
   int savedState_ = kInputMonitoringGranted;
   bool showingWindow_ = false;
+  bool filled_ = false;  // a prompt's content is in the window
   int windowLevel_ = kNormalLevel;
   runloop::SourceRef timer_;
   std::shared_ptr<void> applicationsToken_;

@@ -19,96 +19,17 @@
 #include <vector>
 
 #include "Mac/Daemon/permissions/QBUserPermissionsWindowController.h"
-#include "Platform/defaults/UserDefaults.h"
-#include "Platform/desktop/Launcher.h"
-#include "Platform/ipc/InProcessNotificationCenter.h"
-#include "Platform/runloop/ManualRunLoop.h"
-#include "Mac/Common/tests/TempDir.h"
+#include "Mac/Daemon/permissions/tests/PermissionsRig.h"
 
 namespace agent {
 namespace {
 
 using Controller = QBUserPermissionsWindowController;
 using namespace std::chrono_literals;
-
-constexpr const char* kHelp = "https://support.corvane.invalid/permissions";
-constexpr const char* kHelpJapan = "https://support.corvane.invalid/ja/permissions";
-constexpr const char* kDriverHelp = "https://support.corvane.invalid/driver";
-
-struct PermissionsRig {
-  PermissionsRig() {
-    folder = ::corv::testing::makeTestFolder(std::string("corv-permissions-") +
-                                               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    userDefaults = std::make_unique<defaults::UserDefaults>("com.corvane.manager.daemon", folder);
-  }
-  ~PermissionsRig() {
-    controller.reset();
-    std::filesystem::remove_all(folder);
-  }
-
-  Controller& make(bool mainBundleIsAgent = true) {
-    Controller::Environment environment;
-    environment.loop = &loop;
-    environment.isAccessibilityApproved = [this] { return accessibility; };
-    environment.inputMonitoringState = [this] { return inputMonitoring; };
-    environment.isInstallerRunning = [this] { return installerRunning; };
-    environment.loginItemsSwitchedOff = [this] { return autostartOff; };
-    environment.accessibilityBlocked = [this] { return blocked; };
-    environment.handleAccessibilityGrant = [this] {
-      blocked = false;
-      ++grantsHandled;
-    };
-    environment.userDefaults = userDefaults.get();
-    environment.mainBundleIsAgent = mainBundleIsAgent;
-    environment.launcher = &launcher;
-    environment.notifications = &notifications;
-    environment.observeApplications = [this](std::function<void(const std::string&, std::uint32_t)> changed) {
-      activations = std::move(changed);
-      auto token = std::make_shared<int>(0);
-      observation = token;
-      return std::shared_ptr<void>(token);
-    };
-    environment.countryCode = [this] { return country; };
-    environment.helpPages = {kHelp, kHelpJapan, kDriverHelp, "https://support.corvane.invalid"};
-    environment.picturesFolder = picturesFolder;
-    controller = std::make_unique<Controller>(std::move(environment));
-    return *controller;
-  }
-
-  bool observed() const { return !observation.expired(); }
-  std::vector<std::string> opened() const {
-    std::vector<std::string> addresses;
-    for (const auto& argv : launcher.launches) {
-      EXPECT_EQ(argv.size(), 2u);
-      EXPECT_EQ(argv[0], "xdg-open");
-      addresses.push_back(argv.back());
-    }
-    return addresses;
-  }
-  size_t lowered() const {
-    size_t count = 0;
-    for (const auto& posted : notifications.posted())
-      if (posted.name == Controller::kLevelChangeNotification && posted.object == "Lower") ++count;
-    return count;
-  }
-
-  runloop::ManualRunLoop loop;
-  std::filesystem::path folder;
-  std::unique_ptr<defaults::UserDefaults> userDefaults;
-  desktop::RecordingLauncher launcher;
-  ipc::InProcessNotificationCenter notifications;
-  std::function<void(const std::string&, std::uint32_t)> activations;
-  std::weak_ptr<int> observation;
-  bool accessibility = true;
-  int inputMonitoring = Controller::kInputMonitoringGranted;
-  bool installerRunning = false;
-  bool autostartOff = false;
-  bool blocked = false;
-  int grantsHandled = 0;
-  std::string country = "US";
-  std::string picturesFolder;
-  std::unique_ptr<Controller> controller;
-};
+using testing::kDriverHelp;
+using testing::kHelp;
+using testing::kHelpJapan;
+using testing::PermissionsRig;
 
 struct ChainCase {
   const char* name;

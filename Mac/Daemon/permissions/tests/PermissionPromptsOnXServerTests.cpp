@@ -1,0 +1,227 @@
+// The permissions window's prompts as a person sees them: on a private X server under a
+// window manager (openbox), each prompt the first the window shows, and each after the one
+// before it in the walk, in English and in Japanese. Every shown part of the window lies
+// inside the window and inside its parent, is what the server finds at its centre (nothing
+// covers it), and has the room its content needs: a wrapped text its whole height, the
+// picture its size, a button its text; the window lies on the screen. The window asks for
+// the size of its content and cannot be made smaller (its minimum size): each check waits
+// until the server shows it at that size.
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <QPixmap>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+#include <QWidget>
+#include <QWindow>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "Mac/Common/tests/PrivateXServer.h"
+#include "Mac/Daemon/permissions/tests/PermissionsRig.h"
+#include "Mac/PreferencePane/tests/XWindowManager.h"
+#include "testing/Patience.h"
+
+// Last: Xlib's macros clash with names above.
+#include <X11/Xlib.h>
+
+namespace agent::testing {
+namespace {
+
+std::string gDisplay;         // the private X server's, empty without one
+bool gWindowManaged = false;  // a window manager runs on it
+
+std::string describe(const QWidget* widget) {
+  const QRect r = widget->geometry();
+  return widget->metaObject()->className() + std::string(":") + widget->objectName().toStdString() + " at " +
+         std::to_string(r.x()) + "," + std::to_string(r.y()) + " " + std::to_string(r.width()) + "x" +
+         std::to_string(r.height());
+}
+
+// Where the server shows the window, in the root window's coordinates (empty while it
+// does not show it).
+QRect placeOnTheServer(QWidget* window) {
+  Display* x = XOpenDisplay(gDisplay.c_str());
+  if (!x) return {};
+  const auto id = static_cast<Window>(window->winId());
+  XWindowAttributes attributes{};
+  Window child = 0;
+  int left = 0, top = 0;
+  const bool shown = XGetWindowAttributes(x, id, &attributes) && attributes.map_state == IsViewable &&
+                     XTranslateCoordinates(x, id, attributes.root, 0, 0, &left, &top, &child);
+  XCloseDisplay(x);
+  return shown ? QRect(left, top, attributes.width, attributes.height) : QRect();
+}
+
+// The window shown by the server where the window holds it to be, at the size it asked
+// for (its minimum: the window manager has taken its last map, resize and move), so that
+// what the server finds at a point is what the window shows there.
+bool shownOnTheServer(QWidget* window) {
+  const int within = static_cast<int>(corv::testing::patience().count());
+  return QTest::qWaitFor(
+      [&] {
+        return window->windowHandle() && window->windowHandle()->isExposed() &&
+               window->size() == window->minimumSize() &&
+               placeOnTheServer(window) == QRect(window->mapToGlobal(QPoint(0, 0)), window->size());
+      },
+      within);
+}
+
+// What the window and the server say of the window's place, for a failure message.
+std::string placement(QWidget* window) {
+  const auto text = [](const QRect& r) {
+    return std::to_string(r.x()) + "," + std::to_string(r.y()) + " " + std::to_string(r.width()) + "x" +
+           std::to_string(r.height());
+  };
+  return "the window holds itself at " + text(QRect(window->mapToGlobal(QPoint(0, 0)), window->size())) +
+         " (its minimum " + std::to_string(window->minimumWidth()) + "x" + std::to_string(window->minimumHeight()) +
+         "), the server shows it at " + text(placeOnTheServer(window));
+}
+
+void expectItFitsItsContent(QWidget* window) {
+  const QRect inWindow = window->rect();
+  const QRect screen = window->screen()->geometry();
+  EXPECT_TRUE(screen.contains(window->frameGeometry())) << "window at " << window->frameGeometry().x() << ","
+                                                        << window->frameGeometry().y() << " "
+                                                        << window->frameGeometry().width() << "x"
+                                                        << window->frameGeometry().height();
+  int checked = 0;
+  for (QWidget* widget : window->findChildren<QWidget*>()) {
+    if (!widget->isVisible()) continue;
+    SCOPED_TRACE(describe(widget));
+    ++checked;
+    const QRect frame(widget->mapTo(window, QPoint(0, 0)), widget->size());
+    EXPECT_TRUE(inWindow.contains(frame)) << "outside the window of " << inWindow.width() << "x" << inWindow.height();
+    EXPECT_TRUE(widget->parentWidget()->rect().contains(widget->geometry())) << "outside its parent";
+    const QPoint centre = widget->mapToGlobal(widget->rect().center());
+    QWidget* found = QApplication::widgetAt(centre);
+    const QRect server = placeOnTheServer(window);
+    EXPECT_TRUE(found == widget || widget->isAncestorOf(found))
+        << "covered by " << (found ? describe(found) : std::string("nothing of the window")) << " at "
+        << centre.x() << "," << centre.y() << "; the server shows the window at " << server.x() << "," << server.y()
+        << " " << server.width() << "x" << server.height();
+    if (auto* label = qobject_cast<QLabel*>(widget)) {
+      if (label->wordWrap()) {
+        EXPECT_GE(label->height(), label->heightForWidth(label->width())) << "text cut";
+      }
+      const QPixmap picture = label->pixmap();
+      if (!picture.isNull()) {
+        EXPECT_GE(label->width(), picture.width()) << "picture cut";
+        EXPECT_GE(label->height(), picture.height()) << "picture cut";
+      }
+    }
+    if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+      EXPECT_GE(button->width(), button->sizeHint().width()) << "title cut";
+      EXPECT_GE(button->height(), button->minimumSizeHint().height()) << "title cut";
+    }
+  }
+  EXPECT_GE(checked, 7) << "the window shows fewer parts than a prompt has";
+}
+
+// How a prompt comes to be the first the window shows, as the agent asks for it.
+struct FirstPrompt {
+  const char* name;
+  int prompt;
+  void (*arrange)(PermissionsRig& rig);
+  bool (*request)(Controller& controller);
+};
+const FirstPrompt kFirstPrompts[] = {
+    {"accessibility", Controller::kPromptAccessibility, [](PermissionsRig& rig) { rig.accessibility = false; },
+     [](Controller& c) { return c.requestApprovalsIfNeeded(), c.showingWindow(); }},
+    {"input monitoring", Controller::kPromptInputMonitoring,
+     [](PermissionsRig& rig) { rig.inputMonitoring = Controller::kInputMonitoringDenied; },
+     [](Controller& c) { return c.saveInputMonitoringState(), c.requestApprovalsIfNeeded(); }},
+    // The settings window's request over the bus: the window shows, then takes the prompt.
+    {"input monitoring for the settings window", Controller::kPromptInputMonitoring, [](PermissionsRig&) {},
+     [](Controller& c) { return c.showWindow(), c.showInputMonitoringPrompt(), c.showingWindow(); }},
+    {"driver extension", Controller::kPromptDriverExtension,
+     [](PermissionsRig& rig) { rig.userDefaults->set(Controller::kDextApprovalRequestedKey, true); },
+     [](Controller& c) { return c.requestApprovalsIfNeeded(); }},
+    {"login items", Controller::kPromptLoginItems, [](PermissionsRig& rig) { rig.autostartOff = true; },
+     [](Controller& c) { return c.requestLoginItemsAddedIfNeeded(); }},
+};
+
+class PermissionPromptsOnXServer : public ::testing::TestWithParam<const char*> {
+ protected:
+  void SetUp() override {
+    if (gDisplay.empty()) GTEST_SKIP() << "no X server (Xvfb) to show the window on";
+    if (!gWindowManaged) GTEST_SKIP() << "no window manager (" << prefpane::testing::XWindowManager::kProgram
+                                      << ") on the X server";
+  }
+  void prepare(PermissionsRig& rig) const {
+    rig.picturesFolder = CORV_PERMISSION_PICTURES_DIR;
+    if (std::string(GetParam()) != "en_US") rig.localized = shippedTexts(GetParam());
+  }
+};
+
+TEST_P(PermissionPromptsOnXServer, EachPromptShownFirstHasTheRoomItsContentNeeds) {
+  for (const FirstPrompt& first : kFirstPrompts) {
+    SCOPED_TRACE(first.name);
+    PermissionsRig rig;
+    prepare(rig);
+    first.arrange(rig);
+    Controller& controller = rig.make();
+    ASSERT_TRUE(first.request(controller));
+    ASSERT_EQ(controller.prompt(), first.prompt);
+    ASSERT_TRUE(shownOnTheServer(controller.window())) << placement(controller.window());
+    expectItFitsItsContent(controller.window());
+  }
+}
+
+// The walk puts the next prompt into the window that shows: it takes the next one's size.
+TEST_P(PermissionPromptsOnXServer, EachPromptOfTheWalkHasTheRoomItsContentNeeds) {
+  PermissionsRig rig;
+  prepare(rig);
+  rig.accessibility = false;
+  rig.inputMonitoring = Controller::kInputMonitoringDenied;
+  rig.userDefaults->set(Controller::kDextApprovalRequestedKey, true);
+  Controller& controller = rig.make();
+  controller.saveInputMonitoringState();
+  controller.requestApprovalsIfNeeded();
+  for (const int prompt :
+       {Controller::kPromptAccessibility, Controller::kPromptInputMonitoring, Controller::kPromptDriverExtension}) {
+    SCOPED_TRACE(prompt);
+    ASSERT_EQ(controller.prompt(), prompt);
+    ASSERT_TRUE(shownOnTheServer(controller.window())) << placement(controller.window());
+    expectItFitsItsContent(controller.window());
+    controller.cancelButton()->click();
+  }
+  EXPECT_FALSE(controller.showingWindow());
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, PermissionPromptsOnXServer, ::testing::Values("en_US", "ja_JP"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           return std::string(info.param).substr(0, 2) == "ja" ? "Japanese" : "English";
+                         });
+
+}  // namespace
+}  // namespace agent::testing
+
+int main(int argc, char** argv) {
+  // Qt's X11 platform unloads its libraries at exit with what they allocated, which the
+  // leak checker cannot name: the address-sanitizer build runs these tests without a server.
+  std::unique_ptr<corv::testing::PrivateXServer> server;
+#if !defined(__SANITIZE_ADDRESS__)
+  if (std::filesystem::exists(corv::testing::kXvfb))
+    server = std::make_unique<corv::testing::PrivateXServer>("1280x800x24");
+#endif
+  agent::testing::gDisplay = server ? server->name() : std::string();
+  std::unique_ptr<prefpane::testing::XWindowManager> manager;
+  if (!agent::testing::gDisplay.empty()) {
+    manager = std::make_unique<prefpane::testing::XWindowManager>(agent::testing::gDisplay);
+    agent::testing::gWindowManaged = manager->ready();
+    ::setenv("DISPLAY", agent::testing::gDisplay.c_str(), 1);
+    ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+  } else {
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  }
+  QApplication application(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
