@@ -74,14 +74,17 @@ const std::vector<Controller::Picture>& QBUserPermissionsWindowController::pictu
 
 // What the user does on this system for each grant: the agent's input events need write
 // access to /dev/uinput and its device reports read access to the hidraw nodes, both given
-// by the package's device rules to the user at the seat; the driver extension is the
-// package's driver host service; the login item is the agent's autostart entry.
+// by the package's device rules (udev's uaccess tag) to the user at the seat; the driver
+// extension is the package's driver host service; the login item is the agent's user unit,
+// which the package installs and enables. The English texts are the keys of the agent's
+// string tables (Resources/<language>.lproj/Localizable.strings).
 static const Controller::Content kAccessibilityContent{
     Controller::kPromptAccessibility, "NEED ACCESSIBILITY PERMISSIONS FOR %CorvBrand% BRIVEL",
-    "Corv Brivel Daemon needs to write to /dev/uinput for some of your device features to work. Sign in at this "
-    "computer itself (not over a remote session), then log out and log back in so that the device rules of the "
-    "%CorvBrand% Brivel package give you access. If some scroll wheel features still don't work, please try turning "
-    "your device off and turning it back on.",
+    "Corv Brivel Daemon needs to write to /dev/uinput for some of your device features to work. The device rules of "
+    "the %CorvBrand% Brivel package give that access to the user signed in at this computer itself, not over a "
+    "remote session. If some scroll wheel features still don't work, please try turning your device off and turning "
+    "it back on. If the access is missing, apply the rules again in a terminal:\n"
+    "sudo udevadm control --reload && sudo udevadm trigger /dev/uinput",
     kPictures[0].name, kOpenHelp};
 static const Controller::Content kInputMonitoringContent{
     Controller::kPromptInputMonitoring, "NEED INPUT MONITORING PERMISSIONS FOR %CorvBrand% BRIVEL",
@@ -91,14 +94,14 @@ static const Controller::Content kInputMonitoringContent{
     kPictures[1].name, kOpenHelp};
 static const Controller::Content kDriverExtensionContent{
     Controller::kPromptDriverExtension, "NEED DEXT ACTIVATION FOR %CorvBrand% BRIVEL",
-    "Corv Brivel Daemon needs its device service for some of your devices to work. To start it, run in a terminal: "
+    "Corv Brivel Daemon needs its device service for some of your devices to work. To start it, run in a terminal:\n"
     "sudo systemctl enable --now corvane-driverhost.service",
     kPictures[2].name, kOpenHelp};
 static const Controller::Content kLoginItemsContent{
     Controller::kPromptLoginItems, "NEED LOGIN ITEMS PERMISSION FOR %CorvBrand% BRIVEL",
-    "Please let Corv Brivel Daemon start when you log in for your devices to work: turn it on again among the "
-    "startup applications of your desktop (its autostart entry com.corvane.manager.daemon.desktop), then log out and "
-    "log back in.",
+    "Please let Corv Brivel Daemon start when you log in for your devices to work: its user service "
+    "corvane-agent.service is switched off. To switch it on, run in a terminal:\n"
+    "systemctl --user enable --now corvane-agent.service",
     kPictures[3].name, kOpenHelp};
 
 QBUserPermissionsWindowController::QBUserPermissionsWindowController(Environment environment)

@@ -2,9 +2,10 @@
 // The one window that tells the user which grant the agent still lacks and walks through
 // the missing ones in turn: accessibility (the uinput device writable), input monitoring
 // (the suite's hidraw nodes readable), the driver extension's approval and the agent's
-// place among the programs started at login (its autostart Desktop Entry). It never changes
-// a grant: it finds the state, shows its prompt, opens the help page and checks again later.
-// The window takes the size its prompt's content needs.
+// place among the programs started at login (its prompt names the agent's user unit). It
+// never changes a grant: it finds the state, shows its prompt, opens the help page and
+// checks again later. Each prompt's texts come from the agent's string tables in the
+// user's language; the window takes the size its content needs.
 //
 // Main thread only. Every request first waits for the suite's installer to quit (a retry
 // every 6 seconds) and puts a prompt up at most once in 30 seconds.

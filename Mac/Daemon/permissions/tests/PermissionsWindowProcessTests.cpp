@@ -1,14 +1,16 @@
 // The permissions window of the running agent on a private X server: without access to
 // uinput the agent puts the accessibility prompt up as it starts; with the injection log
 // (access there) nothing is asked at the start, and the settings window's request over the
-// bus puts the input-monitoring prompt up. The prompts are found among the server's
-// top-level windows by their titles. With the server gone the agent's windows go on,
-// shown nowhere, and once a server runs on the display again they open there.
+// bus puts the input-monitoring prompt up, in a Japanese session with its Japanese texts.
+// The prompts are found among the server's top-level windows by their titles. With the
+// server gone the agent's windows go on, shown nowhere, and once a server runs on the
+// display again they open there.
 
 #include <gtest/gtest.h>
 
 #include <sdbus-c++/sdbus-c++.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,6 +26,8 @@ namespace {
 
 constexpr const char* kAccessibilityTitle = "NEED ACCESSIBILITY PERMISSIONS FOR CORVANE BRIVEL";
 constexpr const char* kInputMonitoringTitle = "NEED INPUT MONITORING PERMISSIONS FOR CORVANE BRIVEL";
+// The title of the Japanese table, with the brand's name in Japan.
+constexpr const char* kJapaneseInputMonitoringTitle = "CORVANU BRIVEL に入力監視の許可が必要です";
 
 class PermissionsWindowProcessTest : public SimulatedMouseAgentOnXServerTest {
  protected:
@@ -62,6 +66,29 @@ TEST_F(PermissionsWindowProcessTest, TheSettingsWindowsRequestPutsTheInputMonito
   client.call(ipc::DaemonAccessClient::kInterface, "showInputMonitoringPrompt", {}, {});
   EXPECT_TRUE(eventually([&] { return shows(server->name(), kInputMonitoringTitle); })) << agent.log();
   EXPECT_FALSE(shows(server->name(), kAccessibilityTitle));
+  agent.signal(SIGTERM);
+  EXPECT_EQ(agent.wait(), 0) << agent.log();
+}
+
+TEST_F(PermissionsWindowProcessTest, InAJapaneseSessionThePromptShowsTheJapaneseTexts) {
+  const char* before = std::getenv("LC_ALL");
+  const std::string saved = before ? before : "";
+  ::setenv("LC_ALL", "ja_JP.UTF-8", 1);  // the agent starts with the session's language
+  AgentProcess agent(home, session->address(), system->address(), "agent.log");
+  if (before)
+    ::setenv("LC_ALL", saved.c_str(), 1);
+  else
+    ::unsetenv("LC_ALL");
+  ASSERT_TRUE(eventually([&] { return askedPastAccessibility(agent); })) << agent.log();
+  ipc::DaemonAccessClient client(session->address());
+  client.call(ipc::DaemonAccessClient::kInterface, "showInputMonitoringPrompt", {}, {});
+  EXPECT_TRUE(eventually([&] { return shows(server->name(), kJapaneseInputMonitoringTitle); }))
+      << agent.log() << "\nshown: " << [&] {
+           std::string titles;
+           for (const std::string& title : mappedTitles(server->name())) titles += title + "; ";
+           return titles;
+         }();
+  EXPECT_FALSE(shows(server->name(), "NEED INPUT MONITORING PERMISSIONS FOR CORVANU BRIVEL"));
   agent.signal(SIGTERM);
   EXPECT_EQ(agent.wait(), 0) << agent.log();
 }

@@ -15,11 +15,13 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <regex>
 #include <string>
 #include <vector>
 
 #include "Mac/Daemon/permissions/QBUserPermissionsWindowController.h"
 #include "Mac/Daemon/permissions/tests/PermissionsRig.h"
+#include "generated/CorvTreePaths.h"
 
 namespace agent {
 namespace {
@@ -349,31 +351,102 @@ TEST(UserPermissionsWindow, EveryPromptShowsThePictureTheBuildMade) {
 }
 
 // What each prompt asks of the user is something a user does on this system, never a
-// section of another system's settings.
+// section of another system's settings, and names what the package installs: its units are
+// files of packaging/files. The device rules give /dev/uinput to the user at the seat
+// (udev's uaccess tag): logging out again is not what gives it.
 TEST(UserPermissionsWindow, EveryPromptNamesWhatTheUserDoesHere) {
   struct Case {
     const char* prompt;
     void (Controller::*show)();
     std::vector<const char*> names;
+    std::vector<const char*> never;
   };
   const Case cases[] = {
-      {"accessibility", &Controller::showAccessibilityPrompt, {"/dev/uinput", "log out and log back in"}},
-      {"input monitoring", &Controller::showInputMonitoringPrompt, {"plug it back in", "log out and log back in"}},
+      {"accessibility",
+       &Controller::showAccessibilityPrompt,
+       {"/dev/uinput", "the user signed in at this computer", "sudo udevadm trigger /dev/uinput"},
+       {"log out"}},
+      {"input monitoring", &Controller::showInputMonitoringPrompt, {"plug it back in", "log out and log back in"}, {}},
       {"driver extension", &Controller::showDEXTActivationPrompt,
-       {"sudo systemctl enable --now corvane-driverhost.service"}},
-      {"login items", &Controller::showLoginItemsPrompt,
-       {"startup applications", "com.corvane.manager.daemon.desktop"}},
+       {"sudo systemctl enable --now corvane-driverhost.service"}, {}},
+      {"login items",
+       &Controller::showLoginItemsPrompt,
+       {"systemctl --user enable --now corvane-agent.service"},
+       {"autostart", ".desktop", "startup applications"}},
   };
   PermissionsRig rig;
   Controller& controller = rig.make();
+  const std::regex unit(R"(corvane-[a-z]+\.service)");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.prompt);
     (controller.*c.show)();
     const std::string text = controller.informativeText()->text().toStdString();
     for (const char* name : c.names) EXPECT_NE(text.find(name), std::string::npos) << text;
+    for (const char* wrong : c.never) EXPECT_EQ(text.find(wrong), std::string::npos) << wrong << " in: " << text;
     for (const char* elsewhere : {"System Settings", "System Preferences", "section", "%CorvBrand%"})
       EXPECT_EQ(text.find(elsewhere), std::string::npos) << elsewhere << " in: " << text;
+    for (auto named = std::sregex_iterator(text.begin(), text.end(), unit); named != std::sregex_iterator(); ++named)
+      EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(CORV_SOURCE_DIR) / "packaging/files" /
+                                          (named->str() + ".in")))
+          << named->str() << " is not a unit the package installs";
     EXPECT_EQ(controller.okButton()->text().toStdString(), "OPEN HELP PAGE");
+  }
+}
+
+bool hasJapanese(const QString& text) {
+  return std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x3040 && c.unicode() <= 0x9FFF; });
+}
+
+// The texts a prompt shows, by the widget that shows them.
+std::vector<std::pair<QWidget*, QString>> shownTexts(Controller& controller) {
+  return {
+      {controller.messageText(), controller.messageText()->text()},
+      {controller.informativeText(), controller.informativeText()->text()},
+      {controller.linkText(), controller.linkText()->text()},
+      {controller.dontAskButton(), controller.dontAskButton()->text()},
+      {controller.okButton(), controller.okButton()->text()},
+      {controller.cancelButton(), controller.cancelButton()->text()},
+  };
+}
+
+// Every text of every prompt comes from the agent's tables in the session's language: in a
+// Japanese session the Japanese table's (the commands it names as they are typed), in an
+// English one the English table's, which are the prompts' own.
+TEST(UserPermissionsWindow, EveryPromptShowsTheTextsOfTheSessionsLanguage) {
+  const std::vector<std::pair<const char*, void (Controller::*)()>> prompts{
+      {"accessibility", &Controller::showAccessibilityPrompt},
+      {"input monitoring", &Controller::showInputMonitoringPrompt},
+      {"driver extension", &Controller::showDEXTActivationPrompt},
+      {"login items", &Controller::showLoginItemsPrompt},
+  };
+  PermissionsRig untranslated;
+  Controller& own = untranslated.make();
+  PermissionsRig english;
+  english.localized = testing::shippedTexts("en_US");
+  Controller& inEnglish = english.make();
+  PermissionsRig japanese;
+  japanese.localized = testing::shippedTexts("ja_JP");
+  Controller& inJapanese = japanese.make();
+  const std::regex command(R"((sudo |systemctl )[^\n]*)");
+  for (const auto& [prompt, show] : prompts) {
+    SCOPED_TRACE(prompt);
+    (own.*show)();
+    (inEnglish.*show)();
+    (inJapanese.*show)();
+    const auto ownTexts = shownTexts(own);
+    const auto englishTexts = shownTexts(inEnglish);
+    for (size_t i = 0; i < ownTexts.size(); ++i) {
+      const QString expected = ownTexts[i].first == own.cancelButton() ? QStringLiteral("Cancel") : ownTexts[i].second;
+      EXPECT_EQ(englishTexts[i].second, expected) << ownTexts[i].first->objectName().toStdString();
+    }
+    for (const auto& [widget, text] : shownTexts(inJapanese))
+      EXPECT_TRUE(hasJapanese(text)) << widget->objectName().toStdString() << ": " << text.toStdString();
+    EXPECT_EQ(inJapanese.window()->windowTitle(), inJapanese.messageText()->text());
+    const std::string ownText = own.informativeText()->text().toStdString();
+    const std::string japaneseText = inJapanese.informativeText()->text().toStdString();
+    for (auto typed = std::sregex_iterator(ownText.begin(), ownText.end(), command); typed != std::sregex_iterator();
+         ++typed)
+      EXPECT_NE(japaneseText.find(typed->str()), std::string::npos) << typed->str();
   }
 }
 
