@@ -10,7 +10,8 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <sstream>
+#include <string>
+#include <vector>
 
 #include "Mac/Daemon/features/keyboard/QB4530FeatureImplementation.h"
 #include "Mac/Daemon/features/tests/FeatureScenarioRig.h"
@@ -105,42 +106,49 @@ TEST_F(LayoutNoticeService, ShownOncePerPresenceAndItsAboutActionOpensThePage) {
 
 // xdg-open on GNOME and XFCE hands the URL to gio, which takes all of a file URL, a query
 // too, for the file's name, and ends with status 4 when it cannot open it. A stand-in on
-// PATH does the same (it asks gio for the file, notes the URL with what gio said and ends
-// with 4 without one): the page of the user's language and region (ja_JP), as the agent ships it, is a
-// file gio finds. A launcher that fails is logged by the agent's launcher.
-TEST_F(LayoutNoticeService, TheHelpPageIsAFileTheDesktopsLauncherOpensAndAFailureIsLogged) {
-  if (!std::filesystem::exists("/usr/bin/gio")) GTEST_SKIP() << "gio (libglib2.0-bin) is not installed";
-  const std::filesystem::path bin = dataDir + "/bin";
-  const std::filesystem::path opened = dataDir + "/opened.txt";
-  // A stand-in notes "<what gio said> <URL>" for each call.
-  const std::string notes = corv::testing::shellWord(opened.string());
-  const auto standIn = [&](const char* folder, const std::string& body) {
-    std::filesystem::create_directories(bin / folder);
-    const std::filesystem::path script = bin / folder / "xdg-open";
-    std::ofstream(script) << "#!/bin/sh\n" << body << "\n";
-    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
-    return (bin / folder).string();
-  };
-  const std::string opens =
-      standIn("opens", "if /usr/bin/gio info \"$1\" >/dev/null 2>&1; then printf 'found %s\\n' \"$1\" >> " + notes +
-                           "; else printf 'missing %s\\n' \"$1\" >> " + notes + "; exit 4; fi");
-  const std::string fails = standIn("fails", "printf 'failed %s\\n' \"$1\" >> " + notes + "; exit 4");
-  // PATH with a stand-in first, as long as it lives.
-  struct SearchedFirst {
-    explicit SearchedFirst(const std::string& folder) {
-      const char* path = std::getenv("PATH");
-      saved = path ? path : "/usr/bin:/bin";
-      setenv("PATH", (folder + ":" + saved).c_str(), 1);
-    }
-    ~SearchedFirst() { setenv("PATH", saved.c_str(), 1); }
-    std::string saved;
-  };
-  const auto openedLines = [&] {
-    std::ifstream in(opened);
+// PATH does the same: it asks gio for the file, notes "found <URL>" or "missing <URL>", and
+// ends with 4 without one; with a file "fail" beside it, it notes "failed <URL>" and ends
+// with 4. PATH is set before the rig starts any thread and given back after they ended.
+class LayoutNoticeThroughTheDesktopsLauncher : public LayoutNoticeService {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/corvane-xdg-open-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    bin = pattern;
+    const std::string notes = corv::testing::shellWord(opened().string());
+    const std::string failMark = corv::testing::shellWord((bin / "fail").string());
+    std::ofstream(bin / "xdg-open") << "#!/bin/sh\n"
+                                    << "if [ -e " << failMark << " ]; then printf 'failed %s\\n' \"$1\" >> " << notes
+                                    << "; exit 4; fi\n"
+                                    << "if /usr/bin/gio info \"$1\" >/dev/null 2>&1; then printf 'found %s\\n' \"$1\" >> "
+                                    << notes << "; else printf 'missing %s\\n' \"$1\" >> " << notes << "; exit 4; fi\n";
+    std::filesystem::permissions(bin / "xdg-open", std::filesystem::perms::owner_all);
+    const char* path = std::getenv("PATH");
+    savedPath = path ? path : "/usr/bin:/bin";
+    setenv("PATH", (bin.string() + ":" + savedPath).c_str(), 1);
+    LayoutNoticeService::SetUp();
+  }
+  void TearDown() override {
+    LayoutNoticeService::TearDown();
+    if (!savedPath.empty()) setenv("PATH", savedPath.c_str(), 1);
+    std::filesystem::remove_all(bin);
+  }
+  std::filesystem::path opened() const { return bin / "opened.txt"; }
+  std::vector<std::string> openedLines() const {
+    std::ifstream in(opened());
     std::vector<std::string> lines;
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     return lines;
-  };
+  }
+
+  std::filesystem::path bin;
+  std::string savedPath;
+};
+
+// The page of the user's language and region (ja_JP), as the agent ships it, is a file gio
+// finds; a launcher that fails is logged by the agent's launcher.
+TEST_F(LayoutNoticeThroughTheDesktopsLauncher, TheHelpPageIsAFileItOpensAndAFailureIsLogged) {
+  if (!std::filesystem::exists("/usr/bin/gio")) GTEST_SKIP() << "gio (libglib2.0-bin) is not installed";
   platform_log::testing::PlatformLogLines log;
   const auto launcherLines = [&] {
     std::vector<std::string> lines;
@@ -148,7 +156,6 @@ TEST_F(LayoutNoticeService, TheHelpPageIsAFileTheDesktopsLauncherOpensAndAFailur
       if (line.find("xdg-open") != std::string::npos) lines.push_back(line);
     return lines;
   };
-
   desktop::SpawnLauncher desktopLauncher;
   services->launcherUsed = &desktopLauncher;
   services->resources = CORV_AGENT_BUILD_RESOURCES;
@@ -156,25 +163,20 @@ TEST_F(LayoutNoticeService, TheHelpPageIsAFileTheDesktopsLauncherOpensAndAFailur
   Model model = makeModel(0x4082, {sim::dualPlatformFeature(platform)});
   auto* impl = connectedImplementation<QB4530FeatureImplementation>(model);
   ASSERT_TRUE(impl);
-  {
-    SearchedFirst searched(opens);
-    impl->onConnected(false);
-    ASSERT_TRUE(waitForNotices(1));
-    chooseAbout(1);
-    const bool ran = runMainUntil([&] { return openedLines().size() == 1; });
-    desktopLauncher.waitForAll();
-    ASSERT_TRUE(ran);
-  }
+  impl->onConnected(false);
+  ASSERT_TRUE(waitForNotices(1));
+  chooseAbout(1);
+  const bool ran = runMainUntil([&] { return openedLines().size() == 1; });
+  desktopLauncher.waitForAll();
+  ASSERT_TRUE(ran);
   EXPECT_EQ(openedLines()[0].rfind("found file://", 0), 0u) << openedLines()[0];
   EXPECT_NE(openedLines()[0].find("local-corvane_keyboard_select-ja"), std::string::npos) << openedLines()[0];
   EXPECT_EQ(launcherLines(), std::vector<std::string>{});
 
   // A launcher that could not open the page: its status is in the log.
-  {
-    SearchedFirst searched(fails);
-    impl->showLayoutWebPage();
-    desktopLauncher.waitForAll();
-  }
+  std::ofstream(bin / "fail") << "";
+  impl->showLayoutWebPage();
+  desktopLauncher.waitForAll();
   ASSERT_EQ(openedLines().size(), 2u);
   EXPECT_EQ(openedLines()[1].rfind("failed file://", 0), 0u) << openedLines()[1];
   EXPECT_EQ(launcherLines(), std::vector<std::string>{"xdg-open ended with status 4"});
