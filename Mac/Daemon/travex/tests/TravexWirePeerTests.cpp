@@ -208,8 +208,9 @@ TEST_F(TravexWirePeerTest, RecordsNestingTooDeepFromAThirdComputerLeaveTheAgentS
   ASSERT_TRUE(intruder->WaitForLine("intruder tunnel up")) << intruderLines() << a->log();
   ASSERT_TRUE(intruder->WaitForLine("intrusion done")) << intruderLines() << a->log();
   EXPECT_EQ(intruder->CountLines("round "), 20u);
-  // The peer on its slot sends one too.
-  peer->WriteLine("deep-error 100000");
+  // The peer on its slot sends one too, 4,000 levels deep (within the elements a record may
+  // hold: its depth is what is refused).
+  peer->WriteLine("deep-error 4000");
   ASSERT_TRUE(peerSays("deep error sent"));
   const std::string refusal = "the record nests deeper than 512 levels";
   ASSERT_TRUE(eventually([&] { return a->log().find(refusal) != std::string::npos; })) << a->log();

@@ -21,28 +21,36 @@ bool IsAsciiAlphanumeric(unsigned char c) {
   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
-// The nesting of the tree under `root`, the root counting as one, walked without recursion
-// and counted up to `limit + 1`.
-size_t NestingDepth(const pugi::xml_node& root, size_t limit) {
-  size_t depth = 1, deepest = 1;
+// The shape of the tree under `root`: how deep it nests (the root counting as one) and how
+// many nodes it holds (elements and the text between them alike).
+struct Shape {
+  size_t depth = 1;
+  size_t nodes = 1;
+};
+
+// Walked without recursion, and only as far as the first bound it passes: one past
+// `maxDepth` levels or `maxNodes` nodes.
+Shape ShapeOf(const pugi::xml_node& root, size_t maxDepth, size_t maxNodes) {
+  Shape shape;
+  size_t depth = 1;
   pugi::xml_node node = root;
   for (;;) {
     if (pugi::xml_node child = node.first_child()) {
       node = child;
-      deepest = std::max(deepest, ++depth);
-      if (deepest > limit) return deepest;
-      continue;
+      shape.depth = std::max(shape.depth, ++depth);
+    } else {
+      while (node != root && !node.next_sibling()) {
+        node = node.parent();
+        --depth;
+      }
+      if (node == root) return shape;
+      node = node.next_sibling();
     }
-    while (node != root && !node.next_sibling()) {
-      node = node.parent();
-      --depth;
-    }
-    if (node == root) return deepest;
-    node = node.next_sibling();
+    if (shape.depth > maxDepth || ++shape.nodes > maxNodes) return shape;
   }
 }
 
-// Recurses as deep as the tree nests: only for trees NestingDepth let through.
+// Recurses as deep as the tree nests: only for trees ShapeOf let through.
 Element FromNode(const pugi::xml_node& node) {
   Element element;
   element.name = node.name();
@@ -64,6 +72,10 @@ Number NumberAttribute(const Element& element, const std::string& text, const ch
     FailParse(text, std::string("attribute ") + name + " is not a number");
   }
   return number;
+}
+
+[[noreturn]] void FailWide(const std::string& text) {
+  FailParse(text, "the record holds more than " + std::to_string(kMaxElements) + " elements");
 }
 
 }  // namespace
@@ -119,14 +131,19 @@ void FailParse(const std::string& text, const std::string& fault) {
 }
 
 Element Parse(const std::string& text, const char* rootName) {
+  // Every element opens with a "<" and closes with at most one more: a text with more than
+  // twice the bound is refused before the parser builds a node of it.
+  if (static_cast<size_t>(std::count(text.begin(), text.end(), '<')) > 2 * kMaxElements) FailWide(text);
   pugi::xml_document document;
   pugi::xml_parse_result result = document.load_buffer(text.data(), text.size());
   if (!result) FailParse(text, result.description());
   pugi::xml_node root = document.document_element();
   if (std::string_view(root.name()) != rootName) FailParse(text, std::string("the root is not ") + rootName);
-  if (NestingDepth(root, kMaxDepth) > kMaxDepth) {
+  const Shape shape = ShapeOf(root, kMaxDepth, kMaxElements);
+  if (shape.depth > kMaxDepth) {
     FailParse(text, "the record nests deeper than " + std::to_string(kMaxDepth) + " levels");
   }
+  if (shape.nodes > kMaxElements) FailWide(text);
   return FromNode(root);
 }
 

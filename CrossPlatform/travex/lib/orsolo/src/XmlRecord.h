@@ -37,13 +37,18 @@ std::string Format(const Element& element, int indentationLevel = 0);
 // As deep as a record may nest, the root counting as one: deeper text comes from no writer
 // of records and is refused before anything walks it (as the JSON texts of peers are).
 inline constexpr size_t kMaxDepth = 512;
+// As many elements as a record may hold, the root and the text between elements counting
+// too: an error's record holds one per place it was noted at, a file's none. A wider text
+// is refused before a record is built from it.
+inline constexpr size_t kMaxElements = 4096;
 // How much of a refused text its fault quotes.
 inline constexpr size_t kQuotedTextLimit = 512;
 
 // Parses `text` (pugixml, default flags) into its root element; attribute values as
 // pugixml gives them (entities resolved), children elements in order. Raises
 // "Unable to parse:\n%s\n%s" (the text, the fault) for text that is not well-formed,
-// nests deeper than kMaxDepth or whose root is not named `rootName`.
+// nests deeper than kMaxDepth, holds more than kMaxElements or whose root is not named
+// `rootName`.
 Element Parse(const std::string& text, const char* rootName);
 
 // Attribute readers; a missing or malformed value raises "Unable to parse:\n%s\n%s".

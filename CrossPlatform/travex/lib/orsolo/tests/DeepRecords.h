@@ -1,6 +1,6 @@
 #pragma once
-// Error (10) and file-information (1030) packets whose XML records nest as deep as a test
-// asks, written byte by byte (no packet class would write them), and a thread with a small
+// Error (10) and file-information (1030) packets whose XML records nest as deep, or hold as
+// many sibling elements, as a test asks, written byte by byte (no packet class would write them), and a thread with a small
 // stack to decode them on.
 
 #include <pthread.h>
@@ -28,15 +28,24 @@ inline std::string NestedRecord(const std::string& rootWithAttributes, const std
   return text + "</" + rootName + ">";
 }
 
-inline std::string DeepErrorXml(size_t depth) {
-  return NestedRecord("Exception ErrorCode = \"7\" Message = \"deep\"", "Exception", depth);
+// A record of `elements` elements one level deep: the root, then `elements - 1` empty "N"
+// children side by side.
+inline std::string WideRecord(const std::string& rootWithAttributes, const std::string& rootName, size_t elements) {
+  std::string text = "<" + rootWithAttributes + ">";
+  text.reserve(text.size() + 4 * elements + rootName.size() + 3);
+  for (size_t i = 1; i < elements; ++i) text += "<N/>";
+  return text + "</" + rootName + ">";
 }
-inline std::string DeepEntryXml(size_t depth) {
-  return NestedRecord(
-      "Entry Type = \"file\" Name = \"deep\" LastStatusDate = \"1\" LastAccessedDate = \"2\" LastModifiedDate = \"3\" "
-      "Size = \"4\" Mode = \"420\"",
-      "Entry", depth);
-}
+
+inline constexpr const char* kErrorRoot = "Exception ErrorCode = \"7\" Message = \"deep\"";
+inline constexpr const char* kEntryRoot =
+    "Entry Type = \"file\" Name = \"deep\" LastStatusDate = \"1\" LastAccessedDate = \"2\" LastModifiedDate = \"3\" "
+    "Size = \"4\" Mode = \"420\"";
+
+inline std::string DeepErrorXml(size_t depth) { return NestedRecord(kErrorRoot, "Exception", depth); }
+inline std::string DeepEntryXml(size_t depth) { return NestedRecord(kEntryRoot, "Entry", depth); }
+inline std::string WideErrorXml(size_t elements) { return WideRecord(kErrorRoot, "Exception", elements); }
+inline std::string WideEntryXml(size_t elements) { return WideRecord(kEntryRoot, "Entry", elements); }
 
 // A packet of `id` whose body (after the version word) is the given bytes.
 class RawBodyPacket final : public Packet {

@@ -182,12 +182,13 @@ TEST_F(PacketCatalogueTest, ReadsAnErrorWithEntitiesAndWithoutLocations) {
 }
 
 // Records nesting as a writer never writes them are refused before anything walks them:
-// decoded on a thread with a small stack, a shallow one reads back and one of 100,000
-// levels is a parse error that quotes only the start of its text.
+// decoded on a thread with a small stack, a shallow one reads back and one of 4,000 levels
+// is a parse error that quotes only the start of its text; one of 100,000 levels has more
+// elements than a record may hold, and is refused for that before it is parsed.
 TEST_F(PacketCatalogueTest, RecordsNestingTooDeepAreRefusedWithoutExhaustingAStack) {
   constexpr size_t kSmallStack = 256 * 1024;
   for (uint32_t id : {ErrorPacket::kId, FileInfoPacket::kId}) {
-    for (size_t depth : {size_t{64}, size_t{100000}}) {
+    for (size_t depth : {size_t{64}, size_t{4000}, size_t{100000}}) {
       SCOPED_TRACE(std::to_string(id) + " nesting " + std::to_string(depth));
       const std::string xml = id == ErrorPacket::kId ? DeepErrorXml(depth) : DeepEntryXml(depth);
       const net::Buffer frame = DeepPacket(id, kDevice, xml).Serialize();
@@ -212,7 +213,39 @@ TEST_F(PacketCatalogueTest, RecordsNestingTooDeepAreRefusedWithoutExhaustingASta
       } else {
         EXPECT_EQ(packet, nullptr);
         EXPECT_EQ(refusal.rfind("Unable to parse:\n<", 0), 0u) << refusal.substr(0, 200);
-        EXPECT_NE(refusal.find("the record nests deeper than 512 levels"), std::string::npos) << refusal.substr(0, 200);
+        const char* fault = depth > XmlRecord::kMaxElements ? "the record holds more than 4096 elements"
+                                                             : "the record nests deeper than 512 levels";
+        EXPECT_NE(refusal.find(fault), std::string::npos) << refusal.substr(0, 200);
+        EXPECT_LT(refusal.size(), 2 * XmlRecord::kQuotedTextLimit);
+      }
+    }
+  }
+}
+
+// A record wider than any writer writes (one element per place an error was noted at) is
+// refused in the walk that bounds its depth, before a record is built from it: one of
+// 2,000,000 siblings (8 MB, within a frame's bound) as well as one just past the bound,
+// while one at the bound reads back.
+TEST_F(PacketCatalogueTest, RecordsWiderThanTheBoundAreRefused) {
+  for (uint32_t id : {ErrorPacket::kId, FileInfoPacket::kId}) {
+    for (size_t elements : {XmlRecord::kMaxElements, XmlRecord::kMaxElements + 1, size_t{2000000}}) {
+      SCOPED_TRACE(std::to_string(id) + " with " + std::to_string(elements) + " elements");
+      const std::string xml = id == ErrorPacket::kId ? WideErrorXml(elements) : WideEntryXml(elements);
+      const net::Buffer frame = DeepPacket(id, kDevice, xml).Serialize();
+      Packet::Ptr packet;
+      std::string refusal;
+      try {
+        packet = Packet::Get(frame.Readable().data(), static_cast<uint32_t>(frame.GetDataAvailableForReading()));
+      } catch (const net::Exception& e) {
+        refusal = e.GetMessage();
+      }
+      if (elements <= XmlRecord::kMaxElements) {
+        ASSERT_NE(packet, nullptr) << refusal.substr(0, 200);
+        EXPECT_EQ(packet->GetId(), id);
+      } else {
+        EXPECT_EQ(packet, nullptr);
+        EXPECT_NE(refusal.find("the record holds more than 4096 elements"), std::string::npos)
+            << refusal.substr(0, 200);
         EXPECT_LT(refusal.size(), 2 * XmlRecord::kQuotedTextLimit);
       }
     }

@@ -592,8 +592,8 @@ TEST_F(TunnelTest, HandshakesOfStrangersAreBoundedInAllAndAMemberStillConnects) 
 
 // What strangers send: an error record nesting 100,000 levels inside a device packet, from
 // a tunnel its slot does not hold, is dropped before it is decoded; from the peer on the
-// slot, it is refused as a parse error. Either way the host goes on serving the slot's
-// peer.
+// slot, it is refused as a parse error (its 100,000 elements are more than a record may
+// hold). Either way the host goes on serving the slot's peer.
 TEST_F(TunnelInputTest, DeepRecordsAreDroppedByTheirSlotOrRefusedAndTheHostGoesOn) {
   auto log = std::make_shared<LogLines>();
   LayerLog::SetSink(log);
@@ -615,7 +615,7 @@ TEST_F(TunnelInputTest, DeepRecordsAreDroppedByTheirSlotOrRefusedAndTheHostGoesO
   EXPECT_TRUE(b.recorder->WaitForEvent("device data 0 after the deep one"));
   deviceB->Flush();
   EXPECT_EQ(log->Count("Dropped ErrorPacket from channel 0: its peer is not connected on peer: intruder"), 1u);
-  EXPECT_EQ(log->Count("the record nests deeper than 512 levels"), 1u);
+  EXPECT_EQ(log->Count("the record holds more than 4096 elements"), 1u);
   EXPECT_FALSE(b.recorder->HasPrefix("device error"));
   EXPECT_TRUE(b.Connections().CheckConnection("member"));
   EXPECT_TRUE(b.Connections().CheckConnection("intruder"));
