@@ -102,8 +102,8 @@ bool ConnectionMgr::AddPendingConnection(const Tunnel::Ref& tunnel) {
 std::list<Tunnel::Ref>::iterator ConnectionMgr::FindEvictionVictimLocked(const std::map<std::string, size_t>& bySource,
                                                                          bool forMember) {
   // Given up for a newcomer: a stranger's connection that has not said hello, the oldest
-  // of the address holding the most. One whose first bytes open a ClientHello is given up
-  // only for a member's newcomer; a member's own, never.
+  // of the address holding the most. One whose ClientHello opened with a device's keys is
+  // given up only for a member's newcomer; a member's own, never.
   auto victim = acceptedConnections_.end();
   size_t most = 0;
   bool victimGreeted = true;

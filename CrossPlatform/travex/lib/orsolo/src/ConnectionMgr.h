@@ -9,8 +9,9 @@
 // kMaxAcceptedConnections in all; when all places are taken, a newcomer takes the place of
 // the oldest tunnel that has not said hello, from the address that holds the most, so idle
 // connections from elsewhere cannot keep the host's peers from reconnecting. A tunnel from
-// a member's address (MemberAddresses) is never the one given up, and one whose first
-// bytes open a ClientHello only for a member's newcomer.
+// a member's address (MemberAddresses) is never the one given up, and one whose ClientHello
+// opened with a device's keys only for a member's newcomer; the bytes of a hello's header
+// alone, which anybody can send, spare nothing.
 //
 // A host has one tunnel: a second one promoted while the first is live (the hosts
 // connected to each other at once, or somebody claims the host's id) fails with "already
@@ -104,7 +105,7 @@ class ConnectionMgr {
     size_t pending = 0;
     size_t accepted = 0;
     size_t connected = 0;
-    // Of the accepted, those whose first bytes opened a ClientHello.
+    // Of the accepted, those whose ClientHello opened with a device's keys.
     size_t greeted = 0;
     // Accepted tunnels given up for a newcomer, and newcomers refused, since the start.
     size_t evicted = 0;

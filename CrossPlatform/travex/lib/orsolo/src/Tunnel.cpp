@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <algorithm>
 
 #include "CrossPlatform/travex/lib/orsolo/src/ConnectionMgr.h"
 #include "CrossPlatform/travex/lib/orsolo/src/Device.h"
@@ -132,23 +131,7 @@ void Tunnel::HandleTCPSocketConnected() {
   }
 }
 
-void Tunnel::NoteOpeningBytes(std::span<const uint8_t> bytes) {
-  const size_t take = std::min(bytes.size(), opening_.size() - openingCount_);
-  std::copy_n(bytes.begin(), take, opening_.begin() + static_cast<std::ptrdiff_t>(openingCount_));
-  openingCount_ += take;
-  if (openingCount_ < opening_.size()) return;
-  auto word = [this](size_t at) {
-    return uint32_t{opening_[at]} << 24 | uint32_t{opening_[at + 1]} << 16 | uint32_t{opening_[at + 2]} << 8 |
-           opening_[at + 3];
-  };
-  const uint32_t payloadSize = word(20);
-  openedAHello_ = word(0) == PacketHeader::kMagic && word(4) == PacketHeader::kVersion &&
-                  word(8) == ClientHelloPacket::kId && payloadSize > 0 && payloadSize <= kHandshakeMaxPayload &&
-                  payloadSize % 16 == 0;
-}
-
 void Tunnel::HandleStreamRead(net::Buffer buffer) {
-  if (!initiator_ && openingCount_ < opening_.size()) NoteOpeningBytes(buffer.Readable());
   try {
     jobQueue_.EnqueueJob([self = shared_from_this(), buffer = std::move(buffer)](const std::atomic<bool>& done) mutable {
       if (done || self->disconnected_) return;
@@ -278,6 +261,7 @@ void Tunnel::HandleClientHello(const PacketHeader& header, const net::Buffer& pa
     }
   }
   if (!hello) NET_THROW("No suitable device for the ClientHelloPacket.");
+  openedAHello_ = true;
   if (hello->hostId.empty()) NET_THROW("Received a ClientHelloPacket without a hostId.");
   if (hello->hostId == context_.GetGlobalInfo().GetHostId()) {
     NET_THROW("Refused a ClientHelloPacket naming this host's own id: %s.", hello->hostId.c_str());

@@ -20,12 +20,10 @@
 // own worker parses and handles packets, in stream order. Sends come from any thread and
 // are serialised, so frames leave whole and in the order they were sent.
 
-#include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
-#include <span>
 #include <string>
 #include <utility>
 
@@ -87,8 +85,8 @@ class Tunnel final : public net::TcpStream::EventSink,
   net::SocketAddress GetCurrentLocalAddress() const { return stream_.GetLocalAddress(); }
   bool IsInitiator() const { return initiator_; }
   uint32_t GetState() const { return state_; }
-  // Accepted side: whether the first bytes the peer sent are the header of a ClientHello
-  // (magic, version, its id and a payload size a hello can have), before the hello is read.
+  // Accepted side: whether the peer's whole ClientHello opened with a device's keys (bytes
+  // that only look like the start of one, which anybody can send, do not count).
   bool HasOpenedAHello() const { return openedAHello_; }
   int64_t GetCreationTime() const { return creationTime_; }
   int64_t GetLastSendTime() const { return lastSendTime_; }
@@ -124,8 +122,6 @@ class Tunnel final : public net::TcpStream::EventSink,
   // sendMutex_ held.
   void SendLocked(const Packet& packet, const net::KeySet& keySet);
   void CheckHostId(const std::string& hostId) const;
-  // Accepted side, on the I/O thread: gathers the first header's bytes and judges them.
-  void NoteOpeningBytes(std::span<const uint8_t> bytes);
   // A line about this tunnel; limited per address while it is an accepted one not promoted
   // (anybody can open those).
   bool IsStrangers() const { return !initiator_ && state_ != Connected; }
@@ -145,8 +141,6 @@ class Tunnel final : public net::TcpStream::EventSink,
   std::atomic<int64_t> lastSendTime_;
   std::atomic<int64_t> lastReceiveTime_;
   std::atomic<bool> disconnected_{false};
-  std::array<uint8_t, PacketHeader::kSize> opening_{};
-  size_t openingCount_ = 0;
   std::atomic<bool> openedAHello_{false};
   net::TcpStream stream_;
   net::JobQueue jobQueue_;

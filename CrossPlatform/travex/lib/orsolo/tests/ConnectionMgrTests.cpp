@@ -96,10 +96,9 @@ TEST(ConnectionMgrTest, ConnectDisconnectAndShutdownStorm) {
   EXPECT_EQ(b.Connections().GetCounts().connected, 1u);
 }
 
-// Idle connections from `sources` addresses, two each, opened in turn (as an attacker
-// reopens them while places free up), against a connection that arrived before them and
-// has not said its hello yet. The hosts' clocks stand still: no connection times out.
-class ConnectionFloodTest : public ::testing::TestWithParam<size_t> {
+// B has met A: their tunnel came up and ended, and A's address is a member's. A raw peer
+// finishes its handshake by hand.
+class MetPeerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     b.Listen();
@@ -110,6 +109,29 @@ class ConnectionFloodTest : public ::testing::TestWithParam<size_t> {
     ASSERT_TRUE(b.recorder->WaitForEvent("terminated host-a"));
   }
 
+  // The peer's hello and the rest of its handshake: B promotes its tunnel.
+  void FinishHandshake(RawPeer& peer) {
+    peer.Send(peer.Hello(*staticKeys));
+    PacketHeader header;
+    net::Buffer payload;
+    ASSERT_TRUE(peer.ReadFrame(header, payload)) << "B closed " << peer.HostId() << "'s connection";
+    auto answer = Packet::Get(header, payload, *staticKeys);
+    auto* serverHello = dynamic_cast<ServerHelloPacket*>(answer.get());
+    ASSERT_NE(serverHello, nullptr);
+    peer.Promote(serverHello->buffer);
+    EXPECT_TRUE(b.recorder->WaitFor([&] { return b.Connections().CheckConnection(peer.HostId()); }));
+  }
+
+  LoopbackHost a{"host-a", "127.0.0.2"};
+  LoopbackHost b{"host-b", "127.0.0.3"};
+  net::KeySetRef staticKeys = DeviceKeySet::Create(kModelId, kUnitId, kRandom, kPassword);
+};
+
+// Idle connections from `sources` addresses, two each, opened in turn (as an attacker
+// reopens them while places free up), against a connection that arrived before them and
+// has not said its hello yet. The hosts' clocks stand still: no connection times out.
+class ConnectionFloodTest : public MetPeerTest, public ::testing::WithParamInterface<size_t> {
+ protected:
   // Opens the flood and waits until B has placed, given up or refused every connection.
   void Flood() {
     const size_t before = b.Connections().GetCounts().accepted;
@@ -126,23 +148,6 @@ class ConnectionFloodTest : public ::testing::TestWithParam<size_t> {
               std::min(before + flood.size(), ConnectionMgr::kMaxAcceptedConnections));
   }
 
-  // The peer's hello and the rest of its handshake: B promotes its tunnel.
-  void FinishHandshake(RawPeer& peer, size_t sentAlready = 0) {
-    net::Buffer hello = peer.Hello(*staticKeys);
-    peer.SendBytes(hello.Readable().subspan(sentAlready));
-    PacketHeader header;
-    net::Buffer payload;
-    ASSERT_TRUE(peer.ReadFrame(header, payload)) << "B closed " << peer.HostId() << "'s connection";
-    auto answer = Packet::Get(header, payload, *staticKeys);
-    auto* serverHello = dynamic_cast<ServerHelloPacket*>(answer.get());
-    ASSERT_NE(serverHello, nullptr);
-    peer.Promote(serverHello->buffer);
-    EXPECT_TRUE(b.recorder->WaitFor([&] { return b.Connections().CheckConnection(peer.HostId()); }));
-  }
-
-  LoopbackHost a{"host-a", "127.0.0.2"};
-  LoopbackHost b{"host-b", "127.0.0.3"};
-  net::KeySetRef staticKeys = DeviceKeySet::Create(kModelId, kUnitId, kRandom, kPassword);
   std::vector<std::unique_ptr<RawPeer>> flood;
 };
 
@@ -154,19 +159,98 @@ TEST_P(ConnectionFloodTest, AMembersSilentConnectionOutlastsTheFlood) {
   FinishHandshake(member);
 }
 
-// From an address B never met, a connection whose first bytes open a ClientHello is not
-// given up for a stranger's newcomer.
-TEST_P(ConnectionFloodTest, AConnectionWhoseHelloHasBegunOutlastsTheFlood) {
-  RawPeer newcomer(b.ListenAddress(), "host-c", "127.0.0.4");
-  net::Buffer hello = newcomer.Hello(*staticKeys);
-  newcomer.SendBytes(hello.Readable().first(PacketHeader::kSize));
-  ASSERT_TRUE(b.recorder->WaitFor([&] { return b.Connections().GetCounts().greeted == 1; }));
-  ASSERT_NO_FATAL_FAILURE(Flood());
-  FinishHandshake(newcomer, PacketHeader::kSize);
-}
-
 INSTANTIATE_TEST_SUITE_P(Sources, ConnectionFloodTest, ::testing::Values(8, 24, 32, 40, 64),
                          [](const auto& info) { return std::to_string(info.param) + "Sources"; });
+
+// A connection made with a plain socket from `local`, which sends `opening` and then
+// nothing: what anybody can do without a key.
+class KeylessConnection {
+ public:
+  KeylessConnection(const net::SocketAddress& server, const std::string& local, std::span<const uint8_t> opening) {
+    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    auto from = net::SocketAddress::FromText(local, 0);
+    EXPECT_EQ(::bind(fd_, reinterpret_cast<const sockaddr*>(&from.Get()), sizeof(sockaddr_in)), 0);
+    EXPECT_EQ(::connect(fd_, reinterpret_cast<const sockaddr*>(&server.Get()), sizeof(sockaddr_in)), 0);
+    if (!opening.empty()) {
+      EXPECT_EQ(::send(fd_, opening.data(), opening.size(), MSG_NOSIGNAL), static_cast<ssize_t>(opening.size()));
+    }
+  }
+  ~KeylessConnection() { ::close(fd_); }
+  KeylessConnection(const KeylessConnection&) = delete;
+  KeylessConnection& operator=(const KeylessConnection&) = delete;
+
+ private:
+  int fd_ = -1;
+};
+
+// The 24 bytes that open a ClientHello of 1,056 payload bytes: magic, frame version 1, the
+// hello's id, a size a hello can have. Anybody can write them.
+std::vector<uint8_t> HelloHeader() {
+  net::Buffer header(PacketHeader::kSize);
+  for (uint32_t word : {PacketHeader::kMagic, PacketHeader::kVersion, ClientHelloPacket::kId, PacketHeader::kReserved,
+                        PacketHeader::kKeyed, uint32_t{1056}}) {
+    header.WriteU32(word);
+  }
+  auto bytes = header.Readable();
+  return {bytes.begin(), bytes.end()};
+}
+
+// A member's address holds no more waiting places than any other.
+TEST_F(MetPeerTest, AMembersAddressHoldsAsFewWaitingConnectionsAsAnyOther) {
+  std::vector<std::unique_ptr<KeylessConnection>> held;
+  for (size_t i = 0; i <= ConnectionMgr::kMaxPendingPerSource; ++i) {
+    held.push_back(std::make_unique<KeylessConnection>(b.ListenAddress(), a.address, std::span<const uint8_t>{}));
+  }
+  ASSERT_TRUE(b.recorder->WaitFor([&] { return b.Connections().GetCounts().refused == 1; }));
+  EXPECT_EQ(b.Connections().GetCounts().accepted, ConnectionMgr::kMaxPendingPerSource);
+}
+
+// Eight addresses fill every place for accepted connections, each with as many as one
+// address may hold, on B's fake clock (none times out), as keyless senders can: silent, or
+// with a hello's header and nothing more. A connection counts as greeted only once its
+// whole hello opened with a device's keys, so these are given up in turn for newcomers that
+// finish their handshakes: the peer B met before (A, from its address) and a peer B never
+// met (C, its first pairing).
+struct KeylessFloodCase {
+  const char* name;
+  bool helloHeader;
+};
+
+class KeylessFloodTest : public MetPeerTest, public ::testing::WithParamInterface<KeylessFloodCase> {
+ protected:
+  static constexpr size_t kSources = 8;
+
+  void Fill() {
+    const std::vector<uint8_t> opening = GetParam().helloHeader ? HelloHeader() : std::vector<uint8_t>{};
+    for (size_t round = 0; round < ConnectionMgr::kMaxPendingPerSource; ++round) {
+      for (size_t source = 1; source <= kSources; ++source) {
+        keyless.push_back(
+            std::make_unique<KeylessConnection>(b.ListenAddress(), "127.0.1." + std::to_string(source), opening));
+      }
+    }
+    ASSERT_EQ(keyless.size(), ConnectionMgr::kMaxAcceptedConnections);
+    ASSERT_TRUE(b.recorder->WaitFor(
+        [&] { return b.Connections().GetCounts().accepted == ConnectionMgr::kMaxAcceptedConnections; }));
+  }
+
+  std::vector<std::unique_ptr<KeylessConnection>> keyless;
+};
+
+TEST_P(KeylessFloodTest, KeylessConnectionsHoldNoPlaceAgainstThePairedPeerOrANewOne) {
+  ASSERT_NO_FATAL_FAILURE(Fill());
+  EXPECT_EQ(b.Connections().GetCounts().greeted, 0u);
+  // Both connect before either says hello: each takes a keyless connection's place.
+  RawPeer paired(b.ListenAddress(), "host-a", "127.0.0.2");
+  RawPeer newcomer(b.ListenAddress(), "host-c", "127.0.0.4");
+  ASSERT_TRUE(b.recorder->WaitFor([&] { return b.Connections().GetCounts().evicted == 2; }));
+  EXPECT_EQ(b.Connections().GetCounts().refused, 0u);
+  FinishHandshake(paired);
+  FinishHandshake(newcomer);
+}
+
+INSTANTIATE_TEST_SUITE_P(Openings, KeylessFloodTest,
+                         ::testing::Values(KeylessFloodCase{"Silent", false}, KeylessFloodCase{"HelloHeader", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace corvane::orsolo::testing
