@@ -84,8 +84,7 @@ class ConnectionMgr {
 
   // What handshakes each address may still cost (taken by the accepting side's ClientHello).
   HandshakeBudget& GetHandshakeBudget() { return handshakeBudget_; }
-  // Where the host's peers were met: where promoted tunnels came from, and where the
-  // pings came from that a device took.
+  // Where the host's peers were met: where promoted tunnels came from.
   MemberAddresses& GetMemberAddresses() { return members_; }
   // The limit on lines about tunnels that strangers open, by their address.
   LogRateLimit& GetStrangerLog() { return strangerLog_; }

@@ -10,6 +10,8 @@
 #include "CrossPlatform/travex/lib/orsolo/src/HostContext.h"
 #include "CrossPlatform/travex/lib/orsolo/src/LayerLog.h"
 #include "CrossPlatform/travex/lib/orsolo/src/Packet.h"
+#include "CrossPlatform/travex/lib/orsolo/src/PacketProtection.h"
+#include "CrossPlatform/travex/lib/orsolo/src/Parser.h"
 #include "Platform/net/Exception.h"
 
 namespace corvane::orsolo {
@@ -111,7 +113,15 @@ void DatagramDiscovery::HandleDatagram(const net::Datagram& datagram) {
 
 bool DatagramDiscovery::TryDevice(const std::shared_ptr<Device>& device, const net::Datagram& datagram) {
   net::Buffer view = net::Buffer::FromBytes(datagram.bytes.Readable());
-  Packet::Ptr packet = Packet::Get(view, *device->GetKeySet());
+  Parser parser;
+  PacketHeader header;
+  net::Buffer payload;
+  if (!parser.HandleBuffer(view, header, payload)) NET_THROW("Received an unrecognized packet.");
+  net::Buffer plaintext = PacketProtection::Unprotect(payload.Readable(), *device->GetKeySet());
+  // What the sender wrote and signed: the same for every copy of one packet, however its
+  // frame was relabelled or its payload extended.
+  const DatagramReplayGuard::Digest digest = DatagramReplayGuard::DigestOf(plaintext.Readable());
+  Packet::Ptr packet = Packet::Get(header, plaintext);
   const int64_t window = context_.GetGlobalInfo().Get().discoveryTimeWindow;
   if (!packet) NET_THROW("Received an unrecognized packet.");
   switch (packet->GetId()) {
@@ -121,7 +131,7 @@ bool DatagramDiscovery::TryDevice(const std::shared_ptr<Device>& device, const n
         NET_THROW("InitiateDiscoveryPacket device (%u, %u) does not match (%u, %u)", initiate.device.id,
                   initiate.device.serialNumber, device->GetId(), device->GetSerialNumber());
       }
-      if (Take(datagram, kInitiationMemory)) HandleInitiateDiscoveryPacket(device, initiate, datagram);
+      if (Take(digest, datagram, kInitiationMemory)) HandleInitiateDiscoveryPacket(device, initiate, datagram);
       return true;
     }
     case BeaconPacket::kId: {
@@ -130,7 +140,7 @@ bool DatagramDiscovery::TryDevice(const std::shared_ptr<Device>& device, const n
         NET_THROW("Malformed BeaconPacket for device: (%u, %u, %u)", beacon.device.id, beacon.device.serialNumber,
                   beacon.device.channel);
       }
-      if (Take(datagram, window)) HandleBeaconPacket(device, beacon, datagram);
+      if (Take(digest, datagram, window)) HandleBeaconPacket(device, beacon, datagram);
       return true;
     }
     case PingPacket::kId: {
@@ -140,7 +150,7 @@ bool DatagramDiscovery::TryDevice(const std::shared_ptr<Device>& device, const n
                   ping.device.channel);
       }
       if (ping.device.channel == device->GetChannel()) return true;
-      if (Take(datagram, window)) HandlePingPacket(device, ping, datagram);
+      if (Take(digest, datagram, window)) HandlePingPacket(device, ping, datagram);
       return true;
     }
     default:
@@ -148,15 +158,10 @@ bool DatagramDiscovery::TryDevice(const std::shared_ptr<Device>& device, const n
   }
 }
 
-bool DatagramDiscovery::Take(const net::Datagram& datagram, int64_t keepFor) {
-  using Verdict = DatagramReplayGuard::Verdict;
-  const int64_t now = context_.Now();
-  const std::string sender = datagram.from.GetAddressText();
-  // The payload of the frame the datagram begins with (complete: it was opened).
-  std::span<const uint8_t> bytes = datagram.bytes.Readable();
-  uint32_t payloadSize = uint32_t{bytes[20]} << 24 | uint32_t{bytes[21]} << 16 | uint32_t{bytes[22]} << 8 | bytes[23];
-  auto digest = DatagramReplayGuard::DigestOf(bytes.subspan(PacketHeader::kSize, payloadSize));
-  return replayGuard_.Take(digest, sender, now, keepFor) == Verdict::kFresh;
+bool DatagramDiscovery::Take(const DatagramReplayGuard::Digest& digest, const net::Datagram& datagram,
+                             int64_t keepFor) {
+  return replayGuard_.Take(digest, datagram.from.GetAddressText(), context_.Now(), keepFor) ==
+         DatagramReplayGuard::Verdict::kFresh;
 }
 
 void DatagramDiscovery::HandlePingPacket(const std::shared_ptr<Device>& device, const PingPacket& ping,
@@ -182,6 +187,16 @@ void DatagramDiscovery::HandlePingPacket(const std::shared_ptr<Device>& device, 
                  datagram.from.GetPort(), to.c_str(), datagram.to.GetPort());
       return;
     }
+    // The peer of a live tunnel stays: a forced ping naming another host (an old one sent
+    // again, for one) moves nobody's peer while the device talks to its own.
+    if (device->IsPeerConnected(channel)) {
+      ORSOLO_LOG(kDebug,
+                 "Ignoring PingPacket for a connected channel: (%u, %u, %u), hostId: %s, from: %s:%u, to: %s:%u, "
+                 "peer hostId: %s.\n",
+                 ping.device.id, ping.device.serialNumber, channel, ping.hostId.c_str(), from.c_str(),
+                 datagram.from.GetPort(), to.c_str(), datagram.to.GetPort(), peerHostId.c_str());
+      return;
+    }
     if (pingAge < peerAge) {
       ORSOLO_LOG(kDebug, "Ignoring older PingPacket: (%u, %u, %u), hostId: %s, from: %s:%u, to: %s:%u.\n",
                  ping.device.id, ping.device.serialNumber, channel, ping.hostId.c_str(), from.c_str(),
@@ -197,7 +212,6 @@ void DatagramDiscovery::HandlePingPacket(const std::shared_ptr<Device>& device, 
              ping.device.id, ping.device.serialNumber, channel, ping.hostId.c_str(), from.c_str(),
              datagram.from.GetPort(), to.c_str(), datagram.to.GetPort(), static_cast<long long>(pingAge));
   device->SetPeerLastConnectTime(channel, now + pingAge);
-  context_.GetConnectionMgr().GetMemberAddresses().Note(from);
   bool initiate = channel > device->GetChannel();
   if (!initiate) {
     ORSOLO_LOG(kDebug,

@@ -11,9 +11,16 @@
 // The lines about a datagram no device takes (which anybody can send) are written at most
 // once per kUnhandledLogInterval for each sender, with the count held back since.
 //
-// A ping a host accepts records the sender's connect time on its channel and the sender's
-// address as a member's (MemberAddresses), and the host on the lower channel opens the
-// tunnel to the sender.
+// What is remembered of a datagram is a digest of its plaintext (the body's version and the
+// body: what its sender signed), so a copy whose frame was relabelled, or whose payload was
+// extended by blocks that happen to decrypt, is the same datagram.
+//
+// A ping a host accepts records the sender's connect time on its channel, and the host on
+// the lower channel opens the tunnel to the sender. A ping proves nothing about where it
+// came from (anybody may send a captured one again, once the guard has forgotten it or
+// after a restart): it gives its source address no standing (only a completed handshake
+// does, MemberAddresses), and a forced one naming another host does not replace the peer
+// of a channel whose tunnel is live.
 
 #include <cstdint>
 #include <memory>
@@ -74,8 +81,9 @@ class DatagramDiscovery : public Discovery {
   void HandleDatagram(const net::Datagram& datagram);
   // Whether the device takes the datagram; false when it is no packet of the device.
   bool TryDevice(const std::shared_ptr<Device>& device, const net::Datagram& datagram);
-  // Whether the datagram is taken now: not taken before (it is remembered for `keepFor`).
-  bool Take(const net::Datagram& datagram, int64_t keepFor);
+  // Whether the datagram whose plaintext has `digest` is taken now: not taken before (it is
+  // remembered for `keepFor`).
+  bool Take(const DatagramReplayGuard::Digest& digest, const net::Datagram& datagram, int64_t keepFor);
 
   DatagramReplayGuard replayGuard_;
   LogRateLimit unhandledLog_;

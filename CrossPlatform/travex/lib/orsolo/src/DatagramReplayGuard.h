@@ -1,8 +1,8 @@
 #pragma once
 // What keeps a captured discovery datagram from being taken twice. The receiver remembers
-// a digest of the protected payload of every datagram it took (so a copy relabelled with
-// another packet id is the same datagram) for as long as its taker says, counted from its
-// arrival, and drops a datagram whose digest it remembers: a copy that came over another
+// a digest of the opened plaintext of every datagram it took (so a copy relabelled with
+// another packet id, or with blocks appended to its payload, is the same datagram) for as
+// long as its taker says, counted from its arrival, and drops a datagram whose digest it remembers: a copy that came over another
 // adapter, or a replay. The times a beacon or ping carries are its sender's clock, which
 // may lie any distance from this one (they are translated, never compared): they play no
 // part here. A drop is reported once per sender and minute, with the number held back.

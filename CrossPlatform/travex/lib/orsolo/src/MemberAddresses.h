@@ -1,9 +1,11 @@
 #pragma once
 // The addresses this host's peers were met at: where a tunnel came from that completed its
-// handshake, and where a ping came from that a device took (both proven by the device's
-// keys, the first also by a live key exchange). A connection from such an address is
+// handshake (proven by the device's keys and a live key exchange). A discovery datagram
+// proves nothing of the kind (a captured one can be sent again from anywhere) and makes
+// no address a member's. A connection from such an address is
 // treated as the member's own: it is not the one given up for a newcomer, and its
-// handshakes are not counted against the total that strangers may cost.
+// handshakes are not counted against the total that strangers may cost; it still holds no
+// more waiting places than any address.
 //
 // At most kMaxAddresses are kept; noting one more forgets the one noted longest ago.
 

@@ -22,6 +22,9 @@ net::Buffer PacketProtection::Unprotect(std::span<const uint8_t> payload, const 
   }
   net::Buffer plaintext = inner.ReadBuffer();
   net::Buffer mac = inner.ReadBuffer();
+  // A sender writes nothing after the MAC; blocks appended to a captured payload leave bytes
+  // there (when their padding happens to pass).
+  if (inner.GetDataAvailableForReading() != 0) NET_THROW("%s", kInvalidBuffer);
   net::MacKey::Mac expected = keySet.GetMacKey().Sign({plaintext.Readable()});
   if (!net::MacKey::Equal(expected, mac.Readable())) NET_THROW("%s", kBadSignature);
   return plaintext;

@@ -5,7 +5,7 @@
 //   buffer  the P plaintext bytes (16-byte buffer header, then the bytes)
 //   buffer  HMAC-SHA-256 of the P plaintext bytes, 32 bytes
 //
-// so payloadSize = 16 x (floor((P + 68) / 16) + 1). The MAC covers neither the frame
+// so payloadSize = 16 x (floor((P + 68) / 16) + 1), and nothing follows the MAC. The MAC covers neither the frame
 // header nor the buffer headers, and the IV belongs to the key set (never sent): the
 // same plaintext under the same keys gives the same payload. What a receiver needs
 // against replays it keeps itself (session keys per tunnel, a memory of the discovery
@@ -27,8 +27,8 @@ class PacketProtection {
   static constexpr const char* kBadSignature = "Buffer failed signature verifacion.";
 
   static std::vector<uint8_t> Protect(std::span<const uint8_t> plaintext, const net::KeySet& keySet);
-  // The plaintext. Raises the cipher's "decrypt failed", kInvalidBuffer, the serializer's
-  // read error or kBadSignature.
+  // The plaintext. Raises the cipher's "decrypt failed", kInvalidBuffer (also for bytes
+  // after the MAC), the serializer's read error or kBadSignature.
   static net::Buffer Unprotect(std::span<const uint8_t> payload, const net::KeySet& keySet);
 
   static size_t ProtectedSize(size_t plaintextSize) { return 16 * ((plaintextSize + kOverhead) / 16 + 1); }

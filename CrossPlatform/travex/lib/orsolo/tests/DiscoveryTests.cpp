@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <mutex>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -273,6 +274,87 @@ TEST_F(DiscoveryTest, PingsFromClocksAnyDistanceAwayAreTakenOnceEach) {
     // On to the next drop line of the sender (one a minute).
     b.clock->Advance(DatagramReplayGuard::kRefusalLogInterval);
   }
+}
+
+// A ping whose sender is B's recorded peer on channel 0 (below B's channel 1: B only
+// records it), sent by the test from the stranger's address as a captured one would be.
+PingPacket RecordedPeersPing(const Device& device, int64_t senderNow) {
+  return PingPacket(DeviceTriple{device.GetId(), device.GetSerialNumber(), 0}, "host-c", false, 0, senderNow - 10,
+                    senderNow);
+}
+
+// The captured ping extended by one 16-byte block, its size word raised to match: with
+// CBC only the appended block decrypts to noise, and its padding passes now and then.
+// Such copies are refused, and none is a new ping; the test counts the copies that
+// decrypt, so that it reaches them.
+TEST_F(DiscoveryTest, ACapturedPingExtendedByABlockIsNeverANewOne) {
+  auto device = b.AddDevice(1, "host-c", 0);
+  StartDiscovery(b);
+  const net::Buffer frame = Frame(device, RecordedPeersPing(*device, b.clock->Now()));
+  SendFromStranger(frame);
+  ASSERT_EQ(log->Count("Received PingPacket"), 1u);
+  std::mt19937 random(115);
+  std::uniform_int_distribution<int> byte(0, 255);
+  size_t decrypted = 0;
+  for (int copy = 0; copy < 1500; ++copy) {
+    std::vector<uint8_t> bytes(frame.Readable().begin(), frame.Readable().end());
+    for (int i = 0; i < 16; ++i) bytes.push_back(static_cast<uint8_t>(byte(random)));
+    const uint32_t payloadSize = static_cast<uint32_t>(bytes.size() - PacketHeader::kSize);
+    for (int i = 0; i < 4; ++i) bytes[20 + i] = static_cast<uint8_t>(payloadSize >> (24 - 8 * i));
+    try {
+      device->GetKeySet()->GetSymmetricKey().Decrypt(std::span(bytes).subspan(PacketHeader::kSize));
+      ++decrypted;
+    } catch (const net::Exception&) {
+    }
+    SendFromStranger(net::Buffer::FromBytes(bytes));
+  }
+  EXPECT_GT(decrypted, 0u);
+  EXPECT_EQ(log->Count("Received PingPacket"), 1u);
+  EXPECT_EQ(device->GetPeerLastConnectTime(0), b.clock->Now() - 10);
+}
+
+// Any ping may be a captured one sent again. One taken (the first; the same again a second
+// later is dropped; an hour later the guard has forgotten it and takes it) records the
+// peer's connect time as ever but makes its source address no member's: that takes a
+// handshake with the device's keys.
+TEST_F(DiscoveryTest, APingTakenAtAnyDelayGivesItsSourceNoStanding) {
+  auto device = b.AddDevice(1, "host-c", 0);
+  StartDiscovery(b);
+  const net::Buffer frame = Frame(device, RecordedPeersPing(*device, b.clock->Now()));
+  const struct {
+    int64_t after;  // seconds after the one before
+    size_t received;
+  } sends[] = {{0, 1}, {1, 1}, {kWindow, 2}};
+  for (const auto& send : sends) {
+    b.clock->Advance(send.after);
+    SendFromStranger(frame);
+    EXPECT_EQ(log->Count("Received PingPacket"), send.received) << send.after;
+    EXPECT_FALSE(b.Connections().GetMemberAddresses().Holds(kStranger)) << send.after;
+  }
+}
+
+// A forced ping naming another host, however recent it says its connection is, leaves the
+// peer of a channel whose tunnel is live; once the tunnel has ended, the rules of the
+// forced take-over apply again.
+TEST_F(DiscoveryTest, AForcedPingLeavesTheLiveChannelsPeer) {
+  b.Listen();
+  auto [deviceA, deviceB] = testing::PairDevices(a, 0, b, 1);
+  ASSERT_FALSE(HasFailure());
+  StartDiscovery(b);
+  auto forced = [&](const std::string& hostId) {
+    const int64_t now = b.clock->Now();
+    return Frame(deviceB, PingPacket(DeviceTriple{deviceB->GetId(), deviceB->GetSerialNumber(), 0}, hostId, true, 0,
+                                     now, now));
+  };
+  SendFromStranger(forced("host-c"));
+  EXPECT_EQ(log->Count("Ignoring PingPacket for a connected channel: (45122, 439041101, 0), hostId: host-c"), 1u);
+  EXPECT_EQ(deviceB->GetPeerHostId(0), "host-a");
+  EXPECT_FALSE(b.recorder->Has("peer discovered 0 host-c"));
+  a.Connections().ShutdownConnections();
+  ASSERT_TRUE(b.recorder->WaitForEvent("peer disconnected 0 host-a"));
+  SendFromStranger(forced("host-d"));
+  EXPECT_EQ(deviceB->GetPeerHostId(0), "host-d");
+  EXPECT_TRUE(b.recorder->Has("peer discovered 0 host-d"));
 }
 
 // An initiation carries no time and goes out alike at every try: its copies of one second

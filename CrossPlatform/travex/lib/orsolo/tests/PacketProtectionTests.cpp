@@ -250,6 +250,19 @@ TEST_F(PacketProtectionTest, RefusesInnerBlobsThatAreNotWellFormed) {
     inner.WriteBuffer(net::Buffer::FromBytes(std::span(mac).first(macLength)));
     return cipher.Encrypt(inner.Readable());
   };
+  // A well-formed blob, signed, with `extra` bytes after its MAC (as when blocks appended
+  // to a captured payload happen to decrypt).
+  const std::vector<uint8_t> body = Hex("00000001");
+  auto signedBlob = [&](size_t extra) {
+    net::MacKey::Mac signature = keys->GetMacKey().Sign({body});
+    net::Buffer inner(4 + 16 + body.size() + 16 + signature.size() + extra);
+    inner.WriteU32(PacketHeader::kMagic);
+    inner.WriteBuffer(net::Buffer::FromBytes(body));
+    inner.WriteBuffer(net::Buffer::FromBytes(signature));
+    inner.WriteBytes(std::vector<uint8_t>(extra, 0x5a));
+    return cipher.Encrypt(inner.Readable());
+  };
+  ASSERT_EQ(PacketProtection::Unprotect(signedBlob(0), *keys).GetDataAvailableForReading(), body.size());
   const struct {
     const char* name;
     std::vector<uint8_t> payload;
@@ -260,6 +273,8 @@ TEST_F(PacketProtectionTest, RefusesInnerBlobsThatAreNotWellFormed) {
       {"only the magic", cipher.Encrypt(Hex("46415253")), "Buffer: unable to read"},
       {"short MAC", blob(PacketHeader::kMagic, 31), PacketProtection::kBadSignature},
       {"zero MAC", blob(PacketHeader::kMagic, 32), PacketProtection::kBadSignature},
+      {"a byte after the MAC", signedBlob(1), PacketProtection::kInvalidBuffer},
+      {"a block after the MAC", signedBlob(16), PacketProtection::kInvalidBuffer},
   };
   for (const auto& c : cases) {
     try {
