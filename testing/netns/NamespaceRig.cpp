@@ -267,13 +267,28 @@ std::unique_ptr<RigProcess> NamespaceRig::Start(size_t member, const std::vector
   return std::make_unique<RigProcess>(pid, input[1], output[0]);
 }
 
-int NamespaceRig::BridgeSocket(int domain, int type, int protocol) {
+int NamespaceRig::BridgeSocket(int domain, int type, int protocol) { return SocketIn(bridge_, domain, type, protocol); }
+
+int NamespaceRig::MemberSocket(size_t member, int domain, int type, int protocol) {
+  if (member == 0 || member > members_.size()) {
+    errno = EINVAL;
+    return -1;
+  }
+  return SocketIn(members_[member - 1], domain, type, protocol);
+}
+
+bool NamespaceRig::AddMemberAddress(size_t member, const std::string& address) {
+  if (member == 0 || member > members_.size()) return false;
+  return RunIp(members_[member - 1], {"addr", "add", address + "/24", "dev", "eth0"}) == 0;
+}
+
+int NamespaceRig::SocketIn(pid_t holder, int domain, int type, int protocol) {
   // A helper process of its own enters the namespaces (a process with threads, as a test
   // is, may not join a user namespace) and hands the socket over; the test's threads stay
   // where they are.
   int channel[2];
   if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, channel) != 0) return -1;
-  std::string path = NamespacePath(bridge_);
+  std::string path = NamespacePath(holder);
   pid_t pid = corv::testing::forkTied();
   if (pid == 0) {
     int error = Enter(path.c_str());

@@ -69,6 +69,11 @@ class NamespaceRig {
   std::unique_ptr<RigProcess> Start(size_t member, const std::vector<std::string>& argv);
   // A socket made in the bridge's namespace; -1 with errno on failure.
   int BridgeSocket(int domain, int type, int protocol);
+  // The same in a member's namespace (from 1): a test's own sender among the members.
+  int MemberSocket(size_t member, int domain, int type, int protocol);
+  // Gives the member's adapter one more address of the rig's network (10.231.0.N); false
+  // when the ip tool fails.
+  bool AddMemberAddress(size_t member, const std::string& address);
   // The bridge adapter's name in its namespace.
   static constexpr const char* kBridgeName = "corv-br0";
 
@@ -81,6 +86,8 @@ class NamespaceRig {
   // In a child between fork and exec: into the rig's user namespace (where there is one)
   // and the network namespace at `path` (a holder's); 0 or the errno.
   int Enter(const char* path) const;
+  // A socket made in the namespace `holder` holds; -1 with errno on failure.
+  int SocketIn(pid_t holder, int domain, int type, int protocol);
   // Runs the ip tool in the namespace `holder` holds; its exit status.
   int RunIp(pid_t holder, const std::vector<std::string>& arguments) const;
   bool Configure(size_t members, std::string& whyNot);

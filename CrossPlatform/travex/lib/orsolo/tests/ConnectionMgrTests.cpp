@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "CrossPlatform/travex/lib/orsolo/src/DeviceKeySet.h"
+#include "CrossPlatform/travex/lib/orsolo/tests/KeylessOpenings.h"
 #include "CrossPlatform/travex/lib/orsolo/tests/LoopbackHosts.h"
 #include "CrossPlatform/travex/lib/orsolo/tests/RawPeer.h"
 
@@ -182,18 +183,6 @@ class KeylessConnection {
  private:
   int fd_ = -1;
 };
-
-// The 24 bytes that open a ClientHello of 1,056 payload bytes: magic, frame version 1, the
-// hello's id, a size a hello can have. Anybody can write them.
-std::vector<uint8_t> HelloHeader() {
-  net::Buffer header(PacketHeader::kSize);
-  for (uint32_t word : {PacketHeader::kMagic, PacketHeader::kVersion, ClientHelloPacket::kId, PacketHeader::kReserved,
-                        PacketHeader::kKeyed, uint32_t{1056}}) {
-    header.WriteU32(word);
-  }
-  auto bytes = header.Readable();
-  return {bytes.begin(), bytes.end()};
-}
 
 // A member's address holds no more waiting places than any other.
 TEST_F(MetPeerTest, AMembersAddressHoldsAsFewWaitingConnectionsAsAnyOther) {

@@ -4,28 +4,39 @@
 // ends the tunnel with one log line and is never handled, and a frame reflected to its
 // sender is dropped there. Three of them: they find each other by broadcast, and a beacon
 // captured on the bridge and sent again, as it was or relabelled as a ping, is refused.
+// Four: an outsider without keys replays captured pings from eight addresses and holds
+// every waiting place, and the paired peer and a new one still connect.
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <linux/if_packet.h>
+#include <net/ethernet.h>
+#include <net/if.h>
 #include <netinet/in.h>
 #include <netinet/ip.h>
 #include <netinet/udp.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "CrossPlatform/travex/lib/orsolo/src/ConnectionMgr.h"
 #include "CrossPlatform/travex/lib/orsolo/src/DiscoveryPackets.h"
 #include "CrossPlatform/travex/lib/orsolo/src/PacketHeader.h"
 #include "CrossPlatform/travex/lib/orsolo/src/TunnelPackets.h"
+#include "CrossPlatform/travex/lib/orsolo/tests/KeylessOpenings.h"
 #include "Platform/net/Buffer.h"
 #include "Platform/net/SocketAddress.h"
 #include "testing/netns/NamespaceRig.h"
@@ -39,6 +50,7 @@ using corv::testing::RigProcess;
 
 constexpr uint16_t kPort = 59866;
 constexpr uint16_t kRelayPort = 59870;
+constexpr uint16_t kBroadcastPort = 59867;
 // The error-level line of a hello sent back to its sender as the other side's answer (the
 // same text shows in debug lines too).
 constexpr const char* kRefusalLogLine = "log 1 Error -1: hostId missmatch; expecting: host-b, got host-a.";
@@ -321,8 +333,6 @@ TEST_F(NamespaceTest, ClientHelloRelabelledAsServerHelloEndsTheTunnel) {
 namespace corvane::orsolo {
 namespace {
 
-constexpr uint16_t kBroadcastPort = 59867;
-
 class BroadcastNamespaceTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -415,6 +425,279 @@ TEST_F(BroadcastNamespaceTest, ThreeHostsFindEachOtherAndRefuseACapturedBeaconSe
     if (refusedAgain && refusedRelabelled) ++refusers;
   }
   EXPECT_EQ(refusers, 3u);  // the sender hears its own beacon, too
+}
+
+}  // namespace
+}  // namespace corvane::orsolo
+
+namespace corvane::orsolo {
+namespace {
+
+// Four namespaces: A (channel 0) and B (channel 1) pair by broadcast discovery; the third
+// is an outsider without the device's keys, speaking from eight addresses of its own; the
+// fourth is C (channel 2), a peer B has never met. The outsider replays pings of A's that a
+// tap on B's link captured, and fills B's places for waiting connections.
+class ReplayNamespaceTest : public ::testing::Test {
+ protected:
+  static constexpr size_t kA = 1, kB = 2, kOutsider = 3, kC = 4;
+  static constexpr size_t kAddresses = 8;
+  static constexpr size_t kMarkers = 4;
+
+  void SetUp() override {
+    std::string whyNot;
+    rig = NamespaceRig::Create(4, whyNot);
+    if (!rig) GTEST_SKIP() << whyNot;
+    // Addresses beyond the eight: a datagram from one of them, sent last, marks the end of a
+    // batch (one each, as B reports a sender's refusals once a minute).
+    for (size_t i = 1; i <= kAddresses + kMarkers; ++i) {
+      ASSERT_TRUE(rig->AddMemberAddress(kOutsider, OutsiderAddress(i)));
+    }
+    tap = OpenTap("corv-v" + std::to_string(kB));
+    ASSERT_GE(tap, 0) << std::strerror(errno);
+    a = StartPeer(kA, "host-a", "0 1 host-b");
+    b = StartPeer(kB, "host-b", "1 0 host-a");
+    ASSERT_TRUE(a && b);
+  }
+  void TearDown() override {
+    holder.reset();
+    if (tap >= 0) ::close(tap);
+  }
+
+  static std::string OutsiderAddress(size_t i) { return "10.231.0." + std::to_string(10 + i); }
+
+  std::unique_ptr<RigProcess> StartPeer(size_t member, const std::string& hostId, const std::string& device) {
+    auto peer = rig->Start(member, {PeerProgram(), hostId, NamespaceRig::MemberAddress(member), std::to_string(kPort),
+                                    "broadcast"});
+    if (!peer || !peer->WaitForLine("listening ")) return nullptr;
+    AddDevice(*peer, device);
+    return HasFatalFailure() ? nullptr : std::move(peer);
+  }
+
+  // A packet socket on the bridge's side of a member's link: it sees every frame that goes
+  // to the member (frames a link sends reach only taps of every protocol).
+  int OpenTap(const std::string& link) {
+    int fd = rig->BridgeSocket(AF_PACKET, SOCK_DGRAM | SOCK_CLOEXEC, htons(ETH_P_ALL));
+    if (fd < 0) return -1;
+    ifreq request{};
+    std::strncpy(request.ifr_name, link.c_str(), IFNAMSIZ - 1);
+    sockaddr_ll where{};
+    where.sll_family = AF_PACKET;
+    where.sll_protocol = htons(ETH_P_ALL);
+    if (::ioctl(fd, SIOCGIFINDEX, &request) != 0 ||
+        (where.sll_ifindex = request.ifr_ifindex,
+         ::bind(fd, reinterpret_cast<const sockaddr*>(&where), sizeof(where)) != 0)) {
+      ::close(fd);
+      return -1;
+    }
+    timeval timeout{1, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof(timeout));
+    return fd;
+  }
+
+  // The UDP payloads of the pings A sent B that the tap saw within a second.
+  std::vector<std::vector<uint8_t>> TappedPings() {
+    std::vector<std::vector<uint8_t>> pings;
+    for (;;) {
+      uint8_t bytes[65536];
+      ssize_t n = ::recv(tap, bytes, sizeof(bytes), 0);
+      if (n <= 0) return pings;
+      if (n < 20 || bytes[0] >> 4 != 4) continue;  // IPv4 only
+      const size_t ipHeader = static_cast<size_t>(bytes[0] & 0x0f) * 4;
+      if (bytes[9] != IPPROTO_UDP || static_cast<size_t>(n) < ipHeader + sizeof(udphdr) + PacketHeader::kSize) continue;
+      in_addr from;
+      std::memcpy(&from, bytes + 12, sizeof(from));
+      udphdr udp;
+      std::memcpy(&udp, bytes + ipHeader, sizeof(udp));
+      const uint8_t* payload = bytes + ipHeader + sizeof(udphdr);
+      if (from.s_addr != inet_addr(NamespaceRig::MemberAddress(kA).c_str()) || ntohs(udp.dest) != kBroadcastPort ||
+          payload[11] != PingPacket::kId) {
+        continue;
+      }
+      pings.emplace_back(payload, static_cast<const uint8_t*>(bytes) + n);
+    }
+  }
+
+  // Sends `datagram` to B's discovery port from the outsider's address `i`.
+  void SendFrom(size_t i, const std::vector<uint8_t>& datagram) {
+    int fd = rig->MemberSocket(kOutsider, AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(fd, 0);
+    auto from = net::SocketAddress::FromText(OutsiderAddress(i), 0);
+    auto to = net::SocketAddress::FromText(NamespaceRig::MemberAddress(kB), kBroadcastPort);
+    EXPECT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&from.Get()), sizeof(sockaddr_in)), 0);
+    EXPECT_EQ(::sendto(fd, datagram.data(), datagram.size(), 0, reinterpret_cast<const sockaddr*>(&to.Get()),
+                       sizeof(sockaddr_in)),
+              static_cast<ssize_t>(datagram.size()));
+    ::close(fd);
+  }
+
+  // Address i sends ping i; then the batch's marker address sends ping 0 again, and once B
+  // has refused that (taken by then from somewhere), B has handled the batch.
+  void ReplayAll(RigProcess& receiver) {
+    for (size_t i = 1; i <= kAddresses; ++i) SendFrom(i, pings[i - 1]);
+    ASSERT_LT(batches_, kMarkers);
+    const size_t marker = kAddresses + 1 + batches_++;
+    SendFrom(marker, pings[0]);
+    ASSERT_TRUE(receiver.WaitForLine("Refused a discovery datagram from " + OutsiderAddress(marker)))
+        << receiver.Transcript();
+  }
+
+  // Pings B took from the outsider's addresses.
+  static size_t TakenFromOutsider(const RigProcess& receiver) {
+    size_t taken = 0;
+    for (size_t i = 1; i <= kAddresses; ++i) {
+      taken += receiver.CountLines("Received PingPacket: (45122, 439041101, 0), hostId: host-a, from: " +
+                                   OutsiderAddress(i) + ":");
+    }
+    return taken;
+  }
+
+  // Keeps four waiting connections to B from each of the outsider's addresses, two silent
+  // and two with a hello's header, reopening each one B closes.
+  class ConnectionHolder {
+   public:
+    explicit ConnectionHolder(ReplayNamespaceTest& test) : test_(test) {
+      for (size_t i = 1; i <= kAddresses; ++i) {
+        for (size_t k = 0; k < ConnectionMgr::kMaxPendingPerSource; ++k) slots_.push_back({i, k % 2 == 1, -1});
+      }
+      for (auto& slot : slots_) Open(slot);
+      thread_ = std::thread([this] { Run(); });
+    }
+    ~ConnectionHolder() {
+      stop_ = true;
+      thread_.join();
+      for (auto& slot : slots_) {
+        if (slot.fd >= 0) ::close(slot.fd);
+      }
+    }
+    size_t Reopened() const { return reopened_; }
+
+   private:
+    struct Slot {
+      size_t address;
+      bool helloHeader;
+      int fd;
+    };
+    void Open(Slot& slot) {
+      slot.fd = test_.rig->MemberSocket(kOutsider, AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+      if (slot.fd < 0) return;
+      auto from = net::SocketAddress::FromText(OutsiderAddress(slot.address), 0);
+      auto to = net::SocketAddress::FromText(NamespaceRig::MemberAddress(kB), kPort);
+      if (::bind(slot.fd, reinterpret_cast<const sockaddr*>(&from.Get()), sizeof(sockaddr_in)) != 0 ||
+          ::connect(slot.fd, reinterpret_cast<const sockaddr*>(&to.Get()), sizeof(sockaddr_in)) != 0) {
+        ::close(slot.fd);
+        slot.fd = -1;
+        return;
+      }
+      if (slot.helloHeader) {
+        const std::vector<uint8_t> header = testing::HelloHeader();
+        (void)!::send(slot.fd, header.data(), header.size(), MSG_NOSIGNAL);
+      }
+    }
+    void Run() {
+      while (!stop_) {
+        std::vector<pollfd> ready;
+        for (const auto& slot : slots_) ready.push_back({slot.fd, POLLIN | POLLRDHUP, 0});
+        ::poll(ready.data(), ready.size(), 50);
+        for (size_t s = 0; s < slots_.size() && !stop_; ++s) {
+          Slot& slot = slots_[s];
+          if (slot.fd >= 0 && !(ready[s].revents & (POLLIN | POLLRDHUP | POLLHUP | POLLERR))) continue;
+          if (slot.fd >= 0) ::close(slot.fd);
+          Open(slot);
+          ++reopened_;
+        }
+      }
+    }
+
+    ReplayNamespaceTest& test_;
+    std::vector<Slot> slots_;
+    std::atomic<bool> stop_{false};
+    std::atomic<size_t> reopened_{0};
+    std::thread thread_;
+  };
+
+  std::unique_ptr<NamespaceRig> rig;
+  int tap = -1;
+  std::unique_ptr<RigProcess> a;
+  std::unique_ptr<RigProcess> b;
+  std::vector<std::vector<uint8_t>> pings;
+  std::unique_ptr<ConnectionHolder> holder;
+  size_t batches_ = 0;
+};
+
+TEST_F(ReplayNamespaceTest, ReplayedPingsAndHeldConnectionsKeepNeitherThePairedPeerNorANewOneOut) {
+  // A and B find each other; A's tries go on until the tap has eight different pings of
+  // A's (a ping carries its sending second).
+  a->WriteLine("discover force");
+  ASSERT_TRUE(a->WaitForLine("peer connected 1 host-b")) << a->Transcript();
+  ASSERT_TRUE(b->WaitForLine("peer connected 0 host-a")) << b->Transcript();
+  for (size_t tries = 0; pings.size() < kAddresses; ++tries) {
+    ASSERT_LT(tries, 100u) << "the tap saw " << pings.size() << " different pings";
+    a->WriteLine("discover force");
+    for (auto& ping : TappedPings()) {
+      if (std::find(pings.begin(), pings.end(), ping) == pings.end() && pings.size() < kAddresses) pings.push_back(ping);
+    }
+  }
+
+  // Exact copies within the guard's hour: all dropped.
+  ReplayAll(*b);
+  for (size_t i = 1; i <= kAddresses; ++i) {
+    EXPECT_EQ(b->CountLines("Refused a discovery datagram from " + OutsiderAddress(i) + " that was taken before."), 1u);
+  }
+  // Copies extended by one block, some of which decrypt: none is a ping.
+  std::mt19937 random(115);
+  std::uniform_int_distribution<int> byte(0, 255);
+  for (size_t i = 1; i <= kAddresses; ++i) {
+    for (int copy = 0; copy < 64; ++copy) {
+      std::vector<uint8_t> extended = pings[i - 1];
+      for (int k = 0; k < 16; ++k) extended.push_back(static_cast<uint8_t>(byte(random)));
+      const auto payloadSize = static_cast<uint32_t>(extended.size() - PacketHeader::kSize);
+      for (int k = 0; k < 4; ++k) extended[20 + k] = static_cast<uint8_t>(payloadSize >> (24 - 8 * k));
+      SendFrom(i, extended);
+    }
+    ASSERT_TRUE(b->WaitForLine("UDP packet not handled, from: " + OutsiderAddress(i) + ":"));
+  }
+  ReplayAll(*b);
+  EXPECT_EQ(TakenFromOutsider(*b), 0u);
+
+  // An hour later on B's clock its guard has forgotten them: each is taken once more, and
+  // gives its sender no standing.
+  b->WriteLine("clock 3601");
+  ASSERT_TRUE(b->WaitForLine("clock moved"));
+  ReplayAll(*b);
+  EXPECT_EQ(TakenFromOutsider(*b), kAddresses);
+
+  // After B's restart, the same again.
+  b->WriteLine("quit");
+  b->Finish();
+  b = StartPeer(kB, "host-b", "1 0 host-a");
+  ASSERT_TRUE(b);
+  ReplayAll(*b);
+  EXPECT_EQ(TakenFromOutsider(*b), kAddresses);
+
+  // The outsider holds every place for waiting connections, and a fifth from any of its
+  // addresses is refused: B has taken four from each.
+  holder = std::make_unique<ConnectionHolder>(*this);
+  for (size_t i = 1; i <= kAddresses; ++i) {
+    int fifth = rig->MemberSocket(kOutsider, AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(fifth, 0);
+    auto from = net::SocketAddress::FromText(OutsiderAddress(i), 0);
+    auto to = net::SocketAddress::FromText(NamespaceRig::MemberAddress(kB), kPort);
+    ASSERT_EQ(::bind(fifth, reinterpret_cast<const sockaddr*>(&from.Get()), sizeof(sockaddr_in)), 0);
+    ASSERT_EQ(::connect(fifth, reinterpret_cast<const sockaddr*>(&to.Get()), sizeof(sockaddr_in)), 0);
+    EXPECT_TRUE(b->WaitForLine("Refused connection from " + OutsiderAddress(i) + ": too many pending connections from it"))
+        << b->Transcript();
+    ::close(fifth);
+  }
+
+  // The paired peer reconnects, and a peer B never met pairs for the first time.
+  a->WriteLine("connect host-b " + NamespaceRig::MemberAddress(kB) + " " + std::to_string(kPort));
+  EXPECT_TRUE(b->WaitForLine("peer connected 0 host-a")) << b->Transcript();
+  auto c = StartPeer(kC, "host-c", "2 1 host-b");
+  ASSERT_TRUE(c);
+  c->WriteLine("connect host-b " + NamespaceRig::MemberAddress(kB) + " " + std::to_string(kPort));
+  EXPECT_TRUE(c->WaitForLine("established host-b initiated")) << c->Transcript();
+  EXPECT_TRUE(b->WaitForLine("established host-c accepted")) << b->Transcript();
+  EXPECT_GT(holder->Reopened(), 0u);  // B gave places of the outsider's up
 }
 
 }  // namespace

@@ -13,6 +13,8 @@
 //   discover [force]                                one discovery try for the device
 //   disconnect <hostId>                             shuts the tunnel to that host down
 //   enabled                                         prints "enabled 1" or "enabled 0"
+//   clock <seconds>                                 moves the host's clock on, then prints
+//                                                   "clock moved"
 //   quit
 //
 // Printed: "listening <port>", "established <hostId> initiated|accepted",
@@ -20,8 +22,10 @@
 // "peer discovered <channel> <hostId>", "discovery ended", "device data <channel> <text>",
 // "error <text>" for a command that failed.
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <iostream>
 #include <memory>
 #include <mutex>
@@ -98,7 +102,8 @@ class Peer {
       });
     });
     adapters_ = adapters;
-    context_ = std::make_unique<HostContext>(HostContext::WallClock{}, adapters_);
+    context_ = std::make_unique<HostContext>(
+        [this] { return static_cast<int64_t>(std::time(nullptr)) + clockOffset_.load(); }, adapters_);
     context_->GetConnectionMgr().RegisterEventHandler(handler_);
     const bool discoveries[2] = {broadcast, false};
     layer_ = std::make_unique<Initializer>(*context_, port, GlobalInfo::kDefaultNodeStoreDiscoveryPort, hostId, 512,
@@ -153,6 +158,11 @@ class Peer {
       if (auto tunnel = context_->GetConnectionMgr().GetConnection(hostId)) tunnel->Shutdown();
     } else if (command == "enabled") {
       Print(std::string("enabled ") + (RequireDevice()->IsEnabled() ? "1" : "0"));
+    } else if (command == "clock") {
+      int64_t seconds = 0;
+      words >> seconds;
+      clockOffset_ += seconds;
+      Print("clock moved");
     } else {
       Print("error unknown command: " + command);
     }
@@ -164,6 +174,8 @@ class Peer {
     return device_;
   }
 
+  // The host's clock: the system's, moved on by "clock".
+  std::atomic<int64_t> clockOffset_{0};
   runloop::SerialQueue ioQueue_;
   std::string address_;
   std::shared_ptr<PrintingHandler> handler_;
