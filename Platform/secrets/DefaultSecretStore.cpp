@@ -2,20 +2,58 @@
 
 #include <stdexcept>
 
+#include "Platform/secrets/BackgroundSecretStore.h"
 #include "Platform/secrets/FallbackSecretStore.h"
 #include "Platform/secrets/FileSecretStore.h"
 #include "Platform/secrets/LibsecretStore.h"
 
 namespace secrets {
+namespace {
 
-std::unique_ptr<SecretStore> OpenDefaultSecretStore(const std::filesystem::path& fallbackFile, const std::string& schemaName) {
+// The Secret Service, opened on the first call that finds it answering: one that did not
+// answer when the store opened may answer later.
+class ServiceOpenedOnUse final : public SecretStore {
+ public:
+  ServiceOpenedOnUse(std::string schemaName, std::chrono::milliseconds bound)
+      : schemaName_(std::move(schemaName)), bound_(bound) {}
+  std::optional<std::vector<uint8_t>> Get(const std::string& name) override { return service().Get(name); }
+  void Put(const std::string& name, const std::vector<uint8_t>& value) override { service().Put(name, value); }
+  void Remove(const std::string& name) override { service().Remove(name); }
+
+ private:
+  LibsecretStore& service() {
+    if (!service_) service_ = std::make_unique<LibsecretStore>(schemaName_, bound_);
+    return *service_;
+  }
+  std::string schemaName_;
+  std::chrono::milliseconds bound_;
+  std::unique_ptr<LibsecretStore> service_;
+};
+
+std::unique_ptr<SecretStore> openOnThisThread(const std::filesystem::path& fallbackFile, const std::string& schemaName,
+                                              std::chrono::milliseconds bound) {
+  std::unique_ptr<SecretStore> service;
   try {
-    return std::make_unique<FallbackSecretStore>(std::make_unique<LibsecretStore>(schemaName),
-                                                 std::make_unique<FileSecretStore>(fallbackFile));
+    service = std::make_unique<LibsecretStore>(schemaName, bound);
+  } catch (const NoAnswer&) {
+    service = std::make_unique<ServiceOpenedOnUse>(schemaName, bound);
   } catch (const std::runtime_error&) {
     // No Secret Service in this session (a headless machine): the file keeps them.
     return std::make_unique<FileSecretStore>(fallbackFile);
   }
+  auto store = std::make_unique<FallbackSecretStore>(std::move(service), std::make_unique<FileSecretStore>(fallbackFile),
+                                                     fallbackFile);
+  // What the file kept while the keyring was not there goes to the keyring, if it is now.
+  store->MoveFileIntoService();
+  return store;
+}
+
+}  // namespace
+
+std::unique_ptr<SecretStore> OpenDefaultSecretStore(const std::filesystem::path& fallbackFile, const std::string& schemaName,
+                                                    std::chrono::milliseconds bound) {
+  return std::make_unique<BackgroundSecretStore>(
+      [fallbackFile, schemaName, bound] { return openOnThisThread(fallbackFile, schemaName, bound); });
 }
 
 }  // namespace secrets

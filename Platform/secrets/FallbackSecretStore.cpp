@@ -2,17 +2,76 @@
 
 #include <stdexcept>
 
+#include "Platform/log/PlatformLog.h"
+
 namespace secrets {
 namespace {
 
+constexpr const char* kTag = "secrets";
+constexpr const char* kMarkPrefix = "\x1fremoved\x1f";
+
 // The file's mark of a removal the service refused, named after the item; no caller's
 // name starts with the unit separator.
-std::string removalMark(const std::string& name) { return "\x1fremoved\x1f" + name; }
+std::string removalMark(const std::string& name) { return kMarkPrefix + name; }
 
 }  // namespace
 
-FallbackSecretStore::FallbackSecretStore(std::unique_ptr<SecretStore> service, std::unique_ptr<SecretStore> file)
-    : service_(std::move(service)), file_(std::move(file)) {}
+FallbackSecretStore::FallbackSecretStore(std::unique_ptr<SecretStore> service, std::unique_ptr<FileSecretStore> file,
+                                         std::filesystem::path fileName, Clock clock)
+    : service_(std::move(service)), file_(std::move(file)), fileName_(std::move(fileName)), clock_(std::move(clock)) {}
+
+void FallbackSecretStore::checkAnswers() {
+  if (!quietUntil_) return;
+  if (clock_() < *quietUntil_) throw NoAnswer("the Secret Service did not answer lately");
+  quietUntil_.reset();
+}
+
+void FallbackSecretStore::heardNoAnswer() { quietUntil_ = clock_() + kQuietFor; }
+
+std::optional<std::vector<uint8_t>> FallbackSecretStore::serviceGet(const std::string& name) {
+  checkAnswers();
+  try {
+    return service_->Get(name);
+  } catch (const NoAnswer&) {
+    heardNoAnswer();
+    throw;
+  }
+}
+
+void FallbackSecretStore::servicePut(const std::string& name, const std::vector<uint8_t>& value) {
+  checkAnswers();
+  try {
+    service_->Put(name, value);
+  } catch (const NoAnswer&) {
+    heardNoAnswer();
+    throw;
+  }
+}
+
+void FallbackSecretStore::serviceRemove(const std::string& name) {
+  checkAnswers();
+  try {
+    service_->Remove(name);
+  } catch (const NoAnswer&) {
+    heardNoAnswer();
+    throw;
+  }
+}
+
+void FallbackSecretStore::refused(const std::string& why) {
+  if (refusing_) return;
+  refusing_ = true;
+  platform_log::write(platform_log::Level::Warning, kTag,
+                      "The keyring keeps no secrets now (%s): they stay in the private file %s until it does",
+                      why.c_str(), fileName_.c_str());
+}
+
+void FallbackSecretStore::keptAgain() {
+  if (!refusing_) return;
+  refusing_ = false;
+  platform_log::write(platform_log::Level::Info, kTag, "The keyring keeps secrets again: those in %s move there",
+                      fileName_.c_str());
+}
 
 std::optional<std::vector<uint8_t>> FallbackSecretStore::Get(const std::string& name) {
   std::string fileError;
@@ -23,7 +82,7 @@ std::optional<std::vector<uint8_t>> FallbackSecretStore::Get(const std::string& 
     fileError = e.what();
   }
   try {
-    if (auto value = service_->Get(name)) return value;
+    if (auto value = serviceGet(name)) return value;
   } catch (const std::runtime_error& e) {
     throw std::runtime_error(fileError.empty() ? std::string(e.what()) : fileError + "; the Secret Service: " + e.what());
   }
@@ -33,23 +92,27 @@ std::optional<std::vector<uint8_t>> FallbackSecretStore::Get(const std::string& 
 
 void FallbackSecretStore::Put(const std::string& name, const std::vector<uint8_t>& value) {
   try {
-    service_->Put(name, value);
-  } catch (const std::runtime_error& refused) {
+    servicePut(name, value);
+  } catch (const std::runtime_error& refusal) {
+    const bool answered = dynamic_cast<const NoAnswer*>(&refusal) == nullptr;
     try {
       file_->Put(name, value);
     } catch (const std::runtime_error& e) {
-      throw std::runtime_error(std::string(refused.what()) + "; the file store: " + e.what());
+      throw std::runtime_error(std::string(refusal.what()) + "; the file store: " + e.what());
     }
+    refused(refusal.what());
     try {
       file_->Remove(removalMark(name));
     } catch (const std::runtime_error&) {
       // The value itself is read before the mark.
     }
     // The file's copy is read first, so an older one the service keeps is hidden; it goes
-    // where the service lets it.
-    try {
-      service_->Remove(name);
-    } catch (const std::runtime_error&) {
+    // where the service lets it (a service that does not answer is not asked again).
+    if (answered) {
+      try {
+        serviceRemove(name);
+      } catch (const std::runtime_error&) {
+      }
     }
     return;
   }
@@ -62,12 +125,14 @@ void FallbackSecretStore::Put(const std::string& name, const std::vector<uint8_t
     throw std::runtime_error("the Secret Service keeps the value, but the file's older copy cannot be removed: " +
                              std::string(e.what()));
   }
+  keptAgain();
+  MoveFileIntoService();
 }
 
 void FallbackSecretStore::Remove(const std::string& name) {
   std::string errors;
   try {
-    service_->Remove(name);
+    serviceRemove(name);
   } catch (const std::runtime_error& e) {
     errors = std::string("the Secret Service: ") + e.what();
   }
@@ -75,10 +140,38 @@ void FallbackSecretStore::Remove(const std::string& name) {
     file_->Remove(name);
     // The service's copy, if it still holds one, is stale: reads find the mark first.
     if (!errors.empty()) file_->Put(removalMark(name), {1});
+    else file_->Remove(removalMark(name));
   } catch (const std::runtime_error& e) {
     errors += (errors.empty() ? "the file store: " : "; the file store: ") + std::string(e.what());
   }
-  if (!errors.empty()) throw std::runtime_error(errors);
+  if (!errors.empty()) {
+    refused(errors);
+    throw std::runtime_error(errors);
+  }
+}
+
+void FallbackSecretStore::MoveFileIntoService() {
+  std::vector<std::string> names;
+  try {
+    names = file_->Names();
+  } catch (const std::runtime_error&) {
+    return;
+  }
+  for (const std::string& entry : names) {
+    try {
+      if (entry.rfind(kMarkPrefix, 0) == 0) {
+        serviceRemove(entry.substr(std::string(kMarkPrefix).size()));
+        file_->Remove(entry);
+      } else if (auto value = file_->Get(entry)) {
+        servicePut(entry, *value);
+        file_->Remove(entry);
+      }
+    } catch (const std::runtime_error& e) {
+      refused(e.what());
+      return;
+    }
+    keptAgain();
+  }
 }
 
 }  // namespace secrets

@@ -2,8 +2,9 @@
 // The desktop's Secret Service with the 0600 file store behind it. A service that answers
 // may still refuse to keep an item (GNOME Keyring with no default collection answers
 // every store with "Object does not exist", a locked keyring refuses until it is
-// unlocked): such a value goes to the file instead, so that what a caller was told is kept
-// is still there after a restart.
+// unlocked, one that would ask the user first is not asked): such a value goes to the
+// file instead, so that what a caller was told is kept is still there after a restart.
+// The first such refusal is logged, once, until the service keeps values again.
 //
 // The newest write wins. The file holds only what the service refused, so reads look in
 // the file first: a value the service refused hides an older one the service still holds.
@@ -11,16 +12,28 @@
 // the service's older copy is removed as far as the service lets it. A removal the service
 // refuses is reported and marked in the file, so that the service's stale copy reads as
 // absent until the next write.
+//
+// Once the service keeps a value again, what the file holds moves there (MoveFileIntoService,
+// also worth a call when the store opens). A service that did not answer in time is not
+// asked again for a while (kQuietFor): meanwhile it counts as refusing.
 
+#include <chrono>
+#include <filesystem>
+#include <functional>
 #include <memory>
 
+#include "Platform/secrets/FileSecretStore.h"
 #include "Platform/secrets/SecretStore.h"
 
 namespace secrets {
 
 class FallbackSecretStore final : public SecretStore {
  public:
-  FallbackSecretStore(std::unique_ptr<SecretStore> service, std::unique_ptr<SecretStore> file);
+  using Clock = std::function<std::chrono::steady_clock::time_point()>;
+  static constexpr std::chrono::seconds kQuietFor{60};
+
+  FallbackSecretStore(std::unique_ptr<SecretStore> service, std::unique_ptr<FileSecretStore> file,
+                      std::filesystem::path fileName = {}, Clock clock = std::chrono::steady_clock::now);
 
   std::optional<std::vector<uint8_t>> Get(const std::string& name) override;
   // Raises std::runtime_error when the value is not what reads will give: neither store
@@ -29,9 +42,27 @@ class FallbackSecretStore final : public SecretStore {
   // Removes the value from both; raises when either still may hold it.
   void Remove(const std::string& name) override;
 
+  // Moves the file's values (and removals) into the service, as far as it takes them.
+  void MoveFileIntoService();
+
  private:
+  // The service's calls: each raises what the service said, or, while it is quiet after
+  // failing to answer, that it does not answer.
+  void servicePut(const std::string& name, const std::vector<uint8_t>& value);
+  void serviceRemove(const std::string& name);
+  std::optional<std::vector<uint8_t>> serviceGet(const std::string& name);
+  void checkAnswers();
+  void heardNoAnswer();
+  // The service refused to keep (or remove) a value, or kept one again.
+  void refused(const std::string& why);
+  void keptAgain();
+
   std::unique_ptr<SecretStore> service_;
-  std::unique_ptr<SecretStore> file_;
+  std::unique_ptr<FileSecretStore> file_;
+  std::filesystem::path fileName_;
+  Clock clock_;
+  std::optional<std::chrono::steady_clock::time_point> quietUntil_;
+  bool refusing_ = false;
 };
 
 }  // namespace secrets

@@ -59,6 +59,13 @@ void FileSecretStore::Put(const std::string& name, const std::vector<uint8_t>& v
   Write(values);
 }
 
+std::vector<std::string> FileSecretStore::Names() {
+  std::lock_guard lock(mutex_);
+  std::vector<std::string> names;
+  for (const auto& [name, value] : Read()) names.push_back(name);
+  return names;
+}
+
 void FileSecretStore::Remove(const std::string& name) {
   std::lock_guard lock(mutex_);
   auto values = Read();

@@ -16,6 +16,8 @@ class FileSecretStore final : public SecretStore {
   std::optional<std::vector<uint8_t>> Get(const std::string& name) override;
   void Put(const std::string& name, const std::vector<uint8_t>& value) override;
   void Remove(const std::string& name) override;
+  // The names it holds, in order.
+  std::vector<std::string> Names();
 
  private:
   std::map<std::string, std::vector<uint8_t>> Read() const;

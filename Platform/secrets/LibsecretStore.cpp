@@ -2,8 +2,13 @@
 
 #include <libsecret/secret.h>
 
+#include <condition_variable>
+#include <mutex>
 #include <stdexcept>
 #include <string>
+#include <thread>
+
+#include "Platform/secrets/NoPromptSecretService.h"
 
 namespace secrets {
 namespace {
@@ -16,29 +21,93 @@ SecretSchema schemaNamed(const std::string& name) {
                       0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
 }
 
-// Raises the error's message, prefixed with what was being done; frees it.
-void ThrowIf(GError* error, const std::string& what) {
-  if (!error) return;
-  std::string message = what + ": " + error->message;
-  g_error_free(error);
-  throw std::runtime_error(message);
+// The attributes that find the item of `name`; they point into `name`.
+GHashTable* attributesOf(const std::string& name) {
+  GHashTable* attributes = g_hash_table_new(g_str_hash, g_str_equal);
+  g_hash_table_insert(attributes, const_cast<char*>("name"), const_cast<char*>(name.c_str()));
+  return attributes;
 }
+
+// One call's cancellable, cancelled from a thread of its own once `bound` has passed.
+class BoundedCall {
+ public:
+  explicit BoundedCall(std::chrono::milliseconds bound) : cancellable_(g_cancellable_new()) {
+    watch_ = std::thread([this, bound] {
+      std::unique_lock lock(mutex_);
+      if (!changed_.wait_for(lock, bound, [this] { return ended_; })) {
+        timedOut_ = true;
+        g_cancellable_cancel(cancellable_);
+      }
+    });
+  }
+  ~BoundedCall() {
+    end();
+    g_object_unref(cancellable_);
+  }
+  BoundedCall(const BoundedCall&) = delete;
+  BoundedCall& operator=(const BoundedCall&) = delete;
+
+  GCancellable* cancellable() const { return cancellable_; }
+
+  // Raises what the call ended with: NoAnswer when its time ran out, else the error (freed),
+  // prefixed with what was being done.
+  void check(GError* error, const std::string& what, std::chrono::milliseconds bound) {
+    end();
+    if (timedOut_) {
+      if (error) g_error_free(error);
+      throw NoAnswer(what + ": the Secret Service did not answer within " + std::to_string(bound.count()) + " ms");
+    }
+    if (!error) return;
+    std::string message = what + ": " + error->message;
+    g_error_free(error);
+    throw std::runtime_error(message);
+  }
+
+ private:
+  void end() {
+    if (!watch_.joinable()) return;
+    {
+      std::lock_guard lock(mutex_);
+      ended_ = true;
+    }
+    changed_.notify_all();
+    watch_.join();
+  }
+
+  GCancellable* cancellable_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool ended_ = false;
+  bool timedOut_ = false;
+  std::thread watch_;
+};
 
 }  // namespace
 
-LibsecretStore::LibsecretStore(std::string schemaName) : schemaName_(std::move(schemaName)) {
+LibsecretStore::LibsecretStore(std::string schemaName, std::chrono::milliseconds bound)
+    : schemaName_(std::move(schemaName)), bound_(bound) {
+  BoundedCall call(bound_);
   GError* error = nullptr;
-  SecretService* service = secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, nullptr, &error);
-  ThrowIf(error, "Secret Service");
+  SecretService* service = secret_service_open_sync(noPromptSecretServiceType(), nullptr, SECRET_SERVICE_OPEN_SESSION,
+                                                    call.cancellable(), &error);
+  call.check(error, "Secret Service", bound_);
   if (!service) throw std::runtime_error("Secret Service: no service");
-  g_object_unref(service);
+  service_ = service;
+}
+
+LibsecretStore::~LibsecretStore() {
+  if (service_) g_object_unref(service_);
 }
 
 std::optional<std::vector<uint8_t>> LibsecretStore::Get(const std::string& name) {
   const SecretSchema schema = schemaNamed(schemaName_);
+  GHashTable* attributes = attributesOf(name);
+  BoundedCall call(bound_);
   GError* error = nullptr;
-  SecretValue* value = secret_password_lookup_binary_sync(&schema, nullptr, &error, "name", name.c_str(), nullptr);
-  ThrowIf(error, "looking up " + name);
+  SecretValue* value = secret_service_lookup_sync(service_, &schema, attributes, call.cancellable(), &error);
+  g_hash_table_unref(attributes);
+  if (error && value) secret_value_unref(value);
+  call.check(error, "looking up " + name, bound_);
   if (!value) return std::nullopt;
   gsize length = 0;
   const gchar* bytes = secret_value_get(value, &length);
@@ -52,20 +121,56 @@ void LibsecretStore::Put(const std::string& name, const std::vector<uint8_t>& va
   SecretValue* secret =
       secret_value_new(reinterpret_cast<const gchar*>(value.data()), static_cast<gssize>(value.size()),
                        "application/octet-stream");
+  GHashTable* attributes = attributesOf(name);
+  const std::string label = std::string("Corvane: ") + name;
+  BoundedCall call(bound_);
   GError* error = nullptr;
-  std::string label = std::string("Corvane: ") + name;
-  gboolean stored = secret_password_store_binary_sync(&schema, SECRET_COLLECTION_DEFAULT, label.c_str(), secret,
-                                                      nullptr, &error, "name", name.c_str(), nullptr);
+  const gboolean stored = secret_service_store_sync(service_, &schema, attributes, SECRET_COLLECTION_DEFAULT,
+                                                    label.c_str(), secret, call.cancellable(), &error);
+  g_hash_table_unref(attributes);
   secret_value_unref(secret);
-  ThrowIf(error, "storing " + name);
+  call.check(error, "storing " + name, bound_);
   if (!stored) throw std::runtime_error("storing " + name + ": refused");
 }
 
+// Deletes each item itself: libsecret's clear says no more than that it removed nothing
+// when the item is locked, and leaves it.
 void LibsecretStore::Remove(const std::string& name) {
   const SecretSchema schema = schemaNamed(schemaName_);
+  GHashTable* attributes = attributesOf(name);
   GError* error = nullptr;
-  secret_password_clear_sync(&schema, nullptr, &error, "name", name.c_str(), nullptr);
-  ThrowIf(error, "removing " + name);
+  GList* items = nullptr;
+  {
+    BoundedCall call(bound_);
+    items = secret_service_search_sync(service_, &schema, attributes, SECRET_SEARCH_ALL, call.cancellable(), &error);
+    g_hash_table_unref(attributes);
+    if (error) g_list_free_full(items, g_object_unref);
+    call.check(error, "removing " + name, bound_);
+  }
+  bool locked = false;
+  std::optional<std::string> failure;
+  std::optional<NoAnswer> silence;
+  for (GList* entry = items; entry && !failure && !silence; entry = entry->next) {
+    SecretItem* item = SECRET_ITEM(entry->data);
+    if (secret_item_get_locked(item)) {
+      locked = true;
+      continue;
+    }
+    BoundedCall call(bound_);
+    secret_item_delete_sync(item, call.cancellable(), &error);
+    try {
+      call.check(error, "removing " + name, bound_);
+    } catch (const NoAnswer& e) {
+      silence = e;
+    } catch (const std::runtime_error& e) {
+      failure = e.what();
+    }
+    error = nullptr;
+  }
+  g_list_free_full(items, g_object_unref);
+  if (silence) throw *silence;
+  if (failure) throw std::runtime_error(*failure);
+  if (locked) throw std::runtime_error("removing " + name + ": the keyring is locked and keeps it");
 }
 
 }  // namespace secrets

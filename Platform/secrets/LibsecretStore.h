@@ -2,30 +2,41 @@
 // Key material in the desktop's Secret Service (GNOME Keyring, KWallet) through libsecret:
 // one item per name in the default collection, under a schema ("com.corvane.secrets"
 // unless the program names its own) with the name as its one attribute, the value kept as
-// bytes. Calls block until the
-// service answers (a locked collection may ask the user to unlock it).
+// bytes. Calls block the calling thread, but never on the user and never for long: one the
+// service would answer with a question (a keyring to make or unlock) fails at once, and one
+// it does not answer within `bound` fails with NoAnswer.
 
+#include <chrono>
 #include <memory>
 #include <string>
 
 #include "Platform/secrets/SecretStore.h"
+
+struct _SecretService;
 
 namespace secrets {
 
 class LibsecretStore final : public SecretStore {
  public:
   static constexpr const char* kSchemaName = "com.corvane.secrets";
+  static constexpr std::chrono::milliseconds kBound{5000};
 
   // Raises std::runtime_error when no Secret Service answers on the session bus.
-  explicit LibsecretStore(std::string schemaName = kSchemaName);
+  explicit LibsecretStore(std::string schemaName = kSchemaName, std::chrono::milliseconds bound = kBound);
+  ~LibsecretStore() override;
+  LibsecretStore(const LibsecretStore&) = delete;
+  LibsecretStore& operator=(const LibsecretStore&) = delete;
 
-  // Get and Remove raise std::runtime_error, too, when the service fails.
+  // Get and Remove raise std::runtime_error, too, when the service fails. A removal that
+  // leaves the item (a locked keyring keeps it) is such a failure.
   std::optional<std::vector<uint8_t>> Get(const std::string& name) override;
   void Put(const std::string& name, const std::vector<uint8_t>& value) override;
   void Remove(const std::string& name) override;
 
  private:
   std::string schemaName_;
+  std::chrono::milliseconds bound_;
+  _SecretService* service_ = nullptr;
 };
 
 }  // namespace secrets

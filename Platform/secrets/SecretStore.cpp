@@ -2,6 +2,26 @@
 
 namespace secrets {
 
+void SecretStore::PutThen(const std::string& name, const std::vector<uint8_t>& value, Done done) {
+  try {
+    Put(name, value);
+  } catch (const std::runtime_error& e) {
+    done(std::string(e.what()));
+    return;
+  }
+  done(std::nullopt);
+}
+
+void SecretStore::RemoveThen(const std::string& name, Done done) {
+  try {
+    Remove(name);
+  } catch (const std::runtime_error& e) {
+    done(std::string(e.what()));
+    return;
+  }
+  done(std::nullopt);
+}
+
 std::optional<std::vector<uint8_t>> MemorySecretStore::Get(const std::string& name) {
   std::lock_guard lock(mutex_);
   auto found = values_.find(name);

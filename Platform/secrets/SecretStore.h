@@ -1,12 +1,15 @@
 #pragma once
 // Where key material is kept: values by name, never written where the user's other files
 // are. Back ends: an in-memory store (tests), a 0600 file in a 0700 folder and the
-// desktop's Secret Service (LibsecretStore).
+// desktop's Secret Service (LibsecretStore); a store may do its writes later, on a thread
+// of its own (BackgroundSecretStore).
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -14,11 +17,28 @@ namespace secrets {
 
 class SecretStore {
  public:
+  // How a write ended: none when it did what was asked, else why not.
+  using Done = std::function<void(std::optional<std::string> failure)>;
+
   virtual ~SecretStore() = default;
   virtual std::optional<std::vector<uint8_t>> Get(const std::string& name) = 0;
-  // Raise std::runtime_error when the value cannot be kept.
+  // Raise std::runtime_error when the value cannot be kept (a store that writes later
+  // logs what it could not keep instead).
   virtual void Put(const std::string& name, const std::vector<uint8_t>& value) = 0;
   virtual void Remove(const std::string& name) = 0;
+
+  // The writes for a caller that must know how they ended. `done` is called once, at once
+  // or later on another thread; these run Put and Remove in place.
+  virtual void PutThen(const std::string& name, const std::vector<uint8_t>& value, Done done);
+  virtual void RemoveThen(const std::string& name, Done done);
+  // Runs `then` once every write asked for before has ended (at once here).
+  virtual void AfterWrites(std::function<void()> then) { then(); }
+};
+
+// What a Secret Service that did not answer within its time raises.
+class NoAnswer : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
 };
 
 class MemorySecretStore final : public SecretStore {

@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <condition_variable>
+
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -9,9 +11,11 @@
 #include <stdexcept>
 
 #include "Platform/ipc/tests/BusAddressValue.h"
+#include "Platform/secrets/BackgroundSecretStore.h"
 #include "Platform/secrets/DefaultSecretStore.h"
 #include "Platform/secrets/FallbackSecretStore.h"
 #include "Platform/secrets/FileSecretStore.h"
+#include "Platform/secrets/tests/Settle.h"
 #include "testing/FileModes.h"
 
 namespace secrets {
@@ -80,9 +84,10 @@ TEST_F(FileSecretStoreTest, WithoutASecretServiceTheDefaultStoreIsTheFile) {
   // A session bus nobody listens on.
   ::setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + ipc::testing::BusAddressValue((root / "no-bus").string())).c_str(), 1);
   auto store = OpenDefaultSecretStore(path);
-  ASSERT_NE(dynamic_cast<FileSecretStore*>(store.get()), nullptr);
   store->Put("device-1", {0x01});
-  EXPECT_TRUE(fs::exists(path));
+  ASSERT_TRUE(testing::settle(*store));
+  EXPECT_EQ(FileSecretStore(path).Get("device-1"), std::vector<uint8_t>{0x01});
+  EXPECT_EQ(store->Get("device-1"), std::vector<uint8_t>{0x01});
 }
 
 // A Secret Service that answers but keeps nothing: every store and removal is refused, a
@@ -243,6 +248,126 @@ TEST_F(FileSecretStoreTest, TheNewestWriteWinsOverAServiceThatRefuses) {
       EXPECT_EQ(FileSecretStore(path).Get("token"), std::nullopt);
     }
   }
+}
+
+}  // namespace
+}  // namespace secrets
+
+namespace secrets {
+namespace {
+
+// A Secret Service that never answers in time; counts what it was asked.
+class SilentService final : public SecretStore {
+ public:
+  std::optional<std::vector<uint8_t>> Get(const std::string&) override { return ask<std::optional<std::vector<uint8_t>>>(); }
+  void Put(const std::string&, const std::vector<uint8_t>&) override { ask<void>(); }
+  void Remove(const std::string&) override { ask<void>(); }
+  int asked = 0;
+
+ private:
+  template <typename T>
+  T ask() {
+    ++asked;
+    throw NoAnswer("the Secret Service did not answer within 5000 ms");
+  }
+};
+
+// After a call the service did not answer, it is not asked for a while: the file keeps
+// what comes meanwhile, and the service is asked again once the while has passed.
+TEST_F(FileSecretStoreTest, AServiceThatDidNotAnswerIsNotAskedAgainForAWhile) {
+  auto service = std::make_unique<SilentService>();
+  SilentService* silent = service.get();
+  auto now = std::chrono::steady_clock::time_point{};
+  FallbackSecretStore store(std::move(service), std::make_unique<FileSecretStore>(path), path, [&] { return now; });
+  store.Put("a", {1});
+  EXPECT_EQ(silent->asked, 1);  // no removal of an older copy from a service that did not answer
+  store.Put("b", {2});
+  EXPECT_THROW(store.Remove("c"), std::runtime_error);
+  EXPECT_THROW(store.Get("z"), std::runtime_error) << "an item the file does not hold may be in the service";
+  EXPECT_EQ(silent->asked, 1);
+  EXPECT_EQ(store.Get("a"), std::vector<uint8_t>{1});
+  now += FallbackSecretStore::kQuietFor;
+  store.Put("d", {4});
+  EXPECT_EQ(silent->asked, 2);
+  for (const char* name : {"a", "b", "d"}) EXPECT_TRUE(FileSecretStore(path).Get(name)) << name;
+}
+
+// A service that blocks until the test lets it answer.
+class GatedService final : public SecretStore {
+ public:
+  std::optional<std::vector<uint8_t>> Get(const std::string& name) override {
+    wait();
+    return kept.Get(name);
+  }
+  void Put(const std::string& name, const std::vector<uint8_t>& value) override {
+    wait();
+    if (refuse) throw std::runtime_error("refused");
+    kept.Put(name, value);
+  }
+  void Remove(const std::string& name) override {
+    wait();
+    kept.Remove(name);
+  }
+  void open() {
+    std::lock_guard lock(mutex);
+    opened = true;
+    changed.notify_all();
+  }
+  MemorySecretStore kept;
+  bool refuse = false;
+
+ private:
+  void wait() {
+    std::unique_lock lock(mutex);
+    changed.wait(lock, [this] { return opened; });
+  }
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool opened = false;
+};
+
+// Writes return while the store behind still waits, reads see them, and each caller that
+// asked hears how its write ended, in order.
+TEST(BackgroundSecretStoreTest, WritesReturnWhileTheStoreBehindWaitsAndReadsSeeThem) {
+  auto gated = std::make_shared<GatedService>();
+  gated->refuse = false;
+  BackgroundSecretStore store([gated]() -> std::unique_ptr<SecretStore> {
+    struct Shared final : SecretStore {
+      explicit Shared(std::shared_ptr<GatedService> s) : s(std::move(s)) {}
+      std::optional<std::vector<uint8_t>> Get(const std::string& n) override { return s->Get(n); }
+      void Put(const std::string& n, const std::vector<uint8_t>& v) override { s->Put(n, v); }
+      void Remove(const std::string& n) override { s->Remove(n); }
+      std::shared_ptr<GatedService> s;
+    };
+    return std::make_unique<Shared>(gated);
+  });
+  std::vector<std::string> heard;
+  std::mutex heardMutex;
+  auto record = [&](const char* what) {
+    return [&, what](std::optional<std::string> failure) {
+      std::lock_guard lock(heardMutex);
+      heard.push_back(std::string(what) + (failure ? ": " + *failure : ""));
+    };
+  };
+  store.PutThen("token", {1}, record("put 1"));
+  store.PutThen("token", {2}, record("put 2"));
+  store.RemoveThen("other", record("remove"));
+  // The store behind has not answered yet.
+  EXPECT_EQ(store.Get("token"), std::vector<uint8_t>{2});
+  EXPECT_EQ(store.Get("other"), std::nullopt);
+  {
+    std::lock_guard lock(heardMutex);
+    EXPECT_TRUE(heard.empty());
+  }
+  gated->open();
+  ASSERT_TRUE(testing::settle(store));
+  EXPECT_EQ(heard, (std::vector<std::string>{"put 1", "put 2", "remove"}));
+  EXPECT_EQ(gated->kept.Get("token"), std::vector<uint8_t>{2});
+  gated->refuse = true;
+  store.PutThen("token", {3}, record("put 3"));
+  ASSERT_TRUE(testing::settle(store));
+  EXPECT_EQ(heard.back(), "put 3: refused");
+  EXPECT_EQ(store.Get("token"), std::vector<uint8_t>{2}) << "a write not kept is not read";
 }
 
 }  // namespace
