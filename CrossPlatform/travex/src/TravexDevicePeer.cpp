@@ -130,10 +130,16 @@ std::string TravexDevicePeer::StoredCryptoIdentifier() {
   secrets::SecretStore* store = m_environment->secretStore;
   defaults::UserDefaults* userDefaults = m_environment->userDefaults;
   if (store) {
-    if (auto kept = store->Get(key); kept && !kept->empty()) {
-      // The identifier lives in the store only: a copy left in the defaults goes.
-      if (userDefaults && userDefaults->contains(key)) userDefaults->remove(key);
-      return std::string(kept->begin(), kept->end());
+    try {
+      if (auto kept = store->Get(key); kept && !kept->empty()) {
+        // The identifier lives in the store only: a copy left in the defaults goes.
+        if (userDefaults && userDefaults->contains(key)) userDefaults->remove(key);
+        return std::string(kept->begin(), kept->end());
+      }
+    } catch (const std::exception& error) {
+      // A keyring that is locked or does not answer: the device tells it again when it connects.
+      TRAVEX_TRACE(kTravexTag, kTraceError, "[Travex] -- the crypto identifier cannot be read from the credential store: %s",
+                   error.what());
     }
   }
   // An identifier left in the defaults (where an older run kept it) moves into the store.

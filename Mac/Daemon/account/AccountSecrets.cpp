@@ -25,37 +25,40 @@ std::optional<std::string> AccountSecrets::get(const char* item) {
 }
 
 void AccountSecrets::put(const char* item, const std::string& value) {
-  try {
-    store_->Put(item, std::vector<std::uint8_t>(value.begin(), value.end()));
-    remember(item, std::nullopt);
-  } catch (const std::exception& e) {
-    agentLog(kTag, 0, "[SSO] the secret store cannot keep %s: %s", item, e.what());
-    remember(item, std::string("the secret store cannot keep ") + item + ": " + e.what());
-  }
+  store_->PutThen(item, std::vector<std::uint8_t>(value.begin(), value.end()),
+                  [outcomes = outcomes_, item = std::string(item)](std::optional<std::string> failure) {
+                    if (failure) {
+                      agentLog(kTag, 0, "[SSO] the secret store cannot keep %s: %s", item.c_str(), failure->c_str());
+                      failure = "the secret store cannot keep " + item + ": " + *failure;
+                    }
+                    outcomes->remember(item, std::move(failure));
+                  });
 }
 
 void AccountSecrets::remove(const char* item) {
-  try {
-    store_->Remove(item);
-    remember(item, std::nullopt);
-  } catch (const std::exception& e) {
-    agentLog(kTag, 0, "[SSO] the secret store cannot remove %s: %s", item, e.what());
-    remember(item, std::string("the secret store cannot remove ") + item + ": " + e.what());
-  }
+  store_->RemoveThen(item, [outcomes = outcomes_, item = std::string(item)](std::optional<std::string> failure) {
+    if (failure) {
+      agentLog(kTag, 0, "[SSO] the secret store cannot remove %s: %s", item.c_str(), failure->c_str());
+      failure = "the secret store cannot remove " + item + ": " + *failure;
+    }
+    outcomes->remember(item, std::move(failure));
+  });
 }
 
-void AccountSecrets::remember(const char* item, std::optional<std::string> failure) {
-  std::lock_guard lock(mutex_);
-  if (failure) notKept_[item] = std::move(*failure);
-  else notKept_.erase(item);
+void AccountSecrets::Outcomes::remember(const std::string& item, std::optional<std::string> failure) {
+  std::lock_guard lock(mutex);
+  if (failure) notKept[item] = std::move(*failure);
+  else notKept.erase(item);
 }
 
 std::optional<std::string> AccountSecrets::notKept(const char* item) const {
-  std::lock_guard lock(mutex_);
-  auto found = notKept_.find(item);
-  if (found == notKept_.end()) return std::nullopt;
+  std::lock_guard lock(outcomes_->mutex);
+  auto found = outcomes_->notKept.find(item);
+  if (found == outcomes_->notKept.end()) return std::nullopt;
   return found->second;
 }
+
+void AccountSecrets::afterWrites(std::function<void()> then) { store_->AfterWrites(std::move(then)); }
 
 std::string AccountSecrets::refreshToken() { return get(kRefreshTokenItem).value_or(std::string()); }
 

@@ -2,9 +2,11 @@
 // The account's secrets in the user's secret store: the identity client's refresh token
 // (item "refresh_token") and the account cache's token pair (item "token", a JSON object
 // with "id_token" and "access_token"). A store that fails to read is logged and reads as
-// empty, so the next start begins signed out. A write (or removal) that no store took is
-// logged and remembered by item until a later write of the item succeeds, so that the
-// sign-in or sign-out it belongs to can say it did not last; nothing of a value is logged.
+// empty, so the next start begins signed out. Writes may end later, off the caller's
+// thread (the keyring is never waited for on the main loop): one (or a removal) that no
+// store took is logged and remembered by item until a later write of the item succeeds,
+// so that the sign-in or sign-out it belongs to can say, once its writes have ended
+// (afterWrites), that it did not last; nothing of a value is logged.
 
 #include <functional>
 #include <map>
@@ -32,20 +34,26 @@ class AccountSecrets {
   std::optional<corv::sso::cidp::token> tokenPair();
   // None removes the item.
   void setTokenPair(const std::optional<corv::sso::cidp::token>& tokens);
-  // Why the last write or removal of the item was not kept; none when it was (or none came).
+  // Why the last write or removal of the item that has ended was not kept; none when it was
+  // (or none came).
   std::optional<std::string> notKept(const char* item) const;
+  // Runs `then` (on any thread) once every write asked for before has ended.
+  void afterWrites(std::function<void()> then);
 
  private:
+  // The writes' outcomes, shared with the writes still under way.
+  struct Outcomes {
+    std::mutex mutex;
+    std::map<std::string, std::string> notKept;
+    void remember(const std::string& item, std::optional<std::string> failure);
+  };
+
   std::optional<std::string> get(const char* item);
   void put(const char* item, const std::string& value);
   void remove(const char* item);
 
-  void remember(const char* item, std::optional<std::string> failure);
-
+  std::shared_ptr<Outcomes> outcomes_ = std::make_shared<Outcomes>();
   std::shared_ptr<secrets::SecretStore> store_;
-  // Written on the identity client's threads and the main loop.
-  mutable std::mutex mutex_;
-  std::map<std::string, std::string> notKept_;
 };
 
 // The identity client's key store: the refresh token in the account's secrets. A refresh

@@ -322,10 +322,24 @@ void QBSSOBackend::signIn(const char* trigger, const std::string& requestId, Sig
   });
 }
 
+void QBSSOBackend::afterSecretsWritten(std::function<void()> work) {
+  secrets_->afterWrites([loop = services_.mainLoop, alive = std::weak_ptr<bool>(alive_), work = std::move(work)] {
+    loop->perform([alive, work] {
+      if (alive.lock()) work();
+    });
+  });
+}
+
 void QBSSOBackend::signInCompleted(const char* trigger, const std::string& requestId, const cidp::result& outcome,
                                    const cidp::token& tokens) {
   SSO_LOG(2, "result code:%d", outcome.code);
   SSO_LOG(2, "result msg :%s", ipc::printableForLog(outcome.message, 256).c_str());
+  // Whether the refresh token was kept decides the reply: its write ends first.
+  afterSecretsWritten([this, trigger, requestId, outcome, tokens] { signInKeptOrNot(trigger, requestId, outcome, tokens); });
+}
+
+void QBSSOBackend::signInKeptOrNot(const char* trigger, const std::string& requestId, const cidp::result& outcome,
+                                   const cidp::token& tokens) {
   const auto notKept = secrets_->notKept(AccountSecrets::kRefreshTokenItem);
   if (outcome.code == 200 && !tokens.id_token.empty() && notKept) {
     SSO_LOG(0, "[SSO] %s: the sign-in is not kept: %s", trigger, notKept->c_str());
@@ -525,14 +539,17 @@ void QBSSOBackend::signOut(const std::string& requestId, bool manual) {
       services_.settings->removeGlobalSettingsForkey(kVerifiedCountKey);
       services_.settings->removeGlobalSettingsForkey(kVerifiedAtKey);
       if (services_.userDidSignOut) services_.userDidSignOut();
-      // Signed out here; a secret the stores still hold is said, as it may sign the user in
-      // again at the next start.
-      std::optional<std::string> notRemoved = secrets_->notKept(AccountSecrets::kRefreshTokenItem);
-      if (!notRemoved) notRemoved = secrets_->notKept(AccountSecrets::kTokenItem);
-      if (notRemoved) SSO_LOG(0, "[SSO] the sign-out is not kept: %s", notRemoved->c_str());
-      respondWithRequest(requestId, true, plist::Dictionary{{"clear_cache", true}, {"trigger", "signOut"}},
-                         notRemoved);
-      postAccountEvent();
+      // Signed out here, once the secrets' removals have ended: a secret a store still holds
+      // (a locked keyring keeps it) makes the sign-out fail, saying so, although the file's
+      // mark keeps the next start from signing the user in with it.
+      afterSecretsWritten([this, requestId] {
+        std::optional<std::string> notRemoved = secrets_->notKept(AccountSecrets::kRefreshTokenItem);
+        if (!notRemoved) notRemoved = secrets_->notKept(AccountSecrets::kTokenItem);
+        if (notRemoved) SSO_LOG(0, "[SSO] the sign-out is not kept: %s", notRemoved->c_str());
+        respondWithRequest(requestId, !notRemoved, plist::Dictionary{{"clear_cache", true}, {"trigger", "signOut"}},
+                           notRemoved);
+        postAccountEvent();
+      });
     });
   });
 }

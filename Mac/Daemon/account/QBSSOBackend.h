@@ -125,6 +125,11 @@ class QBSSOBackend : public AccountBackend {
   void signIn(const char* trigger, const std::string& requestId, SignInStart start);
   void signInCompleted(const char* trigger, const std::string& requestId, const corv::sso::cidp::result& outcome,
                        const corv::sso::cidp::token& tokens);
+  // The sign-in's reply once its refresh token's write has ended.
+  void signInKeptOrNot(const char* trigger, const std::string& requestId, const corv::sso::cidp::result& outcome,
+                       const corv::sso::cidp::token& tokens);
+  // Runs `work` on the main loop once the secrets' writes asked for so far have ended.
+  void afterSecretsWritten(std::function<void()> work);
   // Signs out again after a sign-in the secret stores could not keep, and fails its reply.
   void abandonSignIn(const char* trigger, const std::string& requestId, const std::string& reason);
   // Runs `next` on the main loop with fresh tokens, or replies the failure with `failedInfo`.

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include "Mac/Daemon/account/tests/AccountProcessRig.h"
+#include "Platform/secrets/tests/FakeSecretService.h"
 #include "Platform/secrets/tests/KeyringDaemon.h"
 
 namespace agent::testing {
@@ -558,6 +559,109 @@ INSTANTIATE_TEST_SUITE_P(Keyrings, AccountKeyringProcessTest,
                            return info.param == Keyring::Collection::kLogin ? "Keeping"
                                                                                                      : "Refusing";
                          });
+
+}  // namespace
+}  // namespace agent::testing
+
+namespace agent::testing {
+namespace {
+
+using FakeKeyring = ::secrets::testing::FakeSecretService;
+
+// The agent with a Secret Service of the test's own on its session bus, which keeps items,
+// asks a question that nobody answers, is locked, or never answers, as the test switches it.
+class AccountFakeKeyringProcessTest : public AccountProcessTest {
+ protected:
+  void SetUp() override {
+    AccountProcessTest::SetUp();
+    if (IsSkipped()) return;
+    if (auto why = FakeKeyring::unavailableReason(); !why.empty()) GTEST_SKIP() << why;
+    keyring = std::make_unique<FakeKeyring>(buses->session.address(), "keeping");
+    ASSERT_TRUE(keyring->waitUntilServing()) << "the test's Secret Service does not answer";
+  }
+  void TearDown() override {
+    AccountProcessTest::TearDown();
+    keyring.reset();
+  }
+  // The keyring's copy of `item` once it is `expected`; the last one read when it never is.
+  std::optional<std::string> keyringSecretOnce(const std::string& item, const std::optional<std::string>& expected) {
+    std::optional<std::string> read;
+    eventually([&] { return (read = keyring->secretOf(item)) == expected; });
+    return read;
+  }
+  // How often the log said that the account's secrets stay in the file.
+  std::size_t saidTheyStayInTheFile() const {
+    return logged("they stay in the private file " + secretsFile().string());
+  }
+
+  std::unique_ptr<FakeKeyring> keyring;
+};
+
+// A sign-out while the keyring is locked cannot remove the keyring's items: the reply fails
+// and says why, and the file's mark keeps the next start (the keyring unlocked again) from
+// signing the user in with the old token; the items go from the keyring then.
+TEST_F(AccountFakeKeyringProcessTest, ASignOutWithTheKeyringLockedFailsAndTheNextStartDoesNotSignIn) {
+  startAgent();
+  {
+    AccountWindow window(buses->session.address());
+    webSignIn(window, "WEB-LK", "locked", true);
+    const auto in = window.reply("WEB-LK");
+    ASSERT_TRUE(in) << agentProcess->log();
+    ASSERT_TRUE(in->getBool("succeeded")) << in->getString("error");
+    ASSERT_EQ(keyringSecretOnce("refresh_token", "refresh-locked"), "refresh-locked") << agentProcess->log();
+    ASSERT_TRUE(eventually([&] { return keyring->secretOf("token").has_value(); })) << "the token pair is in the keyring";
+    EXPECT_FALSE(std::filesystem::exists(secretsFile()));
+
+    keyring->setBehaviour("locked");
+    server.reply("/identity/signout", {200, "", {}, false});
+    window.call("SSOSignOutManualAction", [](sdbus::Message& m) { m << std::string("OUT-LK") << true; });
+    const auto out = window.reply("OUT-LK");
+    ASSERT_TRUE(out) << agentProcess->log();
+    ASSERT_TRUE(out->contains("succeeded"));
+    EXPECT_FALSE(out->getBool("succeeded")) << "a sign-out that left the token in the keyring was reported done";
+    EXPECT_NE(out->getString("error").find("locked"), std::string::npos) << out->getString("error");
+    EXPECT_FALSE(isUserLoggedIn());
+  }
+  EXPECT_EQ(keyring->secretOf("refresh_token"), "refresh-locked");  // the locked keyring keeps it
+  stopAgent();
+
+  keyring->setBehaviour("keeping");
+  server.reply("/identity/refresh", {200, tokenReply("again").dump(), {}, false});
+  startAgent();
+  EXPECT_FALSE(isUserLoggedIn()) << agentProcess->log();
+  for (const auto& r : server.requests())
+    EXPECT_EQ(r.body.find("refresh-locked"), std::string::npos) << "the old token was sent: " << r.path;
+  EXPECT_EQ(keyringSecretOnce("refresh_token", std::nullopt), std::nullopt) << agentProcess->log();
+  expectNoSecretsLogged();
+}
+
+// A keyring that asks a question nobody answers, or never answers at all: the agent keeps
+// answering its bus, the sign-in is kept in the private file (the log says so once), and
+// SIGTERM ends the agent.
+class AccountAskingKeyringProcessTest : public AccountFakeKeyringProcessTest,
+                                        public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(AccountAskingKeyringProcessTest, TheAgentAnswersItsBusAndEndsOnSigtermWhileTheKeyringHangs) {
+  keyring->setBehaviour(GetParam());
+  startAgent();
+  AccountWindow window(buses->session.address());
+  webSignIn(window, "WEB-HANG", "hang", true);
+  // Asked while the sign-in's secrets go to the keyring.
+  EXPECT_FALSE(ipc::DaemonAccessClient(buses->session.address()).getDaemonVersion().empty());
+  const auto in = window.reply("WEB-HANG");
+  ASSERT_TRUE(in) << agentProcess->log();
+  EXPECT_TRUE(in->getBool("succeeded")) << in->getString("error");
+  EXPECT_TRUE(isUserLoggedIn());
+  EXPECT_EQ(storedSecretOnce("refresh_token", "refresh-hang"), "refresh-hang");
+  EXPECT_TRUE(keyring->held().empty());
+  EXPECT_FALSE(ipc::DaemonAccessClient(buses->session.address()).getDaemonVersion().empty());
+  EXPECT_EQ(saidTheyStayInTheFile(), 1u) << agentProcess->log();
+  stopAgent();
+  expectNoSecretsLogged();
+}
+
+INSTANTIATE_TEST_SUITE_P(Keyrings, AccountAskingKeyringProcessTest, ::testing::Values("prompting", "silent"),
+                         [](const auto& info) { return std::string(info.param); });
 
 }  // namespace
 }  // namespace agent::testing

@@ -8,6 +8,7 @@
 
 #include <dirent.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <set>
@@ -15,6 +16,8 @@
 
 #include "Mac/Daemon/app/tests/CrossComputerMouseAgent.h"
 #include "Platform/plist/File.h"
+#include "Platform/secrets/FileSecretStore.h"
+#include "Platform/secrets/tests/FakeSecretService.h"
 
 namespace agent::testing {
 namespace {
@@ -99,6 +102,54 @@ TEST_F(TravexAgentProcessTest, TheMouseBringsThePeerLayerUp) {
   }
   EXPECT_TRUE(up) << mouse.log();
 }
+
+// A keyring that asks a question nobody answers (as "Choose password for new keyring" on a
+// desktop with no keyring yet) or never answers at all, when the mouse first connects and
+// its crypto identifier is to be kept: the identifier stays in the private file, the agent
+// answers the window meanwhile, and SIGTERM ends it.
+class TravexAgentHangingKeyringTest : public SimulatedMouseAgentTest, public ::testing::WithParamInterface<const char*> {
+ protected:
+  void SetUp() override {
+    SimulatedMouseAgentTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    if (auto why = secrets::testing::FakeSecretService::unavailableReason(); !why.empty()) GTEST_SKIP() << why;
+    keyring = std::make_unique<secrets::testing::FakeSecretService>(session->address(), GetParam());
+    ASSERT_TRUE(keyring->waitUntilServing()) << "the test's Secret Service does not answer";
+    ASSERT_NO_FATAL_FAILURE(mouse.start(home, session->address(), system->address()));
+  }
+  // The names the private file holds once one names the crypto identifier; the last read.
+  std::vector<std::string> fileNamesOnceTheIdentifierIsThere() const {
+    const auto file = home / ".local/share/corvane/TravexCredentials";
+    std::vector<std::string> names;
+    for (auto until = std::chrono::steady_clock::now() + kGuard; std::chrono::steady_clock::now() < until;) {
+      names = secrets::FileSecretStore(file).Names();
+      for (const auto& name : names)
+        if (name.find("Cid") != std::string::npos) return names;
+      std::this_thread::sleep_for(20ms);
+    }
+    return names;
+  }
+
+  std::unique_ptr<secrets::testing::FakeSecretService> keyring;
+  CrossComputerMouseAgent mouse;
+};
+
+TEST_P(TravexAgentHangingKeyringTest, TheMouseIdentifierStaysInTheFileWhileTheAgentAnswersAndEndsOnSigterm) {
+  ASSERT_TRUE(mouse.settingsWhen([](const plist::Dictionary& s) { return CrossComputerMouseAgent::thisComputerTakesPart(s); }))
+      << mouse.log();
+  const auto names = fileNamesOnceTheIdentifierIsThere();
+  EXPECT_TRUE(std::any_of(names.begin(), names.end(), [](const std::string& n) { return n.find("Cid") != std::string::npos; }))
+      << mouse.log();
+  EXPECT_TRUE(keyring->held().empty());
+  // The window still gets its answers.
+  EXPECT_TRUE(mouse.settingsWhen([](const plist::Dictionary& s) { return s.getInteger("pairedHostIndex", -1) == 0; }))
+      << mouse.log();
+  mouse.agent->signal(SIGTERM);
+  EXPECT_EQ(mouse.agent->wait(), 0) << mouse.log();
+}
+
+INSTANTIATE_TEST_SUITE_P(Keyrings, TravexAgentHangingKeyringTest, ::testing::Values("prompting", "silent"),
+                         [](const auto& info) { return std::string(info.param); });
 
 // The agent with no device at all: whether this computer keeps a mouse's configuration
 // decides whether it listens for the mouse's other computers from the start.
