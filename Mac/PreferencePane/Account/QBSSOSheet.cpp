@@ -42,7 +42,7 @@ void QBSSOSheet::switchTo(QWidget* view, bool animate) {
   content_->layout()->addWidget(view);
   view->show();
   current_ = view;
-  adjustSize();
+  fitContent();
   if (animate) {
     auto* effect = new QGraphicsOpacityEffect(view);
     view->setGraphicsEffect(effect);
@@ -53,6 +53,14 @@ void QBSSOSheet::switchTo(QWidget* view, bool animate) {
     fade->setEndValue(1.0);
     fade->start(QAbstractAnimation::DeleteWhenStopped);
   }
+}
+
+void QBSSOSheet::fitContent() {
+  adjustSize();
+  // A wrapped text's hint is its one line: at the sheet's fixed width it takes more lines,
+  // which adjustSize leaves out for a sheet inside a window.
+  if (QLayout* lines = layout(); lines && lines->hasHeightForWidth())
+    if (const int needed = lines->totalHeightForWidth(width()); needed > height()) resize(width(), needed);
 }
 
 void QBSSOSheet::showPresentationOver(QWidget* window) {

@@ -22,6 +22,9 @@ class QBSSOSheet : public QWidget {
   QWidget* currentView() const { return current_; }
   // Shows `view` in place of the current one.
   void switchTo(QWidget* view, bool animate);
+  // Takes the height the current view needs at the sheet's width (its wrapped texts whole),
+  // after the view showed or hid a part.
+  void fitContent();
   // Lays the sheet over `window` as its child, centred near its top, with the room of a
   // presentation (the onboarding's way in; the presentation then takes the sheet's bounds).
   void showPresentationOver(QWidget* window);

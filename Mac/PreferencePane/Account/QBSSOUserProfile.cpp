@@ -3,6 +3,7 @@
 #include "Mac/Common/Analytics/QBAnalytics.h"
 #include "Mac/PreferencePane/Account/AccountIdentityViews.h"
 #include "Mac/PreferencePane/Account/QBSSO.h"
+#include "Mac/PreferencePane/Account/QBSSOSheet.h"
 #include "Mac/PreferencePane/Account/SubscriptionCache.h"
 #include "Mac/PreferencePane/PaneStrings.h"
 
@@ -107,10 +108,18 @@ void QBSSOUserProfile::logOut() {
   if (auto* analytics = corv::QBAnalytics::sharedAnalytics()) analytics->SSOLogoutButtonClicked();
   QBSSO* controller = parent_;
   controller->signOutManualAction(
-      [controller](bool, const plist::Dictionary&, const std::string&) {
+      [controller, message = errorMessageOutlet_](bool succeeded, const plist::Dictionary&, const std::string& error) {
         controller->userSignOutUpdateFooter();
-        controller->close();
         gSignOutInProgress = false;
+        // Signed out, but a secret the agent could not remove is still kept (a locked
+        // keyring): the sheet stays and says what the agent said.
+        if (!succeeded && !error.empty() && message) {
+          message->setStringValue(QString::fromStdString(error));
+          message->show();
+          if (QBSSOSheet* sheet = controller->window()) sheet->fitContent();
+          return;
+        }
+        controller->close();
       },
       true);
 }

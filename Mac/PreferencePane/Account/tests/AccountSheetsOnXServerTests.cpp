@@ -1,0 +1,163 @@
+// The account sheet's texts as a person sees them, on a private X server under a window
+// manager, over the fake agent: the "sign-in not kept" sheet shows all of its text above
+// its buttons, and a sign-out the agent could not keep (the keyring locked) leaves the
+// profile sheet open with the agent's message on it. Layout is read from the widgets
+// (inside the sheet, not covered: QApplication::widgetAt), never from pixels; each sheet is
+// grabbed to a PNG beside the test.
+
+#include <QApplication>
+#include <QTest>
+#include <QWindow>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "Mac/Common/tests/PrivateXServer.h"
+#include "Mac/PreferencePane/Account/QBSSOFailureViewController.h"
+#include "Mac/PreferencePane/Account/QBSSOSheet.h"
+#include "Mac/PreferencePane/Account/QBSSOUserProfile.h"
+#include "Mac/PreferencePane/Account/tests/AccountSheetOnFakeAgent.h"
+#include "Mac/PreferencePane/PaneStrings.h"
+#include "Mac/PreferencePane/tests/BuildWindowTexts.h"
+#include "Mac/PreferencePane/tests/XWindowManager.h"
+#include "testing/Patience.h"
+
+namespace prefpane::testing {
+namespace {
+
+std::string gDisplay;  // the private X server's, empty without one
+bool gWindowManaged = false;
+const int kExposedWithin = static_cast<int>(corv::testing::patience().count());
+
+const plist::Dictionary kSignedIn{{"cache", true},
+                                  {"verified", true},
+                                  {"token", plist::Dictionary{{"access_token", "tok-9"}}},
+                                  {"userinfo", plist::Dictionary{{"firstname", "jane"}, {"lastname", "doe"},
+                                                                 {"email", "jane.doe@example.invalid"}}}};
+
+class AccountSheetsOnXServer : public AccountSheetOnFakeAgent {
+ protected:
+  void SetUp() override {
+    if (gDisplay.empty()) GTEST_SKIP() << "no X server (Xvfb) to show the window on";
+    if (!gWindowManaged) GTEST_SKIP() << "no window manager (" << XWindowManager::kProgram << ") on the X server";
+    AccountSheetOnFakeAgent::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    pane->mainView()->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(pane->mainView(), kExposedWithin));
+  }
+
+  // Whether the sheet is up on the screen, its queue's animations run on.
+  bool shown(QWidget* sheet) {
+    animations.advanceBy(100);
+    const QWindow* window = sheet->window()->windowHandle();
+    return sheet->isVisible() && window && window->isExposed();
+  }
+  // What is wrong with how `text` is shown on the sheet: not all of its lines fit its frame,
+  // it reaches out of the sheet or under one of `buttons`, or a point on its last line is
+  // covered by another widget.
+  static std::vector<std::string> textFaults(QWidget* sheet, CorvaneTextFieldView* text,
+                                             std::initializer_list<QWidget*> buttons) {
+    std::vector<std::string> faults;
+    if (!text->isVisible()) return {"the text is not shown"};
+    const QRect frame(text->mapTo(sheet, QPoint(0, 0)), text->size());
+    if (text->height() < text->heightForWidth(text->width()))
+      faults.push_back("the text needs " + std::to_string(text->heightForWidth(text->width())) + " px but has " +
+                       std::to_string(text->height()));
+    if (!sheet->rect().contains(frame)) faults.push_back("the text reaches out of the sheet");
+    for (QWidget* button : buttons) {
+      const QRect other(button->mapTo(sheet, QPoint(0, 0)), button->size());
+      if (frame.intersects(other)) faults.push_back("the text lies under " + button->objectName().toStdString());
+    }
+    const QPoint lastLine(frame.center().x(), frame.top() + text->heightForWidth(text->width()) - 4);
+    // A text lets clicks through to what holds it: reached there, or itself, it is not covered.
+    QWidget* reached = QApplication::widgetAt(sheet->mapToGlobal(lastLine));
+    if (!reached || (reached != text && !reached->isAncestorOf(text)))
+      faults.push_back("its last line is covered by " + (reached ? reached->objectName().toStdString() : "nothing"));
+    return faults;
+  }
+};
+
+TEST_F(AccountSheetsOnXServer, TheSignInNotKeptSheetShowsItsWholeTextAboveItsButtons) {
+  for (const char* locale : {"en_US", "ja_JP"}) {
+    SCOPED_TRACE(locale);
+    BuildWindowTexts texts(locale);
+    sso().failureViewController().setNotKept(true);
+    sso().showFailureView();
+    animations.advanceBy(600);
+    ASSERT_TRUE(turnUntil([&] { return sso().currentContentView() == sso().failureViewController().view(); }));
+    QBSSOSheet* sheet = sso().window();
+    ASSERT_TRUE(sheet);
+    ASSERT_TRUE(turnUntil([&] { return shown(sheet); })) << "the sheet is not shown";
+    QBSSOFailureViewController& failure = sso().failureViewController();
+    ASSERT_EQ(failure.fnameTxtOutlet()->stringValue(), paneLocalizedString("SSO_SIGN_IN_NOT_KEPT"));
+    ASSERT_NE(paneLocalizedString("SSO_SIGN_IN_NOT_KEPT"), "SSO_SIGN_IN_NOT_KEPT") << "the build's texts are not there";
+    sheet->grab().save(QString("account-sign-in-not-kept-x11-%1.png").arg(locale));
+    for (const std::string& fault : textFaults(sheet, failure.fnameTxtOutlet(),
+                                               {failure.loginButton(), failure.view()->findChild<QWidget*>("closeButton")}))
+      ADD_FAILURE() << fault;
+    sso().close();
+    animations.advanceBy(600);
+    ASSERT_TRUE(turnUntil([&] { return !sso().busy(); }));
+  }
+}
+
+TEST_F(AccountSheetsOnXServer, ASignOutTheAgentCouldNotKeepLeavesTheProfileSayingWhy) {
+  BuildWindowTexts texts;
+  sso().getInfo([](bool, const plist::Dictionary&, const std::string&) {});
+  reply(requestOf("SSOGetInfo"), true, kSignedIn);
+  ASSERT_TRUE(sso().isSignedIn());
+  QBSSOUserProfile& profile = sso().profileViewController();
+  ASSERT_TRUE(sso().openInParentWindowWithViewCompletionBlock(pane->mainView(), profile.view(), [] {}));
+  profile.viewWillAppear();
+  animations.advanceBy(600);
+  QBSSOSheet* sheet = sso().window();
+  ASSERT_TRUE(sheet);
+  ASSERT_TRUE(turnUntil([&] { return shown(sheet) && sso().currentContentView() == profile.view(); }));
+  profile.logOutOutlet()->click();
+  syncWithAgent();
+  const auto signOuts = agent->recordedCalls("SSOSignOutManualAction");
+  ASSERT_EQ(signOuts.size(), 1u);
+  const std::string why =
+      "the secret store cannot remove refresh_token: the Secret Service: removing refresh_token: the keyring is locked "
+      "and keeps it";
+  agentSays(plist::Dictionary{
+      {"reason", "response"},
+      {"request", signOuts[0].arguments.at(0).stringOr("")},
+      {"payload", plist::Dictionary{{"succeeded", false},
+                                    {"info", plist::Dictionary{{"clear_cache", true}, {"trigger", "signOut"}}},
+                                    {"error", why}}}});
+  EXPECT_FALSE(QBSSOUserProfile::signOutInProgress());
+  ASSERT_TRUE(turnUntil([&] { return profile.errorMessageOutlet()->isVisible(); })) << "the agent's message is not shown";
+  EXPECT_EQ(profile.errorMessageOutlet()->stringValue().toStdString(), why);
+  EXPECT_EQ(sso().currentContentView(), profile.view()) << "the sheet closed over the message";
+  EXPECT_TRUE(shown(sheet));
+  sheet->grab().save("account-sign-out-not-kept-x11.png");
+  for (const std::string& fault : textFaults(sheet, profile.errorMessageOutlet(), {profile.logOutOutlet()}))
+    ADD_FAILURE() << fault;
+}
+
+}  // namespace
+}  // namespace prefpane::testing
+
+int main(int argc, char** argv) {
+  // Qt's X11 platform unloads its libraries at exit with what they allocated, which the
+  // leak checker cannot name: the address-sanitizer build runs these tests without a server.
+  std::unique_ptr<corv::testing::PrivateXServer> server;
+#if !defined(__SANITIZE_ADDRESS__)
+  if (std::filesystem::exists(corv::testing::kXvfb)) server = std::make_unique<corv::testing::PrivateXServer>("1280x1024x24");
+#endif
+  prefpane::testing::gDisplay = server ? server->name() : std::string();
+  std::unique_ptr<prefpane::testing::XWindowManager> manager;
+  if (!prefpane::testing::gDisplay.empty()) {
+    manager = std::make_unique<prefpane::testing::XWindowManager>(prefpane::testing::gDisplay);
+    prefpane::testing::gWindowManaged = manager->ready();
+    ::setenv("DISPLAY", prefpane::testing::gDisplay.c_str(), 1);
+    ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+  } else {
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  }
+  QApplication application(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
