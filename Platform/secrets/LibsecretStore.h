@@ -20,6 +20,8 @@ class LibsecretStore final : public SecretStore {
  public:
   static constexpr const char* kSchemaName = "com.corvane.secrets";
   static constexpr std::chrono::milliseconds kBound{5000};
+  // What a call the service would answer with a question fails with.
+  static constexpr const char* kWouldAsk = "the keyring would ask the user a question first";
 
   // Raises std::runtime_error when no Secret Service answers on the session bus.
   explicit LibsecretStore(std::string schemaName = kSchemaName, std::chrono::milliseconds bound = kBound);

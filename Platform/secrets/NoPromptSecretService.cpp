@@ -1,7 +1,11 @@
 #include "Platform/secrets/NoPromptSecretService.h"
 
+#include "Platform/secrets/LibsecretStore.h"
+
 namespace secrets {
 namespace {
+
+constexpr const char* kWouldAsk = LibsecretStore::kWouldAsk;
 
 GVariant* refusePromptSync(SecretService*, SecretPrompt*, GCancellable*, const GVariantType*, GError** error) {
   g_set_error_literal(error, G_IO_ERROR, G_IO_ERROR_PERMISSION_DENIED, kWouldAsk);

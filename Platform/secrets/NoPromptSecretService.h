@@ -2,7 +2,7 @@
 // A Secret Service client that never asks the user: where the service answers a call with
 // a prompt (make a keyring, unlock one, confirm a change) the call fails at once, with an
 // error that says the keyring would ask, instead of showing the question and waiting for
-// its answer.
+// its answer (LibsecretStore::kWouldAsk).
 
 #include <libsecret/secret.h>
 
@@ -10,8 +10,5 @@ namespace secrets {
 
 // The GType to open the service with (secret_service_open).
 GType noPromptSecretServiceType();
-
-// The message of the error such a call ends with.
-inline constexpr const char* kWouldAsk = "the keyring would ask the user a question first";
 
 }  // namespace secrets

@@ -36,9 +36,18 @@ class RefusingKeyringTest : public ::testing::Test {
   static inline std::string whyNot_;
 };
 
-TEST_F(RefusingKeyringTest, TheServiceAnswersButRefusesToStore) {
+// With no default keyring, GNOME Keyring answers a store by asking the user to make one
+// ("Choose password for new keyring"): the store refuses at once instead of asking.
+TEST_F(RefusingKeyringTest, TheServiceAnswersButRefusesToStoreWithoutAskingTheUser) {
   LibsecretStore service;
-  EXPECT_THROW(service.Put("refresh_token", {0x01}), std::runtime_error);
+  try {
+    service.Put("refresh_token", {0x01});
+    ADD_FAILURE() << "the keyring kept an item without a collection";
+  } catch (const NoAnswer& e) {
+    ADD_FAILURE() << "the keyring did not answer: " << e.what();
+  } catch (const std::runtime_error& e) {
+    EXPECT_NE(std::string(e.what()).find(LibsecretStore::kWouldAsk), std::string::npos) << e.what();
+  }
 }
 
 TEST_F(RefusingKeyringTest, TheDefaultStoreKeepsWhatTheServiceRefusesInThePrivateFile) {
