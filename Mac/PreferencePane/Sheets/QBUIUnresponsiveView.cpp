@@ -1,6 +1,7 @@
 #include "Mac/PreferencePane/Sheets/QBUIUnresponsiveView.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 
 #include "Mac/CorvUIControls/NSColor+CorvaneAdditions.h"
 
@@ -31,8 +32,16 @@ bool QBUIUnresponsiveView::eventFilter(QObject* watched, QEvent* event) {
   return QWidget::eventFilter(watched, event);
 }
 
-// Every input event stops here.
+// Every input event stops here, but for the Escape key: a click on the shade gives it the
+// focus, and the key goes on to the window, whose sheet takes it.
 bool QBUIUnresponsiveView::event(QEvent* event) {
+  if (event->type() == QEvent::KeyPress) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
+      event->ignore();
+      return false;
+    }
+  }
   switch (event->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:

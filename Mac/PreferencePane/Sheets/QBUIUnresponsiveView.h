@@ -1,6 +1,7 @@
 #pragma once
 // The shade under a sheet: a dark view over the whole content of a window that takes every
-// click, key and wheel turn, so nothing under it answers while the sheet is up. It keeps
+// click, key and wheel turn, so nothing under it answers while the sheet is up; the Escape
+// key alone goes on to its window, where the sheet on it takes it. It keeps
 // the size of its window and fades in and out through its opacity.
 
 #include <QGraphicsOpacityEffect>

@@ -123,6 +123,8 @@ QJsonObject describeWidget(const QWidget& w, const QWidget& window) {
   o["button"] = qobject_cast<const QAbstractButton*>(&w) != nullptr;
   o["slider"] = qobject_cast<const QAbstractSlider*>(&w) != nullptr;
   o["enabled"] = w.isEnabled();
+  // The widget the keys go to.
+  o["focus"] = QApplication::focusWidget() == &w;
   o["fillsBackground"] = w.autoFillBackground();
   o["inScrollArea"] = inScrollArea(w);
   o["underShade"] = underShade(w, *w.window());

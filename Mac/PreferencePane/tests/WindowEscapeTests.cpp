@@ -1,7 +1,7 @@
 // The Escape key on the window's sheets as a person meets them, on a desktop with a window
 // manager against the agent with scripts/run's devices: each sheet, opened by clicks, goes
-// with Escape as its cancelling button would take it, and what it would have changed stays
-// as the agent holds it.
+// with Escape as its cancelling button would take it (also after a click on the shade around
+// it), and what it would have changed stays as the agent holds it.
 
 #include "Mac/PreferencePane/tests/DesktopWindowRig.h"
 
@@ -75,11 +75,26 @@ TEST_F(WindowEscape, EachSheetGoesWithEscapeAndChangesNothing) {
   ASSERT_TRUE(rig.open()) << rig.failure();
   ASSERT_TRUE(openMousePage()) << rig.failure() << rig.windowLog();
 
+  // Each sheet straight away, and after a click on its shade at the window's corner: the
+  // shade took the focus, and Escape still reaches the sheet.
+  for (const bool shadeClicked : {false, true})
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
+    SCOPED_TRACE(std::string(c.what) + (shadeClicked ? ", after a click on the shade" : ""));
     const plist::Dictionary before = mouseSettings();
     ASSERT_TRUE(c.open()) << "cannot open it\n" << rig.windowLog();
-    ASSERT_TRUE(rig.probeUntil(c.shown)) << "it does not show\n" << rig.windowLog();
+    const auto shown = rig.probeUntil(c.shown);
+    ASSERT_TRUE(shown) << "it does not show\n" << rig.windowLog();
+    if (shadeClicked) {
+      const auto shade = shown->named("QBUIUnresponsiveView");
+      ASSERT_TRUE(shade) << "no shade under it";
+      const QPoint origin = shade->centre() - shade->frame().center();
+      ASSERT_TRUE(rig.click(origin + QPoint(shade->frame().left() + 4, shade->frame().bottom() - 4)));
+      ASSERT_TRUE(rig.probeUntil([&](const ProbedWindow& w) {
+        const auto now = w.named("QBUIUnresponsiveView");
+        return c.shown(w) && now && now->o["focus"].toBool();
+      })) << "the click did not reach the shade, or the sheet went\n"
+          << rig.windowLog();
+    }
     ASSERT_TRUE(rig.key("Escape"));
     EXPECT_TRUE(rig.probeUntil([&](const ProbedWindow& w) {
       return !c.shown(w) && w.find("prefpane::QBUIUnresponsiveView").empty();
