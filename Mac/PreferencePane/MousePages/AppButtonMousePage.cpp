@@ -15,7 +15,7 @@ void AppButtonMousePage::fillControls(const plist::Dictionary& settings, const s
     scrollDirectionIndexOutlet->selectItemAtIndex(settingFlag(settings, kDaemonKeyScrollDirectionNatural) ? 1 : 0);
   setCheckbox(swapButtonsOutlet, settingInteger(settings, kDaemonKeySecondaryClickValue) == 4);
   updateSwapButtonsImage();
-  setSlider(trackingSpeedOutlet, settingInteger(settings, kDaemonKeyTrackingSpeed));
+  setSlider(trackingSpeedOutlet, pointerSpeedInForce(settings));
 }
 
 plist::Dictionary AppButtonMousePage::collectSettings(const std::string&) {

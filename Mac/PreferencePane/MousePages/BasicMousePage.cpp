@@ -39,7 +39,7 @@ void BasicMousePage::fillControls(const plist::Dictionary& settings, const std::
   dictPreferences = settings;
   if (scrollDirectionIndexOutlet)
     scrollDirectionIndexOutlet->selectItemAtIndex(settingFlag(settings, kDaemonKeyScrollDirectionNatural) ? 1 : 0);
-  setSlider(trackingSpeedOutlet, settingInteger(settings, kDaemonKeyTrackingSpeed));
+  setSlider(trackingSpeedOutlet, pointerSpeedInForce(settings));
   // On exactly when one of the two swaps holds: the device's (4) or the system's.
   const bool deviceSwapped = settingInteger(settings, kDaemonKeySecondaryClickValue) == 4;
   const bool systemSwapped = QBGestureSync2::SettingSwapLeftRightButton() == 1;

@@ -122,7 +122,7 @@ std::int64_t ButtonActionMousePage::scrollDirectionIndex(const plist::Dictionary
 
 void ButtonActionMousePage::fillControls(const plist::Dictionary& settings, const std::string&) {
   if (scrollDirectionIndexOutlet) scrollDirectionIndexOutlet->selectItemAtIndex(scrollDirectionIndex(settings));
-  setSlider(trackingSpeedOutlet, settingInteger(settings, kDaemonKeyTrackingSpeed));
+  setSlider(trackingSpeedOutlet, pointerSpeedInForce(settings));
   setCheckbox(swapButtonsOutlet, settingInteger(settings, kDaemonKeySecondaryClickValue) == 4);
   updateSwapButtonsImage();
   const plist::Dictionary* codes = settings.getDict(kButtonActionValues);

@@ -617,7 +617,7 @@ class KeyTableMousePage : public MousePage<Base> {
     setCheckbox(this->swapButtonsOutlet, deviceSwapped != (QBGestureSync2::SettingSwapLeftRightButton() == 1));
     if (table.pivex) select(o.pivexIndexOutlet, !settingFlag(settings, kDaemonKeyPivex));
     if (table.pivexThreshold) setSlider(o.pivexThresholdOutlet, settingInteger(settings, kDaemonKeyPivexAutoDisengageValue));
-    setSlider(this->trackingSpeedOutlet, settingInteger(settings, kDaemonKeyTrackingSpeed));
+    setSlider(this->trackingSpeedOutlet, pointerSpeedInForce(settings));
     if (table.scrollingSpeed) setSlider(this->scrollingSpeedOutlet, settingInteger(settings, kDaemonKeyScrollingSpeed));
     if (table.smoothScrolling) select(this->smoothScrollingPopupOutlet, smoothScrollingIndex(settings) == 0);
     if (table.thumbwheelSensitivity)

@@ -384,5 +384,9 @@ void setCheckbox(QAbstractButton* box, bool on);
 bool checkboxOn(const QAbstractButton* box);
 // Sets a slider to a value within its range.
 void setSlider(QSlider* slider, std::int64_t value);
+// The pointer speed (percent) the settings put in force: the stored one, else the normal
+// speed, at which the pointer moves unscaled (a mouse the agent sets no speed for).
+inline constexpr std::int64_t kNormalPointerSpeed = 50;
+std::int64_t pointerSpeedInForce(const plist::Dictionary& settings);
 
 }  // namespace prefpane::mousepages

@@ -144,14 +144,21 @@ TEST_F(WindowOneTouch, EachControlShowsTheValueInForceAndItsTouchStoresOnlyItsOw
   EXPECT_EQ(scrolling->asReal().value_or(-1), 61);
   ASSERT_EQ(inForce(stored(), "scrollingSpeed").value_or(plist::Value{}).asReal().value_or(-1), 61) << "the mouse's settings are not fresh";
 
-  // Nothing stored: the sliders show the values in force, not 0.
+  // Nothing stored: the sliders show the values in force, not 0. The agent sets no pointer
+  // speed for this mouse (it has no speed of its own to set): the pointer moves at the
+  // normal speed, 50, unscaled.
   const auto pointAndScroll = onTab(1, "scrollingSpeed");
   ASSERT_TRUE(pointAndScroll) << "no point & scroll tab with a scrolling speed\n" << rig.windowLog();
-  for (const char* slider : {"trackingSpeed", "scrollingSpeed"}) {
+  ASSERT_FALSE(inForce(stored(), "trackingSpeed")) << "the agent now has a pointer speed for the mouse: the row below "
+                                                      "compares it";
+  const struct {
+    const char* slider;
+    int inForce;
+  } sliders[] = {{"trackingSpeed", 50}, {"scrollingSpeed", 61}};
+  for (const auto& [slider, speed] : sliders) {
     const auto shown = pointAndScroll->named(slider);
     ASSERT_TRUE(shown) << slider;
-    const std::optional<plist::Value> value = inForce(stored(), slider);
-    EXPECT_EQ(shown->o["value"].toInt(-1), value ? static_cast<int>(value->asReal().value_or(0)) : 0)
+    EXPECT_EQ(shown->o["value"].toInt(-1), speed)
         << slider << " does not show the value in force; the agent's defaults: " << plist::Value(defaults).describe();
   }
 
