@@ -37,6 +37,10 @@ struct AssignmentOptionsEditorClass {
   Create create;                                  // empty: no editor of it can be made
   Describe emojiTaskDescriptionTextForAssignmentData;  // empty: not answered
   Unassign unassignActionWithAssignmentData;           // empty: not answered
+  // Whether the task's data holds what the task needs to do anything (a path, an address);
+  // empty: every task's data does.
+  using Complete = std::function<bool(const plist::Value* assignmentData)>;
+  Complete assignmentDataIsComplete;
 };
 
 class AssignmentOptionsControllerFactory {

@@ -174,6 +174,11 @@ AssignmentOptionsEditorClass openEditorClass(const OpenActionViewController::Kin
   editor.customDescriptionTextForAssignmentData = [&kind](const plist::Value* data) {
     return OpenActionViewController::customDescriptionTextForAssignmentData(kind, data);
   };
+  // A task that opens nothing does nothing: it needs its target.
+  editor.assignmentDataIsComplete = [&kind](const plist::Value* data) {
+    const plist::Value* target = data ? data->get(kind.keyName) : nullptr;
+    return target && target->asString() && !trimmed(*target->asString()).empty();
+  };
   editor.create = [](std::shared_ptr<PrefDeviceModel> model,
                      std::int32_t controlId) -> std::unique_ptr<AssignmentOptionsControllerFactoryProtocol> {
     return std::make_unique<Editor>(std::move(model), controlId);

@@ -3,7 +3,8 @@
 // (70, "path"), a web page (71, "URL") and an application (607, "path": its desktop entry).
 // The target is typed, or picked in an open panel shown as a sheet over the window (not
 // for web pages), and stored trimmed 0.5 s after the last change, after a pick and when
-// the editor closes; a text equal to the prompt stores as the empty string.
+// the editor closes; a text equal to the prompt stores as the empty string. The task is
+// complete only with a target: without one it is never assigned.
 
 #include <QFileDialog>
 #include <QLineEdit>

@@ -517,6 +517,33 @@ void AssignmentPopupViewController::radioAction() {
   userPicked_ = true;
   defaultAssignmentData_ = defaultData_ ? defaultData_(static_cast<std::int32_t>(task)) : std::nullopt;
   defaultAssignmentDataTask_ = static_cast<std::int32_t>(task);
+  if (taskDataIsComplete(task)) {
+    pendingTask_.reset();
+    assignTask(task);
+  } else {
+    // Its editor shows, and the task is assigned once the editor has given it what it needs.
+    paneLog(kTag, 3, "-- task %lld needs its editor's value first: not assigned yet", static_cast<long long>(task));
+    pendingTask_ = task;
+  }
+  currentText_->setText(QString::fromStdString(localizedStringForKey(mappings_.nameForTaskId(task).value_or(""))));
+  if (std::find(std::begin(kHorizontalScrollingNoticeTasks), std::end(kHorizontalScrollingNoticeTasks), task) !=
+      std::end(kHorizontalScrollingNoticeTasks)) {
+    notificationShow_ = true;
+    showModalNotificationForHost(this, this, kTag);
+  }
+  updateSelectedTaskUserClicked(false, true);
+  updateMoreLessButtonEnabledState();
+}
+
+bool AssignmentPopupViewController::taskDataIsComplete(std::int64_t task) const {
+  const AssignmentOptionsEditorClass* editor = AssignmentOptionsControllerFactory::sharedInstance().findClassFromTid(task);
+  if (!editor || !editor->assignmentDataIsComplete) return true;
+  const plist::Dictionary* entry = controlEntry();
+  const plist::Dictionary* data = entry ? entry->getDict(kAssignmentKeyAssignmentData) : nullptr;
+  return editor->assignmentDataIsComplete(data ? data->get(taskKeyOfTaskId(task)) : nullptr);
+}
+
+void AssignmentPopupViewController::assignTask(std::int64_t task) {
   if (applyToAllVisible_) applyToAllBadge_ = true;
   const std::uint32_t modelId = model_ ? model_->modelId : 0;
   const std::uint32_t extendedModelId = model_ ? model_->extendedModelId : 0;
@@ -549,14 +576,6 @@ void AssignmentPopupViewController::radioAction() {
     paneLog(kTag, 3, "-- settings updated in self.preferences at %p", static_cast<void*>(&delegate_->preferences()));
     delegate_->settingsUpdated();
   }
-  currentText_->setText(QString::fromStdString(localizedStringForKey(mappings_.nameForTaskId(task).value_or(""))));
-  if (std::find(std::begin(kHorizontalScrollingNoticeTasks), std::end(kHorizontalScrollingNoticeTasks), task) !=
-      std::end(kHorizontalScrollingNoticeTasks)) {
-    notificationShow_ = true;
-    showModalNotificationForHost(this, this, kTag);
-  }
-  updateSelectedTaskUserClicked(false, true);
-  updateMoreLessButtonEnabledState();
 }
 
 void AssignmentPopupViewController::replicateControlIDs() {
@@ -582,8 +601,22 @@ void AssignmentPopupViewController::replicateControlIDs() {
 }
 
 void AssignmentPopupViewController::settingsUpdatedWithContext(std::int32_t context) {
-  if (applyToAllVisible_) applyToAllBadge_ = true;
   if (!delegate_) return;
+  if (pendingTask_) {
+    if (!taskDataIsComplete(*pendingTask_)) {
+      paneLog(kTag, 3, "-- task %lld still lacks its editor's value: nothing stored", static_cast<long long>(*pendingTask_));
+      return;
+    }
+    const std::int64_t task = *pendingTask_;
+    pendingTask_.reset();
+    assignTask(task);
+    return;
+  }
+  if (const std::optional<std::int64_t> current = currentAssignment(); current && !taskDataIsComplete(*current)) {
+    paneLog(kTag, 3, "-- task %lld lacks its editor's value: its last one stays stored", static_cast<long long>(*current));
+    return;
+  }
+  if (applyToAllVisible_) applyToAllBadge_ = true;
   replicateControlIDs();
   delegate_->settingsUpdatedWithContext(context);
 }
@@ -664,7 +697,9 @@ std::optional<plist::Dictionary> AssignmentPopupViewController::notificationDial
 }
 
 plist::Dictionary AssignmentPopupViewController::currentPopupSettings() const {
-  const std::int64_t task = emojiTaskIDConvertor(table_ ? table_->selectedTag() : 0);
+  // A chosen task not assigned yet is not the control's: the assigned one is.
+  const std::int64_t task =
+      pendingTask_ ? currentAssignment().value_or(0) : emojiTaskIDConvertor(table_ ? table_->selectedTag() : 0);
   plist::Dictionary control{{kAssignmentKeyCurrentAssignment, task}};
   const plist::Dictionary* entry = controlEntry();
   const plist::Dictionary* data = entry ? entry->getDict(kAssignmentKeyAssignmentData) : nullptr;
@@ -843,21 +878,18 @@ void AssignmentPopupViewController::addOptionsControllerAnimated(std::int32_t ta
   } else {
     if (grow) editorView->resize(0, editorSize_.height());
     else editorView->setVisible(false);
-    later([frame, before, grow, previousFullWidth](AssignmentPopupViewController& self) {
+    later([frame, before, previousFullWidth](AssignmentPopupViewController& self) {
       self.previousExpanded_ = self.expanded_;
       self.setAnimationInProgress(true);
       if (!previousFullWidth) self.adjustRadioMatrixWidth();
-      QWidget* v = self.editor_ ? self.editor_->view() : nullptr;
       if (frame == before) {
         paneLog(kTag, 3, "===> assignment popup frame has not changed! No need for repositioning.");
-        if (v) v->setVisible(true);
-        self.layOutContents();
+        self.showEditorWhole();
         self.setAnimationInProgress(false);
         return;
       }
-      self.repositionFrameWithAnimation(frame, [&self, grow] {
-        if (!grow && self.editor_) self.editor_->view()->setVisible(true);
-        self.layOutContents();
+      self.repositionFrameWithAnimation(frame, [&self] {
+        self.showEditorWhole();
         self.setAnimationInProgress(false);
       });
     });
@@ -865,6 +897,17 @@ void AssignmentPopupViewController::addOptionsControllerAnimated(std::int32_t ta
   if (taskId == kTaskGestureButton && applyToAllVisible_) applyToAllTrailing_ = G::kApplyToAllTrailingBesideGestureEditor;
   layOutContents();
   editor_->populateContents();
+}
+
+// The editor at its full size and shown, once the frame that makes room for it has moved:
+// an editor that grew with the frame starts at no width, one that waited starts hidden.
+void AssignmentPopupViewController::showEditorWhole() {
+  if (editor_)
+    if (QWidget* v = editor_->view()) {
+      v->resize(editorSize_);
+      v->setVisible(true);
+    }
+  layOutContents();
 }
 
 // --- layout ----------------------------------------------------------------------------

@@ -3,8 +3,10 @@
 // under category headers (collapsed: the default and recommended ones; expanded: all),
 // and beside them the option editor of the chosen task. Choosing a row assigns the task at
 // once: "currentAssignment" of the control in the page's settings, copied to the controls
-// that mirror it, then the page's settingsUpdated. Opening the popup writes
-// nothing: a current task the list lacks heads it, selected, and no row is picked for the
+// that mirror it, then the page's settingsUpdated; a task whose editor must first give it
+// what it needs (a target to open) is assigned once the editor has, and until then the
+// editor's reports store nothing, nor do those of an assigned task that lost it. Opening
+// the popup writes nothing: a current task the list lacks heads it, selected, and no row is picked for the
 // user. The task's parameters are made from the
 // agent's defaults when an editor (or anyone) first reads or writes them. The popup hangs
 // below the point the page gives, stays 11 points inside the page's right edge and moves
@@ -149,6 +151,11 @@ class AssignmentPopupViewController final : public QObject,
   void updateViewToAccommodateInternalUIUserClicked(bool first, bool userClicked);
   void updateSelectedTaskUserClicked(bool first, bool userClicked);
   void replicateControlIDs();
+  // Whether the control's data of the task holds what the task needs.
+  bool taskDataIsComplete(std::int64_t task) const;
+  // Writes the task as the control's, copies it to the mirrored controls and tells the page.
+  void assignTask(std::int64_t task);
+  void showEditorWhole();
   void createDefaultAssignmentDataForTask(std::int32_t taskId);
   bool taskNeedsEditor(std::int64_t taskId) const;
   const AssignmentOptionsEditorClass* selectedClass() const;
@@ -215,6 +222,8 @@ class AssignmentPopupViewController final : public QObject,
   bool noneSelected_ = false;
   bool listScrolls_ = false;
   std::int64_t previousTaskId_ = 0;
+  // The task chosen whose editor has not given it what it needs yet.
+  std::optional<std::int64_t> pendingTask_;
   corv::ui::Point requested_;
   corv::ui::Size base_;
   corv::ui::Size required_;

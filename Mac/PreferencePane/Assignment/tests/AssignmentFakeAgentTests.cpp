@@ -165,10 +165,11 @@ TEST_F(KeystrokeOnFakeAgent, AKeystrokeOnUpOfTheCustomSetReachesTheAgentOnce) {
 
 TEST_F(KeystrokeOnFakeAgent, AWebAddressTypedJustBeforeThePopupClosesIsStored) {
   openPopup(2);
+  const std::size_t before = writes().size();
   pickTask(71);
   auto* editor = dynamic_cast<OpenActionViewController*>(popup()->currentOptionsController());
   ASSERT_NE(editor, nullptr);
-  ASSERT_FALSE(writes().empty()) << "the choice is sent at once";
+  EXPECT_EQ(writes().size(), before) << "a web page task without its address is not sent";
   QLineEdit* field = editor->pathEntryTextFieldOutlet();
   click(field, QPoint(5, 5));
   for (const QChar ch : QString("  https://corvane.example/a  ")) QTest::keyClick(field, ch.toLatin1());
@@ -183,6 +184,7 @@ TEST_F(KeystrokeOnFakeAgent, AWebAddressTypedJustBeforeThePopupClosesIsStored) {
   ASSERT_NE(control->getDict("assignmentData"), nullptr);
   EXPECT_EQ(control->getDict("assignmentData")->getDict("0x47")->getString("URL"), "https://corvane.example/a")
       << "stored trimmed as the popup closed";
+  EXPECT_EQ(control->getInteger("currentAssignment"), 71) << "assigned with its address";
 }
 
 }  // namespace

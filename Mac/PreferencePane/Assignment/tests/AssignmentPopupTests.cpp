@@ -6,6 +6,8 @@
 
 #include <QApplication>
 
+#include "Mac/PreferencePane/Assignment/Editors/KeystrokeAssignmentViewController.h"
+#include "Mac/PreferencePane/Assignment/Editors/OpenActionViewController.h"
 #include "Mac/PreferencePane/Assignment/tests/PopupRig.h"
 #include "Mac/PreferencePane/tests/ScriptedAgentBus.h"
 #include "Mac/PreferencePane/tests/SteppedAnimationDriver.h"
@@ -254,6 +256,81 @@ TEST(AssignmentPopupEditor, TheKeystrokeEditorOpensBesideTheListAndTheFrameMoves
   EXPECT_EQ(popup.currentOptionsController(), nullptr);
   EXPECT_EQ(popup.view()->width(), 392);
   EXPECT_FALSE(popup.animationInProgress());
+}
+
+// Every switch between two tasks with editors in an open, expanded popup: the new task's
+// editor shows whole beside the list at once (its field and, where it has one, its Browse
+// button), and a task that opens something is assigned only once its field holds a target.
+TEST(AssignmentPopupEditor, EachSwitchBetweenEditorsShowsTheNewEditorWholeAndAssignsOnlyACompleteTask) {
+  struct Task {
+    std::int32_t id;
+    const char* key;
+    bool opens;  // its editor is an open-target editor
+  };
+  const Task tasks[] = {{73, "0x49", false}, {607, "0x25f", true}, {69, "0x45", true}, {70, "0x46", true}, {71, "0x47", true}};
+  for (const Task& from : tasks)
+    for (const Task& to : tasks) {
+      if (from.id == to.id) continue;
+      SCOPED_TRACE(std::to_string(from.id) + " to " + std::to_string(to.id));
+      PopupRig rig;
+      for (const Task& t : tasks)
+        if (t.opens) rig.defaults[t.id] = plist::Dictionary{{"name", "open"}, {t.id == 71 ? "URL" : "path", ""}};
+      plist::Dictionary offeredTasks{{"0x3d", offered(true)}};
+      std::int64_t priority = 0;
+      for (const Task& t : tasks) offeredTasks.set(t.key, offered(false, ++priority));
+      rig.control() = plist::Dictionary{{"currentAssignment", 61}, {"assignments", offeredTasks}};
+      auto& popup = rig.open();
+      popup.populateAssignmentWithPosition({200, 40});
+      rig.settle();
+      rig.page.show();
+      // The first task chosen and, where it opens something, given a target.
+      const auto choose = [&](const Task& t) {
+        popup.assignmentTable()->setSelectedTag(t.id);
+        popup.radioAction();
+        rig.settle();
+      };
+      const auto fill = [&](const Task& t) {
+        auto* editor = dynamic_cast<OpenActionViewController*>(popup.currentOptionsController());
+        ASSERT_NE(editor, nullptr);
+        editor->pathEntryTextFieldOutlet()->setText(t.id == 71 ? "https://example.test/" : "/tmp/made-up target");
+        editor->updateSettings();
+      };
+      choose(from);
+      if (from.opens) fill(from);
+      ASSERT_EQ(rig.control().getInteger("currentAssignment"), from.id);
+      const int updates = rig.delegate.updates;
+
+      choose(to);
+      ASSERT_EQ(popup.currentOptionsTaskId(), to.id);
+      QWidget* view = popup.currentOptionsController()->view();
+      EXPECT_FALSE(view->isHidden());
+      EXPECT_TRUE(popup.contentsView()->rect().contains(view->geometry())) << "the editor lies outside the popup";
+      // What a person works with lies whole inside the editor's shown part.
+      std::vector<QWidget*> controls;
+      auto* editor = dynamic_cast<OpenActionViewController*>(popup.currentOptionsController());
+      if (editor) {
+        controls.push_back(editor->pathEntryTextFieldOutlet());
+        if (to.id != 71) controls.push_back(editor->browseButton());
+      } else if (auto* keystroke = dynamic_cast<KeystrokeAssignmentViewController*>(popup.currentOptionsController())) {
+        controls.push_back(keystroke->textFieldOutlet());
+      }
+      ASSERT_FALSE(controls.empty()) << "an editor of another kind";
+      for (QWidget* control : controls) {
+        ASSERT_NE(control, nullptr);
+        EXPECT_FALSE(control->isHidden()) << control->objectName().toStdString();
+        EXPECT_TRUE(view->rect().contains(control->geometry()))
+            << control->objectName().toStdString() << " is cut: the editor is " << view->width() << "x" << view->height();
+      }
+      if (!to.opens) {
+        EXPECT_EQ(rig.control().getInteger("currentAssignment"), to.id);
+        continue;
+      }
+      EXPECT_EQ(rig.control().getInteger("currentAssignment"), from.id) << "assigned without a target";
+      EXPECT_EQ(rig.delegate.updates, updates) << "the page was told of a task without a target";
+      fill(to);
+      EXPECT_EQ(rig.control().getInteger("currentAssignment"), to.id);
+      EXPECT_EQ(rig.delegate.updates, updates + 1);
+    }
 }
 
 }  // namespace
