@@ -8,6 +8,7 @@
 
 #include "Mac/CorvUIControls/CorvaneProgressIndicator.h"
 #include "Mac/CorvUIControls/NSColor+CorvaneAdditions.h"
+#include "Mac/PreferencePane/PaneStrings.h"
 #include "Mac/PreferencePane/Notices/NoticeCatalogue.h"
 #include "Mac/PreferencePane/PaneLog.h"
 #include "Mac/PreferencePane/QBUserPermissionsWindowController.h"
@@ -126,6 +127,16 @@ void PrefsPane::assignMainView() {
   makeHeader(*layout);
   spinner_ = new CorvaneProgressIndicator(QRect(0, 0, 48, 48), 4.0, true, mainView_);
   spinner_->setObjectName("spinner");
+  agentWaitingText_ = new QLabel(paneLocalizedString("AgentWaiting"), mainView_);
+  agentWaitingText_->setObjectName("agentWaitingText");
+  agentWaitingText_->setAlignment(Qt::AlignCenter);
+  agentWaitingText_->setWordWrap(true);
+  agentWaitingText_->setContentsMargins(24, 16, 24, 16);
+  QPalette light = agentWaitingText_->palette();
+  light.setColor(QPalette::WindowText, CorvaneAdditions::ostrelWhite());
+  agentWaitingText_->setPalette(light);
+  agentWaitingText_->hide();
+  layout->addWidget(agentWaitingText_);
   myTargetView_ = new QWidget(mainView_);
   myTargetView_->setObjectName("myTargetView");
   myTargetView_->setMinimumSize(kLargestPageSize);
@@ -219,6 +230,7 @@ void PrefsPane::proxyDidConnect(const std::shared_ptr<QBDaemonProxy>& proxy) { d
 
 void PrefsPane::daemonConnected(const std::shared_ptr<QBDaemonProxy>& proxy) {
   paneLog(kTag, 3, "daemonConnected");
+  if (agentWaitingText_) agentWaitingText_->hide();
   if (spinner_) {
     spinner_->stopAnimating();
     spinner_->hide();
@@ -261,7 +273,13 @@ void PrefsPane::daemonConnected(const std::shared_ptr<QBDaemonProxy>& proxy) {
   maybeShowRestartRequired();
 }
 
+void PrefsPane::proxyIsWaitingForAgent() {
+  paneLog(kTag, 3, "the agent does not answer: the window waits for it");
+  if (agentWaitingText_) agentWaitingText_->show();
+}
+
 void PrefsPane::proxyWasDisconnected() {
+  if (agentWaitingText_) agentWaitingText_->show();
   if (DeviceRef selected = activeDevice()) removeDeviceRecord(selected);
   paneLog(kTag, 3, "[self changeViewController: kNoDevicesConnectedViewPid] called from within daemonDisconnected");
   changeViewController(kNoDevicesConnectedViewPid);

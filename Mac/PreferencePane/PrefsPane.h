@@ -131,6 +131,7 @@ class PrefsPane final : public brivel::PreferencePane,
   // The agent link's delegate.
   void proxyDidConnect(const std::shared_ptr<QBDaemonProxy>& proxy) override;
   void proxyWasDisconnected() override;
+  void proxyIsWaitingForAgent() override;
   void proxyCouldNotConnectLoginItemsNotification() override;
   void proxyCouldNotConnectWithError(const LinkError& error) override;
 
@@ -365,6 +366,8 @@ class PrefsPane final : public brivel::PreferencePane,
   LaunchRequest launchRequest_;
   QPointer<QWidget> mainView_;
   QPointer<CorvaneProgressIndicator> spinner_;
+  // Says, while the agent does not answer or is gone, that the window waits for it.
+  QPointer<QLabel> agentWaitingText_;
   QPointer<QWidget> myTargetView_;
   std::map<std::uint32_t, std::unique_ptr<DeviceViewController>> viewControllersDict_;
   DeviceViewController* currentViewController_ = nullptr;

@@ -79,7 +79,12 @@ std::optional<std::string> DBusAgentBus::lookUpAgent() {
 bool DBusAgentBus::speaksProtocol(const std::string& owner) {
   std::string xml;
   auto proxy = sdbus::createProxy(*connection_, owner, ipc::DaemonAccessClient::kObjectPath);
-  proxy->callMethod("Introspect").onInterface("org.freedesktop.DBus.Introspectable").storeResultsTo(xml);
+  // The first word with an agent waits no longer than a few seconds, whatever the calls'
+  // time-out: one that does not answer is asked again later, and the window stays live.
+  proxy->callMethod("Introspect")
+      .onInterface("org.freedesktop.DBus.Introspectable")
+      .withTimeout(std::min(timeout_, kFirstWordBound))
+      .storeResultsTo(xml);
   driver_->refresh();
   return xml.find(std::string("<interface name=\"") + ipc::DaemonAccessClient::kNewSoftwareInterface + "\"") !=
          std::string::npos;

@@ -29,6 +29,8 @@ class DBusAgentBus final : public AgentBus {
   static constexpr const char* kDeviceNotification = "com.corvane.manager.daemon.device_notification";
   static constexpr const char* kAccountMessaging = "com.corvane.manager.sso.messaging";
   static constexpr const char* kAccountEvent = "com.corvane.manager.sso.event";
+  // The longest the protocol check waits for the agent.
+  static constexpr std::chrono::milliseconds kFirstWordBound{5000};
 
   // `address` empty: the session bus. Throws sdbus::Error when it cannot be reached.
   DBusAgentBus(runloop::RunLoop& loop, std::string address, std::chrono::milliseconds timeout);

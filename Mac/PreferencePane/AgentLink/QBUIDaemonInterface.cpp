@@ -54,6 +54,11 @@ std::shared_ptr<QBDaemonProxy> QBUIDaemonInterface::daemonProxyForAnotherThread(
 
 std::shared_ptr<QBDaemonProxy> QBUIDaemonInterface::daemonProxyUnguarded() {
   if (cachedProxy_ && cachedProxy_->validConnection()) return cachedProxy_;
+  if (agentSilent_ && reconnectPending_) {
+    // The retry asks the silent agent again; no caller waits on it meanwhile.
+    paneLog(kTag, 3, "-- The agent does not answer yet. Retry pending.");
+    return nullptr;
+  }
   bool lost = false;
   if (cachedProxy_) {
     paneLog(kTag, 3, "-- Daemon has disconnected");
@@ -69,7 +74,17 @@ std::shared_ptr<QBDaemonProxy> QBUIDaemonInterface::daemonProxyUnguarded() {
     bus.watchOwner(owner, [this, alive = std::weak_ptr<bool>(alive_)] {
       if (alive.lock()) connectionDidDie();
     });
-    if (bus.speaksProtocol(owner)) {
+    bool speaks = false;
+    try {
+      speaks = bus.speaksProtocol(owner);
+    } catch (const std::exception& e) {
+      // The agent holds its name but does not answer (its loop waits on something): the
+      // link waits for it, however long that takes, and says so.
+      paneLog(kTag, 0, "-- the agent %s does not answer: %s. Waiting for it.", owner.c_str(), e.what());
+      return waitForSilentAgent(lost);
+    }
+    agentSilent_ = false;
+    if (speaks) {
       paneLog(kTag, 3, "Daemon proxy conforms to the protocol. We are now connected.");
       cachedProxy_ = std::make_shared<QBDaemonProxy>(bus, owner);
       bus.listenToDeviceNotificationsFrom(owner, [this, alive = std::weak_ptr<bool>(alive_)](
@@ -97,18 +112,8 @@ std::shared_ptr<QBDaemonProxy> QBUIDaemonInterface::daemonProxyUnguarded() {
     return cachedProxy_;
   }
 
-  if (!reconnectPending_) {
-    paneLog(kTag, 3, "-- Unable to connect to daemon. Trying again in %g seconds. We have tried for %f seconds so far.",
-            kRetryDelaySeconds, proxyConnectionWaitTime_);
-    reconnectPending_ = true;
-    context_.loop->addTimer(std::chrono::duration_cast<runloop::Duration>(
-                                std::chrono::duration<double>(kRetryDelaySeconds)),
-                            [this, alive = std::weak_ptr<bool>(alive_)] {
-                              if (alive.lock()) retry();
-                            });
-  } else {
-    paneLog(kTag, 3, "-- Unable to connect to daemon. Retry pending.");
-  }
+  agentSilent_ = false;
+  scheduleRetry();
   if (lost) {
     paneLog(kTag, 3,
             "-- Telling delegate about the disconnect so they can show appropriate UI until the daemon reconnects");
@@ -117,10 +122,40 @@ std::shared_ptr<QBDaemonProxy> QBUIDaemonInterface::daemonProxyUnguarded() {
   return nullptr;
 }
 
+std::shared_ptr<QBDaemonProxy> QBUIDaemonInterface::waitForSilentAgent(bool lost) {
+  cachedProxy_.reset();
+  const bool told = agentSilent_;
+  agentSilent_ = true;
+  if (!told || lost) performOnDelegates([](QBUIDaemonInterfaceDelegate& d) { d.proxyIsWaitingForAgent(); });
+  scheduleRetry();
+  return nullptr;
+}
+
+void QBUIDaemonInterface::scheduleRetry() {
+  if (reconnectPending_) {
+    paneLog(kTag, 3, "-- Unable to connect to daemon. Retry pending.");
+    return;
+  }
+  paneLog(kTag, 3, "-- Unable to connect to daemon. Trying again in %g seconds. We have tried for %f seconds so far.",
+          kRetryDelaySeconds, proxyConnectionWaitTime_);
+  reconnectPending_ = true;
+  context_.loop->addTimer(
+      std::chrono::duration_cast<runloop::Duration>(std::chrono::duration<double>(kRetryDelaySeconds)),
+      [this, alive = std::weak_ptr<bool>(alive_)] {
+        if (alive.lock()) retry();
+      });
+}
+
 void QBUIDaemonInterface::retry() {
   reconnectPending_ = false;
   const bool loginItemsShown = context_.hostDefaults && context_.hostDefaults->boolForKey(kLoginItemsShownKey);
   paneLog(kTag, 3, "Starting daemon reconnect try");
+  // An agent that runs but does not answer is not one that never started: it is waited for
+  // without a count.
+  if (agentSilent_) {
+    daemonProxy();
+    return;
+  }
   if (!loginItemsShown) {
     proxyConnectionWaitTime_ += kWaitTimeStep;
     if (proxyConnectionWaitTime_ >= kLoginItemsThreshold) {

@@ -3,7 +3,10 @@
 // null means the agent cannot be reached now and the call is skipped. While the agent is
 // away the link retries every 2 s; retries count 2 s each while the host's defaults value
 // "CorvBrivelLoginItemsShown" is not YES: from 30 counted seconds on the delegates are
-// asked to prompt for the login item, at 45 or more the link gives up (error code 3).
+// asked to prompt for the login item, at 45 or more the link gives up (error code 3). An
+// agent that holds its name but does not answer is waited for without end and without that
+// count: the delegates hear once that the link waits for it (again after a lost link), and
+// that it connected once it answers.
 // Device notifications reach the delegates only from the agent the link found, and only
 // while that link is valid. Delegate calls never run inside the call that caused them:
 // each is posted to the loop, then posted again per delegate.
@@ -83,6 +86,8 @@ class QBUIDaemonInterface {
  private:
   std::shared_ptr<QBDaemonProxy> daemonProxyUnguarded();
   void retry();
+  void scheduleRetry();
+  std::shared_ptr<QBDaemonProxy> waitForSilentAgent(bool lost);
   void connectionDidDie();
   bool connectionIsValid() const;
   void daemonNotification(const plist::Dictionary& userInfo);
@@ -91,6 +96,7 @@ class QBUIDaemonInterface {
   Context context_;
   std::shared_ptr<QBDaemonProxy> cachedProxy_;
   bool reconnectPending_ = false;
+  bool agentSilent_ = false;  // the owner found last did not answer
   double proxyConnectionWaitTime_ = 0;
   std::optional<std::string> connection_;  // the owner last looked up
   std::vector<QBUIDaemonInterfaceDelegate*> delegates_;

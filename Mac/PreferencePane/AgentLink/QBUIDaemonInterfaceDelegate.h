@@ -21,6 +21,8 @@ class QBUIDaemonInterfaceDelegate {
   virtual ~QBUIDaemonInterfaceDelegate() = default;
   virtual void proxyDidConnect(const std::shared_ptr<QBDaemonProxy>&) {}
   virtual void proxyWasDisconnected() {}
+  // The agent holds its name but does not answer; the link keeps trying.
+  virtual void proxyIsWaitingForAgent() {}
   virtual void proxyCouldNotConnectLoginItemsNotification() {}
   virtual void proxyCouldNotConnectWithError(const LinkError&) {}
   virtual void dataFromDaemon(const plist::Dictionary&) {}

@@ -160,6 +160,26 @@ TEST_F(AgentLinkSchedule, AnAgentWithoutTheProtocolIsNoLink) {
   EXPECT_TRUE(log.has(3, "Daemon proxy does not conform to protocol"));
 }
 
+TEST_F(AgentLinkSchedule, AnAgentThatDoesNotAnswerIsWaitedForWithoutEndAndConnectsOnceItAnswers) {
+  bus.start(":1.6");
+  bus.silent = true;
+  EXPECT_EQ(link->daemonProxy(), nullptr);
+  EXPECT_EQ(link->daemonProxy(), nullptr);
+  EXPECT_EQ(bus.lookUps, 1) << "a caller while the retry is pending does not wait on the agent";
+  // Two minutes of an agent that holds its name and does not answer: the link keeps asking,
+  // says once that it waits, prompts for nothing and does not give up.
+  loop.advance(120s);
+  EXPECT_EQ(delegate.events, std::vector<std::string>{"waiting"});
+  EXPECT_EQ(bus.lookUps, 1 + 60);
+  EXPECT_TRUE(link->reconnectPending());
+  EXPECT_DOUBLE_EQ(link->proxyConnectionWaitTime(), 0);
+  bus.silent = false;
+  loop.advance(2s);
+  EXPECT_EQ(delegate.events, (std::vector<std::string>{"waiting", "connect"}));
+  ASSERT_NE(link->daemonProxy(), nullptr);
+  EXPECT_FALSE(link->reconnectPending());
+}
+
 TEST_F(AgentLinkSchedule, DeviceNotificationsReachDelegatesOnlyFromTheOwnerOfAValidLink) {
   plist::Dictionary arrival;
   arrival.set("notificationType", plist::Value(0));

@@ -19,6 +19,8 @@ namespace prefpane::testing {
 class ScriptedAgentBus final : public AgentBus {
  public:
   bool speaks = true;
+  // The agent holds its name but does not answer: the protocol check times out.
+  bool silent = false;
   bool lookUpThrows = false;
   int lookUps = 0;
   std::vector<std::string> calls;
@@ -39,7 +41,10 @@ class ScriptedAgentBus final : public AgentBus {
     if (lookUpThrows) throw std::runtime_error("bus gone");
     return owner_;
   }
-  bool speaksProtocol(const std::string&) override { return speaks; }
+  bool speaksProtocol(const std::string&) override {
+    if (silent) throw std::runtime_error("org.freedesktop.DBus.Error.Timeout");
+    return speaks;
+  }
   bool isCurrentOwner(const std::string& owner) const override { return owner_ && *owner_ == owner; }
   void watchOwner(const std::string& owner, std::function<void()> died) override {
     watched_ = owner;
@@ -74,6 +79,7 @@ class RecordingLinkDelegate final : public QBUIDaemonInterfaceDelegate {
 
   void proxyDidConnect(const std::shared_ptr<QBDaemonProxy>&) override { events.push_back("connect"); }
   void proxyWasDisconnected() override { events.push_back("disconnect"); }
+  void proxyIsWaitingForAgent() override { events.push_back("waiting"); }
   void proxyCouldNotConnectLoginItemsNotification() override {
     events.push_back("loginItems");
     if (onLoginItems) onLoginItems();
