@@ -1,15 +1,28 @@
+#include "CrossPlatform/travex/lib/orsolo/src/BeaconSendingTimes.h"
 #include "CrossPlatform/travex/lib/orsolo/src/Device.h"
 #include "CrossPlatform/travex/lib/orsolo/src/DiscoveryPackets.h"
 #include "CrossPlatform/travex/lib/orsolo/src/GlobalInfo.h"
 #include "CrossPlatform/travex/lib/orsolo/src/HostContext.h"
+#include "CrossPlatform/travex/lib/orsolo/src/LayerLog.h"
 
 namespace corvane::orsolo {
 
 bool BeaconPacket::ShouldRespond(Device& device) const {
   if (!device.IsEnabled()) return false;
-  if (this->device.channel != device.GetChannel()) return true;
   HostContext& context = device.GetContext();
-  if (hostId == context.GetGlobalInfo().GetHostId()) return false;
+  const bool own = hostId == context.GetGlobalInfo().GetHostId();
+  // Every beacon of another host marks how far its clock has come, whatever its channel.
+  const bool newest = !own && context.GetBeaconSendingTimes().TakeNewer(hostId, this->device.id,
+                                                                         this->device.serialNumber, currentTime);
+  if (this->device.channel != device.GetChannel()) return true;
+  if (own) return false;
+  // Its connect time, moved to this clock, grows with every second a copy is held back:
+  // only the newest beacon of its sender may disable the device.
+  if (!newest) {
+    ORSOLO_LOG(kDebug, "BeaconPacket of host %s sent at %lld is not newer than one taken before: ignored.\n",
+               hostId.c_str(), static_cast<long long>(currentTime));
+    return false;
+  }
   int64_t beaconLastConnect = context.Now() + (lastDeviceConnectTime - currentTime);
   if (beaconLastConnect > device.GetLastConnectTime()) device.SetEnabled(false);
   return false;

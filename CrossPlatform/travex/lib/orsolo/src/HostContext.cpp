@@ -4,6 +4,7 @@
 #include <thread>
 #include <utility>
 
+#include "CrossPlatform/travex/lib/orsolo/src/BeaconSendingTimes.h"
 #include "CrossPlatform/travex/lib/orsolo/src/BroadcastDiscovery.h"
 #include "CrossPlatform/travex/lib/orsolo/src/ConnectionMgr.h"
 #include "CrossPlatform/travex/lib/orsolo/src/DiscoveryMgr.h"
@@ -58,6 +59,7 @@ HostContext::HostContext(WallClock now, std::shared_ptr<net::Adapters> adapters,
       deviceMgr_(std::make_unique<DeviceMgr>(*this)),
       connectionMgr_(std::make_unique<ConnectionMgr>(*this)),
       transactionMgr_(std::make_unique<TransactionMgr>(ioLoop_, now_)),
+      beaconSendingTimes_(std::make_unique<BeaconSendingTimes>(*this)),
       adapters_(adapters ? std::move(adapters) : std::make_shared<net::FakeAdapters>()),
       adapterObserver_(std::make_shared<ConnectionAdapterObserver>(*connectionMgr_)),
       datagrams_(datagrams ? std::move(datagrams) : std::make_shared<net::UdpDatagrams>(ioLoop_)),

@@ -2,8 +2,10 @@
 // The layer's single instances of one host: its settings, device registry, connection
 // manager, open transactions, the I/O thread its sockets and alarms run on (started by the
 // first socket or alarm: a host whose layer is never brought up has none), and its clock
-// (seconds since 1970) and the adapters whose loss ends the tunnels bound to them. The
-// agent has one; tests run several side by side, one per loopback address.
+// (seconds since 1970) and the adapters whose loss ends the tunnels bound to them, and the
+// newest sending times of other hosts' beacons (BeaconSendingTimes: every discovery method
+// of the host checks them, so a beacon taken by one is no new one to another). The agent
+// has one; tests run several side by side, one per loopback address.
 
 #include <atomic>
 #include <chrono>
@@ -22,6 +24,7 @@
 
 namespace corvane::orsolo {
 
+class BeaconSendingTimes;
 class GlobalInfo;
 class DeviceMgr;
 class ConnectionMgr;
@@ -50,6 +53,7 @@ class HostContext {
   DeviceMgr& GetDeviceMgr() { return *deviceMgr_; }
   ConnectionMgr& GetConnectionMgr() { return *connectionMgr_; }
   TransactionMgr& GetTransactionMgr() { return *transactionMgr_; }
+  BeaconSendingTimes& GetBeaconSendingTimes() { return *beaconSendingTimes_; }
   runloop::RunLoop& GetIoLoop() { return ioLoop_; }
   // Whether the I/O thread has started.
   bool IoStarted() const { return ioQueue_.started(); }
@@ -95,6 +99,7 @@ class HostContext {
   std::unique_ptr<DeviceMgr> deviceMgr_;
   std::unique_ptr<ConnectionMgr> connectionMgr_;
   std::unique_ptr<TransactionMgr> transactionMgr_;
+  std::unique_ptr<BeaconSendingTimes> beaconSendingTimes_;
   std::shared_ptr<net::Adapters> adapters_;
   // Hands adapter changes to the connection manager.
   std::shared_ptr<net::Adapters::Observer> adapterObserver_;

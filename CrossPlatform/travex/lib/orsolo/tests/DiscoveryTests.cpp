@@ -5,19 +5,24 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <condition_variable>
 #include <mutex>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "CrossPlatform/travex/lib/orsolo/src/BeaconSendingTimes.h"
 #include "CrossPlatform/travex/lib/orsolo/src/BroadcastDiscovery.h"
 #include "CrossPlatform/travex/lib/orsolo/src/DiscoveryMgr.h"
 #include "CrossPlatform/travex/lib/orsolo/src/DiscoveryPackets.h"
 #include "CrossPlatform/travex/lib/orsolo/src/LayerLog.h"
+#include "CrossPlatform/travex/lib/orsolo/src/NodeStoreDiscovery.h"
 #include "CrossPlatform/travex/lib/orsolo/tests/LogLines.h"
 #include "CrossPlatform/travex/lib/orsolo/tests/LoopbackHosts.h"
 #include "Platform/net/Exception.h"
+#include "testing/FileModes.h"
 
 namespace corvane::orsolo {
 namespace {
@@ -419,6 +424,130 @@ TEST_F(DiscoveryTest, ACapturedBeaconSentAgainIsRefusedAndTheDeviceStaysEnabled)
   SendFromStranger(net::Buffer::FromBytes(bytes));
   EXPECT_EQ(log->Count("Received PingPacket"), 0u);
   EXPECT_TRUE(device->IsEnabled());
+}
+
+// A beacon of host C on B's channel, captured as it went out and sent again by somebody
+// without keys. Taken when it was new, it said that C connected 50 s before it, as long
+// ago as B did; held back, it says the same of a later moment. Whatever the delay (the
+// copy over the other discovery method a second later, over the same one once its guard
+// has forgotten it, or to B restarted with the state it kept), it disables nothing. C's
+// clock stands two hours ahead of B's: its next beacon, after it connected again, does
+// disable B.
+struct BeaconReplayCase {
+  const char* name;
+  int64_t delay;       // seconds on B's clock before the copy comes
+  bool otherMethod;    // it comes to the peer-address store method's socket
+  bool restart;        // B was restarted before it, with what it kept
+};
+
+void PrintTo(const BeaconReplayCase& replayCase, std::ostream* out) { *out << replayCase.name; }
+
+class BeaconReplayTest : public DiscoveryTest, public ::testing::WithParamInterface<BeaconReplayCase> {
+ protected:
+  void SetUp() override {
+    DiscoveryTest::SetUp();
+    char pattern[] = "/tmp/orsolo-beacons-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    folder = pattern;
+  }
+  void TearDown() override {
+    std::filesystem::remove_all(folder);
+    DiscoveryTest::TearDown();
+  }
+
+  // B's layer as the application brings it up: its beacon times kept in the folder.
+  std::shared_ptr<Device> BringUp(LoopbackHost& host) {
+    host.context->GetBeaconSendingTimes().KeepIn(folder / BeaconSendingTimes::kFileName);
+    auto device = host.AddDevice(1);
+    device->SetLastConnectTime(host.clock->Now() - 50);
+    StartDiscovery(host);
+    return device;
+  }
+  void Deliver(LoopbackHost& host, const net::Buffer& frame, bool otherMethod) {
+    const net::SocketAddress from = net::SocketAddress::FromText(kStranger, 40999);
+    if (otherMethod) {
+      const net::SocketAddress to = net::SocketAddress::FromText(host.address, GlobalInfo::kDefaultNodeStoreDiscoveryPort);
+      host.context->GetNodeStoreDiscovery().HandleUDPSocketReadMsg({net::Buffer::FromBytes(frame.Readable()), from, to});
+      host.context->GetNodeStoreDiscovery().Flush();
+    } else {
+      bus->Deliver(from, bus->GetBroadcastAddress().WithPort(BroadcastDiscovery::kPort), frame.Readable());
+      host.context->GetBroadcastDiscovery().Flush();
+    }
+  }
+
+  std::filesystem::path folder;
+};
+
+TEST_P(BeaconReplayTest, ACopyAtAnyDelayDisablesNothingAndTheSendersNextBeaconDoes) {
+  const BeaconReplayCase& replayCase = GetParam();
+  auto device = BringUp(b);
+  int64_t senderNow = b.clock->Now() + 7200;
+  auto beacon = [&](int64_t age) {
+    return Frame(device, BeaconPacket(DeviceTriple{device->GetId(), device->GetSerialNumber(), 1}, "host-c", false,
+                                      BroadcastDiscovery::kPort, senderNow + age, senderNow));
+  };
+  const net::Buffer captured = beacon(-50);
+  Deliver(b, captured, false);
+  ASSERT_EQ(log->Count("Received BeaconPacket"), 1u);
+  ASSERT_TRUE(device->IsEnabled());
+  EXPECT_EQ(corv::testing::permissionBits(folder / BeaconSendingTimes::kFileName), 0600);
+
+  LoopbackHost restarted{"host-b", "127.0.0.5", bus};
+  LoopbackHost& receiver = replayCase.restart ? restarted : b;
+  std::shared_ptr<Device> receiverDevice = device;
+  if (replayCase.restart) {
+    b.context->GetBroadcastDiscovery().Stop();
+    restarted.context->SetSleeper(sleeper.Get());
+    restarted.context->GetGlobalInfo().Set(b.context->GetGlobalInfo().Get());
+    restarted.clock->Advance(b.clock->Now() - restarted.clock->Now());
+    receiverDevice = BringUp(restarted);
+  }
+  receiver.clock->Advance(replayCase.delay);
+  senderNow += replayCase.delay;
+  Deliver(receiver, captured, replayCase.otherMethod);
+  EXPECT_EQ(log->Count("Received BeaconPacket"), 2u) << "the copy reaches the beacon's test";
+  EXPECT_TRUE(receiverDevice->IsEnabled());
+  EXPECT_FALSE(receiver.recorder->Has("disabled"));
+  EXPECT_EQ(log->Count("BeaconPacket of host host-c sent at " + std::to_string(senderNow - replayCase.delay) +
+                       " is not newer than one taken before: ignored."),
+            1u);
+
+  // C connected 10 s before its next beacon, later than B's connect.
+  Deliver(receiver, beacon(-10), replayCase.otherMethod);
+  EXPECT_FALSE(receiverDevice->IsEnabled());
+  EXPECT_TRUE(receiver.recorder->Has("disabled"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Broadcast, BeaconReplayTest,
+    ::testing::Values(BeaconReplayCase{"OverTheOtherMethodASecondLater", 1, true, false},
+                      BeaconReplayCase{"OnceTheGuardForgotIt", kWindow + 1, false, false},
+                      BeaconReplayCase{"AfterARestart", 5, false, true},
+                      BeaconReplayCase{"AfterARestartOverTheOtherMethod", 5, true, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A kept file that cannot be read is said once and taken as empty; the next beacon taken
+// writes it anew.
+TEST_F(BeaconReplayTest, AKeptFileThatCannotBeReadIsTakenAsEmpty) {
+  const std::filesystem::path file = folder / BeaconSendingTimes::kFileName;
+  {
+    std::ofstream out(file);
+    out << "not a property list";
+  }
+  auto device = BringUp(b);
+  EXPECT_EQ(log->Count("Ignoring the beacon sending times in '" + file.string() + "'"), 1u);
+  const int64_t now = b.clock->Now();
+  Deliver(b, Frame(device, BeaconPacket(DeviceTriple{device->GetId(), device->GetSerialNumber(), 1}, "host-c", false,
+                                        BroadcastDiscovery::kPort, now - 10, now)),
+          false);
+  EXPECT_FALSE(device->IsEnabled());
+  LoopbackHost restarted{"host-b", "127.0.0.5", bus};
+  restarted.context->GetBeaconSendingTimes().KeepIn(file);
+  EXPECT_EQ(log->Count("Ignoring the beacon sending times"), 1u);
+  EXPECT_FALSE(restarted.context->GetBeaconSendingTimes().TakeNewer("host-c", device->GetId(),
+                                                                    device->GetSerialNumber(), now));
+  EXPECT_TRUE(restarted.context->GetBeaconSendingTimes().TakeNewer("host-c", device->GetId(),
+                                                                   device->GetSerialNumber(), now + 1));
 }
 
 // A flood of datagrams no device takes, anybody's to send: their lines are written once
