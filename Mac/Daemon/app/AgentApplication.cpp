@@ -499,6 +499,8 @@ int runAgent(AgentWindowApplication& windows) {
   TravexAgentHost::Options travexOptions;
   travexOptions.hostId = settings.accessGlobalSettings().getString(kDaemonGlobalKeyHostId);
   travexOptions.secretsFile = PathUtils::GetApplicationSupportFolder() / "TravexCredentials";
+  if (!PathUtils::GetApplicationSupportFolder().empty())
+    travexOptions.peerStateFolder = PathUtils::GetApplicationSupportFolder() / "TravexPeerLayer";
   const std::string travexOptionsHostId = travexOptions.hostId;
   TravexAgentHost travexHost(std::move(travexOptions));
   // A computer that is a host of a mouse's configuration listens from the start: the mouse's

@@ -1,6 +1,7 @@
 #include "Mac/Daemon/travex/TravexAgentHost.h"
 
 #include "CrossPlatform/travex/lib/core_cpp/IoC.h"
+#include "CrossPlatform/travex/lib/orsolo/src/BeaconSendingTimes.h"
 #include "CrossPlatform/travex/lib/orsolo/src/DiscoveryMgr.h"
 #include "CrossPlatform/travex/lib/orsolo/src/GlobalInfo.h"
 #include "CrossPlatform/travex/lib/orsolo/src/HostContext.h"
@@ -46,6 +47,8 @@ class TravexAgentHost::ClipboardPeerWatch final : public corvane::orsolo::Connec
 
 TravexAgentHost::TravexAgentHost(Options options) : adapters_(std::make_shared<OnDemandSystemAdapters>()) {
   context_ = std::make_unique<corvane::orsolo::HostContext>(corvane::orsolo::HostContext::WallClock{}, adapters_);
+  if (!options.peerStateFolder.empty())
+    context_->GetBeaconSendingTimes().KeepIn(options.peerStateFolder / corvane::orsolo::BeaconSendingTimes::kFileName);
   userDefaults_ = options.defaultsFolder.empty()
                       ? std::make_unique<defaults::UserDefaults>(kDefaultsDomain)
                       : std::make_unique<defaults::UserDefaults>(kDefaultsDomain, options.defaultsFolder);

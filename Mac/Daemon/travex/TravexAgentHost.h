@@ -49,6 +49,9 @@ class TravexAgentHost final : public agent::CrossComputer {
     std::filesystem::path defaultsFolder;
     // The credential store's file where the desktop has no Secret Service.
     std::filesystem::path secretsFile;
+    // Where the peer layer keeps what must outlive a restart (the newest sending times of
+    // other computers' beacons); empty: nothing is kept.
+    std::filesystem::path peerStateFolder;
   };
 
   explicit TravexAgentHost(Options options);

@@ -15,12 +15,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <set>
 #include <string>
 
 #include "Mac/Daemon/travex/tests/TwoComputers.h"
 // The other applications on a computer's clipboard (they use Xlib, as the pusher below).
 #include "Platform/clipboard/tests/X11ClipboardPeers.h"
 #include "Mac/Daemon/travex/tests/EdgePush.h"
+#include "testing/FileModes.h"
 
 namespace agent::testing {
 namespace {
@@ -121,6 +123,19 @@ class TravexTwoAgentsTest : public ::testing::Test, public TwoComputers {
   }
 };
 
+// The host ids of the beacon senders whose times a computer keeps in `file`.
+std::set<std::string> keptSenders(const std::filesystem::path& file) {
+  std::set<std::string> hostIds;
+  auto kept = plist::readPropertyListFile(file);
+  if (const plist::Array* entries = kept ? kept->asArray() : nullptr) {
+    for (const plist::Value& entry : *entries) {
+      const plist::Value* hostId = entry.get("hostId");
+      if (hostId && hostId->asData()) hostIds.emplace(hostId->asData()->begin(), hostId->asData()->end());
+    }
+  }
+  return hostIds;
+}
+
 TEST_F(TravexTwoAgentsTest, DiscoveryStartedOnOneComputerGivesBothOneConfigurationAndTheMouseMovesToTheOther) {
   ASSERT_NO_FATAL_FAILURE(meetTheMouseAndDiscover());
   // Both computers then hold one configuration of the two, and both settings windows are told.
@@ -131,6 +146,13 @@ TEST_F(TravexTwoAgentsTest, DiscoveryStartedOnOneComputerGivesBothOneConfigurati
     const plist::Dictionary settings = computer->settings(unitId);
     EXPECT_EQ(screenOf(settings, idOfA), "1280x800") << computer->log();
     EXPECT_EQ(screenOf(settings, idOfB), "1600x900") << computer->log();
+  }
+  // Each keeps the newest sending time of the other's beacons for its next start, in a file
+  // of its user's alone.
+  for (auto [computer, other] : {std::pair{a.get(), idOfB}, std::pair{b.get(), idOfA}}) {
+    const auto kept = computer->home / ".local/share/corvane/TravexPeerLayer/BeaconSendingTimes.plist";
+    EXPECT_TRUE(eventually([&] { return keptSenders(kept).contains(other); })) << computer->log();
+    EXPECT_EQ(corv::testing::permissionBits(kept), 0600);
   }
   for (Computer* computer : {a.get(), b.get()}) {
     const auto told = computer->notes->waitFor([&](const ipc::Notification& n) {
