@@ -526,6 +526,29 @@ INSTANTIATE_TEST_SUITE_P(
                       BeaconReplayCase{"AfterARestartOverTheOtherMethod", 5, true, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A sender whose clock stepped back is still answered on another channel (its beacons
+// bring a ping as ever, so the pair still meets); only its disabling waits until its clock
+// has passed the newest sending time taken from it.
+TEST_F(DiscoveryTest, ASenderWhoseClockSteppedBackIsStillAnsweredButDisablesNothingUntilItCatchesUp) {
+  auto device = b.AddDevice(1);
+  device->SetLastConnectTime(b.clock->Now() - 50);
+  StartDiscovery(b);
+  const int64_t senderNow = b.clock->Now();
+  auto beacon = [&](uint32_t channel, int64_t sent, int64_t age) {
+    return Frame(device, BeaconPacket(DeviceTriple{device->GetId(), device->GetSerialNumber(), channel}, "host-c", true,
+                                      BroadcastDiscovery::kPort, sent + age, sent));
+  };
+  SendFromStranger(beacon(2, senderNow, -10));
+  EXPECT_EQ(PingsToStranger(), 1u);
+  // Its clock goes back 100 s.
+  SendFromStranger(beacon(2, senderNow - 99, -10));
+  EXPECT_EQ(PingsToStranger(), 2u);
+  SendFromStranger(beacon(1, senderNow - 98, -10));
+  EXPECT_TRUE(device->IsEnabled());
+  SendFromStranger(beacon(1, senderNow + 1, -10));
+  EXPECT_FALSE(device->IsEnabled());
+}
+
 // A kept file that cannot be read is said once and taken as empty; the next beacon taken
 // writes it anew.
 TEST_F(BeaconReplayTest, AKeptFileThatCannotBeReadIsTakenAsEmpty) {
