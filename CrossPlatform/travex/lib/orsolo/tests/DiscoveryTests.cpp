@@ -549,6 +549,23 @@ TEST_F(DiscoveryTest, ASenderWhoseClockSteppedBackIsStillAnsweredButDisablesNoth
   EXPECT_FALSE(device->IsEnabled());
 }
 
+// An older peer's beacons (body version 1) carry no sending time: each says the same as the
+// one before. Its next beacon once the replay guard's window has passed still disables the
+// device, as the first did: nothing is remembered of it past the window.
+TEST_F(DiscoveryTest, AVersionOneBeaconDisablesAgainOnceTheGuardsWindowHasPassed) {
+  auto device = b.AddDevice(1);
+  device->SetLastConnectTime(b.clock->Now() - 50);
+  StartDiscovery(b);
+  const net::Buffer beacon = Frame(device, VersionOneBeacon(device->GetTriple(), "host-c", true));
+  SendFromStranger(beacon);
+  ASSERT_FALSE(device->IsEnabled());
+  device->SetEnabled(true);
+  device->SetLastConnectTime(b.clock->Now());
+  b.clock->Advance(kWindow + 1);
+  SendFromStranger(beacon);
+  EXPECT_FALSE(device->IsEnabled());
+}
+
 // A kept file that cannot be read is said once and taken as empty; the next beacon taken
 // writes it anew.
 TEST_F(BeaconReplayTest, AKeptFileThatCannotBeReadIsTakenAsEmpty) {
