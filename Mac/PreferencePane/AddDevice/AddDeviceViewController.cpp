@@ -27,7 +27,7 @@ constexpr const char* kGeneralSettingsFile = "etc/corvane/com.corvane.manager.ge
 struct SheetText {
   const char* outlet;
   const char* key;
-  bool title;  // a heading, in the palette's cyan
+  bool title;  // a heading, in a larger bold type
 };
 constexpr SheetText kTexts[] = {
     {"dialogTitleTextField", "AddRemoveDevicesTitle", true},
@@ -37,13 +37,26 @@ constexpr SheetText kTexts[] = {
     {"bluetoothDeviceInfoTextField", "BluetoothDevicesInfo", false},
 };
 
-CorvaneTextFieldView* textField(QWidget* sheet, const SheetText& text) {
+// Every text of the sheet is white: on the sheet's grey, white is the one colour of the
+// palette that reads (cyan and the light grey do not).
+CorvaneTextFieldView* whiteText(QWidget* sheet, const char* outlet, int height) {
   auto* field = new CorvaneTextFieldView(sheet);
-  field->setObjectName(text.outlet);
+  field->setObjectName(outlet);
+  field->setTextFieldTextColor(CorvaneAdditions::ostrelWhite());
+  field->setAlignment(Qt::AlignCenter);
+  field->setMinimumHeight(height);
+  return field;
+}
+
+CorvaneTextFieldView* textField(QWidget* sheet, const SheetText& text) {
+  CorvaneTextFieldView* field = whiteText(sheet, text.outlet, text.title ? 30 : 44);
   field->setStringValue(paneLocalizedString(text.key));
-  field->setTextFieldTextColor(text.title ? CorvaneAdditions::ostrelCiano() : CorvaneAdditions::ostrelWhite());
-  field->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
-  field->setMinimumHeight(text.title ? 30 : 44);
+  if (text.title) {
+    QFont heading = field->font();
+    heading.setBold(true);
+    heading.setPointSizeF(heading.pointSizeF() * 1.25);
+    field->setFont(heading);
+  }
   return field;
 }
 
@@ -57,9 +70,26 @@ CorvaneRoundedButtonView* button(QWidget* sheet, const char* outlet, const char*
 
 }  // namespace
 
-const std::vector<std::string>& AddDeviceViewController::defaultBluetoothSettingsCommand() {
-  static const std::vector<std::string> command{"gnome-control-center", "bluetooth"};
-  return command;
+const std::vector<std::string>& AddDeviceViewController::bluetoothSettingsEntries() {
+  static const std::vector<std::string> entries{
+      "gnome-bluetooth-panel.desktop",  // GNOME Settings' Bluetooth panel
+      "kcm_bluetooth.desktop",          // Plasma's system settings
+      "blueman-manager.desktop",        // Blueman, on the other desktops
+      "blueberry.desktop",              // Cinnamon
+  };
+  return entries;
+}
+
+std::optional<std::vector<std::string>> AddDeviceViewController::installedBluetoothSettings(
+    const corv::DesktopEntryDirectories& directories) {
+  const std::string locale = corv::messagesLocaleName();
+  for (const std::string& id : bluetoothSettingsEntries()) {
+    const auto entry = corv::DesktopEntry::find(id, directories);
+    if (!entry) continue;
+    if (auto command = entry->commandLine(locale); command && !command->empty()) return command;
+    paneLog(kTag, 1, "-- the desktop entry %s starts nothing", entry->file().c_str());
+  }
+  return std::nullopt;
 }
 
 AddDeviceViewController::Context AddDeviceViewController::Context::fromSystem(runloop::RunLoop& loop,
@@ -69,6 +99,7 @@ AddDeviceViewController::Context AddDeviceViewController::Context::fromSystem(ru
   context.central = std::make_shared<bluetooth::BluezGattCentral>();
   context.hostController = std::make_shared<bluetooth::ManagementHostController>();
   context.launcher = std::make_shared<desktop::SpawnLauncher>();
+  context.bluetoothSettingsCommand = installedBluetoothSettings(corv::DesktopEntryDirectories::fromEnvironment());
   context.openLink = [](const std::string& address) {
     return corv::ui::openLinkWithSystem(QUrl(QString::fromStdString(address)));
   };
@@ -109,11 +140,13 @@ QWidget* AddDeviceViewController::loadSheet() {
   launchAdvancedTavrinApp_ = button(sheet, "launchAdvancedTavrinAppOutlet", "AddKestrinDevicesButtonTitle");
   addKestrinButton_ = button(sheet, "addKestrinButtonOutlet", "AddKestrinDevicesButtonTitle");
   addBluetoothButton_ = button(sheet, "addBluetoothButtonOutlet", "AddBluetoothDevicesButtonTitle");
-  statusText_ = new CorvaneTextFieldView(sheet);
-  statusText_->setObjectName("bluetoothLowEnergyStatusText");
-  statusText_->setTextFieldTextColor(CorvaneAdditions::ostrelLightGray());
-  statusText_->setAlignment(Qt::AlignCenter);
-  statusText_->setMinimumHeight(24);
+  statusText_ = whiteText(sheet, "bluetoothLowEnergyStatusText", 24);
+  messageText_ = whiteText(sheet, "addDeviceMessageText", 44);
+  messageText_->hide();
+  okButton_ = new CorvaneRoundedButtonView("mainButtonStyleSheet", sheet);
+  okButton_->setObjectName("okButton");
+  okButton_->setTitle(paneLocalizedString("OK"));
+  okButton_->setFixedSize(144, 36);
   statusSpacer_ = new QWidget(sheet);
   statusSpacer_->setFixedHeight(int(originalSpacing_));
   linkText_ = new CorvaneWebKitTextField(sheet);
@@ -132,6 +165,10 @@ QWidget* AddDeviceViewController::loadSheet() {
   layout->addWidget(statusSpacer_);
   layout->addWidget(addBluetoothButton_, 0, Qt::AlignHCenter);
   layout->addWidget(linkText_);
+  layout->addWidget(messageText_);
+  layout->addSpacing(8);
+  layout->addWidget(okButton_, 0, Qt::AlignRight);
+  QObject::connect(okButton_, &QAbstractButton::clicked, sheet, [this] { closeSheet(); });
   QObject::connect(addKestrinButton_, &QAbstractButton::clicked, sheet, [this] { addKestrinDeviceClicked(); });
   QObject::connect(addBluetoothButton_, &QAbstractButton::clicked, sheet, [this] { addBluetoothDeviceClicked(); });
   awakeFromNib();
@@ -233,20 +270,41 @@ void AddDeviceViewController::addBluetoothDeviceClicked() {
   showBluetoothPreferencePane();
 }
 
+void AddDeviceViewController::showMessage(const char* key) {
+  if (!messageText_) return;
+  messageText_->setStringValue(paneLocalizedString(key));
+  messageText_->show();
+  if (QWidget* shown = sheet()) shown->adjustSize();
+}
+
 void AddDeviceViewController::showBluetoothPreferencePane() {
-  if (!context_.launcher || !context_.launcher->launch(context_.bluetoothSettingsCommand, true))
-    paneLog(kTag, 0, "the Bluetooth settings could not be started (%s)",
-            context_.bluetoothSettingsCommand.empty() ? "" : context_.bluetoothSettingsCommand.front().c_str());
+  const auto& command = context_.bluetoothSettingsCommand;
+  if (!command || command->empty()) {
+    paneLog(kTag, 0, "no Bluetooth settings are installed: none of the desktop entries is found");
+    showMessage(kNoBluetoothSettingsText);
+    return;
+  }
+  if (!context_.launcher || !context_.launcher->launch(*command, true)) {
+    paneLog(kTag, 0, "the Bluetooth settings could not be started (%s)", command->front().c_str());
+    showMessage(kBluetoothSettingsFailedText);
+    return;
+  }
+  if (messageText_) messageText_->hide();
 }
 
 void AddDeviceViewController::addKestrinDeviceClicked() {
   if (context_.buttonClicked) context_.buttonClicked("add_kestrin_device");
   if (context_.receiverPairingPage.empty()) {
     paneLog(kTag, 0, "no address is set for the receiver-pairing page (%s): nothing opens", kReceiverPairingPageKey);
+    showMessage(kNoPairingPageText);
     return;
   }
-  if (!context_.openLink || !context_.openLink(context_.receiverPairingPage))
+  if (!context_.openLink || !context_.openLink(context_.receiverPairingPage)) {
     paneLog(kTag, 0, "the receiver-pairing page could not be opened");
+    showMessage(kPairingPageFailedText);
+    return;
+  }
+  if (messageText_) messageText_->hide();
 }
 
 }  // namespace prefpane

@@ -1,9 +1,11 @@
 #pragma once
 // The add-device sheet: how to connect another device, through the maker's Kestrin
 // receiver (its button opens the receiver-pairing web page) or over Bluetooth (its button
-// opens the desktop's Bluetooth settings), with a status line saying whether this computer
-// can use Bluetooth Low Energy ("Bluetooth Smart") devices. The line comes from the host
-// controller's version and the Low Energy central's power state.
+// starts the desktop's Bluetooth settings, found by their desktop entry), with a status line
+// saying whether this computer can use Bluetooth Low Energy ("Bluetooth Smart") devices. The
+// line comes from the host controller's version and the Low Energy central's power state.
+// A button that cannot do its job here (no pairing page set, no Bluetooth settings
+// installed, nothing started) says so on the sheet's message line. Its OK button closes it.
 //
 // May call: the Low Energy central, the host controller, the launcher, the link opener.
 // Main thread; the central's reports are brought to the main loop.
@@ -13,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +25,7 @@
 #include "Mac/PreferencePane/Sheets/ModalSheetViewController.h"
 #include "Platform/bluetooth/GattCentral.h"
 #include "Platform/bluetooth/HostController.h"
+#include "Platform/desktop/DesktopEntry.h"
 #include "Platform/desktop/Launcher.h"
 #include "Platform/runloop/RunLoop.h"
 
@@ -43,8 +47,16 @@ class AddDeviceViewController final : public ModalSheetViewController {
   static constexpr const char* kBluetoothOffText = "Bluetooth is turned off.";
   static constexpr const char* kNotSupportedText = "Your Mac does not support Bluetooth Smart devices";
   static constexpr const char* kSupportedText = "Your Mac supports Bluetooth Smart devices.";
-  // The desktop's Bluetooth settings.
-  static const std::vector<std::string>& defaultBluetoothSettingsCommand();
+  // The desktop entries of the desktops' Bluetooth settings, the one to start first.
+  static const std::vector<std::string>& bluetoothSettingsEntries();
+  // The command line of the first of them installed; none when no desktop has one here.
+  static std::optional<std::vector<std::string>> installedBluetoothSettings(
+      const corv::DesktopEntryDirectories& directories);
+  // The message line's texts (string table keys).
+  static constexpr const char* kNoBluetoothSettingsText = "AddDeviceNoBluetoothSettings";
+  static constexpr const char* kBluetoothSettingsFailedText = "AddDeviceBluetoothSettingsFailed";
+  static constexpr const char* kNoPairingPageText = "AddDeviceNoPairingPage";
+  static constexpr const char* kPairingPageFailedText = "AddDevicePairingPageFailed";
   // The general setting that holds the receiver-pairing page's address (none built in).
   static constexpr const char* kReceiverPairingPageKey = "receiverPairingPageURL";
 
@@ -53,7 +65,8 @@ class AddDeviceViewController final : public ModalSheetViewController {
     std::shared_ptr<bluetooth::GattCentral> central;
     std::shared_ptr<bluetooth::HostController> hostController;
     std::shared_ptr<desktop::Launcher> launcher;
-    std::vector<std::string> bluetoothSettingsCommand = defaultBluetoothSettingsCommand();
+    // None: no Bluetooth settings are installed.
+    std::optional<std::vector<std::string>> bluetoothSettingsCommand;
     // Empty: not set, nothing opens.
     std::string receiverPairingPage;
     std::function<bool(const std::string& address)> openLink;
@@ -61,7 +74,8 @@ class AddDeviceViewController final : public ModalSheetViewController {
     std::function<void(const char* event)> buttonClicked;
 
     // The system's: BlueZ on the system bus, the management socket, posix_spawn, xdg-open,
-    // and the receiver-pairing page from the general settings under `root`.
+    // the Bluetooth settings of the installed desktop entries, and the receiver-pairing page
+    // from the general settings under `root`.
     static Context fromSystem(runloop::RunLoop& loop, const std::string& root = "/");
   };
 
@@ -83,6 +97,9 @@ class AddDeviceViewController final : public ModalSheetViewController {
   CorvaneRoundedButtonView* addBluetoothButtonOutlet() const { return addBluetoothButton_; }
   CorvaneRoundedButtonView* addKestrinButtonOutlet() const { return addKestrinButton_; }
   CorvaneWebKitTextField* linkText() const { return linkText_; }
+  // What the last button could not do; hidden until then.
+  CorvaneTextFieldView* messageText() const { return messageText_; }
+  CorvaneRoundedButtonView* okButton() const { return okButton_; }
 
  protected:
   QWidget* loadSheet() override;
@@ -90,6 +107,7 @@ class AddDeviceViewController final : public ModalSheetViewController {
  private:
   void awakeFromNib();
   void applySpacing();
+  void showMessage(const char* key);
 
   Context context_;
   std::int64_t cbstate_ = kStatePoweredOff;
@@ -100,6 +118,8 @@ class AddDeviceViewController final : public ModalSheetViewController {
   QPointer<CorvaneRoundedButtonView> addKestrinButton_;
   QPointer<CorvaneRoundedButtonView> launchAdvancedTavrinApp_;
   QPointer<CorvaneWebKitTextField> linkText_;
+  QPointer<CorvaneTextFieldView> messageText_;
+  QPointer<CorvaneRoundedButtonView> okButton_;
   QPointer<QWidget> statusSpacer_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -6,6 +6,8 @@
 
 #include <QTest>
 
+#include <fstream>
+
 #include "Mac/CorvUIControls/tests/ManualAnimationDriver.h"
 #include "Mac/PreferencePane/AddDevice/AddDeviceViewController.h"
 #include "Mac/PreferencePane/Pages/FixedPageClass.h"
@@ -137,27 +139,136 @@ TEST_F(AddDeviceSheet, ReportsArrivingAfterTheSheetWentTouchNothingOfIt) {
   EXPECT_EQ(sheet.cbstate(), AddDeviceViewController::kStatePoweredOff);
 }
 
-TEST_F(AddDeviceSheet, TheButtonsOpenTheBluetoothSettingsAndThePairingPage) {
-  auto c = context();
-  c.receiverPairingPage = "https://support.corvane.test/pair-receiver";
-  AddDeviceViewController sheet(c);
-  sheet.sheet()->show();
-  QTest::mouseClick(sheet.addBluetoothButtonOutlet(), Qt::LeftButton);
-  EXPECT_EQ(launcher->launches, (std::vector<std::vector<std::string>>{{"gnome-control-center", "bluetooth"}}));
-  QTest::mouseClick(sheet.addKestrinButtonOutlet(), Qt::LeftButton);
-  EXPECT_EQ(opened, (std::vector<std::string>{"https://support.corvane.test/pair-receiver"}));
-  EXPECT_EQ(events, (std::vector<std::string>{"add_bluetooth_device", "add_kestrin_device"}));
-
-  launcher->succeeds = false;
-  sheet.addBluetoothDeviceClicked();
-  EXPECT_TRUE(log.has(0, "the Bluetooth settings could not be started (gnome-control-center)"));
+// Each button does its job, or says on the sheet why it cannot: no Bluetooth settings
+// installed, none started, no pairing page set, none opened.
+TEST_F(AddDeviceSheet, EachButtonDoesItsJobOrSaysWhyNot) {
+  using Command = std::optional<std::vector<std::string>>;
+  const std::vector<std::string> panel{"gnome-control-center", "bluetooth"};
+  struct Case {
+    const char* what;
+    bool bluetooth;  // else the receiver's button
+    Command command;
+    bool launches;
+    std::string page;
+    bool opens;
+    std::vector<std::vector<std::string>> started;
+    std::vector<std::string> opened;
+    const char* message;  // none: the message line stays hidden
+    const char* logged;
+  };
+  const std::string pairing = "https://support.corvane.test/pair-receiver";
+  const Case cases[] = {
+      {"Bluetooth settings installed", true, panel, true, "", true, {panel}, {}, nullptr, nullptr},
+      {"no Bluetooth settings installed", true, std::nullopt, true, "", true, {}, {},
+       AddDeviceViewController::kNoBluetoothSettingsText,
+       "no Bluetooth settings are installed: none of the desktop entries is found"},
+      {"Bluetooth settings that do not start", true, panel, false, "", true, {panel}, {},
+       AddDeviceViewController::kBluetoothSettingsFailedText,
+       "the Bluetooth settings could not be started (gnome-control-center)"},
+      {"a pairing page set", false, panel, true, pairing, true, {}, {pairing}, nullptr, nullptr},
+      {"no pairing page set", false, panel, true, "", true, {}, {}, AddDeviceViewController::kNoPairingPageText,
+       "no address is set for the receiver-pairing page (receiverPairingPageURL): nothing opens"},
+      {"a pairing page that does not open", false, panel, true, pairing, false, {}, {pairing},
+       AddDeviceViewController::kPairingPageFailedText, "the receiver-pairing page could not be opened"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    launcher->launches.clear();
+    launcher->succeeds = c.launches;
+    opened.clear();
+    events.clear();
+    auto context = this->context();
+    context.bluetoothSettingsCommand = c.command;
+    context.receiverPairingPage = c.page;
+    context.openLink = [&](const std::string& address) {
+      opened.push_back(address);
+      return c.opens;
+    };
+    AddDeviceViewController sheet(context);
+    sheet.sheet()->show();
+    QTest::mouseClick(c.bluetooth ? sheet.addBluetoothButtonOutlet() : sheet.addKestrinButtonOutlet(), Qt::LeftButton);
+    EXPECT_EQ(launcher->launches, c.started);
+    EXPECT_EQ(opened, c.opened);
+    EXPECT_EQ(events, std::vector<std::string>{c.bluetooth ? "add_bluetooth_device" : "add_kestrin_device"});
+    EXPECT_EQ(sheet.messageText()->isVisibleTo(sheet.sheet()), c.message != nullptr);
+    if (c.message) {
+      EXPECT_EQ(sheet.messageText()->stringValue().toStdString(), c.message);
+    }
+    if (c.logged) {
+      EXPECT_TRUE(log.has(0, c.logged));
+    }
+  }
 }
 
-TEST_F(AddDeviceSheet, WithoutAPairingPageSetNothingOpens) {
-  AddDeviceViewController sheet(context());
-  sheet.addKestrinDeviceClicked();
-  EXPECT_TRUE(opened.empty());
-  EXPECT_TRUE(log.has(0, "no address is set for the receiver-pairing page (receiverPairingPageURL): nothing opens"));
+// The Bluetooth settings are the first installed of the desktops' entries, started with
+// their Exec line; none installed (or one that starts nothing) is none.
+TEST_F(AddDeviceSheet, TheBluetoothSettingsAreTheFirstInstalledDesktopEntry) {
+  struct Entry {
+    const char* folder;
+    const char* id;
+    const char* exec;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Entry> installed;
+    std::optional<std::vector<std::string>> command;
+  };
+  const Case cases[] = {
+      {"nothing installed", {}, std::nullopt},
+      {"Blueman", {{"b", "blueman-manager.desktop", "blueman-manager"}}, std::vector<std::string>{"blueman-manager"}},
+      {"GNOME's panel before Blueman",
+       {{"a", "blueman-manager.desktop", "blueman-manager"},
+        {"b", "gnome-bluetooth-panel.desktop", "gnome-control-center bluetooth"}},
+       std::vector<std::string>{"gnome-control-center", "bluetooth"}},
+      {"Plasma's module, its field code dropped", {{"a", "kcm_bluetooth.desktop", "systemsettings kcm_bluetooth %u"}},
+       std::vector<std::string>{"systemsettings", "kcm_bluetooth"}},
+      {"an entry without Exec is passed over",
+       {{"a", "gnome-bluetooth-panel.desktop", nullptr}, {"a", "blueberry.desktop", "blueberry"}},
+       std::vector<std::string>{"blueberry"}},
+      {"an unrelated application is none", {{"a", "org.example.Editor.desktop", "editor"}}, std::nullopt},
+  };
+  int round = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::filesystem::path root = folder / ("entries-" + std::to_string(round++));
+    corv::DesktopEntryDirectories directories{{root / "a", root / "b"}};
+    for (const Entry& e : c.installed) {
+      std::filesystem::create_directories(root / e.folder / "applications");
+      std::ofstream file(root / e.folder / "applications" / e.id);
+      file << "[Desktop Entry]\nType=Application\nName=Bluetooth\n";
+      if (e.exec) file << "Exec=" << e.exec << "\n";
+    }
+    EXPECT_EQ(AddDeviceViewController::installedBluetoothSettings(directories), c.command);
+  }
+}
+
+// The sheet closes with its OK button as every sheet does with its own, and reads in the
+// window's texts as this computer's, not a Mac's.
+TEST_F(AddDeviceSheet, ItsOkButtonClosesItAndItsTextsNameThisComputer) {
+  hostController->answer = controller(Outcome::kAnswered, 5);
+  for (const char* locale : {"en_US", "ja_JP"}) {
+    SCOPED_TRACE(locale);
+    BuildWindowTexts texts(locale);
+    QWidget window;
+    window.resize(900, 700);
+    window.show();
+    auto sheet = std::make_shared<AddDeviceViewController>(context());
+    std::vector<std::int64_t> ended;
+    sheet->activateSheetWithCompletionBlockWithParentWindow(
+        [&](QWidget*, std::int64_t code, std::optional<bool>) { ended.push_back(code); }, &window);
+    ASSERT_TRUE(sheet->isSheetBegun());
+    const QString status = sheet->bluetoothLowEnergyStatusText()->stringValue();
+    EXPECT_FALSE(status.contains("Mac")) << status.toStdString();
+    EXPECT_TRUE(status.startsWith("This computer") || status.startsWith(QString::fromUtf8("このコンピュータ")))
+        << status.toStdString();
+    ASSERT_TRUE(sheet->okButton());
+    EXPECT_TRUE(sheet->okButton()->isVisibleTo(sheet->sheet()));
+    sheet->setParentWindow(&window);
+    QTest::mouseClick(sheet->okButton(), Qt::LeftButton);
+    EXPECT_EQ(ended, std::vector<std::int64_t>{ModalSheetViewController::kReturnClosed});
+    EXPECT_FALSE(sheet->isSheetBegun());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
 }
 
 TEST_F(AddDeviceSheet, ThePairingPageIsAGeneralSetting) {
