@@ -67,6 +67,16 @@ class FlagshipMousePage : public KeyTableMousePage<PMouseSharedBaseControllerWit
       }
     KeyTableMousePage::restoreDefaultSettingsClicked();
   }
+
+ protected:
+  QWidget* loadPageNib() override {
+    QWidget* view = KeyTableMousePage::loadPageNib();
+    if (view && catalogueRow().behaviour == Behaviour::Newest && MousePageTour::rulesFor(catalogueRow().name))
+      MousePageTour::addFeatureTourButton(*this, *view, *this->lifeAnchor());
+    return view;
+  }
+
+ public:
   // The application-specific settings button is not offered on the cross-computer tab.
   void travexTabOpenStateChanged(bool open) override {
     KeyTableMousePage::travexTabOpenStateChanged(open);

@@ -6,7 +6,10 @@
 #include "Mac/PreferencePane/AgentLink/QBDaemonProxy.h"
 #include "Mac/PreferencePane/AppSS/AppSSPopupController.h"
 #include "Mac/PreferencePane/KeyboardPages/KeyboardPageNotices.h"
+#include "Mac/CorvUIControls/CorvaneRoundedButtonView.h"
 #include "Mac/PreferencePane/Pages/DeviceViewController.h"
+#include "Mac/PreferencePane/Pages/PMouseSharedBaseController.h"
+#include "Mac/PreferencePane/PaneStrings.h"
 #include "Mac/PreferencePane/PaneLog.h"
 #include "Mac/PreferencePane/Pages/PageShell.h"
 #include "Mac/PreferencePane/Sheets/ModalNotificationQueue.h"
@@ -19,6 +22,8 @@ namespace {
 using keyboardpages::DeviceTourSheet;
 
 constexpr const char* kOnBoardingHasRun = "onBoardingHasRun";
+// Where the feature-tour button lies: in the page's button row, left of RESTORE DEFAULTS.
+constexpr QRect kFeatureTourButtonFrame{130, 484, 160, 30};
 
 // The pages, their log prefixes and what each does after the tour or before it.
 constexpr MousePageTourRules kRules[] = {
@@ -80,6 +85,15 @@ void MousePageTour::showClicked(DeviceViewController& page, bool byTheUser) {
     WindowAnalytics::record("onboarding_feature_tour", [&page](corv::QBAnalytics& analytics) {
       analytics.onboardingFeatureTourForDeviceUnitId(page.modelId(), page.unitId());
     });
+}
+
+void MousePageTour::addFeatureTourButton(PMouseSharedBaseController& page, QWidget& view, QObject& anchor) {
+  auto* button = new CorvaneRoundedButtonView("secondaryButtonStyleSheet", &view);
+  button->setObjectName("featureTourButton");
+  button->setTitle(paneLocalizedString("FEATURE TOUR"));
+  button->setGeometry(kFeatureTourButtonFrame);
+  QObject::connect(button, &QAbstractButton::clicked, &anchor, [&page] { showClicked(page, true); });
+  page.featureTourButton = button;
 }
 
 }  // namespace prefpane::mousepages

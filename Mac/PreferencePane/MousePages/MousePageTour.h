@@ -8,8 +8,12 @@
 #include <memory>
 #include <string>
 
+class QObject;
+class QWidget;
+
 namespace prefpane {
 class DeviceViewController;
+class PMouseSharedBaseController;
 class QBDaemonProxy;
 }
 
@@ -32,6 +36,11 @@ class MousePageTour {
                               const std::shared_ptr<QBDaemonProxy>& agent);
   // `byTheUser`: the tour button was clicked (recorded); false: a call from code.
   static void showClicked(DeviceViewController& page, bool byTheUser);
+  // The page's feature-tour button on its view, in the page's button row left of RESTORE
+  // DEFAULTS: a click opens the tour again however often it was closed. The page shows it
+  // on every tab but the cross-computer one.
+  // `anchor`: the page's life, which ends the click's connection.
+  static void addFeatureTourButton(PMouseSharedBaseController& page, QWidget& view, QObject& anchor);
 };
 
 }  // namespace prefpane::mousepages

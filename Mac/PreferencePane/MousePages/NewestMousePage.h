@@ -102,6 +102,14 @@ class NewestMousePage : public KeyTableMousePage<Base> {
     table.scrollForce = true;
     return table;
   }
+
+ protected:
+  QWidget* loadPageNib() override {
+    QWidget* view = KeyTableMousePage<Base>::loadPageNib();
+    if (view && MousePageTour::rulesFor(this->catalogueRow().name))
+      MousePageTour::addFeatureTourButton(*this, *view, *this->lifeAnchor());
+    return view;
+  }
 };
 
 }  // namespace prefpane::mousepages

@@ -155,6 +155,9 @@ void PMouseSharedBaseController::syncSettingsWhenConnected(bool sync) {
 // Tabs.
 
 void PMouseSharedBaseController::transitionFromTabToIndex(std::int64_t index) {
+  // The page's buttons follow the tab chosen: the cross-computer tab has its own until the
+  // feature is set up.
+  if (index >= 0) setTabIdentifier(static_cast<std::uint64_t>(index));
   const bool entering = index == kTravexTabIndex && currentTabIndex != kTravexTabIndex;
   const bool leaving = currentTabIndex == kTravexTabIndex && index != kTravexTabIndex;
   if (!entering && !leaving) {
@@ -220,6 +223,7 @@ void PMouseSharedBaseController::updateButtonsVisibility(std::uint64_t identifie
                           static_cast<QWidget*>(moreSettingsButtonOutlet.data()),
                           static_cast<QWidget*>(learnMoreButton.data())})
     if (button) button->setVisible(!hide);
+  if (featureTourButton) featureTourButton->setVisible(identifier != kTravexTabIndex);
   if (PViewController* controller = travexController()) controller->updateButtonsVisibility(identifier);
 }
 

@@ -58,6 +58,9 @@ class PMouseSharedBaseController : public MouseWithHotspotsBaseController,
   QPointer<PView> PViewOutlet;
   QPointer<QWidget> dividerBeforeTravexButton;
   QPointer<QAbstractButton> learnMoreButton;
+  // The page's button that opens its guided tour again, on the pages with a tour; shown on
+  // every tab but the cross-computer one.
+  QPointer<QAbstractButton> featureTourButton;
   // Taken from the cross-computer controller in awakeFromNib().
   QPointer<QBUIThumbSwitch> enableEdgeSwitching;
   QPointer<QBUIMonitorConfigurationView> monitorConfigurationView;

@@ -370,6 +370,14 @@ class WindowContrastCrossComputer : public WindowContrast {
 TEST_F(WindowContrastCrossComputer, TheCrossComputerTabsTextsReadOnWhatIsDrawnBehindThem) {
   ASSERT_TRUE(openCrossComputerTab()) << "the mouse's cross-computer tab does not open\n" << rig.windowLog();
   review("mouse-cross-computer");
+  // Before the feature is set up the page's button row makes way, and LEARN MORE shows once.
+  const auto tab = rig.probe();
+  ASSERT_TRUE(tab);
+  for (const char* button : {"restoreDefaults", "moreSettings", "featureTourButton"}) {
+    const auto shown = tab->named(button);
+    EXPECT_TRUE(!shown || shown->visible().isEmpty()) << "shown before the set-up: " << shown->describe();
+  }
+  EXPECT_LE(shownButtonsTitled(*tab, "LEARN MORE").size(), 1u) << described(shownButtonsTitled(*tab, "LEARN MORE"));
   rig.close();
   EXPECT_EQ(rig.window->waitForExit(), 0);
 }

@@ -523,7 +523,8 @@ TEST_F(WindowWalk, TheMousesTourShowsOnePictureNoEmptyListAndOneWorkingContinue)
 }
 
 // The tour's close button, as a person finds it on the list page: a button of its own size
-// that a click at its centre reaches; the click closes the tour onto the mouse's page.
+// that a click at its centre reaches; the click closes the tour onto the mouse's page, whose
+// feature-tour button opens the tour again.
 TEST_F(WindowWalk, TheMousesTourClosesWithItsCloseButton) {
   const std::string mouseName = nameOf(rig.devices, kMouse);
   ASSERT_FALSE(mouseName.empty());
@@ -544,7 +545,18 @@ TEST_F(WindowWalk, TheMousesTourClosesWithItsCloseButton) {
     const auto name = w.named("deviceNameOutlet");
     return !w.named(sheetName) && name && name->text().toStdString() == mouseName;
   });
-  EXPECT_TRUE(page) << "the close button does not close the tour\n" << rig.windowLog();
+  ASSERT_TRUE(page) << "the close button does not close the tour\n" << rig.windowLog();
+  // Closed once, it opens again from the page's feature-tour button.
+  const auto tourButton = rig.probeUntil([](const ProbedWindow& w) {
+    const auto button = w.named("featureTourButton");
+    return button && button->reachable() && !button->o["underShade"].toBool();
+  });
+  ASSERT_TRUE(tourButton) << "the page shows no feature-tour button a click reaches";
+  EXPECT_EQ(layoutFaults(*tourButton), std::vector<std::string>{}) << joined(layoutFaults(*tourButton));
+  ASSERT_TRUE(rig.click(*tourButton->named("featureTourButton")));
+  EXPECT_TRUE(rig.probeUntil([&](const ProbedWindow& w) {
+    return w.named(sheetName).has_value() || w.named(kPresentation).has_value();
+  })) << "the feature-tour button opens no tour\n" << rig.windowLog();
   rig.close();
   EXPECT_EQ(rig.window->waitForExit(), 0);
 }

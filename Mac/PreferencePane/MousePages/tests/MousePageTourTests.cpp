@@ -80,6 +80,37 @@ TEST_F(MousePageTourOnFakeAgent, ATourThatRanIsNotQueuedAgainAndTheButtonWaitsFo
   EXPECT_EQ(tours(), 1u);
 }
 
+// A tour closed once opens again: each newest page with a tour shows its feature-tour
+// button on every tab but the cross-computer one, and a click on it queues the tour.
+TEST_F(MousePageTourOnFakeAgent, TheFeatureTourButtonShowsOnEveryTabButTheCrossComputerOneAndOpensTheTour) {
+  for (const std::uint32_t pid : {0x6B025u, 0x2B030u, 0x6B01Du, 0x2B028u}) {
+    SCOPED_TRACE(pid);
+    TearDown();
+    SetUp();
+    ASSERT_TRUE(open(pid, pid == 0x6B01D ? 5 : 3, {{"onBoardingHasRun", true}}));
+    ASSERT_EQ(tours(), 0u);
+    auto* shared = dynamic_cast<PMouseSharedBaseController*>(page);
+    ASSERT_NE(shared, nullptr);
+    QAbstractButton* button = shared->featureTourButton;
+    ASSERT_NE(button, nullptr) << "the page has no feature-tour button";
+    const QWidget* view = page->loadedView();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(button->objectName(), "featureTourButton");
+    EXPECT_FALSE(button->text().trimmed().isEmpty());
+    // The tabs chosen as a click on the page's tab row chooses them.
+    for (const std::int64_t tab : {1, 2, 0, 2, 1}) {
+      shared->clickOnButtonRow(tab);
+      settleWindow(driver, loop);
+      ASSERT_EQ(shared->currentTabIndex, tab);
+      EXPECT_EQ(button->isVisibleTo(view), tab != PMouseSharedBaseController::kTravexTabIndex) << "tab " << tab;
+    }
+    log.lines.clear();
+    button->click();
+    EXPECT_EQ(tours(), 1u) << "the button opens no tour";
+    EXPECT_TRUE(logged("analytics: onboarding_feature_tour"));
+  }
+}
+
 TEST_F(MousePageTourOnFakeAgent, AGuidedTourOfAnyKindWaitingInTheQueueCountsAsThePagesOwn) {
   ASSERT_TRUE(open(0x6B025, 3, {{"onBoardingHasRun", true}}));
   // A notice shows; a guided tour of another kind than the pages' own waits behind it.
