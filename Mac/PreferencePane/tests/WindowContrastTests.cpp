@@ -8,11 +8,14 @@
 // cannot show). On each, the screen is grabbed and
 // every shown text of the window and of what it opened over it is read there: its drawn
 // colour has a contrast of at least 4.5:1 with the pixels behind it, no text is cut or
-// covered, none shows a string table's key. Screenshots of each step go to
+// covered, none shows a string table's key. The add-devices sheet, the dial's popups and
+// the cross-computer tab before its set-up are read the same way. Screenshots of each step go to
 // <build>/Testing/screenshots/contrast-*.png for review.
 
 #include <QJsonArray>
 #include <QJsonDocument>
+
+#include <fstream>
 
 #include "Mac/PreferencePane/tests/DrawnTexts.h"
 
@@ -307,6 +310,101 @@ TEST_F(WindowContrast, TheApplicationPopupsTextsReadOnWhatIsDrawnBehindThem) {
   EXPECT_TRUE(rig.probeUntil(popupGone)) << "Escape leaves the application popup up";
   EXPECT_EQ(plist::Value(stored()), plist::Value(before)) << "opening and closing the popup stored something";
 
+  rig.close();
+  EXPECT_EQ(rig.window->waitForExit(), 0);
+}
+
+// The add-devices sheet as a person meets it, from the selector's ADD DEVICES: its texts
+// read; its Bluetooth button starts the desktop's Bluetooth settings (a desktop entry the
+// window finds installed, which logs its start); its receiver button, with no pairing page
+// set, says why it cannot open one; Escape closes the sheet after those clicks, and OK
+// closes it too.
+TEST_F(WindowContrast, TheAddDevicesSheetReadsItsButtonsWorkOrSayWhyAndItCloses) {
+  rig.close();
+  ASSERT_EQ(rig.window->waitForExit(), 0);
+  const fs::path entries = rig.home / "desktop-entries";
+  fs::create_directories(entries / "applications");
+  const fs::path settings = entries / "bluetooth-settings";
+  std::ofstream(settings) << "#!/bin/sh\necho started >> \"$(dirname \"$0\")/started.log\"\n";
+  fs::permissions(settings, fs::perms::owner_all);
+  std::ofstream(entries / "applications" / "blueman-manager.desktop")
+      << "[Desktop Entry]\nType=Application\nName=Bluetooth Manager\nExec=\"" << settings.string() << "\"\n";
+  rig.windowEnvironment.push_back("XDG_DATA_DIRS=" + entries.string());
+  rig.windowEnvironment.push_back("XDG_DATA_HOME=" + (rig.home / "no-data").string());
+  ASSERT_TRUE(rig.open()) << rig.failure();
+  ASSERT_TRUE(rig.dismissNotices()) << rig.failure();
+  const auto openSheet = [&] {
+    std::optional<ProbedWidget> add;
+    rig.probeUntil([&](const ProbedWindow& w) {
+      add = w.named("addDeviceOutlet");
+      return add && add->text() == "ADD DEVICES" && add->reachable() && !add->o["underShade"].toBool();
+    });
+    if (!add || !rig.click(*add)) return std::optional<ProbedWindow>{};
+    return rig.probeUntil([](const ProbedWindow& w) {
+      const auto ok = w.named("okButton");
+      const auto status = w.named("bluetoothLowEnergyStatusText");
+      return ok && ok->reachable() && status && !status->visible().isEmpty();
+    });
+  };
+  const auto sheet = openSheet();
+  ASSERT_TRUE(sheet) << "ADD DEVICES opens no sheet with a status line and OK\n" << rig.windowLog();
+  EXPECT_FALSE(sheet->named("bluetoothLowEnergyStatusText")->text().contains("Mac"))
+      << "the sheet names a Mac: " << sheet->named("bluetoothLowEnergyStatusText")->describe();
+  review("add-devices");
+
+  ASSERT_TRUE(rig.click(*sheet->named("addBluetoothButtonOutlet")));
+  EXPECT_TRUE(waitFor([&] { return fs::exists(entries / "started.log"); }))
+      << "ADD BLUETOOTH DEVICE does not start the installed Bluetooth settings\n" << rig.windowLog();
+  const bool pairingPageSet = fs::exists("/etc/corvane/com.corvane.manager.generalsettings.plist");
+  ASSERT_TRUE(rig.click(*sheet->named("addKestrinButtonOutlet")));
+  if (!pairingPageSet) {
+    EXPECT_TRUE(rig.probeUntil([](const ProbedWindow& w) {
+      const auto message = w.named("addDeviceMessageText");
+      return message && !message->visible().isEmpty() && message->text().contains("pairing page");
+    })) << "ADD KESTRIN DEVICE says nothing without a pairing page\n" << rig.windowLog();
+    review("add-devices-message");
+  }
+  EXPECT_TRUE(rig.screenshot("add-devices-after-its-buttons"));
+
+  // Its buttons took the focus: Escape closes it all the same.
+  ASSERT_TRUE(rig.key("Escape"));
+  EXPECT_TRUE(rig.probeUntil([](const ProbedWindow& w) { return !w.named("bluetoothLowEnergyStatusText"); }))
+      << "Escape leaves the sheet up after a click on its buttons";
+  const auto again = openSheet();
+  ASSERT_TRUE(again) << "the sheet does not open again\n" << rig.windowLog();
+  ASSERT_TRUE(rig.click(*again->named("okButton")));
+  EXPECT_TRUE(rig.probeUntil([](const ProbedWindow& w) { return !w.named("bluetoothLowEnergyStatusText"); }))
+      << "OK leaves the sheet up";
+  rig.close();
+  EXPECT_EQ(rig.window->waitForExit(), 0);
+}
+
+// The dial keyboard's DIAL tab with each zone's popup open: the popup's texts read, its
+// More button shows its title the first time it opens, and Escape closes it.
+TEST_F(WindowContrast, TheDialPopupsTextsReadOnWhatIsDrawnBehindThem) {
+  ASSERT_TRUE(openPage(kDialKeyboard)) << rig.failure() << rig.windowLog();
+  ASSERT_TRUE(clickOn("DIAL")) << "no DIAL tab";
+  ASSERT_TRUE(rig.probeUntil([](const ProbedWindow& w) {
+    const auto dial = w.named("dialImage");
+    return dial && !dial->visible().isEmpty();
+  })) << "the DIAL tab shows no dial";
+  review("dial-tab");
+  for (const char* action : {"rotate", "press", "pressandrotate"}) {
+    SCOPED_TRACE(action);
+    const QString zone = QString(action) + "Zone";
+    ASSERT_TRUE(clickOn(zone)) << "no zone " << zone.toStdString();
+    const auto popup = rig.probeUntil([](const ProbedWindow& w) {
+      const auto more = w.named("moreLessButton");
+      return more && more->reachable();
+    });
+    ASSERT_TRUE(popup) << "the popup of " << action << " does not open\n" << rig.windowLog();
+    EXPECT_FALSE(popup->named("moreLessButton")->text().trimmed().isEmpty())
+        << "its More button has no title: " << popup->named("moreLessButton")->describe();
+    review(std::string("dial-") + action + "-popup", "contentsView");
+    rig.key("Escape");
+    ASSERT_TRUE(rig.probeUntil([](const ProbedWindow& w) { return !w.named("moreLessButton"); }))
+        << "Escape leaves the popup of " << action << " up";
+  }
   rig.close();
   EXPECT_EQ(rig.window->waitForExit(), 0);
 }

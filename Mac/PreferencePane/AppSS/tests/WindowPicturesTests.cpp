@@ -212,7 +212,7 @@ TEST_F(PopupPictures, TheListsAllApplicationsAndAddRowsShowTheirGlyphs) {
   EXPECT_NE(all->imageView()->pixmap().toImage(), add->imageView()->pixmap().toImage());
 }
 
-TEST(MoreLessPictures, TheAssignmentPopupsButtonShowsTheWhiteUpChevronOnceOpened) {
+TEST(MoreLessPictures, TheAssignmentPopupsButtonShowsMoreAtOnceAndTheWhiteUpChevronOnceOpened) {
   const BuildWindowTexts resources;
   auto device = std::make_shared<PrefDeviceModel>();
   device->modelId = kPluginModel;
@@ -223,7 +223,10 @@ TEST(MoreLessPictures, TheAssignmentPopupsButtonShowsTheWhiteUpChevronOnceOpened
   QPushButton* button = controller.moreLessButton();
   ASSERT_NE(button, nullptr);
   auto shown = [button] { return std::optional<QPixmap>(button->icon().pixmap(button->iconSize())); };
-  EXPECT_TRUE(button->icon().isNull()) << "no chevron before the popup is filled";
+  // Titled from the start, collapsed: a popup that opens collapsed (the dial's) is never
+  // filled otherwise, and its button would show blank.
+  EXPECT_EQ(button->text(), "More");
+  EXPECT_EQ(button->property("imageName").toString(), "down-chevron-white");
   // Opened, it shows the white chevron pointing up.
   controller.moreOrLessButtonWasPressed();
   ASSERT_TRUE(controller.viewExpanded());

@@ -145,6 +145,7 @@ AssignmentPopupView* AssignmentPopupViewController::view() {
   moreLess_ = new QPushButton(contents_);
   moreLess_->setObjectName("moreLessButton");
   QObject::connect(moreLess_, &QPushButton::clicked, this, [this] { moreOrLessButtonWasPressed(); });
+  showMoreLessTitle();
   applyToAllButton_ = new QPushButton(QString::fromStdString(localizedStringForKey("Apply to all")), contents_);
   applyToAllButton_->setObjectName("applyToAllButton");
   applyToAllButton_->setVisible(applyToAllVisible_);
@@ -456,9 +457,15 @@ void AssignmentPopupViewController::setViewExpanded(bool expanded) {
   previousExpanded_ = previousExpandedSet_ ? expanded_ : expanded;
   previousExpandedSet_ = true;
   expanded_ = expanded;
+  showMoreLessTitle();
+}
+
+// "More" or "Less" with its chevron, as the popup stands: also before any expanding, or a
+// popup that opens collapsed shows a blank button.
+void AssignmentPopupViewController::showMoreLessTitle() {
   if (!moreLess_) return;
-  moreLess_->setText(QString::fromStdString(localizedStringForKey(expanded ? "Less" : "More")));
-  showControlPicture(moreLess_, moreLessChevron(expanded, true));
+  moreLess_->setText(QString::fromStdString(localizedStringForKey(expanded_ ? "Less" : "More")));
+  showControlPicture(moreLess_, moreLessChevron(expanded_, true));
 }
 
 void AssignmentPopupViewController::moreOrLessButtonWasPressed() {

@@ -144,6 +144,7 @@ class AssignmentPopupViewController final : public QObject,
   bool rowStandsForTask(std::int64_t tag, std::int64_t task) const;
   std::int32_t controlNumber() const;
   void setViewExpanded(bool expanded);
+  void showMoreLessTitle();
   void populateAssignmentRadioMatrix();
   void determineViewExpandedStateForCurrentTaskId(std::int64_t current);
   void updateMoreLessButtonEnabledState();
