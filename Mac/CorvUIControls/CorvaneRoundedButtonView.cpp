@@ -214,7 +214,10 @@ corv::ui::FaceLayoutInput CorvaneRoundedButtonView::faceLayoutInput(const Attrib
   in.showBadge = showBadge_;
   in.leftMargin = buttonLeftMargin.value_or(0);
   in.padding = buttonTextToImagePadding.value_or(0);
-  in.textVerticalOffset = buttonTextVerticalOffset.value_or(0);
+  // The sheets' vertical offset lifts a title out of AppKit's line box; Qt's line box already
+  // sets the capitals in its middle, so the title's box is centred as it is (lifted, the
+  // titles stood in the top of their buttons).
+  in.textVerticalOffset = 0;
   in.autoResize = buttonAutoResize;
   in.imagePosition = imagePosition;
   return in;

@@ -20,7 +20,11 @@ std::optional<FaceLayout> roundedButtonFaceLayout(const FaceLayoutInput& in) {
     case kNoImage:
     case kImageRight:
     case kImageOverlaps: {
-      const double x = in.autoResize ? round1(lm) : round1((W - tw) / 2);
+      // A button that sizes itself to its title has the margin on both sides; one its owner
+      // made wider centres its title all the same (an image beside it keeps it at the margin).
+      const double x = !in.autoResize ? round1((W - tw) / 2)
+                       : in.image     ? round1(lm)
+                                      : round1(std::max<double>(lm, (W - tw) / 2));
       layout.text = Rect{x, round1(vo + (H - th) / 2), tw, th};
       if (in.image)
         layout.image = Rect{round1(lm + tw + pad), round1((H - in.image->height) / 2), in.image->width, in.image->height};

@@ -45,11 +45,12 @@ TEST(RoundedButtonGeometry, FaceLayouts) {
     return in;
   };
   const Case cases[] = {
-      {"title at the left margin", input(100, 30, 0, true), {12, 7, 60, 16}, std::nullopt, {}},
+      {"title at the left margin of a button its own size", input(84, 30, 0, true), {12, 7, 60, 16}, std::nullopt, {}},
+      {"title centred on a button made wider than it", input(160, 30, 0, true), {50, 7, 60, 16}, std::nullopt, {}},
       {"title centred", input(100, 30, 0, false), {20, 7, 60, 16}, std::nullopt, {}},
       {"image right follows margin and title", withImage(input(100, 30, 3, false), 16, 16), {20, 7, 60, 16},
        Rect{82, 7, 16, 16}, {}},
-      {"badge without image", withBadge(input(100, 30, 0, true)), {12, 7, 60, 16}, std::nullopt, {90, -3, 10, 10}},
+      {"badge without image", withBadge(input(84, 30, 0, true)), {12, 7, 60, 16}, std::nullopt, {74, -3, 10, 10}},
       {"image left with badge on its corner", withBadge(withImage(input(40, 30, 2, true), 20, 20)),
        {42, 7, 60, 16}, Rect{12, 5, 20, 20}, {25, 0, 10, 10}},
       {"image left, badge held inside", withBadge(withImage(input(30, 30, 2, true), 20, 20)), {42, 7, 60, 16},
@@ -101,6 +102,26 @@ TEST(RoundedButtonGeometry, DualImageFaces) {
   EXPECT_FALSE(corv::ui::dualImageFaceLayout(in));
   EXPECT_EQ(corv::ui::dualImageIntrinsicWidth(59.6, 12, 12, 16.0, 10.0, 10), 60 + 12 + 26 + 20 + 12 + 1);
   EXPECT_EQ(corv::ui::dualImageIntrinsicWidth(59.6, 12, 12, 16.0, std::nullopt, 10), 60 + 12 + 26 + 12 + 1);
+}
+
+// A page's button made wider and taller than its title, as the pages lay theirs out: the
+// title in its middle, however the title and the frame were given (title first or frame
+// first), in every sheet the window's buttons use.
+TEST(RoundedButton, AButtonItsOwnerSizedCentresItsTitle) {
+  for (const char* sheet : {"secondaryButtonStyleSheet", "mainButtonStyleSheet", "defaultStyleSheet"})
+    for (const bool titleFirst : {true, false}) {
+      SCOPED_TRACE(std::string(sheet) + (titleFirst ? ", title first" : ", frame first"));
+      QWidget window;
+      auto* button = new CorvaneRoundedButtonView(sheet, &window);
+      if (titleFirst) button->setTitle("RESTORE DEFAULTS");
+      button->setGeometry(300, 484, 160, 30);
+      if (!titleFirst) button->setTitle("RESTORE DEFAULTS");
+      window.show();
+      const auto& face = button->mainButtonFacade();
+      ASSERT_GT(face.textFrame.width, 0);
+      EXPECT_NEAR(face.textFrame.x + face.textFrame.width / 2, 80, 2) << "not centred across";
+      EXPECT_NEAR(face.textFrame.y + face.textFrame.height / 2, 15, 2) << "not centred up and down";
+    }
 }
 
 TEST(RoundedDualImageButton, HoverDrawsOverAndTheSecondImageShowsWhenAsked) {
