@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QGuiApplication>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -47,11 +49,35 @@ struct Finish {
 constexpr Finish kFinishes[] = {{"#3C3F41", "#E0E0E0"}, {"#F4F4F4", "#3C3F41"}, {"#E8C4C0", "#FFFFFF"},
                                 {"#2F4A6D", "#D8E2F0"}, {"#4B5E4A", "#E6EDE4"}, {"#6C5A7D", "#EEE8F3"}};
 
+// The templates' colour of the model's label, which reads on their dark case.
+const QColor kLabelColour("#01EAD1");
+
+double luminance(const QColor& c) {
+  const auto linear = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+  return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+}
+double contrast(const QColor& a, const QColor& b) {
+  const double la = luminance(a), lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The label's colour on a case: the templates' cyan where it reads there (4.5:1), else the
+// dark grey or the white, whichever reads better (on a light case the cyan all but vanishes).
+QColor labelColourOn(const QColor& caseColour) {
+  if (contrast(kLabelColour, caseColour) >= 4.5) return kLabelColour;
+  const QColor dark("#222425"), light("#FFFFFF");
+  return contrast(dark, caseColour) >= contrast(light, caseColour) ? dark : light;
+}
+
 DevicePictureTemplate::Recolouring recolouringFor(std::uint32_t variant) {
   const Finish& finish = kFinishes[(variant & 0x7F) % std::size(kFinishes)];
   const Finish& own = kFinishes[0];
   if (&finish == &own) return {};
-  return {{QColor(own.caseColour), QColor(finish.caseColour)}, {QColor(own.keyColour), QColor(finish.keyColour)}};
+  DevicePictureTemplate::Recolouring recolouring{{QColor(own.caseColour), QColor(finish.caseColour)},
+                                                 {QColor(own.keyColour), QColor(finish.keyColour)}};
+  if (const QColor label = labelColourOn(QColor(finish.caseColour)); label != kLabelColour)
+    recolouring.emplace_back(kLabelColour, label);
+  return recolouring;
 }
 
 int fail(const std::string& why) {

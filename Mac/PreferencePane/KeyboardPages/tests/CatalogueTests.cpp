@@ -7,7 +7,15 @@
 #include <set>
 #include <string>
 
+#include <QImage>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+#include "Mac/PreferencePane/Assignment/AssignmentPictures.h"
 #include "Mac/PreferencePane/KeyboardPages/KeyboardPageCatalogue.h"
+#include "Mac/PreferencePane/tests/BuildWindowTexts.h"
 #include "Mac/PreferencePane/KeyboardPages/KeyboardPageClass.h"
 #include "Mac/PreferencePane/Pages/ControllerClassesFactory.h"
 #include "Mac/PreferencePane/PrefsPanePages.h"
@@ -110,6 +118,46 @@ TEST_F(CatalogueRegistry, SelectorScalesAndSupportSuffixesAreTheRowsOwnOrAbsent)
   EXPECT_EQ(b317->moreSettingsNibName(), "MoreSettingsKeyboard");
   EXPECT_FALSE(registry.classForPidWithDeviceType(0x400F, 0)->isBluetoothSupported());
   EXPECT_TRUE(registry.classForPidWithDeviceType(0xB316, 0)->isBluetoothSupported());
+}
+
+double luminanceOf(QRgb rgb) {
+  const auto linear = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+  return 0.2126 * linear(qRed(rgb) / 255.0) + 0.7152 * linear(qGreen(rgb) / 255.0) + 0.0722 * linear(qBlue(rgb) / 255.0);
+}
+
+// Each picture the pages show, as the build drew it: the model's label reads on the case of
+// every finish (the most frequent colour of the label's line is the case, the colour that
+// stands out most from it the label's).
+TEST(KeyboardPageCatalogue, EachPicturesModelLabelReadsOnItsCase) {
+  const prefpane::testing::BuildWindowTexts resources;
+  std::set<std::string> read;
+  for (const PageIdentity& row : keyboardPageCatalogue())
+    for (const VariantPicture& picture : row.pictures) {
+      if (!picture.main || !read.insert(picture.main).second) continue;
+      SCOPED_TRACE(picture.main);
+      const auto drawn = windowPictureNamed(picture.main, false);
+      ASSERT_TRUE(drawn) << "the build drew no such picture";
+      const QImage image = drawn->toImage();
+      // The label's line: centred, on its form's baseline (the templates are 300 high).
+      const int baseline = row.behaviour == PageBehaviour::Touchpad     ? 278
+                           : row.behaviour == PageBehaviour::TouchMouse ? 262
+                                                                        : 288;
+      const double scale = image.height() / 300.0;
+      const QRect strip(static_cast<int>(image.width() / 2 - 40 * scale), static_cast<int>((baseline - 12) * scale),
+                        static_cast<int>(80 * scale), static_cast<int>(14 * scale));
+      std::map<QRgb, int> counts;
+      for (int y = strip.top(); y <= strip.bottom(); ++y)
+        for (int x = strip.left(); x <= strip.right(); ++x) ++counts[image.pixel(x, y) | 0xFF000000u];
+      const QRgb ground = std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) {
+                            return a.second < b.second;
+                          })->first;
+      double best = 1;
+      for (const auto& [colour, count] : counts) {
+        const double a = luminanceOf(colour), b = luminanceOf(ground);
+        best = std::max(best, (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05));
+      }
+      EXPECT_GE(best, 4.5) << "the label reads at " << best << ":1 on the case";
+    }
 }
 
 TEST(KeyboardPageCatalogue, HotspotColoursFollowTheVariantThenVariantZeroThenWhite) {
