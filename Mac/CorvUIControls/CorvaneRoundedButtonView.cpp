@@ -369,7 +369,16 @@ void CorvaneRoundedButtonView::animateToNewTitle(const QString& title, const std
     self->setText(newTitle.string());
     self->setAttributedTitle(newTitle);
     self->setImage(image);
+    // The face that comes in shows its picture as the button stands now: it kept the cross-
+    // fade of its last turn (a hovered face left with its picture faded out), and the
+    // hovered picture went to the face shown when it was given.
+    self->main_->hoveredImage = self->hoveredImage_;
+    const bool hovered = self->hovering_ && self->hoveredImage_;
+    self->fade_.stop();
+    self->main_->hoveredImageOpacity = hovered ? 1 : 0;
+    self->main_->imageOpacity = hovered ? 0 : 1;
     self->buttonIsAnimating_ = false;
+    self->update();
   });
   slide_.start();
 }

@@ -105,8 +105,10 @@ void PrefsPane::updateDeviceChangeButtonVisibility() {
   addDeviceOutlet_->setVisible(!devices_.empty());
   const bool add = addDeviceOrYourDevices();
   const QString caption = paneLocalizedString(add ? "Add devices" : "Your devices");
-  const std::optional<QPixmap> image = add ? std::nullopt : windowPictureNamed("chevron_left_white", false);
-  addDeviceOutlet_->setHoveredImage(add ? std::nullopt : windowPictureNamed("chevron_left_ciano", false));
+  // The chevron in the title's black: on the button's cyan (and its lighter hover) a white
+  // or cyan one hardly shows.
+  const std::optional<QPixmap> image = add ? std::nullopt : windowPictureNamed("chevron_left_black", false);
+  addDeviceOutlet_->setHoveredImage(image);
   addDeviceOutlet_->imagePosition = add || !image ? corv::ui::kNoImage : corv::ui::kImageLeft;
   if (!firstAddDeviceUpdatePerformed_) {
     addDeviceOutlet_->setTitle(caption);

@@ -267,4 +267,45 @@ TEST(RoundedButton, SlidesToANewTitle) {
   EXPECT_TRUE(button.transitionalButtonFacade().hidden);
 }
 
+// The device-change button's round as a person makes it: hovered and clicked on a page
+// ("YOUR DEVICES", a chevron with its hovered twin), its title slides to one without a
+// picture while the pointer leaves, then back: the chevron shows again, not faded out.
+TEST(RoundedButton, APictureComesBackUnfadedAfterAHoveredSlide) {
+  ManualAnimationDriver driver;
+  QWidget window;
+  auto* button = new CorvaneRoundedButtonView("mainButtonStyleSheet", &window);
+  button->resize(150, 30);
+  window.show();
+  QPixmap chevron(10, 16), hovered(10, 16);
+  chevron.fill(Qt::black);
+  hovered.fill(Qt::darkGray);
+  button->imagePosition = corv::ui::kImageLeft;
+  button->setTitle("Your devices");
+  button->setImage(chevron);
+  button->setHoveredImage(hovered);
+  QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), button->mapToGlobal(QPointF(5, 5)));
+  QApplication::sendEvent(button, &enter);
+  driver.advanceBy(400);
+  EXPECT_EQ(button->mainButtonFacade().imageOpacity, 0) << "hovered: the hovered twin shows";
+  // Clicked: the title slides to "Add devices", without a picture, as the pointer leaves.
+  button->setHoveredImage(std::nullopt);
+  button->imagePosition = corv::ui::kNoImage;
+  button->animateToNewTitle("Add devices", std::nullopt, false);
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(button, &leave);
+  driver.advanceBy(400);
+  ASSERT_FALSE(button->buttonIsAnimating());
+  // Another page: back to "Your devices" with its chevron.
+  button->setHoveredImage(hovered);
+  button->imagePosition = corv::ui::kImageLeft;
+  button->animateToNewTitle("Your devices", chevron, true);
+  driver.advanceBy(400);
+  ASSERT_FALSE(button->buttonIsAnimating());
+  const auto& face = button->mainButtonFacade();
+  ASSERT_TRUE(face.image);
+  EXPECT_EQ(face.imageOpacity, 1) << "the chevron stays faded out";
+  EXPECT_EQ(face.hoveredImageOpacity, 0);
+  EXPECT_TRUE(face.hoveredImage) << "its hovered twin went to the other face";
+}
+
 }  // namespace

@@ -126,6 +126,27 @@ class WindowContrast : public ::testing::Test {
     }
   }
 
+  // The "YOUR DEVICES" button's chevron, left of its title, stands out of the button's
+  // colour as a control's picture must (3:1), on every page that shows the button.
+  void chevronReads(const std::string& step) {
+    SCOPED_TRACE(step);
+    const auto back = rig.probeUntil([](const ProbedWindow& w) {
+      const auto b = w.named("addDeviceOutlet");
+      return b && b->text() == "YOUR DEVICES";
+    });
+    ASSERT_TRUE(back) << "no YOUR DEVICES button";
+    const QRect button = back->named("addDeviceOutlet")->visible();
+    const QRect chevron(button.left() + 4, button.top() + 4, 18, button.height() - 8);
+    std::optional<DrawnColours> drawn;
+    waitFor([&] {
+      drawn = drawnColoursIn(rig.x->grab(rig.xWindow), chevron);
+      return drawn && drawn->contrast >= 3.0;
+    });
+    ASSERT_TRUE(drawn);
+    EXPECT_GE(drawn->contrast, 3.0) << "the chevron reads at " << drawn->contrast << ":1 ("
+                                    << colourName(drawn->text) << " on " << colourName(drawn->background) << ")";
+  }
+
   // A shown widget of the window whose text (upper-cased) is `title`, or of that name.
   std::optional<ProbedWidget> titled(const QString& title) {
     const auto now = rig.probe();
@@ -200,6 +221,7 @@ TEST_F(WindowContrast, EveryTextOfEveryPageReadsOnWhatIsDrawnBehindIt) {
   // list open.
   ASSERT_TRUE(openPage(kMouse)) << rig.failure() << rig.windowLog();
   review("mouse-buttons");
+  chevronReads("mouse");
   if (const auto hotspot = titled("hotspot1")) {
     rig.hover(*hotspot);
     EXPECT_TRUE(rig.probeUntil([](const ProbedWindow& w) {
@@ -256,6 +278,7 @@ TEST_F(WindowContrast, EveryTextOfEveryPageReadsOnWhatIsDrawnBehindIt) {
     std::snprintf(prefix, sizeof prefix, "keyboard-%x", keyboard);
     ASSERT_TRUE(openPage(keyboard)) << prefix << " " << rig.failure() << rig.windowLog();
     review(prefix);
+    chevronReads(prefix);
     reviewEveryTab(prefix);
   }
 

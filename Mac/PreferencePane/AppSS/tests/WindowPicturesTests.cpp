@@ -46,7 +46,7 @@ std::set<QRgb> only(const QColor& colour) { return {colour.rgb()}; }
 // and play button, the device-change button's chevrons, the receivers' logos, the gesture
 // editors' directions and the host rows' Bluetooth logo.
 const char* const kOtherWindowPictures[] = {
-    "questionMark", "GreenCheckMark", "RedCross", "play-white", "play-ciano", "chevron_left_white",
+    "questionMark", "GreenCheckMark", "RedCross", "play-white", "play-ciano", "chevron_left_white", "chevron_left_black",
     "chevron_left_ciano", "tavrin_icon", "corv_kestrin_icon", "UpArrow", "UpArrow_Selected", "DownArrow",
     "DownArrow_Selected", "LeftArrow", "LeftArrow_Selected", "RightArrow", "RightArrow_Selected",
     "ButtonCircle", "ButtonCircle_Selected", "bluetooth_logo",

@@ -240,6 +240,7 @@ const std::vector<BrivelImage>& brivelImages() {
       link("bluetooth_logo", Link::Bluetooth, kBlack, true),
       chevron("chevron_left_white", Pointing::Left, kWhite),
       chevron("chevron_left_ciano", Pointing::Left, kCyan),
+      chevron("chevron_left_black", Pointing::Left, kBlack),
       chevron("down-chevron-white", Pointing::Down, kWhite),
       chevron("down-chevron-disabled", Pointing::Down, kDisabledGrey),
       chevron("down-chevron-teal", Pointing::Down, kCyan),
