@@ -8,8 +8,9 @@
 // cannot show). On each, the screen is grabbed and
 // every shown text of the window and of what it opened over it is read there: its drawn
 // colour has a contrast of at least 4.5:1 with the pixels behind it, no text is cut or
-// covered, none shows a string table's key. The add-devices sheet, the dial's popups and
-// the cross-computer tab before its set-up are read the same way. Screenshots of each step go to
+// covered, none shows a string table's key. The add-devices sheet, the middle button's
+// popup after each switch of its task, the dial's popups and the cross-computer tab before
+// its set-up are read the same way. Screenshots of each step go to
 // <build>/Testing/screenshots/contrast-*.png for review.
 
 #include <QJsonArray>
@@ -398,6 +399,109 @@ TEST_F(WindowContrast, TheAddDevicesSheetReadsItsButtonsWorkOrSayWhyAndItCloses)
   ASSERT_TRUE(rig.click(*again->named("okButton")));
   EXPECT_TRUE(rig.probeUntil([](const ProbedWindow& w) { return !w.named("bluetoothLowEnergyStatusText"); }))
       << "OK leaves the sheet up";
+  rig.close();
+  EXPECT_EQ(rig.window->waitForExit(), 0);
+}
+
+// The middle button's assignment popup after each switch of its task, as a person makes it:
+// each task of its list, wheeled into view and clicked, and the popup read with the editor
+// that task shows (the keystroke field also while it waits for a chord).
+TEST_F(WindowContrast, TheAssignmentPopupReadsAfterEachTaskSwitch) {
+  ASSERT_TRUE(openPage(kMouse)) << rig.failure() << rig.windowLog();
+  const auto rows = [](const ProbedWindow& w) {
+    std::vector<ProbedWidget> found;
+    for (const ProbedWidget& row : w.find("CorvaneRadioboxView"))
+      if (!row.text().trimmed().isEmpty()) found.push_back(row);
+    return found;
+  };
+  const auto rowTitled = [&](const ProbedWindow& w, const QString& title) -> std::optional<ProbedWidget> {
+    for (const ProbedWidget& row : rows(w))
+      if (row.text() == title) return row;
+    return std::nullopt;
+  };
+  // The popup, open and expanded, listing every task.
+  const auto openPopup = [&]() -> std::optional<ProbedWindow> {
+    const auto hotspot = rig.probeUntil([](const ProbedWindow& w) {
+      const auto h = w.named("hotspot1");
+      return h && h->reachable();
+    });
+    if (!hotspot || !rig.click(*hotspot->named("hotspot1"))) return std::nullopt;
+    const auto popup = rig.probeUntil([&](const ProbedWindow& w) {
+      const auto more = w.named("moreLessButton");
+      return more && more->reachable() && !rows(w).empty();
+    });
+    if (!popup) return std::nullopt;
+    if (popup->named("moreLessButton")->text() == "More") {
+      rig.click(*popup->named("moreLessButton"));
+      return rig.probeUntil([](const ProbedWindow& w) {
+        const auto more = w.named("moreLessButton");
+        return more && more->text() == "Less";
+      });
+    }
+    return popup;
+  };
+  auto popup = openPopup();
+  ASSERT_TRUE(popup) << "the middle button's popup does not open\n" << rig.windowLog();
+  // The tasks as the list shows them, those further down added as the wheel brings them
+  // (the list makes rows only near its view): wheeled down until the rows stay the same.
+  std::vector<QString> tasks;
+  const auto learnTasks = [&](const ProbedWindow& w) {
+    for (const ProbedWidget& row : rows(w))
+      if (std::find(tasks.begin(), tasks.end(), row.text()) == tasks.end()) tasks.push_back(row.text());
+  };
+  const auto rowInView = [&](const ProbedWindow& w) -> std::optional<ProbedWidget> {
+    for (const ProbedWidget& r : rows(w))
+      if (r.visible() == r.frame()) return r;
+    return std::nullopt;
+  };
+  learnTasks(*popup);
+  for (int turn = 0; turn < 40; ++turn) {
+    const auto now = settled();
+    const auto inView = now ? rowInView(*now) : std::nullopt;
+    if (!inView) break;
+    rig.wheel(*inView, 3);
+    const auto moved = settled();
+    if (!moved) break;
+    learnTasks(*moved);
+    const auto after = rowInView(*moved);
+    if (after && after->text() == inView->text() && after->frame() == inView->frame()) break;  // the list's end
+  }
+  ASSERT_GE(tasks.size(), 3u) << "the popup lists too few tasks";
+  int step = 0;
+  bool captured = false;
+  for (std::size_t i = 0; i < tasks.size() && i < 60; ++i) {
+    const QString task = tasks[i];
+    SCOPED_TRACE(task.toStdString());
+    if (!rig.probe() || !rig.probe()->named("moreLessButton")) ASSERT_TRUE(openPopup()) << "the popup does not open again";
+    // Wheeled into view (towards the row's place in the list), then clicked.
+    std::optional<ProbedWidget> row;
+    for (int turn = 0; turn < 40; ++turn) {
+      const auto now = settled();
+      ASSERT_TRUE(now);
+      row = rowTitled(*now, task);
+      if (row && row->visible() == row->frame() && row->reachable()) break;
+      const auto inView = rowInView(*now);
+      ASSERT_TRUE(inView) << "no row of the list in view";
+      const auto seen = std::find(tasks.begin(), tasks.end(), inView->text()) - tasks.begin();
+      const bool below = row ? row->frame().top() > inView->frame().top() : static_cast<std::ptrdiff_t>(i) > seen;
+      rig.wheel(*inView, below ? 1 : -1);
+    }
+    ASSERT_TRUE(row && row->reachable()) << "the task's row does not come into view";
+    if (const auto now = rig.probe()) learnTasks(*now);
+    ASSERT_TRUE(rig.click(*row));
+    const std::string name = "mouse-task-" + std::to_string(++step);
+    review(name, "contentsView");
+    if (const auto field = titled("textFieldOutlet")) {
+      rig.click(*field);
+      EXPECT_TRUE(waitFor([&] { return rig.windowLog().find("Keystroke entry field got the focus") != std::string::npos; }));
+      review(name + "-capturing", "contentsView");
+      captured = true;
+      rig.key("Escape");
+    }
+  }
+  EXPECT_TRUE(captured) << "no task showed a keystroke field to read while it captures; the tasks: "
+                        << QStringList(tasks.begin(), tasks.end()).join(", ").toStdString();
+  rig.key("Escape");
   rig.close();
   EXPECT_EQ(rig.window->waitForExit(), 0);
 }

@@ -104,7 +104,7 @@ void KeystrokeAssignmentViewController::deInit() {
 void KeystrokeAssignmentViewController::textFieldFocusChangeWithFocus(CorvaneKeystrokeCaptureStaticTextFieldView*,
                                                                       bool focus) {
   paneLog(kTag, 3, "Keystroke entry field %s the focus", focus ? "got" : "lost");
-  paintBackground(background_, focus ? CorvaneAdditions::ostrelLightGray() : CorvaneAdditions::ostrelDarkGray());
+  paintBackground(background_, fieldBackground(focus));
 }
 
 void KeystrokeAssignmentViewController::validKeyCombination(CorvaneKeystrokeCaptureStaticTextFieldView* field) {

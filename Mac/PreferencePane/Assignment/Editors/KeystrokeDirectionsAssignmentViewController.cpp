@@ -142,7 +142,7 @@ void KeystrokeDirectionsAssignmentViewController::textFieldFocusChangeWithFocus(
   if (!background) return;  // another editor's field
   paneLog(kind_.className, 3, "%s entry field %s the focus", field == first_ ? kind_.firstLog : kind_.secondLog,
           focus ? "got" : "lost");
-  paintBackground(background, focus ? CorvaneAdditions::ostrelLightGray() : CorvaneAdditions::ostrelDarkGray());
+  paintBackground(background, fieldBackground(focus));
 }
 
 void KeystrokeDirectionsAssignmentViewController::validKeyCombination(CorvaneKeystrokeCaptureStaticTextFieldView* field) {

@@ -1,5 +1,7 @@
 #include "Mac/PreferencePane/Assignment/Editors/KeystrokeEditorParts.h"
 
+#include "Mac/CorvUIControls/NSColor+CorvaneAdditions.h"
+
 #include <QPointer>
 #include <QTimer>
 
@@ -17,6 +19,10 @@ plist::Value arrayOfUsages(const std::vector<std::int32_t>& usages) {
   plist::Value array = plist::Array();
   for (std::int32_t usage : usages) array.push_back(usage);
   return array;
+}
+
+QColor fieldBackground(bool capturing) {
+  return capturing ? CorvaneAdditions::ostrelGray() : CorvaneAdditions::ostrelDarkGray();
 }
 
 void paintBackground(QWidget* view, const QColor& color) {

@@ -16,6 +16,9 @@ namespace prefpane::keystrokeparts {
 std::vector<std::int32_t> usagesOf(const plist::Value* array);
 plist::Value arrayOfUsages(const std::vector<std::int32_t>& usages);
 void paintBackground(QWidget* view, const QColor& color);
+// A field's background while it waits for a chord (focused) and while it does not: the
+// field's white text reads on both (on the light grey it stayed under 4.5:1).
+QColor fieldBackground(bool capturing);
 std::string describe(const std::vector<std::int32_t>& usages);
 // A one-shot timer on the window's main loop (a Qt timer without one), which does
 // nothing once `owner` is gone.
