@@ -115,6 +115,17 @@ TEST_F(DialTab, TheTextsNameEachActionsTaskPluginTasksByTheirPluginsText) {
   EXPECT_EQ(text(3).toStdString(), middle) << "the window's name for the keyboard";
   for (int tag = 1; tag <= 3; ++tag)
     EXPECT_EQ(dial->taskTextField(tag)->textFieldTextColor(), CorvaneAdditions::ostrelCiano());
+  // Each text has its action's name before it, on its row.
+  for (int tag = 1; tag <= 3; ++tag) {
+    SCOPED_TRACE(tag);
+    const CorvaneTextFieldView* label = dial->actionLabel(tag);
+    ASSERT_NE(label, nullptr) << "the task's text has no action label";
+    const QRect task = dial->taskTextField(tag)->geometry();
+    EXPECT_FALSE(label->stringValue().isEmpty());
+    EXPECT_TRUE(label->isVisibleTo(dial->view()));
+    EXPECT_LE(label->geometry().right(), task.left()) << "the label overlaps the task's text";
+    EXPECT_EQ(label->geometry().top(), task.top()) << "not on the task's row";
+  }
   EXPECT_EQ(dial->dictTaskIdMappings().nameForTaskId(0x1F), kPluginTask);
   EXPECT_EQ(dial->dictTaskIdMappings().taskIdForName(kPluginTask), 0x1F);
   EXPECT_FALSE(dial->dictTaskIdMappings().taskIdForName("x:Too Short"));

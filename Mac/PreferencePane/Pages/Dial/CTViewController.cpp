@@ -29,6 +29,8 @@ constexpr QRect kPictureFrame{40, 30, DialPicture::kSide, DialPicture::kSide};
 constexpr std::array<QRect, 3> kZoneFrames{{{40, 30, 260, 60}, {110, 100, 120, 120}, {40, 230, 260, 60}}};
 constexpr int kTextTop = 320;
 constexpr int kTextRowHeight = 34;
+// Each row: the action's name, then its task's text.
+constexpr int kLabelWidth = 160;
 
 int indexOfTag(int tag) {
   for (size_t i = 0; i < CTViewController::kActions.size(); ++i)
@@ -74,10 +76,16 @@ void CTViewController::buildView() {
     zone->setDelegate(this);
     zone->awakeFromNib();
     hoverZones_[i] = zone;
+    const int rowTop = kTextTop + kTextRowHeight * static_cast<int>(i);
+    auto* label = new CorvaneTextFieldView(view_);
+    label->setObjectName(action + "ActionLabel");
+    label->setGeometry(kPictureFrame.x(), rowTop, kLabelWidth, kTextRowHeight);
+    label->setTextFieldTextColor(CorvaneAdditions::ostrelWhite());
+    label->setStringValue(paneLocalizedString(kActionLabelKeys[i]));
+    actionLabels_[i] = label;
     auto* text = new CorvaneTextFieldView(view_);
     text->setObjectName(action + "TaskText");
-    text->setGeometry(kPictureFrame.x(), kTextTop + kTextRowHeight * static_cast<int>(i), kPictureFrame.width() + 40,
-                      kTextRowHeight);
+    text->setGeometry(kPictureFrame.x() + kLabelWidth, rowTop, kPictureFrame.width() + 40, kTextRowHeight);
     taskTextFields_[i] = text;
   }
 }
@@ -93,6 +101,11 @@ QLabel* CTViewController::overlay(int tag) const {
 CorvaneTextFieldView* CTViewController::taskTextField(int tag) const {
   const int i = indexOfTag(tag);
   return i < 0 ? nullptr : taskTextFields_[i].data();
+}
+
+CorvaneTextFieldView* CTViewController::actionLabel(int tag) const {
+  const int i = indexOfTag(tag);
+  return i < 0 ? nullptr : actionLabels_[i].data();
 }
 
 CTView* CTViewController::hostView() const { return view_ ? dynamic_cast<CTView*>(view_->parentWidget()) : nullptr; }

@@ -49,6 +49,9 @@ class CTViewController final : public QObject, public corv::ImageViewHoverDelega
     const char* name;
   };
   static constexpr std::array<Action, 3> kActions{{{1, "rotate"}, {2, "press"}, {3, "pressandrotate"}}};
+  // The string table's keys of the actions' labels, in the order of kActions.
+  static constexpr std::array<const char*, 3> kActionLabelKeys{
+      {"DialRotateLabel", "DialPressLabel", "DialPressAndRotateLabel"}};
 
   explicit CTViewController(std::string nibName);
   ~CTViewController() override;
@@ -58,6 +61,8 @@ class CTViewController final : public QObject, public corv::ImageViewHoverDelega
   corv::ImageViewHover* hoverZone(int tag) const;
   QLabel* overlay(int tag) const;
   CorvaneTextFieldView* taskTextField(int tag) const;
+  // The action's name left of its task's text.
+  CorvaneTextFieldView* actionLabel(int tag) const;
   assignment::AssignmentPopupViewController* assignmentPopupViewController() const { return popup_.get(); }
   const TaskIdMappings& dictTaskIdMappings() const { return dictTaskIdMappings_; }
   plist::Dictionary dictAssignmentPreferences;
@@ -95,6 +100,7 @@ class CTViewController final : public QObject, public corv::ImageViewHoverDelega
   std::array<QPointer<corv::ImageViewHover>, 3> hoverZones_;
   std::array<QPointer<QLabel>, 3> overlays_;
   std::array<QPointer<CorvaneTextFieldView>, 3> taskTextFields_;
+  std::array<QPointer<CorvaneTextFieldView>, 3> actionLabels_;
   TaskIdMappings dictTaskIdMappings_;
   std::unique_ptr<assignment::AssignmentPopupViewController> popup_;
   std::optional<plist::Dictionary> notificationSettings_;
