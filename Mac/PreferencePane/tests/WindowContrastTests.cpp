@@ -507,7 +507,8 @@ TEST_F(WindowContrast, TheAssignmentPopupReadsAfterEachTaskSwitch) {
 }
 
 // The dial keyboard's DIAL tab with each zone's popup open: the popup's texts read, its
-// More button shows its title the first time it opens, and Escape closes it.
+// More button shows its title the first time it opens, and Escape closes it; the ring's
+// left and right parts light the overlays of its halves.
 TEST_F(WindowContrast, TheDialPopupsTextsReadOnWhatIsDrawnBehindThem) {
   ASSERT_TRUE(openPage(kDialKeyboard)) << rig.failure() << rig.windowLog();
   ASSERT_TRUE(clickOn("DIAL")) << "no DIAL tab";
@@ -531,6 +532,24 @@ TEST_F(WindowContrast, TheDialPopupsTextsReadOnWhatIsDrawnBehindThem) {
     rig.key("Escape");
     ASSERT_TRUE(rig.probeUntil([](const ProbedWindow& w) { return !w.named("moreLessButton"); }))
         << "Escape leaves the popup of " << action << " up";
+  }
+  // The ring's left and right parts answer the pointer as its upper and lower halves do.
+  const auto tab = rig.probe();
+  ASSERT_TRUE(tab && tab->named("dialImage") && tab->named("rotateZone"));
+  const QRect dial = tab->named("dialImage")->frame();
+  const QPoint windowOrigin = tab->named("rotateZone")->centre() - tab->named("rotateZone")->frame().center();
+  const struct {
+    const char* part;
+    QPoint at;
+    const char* overlay;
+  } sides[] = {{"the ring's left part", QPoint(dial.left() + 12, dial.center().y() - 20), "rotateOverlay"},
+               {"the ring's right part", QPoint(dial.right() - 12, dial.center().y() + 20), "pressandrotateOverlay"}};
+  for (const auto& side : sides) {
+    SCOPED_TRACE(side.part);
+    const QPoint at = windowOrigin + side.at;
+    ASSERT_TRUE(xtestMove(rig.display->name(), at.x(), at.y()));
+    EXPECT_TRUE(rig.probeUntil([&](const ProbedWindow& w) { return w.named(side.overlay).has_value(); }))
+        << side.overlay << " does not light";
   }
   rig.close();
   EXPECT_EQ(rig.window->waitForExit(), 0);

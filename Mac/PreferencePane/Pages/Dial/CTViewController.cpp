@@ -23,10 +23,11 @@ namespace {
 constexpr const char* kTag = "Untagged";
 
 // Where the nib puts the dial's parts: the picture, a zone per action over it (turn: the
-// ring above the cap, press: the cap, press and turn: the ring below the cap) and the
-// texts under it.
+// ring's upper half, its left and right parts down to the middle too; press: the cap, which
+// lies over both halves; press and turn: the ring's lower half) and the texts under it.
 constexpr QRect kPictureFrame{40, 30, DialPicture::kSide, DialPicture::kSide};
-constexpr std::array<QRect, 3> kZoneFrames{{{40, 30, 260, 60}, {110, 100, 120, 120}, {40, 230, 260, 60}}};
+constexpr std::array<QRect, 3> kZoneFrames{{{40, 30, 260, 130}, {110, 100, 120, 120}, {40, 160, 260, 130}}};
+constexpr std::size_t kPressZone = 1;
 constexpr int kTextTop = 320;
 constexpr int kTextRowHeight = 34;
 // Each row: the action's name, then its task's text.
@@ -88,6 +89,8 @@ void CTViewController::buildView() {
     text->setGeometry(kPictureFrame.x() + kLabelWidth, rowTop, kPictureFrame.width() + 40, kTextRowHeight);
     taskTextFields_[i] = text;
   }
+  // The cap takes the pointer where it lies over the ring's halves.
+  if (hoverZones_[kPressZone]) hoverZones_[kPressZone]->raise();
 }
 
 corv::ImageViewHover* CTViewController::hoverZone(int tag) const {
