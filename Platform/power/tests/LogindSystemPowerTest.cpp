@@ -9,7 +9,9 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -128,7 +130,12 @@ TEST(LogindSystemPower, RegistrationFailsWithoutLogind) {
 TEST(LogindSystemPower, LogindOutOfReachIsSaidOnceWhoeverTries) {
   char pattern[] = "/tmp/corvane-no-bus-XXXXXX";
   ASSERT_NE(::mkdtemp(pattern), nullptr);
+  // The system bus as the agent finds it (no address of its own): the one the environment
+  // names, here a socket nobody serves.
   const std::string address = std::string("unix:path=") + pattern + "/bus";
+  const char* before = std::getenv("DBUS_SYSTEM_BUS_ADDRESS");
+  const std::optional<std::string> kept = before ? std::optional<std::string>(before) : std::nullopt;
+  ::setenv("DBUS_SYSTEM_BUS_ADDRESS", address.c_str(), 1);
   std::vector<std::string> lines;
   std::mutex mutex;
   platform_log::setSink([&](platform_log::Level level, std::string_view tag, std::string_view message) {
@@ -136,13 +143,14 @@ TEST(LogindSystemPower, LogindOutOfReachIsSaidOnceWhoeverTries) {
     lines.push_back(std::to_string(static_cast<int>(level)) + " " + std::string(tag) + " " + std::string(message));
   });
   {
-    LogindSystemPower clipboard(address);
-    LogindSystemPower devices(address);
+    LogindSystemPower clipboard("");
+    LogindSystemPower devices("");
     Messages messages;
     for (LogindSystemPower* power : {&clipboard, &devices, &devices, &devices})
       EXPECT_FALSE(power->registerForSystemPower(messages.callback()));
   }
   platform_log::setSink({});
+  if (kept) ::setenv("DBUS_SYSTEM_BUS_ADDRESS", kept->c_str(), 1); else ::unsetenv("DBUS_SYSTEM_BUS_ADDRESS");
   ::rmdir(pattern);
   ASSERT_EQ(lines.size(), 1u) << ::testing::PrintToString(lines);
   EXPECT_EQ(lines[0].rfind("1 power cannot reach logind: ", 0), 0u) << lines[0];
