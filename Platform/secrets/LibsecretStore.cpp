@@ -82,10 +82,18 @@ class BoundedCall {
   std::thread watch_;
 };
 
+// libsecret's secure memory pool (and the session it opens) is shared by every store in the
+// process, each on a thread of its own: one store calls into the library at a time.
+std::mutex& libraryCalls() {
+  static std::mutex calls;
+  return calls;
+}
+
 }  // namespace
 
 LibsecretStore::LibsecretStore(std::string schemaName, std::chrono::milliseconds bound)
     : schemaName_(std::move(schemaName)), bound_(bound) {
+  std::lock_guard library(libraryCalls());
   BoundedCall call(bound_);
   GError* error = nullptr;
   SecretService* service = secret_service_open_sync(noPromptSecretServiceType(), nullptr, SECRET_SERVICE_OPEN_SESSION,
@@ -96,10 +104,12 @@ LibsecretStore::LibsecretStore(std::string schemaName, std::chrono::milliseconds
 }
 
 LibsecretStore::~LibsecretStore() {
+  std::lock_guard library(libraryCalls());
   if (service_) g_object_unref(service_);
 }
 
 std::optional<std::vector<uint8_t>> LibsecretStore::Get(const std::string& name) {
+  std::lock_guard library(libraryCalls());
   const SecretSchema schema = schemaNamed(schemaName_);
   GHashTable* attributes = attributesOf(name);
   BoundedCall call(bound_);
@@ -117,6 +127,7 @@ std::optional<std::vector<uint8_t>> LibsecretStore::Get(const std::string& name)
 }
 
 void LibsecretStore::Put(const std::string& name, const std::vector<uint8_t>& value) {
+  std::lock_guard library(libraryCalls());
   const SecretSchema schema = schemaNamed(schemaName_);
   SecretValue* secret =
       secret_value_new(reinterpret_cast<const gchar*>(value.data()), static_cast<gssize>(value.size()),
@@ -136,6 +147,7 @@ void LibsecretStore::Put(const std::string& name, const std::vector<uint8_t>& va
 // Deletes each item itself: libsecret's clear says no more than that it removed nothing
 // when the item is locked, and leaves it.
 void LibsecretStore::Remove(const std::string& name) {
+  std::lock_guard library(libraryCalls());
   const SecretSchema schema = schemaNamed(schemaName_);
   GHashTable* attributes = attributesOf(name);
   GError* error = nullptr;
