@@ -107,8 +107,12 @@ void ImageViewHover::changeEvent(QEvent* event) {
   QLabel::changeEvent(event);
   if (event->type() != QEvent::EnabledChange) return;
   if (isEnabled()) {
+    // A disabled zone hears neither enter nor leave: enabled again, it says where the
+    // pointer is now, so that what it lit while the pointer was on it goes out once the
+    // pointer is elsewhere.
     const QPointF pointer = QCursor::pos();
     if (rect().contains(mapFromGlobal(pointer.toPoint()))) mouseEntered(pointer);
+    else if (delegate_) delegate_->imageViewWasLeftForTag(tag_);
   } else {
     deactivateIfWanted();
   }

@@ -2,7 +2,8 @@
 // An image marking one hover zone over a device picture (a video indicator). The zone's
 // tag names the control; a zone is active when it is shown at alpha exactly 1, inactive
 // at alpha 0, and only the zone activated last is active: the process keeps one weak
-// record of it. The delegate hears the pointer enter, leave, move away and press.
+// record of it. The delegate hears the pointer enter, leave, move away and press; a zone
+// enabled again reports the pointer entered or left, where it is then.
 
 #include <QLabel>
 #include <QPointF>

@@ -197,6 +197,12 @@ TEST_F(WindowDialTab, TheDialsZonesShowTheirOverlaysAndThePressPopupStoresItsCho
   ASSERT_TRUE(rig.key("Escape"));
   EXPECT_TRUE(rig.probeUntil([](const ProbedWindow& w) { return w.find("CorvaneRadioboxView").empty(); }))
       << "the popup stays open";
+  // The pointer rests on the popup's row, off the dial: no overlay is left lit.
+  EXPECT_TRUE(rig.probeUntil([&](const ProbedWindow& w) {
+    return std::none_of(std::begin(kZones), std::end(kZones), [&](const Zone& z) { return w.named(z.overlay); });
+  })) << "an overlay stays lit after the popup closed with the pointer off the dial\n" << rig.windowLog();
+  EXPECT_TRUE(waitFor([&] { return pixelsOfColour(rig.x->grab(rig.xWindow), picture, kAccent).empty(); }))
+      << "an overlay is still drawn after the popup closed";
   const auto again = rig.probe();
   ASSERT_TRUE(again && again->named("rotateZone"));
   ASSERT_TRUE(rig.hover(*again->named("rotateZone")));
