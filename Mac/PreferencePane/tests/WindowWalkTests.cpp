@@ -522,6 +522,40 @@ TEST_F(WindowWalk, TheMousesTourShowsOnePictureNoEmptyListAndOneWorkingContinue)
   EXPECT_EQ(rig.window->waitForExit(), 0);
 }
 
+// The mouse's guided tour in a Japanese session, where the web engine runs: it begins with
+// the mouse's presentation, whose last page ends it with its own 続ける; the tour's sheet
+// shows no 続ける of its own beside the presentation, on any of its pages.
+TEST_F(WindowWalk, TheMousesTourShowsNoContinueOfItsOwnBesideItsPresentation) {
+  const std::string mouseName = nameOf(rig.devices, kMouse);
+  ASSERT_FALSE(mouseName.empty());
+  rig.windowEnvironment = {"LANG=ja_JP.UTF-8"};
+  ASSERT_TRUE(rig.open()) << rig.failure();
+  ASSERT_TRUE(rig.probeUntil([&](const ProbedWindow& w) { return tileOf(w, mouseName).has_value(); }));
+  ASSERT_TRUE(rig.dismissNotices()) << rig.failure();
+  const auto selector = rig.probeUntil([&](const ProbedWindow& w) { return tileOf(w, mouseName).has_value(); });
+  ASSERT_TRUE(selector && rig.click(*tileOf(*selector, mouseName)));
+  const auto shown = rig.probeUntil([](const ProbedWindow& w) { return w.named(kPresentation).has_value(); });
+  ASSERT_TRUE(shown) << "the mouse's first visit shows no presentation on its tour\n" << rig.windowLog();
+  ASSERT_TRUE(shown->named("XX_2B030Onboarding")) << "the presentation is not the tour's";
+  int pages = 0;
+  for (; pages < 8; ++pages) {
+    SCOPED_TRACE("presentation page " + std::to_string(pages + 1));
+    rig.settledScreen();
+    const auto now = rig.probe();
+    const auto view = now ? now->named(kPresentation) : std::nullopt;
+    if (!view) break;
+    const std::vector<ProbedWidget> own = shownButtonsTitled(*now, "続ける");
+    EXPECT_TRUE(own.empty()) << "the tour's own 続ける beside its presentation:\n" << described(own);
+    EXPECT_TRUE(rig.screenshot("window-mouse-tour-ja-presentation-" + std::to_string(pages + 1)));
+    rig.click(DesktopWindowRig::presentationMainButton(*view));
+  }
+  EXPECT_GE(pages, 1);
+  EXPECT_TRUE(rig.probeUntil([](const ProbedWindow& w) { return !w.named(kPresentation); }))
+      << "the presentation's last page does not end it";
+  rig.close();
+  EXPECT_EQ(rig.window->waitForExit(), 0);
+}
+
 // The tour's close button, as a person finds it on the list page: a button of its own size
 // that a click at its centre reaches; the click closes the tour onto the mouse's page, whose
 // feature-tour button opens the tour again.

@@ -122,6 +122,10 @@ QWidget* DeviceOnboardingViewController::loadSheet() {
   sheet->setPalette(palette);
   sheet->setAutoFillBackground(true);
   buildPages(sheet);
+  // The state may have been set before the sheet was built (a first visit's tour begins at its
+  // presentation): its controls follow it from the start, so that Continue does not stay
+  // beside the presentation's own buttons.
+  setOnboardingState(onboardingState_);
   return sheet;
 }
 
