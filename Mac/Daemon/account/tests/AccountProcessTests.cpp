@@ -56,7 +56,15 @@ TEST_F(AccountProcessTest, WebSignInPostsTheEventThenRepliesWithTheUserInformati
   EXPECT_TRUE(global.getDict("sso.cache")->getDict("token")->empty());
   EXPECT_TRUE(global.getDict("sso.cache")->getBool("verified"));
   EXPECT_EQ(storedSecretOnce("refresh_token", "refresh-web1"), "refresh-web1");
-  const auto pair = nlohmann::json::parse(storedSecret("token").value_or("{}"));
+  // The token pair is written on the store's queue of its own, not with the refresh token.
+  nlohmann::json pair;
+  corv::testing::pollUntil(
+      [&] {
+        pair = nlohmann::json::parse(storedSecret("token").value_or("{}"), nullptr, false);
+        return pair.is_object() && pair.value("id_token", "") == "id-web1";
+      },
+      "the stored token pair", [&] { return "stored: " + pair.dump(); }, 20ms, kGuard);
+  ASSERT_TRUE(pair.is_object());
   EXPECT_EQ(pair.value("id_token", ""), "id-web1");
   EXPECT_EQ(pair.value("access_token", ""), accessToken("web1"));
   struct stat st {};
