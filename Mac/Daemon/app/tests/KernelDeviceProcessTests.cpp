@@ -4,6 +4,7 @@
 // kernel's evdev node. Runs in the virtual-machine tier (scripts/vm-test); a machine without
 // /dev/uhid and /dev/uinput has neither, and the tests say so and skip.
 
+#include <cerrno>
 #include <fcntl.h>
 #include <gmock/gmock.h>
 #include <grp.h>
@@ -283,6 +284,17 @@ class PackageRulesInUdev {
   static constexpr const char* kRules[] = {"70-corvane.rules", "71-corvane-driverhost.rules"};
 
   PackageRulesInUdev() {
+    // In the guest of a tier run as a user the host's root is read with that user's rights:
+    // the shadow files, which only root reads on the host, cannot be opened, and
+    // systemd-sysusers stops at them. The guest's root is a throwaway overlay: there such a
+    // file gives way to none, which sysusers writes anew with its own entries.
+    for (const char* shadow : {"/etc/shadow", "/etc/gshadow"}) {
+      const int fd = ::open(shadow, O_RDONLY | O_CLOEXEC);
+      if (fd >= 0)
+        ::close(fd);
+      else if (errno == EACCES)
+        std::filesystem::remove(shadow);
+    }
     sysusers_ = run({"/usr/bin/systemd-sysusers", CORV_DRIVERHOST_SYSUSERS});
     std::filesystem::create_directories(kFolder);
     for (const char* rule : kRules)
