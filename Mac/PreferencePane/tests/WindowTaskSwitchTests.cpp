@@ -118,6 +118,21 @@ class WindowTaskSwitch : public ::testing::Test {
     }
     return std::nullopt;
   }
+  // Clicks the part named `name` once the screen holds still (the popup grown for a new
+  // editor moves it), again while a click did not give it the keyboard's focus (one made
+  // while the popup still moved lands beside it); whether it has the focus.
+  bool focusOn(const char* name) {
+    for (int attempt = 0; attempt < 5; ++attempt) {
+      rig.settledScreen();
+      const auto now = rig.probeUntil([&](const ProbedWindow& w) { return reachableNamed(w, name).has_value(); });
+      if (!now || !rig.click(*reachableNamed(*now, name))) return false;
+      rig.settledScreen();
+      const auto after = rig.probe();
+      const auto part = after ? after->named(name) : std::nullopt;
+      if (part && part->o["focus"].toBool()) return true;
+    }
+    return false;
+  }
   // Fills the task's editor in as a person does; the value the agent then stores.
   std::optional<plist::Value> fillIn(const EditedTask& task) {
     if (!task.needsTarget) {
@@ -128,9 +143,7 @@ class WindowTaskSwitch : public ::testing::Test {
       if (!rig.chord({"Control_L", "Shift_L", "k"})) return std::nullopt;
       return plist::Value(std::int64_t{14});
     }
-    const auto field =
-        rig.probeUntil([&](const ProbedWindow& w) { return reachableNamed(w, "pathEntryTextFieldOutlet").has_value(); });
-    if (!field || !rig.click(*reachableNamed(*field, "pathEntryTextFieldOutlet"))) return std::nullopt;
+    if (!focusOn("pathEntryTextFieldOutlet")) return std::nullopt;
     const std::string target =
         task.id == 71 ? "corvane.example/page" : "/tmp/made-up-target" + std::to_string(task.id);
     // Typed with a pause in it, as a person types: the first part is stored on its own
