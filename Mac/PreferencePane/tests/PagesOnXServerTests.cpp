@@ -31,6 +31,7 @@
 #include "Mac/PreferencePane/tests/StoredChord.h"
 #include "Mac/PreferencePane/tests/WindowOnRealAgent.h"
 #include "Mac/PreferencePane/tests/XTestClick.h"
+#include "Mac/PreferencePane/tests/XTestDesktop.h"
 #include "Mac/PreferencePane/tests/XWindowManager.h"
 #include "Mac/CorvUIControls/SystemLinks.h"
 #include "Mac/PreferencePane/Assignment/Editors/KeystrokeAssignmentViewController.h"
@@ -719,25 +720,9 @@ TEST_F(PagesOnXServer, TheKeystrokeEditorReopenedShowsTheChordTheAgentHolds) {
 }  // namespace prefpane::testing
 
 int main(int argc, char** argv) {
-  // Qt's X11 platform unloads its libraries at exit with what they allocated, which the
-  // leak checker cannot name: the address-sanitizer build runs these tests without a server.
-#if defined(__SANITIZE_ADDRESS__)
-  std::unique_ptr<corv::testing::PrivateXServer> server;
-#else
-  std::unique_ptr<corv::testing::PrivateXServer> server;
-  if (std::filesystem::exists(corv::testing::kXvfb))
-    server = std::make_unique<corv::testing::PrivateXServer>("1280x1024x24");
-#endif
-  prefpane::testing::gDisplay = server ? server->name() : std::string();
-  std::unique_ptr<prefpane::testing::XWindowManager> manager;
-  if (!prefpane::testing::gDisplay.empty()) {
-    manager = std::make_unique<prefpane::testing::XWindowManager>(prefpane::testing::gDisplay);
-    prefpane::testing::gWindowManaged = manager->ready();
-    ::setenv("DISPLAY", prefpane::testing::gDisplay.c_str(), 1);
-    ::setenv("QT_QPA_PLATFORM", "xcb", 1);
-  } else {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  }
+  prefpane::testing::XTestDesktop desktop("1280x1024x24");
+  prefpane::testing::gDisplay = desktop.display();
+  prefpane::testing::gWindowManaged = desktop.managed();
   QApplication application(argc, argv);
   // The window is connected; the agents the tests start find no display, as on a desktop
   // session they are given none, and draw whatever they draw offscreen.

@@ -25,6 +25,7 @@
 
 #include "Mac/Common/tests/PrivateXServer.h"
 #include "Mac/Daemon/permissions/tests/PermissionsRig.h"
+#include "Mac/PreferencePane/tests/XTestDesktop.h"
 #include "Mac/PreferencePane/tests/XWindowManager.h"
 #include "testing/Patience.h"
 
@@ -204,23 +205,9 @@ INSTANTIATE_TEST_SUITE_P(Languages, PermissionPromptsOnXServer, ::testing::Value
 }  // namespace agent::testing
 
 int main(int argc, char** argv) {
-  // Qt's X11 platform unloads its libraries at exit with what they allocated, which the
-  // leak checker cannot name: the address-sanitizer build runs these tests without a server.
-  std::unique_ptr<corv::testing::PrivateXServer> server;
-#if !defined(__SANITIZE_ADDRESS__)
-  if (std::filesystem::exists(corv::testing::kXvfb))
-    server = std::make_unique<corv::testing::PrivateXServer>("1280x800x24");
-#endif
-  agent::testing::gDisplay = server ? server->name() : std::string();
-  std::unique_ptr<prefpane::testing::XWindowManager> manager;
-  if (!agent::testing::gDisplay.empty()) {
-    manager = std::make_unique<prefpane::testing::XWindowManager>(agent::testing::gDisplay);
-    agent::testing::gWindowManaged = manager->ready();
-    ::setenv("DISPLAY", agent::testing::gDisplay.c_str(), 1);
-    ::setenv("QT_QPA_PLATFORM", "xcb", 1);
-  } else {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  }
+  prefpane::testing::XTestDesktop desktop("1280x800x24");
+  agent::testing::gDisplay = desktop.display();
+  agent::testing::gWindowManaged = desktop.managed();
   QApplication application(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();

@@ -20,6 +20,7 @@
 #include "Mac/PreferencePane/Account/tests/AccountSheetOnFakeAgent.h"
 #include "Mac/PreferencePane/PaneStrings.h"
 #include "Mac/PreferencePane/tests/BuildWindowTexts.h"
+#include "Mac/PreferencePane/tests/XTestDesktop.h"
 #include "Mac/PreferencePane/tests/XWindowManager.h"
 #include "testing/Patience.h"
 
@@ -141,22 +142,9 @@ TEST_F(AccountSheetsOnXServer, ASignOutTheAgentCouldNotKeepLeavesTheProfileSayin
 }  // namespace prefpane::testing
 
 int main(int argc, char** argv) {
-  // Qt's X11 platform unloads its libraries at exit with what they allocated, which the
-  // leak checker cannot name: the address-sanitizer build runs these tests without a server.
-  std::unique_ptr<corv::testing::PrivateXServer> server;
-#if !defined(__SANITIZE_ADDRESS__)
-  if (std::filesystem::exists(corv::testing::kXvfb)) server = std::make_unique<corv::testing::PrivateXServer>("1280x1024x24");
-#endif
-  prefpane::testing::gDisplay = server ? server->name() : std::string();
-  std::unique_ptr<prefpane::testing::XWindowManager> manager;
-  if (!prefpane::testing::gDisplay.empty()) {
-    manager = std::make_unique<prefpane::testing::XWindowManager>(prefpane::testing::gDisplay);
-    prefpane::testing::gWindowManaged = manager->ready();
-    ::setenv("DISPLAY", prefpane::testing::gDisplay.c_str(), 1);
-    ::setenv("QT_QPA_PLATFORM", "xcb", 1);
-  } else {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  }
+  prefpane::testing::XTestDesktop desktop("1280x1024x24");
+  prefpane::testing::gDisplay = desktop.display();
+  prefpane::testing::gWindowManaged = desktop.managed();
   QApplication application(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
