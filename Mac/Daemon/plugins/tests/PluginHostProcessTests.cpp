@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -38,6 +39,8 @@
 
 namespace agent::testing {
 namespace {
+
+using namespace std::chrono_literals;
 
 using corv::testing::NamespaceRig;
 using corv::testing::RigProcess;
@@ -125,9 +128,10 @@ class PluginHostProcessTest : public SimulatedMouseAgentTest {
   }
   // The plug-in's next received frame of this type (frames of other types before it are
   // passed over); nothing if none came in time.
-  std::optional<nlohmann::json> frame(const std::string& type) {
-    for (auto until = std::chrono::steady_clock::now() + kGuard; std::chrono::steady_clock::now() < until;) {
-      const auto line = plugin->ReadLine();
+  std::optional<nlohmann::json> frame(const std::string& type, std::chrono::milliseconds within = kGuard) {
+    for (auto until = std::chrono::steady_clock::now() + within; std::chrono::steady_clock::now() < until;) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+      const auto line = plugin->ReadLine(std::max(left, std::chrono::milliseconds(1)));
       if (!line) return std::nullopt;
       if (line->rfind("received ", 0) != 0) continue;
       auto json = nlohmann::json::parse(line->substr(9), nullptr, false);
@@ -168,8 +172,17 @@ TEST_F(PluginHostProcessTest, TheHostedPluginOfTheDialKeyboardsProfileGetsTheTou
   const auto active = frame("activate_plugin");
   ASSERT_TRUE(active) << log();
 
-  ASSERT_TRUE(receiver.command("touch 0 1"));
-  const auto touch = frame("vantor_touch_event");
+  // The plug-in can be active before the agent has finished setting up the dial it just
+  // found (a touch then reaches no listener, as on a real keyboard): the hand touches until
+  // the plug-in hears it, lifting between touches.
+  std::optional<nlohmann::json> touch;
+  for (auto until = std::chrono::steady_clock::now() + kGuard; !touch && std::chrono::steady_clock::now() < until;) {
+    ASSERT_TRUE(receiver.command("touch 0 1"));
+    touch = frame("vantor_touch_event", 2s);
+    if (!touch) {
+      ASSERT_TRUE(receiver.command("touch 0 0"));
+    }
+  }
   ASSERT_TRUE(touch) << log();
   EXPECT_EQ((*touch)["touch_state"], 1);
 
