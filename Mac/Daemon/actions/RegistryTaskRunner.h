@@ -1,11 +1,29 @@
 #pragma once
-// The task registry as the device objects' task runner: the action class registered for a
-// task id, and the task's name.
+// The device objects' task runner over the task registry: the action class registered for a
+// task id, the task's name, and the running of a control's task on a device object (a
+// stateless action at once, a stateful one from press to release in the object's table, a
+// task without a class through the device's plug-in host). The agent's composition makes
+// one over the registry and hands it down with the device objects' wiring.
 
 #include "Mac/Daemon/devices/DeviceTaskRunner.h"
 
+class QBActionRegistry;
+
 class RegistryTaskRunner final : public DeviceTaskRunner {
  public:
+  // The registry must outlive the runner.
+  explicit RegistryTaskRunner(const QBActionRegistry& registry) : registry_(registry) {}
+
   const QBActionClass* actionClassForTask(std::int32_t taskId) const override;
   std::string taskName(std::int32_t taskId) const override;
+  bool executeAction(QBDravikDevice& device, std::int32_t taskId, const AssignmentData& data, std::int32_t controlId,
+                     bool allowMultipleStatefulHandler, bool repeat) const override;
+  void terminateAction(QBDravikDevice& device, std::int32_t taskId, std::int32_t controlId) const override;
+
+ private:
+  // The plug-in path; state 0 inactive, 1 press, 2 repeat, 3 release.
+  void executePluginAction(QBDravikDevice& device, std::int32_t taskId, const AssignmentData& data,
+                           std::int32_t controlId, int state, bool allowMultiple, bool repeat) const;
+
+  const QBActionRegistry& registry_;
 };

@@ -196,7 +196,8 @@ std::unique_ptr<AgentDeviceManagerAccess> makeAgentDeviceManager(QBSettingsManag
                                                                  SystemKeyRepeat* keyRepeat,
                                                                  std::shared_ptr<QBFeatureServices> featureServices,
                                                                  std::shared_ptr<QBPDeviceServices> travexServices) {
-  static const RegistryTaskRunner* taskRunner = new RegistryTaskRunner();  // lives until the process ends
+  // lives until the process ends
+  static const RegistryTaskRunner* taskRunner = new RegistryTaskRunner(QBActionRegistry::sharedInstance());
   auto configuration = QBDeviceIoManager::Configuration::fromEnvironment();
   configuration.objectWiring.settings = &settings;
   configuration.objectWiring.taskRunner = taskRunner;

@@ -1,6 +1,6 @@
 #pragma once
-// What the special-keys code needs of its surroundings: the device object that runs and
-// ends tasks, its settings and identity, the device's wheel implementation, the
+// What the special-keys code needs of its surroundings: the task runner that runs and ends
+// tasks on the device object, its settings and identity, the device's wheel implementation, the
 // agent's analytics and the plug-in host. The 0x1B04 implementation serves it from its
 // device object; tests hand in a recording fake.
 
@@ -17,7 +17,9 @@ class ControlsFeatureHost {
   // The device object, handed to the key-events and raw-XY delegates.
   virtual QBDravikDevice* dravikDevice() const = 0;
 
-  // The device object's task calls (stateful bookkeeping, plug-in path).
+  // The task runner's calls on the device object: the class that carries out a task (none:
+  // nullptr), and the run and end of a control's task (stateful bookkeeping, plug-in path).
+  virtual const QBActionClass* actionClassForTask(std::int32_t taskId) const = 0;
   virtual bool executeAction(std::int32_t taskId, const AssignmentData& data, std::uint32_t controlId,
                              bool allowMultipleStatefulHandler, bool repeat) = 0;
   virtual void terminateAction(std::int32_t taskId, std::uint32_t controlId) = 0;

@@ -6,7 +6,6 @@
 #include "Mac/Common/OtherAdditions/Trace.h"
 #include "Mac/Common/Settings/SettingsKeys.h"
 #include "Mac/Daemon/actions/ActionNames.h"
-#include "Mac/Daemon/actions/QBActionRegistry.h"
 #include "Mac/Daemon/buttons/QB1B04KeyChangeHandler.h"
 #include "Mac/Daemon/buttons/SettingsIdKey.h"
 
@@ -44,15 +43,13 @@ plist::Value passSettings(const plist::Value& pidDict) {
   return settings;
 }
 
-// A task's data for a control: the control's own, else the task's default.
-AssignmentData assignmentDataForControl(const plist::Value& preferences, std::int32_t taskId) {
+// A task's data for a control: the control's own, else the default of the task's class.
+AssignmentData assignmentDataForControl(const plist::Value& preferences, std::int32_t taskId,
+                                        const QBActionClass& actionClass) {
   if (const plist::Value* perTask = preferences.get(kAssignmentData)) {
     if (const plist::Value* data = perTask->get(settingsIdKey(static_cast<std::uint32_t>(taskId)))) return *data;
   }
-  if (const QBActionClass* actionClass = QBActionRegistry::sharedInstance().actionClassForTask(taskId)) {
-    return actionClass->defaultAssignmentDataForTask(taskId);
-  }
-  return {};
+  return actionClass.defaultAssignmentDataForTask(taskId);
 }
 
 // The reporting of a control that the device handles itself: neither diverted nor
@@ -158,8 +155,9 @@ void QB1B04ControlConfiguration::configureControl(std::uint32_t controlId, const
   }
   if (type != "divert") return;  // gesture tasks leave the control alone
 
-  if (const QBActionClass* actionClass = QBActionRegistry::sharedInstance().actionClassForTask(taskId)) {
-    if (auto target = actionClass->remapOverrideToControlIDWithData(assignmentDataForControl(preferences, taskId))) {
+  if (const QBActionClass* actionClass = keys_.actionClassForTask(taskId)) {
+    const AssignmentData data = assignmentDataForControl(preferences, taskId, *actionClass);
+    if (auto target = actionClass->remapOverrideToControlIDWithData(data)) {
       if (isButtonRemappable(controlId)) {
         setCtrlIdReporting(controlId, kUndivert, 0x00, static_cast<std::uint32_t>(*target));
         return;
@@ -390,7 +388,7 @@ void QB1B04ControlConfiguration::configureDefaultActions() {
   if (!feature_) return;
   const std::vector<ControlInfo> list = controls();
   for (const ControlInfo& info : list) {
-    if (!QBActionRegistry::sharedInstance().actionClassForTask(static_cast<std::int32_t>(info.taskId))) continue;
+    if (!keys_.actionClassForTask(static_cast<std::int32_t>(info.taskId))) continue;
     defaultActionControls_.insert(info.controlId);
     configureDefaultAction(info);
   }

@@ -10,6 +10,7 @@
 #include "Mac/Daemon/features/hireswheel/QB2121FeatureImplementation.h"
 #include "Mac/Daemon/pluginmetadata/PluginTaskRepeat.h"
 #include "Mac/Daemon/devices/DeviceSetupPasses.h"
+#include "Mac/Daemon/devices/DeviceTaskRunner.h"
 #include "Mac/Daemon/devices/QBDeviceAgentServices.h"
 #include "Mac/Daemon/devices/QBDravikDevice.h"
 #include "Mac/Daemon/features/QBEventsListener.h"
@@ -297,19 +298,26 @@ void QB1B04FeatureImplementation::onRawWheelPeriodDy(bool resolution, unsigned p
   specialKeys_->onRawWheel(resolution, period, dy);
 }
 
-// ---- the device object ----
+// ---- the device object and its task runner ----
 
 QBDravikDevice* QB1B04FeatureImplementation::dravikDevice() const { return &device(); }
+
+const QBActionClass* QB1B04FeatureImplementation::actionClassForTask(std::int32_t taskId) const {
+  const DeviceTaskRunner* tasks = device().taskRunner();
+  return tasks ? tasks->actionClassForTask(taskId) : nullptr;
+}
 
 bool QB1B04FeatureImplementation::executeAction(std::int32_t taskId, const AssignmentData& data,
                                                 std::uint32_t controlId, bool allowMultipleStatefulHandler,
                                                 bool repeat) {
-  return device().executeActionWithAssignmentDataWithControlIDAllowMultipleStatefulHandlerRepeat(
-      taskId, data, static_cast<std::int32_t>(controlId), allowMultipleStatefulHandler, repeat);
+  const DeviceTaskRunner* tasks = device().taskRunner();
+  return tasks && tasks->executeAction(device(), taskId, data, static_cast<std::int32_t>(controlId),
+                                       allowMultipleStatefulHandler, repeat);
 }
 
 void QB1B04FeatureImplementation::terminateAction(std::int32_t taskId, std::uint32_t controlId) {
-  device().terminateActionWithControlID(taskId, static_cast<std::int32_t>(controlId));
+  if (const DeviceTaskRunner* tasks = device().taskRunner())
+    tasks->terminateAction(device(), taskId, static_cast<std::int32_t>(controlId));
 }
 
 std::string QB1B04FeatureImplementation::currentActiveApplicationPath() const {

@@ -2,9 +2,9 @@
 // The agent's implementation of the special-keys feature (0x1B04) for one device: it
 // learns the device's controls, diverts, remaps or leaves each of them from the user's
 // settings, and turns the device's key, raw pointer and raw wheel reports into task runs
-// through the device object. The machinery lives in QB1B04DivertedControls; this class serves
-// it the library's feature and the device object, and carries the feature's events to it
-// on the main run loop.
+// through the task runner the device object was handed. The machinery lives in
+// QB1B04DivertedControls; this class serves it the library's feature, the device object and
+// its runner, and carries the feature's events to it on the main run loop.
 
 #include <functional>
 #include <memory>
@@ -125,6 +125,7 @@ class QB1B04FeatureImplementation final
  private:
   // ControlsFeatureHost
   QBDravikDevice* dravikDevice() const override;
+  const QBActionClass* actionClassForTask(std::int32_t taskId) const override;
   bool executeAction(std::int32_t taskId, const AssignmentData& data, std::uint32_t controlId,
                      bool allowMultipleStatefulHandler, bool repeat) override;
   void terminateAction(std::int32_t taskId, std::uint32_t controlId) override;

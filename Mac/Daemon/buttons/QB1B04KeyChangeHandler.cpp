@@ -4,7 +4,6 @@
 
 #include "Mac/Common/OtherAdditions/Trace.h"
 #include "Mac/Daemon/actions/ActionNames.h"
-#include "Mac/Daemon/actions/QBActionRegistry.h"
 #include "Mac/Daemon/buttons/SettingsIdKey.h"
 
 namespace {
@@ -115,7 +114,7 @@ void QB1B04KeyChangeHandler::onKeyPressedRepeat(std::uint32_t controlId, bool re
   }
   AssignmentData fallback;
   const AssignmentData* data = assignmentDataFor(controlId, *task, fallback);
-  const QBActionClass* actionClass = QBActionRegistry::sharedInstance().actionClassForTask(*task);
+  const QBActionClass* actionClass = host_.actionClassForTask(*task);
   const bool allowMultiple = actionClass && actionClass->allowMultipleStatefulHandler();
   static const AssignmentData kNoData;
   host_.executeAction(*task, data ? *data : kNoData, controlId, allowMultiple, repeat);
@@ -199,7 +198,7 @@ void QB1B04KeyChangeHandler::setupAutoRepeatForControlId(std::uint32_t controlId
     delay = declared->delayMilliseconds;
     repeat = declared->repeatMilliseconds;
   } else {
-    const QBActionClass* actionClass = QBActionRegistry::sharedInstance().actionClassForTask(taskId);
+    const QBActionClass* actionClass = host_.actionClassForTask(taskId);
     repeats = actionClass && actionClass->canAutoRepeat();
   }
   auto existing = ctrlIdToAutoRepeatStateMachine_.find(controlId);
@@ -236,7 +235,7 @@ const AssignmentData* QB1B04KeyChangeHandler::assignmentDataFor(std::uint32_t co
   if (const plist::Value* perTask = control->get(kAssignmentDataKey)) {
     if (const plist::Value* data = perTask->get(settingsIdKey(static_cast<std::uint32_t>(taskId)))) return data;
   }
-  if (const QBActionClass* actionClass = QBActionRegistry::sharedInstance().actionClassForTask(taskId)) {
+  if (const QBActionClass* actionClass = host_.actionClassForTask(taskId)) {
     fallback = actionClass->defaultAssignmentDataForTask(taskId);
   }
   return &fallback;

@@ -77,6 +77,8 @@ class QB1B04KeyChangeHandler final : public StateMachineActions {
   void configureActionForCtrlId(std::int32_t taskId, std::uint32_t controlId);
   std::optional<std::int32_t> taskForControl(std::uint32_t controlId) const;
   const std::map<std::uint32_t, std::int32_t>& controlTasks() const { return ctrlIdToTask_; }
+  // The class that carries out a task (none: nullptr), as the device's task runner answers.
+  const QBActionClass* actionClassForTask(std::int32_t taskId) const { return host_.actionClassForTask(taskId); }
   void setupAutoRepeatForControlId(std::uint32_t controlId, std::int32_t taskId);
   // The control goes back to the device: released first when held (its task ends), then
   // without a task or auto-repeat machine.

@@ -7,7 +7,8 @@
 // implementation of a room above the device objects what it needs of that room (the special
 // keys their gesture handlers). Without a store an object uses the process's own
 // (QBSettingsManager::instance(): objects a test or a tool makes outside the composition);
-// without a runner every task goes to the plug-in host; without services the
+// without a runner no task of theirs runs (the rooms above that run tasks ask the
+// runner of the object, DeviceTaskRunner.h); without services the
 // implementations get the defaults (QBFeatureServices::defaults()); without the step the
 // implementations are as their classes make them.
 

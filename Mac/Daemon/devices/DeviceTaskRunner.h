@@ -1,12 +1,18 @@
 #pragma once
-// How a device object finds what carries out a task: the action class of a task id, and
-// the task's name for its log lines. The agent's task registry answers (actions/); the
-// agent's composition hands it to the device objects (DeviceObjectWiring.h).
+// What runs the tasks of a device object's controls: it finds the action class of a task
+// id, runs a stateless action at once, keeps a stateful one in the device object's table of
+// running actions from its press to its release, and hands a task without a class to the
+// device's plug-in host. The agent's composition makes it over the task registry (actions/)
+// and hands it down with the device objects' wiring (DeviceObjectWiring.h); the rooms above
+// the device objects that run tasks (buttons, gestures, plug-ins) call it with the device.
+// The device object itself never asks it anything: it only keeps the table.
+//
+// Everything runs on the main run loop.
 
 #include <cstdint>
 #include <string>
 
-class QBActionClass;
+#include "Mac/Daemon/devices/QBActionProtocol.h"
 
 class DeviceTaskRunner {
  public:
@@ -16,4 +22,11 @@ class DeviceTaskRunner {
   virtual const QBActionClass* actionClassForTask(std::int32_t taskId) const = 0;
   // The task's name, for log lines only.
   virtual std::string taskName(std::int32_t taskId) const = 0;
+
+  // A press (repeat: an auto-repeat tick) of the control that runs taskId on the device:
+  // false when nothing ran (no class, another stateful action in the way).
+  virtual bool executeAction(QBDravikDevice& device, std::int32_t taskId, const AssignmentData& data,
+                             std::int32_t controlId, bool allowMultipleStatefulHandler, bool repeat) const = 0;
+  // The release of the control: ends the stateful action it started, or tells the plug-in.
+  virtual void terminateAction(QBDravikDevice& device, std::int32_t taskId, std::int32_t controlId) const = 0;
 };

@@ -264,13 +264,19 @@ class QBDravikDevice : public FeatureDeviceServices, public std::enable_shared_f
   static std::uint32_t& lastForegroundChangePid();
 
   // ---- running tasks (QBDravikDevice+Actions.cpp) ----
-  bool executeActionWithAssignmentDataWithControlIDAllowMultipleStatefulHandlerRepeat(
-      std::int32_t taskId, const plist::Value& data, std::int32_t controlId, bool allowMultiple, bool repeat);
-  void terminateActionWithControlID(std::int32_t taskId, std::int32_t controlId);
-  // Plug-in path; state 0 inactive, 1 press, 2 repeat, 3 release.
-  void executePluginActionWithAssignmentDataWithControlIDStateAllowMultipleStatefulHandlerRepeat(
-      std::int32_t taskId, const plist::Value& data, std::int32_t controlId, int state, bool allowMultiple,
-      bool repeat);
+  // What runs the tasks of this object's controls (the wiring's; null when the object was
+  // made without one, and then no task runs).
+  const DeviceTaskRunner* taskRunner() const { return wiring_.taskRunner; }
+  // The table of the stateful actions running on this object, one per task id, which the
+  // task runner fills and empties. Starting one puts it in the table, holds back switches of
+  // the frontmost application while it runs and hands it the press; ending one takes it out,
+  // hands it the release (no data, control id 0) and lets the switches through again.
+  void startStatefulAction(std::int32_t taskId, std::unique_ptr<QBActionProtocol> action, const plist::Value& data,
+                           std::int32_t controlId);
+  void endStatefulAction(std::int32_t taskId);
+  // (task id, control id) of every running stateful action, by task id.
+  std::vector<std::pair<std::int32_t, std::int32_t>> runningStatefulActions() const;
+  // Ends every running stateful action.
   void terminateAllRunningActions();
   QBActionProtocol* hasStatefulActionHandlerForTask(std::int32_t taskId) const;
   std::size_t statefulHandlerCount() const { return statefulHandlers_.size(); }
@@ -311,10 +317,6 @@ class QBDravikDevice : public FeatureDeviceServices, public std::enable_shared_f
   void releaseHandler(QBActionProtocol& handler, std::int32_t controlId);
   void writeStoredSettings(const plist::Dictionary& preferences) const;
   runloop::TimePoint hostNow() const;
-  // The task's name for log lines, and the class that carries it out (none: the plug-in
-  // host's), from the wiring's runner.
-  std::string taskName(std::int32_t taskId) const;
-  const QBActionClass* actionClassForTask(std::int32_t taskId) const;
 
   DeviceObjectWiring wiring_;
   bool hasProfiles_ = false;

@@ -4,7 +4,6 @@
 #include <cstdlib>
 
 #include "Mac/Daemon/actions/ActionNames.h"
-#include "Mac/Daemon/actions/QBActionRegistry.h"
 #include "Mac/Daemon/pluginmetadata/PluginTaskRepeat.h"
 #include "Mac/Daemon/gestures/GestureLog.h"
 #include "Mac/Daemon/gestures/GestureServices.h"
@@ -142,7 +141,7 @@ void QB650xGesture_Custom::triggerActionForCustomGestureDirectionWithGestureWith
   lastPerformedTaskId_ = task;
   ctrlID_ = controlId;
 
-  const QBActionClass* actionClass = QBActionRegistry::sharedInstance().actionClassForTask(task);
+  const QBActionClass* actionClass = device->actionClassForTask(task);
   lastTaskRequiredDuration_ = 0;
   if (actionClass && actionClass->timeBeforeNewGestureCanBePerformedInMs() > 0) {
     lastTaskPerformedTime_ = nowNs();

@@ -1,6 +1,6 @@
 #pragma once
 // 500 Custom: a task of the user's choice per direction and for a short press, run
-// through the device object like a pressed button's; 501 Null: no action.
+// through the device's task runner like a pressed button's; 501 Null: no action.
 //
 // A direction's task runs once per direction change (unless its class repeats, or a
 // plug-in's manifest repeats it on a timer while the gesture is held); starting a task

@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "Mac/Daemon/devices/DeviceTaskRunner.h"
 #include "Mac/Daemon/devices/QBDeviceAgentServices.h"
 #include "Mac/Daemon/devices/QBDravikDevice.h"
 
@@ -35,13 +36,17 @@ void DravikGestureDevice::setDeviceProperty(const std::string& key, const plist:
 }
 std::string DravikGestureDevice::currentActiveApplicationPath() const { return device_.currentActiveApplicationPath(); }
 
+const QBActionClass* DravikGestureDevice::actionClassForTask(std::int32_t taskId) const {
+  const DeviceTaskRunner* tasks = device_.taskRunner();
+  return tasks ? tasks->actionClassForTask(taskId) : nullptr;
+}
 bool DravikGestureDevice::executeAction(std::int32_t taskId, const AssignmentData& data, std::int32_t controlId,
                                         bool allowMultipleStatefulHandler, bool repeat) {
-  return device_.executeActionWithAssignmentDataWithControlIDAllowMultipleStatefulHandlerRepeat(
-      taskId, data, controlId, allowMultipleStatefulHandler, repeat);
+  const DeviceTaskRunner* tasks = device_.taskRunner();
+  return tasks && tasks->executeAction(device_, taskId, data, controlId, allowMultipleStatefulHandler, repeat);
 }
 void DravikGestureDevice::terminateAction(std::int32_t taskId, std::int32_t controlId) {
-  device_.terminateActionWithControlID(taskId, controlId);
+  if (const DeviceTaskRunner* tasks = device_.taskRunner()) tasks->terminateAction(device_, taskId, controlId);
 }
 void DravikGestureDevice::onGestureStarted(bool delayAppDetect) { device_.onGestureStartedDelayAppDetect(delayAppDetect); }
 void DravikGestureDevice::onGestureEnded(bool delayAppDetect) { device_.onGestureEndedDelayAppDetect(delayAppDetect); }

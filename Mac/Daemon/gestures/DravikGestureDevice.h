@@ -29,6 +29,7 @@ class DravikGestureDevice final : public GestureDevice {
   std::optional<plist::Dictionary> deviceProperties() const override;
   void setDeviceProperty(const std::string& key, const plist::Value& value) override;
   std::string currentActiveApplicationPath() const override;
+  const QBActionClass* actionClassForTask(std::int32_t taskId) const override;
   bool executeAction(std::int32_t taskId, const AssignmentData& data, std::int32_t controlId,
                      bool allowMultipleStatefulHandler, bool repeat) override;
   void terminateAction(std::int32_t taskId, std::int32_t controlId) override;

@@ -39,6 +39,9 @@ class GestureDevice {
   virtual void setDeviceProperty(const std::string& key, const plist::Value& value) = 0;
   virtual std::string currentActiveApplicationPath() const = 0;
 
+  // The device's tasks, as its task runner runs them: the class that carries out a task
+  // (none: nullptr), and the run and end of a task.
+  virtual const QBActionClass* actionClassForTask(std::int32_t taskId) const = 0;
   virtual bool executeAction(std::int32_t taskId, const AssignmentData& data, std::int32_t controlId,
                              bool allowMultipleStatefulHandler, bool repeat) = 0;
   virtual void terminateAction(std::int32_t taskId, std::int32_t controlId) = 0;

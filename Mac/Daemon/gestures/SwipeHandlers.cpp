@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "Mac/Daemon/actions/QBActionRegistry.h"
 #include "Mac/Daemon/gestures/GestureLog.h"
 #include "Mac/Daemon/gestures/GestureSettings.h"
 
@@ -138,7 +137,8 @@ void QBGestureHandlerSwipeBetweenPages::onGestureDxDyGestureEventTypePeriodDxDyD
   if (gesture == gestureid::kDialRatchet) {
     if (eventType != gesturetype::kMovement) return;
     gesturelog::line(LogLevel::Trace, className(), "Switch between pages: going %s", dx < 0 ? "back" : "forward");
-    if (const QBActionClass* action = QBActionRegistry::sharedInstance().actionClassForTask(dx < 0 ? 59 : 61)) {
+    const GestureDevice* device = dravikDevice();
+    if (const QBActionClass* action = device ? device->actionClassForTask(dx < 0 ? 59 : 61) : nullptr) {
       action->executeActionWithData({}, nullptr, 0);
     }
     return;

@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "Mac/Common/Settings/QBSettingsManager.h"
-#include "Mac/Daemon/actions/QBActionRegistry.h"
+#include "Mac/Daemon/devices/DeviceTaskRunner.h"
 #include "Mac/Daemon/Utils/AgentLog.h"
 #include "Mac/Daemon/devices/PluginProfileLists.h"
 #include "Mac/Daemon/devices/QBDravikDevice.h"
@@ -152,8 +152,10 @@ void AgentPluginHost::ExecuteTaskForModelIdUnitIdTaskIdVantorEventGestureStateSl
   }
   const auto task = static_cast<std::int32_t>(taskId);
   GLUE_LOG(2, "===> Executing action: %d / press", task);
-  device->executeActionWithAssignmentDataWithControlIDAllowMultipleStatefulHandlerRepeat(task, data, 0, false, false);
-  const QBActionClass* actionClass = QBActionRegistry::sharedInstance().actionClassForTask(task);
+  const DeviceTaskRunner* tasks = device->taskRunner();
+  if (!tasks) return;
+  tasks->executeAction(*device, task, data, 0, false, false);
+  const QBActionClass* actionClass = tasks->actionClassForTask(task);
   if (!actionClass || actionClass->isStateLess()) return;
   // The release follows on the loop: the dial's caller is not held up.
   std::weak_ptr<QBDravikDevice> target = device;
@@ -161,7 +163,7 @@ void AgentPluginHost::ExecuteTaskForModelIdUnitIdTaskIdVantorEventGestureStateSl
     const auto device = target.lock();
     if (!device) return;
     GLUE_LOG(2, "===> Executing action: %d / release", task);
-    device->terminateActionWithControlID(task, 0);
+    if (const DeviceTaskRunner* tasks = device->taskRunner()) tasks->terminateAction(*device, task, 0);
   }));
   std::erase_if(pendingTimers_, [](const runloop::SourceRef& timer) { return !timer || !timer->active(); });
 }

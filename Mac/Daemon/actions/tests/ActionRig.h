@@ -2,7 +2,7 @@
 // What the actions' platform calls reach in tests: the recording injector, a fake EWMH
 // desktop, the recording launcher, session lock and fake input sources, for the running
 // desktop named in $XDG_CURRENT_DESKTOP. Presses run through the registry the way the
-// device object runs them.
+// device objects' task runner runs them.
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,14 @@
 // A press on a simulated device, end to end: the device object's special-keys
 // implementation diverts the controls from the stored settings, the device's key reports
 // come through the library and the feature's bridges to the main loop, the tasks run
-// through the device object and the registry, and the injector's recorder gets the evdev
-// events. Timers (the keystroke's key hold, auto-repeat) run on the main loop's fake clock.
+// through the task runner the device object was handed (over the registry), and the
+// injector's recorder gets the evdev events. Timers (the keystroke's key hold, auto-repeat)
+// run on the main loop's fake clock.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -16,6 +18,7 @@
 #include "Mac/Daemon/actions/QBActionRegistry.h"
 #include "Mac/Daemon/actions/tests/TaskRegistryWiring.h"
 #include "Mac/Daemon/buttons/QB1B04FeatureImplementation.h"
+#include "Mac/Daemon/devices/DeviceTaskRunner.h"
 #include "Mac/Daemon/devices/QBDeviceIoManager.h"
 #include "Mac/Daemon/features/QBPluginHost.h"
 #include "Mac/Daemon/devices/tests/InjectingDeviceRig.h"
@@ -434,6 +437,102 @@ TEST_F(DivertedControlPress, ClicksOfAPluginTaskReachTheConnectedPlugin) {
   EXPECT_TRUE(host.impl().ServerEnded().Wait(plugin_test::kGuard));
   client.reset();
   PluginManager::install(nullptr);
+}
+
+// A task the process's registry does not hold, known only to the task runner the test hands
+// the device objects: a stateful class that lets others run beside it, with default data.
+class OwnTaskClass final : public QBActionClass {
+ public:
+  std::string_view name() const override { return "OwnTaskClass"; }
+  void executeActionWithData(const AssignmentData&, QBDravikDevice*, std::int32_t) const override {}
+  bool canAutoRepeat() const override { return false; }
+  bool isStateLess() const override { return false; }
+  bool allowMultipleStatefulHandler() const override { return true; }
+  AssignmentData defaultAssignmentDataForTask(std::int32_t) const override {
+    return plist::Value::dict({{"own", std::int64_t{1}}});
+  }
+
+ protected:
+  std::unique_ptr<QBActionProtocol> makeAction() const override { return nullptr; }
+};
+
+// Records what the special keys ask it to run and end.
+class OwnTaskRunner final : public DeviceTaskRunner {
+ public:
+  static constexpr std::int32_t kTask = 30801;
+
+  const QBActionClass* actionClassForTask(std::int32_t taskId) const override {
+    return taskId == kTask ? &ownClass_ : nullptr;
+  }
+  std::string taskName(std::int32_t) const override { return "own task"; }
+  bool executeAction(QBDravikDevice& device, std::int32_t taskId, const AssignmentData& data, std::int32_t controlId,
+                     bool allowMultiple, bool repeat) const override {
+    const plist::Value* own = data.get("own");
+    char line[96];
+    std::snprintf(line, sizeof line, "run %d 0x%02x%s%s%s", taskId, static_cast<unsigned>(controlId),
+                  allowMultiple ? " multiple" : "", repeat ? " repeat" : "", own ? " default data" : "");
+    std::lock_guard<std::mutex> lock(mutex_);
+    calls_.push_back(line);
+    devices_.push_back(&device);
+    return true;
+  }
+  void terminateAction(QBDravikDevice& device, std::int32_t taskId, std::int32_t controlId) const override {
+    char line[48];
+    std::snprintf(line, sizeof line, "end %d 0x%02x", taskId, static_cast<unsigned>(controlId));
+    std::lock_guard<std::mutex> lock(mutex_);
+    calls_.push_back(line);
+    devices_.push_back(&device);
+  }
+
+  std::vector<std::string> calls() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return calls_;
+  }
+  std::vector<const QBDravikDevice*> devices() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return devices_;
+  }
+
+ private:
+  OwnTaskClass ownClass_;
+  mutable std::mutex mutex_;
+  mutable std::vector<std::string> calls_;
+  mutable std::vector<const QBDravikDevice*> devices_;
+};
+
+class DivertedControlPressOwnRunner : public DivertedControlPress {
+ protected:
+  DeviceObjectWiring objectWiring() const override {
+    DeviceObjectWiring wiring;
+    wiring.taskRunner = &runner;
+    return wiring;
+  }
+  OwnTaskRunner runner;
+};
+
+// The press goes one way down: the special keys ask the runner the device object was handed
+// for the task's class (whether it lets others run beside it, its default data) and hand it
+// the press and the release with the device; the process's registry is not asked.
+TEST_F(DivertedControlPressOwnRunner, APressRunsItsTaskThroughTheRunnerItsDeviceWasHanded) {
+  ASSERT_EQ(QBActionRegistry::sharedInstance().actionClassForTask(OwnTaskRunner::kTask), nullptr);
+  plist::Dictionary preferences = controlPreferences(801);
+  preferences.set("0x53", plist::Dictionary{{"currentAssignment", OwnTaskRunner::kTask}, {"name", "Back"}});
+  plist::Dictionary settings = deviceSettings();
+  settings.set("controlIDPreferences", preferences);
+  store(kModelId, kUnitId, settings);
+  source->switchTo(kViewer);
+  startManager();
+  attach(sim::usbDevice("/sim/usb-1", 0x4082), device.device);
+  ASSERT_TRUE(runMainUntil([&] { return diverted(0x53); }));
+
+  send(keys->press(0x53));
+  send(keys->release(0x53));
+  ASSERT_TRUE(runMainUntil([&] { return runner.calls().size() >= 2; }));
+  EXPECT_EQ(runner.calls(), (std::vector<std::string>{"run 30801 0x53 multiple default data", "end 30801 0x53"}));
+  const auto objects = QBDravikDevice::allInstances();
+  ASSERT_EQ(objects.size(), 1u);
+  EXPECT_EQ(runner.devices(), (std::vector<const QBDravikDevice*>(2, objects.front().get())));
+  EXPECT_EQ(count("kbd KEY_T 1"), 0u);
 }
 
 }  // namespace

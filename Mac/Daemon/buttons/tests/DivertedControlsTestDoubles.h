@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Mac/Daemon/actions/QBActionRegistry.h"
 #include "Mac/Daemon/buttons/DivertedControlsFeatureAccess.h"
 #include "Mac/Daemon/buttons/ControlsFeatureHost.h"
 
@@ -54,6 +55,9 @@ class FakeSpecialKeys : public DivertedControlsFeatureAccess {
 class RecordingControlsFeatureHost : public ControlsFeatureHost {
  public:
   QBDravikDevice* dravikDevice() const override { return nullptr; }
+  const QBActionClass* actionClassForTask(std::int32_t taskId) const override {
+    return QBActionRegistry::sharedInstance().actionClassForTask(taskId);
+  }
   bool executeAction(std::int32_t taskId, const AssignmentData&, std::uint32_t controlId, bool, bool repeat) override {
     calls.push_back("execute " + std::to_string(taskId) + " 0x" + hex(controlId) + (repeat ? " repeat" : ""));
     return true;

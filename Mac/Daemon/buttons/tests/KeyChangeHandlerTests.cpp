@@ -42,6 +42,9 @@ RegisterAction registerMultiple(actionClass<MultipleAction>(), kMultipleTask);
 class RecordingHost : public ControlsFeatureHost {
  public:
   QBDravikDevice* dravikDevice() const override { return nullptr; }
+  const QBActionClass* actionClassForTask(std::int32_t taskId) const override {
+    return QBActionRegistry::sharedInstance().actionClassForTask(taskId);
+  }
   bool executeAction(std::int32_t taskId, const AssignmentData& data, std::uint32_t controlId, bool allowMultiple,
                      bool repeat) override {
     calls.push_back("execute " + std::to_string(taskId) + " 0x" + hex(controlId) + (repeat ? " repeat" : "") +

@@ -32,6 +32,9 @@ using Lines = std::vector<std::string>;
 class ContractHost : public ControlsFeatureHost {
  public:
   QBDravikDevice* dravikDevice() const override { return nullptr; }
+  const QBActionClass* actionClassForTask(std::int32_t taskId) const override {
+    return QBActionRegistry::sharedInstance().actionClassForTask(taskId);
+  }
   bool executeAction(std::int32_t taskId, const AssignmentData& data, std::uint32_t controlId, bool,
                      bool repeat) override {
     const QBActionClass* actionClass = QBActionRegistry::sharedInstance().actionClassForTask(taskId);

@@ -83,10 +83,12 @@ class DeviceObjectActions : public SettingsStoreRig {
 
  public:
   bool press(std::int32_t task, std::int32_t control, bool repeat = false, bool multiple = false) {
-    return device->executeActionWithAssignmentDataWithControlIDAllowMultipleStatefulHandlerRepeat(
-        task, plist::Value(plist::Dictionary{{"k", 1}}), control, multiple, repeat);
+    return device->taskRunner()->executeAction(*device, task, plist::Value(plist::Dictionary{{"k", 1}}), control,
+                                               multiple, repeat);
   }
-  void release(std::int32_t task, std::int32_t control) { device->terminateActionWithControlID(task, control); }
+  void release(std::int32_t task, std::int32_t control) {
+    device->taskRunner()->terminateAction(*device, task, control);
+  }
 
   QBDravikDevice::Pointer device = QBDravikDevice::initWithPidUnitId(0x24082, 1, agent_testing::taskRegistryWiring());
 };
@@ -195,8 +197,8 @@ TEST_F(DeviceObjectActions, TemporaryObjectOfADeviceNotConnectedRunsTasksThrough
   ASSERT_TRUE(temporary);
   EXPECT_TRUE(temporary->isTemporary());
   gJournal.clear();
-  EXPECT_TRUE(temporary->executeActionWithAssignmentDataWithControlIDAllowMultipleStatefulHandlerRepeat(
-      kStateless, plist::Value(plist::Dictionary{{"k", 1}}), 7, false, false));
+  EXPECT_TRUE(temporary->taskRunner()->executeAction(*temporary, kStateless,
+                                                     plist::Value(plist::Dictionary{{"k", 1}}), 7, false, false));
   EXPECT_EQ(gJournal, std::vector<std::string>{"run S 7"});
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Mac/Daemon/actions/QBActionRegistry.h"
 #include "Mac/Daemon/gestures/GestureDevice.h"
 
 namespace gesturetest {
@@ -64,6 +65,9 @@ class RecordingDevice : public GestureDevice {
     properties->set(key, value);
   }
   std::string currentActiveApplicationPath() const override { return activeApplicationPath; }
+  const QBActionClass* actionClassForTask(std::int32_t taskId) const override {
+    return QBActionRegistry::sharedInstance().actionClassForTask(taskId);
+  }
   bool executeAction(std::int32_t taskId, const AssignmentData&, std::int32_t controlId, bool, bool repeat) override {
     journal_.add("run " + std::to_string(taskId) + " control " + std::to_string(controlId) +
                  (repeat ? " repeat" : ""));
