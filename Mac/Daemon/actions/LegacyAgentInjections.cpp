@@ -5,7 +5,7 @@
 #include "Mac/Daemon/actions/QBActionRegistry.h"
 #include "Platform/input/QBInjector.h"
 
-LegacyAgentInjections::LegacyAgentInjections() = default;
+LegacyAgentInjections::LegacyAgentInjections(const QBActionRegistry& registry) : registry_(registry) {}
 LegacyAgentInjections::~LegacyAgentInjections() = default;
 
 input::QBInjector& LegacyAgentInjections::injector() {
@@ -24,7 +24,7 @@ void LegacyAgentInjections::moveToLeftSpace() { input::QBInjector::InjectMoveToL
 void LegacyAgentInjections::moveToRightSpace() { input::QBInjector::InjectMoveToRightSpace(); }
 
 void LegacyAgentInjections::runTask(int32_t taskId) {
-  const QBActionClass* action = QBActionRegistry::sharedInstance().actionClassForTask(taskId);
+  const QBActionClass* action = registry_.actionClassForTask(taskId);
   if (!action) {
     corv::trace("Application", 1, "no action for task %d", taskId);
     return;

@@ -1,10 +1,12 @@
 #pragma once
 // The agent's synthetic input for the legacy devices: desktop commands and keys through the
-// injector, registry tasks and the dictation action through the action registry.
+// injector, tasks of the registry the composition hands it, and the dictation action.
 
 #include <memory>
 
 #include "Mac/Daemon/devices/legacy/LegacyContext.h"
+
+class QBActionRegistry;
 
 namespace input {
 class QBInjector;
@@ -12,7 +14,8 @@ class QBInjector;
 
 class LegacyAgentInjections final : public LegacyInjections {
  public:
-  LegacyAgentInjections();
+  // The registry whose tasks runTask runs; it must outlive the injections.
+  explicit LegacyAgentInjections(const QBActionRegistry& registry);
   ~LegacyAgentInjections() override;
   void smartZoom() override;
   void missionControl() override;
@@ -28,5 +31,6 @@ class LegacyAgentInjections final : public LegacyInjections {
 
  private:
   input::QBInjector& injector();
+  const QBActionRegistry& registry_;
   std::unique_ptr<input::QBInjector> injector_;
 };

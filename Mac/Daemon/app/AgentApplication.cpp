@@ -530,7 +530,7 @@ int runAgent(AgentWindowApplication& windows) {
       [](int level, const std::string& line) { APP_LOG(level, "[StatusNotifierItems] %s", line.c_str()); });
   YMKeysLockStatusMenu keysLockStatusMenu(panelItems, loop);
   // The legacy path outlives everything declared after `neighbours`: what it refers to comes first.
-  LegacyAgentInjections legacyInjections;
+  LegacyAgentInjections legacyInjections(QBActionRegistry::sharedInstance());
   QBDaemonAPI* apiForLegacy = nullptr;
   YMTheatre* theatreForLegacy = nullptr;
   AgentAccount account({&loop, &settings, &userDefaults, &apiNotifications, kBundleVersion,

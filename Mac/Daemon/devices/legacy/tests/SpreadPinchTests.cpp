@@ -98,12 +98,13 @@ TEST(RecordedGesturePreferences, RecordsTheCallsAsNoOps) {
 }  // namespace
 
 #include "Mac/Daemon/actions/LegacyAgentInjections.h"
+#include "Mac/Daemon/actions/QBActionRegistry.h"
 
 namespace {
 
 TEST(LegacyAgentInjections, TheDoubleTapRunsTheDictationAction) {
   clearRecordedNoOps();
-  LegacyAgentInjections injections;
+  LegacyAgentInjections injections(QBActionRegistry::sharedInstance());
   injections.dictation();
   EXPECT_EQ(recordedNoOps(), std::vector<std::string>{"Dictation"});
 }
