@@ -4,12 +4,16 @@ upward, with the file and line that hold it."""
 import os
 from collections import Counter
 
+# How a report line names each kind of use.
+VERBS = {"include": "includes", "link": "links", "source": "compiles"}
+
 
 def report_uses(root, order, uses, listing):
     """Prints the uses of a clone's rooms and returns the check's exit status: 0 when
     nothing runs upward, 1 when a use does. order holds the rooms from top to bottom; each
-    use is (file, line number, from room, to room, "include" or "link", what is used). A
-    use of a room outside the order runs upward."""
+    use is (file, line number, from room, to room, "include", "link" or "source", what is
+    used); a "source" use is a file of the room "to" compiled into a target of the room
+    "from". A use of a room outside the order runs upward."""
     level = {room: index for index, room in enumerate(order)}
     if listing:
         print("rooms, top to bottom: " + " > ".join(order))
@@ -21,13 +25,14 @@ def report_uses(root, order, uses, listing):
 
     upward = [u for u in uses if u[3] not in level or level[u[3]] < level[u[2]]]
     for path, number, source, target, kind, used in upward:
-        verb = "includes" if kind == "include" else "links"
+        verb = VERBS[kind]
         print(f"{os.path.relpath(path, root)}:{number}: {source} {verb} {used} "
               f"from {target}, a room above it")
     if upward:
         pairs = sorted({(s, t) for _, _, s, t, _, _ in upward}, key=lambda p: (level[p[0]], p[1]))
         counts = Counter(kind for _, _, _, _, kind, _ in upward)
-        print(f"{counts['include']} upward include(s) and {counts['link']} upward link(s) in "
-              f"{len(pairs)} room pair(s): " + ", ".join(f"{s}->{t}" for s, t in pairs))
+        print(f"{counts['include']} upward include(s), {counts['link']} upward link(s) and "
+              f"{counts['source']} upward source(s) in {len(pairs)} room pair(s): "
+              + ", ".join(f"{s}->{t}" for s, t in pairs))
         return 1
     return 0

@@ -1,11 +1,15 @@
 #!/usr/bin/env python3
 """The top-level folder check (scripts/check-top-layers) on made-up clones: folders that call
 downward pass; an upward include in each form the compiler resolves (from the root, angled,
-relative, dotted) and an upward CMake link in each form the build reads are each reported
-with the file and line that hold them.
+relative, dotted, continued by a backslash, named by a macro, through a header directly in
+Mac), an upward CMake link in each form the build reads (in a .cmake part, through a list
+grown by list(APPEND) among them) and a room's source compiled into a room below are each
+reported with the file and line that hold them; so is a program's use of another program's
+room, below it or not.
 
 The made-up clone has five of the real rooms, bottom to top: Platform < CorvBrivelDriver <
-Mac/Driver < Mac/Daemon < the settings window (Mac/PreferencePane + Mac/Onboarder).
+Mac/Driver < Mac/Daemon < the settings window (Mac/PreferencePane + Mac/Onboarder), the last
+two programs; CrossPlatform's device library joins them in some cases.
 
 Usage: top_layers_check.py CHECK_SCRIPT
 """
@@ -48,10 +52,10 @@ DOWNWARD = {
         "set(agent_libs corv_driverclient corv_runloop)\n"
         "corv_library(corv_agent STATIC SOURCES app/Agent.cpp LIBS ${agent_libs})\n"
         "corv_whole_library(corv_agent_whole corv_agent)\n",
-    "Mac/PreferencePane/Shell.cpp": "#include \"Mac/Onboarder/Tour.h\"\n#include \"Mac/Daemon/app/Agent.h\"\n",
+    "Mac/PreferencePane/Shell.cpp": "#include \"Mac/Onboarder/Tour.h\"\n#include \"Mac/Driver/Client.h\"\n",
     "Mac/Onboarder/Tour.h": "#pragma once\n#include \"Mac/PreferencePane/Shell.h\"\n",
     "Mac/PreferencePane/CMakeLists.txt":
-        "corv_library(corv_window STATIC SOURCES Shell.cpp LIBS corv_tours corv_agent)\n",
+        "corv_library(corv_window STATIC SOURCES Shell.cpp LIBS corv_tours corv_driverclient)\n",
     "Mac/Onboarder/CMakeLists.txt":
         "corv_library(corv_tours STATIC SOURCES Tour.cpp PUBLIC_LIBS corv_window)\n",
     # Test code and build trees reach any folder.
@@ -75,8 +79,8 @@ class TopLayersCheck(unittest.TestCase):
     def test_the_listing_shows_includes_and_links_between_rooms(self):
         code, output = run_check(DOWNWARD, "--list")
         self.assertEqual(code, 0, output)
-        for arrow in ("Mac/PreferencePane -> Mac/Daemon: 1 include(s), down",
-                      "Mac/PreferencePane -> Mac/Daemon: 1 link(s), down",
+        for arrow in ("Mac/PreferencePane -> Mac/Driver: 1 include(s), down",
+                      "Mac/PreferencePane -> Mac/Driver: 1 link(s), down",
                       "Mac/Daemon -> CorvBrivelDriver: 1 include(s), down",
                       "Mac/Daemon -> Mac/Driver: 1 link(s), down",
                       "Mac/Driver -> CorvBrivelDriver: 1 include(s), down",
@@ -140,8 +144,57 @@ class TopLayersCheck(unittest.TestCase):
                   "corv_whole_library(corv_agent_whole corv_agent corv_tours)\n"},
              "Mac/Daemon/CMakeLists.txt:2: Mac/Daemon links corv_tours into corv_agent_whole "
              "from Mac/PreferencePane"),
+            ("an include continued by a backslash",
+             {"Mac/Driver/Client.cpp": "#include \\\n  \"Mac/Daemon/app/Agent.h\"\n"},
+             "Mac/Driver/Client.cpp:1: Mac/Driver includes Mac/Daemon/app/Agent.h from Mac/Daemon"),
+            ("an include named by a macro",
+             {"Mac/Driver/Client.cpp": "#define AGENT <Mac/Daemon/app/Agent.h>\n#include AGENT\n"},
+             "Mac/Driver/Client.cpp:2: Mac/Driver includes Mac/Daemon/app/Agent.h from Mac/Daemon"),
+            ("an include through a header directly in Mac",
+             {"Mac/Bridge.h": "#pragma once\n#include \"Daemon/app/Agent.h\"\n",
+              "Mac/Driver/Client.cpp": "#include \"Mac/Bridge.h\"\n"},
+             "Mac/Driver/Client.cpp:1: Mac/Driver includes Mac/Bridge.h (through Daemon/app/Agent.h) "
+             "from Mac/Daemon"),
+            ("an upward link in a .cmake part",
+             {"CrossPlatform/vurov/Manager.cmake":
+                  "corv_library(vurov_manager STATIC SOURCES Source/Manager.cpp)\n"
+                  "target_link_libraries(vurov_manager PUBLIC corv_agent)\n"},
+             "CrossPlatform/vurov/Manager.cmake:2: CrossPlatform links corv_agent into vurov_manager "
+             "from Mac/Daemon"),
+            ("an upward link through a list grown by list(APPEND)",
+             {"Mac/Driver/CMakeLists.txt":
+                  "set(client_libs corv_driver_records)\nlist(APPEND client_libs corv_agent)\n"
+                  "corv_library(corv_driverclient STATIC SOURCES Client.cpp LIBS ${client_libs})\n"},
+             "Mac/Driver/CMakeLists.txt:3: Mac/Driver links corv_agent into corv_driverclient "
+             "from Mac/Daemon"),
+            ("an upper room's source added to a library below",
+             {"Mac/Driver/CMakeLists.txt":
+                  "corv_library(corv_driverclient STATIC SOURCES Client.cpp PUBLIC_LIBS corv_driver_records)\n"
+                  "target_sources(corv_driverclient PRIVATE ../Daemon/app/Agent.cpp)\n"},
+             "Mac/Driver/CMakeLists.txt:2: Mac/Driver compiles Mac/Daemon/app/Agent.cpp into "
+             "corv_driverclient from Mac/Daemon"),
         ]
         made_up_clone.check_each_use_reported(self, run_check, DOWNWARD, cases, ", a folder above it")
+
+    def test_each_use_of_another_program_is_reported_where_it_stands(self):
+        cases = [
+            ("a program including another program's header",
+             {"Mac/PreferencePane/Shell.cpp": "#include \"Mac/Daemon/app/Agent.h\"\n"},
+             "Mac/PreferencePane/Shell.cpp:1: Mac/PreferencePane includes Mac/Daemon/app/Agent.h "
+             "from Mac/Daemon"),
+            ("a program linking another program's library",
+             {"Mac/PreferencePane/CMakeLists.txt":
+                  "corv_library(corv_window STATIC SOURCES Shell.cpp\n  LIBS corv_tours corv_agent)\n"},
+             "Mac/PreferencePane/CMakeLists.txt:2: Mac/PreferencePane links corv_agent into corv_window "
+             "from Mac/Daemon"),
+            ("a program compiling another program's source",
+             {"Mac/PreferencePane/CMakeLists.txt":
+                  "corv_library(corv_window STATIC SOURCES Shell.cpp LIBS corv_tours)\n"
+                  "target_sources(corv_window PRIVATE ../Daemon/app/Agent.cpp)\n"},
+             "Mac/PreferencePane/CMakeLists.txt:2: Mac/PreferencePane compiles Mac/Daemon/app/Agent.cpp "
+             "into corv_window from Mac/Daemon"),
+        ]
+        made_up_clone.check_each_use_reported(self, run_check, DOWNWARD, cases, ", another program")
 
     def test_a_folder_outside_the_order_is_refused(self):
         for folder in ("Kitchen/K.cpp", "Mac/Kitchen/K.cpp"):

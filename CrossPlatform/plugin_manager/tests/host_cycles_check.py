@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The plug-in host's layer check (scripts/check-plugin-host-cycles) on made-up folders:
 layered files pass; a class spread over a file of another name, and a header that includes
-one above it, are each reported as a circle with the files in it.
+one above it (in each form an include is written), are each reported as a circle with the files in it.
 
 Usage: host_cycles_check.py CHECK_SCRIPT
 """
@@ -56,6 +56,13 @@ class HostCyclesCheck(unittest.TestCase):
              "circle: Split.cpp, Upper.h"),
             ("a lower header including a higher one",
              {"Lower.h": "#pragma once\n" + PREFIX + 'Upper.h"\n\nclass Lower {\n public:\n  void Tell();\n};\n'},
+             "circle: Lower.h, Upper.h"),
+            ("the same through an include continued by a backslash",
+             {"Lower.h": "#pragma once\n#include \\\n  " + PREFIX[len("#include "):] + 'Upper.h"\n'},
+             "circle: Lower.h, Upper.h"),
+            ("the same through an include named by a macro",
+             {"Lower.h": "#pragma once\n#define UPPER " + PREFIX[len("#include "):] + 'Upper.h"\n'
+                         "#include UPPER\n"},
              "circle: Lower.h, Upper.h"),
         ]
         for what, change, circle in cases:

@@ -1,8 +1,11 @@
 #!/usr/bin/env python3
 """The agent's room check (scripts/check-daemon-layers) on made-up clones: rooms that call
 downward pass; an upward include in each form the compiler resolves (from the root, angled,
-relative, dotted) and an upward CMake link in each form the build reads are each reported
-with the file and line that hold them.
+relative, dotted, continued by a backslash, named by a macro, through a header directly in
+Mac/Daemon), an upward CMake link in each form the build reads (in a room's CMakeLists.txt,
+in a .cmake part, in Mac/Daemon's own CMakeLists.txt, through a list grown by list(APPEND))
+and a room's source compiled into a room below are each reported with the file and line that
+hold them.
 
 The made-up agent has three of the real rooms, top to bottom: app > devices > features.
 
@@ -108,6 +111,40 @@ class RoomLayersCheck(unittest.TestCase):
                   "corv_library(corv_features STATIC SOURCES F.cpp)\n"
                   "corv_whole_library(corv_features_whole corv_features corv_devices)\n"},
              "Mac/Daemon/features/CMakeLists.txt:2: features links corv_devices into corv_features_whole from devices"),
+            ("an include continued by a backslash",
+             {"features/F.h": F + "#include \\\n  \"Mac/Daemon/app/A.h\"\n"},
+             "Mac/Daemon/features/F.h:3: features includes Mac/Daemon/app/A.h from app"),
+            ("an include named by a macro",
+             {"features/F.h": F + "#define AGENT_HEADER <Mac/Daemon/devices/D.h>\n#include AGENT_HEADER\n"},
+             "Mac/Daemon/features/F.h:4: features includes Mac/Daemon/devices/D.h from devices"),
+            ("an include through a header directly in Mac/Daemon",
+             {"Bridge.h": "#pragma once\n#include \"app/A.h\"\n",
+              "features/F.cpp": "#include \"F.h\"\n#include \"Mac/Daemon/Bridge.h\"\n"},
+             "Mac/Daemon/features/F.cpp:2: features includes Mac/Daemon/Bridge.h (through app/A.h) from app"),
+            ("an upward link in a .cmake part",
+             {"features/Parts.cmake": "target_link_libraries(corv_features PUBLIC corv_app)\n"},
+             "Mac/Daemon/features/Parts.cmake:1: features links corv_app into corv_features from app"),
+            ("an upward link in Mac/Daemon's own CMakeLists.txt",
+             {"CMakeLists.txt": "add_subdirectory(features)\n"
+                                "target_link_libraries(corv_features PRIVATE corv_devices)\n"},
+             "Mac/Daemon/CMakeLists.txt:2: features links corv_devices into corv_features from devices"),
+            ("an upward link through a list grown by list(APPEND)",
+             {"features/CMakeLists.txt":
+                  "set(feature_libs corv_plist)\nlist(APPEND feature_libs corv_app)\n"
+                  "corv_library(corv_features STATIC SOURCES F.cpp LIBS ${feature_libs})\n"},
+             "Mac/Daemon/features/CMakeLists.txt:3: features links corv_app into corv_features from app"),
+            ("an upper room's source added to a library below",
+             {"features/CMakeLists.txt":
+                  "corv_library(corv_features STATIC SOURCES F.cpp)\n"
+                  "target_sources(corv_features PRIVATE ../app/A.cpp)\n"},
+             "Mac/Daemon/features/CMakeLists.txt:2: features compiles Mac/Daemon/app/A.cpp into "
+             "corv_features from app"),
+            ("an upper room's source in a library's own list",
+             {"devices/legacy/CMakeLists.txt":
+                  "corv_library(corv_legacy STATIC\n  SOURCES L.cpp\n"
+                  "    ${CMAKE_SOURCE_DIR}/Mac/Daemon/app/A.cpp\n  LIBS corv_features)\n"},
+             "Mac/Daemon/devices/legacy/CMakeLists.txt:3: devices compiles Mac/Daemon/app/A.cpp "
+             "into corv_legacy from app"),
         ]
         made_up_clone.check_each_use_reported(self, run_check, DOWNWARD, cases, ", a room above it")
 

@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
 """The window's room check (scripts/check-window-layers) on made-up clones: rooms that call
 downward pass; an upward include in each form the compiler resolves (from the root, angled,
-beside the file, relative, dotted) and an upward CMake link in each form the build reads are
-each reported with the file and line that hold them, the onboarding host's use of the window
-among them.
+beside the file, relative, dotted, continued by a backslash, named by a macro), an upward
+CMake link in each form the build reads (through a list grown by list(APPEND) among them) and
+a room's source compiled into a room below are each reported with the file and line that
+hold them, the onboarding host's use of the window among them. The rooms' parts that feed
+the shell's one library their sources run downward.
 
 The made-up window has six of the real rooms, top to bottom: shell (PrefsPane*, the window's
 CMakeLists.txt) > Pages > Sheets > helpers (the other files beside the shell) > Onboarder >
@@ -37,7 +39,9 @@ DOWNWARD = {
     "PreferencePane/Pages/Pictures.cpp": "#include \"Mac/PreferencePane/Pages/Page.h\"\n",
     # A part the window's CMakeLists.txt includes: its sources are named from the window's folder.
     "PreferencePane/Pages/Pages.cmake":
-        "corv_library(corv_page_pictures STATIC SOURCES Pages/Pictures.cpp LIBS corv_sheets)\n",
+        "corv_library(corv_page_pictures STATIC SOURCES Pages/Pictures.cpp LIBS corv_sheets)\n"
+        "target_sources(corv_prefpane_core PRIVATE Pages/Hotspots.cpp)\n",
+    "PreferencePane/Pages/Hotspots.cpp": "#include \"Page.h\"\n",
     "PreferencePane/Pages/tests/PageTests.cpp": "#include \"Mac/PreferencePane/PrefsPane.h\"\n",
     "PreferencePane/Sheets/Sheet.h": "#pragma once\n#include \"Mac/PreferencePane/PaneLog.h\"\n",
     "PreferencePane/Sheets/Sheet.cpp": "#include \"Sheet.h\"\n",
@@ -69,7 +73,7 @@ class WindowRoomLayersCheck(unittest.TestCase):
                       "Pages -> Sheets: 1 link(s), down", "Pages -> helpers: 1 include(s), down",
                       "Sheets -> log: 1 include(s), down", "Sheets -> log: 1 link(s), down",
                       "helpers -> log: 1 include(s), down", "Onboarder -> log: 1 include(s), down",
-                      "Onboarder -> log: 1 link(s), down"):
+                      "Onboarder -> log: 1 link(s), down", "shell -> Pages: 2 source(s), down"):
             self.assertIn(arrow, output)
 
     def test_each_upward_use_is_reported_where_it_stands(self):
@@ -109,6 +113,31 @@ class WindowRoomLayersCheck(unittest.TestCase):
              {"Onboarder/CMakeLists.txt":
                   "corv_library(corv_onboarder STATIC SOURCES Tour.cpp\n  LIBS corv_plist corv_sheets)\n"},
              "Mac/Onboarder/CMakeLists.txt:2: Onboarder links corv_sheets into corv_onboarder from Sheets"),
+            ("an include continued by a backslash",
+             {"PreferencePane/Sheets/Sheet.h": sheet + "#  include \\\n\"Mac/PreferencePane/Pages/Page.h\"\n"},
+             "Mac/PreferencePane/Sheets/Sheet.h:3: Sheets includes Mac/PreferencePane/Pages/Page.h from Pages"),
+            ("an include named by a macro",
+             {"PreferencePane/Sheets/Sheet.h":
+                  sheet + "#define PAGE_HEADER \"../Pages/Page.h\"\n#include PAGE_HEADER\n"},
+             "Mac/PreferencePane/Sheets/Sheet.h:4: Sheets includes ../Pages/Page.h from Pages"),
+            ("an upward link through a list grown by list(APPEND)",
+             {"PreferencePane/Sheets/CMakeLists.txt":
+                  "set(sheet_libs corv_prefpane_log)\nlist(APPEND sheet_libs corv_page_pictures)\n"
+                  "corv_library(corv_sheets STATIC SOURCES Sheet.cpp LIBS ${sheet_libs})\n"},
+             "Mac/PreferencePane/Sheets/CMakeLists.txt:3: Sheets links corv_page_pictures into corv_sheets "
+             "from Pages"),
+            ("an upper room's source added to a library below",
+             {"PreferencePane/Sheets/CMakeLists.txt":
+                  "corv_library(corv_sheets STATIC SOURCES Sheet.cpp LIBS corv_prefpane_log)\n"
+                  "target_sources(corv_sheets PRIVATE ../Pages/Hotspots.cpp)\n"},
+             "Mac/PreferencePane/Sheets/CMakeLists.txt:2: Sheets compiles Mac/PreferencePane/Pages/Hotspots.cpp "
+             "into corv_sheets from Pages"),
+            ("the onboarding host compiling a source of the window",
+             {"Onboarder/CMakeLists.txt":
+                  "corv_library(corv_onboarder STATIC SOURCES Tour.cpp ../PreferencePane/Sheets/Sheet.cpp\n"
+                  "  LIBS corv_plist corv_prefpane_log)\n"},
+             "Mac/Onboarder/CMakeLists.txt:1: Onboarder compiles Mac/PreferencePane/Sheets/Sheet.cpp "
+             "into corv_onboarder from Sheets"),
         ]
         made_up_clone.check_each_use_reported(self, run_check, DOWNWARD, cases, ", a room above it")
 
