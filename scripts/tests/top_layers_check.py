@@ -5,7 +5,7 @@ relative, dotted, continued by a backslash, named by a macro, through a header d
 Mac), an upward CMake link in each form the build reads (in a .cmake part, through a list
 grown by list(APPEND) among them) and a room's source compiled into a room below are each
 reported with the file and line that hold them; so is a program's use of another program's
-room, below it or not.
+room, below it or not, and a room whose process-global slots outnumber its recorded figure.
 
 The made-up clone has five of the real rooms, bottom to top: Platform < CorvBrivelDriver <
 Mac/Driver < Mac/Daemon < the settings window (Mac/PreferencePane + Mac/Onboarder), the last
@@ -195,6 +195,56 @@ class TopLayersCheck(unittest.TestCase):
              "into corv_window from Mac/Daemon"),
         ]
         made_up_clone.check_each_use_reported(self, run_check, DOWNWARD, cases, ", another program")
+
+    def test_slots_above_the_recorded_figure_fail(self):
+        slot = "#pragma once\nclass Loop {\n public:\n  static Loop* current();\n};\n"
+        recorded = {"scripts/global-slots": "# figures\nPlatform 1\n",
+                    "Platform/runloop/Loop.h": slot}
+        code, output = run_check({**DOWNWARD, **recorded})
+        self.assertEqual(code, 0, output)
+        cases = [
+            ("a static accessor",
+             {"Platform/runloop/Clock.h": "class Clock {\n  static Clock& shared();\n};\n"},
+             "Platform/runloop/Clock.h:2: shared()"),
+            ("an inline singleton accessor",
+             {"Platform/runloop/Clock.h": "struct Clock {\n  static const Clock& instance() {\n"
+                                          "    static Clock clock;\n    return clock;\n  }\n};\n"},
+             "Platform/runloop/Clock.h:2: instance()"),
+            ("an install seam",
+             {"Platform/runloop/Clock.h": "class Clock {\n  static void install(\n"
+                                          "      std::shared_ptr<Clock> clock);\n};\n"},
+             "Platform/runloop/Clock.h:2: install(...)"),
+            ("a set seam taking a callable",
+             {"Platform/runloop/Clock.h":
+                  "class Clock {\n  static void setNow(std::function<int(int, int)> now);\n};\n"},
+             "Platform/runloop/Clock.h:2: setNow(...)"),
+        ]
+        for what, change, listed in cases:
+            with self.subTest(what):
+                code, output = run_check({**DOWNWARD, **recorded, **change})
+                self.assertEqual(code, 1, output)
+                self.assertIn("Platform: 2 process-global slot(s), above the 1 recorded", output)
+                self.assertIn(listed, output)
+                self.assertIn("Platform/runloop/Loop.h:4: current()", output)
+
+    def test_slots_the_count_leaves_out(self):
+        cases = [
+            ("a static helper of two parameters",
+             {"Platform/runloop/Fade.h": "class Fade {\n  static void setOpacity(Widget* w, double o);\n};\n"}),
+            ("a slot in a test folder",
+             {"Platform/runloop/tests/Fake.h": "class Fake {\n  static Fake& shared();\n};\n"}),
+            ("a slot of the agent's composition",
+             {"Mac/Daemon/app/Agent.h": "class Agent {\n  static Agent& sharedInstance();\n};\n"}),
+            ("a slot written in a comment",
+             {"Platform/runloop/Loop.h": "// static Loop* current(); went with the wiring\n"}),
+            ("a member that is no static",
+             {"Platform/runloop/Loop.h": "class Loop {\n  Loop& current();\n  void setMain(Loop* l);\n};\n"}),
+        ]
+        for what, change in cases:
+            with self.subTest(what):
+                code, output = run_check({**DOWNWARD, **change})
+                self.assertEqual(code, 0, output)
+                self.assertEqual(output, "")
 
     def test_a_folder_outside_the_order_is_refused(self):
         for folder in ("Kitchen/K.cpp", "Mac/Kitchen/K.cpp"):

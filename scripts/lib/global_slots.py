@@ -1,0 +1,95 @@
+"""The process-global slots of a clone's product code, counted per room against the figures
+recorded in scripts/global-slots (scripts/check-top-layers reads them).
+
+A slot is a static member function that hands out or takes in a process-wide object:
+  - an accessor: "static X& shared()", "instance()", "sharedInstance()", "getInstance()",
+    "current()", "sharedManager()", ... (no parameters);
+  - a seam that puts an object into a global: "static void install...(one parameter)" or
+    "static void set...(one parameter)".
+A static helper of more parameters ("static void setOpacity(QWidget*, double)") works on
+what it is given and is none. Each slot is counted where it is declared; test code and the
+programs' compositions (COMPOSITION), which make the objects and hand them down, are not
+counted.
+"""
+import os
+import re
+
+# Where a program composes its services: slots declared there are the composition's own.
+COMPOSITION = ("Mac/Daemon/app/", "Mac/PreferencePane/host/")
+# The figures file, relative to the clone.
+FIGURES = "scripts/global-slots"
+
+ACCESSOR = re.compile(r'\bstatic\b[^;(){}=]*?\b(shared\w*|[Gg]et[Ii]nstance|[Ii]nstance|current)'
+                      r'\s*\(\s*\)')
+SEAM = re.compile(r'\bstatic\s+(?:inline\s+)?void\s+((?:install|set)\w*)\s*\(')
+LINE_COMMENT = re.compile(r'//[^\n]*')
+
+
+def parameters(text, start):
+    """The text between the parenthesis opened just before start and the one closing it."""
+    depth, index = 1, start
+    while index < len(text) and depth:
+        depth += {"(": 1, ")": -1}.get(text[index], 0)
+        index += 1
+    return text[start:index - 1]
+
+
+def parameter_count(listing):
+    """How many parameters a parameter list names (commas inside <>, () and {} are no
+    separators)."""
+    flat = listing
+    for pattern in (r'<[^<>]*>', r'\([^()]*\)', r'\{[^{}]*\}'):
+        while re.search(pattern, flat):
+            flat = re.sub(pattern, "", flat)
+    return 0 if not flat.strip() or flat.strip() == "void" else flat.count(",") + 1
+
+
+def slots_of(path):
+    """(line number, name) of every slot a source declares."""
+    with open(path, encoding="utf-8", errors="replace") as source:
+        text = LINE_COMMENT.sub("", source.read())
+    found = []
+    for match in ACCESSOR.finditer(text):
+        found.append((text.count("\n", 0, match.start()) + 1, match.group(1) + "()"))
+    for match in SEAM.finditer(text):
+        if parameter_count(parameters(text, match.end())) == 1:
+            found.append((text.count("\n", 0, match.start()) + 1, match.group(1) + "(...)"))
+    return sorted(found)
+
+
+def is_composition(relative):
+    return relative.startswith(COMPOSITION)
+
+
+def read_figures(root):
+    """{room: recorded count} from the clone's figures file; a room it does not name may
+    hold no slot."""
+    figures = {}
+    path = os.path.join(root, FIGURES)
+    if not os.path.exists(path):
+        return figures
+    with open(path, encoding="utf-8") as listing:
+        for line in listing:
+            line = line.split("#", 1)[0].strip()
+            if line:
+                room, count = line.rsplit(None, 1)
+                figures[room] = int(count)
+    return figures
+
+
+def report_slots(root, slots):
+    """Prints each room whose slots ([(room, path relative to the clone, line, name)])
+    outnumber its recorded figure, with its slots, and returns how many rooms do."""
+    figures = read_figures(root)
+    rooms = sorted({room for room, _, _, _ in slots})
+    risen = 0
+    for room in rooms:
+        held = [s for s in slots if s[0] == room]
+        if len(held) <= figures.get(room, 0):
+            continue
+        risen += 1
+        print(f"{room}: {len(held)} process-global slot(s), above the {figures.get(room, 0)} "
+              f"recorded in {FIGURES}; hand the object down instead of adding a slot:")
+        for _, relative, line, name in held:
+            print(f"  {relative}:{line}: {name}")
+    return risen
