@@ -1,7 +1,7 @@
 #include "CorvMgrUpdater/PayloadIdentity.h"
 
 #include "CorvMgrUpdater/UpdaterLog.h"
-#include "Mac/Daemon/updates/CompareVersion.h"
+#include "Mac/Common/OtherAdditions/CompareVersion.h"
 #include "Platform/plist/File.h"
 
 namespace purvek {

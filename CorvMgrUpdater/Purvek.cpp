@@ -12,7 +12,7 @@
 #include "CorvMgrUpdater/SilentUpdates.h"
 #include "CorvMgrUpdater/UpdaterLog.h"
 #include "Mac/Common/OtherAdditions/Process.h"
-#include "Mac/Common/OtherAdditions/SignatureCheck.h"
+#include "Platform/security/SignatureCheck.h"
 #include "Platform/plist/File.h"
 
 namespace purvek {

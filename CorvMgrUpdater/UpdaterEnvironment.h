@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "Mac/Common/OtherAdditions/SignatureCheck.h"
+#include "Platform/security/SignatureCheck.h"
 
 namespace purvek {
 

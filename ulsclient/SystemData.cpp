@@ -14,7 +14,7 @@
 #include <sstream>
 
 #include "Mac/Common/OtherAdditions/SystemVersionUtil.h"
-#include "Mac/Daemon/devices/RootVolumeEncryption.h"
+#include "Mac/Common/OtherAdditions/RootVolumeEncryption.h"
 #include "ulsclient/Debug.h"
 #include "ulsclient/Monitors.h"
 #include "ulsclient/Registry.h"

@@ -10,7 +10,7 @@
 
 #include "CorvMgrUpdater/Purvek.h"
 #include "CorvMgrUpdater/tests/UpdaterTestSupport.h"
-#include "Mac/Common/OtherAdditions/SignatureCheck.h"
+#include "Platform/security/SignatureCheck.h"
 #include "Platform/ipc/InProcessNotificationCenter.h"
 
 namespace {

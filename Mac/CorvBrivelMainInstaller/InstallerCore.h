@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "Mac/CorvBrivelMainInstaller/PackageManager.h"
-#include "Mac/CorvBrivelMainInstaller/SetupEnvironment.h"
-#include "Mac/CorvBrivelMainInstaller/SetupLog.h"
+#include "Mac/SetupCommon/PackageManager.h"
+#include "Mac/SetupCommon/SetupEnvironment.h"
+#include "Mac/SetupCommon/SetupLog.h"
 #include "Mac/CorvBrivelMainInstaller/SuitePackage.h"
 #include "Platform/plist/Value.h"
 

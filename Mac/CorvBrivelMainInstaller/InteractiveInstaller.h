@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "Platform/desktop/DesktopEntry.h"
-#include "Mac/CorvBrivelMainInstaller/PackageManager.h"
-#include "Mac/CorvBrivelMainInstaller/SetupLog.h"
+#include "Mac/SetupCommon/PackageManager.h"
+#include "Mac/SetupCommon/SetupLog.h"
 #include "Platform/runloop/RunLoop.h"
 
 namespace desktop {

@@ -1,5 +1,5 @@
 #pragma once
-// The setup tools' windowed programs run on the suite's Qt main loop.
+// The installer's windows run on the suite's Qt main loop.
 
 #include "Platform/runloop/QtMainLoop.h"
 

@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "Mac/Common/OtherAdditions/SignatureCheck.h"
+#include "Platform/security/SignatureCheck.h"
 #include "Mac/CorvBrivelMainInstaller/CommandOutput.h"
 #include "Platform/hid/UniqueFd.h"
 

@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "Mac/CorvBrivelMainInstaller/SetupEnvironment.h"
+#include "Mac/SetupCommon/SetupEnvironment.h"
 #include "Platform/plist/Result.h"
 
 namespace setup {

@@ -6,7 +6,7 @@
 
 #include "Mac/CorvBrivelMainInstaller/QuietInstallation.h"
 #include "Mac/CorvBrivelMainInstaller/RootCommands.h"
-#include "Mac/CorvBrivelMainInstaller/SetupLog.h"
+#include "Mac/SetupCommon/SetupLog.h"
 
 int runInteractiveInstaller(int argc, char** argv);
 

@@ -4,9 +4,9 @@
 
 #include <cstdlib>
 
-#include "Mac/CorvBrivelMainInstaller/PackageManager.h"
-#include "Mac/CorvBrivelMainInstaller/SetupEnvironment.h"
-#include "Mac/CorvBrivelMainInstaller/SetupLog.h"
+#include "Mac/SetupCommon/PackageManager.h"
+#include "Mac/SetupCommon/SetupEnvironment.h"
+#include "Mac/SetupCommon/SetupLog.h"
 #include "Platform/runloop/AsioRunLoop.h"
 
 namespace setup {

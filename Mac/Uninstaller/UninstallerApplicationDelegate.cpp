@@ -7,9 +7,9 @@
 #include <map>
 
 #include "Mac/Common/FoundationAdditions/NSString+Branded.h"
-#include "Mac/CorvBrivelMainInstaller/SetupLog.h"
+#include "Mac/SetupCommon/SetupLog.h"
 #include "Mac/Uninstaller/UninstallHelper.h"
-#include "Plugsetter/Common/PlugsetterTable.h"
+#include "Mac/SetupCommon/PlugsetterTable.h"
 
 namespace setup {
 namespace fs = std::filesystem;

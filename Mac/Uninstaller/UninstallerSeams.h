@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "Mac/Daemon/notices/PowerCycleWindow.h"
+#include "Mac/Common/Gui/PowerCycleWindow.h"
 
 namespace setup {
 
@@ -35,7 +35,7 @@ class CommandRunner {
 };
 
 // The device power-cycle notice, in its uninstall mode: the agent's notice interface.
-using PowerCycleWindow = agent::PowerCycleWindow;
+using PowerCycleWindow = corv::PowerCycleWindow;
 
 // posix_spawn and wait.
 class SpawningCommandRunner final : public CommandRunner {

@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "Mac/CorvBrivelMainInstaller/QtMainLoop.h"
-#include "Mac/Daemon/notices/QBDevicePowerCycleRequiredWindowController.h"
+#include "Platform/runloop/QtMainLoop.h"
+#include "Mac/Common/Gui/QBDevicePowerCycleRequiredWindowController.h"
 #include "Mac/Uninstaller/QtUninstallerWindows.h"
 #include "Mac/Uninstaller/UninstallerApp.h"
 #include "Mac/Uninstaller/UninstallerApplicationDelegate.h"
@@ -12,7 +12,7 @@
 
 int main(int argc, char** argv) {
   setup::UninstallerApp app(argc, argv);
-  setup::QtMainLoop loop;
+  runloop::QtMainLoop loop;
   runloop::RunLoop::setMain(&loop);
 
   std::unique_ptr<ipc::NotificationCenter> notifications;
@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
   setup::QtUninstallerAlerts alerts;
   setup::SpawningCommandRunner commands;
   // The agent's power-cycle window, in its uninstall mode.
-  auto powerCycle = agent::QBDevicePowerCycleRequiredWindowController::initForUninstall();
+  auto powerCycle = corv::QBDevicePowerCycleRequiredWindowController::initForUninstall();
   setup::UninstallerApplicationDelegate delegate(loop, *notifications, setup::UninstallerSettings::forCurrentUser(),
                                                  alerts, commands, powerCycle.get(), [&loop] { loop.stop(); });
   loop.perform([&delegate] { delegate.applicationDidFinishLaunching(); });

@@ -13,7 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Mac/Common/OtherAdditions/Task.h"
-#include "Plugsetter/Common/DictionaryJSON.h"
+#include "Mac/SetupCommon/DictionaryJSON.h"
 
 namespace plugsetter {
 namespace fs = std::filesystem;

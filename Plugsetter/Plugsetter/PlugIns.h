@@ -15,7 +15,7 @@
 #include <ostream>
 #include <string>
 
-#include "Plugsetter/Common/PlugsetterTable.h"
+#include "Mac/SetupCommon/PlugsetterTable.h"
 
 namespace plugsetter {
 

@@ -1,6 +1,6 @@
 #include "Plugsetter/Plugsetter/PlugsetterRun.h"
 
-#include "Plugsetter/Common/PlugsetterTable.h"
+#include "Mac/SetupCommon/PlugsetterTable.h"
 #include "Plugsetter/Plugsetter/PlugIns.h"
 #include "Plugsetter/Plugsetter/PlugsetterArguments.h"
 

@@ -12,8 +12,8 @@
 #include <nlohmann/json.hpp>
 
 #include "Mac/CorvBrivelMainInstaller/tests/SetupFixtures.h"
-#include "Plugsetter/Common/DictionaryJSON.h"
-#include "Plugsetter/Common/PlugsetterTable.h"
+#include "Mac/SetupCommon/DictionaryJSON.h"
+#include "Mac/SetupCommon/PlugsetterTable.h"
 #include "Plugsetter/Plugsetter/PlugsetterArguments.h"
 #include "generated/CorvTreePaths.h"
 

@@ -10,7 +10,7 @@
 #include "CorvMgrUpdater/Downloader.h"
 #include "CorvMgrUpdater/PayloadArchive.h"
 #include "CorvMgrUpdater/tests/UpdaterTestSupport.h"
-#include "Mac/Common/OtherAdditions/SignatureCheck.h"
+#include "Platform/security/SignatureCheck.h"
 #include "testing/https/TestCertificates.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "Mac/Daemon/devices/PluginProfileLists.h"
+#include "Mac/Common/OtherAdditions/PluginProfileLists.h"
 #include "Mac/PreferencePane/Onboarding/Tours/DeviceOnboardingViewController.h"
 #include "Mac/PreferencePane/Onboarding/Tours/tests/TourDoubles.h"
 #include "Mac/PreferencePane/PaneLog.h"

@@ -43,7 +43,7 @@
 #include "Mac/Uninstaller/UninstallerApplicationDelegate.h"
 #include "Platform/ipc/tests/BusAddressValue.h"
 #include "Platform/plist/File.h"
-#include "Plugsetter/Common/PlugsetterTable.h"
+#include "Mac/SetupCommon/PlugsetterTable.h"
 #include "testing/Patience.h"
 #include "testing/ShellWord.h"
 #include "testing/SigningKey.h"

@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "Mac/Daemon/Utils/AgentNotifications.h"
+#include "Mac/Common/OtherAdditions/AgentNotifications.h"
 #include "Mac/Daemon/app/DaemonAccessServer.h"
 #include "Mac/Daemon/app/tests/AgentRig.h"
 #include "Platform/ipc/BusDriver.h"

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "Mac/Common/OtherAdditions/SignatureCheck.h"
+#include "Platform/security/SignatureCheck.h"
 
 struct PluginFolders {
   static constexpr const char* kInstalledPluginsFolder = "/usr/share/corvane/Plugins";

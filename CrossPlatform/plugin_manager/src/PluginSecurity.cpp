@@ -10,7 +10,7 @@
 #include "CrossPlatform/plugin_manager/src/ManifestFile.h"
 #include "CrossPlatform/plugin_manager/src/PluginLog.h"
 #include "CrossPlatform/plugin_manager/src/PluginPackageException.h"
-#include "Mac/Common/OtherAdditions/SignatureCheck.h"
+#include "Platform/security/SignatureCheck.h"
 #include "Platform/plist/Base64.h"
 
 namespace PluginSecurity {

@@ -8,7 +8,7 @@
 #include <atomic>
 #include <string>
 
-#include "Mac/Common/OtherAdditions/SignatureCheck.h"
+#include "Platform/security/SignatureCheck.h"
 
 class TrustedKeyFile {
  public:

@@ -12,7 +12,7 @@
 #include <string>
 #include <system_error>
 
-#include "Mac/Common/OtherAdditions/SignatureCheck.h"
+#include "Platform/security/SignatureCheck.h"
 
 namespace plugin_test {
 

@@ -1,4 +1,4 @@
-#include "Mac/CorvBrivelMainInstaller/SetupEnvironment.h"
+#include "Mac/SetupCommon/SetupEnvironment.h"
 
 #include <gtest/gtest.h>
 

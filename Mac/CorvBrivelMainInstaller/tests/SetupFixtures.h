@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "Mac/CorvBrivelMainInstaller/CommandOutput.h"
-#include "Mac/CorvBrivelMainInstaller/PackageManager.h"
-#include "Mac/CorvBrivelMainInstaller/SetupEnvironment.h"
+#include "Mac/SetupCommon/PackageManager.h"
+#include "Mac/SetupCommon/SetupEnvironment.h"
 #include "Mac/CorvBrivelMainInstaller/SuitePackage.h"
 #include "Platform/runloop/RunLoop.h"
 #include "testing/SigningKey.h"

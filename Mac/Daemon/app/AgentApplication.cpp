@@ -35,7 +35,7 @@
 #include "Mac/Daemon/Utils/AgentLog.h"
 #include "Mac/Daemon/app/AgentStrings.h"
 #include "Mac/Daemon/app/AgentWindowApplication.h"
-#include "Mac/Daemon/Utils/AgentNotifications.h"
+#include "Mac/Common/OtherAdditions/AgentNotifications.h"
 #include "Mac/Daemon/app/DaemonAccessServer.h"
 #include "Mac/Daemon/app/DeviceNotificationPoster.h"
 #include "Mac/Daemon/devices/AgentDeviceManager.h"

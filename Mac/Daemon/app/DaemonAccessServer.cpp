@@ -4,7 +4,7 @@
 
 #include "Mac/Daemon/Utils/AgentLog.h"
 #include "Mac/Daemon/app/BoundedCall.h"
-#include "Mac/Daemon/Utils/AgentNotifications.h"
+#include "Mac/Common/OtherAdditions/AgentNotifications.h"
 #include "Mac/Daemon/app/QBDaemonAPI.h"
 
 namespace agent {

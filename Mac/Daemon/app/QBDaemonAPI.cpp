@@ -12,7 +12,7 @@
 #include "Mac/Common/DeviceInfo/QBBatteryState.h"
 #include "Mac/Common/Settings/QBSettingsManager.h"
 #include "Mac/Daemon/Utils/AgentLog.h"
-#include "Mac/Daemon/Utils/AgentNotifications.h"
+#include "Mac/Common/OtherAdditions/AgentNotifications.h"
 #include "Mac/Daemon/app/YMApplicationDelegate.h"
 #include "CrossPlatform/vurov/Source/IDevice.h"
 #include "Platform/bluetooth/PairedDevices.h"

@@ -1,7 +1,7 @@
 #include "Mac/Daemon/app/UnavailablePluginHost.h"
 
 #include "Mac/Daemon/Utils/AgentLog.h"
-#include "Mac/Daemon/Utils/AgentNotifications.h"
+#include "Mac/Common/OtherAdditions/AgentNotifications.h"
 #include "Platform/ipc/LogText.h"
 #include "Platform/ipc/NotificationCenter.h"
 

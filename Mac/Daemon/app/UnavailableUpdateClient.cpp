@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "Mac/Daemon/Utils/AgentLog.h"
-#include "Mac/Daemon/Utils/AgentNotifications.h"
+#include "Mac/Common/OtherAdditions/AgentNotifications.h"
 #include "Platform/ipc/LogText.h"
 #include "Platform/ipc/NotificationCenter.h"
 

@@ -17,7 +17,7 @@
 #include "Mac/Common/Settings/SettingsKeys.h"
 #include "Mac/Daemon/devices/AgentDeviceManagerAccess.h"
 #include "Mac/Daemon/Utils/AgentLog.h"
-#include "Mac/Daemon/Utils/AgentNotifications.h"
+#include "Mac/Common/OtherAdditions/AgentNotifications.h"
 #include "Mac/Daemon/app/QBDaemonAPI.h"
 #include "Platform/defaults/UserDefaults.h"
 #include "Platform/desktop/UserNotifications.h"

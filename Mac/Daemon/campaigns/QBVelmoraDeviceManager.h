@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "CrossPlatform/vurov/Source/CVurov.h"
-#include "Mac/Common/OtherAdditions/SignatureCheck.h"
+#include "Platform/security/SignatureCheck.h"
 #include "Mac/Daemon/campaigns/QBVelmoraCrossSupportedDevicesManager.h"
 #include "Mac/Daemon/campaigns/VelmoraBundleLocator.h"
 #include "Mac/Daemon/devices/QBDravikDevice.h"

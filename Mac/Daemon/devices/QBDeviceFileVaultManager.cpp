@@ -7,7 +7,7 @@
 #include "Mac/Common/Settings/QBSettingsManager.h"
 #include "Mac/Daemon/features/DeviceStrings.h"
 #include "Mac/Daemon/devices/QBDravikDevice.h"
-#include "Mac/Daemon/devices/RootVolumeEncryption.h"
+#include "Mac/Common/OtherAdditions/RootVolumeEncryption.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "Mac/Common/Utils/NSJSONSerialization+CorvaneAdditions.h"
 #include "Mac/Daemon/features/LibraryDevice.h"
 #include "Mac/Daemon/devices/QBDeviceIoManager.h"
-#include "Mac/Common/OtherAdditions/SignatureCheck.h"
+#include "Platform/security/SignatureCheck.h"
 #include "Platform/plist/PropertyList.h"
 
 namespace {

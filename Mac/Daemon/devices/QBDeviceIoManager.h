@@ -26,7 +26,7 @@
 #include "CrossPlatform/vurov/Source/ChildExecutor.h"
 #include "CrossPlatform/vurov/Source/IDevice.h"
 #include "CrossPlatform/vurov/Source/IDeviceManager.h"
-#include "Mac/Common/OtherAdditions/SignatureCheck.h"
+#include "Platform/security/SignatureCheck.h"
 #include "Mac/Daemon/devices/DeviceObjectWiring.h"
 #include "Mac/Daemon/devices/QBDravikDevice.h"
 #include "Mac/Daemon/devices/QBVelmoraDeviceManagerProtocol.h"

@@ -23,7 +23,7 @@
 #include "Mac/Daemon/devices/QBDravikDevice.h"
 #include "Mac/Daemon/devices/QBForegroundApplicationDetector.h"
 #include "Mac/Daemon/features/QBPluginHost.h"
-#include "Mac/Daemon/devices/PluginProfileLists.h"
+#include "Mac/Common/OtherAdditions/PluginProfileLists.h"
 #include "Mac/Daemon/devices/SettingsDictionaries.h"
 
 using settings_dictionaries::dictAt;

@@ -24,9 +24,9 @@
 
 #include "CrossPlatform/plugin_manager/src/PluginFolders.h"
 #include "CrossPlatform/plugin_manager/src/PluginManager.h"
-#include "Mac/Daemon/Utils/AgentNotifications.h"
+#include "Mac/Common/OtherAdditions/AgentNotifications.h"
 #include "Mac/Daemon/plugins/PluginManagerServerQueries.h"
-#include "Mac/Daemon/devices/PluginProfileLists.h"
+#include "Mac/Common/OtherAdditions/PluginProfileLists.h"
 #include "Mac/Daemon/features/DeviceNotificationCenter.h"
 #include "Mac/Daemon/plugins/BrowserPluginServices.h"
 #include "Mac/Daemon/plugins/PluginManagerEventHandlerProxy.h"

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <optional>
 
-#include "Mac/Common/OtherAdditions/DesktopEntryExecutables.h"
+#include "Platform/desktop/DesktopEntryExecutables.h"
 #include "Mac/Common/OtherAdditions/NSRunningApplication+Launch.h"
 #include "Mac/Common/OtherAdditions/NSWorkspace+LaunchArgs.h"
 #include "Mac/Common/OtherAdditions/PathUtils.h"

@@ -5,7 +5,7 @@
 #include <chrono>
 
 #include "Mac/Daemon/Utils/AgentLog.h"
-#include "Mac/Daemon/devices/PluginProfileLists.h"
+#include "Mac/Common/OtherAdditions/PluginProfileLists.h"
 #include "Mac/Daemon/plugins/BrowserClipboardSelection.h"
 #include "Mac/Daemon/devices/QBDravikDevice.h"
 #include "Mac/Daemon/gestures/dial/QB4600FeatureImplementation.h"

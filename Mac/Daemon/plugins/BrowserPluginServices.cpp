@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "Mac/Common/OtherAdditions/DesktopEntryExecutables.h"
+#include "Platform/desktop/DesktopEntryExecutables.h"
 #include "Mac/Daemon/actions/ActionPlatform.h"
 #include "Mac/Daemon/features/QBFeatureServices.h"
 #include "Mac/Daemon/plugins/X11FrontWindowTitleSource.h"

@@ -1,6 +1,6 @@
 #include "Mac/Daemon/plugins/ChromePluginImplementation.h"
 
-#include "Mac/Daemon/devices/PluginProfileLists.h"
+#include "Mac/Common/OtherAdditions/PluginProfileLists.h"
 
 namespace agent {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "CrossPlatform/plugin_manager/src/GUID.h"
-#include "Mac/Daemon/devices/PluginProfileLists.h"
+#include "Mac/Common/OtherAdditions/PluginProfileLists.h"
 
 namespace plugin_host_tables {
 

@@ -2,7 +2,7 @@
 // announcing once per key, installing one at a time by rank, forced updates and skips.
 
 #include "Mac/Daemon/updates/CSoftwareUpdaterMgr.h"
-#include "Mac/Daemon/updates/CompareVersion.h"
+#include "Mac/Common/OtherAdditions/CompareVersion.h"
 #include "Mac/Daemon/updates/RecordAdapters.h"
 #include "Mac/Daemon/updates/SoftwarePackageKinds.h"
 #include "Mac/Daemon/updates/UINotificationMgr.h"

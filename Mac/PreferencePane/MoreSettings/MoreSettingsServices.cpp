@@ -1,7 +1,7 @@
 #include "Mac/PreferencePane/MoreSettings/MoreSettingsServices.h"
 
 #include "Mac/CorvUIControls/SystemLinks.h"
-#include "Mac/Daemon/Utils/AgentNotifications.h"
+#include "Mac/Common/OtherAdditions/AgentNotifications.h"
 #include "Mac/PreferencePane/PaneLog.h"
 #include "Mac/PreferencePane/MoreSettings/MoreSettingsWindow.h"
 #include "Mac/PreferencePane/Sheets/ModalNotificationQueue.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "Mac/CorvBrivelMainInstaller/QtMainLoop.h"
+#include "Platform/runloop/QtMainLoop.h"
 #include "Mac/Onboarder/OnboarderScheme.h"
 #include "Mac/PreferencePane/PaneLog.h"
 #include "Mac/PreferencePane/host/BrivelHost.h"
@@ -22,7 +22,7 @@ int main(int argc, char** argv) {
   // The onboarding presentations' scheme is known to the web engine before it starts.
   onboarder::registerOnboarderScheme();
   QApplication application(argc, argv);
-  setup::QtMainLoop loop;
+  runloop::QtMainLoop loop;
   runloop::RunLoop::setMain(&loop);
 
   brivel::HostArguments arguments = brivel::HostArguments::split(argvList);

@@ -18,7 +18,7 @@
 
 #include "CrossPlatform/travex/lib/core_cpp/ApplicationMonitor.h"
 #include "CrossPlatform/travex/lib/core_cpp/ProcessTable.h"
-#include "Mac/Common/OtherAdditions/DesktopEntryExecutables.h"
+#include "Platform/desktop/DesktopEntryExecutables.h"
 #include "Platform/desktop/ForegroundSource.h"
 #include "Platform/runloop/RunLoop.h"
 

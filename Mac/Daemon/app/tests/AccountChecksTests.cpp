@@ -6,7 +6,7 @@
 
 #include <chrono>
 
-#include "Mac/Daemon/Utils/AgentNotifications.h"
+#include "Mac/Common/OtherAdditions/AgentNotifications.h"
 #include "Mac/Daemon/app/tests/AgentRig.h"
 
 namespace agent::testing {

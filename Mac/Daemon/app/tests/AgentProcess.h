@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "Mac/Common/tests/TempDir.h"
-#include "Mac/Daemon/Utils/AgentNotifications.h"
+#include "Mac/Common/OtherAdditions/AgentNotifications.h"
 #include "Platform/ipc/tests/DbusMockTemplate.h"
 #include "Platform/ipc/tests/PrivateBus.h"
 #include "Platform/ipc/DBusNotificationCenter.h"

@@ -27,7 +27,7 @@
 #include "Mac/Common/Settings/QBSettingsManager.h"
 #include "Mac/Common/tests/TempDir.h"
 #include "Platform/plist/File.h"
-#include "Mac/Daemon/Utils/AgentNotifications.h"
+#include "Mac/Common/OtherAdditions/AgentNotifications.h"
 #include "Mac/Daemon/app/DaemonAccessServer.h"
 #include "Mac/Daemon/app/tests/AgentProcess.h"
 #include "Mac/Daemon/app/tests/ForgedLogLines.h"

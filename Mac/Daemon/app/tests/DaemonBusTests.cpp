@@ -16,7 +16,7 @@
 #include <map>
 #include <thread>
 
-#include "Mac/Daemon/Utils/AgentNotifications.h"
+#include "Mac/Common/OtherAdditions/AgentNotifications.h"
 #include "Mac/Daemon/app/DaemonAccessServer.h"
 #include "Mac/Daemon/app/tests/AgentRig.h"
 #include "Mac/Daemon/app/tests/BusTestSupport.h"

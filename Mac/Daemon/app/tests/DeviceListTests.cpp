@@ -9,7 +9,7 @@
 
 #include "Mac/Common/DeviceInfo/QBBatteryState.h"
 #include "Mac/Common/tests/ValuePrinter.h"
-#include "Mac/Daemon/Utils/AgentNotifications.h"
+#include "Mac/Common/OtherAdditions/AgentNotifications.h"
 #include "Mac/Daemon/app/tests/AgentRig.h"
 #include "Mac/Daemon/app/tests/FakeDeviceObject.h"
 #include "testing/Patience.h"

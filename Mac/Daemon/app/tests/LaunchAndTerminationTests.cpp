@@ -10,7 +10,7 @@
 #include <fstream>
 
 #include "Mac/Daemon/Utils/AgentLog.h"
-#include "Mac/Daemon/Utils/AgentNotifications.h"
+#include "Mac/Common/OtherAdditions/AgentNotifications.h"
 #include "Mac/Daemon/app/tests/AgentRig.h"
 
 namespace agent::testing {

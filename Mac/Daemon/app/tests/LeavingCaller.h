@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "Mac/Daemon/Utils/AgentNotifications.h"
+#include "Mac/Common/OtherAdditions/AgentNotifications.h"
 #include "Platform/ipc/MethodServer.h"
 #include "testing/Patience.h"
 

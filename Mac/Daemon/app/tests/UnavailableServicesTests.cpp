@@ -6,7 +6,7 @@
 
 #include <set>
 
-#include "Mac/Daemon/Utils/AgentNotifications.h"
+#include "Mac/Common/OtherAdditions/AgentNotifications.h"
 #include "Mac/Daemon/app/UnavailableAccountBackend.h"
 #include "Mac/Daemon/app/UnavailablePluginHost.h"
 #include "Mac/Daemon/app/UnavailableUpdateClient.h"

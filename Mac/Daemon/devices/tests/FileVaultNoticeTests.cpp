@@ -9,7 +9,7 @@
 #include <map>
 
 #include "Mac/Daemon/devices/QBDeviceFileVaultManager.h"
-#include "Mac/Daemon/devices/RootVolumeEncryption.h"
+#include "Mac/Common/OtherAdditions/RootVolumeEncryption.h"
 #include "Platform/desktop/RecordingNotifications.h"
 #include "Platform/runloop/ManualRunLoop.h"
 #include "Mac/Common/tests/TempDir.h"

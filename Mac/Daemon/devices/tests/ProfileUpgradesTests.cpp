@@ -10,7 +10,7 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "Mac/Daemon/devices/PluginProfileLists.h"
+#include "Mac/Common/OtherAdditions/PluginProfileLists.h"
 #include "Mac/Daemon/devices/QBDravikDevice.h"
 #include "Mac/Daemon/features/QBPluginHost.h"
 #include "Mac/Daemon/devices/tests/SettingsStoreRig.h"

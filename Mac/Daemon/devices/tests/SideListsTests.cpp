@@ -11,7 +11,7 @@
 #include <functional>
 
 #include "Mac/Daemon/devices/QBDeviceIoManager.h"
-#include "Mac/Common/OtherAdditions/SignatureCheck.h"
+#include "Platform/security/SignatureCheck.h"
 #include "Mac/Common/OtherAdditions/Trace.h"
 #include "Platform/plist/Base64.h"
 #include "Platform/plist/PropertyList.h"

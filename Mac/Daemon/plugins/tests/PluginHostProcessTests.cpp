@@ -27,7 +27,7 @@
 #include "testing/plugins/PluginPackageWriter.h"
 #include "Mac/Common/tests/PrivateXServer.h"
 #include "Mac/Daemon/plugins/tests/DialKeyboardPluginProfile.h"
-#include "Mac/Daemon/Utils/AgentNotifications.h"
+#include "Mac/Common/OtherAdditions/AgentNotifications.h"
 #include "Mac/Daemon/app/tests/SimulatedMouseAgent.h"
 #include "Platform/ipc/DaemonAccessClient.h"
 #include "Platform/plist/File.h"

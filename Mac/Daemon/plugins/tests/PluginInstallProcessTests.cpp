@@ -10,7 +10,7 @@
 
 #include <fstream>
 
-#include "Mac/Daemon/Utils/AgentNotifications.h"
+#include "Mac/Common/OtherAdditions/AgentNotifications.h"
 #include "Mac/Daemon/app/tests/SimulatedMouseAgent.h"
 #include "Platform/ipc/DBusNotificationCenter.h"
 #include "Platform/ipc/DaemonAccessClient.h"

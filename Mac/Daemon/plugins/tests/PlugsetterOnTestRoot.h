@@ -15,8 +15,8 @@
 #include <string>
 
 #include "Platform/plist/File.h"
-#include "Plugsetter/Common/DictionaryJSON.h"
-#include "Plugsetter/Common/PlugsetterTable.h"
+#include "Mac/SetupCommon/DictionaryJSON.h"
+#include "Mac/SetupCommon/PlugsetterTable.h"
 #include "generated/CorvTreePaths.h"
 
 namespace plugin_host_testing {

@@ -8,7 +8,7 @@
 #include <iterator>
 
 #include "Mac/Common/tests/TempDir.h"
-#include "Mac/Daemon/updates/CompareVersion.h"
+#include "Mac/Common/OtherAdditions/CompareVersion.h"
 #include "Mac/Daemon/updates/PackageHistory.h"
 #include "Mac/Daemon/updates/tests/ScopedEnvironment.h"
 

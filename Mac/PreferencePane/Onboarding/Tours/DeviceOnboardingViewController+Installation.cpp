@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "Mac/CorvUIControls/CorvaneProgressIndicator.h"
-#include "Mac/Daemon/devices/PluginProfileLists.h"
+#include "Mac/Common/OtherAdditions/PluginProfileLists.h"
 #include "Mac/PreferencePane/Onboarding/Tours/DeviceOnboardingViewController.h"
 #include "Mac/PreferencePane/PaneLog.h"
 

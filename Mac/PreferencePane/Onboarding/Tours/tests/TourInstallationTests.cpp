@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "Mac/CorvUIControls/CorvaneProgressIndicator.h"
-#include "Mac/Daemon/devices/PluginProfileLists.h"
+#include "Mac/Common/OtherAdditions/PluginProfileLists.h"
 #include "Mac/PreferencePane/AppSS/AppCellPalette.h"
 #include "Mac/PreferencePane/Onboarding/Tours/DeviceOnboardingViewController.h"
 #include "Mac/PreferencePane/Onboarding/Tours/tests/TourDoubles.h"

@@ -1,7 +1,7 @@
 // The values of the plug-in GUID lists belong to the plug-in packages this agent ships
 // with; these are the ones of this build.
 
-#include "Mac/Daemon/devices/PluginProfileLists.h"
+#include "Mac/Common/OtherAdditions/PluginProfileLists.h"
 
 #include <strings.h>
 

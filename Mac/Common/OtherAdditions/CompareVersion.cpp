@@ -1,4 +1,4 @@
-#include "Mac/Daemon/updates/CompareVersion.h"
+#include "Mac/Common/OtherAdditions/CompareVersion.h"
 
 #include <cstdlib>
 

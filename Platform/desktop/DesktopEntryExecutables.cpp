@@ -1,4 +1,4 @@
-#include "Mac/Common/OtherAdditions/DesktopEntryExecutables.h"
+#include "Platform/desktop/DesktopEntryExecutables.h"
 
 #include <cstdlib>
 #include <set>

@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "Mac/Daemon/notices/QBDevicePowerCycleRequiredWindowController.h"
+#include "Mac/Common/Gui/QBDevicePowerCycleRequiredWindowController.h"
 
-namespace agent {
+namespace corv {
 namespace {
 
 TEST(PowerCycleWindow, SecondRequestGetsTwoAndOkAnswersTheFirstWithZero) {
@@ -50,4 +50,4 @@ TEST(PowerCycleWindow, TextsComeFromTheStringsWithTheSuitesOwnWhereNoneIs) {
 }
 
 }  // namespace
-}  // namespace agent
+}  // namespace corv

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <string>
 
-#include "Mac/Common/OtherAdditions/DesktopEntryExecutables.h"
+#include "Platform/desktop/DesktopEntryExecutables.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "Mac/Daemon/devices/RootVolumeEncryption.h"
+#include "Mac/Common/OtherAdditions/RootVolumeEncryption.h"
 
 #include <fstream>
 #include <sstream>

@@ -1,10 +1,10 @@
-#include "Mac/Daemon/notices/QBDevicePowerCycleRequiredWindowController.h"
+#include "Mac/Common/Gui/QBDevicePowerCycleRequiredWindowController.h"
 
 #include <QGuiApplication>
 #include <QVBoxLayout>
 #include <string_view>
 
-namespace agent {
+namespace corv {
 
 namespace {
 
@@ -132,4 +132,4 @@ void QBDevicePowerCycleRequiredWindowController::applicationDidBecomeActive() {
   window()->raise();
 }
 
-}  // namespace agent
+}  // namespace corv

@@ -12,9 +12,9 @@
 #include <memory>
 #include <string>
 
-#include "Mac/Daemon/notices/PowerCycleWindow.h"
+#include "Mac/Common/Gui/PowerCycleWindow.h"
 
-namespace agent {
+namespace corv {
 
 class QBDevicePowerCycleRequiredWindowController : public PowerCycleWindow {
  public:
@@ -61,4 +61,4 @@ class QBDevicePowerCycleRequiredWindowController : public PowerCycleWindow {
   QLabel* line3TextLabel_ = nullptr;
 };
 
-}  // namespace agent
+}  // namespace corv

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "Mac/CorvBrivelMainInstaller/SuiteKey.h"
+#include "Mac/SetupCommon/SuiteKey.h"
 #include "Platform/plist/Result.h"
 
 namespace setup {

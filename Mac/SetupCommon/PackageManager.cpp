@@ -1,4 +1,4 @@
-#include "Mac/CorvBrivelMainInstaller/PackageManager.h"
+#include "Mac/SetupCommon/PackageManager.h"
 
 #include <algorithm>
 

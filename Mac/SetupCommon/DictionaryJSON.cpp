@@ -1,4 +1,4 @@
-#include "Plugsetter/Common/DictionaryJSON.h"
+#include "Mac/SetupCommon/DictionaryJSON.h"
 
 #include <fstream>
 

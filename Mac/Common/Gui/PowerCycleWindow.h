@@ -5,7 +5,7 @@
 
 #include <functional>
 
-namespace agent {
+namespace corv {
 
 class PowerCycleWindow {
  public:
@@ -17,4 +17,4 @@ class PowerCycleWindow {
   virtual void showDevicePowerCycleRequiredNotificationOnDone(std::function<void(int)> done) = 0;
 };
 
-}  // namespace agent
+}  // namespace corv

@@ -1,4 +1,4 @@
-#include "Mac/Common/OtherAdditions/SignatureCheck.h"
+#include "Platform/security/SignatureCheck.h"
 
 #include <fcntl.h>
 #include <openssl/evp.h>

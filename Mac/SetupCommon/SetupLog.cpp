@@ -1,4 +1,4 @@
-#include "Mac/CorvBrivelMainInstaller/SetupLog.h"
+#include "Mac/SetupCommon/SetupLog.h"
 
 #include <syslog.h>
 

@@ -1,8 +1,8 @@
-#include "Plugsetter/Common/PlugsetterTable.h"
+#include "Mac/SetupCommon/PlugsetterTable.h"
 
 #include <charconv>
 
-#include "Plugsetter/Common/DictionaryJSON.h"
+#include "Mac/SetupCommon/DictionaryJSON.h"
 
 namespace plugsetter {
 namespace fs = std::filesystem;
