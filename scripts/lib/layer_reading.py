@@ -91,14 +91,17 @@ def cmake_commands(path, root=None):
     """Yields (command name in lower case, [(argument, line number)]) for every top-level
     command of a CMake file: comments dropped, quotes taken off, lists split, the variables
     set (set) or grown (list(APPEND), list(PREPEND)) in the file before expanded, and the
-    folders CMake names (CMAKE_SOURCE_DIR: root, CMAKE_CURRENT_SOURCE_DIR and
-    CMAKE_CURRENT_LIST_DIR: the file's). The bodies of functions and macros are skipped:
+    folders CMake names (CMAKE_SOURCE_DIR: root; CMAKE_CURRENT_LIST_DIR: the file's;
+    CMAKE_CURRENT_SOURCE_DIR: a CMakeLists.txt's own folder, unknown in a .cmake part, which
+    the including file's folder names). The bodies of functions and macros are skipped:
     they run where they are called, with arguments this reading does not know."""
     with open(path, encoding="utf-8", errors="replace") as listing:
         text = listing.read()
     token = re.compile(r'"((?:[^"\\]|\\.)*)"|(#[^\n]*)|([()])|([^\s()"#]+)|(\s+)')
     folder = os.path.dirname(os.path.abspath(path))
-    variables = {"CMAKE_CURRENT_SOURCE_DIR": folder, "CMAKE_CURRENT_LIST_DIR": folder}
+    variables = {"CMAKE_CURRENT_LIST_DIR": folder}
+    if os.path.basename(path) == "CMakeLists.txt":
+        variables["CMAKE_CURRENT_SOURCE_DIR"] = folder
     if root is not None:
         variables["CMAKE_SOURCE_DIR"] = variables["PROJECT_SOURCE_DIR"] = os.path.abspath(root)
     in_function = 0
