@@ -17,6 +17,11 @@ LINK_KEYWORDS = {"PUBLIC", "PRIVATE", "INTERFACE", "SOURCES", "LIBS", "PUBLIC_LI
                  "STATIC", "SHARED", "OBJECT", "MODULE", "debug", "optimized", "general"}
 
 
+def is_cmake(name):
+    """Whether a file is one the build reads: a CMakeLists.txt or a .cmake part."""
+    return name == "CMakeLists.txt" or name.endswith(".cmake")
+
+
 def is_test_path(relative):
     return "tests" in relative.split(os.sep)
 
