@@ -19,6 +19,7 @@
 #include "Mac/PreferencePane/Onboarding/GuidedTourInstall.h"
 #include "Mac/PreferencePane/PrefsPaneTourServices.h"
 #include "Mac/Onboarder/WebEngineSandbox.h"
+#include "Mac/Onboarder/WebViewSurface.h"
 #include "Mac/PreferencePane/KeyboardPages/DeviceTourPresentations.h"
 #include "Mac/PreferencePane/KeyboardPages/WebGestureAnimationPlayer.h"
 #include "Mac/PreferencePane/PaneLog.h"
@@ -120,7 +121,12 @@ class PaneRuntime final : public brivel::PreferencePane {
   }
 
   std::string mainNibName() const override { return pane_->mainNibName(); }
-  void assignMainView() override { pane_->assignMainView(); }
+  void assignMainView() override {
+    pane_->assignMainView();
+    // Before the host first shows its window: the window's first presentation does not make
+    // it again elsewhere.
+    if (QWidget* view = pane_->mainView()) onboarder::WebViewSurface::prepare(*view);
+  }
   QWidget* mainView() override { return pane_->mainView(); }
   void mainViewDidLoad() override { pane_->mainViewDidLoad(); }
   void willSelect() override { pane_->willSelect(); }

@@ -499,7 +499,6 @@ class DesktopWindowRig {
         probeUntil([](const ProbedWindow& w) { return !w.named(kPresentation); });
         continue;
       }
-      // A presentation shown gives the window a new X window: the rig follows it.
       if (!button) return shownWindow() != 0;
       click(*button);
       const QString name = button->name();
@@ -557,8 +556,7 @@ class DesktopWindowRig {
   }
   // The close a person makes (the window manager's close), behind every click made before.
   void close() { x->closeThroughWindowManager(shownWindow()); }
-  // The window's X window now: the window gets a new one when a web view first shows in it
-  // (its surface becomes a GL one).
+  // The window's X window now (the one it was first shown in, unless it was made again).
   unsigned long shownWindow() {
     if (const unsigned long now = x->findViewableWindow(kWindowTitle)) xWindow = now;
     return xWindow;

@@ -1,7 +1,8 @@
-// The window started by root without the web engine's sandbox switched off: the engine
-// refuses root (it would end the process), so the window makes no web view; it stays up,
-// walks to a mouse page, and a presentation asked for says on screen that it cannot be
-// opened.
+// The window and its web views. Where the web engine runs, the first web presentation
+// shows in the window it was started in: the same X window at the same place. Started by
+// root without the web engine's sandbox switched off, the engine refuses root (it would end
+// the process), so the window makes no web view; it stays up, walks to a mouse page, and a
+// presentation asked for says on screen that it cannot be opened.
 
 #include "Mac/PreferencePane/tests/DesktopWindowRig.h"
 
@@ -11,6 +12,35 @@ namespace prefpane::testing {
 namespace {
 
 constexpr std::uint32_t kMouse = 0x2B030;
+
+// The first start's notices lead to its first presentation (the sign-in introduction), the
+// window's first web view: the window keeps the X window it was first shown in (a window
+// made again is a new one, which the window manager places anew) and its place on the screen.
+TEST(WindowWithWebViews, KeepsItsXWindowAndPlaceWhenItsFirstPresentationShows) {
+  if (auto why = DesktopWindowRig::unavailableReason(); !why.empty()) GTEST_SKIP() << why;
+  DesktopWindowRig rig;
+  ASSERT_TRUE(rig.startAgentAndDesktop()) << rig.failure();
+  ASSERT_TRUE(rig.open()) << rig.failure();
+  const unsigned long first = rig.xWindow;
+  const auto placed = rig.x->place(first);
+  ASSERT_TRUE(placed) << "the window's place cannot be read";
+  ASSERT_TRUE(rig.dismissNotices(true)) << rig.failure();
+  const auto shown = rig.probeUntil([](const ProbedWindow& w) {
+    const auto view = w.named(kPresentation);
+    return view && view->visible().height() > 200;
+  });
+  ASSERT_TRUE(shown) << "the first start shows no presentation\n" << rig.windowLog();
+  // Drawn on the screen: whatever its web view does to the window has been done.
+  ASSERT_FALSE(rig.settledScreen().pixels.empty()) << "the screen does not settle";
+  const unsigned long after = rig.x->findViewableWindow(kWindowTitle);
+  EXPECT_EQ(after, first) << "the window was made again: another X window shows it";
+  const auto now = rig.x->place(after);
+  ASSERT_TRUE(now) << "the window's place cannot be read";
+  EXPECT_TRUE(now->x == placed->x && now->y == placed->y)
+      << "the window moved from " << placed->x << "," << placed->y << " to " << now->x << "," << now->y;
+  rig.close();
+  EXPECT_EQ(rig.window->waitForExit(), 0) << rig.windowLog();
+}
 
 TEST(WindowAsRoot, StaysUpAndAPresentationAskedForSaysItCannotBeOpened) {
   if (::geteuid() != 0) GTEST_SKIP() << "only root meets the web engine's refusal of its sandbox";

@@ -75,6 +75,18 @@ unsigned long XWindowShot::findViewableWindow(const std::string& title) {
   return window;
 }
 
+std::optional<ScreenPlace> XWindowShot::place(unsigned long window) {
+  Display* display = connection_->display;
+  XWindowAttributes attributes;
+  if (window == None || !XGetWindowAttributes(display, window, &attributes)) return std::nullopt;
+  ScreenPlace place;
+  Window child = 0;
+  if (!XTranslateCoordinates(display, window, attributes.root, 0, 0, &place.x, &place.y, &child)) return std::nullopt;
+  place.width = attributes.width;
+  place.height = attributes.height;
+  return place;
+}
+
 WindowPicture XWindowShot::grab(unsigned long window) {
   Display* display = connection_->display;
   XWindowAttributes attributes;

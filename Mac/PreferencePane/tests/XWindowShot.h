@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,16 @@ struct WindowPicture {
   bool operator==(const WindowPicture&) const = default;
 };
 
+// Where a window lies on the screen: its inside's top-left corner in root coordinates and
+// its size.
+struct ScreenPlace {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+  bool operator==(const ScreenPlace&) const = default;
+};
+
 class XWindowShot {
  public:
   explicit XWindowShot(const std::string& displayName);
@@ -25,6 +36,8 @@ class XWindowShot {
 
   // The viewable window of that title, 0 when there is none.
   unsigned long findViewableWindow(const std::string& title);
+  // Where the window lies on the screen; nullopt when it is gone.
+  std::optional<ScreenPlace> place(unsigned long window);
   // The part of the window on the screen; empty when it cannot be read.
   WindowPicture grab(unsigned long window);
   // The whole screen as shown (every window on it, popups included), in screen coordinates.
