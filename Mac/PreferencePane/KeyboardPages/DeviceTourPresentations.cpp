@@ -72,7 +72,8 @@ std::shared_ptr<OnboardingSheet> DeviceTourPresentations::openFeature(std::int32
 bool DeviceTourPresentations::open(std::uint32_t modelId, std::uint32_t extendedModelId, QWidget* window) {
   PageShell* pane = window_ ? window_() : nullptr;
   if (!pane || !window) return false;
-  auto tour = onboarder::QBOnboarder::onboarderWithDelegate(nullptr, &pane->modalQueue(), context_);
+  auto tour = onboarder::QBOnboarder::onboarderWithDelegate(nullptr, &pane->modalQueue(), context_,
+                                                             onboarder::QBOnboarder::AskedBy::kWindow);
   if (!tour || !tour->openForModelIdExtendedIdInParentWindowFallBackToAnythingWithSameModelIdAnimations(
                    modelId, extendedModelId, window, true)) {
     paneLog(kTag, 1, "-- no tour to present for 0x%x (variant 0x%x)", modelId, extendedModelId);

@@ -30,7 +30,9 @@ class DeviceTourPresentations {
   DeviceTourPresentations(const DeviceTourPresentations&) = delete;
   DeviceTourPresentations& operator=(const DeviceTourPresentations&) = delete;
 
-  // Opens the presentation of a device over `window`; false when it has none.
+  // Opens the presentation of a device over `window`, the tour the window offers by itself
+  // on the device's first visit (where none can be opened, nothing is said); false when it
+  // has none.
   bool open(std::uint32_t modelId, std::uint32_t extendedModelId, QWidget* window);
   // A feature's presentation (the cross-computer tab's), over `window`; `willClose` is told
   // as it closes, while the tab holds what this returns. None when it cannot be opened.

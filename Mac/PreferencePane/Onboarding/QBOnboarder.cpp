@@ -14,8 +14,13 @@ constexpr const char* kTag = "Untagged";
 
 std::shared_ptr<QBOnboarder> QBOnboarder::onboarderWithDelegate(QBSimpleSheetDelegate* delegate,
                                                                 prefpane::ModalNotificationQueue* queue,
-                                                                QBOnboarderCore::Context context) {
-  if (!WebEngineSandbox::refusal().empty()) {
+                                                                QBOnboarderCore::Context context, AskedBy askedBy) {
+  if (const std::string why = WebEngineSandbox::refusal(); !why.empty()) {
+    // Offered unasked, it is not missed: a notice would answer a question nobody asked.
+    if (askedBy == AskedBy::kWindow) {
+      prefpane::paneLog(kTag, 2, "-- no presentation to offer: %s", why.c_str());
+      return nullptr;
+    }
     // Asked for by the user: the window says the presentation cannot be opened.
     if (queue)
       if (auto notice = queue->modalNotificationDialog(

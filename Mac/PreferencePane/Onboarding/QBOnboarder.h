@@ -32,11 +32,17 @@ class QBOnboarder : public prefpane::ModalSheetViewController,
   // The notice's text when the web engine cannot run in this process.
   static constexpr const char* kCannotBeOpenedTextKey = "ONBOARDING_CANNOT_BE_OPENED";
 
+  // Who asks for a presentation: a person (a button of the window), or the window by itself
+  // (a device's first visit offers its tour).
+  enum class AskedBy { kPerson, kWindow };
+
   // The sheet with a new core; none when the core cannot be made. Where the web engine
-  // cannot run, a notice in `queue` says the presentation cannot be opened.
+  // cannot run, a notice in `queue` says that a presentation a person asked for cannot be
+  // opened; one the window offers by itself goes unsaid (only logged).
   static std::shared_ptr<QBOnboarder> onboarderWithDelegate(QBSimpleSheetDelegate* delegate,
                                                             prefpane::ModalNotificationQueue* queue,
-                                                            QBOnboarderCore::Context context);
+                                                            QBOnboarderCore::Context context,
+                                                            AskedBy askedBy = AskedBy::kPerson);
   QBOnboarder(QBSimpleSheetDelegate* delegate, prefpane::ModalNotificationQueue* queue,
               std::unique_ptr<QBOnboarderCore> core);
   ~QBOnboarder() override;

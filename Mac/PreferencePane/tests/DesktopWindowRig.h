@@ -500,6 +500,10 @@ class DesktopWindowRig {
         continue;
       }
       if (!button) return shownWindow() != 0;
+      std::vector<std::string> texts;
+      for (const ProbedWidget& w : now->widgets())
+        if (w.seen() && !w.o["underShade"].toBool() && !w.text().trimmed().isEmpty()) texts.push_back(w.text().toStdString());
+      noticesClosed.push_back(std::move(texts));
       click(*button);
       const QString name = button->name();
       probeUntil([&](const ProbedWindow& w) { return !w.named(name) || w.named(name)->centre() != button->centre(); });
@@ -569,6 +573,9 @@ class DesktopWindowRig {
   corv::testing::TempDir home;
   // Settings ("NAME=value") the window starts with besides or in place of the rig's.
   std::vector<std::string> windowEnvironment;
+  // Each notice dismissNotices closed with a button, in order: the texts shown above the
+  // window's shade as it was clicked.
+  std::vector<std::vector<std::string>> noticesClosed;
   // Run as root, the window's web engine gets its sandbox switched off (it refuses root).
   bool webEngineSandboxOffForRoot = true;
   std::vector<std::string> devices;
