@@ -446,24 +446,29 @@ class DesktopWindowRig {
     return rested;
   }
 
-  // The picture of the window as shown, into <build>/Testing/screenshots/<name>.png.
+  // The picture of the window as shown, once it holds still, into
+  // <build>/Testing/screenshots/<name>.png; false (with the reason in `failure`) when it
+  // never holds still or cannot be grabbed or written.
   bool screenshot(const std::string& name) {
     WindowPicture picture;
     int unchanged = 0;
-    waitFor([&] {
+    const bool still = waitFor([&] {
       const WindowPicture now = x->grab(shownWindow());
       unchanged = !now.pixels.empty() && now == picture ? unchanged + 1 : 0;
       picture = now;
       return unchanged >= 3;
     });
-    if (picture.pixels.empty()) return false;
+    if (picture.pixels.empty()) return fail("the window cannot be grabbed for " + name);
+    if (!still) return fail("the window does not hold still for " + name);
     QImage image(picture.width, picture.height, QImage::Format_ARGB32);
     for (int row = 0; row < picture.height; ++row)
       for (int column = 0; column < picture.width; ++column)
         image.setPixel(column, row, picture.pixels[static_cast<std::size_t>(row * picture.width + column)]);
     const fs::path folder = fs::path(CORV_BINARY_DIR) / "Testing/screenshots";
     fs::create_directories(folder);
-    return image.save(QString::fromStdString((folder / (name + ".png")).string()));
+    if (!image.save(QString::fromStdString((folder / (name + ".png")).string())))
+      return fail("the picture " + name + " cannot be written");
+    return true;
   }
 
   // Closes the notices and tours a first start or a first visit shows, each with its cancel
@@ -496,7 +501,8 @@ class DesktopWindowRig {
       if (presentation) {
         if (untilPresentation) return shownWindow() != 0;
         key("Escape");
-        probeUntil([](const ProbedWindow& w) { return !w.named(kPresentation); });
+        if (!probeUntil([](const ProbedWindow& w) { return !w.named(kPresentation); }))
+          return fail("Escape does not close the presentation: " + windowLog());
         continue;
       }
       if (!button) return shownWindow() != 0;
@@ -506,7 +512,8 @@ class DesktopWindowRig {
       noticesClosed.push_back(std::move(texts));
       click(*button);
       const QString name = button->name();
-      probeUntil([&](const ProbedWindow& w) { return !w.named(name) || w.named(name)->centre() != button->centre(); });
+      if (!probeUntil([&](const ProbedWindow& w) { return !w.named(name) || w.named(name)->centre() != button->centre(); }))
+        return fail("a click on " + button->describe() + " does not close its notice: " + windowLog());
     }
     return fail("notices keep coming");
   }
@@ -519,16 +526,19 @@ class DesktopWindowRig {
     return origin + QPoint(view.frame().right() - 100, view.frame().bottom() - 52);
   }
   // Goes through the presentation shown page by page with its main button until it leaves;
-  // whether it left.
+  // whether it left (the reason in `failure` when not).
   bool finishPresentation() {
     for (int page = 0; page < 8; ++page) {
-      settledScreen();
+      if (settledScreen().pixels.empty()) return fail("the presentation's page does not hold still");
       const auto now = probe();
-      const auto view = now ? now->named(kPresentation) : std::nullopt;
+      if (!now) return fail("the window answers no probe");
+      const auto view = now->named(kPresentation);
       if (!view) return true;
       click(presentationMainButton(*view));
     }
-    return !probeUntil([](const ProbedWindow& w) { return w.named(kPresentation).has_value(); });
+    if (!probeUntil([](const ProbedWindow& w) { return !w.named(kPresentation); }))
+      return fail("the presentation stays after 8 pages: " + windowLog());
+    return true;
   }
 
   // A logging xdg-open first on the window's PATH (set before open()); the addresses it was

@@ -30,15 +30,19 @@ inline std::optional<ProbedWindow> openPage(DesktopWindowRig& rig, std::uint32_t
 }
 
 // The page after a click on its tab button titled `title`, once the tab has settled
-// (the same report three times over, the tab's transition over).
+// (the same report three times over, the tab's transition over); nullopt, after saying
+// so, when it never does.
 inline std::optional<ProbedWindow> openTab(DesktopWindowRig& rig, const ProbedWindow& page, const QString& title) {
   const auto button = withText(page, title);
   EXPECT_TRUE(button) << "no tab button " << title.toStdString();
   if (!button) return std::nullopt;
-  rig.click(*button);
+  if (!rig.click(*button)) {
+    ADD_FAILURE() << "no click on the tab button " << title.toStdString();
+    return std::nullopt;
+  }
   std::optional<ProbedWindow> last;
   int same = 0;
-  rig.probeUntil([&](const ProbedWindow& w) {
+  const auto settled = rig.probeUntil([&](const ProbedWindow& w) {
     same = last && QJsonDocument(last->o["widgets"].toArray()).toJson() ==
                        QJsonDocument(w.o["widgets"].toArray()).toJson()
                ? same + 1
@@ -46,7 +50,8 @@ inline std::optional<ProbedWindow> openTab(DesktopWindowRig& rig, const ProbedWi
     last = w;
     return same >= 3;
   });
-  return last;
+  if (!settled) ADD_FAILURE() << "the tab " << title.toStdString() << " does not settle after its click";
+  return settled;
 }
 
 }  // namespace prefpane::testing

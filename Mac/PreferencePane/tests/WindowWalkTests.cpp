@@ -57,7 +57,7 @@ TEST_F(WindowWalk, SelectorToMousePageBackToKeyboardPageAndClose) {
   selector = rig.probeUntil([&](const ProbedWindow& w) { return tileOf(w, mouseName).has_value(); });
   ASSERT_TRUE(selector);
   EXPECT_EQ(layoutFaults(*selector), std::vector<std::string>{}) << joined(layoutFaults(*selector));
-  EXPECT_TRUE(rig.screenshot("window-selector"));
+  EXPECT_TRUE(rig.screenshot("window-selector")) << rig.failure();
 
   // Hovering a tile shows its device in the header: the keyboard's, then the mouse's.
   const auto keyboardTile = tileOf(*selector, keyboardName);
@@ -92,7 +92,7 @@ TEST_F(WindowWalk, SelectorToMousePageBackToKeyboardPageAndClose) {
   const auto power = mousePage->named("powerStateImageOutlet");
   ASSERT_TRUE(footer);
   EXPECT_TRUE(power && footer->frame().contains(power->frame())) << "no power state in the footer";
-  EXPECT_TRUE(rig.screenshot("window-mouse-page"));
+  EXPECT_TRUE(rig.screenshot("window-mouse-page")) << rig.failure();
 
   // Its More Settings sheet lies inside the window; its OK button closes it.
   ASSERT_TRUE(mousePage->named("moreSettings")) << "no More Settings button on the mouse page";
@@ -100,7 +100,7 @@ TEST_F(WindowWalk, SelectorToMousePageBackToKeyboardPageAndClose) {
   const auto sheet = rig.probeUntil([](const ProbedWindow& w) { return w.named("okButton").has_value(); });
   ASSERT_TRUE(sheet) << rig.windowLog();
   EXPECT_EQ(layoutFaults(*sheet), std::vector<std::string>{}) << joined(layoutFaults(*sheet));
-  EXPECT_TRUE(rig.screenshot("window-more-settings"));
+  EXPECT_TRUE(rig.screenshot("window-more-settings")) << rig.failure();
   ASSERT_TRUE(rig.click(*sheet->named("okButton")));
   mousePage = rig.probeUntil([](const ProbedWindow& w) {
     return !w.named("okButton") && w.find("prefpane::QBUIUnresponsiveView").empty();
@@ -128,7 +128,7 @@ TEST_F(WindowWalk, SelectorToMousePageBackToKeyboardPageAndClose) {
   keyboardPage = rig.probe();
   ASSERT_TRUE(keyboardPage);
   EXPECT_EQ(layoutFaults(*keyboardPage), std::vector<std::string>{}) << joined(layoutFaults(*keyboardPage));
-  EXPECT_TRUE(rig.screenshot("window-keyboard-page"));
+  EXPECT_TRUE(rig.screenshot("window-keyboard-page")) << rig.failure();
 
   rig.close();
   EXPECT_EQ(rig.window->waitForExit(), 0) << rig.windowLog();
@@ -159,7 +159,7 @@ TEST_F(WindowWalk, AResizedWindowKeepsThePagesWhole) {
     ASSERT_TRUE(last);
     EXPECT_EQ(layoutFaults(*last), std::vector<std::string>{}) << joined(layoutFaults(*last));
     const std::string shown = last->named("scrollDirection") ? "point-and-scroll" : "buttons";
-    EXPECT_TRUE(rig.screenshot("window-resized-mouse-" + shown));
+    EXPECT_TRUE(rig.screenshot("window-resized-mouse-" + shown)) << rig.failure();
   }
   rig.close();
   EXPECT_EQ(rig.window->waitForExit(), 0);
@@ -187,8 +187,18 @@ TEST_F(WindowWalk, AWindowResizedByDraggingItsCornerKeepsTheSidePictureWhole) {
   ASSERT_TRUE(xtestMove(display, corner.x() + 1, corner.y() + 1));
   constexpr int kSteps = 5;
   for (int step = 1; step <= kSteps; ++step) {
-    ASSERT_TRUE(xtestMove(display, corner.x() + 200 * step / kSteps, corner.y() + 100 * step / kSteps));
-    rig.probeUntil([&](const ProbedWindow& w) { return w.geometry().width() >= before.width() + 200 * step / kSteps - 4; });
+    const QPoint to(corner.x() + 200 * step / kSteps, corner.y() + 100 * step / kSteps);
+    ASSERT_TRUE(xtestMove(display, to.x(), to.y()));
+    // The window manager follows the pointer: the window as wide as the drag has come.
+    const int wide = before.width() + 200 * step / kSteps - 4;
+    const auto followed = rig.probeUntil([&](const ProbedWindow& w) { return w.geometry().width() >= wide; });
+    if (!followed) {
+      const auto last = rig.probe();
+      const QRect now = last ? last->geometry() : QRect();
+      FAIL() << "step " << step << " of the drag from the corner at " << corner.x() << "," << corner.y() << " to "
+             << to.x() << "," << to.y() << ": the window is " << now.width() << "x" << now.height() << ", not "
+             << wide << " wide or more";
+    }
   }
   ASSERT_TRUE(xtestLeftButton(display, false));
   const auto grown = rig.probeUntil([&](const ProbedWindow& w) {
@@ -213,7 +223,7 @@ TEST_F(WindowWalk, AWindowResizedByDraggingItsCornerKeepsTheSidePictureWhole) {
     EXPECT_EQ(picture->visible(), box) << "only part of it shows: " << picture->describe();
     EXPECT_EQ(layoutFaults(*shown), std::vector<std::string>{}) << joined(layoutFaults(*shown));
     const std::string name = shown->named("scrollDirection") ? "point-and-scroll" : "buttons";
-    EXPECT_TRUE(rig.screenshot("window-corner-resized-mouse-" + name));
+    EXPECT_TRUE(rig.screenshot("window-corner-resized-mouse-" + name)) << rig.failure();
   }
   rig.close();
   EXPECT_EQ(rig.window->waitForExit(), 0);
@@ -262,7 +272,7 @@ TEST_F(WindowWalk, TheSoftwarePageShowsEachOfItsTextsWhole) {
     ASSERT_TRUE(last) << "the window cannot be read";
     ADD_FAILURE() << joined(softwarePageFaults(*last));
   }
-  EXPECT_TRUE(rig.screenshot("window-more-settings-software"));
+  EXPECT_TRUE(rig.screenshot("window-more-settings-software")) << rig.failure();
   rig.close();
   EXPECT_EQ(rig.window->waitForExit(), 0);
 }
@@ -309,7 +319,8 @@ std::optional<ProbedWindow> openKeystrokeEditor(DesktopWindowRig& rig, const Pro
     if (r->visible() == r->frame() && r->reachable()) break;
     // The list opens at its top: the row lies below its view.
     if (!rig.wheel(*popupList(*now), 1)) return fail("no wheel");
-    rig.probeUntil([&](const ProbedWindow& w) { return row(w) && row(w)->frame() != r->frame(); });
+    if (!rig.probeUntil([&](const ProbedWindow& w) { return row(w) && row(w)->frame() != r->frame(); }))
+      return fail("the wheel does not move the popup's list: " + r->describe());
   }
   popup = rig.probeUntil([&](const ProbedWindow& w) { return row(w) && row(w)->visible() == row(w)->frame(); });
   if (!popup) {
@@ -455,8 +466,9 @@ TEST_F(WindowWalk, EscapeAndAClickBesideTheKeystrokeFieldEndItsCapture) {
     EXPECT_TRUE(rig.probe() && rig.probe()->named("textFieldOutlet")) << "the editor went with the capture";
     // Out of the capture, Escape is the popup's again.
     ASSERT_TRUE(rig.key("Escape"));
-    EXPECT_TRUE(rig.probeUntil([](const ProbedWindow& w) { return !w.named("textFieldOutlet"); })) << "the popup stays";
-    rig.probeUntil([](const ProbedWindow& w) { return w.named("hotspot1").has_value(); });
+    ASSERT_TRUE(rig.probeUntil([](const ProbedWindow& w) { return !w.named("textFieldOutlet"); })) << "the popup stays";
+    ASSERT_TRUE(rig.probeUntil([](const ProbedWindow& w) { return w.named("hotspot1").has_value(); }))
+        << "the page does not come back under the closed popup\n" << rig.windowLog();
   }
   rig.close();
   EXPECT_EQ(rig.window->waitForExit(), 0);
@@ -501,7 +513,7 @@ TEST_F(WindowWalk, TheMousesTourShowsOnePictureNoEmptyListAndOneWorkingContinue)
   };
   const auto list = openMousesTourList(rig, mouseName);
   ASSERT_TRUE(list) << "the tour does not reach its list page\n" << rig.failure() << rig.windowLog();
-  EXPECT_TRUE(rig.screenshot("window-mouse-tour-list"));
+  EXPECT_TRUE(rig.screenshot("window-mouse-tour-list")) << rig.failure();
   const auto sheet = list->named(sheetName);
   ASSERT_TRUE(sheet);
   EXPECT_TRUE(sheet->o["fillsBackground"].toBool()) << "the page shows through the tour";
@@ -540,13 +552,13 @@ TEST_F(WindowWalk, TheMousesTourShowsNoContinueOfItsOwnBesideItsPresentation) {
   int pages = 0;
   for (; pages < 8; ++pages) {
     SCOPED_TRACE("presentation page " + std::to_string(pages + 1));
-    rig.settledScreen();
+    ASSERT_FALSE(rig.settledScreen().pixels.empty()) << "the presentation's page does not hold still";
     const auto now = rig.probe();
     const auto view = now ? now->named(kPresentation) : std::nullopt;
     if (!view) break;
     const std::vector<ProbedWidget> own = shownButtonsTitled(*now, "続ける");
     EXPECT_TRUE(own.empty()) << "the tour's own 続ける beside its presentation:\n" << described(own);
-    EXPECT_TRUE(rig.screenshot("window-mouse-tour-ja-presentation-" + std::to_string(pages + 1)));
+    EXPECT_TRUE(rig.screenshot("window-mouse-tour-ja-presentation-" + std::to_string(pages + 1))) << rig.failure();
     rig.click(DesktopWindowRig::presentationMainButton(*view));
   }
   EXPECT_GE(pages, 1);
@@ -612,18 +624,17 @@ TEST_F(WindowWalk, TheDialKeyboardsTourShowsOneContinueOnEachPage) {
     return w.named(sheetName).has_value() || w.named(kPresentation).has_value();
   });
   ASSERT_TRUE(begun) << "the dial keyboard's first visit opens no tour\n" << rig.windowLog();
-  // A page as it stays (the same report three times over).
+  // A page as it stays (the same report three times over); nullopt when it never does.
   const auto settledPage = [&] {
     std::optional<ProbedWindow> last;
     int same = 0;
-    rig.probeUntil([&](const ProbedWindow& w) {
+    return rig.probeUntil([&](const ProbedWindow& w) {
       same = last && QJsonDocument(last->o["widgets"].toArray()).toJson() == QJsonDocument(w.o["widgets"].toArray()).toJson()
                  ? same + 1
                  : 0;
       last = w;
       return same >= 3;
     });
-    return last;
   };
   const auto continues = [](const ProbedWindow& w) {
     std::vector<ProbedWidget> found;
@@ -639,17 +650,17 @@ TEST_F(WindowWalk, TheDialKeyboardsTourShowsOneContinueOnEachPage) {
     const auto next = rig.probeUntil([&](const ProbedWindow& w) {
       return !w.named(sheetName) || w.named(kPresentation) || !continues(w).empty();
     });
-    if (!next) break;
+    ASSERT_TRUE(next) << "the tour shows neither its presentation nor a Continue, nor ends\n" << rig.windowLog();
     if (!next->named(sheetName)) break;
     if (next->named(kPresentation)) {
-      EXPECT_TRUE(rig.screenshot("window-dial-tour-page-" + std::to_string(page + 1)));
+      EXPECT_TRUE(rig.screenshot("window-dial-tour-page-" + std::to_string(page + 1))) << rig.failure();
       ASSERT_TRUE(rig.finishPresentation()) << "the tour's presentation does not end\n" << rig.windowLog();
       continue;
     }
     const auto now = settledPage();
-    ASSERT_TRUE(now);
+    ASSERT_TRUE(now) << "the tour's page does not hold still";
     const std::vector<ProbedWidget> found = continues(*now);
-    EXPECT_TRUE(rig.screenshot("window-dial-tour-page-" + std::to_string(page + 1)));
+    EXPECT_TRUE(rig.screenshot("window-dial-tour-page-" + std::to_string(page + 1))) << rig.failure();
     EXPECT_LE(found.size(), 1u) << "Continue buttons on one page:\n" << described(found);
     if (found.empty()) continue;
     ++pagesWithContinue;
