@@ -108,7 +108,16 @@ void PrefsPane::setCurrentViewControllerWithNumber(std::uint32_t pid) {
     // The page area holds the page whole: a page laid out larger than the area widens it
     // (and the window with it).
     myTargetView_->setMinimumSize(myTargetView_->minimumSize().expandedTo(view->size()).expandedTo(view->minimumSize()));
-    myTargetView_->layout()->addWidget(view);
+    if (view->layout()) {
+      // A page with a layout of its own fills the area as the window grows.
+      myTargetView_->layout()->addWidget(view);
+    } else {
+      // A page whose parts are placed by hand keeps the size it is laid out for, centred in
+      // the area when the window grows.
+      view->setFixedSize(myTargetView_->minimumSize());
+      myTargetView_->layout()->addWidget(view);
+      myTargetView_->layout()->setAlignment(view, Qt::AlignCenter);
+    }
     view->show();
   }
   updateDeviceChangeButtonVisibility();

@@ -144,7 +144,12 @@ QWidget* MousePageView::build(MouseWithHotspotsBaseController& page, PMouseShare
   page.tabViewOutlet = tabView;
   const QRect picture = pictureFrame(row);
   // Under the tabs: the buttons tab's picture covers it there.
-  auto* side = label(view, "sideDeviceImage", QRect(picture.topLeft() + tabView->pos(), kSidePictureSize));
+  // The side picture lies whole in the page at each of its places: at a place so near the
+  // page's right edge that it would reach past it, it is drawn smaller, in its proportions.
+  const int farthest = static_cast<int>(std::max(row.sideImage.named, row.sideImage.other));
+  const int sideWidth = std::clamp(kWidth - farthest, 1, kSidePictureSize.width());
+  const QSize sideSize(sideWidth, kSidePictureSize.height() * sideWidth / kSidePictureSize.width());
+  auto* side = label(view, "sideDeviceImage", QRect(picture.topLeft() + tabView->pos(), sideSize));
   side->setScaledContents(true);
   side->lower();
   page.sideDeviceImage = side;

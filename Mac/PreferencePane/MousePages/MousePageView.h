@@ -85,6 +85,8 @@ class MousePageView {
   static QRect pictureFrame(const ResolvedMousePage& row);
   static constexpr QSize kPictureSize{300, 400};
   static constexpr int kPictureTop = 20;
+  // The side picture's size; smaller, in its proportions, where a place of it lies so near
+  // the page's right edge that it would reach past it.
   static constexpr QSize kSidePictureSize{225, 300};
 
   // The built-in hotspot rectangle of the n-th tag (0-based) of a page, over the picture,

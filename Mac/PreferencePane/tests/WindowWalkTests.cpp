@@ -138,8 +138,43 @@ TEST_F(WindowWalk, SelectorToMousePageBackToKeyboardPageAndClose) {
 // come.
 std::optional<ProbedWindow> openMousePage(DesktopWindowRig& rig, const std::string& mouseName);
 
+// The named widgets of the shown page (those inside the page area), each with its frame in
+// the page area.
+std::map<QString, QRect> pagePlaces(const ProbedWindow& w) {
+  std::map<QString, QRect> places;
+  const auto area = w.named("myTargetView");
+  if (!area) return places;
+  for (const ProbedWidget& widget : w.widgets())
+    if (!widget.name().isEmpty() && !widget.visible().isEmpty() &&
+        widget.o["ancestors"].toString().split('/').contains("myTargetView"))
+      places[widget.name()] = widget.frame().translated(-area->frame().topLeft());
+  return places;
+}
+
+// Where the page's widgets went from `before` to `after`: one line for each that did not move
+// by `by` (in the page area), or that went or came.
+std::vector<std::string> unlikeMoves(const std::map<QString, QRect>& before, const std::map<QString, QRect>& after,
+                                     QPoint by) {
+  std::vector<std::string> faults;
+  const auto text = [](const QRect& r) {
+    return std::to_string(r.x()) + "," + std::to_string(r.y()) + " " + std::to_string(r.width()) + "x" +
+           std::to_string(r.height());
+  };
+  for (const auto& [name, was] : before) {
+    const auto now = after.find(name);
+    if (now == after.end()) faults.push_back(name.toStdString() + " went");
+    else if ((now->second.topLeft() - was.topLeft() - by).manhattanLength() > 2 || now->second.size() != was.size())
+      faults.push_back(name.toStdString() + " at " + text(now->second) + ", not " + text(was.translated(by)));
+  }
+  for (const auto& [name, now] : after)
+    if (!before.count(name)) faults.push_back(name.toStdString() + " came at " + text(now));
+  return faults;
+}
+
 // The window made larger by its window manager: on the pages of both tabs of the mouse the
-// side picture and everything else stays whole inside what it lies in.
+// side picture and everything else stays whole inside what it lies in, and the page, laid
+// out by hand at its own size, follows the window: it keeps its layout, centred in the
+// grown page area.
 TEST_F(WindowWalk, AResizedWindowKeepsThePagesWhole) {
   const std::string mouseName = nameOf(rig.devices, kMouse);
   ASSERT_FALSE(mouseName.empty());
@@ -147,6 +182,18 @@ TEST_F(WindowWalk, AResizedWindowKeepsThePagesWhole) {
   auto page = openMousePage(rig, mouseName);
   ASSERT_TRUE(page) << rig.failure() << rig.windowLog();
   const QRect before = page->geometry();
+  // Each tab's layout at the window's own size.
+  std::map<std::string, std::map<QString, QRect>> placesBefore;
+  QSize areaBefore;
+  for (const char* tab : {"POINT & SCROLL", "BUTTONS"}) {
+    const auto now = rig.probe();
+    ASSERT_TRUE(now);
+    const auto shown = openTab(rig, *now, tab);
+    ASSERT_TRUE(shown && shown->named("myTargetView"));
+    EXPECT_EQ(layoutFaults(*shown), std::vector<std::string>{}) << tab << " before the resize:\n" << joined(layoutFaults(*shown));
+    placesBefore[tab] = pagePlaces(*shown);
+    areaBefore = shown->named("myTargetView")->frame().size();
+  }
   const QSize wanted(before.width() + 160, before.height() + 80);
   rig.x->moveResize(rig.shownWindow(), before.x(), before.y(), wanted.width(), wanted.height());
   ASSERT_TRUE(rig.probeUntil([&](const ProbedWindow& w) { return w.geometry().size() == wanted; }))
@@ -158,6 +205,13 @@ TEST_F(WindowWalk, AResizedWindowKeepsThePagesWhole) {
     const auto last = openTab(rig, *now, tab);
     ASSERT_TRUE(last);
     EXPECT_EQ(layoutFaults(*last), std::vector<std::string>{}) << joined(layoutFaults(*last));
+    const auto area = last->named("myTargetView");
+    ASSERT_TRUE(area);
+    const QSize grown = area->frame().size() - areaBefore;
+    EXPECT_EQ(grown, QSize(160, 80)) << "the page area does not grow with the window";
+    const QPoint centred(grown.width() / 2, grown.height() / 2);
+    const auto moves = unlikeMoves(placesBefore[tab], pagePlaces(*last), centred);
+    EXPECT_EQ(moves, std::vector<std::string>{}) << "the page is not centred in the grown window:\n" << joined(moves);
     const std::string shown = last->named("scrollDirection") ? "point-and-scroll" : "buttons";
     EXPECT_TRUE(rig.screenshot("window-resized-mouse-" + shown)) << rig.failure();
   }
