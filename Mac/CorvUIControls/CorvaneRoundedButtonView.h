@@ -36,6 +36,8 @@ struct ButtonFacadeLayer {
 
 class CorvaneRoundedButtonView : public QAbstractButton {
   Q_OBJECT
+  // The width its title takes as drawn (for what measures the window from outside).
+  Q_PROPERTY(double titleWidth READ titleWidth)
  public:
   explicit CorvaneRoundedButtonView(QWidget* parent = nullptr);
   // Made with a sheet name: the sheet is loaded at once.
@@ -97,6 +99,7 @@ class CorvaneRoundedButtonView : public QAbstractButton {
 
   QSize sizeHint() const override;
   virtual double intrinsicWidth() const;
+  double titleWidth() const { return attributedTitle().size().width(); }
 
   // What is painted: the background and border now, and the faces.
   const std::optional<QColor>& backgroundColor() const { return background_; }

@@ -45,6 +45,9 @@ void DeviceInformationView::build(QWidget* parent, QVBoxLayout* layout, bool wit
   row->addWidget(deviceSerialNumerTextField);
   copyTextButton = new CorvaneRoundedButtonView(parent);
   copyTextButton->setObjectName("copyTextButton");
+  // Woken as its interface file wakes it: the sheet's margins give its title room on both
+  // sides (without them the button is only as wide as its letters).
+  copyTextButton->awakeFromNib();
   copyTextButton->setTitle(paneLocalizedString("Copy"));
   row->addWidget(copyTextButton);
   copiedText = new CorvaneTextFieldView(parent);

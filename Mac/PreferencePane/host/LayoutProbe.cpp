@@ -19,6 +19,7 @@
 #include <cxxabi.h>
 
 #include <cstdlib>
+#include <optional>
 #include <typeinfo>
 
 namespace brivel {
@@ -111,6 +112,16 @@ bool labelTextFits(const QLabel& label) {
   return needed.width() <= box.width() + 1 && needed.height() <= box.height() + 1;
 }
 
+// Whether a button's title fits it with room on both sides, for a button that tells the
+// width its title takes as drawn (a title that reaches its edges reads as cut); nullopt for
+// one that does not tell it, or has no title.
+std::optional<bool> buttonTitleFits(const QAbstractButton& button) {
+  constexpr double kLeastRoom = 2;
+  const QVariant width = button.property("titleWidth");
+  if (button.text().isEmpty() || !width.isValid()) return std::nullopt;
+  return width.toDouble() + 2 * kLeastRoom <= button.width();
+}
+
 QJsonObject describeWidget(const QWidget& w, const QWidget& window) {
   const QRect frame = frameInWindow(w, window);
   const QRect visible = visiblePart(w, window);
@@ -147,6 +158,8 @@ QJsonObject describeWidget(const QWidget& w, const QWidget& window) {
   // The colour its palette gives its text.
   o["textColour"] = w.palette().color(w.foregroundRole()).name();
   if (auto* label = qobject_cast<const QLabel*>(&w)) o["textFits"] = labelTextFits(*label);
+  else if (auto* button = qobject_cast<const QAbstractButton*>(&w); button && buttonTitleFits(*button))
+    o["textFits"] = *buttonTitleFits(*button);
   else if (w.property("stringValue").isValid() && w.hasHeightForWidth())
     // A text field that wraps its text: its lines need that height at its width.
     o["textFits"] = w.heightForWidth(w.width()) <= w.height() + 1;

@@ -5,8 +5,9 @@
 // atomically, carrying that number as its sequence) describing every visible top-level window and each of
 // its visible widgets as laid out now: class, object name, text, frame and parent's frame
 // in window coordinates, whether it fills its background, the part left visible by its ancestors, its centre on the screen,
-// and which widget QApplication::widgetAt finds there. Without the variable nothing is
-// installed.
+// and which widget QApplication::widgetAt finds there, and whether a text fits its box (a
+// label's lines, a wrapping field's lines, a button's title with room on both sides). Without
+// the variable nothing is installed.
 //
 // Main thread.
 

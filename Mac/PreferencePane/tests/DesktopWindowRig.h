@@ -634,8 +634,9 @@ class DesktopWindowRig {
   std::string failure_;
 };
 
-// What a person would find wrong in the window's layout: a widget cut by its parent, a
-// control covered by another widget, the window smaller than its content. Widgets in a
+// What a person would find wrong in the window's layout: a widget cut by its parent, a text
+// cut by its own box, a control covered by another widget, the window smaller than its
+// content. Widgets in a
 // scroll area's viewport scroll and are not cut; controls under a sheet's shade are covered
 // on purpose.
 inline std::vector<std::string> layoutFaults(const ProbedWindow& window) {
@@ -655,6 +656,7 @@ inline std::vector<std::string> layoutFaults(const ProbedWindow& window) {
     }
     if (!inside.contains(w.frame())) faults.push_back("outside the window: " + w.describe());
     else if (!w.parentFrame().contains(w.frame())) faults.push_back("cut by its parent: " + w.describe());
+    if (w.o.contains("textFits") && !w.o["textFits"].toBool()) faults.push_back("its text is cut: " + w.describe());
     const bool control = w.o["button"].toBool() || w.o["slider"].toBool() || w.className() == "DeviceSelectorItemView";
     if (control && w.o["enabled"].toBool() && !w.reachable() && !w.o["underShade"].toBool())
       faults.push_back("covered by " + w.at().toStdString() + ": " + w.describe());

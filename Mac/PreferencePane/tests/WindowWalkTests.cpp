@@ -622,6 +622,31 @@ TEST_F(WindowWalk, TheMousesTourShowsNoContinueOfItsOwnBesideItsPresentation) {
   EXPECT_EQ(rig.window->waitForExit(), 0);
 }
 
+// The mouse's guided tour in a Japanese session, gone through to its all-set page: its one
+// 続ける there is sized to its title, the title drawn whole inside the button.
+TEST_F(WindowWalk, TheMousesJapaneseTourShowsItsLastContinueWhole) {
+  const std::string mouseName = nameOf(rig.devices, kMouse);
+  ASSERT_FALSE(mouseName.empty());
+  rig.windowEnvironment = {"LANG=ja_JP.UTF-8"};
+  ASSERT_TRUE(rig.open()) << rig.failure();
+  const auto list = openMousesTourList(rig, mouseName);
+  ASSERT_TRUE(list) << "the tour does not reach its list page\n" << rig.failure() << rig.windowLog();
+  // The list page goes on without installing profiles.
+  const auto onward = list->named("optimizedAppsButton");
+  ASSERT_TRUE(onward) << "the list page has no button that goes on";
+  ASSERT_TRUE(rig.click(*onward));
+  const auto allSet = rig.probeUntil([](const ProbedWindow& w) {
+    return w.named("allSetText").has_value() && shownButtonsTitled(w, "続ける").size() == 1;
+  });
+  ASSERT_TRUE(allSet) << onward->describe() << " does not lead to the all-set page with one 続ける\n" << rig.windowLog();
+  EXPECT_TRUE(rig.screenshot("window-mouse-tour-ja-all-set"));
+  const ProbedWidget last = shownButtonsTitled(*allSet, "続ける").front();
+  EXPECT_TRUE(last.o["textFits"].toBool()) << "its title does not fit: " << last.describe();
+  EXPECT_EQ(layoutFaults(*allSet), std::vector<std::string>{}) << joined(layoutFaults(*allSet));
+  rig.close();
+  EXPECT_EQ(rig.window->waitForExit(), 0);
+}
+
 // The tour's close button, as a person finds it on the list page: a button of its own size
 // that a click at its centre reaches; the click closes the tour onto the mouse's page, whose
 // feature-tour button opens the tour again.

@@ -47,9 +47,13 @@ QLabel* newLabel(const char* name, QWidget* parent, const QString& text = {}) {
   return label;
 }
 
+// A button of the tour, woken as its interface file wakes it: with the look of the sheet it
+// lies in, whose margins give its title room on both sides (without them a button sized to
+// its title, like Continue, is only as wide as its letters).
 CorvaneRoundedButtonView* newButton(const char* name, QWidget* parent) {
   auto* button = new CorvaneRoundedButtonView(parent);
   button->setObjectName(name);
+  button->awakeFromNib();
   return button;
 }
 
