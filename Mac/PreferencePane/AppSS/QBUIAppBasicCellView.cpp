@@ -6,6 +6,7 @@
 #include "Mac/PreferencePane/AppSS/AppCellHoverRegistry.h"
 #include "Mac/PreferencePane/AppSS/AppCellPalette.h"
 #include "Mac/PreferencePane/Assignment/AssignmentPictures.h"
+#include "Mac/PreferencePane/Controls/ElidedText.h"
 #include "Mac/PreferencePane/PaneLog.h"
 
 using prefpane::paneLog;
@@ -46,7 +47,17 @@ QBUIAppBasicCellView::QBUIAppBasicCellView(const QRect& frame, QTableWidget* tab
           double(f.width()), double(f.height()));
 }
 
-void QBUIAppBasicCellView::setText(const QString& text) { textField_->setStringValue(text); }
+// A name too long for the row is cut with an ellipsis, in the font the field draws it in;
+// the row (the name lets the pointer through to it) then has the whole name as its tool tip.
+void QBUIAppBasicCellView::setText(const QString& text) {
+  name_ = text;
+  textField_->setStringValue(name_);
+  const QFont font = textField_->attributedStringValue().attributesAt(0).font.value_or(textField_->font());
+  // The field draws its text 2 in from its left.
+  const QString shown = prefpane::elidedToWidth(name_, font, textField_->width() - 2);
+  if (shown != name_) textField_->setStringValue(shown);
+  setToolTip(shown == name_ ? QString() : name_);
+}
 
 void QBUIAppBasicCellView::setHasImage(bool hasImage) {
   hasImage_ = hasImage;

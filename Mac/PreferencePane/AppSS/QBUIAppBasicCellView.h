@@ -23,7 +23,8 @@ class QBUIAppBasicCellView : public QWidget {
   QLabel* imageView() const { return imageView_; }
   CorvaneTextFieldView* textField() const { return textField_; }
   void setText(const QString& text);
-  QString name() const { return textField_->stringValue(); }
+  // The whole name (the row may show it cut with an ellipsis).
+  QString name() const { return name_; }
 
   void setHasImage(bool hasImage);
   bool hasImage() const { return hasImage_; }
@@ -65,4 +66,5 @@ class QBUIAppBasicCellView : public QWidget {
   QPointer<QAbstractButton> button_;
   QLabel* imageView_ = nullptr;
   CorvaneTextFieldView* textField_ = nullptr;
+  QString name_;
 };

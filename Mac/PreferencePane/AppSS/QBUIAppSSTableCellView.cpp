@@ -6,6 +6,7 @@
 
 #include "Mac/PreferencePane/AppSS/AppCellHoverRegistry.h"
 #include "Mac/PreferencePane/AppSS/AppCellPalette.h"
+#include "Mac/PreferencePane/Controls/ElidedText.h"
 #include "Mac/PreferencePane/PaneLog.h"
 
 using prefpane::paneLog;
@@ -56,13 +57,19 @@ QBUIAppSSTableCellView::QBUIAppSSTableCellView(const QRect& frame, QTableWidget*
   setEnabled(true);
 }
 
-void QBUIAppSSTableCellView::setText(const QString& text) { textField_->setText(text); }
+// A name too long for the row is cut with an ellipsis; the row (the name lets the pointer
+// through to it) then has the whole name as its tool tip.
+void QBUIAppSSTableCellView::setText(const QString& text) {
+  name_ = text;
+  prefpane::showElided(*textField_, name_, *this);
+}
 
 void QBUIAppSSTableCellView::layOutForWidth(int width) {
   if (width == laidOutWidth_) return;
   const int change = width - laidOutWidth_;
   laidOutWidth_ = width;
   textField_->resize(textField_->width() + change, textField_->height());
+  prefpane::showElided(*textField_, name_, *this);
   if (deleteButton_) deleteButton_->move(width - (deleteButton_->width() + 18), deleteButton_->y());
 }
 

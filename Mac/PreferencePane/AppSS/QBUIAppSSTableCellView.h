@@ -49,7 +49,8 @@ class QBUIAppSSTableCellView : public QWidget {
   void setDelegate(QBUIAppSSTableCellViewDelegate* delegate) { delegate_ = delegate; }
   QBUIAppSSTableCellViewDelegate* delegate() const { return delegate_; }
   void setText(const QString& text);
-  QString name() const { return textField_->text(); }
+  // The whole name (the row may show it cut with an ellipsis).
+  QString name() const { return name_; }
 
   void mouseEntered();
   void mouseExited();
@@ -68,7 +69,7 @@ class QBUIAppSSTableCellView : public QWidget {
 
  private:
   void layOutForWidth(int width);
-  QByteArray utf8Name() const { return textField_->text().toUtf8(); }
+  QByteArray utf8Name() const { return name_.toUtf8(); }
 
   QString identifier_;
   QPointer<QTableWidget> parentTableView_;
@@ -81,6 +82,7 @@ class QBUIAppSSTableCellView : public QWidget {
   QBUIAppSSTableCellViewDelegate* delegate_ = nullptr;
   QLabel* imageView_ = nullptr;
   QLabel* textField_ = nullptr;
+  QString name_;
   QBUIInternalDeleteButton* deleteButton_ = nullptr;
   int laidOutWidth_ = 0;
 };

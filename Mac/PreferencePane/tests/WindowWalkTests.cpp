@@ -283,6 +283,63 @@ TEST_F(WindowWalk, AWindowResizedByDraggingItsCornerKeepsTheSidePictureWhole) {
   EXPECT_EQ(rig.window->waitForExit(), 0);
 }
 
+// The application popup of the mouse's page, its list of applications reached with "Add
+// application", on a desktop where an application with a made-up name far too long for its
+// row is installed: the row shows the name's beginning and an ellipsis, the text fits its
+// box, and the row (which the name lets the pointer through to) has the whole name as its
+// tool tip.
+TEST_F(WindowWalk, TheApplicationPopupCutsALongNameWithAnEllipsisAndTipsItWhole) {
+  const std::string mouseName = nameOf(rig.devices, kMouse);
+  ASSERT_FALSE(mouseName.empty());
+  const QString longName = "Aardvark Corvane Made-Up Application Whose Name Runs On Far Past Its Row";
+  const fs::path apps = rig.home / "apps";
+  fs::create_directories(apps / "share/applications");
+  fs::create_directories(apps / "bin");
+  const fs::path program = apps / "bin/corvane-made-up-application";
+  std::ofstream(program) << "#!/bin/sh\n";
+  fs::permissions(program, fs::perms::owner_all);
+  QImage icon(48, 48, QImage::Format_ARGB32);
+  icon.fill(QColor(40, 120, 200));
+  ASSERT_TRUE(icon.save(QString::fromStdString((apps / "icon.png").string())));
+  std::ofstream(apps / "share/applications/com.corvane.MadeUpApplication.desktop")
+      << "[Desktop Entry]\nType=Application\nName=" << longName.toStdString() << "\nExec=" << program.string()
+      << "\nIcon=" << (apps / "icon.png").string() << "\n";
+  rig.windowEnvironment = {"XDG_DATA_DIRS=" + (apps / "share").string() + ":/usr/local/share:/usr/share"};
+  ASSERT_TRUE(rig.open()) << rig.failure();
+  const auto page = openMousePage(rig, mouseName);
+  ASSERT_TRUE(page) << rig.failure() << rig.windowLog();
+  const auto button = page->named("appSpecificSettingsButton");
+  ASSERT_TRUE(button) << "no application button on the mouse's page";
+  ASSERT_TRUE(rig.click(*button));
+  const auto labelled = [](const ProbedWindow& w, const std::function<bool(const QString&)>& wanted) {
+    std::optional<ProbedWidget> found;
+    for (const ProbedWidget& label : w.find("QLabel"))
+      if (!found && wanted(label.text()) && label.visible() == label.frame()) found = label;
+    return found;
+  };
+  const auto isAdd = [](const QString& text) { return text.compare("Add application", Qt::CaseInsensitive) == 0; };
+  const auto popup = rig.probeUntil([&](const ProbedWindow& w) { return labelled(w, isAdd).has_value(); });
+  ASSERT_TRUE(popup) << "the popup offers no \"Add application\"\n" << rig.windowLog();
+  ASSERT_TRUE(rig.click(*labelled(*popup, isAdd)));
+  const QString beginning = longName.left(16);
+  const auto isLong = [&](const QString& text) { return text.startsWith(beginning); };
+  const auto list = rig.probeUntil([&](const ProbedWindow& w) { return labelled(w, isLong).has_value(); });
+  ASSERT_TRUE(list) << "the list of applications does not show " << longName.toStdString() << "\n" << rig.windowLog();
+  EXPECT_TRUE(rig.screenshot("window-application-popup-long-name"));
+  const ProbedWidget name = *labelled(*list, isLong);
+  EXPECT_TRUE(name.text().endsWith(QChar(0x2026))) << "cut without an ellipsis: " << name.describe();
+  EXPECT_NE(name.text(), longName) << "shown whole in a row too narrow for it: " << name.describe();
+  EXPECT_TRUE(name.o["textFits"].toBool()) << "its text runs past its box: " << name.describe();
+  std::optional<ProbedWidget> row;
+  for (const ProbedWidget& cell : list->find("QBUIAppSSTableCellView"))
+    if (cell.frame().contains(name.frame())) row = cell;
+  ASSERT_TRUE(row) << "no row holds the name";
+  EXPECT_EQ(row->o["toolTip"].toString(), longName) << "the row does not tip the whole name: " << row->describe();
+  rig.key("Escape");
+  rig.close();
+  EXPECT_EQ(rig.window->waitForExit(), 0);
+}
+
 // More Settings' Software page as a person reads it: each of its texts shows whole, its
 // box inside what is in view, its lines (a wrapped text's every one) in the box. The page
 // slides in: it is read once it holds still (on a busy machine the slide may be caught

@@ -4,9 +4,11 @@
 
 #include <QApplication>
 #include <QEnterEvent>
+#include <QFontMetrics>
 #include <QPushButton>
 #include <QTest>
 
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -187,6 +189,47 @@ TEST_F(AppCellTest, BasicAndCheckBoxCellFrames) {
   EXPECT_FALSE(check.checkBoxView()->isHidden());
   QBUIAppCheckBoxCellView none(QRect(0, 0, 300, 48), nullptr, "mirelle-app", false);
   EXPECT_TRUE(none.checkBoxView()->isHidden());
+}
+
+// A made-up application name far longer than a row is wide.
+const QString kLongName = "Corvane Made-Up Application Whose Name Runs On Far Past The Row It Is Listed In";
+const QChar kEllipsis(0x2026);
+
+// A name too long for its row: cut at its end with an ellipsis, the whole name the row's tool
+// tip (the name lets the pointer through to the row) and still the cell's name; a short
+// name shows whole without a tip. Widened, the row shows more of the long name.
+TEST_F(AppCellTest, ALongNameIsCutWithAnEllipsisAndTheRowTipsItWhole) {
+  QBUIAppSSTableCellView cell(QRect(0, 0, 300, 48), &table, "profile", true);
+  cell.setText(kLongName);
+  const QString shown = cell.textField()->text();
+  EXPECT_TRUE(shown.endsWith(kEllipsis)) << shown.toStdString();
+  EXPECT_TRUE(kLongName.startsWith(shown.chopped(1))) << shown.toStdString();
+  EXPECT_LE(QFontMetrics(cell.textField()->font()).horizontalAdvance(shown), cell.textField()->width());
+  EXPECT_EQ(cell.toolTip(), kLongName);
+  EXPECT_EQ(cell.name(), kLongName);
+  cell.setFrame(QRect(0, 0, 600, 48));
+  EXPECT_GT(cell.textField()->text().size(), shown.size()) << "the wider row shows no more of the name";
+  cell.setText("GIMP");
+  EXPECT_EQ(cell.textField()->text(), "GIMP");
+  EXPECT_TRUE(cell.toolTip().isEmpty());
+
+  // The basic and check-box rows draw the name in their text field's font.
+  for (bool checkBox : {false, true}) {
+    SCOPED_TRACE(checkBox ? "check-box row" : "basic row");
+    std::unique_ptr<QBUIAppBasicCellView> row =
+        checkBox ? std::make_unique<QBUIAppCheckBoxCellView>(QRect(0, 0, 300, 48), &table, "mirelle-app")
+                 : std::make_unique<QBUIAppBasicCellView>(QRect(0, 0, 300, 48), &table, "basic");
+    row->setText(kLongName);
+    const CorvaneTextFieldView& field = *row->textField();
+    EXPECT_TRUE(field.stringValue().endsWith(kEllipsis)) << field.stringValue().toStdString();
+    EXPECT_LE(field.attributedStringValue().size().width(), field.width() - 2) << "the cut name still runs past the field";
+    EXPECT_EQ(field.heightForWidth(field.width()), field.heightForWidth(100000)) << "the cut name takes two lines";
+    EXPECT_EQ(row->toolTip(), kLongName);
+    EXPECT_EQ(row->name(), kLongName);
+    row->setText("GIMP");
+    EXPECT_EQ(field.stringValue(), "GIMP");
+    EXPECT_TRUE(row->toolTip().isEmpty());
+  }
 }
 
 TEST_F(AppCellTest, AClickSelectsAProfileRowButNotABasicRow) {

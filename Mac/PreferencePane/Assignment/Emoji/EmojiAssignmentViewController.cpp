@@ -14,6 +14,7 @@
 #include "Mac/PreferencePane/Assignment/Emoji/EmojiData/EmojiParser.h"
 #include "Mac/PreferencePane/Assignment/Emoji/EmojiEditorSteps.h"
 #include "Mac/PreferencePane/Assignment/Emoji/EmojiText.h"
+#include "Mac/PreferencePane/Controls/ElidedText.h"
 #include "Mac/PreferencePane/PaneLog.h"
 #include "Mac/PreferencePane/PaneResources.h"
 #include "Mac/PreferencePane/PrefDeviceModel.h"
@@ -195,18 +196,24 @@ void EmojiAssignmentViewController::populateContents() {
   currentEmoji_ = emoji ? std::optional<std::string>(*emoji) : std::nullopt;
   selectedEmojiLabel_->setText(QString::fromStdString(currentEmoji_.value_or("")));
   const std::string name = emojiList_ && currentEmoji_ ? emojiList_->nameForEmoji(*currentEmoji_) : std::string();
-  selectedEmojiNameLabel_->setText(emojitext::withUpperCaseFirstCharacter(QString::fromStdString(name)));
+  showSelectedEmojiName(emojitext::withUpperCaseFirstCharacter(QString::fromStdString(name)));
   if (created) delegate_->settingsUpdated();
 }
 
 // --- choosing ------------------------------------------------------------------------
+
+// The picker's title: the chosen emoji's name, cut with an ellipsis when too long for its
+// place (the whole name then its tool tip).
+void EmojiAssignmentViewController::showSelectedEmojiName(const QString& name) {
+  showElided(*selectedEmojiNameLabel_, name, *selectedEmojiNameLabel_);
+}
 
 void EmojiAssignmentViewController::emojiClickedEmojiCode(EmojiTileButton* sender, const std::string& emojiCode) {
   sender->clearToolTip();
   const QString title = sender->text();
   const QString name = sender->toolTip().value_or(QString());
   selectedEmojiLabel_->setText(title);
-  selectedEmojiNameLabel_->setText(emojitext::withUpperCaseFirstCharacter(name));
+  showSelectedEmojiName(emojitext::withUpperCaseFirstCharacter(name));
   if (title.toStdString() != currentEmoji_) {
     currentEmoji_ = title.toStdString();
     analyticsReports_.push_back(emojiCode);

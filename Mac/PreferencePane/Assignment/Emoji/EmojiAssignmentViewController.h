@@ -81,6 +81,7 @@ class EmojiAssignmentViewController : public OptionEditorBase,
  private:
   void awakeFromNib();
   void emojiClickedEmojiCode(EmojiTileButton* sender, const std::string& emojiCode);
+  void showSelectedEmojiName(const QString& name);
   void addTab(std::vector<std::vector<EmojiDataRef>> sections, std::vector<std::string> titles, bool sticky);
   void clearEmojiTabView();
   void populateSearchResultTab(std::vector<EmojiDataRef> results);

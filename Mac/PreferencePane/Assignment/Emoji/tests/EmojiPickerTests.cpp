@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
 #include <QTest>
 
 #include "Mac/PreferencePane/Assignment/AssignmentOptionsControllerFactory.h"
@@ -257,6 +258,40 @@ TEST(EmojiPicker, TheStoredEmojiIsShownWhenOpened) {
   EXPECT_EQ(editor.currentEmoji(), "🔥");
   EXPECT_EQ(host.updates, 1) << "the data made from the defaults is reported";
   EXPECT_EQ(editor.tabController(0)->previousSelectedItem(), nullptr) << "no tile preselected";
+}
+
+// The picker's title, the chosen emoji's name: a name too long for its place is cut at its
+// end with an ellipsis and shown whole as its tool tip; a short one shows whole, no tip.
+TEST(EmojiPicker, ALongNameInTheTitleIsCutWithAnEllipsisAndTippedWhole) {
+  const QString longName = "Couple with heart: person, person, medium-light skin tone, medium-dark skin tone";
+  struct Case {
+    const char* emoji;
+    QString name;
+    bool cut;
+  };
+  for (const Case& c : {Case{"🧑🏼‍❤️‍🧑🏾", longName, true}, Case{"🔥", "Fire", false}}) {
+    SCOPED_TRACE(c.name.toStdString());
+    BuiltResources resources;
+    EditorHost host;
+    host.settings = plist::Dictionary{
+        {"controlIDPreferences", plist::Dictionary{{"0x53", plist::Dictionary{{"currentAssignment", 218}}}}}};
+    host.defaults[218] = plist::Dictionary{{"emojidata", c.emoji}};
+    EmojiAssignmentViewController editor(218, std::make_shared<PrefDeviceModel>(), 0x53);
+    editor.setDelegate(&host);
+    editor.populateContents();
+    const QLabel& title = *editor.selectedEmojiNameLabel();
+    const QString shown = title.text();
+    EXPECT_LE(QFontMetrics(title.font()).horizontalAdvance(shown), title.contentsRect().width())
+        << "the title runs past its place: " << shown.toStdString();
+    if (c.cut) {
+      EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+      EXPECT_TRUE(c.name.startsWith(shown.chopped(1))) << shown.toStdString();
+      EXPECT_EQ(title.toolTip(), c.name);
+    } else {
+      EXPECT_EQ(shown, c.name);
+      EXPECT_TRUE(title.toolTip().isEmpty());
+    }
+  }
 }
 
 TEST(EmojiPicker, WithoutACatalogueNoTabsAndNothingStored) {
