@@ -12,6 +12,7 @@
 #include "Mac/Daemon/actions/tests/TaskRegistryWiring.h"
 #include "Mac/Daemon/assignments/QBPerDeviceImplementation.h"
 #include "Mac/Daemon/devices/QBDravikDevice.h"
+#include "Mac/Daemon/devices/tests/TestDeviceWiring.h"
 
 namespace {
 
@@ -30,7 +31,8 @@ Largest largestModel() {
   std::size_t most = 0;
   for (const PerDeviceClassRow* row : assignments::registeredPerDeviceClasses()) {
     if (row->modelIds.empty()) continue;  // a class of a device type, not of models
-    auto device = QBDravikDevice::initWithPidUnitId(row->modelIds.front(), 1, agent_testing::taskRegistryWiring());
+    auto device =
+        QBDravikDevice::initWithPidUnitId(row->modelIds.front(), 1, agent_testing::taskRegistryDeviceWiring());
     auto implementation = std::make_unique<QBPerDeviceImplementation>(*device, *row);
     const auto defaults = implementation->defaultFeatureSettings(nullptr);
     const plist::Dictionary* preferences = defaults ? defaults->getDict("controlIDPreferences") : nullptr;

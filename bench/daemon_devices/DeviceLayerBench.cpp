@@ -24,6 +24,7 @@
 #include "Platform/runloop/SerialQueue.h"
 #include "SimulatedAgent.h"
 #include "bench/support/LatencyPercentiles.h"
+#include "Mac/Daemon/devices/tests/TestDeviceWiring.h"
 
 namespace {
 
@@ -107,7 +108,7 @@ BENCHMARK(EffectiveSettingsFloor);
 
 void EffectiveSettings(benchmark::State& state) {
   const plist::Dictionary stored = largeSettings();
-  auto device = QBDravikDevice::initWithPidUnitId(0x24082, 1);
+  auto device = QBDravikDevice::initWithPidUnitId(0x24082, 1, agent_testing::testWiring());
   for (auto _ : state) {
     auto settings = device->getDeviceSettingsForAppPathForSettingsGroupWithExistingSettings("/usr/bin/app-17", "",
                                                                                           stored);
@@ -167,7 +168,7 @@ class BenchDevice : public vurov::IDevice {
 struct SwitchRig {
   SwitchRig() {
     registerBenchImplementations(std::make_integer_sequence<int, 20>());
-    device = QBDravikDevice::initWithDevicePtr(std::make_shared<BenchDevice>());
+    device = QBDravikDevice::initWithDevicePtr(std::make_shared<BenchDevice>(), agent_testing::testWiring());
     // Without firmware information the model id is 0: the settings live under 0, unit 0.
     QBSettingsManager::instance().accessSettingsByDevicePidUnitId(0, 0);
     QBSettingsManager::instance().updateSettingsByDevicePidUnitIdPreferences(0, 0, largeSettings());

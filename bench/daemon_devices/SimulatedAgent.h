@@ -17,6 +17,7 @@
 #include "Mac/Common/Settings/QBSettingsManager.h"
 #include "Mac/Daemon/devices/QBDeviceFactory.h"
 #include "Mac/Daemon/devices/QBDeviceIoManager.h"
+#include "Mac/Daemon/devices/tests/TestDeviceWiring.h"
 #include "Platform/bluetooth/FakePairedDevices.h"
 #include "Platform/hid/SimulatedBackend.h"
 #include "Platform/power/FakeSystemPower.h"
@@ -73,7 +74,7 @@ struct SimulatedAgent {
       };
       return std::make_shared<vurov::DeviceManager>(std::move(services));
     });
-    QBDeviceIoManager::Configuration configuration;
+    QBDeviceIoManager::Configuration configuration(agent_testing::testWiring());
     configuration.facade = facade.get();
     configuration.persistentDataDirectory = folder / "featurecache";
     configuration.userDefaults = userDefaults.get();

@@ -13,6 +13,7 @@
 #include "Mac/Daemon/gestures/thumbwheel/QB2150FeatureImplementation.h"
 #include "Mac/Daemon/gestures/QBGestureHandlerFactory.h"
 #include "Platform/runloop/ManualRunLoop.h"
+#include "Mac/Daemon/devices/tests/TestDeviceWiring.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ void BM_ThumbwheelReportToHandler(benchmark::State& state) {
   runloop::ManualRunLoop loop;
   runloop::RunLoop::setMain(&loop);
   {
-    auto device = QBDravikDevice::initWithPidUnitId(0x2B0A2, 1);
+    auto device = QBDravikDevice::initWithPidUnitId(0x2B0A2, 1, agent_testing::testWiring());
     QB2150FeatureImplementation thumbwheel(*device);
     thumbwheel.setupDevicePidDictContext(
         {},

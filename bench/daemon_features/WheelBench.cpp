@@ -42,6 +42,7 @@
 #include "bench/support/HandOffChain.h"
 #include "bench/support/LatencyPercentiles.h"
 #include "bench/support/SimulatedFeatureDevice.h"
+#include "Mac/Daemon/devices/tests/TestDeviceWiring.h"
 
 namespace {
 
@@ -138,8 +139,7 @@ class ApprovedServices : public QBFeatureServices {
 };
 
 void BM_Wheel2130EventToRecordedEvent(benchmark::State& state) {
-  DeviceObjectWiring wiring;
-  wiring.featureServices = std::make_shared<ApprovedServices>();
+  const DeviceObjectWiring wiring = agent_testing::testWiring({}, std::make_shared<ApprovedServices>());
   auto device = QBDravikDevice::initWithPidUnitId(0x2B0A3, 1, wiring);
   std::unique_ptr<QB2130FeatureImplementation> wheel;
   std::unique_ptr<QB2130EventsListener> listener;
@@ -182,8 +182,7 @@ void BM_Wheel2121ReportToInjectedEvent(benchmark::State& state) {
   runloop::AsioRunLoop mainLoop{runloop::AsioRunLoop::WhenIdle::kKeepRunning};
   runloop::RunLoop::setMain(&mainLoop);
   std::thread mainThread([&] { mainLoop.run(); });
-  DeviceObjectWiring wiring;
-  wiring.featureServices = std::make_shared<ApprovedServices>();
+  const DeviceObjectWiring wiring = agent_testing::testWiring({}, std::make_shared<ApprovedServices>());
 
   input::RecordingSink* sink = nullptr;
   std::unique_ptr<input::OutputQueue> queue;

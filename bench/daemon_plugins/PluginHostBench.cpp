@@ -19,6 +19,7 @@
 #include "Mac/Daemon/devices/QBDravikDevice.h"
 #include "Mac/Daemon/plugins/AgentPluginHost.h"
 #include "Platform/runloop/ManualRunLoop.h"
+#include "Mac/Daemon/devices/tests/TestDeviceWiring.h"
 
 namespace {
 
@@ -64,7 +65,7 @@ struct Bench {
     return path.string();
   }
   QBDravikDevice::Pointer device(std::uint32_t unit, const plist::Dictionary& profiles) {
-    auto object = QBDravikDevice::initWithPidUnitId(kKeyboard, unit, agent_testing::taskRegistryWiring());
+    auto object = QBDravikDevice::initWithPidUnitId(kKeyboard, unit, agent_testing::taskRegistryDeviceWiring());
     QBSettingsManager::instance().accessSettingsByDevicePidUnitId(kKeyboard, unit);
     QBSettingsManager::instance().updateSettingsByDevicePidUnitIdPreferences(
         kKeyboard, unit, plist::Dictionary{{"profilesEnabled", true}, {"profiles", plist::Dictionary{{"profileData", profiles}}}});

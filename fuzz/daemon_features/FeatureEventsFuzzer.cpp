@@ -15,6 +15,7 @@
 #include "Mac/Daemon/gestures/thumbwheel/QB2150FeatureImplementation.h"
 #include "Mac/Daemon/gestures/QBGestureHandlerFactory.h"
 #include "Platform/runloop/ManualRunLoop.h"
+#include "Mac/Daemon/devices/tests/TestDeviceWiring.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   runloop::ManualRunLoop loop;
   runloop::RunLoop::setMain(&loop);
   {
-    auto device = QBDravikDevice::initWithPidUnitId(0x2B0A3, 1);
+    auto device = QBDravikDevice::initWithPidUnitId(0x2B0A3, 1, agent_testing::testWiring());
     QB2150FeatureImplementation thumbwheel(*device);
     QB4220FeatureImplementation locks(*device);
     QB4531FeatureImplementation platforms(*device);

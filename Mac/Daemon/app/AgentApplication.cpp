@@ -108,7 +108,7 @@
 #include "Mac/Daemon/notices/QtNoticeWindows.h"
 #include "Mac/Daemon/permissions/PermissionChecks.h"
 #include "Mac/Daemon/permissions/QBUserPermissionsWindowController.h"
-#include "Mac/Daemon/devices/QBDeviceAgentServices.h"
+#include "Mac/Daemon/devices/AgentDeviceServices.h"
 #include "Mac/Daemon/devices/QBDravikDevice.h"
 #include "Mac/Daemon/travexstatus/AgentTravexStatusItem.h"
 #include "Mac/Daemon/travexstatus/NSWorkspace+TravexHelp.h"
@@ -191,17 +191,18 @@ std::unique_ptr<BluetoothReport> makeAgentBluetoothReport(runloop::RunLoop& loop
 // outlives the manager), run their tasks through the task registry, hand their
 // implementations `featureServices`, their mice's cross-computer implementations
 // `travexServices`, and their special keys keep gesture handlers and repeat by the
-// desktop's key repeat (`keyRepeat`, which outlives the manager).
+// desktop's key repeat (`keyRepeat`, which outlives the manager). The objects and the
+// manager tell the application through `deviceServices`.
 std::unique_ptr<AgentDeviceManagerAccess> makeAgentDeviceManager(QBSettingsManager& settings,
                                                                  SystemKeyRepeat* keyRepeat,
                                                                  std::shared_ptr<QBFeatureServices> featureServices,
-                                                                 std::shared_ptr<QBPDeviceServices> travexServices) {
+                                                                 std::shared_ptr<QBPDeviceServices> travexServices,
+                                                                 std::shared_ptr<AgentDeviceServices> deviceServices) {
   // lives until the process ends
   static const RegistryTaskRunner* taskRunner = new RegistryTaskRunner(QBActionRegistry::sharedInstance());
-  auto configuration = QBDeviceIoManager::Configuration::fromEnvironment();
-  configuration.objectWiring.settings = &settings;
+  auto configuration = QBDeviceIoManager::Configuration::fromEnvironment(
+      DeviceObjectWiring(settings, std::move(featureServices), deviceServices));
   configuration.objectWiring.taskRunner = taskRunner;
-  configuration.objectWiring.featureServices = std::move(featureServices);
   configuration.objectWiring.implementationMade =
       [gestures = DivertedControlGestureHandlers::implementationStep(),
        travex = QBPDeviceImplementation::implementationStep(std::move(travexServices)),
@@ -210,7 +211,7 @@ std::unique_ptr<AgentDeviceManagerAccess> makeAgentDeviceManager(QBSettingsManag
     travex(implementation);
     if (auto* keys = dynamic_cast<QB1B04FeatureImplementation*>(&implementation)) keys->setSystemKeyRepeat(keyRepeat);
   };
-  return std::make_unique<AgentDeviceManager>(std::move(configuration));
+  return std::make_unique<AgentDeviceManager>(std::move(configuration), std::move(deviceServices));
 }
 
 // The microphone mute of the actions (restored at launch and termination, its notice
@@ -520,7 +521,10 @@ int runAgent(AgentWindowApplication& windows) {
   // What the feature implementations ask of the agent: made before the device objects it
   // is handed to, completed below as the dispatcher, the notices and the analytics come.
   auto featureServices = std::make_shared<AgentFeatureServices>();
-  auto devices = makeAgentDeviceManager(settings, keyRepeat.get(), featureServices, travexServices);
+  // What the device objects and the device manager tell the application: held by every
+  // device object, connected to the settings interface while it is attached.
+  auto deviceServices = std::make_shared<AgentDeviceServices>();
+  auto devices = makeAgentDeviceManager(settings, keyRepeat.get(), featureServices, travexServices, deviceServices);
   auto gestureServices = std::make_shared<AgentGestureServices>(*devices);
   GestureServices::install(gestureServices);
   power::LogindSessionEvents sessionEvents;
@@ -903,17 +907,16 @@ int runAgent(AgentWindowApplication& windows) {
     return found.empty() ? std::string() : Branded::brandedString(found);
   };
   statusItemEnvironment.cordedDeviceExists = [](std::uint32_t modelId, std::uint32_t unitId) {
-    return QBDravikDevice::dravikDeviceFromModelIdUnitIdOnBusTypeNoTempObject(modelId, unitId, kQBBusUSB, true) !=
-           nullptr;
+    return QBDravikDevice::liveDravikDeviceFromModelIdUnitIdOnBusType(modelId, unitId, kQBBusUSB) != nullptr;
   };
   statusItemEnvironment.travexEnabledFromStatusItem = [analytics](bool enabled, std::uint32_t modelId,
                                                                   std::uint32_t extendedModelId) {
     if (analytics) analytics->travexEnabledFromStatusItemForProductExtended(enabled, modelId, extendedModelId);
   };
-  statusItemEnvironment.postDaemonNotification = [](int type, std::uint32_t modelId, std::uint32_t unitId,
-                                                    std::uint32_t extendedModelId, const plist::Dictionary& data) {
-    QBDeviceAgentServices::shared().postDaemonNotificationPidUnitIdExtendedModelIdData(type, modelId, unitId,
-                                                                                      extendedModelId, data);
+  statusItemEnvironment.postDaemonNotification = [deviceServices](int type, std::uint32_t modelId,
+                                                                  std::uint32_t unitId, std::uint32_t extendedModelId,
+                                                                  const plist::Dictionary& data) {
+    deviceServices->postDaemonNotificationPidUnitIdExtendedModelIdData(type, modelId, unitId, extendedModelId, data);
   };
   statusItemEnvironment.launchSettingsWindow = [](const std::vector<std::string>& arguments) {
     launchSettingsWindowWithArguments("QBUITravexStatusItem", arguments);

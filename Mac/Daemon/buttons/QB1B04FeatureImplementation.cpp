@@ -168,7 +168,7 @@ void QB1B04FeatureImplementation::postSetupDevicePidDictContext(const plist::Dic
   const plist::Dictionary preferences{{kSpecialKeyGestures, offered}};
   device().settingsStore().updateSettingsByDevicePidUnitIdPreferences(device().modelId(), device().unitId(),
                                                                          preferences);
-  QBDeviceAgentServices::shared().postDaemonNotificationPidUnitIdExtendedModelIdData(
+  device().agentServices().postDaemonNotificationPidUnitIdExtendedModelIdData(
       kNotificationSpecialKeyGestures, device().modelId(), device().unitId(), device().extendedModelId(), preferences);
 }
 
@@ -188,7 +188,7 @@ void QB1B04FeatureImplementation::publishControlIds(const plist::Dictionary& dev
   const plist::Dictionary preferences{{kControlIds, listed}};
   device().settingsStore().updateSettingsByDevicePidUnitIdPreferences(device().modelId(), device().unitId(),
                                                                          preferences);
-  QBDeviceAgentServices::shared().postDaemonNotificationPidUnitIdExtendedModelIdData(
+  device().agentServices().postDaemonNotificationPidUnitIdExtendedModelIdData(
       kNotificationSpecialKeyGestures, device().modelId(), device().unitId(), device().extendedModelId(), preferences);
 }
 

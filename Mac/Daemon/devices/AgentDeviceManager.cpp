@@ -1,9 +1,10 @@
 #include "Mac/Daemon/devices/AgentDeviceManager.h"
 
+#include <stdexcept>
+
 #include "Mac/Common/DeviceInfo/QBBatteryLevelMapping.h"
 #include "Mac/Common/DeviceInfo/QBDeviceInfo.h"
 #include "Mac/Daemon/features/LibraryDevice.h"
-#include "Mac/Daemon/devices/QBDeviceAgentServices.h"
 #include "Mac/Daemon/devices/QBDeviceFactory.h"
 #include "Mac/Daemon/devices/QBDeviceFileVaultManager.h"
 #include "Mac/Daemon/features/1004/QB1004FeatureImplementation.h"
@@ -143,61 +144,12 @@ class AgentDeviceManager::View : public agent::AgentDeviceManagerAccess::DeviceO
   std::shared_ptr<BatteryRelay> relay_;
 };
 
-// The device objects' calls to the application, forwarded to its device events.
-class AgentDeviceManager::Services : public QBDeviceAgentServices {
- public:
-  Services(AgentDeviceManager& owner, agent::AgentDeviceEvents& events) : owner_(owner), events_(events) {}
-
-  void addDevice(QBDravikDevice& device) override { owner_.announce(device.shared_from_this(), events_); }
-  void removeDevice(QBDravikDevice& device) override {
-    events_.removeDevice(view(device));
-    if (auto known = owner_.views_.find(&device); known != owner_.views_.end()) known->second->stopBatteryRelay();
-    owner_.views_.erase(&device);
-  }
-  void updateConnectionStateConn(QBDravikDevice& device, int connected) override {
-    events_.updateConnectionStateConn(view(device), connected != 0);
-  }
-  void updateDeviceUnresponsive(QBDravikDevice& device, bool unresponsive) override {
-    events_.updateDeviceUnresponsive(view(device), unresponsive);
-  }
-  void updateDeviceCapabilitiesAddRemove(QBDravikDevice& device, std::uint64_t add, std::uint64_t remove) override {
-    events_.updateDeviceCapabilitiesAddRemove(view(device), add, remove);
-  }
-  void updateDevicePidWithModelIdWithExtendedModelIdWithUnitIdWithSerialNumber(std::uint32_t pid, std::uint32_t modelId,
-                                                                                std::uint32_t extendedModelId,
-                                                                                std::uint32_t unitId,
-                                                                                const std::string& serial) override {
-    events_.updateDevicePidWithModelIdWithExtendedModelIdWithUnitIdWithSerialNumber(pid, modelId, extendedModelId,
-                                                                                     unitId, serial);
-  }
-  void processReceiver(const plist::Dictionary& receiver) override { events_.processReceiver(receiver); }
-  void maybeShowRestartRequiredNotificationDriverMissing(std::uint32_t pid, bool missing) override {
-    events_.maybeShowRestartRequiredNotificationDriverMissing(pid, missing);
-  }
-  void postDaemonNotificationPidUnitIdExtendedModelIdData(int type, std::uint32_t modelId, std::uint32_t unitId,
-                                                          std::uint32_t extendedModelId,
-                                                          const plist::Dictionary& data) override {
-    events_.postDaemonNotification(type, modelId, unitId, extendedModelId, &data);
-  }
-  void postDaemonNotificationPidUnitIdExtendedModelIdVelmoraSupport(int type, std::uint32_t modelId,
-                                                                    std::uint32_t unitId, std::uint32_t extendedModelId,
-                                                                    bool support) override {
-    const plist::Dictionary data{{"velmoraSupport", support}};
-    events_.postDaemonNotification(type, modelId, unitId, extendedModelId, &data);
-  }
-  void checkIfUserIsVerified() override { events_.checkIfUserIsVerified(); }
-  bool isDeveloperMode() override { return events_.isDeveloperMode(); }
-
- private:
-  agent::AgentDeviceEvents::DeviceObject& view(QBDravikDevice& device) {
-    return *owner_.viewOf(device.shared_from_this());
-  }
-  AgentDeviceManager& owner_;
-  agent::AgentDeviceEvents& events_;
-};
-
-AgentDeviceManager::AgentDeviceManager(QBDeviceIoManager::Configuration configuration)
-    : configuration_(std::move(configuration)) {}
+AgentDeviceManager::AgentDeviceManager(QBDeviceIoManager::Configuration configuration,
+                                       std::shared_ptr<AgentDeviceServices> services)
+    : configuration_(std::move(configuration)), services_(std::move(services)) {
+  if (!services_ || &configuration_.objectWiring.agentServices() != services_.get())
+    throw std::invalid_argument("the device manager connects the agent services its device objects are wired to");
+}
 
 AgentDeviceManager::~AgentDeviceManager() { detach(); }
 
@@ -211,8 +163,7 @@ AgentDeviceManager::DeviceRef AgentDeviceManager::viewOf(const QBDravikDevice::P
 
 void AgentDeviceManager::attach(agent::AgentDeviceEvents& events) {
   if (manager_) return;
-  services_ = std::make_shared<Services>(*this, events);
-  QBDeviceAgentServices::install(services_);
+  services_->connect(*this, events);
   manager_ = QBDeviceIoManager::create(configuration_);
   for (auto pid : filteredPids_) manager_->filterOutPid(pid);
   manager_->setDelegate(velmora_);
@@ -240,8 +191,14 @@ void AgentDeviceManager::detach() {
   for (const auto& object : QBDravikDevice::allInstances()) object->onDeviceRemoved();
   manager_.reset();
   views_.clear();
-  QBDeviceAgentServices::install(nullptr);
-  services_.reset();
+  services_->disconnect();
+}
+
+void AgentDeviceManager::forget(QBDravikDevice& object) {
+  auto known = views_.find(&object);
+  if (known == views_.end()) return;
+  known->second->stopBatteryRelay();
+  views_.erase(known);
 }
 
 void AgentDeviceManager::filterOutPid(std::uint32_t pid) {

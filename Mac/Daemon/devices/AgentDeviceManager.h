@@ -1,23 +1,31 @@
 #pragma once
 // The device layer as the agent application sees it: AgentDeviceManagerAccess implemented
-// over QBDeviceIoManager and the device objects, and the application's device events
-// served as the device objects' QBDeviceAgentServices.
+// over QBDeviceIoManager and the device objects; while attached, the agent services the
+// composition made (AgentDeviceServices, the device objects' QBDeviceAgentServices) carry
+// the objects' calls on to the application's device events.
 
 #include <map>
 #include <memory>
 #include <vector>
 
 #include "Mac/Daemon/devices/AgentDeviceManagerAccess.h"
+#include "Mac/Daemon/devices/AgentDeviceServices.h"
 #include "Mac/Daemon/devices/QBDeviceIoManager.h"
 
 class AgentDeviceManager : public agent::AgentDeviceManagerAccess {
  public:
-  explicit AgentDeviceManager(QBDeviceIoManager::Configuration configuration = QBDeviceIoManager::Configuration::fromEnvironment());
+  // `services` are the agent services of the configuration's wiring (std::invalid_argument
+  // otherwise): the manager connects them to the events it is attached to.
+  AgentDeviceManager(QBDeviceIoManager::Configuration configuration, std::shared_ptr<AgentDeviceServices> services);
   ~AgentDeviceManager() override;
 
   // The application's view of one device object (the same view for the object's life).
   DeviceRef viewOf(const QBDravikDevice::Pointer& object);
   QBDeviceIoManager* manager() const { return manager_.get(); }
+  // Tells the application of a new device object, whose battery reports follow.
+  void announce(const QBDravikDevice::Pointer& object, agent::AgentDeviceEvents& events);
+  // The application let go of the device object: so does its view.
+  void forget(QBDravikDevice& object);
   // The successor product's device manager: the device manager's delegate, and the filter
   // of the devices taken at the start (set before attach).
   void setVelmoraDeviceManager(QBVelmoraDeviceManagerProtocol* velmora) {
@@ -58,15 +66,11 @@ class AgentDeviceManager : public agent::AgentDeviceManagerAccess {
 
  private:
   class View;
-  class Services;
-
-  // Tells the application of a new device object, whose battery reports follow.
-  void announce(const QBDravikDevice::Pointer& object, agent::AgentDeviceEvents& events);
 
   QBDeviceIoManager::Configuration configuration_;
   std::vector<std::uint32_t> filteredPids_;
   std::shared_ptr<QBDeviceIoManager> manager_;
   QBVelmoraDeviceManagerProtocol* velmora_ = nullptr;
-  std::shared_ptr<Services> services_;
+  std::shared_ptr<AgentDeviceServices> services_;
   mutable std::map<const QBDravikDevice*, std::shared_ptr<View>> views_;
 };

@@ -1,13 +1,18 @@
 #include "Mac/Daemon/devices/DeviceObjectWiring.h"
 
-#include "Mac/Common/Settings/QBSettingsManager.h"
+#include <stdexcept>
+
+#include "Mac/Daemon/devices/QBDeviceAgentServices.h"
 #include "Mac/Daemon/features/QBFeatureServices.h"
-#include "Mac/Daemon/features/QBPluginHost.h"
 
-QBSettingsManager& DeviceObjectWiring::settingsStore() const {
-  return settings ? *settings : QBSettingsManager::instance();
+DeviceObjectWiring::DeviceObjectWiring(QBSettingsManager& settings, std::shared_ptr<QBFeatureServices> featureServices,
+                                       std::shared_ptr<QBDeviceAgentServices> agentServices, DeviceObjectExtras extras)
+    : DeviceObjectExtras(std::move(extras)),
+      settings_(&settings),
+      featureServices_(std::move(featureServices)),
+      agentServices_(std::move(agentServices)) {
+  if (!featureServices_) throw std::invalid_argument("a device object's wiring needs feature services");
+  if (!agentServices_) throw std::invalid_argument("a device object's wiring needs agent services");
 }
 
-QBPluginHost& DeviceObjectWiring::pluginHost() const {
-  return featureServices ? featureServices->pluginHost() : QBPluginHost::shared();
-}
+QBPluginHost& DeviceObjectWiring::pluginHost() const { return featureServices_->pluginHost(); }

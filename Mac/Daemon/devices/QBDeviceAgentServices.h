@@ -2,13 +2,13 @@
 // What the device manager and the device objects ask of the agent application: its
 // settings-interface server (device list, notifications to the settings window, setup
 // rounds) and its application delegate (update checks), beside what the feature
-// implementations report (FeatureReportSink). The application installs its
-// implementation at start-up; until then, and in tests that install none, the defaults
-// below stand: the notices go nowhere and a setup round runs locally with the stored
-// settings.
+// implementations report (FeatureReportSink). The agent's composition makes the
+// application's (AgentDeviceServices) and hands it to every device object through the
+// device manager's wiring (DeviceObjectWiring); a test or a tool hands its own. What a
+// subclass leaves as it is here reaches nothing, save a setup round, which runs locally
+// with the stored settings.
 
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
 
@@ -20,11 +20,6 @@ class QBDravikDevice;
 class QBDeviceAgentServices : public FeatureReportSink {
  public:
   virtual ~QBDeviceAgentServices() = default;
-
-  // The installed services, or the defaults when none was installed.
-  static QBDeviceAgentServices& shared();
-  // Replaces the installed services (null restores the defaults).
-  static void install(std::shared_ptr<QBDeviceAgentServices> services);
 
   // ---- settings-interface server ----
   virtual void addDevice(QBDravikDevice& /*device*/) {}

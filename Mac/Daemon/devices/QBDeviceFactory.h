@@ -24,7 +24,7 @@ class QBDeviceFactory : public QBDeviceFactoryAccess {
   // A device object for a library device, handed `wiring`; null for an empty pointer and
   // for product ids of the legacy classes (the legacy HID path serves those).
   static QBDravikDevice::Pointer newDeviceWithSharedPtr(const std::shared_ptr<vurov::IDevice>& device,
-                                                        const DeviceObjectWiring& wiring = {});
+                                                        const DeviceObjectWiring& wiring);
 
   // ---- QBDeviceFactoryAccess ----
   bool isSupportedPid(std::uint32_t) const override { return true; }

@@ -24,8 +24,8 @@ constexpr std::uint32_t kUnifiedReceiverPid = 0xC52B;
 
 }  // namespace
 
-QBDeviceIoManager::Configuration QBDeviceIoManager::Configuration::fromEnvironment() {
-  Configuration configuration;
+QBDeviceIoManager::Configuration QBDeviceIoManager::Configuration::fromEnvironment(DeviceObjectWiring objectWiring) {
+  Configuration configuration(std::move(objectWiring));
   configuration.persistentDataDirectory = PathUtils::GetCacheFolder() / "featurecache";
   configuration.ambrelFile = PathUtils::GetDeviceDataFolder() / "Ambrel.plist";
   configuration.updatesFolder = PathUtils::GetUpdatesFolder();
@@ -126,7 +126,7 @@ bool QBDeviceIoManager::droppedAsRemovedMeanwhile(const QBDravikDevice::Pointer&
 void QBDeviceIoManager::announce(const QBDravikDevice::Pointer& object) {
   runloop::RunLoop* main = runloop::RunLoop::main();
   if (!main || DeviceSetupPasses::outsidePassOf(this)) {
-    QBDeviceAgentServices::shared().addDevice(*object);
+    agentServices().addDevice(*object);
     return;
   }
   // The application takes its own locks as it hears of the device and tells its windows:
@@ -139,7 +139,7 @@ void QBDeviceIoManager::announce(const QBDravikDevice::Pointer& object) {
     auto object = weakObject.lock();
     if (!self || !object || std::find(self->objects_.begin(), self->objects_.end(), object) == self->objects_.end())
       return;
-    QBDeviceAgentServices::shared().addDevice(*object);
+    self->agentServices().addDevice(*object);
   });
 }
 
@@ -172,7 +172,7 @@ void QBDeviceIoManager::onDeviceArrivalHandler(const DevicePtr& device) {
         if (auto self = weak.lock()) self->onDeviceArrivalHandler(device);
       }))
     return;
-  auto& agent = QBDeviceAgentServices::shared();
+  auto& agent = agentServices();
   if (isSupportedHalvetDevice(device->pid())) agent.maybeShowRestartRequiredNotificationDriverMissing(device->pid(), false);
   auto object = addDeviceInternal(device);
   if (object && droppedAsRemovedMeanwhile(object)) return;
@@ -211,7 +211,7 @@ QBDravikDevice::Pointer QBDeviceIoManager::addDeviceInternal(const DevicePtr& de
     return nullptr;
   }
   if (!isDeviceSupported(device)) {
-    if (!DeviceSetupPasses::currentPassCancelled()) QBDeviceAgentServices::shared().checkForSWUpdates(true);
+    if (!DeviceSetupPasses::currentPassCancelled()) agentServices().checkForSWUpdates(true);
     return nullptr;
   }
   if (isKnownDevice(device)) return nullptr;
@@ -240,7 +240,7 @@ void QBDeviceIoManager::handReceiverToApplication(const DevicePtr& device) {
   receiver.set("pid", device->pid());
   receiver.set("version", version);
   receiver.set("busType", static_cast<int>(library_device::busType(device)));
-  QBDeviceAgentServices::shared().processReceiver(receiver);
+  agentServices().processReceiver(receiver);
 }
 
 void QBDeviceIoManager::storeReceiverConnected(const DevicePtr& device, bool connected) {
@@ -261,7 +261,7 @@ void QBDeviceIoManager::onVelmoraDeviceArrival(const DevicePtr& device) {
     return;
   auto object = QBDeviceFactory::newDeviceWithSharedPtr(device, configuration_.objectWiring);
   if (!object) return;
-  QBDeviceAgentServices::shared().postDaemonNotificationPidUnitIdExtendedModelIdVelmoraSupport(
+  agentServices().postDaemonNotificationPidUnitIdExtendedModelIdVelmoraSupport(
       1, object->modelId(), object->unitId(), object->extendedModelId(), true);
   // Not kept: it leaves the live-object set with its removal.
   object->onDeviceRemoved();
@@ -299,7 +299,7 @@ void QBDeviceIoManager::onDeviceRemovalHandler(const DevicePtr& device, bool tak
     if (auto* passes = DeviceSetupPasses::existing(object.get())) passes->cancel();
     object->setVelmorSupport(takenOver);
     if (takenOver) onDisconnect(device);
-    QBDeviceAgentServices::shared().removeDevice(*object);
+    agentServices().removeDevice(*object);
     object->onDeviceRemoved();
     objects_.erase(std::find(objects_.begin(), objects_.end(), object));
     corv::trace(kTag, 2, "=> dravikDevice object for (model id=0x%08x, unitId = 0x%08x) has been removed.",
@@ -341,7 +341,7 @@ void QBDeviceIoManager::onConnectHandler(const DevicePtr& device, bool settingsR
   }
   if (!known && runAsArrivalPass(device, again)) return;
   if (DeviceSetupPasses::currentPassCancelled()) return;
-  auto& agent = QBDeviceAgentServices::shared();
+  auto& agent = agentServices();
   corv::trace(kTag, 2, "Checking for verified account on device connect");
   agent.checkIfUserIsVerified();
   const bool supported = isDeviceSupported(device);
@@ -379,7 +379,7 @@ void QBDeviceIoManager::connectionPass(const QBDravikDevice::Pointer& object, co
     corv::trace(kTag, 1, "-- connection pass of %s cancelled", object->description().c_str());
     return;
   }
-  auto& agent = QBDeviceAgentServices::shared();
+  auto& agent = agentServices();
   if (object->getFeatureImplementationForFeatureID(0x1000) || object->getFeatureImplementationForFeatureID(0x1004))
     agent.updateDeviceCapabilitiesAddRemove(*object, 1, 0);
   agent.updateDevicePidWithModelIdWithExtendedModelIdWithUnitIdWithSerialNumber(
@@ -421,7 +421,7 @@ void QBDeviceIoManager::onDisconnect(DevicePtr device) {
   corv::trace(kTag, 2, "-- disconnected model Id: 0x%08x, unitId = 0x%08x", object->modelId(), object->unitId());
   if (auto* passes = DeviceSetupPasses::existing(object.get())) passes->cancel();
   object->onDisconnected();
-  QBDeviceAgentServices::shared().updateConnectionStateConn(*object, 0);
+  agentServices().updateConnectionStateConn(*object, 0);
 }
 
 void QBDeviceIoManager::onUnresponsive(DevicePtr device) {
@@ -436,7 +436,7 @@ void QBDeviceIoManager::onUnresponsive(DevicePtr device) {
               "-- device %s (model id 0x%08x, unit id 0x%08x) left its requests unanswered and is quarantined: no "
               "setting is written to it until it reconnects or the quarantine ends",
               object->description().c_str(), object->modelId(), object->unitId());
-  QBDeviceAgentServices::shared().updateDeviceUnresponsive(*object, true);
+  agentServices().updateDeviceUnresponsive(*object, true);
 }
 
 void QBDeviceIoManager::onUnresponsiveTimeout(DevicePtr device) {
@@ -449,7 +449,7 @@ void QBDeviceIoManager::onUnresponsiveTimeout(DevicePtr device) {
   if (!isKnownDevice(device, &object)) return;
   corv::trace(kTag, 1, "-- quarantine of device %s (model id 0x%08x, unit id 0x%08x) ended: setting it up again",
               object->description().c_str(), object->modelId(), object->unitId());
-  QBDeviceAgentServices::shared().updateDeviceUnresponsive(*object, false);
+  agentServices().updateDeviceUnresponsive(*object, false);
   if (object->isConnected()) onConnectHandler(device, false);
 }
 

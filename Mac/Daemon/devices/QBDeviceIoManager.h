@@ -42,6 +42,8 @@ class QBDeviceIoManager : public vurov::Subscriber<vurov::IIDeviceManager::Arriv
   using DeviceList = std::vector<DevicePtr>;
 
   struct Configuration {
+    explicit Configuration(DeviceObjectWiring wiring) : objectWiring(std::move(wiring)) {}
+
     // The library's facade (the process-wide one unless a test gives its own).
     vurov::CVurov* facade = &vurov::cdevio;
     // The library's persistent data: $HOME/.cache/corvane/featurecache by default.
@@ -55,12 +57,13 @@ class QBDeviceIoManager : public vurov::Subscriber<vurov::IIDeviceManager::Arriv
     std::filesystem::path updaterPublicKey;
     // Who must own the key and its folders (root's, up to "/") for it to be used.
     signature_check::KeyTrust updaterKeyTrust;
-    // What each device object the manager makes is handed (its task runner, ...).
+    // What each device object the manager makes is handed (its store, its services, ...);
+    // the manager tells the application through the same agent services.
     DeviceObjectWiring objectWiring;
 
     // The folders of PathUtils: the running user's DeviceData/Ambrel.plist, Updates folder
     // and featurecache below the cache folder; the updater's key of the installation.
-    static Configuration fromEnvironment();
+    static Configuration fromEnvironment(DeviceObjectWiring objectWiring);
   };
 
   // Makes the manager and subscribes it to the library's arrivals and removals.
@@ -75,7 +78,7 @@ class QBDeviceIoManager : public vurov::Subscriber<vurov::IIDeviceManager::Arriv
 
   // Enumerates once (reads the side lists, adds every device, sets the connected ones up);
   // returns the device objects. With a main loop the devices are read as arrival passes,
-  // after the call: their objects reach the application through QBDeviceAgentServices,
+  // after the call: their objects reach the application through the agent services,
   // from the loop.
   std::vector<QBDravikDevice::Pointer> devices(const DeviceList& list);
   // The device objects, in creation order.
@@ -166,6 +169,7 @@ class QBDeviceIoManager : public vurov::Subscriber<vurov::IIDeviceManager::Arriv
   void handReceiverToApplication(const DevicePtr& device);
   void storeReceiverConnected(const DevicePtr& device, bool connected);
   vurov::safe_executor executor() const { return executor_; }
+  QBDeviceAgentServices& agentServices() const { return configuration_.objectWiring.agentServices(); }
   // Runs `block` on the main run loop (as a separate block) when not already there.
   bool repostUnlessOnMain(std::function<void()> block);
 

@@ -201,7 +201,7 @@ plist::Array QBDravikDevice::profilesList() const {
     item.set("pluginGUID", profile->getString("pluginGUID", "NA"));
     item.set("whitelisted", profile->getBool("whitelisted"));
     if (auto plugin = pluginHost().HasPluginWithExecutablePath(entry.key)) {
-      if (!QBDeviceAgentServices::shared().isDeveloperMode() && !plugin->whitelisted) continue;
+      if (!agentServices().isDeveloperMode() && !plugin->whitelisted) continue;
     }
     list.emplace_back(std::move(item));
   }

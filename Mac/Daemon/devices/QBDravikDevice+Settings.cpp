@@ -322,8 +322,7 @@ void QBDravikDevice::replicateControlIDSettingsInDictionary(plist::Dictionary* s
 
 void QBDravikDevice::notifySettingsChanged(const plist::Dictionary& data) {
   corv::trace(kTag, 2, "[notifySettingsChanged] posting notification");
-  QBDeviceAgentServices::shared().postDaemonNotificationPidUnitIdExtendedModelIdData(7, modelId(), unitId(),
-                                                                                    extendedModelId(), data);
+  agentServices().postDaemonNotificationPidUnitIdExtendedModelIdData(7, modelId(), unitId(), extendedModelId(), data);
 }
 
 void QBDravikDevice::updateProfileSettingsForPluginWithAppPath(const std::string& pluginGuid,

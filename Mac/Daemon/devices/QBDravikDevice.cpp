@@ -85,8 +85,7 @@ QBDravikDevice::Pointer QBDravikDevice::initWithDevicePtr(std::shared_ptr<vurov:
               self->busTypeString().c_str(), static_cast<void*>(self.get()));
   addDravikDeviceToGlobalInstances(self);
   self->obtainFeatures();
-  QBDeviceAgentServices::shared().checkPackageUpdateForDeviceIdForExtendedModelId(self->modelId(),
-                                                                                  self->extendedModelId());
+  self->agentServices().checkPackageUpdateForDeviceIdForExtendedModelId(self->modelId(), self->extendedModelId());
   return self;
 }
 
@@ -132,17 +131,21 @@ std::vector<QBDravikDevice::Pointer> QBDravikDevice::matchingDravikDevices(
   return matching;
 }
 
-QBDravikDevice::Pointer QBDravikDevice::dravikDeviceFromModelIdUnitIdOnBusTypeNoTempObject(std::uint32_t modelId,
-                                                                                          std::uint32_t unitId,
-                                                                                          int busType,
-                                                                                          bool noTempObject,
-                                                                                          const DeviceObjectWiring& temporaryWiring) {
+QBDravikDevice::Pointer QBDravikDevice::liveDravikDeviceFromModelIdUnitIdOnBusType(std::uint32_t modelId,
+                                                                                  std::uint32_t unitId, int busType) {
   for (const auto& object : allInstances()) {
     if (object->modelId() != modelId) continue;
     if (object->unitId() != unitId && modelId != kAnyUnitModelId) continue;
     if (busType != 0 && object->busType() != busType) continue;
     return object;
   }
+  return nullptr;
+}
+
+QBDravikDevice::Pointer QBDravikDevice::dravikDeviceFromModelIdUnitIdOnBusTypeNoTempObject(
+    std::uint32_t modelId, std::uint32_t unitId, int busType, bool noTempObject,
+    const DeviceObjectWiring& temporaryWiring) {
+  if (auto live = liveDravikDeviceFromModelIdUnitIdOnBusType(modelId, unitId, busType)) return live;
   if (noTempObject) return nullptr;
   // Every model id the device factory knows maps to this class, save the legacy ones.
   switch (modelId) {
@@ -151,6 +154,12 @@ QBDravikDevice::Pointer QBDravikDevice::dravikDeviceFromModelIdUnitIdOnBusTypeNo
     default:
       return initWithPidUnitId(modelId, unitId, temporaryWiring);
   }
+}
+
+QBDravikDevice::Pointer QBDravikDevice::dravikDeviceFromModelIdUnitId(std::uint32_t modelId, std::uint32_t unitId) {
+  const auto live = allInstances();
+  if (live.empty()) return nullptr;
+  return dravikDeviceFromModelIdUnitIdOnBusTypeNoTempObject(modelId, unitId, 0, false, live.front()->wiring_);
 }
 
 void QBDravikDevice::setUnitIdGenerator(UnitIdGenerator generator) {
@@ -164,10 +173,10 @@ bool QBDravikDevice::anyLiveDeviceObject(const std::function<bool(FeatureDeviceS
 }
 
 bool QBDravikDevice::isAlsoLiveOnBusType(int busType) const {
-  return dravikDeviceFromModelIdUnitIdOnBusTypeNoTempObject(modelId(), unitId(), busType, true) != nullptr;
+  return liveDravikDeviceFromModelIdUnitIdOnBusType(modelId(), unitId(), busType) != nullptr;
 }
 
-FeatureReportSink& QBDravikDevice::agentReports() { return QBDeviceAgentServices::shared(); }
+FeatureReportSink& QBDravikDevice::agentReports() { return agentServices(); }
 
 ForegroundApplicationWatch& QBDravikDevice::foregroundApplications() { return QBForegroundApplicationDetector::shared(); }
 
@@ -392,7 +401,7 @@ void QBDravikDevice::onConnected(bool settingsRetained) {
   // A copy: an implementation may look the list up while it is told.
   const Implementations implementations = implementations_;
   for (const auto& implementation : implementations) implementation->onConnected(settingsRetained);
-  QBDeviceAgentServices::shared().completeDravikDeviceConfigurationContext(*this, 1);
+  agentServices().completeDravikDeviceConfigurationContext(*this, 1);
   if (foregroundDetectorEnabledCount_ != 1) {
     corv::trace(kTag, 1,
                 "-- foreground detector count not reset after disconnection (current value: %d). Resetting it. "

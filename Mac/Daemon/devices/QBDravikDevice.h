@@ -40,10 +40,10 @@ class QBDravikDevice : public FeatureDeviceServices, public std::enable_shared_f
   // ---- creation and the live-object set ----
   // The normal constructor: enters the live-object set and creates the implementations,
   // each given the wiring's step; the object's tasks run through the wiring's runner.
-  static Pointer initWithDevicePtr(std::shared_ptr<vurov::IDevice> device, DeviceObjectWiring wiring = {});
+  static Pointer initWithDevicePtr(std::shared_ptr<vurov::IDevice> device, DeviceObjectWiring wiring);
   // A temporary object for a model id and unit id; never in the live-object set. Its
   // tasks run through the wiring's runner.
-  static Pointer initWithPidUnitId(std::uint32_t modelId, std::uint32_t unitId, DeviceObjectWiring wiring = {});
+  static Pointer initWithPidUnitId(std::uint32_t modelId, std::uint32_t unitId, DeviceObjectWiring wiring);
   ~QBDravikDevice() override;
   QBDravikDevice(const QBDravikDevice&) = delete;
   QBDravikDevice& operator=(const QBDravikDevice&) = delete;
@@ -54,18 +54,17 @@ class QBDravikDevice : public FeatureDeviceServices, public std::enable_shared_f
   static std::vector<Pointer> allInstances();
   static std::vector<Pointer> matchingDravikDevices(const std::function<bool(QBDravikDevice&)>& predicate);
   // The first live object with the model id and unit id (any unit id for model 0x1B362)
-  // and, when busType is not 0, that bus type; otherwise a temporary object made with
-  // temporaryWiring (the wiring the connected objects were given), unless noTempObject
-  // is set.
+  // and, when busType is not 0, that bus type; none without one.
+  static Pointer liveDravikDeviceFromModelIdUnitIdOnBusType(std::uint32_t modelId, std::uint32_t unitId, int busType);
+  // The live object as above; otherwise a temporary object made with temporaryWiring (the
+  // wiring the connected objects were given), unless noTempObject is set.
   static Pointer dravikDeviceFromModelIdUnitIdOnBusTypeNoTempObject(std::uint32_t modelId, std::uint32_t unitId,
                                                                     int busType, bool noTempObject,
-                                                                    const DeviceObjectWiring& temporaryWiring = {});
-  static Pointer dravikDeviceFromModelIdUnitIdOnBusType(std::uint32_t modelId, std::uint32_t unitId, int busType) {
-    return dravikDeviceFromModelIdUnitIdOnBusTypeNoTempObject(modelId, unitId, busType, false);
-  }
-  static Pointer dravikDeviceFromModelIdUnitId(std::uint32_t modelId, std::uint32_t unitId) {
-    return dravikDeviceFromModelIdUnitIdOnBusTypeNoTempObject(modelId, unitId, 0, false);
-  }
+                                                                    const DeviceObjectWiring& temporaryWiring);
+  // The live object of any bus type; otherwise a temporary object wired as the live objects
+  // are (one wiring, the composition's, serves every object of a process); none while no
+  // object lives.
+  static Pointer dravikDeviceFromModelIdUnitId(std::uint32_t modelId, std::uint32_t unitId);
 
   // ---- identity ----
   std::uint32_t productId() const override;
@@ -95,7 +94,7 @@ class QBDravikDevice : public FeatureDeviceServices, public std::enable_shared_f
   bool isConnected() const override;
   std::weak_ptr<FeatureDeviceServices> weakFeatureDevice() override { return weak_from_this(); }
   QBDravikDevice& deviceObject() override { return *this; }
-  QBFeatureServices* handedFeatureServices() const override { return wiring_.featureServices.get(); }
+  QBFeatureServices* handedFeatureServices() const override { return &wiring_.featureServices(); }
   QBSettingsManager& settingsStore() const override { return wiring_.settingsStore(); }
   QBPluginHost& pluginHost() const override { return wiring_.pluginHost(); }
   bool isTemporary() const { return !device_; }
@@ -158,6 +157,8 @@ class QBDravikDevice : public FeatureDeviceServices, public std::enable_shared_f
   bool anyLiveDeviceObject(const std::function<bool(FeatureDeviceServices&)>& predicate) const override;
   bool isAlsoLiveOnBusType(int busType) const override;
   FeatureReportSink& agentReports() override;
+  // What the object tells the agent application (the wiring's agent services).
+  QBDeviceAgentServices& agentServices() const { return wiring_.agentServices(); }
   ForegroundApplicationWatch& foregroundApplications() override;
 
   // ---- settings (QBDravikDevice+Settings.cpp) ----

@@ -64,12 +64,12 @@ void DravikGestureDevice::completeConfiguration(int context) {
   // 1 ms later on the main loop, while the device object still exists.
   std::weak_ptr<QBDravikDevice> weak = weak_;
   loop_.addTimer(std::chrono::milliseconds(1), [weak, context] {
-    if (auto device = weak.lock()) QBDeviceAgentServices::shared().completeDravikDeviceConfigurationContext(*device, context);
+    if (auto device = weak.lock()) device->agentServices().completeDravikDeviceConfigurationContext(*device, context);
   });
 }
 
 void DravikGestureDevice::postDeviceNotification(std::int64_t type, const plist::Dictionary& data) {
-  QBDeviceAgentServices::shared().postDaemonNotificationPidUnitIdExtendedModelIdData(
+  device_.agentServices().postDaemonNotificationPidUnitIdExtendedModelIdData(
       static_cast<int>(type), device_.modelId(), device_.unitId(), device_.extendedModelId(), data);
 }
 

@@ -365,7 +365,7 @@ void FnKeyLink::onDravikDeviceConnected(const plist::Dictionary& userInfo) {
     return;
   }
   if (!pressed_) return;
-  auto device = QBDravikDevice::dravikDeviceFromModelIdUnitIdOnBusTypeNoTempObject(ids->first, ids->second, 0, true);
+  auto device = QBDravikDevice::liveDravikDeviceFromModelIdUnitIdOnBusType(ids->first, ids->second, 0);
   if (!device) {
     gesturelog::line(LogLevel::Error, kTag,
                      "-- mouse device cannot be found, maybe it was removed before we received the notification!");

@@ -184,7 +184,7 @@ AgentPluginHost::ToolOptionsEnabledArrayForModelIdUnitIdApplicationPathToolName(
                                                                                 const std::string& toolName) {
   std::vector<PluginManager::EventHandler::ToolOptionEnabled> options;
   if (path.empty()) return options;
-  auto device = QBDravikDevice::dravikDeviceFromModelIdUnitIdOnBusTypeNoTempObject(modelId, unitId, 0, true);
+  auto device = QBDravikDevice::liveDravikDeviceFromModelIdUnitIdOnBusType(modelId, unitId, 0);
   if (!device) {
     GLUE_LOG(1, "Could not find QBDravikDevice object for modelId: 0x%08x unitId: 0x%08x", modelId, unitId);
     GLUE_LOG(1, "Let's try again with a Mirelle device...");

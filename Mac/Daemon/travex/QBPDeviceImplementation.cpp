@@ -370,7 +370,7 @@ void QBPDeviceImplementation::onHostAddedIDHostName(const std::string& hostId, c
 // ---- settings window, status item, notices ----
 
 void QBPDeviceImplementation::postDeviceNotification(int type, const plist::Dictionary& data) {
-  QBDeviceAgentServices::shared().postDaemonNotificationPidUnitIdExtendedModelIdData(
+  device().agentServices().postDaemonNotificationPidUnitIdExtendedModelIdData(
       type, device().modelId(), device().unitId(), device().extendedModelId(), data);
 }
 

@@ -133,9 +133,9 @@ void QBPDeviceImplementation::onDaemonNotification(const plist::Dictionary& user
   if (userInfo.getInteger("notificationType") != 1 || !currentTravexSettings_) return;
   const plist::Dictionary* global = currentTravexSettings_->getDict("global_settings");
   if (!global || global->getInteger("enabled") == 0) return;
-  auto corded = QBDravikDevice::dravikDeviceFromModelIdUnitIdOnBusTypeNoTempObject(
+  auto corded = QBDravikDevice::liveDravikDeviceFromModelIdUnitIdOnBusType(
       static_cast<std::uint32_t>(userInfo.getInteger("productId")),
-      static_cast<std::uint32_t>(userInfo.getInteger("unitId")), kQBBusUSB, true);
+      static_cast<std::uint32_t>(userInfo.getInteger("unitId")), kQBBusUSB);
   if (!corded) return;
   DeviceNotificationCenter::defaultCenter().post(kStatusItemShowHideNotification, corded.get(),
                                                  plist::Dictionary{{kStatusItemShowHideNotificationKey, true}});

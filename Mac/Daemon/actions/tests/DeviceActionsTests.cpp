@@ -13,6 +13,7 @@
 #include "Mac/Daemon/actions/tests/TaskRegistryWiring.h"
 #include "Mac/Daemon/devices/QBDravikDevice.h"
 #include "Mac/Daemon/devices/tests/SettingsStoreRig.h"
+#include "Mac/Daemon/devices/tests/TestDeviceWiring.h"
 
 namespace actions_testing {
 namespace {
@@ -49,7 +50,8 @@ class DeviceActions : public agent_testing::SettingsStoreRig {
 
   RecordingActionInjector injector;
   std::shared_ptr<desktop::RecordingLauncher> launcher = std::make_shared<desktop::RecordingLauncher>();
-  QBDravikDevice::Pointer device = QBDravikDevice::initWithPidUnitId(0x6B015, 7, agent_testing::taskRegistryWiring());
+  QBDravikDevice::Pointer device =
+      QBDravikDevice::initWithPidUnitId(0x6B015, 7, agent_testing::taskRegistryDeviceWiring());
 };
 
 TEST_F(DeviceActions, LockReleasesHeldModifiersBeforeTheSessionLocks) {

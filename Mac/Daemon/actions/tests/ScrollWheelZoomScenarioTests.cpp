@@ -41,7 +41,7 @@ class RecordingGestures : public input::GestureTranslator {
 
 class ScrollWheelZoom : public agent_testing::FeatureScenarioRig {
  protected:
-  DeviceObjectWiring objectWiring() const override { return agent_testing::taskRegistryWiring(); }
+  DeviceObjectExtras objectExtras() const override { return agent_testing::taskRegistryWiring(); }
   ScrollWheelZoom() : FeatureScenarioRig("scroll-wheel-zoom") {}
   void SetUp() override {
     FeatureScenarioRig::SetUp();

@@ -1,18 +1,21 @@
 #pragma once
-// The device objects' wiring of a test whose program links the actions: tasks run through
-// the task registry, as in the agent.
+// What the device objects of a test whose program links the actions are handed beyond the
+// required wires: tasks run through the task registry, as in the agent.
 
 #include "Mac/Daemon/actions/QBActionRegistry.h"
 #include "Mac/Daemon/actions/RegistryTaskRunner.h"
-#include "Mac/Daemon/devices/DeviceObjectWiring.h"
+#include "Mac/Daemon/devices/tests/TestDeviceWiring.h"
 
 namespace agent_testing {
 
-inline DeviceObjectWiring taskRegistryWiring() {
+inline DeviceObjectExtras taskRegistryWiring() {
   static const RegistryTaskRunner runner(QBActionRegistry::sharedInstance());
-  DeviceObjectWiring wiring;
-  wiring.taskRunner = &runner;
-  return wiring;
+  DeviceObjectExtras extras;
+  extras.taskRunner = &runner;
+  return extras;
 }
+
+// A whole wiring of a test (testWiring) whose tasks run through the task registry.
+inline DeviceObjectWiring taskRegistryDeviceWiring() { return testWiring(taskRegistryWiring()); }
 
 }  // namespace agent_testing

@@ -118,7 +118,7 @@ class DialEventHandler : public PluginManager::EventHandler {
 
 class DialPluginEndToEnd : public agent_testing::FeatureScenarioRig {
  protected:
-  DeviceObjectWiring objectWiring() const override { return agent_testing::gestureWiring(); }
+  DeviceObjectExtras objectExtras() const override { return agent_testing::gestureWiring(); }
   DialPluginEndToEnd() : FeatureScenarioRig("dial-plugin") {}
 
   void SetUp() override {

@@ -16,6 +16,7 @@
 #include "Mac/Daemon/assignments/tests/PerDeviceTestSupport.h"
 #include "Mac/Daemon/devices/tests/SettingsStoreRig.h"
 #include "Mac/Daemon/features/QBFeatureServices.h"
+#include "Mac/Daemon/devices/tests/TestDeviceWiring.h"
 
 namespace assignments {
 namespace {
@@ -182,7 +183,7 @@ TEST(GestureButtonMice, DpiMouseLampFollowsTheSwitchAfterEverySetup) {
       {{{"DPISwitchToggle", true}, {"DPISwitchPrecisionMode", true}}, "on"},
       {{{"DPISwitchToggle", true}}, "on for a minute"},
   };
-  auto device = QBDravikDevice::initWithPidUnitId(0x6B01D, 1, agent_testing::taskRegistryWiring());
+  auto device = QBDravikDevice::initWithPidUnitId(0x6B01D, 1, agent_testing::taskRegistryDeviceWiring());
   for (const auto& c : cases) {
     SCOPED_TRACE(c.call);
     TraceRecorder recorder;
@@ -282,8 +283,8 @@ class DpiMouseProfiles : public agent_testing::SettingsStoreRig {
   void SetUp() override {
     SettingsStoreRig::SetUp();
     PluginManager::install(manager);
-    DeviceObjectWiring wiring = agent_testing::taskRegistryWiring();
-    wiring.featureServices = std::make_shared<PaintManifests>();
+    const DeviceObjectWiring wiring =
+        agent_testing::testWiring(agent_testing::taskRegistryWiring(), std::make_shared<PaintManifests>());
     device = QBDravikDevice::initWithPidUnitId(kDpiMouse, kUnit, wiring);
     mouse = std::make_unique<GroupRecordingDpiMouse>(*device, registeredRow("QB1B04_Dev651FImplementation"));
   }

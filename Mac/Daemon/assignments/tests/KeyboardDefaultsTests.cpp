@@ -24,6 +24,7 @@
 #include "Mac/Daemon/devices/tests/SettingsStoreRig.h"
 #include "Mac/Daemon/features/QBFeatureServices.h"
 #include "Platform/desktop/Launcher.h"
+#include "Mac/Daemon/devices/tests/TestDeviceWiring.h"
 
 namespace assignments {
 namespace {
@@ -350,7 +351,7 @@ using StoredKeyboardSettings = agent_testing::SettingsStoreRig;
 TEST_F(StoredKeyboardSettings, DialKeyboardReplicatesItsKeysAtTheSetupAfterAConnection) {
   constexpr std::uint32_t kDialKeyboard = 0x6B350;
   constexpr std::uint32_t kUnitId = 0x7E57AB1E;
-  auto device = QBDravikDevice::initWithPidUnitId(kDialKeyboard, kUnitId, agent_testing::taskRegistryWiring());
+  auto device = QBDravikDevice::initWithPidUnitId(kDialKeyboard, kUnitId, agent_testing::taskRegistryDeviceWiring());
   auto keyboardOnDevice = makePerDeviceInstance(registeredRow("QB1B04_Dev6518Implementation"), *device);
   auto dashboardTask = [&] {
     auto stored = QBSettingsManager::instance().accessSettingsByDevicePidUnitId(kDialKeyboard, kUnitId);
@@ -470,8 +471,8 @@ class MessagingProfile : public agent_testing::SettingsStoreRig {
   void SetUp() override {
     SettingsStoreRig::SetUp();
     PluginManager::install(manager);
-    DeviceObjectWiring wiring = agent_testing::taskRegistryWiring();
-    wiring.featureServices = std::make_shared<MessagingManifests>();
+    const DeviceObjectWiring wiring =
+        agent_testing::testWiring(agent_testing::taskRegistryWiring(), std::make_shared<MessagingManifests>());
     device = QBDravikDevice::initWithPidUnitId(kEmojiKeyboard, kUnit, wiring);
     keyboard = std::make_unique<QB1B04_Dev652FImplementation>(*device, registeredRow("QB1B04_Dev652FImplementation"));
   }

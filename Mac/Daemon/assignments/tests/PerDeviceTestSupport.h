@@ -22,6 +22,7 @@
 #include "Mac/Daemon/assignments/QBPerDeviceImplementation.h"
 #include "CrossPlatform/plugin_manager/src/PluginManager.h"
 #include "Mac/Daemon/devices/QBDravikDevice.h"
+#include "Mac/Daemon/devices/tests/TestDeviceWiring.h"
 
 namespace assignments::testing {
 
@@ -42,7 +43,7 @@ struct Instance {
 };
 inline Instance makeInstance(const PerDeviceClassRow& row, std::uint32_t modelId) {
   Instance made;
-  made.device = QBDravikDevice::initWithPidUnitId(modelId, 0x0A1B2C3D);
+  made.device = QBDravikDevice::initWithPidUnitId(modelId, 0x0A1B2C3D, agent_testing::testWiring());
   made.implementation = makePerDeviceInstance(row, *made.device);
   return made;
 }

@@ -267,9 +267,7 @@ class PluginProfiles : public agent_testing::SettingsStoreRig {
   }
   // The task registry's wiring with the fixture's manifests.
   DeviceObjectWiring wiring() const {
-    DeviceObjectWiring handed = agent_testing::taskRegistryWiring();
-    handed.featureServices = manifests;
-    return handed;
+    return agent_testing::testWiring(agent_testing::taskRegistryWiring(), manifests);
   }
 
   std::shared_ptr<FixtureManifests> manifests = std::make_shared<FixtureManifests>();

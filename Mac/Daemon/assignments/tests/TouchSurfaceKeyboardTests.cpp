@@ -165,7 +165,7 @@ TEST(TouchSurfaceKeyboard, WithoutTheGestureFeatureNothingIsSentAndNothingCounts
 
 class TouchSurfaceKeyboardScenario : public agent_testing::AgentDeviceRig {
  protected:
-  DeviceObjectWiring objectWiring() const override { return agent_testing::gestureWiring(); }
+  DeviceObjectExtras objectExtras() const override { return agent_testing::gestureWiring(); }
   TouchSurfaceKeyboardScenario() : AgentDeviceRig("touch-surface-keyboard") {}
 
   void SetUp() override {
@@ -201,14 +201,13 @@ class TouchSurfaceKeyboardScenario : public agent_testing::AgentDeviceRig {
       return std::nullopt;
     });
 
-    QBDeviceIoManager::Configuration configuration;
+    QBDeviceIoManager::Configuration configuration(wiring());
     configuration.facade = &facade;
     configuration.persistentDataDirectory = dataDir + "/featurecache";
     userDefaults = std::make_unique<defaults::UserDefaults>("com.corvane.test", dataDir + "/defaults");
     configuration.userDefaults = userDefaults.get();
     configuration.ambrelFile = dataDir + "/none.plist";
     configuration.updatesFolder = dataDir + "/none";
-    configuration.objectWiring = wiring();
     manager = QBDeviceIoManager::create(configuration);
     attach(sim::usbDevice("/sim/usb-1", 0xB353), keyboard.device);
     ASSERT_TRUE(runMainUntil([&] { return touchSurface() && setupsSeen() > 0; }));
@@ -246,7 +245,7 @@ class TouchSurfaceKeyboardScenario : public agent_testing::AgentDeviceRig {
   void configureWith(const plist::Dictionary& changes) {
     const int before = setupsSeen();
     if (!changes.empty()) store(kModelId, kUnitId, changes);
-    QBDeviceAgentServices::shared().completeDravikDeviceConfigurationContext(*object(), 1);
+    object()->agentServices().completeDravikDeviceConfigurationContext(*object(), 1);
     ASSERT_TRUE(runMainUntil([&] { return setupsSeen() > before; }));
     mainLoop.runUntilIdle();
   }

@@ -89,7 +89,7 @@ plist::Dictionary settingsWithProfile(const ForegroundApplication& application, 
 
 class DivertedControlPress : public InjectingDeviceRig {
  protected:
-  DeviceObjectWiring objectWiring() const override { return agent_testing::taskRegistryWiring(); }
+  DeviceObjectExtras objectExtras() const override { return agent_testing::taskRegistryWiring(); }
   DivertedControlPress() : InjectingDeviceRig("special-keys") {}
   void SetUp() override {
     InjectingDeviceRig::SetUp();
@@ -502,10 +502,10 @@ class OwnTaskRunner final : public DeviceTaskRunner {
 
 class DivertedControlPressOwnRunner : public DivertedControlPress {
  protected:
-  DeviceObjectWiring objectWiring() const override {
-    DeviceObjectWiring wiring;
-    wiring.taskRunner = &runner;
-    return wiring;
+  DeviceObjectExtras objectExtras() const override {
+    DeviceObjectExtras extras;
+    extras.taskRunner = &runner;
+    return extras;
   }
   OwnTaskRunner runner;
 };

@@ -30,7 +30,7 @@ class SuccessorDevices : public AgentDeviceRig {
 
   void SetUp() override {
     AgentDeviceRig::SetUp();
-    QBDeviceAgentServices::install(services);
+    agentServices = services;
     tree = std::make_unique<SuccessorTree>(std::filesystem::path(dataDir) / "successor");
     userDefaults = std::make_unique<defaults::UserDefaults>("com.corvane.test", dataDir + "/defaults");
     userDefaults->set("com.corvane.manager.genericDeviceSupport", true);
@@ -51,7 +51,7 @@ class SuccessorDevices : public AgentDeviceRig {
   // The successor's manager as the agent's device manager's delegate, then the devices
   // the agent takes at its start.
   void start(ipc::NotificationCenter* center = nullptr) {
-    QBDeviceIoManager::Configuration configuration;
+    QBDeviceIoManager::Configuration configuration(wiring());
     configuration.facade = &facade;
     configuration.persistentDataDirectory = dataDir + "/featurecache";
     configuration.userDefaults = userDefaults.get();

@@ -15,7 +15,7 @@
 #include "Mac/Daemon/app/QBDaemonAPI.h"
 #include "Mac/Daemon/app/tests/RecordingNeighbours.h"
 #include "Mac/Daemon/devices/AgentDeviceManager.h"
-#include "Mac/Daemon/devices/QBDeviceAgentServices.h"
+#include "Mac/Daemon/devices/AgentDeviceServices.h"
 #include "Mac/Daemon/features/DeviceNotificationCenter.h"
 #include "Mac/Daemon/devices/tests/AgentDeviceRig.h"
 #include "Mac/Daemon/devices/tests/RecordingImplementation.h"
@@ -51,13 +51,9 @@ class AgentBusScenario : public AgentDeviceRig {
     connection->requestName(agent::kDaemonBusName);
     userDefaults = std::make_unique<defaults::UserDefaults>("com.corvane.tarsel", dataDir + "/defaults");
 
-    QBDeviceIoManager::Configuration configuration;
-    configuration.facade = &facade;
-    configuration.persistentDataDirectory = dataDir + "/featurecache";
-    configuration.userDefaults = userDefaults.get();
-    configuration.ambrelFile = dataDir + "/none.plist";
-    configuration.updatesFolder = dataDir + "/none";
-    devices = std::make_unique<AgentDeviceManager>(configuration);
+    deviceServices = std::make_shared<AgentDeviceServices>();
+    agentServices = deviceServices;
+    devices = std::make_unique<AgentDeviceManager>(managerConfiguration(*userDefaults), deviceServices);
 
     agent::QBDaemonAPI::Context context;
     context.loop = &mainLoop;
@@ -149,6 +145,7 @@ class AgentBusScenario : public AgentDeviceRig {
   std::unique_ptr<sdbus::IConnection> connection;
   std::unique_ptr<ipc::BusDriver> driver;
   std::unique_ptr<defaults::UserDefaults> userDefaults;
+  std::shared_ptr<AgentDeviceServices> deviceServices;
   std::unique_ptr<AgentDeviceManager> devices;
   std::unique_ptr<agent::QBDaemonAPI> api;
   std::unique_ptr<agent::DaemonAccessServer> server;
@@ -211,9 +208,9 @@ TEST_F(AgentBusScenario, DeviceObjectsAskThePluginHostWhetherItIsInDeveloperMode
   Model model = makeModel(0x4082);
   attach(sim::usbDevice("/sim/usb-1", 0x4082), model.device);
   ASSERT_TRUE(runMainUntil([&] { return lastSetup() == "0x4082 setup 1 1"; }));
-  EXPECT_FALSE(QBDeviceAgentServices::shared().isDeveloperMode());
+  EXPECT_FALSE(deviceServices->isDeveloperMode());
   plugins->developerMode = true;
-  EXPECT_TRUE(QBDeviceAgentServices::shared().isDeveloperMode());
+  EXPECT_TRUE(deviceServices->isDeveloperMode());
 }
 
 TEST_F(AgentBusScenario, BatteryReadingsReachTheDeviceListAsTheyChange) {

@@ -17,9 +17,10 @@
 #include "Mac/Common/Settings/QBSettingsManager.h"
 #include "Mac/Daemon/devices/DeviceObjectWiring.h"
 #include "Mac/Daemon/devices/DeviceSetupPasses.h"
-#include "Mac/Daemon/devices/QBDeviceAgentServices.h"
 #include "Mac/Daemon/devices/QBDeviceFactory.h"
+#include "Mac/Daemon/devices/QBDeviceIoManager.h"
 #include "Mac/Daemon/devices/QBDravikDevice.h"
+#include "Mac/Daemon/devices/tests/TestDeviceWiring.h"
 #include "Mac/Daemon/features/QBFeatureServices.h"
 #include "Platform/runloop/ManualRunLoop.h"
 #include "Simulator/DeviceProfiles.h"
@@ -52,7 +53,6 @@ class AgentDeviceRig : public vurov::manager_testing::SimulatedManagerFixture {
     // Device objects end first: their implementations hold library features.
     for (const auto& object : QBDravikDevice::allInstances()) object->onDeviceRemoved();
     mainLoop.runUntilIdle();
-    QBDeviceAgentServices::install(nullptr);
     SimulatedManagerFixture::shutDown();
     mainLoop.runUntilIdle();
     // The store's queued writes go into the test's folder: they end before it is removed.
@@ -115,18 +115,27 @@ class AgentDeviceRig : public vurov::manager_testing::SimulatedManagerFixture {
     return listedDevice(pid);
   }
 
-  // What the device objects the rig makes are handed: nothing, unless the test's program
-  // links the rooms that wire them in the agent (then the test's fixture answers as the agent
-  // wires them).
-  virtual DeviceObjectWiring objectWiring() const { return {}; }
-  // The feature services the rig's device objects are handed; none: the defaults.
+  // What the device objects the rig makes are handed beyond the required wires: nothing,
+  // unless the test's program links the rooms that wire them in the agent (then the test's
+  // fixture answers as the agent wires them).
+  virtual DeviceObjectExtras objectExtras() const { return {}; }
+  // The services the rig's device objects are handed; none: ones that answer as their
+  // interfaces do.
   std::shared_ptr<QBFeatureServices> featureServices;
-  // What the device objects the rig makes are handed: objectWiring() and the rig's feature
-  // services.
-  DeviceObjectWiring wiring() const {
-    DeviceObjectWiring handed = objectWiring();
-    if (!handed.featureServices) handed.featureServices = featureServices;
-    return handed;
+  std::shared_ptr<QBDeviceAgentServices> agentServices;
+  // What the device objects the rig makes are handed: the rig's store and services, and
+  // objectExtras().
+  DeviceObjectWiring wiring() const { return testWiring(objectExtras(), featureServices, agentServices); }
+  // A device manager's configuration over the rig's library and folders: its objects
+  // handed wiring(), support decided by `userDefaults`, no side lists.
+  QBDeviceIoManager::Configuration managerConfiguration(defaults::UserDefaults& userDefaults) {
+    QBDeviceIoManager::Configuration configuration(wiring());
+    configuration.facade = &facade;
+    configuration.persistentDataDirectory = dataDir + "/featurecache";
+    configuration.userDefaults = &userDefaults;
+    configuration.ambrelFile = dataDir + "/none.plist";
+    configuration.updatesFolder = dataDir + "/none";
+    return configuration;
   }
 
   runloop::ManualRunLoop mainLoop;

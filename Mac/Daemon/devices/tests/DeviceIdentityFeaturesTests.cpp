@@ -12,7 +12,7 @@ namespace {
 
 class DeviceIdentityFeatures : public AgentDeviceRig {
  protected:
-  DeviceObjectWiring objectWiring() const override { return agent_testing::taskRegistryWiring(); }
+  DeviceObjectExtras objectExtras() const override { return agent_testing::taskRegistryWiring(); }
   DeviceIdentityFeatures() : AgentDeviceRig("identity-features") {}
   void SetUp() override {
     AgentDeviceRig::SetUp();
@@ -69,7 +69,7 @@ TEST_F(DeviceIdentityFeatures, CryptoIdentifierTextByFeatureState) {
     EXPECT_EQ(object->cryptoIdentifier(), c.text);
   }
   // A temporary object has no device to ask.
-  EXPECT_EQ(QBDravikDevice::initWithPidUnitId(0x24082, 7)->cryptoIdentifier(), "err");
+  EXPECT_EQ(QBDravikDevice::initWithPidUnitId(0x24082, 7, wiring())->cryptoIdentifier(), "err");
 }
 
 TEST_F(DeviceIdentityFeatures, FirmwareTypeIsReadFromTheDeviceOr255) {
@@ -91,7 +91,7 @@ TEST_F(DeviceIdentityFeatures, FirmwareTypeIsReadFromTheDeviceOr255) {
     ASSERT_TRUE(object);
     EXPECT_EQ(object->deviceTypeFW(), c.type);
   }
-  EXPECT_EQ(QBDravikDevice::initWithPidUnitId(0x24082, 7)->deviceTypeFW(), 255);
+  EXPECT_EQ(QBDravikDevice::initWithPidUnitId(0x24082, 7, wiring())->deviceTypeFW(), 255);
 }
 
 }  // namespace

@@ -34,7 +34,7 @@ class DeviceManagerScenario : public AgentDeviceRig {
 
   void SetUp() override {
     AgentDeviceRig::SetUp();
-    QBDeviceAgentServices::install(services);
+    agentServices = services;
     RecordingImplementation::registerClass();
     userDefaults = std::make_unique<defaults::UserDefaults>("com.corvane.test", dataDir + "/defaults");
     removedObserver = DeviceNotificationCenter::defaultCenter().addObserver(
@@ -52,7 +52,7 @@ class DeviceManagerScenario : public AgentDeviceRig {
   void startManager(QBVelmoraDeviceManagerProtocol* delegate = nullptr,
                     std::vector<std::uint32_t> ignored = QBDeviceIoManager::defaultIgnoredPids(),
                     const std::string& persistentDataDirectory = "featurecache") {
-    QBDeviceIoManager::Configuration configuration;
+    QBDeviceIoManager::Configuration configuration(wiring());
     configuration.facade = &facade;
     configuration.persistentDataDirectory = dataDir + "/" + persistentDataDirectory;
     configuration.userDefaults = userDefaults.get();
@@ -651,7 +651,7 @@ TEST(DeviceSupportRules, KnownModelIds) {
 TEST(DeviceFactory, ClassesAndReceiverVersions) {
   EXPECT_EQ(QBDeviceFactory::classByPid(0xB318), QBDeviceFactory::DeviceClass::LegacyKeyboardA);
   EXPECT_EQ(QBDeviceFactory::classByPid(0xC52B), QBDeviceFactory::DeviceClass::QBDravikDevice);
-  EXPECT_EQ(QBDeviceFactory::newDeviceWithSharedPtr(nullptr), nullptr);
+  EXPECT_EQ(QBDeviceFactory::newDeviceWithSharedPtr(nullptr, testWiring()), nullptr);
   const std::vector<vurov::Byte> first{0x10, 0xFF, 0x81, 0xF1, 0x01, 0x12, 0x03};
   const std::vector<vurov::Byte> second{0x10, 0xFF, 0x81, 0xF1, 0x02, 0x00, 0x19};
   EXPECT_EQ(DeviceUtils::receiverFirmwareVersion(first, second), "12.3.19");

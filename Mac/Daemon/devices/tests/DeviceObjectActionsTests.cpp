@@ -14,6 +14,7 @@
 #include "Mac/Daemon/devices/QBDravikDevice.h"
 #include "Mac/Daemon/features/QBPluginHost.h"
 #include "Mac/Daemon/devices/tests/SettingsStoreRig.h"
+#include "Mac/Daemon/devices/tests/TestDeviceWiring.h"
 
 namespace agent_testing {
 namespace {
@@ -90,7 +91,8 @@ class DeviceObjectActions : public SettingsStoreRig {
     device->taskRunner()->terminateAction(*device, task, control);
   }
 
-  QBDravikDevice::Pointer device = QBDravikDevice::initWithPidUnitId(0x24082, 1, agent_testing::taskRegistryWiring());
+  QBDravikDevice::Pointer device =
+      QBDravikDevice::initWithPidUnitId(0x24082, 1, agent_testing::taskRegistryDeviceWiring());
 };
 
 TEST_F(DeviceObjectActions, PressesAndReleasesByTheTable) {
@@ -166,7 +168,7 @@ TEST_F(DeviceObjectActions, PressesAndReleasesByTheTable) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);
-    device = QBDravikDevice::initWithPidUnitId(0x24082, 1, agent_testing::taskRegistryWiring());
+    device = QBDravikDevice::initWithPidUnitId(0x24082, 1, agent_testing::taskRegistryDeviceWiring());
     device->updateCurrentProfilePath("/usr/bin/corvane-test-app");
     gJournal.clear();
     row.play(*this);
@@ -193,7 +195,7 @@ TEST_F(DeviceObjectActions, TemporaryObjectOfADeviceNotConnectedRunsTasksThrough
   // A device with no live object: the lookup makes a temporary one, which must reach the
   // same task registry the connected objects were wired to (not the plug-in host).
   const auto temporary = QBDravikDevice::dravikDeviceFromModelIdUnitIdOnBusTypeNoTempObject(
-      0x24083, 9, 0, false, agent_testing::taskRegistryWiring());
+      0x24083, 9, 0, false, agent_testing::taskRegistryDeviceWiring());
   ASSERT_TRUE(temporary);
   EXPECT_TRUE(temporary->isTemporary());
   gJournal.clear();

@@ -7,6 +7,7 @@
 
 #include "Mac/Daemon/devices/QBDravikDevice.h"
 #include "Mac/Daemon/devices/tests/SettingsStoreRig.h"
+#include "Mac/Daemon/devices/tests/TestDeviceWiring.h"
 
 namespace agent_testing {
 namespace {
@@ -29,7 +30,12 @@ plist::Dictionary withProfile(plist::Dictionary deviceLevel, plist::Dictionary p
 
 class DeviceObjectSettings : public SettingsStoreRig {
  protected:
-  QBDravikDevice::Pointer device = QBDravikDevice::initWithPidUnitId(kModel, kUnit);
+  void SetUp() override {
+    SettingsStoreRig::SetUp();
+    device = QBDravikDevice::initWithPidUnitId(kModel, kUnit, agent_testing::testWiring());
+  }
+
+  QBDravikDevice::Pointer device;  // handed the test's store
 
   plist::Dictionary effective(const std::string& path, const std::string& group = "") {
     return device->getDeviceSettingsForAppPathForSettingsGroup(path, group).value_or(plist::Dictionary());
@@ -178,7 +184,7 @@ TEST_F(DeviceObjectSettings, ReplicationCopiesTheFirstListedControlsAssignment) 
 }
 
 TEST_F(DeviceObjectSettings, DialKeyboardTakesBrowsersOutsideTheApplicationFoldersAsHavingAProfile) {
-  auto dial = QBDravikDevice::initWithPidUnitId(0x6B350, 2);
+  auto dial = QBDravikDevice::initWithPidUnitId(0x6B350, 2, agent_testing::testWiring());
   store(0x6B350, 2, withProfile({}, {}));
   struct Case {
     const char* path;

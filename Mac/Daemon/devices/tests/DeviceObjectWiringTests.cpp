@@ -1,15 +1,18 @@
-// What a device object is handed reaches it: the settings store it reads and writes and the
-// plug-in host of its feature services are the ones of its wiring; an object made without
-// them falls back on the process's store and host.
+// What a device object is handed reaches it: the settings store it reads and writes, the
+// plug-in host of its feature services and the agent services it reports to are the ones
+// of its wiring, never the process's; a wiring cannot be made without them.
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <memory>
+#include <stdexcept>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "Mac/Common/Settings/QBSettingsManager.h"
+#include "Mac/Daemon/devices/QBDeviceAgentServices.h"
 #include "Mac/Daemon/devices/QBDeviceFactory.h"
 #include "Mac/Daemon/devices/QBDravikDevice.h"
 #include "Mac/Daemon/devices/tests/SettingsStoreRig.h"
@@ -70,48 +73,49 @@ class DeviceObjectWiringTest : public SettingsStoreRig {
   RecordingPluginHost handedHost;
 };
 
-TEST_F(DeviceObjectWiringTest, TheObjectUsesTheStoreAndPluginHostItWasHanded) {
-  // A model of its own per case, so that neither store holds another case's settings.
+// Each wire is required: a wiring without one does not compile.
+static_assert(!std::is_default_constructible_v<DeviceObjectWiring>);
+static_assert(!std::is_constructible_v<DeviceObjectWiring, QBSettingsManager&>);
+static_assert(!std::is_constructible_v<DeviceObjectWiring, QBSettingsManager&, std::shared_ptr<QBFeatureServices>>);
+
+TEST_F(DeviceObjectWiringTest, TheObjectUsesTheStoreAndServicesItWasHanded) {
+  constexpr std::uint32_t kModel = 0x24082;
+  handedStore->accessSettingsByDevicePidUnitId(kModel, kUnit);
+  handedStore->updateSettingsByDevicePidUnitIdPreferences(kModel, kUnit, sketcherProfile());
+  auto agentServices = std::make_shared<QBDeviceAgentServices>();
+  auto device = QBDravikDevice::initWithPidUnitId(
+      kModel, kUnit, DeviceObjectWiring(*handedStore, std::make_shared<ServicesWithHost>(handedHost), agentServices));
+
+  EXPECT_EQ(&device->settingsStore(), handedStore.get());
+  EXPECT_EQ(&device->agentServices(), agentServices.get());
+  EXPECT_EQ(&device->agentReports(), static_cast<FeatureReportSink*>(agentServices.get()));
+  // The profile stored in the handed store is the one the object finds, and the
+  // registration goes to the handed host only, not to the process's.
+  device->registerNativePlugin(kSketcher);
+  EXPECT_EQ(handedHost.registered, std::vector<std::string>{kSketcher});
+  EXPECT_TRUE(processHost->registered.empty());
+
+  // What the object writes lands in the handed store and not in the process's.
+  device->updateDeviceSettings(plist::Dictionary{{"wiringProbe", 7}});
+  const auto written = handedStore->accessSettingsByDevicePidUnitId(kModel, kUnit);
+  ASSERT_TRUE(written);
+  EXPECT_EQ(written->getInteger("wiringProbe"), 7);
+  const auto untouched = QBSettingsManager::instance().accessSettingsByDevicePidUnitId(kModel, kUnit);
+  EXPECT_FALSE(untouched && untouched->contains("wiringProbe"));
+}
+
+TEST_F(DeviceObjectWiringTest, AWiringWithoutServicesIsRefused) {
   const struct {
     const char* what;
-    bool handed;
-    std::uint32_t model;
+    std::shared_ptr<QBFeatureServices> featureServices;
+    std::shared_ptr<QBDeviceAgentServices> agentServices;
   } cases[] = {
-      {"handed a store and services: the wiring's", true, 0x24082},
-      {"handed neither: the process's", false, 0x24054},
+      {"no feature services", nullptr, std::make_shared<QBDeviceAgentServices>()},
+      {"no agent services", std::make_shared<QBFeatureServices>(), nullptr},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    processHost->registered.clear();
-    handedHost.registered.clear();
-    QBSettingsManager& expectedStore = c.handed ? *handedStore : QBSettingsManager::instance();
-    QBSettingsManager& otherStore = c.handed ? QBSettingsManager::instance() : *handedStore;
-    expectedStore.accessSettingsByDevicePidUnitId(c.model, kUnit);
-    expectedStore.updateSettingsByDevicePidUnitIdPreferences(c.model, kUnit, sketcherProfile());
-
-    DeviceObjectWiring wiring;
-    if (c.handed) {
-      wiring.settings = handedStore.get();
-      wiring.featureServices = std::make_shared<ServicesWithHost>(handedHost);
-    }
-    auto device = QBDravikDevice::initWithPidUnitId(c.model, kUnit, wiring);
-
-    EXPECT_EQ(&device->settingsStore(), &expectedStore);
-    // The profile stored in the expected store is the one the object finds, and the
-    // registration goes to the expected host only.
-    device->registerNativePlugin(kSketcher);
-    const auto& expectedHost = c.handed ? handedHost.registered : processHost->registered;
-    const auto& otherHost = c.handed ? processHost->registered : handedHost.registered;
-    EXPECT_EQ(expectedHost, std::vector<std::string>{kSketcher});
-    EXPECT_TRUE(otherHost.empty());
-
-    // What the object writes lands in the expected store and not in the other.
-    device->updateDeviceSettings(plist::Dictionary{{"wiringProbe", 7}});
-    const auto written = expectedStore.accessSettingsByDevicePidUnitId(c.model, kUnit);
-    ASSERT_TRUE(written);
-    EXPECT_EQ(written->getInteger("wiringProbe"), 7);
-    const auto untouched = otherStore.accessSettingsByDevicePidUnitId(c.model, kUnit);
-    EXPECT_FALSE(untouched && untouched->contains("wiringProbe"));
+    EXPECT_THROW(DeviceObjectWiring(*handedStore, c.featureServices, c.agentServices), std::invalid_argument);
   }
 }
 

@@ -8,6 +8,7 @@
 #include "Mac/Daemon/features/QBCachedFeatureImplementation.h"
 #include "Mac/Daemon/devices/QBDravikDevice.h"
 #include "Mac/Daemon/features/QBFeatureImplementationFactory.h"
+#include "Mac/Daemon/devices/tests/TestDeviceWiring.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ class Registry : public ::testing::Test {
     registry.unregisterFeature(kSpareId + 1);
   }
   QBFeatureImplementationFactory& registry = QBFeatureImplementationFactory::sharedInstance();
-  QBDravikDevice::Pointer device = QBDravikDevice::initWithPidUnitId(0x4082, 7);
+  QBDravikDevice::Pointer device = QBDravikDevice::initWithPidUnitId(0x4082, 7, agent_testing::testWiring());
 };
 
 TEST_F(Registry, RefusesWithoutDeviceObjectClassOrAcceptance) {

@@ -17,7 +17,7 @@ namespace {
 
 class HostsInfoInterface : public AgentDeviceRig {
  protected:
-  DeviceObjectWiring objectWiring() const override { return agent_testing::taskRegistryWiring(); }
+  DeviceObjectExtras objectExtras() const override { return agent_testing::taskRegistryWiring(); }
   HostsInfoInterface() : AgentDeviceRig("hosts-info") {}
 
   void SetUp() override {

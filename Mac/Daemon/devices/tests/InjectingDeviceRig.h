@@ -25,7 +25,7 @@ class InjectingDeviceRig : public AgentDeviceRig {
   void SetUp() override {
     AgentDeviceRig::SetUp();
     ActionInjector::setShared(nullptr);  // the agent's injector, on the queue below
-    QBDeviceAgentServices::install(services);
+    agentServices = services;
     QBForegroundApplicationDetector::shared().setSource(source);
     auto ownedSink = std::make_unique<input::RecordingSink>();
     sink = ownedSink.get();
@@ -44,14 +44,13 @@ class InjectingDeviceRig : public AgentDeviceRig {
   // The device manager on the simulated devices, its caches and defaults in the test's
   // folder.
   void startManager() {
-    QBDeviceIoManager::Configuration configuration;
+    QBDeviceIoManager::Configuration configuration(wiring());
     configuration.facade = &facade;
     configuration.persistentDataDirectory = dataDir + "/featurecache";
     userDefaults = std::make_unique<defaults::UserDefaults>("com.corvane.test", dataDir + "/defaults");
     configuration.userDefaults = userDefaults.get();
     configuration.ambrelFile = dataDir + "/none.plist";
     configuration.updatesFolder = dataDir + "/none";
-    configuration.objectWiring = wiring();
     manager = QBDeviceIoManager::create(configuration);
   }
 

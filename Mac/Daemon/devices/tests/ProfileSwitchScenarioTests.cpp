@@ -51,11 +51,11 @@ plist::Dictionary profileSettings(int watched) {
 
 class ProfileSwitchScenario : public AgentDeviceRig {
  protected:
-  DeviceObjectWiring objectWiring() const override { return agent_testing::taskRegistryWiring(); }
+  DeviceObjectExtras objectExtras() const override { return agent_testing::taskRegistryWiring(); }
   ProfileSwitchScenario() : AgentDeviceRig("profile-switch") {}
   void SetUp() override {
     AgentDeviceRig::SetUp();
-    QBDeviceAgentServices::install(services);
+    agentServices = services;
     QBPluginHost::install(plugins);
     QBForegroundApplicationDetector::shared().setSource(source);
     QBDravikDevice::lastForegroundChangePid() = 0;
@@ -71,14 +71,13 @@ class ProfileSwitchScenario : public AgentDeviceRig {
   }
 
   void startManager() {
-    QBDeviceIoManager::Configuration configuration;
+    QBDeviceIoManager::Configuration configuration(wiring());
     configuration.facade = &facade;
     configuration.persistentDataDirectory = dataDir + "/featurecache";
     userDefaults = std::make_unique<defaults::UserDefaults>("com.corvane.test", dataDir + "/defaults");
     configuration.userDefaults = userDefaults.get();
     configuration.ambrelFile = dataDir + "/none.plist";
     configuration.updatesFolder = dataDir + "/none";
-    configuration.objectWiring = wiring();
     manager = QBDeviceIoManager::create(configuration);
   }
 

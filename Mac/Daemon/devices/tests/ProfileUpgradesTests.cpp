@@ -14,6 +14,7 @@
 #include "Mac/Daemon/devices/QBDravikDevice.h"
 #include "Mac/Daemon/features/QBPluginHost.h"
 #include "Mac/Daemon/devices/tests/SettingsStoreRig.h"
+#include "Mac/Daemon/devices/tests/TestDeviceWiring.h"
 
 namespace agent_testing {
 namespace {
@@ -75,6 +76,7 @@ class ProfileUpgrades : public SettingsStoreRig {
       host->versions.push_back({path, "Corvane Sketch", label});
     }
     QBPluginHost::install(host);
+    device = QBDravikDevice::initWithPidUnitId(kDial, kUnit, agent_testing::testWiring());
   }
   void TearDown() override {
     QBPluginHost::install(nullptr);
@@ -105,7 +107,7 @@ class ProfileUpgrades : public SettingsStoreRig {
     store(model, kUnit, {{"profilesEnabled", true}, {"profiles", plist::Dictionary{{"profileData", data}}}});
   }
   static plist::Dictionary storedProfiles(std::uint32_t model = kDial) {
-    auto stored = QBDravikDevice::initWithPidUnitId(model, kUnit)->storedSettings();
+    auto stored = QBDravikDevice::initWithPidUnitId(model, kUnit, agent_testing::testWiring())->storedSettings();
     const plist::Dictionary* profiles = stored ? stored->getDict("profiles") : nullptr;
     const plist::Dictionary* data = profiles ? profiles->getDict("profileData") : nullptr;
     return data ? *data : plist::Dictionary();
@@ -115,7 +117,7 @@ class ProfileUpgrades : public SettingsStoreRig {
   std::optional<std::string> savedDataHome;
   std::optional<std::string> savedDataDirs;
   std::shared_ptr<FakePluginHost> host = std::make_shared<FakePluginHost>();
-  QBDravikDevice::Pointer device = QBDravikDevice::initWithPidUnitId(kDial, kUnit);
+  QBDravikDevice::Pointer device;  // handed the test's store
 };
 
 TEST_F(ProfileUpgrades, PluginServedApplicationInheritsTheOldestVersionsProfileNeverBackwards) {
@@ -345,7 +347,7 @@ TEST_F(ProfileUpgrades, AProfileFollowsItsDesktopEntryToAProgramOnThePathPastAnU
   const std::string savedPath = old ? old : "";
   setenv("PATH", ((folder / "loop").string() + ":" + (folder / "bin").string()).c_str(), 1);
   storeProfiles(kMouse, {{"/opt/old/corvane-notes", profile("Notes", "corvane-notes", 7)}});
-  auto mouse = QBDravikDevice::initWithPidUnitId(kMouse, kUnit);
+  auto mouse = QBDravikDevice::initWithPidUnitId(kMouse, kUnit, agent_testing::testWiring());
   const std::string program = (folder / "bin/corvane-notes").string();
   bool found = false;
   bool upgraded = false;
@@ -374,7 +376,7 @@ TEST_F(ProfileUpgrades, PluginProfilesEnabledWhenAPluginCapableDeviceHasProfiles
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    auto live = QBDravikDevice::initWithPidUnitId(c.model, kUnit);
+    auto live = QBDravikDevice::initWithPidUnitId(c.model, kUnit, agent_testing::testWiring());
     store(c.model, kUnit, {{"profilesEnabled", c.enabled}});
     QBDravikDevice::addDravikDeviceToGlobalInstances(live);
     EXPECT_EQ(QBDravikDevice::pluginProfilesEnabledForOneOrMoreDevices(), c.answer);

@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "Mac/Daemon/devices/QBDeviceIoManager.h"
+#include "Mac/Daemon/devices/tests/TestDeviceWiring.h"
 #include "Platform/security/SignatureCheck.h"
 #include "Mac/Common/OtherAdditions/Trace.h"
 #include "Platform/plist/Base64.h"
@@ -93,7 +94,7 @@ class SideLists : public ::testing::Test {
 
   std::filesystem::path folder;
   SigningKey signer;
-  QBDeviceIoManager::Configuration configuration;
+  QBDeviceIoManager::Configuration configuration{agent_testing::testWiring()};
 };
 
 TEST_F(SideLists, OlderProductsListMatchesItsLowerCaseKeysExactly) {

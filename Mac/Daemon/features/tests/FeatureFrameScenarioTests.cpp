@@ -95,7 +95,7 @@ TEST_F(FeatureFrameScenario, ImplementationsComeInAscendingIdOrderAndNotForHidde
   startAsTheAgentDoes();
   auto device = attachAndArrive("/sim/usb-1", 0x4082, model);
   ASSERT_TRUE(device);
-  auto object = QBDravikDevice::initWithDevicePtr(device);
+  auto object = QBDravikDevice::initWithDevicePtr(device, wiring());
   EXPECT_EQ(implementationIds(*object), (std::vector<int>{0x0003, 0x1D4B}));
   EXPECT_EQ(object->modelId(), 0x24082u);
   EXPECT_EQ(object->unitId(), 0x0A1B2C3Du);
@@ -107,7 +107,7 @@ TEST_F(FeatureFrameScenario, ImplementationsComeInAscendingIdOrderAndNotForHidde
   Model hidden = makeModel(0x4083, {}, true);
   auto hiddenDevice = attachAndArrive("/sim/usb-2", 0x4083, hidden);
   ASSERT_TRUE(hiddenDevice);
-  auto hiddenObject = QBDravikDevice::initWithDevicePtr(hiddenDevice);
+  auto hiddenObject = QBDravikDevice::initWithDevicePtr(hiddenDevice, wiring());
   EXPECT_EQ(implementationIds(*hiddenObject), std::vector<int>{0x0003});
 }
 
@@ -115,7 +115,7 @@ TEST_F(FeatureFrameScenario, ListenerHearsEachEventOnceAcrossReconnections) {
   startAsTheAgentDoes();
   auto device = attachAndArrive("/sim/usb-1", 0x4082, model);
   ASSERT_TRUE(device);
-  auto object = QBDravikDevice::initWithDevicePtr(device);
+  auto object = QBDravikDevice::initWithDevicePtr(device, wiring());
   ASSERT_TRUE(runMainUntil([&] { return object->isConnected(); }));
 
   struct Step {
@@ -154,7 +154,7 @@ TEST_F(FeatureFrameScenario, EventQueuedBeforeTheImplementationWentReachesNothin
   startAsTheAgentDoes();
   auto device = attachAndArrive("/sim/usb-1", 0x4082, model);
   ASSERT_TRUE(device);
-  auto object = QBDravikDevice::initWithDevicePtr(device);
+  auto object = QBDravikDevice::initWithDevicePtr(device, wiring());
   ASSERT_TRUE(runMainUntil([&] { return object->isConnected(); }));
   object->onConnected(false);
   mainLoop.runUntilIdle();
@@ -200,7 +200,7 @@ TEST_F(FeatureFrameScenario, CachedImplementationWritesOnlyWhatChangedOrWasLost)
   startAsTheAgentDoes();
   auto device = attachAndArrive("/sim/usb-1", 0x4082, model);
   ASSERT_TRUE(device);
-  auto object = QBDravikDevice::initWithDevicePtr(device);
+  auto object = QBDravikDevice::initWithDevicePtr(device, wiring());
   const plist::Dictionary global;
   const plist::Dictionary on{{"backlight", true}};
   const plist::Dictionary off{{"backlight", false}};

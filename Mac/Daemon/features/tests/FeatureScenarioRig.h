@@ -19,7 +19,7 @@ class FeatureScenarioRig : public AgentDeviceRig {
   void SetUp() override {
     AgentDeviceRig::SetUp();
     featureServices = services;
-    QBDeviceAgentServices::install(agent);
+    agentServices = agent;
     QBWheelClock::setUpTime([this] { return upTime; });
     QBWheelMouseHandler::resetSharedPostState();
     QBWheelMouseHandler::setShiftSource([] { return false; });

@@ -16,7 +16,7 @@ class FirmwareInformationScenario : public AgentDeviceRig {
   FirmwareInformationScenario() : AgentDeviceRig("firmware-information") {}
   void SetUp() override {
     AgentDeviceRig::SetUp();
-    QBDeviceAgentServices::install(services);
+    agentServices = services;
     startAsTheAgentDoes();
   }
 
@@ -38,7 +38,7 @@ TEST_F(FirmwareInformationScenario, VersionTextComesFromTheMainApplicationEntity
   identity.entities = {{1, "BOT", 0x0120, 0x0007, 0x00, {}}, {0, "MPM", 0x0407, 0x0102, 0x01, {}}};
   attach(sim::usbDevice("/sim/usb-1", 0x4082), modelWith(identity));
   ASSERT_TRUE(journal->waitFor("arrival 0x4082"));
-  auto object = QBDravikDevice::initWithDevicePtr(listedDevice(0x4082));
+  auto object = QBDravikDevice::initWithDevicePtr(listedDevice(0x4082), wiring());
   auto& firmware = firmwareOf(*object);
   EXPECT_EQ(firmware.getFwVersionStringWithLeadingZeros(true), "04.07.0102");
   EXPECT_EQ(firmware.getFwVersionStringWithLeadingZeros(false), "4.7.102");
@@ -69,7 +69,7 @@ TEST_F(FirmwareInformationScenario, TransportCodeByBusAndTransportField) {
     char arrival[32];
     std::snprintf(arrival, sizeof arrival, "arrival 0x%04x", pid);
     ASSERT_TRUE(journal->waitFor(arrival));
-    auto object = QBDravikDevice::initWithDevicePtr(listedDevice(pid));
+    auto object = QBDravikDevice::initWithDevicePtr(listedDevice(pid), wiring());
     EXPECT_EQ(firmwareOf(*object).transport(), c.code);
     EXPECT_EQ(object->isBLEDevice(), c.code == 3);
   }
@@ -78,7 +78,7 @@ TEST_F(FirmwareInformationScenario, TransportCodeByBusAndTransportField) {
 TEST_F(FirmwareInformationScenario, IdentityIsPublishedOnEveryConnectionAndTheUpdateCheckMadeOnce) {
   attach(sim::usbDevice("/sim/usb-1", 0x4082), modelWith(sim::typicalFirmware()));
   ASSERT_TRUE(journal->waitFor("arrival 0x4082"));
-  auto object = QBDravikDevice::initWithDevicePtr(listedDevice(0x4082));
+  auto object = QBDravikDevice::initWithDevicePtr(listedDevice(0x4082), wiring());
   ASSERT_TRUE(runMainUntil([&] { return object->isConnected(); }));
   object->onConnected(false);
   object->onDisconnected();
@@ -95,7 +95,7 @@ TEST_F(FirmwareInformationScenario, RomDeviceDrawsItsUnitIdOncePerObject) {
   attach(sim::usbDevice("/sim/usb-rom", 0x4054), modelWith(sim::typicalFirmware()));
   ASSERT_TRUE(journal->waitFor("arrival 0x4054"));
   // The seeded generator: a unit id from 1 to 2^31-1, drawn once for the object.
-  auto first = QBDravikDevice::initWithDevicePtr(listedDevice(0x4054));
+  auto first = QBDravikDevice::initWithDevicePtr(listedDevice(0x4054), wiring());
   const std::uint32_t drawn = first->unitId();
   EXPECT_GE(drawn, 1u);
   EXPECT_LE(drawn, 0x7FFFFFFFu);
@@ -108,8 +108,8 @@ TEST_F(FirmwareInformationScenario, RomDeviceDrawsItsUnitIdOncePerObject) {
     draws.erase(draws.begin());
     return next;
   });
-  auto second = QBDravikDevice::initWithDevicePtr(listedDevice(0x4054));
-  auto third = QBDravikDevice::initWithDevicePtr(listedDevice(0x4054));
+  auto second = QBDravikDevice::initWithDevicePtr(listedDevice(0x4054), wiring());
+  auto third = QBDravikDevice::initWithDevicePtr(listedDevice(0x4054), wiring());
   EXPECT_EQ(second->unitId(), 17u);
   EXPECT_EQ(third->unitId(), 42u);
   EXPECT_EQ(second->unitId(), 17u);

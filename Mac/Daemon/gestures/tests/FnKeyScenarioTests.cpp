@@ -63,7 +63,7 @@ struct SimulatedUnit {
 
 class FnKeyScenario : public InjectingDeviceRig {
  protected:
-  DeviceObjectWiring objectWiring() const override { return agent_testing::gestureWiring(); }
+  DeviceObjectExtras objectExtras() const override { return agent_testing::gestureWiring(); }
   FnKeyScenario() : InjectingDeviceRig("fn-key") {}
 
   void build(SimulatedUnit& unit) {
@@ -94,7 +94,7 @@ class FnKeyScenario : public InjectingDeviceRig {
   }
 
   QBDravikDevice::Pointer objectOf(const SimulatedUnit& unit) {
-    return QBDravikDevice::dravikDeviceFromModelIdUnitIdOnBusTypeNoTempObject(unit.modelId(), unit.unitId, 0, true);
+    return QBDravikDevice::liveDravikDeviceFromModelIdUnitIdOnBusType(unit.modelId(), unit.unitId, 0);
   }
   QB1B04KeyChangeHandler* keysOf(const SimulatedUnit& unit) {
     auto object = objectOf(unit);

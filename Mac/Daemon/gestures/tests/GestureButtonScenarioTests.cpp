@@ -42,7 +42,7 @@ plist::Dictionary gestureSettings(std::int32_t gestureTask) {
 
 class GestureButtonScenario : public InjectingDeviceRig {
  protected:
-  DeviceObjectWiring objectWiring() const override { return agent_testing::gestureWiring(); }
+  DeviceObjectExtras objectExtras() const override { return agent_testing::gestureWiring(); }
   GestureButtonScenario() : InjectingDeviceRig("gesture-button") {}
   void SetUp() override {
     InjectingDeviceRig::SetUp();
@@ -213,7 +213,7 @@ TEST_F(GestureButtonScenario, GestureFeatureMouseTurnsItsGesturesIntoCommands) {
   plist::Dictionary settings = gestureFeatureSettings();
   settings.set("thumbwheelSensitivity", 31);
   store(kModelId, kUnitId, settings);
-  QBDeviceAgentServices::shared().completeDravikDeviceConfigurationContext(*objects.front(), 3);
+  objects.front()->agentServices().completeDravikDeviceConfigurationContext(*objects.front(), 3);
   ASSERT_TRUE(runMainUntil([&] { return gestureButton()->handlerForGestureId(10082) != nullptr; }));
   ASSERT_TRUE(runMainUntil([&] { return gestureButton()->divertCache().count(3) && gestureButton()->divertCache().at(3); }));
 
@@ -235,7 +235,7 @@ TEST_F(GestureButtonScenario, GestureFeatureMouseTurnsItsGesturesIntoCommands) {
     preferences.set("0x2762", entry);
     next.set("controlIDPreferences", preferences);
     store(kModelId, kUnitId, next);
-    QBDeviceAgentServices::shared().completeDravikDeviceConfigurationContext(*objects.front(), 3);
+    objects.front()->agentServices().completeDravikDeviceConfigurationContext(*objects.front(), 3);
     mainLoop.runUntilIdle();
   };
   useHandler(401, {});

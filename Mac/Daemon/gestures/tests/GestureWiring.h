@@ -1,14 +1,15 @@
 #pragma once
-// The device objects' wiring of a test whose program links the gesture code: tasks run
-// through the task registry and the special keys keep gesture handlers, as in the agent.
+// What the device objects of a test whose program links the gesture code are handed
+// beyond the required wires: tasks run through the task registry and the special keys
+// keep gesture handlers, as in the agent.
 
 #include "Mac/Daemon/actions/tests/TaskRegistryWiring.h"
 #include "Mac/Daemon/gestures/DivertedControlGestureHandlers.h"
 
 namespace agent_testing {
 
-inline DeviceObjectWiring gestureWiring() {
-  DeviceObjectWiring wiring = taskRegistryWiring();
+inline DeviceObjectExtras gestureWiring() {
+  DeviceObjectExtras wiring = taskRegistryWiring();
   wiring.implementationMade = DivertedControlGestureHandlers::implementationStep();
   return wiring;
 }

@@ -58,7 +58,7 @@ class HostAgentServices : public agent_testing::RecordingAgentServices {
 
 class AgentPluginHostRig : public agent_testing::FeatureScenarioRig {
  protected:
-  DeviceObjectWiring objectWiring() const override { return agent_testing::gestureWiring(); }
+  DeviceObjectExtras objectExtras() const override { return agent_testing::gestureWiring(); }
   AgentPluginHostRig() : FeatureScenarioRig("agent-plugin-host") {}
 
   void SetUp() override {
@@ -91,7 +91,7 @@ class AgentPluginHostRig : public agent_testing::FeatureScenarioRig {
     queueScope_ = std::make_unique<input::OutputQueue::SharedScope>(*queue_);
 
     // The device objects ask the host whether it runs in developer mode, as the agent's services do.
-    QBDeviceAgentServices::install(std::make_shared<HostAgentServices>(*manager_));
+    agentServices = std::make_shared<HostAgentServices>(*manager_);
     PluginManager::install(manager_);
     manager_->impl().SetKeyTrust(trusted_.keyTrust());
     manager_->impl().SetPort(0);  // the system chooses a free port as the server listens

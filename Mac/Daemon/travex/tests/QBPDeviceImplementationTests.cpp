@@ -48,10 +48,10 @@ class TravexImplementationScenario : public agent_testing::FeatureScenarioRig {
  protected:
   TravexImplementationScenario() : FeatureScenarioRig("travex-agent") {}
   // The cross-computer implementations get the test's services, as the agent wires them.
-  DeviceObjectWiring objectWiring() const override {
-    DeviceObjectWiring wiring;
-    wiring.implementationMade = QBPDeviceImplementation::implementationStep(travexServices);
-    return wiring;
+  DeviceObjectExtras objectExtras() const override {
+    DeviceObjectExtras extras;
+    extras.implementationMade = QBPDeviceImplementation::implementationStep(travexServices);
+    return extras;
   }
 
   void SetUp() override {
@@ -271,7 +271,7 @@ TEST_F(TravexImplementationScenario, FirstSynchronisationStoresTheDefaultConfigu
 // made, before their postInit; a read of the settings then merges them for good. The
 // cross-computer keys are among them from the implementation's making on.
 TEST_F(TravexImplementationScenario, DefaultsAreWholeBeforeThePostInit) {
-  away = QBDravikDevice::initWithPidUnitId(0x2B028, 0x5CB02800);
+  away = QBDravikDevice::initWithPidUnitId(0x2B028, 0x5CB02800, wiring());
   QBPDeviceImplementation made(*away);
   const auto defaults = made.defaultFeatureSettings(nullptr);
   ASSERT_TRUE(defaults) << "no defaults before the postInit";
@@ -481,7 +481,7 @@ TEST_F(TravexImplementationScenario, ArrivingPointerMovesOnlyWhenTheMouseIsAway)
   EXPECT_TRUE(switched.empty());
 
   // A mouse known only by its settings (away from this computer): one warp.
-  away = QBDravikDevice::initWithPidUnitId(connected->modelId(), connected->unitId());
+  away = QBDravikDevice::initWithPidUnitId(connected->modelId(), connected->unitId(), wiring());
   QBPDeviceImplementation awayImplementation(*away);
   awayImplementation.postInit();
   ASSERT_TRUE(awayImplementation.travexDevice());

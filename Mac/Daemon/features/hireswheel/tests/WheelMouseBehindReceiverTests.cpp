@@ -55,7 +55,7 @@ plist::Dictionary mouseSettings(int speed) {
 
 class WheelMouseBehindReceiver : public agent_testing::FeatureScenarioRig {
  protected:
-  DeviceObjectWiring objectWiring() const override { return agent_testing::taskRegistryWiring(); }
+  DeviceObjectExtras objectExtras() const override { return agent_testing::taskRegistryWiring(); }
   WheelMouseBehindReceiver() : FeatureScenarioRig("wheel-mouse-receiver") {}
   void SetUp() override {
     // The wheel's developer keys come from the process's standard defaults, a file other
@@ -95,14 +95,13 @@ class WheelMouseBehindReceiver : public agent_testing::FeatureScenarioRig {
     });
     store(kModelId, model.firmware->identity().unitId, mouseSettings(speed));
 
-    QBDeviceIoManager::Configuration configuration;
+    QBDeviceIoManager::Configuration configuration(wiring());
     configuration.facade = &facade;
     configuration.persistentDataDirectory = dataDir + "/featurecache";
     userDefaults = std::make_unique<defaults::UserDefaults>("com.corvane.test", dataDir + "/defaults");
     configuration.userDefaults = userDefaults.get();
     configuration.ambrelFile = dataDir + "/none.plist";
     configuration.updatesFolder = dataDir + "/none";
-    configuration.objectWiring = wiring();
     manager = QBDeviceIoManager::create(configuration);
     startAsTheAgentDoes();
 

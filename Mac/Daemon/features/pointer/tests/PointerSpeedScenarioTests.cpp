@@ -225,10 +225,10 @@ TEST_F(PointerSpeedScenario, ARefusedMotionScalingWriteIsLoggedAndWrittenAgainBy
 }
 
 TEST_F(PointerSpeedScenario, PrecisionModeByDefaultOnOneModelOnly) {
-  auto object = QBDravikDevice::initWithPidUnitId(QB2205FeatureImplementation::kPrecisionModeModel, 1);
+  auto object = QBDravikDevice::initWithPidUnitId(QB2205FeatureImplementation::kPrecisionModeModel, 1, wiring());
   QB2205FeatureImplementation impl(*object);
   EXPECT_TRUE(impl.defaultFeatureSettings(nullptr)->getBool("DPISwitchPrecisionMode"));
-  auto other = QBDravikDevice::initWithPidUnitId(0x6B01E, 1);
+  auto other = QBDravikDevice::initWithPidUnitId(0x6B01E, 1, wiring());
   QB2205FeatureImplementation otherImpl(*other);
   EXPECT_FALSE(otherImpl.defaultFeatureSettings(nullptr)->getBool("DPISwitchPrecisionMode", true));
 }

@@ -17,6 +17,7 @@
 #include "Mac/Daemon/gestures/QBGestureHandlerFactory.h"
 #include "Mac/Daemon/gestures/tests/GestureWiring.h"
 #include "Simulator/DialFeature.h"
+#include "Mac/Daemon/devices/tests/TestDeviceWiring.h"
 
 namespace {
 
@@ -88,7 +89,7 @@ struct DialServices : agent_testing::RecordingFeatureServices {
 
 class DialScenario : public agent_testing::FeatureScenarioRig {
  protected:
-  DeviceObjectWiring objectWiring() const override { return agent_testing::gestureWiring(); }
+  DeviceObjectExtras objectExtras() const override { return agent_testing::gestureWiring(); }
   DialScenario() : FeatureScenarioRig("dial") {}
   void SetUp() override {
     FeatureScenarioRig::SetUp();
@@ -231,7 +232,8 @@ TEST_F(DialScenario, OverlayYieldedToAMousesPointerSpeedOverlay) {
   impl->onVantorEvent(raw(0, 1));
   ASSERT_EQ(host->events.size(), 1u);
   // A mouse's pointer-speed overlay: the dial's gesture gets a touch lift...
-  auto mouse = QBDravikDevice::initWithPidUnitId(0x2B0A1, 7, agent_testing::taskRegistryWiring());
+  auto mouse = QBDravikDevice::initWithPidUnitId(
+      0x2B0A1, 7, agent_testing::testWiring(agent_testing::taskRegistryWiring(), featureServices, agentServices));
   QBDravikDevice::addDravikDeviceToGlobalInstances(mouse);
   mouse->startUsingFeatureNamedWithPriority("overlay", 2);
   ASSERT_EQ(host->events.size(), 2u);

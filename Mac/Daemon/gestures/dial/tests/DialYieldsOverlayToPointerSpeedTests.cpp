@@ -77,7 +77,7 @@ plist::Dictionary mouseSettings() {
 
 class DialYieldsOverlayToPointerSpeed : public agent_testing::FeatureScenarioRig {
  protected:
-  DeviceObjectWiring objectWiring() const override { return agent_testing::gestureWiring(); }
+  DeviceObjectExtras objectExtras() const override { return agent_testing::gestureWiring(); }
   DialYieldsOverlayToPointerSpeed() : FeatureScenarioRig("dial-overlay") {}
   void SetUp() override {
     FeatureScenarioRig::SetUp();
@@ -136,14 +136,13 @@ class DialYieldsOverlayToPointerSpeed : public agent_testing::FeatureScenarioRig
     mouse = modelWith(0x4082, kMouseUnitId, sim::specialKeysFeature(keys));
     keyboard = modelWith(0xB023, kKeyboardUnitId, sim::dialFeature(dial));
     store(kMouseModelId, kMouseUnitId, mouseSettings());
-    QBDeviceIoManager::Configuration configuration;
+    QBDeviceIoManager::Configuration configuration(wiring());
     configuration.facade = &facade;
     configuration.persistentDataDirectory = dataDir + "/featurecache";
     userDefaults = std::make_unique<defaults::UserDefaults>("com.corvane.test", dataDir + "/defaults");
     configuration.userDefaults = userDefaults.get();
     configuration.ambrelFile = dataDir + "/none.plist";
     configuration.updatesFolder = dataDir + "/none";
-    configuration.objectWiring = wiring();
     manager = QBDeviceIoManager::create(configuration);
     startAsTheAgentDoes();
     mouseLink = attach(sim::usbDevice("/sim/usb-1", 0x4082), mouse.device);

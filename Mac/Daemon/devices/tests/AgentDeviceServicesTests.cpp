@@ -1,0 +1,157 @@
+// The agent services the composition makes and hands to the device objects through the
+// device manager's wiring: each object holds them, so a report an object makes after the
+// manager has been detached and let go still reaches a live services object, which tells no
+// one; while the manager is attached the calls reach the application's device events.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "Mac/Daemon/devices/AgentDeviceManager.h"
+#include "Mac/Daemon/devices/AgentDeviceManagerAccess.h"
+#include "Mac/Daemon/devices/AgentDeviceServices.h"
+#include "Mac/Daemon/devices/tests/AgentDeviceRig.h"
+#include "Mac/Daemon/devices/tests/TestDeviceWiring.h"
+
+namespace agent_testing {
+namespace {
+
+// The application's device events, each call journalled as one line.
+class RecordingDeviceEvents : public agent::AgentDeviceEvents {
+ public:
+  std::vector<std::string> calls;
+
+  void addDevice(DeviceObject& device) override { record("addDevice", device.productId()); }
+  void removeDevice(DeviceObject& device) override { record("removeDevice", device.productId()); }
+  void updateConnectionStateConn(DeviceObject& device, bool connected) override {
+    record(connected ? "connected" : "disconnected", device.productId());
+  }
+  void updateDeviceUnresponsive(DeviceObject& device, bool) override { record("unresponsive", device.productId()); }
+  void updateDeviceCapabilitiesAddRemove(DeviceObject& device, std::uint64_t, std::uint64_t) override {
+    record("capabilities", device.productId());
+  }
+  void updateDevicePidWithModelIdWithExtendedModelIdWithUnitIdWithSerialNumber(std::uint32_t pid, std::uint32_t,
+                                                                                std::uint32_t, std::uint32_t,
+                                                                                const std::string&) override {
+    record("identity", pid);
+  }
+  void batteryChanged(DeviceObject& device) override { record("battery", device.productId()); }
+  void processReceiver(const plist::Dictionary& receiver) override {
+    record("processReceiver", static_cast<std::uint32_t>(receiver.getInteger("pid")));
+  }
+  void checkIfUserIsVerified() override { calls.push_back("checkIfUserIsVerified"); }
+  void maybeShowRestartRequiredNotificationDriverMissing(std::uint32_t pid, bool) override {
+    record("restartRequired", pid);
+  }
+  void postDaemonNotification(std::int64_t type, std::uint32_t pid, std::uint32_t, std::uint32_t,
+                              const plist::Dictionary*) override {
+    record(("notification " + std::to_string(type)).c_str(), pid);
+  }
+
+ private:
+  void record(const char* what, std::uint32_t id) {
+    char line[64];
+    std::snprintf(line, sizeof line, "%s 0x%04x", what, id);
+    calls.push_back(line);
+  }
+};
+
+class AgentDeviceServicesScenario : public AgentDeviceRig {
+ protected:
+  AgentDeviceServicesScenario() : AgentDeviceRig("agent-device-services") {}
+
+  void SetUp() override {
+    AgentDeviceRig::SetUp();
+    agentServices = deviceServices;
+    userDefaults = std::make_unique<defaults::UserDefaults>("com.corvane.test", dataDir + "/defaults");
+    devices = std::make_unique<AgentDeviceManager>(managerConfiguration(*userDefaults), deviceServices);
+  }
+  void TearDown() override {
+    devices.reset();
+    AgentDeviceRig::TearDown();
+  }
+
+  // Attaches the manager and a USB mouse; the device object once the events have heard of it.
+  QBDravikDevice::Pointer attachedDevice() {
+    devices->attach(events);
+    Model model = makeModel(0x4082);
+    attach(sim::usbDevice("/sim/usb-1", 0x4082), model.device);
+    if (!runMainUntil([&] { return !QBDravikDevice::allInstances().empty() && announced(); })) return nullptr;
+    return QBDravikDevice::allInstances().front();
+  }
+  bool announced() const {
+    for (const auto& call : events.calls)
+      if (call == "addDevice 0x4082") return true;
+    return false;
+  }
+
+  RecordingDeviceEvents events;
+  std::shared_ptr<AgentDeviceServices> deviceServices = std::make_shared<AgentDeviceServices>();
+  std::unique_ptr<defaults::UserDefaults> userDefaults;
+  std::unique_ptr<AgentDeviceManager> devices;
+};
+
+TEST_F(AgentDeviceServicesScenario, AReportHeldPastTheManagersEndReachesLiveServicesThatTellNoOne) {
+  auto object = attachedDevice();
+  ASSERT_TRUE(object);
+  // What a feature implementation reports to while the manager ends: its device's sink.
+  FeatureReportSink& reports = object->agentReports();
+  std::weak_ptr<AgentDeviceServices> watched = deviceServices;
+  // The composition lets go of its own reference as it ends; the manager is detached and
+  // goes, as when the agent stops.
+  deviceServices.reset();
+  agentServices.reset();
+  devices->detach();
+  devices.reset();
+  ASSERT_FALSE(watched.expired()) << "the device object holds its services";
+  events.calls.clear();
+
+  reports.postDaemonNotificationPidUnitIdExtendedModelIdData(7, object->modelId(), object->unitId(),
+                                                             object->extendedModelId(), plist::Dictionary{{"k", 1}});
+  object->agentServices().updateConnectionStateConn(*object, 0);
+  EXPECT_FALSE(object->agentServices().isDeveloperMode());
+  EXPECT_TRUE(events.calls.empty()) << events.calls.front();
+
+  // The services end with the last device object that holds them.
+  object.reset();
+  EXPECT_TRUE(runMainUntil([&] { return watched.expired(); }));
+}
+
+TEST_F(AgentDeviceServicesScenario, CallsReachTheEventsOnlyWhileTheManagerIsAttached) {
+  const plist::Dictionary receiver{{"pid", 0xC52B}};
+  deviceServices->processReceiver(receiver);
+  EXPECT_TRUE(events.calls.empty());
+
+  auto object = attachedDevice();
+  ASSERT_TRUE(object);
+  events.calls.clear();
+  deviceServices->processReceiver(receiver);
+  object->agentServices().postDaemonNotificationPidUnitIdExtendedModelIdData(
+      7, object->modelId(), object->unitId(), object->extendedModelId(), plist::Dictionary{});
+  EXPECT_EQ(events.calls, (std::vector<std::string>{"processReceiver 0xc52b", "notification 7 0x24082"}));
+
+  devices->detach();
+  events.calls.clear();
+  deviceServices->processReceiver(receiver);
+  EXPECT_TRUE(events.calls.empty());
+}
+
+TEST_F(AgentDeviceServicesScenario, TheManagerConnectsOnlyTheServicesItsObjectsAreWiredTo) {
+  const struct {
+    const char* what;
+    std::shared_ptr<AgentDeviceServices> services;
+  } cases[] = {
+      {"none", nullptr},
+      {"others than the wiring's", std::make_shared<AgentDeviceServices>()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_THROW(AgentDeviceManager(QBDeviceIoManager::Configuration(wiring()), c.services), std::invalid_argument);
+  }
+}
+
+}  // namespace
+}  // namespace agent_testing
