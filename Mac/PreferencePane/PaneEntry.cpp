@@ -107,7 +107,7 @@ class PaneRuntime final : public brivel::PreferencePane {
       if (onboarder::QBOnboarder* shown = tours_ ? tours_->current() : nullptr) shown->close();
     });
     // The families' guided tours for the pages that have one.
-    installGuidedTours(windowTourServices);
+    installGuidedTours([this] { return windowTourServices(*pane_, link_); });
     // The gesture animations are web views: none where the web engine cannot run.
     if (onboarder::WebEngineSandbox::refusal().empty()) keyboardpages::WebGestureAnimationPlayer::install(key);
   }

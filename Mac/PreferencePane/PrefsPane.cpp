@@ -19,7 +19,6 @@ namespace prefpane {
 
 namespace {
 constexpr const char* kTag = "PrefsPane";
-PrefsPane* gSharedPane = nullptr;
 
 // Fills its view with the view's backdrop colour before the view paints.
 class WindowBackdrop final : public QObject {
@@ -43,8 +42,6 @@ constexpr const char* kUpdaterNotification = "com.corvane.corvmgr.updater_notifi
 constexpr const char* kUpdateBadgeNotification = "updateBadgeOnUI";
 }  // namespace
 
-PrefsPane* PrefsPane::sharedInstance() { return gSharedPane; }
-
 PrefsPane::PrefsPane(Context context) : context_(std::move(context)) {
   context_.link->addDelegate(this);
   sso_ = std::make_unique<QBSSO>(this, context_.link, context_.loop);
@@ -58,7 +55,6 @@ PrefsPane::PrefsPane(Context context) : context_(std::move(context)) {
   setDefaultTaskIdMappings();
   observe(kXLogRequestNotification, [this](const ipc::Notification& n) { xLogToolNotify(n); });
   observe(kUpdaterNotification, [this](const ipc::Notification& n) { updaterNotification(n.userInfo); });
-  gSharedPane = this;
 }
 
 void PrefsPane::observe(const char* name, std::function<void(const ipc::Notification&)> handler) {
@@ -106,7 +102,6 @@ PrefsPane::~PrefsPane() {
   context_.link->removeDelegate(this);
   if (context_.notifications)
     for (ipc::ObserverId id : observers_) context_.notifications->removeObserver(id);
-  if (gSharedPane == this) gSharedPane = nullptr;
   // The pages and the account controller go with the window's members: from here on they
   // have no window to ask.
   for (auto& entry : viewControllersDict_) entry.second->setShell(nullptr);

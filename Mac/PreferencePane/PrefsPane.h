@@ -114,9 +114,6 @@ class PrefsPane final : public brivel::PreferencePane,
   explicit PrefsPane(Context context);  // initWithBundle
   ~PrefsPane() override;
 
-  // The last pane made, or null.
-  static PrefsPane* sharedInstance();
-
   // The pane life cycle.
   std::string mainNibName() const override { return "PrefsPane"; }
   void assignMainView() override;

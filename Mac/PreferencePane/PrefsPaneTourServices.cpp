@@ -20,7 +20,9 @@
 #include "Mac/PreferencePane/Onboarding/DaemonProxyTourAgent.h"
 #include "Mac/PreferencePane/PaneLog.h"
 #include "Mac/PreferencePane/PaneResources.h"
-#include "Mac/PreferencePane/PrefsPane.h"
+#include "Mac/PreferencePane/Pages/PageShell.h"
+#include "Mac/PreferencePane/PrefDeviceModel.h"
+#include "Mac/PreferencePane/Sheets/ModalNotificationQueue.h"
 #include "Mac/PreferencePane/Sheets/GenericModalNotificationViewController.h"
 #include "Platform/desktop/SpawnLauncher.h"
 
@@ -28,12 +30,26 @@ namespace prefpane {
 
 namespace {
 
+// The window while it is up, else null: a tour that outlives the window asks it nothing.
+class WindowWhileUp {
+ public:
+  explicit WindowWhileUp(PageShell& window) : window_(window), up_(window.liveness()) {}
+  PageShell* get() const {
+    const std::shared_ptr<const bool> up = up_.lock();
+    return up && *up ? &window_ : nullptr;
+  }
+
+ private:
+  PageShell& window_;
+  std::weak_ptr<const bool> up_;
+};
+
 // The onboarding host over the pane's resources and the window's devices.
-onboarder::QBOnboarderCore::Context onboarderContext(const PaneResources& resources) {
+onboarder::QBOnboarderCore::Context onboarderContext(const PaneResources& resources, WindowWhileUp window) {
   onboarder::QBOnboarderCore::Context context;
   context.mainBundle = resources.bundle();
-  context.findDevice = [](std::uint32_t model) -> std::optional<onboarder::QBOnboarderCore::Device> {
-    PrefsPane* pane = PrefsPane::sharedInstance();
+  context.findDevice = [window](std::uint32_t model) -> std::optional<onboarder::QBOnboarderCore::Device> {
+    PageShell* pane = window.get();
     const auto device = pane ? pane->findDeviceByPid(model) : nullptr;
     if (!device) return std::nullopt;
     return onboarder::QBOnboarderCore::Device{device->deviceType, device->name};
@@ -72,25 +88,8 @@ onboarder::tours::TourIconSource windowTourIcons() {
   return icons;
 }
 
-onboarder::tours::TourServices windowTourServices() {
+onboarder::tours::TourServices paneTourServices() {
   onboarder::tours::TourServices services;
-  services.agent = std::make_shared<DaemonProxyTourAgent>();
-  services.makePresentation = [](std::uint32_t model, std::uint32_t extended) -> std::unique_ptr<onboarder::tours::TourPresentation> {
-    const PaneResources* resources = PaneResources::sharedInstance();
-    if (!resources) return nullptr;
-    // No web view for a device whose package is missing in both forms.
-    std::error_code error;
-    const auto exists = [&](std::uint32_t variant) {
-      return std::filesystem::exists(
-          PackageResources::getOnboardingPackagePathForDeviceIdForExtendedModelId(resources->bundle(), model, variant),
-          error);
-    };
-    if (!exists(extended) && !exists(0)) return nullptr;
-    // Nor where the web engine cannot run: the tour goes on without its presentation.
-    if (!onboarder::WebEngineSandbox::refusal().empty()) return nullptr;
-    onboarder::QBOnboarderCore::Context context = onboarderContext(*resources);
-    return std::make_unique<onboarder::tours::OnboarderCorePresentation>(std::move(context));
-  };
   services.recordDismissal = [](std::uint32_t model, std::uint32_t unit, const plist::Dictionary& record) {
     if (corv::QBAnalytics* analytics = corv::QBAnalytics::sharedAnalytics())
       analytics->onboardingDismissForDeviceUnitIdDictionary(model, unit, record);
@@ -99,23 +98,6 @@ onboarder::tours::TourServices windowTourServices() {
     if (!publisher) return;  // the analytics sends nothing without a publisher
     if (corv::QBAnalytics* analytics = corv::QBAnalytics::sharedAnalytics())
       analytics->vantorPluginAlreadyInstalledPublisher(app, *publisher);
-  };
-  services.updateAppSS = [](bool enable) {
-    PrefsPane* pane = PrefsPane::sharedInstance();
-    if (AppSSPopupController* popup = pane ? pane->aspc() : nullptr)
-      popup->updateBadgeAndEnableAppSpecificSettings(enable);
-  };
-  services.backingScaleFactor = [] {
-    PrefsPane* pane = PrefsPane::sharedInstance();
-    if (QWidget* window = pane ? pane->mainWindow() : nullptr) return window->devicePixelRatioF();
-    QScreen* screen = QGuiApplication::primaryScreen();
-    return screen ? screen->devicePixelRatio() : 1.0;
-  };
-  services.connectedDeviceName = [](std::uint32_t model, std::uint32_t unit) -> std::optional<std::string> {
-    PrefsPane* pane = PrefsPane::sharedInstance();
-    const auto device = pane ? pane->findDeviceByPidUnitId(model, unit) : nullptr;
-    if (!device) return std::nullopt;
-    return device->name;
   };
   services.image = [](const std::string& name, bool retina) -> std::optional<corv::Image> {
     const PaneResources* resources = PaneResources::sharedInstance();
@@ -127,19 +109,6 @@ onboarder::tours::TourServices windowTourServices() {
   };
   services.systemLog = [](const std::string& line) { ::syslog(LOG_NOTICE, "%s", line.c_str()); };
   services.icons = windowTourIcons();
-  PrefsPane* pane = PrefsPane::sharedInstance();
-  services.loop = pane ? &pane->mainLoop() : runloop::RunLoop::main();
-  if (const char* hold = std::getenv(onboarder::tours::TourServices::kHoldTourSetupVariable); hold && *hold)
-    services.deferSetup = [loop = services.loop](QWidget* sheet, std::function<void()> setup) {
-      paneLog("OnboardingViewController", 3, "-- the tour's set-up is held until its sheet has gone");
-      QObject::connect(sheet, &QObject::destroyed, [loop, setup] {
-        if (!loop) return;
-        loop->perform([setup] {
-          paneLog("OnboardingViewController", 3, "-- the tour's sheet has gone: its held set-up runs");
-          setup();
-        });
-      });
-    };
   services.runInBackground = [](std::function<void()> job) { QThreadPool::globalInstance()->start(std::move(job)); };
   services.applicationScanned = [](bool found, const std::string& name, const std::string& publisher, bool init) {
     corv::QBAnalytics* analytics = corv::QBAnalytics::sharedAnalytics();
@@ -160,9 +129,66 @@ onboarder::tours::TourServices windowTourServices() {
       analytics->pluginInstallFailedForDeviceUnitIdAppPublisherCorvNakedDeveloper(model, unit, app, publisher, corv,
                                                                                   naked, developer);
   };
-  services.notifications = pane ? pane->notificationCenter() : nullptr;
-  services.showDuplicateNotice = [](const std::string& text, QWidget* sheet) {
-    PrefsPane* pane = PrefsPane::sharedInstance();
+  services.brandedString = [](const std::string& key) {
+    const PaneResources* resources = PaneResources::sharedInstance();
+    return resources ? resources->XlocalizedStringForKey(key) : key;
+  };
+  services.loop = runloop::RunLoop::main();
+  return services;
+}
+
+onboarder::tours::TourServices windowTourServices(PageShell& shell, QBUIDaemonInterface& link) {
+  const WindowWhileUp window(shell);
+  onboarder::tours::TourServices services = paneTourServices();
+  services.agent = std::make_shared<DaemonProxyTourAgent>(link);
+  services.makePresentation = [window](std::uint32_t model, std::uint32_t extended) -> std::unique_ptr<onboarder::tours::TourPresentation> {
+    const PaneResources* resources = PaneResources::sharedInstance();
+    if (!resources) return nullptr;
+    // No web view for a device whose package is missing in both forms.
+    std::error_code error;
+    const auto exists = [&](std::uint32_t variant) {
+      return std::filesystem::exists(
+          PackageResources::getOnboardingPackagePathForDeviceIdForExtendedModelId(resources->bundle(), model, variant),
+          error);
+    };
+    if (!exists(extended) && !exists(0)) return nullptr;
+    // Nor where the web engine cannot run: the tour goes on without its presentation.
+    if (!onboarder::WebEngineSandbox::refusal().empty()) return nullptr;
+    onboarder::QBOnboarderCore::Context context = onboarderContext(*resources, window);
+    return std::make_unique<onboarder::tours::OnboarderCorePresentation>(std::move(context));
+  };
+  services.updateAppSS = [window](bool enable) {
+    PageShell* pane = window.get();
+    if (AppSSPopupController* popup = pane ? pane->aspc() : nullptr)
+      popup->updateBadgeAndEnableAppSpecificSettings(enable);
+  };
+  services.backingScaleFactor = [window] {
+    PageShell* pane = window.get();
+    if (QWidget* shown = pane ? pane->mainWindow() : nullptr) return shown->devicePixelRatioF();
+    QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->devicePixelRatio() : 1.0;
+  };
+  services.connectedDeviceName = [window](std::uint32_t model, std::uint32_t unit) -> std::optional<std::string> {
+    PageShell* pane = window.get();
+    const auto device = pane ? pane->findDeviceByPidUnitId(model, unit) : nullptr;
+    if (!device) return std::nullopt;
+    return device->name;
+  };
+  services.loop = &shell.mainLoop();
+  if (const char* hold = std::getenv(onboarder::tours::TourServices::kHoldTourSetupVariable); hold && *hold)
+    services.deferSetup = [loop = services.loop](QWidget* sheet, std::function<void()> setup) {
+      paneLog("OnboardingViewController", 3, "-- the tour's set-up is held until its sheet has gone");
+      QObject::connect(sheet, &QObject::destroyed, [loop, setup] {
+        if (!loop) return;
+        loop->perform([setup] {
+          paneLog("OnboardingViewController", 3, "-- the tour's sheet has gone: its held set-up runs");
+          setup();
+        });
+      });
+    };
+  services.notifications = shell.notificationCenter();
+  services.showDuplicateNotice = [window](const std::string& text, QWidget* sheet) {
+    PageShell* pane = window.get();
     if (!pane) return;
     auto notice = std::make_shared<GenericModalNotificationViewController>(
         GenericModalNotificationViewController::NoCancelButton{});
@@ -170,8 +196,8 @@ onboarder::tours::TourServices windowTourServices() {
     pane->modalQueue().addModalNotificationWithViewControllerWithCompletionBlockWithParentWindow(
         notice, [](QWidget*, std::int64_t, std::optional<bool>) {}, sheet);
   };
-  services.settingsChanged = [] {
-    PrefsPane* pane = PrefsPane::sharedInstance();
+  services.settingsChanged = [window] {
+    PageShell* pane = window.get();
     if (!pane) return;
     pane->sso().settingsChanged([](bool success, const plist::Dictionary& result, const std::string& error) {
       if (success) return;
@@ -179,22 +205,18 @@ onboarder::tours::TourServices windowTourServices() {
       else paneLog("OnboardingViewController", 3, "SSO error : %s", error.c_str());
     });
   };
-  services.makeTutorialSheet = [](onboarder::tours::TourTutorialSheetDelegate* delegate) -> std::unique_ptr<onboarder::tours::TourTutorialSheet> {
-    PrefsPane* pane = PrefsPane::sharedInstance();
+  services.makeTutorialSheet = [window](onboarder::tours::TourTutorialSheetDelegate* delegate) -> std::unique_ptr<onboarder::tours::TourTutorialSheet> {
+    PageShell* pane = window.get();
     const PaneResources* resources = PaneResources::sharedInstance();
     if (!pane || !resources) return nullptr;
-    onboarder::QBOnboarderCore::Context context = onboarderContext(*resources);
+    onboarder::QBOnboarderCore::Context context = onboarderContext(*resources, window);
     return onboarder::tours::OnboarderTutorialSheet::make(delegate, &pane->modalQueue(), std::move(context));
   };
-  services.connectedDeviceExtendedId = [](std::uint32_t model, std::uint32_t unit) -> std::optional<std::uint32_t> {
-    PrefsPane* pane = PrefsPane::sharedInstance();
+  services.connectedDeviceExtendedId = [window](std::uint32_t model, std::uint32_t unit) -> std::optional<std::uint32_t> {
+    PageShell* pane = window.get();
     const auto device = pane ? pane->findDeviceByPidUnitId(model, unit) : nullptr;
     if (!device) return std::nullopt;
     return device->extendedModelId;
-  };
-  services.brandedString = [](const std::string& key) {
-    const PaneResources* resources = PaneResources::sharedInstance();
-    return resources ? resources->XlocalizedStringForKey(key) : key;
   };
   return services;
 }

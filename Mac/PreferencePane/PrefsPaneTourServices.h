@@ -1,18 +1,26 @@
 #pragma once
 // What the settings window hands a guided tour: its agent link, the onboarding host over
-// the pane's resources, the shared analytics, the pane (devices, scale, the popup, its modal
-// queue, the account service), xdg-open and syslog(3). The shell makes them and gives the
-// maker to the tours' install (Onboarding/GuidedTourInstall); each service asks for the pane
-// when it runs and does nothing, or answers none, while there is no pane.
+// the pane's resources, the shared analytics, the window (devices, scale, the popup, its modal
+// queue, the account service), xdg-open and syslog(3). The pane library makes them from the
+// window and its link and gives the maker to the tours' install (Onboarding/GuidedTourInstall);
+// a service that asks the window does nothing, or answers none, once the window has begun to go.
 
 #include "Mac/PreferencePane/Onboarding/Tours/TourPluginCatalogue.h"
 #include "Mac/PreferencePane/Onboarding/Tours/TourServices.h"
 
 namespace prefpane {
 
+class PageShell;
+class QBUIDaemonInterface;
+
 // The window's icons of the catalogue: an image file, the desktop entry of the program, the
 // pane's picture "questionMark".
 onboarder::tours::TourIconSource windowTourIcons();
-onboarder::tours::TourServices windowTourServices();
+// The services that need no window: the pane's resources and texts, the icons, the shared
+// analytics, xdg-open, syslog(3), the background pool; the main loop.
+onboarder::tours::TourServices paneTourServices();
+// Those and the window's own, its agent reached through `link`; both outlive the services'
+// maker (the window's liveness guards what a tour asks after the window has begun to go).
+onboarder::tours::TourServices windowTourServices(PageShell& window, QBUIDaemonInterface& link);
 
 }  // namespace prefpane

@@ -40,7 +40,7 @@ void CatalogueOfSixtyAgentRows(benchmark::State& state) {
   context.deviceModelId = kModel;
   context.deviceUnitId = 1;
   context.icons.questionMark = [] { return std::optional<QImage>(QImage(2, 2, QImage::Format_ARGB32)); };
-  prefpane::DaemonProxyTourAgent agent;
+  prefpane::DaemonProxyTourAgent agent(served.link);
   for (auto _ : state) {
     auto list = TourPluginCatalogue(context).pluginsToScanFor(agent);
     if (!list || list->size() != 10) {

@@ -35,8 +35,7 @@ class ProxyCalls final : public onboarder::tours::TourAgentCalls {
 }  // namespace
 
 std::shared_ptr<onboarder::tours::TourAgentCalls> DaemonProxyTourAgent::daemonProxy() {
-  QBUIDaemonInterface* link = QBUIDaemonInterface::sharedInstance();
-  std::shared_ptr<QBDaemonProxy> proxy = link ? link->daemonProxy() : nullptr;
+  std::shared_ptr<QBDaemonProxy> proxy = link_.daemonProxy();
   if (!proxy) return nullptr;
   return std::make_shared<ProxyCalls>(std::move(proxy));
 }

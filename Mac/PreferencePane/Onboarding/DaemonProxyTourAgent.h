@@ -10,10 +10,16 @@
 
 namespace prefpane {
 
-// The window's agent link (QBUIDaemonInterface::sharedInstance()).
+class QBUIDaemonInterface;
+
+// Over the window's agent link, which outlives it.
 class DaemonProxyTourAgent final : public onboarder::tours::TourAgent {
  public:
+  explicit DaemonProxyTourAgent(QBUIDaemonInterface& link) : link_(link) {}
   std::shared_ptr<onboarder::tours::TourAgentCalls> daemonProxy() override;
+
+ private:
+  QBUIDaemonInterface& link_;
 };
 
 }  // namespace prefpane

@@ -32,7 +32,7 @@ class SettingsReadingPage final : public DeviceViewController {
   using DeviceViewController::DeviceViewController;
   void refreshSettings() override {
     ++reloads;
-    if (PrefsPane* pane = PrefsPane::sharedInstance())
+    if (PageShell* pane = shell())
       if (auto agent = pane->sso().agentProxy()) readBack = agent->getDeviceSettingsUnitId(modelId(), unitId());
     DeviceViewController::refreshSettings();
   }

@@ -1,8 +1,8 @@
 #pragma once
 // The shared fake agent (the real settings-interface server on a private bus) with plug-in
 // profile rows of a test's own: rows per model, each application path a row, white list,
-// publishers and developer mode as the test sets them; and the window's link to it, as the
-// tours reach it (QBUIDaemonInterface::sharedInstance()).
+// publishers and developer mode as the test sets them; and the window's link to it, which the
+// tours are handed.
 
 #include <map>
 #include <memory>
@@ -55,8 +55,7 @@ class ScriptedPluginRows final : public agent::PluginHost {
   bool isDeveloperMode() override { return developerMode; }
 };
 
-// The agent on its private bus and the window's link to it; the link is the process's
-// while this lives.
+// The agent on its private bus and the window's link to it.
 struct ServedPluginRows {
   ServedPluginRows()
       : rows(std::make_shared<ScriptedPluginRows>()),
@@ -64,10 +63,7 @@ struct ServedPluginRows {
         paneBus(loop, bus.address(), corv::testing::patience()),
         hostDefaults("com.corvane.brivel", folder / "defaults"),
         link(prefpane::QBUIDaemonInterface::Context{&loop, &paneBus, &hostDefaults,
-                                                    folder / "com.corvane.manager.daemon.plist"}) {
-    prefpane::QBUIDaemonInterface::setSharedInstance(&link);
-  }
-  ~ServedPluginRows() { prefpane::QBUIDaemonInterface::setSharedInstance(nullptr); }
+                                                    folder / "com.corvane.manager.daemon.plist"}) {}
 
   ipc::testing::PrivateBus bus;
   std::shared_ptr<ScriptedPluginRows> rows;

@@ -234,7 +234,7 @@ class WindowPictures : public Catalogue {
 
 TEST_F(WindowPictures, EveryPictureTheToursNameIsFoundAt1xAnd2x) {
   ASSERT_TRUE(resources.hasKey()) << CORV_RESOURCE_KEY_FILE;
-  const TourServices window = prefpane::windowTourServices();
+  const TourServices window = prefpane::paneTourServices();
   for (const char* name : {"questionMark", "GreenCheckMark", "RedCross", "play-white"}) {
     SCOPED_TRACE(name);
     for (bool retina : {false, true}) {
@@ -427,7 +427,7 @@ namespace onboarder::tours {
 namespace {
 
 TEST(GuidedTours, PagesOfAFamilyGetItsTourWithTheirStateAndChoice) {
-  prefpane::installGuidedTours(prefpane::windowTourServices);
+  prefpane::installGuidedTours(prefpane::paneTourServices);
   const auto& make = prefpane::keyboardpages::guidedTourMaker();
   ASSERT_TRUE(make);
   auto made = make(0x2B365, 9, 0x83, TourStateScanningApps,

@@ -1,7 +1,7 @@
 #pragma once
 // The settings window on CorvMgrDaemon as a process, offscreen, with the guided tours
-// installed: the pane's own resources read with the build's key, the window's agent link
-// as the shared one, the window's log kept for failure messages, and turns of its loop
+// installed: the pane's own resources read with the build's key, the window's services (or
+// a test's) for the tours, the window's log kept for failure messages, and turns of its loop
 // until a condition holds. Offscreen the web engine draws nothing, so the tours' presentations
 // are left out of those resources: a tour comes up as it does where none is shipped.
 
@@ -27,13 +27,14 @@ namespace onboarder::tours::testing {
 
 class TourWindowOnRealAgent {
  public:
+  // `services`: what the tours are handed (none: the window's own, over its link);
   // `notifications`: the user's distributed notifications the window follows (none: not followed).
   TourWindowOnRealAgent(const std::string& sessionBus, const std::filesystem::path& home,
-                        std::function<TourServices()> services = prefpane::windowTourServices,
+                        std::function<TourServices()> services = {},
                         ipc::NotificationCenter* notifications = nullptr)
       : environment_(sessionBus), window(sessionBus, home) {
     window.notifications = notifications;
-    prefpane::QBUIDaemonInterface::setSharedInstance(&window.link);
+    if (!services) services = [this] { return prefpane::windowTourServices(*window.pane, window.link); };
     prefpane::installGuidedTours(std::move(services));
     prefpane::setPaneLogSink([this](const std::string& tag, unsigned, const std::string& line) {
       windowLog_.push_back(tag + ": " + line);
@@ -42,7 +43,6 @@ class TourWindowOnRealAgent {
   ~TourWindowOnRealAgent() {
     prefpane::setPaneLogSink({});
     prefpane::uninstallGuidedTours();
-    prefpane::QBUIDaemonInterface::setSharedInstance(nullptr);
   }
 
   // The window's log, a line each.
