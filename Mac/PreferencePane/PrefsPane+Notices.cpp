@@ -187,7 +187,7 @@ void PrefsPane::showBrivelQuilletInstallationNotification(bool quillet) {
   paneLog(kTag, 3, "Quillet DontShow: %s, Tavrin DontShow: %s", quilletDontShow ? "YES" : "NO",
           tavrinDontShow ? "YES" : "NO");
   if (quillet ? quilletDontShow : tavrinDontShow) return;
-  auto notice = std::make_shared<BrivelQuilletInstallationNotificationViewController>();
+  auto notice = std::make_shared<BrivelQuilletInstallationNotificationViewController>(*context_.link);
   notice->setIsSarnikReceiverConnected(quillet);
   const QString family = QString::fromUtf8(quillet ? "Kestrin" : "Tavrin");
   notice->setNotificationText(paneLocalizedString("QuilletInstallationText").replace(QStringLiteral("%@"), family));

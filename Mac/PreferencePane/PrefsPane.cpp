@@ -44,7 +44,7 @@ constexpr const char* kUpdateBadgeNotification = "updateBadgeOnUI";
 
 PrefsPane::PrefsPane(Context context) : context_(std::move(context)) {
   context_.link->addDelegate(this);
-  sso_ = std::make_unique<QBSSO>(this, context_.link, context_.loop);
+  sso_ = std::make_unique<QBSSO>(this, *context_.link, context_.loop);
   modalQueue_ = std::make_unique<ModalNotificationQueue>(ModalNotificationQueue::Context{
       context_.loop, [this] { return mainWindow(); }, [this] { return isShortWindow_; },
       [this, up = std::weak_ptr<bool>(alive_)]() -> QWidget* {

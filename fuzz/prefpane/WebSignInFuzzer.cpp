@@ -5,7 +5,10 @@
 #include <string>
 
 #include "Mac/PreferencePane/Account/QBSSO.h"
+#include "Mac/PreferencePane/AgentLink/QBUIDaemonInterface.h"
 #include "Mac/PreferencePane/WebSignInCallback.h"
+#include "Mac/PreferencePane/tests/ScriptedAgentBus.h"
+#include "Platform/runloop/ManualRunLoop.h"
 
 namespace {
 class NoDelegate final : public prefpane::QBSSODelegate {
@@ -18,8 +21,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string url(reinterpret_cast<const char*>(data), size);
   if (!prefpane::WebSignInCallback::accepts(url)) return 0;
   NoDelegate delegate;
+  // No agent is found on the link's bus.
+  static runloop::ManualRunLoop loop;
+  static prefpane::testing::ScriptedAgentBus noAgent;
+  static prefpane::QBUIDaemonInterface link({&loop, &noAgent, nullptr, {}});
   // No window owns this controller: only its delegate hears of the sign-in.
-  prefpane::QBSSO sso(nullptr);
+  prefpane::QBSSO sso(nullptr, link);
   sso.setDelegate(&delegate);
   sso.handleWebSSOURL(url);
   return 0;

@@ -61,22 +61,21 @@ class OnboardingCloser final : public onboarder::QBOnboarderCoreDelegate {
 };
 }  // namespace
 
-QBSSO::QBSSO(AccountWindow* window, QBUIDaemonInterface* link, runloop::RunLoop* loop)
+QBSSO::QBSSO(AccountWindow* window, QBUIDaemonInterface& link, runloop::RunLoop* loop)
     : delegate_(window), shell_(window), link_(link), loop_(loop) {
   successViewController_ = std::make_unique<QBSSOSuccessViewController>(this);
   failureViewController_ = std::make_unique<QBSSOFailureViewController>(this);
-  if (QBUIDaemonInterface* l = this->link())
-    accountObserver_ = l->addAccountObserver(
-        [this, alive = std::weak_ptr<bool>(alive_)](const std::string& name, const plist::Dictionary& info) {
-          if (alive.lock()) accountMessage(name, info);
-        });
+  accountObserver_ = link_.addAccountObserver(
+      [this, alive = std::weak_ptr<bool>(alive_)](const std::string& name, const plist::Dictionary& info) {
+        if (alive.lock()) accountMessage(name, info);
+      });
   loadCacheFromDisk();
 }
 
 QBSSO::~QBSSO() {
   *alive_ = false;
   onboarder_.reset();
-  if (QBUIDaemonInterface* l = link(); l && accountObserver_) l->removeAccountObserver(accountObserver_);
+  if (accountObserver_) link_.removeAccountObserver(accountObserver_);
   for (auto& [id, timer] : requestTimers_)
     if (timer) timer->cancel();
   delete drape_.data();
@@ -86,12 +85,7 @@ QBSSO::~QBSSO() {
   delegate_ = nullptr;
 }
 
-QBUIDaemonInterface* QBSSO::link() const { return link_ ? link_ : QBUIDaemonInterface::sharedInstance(); }
-
-std::shared_ptr<QBDaemonProxy> QBSSO::proxy() const {
-  QBUIDaemonInterface* l = link();
-  return l ? l->daemonProxy() : nullptr;
-}
+std::shared_ptr<QBDaemonProxy> QBSSO::proxy() const { return link_.daemonProxy(); }
 
 runloop::RunLoop& QBSSO::loop() const {
   if (loop_) return *loop_;

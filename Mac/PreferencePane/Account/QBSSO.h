@@ -87,9 +87,10 @@ class QBSSO {
   static constexpr std::uint32_t kGlobalSettingsId = 0xFFFF;
   static constexpr std::int32_t kSignInOnboardingFeature = 4;
 
-  // `window`: the window that owns the controller, also its delegate (null: none). `link`
-  // and `loop` left empty: the process's link and main loop.
-  explicit QBSSO(AccountWindow* window, QBUIDaemonInterface* link = nullptr, runloop::RunLoop* loop = nullptr);
+  // `window`: the window that owns the controller, also its delegate (null: none); `link`:
+  // the window's agent link, which outlives the controller; `loop` left empty: the window's,
+  // else the main loop.
+  QBSSO(AccountWindow* window, QBUIDaemonInterface& link, runloop::RunLoop* loop = nullptr);
   virtual ~QBSSO();
   QBSSO(const QBSSO&) = delete;
   QBSSO& operator=(const QBSSO&) = delete;
@@ -248,7 +249,6 @@ class QBSSO {
  private:
   friend class QBSSOViewController;
   AccountWindow* shell() const { return shell_; }
-  QBUIDaemonInterface* link() const;
   std::shared_ptr<QBDaemonProxy> proxy() const;
   runloop::RunLoop& loop() const;
   std::optional<plist::Dictionary> globalSettings() const;
@@ -264,7 +264,7 @@ class QBSSO {
 
   QBSSODelegate* delegate_;
   AccountWindow* shell_;
-  QBUIDaemonInterface* link_;
+  QBUIDaemonInterface& link_;
   runloop::RunLoop* loop_;
   int accountObserver_ = 0;
   bool busy_ = false;

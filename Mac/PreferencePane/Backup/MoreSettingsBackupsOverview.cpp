@@ -34,8 +34,7 @@ const QString& displayAt() {
 MoreSettingsBackupsOverview::MoreSettingsBackupsOverview(BackupPages pages)
     : BackupChildPage(pages), backupDeadline_(pages) {
   BackupWindow* window = pages_.window();
-  link_ = window ? window->agentLink() : nullptr;
-  if (!link_) link_ = QBUIDaemonInterface::sharedInstance();
+  link_ = window ? window->agentLink() : nullptr;  // the window's, which outlives its sheets
   if (link_)
     accountObserver_ = link_->addAccountObserver(
         [this, alive = alive()](const std::string& name, const plist::Dictionary& userInfo) {

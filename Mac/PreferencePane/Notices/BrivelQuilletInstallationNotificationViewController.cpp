@@ -11,7 +11,9 @@
 
 namespace prefpane {
 
-BrivelQuilletInstallationNotificationViewController::BrivelQuilletInstallationNotificationViewController() {
+BrivelQuilletInstallationNotificationViewController::BrivelQuilletInstallationNotificationViewController(
+    QBUIDaemonInterface& link)
+    : link_(link) {
   setCancelButtonTitle(paneLocalizedString("CANCEL"));
   setOkButtonTitle(paneLocalizedString("INSTALL NOW"));
 }
@@ -43,8 +45,7 @@ void BrivelQuilletInstallationNotificationViewController::addBody(QWidget* sheet
 }
 
 void BrivelQuilletInstallationNotificationViewController::doNotShowAgainCheckboxAction() {
-  QBUIDaemonInterface* link = QBUIDaemonInterface::sharedInstance();
-  auto proxy = link ? link->daemonProxy() : nullptr;
+  auto proxy = link_.daemonProxy();
   if (!proxy || !checkBox_) return;
   plist::Dictionary one;
   one.set(dontShowKey(), plist::Value(checkBox_->state() == CorvaneCheckboxView::On));

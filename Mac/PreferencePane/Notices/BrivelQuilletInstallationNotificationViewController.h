@@ -12,6 +12,8 @@
 
 namespace prefpane {
 
+class QBUIDaemonInterface;
+
 inline constexpr const char* kDaemonGlobalKeyDontShowBrivelQuilletInstallationPanelAgain =
     "DontShowBrivelQuilletInstallationPanel";
 inline constexpr const char* kDaemonGlobalKeyDontShowBrivelTavrinInstallationPanelAgain =
@@ -19,7 +21,8 @@ inline constexpr const char* kDaemonGlobalKeyDontShowBrivelTavrinInstallationPan
 
 class BrivelQuilletInstallationNotificationViewController final : public GenericModalNotificationViewController {
  public:
-  BrivelQuilletInstallationNotificationViewController();
+  // `link`: the window's agent link, which outlives the notice.
+  explicit BrivelQuilletInstallationNotificationViewController(QBUIDaemonInterface& link);
   const char* className() const override { return "BrivelQuilletInstallationNotificationViewController"; }
   static const char* nibName() { return "BrivelQuilletInstallationNotification"; }
 
@@ -39,6 +42,7 @@ class BrivelQuilletInstallationNotificationViewController final : public Generic
   void addBody(QWidget* sheet, QVBoxLayout* layout) override;
 
  private:
+  QBUIDaemonInterface& link_;
   bool isSarnikReceiverConnected_ = false;
   QPointer<CorvaneCheckboxView> checkBox_;
   QPointer<QLabel> logo_;

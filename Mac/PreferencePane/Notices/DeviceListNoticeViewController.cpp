@@ -61,8 +61,9 @@ CorvaneRoundedButtonView* DeviceListNoticeViewController::noticeButton(QWidget* 
 }
 
 DeviceListNoticeViewController::DeviceListNoticeViewController(const plist::Dictionary& devices,
-                                                               const char* dontShowKey, DeviceSupportLinks links)
-    : dontShowKey_(dontShowKey), links_(std::move(links)) {
+                                                               const char* dontShowKey, DeviceSupportLinks links,
+                                                               QBUIDaemonInterface& link)
+    : dontShowKey_(dontShowKey), links_(std::move(links)), link_(link) {
   QStringList names;
   for (const auto& [key, name] : devices) {
     std::uint32_t pid = 0;
@@ -103,8 +104,7 @@ QWidget* DeviceListNoticeViewController::loadSheet() {
 }
 
 void DeviceListNoticeViewController::checkboxClicked() {
-  QBUIDaemonInterface* link = QBUIDaemonInterface::sharedInstance();
-  auto proxy = link ? link->daemonProxy() : nullptr;
+  auto proxy = link_.daemonProxy();
   if (!proxy || !checkBox_) return;
   DontShowAgain::remember(*proxy, dontShowKey_, pidList_, checkBox_->state() == CorvaneCheckboxView::On);
 }

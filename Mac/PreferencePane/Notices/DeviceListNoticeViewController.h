@@ -22,6 +22,8 @@ class QHBoxLayout;
 
 namespace prefpane {
 
+class QBUIDaemonInterface;
+
 // Where the notices send the user, and how: web addresses are settings (none set: nothing
 // opens, and that is logged).
 struct DeviceSupportLinks {
@@ -41,8 +43,10 @@ struct DeviceSupportLinks {
 
 class DeviceListNoticeViewController : public ModalSheetViewController {
  public:
-  // `devices`: the agent's list, decimal product id -> device name.
-  DeviceListNoticeViewController(const plist::Dictionary& devices, const char* dontShowKey, DeviceSupportLinks links);
+  // `devices`: the agent's list, decimal product id -> device name; `link`: the window's
+  // agent link, which outlives the notice.
+  DeviceListNoticeViewController(const plist::Dictionary& devices, const char* dontShowKey, DeviceSupportLinks links,
+                                 QBUIDaemonInterface& link);
 
   const std::vector<std::uint32_t>& pidList() const { return pidList_; }
   CorvaneCheckboxView* checkBoxOutlet() const { return checkBox_; }
@@ -59,6 +63,7 @@ class DeviceListNoticeViewController : public ModalSheetViewController {
   // The notice's buttons, in the row at its bottom.
   virtual void addButtons(QWidget* sheet, QHBoxLayout* row) = 0;
   const DeviceSupportLinks& links() const { return links_; }
+  QBUIDaemonInterface& agentLink() const { return link_; }
   // A button of the notice's row, titled with the localized `key`.
   static CorvaneRoundedButtonView* noticeButton(QWidget* sheet, const char* name, const char* key);
 
@@ -67,6 +72,7 @@ class DeviceListNoticeViewController : public ModalSheetViewController {
   QString names_;
   const char* dontShowKey_;
   DeviceSupportLinks links_;
+  QBUIDaemonInterface& link_;
   QPointer<CorvaneTextFieldView> descriptionText_;
   QPointer<CorvaneTextFieldView> devicesText_;
   QPointer<CorvaneCheckboxView> checkBox_;

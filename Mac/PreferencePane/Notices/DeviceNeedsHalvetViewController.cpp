@@ -11,8 +11,8 @@
 namespace prefpane {
 
 DeviceNeedsHalvetViewController::DeviceNeedsHalvetViewController(const plist::Dictionary& devices,
-                                                                 DeviceSupportLinks links)
-    : DeviceListNoticeViewController(devices, DontShowAgain::kDontShowDevicesNeedHalvetPanel, std::move(links)) {}
+                                                                 DeviceSupportLinks links, QBUIDaemonInterface& link)
+    : DeviceListNoticeViewController(devices, DontShowAgain::kDontShowDevicesNeedHalvetPanel, std::move(links), link) {}
 
 QString DeviceNeedsHalvetViewController::halvetDevicesDescriptionText() const {
   return QString::fromStdString(Branded::brandedString(

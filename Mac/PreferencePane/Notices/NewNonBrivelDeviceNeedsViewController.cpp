@@ -15,13 +15,16 @@ namespace prefpane {
 
 std::shared_ptr<NewNonBrivelDeviceNeedsViewController>
 NewNonBrivelDeviceNeedsViewController::newNonBrivelDeviceNeedsViewControllerForDevices(const plist::Dictionary& devices,
-                                                                                      DeviceSupportLinks links) {
-  return std::make_shared<NewNonBrivelDeviceNeedsViewController>(devices, std::move(links));
+                                                                                      DeviceSupportLinks links,
+                                                                                      QBUIDaemonInterface& link) {
+  return std::make_shared<NewNonBrivelDeviceNeedsViewController>(devices, std::move(links), link);
 }
 
 NewNonBrivelDeviceNeedsViewController::NewNonBrivelDeviceNeedsViewController(const plist::Dictionary& devices,
-                                                                             DeviceSupportLinks links)
-    : DeviceListNoticeViewController(devices, DontShowAgain::kDontShowNewNonBrivelDevicesPanel, std::move(links)) {}
+                                                                             DeviceSupportLinks links,
+                                                                             QBUIDaemonInterface& link)
+    : DeviceListNoticeViewController(devices, DontShowAgain::kDontShowNewNonBrivelDevicesPanel, std::move(links),
+                                     link) {}
 
 QString NewNonBrivelDeviceNeedsViewController::newNonBrivelDevicesDescriptionText() const {
   return QString::fromStdString(Branded::brandedString(
@@ -62,10 +65,10 @@ std::string NewNonBrivelDeviceNeedsViewController::velmoraPageAddress(const std:
 
 void NewNonBrivelDeviceNeedsViewController::launchVelmoraClicked() {
   if (links().loop) {
-    links().loop->perform([links = links(), alive = std::weak_ptr<bool>(alive_)] {
+    // The link outlives the window and its notices.
+    links().loop->perform([links = links(), link = &agentLink(), alive = std::weak_ptr<bool>(alive_)] {
       if (!links.launchOrActivateVelmora || links.launchOrActivateVelmora() != Launch::kUnknownApplication) return;
-      QBUIDaemonInterface* link = QBUIDaemonInterface::sharedInstance();
-      auto proxy = link ? link->daemonProxy() : nullptr;
+      auto proxy = link->daemonProxy();
       const std::int64_t campaign = proxy ? proxy->activeCampaign() : 0;
       links.open(velmoraPageAddress(links.velmoraPage, campaign, corv::Locale::current()),
                  "the successor product's page");

@@ -14,8 +14,9 @@ class NewNonBrivelDeviceNeedsViewController final : public DeviceListNoticeViewC
   static constexpr std::int64_t kVelmoraCampaign = 2;
 
   static std::shared_ptr<NewNonBrivelDeviceNeedsViewController> newNonBrivelDeviceNeedsViewControllerForDevices(
-      const plist::Dictionary& devices, DeviceSupportLinks links);
-  NewNonBrivelDeviceNeedsViewController(const plist::Dictionary& devices, DeviceSupportLinks links);
+      const plist::Dictionary& devices, DeviceSupportLinks links, QBUIDaemonInterface& link);
+  NewNonBrivelDeviceNeedsViewController(const plist::Dictionary& devices, DeviceSupportLinks links,
+                                        QBUIDaemonInterface& link);
   const char* className() const override { return "NewNonBrivelDeviceNeedsViewController"; }
 
   QString newNonBrivelDevicesDescriptionText() const;
