@@ -22,7 +22,8 @@ DeviceViewController* PrefsPane::findControllerByPid(std::uint32_t pid) const {
 bool PrefsPane::initControllerWithDeviceTypeWithDeviceModel(std::uint32_t pid, std::int32_t deviceType,
                                                             const DeviceRef& model) {
   if (findControllerByPid(pid)) return false;
-  auto page = context_.pages->createControllerFromPidWithDeviceTypeWithDeviceModel(pid, deviceType, model);
+  auto page = context_.pages->createControllerFromPidWithDeviceTypeWithDeviceModel(pid, deviceType, model,
+                                                                                  *context_.link);
   if (!page) {
     paneLog(kTag, 0, "ERROR: changeViewController: there is no corresponding view to show");
     return false;

@@ -5,6 +5,7 @@
 
 #include "Mac/PreferencePane/KeyboardPages/DialKeyboardPage.h"
 #include "Mac/PreferencePane/KeyboardPages/KeyboardPageClass.h"
+#include "Mac/PreferencePane/tests/NoAgentLink.h"
 #include "Platform/plist/File.h"
 
 namespace {
@@ -25,8 +26,9 @@ void DialKeyboardPageFilled(benchmark::State& state) {
     state.SkipWithError("the dial keyboard's class or defaults are missing");
     return;
   }
+  prefpane::testing::NoAgentLink noAgent;
   for (auto _ : state) {
-    auto made = pageClass->initWithNibNameModelIdModel("XX_6b350", 0x6B350, nullptr);
+    auto made = pageClass->initWithNibNameModelIdModel("XX_6b350", 0x6B350, nullptr, noAgent.link);
     auto* page = static_cast<DialKeyboardPage*>(made.get());
     page->view()->resize(900, 520);
     page->setAllPreferencesForProfilePath(settings, "");

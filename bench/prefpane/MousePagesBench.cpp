@@ -9,6 +9,7 @@
 #include "Mac/PreferencePane/Pages/ControllerClassesFactory.h"
 #include "Mac/PreferencePane/Pages/MouseWithHotspotsBaseController.h"
 #include "Mac/PreferencePane/PrefsPanePages.h"
+#include "Mac/PreferencePane/tests/NoAgentLink.h"
 
 namespace {
 
@@ -37,8 +38,10 @@ void LargestMousePageMadeAndFilled(benchmark::State& state) {
   const plist::Dictionary settings{{"controlIDPreferences", plist::Value(controls)}, {"trackingSpeed", 40},
                                    {"scrollingSpeed", 20}, {"secondaryClickValue", 5}};
   const std::uint32_t pid = largest->page().registered.front();
+  prefpane::testing::NoAgentLink noAgent;
   for (auto _ : state) {
-    auto page = largest->initWithNibNameModelIdModel(largest->page().creation.nib, pid, std::make_shared<PrefDeviceModel>());
+    auto page = largest->initWithNibNameModelIdModel(largest->page().creation.nib, pid, std::make_shared<PrefDeviceModel>(),
+                                                     noAgent.link);
     page->view();
     page->refreshDeviceSettings(settings);
     auto& mouse = dynamic_cast<MouseWithHotspotsBaseController&>(*page);

@@ -12,6 +12,7 @@
 #include "Mac/PreferencePane/Pages/AgentValues.h"
 #include "Mac/PreferencePane/tests/SteppedAnimationDriver.h"
 #include "Mac/PreferencePane/tests/TestMousePage.h"
+#include "Mac/PreferencePane/tests/NoAgentLink.h"
 #include "Platform/defaults/UserDefaults.h"
 #include "Platform/ipc/tests/PrivateBus.h"
 #include "Platform/runloop/ManualRunLoop.h"
@@ -35,8 +36,9 @@ plist::Dictionary twentyAssignments() {
 void MousePageWith20HotspotsOpenedAndFilled(benchmark::State& state) {
   SteppedAnimationDriver driver;
   const plist::Dictionary settings = twentyAssignments();
+  NoAgentLink noAgent;
   for (auto _ : state) {
-    TestMousePage page("BenchMousePage", 0x4082, nullptr, benchMouseClass, kHotspots);
+    TestMousePage page("BenchMousePage", 0x4082, nullptr, benchMouseClass, noAgent.link, kHotspots);
     page.view()->resize(kTestPageWidth, kTestPageHeight);
     page.refreshDeviceSettings(settings);
     for (int tag = 1; tag <= kHotspots; ++tag) page.showLabelTextFieldForHotspotTagShow(tag, true);
@@ -76,7 +78,7 @@ void SettingsChangeReadAgainAndPainted(benchmark::State& state) {
   model->modelId = 0x4082;
   model->unitId = mouse.unit;
   model->deviceType = 3;
-  TestMousePage page("BenchMousePage", 0x4082, model, benchMouseClass, kHotspots);
+  TestMousePage page("BenchMousePage", 0x4082, model, benchMouseClass, link, kHotspots);
   page.view()->resize(kTestPageWidth, kTestPageHeight);
   const plist::Dictionary notice{{"notificationType", 7},
                                  {"productId", plist::Value(0x4082u)},

@@ -12,6 +12,7 @@
 #include "Mac/PreferencePane/KeyboardPages/KeyboardPageClass.h"
 #include "Mac/PreferencePane/KeyboardPages/TouchVideoPage.h"
 #include "Mac/PreferencePane/Pages/SlidingTabBaseViewController.h"
+#include "Mac/PreferencePane/tests/NoAgentLink.h"
 #include "Platform/plist/PropertyList.h"
 #include "fuzz/prefpane/OffscreenFuzzApplication.h"
 
@@ -38,6 +39,7 @@ class StillPlayer final : public ChapterPlayer {
 };
 
 struct Pages {
+  prefpane::testing::NoAgentLink noAgent;  // made before the pages, gone after them
   std::vector<std::unique_ptr<DeviceViewController>> all;
   Pages() {
     CORV_LSAN_DISABLED_SCOPE;
@@ -45,7 +47,7 @@ struct Pages {
     for (const PageIdentity& row : keyboardPageCatalogue()) {
       const KeyboardPageClass* pageClass = keyboardPageClassNamed(row.className);
       if (!pageClass) continue;
-      auto page = pageClass->initWithNibNameModelIdModel(row.nib, row.registeredPid, nullptr);
+      auto page = pageClass->initWithNibNameModelIdModel(row.nib, row.registeredPid, nullptr, noAgent.link);
       page->view();
       all.push_back(std::move(page));
     }

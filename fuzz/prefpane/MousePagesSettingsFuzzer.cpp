@@ -7,6 +7,7 @@
 
 #include "Mac/PreferencePane/MousePages/MousePageClass.h"
 #include "Mac/PreferencePane/Pages/DeviceViewController.h"
+#include "Mac/PreferencePane/tests/NoAgentLink.h"
 #include "Platform/plist/PropertyList.h"
 #include "fuzz/prefpane/OffscreenFuzzApplication.h"
 
@@ -24,10 +25,11 @@ std::vector<std::unique_ptr<DeviceViewController>>& pages() {
   static auto& made = *new std::vector<std::unique_ptr<DeviceViewController>>([] {
     CORV_LSAN_DISABLED_SCOPE;
     std::vector<std::unique_ptr<DeviceViewController>> all;
+    static testing::NoAgentLink noAgent;
     for (const auto& pageClass : mousepages::MousePageClass::all()) {
       const std::uint32_t pid = pageClass->page().registered.front();
       all.push_back(pageClass->initWithNibNameModelIdModel(pageClass->page().creation.nib, pid,
-                                                           std::make_shared<PrefDeviceModel>()));
+                                                           std::make_shared<PrefDeviceModel>(), noAgent.link));
       all.back()->view();
     }
     QCoreApplication::processEvents();

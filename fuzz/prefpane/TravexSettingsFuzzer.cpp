@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "Mac/PreferencePane/tests/NoAgentLink.h"
 #include "Mac/PreferencePane/tests/TestTravexMousePage.h"
 #include "Platform/plist/PropertyList.h"
 #include "fuzz/prefpane/OffscreenFuzzApplication.h"
@@ -29,7 +30,8 @@ TestTravexMousePage& page() {
     // Qt's font and fontconfig caches, made on first use and kept for the process, are
     // not leaks of the code under test.
     CORV_LSAN_DISABLED_SCOPE;
-    auto* p = new TestTravexMousePage("TestTravexMousePage", 0x4082, nullptr, pageClass);
+    static NoAgentLink noAgent;
+    auto* p = new TestTravexMousePage("TestTravexMousePage", 0x4082, nullptr, pageClass, noAgent.link);
     p->view();
     QCoreApplication::processEvents();
     return p;

@@ -5,10 +5,8 @@
 #include <string>
 
 #include "Mac/PreferencePane/Account/QBSSO.h"
-#include "Mac/PreferencePane/AgentLink/QBUIDaemonInterface.h"
 #include "Mac/PreferencePane/WebSignInCallback.h"
-#include "Mac/PreferencePane/tests/ScriptedAgentBus.h"
-#include "Platform/runloop/ManualRunLoop.h"
+#include "Mac/PreferencePane/tests/NoAgentLink.h"
 
 namespace {
 class NoDelegate final : public prefpane::QBSSODelegate {
@@ -21,12 +19,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string url(reinterpret_cast<const char*>(data), size);
   if (!prefpane::WebSignInCallback::accepts(url)) return 0;
   NoDelegate delegate;
-  // No agent is found on the link's bus.
-  static runloop::ManualRunLoop loop;
-  static prefpane::testing::ScriptedAgentBus noAgent;
-  static prefpane::QBUIDaemonInterface link({&loop, &noAgent, nullptr, {}});
+  static prefpane::testing::NoAgentLink noAgent;
   // No window owns this controller: only its delegate hears of the sign-in.
-  prefpane::QBSSO sso(nullptr, link);
+  prefpane::QBSSO sso(nullptr, noAgent.link);
   sso.setDelegate(&delegate);
   sso.handleWebSSOURL(url);
   return 0;

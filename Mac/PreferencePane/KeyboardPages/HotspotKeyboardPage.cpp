@@ -28,8 +28,8 @@ constexpr int kKeyHeight = 30;
 }  // namespace
 
 HotspotKeyboardPage::HotspotKeyboardPage(std::string nibName, std::uint32_t modelId,
-                                         std::shared_ptr<PrefDeviceModel> model, const KeyboardPageClass& pageClass)
-    : KeyboardWithHotspotsBaseController(std::move(nibName), modelId, std::move(model), pageClass),
+                                         std::shared_ptr<PrefDeviceModel> model, const KeyboardPageClass& pageClass, QBUIDaemonInterface& link)
+    : KeyboardWithHotspotsBaseController(std::move(nibName), modelId, std::move(model), pageClass, link),
       identity_(pageClass.identity()) {}
 
 CorvaneBezierPathHotspotView* HotspotKeyboardPage::hotspotOutlet(const std::string& name) const {

@@ -82,21 +82,22 @@ QColor KeyboardPageClass::hotspotColourForVariant(const PageIdentity& identity, 
 }
 
 std::unique_ptr<DeviceViewController> KeyboardPageClass::initWithNibNameModelIdModel(
-    const std::string& nibName, std::uint32_t modelId, std::shared_ptr<PrefDeviceModel> model) const {
+    const std::string& nibName, std::uint32_t modelId, std::shared_ptr<PrefDeviceModel> model,
+    QBUIDaemonInterface& link) const {
   switch (identity_.behaviour) {
     case PageBehaviour::Hotspots:
-      return std::make_unique<HotspotKeyboardPage>(nibName, modelId, std::move(model), *this);
+      return std::make_unique<HotspotKeyboardPage>(nibName, modelId, std::move(model), *this, link);
     case PageBehaviour::Legacy:
-      return std::make_unique<LegacyKeyboardPage>(nibName, modelId, std::move(model), *this);
+      return std::make_unique<LegacyKeyboardPage>(nibName, modelId, std::move(model), *this, link);
     case PageBehaviour::Dial:
-      return std::make_unique<DialKeyboardPage>(nibName, modelId, std::move(model), *this);
+      return std::make_unique<DialKeyboardPage>(nibName, modelId, std::move(model), *this, link);
     case PageBehaviour::PluginProfiles:
-      return std::make_unique<PluginProfileKeyboardPage>(nibName, modelId, std::move(model), *this);
+      return std::make_unique<PluginProfileKeyboardPage>(nibName, modelId, std::move(model), *this, link);
     case PageBehaviour::KeyboardTouchpad:
-      return std::make_unique<KeyboardTouchpadPage>(nibName, modelId, std::move(model), *this);
+      return std::make_unique<KeyboardTouchpadPage>(nibName, modelId, std::move(model), *this, link);
     case PageBehaviour::Touchpad:
     case PageBehaviour::TouchMouse:
-      return std::make_unique<TouchVideoPage>(nibName, modelId, std::move(model), *this);
+      return std::make_unique<TouchVideoPage>(nibName, modelId, std::move(model), *this, link);
   }
   return nullptr;
 }

@@ -25,8 +25,9 @@ class KeyboardPageClass final : public ControllerClass {
   const plist::Dictionary& deviceControllerCreationProperties() const override { return properties_; }
   std::optional<std::string> moreSettingsNibName() const override { return std::string(identity_.moreSettingsNib); }
   bool isBluetoothSupported() const override { return identity_.bluetoothSupported; }
-  std::unique_ptr<DeviceViewController> initWithNibNameModelIdModel(
-      const std::string& nibName, std::uint32_t modelId, std::shared_ptr<PrefDeviceModel> model) const override;
+  std::unique_ptr<DeviceViewController> initWithNibNameModelIdModel(const std::string& nibName, std::uint32_t modelId,
+                                                                    std::shared_ptr<PrefDeviceModel> model,
+                                                                    QBUIDaemonInterface& link) const override;
 
   // The colour a hotspot colour of the catalogue names.
   static QColor colour(HotspotColour colour);

@@ -44,8 +44,7 @@ void offerDeviceTourOnce(DeviceViewController& page, bool& onboardingOpened, boo
     return;
   }
   onboardingOpened = true;
-  QBUIDaemonInterface* link = QBUIDaemonInterface::sharedInstance();
-  if (auto agent = link ? link->daemonProxy() : nullptr)
+  if (auto agent = page.agentLink().daemonProxy())
     agent->setDeviceSettingsUnitIdSettings(page.modelId(), page.unitId(),
                                            plist::Dictionary{{"onboardingOpened", plist::Value(true)}});
   showDeviceTourFor(page);

@@ -55,8 +55,8 @@ std::function<std::unique_ptr<ChapterPlayer>()>& TouchVideoPage::chapterPlayerMa
 }
 
 TouchVideoPage::TouchVideoPage(std::string nibName, std::uint32_t modelId, std::shared_ptr<PrefDeviceModel> model,
-                               const KeyboardPageClass& pageClass)
-    : ViewWithVideoController(std::move(nibName), modelId, std::move(model), pageClass),
+                               const KeyboardPageClass& pageClass, QBUIDaemonInterface& link)
+    : ViewWithVideoController(std::move(nibName), modelId, std::move(model), pageClass, link),
       identity_(pageClass.identity()),
       table_(tableOf(pageClass.identity())) {}
 

@@ -29,7 +29,7 @@ class TouchVideoPage : public ViewWithVideoController {
   static std::function<std::unique_ptr<ChapterPlayer>()>& chapterPlayerMaker();
 
   TouchVideoPage(std::string nibName, std::uint32_t modelId, std::shared_ptr<PrefDeviceModel> model,
-                 const KeyboardPageClass& pageClass);
+                 const KeyboardPageClass& pageClass, QBUIDaemonInterface& link);
   ~TouchVideoPage() override;
 
   const TouchPageTable& table() const { return table_; }

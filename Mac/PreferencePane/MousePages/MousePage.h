@@ -60,8 +60,8 @@ class MousePage : public TravexAnswer<Base> {
   static constexpr bool kOnSharedBase = std::is_base_of_v<PMouseSharedBaseController, Base>;
 
   MousePage(std::string nib, std::uint32_t modelId, std::shared_ptr<PrefDeviceModel> model,
-            const ControllerClass& pageClass)
-      : TravexAnswer<Base>(std::move(nib), modelId, std::move(model), pageClass),
+            const ControllerClass& pageClass, QBUIDaemonInterface& link)
+      : TravexAnswer<Base>(std::move(nib), modelId, std::move(model), pageClass, link),
         row_(static_cast<const MousePageClass&>(pageClass).page()) {
     this->dictHotspotTagToControlID = row_.hotspotMap;
   }

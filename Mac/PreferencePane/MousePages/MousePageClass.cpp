@@ -12,29 +12,30 @@
 namespace prefpane::mousepages {
 
 std::unique_ptr<DeviceViewController> MousePageClass::initWithNibNameModelIdModel(
-    const std::string& nib, std::uint32_t modelId, std::shared_ptr<PrefDeviceModel> model) const {
+    const std::string& nib, std::uint32_t modelId, std::shared_ptr<PrefDeviceModel> model,
+    QBUIDaemonInterface& link) const {
   switch (page_.behaviour) {
-    case Behaviour::Basic: return std::make_unique<BasicMousePage>(nib, modelId, std::move(model), *this);
-    case Behaviour::AppButton: return std::make_unique<AppButtonMousePage>(nib, modelId, std::move(model), *this);
-    case Behaviour::ButtonAction: return std::make_unique<ButtonActionMousePage>(nib, modelId, std::move(model), *this);
+    case Behaviour::Basic: return std::make_unique<BasicMousePage>(nib, modelId, std::move(model), *this, link);
+    case Behaviour::AppButton: return std::make_unique<AppButtonMousePage>(nib, modelId, std::move(model), *this, link);
+    case Behaviour::ButtonAction: return std::make_unique<ButtonActionMousePage>(nib, modelId, std::move(model), *this, link);
     case Behaviour::DpiSwitch:
       if (page_.base == PageBase::PMouseShared)
-        return std::make_unique<DpiSwitchMousePage<PMouseSharedBaseController>>(nib, modelId, std::move(model), *this);
-      return std::make_unique<DpiSwitchMousePage<MouseWithHotspotsBaseController>>(nib, modelId, std::move(model), *this);
+        return std::make_unique<DpiSwitchMousePage<PMouseSharedBaseController>>(nib, modelId, std::move(model), *this, link);
+      return std::make_unique<DpiSwitchMousePage<MouseWithHotspotsBaseController>>(nib, modelId, std::move(model), *this, link);
     case Behaviour::LinkedPair:
       if (page_.base == PageBase::PMouseShared)
-        return std::make_unique<LinkedPairMousePage<PMouseSharedBaseController>>(nib, modelId, std::move(model), *this);
+        return std::make_unique<LinkedPairMousePage<PMouseSharedBaseController>>(nib, modelId, std::move(model), *this, link);
       return std::make_unique<LinkedPairMousePage<PMouseSharedBaseControllerWithColvet>>(nib, modelId, std::move(model),
-                                                                                         *this);
-    case Behaviour::Flagship: return std::make_unique<FlagshipMousePage>(nib, modelId, std::move(model), *this);
+                                                                                         *this, link);
+    case Behaviour::Flagship: return std::make_unique<FlagshipMousePage>(nib, modelId, std::move(model), *this, link);
     case Behaviour::Newest:
       // The family's two newest members build on the flagship page.
       if (page_.isKindOf("XX_6B012Controller"))
-        return std::make_unique<FlagshipMousePage>(nib, modelId, std::move(model), *this);
+        return std::make_unique<FlagshipMousePage>(nib, modelId, std::move(model), *this, link);
       if (page_.base == PageBase::PMouseShared)
-        return std::make_unique<NewestMousePage<PMouseSharedBaseController>>(nib, modelId, std::move(model), *this);
+        return std::make_unique<NewestMousePage<PMouseSharedBaseController>>(nib, modelId, std::move(model), *this, link);
       return std::make_unique<NewestMousePage<PMouseSharedBaseControllerWithColvet>>(nib, modelId, std::move(model),
-                                                                                     *this);
+                                                                                     *this, link);
   }
   return nullptr;
 }

@@ -32,8 +32,9 @@ class MousePageClass final : public ControllerClass {
   std::optional<std::string> moreSettingsNibName() const override { return page_.moreSettingsNibName; }
   bool isBluetoothSupported() const override { return page_.bluetoothSupported; }
   const std::string& moreSettingsClass() const { return page_.moreSettingsClass; }
-  std::unique_ptr<DeviceViewController> initWithNibNameModelIdModel(
-      const std::string& nibName, std::uint32_t modelId, std::shared_ptr<PrefDeviceModel> model) const override;
+  std::unique_ptr<DeviceViewController> initWithNibNameModelIdModel(const std::string& nibName, std::uint32_t modelId,
+                                                                    std::shared_ptr<PrefDeviceModel> model,
+                                                                    QBUIDaemonInterface& link) const override;
 
   // Every mouse page class, in catalogue order (made once).
   static const std::vector<std::unique_ptr<MousePageClass>>& all();

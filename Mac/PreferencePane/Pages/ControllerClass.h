@@ -15,6 +15,7 @@ namespace prefpane {
 
 class DeviceViewController;
 struct PrefDeviceModel;
+class QBUIDaemonInterface;
 
 // Creation-properties keys (each string is its own name; the pictures' keys stand in
 // DevicePictureSource.h).
@@ -40,9 +41,12 @@ class ControllerClass {
   virtual std::optional<std::string> moreSettingsNibName() const { return std::nullopt; }
   // Whether the page's More Settings sheet carries the Bluetooth report page below it.
   virtual bool isBluetoothSupported() const { return true; }
-  // A page of this class for `modelId` (the requested id, not the registered one).
-  virtual std::unique_ptr<DeviceViewController> initWithNibNameModelIdModel(
-      const std::string& nibName, std::uint32_t modelId, std::shared_ptr<PrefDeviceModel> model) const = 0;
+  // A page of this class for `modelId` (the requested id, not the registered one), reaching
+  // the agent through `link`.
+  virtual std::unique_ptr<DeviceViewController> initWithNibNameModelIdModel(const std::string& nibName,
+                                                                            std::uint32_t modelId,
+                                                                            std::shared_ptr<PrefDeviceModel> model,
+                                                                            QBUIDaemonInterface& link) const = 0;
 };
 
 }  // namespace prefpane

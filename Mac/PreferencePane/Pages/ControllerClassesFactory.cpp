@@ -50,11 +50,12 @@ bool ControllerClassesFactory::isSupportedPidWithDeviceType(std::uint32_t pid, s
 }
 
 std::unique_ptr<DeviceViewController> ControllerClassesFactory::createControllerFromPidWithDeviceTypeWithDeviceModel(
-    std::uint32_t pid, std::int32_t deviceType, std::shared_ptr<PrefDeviceModel> model) const {
+    std::uint32_t pid, std::int32_t deviceType, std::shared_ptr<PrefDeviceModel> model,
+    QBUIDaemonInterface& link) const {
   const ControllerClass* pageClass = classForPidWithDeviceType(pid, deviceType);
   if (!pageClass) return nullptr;
   const std::string nib = pageClass->deviceControllerCreationProperties().getString(QBUIDeviceNibNameKey);
-  return pageClass->initWithNibNameModelIdModel(nib, pid, std::move(model));
+  return pageClass->initWithNibNameModelIdModel(nib, pid, std::move(model), link);
 }
 
 std::optional<plist::Value> ControllerClassesFactory::variant(const ControllerClass* pageClass, const std::string& key,

@@ -38,14 +38,16 @@ constexpr ReceiverNotice kReceiverNotices[] = {
 }  // namespace
 
 DeviceViewController::DeviceViewController(std::string nibName, std::uint32_t modelId,
-                                           std::shared_ptr<PrefDeviceModel> model, const ControllerClass& pageClass)
+                                           std::shared_ptr<PrefDeviceModel> model, const ControllerClass& pageClass,
+                                           QBUIDaemonInterface& link)
     : nibName_(std::move(nibName)),
       modelId_(modelId),
       unitId_(modelId == 0x1B362 || !model ? 0 : model->unitId),
       extendedModelId_(model ? model->extendedModelId : 0),
       deviceType_(model ? model->deviceType : 0),
       model_(std::move(model)),
-      pageClass_(pageClass) {
+      pageClass_(pageClass),
+      link_(link) {
   installNewSoftwareDaemonNotification();
 }
 
@@ -83,10 +85,7 @@ QWidget* DeviceViewController::loadView() {
   return view;
 }
 
-std::shared_ptr<QBDaemonProxy> DeviceViewController::proxy() const {
-  QBUIDaemonInterface* link = QBUIDaemonInterface::sharedInstance();
-  return link ? link->daemonProxy() : nullptr;
-}
+std::shared_ptr<QBDaemonProxy> DeviceViewController::proxy() const { return link_.daemonProxy(); }
 
 void DeviceViewController::refreshDeviceSettings() {
   paneLog(kTag, 3, "[DeviceViewController refreshDeviceSettings] - device: 0x%08x. Current configured profile path = %s",

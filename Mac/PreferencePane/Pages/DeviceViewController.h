@@ -8,8 +8,8 @@
 //
 // The page is what the assignment room sees of the page shown (AssignmentPage).
 //
-// May call: the agent link (QBUIDaemonInterface::sharedInstance()), the window that shows
-// the page (PageShell, handed in by the window: the account controller, the window's
+// May call: the agent link (the window's, handed in as the page is made), the window that
+// shows the page (PageShell, handed in by the window: the account controller, the window's
 // notices). Main thread.
 
 #include <QPointer>
@@ -32,6 +32,7 @@ namespace prefpane {
 class ControllerClass;
 class PageShell;
 class QBDaemonProxy;
+class QBUIDaemonInterface;
 
 inline constexpr const char* kDaemonKeySettingsGroupDefault = "";
 inline constexpr const char* kDaemonKeySettingsGroupFn = "Fn";
@@ -47,8 +48,9 @@ class DeviceViewController : public DeviceNewSoftwareViewControllerProtocol, pub
   static constexpr std::int64_t kReleaseCampaign = 2;
   static constexpr const char* kNewSoftwareInstallNotification = "com.corvane.manager.newsoftwareinstall.notification";
 
+  // `link`: the window's agent link, which outlives the page.
   DeviceViewController(std::string nibName, std::uint32_t modelId, std::shared_ptr<PrefDeviceModel> model,
-                       const ControllerClass& pageClass);
+                       const ControllerClass& pageClass, QBUIDaemonInterface& link);
   virtual ~DeviceViewController();
 
   std::uint32_t modelId() const override { return modelId_; }
@@ -58,6 +60,8 @@ class DeviceViewController : public DeviceNewSoftwareViewControllerProtocol, pub
   const std::shared_ptr<PrefDeviceModel>& model() const { return model_; }
   const std::string& nibName() const { return nibName_; }
   const ControllerClass& pageClass() const { return pageClass_; }
+  // The window's agent link, which the page reaches the agent through.
+  QBUIDaemonInterface& agentLink() const { return link_; }
   QWidget* view();
   // The page's view when it has been made, else null.
   QWidget* loadedView() const { return view_; }
@@ -179,6 +183,7 @@ class DeviceViewController : public DeviceNewSoftwareViewControllerProtocol, pub
   std::int32_t deviceType_;
   std::shared_ptr<PrefDeviceModel> model_;
   const ControllerClass& pageClass_;
+  QBUIDaemonInterface& link_;
   QPointer<QWidget> view_;
   bool displayNewSoftwareNotification_ = false;
   bool newSoftwareInstalled_ = false;

@@ -14,8 +14,9 @@ namespace prefpane {
 
 class FixedPageClass final : public ControllerClass {
  public:
-  using Maker = std::function<std::unique_ptr<DeviceViewController>(
-      const std::string& nib, std::uint32_t modelId, std::shared_ptr<PrefDeviceModel> model, const ControllerClass&)>;
+  using Maker = std::function<std::unique_ptr<DeviceViewController>(const std::string& nib, std::uint32_t modelId,
+                                                                     std::shared_ptr<PrefDeviceModel> model,
+                                                                     const ControllerClass&, QBUIDaemonInterface&)>;
   struct Description {
     const char* name;
     std::set<std::uint32_t> pids;
@@ -32,10 +33,11 @@ class FixedPageClass final : public ControllerClass {
   bool supportsType(std::int32_t type) const override { return d_.types.empty() || d_.types.count(type) > 0; }
   std::int64_t matchingPriority() const override { return d_.priority; }
   const plist::Dictionary& deviceControllerCreationProperties() const override { return d_.properties; }
-  std::unique_ptr<DeviceViewController> initWithNibNameModelIdModel(
-      const std::string& nib, std::uint32_t modelId, std::shared_ptr<PrefDeviceModel> model) const override {
-    if (d_.make) return d_.make(nib, modelId, std::move(model), *this);
-    return std::make_unique<DeviceViewController>(nib, modelId, std::move(model), *this);
+  std::unique_ptr<DeviceViewController> initWithNibNameModelIdModel(const std::string& nib, std::uint32_t modelId,
+                                                                    std::shared_ptr<PrefDeviceModel> model,
+                                                                    QBUIDaemonInterface& link) const override {
+    if (d_.make) return d_.make(nib, modelId, std::move(model), *this, link);
+    return std::make_unique<DeviceViewController>(nib, modelId, std::move(model), *this, link);
   }
 
  private:

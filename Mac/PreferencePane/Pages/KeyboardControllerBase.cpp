@@ -99,8 +99,7 @@ void KeyboardControllerBase::reloadDeviceImages() {
 }
 
 bool KeyboardControllerBase::showAllDevices() const {
-  QBUIDaemonInterface* link = QBUIDaemonInterface::sharedInstance();
-  const auto value = link ? link->daemonPrefForKey(QBUIDaemonInterface::kDaemonPrefKeyShowAllDevices) : std::nullopt;
+  const auto value = agentLink().daemonPrefForKey(QBUIDaemonInterface::kDaemonPrefKeyShowAllDevices);
   return value && agentvalues::flag(&*value).value_or(false);
 }
 
@@ -181,8 +180,7 @@ void KeyboardControllerBase::deviceChanged(const PrefDeviceModel* device) {
 }
 
 void KeyboardControllerBase::refreshPlatformInfo() {
-  QBUIDaemonInterface* link = QBUIDaemonInterface::sharedInstance();
-  const std::shared_ptr<QBDaemonProxy> agent = link ? link->daemonProxy() : nullptr;
+  const std::shared_ptr<QBDaemonProxy> agent = proxy();
   if (!agent) return;
   const plist::Dictionary stored = agent->getDeviceSettingsUnitId(modelId(), unitId());
   for (const char* key : {kDaemonKeyHostsInfo, kDaemonKeyPlatformInfo})

@@ -37,8 +37,8 @@ double bottomUpY(const QWidget* w) {
 
 KeyboardWithHotspotsBaseController::KeyboardWithHotspotsBaseController(std::string nibName, std::uint32_t modelId,
                                                                        std::shared_ptr<PrefDeviceModel> model,
-                                                                       const ControllerClass& pageClass)
-    : KeyboardControllerBase(std::move(nibName), modelId, std::move(model), pageClass),
+                                                                       const ControllerClass& pageClass, QBUIDaemonInterface& link)
+    : KeyboardControllerBase(std::move(nibName), modelId, std::move(model), pageClass, link),
       hotspotReceiver_(std::make_unique<HotspotReceiver<KeyboardWithHotspotsBaseController>>(*this)),
       panelDismissReceiver_(std::make_unique<PopupDismissReceiver<KeyboardWithHotspotsBaseController>>(*this)) {}
 

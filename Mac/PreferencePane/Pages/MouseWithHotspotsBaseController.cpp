@@ -66,8 +66,8 @@ std::string describe(const plist::Dictionary& d) { return plist::Value(d).descri
 
 MouseWithHotspotsBaseController::MouseWithHotspotsBaseController(std::string nibName, std::uint32_t modelId,
                                                                  std::shared_ptr<PrefDeviceModel> model,
-                                                                 const ControllerClass& pageClass)
-    : SlidingTabBaseViewController(std::move(nibName), modelId, std::move(model), pageClass),
+                                                                 const ControllerClass& pageClass, QBUIDaemonInterface& link)
+    : SlidingTabBaseViewController(std::move(nibName), modelId, std::move(model), pageClass, link),
       hotspotReceiver_(std::make_unique<HotspotReceiver<MouseWithHotspotsBaseController>>(*this)) {}
 
 MouseWithHotspotsBaseController::~MouseWithHotspotsBaseController() {
@@ -387,8 +387,7 @@ void MouseWithHotspotsBaseController::swapButtonsCheckboxToggled(QAbstractButton
 }
 
 void MouseWithHotspotsBaseController::pointerSpeedChanged(QSlider* slider) {
-  QBUIDaemonInterface* link = QBUIDaemonInterface::sharedInstance();
-  const std::shared_ptr<QBDaemonProxy> agent = link ? link->daemonProxy() : nullptr;
+  const std::shared_ptr<QBDaemonProxy> agent = proxy();
   if (!agent || !slider) {
     valueChanged(slider);
     return;
@@ -496,8 +495,7 @@ void MouseWithHotspotsBaseController::viewDidSlideOnScreen() {
   SlidingTabBaseViewController::viewDidSlideOnScreen();
   const std::vector<std::int64_t> tags = hotspotTags();
   if (!tags.empty()) fadeInHotspotAfterDelay(tags.front(), 0);
-  QBUIDaemonInterface* link = QBUIDaemonInterface::sharedInstance();
-  const std::shared_ptr<QBDaemonProxy> agent = link ? link->daemonProxy() : nullptr;
+  const std::shared_ptr<QBDaemonProxy> agent = proxy();
   if (!agent) return;
   std::uint32_t pid = modelId();
   for (const auto& [from, to] : kPackageProductAliases)
@@ -515,8 +513,7 @@ void MouseWithHotspotsBaseController::viewDidSlideOffScreen() {
 }
 
 void MouseWithHotspotsBaseController::checkAccessibility(std::int32_t occasion) {
-  QBUIDaemonInterface* link = QBUIDaemonInterface::sharedInstance();
-  if (const std::shared_ptr<QBDaemonProxy> agent = link ? link->daemonProxy() : nullptr)
+  if (const std::shared_ptr<QBDaemonProxy> agent = proxy())
     agent->checkAccessibility(occasion);
 }
 

@@ -355,7 +355,7 @@ TEST_F(AddDeviceSheet, TheNoDevicesPageNamesTheRegionalBrandAndOffersTheSheet) {
   for (const auto& expected : texts) {
     SCOPED_TRACE(expected.locale);
     BuildWindowTexts windowTexts(expected.locale);
-    auto page = registered->initWithNibNameModelIdModel("NoDevicesConnectedController", 0, nullptr);
+    auto page = registered->initWithNibNameModelIdModel("NoDevicesConnectedController", 0, nullptr, link);
     auto* noDevices = dynamic_cast<NoDevicesConnectedController*>(page.get());
     ASSERT_NE(noDevices, nullptr);
     noDevices->view();

@@ -50,8 +50,8 @@ class TestColvetMousePage final : public PMouseSharedBaseControllerWithColvet {
 
 FixedPageClass colvetMouseClass{{"TestColvetMousePage", {kColvetMouse}, {3}, 1, {},
                                  [](const std::string& nib, std::uint32_t id, std::shared_ptr<PrefDeviceModel> model,
-                                    const ControllerClass& c) -> std::unique_ptr<DeviceViewController> {
-                                   return std::make_unique<TestColvetMousePage>(nib, id, std::move(model), c);
+                                    const ControllerClass& c, QBUIDaemonInterface& link) -> std::unique_ptr<DeviceViewController> {
+                                   return std::make_unique<TestColvetMousePage>(nib, id, std::move(model), c, link);
                                  }}};
 
 FixedPageClass keyboardClass{{"KeyboardPage", {kColvetKeyboard}, {}, 1, {}, {}}};

@@ -20,6 +20,7 @@
 #include "Mac/PreferencePane/tests/PaneOnFakeAgent.h"
 #include "Mac/PreferencePane/tests/SteppedAnimationDriver.h"
 #include "Mac/PreferencePane/tests/TestMousePage.h"
+#include "Mac/PreferencePane/tests/NoAgentLink.h"
 #include "Platform/desktop/LeftHandedSetting.h"
 
 namespace prefpane::testing {
@@ -48,6 +49,7 @@ std::vector<std::string> appearanceOrder(TestMousePage& page, SteppedAnimationDr
 }
 
 TEST(MouseHotspotsFadeIn, HotspotsAppearInTheirOrderAndTheSwapCheckboxLast) {
+  NoAgentLink noAgent;
   struct Case {
     int hotspots;
     bool swapShown;
@@ -60,7 +62,7 @@ TEST(MouseHotspotsFadeIn, HotspotsAppearInTheirOrderAndTheSwapCheckboxLast) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.hotspots);
     SteppedAnimationDriver driver;
-    TestMousePage page("TestMousePage", 0x4082, std::make_shared<PrefDeviceModel>(), testMouseClass, c.hotspots);
+    TestMousePage page("TestMousePage", 0x4082, std::make_shared<PrefDeviceModel>(), testMouseClass, noAgent.link, c.hotspots);
     page.swapCheckboxShown = c.swapShown;
     QWidget* view = page.view();
     view->show();
@@ -77,8 +79,9 @@ TEST(MouseHotspotsFadeIn, HotspotsAppearInTheirOrderAndTheSwapCheckboxLast) {
 }
 
 TEST(MouseHotspotsFadeIn, EachHotspotTakes115Milliseconds) {
+  NoAgentLink noAgent;
   SteppedAnimationDriver driver;
-  TestMousePage page("TestMousePage", 0x4082, std::make_shared<PrefDeviceModel>(), testMouseClass, 2);
+  TestMousePage page("TestMousePage", 0x4082, std::make_shared<PrefDeviceModel>(), testMouseClass, noAgent.link, 2);
   page.view()->show();
   page.viewDidSlideOnScreen();
   driver.advanceBy(0);
@@ -91,9 +94,10 @@ TEST(MouseHotspotsFadeIn, EachHotspotTakes115Milliseconds) {
 }
 
 TEST(MouseHotspotsFadeIn, APageGoneDuringTheChainEndsIt) {
+  NoAgentLink noAgent;
   SteppedAnimationDriver driver;
   auto page = std::make_unique<TestMousePage>("TestMousePage", 0x4082, std::make_shared<PrefDeviceModel>(),
-                                              testMouseClass, 4);
+                                              testMouseClass, noAgent.link, 4);
   page->view()->show();
   page->viewDidSlideOnScreen();
   driver.advanceBy(50);
@@ -103,6 +107,7 @@ TEST(MouseHotspotsFadeIn, APageGoneDuringTheChainEndsIt) {
 }
 
 TEST(MouseHotspotsPicture, TheLargePictureIsHiddenWhereItLiesOnTheSidePicture) {
+  NoAgentLink noAgent;
   class OnePicture final : public TestMousePage {
    public:
     using TestMousePage::TestMousePage;
@@ -115,10 +120,10 @@ TEST(MouseHotspotsPicture, TheLargePictureIsHiddenWhereItLiesOnTheSidePicture) {
       return view;
     }
   };
-  OnePicture one("TestMousePage", 0x4082, std::make_shared<PrefDeviceModel>(), testMouseClass);
+  OnePicture one("TestMousePage", 0x4082, std::make_shared<PrefDeviceModel>(), testMouseClass, noAgent.link);
   one.view();
   EXPECT_TRUE(one.deviceImage->isHidden());
-  TestMousePage two("TestMousePage", 0x4082, std::make_shared<PrefDeviceModel>(), testMouseClass);
+  TestMousePage two("TestMousePage", 0x4082, std::make_shared<PrefDeviceModel>(), testMouseClass, noAgent.link);
   two.view();
   EXPECT_FALSE(two.deviceImage->isHidden());
 }
@@ -480,7 +485,7 @@ TEST_F(MousePage, TabsAndSlidesAskTheAgentsChecks) {
   for (const Call& call : callsOf("checkAccessibility")) occasions.push_back(call.arguments.at(0));
   EXPECT_EQ(occasions, (std::vector<plist::Value>{plist::Value(2), plist::Value(3), plist::Value(2)}));
 
-  TestMousePage b010("TestMousePage", 0xB010, std::make_shared<PrefDeviceModel>(), testMouseClass);
+  TestMousePage b010("TestMousePage", 0xB010, std::make_shared<PrefDeviceModel>(), testMouseClass, *link);
   b010.setShell(pane.get());
   b010.view();
   ASSERT_NE(pane->findDeviceByPid(0x4082), nullptr);

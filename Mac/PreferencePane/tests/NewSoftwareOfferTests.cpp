@@ -60,8 +60,8 @@ class CampaignPage final : public SlidingTabBaseViewController {
 
 FixedPageClass campaignPageClass{{"CampaignPage", {kTakingPart, kOtherMouse}, {3}, 1, {},
                                   [](const std::string& nib, std::uint32_t id, std::shared_ptr<PrefDeviceModel> model,
-                                     const ControllerClass& c) -> std::unique_ptr<DeviceViewController> {
-                                    return std::make_unique<CampaignPage>(nib, id, std::move(model), c);
+                                     const ControllerClass& c, QBUIDaemonInterface& link) -> std::unique_ptr<DeviceViewController> {
+                                    return std::make_unique<CampaignPage>(nib, id, std::move(model), c, link);
                                   }}};
 
 class NewSoftwareOffer : public PaneOnFakeAgent {

@@ -30,8 +30,8 @@ class RecordingPage final : public DeviceViewController {
 
 FixedPageClass::Maker recordingPages() {
   return [](const std::string& nib, std::uint32_t id, std::shared_ptr<PrefDeviceModel> model,
-            const ControllerClass& pageClass) -> std::unique_ptr<DeviceViewController> {
-    return std::make_unique<RecordingPage>(nib, id, std::move(model), pageClass);
+            const ControllerClass& pageClass, QBUIDaemonInterface& link) -> std::unique_ptr<DeviceViewController> {
+    return std::make_unique<RecordingPage>(nib, id, std::move(model), pageClass, link);
   };
 }
 

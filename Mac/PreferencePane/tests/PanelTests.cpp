@@ -66,8 +66,9 @@ class NoBluetoothPageClass final : public ControllerClass {
   std::optional<std::string> moreSettingsNibName() const override { return "NoBluetooth_MoreSettings"; }
   bool isBluetoothSupported() const override { return false; }
   std::unique_ptr<DeviceViewController> initWithNibNameModelIdModel(const std::string& nib, std::uint32_t modelId,
-                                                                    std::shared_ptr<PrefDeviceModel> model) const override {
-    return std::make_unique<DeviceViewController>(nib, modelId, std::move(model), *this);
+                                                                    std::shared_ptr<PrefDeviceModel> model,
+                                                                    QBUIDaemonInterface& link) const override {
+    return std::make_unique<DeviceViewController>(nib, modelId, std::move(model), *this, link);
   }
   plist::Dictionary properties;
 };
@@ -361,7 +362,7 @@ TEST_F(Panels, TheReceiverSoftwareNoticeHonoursItsFamilysChoiceAndOpensThePageWh
 TEST_F(Panels, TheSuccessorNoticeOffersToAddADeviceAndGoesWhenOneArrives) {
   openAndSettle();
   FixedPageClass slidingClass{{"SlidingPage", {0x4086}, {}, 1, {}, {}}};
-  SlidingTabBaseViewController page("SlidingPage", 0x4086, nullptr, slidingClass);
+  SlidingTabBaseViewController page("SlidingPage", 0x4086, nullptr, slidingClass, *link);
   page.dictPreferences.set("deviceName", plist::Value(std::string("Test Sliding Mouse")));
   std::vector<std::int64_t> endings;
   pane->showVelmoraSupportNotificationForControllerDeviceNameWithCompletion(

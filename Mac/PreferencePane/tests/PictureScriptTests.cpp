@@ -18,6 +18,7 @@
 #include "Mac/PreferencePane/Resources/PictureScript/DevicePictureTemplate.h"
 #include "Mac/PreferencePane/tests/TestKeyboardPage.h"
 #include "Mac/PreferencePane/tests/TestMousePage.h"
+#include "Mac/PreferencePane/tests/NoAgentLink.h"
 #include "testing/Patience.h"
 #include "testing/TiedQProcess.h"
 
@@ -136,9 +137,10 @@ TEST(PictureScript, TheGeometryRecordsHoldTheTemplatesHotspots) {
 FixedPageClass picturePages{{"PicturePages", {0x4082}, {}, 1, {}, {}}};
 
 TEST(PictureScript, TheTestPagesLayTheirHotspotsOutWhereTheRecordsSay) {
+  NoAgentLink noAgent;
   const auto mouseRecord = DevicePictureGeometry::read(kPlain / "test-mouse.geometry.json");
   ASSERT_TRUE(mouseRecord);
-  TestMousePage mouse("TestMousePage", 0x4082, std::make_shared<PrefDeviceModel>(), picturePages);
+  TestMousePage mouse("TestMousePage", 0x4082, std::make_shared<PrefDeviceModel>(), picturePages, noAgent.link);
   mouse.view();
   std::vector<CorvaneHotspotProtocol*> spots;
   for (std::int64_t tag : mouse.hotspotTags()) spots.push_back(mouse.hotspot(tag));
@@ -150,7 +152,8 @@ TEST(PictureScript, TheTestPagesLayTheirHotspotsOutWhereTheRecordsSay) {
   // picture placed across the page above the keys.
   const auto keyboardRecord = DevicePictureGeometry::read(kPlain / "test-keyboard.geometry.json");
   ASSERT_TRUE(keyboardRecord);
-  TestKeyboardHotspotPage keyboard("TestKeyboardHotspotPage", 0x4082, std::make_shared<PrefDeviceModel>(), picturePages);
+  TestKeyboardHotspotPage keyboard("TestKeyboardHotspotPage", 0x4082, std::make_shared<PrefDeviceModel>(), picturePages,
+                                   noAgent.link);
   keyboard.view();
   QLabel keyboardPicture(keyboard.view());
   keyboardPicture.setGeometry(0, 360, 900, 300);

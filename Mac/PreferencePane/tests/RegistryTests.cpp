@@ -7,6 +7,7 @@
 #include "Mac/PreferencePane/Pages/ControllerClassesFactory.h"
 #include "Mac/PreferencePane/Pages/FixedPageClass.h"
 #include "Mac/PreferencePane/PrefsPane.h"
+#include "Mac/PreferencePane/tests/NoAgentLink.h"
 
 namespace prefpane {
 namespace {
@@ -102,14 +103,16 @@ TEST_F(Registry, ResourcesFollowTheVariantWithEntryZeroAsDefault) {
 }
 
 TEST_F(Registry, APageIsMadeWithItsClassNibForTheIdAskedFor) {
-  auto page = pages.createControllerFromPidWithDeviceTypeWithDeviceModel(0x6B018, 3, nullptr);
+  testing::NoAgentLink noAgent;
+  auto page = pages.createControllerFromPidWithDeviceTypeWithDeviceModel(0x6B018, 3, nullptr, noAgent.link);
   ASSERT_NE(page, nullptr);
   EXPECT_EQ(page->modelId(), 0x6B018u);
   EXPECT_EQ(&page->pageClass(), several.get());
-  auto keyboardPage = pages.createControllerFromPidWithDeviceTypeWithDeviceModel(0xB33C, 0, nullptr);
+  EXPECT_EQ(&page->agentLink(), &noAgent.link) << "the page reaches the agent through the link it was made with";
+  auto keyboardPage = pages.createControllerFromPidWithDeviceTypeWithDeviceModel(0xB33C, 0, nullptr, noAgent.link);
   ASSERT_NE(keyboardPage, nullptr);
   EXPECT_EQ(keyboardPage->nibName(), "KeyboardNib");
-  EXPECT_EQ(pages.createControllerFromPidWithDeviceTypeWithDeviceModel(0xB33C, 3, nullptr), nullptr);
+  EXPECT_EQ(pages.createControllerFromPidWithDeviceTypeWithDeviceModel(0xB33C, 3, nullptr, noAgent.link), nullptr);
 }
 
 TEST_F(Registry, ALaterRegistrationOfAnIdReplacesTheEarlierInItsPlace) {

@@ -14,6 +14,7 @@
 #include "Mac/PreferencePane/Pages/PageFades.h"
 #include "Mac/PreferencePane/tests/SteppedAnimationDriver.h"
 #include "Mac/PreferencePane/tests/TestPageViews.h"
+#include "Mac/PreferencePane/tests/NoAgentLink.h"
 
 namespace prefpane::testing {
 namespace {
@@ -70,7 +71,8 @@ class SlidingTabs : public ::testing::Test {
   std::shared_ptr<PrefDeviceModel> model = std::make_shared<PrefDeviceModel>();
   SteppedAnimationDriver driver;
   StepRecorder recorder;
-  TabPage page{"TabPage", 0x4082, model, tabPageClass};
+  NoAgentLink noAgent;
+  TabPage page{"TabPage", 0x4082, model, tabPageClass, noAgent.link};
 };
 
 TEST_F(SlidingTabs, AChangeFadesOutSlidesThePictureAndFadesInTellingTheDelegateInOrder) {
@@ -177,7 +179,9 @@ TEST_F(SlidingTabs, WithoutTabViewOrSidePictureTheChangeStillEnds) {
 TEST(SlidingTabPage, APageGoneDuringAChangeEndsIt) {
   SteppedAnimationDriver driver;
   StepRecorder recorder;
-  auto page = std::make_unique<TabPage>("TabPage", 0x4082, std::make_shared<PrefDeviceModel>(), tabPageClass);
+  NoAgentLink noAgent;
+  auto page = std::make_unique<TabPage>("TabPage", 0x4082, std::make_shared<PrefDeviceModel>(), tabPageClass,
+                                        noAgent.link);
   page->view();
   page->setSlidingDelegate(&recorder);
   page->clickOnButtonRow(1);
@@ -262,7 +266,7 @@ TEST_F(AssignmentTexts, NameCustomTextAndStandardDescription) {
 }
 
 TEST_F(AssignmentTexts, TrackballProductsNameTheirTasksAsATrackball) {
-  TabPage trackball{"TabPage", 0x6B01D, model, tabPageClass};
+  TabPage trackball{"TabPage", 0x6B01D, model, tabPageClass, noAgent.link};
   trackball.dictPreferences = assigned(601);
   page.dictPreferences = assigned(601);
   EXPECT_EQ(trackball.getControlIDAssignment(0x05), "Trackball speed");

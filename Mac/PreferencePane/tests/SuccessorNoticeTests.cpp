@@ -35,8 +35,8 @@ class SuccessorPage final : public SlidingTabBaseViewController {
 
 FixedPageClass successorPageClass{{"SuccessorPage", {kSuccessorMouse}, {3}, 1, {},
                                    [](const std::string& nib, std::uint32_t id, std::shared_ptr<PrefDeviceModel> model,
-                                      const ControllerClass& c) -> std::unique_ptr<DeviceViewController> {
-                                     return std::make_unique<SuccessorPage>(nib, id, std::move(model), c);
+                                      const ControllerClass& c, QBUIDaemonInterface& link) -> std::unique_ptr<DeviceViewController> {
+                                     return std::make_unique<SuccessorPage>(nib, id, std::move(model), c, link);
                                    }}};
 
 // The successor's own list: every device of the window when `all` is set.

@@ -17,6 +17,7 @@
 #include "Mac/PreferencePane/AppSS/tests/PopupTestPage.h"
 #include "Mac/PreferencePane/Controls/QBUIThumbSwitch.h"
 #include "Mac/PreferencePane/PaneStrings.h"
+#include "Mac/PreferencePane/tests/NoAgentLink.h"
 
 namespace prefpane::testing {
 namespace {
@@ -54,6 +55,7 @@ std::vector<std::string> names(const std::optional<AppSSList>& list) {
 
 class PopupTest : public ::testing::Test {
  protected:
+  NoAgentLink noAgent;  // the page's; the popup has an agent of its own
   PopupTest() {
     gimp = desktop.program("gimp");
     editor = desktop.program("editor");
@@ -87,7 +89,7 @@ class PopupTest : public ::testing::Test {
     return c;
   }
   void open(std::uint32_t model) {
-    page = std::make_unique<PopupTestPage>("PopupTestPage", model, popupTestDevice(model), pageClass);
+    page = std::make_unique<PopupTestPage>("PopupTestPage", model, popupTestDevice(model), pageClass, noAgent.link);
     page->view()->resize(800, 600);
     popup = std::make_unique<AppSSPopupController>(&window, context());
     popup->setAssociatedDeviceVC(page.get());
@@ -142,7 +144,7 @@ TEST(PopupDevices, TheSupportedAndThePlugInModels) {
 }
 
 TEST_F(PopupTest, AttachingStoresTheMissingSwitchAsOffAndEditsAllApplications) {
-  page = std::make_unique<PopupTestPage>("PopupTestPage", kPlainModel, popupTestDevice(kPlainModel), pageClass);
+  page = std::make_unique<PopupTestPage>("PopupTestPage", kPlainModel, popupTestDevice(kPlainModel), pageClass, noAgent.link);
   page->currentConfiguredProfilePath = gimp;
   popup = std::make_unique<AppSSPopupController>(&window, context());
   popup->setAssociatedDeviceVC(page.get());
@@ -453,7 +455,7 @@ TEST_F(PopupTest, BadgeUpdatesWhilePagesComeAndGo) {
   desktop.run(300, gimp);
   agent->addPlugin("{A1B2-0001}", gimp, "GIMP.app");
   open(kPluginModel);
-  auto other = std::make_unique<PopupTestPage>("PopupTestPage", kPlainModel, popupTestDevice(kPlainModel), pageClass);
+  auto other = std::make_unique<PopupTestPage>("PopupTestPage", kPlainModel, popupTestDevice(kPlainModel), pageClass, noAgent.link);
   other->view()->resize(800, 600);
   for (int i = 0; i < 8; ++i) {
     popup->setAssociatedDeviceVC(i % 2 ? other.get() : page.get());

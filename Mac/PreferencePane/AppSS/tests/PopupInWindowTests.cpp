@@ -38,8 +38,8 @@ class PopupInWindow : public ::testing::Test, protected ScriptedPaneSurroundings
 
   static FixedPageClass::Maker makePages() {
     return [](const std::string& nib, std::uint32_t id, std::shared_ptr<PrefDeviceModel>,
-              const ControllerClass& pageClass) -> std::unique_ptr<DeviceViewController> {
-      return std::make_unique<PopupTestPage>(nib, id, popupTestDevice(id), pageClass);
+              const ControllerClass& pageClass, QBUIDaemonInterface& link) -> std::unique_ptr<DeviceViewController> {
+      return std::make_unique<PopupTestPage>(nib, id, popupTestDevice(id), pageClass, link);
     };
   }
 

@@ -179,7 +179,7 @@ TEST_F(PopupOnRealAgentTest, ProfilesAreAddedEditedAndRemovedInTheAgent) {
   auto device = std::make_shared<PrefDeviceModel>();
   device->modelId = kModel;
   device->unitId = *unit;
-  PopupTestPage page("PopupTestPage", kModel, device, pageClass);
+  PopupTestPage page("PopupTestPage", kModel, device, pageClass, link);
   page.view()->resize(800, 600);
   QWidget window;
   window.resize(800, 600);
@@ -298,7 +298,7 @@ TEST_F(PopupOnRealAgentTest, ThePopupReachesTheAgentOnTheWindowsBusNotTheEnviron
   auto device = std::make_shared<PrefDeviceModel>();
   device->modelId = kModel;
   device->unitId = *unit;
-  PopupTestPage page("PopupTestPage", kModel, device, pageClass);
+  PopupTestPage page("PopupTestPage", kModel, device, pageClass, link);
   QWidget window;
   window.resize(800, 600);
   AppSSPopupController popup(&window, context);

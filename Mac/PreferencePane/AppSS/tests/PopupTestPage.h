@@ -21,8 +21,8 @@ namespace prefpane::testing {
 class PopupTestPage : public SlidingTabBaseViewController {
  public:
   PopupTestPage(std::string nib, std::uint32_t modelId, std::shared_ptr<PrefDeviceModel> model,
-                const ControllerClass& pageClass)
-      : SlidingTabBaseViewController(std::move(nib), modelId, std::move(model), pageClass) {
+                const ControllerClass& pageClass, QBUIDaemonInterface& link)
+      : SlidingTabBaseViewController(std::move(nib), modelId, std::move(model), pageClass, link) {
     restoreDefaultsButtonOutlet = new CorvaneRoundedButtonView(view());
     button_ = new CorvaneRoundedDualImageButtonView(view());
   }

@@ -23,6 +23,7 @@
 #include "Mac/PreferencePane/Controls/QBUIThumbSwitch.h"
 #include "Mac/PreferencePane/TaskIdMappings.h"
 #include "Mac/PreferencePane/tests/BuildWindowTexts.h"
+#include "Mac/PreferencePane/tests/NoAgentLink.h"
 
 namespace prefpane::testing {
 namespace {
@@ -122,6 +123,7 @@ constexpr std::uint32_t kPluginModel = 0x2B030;
 // The popup over a page whose model has plug-in profiles, the agent in process.
 class PopupPictures : public ::testing::Test {
  protected:
+  NoAgentLink noAgent;  // the page's; the popup has an agent of its own
   PopupPictures() {
     editor = desktop.program("editor");
     desktop.entry(desktop.systemApplications(), "org.example.Editor", "Editor", "editor");
@@ -140,7 +142,7 @@ class PopupPictures : public ::testing::Test {
     c.animator = &animator;
     c.settingsChanged = [] {};
     c.showBackgroundShade = [](bool) {};
-    page = std::make_unique<PopupTestPage>("PopupTestPage", kPluginModel, popupTestDevice(kPluginModel), pageClass);
+    page = std::make_unique<PopupTestPage>("PopupTestPage", kPluginModel, popupTestDevice(kPluginModel), pageClass, noAgent.link);
     page->view()->resize(800, 600);
     popup = std::make_unique<AppSSPopupController>(&window, c);
     popup->setAssociatedDeviceVC(page.get());

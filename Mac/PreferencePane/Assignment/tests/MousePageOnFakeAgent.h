@@ -122,8 +122,8 @@ class MousePageOnFakeAgent : public PaneOnFakeAgent {
  private:
   FixedPageClass pageClass_{{"TestMousePage", {kPid}, {3}, 1, {},
                              [](const std::string& nib, std::uint32_t id, std::shared_ptr<PrefDeviceModel> model,
-                                const ControllerClass& pageClass) -> std::unique_ptr<DeviceViewController> {
-                               return std::make_unique<Page>(nib, id, std::move(model), pageClass, 4);
+                                const ControllerClass& pageClass, QBUIDaemonInterface& link) -> std::unique_ptr<DeviceViewController> {
+                               return std::make_unique<Page>(nib, id, std::move(model), pageClass, link, 4);
                              }}};
   runloop::RunLoop* previousMain_ = nullptr;
 };

@@ -19,6 +19,7 @@
 #include "Mac/PreferencePane/AgentLink/QBDaemonProxy.h"
 #include "Mac/PreferencePane/Pages/FixedPageClass.h"
 #include "Mac/PreferencePane/tests/WindowOnRealAgent.h"
+#include "Mac/PreferencePane/tests/NoAgentLink.h"
 
 namespace prefpane::testing {
 
@@ -70,8 +71,11 @@ class BackupPagesOnRealAgent : public agent::testing::AccountProcessTest {
     plist::Dictionary properties{{QBUIDeviceSSORestoreImageOffsetKey, kRestoreImageOffset}};
     mousePages = std::make_unique<FixedPageClass>(FixedPageClass::Description{
         "BackupTestMousePage", {kMouse}, {}, 1, properties,
-        [](const std::string& nib, std::uint32_t id, std::shared_ptr<PrefDeviceModel> model, const ControllerClass& c) {
-          return std::make_unique<SettingsReadingPage>(nib, id, std::move(model), c);
+        // The page's own calls reach no agent (it reads through the account controller), so
+        // that no receiver notice of its own comes up over the sheets counted here.
+        [this](const std::string& nib, std::uint32_t id, std::shared_ptr<PrefDeviceModel> model, const ControllerClass& c,
+               QBUIDaemonInterface&) {
+          return std::make_unique<SettingsReadingPage>(nib, id, std::move(model), c, pageLink.link);
         }});
     window->pages.registerViewControllerForPid(*mousePages, kMouse);
     ASSERT_TRUE(window->open()) << agentProcess->log();
@@ -184,6 +188,7 @@ class BackupPagesOnRealAgent : public agent::testing::AccountProcessTest {
 
   static constexpr int kTimeoutSeconds = 5;
   std::unique_ptr<agent::testing::ControlledReceiver> receiver;
+  NoAgentLink pageLink;  // before the window, whose pages it outlives
   std::unique_ptr<WindowOnRealAgent> window;
   std::unique_ptr<FixedPageClass> mousePages;
   ManualAnimationDriver animations;

@@ -14,6 +14,7 @@
 #include "Mac/PreferencePane/tests/FakeChapterPlayer.h"
 #include "Mac/PreferencePane/tests/PaneOnFakeAgent.h"
 #include "Mac/PreferencePane/tests/SteppedAnimationDriver.h"
+#include "Mac/PreferencePane/tests/NoAgentLink.h"
 #include "Platform/plist/PropertyList.h"
 
 namespace plist {
@@ -63,6 +64,20 @@ class CataloguePageOnFakeAgent : public PaneOnFakeAgent {
     shown->refreshSettings();
     syncWithAgent();
     return dynamic_cast<Page*>(shown);
+  }
+  // A page of `shown`'s class and device in the window, over a link that reaches no agent:
+  // the page as it is while the agent cannot be reached. Its view is made and shown.
+  template <class Page>
+  std::unique_ptr<Page> unreachableTwinOf(const Page& shown, QBUIDaemonInterface& noAgentLink) {
+    std::unique_ptr<DeviceViewController> made =
+        shown.pageClass().initWithNibNameModelIdModel(shown.nibName(), shown.modelId(), shown.model(), noAgentLink);
+    std::unique_ptr<Page> twin(dynamic_cast<Page*>(made.get()));
+    if (!twin) return nullptr;
+    made.release();
+    twin->setShell(pane.get());
+    twin->view()->resize(kPageSize);
+    twin->view()->show();
+    return twin;
   }
   // Opens the window on the agent's devices as they are.
   void openWindowOverAgent() {

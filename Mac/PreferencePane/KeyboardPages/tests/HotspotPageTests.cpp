@@ -263,11 +263,12 @@ TEST_F(HotspotOnboarding, The2B364ShowsNothingOnceItsTourRanAndIgnoresTheNotices
 TEST_F(HotspotOnboarding, AnUnreachableAgentStillOpensTheTour) {
   page = openOn<HotspotKeyboardPage>({0x6B359}, {{"onboardingOpened", true}});
   ASSERT_NE(page, nullptr);
-  page->setAllPreferencesForProfilePath(plist::Dictionary{{"onboardingOpened", false}}, "");
-  QBUIDaemonInterface::setSharedInstance(nullptr);
+  NoAgentLink noAgent;
+  auto unreachable = unreachableTwinOf(*page, noAgent.link);
+  ASSERT_NE(unreachable, nullptr);
+  unreachable->setAllPreferencesForProfilePath(plist::Dictionary{{"onboardingOpened", false}}, "");
   clearAgentCalls();
-  page->viewDidSlideOnScreen();
-  QBUIDaemonInterface::setSharedInstance(link.get());
+  unreachable->viewDidSlideOnScreen();
   EXPECT_TRUE(tourQueued());
   EXPECT_TRUE(plainWrites(page->modelId()).empty());
 }

@@ -193,10 +193,13 @@ TEST_F(KeyboardTouchpad, AnOpenedPopupPlaysTheSceneOfTheZoneUnderThePointer) {
 
 TEST_F(KeyboardTouchpad, RestoreClearsTheFKeysFirstAndWithoutTheAgentOnlyTheCheckbox) {
   open({{"useFKeysAsStandard", true}});
-  QBUIDaemonInterface::setSharedInstance(nullptr);
-  page->restoreDefaultSettings();
-  QBUIDaemonInterface::setSharedInstance(link.get());
-  EXPECT_FALSE(KeyboardControllerBase::checkboxIsOn(page->useFKeysAsStandardOutlet));
+  NoAgentLink noAgent;
+  auto unreachable = unreachableTwinOf(*page, noAgent.link);
+  ASSERT_NE(unreachable, nullptr);
+  unreachable->setAllPreferencesForProfilePath(plist::Dictionary{{"useFKeysAsStandard", true}}, "");
+  ASSERT_TRUE(KeyboardControllerBase::checkboxIsOn(unreachable->useFKeysAsStandardOutlet));
+  unreachable->restoreDefaultSettings();
+  EXPECT_FALSE(KeyboardControllerBase::checkboxIsOn(unreachable->useFKeysAsStandardOutlet));
   EXPECT_TRUE(plainWrites(0x6B353).empty());
 
   page->restoreDefaultSettings();

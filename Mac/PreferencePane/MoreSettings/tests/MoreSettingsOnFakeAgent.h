@@ -17,6 +17,7 @@
 #include "Mac/PreferencePane/Pages/ControllerClassesFactory.h"
 #include "Mac/PreferencePane/Pages/DeviceViewController.h"
 #include "Mac/PreferencePane/Pages/FixedPageClass.h"
+#include "Mac/PreferencePane/tests/NoAgentLink.h"
 #include "Platform/ipc/DBusNotificationCenter.h"
 #include "Platform/ipc/tests/PrivateBus.h"
 #include "Platform/plist/File.h"
@@ -116,7 +117,7 @@ class MoreSettingsOnFakeAgent : public ::testing::Test {
     return d;
   }
   void showPageFor(std::uint32_t pid) {
-    shownPage = std::make_unique<ReloadCountingPage>("TestPage", pid, device, plainPage);
+    shownPage = std::make_unique<ReloadCountingPage>("TestPage", pid, device, plainPage, pageLink.link);
   }
   void writeGeneralSettings(const plist::Dictionary& settings) {
     ASSERT_TRUE(plist::writePropertyListFile(folder / "etc/corvane/com.corvane.manager.generalsettings.plist",
@@ -187,6 +188,7 @@ class MoreSettingsOnFakeAgent : public ::testing::Test {
   ControllerClassesFactory registry;
   FixedPageClass plainPage{{"PlainTestPage", {0x4082}, {}, 1, {}, {}}};
   std::shared_ptr<PrefDeviceModel> device;
+  NoAgentLink pageLink;  // the shown page's own calls reach no agent; the sheet's go through the window's
   std::unique_ptr<ReloadCountingPage> shownPage;
 };
 

@@ -18,6 +18,7 @@
 #include "Mac/PreferencePane/MoreSettings/MoreSettingsViewController.h"
 #include "Mac/PreferencePane/MoreSettings/ScrollStackViewController.h"
 #include "Mac/PreferencePane/tests/WindowOnRealAgent.h"
+#include "Mac/PreferencePane/tests/NoAgentLink.h"
 #include "Platform/ipc/DBusNotificationCenter.h"
 #include "Platform/plist/File.h"
 
@@ -95,7 +96,8 @@ TEST_F(MoreSettingsOnRealAgent, TheKeyboardsPageWritesBothContextsAndFollowsTheA
   ASSERT_EQ(device->modelId, kKeyboard);
   const ControllerClass* pageClass = keyboardpages::keyboardPageClassNamed("XX_2B365Controller");
   ASSERT_NE(pageClass, nullptr);
-  ReloadCountingPage shown("XX_2B365", kKeyboard, device, *pageClass);
+  prefpane::testing::NoAgentLink noAgent;  // the page's own calls reach no agent; the sheet's go through the window's
+  ReloadCountingPage shown("XX_2B365", kKeyboard, device, *pageClass, noAgent.link);
   ipc::DBusNotificationCenter::Options options;
   options.address = session->address();
   ipc::DBusNotificationCenter notifications(options);

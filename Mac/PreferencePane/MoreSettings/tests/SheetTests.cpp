@@ -40,7 +40,7 @@ class MoreSettingsSheet : public PaneOnFakeAgent {
     model = std::make_shared<PrefDeviceModel>();
     model->modelId = 0x4082;
     model->deviceCapabilities = 1;
-    page = std::make_unique<DeviceViewController>("TestMousePage", 0x4082, model, testMousePage);
+    page = std::make_unique<DeviceViewController>("TestMousePage", 0x4082, model, testMousePage, *link);
     page->setShell(pane.get());
   }
   void TearDown() override {

@@ -424,7 +424,7 @@ TEST_F(MousePageSettings, EveryClassTakesMalformedSettingsAndKeepsItsControlsInR
   for (const auto& pageClass : MousePageClass::all()) {
     SCOPED_TRACE(pageClass->name());
     auto made = pageClass->initWithNibNameModelIdModel(pageClass->page().creation.nib, pageClass->page().registered.front(),
-                                                       std::make_shared<PrefDeviceModel>());
+                                                       std::make_shared<PrefDeviceModel>(), *link);
     made->view();
     auto& mouse = dynamic_cast<MouseWithHotspotsBaseController&>(*made);
     for (const Dictionary& settings : odd) {
@@ -455,7 +455,7 @@ TEST_F(MousePageSettings, EverySliderOfEveryClassHasItsCaptionAndSendsItsSetting
   for (const auto& pageClass : MousePageClass::all()) {
     SCOPED_TRACE(pageClass->name());
     auto made = pageClass->initWithNibNameModelIdModel(pageClass->page().creation.nib, pageClass->page().registered.front(),
-                                                       std::make_shared<PrefDeviceModel>());
+                                                       std::make_shared<PrefDeviceModel>(), *link);
     QWidget* view = made->view();
     made->refreshDeviceSettings(Dictionary{});
     auto& mouse = dynamic_cast<MouseWithHotspotsBaseController&>(*made);
@@ -510,7 +510,7 @@ TEST_F(MousePageSettings, EverySliderOfEveryClassHasItsCaptionAndSendsItsSetting
 
 TEST_F(MousePageSettings, APageBeforeItsFirstReadSendsNothing) {
   const MousePageClass* pageClass = MousePageClass::named("XX_B011Controller");
-  auto unread = pageClass->initWithNibNameModelIdModel("XX_B011", 0xB011, std::make_shared<PrefDeviceModel>());
+  auto unread = pageClass->initWithNibNameModelIdModel("XX_B011", 0xB011, std::make_shared<PrefDeviceModel>(), *link);
   ASSERT_NE(unread, nullptr);
   unread->sendCurrentUISettingsToDaemon();
   dynamic_cast<MouseWithHotspotsBaseController&>(*unread).valueChanged(nullptr);

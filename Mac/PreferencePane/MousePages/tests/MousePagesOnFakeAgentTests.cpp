@@ -200,11 +200,11 @@ TEST_F(MousePageOnFakeAgent, ABasicPagesPopupClosedWhileTheHotspotIsPointedAtLea
 TEST_F(MousePageOnFakeAgent, APageWhoseDeviceTheWindowDoesNotListSaysSoAndKeepsItsPictures) {
   ASSERT_TRUE(open(0x44051, 3));
   const MousePageClass* other = MousePageClass::named("XX_44052Controller");
-  auto unlisted = other->initWithNibNameModelIdModel("XX_44052", 0x44052, std::make_shared<PrefDeviceModel>());
+  auto unlisted = other->initWithNibNameModelIdModel("XX_44052", 0x44052, std::make_shared<PrefDeviceModel>(), *link);
   unlisted->view();
   EXPECT_TRUE(log.has(0, "[XX_44052Controller reloadDeviceImages] unable to find device model for PID: 0x00044052 unitId: 0x00000000"));
   auto appButton = MousePageClass::named("XX_8C069Controller")
-                       ->initWithNibNameModelIdModel("XX_8C069", 0x8C069, std::make_shared<PrefDeviceModel>());
+                       ->initWithNibNameModelIdModel("XX_8C069", 0x8C069, std::make_shared<PrefDeviceModel>(), *link);
   appButton->view();
   EXPECT_TRUE(log.has(0, "-[XX_8C069Controller reloadDeviceImages] unable to find device model for PID: 0x0008c069 unitId: 0x00000000"));
   auto* picture = dynamic_cast<MouseWithHotspotsBaseController&>(*unlisted).deviceImage.data();

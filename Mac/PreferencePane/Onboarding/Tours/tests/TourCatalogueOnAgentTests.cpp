@@ -15,7 +15,7 @@
 #include "Mac/PreferencePane/Onboarding/Tours/tests/ServedPluginRows.h"
 #include "Mac/PreferencePane/PrefsPaneTourServices.h"
 #include "Mac/PreferencePane/tests/PaneOnFakeAgent.h"
-#include "Mac/PreferencePane/tests/ScriptedAgentBus.h"
+#include "Mac/PreferencePane/tests/NoAgentLink.h"
 #include "Platform/ipc/DaemonAccessClient.h"
 
 namespace onboarder::tours {
@@ -97,10 +97,8 @@ TEST(CatalogueOnTheAgent, RowsPresenceAndAdmissionAsTheAgentAnswers) {
 }
 
 TEST(CatalogueOnTheAgent, WithoutTheAgentThereIsNoCatalogue) {
-  runloop::ManualRunLoop loop;
-  prefpane::testing::ScriptedAgentBus noAgent;  // never started: there is no agent to find
-  prefpane::QBUIDaemonInterface link({&loop, &noAgent, nullptr, {}});
-  prefpane::DaemonProxyTourAgent agent(link);
+  prefpane::testing::NoAgentLink noAgent;
+  prefpane::DaemonProxyTourAgent agent(noAgent.link);
   EXPECT_FALSE(TourPluginCatalogue(TourPluginCatalogueContext{}).pluginsToScanFor(agent).has_value());
 }
 

@@ -1,0 +1,18 @@
+#pragma once
+// A window's agent link on a bus where no agent is ever found, for the pages and controllers
+// a test, benchmark or fuzzer makes alone: they are handed a link, and it reaches no agent.
+// Its retries wait on a loop nobody turns.
+
+#include "Mac/PreferencePane/AgentLink/QBUIDaemonInterface.h"
+#include "Mac/PreferencePane/tests/ScriptedAgentBus.h"
+#include "Platform/runloop/ManualRunLoop.h"
+
+namespace prefpane::testing {
+
+struct NoAgentLink {
+  runloop::ManualRunLoop loop;
+  ScriptedAgentBus bus;  // never started
+  QBUIDaemonInterface link{QBUIDaemonInterface::Context{&loop, &bus, nullptr, {}}};
+};
+
+}  // namespace prefpane::testing
