@@ -139,7 +139,8 @@ void PrefsPane::showVelmoraSupportNotificationForControllerDeviceNameWithComplet
     auto notice = NoticeCatalogue::modalNotificationDialog(
         NotificationSettings::settingsConfigWithClassTitleInfoCancelButtonTitleImageNameOkButtonTitle(
             "VelmoraSupportModalNotificationViewController", "", text, paneLocalizedString("ADD DEVICE").toStdString(),
-            "", paneLocalizedString("CONFIGURE NOW").toStdString()));
+            "", paneLocalizedString("CONFIGURE NOW").toStdString()),
+        *context_.link);
     auto* velmora = dynamic_cast<VelmoraSupportModalNotificationViewController*>(notice.get());
     if (!velmora) return;
     velmora->setAddDeviceButton(devices_.size() < 2);
@@ -210,7 +211,8 @@ void PrefsPane::showModalNewSoftwareNotificationForControllerNotificationTextTit
   auto notice = NoticeCatalogue::modalNotificationDialog(
       NotificationSettings::settingsConfigWithClassTitleInfoCancelButtonTitleImageNameOkButtonTitle(
           "GenericModalNewSoftwareConfigNotificationViewController", titleText, notificationText, cancelButtonTitle,
-          introductionImagePath, okButtonTitle));
+          introductionImagePath, okButtonTitle),
+      *context_.link);
   if (!notice) return;
   modalQueue_->scheduleModalNotificationWithViewControllerWithCompletionBlock(std::move(notice), std::move(completion));
 }

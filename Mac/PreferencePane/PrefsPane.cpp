@@ -51,7 +51,9 @@ PrefsPane::PrefsPane(Context context) : context_(std::move(context)) {
         const std::shared_ptr<bool> alive = up.lock();
         return alive && *alive ? pageWindow() : nullptr;  // none once the window is going
       },
-      NoticeCatalogue::modalNotificationDialog});
+      [link = context_.link](const plist::Dictionary& settings) {
+        return NoticeCatalogue::modalNotificationDialog(settings, *link);
+      }});
   setDefaultTaskIdMappings();
   observe(kXLogRequestNotification, [this](const ipc::Notification& n) { xLogToolNotify(n); });
   observe(kUpdaterNotification, [this](const ipc::Notification& n) { updaterNotification(n.userInfo); });

@@ -37,7 +37,8 @@ bool showModalNotificationForHost(QObject* asker, AssignmentOptionsControllerDel
   const std::optional<plist::Dictionary> settings = host->notificationDialogSettingsForReason(0);
   if (!settings || settings->empty()) return false;
   host->setModal(true);
-  ModalNotificationQueue::SheetRef notice = NoticeCatalogue::modalNotificationDialog(*settings);
+  // The window's queue makes it as the window does its own (over the window's agent link).
+  ModalNotificationQueue::SheetRef notice = window->modalQueue().modalNotificationDialog(*settings);
   if (!notice) {
     host->setModal(false);
     return false;

@@ -8,6 +8,7 @@ namespace prefpane {
 
 class GenericModalNewSoftwareConfigNotificationViewController : public GenericModalNewSoftwareNotificationViewController {
  public:
+  using GenericModalNewSoftwareNotificationViewController::GenericModalNewSoftwareNotificationViewController;
   const char* className() const override { return "GenericModalNewSoftwareConfigNotificationViewController"; }
   static const char* nibName() { return "GenericModalNewSoftwareConfigNotification"; }
 

@@ -20,11 +20,9 @@ constexpr std::int64_t kBetaCampaign = 1;
 constexpr std::int64_t kReleaseCampaign = 2;
 }  // namespace
 
-GenericModalNewSoftwareNotificationViewController::GenericModalNewSoftwareNotificationViewController() {
-  daemonProxy = [] {
-    QBUIDaemonInterface* link = QBUIDaemonInterface::sharedInstance();
-    return link ? link->daemonProxy() : nullptr;
-  };
+GenericModalNewSoftwareNotificationViewController::GenericModalNewSoftwareNotificationViewController(
+    QBUIDaemonInterface& link) {
+  daemonProxy = [&link] { return link.daemonProxy(); };
   openLink = [](const QUrl& url) { return corv::ui::openLinkWithSystem(url); };
   isJapaneseLocale = [] { return CorvaneAdditions::isJapaneseLocale(); };
   generalSettings = GeneralSettings::read("/").values;

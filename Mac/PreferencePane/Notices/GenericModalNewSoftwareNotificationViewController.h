@@ -19,6 +19,7 @@
 namespace prefpane {
 
 class QBDaemonProxy;
+class QBUIDaemonInterface;
 
 class GenericModalNewSoftwareNotificationViewController : public GenericModalNotificationWithTitleViewController {
  public:
@@ -26,7 +27,8 @@ class GenericModalNewSoftwareNotificationViewController : public GenericModalNot
   static constexpr const char* kMakerDomainKey = "makerWebDomain";
   static constexpr const char* kMakerJapaneseDomainKey = "makerJapaneseWebDomain";
 
-  GenericModalNewSoftwareNotificationViewController();
+  // `link`: the window's agent link, which outlives the notice (daemonProxy asks it).
+  explicit GenericModalNewSoftwareNotificationViewController(QBUIDaemonInterface& link);
   const char* className() const override { return "GenericModalNewSoftwareNotificationViewController"; }
   static const char* nibName() { return "GenericModalNewSoftwareNotification"; }
 

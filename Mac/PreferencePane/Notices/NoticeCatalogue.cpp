@@ -1,5 +1,7 @@
 #include "Mac/PreferencePane/Notices/NoticeCatalogue.h"
 
+#include <type_traits>
+
 #include "Mac/PreferencePane/Notices/GenericModalNewSoftwareConfigNotificationViewController.h"
 #include "Mac/PreferencePane/Notices/VelmoraSupportModalNotificationViewController.h"
 #include "Mac/PreferencePane/PaneLog.h"
@@ -12,12 +14,15 @@ namespace {
 
 // The notice classes a settings dictionary may name.
 template <class Notice>
-std::shared_ptr<ModalSheetViewController> make() {
-  return std::make_shared<Notice>();
+std::shared_ptr<ModalSheetViewController> make(QBUIDaemonInterface& link) {
+  if constexpr (std::is_constructible_v<Notice, QBUIDaemonInterface&>)
+    return std::make_shared<Notice>(link);
+  else
+    return std::make_shared<Notice>();
 }
 struct NoticeClass {
   const char* name;
-  std::shared_ptr<ModalSheetViewController> (*make)();
+  std::shared_ptr<ModalSheetViewController> (*make)(QBUIDaemonInterface& link);
 };
 constexpr NoticeClass kNoticeClasses[] = {
     {"GenericModalNotificationViewController", make<GenericModalNotificationViewController>},
@@ -30,12 +35,13 @@ constexpr NoticeClass kNoticeClasses[] = {
 
 }  // namespace
 
-std::shared_ptr<ModalSheetViewController> NoticeCatalogue::modalNotificationDialog(const plist::Dictionary& settings) {
+std::shared_ptr<ModalSheetViewController> NoticeCatalogue::modalNotificationDialog(const plist::Dictionary& settings,
+                                                                                  QBUIDaemonInterface& link) {
   const std::string name = NotificationSettings::notificationClass(settings);
   if (name.empty()) return nullptr;
   std::shared_ptr<ModalSheetViewController> notice;
   for (const NoticeClass& known : kNoticeClasses)
-    if (name == known.name) notice = known.make();
+    if (name == known.name) notice = known.make(link);
   if (!notice) {
     paneLog("NotificationSettings", 0, "-- no notice class named %s", name.c_str());
     return nullptr;

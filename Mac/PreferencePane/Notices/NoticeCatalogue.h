@@ -13,11 +13,15 @@
 
 namespace prefpane {
 
+class QBUIDaemonInterface;
+
 class NoticeCatalogue {
  public:
   // A new notice of the named class with the dictionary's texts; null without a class, or
-  // for a class the window does not know.
-  static std::shared_ptr<ModalSheetViewController> modalNotificationDialog(const plist::Dictionary& settings);
+  // for a class the window does not know. The new-software notices ask the agent through
+  // `link` (the window's, which outlives them).
+  static std::shared_ptr<ModalSheetViewController> modalNotificationDialog(const plist::Dictionary& settings,
+                                                                           QBUIDaemonInterface& link);
 };
 
 }  // namespace prefpane

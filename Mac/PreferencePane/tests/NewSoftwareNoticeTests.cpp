@@ -13,6 +13,7 @@
 #include "Mac/PreferencePane/Notices/NoticeCatalogue.h"
 #include "Mac/PreferencePane/Sheets/NotificationSettings.h"
 #include "Mac/PreferencePane/tests/PaneOnFakeAgent.h"
+#include "Mac/PreferencePane/tests/NoAgentLink.h"
 
 namespace prefpane::testing {
 namespace {
@@ -35,7 +36,7 @@ class NewSoftwareNotice : public PaneOnFakeAgent {
   }
   template <class Notice>
   std::shared_ptr<Notice> makeNotice(const plist::Dictionary& settings) {
-    auto notice = std::dynamic_pointer_cast<Notice>(NoticeCatalogue::modalNotificationDialog(settings));
+    auto notice = std::dynamic_pointer_cast<Notice>(NoticeCatalogue::modalNotificationDialog(settings, *link));
     if (!notice) return nullptr;
     notice->daemonProxy = [this] { return link->daemonProxy(); };
     notice->openLink = [this](const QUrl& url) {
@@ -104,6 +105,20 @@ TEST_F(NewSoftwareNotice, TheOkButtonFollowsTheActiveCampaign) {
     EXPECT_EQ(agent->recordedCalls("downloadBrivelNewSoftwareInstaller").size(), c.downloads);
     EXPECT_EQ(endings, std::vector<std::int64_t>{ModalSheetViewController::kReturnClosed});
   }
+}
+
+TEST_F(NewSoftwareNotice, TheCatalogueMakesItAskTheLinkItIsHanded) {
+  campaigns->campaign = 2;
+  const plist::Dictionary settings = settingsOf("GenericModalNewSoftwareNotificationViewController");
+  auto overWindowLink = std::dynamic_pointer_cast<GenericModalNewSoftwareNotificationViewController>(
+      NoticeCatalogue::modalNotificationDialog(settings, *link));
+  ASSERT_NE(overWindowLink, nullptr);
+  EXPECT_EQ(overWindowLink->okButtonTitleForCampaign().toStdString(), "DOWNLOAD") << "the window's agent's campaign";
+  NoAgentLink noAgent;
+  auto overNoAgent = std::dynamic_pointer_cast<GenericModalNewSoftwareNotificationViewController>(
+      NoticeCatalogue::modalNotificationDialog(settings, noAgent.link));
+  ASSERT_NE(overNoAgent, nullptr);
+  EXPECT_EQ(overNoAgent->okButtonTitleForCampaign().toStdString(), " ") << "no agent, no campaign";
 }
 
 TEST_F(NewSoftwareNotice, CancelCancelsWithoutAskingTheAgent) {

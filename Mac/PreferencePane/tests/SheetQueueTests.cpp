@@ -21,6 +21,7 @@
 #include "Mac/PreferencePane/Sheets/NotificationSettings.h"
 #include "Mac/PreferencePane/Sheets/SheetPlacement.h"
 #include "Mac/PreferencePane/tests/ScriptedPaneSurroundings.h"
+#include "Mac/PreferencePane/tests/NoAgentLink.h"
 #include "Platform/defaults/UserDefaults.h"
 #include "Platform/runloop/ManualRunLoop.h"
 
@@ -312,7 +313,7 @@ TEST_F(SheetQueue, ANoticeWhoseTwoButtonsWouldSayTheSameShowsOne) {
     SCOPED_TRACE(c.cancelTitle);
     endings.clear();
     auto notice = NoticeCatalogue::modalNotificationDialog(NotificationSettings::settingsWithClassTitleInfoCancelButtonTitle(
-        "GenericModalNotificationViewController", "", QBSSO::kBrowserNotOpenedTextKey, c.cancelTitle));
+        "GenericModalNotificationViewController", "", QBSSO::kBrowserNotOpenedTextKey, c.cancelTitle), link);
     ASSERT_NE(notice, nullptr);
     schedule(notice, "notice");
     settle();
@@ -421,6 +422,7 @@ TEST(SheetPlacementOnAWindow, ASheetCutByASmallWindowGrowsBackWithIt) {
 }
 
 TEST(NotificationSettingsDictionary, DescribesANoticeAndBuildsIt) {
+  NoAgentLink noAgent;
   const plist::Dictionary plain = NotificationSettings::settingsWithClassTitleInfoCancelButtonTitleImageName(
       "GenericModalNotificationWithTitleViewController", "Restart needed", "Restart to finish.", "Later", "restart_art");
   EXPECT_EQ(NotificationSettings::notificationClass(plain), "GenericModalNotificationWithTitleViewController");
@@ -433,21 +435,21 @@ TEST(NotificationSettingsDictionary, DescribesANoticeAndBuildsIt) {
   EXPECT_EQ(config.size(), 6u);
 
   auto titled = std::dynamic_pointer_cast<GenericModalNotificationWithTitleViewController>(
-      NoticeCatalogue::modalNotificationDialog(plain));
+      NoticeCatalogue::modalNotificationDialog(plain, noAgent.link));
   ASSERT_NE(titled, nullptr);
   EXPECT_EQ(titled->titleText(), "Restart needed");
   EXPECT_EQ(titled->notificationText(), "Restart to finish.");
-  auto generic = NoticeCatalogue::modalNotificationDialog(config);
+  auto generic = NoticeCatalogue::modalNotificationDialog(config, noAgent.link);
   ASSERT_NE(generic, nullptr);
   EXPECT_STREQ(generic->className(), "GenericModalNotificationViewController");
 
   CapturedLog log;
   plist::Dictionary unknown = config;
   unknown.set(NotificationSettings::kNotificationClassKey, plist::Value(std::string("ShellCommandNotice")));
-  EXPECT_EQ(NoticeCatalogue::modalNotificationDialog(unknown), nullptr);
+  EXPECT_EQ(NoticeCatalogue::modalNotificationDialog(unknown, noAgent.link), nullptr);
   EXPECT_TRUE(log.has(0, "-- no notice class named ShellCommandNotice"));
   unknown.remove(NotificationSettings::kNotificationClassKey);
-  EXPECT_EQ(NoticeCatalogue::modalNotificationDialog(unknown), nullptr);
+  EXPECT_EQ(NoticeCatalogue::modalNotificationDialog(unknown, noAgent.link), nullptr);
 }
 
 // A page that describes a notice for reason 3 only.

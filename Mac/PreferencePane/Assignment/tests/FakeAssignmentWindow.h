@@ -14,6 +14,7 @@
 #include "Mac/PreferencePane/Assignment/AssignmentWindow.h"
 #include "Mac/PreferencePane/Notices/NoticeCatalogue.h"
 #include "Mac/PreferencePane/Sheets/ModalNotificationQueue.h"
+#include "Mac/PreferencePane/tests/NoAgentLink.h"
 #include "Platform/runloop/RunLoop.h"
 
 namespace prefpane::testing {
@@ -40,7 +41,10 @@ class FakeAssignmentWindow final : public AssignmentWindow {
   explicit FakeAssignmentWindow(runloop::RunLoop* windowLoop = nullptr)
       : windowLoop_(windowLoop),
         queue_(ModalNotificationQueue::Context{windowLoop, [] { return nullptr; }, [] { return true; },
-                                               [] { return nullptr; }, NoticeCatalogue::modalNotificationDialog}) {}
+                                               [] { return nullptr; },
+                                               [this](const plist::Dictionary& settings) {
+                                                 return NoticeCatalogue::modalNotificationDialog(settings, noAgent_.link);
+                                               }}) {}
 
   DeviceRef findDeviceByPid(std::uint32_t) const override { return nullptr; }
   void setActiveDevice(const DeviceRef&) override {}
@@ -64,6 +68,7 @@ class FakeAssignmentWindow final : public AssignmentWindow {
 
  private:
   runloop::RunLoop* windowLoop_;
+  NoAgentLink noAgent_;  // the notices' link: a test window reaches no agent
   ModalNotificationQueue queue_;
   std::filesystem::path root_{"/"};
   std::shared_ptr<bool> up_ = std::make_shared<bool>(true);

@@ -279,19 +279,12 @@ void PViewController::updateButtonsVisibility(std::uint64_t tabIdentifier) {
   }
 }
 
-// The agent's answer, NO without an agent.
+// The agent's answer through the page's link, NO without a page or an agent.
 bool PViewController::askCableAttached() {
-  QBUIDaemonInterface* link = QBUIDaemonInterface::sharedInstance();
-  const std::shared_ptr<QBDaemonProxy> agent = link ? link->daemonProxy() : nullptr;
-  std::uint32_t model = 0, unit = 0;
-  if (page_) {
-    model = page_->modelId();
-    unit = page_->unitId();
-  } else if (const DeviceViewController* shown = delegate_ ? delegate_->pageShownByWindow() : nullptr) {
-    model = shown->modelId();
-    unit = shown->unitId();
-  }
-  cableConnected_ = agent && agent->isUSBCableAttachedForDeviceWithUnitId(model, unit);
+  const DeviceViewController* page = page_;
+  if (!page && delegate_) page = delegate_->pageShownByWindow();
+  const std::shared_ptr<QBDaemonProxy> agent = page ? page->agentLink().daemonProxy() : nullptr;
+  cableConnected_ = agent && agent->isUSBCableAttachedForDeviceWithUnitId(page->modelId(), page->unitId());
   return cableConnected_;
 }
 
