@@ -57,7 +57,7 @@ struct Bench {
     context.manager = &manager;
     context.folders.plugins = (folder / "Plugins").string();
     context.folders.sdk = (folder / "SDK").string();
-    host = std::make_unique<agent::AgentPluginHost>(std::move(context));
+    host = std::make_unique<agent::AgentPluginHost>(std::move(context), QBSettingsManager::instance());
   }
   std::string app(const std::string& name) {
     const auto path = folder / "apps" / name;

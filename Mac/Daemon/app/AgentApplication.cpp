@@ -607,7 +607,7 @@ int runAgent(AgentWindowApplication& windows) {
   // The plug-in host: the agent's side of the host's facade, and the device objects' view
   // of it. Its notice records go through the settings interface once that exists.
   QBDaemonAPI* apiForPlugins = nullptr;
-  auto pluginHost = makeAgentPluginHost(loop, apiNotifications, userDefaults,
+  auto pluginHost = makeAgentPluginHost(loop, apiNotifications, userDefaults, settings,
                                         [&apiForPlugins, &settings](const plist::Dictionary& entries) {
                                           if (apiForPlugins)
                                             apiForPlugins->setDeviceSettingsUnitIdSettings(0xFFFF, 0xFFFF, entries);

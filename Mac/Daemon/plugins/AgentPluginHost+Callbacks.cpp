@@ -67,7 +67,7 @@ bool AgentPluginHost::PluginRegisteredWithApplicationPath(const std::string& pat
   }
   const std::string text = guid.ToString();
   for (const auto& device : devices) {
-    const auto settings = QBSettingsManager::instance().accessSettingsByDevicePidUnitId(device->modelId(),
+    const auto settings = settings_.accessSettingsByDevicePidUnitId(device->modelId(),
                                                                                         device->unitId());
     if (!settings || !settings->getBool("profilesEnabled")) continue;
     const plist::Dictionary* data = settings->getDict("profiles");

@@ -209,7 +209,7 @@ void AgentPluginHost::removeNonWhiteListedMirellePlugins() {
   }
   const auto& device = dials.front();
   const auto settings =
-      QBSettingsManager::instance().accessSettingsByDevicePidUnitId(device->modelId(), device->unitId());
+      settings_.accessSettingsByDevicePidUnitId(device->modelId(), device->unitId());
   const plist::Dictionary* profiles = settings ? settings->getDict("profiles") : nullptr;
   const plist::Dictionary* data = profiles ? profiles->getDict("profileData") : nullptr;
   if (!data) return;

@@ -30,18 +30,19 @@ constexpr const char* kInstallNotificationPresented = "InstallNotificationPresen
 
 }  // namespace
 
-AgentPluginHost::AgentPluginHost(Context context)
+AgentPluginHost::AgentPluginHost(Context context, QBSettingsManager& settings)
     : PluginManagerServerQueries(*context.manager),
       context_(std::move(context)),
+      settings_(settings),
       manager_(*context_.manager),
       bridge_(*context_.loop, context_.installer,
               [this](const std::string& name, const plist::Dictionary& userInfo) { installerResult(name, userInfo); },
               [](int level, const std::string& line) { GLUE_LOG(level, "%s", line.c_str()); }) {
   if (!context_.globalSettings)
-    context_.globalSettings = [] { return QBSettingsManager::instance().accessGlobalSettings(); };
+    context_.globalSettings = [&settings] { return settings.accessGlobalSettings(); };
   if (!context_.writeGlobalSettings)
-    context_.writeGlobalSettings = [](const plist::Dictionary& entries) {
-      QBSettingsManager::instance().updateGlobalSettings(entries);
+    context_.writeGlobalSettings = [&settings](const plist::Dictionary& entries) {
+      settings.updateGlobalSettings(entries);
     };
   if (!context_.nativePluginServices.loop)
     context_.nativePluginServices = BrowserPluginServices::system(*context_.loop);

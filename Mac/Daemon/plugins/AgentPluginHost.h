@@ -34,6 +34,8 @@
 #include "Platform/ipc/NotificationCenter.h"
 #include "Platform/runloop/RunLoop.h"
 
+class QBSettingsManager;
+
 class QBDravikDevice;
 class PluginFolderMonitor;
 
@@ -56,7 +58,7 @@ class AgentPluginHost : public PluginManagerServerQueries, public PluginManagerD
     PluginFolders folders;
     PlugsetterBridge::Programs installer;
     // The global settings, and a write of some of their entries (through the settings
-    // interface, which re-applies them to the devices).
+    // interface, which re-applies them to the devices); unset, both go to the host's store.
     std::function<plist::Dictionary()> globalSettings;
     std::function<void(const plist::Dictionary& entries)> writeGlobalSettings;
     // Whether the settings window runs, bringing the running one forward with its windows,
@@ -78,7 +80,9 @@ class AgentPluginHost : public PluginManagerServerQueries, public PluginManagerD
     runloop::Duration folderLatency = std::chrono::seconds(1);
   };
 
-  explicit AgentPluginHost(Context context);
+  // `settings` is the agent's store (it outlives the host): the devices' profiles the host
+  // reads, and the global settings unless the context reads and writes them otherwise.
+  AgentPluginHost(Context context, QBSettingsManager& settings);
   ~AgentPluginHost() override;
 
   // ---- life cycle (the application delegate's) ----
@@ -164,6 +168,7 @@ class AgentPluginHost : public PluginManagerServerQueries, public PluginManagerD
   static bool isAgentWhiteListed(const std::string& guid);
 
   Context context_;
+  QBSettingsManager& settings_;
   PluginManager& manager_;
   std::unique_ptr<PluginManagerEventHandlerProxy> proxy_;
   bool pluginManagerInitialized_ = false;

@@ -83,7 +83,7 @@ bool activateSettingsWindow(const std::string& address) {
 
 std::shared_ptr<AgentPluginHost> makeAgentPluginHost(
     runloop::RunLoop& loop, ipc::NotificationCenter& notifications, defaults::UserDefaults& userDefaults,
-    std::function<void(const plist::Dictionary& entries)> writeGlobalSettings) {
+    QBSettingsManager& settings, std::function<void(const plist::Dictionary& entries)> writeGlobalSettings) {
   AgentPluginHost::Context context;
   context.loop = &loop;
   context.notifications = &notifications;
@@ -100,7 +100,7 @@ std::shared_ptr<AgentPluginHost> makeAgentPluginHost(
   };
   auto executables = std::make_shared<corv::DesktopEntryExecutables>();
   context.bundleIdentifierOf = [executables](const std::string& path) { return executables->applicationId(path); };
-  return std::make_shared<AgentPluginHost>(std::move(context));
+  return std::make_shared<AgentPluginHost>(std::move(context), settings);
 }
 
 }  // namespace agent

@@ -28,6 +28,6 @@ bool activateSettingsWindow(const std::string& address = {});
 
 std::shared_ptr<AgentPluginHost> makeAgentPluginHost(
     runloop::RunLoop& loop, ipc::NotificationCenter& notifications, defaults::UserDefaults& userDefaults,
-    std::function<void(const plist::Dictionary& entries)> writeGlobalSettings);
+    QBSettingsManager& settings, std::function<void(const plist::Dictionary& entries)> writeGlobalSettings);
 
 }  // namespace agent

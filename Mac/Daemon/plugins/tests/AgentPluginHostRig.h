@@ -95,7 +95,7 @@ class AgentPluginHostRig : public agent_testing::FeatureScenarioRig {
     PluginManager::install(manager_);
     manager_->impl().SetKeyTrust(trusted_.keyTrust());
     manager_->impl().SetPort(0);  // the system chooses a free port as the server listens
-    host = std::make_shared<agent::AgentPluginHost>(Context());
+    host = std::make_shared<agent::AgentPluginHost>(Context(), QBSettingsManager::instance());
     host->initPluginManager();
     QBPluginHost::install(std::make_shared<agent::AgentPluginDeviceHost>(*manager_, *host));
   }

@@ -14,6 +14,7 @@
 #include "Mac/Daemon/plugins/PluginHostTables.h"
 #include "Mac/Daemon/plugins/PluginManagerEventHandlerProxy.h"
 #include "Mac/Daemon/plugins/SafariPluginImplementation.h"
+#include "Mac/Daemon/devices/QBDeviceFactory.h"
 #include "Mac/Daemon/plugins/tests/AgentPluginHostRig.h"
 
 namespace {
@@ -199,6 +200,41 @@ TEST_F(AgentPluginHostTest, ARegistrationWithoutADeviceWithPluginSupportIsDisabl
   proxy().PluginRegistered(App("Painter 2024"), 4242, GUID::FromString(kListedGUID), enable);
   EXPECT_FALSE(enable);
   EXPECT_EQ(LoggedAt(1, "-- No paired dravik device with plugin support found."), 1u);
+}
+
+TEST_F(AgentPluginHostTest, RegistrationsAreApprovedByTheProfilesOfTheStoreTheHostIsHanded) {
+  // The process's store has the painter's profile without a plug-in (it would be enabled);
+  // the store handed to the host has it for another plug-in (disabled).
+  const std::string painter = App("Painter 2024");
+  ASSERT_TRUE(ConnectKeyboard(plist::Dictionary{{painter, plist::Dictionary{{"name", "Painter"}}}}));
+  QBSettingsManager::Configuration config;
+  config.settingsFolder = root_ + "/handed-settings";
+  config.root = root_ + "/handed-root";
+  config.bundleVersion = "1.0";
+  config.hostName = [] { return std::string("testhost"); };
+  config.deviceFactory = std::make_shared<QBDeviceFactory>();
+  QBSettingsManager handed(std::move(config));
+  handed.accessSettingsByDevicePidUnitId(kKeyboardModel, kKeyboardUnit);
+  handed.updateSettingsByDevicePidUnitIdPreferences(
+      kKeyboardModel, kKeyboardUnit,
+      plist::Dictionary{{"profilesEnabled", true},
+                        {"profiles", plist::Dictionary{{"profileData", plist::Dictionary{{painter, Profile(kSdkGUID, true)}}}}}});
+  host->stopPluginManagerIfNeeded(true);
+  host->uninitPluginManager();
+  host = std::make_shared<agent::AgentPluginHost>(Context(), handed);
+  host->initPluginManager();
+
+  bool enable = true;
+  proxy().PluginRegistered(painter, 4242, GUID::FromString(kListedGUID), enable);
+  EXPECT_FALSE(enable);
+  EXPECT_EQ(LoggedAt(2, "-- Mismatch for active GUID supporting the profile of"), 1u);
+  // The process's profile was not upgraded.
+  EXPECT_FALSE(StoredProfiles()->getDict(painter)->contains("pluginGUID"));
+
+  // The host ends before the store it was handed.
+  host->stopPluginManagerIfNeeded(true);
+  host->uninitPluginManager();
+  host.reset();
 }
 
 // ---- the dial ----------------------------------------------------------------------
