@@ -233,13 +233,13 @@ class AgentActionServices : public ActionServices {
 
 // The campaign managers over the desktop's notices, the Updates folder and the agent's
 // device objects (those of devices the successor product handles are left out).
-std::shared_ptr<AgentCampaignServices> makeAgentCampaignServices(runloop::RunLoop& loop,
+std::shared_ptr<AgentCampaignServices> makeAgentCampaignServices(runloop::RunLoop& loop, QBSettingsManager& settings,
                                                                  desktop::UserNotifications& userNotifications,
                                                                  ipc::NotificationCenter& notifications,
                                                                  AgentDeviceManagerAccess& devices,
                                                                  QBVelmoraDeviceManager& velmora,
                                                                  QBDaemonAPI* const& api) {
-  QBNewSoftwareManager::Environment software;
+  QBNewSoftwareManager::Environment software{CampaignGlobalSettings(settings)};
   software.notifications = &userNotifications;
   software.loop = &loop;
   software.openURL = openWithDesktop;
@@ -250,7 +250,7 @@ std::shared_ptr<AgentCampaignServices> makeAgentCampaignServices(runloop::RunLoo
     if (api) api->installBrivelNewSoftware();
   };
   software.localized = [](const std::string& key) { return device_strings::localized(key); };
-  QBCampaignNotificationShowManager::Environment campaign;
+  QBCampaignNotificationShowManager::Environment campaign{CampaignGlobalSettings(settings)};
   campaign.loop = &loop;
   campaign.updatesFolder = PathUtils::GetUpdatesFolder();
   campaign.devicesModelIds = [&devices] {
@@ -261,7 +261,7 @@ std::shared_ptr<AgentCampaignServices> makeAgentCampaignServices(runloop::RunLoo
   };
   campaign.velmoraSoftwareInstalled = [&velmora] { return velmora.isVelmoraSoftwareInstalled(); };
   campaign.postInstallStateNotification = [&notifications] { notifications.post(kNewSoftwareInstallNotification); };
-  QBConfigDrivenNotificationDataManager::Environment noticeData;
+  QBConfigDrivenNotificationDataManager::Environment noticeData{CampaignGlobalSettings(settings)};
   noticeData.updatesFolder = PathUtils::GetUpdatesFolder();
   noticeData.localized = software.localized;
   return std::make_shared<AgentCampaignServices>(
@@ -660,7 +660,7 @@ int runAgent(AgentWindowApplication& windows) {
   } velmoraDelegate{dynamic_cast<AgentDeviceManager*>(devices.get())};
   if (velmoraDelegate.devices) velmoraDelegate.devices->setVelmoraDeviceManager(&velmoraDevices);
   campaignServices =
-      makeAgentCampaignServices(loop, userNotifications, notifications, *devices, velmoraDevices, apiForCampaigns);
+      makeAgentCampaignServices(loop, settings, userNotifications, notifications, *devices, velmoraDevices, apiForCampaigns);
   neighbours.campaigns = campaignServices;
 
   QBDaemonAPI::Context apiContext;

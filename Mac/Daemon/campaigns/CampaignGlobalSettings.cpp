@@ -4,16 +4,17 @@
 
 #include "Mac/Common/Settings/QBSettingsManager.h"
 
-plist::Dictionary CampaignGlobalSettings::current() const {
-  return read ? read() : QBSettingsManager::instance().accessGlobalSettings();
-}
+CampaignGlobalSettings::CampaignGlobalSettings(QBSettingsManager& store)
+    : read_([&store] { return store.accessGlobalSettings(); }),
+      update_([&store](const plist::Dictionary& entries) { store.updateGlobalSettingsPostNotification(entries, false); }) {}
 
-void CampaignGlobalSettings::merge(const plist::Dictionary& entries) const {
-  if (update)
-    update(entries);
-  else
-    QBSettingsManager::instance().updateGlobalSettingsPostNotification(entries, false);
-}
+CampaignGlobalSettings::CampaignGlobalSettings(std::function<plist::Dictionary()> read,
+                                               std::function<void(const plist::Dictionary&)> update)
+    : read_(std::move(read)), update_(std::move(update)) {}
+
+plist::Dictionary CampaignGlobalSettings::current() const { return read_(); }
+
+void CampaignGlobalSettings::merge(const plist::Dictionary& entries) const { update_(entries); }
 
 double CampaignGlobalSettings::secondsOr(const char* key, double fallback) const {
   const plist::Dictionary settings = current();

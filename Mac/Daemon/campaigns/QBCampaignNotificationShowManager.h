@@ -30,6 +30,8 @@ inline constexpr const char* kNewSoftwareInstallNotification = "com.corvane.mana
 class QBCampaignNotificationShowManager {
  public:
   struct Environment {
+    // The global settings are the one part every environment must be given.
+    explicit Environment(CampaignGlobalSettings globalSettings) : settings(std::move(globalSettings)) {}
     CampaignGlobalSettings settings;
     runloop::RunLoop* loop = nullptr;  // the refresh timers
     std::filesystem::path updatesFolder;

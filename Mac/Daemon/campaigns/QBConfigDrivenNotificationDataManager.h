@@ -21,6 +21,8 @@ inline constexpr const char* kConfigDrivenNotificationDefImageFileName = "config
 class QBConfigDrivenNotificationDataManager {
  public:
   struct Environment {
+    // The global settings are the one part every environment must be given.
+    explicit Environment(CampaignGlobalSettings globalSettings) : settings(std::move(globalSettings)) {}
     CampaignGlobalSettings settings;
     std::filesystem::path updatesFolder;
     // The translated text of a key, empty without one (the key is shown then).

@@ -29,6 +29,8 @@ inline constexpr const char* kDaemonUserNotificationSender = "com.corvane.brivel
 class QBNewSoftwareManager {
  public:
   struct Environment {
+    // The global settings are the one part every environment must be given.
+    explicit Environment(CampaignGlobalSettings globalSettings) : settings(std::move(globalSettings)) {}
     desktop::UserNotifications* notifications = nullptr;
     runloop::RunLoop* loop = nullptr;  // delivery timers; download and install requests are posted to it
     CampaignGlobalSettings settings;

@@ -14,8 +14,7 @@ plist::Dictionary json(const char* text) { return *CorvaneAdditions::JSONObjectW
 class CampaignNotices : public ::testing::Test, protected CampaignTestRig {
  protected:
   std::unique_ptr<QBCampaignNotificationShowManager> makeManager(bool installed = false) {
-    QBCampaignNotificationShowManager::Environment environment;
-    environment.settings = settings();
+    QBCampaignNotificationShowManager::Environment environment{settings()};
     environment.loop = &loop;
     environment.updatesFolder = updates.path;
     environment.devicesModelIds = [this] { return modelIds; };

@@ -28,10 +28,9 @@ struct CampaignTestRig {
   }
 
   QBNewSoftwareManager::Environment softwareEnvironment(const char* locale = "en_US") {
-    QBNewSoftwareManager::Environment environment;
+    QBNewSoftwareManager::Environment environment{settings()};
     environment.notifications = &notices;
     environment.loop = &loop;
-    environment.settings = settings();
     environment.openURL = [this](const std::string& url) { openedURLs.push_back(url); };
     environment.downloadInstaller = [this] { ++downloads; };
     environment.installSoftware = [this] { ++installs; };

@@ -20,8 +20,7 @@ const char* kData = R"({"ConfigDrivenNotificationData":{"ForceShowDialogAgain":t
 class ConfigDrivenNotices : public ::testing::Test, protected CampaignTestRig {
  protected:
   QBConfigDrivenNotificationDataManager manager(const char* locale = "en_US") {
-    QBConfigDrivenNotificationDataManager::Environment environment;
-    environment.settings = settings();
+    QBConfigDrivenNotificationDataManager::Environment environment{settings()};
     environment.updatesFolder = updates.path;
     environment.localized = [](const std::string& key) { return key == "DISMISS" ? std::string("Dismiss") : ""; };
     environment.locale = corv::Locale(locale);

@@ -16,6 +16,7 @@
 #include "Mac/Daemon/plugins/SafariPluginImplementation.h"
 #include "Mac/Daemon/devices/QBDeviceFactory.h"
 #include "Mac/Daemon/plugins/tests/AgentPluginHostRig.h"
+#include "testing/agent/TemporarySettingsStore.h"
 
 namespace {
 
@@ -207,21 +208,17 @@ TEST_F(AgentPluginHostTest, RegistrationsAreApprovedByTheProfilesOfTheStoreTheHo
   // the store handed to the host has it for another plug-in (disabled).
   const std::string painter = App("Painter 2024");
   ASSERT_TRUE(ConnectKeyboard(plist::Dictionary{{painter, plist::Dictionary{{"name", "Painter"}}}}));
-  QBSettingsManager::Configuration config;
-  config.settingsFolder = root_ + "/handed-settings";
-  config.root = root_ + "/handed-root";
-  config.bundleVersion = "1.0";
-  config.hostName = [] { return std::string("testhost"); };
-  config.deviceFactory = std::make_shared<QBDeviceFactory>();
-  QBSettingsManager handed(std::move(config));
-  handed.accessSettingsByDevicePidUnitId(kKeyboardModel, kKeyboardUnit);
-  handed.updateSettingsByDevicePidUnitIdPreferences(
+  agent_testing::TemporarySettingsStore handed([](QBSettingsManager::Configuration& config) {
+    config.deviceFactory = std::make_shared<QBDeviceFactory>();
+  });
+  handed->accessSettingsByDevicePidUnitId(kKeyboardModel, kKeyboardUnit);
+  handed->updateSettingsByDevicePidUnitIdPreferences(
       kKeyboardModel, kKeyboardUnit,
       plist::Dictionary{{"profilesEnabled", true},
                         {"profiles", plist::Dictionary{{"profileData", plist::Dictionary{{painter, Profile(kSdkGUID, true)}}}}}});
   host->stopPluginManagerIfNeeded(true);
   host->uninitPluginManager();
-  host = std::make_shared<agent::AgentPluginHost>(Context(), handed);
+  host = std::make_shared<agent::AgentPluginHost>(Context(), *handed);
   host->initPluginManager();
 
   bool enable = true;
