@@ -757,21 +757,14 @@ int runAgent(AgentWindowApplication& windows) {
   fileVaultEnvironment.notifications = &userNotifications;
   fileVaultEnvironment.loop = &loop;
   fileVaultEnvironment.openURL = openWithDesktop;
-  // The store tells the manager of a software update (setFileVaultNoticeState above); the
-  // manager keeps its reminder in the store's global settings.
-  fileVaultEnvironment.globalSettings = [&settings] { return settings.accessGlobalSettings(); };
-  fileVaultEnvironment.updateGlobalSettings = [&settings](const plist::Dictionary& changes) {
-    settings.updateGlobalSettings(changes);
-  };
-  fileVaultEnvironment.removeGlobalSetting = [&settings](const std::string& key) {
-    settings.removeGlobalSettingsForkey(key);
-  };
   fileVaultEnvironment.analytics = [analytics = neighbours.analytics](const std::string& action, const std::string& url,
                                                                       std::uint64_t pid, std::uint64_t unitId) {
     analytics->fileVaultNotificationDisplayedUrlForProductUnitId(action, url, pid, unitId);
   };
   fileVaultEnvironment.supportHost = userDefaults.stringForKey("SupportHost").value_or(fileVaultEnvironment.supportHost);
-  QBDeviceFileVaultManager::sharedManager().init(std::move(fileVaultEnvironment));
+  // The store tells the manager of a software update (setFileVaultNoticeState above); the
+  // manager keeps its reminder in the store's global settings.
+  QBDeviceFileVaultManager::sharedManager().init(std::move(fileVaultEnvironment), settings);
 
   // The application in front, for the device objects' application profiles, through the
   // session's own mechanism.

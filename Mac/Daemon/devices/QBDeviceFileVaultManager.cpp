@@ -69,9 +69,10 @@ QBDeviceFileVaultManager& QBDeviceFileVaultManager::sharedManager() {
 
 QBDeviceFileVaultManager::~QBDeviceFileVaultManager() { deInit(); }
 
-void QBDeviceFileVaultManager::init(Environment environment) {
+void QBDeviceFileVaultManager::init(Environment environment, QBSettingsManager& settings) {
   deInit();
   environment_ = std::move(environment);
+  settings_ = &settings;
   state_ = kStateNone;
   if (environment_.notifications)
     handlerId_ = environment_.notifications->addActivationHandler(
@@ -79,8 +80,8 @@ void QBDeviceFileVaultManager::init(Environment environment) {
           userNotificationHandler(notice, type, action);
         });
   // A reminder asked for in an earlier run is still due.
-  const plist::Dictionary settings = globalSettings();
-  if (const plist::Value* due = settings.get(kReminderDateKey); due && due->asReal()) armReminder(*due->asReal());
+  const plist::Dictionary global = globalSettings();
+  if (const plist::Value* due = global.get(kReminderDateKey); due && due->asReal()) armReminder(*due->asReal());
 }
 
 void QBDeviceFileVaultManager::deInit() {
@@ -91,6 +92,7 @@ void QBDeviceFileVaultManager::deInit() {
   // The notice service and the loop may end after this; nothing here reaches them again.
   environment_.notifications = nullptr;
   environment_.loop = nullptr;
+  settings_ = nullptr;
   deliveredId_ = 0;
 }
 
@@ -235,20 +237,13 @@ void QBDeviceFileVaultManager::sendAnalytics(const std::string& action, const st
 }
 
 plist::Dictionary QBDeviceFileVaultManager::globalSettings() const {
-  return environment_.globalSettings ? environment_.globalSettings()
-                                     : QBSettingsManager::instance().accessGlobalSettings();
+  return settings_ ? settings_->accessGlobalSettings() : plist::Dictionary{};
 }
 
 void QBDeviceFileVaultManager::removeGlobalSetting(const std::string& key) const {
-  if (environment_.removeGlobalSetting)
-    environment_.removeGlobalSetting(key);
-  else
-    QBSettingsManager::instance().removeGlobalSettingsForkey(key);
+  if (settings_) settings_->removeGlobalSettingsForkey(key);
 }
 
 void QBDeviceFileVaultManager::updateGlobalSettings(const plist::Dictionary& settings) const {
-  if (environment_.updateGlobalSettings)
-    environment_.updateGlobalSettings(settings);
-  else
-    QBSettingsManager::instance().updateGlobalSettings(settings);
+  if (settings_) settings_->updateGlobalSettings(settings);
 }

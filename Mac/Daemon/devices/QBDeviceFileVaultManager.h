@@ -19,6 +19,7 @@
 #include "Platform/runloop/RunLoop.h"
 
 class QBDravikDevice;
+class QBSettingsManager;
 
 class QBDeviceFileVaultManager {
  public:
@@ -31,9 +32,6 @@ class QBDeviceFileVaultManager {
     runloop::RunLoop* loop = nullptr;                // reminders are timers on it
     std::function<double()> wallClock;               // seconds since 1970; due dates outlive the process
     std::function<bool()> rootVolumeEncrypted;       // default: RootVolumeEncryption
-    std::function<plist::Dictionary()> globalSettings;                 // default: the settings store
-    std::function<void(const plist::Dictionary&)> updateGlobalSettings;  // default: the settings store
-    std::function<void(const std::string&)> removeGlobalSetting;          // default: the settings store
     std::function<void(const std::string& url)> openURL;
     // action ("Show", "OpenUrl", "Tomorrow", "NextWeek"), URL, product id, unit id.
     std::function<void(const std::string&, const std::string&, std::uint64_t, std::uint64_t)> analytics;
@@ -54,8 +52,11 @@ class QBDeviceFileVaultManager {
   QBDeviceFileVaultManager(const QBDeviceFileVaultManager&) = delete;
   QBDeviceFileVaultManager& operator=(const QBDeviceFileVaultManager&) = delete;
 
-  // Observes the notices' activations and re-arms a reminder kept from an earlier run.
-  void init(Environment environment);
+  // Observes the notices' activations and re-arms a reminder kept from an earlier run. The
+  // manager keeps what was shown and the reminder's due date in the global settings of
+  // `settings`, the agent's store, which outlives its use here (until deInit); before
+  // init nothing is read or kept.
+  void init(Environment environment, QBSettingsManager& settings);
   // Stops observing and cancels the reminder's timer (its due date stays in the settings).
   void deInit();
 
@@ -96,6 +97,7 @@ class QBDeviceFileVaultManager {
   void sendAnalytics(const std::string& action, const std::string& url) const;
 
   Environment environment_;
+  QBSettingsManager* settings_ = nullptr;  // from init to deInit
   std::int64_t state_ = kStateNone;
   std::optional<desktop::UserNotice> notification_;
   std::uint64_t currentProductID_ = 0;

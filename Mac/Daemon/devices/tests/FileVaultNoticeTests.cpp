@@ -13,6 +13,7 @@
 #include "Platform/desktop/RecordingNotifications.h"
 #include "Platform/runloop/ManualRunLoop.h"
 #include "Mac/Common/tests/TempDir.h"
+#include "testing/agent/TemporarySettingsStore.h"
 
 namespace {
 
@@ -32,11 +33,6 @@ class FileVaultNotice : public ::testing::Test {
     environment.loop = &loop;
     environment.wallClock = [this] { return kStart + std::chrono::duration<double>(loop.clock().now() - origin).count(); };
     environment.rootVolumeEncrypted = [this] { return encrypted; };
-    environment.globalSettings = [this] { return settings; };
-    environment.updateGlobalSettings = [this](const plist::Dictionary& changes) {
-      for (const auto& [key, value] : changes) settings.set(key, value);
-    };
-    environment.removeGlobalSetting = [this](const std::string& key) { settings.remove(key); };
     environment.openURL = [this](const std::string& url) { opened.push_back(url); };
     environment.analytics = [this](const std::string& action, const std::string& url, std::uint64_t pid,
                                    std::uint64_t unit) {
@@ -47,7 +43,7 @@ class FileVaultNotice : public ::testing::Test {
     };
     environment.supportHost = "https://help.example.test";
     manager = std::make_unique<Manager>();
-    manager->init(std::move(environment));
+    manager->init(std::move(environment), *store);
   }
 
   std::uint32_t lastNoticeId() const { return notices.delivered().empty() ? 0 : notices.delivered().back().first; }
@@ -55,7 +51,8 @@ class FileVaultNotice : public ::testing::Test {
   runloop::ManualRunLoop loop;
   runloop::TimePoint origin = loop.clock().now();
   desktop::RecordingNotifications notices;
-  plist::Dictionary settings;
+  agent_testing::TemporarySettingsStore store;
+  plist::Dictionary settings() const { return store->accessGlobalSettings(); }
   bool encrypted = true;
   std::vector<std::string> opened;
   std::vector<std::string> analytics;
@@ -89,9 +86,9 @@ TEST_F(FileVaultNotice, ShownOnceForTheFirstLowEnergyDeviceWithAnEncryptedRootAn
     manager->showUserNotificationForDevice(step.device);
     EXPECT_EQ(notices.deliveries(), step.deliveriesAfter);
   }
-  EXPECT_EQ(settings.get("NotificationShowOnceOnStartKey")->boolOr(false), true);
-  EXPECT_EQ(settings.get("NotificationShowOnceOnArrivalKey")->boolOr(false), true);
-  EXPECT_EQ(settings.get("NotificationShowOnceOnUpdate")->boolOr(false), true);
+  EXPECT_EQ(settings().get("NotificationShowOnceOnStartKey")->boolOr(false), true);
+  EXPECT_EQ(settings().get("NotificationShowOnceOnArrivalKey")->boolOr(false), true);
+  EXPECT_EQ(settings().get("NotificationShowOnceOnUpdate")->boolOr(false), true);
   EXPECT_EQ(analytics, (std::vector<std::string>{"Show  0xb023 439041101", "Show  0xb36a 1432778632"}));
 }
 
@@ -126,7 +123,7 @@ TEST_F(FileVaultNotice, OtherNoticesAndUnknownActionsAreNotItsOwn) {
   manager->showUserNotificationForDevice(kBleMouse);
   notices.click(lastNoticeId(), desktop::kActivationAdditionalActionClicked, "someday");
   EXPECT_TRUE(opened.empty());
-  EXPECT_FALSE(settings.contains("NotificationReminderDateKey"));
+  EXPECT_FALSE(settings().contains("NotificationReminderDateKey"));
   EXPECT_EQ(loop.activeTimers(), 0u);
 }
 
@@ -145,15 +142,17 @@ TEST_F(FileVaultNotice, RemindersComeBackAfterTheirDelayEvenAcrossARestart) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    settings = {};
-    if (c.interval) settings.set("NotificationTimeIntervalKey", *c.interval);
+    for (const char* key : {"NotificationTimeIntervalKey", "NotificationReminderDateKey", "NotificationShowOnceOnStartKey",
+                            "NotificationShowOnceOnArrivalKey", "NotificationShowOnceOnUpdate"})
+      store->removeGlobalSettingsForkey(key);
+    if (c.interval) store->updateGlobalSettings(plist::Dictionary{{"NotificationTimeIntervalKey", *c.interval}});
     start();
     manager->setState(Manager::kStateDeviceArrival);
     manager->showUserNotificationForDevice(kBleMouse);
     const int before = notices.deliveries();
     notices.click(lastNoticeId(), desktop::kActivationAdditionalActionClicked, c.action);
     EXPECT_EQ(analytics.back(), std::string(c.analyticsAction) + "  0xb023 439041101");
-    const double due = settings.get("NotificationReminderDateKey")->realOr(0);
+    const double due = settings().get("NotificationReminderDateKey")->realOr(0);
     EXPECT_DOUBLE_EQ(due - (kStart + std::chrono::duration<double>(loop.clock().now() - origin).count()),
                      c.expectedDelay);
 
@@ -164,7 +163,7 @@ TEST_F(FileVaultNotice, RemindersComeBackAfterTheirDelayEvenAcrossARestart) {
     start();
     loop.advance(1s);
     EXPECT_EQ(notices.deliveries(), before + 1);
-    EXPECT_FALSE(settings.contains("NotificationReminderDateKey"));
+    EXPECT_FALSE(settings().contains("NotificationReminderDateKey"));
     EXPECT_EQ(notices.delivered().back().second.title, "FileVault is enabled");
   }
 }
