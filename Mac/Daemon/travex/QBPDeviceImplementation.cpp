@@ -50,14 +50,14 @@ static RegisterFeatureImplementation registerQBPDeviceImplementation(
 
 // ---- support ----
 
-bool QBPDeviceImplementation::disableTravexForAdmin() {
-  const auto general = QBSettingsManager::instance().readGeneralSettings();
+bool QBPDeviceImplementation::disableTravexForAdmin(const QBSettingsManager& settings) {
+  const auto general = settings.readGeneralSettings();
   if (!general) return false;
   return general->getBool(kGeneralSilentModeEnabled) && !general->getBool(kGeneralTravexEnabled);
 }
 
 bool QBPDeviceImplementation::isFeatureSupportedForDravikDevice(QBDravikDevice& device) {
-  if (disableTravexForAdmin()) return false;
+  if (disableTravexForAdmin(device.settingsStore())) return false;
   if (!featureFromDravikDevice<vurov::IFeature1814ChangeHost>(device)) return false;
   auto changeHost = device.feature_by_id(kFeatureChangeHost);
   if (!changeHost || changeHost->sw_hidden()) return false;

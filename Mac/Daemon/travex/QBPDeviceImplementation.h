@@ -26,6 +26,7 @@
 #include "Platform/runloop/RunLoop.h"
 
 class QBDravikDevice;
+class QBSettingsManager;
 class TravexDeviceMac;
 namespace corvane::travex {
 class Travex;
@@ -72,8 +73,9 @@ class QBPDeviceImplementation : public QBCachedFeatureImplementation, public Tra
       std::shared_ptr<QBPDeviceServices> services);
 
   static bool isFeatureSupportedForDravikDevice(QBDravikDevice& device);
-  // The administrator turned the feature off on this machine.
-  static bool disableTravexForAdmin();
+  // The administrator turned the feature off on this machine: the machine-wide general
+  // settings of `settings`, the store of the device objects.
+  static bool disableTravexForAdmin(const QBSettingsManager& settings);
   static int liveInstances();
 
   // ---- the device object's life cycle ----

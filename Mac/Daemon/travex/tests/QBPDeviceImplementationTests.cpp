@@ -28,6 +28,7 @@
 #include "Platform/secrets/SecretStore.h"
 #include "Simulator/HostFeatures.h"
 #include "Simulator/IdentityFeatures.h"
+#include "testing/agent/TemporarySettingsStore.h"
 
 namespace {
 
@@ -192,6 +193,15 @@ INSTANTIATE_TEST_SUITE_P(Models, TravexSupport,
                                            SupportCase{"ModelNotListed", kOtherPid, true, false, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST(TravexAdministratorSwitch, IsReadFromTheGeneralSettingsOfTheStoreHanded) {
+  agent_testing::TemporarySettingsStore switchedOff, untouched;
+  const auto general = switchedOff->generalSettingsPath();
+  std::filesystem::create_directories(general.parent_path());
+  ASSERT_TRUE(plist::writePropertyListFile(general, plist::Value(plist::Dictionary{{kGeneralSilentModeEnabled, true}})));
+  EXPECT_TRUE(QBPDeviceImplementation::disableTravexForAdmin(*switchedOff));
+  EXPECT_FALSE(QBPDeviceImplementation::disableTravexForAdmin(*untouched));
+}
+
 TEST_F(TravexImplementationScenario, AdministratorSwitchFromTheGeneralSettings) {
   const auto general = QBSettingsManager::instance().generalSettingsPath();
   const auto managed = QBSettingsManager::instance().managedGeneralSettingsPath();
@@ -219,7 +229,7 @@ TEST_F(TravexImplementationScenario, AdministratorSwitchFromTheGeneralSettings) 
     if (c.managedCopy) {
       ASSERT_TRUE(plist::writePropertyListFile(managed, plist::Value(*c.managedCopy)));
     }
-    EXPECT_EQ(QBPDeviceImplementation::disableTravexForAdmin(), c.disabled);
+    EXPECT_EQ(QBPDeviceImplementation::disableTravexForAdmin(QBSettingsManager::instance()), c.disabled);
   }
   // Turned off by the administrator: a listed mouse gets no implementation.
   ASSERT_TRUE(plist::writePropertyListFile(general, plist::Value(plist::Dictionary{{kGeneralSilentModeEnabled, true}})));
