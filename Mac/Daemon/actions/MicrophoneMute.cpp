@@ -210,21 +210,24 @@ std::unique_ptr<MicrophoneMute>& sharedSlot() {
 
 }  // namespace
 
-MicrophoneMute::Services MicrophoneMute::agentServices() {
+MicrophoneMute::Services MicrophoneMute::soundServices() {
   static audio::PulseAudioSystem soundServer;
   Services services;
   services.audio = &soundServer;
   services.mainLoop = runloop::RunLoop::main();
-  services.globalSettings = [] { return QBSettingsManager::instance().accessGlobalSettings(); };
-  services.updateGlobalSettings = [](const plist::Dictionary& settings) {
-    QBSettingsManager::instance().updateGlobalSettings(settings);
-  };
+  return services;
+}
+
+MicrophoneMute::Services MicrophoneMute::agentServices(QBSettingsManager& store) {
+  Services services = soundServices();
+  services.globalSettings = [&store] { return store.accessGlobalSettings(); };
+  services.updateGlobalSettings = [&store](const plist::Dictionary& settings) { store.updateGlobalSettings(settings); };
   return services;
 }
 
 MicrophoneMute& MicrophoneMute::shared() {
   auto& instance = sharedSlot();
-  if (!instance) instance = std::make_unique<MicrophoneMute>(agentServices());
+  if (!instance) instance = std::make_unique<MicrophoneMute>(soundServices());
   return *instance;
 }
 

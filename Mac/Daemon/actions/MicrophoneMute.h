@@ -24,6 +24,8 @@
 #include "Platform/plist/Value.h"
 #include "Platform/runloop/RunLoop.h"
 
+class QBSettingsManager;
+
 class MicrophoneMute {
  public:
   static constexpr const char* kMutedSetting = "did_corvane_mute_microphones";
@@ -63,15 +65,17 @@ class MicrophoneMute {
   void showNotification();
   const std::vector<std::string>& devicesMuted() const { return devicesMuted_; }
 
-  // The agent's instance: the sound server, the main loop, the settings store; notices
-  // and on-screen events as installed by the agent (logged only until then).
+  // The agent's instance, as installed by the agent; until then one over the sound server
+  // and the main loop alone (nothing stored, notices and on-screen events only logged).
   static MicrophoneMute& shared();
   static void installShared(std::unique_ptr<MicrophoneMute> instance);
-  // The sound server, the main loop and the settings store, without notices or on-screen
-  // events: what shared() starts with, for the agent to complete.
-  static Services agentServices();
+  // The sound server, the main loop and the global settings of `store` (which outlives the
+  // instance), without notices or on-screen events: for the agent to complete.
+  static Services agentServices(QBSettingsManager& store);
 
  private:
+  // The sound server and the main loop.
+  static Services soundServices();
   int setAllInputDevices(bool mute);
   void startWatching();
   void stopWatching();

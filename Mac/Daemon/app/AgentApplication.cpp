@@ -926,7 +926,7 @@ int runAgent(AgentWindowApplication& windows) {
   CAdobeIllustratorGarbageCollector::install(std::shared_ptr<CAdobeIllustratorGarbageCollector::Collector>(
       &AdobeIllustratorGarbageCollector::sharedInstance(), [](CAdobeIllustratorGarbageCollector::Collector*) {}));
   MicrophoneMute::installShared(std::make_unique<MicrophoneMute>(
-      microphoneMuteServices(MicrophoneMute::agentServices(), theatre, userNotifications)));
+      microphoneMuteServices(MicrophoneMute::agentServices(settings), theatre, userNotifications)));
 
   terminate = [&] {
     if (terminating) return;

@@ -14,6 +14,7 @@
 #include "Platform/audio/FakeAudioSystem.h"
 #include "Platform/desktop/RecordingNotifications.h"
 #include "Platform/runloop/ManualRunLoop.h"
+#include "testing/agent/TemporarySettingsStore.h"
 
 namespace {
 
@@ -58,6 +59,28 @@ class MicrophoneMuteTest : public ::testing::Test {
   desktop::RecordingNotifications notices;
   std::vector<int> states;
 };
+
+TEST_F(MicrophoneMuteTest, TheAgentsServicesKeepTheMuteInTheStoreTheyAreHanded) {
+  agent_testing::TemporarySettingsStore store;
+  MicrophoneMute::Services services = MicrophoneMute::agentServices(*store);
+  services.audio = &audio;
+  services.mainLoop = &loop;
+  MicrophoneMute mute(std::move(services));
+  mute.toggle(false);
+  loop.runUntilIdle();
+  const plist::Dictionary global = store->accessGlobalSettings();
+  EXPECT_TRUE(global.getBool(MicrophoneMute::kMutedSetting));
+  const plist::Array* list = global.getArray(MicrophoneMute::kMutedSourcesSetting);
+  ASSERT_TRUE(list);
+  ASSERT_EQ(list->size(), 1u);
+  EXPECT_EQ(*(*list)[0].asString(), "corv-mic-a");
+
+  // A later start reads what the store kept and unmutes what the agent muted.
+  mute.verifyandUnmute();
+  loop.runUntilIdle();
+  EXPECT_FALSE(audio.mutedNow("corv-mic-a"));
+  EXPECT_TRUE(audio.mutedNow("corv-mic-b"));
+}
 
 TEST_F(MicrophoneMuteTest, TwoTogglesLeaveTheUsersOwnMuteInPlace) {
   auto mute = make();
