@@ -493,8 +493,9 @@ int runAgent(AgentWindowApplication& windows) {
     apiForStore->postDaemonNotification(type, pid, unitId, extendedModelId, dictionary);
   };
   const std::string osVersion = storeConfiguration.osVersionLegacy;
-  QBSettingsManager::installInstance(std::make_unique<QBSettingsManager>(std::move(storeConfiguration)));
-  QBSettingsManager& settings = QBSettingsManager::instance();
+  // The agent's store, handed to every part that reads or writes settings; it ends after
+  // all of them, with this scope.
+  QBSettingsManager settings(std::move(storeConfiguration));
 
   // Cross-computer control: this computer's host of the feature, made before the device
   // objects whose mice use it and ended after them.
@@ -765,6 +766,9 @@ int runAgent(AgentWindowApplication& windows) {
   // The store tells the manager of a software update (setFileVaultNoticeState above); the
   // manager keeps its reminder in the store's global settings.
   QBDeviceFileVaultManager::sharedManager().init(std::move(fileVaultEnvironment), settings);
+  struct FileVaultNoticeOfStore {
+    ~FileVaultNoticeOfStore() { QBDeviceFileVaultManager::sharedManager().deInit(); }
+  } fileVaultNoticeOfStore;
 
   // The application in front, for the device objects' application profiles, through the
   // session's own mechanism.
