@@ -65,8 +65,11 @@ class PluginPackages {
   void start(std::shared_ptr<QBPluginHost> host = nullptr) {
     manager_.Initialize(root_ + "/Plugins", nullptr, root_ + "/SDK");
     manager_.EnableDeveloperMode(true);
-    QBPluginHost::install(host ? std::move(host) : std::make_shared<agent::PluginManagerDeviceQueries>(manager_));
+    host_ = host ? std::move(host) : std::make_shared<agent::PluginManagerDeviceQueries>(manager_);
+    QBPluginHost::install(host_);
   }
+  // The host start() made or was given, for device doubles handed it directly.
+  QBPluginHost& host() const { return *host_; }
   // Feature services that find manifests where the host does (they do not outlive the
   // fixture).
   std::shared_ptr<QBFeatureServices> manifestPaths() { return std::make_shared<HostManifestPaths>(server_); }
@@ -78,6 +81,7 @@ class PluginPackages {
   std::string root_;
   PluginManager manager_;
   agent::PluginManagerServerQueries server_{manager_};
+  std::shared_ptr<QBPluginHost> host_;
 };
 
 // A version 2 info.json naming the package's application.

@@ -67,7 +67,6 @@ class GestureDevice {
   virtual std::optional<int> readWheelMode() { return std::nullopt; }
   // Writes the mode straight to a wheel with tunable torque; false where there is none.
   virtual bool writeWheelModeDirectly(int /*mode*/) { return false; }
-  // The plug-in host the device object was handed; the default is the process's
-  // (QBPluginHost::shared(), which a test may fill with its own).
-  virtual QBPluginHost& pluginHost() { return QBPluginHost::shared(); }
+  // The plug-in host the device object was handed.
+  virtual QBPluginHost& pluginHost() = 0;
 };

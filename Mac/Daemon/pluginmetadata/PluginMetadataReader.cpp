@@ -53,7 +53,7 @@ std::optional<std::string> readFile(const std::string& path) {
 }  // namespace
 
 PluginMetadataReader::PluginMetadataReader(QBFeatureServices& services, std::uint32_t modelId, std::string pluginGUID)
-    : PluginMetadataReader(modelId, pluginGUID, {}, &services.pluginHost()) {
+    : PluginMetadataReader(modelId, pluginGUID, {}, services.pluginHost()) {
   source_ = [services = &services, modelId, guid = std::move(pluginGUID)](
                 const std::string& name) -> std::optional<std::string> {
     const auto path = services->manifestFilePath(modelId, name, guid);
@@ -64,11 +64,17 @@ PluginMetadataReader::PluginMetadataReader(QBFeatureServices& services, std::uin
 }
 
 PluginMetadataReader::PluginMetadataReader(std::uint32_t modelId, std::string pluginGUID, ManifestSource source,
-                                           QBPluginHost* host)
+                                           QBPluginHost& host)
     : modelId_(modelId),
       guid_(std::move(pluginGUID)),
       source_(std::move(source)),
-      host_(host ? host : &QBPluginHost::shared()) {}
+      host_(host) {}
+
+PluginMetadataReader::PluginMetadataReader(std::uint32_t modelId, std::string pluginGUID, ManifestSource source)
+    : PluginMetadataReader(modelId, std::move(pluginGUID), std::move(source), []() -> QBPluginHost& {
+        static QBPluginHost withoutPlugins;
+        return withoutPlugins;
+      }()) {}
 
 std::optional<plist::Value> PluginMetadataReader::parse(const std::string& manifestName) {
   auto text = source_ ? source_(manifestName) : std::nullopt;
@@ -161,7 +167,7 @@ std::optional<std::map<std::int32_t, std::string>> PluginMetadataReader::taskIdM
 
 bool PluginMetadataReader::pluginTaskHasAutoRepeatOutDelayOutRepeatFound(std::int32_t taskId, std::int32_t* delay,
                                                                          std::int32_t* repeat, bool* found) {
-  QBPluginHost& host = *host_;
+  QBPluginHost& host = host_;
   const auto valueOf = [&](const char* member) {
     char selector[48];
     std::snprintf(selector, sizeof selector, "[mac_id=%d] %s", taskId, member);

@@ -27,10 +27,10 @@ class PluginMetadataReader {
   // Manifests from the files `services` (the device object's; it outlives the reader)
   // locate for the model and plug-in; task repeats from the services' plug-in host.
   PluginMetadataReader(QBFeatureServices& services, std::uint32_t modelId, std::string pluginGUID);
-  // Manifests from another source (tests, benchmarks, fuzzing); task repeats from `host`
-  // (it outlives the reader), without one from the process's (QBPluginHost::shared()).
-  PluginMetadataReader(std::uint32_t modelId, std::string pluginGUID, ManifestSource source,
-                       QBPluginHost* host = nullptr);
+  // Manifests from another source (none: no manifest); task repeats from `host` (it
+  // outlives the reader), without one none (tests, benchmarks, fuzzing).
+  PluginMetadataReader(std::uint32_t modelId, std::string pluginGUID, ManifestSource source, QBPluginHost& host);
+  PluginMetadataReader(std::uint32_t modelId, std::string pluginGUID, ManifestSource source);
 
   std::uint32_t modelId() const { return modelId_; }
   const std::string& pluginGUID() const { return guid_; }
@@ -85,7 +85,7 @@ class PluginMetadataReader {
   std::uint32_t modelId_;
   std::string guid_;
   ManifestSource source_;
-  QBPluginHost* host_;
+  QBPluginHost& host_;
   bool parsed_ = false;
   std::optional<plist::Value> defaults_;
   std::optional<plist::Value> tools_;

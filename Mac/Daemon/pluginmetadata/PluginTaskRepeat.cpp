@@ -13,7 +13,7 @@ std::optional<PluginTaskRepeat> PluginTaskRepeat::forApplicationTask(
     return std::nullopt;
   }
   // The repeat is the host's manifest value: no manifest of the reader's own is read.
-  PluginMetadataReader reader(modelId, plugin->guid, {}, &host);
+  PluginMetadataReader reader(modelId, plugin->guid, {}, host);
   PluginTaskRepeat repeat;
   bool found = false;
   if (!reader.pluginTaskHasAutoRepeatOutDelayOutRepeatFound(taskId, &repeat.delayMilliseconds,

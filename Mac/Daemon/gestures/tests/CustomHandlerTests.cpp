@@ -106,6 +106,7 @@ TEST_F(CustomHandlerTimers, PluginTaskRepeatsAsTheApplicationsPluginManifestSays
                           {"name": "Grow Brush", "mac_id": 9000, "delay": 500, "repeat": 100},
                           {"name": "Shrink Brush", "mac_id": 9001, "delay": 500}]})"}});
   packages.start();
+  device.plugins = &packages.host();
   device.activeApplicationPath = "/opt/sketcher/bin/sketcher";
 
   device.settings = customSettings(9000, 9001, 0);

@@ -103,6 +103,7 @@ class RecordingDevice : public GestureDevice {
     journal_.add("write wheel mode " + std::to_string(mode));
     return true;
   }
+  QBPluginHost& pluginHost() override { return plugins ? *plugins : noPlugins_; }
 
   std::optional<plist::Dictionary> settings = plist::Dictionary{};
   std::map<std::string, plist::Dictionary> profiles;
@@ -115,8 +116,11 @@ class RecordingDevice : public GestureDevice {
   int type = 3;
   std::optional<int> wheelMode;
   bool tunableTorque = false;
+  // The plug-in host a test hands the device; none: one without plug-ins.
+  QBPluginHost* plugins = nullptr;
 
  private:
+  QBPluginHost noPlugins_;
   runloop::RunLoop& loop_;
   Journal& journal_;
 };

@@ -200,7 +200,7 @@ TEST_F(PluginMetadataReaderTest, IntegerParametersAnswerAsTheHostsManifestValues
     char task[48], parameter[96];
     std::snprintf(task, sizeof task, "[mac_id=%d] mac_params", c.task);
     std::snprintf(parameter, sizeof parameter, "[name=%s] value", c.name);
-    const auto host = QBPluginHost::shared().ManifestIntValue("tools.json", kMouse, kSketcher, {"tasks", task, parameter});
+    const auto host = manifests_->pluginHost().ManifestIntValue("tools.json", kMouse, kSketcher, {"tasks", task, parameter});
     bool found = !host;
     const std::int64_t value = reader.getIntMacParamForTaskWithNameFound(c.task, c.name, &found);
     EXPECT_EQ(found, host.has_value());

@@ -30,8 +30,7 @@ class RecordingPluginHost : public QBPluginHost {
 
 class ThumbwheelPluginHandlerTest : public gesturetest::GestureRig {
  protected:
-  ThumbwheelPluginHandlerTest() { QBPluginHost::install(host); }
-  ~ThumbwheelPluginHandlerTest() override { QBPluginHost::install(nullptr); }
+  ThumbwheelPluginHandlerTest() { device.plugins = host.get(); }
   std::shared_ptr<RecordingPluginHost> host = std::make_shared<RecordingPluginHost>();
 };
 
