@@ -47,6 +47,7 @@
 #include "Mac/Daemon/app/DesktopForegroundApplicationSource.h"
 #include "Mac/Daemon/app/QBAgentAnalytics.h"
 #include "Mac/Daemon/app/QBDaemonAPI.h"
+#include "Mac/Daemon/app/ScopeEnd.h"
 #include "Mac/Daemon/account/AgentAccount.h"
 #include "Mac/Daemon/backup/QBSSOSettingsInterface.h"
 #include "Mac/Daemon/plugins/AgentPluginDeviceHost.h"
@@ -528,6 +529,8 @@ int runAgent(AgentWindowApplication& windows) {
   auto devices = makeAgentDeviceManager(settings, keyRepeat.get(), featureServices, travexServices, deviceServices);
   auto gestureServices = std::make_shared<AgentGestureServices>(*devices);
   GestureServices::install(gestureServices);
+  // It refers to the device layer, which ends after it.
+  const ScopeEnd gestureServicesEnd([] { GestureServices::install(nullptr); });
   power::LogindSessionEvents sessionEvents;
   desktop::StatusNotifierItems panelItems(
       *connection, "CorvMgrDaemon", [&driver] { driver.rearm(); }, geteuid(),
@@ -568,6 +571,7 @@ int runAgent(AgentWindowApplication& windows) {
       permissions->requestAccessibilityIfNeeded();
   };
   QBAccessibilityPermission::shared().setServices(std::move(accessibilityServices));
+  const ScopeEnd accessibilityEnd([] { QBAccessibilityPermission::shared().setServices({}); });
   // The user's own history of update notices and firmware requests, for the delegate and
   // the update client.
   FileNotificationHistory notificationHistory;
@@ -685,6 +689,12 @@ int runAgent(AgentWindowApplication& windows) {
   apiForLegacy = &api;
   apiForPlugins = &api;
   apiForCampaigns = &api;
+  const ScopeEnd apiEnd([&] {
+    apiForPlugins = nullptr;
+    apiForCampaigns = nullptr;
+    apiForStore = nullptr;
+    apiForLegacy = nullptr;
+  });
   auto libraryLog = std::make_unique<LibraryDeviceLog>(vurov::cdevio);
 
   DaemonAccessServer server(api, *connection, geteuid(),
@@ -712,6 +722,7 @@ int runAgent(AgentWindowApplication& windows) {
   ActionPlatform actionPlatform;
   actionPlatform.screenshots = std::make_shared<desktop::PortalScreenshots>(*connection, [&driver] { driver.rearm(); });
   ActionPlatform::install(actionPlatform);
+  const ScopeEnd actionPlatformEnd([] { ActionPlatform::install({}); });  // the portal's connection ends after it
   // The cross-computer clipboard on the agent's one clipboard: another computer's copy is
   // offered there, this computer's copy announced to the computer the pointer moves to.
   power::LogindSystemPower clipboardPower;
@@ -766,9 +777,7 @@ int runAgent(AgentWindowApplication& windows) {
   // The store tells the manager of a software update (setFileVaultNoticeState above); the
   // manager keeps its reminder in the store's global settings.
   QBDeviceFileVaultManager::sharedManager().init(std::move(fileVaultEnvironment), settings);
-  struct FileVaultNoticeOfStore {
-    ~FileVaultNoticeOfStore() { QBDeviceFileVaultManager::sharedManager().deInit(); }
-  } fileVaultNoticeOfStore;
+  const ScopeEnd fileVaultEnd([] { QBDeviceFileVaultManager::sharedManager().deInit(); });
 
   // The application in front, for the device objects' application profiles, through the
   // session's own mechanism.
@@ -789,6 +798,10 @@ int runAgent(AgentWindowApplication& windows) {
   };
   bool foregroundExtensionAgreed = settings.accessGlobalSettings().getBool(kForegroundExtensionAgreedKey);
   followForeground(foregroundExtensionAgreed);
+  const ScopeEnd foregroundEnd([] {
+    QBForegroundApplicationDetector::shared().stop();
+    QBForegroundApplicationDetector::shared().setSource(nullptr);
+  });
   foregroundExtensionAnswered = [&](bool agreed) {
     if (agreed == foregroundExtensionAgreed || foregroundSession.kind() != desktop::SessionKind::GnomeWayland) return;
     foregroundExtensionAgreed = agreed;
@@ -844,6 +857,9 @@ int runAgent(AgentWindowApplication& windows) {
   YMTheatre theatre(noticeCenter, keysLockStatusMenu, [](const std::string& key) {
     return device_strings::localized(key);
   });
+  // Both the services and the microphone mute refer to the dispatcher and the notices of
+  // this scope, the services to its plug-in host as well.
+  const ScopeEnd featureServicesEnd([&featureServices] { featureServices->detach(); });
   featureServices->attach(theatre, userNotifications,
                           static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(&delegate)));
   featureServices->setAnalytics(analytics);
@@ -853,6 +869,7 @@ int runAgent(AgentWindowApplication& windows) {
     return path && path->capsLockOn();
   });
   theatreForLegacy = &theatre;
+  const ScopeEnd theatreForLegacyEnd([&theatreForLegacy] { theatreForLegacy = nullptr; });
   featureServices->setPluginHost(neighbours.plugins);
   // The screens from the X server, or on Wayland from the compositor's outputs through Qt.
   featureServices->setScreens(pointing::sessionScreens());
@@ -893,6 +910,10 @@ int runAgent(AgentWindowApplication& windows) {
   QBUserPermissionsWindowController permissions(std::move(permissionsEnvironment));
   QBUserPermissionsWindowController::installInstance(&permissions);
   std::static_pointer_cast<AgentNoticeServices>(neighbours.notices)->setPermissions(&permissions);
+  const ScopeEnd permissionsEnd([&neighbours] {
+    std::static_pointer_cast<AgentNoticeServices>(neighbours.notices)->setPermissions(nullptr);
+    QBUserPermissionsWindowController::installInstance(nullptr);
+  });
   // The cross-computer status item in the panel, with its menu.
   const TravexHelp::SupportHosts supportHosts{
       userDefaults.stringForKey("SupportHost").value_or(TravexHelp::SupportHosts{}.host),
@@ -926,11 +947,15 @@ int runAgent(AgentWindowApplication& windows) {
   statusItemEnvironment.log = [](const std::string& line) { APP_LOG(3, "%s", line.c_str()); };
   AgentTravexStatusItem travexStatusItem(std::move(statusItemEnvironment));
   std::static_pointer_cast<AgentNoticeServices>(neighbours.notices)->setTravexStatusItem(&travexStatusItem.item());
+  const ScopeEnd travexStatusItemEnd([&neighbours] {
+    std::static_pointer_cast<AgentNoticeServices>(neighbours.notices)->setTravexStatusItem(nullptr);
+  });
   // Illustrator's cleanup, which the plug-in host asks for while Illustrator's plug-in is in front.
   CAdobeIllustratorGarbageCollector::install(std::shared_ptr<CAdobeIllustratorGarbageCollector::Collector>(
       &AdobeIllustratorGarbageCollector::sharedInstance(), [](CAdobeIllustratorGarbageCollector::Collector*) {}));
   MicrophoneMute::installShared(std::make_unique<MicrophoneMute>(
       microphoneMuteServices(MicrophoneMute::agentServices(settings), theatre, userNotifications)));
+  const ScopeEnd microphoneMuteEnd([] { MicrophoneMute::installShared(nullptr); });
 
   terminate = [&] {
     if (terminating) return;
@@ -964,24 +989,8 @@ int runAgent(AgentWindowApplication& windows) {
   loop.run();
 
   if (signalSource) signalSource->cancel();
-  QBForegroundApplicationDetector::shared().stop();
-  QBForegroundApplicationDetector::shared().setSource(nullptr);
-  GestureServices::install(nullptr);  // it refers to the device layer, which ends with this scope
-  // Both refer to the dispatcher and the notices of this scope, the services to its plug-in
-  // host as well.
-  MicrophoneMute::installShared(nullptr);
-  featureServices->detach();
-  ActionPlatform::install({});  // the portal's connection ends with this scope
   if (signalFd >= 0) close(signalFd);
-  apiForPlugins = nullptr;
-  apiForCampaigns = nullptr;
-  apiForStore = nullptr;
-  apiForLegacy = nullptr;
-  theatreForLegacy = nullptr;
-  std::static_pointer_cast<AgentNoticeServices>(neighbours.notices)->setPermissions(nullptr);
-  std::static_pointer_cast<AgentNoticeServices>(neighbours.notices)->setTravexStatusItem(nullptr);
-  QBUserPermissionsWindowController::installInstance(nullptr);
-  QBAccessibilityPermission::shared().setServices({});  // they refer to the settings of this scope
+  // What the parts of this scope installed ends with each part (the ScopeEnd after it).
   return 0;
 }
 
