@@ -229,37 +229,70 @@ TEST_F(WindowWalk, AWindowResizedByDraggingItsCornerKeepsTheSidePictureWhole) {
   ASSERT_TRUE(rig.open()) << rig.failure();
   auto page = openMousePage(rig, mouseName);
   ASSERT_TRUE(page) << rig.failure() << rig.windowLog();
-  const QRect before = page->geometry();
-  const QRect frame = ProbedWidget::rect(page->o["frameGeometry"]);
-  ASSERT_FALSE(frame.isEmpty());
-  const QPoint corner = frame.bottomRight() - QPoint(1, 1);
-  // Pressed on the corner and moved out in steps, each step followed by the window, then let go.
+  // Pressed on the corner and moved out in steps, each step followed by the window, then let
+  // go. On a busy machine the window manager may not yet take a press on the frame of a
+  // window it has only just placed: a drag it never began (the window still its size after a
+  // few seconds) is let go and made again from the corner as probed then; the last try waits
+  // for each step as long as any wait does.
   const std::string display = rig.display->name();
-  ASSERT_TRUE(xtestMove(display, corner.x(), corner.y()));
-  ASSERT_TRUE(xtestLeftButton(display, true));
-  // The first move past the press starts the window manager's drag.
-  ASSERT_TRUE(xtestMove(display, corner.x() + 1, corner.y() + 1));
   constexpr int kSteps = 5;
-  for (int step = 1; step <= kSteps; ++step) {
-    const QPoint to(corner.x() + 200 * step / kSteps, corner.y() + 100 * step / kSteps);
-    ASSERT_TRUE(xtestMove(display, to.x(), to.y()));
-    // The window manager follows the pointer: the window as wide as the drag has come.
-    const int wide = before.width() + 200 * step / kSteps - 4;
-    const auto followed = rig.probeUntil([&](const ProbedWindow& w) { return w.geometry().width() >= wide; });
-    if (!followed) {
-      const auto last = rig.probe();
-      const QRect now = last ? last->geometry() : QRect();
-      FAIL() << "step " << step << " of the drag from the corner at " << corner.x() << "," << corner.y() << " to "
-             << to.x() << "," << to.y() << ": the window is " << now.width() << "x" << now.height() << ", not "
-             << wide << " wide or more";
+  constexpr int kTries = 4;
+  QRect before, frame;
+  std::string fault;
+  bool dragged = false;
+  for (int attempt = 1; attempt <= kTries && !dragged; ++attempt) {
+    const bool last = attempt == kTries;
+    // The window holding still (the same frame twice) before the press.
+    std::optional<ProbedWindow> still;
+    QRect seen;
+    ASSERT_TRUE(waitFor([&] {
+      still = rig.probe();
+      const QRect now = still ? ProbedWidget::rect(still->o["frameGeometry"]) : QRect();
+      const bool same = !now.isEmpty() && now == seen;
+      seen = now;
+      return same;
+    })) << "the window never held still";
+    before = still->geometry();
+    frame = seen;
+    const QPoint corner = frame.bottomRight() - QPoint(1, 1);
+    ASSERT_TRUE(xtestMove(display, corner.x(), corner.y()));
+    ASSERT_TRUE(xtestLeftButton(display, true));
+    // The first move past the press starts the window manager's drag.
+    ASSERT_TRUE(xtestMove(display, corner.x() + 1, corner.y() + 1));
+    dragged = true;
+    for (int step = 1; step <= kSteps && dragged; ++step) {
+      const QPoint to(corner.x() + 200 * step / kSteps, corner.y() + 100 * step / kSteps);
+      ASSERT_TRUE(xtestMove(display, to.x(), to.y()));
+      // The window manager follows the pointer: the window as wide as the drag has come.
+      const int wide = before.width() + 200 * step / kSteps - 4;
+      const auto follows = [&](const ProbedWindow& w) { return w.geometry().width() >= wide; };
+      bool followed = false;
+      if (last || step > 1) {
+        followed = rig.probeUntil(follows).has_value();
+      } else {
+        for (auto until = std::chrono::steady_clock::now() + 5s; !followed && std::chrono::steady_clock::now() < until;
+             std::this_thread::sleep_for(50ms)) {
+          const auto now = rig.probe();
+          followed = now && follows(*now);
+        }
+      }
+      if (!followed) {
+        const auto now = rig.probe();
+        const QRect size = now ? now->geometry() : QRect();
+        fault = "try " + std::to_string(attempt) + ", step " + std::to_string(step) + " of the drag from the corner at " +
+                std::to_string(corner.x()) + "," + std::to_string(corner.y()) + " to " + std::to_string(to.x()) + "," +
+                std::to_string(to.y()) + ": the window is " + std::to_string(size.width()) + "x" +
+                std::to_string(size.height()) + ", not " + std::to_string(wide) + " wide or more";
+        dragged = false;
+      }
     }
+    ASSERT_TRUE(xtestLeftButton(display, false));
   }
-  ASSERT_TRUE(xtestLeftButton(display, false));
+  ASSERT_TRUE(dragged) << fault;
   const auto grown = rig.probeUntil([&](const ProbedWindow& w) {
     return w.geometry().width() > before.width() + 100 && w.geometry().height() > before.height() + 50;
   });
-  ASSERT_TRUE(grown) << "the window manager did not resize the window from its corner at " << corner.x() << ","
-                     << corner.y() << " (frame " << frame.x() << "," << frame.y() << " " << frame.width() << "x"
+  ASSERT_TRUE(grown) << "the window manager did not resize the window from its corner (frame " << frame.x() << "," << frame.y() << " " << frame.width() << "x"
                      << frame.height() << ", window " << before.x() << "," << before.y() << " " << before.width() << "x"
                      << before.height() << ")";
   for (const char* tab : {"POINT & SCROLL", "BUTTONS"}) {
