@@ -1110,7 +1110,15 @@ std::int32_t QBDaemonAPI::isPluginInstalledForModelIdUnitIdMatchGUID(const std::
 
 void QBDaemonAPI::restorePluginAssignmentsToDefaultForModelIdUnitIdPluginApplicationPath(
     std::uint32_t modelId, std::uint32_t unitId, const std::string& plugin, const std::string& appPath) {
-  context_.neighbours.plugins->restorePluginAssignmentsToDefault(modelId, unitId, plugin, appPath);
+  // A device that is not connected is restored through an object made for it (on the
+  // stored settings), whether or not another device is connected.
+  auto device = context_.devices->dravikDeviceFromModelIdUnitId(modelId, unitId);
+  if (!device) {
+    API_LOG(0, "cannot restore the plug-in assignments of model 0x%08x unit 0x%08x: the model is not served", modelId,
+            unitId);
+    return;
+  }
+  device->restorePluginAssignmentsToDefault(plugin, appPath);
 }
 
 void QBDaemonAPI::requestInstallPlugins() { context_.neighbours.plugins->requestInstallPlugins(); }

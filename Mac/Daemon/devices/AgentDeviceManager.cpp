@@ -105,6 +105,10 @@ class AgentDeviceManager::View : public agent::AgentDeviceManagerAccess::DeviceO
     return object_->addProfileWithNameWithBundleIdWithAppPath(name, bundleId, appPath);
   }
   bool removeProfileWithAppPath(const std::string& appPath) override { return object_->removeProfileWithAppPath(appPath); }
+  void restorePluginAssignmentsToDefault(const std::string& pluginGuid, const std::string& appPath) override {
+    object_->updateProfileSettingsForPluginWithAppPath(pluginGuid, appPath);
+    object_->registerNativePlugins();
+  }
   plist::Dictionary getDeviceSettingsForAppPathForSettingsGroup(const std::string& appPath,
                                                                 const std::string& group) override {
     return object_->getDeviceSettingsForAppPathForSettingsGroup(appPath, group).value_or(plist::Dictionary());

@@ -90,6 +90,9 @@ class AgentDeviceManagerAccess {
     }
     virtual plist::Dictionary purifyProfileSettings(const plist::Dictionary& settings) const { return settings; }
     virtual void preventUniqueProfileNames() {}
+    // Puts the assignments of a plug-in's application profile back to the plug-in's
+    // defaults and registers the device's own plug-ins again.
+    virtual void restorePluginAssignmentsToDefault(const std::string& pluginGuid, const std::string& appPath) = 0;
     // Configures the device from the global and its own settings.
     virtual void setupDevicePidDictContext(const plist::Dictionary& global, const plist::Dictionary& settings,
                                            std::int32_t context) = 0;

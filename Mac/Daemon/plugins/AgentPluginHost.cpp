@@ -302,18 +302,4 @@ void AgentPluginHost::removePluginNotificationRecordFor(const std::string& subje
   context_.writeGlobalSettings(plist::Dictionary{{kPluginNotificationPresented, records}});
 }
 
-// ---- settings interface --------------------------------------------------------------
-
-void AgentPluginHost::restorePluginAssignmentsToDefault(std::uint32_t modelId, std::uint32_t unitId,
-                                                        const std::string& plugin,
-                                                        const std::string& applicationPath) {
-  const auto device = QBDravikDevice::dravikDeviceFromModelIdUnitId(modelId, unitId);
-  if (!device) {
-    GLUE_LOG(1, "Could not find QBDravikDevice object for modelId: 0x%08x unitId: 0x%08x", modelId, unitId);
-    return;
-  }
-  device->updateProfileSettingsForPluginWithAppPath(plugin, applicationPath);
-  device->registerNativePlugins();
-}
-
 }  // namespace agent

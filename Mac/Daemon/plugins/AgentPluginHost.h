@@ -111,8 +111,6 @@ class AgentPluginHost : public PluginManagerServerQueries, public PluginManagerD
   void removePluginNotificationRecordFor(const std::string& subject);
 
   // ---- settings interface ----
-  void restorePluginAssignmentsToDefault(std::uint32_t modelId, std::uint32_t unitId, const std::string& plugin,
-                                         const std::string& applicationPath) override;
   void requestInstallPlugins() override;
   void installPlugins(const plist::Array& plugins) override;
   void installPluginsWithNotificationName(const plist::Array& plugins, const std::string& notificationName) override;

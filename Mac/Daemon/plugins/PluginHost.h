@@ -54,8 +54,6 @@ class PluginHost : public PluginInstaller {
   virtual void removeNonWhiteListedMirellePlugins() {}
   // An installation result seen on the bus (the host takes its own results where they arise).
   virtual void pluginInstallerNotificationFromBus(const plist::Dictionary& /*userInfo*/) {}
-  virtual void restorePluginAssignmentsToDefault(std::uint32_t, std::uint32_t, const std::string&,
-                                                 const std::string&) {}
 };
 
 }  // namespace agent

@@ -209,6 +209,22 @@ TEST(DeviceReads, AnAnswerReadFromTheDeviceWaitsForItsPassAndADroppedPassStillAn
   EXPECT_EQ(hosts.size(), 3u);
 }
 
+// The settings window's restore of a plug-in's assignments goes to the device manager's
+// object of the device (which the manager makes for a device not connected), not to a
+// lookup among the connected ones; a model the manager does not serve is said.
+TEST(PluginAssignmentsRestore, GoesToTheDeviceManagersObjectOfTheDevice) {
+  AgentRig rig;
+  auto device = std::make_shared<FakeDeviceObject>(mouse("sim:receiver/1"));
+  rig.devices.liveDevices.push_back(device);
+  const std::string guid = "b230b36c-c624-40e3-a120-5486fdf4df0e";
+  rig.api->restorePluginAssignmentsToDefaultForModelIdUnitIdPluginApplicationPath(0x4082, 0x1A2B3C4D, guid,
+                                                                                   "/opt/corvane-paint/bin/paint");
+  const std::vector<std::pair<std::string, std::string>> expected{{guid, "/opt/corvane-paint/bin/paint"}};
+  EXPECT_EQ(device->pluginRestores, expected);
+  rig.api->restorePluginAssignmentsToDefaultForModelIdUnitIdPluginApplicationPath(0x4083, 0, guid, "/opt/other");
+  EXPECT_EQ(device->pluginRestores, expected);
+}
+
 TEST(DeviceNotifications, ADeviceToldTwiceKeepsOneRecordAndOneArrival) {
   AgentRig rig;
   auto device = mouse("sim:receiver:1");

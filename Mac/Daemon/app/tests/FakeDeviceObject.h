@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Mac/Daemon/devices/AgentDeviceManagerAccess.h"
@@ -60,6 +61,11 @@ struct FakeDeviceObject : AgentDeviceManagerAccess::DeviceObject {
     return true;
   }
   bool removeProfileWithAppPath(const std::string&) override { return true; }
+  // The plug-in and application of each restore of plug-in assignments asked of the object.
+  std::vector<std::pair<std::string, std::string>> pluginRestores;
+  void restorePluginAssignmentsToDefault(const std::string& pluginGuid, const std::string& appPath) override {
+    pluginRestores.emplace_back(pluginGuid, appPath);
+  }
   plist::Dictionary getDeviceSettingsForAppPathForSettingsGroup(const std::string&, const std::string&) override {
     return settings;
   }

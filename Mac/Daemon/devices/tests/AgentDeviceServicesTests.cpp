@@ -120,6 +120,18 @@ TEST_F(AgentDeviceServicesScenario, AReportHeldPastTheManagersEndReachesLiveServ
   EXPECT_TRUE(runMainUntil([&] { return watched.expired(); }));
 }
 
+// A device that is not connected, while no other is, still has an object of the manager's
+// to be asked through (made on its stored settings with the manager's wiring): a restore of
+// its plug-in assignments from the settings window reaches it.
+TEST_F(AgentDeviceServicesScenario, ADeviceNotConnectedWhileNoneIsIsAskedThroughAnObjectOfTheManagers) {
+  devices->attach(events);
+  ASSERT_TRUE(QBDravikDevice::allInstances().empty());
+  auto object = devices->dravikDeviceFromModelIdUnitId(0x4082, 0x1A2B3C4D);
+  ASSERT_TRUE(object);
+  EXPECT_EQ(object->modelId(), 0x4082u);
+  object->restorePluginAssignmentsToDefault("b230b36c-c624-40e3-a120-5486fdf4df0e", "/opt/corvane-paint/bin/paint");
+}
+
 TEST_F(AgentDeviceServicesScenario, CallsReachTheEventsOnlyWhileTheManagerIsAttached) {
   const plist::Dictionary receiver{{"pid", 0xC52B}};
   deviceServices->processReceiver(receiver);
