@@ -522,7 +522,10 @@ int runAgent(AgentWindowApplication& windows) {
 
   // What the feature implementations ask of the agent: made before the device objects it
   // is handed to, completed below as the dispatcher, the notices and the analytics come.
-  auto featureServices = std::make_shared<AgentFeatureServices>();
+  // Whether the agent may post input events: the one permission its services and windows ask.
+  const char* injectLog = std::getenv("CORV_INJECT_LOG");
+  auto accessibility = std::make_shared<QBAccessibilityPermission>("/dev/uinput", injectLog && *injectLog);
+  auto featureServices = std::make_shared<AgentFeatureServices>(accessibility);
   // What the device objects and the device manager tell the application: held by every
   // device object, connected to the settings interface while it is attached.
   auto deviceServices = std::make_shared<AgentDeviceServices>();
@@ -570,8 +573,9 @@ int runAgent(AgentWindowApplication& windows) {
     if (auto* permissions = QBUserPermissionsWindowController::sharedInstance())
       permissions->requestAccessibilityIfNeeded();
   };
-  QBAccessibilityPermission::shared().setServices(std::move(accessibilityServices));
-  const ScopeEnd accessibilityEnd([] { QBAccessibilityPermission::shared().setServices({}); });
+  accessibility->setServices(std::move(accessibilityServices));
+  // They refer to the settings of this scope.
+  const ScopeEnd accessibilityEnd([accessibility] { accessibility->setServices({}); });
   // The user's own history of update notices and firmware requests, for the delegate and
   // the update client.
   FileNotificationHistory notificationHistory;
@@ -589,7 +593,8 @@ int runAgent(AgentWindowApplication& windows) {
   } sessionDisplayAsked{windows};
   Neighbours neighbours;
   neighbours.notices = std::make_shared<AgentNoticeServices>(
-      noticeCenter, notificationHistory, [&keysLockStatusMenu] { keysLockStatusMenu.setCapsLock(false); });
+      noticeCenter, notificationHistory, accessibility,
+      [&keysLockStatusMenu] { keysLockStatusMenu.setCapsLock(false); });
   neighbours.crossComputer = std::shared_ptr<agent::CrossComputer>(&travexHost, [](agent::CrossComputer*) {});
   travexHost.setShowStatusItem([notices = neighbours.notices](bool show) { notices->setShowTravexStatusItem(show); });
   neighbours.actions = std::make_shared<AgentActionServices>();
@@ -878,14 +883,14 @@ int runAgent(AgentWindowApplication& windows) {
   desktop::SpawnLauncher helpPageLauncher;
   QBUserPermissionsWindowController::Environment permissionsEnvironment;
   permissionsEnvironment.loop = &loop;
-  permissionsEnvironment.isAccessibilityApproved = [] { return QBAccessibilityPermission::shared().isAccessibilityApproved(); };
+  permissionsEnvironment.isAccessibilityApproved = [accessibility] { return accessibility->isAccessibilityApproved(); };
   permissionsEnvironment.inputMonitoringState = [&permissionNodes] {
     return inputMonitoringStateOfDevices(permissionNodes.enumerate(), static_cast<std::uint16_t>(CORV_VENDOR_ID));
   };
   permissionsEnvironment.isInstallerRunning = [featureServices] { return featureServices->isInstallerRunning(); };
   permissionsEnvironment.loginItemsSwitchedOff = [] { return autostartEntrySwitchedOff(userAutostartFolder()); };
-  permissionsEnvironment.accessibilityBlocked = [] { return QBAccessibilityPermission::shared().accessibilityBlocked(); };
-  permissionsEnvironment.handleAccessibilityGrant = [] { QBAccessibilityPermission::shared().handleAccessibilityGrant(); };
+  permissionsEnvironment.accessibilityBlocked = [accessibility] { return accessibility->accessibilityBlocked(); };
+  permissionsEnvironment.handleAccessibilityGrant = [accessibility] { accessibility->handleAccessibilityGrant(); };
   permissionsEnvironment.userDefaults = &userDefaults;
   permissionsEnvironment.launcher = &helpPageLauncher;
   permissionsEnvironment.notifications = &apiNotifications;

@@ -31,8 +31,13 @@ std::optional<plist::Dictionary> sectionDictionary(const std::optional<plist::Va
 
 }  // namespace
 
-AgentFeatureServices::AgentFeatureServices(YMTheatre& theatre, desktop::UserNotifications& notifications,
-                                           std::uint64_t delegateAddress) {
+AgentFeatureServices::AgentFeatureServices(std::shared_ptr<QBAccessibilityPermission> accessibility)
+    : QBFeatureServices(std::move(accessibility)) {}
+
+AgentFeatureServices::AgentFeatureServices(std::shared_ptr<QBAccessibilityPermission> accessibility,
+                                           YMTheatre& theatre, desktop::UserNotifications& notifications,
+                                           std::uint64_t delegateAddress)
+    : QBFeatureServices(std::move(accessibility)) {
   attach(theatre, notifications, delegateAddress);
 }
 

@@ -7,7 +7,8 @@
 // them, and the device objects ask the plug-in host the composition set. The rest are the
 // defaults. The composition makes them before the device objects it hands them to, and
 // gives them the dispatcher, the notices and the plug-in host once those are made; until
-// then, and after detach(), they answer as the defaults.
+// then, and after detach(), they answer as the defaults. Access to uinput is checked by the
+// permission the composition hands them.
 
 #include <cstdint>
 #include <functional>
@@ -25,9 +26,11 @@ namespace agent {
 
 class AgentFeatureServices : public QBFeatureServices {
  public:
-  AgentFeatureServices() = default;
+  // `accessibility` is not null (std::invalid_argument).
+  explicit AgentFeatureServices(std::shared_ptr<QBAccessibilityPermission> accessibility);
   // `delegateAddress` marks the application delegate's own notices.
-  AgentFeatureServices(YMTheatre& theatre, desktop::UserNotifications& notifications, std::uint64_t delegateAddress);
+  AgentFeatureServices(std::shared_ptr<QBAccessibilityPermission> accessibility, YMTheatre& theatre,
+                       desktop::UserNotifications& notifications, std::uint64_t delegateAddress);
 
   // The dispatcher the notices go to, the desktop's notices and the delegate's address
   // (each outlives the services, or is taken back by detach()).

@@ -1,5 +1,7 @@
 #include "Mac/Daemon/app/AgentNoticeServices.h"
 
+#include <stdexcept>
+
 #include "Mac/Daemon/features/QBAccessibilityPermission.h"
 #include "Mac/Daemon/notices/YMNotificationCenter.h"
 #include "Mac/Daemon/permissions/QBUserPermissionsWindowController.h"
@@ -9,8 +11,14 @@
 namespace agent {
 
 AgentNoticeServices::AgentNoticeServices(YMNotificationCenter& center, QBNotificationHistory& history,
+                                         std::shared_ptr<QBAccessibilityPermission> accessibility,
                                          std::function<void()> capsLockMenuOff)
-    : center_(center), history_(history), capsLockMenuOff_(std::move(capsLockMenuOff)) {}
+    : center_(center),
+      history_(history),
+      accessibility_(std::move(accessibility)),
+      capsLockMenuOff_(std::move(capsLockMenuOff)) {
+  if (!accessibility_) throw std::invalid_argument("AgentNoticeServices: no accessibility permission");
+}
 
 void AgentNoticeServices::suspend() { center_.suspend(); }
 void AgentNoticeServices::resume() { center_.resume(); }
@@ -23,7 +31,7 @@ bool AgentNoticeServices::hasFirmwareNoticeFor(const std::string& key) {
   return history_.getLastUpdateNotification(key).has_value();
 }
 
-void AgentNoticeServices::accessibilityCheck() { QBAccessibilityPermission::shared().accessibilityCheck(); }
+void AgentNoticeServices::accessibilityCheck() { accessibility_->accessibilityCheck(); }
 
 void AgentNoticeServices::saveInputMonitoringState() {
   if (permissions_) permissions_->saveInputMonitoringState();

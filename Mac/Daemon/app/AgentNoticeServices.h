@@ -4,9 +4,11 @@
 // panel items.
 
 #include <functional>
+#include <memory>
 
 #include "Mac/Daemon/app/Neighbours.h"
 
+class QBAccessibilityPermission;
 class QBNotificationHistory;
 
 namespace agent {
@@ -17,8 +19,10 @@ class QBUITravexStatusItem;
 
 class AgentNoticeServices : public NoticeServices {
  public:
+  // `accessibility` (not null: std::invalid_argument) is the permission the accessibility
+  // checks of the settings window go to.
   AgentNoticeServices(YMNotificationCenter& center, QBNotificationHistory& history,
-                      std::function<void()> capsLockMenuOff);
+                      std::shared_ptr<QBAccessibilityPermission> accessibility, std::function<void()> capsLockMenuOff);
 
   void suspend() override;
   void resume() override;
@@ -41,6 +45,7 @@ class AgentNoticeServices : public NoticeServices {
  private:
   YMNotificationCenter& center_;
   QBNotificationHistory& history_;
+  std::shared_ptr<QBAccessibilityPermission> accessibility_;
   std::function<void()> capsLockMenuOff_;
   QBUserPermissionsWindowController* permissions_ = nullptr;
   QBUITravexStatusItem* travexStatusItem_ = nullptr;

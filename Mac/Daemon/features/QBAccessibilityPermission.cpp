@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdlib>
 
 #include "Mac/Common/OtherAdditions/Trace.h"
 
@@ -16,14 +15,6 @@ QBAccessibilityPermission::QBAccessibilityPermission(std::string uinputPath, boo
 
 QBAccessibilityPermission::~QBAccessibilityPermission() {
   if (timer_) timer_->cancel();
-}
-
-QBAccessibilityPermission& QBAccessibilityPermission::shared() {
-  static QBAccessibilityPermission* permission = [] {
-    const char* injectLog = std::getenv("CORV_INJECT_LOG");
-    return new QBAccessibilityPermission("/dev/uinput", injectLog && *injectLog);
-  }();
-  return *permission;
 }
 
 bool QBAccessibilityPermission::isAccessibilityApproved() const {

@@ -4,6 +4,10 @@
 // came (on the main run loop), as soon as a check finds the device writable; while any
 // wait, the device is checked again every 5 seconds. A device unit is asked for access
 // once: the record of the request is kept in the unit's settings.
+//
+// The agent's composition makes the one it serves (over /dev/uinput, or the injection log
+// when one is set) and hands it to the services that ask; a services object handed none
+// checks with one of its own.
 
 #include <chrono>
 #include <cstdint>
@@ -33,9 +37,6 @@ class QBAccessibilityPermission {
   ~QBAccessibilityPermission();
   QBAccessibilityPermission(const QBAccessibilityPermission&) = delete;
   QBAccessibilityPermission& operator=(const QBAccessibilityPermission&) = delete;
-
-  // The agent's instance, over /dev/uinput, or the injection log when one is set.
-  static QBAccessibilityPermission& shared();
 
   void setServices(Services services) { services_ = std::move(services); }
 

@@ -30,6 +30,7 @@
 #include <list>
 #include <map>
 #include <optional>
+#include <stdexcept>
 #include <mutex>
 #include <vector>
 
@@ -44,6 +45,13 @@ SleepObservers& sleepObservers() {
 }
 
 }  // namespace
+
+QBFeatureServices::QBFeatureServices() : accessibility_(std::make_shared<QBAccessibilityPermission>()) {}
+
+QBFeatureServices::QBFeatureServices(std::shared_ptr<QBAccessibilityPermission> accessibility)
+    : accessibility_(std::move(accessibility)) {
+  if (!accessibility_) throw std::invalid_argument("QBFeatureServices: no accessibility permission");
+}
 
 double QBFeatureServices::secondsIdle() {
   // The X server is asked once whether it can tell; without it the user counts as present.
@@ -98,14 +106,14 @@ void QBFeatureServices::postWillSleep() {
   for (const auto& handler : live) (*handler)();
 }
 
-bool QBFeatureServices::isAccessibilityApproved() { return QBAccessibilityPermission::shared().isAccessibilityApproved(); }
+bool QBFeatureServices::isAccessibilityApproved() { return accessibility_->isAccessibilityApproved(); }
 
 void QBFeatureServices::registerForAccessibilityResponse(std::function<void()> granted) {
-  QBAccessibilityPermission::shared().registerForAccessibilityResponse(std::move(granted));
+  accessibility_->registerForAccessibilityResponse(std::move(granted));
 }
 
 void QBFeatureServices::requestAccessibilityIfNeededForDevice(std::uint32_t modelId, std::uint32_t unitId) {
-  QBAccessibilityPermission::shared().requestAccessibilityIfNeededForDeviceUnitId(modelId, unitId);
+  accessibility_->requestAccessibilityIfNeededForDeviceUnitId(modelId, unitId);
 }
 
 bool QBFeatureServices::optionKeyHeld() {

@@ -24,6 +24,7 @@ namespace pointing {
 class Screens;
 }  // namespace pointing
 class QBPluginHost;
+class QBAccessibilityPermission;
 
 // An on-screen notice a feature implementation raises.
 struct QBFeatureNotice {
@@ -44,6 +45,8 @@ constexpr int kUpdateMenuBarIndicator = 0x04;
 
 class QBFeatureServices {
  public:
+  // Access to uinput is checked by a permission of these services' own (over /dev/uinput).
+  QBFeatureServices();
   virtual ~QBFeatureServices() = default;
 
   // The defaults, for a device object handed no services of the agent's.
@@ -145,8 +148,9 @@ class QBFeatureServices {
                                                              std::uint32_t /*extendedModelId*/, int /*direction*/) {}
 
   // ---- what a diverted wheel needs ----
-  // Whether the agent may post input events for the user (/dev/uinput writable);
-  // `granted` runs once on the main loop when access comes later.
+  // Whether the agent may post input events for the user (/dev/uinput writable), as the
+  // services' permission answers; `granted` runs once on the main loop when access comes
+  // later.
   virtual bool isAccessibilityApproved();
   virtual void registerForAccessibilityResponse(std::function<void()> granted);
   virtual void requestAccessibilityIfNeededForDevice(std::uint32_t modelId, std::uint32_t unitId);
@@ -223,7 +227,12 @@ class QBFeatureServices {
   // PrepareForSleep(true), on the main loop).
   static void postWillSleep();
 
+ protected:
+  // The services check access with `accessibility` (not null: std::invalid_argument).
+  explicit QBFeatureServices(std::shared_ptr<QBAccessibilityPermission> accessibility);
+
  private:
+  std::shared_ptr<QBAccessibilityPermission> accessibility_;
   // Made on first use; set before (at start-up, on the main loop).
   std::shared_ptr<pointing::Screens> screens_;
 };

@@ -12,6 +12,7 @@
 #include "Mac/Common/Analytics/tests/QBAnalyticsTestRig.h"
 #include "Mac/Common/tests/TempDir.h"
 #include "Mac/Daemon/app/AgentFeatureServices.h"
+#include "Mac/Daemon/features/QBAccessibilityPermission.h"
 #include "Mac/Daemon/app/AgentGestureServices.h"
 #include "Mac/Daemon/app/DesktopOnScreenNotices.h"
 #include "Mac/Daemon/app/EmptyAgentDeviceManager.h"
@@ -54,7 +55,8 @@ class AgentAnalyticsServices : public corv::testing::QBAnalyticsRig {
   DesktopOnScreenNotices onScreen{notifications, loop};
   YMTheatre theatre{onScreen, menu, [](const std::string&) { return std::string(); }};
   std::shared_ptr<AgentFeatureServices> featureServices =
-      std::make_shared<AgentFeatureServices>(theatre, notifications, 0x5eed);
+      std::make_shared<AgentFeatureServices>(std::make_shared<QBAccessibilityPermission>(), theatre, notifications,
+                                             0x5eed);
   EmptyAgentDeviceManager devices;
   AgentGestureServices gestureServices{devices};
   corv::testing::TempDir usageFolder;

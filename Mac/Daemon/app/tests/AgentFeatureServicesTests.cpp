@@ -8,6 +8,7 @@
 #include <chrono>
 
 #include "Mac/Daemon/app/AgentFeatureServices.h"
+#include "Mac/Daemon/features/QBAccessibilityPermission.h"
 #include "Mac/Daemon/app/DesktopOnScreenNotices.h"
 #include "Mac/Daemon/app/YMKeysLockStatusMenu.h"
 #include "Platform/audio/FakeAudioSystem.h"
@@ -40,7 +41,8 @@ class AgentNotices : public ::testing::Test {
   DesktopOnScreenNotices onScreen{notifications, loop};
   YMTheatre theatre{onScreen, menu, [](const std::string&) { return std::string(); }};
   std::shared_ptr<AgentFeatureServices> services =
-      std::make_shared<AgentFeatureServices>(theatre, notifications, 0x5eed);
+      std::make_shared<AgentFeatureServices>(std::make_shared<QBAccessibilityPermission>(), theatre, notifications,
+                                             0x5eed);
 };
 
 // The keyboard features ask whether caps lock is on at an older keyboard: the legacy path
