@@ -530,7 +530,7 @@ int runAgent(AgentWindowApplication& windows) {
   // device object, connected to the settings interface while it is attached.
   auto deviceServices = std::make_shared<AgentDeviceServices>();
   auto devices = makeAgentDeviceManager(settings, keyRepeat.get(), featureServices, travexServices, deviceServices);
-  auto gestureServices = std::make_shared<AgentGestureServices>(*devices);
+  auto gestureServices = std::make_shared<AgentGestureServices>(*devices, QBForegroundApplicationDetector::shared());
   GestureServices::install(gestureServices);
   // It refers to the device layer, which ends after it.
   const ScopeEnd gestureServicesEnd([] { GestureServices::install(nullptr); });
@@ -630,7 +630,9 @@ int runAgent(AgentWindowApplication& windows) {
       std::make_shared<AgentPluginDeviceHost>(PluginManager::sharedInstance(), *pluginHost));
   corv::QBAnalytics* analytics = QBAgentAnalytics::makeSharedAnalytics(loop, notifications, kBundleVersion);
   std::shared_ptr<QBAgentAnalytics> agentAnalytics;
-  if (analytics) neighbours.analytics = agentAnalytics = std::make_shared<QBAgentAnalytics>(*analytics);
+  if (analytics)
+    neighbours.analytics = agentAnalytics =
+        std::make_shared<QBAgentAnalytics>(*analytics, QBForegroundApplicationDetector::shared());
   gestureServices->setAnalytics(analytics);
 
   bluetooth::BluezPairedDevices pairedBluetooth;

@@ -2,18 +2,16 @@
 
 #include "CrossPlatform/plugin_manager/src/PluginManager.h"
 
-#include "Mac/Daemon/devices/QBForegroundApplicationDetector.h"
-
 namespace agent {
 
 std::string AgentGestureServices::foregroundApplicationPath() {
-  auto application = QBForegroundApplicationDetector::shared().currentApplication();
+  auto application = foregroundApplications_.currentApplication();
   return application ? application->path : std::string();
 }
 
 std::shared_ptr<void> AgentGestureServices::observeForegroundApplication(ForegroundObserver observer) {
   if (!observer) return nullptr;
-  return QBForegroundApplicationDetector::shared().addApplicationObserver(
+  return foregroundApplications_.addApplicationObserver(
       [observer = std::move(observer)](const ForegroundApplication& application) { observer(application.path); });
 }
 

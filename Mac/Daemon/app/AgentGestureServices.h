@@ -1,20 +1,23 @@
 #pragma once
 // What the gesture code asks of the agent: pausing the device library's events while a
 // gesture's settings change, and the application in front (its path, and its switches)
-// from the agent's foreground detector, and the gesture and resolution events to the
+// from the foreground watch the composition hands it, and the gesture and resolution events to the
 // agent's analytics once it has them. The overlay renderer is the plug-in host's (none
 // until the host is initialised). Local notices keep the gesture code's defaults until the
 // agent has them.
 
 #include "Mac/Common/Analytics/QBAnalytics.h"
 #include "Mac/Daemon/devices/AgentDeviceManagerAccess.h"
+#include "Mac/Daemon/features/ForegroundApplicationWatch.h"
 #include "Mac/Daemon/gestures/GestureServices.h"
 
 namespace agent {
 
 class AgentGestureServices : public GestureServices {
  public:
-  explicit AgentGestureServices(AgentDeviceManagerAccess& devices) : devices_(devices) {}
+  // Both outlive the services.
+  AgentGestureServices(AgentDeviceManagerAccess& devices, ForegroundApplicationWatch& foregroundApplications)
+      : devices_(devices), foregroundApplications_(foregroundApplications) {}
 
   void suspendVurovRunloopEvents() override { devices_.suspendVurovRunloopEvents(); }
   void resumeVurovRunloopEvents() override { devices_.resumeVurovRunloopEvents(); }
@@ -33,6 +36,7 @@ class AgentGestureServices : public GestureServices {
 
  private:
   AgentDeviceManagerAccess& devices_;
+  ForegroundApplicationWatch& foregroundApplications_;
   corv::QBAnalytics* analytics_ = nullptr;
 };
 

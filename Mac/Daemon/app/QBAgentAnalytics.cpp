@@ -6,7 +6,6 @@
 #include <utility>
 
 #include "Mac/Daemon/Utils/AgentLog.h"
-#include "Mac/Daemon/devices/QBForegroundApplicationDetector.h"
 #include "Mac/Daemon/features/QBFeatureServices.h"
 
 namespace agent {
@@ -32,8 +31,8 @@ void postToCollectors(const std::string& name, const plist::Dictionary& userInfo
     QBFeatureServices::postAnalyticsEnabledDidChange(enabled);
 }
 
-std::string foregroundApplicationName() {
-  const std::optional<ForegroundApplication> application = QBForegroundApplicationDetector::shared().currentApplication();
+std::string foregroundApplicationName(ForegroundApplicationWatch& foregroundApplications) {
+  const std::optional<ForegroundApplication> application = foregroundApplications.currentApplication();
   if (!application || application->path.empty()) return {};
   return std::filesystem::path(application->path).filename().string();
 }
@@ -52,10 +51,12 @@ corv::QBAnalytics* QBAgentAnalytics::makeSharedAnalytics(runloop::RunLoop& mainL
   return corv::QBAnalytics::sharedAnalytics();
 }
 
-QBAgentAnalytics::QBAgentAnalytics(corv::QBAnalytics& analytics) : analytics_(analytics) {
+QBAgentAnalytics::QBAgentAnalytics(corv::QBAnalytics& analytics, ForegroundApplicationWatch& foregroundApplications)
+    : analytics_(analytics) {
   corv::QBAnalytics::setLocalNotificationPoster(postToCollectors);
   analytics_.setApplicationProfileDelegate(std::make_shared<FeatureServicesProfileDelegate>());
-  analytics_.setForegroundApplicationName(foregroundApplicationName);
+  analytics_.setForegroundApplicationName(
+      [&foregroundApplications] { return foregroundApplicationName(foregroundApplications); });
 }
 
 QBAgentAnalytics::~QBAgentAnalytics() {

@@ -4,7 +4,7 @@
 // once the framework has its environment; it also connects the analytics object to the
 // agent: the opt-in notifications go to the feature implementations' collectors, the
 // profile context comes from the dial keyboard's delegate, and the application in front
-// from the foreground detector.
+// from the foreground watch the composition hands it.
 
 #include <cstdint>
 #include <functional>
@@ -14,6 +14,7 @@
 #include "Mac/Common/Analytics/QBAnalytics.h"
 #include "Mac/Daemon/analytics/BluetoothReport.h"
 #include "Mac/Daemon/app/Neighbours.h"
+#include "Mac/Daemon/features/ForegroundApplicationWatch.h"
 
 namespace agent {
 
@@ -24,7 +25,8 @@ class QBAgentAnalytics : public AgentAnalytics {
   static corv::QBAnalytics* makeSharedAnalytics(runloop::RunLoop& mainLoop, ipc::NotificationCenter& notifications,
                                                 const std::string& version);
 
-  explicit QBAgentAnalytics(corv::QBAnalytics& analytics);
+  // Both outlive the object.
+  QBAgentAnalytics(corv::QBAnalytics& analytics, ForegroundApplicationWatch& foregroundApplications);
   ~QBAgentAnalytics() override;
 
   void onAppStarted() override;

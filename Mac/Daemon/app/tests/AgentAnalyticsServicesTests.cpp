@@ -25,6 +25,17 @@
 namespace agent {
 namespace {
 
+// The application in front as the test sets it; no switches.
+class FrontApplication : public ForegroundApplicationWatch {
+ public:
+  bool isRunning() const override { return true; }
+  void start() override {}
+  std::shared_ptr<void> addApplicationObserver(ApplicationObserver) override { return std::make_shared<int>(0); }
+  std::optional<ForegroundApplication> currentApplication() override { return front; }
+
+  std::optional<ForegroundApplication> front;
+};
+
 class AgentAnalyticsServices : public corv::testing::QBAnalyticsRig {
  protected:
   AgentAnalyticsServices() {
@@ -58,14 +69,15 @@ class AgentAnalyticsServices : public corv::testing::QBAnalyticsRig {
       std::make_shared<AgentFeatureServices>(std::make_shared<QBAccessibilityPermission>(), theatre, notifications,
                                              0x5eed);
   EmptyAgentDeviceManager devices;
-  AgentGestureServices gestureServices{devices};
+  FrontApplication frontApplication;
+  AgentGestureServices gestureServices{devices, frontApplication};
   corv::testing::TempDir usageFolder;
   std::filesystem::path usageFile;
   std::unique_ptr<corv::QBAnalyticEventCache> usageCache;
 };
 
 TEST_F(AgentAnalyticsServices, DialReportsOfTheFeatureImplementationBecomeASession) {
-  QBAgentAnalytics agentAnalytics(*analytics);  // the dial keyboard's context as profile
+  QBAgentAnalytics agentAnalytics(*analytics, frontApplication);  // the dial keyboard's context as profile
   auto profile = QBFeatureServices::setApplicationProfileDelegate(
       [] { return std::optional<plist::Dictionary>(plist::Dictionary{{"app_name", "Editor"}, {"app_ver", "2"}}); });
   using Report = QBFeatureServices::VantorAnalyticsEvent;
@@ -103,8 +115,23 @@ TEST_F(AgentAnalyticsServices, FeatureAndGestureEventsReachTheAnalytics) {
                                                "dpi_adjustment_short_press"}));
 }
 
+// A resolution change names the application in front as the watch handed to the agent's
+// analytics answers it: nothing without one, its executable's name with one.
+TEST_F(AgentAnalyticsServices, ResolutionEventsNameTheFrontApplicationOfTheHandedWatch) {
+  QBAgentAnalytics agentAnalytics(*analytics, frontApplication);
+  GestureServices& gestures = gestureServices;
+  gestures.dpiModeChanged(0, 1600, 0xB023, 0, 0);
+  frontApplication.front = ForegroundApplication{"/usr/bin/made-up-editor", "made-up-editor", 4242};
+  gestures.dpiModeChanged(0, 800, 0xB023, 0, 0);
+  ASSERT_EQ(analytics->events.size(), 2u);
+  EXPECT_FALSE(analytics->events[0].contains("extra"));
+  ASSERT_TRUE(analytics->events[1].get("extra"));
+  EXPECT_EQ(*analytics->events[1].get("extra"), plist::Value(plist::Dictionary{{"app_name", "made-up-editor"}}));
+  EXPECT_EQ(gestureServices.foregroundApplicationPath(), "/usr/bin/made-up-editor");
+}
+
 TEST_F(AgentAnalyticsServices, DeviceAndSystemEventsOfTheApplication) {
-  QBAgentAnalytics agentAnalytics(*analytics);
+  QBAgentAnalytics agentAnalytics(*analytics, frontApplication);
   const plist::Dictionary info{{"receiver", "sim:receiver:0"}, {"hopline", plist::Dictionary{}}, {"devices", ""}};
   agentAnalytics.deviceArrived("tavrin", 0x2A, 0, 0, {}, info);
   agentAnalytics.deviceArrived("bluetooth", 0x2A, 0, 0, "kestrin", info);
@@ -125,7 +152,7 @@ TEST_F(AgentAnalyticsServices, DeviceAndSystemEventsOfTheApplication) {
 }
 
 TEST_F(AgentAnalyticsServices, TheOptInNotificationsReachTheCollectors) {
-  QBAgentAnalytics agentAnalytics(*analytics);
+  QBAgentAnalytics agentAnalytics(*analytics, frontApplication);
   std::vector<std::string> seen;
   auto observer = QBFeatureServices::observeAnalyticsEnabled(
       [&](bool on) { seen.push_back(std::string("will ") + (on ? "on" : "off")); },
@@ -189,7 +216,7 @@ TEST_F(AgentAnalyticsServices, OptingOutStopsTheClickCounterAndDropsItsSection) 
     counter.analytics().handleClickWithControlIdTaskidAppName(0x52, std::nullopt, "");
     loop.runUntilIdle();
     ASSERT_TRUE(cache.dictionaryForDeviceKey(0x4091, "MouseClick Events"));
-    QBAgentAnalytics agentAnalytics(*analytics);  // the opt-in notifications reach the counter
+    QBAgentAnalytics agentAnalytics(*analytics, frontApplication);  // the opt-in notifications reach the counter
     analytics->onUserOptedIn(false);
     EXPECT_FALSE(counter.analytics().gathering());
     EXPECT_FALSE(cache.dictionaryForDeviceKey(0x4091, "MouseClick Events"));

@@ -17,6 +17,7 @@
 #include "Mac/Daemon/app/AgentGestureServices.h"
 #include "Mac/Daemon/app/DesktopForegroundApplicationSource.h"
 #include "Mac/Daemon/app/EmptyAgentDeviceManager.h"
+#include "Mac/Daemon/devices/QBForegroundApplicationDetector.h"
 #include "Platform/desktop/X11ForegroundSource.h"
 #include "Platform/runloop/ManualRunLoop.h"
 #include "testing/RunLoopUntil.h"
@@ -58,15 +59,15 @@ TEST(DesktopForegroundApplicationSource, HandsEachSwitchOfTheDesktopToTheDetecto
   EXPECT_FALSE(desktopSide->started());
 }
 
-TEST(AgentGestureServices, GesturesSeeTheFrontApplicationAndItsSwitchesThroughTheDetector) {
+TEST(AgentGestureServices, GesturesSeeTheFrontApplicationAndItsSwitchesThroughTheDetectorHandedThem) {
   runloop::ManualRunLoop loop;
   auto fake = std::make_unique<desktop::FakeForegroundSource>();
   desktop::FakeForegroundSource* desktopSide = fake.get();
   desktopSide->front = frontApplication(42, "/usr/bin/gimp", "Gimp");
-  auto& detector = QBForegroundApplicationDetector::shared();
+  QBForegroundApplicationDetector detector;
   detector.setSource(std::make_shared<DesktopForegroundApplicationSource>(std::move(fake), loop));
   EmptyAgentDeviceManager devices;
-  AgentGestureServices services(devices);
+  AgentGestureServices services(devices, detector);
 
   EXPECT_EQ(services.foregroundApplicationPath(), "/usr/bin/gimp");
   std::vector<std::string> seen;
@@ -80,12 +81,12 @@ TEST(AgentGestureServices, GesturesSeeTheFrontApplicationAndItsSwitchesThroughTh
   loop.runUntilIdle();
   EXPECT_EQ(seen, std::vector<std::string>{"/usr/bin/inkscape"});
   detector.stop();
-  detector.setSource(nullptr);
 }
 
 TEST(AgentGestureServices, OverlayRendererIsThePluginHosts) {
   EmptyAgentDeviceManager devices;
-  AgentGestureServices services(devices);
+  QBForegroundApplicationDetector detector;
+  AgentGestureServices services(devices, detector);
   auto manager = std::make_shared<PluginManager>();
   PluginManager::install(manager);
   EXPECT_EQ(services.varidivo(), nullptr);  // not initialised: no renderer

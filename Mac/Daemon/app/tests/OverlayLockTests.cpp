@@ -15,6 +15,7 @@
 #include "CrossPlatform/plugin_manager/src/SessionLockedOverlay.h"
 #include "Mac/Daemon/app/AgentGestureServices.h"
 #include "Mac/Daemon/app/EmptyAgentDeviceManager.h"
+#include "Mac/Daemon/devices/QBForegroundApplicationDetector.h"
 #include "Platform/ipc/tests/DbusMockTemplate.h"
 #include "Platform/ipc/tests/PrivateBus.h"
 #include "Platform/power/LogindSessionEvents.h"
@@ -65,7 +66,8 @@ TEST(OverlayLock, LockedSessionKeepsOverlayRequestsFromTheRenderer) {
   const std::string none = (empty / "no-plugins").string();
   manager->Initialize(none, nullptr, none);
   EmptyAgentDeviceManager devices;
-  AgentGestureServices services(devices);
+  QBForegroundApplicationDetector detector;
+  AgentGestureServices services(devices, detector);
   const auto overlay = services.varidivo();
   ASSERT_TRUE(overlay);
 
