@@ -8,7 +8,7 @@
 #include <QWebEngineSettings>
 
 #include "Mac/Onboarder/OnboarderMessage.h"
-#include "Mac/PreferencePane/PaneLog.h"
+#include "Mac/PreferencePane/Log/PaneLog.h"
 
 namespace onboarder {
 

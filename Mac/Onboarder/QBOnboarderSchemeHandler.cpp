@@ -4,7 +4,7 @@
 #include <QUuid>
 #include <QWebEngineUrlRequestJob>
 
-#include "Mac/PreferencePane/PaneLog.h"
+#include "Mac/PreferencePane/Log/PaneLog.h"
 
 namespace onboarder {
 

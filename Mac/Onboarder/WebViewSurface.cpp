@@ -4,7 +4,7 @@
 #include <QOpenGLWidget>
 
 #include "Mac/Onboarder/WebEngineSandbox.h"
-#include "Mac/PreferencePane/PaneLog.h"
+#include "Mac/PreferencePane/Log/PaneLog.h"
 
 namespace onboarder {
 

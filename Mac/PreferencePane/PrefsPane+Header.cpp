@@ -11,8 +11,8 @@
 #include "Mac/CorvUIControls/NSColor+CorvaneAdditions.h"
 #include "Mac/CorvUIControls/RoundedButtonGeometry.h"
 #include "Mac/PreferencePane/Assignment/AssignmentPictures.h"
-#include "Mac/PreferencePane/PaneLog.h"
-#include "Mac/PreferencePane/PaneStrings.h"
+#include "Mac/PreferencePane/Log/PaneLog.h"
+#include "Mac/PreferencePane/Helpers/PaneStrings.h"
 #include "Mac/PreferencePane/PrefsPane.h"
 
 namespace prefpane {

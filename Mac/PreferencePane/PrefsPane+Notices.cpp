@@ -7,7 +7,7 @@
 #include "Mac/CorvUIControls/SystemLinks.h"
 #include "Mac/CorvUIControls/UIStrings.h"
 #include "Mac/PreferencePane/Backup/MoreSettingsBackups.h"
-#include "Mac/PreferencePane/GeneralSettings.h"
+#include "Mac/PreferencePane/Helpers/GeneralSettings.h"
 #include "Mac/PreferencePane/MoreSettings/MoreSettingsAnalyticsViewController.h"
 #include "Mac/PreferencePane/MoreSettings/MoreSettingsDevicePages.h"
 #include "Mac/PreferencePane/MoreSettings/MoreSettingsServices.h"
@@ -22,11 +22,11 @@
 #include "Mac/PreferencePane/Pages/PMouseSharedBaseController.h"
 #include "Mac/PreferencePane/Pages/SlidingTabBaseViewController.h"
 #include "Mac/PreferencePane/Pages/Travex/PViewController.h"
-#include "Mac/PreferencePane/PaneLog.h"
-#include "Mac/PreferencePane/PaneStrings.h"
+#include "Mac/PreferencePane/Log/PaneLog.h"
+#include "Mac/PreferencePane/Helpers/PaneStrings.h"
 #include "Mac/PreferencePane/PrefsPane.h"
 #include "Mac/PreferencePane/Sheets/NotificationSettings.h"
-#include "Mac/PreferencePane/WindowAnalytics.h"
+#include "Mac/PreferencePane/Helpers/WindowAnalytics.h"
 
 namespace prefpane {
 

@@ -8,12 +8,12 @@
 #include "Mac/Common/Analytics/QBAnalytics.h"
 #include "Mac/Common/AppKitAdditions/ViewAlpha.h"
 #include "Mac/CorvUIControls/NSColor+CorvaneAdditions.h"
-#include "Mac/PreferencePane/ColvetPairs.h"
-#include "Mac/PreferencePane/GeneralSettings.h"
-#include "Mac/PreferencePane/PaneLog.h"
-#include "Mac/PreferencePane/PaneStrings.h"
+#include "Mac/PreferencePane/Helpers/ColvetPairs.h"
+#include "Mac/PreferencePane/Helpers/GeneralSettings.h"
+#include "Mac/PreferencePane/Log/PaneLog.h"
+#include "Mac/PreferencePane/Helpers/PaneStrings.h"
 #include "Mac/PreferencePane/PrefsPane.h"
-#include "Mac/PreferencePane/WindowAnalytics.h"
+#include "Mac/PreferencePane/Helpers/WindowAnalytics.h"
 
 namespace prefpane {
 

@@ -8,11 +8,11 @@
 
 #include "Mac/CorvUIControls/CorvaneProgressIndicator.h"
 #include "Mac/CorvUIControls/NSColor+CorvaneAdditions.h"
-#include "Mac/PreferencePane/PaneStrings.h"
+#include "Mac/PreferencePane/Helpers/PaneStrings.h"
 #include "Mac/PreferencePane/Notices/NoticeCatalogue.h"
-#include "Mac/PreferencePane/PaneLog.h"
-#include "Mac/PreferencePane/QBUserPermissionsWindowController.h"
-#include "Mac/PreferencePane/WebSignInCallback.h"
+#include "Mac/PreferencePane/Log/PaneLog.h"
+#include "Mac/PreferencePane/Helpers/QBUserPermissionsWindowController.h"
+#include "Mac/PreferencePane/Helpers/WebSignInCallback.h"
 #include "Platform/defaults/UserDefaults.h"
 
 namespace prefpane {

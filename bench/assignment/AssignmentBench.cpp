@@ -11,8 +11,8 @@
 
 #include "Mac/Common/Utils/FoldedWildcardPattern.h"
 #include "Mac/PreferencePane/Assignment/Popup/AssignmentPopupViewController.h"
-#include "Mac/PreferencePane/PaneResources.h"
-#include "Mac/PreferencePane/PrefDeviceModel.h"
+#include "Mac/PreferencePane/Helpers/PaneResources.h"
+#include "Mac/PreferencePane/Helpers/PrefDeviceModel.h"
 #include "Platform/plist/File.h"
 
 namespace {

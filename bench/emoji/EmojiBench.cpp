@@ -7,7 +7,7 @@
 #include <QCoreApplication>
 
 #include "Mac/PreferencePane/Assignment/Emoji/EmojiAssignmentViewController.h"
-#include "Mac/PreferencePane/PaneResources.h"
+#include "Mac/PreferencePane/Helpers/PaneResources.h"
 
 namespace {
 

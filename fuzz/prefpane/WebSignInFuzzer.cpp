@@ -5,7 +5,7 @@
 #include <string>
 
 #include "Mac/PreferencePane/Account/QBSSO.h"
-#include "Mac/PreferencePane/WebSignInCallback.h"
+#include "Mac/PreferencePane/Helpers/WebSignInCallback.h"
 #include "Mac/PreferencePane/tests/NoAgentLink.h"
 
 namespace {

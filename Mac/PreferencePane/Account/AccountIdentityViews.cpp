@@ -1,6 +1,6 @@
 #include "Mac/PreferencePane/Account/AccountIdentityViews.h"
 
-#include "Mac/PreferencePane/PaneStrings.h"
+#include "Mac/PreferencePane/Helpers/PaneStrings.h"
 
 namespace prefpane {
 

@@ -3,8 +3,8 @@
 #include "Mac/PreferencePane/Account/QBSSO.h"
 #include "Mac/PreferencePane/Account/QBSSOEmailSubscription.h"
 #include "Mac/PreferencePane/Account/SubscriptionCache.h"
-#include "Mac/PreferencePane/PaneLog.h"
-#include "Mac/PreferencePane/PaneStrings.h"
+#include "Mac/PreferencePane/Log/PaneLog.h"
+#include "Mac/PreferencePane/Helpers/PaneStrings.h"
 
 namespace prefpane {
 

@@ -2,7 +2,7 @@
 
 #include "Mac/Common/Analytics/QBAnalytics.h"
 #include "Mac/PreferencePane/Account/QBSSO.h"
-#include "Mac/PreferencePane/PaneStrings.h"
+#include "Mac/PreferencePane/Helpers/PaneStrings.h"
 
 namespace prefpane {
 

@@ -6,7 +6,7 @@
 #include "Mac/PreferencePane/Account/AccountIdentityViews.h"
 #include "Mac/PreferencePane/Account/QBSSO.h"
 #include "Mac/PreferencePane/Account/SubscriptionCache.h"
-#include "Mac/PreferencePane/PaneStrings.h"
+#include "Mac/PreferencePane/Helpers/PaneStrings.h"
 
 namespace prefpane {
 

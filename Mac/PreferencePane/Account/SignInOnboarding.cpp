@@ -3,7 +3,7 @@
 #include "Mac/Common/FoundationAdditions/NSBundle+PackageResources.h"
 #include "Mac/Onboarder/QBOnboarderCore.h"
 #include "Mac/PreferencePane/Account/QBSSO.h"
-#include "Mac/PreferencePane/PaneResources.h"
+#include "Mac/PreferencePane/Helpers/PaneResources.h"
 
 namespace prefpane {
 

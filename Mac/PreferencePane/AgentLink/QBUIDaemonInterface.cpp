@@ -5,7 +5,7 @@
 #include <exception>
 #include <system_error>
 
-#include "Mac/PreferencePane/PaneLog.h"
+#include "Mac/PreferencePane/Log/PaneLog.h"
 #include "Platform/defaults/UserDefaults.h"
 #include "Platform/plist/File.h"
 

@@ -7,7 +7,7 @@
 
 #include <map>
 
-#include "Mac/PreferencePane/PaneLog.h"
+#include "Mac/PreferencePane/Log/PaneLog.h"
 
 namespace prefpane::appcells {
 

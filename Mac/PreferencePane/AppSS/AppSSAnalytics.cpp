@@ -1,7 +1,7 @@
 #include "Mac/PreferencePane/AppSS/AppSSAnalytics.h"
 
 #include "Mac/Common/Analytics/QBAnalytics.h"
-#include "Mac/PreferencePane/WindowAnalytics.h"
+#include "Mac/PreferencePane/Helpers/WindowAnalytics.h"
 
 namespace prefpane {
 

@@ -10,7 +10,7 @@
 #include "Mac/PreferencePane/AppSS/QBUISeparatorRowTableCellView.h"
 #include "Mac/PreferencePane/Assignment/AssignmentPictures.h"
 #include "Mac/PreferencePane/Controls/QBUIThumbSwitch.h"
-#include "Mac/PreferencePane/PaneStrings.h"
+#include "Mac/PreferencePane/Helpers/PaneStrings.h"
 #include "Mac/PreferencePane/Pages/DeviceViewController.h"
 
 namespace prefpane {

@@ -7,9 +7,9 @@
 
 #include "Mac/CorvUIControls/SystemLinks.h"
 #include "Mac/PreferencePane/Assignment/AssignmentWindow.h"
-#include "Mac/PreferencePane/GeneralSettings.h"
+#include "Mac/PreferencePane/Helpers/GeneralSettings.h"
 #include "Mac/PreferencePane/Notices/NoticeCatalogue.h"
-#include "Mac/PreferencePane/PaneLog.h"
+#include "Mac/PreferencePane/Log/PaneLog.h"
 #include "Mac/PreferencePane/Sheets/ModalNotificationQueue.h"
 #include "Mac/PreferencePane/Sheets/NotificationSettings.h"
 #include "Platform/runloop/RunLoop.h"

@@ -1,6 +1,6 @@
 #include "Mac/PreferencePane/Assignment/AssignmentOptionsControllerFactory.h"
 
-#include "Mac/PreferencePane/PaneLog.h"
+#include "Mac/PreferencePane/Log/PaneLog.h"
 
 namespace prefpane {
 

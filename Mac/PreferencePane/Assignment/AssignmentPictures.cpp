@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "Mac/CorvUIControls/NamedImages.h"
-#include "Mac/PreferencePane/PaneResources.h"
+#include "Mac/PreferencePane/Helpers/PaneResources.h"
 
 namespace prefpane {
 

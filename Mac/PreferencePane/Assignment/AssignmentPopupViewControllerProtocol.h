@@ -15,7 +15,7 @@
 
 #include "Mac/CorvUIControls/CorvaneRectangularPopupView.h"
 #include "Mac/PreferencePane/Assignment/AssignmentPopupDelegate.h"
-#include "Mac/PreferencePane/TaskIdMappings.h"
+#include "Mac/PreferencePane/Helpers/TaskIdMappings.h"
 #include "Platform/plist/Value.h"
 
 namespace prefpane {

@@ -3,7 +3,7 @@
 #include <QHideEvent>
 #include <QShowEvent>
 
-#include "Mac/PreferencePane/PaneStrings.h"
+#include "Mac/PreferencePane/Helpers/PaneStrings.h"
 
 namespace prefpane {
 

@@ -19,9 +19,9 @@
 #include "Mac/PreferencePane/Pages/ControllerClass.h"
 #include "Mac/PreferencePane/Pages/DeviceViewController.h"
 #include "Mac/PreferencePane/Pages/PMouseSharedBaseControllerWithColvet.h"
-#include "Mac/PreferencePane/PaneLog.h"
-#include "Mac/PreferencePane/PaneStrings.h"
-#include "Mac/PreferencePane/PrefDeviceModel.h"
+#include "Mac/PreferencePane/Log/PaneLog.h"
+#include "Mac/PreferencePane/Helpers/PaneStrings.h"
+#include "Mac/PreferencePane/Helpers/PrefDeviceModel.h"
 
 namespace prefpane {
 

@@ -1,8 +1,8 @@
-#include "Mac/PreferencePane/LaunchRequest.h"
+#include "Mac/PreferencePane/Helpers/LaunchRequest.h"
 
 #include <cstdio>
 
-#include "Mac/PreferencePane/PaneLog.h"
+#include "Mac/PreferencePane/Log/PaneLog.h"
 
 namespace prefpane {
 

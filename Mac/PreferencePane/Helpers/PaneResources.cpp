@@ -1,4 +1,4 @@
-#include "Mac/PreferencePane/PaneResources.h"
+#include "Mac/PreferencePane/Helpers/PaneResources.h"
 
 #include <system_error>
 

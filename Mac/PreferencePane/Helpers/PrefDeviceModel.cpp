@@ -1,10 +1,10 @@
-#include "Mac/PreferencePane/PrefDeviceModel.h"
+#include "Mac/PreferencePane/Helpers/PrefDeviceModel.h"
 
 #include <cinttypes>
 #include <cstdio>
 
-#include "Mac/PreferencePane/PaneLog.h"
-#include "Mac/PreferencePane/PaneResources.h"
+#include "Mac/PreferencePane/Log/PaneLog.h"
+#include "Mac/PreferencePane/Helpers/PaneResources.h"
 
 namespace prefpane {
 

@@ -1,10 +1,10 @@
-#include "Mac/PreferencePane/QBUserPermissionsWindowController.h"
+#include "Mac/PreferencePane/Helpers/QBUserPermissionsWindowController.h"
 
 #include <chrono>
 
 #include "Mac/Common/OtherAdditions/Task.h"
 #include "Mac/PreferencePane/AgentLink/QBUIDaemonInterface.h"
-#include "Mac/PreferencePane/PaneLog.h"
+#include "Mac/PreferencePane/Log/PaneLog.h"
 #include "Platform/defaults/UserDefaults.h"
 
 namespace prefpane {

@@ -1,4 +1,4 @@
-#include "Mac/PreferencePane/TaskIdMappings.h"
+#include "Mac/PreferencePane/Helpers/TaskIdMappings.h"
 
 namespace prefpane {
 

@@ -1,4 +1,4 @@
-#include "Mac/PreferencePane/WebSignInCallback.h"
+#include "Mac/PreferencePane/Helpers/WebSignInCallback.h"
 
 #include <QString>
 #include <QUrl>

@@ -1,10 +1,10 @@
-#include "Mac/PreferencePane/WindowAnalytics.h"
+#include "Mac/PreferencePane/Helpers/WindowAnalytics.h"
 
 #include <utility>
 
 #include "CORVAnalytics/CORVAnalytics.h"
 #include "Mac/Common/Analytics/QBAnalytics.h"
-#include "Mac/PreferencePane/PaneLog.h"
+#include "Mac/PreferencePane/Log/PaneLog.h"
 
 namespace prefpane::WindowAnalytics {
 namespace {

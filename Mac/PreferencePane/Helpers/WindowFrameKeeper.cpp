@@ -1,8 +1,8 @@
-#include "Mac/PreferencePane/WindowFrameKeeper.h"
+#include "Mac/PreferencePane/Helpers/WindowFrameKeeper.h"
 
 #include <QEvent>
 
-#include "Mac/PreferencePane/PaneLog.h"
+#include "Mac/PreferencePane/Log/PaneLog.h"
 #include "Platform/defaults/UserDefaults.h"
 
 namespace prefpane {

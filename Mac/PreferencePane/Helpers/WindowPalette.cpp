@@ -1,4 +1,4 @@
-#include "Mac/PreferencePane/WindowPalette.h"
+#include "Mac/PreferencePane/Helpers/WindowPalette.h"
 
 #include <QApplication>
 

@@ -3,7 +3,7 @@
 #include <QStackedWidget>
 
 #include "Mac/CorvUIControls/ButtonRowView.h"
-#include "Mac/PreferencePane/PaneStrings.h"
+#include "Mac/PreferencePane/Helpers/PaneStrings.h"
 
 namespace prefpane::keyboardpages {
 

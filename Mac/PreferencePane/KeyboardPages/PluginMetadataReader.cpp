@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "Mac/PreferencePane/Assignment/Plugins/PluginFiles.h"
-#include "Mac/PreferencePane/PaneLog.h"
+#include "Mac/PreferencePane/Log/PaneLog.h"
 
 namespace prefpane::keyboardpages {
 

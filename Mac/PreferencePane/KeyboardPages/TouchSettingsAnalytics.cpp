@@ -4,8 +4,8 @@
 #include <string_view>
 
 #include "Mac/Common/Analytics/QBAnalytics.h"
-#include "Mac/PreferencePane/PaneLog.h"
-#include "Mac/PreferencePane/WindowAnalytics.h"
+#include "Mac/PreferencePane/Log/PaneLog.h"
+#include "Mac/PreferencePane/Helpers/WindowAnalytics.h"
 
 namespace prefpane {
 namespace {

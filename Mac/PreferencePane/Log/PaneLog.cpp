@@ -1,4 +1,4 @@
-#include "Mac/PreferencePane/PaneLog.h"
+#include "Mac/PreferencePane/Log/PaneLog.h"
 
 #include <cstdarg>
 #include <cstdio>

@@ -2,7 +2,7 @@
 
 #include "CORVAnalytics/CORVAnalytics.h"
 #include "Mac/Common/Analytics/QBAnalytics.h"
-#include "Mac/PreferencePane/WindowAnalytics.h"
+#include "Mac/PreferencePane/Helpers/WindowAnalytics.h"
 
 namespace prefpane {
 

@@ -4,10 +4,10 @@
 #include <QVBoxLayout>
 
 #include "Mac/CorvUIControls/UIStrings.h"
-#include "Mac/PreferencePane/GeneralSettings.h"
+#include "Mac/PreferencePane/Helpers/GeneralSettings.h"
 #include "Mac/PreferencePane/MoreSettings/MoreSettingsKeys.h"
-#include "Mac/PreferencePane/PaneLog.h"
-#include "Mac/PreferencePane/PaneStrings.h"
+#include "Mac/PreferencePane/Log/PaneLog.h"
+#include "Mac/PreferencePane/Helpers/PaneStrings.h"
 
 namespace prefpane {
 

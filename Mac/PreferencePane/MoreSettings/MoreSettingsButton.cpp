@@ -6,7 +6,7 @@
 #include "Mac/PreferencePane/MoreSettings/MoreSettingsLoggingViewController.h"
 #include "Mac/PreferencePane/MoreSettings/MoreSettingsPageFactory.h"
 #include "Mac/PreferencePane/Pages/DeviceViewController.h"
-#include "Mac/PreferencePane/DaemonGlobalSettingsKey.h"
+#include "Mac/PreferencePane/Helpers/DaemonGlobalSettingsKey.h"
 #include "Mac/PreferencePane/MoreSettings/MoreSettingsWindow.h"
 
 namespace prefpane {

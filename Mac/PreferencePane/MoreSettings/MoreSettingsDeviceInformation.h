@@ -21,7 +21,7 @@
 #include "Mac/CorvUIControls/CorvaneTextFieldView.h"
 #include "Mac/CorvUIControls/CorvaneURLButtonView.h"
 #include "Mac/PreferencePane/Pages/DeviceSupportAddress.h"
-#include "Mac/PreferencePane/PrefDeviceModel.h"
+#include "Mac/PreferencePane/Helpers/PrefDeviceModel.h"
 #include "Platform/plist/Value.h"
 #include "Platform/runloop/RunLoop.h"
 

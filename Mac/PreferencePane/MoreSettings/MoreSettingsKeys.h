@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "Mac/PreferencePane/DaemonGlobalSettingsKey.h"
+#include "Mac/PreferencePane/Helpers/DaemonGlobalSettingsKey.h"
 #include "Mac/PreferencePane/Pages/DeviceViewController.h"
 #include "Mac/PreferencePane/Pages/PageSettingsKeys.h"
 #include "Platform/plist/Value.h"

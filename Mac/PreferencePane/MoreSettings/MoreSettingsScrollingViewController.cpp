@@ -1,7 +1,7 @@
 #include "Mac/PreferencePane/MoreSettings/MoreSettingsScrollingViewController.h"
 
 #include "Mac/PreferencePane/KeyboardPages/TouchVideoPage.h"
-#include "Mac/PreferencePane/PaneStrings.h"
+#include "Mac/PreferencePane/Helpers/PaneStrings.h"
 
 namespace prefpane {
 

@@ -21,7 +21,7 @@
 
 #include "Mac/PreferencePane/MoreSettings/MoreSettingsAgent.h"
 #include "Mac/PreferencePane/MoreSettings/MoreSettingsAnalytics.h"
-#include "Mac/PreferencePane/PrefDeviceModel.h"
+#include "Mac/PreferencePane/Helpers/PrefDeviceModel.h"
 #include "Mac/PreferencePane/Account/QBSSO.h"
 #include "Mac/PreferencePane/Sheets/ModalSheetViewController.h"
 #include "Platform/ipc/NotificationCenter.h"

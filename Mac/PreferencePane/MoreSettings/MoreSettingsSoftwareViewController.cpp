@@ -5,10 +5,10 @@
 #include <QVBoxLayout>
 
 #include "Mac/PreferencePane/AppSS/AppSSPopupController.h"
-#include "Mac/PreferencePane/GeneralSettings.h"
+#include "Mac/PreferencePane/Helpers/GeneralSettings.h"
 #include "Mac/PreferencePane/MoreSettings/MoreSettingsKeys.h"
-#include "Mac/PreferencePane/PaneLog.h"
-#include "Mac/PreferencePane/PaneStrings.h"
+#include "Mac/PreferencePane/Log/PaneLog.h"
+#include "Mac/PreferencePane/Helpers/PaneStrings.h"
 #include "Mac/PreferencePane/Sheets/GenericModalNotificationViewController.h"
 
 namespace prefpane {

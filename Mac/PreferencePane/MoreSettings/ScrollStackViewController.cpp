@@ -3,7 +3,7 @@
 #include <QScrollBar>
 #include <QStackedLayout>
 
-#include "Mac/PreferencePane/PaneLog.h"
+#include "Mac/PreferencePane/Log/PaneLog.h"
 
 namespace prefpane {
 

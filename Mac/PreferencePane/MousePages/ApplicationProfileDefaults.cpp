@@ -3,8 +3,8 @@
 #include <filesystem>
 
 #include "Mac/PreferencePane/AgentLink/QBDaemonProxy.h"
-#include "Mac/PreferencePane/PaneLog.h"
-#include "Mac/PreferencePane/PaneStrings.h"
+#include "Mac/PreferencePane/Log/PaneLog.h"
+#include "Mac/PreferencePane/Helpers/PaneStrings.h"
 
 namespace prefpane::mousepages {
 

@@ -16,7 +16,7 @@
 #include "Mac/PreferencePane/AppSS/AppSSPopupController.h"
 #include "Mac/PreferencePane/Assignment/AssignmentOptionsControllerFactory.h"
 #include "Mac/PreferencePane/Assignment/Plugins/PluginAssignmentsReader.h"
-#include "Mac/PreferencePane/ColvetPairs.h"
+#include "Mac/PreferencePane/Helpers/ColvetPairs.h"
 #include "Mac/PreferencePane/MousePages/ApplicationProfileDefaults.h"
 #include "Mac/PreferencePane/MousePages/FnGesturePopupAdapter.h"
 #include "Mac/PreferencePane/MousePages/MousePage.h"
@@ -31,7 +31,7 @@
 #include "Mac/PreferencePane/Account/QBSSO.h"
 #include "Mac/PreferencePane/Pages/QBGestureSync2.h"
 #include "Mac/PreferencePane/Pages/SettingsMerge.h"
-#include "Mac/PreferencePane/WindowAnalytics.h"
+#include "Mac/PreferencePane/Helpers/WindowAnalytics.h"
 
 namespace prefpane::mousepages {
 

@@ -26,8 +26,8 @@
 #include "Mac/PreferencePane/AgentLink/QBDaemonProxy.h"
 #include "Mac/PreferencePane/Pages/SettingsMerge.h"
 #include "Mac/PreferencePane/Pages/PMouseSharedBaseController.h"
-#include "Mac/PreferencePane/PaneLog.h"
-#include "Mac/PreferencePane/PaneResources.h"
+#include "Mac/PreferencePane/Log/PaneLog.h"
+#include "Mac/PreferencePane/Helpers/PaneResources.h"
 #include "Mac/PreferencePane/Pages/PageShell.h"
 
 namespace prefpane::mousepages {

@@ -4,8 +4,8 @@
 #include <optional>
 #include <utility>
 
-#include "Mac/PreferencePane/PaneLog.h"
-#include "Mac/PreferencePane/PaneResources.h"
+#include "Mac/PreferencePane/Log/PaneLog.h"
+#include "Mac/PreferencePane/Helpers/PaneResources.h"
 
 namespace prefpane::mousepages {
 

@@ -9,11 +9,11 @@
 #include "Mac/CorvUIControls/CorvaneRoundedButtonView.h"
 #include "Mac/PreferencePane/Pages/DeviceViewController.h"
 #include "Mac/PreferencePane/Pages/PMouseSharedBaseController.h"
-#include "Mac/PreferencePane/PaneStrings.h"
-#include "Mac/PreferencePane/PaneLog.h"
+#include "Mac/PreferencePane/Helpers/PaneStrings.h"
+#include "Mac/PreferencePane/Log/PaneLog.h"
 #include "Mac/PreferencePane/Pages/PageShell.h"
 #include "Mac/PreferencePane/Sheets/ModalNotificationQueue.h"
-#include "Mac/PreferencePane/WindowAnalytics.h"
+#include "Mac/PreferencePane/Helpers/WindowAnalytics.h"
 
 namespace prefpane::mousepages {
 

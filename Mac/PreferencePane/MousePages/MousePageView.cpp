@@ -13,7 +13,7 @@
 #include "Mac/CorvUIControls/RMSkinnedView.h"
 #include "Mac/PreferencePane/MousePages/MousePageLayoutRecord.h"
 #include "Mac/PreferencePane/Pages/PMouseSharedBaseControllerWithColvet.h"
-#include "Mac/PreferencePane/PaneResources.h"
+#include "Mac/PreferencePane/Helpers/PaneResources.h"
 
 namespace prefpane::mousepages {
 

@@ -5,8 +5,8 @@
 
 #include "Mac/Common/FoundationAdditions/NSLocale+CorvaneAdditions.h"
 #include "Mac/PreferencePane/MousePages/MousePageAddresses.h"
-#include "Mac/PreferencePane/PaneLog.h"
-#include "Mac/PreferencePane/PaneResources.h"
+#include "Mac/PreferencePane/Log/PaneLog.h"
+#include "Mac/PreferencePane/Helpers/PaneResources.h"
 
 namespace prefpane::mousepages {
 

@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-#include "Mac/PreferencePane/TaskIdMappings.h"
+#include "Mac/PreferencePane/Helpers/TaskIdMappings.h"
 
 namespace prefpane {
 class QBDaemonProxy;

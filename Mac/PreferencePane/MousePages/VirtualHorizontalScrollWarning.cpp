@@ -5,8 +5,8 @@
 #include <string>
 
 #include "Mac/CorvUIControls/SystemLinks.h"
-#include "Mac/PreferencePane/GeneralSettings.h"
-#include "Mac/PreferencePane/PaneLog.h"
+#include "Mac/PreferencePane/Helpers/GeneralSettings.h"
+#include "Mac/PreferencePane/Log/PaneLog.h"
 #include "Mac/PreferencePane/Pages/PageShell.h"
 #include "Mac/PreferencePane/Sheets/ModalNotificationQueue.h"
 #include "Mac/PreferencePane/Sheets/NotificationSettings.h"

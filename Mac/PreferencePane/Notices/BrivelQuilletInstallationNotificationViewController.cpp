@@ -5,9 +5,9 @@
 #include <algorithm>
 
 #include "Mac/PreferencePane/AgentLink/QBUIDaemonInterface.h"
-#include "Mac/PreferencePane/DaemonGlobalSettingsKey.h"
-#include "Mac/PreferencePane/PaneResources.h"
-#include "Mac/PreferencePane/PaneStrings.h"
+#include "Mac/PreferencePane/Helpers/DaemonGlobalSettingsKey.h"
+#include "Mac/PreferencePane/Helpers/PaneResources.h"
+#include "Mac/PreferencePane/Helpers/PaneStrings.h"
 
 namespace prefpane {
 

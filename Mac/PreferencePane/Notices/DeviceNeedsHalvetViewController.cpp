@@ -6,7 +6,7 @@
 #include "Mac/Common/FoundationAdditions/NSString+Branded.h"
 #include "Mac/CorvUIControls/CorvaneRoundedButtonView.h"
 #include "Mac/PreferencePane/Notices/DontShowAgain.h"
-#include "Mac/PreferencePane/PaneStrings.h"
+#include "Mac/PreferencePane/Helpers/PaneStrings.h"
 
 namespace prefpane {
 

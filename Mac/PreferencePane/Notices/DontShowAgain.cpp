@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "Mac/PreferencePane/AgentLink/QBDaemonProxy.h"
-#include "Mac/PreferencePane/DaemonGlobalSettingsKey.h"
+#include "Mac/PreferencePane/Helpers/DaemonGlobalSettingsKey.h"
 
 namespace prefpane::DontShowAgain {
 

@@ -3,9 +3,9 @@
 #include <QAbstractButton>
 
 #include "Mac/PreferencePane/AgentLink/QBDaemonProxy.h"
-#include "Mac/PreferencePane/DaemonGlobalSettingsKey.h"
-#include "Mac/PreferencePane/PaneLog.h"
-#include "Mac/PreferencePane/PaneStrings.h"
+#include "Mac/PreferencePane/Helpers/DaemonGlobalSettingsKey.h"
+#include "Mac/PreferencePane/Log/PaneLog.h"
+#include "Mac/PreferencePane/Helpers/PaneStrings.h"
 #include "Platform/desktop/GnomeShellForegroundSource.h"
 
 namespace prefpane {

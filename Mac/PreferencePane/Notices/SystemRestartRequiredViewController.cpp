@@ -5,7 +5,7 @@
 #include "Mac/CorvUIControls/CorvaneRoundedButtonView.h"
 #include "Mac/CorvUIControls/CorvaneTextFieldView.h"
 #include "Mac/CorvUIControls/NSColor+CorvaneAdditions.h"
-#include "Mac/PreferencePane/PaneStrings.h"
+#include "Mac/PreferencePane/Helpers/PaneStrings.h"
 
 namespace prefpane {
 

@@ -1,7 +1,7 @@
 #include "Mac/PreferencePane/Onboarding/VantorOnboardingViewController.h"
 
-#include "Mac/PreferencePane/PaneLog.h"
-#include "Mac/PreferencePane/PaneStrings.h"
+#include "Mac/PreferencePane/Log/PaneLog.h"
+#include "Mac/PreferencePane/Helpers/PaneStrings.h"
 
 namespace prefpane {
 

@@ -5,8 +5,8 @@
 #include "Mac/Common/Analytics/QBAnalytics.h"
 #include "Mac/PreferencePane/AgentLink/QBDaemonProxy.h"
 #include "Mac/PreferencePane/Pages/SettingsMerge.h"
-#include "Mac/PreferencePane/PaneLog.h"
-#include "Mac/PreferencePane/WindowAnalytics.h"
+#include "Mac/PreferencePane/Log/PaneLog.h"
+#include "Mac/PreferencePane/Helpers/WindowAnalytics.h"
 
 namespace prefpane::mousepages {
 

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "Mac/PreferencePane/DevicePictureSource.h"
+#include "Mac/PreferencePane/Helpers/DevicePictureSource.h"
 #include "Platform/plist/Value.h"
 
 namespace prefpane {

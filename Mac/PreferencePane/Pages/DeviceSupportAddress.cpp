@@ -6,8 +6,8 @@
 #include <array>
 
 #include "Mac/PreferencePane/Pages/ControllerClass.h"
-#include "Mac/PreferencePane/PaneStrings.h"
-#include "Mac/PreferencePane/PrefDeviceModel.h"
+#include "Mac/PreferencePane/Helpers/PaneStrings.h"
+#include "Mac/PreferencePane/Helpers/PrefDeviceModel.h"
 
 namespace prefpane {
 

@@ -24,7 +24,7 @@
 #include "Mac/CorvUIControls/CorvaneRoundedButtonView.h"
 #include "Mac/PreferencePane/Assignment/AssignmentPage.h"
 #include "Mac/PreferencePane/Pages/DeviceNewSoftwareViewControllerProtocol.h"
-#include "Mac/PreferencePane/PrefDeviceModel.h"
+#include "Mac/PreferencePane/Helpers/PrefDeviceModel.h"
 #include "Platform/plist/Value.h"
 
 namespace prefpane {

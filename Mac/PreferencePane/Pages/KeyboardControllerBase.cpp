@@ -13,9 +13,9 @@
 #include "Mac/PreferencePane/Pages/ControllerClass.h"
 #include "Mac/PreferencePane/Pages/PageFades.h"
 #include "Mac/PreferencePane/Pages/PageShell.h"
-#include "Mac/PreferencePane/PaneLog.h"
-#include "Mac/PreferencePane/PaneStrings.h"
-#include "Mac/PreferencePane/WindowAnalytics.h"
+#include "Mac/PreferencePane/Log/PaneLog.h"
+#include "Mac/PreferencePane/Helpers/PaneStrings.h"
+#include "Mac/PreferencePane/Helpers/WindowAnalytics.h"
 
 namespace prefpane {
 

@@ -15,9 +15,9 @@
 #include "Mac/PreferencePane/Pages/PageFades.h"
 #include "Mac/PreferencePane/Pages/PageShell.h"
 #include "Mac/PreferencePane/Pages/QBGestureSync2.h"
-#include "Mac/PreferencePane/PaneLog.h"
-#include "Mac/PreferencePane/TaskIdMappings.h"
-#include "Mac/PreferencePane/WindowAnalytics.h"
+#include "Mac/PreferencePane/Log/PaneLog.h"
+#include "Mac/PreferencePane/Helpers/TaskIdMappings.h"
+#include "Mac/PreferencePane/Helpers/WindowAnalytics.h"
 
 namespace prefpane {
 

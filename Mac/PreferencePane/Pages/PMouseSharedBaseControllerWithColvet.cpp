@@ -2,8 +2,8 @@
 
 #include "Mac/PreferencePane/AgentLink/QBDaemonProxy.h"
 #include "Mac/PreferencePane/AgentLink/QBUIDaemonInterface.h"
-#include "Mac/PreferencePane/ColvetPairs.h"
-#include "Mac/PreferencePane/PaneLog.h"
+#include "Mac/PreferencePane/Helpers/ColvetPairs.h"
+#include "Mac/PreferencePane/Log/PaneLog.h"
 #include "Mac/PreferencePane/Pages/PageFades.h"
 #include "Mac/PreferencePane/Pages/PageSettingsKeys.h"
 #include "Mac/PreferencePane/Pages/PageShell.h"

@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "Mac/PreferencePane/PrefDeviceModel.h"
+#include "Mac/PreferencePane/Helpers/PrefDeviceModel.h"
 #include "Mac/PreferencePane/Selector/DeviceSelectorDelegate.h"
 #include "Mac/PreferencePane/Selector/DeviceSelectorItemView.h"
 #include "Mac/PreferencePane/Selector/DeviceSelectorLayout.h"

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "Mac/PreferencePane/PrefDeviceModel.h"
+#include "Mac/PreferencePane/Helpers/PrefDeviceModel.h"
 
 namespace prefpane {
 

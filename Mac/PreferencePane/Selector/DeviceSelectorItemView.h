@@ -14,7 +14,7 @@
 #include <memory>
 #include <optional>
 
-#include "Mac/PreferencePane/PrefDeviceModel.h"
+#include "Mac/PreferencePane/Helpers/PrefDeviceModel.h"
 #include "Mac/PreferencePane/Selector/DeviceSelectorDelegate.h"
 
 namespace prefpane {

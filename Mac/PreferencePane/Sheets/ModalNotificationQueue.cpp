@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "Mac/PreferencePane/PaneLog.h"
+#include "Mac/PreferencePane/Log/PaneLog.h"
 
 namespace prefpane {
 

@@ -1,6 +1,6 @@
 #include "Mac/PreferencePane/Sheets/ModalSheetViewControllerWrapper.h"
 
-#include "Mac/PreferencePane/PaneLog.h"
+#include "Mac/PreferencePane/Log/PaneLog.h"
 
 namespace prefpane {
 

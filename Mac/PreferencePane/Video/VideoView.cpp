@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 #include <QVideoFrame>
 
-#include "Mac/PreferencePane/PaneLog.h"
+#include "Mac/PreferencePane/Log/PaneLog.h"
 
 namespace prefpane {
 

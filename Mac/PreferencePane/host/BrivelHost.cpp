@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <system_error>
 
-#include "Mac/PreferencePane/PaneLog.h"
+#include "Mac/PreferencePane/Log/PaneLog.h"
 
 namespace brivel {
 

@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "Mac/Common/Resources/ResourceKey.h"
-#include "Mac/PreferencePane/PaneResources.h"
+#include "Mac/PreferencePane/Helpers/PaneResources.h"
 
 namespace prefpane::testing {
 

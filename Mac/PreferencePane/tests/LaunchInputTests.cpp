@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "Mac/PreferencePane/LaunchRequest.h"
-#include "Mac/PreferencePane/WebSignInCallback.h"
+#include "Mac/PreferencePane/Helpers/LaunchRequest.h"
+#include "Mac/PreferencePane/Helpers/WebSignInCallback.h"
 #include "Mac/PreferencePane/host/HostArguments.h"
 
 namespace {

@@ -23,7 +23,7 @@
 #include "Mac/PreferencePane/Pages/MouseWithHotspotsBaseController.h"
 #include "Mac/PreferencePane/Pages/PMouseSharedBaseController.h"
 #include "Mac/PreferencePane/Pages/QBGestureSync2.h"
-#include "Mac/PreferencePane/PaneResources.h"
+#include "Mac/PreferencePane/Helpers/PaneResources.h"
 #include "Mac/PreferencePane/Selector/DeviceSelectorController.h"
 #include "Mac/PreferencePane/tests/AssignmentPopupRows.h"
 #include "Mac/PreferencePane/tests/BuildWindowTexts.h"

@@ -13,7 +13,7 @@
 #include <set>
 
 #include "Mac/Common/Resources/ResourceKey.h"
-#include "Mac/PreferencePane/PaneResources.h"
+#include "Mac/PreferencePane/Helpers/PaneResources.h"
 #include "Mac/PreferencePane/Resources/PictureScript/DevicePictureGeometry.h"
 #include "Mac/PreferencePane/Resources/PictureScript/DevicePictureTemplate.h"
 #include "Mac/PreferencePane/tests/TestKeyboardPage.h"

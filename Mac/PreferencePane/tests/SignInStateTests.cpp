@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "Mac/CorvUIControls/tests/ManualAnimationDriver.h"
-#include "Mac/PreferencePane/ColvetPairs.h"
+#include "Mac/PreferencePane/Helpers/ColvetPairs.h"
 #include "Mac/Common/AppKitAdditions/ViewAlpha.h"
 #include "Mac/PreferencePane/tests/PaneOnFakeAgent.h"
 #include "Platform/plist/File.h"

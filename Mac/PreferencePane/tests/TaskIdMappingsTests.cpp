@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Mac/PreferencePane/TaskIdMappings.h"
+#include "Mac/PreferencePane/Helpers/TaskIdMappings.h"
 #include "Mac/PreferencePane/tests/PaneOnFakeAgent.h"
 
 namespace prefpane::testing {

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "Mac/PreferencePane/Pages/SlidingTabBaseViewController.h"
-#include "Mac/PreferencePane/TaskIdMappings.h"
+#include "Mac/PreferencePane/Helpers/TaskIdMappings.h"
 #include "Mac/PreferencePane/tests/BuildWindowTexts.h"
 
 namespace prefpane::testing {

@@ -9,7 +9,7 @@
 #include <QWidget>
 
 #include "Mac/PreferencePane/Pages/Travex/DSheetViewController.h"
-#include "Mac/PreferencePane/PaneStrings.h"
+#include "Mac/PreferencePane/Helpers/PaneStrings.h"
 #include "Mac/PreferencePane/tests/BuildWindowTexts.h"
 
 namespace prefpane {

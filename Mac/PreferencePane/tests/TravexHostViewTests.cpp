@@ -7,7 +7,7 @@
 #include <QTemporaryDir>
 
 #include "Mac/PreferencePane/AgentLink/QBUIDaemonInterface.h"
-#include "Mac/PreferencePane/PaneStrings.h"
+#include "Mac/PreferencePane/Helpers/PaneStrings.h"
 #include "Mac/PreferencePane/tests/TravexArrangementRig.h"
 #include "Platform/plist/File.h"
 

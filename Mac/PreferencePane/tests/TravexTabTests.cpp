@@ -9,7 +9,7 @@
 
 #include "Mac/CorvUIControls/QBStyleSheet.h"
 #include "Mac/PreferencePane/Pages/PMouseSharedBaseController.h"
-#include "Mac/PreferencePane/PaneStrings.h"
+#include "Mac/PreferencePane/Helpers/PaneStrings.h"
 #include "Mac/PreferencePane/Sheets/GenericModalNotificationViewController.h"
 #include "Mac/PreferencePane/tests/PageGrabs.h"
 #include "Mac/PreferencePane/tests/PaneOnFakeAgent.h"

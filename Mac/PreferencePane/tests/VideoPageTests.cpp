@@ -9,7 +9,7 @@
 #include <QTest>
 
 #include "Mac/PreferencePane/Pages/ViewWithVideoController.h"
-#include "Mac/PreferencePane/PaneStrings.h"
+#include "Mac/PreferencePane/Helpers/PaneStrings.h"
 #include "Mac/PreferencePane/tests/FakeChapterPlayer.h"
 #include "Mac/PreferencePane/tests/PaneOnFakeAgent.h"
 

@@ -22,7 +22,7 @@
 #include "Mac/PreferencePane/AppSS/AppSSAnalytics.h"
 #include "Mac/PreferencePane/KeyboardPages/TouchSettingsAnalytics.h"
 #include "Mac/PreferencePane/MoreSettings/MoreSettingsAnalytics.h"
-#include "Mac/PreferencePane/WindowAnalytics.h"
+#include "Mac/PreferencePane/Helpers/WindowAnalytics.h"
 #include "Platform/runloop/ManualRunLoop.h"
 
 namespace prefpane {

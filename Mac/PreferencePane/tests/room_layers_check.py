@@ -7,9 +7,10 @@ a room's source compiled into a room below are each reported with the file and l
 hold them, the onboarding host's use of the window among them. The rooms' parts that feed
 the shell's one library their sources run downward.
 
-The made-up window has six of the real rooms, top to bottom: shell (PrefsPane*, the window's
-CMakeLists.txt) > Pages > Sheets > helpers (the other files beside the shell) > Onboarder >
-log (PaneLog.*), which the onboarding host logs to.
+The made-up window has six of the real rooms, top to bottom: shell (the files of the window's
+own folder) > Pages > Sheets > helpers (Helpers/) > Onboarder > log (Log/), which the
+onboarding host logs to. Each room is a folder, so an include beside a file stays in its
+room or goes down from the shell's folder into a room's (the listing shows one).
 
 Usage: room_layers_check.py CHECK_SCRIPT
 """
@@ -24,17 +25,17 @@ DOWNWARD = {
     "PreferencePane/PrefsPane.cpp":
         "#include \"PrefsPane.h\"\n#include \"Sheets/Sheet.h\"\n#include <Mac/Onboarder/Tour.h>\n",
     "PreferencePane/CMakeLists.txt":
-        "corv_library(corv_prefpane_log STATIC SOURCES PaneLog.cpp)\n"
+        "corv_library(corv_prefpane_log STATIC SOURCES Log/PaneLog.cpp)\n"
         "# The shell's library holds sources of several rooms and links the rooms below it.\n"
         "corv_library(corv_prefpane_core STATIC\n  SOURCES PrefsPane.cpp Pages/Page.cpp\n"
         "  PUBLIC_LIBS corv_prefpane_log corv_onboarder)\n"
         "include(Pages/Pages.cmake)\nadd_subdirectory(Sheets)\n"
         "corv_test(prefpane_tests SOURCES tests/PaneTests.cpp LIBS corv_prefpane_core)\n",
-    "PreferencePane/PaneStrings.h": "#pragma once\n#include \"PaneLog.h\"\n",
-    "PreferencePane/PaneLog.h": "#pragma once\n// #include \"PrefsPane.h\" would run upward\n",
-    "PreferencePane/PaneLog.cpp": "#include \"PaneLog.h\"\n",
+    "PreferencePane/Helpers/PaneStrings.h": "#pragma once\n#include \"../Log/PaneLog.h\"\n",
+    "PreferencePane/Log/PaneLog.h": "#pragma once\n// #include \"PrefsPane.h\" would run upward\n",
+    "PreferencePane/Log/PaneLog.cpp": "#include \"PaneLog.h\"\n",
     "PreferencePane/Pages/Page.h":
-        "#pragma once\n#include \"../Sheets/Sheet.h\"\n#include \"Mac/PreferencePane/PaneStrings.h\"\n",
+        "#pragma once\n#include \"../Sheets/Sheet.h\"\n#include \"Mac/PreferencePane/Helpers/PaneStrings.h\"\n",
     "PreferencePane/Pages/Page.cpp": "#include \"Page.h\"\n",
     "PreferencePane/Pages/Pictures.cpp": "#include \"Mac/PreferencePane/Pages/Page.h\"\n",
     # A part the window's CMakeLists.txt includes: its sources are named from the window's folder.
@@ -43,12 +44,12 @@ DOWNWARD = {
         "target_sources(corv_prefpane_core PRIVATE Pages/Hotspots.cpp)\n",
     "PreferencePane/Pages/Hotspots.cpp": "#include \"Page.h\"\n",
     "PreferencePane/Pages/tests/PageTests.cpp": "#include \"Mac/PreferencePane/PrefsPane.h\"\n",
-    "PreferencePane/Sheets/Sheet.h": "#pragma once\n#include \"Mac/PreferencePane/PaneLog.h\"\n",
+    "PreferencePane/Sheets/Sheet.h": "#pragma once\n#include \"Mac/PreferencePane/Log/PaneLog.h\"\n",
     "PreferencePane/Sheets/Sheet.cpp": "#include \"Sheet.h\"\n",
     "PreferencePane/Sheets/CMakeLists.txt":
         "corv_library(corv_sheets STATIC SOURCES Sheet.cpp LIBS corv_prefpane_log)\n",
     "Onboarder/Tour.h": "#pragma once\nclass Tour {};\n",
-    "Onboarder/Tour.cpp": "#include \"Tour.h\"\n#include \"Mac/PreferencePane/PaneLog.h\"\n",
+    "Onboarder/Tour.cpp": "#include \"Tour.h\"\n#include \"Mac/PreferencePane/Log/PaneLog.h\"\n",
     "Onboarder/CMakeLists.txt":
         "corv_library(corv_onboarder STATIC SOURCES Tour.cpp LIBS corv_plist corv_prefpane_log)\n",
 }
@@ -77,7 +78,7 @@ class WindowRoomLayersCheck(unittest.TestCase):
             self.assertIn(arrow, output)
 
     def test_each_upward_use_is_reported_where_it_stands(self):
-        sheet = "#pragma once\n#include \"Mac/PreferencePane/PaneLog.h\"\n"
+        sheet = "#pragma once\n#include \"Mac/PreferencePane/Log/PaneLog.h\"\n"
         cases = [
             ("an include from the clone's root",
              {"PreferencePane/Sheets/Sheet.h": sheet + "#include \"Mac/PreferencePane/Pages/Page.h\"\n"},
@@ -85,9 +86,6 @@ class WindowRoomLayersCheck(unittest.TestCase):
             ("an angled include of the shell",
              {"PreferencePane/Pages/Page.cpp": "#include \"Page.h\"\n#include <Mac/PreferencePane/PrefsPane.h>\n"},
              "Mac/PreferencePane/Pages/Page.cpp:2: Pages includes Mac/PreferencePane/PrefsPane.h from shell"),
-            ("an include beside a file at the window's top",
-             {"PreferencePane/PaneLog.h": "#pragma once\n#include \"Sheets/Sheet.h\"\n"},
-             "Mac/PreferencePane/PaneLog.h:2: log includes Sheets/Sheet.h from Sheets"),
             ("a relative include",
              {"PreferencePane/Sheets/Sheet.cpp": "#include \"Sheet.h\"\n#include \"../Pages/Page.h\"\n"},
              "Mac/PreferencePane/Sheets/Sheet.cpp:2: Sheets includes ../Pages/Page.h from Pages"),
@@ -98,8 +96,8 @@ class WindowRoomLayersCheck(unittest.TestCase):
              {"PreferencePane/Sheets/Sheet.cpp": "#include \"Mac/PreferencePane/Sheets/../PrefsPane.h\"\n"},
              "Mac/PreferencePane/Sheets/Sheet.cpp:1: Sheets includes Mac/PreferencePane/Sheets/../PrefsPane.h from shell"),
             ("the onboarding host including the window",
-             {"Onboarder/Tour.cpp": "#include \"Tour.h\"\n#include \"../PreferencePane/PaneStrings.h\"\n"},
-             "Mac/Onboarder/Tour.cpp:2: Onboarder includes ../PreferencePane/PaneStrings.h from helpers"),
+             {"Onboarder/Tour.cpp": "#include \"Tour.h\"\n#include \"../PreferencePane/Helpers/PaneStrings.h\"\n"},
+             "Mac/Onboarder/Tour.cpp:2: Onboarder includes ../PreferencePane/Helpers/PaneStrings.h from helpers"),
             ("an upward link of a folder's library",
              {"PreferencePane/Sheets/CMakeLists.txt":
                   "corv_library(corv_sheets STATIC SOURCES Sheet.cpp\n  LIBS corv_prefpane_log corv_page_pictures)\n"},

@@ -8,7 +8,7 @@
 #include "Mac/PreferencePane/Account/QBSSOUserProfile.h"
 #include "Mac/PreferencePane/Account/WebSignInPKCE.h"
 #include "Mac/PreferencePane/Account/tests/AccountSheetOnFakeAgent.h"
-#include "Mac/PreferencePane/PaneStrings.h"
+#include "Mac/PreferencePane/Helpers/PaneStrings.h"
 #include "Mac/PreferencePane/Sheets/GenericModalNotificationViewController.h"
 
 namespace prefpane::testing {

@@ -18,7 +18,7 @@
 #include "Mac/PreferencePane/Account/QBSSOSheet.h"
 #include "Mac/PreferencePane/Account/QBSSOUserProfile.h"
 #include "Mac/PreferencePane/Account/tests/AccountSheetOnFakeAgent.h"
-#include "Mac/PreferencePane/PaneStrings.h"
+#include "Mac/PreferencePane/Helpers/PaneStrings.h"
 #include "Mac/PreferencePane/tests/BuildWindowTexts.h"
 #include "Mac/PreferencePane/tests/XTestDesktop.h"
 #include "Mac/PreferencePane/tests/XWindowManager.h"

@@ -12,7 +12,7 @@
 #include "Mac/PreferencePane/Account/QBSSOFailureViewController.h"
 #include "Mac/PreferencePane/Account/QBSSOForgotPassword.h"
 #include "Mac/PreferencePane/Account/QBSSOVerificationResend.h"
-#include "Mac/PreferencePane/PaneStrings.h"
+#include "Mac/PreferencePane/Helpers/PaneStrings.h"
 #include "Mac/PreferencePane/Account/QBSSOSheet.h"
 #include "Mac/PreferencePane/Account/QBSSOSuccessViewController.h"
 #include "Mac/PreferencePane/Account/QBSSOUserProfile.h"

@@ -23,7 +23,7 @@
 #include "Mac/PreferencePane/Account/QBSSOFailureViewController.h"
 #include "Mac/PreferencePane/Account/QBSSOSheet.h"
 #include "Mac/PreferencePane/Account/QBSSOSuccessViewController.h"
-#include "Mac/PreferencePane/PaneStrings.h"
+#include "Mac/PreferencePane/Helpers/PaneStrings.h"
 #include "Mac/PreferencePane/host/HostArguments.h"
 #include "Mac/PreferencePane/host/HostInstance.h"
 #include "Mac/PreferencePane/tests/WindowOnRealAgent.h"

@@ -16,7 +16,7 @@
 #include "Mac/PreferencePane/AppSS/tests/FixtureDesktop.h"
 #include "Mac/PreferencePane/AppSS/tests/PopupTestPage.h"
 #include "Mac/PreferencePane/Controls/QBUIThumbSwitch.h"
-#include "Mac/PreferencePane/PaneStrings.h"
+#include "Mac/PreferencePane/Helpers/PaneStrings.h"
 #include "Mac/PreferencePane/tests/NoAgentLink.h"
 
 namespace prefpane::testing {

@@ -21,7 +21,7 @@
 #include "Mac/PreferencePane/Assignment/AssignmentPictures.h"
 #include "Mac/PreferencePane/Assignment/Popup/AssignmentPopupViewController.h"
 #include "Mac/PreferencePane/Controls/QBUIThumbSwitch.h"
-#include "Mac/PreferencePane/TaskIdMappings.h"
+#include "Mac/PreferencePane/Helpers/TaskIdMappings.h"
 #include "Mac/PreferencePane/tests/BuildWindowTexts.h"
 #include "Mac/PreferencePane/tests/NoAgentLink.h"
 

@@ -1,6 +1,6 @@
 #include "Mac/PreferencePane/Assignment/Editors/ChoiceEditorParts.h"
 
-#include "Mac/PreferencePane/PaneResources.h"
+#include "Mac/PreferencePane/Helpers/PaneResources.h"
 
 namespace prefpane::choiceparts {
 

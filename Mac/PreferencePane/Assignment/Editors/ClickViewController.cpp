@@ -7,7 +7,7 @@
 #include "Mac/CorvUIControls/HIDUtils.h"
 #include "Mac/PreferencePane/Assignment/Editors/ChoiceEditorParts.h"
 #include "Mac/PreferencePane/Assignment/Editors/KeystrokeEditorParts.h"
-#include "Mac/PreferencePane/PaneResources.h"
+#include "Mac/PreferencePane/Helpers/PaneResources.h"
 
 namespace prefpane {
 

@@ -2,7 +2,7 @@
 
 #include <QLabel>
 
-#include "Mac/PreferencePane/PaneResources.h"
+#include "Mac/PreferencePane/Helpers/PaneResources.h"
 
 namespace prefpane {
 

@@ -7,10 +7,10 @@
 #include "Mac/CorvUIControls/HIDUtils.h"
 #include "Mac/CorvUIControls/NSColor+CorvaneAdditions.h"
 #include "Mac/PreferencePane/Assignment/Editors/KeystrokeEditorParts.h"
-#include "Mac/PreferencePane/PaneLog.h"
-#include "Mac/PreferencePane/PaneResources.h"
-#include "Mac/PreferencePane/PrefDeviceModel.h"
-#include "Mac/PreferencePane/WindowAnalytics.h"
+#include "Mac/PreferencePane/Log/PaneLog.h"
+#include "Mac/PreferencePane/Helpers/PaneResources.h"
+#include "Mac/PreferencePane/Helpers/PrefDeviceModel.h"
+#include "Mac/PreferencePane/Helpers/WindowAnalytics.h"
 
 namespace prefpane {
 

@@ -16,11 +16,11 @@
 #include "Mac/PreferencePane/Assignment/AssignmentWindow.h"
 #include "Mac/PreferencePane/Assignment/Editors/KeystrokeEditorParts.h"
 #include "Mac/PreferencePane/Assignment/Gestures/GestureSettings.h"
-#include "Mac/PreferencePane/GeneralSettings.h"
-#include "Mac/PreferencePane/PaneLog.h"
-#include "Mac/PreferencePane/PaneResources.h"
-#include "Mac/PreferencePane/PrefDeviceModel.h"
-#include "Mac/PreferencePane/WindowAnalytics.h"
+#include "Mac/PreferencePane/Helpers/GeneralSettings.h"
+#include "Mac/PreferencePane/Log/PaneLog.h"
+#include "Mac/PreferencePane/Helpers/PaneResources.h"
+#include "Mac/PreferencePane/Helpers/PrefDeviceModel.h"
+#include "Mac/PreferencePane/Helpers/WindowAnalytics.h"
 
 namespace prefpane {
 

@@ -18,7 +18,7 @@
 #include "Mac/Common/FoundationAdditions/Locale.h"
 #include "Mac/PreferencePane/Assignment/AssignmentOptionsControllerFactory.h"
 #include "Mac/PreferencePane/Assignment/Gestures/CustomGestureViewController.h"
-#include "Mac/PreferencePane/TaskIdMappings.h"
+#include "Mac/PreferencePane/Helpers/TaskIdMappings.h"
 
 namespace prefpane {
 

@@ -12,9 +12,9 @@
 #include "Mac/PreferencePane/Assignment/Lists/AssignmentMergeUtility.h"
 #include "Mac/PreferencePane/Assignment/Lists/OfferedAssignments.h"
 #include "Mac/PreferencePane/Assignment/Plugins/PluginAssignmentsReader.h"
-#include "Mac/PreferencePane/PaneLog.h"
-#include "Mac/PreferencePane/PaneResources.h"
-#include "Mac/PreferencePane/PrefDeviceModel.h"
+#include "Mac/PreferencePane/Log/PaneLog.h"
+#include "Mac/PreferencePane/Helpers/PaneResources.h"
+#include "Mac/PreferencePane/Helpers/PrefDeviceModel.h"
 
 namespace prefpane {
 

@@ -15,7 +15,7 @@
 #include "Mac/PreferencePane/Assignment/AssignmentPopupDelegate.h"
 #include "Mac/PreferencePane/Assignment/AssignmentWindowHandle.h"
 #include "Mac/PreferencePane/Assignment/Popup/AssignmentPopupView.h"
-#include "Mac/PreferencePane/TaskIdMappings.h"
+#include "Mac/PreferencePane/Helpers/TaskIdMappings.h"
 
 namespace prefpane {
 

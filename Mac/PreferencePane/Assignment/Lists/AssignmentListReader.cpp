@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "Mac/PreferencePane/PaneLog.h"
-#include "Mac/PreferencePane/PaneResources.h"
+#include "Mac/PreferencePane/Log/PaneLog.h"
+#include "Mac/PreferencePane/Helpers/PaneResources.h"
 #include "Platform/plist/File.h"
 
 namespace prefpane {

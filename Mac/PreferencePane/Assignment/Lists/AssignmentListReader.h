@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "Mac/PreferencePane/TaskIdMappings.h"
+#include "Mac/PreferencePane/Helpers/TaskIdMappings.h"
 #include "Platform/plist/Value.h"
 
 namespace prefpane {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <map>
 
-#include "Mac/PreferencePane/PaneLog.h"
+#include "Mac/PreferencePane/Log/PaneLog.h"
 
 namespace prefpane {
 

@@ -1,7 +1,7 @@
 #include "Mac/PreferencePane/Assignment/Lists/OfferedAssignments.h"
 
 #include "Mac/PreferencePane/Assignment/AssignmentKeys.h"
-#include "Mac/PreferencePane/PaneLog.h"
+#include "Mac/PreferencePane/Log/PaneLog.h"
 
 namespace prefpane {
 

@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "Mac/PreferencePane/TaskIdMappings.h"
+#include "Mac/PreferencePane/Helpers/TaskIdMappings.h"
 #include "Platform/plist/Value.h"
 
 namespace prefpane {

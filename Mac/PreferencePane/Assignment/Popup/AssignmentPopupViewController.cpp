@@ -18,10 +18,10 @@
 #include "Mac/PreferencePane/Assignment/Lists/AssignmentListReader.h"
 #include "Mac/PreferencePane/Assignment/Lists/AssignmentMergeUtility.h"
 #include "Mac/PreferencePane/Assignment/Lists/OfferedAssignments.h"
-#include "Mac/PreferencePane/PaneLog.h"
-#include "Mac/PreferencePane/PaneResources.h"
-#include "Mac/PreferencePane/PrefDeviceModel.h"
-#include "Mac/PreferencePane/WindowAnalytics.h"
+#include "Mac/PreferencePane/Log/PaneLog.h"
+#include "Mac/PreferencePane/Helpers/PaneResources.h"
+#include "Mac/PreferencePane/Helpers/PrefDeviceModel.h"
+#include "Mac/PreferencePane/Helpers/WindowAnalytics.h"
 
 namespace prefpane::assignment {
 

@@ -38,7 +38,7 @@
 #include "Mac/PreferencePane/Assignment/Popup/AssignmentPopupGeometry.h"
 #include "Mac/PreferencePane/Assignment/Popup/AssignmentPopupView.h"
 #include "Mac/PreferencePane/Controls/CorvaneCategorizedRadioTableView.h"
-#include "Mac/PreferencePane/TaskIdMappings.h"
+#include "Mac/PreferencePane/Helpers/TaskIdMappings.h"
 #include "Platform/plist/Value.h"
 
 namespace prefpane {

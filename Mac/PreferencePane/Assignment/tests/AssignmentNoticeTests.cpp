@@ -11,7 +11,7 @@
 #include "Mac/CorvUIControls/SystemLinks.h"
 #include "Mac/PreferencePane/Assignment/AssignmentModalNotice.h"
 #include "Mac/PreferencePane/Assignment/tests/MousePageOnFakeAgent.h"
-#include "Mac/PreferencePane/PaneResources.h"
+#include "Mac/PreferencePane/Helpers/PaneResources.h"
 #include "Mac/PreferencePane/Sheets/GenericModalNotificationViewController.h"
 #include "Mac/PreferencePane/Sheets/NotificationSettings.h"
 #include "Platform/desktop/Launcher.h"

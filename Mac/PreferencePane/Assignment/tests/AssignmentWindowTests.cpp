@@ -15,7 +15,7 @@
 #include "Mac/PreferencePane/Assignment/Popup/AssignmentPopupViewController.h"
 #include "Mac/PreferencePane/Assignment/tests/EditorHost.h"
 #include "Mac/PreferencePane/Assignment/tests/FakeAssignmentWindow.h"
-#include "Mac/PreferencePane/PrefDeviceModel.h"
+#include "Mac/PreferencePane/Helpers/PrefDeviceModel.h"
 #include "Mac/PreferencePane/Sheets/NotificationSettings.h"
 
 namespace prefpane::testing {

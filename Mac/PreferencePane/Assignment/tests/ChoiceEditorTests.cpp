@@ -10,7 +10,7 @@
 #include "Mac/PreferencePane/Assignment/Editors/HorizontalScrollingAssignmentViewController.h"
 #include "Mac/PreferencePane/Assignment/Editors/ScreenCaptureViewController.h"
 #include "Mac/PreferencePane/Assignment/tests/EditorHost.h"
-#include "Mac/PreferencePane/PrefDeviceModel.h"
+#include "Mac/PreferencePane/Helpers/PrefDeviceModel.h"
 
 namespace prefpane::testing {
 namespace {

@@ -15,7 +15,7 @@
 #include "Mac/PreferencePane/Assignment/PluginLocalizedStringReader.h"
 #include "Mac/PreferencePane/Assignment/Plugins/PluginFiles.h"
 #include "Mac/PreferencePane/Assignment/tests/EditorHost.h"
-#include "Mac/PreferencePane/PrefDeviceModel.h"
+#include "Mac/PreferencePane/Helpers/PrefDeviceModel.h"
 
 namespace prefpane::testing {
 namespace {

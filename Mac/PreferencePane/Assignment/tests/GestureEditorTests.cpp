@@ -19,8 +19,8 @@
 #include "Mac/PreferencePane/Assignment/Gestures/AssignmentOptionsGestureEnableController.h"
 #include "Mac/PreferencePane/Assignment/Gestures/GestureSettings.h"
 #include "Mac/PreferencePane/Assignment/tests/EditorHost.h"
-#include "Mac/PreferencePane/PrefDeviceModel.h"
-#include "Mac/PreferencePane/PaneResources.h"
+#include "Mac/PreferencePane/Helpers/PrefDeviceModel.h"
+#include "Mac/PreferencePane/Helpers/PaneResources.h"
 #include "Platform/desktop/Launcher.h"
 
 namespace prefpane::testing {

@@ -12,7 +12,7 @@
 #include "Mac/PreferencePane/Assignment/Editors/KeystrokeDirectionsAssignmentViewController.h"
 #include "Mac/PreferencePane/Assignment/Editors/ModifiersViewController.h"
 #include "Mac/PreferencePane/Assignment/tests/EditorHost.h"
-#include "Mac/PreferencePane/PrefDeviceModel.h"
+#include "Mac/PreferencePane/Helpers/PrefDeviceModel.h"
 
 namespace prefpane::testing {
 namespace {

@@ -8,7 +8,7 @@
 #include "Mac/PreferencePane/AgentLink/QBUIDaemonInterface.h"
 #include "Mac/PreferencePane/Assignment/Editors/MouseSensitivityViewController.h"
 #include "Mac/PreferencePane/Assignment/tests/EditorHost.h"
-#include "Mac/PreferencePane/PrefDeviceModel.h"
+#include "Mac/PreferencePane/Helpers/PrefDeviceModel.h"
 #include "Mac/PreferencePane/tests/ScriptedAgentBus.h"
 #include "Platform/defaults/UserDefaults.h"
 

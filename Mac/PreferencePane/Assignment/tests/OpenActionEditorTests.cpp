@@ -11,7 +11,7 @@
 #include "Mac/Common/tests/TempDir.h"
 #include "Mac/PreferencePane/Assignment/Editors/OpenActionViewController.h"
 #include "Mac/PreferencePane/Assignment/tests/EditorHost.h"
-#include "Mac/PreferencePane/PrefDeviceModel.h"
+#include "Mac/PreferencePane/Helpers/PrefDeviceModel.h"
 
 namespace prefpane::testing {
 namespace {

@@ -13,8 +13,8 @@
 #include "Mac/Common/tests/TempDir.h"
 #include "Mac/PreferencePane/tests/SteppedAnimationDriver.h"
 #include "Mac/PreferencePane/Assignment/Popup/AssignmentPopupViewController.h"
-#include "Mac/PreferencePane/PaneResources.h"
-#include "Mac/PreferencePane/PrefDeviceModel.h"
+#include "Mac/PreferencePane/Helpers/PaneResources.h"
+#include "Mac/PreferencePane/Helpers/PrefDeviceModel.h"
 #include "Platform/plist/File.h"
 
 #include <gtest/gtest.h>

@@ -7,7 +7,7 @@
 #include "Mac/PreferencePane/Backup/MoreSettingsBackups.h"
 #include "Mac/PreferencePane/Backup/tests/BackupPagesOnRealAgent.h"
 #include "Mac/PreferencePane/Pages/Travex/PViewController.h"
-#include "Mac/PreferencePane/PaneStrings.h"
+#include "Mac/PreferencePane/Helpers/PaneStrings.h"
 #include "Mac/PreferencePane/tests/BuildWindowTexts.h"
 
 namespace prefpane::testing {

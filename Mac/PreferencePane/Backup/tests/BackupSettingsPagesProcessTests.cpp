@@ -12,7 +12,7 @@
 #include "Mac/PreferencePane/MoreSettings/MoreSettingsServices.h"
 #include "Mac/PreferencePane/MoreSettings/MoreSettingsViewController.h"
 #include "Mac/PreferencePane/Backup/tests/BackupPagesOnRealAgent.h"
-#include "Mac/PreferencePane/PaneStrings.h"
+#include "Mac/PreferencePane/Helpers/PaneStrings.h"
 
 namespace prefpane::testing {
 namespace {

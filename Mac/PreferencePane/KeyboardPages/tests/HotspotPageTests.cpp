@@ -13,7 +13,7 @@
 #include "Mac/PreferencePane/KeyboardPages/tests/CataloguePageOnFakeAgent.h"
 #include "Mac/PreferencePane/Notices/VelmoraSupportModalNotificationViewController.h"
 #include "Mac/PreferencePane/Pages/AgentValues.h"
-#include "Mac/PreferencePane/PaneResources.h"
+#include "Mac/PreferencePane/Helpers/PaneResources.h"
 #include "Mac/PreferencePane/Resources/PictureScript/DevicePictureGeometry.h"
 #include "Mac/PreferencePane/tests/BuildWindowTexts.h"
 #include "Platform/plist/File.h"

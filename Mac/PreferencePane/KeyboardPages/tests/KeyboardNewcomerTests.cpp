@@ -23,7 +23,7 @@
 #include "Mac/CorvUIControls/UIClock.h"
 #include "Mac/Daemon/app/tests/SimulatedMouseAgent.h"
 #include "Mac/PreferencePane/KeyboardPages/HotspotKeyboardPage.h"
-#include "Mac/PreferencePane/PaneResources.h"
+#include "Mac/PreferencePane/Helpers/PaneResources.h"
 #include "Mac/PreferencePane/Selector/DeviceSelectorController.h"
 #include "Mac/PreferencePane/tests/AssignmentPopupRows.h"
 #include "Mac/PreferencePane/tests/SteppedAnimationDriver.h"

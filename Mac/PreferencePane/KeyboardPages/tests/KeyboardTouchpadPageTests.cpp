@@ -11,7 +11,7 @@
 #include "Mac/PreferencePane/KeyboardPages/KeyboardTouchpadPage.h"
 #include "Mac/PreferencePane/KeyboardPages/tests/CataloguePageOnFakeAgent.h"
 #include "Mac/PreferencePane/Pages/PageFades.h"
-#include "Mac/PreferencePane/PaneStrings.h"
+#include "Mac/PreferencePane/Helpers/PaneStrings.h"
 
 namespace prefpane::testing {
 namespace {

@@ -14,7 +14,7 @@
 #include "Mac/PreferencePane/KeyboardPages/KeyboardPageNotices.h"
 #include "Mac/PreferencePane/KeyboardPages/KeyboardTouchpadPage.h"
 #include "Mac/PreferencePane/KeyboardPages/WebGestureAnimationPlayer.h"
-#include "Mac/PreferencePane/PaneResources.h"
+#include "Mac/PreferencePane/Helpers/PaneResources.h"
 #include "Mac/PreferencePane/KeyboardPages/tests/CataloguePageOnFakeAgent.h"
 #include "testing/Patience.h"
 

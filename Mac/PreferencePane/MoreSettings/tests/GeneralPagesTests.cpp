@@ -10,8 +10,8 @@
 
 #include "Mac/CorvUIControls/SystemLinks.h"
 #include "Mac/PreferencePane/AppSS/AppSSPopupController.h"
-#include "Mac/PreferencePane/GeneralSettings.h"
-#include "Mac/PreferencePane/PaneStrings.h"
+#include "Mac/PreferencePane/Helpers/GeneralSettings.h"
+#include "Mac/PreferencePane/Helpers/PaneStrings.h"
 #include "Mac/PreferencePane/MoreSettings/MoreSettingsAnalyticsViewController.h"
 #include "Mac/PreferencePane/MoreSettings/MoreSettingsKeys.h"
 #include "Mac/PreferencePane/MoreSettings/MoreSettingsLoggingViewController.h"

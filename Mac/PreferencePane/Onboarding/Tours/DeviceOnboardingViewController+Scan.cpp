@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "Mac/PreferencePane/Onboarding/Tours/DeviceOnboardingViewController.h"
-#include "Mac/PreferencePane/PaneLog.h"
+#include "Mac/PreferencePane/Log/PaneLog.h"
 
 namespace onboarder::tours {
 

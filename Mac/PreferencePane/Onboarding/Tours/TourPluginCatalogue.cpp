@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "Mac/PreferencePane/PaneLog.h"
+#include "Mac/PreferencePane/Log/PaneLog.h"
 
 namespace onboarder::tours {
 

@@ -22,7 +22,7 @@
 #include "Mac/CorvUIControls/CorvaneTextFieldView.h"
 #include "Mac/PreferencePane/Assignment/AssignmentPopupDelegate.h"
 #include "Mac/PreferencePane/Assignment/Popup/AssignmentPopupViewController.h"
-#include "Mac/PreferencePane/TaskIdMappings.h"
+#include "Mac/PreferencePane/Helpers/TaskIdMappings.h"
 
 namespace prefpane {
 

@@ -8,7 +8,7 @@
 #include "Mac/CorvUIControls/FontLookup.h"
 #include "Mac/CorvUIControls/QBStyleSheet.h"
 #include "Mac/PreferencePane/Assignment/AssignmentPictures.h"
-#include "Mac/PreferencePane/PrefDeviceModel.h"
+#include "Mac/PreferencePane/Helpers/PrefDeviceModel.h"
 
 namespace prefpane {
 

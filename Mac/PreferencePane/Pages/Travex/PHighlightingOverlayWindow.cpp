@@ -3,7 +3,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 
-#include "Mac/PreferencePane/PaneLog.h"
+#include "Mac/PreferencePane/Log/PaneLog.h"
 
 namespace prefpane {
 

@@ -8,7 +8,7 @@
 
 #include "Mac/PreferencePane/Pages/Travex/QBUIMonitorConfigurationView.h"
 #include "Mac/PreferencePane/Pages/Travex/UnflippedGeometry.h"
-#include "Mac/PreferencePane/PaneLog.h"
+#include "Mac/PreferencePane/Log/PaneLog.h"
 
 namespace prefpane {
 

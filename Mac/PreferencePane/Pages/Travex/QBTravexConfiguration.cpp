@@ -4,7 +4,7 @@
 #include <chrono>
 #include <iterator>
 
-#include "Mac/PreferencePane/PaneLog.h"
+#include "Mac/PreferencePane/Log/PaneLog.h"
 
 namespace prefpane {
 

@@ -14,7 +14,7 @@
 #include "Mac/PreferencePane/Pages/Travex/PHostView.h"
 #include "Mac/PreferencePane/Pages/Travex/QBUIAddHostLayer.h"
 #include "Mac/PreferencePane/Pages/Travex/UnflippedGeometry.h"
-#include "Mac/PreferencePane/PaneLog.h"
+#include "Mac/PreferencePane/Log/PaneLog.h"
 
 namespace prefpane {
 

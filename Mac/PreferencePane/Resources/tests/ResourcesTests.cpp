@@ -18,8 +18,8 @@
 #include "Mac/Common/Resources/StringsFile.h"
 #include "Mac/Common/tests/RunProgram.h"
 #include "Mac/Common/tests/TempDir.h"
-#include "Mac/PreferencePane/PaneResources.h"
-#include "Mac/PreferencePane/PrefDeviceModel.h"
+#include "Mac/PreferencePane/Helpers/PaneResources.h"
+#include "Mac/PreferencePane/Helpers/PrefDeviceModel.h"
 #include "Mac/PreferencePane/Resources/AssetGenerator/BrivelImages.h"
 #include "generated/CorvTreePaths.h"
 

@@ -25,7 +25,7 @@
 #include "Mac/PreferencePane/KeyboardPages/KeyboardPageNotices.h"
 #include "Mac/PreferencePane/MoreSettings/BluetoothReportViewController.h"
 #include "Mac/PreferencePane/Onboarding/Tours/TourFamily.h"
-#include "Mac/PreferencePane/TaskIdMappings.h"
+#include "Mac/PreferencePane/Helpers/TaskIdMappings.h"
 #include "generated/CorvTreePaths.h"
 
 namespace prefpane {

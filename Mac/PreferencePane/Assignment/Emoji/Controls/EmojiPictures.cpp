@@ -1,6 +1,6 @@
 #include "Mac/PreferencePane/Assignment/Emoji/Controls/EmojiPictures.h"
 
-#include "Mac/PreferencePane/PaneResources.h"
+#include "Mac/PreferencePane/Helpers/PaneResources.h"
 
 namespace prefpane::emojipictures {
 

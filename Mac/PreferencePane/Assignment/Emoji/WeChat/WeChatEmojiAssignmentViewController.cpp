@@ -6,8 +6,8 @@
 #include "Mac/PreferencePane/Assignment/Emoji/Controls/EmojiPickerPalette.h"
 #include "Mac/PreferencePane/Assignment/Emoji/EmojiEditorSteps.h"
 #include "Mac/PreferencePane/Assignment/Emoji/WeChat/WeChatEmojiCodes.h"
-#include "Mac/PreferencePane/PrefDeviceModel.h"
-#include "Mac/PreferencePane/WindowAnalytics.h"
+#include "Mac/PreferencePane/Helpers/PrefDeviceModel.h"
+#include "Mac/PreferencePane/Helpers/WindowAnalytics.h"
 #include "ui_WeChatEmojiAssignmentView.h"
 
 namespace prefpane {

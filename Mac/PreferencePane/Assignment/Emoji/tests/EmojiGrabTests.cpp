@@ -9,7 +9,7 @@
 #include "Mac/PreferencePane/Assignment/Emoji/WeChat/WeChatEmojiAssignmentViewController.h"
 #include "Mac/PreferencePane/Assignment/Emoji/tests/BuiltResources.h"
 #include "Mac/PreferencePane/Assignment/tests/EditorHost.h"
-#include "Mac/PreferencePane/PrefDeviceModel.h"
+#include "Mac/PreferencePane/Helpers/PrefDeviceModel.h"
 #include "Mac/PreferencePane/tests/PageGrabs.h"
 
 namespace prefpane::testing {

@@ -13,7 +13,7 @@
 #include "Mac/PreferencePane/Assignment/Emoji/tests/BuiltResources.h"
 #include "Mac/PreferencePane/Assignment/tests/EditorHost.h"
 #include "Mac/CorvUIControls/NSColor+EmojiPickerAdditions.h"
-#include "Mac/PreferencePane/PrefDeviceModel.h"
+#include "Mac/PreferencePane/Helpers/PrefDeviceModel.h"
 
 namespace prefpane::testing {
 namespace {
