@@ -3,8 +3,8 @@
 
 #include "Mac/PreferencePane/PrefsPanePages.h"
 
-#include "Mac/PreferencePane/KeyboardPages/KeyboardPageClass.h"
-#include "Mac/PreferencePane/MousePages/MousePageClass.h"
+#include "Mac/PreferencePane/KeyboardPages/KeyboardPageClasses.h"
+#include "Mac/PreferencePane/MousePages/MousePageClasses.h"
 #include "Mac/PreferencePane/Pages/ControllerClassesFactory.h"
 #include "Mac/PreferencePane/Pages/FixedPageClass.h"
 #include "Mac/PreferencePane/Pages/NoDevicesConnectedController.h"

@@ -4,7 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "Mac/PreferencePane/KeyboardPages/DialKeyboardPage.h"
-#include "Mac/PreferencePane/KeyboardPages/KeyboardPageClass.h"
+#include "Mac/PreferencePane/KeyboardPages/KeyboardPageClasses.h"
 #include "Mac/PreferencePane/tests/NoAgentLink.h"
 #include "Platform/plist/File.h"
 

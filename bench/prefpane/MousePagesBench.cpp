@@ -4,7 +4,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "Mac/PreferencePane/MousePages/MousePageClass.h"
+#include "Mac/PreferencePane/MousePages/MousePageClasses.h"
 #include "Mac/PreferencePane/Pages/AgentValues.h"
 #include "Mac/PreferencePane/Pages/ControllerClassesFactory.h"
 #include "Mac/PreferencePane/Pages/MouseWithHotspotsBaseController.h"
@@ -19,7 +19,7 @@ void ClassForEveryMouseIdAndType(benchmark::State& state) {
   ControllerClassesFactory registry;
   registerPageControllers(registry);
   std::vector<std::pair<std::uint32_t, std::int32_t>> asks;
-  for (const auto& pageClass : mousepages::MousePageClass::all())
+  for (const auto& pageClass : mousepages::mousePageClasses())
     for (std::uint32_t pid : pageClass->page().registered)
       for (std::int32_t type : {0, 3, 5}) asks.emplace_back(pid, type);
   for (auto _ : state)
@@ -30,7 +30,7 @@ BENCHMARK(ClassForEveryMouseIdAndType);
 
 void LargestMousePageMadeAndFilled(benchmark::State& state) {
   const mousepages::MousePageClass* largest = nullptr;
-  for (const auto& pageClass : mousepages::MousePageClass::all())
+  for (const auto& pageClass : mousepages::mousePageClasses())
     if (!largest || pageClass->page().hotspotMap.size() > largest->page().hotspotMap.size()) largest = pageClass.get();
   plist::Dictionary controls;
   for (const auto& [tag, control] : largest->page().hotspotMap)

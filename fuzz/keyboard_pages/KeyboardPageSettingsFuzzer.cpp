@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "Mac/PreferencePane/KeyboardPages/KeyboardPageCatalogue.h"
-#include "Mac/PreferencePane/KeyboardPages/KeyboardPageClass.h"
+#include "Mac/PreferencePane/KeyboardPages/KeyboardPageClasses.h"
 #include "Mac/PreferencePane/KeyboardPages/TouchVideoPage.h"
 #include "Mac/PreferencePane/Pages/SlidingTabBaseViewController.h"
 #include "Mac/PreferencePane/tests/NoAgentLink.h"

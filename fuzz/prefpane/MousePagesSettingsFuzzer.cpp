@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "Mac/PreferencePane/MousePages/MousePageClass.h"
+#include "Mac/PreferencePane/MousePages/MousePageClasses.h"
 #include "Mac/PreferencePane/Pages/DeviceViewController.h"
 #include "Mac/PreferencePane/tests/NoAgentLink.h"
 #include "Platform/plist/PropertyList.h"
@@ -26,7 +26,7 @@ std::vector<std::unique_ptr<DeviceViewController>>& pages() {
     CORV_LSAN_DISABLED_SCOPE;
     std::vector<std::unique_ptr<DeviceViewController>> all;
     static testing::NoAgentLink noAgent;
-    for (const auto& pageClass : mousepages::MousePageClass::all()) {
+    for (const auto& pageClass : mousepages::mousePageClasses()) {
       const std::uint32_t pid = pageClass->page().registered.front();
       all.push_back(pageClass->initWithNibNameModelIdModel(pageClass->page().creation.nib, pid,
                                                            std::make_shared<PrefDeviceModel>(), noAgent.link));

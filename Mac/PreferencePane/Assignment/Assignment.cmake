@@ -1,6 +1,12 @@
 # The assignment editor: lists, the option editor registry, the popup, the keystroke
-# capture field and the editors (part of the window's core library).
-target_sources(corv_prefpane_core PRIVATE
+# capture field and the editors, the Fn-key chooser and the plug-ins' texts: the room's
+# library, with the emoji editors (Emoji/Emoji.cmake).
+pkg_check_modules(CORV_ASSIGNMENT_GLIB REQUIRED IMPORTED_TARGET glib-2.0)
+corv_library(corv_prefpane_assignment STATIC
+  SOURCES
+  Assignment/AssignmentOptionsControllerFactory.cpp
+  Assignment/FnKeyboardChooseViewController.cpp
+  Assignment/PluginLocalizedStringReader.cpp
   Assignment/AssignmentKeys.cpp
   Assignment/AssignmentPictures.cpp
   Assignment/AssignmentModalNotice.cpp
@@ -29,10 +35,10 @@ target_sources(corv_prefpane_core PRIVATE
   Assignment/Editors/HorizontalScrollingAssignmentViewController.cpp
   Assignment/Editors/ScreenCaptureViewController.cpp
   Assignment/Editors/MouseSensitivityViewController.cpp
-  Assignment/Editors/CustomizableTaskListAssignmentViewController.cpp)
-pkg_check_modules(CORV_ASSIGNMENT_GLIB REQUIRED IMPORTED_TARGET glib-2.0)
-target_link_libraries(corv_prefpane_core PRIVATE corv_input corv_prefpane_controls corv_folded_text
-  PkgConfig::CORV_ASSIGNMENT_GLIB)
+  Assignment/Editors/CustomizableTaskListAssignmentViewController.cpp
+  PUBLIC_LIBS corv_prefpane_notices corv_prefpane_sheets corv_prefpane_controls corv_prefpane_tooltips
+    corv_prefpane_helpers
+  LIBS corv_input corv_folded_text PkgConfig::CORV_ASSIGNMENT_GLIB)
 
 # The assignment lists, as they ship: plain property lists in the resources' "Assignments".
 file(GLOB assignment_lists CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/Assignment/Resources/Assignments/*.plist)

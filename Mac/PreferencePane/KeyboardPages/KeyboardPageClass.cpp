@@ -2,17 +2,9 @@
 
 #include <QColor>
 
-#include <memory>
-#include <vector>
-
 #include "Mac/CorvUIControls/NSColor+Corv2015Additions.h"
 #include "Mac/CorvUIControls/NSColor+CorvaneAdditions.h"
-#include "Mac/PreferencePane/KeyboardPages/DialKeyboardPage.h"
-#include "Mac/PreferencePane/KeyboardPages/HotspotKeyboardPage.h"
-#include "Mac/PreferencePane/KeyboardPages/KeyboardTouchpadPage.h"
-#include "Mac/PreferencePane/KeyboardPages/LegacyKeyboardPage.h"
-#include "Mac/PreferencePane/KeyboardPages/PluginProfileKeyboardPage.h"
-#include "Mac/PreferencePane/KeyboardPages/TouchVideoPage.h"
+#include "Mac/PreferencePane/Pages/DeviceViewController.h"
 
 namespace prefpane::keyboardpages {
 
@@ -48,20 +40,10 @@ plist::Dictionary makeProperties(const PageIdentity& identity) {
   return properties;
 }
 
-const std::vector<std::unique_ptr<KeyboardPageClass>>& pageClasses() {
-  static const std::vector<std::unique_ptr<KeyboardPageClass>> classes = [] {
-    std::vector<std::unique_ptr<KeyboardPageClass>> made;
-    for (const PageIdentity& row : keyboardPageCatalogue())
-      made.push_back(std::make_unique<KeyboardPageClass>(row));
-    return made;
-  }();
-  return classes;
-}
-
 }  // namespace
 
-KeyboardPageClass::KeyboardPageClass(const PageIdentity& identity)
-    : identity_(identity), properties_(makeProperties(identity)) {}
+KeyboardPageClass::KeyboardPageClass(const PageIdentity& identity, KeyboardPageMaker make)
+    : identity_(identity), properties_(makeProperties(identity)), make_(std::move(make)) {}
 
 QColor KeyboardPageClass::colour(HotspotColour colour) {
   switch (colour) {
@@ -84,33 +66,7 @@ QColor KeyboardPageClass::hotspotColourForVariant(const PageIdentity& identity, 
 std::unique_ptr<DeviceViewController> KeyboardPageClass::initWithNibNameModelIdModel(
     const std::string& nibName, std::uint32_t modelId, std::shared_ptr<PrefDeviceModel> model,
     QBUIDaemonInterface& link) const {
-  switch (identity_.behaviour) {
-    case PageBehaviour::Hotspots:
-      return std::make_unique<HotspotKeyboardPage>(nibName, modelId, std::move(model), *this, link);
-    case PageBehaviour::Legacy:
-      return std::make_unique<LegacyKeyboardPage>(nibName, modelId, std::move(model), *this, link);
-    case PageBehaviour::Dial:
-      return std::make_unique<DialKeyboardPage>(nibName, modelId, std::move(model), *this, link);
-    case PageBehaviour::PluginProfiles:
-      return std::make_unique<PluginProfileKeyboardPage>(nibName, modelId, std::move(model), *this, link);
-    case PageBehaviour::KeyboardTouchpad:
-      return std::make_unique<KeyboardTouchpadPage>(nibName, modelId, std::move(model), *this, link);
-    case PageBehaviour::Touchpad:
-    case PageBehaviour::TouchMouse:
-      return std::make_unique<TouchVideoPage>(nibName, modelId, std::move(model), *this, link);
-  }
-  return nullptr;
-}
-
-void registerKeyboardPages(ControllerClassesFactory& registry) {
-  for (const auto& pageClass : pageClasses())
-    registry.registerViewControllerForPid(*pageClass, pageClass->identity().registeredPid);
-}
-
-const KeyboardPageClass* keyboardPageClassNamed(std::string_view className) {
-  for (const auto& pageClass : pageClasses())
-    if (className == pageClass->name()) return pageClass.get();
-  return nullptr;
+  return make_ ? make_(nibName, modelId, std::move(model), *this, link) : nullptr;
 }
 
 }  // namespace prefpane::keyboardpages

@@ -1,19 +1,29 @@
 #pragma once
 // A page class of the registry made from a row of the keyboard page catalogue: it accepts
 // the row's product ids and device types, answers the row's creation properties (built
-// once from the row) and More Settings layout, and makes the page of the row's behaviour.
+// once from the row) and More Settings layout, and makes its pages with the maker it is
+// given, which makes the page of the row's behaviour. The pages know this class; the room's
+// page classes (KeyboardPageClasses.h), above the pages, make every class with its maker.
 
 #include <QColor>
 
+#include <cstdint>
+#include <memory>
+#include <string>
+
 #include "Mac/PreferencePane/KeyboardPages/KeyboardPageCatalogue.h"
 #include "Mac/PreferencePane/Pages/ControllerClass.h"
-#include "Mac/PreferencePane/Pages/ControllerClassesFactory.h"
+#include "Mac/PreferencePane/Pages/PageMaker.h"
 
 namespace prefpane::keyboardpages {
 
+class KeyboardPageClass;
+
+using KeyboardPageMaker = PageMaker<KeyboardPageClass>;
+
 class KeyboardPageClass final : public ControllerClass {
  public:
-  explicit KeyboardPageClass(const PageIdentity& identity);
+  KeyboardPageClass(const PageIdentity& identity, KeyboardPageMaker make);
 
   const PageIdentity& identity() const { return identity_; }
   const char* name() const override { return identity_.className; }
@@ -37,12 +47,7 @@ class KeyboardPageClass final : public ControllerClass {
  private:
   const PageIdentity& identity_;
   plist::Dictionary properties_;
+  KeyboardPageMaker make_;
 };
-
-// The page classes of every catalogue row, each under its registered product id, in the
-// catalogue's order.
-void registerKeyboardPages(ControllerClassesFactory& registry);
-// The page class of a catalogue row, or null for a name the catalogue does not hold.
-const KeyboardPageClass* keyboardPageClassNamed(std::string_view className);
 
 }  // namespace prefpane::keyboardpages

@@ -1,6 +1,12 @@
-# The keyboard, touchpad and touch-mouse pages: the catalogue of their page classes and the
-# page behaviours (part of the window's core library, which registers them).
-target_sources(corv_prefpane_core PRIVATE
+# The keyboard, touchpad and touch-mouse pages: the catalogue of their page classes, the page
+# behaviours and the classes that make them (which the shell registers), the tour
+# presentations and the gesture animations' player on the onboarding host's web view: the
+# room's library.
+corv_library(corv_prefpane_keyboard_pages STATIC
+  SOURCES
+  KeyboardPages/KeyboardPageClasses.cpp
+  KeyboardPages/DeviceTourPresentations.cpp
+  KeyboardPages/WebGestureAnimationPlayer.cpp
   KeyboardPages/KeyboardPageCatalogue.cpp
   KeyboardPages/KeyboardPageClass.cpp
   KeyboardPages/KeyboardPageView.cpp
@@ -14,17 +20,16 @@ target_sources(corv_prefpane_core PRIVATE
   KeyboardPages/PluginProfileKeyboardPage.cpp
   KeyboardPages/PluginMetadataReader.cpp
   KeyboardPages/CrossSupportedDevices.cpp
-  KeyboardPages/DialKeyboardPage.cpp)
-# The keys laid out from their pictures' geometry records.
-target_link_libraries(corv_prefpane_core PUBLIC corv_device_picture_geometry)
+  KeyboardPages/DialKeyboardPage.cpp
+  # The keys laid out from their pictures' geometry records.
+  PUBLIC_LIBS corv_prefpane_onboarding corv_prefpane_appss corv_prefpane_pages corv_prefpane_assignment
+    corv_prefpane_account corv_prefpane_sheets corv_prefpane_video corv_prefpane_animation corv_prefpane_helpers
+    corv_device_picture_geometry corv_onboarder
+  LIBS corv_settings corv_common)
 
 if(CORV_BUILD_TESTS AND NOT CORV_FUZZ)
   add_subdirectory(KeyboardPages/tests)
 endif()
-
-# The keyboard pages' tour presentations and gesture animations' player, on the onboarding
-# host's web view, lie in the pane library's tours (corv_prefpane_tours, the window's
-# CMakeLists.txt).
 
 # The pages' pictures and their geometry records, drawn at build time from the form
 # templates (pictures/) into the window's resources.
@@ -45,4 +50,4 @@ add_custom_command(OUTPUT ${keyboard_pictures_stamp}
   COMMENT "Drawing the keyboard, touchpad and touch-mouse pages' pictures"
   VERBATIM)
 add_custom_target(keyboard_pictures ALL DEPENDS ${keyboard_pictures_stamp})
-add_dependencies(PrefsPane keyboard_pictures)
+add_dependencies(brivel_resources keyboard_pictures)

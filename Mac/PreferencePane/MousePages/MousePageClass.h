@@ -1,26 +1,29 @@
 #pragma once
 // A mouse page class of the window as the registry knows it: one resolved catalogue row.
-// Its creation properties are built once, with the class; its pages are made by the
-// behaviour class the row names.
+// Its creation properties are built once, with the class; its pages are made by the maker
+// it is given, which makes the page of the row's behaviour. The pages know this class; the
+// room's page classes (MousePageClasses.h), above the pages, make every class with its
+// maker.
 
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "Mac/PreferencePane/MousePages/MousePageCatalogue.h"
 #include "Mac/PreferencePane/Pages/ControllerClass.h"
+#include "Mac/PreferencePane/Pages/PageMaker.h"
 
-namespace prefpane {
+namespace prefpane::mousepages {
 
-class ControllerClassesFactory;
+class MousePageClass;
 
-namespace mousepages {
+using MousePageMaker = PageMaker<MousePageClass>;
 
 class MousePageClass final : public ControllerClass {
  public:
-  explicit MousePageClass(const ResolvedMousePage& page) : page_(page), properties_(page.creationProperties()) {}
+  MousePageClass(const ResolvedMousePage& page, MousePageMaker make)
+      : page_(page), properties_(page.creationProperties()), make_(std::move(make)) {}
 
   const ResolvedMousePage& page() const { return page_; }
 
@@ -36,18 +39,10 @@ class MousePageClass final : public ControllerClass {
                                                                     std::shared_ptr<PrefDeviceModel> model,
                                                                     QBUIDaemonInterface& link) const override;
 
-  // Every mouse page class, in catalogue order (made once).
-  static const std::vector<std::unique_ptr<MousePageClass>>& all();
-  static const MousePageClass* named(const std::string& name);
-
  private:
   const ResolvedMousePage& page_;
   const plist::Dictionary properties_;
+  const MousePageMaker make_;
 };
 
-// Registers every mouse page class under its ids, in catalogue order and each class's own
-// order of ids.
-void registerMousePageControllers(ControllerClassesFactory& registry);
-
-}  // namespace mousepages
-}  // namespace prefpane
+}  // namespace prefpane::mousepages

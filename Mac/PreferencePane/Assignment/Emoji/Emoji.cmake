@@ -1,8 +1,8 @@
-# The emoji pickers of the assignment editor (part of the window's core library): the
+# The emoji pickers of the assignment editor (part of its room's library): the
 # catalogue, the picker controls, the Unicode emoji editor and the WeChat code editor; and
 # their resources, made at build time into the window's resources: the nine catalogues
 # (from Debian's unicode-data and unicode-cldr-core) and the tab bar's pictures.
-target_sources(corv_prefpane_core PRIVATE
+target_sources(corv_prefpane_assignment PRIVATE
   Assignment/Emoji/EmojiData/EmojiData.cpp
   Assignment/Emoji/EmojiData/EmojiSubGroupData.cpp
   Assignment/Emoji/EmojiData/EmojiGroupData.cpp
@@ -27,7 +27,7 @@ target_sources(corv_prefpane_core PRIVATE
   Assignment/Emoji/WeChat/WeChatEmojiViewItemViewController.cpp
   Assignment/Emoji/WeChat/WeChatEmojiAssignmentViewController.cpp)
 # The editors' layouts (.ui beside their controllers, compiled by uic).
-set_property(TARGET corv_prefpane_core PROPERTY AUTOUIC ON)
+set_property(TARGET corv_prefpane_assignment PROPERTY AUTOUIC ON)
 
 set(CORV_EMOJI_TEST_FILE /usr/share/unicode/emoji/emoji-test.txt CACHE FILEPATH "Unicode's emoji-test.txt")
 set(CORV_CLDR_COMMON_DIR /usr/share/unicode/cldr/common CACHE PATH "CLDR's common folder (annotations)")

@@ -16,7 +16,7 @@
 #include "Mac/PreferencePane/Assignment/AssignmentPictures.h"
 #include "Mac/PreferencePane/KeyboardPages/KeyboardPageCatalogue.h"
 #include "Mac/PreferencePane/tests/BuildWindowTexts.h"
-#include "Mac/PreferencePane/KeyboardPages/KeyboardPageClass.h"
+#include "Mac/PreferencePane/KeyboardPages/KeyboardPageClasses.h"
 #include "Mac/PreferencePane/Pages/ControllerClassesFactory.h"
 #include "Mac/PreferencePane/PrefsPanePages.h"
 

@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include "Mac/PreferencePane/KeyboardPages/HotspotKeyboardPage.h"
+#include "Mac/PreferencePane/KeyboardPages/KeyboardPageClasses.h"
 #include "Mac/PreferencePane/KeyboardPages/KeyboardPageNotices.h"
 #include "Mac/PreferencePane/KeyboardPages/tests/CataloguePageOnFakeAgent.h"
 #include "Mac/PreferencePane/Notices/VelmoraSupportModalNotificationViewController.h"

@@ -12,7 +12,7 @@
 #include "Mac/Common/tests/TempDir.h"
 #include "Mac/PreferencePane/AgentLink/DBusAgentBus.h"
 #include "Mac/PreferencePane/AgentLink/QBUIDaemonInterface.h"
-#include "Mac/PreferencePane/KeyboardPages/KeyboardPageClass.h"
+#include "Mac/PreferencePane/KeyboardPages/KeyboardPageClasses.h"
 #include "Mac/PreferencePane/MoreSettings/MoreSettingsServices.h"
 #include "Mac/PreferencePane/Pages/ControllerClassesFactory.h"
 #include "Mac/PreferencePane/Pages/DeviceViewController.h"

@@ -10,7 +10,7 @@
 
 #include "Mac/CorvUIControls/tests/ManualAnimationDriver.h"
 #include "Mac/Daemon/app/tests/SimulatedMouseAgent.h"
-#include "Mac/PreferencePane/KeyboardPages/KeyboardPageClass.h"
+#include "Mac/PreferencePane/KeyboardPages/KeyboardPageClasses.h"
 #include "Mac/PreferencePane/MoreSettings/MoreSettingsButton.h"
 #include "Mac/PreferencePane/MoreSettings/MoreSettingsKeyboardFamily.h"
 #include "Mac/PreferencePane/MoreSettings/MoreSettingsKeys.h"

@@ -7,7 +7,7 @@
 
 #include <QWidget>
 
-#include "Mac/PreferencePane/MousePages/MousePageClass.h"
+#include "Mac/PreferencePane/MousePages/MousePageClasses.h"
 #include "Mac/PreferencePane/Pages/ControllerClassesFactory.h"
 
 namespace prefpane::mousepages {
@@ -35,15 +35,15 @@ class MousePageRegistry : public ::testing::Test {
 };
 
 TEST_F(MousePageRegistry, FortyTwoClassesRegisterFortySixIdsInTheirOrder) {
-  EXPECT_EQ(MousePageClass::all().size(), 42u);
+  EXPECT_EQ(mousePageClasses().size(), 42u);
   std::size_t registrations = 0;
-  for (const auto& c : MousePageClass::all()) registrations += c->page().registered.size();
+  for (const auto& c : mousePageClasses()) registrations += c->page().registered.size();
   EXPECT_EQ(registrations, 46u);
   EXPECT_EQ(page("MGenericController").registered, (std::vector<std::uint32_t>{0x44055, 0x4091}));
   EXPECT_EQ(page("XX_44051Controller").registered, (std::vector<std::uint32_t>{0x44051, 0x41025}));
   EXPECT_EQ(page("XX_6B013Controller").registered, (std::vector<std::uint32_t>{0x6B013, 0x6B018, 0x6B01F}));
   EXPECT_EQ(page("XX_44058Controller").registered, (std::vector<std::uint32_t>{0x44058})) << "its own, not its parent's";
-  const MousePageClass* b011 = MousePageClass::named("XX_B011Controller");
+  const MousePageClass* b011 = mousePageClassNamed("XX_B011Controller");
   ASSERT_NE(b011, nullptr);
   EXPECT_EQ(registry.productIdFromClass(*b011), 0xB011u);
 }
@@ -180,14 +180,14 @@ TEST_F(MousePageRegistry, SupportPagesAndRestoreOffsets) {
   EXPECT_EQ(resource(QBUISupportURLSuffix, 0x6B023, 3), "support-6b023-other-platform");
   for (std::uint32_t v : {0u, 1u, 2u}) EXPECT_EQ(resource(QBUISupportURLSuffix, 0x6B023, v), "support-6b023");
   const auto& props = [&](const char* name) -> const plist::Dictionary& {
-    return MousePageClass::named(name)->deviceControllerCreationProperties();
+    return mousePageClassNamed(name)->deviceControllerCreationProperties();
   };
   EXPECT_EQ(props("XX_6B028Controller").getString(QBUISupportURLSuffix), "support-6b023-business") << "one for every variant";
   EXPECT_EQ(props("XX_8C062Controller").getString(QBUISupportURLSuffix, "absent"), "") << "empty, not absent";
   EXPECT_FALSE(props("XX_44052Controller").contains(QBUISupportURLSuffix));
   EXPECT_EQ(props("XX_4406dCTRL").getString(QBUISupportURLSuffix), props("XX_4101BController").getString(QBUISupportURLSuffix));
 
-  for (const auto& c : MousePageClass::all()) {
+  for (const auto& c : mousePageClasses()) {
     const ResolvedMousePage& p = c->page();
     const double offset = c->deviceControllerCreationProperties().getReal(QBUIDeviceSSORestoreImageOffsetKey, 0);
     const double expected = p.name == "XX_eb020CTRL"                                            ? -8
@@ -198,7 +198,7 @@ TEST_F(MousePageRegistry, SupportPagesAndRestoreOffsets) {
 }
 
 TEST_F(MousePageRegistry, CreationPropertiesAreBuiltOnce) {
-  const MousePageClass* c = MousePageClass::named("XX_6B025Controller");
+  const MousePageClass* c = mousePageClassNamed("XX_6B025Controller");
   EXPECT_EQ(&c->deviceControllerCreationProperties(), &c->deviceControllerCreationProperties());
   const plist::Dictionary* colours = c->deviceControllerCreationProperties().getDict(QBUIHotspotBorderColorKey);
   ASSERT_NE(colours, nullptr);
@@ -233,7 +233,7 @@ TEST_F(MousePageRegistry, AnswersOfTheClassLayer) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const MousePageClass* pageClass = MousePageClass::named(c.name);
+    const MousePageClass* pageClass = mousePageClassNamed(c.name);
     ASSERT_NE(pageClass, nullptr);
     EXPECT_EQ(pageClass->page().travexSupported, c.travex);
     EXPECT_EQ(pageClass->isBluetoothSupported(), c.bluetooth);

@@ -13,6 +13,7 @@
 #include "Mac/CorvUIControls/CorvaneCheckboxView.h"
 #include "Mac/PreferencePane/MousePages/ButtonActionMousePage.h"
 #include "Mac/PreferencePane/MousePages/MousePageAddresses.h"
+#include "Mac/PreferencePane/MousePages/MousePageClasses.h"
 #include "Mac/PreferencePane/MousePages/tests/MousePageOnFakeAgent.h"
 
 namespace prefpane::mousepages::testing {
@@ -421,7 +422,7 @@ TEST_F(MousePageSettings, EveryClassTakesMalformedSettingsAndKeepsItsControlsInR
        {"buttonActionValues", Value::dict({{"3", "x"}, {"4", -1}, {"6", 1e12}})},
        {"controlIDPreferences", Value::dict({{"0x01", 5}, {"0x02", Value::dict({{"currentAssignment", "x"}})}})}},
   };
-  for (const auto& pageClass : MousePageClass::all()) {
+  for (const auto& pageClass : mousePageClasses()) {
     SCOPED_TRACE(pageClass->name());
     auto made = pageClass->initWithNibNameModelIdModel(pageClass->page().creation.nib, pageClass->page().registered.front(),
                                                        std::make_shared<PrefDeviceModel>(), *link);
@@ -452,7 +453,7 @@ TEST_F(MousePageSettings, EverySliderOfEveryClassHasItsCaptionAndSendsItsSetting
                                                       {"thumbwheelSensitivity", "thumbwheelSensitivity"},
                                                       {"scrollForce", "currentTunableTorque"}};
   std::size_t sliders = 0;
-  for (const auto& pageClass : MousePageClass::all()) {
+  for (const auto& pageClass : mousePageClasses()) {
     SCOPED_TRACE(pageClass->name());
     auto made = pageClass->initWithNibNameModelIdModel(pageClass->page().creation.nib, pageClass->page().registered.front(),
                                                        std::make_shared<PrefDeviceModel>(), *link);
@@ -505,11 +506,11 @@ TEST_F(MousePageSettings, EverySliderOfEveryClassHasItsCaptionAndSendsItsSetting
       EXPECT_EQ(collected->getInteger(key->second, -1), 37) << key->second << " is not sent with the slider's value";
     }
   }
-  EXPECT_GT(sliders, MousePageClass::all().size()) << "every page has a pointer speed, some more";
+  EXPECT_GT(sliders, mousePageClasses().size()) << "every page has a pointer speed, some more";
 }
 
 TEST_F(MousePageSettings, APageBeforeItsFirstReadSendsNothing) {
-  const MousePageClass* pageClass = MousePageClass::named("XX_B011Controller");
+  const MousePageClass* pageClass = mousePageClassNamed("XX_B011Controller");
   auto unread = pageClass->initWithNibNameModelIdModel("XX_B011", 0xB011, std::make_shared<PrefDeviceModel>(), *link);
   ASSERT_NE(unread, nullptr);
   unread->sendCurrentUISettingsToDaemon();

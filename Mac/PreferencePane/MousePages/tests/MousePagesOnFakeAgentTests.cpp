@@ -7,6 +7,7 @@
 #include "Mac/CorvUIControls/tests/PointerEvents.h"
 #include "Mac/PreferencePane/MousePages/ButtonActionMousePage.h"
 #include "Mac/PreferencePane/MousePages/MousePageAddresses.h"
+#include "Mac/PreferencePane/MousePages/MousePageClasses.h"
 #include "Mac/PreferencePane/MousePages/tests/MousePageOnFakeAgent.h"
 #include "Mac/PreferencePane/tests/BuildWindowTexts.h"
 #include "Mac/PreferencePane/Sheets/NotificationSettings.h"
@@ -65,7 +66,7 @@ class EveryListedMouse : public MousePageOnFakeAgent, public ::testing::WithPara
 
 TEST_P(EveryListedMouse, OpensItsPageWithItsPicturesAndAPopupPerHotspot) {
   const Listed& listed = GetParam();
-  const MousePageClass* expected = MousePageClass::named(listed.name);
+  const MousePageClass* expected = mousePageClassNamed(listed.name);
   ASSERT_NE(expected, nullptr);
   ASSERT_TRUE(open(listed.pid, listed.type, everyControlOn58(expected->page())));
   EXPECT_STREQ(page->pageClass().name(), listed.name);
@@ -199,11 +200,11 @@ TEST_F(MousePageOnFakeAgent, ABasicPagesPopupClosedWhileTheHotspotIsPointedAtLea
 
 TEST_F(MousePageOnFakeAgent, APageWhoseDeviceTheWindowDoesNotListSaysSoAndKeepsItsPictures) {
   ASSERT_TRUE(open(0x44051, 3));
-  const MousePageClass* other = MousePageClass::named("XX_44052Controller");
+  const MousePageClass* other = mousePageClassNamed("XX_44052Controller");
   auto unlisted = other->initWithNibNameModelIdModel("XX_44052", 0x44052, std::make_shared<PrefDeviceModel>(), *link);
   unlisted->view();
   EXPECT_TRUE(log.has(0, "[XX_44052Controller reloadDeviceImages] unable to find device model for PID: 0x00044052 unitId: 0x00000000"));
-  auto appButton = MousePageClass::named("XX_8C069Controller")
+  auto appButton = mousePageClassNamed("XX_8C069Controller")
                        ->initWithNibNameModelIdModel("XX_8C069", 0x8C069, std::make_shared<PrefDeviceModel>(), *link);
   appButton->view();
   EXPECT_TRUE(log.has(0, "-[XX_8C069Controller reloadDeviceImages] unable to find device model for PID: 0x0008c069 unitId: 0x00000000"));
