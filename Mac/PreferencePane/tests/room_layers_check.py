@@ -4,8 +4,8 @@ downward pass; an upward include in each form the compiler resolves (from the ro
 beside the file, relative, dotted, continued by a backslash, named by a macro), an upward
 CMake link in each form the build reads (through a list grown by list(APPEND) among them) and
 a room's source compiled into a room below are each reported with the file and line that
-hold them, the onboarding host's use of the window among them. The rooms' parts that feed
-the shell's one library their sources run downward.
+hold them, the onboarding host's use of the window among them. Each room is a library of its
+own: a library holding sources of two rooms is reported.
 
 The made-up window has six of the real rooms, top to bottom: shell (the files of the window's
 own folder) > Pages > Sheets > helpers (Helpers/) > Onboarder > log (Log/), which the
@@ -26,9 +26,9 @@ DOWNWARD = {
         "#include \"PrefsPane.h\"\n#include \"Sheets/Sheet.h\"\n#include <Mac/Onboarder/Tour.h>\n",
     "PreferencePane/CMakeLists.txt":
         "corv_library(corv_prefpane_log STATIC SOURCES Log/PaneLog.cpp)\n"
-        "# The shell's library holds sources of several rooms and links the rooms below it.\n"
-        "corv_library(corv_prefpane_core STATIC\n  SOURCES PrefsPane.cpp Pages/Page.cpp\n"
-        "  PUBLIC_LIBS corv_prefpane_log corv_onboarder)\n"
+        "# The shell's library links the rooms below it.\n"
+        "corv_library(corv_prefpane_core STATIC\n  SOURCES PrefsPane.cpp\n"
+        "  PUBLIC_LIBS corv_prefpane_log corv_onboarder corv_page_pictures)\n"
         "include(Pages/Pages.cmake)\nadd_subdirectory(Sheets)\n"
         "corv_test(prefpane_tests SOURCES tests/PaneTests.cpp LIBS corv_prefpane_core)\n",
     "PreferencePane/Helpers/PaneStrings.h": "#pragma once\n#include \"../Log/PaneLog.h\"\n",
@@ -40,8 +40,8 @@ DOWNWARD = {
     "PreferencePane/Pages/Pictures.cpp": "#include \"Mac/PreferencePane/Pages/Page.h\"\n",
     # A part the window's CMakeLists.txt includes: its sources are named from the window's folder.
     "PreferencePane/Pages/Pages.cmake":
-        "corv_library(corv_page_pictures STATIC SOURCES Pages/Pictures.cpp LIBS corv_sheets)\n"
-        "target_sources(corv_prefpane_core PRIVATE Pages/Hotspots.cpp)\n",
+        "corv_library(corv_page_pictures STATIC SOURCES Pages/Page.cpp Pages/Pictures.cpp LIBS corv_sheets)\n"
+        "target_sources(corv_page_pictures PRIVATE Pages/Hotspots.cpp)\n",
     "PreferencePane/Pages/Hotspots.cpp": "#include \"Page.h\"\n",
     "PreferencePane/Pages/tests/PageTests.cpp": "#include \"Mac/PreferencePane/PrefsPane.h\"\n",
     "PreferencePane/Sheets/Sheet.h": "#pragma once\n#include \"Mac/PreferencePane/Log/PaneLog.h\"\n",
@@ -74,8 +74,10 @@ class WindowRoomLayersCheck(unittest.TestCase):
                       "Pages -> Sheets: 1 link(s), down", "Pages -> helpers: 1 include(s), down",
                       "Sheets -> log: 1 include(s), down", "Sheets -> log: 1 link(s), down",
                       "helpers -> log: 1 include(s), down", "Onboarder -> log: 1 include(s), down",
-                      "Onboarder -> log: 1 link(s), down", "shell -> Pages: 2 source(s), down"):
+                      "Onboarder -> log: 1 link(s), down", "shell -> Pages: 1 link(s), down"):
             self.assertIn(arrow, output)
+        # Each room's library compiles its own sources only.
+        self.assertNotIn("source(s)", output)
 
     def test_each_upward_use_is_reported_where_it_stands(self):
         sheet = "#pragma once\n#include \"Mac/PreferencePane/Log/PaneLog.h\"\n"
@@ -138,6 +140,28 @@ class WindowRoomLayersCheck(unittest.TestCase):
              "into corv_onboarder from Sheets"),
         ]
         made_up_clone.check_each_use_reported(self, run_check, DOWNWARD, cases, ", a room above it")
+
+    def test_a_library_holding_sources_of_several_rooms_is_reported(self):
+        cases = [
+            ("the shell's library holding a page",
+             {"PreferencePane/CMakeLists.txt": DOWNWARD["PreferencePane/CMakeLists.txt"].replace(
+                 "SOURCES PrefsPane.cpp\n", "SOURCES PrefsPane.cpp Pages/Page.cpp\n")},
+             "Mac/PreferencePane/CMakeLists.txt:4: corv_prefpane_core holds sources of the rooms shell, Pages"),
+            ("a part feeding the shell's library a page",
+             {"PreferencePane/Pages/Pages.cmake":
+                  "corv_library(corv_page_pictures STATIC SOURCES Pages/Page.cpp Pages/Pictures.cpp)\n"
+                  "target_sources(corv_prefpane_core PRIVATE Pages/Hotspots.cpp)\n"},
+             "Mac/PreferencePane/Pages/Pages.cmake:2: corv_prefpane_core holds sources of the rooms shell, Pages"),
+            ("a part's library holding a sheet, named from the window's folder",
+             {"PreferencePane/Pages/Pages.cmake":
+                  "corv_library(corv_page_pictures STATIC SOURCES Pages/Page.cpp Sheets/Sheet.cpp)\n"},
+             "Mac/PreferencePane/Pages/Pages.cmake:1: corv_page_pictures holds sources of the rooms Pages, Sheets"),
+        ]
+        for what, change, report in cases:
+            with self.subTest(what):
+                code, output = run_check({**DOWNWARD, **change})
+                self.assertEqual(code, 1, output)
+                self.assertIn(report + ": each room is a library of its own", output)
 
     def test_a_folder_outside_the_order_is_refused(self):
         code, output = run_check({**DOWNWARD, "PreferencePane/Kitchen/K.cpp": "#include \"K.h\"\n"})
