@@ -4,10 +4,10 @@
 // entry), a profile the agent keeps, or an application that may get one.
 
 #include <cstdint>
-#include <string>
 #include <variant>
 #include <vector>
 
+#include "Mac/PreferencePane/AppSS/AppSSApplication.h"
 #include "Platform/plist/Value.h"
 
 namespace prefpane {
@@ -29,16 +29,6 @@ enum AppSSListMarker : std::int64_t {
 inline constexpr double kAppSSMarkerHeights[] = {10, 48, 48, 48, 48, 48, 15, 15, 48, 10};
 // Every profile and application row.
 inline constexpr double kAppSSEntryRowHeight = 48;
-
-// An application that can be offered: its program (the bundle path profiles are keyed by)
-// and the desktop entry that names it.
-struct AppSSApplication {
-  std::string path;         // the program, links resolved
-  std::string desktopFile;  // the entry's file
-  std::string identifier;   // the desktop file id without ".desktop"
-  std::string name;         // the localized name
-  bool operator==(const AppSSApplication& other) const { return path == other.path; }
-};
 
 using AppSSListEntry = std::variant<std::int64_t, plist::Dictionary, AppSSApplication>;
 using AppSSList = std::vector<AppSSListEntry>;
