@@ -78,11 +78,14 @@ TEST_P(WindowAtClose, AChangeClickedJustBeforeClosingIsStoredByTheAgent) {
 
 TEST_P(WindowAtClose, OpensAgainAtTheSizeAndPlaceItWasClosedAt) {
   ASSERT_TRUE(rig->open()) << rig->failure();
-  const auto first = rig->probeUntil([](const ProbedWindow& w) { return w.geometry().width() > 0; });
-  ASSERT_TRUE(first);
-  // Never smaller than its content: it opens at least as large as that.
-  EXPECT_GE(first->geometry().width(), first->minimumSize().width());
-  EXPECT_GE(first->geometry().height(), first->minimumSize().height());
+  // Never smaller than its content: it comes to at least that size. (Beside a full load the
+  // probe once read the window at Qt's first 640x480 before it had taken its size: what is
+  // checked is the size it settles at.)
+  const auto first = rig->probeUntil([](const ProbedWindow& w) {
+    return w.geometry().width() >= w.minimumSize().width() && w.geometry().height() >= w.minimumSize().height() &&
+           w.geometry().width() > 0;
+  });
+  ASSERT_TRUE(first) << "the window never came to its content's size";
   const QRect wanted(first->geometry().x() + 40, first->geometry().y() + 30, first->geometry().width() + 120,
                      first->geometry().height() + 60);
   rig->x->moveResize(rig->shownWindow(), wanted.x(), wanted.y(), wanted.width(), wanted.height());
