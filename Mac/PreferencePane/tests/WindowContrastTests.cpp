@@ -472,7 +472,9 @@ TEST_F(WindowContrast, TheAssignmentPopupReadsAfterEachTaskSwitch) {
   for (std::size_t i = 0; i < tasks.size() && i < 60; ++i) {
     const QString task = tasks[i];
     SCOPED_TRACE(task.toStdString());
-    if (!rig.probe() || !rig.probe()->named("moreLessButton")) ASSERT_TRUE(openPopup()) << "the popup does not open again";
+    if (!rig.probe() || !rig.probe()->named("moreLessButton")) {
+      ASSERT_TRUE(openPopup()) << "the popup does not open again";
+    }
     // Wheeled into view (towards the row's place in the list), then clicked.
     std::optional<ProbedWidget> row;
     for (int turn = 0; turn < 40; ++turn) {
