@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "Mac/PreferencePane/tests/NoAgentLink.h"
 #include "Mac/PreferencePane/tests/TestKeyboardPage.h"
 #include "Mac/PreferencePane/tests/TestMousePage.h"
 #include "Platform/plist/PropertyList.h"
@@ -26,10 +27,11 @@ QApplication& application() {
 FixedPageClass pageClass{{"FuzzedPage", {0x4082}, {}, 1, {}, {}}};
 
 struct Pages {
-  TestMousePage mouse{"TestMousePage", 0x4082, nullptr, pageClass, 20};
-  TestKeyboardPage keyboard{"TestKeyboardPage", 0x4082, nullptr, pageClass};
-  TestKeyboardHotspotPage keys{"TestKeyboardHotspotPage", 0x4082, nullptr, pageClass};
-  TestDialKeyboardPage dial{"TestDialKeyboardPage", 0x4082, nullptr, pageClass};
+  NoAgentLink noAgent;
+  TestMousePage mouse{"TestMousePage", 0x4082, nullptr, pageClass, noAgent.link, 20};
+  TestKeyboardPage keyboard{"TestKeyboardPage", 0x4082, nullptr, pageClass, noAgent.link};
+  TestKeyboardHotspotPage keys{"TestKeyboardHotspotPage", 0x4082, nullptr, pageClass, noAgent.link};
+  TestDialKeyboardPage dial{"TestDialKeyboardPage", 0x4082, nullptr, pageClass, noAgent.link};
   Pages() {
     // Qt's font and fontconfig caches, made on first use and kept for the process, are
     // not leaks of the code under test.
