@@ -157,9 +157,15 @@ TEST(RealAgentPages, ALinkedPairOnASimulatedReceiverThroughTheirPages) {
   ASSERT_TRUE(keyboard->fKeys->isChecked());
   const int reads = keyboard->reads;
   ASSERT_TRUE(receiver.command("fnlock 1"));
-  ASSERT_TRUE(turnUntil(loop, [&] { return keyboard->reads > reads; })) << agent.log();
-  EXPECT_FALSE(keyboard->fKeys->isChecked()) << "the Fn lock turned the F keys' standard use off";
-  EXPECT_FALSE(client.getDeviceSettingsUnitId(kKeyboard, keyboard->unitId()).getBool("useFKeysAsStandard", true));
+  // The page may still be reading the change made above when the key comes: what shows the
+  // key's effect is a read after it that finds the F keys' standard use off.
+  EXPECT_TRUE(turnUntil(loop, [&] { return keyboard->reads > reads && !keyboard->fKeys->isChecked(); }))
+      << "the Fn lock turned the F keys' standard use off; reads " << keyboard->reads - reads << "\n"
+      << agent.log();
+  const plist::Dictionary locked = storedSettingsWhen(client, kKeyboard, keyboard->unitId(), [](auto& s) {
+    return !s.getBool("useFKeysAsStandard", true);
+  });
+  EXPECT_FALSE(locked.getBool("useFKeysAsStandard", true)) << plist::Value(locked).describe();
 
   pane.reset();
   QBUIDaemonInterface::setSharedInstance(nullptr);
