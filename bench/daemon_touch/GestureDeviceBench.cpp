@@ -10,6 +10,7 @@
 #include "CrossPlatform/GestureLibrary/replay/ReportEncoder.h"
 #include "Mac/Common/OtherAdditions/Trace.h"
 #include "Mac/Daemon/touch/QBGestureDeviceTrackpad.h"
+#include "Mac/Daemon/touch/QBGestureSync.h"
 #include "Mac/Daemon/touch/SilentGestureInjection.h"
 #include "Platform/runloop/ManualRunLoop.h"
 
@@ -52,7 +53,8 @@ void BM_ReportToLastInjection(benchmark::State& state) {
   corv::setTraceSink([](std::string_view, int, std::string_view) {});
   runloop::ManualRunLoop loop;
   Clock::time_point lastInjection;
-  touch::GestureDeviceEnvironment environment;
+  touch::QBGestureSync dockSync;
+  touch::GestureDeviceEnvironment environment(dockSync);
   environment.loop = &loop;
   environment.boolDefault = [](const std::string&) { return false; };
   environment.integerDefault = [](const std::string&) { return int64_t{0}; };

@@ -25,6 +25,7 @@
 #include "Mac/Daemon/touch/InjectorGestureInjection.h"
 #include "Mac/Daemon/touch/QBGestureDevice.h"
 #include "Mac/Daemon/touch/QBGestureLogger.h"
+#include "Mac/Daemon/touch/QBGestureSync.h"
 #include "Mac/Daemon/touch/tests/TouchSettings.h"
 #include "Platform/input/OutputQueue.h"
 #include "Platform/runloop/ManualRunLoop.h"
@@ -57,11 +58,12 @@ struct BenchRig {
 // that discards; with hot keys on it has a logger of the default ring size.
 struct Touchpad {
   runloop::ManualRunLoop& loop;
-  decltype(touch::makeGestureDevice(0, {})) made;
+  touch::QBGestureSync dockSync;
+  std::unique_ptr<LegacyGestureDevice> made;
   touch::QBGestureDevice* device = nullptr;
 
   Touchpad(runloop::ManualRunLoop& l, const std::filesystem::path& home, bool logged) : loop(l) {
-    touch::GestureDeviceEnvironment e;
+    touch::GestureDeviceEnvironment e(dockSync);
     e.loop = &loop;
     e.boolDefault = [logged](const std::string& key) { return logged && key == "com.corvane.trackpad.EnableHotKeys"; };
     e.integerDefault = [](const std::string&) { return int64_t{0}; };

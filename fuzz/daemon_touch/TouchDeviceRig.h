@@ -1,10 +1,12 @@
 #pragma once
 // What the gesture device fuzzers share: a device environment on a manual loop whose
-// injection and defaults go nowhere, and the traces silenced.
+// injection and defaults go nowhere, one dock gestures' bending for the run, and the traces
+// silenced.
 #include <memory>
 
 #include "Mac/Common/OtherAdditions/Trace.h"
 #include "Mac/Daemon/touch/GestureDeviceEnvironment.h"
+#include "Mac/Daemon/touch/QBGestureSync.h"
 #include "Mac/Daemon/touch/SilentGestureInjection.h"
 #include "Platform/runloop/ManualRunLoop.h"
 
@@ -17,7 +19,8 @@ inline touch::GestureDeviceEnvironment environment(runloop::ManualRunLoop& loop)
     return true;
   }();
   (void)quiet;
-  touch::GestureDeviceEnvironment e;
+  static touch::QBGestureSync dockSync;
+  touch::GestureDeviceEnvironment e(dockSync);
   e.loop = &loop;
   e.boolDefault = [](const std::string&) { return false; };
   e.integerDefault = [](const std::string&) { return int64_t{0}; };

@@ -118,6 +118,7 @@
 #include "Mac/Daemon/features/DeviceStrings.h"
 #include "Platform/desktop/ComputerName.h"
 #include "Mac/Daemon/touch/GestureDeviceFactory.h"
+#include "Mac/Daemon/touch/QBGestureSync.h"
 #include "Mac/Daemon/touch/QBGestureSync2.h"
 #include "Mac/Daemon/travex/QBPDeviceImplementation.h"
 #include "Mac/Daemon/travex/QBPDeviceServices.h"
@@ -349,8 +350,9 @@ std::shared_ptr<AgentLegacyHidPath> makeLegacyHidPath(runloop::RunLoop& loop, ip
   // mice follow (the page-swipe preference is the agent's own, announced on the bus).
   static touch::DesktopPreferenceSource preferences(defaults::UserDefaults::standard(), &notifications);
   static touch::QBGestureSync2 pageSwipe(preferences);
+  static touch::QBGestureSync dockSync;
   context.makeGestureDevice = [&loop](std::uint16_t feature) {
-    touch::GestureDeviceEnvironment environment;
+    touch::GestureDeviceEnvironment environment(dockSync);
     environment.loop = &loop;
     environment.pageSwipe = &pageSwipe;
     return touch::makeGestureDevice(feature, environment);

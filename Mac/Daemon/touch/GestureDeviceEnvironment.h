@@ -2,8 +2,10 @@
 // What a gesture device takes from the agent: the run loop of its reports and timers, the
 // host clock, the user defaults it reads, the home folder (of the engine's property file),
 // the injector, the gesture logger, the desktop's spread and pinch preferences and the
-// page-swipe preference bent for a gesture (QBGestureSync2, one for every device). Each
-// member left empty gets the agent's own (withDefaults); tests hand in fakes.
+// page-swipe preference bent for a gesture (QBGestureSync2, one for every device). The dock
+// gestures' bending (QBGestureSync) is required: the composition makes one for all its
+// devices. Each other member left empty gets the agent's own (withDefaults); tests hand in
+// fakes.
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -22,11 +24,16 @@ class GesturePreferences;
 namespace touch {
 
 class QBGestureDevice;
+class QBGestureSync;
 class QBGestureSync2;
 
 inline constexpr const char* kGestureLogBufferSizeKey = "com.corvane.trackpad.GestureLogBufferSize";
 
 struct GestureDeviceEnvironment {
+  explicit GestureDeviceEnvironment(QBGestureSync& sync) : dockSync(sync) {}
+
+  // Not owned: outlives the device; one for every device of the process.
+  QBGestureSync& dockSync;
   runloop::RunLoop* loop = nullptr;
   // Monotonic host time in nanoseconds (upTimeInNanoSeconds); the loop's clock by default.
   std::function<uint64_t()> upTime;

@@ -55,14 +55,14 @@ void QBGestureDevice::handleGestureActiontimeFingertimeFingersFingercount(const 
   if (started && fingerCount > 0) {
     if (g == Gesture4FingerSpreadPinch && _spreadPinchGestureSync109)
       _spreadPinchGestureSync109->UpdateWithSpreadWithPinch(bLocalGestureShowDesktop, bLocalGestureLaunchpad);
-    QBGestureSync::instance().Update();
+    env_.dockSync.Update();
     env_.pageSwipe->setAppCurtainSwipe(bLocalAppCurtainSwipe);
   } else if (ended) {
     if (g == Gesture4FingerSpreadPinch && _spreadPinchGestureSync109) {
       const int64_t after = env_.integerDefault("com.corvane.trackpad.RestoreSpreadPinchAfter");
       _spreadPinchGestureSync109->RestoreAfter(after != 0 ? static_cast<double>(after) : 60.0);
     }
-    QBGestureSync::instance().Restore();
+    env_.dockSync.Restore();
     env_.pageSwipe->Restore();
   }
 
@@ -192,8 +192,8 @@ void QBGestureDevice::handleSwipe(const GestureInfo& info, int& p, uint64_t acti
   if (g == Gesture3FingerVerticalSwipe || g == Gesture4FingerVerticalSwipe) {
     const unsigned sel = info.initialDirection == directionUp ? 1 : info.initialDirection == directionDown ? 2 : 0;
     if (started)
-      QBGestureSync::instance().ModifyCombinedValue1Value2(QBGestureSync::kPairMissionControlAppExpose,
-                                                           bLocalGestureMissionControl, bLocalGestureAppExpose);
+      env_.dockSync.ModifyCombinedValue1Value2(QBGestureSync::kPairMissionControlAppExpose, bLocalGestureMissionControl,
+                                               bLocalGestureAppExpose);
     injector_->InjectEvent(30, 23, 0, actionTime, fingerTime, fingers, fingerCount, p, firstOngoing ? sel : 0, 2,
                            scaled(info.deltaX), scaled(info.deltaY), -info.progress * unit_ / d,
                            scaled(info.velocityX), scaled(info.velocityY), info.x, info.y);
@@ -285,16 +285,16 @@ bool QBGestureDevice::performDockActionOrLookUp(int action) {
 }
 
 void QBGestureDevice::dockExecuteMissionControl() {
-  if (!QBGestureSync::instance().ExecuteOnTapActions(0) && injector_) injector_->InjectDockAction(0);
+  if (!env_.dockSync.ExecuteOnTapActions(0) && injector_) injector_->InjectDockAction(0);
 }
 void QBGestureDevice::dockExecuteAppExpose() {
-  if (!QBGestureSync::instance().ExecuteOnTapActions(1) && injector_) injector_->InjectDockAction(1);
+  if (!env_.dockSync.ExecuteOnTapActions(1) && injector_) injector_->InjectDockAction(1);
 }
 void QBGestureDevice::dockExecuteShowDesktop() {
-  if (!QBGestureSync::instance().ExecuteOnTapActions(2) && injector_) injector_->InjectDockAction(2);
+  if (!env_.dockSync.ExecuteOnTapActions(2) && injector_) injector_->InjectDockAction(2);
 }
 void QBGestureDevice::dockExecuteLaunchpad() {
-  if (!QBGestureSync::instance().ExecuteOnTapActions(3) && injector_) injector_->InjectDockAction(3);
+  if (!env_.dockSync.ExecuteOnTapActions(3) && injector_) injector_->InjectDockAction(3);
 }
 void QBGestureDevice::dockExecuteSmartZoom() {
   if (injector_) injector_->InjectSmartZoom();

@@ -45,7 +45,7 @@ void QBGestureDeviceMouse::setupDeviceGblSettings(const plist::Dictionary& D, co
                              ", ignore all reports ...");
   plist::Dictionary gestures, device;
 
-  QBGestureSync::instance().setEnable(true);
+  env_.dockSync.setEnable(true);
   env_.pageSwipe->setEnable(true);
   engineConfigured_ = false;
   disabledButtons = disabledButtonsToPrimary = 0;

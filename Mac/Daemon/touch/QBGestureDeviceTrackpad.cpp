@@ -28,7 +28,7 @@ void QBGestureDeviceTrackpad::setupDeviceGblSettings(const plist::Dictionary& D,
   plist::Dictionary gestures, device;
 
   engineConfigured_ = false;
-  QBGestureSync::instance().setEnable(true);
+  env_.dockSync.setEnable(true);
   env_.pageSwipe->setEnable(true);
 
   const auto tracking = run.requiredInteger(D, "trackingSpeed", "kDaemonKeyTrackingSpeed");

@@ -30,11 +30,6 @@ const char* truth(bool value) { return value ? "TRUE" : "FALSE"; }
 
 }  // namespace
 
-QBGestureSync& QBGestureSync::instance() {
-  static QBGestureSync sync;
-  return sync;
-}
-
 QBGestureSync::QBGestureSync() : preferences_(&recordedPreferences()) {}
 
 const std::vector<std::string>& QBGestureSync::keys() {

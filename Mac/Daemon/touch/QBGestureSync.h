@@ -1,7 +1,8 @@
 #pragma once
 // Bends the desktop's four gesture preferences (Mission Control, application windows, show
 // desktop, Launchpad) to what a touch device's gesture needs for the length of the gesture,
-// and asks the desktop to perform one of the four actions. One instance per process.
+// and asks the desktop to perform one of the four actions. The agent's composition makes one and
+// hands it to every gesture device (GestureDeviceEnvironment).
 //
 //   StateIdle --Update (preferences read)--> StateSynchronized --ModifyCombined--> StateModified
 //   StateSynchronized --Restore--> StateIdle;  StateModified --Restore--> StateIdle
@@ -23,7 +24,10 @@ class QBGestureSync {
   enum State { StateIdle = 0, StateSynchronized = 1, StateModified = 2 };
   enum Pair { kPairMissionControlAppExpose = 4, kPairShowDesktopLaunchpad = 5 };
 
-  static QBGestureSync& instance();
+  // Over the recorded back end until setPreferences.
+  QBGestureSync();
+  QBGestureSync(const QBGestureSync&) = delete;
+  QBGestureSync& operator=(const QBGestureSync&) = delete;
 
   // The preferences the instance reads and writes (not owned; null: the recorded back end).
   void setPreferences(GesturePreferences* preferences);
@@ -43,7 +47,6 @@ class QBGestureSync {
   static const std::vector<std::string>& keys();
 
  private:
-  QBGestureSync();
   bool loadGlobalSettings();
   void restoreModified();
   bool& localValue(int index);

@@ -39,13 +39,13 @@ struct ActionsTest : ::testing::Test {
   std::unique_ptr<touch::QBGestureDevice> device;
 
   void SetUp() override {
-    touch::QBGestureSync::instance().setPreferences(&dock);
+    rig.dockSync.setPreferences(&dock);
     input::DesktopCommands::setShared(nullptr);  // the Dock actions fall back to the launcher
   }
   void TearDown() override {
-    touch::QBGestureSync::instance().Restore();
-    touch::QBGestureSync::instance().setEnable(false);
-    touch::QBGestureSync::instance().setPreferences(nullptr);
+    rig.dockSync.Restore();
+    rig.dockSync.setEnable(false);
+    rig.dockSync.setPreferences(nullptr);
   }
 
   void makePad(plist::Dictionary settings = touchpadSettings()) {
@@ -151,7 +151,7 @@ TEST_F(ActionsTest, VerticalDockSwipeMasksTheFirstProgressStepAndBendsTheDock) {
   EXPECT_NEAR(events[0].progress, -0.2 * 4.725 / (0.6 * 4.725), 1e-12);
   // Mission Control and application windows wanted on; the Dock had both off.
   EXPECT_EQ(dock.sets, (std::vector<std::string>{"showAppExposeGestureEnabled=1", "showMissionControlGestureEnabled=1"}));
-  EXPECT_EQ(touch::QBGestureSync::instance().state(), touch::QBGestureSync::StateIdle);
+  EXPECT_EQ(rig.dockSync.state(), touch::QBGestureSync::StateIdle);
 }
 
 TEST_F(ActionsTest, SpreadPinchEndsCancelledWhenShort) {

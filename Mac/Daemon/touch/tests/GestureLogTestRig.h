@@ -19,6 +19,7 @@
 #include "Mac/Daemon/touch/InjectorGestureInjection.h"
 #include "Mac/Daemon/touch/QBGestureDevice.h"
 #include "Mac/Daemon/touch/QBGestureLogger.h"
+#include "Mac/Daemon/touch/QBGestureSync.h"
 #include "Mac/Daemon/touch/QBGestureTester.h"
 #include "Platform/runloop/ManualRunLoop.h"
 #include "TouchSettings.h"
@@ -53,14 +54,15 @@ inline std::string readAll(const std::filesystem::path& path) {
 struct TouchpadSession {
   TempHome home;
   runloop::ManualRunLoop loop;
-  decltype(touch::makeGestureDevice(0, {})) made;
+  touch::QBGestureSync dockSync;
+  std::unique_ptr<LegacyGestureDevice> made;
   touch::QBGestureDevice* device = nullptr;
   std::unique_ptr<gesture::replay::ReportEncoder> encoder =
       gesture::replay::ReportEncoder::ForProduct(gesture::ProductDoltra, 0);
   uint64_t timeMs = 1000;
 
   explicit TouchpadSession(plist::Dictionary settings = touchtest::touchpadSettings()) {
-    touch::GestureDeviceEnvironment e;
+    touch::GestureDeviceEnvironment e(dockSync);
     e.loop = &loop;
     e.boolDefault = [](const std::string& key) { return key == "com.corvane.trackpad.EnableHotKeys"; };
     e.integerDefault = [](const std::string& key) -> int64_t {

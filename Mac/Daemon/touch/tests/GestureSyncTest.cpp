@@ -63,7 +63,7 @@ class RecordingCommands final : public input::DesktopCommands {
 struct GestureSyncTest : ::testing::Test {
   FakeDock dock;
   FakeSource source;
-  QBGestureSync& sync = QBGestureSync::instance();
+  QBGestureSync sync;
   QBGestureSync2 sync2{source};
   void SetUp() override {
     input::DesktopCommands::setShared(nullptr);

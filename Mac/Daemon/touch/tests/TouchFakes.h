@@ -15,6 +15,7 @@
 #include "Mac/Common/OtherAdditions/Trace.h"
 #include "Mac/Daemon/touch/GestureDeviceEnvironment.h"
 #include "Mac/Daemon/touch/GestureInjection.h"
+#include "Mac/Daemon/touch/QBGestureSync.h"
 #include "Mac/Daemon/touch/TouchDriverClient.h"
 #include "Platform/runloop/ManualRunLoop.h"
 
@@ -144,10 +145,11 @@ class RecordingInjection final : public touch::GestureInjection {
   std::vector<FrameTimes>* frames_;
 };
 
-// A device environment on a manual loop, with the defaults a test sets and a recording
-// injection.
+// A device environment on a manual loop, with the defaults a test sets, the rig's own dock
+// gestures' bending and a recording injection.
 struct DeviceRig {
   runloop::ManualRunLoop loop;
+  touch::QBGestureSync dockSync;
   std::vector<Injected> injected;
   std::vector<FrameTimes> frames;
   RecordingInjection* injection = nullptr;
@@ -155,7 +157,7 @@ struct DeviceRig {
   std::map<std::string, int64_t> integerDefaults;
 
   touch::GestureDeviceEnvironment environment() {
-    touch::GestureDeviceEnvironment e;
+    touch::GestureDeviceEnvironment e(dockSync);
     e.loop = &loop;
     e.boolDefault = [this](const std::string& k) { return boolDefaults.count(k) ? boolDefaults[k] : false; };
     e.integerDefault = [this](const std::string& k) { return integerDefaults.count(k) ? integerDefaults[k] : 0; };

@@ -12,6 +12,7 @@
 #include "Mac/Daemon/devices/legacy/tests/LegacyRig.h"
 #include "Mac/Daemon/touch/GestureDeviceFactory.h"
 #include "Mac/Daemon/touch/QBGestureDevice.h"
+#include "Mac/Daemon/touch/QBGestureSync.h"
 #include "TouchFakes.h"
 #include "Simulator/legacy/LegacyBluetoothModels.h"
 #include "TouchSettings.h"
@@ -27,10 +28,11 @@ struct TouchRig {
   std::unique_ptr<gesture::replay::ReportEncoder> encoder =
       gesture::replay::ReportEncoder::ForProduct(gesture::ProductDoltra, 0);
   uint64_t nextTimeMs = 1000;
+  touch::QBGestureSync dockSync;
 
   explicit TouchRig(uint32_t productId) {
     legacy.context.makeGestureDevice = [this](uint16_t feature) {
-      touch::GestureDeviceEnvironment environment;
+      touch::GestureDeviceEnvironment environment(dockSync);
       environment.loop = &legacy.loop;
       environment.boolDefault = [](const std::string&) { return false; };
       environment.integerDefault = [](const std::string&) { return int64_t{0}; };
