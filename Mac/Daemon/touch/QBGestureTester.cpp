@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <mutex>
 
 #include "Mac/Common/OtherAdditions/Trace.h"
 #include "Mac/Daemon/devices/legacy/QBEventServiceClient.h"
@@ -25,19 +24,6 @@ constexpr double kSurfaceWidth = 2835, kSurfaceHeight = 2356;
 constexpr uint64_t kFingerReportSpacing = 11200000;
 constexpr uint64_t kFingerMotionSlack = 5000000;
 constexpr uint64_t kTickNs = 4000000;
-
-std::mutex& registryMutex() {
-  static std::mutex m;
-  return m;
-}
-std::vector<QBGestureTester*>& registry() {
-  static std::vector<QBGestureTester*> list;
-  return list;
-}
-QBGestureTester*& current() {
-  static QBGestureTester* tester = nullptr;
-  return tester;
-}
 
 bool equalsIgnoringCase(std::string_view a, std::string_view b) {
   return a.size() == b.size() &&
@@ -83,26 +69,10 @@ QBGestureTester::QBGestureTester(QBGestureDevice& d, GestureTesterEnvironment en
       driverclient::writeLE(event, 8, 4, 2);  // the driver's current time
       nub->eventService()->postHIDPointerEvent(event);
     };
-  std::lock_guard lock(registryMutex());
-  current() = this;
-  registry().push_back(this);
 }
 
 QBGestureTester::~QBGestureTester() {
   *alive_ = false;
-  std::lock_guard lock(registryMutex());
-  if (current() == this) current() = nullptr;
-  std::erase(registry(), this);
-}
-
-QBGestureTester* QBGestureTester::getInstance() {
-  std::lock_guard lock(registryMutex());
-  return current();
-}
-
-std::vector<QBGestureTester*> QBGestureTester::getInstanceArray() {
-  std::lock_guard lock(registryMutex());
-  return registry();
 }
 
 void QBGestureTester::after(double seconds, void (QBGestureTester::*step)()) {

@@ -41,9 +41,6 @@ class QBGestureTester final : public GestureDeviceTester {
   QBGestureTester(const QBGestureTester&) = delete;
   QBGestureTester& operator=(const QBGestureTester&) = delete;
 
-  static QBGestureTester* getInstance();
-  static std::vector<QBGestureTester*> getInstanceArray();
-
   void TestXML();
   void PlayXMLAtSpeedSilent(int speed, bool silent);
   void killPlayback() { killPlayback_ = true; }
