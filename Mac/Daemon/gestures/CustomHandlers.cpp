@@ -17,19 +17,13 @@ namespace {
 
 constexpr const char* kTag = "QB650xGesture_Custom";
 
-// The plug-in of the device's active application, through its manifests.
-std::optional<QB650xGesture_Custom::PluginRepeat> manifestRepeat(GestureDevice& device, std::int32_t task) {
-  const auto declared = PluginTaskRepeat::forApplicationTask(
+// The repeat timing of a task for the device's active application: the manifests of the
+// plug-in that serves it, through the device's plug-in host.
+std::optional<PluginTaskRepeat> manifestRepeat(GestureDevice& device, std::int32_t task) {
+  return PluginTaskRepeat::forApplicationTask(
       device.pluginHost(), device.modelId(), device.currentActiveApplicationPath(), task, [](const std::string& path) {
         gesturelog::line(LogLevel::Error, kTag, "Could not find plugin metadata for %s", path.c_str());
       });
-  if (!declared) return std::nullopt;
-  return QB650xGesture_Custom::PluginRepeat{declared->delayMilliseconds, declared->repeatMilliseconds};
-}
-
-QB650xGesture_Custom::PluginRepeatLookup& pluginRepeatLookup() {
-  static QB650xGesture_Custom::PluginRepeatLookup lookup = manifestRepeat;
-  return lookup;
 }
 
 const char* directionKey(int direction) {
@@ -46,10 +40,6 @@ std::string hexKey(std::int64_t value) {
 std::string taskName(std::int32_t task) { return gettaskidname(static_cast<std::uint32_t>(task)); }
 
 }  // namespace
-
-void QB650xGesture_Custom::setPluginRepeatLookup(PluginRepeatLookup lookup) {
-  pluginRepeatLookup() = lookup ? std::move(lookup) : PluginRepeatLookup(manifestRepeat);
-}
 
 QB650xGesture_Custom::~QB650xGesture_Custom() {
   killPendingTimers();
@@ -153,10 +143,10 @@ void QB650xGesture_Custom::triggerActionForCustomGestureDirectionWithGestureWith
   double delay = 0, next = 0;
   if (interval != 0) {
     delay = next = interval;
-  } else if (key != "button" && pluginRepeatLookup()) {
-    if (auto repeat = pluginRepeatLookup()(*device, task)) {
-      delay = repeat->delayMs / 1000.0;
-      next = repeat->repeatMs / 1000.0;
+  } else if (key != "button") {
+    if (auto repeat = manifestRepeat(*device, task)) {
+      delay = repeat->delayMilliseconds / 1000.0;
+      next = repeat->repeatMilliseconds / 1000.0;
       gesturelog::line(LogLevel::Trace, kTag, "-- initial auto repeat delay: %f and interval: %f", delay, next);
     }
   }

@@ -15,15 +15,6 @@
 class QB650xGesture_Custom : public QBGestureHandlerDiscreteBase {
   CORV_GESTURE_HANDLER_CLASS(QB650xGesture_Custom, 500)
  public:
-  // Plug-in repeat timing of a task for the device's active application (delay and repeat
-  // in ms): by default the manifests of the application's plug-in; null restores that.
-  struct PluginRepeat {
-    int delayMs = 0;
-    int repeatMs = 0;
-  };
-  using PluginRepeatLookup = std::function<std::optional<PluginRepeat>(GestureDevice&, std::int32_t taskId)>;
-  static void setPluginRepeatLookup(PluginRepeatLookup lookup);
-
   using QBGestureHandlerDiscreteBase::QBGestureHandlerDiscreteBase;
   ~QB650xGesture_Custom() override;
 

@@ -83,21 +83,8 @@ class CustomHandlerTimers : public GestureRig {
   }
 };
 
-TEST_F(CustomHandlerTimers, PluginTaskRepeatsOnItsManifestTimingUntilTheEnd) {
-  QB650xGesture_Custom::setPluginRepeatLookup(
-      [](GestureDevice&, std::int32_t task) -> std::optional<QB650xGesture_Custom::PluginRepeat> {
-        if (task == 9000) return QB650xGesture_Custom::PluginRepeat{500, 100};
-        return std::nullopt;
-      });
-  device.settings = customSettings(9000, 4, 0);
-  use(500);
-  setup();
-  expectTaskRepeatsEvery100msAfter500ms(9000);
-  QB650xGesture_Custom::setPluginRepeatLookup(nullptr);
-}
-
-// Without a lookup of its own the handler takes the repeat from the manifest of the
-// plug-in that serves the device's active application, through the plug-in host.
+// The handler takes the repeat from the manifest of the plug-in that serves the device's
+// active application, through the device's plug-in host.
 TEST_F(CustomHandlerTimers, PluginTaskRepeatsAsTheApplicationsPluginManifestSays) {
   constexpr const char* kGUID = "9d1f3b5d-7f9b-4d1f-8a3b-5d7f9b1d3f4a";
   plugin_fixture::PluginPackages packages;
