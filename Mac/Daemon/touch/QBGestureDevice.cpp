@@ -65,15 +65,6 @@ const char* callbackGestureName(uint32_t id) {
   return gesture::GestureEngine::GetGestureName(id);
 }
 
-std::mutex& instancesMutex() {
-  static std::mutex m;
-  return m;
-}
-std::vector<QBGestureDevice*>& instances() {
-  static std::vector<QBGestureDevice*> list;
-  return list;
-}
-
 struct CpuTimes {
   uint64_t user = 0, system = 0;  // microseconds
 };
@@ -124,10 +115,6 @@ QBGestureDevice::QBGestureDevice(uint16_t touchFeature, GestureDeviceEnvironment
 
 QBGestureDevice::~QBGestureDevice() {
   *alive_ = false;
-  {
-    std::lock_guard lock(instancesMutex());
-    std::erase(instances(), this);
-  }
   if (_spreadPinchGestureSync109) _spreadPinchGestureSync109->deInit();
 }
 
@@ -171,27 +158,13 @@ void QBGestureDevice::setDeviceMaxXMaxYResXResYOrgQuadrant(int maxX, int maxY, i
 
 void QBGestureDevice::setupDeviceGblSettings(const plist::Dictionary&, const plist::Dictionary&) {}
 
-void QBGestureDevice::start() {
-  std::lock_guard lock(instancesMutex());
-  if (std::find(instances().begin(), instances().end(), this) == instances().end()) instances().push_back(this);
-}
-
 void QBGestureDevice::stop() {
-  {
-    std::lock_guard lock(instancesMutex());
-    std::erase(instances(), this);
-  }
   std::lock_guard lock(mutex_);
   engineConfigured_ = false;
   engine_.reset();
   if (_socket) _socket->close();
   _socket.reset();
   if (logger_) logger_->stop();
-}
-
-std::vector<QBGestureDevice*> QBGestureDevice::getInstanceArray() {
-  std::lock_guard lock(instancesMutex());
-  return instances();
 }
 
 void QBGestureDevice::setProperty(const char* name, gesture::ePropertyType type, double real, int integer,

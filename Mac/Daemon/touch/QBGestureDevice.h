@@ -80,9 +80,9 @@ class QBGestureDevice : public LegacyGestureDevice {
                               const plist::Dictionary& globalSettings) override;
   bool engineConfigured() const override { return engineConfigured_; }
   void setEngineConfigured(bool configured) { engineConfigured_ = configured; }
-  void start() override;
+  // Nothing to begin: reports are handled once the settings have configured the engine.
+  void start() override {}
   void stop() override;
-  static std::vector<QBGestureDevice*> getInstanceArray();
   virtual const double* getXAccelerationCurve() const { return nullptr; }
   virtual const double* getYAccelerationCurve() const { return nullptr; }
   void setPropertyBoolValue(const char* name, bool value);
