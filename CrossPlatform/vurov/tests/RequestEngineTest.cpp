@@ -164,10 +164,13 @@ TEST_F(RequestEngineTest, SilenceTextsCarryTheFirmwareAndTheDocumentedNames) {
     lines.push_back(r.tag + ": " + r.message);
   });
   host_->setFirmwareText("RQM 041.002.00015 build");
-  engine_->set_command_timeout(20);
+  // The second ping is answered: its answer must come within the time-out however loaded the
+  // machine, or the device counts as silent a third time and closes its handles here.
+  engine_->set_command_timeout(1000);
   int dropped = 0;
   host_->setAnswerFilter([&dropped](const Bytes&) { return ++dropped > 2; });  // the command and one ping
   outcome(engine_->send(getFeature(0xB), Cached::No, {}, {}, 0, RequestOptions::None));
+  engine_->set_command_timeout(20);  // nothing is answered from here on
   host_->setAnswerFilter([](const Bytes&) { return false; });
   outcome(engine_->send(getFeature(0xB), Cached::No, {}, {}, 0, RequestOptions::None));
   runtime_log::set_sink(previous);
