@@ -51,9 +51,11 @@ std::map<std::string, std::string> windowTable(const std::string& localization) 
 // joins them.
 std::map<std::string, std::string> literalKeys(const std::vector<std::string>& folders) {
   // A lookup call and its arguments: literals, names (a condition's call included) and the
-  // signs between them: "a", "b", nullptr or c() ? "a" : "b".
+  // signs between them: "a", "b", nullptr or c() ? "a" : "b". A name is taken whole (the
+  // look-ahead): a name the pattern could also cut into two would make each call that is not
+  // a lookup's cost a try of every cut.
   const std::regex call(
-      R"re(\b(paneLocalizedString|PaneResources::localizedString|localizedStringForKey|withArgument|localized|branded|setListTexts|text|XlocalizedStringForKey)\(\s*((?:"(?:[^"\\]|\\.)*"\s*|[A-Za-z_][\w.:>-]*(?:\(\))?\s*|[?:,]\s*)+)\))re");
+      R"re(\b(paneLocalizedString|PaneResources::localizedString|localizedStringForKey|withArgument|localized|branded|setListTexts|text|XlocalizedStringForKey)\(\s*((?:"(?:[^"\\]|\\.)*"\s*|[A-Za-z_][\w.:>-]*(?![\w.:>-])(?:\(\))?\s*|[?:,]\s*)+)\))re");
   // A lookup whose key is its first argument, whatever follows it (a format's argument).
   const std::regex firstKey(
       R"re(\b(?:paneLocalizedString|PaneResources::localizedString|localizedStringForKey|withArgument|localized|branded|XlocalizedStringForKey)\(\s*((?:"(?:[^"\\]|\\.)*"\s*)+))re");
