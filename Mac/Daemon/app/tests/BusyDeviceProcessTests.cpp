@@ -246,15 +246,21 @@ TEST_F(BusyMouseSettingsProcessTest, TheLibrarysShutdownLeavesTheBusAnsweredWhil
   ASSERT_TRUE(receiver->command("connect 0"));
   // A few answers into the series: the library waits longer between its tries each time.
   ASSERT_TRUE(waitForBusyAnswers(*receiver, 200, 6)) << "the agent sent the mouse nothing\n" << agent->log();
+  // The caller is on the bus and calling before the signal: on a loaded machine, joining the
+  // bus once the library's shutdown has begun could take longer than the shutdown itself.
+  ipc::DaemonAccessClient client(session->address());
+  ASSERT_FALSE(client.getDaemonVersion().empty());
   agent->signal(SIGTERM);
-  ASSERT_TRUE(agent->waitForLog("before cdevio.reset()")) << agent->log();
   int answeredWhileShuttingDown = 0;
   try {
-    ipc::DaemonAccessClient client(session->address());
-    while (agent->log().find("after cdevio.reset()") == std::string::npos) {
+    for (;;) {
+      const std::string asked = agent->log();
+      if (asked.find("after cdevio.reset()") != std::string::npos) break;
+      const bool begun = asked.find("before cdevio.reset()") != std::string::npos;
       ASSERT_FALSE(client.getDaemonVersion().empty());
-      // Not shut down yet after the answer: the call was served while the library shut down.
-      if (agent->log().find("after cdevio.reset()") == std::string::npos) ++answeredWhileShuttingDown;
+      // Asked once the shutdown had begun, answered before it ended: the call was served
+      // while the library shut down.
+      if (begun && agent->log().find("after cdevio.reset()") == std::string::npos) ++answeredWhileShuttingDown;
     }
   } catch (const sdbus::Error&) {
     // the agent has left the bus
