@@ -13,6 +13,7 @@
 
 #include "Mac/PreferencePane/Account/SignInOnboarding.h"
 #include "Mac/PreferencePane/AgentLink/DBusAgentBus.h"
+#include "Mac/PreferencePane/Assignment/Plugins/PluginFiles.h"
 #include "Mac/Common/AppKitAdditions/NSFont+CorvaneAdditions.h"
 #include "Mac/Common/Resources/ResourceKey.h"
 #include "Mac/PreferencePane/Helpers/GeneralSettings.h"
@@ -65,6 +66,7 @@ class PaneRuntime final : public brivel::PreferencePane {
         link_(QBUIDaemonInterface::Context{&loop_, &bus_, &hostDefaults_,
                                            defaults::UserDefaults::defaultFolder() /
                                                "com.corvane.manager.daemon.plist"}),
+        pluginFiles_(link_),
         permissions_(QBUserPermissionsWindowController::Context{
             &loop_, &hostDefaults_, &QBUserPermissionsWindowController::systemAgentUnitEnabled,
             [host = bundle.host] {
@@ -79,7 +81,6 @@ class PaneRuntime final : public brivel::PreferencePane {
     if (auto* application = qobject_cast<QApplication*>(QCoreApplication::instance()))
       WindowPalette::install(*application);
     PaneResources::setSharedInstance(&resources_);
-    QBUIDaemonInterface::setSharedInstance(&link_);
     WindowAnalytics::install(loop_);
     static const bool registered = [folder = bundle.resourcesFolder] {
       registerPageControllers(ControllerClassesFactory::sharedInstance());
@@ -116,7 +117,6 @@ class PaneRuntime final : public brivel::PreferencePane {
     uninstallGuidedTours();
     tours_.reset();
     pane_.reset();
-    QBUIDaemonInterface::setSharedInstance(nullptr);
     PaneResources::setSharedInstance(nullptr);
   }
 
@@ -141,6 +141,7 @@ class PaneRuntime final : public brivel::PreferencePane {
   defaults::UserDefaults hostDefaults_;
   DBusAgentBus bus_;
   QBUIDaemonInterface link_;
+  AgentPluginFilesInUse pluginFiles_;  // also taken out when the pane's making fails after it
   QBUserPermissionsWindowController permissions_;
   ipc::DBusNotificationCenter notifications_;  // the user's distributed notifications
   std::unique_ptr<PrefsPane> pane_;

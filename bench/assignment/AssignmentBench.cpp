@@ -13,6 +13,7 @@
 #include "Mac/PreferencePane/Assignment/Popup/AssignmentPopupViewController.h"
 #include "Mac/PreferencePane/Helpers/PaneResources.h"
 #include "Mac/PreferencePane/Helpers/PrefDeviceModel.h"
+#include "Mac/PreferencePane/tests/NoAgentLink.h"
 #include "Platform/plist/File.h"
 
 namespace {
@@ -72,8 +73,9 @@ void BM_PopupOfSixtyTasks(benchmark::State& state) {
   auto model = std::make_shared<PrefDeviceModel>();
   model->deviceType = 3;
   const TaskIdMappings mappings = TaskIdMappings::defaultsForDeviceType(3);
+  prefpane::testing::NoAgentLink noAgent;
   for (auto _ : state) {
-    assignment::AssignmentPopupViewController popup("AssignmentPopupView", model, 0x53, true, mappings);
+    assignment::AssignmentPopupViewController popup("AssignmentPopupView", model, 0x53, true, mappings, noAgent.link);
     popup.setDelegate(&delegate);
     popup.view()->setParent(&page);
     popup.populateAssignmentWithPosition({40, 40});

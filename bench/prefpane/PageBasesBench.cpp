@@ -73,7 +73,6 @@ void SettingsChangeReadAgainAndPainted(benchmark::State& state) {
   defaults::UserDefaults hostDefaults{"com.corvane.brivel", folder / "defaults"};
   DBusAgentBus paneBus{loop, bus.address(), std::chrono::seconds(10)};
   QBUIDaemonInterface link({&loop, &paneBus, &hostDefaults, folder / "daemon.plist"});
-  QBUIDaemonInterface::setSharedInstance(&link);
   auto model = std::make_shared<PrefDeviceModel>();
   model->modelId = 0x4082;
   model->unitId = mouse.unit;
@@ -89,7 +88,6 @@ void SettingsChangeReadAgainAndPainted(benchmark::State& state) {
     page.view()->repaint();
   }
   if (page.reads < static_cast<int>(state.iterations())) state.SkipWithError("the page did not read its settings");
-  QBUIDaemonInterface::setSharedInstance(nullptr);
 }
 BENCHMARK(SettingsChangeReadAgainAndPainted)->Unit(benchmark::kMillisecond);
 

@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 
 #include "Mac/PreferencePane/Pages/Travex/QBUIMonitorConfigurationView.h"
+#include "Mac/PreferencePane/tests/NoAgentLink.h"
 
 namespace {
 
@@ -36,7 +37,8 @@ void send(QWidget* tile, QEvent::Type type, QPoint inTile, Qt::MouseButtons butt
 }
 
 void BM_SetTravexConfigurationThreeHosts(benchmark::State& state) {
-  QBUIMonitorConfigurationView view;
+  prefpane::testing::NoAgentLink noAgent;
+  QBUIMonitorConfigurationView view(noAgent.link);
   view.resize(620, 310);
   for (auto _ : state) {
     view.setTravexConfiguration(threeInARow());
@@ -46,7 +48,8 @@ void BM_SetTravexConfigurationThreeHosts(benchmark::State& state) {
 BENCHMARK(BM_SetTravexConfigurationThreeHosts)->Unit(benchmark::kMicrosecond);
 
 void BM_OneDragStep(benchmark::State& state) {
-  QBUIMonitorConfigurationView view;
+  prefpane::testing::NoAgentLink noAgent;
+  QBUIMonitorConfigurationView view(noAgent.link);
   view.resize(620, 310);
   view.setTravexConfiguration(threeInARow());
   PHostView* middle = view.travexHostViewList().at(1);

@@ -13,18 +13,13 @@ namespace prefpane {
 
 namespace {
 constexpr const char* kTag = "UIDaemonInterface";
-QBUIDaemonInterface* gShared = nullptr;
 }  // namespace
 
 QBUIDaemonInterface::QBUIDaemonInterface(Context context) : context_(std::move(context)) {}
 
 QBUIDaemonInterface::~QBUIDaemonInterface() {
   *alive_ = false;
-  if (gShared == this) gShared = nullptr;
 }
-
-QBUIDaemonInterface* QBUIDaemonInterface::sharedInstance() { return gShared; }
-void QBUIDaemonInterface::setSharedInstance(QBUIDaemonInterface* link) { gShared = link; }
 
 std::shared_ptr<QBDaemonProxy> QBUIDaemonInterface::daemonProxy() {
   try {

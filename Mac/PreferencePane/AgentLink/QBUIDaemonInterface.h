@@ -52,10 +52,6 @@ class QBUIDaemonInterface {
   QBUIDaemonInterface(const QBUIDaemonInterface&) = delete;
   QBUIDaemonInterface& operator=(const QBUIDaemonInterface&) = delete;
 
-  // The process's link, once the pane library has made it (null before).
-  static QBUIDaemonInterface* sharedInstance();
-  static void setSharedInstance(QBUIDaemonInterface* link);
-
   std::shared_ptr<QBDaemonProxy> daemonProxy();
   // A proxy of the agent daemonProxy() reaches now, for one thread other than the loop's
   // (the calls go over a connection of their own on this link's bus); null when the agent

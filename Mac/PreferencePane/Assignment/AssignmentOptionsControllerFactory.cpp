@@ -35,10 +35,11 @@ const AssignmentOptionsEditorClass* AssignmentOptionsControllerFactory::findClas
 std::unique_ptr<AssignmentOptionsControllerFactoryProtocol>
 AssignmentOptionsControllerFactory::createControllerFromTidDeviceModelControlID(std::int32_t taskId,
                                                                                std::shared_ptr<PrefDeviceModel> model,
-                                                                               std::int32_t controlId) const {
+                                                                               std::int32_t controlId,
+                                                                               QBUIDaemonInterface& link) const {
   const AssignmentOptionsEditorClass* editor = sharedInstance().findClassFromTid(taskId);
   if (!editor || !editor->create) return nullptr;
-  return editor->create(std::move(model), controlId);
+  return editor->create(std::move(model), controlId, link);
 }
 
 RegisterOptionsController::RegisterOptionsController(AssignmentOptionsEditorClass editor) {

@@ -4,17 +4,18 @@
 
 namespace prefpane::mousepages {
 
-AssignmentPopupViewControllerClass FnGesturePopupAdapter::popupClass() {
-  return [](const std::string& nib, std::shared_ptr<PrefDeviceModel> model, std::int32_t controlId, bool forceListOpen,
-            const TaskIdMappings& mappings) -> std::unique_ptr<AssignmentPopupViewControllerProtocol> {
-    return std::make_unique<FnGesturePopupAdapter>(nib, std::move(model), controlId, forceListOpen, mappings);
+AssignmentPopupViewControllerClass FnGesturePopupAdapter::popupClass(QBUIDaemonInterface& link) {
+  return [&link](const std::string& nib, std::shared_ptr<PrefDeviceModel> model, std::int32_t controlId,
+                 bool forceListOpen,
+                 const TaskIdMappings& mappings) -> std::unique_ptr<AssignmentPopupViewControllerProtocol> {
+    return std::make_unique<FnGesturePopupAdapter>(nib, std::move(model), controlId, forceListOpen, mappings, link);
   };
 }
 
 FnGesturePopupAdapter::FnGesturePopupAdapter(const std::string& nibName, std::shared_ptr<PrefDeviceModel> model,
                                              std::int32_t controlId, bool forceListOpen,
-                                             const TaskIdMappings& taskIdMappings)
-    : popup_(nibName, std::move(model), controlId, forceListOpen, taskIdMappings) {
+                                             const TaskIdMappings& taskIdMappings, QBUIDaemonInterface& link)
+    : popup_(nibName, std::move(model), controlId, forceListOpen, taskIdMappings, link) {
   popup_.setApplyToAllAction([this] {
     if (delegate_) delegate_->applyToAllClicked();
   });

@@ -11,10 +11,11 @@ namespace prefpane::mousepages {
 
 class FnGesturePopupAdapter final : public AssignmentPopupViewControllerProtocol {
  public:
-  static AssignmentPopupViewControllerClass popupClass();
+  // The popup class over the window's link to the agent.
+  static AssignmentPopupViewControllerClass popupClass(QBUIDaemonInterface& link);
 
   FnGesturePopupAdapter(const std::string& nibName, std::shared_ptr<PrefDeviceModel> model, std::int32_t controlId,
-                        bool forceListOpen, const TaskIdMappings& taskIdMappings);
+                        bool forceListOpen, const TaskIdMappings& taskIdMappings, QBUIDaemonInterface& link);
 
   void setWindow(AssignmentWindow* window) override { popup_.setWindow(window); }
   void setDelegate(AssignmentPopupDelegate* delegate) override;

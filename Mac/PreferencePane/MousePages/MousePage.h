@@ -96,7 +96,7 @@ class MousePage : public TravexAnswer<Base> {
   // From the Fn limit on the Fn-gesture popup, below it the assignment popup (unless
   // another class is installed for the assignment popup).
   AssignmentPopupViewControllerClass AssignmentPopupViewControllerClassForHotspotTag(std::int64_t tag) override {
-    if (row_.isFnTag(tag)) return FnGesturePopupAdapter::popupClass();
+    if (row_.isFnTag(tag)) return FnGesturePopupAdapter::popupClass(this->agentLink());
     if (const AssignmentPopupViewControllerClass& installed = MousePagePopupClass::installed()) return installed;
     return Base::AssignmentPopupViewControllerClassForHotspotTag(tag);
   }

@@ -341,9 +341,8 @@ void KeyboardWithHotspotsBaseController::showAssignmentPopUpFor(CorvaneHotspotPr
   const auto control = dictHotspotTagToControlID.find(hotspot->HotspotTag.value_or(-1));
   const auto controlId = static_cast<std::int32_t>(control == dictHotspotTagToControlID.end() ? 0 : control->second);
   PageShell* pane = shell();
-  popup_ = assignment::AssignmentPopupViewController::popupClass()(kAssignmentPopupNibName,
-                                                      pane ? pane->findDeviceByPid(modelId()) : nullptr, controlId,
-                                                      false, taskIdMappings());
+  popup_ = assignment::AssignmentPopupViewController::popupClass(agentLink())(
+      kAssignmentPopupNibName, pane ? pane->findDeviceByPid(modelId()) : nullptr, controlId, false, taskIdMappings());
   popup_->setWindow(pane);
   popup_->setDelegate(this);
   popup_->setArrayAdditionalAssignments(additionalAssignmentsForControlID(controlId));

@@ -88,7 +88,7 @@ QWidget* MouseWithHotspotsBaseController::firstTabView() const {
 
 AssignmentPopupViewControllerClass MouseWithHotspotsBaseController::AssignmentPopupViewControllerClassForHotspotTag(
     std::int64_t) {
-  return assignment::AssignmentPopupViewController::popupClass();
+  return assignment::AssignmentPopupViewController::popupClass(agentLink());
 }
 
 TaskIdMappings MouseWithHotspotsBaseController::taskIdMappings() const {

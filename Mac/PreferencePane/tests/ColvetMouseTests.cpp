@@ -34,7 +34,7 @@ class TestColvetMousePage final : public PMouseSharedBaseControllerWithColvet {
  protected:
   QWidget* loadPageNib() override {
     QWidget* view = makeTabbedPageView(*this, "TestColvetMousePage", 3);
-    PViewOutlet = new PView(tabViewOutlet->widget(2));
+    PViewOutlet = new PView(agentLink(), tabViewOutlet->widget(2));
     colvetButtonCluster = new QWidget(view);
     defaultFnButtons = new RMSkinnedView(colvetButtonCluster);
     defaultGroupButtonOutlet = new CorvaneRoundedButtonView(kOtherStyleSheet, defaultFnButtons);
@@ -75,7 +75,6 @@ class ColvetMouse : public PaneOnFakeAgent {
       keyboard.identity = agent::testing::FakeDeviceObject::TypeAndName{0, "Pair Keys"};
       addDevice(keyboard);
     }
-    QBUIDaemonInterface::setSharedInstance(link.get());
     makePane();
     openMadePaneAndGrow();
     ASSERT_TRUE(turnUntil([&] { return pane->devices().size() == (keyboardPresent ? 2u : 1u); }));
@@ -100,7 +99,6 @@ class ColvetMouse : public PaneOnFakeAgent {
   void TearDown() override {
     PViewController::featureOnboardingOpener() = nullptr;
     page = nullptr;
-    QBUIDaemonInterface::setSharedInstance(nullptr);
     PaneOnFakeAgent::TearDown();
   }
   plist::Dictionary global() {

@@ -21,7 +21,6 @@ class DeviceSupportNotices : public PaneOnFakeAgent {
     PaneOnFakeAgent::SetUp();
     if (IsSkipped()) return;
     startAgent();
-    QBUIDaemonInterface::setSharedInstance(link.get());  // as the pane library does
   }
   void serve(std::map<std::uint32_t, std::string> halvet, std::map<std::uint32_t, std::string> newNonBrivel) {
     agent->onLoop([&] {
@@ -72,7 +71,6 @@ class DeviceSupportNotices : public PaneOnFakeAgent {
     return sheets.empty() ? nullptr : dynamic_cast<T*>(sheets.front().get());
   }
   void TearDown() override {
-    QBUIDaemonInterface::setSharedInstance(nullptr);
     pane.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     PaneOnFakeAgent::TearDown();

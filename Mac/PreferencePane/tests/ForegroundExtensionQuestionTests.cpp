@@ -23,10 +23,8 @@ class ForegroundExtensionQuestions : public PaneOnFakeAgent {
     PaneOnFakeAgent::SetUp();
     if (IsSkipped()) return;
     startAgent();
-    QBUIDaemonInterface::setSharedInstance(link.get());
   }
   void TearDown() override {
-    QBUIDaemonInterface::setSharedInstance(nullptr);
     pane.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     PaneOnFakeAgent::TearDown();
@@ -37,7 +35,6 @@ class ForegroundExtensionQuestions : public PaneOnFakeAgent {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     link = std::make_unique<QBUIDaemonInterface>(QBUIDaemonInterface::Context{
         &loop, paneBus.get(), &hostDefaults, folder / "com.corvane.manager.daemon.plist"});
-    QBUIDaemonInterface::setSharedInstance(link.get());
     PrefsPane::Context context{&host, &loop, link.get(), &hostDefaults, permissions.get(), &pages, {}, {}, folder.path()};
     context.desktopSession = session;
     pane = std::make_unique<PrefsPane>(context);

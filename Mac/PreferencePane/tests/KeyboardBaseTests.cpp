@@ -50,7 +50,6 @@ class KeyboardPage : public PaneOnFakeAgent {
                            {"enableCapsLockMenuBarIcon", true},
                            {"enableBacklightOsd", false},
                            {"alwaysStayInMacKeyboardLayout", true}});
-    QBUIDaemonInterface::setSharedInstance(link.get());
     openWindow();
     loop.advance(PrefsPane::kFirstAgentCallDelay);
     ASSERT_TRUE(turnUntil([&] { return pane->currentPageId() == 0xB350; }));
@@ -61,7 +60,6 @@ class KeyboardPage : public PaneOnFakeAgent {
   }
   void TearDown() override {
     page = nullptr;
-    QBUIDaemonInterface::setSharedInstance(nullptr);
     PaneOnFakeAgent::TearDown();
   }
   void seed(const plist::Dictionary& settings) {

@@ -5,7 +5,10 @@
 
 #include <QTest>
 
+#include <optional>
+
 #include "Mac/PreferencePane/Assignment/Popup/AssignmentPopupViewController.h"
+#include "Mac/PreferencePane/Assignment/Plugins/PluginFiles.h"
 #include "Mac/PreferencePane/tests/PaneOnFakeAgent.h"
 #include "Mac/PreferencePane/tests/SteppedAnimationDriver.h"
 #include "Mac/PreferencePane/tests/TestPageViews.h"
@@ -32,7 +35,7 @@ class KeyboardPageOnFakeAgent : public PaneOnFakeAgent {
     unit = device.unit;
     addDevice(device);
     seed(initialSettings());
-    QBUIDaemonInterface::setSharedInstance(link.get());
+    agentPluginFiles.emplace(*link);
     openWindow();
     loop.advance(PrefsPane::kFirstAgentCallDelay);
     ASSERT_TRUE(turnUntil([&] { return pane->currentPageId() == keyboardPid; }));
@@ -44,7 +47,7 @@ class KeyboardPageOnFakeAgent : public PaneOnFakeAgent {
   }
   void TearDown() override {
     page = nullptr;
-    QBUIDaemonInterface::setSharedInstance(nullptr);
+    agentPluginFiles.reset();
     PaneOnFakeAgent::TearDown();
     corv::ui::UIClock::install(nullptr);
   }
@@ -77,6 +80,8 @@ class KeyboardPageOnFakeAgent : public PaneOnFakeAgent {
 
  private:
   std::unique_ptr<FixedPageClass> pageClass_;
+  std::optional<AgentPluginFilesInUse> agentPluginFiles;  // the plug-ins' files, as the pane library uses them
+
 };
 
 }  // namespace prefpane::testing

@@ -145,7 +145,6 @@ class MousePage : public PaneOnFakeAgent {
                              {"0x51", plist::Value::dict({{"currentAssignment", 10}, {"assignments", offeredTasks()}})},
                              {"0x52", plist::Value::dict({{"currentAssignment", 500}})}})},
         {"trackingSpeed", 40}});
-    QBUIDaemonInterface::setSharedInstance(link.get());
     openWindow();
     loop.advance(PrefsPane::kFirstAgentCallDelay);
     ASSERT_TRUE(turnUntil([&] { return pane->currentPageId() == 0x4082; }));
@@ -158,7 +157,6 @@ class MousePage : public PaneOnFakeAgent {
   }
   void TearDown() override {
     page = nullptr;
-    QBUIDaemonInterface::setSharedInstance(nullptr);
     PaneOnFakeAgent::TearDown();
     QBGestureSync2::installSwapSetting(nullptr);
     corv::ui::UIClock::install(nullptr);

@@ -81,7 +81,6 @@ class NewSoftwareOffer : public PaneOnFakeAgent {
       agent->rig().devices.liveDevices.push_back(live);
     });
     addDevice(other);
-    QBUIDaemonInterface::setSharedInstance(link.get());
     PrefsPane::Context context{&host, &loop, link.get(), &hostDefaults, permissions.get(), &pages};
     context.notifications = paneNotifications.get();
     context.deviceSupportLinks = [this] {
@@ -100,7 +99,6 @@ class NewSoftwareOffer : public PaneOnFakeAgent {
   }
   void TearDown() override {
     page = nullptr;
-    QBUIDaemonInterface::setSharedInstance(nullptr);
     PaneOnFakeAgent::TearDown();
   }
   void open(std::uint32_t pid) {

@@ -42,7 +42,6 @@ class PageBase : public PaneOnFakeAgent {
     if (IsSkipped()) return;
     startAgent();
     addDevice(mouse);
-    QBUIDaemonInterface::setSharedInstance(link.get());
     makePane();
     ASSERT_NE(link->daemonProxy(), nullptr);
     model = std::make_shared<PrefDeviceModel>();
@@ -56,7 +55,6 @@ class PageBase : public PaneOnFakeAgent {
   }
   void TearDown() override {
     page.reset();
-    QBUIDaemonInterface::setSharedInstance(nullptr);
     PaneOnFakeAgent::TearDown();
   }
   std::vector<Call> callsOf(const char* method) {

@@ -134,7 +134,6 @@ class PagesOnXServer : public agent::testing::SimulatedMouseAgentTest {
     corv::ui::UIClock::install(clock);
     QBGestureSync2::installSwapSetting(swap);
     window = std::make_unique<WindowOnRealAgent>(session->address(), home.path());
-    QBUIDaemonInterface::setSharedInstance(&window->link);
     ASSERT_TRUE(window->open()) << agent->log();
     QWidget* top = window->pane->mainView()->window();
     top->resize(1100, 800);
@@ -145,7 +144,6 @@ class PagesOnXServer : public agent::testing::SimulatedMouseAgentTest {
   void TearDown() override {
     if (window) window->pane.reset();
     window.reset();
-    QBUIDaemonInterface::setSharedInstance(nullptr);
     QBGestureSync2::installSwapSetting(nullptr);
     corv::ui::UIClock::install(nullptr);
     PaneResources::setSharedInstance(nullptr);

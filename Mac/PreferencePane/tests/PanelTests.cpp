@@ -80,10 +80,8 @@ class Panels : public PaneOnFakeAgent {
     if (IsSkipped()) return;
     pages.registerViewControllerForPid(noBluetoothPage, 0x4085);
     startAgent();
-    QBUIDaemonInterface::setSharedInstance(link.get());
   }
   void TearDown() override {
-    QBUIDaemonInterface::setSharedInstance(nullptr);
     pane.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     PaneOnFakeAgent::TearDown();

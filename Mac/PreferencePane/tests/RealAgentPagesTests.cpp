@@ -71,7 +71,6 @@ TEST(RealAgentPages, ALinkedPairOnASimulatedReceiverThroughTheirPages) {
   QBGestureSync2::installSwapSetting(swap);
   SteppedAnimationDriver driver;
   WindowOnRealAgent window(buses.session.address(), home.path());
-  QBUIDaemonInterface::setSharedInstance(&window.link);
   FixedPageClass mousePage({"TestMousePage", {kMouse}, {3}, 1, {}, testMousePages()});
   FixedPageClass keyboardPage({"TestKeyboardHotspotPage", {kKeyboard}, {0}, 1, {}, keyboardPages()});
   window.pages.registerViewControllerForPid(mousePage, kMouse);
@@ -168,7 +167,6 @@ TEST(RealAgentPages, ALinkedPairOnASimulatedReceiverThroughTheirPages) {
   EXPECT_FALSE(locked.getBool("useFKeysAsStandard", true)) << plist::Value(locked).describe();
 
   pane.reset();
-  QBUIDaemonInterface::setSharedInstance(nullptr);
   QBGestureSync2::installSwapSetting(nullptr);
   corv::ui::UIClock::install(nullptr);
   agent.signal(SIGTERM);

@@ -59,7 +59,6 @@ class SuccessorNotice : public PaneOnFakeAgent {
     agent = std::make_unique<agent::testing::ServedAgent>(bus->address(), nullptr,
                                                           [this](agent::Neighbours& n) { n.campaigns = list; });
     addDevice(mouse);
-    QBUIDaemonInterface::setSharedInstance(link.get());
     PrefsPane::Context context{&host, &loop, link.get(), &hostDefaults, permissions.get(), &pages};
     context.deviceSupportLinks = [this] {
       DeviceSupportLinks links;
@@ -78,7 +77,6 @@ class SuccessorNotice : public PaneOnFakeAgent {
     settle();
   }
   void TearDown() override {
-    QBUIDaemonInterface::setSharedInstance(nullptr);
     PaneOnFakeAgent::TearDown();
   }
   void settle() { settleWindow(driver, loop); }

@@ -12,6 +12,7 @@
 
 #include "Mac/PreferencePane/Pages/Travex/QBUIMonitorConfigurationView.h"
 #include "Mac/PreferencePane/Log/PaneLog.h"
+#include "Mac/PreferencePane/tests/NoAgentLink.h"
 #include "Mac/PreferencePane/tests/SteppedAnimationDriver.h"
 
 namespace prefpane::testing {
@@ -86,7 +87,10 @@ class ArrangementRig {
   static constexpr int kWidth = 720;
   static constexpr int kHeight = 500;
 
-  ArrangementRig() {
+  // An editor whose tiles read the agent's preferences through `link` (by default one
+  // reaching no agent).
+  ArrangementRig() : ArrangementRig(noAgent.link) {}
+  explicit ArrangementRig(const QBUIDaemonInterface& link) : view(link) {
     view.setDelegate(&delegate);
     view.resize(kWidth, kHeight);
     view.show();
@@ -123,6 +127,7 @@ class ArrangementRig {
 
   SteppedAnimationDriver driver;
   RecordingDelegate delegate;
+  NoAgentLink noAgent;  // the agent's preferences: none
   QBUIMonitorConfigurationView view;
   std::shared_ptr<QBTravexConfiguration> configuration;
   QPoint pointer;

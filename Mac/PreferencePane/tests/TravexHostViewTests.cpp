@@ -172,18 +172,18 @@ TEST(TravexHostView, TheDebuggingPageReplacesTheDefaultPageWhenTheAgentAsks) {
   const std::filesystem::path prefs = dir.filePath("agent.plist").toStdString();
   ASSERT_TRUE(plist::writePropertyListFile(prefs, plist::Value::dict({{"showHostDebugging", true}})));
   QBUIDaemonInterface link(QBUIDaemonInterface::Context{nullptr, nullptr, nullptr, prefs});
-  QBUIDaemonInterface::setSharedInstance(&link);
-  {
-    ArrangementRig rig;
-    rig.take(kTwo);
-    PHostViewController& v = *rig.tile(0)->myViewController();
-    EXPECT_TRUE(v.showHostDebugging());
-    EXPECT_EQ(v.currentPage(), PHostViewController::kDebuggingPage);
-    v.showMenuClicked();
-    v.hideMenuClicked();
-    EXPECT_EQ(v.currentPage(), PHostViewController::kDebuggingPage);
-  }
-  QBUIDaemonInterface::setSharedInstance(nullptr);
+  ArrangementRig rig(link);
+  rig.take(kTwo);
+  PHostViewController& v = *rig.tile(0)->myViewController();
+  EXPECT_TRUE(v.showHostDebugging());
+  EXPECT_EQ(v.currentPage(), PHostViewController::kDebuggingPage);
+  v.showMenuClicked();
+  v.hideMenuClicked();
+  EXPECT_EQ(v.currentPage(), PHostViewController::kDebuggingPage);
+  // Another editor's tiles read the preferences of the link it was handed.
+  ArrangementRig plain;
+  plain.take(kTwo);
+  EXPECT_FALSE(plain.tile(0)->myViewController()->showHostDebugging());
 }
 
 TEST(TravexHostView, NamesFromOtherComputersAreShownAsTheyWereWritten) {

@@ -71,8 +71,7 @@ class TravexPagesOnTwoAgents : public ::testing::Test, public agent::testing::Tw
     std::filesystem::create_directories(a->home / "window");
     window = std::make_unique<WindowOnRealAgent>(a->buses.session.address(), a->home / "window");
     window->pages.registerViewControllerForPid(travexMouse, kCrossComputerModel);
-    // The pages reach the agent through the window's shared link.
-    QBUIDaemonInterface::setSharedInstance(&window->link);
+    // The pages reach the agent through the window's link.
     ASSERT_TRUE(window->open()) << a->log();
     PrefsPane& pane = *window->pane;
     ASSERT_TRUE(windowEventually([&] { return pane.findDeviceByPid(kCrossComputerModel) != nullptr; })) << a->log();
@@ -104,7 +103,6 @@ class TravexPagesOnTwoAgents : public ::testing::Test, public agent::testing::Tw
 
   void TearDown() override {
     page = nullptr;
-    QBUIDaemonInterface::setSharedInstance(nullptr);
     window.reset();
   }
 

@@ -8,14 +8,16 @@
 #include <QStackedWidget>
 
 #include "Mac/PreferencePane/Pages/Travex/PViewController.h"
+#include "Mac/PreferencePane/tests/NoAgentLink.h"
 
 namespace prefpane::testing {
 namespace {
 
 TEST(TravexPlaceholderView, AnEmptyViewMakesTheTabAtItsHeightOnceItIsPlaced) {
+  NoAgentLink noAgent;
   QWidget page;
   page.resize(900, 700);
-  auto* view = new PView(&page);
+  auto* view = new PView(noAgent.link, &page);
   view->setGeometry(300, 10, 480, 400);
   PViewController* controller = view->myViewController();
   ASSERT_NE(controller, nullptr);
@@ -27,8 +29,9 @@ TEST(TravexPlaceholderView, AnEmptyViewMakesTheTabAtItsHeightOnceItIsPlaced) {
 }
 
 TEST(TravexPlaceholderView, AViewIsAlsoMadeWhenItIsFirstShown) {
+  NoAgentLink noAgent;
   QWidget page;
-  auto* view = new PView(&page);
+  auto* view = new PView(noAgent.link, &page);
   view->setGeometry(20, 30, 640, 120);
   page.show();
   EXPECT_NE(view->findChild<QStackedWidget*>("travexTabs"), nullptr);
@@ -37,10 +40,11 @@ TEST(TravexPlaceholderView, AViewIsAlsoMadeWhenItIsFirstShown) {
 }
 
 TEST(TravexPlaceholderView, AViewWithChildrenOfItsOwnGetsNoController) {
+  NoAgentLink noAgent;
   for (const bool shownFirst : {false, true}) {
     SCOPED_TRACE(shownFirst ? "shown first" : "asked first");
     QWidget page;
-    auto* view = new PView(&page);
+    auto* view = new PView(noAgent.link, &page);
     view->setGeometry(300, 10, 480, 400);
     auto* own = new QLabel("the page's own", view);
     if (shownFirst) page.show();

@@ -92,7 +92,6 @@ class TravexTab : public PaneOnFakeAgent {
     agent::testing::FakeDeviceObject k = keys;
     addDevice(k);
     seed(threePairedHosts(global(true)), true);
-    QBUIDaemonInterface::setSharedInstance(link.get());
     PrefsPane::Context context{&host, &loop, link.get(), &hostDefaults, permissions.get(), &pages};
     context.generalSettingsRoot = generalRoot;
     pane = std::make_unique<PrefsPane>(std::move(context));
@@ -113,7 +112,6 @@ class TravexTab : public PaneOnFakeAgent {
   }
   void TearDown() override {
     page = nullptr;
-    QBUIDaemonInterface::setSharedInstance(nullptr);
     PaneOnFakeAgent::TearDown();
   }
   void seed(const plist::Dictionary& travex, bool setUp) {

@@ -61,13 +61,11 @@ class VideoPage : public PaneOnFakeAgent {
     PaneOnFakeAgent::SetUp();
     if (IsSkipped()) return;
     startAgent();
-    QBUIDaemonInterface::setSharedInstance(link.get());
     page = std::make_unique<TouchpadPage>(kTouchpad, log, touchpadClass, *link);
     page->view()->show();
   }
   void TearDown() override {
     page.reset();
-    QBUIDaemonInterface::setSharedInstance(nullptr);
     PaneOnFakeAgent::TearDown();
   }
   void putMovieInThePackageFolder() {

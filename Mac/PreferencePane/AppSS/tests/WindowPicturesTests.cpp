@@ -218,9 +218,10 @@ TEST(MoreLessPictures, TheAssignmentPopupsButtonShowsMoreAtOnceAndTheWhiteUpChev
   const BuildWindowTexts resources;
   auto device = std::make_shared<PrefDeviceModel>();
   device->modelId = kPluginModel;
+  NoAgentLink noAgent;
   assignment::AssignmentPopupViewController controller("AssignmentPopup", device,
                                                        assignment::AssignmentPopupViewController::ControlId(0x51),
-                                                       false, TaskIdMappings::defaultsForDeviceType(0));
+                                                       false, TaskIdMappings::defaultsForDeviceType(0), noAgent.link);
   controller.view();
   QPushButton* button = controller.moreLessButton();
   ASSERT_NE(button, nullptr);

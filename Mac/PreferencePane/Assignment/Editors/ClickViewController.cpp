@@ -85,7 +85,8 @@ AssignmentOptionsEditorClass ClickViewController::editorClass() {
     return std::optional<std::string>(clickName(data));
   };
   editor.create = [](std::shared_ptr<PrefDeviceModel> model,
-                     std::int32_t controlId) -> std::unique_ptr<AssignmentOptionsControllerFactoryProtocol> {
+                     std::int32_t controlId,
+                     QBUIDaemonInterface&) -> std::unique_ptr<AssignmentOptionsControllerFactoryProtocol> {
     return std::make_unique<ClickViewController>(std::move(model), controlId);
   };
   return editor;
@@ -99,7 +100,8 @@ AssignmentOptionsEditorClass ClickViewController::advancedEditorClass() {
     return HIDUtils::getDisplayedKeyCombinationWithModifiers(usages).toStdString() + " + " + clickName(data);
   };
   editor.create = [](std::shared_ptr<PrefDeviceModel> model,
-                     std::int32_t controlId) -> std::unique_ptr<AssignmentOptionsControllerFactoryProtocol> {
+                     std::int32_t controlId,
+                     QBUIDaemonInterface&) -> std::unique_ptr<AssignmentOptionsControllerFactoryProtocol> {
     return std::make_unique<ClickViewController>(std::move(model), controlId, true);
   };
   return editor;

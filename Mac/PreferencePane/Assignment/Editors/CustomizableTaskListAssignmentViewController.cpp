@@ -261,7 +261,8 @@ std::optional<std::string> CustomizableTaskListAssignmentViewController::picture
 AssignmentOptionsEditorClass CustomizableTaskListAssignmentViewController::editorClass() {
   AssignmentOptionsEditorClass editor;
   editor.create = [](std::shared_ptr<PrefDeviceModel> model,
-                     std::int32_t controlId) -> std::unique_ptr<AssignmentOptionsControllerFactoryProtocol> {
+                     std::int32_t controlId,
+                     QBUIDaemonInterface&) -> std::unique_ptr<AssignmentOptionsControllerFactoryProtocol> {
     return std::make_unique<CustomizableTaskListAssignmentViewController>(std::move(model), controlId);
   };
   return editor;

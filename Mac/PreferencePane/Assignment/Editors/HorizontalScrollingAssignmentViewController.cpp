@@ -43,7 +43,8 @@ void HorizontalScrollingAssignmentViewController::sliderMoved() {
 AssignmentOptionsEditorClass HorizontalScrollingAssignmentViewController::editorClassForTask(std::int32_t taskId) {
   AssignmentOptionsEditorClass editor;
   editor.create = [taskId](std::shared_ptr<PrefDeviceModel>,
-                           std::int32_t controlId) -> std::unique_ptr<AssignmentOptionsControllerFactoryProtocol> {
+                           std::int32_t controlId,
+                           QBUIDaemonInterface&) -> std::unique_ptr<AssignmentOptionsControllerFactoryProtocol> {
     return std::make_unique<HorizontalScrollingAssignmentViewController>(taskId, controlId);
   };
   return editor;

@@ -144,7 +144,8 @@ AssignmentOptionsEditorClass KeystrokeAssignmentViewController::editorClass() {
   AssignmentOptionsEditorClass editor;
   editor.customDescriptionTextForAssignmentData = &customDescriptionTextForAssignmentData;
   editor.create = [](std::shared_ptr<PrefDeviceModel> model,
-                     std::int32_t controlId) -> std::unique_ptr<AssignmentOptionsControllerFactoryProtocol> {
+                     std::int32_t controlId,
+                     QBUIDaemonInterface&) -> std::unique_ptr<AssignmentOptionsControllerFactoryProtocol> {
     return std::make_unique<KeystrokeAssignmentViewController>(std::move(model), controlId);
   };
   return editor;

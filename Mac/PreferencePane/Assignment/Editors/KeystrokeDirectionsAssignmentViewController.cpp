@@ -221,7 +221,8 @@ AssignmentOptionsEditorClass keystrokeUpDownEditorClass() {
   AssignmentOptionsEditorClass editor;
   editor.customDescriptionTextForAssignmentData = [](const plist::Value*) { return std::optional<std::string>(); };
   editor.create = [](std::shared_ptr<PrefDeviceModel> model,
-                     std::int32_t controlId) -> std::unique_ptr<AssignmentOptionsControllerFactoryProtocol> {
+                     std::int32_t controlId,
+                     QBUIDaemonInterface&) -> std::unique_ptr<AssignmentOptionsControllerFactoryProtocol> {
     return std::make_unique<KeystrokeUpDownAssignmentViewController>(std::move(model), controlId);
   };
   return editor;
@@ -236,7 +237,8 @@ AssignmentOptionsEditorClass keystrokeLeftRightEditorClass() {
     return *name->asString();
   };
   editor.create = [](std::shared_ptr<PrefDeviceModel> model,
-                     std::int32_t controlId) -> std::unique_ptr<AssignmentOptionsControllerFactoryProtocol> {
+                     std::int32_t controlId,
+                     QBUIDaemonInterface&) -> std::unique_ptr<AssignmentOptionsControllerFactoryProtocol> {
     return std::make_unique<KeystrokeLeftRightAssignmentViewController>(std::move(model), controlId);
   };
   return editor;

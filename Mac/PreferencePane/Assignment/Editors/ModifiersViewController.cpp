@@ -66,7 +66,8 @@ void ModifiersViewController::setModal(bool modal) {
 AssignmentOptionsEditorClass ModifiersViewController::editorClass() {
   AssignmentOptionsEditorClass editor;
   editor.create = [](std::shared_ptr<PrefDeviceModel> model,
-                     std::int32_t controlId) -> std::unique_ptr<AssignmentOptionsControllerFactoryProtocol> {
+                     std::int32_t controlId,
+                     QBUIDaemonInterface&) -> std::unique_ptr<AssignmentOptionsControllerFactoryProtocol> {
     return std::make_unique<ModifiersViewController>(std::move(model), controlId);
   };
   return editor;

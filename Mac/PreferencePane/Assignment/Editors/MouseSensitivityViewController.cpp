@@ -35,8 +35,9 @@ std::string stringIn(const plist::Dictionary& d, const char* key, const char* fa
 }  // namespace
 
 MouseSensitivityViewController::MouseSensitivityViewController(std::shared_ptr<PrefDeviceModel> model,
-                                                               std::int32_t controlId)
-    : controlId_(controlId) {
+                                                               std::int32_t controlId,
+                                                               QBUIDaemonInterface& link)
+    : controlId_(controlId), link_(link) {
   if (model) {
     devicePid_ = model->modelId;
     extendedId_ = model->extendedModelId;
@@ -80,10 +81,8 @@ MouseSensitivityViewController::MouseSensitivityViewController(std::shared_ptr<P
     if (!custom_->isSliderDown()) corv::ui::performLater(this, [this] { customSliderChanged(); });
   });
   view_->resize(300, 184);
-  if (QBUIDaemonInterface* link = QBUIDaemonInterface::sharedInstance()) {
-    link->addDelegate(this);
-    registered_ = true;
-  }
+  link_.addDelegate(this);
+  registered_ = true;
 }
 
 MouseSensitivityViewController::~MouseSensitivityViewController() {
@@ -95,8 +94,7 @@ void MouseSensitivityViewController::deInit() {
   for (const auto& timer : pending_)
     if (timer) timer->cancel();
   pending_.clear();
-  if (registered_)
-    if (QBUIDaemonInterface* link = QBUIDaemonInterface::sharedInstance()) link->removeDelegate(this);
+  if (registered_) link_.removeDelegate(this);
   registered_ = false;
 }
 
@@ -171,8 +169,7 @@ void MouseSensitivityViewController::sliderChangedAction(int) {
 }
 
 void MouseSensitivityViewController::report(int changedMode) {
-  QBUIDaemonInterface* link = QBUIDaemonInterface::sharedInstance();
-  std::shared_ptr<QBDaemonProxy> proxy = link ? link->daemonProxy() : nullptr;
+  std::shared_ptr<QBDaemonProxy> proxy = link_.daemonProxy();
   if (!proxy) return;
   // Speeds are reported in the device's own units; a device without the feature reports none.
   const int m = proxy->convertedSpeedForModelIdUnitId(master_->value(), devicePid_, unitId_);
@@ -228,8 +225,7 @@ void MouseSensitivityViewController::dataFromDaemon(const plist::Dictionary& use
     return;
   }
   const plist::Dictionary* data = userInfo.getDict("data");
-  QBUIDaemonInterface* link = QBUIDaemonInterface::sharedInstance();
-  if (!data || !link || !link->daemonProxy() || !delegate_) return;
+  if (!data || !link_.daemonProxy() || !delegate_) return;
   const auto [path, group] = profileContext_ ? profileContext_() : std::make_pair(std::string(), std::string());
   const std::string switchedPath = stringIn(*data, "currentActiveApplicationPath", "");
   const std::string switchedGroup = stringIn(*data, "currentSettingsGroup", "");
@@ -262,9 +258,9 @@ void MouseSensitivityViewController::dataFromDaemon(const plist::Dictionary& use
 AssignmentOptionsEditorClass MouseSensitivityViewController::editorClass() {
   AssignmentOptionsEditorClass editor;
   editor.unassignActionWithAssignmentData = &unassignActionWithAssignmentData;
-  editor.create = [](std::shared_ptr<PrefDeviceModel> model,
-                     std::int32_t controlId) -> std::unique_ptr<AssignmentOptionsControllerFactoryProtocol> {
-    return std::make_unique<MouseSensitivityViewController>(std::move(model), controlId);
+  editor.create = [](std::shared_ptr<PrefDeviceModel> model, std::int32_t controlId,
+                     QBUIDaemonInterface& link) -> std::unique_ptr<AssignmentOptionsControllerFactoryProtocol> {
+    return std::make_unique<MouseSensitivityViewController>(std::move(model), controlId, link);
   };
   return editor;
 }

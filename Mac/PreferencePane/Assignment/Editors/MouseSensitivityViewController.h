@@ -36,7 +36,10 @@ class MouseSensitivityViewController final : public QObject,
   // The profile path and settings group the current page edits.
   using ProfileContext = std::function<std::pair<std::string, std::string>()>;
 
-  MouseSensitivityViewController(std::shared_ptr<PrefDeviceModel> model, std::int32_t controlId);
+  // The editor hears the agent's speed switches through `link` and asks it the device's
+  // units; the link outlives the editor.
+  MouseSensitivityViewController(std::shared_ptr<PrefDeviceModel> model, std::int32_t controlId,
+                                 QBUIDaemonInterface& link);
   ~MouseSensitivityViewController() override;
   static AssignmentOptionsEditorClass editorClass();
   // Ends a removed assignment's custom speed when it was the one the device runs at.
@@ -78,6 +81,7 @@ class MouseSensitivityViewController final : public QObject,
   std::uint32_t devicePid_ = 0, extendedId_ = 0, unitId_ = 0;
   std::int32_t toggleState_ = 0;
   std::string assignmentDirection_ = "none";
+  QBUIDaemonInterface& link_;
   AssignmentOptionsControllerDelegate* delegate_ = nullptr;
   ProfileContext profileContext_;
   QPointer<QWidget> view_;

@@ -180,7 +180,8 @@ AssignmentOptionsEditorClass openEditorClass(const OpenActionViewController::Kin
     return target && target->asString() && !trimmed(*target->asString()).empty();
   };
   editor.create = [](std::shared_ptr<PrefDeviceModel> model,
-                     std::int32_t controlId) -> std::unique_ptr<AssignmentOptionsControllerFactoryProtocol> {
+                     std::int32_t controlId,
+                     QBUIDaemonInterface&) -> std::unique_ptr<AssignmentOptionsControllerFactoryProtocol> {
     return std::make_unique<Editor>(std::move(model), controlId);
   };
   return editor;

@@ -38,7 +38,8 @@ void ScreenCaptureViewController::radioAction() {
 AssignmentOptionsEditorClass ScreenCaptureViewController::editorClassForTask(std::int32_t taskId) {
   AssignmentOptionsEditorClass editor;
   editor.create = [taskId](std::shared_ptr<PrefDeviceModel>,
-                           std::int32_t controlId) -> std::unique_ptr<AssignmentOptionsControllerFactoryProtocol> {
+                           std::int32_t controlId,
+                           QBUIDaemonInterface&) -> std::unique_ptr<AssignmentOptionsControllerFactoryProtocol> {
     return std::make_unique<ScreenCaptureViewController>(taskId, controlId);
   };
   return editor;

@@ -314,7 +314,8 @@ AssignmentOptionsEditorClass EmojiAssignmentViewController::editorClassForTask(s
   editor.emojiTaskDescriptionTextForAssignmentData = editor.standardDescriptionTextForAssignmentData;
   editor.customDescriptionTextForAssignmentData = [](const plist::Value*) { return std::optional<std::string>(""); };
   editor.create = [taskId](std::shared_ptr<PrefDeviceModel> model,
-                           std::int32_t controlId) -> std::unique_ptr<AssignmentOptionsControllerFactoryProtocol> {
+                           std::int32_t controlId,
+                           QBUIDaemonInterface&) -> std::unique_ptr<AssignmentOptionsControllerFactoryProtocol> {
     return std::make_unique<EmojiAssignmentViewController>(taskId, std::move(model), controlId);
   };
   return editor;

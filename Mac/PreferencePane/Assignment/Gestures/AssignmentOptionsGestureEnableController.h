@@ -22,6 +22,8 @@
 
 namespace prefpane {
 
+class QBUIDaemonInterface;
+
 class AssignmentOptionsGestureEnableController final : public QObject,
                                                        public AssignmentOptionsControllerFactoryProtocol,
                                                        public CustomGestureViewControllerDelegate {
@@ -31,7 +33,9 @@ class AssignmentOptionsGestureEnableController final : public QObject,
   static constexpr int kHeight = 437;
   static constexpr int kSlideMilliseconds = 300;
 
-  AssignmentOptionsGestureEnableController(std::shared_ptr<PrefDeviceModel> model, std::int32_t controlId);
+  // The custom gesture editor it opens works over `link`, the window's link to the agent.
+  AssignmentOptionsGestureEnableController(std::shared_ptr<PrefDeviceModel> model, std::int32_t controlId,
+                                           QBUIDaemonInterface& link);
   ~AssignmentOptionsGestureEnableController() override;
   static AssignmentOptionsEditorClass editorClass();
 
@@ -94,6 +98,7 @@ class AssignmentOptionsGestureEnableController final : public QObject,
 
   std::shared_ptr<PrefDeviceModel> model_;
   std::int32_t originalControlId_;
+  QBUIDaemonInterface& link_;
   std::int32_t settingsControlId_ = 0;
   TaskIdMappings mappings_;
   std::map<std::int64_t, std::map<std::string, std::string>> dictTaskIdToLocalizedTaskNames_;

@@ -56,10 +56,12 @@ const char* CustomGestureViewController::directionKey(int tag) {
 
 CustomGestureViewController::CustomGestureViewController(std::shared_ptr<PrefDeviceModel> model,
                                                          std::int32_t originalControlId,
-                                                         std::int32_t settingsControlId)
+                                                         std::int32_t settingsControlId,
+                                                         QBUIDaemonInterface& link)
     : model_(std::move(model)),
       originalControlId_(originalControlId),
       settingsControlId_(settingsControlId),
+      link_(link),
       mappings_(TaskIdMappings::defaultsForDeviceType(model_ ? model_->deviceType : 3)) {
   view_ = new QWidget;
   view_->setObjectName("CustomGesture");
@@ -218,7 +220,7 @@ void CustomGestureViewController::addOptionsControllerWithDirectionTag(std::int3
   }
   paneLog(kTag, 3, "-- there is an options controller for task ID: %d", taskId);
   editor_ = AssignmentOptionsControllerFactory::sharedInstance().createControllerFromTidDeviceModelControlID(
-      taskId, model_, settingsControlId_);
+      taskId, model_, settingsControlId_, link_);
   if (!editor_) return;
   editorTask_ = taskId;
   editor_->setDelegate(this);

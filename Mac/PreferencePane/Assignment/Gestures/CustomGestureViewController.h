@@ -20,6 +20,7 @@
 namespace prefpane {
 
 struct PrefDeviceModel;
+class QBUIDaemonInterface;
 
 class CustomGestureViewControllerDelegate {
  public:
@@ -36,8 +37,9 @@ class CustomGestureViewController final : public QObject, public AssignmentOptio
  public:
   static constexpr double kListWidthBesideEditor = 224;
 
+  // The editors it opens are made over `link`, the window's link to the agent.
   CustomGestureViewController(std::shared_ptr<PrefDeviceModel> model, std::int32_t originalControlId,
-                              std::int32_t settingsControlId);
+                              std::int32_t settingsControlId, QBUIDaemonInterface& link);
   ~CustomGestureViewController() override;
 
   void setDelegate(CustomGestureViewControllerDelegate* delegate) { delegate_ = delegate; }
@@ -81,6 +83,7 @@ class CustomGestureViewController final : public QObject, public AssignmentOptio
   std::shared_ptr<PrefDeviceModel> model_;
   std::int32_t originalControlId_;
   std::int32_t settingsControlId_;
+  QBUIDaemonInterface& link_;
   TaskIdMappings mappings_;
   std::string profilePath_;
   CustomGestureViewControllerDelegate* delegate_ = nullptr;

@@ -16,8 +16,9 @@ constexpr const char* kControlKey = "0xd7";
 }  // namespace
 
 FnGesturePopupViewController::FnGesturePopupViewController(std::string, std::shared_ptr<PrefDeviceModel> model,
-                                                           std::int32_t, bool, const TaskIdMappings&)
-    : model_(std::move(model)) {}
+                                                           std::int32_t, bool, const TaskIdMappings&,
+                                                           QBUIDaemonInterface& link)
+    : model_(std::move(model)), link_(link) {}
 
 FnGesturePopupViewController::~FnGesturePopupViewController() {
   if (editor_) editor_->deInit();
@@ -78,7 +79,8 @@ void FnGesturePopupViewController::addOptionsController(bool) {
     paneLog(kTag, 3, "-- controller is already open. Ignoring.");
     return;
   }
-  editor_ = registry.createControllerFromTidDeviceModelControlID(kGestureButtonTask, model_, kVirtualGestureButton);
+  editor_ =
+      registry.createControllerFromTidDeviceModelControlID(kGestureButtonTask, model_, kVirtualGestureButton, link_);
   if (!editor_) return;
   editor_->setDelegate(this);
   const AssignmentOptionsEditorClass* editorClass = registry.findClassFromTid(kGestureButtonTask);

@@ -20,6 +20,7 @@
 namespace prefpane {
 
 struct PrefDeviceModel;
+class QBUIDaemonInterface;
 
 class FnGesturePopupViewController final : public QObject, public AssignmentOptionsControllerDelegate {
  public:
@@ -30,8 +31,9 @@ class FnGesturePopupViewController final : public QObject, public AssignmentOpti
   static constexpr int kRightMargin = 11;
   static constexpr int kSmallScrollerWidth = 11;
 
+  // The gesture button editor it shows is made over `link`, the window's link to the agent.
   FnGesturePopupViewController(std::string nibName, std::shared_ptr<PrefDeviceModel> model, std::int32_t controlId,
-                               bool forceListOpen, const TaskIdMappings& taskIdMappings);
+                               bool forceListOpen, const TaskIdMappings& taskIdMappings, QBUIDaemonInterface& link);
   ~FnGesturePopupViewController() override;
 
   void setDelegate(AssignmentPopupDelegate* delegate) { delegate_ = delegate; }
@@ -65,6 +67,7 @@ class FnGesturePopupViewController final : public QObject, public AssignmentOpti
   plist::Dictionary* controlEntry();
 
   std::shared_ptr<PrefDeviceModel> model_;
+  QBUIDaemonInterface& link_;
   AssignmentPopupDelegate* delegate_ = nullptr;
   AssignmentWindowHandle window_;
   bool applyToAllVisible_ = false;

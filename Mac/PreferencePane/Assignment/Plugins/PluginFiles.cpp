@@ -14,6 +14,7 @@ constexpr const char* kTag = "Untagged";
 
 class AgentPluginFiles final : public PluginFiles {
  public:
+  explicit AgentPluginFiles(QBUIDaemonInterface& link) : link_(link) {}
   bool reachable() override { return proxy() != nullptr; }
   std::optional<std::string> pluginGUIDForApplicationPath(const std::string& path) override {
     auto p = proxy();
@@ -35,10 +36,20 @@ class AgentPluginFiles final : public PluginFiles {
   }
 
  private:
-  static std::shared_ptr<QBDaemonProxy> proxy() {
-    QBUIDaemonInterface* link = QBUIDaemonInterface::sharedInstance();
-    return link ? link->daemonProxy() : nullptr;
+  std::shared_ptr<QBDaemonProxy> proxy() { return link_.daemonProxy(); }
+
+  QBUIDaemonInterface& link_;
+};
+
+// What is asked before the window has handed its agent's files: no plug-in is known.
+class NoPluginFiles final : public PluginFiles {
+ public:
+  bool reachable() override { return false; }
+  std::optional<std::string> pluginGUIDForApplicationPath(const std::string&) override { return std::nullopt; }
+  std::optional<std::string> manifestPath(std::uint32_t, const std::string&, const std::string&) override {
+    return std::nullopt;
   }
+  std::optional<std::string> languagesFolder(const std::string&) override { return std::nullopt; }
 };
 
 std::shared_ptr<PluginFiles>& installed() {
@@ -47,9 +58,13 @@ std::shared_ptr<PluginFiles>& installed() {
 }
 }  // namespace
 
+std::shared_ptr<PluginFiles> PluginFiles::ofAgent(QBUIDaemonInterface& link) {
+  return std::make_shared<AgentPluginFiles>(link);
+}
+
 PluginFiles& PluginFiles::current() {
-  static AgentPluginFiles agent;
-  return installed() ? *installed() : agent;
+  static NoPluginFiles none;
+  return installed() ? *installed() : none;
 }
 
 void PluginFiles::setCurrent(std::shared_ptr<PluginFiles> files) { installed() = std::move(files); }

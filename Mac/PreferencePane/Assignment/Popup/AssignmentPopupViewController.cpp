@@ -74,27 +74,30 @@ const plist::Dictionary* entryWithTask(const plist::Array& entries, std::int64_t
 
 AssignmentPopupViewController::AssignmentPopupViewController(std::string nibName, std::shared_ptr<PrefDeviceModel> model,
                                                              ControlId controlId, bool forceListOpen,
-                                                             const TaskIdMappings& taskIdMappings)
+                                                             const TaskIdMappings& taskIdMappings,
+                                                             QBUIDaemonInterface& link)
     : nibName_(std::move(nibName)),
       model_(std::move(model)),
       controlId_(std::move(controlId)),
       forceListOpen_(forceListOpen),
-      mappings_(taskIdMappings) {
+      mappings_(taskIdMappings),
+      link_(link) {
   controlKey_ = std::holds_alternative<std::int32_t>(controlId_) ? taskKeyOfTaskId(std::get<std::int32_t>(controlId_))
                                                                   : std::get<std::string>(controlId_);
   configurable_ = [](std::int32_t) { return true; };
-  defaultData_ = [](std::int32_t taskId) -> std::optional<plist::Dictionary> {
-    QBUIDaemonInterface* link = QBUIDaemonInterface::sharedInstance();
-    std::shared_ptr<QBDaemonProxy> proxy = link ? link->daemonProxy() : nullptr;
+  defaultData_ = [&link](std::int32_t taskId) -> std::optional<plist::Dictionary> {
+    std::shared_ptr<QBDaemonProxy> proxy = link.daemonProxy();
     if (!proxy) return std::nullopt;
     return proxy->defaultAssignmentDataForTask(taskId);
   };
 }
 
-AssignmentPopupViewControllerClass AssignmentPopupViewController::popupClass() {
-  return [](const std::string& nib, std::shared_ptr<PrefDeviceModel> model, std::int32_t controlId, bool forceListOpen,
-            const TaskIdMappings& mappings) -> std::unique_ptr<AssignmentPopupViewControllerProtocol> {
-    return std::make_unique<AssignmentPopupViewController>(nib, std::move(model), controlId, forceListOpen, mappings);
+AssignmentPopupViewControllerClass AssignmentPopupViewController::popupClass(QBUIDaemonInterface& link) {
+  return [&link](const std::string& nib, std::shared_ptr<PrefDeviceModel> model, std::int32_t controlId,
+                 bool forceListOpen,
+                 const TaskIdMappings& mappings) -> std::unique_ptr<AssignmentPopupViewControllerProtocol> {
+    return std::make_unique<AssignmentPopupViewController>(nib, std::move(model), controlId, forceListOpen, mappings,
+                                                           link);
   };
 }
 
@@ -857,7 +860,7 @@ void AssignmentPopupViewController::addOptionsControllerAnimated(std::int32_t ta
     paneLog(kTag, 3, "-- there is already another options controller open. Closing it.");
     removeOptionsControllerAdjustMatrix(true, true);
   }
-  editor_ = registry.createControllerFromTidDeviceModelControlID(taskId, model_, controlNumber());
+  editor_ = registry.createControllerFromTidDeviceModelControlID(taskId, model_, controlNumber(), link_);
   if (!editor_) {
     // A task whose editor cannot be made shows the list alone.
     setAnimationInProgress(false);

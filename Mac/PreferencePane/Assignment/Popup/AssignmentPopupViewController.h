@@ -43,6 +43,7 @@
 
 namespace prefpane {
 struct PrefDeviceModel;
+class QBUIDaemonInterface;
 }
 
 namespace prefpane::assignment {
@@ -58,11 +59,13 @@ class AssignmentPopupViewController final : public QObject,
   // The agent's default parameters of a task (nullopt: none, or no agent).
   using DefaultData = std::function<std::optional<plist::Dictionary>(std::int32_t taskId)>;
 
+  // `link` is the window's link to the agent, which the popup and its editors ask; it
+  // outlives the popup.
   AssignmentPopupViewController(std::string nibName, std::shared_ptr<PrefDeviceModel> model, ControlId controlId,
-                                bool forceListOpen, const TaskIdMappings& taskIdMappings);
+                                bool forceListOpen, const TaskIdMappings& taskIdMappings, QBUIDaemonInterface& link);
   ~AssignmentPopupViewController() override;
-  // The popup class the device pages open for a numbered control.
-  static AssignmentPopupViewControllerClass popupClass();
+  // The popup class the device pages open for a numbered control, over the window's link.
+  static AssignmentPopupViewControllerClass popupClass(QBUIDaemonInterface& link);
 
   // Set by the page.
   void setWindow(AssignmentWindow* window) override { window_ = AssignmentWindowHandle(window); }
@@ -73,7 +76,7 @@ class AssignmentPopupViewController final : public QObject,
   void setBottomText(std::string text) { bottomText_ = std::move(text); }
   void setApplyToAllButtonVisible(bool visible) override;
   void setConfigurableOptions(ConfigurableOptions answer) { configurable_ = std::move(answer); }
-  // The agent's defaults; by default asked of the window's agent link.
+  // The agent's defaults; by default asked of the link the popup was made with.
   void setDefaultData(DefaultData source) { defaultData_ = std::move(source); }
 
   AssignmentPopupView* view() override;
@@ -185,6 +188,7 @@ class AssignmentPopupViewController final : public QObject,
   std::string controlKey_;
   bool forceListOpen_;
   TaskIdMappings mappings_;
+  QBUIDaemonInterface& link_;
   AssignmentPopupDelegate* delegate_ = nullptr;
   AssignmentWindowHandle window_;
   plist::Array additional_;

@@ -8,6 +8,7 @@
 #include "Mac/PreferencePane/Assignment/tests/EditorHost.h"
 #include "Mac/PreferencePane/Assignment/tests/PopupRig.h"
 #include "Mac/PreferencePane/tests/PageGrabs.h"
+#include "Mac/PreferencePane/tests/NoAgentLink.h"
 
 namespace prefpane::testing {
 namespace {
@@ -57,7 +58,8 @@ TEST(AssignmentGrabs, TheGestureEditorWithTheCustomPanel) {
                                                            {"down", plist::Value::dict({{"currentAssignment", 153}})}}},
                                         {"assignments", plist::Dictionary{{"0x3d", plist::Value::dict({})},
                                                                           {"0x99", plist::Value::dict({})}}}}}}}}}}}};
-  AssignmentOptionsGestureEnableController editor(std::make_shared<PrefDeviceModel>(), 0xC3);
+  NoAgentLink noAgent;
+  AssignmentOptionsGestureEnableController editor(std::make_shared<PrefDeviceModel>(), 0xC3, noAgent.link);
   editor.setDelegate(&host);
   editor.view()->show();
   editor.populateContents();

@@ -9,6 +9,7 @@
 #include "Mac/PreferencePane/Assignment/AssignmentOptionsControllerFactory.h"
 #include "Mac/PreferencePane/Assignment/Popup/AssignmentPopupGeometry.h"
 #include "Mac/PreferencePane/Helpers/PrefDeviceModel.h"
+#include "Mac/PreferencePane/tests/NoAgentLink.h"
 
 namespace prefpane::testing {
 namespace {
@@ -49,19 +50,20 @@ TEST(AssignmentRegistry, ALaterRegistrationReplacesAndCreationUsesTheSharedRegis
   const AssignmentOptionsEditorClass saved = *keystroke;
 
   AssignmentOptionsControllerFactory other;  // empty: it makes editors from the shared one's classes
+  NoAgentLink noAgent;
   auto model = std::make_shared<PrefDeviceModel>();
   std::unique_ptr<AssignmentOptionsControllerFactoryProtocol> editor =
-      other.createControllerFromTidDeviceModelControlID(73, model, 0x53);
+      other.createControllerFromTidDeviceModelControlID(73, model, 0x53, noAgent.link);
   ASSERT_NE(editor, nullptr);
   EXPECT_NE(editor->view(), nullptr);
-  EXPECT_EQ(other.createControllerFromTidDeviceModelControlID(405, model, 0x53), nullptr);
+  EXPECT_EQ(other.createControllerFromTidDeviceModelControlID(405, model, 0x53, noAgent.link), nullptr);
 
   AssignmentOptionsEditorClass second = saved;
   second.name = "SecondKeystrokeEditor";
   second.create = {};
   RegisterOptionsController{second};
   EXPECT_EQ(shared.findClassFromTid(73)->name, "SecondKeystrokeEditor");
-  EXPECT_EQ(other.createControllerFromTidDeviceModelControlID(73, model, 0x53), nullptr);
+  EXPECT_EQ(other.createControllerFromTidDeviceModelControlID(73, model, 0x53, noAgent.link), nullptr);
   shared.registerOptionsControllerForTid(saved, 73);
 }
 

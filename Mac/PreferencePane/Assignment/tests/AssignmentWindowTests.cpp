@@ -17,6 +17,7 @@
 #include "Mac/PreferencePane/Assignment/tests/FakeAssignmentWindow.h"
 #include "Mac/PreferencePane/Helpers/PrefDeviceModel.h"
 #include "Mac/PreferencePane/Sheets/NotificationSettings.h"
+#include "Mac/PreferencePane/tests/NoAgentLink.h"
 
 namespace prefpane::testing {
 namespace {
@@ -59,20 +60,21 @@ TEST(PopupWindow, ThePopupsHandTheirWindowToTheirEditorsWhileItIsUp) {
     const char* what;
     std::function<std::unique_ptr<AssignmentOptionsControllerDelegate>(AssignmentWindow*)> make;
   };
+  NoAgentLink noAgent;
   const Host hosts[] = {
       {"the assignment popup",
-       [](AssignmentWindow* window) -> std::unique_ptr<AssignmentOptionsControllerDelegate> {
+       [&noAgent](AssignmentWindow* window) -> std::unique_ptr<AssignmentOptionsControllerDelegate> {
          auto popup = std::make_unique<assignment::AssignmentPopupViewController>(
              "AssignmentPopupView", std::make_shared<PrefDeviceModel>(), std::int32_t{0x51}, false,
-             TaskIdMappings::defaultsForDeviceType(3));
+             TaskIdMappings::defaultsForDeviceType(3), noAgent.link);
          popup->setWindow(window);
          return popup;
        }},
       {"the Fn gesture popup",
-       [](AssignmentWindow* window) -> std::unique_ptr<AssignmentOptionsControllerDelegate> {
+       [&noAgent](AssignmentWindow* window) -> std::unique_ptr<AssignmentOptionsControllerDelegate> {
          auto popup = std::make_unique<FnGesturePopupViewController>(
              "AssignmentPopupView", std::make_shared<PrefDeviceModel>(), 0x51, false,
-             TaskIdMappings::defaultsForDeviceType(3));
+             TaskIdMappings::defaultsForDeviceType(3), noAgent.link);
          popup->setWindow(window);
          return popup;
        }},
@@ -101,7 +103,8 @@ TEST(PopupWindow, TheGestureEditorsHandOnTheWindowOfTheirHost) {
        plist::Dictionary{{"0xc3", plist::Dictionary{{"currentAssignment", 500},
                                                      {"assignments", plist::Dictionary{{"0x1f4", plist::Value::dict(
                                                                                                     {{"order", 1}})}}}}}}}};
-  AssignmentOptionsGestureEnableController editor(std::make_shared<PrefDeviceModel>(), 0xC3);
+  NoAgentLink noAgent;
+  AssignmentOptionsGestureEnableController editor(std::make_shared<PrefDeviceModel>(), 0xC3, noAgent.link);
   editor.setDelegate(&host);
   editor.populateContents();
   editor.customizeButtonClicked();
@@ -128,7 +131,8 @@ TEST(PopupWindow, TheSensitivityEditorTellsTheShownPageOfTheMasterSpeedWhileTheW
     host.settings = plist::Dictionary{{"trackingSpeed", 900}};
     auto model = std::make_shared<PrefDeviceModel>();
     model->modelId = 0x6B015;
-    MouseSensitivityViewController editor(model, 0xC3);
+    NoAgentLink noAgent;
+    MouseSensitivityViewController editor(model, 0xC3, noAgent.link);
     editor.setDelegate(&host);
     editor.populateContents();
     apply(window, then);

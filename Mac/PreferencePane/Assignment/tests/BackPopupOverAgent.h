@@ -60,12 +60,10 @@ class WindowOverAgent {
         hostDefaults("com.corvane.brivel", home / "window-defaults"),
         link({&loop, &paneBus, &hostDefaults, home / "com.corvane.manager.daemon.plist"}),
         resources(resourcesDir, std::nullopt) {
-    QBUIDaemonInterface::setSharedInstance(&link);
     PaneResources::setSharedInstance(&resources);
   }
   ~WindowOverAgent() {
     PaneResources::setSharedInstance(nullptr);
-    QBUIDaemonInterface::setSharedInstance(nullptr);
   }
 
   // The unit of the agent's device of `modelId` once the agent lists it, within `limit`.
@@ -99,11 +97,12 @@ class WindowOverAgent {
   PaneResources resources;
 };
 
-// The popup of Back (0x53) of a mouse (device type 3) on a shown page view.
+// The popup of Back (0x53) of a mouse (device type 3) on a shown page view, over the
+// window's link.
 struct BackPopupOnPage {
-  BackPopupOnPage(AssignmentPopupDelegate& page, std::uint32_t modelId, std::uint32_t unit)
+  BackPopupOnPage(AssignmentPopupDelegate& page, QBUIDaemonInterface& link, std::uint32_t modelId, std::uint32_t unit)
       : model(makeModel(modelId, unit)),
-        popup("AssignmentPopupView", model, 0x53, false, TaskIdMappings::defaultsForDeviceType(3)) {
+        popup("AssignmentPopupView", model, 0x53, false, TaskIdMappings::defaultsForDeviceType(3), link) {
     pageView.resize(900, 700);
     pageView.show();
     popup.setDelegate(&page);

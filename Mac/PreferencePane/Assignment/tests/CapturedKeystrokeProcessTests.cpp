@@ -77,7 +77,7 @@ TEST_F(CapturedKeystrokeProcessTest, ACapturedChordIsStoredAndTypedByAPressOfThe
 
   // The popup for Back on the test page opens on its keystroke.
   prefpane::testing::RecordingMousePage page(proxy, kMouseModelId, *unit);
-  prefpane::testing::BackPopupOnPage shown(page, kMouseModelId, *unit);
+  prefpane::testing::BackPopupOnPage shown(page, window.link, kMouseModelId, *unit);
   auto& popup = shown.popup;
   QWidget& pageView = shown.pageView;
   auto* editor = dynamic_cast<prefpane::KeystrokeAssignmentViewController*>(popup.currentOptionsController());

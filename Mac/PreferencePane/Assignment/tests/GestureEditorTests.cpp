@@ -21,6 +21,7 @@
 #include "Mac/PreferencePane/Assignment/tests/EditorHost.h"
 #include "Mac/PreferencePane/Helpers/PrefDeviceModel.h"
 #include "Mac/PreferencePane/Helpers/PaneResources.h"
+#include "Mac/PreferencePane/tests/NoAgentLink.h"
 #include "Platform/desktop/Launcher.h"
 
 namespace prefpane::testing {
@@ -69,7 +70,7 @@ class GestureEditors : public ::testing::Test {
   std::unique_ptr<AssignmentOptionsGestureEnableController> make(std::int32_t settingsId, std::int64_t current,
                                                                  bool withDisabled = false) {
     host.settings = gestureSettings(settingsId, current, withDisabled);
-    auto editor = std::make_unique<AssignmentOptionsGestureEnableController>(model, kGestureButton);
+    auto editor = std::make_unique<AssignmentOptionsGestureEnableController>(model, kGestureButton, noAgent.link);
     editor->setDelegate(&host);
     editor->populateContents();
     return editor;
@@ -84,6 +85,7 @@ class GestureEditors : public ::testing::Test {
       if (r->group()->id(r) == set) QTest::mouseClick(r, Qt::LeftButton, {}, QPoint(4, r->height() / 2));
   }
   EditorHost host;
+  NoAgentLink noAgent;
   std::shared_ptr<PrefDeviceModel> model = std::make_shared<PrefDeviceModel>();
 };
 
@@ -202,7 +204,8 @@ TEST(CustomGestureEditor, FourButtonsForTheFnGestureAndFiveOtherwise) {
   for (const auto& [settingsId, buttons] : {std::pair{20303, 4u}, std::pair{0xC4, 5u}}) {
     CustomGestureHost host;
     host.settings = gestureSettings(settingsId, 500);
-    CustomGestureViewController editor(std::make_shared<PrefDeviceModel>(), kGestureButton, settingsId);
+    NoAgentLink noAgent;
+    CustomGestureViewController editor(std::make_shared<PrefDeviceModel>(), kGestureButton, settingsId, noAgent.link);
     editor.setDelegate(&host);
     editor.populateContents();
     EXPECT_EQ(editor.directionButtons().size(), buttons) << settingsId;
@@ -222,7 +225,8 @@ TEST(CustomGestureEditor, AKeystrokeOnUpIsStoredUnderUpAndItsEditorComesBackWith
   host.settings = gestureSettings(0xC4, 500);
   gestures::direction(host.settings, 0xC4, "up")->set("currentAssignment", 61);
   QWidget window;
-  CustomGestureViewController editor(std::make_shared<PrefDeviceModel>(), kGestureButton, 0xC4);
+  NoAgentLink noAgent;
+  CustomGestureViewController editor(std::make_shared<PrefDeviceModel>(), kGestureButton, 0xC4, noAgent.link);
   editor.setDelegate(&host);
   editor.view()->setParent(&window);
   window.show();
@@ -268,7 +272,8 @@ TEST(CustomGestureEditor, AKeystrokeOnUpIsStoredUnderUpAndItsEditorComesBackWith
 TEST(CustomGestureEditor, DataOfATaskWithoutAnEntryReadAsNothingAndAreNotStored) {
   CustomGestureHost host;
   host.settings = gestureSettings(0xC4, 500);
-  CustomGestureViewController editor(std::make_shared<PrefDeviceModel>(), kGestureButton, 0xC4);
+  NoAgentLink noAgent;
+  CustomGestureViewController editor(std::make_shared<PrefDeviceModel>(), kGestureButton, 0xC4, noAgent.link);
   editor.setDelegate(&host);
   editor.populateContents();
   bool updated = true;

@@ -50,7 +50,6 @@ class MousePageOnFakeAgent : public PaneOnFakeAgent {
     unit = device.unit;
     addDevice(device);
     seed(initialSettings());
-    QBUIDaemonInterface::setSharedInstance(link.get());
     PrefsPane::Context context{&host, &loop, link.get(), &hostDefaults, permissions.get(), &pages};
     context.notifications = paneNotifications.get();
     context.generalSettingsRoot = generalSettingsRoot();
@@ -66,7 +65,6 @@ class MousePageOnFakeAgent : public PaneOnFakeAgent {
   }
   void TearDown() override {
     page = nullptr;
-    QBUIDaemonInterface::setSharedInstance(nullptr);
     PaneOnFakeAgent::TearDown();
     QBGestureSync2::installSwapSetting(nullptr);
     corv::ui::UIClock::install(nullptr);

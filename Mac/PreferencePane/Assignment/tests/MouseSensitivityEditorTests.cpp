@@ -1,6 +1,7 @@
-// The pointer sensitivity editor on a host of the tests' own, with the window's agent link
-// over a scripted bus: which icons are usable when it opens, the two presets chosen, the
-// agent's speed switches for the edited profile and for another, and its clean-ups.
+// The pointer sensitivity editor on a host of the tests' own, handed an agent link over a
+// scripted bus (the only link the process has): which icons are usable when it opens, the
+// two presets chosen, the agent's speed switches for the edited profile and for another,
+// and its clean-ups.
 
 #include <gtest/gtest.h>
 
@@ -25,13 +26,11 @@ class MouseSensitivity : public ::testing::Test {
     bus.start(kAgent);
     link = std::make_unique<QBUIDaemonInterface>(QBUIDaemonInterface::Context{
         &host.loop, &bus, &hostDefaults, folder / "com.corvane.manager.daemon.plist"});
-    QBUIDaemonInterface::setSharedInstance(link.get());
     ASSERT_NE(link->daemonProxy(), nullptr);
     host.loop.runUntilIdle();
   }
   void TearDown() override {
     editor.reset();
-    QBUIDaemonInterface::setSharedInstance(nullptr);
   }
   MouseSensitivityViewController& open(plist::Dictionary settings, std::string direction = "") {
     host.settings = std::move(settings);
@@ -39,7 +38,7 @@ class MouseSensitivity : public ::testing::Test {
     if (!direction.empty()) host.defaults[601].set("direction", direction);
     auto model = std::make_shared<PrefDeviceModel>();
     model->modelId = kMouse;
-    editor = std::make_unique<MouseSensitivityViewController>(model, kControl);
+    editor = std::make_unique<MouseSensitivityViewController>(model, kControl, *link);
     editor->setDelegate(&host);
     editor->setProfileContext([this] { return std::make_pair(profilePath, std::string()); });
     editor->populateContents();

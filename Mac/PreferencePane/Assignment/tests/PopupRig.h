@@ -15,6 +15,7 @@
 #include "Mac/PreferencePane/Assignment/Popup/AssignmentPopupViewController.h"
 #include "Mac/PreferencePane/Helpers/PaneResources.h"
 #include "Mac/PreferencePane/Helpers/PrefDeviceModel.h"
+#include "Mac/PreferencePane/tests/NoAgentLink.h"
 #include "Platform/plist/File.h"
 
 #include <gtest/gtest.h>
@@ -66,7 +67,8 @@ class PopupRig {
     model->modelId = 0x6B015;
     model->deviceType = deviceType;
     popup = std::make_unique<assignment::AssignmentPopupViewController>(
-        "AssignmentPopupView", model, controlId, forceListOpen, TaskIdMappings::defaultsForDeviceType(deviceType));
+        "AssignmentPopupView", model, controlId, forceListOpen, TaskIdMappings::defaultsForDeviceType(deviceType),
+        noAgent.link);
     popup->setDelegate(&delegate);
     popup->setDefaultData([this](std::int32_t task) -> std::optional<plist::Dictionary> {
       ++defaultAsks[task];
@@ -78,6 +80,7 @@ class PopupRig {
   }
 
   corv::testing::TempDir folder;
+  NoAgentLink noAgent;  // the agent's defaults come from the table
   SteppedAnimationDriver driver;
   PopupPage delegate;
   QWidget page;

@@ -258,7 +258,6 @@ TEST_F(BesideScriptsRun, AKeysChosenTaskReachesTheAgent) {
     ~SharedResources() { PaneResources::setSharedInstance(nullptr); }
   } windowResources;
   WindowOnRealAgent window(buses->session.address(), home.path());
-  QBUIDaemonInterface::setSharedInstance(&window.link);
   ASSERT_TRUE(window.open()) << agentProcess->log();
   std::unique_ptr<PrefsPane>& pane = window.pane;
   ASSERT_EQ(pane->currentPageId(), kDeviceSelectorViewPid);
@@ -326,7 +325,6 @@ TEST_F(BesideScriptsRun, AKeysChosenTaskReachesTheAgent) {
   driver.settle(300);
 
   pane.reset();
-  QBUIDaemonInterface::setSharedInstance(nullptr);
   corv::ui::UIClock::install(nullptr);
 }
 

@@ -179,7 +179,6 @@ TEST_F(MoreSettingsOnRealAgent, TheSheetListsTheKeyboardsPagesAndKeepsWhatWasWri
                                           {{"onBoardingHasRun", true}});
   ManualAnimationDriver driver;
   prefpane::testing::WindowOnRealAgent window(session->address(), home.path());
-  QBUIDaemonInterface::setSharedInstance(&window.link);
   ipc::DBusNotificationCenter::Options options;
   options.address = session->address();
   ipc::DBusNotificationCenter notifications(options);
@@ -279,7 +278,6 @@ TEST_F(MoreSettingsOnRealAgent, TheSheetListsTheKeyboardsPagesAndKeepsWhatWasWri
     return pane.modalQueue().arrayModalViewControllers().empty();
   });
   window.pane.reset();
-  QBUIDaemonInterface::setSharedInstance(nullptr);
 }
 
 }  // namespace

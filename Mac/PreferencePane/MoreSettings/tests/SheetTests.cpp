@@ -30,7 +30,6 @@ class MoreSettingsSheet : public PaneOnFakeAgent {
     ::setenv("DBUS_SESSION_BUS_ADDRESS", bus->address().c_str(), 1);
     startAgent();
     agent->onLoop([&] { agent->rig().devices.servedModelIds = {0x4082}; });
-    QBUIDaemonInterface::setSharedInstance(link.get());
     PrefsPane::Context context{&host, &loop, link.get(), &hostDefaults, permissions.get(), &pages, {}, {},
                                folder.path()};
     context.notifications = paneNotifications.get();
@@ -45,7 +44,6 @@ class MoreSettingsSheet : public PaneOnFakeAgent {
   }
   void TearDown() override {
     page.reset();
-    QBUIDaemonInterface::setSharedInstance(nullptr);
     pane.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     PaneOnFakeAgent::TearDown();

@@ -86,17 +86,15 @@ TEST_F(MouseNewcomerCheck, TheWindowShowsThePairedDevicesAndCopyOnTheMiddleButto
   } windowResources;
   SteppedAnimationDriver driver;
   WindowOnRealAgent window(session->address(), home.path());
-  // The window's clock, swap setting and link, taken out after the window is gone (also
+  // The window's clock and swap setting, taken out after the window is gone (also
   // when an assertion ends the test early).
   struct Surroundings {
     explicit Surroundings(WindowOnRealAgent& w) : window(w) {
       corv::ui::UIClock::install(clock);
       QBGestureSync2::installSwapSetting(swap);
-      QBUIDaemonInterface::setSharedInstance(&window.link);
     }
     ~Surroundings() {
       window.pane.reset();
-      QBUIDaemonInterface::setSharedInstance(nullptr);
       QBGestureSync2::installSwapSetting(nullptr);
       corv::ui::UIClock::install(nullptr);
     }

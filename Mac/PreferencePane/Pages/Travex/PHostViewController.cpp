@@ -54,7 +54,7 @@ QWidget* bar(QWidget* parent, const char* name) {
 
 }  // namespace
 
-PHostViewController::PHostViewController(QWidget* parentView) {
+PHostViewController::PHostViewController(QWidget* parentView, const QBUIDaemonInterface& link) {
   view_ = new QWidget(parentView);
   view_->setObjectName("XX_PHostView");
   tabView = new QStackedWidget(view_);
@@ -87,12 +87,11 @@ PHostViewController::PHostViewController(QWidget* parentView) {
   QObject::connect(closeButtonOutlet, &QAbstractButton::clicked, view_, [this] { hideMenuClicked(); });
   QObject::connect(DisableEnableButtonOutlet, &QAbstractButton::clicked, view_, [this] { disableClicked(); });
   QObject::connect(RemoveButtonOutlet, &QAbstractButton::clicked, view_, [this] { removeClicked(); });
-  awakeFromNib();
+  awakeFromNib(link);
 }
 
-void PHostViewController::awakeFromNib() {
-  const QBUIDaemonInterface* agent = QBUIDaemonInterface::sharedInstance();
-  const std::optional<plist::Value> debugging = agent ? agent->daemonPrefForKey(kShowHostDebugging) : std::nullopt;
+void PHostViewController::awakeFromNib(const QBUIDaemonInterface& link) {
+  const std::optional<plist::Value> debugging = link.daemonPrefForKey(kShowHostDebugging);
   showHostDebugging_ = debugging && debugging->readBool().value_or(false);
   showDefaultPage();
   colourLabel(QuestionMarkInDefaultViewOutlet, Qt::black);

@@ -17,6 +17,7 @@
 namespace prefpane {
 
 class PHostView;
+class QBUIDaemonInterface;
 
 class PHostViewController {
  public:
@@ -24,8 +25,9 @@ class PHostViewController {
   static constexpr int kMenuPage = 1;
   static constexpr int kDebuggingPage = 2;
 
-  // Builds the controller's view as a child of the tile.
-  explicit PHostViewController(QWidget* parentView);
+  // Builds the controller's view as a child of the tile; whether it shows the debugging
+  // page is read from the agent's preferences through `link`.
+  PHostViewController(QWidget* parentView, const QBUIDaemonInterface& link);
 
   QWidget* view() const { return view_; }
   void setTravexHostView(PHostView* tile);
@@ -56,7 +58,7 @@ class PHostViewController {
   QPointer<QWidget> leftBridge, rightBridge, topBridge, bottomBridge;
 
  private:
-  void awakeFromNib();
+  void awakeFromNib(const QBUIDaemonInterface& link);
   void showDefaultPage();
 
   QPointer<QWidget> view_;

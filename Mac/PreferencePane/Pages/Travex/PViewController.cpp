@@ -116,7 +116,7 @@ std::vector<QPointF> pointerPath(QPointF start, QPointF end, double restFraction
 
 }  // namespace
 
-PViewController::PViewController(QWidget* view) : view_(view) {
+PViewController::PViewController(QWidget* view, const QBUIDaemonInterface& link) : view_(view) {
   auto* layout = new QVBoxLayout(view);
   layout->setContentsMargins(0, 0, 0, 0);
   tabs_ = new QStackedWidget(view);
@@ -130,7 +130,7 @@ PViewController::PViewController(QWidget* view) : view_(view) {
   tabs_->addWidget(normal);
   tabs_->addWidget(unused);
   tabs_->addWidget(landing);
-  buildNormalView(normal);
+  buildNormalView(normal, link);
   buildLandingPage(landing);
   wireChoices();
 }
@@ -172,7 +172,7 @@ PViewController::~PViewController() {
   if (onboarder_) onboarder_->close();
 }
 
-void PViewController::buildNormalView(QWidget* normal) {
+void PViewController::buildNormalView(QWidget* normal, const QBUIDaemonInterface& link) {
   enableEdgeSwitching = new QBUIThumbSwitch(normal);
   enableEdgeSwitching->setObjectName("enableEdgeSwitching");
   enableEdgeSwitching->setGeometry(20, 12, 44, 21);
@@ -181,7 +181,7 @@ void PViewController::buildNormalView(QWidget* normal) {
   darkConfigurationViewBackgroundOutlet->setObjectName("darkConfigurationViewBackground");
   darkConfigurationViewBackgroundOutlet->setGeometry(20, 40, 620, 240);
   darkConfigurationViewBackgroundOutlet->setColorOverride(QColor(Qt::black));
-  monitorConfigurationView = new QBUIMonitorConfigurationView(darkConfigurationViewBackgroundOutlet);
+  monitorConfigurationView = new QBUIMonitorConfigurationView(link, darkConfigurationViewBackgroundOutlet);
   monitorConfigurationView->setGeometry(0, 0, 620, 240);
   cordedView = new QWidget(darkConfigurationViewBackgroundOutlet);
   cordedView->setObjectName("cordedView");
@@ -403,7 +403,9 @@ void PViewController::animateMousePointerForTravex() {
   animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
-PView::PView(QWidget* parent) : QWidget(parent) { setObjectName("PView"); }
+PView::PView(const QBUIDaemonInterface& link, QWidget* parent) : QWidget(parent), link_(link) {
+  setObjectName("PView");
+}
 
 PView::~PView() = default;
 
@@ -411,7 +413,7 @@ void PView::awakeFromPlacement() {
   if (awoken_) return;
   awoken_ = true;
   if (!findChildren<QWidget*>(Qt::FindDirectChildrenOnly).isEmpty()) return;
-  controller_ = std::make_unique<PViewController>(this);
+  controller_ = std::make_unique<PViewController>(this, link_);
   setGeometry(x(), y(), width(), kContentHeight);
 }
 

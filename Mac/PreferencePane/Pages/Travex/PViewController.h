@@ -28,6 +28,7 @@
 namespace prefpane {
 
 class DeviceViewController;
+class QBUIDaemonInterface;
 class SlidingTabBaseViewController;
 class PViewController;
 
@@ -71,7 +72,8 @@ class PViewController {
   static constexpr std::int32_t kOnboardingFeatureNotOnCable = 3;
   static constexpr int kPointerLegMs = 3000;
 
-  explicit PViewController(QWidget* view);
+  // The arrangement editor reads the agent's preferences through `link`, the page's.
+  PViewController(QWidget* view, const QBUIDaemonInterface& link);
   ~PViewController();
 
   QPointer<QBUIThumbSwitch> enableEdgeSwitching;
@@ -133,7 +135,7 @@ class PViewController {
   CorvaneRoundedButtonView* learnMoreButton() const { return learnMoreButton_; }
 
  private:
-  void buildNormalView(QWidget* normal);
+  void buildNormalView(QWidget* normal, const QBUIDaemonInterface& link);
   void buildLandingPage(QWidget* landing);
   bool askCableAttached();
   void wireChoices();
@@ -168,7 +170,8 @@ class PView : public QWidget {
   static constexpr int kContentWidth = 660;
   static constexpr int kContentHeight = 434;
 
-  explicit PView(QWidget* parent = nullptr);
+  // The controller it makes works over `link`, the page's link to the agent.
+  explicit PView(const QBUIDaemonInterface& link, QWidget* parent = nullptr);
   ~PView() override;
   // None for a PView that came with children of its own.
   PViewController* myViewController();
@@ -181,6 +184,7 @@ class PView : public QWidget {
  private:
   void awakeFromPlacement();
 
+  const QBUIDaemonInterface& link_;
   bool awoken_ = false;
   std::unique_ptr<PViewController> controller_;
 };

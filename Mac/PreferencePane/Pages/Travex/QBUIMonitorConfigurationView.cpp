@@ -52,7 +52,8 @@ const char* nameOf(const PHostView* view) {
 
 }  // namespace
 
-QBUIMonitorConfigurationView::QBUIMonitorConfigurationView(QWidget* parent) : QWidget(parent) {
+QBUIMonitorConfigurationView::QBUIMonitorConfigurationView(const QBUIDaemonInterface& link, QWidget* parent)
+    : QWidget(parent), link_(link) {
   setObjectName("monitorConfigurationView");
   setMouseTracking(true);
 }

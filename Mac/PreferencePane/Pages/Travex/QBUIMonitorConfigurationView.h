@@ -28,6 +28,7 @@ class QAbstractAnimation;
 namespace prefpane {
 
 class DeviceViewController;
+class QBUIDaemonInterface;
 class PHighlightingOverlayWindowController;
 class QBUIAddHostLayer;
 
@@ -57,11 +58,13 @@ class QBUIMonitorConfigurationView : public QWidget {
   static constexpr int kRepositionDurationMs = 250;
   static constexpr int kFadeOutDurationMs = 4000;
 
-  explicit QBUIMonitorConfigurationView(QWidget* parent = nullptr);
+  // The tiles read the agent's preferences through `link`, which outlives the editor.
+  explicit QBUIMonitorConfigurationView(const QBUIDaemonInterface& link, QWidget* parent = nullptr);
   ~QBUIMonitorConfigurationView() override;
 
   void setTravexConfiguration(std::shared_ptr<QBTravexConfiguration> configuration);
   QBTravexConfiguration* travexConfiguration() const { return configuration_.get(); }
+  const QBUIDaemonInterface& agentLink() const { return link_; }
   void setEnabled(bool enabled);
   bool isEnabled() const { return enabled_; }
   void setHotCorners(bool hotCorners);
@@ -139,6 +142,7 @@ class QBUIMonitorConfigurationView : public QWidget {
   QPointF unflippedPosition(QPointF widgetPosition) const;
   bool forwardsToAddHost() const;
 
+  const QBUIDaemonInterface& link_;
   std::shared_ptr<QBTravexConfiguration> configuration_;
   QBUIMonitorConfigurationViewDelegate* delegate_ = nullptr;
   std::vector<QPointer<PHostView>> hostViews_;

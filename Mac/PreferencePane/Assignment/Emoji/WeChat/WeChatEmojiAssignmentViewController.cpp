@@ -104,7 +104,8 @@ AssignmentOptionsEditorClass WeChatEmojiAssignmentViewController::editorClassFor
     return *name->asString();
   };
   editor.create = [taskId](std::shared_ptr<PrefDeviceModel> model,
-                           std::int32_t controlId) -> std::unique_ptr<AssignmentOptionsControllerFactoryProtocol> {
+                           std::int32_t controlId,
+                           QBUIDaemonInterface&) -> std::unique_ptr<AssignmentOptionsControllerFactoryProtocol> {
     return std::make_unique<WeChatEmojiAssignmentViewController>(taskId, std::move(model), controlId);
   };
   return editor;

@@ -1,6 +1,6 @@
 // The emoji editor in the assignment popup over the fake agent on a private bus: a stub
 // page holds a mouse's settings and sends them whole after each change. Opening the popup
-// shows the agent's default emoji and stores nothing; a double click on an emoji stores it
+// shows the default emoji of the agent its link reaches and stores nothing; a double click on an emoji stores it
 // with its name, the agent records that data once, and the popup asks
 // the page to close it.
 
@@ -66,7 +66,6 @@ TEST(EmojiPickerOnFakeAgent, ADoubleClickedEmojiReachesTheAgentOnceAndClosesTheP
   DBusAgentBus paneBus(loop, bus.address(), corv::testing::patience());
   defaults::UserDefaults hostDefaults("com.corvane.brivel", home / "defaults");
   QBUIDaemonInterface link({&loop, &paneBus, &hostDefaults, home / "com.corvane.manager.daemon.plist"});
-  QBUIDaemonInterface::setSharedInstance(&link);
   BuiltResources::useEnglish();
   {
     PopupRig rig;  // the window's resources: the rig's folder, with the English catalogue
@@ -85,7 +84,7 @@ TEST(EmojiPickerOnFakeAgent, ADoubleClickedEmojiReachesTheAgentOnceAndClosesTheP
     model->unitId = kUnit;
     model->deviceType = 3;
     assignment::AssignmentPopupViewController popup("AssignmentPopupView", model, 0x53, false,
-                                                    TaskIdMappings::defaultsForDeviceType(3));
+                                                    TaskIdMappings::defaultsForDeviceType(3), link);
     popup.setDelegate(&page);
     popup.view()->setParent(&rig.page);
     popup.populateAssignmentWithPosition({20, 20});
@@ -121,7 +120,6 @@ TEST(EmojiPickerOnFakeAgent, ADoubleClickedEmojiReachesTheAgentOnceAndClosesTheP
     EXPECT_EQ(withEmoji, 1u) << ::testing::PrintToString(agent.calls());
     popup.deInit();
   }
-  QBUIDaemonInterface::setSharedInstance(nullptr);
   runloop::RunLoop::setMain(previousMain);
 }
 

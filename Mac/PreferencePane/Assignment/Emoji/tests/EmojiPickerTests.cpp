@@ -14,6 +14,7 @@
 #include "Mac/PreferencePane/Assignment/tests/EditorHost.h"
 #include "Mac/CorvUIControls/NSColor+EmojiPickerAdditions.h"
 #include "Mac/PreferencePane/Helpers/PrefDeviceModel.h"
+#include "Mac/PreferencePane/tests/NoAgentLink.h"
 
 namespace prefpane::testing {
 namespace {
@@ -25,7 +26,7 @@ struct Picker {
     host.settings = plist::Dictionary{
         {"controlIDPreferences", plist::Dictionary{{"0x53", plist::Dictionary{{"currentAssignment", currentTask}}}}}};
     editor = AssignmentOptionsControllerFactory::sharedInstance().createControllerFromTidDeviceModelControlID(
-        editorTask < 0 ? currentTask : editorTask, std::make_shared<PrefDeviceModel>(), 0x53);
+        editorTask < 0 ? currentTask : editorTask, std::make_shared<PrefDeviceModel>(), 0x53, noAgent.link);
     picker = dynamic_cast<EmojiAssignmentViewController*>(editor.get());
     picker->setDelegate(&host);
     picker->populateContents();
@@ -42,6 +43,7 @@ struct Picker {
 
   BuiltResources resources;
   EditorHost host;
+  NoAgentLink noAgent;
   std::unique_ptr<AssignmentOptionsControllerFactoryProtocol> editor;
   EmojiAssignmentViewController* picker = nullptr;
 };

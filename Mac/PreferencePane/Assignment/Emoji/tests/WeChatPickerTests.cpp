@@ -13,6 +13,7 @@
 #include "Mac/PreferencePane/Assignment/Emoji/WeChat/WeChatEmojiCodes.h"
 #include "Mac/PreferencePane/Assignment/tests/EditorHost.h"
 #include "Mac/PreferencePane/Helpers/PrefDeviceModel.h"
+#include "Mac/PreferencePane/tests/NoAgentLink.h"
 
 namespace prefpane::testing {
 namespace {
@@ -134,11 +135,12 @@ TEST(WeChatPicker, TheChineseListForChineseLocales) {
 }
 
 TEST(WeChatPicker, TheRegistryMakesEachTasksEditorAndItsText) {
+  NoAgentLink noAgent;
   for (std::int32_t task : {628, 629, 630, 631, 632}) {
     SCOPED_TRACE(task);
     const AssignmentOptionsEditorClass* editor = AssignmentOptionsControllerFactory::sharedInstance().findClassFromTid(task);
     ASSERT_NE(editor, nullptr);
-    auto made = editor->create(std::make_shared<PrefDeviceModel>(), 0x53);
+    auto made = editor->create(std::make_shared<PrefDeviceModel>(), 0x53, noAgent.link);
     auto* picker = dynamic_cast<WeChatEmojiAssignmentViewController*>(made.get());
     ASSERT_NE(picker, nullptr);
     EXPECT_EQ(picker->taskId(), task);
