@@ -13,7 +13,6 @@
 
 #include "Mac/PreferencePane/Account/SignInOnboarding.h"
 #include "Mac/PreferencePane/AgentLink/DBusAgentBus.h"
-#include "Mac/PreferencePane/Assignment/Plugins/PluginFiles.h"
 #include "Mac/Common/AppKitAdditions/NSFont+CorvaneAdditions.h"
 #include "Mac/Common/Resources/ResourceKey.h"
 #include "Mac/PreferencePane/Helpers/GeneralSettings.h"
@@ -66,7 +65,6 @@ class PaneRuntime final : public brivel::PreferencePane {
         link_(QBUIDaemonInterface::Context{&loop_, &bus_, &hostDefaults_,
                                            defaults::UserDefaults::defaultFolder() /
                                                "com.corvane.manager.daemon.plist"}),
-        pluginFiles_(link_),
         permissions_(QBUserPermissionsWindowController::Context{
             &loop_, &hostDefaults_, &QBUserPermissionsWindowController::systemAgentUnitEnabled,
             [host = bundle.host] {
@@ -141,7 +139,6 @@ class PaneRuntime final : public brivel::PreferencePane {
   defaults::UserDefaults hostDefaults_;
   DBusAgentBus bus_;
   QBUIDaemonInterface link_;
-  AgentPluginFilesInUse pluginFiles_;  // also taken out when the pane's making fails after it
   QBUserPermissionsWindowController permissions_;
   ipc::DBusNotificationCenter notifications_;  // the user's distributed notifications
   std::unique_ptr<PrefsPane> pane_;

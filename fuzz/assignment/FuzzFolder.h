@@ -39,12 +39,10 @@ class FolderPluginFiles final : public prefpane::PluginFiles {
   std::optional<std::string> languagesFolder(const std::string&) override { return (folder() / "languages").string(); }
 };
 
-inline void usePluginFolder() {
-  static bool done = [] {
-    prefpane::PluginFiles::setCurrent(std::make_shared<FolderPluginFiles>());
-    return true;
-  }();
-  (void)done;
+// The plug-in files the fuzzers hand the readers: the folder's.
+inline FolderPluginFiles& pluginFolder() {
+  static FolderPluginFiles files;
+  return files;
 }
 
 }  // namespace fuzzing

@@ -9,12 +9,13 @@
 #include "fuzz/assignment/FuzzFolder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  fuzzing::usePluginFolder();
   const std::string bytes(reinterpret_cast<const char*>(data), size);
   const std::size_t split = bytes.find('\0');
   fuzzing::write(fuzzing::folder() / "defaults.json", bytes.substr(0, split));
   fuzzing::write(fuzzing::folder() / "tools.json", split == std::string::npos ? std::string() : bytes.substr(split + 1));
   for (std::uint32_t control : {0x52u, 0x53u, 0xFF01u})
-    prefpane::PluginAssignmentsReader(0x6B023, control, "/usr/share/applications/painter.desktop").arrayAssignments();
+    prefpane::PluginAssignmentsReader(0x6B023, control, "/usr/share/applications/painter.desktop",
+                                      fuzzing::pluginFolder())
+        .arrayAssignments();
   return 0;
 }

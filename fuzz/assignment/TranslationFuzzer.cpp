@@ -10,7 +10,6 @@
 #include "fuzz/assignment/FuzzFolder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  fuzzing::usePluginFolder();
   const std::string bytes(reinterpret_cast<const char*>(data), size);
   const std::size_t split = bytes.find('\0');
   const std::string file = bytes.substr(0, split);
@@ -19,6 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto& reader = prefpane::PluginLocalizedStringReader::instance();
   reader.setLanguageForTesting("en");
   reader.setDictPluginGUIDToLocalizedStrings({});
-  reader.readLocalizedTextsFromTaskMappings(plist::Dictionary{{"0x1", "3f1c2a54-8d6e-4b7a-9c0d-1e2f3a4b5c6d:" + name}});
+  reader.readLocalizedTextsFromTaskMappings(plist::Dictionary{{"0x1", "3f1c2a54-8d6e-4b7a-9c0d-1e2f3a4b5c6d:" + name}},
+                                            fuzzing::pluginFolder());
   return 0;
 }

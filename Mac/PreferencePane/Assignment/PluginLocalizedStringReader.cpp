@@ -60,8 +60,7 @@ std::string PluginLocalizedStringReader::translateStrWithDictionary(const std::s
 }
 
 std::optional<plist::Dictionary> PluginLocalizedStringReader::readLocalizedTextsFromTaskMappings(
-    const plist::Dictionary& taskMappings) {
-  PluginFiles& files = PluginFiles::current();
+    const plist::Dictionary& taskMappings, PluginFiles& files) {
   if (!files.reachable()) return std::nullopt;
   std::string language = language_ ? *language_ : currentLanguage();
   plist::Dictionary texts;

@@ -12,13 +12,16 @@
 
 namespace prefpane {
 
+class PluginFiles;
+
 class PluginLocalizedStringReader {
  public:
   static PluginLocalizedStringReader& instance();
 
-  // Keys as the caller has them -> references, to each well-formed reference -> its text;
-  // nullopt when the agent cannot be asked.
-  std::optional<plist::Dictionary> readLocalizedTextsFromTaskMappings(const plist::Dictionary& taskMappings);
+  // Keys as the caller has them -> references, to each well-formed reference -> its text,
+  // the plug-ins' translation files found in `files`; nullopt when they cannot be asked.
+  std::optional<plist::Dictionary> readLocalizedTextsFromTaskMappings(const plist::Dictionary& taskMappings,
+                                                                      PluginFiles& files);
   // The "value" of the first "LocalizedStrings" record whose "ID" matches the name
   // (ignoring case and diacritics; "*" and "?" in the name are wildcards), else "Unknown".
   static std::string translateStrWithDictionary(const std::string& name, const plist::Value* translations);

@@ -11,12 +11,12 @@ namespace {
 constexpr const char* kTag = "PluginMetadataReader";
 }  // namespace
 
-PluginMetadataReader::PluginMetadataReader(std::uint32_t modelId, std::string pluginGUID)
-    : modelId_(modelId), pluginGUID_(std::move(pluginGUID)) {}
+PluginMetadataReader::PluginMetadataReader(std::uint32_t modelId, std::string pluginGUID, PluginFiles& files)
+    : modelId_(modelId), pluginGUID_(std::move(pluginGUID)), files_(files) {}
 
 std::optional<std::map<std::int64_t, std::string>> PluginMetadataReader::taskIdMappings() const {
   if (!PluginFiles::isPluginGUID(pluginGUID_)) return std::nullopt;
-  const std::optional<std::string> path = PluginFiles::current().manifestPath(modelId_, "tools.json", pluginGUID_);
+  const std::optional<std::string> path = files_.manifestPath(modelId_, "tools.json", pluginGUID_);
   if (!path) return std::nullopt;
   const std::optional<plist::Value> tools = PluginFiles::readJsonFile(*path);
   if (!tools || !tools->isDict()) {

@@ -9,11 +9,16 @@
 #include <optional>
 #include <string>
 
+namespace prefpane {
+class PluginFiles;
+}
+
 namespace prefpane::keyboardpages {
 
 class PluginMetadataReader {
  public:
-  PluginMetadataReader(std::uint32_t modelId, std::string pluginGUID);
+  // The manifest is found in `files`, which outlive the reader.
+  PluginMetadataReader(std::uint32_t modelId, std::string pluginGUID, PluginFiles& files);
 
   // Task id -> plug-in task; nullopt without a tools manifest.
   std::optional<std::map<std::int64_t, std::string>> taskIdMappings() const;
@@ -21,6 +26,7 @@ class PluginMetadataReader {
  private:
   std::uint32_t modelId_;
   std::string pluginGUID_;
+  PluginFiles& files_;
 };
 
 }  // namespace prefpane::keyboardpages

@@ -8,6 +8,7 @@
 #include "Mac/PreferencePane/Assignment/PluginLocalizedStringReader.h"
 #include "Mac/PreferencePane/Assignment/Plugins/PluginAssignmentsReader.h"
 #include "Mac/PreferencePane/KeyboardPages/KeyboardPageNotices.h"
+#include "Mac/PreferencePane/Assignment/Plugins/PluginFiles.h"
 #include "Mac/PreferencePane/KeyboardPages/PluginMetadataReader.h"
 #include "Mac/PreferencePane/Pages/AgentValues.h"
 #include "Mac/PreferencePane/Log/PaneLog.h"
@@ -104,7 +105,8 @@ void PluginProfileKeyboardPage::userSelectedAllAplicationsOrSpecificProfile(bool
     profileTaskIdMappings_.reset();
     return;
   }
-  profileTaskIdMappings_ = PluginMetadataReader(modelId(), info->getString("pluginGUID")).taskIdMappings();
+  AgentPluginFiles files(agentLink());
+  profileTaskIdMappings_ = PluginMetadataReader(modelId(), info->getString("pluginGUID"), files).taskIdMappings();
 }
 
 TaskIdMappings PluginProfileKeyboardPage::taskIdMappings() const {
@@ -119,7 +121,8 @@ std::map<std::string, std::string> PluginProfileKeyboardPage::localizedEntries()
   if (!editsApplicationProfile() || !profileTaskIdMappings_) return entries;
   plist::Dictionary references;
   for (const auto& [task, name] : *profileTaskIdMappings_) references.set(agentvalues::controlKey(task), name);
-  if (const auto texts = PluginLocalizedStringReader::instance().readLocalizedTextsFromTaskMappings(references))
+  AgentPluginFiles files(agentLink());
+  if (const auto texts = PluginLocalizedStringReader::instance().readLocalizedTextsFromTaskMappings(references, files))
     for (const auto& [reference, text] : *texts)
       if (const std::string* value = text.asString()) entries[reference] = *value;
   return entries;
@@ -130,8 +133,9 @@ std::string PluginProfileKeyboardPage::getControlIDAssignment(std::int32_t contr
   const auto task = agentvalues::integer(controlEntry(controlId), "currentAssignment");
   const auto plugin = task ? profileTaskIdMappings_->find(*task) : profileTaskIdMappings_->end();
   if (plugin == profileTaskIdMappings_->end()) return HotspotKeyboardPage::getControlIDAssignment(controlId);
+  AgentPluginFiles files(agentLink());
   const auto texts = PluginLocalizedStringReader::instance().readLocalizedTextsFromTaskMappings(
-      plist::Dictionary{{agentvalues::controlKey(*task), plugin->second}});
+      plist::Dictionary{{agentvalues::controlKey(*task), plugin->second}}, files);
   std::string text = texts ? texts->getString(plugin->second, "Unknown") : "Unknown";
   if (const auto custom = customControlIDTaskDescription(controlId); custom && !custom->empty()) text += " : " + *custom;
   return text;
@@ -139,7 +143,9 @@ std::string PluginProfileKeyboardPage::getControlIDAssignment(std::int32_t contr
 
 // The plug-in's own tasks for the control, as its assignment file lists them.
 plist::Array PluginProfileKeyboardPage::additionalAssignmentsForControlID(std::int32_t controlId) {
-  const PluginAssignmentsReader reader(modelId(), static_cast<std::uint32_t>(controlId), currentConfiguredProfilePath);
+  AgentPluginFiles files(agentLink());
+  const PluginAssignmentsReader reader(modelId(), static_cast<std::uint32_t>(controlId), currentConfiguredProfilePath,
+                                       files);
   return reader.arrayAssignments().value_or(plist::Array{});
 }
 

@@ -16,6 +16,7 @@
 #include "Mac/PreferencePane/AppSS/AppSSPopupController.h"
 #include "Mac/PreferencePane/Assignment/AssignmentOptionsControllerFactory.h"
 #include "Mac/PreferencePane/Assignment/Plugins/PluginAssignmentsReader.h"
+#include "Mac/PreferencePane/Assignment/Plugins/PluginFiles.h"
 #include "Mac/PreferencePane/Helpers/ColvetPairs.h"
 #include "Mac/PreferencePane/MousePages/ApplicationProfileDefaults.h"
 #include "Mac/PreferencePane/MousePages/FnGesturePopupAdapter.h"
@@ -235,7 +236,8 @@ class KeyTableMousePage : public MousePage<Base> {
   void userSelectedAllAplicationsOrSpecificProfile(bool allApplications) override {
     MousePage<Base>::userSelectedAllAplicationsOrSpecificProfile(allApplications);
     if (namesPluginTasks())
-      pluginTasks_.profileSelected(this->proxy(), this->modelId(), this->currentConfiguredProfilePath, this->className());
+      pluginTasks_.profileSelected(this->proxy(), this->modelId(), this->currentConfiguredProfilePath,
+                                   this->className(), pluginFiles_);
   }
   TaskIdMappings taskIdMappings() const override {
     TaskIdMappings base = MousePage<Base>::taskIdMappings();
@@ -244,14 +246,14 @@ class KeyTableMousePage : public MousePage<Base> {
   }
   std::map<std::string, std::string> localizedEntries() override {
     if (!namesPluginTasks() || this->currentConfiguredProfilePath.empty()) return MousePage<Base>::localizedEntries();
-    return pluginTasks_.localizedEntries();
+    return pluginTasks_.localizedEntries(pluginFiles_);
   }
   // The tasks the edited application's plug-in offers for the control (none for all
   // applications or without a plug-in).
   plist::Array additionalAssignmentsForControlID(std::int32_t controlId) override {
     if (!namesPluginTasks()) return MousePage<Base>::additionalAssignmentsForControlID(controlId);
     const PluginAssignmentsReader reader(this->modelId(), static_cast<std::uint32_t>(controlId),
-                                         this->currentConfiguredProfilePath);
+                                         this->currentConfiguredProfilePath, pluginFiles_);
     return reader.arrayAssignments().value_or(plist::Array{});
   }
   // A control assigned one of the plug-in's tasks shows the plug-in's text of it, with the
@@ -260,8 +262,9 @@ class KeyTableMousePage : public MousePage<Base> {
   std::string getControlIDAssignment(std::int32_t controlId) const override {
     const auto task = agentvalues::integer(this->controlEntry(controlId), kDaemonKeyCurrentAssignment);
     const std::optional<std::string> text =
-        namesPluginTasks() && !this->currentConfiguredProfilePath.empty() && task ? pluginTasks_.textOfTask(*task)
-                                                                                  : std::nullopt;
+        namesPluginTasks() && !this->currentConfiguredProfilePath.empty() && task
+            ? pluginTasks_.textOfTask(*task, pluginFiles_)
+            : std::nullopt;
     if (!text) return MousePage<Base>::getControlIDAssignment(controlId);
     if (this->catalogueRow().name == kEmojiMouse && *task == kEmojiTask) {
       const std::optional<std::string> emoji = emojiControlIDTaskDescription(controlId);
@@ -694,6 +697,7 @@ class KeyTableMousePage : public MousePage<Base> {
  private:
   bool locked_ = false;
   ProfilePluginTasks pluginTasks_;
+  mutable AgentPluginFiles pluginFiles_{this->agentLink()};  // the plug-ins' files, as the page's link answers
 };
 
 inline std::vector<const char*> switchKeys() {

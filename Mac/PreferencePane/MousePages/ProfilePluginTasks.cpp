@@ -11,14 +11,14 @@ namespace prefpane::mousepages {
 namespace {
 
 // The plug-in's texts of the references in `references` (reference -> text).
-std::optional<plist::Dictionary> textsOf(const plist::Dictionary& references) {
-  return PluginLocalizedStringReader::instance().readLocalizedTextsFromTaskMappings(references);
+std::optional<plist::Dictionary> textsOf(const plist::Dictionary& references, PluginFiles& files) {
+  return PluginLocalizedStringReader::instance().readLocalizedTextsFromTaskMappings(references, files);
 }
 
 }  // namespace
 
 void ProfilePluginTasks::profileSelected(const std::shared_ptr<QBDaemonProxy>& agent, std::uint32_t modelId,
-                                         const std::string& path, const char* logTag) {
+                                         const std::string& path, const char* logTag, PluginFiles& files) {
   if (path == currentProfile_) return;
   currentProfile_ = path;
   if (path.empty()) {
@@ -32,7 +32,7 @@ void ProfilePluginTasks::profileSelected(const std::shared_ptr<QBDaemonProxy>& a
     mappings_.reset();
     return;
   }
-  mappings_ = keyboardpages::PluginMetadataReader(modelId, info->getString("pluginGUID")).taskIdMappings();
+  mappings_ = keyboardpages::PluginMetadataReader(modelId, info->getString("pluginGUID"), files).taskIdMappings();
 }
 
 TaskIdMappings ProfilePluginTasks::overlaid(TaskIdMappings base) const {
@@ -41,22 +41,22 @@ TaskIdMappings ProfilePluginTasks::overlaid(TaskIdMappings base) const {
   return base;
 }
 
-std::map<std::string, std::string> ProfilePluginTasks::localizedEntries() const {
+std::map<std::string, std::string> ProfilePluginTasks::localizedEntries(PluginFiles& files) const {
   std::map<std::string, std::string> entries;
   if (!mappings_) return entries;
   plist::Dictionary references;
   for (const auto& [task, name] : *mappings_) references.set(agentvalues::controlKey(task), name);
-  if (const auto texts = textsOf(references))
+  if (const auto texts = textsOf(references, files))
     for (const auto& [reference, text] : *texts)
       if (const std::string* value = text.asString()) entries[reference] = *value;
   return entries;
 }
 
-std::optional<std::string> ProfilePluginTasks::textOfTask(std::int64_t task) const {
+std::optional<std::string> ProfilePluginTasks::textOfTask(std::int64_t task, PluginFiles& files) const {
   if (!mappings_) return std::nullopt;
   const auto plugin = mappings_->find(task);
   if (plugin == mappings_->end()) return std::nullopt;
-  const auto texts = textsOf(plist::Dictionary{{agentvalues::controlKey(task), plugin->second}});
+  const auto texts = textsOf(plist::Dictionary{{agentvalues::controlKey(task), plugin->second}}, files);
   return texts ? texts->getString(plugin->second, "Unknown") : std::string("Unknown");
 }
 

@@ -14,6 +14,7 @@
 #include "Mac/PreferencePane/Helpers/TaskIdMappings.h"
 
 namespace prefpane {
+class PluginFiles;
 class QBDaemonProxy;
 }
 
@@ -22,18 +23,20 @@ namespace prefpane::mousepages {
 class ProfilePluginTasks {
  public:
   // The edited profile is now `path` (empty: all applications). The same path again
-  // changes nothing; another application's plug-in (or none) is asked of the agent.
+  // changes nothing; another application's plug-in (or none) is asked of the agent, its
+  // tools manifest found in `files`.
   void profileSelected(const std::shared_ptr<QBDaemonProxy>& agent, std::uint32_t modelId, const std::string& path,
-                       const char* logTag);
+                       const char* logTag, PluginFiles& files);
 
   // Task id -> "<plug-in GUID>:<task name>"; nullopt when no plug-in serves the application.
   const std::optional<std::map<std::int64_t, std::string>>& mappings() const { return mappings_; }
   // `base` with the plug-in's tasks laid over it (a task id in both takes the plug-in's name).
   TaskIdMappings overlaid(TaskIdMappings base) const;
-  // Each plug-in task's reference -> its text in the user's language.
-  std::map<std::string, std::string> localizedEntries() const;
+  // Each plug-in task's reference -> its text in the user's language, the translations
+  // found in `files`.
+  std::map<std::string, std::string> localizedEntries(PluginFiles& files) const;
   // The text of `task` when it is one of the plug-in's, else nullopt.
-  std::optional<std::string> textOfTask(std::int64_t task) const;
+  std::optional<std::string> textOfTask(std::int64_t task, PluginFiles& files) const;
 
  private:
   std::string currentProfile_;

@@ -5,10 +5,7 @@
 
 #include <QTest>
 
-#include <optional>
-
 #include "Mac/PreferencePane/Assignment/Popup/AssignmentPopupViewController.h"
-#include "Mac/PreferencePane/Assignment/Plugins/PluginFiles.h"
 #include "Mac/PreferencePane/tests/PaneOnFakeAgent.h"
 #include "Mac/PreferencePane/tests/SteppedAnimationDriver.h"
 #include "Mac/PreferencePane/tests/TestPageViews.h"
@@ -35,7 +32,6 @@ class KeyboardPageOnFakeAgent : public PaneOnFakeAgent {
     unit = device.unit;
     addDevice(device);
     seed(initialSettings());
-    agentPluginFiles.emplace(*link);
     openWindow();
     loop.advance(PrefsPane::kFirstAgentCallDelay);
     ASSERT_TRUE(turnUntil([&] { return pane->currentPageId() == keyboardPid; }));
@@ -47,7 +43,6 @@ class KeyboardPageOnFakeAgent : public PaneOnFakeAgent {
   }
   void TearDown() override {
     page = nullptr;
-    agentPluginFiles.reset();
     PaneOnFakeAgent::TearDown();
     corv::ui::UIClock::install(nullptr);
   }
@@ -80,8 +75,6 @@ class KeyboardPageOnFakeAgent : public PaneOnFakeAgent {
 
  private:
   std::unique_ptr<FixedPageClass> pageClass_;
-  std::optional<AgentPluginFilesInUse> agentPluginFiles;  // the plug-ins' files, as the pane library uses them
-
 };
 
 }  // namespace prefpane::testing

@@ -5,6 +5,7 @@
 #include <QScreen>
 
 #include <filesystem>
+#include <stdexcept>
 
 #include "Mac/Common/Analytics/QBAnalytics.h"
 #include "Mac/CorvUIControls/Deferred.h"
@@ -43,8 +44,9 @@ bool isPlainFileName(const std::string& name) {
 }  // namespace
 
 CustomizableTaskListAssignmentViewController::CustomizableTaskListAssignmentViewController(
-    std::shared_ptr<PrefDeviceModel>, std::int32_t controlId)
-    : controlId_(controlId) {
+    std::shared_ptr<PrefDeviceModel>, std::int32_t controlId, std::shared_ptr<PluginFiles> files)
+    : controlId_(controlId), files_(std::move(files)) {
+  if (!files_) throw std::invalid_argument("a task list editor needs the plug-in files");
   profilePath_ = [this] {
     const AssignmentPage* page = shownPage();
     return page ? page->configuredProfilePath() : std::string();
@@ -68,8 +70,8 @@ void CustomizableTaskListAssignmentViewController::clearTranslations() { transla
 
 std::optional<std::string> CustomizableTaskListAssignmentViewController::pluginGUID() const {
   const std::string path = profilePath_ ? profilePath_() : std::string();
-  if (path.empty() || !PluginFiles::current().reachable()) return std::nullopt;
-  return PluginFiles::current().pluginGUIDForApplicationPath(path);
+  if (path.empty() || !files_->reachable()) return std::nullopt;
+  return files_->pluginGUIDForApplicationPath(path);
 }
 
 std::string CustomizableTaskListAssignmentViewController::translateStringForPlugin(const std::string& text,
@@ -85,7 +87,7 @@ std::string CustomizableTaskListAssignmentViewController::translateStringForPlug
   }
   // A GUID that is no UUID names no folder of language files.
   if (!PluginFiles::isPluginGUID(guid)) return text;
-  const std::optional<std::string> folder = PluginFiles::current().languagesFolder(guid);
+  const std::optional<std::string> folder = files_->languagesFolder(guid);
   if (!folder) return text;
   const std::optional<plist::Value> file = PluginFiles::readJsonFile(std::filesystem::path(*folder) / (language + ".json"));
   const plist::Value* records = file ? file->get("LocalizedStrings") : nullptr;
@@ -109,7 +111,7 @@ void CustomizableTaskListAssignmentViewController::populateContents() {
   const std::optional<std::string> guid = pluginGUID();
   if (!guid) return;
   const std::optional<std::string> manifest =
-      PluginFiles::current().manifestPath(kDialKeyboard, "tools.json", *guid);
+      files_->manifestPath(kDialKeyboard, "tools.json", *guid);
   std::optional<plist::Value> json = manifest ? PluginFiles::readJsonFile(*manifest) : std::nullopt;
   const plist::Value* tools = json ? json->get("tools") : nullptr;
   if (!tools || !tools->asArray()) return;
@@ -224,7 +226,7 @@ void CustomizableTaskListAssignmentViewController::updateSettings() {
   if (path.empty()) return;
   if (ipc::NotificationCenter* center = notifications_ ? notifications_() : nullptr)
     center->post(kToolOptionsChangedNotification, {}, plist::Dictionary{{kDaemonKeyProfilePath, path}});
-  if (const std::optional<std::string> guid = pluginGUID()) PluginFiles::current().reloadPlugin(*guid, kDialKeyboard, path);
+  if (const std::optional<std::string> guid = pluginGUID()) files_->reloadPlugin(*guid, kDialKeyboard, path);
 }
 
 void CustomizableTaskListAssignmentViewController::popupIsClosing() {
@@ -262,8 +264,9 @@ AssignmentOptionsEditorClass CustomizableTaskListAssignmentViewController::edito
   AssignmentOptionsEditorClass editor;
   editor.create = [](std::shared_ptr<PrefDeviceModel> model,
                      std::int32_t controlId,
-                     QBUIDaemonInterface&) -> std::unique_ptr<AssignmentOptionsControllerFactoryProtocol> {
-    return std::make_unique<CustomizableTaskListAssignmentViewController>(std::move(model), controlId);
+                     QBUIDaemonInterface& link) -> std::unique_ptr<AssignmentOptionsControllerFactoryProtocol> {
+    return std::make_unique<CustomizableTaskListAssignmentViewController>(std::move(model), controlId,
+                                                                          std::make_shared<AgentPluginFiles>(link));
   };
   return editor;
 }

@@ -24,6 +24,7 @@
 namespace prefpane {
 
 class AssignmentPage;
+class PluginFiles;
 
 class CustomizableTaskListAssignmentViewController final : public OptionEditorBase {
  public:
@@ -40,7 +41,9 @@ class CustomizableTaskListAssignmentViewController final : public OptionEditorBa
   // Where the change is posted (the window's distributed notifications; null: nowhere).
   using Notifications = std::function<ipc::NotificationCenter*()>;
 
-  CustomizableTaskListAssignmentViewController(std::shared_ptr<PrefDeviceModel> model, std::int32_t controlId);
+  // The plug-in's manifests and translations are found in `files` (never null).
+  CustomizableTaskListAssignmentViewController(std::shared_ptr<PrefDeviceModel> model, std::int32_t controlId,
+                                               std::shared_ptr<PluginFiles> files);
   ~CustomizableTaskListAssignmentViewController() override;
   static AssignmentOptionsEditorClass editorClass();
 
@@ -74,6 +77,7 @@ class CustomizableTaskListAssignmentViewController final : public OptionEditorBa
   AssignmentPage* shownPage() const;
 
   std::int32_t controlId_;
+  std::shared_ptr<PluginFiles> files_;
   ProfilePath profilePath_;
   Notifications notifications_;
   bool retina_;

@@ -12,6 +12,7 @@
 #include "Mac/PreferencePane/Assignment/Lists/AssignmentMergeUtility.h"
 #include "Mac/PreferencePane/Assignment/Lists/OfferedAssignments.h"
 #include "Mac/PreferencePane/Assignment/Plugins/PluginAssignmentsReader.h"
+#include "Mac/PreferencePane/Assignment/Plugins/PluginFiles.h"
 #include "Mac/PreferencePane/Log/PaneLog.h"
 #include "Mac/PreferencePane/Helpers/PaneResources.h"
 #include "Mac/PreferencePane/Helpers/PrefDeviceModel.h"
@@ -146,8 +147,9 @@ plist::Array CustomGestureViewController::sortedAssignments() const {
   }
   const bool uncategorised = std::none_of(entries.begin(), entries.end(),
                                           [](const plist::Value& e) { return !stringOf(e, "category").empty(); });
+  AgentPluginFiles files(link_);
   if (const auto plugins = PluginAssignmentsReader(model_ ? model_->modelId : 0, static_cast<std::uint32_t>(originalControlId_),
-                                                   profilePath_)
+                                                   profilePath_, files)
                                .arrayAssignments())
     AssignmentMergeUtility::mergeAdditionalAssignmentsFromArrayIntoArrayReplaceCategories(*plugins, entries,
                                                                                          {"recommended"});

@@ -32,8 +32,9 @@ std::optional<std::uint32_t> hexadecimalId(const std::string& text) {
   return id;
 }
 
-std::optional<plist::Value> manifest(std::uint32_t modelId, const char* name, const std::string& guid) {
-  const std::optional<std::string> path = PluginFiles::current().manifestPath(modelId, name, guid);
+std::optional<plist::Value> manifest(PluginFiles& files, std::uint32_t modelId, const char* name,
+                                     const std::string& guid) {
+  const std::optional<std::string> path = files.manifestPath(modelId, name, guid);
   if (!path) return std::nullopt;
   paneLog(kTag, 3, "Parsing manifest: %s", path->c_str());
   std::optional<plist::Value> parsed = PluginFiles::readJsonFile(*path);
@@ -43,8 +44,8 @@ std::optional<plist::Value> manifest(std::uint32_t modelId, const char* name, co
 }  // namespace
 
 PluginAssignmentsReader::PluginAssignmentsReader(std::uint32_t modelId, std::uint32_t controlId,
-                                                 std::string currentProfilePath)
-    : modelId_(modelId), controlId_(controlId), profilePath_(std::move(currentProfilePath)) {}
+                                                 std::string currentProfilePath, PluginFiles& files)
+    : modelId_(modelId), controlId_(controlId), profilePath_(std::move(currentProfilePath)), files_(files) {}
 
 const plist::Dictionary* PluginAssignmentsReader::taskInfoFromNameWithDictionary(const std::string& name,
                                                                                 const plist::Value& tools) {
@@ -78,14 +79,14 @@ const plist::Dictionary* PluginAssignmentsReader::controlRecord(const plist::Val
 }
 
 std::optional<plist::Array> PluginAssignmentsReader::arrayAssignments() const {
-  const std::optional<std::string> guid = PluginFiles::current().pluginGUIDForApplicationPath(profilePath_);
+  const std::optional<std::string> guid = files_.pluginGUIDForApplicationPath(profilePath_);
   if (!guid) {
     paneLog(kTag, 3, "There is no plugin for: %s", profilePath_.c_str());
     return std::nullopt;
   }
-  const std::optional<plist::Value> defaults = manifest(modelId_, "defaults.json", *guid);
+  const std::optional<plist::Value> defaults = manifest(files_, modelId_, "defaults.json", *guid);
   if (!defaults) return std::nullopt;
-  const std::optional<plist::Value> tools = manifest(modelId_, "tools.json", *guid);
+  const std::optional<plist::Value> tools = manifest(files_, modelId_, "tools.json", *guid);
   if (!tools) return std::nullopt;
   const plist::Dictionary* control = controlRecord(*defaults, controlId_);
   if (!control) {
@@ -121,7 +122,8 @@ std::optional<plist::Array> PluginAssignmentsReader::arrayAssignments() const {
       char key[16];
       std::snprintf(key, sizeof key, "0x%x", taskId);
       const std::optional<plist::Dictionary> texts =
-          PluginLocalizedStringReader::instance().readLocalizedTextsFromTaskMappings(plist::Dictionary{{key, reference}});
+          PluginLocalizedStringReader::instance().readLocalizedTextsFromTaskMappings(plist::Dictionary{{key, reference}},
+                                                                                     files_);
       const std::string text = texts ? texts->getString(reference, "Unknown") : "Unknown";
       paneLog(kTag, 3, "     -- localized name: %s", text.c_str());
       result.push_back(plist::Dictionary{{"taskId", static_cast<std::int64_t>(taskId)},

@@ -14,11 +14,15 @@
 
 namespace prefpane {
 
+class PluginFiles;
+
 class PluginAssignmentsReader {
  public:
   static constexpr std::uint32_t kThumbwheelRotation = 0xFF01;
 
-  PluginAssignmentsReader(std::uint32_t modelId, std::uint32_t controlId, std::string currentProfilePath);
+  // The manifests and texts are found in `files`, which outlive the reader.
+  PluginAssignmentsReader(std::uint32_t modelId, std::uint32_t controlId, std::string currentProfilePath,
+                          PluginFiles& files);
 
   // The entries in manifest order; nullopt without a plug-in or when its manifests do not
   // describe the control.
@@ -37,6 +41,7 @@ class PluginAssignmentsReader {
   std::uint32_t modelId_;
   std::uint32_t controlId_;
   std::string profilePath_;
+  PluginFiles& files_;
 };
 
 }  // namespace prefpane

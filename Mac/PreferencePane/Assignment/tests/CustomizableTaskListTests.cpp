@@ -64,13 +64,11 @@ class CustomizableTaskList : public ::testing::Test {
     PluginLocalizedStringReader::instance().setLanguageForTesting("en");
   }
   void TearDown() override {
-    PluginFiles::setCurrent(nullptr);
     PluginLocalizedStringReader::instance().setLanguageForTesting(std::nullopt);
   }
   std::unique_ptr<CustomizableTaskListAssignmentViewController> open(std::string guid, std::array<bool, 3> enabled,
                                                                      bool retina) {
     files = std::make_shared<DarkroomPlugin>(folder.path(), std::move(guid));
-    PluginFiles::setCurrent(files);
     host.settings = plist::Dictionary{
         {"controlIDPreferences",
          plist::Dictionary{{"rotate", plist::Dictionary{{"assignmentData",
@@ -78,7 +76,8 @@ class CustomizableTaskList : public ::testing::Test {
                                                              plist::Dictionary{{"toolOptions", plist::Dictionary{
                                                                  {"Exposure", enabled[0]}, {"Contrast", enabled[1]},
                                                                  {"Clarity", enabled[2]}}}}}}}}}}}}}};
-    auto editor = std::make_unique<CustomizableTaskListAssignmentViewController>(std::make_shared<PrefDeviceModel>(), 0x4600);
+    auto editor =
+        std::make_unique<CustomizableTaskListAssignmentViewController>(std::make_shared<PrefDeviceModel>(), 0x4600, files);
     editor->setDelegate(&host);
     editor->setProfilePath([] { return std::string(kProfile); });
     editor->setNotifications([this] { return &notifications; });

@@ -46,12 +46,10 @@ class PluginReaders : public ::testing::Test {
   void SetUp() override {
     std::filesystem::create_directories(folder / "languages");
     files = std::make_shared<FolderPluginFiles>(folder.path());
-    PluginFiles::setCurrent(files);
     reader().setDictPluginGUIDToLocalizedStrings({});
     reader().setLanguageForTesting("de");
   }
   void TearDown() override {
-    PluginFiles::setCurrent(nullptr);
     reader().setDictPluginGUIDToLocalizedStrings({});
     reader().setLanguageForTesting(std::nullopt);
   }
@@ -104,14 +102,15 @@ TEST_F(PluginReaders, TheTasksOfAControlFromThePluginsManifests) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const auto result = PluginAssignmentsReader(kModel, c.control, "/usr/share/applications/painter.desktop").arrayAssignments();
+    const auto result =
+        PluginAssignmentsReader(kModel, c.control, "/usr/share/applications/painter.desktop", *files).arrayAssignments();
     EXPECT_EQ(!result, c.none);
     EXPECT_EQ(entries(result), c.expected);
     if (result) {
       for (const plist::Value& e : *result) EXPECT_EQ(e.get("categoryIndex")->integerOr(-1), 0);
     }
   }
-  EXPECT_FALSE(PluginAssignmentsReader(kModel, 0x52, "/usr/bin/other").arrayAssignments()) << "no plug-in";
+  EXPECT_FALSE(PluginAssignmentsReader(kModel, 0x52, "/usr/bin/other", *files).arrayAssignments()) << "no plug-in";
 }
 
 TEST_F(PluginReaders, TextsFromTheUsersLanguageElseEnglishElseUnknown) {
@@ -130,7 +129,8 @@ TEST_F(PluginReaders, TextsFromTheUsersLanguageElseEnglishElseUnknown) {
     SCOPED_TRACE(c.reference);
     reader().setDictPluginGUIDToLocalizedStrings({});
     reader().setLanguageForTesting(c.language);
-    const auto texts = reader().readLocalizedTextsFromTaskMappings(plist::Dictionary{{"0x1", c.reference}, {"0x2", "no colon"}});
+    const auto texts =
+        reader().readLocalizedTextsFromTaskMappings(plist::Dictionary{{"0x1", c.reference}, {"0x2", "no colon"}}, *files);
     ASSERT_TRUE(texts);
     EXPECT_EQ(texts->size(), 1u);
     EXPECT_EQ(texts->getString(c.reference), c.text);
@@ -141,18 +141,20 @@ TEST_F(PluginReaders, ThePluginsTranslationsAreReadOnceAndAGuidThatIsNoUuidNames
   writeManifests();
   const std::string bigger = std::string(kGuid) + ":Bigger";
   reader().setLanguageForTesting("de");
-  EXPECT_EQ(reader().readLocalizedTextsFromTaskMappings(plist::Dictionary{{"a", bigger}})->getString(bigger), "Größer");
+  EXPECT_EQ(reader().readLocalizedTextsFromTaskMappings(plist::Dictionary{{"a", bigger}}, *files)->getString(bigger),
+            "Größer");
   EXPECT_EQ(files->folderAsks, 1);
   // Another language later finds the plug-in cached: no file is read, and without its own
   // translations it falls back to the (uncached) English ones.
   reader().setLanguageForTesting("en");
-  EXPECT_EQ(reader().readLocalizedTextsFromTaskMappings(plist::Dictionary{{"a", bigger}})->getString(bigger), "Unknown");
+  EXPECT_EQ(reader().readLocalizedTextsFromTaskMappings(plist::Dictionary{{"a", bigger}}, *files)->getString(bigger),
+            "Unknown");
   EXPECT_EQ(files->folderAsks, 1);
 
   for (const char* guid : {"../../etc", "3F1C2A54-8D6E-4B7A-9C0D-1E2F3A4B5C6D", "{3f1c2a54-8d6e-4b7a-9c0d-1e2f3a4b5c6d}"}) {
     SCOPED_TRACE(guid);
     const std::string reference = std::string(guid) + ":Bigger";
-    EXPECT_EQ(reader().readLocalizedTextsFromTaskMappings(plist::Dictionary{{"a", reference}})->getString(reference),
+    EXPECT_EQ(reader().readLocalizedTextsFromTaskMappings(plist::Dictionary{{"a", reference}}, *files)->getString(reference),
               "Unknown");
   }
   EXPECT_EQ(files->folderAsks, 1);

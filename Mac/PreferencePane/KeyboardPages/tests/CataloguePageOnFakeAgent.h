@@ -8,13 +8,10 @@
 
 #include <set>
 
-#include <optional>
-
 #include "Mac/PreferencePane/AppSS/AppSSPopupController.h"
 #include "Mac/PreferencePane/Assignment/Popup/AssignmentPopupViewController.h"
 #include "Mac/PreferencePane/KeyboardPages/TouchVideoPage.h"
 #include "Mac/PreferencePane/tests/FakeChapterPlayer.h"
-#include "Mac/PreferencePane/Assignment/Plugins/PluginFiles.h"
 #include "Mac/PreferencePane/tests/PaneOnFakeAgent.h"
 #include "Mac/PreferencePane/tests/SteppedAnimationDriver.h"
 #include "Mac/PreferencePane/tests/NoAgentLink.h"
@@ -49,7 +46,6 @@ class CataloguePageOnFakeAgent : public PaneOnFakeAgent {
     startAgent();
   }
   void TearDown() override {
-    agentPluginFiles.reset();
     PaneOnFakeAgent::TearDown();
     corv::ui::UIClock::install(nullptr);
     keyboardpages::TouchVideoPage::chapterPlayerMaker() = nullptr;
@@ -84,7 +80,6 @@ class CataloguePageOnFakeAgent : public PaneOnFakeAgent {
   }
   // Opens the window on the agent's devices as they are.
   void openWindowOverAgent() {
-    agentPluginFiles.emplace(*link);
     openWindow();
     loop.advance(PrefsPane::kFirstAgentCallDelay);
   }
@@ -175,8 +170,6 @@ class CataloguePageOnFakeAgent : public PaneOnFakeAgent {
   std::shared_ptr<corv::ui::ManualUIClock> clock = std::make_shared<corv::ui::ManualUIClock>();
   SteppedAnimationDriver driver;
   std::vector<std::string> playerLog;
-  std::optional<AgentPluginFilesInUse> agentPluginFiles;  // the plug-ins' files, as the pane library uses them
-
 };
 
 }  // namespace prefpane::testing

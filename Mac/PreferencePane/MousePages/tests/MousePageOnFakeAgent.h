@@ -10,15 +10,12 @@
 
 #include <functional>
 
-#include <optional>
-
 #include "Mac/CorvUIControls/CorvaneRectangularPopupView.h"
 #include "Mac/PreferencePane/AppSS/AppSSPopupController.h"
 #include "Mac/CorvUIControls/UIClock.h"
 #include "Mac/PreferencePane/MousePages/MousePage.h"
 #include "Mac/PreferencePane/MousePages/MousePagePopupClass.h"
 #include "Mac/PreferencePane/Pages/QBGestureSync2.h"
-#include "Mac/PreferencePane/Assignment/Plugins/PluginFiles.h"
 #include "Mac/PreferencePane/tests/PaneOnFakeAgent.h"
 #include "Mac/PreferencePane/tests/SteppedAnimationDriver.h"
 #include "Platform/desktop/LeftHandedSetting.h"
@@ -72,11 +69,9 @@ class MousePageOnFakeAgent : public prefpane::testing::PaneOnFakeAgent {
       return std::make_unique<RecordingPopup>(opened, controlId, forceListOpen);
     });
     startAgent();
-    agentPluginFiles.emplace(*link);
   }
   void TearDown() override {
     page = nullptr;
-    agentPluginFiles.reset();
     PaneOnFakeAgent::TearDown();
     MousePagePopupClass::install({});
     QBGestureSync2::installSwapSetting(nullptr);
@@ -155,8 +150,6 @@ class MousePageOnFakeAgent : public prefpane::testing::PaneOnFakeAgent {
   prefpane::testing::SteppedAnimationDriver driver;
   std::vector<OpenedPopup> opened;
   DeviceViewController* page = nullptr;
-  std::optional<AgentPluginFilesInUse> agentPluginFiles;  // the plug-ins' files, as the pane library uses them
-
 };
 
 }  // namespace prefpane::mousepages::testing

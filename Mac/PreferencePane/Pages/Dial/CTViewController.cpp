@@ -6,6 +6,7 @@
 
 #include "Mac/CorvUIControls/NSColor+CorvaneAdditions.h"
 #include "Mac/PreferencePane/Assignment/PluginLocalizedStringReader.h"
+#include "Mac/PreferencePane/Assignment/Plugins/PluginFiles.h"
 #include "Mac/PreferencePane/Pages/AgentValues.h"
 #include "Mac/PreferencePane/Pages/Dial/CTView.h"
 #include "Mac/PreferencePane/Pages/Dial/DialPicture.h"
@@ -153,8 +154,9 @@ std::map<std::string, std::string> CTViewController::takePluginMappings() {
   // The plug-ins' own texts of their tasks; none while the agent cannot be asked, when the
   // window's task names stand in.
   std::map<std::string, std::string> texts;
-  if (plugins.empty()) return texts;
-  if (const auto read = PluginLocalizedStringReader::instance().readLocalizedTextsFromTaskMappings(plugins))
+  if (plugins.empty() || !page) return texts;
+  AgentPluginFiles files(page->agentLink());
+  if (const auto read = PluginLocalizedStringReader::instance().readLocalizedTextsFromTaskMappings(plugins, files))
     for (const auto& [reference, text] : *read)
       if (const std::string* value = text.asString()) texts[reference] = *value;
   return texts;
