@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "Mac/Common/OtherAdditions/Trace.h"
+#include "Mac/Daemon/actions/ActionContext.h"
 #include "Mac/Daemon/actions/ActionInjector.h"
+#include "Mac/Daemon/actions/LinuxDesktopCommands.h"
 #include "Mac/Daemon/actions/ActionPlatform.h"
 #include "Mac/Daemon/actions/QBActionRegistry.h"
 
@@ -45,7 +47,8 @@ void PressToDesktopCommand(benchmark::State& state) {
   corv::setTraceSink([](std::string_view, int, std::string_view) {});  // no log in the timing
   auto workspace = std::make_shared<CountingWorkspace>();
   RecordingActionInjector injector;
-  ActionInjector::setShared(&injector);
+  const ActionContext actions{injector};
+  input::DesktopCommands::setShared(std::make_shared<LinuxDesktopCommands>(injector));
   ActionPlatform platform;
   platform.workspace = workspace;
   ActionPlatform::install(platform);
@@ -56,7 +59,7 @@ void PressToDesktopCommand(benchmark::State& state) {
   for (auto _ : state) {
     // In turns, so both see the same machine.
     auto start = Clock::now();
-    actionClass.executeActionWithData(plist::Value(), nullptr, 0x53);
+    actionClass.executeActionWithData(actions, plist::Value(), nullptr, 0x53);
     auto middle = Clock::now();
     if (task == 67) {
       direct.toggleShowingDesktop();
@@ -77,7 +80,7 @@ void PressToDesktopCommand(benchmark::State& state) {
   state.counters["p99_ratio"] = f99 > 0 ? p99 / f99 : 0;
   state.counters["requests"] = static_cast<double>(workspace->requests);
   if (!injector.lines.empty()) state.SkipWithError("the desktop command fell back to a chord");
-  ActionInjector::setShared(nullptr);
+  input::DesktopCommands::setShared(nullptr);
   ActionPlatform::install({});
   corv::setTraceSink(nullptr);
 }

@@ -21,7 +21,9 @@
 #include <vector>
 
 #include "Mac/Common/OtherAdditions/Trace.h"
+#include "Mac/Daemon/actions/ActionContext.h"
 #include "Mac/Daemon/actions/ActionInjector.h"
+#include "Mac/Daemon/actions/QueuedActionInjector.h"
 #include "Mac/Daemon/actions/LinuxChords.h"
 #include "Mac/Daemon/actions/QBActionRegistry.h"
 #include "Mac/Daemon/buttons/QB1B04DivertedControls.h"
@@ -45,10 +47,15 @@ class RunningHost : public RecordingControlsFeatureHost {
   bool executeAction(std::int32_t taskId, const AssignmentData& data, std::uint32_t controlId, bool, bool) override {
     const QBActionClass* actionClass = QBActionRegistry::sharedInstance().actionClassForTask(taskId);
     if (!actionClass || !actionClass->isStateLess()) return false;
-    actionClass->executeActionWithData(data, nullptr, static_cast<std::int32_t>(controlId));
+    actionClass->executeActionWithData(actions_, data, nullptr, static_cast<std::int32_t>(controlId));
     return true;
   }
   void terminateAction(std::int32_t, std::uint32_t) override {}
+
+ private:
+  // The agent's kind of injector, on the process's output queue.
+  QueuedActionInjector injector_;
+  const ActionContext actions_{injector_};
 };
 
 plist::Value copySettings(std::uint32_t controls, std::int32_t task) {
@@ -77,7 +84,6 @@ BENCHMARK(PressToRecordedEventFloor)->UseRealTime();
 void PressToRecordedEvent(benchmark::State& state) {
   quietTraces();
   LinuxChords::reload();
-  ActionInjector::setShared(nullptr);
   auto ownedSink = std::make_unique<input::RecordingSink>();
   input::RecordingSink* sink = ownedSink.get();
   auto queue = input::OutputQueue::onOwnThread(std::move(ownedSink));
@@ -127,7 +133,6 @@ BENCHMARK(PressToRecordedEvent)->UseRealTime();
 void ThousandPresses(benchmark::State& state) {
   quietTraces();
   LinuxChords::reload();
-  ActionInjector::setShared(nullptr);
   std::size_t chords = 0;
   for (auto _ : state) {
     runloop::ManualRunLoop loop;
@@ -199,13 +204,14 @@ void PressToRecordedEventInjectorOnly(benchmark::State& state) {
   auto queue = input::OutputQueue::onOwnThread(std::move(ownedSink));
   input::OutputQueue::SharedScope scope(*queue);
   runloop::SerialQueue main("bench-main");
+  QueuedActionInjector injector;
   std::vector<double> samples;
   for (auto _ : state) {
     const std::size_t before = sink->size();
     const auto start = Clock::now();
-    main.loop().perform([] {
-      ActionInjector::shared().postKeyboardEvent(8, ActionInjector::kControl, true);
-      ActionInjector::shared().postKeyboardEvent(8, ActionInjector::kControl, false);
+    main.loop().perform([&injector] {
+      injector.postKeyboardEvent(8, ActionInjector::kControl, true);
+      injector.postKeyboardEvent(8, ActionInjector::kControl, false);
     });
     sink->waitForCount(before + 1);
     samples.push_back(std::chrono::duration<double, std::nano>(Clock::now() - start).count());

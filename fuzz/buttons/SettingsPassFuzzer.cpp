@@ -14,6 +14,7 @@
 #include <span>
 #include <string_view>
 
+#include "Mac/Daemon/actions/ActionContext.h"
 #include "Mac/Daemon/actions/ActionInjector.h"
 #include "Mac/Daemon/actions/LinuxChords.h"
 #include "Mac/Daemon/actions/QBActionRegistry.h"
@@ -28,12 +29,14 @@ namespace {
 // Runs tasks like the device object: stateless at once, stateful objects kept per task.
 class RunningHost : public RecordingControlsFeatureHost {
  public:
+  // The actions post through the injector.
+  explicit RunningHost(ActionInjector& injector) : actions_{injector} {}
   bool executeAction(std::int32_t taskId, const AssignmentData& data, std::uint32_t controlId, bool,
                      bool repeat) override {
     const QBActionClass* actionClass = QBActionRegistry::sharedInstance().actionClassForTask(taskId);
     if (!actionClass) return false;
     if (actionClass->isStateLess()) {
-      actionClass->executeActionWithData(data, nullptr, static_cast<std::int32_t>(controlId));
+      actionClass->executeActionWithData(actions_, data, nullptr, static_cast<std::int32_t>(controlId));
       return true;
     }
     auto& running = running_[taskId];
@@ -41,7 +44,7 @@ class RunningHost : public RecordingControlsFeatureHost {
       running->executeActionKeyPressWithData(plist::Value(), nullptr, false, 0);
       running.reset();
     }
-    if (!running) running = actionClass->newAction();
+    if (!running) running = actionClass->newAction(actions_);
     running->executeActionKeyPressWithData(data, nullptr, true, static_cast<std::int32_t>(controlId));
     return true;
   }
@@ -54,6 +57,7 @@ class RunningHost : public RecordingControlsFeatureHost {
   bool allReleased() const { return running_.empty(); }
 
  private:
+  const ActionContext actions_;
   std::map<std::int32_t, std::unique_ptr<QBActionProtocol>> running_;
 };
 
@@ -83,10 +87,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   setWindowCommandPerformer([](WindowCommand) { return false; });
   static RecordingActionInjector injector;
-  ActionInjector::setShared(&injector);
   injector.lines.clear();
 
-  RunningHost host;
+  RunningHost host(injector);
   runloop::ManualRunLoop loop;
   FakeSpecialKeys feature;
   feature.featureVersion = 4;
@@ -117,6 +120,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   keys.onDisconnected();
   if (!host.allReleased()) std::abort();
-  ActionInjector::setShared(nullptr);
   return 0;
 }

@@ -5,15 +5,19 @@
 // static members (inherited from its bases where it does not declare its own):
 //   static std::string_view className();
 //   static void executeActionWithData(const AssignmentData&, QBDravikDevice*, std::int32_t);
+//     or, where the operation posts through the agent's services,
+//   static void executeActionWithData(const ActionContext&, const AssignmentData&, QBDravikDevice*, std::int32_t);
 //   static bool canAutoRepeat();  static bool isStateLess();
 //   static bool allowMultipleStatefulHandler();
 // and any of the optional ones of QBActionClass under the same names. ActionClassOf<T>
 // forwards each operation to T's static member, and answers like a class that does not
-// implement it where T has none.
+// implement it where T has none. A stateful T whose objects post through the agent's
+// services is constructed from the ActionContext; any other T is default-constructed.
 
 #include <memory>
 #include <type_traits>
 
+#include "Mac/Daemon/actions/ActionContext.h"
 #include "Mac/Daemon/devices/QBActionProtocol.h"
 
 template <class T>
@@ -25,9 +29,13 @@ class ActionClassOf final : public QBActionClass {
   }
 
   std::string_view name() const override { return T::className(); }
-  void executeActionWithData(const AssignmentData& data, QBDravikDevice* device,
+  void executeActionWithData(const ActionContext& context, const AssignmentData& data, QBDravikDevice* device,
                              std::int32_t controlId) const override {
-    T::executeActionWithData(data, device, controlId);
+    if constexpr (requires { T::executeActionWithData(context, data, device, controlId); }) {
+      T::executeActionWithData(context, data, device, controlId);
+    } else {
+      T::executeActionWithData(data, device, controlId);
+    }
   }
   bool canAutoRepeat() const override { return T::canAutoRepeat(); }
   bool isStateLess() const override { return T::isStateLess(); }
@@ -106,7 +114,13 @@ class ActionClassOf final : public QBActionClass {
   }
 
  protected:
-  std::unique_ptr<QBActionProtocol> makeAction() const override { return std::make_unique<T>(); }
+  std::unique_ptr<QBActionProtocol> makeAction(const ActionContext& context) const override {
+    if constexpr (std::is_constructible_v<T, const ActionContext&>) {
+      return std::make_unique<T>(context);
+    } else {
+      return std::make_unique<T>();
+    }
+  }
 
  private:
   ActionClassOf() = default;

@@ -2,54 +2,10 @@
 
 #include <atomic>
 #include <cstdio>
-#include <mutex>
 
-#include "Platform/input/IOHIDSystemUtils.h"
-#include "Platform/input/OutputQueue.h"
-#include "Platform/input/QBInjector.h"
+#include "Mac/Daemon/actions/QueuedActionInjector.h"
 
 namespace {
-
-// The agent's injector: its calls queue events on the process's output queue.
-class AgentInjector final : public ActionInjector {
- public:
-  void postKeyboardEvent(std::uint16_t virtualKey, std::uint64_t flags, bool keyDown) override {
-    input::QBInjector::PostKeyboardEventVirtualKeyFlagsKeyDown(virtualKey, flags, keyDown);
-  }
-  void postHidKey(std::uint8_t usage, const std::vector<std::uint8_t>& modifiers, bool up) override {
-    std::vector<int> usages(modifiers.begin(), modifiers.end());
-    input::IOHIDSystemUtils::HIDPostHIDKeyModifiersPostUpRepeatTranslateKeyAccordingToLayout(
-        usage, usages, up ? 1 : 0, 0, 0);
-  }
-  void postAuxKey(std::uint8_t auxKey) override { input::IOHIDSystemUtils::postAuxKey(auxKey); }
-  void postMouseButton(MouseButton button, bool down) override {
-    const int number = button == MouseButton::Left ? 0 : button == MouseButton::Right ? 1 : 2;
-    input::QBInjector::PostMouseButton(number, down);
-  }
-  void wait(std::chrono::milliseconds delay) override { input::QBInjector::PostDelay(delay); }
-  void postEvdevKey(std::uint16_t code) override {
-    input::OutputQueue* queue = input::OutputQueue::sharedForPosting();
-    if (!queue) return;
-    queue->key(input::VirtualDevice::Keyboard, code, input::KeyAction::Down);
-    queue->key(input::VirtualDevice::Keyboard, code, input::KeyAction::Up);
-  }
-  void postWheel(std::int32_t vertical, std::int32_t horizontal) override {
-    input::OutputQueue* queue = input::OutputQueue::sharedForPosting();
-    if (!queue) return;
-    // Whole notches carried over between calls, per axis, as a wheel would report them.
-    std::lock_guard lock(wheelMutex_);
-    verticalRest_ += vertical;
-    horizontalRest_ += horizontal;
-    const std::int32_t notchesV = verticalRest_ / 120, notchesH = horizontalRest_ / 120;
-    verticalRest_ -= notchesV * 120;
-    horizontalRest_ -= notchesH * 120;
-    queue->scroll(notchesV, notchesH, vertical, horizontal);
-  }
-
- private:
-  std::mutex wheelMutex_;
-  std::int32_t verticalRest_ = 0, horizontalRest_ = 0;
-};
 
 std::atomic<ActionInjector*>& sharedSlot() {
   static std::atomic<ActionInjector*> slot{nullptr};
@@ -65,7 +21,7 @@ std::string format(const char* fmt, unsigned long long a, unsigned long long b =
 }  // namespace
 
 ActionInjector& ActionInjector::shared() {
-  static AgentInjector agent;
+  static QueuedActionInjector agent;
   ActionInjector* injector = sharedSlot().load();
   return injector ? *injector : agent;
 }

@@ -42,8 +42,9 @@ class ActionInjector {
   // to the right); whole notches also move the classic wheel axes.
   virtual void postWheel(std::int32_t vertical, std::int32_t horizontal) = 0;
 
-  // The injector actions use: the agent's injector (Platform/input, on its output
-  // queue) unless a test sets another one.
+  // The injector of the gesture handlers' chords and keys until they are handed one: the
+  // agent's (QueuedActionInjector) unless a test sets another one. The actions post through
+  // the injector of the context they are handed.
   static ActionInjector& shared();
   static void setShared(ActionInjector* injector);
 };

@@ -5,10 +5,12 @@
 #include <cstdint>
 #include <vector>
 
+class ActionInjector;
+
 class AppleScriptRunner {
  public:
-  // Presses (up false) or releases (up true) each modifier of the list (HID usages, low
+  // Presses (up false) or releases (up true) through the injector each modifier of the list (HID usages, low
   // 8 bits used), in list order. Only the left-hand Control, Shift, Alt and Super keys
   // (224-227) are held this way; other entries are skipped.
-  static void PostModifiersPostUp(const std::vector<std::int64_t>& modifiers, bool up);
+  static void PostModifiersPostUp(ActionInjector& injector, const std::vector<std::int64_t>& modifiers, bool up);
 };

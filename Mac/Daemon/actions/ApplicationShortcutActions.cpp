@@ -19,27 +19,30 @@ constexpr double kTolerance = 0.1;
 }  // namespace
 
 template <std::size_t N>
-void QBMacExcelInsertSequenceBase::typeSteps(const std::array<Step, N>& steps) {
+void QBMacExcelInsertSequenceBase::typeSteps(const ActionContext& context, const std::array<Step, N>& steps) {
   for (const Step& step : steps) {
     const AssignmentData data =
         plist::Value::dict({{"modifiers", plist::Value::array({static_cast<int>(step.modifier)})},
                             {"keystroke", static_cast<int>(step.usage)}});
-    QBKeystrokeAction keystroke;
+    QBKeystrokeAction keystroke(context);
     keystroke.executeActionKeyPressWithData(data, nullptr, true, 0);
     keystroke.executeActionKeyPressWithData(data, nullptr, false, 0);
   }
 }
 
-void QBMacExcelInsertRowAbove::executeActionWithData(const AssignmentData&, QBDravikDevice*, std::int32_t) {
-  typeSteps(std::array<Step, 3>{{{kUsageBackspace, kShift}, {kUsageSpace, kShift}, {kUsageKeypadPlus, kControl}}});
+void QBMacExcelInsertRowAbove::executeActionWithData(const ActionContext& context, const AssignmentData&, QBDravikDevice*,
+                                  std::int32_t) {
+  typeSteps(context, std::array<Step, 3>{{{kUsageBackspace, kShift}, {kUsageSpace, kShift}, {kUsageKeypadPlus, kControl}}});
 }
 
-void QBMacExcelInsertColumnLeft::executeActionWithData(const AssignmentData&, QBDravikDevice*, std::int32_t) {
-  typeSteps(std::array<Step, 3>{{{kUsageBackspace, kShift}, {kUsageSpace, kControl}, {kUsageKeypadPlus, kControl}}});
+void QBMacExcelInsertColumnLeft::executeActionWithData(const ActionContext& context, const AssignmentData&, QBDravikDevice*,
+                                  std::int32_t) {
+  typeSteps(context, std::array<Step, 3>{{{kUsageBackspace, kShift}, {kUsageSpace, kControl}, {kUsageKeypadPlus, kControl}}});
 }
 
-void QBMacExcelInsert::executeActionWithData(const AssignmentData&, QBDravikDevice*, std::int32_t) {
-  typeSteps(std::array<Step, 1>{{{kUsageKeypadPlus, kControl}}});
+void QBMacExcelInsert::executeActionWithData(const ActionContext& context, const AssignmentData&, QBDravikDevice*,
+                                  std::int32_t) {
+  typeSteps(context, std::array<Step, 1>{{{kUsageKeypadPlus, kControl}}});
 }
 
 double QBMacPowerPointTextSizeBase::predefinedFontSize(double size, bool shrink) {
@@ -82,22 +85,21 @@ void QBMacWordTextSizeBase::adjustTextSize(bool shrink) {
 void QBPhotoshopUndoRedoAction::pressUndoOrRedo(bool pressed, std::int32_t controlId, bool undo) {
   if (!pressed) return;
   ctrlID_ = controlId;
-  postChordForId(undo ? 619 : 620);
+  postChordForId(injector(), undo ? 619 : 620);
 }
 
 void QBPhotoshopPanHoldMoveAction::executeActionKeyPressWithData(const AssignmentData&, QBDravikDevice*, bool pressed,
                                                                  std::int32_t controlId) {
-  ActionInjector& injector = ActionInjector::shared();
   if (pressed) {
     ctrlID_ = controlId;
-    injector.postHidKey(kUsageSpace, {}, false);
-    injector.wait(std::chrono::milliseconds(100));
-    injector.postMouseButton(ActionInjector::MouseButton::Left, true);
+    injector().postHidKey(kUsageSpace, {}, false);
+    injector().wait(std::chrono::milliseconds(100));
+    injector().postMouseButton(ActionInjector::MouseButton::Left, true);
     return;
   }
-  injector.postMouseButton(ActionInjector::MouseButton::Left, false);
-  injector.wait(std::chrono::milliseconds(100));
-  injector.postHidKey(kUsageSpace, {}, true);
+  injector().postMouseButton(ActionInjector::MouseButton::Left, false);
+  injector().wait(std::chrono::milliseconds(100));
+  injector().postHidKey(kUsageSpace, {}, true);
 }
 
 namespace {

@@ -82,22 +82,22 @@ class QBMacExcelInsertSequenceBase : public QBStatelessActionBase {
     std::uint8_t modifier;
   };
   template <std::size_t N>
-  static void typeSteps(const std::array<Step, N>& steps);
+  static void typeSteps(const ActionContext& context, const std::array<Step, N>& steps);
 };
 class QBMacExcelInsertRowAbove : public QBMacExcelInsertSequenceBase {
  public:
   static std::string_view className() { return "QBMacExcelInsertRowAbove"; }
-  static void executeActionWithData(const AssignmentData&, QBDravikDevice*, std::int32_t);
+  static void executeActionWithData(const ActionContext& context, const AssignmentData&, QBDravikDevice*, std::int32_t);
 };
 class QBMacExcelInsertColumnLeft : public QBMacExcelInsertSequenceBase {
  public:
   static std::string_view className() { return "QBMacExcelInsertColumnLeft"; }
-  static void executeActionWithData(const AssignmentData&, QBDravikDevice*, std::int32_t);
+  static void executeActionWithData(const ActionContext& context, const AssignmentData&, QBDravikDevice*, std::int32_t);
 };
 class QBMacExcelInsert : public QBMacExcelInsertSequenceBase {
  public:
   static std::string_view className() { return "QBMacExcelInsert"; }
-  static void executeActionWithData(const AssignmentData&, QBDravikDevice*, std::int32_t);
+  static void executeActionWithData(const ActionContext& context, const AssignmentData&, QBDravikDevice*, std::int32_t);
 };
 
 // Font size of the selection in the presentation program and the word processor.
@@ -137,8 +137,9 @@ class QBMacWordTextSizeUp : public QBMacWordTextSizeBase {
 };
 
 // Undo and redo in the image editor, once per press.
-class QBPhotoshopUndoRedoAction : public QBActionBase {
+class QBPhotoshopUndoRedoAction : public QBPostingActionBase {
  public:
+  using QBPostingActionBase::QBPostingActionBase;
   static bool isStateLess() { return false; }
   static bool canAutoRepeat() { return false; }
   static bool canAutoRepeatInCustomGesture() { return false; }
@@ -147,6 +148,7 @@ class QBPhotoshopUndoRedoAction : public QBActionBase {
 };
 class QBPhotoshopUndoAction : public QBPhotoshopUndoRedoAction {
  public:
+  using QBPhotoshopUndoRedoAction::QBPhotoshopUndoRedoAction;
   static std::string_view className() { return "QBPhotoshopUndoAction"; }
   void executeActionKeyPressWithData(const AssignmentData&, QBDravikDevice*, bool pressed,
                                      std::int32_t controlId) override {
@@ -155,6 +157,7 @@ class QBPhotoshopUndoAction : public QBPhotoshopUndoRedoAction {
 };
 class QBPhotoshopRedoAction : public QBPhotoshopUndoRedoAction {
  public:
+  using QBPhotoshopUndoRedoAction::QBPhotoshopUndoRedoAction;
   static std::string_view className() { return "QBPhotoshopRedoAction"; }
   void executeActionKeyPressWithData(const AssignmentData&, QBDravikDevice*, bool pressed,
                                      std::int32_t controlId) override {
@@ -164,8 +167,9 @@ class QBPhotoshopRedoAction : public QBPhotoshopUndoRedoAction {
 
 // The image editor's hand tool: Space, 100 ms, the left button held from press to
 // release, let go in the opposite order.
-class QBPhotoshopPanHoldMoveAction : public QBActionBase {
+class QBPhotoshopPanHoldMoveAction : public QBPostingActionBase {
  public:
+  using QBPostingActionBase::QBPostingActionBase;
   static std::string_view className() { return "QBPhotoshopPanHoldMoveAction"; }
   static bool isStateLess() { return false; }
   static bool canAutoRepeat() { return false; }

@@ -3,8 +3,7 @@
 #include "Mac/Common/OtherAdditions/Trace.h"
 #include "Mac/Daemon/actions/ActionInjector.h"
 
-void postChord(const KeyChord& chord) {
-  ActionInjector& injector = ActionInjector::shared();
+void postChord(ActionInjector& injector, const KeyChord& chord) {
   if (chord.virtualKey) {
     injector.postKeyboardEvent(*chord.virtualKey, chord.flags, true);
     injector.postKeyboardEvent(*chord.virtualKey, chord.flags, false);
@@ -15,12 +14,12 @@ void postChord(const KeyChord& chord) {
   injector.postHidKey(0, modifiers, true);
 }
 
-bool postChordForId(std::int32_t id) {
+bool postChordForId(ActionInjector& injector, std::int32_t id) {
   const std::optional<KeyChord> chord = LinuxChords::shared().chordForId(id);
   if (!chord) {
     corv::trace("LinuxChords", 0, "-- no chord for id %d", id);
     return false;
   }
-  postChord(*chord);
+  postChord(injector, *chord);
   return true;
 }

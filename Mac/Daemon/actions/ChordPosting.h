@@ -5,8 +5,10 @@
 
 #include "Mac/Daemon/actions/LinuxChords.h"
 
-// Presses and releases the chord: its key down and up with the modifiers held, or the
-// modifiers alone pressed and released.
-void postChord(const KeyChord& chord);
+class ActionInjector;
+
+// Presses and releases the chord through the injector: its key down and up with the
+// modifiers held, or the modifiers alone pressed and released.
+void postChord(ActionInjector& injector, const KeyChord& chord);
 // The chord of `id` from the agent's table; false (logged) when the table has none.
-bool postChordForId(std::int32_t id);
+bool postChordForId(ActionInjector& injector, std::int32_t id);

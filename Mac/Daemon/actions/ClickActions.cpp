@@ -26,9 +26,9 @@ constexpr ModifierFlag kModifierFlags[] = {
     {227, ActionInjector::kCommand},
 };
 
-void postModifiers(std::uint64_t flags, bool up) {
+void postModifiers(ActionInjector& injector, std::uint64_t flags, bool up) {
   if (flags == 0) return;
-  ActionInjector::shared().postHidKey(0, KeyChord{std::nullopt, flags}.modifierUsages(), up);
+  injector.postHidKey(0, KeyChord{std::nullopt, flags}.modifierUsages(), up);
 }
 
 }  // namespace
@@ -55,12 +55,12 @@ void QBClickAction::executeActionKeyPressWithData(const AssignmentData& data, QB
 }
 
 void QBClickAction::performClick(std::int32_t clickType, bool pressed, std::uint64_t flags) {
-  ActionInjector& injector = ActionInjector::shared();
+  ActionInjector& injector = this->injector();
   switch (clickType) {
     case kDoubleClick:
     case kTripleClick: {
       if (!pressed) return;
-      postModifiers(flags, false);
+      postModifiers(injector, flags, false);
       injector.postMouseButton(Button::Left, true);
       injector.postMouseButton(Button::Left, false);
       const int clicks = clickType == kDoubleClick ? 2 : 3;
@@ -69,17 +69,17 @@ void QBClickAction::performClick(std::int32_t clickType, bool pressed, std::uint
         injector.postMouseButton(Button::Left, true);
         injector.postMouseButton(Button::Left, false);
       }
-      postModifiers(flags, true);
+      postModifiers(injector, flags, true);
       return;
     }
     default: {
       const Button button = clickType == kRightClick ? Button::Right : Button::Left;
       if (pressed) {
-        postModifiers(flags, false);
+        postModifiers(injector, flags, false);
         injector.postMouseButton(button, true);
       } else {
         injector.postMouseButton(button, false);
-        postModifiers(flags, true);
+        postModifiers(injector, flags, true);
       }
       return;
     }
@@ -132,12 +132,13 @@ void QBCommandLeftClick::executeActionKeyPressWithData(const AssignmentData&, QB
 void QBActionMiddleClick::executeActionKeyPressWithData(const AssignmentData&, QBDravikDevice*, bool pressed,
                                                         std::int32_t controlId) {
   if (pressed) ctrlID_ = controlId;
-  ActionInjector::shared().postMouseButton(Button::Middle, pressed);
+  injector().postMouseButton(Button::Middle, pressed);
 }
 
-void QBActionRightClick::executeActionWithData(const AssignmentData&, QBDravikDevice*, std::int32_t) {
-  ActionInjector::shared().postMouseButton(Button::Right, true);
-  ActionInjector::shared().postMouseButton(Button::Right, false);
+void QBActionRightClick::executeActionWithData(const ActionContext& context, const AssignmentData&, QBDravikDevice*,
+                                               std::int32_t) {
+  context.injector.postMouseButton(Button::Right, true);
+  context.injector.postMouseButton(Button::Right, false);
 }
 
 namespace {

@@ -10,8 +10,9 @@
 
 #include "Mac/Daemon/actions/QBActionBase.h"
 
-class QBClickAction : public QBActionBase {
+class QBClickAction : public QBPostingActionBase {
  public:
+  using QBPostingActionBase::QBPostingActionBase;
   enum ClickType : std::int32_t { kLeftClick = 0, kDoubleClick = 1, kTripleClick = 2, kRightClick = 3 };
 
   static std::string_view className() { return "QBClickAction"; }
@@ -35,6 +36,7 @@ class QBClickAction : public QBActionBase {
 
 class QBAdvancedClickAction : public QBClickAction {
  public:
+  using QBClickAction::QBClickAction;
   static std::string_view className() { return "QBAdvancedClickAction"; }
   static AssignmentData defaultAssignmentDataForTask(std::int32_t taskId);
   static AssignmentData defaultAssignmentDataForDirection(const plist::Value& direction);
@@ -51,13 +53,15 @@ class QBAdvancedClickAction : public QBClickAction {
 // A left click with the modifiers the chord table gives for it (Ctrl on Linux desktops).
 class QBCommandLeftClick : public QBAdvancedClickAction {
  public:
+  using QBAdvancedClickAction::QBAdvancedClickAction;
   static std::string_view className() { return "QBCommandLeftClick"; }
   void executeActionKeyPressWithData(const AssignmentData& data, QBDravikDevice* device, bool pressed,
                                      std::int32_t controlId) override;
 };
 
-class QBActionMiddleClick : public QBActionBase {
+class QBActionMiddleClick : public QBPostingActionBase {
  public:
+  using QBPostingActionBase::QBPostingActionBase;
   static std::string_view className() { return "QBActionMiddleClick"; }
   static bool isStateLess() { return false; }
   static bool canAutoRepeat() { return false; }
@@ -71,5 +75,6 @@ class QBActionRightClick : public QBActionBase {
   static std::string_view className() { return "QBActionRightClick"; }
   static bool isStateLess() { return true; }
   static bool canAutoRepeat() { return false; }
-  static void executeActionWithData(const AssignmentData& data, QBDravikDevice* device, std::int32_t controlId);
+  static void executeActionWithData(const ActionContext& context, const AssignmentData& data, QBDravikDevice* device,
+                                    std::int32_t controlId);
 };

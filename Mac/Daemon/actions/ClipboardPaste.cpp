@@ -29,8 +29,8 @@ bool ClipboardPaste::pendingFor(const std::shared_ptr<clipboard::Clipboard>& cli
          pending_->timer->active();
 }
 
-bool ClipboardPaste::paste(const std::string& text, const std::shared_ptr<clipboard::Clipboard>& clipboard,
-                           runloop::RunLoop* loop) {
+bool ClipboardPaste::paste(ActionInjector& injector, const std::string& text,
+                           const std::shared_ptr<clipboard::Clipboard>& clipboard, runloop::RunLoop* loop) {
   if (text.empty() || !clipboard) return false;
   const bool earlierDue = pendingFor(clipboard, loop);
   clipboard::Saved now = clipboard->save();
@@ -55,7 +55,7 @@ bool ClipboardPaste::paste(const std::string& text, const std::shared_ptr<clipbo
     pending_->kept = std::move(now);
   }
   pending_->text = text;
-  postChordForId(kPasteChord);
+  postChordForId(injector, kPasteChord);
   if (!loop) {
     corv::trace(kTag, 0, "-- no main loop to put the clipboard back on");
     pending_.reset();

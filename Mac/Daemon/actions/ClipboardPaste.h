@@ -17,6 +17,8 @@
 #include "Platform/clipboard/Clipboard.h"
 #include "Platform/runloop/RunLoop.h"
 
+class ActionInjector;
+
 class ClipboardPaste {
  public:
   static constexpr std::chrono::milliseconds kRestoreDelay{500};
@@ -24,11 +26,12 @@ class ClipboardPaste {
   // The agent's one paste state.
   static ClipboardPaste& shared();
 
-  // Pastes `text` through `clipboard`, putting the user's content back on `loop` (see
+  // Pastes `text` through `clipboard`, Ctrl+V posted through `injector`, putting the user's content back on `loop` (see
   // above); without a loop the content is not put back, which is logged. False when
   // there is nothing to type, or when the clipboard cannot take the text (a recorded
   // no-op: no Ctrl+V is posted).
-  bool paste(const std::string& text, const std::shared_ptr<clipboard::Clipboard>& clipboard, runloop::RunLoop* loop);
+  bool paste(ActionInjector& injector, const std::string& text, const std::shared_ptr<clipboard::Clipboard>& clipboard,
+             runloop::RunLoop* loop);
 
  private:
   // The user's content while a putting back is due, and the timer that does it.

@@ -49,16 +49,16 @@ void QBTiltSwitchBetweenDesktopsAction::executeActionWithData(const AssignmentDa
   }
 }
 
-void QBTiltSwitchBetweenPagesAction::executeActionWithData(const AssignmentData&, QBDravikDevice*,
-                                                           std::int32_t controlId) {
+void QBTiltSwitchBetweenPagesAction::executeActionWithData(const ActionContext& context, const AssignmentData&,
+                                                           QBDravikDevice*, std::int32_t controlId) {
   const std::int32_t task = isLeftTiltControl(controlId) ? 59 : 61;
   if (const QBActionClass* pageClass = QBActionRegistry::sharedInstance().actionClassForTask(task)) {
-    pageClass->executeActionWithData(plist::Value(), nullptr, 0);
+    pageClass->executeActionWithData(context, plist::Value(), nullptr, 0);
   }
 }
 
-void QBBrowserNavigationBase::executeAction(bool back) {
-  ActionInjector::shared().postEvdevKey(back ? KEY_BACK : KEY_FORWARD);
+void QBBrowserNavigationBase::executeAction(ActionInjector& injector, bool back) {
+  injector.postEvdevKey(back ? KEY_BACK : KEY_FORWARD);
 }
 
 void QBNotificationCenterToggleAction::executeActionKeyPressWithData(const AssignmentData&, QBDravikDevice*,
@@ -76,8 +76,9 @@ void QBSmartZoomAction::executeActionWithData(const AssignmentData&, QBDravikDev
   recordNoOp("QBSmartZoomAction", "SmartZoom");
 }
 
-void QBFinderSearchWindowAction::executeActionWithData(const AssignmentData&, QBDravikDevice*, std::int32_t) {
-  const bool shown = postChordOrRecordNoOp(2001, "QBFinderSearchWindowAction", "SearchWindow");
+void QBFinderSearchWindowAction::executeActionWithData(const ActionContext& context, const AssignmentData&,
+                                                       QBDravikDevice*, std::int32_t) {
+  const bool shown = postChordOrRecordNoOp(context.injector, 2001, "QBFinderSearchWindowAction", "SearchWindow");
   corv::trace("QBFinderSearchWindowAction", 2, "showSearchResultsForQueryString returns: %d", shown ? 1 : 0);
 }
 

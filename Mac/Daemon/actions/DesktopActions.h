@@ -69,25 +69,26 @@ class QBTiltSwitchBetweenDesktopsAction : public QBStatelessActionBase {
 class QBTiltSwitchBetweenPagesAction : public QBStatelessActionBase {
  public:
   static std::string_view className() { return "QBTiltSwitchBetweenPagesAction"; }
-  static void executeActionWithData(const AssignmentData&, QBDravikDevice*, std::int32_t controlId);
+  static void executeActionWithData(const ActionContext& context, const AssignmentData&, QBDravikDevice*,
+                                    std::int32_t controlId);
 };
 
 // Back and forward in browsers and file managers: the keyboard's Back and Forward keys.
 struct QBBrowserNavigationBase {
-  static void executeAction(bool back);
+  static void executeAction(ActionInjector& injector, bool back);
 };
 class QBBrowserBackAction : public QBGestureDesktopActionBase {
  public:
   static std::string_view className() { return "QBBrowserBackAction"; }
-  static void executeActionWithData(const AssignmentData&, QBDravikDevice*, std::int32_t) {
-    QBBrowserNavigationBase::executeAction(true);
+  static void executeActionWithData(const ActionContext& context, const AssignmentData&, QBDravikDevice*, std::int32_t) {
+    QBBrowserNavigationBase::executeAction(context.injector, true);
   }
 };
 class QBBrowserForwardAction : public QBGestureDesktopActionBase {
  public:
   static std::string_view className() { return "QBBrowserForwardAction"; }
-  static void executeActionWithData(const AssignmentData&, QBDravikDevice*, std::int32_t) {
-    QBBrowserNavigationBase::executeAction(false);
+  static void executeActionWithData(const ActionContext& context, const AssignmentData&, QBDravikDevice*, std::int32_t) {
+    QBBrowserNavigationBase::executeAction(context.injector, false);
   }
 };
 
@@ -118,7 +119,7 @@ class QBSmartZoomAction : public QBStatelessActionBase {
 class QBFinderSearchWindowAction : public QBStatelessActionBase {
  public:
   static std::string_view className() { return "QBFinderSearchWindowAction"; }
-  static void executeActionWithData(const AssignmentData&, QBDravikDevice*, std::int32_t);
+  static void executeActionWithData(const ActionContext& context, const AssignmentData&, QBDravikDevice*, std::int32_t);
 };
 class QBInputSourceCycleAction : public QBStatelessActionBase {
  public:

@@ -71,8 +71,8 @@ std::string currentLocaleId(bool regionNeutral) {
 
 }  // namespace
 
-bool pasteText(const std::string& text) {
-  return ClipboardPaste::shared().paste(text, ActionPlatform::current().clipboard, runloop::RunLoop::main());
+bool pasteText(ActionInjector& injector, const std::string& text) {
+  return ClipboardPaste::shared().paste(injector, text, ActionPlatform::current().clipboard, runloop::RunLoop::main());
 }
 
 AssignmentData QBEmojiDaemonAction::defaultAssignmentDataForTaskInLocale(std::int32_t taskId, std::string_view localeId) {
@@ -96,7 +96,7 @@ void QBEmojiDaemonAction::executeActionKeyPressWithData(const AssignmentData& da
   if (!pressed) return;
   ctrlID_ = controlId;
   const plist::Value* text = data.get("emojidata");
-  if (!text || !text->asString() || !pasteText(*text->asString())) corv::trace(kTag, 1, "-- nothing to type");
+  if (!text || !text->asString() || !pasteText(injector(), *text->asString())) corv::trace(kTag, 1, "-- nothing to type");
 }
 
 AssignmentData QBWeChatEmojiDaemonAction::defaultAssignmentDataForTaskInLocale(std::int32_t taskId,
@@ -114,8 +114,9 @@ AssignmentData QBWeChatEmojiDaemonAction::defaultAssignmentDataForTask(std::int3
   return defaultAssignmentDataForTaskInLocale(taskId, currentLocaleId(false));
 }
 
-void QBEmojiAction::executeActionWithData(const AssignmentData&, QBDravikDevice*, std::int32_t) {
-  postChordOrRecordNoOp(221, "QBEmojiAction", "EmojiPicker");
+void QBEmojiAction::executeActionWithData(const ActionContext& context, const AssignmentData&, QBDravikDevice*,
+                                          std::int32_t) {
+  postChordOrRecordNoOp(context.injector, 221, "QBEmojiAction", "EmojiPicker");
 }
 
 namespace {

@@ -11,13 +11,15 @@
 
 #include "Mac/Daemon/actions/QBActionBase.h"
 
-// Types `text` by pasting it (see above); false when there is nothing to type.
-bool pasteText(const std::string& text);
+// Types `text` by pasting it (see above), Ctrl+V posted through the injector; false when
+// there is nothing to type.
+bool pasteText(ActionInjector& injector, const std::string& text);
 
 // Tasks 627 and 217 to 220: an emoji, defaulting by task, with a display name in the
 // user's language.
-class QBEmojiDaemonAction : public QBActionBase {
+class QBEmojiDaemonAction : public QBPostingActionBase {
  public:
+  using QBPostingActionBase::QBPostingActionBase;
   static std::string_view className() { return "QBEmojiDaemonAction"; }
   static bool isStateLess() { return false; }
   static bool canAutoRepeat() { return false; }
@@ -32,6 +34,7 @@ class QBEmojiDaemonAction : public QBActionBase {
 // Tasks 628 to 632: a sticker code of the chat application, in Chinese for Chinese locales.
 class QBWeChatEmojiDaemonAction : public QBEmojiDaemonAction {
  public:
+  using QBEmojiDaemonAction::QBEmojiDaemonAction;
   static std::string_view className() { return "QBWeChatEmojiDaemonAction"; }
   static AssignmentData defaultAssignmentDataForTask(std::int32_t taskId);
   static AssignmentData defaultAssignmentDataForTaskInLocale(std::int32_t taskId, std::string_view localeId);
@@ -45,5 +48,5 @@ class QBEmojiAction : public QBStatelessActionBase {
   static AssignmentData defaultAssignmentDataForTask(std::int32_t) {
     return plist::Value::dict({{"name", "UnicodeEmojiMenu"}, {"path", ""}});
   }
-  static void executeActionWithData(const AssignmentData&, QBDravikDevice*, std::int32_t);
+  static void executeActionWithData(const ActionContext& context, const AssignmentData&, QBDravikDevice*, std::int32_t);
 };

@@ -4,9 +4,9 @@
 #include "Mac/Daemon/actions/ChordPosting.h"
 #include "Mac/Daemon/actions/QBActionRegistry.h"
 
-void QBActionPageUpDownBase::executeActionWithDataPageUp(const AssignmentData&, QBDravikDevice*, std::int32_t,
-                                                         bool pageUp) {
-  postChordForId(pageUp ? 807 : 806);
+void QBActionPageUpDownBase::executeActionWithDataPageUp(const ActionContext& context, const AssignmentData&,
+                                                         QBDravikDevice*, std::int32_t, bool pageUp) {
+  postChordForId(context.injector, pageUp ? 807 : 806);
 }
 
 namespace {

@@ -16,7 +16,9 @@ class QBShortcutAction : public QBActionBase {
  public:
   static bool isStateLess() { return true; }
   static bool canAutoRepeat() { return false; }
-  static void executeActionWithData(const AssignmentData&, QBDravikDevice*, std::int32_t) { postChordForId(ChordId); }
+  static void executeActionWithData(const ActionContext& context, const AssignmentData&, QBDravikDevice*, std::int32_t) {
+    postChordForId(context.injector, ChordId);
+  }
 };
 
 class QBActionCut : public QBShortcutAction<802> { public: static std::string_view className() { return "QBActionCut"; } };
@@ -44,21 +46,23 @@ class QBActionPageUpDownBase : public QBActionBase {
  public:
   static bool isStateLess() { return true; }
   static bool canAutoRepeat() { return true; }
-  static void executeActionWithDataPageUp(const AssignmentData& data, QBDravikDevice* device, std::int32_t controlId,
-                                          bool pageUp);
+  static void executeActionWithDataPageUp(const ActionContext& context, const AssignmentData& data,
+                                          QBDravikDevice* device, std::int32_t controlId, bool pageUp);
 };
 class QBActionPageUp : public QBActionPageUpDownBase {
  public:
   static std::string_view className() { return "QBActionPageUp"; }
-  static void executeActionWithData(const AssignmentData& data, QBDravikDevice* device, std::int32_t controlId) {
-    executeActionWithDataPageUp(data, device, controlId, true);
+  static void executeActionWithData(const ActionContext& context, const AssignmentData& data, QBDravikDevice* device,
+                                    std::int32_t controlId) {
+    executeActionWithDataPageUp(context, data, device, controlId, true);
   }
 };
 class QBActionPageDown : public QBActionPageUpDownBase {
  public:
   static std::string_view className() { return "QBActionPageDown"; }
-  static void executeActionWithData(const AssignmentData& data, QBDravikDevice* device, std::int32_t controlId) {
-    executeActionWithDataPageUp(data, device, controlId, false);
+  static void executeActionWithData(const ActionContext& context, const AssignmentData& data, QBDravikDevice* device,
+                                    std::int32_t controlId) {
+    executeActionWithDataPageUp(context, data, device, controlId, false);
   }
 };
 

@@ -100,7 +100,7 @@ void QBKeystrokeAction::executeActionKeyPressWithData(const AssignmentData& data
   }
   corv::trace("QBKeystrokeAction", 3, "[QBKeystrokeAction executeActionKeyPressWithData] pressed: %d (language specific: %s)",
               pressed ? 1 : 0, languageSpecific ? "YES" : "NO");
-  ActionInjector& injector = ActionInjector::shared();
+  ActionInjector& injector = this->injector();
   const auto keyUsage = static_cast<std::uint8_t>(key & 0xFF);
   if (pressed) {
     injector.postHidKey(keyUsage, usages(modifiers_), false);
@@ -114,8 +114,8 @@ void QBKeystrokeAction::executeActionKeyPressWithData(const AssignmentData& data
 namespace {
 
 // On the press: the window command, or the desktop's chord for the task.
-void windowCommand(WindowCommand command, std::int32_t taskId) {
-  if (!performWindowCommand(command)) postChordForId(taskId);
+void windowCommand(ActionInjector& injector, WindowCommand command, std::int32_t taskId) {
+  if (!performWindowCommand(command)) postChordForId(injector, taskId);
 }
 
 }  // namespace
@@ -124,21 +124,21 @@ void QBMinimizeAction::executeActionKeyPressWithData(const AssignmentData&, QBDr
                                                      std::int32_t controlId) {
   if (!pressed) return;
   ctrlID_ = controlId;
-  windowCommand(WindowCommand::Minimize, 611);
+  windowCommand(injector(), WindowCommand::Minimize, 611);
 }
 
 void QBFullScreenAction::executeActionKeyPressWithData(const AssignmentData&, QBDravikDevice*, bool pressed,
                                                        std::int32_t controlId) {
   if (!pressed) return;
   ctrlID_ = controlId;
-  windowCommand(WindowCommand::ToggleFullScreen, 612);
+  windowCommand(injector(), WindowCommand::ToggleFullScreen, 612);
 }
 
 void QBMaximizeAction::executeActionKeyPressWithData(const AssignmentData&, QBDravikDevice*, bool pressed,
                                                      std::int32_t controlId) {
   if (!pressed) return;
   ctrlID_ = controlId;
-  windowCommand(WindowCommand::ToggleMaximized, 625);
+  windowCommand(injector(), WindowCommand::ToggleMaximized, 625);
 }
 
 AssignmentData QBModifiersAction::defaultAssignmentDataForTask(std::int32_t) {
@@ -152,7 +152,7 @@ void QBModifiersAction::executeActionKeyPressWithData(const AssignmentData& data
     if (!data.isNull()) modifiers_ = modifierList(data);
   }
   corv::trace("QBModifiersAction", 3, "[QBModifiersAction executeActionKeyPressWithData] pressed: %d", pressed ? 1 : 0);
-  AppleScriptRunner::PostModifiersPostUp(modifiers_, !pressed);
+  AppleScriptRunner::PostModifiersPostUp(injector(), modifiers_, !pressed);
 }
 
 namespace {

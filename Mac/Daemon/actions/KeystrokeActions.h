@@ -12,8 +12,9 @@
 
 #include "Mac/Daemon/actions/QBActionBase.h"
 
-class QBKeystrokeAction : public QBActionBase {
+class QBKeystrokeAction : public QBPostingActionBase {
  public:
+  using QBPostingActionBase::QBPostingActionBase;
   static std::string_view className() { return "QBKeystrokeAction"; }
   static bool isStateLess() { return false; }
   static bool canAutoRepeat() { return false; }
@@ -46,30 +47,35 @@ class QBKeystrokeAction : public QBActionBase {
 // they post the desktop's chord for them.
 class QBWindowCommandAction : public QBKeystrokeAction {
  public:
+  using QBKeystrokeAction::QBKeystrokeAction;
   static AssignmentData defaultAssignmentDataForTask(std::int32_t) { return {}; }
 };
 
 class QBMinimizeAction : public QBWindowCommandAction {
  public:
+  using QBWindowCommandAction::QBWindowCommandAction;
   static std::string_view className() { return "QBMinimizeAction"; }
   void executeActionKeyPressWithData(const AssignmentData& data, QBDravikDevice* device, bool pressed,
                                      std::int32_t controlId) override;
 };
 class QBFullScreenAction : public QBWindowCommandAction {
  public:
+  using QBWindowCommandAction::QBWindowCommandAction;
   static std::string_view className() { return "QBFullScreenAction"; }
   void executeActionKeyPressWithData(const AssignmentData& data, QBDravikDevice* device, bool pressed,
                                      std::int32_t controlId) override;
 };
 class QBMaximizeAction : public QBWindowCommandAction {
  public:
+  using QBWindowCommandAction::QBWindowCommandAction;
   static std::string_view className() { return "QBMaximizeAction"; }
   void executeActionKeyPressWithData(const AssignmentData& data, QBDravikDevice* device, bool pressed,
                                      std::int32_t controlId) override;
 };
 
-class QBModifiersAction : public QBActionBase {
+class QBModifiersAction : public QBPostingActionBase {
  public:
+  using QBPostingActionBase::QBPostingActionBase;
   static std::string_view className() { return "QBModifiersAction"; }
   static bool isStateLess() { return false; }
   static bool canAutoRepeat() { return false; }

@@ -5,7 +5,8 @@
 #include "Mac/Daemon/actions/QBActionRegistry.h"
 #include "Platform/input/QBInjector.h"
 
-LegacyAgentInjections::LegacyAgentInjections(const QBActionRegistry& registry) : registry_(registry) {}
+LegacyAgentInjections::LegacyAgentInjections(const QBActionRegistry& registry, const ActionContext& actions)
+    : registry_(registry), actions_(actions) {}
 LegacyAgentInjections::~LegacyAgentInjections() = default;
 
 input::QBInjector& LegacyAgentInjections::injector() {
@@ -29,7 +30,7 @@ void LegacyAgentInjections::runTask(int32_t taskId) {
     corv::trace("Application", 1, "no action for task %d", taskId);
     return;
   }
-  action->executeActionWithData(AssignmentData{}, nullptr, 0);
+  action->executeActionWithData(actions_, AssignmentData{}, nullptr, 0);
 }
 
 void LegacyAgentInjections::dictation() { QBDictationAction::executeAction(); }

@@ -7,6 +7,7 @@
 #include "Mac/Daemon/devices/legacy/LegacyContext.h"
 
 class QBActionRegistry;
+struct ActionContext;
 
 namespace input {
 class QBInjector;
@@ -14,8 +15,9 @@ class QBInjector;
 
 class LegacyAgentInjections final : public LegacyInjections {
  public:
-  // The registry whose tasks runTask runs; it must outlive the injections.
-  explicit LegacyAgentInjections(const QBActionRegistry& registry);
+  // The registry whose tasks runTask runs with the actions' context; both must outlive
+  // the injections.
+  LegacyAgentInjections(const QBActionRegistry& registry, const ActionContext& actions);
   ~LegacyAgentInjections() override;
   void smartZoom() override;
   void missionControl() override;
@@ -32,5 +34,6 @@ class LegacyAgentInjections final : public LegacyInjections {
  private:
   input::QBInjector& injector();
   const QBActionRegistry& registry_;
+  const ActionContext& actions_;
   std::unique_ptr<input::QBInjector> injector_;
 };

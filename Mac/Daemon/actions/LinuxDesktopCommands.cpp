@@ -9,9 +9,9 @@ namespace {
 constexpr const char* kTag = "LinuxDesktopCommands";
 }
 
-bool postChordOrRecordNoOp(int chordId, const char* tag, const char* what) {
+bool postChordOrRecordNoOp(ActionInjector& injector, int chordId, const char* tag, const char* what) {
   if (const auto chord = LinuxChords::shared().chordForId(chordId)) {
-    postChord(*chord);
+    postChord(injector, *chord);
     return true;
   }
   recordNoOp(tag, what);
@@ -26,18 +26,18 @@ bool LinuxDesktopCommands::perform(input::DesktopCommand command) {
       return false;
     case input::DesktopCommand::MoveToLeftSpace:
       return ActionPlatform::current().workspace->switchDesktopBy(-1) ||
-             postChordOrRecordNoOp(602, kTag, "MoveToLeftSpace");
+             postChordOrRecordNoOp(injector_, 602, kTag, "MoveToLeftSpace");
     case input::DesktopCommand::MoveToRightSpace:
       return ActionPlatform::current().workspace->switchDesktopBy(+1) ||
-             postChordOrRecordNoOp(603, kTag, "MoveToRightSpace");
+             postChordOrRecordNoOp(injector_, 603, kTag, "MoveToRightSpace");
     case input::DesktopCommand::MissionControl:
-      return postChordOrRecordNoOp(150, kTag, "MissionControl");
+      return postChordOrRecordNoOp(injector_, 150, kTag, "MissionControl");
     case input::DesktopCommand::AppExpose:
-      return postChordOrRecordNoOp(158, kTag, "AppExpose");
+      return postChordOrRecordNoOp(injector_, 158, kTag, "AppExpose");
     case input::DesktopCommand::Launchpad:
-      return postChordOrRecordNoOp(110, kTag, "Launchpad");
+      return postChordOrRecordNoOp(injector_, 110, kTag, "Launchpad");
     case input::DesktopCommand::NotificationCenterToggle:
-      return postChordOrRecordNoOp(613, kTag, "NotificationCenterToggle");
+      return postChordOrRecordNoOp(injector_, 613, kTag, "NotificationCenterToggle");
     case input::DesktopCommand::Dashboard:
       recordNoOp(kTag, "Dashboard");
       return false;
@@ -50,14 +50,3 @@ bool LinuxDesktopCommands::perform(input::DesktopCommand command) {
 bool LinuxDesktopCommands::handles(input::DesktopCommand command) {
   return command != input::DesktopCommand::MoveToRightApplication;
 }
-
-namespace {
-
-// Installed when the actions are loaded (before main), unless something else already is.
-struct Installer {
-  Installer() {
-    if (!input::DesktopCommands::shared()) input::DesktopCommands::setShared(std::make_shared<LinuxDesktopCommands>());
-  }
-} installer;
-
-}  // namespace

@@ -1,6 +1,6 @@
 #pragma once
-// How the injector's desktop commands are carried out on a Linux desktop (installed when
-// the actions are loaded):
+// How the injector's desktop commands are carried out on a Linux desktop (the agent's
+// composition installs them over its action injector):
 //   show desktop          the window manager's show-desktop state, toggled (EWMH);
 //   left / right space    the previous / next virtual desktop (the session's workspace
 //                         commands), else the desktop's own workspace shortcut (LinuxChords,
@@ -15,14 +15,21 @@
 
 #include "Platform/input/DesktopCommands.h"
 
+class ActionInjector;
+
 class LinuxDesktopCommands : public input::DesktopCommands {
  public:
+  // Chords are posted through the injector, which must outlive the commands.
+  explicit LinuxDesktopCommands(ActionInjector& injector) : injector_(injector) {}
   bool perform(input::DesktopCommand command) override;
   bool handles(input::DesktopCommand command) override;
   // There is no way to ask a Linux desktop whether its notification list is open.
   bool isNotificationCenterOpen() override { return false; }
+
+ private:
+  ActionInjector& injector_;
 };
 
-// Posts the chord of `chordId`, or records `what` as a no-op when the table has none.
-// True when a chord was posted.
-bool postChordOrRecordNoOp(int chordId, const char* tag, const char* what);
+// Posts the chord of `chordId` through the injector, or records `what` as a no-op when the
+// table has none. True when a chord was posted.
+bool postChordOrRecordNoOp(ActionInjector& injector, int chordId, const char* tag, const char* what);

@@ -20,22 +20,22 @@ enum AuxKey : std::uint8_t {
 
 }  // namespace
 
-void QBVolumeControl::executeAction(bool up) { ActionInjector::shared().postAuxKey(up ? kSoundUp : kSoundDown); }
+void QBVolumeControl::executeAction(ActionInjector& injector, bool up) { injector.postAuxKey(up ? kSoundUp : kSoundDown); }
 
-void QBPreviousNextControl::executeAction(bool up) {
-  ActionInjector::shared().postAuxKey(static_cast<std::uint8_t>(kPrevious - (up ? 1 : 0)));
+void QBPreviousNextControl::executeAction(ActionInjector& injector, bool up) {
+  injector.postAuxKey(static_cast<std::uint8_t>(kPrevious - (up ? 1 : 0)));
 }
 
-void QBBrightnessControl::executeAction(bool up) {
-  ActionInjector::shared().postAuxKey(up ? kBrightnessUp : kBrightnessDown);
+void QBBrightnessControl::executeAction(ActionInjector& injector, bool up) {
+  injector.postAuxKey(up ? kBrightnessUp : kBrightnessDown);
 }
 
-void QBMuteAction::executeActionWithData(const AssignmentData&, QBDravikDevice*, std::int32_t) {
-  ActionInjector::shared().postAuxKey(kMute);
+void QBMuteAction::executeActionWithData(const ActionContext& context, const AssignmentData&, QBDravikDevice*, std::int32_t) {
+  context.injector.postAuxKey(kMute);
 }
 
-void QBPlayPauseAction::executeActionWithData(const AssignmentData&, QBDravikDevice*, std::int32_t) {
-  ActionInjector::shared().postAuxKey(kPlay);
+void QBPlayPauseAction::executeActionWithData(const ActionContext& context, const AssignmentData&, QBDravikDevice*, std::int32_t) {
+  context.injector.postAuxKey(kPlay);
 }
 
 namespace {

@@ -7,9 +7,12 @@
 // how class operations are written).
 //
 // QBStatelessActionBase: stateless, no auto-repeat, no repeat in a custom gesture.
+// QBPostingActionBase: a stateful object that posts through the agent's services, made
+// with the context its class was handed (a subclass says `using ...::...;` to be made so).
 
 #include <cstdint>
 
+#include "Mac/Daemon/actions/ActionContext.h"
 #include "Mac/Daemon/devices/QBActionProtocol.h"
 
 class QBActionBase : public QBActionProtocol {
@@ -35,4 +38,14 @@ class QBStatelessActionBase : public QBActionBase {
   static bool isStateLess() { return true; }
   static bool canAutoRepeat() { return false; }
   static bool canAutoRepeatInCustomGesture() { return false; }
+};
+
+class QBPostingActionBase : public QBActionBase {
+ public:
+  // The context must outlive the object.
+  explicit QBPostingActionBase(const ActionContext& context) : context_(context) {}
+
+ protected:
+  ActionInjector& injector() const { return context_.injector; }
+  const ActionContext& context_;
 };

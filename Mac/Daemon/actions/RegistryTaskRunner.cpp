@@ -79,7 +79,7 @@ bool RegistryTaskRunner::executeAction(QBDravikDevice& device, std::int32_t task
   const std::string name(actionClass->name());
   if (actionClass->isStateLess()) {
     corv::trace(kTag, 2, "[QBDravikDevice executeAction] handler %s is stateless", name.c_str());
-    actionClass->executeActionWithData(data, &device, controlId);
+    actionClass->executeActionWithData(actions_, data, &device, controlId);
     return true;
   }
   corv::trace(kTag, 2, "[QBDravikDevice executeAction] handler %s is stateful", name.c_str());
@@ -89,7 +89,7 @@ bool RegistryTaskRunner::executeAction(QBDravikDevice& device, std::int32_t task
     existing->executeActionKeyPressWithData(data, &device, true, controlId);
     return true;
   }
-  auto handler = actionClass->newAction();
+  auto handler = actionClass->newAction(actions_);
   if (!handler) return false;
   if (existing) {
     // The table keeps one handler per task: the one it replaces is released first.

@@ -8,11 +8,13 @@
 #include "Mac/Daemon/devices/DeviceTaskRunner.h"
 
 class QBActionRegistry;
+struct ActionContext;
 
 class RegistryTaskRunner final : public DeviceTaskRunner {
  public:
-  // The registry must outlive the runner.
-  explicit RegistryTaskRunner(const QBActionRegistry& registry) : registry_(registry) {}
+  // The actions run with the context; the registry and the context must outlive the runner.
+  RegistryTaskRunner(const QBActionRegistry& registry, const ActionContext& actions)
+      : registry_(registry), actions_(actions) {}
 
   const QBActionClass* actionClassForTask(std::int32_t taskId) const override;
   std::string taskName(std::int32_t taskId) const override;
@@ -26,4 +28,5 @@ class RegistryTaskRunner final : public DeviceTaskRunner {
                            std::int32_t controlId, int state, bool allowMultiple, bool repeat) const;
 
   const QBActionRegistry& registry_;
+  const ActionContext& actions_;
 };

@@ -24,7 +24,7 @@ constexpr int kBegin = 1, kChange = 2, kEnd = 4;
 
 }  // namespace
 
-QBScrollWheelZoomAction::QBScrollWheelZoomAction() = default;
+QBScrollWheelZoomAction::QBScrollWheelZoomAction(const ActionContext& context) : QBPostingActionBase(context) {}
 
 QBScrollWheelZoomAction::~QBScrollWheelZoomAction() { giveWheelBack(); }
 
@@ -108,7 +108,7 @@ void QBScrollWheelZoomAction::executeActionKeyPressWithData(const AssignmentData
 void QBScrollWheelZoomAction::executePhtoshopActionKeyPressWithData(const AssignmentData&, QBDravikDevice* device,
                                                                     bool pressed, std::int32_t) {
   corv::trace(kTag, 3, "[QBScrollWheelZoomAction executePhtoshopActionKeyPressWithData] pressed = %d", pressed ? 1 : 0);
-  AppleScriptRunner::PostModifiersPostUp({kOptionUsage}, !pressed);
+  AppleScriptRunner::PostModifiersPostUp(injector(), {kOptionUsage}, !pressed);
   QBFeatureImplementationProtocol* wheel = nullptr;
   if (device) {
     wheel = device->getFeatureImplementationForFeatureID(0x2121);

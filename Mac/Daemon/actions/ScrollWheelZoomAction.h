@@ -22,13 +22,13 @@ namespace input {
 class QBInjector;
 }
 
-class QBScrollWheelZoomAction : public QBActionBase, public QB2121EventsProtocol, public QB2130EventsProtocol {
+class QBScrollWheelZoomAction : public QBPostingActionBase, public QB2121EventsProtocol, public QB2130EventsProtocol {
  public:
   static std::string_view className() { return "QBScrollWheelZoomAction"; }
   static bool isStateLess() { return false; }
   static bool canAutoRepeat() { return false; }
 
-  QBScrollWheelZoomAction();
+  explicit QBScrollWheelZoomAction(const ActionContext& context);
   ~QBScrollWheelZoomAction() override;
 
   void executeActionKeyPressWithData(const AssignmentData& data, QBDravikDevice* device, bool pressed,

@@ -13,9 +13,9 @@ constexpr std::int32_t kNotch = 120;  // hi-res wheel units of one notch
 void QBZoomInOutAtCursorAction::zoomKeyPress(bool pressed, std::int32_t controlId, bool zoomIn) {
   if (!pressed) return;
   ctrlID_ = controlId;
-  AppleScriptRunner::PostModifiersPostUp({kControlUsage}, false);
-  ActionInjector::shared().postWheel(zoomIn ? kNotch : -kNotch, 0);
-  AppleScriptRunner::PostModifiersPostUp({kControlUsage}, true);
+  AppleScriptRunner::PostModifiersPostUp(injector(), {kControlUsage}, false);
+  injector().postWheel(zoomIn ? kNotch : -kNotch, 0);
+  AppleScriptRunner::PostModifiersPostUp(injector(), {kControlUsage}, true);
 }
 
 namespace {

@@ -9,8 +9,9 @@
 
 #include "Mac/Daemon/actions/QBActionBase.h"
 
-class QBZoomInOutAtCursorAction : public QBActionBase {
+class QBZoomInOutAtCursorAction : public QBPostingActionBase {
  public:
+  using QBPostingActionBase::QBPostingActionBase;
   static bool isStateLess() { return false; }
   static bool canAutoRepeat() { return true; }
 
@@ -20,6 +21,7 @@ class QBZoomInOutAtCursorAction : public QBActionBase {
 
 class QBZoomInAtCursorAction : public QBZoomInOutAtCursorAction {
  public:
+  using QBZoomInOutAtCursorAction::QBZoomInOutAtCursorAction;
   static std::string_view className() { return "QBZoomInAtCursorAction"; }
   void executeActionKeyPressWithData(const AssignmentData&, QBDravikDevice*, bool pressed,
                                      std::int32_t controlId) override {
@@ -29,6 +31,7 @@ class QBZoomInAtCursorAction : public QBZoomInOutAtCursorAction {
 
 class QBZoomOutAtCursorAction : public QBZoomInOutAtCursorAction {
  public:
+  using QBZoomInOutAtCursorAction::QBZoomInOutAtCursorAction;
   static std::string_view className() { return "QBZoomOutAtCursorAction"; }
   void executeActionKeyPressWithData(const AssignmentData&, QBDravikDevice*, bool pressed,
                                      std::int32_t controlId) override {

@@ -72,6 +72,9 @@
 #include "Mac/Daemon/buttons/SystemKeyRepeat.h"
 #include "Mac/Daemon/devices/legacy/AgentLegacyHidPath.h"
 #include "Mac/Daemon/actions/LegacyAgentInjections.h"
+#include "Mac/Daemon/actions/ActionContext.h"
+#include "Mac/Daemon/actions/LinuxDesktopCommands.h"
+#include "Mac/Daemon/actions/QueuedActionInjector.h"
 #include "Mac/Daemon/devices/legacy/LegacyHIDDescriptions.h"
 #include "Mac/Daemon/devices/legacy/LegacyFeatureSetup.h"
 #include "Mac/Daemon/devices/legacy/SessionIdleTime.h"
@@ -190,18 +193,20 @@ std::unique_ptr<BluetoothReport> makeAgentBluetoothReport(runloop::RunLoop& loop
 
 // The agent device manager the application runs with: the device layer's, over the
 // device library. Its device objects read and write `settings` (the agent's store, which
-// outlives the manager), run their tasks through the task registry, hand their
+// outlives the manager), run their tasks through the task registry with the actions'
+// context `actions` (which outlives the manager), hand their
 // implementations `featureServices`, their mice's cross-computer implementations
 // `travexServices`, and their special keys keep gesture handlers and repeat by the
 // desktop's key repeat (`keyRepeat`, which outlives the manager). The objects and the
 // manager tell the application through `deviceServices`.
 std::unique_ptr<AgentDeviceManagerAccess> makeAgentDeviceManager(QBSettingsManager& settings,
+                                                                 const ActionContext& actions,
                                                                  SystemKeyRepeat* keyRepeat,
                                                                  std::shared_ptr<QBFeatureServices> featureServices,
                                                                  std::shared_ptr<QBPDeviceServices> travexServices,
                                                                  std::shared_ptr<AgentDeviceServices> deviceServices) {
   // lives until the process ends
-  static const RegistryTaskRunner* taskRunner = new RegistryTaskRunner(QBActionRegistry::sharedInstance());
+  static const RegistryTaskRunner* taskRunner = new RegistryTaskRunner(QBActionRegistry::sharedInstance(), actions);
   auto configuration = QBDeviceIoManager::Configuration::fromEnvironment(
       DeviceObjectWiring(settings, std::move(featureServices), deviceServices));
   configuration.objectWiring.taskRunner = taskRunner;
@@ -415,6 +420,12 @@ int runAgent(AgentWindowApplication& windows) {
   std::unique_ptr<input::OutputQueue> output = input::makeSystemOutputQueue();
   input::OutputQueue::SharedScope sharedOutput(*output);
   std::unique_ptr<SystemKeyRepeat> keyRepeat = SystemKeyRepeat::createDesktop();
+  // The actions post through one injector on that queue, as do the injector's desktop
+  // commands their chords.
+  QueuedActionInjector actionInjector;
+  const ActionContext actions{actionInjector};
+  input::DesktopCommands::setShared(std::make_shared<LinuxDesktopCommands>(actionInjector));
+  const ScopeEnd desktopCommandsEnd([] { input::DesktopCommands::setShared(nullptr); });
 
   std::unique_ptr<sdbus::IConnection> connection;
   try {
@@ -531,7 +542,7 @@ int runAgent(AgentWindowApplication& windows) {
   // What the device objects and the device manager tell the application: held by every
   // device object, connected to the settings interface while it is attached.
   auto deviceServices = std::make_shared<AgentDeviceServices>();
-  auto devices = makeAgentDeviceManager(settings, keyRepeat.get(), featureServices, travexServices, deviceServices);
+  auto devices = makeAgentDeviceManager(settings, actions, keyRepeat.get(), featureServices, travexServices, deviceServices);
   auto gestureServices = std::make_shared<AgentGestureServices>(*devices, QBForegroundApplicationDetector::shared());
   GestureServices::install(gestureServices);
   // It refers to the device layer, which ends after it.
@@ -543,7 +554,7 @@ int runAgent(AgentWindowApplication& windows) {
       [](int level, const std::string& line) { APP_LOG(level, "[StatusNotifierItems] %s", line.c_str()); });
   YMKeysLockStatusMenu keysLockStatusMenu(panelItems, loop);
   // The legacy path outlives everything declared after `neighbours`: what it refers to comes first.
-  LegacyAgentInjections legacyInjections(QBActionRegistry::sharedInstance());
+  LegacyAgentInjections legacyInjections(QBActionRegistry::sharedInstance(), actions);
   QBDaemonAPI* apiForLegacy = nullptr;
   YMTheatre* theatreForLegacy = nullptr;
   AgentAccount account({&loop, &settings, &userDefaults, &apiNotifications, kBundleVersion,

@@ -13,6 +13,10 @@
 // release with no data and control id 0, so it keeps whatever it needs from the press.
 //
 // Assignment data is a dictionary, or Null where the caller has none.
+//
+// Both sides are handed the context of the agent's services they post through
+// (ActionContext, actions/ActionContext.h): the class operation with each call, a stateful
+// object when it is made.
 
 #include <cstdint>
 #include <memory>
@@ -23,6 +27,8 @@
 
 // The agent's device object, owned by the device manager.
 class QBDravikDevice;
+
+struct ActionContext;
 
 using AssignmentData = plist::Value;
 
@@ -59,15 +65,16 @@ class QBActionClass {
   virtual std::string_view name() const = 0;
 
   // Required class operations.
-  virtual void executeActionWithData(const AssignmentData& data, QBDravikDevice* device,
-                                     std::int32_t controlId) const = 0;
+  virtual void executeActionWithData(const ActionContext& context, const AssignmentData& data,
+                                     QBDravikDevice* device, std::int32_t controlId) const = 0;
   virtual bool canAutoRepeat() const = 0;
   virtual bool isStateLess() const = 0;
   virtual bool allowMultipleStatefulHandler() const = 0;
 
-  // A new stateful object of this class ("alloc init").
-  std::unique_ptr<QBActionProtocol> newAction() const {
-    auto action = makeAction();
+  // A new stateful object of this class ("alloc init") posting through the context, which
+  // must outlive it.
+  std::unique_ptr<QBActionProtocol> newAction(const ActionContext& context) const {
+    auto action = makeAction(context);
     if (action) action->actionClass_ = this;
     return action;
   }
@@ -98,5 +105,5 @@ class QBActionClass {
   virtual AssignmentData importActionFromData(const AssignmentData& /*data*/) const { return {}; }
 
  protected:
-  virtual std::unique_ptr<QBActionProtocol> makeAction() const = 0;
+  virtual std::unique_ptr<QBActionProtocol> makeAction(const ActionContext& context) const = 0;
 };

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "Mac/Daemon/actions/ActionInjector.h"
 #include "Mac/Daemon/actions/ChordPosting.h"
 #include "Mac/Daemon/actions/LinuxChords.h"
 #include "Mac/Daemon/actions/MediaActions.h"
@@ -46,12 +47,12 @@ Command keys(std::uint16_t k, std::uint64_t downFlags, std::uint64_t upFlags,
 
 Command chordText(const char* text) {
   return [text](Member&) {
-    if (auto chord = LinuxChords::parse(text)) postChord(*chord);
+    if (auto chord = LinuxChords::parse(text)) postChord(ActionInjector::shared(), *chord);
   };
 }
 
 Command chordId(std::int32_t id) {
-  return [id](Member&) { postChordForId(id); };
+  return [id](Member&) { postChordForId(ActionInjector::shared(), id); };
 }
 
 Command aux(std::uint8_t auxKey) {
@@ -105,7 +106,7 @@ Command media(GestureServices::MediaCommand command) {
 }
 
 Command brightness(bool up) {
-  return [up](Member&) { QBBrightnessControl::executeAction(up); };
+  return [up](Member&) { QBBrightnessControl::executeAction(ActionInjector::shared(), up); };
 }
 
 // Photoshop text-size keys by the language of the current locale.

@@ -137,10 +137,8 @@ void QBGestureHandlerSwipeBetweenPages::onGestureDxDyGestureEventTypePeriodDxDyD
   if (gesture == gestureid::kDialRatchet) {
     if (eventType != gesturetype::kMovement) return;
     gesturelog::line(LogLevel::Trace, className(), "Switch between pages: going %s", dx < 0 ? "back" : "forward");
-    const GestureDevice* device = dravikDevice();
-    if (const QBActionClass* action = device ? device->actionClassForTask(dx < 0 ? 59 : 61) : nullptr) {
-      action->executeActionWithData({}, nullptr, 0);
-    }
+    // Through the device's task runner, beside whatever stateful action the dial holds.
+    if (GestureDevice* device = dravikDevice()) device->executeAction(dx < 0 ? 59 : 61, {}, 0, true, false);
     return;
   }
   if (gesture != gestureid::kDialFreeSpin) {

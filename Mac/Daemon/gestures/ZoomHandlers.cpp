@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "Mac/Daemon/actions/ActionInjector.h"
 #include "Mac/Daemon/actions/AppleScriptRunner.h"
 #include "Mac/Daemon/gestures/GestureLog.h"
 #include "Mac/Daemon/gestures/GestureServices.h"
@@ -180,7 +181,7 @@ double QBGestureHandlerPhotoshopZoomAtCursor::applyAcceleration(int d) const {
 
 void QBGestureHandlerPhotoshopZoomAtCursor::holdOption(bool press) {
   GestureServices::shared().suspendVurovRunloopEvents();
-  AppleScriptRunner::PostModifiersPostUp({226}, !press);
+  AppleScriptRunner::PostModifiersPostUp(ActionInjector::shared(), {226}, !press);
   GestureServices::shared().resumeVurovRunloopEvents();
   optionHeld_ = press;
 }

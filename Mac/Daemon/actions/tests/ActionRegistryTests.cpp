@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Mac/Daemon/actions/ActionClassOf.h"
+#include "Mac/Daemon/actions/ActionInjector.h"
 #include "Mac/Daemon/actions/ActionNames.h"
 #include "Mac/Daemon/actions/QBActionBase.h"
 #include "Mac/Daemon/actions/QBActionRegistry.h"
@@ -52,6 +53,28 @@ class TestStatefulSubclass : public TestStatefulAction {
   static bool allowMultipleStatefulHandler() { return false; }
 };
 
+// Classes that post through the context they are handed: the class operation with each
+// call, the stateful object from the context it was made with.
+class TestPostingStatelessAction : public QBStatelessActionBase {
+ public:
+  static std::string_view className() { return "TestPostingStatelessAction"; }
+  static void executeActionWithData(const ActionContext& context, const AssignmentData&, QBDravikDevice*,
+                                    std::int32_t controlId) {
+    context.injector.postAuxKey(static_cast<std::uint8_t>(controlId));
+  }
+};
+class TestPostingStatefulAction : public QBPostingActionBase {
+ public:
+  using QBPostingActionBase::QBPostingActionBase;
+  static std::string_view className() { return "TestPostingStatefulAction"; }
+  static bool isStateLess() { return false; }
+  static bool canAutoRepeat() { return false; }
+  void executeActionKeyPressWithData(const AssignmentData&, QBDravikDevice*, bool pressed,
+                                     std::int32_t) override {
+    injector().postMouseButton(ActionInjector::MouseButton::Left, pressed);
+  }
+};
+
 constexpr std::int32_t kStatelessTask = -7001;
 constexpr std::int32_t kStatefulTask = -7002;
 constexpr std::int32_t kReplacedTask = -7003;
@@ -87,7 +110,9 @@ TEST(ActionClass, ClassOperationsForwardToTheActionsStaticMembers) {
   EXPECT_TRUE(stateless.isStateLess());
   EXPECT_FALSE(stateless.canAutoRepeat());
   EXPECT_FALSE(stateless.allowMultipleStatefulHandler());
-  stateless.executeActionWithData(plist::Value::dict({{"k", 1}}), nullptr, 0x53);
+  RecordingActionInjector injector;
+  const ActionContext actions{injector};
+  stateless.executeActionWithData(actions, plist::Value::dict({{"k", 1}}), nullptr, 0x53);
   ASSERT_EQ(gCalls.size(), 1u);
   EXPECT_NE(gCalls[0].find("stateless"), std::string::npos);
   EXPECT_NE(gCalls[0].find(" 83"), std::string::npos);
@@ -125,8 +150,10 @@ TEST(ActionClass, OptionalOperationsAnswerLikeAClassWithoutThem) {
 TEST(ActionClass, NewStatefulObjectKeepsItsPressAndKnowsItsClass) {
   gCalls.clear();
   const QBActionClass& stateful = lookUp(kStatefulTask);
-  auto first = stateful.newAction();
-  auto second = stateful.newAction();
+  RecordingActionInjector injector;
+  const ActionContext actions{injector};
+  auto first = stateful.newAction(actions);
+  auto second = stateful.newAction(actions);
   ASSERT_TRUE(first && second);
   EXPECT_NE(first.get(), second.get());
   EXPECT_EQ(first->actionClass(), &stateful);
@@ -136,6 +163,21 @@ TEST(ActionClass, NewStatefulObjectKeepsItsPressAndKnowsItsClass) {
   EXPECT_EQ(first->ctrlID(), 0x56);  // the release's control id 0 does not replace it
   EXPECT_EQ(second->ctrlID(), 0);
   EXPECT_EQ(gCalls, (std::vector<std::string>{"press 86", "release 0"}));
+}
+
+TEST(ActionClass, EachCallPostsThroughTheContextItsCallerHands) {
+  RecordingActionInjector first, second;
+  const ActionContext firstActions{first}, secondActions{second};
+  const QBActionClass& stateless = actionClass<TestPostingStatelessAction>();
+  stateless.executeActionWithData(firstActions, {}, nullptr, 3);
+  stateless.executeActionWithData(secondActions, {}, nullptr, 4);
+  // A stateful object keeps the context it was made with, also for its release.
+  auto held = actionClass<TestPostingStatefulAction>().newAction(secondActions);
+  ASSERT_TRUE(held);
+  held->executeActionKeyPressWithData({}, nullptr, true, 0x53);
+  held->executeActionKeyPressWithData({}, nullptr, false, 0);
+  EXPECT_EQ(first.lines, (std::vector<std::string>{"aux 3"}));
+  EXPECT_EQ(second.lines, (std::vector<std::string>{"aux 4", "button left down", "button left up"}));
 }
 
 TEST(ActionNames, NamesOfTasksAndControls) {

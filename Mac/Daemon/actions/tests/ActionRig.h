@@ -1,5 +1,6 @@
 #pragma once
-// What the actions' platform calls reach in tests: the recording injector, a fake EWMH
+// What the actions' platform calls reach in tests: the recording injector (handed to the
+// actions in their context and to the injector's desktop commands), a fake EWMH
 // desktop, the recording launcher, session lock and fake input sources, for the running
 // desktop named in $XDG_CURRENT_DESKTOP. Presses run through the registry the way the
 // device objects' task runner runs them.
@@ -12,9 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "Mac/Daemon/actions/ActionContext.h"
 #include "Mac/Daemon/actions/ActionInjector.h"
 #include "Mac/Daemon/actions/ActionPlatform.h"
 #include "Mac/Daemon/actions/LinuxChords.h"
+#include "Mac/Daemon/actions/LinuxDesktopCommands.h"
 #include "Mac/Daemon/actions/QBActionRegistry.h"
 #include "Platform/clipboard/MemoryClipboard.h"
 
@@ -24,12 +27,12 @@ class ActionRig : public ::testing::Test {
  protected:
   void SetUp() override {
     useDesktop("GNOME");
-    ActionInjector::setShared(&injector);
+    input::DesktopCommands::setShared(desktopCommands);
     ActionPlatform::install({launcher, workspace, sessionLock, inputSources, doNotDisturb, clipboard, nullptr});
     clearRecordedNoOps();
   }
   void TearDown() override {
-    ActionInjector::setShared(nullptr);
+    input::DesktopCommands::setShared(nullptr);
     ActionPlatform::install({});
     clearRecordedNoOps();
   }
@@ -50,15 +53,19 @@ class ActionRig : public ::testing::Test {
                        QBDravikDevice* device = nullptr) {
     const QBActionClass& actionClass = classOf(task);
     if (actionClass.isStateLess()) {
-      actionClass.executeActionWithData(data, device, control);
+      actionClass.executeActionWithData(actions, data, device, control);
       return;
     }
-    auto action = actionClass.newAction();
+    auto action = actionClass.newAction(actions);
     action->executeActionKeyPressWithData(data, device, true, control);
     action->executeActionKeyPressWithData(plist::Value(), device, false, 0);
   }
 
   RecordingActionInjector injector;
+  // What the actions are handed: they post through the recording injector alone.
+  const ActionContext actions{injector};
+  // The injector's desktop commands, posting their chords through the same injector.
+  std::shared_ptr<LinuxDesktopCommands> desktopCommands = std::make_shared<LinuxDesktopCommands>(injector);
   std::shared_ptr<desktop::RecordingLauncher> launcher = std::make_shared<desktop::RecordingLauncher>();
   std::shared_ptr<desktop::FakeWorkspace> workspace = std::make_shared<desktop::FakeWorkspace>();
   std::shared_ptr<desktop::RecordingSessionLock> sessionLock = std::make_shared<desktop::RecordingSessionLock>();

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Mac/Daemon/actions/ActionContext.h"
 #include "Mac/Daemon/actions/ActionInjector.h"
 #include "Mac/Daemon/actions/KeystrokeActions.h"
 #include "Mac/Daemon/actions/LinuxChords.h"
@@ -22,14 +23,12 @@ class Actions : public ::testing::Test {
   void SetUp() override {
     setenv("XDG_CURRENT_DESKTOP", "GNOME", 1);
     LinuxChords::reload();
-    ActionInjector::setShared(&injector);
     setWindowCommandPerformer([this](WindowCommand command) {
       windowCommands.push_back(command);
       return windowManagerPresent;
     });
   }
   void TearDown() override {
-    ActionInjector::setShared(nullptr);
     setWindowCommandPerformer(nullptr);
     QBKeystrokeAction::setLanguageSources({});
   }
@@ -45,10 +44,10 @@ class Actions : public ::testing::Test {
     injector.lines.clear();
     const QBActionClass& actionClass = classOf(task);
     if (actionClass.isStateLess()) {
-      actionClass.executeActionWithData(data, nullptr, control);
+      actionClass.executeActionWithData(actions, data, nullptr, control);
       injector.lines.push_back("|");
     } else {
-      auto action = actionClass.newAction();
+      auto action = actionClass.newAction(actions);
       action->executeActionKeyPressWithData(data, nullptr, true, control);
       injector.lines.push_back("|");
       action->executeActionKeyPressWithData(plist::Value(), nullptr, false, 0);
@@ -57,6 +56,8 @@ class Actions : public ::testing::Test {
   }
 
   RecordingActionInjector injector;
+  // The actions post through the recording injector they are handed, and nothing else.
+  const ActionContext actions{injector};
   std::vector<WindowCommand> windowCommands;
   bool windowManagerPresent = true;
 };
@@ -185,7 +186,7 @@ TEST_F(Actions, KeystrokeTakesTheEntryOfTheCurrentLanguage) {
   for (const Row& row : rows) {
     QBKeystrokeAction::setLanguageSources({[&] { return std::string(row.layout); },
                                            [&] { return std::string(row.preferred); }});
-    QBKeystrokeAction action;
+    QBKeystrokeAction action(actions);
     bool specific = false;
     const AssignmentData chosen = action.languageSpecificAssignmentData(data(row.languageKey), &specific);
     EXPECT_EQ(chosen.get("keystroke")->integerOr(-1), row.key) << row.preferred << " " << row.layout;

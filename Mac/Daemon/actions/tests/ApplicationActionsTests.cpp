@@ -27,7 +27,7 @@ class ApplicationActions : public ActionRig {
   Lines keystroke(int usage, int modifier) {
     injector.lines.clear();
     const AssignmentData data = plist::Value::dict({{"modifiers", plist::Value::array({modifier})}, {"keystroke", usage}});
-    QBKeystrokeAction action;
+    QBKeystrokeAction action(actions);
     action.executeActionKeyPressWithData(data, nullptr, true, 0);
     action.executeActionKeyPressWithData(data, nullptr, false, 0);
     return injector.lines;
@@ -115,7 +115,7 @@ TEST_F(ApplicationActions, PanHoldsSpaceAndTheLeftButtonWhileHeld) {
 }
 
 TEST_F(ApplicationActions, UndoAndRedoOncePerPress) {
-  auto undo = classOf(619).newAction();
+  auto undo = classOf(619).newAction(actions);
   undo->executeActionKeyPressWithData({}, nullptr, true, 0x52);
   undo->executeActionKeyPressWithData({}, nullptr, false, 0);
   EXPECT_EQ(undo->ctrlID(), 0x52);
@@ -139,7 +139,7 @@ TEST_F(ApplicationActions, ZoomAtThePointerIsControlAndOneNotchPerPressOrTick) {
     const QBActionClass& zoom = classOf(row.task);
     EXPECT_FALSE(zoom.isStateLess());
     EXPECT_TRUE(zoom.canAutoRepeat());
-    auto action = zoom.newAction();
+    auto action = zoom.newAction(actions);
     action->executeActionKeyPressWithData({}, nullptr, true, 0x53);
     action->executeActionKeyPressWithData({}, nullptr, true, 0x53);  // an auto-repeat tick
     action->executeActionKeyPressWithData({}, nullptr, false, 0);

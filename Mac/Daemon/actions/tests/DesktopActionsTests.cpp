@@ -153,7 +153,7 @@ TEST_F(DesktopActions, DesktopCommandsAnswerWhetherTheyWereCarriedOut) {
       {"XFCE", true, DesktopCommand::NotificationCenterToggle, false, {"NotificationCenterToggle"}},
       {"GNOME", true, DesktopCommand::Dashboard, false, {"Dashboard"}},
   };
-  LinuxDesktopCommands commands;
+  LinuxDesktopCommands commands(injector);
   for (const Row& row : rows) {
     SCOPED_TRACE(std::string(row.desktop) + " " + std::string(input::desktopCommandName(row.command)));
     useDesktop(row.desktop);
@@ -190,7 +190,7 @@ TEST_F(DesktopActions, NotificationListTogglesOncePerPressHoweverLongHeld) {
   const QBActionClass& toggle = classOf(613);
   EXPECT_FALSE(toggle.isStateLess());
   EXPECT_TRUE(toggle.requiresPauseBeforeRepeating());
-  auto action = toggle.newAction();
+  auto action = toggle.newAction(actions);
   action->executeActionKeyPressWithData({}, nullptr, true, 0x56);
   action->executeActionKeyPressWithData({}, nullptr, false, 0);
   EXPECT_EQ(action->ctrlID(), 0x56);

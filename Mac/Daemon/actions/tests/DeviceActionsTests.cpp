@@ -37,21 +37,22 @@ class DeviceActions : public agent_testing::SettingsStoreRig {
  protected:
   void SetUp() override {
     SettingsStoreRig::SetUp();
-    ActionInjector::setShared(&injector);
     ActionPlatform::install({launcher, nullptr, std::make_shared<JournalledLock>(injector), nullptr, nullptr, nullptr, nullptr});
     QBDravikDevice::addDravikDeviceToGlobalInstances(device);
   }
   void TearDown() override {
     QBDravikDevice::removeDravikDeviceFromGlobalInstances(device.get());
-    ActionInjector::setShared(nullptr);
     ActionPlatform::install({});
     SettingsStoreRig::TearDown();
   }
 
   RecordingActionInjector injector;
+  // The device's actions and the test's presses post through the recording injector.
+  const ActionContext actions{injector};
+  const RegistryTaskRunner runner{QBActionRegistry::sharedInstance(), actions};
   std::shared_ptr<desktop::RecordingLauncher> launcher = std::make_shared<desktop::RecordingLauncher>();
-  QBDravikDevice::Pointer device =
-      QBDravikDevice::initWithPidUnitId(0x6B015, 7, agent_testing::taskRegistryDeviceWiring());
+  QBDravikDevice::Pointer device = QBDravikDevice::initWithPidUnitId(
+      0x6B015, 7, agent_testing::testWiring(agent_testing::taskRegistryWiring(runner)));
 };
 
 TEST_F(DeviceActions, LockReleasesHeldModifiersBeforeTheSessionLocks) {
@@ -62,7 +63,7 @@ TEST_F(DeviceActions, LockReleasesHeldModifiersBeforeTheSessionLocks) {
   injector.lines.clear();
 
   // Pressed on another device (this one ignores a second control while one is held).
-  QBActionRegistry::sharedInstance().actionClassForTask(68)->executeActionWithData({}, nullptr, 0x56);
+  QBActionRegistry::sharedInstance().actionClassForTask(68)->executeActionWithData(actions, {}, nullptr, 0x56);
   ASSERT_GE(injector.lines.size(), 2u);
   EXPECT_EQ(injector.lines.back(), "session locked");
   for (std::size_t i = 0; i + 1 < injector.lines.size(); ++i) {

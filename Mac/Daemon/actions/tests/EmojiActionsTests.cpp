@@ -70,7 +70,7 @@ TEST_F(EmojiActions, TypedByPasteAndTheClipboardComesBack) {
   clipboard->contents = {{"text/html", "<b>the user's own</b>"}, {"text/plain", "the user's own"}};
   const auto kept = clipboard->contents;
   const std::string text = "\U0001F604\U0001F602";  // two emoji, surrogate pairs in UTF-16
-  auto action = classOf(219).newAction();
+  auto action = classOf(219).newAction(actions);
   action->executeActionKeyPressWithData(plist::Value::dict({{"emojidata", text}}), nullptr, true, 0x104);
   action->executeActionKeyPressWithData({}, nullptr, false, 0);
   EXPECT_EQ(clipboard->texts, Lines{text});
@@ -94,7 +94,7 @@ TEST_F(EmojiActions, OverlappingPastesPutTheUsersClipboardBackOnce) {
   clipboard->contents = {{"text/plain", "the user's own"}};
   const auto kept = clipboard->contents;
   const auto press = [&](const std::string& text) {
-    auto action = classOf(219).newAction();
+    auto action = classOf(219).newAction(actions);
     action->executeActionKeyPressWithData(plist::Value::dict({{"emojidata", text}}), nullptr, true, 0x104);
     action->executeActionKeyPressWithData({}, nullptr, false, 0);
   };

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "Mac/Daemon/actions/HorizontalScrollingActions.h"
+#include "Mac/Daemon/actions/ActionContext.h"
+#include "Mac/Daemon/actions/ActionInjector.h"
 #include "Mac/Daemon/actions/QBActionRegistry.h"
 #include "Platform/runloop/ManualRunLoop.h"
 
@@ -29,6 +31,8 @@ class HorizontalScrolling : public ::testing::Test {
   }
   runloop::ManualRunLoop loop;
   std::vector<QBWheelMouseHandler::ScrollPost> posts;
+  RecordingActionInjector injector;
+  const ActionContext actions{injector};
 };
 
 TEST_F(HorizontalScrolling, SpeedFromTheAssignment) {
@@ -62,7 +66,7 @@ TEST_F(HorizontalScrolling, OneStepEvery11msWhileHeldAndNoneAfter) {
   for (const Row& row : rows) {
     SCOPED_TRACE(std::to_string(row.task) + " held " + std::to_string(row.held.count()) + " ms");
     posts.clear();
-    auto action = QBActionRegistry::sharedInstance().actionClassForTask(row.task)->newAction();
+    auto action = QBActionRegistry::sharedInstance().actionClassForTask(row.task)->newAction(actions);
     action->executeActionKeyPressWithData(plist::Value::dict({{"horizontalScrollingSpeed", 35}}), nullptr, true,
                                           0x5B);
     loop.advance(row.held);

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "Mac/Daemon/actions/MicrophoneMute.h"
+#include "Mac/Daemon/actions/ActionContext.h"
+#include "Mac/Daemon/actions/ActionInjector.h"
 #include "Mac/Daemon/actions/QBActionRegistry.h"
 #include "Platform/audio/FakeAudioSystem.h"
 #include "Platform/desktop/RecordingNotifications.h"
@@ -222,14 +224,16 @@ TEST_F(MicrophoneMuteTest, TheNoticeShownAndHidden) {
 
 TEST_F(MicrophoneMuteTest, TheTaskTogglesTheAgentsInstance) {
   MicrophoneMute::installShared(make());
+  RecordingActionInjector injector;
+  const ActionContext actions{injector};
   const QBActionClass* task = QBActionRegistry::sharedInstance().actionClassForTask(241);
   ASSERT_NE(task, nullptr);
   EXPECT_TRUE(task->isStateLess());
   EXPECT_TRUE(task->canAutoRepeat());
-  task->executeActionWithData({}, nullptr, 0x11C);
+  task->executeActionWithData(actions, {}, nullptr, 0x11C);
   EXPECT_TRUE(audio.mutedNow("corv-mic-a"));
   EXPECT_EQ(states, std::vector<int>{MicrophoneMute::kMutedQuietly});
-  task->executeActionWithData({}, nullptr, 0x11C);
+  task->executeActionWithData(actions, {}, nullptr, 0x11C);
   EXPECT_FALSE(audio.mutedNow("corv-mic-a"));
   MicrophoneMute::installShared(nullptr);
 }

@@ -13,6 +13,8 @@
 #include <fstream>
 
 #include "Mac/Daemon/actions/ActionPlatform.h"
+#include "Mac/Daemon/actions/ActionContext.h"
+#include "Mac/Daemon/actions/ActionInjector.h"
 #include "Mac/Daemon/actions/QBActionRegistry.h"
 #include "Mac/Daemon/actions/ScreenCaptureActions.h"
 #include "Mac/Daemon/features/DeviceStrings.h"
@@ -54,7 +56,7 @@ class ScreenCapture : public ::testing::Test {
     fs::remove_all(folder);
   }
   void press(std::int32_t task, const AssignmentData& data) {
-    QBActionRegistry::sharedInstance().actionClassForTask(task)->executeActionWithData(data, nullptr, 0x53);
+    QBActionRegistry::sharedInstance().actionClassForTask(task)->executeActionWithData(actions, data, nullptr, 0x53);
   }
   // The service's picture, answered to the oldest request.
   void answerWithPicture() {
@@ -78,6 +80,8 @@ class ScreenCapture : public ::testing::Test {
   std::shared_ptr<desktop::RecordingLauncher> launcher = std::make_shared<desktop::RecordingLauncher>();
   std::shared_ptr<clipboard::MemoryClipboard> clipboard = std::make_shared<clipboard::MemoryClipboard>();
   std::shared_ptr<desktop::RecordingScreenshots> screenshots = std::make_shared<desktop::RecordingScreenshots>();
+  RecordingActionInjector injector;
+  const ActionContext actions{injector};
   std::vector<ScreenRect> screens{{0, 0, 4, 2}};
   const std::string stamp = "Screenshot 2026-03-04 at 05.06.07";
 };

@@ -9,7 +9,10 @@
 #include <cmath>
 #include <sstream>
 
+#include "Mac/Daemon/actions/ActionContext.h"
+#include "Mac/Daemon/actions/ActionInjector.h"
 #include "Mac/Daemon/actions/QBActionRegistry.h"
+#include "Mac/Daemon/actions/QueuedActionInjector.h"
 #include "Mac/Daemon/actions/ScrollWheelZoomAction.h"
 #include "Mac/Daemon/actions/tests/TaskRegistryWiring.h"
 #include "Mac/Daemon/features/hireswheel/QB2121FeatureImplementation.h"
@@ -89,7 +92,7 @@ class ScrollWheelZoom : public agent_testing::FeatureScenarioRig {
         << "the wheel's report reached neither the wheel's handler nor the action";
   }
   void press() {
-    action = QBActionRegistry::sharedInstance().actionClassForTask(50)->newAction();
+    action = QBActionRegistry::sharedInstance().actionClassForTask(50)->newAction(actions);
     action->executeActionKeyPressWithData({}, connected.get(), true, 0xC4);
   }
   void release() {
@@ -103,6 +106,8 @@ class ScrollWheelZoom : public agent_testing::FeatureScenarioRig {
   input::RecordingSink* sink = nullptr;
   std::unique_ptr<input::OutputQueue> queue;
   std::unique_ptr<input::OutputQueue::SharedScope> queueScope;
+  QueuedActionInjector keys;  // the agent's kind, on the queue above
+  const ActionContext actions{keys};  // outlives the action made with it
   std::unique_ptr<QBActionProtocol> action;
   std::vector<QBWheelMouseHandler::ScrollPost> scrolls;
 };
@@ -140,6 +145,8 @@ TEST(ScrollWheelZoomSteps, TheGestureStartsAtFiveUnitsOneWay) {
       {"steps that cancel out never start it", {{true, 3}, {true, -3}, {true, 0}}, {}},
       {"zero steps before the start do not start it", {{true, 4}, {true, 0}, {true, 1}}, {1, 4}},
   };
+  RecordingActionInjector keys;
+  const ActionContext actions{keys};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     auto recorder = std::make_shared<RecordingGestures>();
@@ -148,7 +155,7 @@ TEST(ScrollWheelZoomSteps, TheGestureStartsAtFiveUnitsOneWay) {
       injector->setGestureTranslator(recorder);
       return injector;
     });
-    QBScrollWheelZoomAction action;
+    QBScrollWheelZoomAction action(actions);
     action.executeActionKeyPressWithData({}, nullptr, true, 0xC4);  // no wheel to hold: nothing redirected
     EXPECT_FALSE(action.redirecting());
     for (const auto& [high, steps] : row.steps) action.onWheelMovementPeriodDeltaVDeltaH(high, 1, steps, 0);

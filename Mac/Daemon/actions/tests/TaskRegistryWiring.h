@@ -1,18 +1,30 @@
 #pragma once
 // What the device objects of a test whose program links the actions are handed beyond the
-// required wires: tasks run through the task registry, as in the agent.
+// required wires: tasks run through the task registry, as in the agent, their actions
+// posting through the agent's kind of injector on the process's output queue (or through
+// the context a test hands).
 
+#include "Mac/Daemon/actions/ActionContext.h"
 #include "Mac/Daemon/actions/QBActionRegistry.h"
+#include "Mac/Daemon/actions/QueuedActionInjector.h"
 #include "Mac/Daemon/actions/RegistryTaskRunner.h"
 #include "Mac/Daemon/devices/tests/TestDeviceWiring.h"
 
 namespace agent_testing {
 
-inline DeviceObjectExtras taskRegistryWiring() {
-  static const RegistryTaskRunner runner(QBActionRegistry::sharedInstance());
+// The extras whose runner runs the registry's tasks with `actions`; the runner must outlive
+// the device objects handed them.
+inline DeviceObjectExtras taskRegistryWiring(const RegistryTaskRunner& runner) {
   DeviceObjectExtras extras;
   extras.taskRunner = &runner;
   return extras;
+}
+
+inline DeviceObjectExtras taskRegistryWiring() {
+  static QueuedActionInjector injector;
+  static const ActionContext actions{injector};
+  static const RegistryTaskRunner runner(QBActionRegistry::sharedInstance(), actions);
+  return taskRegistryWiring(runner);
 }
 
 // A whole wiring of a test (testWiring) whose tasks run through the task registry.

@@ -444,7 +444,8 @@ TEST_F(DivertedControlPress, ClicksOfAPluginTaskReachTheConnectedPlugin) {
 class OwnTaskClass final : public QBActionClass {
  public:
   std::string_view name() const override { return "OwnTaskClass"; }
-  void executeActionWithData(const AssignmentData&, QBDravikDevice*, std::int32_t) const override {}
+  void executeActionWithData(const ActionContext&, const AssignmentData&, QBDravikDevice*,
+                             std::int32_t) const override {}
   bool canAutoRepeat() const override { return false; }
   bool isStateLess() const override { return false; }
   bool allowMultipleStatefulHandler() const override { return true; }
@@ -453,7 +454,7 @@ class OwnTaskClass final : public QBActionClass {
   }
 
  protected:
-  std::unique_ptr<QBActionProtocol> makeAction() const override { return nullptr; }
+  std::unique_ptr<QBActionProtocol> makeAction(const ActionContext&) const override { return nullptr; }
 };
 
 // Records what the special keys ask it to run and end.

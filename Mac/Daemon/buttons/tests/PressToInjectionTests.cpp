@@ -11,7 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "Mac/Daemon/actions/ActionInjector.h"
+#include "Mac/Daemon/actions/ActionContext.h"
+#include "Mac/Daemon/actions/QueuedActionInjector.h"
 #include "Mac/Daemon/actions/LinuxChords.h"
 #include "Mac/Daemon/actions/QBActionRegistry.h"
 #include "Mac/Daemon/buttons/QB1B04KeyChangeHandler.h"
@@ -40,11 +41,11 @@ class ContractHost : public ControlsFeatureHost {
     const QBActionClass* actionClass = QBActionRegistry::sharedInstance().actionClassForTask(taskId);
     if (!actionClass) return false;
     if (actionClass->isStateLess()) {
-      actionClass->executeActionWithData(data, nullptr, static_cast<std::int32_t>(controlId));
+      actionClass->executeActionWithData(actions, data, nullptr, static_cast<std::int32_t>(controlId));
       return true;
     }
     auto& running = runningActions[taskId];
-    if (!(repeat && running)) running = actionClass->newAction();
+    if (!(repeat && running)) running = actionClass->newAction(actions);
     running->executeActionKeyPressWithData(data, nullptr, true, static_cast<std::int32_t>(controlId));
     return true;
   }
@@ -65,6 +66,9 @@ class ContractHost : public ControlsFeatureHost {
   void rawWheelUsage(std::uint32_t, std::uint32_t, std::int64_t) override {}
   std::optional<PluginRepeat> pluginTaskAutoRepeat(std::int32_t) override { return std::nullopt; }
 
+  // The agent's kind of injector, on the test's output queue.
+  QueuedActionInjector injector;
+  const ActionContext actions{injector};
   std::map<std::int32_t, std::unique_ptr<QBActionProtocol>> runningActions;
 };
 
@@ -94,7 +98,6 @@ class PressToInjection : public ::testing::Test {
     sink = owned.get();
     queue = std::make_unique<input::OutputQueue>(loop, std::move(owned));
     scope = std::make_unique<input::OutputQueue::SharedScope>(*queue);
-    ActionInjector::setShared(nullptr);  // the agent's injector, on the queue above
 
     preferences = plist::Value(
           plist::Value::dict({{"0x53", plist::Value::dict({{"currentAssignment", 73},

@@ -152,6 +152,19 @@ TEST_F(ZoomDetails, PagesHandlerWithTheDial) {
   EXPECT_DOUBLE_EQ(static_cast<QBGestureHandlerSwipeBetweenPages*>(handler.get())->speedMultiplier(), 0.45);
 }
 
+// A step of the dial's ratchet runs the page task of its direction (back to the left,
+// forward to the right) through the device's task runner, beside what the dial holds.
+TEST_F(ZoomDetails, TheDialsRatchetRunsThePageTasksThroughTheDevice) {
+  device.settings = kPlain;
+  use(308);
+  setup();
+  journal.take();
+  for (int dx : {-1, 1})
+    handler->onGestureDxDyGestureEventTypePeriodDxDyDistAngle(0, gestureid::kDialRatchet, gesturetype::kMovement, 8, dx,
+                                                              0, 0, 0);
+  EXPECT_EQ(journal.take(), (Lines{"run 59 control 0", "run 61 control 0"}));
+}
+
 TEST_F(ZoomDetails, SpacesCurve) {
   EXPECT_EQ(static_cast<int>(QBGestureHandlerSwipeBetweenSpaces::applyXAccelerationCurve(15)), 25);
   EXPECT_EQ(static_cast<int>(QBGestureHandlerSwipeBetweenSpaces::applyXAccelerationCurve(-15)), -25);

@@ -97,6 +97,8 @@ TEST(RecordedGesturePreferences, RecordsTheCallsAsNoOps) {
 
 }  // namespace
 
+#include "Mac/Daemon/actions/ActionContext.h"
+#include "Mac/Daemon/actions/ActionInjector.h"
 #include "Mac/Daemon/actions/LegacyAgentInjections.h"
 #include "Mac/Daemon/actions/QBActionRegistry.h"
 
@@ -104,9 +106,19 @@ namespace {
 
 TEST(LegacyAgentInjections, TheDoubleTapRunsTheDictationAction) {
   clearRecordedNoOps();
-  LegacyAgentInjections injections(QBActionRegistry::sharedInstance());
+  RecordingActionInjector injector;
+  const ActionContext actions{injector};
+  LegacyAgentInjections injections(QBActionRegistry::sharedInstance(), actions);
   injections.dictation();
   EXPECT_EQ(recordedNoOps(), std::vector<std::string>{"Dictation"});
+}
+
+TEST(LegacyAgentInjections, ATaskPostsThroughTheActionsContextItIsHanded) {
+  RecordingActionInjector injector;
+  const ActionContext actions{injector};
+  LegacyAgentInjections injections(QBActionRegistry::sharedInstance(), actions);
+  injections.runTask(3);  // mute: the system's mute key
+  EXPECT_EQ(injector.lines, std::vector<std::string>{"aux 7"});
 }
 
 }  // namespace

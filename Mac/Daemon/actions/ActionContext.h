@@ -1,0 +1,12 @@
+#pragma once
+// What the actions post their input through. The agent's composition makes one and hands
+// it to the task runner it makes over the registry, which hands it to every action it runs
+// (a stateless class operation with each call, a stateful object when it is made); a test
+// makes its own over its doubles. Every member is a required reference: a context cannot
+// be made without it.
+
+class ActionInjector;
+
+struct ActionContext {
+  ActionInjector& injector;
+};
