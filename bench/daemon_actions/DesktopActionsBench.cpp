@@ -14,6 +14,7 @@
 
 #include "Mac/Common/OtherAdditions/Trace.h"
 #include "Mac/Daemon/actions/ActionContext.h"
+#include "Mac/Daemon/actions/ClipboardPaste.h"
 #include "Mac/Daemon/actions/ActionInjector.h"
 #include "Mac/Daemon/actions/LinuxDesktopCommands.h"
 #include "Mac/Daemon/actions/ActionPlatform.h"
@@ -47,7 +48,8 @@ void PressToDesktopCommand(benchmark::State& state) {
   corv::setTraceSink([](std::string_view, int, std::string_view) {});  // no log in the timing
   auto workspace = std::make_shared<CountingWorkspace>();
   RecordingActionInjector injector;
-  const ActionContext actions{injector};
+  ClipboardPaste clipboardPaste;
+  const ActionContext actions{injector, clipboardPaste};
   input::DesktopCommands::setShared(std::make_shared<LinuxDesktopCommands>(injector));
   ActionPlatform platform;
   platform.workspace = workspace;

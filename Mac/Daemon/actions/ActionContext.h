@@ -1,12 +1,14 @@
 #pragma once
-// What the actions post their input through. The agent's composition makes one and hands
+// What the actions post their input through, and the paste state of the text they type. The agent's composition makes one and hands
 // it to the task runner it makes over the registry, which hands it to every action it runs
 // (a stateless class operation with each call, a stateful object when it is made); a test
 // makes its own over its doubles. Every member is a required reference: a context cannot
 // be made without it.
 
 class ActionInjector;
+class ClipboardPaste;
 
 struct ActionContext {
   ActionInjector& injector;
+  ClipboardPaste& paste;
 };

@@ -19,11 +19,6 @@ bool holdsText(const clipboard::Contents& contents, const std::string& text) {
 
 }  // namespace
 
-ClipboardPaste& ClipboardPaste::shared() {
-  static ClipboardPaste paste;
-  return paste;
-}
-
 bool ClipboardPaste::pendingFor(const std::shared_ptr<clipboard::Clipboard>& clipboard, runloop::RunLoop* loop) const {
   return pending_ && pending_->clipboard == clipboard && pending_->loop == loop && pending_->timer &&
          pending_->timer->active();

@@ -9,6 +9,8 @@
 // second after itself, and the user's content is put back once. Something the user
 // copied in between is what the later paste keeps and puts back; something copied after
 // the last paste, before the putting back, stays on the clipboard.
+//
+// The agent keeps one paste state, in the actions' context.
 
 #include <chrono>
 #include <memory>
@@ -23,11 +25,8 @@ class ClipboardPaste {
  public:
   static constexpr std::chrono::milliseconds kRestoreDelay{500};
 
-  // The agent's one paste state.
-  static ClipboardPaste& shared();
-
-  // Pastes `text` through `clipboard`, Ctrl+V posted through `injector`, putting the user's content back on `loop` (see
-  // above); without a loop the content is not put back, which is logged. False when
+  // Pastes `text` through `clipboard`, Ctrl+V posted through `injector`, putting the
+  // user's content back on `loop` (see above); without a loop the content is not put back, which is logged. False when
   // there is nothing to type, or when the clipboard cannot take the text (a recorded
   // no-op: no Ctrl+V is posted).
   bool paste(ActionInjector& injector, const std::string& text, const std::shared_ptr<clipboard::Clipboard>& clipboard,

@@ -71,8 +71,8 @@ std::string currentLocaleId(bool regionNeutral) {
 
 }  // namespace
 
-bool pasteText(ActionInjector& injector, const std::string& text) {
-  return ClipboardPaste::shared().paste(injector, text, ActionPlatform::current().clipboard, runloop::RunLoop::main());
+bool pasteText(const ActionContext& context, const std::string& text) {
+  return context.paste.paste(context.injector, text, ActionPlatform::current().clipboard, runloop::RunLoop::main());
 }
 
 AssignmentData QBEmojiDaemonAction::defaultAssignmentDataForTaskInLocale(std::int32_t taskId, std::string_view localeId) {
@@ -96,7 +96,7 @@ void QBEmojiDaemonAction::executeActionKeyPressWithData(const AssignmentData& da
   if (!pressed) return;
   ctrlID_ = controlId;
   const plist::Value* text = data.get("emojidata");
-  if (!text || !text->asString() || !pasteText(injector(), *text->asString())) corv::trace(kTag, 1, "-- nothing to type");
+  if (!text || !text->asString() || !pasteText(context_, *text->asString())) corv::trace(kTag, 1, "-- nothing to type");
 }
 
 AssignmentData QBWeChatEmojiDaemonAction::defaultAssignmentDataForTaskInLocale(std::int32_t taskId,

@@ -11,9 +11,9 @@
 
 #include "Mac/Daemon/actions/QBActionBase.h"
 
-// Types `text` by pasting it (see above), Ctrl+V posted through the injector; false when
-// there is nothing to type.
-bool pasteText(ActionInjector& injector, const std::string& text);
+// Types `text` by pasting it (see above) with the context's paste state, Ctrl+V posted
+// through its injector; false when there is nothing to type.
+bool pasteText(const ActionContext& context, const std::string& text);
 
 // Tasks 627 and 217 to 220: an emoji, defaulting by task, with a display name in the
 // user's language.

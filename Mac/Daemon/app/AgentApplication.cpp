@@ -73,6 +73,7 @@
 #include "Mac/Daemon/devices/legacy/AgentLegacyHidPath.h"
 #include "Mac/Daemon/actions/LegacyAgentInjections.h"
 #include "Mac/Daemon/actions/ActionContext.h"
+#include "Mac/Daemon/actions/ClipboardPaste.h"
 #include "Mac/Daemon/actions/LinuxDesktopCommands.h"
 #include "Mac/Daemon/actions/QueuedActionInjector.h"
 #include "Mac/Daemon/devices/legacy/LegacyHIDDescriptions.h"
@@ -423,7 +424,8 @@ int runAgent(AgentWindowApplication& windows) {
   // The actions post through one injector on that queue, as do the injector's desktop
   // commands their chords.
   QueuedActionInjector actionInjector;
-  const ActionContext actions{actionInjector};
+  ClipboardPaste clipboardPaste;
+  const ActionContext actions{actionInjector, clipboardPaste};
   input::DesktopCommands::setShared(std::make_shared<LinuxDesktopCommands>(actionInjector));
   const ScopeEnd desktopCommandsEnd([] { input::DesktopCommands::setShared(nullptr); });
 

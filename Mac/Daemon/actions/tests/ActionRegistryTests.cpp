@@ -7,6 +7,7 @@
 
 #include "Mac/Daemon/actions/ActionClassOf.h"
 #include "Mac/Daemon/actions/ActionInjector.h"
+#include "Mac/Daemon/actions/ClipboardPaste.h"
 #include "Mac/Daemon/actions/ActionNames.h"
 #include "Mac/Daemon/actions/QBActionBase.h"
 #include "Mac/Daemon/actions/QBActionRegistry.h"
@@ -111,7 +112,8 @@ TEST(ActionClass, ClassOperationsForwardToTheActionsStaticMembers) {
   EXPECT_FALSE(stateless.canAutoRepeat());
   EXPECT_FALSE(stateless.allowMultipleStatefulHandler());
   RecordingActionInjector injector;
-  const ActionContext actions{injector};
+  ClipboardPaste clipboardPaste;
+  const ActionContext actions{injector, clipboardPaste};
   stateless.executeActionWithData(actions, plist::Value::dict({{"k", 1}}), nullptr, 0x53);
   ASSERT_EQ(gCalls.size(), 1u);
   EXPECT_NE(gCalls[0].find("stateless"), std::string::npos);
@@ -151,7 +153,8 @@ TEST(ActionClass, NewStatefulObjectKeepsItsPressAndKnowsItsClass) {
   gCalls.clear();
   const QBActionClass& stateful = lookUp(kStatefulTask);
   RecordingActionInjector injector;
-  const ActionContext actions{injector};
+  ClipboardPaste clipboardPaste;
+  const ActionContext actions{injector, clipboardPaste};
   auto first = stateful.newAction(actions);
   auto second = stateful.newAction(actions);
   ASSERT_TRUE(first && second);
@@ -167,7 +170,8 @@ TEST(ActionClass, NewStatefulObjectKeepsItsPressAndKnowsItsClass) {
 
 TEST(ActionClass, EachCallPostsThroughTheContextItsCallerHands) {
   RecordingActionInjector first, second;
-  const ActionContext firstActions{first}, secondActions{second};
+  ClipboardPaste clipboardPaste;
+  const ActionContext firstActions{first, clipboardPaste}, secondActions{second, clipboardPaste};
   const QBActionClass& stateless = actionClass<TestPostingStatelessAction>();
   stateless.executeActionWithData(firstActions, {}, nullptr, 3);
   stateless.executeActionWithData(secondActions, {}, nullptr, 4);

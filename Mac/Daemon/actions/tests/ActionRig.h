@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "Mac/Daemon/actions/ActionContext.h"
+#include "Mac/Daemon/actions/ClipboardPaste.h"
 #include "Mac/Daemon/actions/ActionInjector.h"
 #include "Mac/Daemon/actions/ActionPlatform.h"
 #include "Mac/Daemon/actions/LinuxChords.h"
@@ -63,7 +64,8 @@ class ActionRig : public ::testing::Test {
 
   RecordingActionInjector injector;
   // What the actions are handed: they post through the recording injector alone.
-  const ActionContext actions{injector};
+  ClipboardPaste clipboardPaste;
+  const ActionContext actions{injector, clipboardPaste};
   // The injector's desktop commands, posting their chords through the same injector.
   std::shared_ptr<LinuxDesktopCommands> desktopCommands = std::make_shared<LinuxDesktopCommands>(injector);
   std::shared_ptr<desktop::RecordingLauncher> launcher = std::make_shared<desktop::RecordingLauncher>();

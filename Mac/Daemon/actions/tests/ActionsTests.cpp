@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Mac/Daemon/actions/ActionContext.h"
+#include "Mac/Daemon/actions/ClipboardPaste.h"
 #include "Mac/Daemon/actions/ActionInjector.h"
 #include "Mac/Daemon/actions/KeystrokeActions.h"
 #include "Mac/Daemon/actions/LinuxChords.h"
@@ -57,7 +58,8 @@ class Actions : public ::testing::Test {
 
   RecordingActionInjector injector;
   // The actions post through the recording injector they are handed, and nothing else.
-  const ActionContext actions{injector};
+  ClipboardPaste clipboardPaste;
+  const ActionContext actions{injector, clipboardPaste};
   std::vector<WindowCommand> windowCommands;
   bool windowManagerPresent = true;
 };

@@ -48,7 +48,8 @@ class DeviceActions : public agent_testing::SettingsStoreRig {
 
   RecordingActionInjector injector;
   // The device's actions and the test's presses post through the recording injector.
-  const ActionContext actions{injector};
+  ClipboardPaste clipboardPaste;
+  const ActionContext actions{injector, clipboardPaste};
   const RegistryTaskRunner runner{QBActionRegistry::sharedInstance(), actions};
   std::shared_ptr<desktop::RecordingLauncher> launcher = std::make_shared<desktop::RecordingLauncher>();
   QBDravikDevice::Pointer device = QBDravikDevice::initWithPidUnitId(

@@ -116,6 +116,20 @@ TEST_F(EmojiActions, OverlappingPastesPutTheUsersClipboardBackOnce) {
   EXPECT_EQ(clipboard->contents, (clipboard::Contents{{"text/plain", "copied later"}}));
 }
 
+// The action pastes with the paste state of the context it was made with: a paste of that
+// state still due to put the clipboard back is one the action's paste overlaps.
+TEST_F(EmojiActions, ThePressPastesWithThePasteStateOfItsContext) {
+  clipboard->contents = {{"text/plain", "the user's own"}};
+  const auto kept = clipboard->contents;
+  ASSERT_TRUE(clipboardPaste.paste(injector, "typed before", clipboard, &loop));
+  loop.advance(300ms);
+  auto action = classOf(219).newAction(actions);
+  action->executeActionKeyPressWithData(plist::Value::dict({{"emojidata", "😄"}}), nullptr, true, 0x104);
+  action->executeActionKeyPressWithData({}, nullptr, false, 0);
+  loop.advance(500ms);
+  EXPECT_EQ(clipboard->contents, kept);
+}
+
 // Something copied between two pastes is the user's content from then on: the second
 // paste puts it back, not what the clipboard held before the first.
 TEST_F(EmojiActions, ACopyBetweenPastesIsWhatComesBack) {

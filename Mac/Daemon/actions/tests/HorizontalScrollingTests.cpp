@@ -9,6 +9,7 @@
 
 #include "Mac/Daemon/actions/HorizontalScrollingActions.h"
 #include "Mac/Daemon/actions/ActionContext.h"
+#include "Mac/Daemon/actions/ClipboardPaste.h"
 #include "Mac/Daemon/actions/ActionInjector.h"
 #include "Mac/Daemon/actions/QBActionRegistry.h"
 #include "Platform/runloop/ManualRunLoop.h"
@@ -32,7 +33,8 @@ class HorizontalScrolling : public ::testing::Test {
   runloop::ManualRunLoop loop;
   std::vector<QBWheelMouseHandler::ScrollPost> posts;
   RecordingActionInjector injector;
-  const ActionContext actions{injector};
+  ClipboardPaste clipboardPaste;
+  const ActionContext actions{injector, clipboardPaste};
 };
 
 TEST_F(HorizontalScrolling, SpeedFromTheAssignment) {

@@ -14,6 +14,7 @@
 
 #include "Mac/Daemon/actions/ActionPlatform.h"
 #include "Mac/Daemon/actions/ActionContext.h"
+#include "Mac/Daemon/actions/ClipboardPaste.h"
 #include "Mac/Daemon/actions/ActionInjector.h"
 #include "Mac/Daemon/actions/QBActionRegistry.h"
 #include "Mac/Daemon/actions/ScreenCaptureActions.h"
@@ -81,7 +82,8 @@ class ScreenCapture : public ::testing::Test {
   std::shared_ptr<clipboard::MemoryClipboard> clipboard = std::make_shared<clipboard::MemoryClipboard>();
   std::shared_ptr<desktop::RecordingScreenshots> screenshots = std::make_shared<desktop::RecordingScreenshots>();
   RecordingActionInjector injector;
-  const ActionContext actions{injector};
+  ClipboardPaste clipboardPaste;
+  const ActionContext actions{injector, clipboardPaste};
   std::vector<ScreenRect> screens{{0, 0, 4, 2}};
   const std::string stamp = "Screenshot 2026-03-04 at 05.06.07";
 };

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "Mac/Daemon/actions/ActionContext.h"
+#include "Mac/Daemon/actions/ClipboardPaste.h"
 #include "Mac/Daemon/actions/ActionInjector.h"
 #include "Mac/Daemon/actions/QBActionRegistry.h"
 #include "Mac/Daemon/actions/QueuedActionInjector.h"
@@ -107,7 +108,8 @@ class ScrollWheelZoom : public agent_testing::FeatureScenarioRig {
   std::unique_ptr<input::OutputQueue> queue;
   std::unique_ptr<input::OutputQueue::SharedScope> queueScope;
   QueuedActionInjector keys;  // the agent's kind, on the queue above
-  const ActionContext actions{keys};  // outlives the action made with it
+  ClipboardPaste clipboardPaste;
+  const ActionContext actions{keys, clipboardPaste};  // outlives the action made with it
   std::unique_ptr<QBActionProtocol> action;
   std::vector<QBWheelMouseHandler::ScrollPost> scrolls;
 };
@@ -146,7 +148,8 @@ TEST(ScrollWheelZoomSteps, TheGestureStartsAtFiveUnitsOneWay) {
       {"zero steps before the start do not start it", {{true, 4}, {true, 0}, {true, 1}}, {1, 4}},
   };
   RecordingActionInjector keys;
-  const ActionContext actions{keys};
+  ClipboardPaste clipboardPaste;
+  const ActionContext actions{keys, clipboardPaste};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     auto recorder = std::make_shared<RecordingGestures>();

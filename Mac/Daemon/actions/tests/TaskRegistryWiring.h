@@ -5,6 +5,7 @@
 // the context a test hands).
 
 #include "Mac/Daemon/actions/ActionContext.h"
+#include "Mac/Daemon/actions/ClipboardPaste.h"
 #include "Mac/Daemon/actions/QBActionRegistry.h"
 #include "Mac/Daemon/actions/QueuedActionInjector.h"
 #include "Mac/Daemon/actions/RegistryTaskRunner.h"
@@ -22,7 +23,8 @@ inline DeviceObjectExtras taskRegistryWiring(const RegistryTaskRunner& runner) {
 
 inline DeviceObjectExtras taskRegistryWiring() {
   static QueuedActionInjector injector;
-  static const ActionContext actions{injector};
+  static ClipboardPaste clipboardPaste;
+  static const ActionContext actions{injector, clipboardPaste};
   static const RegistryTaskRunner runner(QBActionRegistry::sharedInstance(), actions);
   return taskRegistryWiring(runner);
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Mac/Daemon/actions/ActionContext.h"
+#include "Mac/Daemon/actions/ClipboardPaste.h"
 #include "Mac/Daemon/actions/QueuedActionInjector.h"
 #include "Mac/Daemon/actions/LinuxChords.h"
 #include "Mac/Daemon/actions/QBActionRegistry.h"
@@ -68,7 +69,8 @@ class ContractHost : public ControlsFeatureHost {
 
   // The agent's kind of injector, on the test's output queue.
   QueuedActionInjector injector;
-  const ActionContext actions{injector};
+  ClipboardPaste clipboardPaste;
+  const ActionContext actions{injector, clipboardPaste};
   std::map<std::int32_t, std::unique_ptr<QBActionProtocol>> runningActions;
 };
 

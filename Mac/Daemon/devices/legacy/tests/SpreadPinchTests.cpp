@@ -98,6 +98,7 @@ TEST(RecordedGesturePreferences, RecordsTheCallsAsNoOps) {
 }  // namespace
 
 #include "Mac/Daemon/actions/ActionContext.h"
+#include "Mac/Daemon/actions/ClipboardPaste.h"
 #include "Mac/Daemon/actions/ActionInjector.h"
 #include "Mac/Daemon/actions/LegacyAgentInjections.h"
 #include "Mac/Daemon/actions/QBActionRegistry.h"
@@ -107,7 +108,8 @@ namespace {
 TEST(LegacyAgentInjections, TheDoubleTapRunsTheDictationAction) {
   clearRecordedNoOps();
   RecordingActionInjector injector;
-  const ActionContext actions{injector};
+  ClipboardPaste clipboardPaste;
+  const ActionContext actions{injector, clipboardPaste};
   LegacyAgentInjections injections(QBActionRegistry::sharedInstance(), actions);
   injections.dictation();
   EXPECT_EQ(recordedNoOps(), std::vector<std::string>{"Dictation"});
@@ -115,7 +117,8 @@ TEST(LegacyAgentInjections, TheDoubleTapRunsTheDictationAction) {
 
 TEST(LegacyAgentInjections, ATaskPostsThroughTheActionsContextItIsHanded) {
   RecordingActionInjector injector;
-  const ActionContext actions{injector};
+  ClipboardPaste clipboardPaste;
+  const ActionContext actions{injector, clipboardPaste};
   LegacyAgentInjections injections(QBActionRegistry::sharedInstance(), actions);
   injections.runTask(3);  // mute: the system's mute key
   EXPECT_EQ(injector.lines, std::vector<std::string>{"aux 7"});
