@@ -49,11 +49,10 @@ void PressToDesktopCommand(benchmark::State& state) {
   auto workspace = std::make_shared<CountingWorkspace>();
   RecordingActionInjector injector;
   ClipboardPaste clipboardPaste;
-  const ActionContext actions{injector, clipboardPaste};
-  input::DesktopCommands::setShared(std::make_shared<LinuxDesktopCommands>(injector));
-  ActionPlatform platform;
-  platform.workspace = workspace;
-  ActionPlatform::install(platform);
+  ActionPlatform actionPlatform;
+  actionPlatform.workspace = workspace;
+  const ActionContext actions{injector, clipboardPaste, actionPlatform};
+  input::DesktopCommands::setShared(std::make_shared<LinuxDesktopCommands>(injector, workspace));
   const QBActionClass& actionClass = *QBActionRegistry::sharedInstance().actionClassForTask(task);
   desktop::Workspace& direct = *workspace;
 
@@ -83,7 +82,6 @@ void PressToDesktopCommand(benchmark::State& state) {
   state.counters["requests"] = static_cast<double>(workspace->requests);
   if (!injector.lines.empty()) state.SkipWithError("the desktop command fell back to a chord");
   input::DesktopCommands::setShared(nullptr);
-  ActionPlatform::install({});
   corv::setTraceSink(nullptr);
 }
 BENCHMARK(PressToDesktopCommand)->Arg(603)->Arg(67)->Iterations(200000);

@@ -22,6 +22,7 @@
 
 #include "Mac/Common/OtherAdditions/Trace.h"
 #include "Mac/Daemon/actions/ActionContext.h"
+#include "Mac/Daemon/actions/ActionPlatform.h"
 #include "Mac/Daemon/actions/ClipboardPaste.h"
 #include "Mac/Daemon/actions/ActionInjector.h"
 #include "Mac/Daemon/actions/QueuedActionInjector.h"
@@ -57,7 +58,8 @@ class RunningHost : public RecordingControlsFeatureHost {
   // The agent's kind of injector, on the process's output queue.
   QueuedActionInjector injector_;
   ClipboardPaste clipboardPaste_;
-  const ActionContext actions_{injector_, clipboardPaste_};
+  const ActionPlatform actionPlatform_;
+  const ActionContext actions_{injector_, clipboardPaste_, actionPlatform_};
 };
 
 plist::Value copySettings(std::uint32_t controls, std::int32_t task) {

@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "Mac/Daemon/actions/ActionContext.h"
+#include "Mac/Daemon/actions/ActionPlatform.h"
 #include "Mac/Daemon/actions/ClipboardPaste.h"
 #include "Mac/Daemon/actions/ActionInjector.h"
 #include "Mac/Daemon/actions/LinuxChords.h"
@@ -31,7 +32,7 @@ namespace {
 class RunningHost : public RecordingControlsFeatureHost {
  public:
   // The actions post through the injector.
-  explicit RunningHost(ActionInjector& injector) : actions_{injector, clipboardPaste_} {}
+  explicit RunningHost(ActionInjector& injector) : actions_{injector, clipboardPaste_, actionPlatform_} {}
   bool executeAction(std::int32_t taskId, const AssignmentData& data, std::uint32_t controlId, bool,
                      bool repeat) override {
     const QBActionClass* actionClass = QBActionRegistry::sharedInstance().actionClassForTask(taskId);
@@ -59,6 +60,7 @@ class RunningHost : public RecordingControlsFeatureHost {
 
  private:
   ClipboardPaste clipboardPaste_;
+  const ActionPlatform actionPlatform_;
   const ActionContext actions_;
   std::map<std::int32_t, std::unique_ptr<QBActionProtocol>> running_;
 };

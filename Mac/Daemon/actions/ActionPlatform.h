@@ -1,11 +1,12 @@
 #pragma once
 // The desktop services the actions call (Platform/desktop): the launcher, the window
 // manager's workspace, the session lock, the keyboard's input sources and the
-// notifications' do-not-disturb and the clipboard. The agent uses
-// the system's; a test installs doubles for the length of a case.
+// notifications' do-not-disturb and the clipboard. The agent's composition makes the
+// system's and hands them to the actions in their context; a test hands doubles.
 //
-// A platform call that this desktop cannot make is a recorded no-op: it is logged and
-// kept in the bounded list of the latest recorded no-ops, which tests read.
+// A platform call that this desktop cannot make, or that a platform without the service
+// cannot make, is a recorded no-op: it is logged and kept in the bounded list of the
+// latest recorded no-ops, which tests read.
 
 #include <memory>
 #include <string>
@@ -28,11 +29,9 @@ struct ActionPlatform {
   std::shared_ptr<desktop::InputSources> inputSources;
   std::shared_ptr<desktop::DoNotDisturb> doNotDisturb;
   std::shared_ptr<clipboard::Clipboard> clipboard;
-  // None until the agent installs the screenshot portal on its session bus.
+  // The screenshot portal on the agent's session bus; none without one.
   std::shared_ptr<desktop::Screenshots> screenshots;
-
-  // The services in use: the installed ones, else the system's (made on first use).
-  static ActionPlatform current();
-  // Installs services (tests); a default-constructed value goes back to the system's.
-  static void install(ActionPlatform platform);
 };
+
+// The system's services, made anew (no screenshot portal: it needs the agent's bus).
+ActionPlatform makeSystemActionPlatform();

@@ -82,8 +82,10 @@ void QBFinderSearchWindowAction::executeActionWithData(const ActionContext& cont
   corv::trace("QBFinderSearchWindowAction", 2, "showSearchResultsForQueryString returns: %d", shown ? 1 : 0);
 }
 
-void QBInputSourceCycleAction::executeActionWithData(const AssignmentData&, QBDravikDevice*, std::int32_t) {
-  if (ActionPlatform::current().inputSources->selectNext()) {
+void QBInputSourceCycleAction::executeActionWithData(const ActionContext& context, const AssignmentData&,
+                                                     QBDravikDevice*, std::int32_t) {
+  const auto& inputSources = context.platform.inputSources;
+  if (inputSources && inputSources->selectNext()) {
     corv::trace("QBInputSourceCycleAction", 2, "The next keyboard input source is selected");
     return;
   }

@@ -124,5 +124,5 @@ class QBFinderSearchWindowAction : public QBStatelessActionBase {
 class QBInputSourceCycleAction : public QBStatelessActionBase {
  public:
   static std::string_view className() { return "QBInputSourceCycleAction"; }
-  static void executeActionWithData(const AssignmentData&, QBDravikDevice*, std::int32_t);
+  static void executeActionWithData(const ActionContext& context, const AssignmentData&, QBDravikDevice*, std::int32_t);
 };

@@ -7,8 +7,8 @@
 
 void QBDictationAction::executeAction() { recordNoOp("QBDictationAction", "Dictation"); }
 
-void QBDoNotDisturbAction::executeAction() {
-  if (ActionPlatform::current().doNotDisturb->toggle()) {
+void QBDoNotDisturbAction::executeAction(const ActionPlatform& platform) {
+  if (platform.doNotDisturb && platform.doNotDisturb->toggle()) {
     corv::trace("QBDoNotDisturbAction", 2, "do not disturb switched over");
     return;
   }

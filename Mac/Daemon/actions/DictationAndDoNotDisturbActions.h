@@ -17,10 +17,15 @@ class QBDictationAction : public QBStatelessActionBase {
   static void executeAction();
 };
 
+struct ActionPlatform;
+
 class QBDoNotDisturbAction : public QBStatelessActionBase {
  public:
   static std::string_view className() { return "QBDoNotDisturbAction"; }
   static bool canAutoRepeat() { return true; }
-  static void executeActionWithData(const AssignmentData&, QBDravikDevice*, std::int32_t) { executeAction(); }
-  static void executeAction();
+  static void executeActionWithData(const ActionContext& context, const AssignmentData&, QBDravikDevice*,
+                                    std::int32_t) {
+    executeAction(context.platform);
+  }
+  static void executeAction(const ActionPlatform& platform);
 };

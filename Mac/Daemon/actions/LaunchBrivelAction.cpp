@@ -2,16 +2,22 @@
 
 #include "Mac/Common/OtherAdditions/Trace.h"
 #include "Mac/Daemon/actions/ActionClassOf.h"
+#include "Mac/Daemon/actions/ActionPlatform.h"
 #include "Mac/Daemon/actions/OpenActions.h"
 #include "Mac/Daemon/actions/QBActionRegistry.h"
 #include "Mac/Daemon/devices/QBDravikDevice.h"
 
-void QBLaunchBrivelAction::executeActionWithData(const AssignmentData&, QBDravikDevice* device, std::int32_t) {
+void QBLaunchBrivelAction::executeActionWithData(const ActionContext& context, const AssignmentData&,
+                                                 QBDravikDevice* device, std::int32_t) {
   if (!device) {
     corv::trace("QBLaunchBrivelAction", 1, "-- no device to open the settings window for");
     return;
   }
-  launchSettingsWindowForModelId(device->modelId());
+  if (!context.platform.launcher) {
+    recordNoOp("QBLaunchBrivelAction", "LaunchSettingsWindow");
+    return;
+  }
+  launchSettingsWindowForModelId(*context.platform.launcher, device->modelId());
 }
 
 namespace {

@@ -9,5 +9,6 @@
 class QBLaunchBrivelAction : public QBStatelessActionBase {
  public:
   static std::string_view className() { return "QBLaunchBrivelAction"; }
-  static void executeActionWithData(const AssignmentData&, QBDravikDevice* device, std::int32_t);
+  static void executeActionWithData(const ActionContext& context, const AssignmentData&, QBDravikDevice* device,
+                                    std::int32_t);
 };

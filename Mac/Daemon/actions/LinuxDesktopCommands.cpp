@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "Mac/Daemon/actions/ActionPlatform.h"
+#include "Mac/Daemon/Utils/RecordedNoOps.h"
 #include "Mac/Daemon/actions/ChordPosting.h"
 
 namespace {
@@ -21,14 +21,14 @@ bool postChordOrRecordNoOp(ActionInjector& injector, int chordId, const char* ta
 bool LinuxDesktopCommands::perform(input::DesktopCommand command) {
   switch (command) {
     case input::DesktopCommand::ShowDesktop:
-      if (ActionPlatform::current().workspace->toggleShowingDesktop()) return true;
+      if (workspace_ && workspace_->toggleShowingDesktop()) return true;
       recordNoOp(kTag, "ShowDesktop");
       return false;
     case input::DesktopCommand::MoveToLeftSpace:
-      return ActionPlatform::current().workspace->switchDesktopBy(-1) ||
+      return (workspace_ && workspace_->switchDesktopBy(-1)) ||
              postChordOrRecordNoOp(injector_, 602, kTag, "MoveToLeftSpace");
     case input::DesktopCommand::MoveToRightSpace:
-      return ActionPlatform::current().workspace->switchDesktopBy(+1) ||
+      return (workspace_ && workspace_->switchDesktopBy(+1)) ||
              postChordOrRecordNoOp(injector_, 603, kTag, "MoveToRightSpace");
     case input::DesktopCommand::MissionControl:
       return postChordOrRecordNoOp(injector_, 150, kTag, "MissionControl");

@@ -13,14 +13,19 @@
 // Each answers whether it was carried out: a recorded no-op answers false. Switching
 // applications is left to the injector, which posts its own chord.
 
+#include <memory>
+
+#include "Platform/desktop/Workspace.h"
 #include "Platform/input/DesktopCommands.h"
 
 class ActionInjector;
 
 class LinuxDesktopCommands : public input::DesktopCommands {
  public:
-  // Chords are posted through the injector, which must outlive the commands.
-  explicit LinuxDesktopCommands(ActionInjector& injector) : injector_(injector) {}
+  // Chords are posted through the injector, which must outlive the commands; the
+  // workspace commands go to `workspace` (none: none are carried out).
+  LinuxDesktopCommands(ActionInjector& injector, std::shared_ptr<desktop::Workspace> workspace)
+      : injector_(injector), workspace_(std::move(workspace)) {}
   bool perform(input::DesktopCommand command) override;
   bool handles(input::DesktopCommand command) override;
   // There is no way to ask a Linux desktop whether its notification list is open.
@@ -28,6 +33,7 @@ class LinuxDesktopCommands : public input::DesktopCommands {
 
  private:
   ActionInjector& injector_;
+  std::shared_ptr<desktop::Workspace> workspace_;
 };
 
 // Posts the chord of `chordId` through the injector, or records `what` as a no-op when the

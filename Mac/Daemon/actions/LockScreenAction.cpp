@@ -10,13 +10,14 @@ namespace {
 constexpr const char* kTag = "QBLockScreenAction";
 }
 
-void QBLockScreenAction::executeActionWithData(const AssignmentData&, QBDravikDevice*, std::int32_t) {
+void QBLockScreenAction::executeActionWithData(const ActionContext& context, const AssignmentData&, QBDravikDevice*,
+                                               std::int32_t) {
   for (const auto& device : QBDravikDevice::matchingDravikDevices([](QBDravikDevice&) { return true; })) {
     device->terminateAllRunningActions();
   }
   corv::trace(kTag, 2, "Going to lock the current user session!");
   corv::trace(kTag, 2, "All devices will appear disconnected to the daemon.");
-  if (!ActionPlatform::current().sessionLock->lock()) {
+  if (!context.platform.sessionLock || !context.platform.sessionLock->lock()) {
     corv::trace(kTag, 0, "-- the session could not be locked");
     return;
   }

@@ -11,5 +11,5 @@
 class QBLockScreenAction : public QBStatelessActionBase {
  public:
   static std::string_view className() { return "QBLockScreenAction"; }
-  static void executeActionWithData(const AssignmentData&, QBDravikDevice*, std::int32_t);
+  static void executeActionWithData(const ActionContext& context, const AssignmentData&, QBDravikDevice*, std::int32_t);
 };

@@ -26,14 +26,15 @@ std::string stringValue(const AssignmentData& data, const char* key) {
   return text ? *text : std::string();
 }
 
-bool launchEntry(const corv::DesktopEntry& entry, const std::vector<std::string>& extraArguments = {}) {
+bool launchEntry(desktop::Launcher& launcher, const corv::DesktopEntry& entry,
+                 const std::vector<std::string>& extraArguments = {}) {
   auto command = entry.commandLine(corv::messagesLocaleName());
   if (!command || command->empty()) {
     corv::trace(kTag, 1, "-- %s has no usable Exec line", entry.file().c_str());
     return false;
   }
   command->insert(command->end(), extraArguments.begin(), extraArguments.end());
-  return ActionPlatform::current().launcher->launch(*command, false);
+  return launcher.launch(*command, false);
 }
 
 bool hasPrefixIgnoringCase(std::string_view text, std::string_view prefix) {
@@ -45,7 +46,7 @@ bool hasPrefixIgnoringCase(std::string_view text, std::string_view prefix) {
 
 // Files and folders are opened by absolute path only, so that no path is ever taken for
 // an option of the opener.
-void openPath(const char* tag, const std::string& path, bool folderOnly) {
+void openPath(desktop::Launcher& launcher, const char* tag, const std::string& path, bool folderOnly) {
   if (path.empty() || path.front() != '/') {
     corv::trace(tag, 1, "-- refusing to open \"%s\": not an absolute path", path.c_str());
     return;
@@ -55,7 +56,13 @@ void openPath(const char* tag, const std::string& path, bool folderOnly) {
     corv::trace(tag, 2, "-- %s is not a folder, nothing opened", path.c_str());
     return;
   }
-  ActionPlatform::current().launcher->launch({kOpener, path}, true);
+  launcher.launch({kOpener, path}, true);
+}
+
+// The context's launcher; none is a recorded no-op of `what`.
+desktop::Launcher* launcherOf(const ActionContext& context, const char* tag, const char* what) {
+  if (!context.platform.launcher) recordNoOp(tag, what);
+  return context.platform.launcher.get();
 }
 
 }  // namespace
@@ -64,7 +71,10 @@ AssignmentData QBOpenApplicationAction::defaultAssignmentDataForTask(std::int32_
   return plist::Value::dict({{"name", "openApplication"}, {"path", ""}});
 }
 
-void QBOpenApplicationAction::executeActionWithData(const AssignmentData& data, QBDravikDevice*, std::int32_t) {
+void QBOpenApplicationAction::executeActionWithData(const ActionContext& context, const AssignmentData& data,
+                                                    QBDravikDevice*, std::int32_t) {
+  desktop::Launcher* launcher = launcherOf(context, kTag, "OpenApplication");
+  if (!launcher) return;
   std::string path = stringValue(data, "path");
   if (path.empty()) {
     corv::trace(kTag, 1, "-- no application assigned");
@@ -74,10 +84,10 @@ void QBOpenApplicationAction::executeActionWithData(const AssignmentData& data, 
     std::error_code ec;
     if (fs::exists(path, ec)) {
       if (path.ends_with(".desktop")) {
-        if (auto entry = ApplicationLookup().find(path)) launchEntry(*entry);
+        if (auto entry = ApplicationLookup().find(path)) launchEntry(*launcher, *entry);
         else corv::trace(kTag, 1, "-- %s is no application entry", path.c_str());
       } else if (fs::is_regular_file(path, ec) && access(path.c_str(), X_OK) == 0) {
-        ActionPlatform::current().launcher->launch({path}, false);
+        launcher->launch({path}, false);
       } else {
         corv::trace(kTag, 1, "-- %s is neither an application entry nor a program", path.c_str());
       }
@@ -89,7 +99,7 @@ void QBOpenApplicationAction::executeActionWithData(const AssignmentData& data, 
   corv::trace(kTag, 2, "Searching for application: %s", path.c_str());
   if (auto entry = ApplicationLookup().find(path)) {
     corv::trace(kTag, 2, "-- found at %s", entry->file().c_str());
-    launchEntry(*entry);
+    launchEntry(*launcher, *entry);
     return;
   }
   corv::trace(kTag, 1, "-- no application named %s", path.c_str());
@@ -104,9 +114,12 @@ AssignmentData QBOpenApplicationAction::importActionFromData(const AssignmentDat
   return plist::Value::dict({{"name", "openApplication"}, {"path", entry->file().string()}});
 }
 
-void QBOpenCalculatorAction::executeActionWithData(const AssignmentData&, QBDravikDevice*, std::int32_t) {
+void QBOpenCalculatorAction::executeActionWithData(const ActionContext& context, const AssignmentData&,
+                                                   QBDravikDevice*, std::int32_t) {
+  desktop::Launcher* launcher = launcherOf(context, kTag, "OpenCalculator");
+  if (!launcher) return;
   if (auto entry = ApplicationLookup().firstOfCategory("Calculator")) {
-    launchEntry(*entry);
+    launchEntry(*launcher, *entry);
     return;
   }
   corv::trace("QBOpenCalculatorAction", 1, "-- no calculator application installed");
@@ -116,16 +129,20 @@ AssignmentData QBOpenFileAction::defaultAssignmentDataForTask(std::int32_t) {
   return plist::Value::dict({{"name", "openFile"}, {"path", ""}});
 }
 
-void QBOpenFileAction::executeActionWithData(const AssignmentData& data, QBDravikDevice*, std::int32_t) {
-  openPath("QBOpenFileAction", stringValue(data, "path"), false);
+void QBOpenFileAction::executeActionWithData(const ActionContext& context, const AssignmentData& data,
+                                             QBDravikDevice*, std::int32_t) {
+  if (desktop::Launcher* launcher = launcherOf(context, "QBOpenFileAction", "OpenFile"))
+    openPath(*launcher, "QBOpenFileAction", stringValue(data, "path"), false);
 }
 
 AssignmentData QBOpenFolderAction::defaultAssignmentDataForTask(std::int32_t) {
   return plist::Value::dict({{"name", "openFolder"}, {"path", ""}});
 }
 
-void QBOpenFolderAction::executeActionWithData(const AssignmentData& data, QBDravikDevice*, std::int32_t) {
-  openPath("QBOpenFolderAction", stringValue(data, "path"), true);
+void QBOpenFolderAction::executeActionWithData(const ActionContext& context, const AssignmentData& data,
+                                               QBDravikDevice*, std::int32_t) {
+  if (desktop::Launcher* launcher = launcherOf(context, "QBOpenFolderAction", "OpenFolder"))
+    openPath(*launcher, "QBOpenFolderAction", stringValue(data, "path"), true);
 }
 
 AssignmentData QBOpenWebpageAction::defaultAssignmentDataForTask(std::int32_t) {
@@ -139,26 +156,29 @@ std::string QBOpenWebpageAction::addressToOpen(std::string_view typed) {
   return "http://" + std::string(typed);
 }
 
-void QBOpenWebpageAction::executeActionWithData(const AssignmentData& data, QBDravikDevice*, std::int32_t) {
+void QBOpenWebpageAction::executeActionWithData(const ActionContext& context, const AssignmentData& data,
+                                                QBDravikDevice*, std::int32_t) {
   const std::string typed = stringValue(data, "URL");
   if (typed.empty()) {
     corv::trace("QBOpenWebpageAction", 1, "-- no address assigned");
     return;
   }
-  ActionPlatform::current().launcher->launch({kOpener, addressToOpen(typed)}, true);
+  if (desktop::Launcher* launcher = launcherOf(context, "QBOpenWebpageAction", "OpenWebpage"))
+    launcher->launch({kOpener, addressToOpen(typed)}, true);
 }
 
-bool launchSettingsWindowForModelId(std::uint32_t modelId) {
-  return launchSettingsWindowWithArguments("QBLaunchBrivelAction", {"--openForModelId", std::to_string(modelId)});
+bool launchSettingsWindowForModelId(desktop::Launcher& launcher, std::uint32_t modelId) {
+  return launchSettingsWindowWithArguments(launcher, "QBLaunchBrivelAction", {"--openForModelId", std::to_string(modelId)});
 }
 
-bool launchSettingsWindowWithArguments(const char* tag, const std::vector<std::string>& arguments) {
+bool launchSettingsWindowWithArguments(desktop::Launcher& launcher, const char* tag,
+                                       const std::vector<std::string>& arguments) {
   auto entry = corv::DesktopEntry::find(std::string(kSettingsWindowId) + ".desktop");
   if (!entry) {
     corv::trace(tag, 1, "-- the settings window is not installed");
     return false;
   }
-  return launchEntry(*entry, arguments);
+  return launchEntry(launcher, *entry, arguments);
 }
 
 namespace {

@@ -147,7 +147,8 @@ std::vector<std::string> picturesPerScreen(const std::string& bytes, const std::
   return out;
 }
 
-void placePicture(int source, int target, const std::string& file) {
+void placePicture(const std::shared_ptr<clipboard::Clipboard>& clipboard, int source, int target,
+                  const std::string& file) {
   const auto bytes = readFile(file);
   if (!bytes) {
     corv::trace(kTag, 1, "-- the screenshot service's file cannot be read");
@@ -155,7 +156,7 @@ void placePicture(int source, int target, const std::string& file) {
   }
   bool placed = false;
   if (target == kClipboard) {
-    if (auto clipboard = ActionPlatform::current().clipboard) {
+    if (clipboard) {
       clipboard->restore({{{"image/png", *bytes}}, nullptr});
       placed = true;
     }
@@ -176,7 +177,7 @@ void placePicture(int source, int target, const std::string& file) {
   if (placed) ::unlink(file.c_str());
 }
 
-void runTool(int target) {
+void runTool(const std::shared_ptr<desktop::Launcher>& launcher, int target) {
   std::vector<std::string> argv;
   if (auto value = defaults::UserDefaults::standard().object(kToolSetting)) {
     if (const plist::Array* list = value->asArray())
@@ -188,7 +189,7 @@ void runTool(int target) {
     return;
   }
   if (target == kFiles) argv.push_back(QBScreenCaptureActionBase::getScreenshotFilePathForScreen(0) + ".png");
-  if (auto launcher = ActionPlatform::current().launcher) launcher->launch(argv, false);
+  if (launcher) launcher->launch(argv, false);
 }
 
 }  // namespace
@@ -205,7 +206,7 @@ std::string QBScreenCaptureActionBase::getScreenshotFilePathForScreen(unsigned s
   return (fs::path(desktopFolder()) / name).string();
 }
 
-void QBScreenCaptureActionBase::captureWithData(const AssignmentData& data) {
+void QBScreenCaptureActionBase::captureWithData(const ActionPlatform& platform, const AssignmentData& data) {
   const plist::Dictionary* d = data.asDict();
   const auto source = d ? d->getInteger("source", -1) : -1;
   const auto target = d ? d->getInteger("target", -1) : -1;
@@ -217,14 +218,15 @@ void QBScreenCaptureActionBase::captureWithData(const AssignmentData& data) {
     corv::trace(kTag, 2, "-- no screen capture target %lld", static_cast<long long>(target));
     return;
   }
-  auto screenshots = ActionPlatform::current().screenshots;
-  if (!screenshots) return runTool(static_cast<int>(target));
+  const auto& screenshots = platform.screenshots;
+  if (!screenshots) return runTool(platform.launcher, static_cast<int>(target));
   const int s = static_cast<int>(source), t = static_cast<int>(target);
-  screenshots->take(source != kAllScreens, [s, t](desktop::Screenshots::Outcome outcome, const std::string& file) {
+  screenshots->take(source != kAllScreens, [s, t, clipboard = platform.clipboard, launcher = platform.launcher](
+                                               desktop::Screenshots::Outcome outcome, const std::string& file) {
     switch (outcome) {
-      case desktop::Screenshots::Outcome::kSaved: placePicture(s, t, file); return;
+      case desktop::Screenshots::Outcome::kSaved: placePicture(clipboard, s, t, file); return;
       case desktop::Screenshots::Outcome::kCancelled: corv::trace(kTag, 3, "-- the screen capture was cancelled"); return;
-      case desktop::Screenshots::Outcome::kUnavailable: runTool(t); return;
+      case desktop::Screenshots::Outcome::kUnavailable: runTool(launcher, t); return;
     }
   });
 }
@@ -245,15 +247,17 @@ void QBScreenCaptureActionBase::setDesktopFolder(std::function<std::string()> fo
 AssignmentData QBScreenCaptureAction::defaultAssignmentDataForTask(std::int32_t) {
   return plist::Value::dict({{"name", "screen capture"}, {"source", 0}, {"target", 1}});
 }
-void QBScreenCaptureAction::executeActionWithData(const AssignmentData& data, QBDravikDevice*, std::int32_t) {
-  captureWithData(data.asDict() ? data : defaultAssignmentDataForTask(155));
+void QBScreenCaptureAction::executeActionWithData(const ActionContext& context, const AssignmentData& data,
+                                                  QBDravikDevice*, std::int32_t) {
+  captureWithData(context.platform, data.asDict() ? data : defaultAssignmentDataForTask(155));
 }
 
 AssignmentData QBPrintScreen2Action::defaultAssignmentDataForTask(std::int32_t) {
   return plist::Value::dict({{"name", "screen capture"}, {"source", 2}, {"target", 1}});
 }
-void QBPrintScreen2Action::executeActionWithData(const AssignmentData& data, QBDravikDevice*, std::int32_t) {
-  captureWithData(data.asDict() ? data : defaultAssignmentDataForTask(223));
+void QBPrintScreen2Action::executeActionWithData(const ActionContext& context, const AssignmentData& data,
+                                                 QBDravikDevice*, std::int32_t) {
+  captureWithData(context.platform, data.asDict() ? data : defaultAssignmentDataForTask(223));
 }
 
 namespace {

@@ -21,6 +21,8 @@
 
 #include "Mac/Daemon/actions/QBActionBase.h"
 
+struct ActionPlatform;
+
 struct ScreenRect {
   int x = 0, y = 0, width = 0, height = 0;
 };
@@ -29,7 +31,7 @@ class QBScreenCaptureActionBase : public QBStatelessActionBase {
  public:
   // The file path for screen `screen` (0 for a single picture), without the extension.
   static std::string getScreenshotFilePathForScreen(unsigned screen);
-  static void captureWithData(const AssignmentData& data);
+  static void captureWithData(const ActionPlatform& platform, const AssignmentData& data);
 
   // Seams for tests: the clock, the screens (in desktop coordinates) and the desktop folder.
   static void setClock(std::function<std::chrono::system_clock::time_point()> clock);
@@ -41,12 +43,14 @@ class QBScreenCaptureAction : public QBScreenCaptureActionBase {
  public:
   static std::string_view className() { return "QBScreenCaptureAction"; }
   static AssignmentData defaultAssignmentDataForTask(std::int32_t taskId);
-  static void executeActionWithData(const AssignmentData& data, QBDravikDevice* device, std::int32_t controlId);
+  static void executeActionWithData(const ActionContext& context, const AssignmentData& data, QBDravikDevice* device,
+                                    std::int32_t controlId);
 };
 
 class QBPrintScreen2Action : public QBScreenCaptureActionBase {
  public:
   static std::string_view className() { return "QBPrintScreen2Action"; }
   static AssignmentData defaultAssignmentDataForTask(std::int32_t taskId);
-  static void executeActionWithData(const AssignmentData& data, QBDravikDevice* device, std::int32_t controlId);
+  static void executeActionWithData(const ActionContext& context, const AssignmentData& data, QBDravikDevice* device,
+                                    std::int32_t controlId);
 };

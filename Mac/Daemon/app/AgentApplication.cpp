@@ -421,13 +421,6 @@ int runAgent(AgentWindowApplication& windows) {
   std::unique_ptr<input::OutputQueue> output = input::makeSystemOutputQueue();
   input::OutputQueue::SharedScope sharedOutput(*output);
   std::unique_ptr<SystemKeyRepeat> keyRepeat = SystemKeyRepeat::createDesktop();
-  // The actions post through one injector on that queue, as do the injector's desktop
-  // commands their chords.
-  QueuedActionInjector actionInjector;
-  ClipboardPaste clipboardPaste;
-  const ActionContext actions{actionInjector, clipboardPaste};
-  input::DesktopCommands::setShared(std::make_shared<LinuxDesktopCommands>(actionInjector));
-  const ScopeEnd desktopCommandsEnd([] { input::DesktopCommands::setShared(nullptr); });
 
   std::unique_ptr<sdbus::IConnection> connection;
   try {
@@ -469,6 +462,18 @@ int runAgent(AgentWindowApplication& windows) {
     APP_LOG(0, "session bus connection lost: %s", why.c_str());
     if (terminate) loop.perform(terminate);
   });
+
+  // The actions' desktop services: the system's, screen captures through the desktop's
+  // screenshot portal on the session bus (whose connection ends after them). The actions
+  // post through one injector on the output queue, as do the injector's desktop commands
+  // their chords.
+  ActionPlatform actionPlatform = makeSystemActionPlatform();
+  actionPlatform.screenshots = std::make_shared<desktop::PortalScreenshots>(*connection, [&driver] { driver.rearm(); });
+  QueuedActionInjector actionInjector;
+  ClipboardPaste clipboardPaste;
+  const ActionContext actions{actionInjector, clipboardPaste, actionPlatform};
+  input::DesktopCommands::setShared(std::make_shared<LinuxDesktopCommands>(actionInjector, actionPlatform.workspace));
+  const ScopeEnd desktopCommandsEnd([] { input::DesktopCommands::setShared(nullptr); });
 
   // Its own connection: the bus may have gone since the name was taken.
   std::optional<ipc::DBusNotificationCenter> notificationCenter;
@@ -638,7 +643,8 @@ int runAgent(AgentWindowApplication& windows) {
                                             apiForPlugins->setDeviceSettingsUnitIdSettings(0xFFFF, 0xFFFF, entries);
                                           else
                                             settings.updateGlobalSettings(entries);
-                                        });
+                                        },
+                                        actionPlatform.clipboard);
   neighbours.plugins = pluginHost;
   // The device objects ask the plug-in host through the services the composition handed them.
   featureServices->setDevicePluginHost(
@@ -740,16 +746,11 @@ int runAgent(AgentWindowApplication& windows) {
     }
     ~UpdateNoticeCenter() { Corvane::KDeviceMgr::UI::Notifications::UINotificationMgr::SetNotificationCenter(nullptr); }
   } updateNoticeCenter(userNotifications);
-  // Screen captures through the desktop's screenshot portal on the session bus.
-  ActionPlatform actionPlatform;
-  actionPlatform.screenshots = std::make_shared<desktop::PortalScreenshots>(*connection, [&driver] { driver.rearm(); });
-  ActionPlatform::install(actionPlatform);
-  const ScopeEnd actionPlatformEnd([] { ActionPlatform::install({}); });  // the portal's connection ends after it
   // The cross-computer clipboard on the agent's one clipboard: another computer's copy is
   // offered there, this computer's copy announced to the computer the pointer moves to.
   power::LogindSystemPower clipboardPower;
   tp::TravexPasteboardSessionManager::Services clipboardServices;
-  clipboardServices.clipboard = ActionPlatform::current().clipboard;
+  clipboardServices.clipboard = actionPlatform.clipboard;
   clipboardServices.loop = &loop;
   clipboardServices.sendPacket = [&travexHost](const std::string& hostId, std::vector<std::uint8_t> packet) {
     return travexHost.sendGlobalPacket(hostId, packet);
@@ -839,8 +840,8 @@ int runAgent(AgentWindowApplication& windows) {
   delegateContext.devices = devices.get();
   delegateContext.sessionEvents = &sessionEvents;
   delegateContext.userNotifications = &userNotifications;
-  delegateContext.launchSettingsWindow = [](const std::vector<std::string>& arguments) {
-    return launchSettingsWindowWithArguments("Application", arguments);
+  delegateContext.launchSettingsWindow = [launcher = actionPlatform.launcher](const std::vector<std::string>& arguments) {
+    return launchSettingsWindowWithArguments(*launcher, "Application", arguments);
   };
   delegateContext.neighbours = neighbours;
   delegateContext.bundleVersion = kBundleVersion;
@@ -958,8 +959,9 @@ int runAgent(AgentWindowApplication& windows) {
                                                                   const plist::Dictionary& data) {
     deviceServices->postDaemonNotificationPidUnitIdExtendedModelIdData(type, modelId, unitId, extendedModelId, data);
   };
-  statusItemEnvironment.launchSettingsWindow = [](const std::vector<std::string>& arguments) {
-    launchSettingsWindowWithArguments("QBUITravexStatusItem", arguments);
+  statusItemEnvironment.launchSettingsWindow = [launcher = actionPlatform.launcher](
+                                                    const std::vector<std::string>& arguments) {
+    launchSettingsWindowWithArguments(*launcher, "QBUITravexStatusItem", arguments);
   };
   statusItemEnvironment.openTravexHelp = [&helpPageLauncher, supportHosts](std::uint32_t modelId,
                                                                           std::uint32_t extendedModelId) {

@@ -4,6 +4,7 @@
 
 #include "Mac/Common/OtherAdditions/Trace.h"
 #include "Mac/Daemon/actions/OpenActions.h"
+#include "Mac/Daemon/features/QBFeatureServices.h"
 #include "Mac/Daemon/assignments/ControlRows.h"
 #include "Mac/Daemon/buttons/QB1B04EventsListener.h"
 #include "Mac/Daemon/devices/QBDravikDevice.h"
@@ -93,7 +94,14 @@ void QB1B04_Dev6521Implementation::onKeyChange(const std::vector<std::uint32_t>&
   const auto held = [&](std::uint32_t control) {
     return std::find(controls.begin(), controls.end(), control) != controls.end();
   };
-  if (held(kFnLeftClick) && held(kFnKey)) launchSettingsWindowWithArguments(kTag, {"--initiator", "fn+lmb"});
+  if (!held(kFnLeftClick) || !held(kFnKey)) return;
+  // Through the desktop's launcher the device object's feature services were handed.
+  desktop::Launcher* launcher = dravikDevice().handedFeatureServices()->launcher();
+  if (!launcher) {
+    corv::trace(kTag, 1, "-- no launcher to open the settings window with");
+    return;
+  }
+  launchSettingsWindowWithArguments(*launcher, kTag, {"--initiator", "fn+lmb"});
 }
 
 }  // namespace assignments

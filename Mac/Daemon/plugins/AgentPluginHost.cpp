@@ -44,8 +44,9 @@ AgentPluginHost::AgentPluginHost(Context context, QBSettingsManager& settings)
     context_.writeGlobalSettings = [&settings](const plist::Dictionary& entries) {
       settings.updateGlobalSettings(entries);
     };
+  // A host made without the agent's services (tests, benchmarks) checks no selection.
   if (!context_.nativePluginServices.loop)
-    context_.nativePluginServices = BrowserPluginServices::system(*context_.loop);
+    context_.nativePluginServices = BrowserPluginServices::system(*context_.loop, nullptr);
   if (!context_.makeNativePlugin)
     context_.makeNativePlugin = [services = context_.nativePluginServices](
                                     NativePluginKind kind, const GUID& guid) -> std::unique_ptr<PluginManager::INativePlugin> {

@@ -83,9 +83,11 @@ bool activateSettingsWindow(const std::string& address) {
 
 std::shared_ptr<AgentPluginHost> makeAgentPluginHost(
     runloop::RunLoop& loop, ipc::NotificationCenter& notifications, defaults::UserDefaults& userDefaults,
-    QBSettingsManager& settings, std::function<void(const plist::Dictionary& entries)> writeGlobalSettings) {
+    QBSettingsManager& settings, std::function<void(const plist::Dictionary& entries)> writeGlobalSettings,
+    std::shared_ptr<clipboard::Clipboard> clipboard) {
   AgentPluginHost::Context context;
   context.loop = &loop;
+  context.nativePluginServices = BrowserPluginServices::system(loop, std::move(clipboard));
   context.notifications = &notifications;
   context.manager = &PluginManager::sharedInstance();
   context.folders.plugins = userDefaults.stringForKey("InstalledPluginsFolder").value_or(installedPluginsFolder());

@@ -26,8 +26,10 @@ namespace agent {
 // called then).
 bool activateSettingsWindow(const std::string& address = {});
 
+// The agent's plug-in host; its browser plug-ins check the selection on `clipboard`.
 std::shared_ptr<AgentPluginHost> makeAgentPluginHost(
     runloop::RunLoop& loop, ipc::NotificationCenter& notifications, defaults::UserDefaults& userDefaults,
-    QBSettingsManager& settings, std::function<void(const plist::Dictionary& entries)> writeGlobalSettings);
+    QBSettingsManager& settings, std::function<void(const plist::Dictionary& entries)> writeGlobalSettings,
+    std::shared_ptr<clipboard::Clipboard> clipboard);
 
 }  // namespace agent

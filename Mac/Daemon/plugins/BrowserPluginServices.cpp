@@ -4,13 +4,13 @@
 #include <system_error>
 
 #include "Platform/desktop/DesktopEntryExecutables.h"
-#include "Mac/Daemon/actions/ActionPlatform.h"
 #include "Mac/Daemon/features/QBFeatureServices.h"
 #include "Mac/Daemon/plugins/X11FrontWindowTitleSource.h"
 
 namespace agent {
 
-BrowserPluginServices BrowserPluginServices::system(runloop::RunLoop& loop) {
+BrowserPluginServices BrowserPluginServices::system(runloop::RunLoop& loop,
+                                                    std::shared_ptr<clipboard::Clipboard> clipboard) {
   BrowserPluginServices services;
   services.loop = &loop;
   services.titles = std::make_shared<X11FrontWindowTitleSource>();
@@ -21,7 +21,7 @@ BrowserPluginServices BrowserPluginServices::system(runloop::RunLoop& loop) {
     if (error) return std::nullopt;
     return executables->applicationId(program);
   };
-  services.clipboard = [] { return ActionPlatform::current().clipboard; };
+  services.clipboard = [clipboard = std::move(clipboard)] { return clipboard; };
   services.secondsIdle = [] { return QBFeatureServices::defaults().secondsIdle(); };
   return services;
 }

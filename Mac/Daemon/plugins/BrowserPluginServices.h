@@ -26,8 +26,9 @@ struct BrowserPluginServices {
   std::function<double()> secondsIdle;
 
   // The agent's: the main loop, the X11 title source, the installed Desktop Entries, the
-  // actions' clipboard and the feature services' idle time.
-  static BrowserPluginServices system(runloop::RunLoop& loop);
+  // clipboard handed (the actions'; none: the selection is not checked) and the feature
+  // services' idle time.
+  static BrowserPluginServices system(runloop::RunLoop& loop, std::shared_ptr<clipboard::Clipboard> clipboard);
 };
 
 }  // namespace agent

@@ -7,6 +7,7 @@
 
 #include "Mac/Daemon/actions/ActionClassOf.h"
 #include "Mac/Daemon/actions/ActionInjector.h"
+#include "Mac/Daemon/actions/ActionPlatform.h"
 #include "Mac/Daemon/actions/ClipboardPaste.h"
 #include "Mac/Daemon/actions/ActionNames.h"
 #include "Mac/Daemon/actions/QBActionBase.h"
@@ -113,7 +114,8 @@ TEST(ActionClass, ClassOperationsForwardToTheActionsStaticMembers) {
   EXPECT_FALSE(stateless.allowMultipleStatefulHandler());
   RecordingActionInjector injector;
   ClipboardPaste clipboardPaste;
-  const ActionContext actions{injector, clipboardPaste};
+  const ActionPlatform actionPlatform;
+  const ActionContext actions{injector, clipboardPaste, actionPlatform};
   stateless.executeActionWithData(actions, plist::Value::dict({{"k", 1}}), nullptr, 0x53);
   ASSERT_EQ(gCalls.size(), 1u);
   EXPECT_NE(gCalls[0].find("stateless"), std::string::npos);
@@ -154,7 +156,8 @@ TEST(ActionClass, NewStatefulObjectKeepsItsPressAndKnowsItsClass) {
   const QBActionClass& stateful = lookUp(kStatefulTask);
   RecordingActionInjector injector;
   ClipboardPaste clipboardPaste;
-  const ActionContext actions{injector, clipboardPaste};
+  const ActionPlatform actionPlatform;
+  const ActionContext actions{injector, clipboardPaste, actionPlatform};
   auto first = stateful.newAction(actions);
   auto second = stateful.newAction(actions);
   ASSERT_TRUE(first && second);
@@ -171,7 +174,9 @@ TEST(ActionClass, NewStatefulObjectKeepsItsPressAndKnowsItsClass) {
 TEST(ActionClass, EachCallPostsThroughTheContextItsCallerHands) {
   RecordingActionInjector first, second;
   ClipboardPaste clipboardPaste;
-  const ActionContext firstActions{first, clipboardPaste}, secondActions{second, clipboardPaste};
+  const ActionPlatform actionPlatform;
+  const ActionContext firstActions{first, clipboardPaste, actionPlatform},
+      secondActions{second, clipboardPaste, actionPlatform};
   const QBActionClass& stateless = actionClass<TestPostingStatelessAction>();
   stateless.executeActionWithData(firstActions, {}, nullptr, 3);
   stateless.executeActionWithData(secondActions, {}, nullptr, 4);

@@ -29,12 +29,10 @@ class ActionRig : public ::testing::Test {
   void SetUp() override {
     useDesktop("GNOME");
     input::DesktopCommands::setShared(desktopCommands);
-    ActionPlatform::install({launcher, workspace, sessionLock, inputSources, doNotDisturb, clipboard, nullptr});
     clearRecordedNoOps();
   }
   void TearDown() override {
     input::DesktopCommands::setShared(nullptr);
-    ActionPlatform::install({});
     clearRecordedNoOps();
   }
 
@@ -63,17 +61,19 @@ class ActionRig : public ::testing::Test {
   }
 
   RecordingActionInjector injector;
-  // What the actions are handed: they post through the recording injector alone.
-  ClipboardPaste clipboardPaste;
-  const ActionContext actions{injector, clipboardPaste};
-  // The injector's desktop commands, posting their chords through the same injector.
-  std::shared_ptr<LinuxDesktopCommands> desktopCommands = std::make_shared<LinuxDesktopCommands>(injector);
   std::shared_ptr<desktop::RecordingLauncher> launcher = std::make_shared<desktop::RecordingLauncher>();
   std::shared_ptr<desktop::FakeWorkspace> workspace = std::make_shared<desktop::FakeWorkspace>();
   std::shared_ptr<desktop::RecordingSessionLock> sessionLock = std::make_shared<desktop::RecordingSessionLock>();
   std::shared_ptr<desktop::FakeInputSources> inputSources = std::make_shared<desktop::FakeInputSources>();
   std::shared_ptr<desktop::RecordingDoNotDisturb> doNotDisturb = std::make_shared<desktop::RecordingDoNotDisturb>();
   std::shared_ptr<clipboard::MemoryClipboard> clipboard = std::make_shared<clipboard::MemoryClipboard>();
+  // What the actions are handed: they post through the recording injector alone and call
+  // the doubles above.
+  ClipboardPaste clipboardPaste;
+  const ActionPlatform actionPlatform{launcher, workspace, sessionLock, inputSources, doNotDisturb, clipboard, nullptr};
+  const ActionContext actions{injector, clipboardPaste, actionPlatform};
+  // The injector's desktop commands, posting their chords through the same injector.
+  std::shared_ptr<LinuxDesktopCommands> desktopCommands = std::make_shared<LinuxDesktopCommands>(injector, workspace);
 };
 
 }  // namespace actions_testing

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Mac/Daemon/actions/ActionContext.h"
+#include "Mac/Daemon/actions/ActionPlatform.h"
 #include "Mac/Daemon/actions/ClipboardPaste.h"
 #include "Mac/Daemon/actions/ActionInjector.h"
 #include "Mac/Daemon/actions/KeystrokeActions.h"
@@ -59,7 +60,8 @@ class Actions : public ::testing::Test {
   RecordingActionInjector injector;
   // The actions post through the recording injector they are handed, and nothing else.
   ClipboardPaste clipboardPaste;
-  const ActionContext actions{injector, clipboardPaste};
+  const ActionPlatform actionPlatform;
+  const ActionContext actions{injector, clipboardPaste, actionPlatform};
   std::vector<WindowCommand> windowCommands;
   bool windowManagerPresent = true;
 };

@@ -153,7 +153,7 @@ TEST_F(DesktopActions, DesktopCommandsAnswerWhetherTheyWereCarriedOut) {
       {"XFCE", true, DesktopCommand::NotificationCenterToggle, false, {"NotificationCenterToggle"}},
       {"GNOME", true, DesktopCommand::Dashboard, false, {"Dashboard"}},
   };
-  LinuxDesktopCommands commands(injector);
+  LinuxDesktopCommands commands(injector, workspace);
   for (const Row& row : rows) {
     SCOPED_TRACE(std::string(row.desktop) + " " + std::string(input::desktopCommandName(row.command)));
     useDesktop(row.desktop);
@@ -184,6 +184,34 @@ TEST_F(DesktopActions, InputSourcesThatCannotBeSelectedAreARecordedNoOp) {
   inputSources->sources.clear();
   pressAndRelease(154);
   EXPECT_EQ(recordedNoOps(), Lines{"InputSourceCycle"});
+}
+
+// A context whose platform lacks a service: each task that calls it is a recorded no-op,
+// and nothing reaches the doubles of the rig's own platform.
+TEST_F(DesktopActions, ATaskWhoseContextLacksItsServiceIsARecordedNoOp) {
+  const struct {
+    std::int32_t task;
+    AssignmentData data;
+    const char* noOp;
+  } rows[] = {
+      {154, {}, "InputSourceCycle"},
+      {242, {}, "DoNotDisturb"},
+      {71, plist::Value::dict({{"URL", "example.org"}}), "OpenWebpage"},
+      {69, plist::Value::dict({{"path", "/"}}), "OpenFile"},
+      {607, plist::Value::dict({{"path", "/bin/true"}}), "OpenApplication"},
+  };
+  inputSources->sources = {"us", "de"};  // the rig's own would select "de"
+  const ActionPlatform bare;
+  const ActionContext withoutDesktop{injector, clipboardPaste, bare};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.task);
+    clearRecordedNoOps();
+    classOf(row.task).executeActionWithData(withoutDesktop, row.data, nullptr, 0x53);
+    EXPECT_EQ(recordedNoOps(), Lines{row.noOp});
+  }
+  EXPECT_TRUE(launcher->launches.empty());
+  EXPECT_EQ(inputSources->current, 0u);
+  EXPECT_FALSE(doNotDisturb->on);
 }
 
 TEST_F(DesktopActions, NotificationListTogglesOncePerPressHoweverLongHeld) {

@@ -37,21 +37,21 @@ class DeviceActions : public agent_testing::SettingsStoreRig {
  protected:
   void SetUp() override {
     SettingsStoreRig::SetUp();
-    ActionPlatform::install({launcher, nullptr, std::make_shared<JournalledLock>(injector), nullptr, nullptr, nullptr, nullptr});
     QBDravikDevice::addDravikDeviceToGlobalInstances(device);
   }
   void TearDown() override {
     QBDravikDevice::removeDravikDeviceFromGlobalInstances(device.get());
-    ActionPlatform::install({});
     SettingsStoreRig::TearDown();
   }
 
   RecordingActionInjector injector;
   // The device's actions and the test's presses post through the recording injector.
   ClipboardPaste clipboardPaste;
-  const ActionContext actions{injector, clipboardPaste};
-  const RegistryTaskRunner runner{QBActionRegistry::sharedInstance(), actions};
   std::shared_ptr<desktop::RecordingLauncher> launcher = std::make_shared<desktop::RecordingLauncher>();
+  const ActionPlatform actionPlatform{launcher, nullptr, std::make_shared<JournalledLock>(injector), nullptr, nullptr,
+                                      nullptr, nullptr};
+  const ActionContext actions{injector, clipboardPaste, actionPlatform};
+  const RegistryTaskRunner runner{QBActionRegistry::sharedInstance(), actions};
   QBDravikDevice::Pointer device = QBDravikDevice::initWithPidUnitId(
       0x6B015, 7, agent_testing::testWiring(agent_testing::taskRegistryWiring(runner)));
 };

@@ -9,6 +9,7 @@
 
 #include "Mac/Daemon/actions/HorizontalScrollingActions.h"
 #include "Mac/Daemon/actions/ActionContext.h"
+#include "Mac/Daemon/actions/ActionPlatform.h"
 #include "Mac/Daemon/actions/ClipboardPaste.h"
 #include "Mac/Daemon/actions/ActionInjector.h"
 #include "Mac/Daemon/actions/QBActionRegistry.h"
@@ -34,7 +35,8 @@ class HorizontalScrolling : public ::testing::Test {
   std::vector<QBWheelMouseHandler::ScrollPost> posts;
   RecordingActionInjector injector;
   ClipboardPaste clipboardPaste;
-  const ActionContext actions{injector, clipboardPaste};
+  const ActionPlatform actionPlatform;
+  const ActionContext actions{injector, clipboardPaste, actionPlatform};
 };
 
 TEST_F(HorizontalScrolling, SpeedFromTheAssignment) {

@@ -11,6 +11,7 @@
 
 #include "Mac/Daemon/actions/MicrophoneMute.h"
 #include "Mac/Daemon/actions/ActionContext.h"
+#include "Mac/Daemon/actions/ActionPlatform.h"
 #include "Mac/Daemon/actions/ClipboardPaste.h"
 #include "Mac/Daemon/actions/ActionInjector.h"
 #include "Mac/Daemon/actions/QBActionRegistry.h"
@@ -227,7 +228,8 @@ TEST_F(MicrophoneMuteTest, TheTaskTogglesTheAgentsInstance) {
   MicrophoneMute::installShared(make());
   RecordingActionInjector injector;
   ClipboardPaste clipboardPaste;
-  const ActionContext actions{injector, clipboardPaste};
+  const ActionPlatform actionPlatform;
+  const ActionContext actions{injector, clipboardPaste, actionPlatform};
   const QBActionClass* task = QBActionRegistry::sharedInstance().actionClassForTask(241);
   ASSERT_NE(task, nullptr);
   EXPECT_TRUE(task->isStateLess());

@@ -196,7 +196,7 @@ TEST_F(OpenActions, DefaultDataOfTheTasks) {
 TEST_F(OpenActions, SettingsWindowOpensOnTheDevicesPage) {
   write("home/applications/com.corvane.Corv-Brivel.desktop",
         "[Desktop Entry]\nType=Application\nName=Corv Brivel\nExec=\"/opt/corvane/Corv Brivel\" %U\n");
-  EXPECT_TRUE(launchSettingsWindowForModelId(0x6B015));
+  EXPECT_TRUE(launchSettingsWindowForModelId(*launcher, 0x6B015));
   ASSERT_EQ(launcher->launches.size(), 1u);
   EXPECT_EQ(launcher->launches[0], (Argv{"/opt/corvane/Corv Brivel", "--openForModelId", "438293"}));
 }

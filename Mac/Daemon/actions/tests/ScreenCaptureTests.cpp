@@ -39,7 +39,6 @@ class ScreenCapture : public ::testing::Test {
     folder = ::corv::testing::makeTestFolder("corv-capture");
     fs::create_directories(folder / "Desktop");
     fs::create_directories(folder / "portal");
-    ActionPlatform::install({launcher, nullptr, nullptr, nullptr, nullptr, clipboard, screenshots});
     QBScreenCaptureActionBase::setDesktopFolder([this] { return (folder / "Desktop").string(); });
     // 2026-03-04 05:06:07 UTC; the date pattern below reads it as UTC.
     QBScreenCaptureActionBase::setClock([] { return std::chrono::system_clock::time_point(std::chrono::seconds(1772600767)); });
@@ -49,7 +48,6 @@ class ScreenCapture : public ::testing::Test {
     clearRecordedNoOps();
   }
   void TearDown() override {
-    ActionPlatform::install({});
     QBScreenCaptureActionBase::setDesktopFolder(nullptr);
     QBScreenCaptureActionBase::setClock(nullptr);
     QBScreenCaptureActionBase::setScreens(nullptr);
@@ -83,7 +81,9 @@ class ScreenCapture : public ::testing::Test {
   std::shared_ptr<desktop::RecordingScreenshots> screenshots = std::make_shared<desktop::RecordingScreenshots>();
   RecordingActionInjector injector;
   ClipboardPaste clipboardPaste;
-  const ActionContext actions{injector, clipboardPaste};
+  // The screenshot service is taken away or put back by a case.
+  ActionPlatform actionPlatform{launcher, nullptr, nullptr, nullptr, nullptr, clipboard, screenshots};
+  const ActionContext actions{injector, clipboardPaste, actionPlatform};
   std::vector<ScreenRect> screens{{0, 0, 4, 2}};
   const std::string stamp = "Screenshot 2026-03-04 at 05.06.07";
 };
@@ -192,7 +192,7 @@ TEST_F(ScreenCapture, NamesComeFromTheTextsAsTextOnly) {
 }
 
 TEST_F(ScreenCapture, WithoutAServiceTheProgramOfTheSetting) {
-  ActionPlatform::install({launcher, nullptr, nullptr, nullptr, nullptr, clipboard, nullptr});
+  actionPlatform.screenshots = nullptr;
   defaults::UserDefaults& settings = defaults::UserDefaults::standard();
   settings.remove("com.corvane.tarsel.ScreenCaptureTool");
   press(223, {});
@@ -208,7 +208,7 @@ TEST_F(ScreenCapture, WithoutAServiceTheProgramOfTheSetting) {
   EXPECT_EQ(launcher->launches[1], (std::vector<std::string>{"/usr/bin/made-up-capture", "--area"}));
 
   // A service that is there but fails falls back the same way; a cancel does nothing.
-  ActionPlatform::install({launcher, nullptr, nullptr, nullptr, nullptr, clipboard, screenshots});
+  actionPlatform.screenshots = screenshots;
   press(223, {});
   screenshots->answer(desktop::Screenshots::Outcome::kUnavailable);
   press(223, {});

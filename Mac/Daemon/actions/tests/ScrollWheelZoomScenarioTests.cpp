@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "Mac/Daemon/actions/ActionContext.h"
+#include "Mac/Daemon/actions/ActionPlatform.h"
 #include "Mac/Daemon/actions/ClipboardPaste.h"
 #include "Mac/Daemon/actions/ActionInjector.h"
 #include "Mac/Daemon/actions/QBActionRegistry.h"
@@ -109,7 +110,8 @@ class ScrollWheelZoom : public agent_testing::FeatureScenarioRig {
   std::unique_ptr<input::OutputQueue::SharedScope> queueScope;
   QueuedActionInjector keys;  // the agent's kind, on the queue above
   ClipboardPaste clipboardPaste;
-  const ActionContext actions{keys, clipboardPaste};  // outlives the action made with it
+  const ActionPlatform actionPlatform;
+  const ActionContext actions{keys, clipboardPaste, actionPlatform};  // outlives the action made with it
   std::unique_ptr<QBActionProtocol> action;
   std::vector<QBWheelMouseHandler::ScrollPost> scrolls;
 };
@@ -149,7 +151,8 @@ TEST(ScrollWheelZoomSteps, TheGestureStartsAtFiveUnitsOneWay) {
   };
   RecordingActionInjector keys;
   ClipboardPaste clipboardPaste;
-  const ActionContext actions{keys, clipboardPaste};
+  const ActionPlatform actionPlatform;
+  const ActionContext actions{keys, clipboardPaste, actionPlatform};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     auto recorder = std::make_shared<RecordingGestures>();

@@ -5,6 +5,7 @@
 // the context a test hands).
 
 #include "Mac/Daemon/actions/ActionContext.h"
+#include "Mac/Daemon/actions/ActionPlatform.h"
 #include "Mac/Daemon/actions/ClipboardPaste.h"
 #include "Mac/Daemon/actions/QBActionRegistry.h"
 #include "Mac/Daemon/actions/QueuedActionInjector.h"
@@ -24,7 +25,8 @@ inline DeviceObjectExtras taskRegistryWiring(const RegistryTaskRunner& runner) {
 inline DeviceObjectExtras taskRegistryWiring() {
   static QueuedActionInjector injector;
   static ClipboardPaste clipboardPaste;
-  static const ActionContext actions{injector, clipboardPaste};
+  static const ActionPlatform actionPlatform;
+  static const ActionContext actions{injector, clipboardPaste, actionPlatform};
   static const RegistryTaskRunner runner(QBActionRegistry::sharedInstance(), actions);
   return taskRegistryWiring(runner);
 }

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "Mac/Common/Settings/QBSettingsManager.h"
-#include "Mac/Daemon/actions/ActionPlatform.h"
 #include "Mac/Daemon/actions/EmojiActions.h"
 #include "Mac/Daemon/actions/tests/TaskRegistryWiring.h"
 #include "Mac/Daemon/assignments/QB1B04_Dev6521Implementation.h"
@@ -379,7 +378,8 @@ class SettingsWindowLaunch : public ::testing::Test {
 
 TEST_F(SettingsWindowLaunch, FnWithTheFnLeftClickOpensTheSettingsWindowOncePerReport) {
   launchScope.installSettingsWindow();
-  auto keyboard = make("QB1B04_Dev6521Implementation", 0x6B353);
+  auto keyboard = testing::makeInstance(registeredRow("QB1B04_Dev6521Implementation"), 0x6B353,
+                                        launchScope.featureServices);
   auto& listener = dynamic_cast<QB1B04_Dev6521Implementation&>(*keyboard.implementation);
   const std::vector<std::string> launch{testing::DesktopLaunchScope::kSettingsWindowProgram, "--initiator", "fn+lmb"};
   const struct {

@@ -277,6 +277,7 @@ TEST_F(Scenario, SecondaryClickSwapsTheButtonsOnTheDevice) {
 TEST_F(Scenario, FnWithTheFnLeftClickOpensTheSettingsWindowOncePerKeyReport) {
   assignments::testing::DesktopLaunchScope desktop;
   desktop.installSettingsWindow();
+  featureServices = desktop.featureServices;
   startAsTheAgentDoes();
   sim::ModelDevice keyboard = sim::modelDevice(*sim::supportedModel(0x6B353));
   auto object = arrive(keyboard, 0x6B353);

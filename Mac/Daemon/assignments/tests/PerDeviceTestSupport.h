@@ -17,7 +17,8 @@
 #include <vector>
 
 #include "Mac/Common/OtherAdditions/Trace.h"
-#include "Mac/Daemon/actions/ActionPlatform.h"
+#include "Mac/Daemon/features/QBFeatureServices.h"
+#include "Platform/desktop/Launcher.h"
 #include "Mac/Daemon/assignments/DpiSwitchLamp.h"
 #include "Mac/Daemon/assignments/QBPerDeviceImplementation.h"
 #include "CrossPlatform/plugin_manager/src/PluginManager.h"
@@ -41,9 +42,13 @@ struct Instance {
   std::shared_ptr<QBFeatureImplementationProtocol> implementation;
   plist::Dictionary defaults() const { return implementation->defaultFeatureSettings(nullptr).value(); }
 };
-inline Instance makeInstance(const PerDeviceClassRow& row, std::uint32_t modelId) {
+// The device object is handed `featureServices` (none: services that answer as their
+// interface does).
+inline Instance makeInstance(const PerDeviceClassRow& row, std::uint32_t modelId,
+                             std::shared_ptr<QBFeatureServices> featureServices = nullptr) {
   Instance made;
-  made.device = QBDravikDevice::initWithPidUnitId(modelId, 0x0A1B2C3D, agent_testing::testWiring());
+  made.device = QBDravikDevice::initWithPidUnitId(modelId, 0x0A1B2C3D,
+                                                  agent_testing::testWiring({}, std::move(featureServices)));
   made.implementation = makePerDeviceInstance(row, *made.device);
   return made;
 }
@@ -63,9 +68,19 @@ class RecordingPluginManager : public PluginManager {
   std::vector<bool> calls;
 };
 
+// Feature services whose launcher is the one they are handed.
+class LaunchingFeatureServices : public QBFeatureServices {
+ public:
+  explicit LaunchingFeatureServices(std::shared_ptr<desktop::Launcher> launcher) : launcher_(std::move(launcher)) {}
+  desktop::Launcher* launcher() override { return launcher_.get(); }
+
+ private:
+  std::shared_ptr<desktop::Launcher> launcher_;
+};
+
 // For the length of a test: a private data folder as the desktop's ($XDG_DATA_HOME, no
 // other), where `installSettingsWindow` puts the settings window's desktop entry, and a
-// recording launcher as the actions' launcher.
+// recording launcher, the launcher of the feature services a device object is handed.
 class DesktopLaunchScope {
  public:
   static constexpr const char* kSettingsWindowProgram = "/opt/corvane/bin/corv-brivel";
@@ -79,12 +94,8 @@ class DesktopLaunchScope {
       if (const char* old = std::getenv(name)) previous_.emplace_back(name, old);
     setenv("XDG_DATA_HOME", folder_.c_str(), 1);
     setenv("XDG_DATA_DIRS", (folder_ / "none").c_str(), 1);
-    ActionPlatform platform;
-    platform.launcher = launcher;
-    ActionPlatform::install(platform);
   }
   ~DesktopLaunchScope() {
-    ActionPlatform::install({});
     unsetenv("XDG_DATA_HOME");
     unsetenv("XDG_DATA_DIRS");
     for (const auto& [name, value] : previous_) setenv(name.c_str(), value.c_str(), 1);
@@ -99,6 +110,7 @@ class DesktopLaunchScope {
   }
 
   std::shared_ptr<desktop::RecordingLauncher> launcher = std::make_shared<desktop::RecordingLauncher>();
+  std::shared_ptr<QBFeatureServices> featureServices = std::make_shared<LaunchingFeatureServices>(launcher);
 
  private:
   std::filesystem::path folder_;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Mac/Daemon/actions/ActionContext.h"
+#include "Mac/Daemon/actions/ActionPlatform.h"
 #include "Mac/Daemon/actions/ClipboardPaste.h"
 #include "Mac/Daemon/actions/QueuedActionInjector.h"
 #include "Mac/Daemon/actions/LinuxChords.h"
@@ -70,7 +71,8 @@ class ContractHost : public ControlsFeatureHost {
   // The agent's kind of injector, on the test's output queue.
   QueuedActionInjector injector;
   ClipboardPaste clipboardPaste;
-  const ActionContext actions{injector, clipboardPaste};
+  const ActionPlatform actionPlatform;
+  const ActionContext actions{injector, clipboardPaste, actionPlatform};
   std::map<std::int32_t, std::unique_ptr<QBActionProtocol>> runningActions;
 };
 

@@ -109,7 +109,8 @@ TEST(LegacyAgentInjections, TheDoubleTapRunsTheDictationAction) {
   clearRecordedNoOps();
   RecordingActionInjector injector;
   ClipboardPaste clipboardPaste;
-  const ActionContext actions{injector, clipboardPaste};
+  const ActionPlatform actionPlatform;
+  const ActionContext actions{injector, clipboardPaste, actionPlatform};
   LegacyAgentInjections injections(QBActionRegistry::sharedInstance(), actions);
   injections.dictation();
   EXPECT_EQ(recordedNoOps(), std::vector<std::string>{"Dictation"});
@@ -118,7 +119,8 @@ TEST(LegacyAgentInjections, TheDoubleTapRunsTheDictationAction) {
 TEST(LegacyAgentInjections, ATaskPostsThroughTheActionsContextItIsHanded) {
   RecordingActionInjector injector;
   ClipboardPaste clipboardPaste;
-  const ActionContext actions{injector, clipboardPaste};
+  const ActionPlatform actionPlatform;
+  const ActionContext actions{injector, clipboardPaste, actionPlatform};
   LegacyAgentInjections injections(QBActionRegistry::sharedInstance(), actions);
   injections.runTask(3);  // mute: the system's mute key
   EXPECT_EQ(injector.lines, std::vector<std::string>{"aux 7"});
