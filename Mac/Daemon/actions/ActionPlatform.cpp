@@ -16,5 +16,6 @@ ActionPlatform makeSystemActionPlatform() {
                                                                          std::make_shared<desktop::XkbInputSources>()),
                         std::make_shared<desktop::NotificationsDoNotDisturb>(),
                         std::make_shared<clipboard::X11Clipboard>(),
-                        nullptr};
+                        nullptr,
+                        LanguageSources::system()};
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The desktop services the actions call (Platform/desktop): the launcher, the window
 // manager's workspace, the session lock, the keyboard's input sources and the
-// notifications' do-not-disturb and the clipboard. The agent's composition makes the
+// notifications' do-not-disturb, the clipboard and where the current languages come from.
+// The agent's composition makes the
 // system's and hands them to the actions in their context; a test hands doubles.
 //
 // A platform call that this desktop cannot make, or that a platform without the service
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "Mac/Daemon/Utils/RecordedNoOps.h"
+#include "Mac/Daemon/actions/LanguageSources.h"
 #include "Platform/clipboard/Clipboard.h"
 #include "Platform/desktop/DoNotDisturb.h"
 #include "Platform/desktop/InputSources.h"
@@ -31,6 +33,8 @@ struct ActionPlatform {
   std::shared_ptr<clipboard::Clipboard> clipboard;
   // The screenshot portal on the agent's session bus; none without one.
   std::shared_ptr<desktop::Screenshots> screenshots;
+  // The languages keystrokes choose their language-specific entry by.
+  LanguageSources languages;
 };
 
 // The system's services, made anew (no screenshot portal: it needs the agent's bus).

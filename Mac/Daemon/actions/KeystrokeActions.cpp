@@ -1,13 +1,11 @@
 #include "Mac/Daemon/actions/KeystrokeActions.h"
 
 #include <algorithm>
-#include <mutex>
 
-#include "Mac/Common/FoundationAdditions/Locale.h"
-#include "Mac/Common/Gui/KeyboardLayoutLanguage.h"
 #include "Mac/Common/OtherAdditions/Trace.h"
 #include "Mac/Daemon/actions/ActionClassOf.h"
 #include "Mac/Daemon/actions/ActionInjector.h"
+#include "Mac/Daemon/actions/ActionPlatform.h"
 #include "Mac/Daemon/actions/AssignmentDataReading.h"
 #include "Mac/Daemon/actions/AppleScriptRunner.h"
 #include "Mac/Daemon/actions/ChordPosting.h"
@@ -18,37 +16,8 @@ namespace {
 
 constexpr auto kKeyHoldTime = std::chrono::milliseconds(50);
 
-std::mutex& sourcesMutex() {
-  static std::mutex mutex;
-  return mutex;
-}
-
-QBKeystrokeAction::LanguageSources& sources() {
-  static QBKeystrokeAction::LanguageSources current;
-  return current;
-}
-
-std::string keyboardLayoutLanguage() {
-  std::function<std::string()> source;
-  {
-    std::lock_guard lock(sourcesMutex());
-    source = sources().keyboardLayoutLanguage;
-  }
-  return source ? source() : CorvaneAdditions::languageIdentifierFromCurrentKeyboardLayout();
-}
-
-std::string preferredLanguage() {
-  std::function<std::string()> source;
-  {
-    std::lock_guard lock(sourcesMutex());
-    source = sources().preferredLanguage;
-  }
-  if (source) return source();
-  // The locale identifier with the region joined by "-", as preferred languages are written.
-  std::string identifier = corv::Locale::current().identifier();
-  std::replace(identifier.begin(), identifier.end(), '_', '-');
-  return identifier;
-}
+// A source's language; none without the source.
+std::string languageOf(const std::function<std::string()>& source) { return source ? source() : std::string(); }
 
 std::vector<std::uint8_t> usages(const std::vector<std::int64_t>& list) {
   std::vector<std::uint8_t> result;
@@ -57,11 +26,6 @@ std::vector<std::uint8_t> usages(const std::vector<std::int64_t>& list) {
 }
 
 }  // namespace
-
-void QBKeystrokeAction::setLanguageSources(LanguageSources newSources) {
-  std::lock_guard lock(sourcesMutex());
-  sources() = std::move(newSources);
-}
 
 AssignmentData QBKeystrokeAction::defaultAssignmentDataForTask(std::int32_t) {
   return plist::Value::dict({{"keystroke", 0}, {"modifiers", plist::Array{}}, {"name", "keystroke"}});
@@ -77,9 +41,9 @@ AssignmentData QBKeystrokeAction::languageSpecificAssignmentData(const Assignmen
                                       : "system_language";
   const plist::Value* entry = nullptr;
   if (languageKey == "keyboard_layout") {
-    entry = languages->get(keyboardLayoutLanguage());
+    entry = languages->get(languageOf(context_.platform.languages.keyboardLayoutLanguage));
   } else if (languageKey == "system_language") {
-    const std::string language = preferredLanguage();
+    const std::string language = languageOf(context_.platform.languages.preferredLanguage);
     entry = languages->get(language);
     if (!entry && language.size() >= 2) entry = languages->get(language.substr(0, 2));
   }

@@ -25,17 +25,10 @@ class QBKeystrokeAction : public QBPostingActionBase {
   void executeActionKeyPressWithData(const AssignmentData& data, QBDravikDevice* device, bool pressed,
                                      std::int32_t controlId) override;
 
-  // The data to use: the "languages" entry of the current language when there is one.
-  // `usedLanguageEntry` tells whether one was taken.
+  // The data to use: the "languages" entry of the current language (by the language
+  // sources of the context's platform) when there is one. `usedLanguageEntry` tells
+  // whether one was taken.
   AssignmentData languageSpecificAssignmentData(const AssignmentData& data, bool* usedLanguageEntry = nullptr) const;
-
-  // Where the current languages come from (tests replace them): the keyboard layout's
-  // language ("de") and the user's first preferred language ("de-CH").
-  struct LanguageSources {
-    std::function<std::string()> keyboardLayoutLanguage;
-    std::function<std::string()> preferredLanguage;
-  };
-  static void setLanguageSources(LanguageSources sources);
 
   const std::vector<std::int64_t>& modifiers() const { return modifiers_; }
 

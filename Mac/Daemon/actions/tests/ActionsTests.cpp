@@ -32,7 +32,6 @@ class Actions : public ::testing::Test {
   }
   void TearDown() override {
     setWindowCommandPerformer(nullptr);
-    QBKeystrokeAction::setLanguageSources({});
   }
 
   static const QBActionClass& classOf(std::int32_t task) {
@@ -188,9 +187,10 @@ TEST_F(Actions, KeystrokeTakesTheEntryOfTheCurrentLanguage) {
       {"elsewhere", "de-CH", "fr", 4, false},
   };
   for (const Row& row : rows) {
-    QBKeystrokeAction::setLanguageSources({[&] { return std::string(row.layout); },
-                                           [&] { return std::string(row.preferred); }});
-    QBKeystrokeAction action(actions);
+    ActionPlatform platform;
+    platform.languages = {[&] { return std::string(row.layout); }, [&] { return std::string(row.preferred); }};
+    const ActionContext context{injector, clipboardPaste, platform};
+    QBKeystrokeAction action(context);
     bool specific = false;
     const AssignmentData chosen = action.languageSpecificAssignmentData(data(row.languageKey), &specific);
     EXPECT_EQ(chosen.get("keystroke")->integerOr(-1), row.key) << row.preferred << " " << row.layout;
