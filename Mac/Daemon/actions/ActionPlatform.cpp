@@ -17,5 +17,6 @@ ActionPlatform makeSystemActionPlatform() {
                         std::make_shared<desktop::NotificationsDoNotDisturb>(),
                         std::make_shared<clipboard::X11Clipboard>(),
                         nullptr,
-                        LanguageSources::system()};
+                        LanguageSources::system(),
+                        ScreenCaptureSources::system()};
 }

@@ -16,6 +16,7 @@
 
 #include "Mac/Daemon/Utils/RecordedNoOps.h"
 #include "Mac/Daemon/actions/LanguageSources.h"
+#include "Mac/Daemon/actions/ScreenCaptureSources.h"
 #include "Platform/clipboard/Clipboard.h"
 #include "Platform/desktop/DoNotDisturb.h"
 #include "Platform/desktop/InputSources.h"
@@ -35,6 +36,8 @@ struct ActionPlatform {
   std::shared_ptr<desktop::Screenshots> screenshots;
   // The languages keystrokes choose their language-specific entry by.
   LanguageSources languages;
+  // The clock, screens and folder of screen captures.
+  ScreenCaptureSources screenCapture;
 };
 
 // The system's services, made anew (no screenshot portal: it needs the agent's bus).

@@ -6,19 +6,15 @@
 
 #include <QBuffer>
 #include <QDateTime>
-#include <QGuiApplication>
 #include <QImage>
-#include <QScreen>
 #include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <mutex>
 #include <sstream>
 
-#include "Mac/Common/OtherAdditions/PathUtils.h"
 #include "Mac/Common/OtherAdditions/Trace.h"
 #include "Mac/Daemon/actions/ActionClassOf.h"
 #include "Mac/Daemon/actions/ActionPlatform.h"
@@ -38,45 +34,6 @@ constexpr int kMaxNumberedNames = 1000;
 
 enum Source { kAllScreens = 0, kWindow = 1, kArea = 2 };
 enum Target { kClipboard = 0, kFiles = 1 };
-
-struct Seams {
-  std::mutex mutex;
-  std::function<std::chrono::system_clock::time_point()> clock;
-  std::function<std::vector<ScreenRect>()> screens;
-  std::function<std::string()> desktopFolder;
-};
-Seams& seams() {
-  static Seams s;
-  return s;
-}
-
-std::chrono::system_clock::time_point now() {
-  std::lock_guard lock(seams().mutex);
-  return seams().clock ? seams().clock() : std::chrono::system_clock::now();
-}
-
-std::vector<ScreenRect> screens() {
-  {
-    std::lock_guard lock(seams().mutex);
-    if (seams().screens) return seams().screens();
-  }
-  std::vector<ScreenRect> out;
-  if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return out;
-  for (const QScreen* screen : QGuiApplication::screens()) {
-    const QRect g = screen->geometry();
-    out.push_back({g.x(), g.y(), g.width(), g.height()});
-  }
-  return out;
-}
-
-// The seam's folder in tests, else the user's Desktop folder.
-std::string desktopFolder() {
-  {
-    std::lock_guard lock(seams().mutex);
-    if (seams().desktopFolder) return seams().desktopFolder();
-  }
-  return PathUtils::GetDesktopFolder().string();
-}
 
 std::string text(const char* key, const char* fallback) {
   std::string translated = device_strings::localized(key);
@@ -147,8 +104,8 @@ std::vector<std::string> picturesPerScreen(const std::string& bytes, const std::
   return out;
 }
 
-void placePicture(const std::shared_ptr<clipboard::Clipboard>& clipboard, int source, int target,
-                  const std::string& file) {
+void placePicture(const std::shared_ptr<clipboard::Clipboard>& clipboard, const ScreenCaptureSources& sources,
+                  int source, int target, const std::string& file) {
   const auto bytes = readFile(file);
   if (!bytes) {
     corv::trace(kTag, 1, "-- the screenshot service's file cannot be read");
@@ -161,23 +118,23 @@ void placePicture(const std::shared_ptr<clipboard::Clipboard>& clipboard, int so
       placed = true;
     }
   } else {
-    const std::vector<ScreenRect> all = screens();
+    const std::vector<ScreenRect> all = sources.screens();
     if (source == kAllScreens && all.size() > 1) {
       const auto pictures = picturesPerScreen(*bytes, all);
       for (std::size_t k = 0; k < pictures.size(); ++k)
         placed |= !writeNewFile(QBScreenCaptureActionBase::getScreenshotFilePathForScreen(
-                                    static_cast<unsigned>(k + 1)),
+                                    sources, static_cast<unsigned>(k + 1)),
                                 pictures[k])
                        .empty();
     } else {
-      placed = !writeNewFile(QBScreenCaptureActionBase::getScreenshotFilePathForScreen(0), *bytes).empty();
+      placed = !writeNewFile(QBScreenCaptureActionBase::getScreenshotFilePathForScreen(sources, 0), *bytes).empty();
     }
   }
   // The service's own copy goes once the picture is in place.
   if (placed) ::unlink(file.c_str());
 }
 
-void runTool(const std::shared_ptr<desktop::Launcher>& launcher, int target) {
+void runTool(const std::shared_ptr<desktop::Launcher>& launcher, const ScreenCaptureSources& sources, int target) {
   std::vector<std::string> argv;
   if (auto value = defaults::UserDefaults::standard().object(kToolSetting)) {
     if (const plist::Array* list = value->asArray())
@@ -188,14 +145,15 @@ void runTool(const std::shared_ptr<desktop::Launcher>& launcher, int target) {
     recordNoOp(kTag, "screen capture");
     return;
   }
-  if (target == kFiles) argv.push_back(QBScreenCaptureActionBase::getScreenshotFilePathForScreen(0) + ".png");
+  if (target == kFiles) argv.push_back(QBScreenCaptureActionBase::getScreenshotFilePathForScreen(sources, 0) + ".png");
   if (launcher) launcher->launch(argv, false);
 }
 
 }  // namespace
 
-std::string QBScreenCaptureActionBase::getScreenshotFilePathForScreen(unsigned screen) {
-  const auto time = std::chrono::duration_cast<std::chrono::milliseconds>(now().time_since_epoch()).count();
+std::string QBScreenCaptureActionBase::getScreenshotFilePathForScreen(const ScreenCaptureSources& sources,
+                                                                     unsigned screen) {
+  const auto time = std::chrono::duration_cast<std::chrono::milliseconds>(sources.clock().time_since_epoch()).count();
   const QString pattern = QString::fromStdString(text("DATETIME_FORMAT", kDefaultDateFormat));
   const std::string date = fileNameSafe(QDateTime::fromMSecsSinceEpoch(time).toString(pattern).toStdString());
   // The one placeholder is replaced as text: the format is never a printf format.
@@ -203,7 +161,7 @@ std::string QBScreenCaptureActionBase::getScreenshotFilePathForScreen(unsigned s
   if (const auto at = name.find("%@"); at != std::string::npos) name.replace(at, 2, date);
   name = fileNameSafe(name);
   if (screen != 0) name += " [" + std::to_string(screen) + "]";
-  return (fs::path(desktopFolder()) / name).string();
+  return (fs::path(sources.desktopFolder()) / name).string();
 }
 
 void QBScreenCaptureActionBase::captureWithData(const ActionPlatform& platform, const AssignmentData& data) {
@@ -218,30 +176,22 @@ void QBScreenCaptureActionBase::captureWithData(const ActionPlatform& platform, 
     corv::trace(kTag, 2, "-- no screen capture target %lld", static_cast<long long>(target));
     return;
   }
+  if (!platform.screenCapture.complete()) {
+    recordNoOp(kTag, "screen capture");
+    return;
+  }
+  const ScreenCaptureSources& sources = platform.screenCapture;
   const auto& screenshots = platform.screenshots;
-  if (!screenshots) return runTool(platform.launcher, static_cast<int>(target));
+  if (!screenshots) return runTool(platform.launcher, sources, static_cast<int>(target));
   const int s = static_cast<int>(source), t = static_cast<int>(target);
-  screenshots->take(source != kAllScreens, [s, t, clipboard = platform.clipboard, launcher = platform.launcher](
-                                               desktop::Screenshots::Outcome outcome, const std::string& file) {
+  screenshots->take(source != kAllScreens, [s, t, clipboard = platform.clipboard, launcher = platform.launcher,
+                                            sources](desktop::Screenshots::Outcome outcome, const std::string& file) {
     switch (outcome) {
-      case desktop::Screenshots::Outcome::kSaved: placePicture(clipboard, s, t, file); return;
+      case desktop::Screenshots::Outcome::kSaved: placePicture(clipboard, sources, s, t, file); return;
       case desktop::Screenshots::Outcome::kCancelled: corv::trace(kTag, 3, "-- the screen capture was cancelled"); return;
-      case desktop::Screenshots::Outcome::kUnavailable: runTool(launcher, t); return;
+      case desktop::Screenshots::Outcome::kUnavailable: runTool(launcher, sources, t); return;
     }
   });
-}
-
-void QBScreenCaptureActionBase::setClock(std::function<std::chrono::system_clock::time_point()> clock) {
-  std::lock_guard lock(seams().mutex);
-  seams().clock = std::move(clock);
-}
-void QBScreenCaptureActionBase::setScreens(std::function<std::vector<ScreenRect>()> screens) {
-  std::lock_guard lock(seams().mutex);
-  seams().screens = std::move(screens);
-}
-void QBScreenCaptureActionBase::setDesktopFolder(std::function<std::string()> folder) {
-  std::lock_guard lock(seams().mutex);
-  seams().desktopFolder = std::move(folder);
 }
 
 AssignmentData QBScreenCaptureAction::defaultAssignmentDataForTask(std::int32_t) {

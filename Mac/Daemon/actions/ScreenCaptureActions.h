@@ -20,23 +20,18 @@
 #include <vector>
 
 #include "Mac/Daemon/actions/QBActionBase.h"
+#include "Mac/Daemon/actions/ScreenCaptureSources.h"
 
 struct ActionPlatform;
 
-struct ScreenRect {
-  int x = 0, y = 0, width = 0, height = 0;
-};
-
 class QBScreenCaptureActionBase : public QBStatelessActionBase {
  public:
-  // The file path for screen `screen` (0 for a single picture), without the extension.
-  static std::string getScreenshotFilePathForScreen(unsigned screen);
+  // The file path for screen `screen` (0 for a single picture), without the extension,
+  // by the sources' clock and desktop folder (which must be there).
+  static std::string getScreenshotFilePathForScreen(const ScreenCaptureSources& sources, unsigned screen);
+  // A capture through the platform's services and by its screen capture sources; a
+  // platform without all of them makes it a recorded no-op.
   static void captureWithData(const ActionPlatform& platform, const AssignmentData& data);
-
-  // Seams for tests: the clock, the screens (in desktop coordinates) and the desktop folder.
-  static void setClock(std::function<std::chrono::system_clock::time_point()> clock);
-  static void setScreens(std::function<std::vector<ScreenRect>()> screens);
-  static void setDesktopFolder(std::function<std::string()> folder);
 };
 
 class QBScreenCaptureAction : public QBScreenCaptureActionBase {

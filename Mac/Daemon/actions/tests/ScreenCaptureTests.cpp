@@ -39,18 +39,11 @@ class ScreenCapture : public ::testing::Test {
     folder = ::corv::testing::makeTestFolder("corv-capture");
     fs::create_directories(folder / "Desktop");
     fs::create_directories(folder / "portal");
-    QBScreenCaptureActionBase::setDesktopFolder([this] { return (folder / "Desktop").string(); });
-    // 2026-03-04 05:06:07 UTC; the date pattern below reads it as UTC.
-    QBScreenCaptureActionBase::setClock([] { return std::chrono::system_clock::time_point(std::chrono::seconds(1772600767)); });
-    QBScreenCaptureActionBase::setScreens([this] { return screens; });
     ::setenv("TZ", "UTC", 1);
     ::tzset();
     clearRecordedNoOps();
   }
   void TearDown() override {
-    QBScreenCaptureActionBase::setDesktopFolder(nullptr);
-    QBScreenCaptureActionBase::setClock(nullptr);
-    QBScreenCaptureActionBase::setScreens(nullptr);
     device_strings::install(nullptr);
     fs::remove_all(folder);
   }
@@ -82,7 +75,12 @@ class ScreenCapture : public ::testing::Test {
   RecordingActionInjector injector;
   ClipboardPaste clipboardPaste;
   // The screenshot service is taken away or put back by a case.
-  ActionPlatform actionPlatform{launcher, nullptr, nullptr, nullptr, nullptr, clipboard, screenshots};
+  // The case's folder, 2026-03-04 05:06:07 UTC (the date pattern below reads it as UTC)
+  // and the case's screens.
+  const ScreenCaptureSources sources{
+      [] { return std::chrono::system_clock::time_point(std::chrono::seconds(1772600767)); },
+      [this] { return screens; }, [this] { return (folder / "Desktop").string(); }};
+  ActionPlatform actionPlatform{launcher, nullptr, nullptr, nullptr, nullptr, clipboard, screenshots, {}, sources};
   const ActionContext actions{injector, clipboardPaste, actionPlatform};
   std::vector<ScreenRect> screens{{0, 0, 4, 2}};
   const std::string stamp = "Screenshot 2026-03-04 at 05.06.07";
@@ -184,11 +182,22 @@ TEST_F(ScreenCapture, NamesComeFromTheTextsAsTextOnly) {
       if (key == "SCREEN_CAPTURE_FILENAME_FORMAT") return c.nameFormat;
       return {};
     });
-    EXPECT_EQ(QBScreenCaptureActionBase::getScreenshotFilePathForScreen(0), (folder / "Desktop" / c.name).string())
+    EXPECT_EQ(QBScreenCaptureActionBase::getScreenshotFilePathForScreen(sources, 0), (folder / "Desktop" / c.name).string())
         << c.nameFormat;
-    EXPECT_EQ(QBScreenCaptureActionBase::getScreenshotFilePathForScreen(2),
+    EXPECT_EQ(QBScreenCaptureActionBase::getScreenshotFilePathForScreen(sources, 2),
               (folder / "Desktop" / (c.name + " [2]")).string());
   }
+}
+
+// The capture reads the clock, screens and folder of its platform only: without them it
+// is a recorded no-op that asks no service and starts no program.
+TEST_F(ScreenCapture, APlatformWithoutTheCaptureSourcesMakesItARecordedNoOp) {
+  actionPlatform.screenCapture = {};
+  press(155, plist::Value::dict({{"source", 0}, {"target", 1}}));
+  EXPECT_EQ(recordedNoOps(), std::vector<std::string>{"screen capture"});
+  EXPECT_TRUE(screenshots->requests.empty());
+  EXPECT_TRUE(launcher->launches.empty());
+  EXPECT_TRUE(desktopFiles().empty());
 }
 
 TEST_F(ScreenCapture, WithoutAServiceTheProgramOfTheSetting) {
