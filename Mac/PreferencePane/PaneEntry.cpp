@@ -59,6 +59,7 @@ class PaneRuntime final : public brivel::PreferencePane {
  public:
   explicit PaneRuntime(const brivel::PaneBundle& bundle)
       : resources_(bundle.resourcesFolder, resourceKey()),
+        resourcesShared_(resources_),
         loop_(*bundle.loop),
         hostDefaults_(kHostDefaultsDomain),
         bus_(loop_, {}, callTimeout(hostDefaults_)),
@@ -78,7 +79,6 @@ class PaneRuntime final : public brivel::PreferencePane {
     // The colours the window's texts are drawn for, for everything it makes.
     if (auto* application = qobject_cast<QApplication*>(QCoreApplication::instance()))
       WindowPalette::install(*application);
-    PaneResources::setSharedInstance(&resources_);
     WindowAnalytics::install(loop_);
     static const bool registered = [folder = bundle.resourcesFolder] {
       registerPageControllers(ControllerClassesFactory::sharedInstance());
@@ -115,7 +115,6 @@ class PaneRuntime final : public brivel::PreferencePane {
     uninstallGuidedTours();
     tours_.reset();
     pane_.reset();
-    PaneResources::setSharedInstance(nullptr);
   }
 
   std::string mainNibName() const override { return pane_->mainNibName(); }
@@ -134,7 +133,17 @@ class PaneRuntime final : public brivel::PreferencePane {
   void handleGetURLEvent(const std::string& url) override { pane_->handleGetURLEvent(url); }
 
  private:
+  // The resources are the window's shared ones from their making to their end, also when
+  // the pane's making fails part way (the members made so far end, this one with them).
+  struct SharedResources {
+    explicit SharedResources(const PaneResources& resources) { PaneResources::setSharedInstance(&resources); }
+    ~SharedResources() { PaneResources::setSharedInstance(nullptr); }
+    SharedResources(const SharedResources&) = delete;
+    SharedResources& operator=(const SharedResources&) = delete;
+  };
+
   PaneResources resources_;
+  SharedResources resourcesShared_;
   runloop::RunLoop& loop_;
   defaults::UserDefaults hostDefaults_;
   DBusAgentBus bus_;
