@@ -195,29 +195,40 @@ int Feature::id_from_type(FeatureProtocol protocol, std::type_index type) {
 
 // ---- factory ----------------------------------------------------------------------------
 
-Feature::FeatureFactory& Feature::FeatureFactory::instance() {
-  static FeatureFactory factory;
-  return factory;
+namespace {
+
+// The feature classes registered so far.
+struct FeatureClasses {
+  std::mutex mutex;
+  std::map<FeatureProtocol, std::map<int, Feature::FeatureCreator>> creators;
+  std::map<FeatureProtocol, std::map<std::type_index, int>> ids;
+};
+
+FeatureClasses& featureClasses() {
+  static FeatureClasses classes;
+  return classes;
 }
+
+}  // namespace
 
 void Feature::FeatureFactory::register_feature(const std::type_info& type, int id, FeatureCreator creator,
                                                FeatureProtocol protocol) {
   VUROV_TRACE("Feature", 2, "registering feature id 0x%04x protocol %s with type %s", id, protocol_name(protocol),
               type.name());
-  FeatureFactory& factory = instance();
-  std::lock_guard lock(factory.mutex_);
-  factory.creators_[protocol].emplace(id, creator);
-  factory.ids_[protocol].emplace(std::type_index(type), id);
+  FeatureClasses& classes = featureClasses();
+  std::lock_guard lock(classes.mutex);
+  classes.creators[protocol].emplace(id, creator);
+  classes.ids[protocol].emplace(std::type_index(type), id);
 }
 
 std::shared_ptr<Feature> Feature::FeatureFactory::create(int id, int index, std::shared_ptr<IDevice> device,
                                                          FeatureProtocol protocol) {
-  FeatureFactory& factory = instance();
+  FeatureClasses& classes = featureClasses();
   FeatureCreator creator = nullptr;
   {
-    std::lock_guard lock(factory.mutex_);
-    auto byProtocol = factory.creators_.find(protocol);
-    if (byProtocol == factory.creators_.end()) return nullptr;
+    std::lock_guard lock(classes.mutex);
+    auto byProtocol = classes.creators.find(protocol);
+    if (byProtocol == classes.creators.end()) return nullptr;
     auto found = byProtocol->second.find(id);
     if (found == byProtocol->second.end()) return nullptr;
     creator = found->second;
@@ -226,11 +237,11 @@ std::shared_ptr<Feature> Feature::FeatureFactory::create(int id, int index, std:
 }
 
 int Feature::FeatureFactory::id_from_type(FeatureProtocol protocol, std::type_index type) {
-  FeatureFactory& factory = instance();
+  FeatureClasses& classes = featureClasses();
   {
-    std::lock_guard lock(factory.mutex_);
-    auto byProtocol = factory.ids_.find(protocol);
-    if (byProtocol != factory.ids_.end()) {
+    std::lock_guard lock(classes.mutex);
+    auto byProtocol = classes.ids.find(protocol);
+    if (byProtocol != classes.ids.end()) {
       auto found = byProtocol->second.find(type);
       if (found != byProtocol->second.end()) return found->second;
     }

@@ -142,21 +142,15 @@ class Feature : public IFeature, public std::enable_shared_from_this<Feature> {
   FeatureProtocol protocol_;
 };
 
-// Registry of feature classes by (protocol, feature id) and (protocol, interface type).
+// Registry of feature classes by (protocol, feature id) and (protocol, interface type):
+// each feature class registers itself while the library loads, as a class of its type.
 // The first registration of a key wins; lookups never change the tables.
 class Feature::FeatureFactory {
  public:
-  static FeatureFactory& instance();
-
   static void register_feature(const std::type_info& type, int id, FeatureCreator creator, FeatureProtocol protocol);
   // Null when no class is registered for (protocol, id).
   static std::shared_ptr<Feature> create(int id, int index, std::shared_ptr<IDevice> device, FeatureProtocol protocol);
   static int id_from_type(FeatureProtocol protocol, std::type_index type);
-
- private:
-  std::mutex mutex_;
-  std::map<FeatureProtocol, std::map<int, FeatureCreator>> creators_;
-  std::map<FeatureProtocol, std::map<std::type_index, int>> ids_;
 };
 
 // The creator of a concrete feature class T, listed among T's bases.
