@@ -14,7 +14,7 @@
 #include "CrossPlatform/travex/src/DeviceInfo.h"
 #include "CrossPlatform/travex/src/IAutoDiscoveryEvents.h"
 #include "CrossPlatform/travex/src/Job.h"
-#include "CrossPlatform/travex/src/JobTargetManager.h"
+#include "CrossPlatform/travex/src/JobTarget.h"
 
 namespace corvane::orsolo {
 class Device;

@@ -5,13 +5,8 @@
 #include "Platform/net/Exception.h"
 
 namespace corvane::travex {
-namespace {
 
-using Jobs = JobTargetManager<AutoDiscoveryJob>;
-
-}  // namespace
-
-DeviceEventProxy::DeviceEventProxy(AutoDiscoveryJob* job) : m_job(job), m_jobSerial(job->JobTargetSerial()) {
+DeviceEventProxy::DeviceEventProxy(AutoDiscoveryJob* job) : m_job(job->JobHandle()) {
   TRAVEX_TRACE(kAutoDiscoveryTag, kTraceDebug, "[Travex] DeviceEventProxy::DeviceEventProxy()");
 }
 
@@ -21,42 +16,40 @@ DeviceEventProxy::~DeviceEventProxy() {
 
 void DeviceEventProxy::HandleDeviceError(orsolo::Device&, std::uint32_t channel, const net::Exception& error) {
   std::string report = error.Report();
-  Jobs::sharedInstance().PostJobOnMainThread(
-      m_job, m_jobSerial, [channel, report](AutoDiscoveryJob* job) { job->HandleDeviceError(channel, report); },
+  m_job.PostJobOnMainThread(
+      [channel, report](AutoDiscoveryJob* job) { job->HandleDeviceError(channel, report); },
       "DeviceEventProxy::HandleDeviceError");
 }
 
 void DeviceEventProxy::HandleDeviceBeginDiscovery(orsolo::Device&, bool, const std::string&) {
-  Jobs::sharedInstance().PostJobOnMainThread(
-      m_job, m_jobSerial, [](AutoDiscoveryJob* job) { job->HandleDeviceBeginDiscovery(); },
+  m_job.PostJobOnMainThread(
+      [](AutoDiscoveryJob* job) { job->HandleDeviceBeginDiscovery(); },
       "DeviceEventProxy::HandleDeviceBeginDiscovery");
 }
 
 void DeviceEventProxy::HandleDeviceEndDiscovery(orsolo::Device&, bool, const std::string&) {
-  Jobs::sharedInstance().PostJobOnMainThread(
-      m_job, m_jobSerial, [](AutoDiscoveryJob* job) { job->HandleDeviceEndDiscovery(); },
+  m_job.PostJobOnMainThread(
+      [](AutoDiscoveryJob* job) { job->HandleDeviceEndDiscovery(); },
       "DeviceEventProxy::HandleDeviceEndDiscovery");
 }
 
 void DeviceEventProxy::HandleDevicePeerDiscovered(orsolo::Device&, std::uint32_t channel, const std::string& hostId) {
   TRAVEX_TRACE(kAutoDiscoveryTag, kTraceDebug, "[Travex] DeviceEventProxy::HandleDevicePeerDiscovered");
-  Jobs::sharedInstance().PostJobOnMainThread(
-      m_job, m_jobSerial,
+  m_job.PostJobOnMainThread(
       [channel, hostId](AutoDiscoveryJob* job) { job->HandleDevicePeerDiscovered(channel, hostId); },
       "DeviceEventProxy::HandleDevicePeerDiscovered");
 }
 
 void DeviceEventProxy::HandleDevicePeerConnected(orsolo::Device&, std::uint32_t channel, const std::string& hostId) {
   TRAVEX_TRACE(kAutoDiscoveryTag, kTraceDebug, "[Travex] DeviceEventProxy::HandleDevicePeerConnected");
-  Jobs::sharedInstance().PostJobOnMainThread(
-      m_job, m_jobSerial, [channel, hostId](AutoDiscoveryJob* job) { job->HandleDevicePeerConnected(channel, hostId); },
+  m_job.PostJobOnMainThread(
+      [channel, hostId](AutoDiscoveryJob* job) { job->HandleDevicePeerConnected(channel, hostId); },
       "DeviceEventProxy::HandleDevicePeerConnected");
 }
 
 void DeviceEventProxy::HandleDevicePeerDisconnected(orsolo::Device&, std::uint32_t channel,
                                                     const std::string& hostId) {
-  Jobs::sharedInstance().PostJobOnMainThread(
-      m_job, m_jobSerial,
+  m_job.PostJobOnMainThread(
       [channel, hostId](AutoDiscoveryJob* job) { job->HandleDevicePeerDisconnected(channel, hostId); },
       "DeviceEventProxy::HandleDevicePeerDisconnected");
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "CrossPlatform/travex/lib/orsolo/src/Device.h"
+#include "CrossPlatform/travex/src/JobTarget.h"
 
 namespace corvane::travex {
 
@@ -23,8 +24,7 @@ class DeviceEventProxy : public orsolo::Device::EventHandler {
   void HandleDevicePeerDisconnected(orsolo::Device& device, std::uint32_t channel, const std::string& hostId) override;
 
  private:
-  AutoDiscoveryJob* m_job;
-  std::uint64_t m_jobSerial;
+  JobTargetHandle<AutoDiscoveryJob> m_job;
 };
 
 }  // namespace corvane::travex

@@ -1,19 +1,14 @@
 #pragma once
-// The objects of one type that live now, so that work posted to the main thread for one of
-// them runs only while it lives. Each target registers with a serial number of its own;
-// a posted job carries the target's address and serial and runs only when both still
-// match, so an object built later at a freed address never receives an older object's job.
+// Work posted to the main thread for one object, run only while that very object lives.
+// A target hands out handles to itself; a job posted through a handle (from any thread)
+// runs on the main thread only when the target it was taken from still lives then, so an
+// object built later at a freed address never receives an older object's job.
 //
 // A target also keeps the container context it was made in: its jobs run in that context
 // (one process may hold several computers, each with its own).
-//
-// One registry per target type, created on first use and never destroyed. The lock is
-// held for look-ups only, never while a job runs.
 
-#include <cstdint>
 #include <functional>
-#include <map>
-#include <mutex>
+#include <memory>
 #include <string>
 
 #include "CrossPlatform/travex/lib/core_cpp/IoC.h"
@@ -23,87 +18,64 @@
 namespace corvane::travex {
 
 template <typename T>
-class JobTargetManager {
+class JobTarget;
+
+// A target's address for posted work; copied freely, it keeps the target no longer alive.
+template <typename T>
+class JobTargetHandle {
  public:
   using JobFunctor = std::function<void(T*)>;
 
-  static JobTargetManager& sharedInstance() {
-    static JobTargetManager* instance = new JobTargetManager();
-    return *instance;
-  }
-
-  // The target's serial number; a target registered already keeps its own.
-  std::uint64_t RegisterTarget(T* target) {
-    std::lock_guard lock(m_lock);
-    auto [entry, added] = m_targets.try_emplace(target, Entry{++m_lastSerial, &::corvane::IoC::CurrentContext()});
-    return entry->second.serial;
-  }
-
-  void UnregisterTarget(T* target) {
-    std::lock_guard lock(m_lock);
-    m_targets.erase(target);
-  }
-
-  bool IsRegistered(T* target, std::uint64_t serial) const {
-    std::lock_guard lock(m_lock);
-    auto found = m_targets.find(target);
-    return found != m_targets.end() && found->second.serial == serial;
-  }
-
-  // Runs `job` with the target on the main thread if the target (the object of that serial)
-  // is still registered then; at once when the caller is on the main thread.
-  void PostJobOnMainThread(T* target, std::uint64_t serial, JobFunctor job, std::string jobName) {
-    ThreadHelper::ExecuteOnMainThread([this, target, serial, job = std::move(job), jobName = std::move(jobName)] {
-      ::corvane::IoC::Context* context = nullptr;
-      {
-        std::lock_guard lock(m_lock);
-        auto found = m_targets.find(target);
-        if (found != m_targets.end() && found->second.serial == serial) context = found->second.context;
-      }
-      if (!context) {
+  // Runs `job` with the target on the main thread if the target still lives then; at once
+  // when the caller is on the main thread.
+  void PostJobOnMainThread(JobFunctor job, std::string jobName) const {
+    ThreadHelper::ExecuteOnMainThread([life = m_life, job = std::move(job), jobName = std::move(jobName)] {
+      const auto target = life.lock();
+      if (!target) {
         TRAVEX_TRACE(kJobTargetTag, kTraceError,
                      "[Travex] Attempting to execute job %s on main thread but target object is gone!",
                      jobName.c_str());
         return;
       }
       TRAVEX_TRACE(kJobTargetTag, kTraceDebug, "[Travex] executing job: %s", jobName.c_str());
-      ::corvane::IoC::ContextScope scope(*context);
-      job(target);
+      ::corvane::IoC::ContextScope scope(*target->context);
+      job(target->target);
     });
   }
 
  private:
-  struct Entry {
-    std::uint64_t serial;
+  friend class JobTarget<T>;
+  struct Life {
+    T* target;
     ::corvane::IoC::Context* context;
   };
+  explicit JobTargetHandle(std::weak_ptr<const Life> life) : m_life(std::move(life)) {}
 
-  JobTargetManager() = default;
-
-  mutable std::mutex m_lock;
-  std::map<T*, Entry> m_targets;
-  std::uint64_t m_lastSerial = 0;
+  std::weak_ptr<const Life> m_life;
 };
 
-// The base of a target type T: registers the object for exactly its lifetime. Being a
-// base, it is registered before T's members are built and until after they are gone.
+// The base of a target type T: its handles reach the object for exactly its lifetime.
+// Being a base, it lives before T's members are built and until after they are gone.
 // Targets are made and destroyed on the main thread, where their jobs run.
 template <typename T>
 class JobTarget {
  public:
-  JobTarget() : m_targetSerial(JobTargetManager<T>::sharedInstance().RegisterTarget(static_cast<T*>(this))) {}
-  virtual ~JobTarget() { JobTargetManager<T>::sharedInstance().UnregisterTarget(static_cast<T*>(this)); }
+  using JobFunctor = typename JobTargetHandle<T>::JobFunctor;
+
+  JobTarget()
+      : m_life(std::make_shared<const typename JobTargetHandle<T>::Life>(
+            typename JobTargetHandle<T>::Life{static_cast<T*>(this), &::corvane::IoC::CurrentContext()})) {}
+  virtual ~JobTarget() = default;
   JobTarget(const JobTarget&) = delete;
   JobTarget& operator=(const JobTarget&) = delete;
 
-  void PostJobOnMainThread(typename JobTargetManager<T>::JobFunctor job, std::string jobName) {
-    JobTargetManager<T>::sharedInstance().PostJobOnMainThread(static_cast<T*>(this), m_targetSerial, std::move(job),
-                                                              std::move(jobName));
+  void PostJobOnMainThread(JobFunctor job, std::string jobName) {
+    JobHandle().PostJobOnMainThread(std::move(job), std::move(jobName));
   }
-  std::uint64_t JobTargetSerial() const { return m_targetSerial; }
+  JobTargetHandle<T> JobHandle() const { return JobTargetHandle<T>(m_life); }
 
  private:
-  const std::uint64_t m_targetSerial;
+  const std::shared_ptr<const typename JobTargetHandle<T>::Life> m_life;
 };
 
 }  // namespace corvane::travex

@@ -74,11 +74,11 @@ class LayerEvents : public orsolo::GlobalInfo::EventHandler {
 }  // namespace
 
 // The layer's and the adapters' reports, from their threads: each becomes a job of the
-// facade, which runs only while the facade of that serial lives. Nothing of the facade is
+// facade, which runs only while the facade it was made for lives. Nothing of the facade is
 // touched here.
 class Travex::LayerWatch : public net::Adapters::Observer, public orsolo::ConnectionMgr::EventHandler {
  public:
-  LayerWatch(Travex* facade, std::uint64_t serial) : facade_(facade), serial_(serial) {}
+  explicit LayerWatch(JobTargetHandle<Travex> facade) : facade_(std::move(facade)) {}
 
   void HandleConnectionTerminated(const std::string& hostId, const net::SocketAddress&) override {
     Post("reposting HandleConnectionTerminated() on main thread",
@@ -127,12 +127,11 @@ class Travex::LayerWatch : public net::Adapters::Observer, public orsolo::Connec
                      broadcast.c_str());
     }
   }
-  void Post(const char* name, JobTargetManager<Travex>::JobFunctor job) {
-    JobTargetManager<Travex>::sharedInstance().PostJobOnMainThread(facade_, serial_, std::move(job), name);
+  void Post(const char* name, JobTargetHandle<Travex>::JobFunctor job) {
+    facade_.PostJobOnMainThread(std::move(job), name);
   }
 
-  Travex* const facade_;
-  const std::uint64_t serial_;
+  const JobTargetHandle<Travex> facade_;
 };
 
 Travex::Travex(bool sessionActive, std::shared_ptr<ISystemInfo> systemInfo)
@@ -709,7 +708,7 @@ void Travex::Start() {
   }
   if (!m_layerWatch) {
     m_environment = environment;
-    m_layerWatch = std::make_shared<LayerWatch>(this, JobTargetSerial());
+    m_layerWatch = std::make_shared<LayerWatch>(JobHandle());
     environment->layer->GetAdapters().AddObserver(m_layerWatch);
     environment->layer->GetConnectionMgr().RegisterEventHandler(m_layerWatch);
   }

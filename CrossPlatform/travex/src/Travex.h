@@ -21,7 +21,7 @@
 #include "CrossPlatform/travex/src/ITravex.h"
 #include "CrossPlatform/travex/src/ITravexDevice.h"
 #include "CrossPlatform/travex/src/ITravexKeyboardLink.h"
-#include "CrossPlatform/travex/src/JobTargetManager.h"
+#include "CrossPlatform/travex/src/JobTarget.h"
 #include "Platform/net/AdapterAddresses.h"
 #include "Platform/net/SocketAddress.h"
 

@@ -28,7 +28,7 @@
 #include "CrossPlatform/travex/src/DeviceInfo.h"
 #include "CrossPlatform/travex/src/IAutoDiscoveryEvents.h"
 #include "CrossPlatform/travex/src/ITravexDevice.h"
-#include "CrossPlatform/travex/src/JobTargetManager.h"
+#include "CrossPlatform/travex/src/JobTarget.h"
 #include "Platform/net/Buffer.h"
 
 namespace corvane::orsolo {

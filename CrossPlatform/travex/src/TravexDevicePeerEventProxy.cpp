@@ -6,14 +6,9 @@
 #include "CrossPlatform/travex/src/TravexLog.h"
 
 namespace corvane::travex {
-namespace {
-
-using Peers = JobTargetManager<TravexDevicePeer>;
-
-}  // namespace
 
 TravexDevicePeerEventProxy::TravexDevicePeerEventProxy(TravexDevicePeer* peer)
-    : m_peer(peer), m_peerSerial(peer->JobTargetSerial()) {
+    : m_peer(peer->JobHandle()) {
   TRAVEX_TRACE(kTravexTag, kTraceDebug, "[Travex] TravexDevicePeerEventProxy::TravexDevicePeerEventProxy()");
 }
 
@@ -22,23 +17,22 @@ TravexDevicePeerEventProxy::~TravexDevicePeerEventProxy() {
 }
 
 void TravexDevicePeerEventProxy::HandleDeviceDisabled(orsolo::Device&) {
-  Peers::sharedInstance().PostJobOnMainThread(
-      m_peer, m_peerSerial, [](TravexDevicePeer* peer) { peer->HandleDeviceDisabled(); },
+  m_peer.PostJobOnMainThread(
+      [](TravexDevicePeer* peer) { peer->HandleDeviceDisabled(); },
       "TravexDevicePeerEventProxy::HandleDeviceDisabled");
 }
 
 void TravexDevicePeerEventProxy::HandleDevicePeerConnected(orsolo::Device&, std::uint32_t channel,
                                                            const std::string& hostId) {
   TRAVEX_TRACE(kTravexTag, kTraceDebug, "[Travex] TravexDevicePeerEventProxy::HandleDevicePeerConnected");
-  Peers::sharedInstance().PostJobOnMainThread(
-      m_peer, m_peerSerial, [channel, hostId](TravexDevicePeer* peer) { peer->HandleDevicePeerConnected(channel, hostId); },
+  m_peer.PostJobOnMainThread(
+      [channel, hostId](TravexDevicePeer* peer) { peer->HandleDevicePeerConnected(channel, hostId); },
       "TravexDevicePeerEventProxy::HandleDevicePeerConnected");
 }
 
 void TravexDevicePeerEventProxy::HandleDevicePeerDisconnected(orsolo::Device&, std::uint32_t channel,
                                                               const std::string& hostId) {
-  Peers::sharedInstance().PostJobOnMainThread(
-      m_peer, m_peerSerial,
+  m_peer.PostJobOnMainThread(
       [channel, hostId](TravexDevicePeer* peer) { peer->HandleDevicePeerDisconnected(channel, hostId); },
       "TravexDevicePeerEventProxy::HandleDevicePeerDisconnected");
 }
@@ -53,8 +47,8 @@ void TravexDevicePeerEventProxy::HandleDeviceData(orsolo::Device&, std::uint32_t
     return;
   }
   auto payload = std::make_shared<net::Buffer>(net::Buffer::FromBytes({data, length}, net::Endianness::kBig));
-  Peers::sharedInstance().PostJobOnMainThread(
-      m_peer, m_peerSerial, [channel, payload](TravexDevicePeer* peer) { peer->HandleDeviceData(channel, payload); },
+  m_peer.PostJobOnMainThread(
+      [channel, payload](TravexDevicePeer* peer) { peer->HandleDeviceData(channel, payload); },
       "TravexDevicePeerEventProxy::HandleDeviceData");
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "CrossPlatform/travex/lib/orsolo/src/Device.h"
+#include "CrossPlatform/travex/src/JobTarget.h"
 
 namespace corvane::travex {
 
@@ -26,8 +27,7 @@ class TravexDevicePeerEventProxy : public orsolo::Device::EventHandler {
                         std::uint32_t length) override;
 
  private:
-  TravexDevicePeer* m_peer;
-  std::uint64_t m_peerSerial;
+  JobTargetHandle<TravexDevicePeer> m_peer;
 };
 
 }  // namespace corvane::travex

@@ -5,7 +5,7 @@
 #include <memory>
 #include <thread>
 
-#include "CrossPlatform/travex/src/JobTargetManager.h"
+#include "CrossPlatform/travex/src/JobTarget.h"
 #include "CrossPlatform/travex/src/tests/TravexTestRig.h"
 #include "Platform/runloop/FakeClock.h"
 #include "Platform/runloop/ManualRunLoop.h"
@@ -29,13 +29,34 @@ class JobTargets : public ::testing::Test {
   TraceRecorder trace;
 };
 
-TEST_F(JobTargets, RegisteringTwiceKeepsOneEntryAndOneSerial) {
-  auto& manager = JobTargetManager<Target>::sharedInstance();
-  Target target;
-  EXPECT_EQ(manager.RegisterTarget(&target), target.JobTargetSerial());
-  manager.UnregisterTarget(&target);
-  EXPECT_FALSE(manager.IsRegistered(&target, target.JobTargetSerial()));
-  manager.UnregisterTarget(&target);  // not registered: nothing happens
+TEST_F(JobTargets, AHandleReachesItsTargetAndDropsJobsOnceTheTargetIsGone) {
+  auto target = std::make_unique<Target>();
+  const JobTargetHandle<Target> handle = target->JobHandle();
+  std::thread([&] { handle.PostJobOnMainThread([](Target* t) { ++t->runs; }, "Test::Alive"); }).join();
+  loop.runUntilIdle();
+  EXPECT_EQ(target->runs, 1);
+  target.reset();
+  std::thread([&] { handle.PostJobOnMainThread([](Target* t) { ++t->runs; }, "Test::Outlived"); }).join();
+  loop.runUntilIdle();
+  EXPECT_EQ(trace.count("[Travex] executing job: Test::Alive", kTraceDebug), 1);
+  EXPECT_EQ(trace.count("[Travex] Attempting to execute job Test::Outlived on main thread but target object is gone!",
+                        kTraceError),
+            1);
+}
+
+TEST_F(JobTargets, AJobRunsInTheContextItsTargetWasMadeIn) {
+  ::corvane::IoC::Context other;
+  std::unique_ptr<Target> target;
+  {
+    ::corvane::IoC::ContextScope scope(other);
+    target = std::make_unique<Target>();
+  }
+  ::corvane::IoC::Context* ranIn = nullptr;
+  std::thread([&] {
+    target->PostJobOnMainThread([&](Target*) { ranIn = &::corvane::IoC::CurrentContext(); }, "Test::Context");
+  }).join();
+  loop.runUntilIdle();
+  EXPECT_EQ(ranIn, &other);
 }
 
 TEST_F(JobTargets, JobForADestroyedTargetIsDroppedWithOneLine) {
@@ -53,13 +74,11 @@ TEST_F(JobTargets, JobForADestroyedTargetIsDroppedWithOneLine) {
 TEST_F(JobTargets, ObjectBuiltAtAFreedAddressNeverGetsTheOldJob) {
   alignas(Target) unsigned char storage[sizeof(Target)];
   auto* first = new (storage) Target();
-  std::uint64_t firstSerial = first->JobTargetSerial();
   std::thread network([&] { first->PostJobOnMainThread([](Target* t) { ++t->runs; }, "Test::Old"); });
   network.join();
   first->~Target();
   auto* second = new (storage) Target();
   ASSERT_EQ(static_cast<void*>(second), static_cast<void*>(first));
-  EXPECT_NE(second->JobTargetSerial(), firstSerial);
   loop.runUntilIdle();
   EXPECT_EQ(second->runs, 0);
   EXPECT_EQ(trace.count("target object is gone!"), 1);
