@@ -469,7 +469,7 @@ void MacOSBus::pairedBluetoothPass() {
   if (!paired) return;
   std::vector<bluetooth::PairedDevice> list;
   {
-    std::lock_guard api(bluetooth_api_mutex());
+    std::lock_guard api(m_pairedDevicesMutex);
     list = paired->pairedDevices();
   }
   VUROV_TRACE(kTag, 3, "-bt- [IOBluetoothDevice pairedDevices] returned %lu devices:",

@@ -72,6 +72,8 @@ class MacOSBus : public IHardwareBus,
   void cachePid(const std::string& address, int32_t pid);
   bool lookupPid(const std::string& address, int32_t& pid);
   bluetooth::PairedDevices* pairedDevices() { return m_services.paired.get(); }
+  // Held around every call on the paired devices' service; not recursive.
+  std::mutex& pairedDevicesMutex() { return m_pairedDevicesMutex; }
   std::shared_ptr<TimerClock> timerClock();
   // A device's HID node went away (hang-up): handled as the removal of that very node. A
   // node that arrived since at the same path is another one and stays.
@@ -143,6 +145,7 @@ class MacOSBus : public IHardwareBus,
 
   std::mutex m_devicesMutex;  // guards m_devices; never held while calling out
   std::vector<std::shared_ptr<MacOSDevice>> m_devices;
+  std::mutex m_pairedDevicesMutex;
   std::mutex m_pidMutex;  // guards m_pidCache: devices open from other threads too
   PidCache m_pidCache;
 };

@@ -343,7 +343,7 @@ std::optional<bluetooth::PairedDevice> MacOSDevice::systemBluetoothRecord(const 
   auto bus = m_bus.lock();
   auto* paired = bus ? bus->pairedDevices() : nullptr;
   if (!paired || address.empty()) return std::nullopt;
-  std::lock_guard api(bluetooth_api_mutex());
+  std::lock_guard api(bus->pairedDevicesMutex());
   return paired->find(address);
 }
 
@@ -932,7 +932,7 @@ bool MacOSDevice::isPairedBluetoothDevice() {
   auto bus = m_bus.lock();
   auto* paired = bus ? bus->pairedDevices() : nullptr;
   if (!paired || address.empty()) return false;
-  std::lock_guard api(bluetooth_api_mutex());
+  std::lock_guard api(bus->pairedDevicesMutex());
   return paired->isPaired(address);
 }
 

@@ -4,13 +4,6 @@
 
 namespace vurov {
 
-MacOSUtil& MacOSUtil::instance() {
-  static MacOSUtil* util = new MacOSUtil();  // lives until the process exits
-  return *util;
-}
-
-std::mutex& bluetooth_api_mutex() { return MacOSUtil::instance().bluetooth_api_mutex(); }
-
 std::string secure_input_app() { return {}; }
 
 int hexValue(int c) {

@@ -1,34 +1,18 @@
 #pragma once
-// Small services of the back end that the library and the agent share: the mutex that
-// serialises calls into the system's Bluetooth service, the owner of secure keyboard
-// input, and hexadecimal text helpers. (The observer of cross-device input sharing is
+// Small services of the back end that the library and the agent share: the owner of secure
+// keyboard input and hexadecimal text helpers. (The observer of cross-device input sharing is
 // the device object's uc_observer.)
 //
 // Linux has no secure-input owner: it answers as the system does when secure input is
 // off.
 
 #include <cstdint>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "CrossPlatform/vurov/Source/LibraryEnums.h"
 
 namespace vurov {
-
-class MacOSUtil {
- public:
-  // The single instance, created on first use.
-  static MacOSUtil& instance();
-  // Held around every call on the system's Bluetooth objects; not recursive.
-  std::mutex& bluetooth_api_mutex() { return m_bluetoothApiMutex; }
-
- private:
-  MacOSUtil() = default;
-  std::mutex m_bluetoothApiMutex;
-};
-
-std::mutex& bluetooth_api_mutex();
 
 // The name of the application holding secure keyboard input; empty while secure input
 // is off. There is no such owner on Linux: always empty.

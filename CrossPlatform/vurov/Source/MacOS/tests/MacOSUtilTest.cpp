@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <thread>
 
 #include "CrossPlatform/vurov/Source/MacOS/MacOSDevice.h"
 #include "CrossPlatform/vurov/Source/MacOS/MacOSUtil.h"
@@ -8,13 +7,6 @@
 
 namespace vurov {
 namespace {
-
-TEST(MacOSUtil, OneBluetoothApiMutexForTheProcess) {
-  EXPECT_EQ(&bluetooth_api_mutex(), &MacOSUtil::instance().bluetooth_api_mutex());
-  std::mutex* fromThread = nullptr;
-  std::thread([&] { fromThread = &bluetooth_api_mutex(); }).join();
-  EXPECT_EQ(fromThread, &bluetooth_api_mutex());
-}
 
 TEST(MacOSUtil, SecureInputIsOffSoThereIsNoOwner) { EXPECT_EQ(secure_input_app(), ""); }
 
