@@ -106,8 +106,6 @@ class cidp {
   virtual void reset_rate_limit() = 0;
   virtual bool is_email_verified() = 0;
 
-  // The agent's one client, made on first use.
-  static cidp& instance();
 };
 
 }  // namespace corv::sso

@@ -13,11 +13,6 @@ namespace {
 constexpr double kExpiryMarginSeconds = 60;
 }
 
-cidp& cidp::instance() {
-  static cidp_impl client;
-  return client;
-}
-
 cidp_impl::cidp_impl() : clock_([] { return std::chrono::system_clock::now(); }) {}
 
 // Callbacks of requests still running use the whole object, so they end before any member goes.

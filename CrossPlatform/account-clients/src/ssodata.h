@@ -51,8 +51,6 @@ class ssodata {
   virtual void delete_if(const token& access, const std::string& pattern, selector pick,
                          result_callback completion) = 0;
 
-  // The agent's one client, made on first use.
-  static ssodata& instance();
 };
 
 }  // namespace corv::sso

@@ -25,11 +25,6 @@ const char* methodName(ssodata_impl::request_type type) { return type == ssodata
 
 }  // namespace
 
-ssodata& ssodata::instance() {
-  static ssodata_impl client;
-  return client;
-}
-
 ssodata_impl::~ssodata_impl() { drain(); }
 
 void ssodata_impl::set_useragent(const std::string& value) {

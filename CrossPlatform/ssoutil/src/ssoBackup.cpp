@@ -59,11 +59,6 @@ ssoBackup::result fromClient(std::int32_t code, const std::string& message) { re
 
 }  // namespace
 
-ssoBackup& ssoBackup::instance() {
-  static ssoBackup backup;
-  return backup;
-}
-
 ssoBackup::ssoBackup() : ssoBackup(Environment{}) {}
 
 ssoBackup::ssoBackup(Environment env) : environment(std::move(env)) { obtainMachineName(true); }

@@ -84,7 +84,6 @@ class ssoBackup {
     MachineIdentitySources identitySources;
   };
 
-  static ssoBackup& instance();
   ssoBackup();
   explicit ssoBackup(Environment environment);
   // Ends pending changes ("SSB004 destruction") and waits for their timers.

@@ -5,9 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "CrossPlatform/account-clients/src/cidp_impl.h"
 #include "CrossPlatform/account-clients/src/cidp_settings.h"
-#include "CrossPlatform/account-clients/src/ssodata_impl.h"
 #include "CrossPlatform/ssoutil/src/MachineIdentity.h"
 #include "CORVAnalytics/UuidText.h"
 #include "Mac/Daemon/Utils/AgentLog.h"
@@ -32,8 +30,8 @@ std::filesystem::path AgentAccount::secretsFile(const std::filesystem::path& dat
 }
 
 AgentAccount::AgentAccount(Context context) : context_(std::move(context)) {
-  auto& identity = static_cast<corv::sso::cidp_impl&>(corv::sso::cidp::instance());
-  auto& data = static_cast<corv::sso::ssodata_impl&>(corv::sso::ssodata::instance());
+  auto& identity = clients_->identity;
+  auto& data = clients_->data;
   // Only the installed file or a private one of this user names a CA of its own.
   const std::string ca = corv::sso::identity_setting(corv::sso::identity_settings_file(), "ca");
   if (!ca.empty()) {
@@ -54,7 +52,7 @@ AgentAccount::AgentAccount(Context context) : context_(std::move(context)) {
   services.secrets = secrets::OpenDefaultSecretStore(file, AccountSecrets::kSchemaName);
   services.identity = &identity;
   services.data = &data;
-  services.orchestrator = &corv::ssoUtil::ssoBackup::instance();
+  services.orchestrator = &clients_->orchestrator;
   services.identityUrl = corv::sso::cidp_default_url;
   services.userAgent = userAgent(context_.bundleVersion);
   services.devices = [this] {
@@ -78,7 +76,9 @@ AgentAccount::AgentAccount(Context context) : context_(std::move(context)) {
   };
   auto devices = services.devices;
   auto computer = services.computerIdentifier;
-  backend_ = std::make_shared<QBSSOBackend>(std::move(services));
+  // Whoever holds the backend holds the clients it calls.
+  backend_ = std::shared_ptr<QBSSOBackend>(new QBSSOBackend(std::move(services)),
+                                           [clients = clients_](QBSSOBackend* backend) { delete backend; });
   backups_ = std::make_unique<QBSSOBackups>(
       *backend_, QBSSOBackups::Services{context_.settings, devices, computer, [] { return corv::newUuidText(); }});
   deviceConnectedObserver_ = DeviceNotificationCenter::defaultCenter().addObserver(
@@ -101,7 +101,7 @@ void AgentAccount::attach(AccountAgentServices& api, AgentDeviceManagerAccess& d
   provider.settings = context_.settings;
   provider.api = &api;
   provider.devices = &devices;
-  provider.orchestrator = &corv::ssoUtil::ssoBackup::instance();
+  provider.orchestrator = &clients_->orchestrator;
   provider.snapshotFolder = QBSSOSettingsInterface::defaultSnapshotFolder();
   provider.filter.loop = context_.loop;
   restoreMessaging_ = std::make_unique<RequesterMessaging>(
@@ -109,11 +109,12 @@ void AgentAccount::attach(AccountAgentServices& api, AgentDeviceManagerAccess& d
   provider.filter.notifications = restoreMessaging_.get();
   provider.filter.installer = installer;
   provider_ = std::make_unique<QBSSOSettingsInterface>(std::move(provider));
-  corv::ssoUtil::ssoBackup::instance().registerInterface(provider_.get());
+  clients_->orchestrator.registerInterface(provider_.get());
 }
 
 void AgentAccount::detach() {
-  if (provider_) corv::ssoUtil::ssoBackup::instance().registerInterface(static_cast<corv::ssoUtil::ssoBackup::setting_interface*>(nullptr));
+  if (provider_)
+    clients_->orchestrator.registerInterface(static_cast<corv::ssoUtil::ssoBackup::setting_interface*>(nullptr));
   api_ = nullptr;
   delegate_ = nullptr;
 }

@@ -1,8 +1,8 @@
 #pragma once
 // The account front as the agent runs it: the identity client, the cloud data client and the
-// backup orchestrator of the process, their connection settings from the identity settings
-// file (the service URLs and, for a private file of a test, the CA to trust: "ca="), the
-// user agent, the account's secrets in the desktop's Secret Service or, without one, a 0600
+// backup orchestrator, which it makes and keeps as long as its backend lives; their
+// connection settings from the identity settings file (the service URLs and, for a private
+// file of a test, the CA to trust: "ca="), the user agent, the account's secrets in the desktop's Secret Service or, without one, a 0600
 // file in a 0700 folder of the user's data folder; and, once the settings-interface server
 // and the application delegate exist, the device list, the computer's identifier, the
 // verification check and the backups' settings provider.
@@ -11,6 +11,9 @@
 #include <memory>
 #include <string>
 
+#include "CrossPlatform/account-clients/src/cidp_impl.h"
+#include "CrossPlatform/account-clients/src/ssodata_impl.h"
+#include "CrossPlatform/ssoutil/src/ssoBackup.h"
 #include "Mac/Daemon/account/QBSSOBackend.h"
 #include "Mac/Daemon/account/QBSSOBackups.h"
 #include "Mac/Daemon/account/RequesterMessaging.h"
@@ -49,7 +52,15 @@ class AgentAccount {
   static std::filesystem::path secretsFile(const std::filesystem::path& dataFolder);
 
  private:
+  // The account's clients, kept until the backend made over them is gone.
+  struct Clients {
+    corv::sso::cidp_impl identity;
+    corv::sso::ssodata_impl data;
+    corv::ssoUtil::ssoBackup orchestrator;
+  };
+
   Context context_;
+  const std::shared_ptr<Clients> clients_ = std::make_shared<Clients>();
   AccountAgentServices* api_ = nullptr;
   AccountApplicationServices* delegate_ = nullptr;
   std::unique_ptr<RequesterMessaging> restoreMessaging_;  // the restore import filter's
