@@ -1,9 +1,10 @@
 #pragma once
 // The host's way to the agent's Illustrator cleanup: one collection now, and the timer of
-// repeated collections while Illustrator stays in front. The agent installs the collector;
-// until then the calls are logged and do nothing.
+// repeated collections while Illustrator stays in front. The agent hands its collector to
+// the host it makes; a host without one logs the calls and does nothing.
 
 #include <memory>
+#include <mutex>
 #include <string>
 
 class CAdobeIllustratorGarbageCollector {
@@ -16,9 +17,15 @@ class CAdobeIllustratorGarbageCollector {
     virtual void performGarbageCollection(const std::string& applicationPath) = 0;
   };
 
-  static void install(std::shared_ptr<Collector> collector);
+  void setCollector(std::shared_ptr<Collector> collector);
 
-  static void StartGarbageCollectionTimer();
-  static void StopGarbageCollectionTimer();
-  static void PerformGarbageCollection(const std::string& applicationPath);
+  void StartGarbageCollectionTimer() const;
+  void StopGarbageCollectionTimer() const;
+  void PerformGarbageCollection(const std::string& applicationPath) const;
+
+ private:
+  std::shared_ptr<Collector> collector(const char* call) const;
+
+  mutable std::mutex mutex_;
+  std::shared_ptr<Collector> collector_;
 };

@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <limits>
 
-#include "CrossPlatform/plugin_manager/src/CAdobeIllustratorGarbageCollector.h"
 #include "CrossPlatform/plugin_manager/src/PluginLog.h"
 #include "CrossPlatform/plugin_manager/src/ToolState.h"
 
@@ -264,7 +263,7 @@ void DialEvents::OnTouch(bool touching) {
              task.taskName.c_str());
   if (state_.renderer) state_.renderer->vantorTouch(plugin, session, touching, task.taskName);
   if (touching && task.plugin && task.plugin->PluginGUID() == PluginHostState::IllustratorPluginGUID())
-    CAdobeIllustratorGarbageCollector::PerformGarbageCollection(task.plugin->ExecutablePath());
+    state_.illustratorCleanup.PerformGarbageCollection(task.plugin->ExecutablePath());
 }
 
 void DialEvents::OnTap() {

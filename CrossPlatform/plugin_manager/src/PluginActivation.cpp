@@ -1,6 +1,5 @@
 #include "CrossPlatform/plugin_manager/src/PluginActivation.h"
 
-#include "CrossPlatform/plugin_manager/src/CAdobeIllustratorGarbageCollector.h"
 #include "CrossPlatform/plugin_manager/src/PluginLog.h"
 
 using plugin_log::kPluginManager;
@@ -26,15 +25,15 @@ void PluginActivation::ApplicationDidGoToForeground(const std::string& path, std
     if (plugin->PluginGUID() == PluginHostState::IllustratorPluginGUID()) {
       illustratorFound = true;
       PLUGIN_LOG(kPluginManager, 3, "     Adobe Illustrator was found.");
-      CAdobeIllustratorGarbageCollector::PerformGarbageCollection(plugin->ExecutablePath());
-      CAdobeIllustratorGarbageCollector::StartGarbageCollectionTimer();
+      state_.illustratorCleanup.PerformGarbageCollection(plugin->ExecutablePath());
+      state_.illustratorCleanup.StartGarbageCollectionTimer();
     }
   } else {
     PLUGIN_LOG(kPluginManager, 3, "     No plugin found for current foreground application.");
   }
   if (!illustratorFound) {
     PLUGIN_LOG(kPluginManager, 3, "     Adobe Illustrator was not found.");
-    CAdobeIllustratorGarbageCollector::StopGarbageCollectionTimer();
+    state_.illustratorCleanup.StopGarbageCollectionTimer();
   }
 
   if (path != previousPath) {

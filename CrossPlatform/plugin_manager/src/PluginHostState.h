@@ -1,7 +1,8 @@
 #pragma once
 // What the parts of the plug-in host share. The installed packages are read and extended
 // by the server thread and the main thread, under their own lock; everything else belongs
-// to the main thread: the registered plug-ins, the renderer, the agent's event handler,
+// to the main thread: the registered plug-ins, the renderer, the agent's event handler and
+// Illustrator cleanup,
 // the foreground application, the device of the latest dial event and whether the dial is
 // touched. The limiter of the lines connections can cause is shared by every thread.
 // The host's composition (PluginManagerImpl) owns one and hands it to each part.
@@ -13,6 +14,7 @@
 #include <string>
 #include <thread>
 
+#include "CrossPlatform/plugin_manager/src/CAdobeIllustratorGarbageCollector.h"
 #include "CrossPlatform/plugin_manager/src/GUID.h"
 #include "CrossPlatform/plugin_manager/src/MacVaridivoWrapper.h"
 #include "CrossPlatform/plugin_manager/src/PluginFolders.h"
@@ -48,6 +50,7 @@ struct PluginHostState {
   RegisteredPluginList registeredPlugins;
   std::shared_ptr<MacVaridivoWrapper> renderer;
   PluginManager::EventHandler* eventHandler = nullptr;
+  CAdobeIllustratorGarbageCollector illustratorCleanup;
   std::thread::id mainThread = std::this_thread::get_id();
   std::string foregroundPath;
   std::uint32_t foregroundProcessId = 0;

@@ -191,3 +191,7 @@ std::string PluginManager::TaskNameForTaskId(const GUID& pluginGUID, std::uint32
 }
 
 std::shared_ptr<IVaridivo> PluginManager::getVaridivo() const { return impl_->getVaridivo(); }
+
+void PluginManager::SetIllustratorCollector(std::shared_ptr<CAdobeIllustratorGarbageCollector::Collector> collector) {
+  impl_->SetIllustratorCollector(std::move(collector));
+}

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "CrossPlatform/plugin_manager/src/CAdobeIllustratorGarbageCollector.h"
 #include "CrossPlatform/plugin_manager/src/GUID.h"
 
 class IVaridivo;
@@ -142,6 +143,8 @@ class PluginManager {
 
   // The overlay renderer (null without one).
   std::shared_ptr<IVaridivo> getVaridivo() const;
+  // The agent's Illustrator cleanup, asked while Illustrator's plug-in is in front.
+  void SetIllustratorCollector(std::shared_ptr<CAdobeIllustratorGarbageCollector::Collector> collector);
 
   PluginManagerImpl& impl() { return *impl_; }
 

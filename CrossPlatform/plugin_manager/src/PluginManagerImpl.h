@@ -288,6 +288,9 @@ class PluginManager::PluginManagerImpl : public PluginManager::INativePlugin::Ev
   void SetKeyTrust(signature_check::KeyTrust trust) { state_.folders.keyTrust = std::move(trust); }
   // Makes the renderer Initialize creates; without one there is no renderer.
   void SetRendererFactory(OverlayVaridivoFactory factory) { rendererFactory_ = std::move(factory); }
+  void SetIllustratorCollector(std::shared_ptr<CAdobeIllustratorGarbageCollector::Collector> collector) {
+    state_.illustratorCleanup.setCollector(std::move(collector));
+  }
   // The device of the latest dial event (the dial's events set it).
   void SetLastDialDevice(std::uint32_t modelId, std::uint32_t unitId) {
     state_.lastDialModelId = modelId;

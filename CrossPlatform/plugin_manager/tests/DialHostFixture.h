@@ -60,7 +60,7 @@ class DialHostTest : public PluginHostTest {
  protected:
   void SetUp() override {
     PluginHostTest::SetUp();
-    CAdobeIllustratorGarbageCollector::install(collector_);
+    manager_->SetIllustratorCollector(collector_);
     Sign(WritePackage(PluginsFolder(), kGlobalGUID, "Global", "/opt/corvane/global", GlobalTools()));
     const std::string sketcher = WritePackage(PluginsFolder(), kSignedGUID, "Sketcher", kSketcher, SketcherTools());
     Write(sketcher + "/Manifest/tools_6b023.json", SketcherTools().dump());
@@ -73,10 +73,6 @@ class DialHostTest : public PluginHostTest {
     plugin_->SetToolOption("Brush", "Size");
     manager_->ApplicationDidGoToForeground(kSketcher, 10);
     renderer_->Clear();
-  }
-  void TearDown() override {
-    CAdobeIllustratorGarbageCollector::install(nullptr);
-    PluginHostTest::TearDown();
   }
 
   // Tasks of the global package: two turns (one in ratchet mode), a press-and-turn.

@@ -57,11 +57,7 @@ class PluginHostUnitTest : public PluginHostTest {
  protected:
   void SetUp() override {
     PluginHostTest::SetUp();
-    CAdobeIllustratorGarbageCollector::install(collector_);
-  }
-  void TearDown() override {
-    CAdobeIllustratorGarbageCollector::install(nullptr);
-    PluginHostTest::TearDown();
+    manager_->SetIllustratorCollector(collector_);
   }
   std::shared_ptr<RecordingRegisteredPlugin> Register(const std::string& guid, std::uint32_t pid,
                                                       const std::string& path) {
@@ -239,6 +235,18 @@ TEST_F(PluginHostUnitTest, ActivationFollowsTheForegroundPath) {
   EXPECT_EQ(Hidden(kLightroomGUID), 2u);
   EXPECT_EQ(Hidden(kIllustratorGUID), 1u);
   EXPECT_EQ(renderer_->CallsOf("dispatch").size(), 5u);
+}
+
+TEST_F(PluginHostUnitTest, IllustratorsCleanupGoesOnlyToTheCollectorItsHostWasHanded) {
+  Initialize();
+  PluginManager other;
+  other.impl().RegisteredPlugins().Append(std::make_shared<RecordingRegisteredPlugin>(
+      GUID::FromString(kIllustratorGUID), GUID::FromRandom(), 30, kIllustrator));
+  other.ApplicationDidGoToForeground(kIllustrator, 30);
+  EXPECT_TRUE(collector_->calls.empty()) << "a host handed no collector reached another host's";
+  Register(kIllustratorGUID, 30, kIllustrator);
+  manager_->ApplicationDidGoToForeground(kIllustrator, 30);
+  EXPECT_EQ(collector_->calls, (std::vector<std::string>{"collect /opt/illustrator/bin/illustrator", "start"}));
 }
 
 TEST_F(PluginHostUnitTest, EnablingChangesOnlyWhatDiffers) {

@@ -975,7 +975,7 @@ int runAgent(AgentWindowApplication& windows) {
     std::static_pointer_cast<AgentNoticeServices>(neighbours.notices)->setTravexStatusItem(nullptr);
   });
   // Illustrator's cleanup, which the plug-in host asks for while Illustrator's plug-in is in front.
-  CAdobeIllustratorGarbageCollector::install(std::shared_ptr<CAdobeIllustratorGarbageCollector::Collector>(
+  PluginManager::sharedInstance().SetIllustratorCollector(std::shared_ptr<CAdobeIllustratorGarbageCollector::Collector>(
       &AdobeIllustratorGarbageCollector::sharedInstance(), [](CAdobeIllustratorGarbageCollector::Collector*) {}));
   MicrophoneMute::installShared(std::make_unique<MicrophoneMute>(
       microphoneMuteServices(MicrophoneMute::agentServices(settings), theatre, userNotifications)));
