@@ -3,53 +3,9 @@
 #include <cmath>
 
 #include "CrossPlatform/travex/lib/core_cpp/IoC.h"
-#include "CrossPlatform/travex/src/TravexHostEnvironment.h"
 #include "CrossPlatform/travex/src/TravexLog.h"
 
 namespace corvane::travex {
-namespace {
-
-// The context's reference to its monitor; made once per context.
-struct MonitorSlot {
-  std::mutex mutex;
-  bool unloaded = false;
-  std::shared_ptr<MouseMonitorThread> monitor;
-};
-
-std::shared_ptr<MonitorSlot> CurrentSlot() {
-  ::corvane::IoC::Register<std::shared_ptr<MonitorSlot>>([] { return std::make_shared<MonitorSlot>(); },
-                                                         ::corvane::IoC::SingleInstance);
-  return ::corvane::IoC::Resolve<std::shared_ptr<MonitorSlot>>();
-}
-
-std::shared_ptr<pointing::PointerMotion> CurrentMotion() {
-  try {
-    return CurrentHostEnvironment()->pointerMotion;
-  } catch (const ::corvane::IoC::registration_exception&) {
-    return nullptr;
-  }
-}
-
-}  // namespace
-
-std::shared_ptr<MouseMonitorThread> MouseMonitorThread::sharedInstance() {
-  auto slot = CurrentSlot();
-  std::lock_guard lock(slot->mutex);
-  if (slot->unloaded) return nullptr;
-  if (!slot->monitor) slot->monitor = std::make_shared<MouseMonitorThread>(CurrentMotion());
-  return slot->monitor;
-}
-
-void MouseMonitorThread::UnLoad() {
-  auto slot = CurrentSlot();
-  std::shared_ptr<MouseMonitorThread> last;
-  {
-    std::lock_guard lock(slot->mutex);
-    slot->unloaded = true;
-    last = std::move(slot->monitor);
-  }
-  // The monitor may go here, outside the slot's lock.
-}
 
 MouseMonitorThread::MouseMonitorThread(std::shared_ptr<pointing::PointerMotion> motion) : motion_(std::move(motion)) {
   TRAVEX_TRACE(kMouseMonitorTag, kTraceInfo, "MouseMonitorThread::MouseMonitorThread()");

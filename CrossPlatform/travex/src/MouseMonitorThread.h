@@ -7,8 +7,8 @@
 // velocity it arrived with). After each move it runs its callback, outside its lock; the
 // facade fetches the move on the main thread with LastMouseEvent, once per move.
 //
-// One monitor per container context (a computer), made by the first sharedInstance;
-// UnLoad lets it go. Without a desktop to watch (Wayland only, headless) it says so in one
+// The facade of a computer makes its monitor at the first need and lets it go when told
+// to unload it. Without a desktop to watch (Wayland only, headless) it says so in one
 // line and reports nothing; a desktop that goes away ends the watch and nothing else.
 
 #include <atomic>
@@ -34,12 +34,6 @@ class MouseMonitorThread : public ActiveObject {
     double xVelocity = 0;
     double yVelocity = 0;
   };
-
-  // The current container context's monitor, made by the first call (it watches the moves
-  // of the context's environment, none when it has none); empty after UnLoad.
-  static std::shared_ptr<MouseMonitorThread> sharedInstance();
-  // Empties the context's reference: the monitor goes when its last holder lets go.
-  static void UnLoad();
 
   // Starts the thread on a run loop of the container; returns once the thread runs.
   explicit MouseMonitorThread(std::shared_ptr<pointing::PointerMotion> motion);

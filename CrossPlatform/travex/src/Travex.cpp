@@ -635,7 +635,7 @@ void Travex::RepositionCursor(const TravexHostSwitchMessage& message) {
     y = static_cast<float>(edge == "top" ? monitor.origin.y + std::int64_t(monitor.height) : monitor.origin.y);
     x = along(monitor.origin.x, monitor.width, static_cast<std::uint32_t>(message.x_pointer), resX);
   }
-  if (auto monitorThread = MouseMonitorThread::sharedInstance()) {
+  if (auto monitorThread = MouseMonitor()) {
     monitorThread->ClearVelocityFilter();
     monitorThread->SetPreviousPoint(x, y);
   } else {
@@ -660,7 +660,7 @@ void Travex::OnPointerMovement(int x, int y, double vx, double vy) {
 }
 
 void Travex::MouseEventCallback() {
-  auto monitor = MouseMonitorThread::sharedInstance();
+  auto monitor = MouseMonitor();
   if (!monitor) {
     TRAVEX_TRACE(kTravexTag, kTraceInfo, "MouseMonitorThread already unloaded");
     return;
@@ -671,8 +671,32 @@ void Travex::MouseEventCallback() {
   OnPointerMovement(event.x, event.y, event.xVelocity, event.yVelocity);
 }
 
+std::shared_ptr<MouseMonitorThread> Travex::MouseMonitor() {
+  std::lock_guard lock(m_mouseMonitorMutex);
+  if (m_mouseMonitorUnloaded) return nullptr;
+  if (!m_mouseMonitor) {
+    std::shared_ptr<pointing::PointerMotion> motion;
+    try {
+      motion = CurrentHostEnvironment()->pointerMotion;
+    } catch (const ::corvane::IoC::registration_exception&) {
+    }
+    m_mouseMonitor = std::make_shared<MouseMonitorThread>(std::move(motion));
+  }
+  return m_mouseMonitor;
+}
+
+void Travex::UnloadMouseMonitor() {
+  std::shared_ptr<MouseMonitorThread> last;
+  {
+    std::lock_guard lock(m_mouseMonitorMutex);
+    m_mouseMonitorUnloaded = true;
+    last = std::move(m_mouseMonitor);
+  }
+  // The monitor may go here, outside the lock.
+}
+
 void Travex::ResetVelocityFilters() {
-  if (auto monitor = MouseMonitorThread::sharedInstance()) monitor->ClearVelocityFilter();
+  if (auto monitor = MouseMonitor()) monitor->ClearVelocityFilter();
   else TRAVEX_TRACE(kTravexTag, kTraceInfo, "MouseMonitorThread already unloaded");
 }
 
@@ -690,7 +714,7 @@ void Travex::Start() {
                                                           m_layerStart->nodeStorePort, hostId, kSecureMemory,
                                                           m_layerStart->discoveries, nullptr, CreateLoggerList());
   }
-  if (auto monitor = MouseMonitorThread::sharedInstance()) {
+  if (auto monitor = MouseMonitor()) {
     monitor->SetMouseEventCallback([weak, context] {
       ThreadHelper::ExecuteOnMainThread([weak, context] {
         auto facade = weak.lock();

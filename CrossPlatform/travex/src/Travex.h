@@ -8,6 +8,7 @@
 #include <map>
 #include <span>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -31,6 +32,7 @@ class Initializer;
 
 namespace corvane::travex {
 
+class MouseMonitorThread;
 class TravexDevicePeer;
 class TravexKeyboardLink;
 struct TravexHostEnvironment;
@@ -63,6 +65,12 @@ class Travex : public std::enable_shared_from_this<Travex>,
   // it is gone they do nothing.
   void Start();
   bool IsStarted() const { return m_started; }
+
+  // The facade's watch on the system pointer, made at the first need (it watches the moves
+  // of the context's environment, none when it has none); null once unloaded.
+  std::shared_ptr<MouseMonitorThread> MouseMonitor();
+  // Lets the watch go for good: it ends when its last holder lets go.
+  void UnloadMouseMonitor();
 
   void SetHostId(const std::string& hostId) { m_hostId = hostId; }
   bool IsHostIdInitialized() const { return !m_hostId.empty(); }
@@ -185,6 +193,9 @@ class Travex : public std::enable_shared_from_this<Travex>,
   std::shared_ptr<TravexHostEnvironment> m_environment;
   // Posts the layer's and the adapters' reports as jobs of the facade; registered by Start.
   std::shared_ptr<LayerWatch> m_layerWatch;
+  std::mutex m_mouseMonitorMutex;  // guards the two below
+  std::shared_ptr<MouseMonitorThread> m_mouseMonitor;
+  bool m_mouseMonitorUnloaded = false;
   // The devices subscribed, by their subscriber part.
   std::map<ITravex::Events*, ITravexDevice*> m_subscribers;
   // The container context of this computer, where main-thread work of the facade runs.

@@ -8,7 +8,6 @@
 #include "CrossPlatform/travex/lib/orsolo/src/ConnectionMgr.h"
 #include "CrossPlatform/travex/lib/orsolo/src/Tunnel.h"
 #include "CrossPlatform/travex/src/ITravex.h"
-#include "CrossPlatform/travex/src/MouseMonitorThread.h"
 #include "CrossPlatform/travex/src/Travex.h"
 #include "CrossPlatform/travex/src/TravexHostEnvironment.h"
 #include "CrossPlatform/travex/src/TravexIoC.h"
@@ -103,7 +102,7 @@ TravexAgentHost::~TravexAgentHost() {
   clipboardPeerWatch_->setClipboard(nullptr);
   context_->GetConnectionMgr().UnregisterEventHandler(clipboardPeerWatch_);
   context_->GetGlobalInfo().SetEventHandler(nullptr);
-  corvane::travex::MouseMonitorThread::UnLoad();
+  if (facade_) facade_->UnloadMouseMonitor();
   facade_.reset();
   // The container's facade goes with it, and the peer layer the facade started.
   ::corvane::IoC::Close();
@@ -124,7 +123,9 @@ void TravexAgentHost::setShowStatusItem(std::function<void(bool)> show) {
 
 bool TravexAgentHost::isHostIdInitialized() { return facade_ && facade_->IsHostIdInitialized(); }
 
-void TravexAgentHost::unloadMouseMonitor() { corvane::travex::MouseMonitorThread::UnLoad(); }
+void TravexAgentHost::unloadMouseMonitor() {
+  if (facade_) facade_->UnloadMouseMonitor();
+}
 
 void TravexAgentHost::prohibitPasteOperations() {
   if (clipboard_) clipboard_->prohibitPasteOperations();

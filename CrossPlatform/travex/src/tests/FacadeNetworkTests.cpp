@@ -10,7 +10,6 @@
 #include <functional>
 #include <thread>
 
-#include "CrossPlatform/travex/src/MouseMonitorThread.h"
 #include "CrossPlatform/travex/src/Travex.h"
 #include "CrossPlatform/travex/src/TravexIoC.h"
 #include "CrossPlatform/travex/src/TravexStartSettings.h"
@@ -54,8 +53,8 @@ class FacadeNetwork : public ::testing::Test {
   void TearDown() override {
     a.In([&] {
       second.Unsubscribe(travex);
+      if (travex) travex->UnloadMouseMonitor();
       travex.reset();
-      MouseMonitorThread::UnLoad();
     });
   }
 
@@ -204,11 +203,11 @@ TEST(FacadeSystemAdapters, TheContainersFacadeHearsTheKernelsAdapterChanges) {
         corv::testing::SetLoopbackUp(false);
         EXPECT_TRUE(main.RunUntil([&] { return trace.count("[Travex] -- network was connected") == 1; }));
 
+        travex->UnloadMouseMonitor();
         travex.reset();
         facade.reset();
         {
           ::corvane::IoC::ContextScope scope(context);
-          MouseMonitorThread::UnLoad();
           layer->GetGlobalInfo().SetEventHandler(nullptr);
           ::corvane::IoC::Close();
         }

@@ -9,7 +9,6 @@
 #include <functional>
 #include <thread>
 
-#include "CrossPlatform/travex/src/MouseMonitorThread.h"
 #include "CrossPlatform/travex/src/Travex.h"
 #include "CrossPlatform/travex/src/tests/PeerComputer.h"
 #include "Platform/pointer/ScreenChanges.h"
@@ -210,8 +209,8 @@ TEST_F(FacadePeers, TheDisplayWatchersNoticeRefreshesTheZonesOnTheMainThread) {
   EXPECT_FALSE(travex->Peer(a.mouse.info)->SwitchZones().empty());
   EXPECT_EQ(trace.count("-travexsys- enter"), 1);
   a.In([&] {
+    travex->UnloadMouseMonitor();
     travex.reset();
-    MouseMonitorThread::UnLoad();
   });
 }
 

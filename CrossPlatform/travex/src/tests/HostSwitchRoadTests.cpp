@@ -173,7 +173,7 @@ TEST_F(HostSwitchRoad, MovesIntoTheRightZoneHandTheMouseAndThePointerToB) {
   EXPECT_EQ(b.pointer.Warps(), (std::vector<pointing::Position>{{1920, 600}}));
   // B's monitor measures the next move from the placed point with empty filters.
   b.In([&] {
-    auto monitor = MouseMonitorThread::sharedInstance();
+    auto monitor = b.travexFacade->MouseMonitor();
     ASSERT_TRUE(monitor);
     bool consumed = true;
     const auto placed = monitor->LastMouseEvent(consumed);

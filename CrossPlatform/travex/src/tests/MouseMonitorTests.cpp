@@ -1,7 +1,7 @@
 // The mouse monitor: the filtered velocities, pins at a monitor's edges and rounding, as
 // moves arrive on its thread; fetching each move once; the route from the watched moves
-// to the callback; a watch that cannot start or that ends; and the main thread's calls
-// racing the monitor's thread.
+// to the callback; a watch that cannot start or that ends; the facade's own monitor; and the
+// main thread's calls racing the monitor's thread.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "CrossPlatform/travex/src/MouseMonitorThread.h"
+#include "CrossPlatform/travex/src/Travex.h"
 #include "CrossPlatform/travex/src/tests/TravexTestRig.h"
 #include "testing/Patience.h"
 
@@ -186,20 +187,19 @@ TEST_F(MouseMonitor, DestroyedRightAfterConstructionReturns) {
   EXPECT_EQ(trace.count("MouseMonitorThread::~MouseMonitorThread()"), 20);
 }
 
-TEST_F(MouseMonitor, OneMonitorPerComputerUntilItIsUnloaded) {
-  auto first = MouseMonitorThread::sharedInstance();
+TEST_F(MouseMonitor, EachFacadeKeepsItsOwnMonitorUntilItIsUnloaded) {
+  const auto facade = std::make_shared<Travex>();
+  const auto other = std::make_shared<Travex>();
+  auto first = facade->MouseMonitor();
   ASSERT_TRUE(first);
-  EXPECT_EQ(MouseMonitorThread::sharedInstance(), first);
-  {
-    ::corvane::IoC::Context other;
-    ::corvane::IoC::ContextScope scope(other);
-    auto elsewhere = MouseMonitorThread::sharedInstance();
-    EXPECT_NE(elsewhere, first);
-    ::corvane::IoC::Close();
-  }
-  MouseMonitorThread::UnLoad();
-  EXPECT_FALSE(MouseMonitorThread::sharedInstance());
+  EXPECT_EQ(facade->MouseMonitor(), first);
+  const auto elsewhere = other->MouseMonitor();
+  EXPECT_NE(elsewhere, first) << "another facade watches with a monitor of its own";
+  facade->UnloadMouseMonitor();
+  EXPECT_FALSE(facade->MouseMonitor());
+  EXPECT_EQ(other->MouseMonitor(), elsewhere) << "unloading one facade's monitor leaves the other's";
   EXPECT_TRUE(first) << "a holder keeps it";
+  other->UnloadMouseMonitor();
 }
 
 TEST_F(MouseMonitor, MainThreadCallsRaceTheMonitorsThread) {
