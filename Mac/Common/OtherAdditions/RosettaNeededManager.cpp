@@ -9,11 +9,6 @@ namespace {
 constexpr const char* kTag = "Untagged";
 }
 
-RosettaNeededManager& RosettaNeededManager::sharedManager() {
-  static RosettaNeededManager manager;
-  return manager;
-}
-
 void RosettaNeededManager::setMainLoopLauncher(runloop::RunLoop* mainLoop, desktop::Launcher* launcher) {
   std::lock_guard lock(mutex_);
   mainLoop_ = mainLoop;

@@ -29,8 +29,6 @@ class RosettaNeededManager {
 
   enum State : std::int64_t { kIdle = 0, kTranslationLayerInstalled = 1, kLaunchFinished = 2 };
 
-  // The process's manager, made on first use (safe from any thread).
-  static RosettaNeededManager& sharedManager();
   // What the manager runs on: the main loop and the launcher; set once at start-up.
   void setMainLoopLauncher(runloop::RunLoop* mainLoop, desktop::Launcher* launcher);
 
