@@ -15,10 +15,8 @@ constexpr const char* kFileName = "com.corvane.Brivel.eventCache.plist";
 
 }  // namespace
 
-QBAnalyticEventCache& QBAnalyticEventCache::sharedInstance() {
-  static QBAnalyticEventCache cache(Corvane::KDeviceMgr::KUpdater::PathUtils::GetApplicationSupportFolder() /
-                                    kFileName);
-  return cache;
+std::filesystem::path QBAnalyticEventCache::agentFile() {
+  return Corvane::KDeviceMgr::KUpdater::PathUtils::GetApplicationSupportFolder() / kFileName;
 }
 
 QBAnalyticEventCache::QBAnalyticEventCache(std::filesystem::path file) : file_(std::move(file)) {

@@ -23,8 +23,8 @@ namespace corv {
 
 class QBAnalyticEventCache {
  public:
-  // The agent's one cache: $XDG_DATA_HOME/corvane/com.corvane.Brivel.eventCache.plist.
-  static QBAnalyticEventCache& sharedInstance();
+  // The agent's cache file: $XDG_DATA_HOME/corvane/com.corvane.Brivel.eventCache.plist.
+  static std::filesystem::path agentFile();
   // A cache backed by `file`, read at once (a missing or unreadable file: empty).
   explicit QBAnalyticEventCache(std::filesystem::path file);
   ~QBAnalyticEventCache();

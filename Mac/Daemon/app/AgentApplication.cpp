@@ -880,13 +880,15 @@ int runAgent(AgentWindowApplication& windows) {
   YMTheatre theatre(noticeCenter, keysLockStatusMenu, [](const std::string& key) {
     return device_strings::localized(key);
   });
+  // The usage counters the collectors gather between two sends, kept for the services below.
+  corv::QBAnalyticEventCache usageCache(corv::QBAnalyticEventCache::agentFile());
   // Both the services and the microphone mute refer to the dispatcher and the notices of
   // this scope, the services to its plug-in host as well.
   const ScopeEnd featureServicesEnd([&featureServices] { featureServices->detach(); });
   featureServices->attach(theatre, userNotifications,
                           static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(&delegate)));
   featureServices->setAnalytics(analytics);
-  featureServices->setUsageCache(&corv::QBAnalyticEventCache::sharedInstance());
+  featureServices->setUsageCache(&usageCache);
   featureServices->setLegacyCapsLock([legacy = std::weak_ptr<AgentLegacyHidPath>(legacyHidPath)] {
     const auto path = legacy.lock();
     return path && path->capsLockOn();
