@@ -39,11 +39,6 @@ SystemVersionUtil::SystemVersionUtil(std::filesystem::path root) {
                                                          &version_.minorVersion, &version_.patchVersion);
 }
 
-SystemVersionUtil& SystemVersionUtil::shared() {
-  static SystemVersionUtil instance;
-  return instance;
-}
-
 std::string SystemVersionUtil::OSVersionString() const { return productVersion_; }
 OperatingSystemVersion SystemVersionUtil::operatingSystemVersion() const { return version_; }
 std::string SystemVersionUtil::OSVersionStringHigher() const { return versionStringHigher(version_); }

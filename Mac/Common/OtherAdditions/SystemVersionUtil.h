@@ -19,8 +19,6 @@ class SystemVersionUtil {
  public:
   // Reads the version from root/etc/os-release (or root/usr/lib/os-release) once.
   explicit SystemVersionUtil(std::filesystem::path root = "/");
-  // The process-wide instance over the real root.
-  static SystemVersionUtil& shared();
 
   std::string OSVersionString() const;  // "" when unknown
   OperatingSystemVersion operatingSystemVersion() const;

@@ -167,7 +167,7 @@ QBSettingsManager::Configuration QBSettingsManager::Configuration::fromEnvironme
   Configuration c;
   c.settingsFolder = userHome() / ".config/corvane";
   c.bundleVersion = std::move(bundleVersion);
-  c.osVersionLegacy = SystemVersionUtil::shared().getOSVersionStringLEGACY();
+  c.osVersionLegacy = SystemVersionUtil().getOSVersionStringLEGACY();
   return c;
 }
 

@@ -48,8 +48,8 @@ BluetoothEnvironment::Sources BluetoothEnvironment::Sources::system(bluetooth::P
   };
   sources.controller = [](std::uint16_t index) { return bluetooth::readControllerInformation(index); };
   sources.firmwareIdentity = [](const std::string& field) { return corv::firmwareIdentity(field); };
-  sources.operatingSystemVersion = [] {
-    const OperatingSystemVersion v = SystemVersionUtil::shared().operatingSystemVersion();
+  sources.operatingSystemVersion = [system = SystemVersionUtil()] {
+    const OperatingSystemVersion v = system.operatingSystemVersion();
     return std::to_string(v.majorVersion) + "." + std::to_string(v.minorVersion) + "." +
            std::to_string(v.patchVersion);
   };

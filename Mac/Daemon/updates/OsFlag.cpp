@@ -9,7 +9,7 @@ namespace Corvane::KDeviceMgr::KUpdater::OsFlag {
 
 std::string OsBitFromSystem() { return "64"; }
 
-std::string OsFlagFromSystem() { return OsFlagFromSystem(SystemVersionUtil::shared()); }
+std::string OsFlagFromSystem() { return OsFlagFromSystem(SystemVersionUtil()); }
 
 std::string OsFlagFromSystem(const SystemVersionUtil& system) {
   static const std::regex kVersion("^([0-9]+\\.[0-9]+(?:\\.[0-9]+)?)$", std::regex::icase);
