@@ -79,10 +79,11 @@ class QBAnalytics : public CORVAnalytics {
 
   // ---- helpers ----
   static std::string udidWithProductIdUnitId(std::uint64_t productId, std::uint64_t unitId);
-  // Posts on the process's own notification centre (the poster set below); from another
-  // thread the main loop posts while the caller waits. Nothing for an empty name.
+  // Posts on the process's own notification centre (the poster this object is handed; none:
+  // nothing is posted); from another thread the main loop posts while the caller waits.
+  // Nothing for an empty name.
   using LocalNotificationPoster = std::function<void(const std::string& name, const plist::Dictionary& userInfo)>;
-  static void setLocalNotificationPoster(LocalNotificationPoster poster);
+  void setLocalNotificationPoster(LocalNotificationPoster poster);
   void postNotificationOnMainThread(const std::string& name, const plist::Dictionary& userInfo);
   // Posts to every process of the user with the application id as object.
   void postDistributedNotificationOnMainThread(const std::string& name, const plist::Dictionary& userInfo);
@@ -463,11 +464,11 @@ class QBAnalytics : public CORVAnalytics {
 
   static void announceToObservers(const char* name);
 
-  static inline LocalNotificationPoster localPoster_;
   static inline ObserverWait observerWait_;
 
   runloop::RunLoop& mainLoop_;
   ipc::NotificationCenter* distributed_;
+  LocalNotificationPoster localPoster_;
   std::string applicationId_;
   std::shared_ptr<CORVAnalyticsApplicationProfileDelegate> delegate_;
   std::function<std::string()> foregroundApplicationName_;

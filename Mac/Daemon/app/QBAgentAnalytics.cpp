@@ -53,14 +53,14 @@ corv::QBAnalytics* QBAgentAnalytics::makeSharedAnalytics(runloop::RunLoop& mainL
 
 QBAgentAnalytics::QBAgentAnalytics(corv::QBAnalytics& analytics, ForegroundApplicationWatch& foregroundApplications)
     : analytics_(analytics) {
-  corv::QBAnalytics::setLocalNotificationPoster(postToCollectors);
+  analytics_.setLocalNotificationPoster(postToCollectors);
   analytics_.setApplicationProfileDelegate(std::make_shared<FeatureServicesProfileDelegate>());
   analytics_.setForegroundApplicationName(
       [&foregroundApplications] { return foregroundApplicationName(foregroundApplications); });
 }
 
 QBAgentAnalytics::~QBAgentAnalytics() {
-  corv::QBAnalytics::setLocalNotificationPoster(nullptr);
+  analytics_.setLocalNotificationPoster(nullptr);
   analytics_.setApplicationProfileDelegate(nullptr);
   analytics_.setForegroundApplicationName(nullptr);
 }

@@ -57,10 +57,10 @@ using QBAnalyticsCore = QBAnalyticsRig;
 
 TEST_F(QBAnalyticsCore, OptingOutPostsBothInProcessNotificationsAndNoDistributedOne) {
   std::vector<std::pair<std::string, plist::Dictionary>> posted;
-  QBAnalytics::setLocalNotificationPoster(
+  analytics->setLocalNotificationPoster(
       [&](const std::string& name, const plist::Dictionary& info) { posted.emplace_back(name, info); });
   analytics->onUserOptedIn(false);
-  QBAnalytics::setLocalNotificationPoster(nullptr);
+  analytics->setLocalNotificationPoster(nullptr);
   ASSERT_EQ(posted.size(), 2u);
   EXPECT_EQ(posted[0].first, "QBAnalyticsEnabledSettingWillChange");
   EXPECT_EQ(posted[1].first, "QBAnalyticsEnabledSettingDidChange");
@@ -70,7 +70,7 @@ TEST_F(QBAnalyticsCore, OptingOutPostsBothInProcessNotificationsAndNoDistributed
 
 TEST_F(QBAnalyticsCore, PostingFromAnotherThreadWaitsForTheMainLoop) {
   std::vector<std::thread::id> postedOn;
-  QBAnalytics::setLocalNotificationPoster(
+  analytics->setLocalNotificationPoster(
       [&](const std::string&, const plist::Dictionary&) { postedOn.push_back(std::this_thread::get_id()); });
   std::thread other([&] { analytics->postNotificationOnMainThread("QBAnalyticsEnabledSettingDidChange", {}); });
   while (loop.pendingPerforms() == 0) std::this_thread::yield();
@@ -78,7 +78,7 @@ TEST_F(QBAnalyticsCore, PostingFromAnotherThreadWaitsForTheMainLoop) {
   loop.runUntilIdle();
   other.join();
   analytics->postNotificationOnMainThread("", {});  // an empty name posts nothing
-  QBAnalytics::setLocalNotificationPoster(nullptr);
+  analytics->setLocalNotificationPoster(nullptr);
   ASSERT_EQ(postedOn.size(), 1u);
   EXPECT_EQ(postedOn[0], std::this_thread::get_id());
 }
