@@ -119,7 +119,7 @@ void QBAnalytics::setObserverWait(ObserverWait wait) { observerWait_ = std::move
 
 void QBAnalytics::announceToObservers(const char* name) {
   constexpr std::chrono::milliseconds kObserversTime{3000};
-  if (QBAnalytics* analytics = sharedAnalytics()) analytics->postDistributedNotificationOnMainThread(name, {});
+  postDistributedNotificationOnMainThread(name, {});
   if (observerWait_)
     observerWait_(kObserversTime);
   else

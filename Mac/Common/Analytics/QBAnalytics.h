@@ -98,12 +98,12 @@ class QBAnalytics : public CORVAnalytics {
   virtual void upgradeStartedNotification(const ipc::Notification& notification);
   // The installer's and uninstaller's side: each posts its notification to every process
   // of the user, then gives the observers 3.0 s to act before the caller goes on (to quit
-  // or to replace files). The wait is a pause of the calling thread, which the tests
-  // replace.
-  static void uninstallStarted();
-  static void upgradeStarted();
+  // or to replace files). The wait is a pause of the calling thread unless this object is
+  // handed a wait of its own (the tests').
+  void uninstallStarted();
+  void upgradeStarted();
   using ObserverWait = std::function<void(std::chrono::milliseconds)>;
-  static void setObserverWait(ObserverWait wait);
+  void setObserverWait(ObserverWait wait);
 
   // ---- the receiver pairing application ----
   // Its side: each posts its notification to every process of the user. The count
@@ -462,13 +462,12 @@ class QBAnalytics : public CORVAnalytics {
   void tavrinAppEvent(const char* name, std::optional<plist::Value> data, std::optional<plist::Value> extra);
   void runOnMainLoop(const std::function<void()>& block);
 
-  static void announceToObservers(const char* name);
-
-  static inline ObserverWait observerWait_;
+  void announceToObservers(const char* name);
 
   runloop::RunLoop& mainLoop_;
   ipc::NotificationCenter* distributed_;
   LocalNotificationPoster localPoster_;
+  ObserverWait observerWait_;
   std::string applicationId_;
   std::shared_ptr<CORVAnalyticsApplicationProfileDelegate> delegate_;
   std::function<std::string()> foregroundApplicationName_;

@@ -1,5 +1,5 @@
 // The installers' announcements: a notification to every process of the user, then a wait
-// for the observers. Alone in its program: it makes the process's shared instance.
+// for the observers the analytics object was handed.
 
 #include <gtest/gtest.h>
 
@@ -14,22 +14,24 @@
 namespace corv::testing {
 namespace {
 
+class InstallerAnalytics : public QBAnalytics {
+ public:
+  explicit InstallerAnalytics(const Environment& environment) : QBAnalytics(environment) {}
+};
+
 TEST(QBAnalyticsInstallers, AnnouncingPostsToEveryProcessThenWaitsForTheObservers) {
-  // The shared instance lives on after the test: its loop and centre do too.
-  static runloop::ManualRunLoop loop;
-  static ipc::InProcessNotificationCenter center;
+  runloop::ManualRunLoop loop;
+  ipc::InProcessNotificationCenter center;
   CORVAnalytics::Environment environment;
   environment.settings.applicationId = "com.example.uninstaller";
   environment.mainLoop = &loop;
   environment.notifications = &center;
-  CORVAnalytics::setSharedEnvironment(environment);
-  ASSERT_NE(QBAnalytics::sharedAnalytics(), nullptr);
+  InstallerAnalytics analytics(environment);
 
   std::vector<std::pair<std::size_t, std::chrono::milliseconds>> waits;  // posts seen, wait
-  QBAnalytics::setObserverWait([&](std::chrono::milliseconds wait) { waits.emplace_back(center.posted().size(), wait); });
-  QBAnalytics::uninstallStarted();
-  QBAnalytics::upgradeStarted();
-  QBAnalytics::setObserverWait(nullptr);
+  analytics.setObserverWait([&](std::chrono::milliseconds wait) { waits.emplace_back(center.posted().size(), wait); });
+  analytics.uninstallStarted();
+  analytics.upgradeStarted();
 
   const std::vector<ipc::Notification> posted = center.posted();
   ASSERT_EQ(posted.size(), 2u);
