@@ -30,9 +30,8 @@ struct Owner : QBEventServiceClientOwner {
 void BM_RecordToHandler(benchmark::State& state) {
   runloop::ManualRunLoop loop;
   QBDeviceInfoManager info(std::filesystem::temp_directory_path() / "corv-legacy-bench.plist");
-  LegacyContext context;
+  LegacyContext context{info};
   context.loop = &loop;
-  context.deviceInfo = &info;
   YMLegacyHIDDevice device(context);
   Owner owner;
   owner.device = &device;
@@ -62,7 +61,8 @@ BENCHMARK(BM_RecordToHandler);
 
 void BM_BatteryQueue64Timers(benchmark::State& state) {
   runloop::ManualRunLoop loop;
-  LegacyContext context;
+  QBDeviceInfoManager info(std::filesystem::temp_directory_path() / "corv-legacy-bench.plist");
+  LegacyContext context{info};
   context.loop = &loop;
   QBHIDGlobalBatteryStates queue(context);
   double ours = 0, floor = 0;

@@ -9,13 +9,9 @@ namespace {
 constexpr const char* kTag = "QBDeviceInfoManager";
 }
 
-QBDeviceInfoManager& QBDeviceInfoManager::instance() {
-  static QBDeviceInfoManager* shared = [] {
-    const char* home = std::getenv("HOME");
-    return new QBDeviceInfoManager(std::filesystem::path(home && *home ? home : "/tmp") / ".config/corvane" /
-                                   "com.corvane.manager.devinfo.plist");
-  }();
-  return *shared;
+std::filesystem::path QBDeviceInfoManager::agentFile() {
+  const char* home = std::getenv("HOME");
+  return std::filesystem::path(home && *home ? home : "/tmp") / ".config/corvane" / "com.corvane.manager.devinfo.plist";
 }
 
 QBDeviceInfoManager::QBDeviceInfoManager(std::filesystem::path file) : file_(std::move(file)) {

@@ -13,8 +13,8 @@
 
 class QBDeviceInfoManager {
  public:
-  // The shared store at $HOME/.config/corvane/com.corvane.manager.devinfo.plist.
-  static QBDeviceInfoManager& instance();
+  // The agent's store file: $HOME/.config/corvane/com.corvane.manager.devinfo.plist.
+  static std::filesystem::path agentFile();
   // A store over `file` (starts empty when the file cannot be read).
   explicit QBDeviceInfoManager(std::filesystem::path file);
 

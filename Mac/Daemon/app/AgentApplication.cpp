@@ -25,6 +25,7 @@
 #include "CrossPlatform/vurov/Source/RetryDelayPercent.h"
 #include "CrossPlatform/xlog/src/XLogTagProtocol.h"
 #include "CrossPlatform/xlog/src/xlog.h"
+#include "Mac/Common/DeviceInfo/QBDeviceInfoManager.h"
 #include "Mac/Common/FoundationAdditions/Locale.h"
 #include "Mac/Common/FoundationAdditions/NSString+Branded.h"
 #include "Mac/Common/OtherAdditions/PathUtils.h"
@@ -300,11 +301,12 @@ QBVelmoraDeviceManager::Environment velmoraEnvironment(runloop::RunLoop& loop, i
 // The legacy HID path over udev and the driver host's sockets. `api` is the interface
 // object once it exists (the path is made before it, as one of its neighbours).
 std::shared_ptr<AgentLegacyHidPath> makeLegacyHidPath(runloop::RunLoop& loop, ipc::NotificationCenter& notifications,
-                                                      QBSettingsManager& settings, LegacyInjections& injections,
+                                                      QBSettingsManager& settings, QBDeviceInfoManager& deviceInfo,
+                                                      LegacyInjections& injections,
                                                       QBDaemonAPI* const& api, YMTheatre* const& theatre,
                                                       YMNotificationCenter& noticeCenter,
                                                       const std::filesystem::path& resources, std::uint32_t vendorId) {
-  LegacyContext context;
+  LegacyContext context{deviceInfo};
   // The devices' on-screen notices (caps lock, battery, backlight) go to the display dispatcher.
   context.postEvent = [&theatre](YMEvent& event) {
     if (theatre) theatre->postEvent(event);
@@ -611,6 +613,8 @@ int runAgent(AgentWindowApplication& windows) {
     AgentWindowApplication& windows;
     ~SessionDisplayAsked() { windows.askForDisplayWith(nullptr); }
   } sessionDisplayAsked{windows};
+  // The legacy devices' per-device values.
+  QBDeviceInfoManager deviceInfo(QBDeviceInfoManager::agentFile());
   Neighbours neighbours;
   neighbours.notices = std::make_shared<AgentNoticeServices>(
       noticeCenter, notificationHistory, accessibility,
@@ -668,8 +672,9 @@ int runAgent(AgentWindowApplication& windows) {
     agentAnalytics->setBluetoothReportMaker([&loop, &settings, &pairedBluetooth, kMakerVendorId](corv::QBAnalytics& a) {
       return makeAgentBluetoothReport(loop, settings, pairedBluetooth, kMakerVendorId, kBundleVersion, a);
     });
-  const auto legacyHidPath = makeLegacyHidPath(loop, notifications, settings, legacyInjections, apiForLegacy,
-                                               theatreForLegacy, noticeCenter, resourcesFolder, kMakerVendorId);
+  const auto legacyHidPath = makeLegacyHidPath(loop, notifications, settings, deviceInfo, legacyInjections,
+                                               apiForLegacy, theatreForLegacy, noticeCenter, resourcesFolder,
+                                               kMakerVendorId);
   neighbours.legacyHid = legacyHidPath;
   // The new-software campaigns; their download and install requests reach the update client
   // through the interface object once it exists.

@@ -2,13 +2,7 @@
 
 #include <chrono>
 
-#include "Mac/Common/DeviceInfo/QBDeviceInfoManager.h"
-
 double LegacyContext::now() const {
   if (wallClock) return wallClock();
   return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
-}
-
-QBDeviceInfoManager& LegacyContext::infoStore() const {
-  return deviceInfo ? *deviceInfo : QBDeviceInfoManager::instance();
 }

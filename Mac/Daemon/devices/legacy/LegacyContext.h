@@ -49,9 +49,10 @@ class LegacyInjections {
 };
 
 struct LegacyContext {
+  // The per-device values the devices keep (the control tables, the feature tasks' values).
+  QBDeviceInfoManager& deviceInfo;
   runloop::RunLoop* loop = nullptr;
   ipc::NotificationCenter* notifications = nullptr;
-  QBDeviceInfoManager* deviceInfo = nullptr;
   LegacyInjections* injections = nullptr;
 
   // The interface object.
@@ -103,5 +104,5 @@ struct LegacyContext {
   // Helpers with the defaults applied.
   runloop::RunLoop& mainLoop() const { return loop ? *loop : *runloop::RunLoop::main(); }
   double now() const;
-  QBDeviceInfoManager& infoStore() const;
+  QBDeviceInfoManager& infoStore() const { return deviceInfo; }
 };

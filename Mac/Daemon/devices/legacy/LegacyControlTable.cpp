@@ -40,11 +40,9 @@ void QBHIDCtrlTask::onCtrlEventStatusTimestamp(LegacyHIDDevice& device, std::uin
   onUpdate(device);
 }
 
-QBSpecialKeyMseButtons::QBSpecialKeyMseButtons(QBDeviceInfoManager* store) : store_(store) {}
+QBSpecialKeyMseButtons::QBSpecialKeyMseButtons(QBDeviceInfoManager& store) : store_(&store) {}
 
-QBDeviceInfoManager& QBSpecialKeyMseButtons::store() const {
-  return store_ ? *store_ : QBDeviceInfoManager::instance();
-}
+QBDeviceInfoManager& QBSpecialKeyMseButtons::store() const { return *store_; }
 
 std::string QBSpecialKeyMseButtons::getCtrlIdKey(std::uint32_t ctrlId) {
   char key[16];
@@ -71,9 +69,8 @@ std::string QBSpecialKeyMseButtons::getDbKey(const LegacyHIDDevice& device) {
 }
 
 void QBSpecialKeyMseButtons::removeFromPersistantStorageAid(std::uint32_t productId, const std::string& address,
-                                                           QBDeviceInfoManager* store) {
-  (store ? *store : QBDeviceInfoManager::instance()).setValueByKeyFromDeviceInfo(getDbKeyAddress(productId, address),
-                                                                                 std::nullopt);
+                                                           QBDeviceInfoManager& store) {
+  store.setValueByKeyFromDeviceInfo(getDbKeyAddress(productId, address), std::nullopt);
 }
 
 bool QBSpecialKeyMseButtons::addCtrlIdCtrlIdTaskIdFlags(std::int32_t index, std::uint32_t ctrlId, std::uint32_t taskId,

@@ -63,15 +63,15 @@ class QBHIDCtrlTask {
 
 class QBSpecialKeyMseButtons {
  public:
-  // The store is the agent's device-information store unless a test hands in its own.
-  explicit QBSpecialKeyMseButtons(QBDeviceInfoManager* store = nullptr);
+  // The table keeps its entries in the store it is handed.
+  explicit QBSpecialKeyMseButtons(QBDeviceInfoManager& store);
 
   static std::string getCtrlIdKey(std::uint32_t ctrlId);
   static std::string getTaskIdKey(std::uint32_t taskId);
   static std::string getDbKey(const LegacyHIDDevice& device);
   static std::string getDbKeyAddress(std::uint32_t productId, const std::string& address);
   static void removeFromPersistantStorageAid(std::uint32_t productId, const std::string& address,
-                                             QBDeviceInfoManager* store = nullptr);
+                                             QBDeviceInfoManager& store);
 
   bool addCtrlIdCtrlIdTaskIdFlags(std::int32_t index, std::uint32_t ctrlId, std::uint32_t taskId, std::uint32_t flags);
   bool removeCtrlId(std::uint32_t ctrlId);

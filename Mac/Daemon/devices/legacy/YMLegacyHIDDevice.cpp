@@ -35,7 +35,7 @@ bool equalsIgnoringCase(const std::string& a, const char* b) {
 YMLegacyHIDDevice::YMLegacyHIDDevice(const LegacyContext& context)
     : context_(context),
       instanceID_(reinterpret_cast<uintptr_t>(this)),
-      controls_(&context.infoStore()),
+      controls_(context.infoStore()),
       tableOwner_(*this) {}
 
 YMLegacyHIDDevice::~YMLegacyHIDDevice() {

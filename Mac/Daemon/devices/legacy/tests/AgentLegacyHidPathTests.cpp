@@ -32,6 +32,8 @@ struct PathRig {
   plist::Dictionary globalSettings;
   std::vector<std::pair<uint32_t, bool>> driverNotices;
   int apiUpdates = 0;
+  corv::testing::TempDir infoFolder;
+  QBDeviceInfoManager deviceInfo{infoFolder / "devinfo.plist"};
   std::unique_ptr<AgentLegacyHidPath> path;
 
   explicit PathRig(ipc::NotificationCenter* center = nullptr, AgentLegacyHidPath::Backends backends = {}) {
@@ -45,7 +47,7 @@ struct PathRig {
       services = fakeServices.get();
       backends.eventServices = std::move(fakeServices);
     }
-    LegacyContext context;
+    LegacyContext context{deviceInfo};
     context.loop = &loop;
     context.notifications = center ? center : &recorded;
     context.loadHIDDescriptions = [] { return builtInHIDDescriptions(); };

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "Mac/Common/DeviceInfo/QBDeviceInfoManager.h"
+#include "Mac/Common/tests/TempDir.h"
 #include "Mac/Daemon/devices/legacy/QBEventServiceClient.h"
 #include "Mac/Daemon/devices/legacy/YMLegacyHIDDevice.h"
 #include "Mac/Driver/FakeDriver.h"
@@ -20,7 +22,9 @@ struct Owner : QBEventServiceClientOwner {
 
 struct ClientFixture : ::testing::Test {
   runloop::ManualRunLoop loop;
-  LegacyContext context;
+  corv::testing::TempDir infoFolder;
+  QBDeviceInfoManager deviceInfo{infoFolder / "devinfo.plist"};
+  LegacyContext context{deviceInfo};
   Owner owner;
   std::unique_ptr<YMLegacyHIDDevice> device;
 

@@ -38,7 +38,7 @@ class LegacyControlTable : public ::testing::Test {
   LegacyControlTable()
       : folder(::corv::testing::makeTestFolder("corv-legacy-table")),
         store(folder / "devinfo.plist"),
-        table(&store) {}
+        table(store) {}
   ~LegacyControlTable() override { std::filesystem::remove_all(folder); }
   std::filesystem::path folder;
   QBDeviceInfoManager store;
@@ -86,16 +86,16 @@ TEST_F(LegacyControlTable, StoredTableLoadsBackWithReportingOff) {
   table.setEnable(0x52, true);
   ASSERT_TRUE(table.storeTable(device));
 
-  QBSpecialKeyMseButtons empty(&store);
+  QBSpecialKeyMseButtons empty(store);
   EXPECT_FALSE(empty.storeTable(device));  // an empty table leaves the stored one in place
   QBDeviceInfoManager reopened(folder / "devinfo.plist");
-  QBSpecialKeyMseButtons loaded(&reopened);
+  QBSpecialKeyMseButtons loaded(reopened);
   ASSERT_TRUE(loaded.loadTable(device));
   EXPECT_EQ(loaded.getSupportedCtrlIds(), (std::vector<QBControlIdEntry>{{0, 0x52, 0x81, 0x31, false},
                                                                         {-1, 0x56, 0x82, 0x01, false}}));
 
-  QBSpecialKeyMseButtons::removeFromPersistantStorageAid(0x1234, "00-11-22-33-44-55", &reopened);
-  QBSpecialKeyMseButtons afterRemoval(&reopened);
+  QBSpecialKeyMseButtons::removeFromPersistantStorageAid(0x1234, "00-11-22-33-44-55", reopened);
+  QBSpecialKeyMseButtons afterRemoval(reopened);
   EXPECT_FALSE(afterRemoval.loadTable(device));
 }
 

@@ -114,9 +114,9 @@ struct LegacyRig {
   RecordingCenter center;
   RecordingInjections injections;
   ::corv::testing::TempDir infoFolder;
-  std::filesystem::path infoFile;
-  std::unique_ptr<QBDeviceInfoManager> info;
-  LegacyContext context;
+  std::filesystem::path infoFile = infoFolder / "devinfo.plist";
+  std::unique_ptr<QBDeviceInfoManager> info = std::make_unique<QBDeviceInfoManager>(infoFile);
+  LegacyContext context{*info};
   plist::Array descriptions;
   std::vector<std::pair<uint32_t, bool>> driverNotices;
   int observerUpdates = 0;
@@ -129,11 +129,8 @@ struct LegacyRig {
   YMHIDObserver observer{registry};
 
   LegacyRig() {
-    infoFile = infoFolder / "devinfo.plist";
-    info = std::make_unique<QBDeviceInfoManager>(infoFile);
     context.loop = &loop;
     context.notifications = &center;
-    context.deviceInfo = info.get();
     context.injections = &injections;
     context.capsLockStates = &capsLock;
     context.batteryStates = &battery;
