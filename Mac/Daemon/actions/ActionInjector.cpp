@@ -1,16 +1,8 @@
 #include "Mac/Daemon/actions/ActionInjector.h"
 
-#include <atomic>
 #include <cstdio>
 
-#include "Mac/Daemon/actions/QueuedActionInjector.h"
-
 namespace {
-
-std::atomic<ActionInjector*>& sharedSlot() {
-  static std::atomic<ActionInjector*> slot{nullptr};
-  return slot;
-}
 
 std::string format(const char* fmt, unsigned long long a, unsigned long long b = 0) {
   char text[96];
@@ -19,14 +11,6 @@ std::string format(const char* fmt, unsigned long long a, unsigned long long b =
 }
 
 }  // namespace
-
-ActionInjector& ActionInjector::shared() {
-  static QueuedActionInjector agent;
-  ActionInjector* injector = sharedSlot().load();
-  return injector ? *injector : agent;
-}
-
-void ActionInjector::setShared(ActionInjector* injector) { sharedSlot().store(injector); }
 
 void RecordingActionInjector::postKeyboardEvent(std::uint16_t virtualKey, std::uint64_t flags, bool keyDown) {
   lines.push_back(format("key %llu flags 0x%llx", virtualKey, flags) + (keyDown ? " down" : " up"));

@@ -41,12 +41,6 @@ class ActionInjector {
   // Wheel motion of the virtual pointer in 1/120 steps of a notch (120: one notch up or
   // to the right); whole notches also move the classic wheel axes.
   virtual void postWheel(std::int32_t vertical, std::int32_t horizontal) = 0;
-
-  // The injector of the gesture handlers' chords and keys until they are handed one: the
-  // agent's (QueuedActionInjector) unless a test sets another one. The actions post through
-  // the injector of the context they are handed.
-  static ActionInjector& shared();
-  static void setShared(ActionInjector* injector);
 };
 
 // Keeps what actions post as text lines, in order (tests).

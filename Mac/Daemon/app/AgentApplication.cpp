@@ -552,7 +552,8 @@ int runAgent(AgentWindowApplication& windows) {
   // device object, connected to the settings interface while it is attached.
   auto deviceServices = std::make_shared<AgentDeviceServices>();
   auto devices = makeAgentDeviceManager(settings, actions, keyRepeat.get(), featureServices, travexServices, deviceServices);
-  auto gestureServices = std::make_shared<AgentGestureServices>(*devices, QBForegroundApplicationDetector::shared());
+  auto gestureServices = std::make_shared<AgentGestureServices>(actionInjector, *devices,
+                                                                 QBForegroundApplicationDetector::shared());
   GestureServices::install(gestureServices);
   // It refers to the device layer, which ends after it.
   const ScopeEnd gestureServicesEnd([] { GestureServices::install(nullptr); });

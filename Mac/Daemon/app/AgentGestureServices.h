@@ -1,10 +1,10 @@
 #pragma once
-// What the gesture code asks of the agent: pausing the device library's events while a
-// gesture's settings change, and the application in front (its path, and its switches)
-// from the foreground watch the composition hands it, and the gesture and resolution events to the
-// agent's analytics once it has them. The overlay renderer is the plug-in host's (none
-// until the host is initialised). Local notices keep the gesture code's defaults until the
-// agent has them.
+// What the gesture code asks of the agent: the actions' injector for its keys and chords,
+// pausing the device library's events while a gesture's settings change, and the
+// application in front (its path, and its switches) from the foreground watch the
+// composition hands it, and the gesture and resolution events to the agent's analytics
+// once it has them. The overlay renderer is the plug-in host's (none until the host is
+// initialised). Local notices keep the gesture code's defaults until the agent has them.
 
 #include "Mac/Common/Analytics/QBAnalytics.h"
 #include "Mac/Daemon/devices/AgentDeviceManagerAccess.h"
@@ -15,9 +15,10 @@ namespace agent {
 
 class AgentGestureServices : public GestureServices {
  public:
-  // Both outlive the services.
-  AgentGestureServices(AgentDeviceManagerAccess& devices, ForegroundApplicationWatch& foregroundApplications)
-      : devices_(devices), foregroundApplications_(foregroundApplications) {}
+  // All three outlive the services.
+  AgentGestureServices(ActionInjector& injector, AgentDeviceManagerAccess& devices,
+                       ForegroundApplicationWatch& foregroundApplications)
+      : GestureServices(injector), devices_(devices), foregroundApplications_(foregroundApplications) {}
 
   void suspendVurovRunloopEvents() override { devices_.suspendVurovRunloopEvents(); }
   void resumeVurovRunloopEvents() override { devices_.resumeVurovRunloopEvents(); }

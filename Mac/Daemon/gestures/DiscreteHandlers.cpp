@@ -47,12 +47,12 @@ Command keys(std::uint16_t k, std::uint64_t downFlags, std::uint64_t upFlags,
 
 Command chordText(const char* text) {
   return [text](Member&) {
-    if (auto chord = LinuxChords::parse(text)) postChord(ActionInjector::shared(), *chord);
+    if (auto chord = LinuxChords::parse(text)) postChord(GestureServices::shared().injector(), *chord);
   };
 }
 
 Command chordId(std::int32_t id) {
-  return [id](Member&) { postChordForId(ActionInjector::shared(), id); };
+  return [id](Member&) { postChordForId(GestureServices::shared().injector(), id); };
 }
 
 Command aux(std::uint8_t auxKey) {
@@ -106,7 +106,7 @@ Command media(GestureServices::MediaCommand command) {
 }
 
 Command brightness(bool up) {
-  return [up](Member&) { QBBrightnessControl::executeAction(ActionInjector::shared(), up); };
+  return [up](Member&) { QBBrightnessControl::executeAction(GestureServices::shared().injector(), up); };
 }
 
 // Photoshop text-size keys by the language of the current locale.

@@ -4,6 +4,7 @@
 
 #include <mutex>
 
+#include "Mac/Daemon/actions/QueuedActionInjector.h"
 #include "Mac/Daemon/gestures/MprisPlayers.h"
 
 namespace {
@@ -17,7 +18,8 @@ std::shared_ptr<GestureServices>& installed() {
 }  // namespace
 
 GestureServices& GestureServices::shared() {
-  static GestureServices defaults;
+  static QueuedActionInjector queued;
+  static GestureServices defaults(queued);
   std::lock_guard lock(gMutex);
   return installed() ? *installed() : defaults;
 }

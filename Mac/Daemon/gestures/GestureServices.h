@@ -1,23 +1,33 @@
 #pragma once
-// What gesture handlers ask of the agent beyond their device: pausing the delivery of
-// device events around blocking work, analytics, the plug-in host's overlay renderer,
-// the foreground application, and media players. The application installs its own at
-// start-up; until then the defaults stand: nothing is paused, analytics go nowhere, no
-// overlay, no foreground application; media commands go to the session bus's players.
+// What gesture handlers ask of the agent beyond their device: the injector their keys and
+// chords are posted through, pausing the delivery of device events around blocking work,
+// analytics, the plug-in host's overlay renderer, the foreground application, and media
+// players. The application installs its own at start-up, over the injector its composition
+// made for the actions; until then the defaults stand: keys go to the process's output
+// queue, nothing is paused, analytics go nowhere, no overlay, no foreground application;
+// media commands go to the session bus's players.
 
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 
+class ActionInjector;
 class IVaridivo;
 
 class GestureServices {
  public:
+  // The injector outlives the services.
+  explicit GestureServices(ActionInjector& injector) : injector_(injector) {}
   virtual ~GestureServices() = default;
+  GestureServices(const GestureServices&) = delete;
+  GestureServices& operator=(const GestureServices&) = delete;
   static GestureServices& shared();
   // Replaces the installed services (null restores the defaults).
   static void install(std::shared_ptr<GestureServices> services);
+
+  // Where the handlers post their keys, chords and media keys.
+  ActionInjector& injector() const { return injector_; }
 
   virtual void suspendVurovRunloopEvents() {}
   virtual void resumeVurovRunloopEvents() {}
@@ -50,4 +60,6 @@ class GestureServices {
   // for them; which player took it, or that none did, is logged when they have answered.
   enum class MediaCommand { Previous, Next, SeekBackward, SeekForward, VolumeDown, VolumeUp };
   virtual bool mediaCommand(MediaCommand command, const std::string& applicationPath);
+ private:
+  ActionInjector& injector_;
 };

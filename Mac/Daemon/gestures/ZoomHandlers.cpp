@@ -180,9 +180,10 @@ double QBGestureHandlerPhotoshopZoomAtCursor::applyAcceleration(int d) const {
 }
 
 void QBGestureHandlerPhotoshopZoomAtCursor::holdOption(bool press) {
-  GestureServices::shared().suspendVurovRunloopEvents();
-  AppleScriptRunner::PostModifiersPostUp(ActionInjector::shared(), {226}, !press);
-  GestureServices::shared().resumeVurovRunloopEvents();
+  GestureServices& services = GestureServices::shared();
+  services.suspendVurovRunloopEvents();
+  AppleScriptRunner::PostModifiersPostUp(services.injector(), {226}, !press);
+  services.resumeVurovRunloopEvents();
   optionHeld_ = press;
 }
 

@@ -13,6 +13,7 @@
 #include "Mac/Common/tests/TempDir.h"
 #include "Mac/Daemon/app/AgentFeatureServices.h"
 #include "Mac/Daemon/features/QBAccessibilityPermission.h"
+#include "Mac/Daemon/actions/ActionInjector.h"
 #include "Mac/Daemon/app/AgentGestureServices.h"
 #include "Mac/Daemon/app/DesktopOnScreenNotices.h"
 #include "Mac/Daemon/app/EmptyAgentDeviceManager.h"
@@ -70,7 +71,8 @@ class AgentAnalyticsServices : public corv::testing::QBAnalyticsRig {
                                              0x5eed);
   EmptyAgentDeviceManager devices;
   FrontApplication frontApplication;
-  AgentGestureServices gestureServices{devices, frontApplication};
+  RecordingActionInjector injector;
+  AgentGestureServices gestureServices{injector, devices, frontApplication};
   corv::testing::TempDir usageFolder;
   std::filesystem::path usageFile;
   std::unique_ptr<corv::QBAnalyticEventCache> usageCache;

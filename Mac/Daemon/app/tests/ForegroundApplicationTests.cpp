@@ -14,6 +14,7 @@
 #include "CrossPlatform/plugin_manager/src/RecordingOverlayVaridivo.h"
 #include "Mac/Common/tests/PrivateXServer.h"
 #include "Mac/Common/tests/TempDir.h"
+#include "Mac/Daemon/actions/ActionInjector.h"
 #include "Mac/Daemon/app/AgentGestureServices.h"
 #include "Mac/Daemon/app/DesktopForegroundApplicationSource.h"
 #include "Mac/Daemon/app/EmptyAgentDeviceManager.h"
@@ -67,7 +68,8 @@ TEST(AgentGestureServices, GesturesSeeTheFrontApplicationAndItsSwitchesThroughTh
   QBForegroundApplicationDetector detector;
   detector.setSource(std::make_shared<DesktopForegroundApplicationSource>(std::move(fake), loop));
   EmptyAgentDeviceManager devices;
-  AgentGestureServices services(devices, detector);
+  RecordingActionInjector injector;
+  AgentGestureServices services(injector, devices, detector);
 
   EXPECT_EQ(services.foregroundApplicationPath(), "/usr/bin/gimp");
   std::vector<std::string> seen;
@@ -86,7 +88,8 @@ TEST(AgentGestureServices, GesturesSeeTheFrontApplicationAndItsSwitchesThroughTh
 TEST(AgentGestureServices, OverlayRendererIsThePluginHosts) {
   EmptyAgentDeviceManager devices;
   QBForegroundApplicationDetector detector;
-  AgentGestureServices services(devices, detector);
+  RecordingActionInjector injector;
+  AgentGestureServices services(injector, devices, detector);
   auto manager = std::make_shared<PluginManager>();
   PluginManager::install(manager);
   EXPECT_EQ(services.varidivo(), nullptr);  // not initialised: no renderer

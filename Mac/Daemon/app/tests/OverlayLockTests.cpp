@@ -13,6 +13,7 @@
 #include "CrossPlatform/plugin_manager/src/PluginManagerImpl.h"
 #include "CrossPlatform/plugin_manager/src/RecordingOverlayVaridivo.h"
 #include "CrossPlatform/plugin_manager/src/SessionLockedOverlay.h"
+#include "Mac/Daemon/actions/ActionInjector.h"
 #include "Mac/Daemon/app/AgentGestureServices.h"
 #include "Mac/Daemon/app/EmptyAgentDeviceManager.h"
 #include "Mac/Daemon/devices/QBForegroundApplicationDetector.h"
@@ -67,7 +68,8 @@ TEST(OverlayLock, LockedSessionKeepsOverlayRequestsFromTheRenderer) {
   manager->Initialize(none, nullptr, none);
   EmptyAgentDeviceManager devices;
   QBForegroundApplicationDetector detector;
-  AgentGestureServices services(devices, detector);
+  RecordingActionInjector injector;
+  AgentGestureServices services(injector, devices, detector);
   const auto overlay = services.varidivo();
   ASSERT_TRUE(overlay);
 

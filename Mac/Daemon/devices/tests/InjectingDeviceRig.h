@@ -7,7 +7,6 @@
 #include <memory>
 #include <string>
 
-#include "Mac/Daemon/actions/ActionInjector.h"
 #include "Mac/Daemon/devices/QBDeviceIoManager.h"
 #include "Mac/Daemon/devices/tests/AgentDeviceRig.h"
 #include "Mac/Daemon/devices/tests/FakeForegroundSource.h"
@@ -24,7 +23,6 @@ class InjectingDeviceRig : public AgentDeviceRig {
 
   void SetUp() override {
     AgentDeviceRig::SetUp();
-    ActionInjector::setShared(nullptr);  // the agent's injector, on the queue below
     agentServices = services;
     QBForegroundApplicationDetector::shared().setSource(source);
     auto ownedSink = std::make_unique<input::RecordingSink>();

@@ -8,7 +8,7 @@
 
 #include <algorithm>
 
-#include "Mac/Daemon/actions/ActionInjector.h"
+#include "Mac/Daemon/actions/QueuedActionInjector.h"
 #include "Mac/Daemon/buttons/QB1B04FeatureImplementation.h"
 #include "Mac/Daemon/devices/QBDeviceIoManager.h"
 #include "Mac/Daemon/devices/tests/InjectingDeviceRig.h"
@@ -48,7 +48,7 @@ class GestureButtonScenario : public InjectingDeviceRig {
     InjectingDeviceRig::SetUp();
     desktop = std::make_shared<gesturetest::RecordingDesktop>(journal);
     input::DesktopCommands::setShared(desktop);
-    gestureServices = std::make_shared<gesturetest::RecordingServices>(journal);
+    gestureServices = std::make_shared<gesturetest::RecordingServices>(journal, injector);
     gestureServices->overlay = std::make_shared<gesturetest::RecordingOverlay>(journal);
     GestureServices::install(gestureServices);
   }
@@ -138,6 +138,7 @@ class GestureButtonScenario : public InjectingDeviceRig {
   Model device;
   gesturetest::Journal journal;
   std::shared_ptr<gesturetest::RecordingDesktop> desktop;
+  QueuedActionInjector injector;  // the handlers', on the rig's queue
   std::shared_ptr<gesturetest::RecordingServices> gestureServices;
 };
 

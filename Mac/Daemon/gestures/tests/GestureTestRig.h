@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "Mac/Daemon/actions/QueuedActionInjector.h"
 #include "Mac/Daemon/gestures/GestureDevice.h"
 #include "Mac/Daemon/gestures/GestureServices.h"
 #include "CrossPlatform/plugin_manager/src/IVaridivo.h"
@@ -76,7 +77,7 @@ class RecordingGestures : public input::QBGestureLogger, public input::GestureTr
 
 class RecordingServices : public GestureServices {
  public:
-  explicit RecordingServices(Journal& journal) : journal_(journal) {}
+  RecordingServices(Journal& journal, ActionInjector& injector) : GestureServices(injector), journal_(journal) {}
   void gesturePerformed(const std::string& name, int context) override {
     journal_.add("analytics " + name + " " + std::to_string(context));
   }
@@ -186,7 +187,7 @@ class GestureRig : public ::testing::Test {
       injector->setGestureTranslator(recorder);
       return injector;
     });
-    services = std::make_shared<RecordingServices>(journal);
+    services = std::make_shared<RecordingServices>(journal, injector);
     services->overlay = std::make_shared<RecordingOverlay>(journal);
     GestureServices::install(services);
     loop.clock().advance(std::chrono::hours(1));
@@ -262,6 +263,8 @@ class GestureRig : public ::testing::Test {
   std::shared_ptr<RecordingDesktop> desktop;
   std::shared_ptr<RecordingGestures> gestures;
   std::shared_ptr<input::InjectorSharedState> sharedState;
+  // The handlers' keys and chords, onto the output queue above.
+  QueuedActionInjector injector;
   std::shared_ptr<RecordingServices> services;
   RecordingDevice device{loop, journal};
   std::unique_ptr<QBGestureHandlerBase> handler;

@@ -16,7 +16,6 @@
 #include <string>
 #include <vector>
 
-#include "Mac/Daemon/actions/ActionInjector.h"
 #include "Mac/Daemon/actions/tests/TaskRegistryWiring.h"
 #include "Mac/Daemon/buttons/QB1B04FeatureImplementation.h"
 #include "Mac/Daemon/devices/QBDeviceIoManager.h"
@@ -64,7 +63,6 @@ class WheelMouseBehindReceiver : public agent_testing::FeatureScenarioRig {
                             QB2121FeatureImplementation::kDisableWheelProcessingKey})
       defaults::UserDefaults::standard().remove(key);
     FeatureScenarioRig::SetUp();
-    ActionInjector::setShared(nullptr);  // the agent's injector, on the queue below
     input::DesktopGestureTranslator::install();
     QB2005FeatureImplementation::installSystemSetting(leftHanded);
     auto owned = std::make_unique<input::RecordingSink>();

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "Mac/Daemon/actions/ActionInjector.h"
+#include "Mac/Daemon/actions/QueuedActionInjector.h"
 #include "Mac/Daemon/buttons/QB1B04FeatureImplementation.h"
 #include "Mac/Daemon/devices/QBDeviceIoManager.h"
 #include "Mac/Daemon/devices/QBForegroundApplicationDetector.h"
@@ -81,7 +81,6 @@ class DialYieldsOverlayToPointerSpeed : public agent_testing::FeatureScenarioRig
   DialYieldsOverlayToPointerSpeed() : FeatureScenarioRig("dial-overlay") {}
   void SetUp() override {
     FeatureScenarioRig::SetUp();
-    ActionInjector::setShared(nullptr);
     featureServices = activity;
     QBPluginHost::install(host);
     QB4600FeatureImplementation::lastUserActivityTime() = 0;
@@ -91,7 +90,7 @@ class DialYieldsOverlayToPointerSpeed : public agent_testing::FeatureScenarioRig
     scope = std::make_unique<input::OutputQueue::SharedScope>(*queue);
     desktop = std::make_shared<gesturetest::RecordingDesktop>(journal);
     input::DesktopCommands::setShared(desktop);
-    gestureServices = std::make_shared<gesturetest::RecordingServices>(journal);
+    gestureServices = std::make_shared<gesturetest::RecordingServices>(journal, injector);
     gestureServices->overlay = std::make_shared<gesturetest::RecordingOverlay>(journal);
     GestureServices::install(gestureServices);
   }
@@ -193,6 +192,7 @@ class DialYieldsOverlayToPointerSpeed : public agent_testing::FeatureScenarioRig
   std::unique_ptr<input::OutputQueue> queue;
   std::unique_ptr<input::OutputQueue::SharedScope> scope;
   std::shared_ptr<gesturetest::RecordingDesktop> desktop;
+  QueuedActionInjector injector;  // the handlers', on the queue above
   std::shared_ptr<gesturetest::RecordingServices> gestureServices;
 };
 
