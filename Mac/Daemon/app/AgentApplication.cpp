@@ -200,17 +200,19 @@ std::unique_ptr<BluetoothReport> makeAgentBluetoothReport(runloop::RunLoop& loop
 // implementations `featureServices`, their mice's cross-computer implementations
 // `travexServices`, and their special keys keep gesture handlers and repeat by the
 // desktop's key repeat (`keyRepeat`, which outlives the manager). The objects and the
-// manager tell the application through `deviceServices`.
+// manager tell the application through `deviceServices`; the objects with application
+// profiles follow `foreground`.
 std::unique_ptr<AgentDeviceManagerAccess> makeAgentDeviceManager(QBSettingsManager& settings,
                                                                  const ActionContext& actions,
                                                                  SystemKeyRepeat* keyRepeat,
                                                                  std::shared_ptr<QBFeatureServices> featureServices,
                                                                  std::shared_ptr<QBPDeviceServices> travexServices,
-                                                                 std::shared_ptr<AgentDeviceServices> deviceServices) {
+                                                                 std::shared_ptr<AgentDeviceServices> deviceServices,
+                                                                 std::shared_ptr<QBForegroundApplicationDetector> foreground) {
   // lives until the process ends
   static const RegistryTaskRunner* taskRunner = new RegistryTaskRunner(QBActionRegistry::sharedInstance(), actions);
   auto configuration = QBDeviceIoManager::Configuration::fromEnvironment(
-      DeviceObjectWiring(settings, std::move(featureServices), deviceServices));
+      DeviceObjectWiring(settings, std::move(featureServices), deviceServices, std::move(foreground)));
   configuration.objectWiring.taskRunner = taskRunner;
   configuration.objectWiring.implementationMade =
       [gestures = DivertedControlGestureHandlers::implementationStep(),
@@ -551,9 +553,13 @@ int runAgent(AgentWindowApplication& windows) {
   // What the device objects and the device manager tell the application: held by every
   // device object, connected to the settings interface while it is attached.
   auto deviceServices = std::make_shared<AgentDeviceServices>();
-  auto devices = makeAgentDeviceManager(settings, actions, keyRepeat.get(), featureServices, travexServices, deviceServices);
-  auto gestureServices = std::make_shared<AgentGestureServices>(actionInjector, *devices,
-                                                                 QBForegroundApplicationDetector::shared());
+  // Which application is in front: followed by the device objects with application
+  // profiles, the gestures, the analytics and the permission windows; its source (the
+  // desktop's) is set below.
+  auto foreground = std::make_shared<QBForegroundApplicationDetector>();
+  auto devices = makeAgentDeviceManager(settings, actions, keyRepeat.get(), featureServices, travexServices,
+                                        deviceServices, foreground);
+  auto gestureServices = std::make_shared<AgentGestureServices>(actionInjector, *devices, *foreground);
   GestureServices::install(gestureServices);
   // It refers to the device layer, which ends after it.
   const ScopeEnd gestureServicesEnd([] { GestureServices::install(nullptr); });
@@ -658,7 +664,7 @@ int runAgent(AgentWindowApplication& windows) {
   std::shared_ptr<QBAgentAnalytics> agentAnalytics;
   if (analytics)
     neighbours.analytics = agentAnalytics =
-        std::make_shared<QBAgentAnalytics>(*analytics, QBForegroundApplicationDetector::shared());
+        std::make_shared<QBAgentAnalytics>(*analytics, *foreground);
   gestureServices->setAnalytics(analytics);
 
   bluetooth::BluezPairedDevices pairedBluetooth;
@@ -822,14 +828,13 @@ int runAgent(AgentWindowApplication& windows) {
         std::filesystem::path(CorvaneAdditions::userApplicationSupportPathFor("corvane").value_or(std::string()))};
     auto source = desktop::makeForegroundSource(foregroundSession, &description, &bus);
     APP_LOG(2, "the application in front: %s", description.c_str());
-    QBForegroundApplicationDetector::shared().setSource(
-        std::make_shared<DesktopForegroundApplicationSource>(std::move(source), loop));
+    foreground->setSource(std::make_shared<DesktopForegroundApplicationSource>(std::move(source), loop));
   };
   bool foregroundExtensionAgreed = settings.accessGlobalSettings().getBool(kForegroundExtensionAgreedKey);
   followForeground(foregroundExtensionAgreed);
-  const ScopeEnd foregroundEnd([] {
-    QBForegroundApplicationDetector::shared().stop();
-    QBForegroundApplicationDetector::shared().setSource(nullptr);
+  const ScopeEnd foregroundEnd([&foreground] {
+    foreground->stop();
+    foreground->setSource(nullptr);
   });
   foregroundExtensionAnswered = [&](bool agreed) {
     if (agreed == foregroundExtensionAgreed || foregroundSession.kind() != desktop::SessionKind::GnomeWayland) return;
@@ -920,9 +925,9 @@ int runAgent(AgentWindowApplication& windows) {
   permissionsEnvironment.userDefaults = &userDefaults;
   permissionsEnvironment.launcher = &helpPageLauncher;
   permissionsEnvironment.notifications = &apiNotifications;
-  permissionsEnvironment.observeApplications = [](std::function<void(const std::string&, std::uint32_t)> changed) {
-    QBForegroundApplicationDetector::shared().start();
-    return QBForegroundApplicationDetector::shared().addApplicationObserver(
+  permissionsEnvironment.observeApplications = [foreground](std::function<void(const std::string&, std::uint32_t)> changed) {
+    foreground->start();
+    return foreground->addApplicationObserver(
         [changed = std::move(changed)](const ForegroundApplication& application) {
           changed(application.bundleIdentifier, application.processIdentifier);
         });

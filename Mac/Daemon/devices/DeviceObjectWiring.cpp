@@ -3,16 +3,22 @@
 #include <stdexcept>
 
 #include "Mac/Daemon/devices/QBDeviceAgentServices.h"
+#include "Mac/Daemon/devices/QBForegroundApplicationDetector.h"
 #include "Mac/Daemon/features/QBFeatureServices.h"
 
 DeviceObjectWiring::DeviceObjectWiring(QBSettingsManager& settings, std::shared_ptr<QBFeatureServices> featureServices,
-                                       std::shared_ptr<QBDeviceAgentServices> agentServices, DeviceObjectExtras extras)
+                                       std::shared_ptr<QBDeviceAgentServices> agentServices,
+                                       std::shared_ptr<QBForegroundApplicationDetector> foregroundApplications,
+                                       DeviceObjectExtras extras)
     : DeviceObjectExtras(std::move(extras)),
       settings_(&settings),
       featureServices_(std::move(featureServices)),
-      agentServices_(std::move(agentServices)) {
+      agentServices_(std::move(agentServices)),
+      foregroundApplications_(std::move(foregroundApplications)) {
   if (!featureServices_) throw std::invalid_argument("a device object's wiring needs feature services");
   if (!agentServices_) throw std::invalid_argument("a device object's wiring needs agent services");
+  if (!foregroundApplications_)
+    throw std::invalid_argument("a device object's wiring needs the watch of the application in front");
 }
 
 QBPluginHost& DeviceObjectWiring::pluginHost() const { return featureServices_->pluginHost(); }

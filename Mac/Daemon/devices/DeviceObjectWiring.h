@@ -3,9 +3,11 @@
 // Required, so that a wiring cannot be made without them: the settings store they and
 // their feature implementations read and write, the services their feature
 // implementations ask of the agent (notices, analytics, plug-in manifests, the plug-in
-// host, the desktop's questions) and the agent services that carry their calls up to the
-// application (the device list, notifications for the settings window, setup rounds).
-// Each object holds both services, so they live as long as the last object made with them.
+// host, the desktop's questions), the agent services that carry their calls up to the
+// application (the device list, notifications for the settings window, setup rounds) and
+// the watch of the application in front that the objects with application profiles follow.
+// Each object holds the services and the watch, so they live as long as the last object
+// made with them.
 // Beside these (DeviceObjectExtras): the runner of the tasks their controls are assigned
 // (without one no task of theirs runs: the rooms above that run tasks ask the runner of
 // the object, DeviceTaskRunner.h) and a step run on each feature implementation an object
@@ -21,6 +23,7 @@ class QBDeviceAgentServices;
 class QBSettingsManager;
 class QBFeatureImplementationProtocol;
 class QBFeatureServices;
+class QBForegroundApplicationDetector;
 class QBPluginHost;
 
 struct DeviceObjectExtras {
@@ -30,14 +33,17 @@ struct DeviceObjectExtras {
 };
 
 struct DeviceObjectWiring : DeviceObjectExtras {
-  // `settings` outlives every device object made with the wiring; neither service is null
-  // (std::invalid_argument).
+  // `settings` outlives every device object made with the wiring; neither service nor the
+  // watch is null (std::invalid_argument).
   DeviceObjectWiring(QBSettingsManager& settings, std::shared_ptr<QBFeatureServices> featureServices,
-                     std::shared_ptr<QBDeviceAgentServices> agentServices, DeviceObjectExtras extras = {});
+                     std::shared_ptr<QBDeviceAgentServices> agentServices,
+                     std::shared_ptr<QBForegroundApplicationDetector> foregroundApplications,
+                     DeviceObjectExtras extras = {});
 
   QBSettingsManager& settingsStore() const { return *settings_; }
   QBFeatureServices& featureServices() const { return *featureServices_; }
   QBDeviceAgentServices& agentServices() const { return *agentServices_; }
+  QBForegroundApplicationDetector& foregroundApplications() const { return *foregroundApplications_; }
   // The plug-in host of the feature services.
   QBPluginHost& pluginHost() const;
 
@@ -45,4 +51,5 @@ struct DeviceObjectWiring : DeviceObjectExtras {
   QBSettingsManager* settings_;
   std::shared_ptr<QBFeatureServices> featureServices_;
   std::shared_ptr<QBDeviceAgentServices> agentServices_;
+  std::shared_ptr<QBForegroundApplicationDetector> foregroundApplications_;
 };

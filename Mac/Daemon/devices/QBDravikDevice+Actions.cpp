@@ -83,9 +83,11 @@ void QBDravikDevice::incrementForegroundDetectorEnabledCount() {
   if (foregroundDetectorEnabledCount_ == 1 && observingApplications_ && pendingApplicationSwitch_) {
     corv::trace(kTag, 2, "===> pending frontmost application switch. Processing it now.");
     if (runloop::RunLoop* main = runloop::RunLoop::main())
-      main->perform([] {
+      main->perform([weak = weak_from_this()] {
+        const Pointer self = weak.lock();
+        if (!self) return;
         corv::trace(kTag, 2, "===> reposting frontmost application switch on main runloop.");
-        QBForegroundApplicationDetector::shared().postFrontApplicationSwitched();
+        self->wiring_.foregroundApplications().postFrontApplicationSwitched();
       });
   } else if (foregroundDetectorEnabledCount_ >= 2) {
     corv::trace(kTag, 0, "===> MISMATCHED foreground detector enabled count: %d. Resetting it.",

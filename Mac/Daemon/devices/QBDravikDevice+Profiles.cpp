@@ -131,7 +131,7 @@ void QBDravikDevice::observeApplications() {
     corv::trace(kTag, 3, "-- this device does not have profiles. Exiting");
     return;
   }
-  auto& detector = QBForegroundApplicationDetector::shared();
+  auto& detector = wiring_.foregroundApplications();
   if (!detector.isRunning()) {
     detector.start();
   } else if (observingApplications_) {
@@ -143,7 +143,7 @@ void QBDravikDevice::observeApplications() {
 
 void QBDravikDevice::unObserveApplications() {
   if (!observingApplications_) return;
-  QBForegroundApplicationDetector::shared().removeObserver(this);
+  wiring_.foregroundApplications().removeObserver(this);
   observingApplications_ = false;
 }
 

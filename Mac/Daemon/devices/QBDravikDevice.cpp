@@ -178,7 +178,7 @@ bool QBDravikDevice::isAlsoLiveOnBusType(int busType) const {
 
 FeatureReportSink& QBDravikDevice::agentReports() { return agentServices(); }
 
-ForegroundApplicationWatch& QBDravikDevice::foregroundApplications() { return QBForegroundApplicationDetector::shared(); }
+ForegroundApplicationWatch& QBDravikDevice::foregroundApplications() { return wiring_.foregroundApplications(); }
 
 QBFirmwareIdentity* QBDravikDevice::firmwareIdentity() const {
   return implementationAs<QBFirmwareIdentity>(*this, kFirmwareInfoFeature);
@@ -434,7 +434,7 @@ void QBDravikDevice::onDeviceRemoved() {
   }
   const Implementations implementations = implementations_;
   for (const auto& implementation : implementations) implementation->onDeviceRemoved();
-  if (hasProfiles_ && QBForegroundApplicationDetector::shared().isRunning()) unObserveApplications();
+  if (hasProfiles_ && wiring_.foregroundApplications().isRunning()) unObserveApplications();
   removeDravikDeviceFromGlobalInstances(this);
 }
 
@@ -475,7 +475,7 @@ void QBDravikDevice::setupDevicePidDictContext(const plist::Dictionary& globalSe
   const bool hadProfiles = hasProfiles_;
   const bool profiles = hasProfiles();
   if (profiles && !hadProfiles) observeApplications();
-  auto& detector = QBForegroundApplicationDetector::shared();
+  auto& detector = wiring_.foregroundApplications();
   auto application = observingApplications_ && profiles ? detector.currentApplication() : std::nullopt;
   if (!application) {
     internalSetupDevicePidDictContext(globalSettings, deviceSettings, context, withWriteCaching);

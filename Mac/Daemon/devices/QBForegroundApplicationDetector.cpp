@@ -5,10 +5,7 @@
 #include "Mac/Common/OtherAdditions/Trace.h"
 #include "Mac/Daemon/devices/QBDravikDevice.h"
 
-QBForegroundApplicationDetector& QBForegroundApplicationDetector::shared() {
-  static QBForegroundApplicationDetector* detector = new QBForegroundApplicationDetector();
-  return *detector;
-}
+QBForegroundApplicationDetector::~QBForegroundApplicationDetector() { stop(); }
 
 void QBForegroundApplicationDetector::setSource(std::shared_ptr<ForegroundApplicationSource> source) {
   const bool wasRunning = running_;

@@ -2,7 +2,9 @@
 // Watches which application is frontmost for the device objects that have application
 // profiles. A source (the desktop's active window on X11; a fake in tests) reports each
 // switch; the detector hands it to every registered device object, on the main run loop.
-// It starts when asked and stops itself when its last observer leaves.
+// It starts when asked and stops itself when its last observer leaves. The composition
+// makes the one the agent runs with and hands it down (the device objects get it in their
+// wiring).
 
 #include <cstdint>
 #include <functional>
@@ -27,7 +29,11 @@ class ForegroundApplicationSource {
 
 class QBForegroundApplicationDetector : public ForegroundApplicationWatch {
  public:
-  static QBForegroundApplicationDetector& shared();
+  QBForegroundApplicationDetector() = default;
+  // Stops the source, which reports to this detector.
+  ~QBForegroundApplicationDetector() override;
+  QBForegroundApplicationDetector(const QBForegroundApplicationDetector&) = delete;
+  QBForegroundApplicationDetector& operator=(const QBForegroundApplicationDetector&) = delete;
 
   void setSource(std::shared_ptr<ForegroundApplicationSource> source);
   bool isRunning() const override { return running_; }

@@ -171,7 +171,7 @@ class DialPluginEndToEnd : public agent_testing::FeatureScenarioRig {
     ASSERT_TRUE(log_.WaitFor("-- WebSockets Server: we succeded listening to the port."));
     port_ = impl.ListeningPort();
     QBPluginHost::install(std::make_shared<agent::PluginManagerDeviceQueries>(*manager_));
-    QBForegroundApplicationDetector::shared().setSource(source_);
+    foregroundApplications->setSource(source_);
   }
   void TearDown() override {
     manager_->StopServer();
@@ -181,8 +181,8 @@ class DialPluginEndToEnd : public agent_testing::FeatureScenarioRig {
     corv::setTraceSink({});
     QBPluginHost::install(nullptr);
     PluginManager::install(nullptr);
-    QBForegroundApplicationDetector::shared().stop();
-    QBForegroundApplicationDetector::shared().setSource(nullptr);
+    foregroundApplications->stop();
+    foregroundApplications->setSource(nullptr);
     std::error_code ignored;
     std::filesystem::remove_all(root_, ignored);
   }

@@ -123,9 +123,15 @@ class AgentDeviceRig : public vurov::manager_testing::SimulatedManagerFixture {
   // interfaces do.
   std::shared_ptr<QBFeatureServices> featureServices;
   std::shared_ptr<QBDeviceAgentServices> agentServices;
-  // What the device objects the rig makes are handed: the rig's store and services, and
-  // objectExtras().
-  DeviceObjectWiring wiring() const { return testWiring(objectExtras(), featureServices, agentServices); }
+  // The watch of the application in front the rig's device objects follow: no source
+  // unless the test sets one (then it stops it and takes it away at its end).
+  std::shared_ptr<QBForegroundApplicationDetector> foregroundApplications =
+      std::make_shared<QBForegroundApplicationDetector>();
+  // What the device objects the rig makes are handed: the rig's store, services and watch,
+  // and objectExtras().
+  DeviceObjectWiring wiring() const {
+    return testWiring(objectExtras(), featureServices, agentServices, foregroundApplications);
+  }
   // A device manager's configuration over the rig's library and folders: its objects
   // handed wiring(), support decided by `userDefaults`, no side lists.
   QBDeviceIoManager::Configuration managerConfiguration(defaults::UserDefaults& userDefaults) {

@@ -1,6 +1,7 @@
 // What a device object is handed reaches it: the settings store it reads and writes, the
-// plug-in host of its feature services and the agent services it reports to are the ones
-// of its wiring, never the process's; a wiring cannot be made without them.
+// plug-in host of its feature services, the agent services it reports to and the watch of
+// the application in front it follows are the ones of its wiring, never the process's; a
+// wiring cannot be made without them.
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,8 @@
 #include "Mac/Daemon/devices/QBDeviceAgentServices.h"
 #include "Mac/Daemon/devices/QBDeviceFactory.h"
 #include "Mac/Daemon/devices/QBDravikDevice.h"
+#include "Mac/Daemon/devices/QBForegroundApplicationDetector.h"
+#include "Mac/Daemon/devices/tests/FakeForegroundSource.h"
 #include "Mac/Daemon/devices/tests/SettingsStoreRig.h"
 #include "Mac/Daemon/features/QBFeatureServices.h"
 #include "Mac/Daemon/features/QBPluginHost.h"
@@ -77,6 +80,8 @@ class DeviceObjectWiringTest : public SettingsStoreRig {
 static_assert(!std::is_default_constructible_v<DeviceObjectWiring>);
 static_assert(!std::is_constructible_v<DeviceObjectWiring, QBSettingsManager&>);
 static_assert(!std::is_constructible_v<DeviceObjectWiring, QBSettingsManager&, std::shared_ptr<QBFeatureServices>>);
+static_assert(!std::is_constructible_v<DeviceObjectWiring, QBSettingsManager&, std::shared_ptr<QBFeatureServices>,
+                                       std::shared_ptr<QBDeviceAgentServices>>);
 
 TEST_F(DeviceObjectWiringTest, TheObjectUsesTheStoreAndServicesItWasHanded) {
   constexpr std::uint32_t kModel = 0x24082;
@@ -84,7 +89,9 @@ TEST_F(DeviceObjectWiringTest, TheObjectUsesTheStoreAndServicesItWasHanded) {
   handedStore->updateSettingsByDevicePidUnitIdPreferences(kModel, kUnit, sketcherProfile());
   auto agentServices = std::make_shared<QBDeviceAgentServices>();
   auto device = QBDravikDevice::initWithPidUnitId(
-      kModel, kUnit, DeviceObjectWiring(*handedStore, std::make_shared<ServicesWithHost>(handedHost), agentServices));
+      kModel, kUnit,
+      DeviceObjectWiring(*handedStore, std::make_shared<ServicesWithHost>(handedHost), agentServices,
+                         std::make_shared<QBForegroundApplicationDetector>()));
 
   EXPECT_EQ(&device->settingsStore(), handedStore.get());
   EXPECT_EQ(&device->agentServices(), agentServices.get());
@@ -104,18 +111,51 @@ TEST_F(DeviceObjectWiringTest, TheObjectUsesTheStoreAndServicesItWasHanded) {
   EXPECT_FALSE(untouched && untouched->contains("wiringProbe"));
 }
 
-TEST_F(DeviceObjectWiringTest, AWiringWithoutServicesIsRefused) {
+TEST_F(DeviceObjectWiringTest, TheObjectFollowsTheApplicationInFrontOfTheWatchItWasHanded) {
+  constexpr std::uint32_t kModel = 0x24082;
+  handedStore->accessSettingsByDevicePidUnitId(kModel, kUnit);
+  plist::Dictionary settings = sketcherProfile();
+  settings.set("profilesEnabled", true);
+  handedStore->updateSettingsByDevicePidUnitIdPreferences(kModel, kUnit, settings);
+  auto source = std::make_shared<FakeForegroundSource>();
+  auto handedWatch = std::make_shared<QBForegroundApplicationDetector>();
+  handedWatch->setSource(source);
+  auto device = QBDravikDevice::initWithPidUnitId(
+      kModel, kUnit,
+      DeviceObjectWiring(*handedStore, std::make_shared<ServicesWithHost>(handedHost),
+                         std::make_shared<QBDeviceAgentServices>(), handedWatch));
+
+  EXPECT_EQ(&device->foregroundApplications(), static_cast<ForegroundApplicationWatch*>(handedWatch.get()));
+  // An object with profiles that becomes active starts the handed watch and hears its switches.
+  device->setActive(true);
+  EXPECT_TRUE(source->started());
+  EXPECT_TRUE(handedWatch->isObserving(device.get()));
+  source->switchTo(ForegroundApplication{kSketcher, "sketcher", 4242});
+  EXPECT_EQ(device->foregroundApplicationPath(), kSketcher);
+  // Once it is no longer active it leaves the watch, which stops with its last observer.
+  device->setActive(false);
+  EXPECT_FALSE(handedWatch->isObserving(device.get()));
+  EXPECT_FALSE(source->started());
+}
+
+TEST_F(DeviceObjectWiringTest, AWiringWithoutServicesOrWatchIsRefused) {
   const struct {
     const char* what;
     std::shared_ptr<QBFeatureServices> featureServices;
     std::shared_ptr<QBDeviceAgentServices> agentServices;
+    std::shared_ptr<QBForegroundApplicationDetector> foreground;
   } cases[] = {
-      {"no feature services", nullptr, std::make_shared<QBDeviceAgentServices>()},
-      {"no agent services", std::make_shared<QBFeatureServices>(), nullptr},
+      {"no feature services", nullptr, std::make_shared<QBDeviceAgentServices>(),
+       std::make_shared<QBForegroundApplicationDetector>()},
+      {"no agent services", std::make_shared<QBFeatureServices>(), nullptr,
+       std::make_shared<QBForegroundApplicationDetector>()},
+      {"no watch of the application in front", std::make_shared<QBFeatureServices>(),
+       std::make_shared<QBDeviceAgentServices>(), nullptr},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_THROW(DeviceObjectWiring(*handedStore, c.featureServices, c.agentServices), std::invalid_argument);
+    EXPECT_THROW(DeviceObjectWiring(*handedStore, c.featureServices, c.agentServices, c.foreground),
+                 std::invalid_argument);
   }
 }
 

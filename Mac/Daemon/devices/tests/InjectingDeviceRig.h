@@ -24,7 +24,7 @@ class InjectingDeviceRig : public AgentDeviceRig {
   void SetUp() override {
     AgentDeviceRig::SetUp();
     agentServices = services;
-    QBForegroundApplicationDetector::shared().setSource(source);
+    foregroundApplications->setSource(source);
     auto ownedSink = std::make_unique<input::RecordingSink>();
     sink = ownedSink.get();
     queue = std::make_unique<input::OutputQueue>(mainLoop, std::move(ownedSink));
@@ -35,8 +35,8 @@ class InjectingDeviceRig : public AgentDeviceRig {
     AgentDeviceRig::TearDown();
     scope.reset();
     queue.reset();
-    QBForegroundApplicationDetector::shared().stop();
-    QBForegroundApplicationDetector::shared().setSource(nullptr);
+    foregroundApplications->stop();
+    foregroundApplications->setSource(nullptr);
   }
 
   // The device manager on the simulated devices, its caches and defaults in the test's

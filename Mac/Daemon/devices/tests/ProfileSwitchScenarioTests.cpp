@@ -57,15 +57,15 @@ class ProfileSwitchScenario : public AgentDeviceRig {
     AgentDeviceRig::SetUp();
     agentServices = services;
     QBPluginHost::install(plugins);
-    QBForegroundApplicationDetector::shared().setSource(source);
+    foregroundApplications->setSource(source);
     QBDravikDevice::lastForegroundChangePid() = 0;
     RecordingImplementation::registerClass();
   }
   void TearDown() override {
     manager.reset();
     AgentDeviceRig::TearDown();
-    QBForegroundApplicationDetector::shared().stop();
-    QBForegroundApplicationDetector::shared().setSource(nullptr);
+    foregroundApplications->stop();
+    foregroundApplications->setSource(nullptr);
     QBPluginHost::install(nullptr);
     RecordingImplementation::unregisterClass();
   }

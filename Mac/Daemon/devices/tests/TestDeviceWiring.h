@@ -1,24 +1,28 @@
 #pragma once
 // A device object's wiring as a test makes it: the process's settings store (the test's
 // rig installs one of its own), and services that answer as their interfaces do (notices
-// and analytics go nowhere, setup rounds run locally) unless the test hands its own.
+// and analytics go nowhere, setup rounds run locally) and a watch of the application in
+// front with no source (none is ever in front), unless the test hands its own.
 
 #include <memory>
 
 #include "Mac/Common/Settings/QBSettingsManager.h"
 #include "Mac/Daemon/devices/DeviceObjectWiring.h"
 #include "Mac/Daemon/devices/QBDeviceAgentServices.h"
+#include "Mac/Daemon/devices/QBForegroundApplicationDetector.h"
 #include "Mac/Daemon/features/QBFeatureServices.h"
 
 namespace agent_testing {
 
 inline DeviceObjectWiring testWiring(DeviceObjectExtras extras = {},
                                      std::shared_ptr<QBFeatureServices> featureServices = nullptr,
-                                     std::shared_ptr<QBDeviceAgentServices> agentServices = nullptr) {
+                                     std::shared_ptr<QBDeviceAgentServices> agentServices = nullptr,
+                                     std::shared_ptr<QBForegroundApplicationDetector> foreground = nullptr) {
   if (!featureServices) featureServices = std::make_shared<QBFeatureServices>();
   if (!agentServices) agentServices = std::make_shared<QBDeviceAgentServices>();
+  if (!foreground) foreground = std::make_shared<QBForegroundApplicationDetector>();
   return DeviceObjectWiring(QBSettingsManager::instance(), std::move(featureServices), std::move(agentServices),
-                            std::move(extras));
+                            std::move(foreground), std::move(extras));
 }
 
 }  // namespace agent_testing

@@ -96,12 +96,12 @@ class DialKeyboardScenario : public agent_testing::FeatureScenarioRig {
     std::ofstream(manifests->folder + "/tools.json") << R"({"tasks": [{"name": "zoom", "mac_id": 304}]})";
     featureServices = manifests;
     QBPluginHost::install(host);
-    QBForegroundApplicationDetector::shared().setSource(foreground);
+    foregroundApplications->setSource(foreground);
   }
   void TearDown() override {
     connected.reset();
-    QBForegroundApplicationDetector::shared().stop();
-    QBForegroundApplicationDetector::shared().setSource(nullptr);
+    foregroundApplications->stop();
+    foregroundApplications->setSource(nullptr);
     QBPluginHost::install(nullptr);
     FeatureScenarioRig::TearDown();
   }
@@ -315,7 +315,7 @@ TEST_F(DialKeyboardScenario, AnalyticsGetTheApplicationInFrontWhenItHasAProfile)
     EXPECT_EQ(QBFeatureServices::applicationProfileDictionaryForAnalytics(), c.expected);
   }
   // Without the application detector there is nothing to tell.
-  QBForegroundApplicationDetector::shared().stop();
+  foregroundApplications->stop();
   EXPECT_EQ(QBFeatureServices::applicationProfileDictionaryForAnalytics(), std::nullopt);
 
   if (savedXdg) {

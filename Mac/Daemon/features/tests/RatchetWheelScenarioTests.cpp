@@ -22,12 +22,12 @@ class RatchetWheelScenario : public agent_testing::FeatureScenarioRig {
   RatchetWheelScenario() : FeatureScenarioRig("ratchet-wheel") {}
   void SetUp() override {
     FeatureScenarioRig::SetUp();
-    QBForegroundApplicationDetector::shared().setSource(foreground);
+    foregroundApplications->setSource(foreground);
   }
   void TearDown() override {
     FeatureScenarioRig::TearDown();
-    QBForegroundApplicationDetector::shared().stop();
-    QBForegroundApplicationDetector::shared().setSource(nullptr);
+    foregroundApplications->stop();
+    foregroundApplications->setSource(nullptr);
   }
 
   QB2130FeatureImplementation* connectMouse() {

@@ -27,12 +27,12 @@ class AgentPluginHostEndToEnd : public AgentPluginHostRig {
     manager_->RemovePlugin(GUID::FromString(kHostedGUID));
     WritePackage(root_ + "/Plugins", kHostedGUID, "Retoucher", {interpreter_}, interpreter_);
     manager_->ScanAndAddPlugin(GUID::FromString(kHostedGUID), root_ + "/Plugins");
-    QBForegroundApplicationDetector::shared().setSource(source_);
+    foregroundApplications->setSource(source_);
   }
   void TearDown() override {
     client_.reset();
-    QBForegroundApplicationDetector::shared().stop();
-    QBForegroundApplicationDetector::shared().setSource(nullptr);
+    foregroundApplications->stop();
+    foregroundApplications->setSource(nullptr);
     AgentPluginHostRig::TearDown();
   }
   std::vector<nlohmann::json> Frames(const std::string& type) const {

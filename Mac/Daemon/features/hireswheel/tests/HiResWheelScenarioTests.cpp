@@ -31,13 +31,13 @@ class HiResWheelScenario : public agent_testing::FeatureScenarioRig {
     // so a test may start with keys another one set: each test begins without them.
     removeDeveloperKeys();
     FeatureScenarioRig::SetUp();
-    QBForegroundApplicationDetector::shared().setSource(foreground);
+    foregroundApplications->setSource(foreground);
   }
   void TearDown() override {
     removeDeveloperKeys();
     FeatureScenarioRig::TearDown();
-    QBForegroundApplicationDetector::shared().stop();
-    QBForegroundApplicationDetector::shared().setSource(nullptr);
+    foregroundApplications->stop();
+    foregroundApplications->setSource(nullptr);
   }
 
   static void removeDeveloperKeys() {

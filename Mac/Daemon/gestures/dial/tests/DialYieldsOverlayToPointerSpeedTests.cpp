@@ -84,7 +84,7 @@ class DialYieldsOverlayToPointerSpeed : public agent_testing::FeatureScenarioRig
     featureServices = activity;
     QBPluginHost::install(host);
     QB4600FeatureImplementation::lastUserActivityTime() = 0;
-    QBForegroundApplicationDetector::shared().setSource(source);
+    foregroundApplications->setSource(source);
     auto ownedSink = std::make_unique<input::RecordingSink>();
     queue = std::make_unique<input::OutputQueue>(mainLoop, std::move(ownedSink));
     scope = std::make_unique<input::OutputQueue::SharedScope>(*queue);
@@ -102,8 +102,8 @@ class DialYieldsOverlayToPointerSpeed : public agent_testing::FeatureScenarioRig
     input::DesktopCommands::setShared(nullptr);
     scope.reset();
     queue.reset();
-    QBForegroundApplicationDetector::shared().stop();
-    QBForegroundApplicationDetector::shared().setSource(nullptr);
+    foregroundApplications->stop();
+    foregroundApplications->setSource(nullptr);
   }
 
   static Model modelWith(std::uint16_t pid, std::uint32_t unitId, const sim::VextorFeature& feature) {
