@@ -1,9 +1,9 @@
 #pragma once
 // Plug-in packages written at test time into a temporary folder and served by the plug-in
 // host over it (the packages are not signed, so the host runs in developer mode, which
-// finds packages of its development folder by their application paths). While a
-// fixture lives, the host answers the device objects' questions (QBPluginHost), and the
-// feature services it gives find manifests where the host does.
+// finds packages of its development folder by their application paths). The feature
+// services it gives ask the host the device objects' questions (QBPluginHost); those of
+// manifestPaths() also find manifests where the host does.
 
 #include <stdlib.h>
 
@@ -46,10 +46,7 @@ class PluginPackages {
     root_ = pattern;
     std::filesystem::create_directories(root_ + "/Plugins");
   }
-  ~PluginPackages() {
-    QBPluginHost::install(nullptr);
-    std::filesystem::remove_all(root_);
-  }
+  ~PluginPackages() { std::filesystem::remove_all(root_); }
   PluginPackages(const PluginPackages&) = delete;
   PluginPackages& operator=(const PluginPackages&) = delete;
 
@@ -60,19 +57,28 @@ class PluginPackages {
   }
   std::string manifestFolder(const std::string& guid) const { return root_ + "/SDK/" + guid + "/Manifest/"; }
 
-  // Starts the host over the packages and installs it; `host` stands for the device
-  // objects' view of it (a recording one, say), made over the host's facade.
+  // Starts the host over the packages; `host` stands for the device objects' view of it
+  // (a recording one, say), made over the host's facade.
   void start(std::shared_ptr<QBPluginHost> host = nullptr) {
     manager_.Initialize(root_ + "/Plugins", nullptr, root_ + "/SDK");
     manager_.EnableDeveloperMode(true);
     host_ = host ? std::move(host) : std::make_shared<agent::PluginManagerDeviceQueries>(manager_);
-    QBPluginHost::install(host_);
   }
   // The host start() made or was given, for device doubles handed it directly.
   QBPluginHost& host() const { return *host_; }
-  // Feature services that find manifests where the host does (they do not outlive the
-  // fixture).
-  std::shared_ptr<QBFeatureServices> manifestPaths() { return std::make_shared<HostManifestPaths>(server_); }
+  // Feature services that ask the host start() made or was given (after start()).
+  std::shared_ptr<QBFeatureServices> hostServices() const {
+    auto services = std::make_shared<QBFeatureServices>();
+    services->setDevicePluginHost(host_);
+    return services;
+  }
+  // Feature services that ask that host and find manifests where it does (they do not
+  // outlive the fixture; after start()).
+  std::shared_ptr<QBFeatureServices> manifestPaths() {
+    auto services = std::make_shared<HostManifestPaths>(server_);
+    services->setDevicePluginHost(host_);
+    return services;
+  }
 
   PluginManager& manager() { return manager_; }
   agent::PluginManagerServerQueries& server() { return server_; }

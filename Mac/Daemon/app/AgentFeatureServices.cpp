@@ -56,7 +56,7 @@ void AgentFeatureServices::detach() {
   usageCache_ = nullptr;
   legacyCapsLock_ = nullptr;
   pluginHost_ = nullptr;
-  devicePluginHost_ = nullptr;
+  setDevicePluginHost(nullptr);
 }
 
 YMEvent AgentFeatureServices::eventFor(const QBFeatureNotice& notice) {

@@ -74,11 +74,6 @@ class AgentFeatureServices : public QBFeatureServices {
 
   // The plug-in host whose manifest paths are answered; none: no manifest is found.
   void setPluginHost(std::shared_ptr<PluginHost> host) { pluginHost_ = std::move(host); }
-  // The plug-in host as the device objects ask it (pluginHost()); none: the default's.
-  void setDevicePluginHost(std::shared_ptr<QBPluginHost> host) { devicePluginHost_ = std::move(host); }
-  QBPluginHost& pluginHost() override {
-    return devicePluginHost_ ? *devicePluginHost_ : QBFeatureServices::pluginHost();
-  }
   std::optional<std::string> manifestFilePath(std::uint32_t modelId, const std::string& manifestName,
                                               const std::string& guid) override;
 
@@ -106,7 +101,6 @@ class AgentFeatureServices : public QBFeatureServices {
   corv::QBAnalyticEventCache* usageCache_ = nullptr;
   std::function<bool()> legacyCapsLock_;
   std::shared_ptr<PluginHost> pluginHost_;
-  std::shared_ptr<QBPluginHost> devicePluginHost_;
 };
 
 // The microphone mute's services completed with the desktop notices and the dispatcher.

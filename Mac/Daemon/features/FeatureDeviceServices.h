@@ -95,7 +95,7 @@ class FeatureDeviceServices {
     QBFeatureServices* handed = handedFeatureServices();
     return handed ? *handed : QBFeatureServices::defaults();
   }
-  // The plug-in host: the handed services', else the process's (QBPluginHost::shared()).
+  // The plug-in host: the handed services'.
   virtual QBPluginHost& pluginHost() const = 0;
 
   // The device object itself, for implementations of the rooms above it.

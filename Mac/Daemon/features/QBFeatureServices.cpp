@@ -46,10 +46,11 @@ SleepObservers& sleepObservers() {
 
 }  // namespace
 
-QBFeatureServices::QBFeatureServices() : accessibility_(std::make_shared<QBAccessibilityPermission>()) {}
+QBFeatureServices::QBFeatureServices()
+    : accessibility_(std::make_shared<QBAccessibilityPermission>()), noPlugins_(std::make_shared<QBPluginHost>()) {}
 
 QBFeatureServices::QBFeatureServices(std::shared_ptr<QBAccessibilityPermission> accessibility)
-    : accessibility_(std::move(accessibility)) {
+    : accessibility_(std::move(accessibility)), noPlugins_(std::make_shared<QBPluginHost>()) {
   if (!accessibility_) throw std::invalid_argument("QBFeatureServices: no accessibility permission");
 }
 
@@ -83,7 +84,9 @@ QBFeatureServices& QBFeatureServices::defaults() {
   return services;
 }
 
-QBPluginHost& QBFeatureServices::pluginHost() { return QBPluginHost::shared(); }
+QBPluginHost& QBFeatureServices::pluginHost() { return devicePluginHost_ ? *devicePluginHost_ : *noPlugins_; }
+
+void QBFeatureServices::setDevicePluginHost(std::shared_ptr<QBPluginHost> host) { devicePluginHost_ = std::move(host); }
 
 QBFeatureServices::Observer QBFeatureServices::observeWillSleep(std::function<void()> handler) {
   auto shared = std::make_shared<std::function<void()>>(std::move(handler));

@@ -3,9 +3,8 @@
 // which plug-in serves an application, its manifest values and task names, and the
 // button and foreground events it forwards to a connected plug-in. The agent's
 // composition hands its host to the device objects through their feature services
-// (QBFeatureServices::pluginHost()). The process-wide slot below answers for objects made
-// without such services, where a test or a tool installs its own; until one is installed,
-// no application has a plug-in.
+// (QBFeatureServices::pluginHost()). This class itself is a host without plug-ins: no
+// application has one.
 
 #include <cstdint>
 #include <memory>
@@ -26,9 +25,6 @@ class QBPluginHost {
 
   virtual ~QBPluginHost() = default;
 
-  // The installed host, or one without plug-ins; the agent installs none.
-  static QBPluginHost& shared();
-  static void install(std::shared_ptr<QBPluginHost> host);
 
   virtual std::optional<PluginInfo> HasPluginWithExecutablePath(const std::string& /*path*/) { return std::nullopt; }
   virtual bool HasRegisteredPluginWithExecutablePath(const std::string& /*path*/) { return false; }

@@ -170,7 +170,7 @@ class DialPluginEndToEnd : public agent_testing::FeatureScenarioRig {
     manager_->StartServer();
     ASSERT_TRUE(log_.WaitFor("-- WebSockets Server: we succeded listening to the port."));
     port_ = impl.ListeningPort();
-    QBPluginHost::install(std::make_shared<agent::PluginManagerDeviceQueries>(*manager_));
+    featureServices->setDevicePluginHost(std::make_shared<agent::PluginManagerDeviceQueries>(*manager_));
     foregroundApplications->setSource(source_);
   }
   void TearDown() override {
@@ -179,7 +179,6 @@ class DialPluginEndToEnd : public agent_testing::FeatureScenarioRig {
     client_.reset();  // the stop closed its connection
     FeatureScenarioRig::TearDown();
     corv::setTraceSink({});
-    QBPluginHost::install(nullptr);
     PluginManager::install(nullptr);
     foregroundApplications->stop();
     foregroundApplications->setSource(nullptr);

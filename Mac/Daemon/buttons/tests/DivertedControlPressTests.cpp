@@ -326,6 +326,7 @@ TEST_F(DivertedControlPress, ControlHeldOnAPluginTaskRepeatsAsItsManifestSays) {
                           {"name": "Shrink Brush", "mac_id": 30778, "delay": 300}]})"}});
   auto host = std::make_shared<ConnectedPluginHost>(packages.manager(), sketcher.path, mainLoop);
   packages.start(host);
+  featureServices = packages.hostServices();
 
   plist::Dictionary preferences = controlPreferences(801);
   preferences.set("0x53", plist::Dictionary{{"currentAssignment", kGrow}, {"name", "Back"}});
@@ -387,6 +388,7 @@ TEST_F(DivertedControlPress, ClicksOfAPluginTaskReachTheConnectedPlugin) {
   PluginManager::install(std::shared_ptr<PluginManager>(&host, [](PluginManager*) {}));
   host.impl().SetPort(0);  // the system chooses a free port as the server listens
   packages.start();
+  featureServices = packages.hostServices();
   host.StartServer();
   ASSERT_TRUE(log.WaitFor("-- WebSockets Server: we succeded listening to the port."));
   const std::uint16_t port = host.impl().ListeningPort();

@@ -74,11 +74,9 @@ class DeviceObjectActions : public SettingsStoreRig {
   void SetUp() override {
     SettingsStoreRig::SetUp();
     gJournal.clear();
-    QBPluginHost::install(std::make_shared<FakePluginHost>());
     device->updateCurrentProfilePath("/usr/bin/corvane-test-app");
   }
   void TearDown() override {
-    QBPluginHost::install(nullptr);
     SettingsStoreRig::TearDown();
   }
 
@@ -91,8 +89,14 @@ class DeviceObjectActions : public SettingsStoreRig {
     device->taskRunner()->terminateAction(*device, task, control);
   }
 
-  QBDravikDevice::Pointer device =
-      QBDravikDevice::initWithPidUnitId(0x24082, 1, agent_testing::taskRegistryDeviceWiring());
+  // Tasks run through the task registry; a plug-in serves every application.
+  DeviceObjectWiring wiring() const {
+    return agent_testing::testWiring(agent_testing::taskRegistryWiring(), pluginServices);
+  }
+
+  std::shared_ptr<QBFeatureServices> pluginServices =
+      agent_testing::servicesWithPluginHost(std::make_shared<FakePluginHost>());
+  QBDravikDevice::Pointer device = QBDravikDevice::initWithPidUnitId(0x24082, 1, wiring());
 };
 
 TEST_F(DeviceObjectActions, PressesAndReleasesByTheTable) {
@@ -168,7 +172,7 @@ TEST_F(DeviceObjectActions, PressesAndReleasesByTheTable) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);
-    device = QBDravikDevice::initWithPidUnitId(0x24082, 1, agent_testing::taskRegistryDeviceWiring());
+    device = QBDravikDevice::initWithPidUnitId(0x24082, 1, wiring());
     device->updateCurrentProfilePath("/usr/bin/corvane-test-app");
     gJournal.clear();
     row.play(*this);

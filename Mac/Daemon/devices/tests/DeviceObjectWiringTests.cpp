@@ -1,7 +1,8 @@
 // What a device object is handed reaches it: the settings store it reads and writes, the
 // plug-in host of its feature services, the agent services it reports to and the watch of
 // the application in front it follows are the ones of its wiring, never the process's; a
-// wiring cannot be made without them.
+// wiring cannot be made without them. Feature services made without a host of plug-ins
+// answer that no application has one.
 
 #include <gtest/gtest.h>
 
@@ -63,16 +64,13 @@ class DeviceObjectWiringTest : public SettingsStoreRig {
     config.hostName = [] { return std::string("testhost"); };
     config.deviceFactory = std::make_shared<QBDeviceFactory>();
     handedStore = std::make_unique<QBSettingsManager>(std::move(config));
-    QBPluginHost::install(processHost);
   }
   void TearDown() override {
-    QBPluginHost::install(nullptr);
     handedStore.reset();
     SettingsStoreRig::TearDown();
   }
 
   std::unique_ptr<QBSettingsManager> handedStore;
-  std::shared_ptr<RecordingPluginHost> processHost = std::make_shared<RecordingPluginHost>();
   RecordingPluginHost handedHost;
 };
 
@@ -97,10 +95,9 @@ TEST_F(DeviceObjectWiringTest, TheObjectUsesTheStoreAndServicesItWasHanded) {
   EXPECT_EQ(&device->agentServices(), agentServices.get());
   EXPECT_EQ(&device->agentReports(), static_cast<FeatureReportSink*>(agentServices.get()));
   // The profile stored in the handed store is the one the object finds, and the
-  // registration goes to the handed host only, not to the process's.
+  // registration goes to the handed host.
   device->registerNativePlugin(kSketcher);
   EXPECT_EQ(handedHost.registered, std::vector<std::string>{kSketcher});
-  EXPECT_TRUE(processHost->registered.empty());
 
   // What the object writes lands in the handed store and not in the process's.
   device->updateDeviceSettings(plist::Dictionary{{"wiringProbe", 7}});
@@ -109,6 +106,27 @@ TEST_F(DeviceObjectWiringTest, TheObjectUsesTheStoreAndServicesItWasHanded) {
   EXPECT_EQ(written->getInteger("wiringProbe"), 7);
   const auto untouched = QBSettingsManager::instance().accessSettingsByDevicePidUnitId(kModel, kUnit);
   EXPECT_FALSE(untouched && untouched->contains("wiringProbe"));
+}
+
+TEST_F(DeviceObjectWiringTest, TheFeatureServicesAskThePluginHostTheyAreHanded) {
+  constexpr std::uint32_t kModel = 0x24082;
+  handedStore->accessSettingsByDevicePidUnitId(kModel, kUnit);
+  handedStore->updateSettingsByDevicePidUnitIdPreferences(kModel, kUnit, sketcherProfile());
+  auto handed = std::make_shared<RecordingPluginHost>();
+  auto services = std::make_shared<QBFeatureServices>();
+  services->setDevicePluginHost(handed);
+  auto device = QBDravikDevice::initWithPidUnitId(
+      kModel, kUnit,
+      DeviceObjectWiring(*handedStore, services, std::make_shared<QBDeviceAgentServices>(),
+                         std::make_shared<QBForegroundApplicationDetector>()));
+
+  device->registerNativePlugin(kSketcher);
+  EXPECT_EQ(handed->registered, std::vector<std::string>{kSketcher});
+  // Taken away, the services answer with a host without plug-ins.
+  services->setDevicePluginHost(nullptr);
+  device->registerNativePlugin(kSketcher);
+  EXPECT_EQ(handed->registered, std::vector<std::string>{kSketcher});
+  EXPECT_FALSE(services->pluginHost().HasPluginWithExecutablePath(kSketcher));
 }
 
 TEST_F(DeviceObjectWiringTest, TheObjectFollowsTheApplicationInFrontOfTheWatchItWasHanded) {

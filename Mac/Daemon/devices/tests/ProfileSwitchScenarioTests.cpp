@@ -56,7 +56,7 @@ class ProfileSwitchScenario : public AgentDeviceRig {
   void SetUp() override {
     AgentDeviceRig::SetUp();
     agentServices = services;
-    QBPluginHost::install(plugins);
+    featureServices = agent_testing::servicesWithPluginHost(plugins);
     foregroundApplications->setSource(source);
     QBDravikDevice::lastForegroundChangePid() = 0;
     RecordingImplementation::registerClass();
@@ -66,7 +66,6 @@ class ProfileSwitchScenario : public AgentDeviceRig {
     AgentDeviceRig::TearDown();
     foregroundApplications->stop();
     foregroundApplications->setSource(nullptr);
-    QBPluginHost::install(nullptr);
     RecordingImplementation::unregisterClass();
   }
 

@@ -75,11 +75,9 @@ class ProfileUpgrades : public SettingsStoreRig {
       const std::string path = application("corvane-sketch-" + label, "Sketch " + label);
       host->versions.push_back({path, "Corvane Sketch", label});
     }
-    QBPluginHost::install(host);
-    device = QBDravikDevice::initWithPidUnitId(kDial, kUnit, agent_testing::testWiring());
+    device = QBDravikDevice::initWithPidUnitId(kDial, kUnit, wiring());
   }
   void TearDown() override {
-    QBPluginHost::install(nullptr);
     if (savedDataHome)
       setenv("XDG_DATA_HOME", savedDataHome->c_str(), 1);
     else
@@ -111,6 +109,10 @@ class ProfileUpgrades : public SettingsStoreRig {
     const plist::Dictionary* profiles = stored ? stored->getDict("profiles") : nullptr;
     const plist::Dictionary* data = profiles ? profiles->getDict("profileData") : nullptr;
     return data ? *data : plist::Dictionary();
+  }
+  // The test's store, and services that ask the test's plug-in host.
+  DeviceObjectWiring wiring() const {
+    return agent_testing::testWiring({}, agent_testing::servicesWithPluginHost(host));
   }
   const std::string& versionPath(int index) const { return host->versions[index].applicationPath; }
 
@@ -347,7 +349,7 @@ TEST_F(ProfileUpgrades, AProfileFollowsItsDesktopEntryToAProgramOnThePathPastAnU
   const std::string savedPath = old ? old : "";
   setenv("PATH", ((folder / "loop").string() + ":" + (folder / "bin").string()).c_str(), 1);
   storeProfiles(kMouse, {{"/opt/old/corvane-notes", profile("Notes", "corvane-notes", 7)}});
-  auto mouse = QBDravikDevice::initWithPidUnitId(kMouse, kUnit, agent_testing::testWiring());
+  auto mouse = QBDravikDevice::initWithPidUnitId(kMouse, kUnit, wiring());
   const std::string program = (folder / "bin/corvane-notes").string();
   bool found = false;
   bool upgraded = false;
@@ -376,7 +378,7 @@ TEST_F(ProfileUpgrades, PluginProfilesEnabledWhenAPluginCapableDeviceHasProfiles
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    auto live = QBDravikDevice::initWithPidUnitId(c.model, kUnit, agent_testing::testWiring());
+    auto live = QBDravikDevice::initWithPidUnitId(c.model, kUnit, wiring());
     store(c.model, kUnit, {{"profilesEnabled", c.enabled}});
     QBDravikDevice::addDravikDeviceToGlobalInstances(live);
     EXPECT_EQ(QBDravikDevice::pluginProfilesEnabledForOneOrMoreDevices(), c.answer);

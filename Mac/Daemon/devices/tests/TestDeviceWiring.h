@@ -11,8 +11,16 @@
 #include "Mac/Daemon/devices/QBDeviceAgentServices.h"
 #include "Mac/Daemon/devices/QBForegroundApplicationDetector.h"
 #include "Mac/Daemon/features/QBFeatureServices.h"
+#include "Mac/Daemon/features/QBPluginHost.h"
 
 namespace agent_testing {
+
+// Feature services that answer as their interfaces do and ask `host` for plug-ins.
+inline std::shared_ptr<QBFeatureServices> servicesWithPluginHost(std::shared_ptr<QBPluginHost> host) {
+  auto services = std::make_shared<QBFeatureServices>();
+  services->setDevicePluginHost(std::move(host));
+  return services;
+}
 
 inline DeviceObjectWiring testWiring(DeviceObjectExtras extras = {},
                                      std::shared_ptr<QBFeatureServices> featureServices = nullptr,

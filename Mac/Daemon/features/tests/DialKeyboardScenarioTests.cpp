@@ -95,14 +95,13 @@ class DialKeyboardScenario : public agent_testing::FeatureScenarioRig {
         << R"({"vantor": {"rotate": {"default_task": "zoom", "tasks": ["zoom", "scrub"]}}})";
     std::ofstream(manifests->folder + "/tools.json") << R"({"tasks": [{"name": "zoom", "mac_id": 304}]})";
     featureServices = manifests;
-    QBPluginHost::install(host);
+    featureServices->setDevicePluginHost(host);
     foregroundApplications->setSource(foreground);
   }
   void TearDown() override {
     connected.reset();
     foregroundApplications->stop();
     foregroundApplications->setSource(nullptr);
-    QBPluginHost::install(nullptr);
     FeatureScenarioRig::TearDown();
   }
   // A keyboard with the dial; model id 0x6B350 with transport 6 and product 0xB350.

@@ -97,7 +97,7 @@ class AgentPluginHostRig : public agent_testing::FeatureScenarioRig {
     manager_->impl().SetPort(0);  // the system chooses a free port as the server listens
     host = std::make_shared<agent::AgentPluginHost>(Context(), QBSettingsManager::instance());
     host->initPluginManager();
-    QBPluginHost::install(std::make_shared<agent::AgentPluginDeviceHost>(*manager_, *host));
+    featureServices->setDevicePluginHost(std::make_shared<agent::AgentPluginDeviceHost>(*manager_, *host));
   }
 
   void TearDown() override {
@@ -107,7 +107,7 @@ class AgentPluginHostRig : public agent_testing::FeatureScenarioRig {
     }
     // The host's loop work ends before the loop and the devices go.
     host.reset();
-    QBPluginHost::install(nullptr);
+    featureServices->setDevicePluginHost(nullptr);
     queueScope_.reset();
     queue_.reset();
     FeatureScenarioRig::TearDown();

@@ -89,7 +89,7 @@ TEST_F(AgentPluginInstallationTest, AnInstallerThatCannotStartFailsEachPlugin) {
   auto context = Context();
   context.installer.elevation = root_ + "/no-elevation";
   host = std::make_shared<agent::AgentPluginHost>(context, QBSettingsManager::instance());
-  QBPluginHost::install(std::make_shared<agent::AgentPluginDeviceHost>(*manager_, *host));
+  featureServices->setDevicePluginHost(std::make_shared<agent::AgentPluginDeviceHost>(*manager_, *host));
   host->installPlugins(plist::Array{Request(kListedGUID, kKeyboardModel), Request(kOtherListedGUID, kKeyboardModel)});
   ASSERT_TRUE(ResultsPosted(2));
   for (const auto& n : Posted(agent::kNotificationPluginInstall))

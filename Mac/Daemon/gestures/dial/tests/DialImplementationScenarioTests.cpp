@@ -94,14 +94,13 @@ class DialScenario : public agent_testing::FeatureScenarioRig {
   void SetUp() override {
     FeatureScenarioRig::SetUp();
     featureServices = dial;
-    QBPluginHost::install(host);
+    featureServices->setDevicePluginHost(host);
     QB4600FeatureImplementation::lastUserActivityTime() = 0;
     steps().clear();
     handlersMade() = 0;
   }
   void TearDown() override {
     FeatureScenarioRig::TearDown();
-    QBPluginHost::install(nullptr);
   }
   QB4600FeatureImplementation* connectKeyboard() {
     model = makeModel(0x4082, {sim::dialFeature(state)});

@@ -82,7 +82,7 @@ class DialYieldsOverlayToPointerSpeed : public agent_testing::FeatureScenarioRig
   void SetUp() override {
     FeatureScenarioRig::SetUp();
     featureServices = activity;
-    QBPluginHost::install(host);
+    featureServices->setDevicePluginHost(host);
     QB4600FeatureImplementation::lastUserActivityTime() = 0;
     foregroundApplications->setSource(source);
     auto ownedSink = std::make_unique<input::RecordingSink>();
@@ -97,7 +97,6 @@ class DialYieldsOverlayToPointerSpeed : public agent_testing::FeatureScenarioRig
   void TearDown() override {
     manager.reset();
     FeatureScenarioRig::TearDown();
-    QBPluginHost::install(nullptr);
     GestureServices::install(nullptr);
     input::DesktopCommands::setShared(nullptr);
     scope.reset();

@@ -83,11 +83,10 @@ class ThumbwheelScenario : public agent_testing::FeatureScenarioRig {
   void SetUp() override {
     FeatureScenarioRig::SetUp();
     received().clear();
-    QBPluginHost::install(host);
+    featureServices->setDevicePluginHost(host);
   }
   void TearDown() override {
     FeatureScenarioRig::TearDown();
-    QBPluginHost::install(nullptr);
   }
   Impl* connectMouse() {
     model = makeModel(0x4082, {sim::thumbwheelFeature(thumbwheel)});
