@@ -13,8 +13,10 @@
 // the object, DeviceTaskRunner.h) and a step run on each feature implementation an object
 // makes, where the composition gives an implementation of a room above the device objects
 // what it needs of that room (the special keys their gesture handlers); without the step
-// the implementations are as their classes make them.
+// the implementations are as their classes make them; and the draw of a unit id for a
+// device that has none of its own (without one, a seeded generator's: 1 to 2^31-1).
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -30,6 +32,7 @@ struct DeviceObjectExtras {
   // Not owned: it outlives every device object made with it.
   const DeviceTaskRunner* taskRunner = nullptr;
   std::function<void(QBFeatureImplementationProtocol&)> implementationMade;
+  std::function<std::uint32_t()> unitIdGenerator;
 };
 
 struct DeviceObjectWiring : DeviceObjectExtras {

@@ -52,11 +52,6 @@ std::uint32_t seededUnitId() {
   return draw(engine);
 }
 
-QBDravikDevice::UnitIdGenerator& unitIdGenerator() {
-  static QBDravikDevice::UnitIdGenerator generator = seededUnitId;
-  return generator;
-}
-
 template <class Interface>
 Interface* implementationAs(const QBDravikDevice& device, int featureId) {
   return dynamic_cast<Interface*>(device.getFeatureImplementationForFeatureID(featureId));
@@ -162,10 +157,6 @@ QBDravikDevice::Pointer QBDravikDevice::dravikDeviceFromModelIdUnitId(std::uint3
   return dravikDeviceFromModelIdUnitIdOnBusTypeNoTempObject(modelId, unitId, 0, false, live.front()->wiring_);
 }
 
-void QBDravikDevice::setUnitIdGenerator(UnitIdGenerator generator) {
-  unitIdGenerator() = generator ? std::move(generator) : UnitIdGenerator(seededUnitId);
-}
-
 // ---- identity ------------------------------------------------------------------------------
 
 bool QBDravikDevice::anyLiveDeviceObject(const std::function<bool(FeatureDeviceServices&)>& predicate) const {
@@ -201,7 +192,7 @@ std::uint32_t QBDravikDevice::unitId() const {
     case 0x4054:
       // A ROM-based device without a unit id of its own: one draw per object.
       if (generatedUnitId_ == 0) {
-        generatedUnitId_ = unitIdGenerator()();
+        generatedUnitId_ = wiring_.unitIdGenerator ? wiring_.unitIdGenerator() : seededUnitId();
         corv::trace(kTag, 2, "-- generated unit id 0x%08x for device 0x4054", generatedUnitId_);
       }
       return generatedUnitId_;

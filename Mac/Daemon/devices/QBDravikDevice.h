@@ -294,11 +294,6 @@ class QBDravikDevice : public FeatureDeviceServices, public std::enable_shared_f
     frontmostApplicationDidChangeContext(application, 0);
   }
 
-  // Draws the unit id of a device that has none (product 0x4054): 1 to 2^31-1. Null
-  // restores the seeded generator.
-  using UnitIdGenerator = std::function<std::uint32_t()>;
-  static void setUnitIdGenerator(UnitIdGenerator generator);
-
  protected:
   QBDravikDevice(std::shared_ptr<vurov::IDevice> device, DeviceObjectWiring wiring);
   QBDravikDevice(std::uint32_t modelId, std::uint32_t unitId, DeviceObjectWiring wiring);

@@ -101,20 +101,21 @@ TEST_F(FirmwareInformationScenario, RomDeviceDrawsItsUnitIdOncePerObject) {
   EXPECT_LE(drawn, 0x7FFFFFFFu);
   EXPECT_EQ(first->unitId(), drawn);
   first->onDeviceRemoved();
-  // With draws the test chooses: each new object draws anew, and keeps its draw.
+  // With the draws of the wiring the objects are handed: each new object draws anew, and
+  // keeps its draw.
   std::vector<std::uint32_t> draws{17, 42};
-  QBDravikDevice::setUnitIdGenerator([&draws] {
+  DeviceObjectWiring drawing = wiring();
+  drawing.unitIdGenerator = [&draws] {
     const std::uint32_t next = draws.front();
     draws.erase(draws.begin());
     return next;
-  });
-  auto second = QBDravikDevice::initWithDevicePtr(listedDevice(0x4054), wiring());
-  auto third = QBDravikDevice::initWithDevicePtr(listedDevice(0x4054), wiring());
+  };
+  auto second = QBDravikDevice::initWithDevicePtr(listedDevice(0x4054), drawing);
+  auto third = QBDravikDevice::initWithDevicePtr(listedDevice(0x4054), drawing);
   EXPECT_EQ(second->unitId(), 17u);
   EXPECT_EQ(third->unitId(), 42u);
   EXPECT_EQ(second->unitId(), 17u);
   EXPECT_TRUE(draws.empty());
-  QBDravikDevice::setUnitIdGenerator(nullptr);
 }
 
 }  // namespace
