@@ -10,6 +10,7 @@
 #include "Platform/input/ModifierState.h"
 #include "Platform/desktop/ComputerName.h"
 #include "Platform/desktop/IdleTime.h"
+#include "Platform/desktop/LeftHandedSetting.h"
 #include "Platform/desktop/SpawnLauncher.h"
 #include "Platform/desktop/PointerAcceleration.h"
 #include "Platform/desktop/UserActivity.h"
@@ -215,6 +216,15 @@ int QBFeatureServices::systemMouseAcceleration() {
 }
 
 void QBFeatureServices::setScreens(std::shared_ptr<pointing::Screens> screens) { screens_ = std::move(screens); }
+
+LeftHandedSetting& QBFeatureServices::leftHandedSetting() {
+  if (!leftHanded_) leftHanded_ = LeftHandedSetting::createDesktop();
+  return *leftHanded_;
+}
+
+void QBFeatureServices::setLeftHandedSetting(std::shared_ptr<LeftHandedSetting> setting) {
+  leftHanded_ = std::move(setting);
+}
 
 plist::Array QBFeatureServices::screenLayout() {
   if (!screens_) screens_ = std::make_shared<pointing::X11Screens>();

@@ -25,6 +25,7 @@ class Screens;
 }  // namespace pointing
 class QBPluginHost;
 class QBAccessibilityPermission;
+class LeftHandedSetting;
 
 // An on-screen notice a feature implementation raises.
 struct QBFeatureNotice {
@@ -211,6 +212,11 @@ class QBFeatureServices {
   // `changed` runs on the main loop when screens come, go or change their geometry, until
   // the returned token is released.
   virtual Observer observeScreenChanges(std::function<void()> changed);
+  // The desktop's left-handed setting the mice's button swap follows: the one set, else
+  // the desktop's (LeftHandedSetting::createDesktop), made on first use.
+  LeftHandedSetting& leftHandedSetting();
+  // Call it before the first use, on the main loop.
+  void setLeftHandedSetting(std::shared_ptr<LeftHandedSetting> setting);
 
   // ---- hosts ----
   // The computer's name as the user gave it (else its host name), and its system's version
@@ -238,4 +244,5 @@ class QBFeatureServices {
   std::shared_ptr<QBPluginHost> noPlugins_;
   // Made on first use; set before (at start-up, on the main loop).
   std::shared_ptr<pointing::Screens> screens_;
+  std::shared_ptr<LeftHandedSetting> leftHanded_;
 };

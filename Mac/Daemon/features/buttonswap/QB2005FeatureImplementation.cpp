@@ -6,10 +6,6 @@ RegisterFeatureImplementation registerQB2005(
 
 constexpr const char* kTag = QB2005FeatureImplementation::kClassName;
 
-std::shared_ptr<LeftHandedSetting>& installedSetting() {
-  static std::shared_ptr<LeftHandedSetting> setting;
-  return setting;
-}
 }  // namespace
 
 QB2005FeatureImplementation::QB2005FeatureImplementation(FeatureDeviceServices& device) : QBFeatureImplementationFrame(device) {
@@ -28,14 +24,8 @@ std::map<const QB2005FeatureImplementation*, LeftHandedSetting::Observer>& QB200
   return map;
 }
 
-LeftHandedSetting& QB2005FeatureImplementation::systemSetting() {
-  auto& setting = installedSetting();
-  if (!setting) setting = LeftHandedSetting::createDesktop();
-  return *setting;
-}
-
-void QB2005FeatureImplementation::installSystemSetting(std::shared_ptr<LeftHandedSetting> setting) {
-  installedSetting() = std::move(setting);
+LeftHandedSetting& QB2005FeatureImplementation::systemSetting() const {
+  return featureDevice().featureServices().leftHandedSetting();
 }
 
 std::size_t QB2005FeatureImplementation::streamCount() {

@@ -1,6 +1,6 @@
 #pragma once
 // Button swap cancel (feature 0x2005) for one mouse: keeps the device's swap-cancel mode in
-// step with the desktop's left-handed setting, on while the system swaps the buttons and
+// step with the desktop's left-handed setting (the feature services'), on while the system swaps the buttons and
 // off while it does not. Each connected implementation watches the setting; the check runs
 // at every connection (once the watch is in place) and at every change of the setting,
 // and writes only when the device differs.
@@ -33,15 +33,13 @@ class QB2005FeatureImplementation
   void killStream();
   bool watching() const;
 
-  // The system setting every implementation follows; by default the desktop's, made on
-  // first use. Tests install their own (null restores the default).
-  static LeftHandedSetting& systemSetting();
-  static void installSystemSetting(std::shared_ptr<LeftHandedSetting> setting);
   static std::size_t streamCount();
 
  private:
   static std::mutex& lock();
   static std::map<const QB2005FeatureImplementation*, LeftHandedSetting::Observer>& streams();
+  // The system setting the implementation follows: its feature services'.
+  LeftHandedSetting& systemSetting() const;
   void cancelSwapIfNecessaryLocked();
   void killStreamLocked();
 };

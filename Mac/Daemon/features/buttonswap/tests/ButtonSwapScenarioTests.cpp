@@ -18,11 +18,10 @@ class ButtonSwapScenario : public agent_testing::FeatureScenarioRig {
   ButtonSwapScenario() : FeatureScenarioRig("button-swap") {}
   void SetUp() override {
     FeatureScenarioRig::SetUp();
-    QB2005FeatureImplementation::installSystemSetting(system);
+    services->setLeftHandedSetting(system);
   }
   void TearDown() override {
     FeatureScenarioRig::TearDown();
-    QB2005FeatureImplementation::installSystemSetting(nullptr);
   }
 
   struct Mouse {

@@ -64,7 +64,7 @@ class WheelMouseBehindReceiver : public agent_testing::FeatureScenarioRig {
       defaults::UserDefaults::standard().remove(key);
     FeatureScenarioRig::SetUp();
     input::DesktopGestureTranslator::install();
-    QB2005FeatureImplementation::installSystemSetting(leftHanded);
+    services->setLeftHandedSetting(leftHanded);
     auto owned = std::make_unique<input::RecordingSink>();
     sink = owned.get();
     queue = std::make_unique<input::OutputQueue>(mainLoop, std::move(owned));
@@ -75,7 +75,6 @@ class WheelMouseBehindReceiver : public agent_testing::FeatureScenarioRig {
     FeatureScenarioRig::TearDown();
     scope.reset();
     queue.reset();
-    QB2005FeatureImplementation::installSystemSetting(nullptr);
     input::QBInjectorFactory::setMaker(nullptr);
   }
 
