@@ -597,10 +597,11 @@ int runAgent(AgentWindowApplication& windows) {
     settings.updateSettingsByDevicePidUnitIdPreferences(
         pid, unitId, plist::Dictionary{{QBAccessibilityPermission::kDaemonKeyAccessibilityRequestShown, true}});
   };
-  // A device unit without access asks through the permissions window.
-  accessibilityServices.requestAccessibilityIfNeeded = [] {
-    if (auto* permissions = QBUserPermissionsWindowController::sharedInstance())
-      permissions->requestAccessibilityIfNeeded();
+  // A device unit without access asks through the permissions window (made below; none
+  // before it is made and after it ends).
+  QBUserPermissionsWindowController* permissionsWindow = nullptr;
+  accessibilityServices.requestAccessibilityIfNeeded = [&permissionsWindow] {
+    if (permissionsWindow) permissionsWindow->requestAccessibilityIfNeeded();
   };
   accessibility->setServices(std::move(accessibilityServices));
   // They refer to the settings of this scope.
@@ -944,11 +945,11 @@ int runAgent(AgentWindowApplication& windows) {
   permissionsEnvironment.picturesFolder = (PathUtils::GetResourcesFolder() / "Permissions").string();
   permissionsEnvironment.helpPages = QBUserPermissionsWindowController::helpPagesFromUserDefaults(userDefaults);
   QBUserPermissionsWindowController permissions(std::move(permissionsEnvironment));
-  QBUserPermissionsWindowController::installInstance(&permissions);
+  permissionsWindow = &permissions;
   std::static_pointer_cast<AgentNoticeServices>(neighbours.notices)->setPermissions(&permissions);
-  const ScopeEnd permissionsEnd([&neighbours] {
+  const ScopeEnd permissionsEnd([&neighbours, &permissionsWindow] {
     std::static_pointer_cast<AgentNoticeServices>(neighbours.notices)->setPermissions(nullptr);
-    QBUserPermissionsWindowController::installInstance(nullptr);
+    permissionsWindow = nullptr;
   });
   // The cross-computer status item in the panel, with its menu.
   const TravexHelp::SupportHosts supportHosts{

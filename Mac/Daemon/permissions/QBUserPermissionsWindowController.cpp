@@ -25,7 +25,6 @@ namespace agent {
 namespace {
 
 constexpr const char* kTag = "QBUserPermissionsWindowController";
-QBUserPermissionsWindowController* sharedController = nullptr;
 
 // The brand palette's cyan, for the title line and the help link (about 11:1 on the
 // background, where the toolkit's default link blue is about 2:1).
@@ -109,12 +108,6 @@ QBUserPermissionsWindowController::QBUserPermissionsWindowController(Environment
 
 QBUserPermissionsWindowController::~QBUserPermissionsWindowController() {
   if (timer_) timer_->cancel();
-  if (sharedController == this) sharedController = nullptr;
-}
-
-QBUserPermissionsWindowController* QBUserPermissionsWindowController::sharedInstance() { return sharedController; }
-void QBUserPermissionsWindowController::installInstance(QBUserPermissionsWindowController* controller) {
-  sharedController = controller;
 }
 
 QBUserPermissionsWindowController::HelpPages QBUserPermissionsWindowController::helpPagesFromUserDefaults(

@@ -107,10 +107,6 @@ class QBUserPermissionsWindowController {
   QBUserPermissionsWindowController(const QBUserPermissionsWindowController&) = delete;
   QBUserPermissionsWindowController& operator=(const QBUserPermissionsWindowController&) = delete;
 
-  // The process's instance (set by its owner; null when none).
-  static QBUserPermissionsWindowController* sharedInstance();
-  static void installInstance(QBUserPermissionsWindowController* controller);
-
   // ---- detection ----
   bool isAccessibilityApproved();
   int inputMonitoringState();
