@@ -794,7 +794,6 @@ int runAgent(AgentWindowApplication& windows) {
       pasteSessionViews, std::move(fileReplaceEnvironment));
   const auto pasteProgressWindow =
       QBPasteTransferProgressWindowController::newPasteTransferProgressWindowControllerWithSource(pasteSessionViews);
-  tp::TravexPasteboardSessionManager::installDefaultManager(&pasteboardManager);
   struct ClipboardOfTravex {
     TravexAgentHost& host;
     ~ClipboardOfTravex() { host.setClipboard(nullptr); }

@@ -1,7 +1,6 @@
 #include "Mac/Daemon/clipboard/TravexPasteboardSessionManager.h"
 
 #include <algorithm>
-#include <atomic>
 
 #include "CrossPlatform/travex/src/JsonDepth.h"
 #include "CrossPlatform/travex/src/GlobalPacketEnvelope.h"
@@ -29,8 +28,6 @@ constexpr Text kTexts[] = {
     {"PPreparingTransfer", "Preparing the transfer…"},
     {"PTransferringData", "Transferring data…"},
 };
-
-std::atomic<TravexPasteboardSessionManager*> defaultInstance{nullptr};
 
 }  // namespace
 
@@ -64,8 +61,6 @@ TravexPasteboardSessionManager::TravexPasteboardSessionManager(Services services
 }
 
 TravexPasteboardSessionManager::~TravexPasteboardSessionManager() {
-  TravexPasteboardSessionManager* self = this;
-  defaultInstance.compare_exchange_strong(self, nullptr);
   alive_.reset();
   if (tick_) tick_->cancel();
   if (services_.power) services_.power->deregisterForSystemPower();
@@ -108,12 +103,6 @@ void TravexPasteboardSessionManager::peersChanged() {
     if (!ticking() && needsTick()) source_->run();
     updateTick();
   });
-}
-
-TravexPasteboardSessionManager* TravexPasteboardSessionManager::defaultManager() { return defaultInstance.load(); }
-
-void TravexPasteboardSessionManager::installDefaultManager(TravexPasteboardSessionManager* manager) {
-  defaultInstance.store(manager);
 }
 
 void TravexPasteboardSessionManager::pasteboardDataReceived(const std::string& mimeType, std::uint64_t size,

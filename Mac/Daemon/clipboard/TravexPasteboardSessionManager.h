@@ -8,8 +8,8 @@
 // neither, nothing wakes the agent for the clipboard (a copy made meanwhile is seen at the
 // first tick once a computer connects).
 //
-// One per host context: the agent installs its own (defaultManager()); a test makes one
-// per computer it plays. Everything runs on the given main loop.
+// One per host context: the agent's composition makes its own and hands it to those that
+// use it; a test makes one per computer it plays. Everything runs on the given main loop.
 
 #include <cstdint>
 #include <deque>
@@ -83,10 +83,6 @@ class TravexPasteboardSessionManager : public TPSourceDelegate {
 
   explicit TravexPasteboardSessionManager(Services services);
   ~TravexPasteboardSessionManager() override;
-
-  // The agent's manager (nullptr before the agent installed it, and after).
-  static TravexPasteboardSessionManager* defaultManager();
-  static void installDefaultManager(TravexPasteboardSessionManager* manager);
 
   void setHostId(std::string hostId) { hostId_ = std::move(hostId); }
   void setHostName(std::string hostName) { hostName_ = std::move(hostName); }
