@@ -15,6 +15,7 @@
 
 #include "Mac/Common/OtherAdditions/Process.h"
 #include "Mac/Daemon/updates/CSoftwareUpdaterMgr.h"
+#include "Mac/Daemon/updates/UINotificationMgr.h"
 #include "Mac/Daemon/updates/PendingUpdates.h"
 #include "Mac/Daemon/updates/RunNotificationHistory.h"
 
@@ -65,7 +66,8 @@ void BM_ProcessUpdateResult(benchmark::State& state) {
   services.notificationHistory = &history;
   services.updaterPath = (folder.path / "no-updater").string();  // sessions without processes
   services.updatesFolder = folder.path;
-  CSoftwareUpdaterMgr manager("", services);
+  CSoftwareUpdaterMgr manager("", services,
+                              std::make_shared<Corvane::KDeviceMgr::UI::Notifications::UINotificationMgr>());
   for (std::uint64_t id = 0; id < 100; ++id) manager.DownloadFirmwarePackage(true, 0x4000 + id, "1.0", 2, false);
   std::uint32_t session = 0;
   for (auto _ : state) {

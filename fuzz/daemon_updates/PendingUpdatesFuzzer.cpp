@@ -11,6 +11,7 @@
 #include <string>
 
 #include "Mac/Daemon/updates/CSoftwareUpdaterMgr.h"
+#include "Mac/Daemon/updates/UINotificationMgr.h"
 #include "Mac/Daemon/updates/PendingUpdates.h"
 #include "Mac/Daemon/updates/RunNotificationHistory.h"
 
@@ -56,7 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   services.notificationHistory = &history;
   services.updaterPath = (folder() / "no-updater").string();
   services.updatesFolder = folder();
-  CSoftwareUpdaterMgr manager("", services);
+  CSoftwareUpdaterMgr manager("", services,
+                              std::make_shared<Corvane::KDeviceMgr::UI::Notifications::UINotificationMgr>());
   (void)manager.CheckForPendingPackages();
   manager.NotifyPendingUpdates();
   manager.InstallPendingPackages();

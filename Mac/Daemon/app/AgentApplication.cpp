@@ -634,6 +634,8 @@ int runAgent(AgentWindowApplication& windows) {
   // The update client runs the installed updater; a system without it answers each request with its failure.
   const std::string updaterPath = userDefaults.stringForKey("CorvMgrUpdaterPath")
                                       .value_or(Corvane::KDeviceMgr::KUpdater::KPurvekSession::kInstalledUpdaterPath);
+  // The update notices: they go to the desktop while its service is there (below).
+  auto updateNotices = std::make_shared<Corvane::KDeviceMgr::UI::Notifications::UINotificationMgr>();
   if (::access(updaterPath.c_str(), X_OK) == 0) {
     Corvane::KDeviceMgr::KUpdater::CSoftwareUpdaterMgr::Services updateServices;
     updateServices.loop = &loop;
@@ -641,7 +643,7 @@ int runAgent(AgentWindowApplication& windows) {
     updateServices.updaterPath = updaterPath;
     updateServices.notificationHistory = &notificationHistory;
     neighbours.updates = std::make_shared<AgentUpdateClient>(
-        updateServices, [](const std::string& key) { return device_strings::localized(key); });
+        updateServices, updateNotices, [](const std::string& key) { return device_strings::localized(key); });
   } else {
     APP_LOG(1, "no updater is installed at %s: every update request fails", updaterPath.c_str());
     neighbours.updates = std::make_shared<UnavailableUpdateClient>(notifications);
@@ -753,12 +755,8 @@ int runAgent(AgentWindowApplication& windows) {
   });
 
   // The update client's notices go to the desktop while the service is there.
-  struct UpdateNoticeCenter {
-    explicit UpdateNoticeCenter(desktop::UserNotifications& center) {
-      Corvane::KDeviceMgr::UI::Notifications::UINotificationMgr::SetNotificationCenter(&center);
-    }
-    ~UpdateNoticeCenter() { Corvane::KDeviceMgr::UI::Notifications::UINotificationMgr::SetNotificationCenter(nullptr); }
-  } updateNoticeCenter(userNotifications);
+  updateNotices->SetNotificationCenter(&userNotifications);
+  const ScopeEnd updateNoticeCenterEnd([&updateNotices] { updateNotices->SetNotificationCenter(nullptr); });
   // The cross-computer clipboard on the agent's one clipboard: another computer's copy is
   // offered there, this computer's copy announced to the computer the pointer moves to.
   power::LogindSystemPower clipboardPower;

@@ -17,12 +17,14 @@ constexpr std::string_view kVideoPrefix = "video:";
 
 }  // namespace
 
-AgentUpdateClient::AgentUpdateClient(CSoftwareUpdaterMgr::Services services, const Localized& localized) {
+AgentUpdateClient::AgentUpdateClient(CSoftwareUpdaterMgr::Services services,
+                                     std::shared_ptr<Corvane::KDeviceMgr::UI::Notifications::UINotificationMgr> notices,
+                                     const Localized& localized) {
   if (!services.notificationHistory) {
     ownHistory_ = std::make_unique<FileNotificationHistory>();
     services.notificationHistory = ownHistory_.get();
   }
-  manager_ = std::make_unique<CSoftwareUpdaterMgr>("", services);
+  manager_ = std::make_unique<CSoftwareUpdaterMgr>("", services, std::move(notices));
   // A key the string table lacks is shown as it stands, so the notice never goes out
   // without its title or its install button.
   const auto text = [&localized](const std::string& key) {

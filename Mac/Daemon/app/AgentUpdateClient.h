@@ -17,9 +17,12 @@ class AgentUpdateClient : public SoftwareUpdateClient {
  public:
   using Localized = std::function<std::string(const std::string& key)>;
 
-  // `services` as the manager takes them; the notice history is the client's own when
-  // none is given. The notice texts are `localized`'s, the key itself where it has none.
-  AgentUpdateClient(Corvane::KDeviceMgr::KUpdater::CSoftwareUpdaterMgr::Services services, const Localized& localized);
+  // `services` and `notices` as the manager takes them; the notice history is the client's
+  // own when none is given. The notice texts are `localized`'s, the key itself where it
+  // has none.
+  AgentUpdateClient(Corvane::KDeviceMgr::KUpdater::CSoftwareUpdaterMgr::Services services,
+                    std::shared_ptr<Corvane::KDeviceMgr::UI::Notifications::UINotificationMgr> notices,
+                    const Localized& localized);
 
   void setUserId(const std::string& uid) override { manager_->SetUid(uid); }
   void removeTemporaryFiles() override { manager_->RemoveTemporaryFiles(); }

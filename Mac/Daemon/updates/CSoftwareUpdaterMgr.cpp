@@ -3,6 +3,7 @@
 #include "Mac/Daemon/updates/CSoftwareUpdaterMgr.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "Mac/Daemon/updates/KExternalSoftwareUpdater.h"
 #include "Mac/Daemon/updates/KPurvekSession.h"
@@ -14,11 +15,12 @@ namespace Corvane::KDeviceMgr::KUpdater {
 
 using namespace Package;
 
-CSoftwareUpdaterMgr::CSoftwareUpdaterMgr(std::string uid, Services services)
-    : services_(std::move(services)), m_uid(std::move(uid)) {
+CSoftwareUpdaterMgr::CSoftwareUpdaterMgr(std::string uid, Services services,
+                                         std::shared_ptr<UI::Notifications::UINotificationMgr> notices)
+    : services_(std::move(services)), notices_(std::move(notices)), m_uid(std::move(uid)) {
+  if (!notices_) throw std::invalid_argument("the update manager needs its notices");
   if (services_.updaterPath.empty()) services_.updaterPath = KPurvekSession::kInstalledUpdaterPath;
-  subscribe(std::shared_ptr<UI::Notifications::IUINotificationMgrEvent>(UI::Notifications::UINotificationMgr::GetInstance()),
-            kDeliveryQueued);
+  subscribe(std::shared_ptr<UI::Notifications::IUINotificationMgrEvent>(notices_), kDeliveryQueued);
 }
 
 CSoftwareUpdaterMgr::~CSoftwareUpdaterMgr() { alive_.reset(); }

@@ -36,6 +36,10 @@ namespace ipc {
 class NotificationCenter;
 }
 
+namespace Corvane::KDeviceMgr::UI::Notifications {
+class UINotificationMgr;
+}  // namespace Corvane::KDeviceMgr::UI::Notifications
+
 namespace Corvane::KDeviceMgr::KUpdater {
 
 class CSoftwareUpdaterMgr : public KSubscriber<UI::Notifications::IUINotificationMgrEvent::Event> {
@@ -74,7 +78,9 @@ class CSoftwareUpdaterMgr : public KSubscriber<UI::Notifications::IUINotificatio
   // How long an ended updater still counts as running (its last result may be on the way).
   static constexpr runloop::Duration kEndedUpdaterGrace = std::chrono::seconds(5);
 
-  CSoftwareUpdaterMgr(std::string uid, Services services);
+  // `notices` (not null: std::invalid_argument) shows the update notices and tells the
+  // manager of their clicks.
+  CSoftwareUpdaterMgr(std::string uid, Services services, std::shared_ptr<UI::Notifications::UINotificationMgr> notices);
   ~CSoftwareUpdaterMgr() override;
 
   void SetNotificationTexts(std::string title, std::string text, std::string button);
@@ -167,6 +173,7 @@ class CSoftwareUpdaterMgr : public KSubscriber<UI::Notifications::IUINotificatio
   UpdateSessions::iterator FindSoftwarePackageDescription(const PackagePointer& package);
 
   Services services_;
+  std::shared_ptr<UI::Notifications::UINotificationMgr> notices_;
   std::uint32_t m_lastSessionId = 0;
   UpdateSessions m_updateSessions;
   bool m_installingPendingPackages = false;

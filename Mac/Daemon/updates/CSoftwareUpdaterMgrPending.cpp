@@ -116,11 +116,9 @@ bool CSoftwareUpdaterMgr::CheckForPendingPackages() {
 }
 
 void CSoftwareUpdaterMgr::NotifyPendingUpdates() {
-  const auto notices = UI::Notifications::UINotificationMgr::GetInstance();
-  if (!notices) return;
   bool notSuiteApplication = false;
   if (!checkForNewPendingRecords(notSuiteApplication)) return;
-  notices->SendNotification(UI::Notifications::kPendingUpdatesNotification,
+  notices_->SendNotification(UI::Notifications::kPendingUpdatesNotification,
                             notSuiteApplication ? m_fwNotificationTitle : m_notificationTitle,
                             notSuiteApplication ? m_fwNotificationText : m_notificationText, m_notificationButton, "");
 }
@@ -141,7 +139,7 @@ bool CSoftwareUpdaterMgr::checkForNewPendingRecords(bool& notSuiteApplication) {
 
 void CSoftwareUpdaterMgr::InstallPendingPackages() {
   if (m_installingPendingPackages || m_installingForcedPackage) return;
-  UI::Notifications::UINotificationMgr::GetInstance()->RemoveNotification(
+  notices_->RemoveNotification(
       UI::Notifications::kPendingUpdatesNotification);
   m_installingPendingPackages = true;
   Records::PendingUpdates::PendingUpdates& pending = Pending();

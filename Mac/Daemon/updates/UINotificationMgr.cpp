@@ -5,16 +5,8 @@
 
 namespace Corvane::KDeviceMgr::UI::Notifications {
 
-std::shared_ptr<UINotificationMgr> UINotificationMgr::m_singleInstance;
-desktop::UserNotifications* UINotificationMgr::center_ = nullptr;
-
-std::shared_ptr<UINotificationMgr> UINotificationMgr::GetInstance() {
-  if (!m_singleInstance) m_singleInstance = std::make_shared<UINotificationMgr>();
-  return m_singleInstance;
-}
-
 void UINotificationMgr::SetNotificationCenter(desktop::UserNotifications* center) {
-  if (m_singleInstance) m_singleInstance->ForgetNotices();
+  ForgetNotices();
   center_ = center;
 }
 

@@ -1,8 +1,9 @@
 #pragma once
-// The process's one notice manager: one notice object per id, shown, withdrawn, and its
-// clicks passed on to the manager's subscribers (the update manager). A withdrawn notice
-// is kept (and heard) until the next notice is sent. The notices go to the notification
-// centre installed with SetNotificationCenter; without one nothing is shown.
+// The update notices' manager (the agent's composition makes one and hands it to its update
+// manager): one notice object per id, shown, withdrawn, and its clicks passed on to the
+// manager's subscribers (the update manager). A withdrawn notice is kept (and heard) until
+// the next notice is sent. The notices go to the notification centre set with
+// SetNotificationCenter; without one nothing is shown.
 
 #include <map>
 #include <memory>
@@ -19,11 +20,10 @@ class UINotificationMgr : public IUINotificationMgrEvent,
                           public KSubscriber<IUINotification::Event>,
                           public KProducer<IUINotificationMgrEvent::Event> {
  public:
-  static std::shared_ptr<UINotificationMgr> GetInstance();
   // The desktop's notification service the notices go to (the agent's, set at its start;
   // null: none). The notices sent through the one before are forgotten: call it while
   // that one still exists.
-  static void SetNotificationCenter(desktop::UserNotifications* center);
+  void SetNotificationCenter(desktop::UserNotifications* center);
 
   UINotificationMgr() = default;
   ~UINotificationMgr() override;
@@ -42,8 +42,7 @@ class UINotificationMgr : public IUINotificationMgrEvent,
   std::map<NotificationId, std::shared_ptr<IUINotification>> active_;
   std::map<NotificationId, std::shared_ptr<IUINotification>> retired_;
 
-  static std::shared_ptr<UINotificationMgr> m_singleInstance;
-  static desktop::UserNotifications* center_;
+  desktop::UserNotifications* center_ = nullptr;
 };
 
 }  // namespace Corvane::KDeviceMgr::UI::Notifications

@@ -18,6 +18,7 @@
 #include "Mac/Daemon/features/hosts/QBHostsInfoInterface.h"
 #include "Mac/Daemon/features/keyboard/QBMultiPlatformInterface.h"
 #include "Mac/Daemon/updates/RunNotificationHistory.h"
+#include "Mac/Daemon/updates/UINotificationMgr.h"
 #include "Platform/ipc/InProcessNotificationCenter.h"
 #include "Platform/runloop/ManualRunLoop.h"
 
@@ -153,7 +154,8 @@ TEST_F(AgentStringsTest, EverySymbolicKeyThePartsLookUpHasAnEnglishText) {
     services.notifications = &posted;
     services.notificationHistory = &history;
     services.updaterPath = "/nonexistent/updater";
-    agent::AgentUpdateClient client(services, [](const std::string& key) { return device_strings::localized(key); });
+    agent::AgentUpdateClient client(services, std::make_shared<Corvane::KDeviceMgr::UI::Notifications::UINotificationMgr>(),
+                                    [](const std::string& key) { return device_strings::localized(key); });
   }
   device_strings::install(nullptr);
 

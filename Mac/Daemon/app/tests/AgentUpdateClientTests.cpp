@@ -24,11 +24,13 @@ using Corvane::KDeviceMgr::KUpdater::CSoftwareUpdaterMgr;
 
 class AgentUpdates : public ::testing::Test {
  protected:
+  // The update notices the manager is handed.
+  std::shared_ptr<Corvane::KDeviceMgr::UI::Notifications::UINotificationMgr> updateNotices = std::make_shared<Corvane::KDeviceMgr::UI::Notifications::UINotificationMgr>();
   void SetUp() override {
     environment.set("HOME", home.path().string());
     environment.set("XDG_DATA_HOME", std::nullopt);
     environment.set("CORV_FAKE_UPDATER_RECORD", (home / "arguments").string());
-    Corvane::KDeviceMgr::UI::Notifications::UINotificationMgr::SetNotificationCenter(&center);
+    updateNotices->SetNotificationCenter(&center);
     client = makeClient([](const std::string& key) { return "[" + key + "]"; });
   }
   std::unique_ptr<agent::AgentUpdateClient> makeClient(const agent::AgentUpdateClient::Localized& localized) {
@@ -37,7 +39,7 @@ class AgentUpdates : public ::testing::Test {
     services.notifications = &posted;
     services.notificationHistory = &history;
     services.updaterPath = CORV_FAKE_UPDATER;
-    return std::make_unique<agent::AgentUpdateClient>(services, localized);
+    return std::make_unique<agent::AgentUpdateClient>(services, updateNotices, localized);
   }
   // A pending firmware update and one of the suite, announced one after the other.
   std::vector<std::pair<std::string, std::string>> announcedTitlesAndButtons() {
@@ -61,7 +63,7 @@ class AgentUpdates : public ::testing::Test {
   }
   void TearDown() override {
     client.reset();
-    Corvane::KDeviceMgr::UI::Notifications::UINotificationMgr::SetNotificationCenter(nullptr);
+    updateNotices->SetNotificationCenter(nullptr);
   }
   // The options of session `id`'s updater, once it has ended.
   std::map<std::string, std::string> options(std::uint32_t id) {

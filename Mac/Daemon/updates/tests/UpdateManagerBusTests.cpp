@@ -41,6 +41,8 @@ constexpr const char* kSentinel = "com.corvane.test.sentinel";
 
 class UpdateManagerOnTheBus : public ::testing::Test {
  protected:
+  // The update notices the manager is handed.
+  std::shared_ptr<UINotificationMgr> updateNotices = std::make_shared<UINotificationMgr>();
   template <class F>
   std::invoke_result_t<F> onLoop(F f) {
     std::packaged_task<decltype(f())()> task(std::move(f));
@@ -71,7 +73,7 @@ class UpdateManagerOnTheBus : public ::testing::Test {
       driver = std::make_unique<ipc::BusDriver>(*connection, loop, [](const std::string&) {});
       notices = std::make_unique<desktop::FreedesktopNotifications>(*connection, "CorvMgrDaemon",
                                                                     [this] { driver->refresh(); });
-      UINotificationMgr::SetNotificationCenter(notices.get());
+      updateNotices->SetNotificationCenter(notices.get());
       ipc::DBusNotificationCenter::Options options;
       options.address = bus->address();
       center = std::make_unique<ipc::DBusNotificationCenter>(options);
@@ -88,7 +90,7 @@ class UpdateManagerOnTheBus : public ::testing::Test {
       services.notifications = center.get();
       services.notificationHistory = &history;
       services.updaterPath = CORV_FAKE_UPDATER;
-      manager = std::make_unique<Mgr>("", services);
+      manager = std::make_unique<Mgr>("", services, updateNotices);
       manager->SetNotificationTexts("Update available", "An update is available for Corvane Brivel", "Install");
       manager->SetFWNotificationTexts("FW_NOTIFICATION_TITLE", "FW_NOTIFICATION_BODY");
     });
@@ -99,7 +101,7 @@ class UpdateManagerOnTheBus : public ::testing::Test {
       for (std::uint32_t id = 1; id <= 10; ++id)
         if (const pid_t pid = manager->updaterProcess(id); pid > 0) ::kill(pid, SIGKILL);
       manager.reset();
-      UINotificationMgr::SetNotificationCenter(nullptr);
+      updateNotices->SetNotificationCenter(nullptr);
       center.reset();
       notices.reset();
       driver.reset();

@@ -34,11 +34,13 @@ using Arguments = std::vector<std::string>;
 
 class UpdateManager : public ::testing::Test {
  protected:
+  // The update notices the manager is handed.
+  std::shared_ptr<UINotificationMgr> updateNotices = std::make_shared<UINotificationMgr>();
   void SetUp() override {
     environment.set("HOME", home.path().string());
     environment.set("XDG_DATA_HOME", std::nullopt);
     environment.set("CORV_FAKE_UPDATER_RECORD", (home / "arguments").string());
-    UINotificationMgr::SetNotificationCenter(&center);
+    updateNotices->SetNotificationCenter(&center);
     manager = makeManager(CORV_FAKE_UPDATER);
   }
   void TearDown() override {
@@ -48,7 +50,7 @@ class UpdateManager : public ::testing::Test {
         waitForEnd(pid);
       }
     manager.reset();
-    UINotificationMgr::SetNotificationCenter(nullptr);
+    updateNotices->SetNotificationCenter(nullptr);
     for (const auto& [id, notice] : center.delivered()) center.remove(id);
   }
 
@@ -60,7 +62,7 @@ class UpdateManager : public ::testing::Test {
     services.notificationHistory = &history;
     services.updaterPath = updater;
     services.updatesFolder = updates;
-    auto made = std::make_unique<Manager>("", services);
+    auto made = std::make_unique<Manager>("", services, updateNotices);
     made->SetNotificationTexts("Update available", "An update is available for Corvane Brivel", "Install");
     made->SetFWNotificationTexts("FW_NOTIFICATION_TITLE", "FW_NOTIFICATION_BODY");
     return made;

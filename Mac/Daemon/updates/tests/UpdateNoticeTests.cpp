@@ -25,10 +25,10 @@ class Activations : public KSubscriber<IUINotificationMgrEvent::Event> {
 class UpdateNotice : public ::testing::Test {
  protected:
   void SetUp() override {
-    UINotificationMgr::SetNotificationCenter(&center);
+    manager->SetNotificationCenter(&center);
     ASSERT_TRUE(subscriber.subscribe(std::shared_ptr<IUINotificationMgrEvent>(manager), kDeliveryQueued));
   }
-  void TearDown() override { UINotificationMgr::SetNotificationCenter(nullptr); }
+  void TearDown() override { manager->SetNotificationCenter(nullptr); }
 
   bool send(const std::string& title = "Update available") {
     return manager->SendNotification(kPendingUpdatesNotification, title, "An update is available for Corvane Brivel",
@@ -125,7 +125,7 @@ TEST_F(UpdateNotice, OtherNoticesReachNoSubscriber) {
 }
 
 TEST_F(UpdateNotice, WithoutANotificationServiceNothingIsShown) {
-  UINotificationMgr::SetNotificationCenter(nullptr);
+  manager->SetNotificationCenter(nullptr);
   EXPECT_FALSE(send());
   EXPECT_TRUE(center.delivered().empty());
 }
