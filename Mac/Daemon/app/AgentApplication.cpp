@@ -195,25 +195,23 @@ std::unique_ptr<BluetoothReport> makeAgentBluetoothReport(runloop::RunLoop& loop
 
 // The agent device manager the application runs with: the device layer's, over the
 // device library. Its device objects read and write `settings` (the agent's store, which
-// outlives the manager), run their tasks through the task registry with the actions'
-// context `actions` (which outlives the manager), hand their
+// outlives the manager), run their tasks through `taskRunner` (the task registry's with
+// the actions' context, which outlives the manager), hand their
 // implementations `featureServices`, their mice's cross-computer implementations
 // `travexServices`, and their special keys keep gesture handlers and repeat by the
 // desktop's key repeat (`keyRepeat`, which outlives the manager). The objects and the
 // manager tell the application through `deviceServices`; the objects with application
 // profiles follow `foreground`.
 std::unique_ptr<AgentDeviceManagerAccess> makeAgentDeviceManager(QBSettingsManager& settings,
-                                                                 const ActionContext& actions,
                                                                  SystemKeyRepeat* keyRepeat,
                                                                  std::shared_ptr<QBFeatureServices> featureServices,
                                                                  std::shared_ptr<QBPDeviceServices> travexServices,
                                                                  std::shared_ptr<AgentDeviceServices> deviceServices,
-                                                                 std::shared_ptr<QBForegroundApplicationDetector> foreground) {
-  // lives until the process ends
-  static const RegistryTaskRunner* taskRunner = new RegistryTaskRunner(QBActionRegistry::sharedInstance(), actions);
+                                                                 std::shared_ptr<QBForegroundApplicationDetector> foreground,
+                                                                 const DeviceTaskRunner& taskRunner) {
   auto configuration = QBDeviceIoManager::Configuration::fromEnvironment(
       DeviceObjectWiring(settings, std::move(featureServices), deviceServices, std::move(foreground)));
-  configuration.objectWiring.taskRunner = taskRunner;
+  configuration.objectWiring.taskRunner = &taskRunner;
   configuration.objectWiring.implementationMade =
       [gestures = DivertedControlGestureHandlers::implementationStep(),
        travex = QBPDeviceImplementation::implementationStep(std::move(travexServices)),
@@ -557,8 +555,11 @@ int runAgent(AgentWindowApplication& windows) {
   // profiles, the gestures, the analytics and the permission windows; its source (the
   // desktop's) is set below.
   auto foreground = std::make_shared<QBForegroundApplicationDetector>();
-  auto devices = makeAgentDeviceManager(settings, actions, keyRepeat.get(), featureServices, travexServices,
-                                        deviceServices, foreground);
+  // What runs the tasks of the device objects' controls: the task registry, with the
+  // actions' context.
+  const RegistryTaskRunner taskRunner(QBActionRegistry::sharedInstance(), actions);
+  auto devices = makeAgentDeviceManager(settings, keyRepeat.get(), featureServices, travexServices, deviceServices,
+                                        foreground, taskRunner);
   auto gestureServices = std::make_shared<AgentGestureServices>(actionInjector, *devices, *foreground);
   GestureServices::install(gestureServices);
   // It refers to the device layer, which ends after it.
