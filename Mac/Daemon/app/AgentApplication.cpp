@@ -494,12 +494,13 @@ int runAgent(AgentWindowApplication& windows) {
   ipc::DarwinNotifyCenter darwin(apiNotifications);
 
   QBDaemonAPI* apiForStore = nullptr;
+  // The disk-encryption notice: told by the store of a software update, by the device
+  // services of arrivals; its surroundings are filled in below.
+  auto fileVault = std::make_shared<QBDeviceFileVaultManager>();
   auto storeConfiguration = QBSettingsManager::Configuration::fromEnvironment(kBundleVersion);
   // The device objects' own defaults, changes and per-unit keys.
   storeConfiguration.deviceFactory = std::make_shared<QBDeviceFactory>();
-  storeConfiguration.setFileVaultNoticeState = [](int state) {
-    QBDeviceFileVaultManager::sharedManager().setState(state);
-  };
+  storeConfiguration.setFileVaultNoticeState = [fileVault](int state) { fileVault->setState(state); };
   // Told on the main loop when the user's answer about the GNOME Shell extension changes
   // (set once the application in front is followed).
   std::function<void(bool)> foregroundExtensionAnswered;
@@ -550,7 +551,7 @@ int runAgent(AgentWindowApplication& windows) {
   auto featureServices = std::make_shared<AgentFeatureServices>(accessibility);
   // What the device objects and the device manager tell the application: held by every
   // device object, connected to the settings interface while it is attached.
-  auto deviceServices = std::make_shared<AgentDeviceServices>();
+  auto deviceServices = std::make_shared<AgentDeviceServices>(fileVault);
   // Which application is in front: followed by the device objects with application
   // profiles, the gestures, the analytics and the permission windows; its source (the
   // desktop's) is set below.
@@ -810,8 +811,8 @@ int runAgent(AgentWindowApplication& windows) {
   fileVaultEnvironment.supportHost = userDefaults.stringForKey("SupportHost").value_or(fileVaultEnvironment.supportHost);
   // The store tells the manager of a software update (setFileVaultNoticeState above); the
   // manager keeps its reminder in the store's global settings.
-  QBDeviceFileVaultManager::sharedManager().init(std::move(fileVaultEnvironment), settings);
-  const ScopeEnd fileVaultEnd([] { QBDeviceFileVaultManager::sharedManager().deInit(); });
+  fileVault->init(std::move(fileVaultEnvironment), settings);
+  const ScopeEnd fileVaultEnd([&fileVault] { fileVault->deInit(); });
 
   // The application in front, for the device objects' application profiles, through the
   // session's own mechanism.

@@ -283,11 +283,11 @@ std::vector<AgentDeviceManager::LibraryDevice> AgentDeviceManager::allDevices() 
   return all;
 }
 
-void AgentDeviceManager::fileVaultSetState(int state) { QBDeviceFileVaultManager::sharedManager().setState(state); }
+void AgentDeviceManager::fileVaultSetState(int state) { services_->fileVaultNotice().setState(state); }
 
-void AgentDeviceManager::fileVaultDeInit() { QBDeviceFileVaultManager::sharedManager().deInit(); }
+void AgentDeviceManager::fileVaultDeInit() { services_->fileVaultNotice().deInit(); }
 
 void AgentDeviceManager::fileVaultShowUserNotificationForDevice(DeviceObject& device) {
   if (auto* view = dynamic_cast<View*>(&device); view && view->object())
-    QBDeviceFileVaultManager::sharedManager().showUserNotificationForDevice(*view->object());
+    services_->fileVaultNotice().showUserNotificationForDevice(*view->object());
 }

@@ -1,7 +1,10 @@
 #include "Mac/Daemon/devices/AgentDeviceServices.h"
 
+#include <stdexcept>
+
 #include "Mac/Common/OtherAdditions/Trace.h"
 #include "Mac/Daemon/devices/AgentDeviceManager.h"
+#include "Mac/Daemon/devices/QBDeviceFileVaultManager.h"
 
 namespace {
 constexpr const char* kTag = "AgentDeviceServices";
@@ -90,3 +93,12 @@ bool AgentDeviceServices::isDeveloperMode() {
   auto* events = reached("isDeveloperMode");
   return events && events->isDeveloperMode();
 }
+
+AgentDeviceServices::AgentDeviceServices(std::shared_ptr<QBDeviceFileVaultManager> fileVaultNotice)
+    : fileVaultNotice_(std::move(fileVaultNotice)) {
+  if (!fileVaultNotice_) throw std::invalid_argument("the agent's device services need the disk-encryption notice");
+}
+
+AgentDeviceServices::~AgentDeviceServices() = default;
+
+void AgentDeviceServices::deviceDidArrive() { fileVaultNotice_->setState(QBDeviceFileVaultManager::kStateDeviceArrival); }

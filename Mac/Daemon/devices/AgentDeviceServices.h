@@ -6,20 +6,30 @@
 // too. While the manager is attached the calls go on to the application's device events
 // (the settings-interface server), with each device object seen as the manager's view of
 // it; before the manager is attached and after it is detached they reach no one, and each
-// is logged as dropped. Main thread only, like the calls it carries.
+// is logged as dropped. The disk-encryption notice the composition hands it is told of
+// each arrival whether or not the manager is attached. Main thread only, like the calls it
+// carries.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "Mac/Daemon/devices/QBDeviceAgentServices.h"
 
 class AgentDeviceManager;
+class QBDeviceFileVaultManager;
 namespace agent {
 class AgentDeviceEvents;
 }
 
 class AgentDeviceServices : public QBDeviceAgentServices {
  public:
+  // `fileVaultNotice` is not null (std::invalid_argument).
+  explicit AgentDeviceServices(std::shared_ptr<QBDeviceFileVaultManager> fileVaultNotice);
+  ~AgentDeviceServices() override;
+
+  // The disk-encryption notice: told of arrivals, asked by the settings interface.
+  QBDeviceFileVaultManager& fileVaultNotice() const { return *fileVaultNotice_; }
   // From now on the calls reach `events`, told of the devices as `manager` sees them.
   void connect(AgentDeviceManager& manager, agent::AgentDeviceEvents& events);
   // From now on the calls reach no one.
@@ -45,6 +55,7 @@ class AgentDeviceServices : public QBDeviceAgentServices {
                                                                     bool support) override;
   void checkIfUserIsVerified() override;
   bool isDeveloperMode() override;
+  void deviceDidArrive() override;
 
  private:
   // The events while connected; else null, the call logged as dropped.
@@ -52,4 +63,5 @@ class AgentDeviceServices : public QBDeviceAgentServices {
 
   AgentDeviceManager* manager_ = nullptr;
   agent::AgentDeviceEvents* events_ = nullptr;
+  std::shared_ptr<QBDeviceFileVaultManager> fileVaultNotice_;
 };

@@ -40,6 +40,10 @@ class QBDeviceAgentServices : public FeatureReportSink {
   // Whether the settings window runs in developer mode.
   virtual bool isDeveloperMode() { return false; }
 
+  // ---- disk-encryption notice ----
+  // A device the manager had not listed arrived and has its object.
+  virtual void deviceDidArrive() {}
+
   // ---- application delegate ----
   virtual void checkForSWUpdates(bool /*silent*/) {}
   virtual void checkIfUserIsVerified() {}

@@ -62,11 +62,6 @@ double secondsSince1970() {
 
 }  // namespace
 
-QBDeviceFileVaultManager& QBDeviceFileVaultManager::sharedManager() {
-  static QBDeviceFileVaultManager manager;
-  return manager;
-}
-
 QBDeviceFileVaultManager::~QBDeviceFileVaultManager() { deInit(); }
 
 void QBDeviceFileVaultManager::init(Environment environment, QBSettingsManager& settings) {

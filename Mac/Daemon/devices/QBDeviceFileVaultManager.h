@@ -4,10 +4,10 @@
 // (once per installation, once more after a software update) brings a notice linking to the
 // support article, with reminders for tomorrow or next week.
 //
-// One instance per process (`sharedManager`). The agent fills in its surroundings at
-// start-up; the application delegate, the settings store and the device manager set the
-// state (why the check runs), the settings-interface server asks for the notice on every
-// device it registers. Used on the main loop.
+// The agent's composition makes one and fills in its surroundings at start-up; the
+// application delegate, the settings store and the device manager (through the agent's
+// device services) set the state (why the check runs), the settings-interface server asks
+// for the notice on every device it registers. Used on the main loop.
 
 #include <cstdint>
 #include <functional>
@@ -44,8 +44,6 @@ class QBDeviceFileVaultManager {
     std::uint64_t productId = 0;
     std::uint64_t unitId = 0;
   };
-
-  static QBDeviceFileVaultManager& sharedManager();
 
   QBDeviceFileVaultManager() = default;
   ~QBDeviceFileVaultManager();

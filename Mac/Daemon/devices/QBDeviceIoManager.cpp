@@ -14,7 +14,6 @@
 #include "Mac/Daemon/Utils/MainThreadExecutor.h"
 #include "Mac/Daemon/devices/QBDeviceAgentServices.h"
 #include "Mac/Daemon/devices/QBDeviceFactory.h"
-#include "Mac/Daemon/devices/QBDeviceFileVaultManager.h"
 #include "Platform/plist/OwnFile.h"
 #include "Platform/runloop/RunLoop.h"
 
@@ -178,7 +177,7 @@ void QBDeviceIoManager::onDeviceArrivalHandler(const DevicePtr& device) {
   if (object && droppedAsRemovedMeanwhile(object)) return;
   if (object) {
     if (library_device::connected(device)) onConnect(device, false);
-    QBDeviceFileVaultManager::sharedManager().setState(QBDeviceFileVaultManager::kStateDeviceArrival);
+    agent.deviceDidArrive();
     announce(object);
     if (object->modelId() != 0)
       object->settingsStore().settingsSnapshotByDevicePidUnitId(object->modelId(), object->unitId());

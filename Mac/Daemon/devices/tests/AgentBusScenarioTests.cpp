@@ -16,6 +16,7 @@
 #include "Mac/Daemon/app/tests/RecordingNeighbours.h"
 #include "Mac/Daemon/devices/AgentDeviceManager.h"
 #include "Mac/Daemon/devices/AgentDeviceServices.h"
+#include "Mac/Daemon/devices/QBDeviceFileVaultManager.h"
 #include "Mac/Daemon/features/DeviceNotificationCenter.h"
 #include "Mac/Daemon/devices/tests/AgentDeviceRig.h"
 #include "Mac/Daemon/devices/tests/RecordingImplementation.h"
@@ -51,7 +52,7 @@ class AgentBusScenario : public AgentDeviceRig {
     connection->requestName(agent::kDaemonBusName);
     userDefaults = std::make_unique<defaults::UserDefaults>("com.corvane.tarsel", dataDir + "/defaults");
 
-    deviceServices = std::make_shared<AgentDeviceServices>();
+    deviceServices = std::make_shared<AgentDeviceServices>(std::make_shared<QBDeviceFileVaultManager>());
     agentServices = deviceServices;
     devices = std::make_unique<AgentDeviceManager>(managerConfiguration(*userDefaults), deviceServices);
 

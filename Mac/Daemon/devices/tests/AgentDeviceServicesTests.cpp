@@ -13,6 +13,7 @@
 #include "Mac/Daemon/devices/AgentDeviceManager.h"
 #include "Mac/Daemon/devices/AgentDeviceManagerAccess.h"
 #include "Mac/Daemon/devices/AgentDeviceServices.h"
+#include "Mac/Daemon/devices/QBDeviceFileVaultManager.h"
 #include "Mac/Daemon/devices/tests/AgentDeviceRig.h"
 #include "Mac/Daemon/devices/tests/TestDeviceWiring.h"
 
@@ -89,10 +90,21 @@ class AgentDeviceServicesScenario : public AgentDeviceRig {
   }
 
   RecordingDeviceEvents events;
-  std::shared_ptr<AgentDeviceServices> deviceServices = std::make_shared<AgentDeviceServices>();
+  std::shared_ptr<QBDeviceFileVaultManager> fileVault = std::make_shared<QBDeviceFileVaultManager>();
+  std::shared_ptr<AgentDeviceServices> deviceServices = std::make_shared<AgentDeviceServices>(fileVault);
   std::unique_ptr<defaults::UserDefaults> userDefaults;
   std::unique_ptr<AgentDeviceManager> devices;
 };
+
+// A device that arrives tells the disk-encryption notice the services were handed why its
+// check runs next; the settings interface's request for the notice reaches the same one.
+TEST_F(AgentDeviceServicesScenario, AnArrivalSetsTheStateOfTheHandedDiskEncryptionNotice) {
+  ASSERT_EQ(fileVault->state(), QBDeviceFileVaultManager::kStateNone);
+  ASSERT_TRUE(attachedDevice());
+  EXPECT_EQ(fileVault->state(), QBDeviceFileVaultManager::kStateDeviceArrival);
+  devices->fileVaultSetState(QBDeviceFileVaultManager::kStateSoftwareUpdated);
+  EXPECT_EQ(fileVault->state(), QBDeviceFileVaultManager::kStateSoftwareUpdated);
+}
 
 TEST_F(AgentDeviceServicesScenario, AReportHeldPastTheManagersEndReachesLiveServicesThatTellNoOne) {
   auto object = attachedDevice();
@@ -157,7 +169,7 @@ TEST_F(AgentDeviceServicesScenario, TheManagerConnectsOnlyTheServicesItsObjectsA
     std::shared_ptr<AgentDeviceServices> services;
   } cases[] = {
       {"none", nullptr},
-      {"others than the wiring's", std::make_shared<AgentDeviceServices>()},
+      {"others than the wiring's", std::make_shared<AgentDeviceServices>(fileVault)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
