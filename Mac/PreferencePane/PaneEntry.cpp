@@ -80,15 +80,15 @@ class PaneRuntime final : public brivel::PreferencePane {
     if (auto* application = qobject_cast<QApplication*>(QCoreApplication::instance()))
       WindowPalette::install(*application);
     WindowAnalytics::install(loop_);
+    registerPageControllers(pages_);
     static const bool registered = [folder = bundle.resourcesFolder] {
-      registerPageControllers(ControllerClassesFactory::sharedInstance());
       installSignInOnboarding();
       // The brand fonts; a missing one is logged and substituted.
       CorvaneFonts::registerBrandFonts(std::filesystem::path(folder) / "Fonts");
       return true;
     }();
     (void)registered;
-    PrefsPane::Context context{bundle.host, &loop_, &link_, &hostDefaults_, &permissions_};
+    PrefsPane::Context context{bundle.host, &loop_, &link_, &hostDefaults_, &permissions_, &pages_};
     context.notifications = &notifications_;
     context.desktopSession = desktop::SessionEnvironment::fromEnvironment().kind();
     // The maker's web addresses the window's texts and links name.
@@ -150,6 +150,7 @@ class PaneRuntime final : public brivel::PreferencePane {
   QBUIDaemonInterface link_;
   QBUserPermissionsWindowController permissions_;
   ipc::DBusNotificationCenter notifications_;  // the user's distributed notifications
+  ControllerClassesFactory pages_;              // the classes of the window's pages
   std::unique_ptr<PrefsPane> pane_;
   std::unique_ptr<keyboardpages::DeviceTourPresentations> tours_;
 };

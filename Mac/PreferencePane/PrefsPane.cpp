@@ -6,6 +6,8 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include <stdexcept>
+
 #include "Mac/CorvUIControls/CorvaneProgressIndicator.h"
 #include "Mac/CorvUIControls/NSColor+CorvaneAdditions.h"
 #include "Mac/PreferencePane/Helpers/PaneStrings.h"
@@ -43,6 +45,7 @@ constexpr const char* kUpdateBadgeNotification = "updateBadgeOnUI";
 }  // namespace
 
 PrefsPane::PrefsPane(Context context) : context_(std::move(context)) {
+  if (!context_.pages) throw std::invalid_argument("the window needs the page registry it makes its pages from");
   context_.link->addDelegate(this);
   sso_ = std::make_unique<QBSSO>(this, *context_.link, context_.loop);
   modalQueue_ = std::make_unique<ModalNotificationQueue>(ModalNotificationQueue::Context{

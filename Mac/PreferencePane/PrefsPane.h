@@ -78,7 +78,7 @@ class PrefsPane final : public brivel::PreferencePane,
     QBUIDaemonInterface* link = nullptr;
     defaults::UserDefaults* hostDefaults = nullptr;  // the host application's defaults
     QBUserPermissionsWindowController* permissions = nullptr;
-    const ControllerClassesFactory* pages = &ControllerClassesFactory::sharedInstance();
+    const ControllerClassesFactory* pages = nullptr;  // required: the classes the window makes its pages of
     std::string systemBusAddress{};  // where logind is; empty: the system bus
     // What the add-device sheet uses; empty: the system's.
     std::function<AddDeviceViewController::Context()> addDeviceSheet{};

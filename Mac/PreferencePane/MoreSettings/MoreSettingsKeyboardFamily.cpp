@@ -1,5 +1,7 @@
 #include "Mac/PreferencePane/MoreSettings/MoreSettingsKeyboardFamily.h"
 
+#include <stdexcept>
+
 #include "Mac/PreferencePane/MoreSettings/MoreSettingsKeys.h"
 #include "Mac/PreferencePane/Pages/ControllerClassesFactory.h"
 #include "Mac/PreferencePane/Log/PaneLog.h"
@@ -76,6 +78,7 @@ Family::MoreSettingsKeyboardFamilyViewController(const Member& member, const Con
                                                  MoreSettingsServices services)
     : MoreSettingsContextEditor(std::move(services)), member_(member), viewControllerClass_(pageClass) {
   static_assert(std::size(kBoxes) == kBoxCount);
+  if (!services_.registry) throw std::invalid_argument("a keyboard's More Settings page needs the window's page registry");
   if (services_.notifications && services_.loop)
     observer_ = services_.notifications->addObserver(
         kDaemonDeviceNotification, *services_.loop,
@@ -165,9 +168,7 @@ void Family::awakeFromNib() {
 }
 
 std::vector<std::uint32_t> Family::moreSettingsContexts() const {
-  const ControllerClassesFactory& registry =
-      services_.registry ? *services_.registry : ControllerClassesFactory::sharedInstance();
-  return {kDaemonGlobalSettingsKey, registry.productIdFromClass(viewControllerClass_)};
+  return {kDaemonGlobalSettingsKey, services_.registry->productIdFromClass(viewControllerClass_)};
 }
 
 std::optional<plist::Dictionary> Family::moreSettingsDictionaryForContext(std::uint32_t context) {

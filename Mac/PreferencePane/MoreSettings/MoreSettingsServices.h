@@ -58,6 +58,8 @@ struct MoreSettingsServices {
   std::function<std::chrono::system_clock::time_point()> now;
   // The window's version, for the software page.
   std::string version;
+  // The window's page registry (the keyboard pages read their product id from it; they refuse
+  // to be made without one).
   const ControllerClassesFactory* registry = nullptr;
 
   // Each service from the window and the system.

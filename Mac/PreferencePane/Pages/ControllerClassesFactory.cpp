@@ -9,11 +9,6 @@ namespace {
 constexpr const char* kTag = "ControllerClassesFactory";
 }
 
-ControllerClassesFactory& ControllerClassesFactory::sharedInstance() {
-  static ControllerClassesFactory instance;
-  return instance;
-}
-
 void ControllerClassesFactory::registerViewControllerForPid(const ControllerClass& pageClass, std::uint32_t pid) {
   paneLog(kTag, 3, "ControllerClassesFactory - adding class %s for pid 0x%08x", pageClass.name(), pid);
   for (Entry& entry : entries_)

@@ -1,6 +1,7 @@
 #pragma once
-// The registry of page classes by product id. Pages register in an explicit list when the
-// pane library starts (the shell's registerPageControllers, PrefsPanePages.h); look-ups
+// The registry of page classes by product id. The pane's runtime owns the window's registry
+// and registers the pages in an explicit list into it (the shell's registerPageControllers,
+// PrefsPanePages.h) before handing it to the window; look-ups
 // walk the registrations in that order: by product id the first class whose supportsPid:
 // says yes, by product id and device type the candidate of the lowest matching priority
 // (the first met on a tie).
@@ -17,8 +18,6 @@ namespace prefpane {
 
 class ControllerClassesFactory final : public DevicePictureSource {
  public:
-  static ControllerClassesFactory& sharedInstance();
-
   // Stores `pageClass` under `pid`: a later registration of an id replaces the earlier one
   // (in its place in the order). The registry does not own the class.
   void registerViewControllerForPid(const ControllerClass& pageClass, std::uint32_t pid);

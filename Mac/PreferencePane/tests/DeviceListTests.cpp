@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "Mac/PreferencePane/tests/PaneOnFakeAgent.h"
 
 namespace prefpane::testing {
@@ -50,6 +52,12 @@ class DeviceList : public PaneOnFakeAgent {
   FakeDeviceObject other = fakeMouse(0x4083, "Other Mouse");
   FakeDeviceObject unsupported = fakeMouse(0x5555, "Unknown Mouse");
 };
+
+// The window makes its pages from the registry it is handed; a window handed none is refused.
+TEST_F(DeviceList, AWindowWithoutAPageRegistryIsRefused) {
+  PrefsPane::Context context{&host, &loop, link.get(), &hostDefaults, permissions.get(), nullptr};
+  EXPECT_THROW(PrefsPane{std::move(context)}, std::invalid_argument);
+}
 
 TEST_F(DeviceList, ArrivalsATenthApartAreAddedTogetherAQuarterSecondAfterTheLast) {
   openLinked();

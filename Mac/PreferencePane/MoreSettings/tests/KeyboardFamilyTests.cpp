@@ -4,6 +4,8 @@
 
 #include <QTest>
 
+#include <stdexcept>
+
 #include "Mac/PreferencePane/MoreSettings/MoreSettingsKeyboardFamily.h"
 #include "Mac/PreferencePane/MoreSettings/MoreSettingsKeys.h"
 #include "Mac/PreferencePane/MoreSettings/MoreSettingsPageFactory.h"
@@ -45,6 +47,24 @@ class KeyboardFamily : public MoreSettingsOnFakeAgent {
   }
   bool on(Family& page, Family::Box box) { return page.box(box)->state() == CorvaneCheckboxView::On; }
 };
+
+// The product context is the id the window's registry holds the page class under; a page
+// handed no registry is refused rather than reading an empty one.
+TEST_F(KeyboardFamily, ReadsItsProductContextFromTheRegistryItIsHandedAndNeedsOne) {
+  const ControllerClass* keyboard = keyboardpages::keyboardPageClassNamed("XX_2B365Controller");
+  ASSERT_NE(keyboard, nullptr);
+  ControllerClassesFactory own;
+  own.registerViewControllerForPid(*keyboard, 0x2B366);
+  MoreSettingsServices handed = services();
+  handed.registry = &own;
+  auto page = std::dynamic_pointer_cast<Family>(makeMoreSettingsPage(moreSettingsClassOf(*keyboard), *keyboard, handed));
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->moreSettingsContexts(), (std::vector<std::uint32_t>{0xFFFF, 0x2B366}));
+
+  MoreSettingsServices none = services();
+  none.registry = nullptr;
+  EXPECT_THROW(makeMoreSettingsPage(moreSettingsClassOf(*keyboard), *keyboard, none), std::invalid_argument);
+}
 
 TEST_F(KeyboardFamily, ATickWritesBothContextsATenthOfASecondLaterThenTheDevicePageReloadsAndBackupsFollow) {
   store(kKeyboard, 0, {{"enableCapsLockOsd", false}, {"enableBacklight", true}});
