@@ -78,7 +78,7 @@ class PaneRuntime final : public brivel::PreferencePane {
             }}) {
     // The colours the window's texts are drawn for, for everything it makes.
     if (auto* application = qobject_cast<QApplication*>(QCoreApplication::instance()))
-      WindowPalette::install(*application);
+      application->setPalette(WindowPalette::palette());
     WindowAnalytics::install(loop_);
     registerPageControllers(pages_);
     static const bool registered = [folder = bundle.resourcesFolder] {

@@ -1,7 +1,5 @@
 #include "Mac/PreferencePane/Helpers/WindowPalette.h"
 
-#include <QApplication>
-
 #include "Mac/CorvUIControls/NSColor+CorvaneAdditions.h"
 
 namespace prefpane {
@@ -36,7 +34,5 @@ QPalette WindowPalette::palette() {
   }
   return p;
 }
-
-void WindowPalette::install(QApplication& application) { application.setPalette(palette()); }
 
 }  // namespace prefpane
