@@ -130,6 +130,7 @@ void PrefsPane::setCurrentViewControllerWithNumber(std::uint32_t pid) {
       AppSSPopupController::Context popupContext =
           context_.appSSPopup ? context_.appSSPopup() : AppSSPopupController::Context{};
       if (!popupContext.link) popupContext.link = context_.link;  // the popup asks the window's agent
+      if (!popupContext.analytics) popupContext.analytics = &appSSAnalytics_;
       // The account controller hears of the popup's changes; the window confirms a profile's
       // removal and shades itself under the open panel.
       if (!popupContext.settingsChanged)

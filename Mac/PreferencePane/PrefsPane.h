@@ -34,6 +34,7 @@
 #include "Mac/PreferencePane/Account/QBSSO.h"
 #include "Mac/PreferencePane/AddDevice/AddDeviceViewController.h"
 #include "Mac/PreferencePane/AgentLink/QBUIDaemonInterface.h"
+#include "Mac/PreferencePane/AppSS/AppSSAnalytics.h"
 #include "Mac/PreferencePane/AppSS/AppSSPopupController.h"
 #include "Mac/PreferencePane/Backup/BackupWindow.h"
 #include "Mac/PreferencePane/Helpers/DaemonGlobalSettingsKey.h"
@@ -93,7 +94,8 @@ class PrefsPane final : public brivel::PreferencePane,
     // window's level, plug-in installation requests, the badge); none: not observed.
     ipc::NotificationCenter* notifications = nullptr;
     // What the application-specific settings popup uses; empty: the system's. Its agent is
-    // asked through `link` unless the context names another.
+    // asked through `link` and its events go to the window's analytics unless the context
+    // names others.
     std::function<AppSSPopupController::Context()> appSSPopup{};
     // The user's desktop session (whether to ask about GNOME Shell's foreground window
     // extension); the pane library gives the session's own.
@@ -392,6 +394,8 @@ class PrefsPane final : public brivel::PreferencePane,
   // Observations on the context's notification centre, removed with the pane.
   void observe(const char* name, std::function<void(const ipc::Notification&)> handler);
   std::vector<ipc::ObserverId> observers_;
+  // The window's analytics of the application popup.
+  WindowAppSSAnalytics appSSAnalytics_;
   // The popup the window made for its supported pages (destroyed before the pages).
   std::unique_ptr<AppSSPopupController> ownedAspc_;
 };

@@ -5,11 +5,6 @@
 
 namespace prefpane {
 
-WindowAppSSAnalytics& WindowAppSSAnalytics::shared() {
-  static WindowAppSSAnalytics analytics;
-  return analytics;
-}
-
 void WindowAppSSAnalytics::applicationSpecificSettingsEnabled(bool enabled, std::uint32_t modelId,
                                                               std::uint32_t extendedModelId) {
   WindowAnalytics::record(enabled ? "application_specific_settings_enabled" : "application_specific_settings_disabled",

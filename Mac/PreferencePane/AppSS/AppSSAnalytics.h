@@ -1,6 +1,7 @@
 #pragma once
 // The popup's usage events. WindowAppSSAnalytics records each through the window's analytics
-// object (WindowAnalytics.h), which sends it for a user who opted in.
+// object (WindowAnalytics.h), which sends it for a user who opted in; the window holds one and
+// hands it to the popup it makes.
 
 #include <cstdint>
 #include <optional>
@@ -25,7 +26,6 @@ class AppSSAnalytics {
 
 class WindowAppSSAnalytics final : public AppSSAnalytics {
  public:
-  static WindowAppSSAnalytics& shared();
   void applicationSpecificSettingsEnabled(bool enabled, std::uint32_t modelId, std::uint32_t extendedModelId) override;
   void applicationProfileAdded(const std::string& name, const std::optional<plist::Dictionary>& profile,
                                std::uint32_t modelId, std::uint32_t extendedModelId) override;

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <filesystem>
+#include <stdexcept>
 
 #include "Mac/Common/Gui/NSBundle+Icon.h"
 #include "Mac/CorvUIControls/ColorUtils.h"
@@ -73,10 +74,9 @@ bool AppSSPopupController::pluginsAreSupportedForDeviceId(std::uint32_t productI
   return contains(kPluginProfileDevices, productId);
 }
 
-AppSSPopupController::AppSSPopupController(QWidget* frontmostView) : AppSSPopupController(frontmostView, Context()) {}
-
 AppSSPopupController::AppSSPopupController(QWidget* frontmostView, Context context)
     : frontmostView_(frontmostView), context_(std::move(context)) {
+  if (!context_.analytics) throw std::invalid_argument("the application popup needs the analytics it reports to");
   if (!context_.agent)
     context_.agent = [link = context_.link]() -> AppSSAgentRef { return link ? appSSAgentOf(*link) : nullptr; };
   if (!context_.workerAgent)
@@ -100,7 +100,7 @@ AppSSPopupController::~AppSSPopupController() {
 AppSSAgentRef AppSSPopupController::agent() const { return context_.agent(); }
 
 AppSSAnalytics& AppSSPopupController::analytics() const {
-  return context_.analytics ? *context_.analytics : WindowAppSSAnalytics::shared();
+  return *context_.analytics;
 }
 
 CorvaneRoundedButtonView* AppSSPopupController::pageButton() const {

@@ -77,7 +77,7 @@ class AppSSPopupController : public QObject,
     // Where the applications are; empty: this desktop's.
     std::function<AppSSDiscoveryEnvironment()> discovery;
     AppSSAnimator* animator = nullptr;    // null: Qt's animations
-    AppSSAnalytics* analytics = nullptr;  // null: the window's analytics object
+    AppSSAnalytics* analytics = nullptr;  // required: where the popup's usage events go
     // The account service's settings-changed report, the window's delete confirmation and
     // background shade: the window that makes the popup fills those it is not given;
     // empty: none.
@@ -100,7 +100,7 @@ class AppSSPopupController : public QObject,
   static bool isSupportedForDeviceId(std::uint32_t productId);
   static bool pluginsAreSupportedForDeviceId(std::uint32_t productId);
 
-  explicit AppSSPopupController(QWidget* frontmostView = nullptr);
+  // A context without analytics is refused (std::invalid_argument).
   AppSSPopupController(QWidget* frontmostView, Context context);
   ~AppSSPopupController() override;
 

@@ -11,8 +11,14 @@
 
 namespace prefpane::testing {
 
-class RecordingAppProfiles final : public AppSSPopupController {
+// What the popup reports its usage to, made before the popup it is handed to.
+struct RecordingAppProfilesAnalytics {
+  WindowAppSSAnalytics usage;
+};
+
+class RecordingAppProfiles final : private RecordingAppProfilesAnalytics, public AppSSPopupController {
  public:
+  RecordingAppProfiles() : AppSSPopupController(nullptr, contextWith(usage)) {}
   std::optional<std::string> userFriendlyNameOfProfileCurrentlyBeingEdited() const override { return profile; }
   std::optional<plist::Dictionary> applicationProfileDictionaryForAnalytics() const override {
     return plist::Dictionary{{"app", profile.value_or("")}};
@@ -27,6 +33,13 @@ class RecordingAppProfiles final : public AppSSPopupController {
   std::vector<std::string> answers;
   std::vector<std::string> selected;
   std::function<void(const std::string&)> onSelect;
+
+ private:
+  static Context contextWith(AppSSAnalytics& analytics) {
+    Context context;
+    context.analytics = &analytics;
+    return context;
+  }
 };
 
 }  // namespace prefpane::testing

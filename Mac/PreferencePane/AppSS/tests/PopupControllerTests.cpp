@@ -10,6 +10,8 @@
 #include <chrono>
 #include <cstdlib>
 
+#include <stdexcept>
+
 #include "Mac/PreferencePane/AppSS/AppCellPalette.h"
 #include "Mac/PreferencePane/AppSS/AppSSOpenPanelProxyModel.h"
 #include "Mac/PreferencePane/AppSS/AppSSPopupController.h"
@@ -141,6 +143,13 @@ TEST(PopupDevices, TheSupportedAndThePlugInModels) {
   EXPECT_FALSE(AppSSPopupController::isSupportedForDeviceId(0x4082));
   EXPECT_TRUE(AppSSPopupController::pluginsAreSupportedForDeviceId(0x6B350));
   EXPECT_FALSE(AppSSPopupController::pluginsAreSupportedForDeviceId(0x4012));
+}
+
+// The popup reports to the analytics it is handed and is refused without any.
+TEST_F(PopupTest, APopupHandedNoAnalyticsIsRefused) {
+  AppSSPopupController::Context none = context();
+  none.analytics = nullptr;
+  EXPECT_THROW(AppSSPopupController(&window, std::move(none)), std::invalid_argument);
 }
 
 TEST_F(PopupTest, AttachingStoresTheMissingSwitchAsOffAndEditsAllApplications) {

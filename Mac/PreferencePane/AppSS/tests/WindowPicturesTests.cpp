@@ -140,6 +140,7 @@ class PopupPictures : public ::testing::Test {
     c.workerAgent = c.agent;
     c.discovery = [environment = desktop.environment()] { return environment; };
     c.animator = &animator;
+    c.analytics = &analytics;
     c.settingsChanged = [] {};
     c.showBackgroundShade = [](bool) {};
     page = std::make_unique<PopupTestPage>("PopupTestPage", kPluginModel, popupTestDevice(kPluginModel), pageClass, noAgent.link);
@@ -166,6 +167,7 @@ class PopupPictures : public ::testing::Test {
   std::string editor;
   std::shared_ptr<FakeAppSSAgent> agent = std::make_shared<FakeAppSSAgent>();
   InstantAppSSAnimator animator;
+  WindowAppSSAnalytics analytics;
   QWidget window;
   FixedPageClass pageClass{{"PopupTestPage", {kPluginModel}, {}, 1, {}, {}}};
   std::unique_ptr<PopupTestPage> page;

@@ -240,7 +240,9 @@ TEST_F(GeneralPages, SwitchingDeveloperModeOffKeepsAWhiteListedProfileElseAllApp
     SCOPED_TRACE(c.edited);
     store(0xFFFF, 0xFFFF, {{"DeveloperModeOn", true}});
     QWidget window;
+    WindowAppSSAnalytics popupAnalytics;
     AppSSPopupController::Context popupContext;
+    popupContext.analytics = &popupAnalytics;
     popupContext.agent = []() -> AppSSAgentRef { return nullptr; };
     popupContext.workerAgent = []() -> AppSSAgentRef { return nullptr; };
     AppSSPopupController popup(&window, popupContext);
