@@ -40,6 +40,7 @@
 #include "Mac/PreferencePane/Helpers/DaemonGlobalSettingsKey.h"
 #include "Mac/PreferencePane/Helpers/HostDefaultsKeys.h"
 #include "Mac/PreferencePane/Helpers/LaunchRequest.h"
+#include "Mac/PreferencePane/MoreSettings/MoreSettingsAnalytics.h"
 #include "Mac/PreferencePane/MoreSettings/MoreSettingsControllerProtocol.h"
 #include "Mac/PreferencePane/MoreSettings/MoreSettingsWindow.h"
 #include "Mac/PreferencePane/Notices/VelmoraSupportModalNotificationViewController.h"
@@ -306,6 +307,7 @@ class PrefsPane final : public brivel::PreferencePane,
   QBUIDaemonInterface* agentLink() const override { return context_.link; }
   // The page registry the window makes its pages from.
   const ControllerClassesFactory& pageRegistry() const override { return *context_.pages; }
+  MoreSettingsAnalytics& moreSettingsAnalytics() override { return moreSettingsAnalytics_; }
   defaults::UserDefaults* hostDefaults() const override { return context_.hostDefaults; }
   ipc::NotificationCenter* notificationCenter() const override { return context_.notifications; }
   // Quits the host application on the next turn.
@@ -394,8 +396,9 @@ class PrefsPane final : public brivel::PreferencePane,
   // Observations on the context's notification centre, removed with the pane.
   void observe(const char* name, std::function<void(const ipc::Notification&)> handler);
   std::vector<ipc::ObserverId> observers_;
-  // The window's analytics of the application popup.
+  // The window's analytics of the application popup and of the More Settings pages.
   WindowAppSSAnalytics appSSAnalytics_;
+  WindowMoreSettingsAnalytics moreSettingsAnalytics_;
   // The popup the window made for its supported pages (destroyed before the pages).
   std::unique_ptr<AppSSPopupController> ownedAspc_;
 };

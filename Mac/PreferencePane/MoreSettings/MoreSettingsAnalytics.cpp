@@ -92,11 +92,6 @@ void MoreSettingsAnalytics::trackpadOneFingerDragChanged(std::int64_t index, std
   });
 }
 
-WindowMoreSettingsAnalytics& WindowMoreSettingsAnalytics::shared() {
-  static WindowMoreSettingsAnalytics analytics;
-  return analytics;
-}
-
 void WindowMoreSettingsAnalytics::record(const std::string& name, const Send& send) {
   WindowAnalytics::record(name, send);
 }

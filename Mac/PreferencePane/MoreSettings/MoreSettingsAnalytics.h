@@ -49,7 +49,6 @@ class MoreSettingsAnalytics {
 
 class WindowMoreSettingsAnalytics final : public MoreSettingsAnalytics {
  public:
-  static WindowMoreSettingsAnalytics& shared();
   void record(const std::string& name, const Send& send) override;
   bool analyticsEnabled() override;
   void onUserOptedIn(bool optIn) override;

@@ -16,7 +16,7 @@ MoreSettingsServices MoreSettingsServices::ofPane(MoreSettingsWindow& pane) {
   };
   services.loop = pane.loop();
   services.notifications = pane.notificationCenter();
-  services.analytics = &WindowMoreSettingsAnalytics::shared();
+  services.analytics = &pane.moreSettingsAnalytics();
   services.settingsChanged = [&pane](const QBSSO::Response& response) { pane.sso().settingsChanged(response); };
   services.activeDevice = [&pane] { return pane.activeDevice(); };
   services.currentView = [&pane] { return pane.currentViewController(); };

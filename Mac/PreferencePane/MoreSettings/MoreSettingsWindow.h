@@ -1,7 +1,7 @@
 #pragma once
 // What the More Settings sheet, its button and its services ask of the window that shows
 // them: what the window hands its pages (PageShell), its link to the agent, the page
-// registry, the developer-mode banner and the sheet itself. The shell implements it.
+// registry, the analytics, the developer-mode banner and the sheet itself. The shell implements it.
 //
 // May call: nothing (an interface; the types it names are declared only).
 
@@ -13,6 +13,7 @@
 namespace prefpane {
 
 class ControllerClassesFactory;
+class MoreSettingsAnalytics;
 class MoreSettingsControllerProtocol;
 class QBUIDaemonInterface;
 
@@ -24,6 +25,8 @@ class MoreSettingsWindow : public PageShell {
   // from.
   virtual QBUIDaemonInterface* agentLink() const = 0;
   virtual const ControllerClassesFactory& pageRegistry() const = 0;
+  // Where the pages' usage events go: the window's analytics.
+  virtual MoreSettingsAnalytics& moreSettingsAnalytics() = 0;
   // The developer-mode banner in the footer, and the agent's global setting.
   virtual void updateDevmodeStatus(bool on) = 0;
   // The More Settings sheet: the device's pages first, then backups (unless silent mode

@@ -93,7 +93,7 @@ class WindowAnalyticsTest : public ::testing::Test {
 
 TEST_F(WindowAnalyticsTest, AnEventOfAUserWhoOptedInGoesToTheClient) {
   optIn(true);
-  WindowMoreSettingsAnalytics::shared().moreButtonClicked();
+  WindowMoreSettingsAnalytics().moreButtonClicked();
   WindowAnalytics::record("restoreDefaultsCancelButtonClicked", &corv::QBAnalytics::restoreDefaultsCancelButtonClicked);
   WindowAnalytics::record("travex_enabled", [](corv::QBAnalytics& analytics) {
     analytics.travexEnabledForProductExtended(true, 0x2B030, 0x2);
@@ -120,7 +120,7 @@ TEST_F(WindowAnalyticsTest, AnEventOfAUserWhoOptedInGoesToTheClient) {
 TEST_F(WindowAnalyticsTest, AnEventOfAUserWhoOptedOutIsRecordedNowhere) {
   optIn(false);
   const std::size_t before = clientEvents().size();
-  WindowMoreSettingsAnalytics::shared().moreButtonClicked();
+  WindowMoreSettingsAnalytics().moreButtonClicked();
   WindowAnalytics::record("restoreDefaultsCancelButtonClicked", &corv::QBAnalytics::restoreDefaultsCancelButtonClicked);
   loop_->runUntilIdle();
   EXPECT_EQ(analytics().engine(), nullptr) << "a client was started for a user who opted out";
@@ -149,7 +149,7 @@ TEST_F(WindowAnalyticsTest, ThePagesRecordersSendTheirEventsOwnForms) {
        [] { WindowAppSSAnalytics().applicationSpecificSettingsEnabled(true, 0x2B030, 2); },
        R"("evcat":"settings","evname":"application_specific_settings_enabled","evdata":"2b030")", R"(\"ext_id\":2)"},
       {"a keyboard page's layout checkbox",
-       [] { WindowMoreSettingsAnalytics::shared().keepInMacLayoutEnabled(false, 0x6B35B, 3); },
+       [] { WindowMoreSettingsAnalytics().keepInMacLayoutEnabled(false, 0x6B35B, 3); },
        R"("evcat":"settings","evname":"keep_in_mac_layout_dont","evdata":"6b35b")", R"(\"ext_id\":3)"},
   };
   for (const Case& c : cases) c.record();
