@@ -91,6 +91,10 @@ class PaneRuntime final : public brivel::PreferencePane {
     PrefsPane::Context context{bundle.host, &loop_, &link_, &hostDefaults_, &permissions_, &pages_};
     context.notifications = &notifications_;
     context.desktopSession = desktop::SessionEnvironment::fromEnvironment().kind();
+    // The pages' device tours: the presentations below, while they are.
+    context.deviceTours = [this](std::uint32_t model, std::uint32_t extended, QWidget* window) {
+      return tours_ && tours_->open(model, extended, window);
+    };
     // The maker's web addresses the window's texts and links name.
     corv::setBrandDomains(GeneralSettings::read(context.generalSettingsRoot).brandDomains());
     pane_ = std::make_unique<PrefsPane>(std::move(context));

@@ -101,6 +101,9 @@ class PrefsPane final : public brivel::PreferencePane,
     // The user's desktop session (whether to ask about GNOME Shell's foreground window
     // extension); the pane library gives the session's own.
     desktop::SessionKind desktopSession = desktop::SessionKind::Unknown;
+    // Where the pages' device tours are presented (the onboarding host's presentations);
+    // empty: the pages queue their tour sheet.
+    DeviceTourOpener deviceTours{};
   };
 
   // Arrivals are gathered this long after the last one and added together.
@@ -307,6 +310,7 @@ class PrefsPane final : public brivel::PreferencePane,
   QBUIDaemonInterface* agentLink() const override { return context_.link; }
   // The page registry the window makes its pages from.
   const ControllerClassesFactory& pageRegistry() const override { return *context_.pages; }
+  const DeviceTourOpener& deviceTourOpener() const override { return context_.deviceTours; }
   MoreSettingsAnalytics& moreSettingsAnalytics() override { return moreSettingsAnalytics_; }
   defaults::UserDefaults* hostDefaults() const override { return context_.hostDefaults; }
   ipc::NotificationCenter* notificationCenter() const override { return context_.notifications; }

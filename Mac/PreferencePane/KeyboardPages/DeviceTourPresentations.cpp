@@ -40,9 +40,6 @@ DeviceTourPresentations::DeviceTourPresentations(onboarder::QBOnboarderCore::Con
       if (!device) return std::nullopt;
       return onboarder::QBOnboarderCore::Device{device->deviceType, device->name};
     };
-  deviceTourOpener() = [this](std::uint32_t model, std::uint32_t extended, QWidget* window) {
-    return open(model, extended, window);
-  };
   PViewController::featureOnboardingOpener() = [this](std::int32_t feature, std::uint32_t model,
                                                       std::uint32_t extended, QWidget* window,
                                                       OnboardingSheetWillClose willClose) {
@@ -51,7 +48,6 @@ DeviceTourPresentations::DeviceTourPresentations(onboarder::QBOnboarderCore::Con
 }
 
 DeviceTourPresentations::~DeviceTourPresentations() {
-  deviceTourOpener() = nullptr;
   PViewController::featureOnboardingOpener() = nullptr;
 }
 

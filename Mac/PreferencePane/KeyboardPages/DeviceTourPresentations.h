@@ -3,8 +3,9 @@
 // these lives, a page's tour is the host's presentation of the device's product and
 // variant (else any presentation of the product), loaded first and then queued as a sheet
 // over the page's window through the window's notices. A device without a presentation
-// gets none. The window's runtime makes one and hands it the window (its device list and
-// notice queue) while there is one; tests make their own. Main thread.
+// gets none. The window's runtime makes one, hands it the window (its device list and
+// notice queue) while there is one and hands the window its open() as the pages' device
+// tours; tests make their own. Main thread.
 
 #include <functional>
 #include <memory>

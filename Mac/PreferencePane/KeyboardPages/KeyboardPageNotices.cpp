@@ -15,20 +15,15 @@ DeviceTourSheet::DeviceTourSheet(std::uint32_t modelId, std::uint32_t extendedMo
   setNotificationText(paneLocalizedString(tourTextKey(deviceType)));
 }
 
-DeviceTourOpener& deviceTourOpener() {
-  static DeviceTourOpener installed;
-  return installed;
-}
-
 void showDeviceTourFor(DeviceViewController& page) {
-  const DeviceTourOpener& open = deviceTourOpener();
   PageShell* pane = page.shell();
-  if (!open || !pane) {
+  const PageShell::DeviceTourOpener* open = pane ? &pane->deviceTourOpener() : nullptr;
+  if (!open || !*open) {
     showOnboardingFor(page);
     return;
   }
   paneLog("DeviceViewController", 3, "[DeviceViewController showOnboardingClicked:]");
-  if (!open(page.modelId(), page.extendedModelId(), pane->mainWindow()))
+  if (!(*open)(page.modelId(), page.extendedModelId(), pane->mainWindow()))
     paneLog("DeviceViewController", 2, "-- no tour of 0x%x (variant 0x%x) to present", page.modelId(),
             page.extendedModelId());
 }

@@ -58,12 +58,6 @@ class DeviceTourSheet final : public OnboardingViewController {
   plist::Array profiles_;
 };
 
-// Opens the guided tour of a device (product id, variant) over a window, offered by the
-// window on the device's first visit; false when the device has none. Installed where the
-// window presents tours through the onboarding host (DeviceTourPresentations).
-using DeviceTourOpener = std::function<bool(std::uint32_t modelId, std::uint32_t extendedModelId, QWidget* window)>;
-DeviceTourOpener& deviceTourOpener();
-
 // The families' guided tours, as the window installs them (Onboarding).
 using prefpane::GuidedTourMaker;
 using prefpane::guidedTourMaker;

@@ -2,7 +2,7 @@
 // What a page asks of the window that shows it: what the assignment room asks of it
 // (AssignmentWindow, the window's loop, notice queue, distributed notifications and general
 // settings' root among it), its device list and the page shown, the account controller, the
-// window's notices and panels, and the services the window was made with. The shell
+// window's notices and panels, its device tours, and the services the window was made with. The shell
 // implements it and hands itself to every page it makes (DeviceViewController::setShell); a
 // page without a shell (made alone, as tests do) goes without.
 //
@@ -100,6 +100,12 @@ class PageShell : public AssignmentWindow {
 
   // Quits the host application on the next turn.
   virtual void terminateHostApplication() = 0;
+
+  // Opens the guided tour of a device (product id, variant) over a window, offered by the
+  // window on the device's first visit; false when the device has none. Empty where the
+  // window presents no tours through the onboarding host (its pages queue the tour sheet).
+  using DeviceTourOpener = std::function<bool(std::uint32_t modelId, std::uint32_t extendedModelId, QWidget* window)>;
+  virtual const DeviceTourOpener& deviceTourOpener() const = 0;
 
  protected:
   ~PageShell() = default;

@@ -76,6 +76,7 @@ class PaneOnFakeAgent : public ::testing::Test {
   void makePane() {
     PrefsPane::Context context{&host, &loop, link.get(), &hostDefaults, permissions.get(), &pages};
     context.notifications = paneNotifications.get();
+    context.deviceTours = deviceTours;
     pane = std::make_unique<PrefsPane>(std::move(context));
   }
   // Loads and selects the pane as the host does.
@@ -119,6 +120,7 @@ class PaneOnFakeAgent : public ::testing::Test {
   // A mouse page for the test mice 0x4082 and 0x4083.
   FixedPageClass testMousePage{{"TestMousePage", {0x4082, 0x4083}, {3}, 1, {}, {}}};
   ControllerClassesFactory pages;
+  PageShell::DeviceTourOpener deviceTours;  // the window's device tours; empty: none
   corv::testing::TempDir folder;
   std::unique_ptr<ipc::testing::PrivateBus> bus;
   runloop::ManualRunLoop loop;

@@ -42,6 +42,9 @@ class KeyboardTours : public CataloguePageOnFakeAgent {
     context.loop = &loop;
     tours = std::make_unique<DeviceTourPresentations>(std::move(context),
                                                       [this]() -> PageShell* { return pane.get(); });
+    deviceTours = [this](std::uint32_t model, std::uint32_t extended, QWidget* window) {
+      return tours->open(model, extended, window);
+    };
   }
   void TearDown() override {
     keyboardpages::WebGestureAnimationPlayer::uninstall();
