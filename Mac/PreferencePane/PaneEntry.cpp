@@ -82,7 +82,6 @@ class PaneRuntime final : public brivel::PreferencePane {
     WindowAnalytics::install(loop_);
     registerPageControllers(pages_);
     static const bool registered = [folder = bundle.resourcesFolder] {
-      installSignInOnboarding();
       // The brand fonts; a missing one is logged and substituted.
       CorvaneFonts::registerBrandFonts(std::filesystem::path(folder) / "Fonts");
       return true;
@@ -91,6 +90,7 @@ class PaneRuntime final : public brivel::PreferencePane {
     PrefsPane::Context context{bundle.host, &loop_, &link_, &hostDefaults_, &permissions_, &pages_};
     context.notifications = &notifications_;
     context.desktopSession = desktop::SessionEnvironment::fromEnvironment().kind();
+    context.signInOnboarder = &makeSignInOnboarder;
     // The pages' device tours: the presentations below, while they are.
     context.deviceTours = [this](std::uint32_t model, std::uint32_t extended, QWidget* window) {
       return tours_ && tours_->open(model, extended, window);

@@ -104,6 +104,9 @@ class PrefsPane final : public brivel::PreferencePane,
     // Where the pages' device tours are presented (the onboarding host's presentations);
     // empty: the pages queue their tour sheet.
     DeviceTourOpener deviceTours{};
+    // What the account controller makes the sign-in onboarding's presenter with; empty: the
+    // window cannot present it (the sign-in goes on in the browser).
+    QBSSO::OnboarderMaker signInOnboarder{};
   };
 
   // Arrivals are gathered this long after the last one and added together.

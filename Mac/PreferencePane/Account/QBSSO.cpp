@@ -37,11 +37,6 @@ constexpr int kOriginationOnboarding = 3;
 
 corv::QBAnalytics* analytics() { return corv::QBAnalytics::sharedAnalytics(); }
 
-QBSSO::OnboarderMaker& onboarderMaker() {
-  static QBSSO::OnboarderMaker maker;
-  return maker;
-}
-
 // The sign-in onboarding's closing commands, passed on to the controller.
 // The opening ends without a sheet of this controller: its caller's block runs now, so that
 // whoever waits for the sheet's end (the shell's account button) goes on.
@@ -61,8 +56,8 @@ class OnboardingCloser final : public onboarder::QBOnboarderCoreDelegate {
 };
 }  // namespace
 
-QBSSO::QBSSO(AccountWindow* window, QBUIDaemonInterface& link, runloop::RunLoop* loop)
-    : delegate_(window), shell_(window), link_(link), loop_(loop) {
+QBSSO::QBSSO(AccountWindow* window, QBUIDaemonInterface& link, runloop::RunLoop* loop, OnboarderMaker onboarder)
+    : delegate_(window), shell_(window), link_(link), loop_(loop), onboarderMaker_(std::move(onboarder)) {
   successViewController_ = std::make_unique<QBSSOSuccessViewController>(this);
   failureViewController_ = std::make_unique<QBSSOFailureViewController>(this);
   accountObserver_ = link_.addAccountObserver(
@@ -512,7 +507,7 @@ bool QBSSO::openInParentWindowCompletionBlock(QWidget* window, const Block& comp
   }
   parent_ = window;
   if (!parent_ || !ensureWindow()) return false;
-  if (!onboarderMaker()) {
+  if (!onboarderMaker_) {
     // No web engine to present it with (a window started without one): an offer ends here
     // and comes again at the next start; a sign-in the user asked for goes on without it.
     if (asked == Asked::ByUser) {
@@ -776,11 +771,9 @@ void QBSSO::drapeDown() {
 
 bool QBSSO::drapeIsUp() const { return drape_ && drape_->parentWidget() && !drape_->isHidden(); }
 
-void QBSSO::setOnboarderMaker(OnboarderMaker maker) { onboarderMaker() = std::move(maker); }
-
 bool QBSSO::preloadOnboarding(const Block& done) {
-  if (!onboarderMaker()) return false;
-  onboarder_ = onboarderMaker()(loop());
+  if (!onboarderMaker_) return false;
+  onboarder_ = onboarderMaker_(loop());
   if (!onboarder_) return false;
   onboarderDelegate_ = std::make_unique<OnboardingCloser>(*this);
   onboarder_->setDelegate(onboarderDelegate_.get());

@@ -90,7 +90,12 @@ class QBSSO {
   // `window`: the window that owns the controller, also its delegate (null: none); `link`:
   // the window's agent link, which outlives the controller; `loop` left empty: the window's,
   // else the main loop.
-  QBSSO(AccountWindow* window, QBUIDaemonInterface& link, runloop::RunLoop* loop = nullptr);
+  // Makes the onboarding presenter for the sign-in onboarding, or none when its package is
+  // missing; the pane library hands the window the web presenter's (SignInOnboarding.h).
+  // Empty: the sign-in onboarding cannot be preloaded (logged) and its sheet ends at once.
+  using OnboarderMaker = std::function<std::unique_ptr<onboarder::QBOnboarderCore>(runloop::RunLoop& loop)>;
+
+  QBSSO(AccountWindow* window, QBUIDaemonInterface& link, runloop::RunLoop* loop, OnboarderMaker onboarder);
   virtual ~QBSSO();
   QBSSO(const QBSSO&) = delete;
   QBSSO& operator=(const QBSSO&) = delete;
@@ -129,12 +134,6 @@ class QBSSO {
   void drapeDown();
   bool drapeIsUp() const;
   bool preloadOnboarding(const Block& done);
-  // Makes the shared onboarding presenter for the sign-in onboarding, or none when its
-  // package is missing; the pane library installs the web presenter's (SignInOnboarding.h).
-  // With none installed the sign-in onboarding cannot be preloaded (logged) and its sheet
-  // ends at once.
-  using OnboarderMaker = std::function<std::unique_ptr<onboarder::QBOnboarderCore>(runloop::RunLoop& loop)>;
-  static void setOnboarderMaker(OnboarderMaker maker);
   void linkClicked(const QUrl& url);
   // The sign-in onboarding's end: "navigate" (hint 1) goes on to the browser sign-in; every
   // hint closes the sheet.
@@ -266,6 +265,7 @@ class QBSSO {
   AccountWindow* shell_;
   QBUIDaemonInterface& link_;
   runloop::RunLoop* loop_;
+  OnboarderMaker onboarderMaker_;
   int accountObserver_ = 0;
   bool busy_ = false;
   QPointer<QWidget> parent_;

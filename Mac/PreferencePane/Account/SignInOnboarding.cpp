@@ -17,6 +17,4 @@ std::unique_ptr<onboarder::QBOnboarderCore> makeSignInOnboarder(runloop::RunLoop
   return onboarder::QBOnboarderCore::core(std::move(context));
 }
 
-void installSignInOnboarding() { QBSSO::setOnboarderMaker(&makeSignInOnboarder); }
-
 }  // namespace prefpane

@@ -13,8 +13,8 @@ class QBOnboarderCore;
 
 namespace prefpane {
 
+// The pane library hands it to the window, whose account controller makes its presenter
+// with it.
 std::unique_ptr<onboarder::QBOnboarderCore> makeSignInOnboarder(runloop::RunLoop& loop);
-// Makes the account controllers use it (the pane library, at its start).
-void installSignInOnboarding();
 
 }  // namespace prefpane

@@ -77,6 +77,7 @@ class PaneOnFakeAgent : public ::testing::Test {
     PrefsPane::Context context{&host, &loop, link.get(), &hostDefaults, permissions.get(), &pages};
     context.notifications = paneNotifications.get();
     context.deviceTours = deviceTours;
+    context.signInOnboarder = signInOnboarder;
     pane = std::make_unique<PrefsPane>(std::move(context));
   }
   // Loads and selects the pane as the host does.
@@ -121,6 +122,7 @@ class PaneOnFakeAgent : public ::testing::Test {
   FixedPageClass testMousePage{{"TestMousePage", {0x4082, 0x4083}, {3}, 1, {}, {}}};
   ControllerClassesFactory pages;
   PageShell::DeviceTourOpener deviceTours;  // the window's device tours; empty: none
+  QBSSO::OnboarderMaker signInOnboarder;    // its sign-in introduction's presenter; empty: none
   corv::testing::TempDir folder;
   std::unique_ptr<ipc::testing::PrivateBus> bus;
   runloop::ManualRunLoop loop;

@@ -5,6 +5,7 @@
 #include <QCryptographicHash>
 
 #include "Mac/Common/AppKitAdditions/ViewAlpha.h"
+#include "Mac/Onboarder/QBOnboarderCore.h"
 #include "Mac/PreferencePane/Account/QBSSOUserProfile.h"
 #include "Mac/PreferencePane/Account/WebSignInPKCE.h"
 #include "Mac/PreferencePane/Account/tests/AccountSheetOnFakeAgent.h"
@@ -341,7 +342,6 @@ class AccountSheetOfNewUser : public AccountSheetOnFakeAgent {
   void SetUp() override {
     AccountSheetOnFakeAgent::SetUp();
     if (IsSkipped()) return;
-    QBSSO::setOnboarderMaker(nullptr);
     agent->onLoop([&] {
       agent->rig().api->setDeviceSettingsUnitIdSettings(0xFFFF, 0xFFFF,
                                                         plist::Dictionary{{QBSSO::kOnboardingHasRunKey, false}});
@@ -379,6 +379,26 @@ TEST_F(AccountSheetOfNewUser, TheUsersSignInGoesToTheBrowserAndTheWindowsOfferSh
     EXPECT_FALSE(sso().busy());
     EXPECT_FALSE(introductionRecordedAsRun());
   }
+}
+
+// The account controller makes the sign-in introduction's presenter with the maker its window
+// was handed, on the window's loop.
+class AccountSheetWithAPresenterMaker : public AccountSheetOnFakeAgent {
+ protected:
+  void SetUp() override {
+    signInOnboarder = [this](runloop::RunLoop& asked) -> std::unique_ptr<onboarder::QBOnboarderCore> {
+      loopsAsked.push_back(&asked);
+      return nullptr;  // no package: nothing to present
+    };
+    AccountSheetOnFakeAgent::SetUp();
+  }
+  std::vector<runloop::RunLoop*> loopsAsked;
+};
+
+TEST_F(AccountSheetWithAPresenterMaker, PreloadsTheIntroductionWithTheMakerTheWindowWasHanded) {
+  loopsAsked.clear();
+  EXPECT_FALSE(sso().preloadOnboarding([] {})) << "the maker made no presenter";
+  EXPECT_EQ(loopsAsked, (std::vector<runloop::RunLoop*>{&loop}));
 }
 
 TEST_F(AccountSheetOfNewUser, TheFooterSignInCallsTheBrowserAtEachClick) {

@@ -141,7 +141,7 @@ class StatusAnsweringSSO final : public QBSSO {
 TEST_F(AccountSheetOnFakeAgent, OnlyANoContentStatusMakesContinueOfferTheSubscription) {
   for (std::int64_t code : {204, 401, 501}) {
     SCOPED_TRACE(code);
-    StatusAnsweringSSO controller(pane.get(), *link, &loop);
+    StatusAnsweringSSO controller(pane.get(), *link, &loop, {});
     controller.code = code;
     QBSSOCreateSuccess created(&controller);
     controller.switchToView(created.view());
@@ -193,7 +193,7 @@ class AnsweringSSO final : public QBSSO {
 };
 
 TEST_F(AccountSheetOnFakeAgent, TheForgottenPasswordFormRefusesBadAddressesAndConfirmsASentOne) {
-  AnsweringSSO controller(pane.get(), *link, &loop);
+  AnsweringSSO controller(pane.get(), *link, &loop, {});
   QBSSOForgotPassword form(&controller);
   controller.switchToView(form.view());
   struct Case {
