@@ -107,6 +107,8 @@ class PrefsPane final : public brivel::PreferencePane,
     // What the account controller makes the sign-in onboarding's presenter with; empty: the
     // window cannot present it (the sign-in goes on in the browser).
     QBSSO::OnboarderMaker signInOnboarder{};
+    // What the mouse pages open their assignment popups with; empty: the window's own.
+    AssignmentPopupViewControllerClass mousePagePopups{};
   };
 
   // Arrivals are gathered this long after the last one and added together.
@@ -314,6 +316,7 @@ class PrefsPane final : public brivel::PreferencePane,
   // The page registry the window makes its pages from.
   const ControllerClassesFactory& pageRegistry() const override { return *context_.pages; }
   const DeviceTourOpener& deviceTourOpener() const override { return context_.deviceTours; }
+  const AssignmentPopupViewControllerClass& mousePagePopupClass() const override { return context_.mousePagePopups; }
   MoreSettingsAnalytics& moreSettingsAnalytics() override { return moreSettingsAnalytics_; }
   defaults::UserDefaults* hostDefaults() const override { return context_.hostDefaults; }
   ipc::NotificationCenter* notificationCenter() const override { return context_.notifications; }

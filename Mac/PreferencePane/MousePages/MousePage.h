@@ -21,7 +21,6 @@
 #include "Mac/PreferencePane/MousePages/FnGesturePopupAdapter.h"
 #include "Mac/PreferencePane/MousePages/MousePageAddresses.h"
 #include "Mac/PreferencePane/MousePages/MousePageClass.h"
-#include "Mac/PreferencePane/MousePages/MousePagePopupClass.h"
 #include "Mac/PreferencePane/MousePages/MousePageView.h"
 #include "Mac/PreferencePane/AgentLink/QBDaemonProxy.h"
 #include "Mac/PreferencePane/Pages/SettingsMerge.h"
@@ -93,11 +92,11 @@ class MousePage : public TravexAnswer<Base> {
     if (hotspot && hotspot->HotspotTag && takesFnLabelAndPlace(*hotspot->HotspotTag)) return kFnPopupXOrigin;
     return Base::assignmentPopupXOriginForHotspot(hotspot);
   }
-  // From the Fn limit on the Fn-gesture popup, below it the assignment popup (unless
-  // another class is installed for the assignment popup).
+  // From the Fn limit on the Fn-gesture popup, below it the assignment popup (unless the
+  // window names another class for its mouse pages' popups).
   AssignmentPopupViewControllerClass AssignmentPopupViewControllerClassForHotspotTag(std::int64_t tag) override {
     if (row_.isFnTag(tag)) return FnGesturePopupAdapter::popupClass(this->agentLink());
-    if (const AssignmentPopupViewControllerClass& installed = MousePagePopupClass::installed()) return installed;
+    if (PageShell* pane = this->shell(); pane && pane->mousePagePopupClass()) return pane->mousePagePopupClass();
     return Base::AssignmentPopupViewControllerClassForHotspotTag(tag);
   }
   // An Fn-and-gesture hotspot's label names the gesture, not a control's task.

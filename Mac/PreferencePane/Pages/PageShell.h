@@ -2,7 +2,8 @@
 // What a page asks of the window that shows it: what the assignment room asks of it
 // (AssignmentWindow, the window's loop, notice queue, distributed notifications and general
 // settings' root among it), its device list and the page shown, the account controller, the
-// window's notices and panels, its device tours, and the services the window was made with. The shell
+// window's notices and panels, its device tours and mouse pages' popup class, and the
+// services the window was made with. The shell
 // implements it and hands itself to every page it makes (DeviceViewController::setShell); a
 // page without a shell (made alone, as tests do) goes without.
 //
@@ -17,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "Mac/PreferencePane/Assignment/AssignmentPopupViewControllerProtocol.h"
 #include "Mac/PreferencePane/Assignment/AssignmentWindow.h"
 
 class QWidget;
@@ -106,6 +108,9 @@ class PageShell : public AssignmentWindow {
   // window presents no tours through the onboarding host (its pages queue the tour sheet).
   using DeviceTourOpener = std::function<bool(std::uint32_t modelId, std::uint32_t extendedModelId, QWidget* window)>;
   virtual const DeviceTourOpener& deviceTourOpener() const = 0;
+  // The class the mouse pages open their assignment popups with; empty: the window's own
+  // assignment popup (a page's Fn-gesture popup is its own either way).
+  virtual const AssignmentPopupViewControllerClass& mousePagePopupClass() const = 0;
 
  protected:
   ~PageShell() = default;

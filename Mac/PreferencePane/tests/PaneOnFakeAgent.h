@@ -78,6 +78,7 @@ class PaneOnFakeAgent : public ::testing::Test {
     context.notifications = paneNotifications.get();
     context.deviceTours = deviceTours;
     context.signInOnboarder = signInOnboarder;
+    context.mousePagePopups = mousePagePopups;
     pane = std::make_unique<PrefsPane>(std::move(context));
   }
   // Loads and selects the pane as the host does.
@@ -123,6 +124,7 @@ class PaneOnFakeAgent : public ::testing::Test {
   ControllerClassesFactory pages;
   PageShell::DeviceTourOpener deviceTours;  // the window's device tours; empty: none
   QBSSO::OnboarderMaker signInOnboarder;    // its sign-in introduction's presenter; empty: none
+  AssignmentPopupViewControllerClass mousePagePopups;  // its mouse pages' popups; empty: its own
   corv::testing::TempDir folder;
   std::unique_ptr<ipc::testing::PrivateBus> bus;
   runloop::ManualRunLoop loop;

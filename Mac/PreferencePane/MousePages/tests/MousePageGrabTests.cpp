@@ -78,8 +78,8 @@ TEST_F(MousePageGrab, TheBasicPage) {
 }
 
 TEST_F(MousePageGrab, TheFlagshipPageWithItsThumbWheelPopup) {
+  mousePagePopups = {};  // the window's own popup
   ASSERT_TRUE(open(0x6B012, 3, {{"controlIDPreferences", plist::Value::dict({{"0xff01", plist::Value::dict({{"currentAssignment", 0}})}})}}));
-  MousePagePopupClass::install({});  // the window's own popup
   comparePicture = false;
   click(hotspot(4));
   ASSERT_NE(mousePage()->assignmentPopupViewController(), nullptr);

@@ -41,7 +41,7 @@ class MousePageKeystroke : public MousePageOnFakeAgent {
     KeyboardGrab::setFactory([] { return std::make_unique<GrantedGrab>(); });
     MousePageOnFakeAgent::SetUp();
     if (IsSkipped()) return;
-    MousePagePopupClass::install({});
+    mousePagePopups = {};  // the window's own popup
     // The editor's store waits on the window's loop, the process's main one.
     previousMain_ = runloop::RunLoop::main();
     runloop::RunLoop::setMain(&loop);

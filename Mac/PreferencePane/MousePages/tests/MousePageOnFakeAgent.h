@@ -14,7 +14,6 @@
 #include "Mac/PreferencePane/AppSS/AppSSPopupController.h"
 #include "Mac/CorvUIControls/UIClock.h"
 #include "Mac/PreferencePane/MousePages/MousePage.h"
-#include "Mac/PreferencePane/MousePages/MousePagePopupClass.h"
 #include "Mac/PreferencePane/Pages/QBGestureSync2.h"
 #include "Mac/PreferencePane/tests/PaneOnFakeAgent.h"
 #include "Mac/PreferencePane/tests/SteppedAnimationDriver.h"
@@ -64,16 +63,15 @@ class MousePageOnFakeAgent : public prefpane::testing::PaneOnFakeAgent {
     if (IsSkipped()) return;
     corv::ui::UIClock::install(clock);
     QBGestureSync2::installSwapSetting(swap);
-    MousePagePopupClass::install([this](const std::string&, std::shared_ptr<PrefDeviceModel>, std::int32_t controlId,
-                                        bool forceListOpen, const TaskIdMappings&) {
+    mousePagePopups = [this](const std::string&, std::shared_ptr<PrefDeviceModel>, std::int32_t controlId,
+                             bool forceListOpen, const TaskIdMappings&) {
       return std::make_unique<RecordingPopup>(opened, controlId, forceListOpen);
-    });
+    };
     startAgent();
   }
   void TearDown() override {
     page = nullptr;
     PaneOnFakeAgent::TearDown();
-    MousePagePopupClass::install({});
     QBGestureSync2::installSwapSetting(nullptr);
     corv::ui::UIClock::install(nullptr);
   }

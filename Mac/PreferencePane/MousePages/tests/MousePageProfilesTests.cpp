@@ -44,7 +44,7 @@ class MousePageProfiles : public MousePageOnFakeAgent {
     MousePageOnFakeAgent::SetUp();
     if (IsSkipped()) return;
     // The window's own popup, whose settings and apply-to-all button the pages use.
-    MousePagePopupClass::install({});
+    mousePagePopups = {};
     // The application-specific settings popup asks the agent on the session bus, which
     // here is the private one.
     if (const char* before = std::getenv(kSessionBus)) sessionBusBefore = before;
