@@ -29,6 +29,7 @@
 #include "Mac/PreferencePane/Helpers/WindowPalette.h"
 #include "Mac/PreferencePane/Helpers/QBUserPermissionsWindowController.h"
 #include "Platform/defaults/UserDefaults.h"
+#include "Platform/desktop/LeftHandedSetting.h"
 #include "Platform/ipc/DBusNotificationCenter.h"
 
 namespace prefpane {
@@ -91,6 +92,7 @@ class PaneRuntime final : public brivel::PreferencePane {
     context.notifications = &notifications_;
     context.desktopSession = desktop::SessionEnvironment::fromEnvironment().kind();
     context.signInOnboarder = &makeSignInOnboarder;
+    context.buttonSwap = LeftHandedSetting::createDesktop();
     // The pages' device tours: the presentations below, while they are.
     context.deviceTours = [this](std::uint32_t model, std::uint32_t extended, QWidget* window) {
       return tours_ && tours_->open(model, extended, window);

@@ -54,6 +54,7 @@
 #include "Mac/PreferencePane/Helpers/TaskIdMappings.h"
 #include "Mac/PreferencePane/Helpers/WindowFrameKeeper.h"
 #include "Mac/PreferencePane/host/PreferencePane.h"
+#include "Platform/desktop/LeftHandedSetting.h"
 #include "Platform/desktop/SessionDesktop.h"
 #include "Platform/ipc/NotificationCenter.h"
 #include "Platform/runloop/RunLoop.h"
@@ -109,6 +110,8 @@ class PrefsPane final : public brivel::PreferencePane,
     QBSSO::OnboarderMaker signInOnboarder{};
     // What the mouse pages open their assignment popups with; empty: the window's own.
     AssignmentPopupViewControllerClass mousePagePopups{};
+    // The desktop's left-handed setting the mouse pages show; null: never swapped.
+    std::shared_ptr<LeftHandedSetting> buttonSwap{};
   };
 
   // Arrivals are gathered this long after the last one and added together.
@@ -317,6 +320,7 @@ class PrefsPane final : public brivel::PreferencePane,
   const ControllerClassesFactory& pageRegistry() const override { return *context_.pages; }
   const DeviceTourOpener& deviceTourOpener() const override { return context_.deviceTours; }
   const AssignmentPopupViewControllerClass& mousePagePopupClass() const override { return context_.mousePagePopups; }
+  bool desktopSwapsMouseButtons() const override { return context_.buttonSwap && context_.buttonSwap->leftHanded(); }
   MoreSettingsAnalytics& moreSettingsAnalytics() override { return moreSettingsAnalytics_; }
   defaults::UserDefaults* hostDefaults() const override { return context_.hostDefaults; }
   ipc::NotificationCenter* notificationCenter() const override { return context_.notifications; }

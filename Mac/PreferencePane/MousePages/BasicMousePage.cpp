@@ -42,7 +42,7 @@ void BasicMousePage::fillControls(const plist::Dictionary& settings, const std::
   setSlider(trackingSpeedOutlet, pointerSpeedInForce(settings));
   // On exactly when one of the two swaps holds: the device's (4) or the system's.
   const bool deviceSwapped = settingInteger(settings, kDaemonKeySecondaryClickValue) == 4;
-  const bool systemSwapped = QBGestureSync2::SettingSwapLeftRightButton() == 1;
+  const bool systemSwapped = QBGestureSync2::SettingSwapLeftRightButton(shell()) == 1;
   setCheckbox(swapButtonsOutlet, deviceSwapped != systemSwapped);
   setSlider(scrollingSpeedOutlet, settingInteger(settings, kDaemonKeyScrollingSpeed));
   if (mapsSmoothScrolling() && smoothScrollingPopupOutlet)

@@ -617,7 +617,7 @@ class KeyTableMousePage : public MousePage<Base> {
     if (table.thumbWheelDirection)
       select(o.thumbWheelDirectionIndexOutlet, settingFlag(settings, kDaemonKeyHorizontalDirectionNatural));
     const bool deviceSwapped = settingInteger(settings, kDaemonKeySecondaryClickValue) == 4;
-    setCheckbox(this->swapButtonsOutlet, deviceSwapped != (QBGestureSync2::SettingSwapLeftRightButton() == 1));
+    setCheckbox(this->swapButtonsOutlet, deviceSwapped != (QBGestureSync2::SettingSwapLeftRightButton(this->shell()) == 1));
     if (table.pivex) select(o.pivexIndexOutlet, !settingFlag(settings, kDaemonKeyPivex));
     if (table.pivexThreshold) setSlider(o.pivexThresholdOutlet, settingInteger(settings, kDaemonKeyPivexAutoDisengageValue));
     setSlider(this->trackingSpeedOutlet, pointerSpeedInForce(settings));

@@ -102,7 +102,7 @@ double MouseWithHotspotsBaseController::assignmentPopupXOriginForHotspot(Corvane
 }
 
 std::int64_t MouseWithHotspotsBaseController::secondaryClickValue() const {
-  const int system = QBGestureSync2::SettingSwapLeftRightButton();
+  const int system = QBGestureSync2::SettingSwapLeftRightButton(shell());
   return (checkboxIsOn(swapButtonsOutlet) ? 1 : 0) == system ? 5 : 4;
 }
 
@@ -158,7 +158,7 @@ bool MouseWithHotspotsBaseController::areLeftRightButtonsActuallySwapped() const
   const bool on = checkboxIsOn(swapButtonsOutlet);
   const bool swapped = on && swapButtonsOutlet && !swapButtonsOutlet->isHidden();
   paneLog(kTag, 3, "swap buttons mode 3 - [swapButtonsOutlet state] = %d / system swap = %d / actual swap = %d",
-          on ? 1 : 0, QBGestureSync2::SettingSwapLeftRightButton(), swapped ? 1 : 0);
+          on ? 1 : 0, QBGestureSync2::SettingSwapLeftRightButton(shell()), swapped ? 1 : 0);
   return swapped;
 }
 

@@ -2,8 +2,8 @@
 // What a page asks of the window that shows it: what the assignment room asks of it
 // (AssignmentWindow, the window's loop, notice queue, distributed notifications and general
 // settings' root among it), its device list and the page shown, the account controller, the
-// window's notices and panels, its device tours and mouse pages' popup class, and the
-// services the window was made with. The shell
+// window's notices and panels, its device tours, its mouse pages' popup class and the
+// desktop's button swap, and the services the window was made with. The shell
 // implements it and hands itself to every page it makes (DeviceViewController::setShell); a
 // page without a shell (made alone, as tests do) goes without.
 //
@@ -111,6 +111,9 @@ class PageShell : public AssignmentWindow {
   // The class the mouse pages open their assignment popups with; empty: the window's own
   // assignment popup (a page's Fn-gesture popup is its own either way).
   virtual const AssignmentPopupViewControllerClass& mousePagePopupClass() const = 0;
+  // Whether the desktop swaps the primary and secondary mouse buttons now (false where it
+  // cannot tell).
+  virtual bool desktopSwapsMouseButtons() const = 0;
 
  protected:
   ~PageShell() = default;

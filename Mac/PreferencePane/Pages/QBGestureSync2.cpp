@@ -1,24 +1,11 @@
 #include "Mac/PreferencePane/Pages/QBGestureSync2.h"
 
-#include "Platform/desktop/LeftHandedSetting.h"
+#include "Mac/PreferencePane/Pages/PageShell.h"
 
 namespace prefpane {
 
-namespace {
-std::shared_ptr<LeftHandedSetting>& installed() {
-  static std::shared_ptr<LeftHandedSetting> setting;
-  return setting;
-}
-}  // namespace
-
-int QBGestureSync2::SettingSwapLeftRightButton() {
-  std::shared_ptr<LeftHandedSetting>& setting = installed();
-  if (!setting) setting = LeftHandedSetting::createDesktop();
-  return setting && setting->leftHanded() ? 1 : 0;
-}
-
-void QBGestureSync2::installSwapSetting(std::shared_ptr<LeftHandedSetting> setting) {
-  installed() = std::move(setting);
+int QBGestureSync2::SettingSwapLeftRightButton(const PageShell* window) {
+  return window && window->desktopSwapsMouseButtons() ? 1 : 0;
 }
 
 }  // namespace prefpane

@@ -135,7 +135,7 @@ class MousePage : public PaneOnFakeAgent {
     if (IsSkipped()) return;
     pages.registerViewControllerForPid(testMouseClass, 0x4082);
     corv::ui::UIClock::install(clock);
-    QBGestureSync2::installSwapSetting(swap);
+    buttonSwap = swap;
     startAgent();
     agent::testing::FakeDeviceObject device = mouse;
     addDevice(device);
@@ -158,7 +158,6 @@ class MousePage : public PaneOnFakeAgent {
   void TearDown() override {
     page = nullptr;
     PaneOnFakeAgent::TearDown();
-    QBGestureSync2::installSwapSetting(nullptr);
     corv::ui::UIClock::install(nullptr);
   }
   void seed(const plist::Dictionary& settings) {

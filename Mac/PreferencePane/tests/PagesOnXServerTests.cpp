@@ -132,8 +132,8 @@ class PagesOnXServer : public agent::testing::SimulatedMouseAgentTest {
     resources = std::make_unique<PaneResources>(std::filesystem::path(CORV_PREFPANE_RESOURCES_DIR), std::nullopt);
     PaneResources::setSharedInstance(resources.get());
     corv::ui::UIClock::install(clock);
-    QBGestureSync2::installSwapSetting(swap);
     window = std::make_unique<WindowOnRealAgent>(session->address(), home.path());
+    window->buttonSwap = swap;
     ASSERT_TRUE(window->open()) << agent->log();
     QWidget* top = window->pane->mainView()->window();
     top->resize(1100, 800);
@@ -144,7 +144,6 @@ class PagesOnXServer : public agent::testing::SimulatedMouseAgentTest {
   void TearDown() override {
     if (window) window->pane.reset();
     window.reset();
-    QBGestureSync2::installSwapSetting(nullptr);
     corv::ui::UIClock::install(nullptr);
     PaneResources::setSharedInstance(nullptr);
     if (agent) {

@@ -79,6 +79,7 @@ class PaneOnFakeAgent : public ::testing::Test {
     context.deviceTours = deviceTours;
     context.signInOnboarder = signInOnboarder;
     context.mousePagePopups = mousePagePopups;
+    context.buttonSwap = buttonSwap;
     pane = std::make_unique<PrefsPane>(std::move(context));
   }
   // Loads and selects the pane as the host does.
@@ -125,6 +126,7 @@ class PaneOnFakeAgent : public ::testing::Test {
   PageShell::DeviceTourOpener deviceTours;  // the window's device tours; empty: none
   QBSSO::OnboarderMaker signInOnboarder;    // its sign-in introduction's presenter; empty: none
   AssignmentPopupViewControllerClass mousePagePopups;  // its mouse pages' popups; empty: its own
+  std::shared_ptr<LeftHandedSetting> buttonSwap;        // its desktop's button swap; null: none
   corv::testing::TempDir folder;
   std::unique_ptr<ipc::testing::PrivateBus> bus;
   runloop::ManualRunLoop loop;

@@ -68,9 +68,9 @@ TEST(RealAgentPages, ALinkedPairOnASimulatedReceiverThroughTheirPages) {
   auto clock = std::make_shared<corv::ui::ManualUIClock>();
   corv::ui::UIClock::install(clock);
   auto swap = std::make_shared<FixedLeftHandedSetting>();
-  QBGestureSync2::installSwapSetting(swap);
   SteppedAnimationDriver driver;
   WindowOnRealAgent window(buses.session.address(), home.path());
+  window.buttonSwap = swap;
   FixedPageClass mousePage({"TestMousePage", {kMouse}, {3}, 1, {}, testMousePages()});
   FixedPageClass keyboardPage({"TestKeyboardHotspotPage", {kKeyboard}, {0}, 1, {}, keyboardPages()});
   window.pages.registerViewControllerForPid(mousePage, kMouse);
@@ -167,7 +167,6 @@ TEST(RealAgentPages, ALinkedPairOnASimulatedReceiverThroughTheirPages) {
   EXPECT_FALSE(locked.getBool("useFKeysAsStandard", true)) << plist::Value(locked).describe();
 
   pane.reset();
-  QBGestureSync2::installSwapSetting(nullptr);
   corv::ui::UIClock::install(nullptr);
   agent.signal(SIGTERM);
   EXPECT_EQ(agent.wait(), 0);

@@ -32,6 +32,7 @@ struct WindowOnRealAgent {
   bool open() {
     PrefsPane::Context context{&host, &loop, &link, &hostDefaults, nullptr, &pages};
     context.notifications = notifications;
+    context.buttonSwap = buttonSwap;
     pane = std::make_unique<PrefsPane>(std::move(context));
     pane->assignMainView();
     pane->mainView()->resize(900, 700);
@@ -52,6 +53,7 @@ struct WindowOnRealAgent {
   std::unique_ptr<PrefsPane> pane;
   // The user's distributed notifications the window follows (none unless a test sets it).
   ipc::NotificationCenter* notifications = nullptr;
+  std::shared_ptr<LeftHandedSetting> buttonSwap;  // the desktop's button swap; null: none
 };
 
 // Waits (within `guard`) until the agent lists `count` devices; whether it does.

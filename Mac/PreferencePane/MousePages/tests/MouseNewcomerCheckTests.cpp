@@ -91,11 +91,10 @@ TEST_F(MouseNewcomerCheck, TheWindowShowsThePairedDevicesAndCopyOnTheMiddleButto
   struct Surroundings {
     explicit Surroundings(WindowOnRealAgent& w) : window(w) {
       corv::ui::UIClock::install(clock);
-      QBGestureSync2::installSwapSetting(swap);
+      window.buttonSwap = swap;
     }
     ~Surroundings() {
       window.pane.reset();
-      QBGestureSync2::installSwapSetting(nullptr);
       corv::ui::UIClock::install(nullptr);
     }
     WindowOnRealAgent& window;

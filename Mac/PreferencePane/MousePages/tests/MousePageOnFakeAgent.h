@@ -62,7 +62,7 @@ class MousePageOnFakeAgent : public prefpane::testing::PaneOnFakeAgent {
     PaneOnFakeAgent::SetUp();
     if (IsSkipped()) return;
     corv::ui::UIClock::install(clock);
-    QBGestureSync2::installSwapSetting(swap);
+    buttonSwap = swap;
     mousePagePopups = [this](const std::string&, std::shared_ptr<PrefDeviceModel>, std::int32_t controlId,
                              bool forceListOpen, const TaskIdMappings&) {
       return std::make_unique<RecordingPopup>(opened, controlId, forceListOpen);
@@ -72,7 +72,6 @@ class MousePageOnFakeAgent : public prefpane::testing::PaneOnFakeAgent {
   void TearDown() override {
     page = nullptr;
     PaneOnFakeAgent::TearDown();
-    QBGestureSync2::installSwapSetting(nullptr);
     corv::ui::UIClock::install(nullptr);
   }
 
