@@ -10,11 +10,6 @@
 
 namespace prefpane::keyboardpages {
 
-DeviceTourSheet::DeviceTourSheet(std::uint32_t modelId, std::uint32_t extendedModelId, std::int32_t deviceType)
-    : modelId_(modelId), extendedModelId_(extendedModelId) {
-  setNotificationText(paneLocalizedString(tourTextKey(deviceType)));
-}
-
 void showDeviceTourFor(DeviceViewController& page) {
   PageShell* pane = page.shell();
   const PageShell::DeviceTourOpener* open = pane ? &pane->deviceTourOpener() : nullptr;

@@ -11,6 +11,7 @@ corv_library(corv_prefpane_keyboard_pages STATIC
   KeyboardPages/KeyboardPageClass.cpp
   KeyboardPages/KeyboardPageView.cpp
   KeyboardPages/KeyboardPageNotices.cpp
+  KeyboardPages/DeviceTourSheet.cpp
   KeyboardPages/HotspotKeyboardPage.cpp
   KeyboardPages/LegacyKeyboardPage.cpp
   KeyboardPages/TouchPageTables.cpp

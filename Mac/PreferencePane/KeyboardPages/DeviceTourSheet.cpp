@@ -1,0 +1,12 @@
+#include "Mac/PreferencePane/KeyboardPages/DeviceTourSheet.h"
+
+#include "Mac/PreferencePane/Helpers/PaneStrings.h"
+
+namespace prefpane::keyboardpages {
+
+DeviceTourSheet::DeviceTourSheet(std::uint32_t modelId, std::uint32_t extendedModelId, std::int32_t deviceType)
+    : modelId_(modelId), extendedModelId_(extendedModelId) {
+  setNotificationText(paneLocalizedString(tourTextKey(deviceType)));
+}
+
+}  // namespace prefpane::keyboardpages
