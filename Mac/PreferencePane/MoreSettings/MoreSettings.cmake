@@ -7,7 +7,7 @@ corv_library(corv_prefpane_more_settings STATIC
   MoreSettings/MoreSettingsViewController.cpp MoreSettings/MoreSettingsTextPage.cpp
   MoreSettings/BluetoothReportViewController.cpp MoreSettings/ScrollStackViewController.cpp
   MoreSettings/MoreSettingsAgent.cpp MoreSettings/MoreSettingsAnalytics.cpp MoreSettings/MoreSettingsServices.cpp
-  MoreSettings/MoreSettingsContextEditor.cpp MoreSettings/MoreSettingsDeviceInformation.cpp
+  MoreSettings/MoreSettingsContextEditor.cpp MoreSettings/DeviceInformationView.cpp MoreSettings/NoticeBlockView.cpp
   MoreSettings/MoreSettingsDeviceViewController.cpp MoreSettings/MoreSettingsScrollingViewController.cpp
   MoreSettings/MoreSettingsKeyboardFamily.cpp MoreSettings/MoreSettingsSoftwareViewController.cpp
   MoreSettings/MoreSettingsLoggingViewController.cpp MoreSettings/MoreSettingsAnalyticsViewController.cpp

@@ -18,10 +18,11 @@
 #include <string>
 
 #include "Mac/CorvUIControls/CorvaneCheckboxView.h"
+#include "Mac/PreferencePane/MoreSettings/DeviceInformationView.h"
 #include "Mac/PreferencePane/MoreSettings/MoreSettingsContextEditor.h"
 #include "Mac/PreferencePane/MoreSettings/MoreSettingsControllerProtocol.h"
-#include "Mac/PreferencePane/MoreSettings/MoreSettingsDeviceInformation.h"
 #include "Mac/PreferencePane/MoreSettings/MoreSettingsKeys.h"
+#include "Mac/PreferencePane/MoreSettings/NoticeBlockView.h"
 #include "Mac/PreferencePane/Pages/ControllerClass.h"
 
 namespace prefpane {

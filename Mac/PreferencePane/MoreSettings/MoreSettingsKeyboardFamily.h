@@ -27,9 +27,10 @@
 #include "Mac/CorvUIControls/CorvaneCheckboxView.h"
 #include "Mac/CorvUIControls/CorvaneHotspotProtocol.h"
 #include "Mac/CorvUIControls/CorvaneImageHotspotView.h"
+#include "Mac/PreferencePane/MoreSettings/DeviceInformationView.h"
 #include "Mac/PreferencePane/MoreSettings/MoreSettingsContextEditor.h"
 #include "Mac/PreferencePane/MoreSettings/MoreSettingsControllerProtocol.h"
-#include "Mac/PreferencePane/MoreSettings/MoreSettingsDeviceInformation.h"
+#include "Mac/PreferencePane/MoreSettings/NoticeBlockView.h"
 #include "Mac/PreferencePane/Pages/ControllerClass.h"
 
 namespace prefpane {

@@ -1,4 +1,4 @@
-#include "Mac/PreferencePane/MoreSettings/MoreSettingsDeviceInformation.h"
+#include "Mac/PreferencePane/MoreSettings/DeviceInformationView.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -89,22 +89,6 @@ void DeviceInformationView::copySerialNumber(const std::string& serial, runloop:
   clipboard->setText(QString::fromStdString(serial));
   if (copiedText) copiedText->show();
   if (loop) loop->addTimer(kCopiedLabelTime, std::move(hide));
-}
-
-void NoticeBlockView::build(QWidget* parent, QVBoxLayout* layout) {
-  notificationsHorizontalLineOutlet = new CorvaneHorizontalLineView(parent);
-  notificationsHorizontalLineOutlet->setObjectName("notificationsHorizontalLineOutlet");
-  notificationsHorizontalLineOutlet->setFixedHeight(1);
-  layout->addWidget(notificationsHorizontalLineOutlet);
-  notificationTitleTextFieldOutlet = new CorvaneTextFieldView(parent);
-  notificationTitleTextFieldOutlet->setObjectName("notificationTitleTextFieldOutlet");
-  notificationTitleTextFieldOutlet->setStringValue(paneLocalizedString("Notifications"));
-  layout->addWidget(notificationTitleTextFieldOutlet);
-}
-
-void NoticeBlockView::setHidden(bool hidden) {
-  notificationsHorizontalLineOutlet->setHidden(hidden);
-  notificationTitleTextFieldOutlet->setHidden(hidden);
 }
 
 }  // namespace prefpane::moresettings

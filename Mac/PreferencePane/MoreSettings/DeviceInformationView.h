@@ -1,7 +1,8 @@
 #pragma once
 // The device information every device page of the More Settings sheet shows: the model
 // name, the support link, the firmware line and the serial number with its copy button and
-// "copied" label, built in code as the pages' layouts, and the rules behind them.
+// "copied" label, built in code as the pages' layouts, and the rules behind them (the
+// low-battery block below them: NoticeBlockView.h).
 //
 // Main thread.
 
@@ -16,7 +17,6 @@
 #include <optional>
 #include <string>
 
-#include "Mac/CorvUIControls/CorvaneLineViews.h"
 #include "Mac/CorvUIControls/CorvaneRoundedButtonView.h"
 #include "Mac/CorvUIControls/CorvaneTextFieldView.h"
 #include "Mac/CorvUIControls/CorvaneURLButtonView.h"
@@ -64,15 +64,6 @@ struct DeviceInformationView {
   // Puts the serial number on the clipboard as text, shows the "copied" label and has
   // `hide` run 2.0 s later on the loop (each copy its own hide).
   void copySerialNumber(const std::string& serial, runloop::RunLoop* loop, std::function<void()> hide);
-};
-
-// The low-battery block: separator, title, checkbox.
-struct NoticeBlockView {
-  QPointer<CorvaneHorizontalLineView> notificationsHorizontalLineOutlet;
-  QPointer<CorvaneTextFieldView> notificationTitleTextFieldOutlet;
-
-  void build(QWidget* parent, QVBoxLayout* layout);
-  void setHidden(bool hidden);
 };
 
 }  // namespace moresettings
