@@ -1,5 +1,5 @@
 #pragma once
-// The guided tour of one device family (a row of TourFamily): a sheet of the window's queue
+// The guided tour of one device family (a DeviceTourRow): a sheet of the window's queue
 // whose pages are the intro, the tutorial presentation, the application scan, the list of
 // applications and the all-set page. It comes up once its presentation has preloaded (at
 // once when there is none), opens the page its initial state asks for, records the unit's
@@ -37,7 +37,7 @@
 #include "Mac/CorvUIControls/CorvaneWebKitTextField.h"
 #include "Mac/PreferencePane/AppSS/QBUIAppCheckBoxCellView.h"
 #include "Mac/PreferencePane/Onboarding/OnboardingViewController.h"
-#include "Mac/PreferencePane/Onboarding/Tours/TourFamily.h"
+#include "Mac/PreferencePane/Onboarding/Tours/DeviceTourRow.h"
 #include "Mac/PreferencePane/Onboarding/Tours/TourPluginEntry.h"
 #include "Mac/PreferencePane/Onboarding/Tours/TourServices.h"
 #include "Mac/PreferencePane/Onboarding/Tours/TourState.h"

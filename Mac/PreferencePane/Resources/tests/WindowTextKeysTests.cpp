@@ -24,7 +24,7 @@
 #include "Mac/PreferencePane/Assignment/Editors/OpenActionViewController.h"
 #include "Mac/PreferencePane/KeyboardPages/KeyboardPageNotices.h"
 #include "Mac/PreferencePane/MoreSettings/BluetoothReportViewController.h"
-#include "Mac/PreferencePane/Onboarding/Tours/TourFamily.h"
+#include "Mac/PreferencePane/Onboarding/Tours/DeviceTourRow.h"
 #include "Mac/PreferencePane/Helpers/TaskIdMappings.h"
 #include "generated/CorvTreePaths.h"
 

@@ -11,7 +11,7 @@
 #include "Mac/PreferencePane/Onboarding/GuidedTourInstall.h"
 #include "Mac/PreferencePane/Onboarding/Tours/DeviceOnboardingViewController.h"
 #include "Mac/PreferencePane/Onboarding/Tours/GuidedTours.h"
-#include "Mac/PreferencePane/Onboarding/Tours/TourFamily.h"
+#include "Mac/PreferencePane/Onboarding/Tours/DeviceTourRow.h"
 #include "Mac/PreferencePane/Onboarding/Tours/TourPluginCatalogue.h"
 #include "Mac/PreferencePane/Onboarding/Tours/TourServices.h"
 #include "Mac/PreferencePane/Onboarding/Tours/VantorOnboardingViewController.h"
@@ -32,7 +32,7 @@ struct PictureCase {
   const char* picture;
 };
 
-TEST(TourFamily, PictureNamesFollowEachRowsIndexRule) {
+TEST(DeviceTourRows, PictureNamesFollowEachRowsIndexRule) {
   const PictureCase cases[] = {
       {"X_2B030OnboardingViewController", 5, "XX_device_2B030_top_0x0002"},
       {"X_2B030OnboardingViewController", 1, "XX_device_2B030_top_0x0001"},
@@ -56,7 +56,7 @@ TEST(TourFamily, PictureNamesFollowEachRowsIndexRule) {
   }
 }
 
-TEST(TourFamily, RowsCarryTheirModelsPagesSetsAndNames) {
+TEST(DeviceTourRows, RowsCarryTheirModelsPagesSetsAndNames) {
   struct Expected {
     const char* className;
     std::uint32_t model;

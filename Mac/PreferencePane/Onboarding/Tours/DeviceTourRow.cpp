@@ -1,4 +1,4 @@
-#include "Mac/PreferencePane/Onboarding/Tours/TourFamily.h"
+#include "Mac/PreferencePane/Onboarding/Tours/DeviceTourRow.h"
 
 #include <cstdio>
 #include <iterator>
