@@ -25,6 +25,7 @@
 #include "Mac/PreferencePane/Log/PaneLog.h"
 #include "Mac/PreferencePane/Helpers/PaneResources.h"
 #include "Mac/PreferencePane/PrefsPane.h"
+#include "Mac/PreferencePane/PrefsPanePages.h"
 #include "Mac/PreferencePane/Helpers/WindowAnalytics.h"
 #include "Mac/PreferencePane/Helpers/WindowPalette.h"
 #include "Mac/PreferencePane/Helpers/QBUserPermissionsWindowController.h"

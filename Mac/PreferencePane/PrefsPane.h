@@ -49,7 +49,6 @@
 #include "Mac/PreferencePane/Pages/DeviceViewController.h"
 #include "Mac/PreferencePane/Pages/PageShell.h"
 #include "Mac/PreferencePane/Helpers/PrefDeviceModel.h"
-#include "Mac/PreferencePane/PrefsPanePages.h"
 #include "Mac/PreferencePane/Sheets/ModalNotificationQueue.h"
 #include "Mac/PreferencePane/Helpers/TaskIdMappings.h"
 #include "Mac/PreferencePane/Helpers/WindowFrameKeeper.h"

@@ -13,6 +13,7 @@
 #include "Mac/PreferencePane/AgentLink/DBusAgentBus.h"
 #include "Mac/PreferencePane/Pages/FixedPageClass.h"
 #include "Mac/PreferencePane/PrefsPane.h"
+#include "Mac/PreferencePane/PrefsPanePages.h"
 #include "Mac/PreferencePane/tests/RecordingHost.h"
 #include "Platform/defaults/UserDefaults.h"
 #include "Platform/ipc/tests/PrivateBus.h"

@@ -13,6 +13,7 @@
 #include "Mac/PreferencePane/Pages/FixedPageClass.h"
 #include "Mac/PreferencePane/Pages/NoDevicesConnectedController.h"
 #include "Mac/PreferencePane/PrefsPane.h"
+#include "Mac/PreferencePane/PrefsPanePages.h"
 #include "Mac/PreferencePane/tests/BuildWindowTexts.h"
 #include "Mac/PreferencePane/tests/ScriptedPaneSurroundings.h"
 #include "Mac/PreferencePane/tests/TurnUntil.h"

@@ -14,6 +14,7 @@
 #include "Mac/PreferencePane/AgentLink/DBusAgentBus.h"
 #include "Mac/PreferencePane/Pages/FixedPageClass.h"
 #include "Mac/PreferencePane/PrefsPane.h"
+#include "Mac/PreferencePane/PrefsPanePages.h"
 #include "Mac/PreferencePane/Helpers/QBUserPermissionsWindowController.h"
 #include "Mac/PreferencePane/tests/RecordingHost.h"
 #include "Mac/PreferencePane/tests/ScriptedAgentBus.h"

@@ -7,6 +7,7 @@
 #include "Mac/PreferencePane/Pages/ControllerClassesFactory.h"
 #include "Mac/PreferencePane/Pages/FixedPageClass.h"
 #include "Mac/PreferencePane/PrefsPane.h"
+#include "Mac/PreferencePane/PrefsPanePages.h"
 #include "Mac/PreferencePane/tests/NoAgentLink.h"
 
 namespace prefpane {

@@ -12,6 +12,7 @@
 
 #include "Mac/PreferencePane/AgentLink/DBusAgentBus.h"
 #include "Mac/PreferencePane/PrefsPane.h"
+#include "Mac/PreferencePane/PrefsPanePages.h"
 #include "Mac/PreferencePane/tests/RecordingHost.h"
 #include "Mac/PreferencePane/tests/TurnUntil.h"
 #include "Platform/defaults/UserDefaults.h"
