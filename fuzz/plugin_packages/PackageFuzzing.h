@@ -2,24 +2,21 @@
 // A package folder of the fuzzer's own, made once per process: the input, cut into files at
 // each "\n--\n", becomes the manifests, and a package object is asked every question.
 
-#include <stdlib.h>
-
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "CrossPlatform/plugin_manager/src/IPlugin.h"
+#include "fuzz/TempFolder.h"
 
 namespace package_fuzzing {
 
+// Removed with its files when the fuzzer ends.
 inline const std::string& pluginsFolder() {
-  static const std::string folder = [] {
-    std::string pattern = (std::filesystem::temp_directory_path() / "corvane-fuzz-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) std::abort();
-    return pattern;
-  }();
-  return folder;
+  static const fuzzing::TempFolder folder("corvane-fuzz");
+  static const std::string path = folder.path().string();
+  return path;
 }
 
 inline const GUID& packageGUID() {
