@@ -498,12 +498,24 @@ TEST_F(AgentProcessTest, SettingsFromAProcessOfAnotherUserAreNeverApplied) {
   ipc::DaemonAccessClient client(session->address());
   EXPECT_EQ(client.getDeviceSettingsUnitId(0xFFFF, 0xFFFF).getBool("lowBatteryOsd", true), true);
   ASSERT_TRUE(agent.waitForLog("refused setDeviceSettingsUnitIdSettings from ")) << agent.log();
-  const std::string log = agent.log();
-  const auto first = log.find("refused setDeviceSettingsUnitIdSettings from ");
-  EXPECT_NE(log.find("refused setDeviceSettingsUnitIdSettings from ", first + 1), std::string::npos) << log;
 
   client.setDeviceSettingsUnitIdSettings(0xFFFF, 0xFFFF, plist::Dictionary{{"lowBatteryOsd", false}});
   EXPECT_EQ(client.getDeviceSettingsUnitId(0xFFFF, 0xFFFF).getBool("lowBatteryOsd", true), false);
+
+  // Both calls were refused. Where the one-way call's connection had gone before the agent
+  // asked the bus for its user, each has a line of its own (a user the bus cannot tell, and
+  // user 65534); where it was still there, both are user 65534's, and the second is counted
+  // in the line the agent writes for that minute, at the latest as it ends.
+  agent.signal(SIGTERM);
+  EXPECT_EQ(agent.wait(), 0);
+  const std::string log = agent.log();
+  int lines = 0;
+  for (auto at = log.find("refused setDeviceSettingsUnitIdSettings from "); at != std::string::npos;
+       at = log.find("refused setDeviceSettingsUnitIdSettings from ", at + 1))
+    ++lines;
+  const bool counted =
+      log.find("refused 1 more calls of setDeviceSettingsUnitIdSettings from user 65534") != std::string::npos;
+  EXPECT_TRUE(lines == 2 || (lines == 1 && counted)) << lines << " line(s), counted " << counted << "\n" << log;
 }
 
 // On a bus that admits other users, a process of another user calling once on each of many
