@@ -9,10 +9,43 @@ A slot is a static member function that hands out or takes in a process-wide obj
 A static helper of more parameters ("static void setOpacity(QWidget*, double)") works on
 what it is given and is none. Each slot is counted where it is declared; test code and the
 programs' compositions (COMPOSITION), which make the objects and hand them down, are not
-counted.
+counted, nor are the slots PROCESS_WIDE names, which carry no wiring.
 """
 import os
 import re
+
+# Slots that carry no wiring, each with why: what the whole process or one thread owns by
+# nature (its logs, its command line, its exit-time clean-up, a thread's run loop and
+# fiber), a stateless class object, and the class tables that classes fill themselves
+# before main. No composition makes what they hold, so there is nothing to hand down; the
+# count leaves them out. A slot enters this table only with its reason.
+PROCESS_WIDE = {
+    ("CorvBrivelDriver/host/HostLog.h", "shared()"):
+        "the driver host's one log, to the journal, that every driver writes to",
+    ("CrossPlatform/travex/lib/core_cpp/LogEngine.h", "Instance()"):
+        "the core library's log engine, which the whole process writes to until exit",
+    ("CrossPlatform/xlog/src/LogBuffer.h", "set_continuous_output(...)"):
+        "the mode of the log library's one memory store, shared by every module build",
+    ("Mac/Common/OtherAdditions/QBLogImpl.h", "sharedInstance()"):
+        "the level log the whole process writes to",
+    ("CrossPlatform/travex/lib/core_cpp/CommandLineParser.h", "Instance()"):
+        "the process's own command line",
+    ("CrossPlatform/vurov/Source/NamedMutex.cpp", "instance()"):
+        "the semaphore sets this process joined, released by its exit handler",
+    ("Platform/runloop/RunLoop.h", "current()"): "the run loop of the calling thread",
+    ("Platform/runloop/RunLoop.h", "setMain(...)"): "the process's main thread's loop",
+    ("Platform/runloop/StackFiber.h", "current()"): "the fiber the calling thread runs",
+    ("Mac/Daemon/actions/ActionClassOf.h", "instance()"):
+        "the class object of an action class: one per type, without state",
+    ("Mac/Daemon/features/QBFeatureImplementationFactory.h", "sharedInstance()"):
+        "the table of feature classes by id, filled by the classes before main",
+    ("Mac/Daemon/gestures/QBGestureHandlerFactory.h", "sharedInstance()"):
+        "the table of gesture handler classes by task id, filled before main",
+    ("Mac/Daemon/plugins/BrowserPluginImplementationFactory.h", "sharedInstance()"):
+        "the table of browser plug-in classes by id, filled before main",
+    ("Mac/Daemon/plugins/InjectionPluginImplementationFactory.h", "sharedInstance()"):
+        "the table of injection plug-in classes by id, filled before main",
+}
 
 # Where a program composes its services: slots declared there are the composition's own.
 COMPOSITION = ("Mac/Daemon/app/", "Mac/PreferencePane/host/")
@@ -55,6 +88,11 @@ def slots_of(path):
         if parameter_count(parameters(text, match.end())) == 1:
             found.append((text.count("\n", 0, match.start()) + 1, match.group(1) + "(...)"))
     return sorted(found)
+
+
+def is_process_wide(relative, name):
+    """Whether a slot of a file (relative to the clone) is one of PROCESS_WIDE."""
+    return (relative, name) in PROCESS_WIDE
 
 
 def is_composition(relative):

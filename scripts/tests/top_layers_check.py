@@ -237,6 +237,8 @@ class TopLayersCheck(unittest.TestCase):
              {"Mac/Daemon/app/Agent.h": "class Agent {\n  static Agent& sharedInstance();\n};\n"}),
             ("a slot written in a comment",
              {"Platform/runloop/Loop.h": "// static Loop* current(); went with the wiring\n"}),
+            ("a slot that carries no wiring: a thread's own run loop",
+             {"Platform/runloop/RunLoop.h": "class RunLoop {\n  static RunLoop* current();\n};\n"}),
             ("a member that is no static",
              {"Platform/runloop/Loop.h": "class Loop {\n  Loop& current();\n  void setMain(Loop* l);\n};\n"}),
         ]
