@@ -8,7 +8,7 @@
 #include <QWebEngineSettings>
 
 #include "Mac/Onboarder/OnboarderMessage.h"
-#include "Mac/PreferencePane/Log/PaneLog.h"
+#include "Mac/PaneLog/PaneLog.h"
 
 namespace onboarder {
 

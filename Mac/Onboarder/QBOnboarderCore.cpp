@@ -20,7 +20,7 @@
 #include "Mac/Onboarder/QBOnboarderBrowserBacking.h"
 #include "Mac/Onboarder/QBOnboardingPreloader.h"
 #include "Mac/Onboarder/ViewFillsParent.h"
-#include "Mac/PreferencePane/Log/PaneLog.h"
+#include "Mac/PaneLog/PaneLog.h"
 
 namespace onboarder {
 

@@ -4,7 +4,7 @@
 #include <QUuid>
 #include <QWebEngineUrlRequestJob>
 
-#include "Mac/PreferencePane/Log/PaneLog.h"
+#include "Mac/PaneLog/PaneLog.h"
 
 namespace onboarder {
 

@@ -4,7 +4,7 @@
 #include <QOpenGLWidget>
 
 #include "Mac/Onboarder/WebEngineSandbox.h"
-#include "Mac/PreferencePane/Log/PaneLog.h"
+#include "Mac/PaneLog/PaneLog.h"
 
 namespace onboarder {
 

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "Mac/PreferencePane/Log/PaneLog.h"
+#include "Mac/PaneLog/PaneLog.h"
 #include "Mac/PreferencePane/PrefsPane.h"
 #include "Platform/defaults/UserDefaults.h"
 

@@ -6,7 +6,7 @@
 #include "Mac/PreferencePane/Notices/DontShowAgain.h"
 #include "Mac/PreferencePane/Notices/NewNonBrivelDeviceNeedsViewController.h"
 #include "Mac/PreferencePane/Notices/SystemRestartRequiredViewController.h"
-#include "Mac/PreferencePane/Log/PaneLog.h"
+#include "Mac/PaneLog/PaneLog.h"
 #include "Mac/PreferencePane/PrefsPane.h"
 
 namespace prefpane {

@@ -4,7 +4,7 @@
 
 #include "Mac/Common/Analytics/QBAnalytics.h"
 #include "Mac/PreferencePane/Notices/ForegroundExtensionQuestion.h"
-#include "Mac/PreferencePane/Log/PaneLog.h"
+#include "Mac/PaneLog/PaneLog.h"
 #include "Mac/PreferencePane/PrefsPane.h"
 #include "Mac/PreferencePane/Helpers/WindowAnalytics.h"
 

@@ -22,7 +22,7 @@
 #include "Mac/PreferencePane/Pages/PMouseSharedBaseController.h"
 #include "Mac/PreferencePane/Pages/SlidingTabBaseViewController.h"
 #include "Mac/PreferencePane/Pages/Travex/PViewController.h"
-#include "Mac/PreferencePane/Log/PaneLog.h"
+#include "Mac/PaneLog/PaneLog.h"
 #include "Mac/PreferencePane/Helpers/PaneStrings.h"
 #include "Mac/PreferencePane/PrefsPane.h"
 #include "Mac/PreferencePane/Sheets/NotificationSettings.h"

@@ -1,7 +1,7 @@
 // PrefsPane: the agent's device notifications, dispatched by type onto the device list, and
 // the updater's result notifications, handed to the pages.
 
-#include "Mac/PreferencePane/Log/PaneLog.h"
+#include "Mac/PaneLog/PaneLog.h"
 #include "Mac/PreferencePane/PrefsPane.h"
 
 namespace prefpane {

@@ -1,7 +1,7 @@
 // PrefsPane: page switching. One page per product id, made through the page registry on
 // the first visit and kept for the window's life; the page shown sits in the page area.
 
-#include "Mac/PreferencePane/Log/PaneLog.h"
+#include "Mac/PaneLog/PaneLog.h"
 #include "Mac/PreferencePane/PrefsPane.h"
 #include "Mac/PreferencePane/MoreSettings/MoreSettingsButton.h"
 

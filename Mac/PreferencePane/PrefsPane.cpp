@@ -12,7 +12,7 @@
 #include "Mac/CorvUIControls/NSColor+CorvaneAdditions.h"
 #include "Mac/PreferencePane/Helpers/PaneStrings.h"
 #include "Mac/PreferencePane/Notices/NoticeCatalogue.h"
-#include "Mac/PreferencePane/Log/PaneLog.h"
+#include "Mac/PaneLog/PaneLog.h"
 #include "Mac/PreferencePane/Helpers/QBUserPermissionsWindowController.h"
 #include "Mac/PreferencePane/Helpers/WebSignInCallback.h"
 #include "Platform/defaults/UserDefaults.h"

@@ -18,7 +18,7 @@
 #include "Mac/PreferencePane/AppSS/AppSSApplicationDiscovery.h"
 #include "Mac/PreferencePane/AppSS/AppSSPopupController.h"
 #include "Mac/PreferencePane/Onboarding/DaemonProxyTourAgent.h"
-#include "Mac/PreferencePane/Log/PaneLog.h"
+#include "Mac/PaneLog/PaneLog.h"
 #include "Mac/PreferencePane/Helpers/PaneResources.h"
 #include "Mac/PreferencePane/Pages/PageShell.h"
 #include "Mac/PreferencePane/Helpers/PrefDeviceModel.h"

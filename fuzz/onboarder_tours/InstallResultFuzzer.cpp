@@ -11,7 +11,7 @@
 #include "Mac/Common/OtherAdditions/PluginProfileLists.h"
 #include "Mac/PreferencePane/Onboarding/Tours/DeviceOnboardingViewController.h"
 #include "Mac/PreferencePane/Onboarding/Tours/tests/TourDoubles.h"
-#include "Mac/PreferencePane/Log/PaneLog.h"
+#include "Mac/PaneLog/PaneLog.h"
 #include "Platform/plist/PropertyList.h"
 #include "Platform/runloop/ManualRunLoop.h"
 #include "fuzz/prefpane/OffscreenFuzzApplication.h"

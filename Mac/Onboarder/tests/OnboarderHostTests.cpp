@@ -15,7 +15,7 @@
 #include "Mac/Common/FoundationAdditions/NSData+VoZAdditions.h"
 #include "Mac/Common/tests/TempDir.h"
 #include "Mac/PreferencePane/Onboarding/QBOnboarder.h"
-#include "Mac/PreferencePane/Log/PaneLog.h"
+#include "Mac/PaneLog/PaneLog.h"
 #include "Mac/PreferencePane/Sheets/ModalNotificationQueue.h"
 #include "Platform/runloop/ManualRunLoop.h"
 #include "testing/Patience.h"

@@ -17,7 +17,7 @@
 #include "Mac/PreferencePane/Account/WebSignInSettings.h"
 #include "Mac/PreferencePane/AgentLink/QBUIDaemonInterface.h"
 #include "Mac/PreferencePane/Notices/NoticeCatalogue.h"
-#include "Mac/PreferencePane/Log/PaneLog.h"
+#include "Mac/PaneLog/PaneLog.h"
 #include "Mac/PreferencePane/Sheets/ModalNotificationQueue.h"
 #include "Mac/PreferencePane/Sheets/NotificationSettings.h"
 #include "Mac/PreferencePane/Helpers/WebSignInCallback.h"

@@ -18,7 +18,7 @@
 #include "Mac/PreferencePane/Account/QBSSOSuccessViewController.h"
 #include "Mac/PreferencePane/Account/QBSSOUserProfile.h"
 #include "Mac/PreferencePane/AgentLink/QBUIDaemonInterface.h"
-#include "Mac/PreferencePane/Log/PaneLog.h"
+#include "Mac/PaneLog/PaneLog.h"
 #include "Mac/PreferencePane/Helpers/PaneStrings.h"
 #include "Mac/PreferencePane/Helpers/PrefDeviceModel.h"
 #include "Mac/PreferencePane/Sheets/GenericModalNotificationViewController.h"

@@ -3,7 +3,7 @@
 #include "Mac/PreferencePane/Account/QBSSO.h"
 #include "Mac/PreferencePane/Account/QBSSOEmailSubscription.h"
 #include "Mac/PreferencePane/Account/SubscriptionCache.h"
-#include "Mac/PreferencePane/Log/PaneLog.h"
+#include "Mac/PaneLog/PaneLog.h"
 #include "Mac/PreferencePane/Helpers/PaneStrings.h"
 
 namespace prefpane {

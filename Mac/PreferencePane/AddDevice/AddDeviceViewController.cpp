@@ -8,7 +8,7 @@
 #include "Mac/Common/Analytics/QBAnalytics.h"
 #include "Mac/CorvUIControls/NSColor+CorvaneAdditions.h"
 #include "Mac/CorvUIControls/SystemLinks.h"
-#include "Mac/PreferencePane/Log/PaneLog.h"
+#include "Mac/PaneLog/PaneLog.h"
 #include "Mac/PreferencePane/Helpers/PaneStrings.h"
 #include "Mac/PreferencePane/Helpers/WindowAnalytics.h"
 #include "Platform/bluetooth/BluezGattCentral.h"

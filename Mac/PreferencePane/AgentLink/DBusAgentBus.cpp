@@ -7,7 +7,7 @@
 
 #include "Mac/PreferencePane/AgentLink/DBusAgentCall.h"
 #include "Mac/PreferencePane/AgentLink/DBusAgentCallsForThread.h"
-#include "Mac/PreferencePane/Log/PaneLog.h"
+#include "Mac/PaneLog/PaneLog.h"
 #include "Platform/ipc/BusDriver.h"
 #include "Platform/ipc/BusNames.h"
 #include "Platform/ipc/DaemonAccessClient.h"

@@ -4,7 +4,7 @@
 
 #include <exception>
 
-#include "Mac/PreferencePane/Log/PaneLog.h"
+#include "Mac/PaneLog/PaneLog.h"
 #include "Platform/ipc/DaemonAccessClient.h"
 #include "Platform/ipc/MethodServer.h"
 #include "Platform/ipc/UserInfoCodec.h"

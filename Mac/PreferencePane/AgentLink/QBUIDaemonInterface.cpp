@@ -5,7 +5,7 @@
 #include <exception>
 #include <system_error>
 
-#include "Mac/PreferencePane/Log/PaneLog.h"
+#include "Mac/PaneLog/PaneLog.h"
 #include "Platform/defaults/UserDefaults.h"
 #include "Platform/plist/File.h"
 

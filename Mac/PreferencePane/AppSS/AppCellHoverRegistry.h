@@ -7,7 +7,7 @@
 
 #include <map>
 
-#include "Mac/PreferencePane/Log/PaneLog.h"
+#include "Mac/PaneLog/PaneLog.h"
 
 namespace prefpane::appcells {
 

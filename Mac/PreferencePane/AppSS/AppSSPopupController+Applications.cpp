@@ -13,7 +13,7 @@
 #include "Mac/PreferencePane/AppSS/AppSSOpenPanelProxyModel.h"
 #include "Mac/PreferencePane/AppSS/AppSSPopupController.h"
 #include "Mac/PreferencePane/Controls/QBUIThumbSwitch.h"
-#include "Mac/PreferencePane/Log/PaneLog.h"
+#include "Mac/PaneLog/PaneLog.h"
 #include "Mac/PreferencePane/Helpers/PaneStrings.h"
 #include "Mac/PreferencePane/Pages/DeviceViewController.h"
 

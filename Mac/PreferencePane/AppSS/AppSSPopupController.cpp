@@ -20,7 +20,7 @@
 #include "Mac/PreferencePane/AppSS/AppSSApplicationList.h"
 #include "Mac/PreferencePane/Assignment/AssignmentPictures.h"
 #include "Mac/PreferencePane/Controls/QBUIThumbSwitch.h"
-#include "Mac/PreferencePane/Log/PaneLog.h"
+#include "Mac/PaneLog/PaneLog.h"
 #include "Mac/PreferencePane/Helpers/PaneStrings.h"
 #include "Mac/PreferencePane/Pages/KeyboardWithHotspotsBaseController.h"
 #include "Mac/PreferencePane/Pages/MouseWithHotspotsBaseController.h"

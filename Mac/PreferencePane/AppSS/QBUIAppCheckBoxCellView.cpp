@@ -1,7 +1,7 @@
 #include "Mac/PreferencePane/AppSS/QBUIAppCheckBoxCellView.h"
 
 #include "Mac/CorvUIControls/RoundedButtonGeometry.h"
-#include "Mac/PreferencePane/Log/PaneLog.h"
+#include "Mac/PaneLog/PaneLog.h"
 
 QBUIAppCheckBoxCellView::QBUIAppCheckBoxCellView(const QRect& frame, QTableWidget* table, const QString& identifier,
                                                  bool hasCheckBox, bool hasMetaText)

@@ -7,7 +7,7 @@
 #include "Mac/PreferencePane/AppSS/AppCellHoverRegistry.h"
 #include "Mac/PreferencePane/AppSS/AppCellPalette.h"
 #include "Mac/PreferencePane/Controls/ElidedText.h"
-#include "Mac/PreferencePane/Log/PaneLog.h"
+#include "Mac/PaneLog/PaneLog.h"
 
 using prefpane::paneLog;
 using namespace prefpane::appcells;

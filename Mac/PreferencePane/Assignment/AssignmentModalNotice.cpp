@@ -9,7 +9,7 @@
 #include "Mac/PreferencePane/Assignment/AssignmentWindow.h"
 #include "Mac/PreferencePane/Helpers/GeneralSettings.h"
 #include "Mac/PreferencePane/Notices/NoticeCatalogue.h"
-#include "Mac/PreferencePane/Log/PaneLog.h"
+#include "Mac/PaneLog/PaneLog.h"
 #include "Mac/PreferencePane/Sheets/ModalNotificationQueue.h"
 #include "Mac/PreferencePane/Sheets/NotificationSettings.h"
 #include "Platform/runloop/RunLoop.h"

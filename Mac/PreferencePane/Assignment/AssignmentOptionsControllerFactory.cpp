@@ -1,6 +1,6 @@
 #include "Mac/PreferencePane/Assignment/AssignmentOptionsControllerFactory.h"
 
-#include "Mac/PreferencePane/Log/PaneLog.h"
+#include "Mac/PaneLog/PaneLog.h"
 
 namespace prefpane {
 

@@ -7,7 +7,7 @@
 
 #include "Mac/Common/Utils/FoldedWildcardPattern.h"
 #include "Mac/PreferencePane/Assignment/Plugins/PluginFiles.h"
-#include "Mac/PreferencePane/Log/PaneLog.h"
+#include "Mac/PaneLog/PaneLog.h"
 
 namespace prefpane {
 

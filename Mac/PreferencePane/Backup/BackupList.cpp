@@ -10,7 +10,7 @@
 
 #include "Mac/Common/FoundationAdditions/NSNumber+CORVAdditions.h"
 #include "Mac/Common/Utils/NSJSONSerialization+CorvaneAdditions.h"
-#include "Mac/PreferencePane/Log/PaneLog.h"
+#include "Mac/PaneLog/PaneLog.h"
 
 namespace prefpane::BackupList {
 

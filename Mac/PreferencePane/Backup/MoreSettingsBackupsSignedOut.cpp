@@ -7,7 +7,7 @@
 #include "Mac/PreferencePane/Backup/BackupPages.h"
 #include "Mac/PreferencePane/Backup/BackupWindow.h"
 #include "Mac/PreferencePane/Pages/DeviceViewController.h"
-#include "Mac/PreferencePane/Log/PaneLog.h"
+#include "Mac/PaneLog/PaneLog.h"
 #include "Mac/PreferencePane/Helpers/PaneStrings.h"
 #include "Mac/PreferencePane/Sheets/ModalNotificationQueue.h"
 

@@ -8,7 +8,7 @@
 
 #include "Mac/CorvUIControls/FontLookup.h"
 #include "Mac/CorvUIControls/NSColor+CorvaneAdditions.h"
-#include "Mac/PreferencePane/Log/PaneLog.h"
+#include "Mac/PaneLog/PaneLog.h"
 
 namespace {
 constexpr const char* kTag = "Untagged";

@@ -1,6 +1,6 @@
 #include "Mac/PreferencePane/Helpers/GeneralSettings.h"
 
-#include "Mac/PreferencePane/Log/PaneLog.h"
+#include "Mac/PaneLog/PaneLog.h"
 #include "Platform/plist/File.h"
 
 namespace prefpane {

@@ -4,7 +4,7 @@
 
 #include "Mac/Common/OtherAdditions/Task.h"
 #include "Mac/PreferencePane/AgentLink/QBUIDaemonInterface.h"
-#include "Mac/PreferencePane/Log/PaneLog.h"
+#include "Mac/PaneLog/PaneLog.h"
 #include "Platform/defaults/UserDefaults.h"
 
 namespace prefpane {

@@ -4,7 +4,7 @@
 
 #include "CORVAnalytics/CORVAnalytics.h"
 #include "Mac/Common/Analytics/QBAnalytics.h"
-#include "Mac/PreferencePane/Log/PaneLog.h"
+#include "Mac/PaneLog/PaneLog.h"
 
 namespace prefpane::WindowAnalytics {
 namespace {

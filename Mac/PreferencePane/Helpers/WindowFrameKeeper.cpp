@@ -2,7 +2,7 @@
 
 #include <QEvent>
 
-#include "Mac/PreferencePane/Log/PaneLog.h"
+#include "Mac/PaneLog/PaneLog.h"
 #include "Platform/defaults/UserDefaults.h"
 
 namespace prefpane {

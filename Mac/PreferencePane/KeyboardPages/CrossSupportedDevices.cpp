@@ -4,7 +4,7 @@
 
 #include "Mac/Common/OtherAdditions/PathUtils.h"
 #include "Mac/Common/Utils/NSJSONSerialization+CorvaneAdditions.h"
-#include "Mac/PreferencePane/Log/PaneLog.h"
+#include "Mac/PaneLog/PaneLog.h"
 
 namespace prefpane::keyboardpages {
 

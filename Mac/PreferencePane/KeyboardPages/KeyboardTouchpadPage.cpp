@@ -11,7 +11,7 @@
 #include "Mac/PreferencePane/KeyboardPages/TouchPageTables.h"
 #include "Mac/PreferencePane/Pages/AgentValues.h"
 #include "Mac/PreferencePane/Pages/PageFades.h"
-#include "Mac/PreferencePane/Log/PaneLog.h"
+#include "Mac/PaneLog/PaneLog.h"
 #include "Mac/PreferencePane/Helpers/PaneResources.h"
 #include "Mac/PreferencePane/Helpers/PaneStrings.h"
 #include "Mac/PreferencePane/KeyboardPages/TouchSettingsAnalytics.h"

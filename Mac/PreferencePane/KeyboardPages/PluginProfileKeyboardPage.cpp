@@ -11,7 +11,7 @@
 #include "Mac/PreferencePane/Assignment/Plugins/PluginFiles.h"
 #include "Mac/PreferencePane/KeyboardPages/PluginMetadataReader.h"
 #include "Mac/PreferencePane/Pages/AgentValues.h"
-#include "Mac/PreferencePane/Log/PaneLog.h"
+#include "Mac/PaneLog/PaneLog.h"
 #include "Mac/PreferencePane/Helpers/PaneStrings.h"
 #include "Mac/PreferencePane/Account/QBSSO.h"
 #include "Mac/PreferencePane/Pages/PageShell.h"

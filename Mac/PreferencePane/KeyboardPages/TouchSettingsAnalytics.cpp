@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "Mac/Common/Analytics/QBAnalytics.h"
-#include "Mac/PreferencePane/Log/PaneLog.h"
+#include "Mac/PaneLog/PaneLog.h"
 #include "Mac/PreferencePane/Helpers/WindowAnalytics.h"
 
 namespace prefpane {

@@ -6,7 +6,7 @@
 #include "Mac/CorvUIControls/UIStrings.h"
 #include "Mac/PreferencePane/Helpers/GeneralSettings.h"
 #include "Mac/PreferencePane/MoreSettings/MoreSettingsKeys.h"
-#include "Mac/PreferencePane/Log/PaneLog.h"
+#include "Mac/PaneLog/PaneLog.h"
 #include "Mac/PreferencePane/Helpers/PaneStrings.h"
 
 namespace prefpane {

@@ -2,7 +2,7 @@
 
 #include "Mac/PreferencePane/MoreSettings/MoreSettingsKeys.h"
 #include "Mac/PreferencePane/Pages/DeviceViewController.h"
-#include "Mac/PreferencePane/Log/PaneLog.h"
+#include "Mac/PaneLog/PaneLog.h"
 #include "Mac/PreferencePane/Helpers/PaneStrings.h"
 
 namespace prefpane {

@@ -4,7 +4,7 @@
 #include <QVBoxLayout>
 
 #include "Mac/PreferencePane/MoreSettings/MoreSettingsKeys.h"
-#include "Mac/PreferencePane/Log/PaneLog.h"
+#include "Mac/PaneLog/PaneLog.h"
 #include "Mac/PreferencePane/Helpers/PaneStrings.h"
 #include "Platform/defaults/UserDefaults.h"
 

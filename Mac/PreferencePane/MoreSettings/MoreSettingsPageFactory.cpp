@@ -6,7 +6,7 @@
 #include "Mac/PreferencePane/MoreSettings/MoreSettingsKeyboardFamily.h"
 #include "Mac/PreferencePane/MoreSettings/MoreSettingsScrollingViewController.h"
 #include "Mac/PreferencePane/MousePages/MousePageClass.h"
-#include "Mac/PreferencePane/Log/PaneLog.h"
+#include "Mac/PaneLog/PaneLog.h"
 
 namespace prefpane {
 

@@ -2,7 +2,7 @@
 
 #include "Mac/CorvUIControls/SystemLinks.h"
 #include "Mac/Common/OtherAdditions/AgentNotifications.h"
-#include "Mac/PreferencePane/Log/PaneLog.h"
+#include "Mac/PaneLog/PaneLog.h"
 #include "Mac/PreferencePane/MoreSettings/MoreSettingsWindow.h"
 #include "Mac/PreferencePane/Sheets/ModalNotificationQueue.h"
 #include "Platform/defaults/UserDefaults.h"

@@ -7,7 +7,7 @@
 #include "Mac/PreferencePane/AppSS/AppSSPopupController.h"
 #include "Mac/PreferencePane/Helpers/GeneralSettings.h"
 #include "Mac/PreferencePane/MoreSettings/MoreSettingsKeys.h"
-#include "Mac/PreferencePane/Log/PaneLog.h"
+#include "Mac/PaneLog/PaneLog.h"
 #include "Mac/PreferencePane/Helpers/PaneStrings.h"
 #include "Mac/PreferencePane/Sheets/GenericModalNotificationViewController.h"
 

@@ -3,7 +3,7 @@
 #include <QScrollBar>
 #include <QStackedLayout>
 
-#include "Mac/PreferencePane/Log/PaneLog.h"
+#include "Mac/PaneLog/PaneLog.h"
 
 namespace prefpane {
 

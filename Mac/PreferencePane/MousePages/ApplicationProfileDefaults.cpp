@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "Mac/PreferencePane/AgentLink/QBDaemonProxy.h"
-#include "Mac/PreferencePane/Log/PaneLog.h"
+#include "Mac/PaneLog/PaneLog.h"
 #include "Mac/PreferencePane/Helpers/PaneStrings.h"
 
 namespace prefpane::mousepages {

@@ -25,7 +25,7 @@
 #include "Mac/PreferencePane/AgentLink/QBDaemonProxy.h"
 #include "Mac/PreferencePane/Pages/SettingsMerge.h"
 #include "Mac/PreferencePane/Pages/PMouseSharedBaseController.h"
-#include "Mac/PreferencePane/Log/PaneLog.h"
+#include "Mac/PaneLog/PaneLog.h"
 #include "Mac/PreferencePane/Helpers/PaneResources.h"
 #include "Mac/PreferencePane/Pages/PageShell.h"
 

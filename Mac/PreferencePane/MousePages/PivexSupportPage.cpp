@@ -5,7 +5,7 @@
 
 #include "Mac/Common/FoundationAdditions/NSLocale+CorvaneAdditions.h"
 #include "Mac/PreferencePane/MousePages/MousePageAddresses.h"
-#include "Mac/PreferencePane/Log/PaneLog.h"
+#include "Mac/PaneLog/PaneLog.h"
 #include "Mac/PreferencePane/Helpers/PaneResources.h"
 
 namespace prefpane::mousepages {

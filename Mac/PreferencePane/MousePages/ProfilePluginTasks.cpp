@@ -4,7 +4,7 @@
 #include "Mac/PreferencePane/Assignment/PluginLocalizedStringReader.h"
 #include "Mac/PreferencePane/KeyboardPages/PluginMetadataReader.h"
 #include "Mac/PreferencePane/Pages/AgentValues.h"
-#include "Mac/PreferencePane/Log/PaneLog.h"
+#include "Mac/PaneLog/PaneLog.h"
 
 namespace prefpane::mousepages {
 

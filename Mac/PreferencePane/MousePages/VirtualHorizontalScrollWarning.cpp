@@ -6,7 +6,7 @@
 
 #include "Mac/CorvUIControls/SystemLinks.h"
 #include "Mac/PreferencePane/Helpers/GeneralSettings.h"
-#include "Mac/PreferencePane/Log/PaneLog.h"
+#include "Mac/PaneLog/PaneLog.h"
 #include "Mac/PreferencePane/Pages/PageShell.h"
 #include "Mac/PreferencePane/Sheets/ModalNotificationQueue.h"
 #include "Mac/PreferencePane/Sheets/NotificationSettings.h"

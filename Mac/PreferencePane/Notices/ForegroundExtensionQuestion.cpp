@@ -4,7 +4,7 @@
 
 #include "Mac/PreferencePane/AgentLink/QBDaemonProxy.h"
 #include "Mac/PreferencePane/Helpers/DaemonGlobalSettingsKey.h"
-#include "Mac/PreferencePane/Log/PaneLog.h"
+#include "Mac/PaneLog/PaneLog.h"
 #include "Mac/PreferencePane/Helpers/PaneStrings.h"
 #include "Platform/desktop/GnomeShellForegroundSource.h"
 

@@ -4,7 +4,7 @@
 
 #include "Mac/PreferencePane/Notices/GenericModalNewSoftwareConfigNotificationViewController.h"
 #include "Mac/PreferencePane/Notices/VelmoraSupportModalNotificationViewController.h"
-#include "Mac/PreferencePane/Log/PaneLog.h"
+#include "Mac/PaneLog/PaneLog.h"
 #include "Mac/PreferencePane/Sheets/GenericModalNotificationWithTitleViewController.h"
 #include "Mac/PreferencePane/Sheets/NotificationSettings.h"
 

@@ -3,7 +3,7 @@
 #include <QVBoxLayout>
 
 #include "Mac/Onboarder/WebEngineSandbox.h"
-#include "Mac/PreferencePane/Log/PaneLog.h"
+#include "Mac/PaneLog/PaneLog.h"
 #include "Mac/PreferencePane/Sheets/NotificationSettings.h"
 
 namespace onboarder {

@@ -1,6 +1,6 @@
 #include "Mac/PreferencePane/Onboarding/VantorOnboardingViewController.h"
 
-#include "Mac/PreferencePane/Log/PaneLog.h"
+#include "Mac/PaneLog/PaneLog.h"
 #include "Mac/PreferencePane/Helpers/PaneStrings.h"
 
 namespace prefpane {

@@ -5,7 +5,7 @@
 #include "Mac/Common/Analytics/QBAnalytics.h"
 #include "Mac/PreferencePane/AgentLink/QBDaemonProxy.h"
 #include "Mac/PreferencePane/Pages/SettingsMerge.h"
-#include "Mac/PreferencePane/Log/PaneLog.h"
+#include "Mac/PaneLog/PaneLog.h"
 #include "Mac/PreferencePane/Helpers/WindowAnalytics.h"
 
 namespace prefpane::mousepages {

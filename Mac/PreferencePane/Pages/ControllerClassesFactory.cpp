@@ -1,6 +1,6 @@
 #include "Mac/PreferencePane/Pages/ControllerClassesFactory.h"
 
-#include "Mac/PreferencePane/Log/PaneLog.h"
+#include "Mac/PaneLog/PaneLog.h"
 #include "Mac/PreferencePane/Pages/DeviceViewController.h"
 
 namespace prefpane {

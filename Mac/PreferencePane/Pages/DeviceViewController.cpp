@@ -7,7 +7,7 @@
 #include "Mac/PreferencePane/AgentLink/QBUIDaemonInterface.h"
 #include "Mac/PreferencePane/Helpers/DaemonGlobalSettingsKey.h"
 #include "Mac/PreferencePane/Pages/PageShell.h"
-#include "Mac/PreferencePane/Log/PaneLog.h"
+#include "Mac/PaneLog/PaneLog.h"
 #include "Mac/PreferencePane/Helpers/WindowAnalytics.h"
 
 namespace prefpane {

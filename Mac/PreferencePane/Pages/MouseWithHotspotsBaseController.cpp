@@ -15,7 +15,7 @@
 #include "Mac/PreferencePane/Pages/PageFades.h"
 #include "Mac/PreferencePane/Pages/PageShell.h"
 #include "Mac/PreferencePane/Pages/QBGestureSync2.h"
-#include "Mac/PreferencePane/Log/PaneLog.h"
+#include "Mac/PaneLog/PaneLog.h"
 #include "Mac/PreferencePane/Helpers/TaskIdMappings.h"
 #include "Mac/PreferencePane/Helpers/WindowAnalytics.h"
 

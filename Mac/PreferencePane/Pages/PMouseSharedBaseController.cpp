@@ -15,7 +15,7 @@
 #include "Mac/PreferencePane/Pages/DeviceSupportAddress.h"
 #include "Mac/PreferencePane/Pages/PageFades.h"
 #include "Mac/PreferencePane/Pages/PageShell.h"
-#include "Mac/PreferencePane/Log/PaneLog.h"
+#include "Mac/PaneLog/PaneLog.h"
 #include "Mac/PreferencePane/Helpers/PaneStrings.h"
 #include "Mac/PreferencePane/Sheets/GenericModalNotificationViewController.h"
 #include "Mac/PreferencePane/Sheets/ModalNotificationQueue.h"

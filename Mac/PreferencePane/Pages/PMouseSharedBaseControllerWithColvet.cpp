@@ -3,7 +3,7 @@
 #include "Mac/PreferencePane/AgentLink/QBDaemonProxy.h"
 #include "Mac/PreferencePane/AgentLink/QBUIDaemonInterface.h"
 #include "Mac/PreferencePane/Helpers/ColvetPairs.h"
-#include "Mac/PreferencePane/Log/PaneLog.h"
+#include "Mac/PaneLog/PaneLog.h"
 #include "Mac/PreferencePane/Pages/PageFades.h"
 #include "Mac/PreferencePane/Pages/PageSettingsKeys.h"
 #include "Mac/PreferencePane/Pages/PageShell.h"

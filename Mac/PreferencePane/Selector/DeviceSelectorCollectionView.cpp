@@ -6,7 +6,7 @@
 #include <QScrollArea>
 
 #include "Mac/CorvUIControls/NSColor+CorvaneAdditions.h"
-#include "Mac/PreferencePane/Log/PaneLog.h"
+#include "Mac/PaneLog/PaneLog.h"
 
 namespace prefpane {
 

@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 
 #include "Mac/CorvUIControls/NamedImages.h"
-#include "Mac/PreferencePane/Log/PaneLog.h"
+#include "Mac/PaneLog/PaneLog.h"
 #include "Mac/PreferencePane/Pages/PageShell.h"
 
 namespace prefpane {

@@ -4,7 +4,7 @@
 #include <QVBoxLayout>
 
 #include "Mac/CorvUIControls/NSColor+CorvaneAdditions.h"
-#include "Mac/PreferencePane/Log/PaneLog.h"
+#include "Mac/PaneLog/PaneLog.h"
 #include "Mac/PreferencePane/Sheets/SheetPlacement.h"
 
 namespace prefpane {

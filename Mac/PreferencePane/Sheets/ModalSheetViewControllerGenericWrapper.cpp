@@ -1,6 +1,6 @@
 #include "Mac/PreferencePane/Sheets/ModalSheetViewControllerGenericWrapper.h"
 
-#include "Mac/PreferencePane/Log/PaneLog.h"
+#include "Mac/PaneLog/PaneLog.h"
 
 namespace prefpane {
 

@@ -1,6 +1,6 @@
 #include "Mac/PreferencePane/Sheets/ModalSheetViewControllerWrapper.h"
 
-#include "Mac/PreferencePane/Log/PaneLog.h"
+#include "Mac/PaneLog/PaneLog.h"
 
 namespace prefpane {
 

@@ -5,7 +5,7 @@
 
 #include "Mac/Common/FoundationAdditions/NSData+VoZAdditions.h"
 #include "Mac/Common/Resources/ResourceKey.h"
-#include "Mac/PreferencePane/Log/PaneLog.h"
+#include "Mac/PaneLog/PaneLog.h"
 
 namespace prefpane {
 

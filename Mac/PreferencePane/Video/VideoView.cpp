@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 #include <QVideoFrame>
 
-#include "Mac/PreferencePane/Log/PaneLog.h"
+#include "Mac/PaneLog/PaneLog.h"
 
 namespace prefpane {
 

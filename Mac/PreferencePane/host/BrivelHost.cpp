@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <system_error>
 
-#include "Mac/PreferencePane/Log/PaneLog.h"
+#include "Mac/PaneLog/PaneLog.h"
 
 namespace brivel {
 

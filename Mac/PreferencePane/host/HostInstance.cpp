@@ -3,7 +3,7 @@
 #include <sdbus-c++/sdbus-c++.h>
 #include <unistd.h>
 
-#include "Mac/PreferencePane/Log/PaneLog.h"
+#include "Mac/PaneLog/PaneLog.h"
 #include "Platform/ipc/BusDriver.h"
 #include "Platform/ipc/MethodServer.h"
 #include "Platform/ipc/NameOwner.h"

@@ -12,7 +12,7 @@
 
 #include "Platform/runloop/QtMainLoop.h"
 #include "Mac/Onboarder/OnboarderScheme.h"
-#include "Mac/PreferencePane/Log/PaneLog.h"
+#include "Mac/PaneLog/PaneLog.h"
 #include "Mac/PreferencePane/host/BrivelHost.h"
 #include "Mac/PreferencePane/host/HostArguments.h"
 #include "Mac/PreferencePane/host/HostInstance.h"

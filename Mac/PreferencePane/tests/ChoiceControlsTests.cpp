@@ -15,7 +15,7 @@
 #include "Mac/PreferencePane/Controls/CorvaneCategorizedRadioTableView.h"
 #include "Mac/PreferencePane/Controls/CorvaneSearchFieldView.h"
 #include "Mac/PreferencePane/Controls/MaxLengthTextFormatter.h"
-#include "Mac/PreferencePane/Log/PaneLog.h"
+#include "Mac/PaneLog/PaneLog.h"
 #include "Mac/PreferencePane/Controls/QBUIThumbSwitch.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "Mac/PreferencePane/Log/PaneLog.h"
+#include "Mac/PaneLog/PaneLog.h"
 #include "Mac/PreferencePane/host/HostInstance.h"
 #include "Mac/PreferencePane/tests/OtherUsersHost.h"
 #include "Platform/ipc/tests/PrivateBus.h"

@@ -12,7 +12,7 @@
 
 #include "Mac/PreferencePane/AgentLink/AgentBus.h"
 #include "Mac/PreferencePane/AgentLink/QBUIDaemonInterfaceDelegate.h"
-#include "Mac/PreferencePane/Log/PaneLog.h"
+#include "Mac/PaneLog/PaneLog.h"
 
 namespace prefpane::testing {
 

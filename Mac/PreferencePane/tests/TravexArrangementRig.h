@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "Mac/PreferencePane/Pages/Travex/QBUIMonitorConfigurationView.h"
-#include "Mac/PreferencePane/Log/PaneLog.h"
+#include "Mac/PaneLog/PaneLog.h"
 #include "Mac/PreferencePane/tests/NoAgentLink.h"
 #include "Mac/PreferencePane/tests/SteppedAnimationDriver.h"
 

@@ -25,15 +25,15 @@ DOWNWARD = {
     "PreferencePane/PrefsPane.cpp":
         "#include \"PrefsPane.h\"\n#include \"Sheets/Sheet.h\"\n#include <Mac/Onboarder/Tour.h>\n",
     "PreferencePane/CMakeLists.txt":
-        "corv_library(corv_prefpane_log STATIC SOURCES Log/PaneLog.cpp)\n"
         "# The shell's library links the rooms below it.\n"
         "corv_library(corv_prefpane_core STATIC\n  SOURCES PrefsPane.cpp\n"
         "  PUBLIC_LIBS corv_prefpane_log corv_onboarder corv_page_pictures)\n"
         "include(Pages/Pages.cmake)\nadd_subdirectory(Sheets)\n"
         "corv_test(prefpane_tests SOURCES tests/PaneTests.cpp LIBS corv_prefpane_core)\n",
-    "PreferencePane/Helpers/PaneStrings.h": "#pragma once\n#include \"../Log/PaneLog.h\"\n",
-    "PreferencePane/Log/PaneLog.h": "#pragma once\n// #include \"PrefsPane.h\" would run upward\n",
-    "PreferencePane/Log/PaneLog.cpp": "#include \"PaneLog.h\"\n",
+    "PreferencePane/Helpers/PaneStrings.h": "#pragma once\n#include \"../../PaneLog/PaneLog.h\"\n",
+    "PaneLog/PaneLog.h": "#pragma once\n// #include \"PrefsPane.h\" would run upward\n",
+    "PaneLog/PaneLog.cpp": "#include \"PaneLog.h\"\n",
+    "PaneLog/CMakeLists.txt": "corv_library(corv_prefpane_log STATIC SOURCES PaneLog.cpp)\n",
     "PreferencePane/Pages/Page.h":
         "#pragma once\n#include \"../Sheets/Sheet.h\"\n#include \"Mac/PreferencePane/Helpers/PaneStrings.h\"\n",
     "PreferencePane/Pages/Page.cpp": "#include \"Page.h\"\n",
@@ -44,12 +44,12 @@ DOWNWARD = {
         "target_sources(corv_page_pictures PRIVATE Pages/Hotspots.cpp)\n",
     "PreferencePane/Pages/Hotspots.cpp": "#include \"Page.h\"\n",
     "PreferencePane/Pages/tests/PageTests.cpp": "#include \"Mac/PreferencePane/PrefsPane.h\"\n",
-    "PreferencePane/Sheets/Sheet.h": "#pragma once\n#include \"Mac/PreferencePane/Log/PaneLog.h\"\n",
+    "PreferencePane/Sheets/Sheet.h": "#pragma once\n#include \"Mac/PaneLog/PaneLog.h\"\n",
     "PreferencePane/Sheets/Sheet.cpp": "#include \"Sheet.h\"\n",
     "PreferencePane/Sheets/CMakeLists.txt":
         "corv_library(corv_sheets STATIC SOURCES Sheet.cpp LIBS corv_prefpane_log)\n",
     "Onboarder/Tour.h": "#pragma once\nclass Tour {};\n",
-    "Onboarder/Tour.cpp": "#include \"Tour.h\"\n#include \"Mac/PreferencePane/Log/PaneLog.h\"\n",
+    "Onboarder/Tour.cpp": "#include \"Tour.h\"\n#include \"Mac/PaneLog/PaneLog.h\"\n",
     "Onboarder/CMakeLists.txt":
         "corv_library(corv_onboarder STATIC SOURCES Tour.cpp LIBS corv_plist corv_prefpane_log)\n",
 }
@@ -80,7 +80,7 @@ class WindowRoomLayersCheck(unittest.TestCase):
         self.assertNotIn("source(s)", output)
 
     def test_each_upward_use_is_reported_where_it_stands(self):
-        sheet = "#pragma once\n#include \"Mac/PreferencePane/Log/PaneLog.h\"\n"
+        sheet = "#pragma once\n#include \"Mac/PaneLog/PaneLog.h\"\n"
         cases = [
             ("an include from the clone's root",
              {"PreferencePane/Sheets/Sheet.h": sheet + "#include \"Mac/PreferencePane/Pages/Page.h\"\n"},
@@ -146,7 +146,7 @@ class WindowRoomLayersCheck(unittest.TestCase):
             ("the shell's library holding a page",
              {"PreferencePane/CMakeLists.txt": DOWNWARD["PreferencePane/CMakeLists.txt"].replace(
                  "SOURCES PrefsPane.cpp\n", "SOURCES PrefsPane.cpp Pages/Page.cpp\n")},
-             "Mac/PreferencePane/CMakeLists.txt:4: corv_prefpane_core holds sources of the rooms shell, Pages"),
+             "Mac/PreferencePane/CMakeLists.txt:3: corv_prefpane_core holds sources of the rooms shell, Pages"),
             ("a part feeding the shell's library a page",
              {"PreferencePane/Pages/Pages.cmake":
                   "corv_library(corv_page_pictures STATIC SOURCES Pages/Page.cpp Pages/Pictures.cpp)\n"

@@ -20,7 +20,7 @@
 #include "Mac/PreferencePane/AppSS/QBUIBadge.h"
 #include "Mac/PreferencePane/AppSS/QBUISeparatorRowTableCellView.h"
 #include "Mac/PreferencePane/Assignment/AssignmentPictures.h"
-#include "Mac/PreferencePane/Log/PaneLog.h"
+#include "Mac/PaneLog/PaneLog.h"
 #include "Mac/PreferencePane/tests/BuildWindowTexts.h"
 
 namespace prefpane {

@@ -11,7 +11,7 @@
 #include "Mac/CorvUIControls/HIDUtils.h"
 #include "Mac/CorvUIControls/NSColor+CorvaneAdditions.h"
 #include "Mac/PreferencePane/Assignment/Capture/KeyboardUsageOfScanCode.h"
-#include "Mac/PreferencePane/Log/PaneLog.h"
+#include "Mac/PaneLog/PaneLog.h"
 
 namespace prefpane {
 

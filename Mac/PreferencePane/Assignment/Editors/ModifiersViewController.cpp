@@ -5,7 +5,7 @@
 #include "Mac/PreferencePane/Assignment/AssignmentModalNotice.h"
 #include "Mac/PreferencePane/Assignment/Editors/ClickViewController.h"
 #include "Mac/PreferencePane/Assignment/Editors/KeystrokeEditorParts.h"
-#include "Mac/PreferencePane/Log/PaneLog.h"
+#include "Mac/PaneLog/PaneLog.h"
 #include "Mac/PreferencePane/Helpers/PaneResources.h"
 
 namespace prefpane {

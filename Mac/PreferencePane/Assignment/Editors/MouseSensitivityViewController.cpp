@@ -8,7 +8,7 @@
 #include "Mac/PreferencePane/Assignment/AssignmentPage.h"
 #include "Mac/PreferencePane/Assignment/AssignmentWindow.h"
 #include "Mac/PreferencePane/Assignment/Editors/KeystrokeEditorParts.h"
-#include "Mac/PreferencePane/Log/PaneLog.h"
+#include "Mac/PaneLog/PaneLog.h"
 #include "Mac/PreferencePane/Helpers/PaneResources.h"
 #include "Mac/PreferencePane/Helpers/PrefDeviceModel.h"
 #include "Mac/PreferencePane/Helpers/WindowAnalytics.h"

@@ -15,7 +15,7 @@
 #include "Mac/PreferencePane/Assignment/Emoji/EmojiEditorSteps.h"
 #include "Mac/PreferencePane/Assignment/Emoji/EmojiText.h"
 #include "Mac/PreferencePane/Controls/ElidedText.h"
-#include "Mac/PreferencePane/Log/PaneLog.h"
+#include "Mac/PaneLog/PaneLog.h"
 #include "Mac/PreferencePane/Helpers/PaneResources.h"
 #include "Mac/PreferencePane/Helpers/PrefDeviceModel.h"
 #include "Mac/PreferencePane/Helpers/WindowAnalytics.h"

@@ -17,7 +17,7 @@
 #include "Mac/PreferencePane/Assignment/Editors/KeystrokeEditorParts.h"
 #include "Mac/PreferencePane/Assignment/Gestures/GestureSettings.h"
 #include "Mac/PreferencePane/Helpers/GeneralSettings.h"
-#include "Mac/PreferencePane/Log/PaneLog.h"
+#include "Mac/PaneLog/PaneLog.h"
 #include "Mac/PreferencePane/Helpers/PaneResources.h"
 #include "Mac/PreferencePane/Helpers/PrefDeviceModel.h"
 #include "Mac/PreferencePane/Helpers/WindowAnalytics.h"

@@ -13,7 +13,7 @@
 #include "Mac/PreferencePane/Assignment/Lists/OfferedAssignments.h"
 #include "Mac/PreferencePane/Assignment/Plugins/PluginAssignmentsReader.h"
 #include "Mac/PreferencePane/Assignment/Plugins/PluginFiles.h"
-#include "Mac/PreferencePane/Log/PaneLog.h"
+#include "Mac/PaneLog/PaneLog.h"
 #include "Mac/PreferencePane/Helpers/PaneResources.h"
 #include "Mac/PreferencePane/Helpers/PrefDeviceModel.h"
 

@@ -3,7 +3,7 @@
 #include "Mac/CorvUIControls/NSColor+CorvaneAdditions.h"
 #include "Mac/PreferencePane/Assignment/AssignmentKeys.h"
 #include "Mac/PreferencePane/Assignment/Gestures/AssignmentOptionsGestureEnableController.h"
-#include "Mac/PreferencePane/Log/PaneLog.h"
+#include "Mac/PaneLog/PaneLog.h"
 #include "Mac/PreferencePane/Helpers/PaneResources.h"
 
 namespace prefpane {

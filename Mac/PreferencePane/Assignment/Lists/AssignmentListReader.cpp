@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "Mac/PreferencePane/Log/PaneLog.h"
+#include "Mac/PaneLog/PaneLog.h"
 #include "Mac/PreferencePane/Helpers/PaneResources.h"
 #include "Platform/plist/File.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <map>
 
-#include "Mac/PreferencePane/Log/PaneLog.h"
+#include "Mac/PaneLog/PaneLog.h"
 
 namespace prefpane {
 

@@ -1,7 +1,7 @@
 #include "Mac/PreferencePane/Assignment/Lists/OfferedAssignments.h"
 
 #include "Mac/PreferencePane/Assignment/AssignmentKeys.h"
-#include "Mac/PreferencePane/Log/PaneLog.h"
+#include "Mac/PaneLog/PaneLog.h"
 
 namespace prefpane {
 

@@ -5,7 +5,7 @@
 #include "Mac/PreferencePane/Assignment/PluginLocalizedStringReader.h"
 #include "Mac/Common/Utils/FoldedWildcardPattern.h"
 #include "Mac/PreferencePane/Assignment/Plugins/PluginFiles.h"
-#include "Mac/PreferencePane/Log/PaneLog.h"
+#include "Mac/PaneLog/PaneLog.h"
 #include "Mac/PreferencePane/Helpers/PaneResources.h"
 
 namespace prefpane {

@@ -18,7 +18,7 @@
 #include "Mac/PreferencePane/Assignment/Lists/AssignmentListReader.h"
 #include "Mac/PreferencePane/Assignment/Lists/AssignmentMergeUtility.h"
 #include "Mac/PreferencePane/Assignment/Lists/OfferedAssignments.h"
-#include "Mac/PreferencePane/Log/PaneLog.h"
+#include "Mac/PaneLog/PaneLog.h"
 #include "Mac/PreferencePane/Helpers/PaneResources.h"
 #include "Mac/PreferencePane/Helpers/PrefDeviceModel.h"
 #include "Mac/PreferencePane/Helpers/WindowAnalytics.h"

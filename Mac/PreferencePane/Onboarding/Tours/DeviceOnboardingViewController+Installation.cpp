@@ -7,7 +7,7 @@
 #include "Mac/CorvUIControls/CorvaneProgressIndicator.h"
 #include "Mac/Common/OtherAdditions/PluginProfileLists.h"
 #include "Mac/PreferencePane/Onboarding/Tours/DeviceOnboardingViewController.h"
-#include "Mac/PreferencePane/Log/PaneLog.h"
+#include "Mac/PaneLog/PaneLog.h"
 
 namespace onboarder::tours {
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "Mac/PreferencePane/Onboarding/Tours/DeviceOnboardingViewController.h"
-#include "Mac/PreferencePane/Log/PaneLog.h"
+#include "Mac/PaneLog/PaneLog.h"
 
 namespace onboarder::tours {
 

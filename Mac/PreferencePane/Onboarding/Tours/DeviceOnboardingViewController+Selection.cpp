@@ -5,7 +5,7 @@
 #include <map>
 
 #include "Mac/PreferencePane/Onboarding/Tours/DeviceOnboardingViewController.h"
-#include "Mac/PreferencePane/Log/PaneLog.h"
+#include "Mac/PaneLog/PaneLog.h"
 
 namespace onboarder::tours {
 

@@ -15,7 +15,7 @@
 #include "Mac/CorvUIControls/CorvaneWebKitTextField.h"
 #include "Mac/CorvUIControls/NSColor+CorvaneAdditions.h"
 #include "Mac/CorvUIControls/QBStyleSheet.h"
-#include "Mac/PreferencePane/Log/PaneLog.h"
+#include "Mac/PaneLog/PaneLog.h"
 
 namespace onboarder::tours {
 

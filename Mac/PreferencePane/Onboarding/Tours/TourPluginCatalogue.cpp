@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "Mac/PreferencePane/Log/PaneLog.h"
+#include "Mac/PaneLog/PaneLog.h"
 
 namespace onboarder::tours {
 

@@ -1,7 +1,7 @@
 #include "Mac/PreferencePane/Onboarding/Tours/VantorOnboardingViewController.h"
 
 #include "Mac/PreferencePane/Onboarding/Tours/TourPluginCatalogue.h"
-#include "Mac/PreferencePane/Log/PaneLog.h"
+#include "Mac/PaneLog/PaneLog.h"
 
 namespace onboarder::tours {
 

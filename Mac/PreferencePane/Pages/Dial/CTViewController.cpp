@@ -12,7 +12,7 @@
 #include "Mac/PreferencePane/Pages/Dial/DialPicture.h"
 #include "Mac/PreferencePane/Pages/PageFades.h"
 #include "Mac/PreferencePane/Pages/SlidingTabBaseViewController.h"
-#include "Mac/PreferencePane/Log/PaneLog.h"
+#include "Mac/PaneLog/PaneLog.h"
 #include "Mac/PreferencePane/Helpers/PaneStrings.h"
 #include "Mac/PreferencePane/Pages/PageShell.h"
 #include "Mac/PreferencePane/Helpers/TaskIdMappings.h"

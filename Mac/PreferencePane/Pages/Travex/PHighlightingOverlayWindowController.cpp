@@ -1,7 +1,7 @@
 #include "Mac/PreferencePane/Pages/Travex/PHighlightingOverlayWindowController.h"
 
 #include "Mac/CorvUIControls/NSColor+CorvaneAdditions.h"
-#include "Mac/PreferencePane/Log/PaneLog.h"
+#include "Mac/PaneLog/PaneLog.h"
 
 namespace prefpane {
 

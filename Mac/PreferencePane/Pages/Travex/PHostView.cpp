@@ -8,7 +8,7 @@
 
 #include "Mac/PreferencePane/Pages/Travex/QBUIMonitorConfigurationView.h"
 #include "Mac/PreferencePane/Pages/Travex/UnflippedGeometry.h"
-#include "Mac/PreferencePane/Log/PaneLog.h"
+#include "Mac/PaneLog/PaneLog.h"
 
 namespace prefpane {
 

@@ -7,7 +7,7 @@
 #include "Mac/PreferencePane/Pages/DeviceViewController.h"
 #include "Mac/PreferencePane/Pages/Travex/PHostView.h"
 #include "Mac/PreferencePane/Pages/Travex/QBUIMonitorConfigurationView.h"
-#include "Mac/PreferencePane/Log/PaneLog.h"
+#include "Mac/PaneLog/PaneLog.h"
 #include "Mac/PreferencePane/Helpers/PaneStrings.h"
 
 namespace prefpane {

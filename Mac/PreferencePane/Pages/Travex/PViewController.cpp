@@ -15,7 +15,7 @@
 #include "Mac/CorvUIControls/NSColor+CorvaneAdditions.h"
 #include "Mac/PreferencePane/AgentLink/QBDaemonProxy.h"
 #include "Mac/PreferencePane/AgentLink/QBUIDaemonInterface.h"
-#include "Mac/PreferencePane/Log/PaneLog.h"
+#include "Mac/PaneLog/PaneLog.h"
 
 #include "Mac/PreferencePane/Pages/PageSettingsKeys.h"
 #include "Mac/PreferencePane/Pages/SlidingTabBaseViewController.h"

@@ -4,7 +4,7 @@
 #include <chrono>
 #include <iterator>
 
-#include "Mac/PreferencePane/Log/PaneLog.h"
+#include "Mac/PaneLog/PaneLog.h"
 
 namespace prefpane {
 

@@ -5,7 +5,7 @@
 #include <QWidget>
 
 #include "Mac/PreferencePane/Pages/Travex/UnflippedGeometry.h"
-#include "Mac/PreferencePane/Log/PaneLog.h"
+#include "Mac/PaneLog/PaneLog.h"
 
 namespace prefpane {
 

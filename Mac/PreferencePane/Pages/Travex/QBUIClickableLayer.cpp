@@ -4,7 +4,7 @@
 #include <QTimer>
 
 #include "Mac/PreferencePane/Pages/Travex/UnflippedGeometry.h"
-#include "Mac/PreferencePane/Log/PaneLog.h"
+#include "Mac/PaneLog/PaneLog.h"
 
 namespace prefpane {
 

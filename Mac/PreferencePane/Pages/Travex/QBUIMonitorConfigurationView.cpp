@@ -14,7 +14,7 @@
 #include "Mac/PreferencePane/Pages/Travex/PHostView.h"
 #include "Mac/PreferencePane/Pages/Travex/QBUIAddHostLayer.h"
 #include "Mac/PreferencePane/Pages/Travex/UnflippedGeometry.h"
-#include "Mac/PreferencePane/Log/PaneLog.h"
+#include "Mac/PaneLog/PaneLog.h"
 
 namespace prefpane {
 

@@ -7,7 +7,7 @@
 #include "Mac/CorvUIControls/NSColor+EmojiPickerAdditions.h"
 #include "Mac/PreferencePane/Assignment/Emoji/Controls/CorvaneEmojiStackView.h"
 #include "Mac/PreferencePane/Assignment/Emoji/Controls/CorvaneEmojiTabBarButtonView.h"
-#include "Mac/PreferencePane/Log/PaneLog.h"
+#include "Mac/PaneLog/PaneLog.h"
 
 namespace {
 constexpr const char* kTagProperty = "corvSegmentTag";

@@ -2,7 +2,7 @@
 
 #include "Mac/CorvUIControls/NSColor+EmojiPickerAdditions.h"
 #include "Mac/PreferencePane/Assignment/Emoji/Controls/EmojiPictures.h"
-#include "Mac/PreferencePane/Log/PaneLog.h"
+#include "Mac/PaneLog/PaneLog.h"
 
 CorvaneEmojiTabBarButtonView::CorvaneEmojiTabBarButtonView(QWidget* parent) : QPushButton(parent) {
   setFlat(true);

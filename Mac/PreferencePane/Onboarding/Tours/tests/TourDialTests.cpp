@@ -12,7 +12,7 @@
 #include "Mac/Common/OtherAdditions/PluginProfileLists.h"
 #include "Mac/PreferencePane/Onboarding/Tours/VantorOnboardingViewController.h"
 #include "Mac/PreferencePane/Onboarding/Tours/tests/TourDoubles.h"
-#include "Mac/PreferencePane/Log/PaneLog.h"
+#include "Mac/PaneLog/PaneLog.h"
 #include "Platform/runloop/ManualRunLoop.h"
 
 namespace onboarder::tours {

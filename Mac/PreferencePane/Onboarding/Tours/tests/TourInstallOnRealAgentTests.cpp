@@ -24,7 +24,7 @@
 #include "Mac/PreferencePane/Onboarding/Tours/DeviceOnboardingViewController.h"
 #include "Mac/PreferencePane/Onboarding/Tours/GuidedTours.h"
 #include "Mac/PreferencePane/Onboarding/Tours/tests/TourWindowOnRealAgent.h"
-#include "Mac/PreferencePane/Log/PaneLog.h"
+#include "Mac/PaneLog/PaneLog.h"
 #include "Mac/PreferencePane/Helpers/PaneResources.h"
 #include "Mac/PreferencePane/Selector/DeviceSelectorController.h"
 #include "Mac/PreferencePane/tests/WindowOnRealAgent.h"

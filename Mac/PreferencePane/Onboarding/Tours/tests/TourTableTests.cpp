@@ -16,7 +16,7 @@
 #include "Mac/PreferencePane/Onboarding/Tours/TourServices.h"
 #include "Mac/PreferencePane/Onboarding/Tours/VantorOnboardingViewController.h"
 #include "Mac/PreferencePane/Onboarding/Tours/tests/TourDoubles.h"
-#include "Mac/PreferencePane/Log/PaneLog.h"
+#include "Mac/PaneLog/PaneLog.h"
 #include "Mac/PreferencePane/Helpers/PaneResources.h"
 #include "Mac/PreferencePane/PrefsPaneTourServices.h"
 

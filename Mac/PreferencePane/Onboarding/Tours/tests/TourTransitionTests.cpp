@@ -13,7 +13,7 @@
 #include "Mac/CorvUIControls/CorvaneRoundedButtonView.h"
 #include "Mac/PreferencePane/Onboarding/Tours/DeviceOnboardingViewController.h"
 #include "Mac/PreferencePane/Onboarding/Tours/tests/TourDoubles.h"
-#include "Mac/PreferencePane/Log/PaneLog.h"
+#include "Mac/PaneLog/PaneLog.h"
 #include "Platform/runloop/ManualRunLoop.h"
 
 namespace onboarder::tours {

@@ -18,7 +18,7 @@
 #include "Mac/Common/tests/TempDir.h"
 #include "Mac/Daemon/app/tests/AgentProcess.h"
 #include "Mac/PreferencePane/Onboarding/GuidedTourInstall.h"
-#include "Mac/PreferencePane/Log/PaneLog.h"
+#include "Mac/PaneLog/PaneLog.h"
 #include "Mac/PreferencePane/Helpers/PaneResources.h"
 #include "Mac/PreferencePane/PrefsPaneTourServices.h"
 #include "Mac/PreferencePane/tests/WindowOnRealAgent.h"

@@ -1,4 +1,4 @@
-#include "Mac/PreferencePane/Log/PaneLog.h"
+#include "Mac/PaneLog/PaneLog.h"
 
 #include <cstdarg>
 #include <cstdio>
