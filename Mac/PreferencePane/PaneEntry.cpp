@@ -81,7 +81,7 @@ class PaneRuntime final : public brivel::PreferencePane {
     // The colours the window's texts are drawn for, for everything it makes.
     if (auto* application = qobject_cast<QApplication*>(QCoreApplication::instance()))
       application->setPalette(WindowPalette::palette());
-    WindowAnalytics::install(loop_);
+    corv::QBAnalytics* analytics = WindowAnalytics::install(loop_);
     registerPageControllers(pages_);
     static const bool registered = [folder = bundle.resourcesFolder] {
       // The brand fonts; a missing one is logged and substituted.
@@ -94,6 +94,7 @@ class PaneRuntime final : public brivel::PreferencePane {
     context.desktopSession = desktop::SessionEnvironment::fromEnvironment().kind();
     context.signInOnboarder = &makeSignInOnboarder;
     context.buttonSwap = LeftHandedSetting::createDesktop();
+    context.analytics = analytics;
     // The pages' device tours: the presentations below, while they are.
     context.deviceTours = [this](std::uint32_t model, std::uint32_t extended, QWidget* window) {
       return tours_ && tours_->open(model, extended, window);

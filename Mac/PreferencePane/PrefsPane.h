@@ -58,6 +58,9 @@
 #include "Platform/ipc/NotificationCenter.h"
 #include "Platform/runloop/RunLoop.h"
 
+namespace corv {
+class QBAnalytics;
+}
 namespace defaults {
 class UserDefaults;
 }
@@ -111,6 +114,9 @@ class PrefsPane final : public brivel::PreferencePane,
     AssignmentPopupViewControllerClass mousePagePopups{};
     // The desktop's left-handed setting the mouse pages show; null: never swapped.
     std::shared_ptr<LeftHandedSetting> buttonSwap{};
+    // The window's analytics object, which the backup pages report to; null: they record
+    // nothing.
+    corv::QBAnalytics* analytics = nullptr;
   };
 
   // Arrivals are gathered this long after the last one and added together.
@@ -288,6 +294,7 @@ class PrefsPane final : public brivel::PreferencePane,
   void IsValidLoggedInSession();
   std::optional<std::string> uniqueIdentifierForComputer() override;
   std::weak_ptr<const bool> liveness() const override { return alive_; }
+  corv::QBAnalytics* analytics() const override { return context_.analytics; }
   void autoSaveBackUpForDeviceUnitId(std::uint32_t pid, std::uint32_t unitId);
   bool isColvetKeyboard(std::uint32_t pid) const override;
   bool isColvetMouse(std::uint32_t pid) const;

@@ -1,6 +1,5 @@
 #include "Mac/PreferencePane/Backup/BackupPages.h"
 
-#include "Mac/Common/Analytics/QBAnalytics.h"
 #include "Mac/CorvUIControls/CorvaneRoundedButtonView.h"
 #include "Mac/PreferencePane/Account/QBSSO.h"
 #include "Mac/PreferencePane/AgentLink/QBDaemonProxy.h"
@@ -12,10 +11,6 @@ namespace prefpane {
 
 namespace {
 constexpr std::uint32_t kGlobal = QBSSO::kGlobalSettingsId;
-corv::QBAnalytics*& analyticsOverride() {
-  static corv::QBAnalytics* analytics = nullptr;
-  return analytics;
-}
 }  // namespace
 
 BackupPages::BackupPages(BackupWindow* window)
@@ -46,11 +41,10 @@ runloop::RunLoop& BackupPages::loop() const {
   return *runloop::RunLoop::main();
 }
 
-corv::QBAnalytics* BackupPages::analytics() {
-  return analyticsOverride() ? analyticsOverride() : corv::QBAnalytics::sharedAnalytics();
+corv::QBAnalytics* BackupPages::analytics() const {
+  BackupWindow* owner = window();
+  return owner ? owner->analytics() : nullptr;
 }
-
-void BackupPages::setAnalytics(corv::QBAnalytics* analytics) { analyticsOverride() = analytics; }
 
 void BackupPages::shade(QWidget* view, bool on) const {
   BackupWindow* owner = window();

@@ -42,9 +42,9 @@ class BackupPages {
   // The window's loop (the process's main loop without a window).
   runloop::RunLoop& loop() const;
 
-  // The analytics object the pages report to: the process's one unless a test put another.
-  static corv::QBAnalytics* analytics();
-  static void setAnalytics(corv::QBAnalytics* analytics);
+  // The analytics object the window hands the pages, or null (no window, or one that
+  // records nothing).
+  corv::QBAnalytics* analytics() const;
 
   // Lays the shade over (on) or takes it from (off) the window of `view`.
   void shade(QWidget* view, bool on) const;

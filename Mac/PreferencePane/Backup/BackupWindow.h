@@ -1,7 +1,8 @@
 #pragma once
 // What the backup pages ask of the window that shows the More Settings sheet: what it
 // hands the sheet (MoreSettingsWindow), the signed-in look of its header and the profile
-// button with its badge, the computer's identifier and whether the window is still up. The
+// button with its badge, the computer's identifier, the analytics object the window was
+// handed and whether the window is still up. The
 // shell implements it and hands itself to the backups page it makes, which hands it to its
 // child pages and the restore sheet.
 //
@@ -15,6 +16,10 @@
 
 class CorvaneRoundedButtonView;
 
+namespace corv {
+class QBAnalytics;
+}
+
 namespace prefpane {
 
 class BackupWindow : public MoreSettingsWindow {
@@ -26,6 +31,8 @@ class BackupWindow : public MoreSettingsWindow {
   virtual CorvaneRoundedButtonView* profileButton() const = 0;
   // This computer's identifier, as the backups name it (none: unknown).
   virtual std::optional<std::string> uniqueIdentifierForComputer() = 0;
+  // Where the pages' usage events go (null: the window records none).
+  virtual corv::QBAnalytics* analytics() const = 0;
   // True while the window is up; false, or gone, once it has begun to go: from then on the
   // pages ask it nothing.
   virtual std::weak_ptr<const bool> liveness() const = 0;

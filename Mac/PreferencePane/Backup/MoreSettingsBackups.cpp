@@ -59,7 +59,7 @@ void MoreSettingsBackups::grayOutOkButton(bool gray) {
 
 void MoreSettingsBackups::recordVisitInAnalytics() {
   DeviceViewController* page = pages_.currentPage();
-  auto* analytics = BackupPages::analytics();
+  auto* analytics = pages_.analytics();
   if (page && analytics) analytics->SSOBackupsOpenedForProductUnit(page->modelId(), page->unitId());
 }
 

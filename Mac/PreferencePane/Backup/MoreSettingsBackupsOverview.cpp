@@ -139,7 +139,7 @@ void MoreSettingsBackupsOverview::updateBackupsListBasedOnRawJSONSerializedPathL
 
 void MoreSettingsBackupsOverview::recordManualBackupInAnalytics() {
   DeviceViewController* page = pages_.currentPage();
-  auto* analytics = BackupPages::analytics();
+  auto* analytics = pages_.analytics();
   if (page && analytics) analytics->SSOManualBackupForProductUnit(page->modelId(), page->unitId());
 }
 
@@ -227,7 +227,7 @@ void MoreSettingsBackupsOverview::showRestoreSheet() {
 void MoreSettingsBackupsOverview::autobackupClicked() {
   view();  // the page's controls exist
   const bool on = autobackupCheckbox_->state() == CorvaneCheckboxView::On;
-  if (auto* analytics = BackupPages::analytics()) analytics->SSOAutobackupEnabled(on);
+  if (auto* analytics = pages_.analytics()) analytics->SSOAutobackupEnabled(on);
   if (!pages_.writeGlobalSettings(plist::Dictionary{{QBSSO::kAutobackupsKey, on}}))
     paneLog(kTag, 1, "-- no agent: automatic backups not stored");
 }

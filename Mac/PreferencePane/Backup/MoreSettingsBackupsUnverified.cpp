@@ -101,7 +101,7 @@ void MoreSettingsBackupsUnverified::subscriptionReplied(bool success, bool subsc
 
 void MoreSettingsBackupsUnverified::resend() {
   view();  // the page's controls exist
-  if (auto* analytics = BackupPages::analytics()) analytics->SSOVerification(kOriginationBackupPage);
+  if (auto* analytics = pages_.analytics()) analytics->SSOVerification(kOriginationBackupPage);
   resendErrMsgTxt_->hide();
   pages_.shade(resendOutlet_, true);
   resendOutlet_->setEnabled(false);

@@ -424,20 +424,20 @@ void MoreSettingsRestore::closeSheet() {
 
 void MoreSettingsRestore::recordRestoreResultInAnalyticsWithCodeStatus(std::uint64_t code, int status) {
   const DevicePage device = currentDevicePage(pages_);
-  auto* analytics = BackupPages::analytics();
+  auto* analytics = pages_.analytics();
   if (device.page && analytics)
     analytics->SSOSettingsRestoredForProductUnitResultStatus(device.modelId, device.unitId, code, status);
 }
 
 void MoreSettingsRestore::recordRetryInAnalytics() {
   const DevicePage device = currentDevicePage(pages_);
-  auto* analytics = BackupPages::analytics();
+  auto* analytics = pages_.analytics();
   if (device.page && analytics) analytics->SSORetryRestorationForProductUnit(device.modelId, device.unitId);
 }
 
 void MoreSettingsRestore::recordKeepSettingsClicked() {
   const DevicePage device = currentDevicePage(pages_);
-  auto* analytics = BackupPages::analytics();
+  auto* analytics = pages_.analytics();
   if (device.page && analytics)
     analytics->SSOKeepSettingsForProductUnitOrigination(device.modelId, device.unitId,
                                                         failureShown() ? kFromError : kFromConfirmation);
@@ -445,7 +445,7 @@ void MoreSettingsRestore::recordKeepSettingsClicked() {
 
 void MoreSettingsRestore::recordUIDismissedInAnayltics() {
   const DevicePage device = currentDevicePage(pages_);
-  auto* analytics = BackupPages::analytics();
+  auto* analytics = pages_.analytics();
   if (!device.page || !analytics) return;
   const std::string tab = selectedTabIdentifier();
   int origination = -1;

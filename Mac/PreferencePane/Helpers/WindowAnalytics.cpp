@@ -16,8 +16,8 @@ constexpr const char* kWindowVersion = "10.26.0";
 
 }  // namespace
 
-void install(runloop::RunLoop& mainLoop) {
-  static const bool installed = [&mainLoop] {
+corv::QBAnalytics* install(runloop::RunLoop& mainLoop) {
+  static corv::QBAnalytics* const installed = [&mainLoop] {
     corv::CORVAnalytics::Environment environment;
     environment.settings =
         corv::CORVAnalyticsSettings::forSuiteProcess(kWindowApplicationId, kWindowApplicationName, kWindowVersion);
@@ -27,9 +27,9 @@ void install(runloop::RunLoop& mainLoop) {
     environment.notifications = nullptr;
     corv::CORVAnalytics::setSharedEnvironment(std::move(environment));
     // Made as the window's class before anything asks for the plain framework object.
-    return corv::QBAnalytics::sharedAnalytics() != nullptr;
+    return corv::QBAnalytics::sharedAnalytics();
   }();
-  (void)installed;
+  return installed;
 }
 
 void record(std::string_view description, const std::function<void(corv::QBAnalytics&)>& send) {

@@ -21,9 +21,10 @@ namespace prefpane::WindowAnalytics {
 
 // Gives the process's analytics framework the window's environment (the suite's opt-in
 // files under the user's folders, the installed upload client unless CORV_ULSCLIENT names
-// another program) and makes the window's analytics object. Once per process; later calls
-// change nothing.
-void install(runloop::RunLoop& mainLoop);
+// another program) and makes the window's analytics object, which it answers (none: the
+// framework could not make it). Once per process; later calls change nothing and answer the
+// same object.
+corv::QBAnalytics* install(runloop::RunLoop& mainLoop);
 
 // Logs the description and hands the window's analytics object to `send`, which calls the
 // event's own method; nothing is sent before install() made the object.

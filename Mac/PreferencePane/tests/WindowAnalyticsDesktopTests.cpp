@@ -3,8 +3,9 @@
 // mouse page's More Settings button, and what the analytics framework of the window's
 // process handed over to its upload client (a stand-in client that keeps every line of its
 // pipe). A user who opted in gets the events in the framework's own forms (the page's tab
-// with the mouse's product id, the More Settings click); for a user who did not, no client is
-// started and nothing is handed over, though the window reached the same events.
+// with the mouse's product id, the More Settings click, the Backups page's visit); for a user
+// who did not, no client is started and nothing is handed over, though the window reached
+// the same events.
 
 #include <string>
 #include <vector>
@@ -101,6 +102,18 @@ TEST_F(WindowAnalyticsOnDesktop, AUserWhoDidNotOptInHasNothingHandedOver) {
   EXPECT_EQ(rig.window->waitForExit(), 0) << rig.windowLog();
   EXPECT_FALSE(fs::exists(clientLog())) << "a client was started: " << readText(clientLog());
   EXPECT_EQ(windowEvents(), std::vector<std::string>{});
+}
+
+// The Backups page of More Settings reports its visit through the analytics object the
+// window's start hands its pages: the mouse page's device, in the framework's form.
+TEST_F(WindowAnalyticsOnDesktop, AnOptedInUsersVisitToTheBackupsPageReachesTheFramework) {
+  optIn(true);
+  ASSERT_TRUE(rig.open()) << rig.failure();
+  ASSERT_TRUE(openMoreSettingsItem(rig, nameOf(rig.devices, kMouse), "Backups")) << rig.failure() << rig.windowLog();
+  EXPECT_TRUE(waitFor([&] { return handedOver("\"evcat\":\"ui\",\"evname\":\"sso_more_settings_backup\""); }))
+      << "client lines:\n" << readText(clientLog()) << rig.windowLog();
+  rig.close();
+  EXPECT_EQ(rig.window->waitForExit(), 0) << rig.windowLog();
 }
 
 // The Analytics page's privacy-policy button as a person clicks it: the browser (a logging

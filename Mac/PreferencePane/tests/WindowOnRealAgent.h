@@ -34,6 +34,7 @@ struct WindowOnRealAgent {
     PrefsPane::Context context{&host, &loop, &link, &hostDefaults, nullptr, &pages};
     context.notifications = notifications;
     context.buttonSwap = buttonSwap;
+    context.analytics = analytics;
     pane = std::make_unique<PrefsPane>(std::move(context));
     pane->assignMainView();
     pane->mainView()->resize(900, 700);
@@ -55,6 +56,7 @@ struct WindowOnRealAgent {
   // The user's distributed notifications the window follows (none unless a test sets it).
   ipc::NotificationCenter* notifications = nullptr;
   std::shared_ptr<LeftHandedSetting> buttonSwap;  // the desktop's button swap; null: none
+  corv::QBAnalytics* analytics = nullptr;  // where the window's pages report; null: nowhere
 };
 
 // Waits (within `guard`) until the agent lists `count` devices; whether it does.

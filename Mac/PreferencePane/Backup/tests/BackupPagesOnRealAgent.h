@@ -78,18 +78,7 @@ class BackupPagesOnRealAgent : public agent::testing::AccountProcessTest {
           return std::make_unique<SettingsReadingPage>(nib, id, std::move(model), c, pageLink.link);
         }});
     window->pages.registerViewControllerForPid(*mousePages, kMouse);
-    ASSERT_TRUE(window->open()) << agentProcess->log();
-    ASSERT_TRUE(turn([&] { return window->pane->currentPageId() == kMouse; })) << window->pane->currentPageId();
-    // The mouse chosen: the device backups and restores are for.
-    if (!window->pane->activeDevice()) window->pane->setActiveDevice(window->pane->findDeviceByPid(kMouse));
-    ASSERT_TRUE(window->pane->activeDevice());
-    // The mouse has a picture (the restore sheet shows the device only then): one of the
-    // window's own pictures.
-    window->pane->activeDevice()->imageName = "questionMark";
-    ASSERT_TRUE(window->hostDefaults.set(QBSSO::kTimeoutKey, plist::Value(kTimeoutSeconds)));
-    host.resize(720, 480);
-    host.show();
-    // The pages' analytics, recorded, the user opted in.
+    // The pages' analytics, handed to the window, recorded, the user opted in.
     corv::CORVAnalytics::Environment environment;
     environment.settings.groupId = "com.example.backup-pages";
     environment.settings.applicationId = "com.example.brivel";
@@ -101,7 +90,18 @@ class BackupPagesOnRealAgent : public agent::testing::AccountProcessTest {
     analytics = std::make_unique<corv::testing::RecordingQBAnalytics>(environment);
     analyticsLoop.runUntilIdle();
     ASSERT_TRUE(corv::writeSuiteDefaultsOptIn(*corv::CORVAnalyticsSuiteDefaultsPath(analytics->settings()), true));
-    BackupPages::setAnalytics(analytics.get());
+    window->analytics = analytics.get();
+    ASSERT_TRUE(window->open()) << agentProcess->log();
+    ASSERT_TRUE(turn([&] { return window->pane->currentPageId() == kMouse; })) << window->pane->currentPageId();
+    // The mouse chosen: the device backups and restores are for.
+    if (!window->pane->activeDevice()) window->pane->setActiveDevice(window->pane->findDeviceByPid(kMouse));
+    ASSERT_TRUE(window->pane->activeDevice());
+    // The mouse has a picture (the restore sheet shows the device only then): one of the
+    // window's own pictures.
+    window->pane->activeDevice()->imageName = "questionMark";
+    ASSERT_TRUE(window->hostDefaults.set(QBSSO::kTimeoutKey, plist::Value(kTimeoutSeconds)));
+    host.resize(720, 480);
+    host.show();
   }
   // The names of the analytics events recorded so far, with their status when they have one.
   std::vector<std::string> events() const {
@@ -113,7 +113,6 @@ class BackupPagesOnRealAgent : public agent::testing::AccountProcessTest {
     return out;
   }
   void TearDown() override {
-    BackupPages::setAnalytics(nullptr);
     host.hide();
     window.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
