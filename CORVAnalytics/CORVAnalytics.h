@@ -51,7 +51,6 @@ class CORVAnalytics {
       return shared_;
     }
   }
-  static CORVAnalytics* sharedAnalytics() { return sharedAnalyticsWithSubclass<CORVAnalytics>(); }
 
   std::string syncSuiteKey() const;
   // The opt-in as the two files give it now.

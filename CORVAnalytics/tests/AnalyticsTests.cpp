@@ -280,10 +280,10 @@ class OwnAnalytics : public CORVAnalytics {
 };
 
 TEST_F(AnalyticsTest, SharedObject) {
-  EXPECT_EQ(CORVAnalytics::sharedAnalytics(), nullptr);  // no environment yet
+  EXPECT_EQ(CORVAnalytics::sharedAnalyticsWithSubclass<CORVAnalytics>(), nullptr);  // no environment yet
   CORVAnalytics::setSharedEnvironment(environment());
   EXPECT_EQ(CORVAnalytics::sharedAnalyticsWithSubclass<Unrelated>(), nullptr);
-  CORVAnalytics* shared = CORVAnalytics::sharedAnalytics();
+  CORVAnalytics* shared = CORVAnalytics::sharedAnalyticsWithSubclass<CORVAnalytics>();
   ASSERT_NE(shared, nullptr);
   EXPECT_EQ(dynamic_cast<OwnAnalytics*>(shared), nullptr);
   EXPECT_EQ(CORVAnalytics::sharedAnalyticsWithSubclass<OwnAnalytics>(), shared);

@@ -114,8 +114,8 @@ class PrefsPane final : public brivel::PreferencePane,
     AssignmentPopupViewControllerClass mousePagePopups{};
     // The desktop's left-handed setting the mouse pages show; null: never swapped.
     std::shared_ptr<LeftHandedSetting> buttonSwap{};
-    // The window's analytics object, which the backup pages report to; null: they record
-    // nothing.
+    // The window's analytics object, which the backup and More Settings pages report to;
+    // null: they record nothing.
     corv::QBAnalytics* analytics = nullptr;
   };
 
@@ -418,7 +418,7 @@ class PrefsPane final : public brivel::PreferencePane,
   std::vector<ipc::ObserverId> observers_;
   // The window's analytics of the application popup and of the More Settings pages.
   WindowAppSSAnalytics appSSAnalytics_;
-  WindowMoreSettingsAnalytics moreSettingsAnalytics_;
+  WindowMoreSettingsAnalytics moreSettingsAnalytics_{context_.analytics};
   // The popup the window made for its supported pages (destroyed before the pages).
   std::unique_ptr<AppSSPopupController> ownedAspc_;
 };

@@ -32,9 +32,14 @@ corv::QBAnalytics* install(runloop::RunLoop& mainLoop) {
   return installed;
 }
 
-void record(std::string_view description, const std::function<void(corv::QBAnalytics&)>& send) {
+void record(corv::QBAnalytics* analytics, std::string_view description,
+            const std::function<void(corv::QBAnalytics&)>& send) {
   paneLog("PrefsPane", 3, "analytics: %.*s", static_cast<int>(description.size()), description.data());
-  if (corv::QBAnalytics* analytics = corv::QBAnalytics::sharedAnalytics(); analytics && send) send(*analytics);
+  if (analytics && send) send(*analytics);
+}
+
+void record(std::string_view description, const std::function<void(corv::QBAnalytics&)>& send) {
+  record(corv::QBAnalytics::sharedAnalytics(), description, send);
 }
 
 void record(std::string_view description, void (corv::QBAnalytics::*event)()) {

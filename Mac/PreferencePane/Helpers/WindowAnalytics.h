@@ -26,8 +26,11 @@ namespace prefpane::WindowAnalytics {
 // same object.
 corv::QBAnalytics* install(runloop::RunLoop& mainLoop);
 
-// Logs the description and hands the window's analytics object to `send`, which calls the
-// event's own method; nothing is sent before install() made the object.
+// Logs the description and hands `analytics` to `send`, which calls the event's own method;
+// nothing is sent without an object.
+void record(corv::QBAnalytics* analytics, std::string_view description,
+            const std::function<void(corv::QBAnalytics&)>& send);
+// The same through the window's analytics object; nothing is sent before install() made it.
 void record(std::string_view description, const std::function<void(corv::QBAnalytics&)>& send);
 // An event without arguments: the analytics object's method for it.
 void record(std::string_view description, void (corv::QBAnalytics::*event)());

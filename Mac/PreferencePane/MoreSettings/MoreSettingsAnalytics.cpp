@@ -1,6 +1,5 @@
 #include "Mac/PreferencePane/MoreSettings/MoreSettingsAnalytics.h"
 
-#include "CORVAnalytics/CORVAnalytics.h"
 #include "Mac/Common/Analytics/QBAnalytics.h"
 #include "Mac/PreferencePane/Helpers/WindowAnalytics.h"
 
@@ -93,16 +92,13 @@ void MoreSettingsAnalytics::trackpadOneFingerDragChanged(std::int64_t index, std
 }
 
 void WindowMoreSettingsAnalytics::record(const std::string& name, const Send& send) {
-  WindowAnalytics::record(name, send);
+  WindowAnalytics::record(analytics_, name, send);
 }
 
-bool WindowMoreSettingsAnalytics::analyticsEnabled() {
-  corv::CORVAnalytics* analytics = corv::CORVAnalytics::sharedAnalytics();
-  return analytics && analytics->analyticsEnabled();
-}
+bool WindowMoreSettingsAnalytics::analyticsEnabled() { return analytics_ && analytics_->analyticsEnabled(); }
 
 void WindowMoreSettingsAnalytics::onUserOptedIn(bool optIn) {
-  WindowAnalytics::record(optIn ? "onUserOptedIn" : "onUserOptedOut",
+  WindowAnalytics::record(analytics_, optIn ? "onUserOptedIn" : "onUserOptedOut",
                           [optIn](QBAnalytics& analytics) { analytics.onUserOptedIn(optIn); });
 }
 

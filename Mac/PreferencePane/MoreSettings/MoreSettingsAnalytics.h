@@ -1,9 +1,9 @@
 #pragma once
 // The More Settings pages' usage events and the user's analytics opt-in. Each event is its
 // description (the event's name) and the call of the analytics object's method for it;
-// WindowMoreSettingsAnalytics records it through the window's analytics object
-// (WindowAnalytics.h), which sends it for a user who opted in, and keeps the opt-in in the
-// analytics framework's shared opt-in record.
+// WindowMoreSettingsAnalytics records it through the analytics object it is handed (the
+// window's), which sends it for a user who opted in, and keeps the opt-in in that object's
+// opt-in record.
 
 #include <cstdint>
 #include <functional>
@@ -49,9 +49,14 @@ class MoreSettingsAnalytics {
 
 class WindowMoreSettingsAnalytics final : public MoreSettingsAnalytics {
  public:
+  // Null: nothing is recorded and the user counts as opted out.
+  explicit WindowMoreSettingsAnalytics(corv::QBAnalytics* analytics) : analytics_(analytics) {}
   void record(const std::string& name, const Send& send) override;
   bool analyticsEnabled() override;
   void onUserOptedIn(bool optIn) override;
+
+ private:
+  corv::QBAnalytics* analytics_;
 };
 
 }  // namespace prefpane

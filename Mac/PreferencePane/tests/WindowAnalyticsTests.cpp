@@ -18,6 +18,7 @@
 #include "CORVAnalytics/OptInFiles.h"
 #include "CORVAnalytics/tests/AnalyticsTestSupport.h"
 #include "Mac/Common/Analytics/QBAnalytics.h"
+#include "Mac/Common/Analytics/tests/QBAnalyticsTestRig.h"
 #include "Mac/Common/tests/TempDir.h"
 #include "Mac/PreferencePane/AppSS/AppSSAnalytics.h"
 #include "Mac/PreferencePane/KeyboardPages/TouchSettingsAnalytics.h"
@@ -39,7 +40,7 @@ class WindowAnalyticsTest : public ::testing::Test {
     ::setenv("CORV_ULSCLIENT", CORV_STAND_IN_CLIENT, 1);
     ::setenv("CORV_TEST_CHILD_LOG", clientLog().c_str(), 1);
     loop_ = new runloop::ManualRunLoop;
-    WindowAnalytics::install(*loop_);
+    window_ = WindowAnalytics::install(*loop_);
   }
   static void TearDownTestSuite() {
     std::filesystem::remove_all(*root_);
@@ -49,9 +50,8 @@ class WindowAnalyticsTest : public ::testing::Test {
   static std::filesystem::path clientLog() { return *root_ / "client.log"; }
 
   static corv::CORVAnalytics& analytics() {
-    corv::CORVAnalytics* shared = corv::CORVAnalytics::sharedAnalytics();
-    EXPECT_NE(shared, nullptr) << "the window made no analytics object";
-    return *shared;
+    EXPECT_NE(window_, nullptr) << "the window made no analytics object";
+    return *window_;
   }
 
   // The user's choice, stored where the agent reads it.
@@ -89,11 +89,12 @@ class WindowAnalyticsTest : public ::testing::Test {
 
   static inline std::filesystem::path* root_ = nullptr;
   static inline runloop::ManualRunLoop* loop_ = nullptr;
+  static inline corv::QBAnalytics* window_ = nullptr;  // the window's analytics object
 };
 
 TEST_F(WindowAnalyticsTest, AnEventOfAUserWhoOptedInGoesToTheClient) {
   optIn(true);
-  WindowMoreSettingsAnalytics().moreButtonClicked();
+  WindowMoreSettingsAnalytics(window_).moreButtonClicked();
   WindowAnalytics::record("restoreDefaultsCancelButtonClicked", &corv::QBAnalytics::restoreDefaultsCancelButtonClicked);
   WindowAnalytics::record("travex_enabled", [](corv::QBAnalytics& analytics) {
     analytics.travexEnabledForProductExtended(true, 0x2B030, 0x2);
@@ -120,12 +121,35 @@ TEST_F(WindowAnalyticsTest, AnEventOfAUserWhoOptedInGoesToTheClient) {
 TEST_F(WindowAnalyticsTest, AnEventOfAUserWhoOptedOutIsRecordedNowhere) {
   optIn(false);
   const std::size_t before = clientEvents().size();
-  WindowMoreSettingsAnalytics().moreButtonClicked();
+  WindowMoreSettingsAnalytics(window_).moreButtonClicked();
   WindowAnalytics::record("restoreDefaultsCancelButtonClicked", &corv::QBAnalytics::restoreDefaultsCancelButtonClicked);
   loop_->runUntilIdle();
   EXPECT_EQ(analytics().engine(), nullptr) << "a client was started for a user who opted out";
   endClient();
   EXPECT_EQ(clientEvents().size(), before);
+}
+
+// The More Settings pages' recorder answers and records with the analytics object it is
+// handed, not the window's: here one of another folder, whose user opted in while the
+// window's user opted out.
+TEST_F(WindowAnalyticsTest, TheMoreSettingsRecorderUsesTheObjectItIsHanded) {
+  optIn(false);
+  corv::testing::RecordingQBAnalytics handed(
+      corv::testing::environmentIn(*root_ / "handed", "com.example.handed", "com.example.brivel", *loop_, nullptr));
+  loop_->runUntilIdle();
+  ASSERT_TRUE(corv::writeSuiteDefaultsOptIn(*corv::CORVAnalyticsSuiteDefaultsPath(handed.settings()), true));
+
+  WindowMoreSettingsAnalytics recorder(&handed);
+  EXPECT_TRUE(recorder.analyticsEnabled());
+  recorder.keepInMacLayoutEnabled(false, 0x6B35B, 3);
+  loop_->runUntilIdle();
+  ASSERT_EQ(handed.events.size(), 1u);
+  EXPECT_EQ(handed.events.front().getString("evname"), "keep_in_mac_layout_dont");
+  EXPECT_EQ(analytics().engine(), nullptr) << "the window's object was asked to send";
+
+  recorder.onUserOptedIn(false);
+  EXPECT_FALSE(recorder.analyticsEnabled());
+  EXPECT_FALSE(WindowMoreSettingsAnalytics(nullptr).analyticsEnabled()) << "no object: opted out";
 }
 
 // The window's recorders of its pages' events, each reaching the framework in its event's
@@ -149,7 +173,7 @@ TEST_F(WindowAnalyticsTest, ThePagesRecordersSendTheirEventsOwnForms) {
        [] { WindowAppSSAnalytics().applicationSpecificSettingsEnabled(true, 0x2B030, 2); },
        R"("evcat":"settings","evname":"application_specific_settings_enabled","evdata":"2b030")", R"(\"ext_id\":2)"},
       {"a keyboard page's layout checkbox",
-       [] { WindowMoreSettingsAnalytics().keepInMacLayoutEnabled(false, 0x6B35B, 3); },
+       [] { WindowMoreSettingsAnalytics(window_).keepInMacLayoutEnabled(false, 0x6B35B, 3); },
        R"("evcat":"settings","evname":"keep_in_mac_layout_dont","evdata":"6b35b")", R"(\"ext_id\":3)"},
   };
   for (const Case& c : cases) c.record();

@@ -22,6 +22,21 @@
 
 namespace corv::testing {
 
+// An analytics environment whose opt-in, events and master opt-in live below `folder`.
+inline CORVAnalytics::Environment environmentIn(const std::filesystem::path& folder, const std::string& groupId,
+                                                const std::string& applicationId, runloop::RunLoop& loop,
+                                                ipc::NotificationCenter* notifications) {
+  CORVAnalytics::Environment environment;
+  environment.settings.groupId = groupId;
+  environment.settings.applicationId = applicationId;
+  environment.settings.configHome = folder / "config";
+  environment.settings.dataHome = folder / "data";
+  environment.settings.masterOptInFolder = folder / "etc";
+  environment.mainLoop = &loop;
+  environment.notifications = notifications;
+  return environment;
+}
+
 class RecordingQBAnalytics : public QBAnalytics {
  public:
   explicit RecordingQBAnalytics(const Environment& environment) : QBAnalytics(environment) {}

@@ -79,15 +79,8 @@ class BackupPagesOnRealAgent : public agent::testing::AccountProcessTest {
         }});
     window->pages.registerViewControllerForPid(*mousePages, kMouse);
     // The pages' analytics, handed to the window, recorded, the user opted in.
-    corv::CORVAnalytics::Environment environment;
-    environment.settings.groupId = "com.example.backup-pages";
-    environment.settings.applicationId = "com.example.brivel";
-    environment.settings.configHome = home / "analytics/config";
-    environment.settings.dataHome = home / "analytics/data";
-    environment.settings.masterOptInFolder = home / "analytics/etc";
-    environment.mainLoop = &analyticsLoop;
-    environment.notifications = &analyticsCenter;
-    analytics = std::make_unique<corv::testing::RecordingQBAnalytics>(environment);
+    analytics = std::make_unique<corv::testing::RecordingQBAnalytics>(corv::testing::environmentIn(
+        home / "analytics", "com.example.backup-pages", "com.example.brivel", analyticsLoop, &analyticsCenter));
     analyticsLoop.runUntilIdle();
     ASSERT_TRUE(corv::writeSuiteDefaultsOptIn(*corv::CORVAnalyticsSuiteDefaultsPath(analytics->settings()), true));
     window->analytics = analytics.get();
