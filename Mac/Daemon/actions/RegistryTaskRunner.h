@@ -18,6 +18,7 @@ class RegistryTaskRunner final : public DeviceTaskRunner {
 
   const QBActionClass* actionClassForTask(std::int32_t taskId) const override;
   std::string taskName(std::int32_t taskId) const override;
+  const ActionContext& actions() const override { return actions_; }
   bool executeAction(QBDravikDevice& device, std::int32_t taskId, const AssignmentData& data, std::int32_t controlId,
                      bool allowMultipleStatefulHandler, bool repeat) const override;
   void terminateAction(QBDravikDevice& device, std::int32_t taskId, std::int32_t controlId) const override;

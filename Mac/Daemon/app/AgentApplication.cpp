@@ -32,7 +32,6 @@
 #include "Mac/Common/Settings/QBSettingsManager.h"
 #include "Mac/Daemon/analytics/mac_helpers.h"
 #include "Mac/Daemon/analytics/BluetoothEnvironment.h"
-#include "Mac/Daemon/app/AgentGestureServices.h"
 #include "Mac/Daemon/Utils/AgentLog.h"
 #include "Mac/Daemon/app/AgentStrings.h"
 #include "Mac/Daemon/app/AgentWindowApplication.h"
@@ -561,10 +560,6 @@ int runAgent(AgentWindowApplication& windows) {
   const RegistryTaskRunner taskRunner(QBActionRegistry::sharedInstance(), actions);
   auto devices = makeAgentDeviceManager(settings, keyRepeat.get(), featureServices, travexServices, deviceServices,
                                         foreground, taskRunner);
-  auto gestureServices = std::make_shared<AgentGestureServices>(actionInjector, *devices, *foreground);
-  GestureServices::install(gestureServices);
-  // It refers to the device layer, which ends after it.
-  const ScopeEnd gestureServicesEnd([] { GestureServices::install(nullptr); });
   power::LogindSessionEvents sessionEvents;
   desktop::StatusNotifierItems panelItems(
       *connection, "CorvMgrDaemon", [&driver] { driver.rearm(); }, geteuid(),
@@ -670,7 +665,6 @@ int runAgent(AgentWindowApplication& windows) {
   if (analytics)
     neighbours.analytics = agentAnalytics =
         std::make_shared<QBAgentAnalytics>(*analytics, *foreground);
-  gestureServices->setAnalytics(analytics);
 
   bluetooth::BluezPairedDevices pairedBluetooth;
 

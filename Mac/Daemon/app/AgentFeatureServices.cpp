@@ -106,6 +106,22 @@ void AgentFeatureServices::tiltClickPerformedForProductExtendedDirection(std::ui
   if (analytics_) analytics_->tiltClickPerformedForProductExtendedDirection(modelId, extendedModelId, direction);
 }
 
+void AgentFeatureServices::gesturePerformed(const std::string& name, int context) {
+  if (analytics_) analytics_->gesturePerformedContext(name, context);
+}
+
+std::string AgentFeatureServices::gesturePerformedWithGroup(const std::string& name, int context,
+                                                            const std::string& group) {
+  if (!analytics_) return group;
+  const std::optional<std::string> given = group.empty() ? std::nullopt : std::optional<std::string>(group);
+  return analytics_->gesturePerformedContextUuid(name, context, given).value_or(group);
+}
+
+void AgentFeatureServices::dpiModeChanged(int mode, std::uint16_t value, std::uint32_t modelId,
+                                          std::uint32_t extendedModelId, std::uint32_t unitId) {
+  if (analytics_) analytics_->DPIModeChangedValueProductExtendedUnit(mode, value, modelId, extendedModelId, unitId);
+}
+
 void AgentFeatureServices::mouseScrollWheelUsageForDeviceUnitAppNameDictionary(std::uint32_t modelId,
                                                                               std::uint32_t unitId,
                                                                               const std::string& appName,

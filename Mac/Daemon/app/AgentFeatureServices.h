@@ -57,6 +57,10 @@ class AgentFeatureServices : public QBFeatureServices {
                                                          std::uint32_t extendedModelId, std::uint32_t unitId) override;
   void tiltClickPerformedForProductExtendedDirection(std::uint32_t modelId, std::uint32_t extendedModelId,
                                                      int direction) override;
+  void gesturePerformed(const std::string& name, int context) override;
+  std::string gesturePerformedWithGroup(const std::string& name, int context, const std::string& group) override;
+  void dpiModeChanged(int mode, std::uint16_t value, std::uint32_t modelId, std::uint32_t extendedModelId,
+                      std::uint32_t unitId) override;
 
   void mouseScrollWheelUsageForDeviceUnitAppNameDictionary(std::uint32_t modelId, std::uint32_t unitId,
                                                           const std::string& appName,

@@ -22,6 +22,9 @@ class DeviceTaskRunner {
   virtual const QBActionClass* actionClassForTask(std::int32_t taskId) const = 0;
   // The task's name, for log lines only.
   virtual std::string taskName(std::int32_t taskId) const = 0;
+  // What the actions it runs post through, for the rooms above that post input of their
+  // own for a device's control (gesture handlers).
+  virtual const ActionContext& actions() const = 0;
 
   // A press (repeat: an auto-repeat tick) of the control that runs taskId on the device:
   // false when nothing ran (no class, another stateful action in the way).

@@ -132,6 +132,20 @@ class QBFeatureServices {
                                                                  std::uint32_t /*extendedModelId*/,
                                                                  std::uint32_t /*unitId*/) {}
 
+  // Analytics of the gesture handlers: a gesture was performed (context 0 outside the "Fn"
+  // group, 1 in it, 2 from the virtual gesture button); the group form returns the group
+  // identifier used (an empty group asks for a new one; the one given when nothing was
+  // sent); a resolution mode switched with a gesture (1: the alternate speed) to the value.
+  virtual void gesturePerformed(const std::string& /*name*/, int /*context*/) {}
+  virtual std::string gesturePerformedWithGroup(const std::string& /*name*/, int /*context*/,
+                                                const std::string& group) {
+    return group;
+  }
+  virtual void dpiModeChanged(int /*mode*/, std::uint16_t /*value*/, std::uint32_t /*modelId*/,
+                              std::uint32_t /*extendedModelId*/, std::uint32_t /*unitId*/) {}
+  // A local notification without an object (none listens in the agent).
+  virtual void postLocalNotification(const std::string& /*name*/) {}
+
   // Analytics "mouse_button_click" of one counted record, and "virtual_thumbwheel_usage"
   // of the raw wheel.
   virtual void mouseButtonClickCountForDeviceUnitDictionary(std::uint32_t /*modelId*/, std::uint32_t /*unitId*/,

@@ -14,6 +14,8 @@
 
 #include "Platform/plist/Value.h"
 
+class IVaridivo;
+
 class QBPluginHost {
  public:
   struct PluginInfo {
@@ -90,4 +92,6 @@ class QBPluginHost {
   // A profile of the application was removed: its native plug-in is no longer needed.
   virtual void unregisterPluginIfNeeded(const std::string& /*applicationPath*/) {}
   virtual void ApplicationDidGoToForeground(const std::string& /*path*/, std::uint32_t /*pid*/) {}
+  // The host's on-screen overlay renderer; none before the host is initialised.
+  virtual std::shared_ptr<IVaridivo> varidivo() { return nullptr; }
 };

@@ -6,7 +6,6 @@
 #include "Mac/Daemon/actions/ActionNames.h"
 #include "Mac/Daemon/pluginmetadata/PluginTaskRepeat.h"
 #include "Mac/Daemon/gestures/GestureLog.h"
-#include "Mac/Daemon/gestures/GestureServices.h"
 #include "Mac/Daemon/gestures/QB6501Enums.h"
 #include "Platform/input/QBInjector.h"
 
@@ -214,8 +213,8 @@ void QB650xGesture_Custom::onGestureDxDyGestureEventTypePeriodDxDyDistAngle(unsi
   }
   if (gestureStarted() && (horizontalLocked() || verticalLocked()) && !midGesture_) {
     midGesture_ = true;
-    if (gesture != gestureid::kThumbwheel) {
-      GestureServices::shared().gesturePerformed("CustomGesture", gestureAnalyticsContext(dravikDevice(), gesture));
+    if (gesture != gestureid::kThumbwheel && dravikDevice()) {
+      dravikDevice()->gesturePerformed("CustomGesture", gestureAnalyticsContext(dravikDevice(), gesture));
     }
   }
   QBGestureHandlerDiscreteBase::onGestureDxDyGestureEventTypePeriodDxDyDistAngle(index, gesture, eventType, period, dx,

@@ -11,7 +11,6 @@
 #include "Mac/Daemon/actions/MediaActions.h"
 #include "Mac/Daemon/actions/QBActionRegistry.h"
 #include "Mac/Daemon/gestures/GestureLog.h"
-#include "Mac/Daemon/gestures/GestureServices.h"
 #include "Mac/Daemon/gestures/GestureSettings.h"
 #include "Platform/input/IOHIDSystemUtils.h"
 #include "Platform/input/KeyTables.h"
@@ -45,14 +44,21 @@ Command keys(std::uint16_t k, std::uint64_t downFlags, std::uint64_t upFlags,
   };
 }
 
+// Where the member's keys go: its device's injector; none without a device that runs tasks.
+ActionInjector* injectorOf(Member& m) { return m.dravikDevice() ? m.dravikDevice()->injector() : nullptr; }
+
 Command chordText(const char* text) {
-  return [text](Member&) {
-    if (auto chord = LinuxChords::parse(text)) postChord(GestureServices::shared().injector(), *chord);
+  return [text](Member& m) {
+    ActionInjector* injector = injectorOf(m);
+    if (!injector) return;
+    if (auto chord = LinuxChords::parse(text)) postChord(*injector, *chord);
   };
 }
 
 Command chordId(std::int32_t id) {
-  return [id](Member&) { postChordForId(GestureServices::shared().injector(), id); };
+  return [id](Member& m) {
+    if (ActionInjector* injector = injectorOf(m)) postChordForId(*injector, id);
+  };
 }
 
 Command aux(std::uint8_t auxKey) {
@@ -96,17 +102,20 @@ Command userKeystroke(const char* direction) {
   };
 }
 
-Command media(GestureServices::MediaCommand command) {
+Command media(MediaCommand command) {
   return [command](Member& m) {
-    const std::string path = m.dravikDevice() ? m.dravikDevice()->currentActiveApplicationPath() : std::string();
-    if (!GestureServices::shared().mediaCommand(command, path)) {
+    GestureDevice* device = m.dravikDevice();
+    if (!device) return;
+    if (!device->mediaCommand(command, device->currentActiveApplicationPath())) {
       gesturelog::line(LogLevel::Info, m.className(), "-- no media player took the command");
     }
   };
 }
 
 Command brightness(bool up) {
-  return [up](Member&) { QBBrightnessControl::executeAction(GestureServices::shared().injector(), up); };
+  return [up](Member& m) {
+    if (ActionInjector* injector = injectorOf(m)) QBBrightnessControl::executeAction(*injector, up);
+  };
 }
 
 // Photoshop text-size keys by the language of the current locale.
@@ -147,7 +156,7 @@ DiscreteMemberSpec keystrokeMember(const char* name, std::int32_t id, Command le
 }
 
 std::vector<DiscreteMemberSpec> buildSpecs() {
-  using MC = GestureServices::MediaCommand;
+  using MC = MediaCommand;
   std::vector<DiscreteMemberSpec> specs;
   auto add = [&](DiscreteMemberSpec spec) { specs.push_back(std::move(spec)); };
 

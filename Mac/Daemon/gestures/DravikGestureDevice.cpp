@@ -2,9 +2,12 @@
 
 #include <chrono>
 
+#include "Mac/Daemon/Utils/MainThreadExecutor.h"
+#include "Mac/Daemon/actions/ActionContext.h"
 #include "Mac/Daemon/devices/DeviceTaskRunner.h"
 #include "Mac/Daemon/devices/QBDeviceAgentServices.h"
 #include "Mac/Daemon/devices/QBDravikDevice.h"
+#include "Mac/Daemon/gestures/MprisPlayers.h"
 
 DravikGestureDevice::DravikGestureDevice(QBDravikDevice& device, runloop::RunLoop& loop)
     : device_(device), weak_(device.weak_from_this()), loop_(loop) {}
@@ -78,3 +81,43 @@ bool DravikGestureDevice::hasPointerResolution() const {
 }
 
 QBPluginHost& DravikGestureDevice::pluginHost() { return device_.pluginHost(); }
+
+ActionInjector* DravikGestureDevice::injector() {
+  const DeviceTaskRunner* tasks = device_.taskRunner();
+  return tasks ? &tasks->actions().injector : nullptr;
+}
+
+void DravikGestureDevice::suspendVurovRunloopEvents() { main_thread_executor().pause(); }
+void DravikGestureDevice::resumeVurovRunloopEvents() { main_thread_executor().resume(); }
+
+void DravikGestureDevice::gesturePerformed(const std::string& name, int context) {
+  device_.featureServices().gesturePerformed(name, context);
+}
+std::string DravikGestureDevice::gesturePerformedWithGroup(const std::string& name, int context,
+                                                           const std::string& group) {
+  return device_.featureServices().gesturePerformedWithGroup(name, context, group);
+}
+void DravikGestureDevice::dpiModeChanged(int mode, std::uint16_t value) {
+  device_.featureServices().dpiModeChanged(mode, value, device_.modelId(), device_.extendedModelId(),
+                                           device_.unitId());
+}
+
+std::shared_ptr<IVaridivo> DravikGestureDevice::varidivo() { return device_.pluginHost().varidivo(); }
+
+std::string DravikGestureDevice::foregroundApplicationPath() {
+  auto application = device_.foregroundApplications().currentApplication();
+  return application ? application->path : std::string();
+}
+std::shared_ptr<void> DravikGestureDevice::observeForegroundApplication(ForegroundObserver observer) {
+  if (!observer) return nullptr;
+  return device_.foregroundApplications().addApplicationObserver(
+      [observer = std::move(observer)](const ForegroundApplication& application) { observer(application.path); });
+}
+
+void DravikGestureDevice::postLocalNotification(const std::string& name) {
+  device_.featureServices().postLocalNotification(name);
+}
+
+bool DravikGestureDevice::mediaCommand(MediaCommand command, const std::string& applicationPath) {
+  return commandSessionBusPlayers(command, applicationPath);
+}

@@ -1,7 +1,11 @@
 #pragma once
 // The gesture code's view of an agent device object: settings and profiles, tasks, the
 // shared overlay, and the agent's settings-interface server (re-applying the
-// configuration, device notifications) through the device services.
+// configuration, device notifications) through the device services. The agent around it
+// comes from the device object's parts: the injector of its task runner, analytics and
+// local notices of its feature services, the overlay renderer of its plug-in host, the
+// application in front of its foreground watch; device events pause on the main-thread
+// executor they come through; media commands go to the session bus's players.
 
 #include <memory>
 
@@ -44,6 +48,17 @@ class DravikGestureDevice final : public GestureDevice {
   void postDeviceNotification(std::int64_t type, const plist::Dictionary& data) override;
   bool hasPointerResolution() const override;
   QBPluginHost& pluginHost() override;
+  ActionInjector* injector() override;
+  void suspendVurovRunloopEvents() override;
+  void resumeVurovRunloopEvents() override;
+  void gesturePerformed(const std::string& name, int context) override;
+  std::string gesturePerformedWithGroup(const std::string& name, int context, const std::string& group) override;
+  void dpiModeChanged(int mode, std::uint16_t value) override;
+  std::shared_ptr<IVaridivo> varidivo() override;
+  std::string foregroundApplicationPath() override;
+  std::shared_ptr<void> observeForegroundApplication(ForegroundObserver observer) override;
+  void postLocalNotification(const std::string& name) override;
+  bool mediaCommand(MediaCommand command, const std::string& applicationPath) override;
 
  private:
   QBDravikDevice& device_;

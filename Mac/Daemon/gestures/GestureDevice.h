@@ -1,16 +1,23 @@
 #pragma once
 // What gesture handlers, engines and the gesture-button implementation need of their
-// device object and of the agent around it. The agent hands in DravikGestureDevice (over
-// its QBDravikDevice); tests hand in a recording double.
+// device object and of the agent around it, which they reach through the device only. The
+// agent hands in DravikGestureDevice (over its QBDravikDevice, which takes the agent's
+// parts from what its composition handed it); tests hand in a recording double.
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "Mac/Daemon/devices/QBActionProtocol.h"
 #include "Mac/Daemon/features/QBPluginHost.h"
+#include "Mac/Daemon/gestures/MediaCommand.h"
 #include "Platform/plist/Value.h"
 #include "Platform/runloop/RunLoop.h"
+
+class ActionInjector;
+class IVaridivo;
 
 class GestureDevice {
  public:
@@ -69,4 +76,36 @@ class GestureDevice {
   virtual bool writeWheelModeDirectly(int /*mode*/) { return false; }
   // The plug-in host the device object was handed.
   virtual QBPluginHost& pluginHost() = 0;
+
+  // ---- the agent around the device ----
+  // Where the handlers post their keys, chords and media keys: the injector the device's
+  // tasks run with; null for a device that runs no tasks (then nothing is posted).
+  virtual ActionInjector* injector() = 0;
+  // Pauses the delivery of device events around blocking work; the calls nest.
+  virtual void suspendVurovRunloopEvents() = 0;
+  virtual void resumeVurovRunloopEvents() = 0;
+
+  // Analytics: a gesture was performed (context 0 outside the "Fn" group, 1 in it, 2 from
+  // the virtual gesture button). The group form returns the group identifier (an empty
+  // group asks for a new one; the one given when nothing was sent).
+  virtual void gesturePerformed(const std::string& name, int context) = 0;
+  virtual std::string gesturePerformedWithGroup(const std::string& name, int context, const std::string& group) = 0;
+  // Analytics: the resolution mode switched (1: the alternate speed) to the value.
+  virtual void dpiModeChanged(int mode, std::uint16_t value) = 0;
+
+  // The plug-in host's overlay renderer; null without one.
+  virtual std::shared_ptr<IVaridivo> varidivo() = 0;
+
+  // Foreground application: its path, and observers told of a change of it. The token
+  // returned by observe keeps the observer registered.
+  virtual std::string foregroundApplicationPath() = 0;
+  using ForegroundObserver = std::function<void(const std::string& applicationPath)>;
+  virtual std::shared_ptr<void> observeForegroundApplication(ForegroundObserver observer) = 0;
+
+  // A local notification without an object.
+  virtual void postLocalNotification(const std::string& name) = 0;
+
+  // Media players: the command to the player of the application (its desktop entry), else
+  // to the playing one. True when it was handed on.
+  virtual bool mediaCommand(MediaCommand command, const std::string& applicationPath) = 0;
 };

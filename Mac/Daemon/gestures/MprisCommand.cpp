@@ -17,7 +17,7 @@ constexpr const char* kPlayer = "org.mpris.MediaPlayer2.Player";
 constexpr const char* kProperties = "org.freedesktop.DBus.Properties";
 constexpr double kVolumeStep = 0.1;
 
-using MC = GestureServices::MediaCommand;
+using MC = MediaCommand;
 
 }  // namespace
 

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "Mac/Daemon/gestures/GestureServices.h"
+#include "Mac/Daemon/gestures/MediaCommand.h"
 
 namespace sdbus {
 class IConnection;
@@ -31,7 +31,7 @@ class MprisCommand {
   using Done = std::function<void(bool taken)>;
 
   MprisCommand(sdbus::IConnection& connection, std::chrono::milliseconds replyTimeout,
-               GestureServices::MediaCommand command, std::string desktopEntry, double seekSeconds, Done done);
+               MediaCommand command, std::string desktopEntry, double seekSeconds, Done done);
   ~MprisCommand();
   MprisCommand(const MprisCommand&) = delete;
   MprisCommand& operator=(const MprisCommand&) = delete;
@@ -52,7 +52,7 @@ class MprisCommand {
 
   sdbus::IConnection& connection_;
   std::chrono::milliseconds replyTimeout_;
-  GestureServices::MediaCommand command_;
+  MediaCommand command_;
   std::string desktopEntry_;
   double seekSeconds_;
   Done done_;

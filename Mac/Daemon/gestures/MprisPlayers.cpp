@@ -31,7 +31,7 @@ std::string MprisPlayers::desktopEntryOf(const std::string& applicationPath) {
   return name;
 }
 
-void MprisPlayers::command(GestureServices::MediaCommand command, const std::string& applicationPath, Done done) {
+void MprisPlayers::command(MediaCommand command, const std::string& applicationPath, Done done) {
   std::erase_if(commands_, [](const std::unique_ptr<MprisCommand>& c) { return c->finished(); });
   auto told = [applicationPath, done = std::move(done)](bool taken) {
     if (!taken) gesturelog::line(gesturelog::LogLevel::Info, kTag, "-- no media player for %s", applicationPath.c_str());
@@ -42,4 +42,26 @@ void MprisPlayers::command(GestureServices::MediaCommand command, const std::str
   commands_.back()->start();
   // The calls were made outside the connection's callbacks: the driver watches for them.
   driver_.refresh();
+}
+
+bool commandSessionBusPlayers(MediaCommand command, const std::string& applicationPath) {
+  runloop::RunLoop* loop = runloop::RunLoop::main();
+  if (!loop) return false;
+  struct Players {
+    std::unique_ptr<sdbus::IConnection> connection;
+    std::unique_ptr<MprisPlayers> players;
+  };
+  static const Players bus = [loop] {
+    Players made;
+    try {
+      made.connection = sdbus::createSessionBusConnection();
+      made.players = std::make_unique<MprisPlayers>(*made.connection, *loop);
+    } catch (const sdbus::Error&) {
+      made = {};
+    }
+    return made;
+  }();
+  if (!bus.players) return false;
+  bus.players->command(command, applicationPath);
+  return true;
 }

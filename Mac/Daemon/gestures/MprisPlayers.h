@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "Mac/Daemon/gestures/GestureServices.h"
+#include "Mac/Daemon/gestures/MediaCommand.h"
 #include "Mac/Daemon/gestures/MprisCommand.h"
 #include "Platform/ipc/BusDriver.h"
 #include "Platform/runloop/RunLoop.h"
@@ -37,7 +37,7 @@ class MprisPlayers {
   ~MprisPlayers();
 
   // Starts the command and returns at once.
-  void command(GestureServices::MediaCommand command, const std::string& applicationPath, Done done = {});
+  void command(MediaCommand command, const std::string& applicationPath, Done done = {});
 
   // The desktop entry name of an application path ("/usr/share/applications/vlc.desktop"
   // and "/usr/bin/vlc" give "vlc").
@@ -53,3 +53,9 @@ class MprisPlayers {
   // inside one of its own replies).
   std::vector<std::unique_ptr<MprisCommand>> commands_;
 };
+
+// Hands the command to the players on the user's session bus over the agent's own
+// connection, driven by the main loop and used from it only (opened at the first command),
+// without waiting for them; which player took it, or that none did, is logged when they
+// have answered. False without a main loop or a session bus.
+bool commandSessionBusPlayers(MediaCommand command, const std::string& applicationPath);

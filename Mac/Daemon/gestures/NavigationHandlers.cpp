@@ -1,7 +1,6 @@
 #include "Mac/Daemon/gestures/NavigationHandlers.h"
 
 #include "Mac/Daemon/gestures/GestureLog.h"
-#include "Mac/Daemon/gestures/GestureServices.h"
 #include "Mac/Daemon/gestures/GestureSettings.h"
 #include "Platform/input/IOHIDSystemUtils.h"
 #include "Platform/input/QBInjector.h"
@@ -19,8 +18,9 @@ void countNavigationGesture(QBGestureHandlerDiscreteBase& handler, bool& midGest
                             const char* name) {
   if (!handler.gestureStarted() || !(handler.horizontalLocked() || handler.verticalLocked()) || midGesture) return;
   midGesture = true;
-  if (gesture == gestureid::kThumbwheel) return;
-  GestureServices::shared().gesturePerformed(name, gestureAnalyticsContext(handler.dravikDevice(), gesture));
+  GestureDevice* device = handler.dravikDevice();
+  if (gesture == gestureid::kThumbwheel || !device) return;
+  device->gesturePerformed(name, gestureAnalyticsContext(device, gesture));
 }
 
 // ---- 400 ----

@@ -4,7 +4,6 @@
 #include <cstdlib>
 
 #include "Mac/Daemon/gestures/GestureLog.h"
-#include "Mac/Daemon/gestures/GestureServices.h"
 #include "Mac/Daemon/gestures/GestureSettings.h"
 
 using gesturelog::LogLevel;
@@ -77,8 +76,10 @@ void QB650xGesture_FreePan::onGestureDxDyGestureEventTypePeriodDxDyDistAngleWith
         return;
       }
       gestureStarted_ = true;
-      gestureGroupID = GestureServices::shared().gesturePerformedWithGroup(
-          "FreePanGesture", gestureAnalyticsContext(dravikDevice(), gesture), gestureGroupID);
+      if (GestureDevice* device = dravikDevice()) {
+        gestureGroupID = device->gesturePerformedWithGroup("FreePanGesture", gestureAnalyticsContext(device, gesture),
+                                                           gestureGroupID);
+      }
       if (engine_) engine_->onGestureScrollEventEventTypeDxDyPeriod(0, 1, dx, dy, period);
       return;
     }
@@ -163,8 +164,8 @@ void QB650xGesture_Document::updateDirectionChangeCounters(int dx, int dy) {
 
 void QB650xGesture_Document::beginOrContinue(Gesture gesture, unsigned gestureId, int delta) {
   const bool zoom = gesture == Gesture::Zoom;
-  if (currentGesture_ == Gesture::None) {
-    GestureServices::shared().gesturePerformed("ZoomRotateGesture", gestureAnalyticsContext(dravikDevice(), gestureId));
+  if (currentGesture_ == Gesture::None && dravikDevice()) {
+    dravikDevice()->gesturePerformed("ZoomRotateGesture", gestureAnalyticsContext(dravikDevice(), gestureId));
   }
   if (!canInjectGestureNow()) {
     gesturelog::line(LogLevel::Trace, kClassName,

@@ -5,7 +5,6 @@
 #include <cstdio>
 
 #include "Mac/Daemon/gestures/GestureLog.h"
-#include "Mac/Daemon/gestures/GestureServices.h"
 #include "Mac/Daemon/gestures/GestureSettings.h"
 #include "CrossPlatform/plugin_manager/src/IVaridivo.h"
 
@@ -32,7 +31,7 @@ std::string speedText(const char* format, int speed) {
 }  // namespace
 
 QBGestureHandlerDPIAdjustment::QBGestureHandlerDPIAdjustment(GestureDevice* device)
-    : QBGestureHandlerDiscreteBase(device), varidivo_(GestureServices::shared().varidivo()) {
+    : QBGestureHandlerDiscreteBase(device), varidivo_(device ? device->varidivo() : nullptr) {
   setAllowedDirectionsHorizontalVertical(true, false);
   if (!device) return;
   appBundlePath_ = device->currentActiveApplicationPath();
@@ -53,7 +52,8 @@ plist::Value QBGestureHandlerDPIAdjustment::gestureProperties() const {
 }
 
 void QBGestureHandlerDPIAdjustment::watchForegroundApplication() {
-  foregroundObservation_ = GestureServices::shared().observeForegroundApplication(
+  if (!dravikDevice()) return;
+  foregroundObservation_ = dravikDevice()->observeForegroundApplication(
       [this](const std::string& path) { frontmostApplicationDidChange(path); });
 }
 
@@ -168,7 +168,7 @@ void QBGestureHandlerDPIAdjustment::onLongPress() {
   longPressReached_ = true;
   if (varidivo_ && dravikDevice()) {
     varidivo_->toolUpdate(kGlobalPluginGUID, kGlobalPluginGUID, dpiMode_, dpiMode_, speedText("G:%d", trackingSpeed_),
-                          GestureServices::shared().foregroundApplicationPath(), dravikDevice()->modelId(),
+                          dravikDevice()->foregroundApplicationPath(), dravikDevice()->modelId(),
                           trackball());
   }
 }
@@ -261,7 +261,7 @@ void QBGestureHandlerDPIAdjustment::onGestureEnded() {
     device->updateDeviceSettingsForAppPathForSettingsGroup(plist::Dictionary{{"customOverlayEditedOnce", true}}, "",
                                                            "");
   }
-  GestureServices::shared().postLocalNotification("CustomOverlayEditedOnce");
+  device->postLocalNotification("CustomOverlayEditedOnce");
 }
 
 void QBGestureHandlerDPIAdjustment::toggleAndShowOverlay() {
@@ -300,8 +300,7 @@ void QBGestureHandlerDPIAdjustment::toggleDPIStateAndUpdateSettings() {
   }
   device->updateCurrentDeviceSettings(update);
   if (device->hasPointerResolution()) {
-    GestureServices::shared().dpiModeChanged(mode, static_cast<std::uint16_t>(speedInForce), device->modelId(),
-                                             device->extendedModelId(), device->unitId());
+    device->dpiModeChanged(mode, static_cast<std::uint16_t>(speedInForce));
   } else {
     gesturelog::line(LogLevel::Info, kClassName,
                      "[QBDPIAdjustWithFeedbackAction toggleDPIStateAndUpdateSettings] - unable to obtain "

@@ -6,7 +6,6 @@
 #include "Mac/Daemon/actions/ActionInjector.h"
 #include "Mac/Daemon/actions/AppleScriptRunner.h"
 #include "Mac/Daemon/gestures/GestureLog.h"
-#include "Mac/Daemon/gestures/GestureServices.h"
 #include "Mac/Daemon/gestures/GestureSettings.h"
 #include "Mac/Daemon/gestures/ZoomFactorRange.h"
 
@@ -180,11 +179,13 @@ double QBGestureHandlerPhotoshopZoomAtCursor::applyAcceleration(int d) const {
 }
 
 void QBGestureHandlerPhotoshopZoomAtCursor::holdOption(bool press) {
-  GestureServices& services = GestureServices::shared();
-  services.suspendVurovRunloopEvents();
-  AppleScriptRunner::PostModifiersPostUp(services.injector(), {226}, !press);
-  services.resumeVurovRunloopEvents();
   optionHeld_ = press;
+  GestureDevice* device = dravikDevice();
+  ActionInjector* injector = device ? device->injector() : nullptr;
+  if (!injector) return;
+  device->suspendVurovRunloopEvents();
+  AppleScriptRunner::PostModifiersPostUp(*injector, {226}, !press);
+  device->resumeVurovRunloopEvents();
 }
 
 void QBGestureHandlerPhotoshopZoomAtCursor::onGestureDxDyGestureEventTypePeriodDxDyDistAngle(unsigned,

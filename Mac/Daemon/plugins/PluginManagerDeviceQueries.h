@@ -33,6 +33,7 @@ class PluginManagerDeviceQueries : public QBPluginHost {
   void DeviceDisconnected(std::uint32_t modelId, std::uint32_t unitId) override {
     manager_.DeviceDisconnected(modelId, unitId);
   }
+  std::shared_ptr<IVaridivo> varidivo() override { return manager_.getVaridivo(); }
 
  private:
   PluginManager& manager_;

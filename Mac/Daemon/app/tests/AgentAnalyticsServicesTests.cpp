@@ -13,10 +13,7 @@
 #include "Mac/Common/tests/TempDir.h"
 #include "Mac/Daemon/app/AgentFeatureServices.h"
 #include "Mac/Daemon/features/QBAccessibilityPermission.h"
-#include "Mac/Daemon/actions/ActionInjector.h"
-#include "Mac/Daemon/app/AgentGestureServices.h"
 #include "Mac/Daemon/app/DesktopOnScreenNotices.h"
-#include "Mac/Daemon/app/EmptyAgentDeviceManager.h"
 #include "Mac/Daemon/app/QBAgentAnalytics.h"
 #include "Mac/Daemon/app/YMKeysLockStatusMenu.h"
 #include "Mac/Daemon/buttons/FeatureServicesClickAnalytics.h"
@@ -41,7 +38,6 @@ class AgentAnalyticsServices : public corv::testing::QBAnalyticsRig {
  protected:
   AgentAnalyticsServices() {
     featureServices->setAnalytics(analytics.get());
-    gestureServices.setAnalytics(analytics.get());
   }
   ~AgentAnalyticsServices() override { featureServices->setUsageCache(nullptr); }
 
@@ -69,10 +65,7 @@ class AgentAnalyticsServices : public corv::testing::QBAnalyticsRig {
   std::shared_ptr<AgentFeatureServices> featureServices =
       std::make_shared<AgentFeatureServices>(std::make_shared<QBAccessibilityPermission>(), theatre, notifications,
                                              0x5eed);
-  EmptyAgentDeviceManager devices;
   FrontApplication frontApplication;
-  RecordingActionInjector injector;
-  AgentGestureServices gestureServices{injector, devices, frontApplication};
   corv::testing::TempDir usageFolder;
   std::filesystem::path usageFile;
   std::unique_ptr<corv::QBAnalyticEventCache> usageCache;
@@ -103,13 +96,12 @@ TEST_F(AgentAnalyticsServices, FeatureAndGestureEventsReachTheAnalytics) {
   services.tiltClickPerformedForProductExtendedDirection(0xB023, 0, 2);
   EXPECT_EQ(names(), (std::vector<std::string>{"battery_status_change", "dpi_adjustment_long_press", "tilt_left"}));
 
-  GestureServices& gestures = gestureServices;
-  gestures.gesturePerformed("swipe_up", 0);
-  const std::string group = gestures.gesturePerformedWithGroup("pan", 2, "");
+  services.gesturePerformed("swipe_up", 0);
+  const std::string group = services.gesturePerformedWithGroup("pan", 2, "");
   EXPECT_EQ(group.size(), 36u);
-  EXPECT_EQ(gestures.gesturePerformedWithGroup("pan", 2, group), group);
-  EXPECT_EQ(gestures.gesturePerformedWithGroup("", 2, group), group);  // nothing sent
-  gestures.dpiModeChanged(0, 1600, 0xB023, 0, 0);
+  EXPECT_EQ(services.gesturePerformedWithGroup("pan", 2, group), group);
+  EXPECT_EQ(services.gesturePerformedWithGroup("", 2, group), group);  // nothing sent
+  services.dpiModeChanged(0, 1600, 0xB023, 0, 0);
   ASSERT_EQ(analytics->events.size(), 4u);
   EXPECT_EQ(analytics->events[1].getString("evgroup"), group);
   EXPECT_EQ(analytics->events[2].getString("evgroup"), group);
@@ -121,7 +113,7 @@ TEST_F(AgentAnalyticsServices, FeatureAndGestureEventsReachTheAnalytics) {
 // analytics answers it: nothing without one, its executable's name with one.
 TEST_F(AgentAnalyticsServices, ResolutionEventsNameTheFrontApplicationOfTheHandedWatch) {
   QBAgentAnalytics agentAnalytics(*analytics, frontApplication);
-  GestureServices& gestures = gestureServices;
+  QBFeatureServices& gestures = *featureServices;
   gestures.dpiModeChanged(0, 1600, 0xB023, 0, 0);
   frontApplication.front = ForegroundApplication{"/usr/bin/made-up-editor", "made-up-editor", 4242};
   gestures.dpiModeChanged(0, 800, 0xB023, 0, 0);
@@ -129,7 +121,6 @@ TEST_F(AgentAnalyticsServices, ResolutionEventsNameTheFrontApplicationOfTheHande
   EXPECT_FALSE(analytics->events[0].contains("extra"));
   ASSERT_TRUE(analytics->events[1].get("extra"));
   EXPECT_EQ(*analytics->events[1].get("extra"), plist::Value(plist::Dictionary{{"app_name", "made-up-editor"}}));
-  EXPECT_EQ(gestureServices.foregroundApplicationPath(), "/usr/bin/made-up-editor");
 }
 
 TEST_F(AgentAnalyticsServices, DeviceAndSystemEventsOfTheApplication) {

@@ -14,11 +14,9 @@
 #include "CrossPlatform/plugin_manager/src/RecordingOverlayVaridivo.h"
 #include "Mac/Common/tests/PrivateXServer.h"
 #include "Mac/Common/tests/TempDir.h"
-#include "Mac/Daemon/actions/ActionInjector.h"
-#include "Mac/Daemon/app/AgentGestureServices.h"
 #include "Mac/Daemon/app/DesktopForegroundApplicationSource.h"
-#include "Mac/Daemon/app/EmptyAgentDeviceManager.h"
 #include "Mac/Daemon/devices/QBForegroundApplicationDetector.h"
+#include "Mac/Daemon/plugins/PluginManagerDeviceQueries.h"
 #include "Platform/desktop/X11ForegroundSource.h"
 #include "Platform/runloop/ManualRunLoop.h"
 #include "testing/RunLoopUntil.h"
@@ -60,38 +58,11 @@ TEST(DesktopForegroundApplicationSource, HandsEachSwitchOfTheDesktopToTheDetecto
   EXPECT_FALSE(desktopSide->started());
 }
 
-TEST(AgentGestureServices, GesturesSeeTheFrontApplicationAndItsSwitchesThroughTheDetectorHandedThem) {
-  runloop::ManualRunLoop loop;
-  auto fake = std::make_unique<desktop::FakeForegroundSource>();
-  desktop::FakeForegroundSource* desktopSide = fake.get();
-  desktopSide->front = frontApplication(42, "/usr/bin/gimp", "Gimp");
-  QBForegroundApplicationDetector detector;
-  detector.setSource(std::make_shared<DesktopForegroundApplicationSource>(std::move(fake), loop));
-  EmptyAgentDeviceManager devices;
-  RecordingActionInjector injector;
-  AgentGestureServices services(injector, devices, detector);
-
-  EXPECT_EQ(services.foregroundApplicationPath(), "/usr/bin/gimp");
-  std::vector<std::string> seen;
-  auto token = services.observeForegroundApplication([&](const std::string& path) { seen.push_back(path); });
-  ASSERT_TRUE(token);
-  detector.start();
-  desktopSide->switchTo(frontApplication(43, "/usr/bin/inkscape", "Inkscape"));
-  loop.runUntilIdle();
-  token.reset();  // released: no longer told
-  desktopSide->switchTo(frontApplication(44, "/usr/bin/krita", "Krita"));
-  loop.runUntilIdle();
-  EXPECT_EQ(seen, std::vector<std::string>{"/usr/bin/inkscape"});
-  detector.stop();
-}
-
-TEST(AgentGestureServices, OverlayRendererIsThePluginHosts) {
-  EmptyAgentDeviceManager devices;
-  QBForegroundApplicationDetector detector;
-  RecordingActionInjector injector;
-  AgentGestureServices services(injector, devices, detector);
+// The device objects' plug-in host hands the gesture code the manager's overlay renderer.
+TEST(PluginManagerDeviceQueries, OverlayRendererIsTheManagers) {
   auto manager = std::make_shared<PluginManager>();
   PluginManager::install(manager);
+  PluginManagerDeviceQueries services(*manager);
   EXPECT_EQ(services.varidivo(), nullptr);  // not initialised: no renderer
 
   RecordingOverlayVaridivo* renderer = nullptr;

@@ -1,7 +1,7 @@
 // The dial overlay while the session is locked: logind (python3-dbusmock's template on a
 // private bus) says LockedHint, the agent's session follower passes it to the renderer's
-// lock state, and the overlay requests the pointer-speed handler makes through the agent's
-// gesture services stop reaching the renderer until the session is unlocked.
+// lock state, and the overlay requests the pointer-speed handler makes through the device
+// objects' plug-in host stop reaching the renderer until the session is unlocked.
 
 #include <gtest/gtest.h>
 #include <sdbus-c++/sdbus-c++.h>
@@ -13,10 +13,7 @@
 #include "CrossPlatform/plugin_manager/src/PluginManagerImpl.h"
 #include "CrossPlatform/plugin_manager/src/RecordingOverlayVaridivo.h"
 #include "CrossPlatform/plugin_manager/src/SessionLockedOverlay.h"
-#include "Mac/Daemon/actions/ActionInjector.h"
-#include "Mac/Daemon/app/AgentGestureServices.h"
-#include "Mac/Daemon/app/EmptyAgentDeviceManager.h"
-#include "Mac/Daemon/devices/QBForegroundApplicationDetector.h"
+#include "Mac/Daemon/plugins/PluginManagerDeviceQueries.h"
 #include "Platform/ipc/tests/DbusMockTemplate.h"
 #include "Platform/ipc/tests/PrivateBus.h"
 #include "Platform/power/LogindSessionEvents.h"
@@ -66,11 +63,8 @@ TEST(OverlayLock, LockedSessionKeepsOverlayRequestsFromTheRenderer) {
   const ::corv::testing::TempDir empty;
   const std::string none = (empty / "no-plugins").string();
   manager->Initialize(none, nullptr, none);
-  EmptyAgentDeviceManager devices;
-  QBForegroundApplicationDetector detector;
-  RecordingActionInjector injector;
-  AgentGestureServices services(injector, devices, detector);
-  const auto overlay = services.varidivo();
+  PluginManagerDeviceQueries deviceHost(*manager);
+  const auto overlay = deviceHost.varidivo();
   ASSERT_TRUE(overlay);
 
   // The pointer-speed handler's overlay: shown, updated, dismissed.

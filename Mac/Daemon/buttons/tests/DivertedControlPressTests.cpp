@@ -468,6 +468,7 @@ class OwnTaskRunner final : public DeviceTaskRunner {
     return taskId == kTask ? &ownClass_ : nullptr;
   }
   std::string taskName(std::int32_t) const override { return "own task"; }
+  const ActionContext& actions() const override { return actions_; }
   bool executeAction(QBDravikDevice& device, std::int32_t taskId, const AssignmentData& data, std::int32_t controlId,
                      bool allowMultiple, bool repeat) const override {
     const plist::Value* own = data.get("own");
@@ -498,6 +499,10 @@ class OwnTaskRunner final : public DeviceTaskRunner {
 
  private:
   OwnTaskClass ownClass_;
+  RecordingActionInjector injector_;
+  ClipboardPaste paste_;
+  const ActionPlatform platform_;
+  const ActionContext actions_{injector_, paste_, platform_};
   mutable std::mutex mutex_;
   mutable std::vector<std::string> calls_;
   mutable std::vector<const QBDravikDevice*> devices_;

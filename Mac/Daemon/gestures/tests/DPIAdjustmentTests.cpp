@@ -94,7 +94,7 @@ TEST_F(DPIAdjustment, ProfileSwitchDuringEditingSavesIntoThePreviousProfileAndTh
   start();
   run({"wait 1000", "move 44 0"});
   const Lines atSwitch = [&] {
-    services->changeForegroundApplication("/usr/bin/corv-made-up-editor");
+    device.changeForegroundApplication("/usr/bin/corv-made-up-editor");
     return output();
   }();
   EXPECT_TRUE(dpi().gestureAborted());

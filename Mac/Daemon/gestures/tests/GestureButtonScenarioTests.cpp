@@ -8,7 +8,6 @@
 
 #include <algorithm>
 
-#include "Mac/Daemon/actions/QueuedActionInjector.h"
 #include "Mac/Daemon/buttons/QB1B04FeatureImplementation.h"
 #include "Mac/Daemon/devices/QBDeviceIoManager.h"
 #include "Mac/Daemon/devices/tests/InjectingDeviceRig.h"
@@ -48,13 +47,12 @@ class GestureButtonScenario : public InjectingDeviceRig {
     InjectingDeviceRig::SetUp();
     desktop = std::make_shared<gesturetest::RecordingDesktop>(journal);
     input::DesktopCommands::setShared(desktop);
-    gestureServices = std::make_shared<gesturetest::RecordingServices>(journal, injector);
-    gestureServices->overlay = std::make_shared<gesturetest::RecordingOverlay>(journal);
-    GestureServices::install(gestureServices);
+    // The handlers' overlay is the plug-in host's their device objects were handed.
+    featureServices = servicesWithPluginHost(
+        std::make_shared<gesturetest::OverlayPluginHost>(std::make_shared<gesturetest::RecordingOverlay>(journal)));
   }
   void TearDown() override {
     InjectingDeviceRig::TearDown();
-    GestureServices::install(nullptr);
     input::DesktopCommands::setShared(nullptr);
   }
   Model mouse(bool gestureFeature = false) {
@@ -138,8 +136,6 @@ class GestureButtonScenario : public InjectingDeviceRig {
   Model device;
   gesturetest::Journal journal;
   std::shared_ptr<gesturetest::RecordingDesktop> desktop;
-  QueuedActionInjector injector;  // the handlers', on the rig's queue
-  std::shared_ptr<gesturetest::RecordingServices> gestureServices;
 };
 
 TEST_F(GestureButtonScenario, UpwardMovementOpensTheOverviewAndSidewaysSwitchesTheDesktop) {

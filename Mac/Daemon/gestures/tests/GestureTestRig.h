@@ -14,7 +14,6 @@
 
 #include "Mac/Daemon/actions/QueuedActionInjector.h"
 #include "Mac/Daemon/gestures/GestureDevice.h"
-#include "Mac/Daemon/gestures/GestureServices.h"
 #include "CrossPlatform/plugin_manager/src/IVaridivo.h"
 #include "Mac/Daemon/gestures/QBGestureHandlerFactory.h"
 #include "Mac/Daemon/gestures/tests/RecordingGestureDevice.h"
@@ -75,45 +74,6 @@ class RecordingGestures : public input::QBGestureLogger, public input::GestureTr
   Journal& journal_;
 };
 
-class RecordingServices : public GestureServices {
- public:
-  RecordingServices(Journal& journal, ActionInjector& injector) : GestureServices(injector), journal_(journal) {}
-  void gesturePerformed(const std::string& name, int context) override {
-    journal_.add("analytics " + name + " " + std::to_string(context));
-  }
-  std::string gesturePerformedWithGroup(const std::string& name, int context, const std::string&) override {
-    journal_.add("analytics " + name + " " + std::to_string(context));
-    return "group";
-  }
-  std::shared_ptr<IVaridivo> varidivo() override { return overlay; }
-  std::shared_ptr<void> observeForegroundApplication(ForegroundObserver observer) override {
-    auto token = std::make_shared<ForegroundObserver>(std::move(observer));
-    observers.push_back(token);
-    return token;
-  }
-  void changeForegroundApplication(const std::string& path) {
-    for (auto& weak : observers) {
-      if (auto observer = weak.lock()) (*observer)(path);
-    }
-  }
-  bool mediaCommand(MediaCommand command, const std::string&) override {
-    static const char* const kNames[] = {"previous", "next", "seek backward", "seek forward", "volume down",
-                                         "volume up"};
-    journal_.add(std::string("media ") + kNames[static_cast<int>(command)]);
-    return true;
-  }
-  void postLocalNotification(const std::string& name) override { journal_.add("local notification " + name); }
-  void dpiModeChanged(int mode, std::uint16_t value, std::uint32_t, std::uint32_t, std::uint32_t) override {
-    journal_.add("analytics DPI mode " + std::to_string(mode) + " value " + std::to_string(value));
-  }
-
-  std::shared_ptr<IVaridivo> overlay;
-  std::vector<std::weak_ptr<ForegroundObserver>> observers;
-
- private:
-  Journal& journal_;
-};
-
 // The overlay calls as journal lines: the forms the pointer-speed handler shows, updates
 // and dismisses with read "overlay touch|shown|release ..." and "overlay <tool> <value>";
 // any other call is journalled as unexpected.
@@ -168,6 +128,16 @@ class RecordingOverlay : public IVaridivo {
   Journal& journal_;
 };
 
+// A plug-in host without plug-ins whose overlay renderer is the one a test hands.
+class OverlayPluginHost : public QBPluginHost {
+ public:
+  explicit OverlayPluginHost(std::shared_ptr<IVaridivo> overlay) : overlay_(std::move(overlay)) {}
+  std::shared_ptr<IVaridivo> varidivo() override { return overlay_; }
+
+ private:
+  std::shared_ptr<IVaridivo> overlay_;
+};
+
 class GestureRig : public ::testing::Test {
  protected:
   GestureRig() {
@@ -187,14 +157,12 @@ class GestureRig : public ::testing::Test {
       injector->setGestureTranslator(recorder);
       return injector;
     });
-    services = std::make_shared<RecordingServices>(journal, injector);
-    services->overlay = std::make_shared<RecordingOverlay>(journal);
-    GestureServices::install(services);
+    device.actionInjector = &injector;
+    device.overlay = std::make_shared<RecordingOverlay>(journal);
     loop.clock().advance(std::chrono::hours(1));
   }
   ~GestureRig() override {
     handler.reset();
-    GestureServices::install(nullptr);
     input::QBInjectorFactory::setMaker(nullptr);
     input::DesktopCommands::setShared(nullptr);
   }
@@ -265,7 +233,6 @@ class GestureRig : public ::testing::Test {
   std::shared_ptr<input::InjectorSharedState> sharedState;
   // The handlers' keys and chords, onto the output queue above.
   QueuedActionInjector injector;
-  std::shared_ptr<RecordingServices> services;
   RecordingDevice device{loop, journal};
   std::unique_ptr<QBGestureHandlerBase> handler;
 };

@@ -1,5 +1,5 @@
 // The handlers post their chords, media keys and held modifiers through the injector of
-// the services they are handed, never through one of their own: here a recording injector,
+// the device they are made for, never through one of their own: here a recording injector,
 // so nothing may reach the process's output queue.
 
 #include <gtest/gtest.h>
@@ -33,20 +33,13 @@ const HandedCase kCases[] = {
 
 class HandedInjector : public GestureRig, public ::testing::WithParamInterface<HandedCase> {
  protected:
-  HandedInjector() {
-    services = std::make_shared<RecordingServices>(journal, recorded);
-    services->overlay = std::make_shared<RecordingOverlay>(journal);
-    GestureServices::install(services);
-  }
-  ~HandedInjector() override {
-    handler.reset();
-    GestureServices::install(nullptr);
-  }
+  HandedInjector() { device.actionInjector = &recorded; }
+  ~HandedInjector() override { handler.reset(); }
 
   RecordingActionInjector recorded;
 };
 
-TEST_P(HandedInjector, HandlersPostThroughTheServicesInjector) {
+TEST_P(HandedInjector, HandlersPostThroughTheDevicesInjector) {
   const HandedCase& c = GetParam();
   device.settings = c.script.settings;
   use(c.script.handler);

@@ -28,7 +28,7 @@ extern char** environ;
 
 namespace {
 
-using MC = GestureServices::MediaCommand;
+using MC = MediaCommand;
 
 // One mocked player process serving `busName`.
 class MockPlayer {

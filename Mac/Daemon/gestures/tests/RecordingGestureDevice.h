@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -105,6 +106,42 @@ class RecordingDevice : public GestureDevice {
   }
   QBPluginHost& pluginHost() override { return plugins ? *plugins : noPlugins_; }
 
+  // The agent around the device: analytics, local notifications and media commands as
+  // journal lines; keys through the injector a test hands; the overlay a test hands; the
+  // application in front switched by the test.
+  ActionInjector* injector() override { return actionInjector; }
+  void suspendVurovRunloopEvents() override {}
+  void resumeVurovRunloopEvents() override {}
+  void gesturePerformed(const std::string& name, int context) override {
+    journal_.add("analytics " + name + " " + std::to_string(context));
+  }
+  std::string gesturePerformedWithGroup(const std::string& name, int context, const std::string&) override {
+    journal_.add("analytics " + name + " " + std::to_string(context));
+    return "group";
+  }
+  void dpiModeChanged(int mode, std::uint16_t value) override {
+    journal_.add("analytics DPI mode " + std::to_string(mode) + " value " + std::to_string(value));
+  }
+  std::shared_ptr<IVaridivo> varidivo() override { return overlay; }
+  std::string foregroundApplicationPath() override { return {}; }
+  std::shared_ptr<void> observeForegroundApplication(ForegroundObserver observer) override {
+    auto token = std::make_shared<ForegroundObserver>(std::move(observer));
+    foregroundObservers.push_back(token);
+    return token;
+  }
+  void changeForegroundApplication(const std::string& path) {
+    for (auto& weak : foregroundObservers) {
+      if (auto observer = weak.lock()) (*observer)(path);
+    }
+  }
+  void postLocalNotification(const std::string& name) override { journal_.add("local notification " + name); }
+  bool mediaCommand(MediaCommand command, const std::string&) override {
+    static const char* const kNames[] = {"previous", "next", "seek backward", "seek forward", "volume down",
+                                         "volume up"};
+    journal_.add(std::string("media ") + kNames[static_cast<int>(command)]);
+    return true;
+  }
+
   std::optional<plist::Dictionary> settings = plist::Dictionary{};
   std::map<std::string, plist::Dictionary> profiles;
   std::set<std::string> profilePaths;
@@ -118,6 +155,10 @@ class RecordingDevice : public GestureDevice {
   bool tunableTorque = false;
   // The plug-in host a test hands the device; none: one without plug-ins.
   QBPluginHost* plugins = nullptr;
+  // Not owned; none: nothing is posted.
+  ActionInjector* actionInjector = nullptr;
+  std::shared_ptr<IVaridivo> overlay;
+  std::vector<std::weak_ptr<ForegroundObserver>> foregroundObservers;
 
  private:
   QBPluginHost noPlugins_;

@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "Mac/Daemon/actions/QueuedActionInjector.h"
 #include "Mac/Daemon/buttons/QB1B04FeatureImplementation.h"
 #include "Mac/Daemon/devices/QBDeviceIoManager.h"
 #include "Mac/Daemon/devices/QBForegroundApplicationDetector.h"
@@ -49,18 +48,25 @@ class JournalPluginHost : public QBPluginHost {
     claims.push_back(keyboard ? keyboard->deviceProperties().getInteger("feature_overlay") : -1);
     journal_.add("host dial touch " + std::to_string(event.touch) + " slot " + std::to_string(event.slot));
   }
+  std::shared_ptr<IVaridivo> varidivo() override { return overlay; }
   std::vector<VantorEventData> events;
   std::vector<std::uint32_t> units;
   std::vector<std::int64_t> claims;
   QBDravikDevice* keyboard = nullptr;
+  std::shared_ptr<IVaridivo> overlay;
 
  private:
   gesturetest::Journal& journal_;
 };
 
 struct ActivityServices : agent_testing::RecordingFeatureServices {
+  explicit ActivityServices(gesturetest::Journal& journal) : journal_(journal) {}
   int wakeUps = 0;
   void declareUserActivity(const std::string&) override { ++wakeUps; }
+  void postLocalNotification(const std::string& name) override { journal_.add("local notification " + name); }
+
+ private:
+  gesturetest::Journal& journal_;
 };
 
 // The mouse's gesture button runs the pointer-speed handler.
@@ -90,14 +96,11 @@ class DialYieldsOverlayToPointerSpeed : public agent_testing::FeatureScenarioRig
     scope = std::make_unique<input::OutputQueue::SharedScope>(*queue);
     desktop = std::make_shared<gesturetest::RecordingDesktop>(journal);
     input::DesktopCommands::setShared(desktop);
-    gestureServices = std::make_shared<gesturetest::RecordingServices>(journal, injector);
-    gestureServices->overlay = std::make_shared<gesturetest::RecordingOverlay>(journal);
-    GestureServices::install(gestureServices);
+    host->overlay = std::make_shared<gesturetest::RecordingOverlay>(journal);
   }
   void TearDown() override {
     manager.reset();
     FeatureScenarioRig::TearDown();
-    GestureServices::install(nullptr);
     input::DesktopCommands::setShared(nullptr);
     scope.reset();
     queue.reset();
@@ -178,7 +181,7 @@ class DialYieldsOverlayToPointerSpeed : public agent_testing::FeatureScenarioRig
 
   gesturetest::Journal journal;
   std::shared_ptr<JournalPluginHost> host = std::make_shared<JournalPluginHost>(journal);
-  std::shared_ptr<ActivityServices> activity = std::make_shared<ActivityServices>();
+  std::shared_ptr<ActivityServices> activity = std::make_shared<ActivityServices>(journal);
   std::shared_ptr<sim::Guarded<sim::DialState>> dial = std::make_shared<sim::Guarded<sim::DialState>>();
   std::shared_ptr<sim::SpecialKeysState> keys = std::make_shared<sim::SpecialKeysState>(
       std::vector<sim::SpecialKeyControl>{{kGestureControl, 0x00A9, 0x31, 0, 1, 0x03, sim::special_keys::kCanRawXY}});
@@ -191,8 +194,6 @@ class DialYieldsOverlayToPointerSpeed : public agent_testing::FeatureScenarioRig
   std::unique_ptr<input::OutputQueue> queue;
   std::unique_ptr<input::OutputQueue::SharedScope> scope;
   std::shared_ptr<gesturetest::RecordingDesktop> desktop;
-  QueuedActionInjector injector;  // the handlers', on the queue above
-  std::shared_ptr<gesturetest::RecordingServices> gestureServices;
 };
 
 TEST_F(DialYieldsOverlayToPointerSpeed, DialRotationReachesTheHostAndYieldsTheOverlayToTheMousesPointerSpeed) {
