@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <chrono>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "Mac/Common/OtherAdditions/Trace.h"
 #include "Mac/Daemon/touch/QBGestureDeviceTrackpad.h"
 #include "Mac/Daemon/touch/QBGestureSync.h"
+#include "Mac/Daemon/touch/QBGestureSync2.h"
 #include "Mac/Daemon/touch/SilentGestureInjection.h"
 #include "Platform/runloop/ManualRunLoop.h"
 
@@ -54,14 +56,18 @@ void BM_ReportToLastInjection(benchmark::State& state) {
   runloop::ManualRunLoop loop;
   Clock::time_point lastInjection;
   touch::QBGestureSync dockSync;
-  touch::GestureDeviceEnvironment environment(dockSync);
-  environment.loop = &loop;
-  environment.boolDefault = [](const std::string&) { return false; };
-  environment.integerDefault = [](const std::string&) { return int64_t{0}; };
-  environment.home = "/nonexistent-corvane-home";
-  environment.makeInjector = [&lastInjection](double, double, double, touch::GestureDeviceLogger*) {
+  touch::NoSystemPreferences noPreferences;
+  touch::QBGestureSync2 pageSwipe(noPreferences);
+  RecordedGesturePreferences dockPreferences;
+  const std::filesystem::path home = "/nonexistent-corvane-home";
+  auto boolDefault = [](const std::string&) { return false; };
+  auto integerDefault = [](const std::string&) { return int64_t{0}; };
+  auto makeInjector = [&lastInjection](double, double, double, touch::GestureDeviceLogger*) {
     return std::unique_ptr<touch::GestureInjection>(std::make_unique<TimedInjection>(lastInjection));
   };
+  const touch::GestureDeviceEnvironment environment(
+      loop, dockSync, pageSwipe, dockPreferences, boolDefault, integerDefault, home, makeInjector,
+      touch::gestureLoggers(loop, home, boolDefault, integerDefault), touch::gestureTesters(loop, home));
   touch::QBGestureDeviceTrackpad pad(environment);
   pad.setDeviceMaxXMaxYResXResYOrgQuadrant(2835, 2356, 600, 600, 1);
   pad.setupDeviceGblSettings(touchpadSettings(), globalSettings());

@@ -26,6 +26,7 @@
 #include "Mac/Daemon/touch/QBGestureDevice.h"
 #include "Mac/Daemon/touch/QBGestureLogger.h"
 #include "Mac/Daemon/touch/QBGestureSync.h"
+#include "Mac/Daemon/touch/QBGestureSync2.h"
 #include "Mac/Daemon/touch/tests/TouchSettings.h"
 #include "Platform/input/OutputQueue.h"
 #include "Platform/runloop/ManualRunLoop.h"
@@ -59,18 +60,19 @@ struct BenchRig {
 struct Touchpad {
   runloop::ManualRunLoop& loop;
   touch::QBGestureSync dockSync;
+  touch::NoSystemPreferences noPreferences;
+  touch::QBGestureSync2 pageSwipe{noPreferences};
+  RecordedGesturePreferences dockPreferences;
   std::unique_ptr<LegacyGestureDevice> made;
   touch::QBGestureDevice* device = nullptr;
 
   Touchpad(runloop::ManualRunLoop& l, const std::filesystem::path& home, bool logged) : loop(l) {
-    touch::GestureDeviceEnvironment e(dockSync);
-    e.loop = &loop;
-    e.boolDefault = [logged](const std::string& key) { return logged && key == "com.corvane.trackpad.EnableHotKeys"; };
-    e.integerDefault = [](const std::string&) { return int64_t{0}; };
-    e.home = home;
-    e.makeInjector = [](double unit, double width, double height, touch::GestureDeviceLogger* logger) {
-      return touch::InjectorGestureInjection::make(unit, width, height, logger ? logger->eventLogger() : nullptr);
-    };
+    auto boolDefault = [logged](const std::string& key) { return logged && key == "com.corvane.trackpad.EnableHotKeys"; };
+    auto integerDefault = [](const std::string&) { return int64_t{0}; };
+    const touch::GestureDeviceEnvironment e(loop, dockSync, pageSwipe, dockPreferences, boolDefault, integerDefault,
+                                            home, touch::desktopGestureInjection(),
+                                            touch::gestureLoggers(loop, home, boolDefault, integerDefault),
+                                            touch::gestureTesters(loop, home));
     made = touch::makeGestureDevice(0x6150, e);
     device = dynamic_cast<touch::QBGestureDevice*>(made.get());
     device->setDeviceMaxXMaxYResXResYOrgQuadrant(2835, 2356, 600, 600, 1);

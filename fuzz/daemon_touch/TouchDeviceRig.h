@@ -2,11 +2,14 @@
 // What the gesture device fuzzers share: a device environment on a manual loop whose
 // injection and defaults go nowhere, one dock gestures' bending for the run, and the traces
 // silenced.
+#include <filesystem>
 #include <memory>
 
 #include "Mac/Common/OtherAdditions/Trace.h"
 #include "Mac/Daemon/touch/GestureDeviceEnvironment.h"
+#include "Mac/Daemon/devices/legacy/QBSpreadPinchGestureSync109.h"
 #include "Mac/Daemon/touch/QBGestureSync.h"
+#include "Mac/Daemon/touch/QBGestureSync2.h"
 #include "Mac/Daemon/touch/SilentGestureInjection.h"
 #include "Platform/runloop/ManualRunLoop.h"
 
@@ -20,15 +23,18 @@ inline touch::GestureDeviceEnvironment environment(runloop::ManualRunLoop& loop)
   }();
   (void)quiet;
   static touch::QBGestureSync dockSync;
-  touch::GestureDeviceEnvironment e(dockSync);
-  e.loop = &loop;
-  e.boolDefault = [](const std::string&) { return false; };
-  e.integerDefault = [](const std::string&) { return int64_t{0}; };
-  e.home = "/nonexistent-corvane-home";
-  e.makeInjector = [](double, double, double, touch::GestureDeviceLogger*) {
+  static touch::NoSystemPreferences noPreferences;
+  static touch::QBGestureSync2 pageSwipe(noPreferences);
+  static RecordedGesturePreferences dockPreferences;
+  const std::filesystem::path home = "/nonexistent-corvane-home";
+  auto boolDefault = [](const std::string&) { return false; };
+  auto integerDefault = [](const std::string&) { return int64_t{0}; };
+  auto makeInjector = [](double, double, double, touch::GestureDeviceLogger*) {
     return std::unique_ptr<touch::GestureInjection>(std::make_unique<touch::SilentGestureInjection>());
   };
-  return e;
+  return touch::GestureDeviceEnvironment(loop, dockSync, pageSwipe, dockPreferences, boolDefault, integerDefault, home,
+                                         makeInjector, touch::gestureLoggers(loop, home, boolDefault, integerDefault),
+                                         touch::gestureTesters(loop, home));
 }
 
 }  // namespace touchfuzz

@@ -121,6 +121,7 @@
 #include "Platform/desktop/DesktopSessionServices.h"
 #include "Mac/Daemon/features/DeviceStrings.h"
 #include "Platform/desktop/ComputerName.h"
+#include "Mac/Daemon/devices/legacy/QBSpreadPinchGestureSync109.h"
 #include "Mac/Daemon/touch/GestureDeviceFactory.h"
 #include "Mac/Daemon/touch/QBGestureSync.h"
 #include "Mac/Daemon/touch/QBGestureSync2.h"
@@ -358,10 +359,19 @@ std::shared_ptr<AgentLegacyHidPath> makeLegacyHidPath(runloop::RunLoop& loop, ip
   static touch::DesktopPreferenceSource preferences(defaults::UserDefaults::standard(), &notifications);
   static touch::QBGestureSync2 pageSwipe(preferences);
   static touch::QBGestureSync dockSync;
+  // The desktop's spread and pinch preferences, kept by the agent for its run.
+  static RecordedGesturePreferences dockPreferences;
   context.makeGestureDevice = [&loop](std::uint16_t feature) {
-    touch::GestureDeviceEnvironment environment(dockSync);
-    environment.loop = &loop;
-    environment.pageSwipe = &pageSwipe;
+    const auto boolDefault = [](const std::string& key) { return defaults::UserDefaults::standard().boolForKey(key); };
+    const auto integerDefault = [](const std::string& key) {
+      return defaults::UserDefaults::standard().integerForKey(key);
+    };
+    const char* home = std::getenv("HOME");
+    const std::filesystem::path homeFolder = home ? home : "";
+    const touch::GestureDeviceEnvironment environment(
+        loop, dockSync, pageSwipe, dockPreferences, boolDefault, integerDefault, homeFolder,
+        touch::desktopGestureInjection(), touch::gestureLoggers(loop, homeFolder, boolDefault, integerDefault),
+        touch::gestureTesters(loop, homeFolder));
     return touch::makeGestureDevice(feature, environment);
   };
   // A mouse's wheel follows the desktop's setting for this mouse (KDE keeps one per device)

@@ -1,11 +1,11 @@
 #pragma once
-// What a gesture device takes from the agent: the run loop of its reports and timers, the
-// host clock, the user defaults it reads, the home folder (of the engine's property file),
-// the injector, the gesture logger, the desktop's spread and pinch preferences and the
-// page-swipe preference bent for a gesture (QBGestureSync2, one for every device). The dock
-// gestures' bending (QBGestureSync) is required: the composition makes one for all its
-// devices. Each other member left empty gets the agent's own (withDefaults); tests hand in
-// fakes.
+// What a gesture device takes from the agent, every part of it required: the run loop of
+// its reports and timers (its clock the host time), the dock gestures' bending
+// (QBGestureSync) and the page-swipe preference bent for a gesture (QBGestureSync2), one
+// each for every device of the process, the desktop's spread and pinch preferences, the
+// user defaults it reads, the home folder (of the engine's property file), and the makers
+// of its injection, its gesture logger and its gesture tester. The composition hands its
+// own (the agent's makers are below), tests their fakes.
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -30,34 +30,46 @@ class QBGestureSync2;
 inline constexpr const char* kGestureLogBufferSizeKey = "com.corvane.trackpad.GestureLogBufferSize";
 
 struct GestureDeviceEnvironment {
-  explicit GestureDeviceEnvironment(QBGestureSync& sync) : dockSync(sync) {}
+  using BoolDefault = std::function<bool(const std::string& key)>;
+  using IntegerDefault = std::function<int64_t(const std::string& key)>;
+  using MakeInjector = std::function<std::unique_ptr<GestureInjection>(double unit, double width, double height,
+                                                                       GestureDeviceLogger* logger)>;
+  // The gesture logger of a device (only made with hot keys enabled).
+  using MakeLogger = std::function<std::unique_ptr<GestureDeviceLogger>(
+      const gesture::GestureResults& results, const char* devname, int devtype, gesture::GeFixedString* traceBuffer)>;
+  // The gesture tester of a device whose product has one (only with hot keys enabled).
+  using MakeTester = std::function<std::unique_ptr<GestureDeviceTester>(QBGestureDevice& device)>;
 
-  // Not owned: outlives the device; one for every device of the process.
+  // The references outlive every device made with the environment; no function is empty
+  // (std::invalid_argument).
+  GestureDeviceEnvironment(runloop::RunLoop& loop, QBGestureSync& dockSync, QBGestureSync2& pageSwipe,
+                           GesturePreferences& dockPreferences, BoolDefault boolDefault, IntegerDefault integerDefault,
+                           std::filesystem::path home, MakeInjector makeInjector, MakeLogger makeLogger,
+                           MakeTester makeTester);
+
+  runloop::RunLoop& loop;
   QBGestureSync& dockSync;
-  runloop::RunLoop* loop = nullptr;
-  // Monotonic host time in nanoseconds (upTimeInNanoSeconds); the loop's clock by default.
-  std::function<uint64_t()> upTime;
-  std::function<bool(const std::string& key)> boolDefault;
-  std::function<int64_t(const std::string& key)> integerDefault;
+  QBGestureSync2& pageSwipe;
+  GesturePreferences& dockPreferences;
+  BoolDefault boolDefault;
+  IntegerDefault integerDefault;
   std::filesystem::path home;
-  std::function<std::unique_ptr<GestureInjection>(double unit, double width, double height,
-                                                  GestureDeviceLogger* logger)>
-      makeInjector;
-  // The gesture logger of a device (only made with hot keys enabled); by default a
-  // QBGestureLogger whose ring holds the integer default kGestureLogBufferSizeKey bytes
-  // (10,000,000 when unset), continuous recording as the user default says.
-  std::function<std::unique_ptr<GestureDeviceLogger>(const gesture::GestureResults& results, const char* devname,
-                                                     int devtype, gesture::GeFixedString* traceBuffer)>
-      makeLogger;
-  // The gesture tester of a device whose product has one (only with hot keys enabled);
-  // a QBGestureTester by default.
-  std::function<std::unique_ptr<GestureDeviceTester>(QBGestureDevice& device)> makeTester;
-  GesturePreferences* dockPreferences = nullptr;
-  // Not owned: outlives the device. By default one over preferences that keep nothing.
-  QBGestureSync2* pageSwipe = nullptr;
-
-  // A copy with every empty member set to the agent's own.
-  GestureDeviceEnvironment withDefaults() const;
+  MakeInjector makeInjector;
+  MakeLogger makeLogger;
+  MakeTester makeTester;
 };
+
+// The agent's own makers. The injection posts through the process's injector, its events
+// logged to the device's logger when it has one.
+GestureDeviceEnvironment::MakeInjector desktopGestureInjection();
+// A QBGestureLogger on the loop whose ring holds the integer default
+// kGestureLogBufferSizeKey bytes (10,000,000 when unset), recording continuously as the
+// bool default "com.corvane.trackpad.EnableContinuousLogging" says, both read when the
+// logger is made.
+GestureDeviceEnvironment::MakeLogger gestureLoggers(runloop::RunLoop& loop, std::filesystem::path home,
+                                                    GestureDeviceEnvironment::BoolDefault boolDefault,
+                                                    GestureDeviceEnvironment::IntegerDefault integerDefault);
+// A QBGestureTester on the loop, its files below the home folder.
+GestureDeviceEnvironment::MakeTester gestureTesters(runloop::RunLoop& loop, std::filesystem::path home);
 
 }  // namespace touch

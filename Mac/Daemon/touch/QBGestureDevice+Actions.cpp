@@ -56,14 +56,14 @@ void QBGestureDevice::handleGestureActiontimeFingertimeFingersFingercount(const 
     if (g == Gesture4FingerSpreadPinch && _spreadPinchGestureSync109)
       _spreadPinchGestureSync109->UpdateWithSpreadWithPinch(bLocalGestureShowDesktop, bLocalGestureLaunchpad);
     env_.dockSync.Update();
-    env_.pageSwipe->setAppCurtainSwipe(bLocalAppCurtainSwipe);
+    env_.pageSwipe.setAppCurtainSwipe(bLocalAppCurtainSwipe);
   } else if (ended) {
     if (g == Gesture4FingerSpreadPinch && _spreadPinchGestureSync109) {
       const int64_t after = env_.integerDefault("com.corvane.trackpad.RestoreSpreadPinchAfter");
       _spreadPinchGestureSync109->RestoreAfter(after != 0 ? static_cast<double>(after) : 60.0);
     }
     env_.dockSync.Restore();
-    env_.pageSwipe->Restore();
+    env_.pageSwipe.Restore();
   }
 
   // Step 2: the gesture.

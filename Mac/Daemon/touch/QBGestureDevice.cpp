@@ -84,7 +84,7 @@ const char* touchModeName(int mode) {
 }
 
 QBGestureDevice::QBGestureDevice(uint16_t touchFeature, GestureDeviceEnvironment environment)
-    : env_(environment.withDefaults()), feature_(touchFeature) {
+    : env_(std::move(environment)), feature_(touchFeature) {
   gesture::CorvTraceEnable(env_.boolDefault("com.corvane.trackpad.EnableGestureTracing") ? 1 : 0);
   const ProductRow& row = productOf(touchFeature);
   devname = row.devname;
@@ -97,8 +97,8 @@ QBGestureDevice::QBGestureDevice(uint16_t touchFeature, GestureDeviceEnvironment
     traceBuffer_->chars = traceStorage_.data();
     traceBuffer_->capacity = traceStorage_.size();
     if (engine_) engine_->SetTraceBuffer(traceBuffer_.get());
-    if (env_.makeLogger) logger_ = env_.makeLogger(gestures_, devname, devtype_, traceBuffer_.get());
-    if (row.testerCreated && env_.makeTester) tester_ = env_.makeTester(*this);
+    logger_ = env_.makeLogger(gestures_, devname, devtype_, traceBuffer_.get());
+    if (row.testerCreated) tester_ = env_.makeTester(*this);
   }
   hasDriverConvertingTouchDataToMouseMotion = row.driverConvertsTouchToMotion;
   hasDriverForwarding6120Packets = row.driverForwards6120Packets;
@@ -107,8 +107,7 @@ QBGestureDevice::QBGestureDevice(uint16_t touchFeature, GestureDeviceEnvironment
   if (engine_ && !env_.home.empty() && std::filesystem::exists(properties, error))
     engine_->LoadProperties(properties.string());
   // The newest systems: spread/pinch sync, delayed tap-drag, Notification Centre toggled.
-  if (env_.loop && env_.dockPreferences)
-    _spreadPinchGestureSync109 = std::make_unique<QBSpreadPinchGestureSync109>(*env_.loop, *env_.dockPreferences);
+  _spreadPinchGestureSync109 = std::make_unique<QBSpreadPinchGestureSync109>(env_.loop, env_.dockPreferences);
   bTapDragDelayed = true;
   _toggleMode = true;
 }
@@ -399,9 +398,8 @@ void QBGestureDevice::applyTouchMode() {
 // Callbacks.
 
 void QBGestureDevice::schedule(double seconds, std::function<void()> callback) {
-  if (!env_.loop) return;
   const auto delay = std::chrono::duration_cast<runloop::Duration>(std::chrono::duration<double>(seconds));
-  env_.loop->addTimer(delay, [alive = std::weak_ptr<bool>(alive_), callback] {
+  env_.loop.addTimer(delay, [alive = std::weak_ptr<bool>(alive_), callback] {
     if (const auto token = alive.lock(); token && *token) callback();
   });
 }

@@ -10,6 +10,7 @@
 //
 // Reports and callbacks run on the run loop of the thread that delivers the driver's
 // records; each holds the device's recursive lock for its whole work.
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -200,7 +201,11 @@ class QBGestureDevice : public LegacyGestureDevice {
  private:
   void applyTouchMode();
   void setProperty(const char* name, gesture::ePropertyType type, double real, int integer, bool boolean);
-  uint64_t upTime() const { return env_.upTime(); }
+  // Monotonic host time in nanoseconds: the loop's clock.
+  uint64_t upTime() const {
+    return static_cast<uint64_t>(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(env_.loop.now().time_since_epoch()).count());
+  }
   // A delayed perform on the device's run loop; dropped once the device is gone.
   void schedule(double seconds, std::function<void()> callback);
   void performAction(int action, const gesture::GestureInfo& info, uint64_t actionTime, uint64_t fingerTime,

@@ -46,7 +46,7 @@ void QBGestureDeviceMouse::setupDeviceGblSettings(const plist::Dictionary& D, co
   plist::Dictionary gestures, device;
 
   env_.dockSync.setEnable(true);
-  env_.pageSwipe->setEnable(true);
+  env_.pageSwipe.setEnable(true);
   engineConfigured_ = false;
   disabledButtons = disabledButtonsToPrimary = 0;
   if (ConfigurationRun::optionalBool(D, "secondaryClick") == false) {

@@ -29,7 +29,7 @@ void QBGestureDeviceTrackpad::setupDeviceGblSettings(const plist::Dictionary& D,
 
   engineConfigured_ = false;
   env_.dockSync.setEnable(true);
-  env_.pageSwipe->setEnable(true);
+  env_.pageSwipe.setEnable(true);
 
   const auto tracking = run.requiredInteger(D, "trackingSpeed", "kDaemonKeyTrackingSpeed");
   if (!tracking) return;

@@ -27,6 +27,14 @@ class SystemPreferenceSource {
   virtual void write(const std::string& key, bool value) = 0;
 };
 
+// Preferences that keep nothing: no key has a value, writes go nowhere (a program without
+// the desktop's, such as a test's).
+class NoSystemPreferences final : public SystemPreferenceSource {
+ public:
+  std::optional<plist::Value> read(const std::string&) override { return std::nullopt; }
+  void write(const std::string&, bool) override {}
+};
+
 class DesktopPreferenceSource final : public SystemPreferenceSource {
  public:
   // `defaults` holds the page-swipe preference; `notifications` (may be null) carries

@@ -20,6 +20,7 @@
 #include "Mac/Daemon/touch/QBGestureDevice.h"
 #include "Mac/Daemon/touch/QBGestureLogger.h"
 #include "Mac/Daemon/touch/QBGestureSync.h"
+#include "Mac/Daemon/touch/QBGestureSync2.h"
 #include "Mac/Daemon/touch/QBGestureTester.h"
 #include "Platform/runloop/ManualRunLoop.h"
 #include "TouchSettings.h"
@@ -55,6 +56,9 @@ struct TouchpadSession {
   TempHome home;
   runloop::ManualRunLoop loop;
   touch::QBGestureSync dockSync;
+  touch::NoSystemPreferences noPreferences;
+  touch::QBGestureSync2 pageSwipe{noPreferences};
+  RecordedGesturePreferences dockPreferences;
   std::unique_ptr<LegacyGestureDevice> made;
   touch::QBGestureDevice* device = nullptr;
   std::unique_ptr<gesture::replay::ReportEncoder> encoder =
@@ -62,16 +66,14 @@ struct TouchpadSession {
   uint64_t timeMs = 1000;
 
   explicit TouchpadSession(plist::Dictionary settings = touchtest::touchpadSettings()) {
-    touch::GestureDeviceEnvironment e(dockSync);
-    e.loop = &loop;
-    e.boolDefault = [](const std::string& key) { return key == "com.corvane.trackpad.EnableHotKeys"; };
-    e.integerDefault = [](const std::string& key) -> int64_t {
+    auto boolDefault = [](const std::string& key) { return key == "com.corvane.trackpad.EnableHotKeys"; };
+    auto integerDefault = [](const std::string& key) -> int64_t {
       return key == touch::kGestureLogBufferSizeKey ? 1 << 20 : 0;
     };
-    e.home = home.path;
-    e.makeInjector = [](double unit, double width, double height, touch::GestureDeviceLogger* logger) {
-      return touch::InjectorGestureInjection::make(unit, width, height, logger ? logger->eventLogger() : nullptr);
-    };
+    const touch::GestureDeviceEnvironment e(loop, dockSync, pageSwipe, dockPreferences, boolDefault, integerDefault,
+                                            home.path, touch::desktopGestureInjection(),
+                                            touch::gestureLoggers(loop, home.path, boolDefault, integerDefault),
+                                            touch::gestureTesters(loop, home.path));
     made = touch::makeGestureDevice(0x6150, e);
     device = dynamic_cast<touch::QBGestureDevice*>(made.get());
     device->setDeviceMaxXMaxYResXResYOrgQuadrant(2835, 2356, 600, 600, 1);

@@ -29,10 +29,10 @@ struct InjectorOutput : ::testing::Test {
     queue = std::make_unique<input::OutputQueue>(rig.loop, std::move(owned));
     scope = std::make_unique<input::OutputQueue::SharedScope>(*queue);
   }
-  // The agent's own injection: the environment's default.
+  // The agent's own injection.
   touch::GestureDeviceEnvironment agentEnvironment() {
     auto e = rig.environment();
-    e.makeInjector = nullptr;
+    e.makeInjector = touch::desktopGestureInjection();
     return e;
   }
   template <typename Device>

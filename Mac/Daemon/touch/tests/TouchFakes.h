@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -16,6 +17,8 @@
 #include "Mac/Daemon/touch/GestureDeviceEnvironment.h"
 #include "Mac/Daemon/touch/GestureInjection.h"
 #include "Mac/Daemon/touch/QBGestureSync.h"
+#include "Mac/Daemon/touch/QBGestureSync2.h"
+#include "Mac/Daemon/devices/legacy/QBSpreadPinchGestureSync109.h"
 #include "Mac/Daemon/touch/TouchDriverClient.h"
 #include "Platform/runloop/ManualRunLoop.h"
 
@@ -150,6 +153,9 @@ class RecordingInjection final : public touch::GestureInjection {
 struct DeviceRig {
   runloop::ManualRunLoop loop;
   touch::QBGestureSync dockSync;
+  touch::NoSystemPreferences noPreferences;
+  touch::QBGestureSync2 pageSwipe{noPreferences};
+  RecordedGesturePreferences dockPreferences;
   std::vector<Injected> injected;
   std::vector<FrameTimes> frames;
   RecordingInjection* injection = nullptr;
@@ -157,17 +163,18 @@ struct DeviceRig {
   std::map<std::string, int64_t> integerDefaults;
 
   touch::GestureDeviceEnvironment environment() {
-    touch::GestureDeviceEnvironment e(dockSync);
-    e.loop = &loop;
-    e.boolDefault = [this](const std::string& k) { return boolDefaults.count(k) ? boolDefaults[k] : false; };
-    e.integerDefault = [this](const std::string& k) { return integerDefaults.count(k) ? integerDefaults[k] : 0; };
-    e.home = "/nonexistent-corvane-home";
-    e.makeInjector = [this](double, double, double, touch::GestureDeviceLogger*) {
+    const std::filesystem::path home = "/nonexistent-corvane-home";
+    auto boolDefault = [this](const std::string& k) { return boolDefaults.count(k) ? boolDefaults[k] : false; };
+    auto integerDefault = [this](const std::string& k) { return integerDefaults.count(k) ? integerDefaults[k] : 0; };
+    auto makeInjector = [this](double, double, double, touch::GestureDeviceLogger*) {
       auto made = std::make_unique<RecordingInjection>(injected, &frames);
       injection = made.get();
       return std::unique_ptr<touch::GestureInjection>(std::move(made));
     };
-    return e;
+    return touch::GestureDeviceEnvironment(loop, dockSync, pageSwipe, dockPreferences, boolDefault, integerDefault,
+                                           home, makeInjector,
+                                           touch::gestureLoggers(loop, home, boolDefault, integerDefault),
+                                           touch::gestureTesters(loop, home));
   }
   uint64_t nowNs() const {
     return static_cast<uint64_t>(

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <cmath>
 
 #include "CrossPlatform/GestureLibrary/replay/ReportEncoder.h"
@@ -13,6 +14,7 @@
 #include "Mac/Daemon/touch/GestureDeviceFactory.h"
 #include "Mac/Daemon/touch/QBGestureDevice.h"
 #include "Mac/Daemon/touch/QBGestureSync.h"
+#include "Mac/Daemon/touch/QBGestureSync2.h"
 #include "TouchFakes.h"
 #include "Simulator/legacy/LegacyBluetoothModels.h"
 #include "TouchSettings.h"
@@ -29,17 +31,22 @@ struct TouchRig {
       gesture::replay::ReportEncoder::ForProduct(gesture::ProductDoltra, 0);
   uint64_t nextTimeMs = 1000;
   touch::QBGestureSync dockSync;
+  touch::NoSystemPreferences noPreferences;
+  touch::QBGestureSync2 pageSwipe{noPreferences};
+  RecordedGesturePreferences dockPreferences;
 
   explicit TouchRig(uint32_t productId) {
     legacy.context.makeGestureDevice = [this](uint16_t feature) {
-      touch::GestureDeviceEnvironment environment(dockSync);
-      environment.loop = &legacy.loop;
-      environment.boolDefault = [](const std::string&) { return false; };
-      environment.integerDefault = [](const std::string&) { return int64_t{0}; };
-      environment.home = "/nonexistent-corvane-home";
-      environment.makeInjector = [this](double, double, double, touch::GestureDeviceLogger*) {
+      const std::filesystem::path home = "/nonexistent-corvane-home";
+      auto boolDefault = [](const std::string&) { return false; };
+      auto integerDefault = [](const std::string&) { return int64_t{0}; };
+      auto makeInjector = [this](double, double, double, touch::GestureDeviceLogger*) {
         return std::unique_ptr<touch::GestureInjection>(std::make_unique<RecordingInjection>(injected));
       };
+      const touch::GestureDeviceEnvironment environment(
+          legacy.loop, dockSync, pageSwipe, dockPreferences, boolDefault, integerDefault, home, makeInjector,
+          touch::gestureLoggers(legacy.loop, home, boolDefault, integerDefault),
+          touch::gestureTesters(legacy.loop, home));
       return touch::makeGestureDevice(feature, environment);
     };
     legacy.connect(productId);
