@@ -14,6 +14,7 @@
 
 #include "Mac/Common/OtherAdditions/Trace.h"
 #include "Mac/Daemon/actions/ActionContext.h"
+#include "Mac/Daemon/actions/LinuxChords.h"
 #include "Mac/Daemon/actions/ClipboardPaste.h"
 #include "Mac/Daemon/actions/ActionInjector.h"
 #include "Mac/Daemon/actions/LinuxDesktopCommands.h"
@@ -51,8 +52,9 @@ void PressToDesktopCommand(benchmark::State& state) {
   ClipboardPaste clipboardPaste;
   ActionPlatform actionPlatform;
   actionPlatform.workspace = workspace;
-  const ActionContext actions{injector, clipboardPaste, actionPlatform};
-  input::DesktopCommands::setShared(std::make_shared<LinuxDesktopCommands>(injector, workspace));
+  const LinuxChords chords{plist::Value(), "GNOME"};
+  const ActionContext actions{injector, clipboardPaste, actionPlatform, chords};
+  input::DesktopCommands::setShared(std::make_shared<LinuxDesktopCommands>(injector, chords, workspace));
   const QBActionClass& actionClass = *QBActionRegistry::sharedInstance().actionClassForTask(task);
   desktop::Workspace& direct = *workspace;
 

@@ -59,7 +59,8 @@ class RunningHost : public RecordingControlsFeatureHost {
   QueuedActionInjector injector_;
   ClipboardPaste clipboardPaste_;
   const ActionPlatform actionPlatform_;
-  const ActionContext actions_{injector_, clipboardPaste_, actionPlatform_};
+  const LinuxChords chords_{plist::Value(), "GNOME"};
+  const ActionContext actions_{injector_, clipboardPaste_, actionPlatform_, chords_};
 };
 
 plist::Value copySettings(std::uint32_t controls, std::int32_t task) {
@@ -87,7 +88,6 @@ BENCHMARK(PressToRecordedEventFloor)->UseRealTime();
 
 void PressToRecordedEvent(benchmark::State& state) {
   quietTraces();
-  LinuxChords::reload();
   auto ownedSink = std::make_unique<input::RecordingSink>();
   input::RecordingSink* sink = ownedSink.get();
   auto queue = input::OutputQueue::onOwnThread(std::move(ownedSink));
@@ -136,7 +136,6 @@ BENCHMARK(PressToRecordedEvent)->UseRealTime();
 
 void ThousandPresses(benchmark::State& state) {
   quietTraces();
-  LinuxChords::reload();
   std::size_t chords = 0;
   for (auto _ : state) {
     runloop::ManualRunLoop loop;

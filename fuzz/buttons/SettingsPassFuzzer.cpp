@@ -31,8 +31,9 @@ namespace {
 // Runs tasks like the device object: stateless at once, stateful objects kept per task.
 class RunningHost : public RecordingControlsFeatureHost {
  public:
-  // The actions post through the injector.
-  explicit RunningHost(ActionInjector& injector) : actions_{injector, clipboardPaste_, actionPlatform_} {}
+  // The actions post through the injector, with the chords of `chords` (both outlive the host).
+  RunningHost(ActionInjector& injector, const LinuxChords& chords)
+      : actions_{injector, clipboardPaste_, actionPlatform_, chords} {}
   bool executeAction(std::int32_t taskId, const AssignmentData& data, std::uint32_t controlId, bool,
                      bool repeat) override {
     const QBActionClass* actionClass = QBActionRegistry::sharedInstance().actionClassForTask(taskId);
@@ -93,7 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static RecordingActionInjector injector;
   injector.lines.clear();
 
-  RunningHost host(injector);
+  RunningHost host(injector, chords);
   runloop::ManualRunLoop loop;
   FakeSpecialKeys feature;
   feature.featureVersion = 4;

@@ -1,6 +1,6 @@
 #pragma once
-// What the actions post their input through, the paste state of the text they type and
-// the desktop services they call. The agent's composition makes one and hands
+// What the actions post their input through, the paste state of the text they type, the
+// desktop services they call and the chord table of the session's desktop. The agent's composition makes one and hands
 // it to the task runner it makes over the registry, which hands it to every action it runs
 // (a stateless class operation with each call, a stateful object when it is made); a test
 // makes its own over its doubles. Every member is a required reference: a context cannot
@@ -8,10 +8,12 @@
 
 class ActionInjector;
 class ClipboardPaste;
+class LinuxChords;
 struct ActionPlatform;
 
 struct ActionContext {
   ActionInjector& injector;
   ClipboardPaste& paste;
   const ActionPlatform& platform;
+  const LinuxChords& chords;
 };

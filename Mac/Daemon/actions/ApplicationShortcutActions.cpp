@@ -85,7 +85,7 @@ void QBMacWordTextSizeBase::adjustTextSize(bool shrink) {
 void QBPhotoshopUndoRedoAction::pressUndoOrRedo(bool pressed, std::int32_t controlId, bool undo) {
   if (!pressed) return;
   ctrlID_ = controlId;
-  postChordForId(injector(), undo ? 619 : 620);
+  postChordForId(injector(), context_.chords, undo ? 619 : 620);
 }
 
 void QBPhotoshopPanHoldMoveAction::executeActionKeyPressWithData(const AssignmentData&, QBDravikDevice*, bool pressed,

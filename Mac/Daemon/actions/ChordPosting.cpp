@@ -14,8 +14,8 @@ void postChord(ActionInjector& injector, const KeyChord& chord) {
   injector.postHidKey(0, modifiers, true);
 }
 
-bool postChordForId(ActionInjector& injector, std::int32_t id) {
-  const std::optional<KeyChord> chord = LinuxChords::shared().chordForId(id);
+bool postChordForId(ActionInjector& injector, const LinuxChords& chords, std::int32_t id) {
+  const std::optional<KeyChord> chord = chords.chordForId(id);
   if (!chord) {
     corv::trace("LinuxChords", 0, "-- no chord for id %d", id);
     return false;

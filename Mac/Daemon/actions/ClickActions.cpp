@@ -119,7 +119,7 @@ void QBAdvancedClickAction::executeActionKeyPressWithData(const AssignmentData& 
 void QBCommandLeftClick::executeActionKeyPressWithData(const AssignmentData&, QBDravikDevice* device, bool pressed,
                                                        std::int32_t controlId) {
   // The chord table's modifiers for the task; the click itself is a plain left click.
-  const std::optional<KeyChord> chord = LinuxChords::shared().chordForId(kCommandLeftClickTask);
+  const std::optional<KeyChord> chord = context_.chords.chordForId(kCommandLeftClickTask);
   plist::Value modifiers;
   for (std::uint8_t usage : chord ? chord->modifierUsages() : std::vector<std::uint8_t>{227}) {
     modifiers.push_back(static_cast<int>(usage));

@@ -24,7 +24,7 @@ bool ClipboardPaste::pendingFor(const std::shared_ptr<clipboard::Clipboard>& cli
          pending_->timer->active();
 }
 
-bool ClipboardPaste::paste(ActionInjector& injector, const std::string& text,
+bool ClipboardPaste::paste(ActionInjector& injector, const LinuxChords& chords, const std::string& text,
                            const std::shared_ptr<clipboard::Clipboard>& clipboard, runloop::RunLoop* loop) {
   if (text.empty() || !clipboard) return false;
   const bool earlierDue = pendingFor(clipboard, loop);
@@ -50,7 +50,7 @@ bool ClipboardPaste::paste(ActionInjector& injector, const std::string& text,
     pending_->kept = std::move(now);
   }
   pending_->text = text;
-  postChordForId(injector, kPasteChord);
+  postChordForId(injector, chords, kPasteChord);
   if (!loop) {
     corv::trace(kTag, 0, "-- no main loop to put the clipboard back on");
     pending_.reset();

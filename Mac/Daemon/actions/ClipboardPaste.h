@@ -20,17 +20,19 @@
 #include "Platform/runloop/RunLoop.h"
 
 class ActionInjector;
+class LinuxChords;
 
 class ClipboardPaste {
  public:
   static constexpr std::chrono::milliseconds kRestoreDelay{500};
 
-  // Pastes `text` through `clipboard`, Ctrl+V posted through `injector`, putting the
+  // Pastes `text` through `clipboard`, the paste chord of `chords` (Ctrl+V) posted through
+  // `injector`, putting the
   // user's content back on `loop` (see above); without a loop the content is not put back, which is logged. False when
   // there is nothing to type, or when the clipboard cannot take the text (a recorded
   // no-op: no Ctrl+V is posted).
-  bool paste(ActionInjector& injector, const std::string& text, const std::shared_ptr<clipboard::Clipboard>& clipboard,
-             runloop::RunLoop* loop);
+  bool paste(ActionInjector& injector, const LinuxChords& chords, const std::string& text,
+             const std::shared_ptr<clipboard::Clipboard>& clipboard, runloop::RunLoop* loop);
 
  private:
   // The user's content while a putting back is due, and the timer that does it.

@@ -78,7 +78,8 @@ void QBSmartZoomAction::executeActionWithData(const AssignmentData&, QBDravikDev
 
 void QBFinderSearchWindowAction::executeActionWithData(const ActionContext& context, const AssignmentData&,
                                                        QBDravikDevice*, std::int32_t) {
-  const bool shown = postChordOrRecordNoOp(context.injector, 2001, "QBFinderSearchWindowAction", "SearchWindow");
+  const bool shown =
+      postChordOrRecordNoOp(context.injector, context.chords, 2001, "QBFinderSearchWindowAction", "SearchWindow");
   corv::trace("QBFinderSearchWindowAction", 2, "showSearchResultsForQueryString returns: %d", shown ? 1 : 0);
 }
 

@@ -72,7 +72,7 @@ std::string currentLocaleId(bool regionNeutral) {
 }  // namespace
 
 bool pasteText(const ActionContext& context, const std::string& text) {
-  return context.paste.paste(context.injector, text, context.platform.clipboard, runloop::RunLoop::main());
+  return context.paste.paste(context.injector, context.chords, text, context.platform.clipboard, runloop::RunLoop::main());
 }
 
 AssignmentData QBEmojiDaemonAction::defaultAssignmentDataForTaskInLocale(std::int32_t taskId, std::string_view localeId) {
@@ -116,7 +116,7 @@ AssignmentData QBWeChatEmojiDaemonAction::defaultAssignmentDataForTask(std::int3
 
 void QBEmojiAction::executeActionWithData(const ActionContext& context, const AssignmentData&, QBDravikDevice*,
                                           std::int32_t) {
-  postChordOrRecordNoOp(context.injector, 221, "QBEmojiAction", "EmojiPicker");
+  postChordOrRecordNoOp(context.injector, context.chords, 221, "QBEmojiAction", "EmojiPicker");
 }
 
 namespace {

@@ -6,7 +6,7 @@
 
 void QBActionPageUpDownBase::executeActionWithDataPageUp(const ActionContext& context, const AssignmentData&,
                                                          QBDravikDevice*, std::int32_t, bool pageUp) {
-  postChordForId(context.injector, pageUp ? 807 : 806);
+  postChordForId(context.injector, context.chords, pageUp ? 807 : 806);
 }
 
 namespace {

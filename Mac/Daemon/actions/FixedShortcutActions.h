@@ -17,7 +17,7 @@ class QBShortcutAction : public QBActionBase {
   static bool isStateLess() { return true; }
   static bool canAutoRepeat() { return false; }
   static void executeActionWithData(const ActionContext& context, const AssignmentData&, QBDravikDevice*, std::int32_t) {
-    postChordForId(context.injector, ChordId);
+    postChordForId(context.injector, context.chords, ChordId);
   }
 };
 

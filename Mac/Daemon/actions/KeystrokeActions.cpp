@@ -78,8 +78,8 @@ void QBKeystrokeAction::executeActionKeyPressWithData(const AssignmentData& data
 namespace {
 
 // On the press: the window command, or the desktop's chord for the task.
-void windowCommand(ActionInjector& injector, WindowCommand command, std::int32_t taskId) {
-  if (!performWindowCommand(command)) postChordForId(injector, taskId);
+void windowCommand(const ActionContext& context, WindowCommand command, std::int32_t taskId) {
+  if (!performWindowCommand(command)) postChordForId(context.injector, context.chords, taskId);
 }
 
 }  // namespace
@@ -88,21 +88,21 @@ void QBMinimizeAction::executeActionKeyPressWithData(const AssignmentData&, QBDr
                                                      std::int32_t controlId) {
   if (!pressed) return;
   ctrlID_ = controlId;
-  windowCommand(injector(), WindowCommand::Minimize, 611);
+  windowCommand(context_, WindowCommand::Minimize, 611);
 }
 
 void QBFullScreenAction::executeActionKeyPressWithData(const AssignmentData&, QBDravikDevice*, bool pressed,
                                                        std::int32_t controlId) {
   if (!pressed) return;
   ctrlID_ = controlId;
-  windowCommand(injector(), WindowCommand::ToggleFullScreen, 612);
+  windowCommand(context_, WindowCommand::ToggleFullScreen, 612);
 }
 
 void QBMaximizeAction::executeActionKeyPressWithData(const AssignmentData&, QBDravikDevice*, bool pressed,
                                                      std::int32_t controlId) {
   if (!pressed) return;
   ctrlID_ = controlId;
-  windowCommand(injector(), WindowCommand::ToggleMaximized, 625);
+  windowCommand(context_, WindowCommand::ToggleMaximized, 625);
 }
 
 AssignmentData QBModifiersAction::defaultAssignmentDataForTask(std::int32_t) {

@@ -3,13 +3,9 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
-#include <cstdlib>
-#include <memory>
-#include <mutex>
 
 #include "Mac/Common/OtherAdditions/Trace.h"
 #include "Mac/Daemon/actions/ActionInjector.h"
-#include "Platform/defaults/UserDefaults.h"
 #include "Platform/desktop/GnomeWorkspaceShortcuts.h"
 
 namespace {
@@ -270,32 +266,6 @@ std::optional<KeyChord> LinuxChords::chordForId(std::int32_t id) const {
   return found->second;
 }
 
-namespace {
-
-std::mutex& sharedMutex() {
-  static std::mutex mutex;
-  return mutex;
-}
-
-std::unique_ptr<LinuxChords>& sharedTable() {
-  static std::unique_ptr<LinuxChords> table;
-  return table;
-}
-
-}  // namespace
-
-const LinuxChords& LinuxChords::shared() {
-  std::lock_guard lock(sharedMutex());
-  auto& table = sharedTable();
-  if (!table) {
-    const plist::Value setting = defaults::UserDefaults::standard().object(kSettingKey).value_or(plist::Value());
-    const char* desktop = std::getenv("XDG_CURRENT_DESKTOP");
-    table = std::make_unique<LinuxChords>(setting, desktop ? desktop : "", configuredChords(desktop ? desktop : ""));
-  }
-  return *table;
-}
-
-void LinuxChords::reload() {
-  std::lock_guard lock(sharedMutex());
-  sharedTable().reset();
+LinuxChords LinuxChords::ofSession(const plist::Value& setting, std::string_view currentDesktop) {
+  return LinuxChords(setting, currentDesktop, configuredChords(currentDesktop));
 }

@@ -49,10 +49,10 @@ class LinuxChords {
   // desktop section and under the user's setting.
   LinuxChords(const plist::Value& setting, std::string_view currentDesktop, const plist::Value& configured = {});
 
-  // The agent's table: the user's defaults and $XDG_CURRENT_DESKTOP, read on first use
-  // and again after reload().
-  static const LinuxChords& shared();
-  static void reload();
+  // The table of a session on `currentDesktop` with `setting` over it, the desktop's own
+  // configuration read now (GNOME's workspace keys). The agent's composition makes its
+  // table so, from the user's defaults and $XDG_CURRENT_DESKTOP, and hands it down.
+  static LinuxChords ofSession(const plist::Value& setting, std::string_view currentDesktop);
 
   // The chord of a task or handler id; nullopt when the table has none.
   std::optional<KeyChord> chordForId(std::int32_t id) const;

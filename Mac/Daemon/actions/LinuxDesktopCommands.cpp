@@ -9,8 +9,9 @@ namespace {
 constexpr const char* kTag = "LinuxDesktopCommands";
 }
 
-bool postChordOrRecordNoOp(ActionInjector& injector, int chordId, const char* tag, const char* what) {
-  if (const auto chord = LinuxChords::shared().chordForId(chordId)) {
+bool postChordOrRecordNoOp(ActionInjector& injector, const LinuxChords& chords, int chordId, const char* tag,
+                           const char* what) {
+  if (const auto chord = chords.chordForId(chordId)) {
     postChord(injector, *chord);
     return true;
   }
@@ -26,18 +27,18 @@ bool LinuxDesktopCommands::perform(input::DesktopCommand command) {
       return false;
     case input::DesktopCommand::MoveToLeftSpace:
       return (workspace_ && workspace_->switchDesktopBy(-1)) ||
-             postChordOrRecordNoOp(injector_, 602, kTag, "MoveToLeftSpace");
+             postChordOrRecordNoOp(injector_, chords_, 602, kTag, "MoveToLeftSpace");
     case input::DesktopCommand::MoveToRightSpace:
       return (workspace_ && workspace_->switchDesktopBy(+1)) ||
-             postChordOrRecordNoOp(injector_, 603, kTag, "MoveToRightSpace");
+             postChordOrRecordNoOp(injector_, chords_, 603, kTag, "MoveToRightSpace");
     case input::DesktopCommand::MissionControl:
-      return postChordOrRecordNoOp(injector_, 150, kTag, "MissionControl");
+      return postChordOrRecordNoOp(injector_, chords_, 150, kTag, "MissionControl");
     case input::DesktopCommand::AppExpose:
-      return postChordOrRecordNoOp(injector_, 158, kTag, "AppExpose");
+      return postChordOrRecordNoOp(injector_, chords_, 158, kTag, "AppExpose");
     case input::DesktopCommand::Launchpad:
-      return postChordOrRecordNoOp(injector_, 110, kTag, "Launchpad");
+      return postChordOrRecordNoOp(injector_, chords_, 110, kTag, "Launchpad");
     case input::DesktopCommand::NotificationCenterToggle:
-      return postChordOrRecordNoOp(injector_, 613, kTag, "NotificationCenterToggle");
+      return postChordOrRecordNoOp(injector_, chords_, 613, kTag, "NotificationCenterToggle");
     case input::DesktopCommand::Dashboard:
       recordNoOp(kTag, "Dashboard");
       return false;

@@ -19,13 +19,15 @@
 #include "Platform/input/DesktopCommands.h"
 
 class ActionInjector;
+class LinuxChords;
 
 class LinuxDesktopCommands : public input::DesktopCommands {
  public:
-  // Chords are posted through the injector, which must outlive the commands; the
-  // workspace commands go to `workspace` (none: none are carried out).
-  LinuxDesktopCommands(ActionInjector& injector, std::shared_ptr<desktop::Workspace> workspace)
-      : injector_(injector), workspace_(std::move(workspace)) {}
+  // The chords of `chords` are posted through the injector, both of which must outlive the
+  // commands; the workspace commands go to `workspace` (none: none are carried out).
+  LinuxDesktopCommands(ActionInjector& injector, const LinuxChords& chords,
+                       std::shared_ptr<desktop::Workspace> workspace)
+      : injector_(injector), chords_(chords), workspace_(std::move(workspace)) {}
   bool perform(input::DesktopCommand command) override;
   bool handles(input::DesktopCommand command) override;
   // There is no way to ask a Linux desktop whether its notification list is open.
@@ -33,9 +35,11 @@ class LinuxDesktopCommands : public input::DesktopCommands {
 
  private:
   ActionInjector& injector_;
+  const LinuxChords& chords_;
   std::shared_ptr<desktop::Workspace> workspace_;
 };
 
-// Posts the chord of `chordId` through the injector, or records `what` as a no-op when the
-// table has none. True when a chord was posted.
-bool postChordOrRecordNoOp(ActionInjector& injector, int chordId, const char* tag, const char* what);
+// Posts the chord of `chordId` in `chords` through the injector, or records `what` as a
+// no-op when the table has none. True when a chord was posted.
+bool postChordOrRecordNoOp(ActionInjector& injector, const LinuxChords& chords, int chordId, const char* tag,
+                           const char* what);

@@ -74,6 +74,7 @@
 #include "Mac/Daemon/actions/LegacyAgentInjections.h"
 #include "Mac/Daemon/actions/ActionContext.h"
 #include "Mac/Daemon/actions/ClipboardPaste.h"
+#include "Mac/Daemon/actions/LinuxChords.h"
 #include "Mac/Daemon/actions/LinuxDesktopCommands.h"
 #include "Mac/Daemon/actions/QueuedActionInjector.h"
 #include "Mac/Daemon/devices/legacy/LegacyHIDDescriptions.h"
@@ -477,13 +478,19 @@ int runAgent(AgentWindowApplication& windows) {
   // The actions' desktop services: the system's, screen captures through the desktop's
   // screenshot portal on the session bus (whose connection ends after them). The actions
   // post through one injector on the output queue, as do the injector's desktop commands
-  // their chords.
+  // their chords. The chords are those of the session's desktop with the user's setting
+  // over them, read once at start.
   ActionPlatform actionPlatform = makeSystemActionPlatform();
   actionPlatform.screenshots = std::make_shared<desktop::PortalScreenshots>(*connection, [&driver] { driver.rearm(); });
   QueuedActionInjector actionInjector;
   ClipboardPaste clipboardPaste;
-  const ActionContext actions{actionInjector, clipboardPaste, actionPlatform};
-  input::DesktopCommands::setShared(std::make_shared<LinuxDesktopCommands>(actionInjector, actionPlatform.workspace));
+  const char* currentDesktop = std::getenv("XDG_CURRENT_DESKTOP");
+  const LinuxChords chords = LinuxChords::ofSession(
+      defaults::UserDefaults::standard().object(LinuxChords::kSettingKey).value_or(plist::Value()),
+      currentDesktop ? currentDesktop : "");
+  const ActionContext actions{actionInjector, clipboardPaste, actionPlatform, chords};
+  input::DesktopCommands::setShared(
+      std::make_shared<LinuxDesktopCommands>(actionInjector, chords, actionPlatform.workspace));
   const ScopeEnd desktopCommandsEnd([] { input::DesktopCommands::setShared(nullptr); });
 
   // Its own connection: the bus may have gone since the name was taken.

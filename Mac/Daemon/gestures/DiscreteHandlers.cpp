@@ -57,7 +57,9 @@ Command chordText(const char* text) {
 
 Command chordId(std::int32_t id) {
   return [id](Member& m) {
-    if (ActionInjector* injector = injectorOf(m)) postChordForId(*injector, id);
+    ActionInjector* injector = injectorOf(m);
+    const LinuxChords* chords = m.dravikDevice() ? m.dravikDevice()->chords() : nullptr;
+    if (injector && chords) postChordForId(*injector, *chords, id);
   };
 }
 

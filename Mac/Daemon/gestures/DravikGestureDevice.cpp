@@ -87,6 +87,11 @@ ActionInjector* DravikGestureDevice::injector() {
   return tasks ? &tasks->actions().injector : nullptr;
 }
 
+const LinuxChords* DravikGestureDevice::chords() {
+  const DeviceTaskRunner* tasks = device_.taskRunner();
+  return tasks ? &tasks->actions().chords : nullptr;
+}
+
 void DravikGestureDevice::suspendVurovRunloopEvents() { main_thread_executor().pause(); }
 void DravikGestureDevice::resumeVurovRunloopEvents() { main_thread_executor().resume(); }
 

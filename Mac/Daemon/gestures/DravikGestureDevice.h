@@ -49,6 +49,7 @@ class DravikGestureDevice final : public GestureDevice {
   bool hasPointerResolution() const override;
   QBPluginHost& pluginHost() override;
   ActionInjector* injector() override;
+  const LinuxChords* chords() override;
   void suspendVurovRunloopEvents() override;
   void resumeVurovRunloopEvents() override;
   void gesturePerformed(const std::string& name, int context) override;

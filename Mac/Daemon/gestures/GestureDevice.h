@@ -17,6 +17,7 @@
 #include "Platform/runloop/RunLoop.h"
 
 class ActionInjector;
+class LinuxChords;
 class IVaridivo;
 
 class GestureDevice {
@@ -81,6 +82,9 @@ class GestureDevice {
   // Where the handlers post their keys, chords and media keys: the injector the device's
   // tasks run with; null for a device that runs no tasks (then nothing is posted).
   virtual ActionInjector* injector() = 0;
+  // The chord table of the desktop the device's tasks run on; null for a device that runs
+  // no tasks.
+  virtual const LinuxChords* chords() = 0;
   // Pauses the delivery of device events around blocking work; the calls nest.
   virtual void suspendVurovRunloopEvents() = 0;
   virtual void resumeVurovRunloopEvents() = 0;

@@ -8,6 +8,7 @@
 #include "Mac/Daemon/actions/ActionClassOf.h"
 #include "Mac/Daemon/actions/ActionInjector.h"
 #include "Mac/Daemon/actions/ActionPlatform.h"
+#include "Mac/Daemon/actions/LinuxChords.h"
 #include "Mac/Daemon/actions/ClipboardPaste.h"
 #include "Mac/Daemon/actions/ActionNames.h"
 #include "Mac/Daemon/actions/QBActionBase.h"
@@ -115,7 +116,8 @@ TEST(ActionClass, ClassOperationsForwardToTheActionsStaticMembers) {
   RecordingActionInjector injector;
   ClipboardPaste clipboardPaste;
   const ActionPlatform actionPlatform;
-  const ActionContext actions{injector, clipboardPaste, actionPlatform};
+  const LinuxChords chords{plist::Value(), ""};
+  const ActionContext actions{injector, clipboardPaste, actionPlatform, chords};
   stateless.executeActionWithData(actions, plist::Value::dict({{"k", 1}}), nullptr, 0x53);
   ASSERT_EQ(gCalls.size(), 1u);
   EXPECT_NE(gCalls[0].find("stateless"), std::string::npos);
@@ -157,7 +159,8 @@ TEST(ActionClass, NewStatefulObjectKeepsItsPressAndKnowsItsClass) {
   RecordingActionInjector injector;
   ClipboardPaste clipboardPaste;
   const ActionPlatform actionPlatform;
-  const ActionContext actions{injector, clipboardPaste, actionPlatform};
+  const LinuxChords chords{plist::Value(), ""};
+  const ActionContext actions{injector, clipboardPaste, actionPlatform, chords};
   auto first = stateful.newAction(actions);
   auto second = stateful.newAction(actions);
   ASSERT_TRUE(first && second);
@@ -175,8 +178,9 @@ TEST(ActionClass, EachCallPostsThroughTheContextItsCallerHands) {
   RecordingActionInjector first, second;
   ClipboardPaste clipboardPaste;
   const ActionPlatform actionPlatform;
-  const ActionContext firstActions{first, clipboardPaste, actionPlatform},
-      secondActions{second, clipboardPaste, actionPlatform};
+  const LinuxChords chords{plist::Value(), ""};
+  const ActionContext firstActions{first, clipboardPaste, actionPlatform, chords},
+      secondActions{second, clipboardPaste, actionPlatform, chords};
   const QBActionClass& stateless = actionClass<TestPostingStatelessAction>();
   stateless.executeActionWithData(firstActions, {}, nullptr, 3);
   stateless.executeActionWithData(secondActions, {}, nullptr, 4);

@@ -1,13 +1,12 @@
 #pragma once
 // What the actions' platform calls reach in tests: the recording injector (handed to the
 // actions in their context and to the injector's desktop commands), a fake EWMH
-// desktop, the recording launcher, session lock and fake input sources, for the running
-// desktop named in $XDG_CURRENT_DESKTOP. Presses run through the registry the way the
-// device objects' task runner runs them.
+// desktop, the recording launcher, session lock and fake input sources, and the chord
+// table of the desktop the test names (GNOME until it names another). Presses run through
+// the registry the way the device objects' task runner runs them.
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -27,7 +26,6 @@ namespace actions_testing {
 class ActionRig : public ::testing::Test {
  protected:
   void SetUp() override {
-    useDesktop("GNOME");
     input::DesktopCommands::setShared(desktopCommands);
     clearRecordedNoOps();
   }
@@ -36,10 +34,9 @@ class ActionRig : public ::testing::Test {
     clearRecordedNoOps();
   }
 
-  static void useDesktop(const char* desktop) {
-    setenv("XDG_CURRENT_DESKTOP", desktop, 1);
-    LinuxChords::reload();
-  }
+  // The chords of `desktop` (the $XDG_CURRENT_DESKTOP form), for the actions and the
+  // desktop commands from now on.
+  void useDesktop(const char* desktop) { chords = LinuxChords::ofSession(plist::Value(), desktop); }
 
   static const QBActionClass& classOf(std::int32_t task) {
     const QBActionClass* found = QBActionRegistry::sharedInstance().actionClassForTask(task);
@@ -71,9 +68,11 @@ class ActionRig : public ::testing::Test {
   // the doubles above.
   ClipboardPaste clipboardPaste;
   const ActionPlatform actionPlatform{launcher, workspace, sessionLock, inputSources, doNotDisturb, clipboard, nullptr};
-  const ActionContext actions{injector, clipboardPaste, actionPlatform};
-  // The injector's desktop commands, posting their chords through the same injector.
-  std::shared_ptr<LinuxDesktopCommands> desktopCommands = std::make_shared<LinuxDesktopCommands>(injector, workspace);
+  LinuxChords chords = LinuxChords::ofSession(plist::Value(), "GNOME");
+  const ActionContext actions{injector, clipboardPaste, actionPlatform, chords};
+  // The injector's desktop commands, posting the same chords through the same injector.
+  std::shared_ptr<LinuxDesktopCommands> desktopCommands =
+      std::make_shared<LinuxDesktopCommands>(injector, chords, workspace);
 };
 
 }  // namespace actions_testing

@@ -23,8 +23,6 @@ using Lines = std::vector<std::string>;
 class Actions : public ::testing::Test {
  protected:
   void SetUp() override {
-    setenv("XDG_CURRENT_DESKTOP", "GNOME", 1);
-    LinuxChords::reload();
     setWindowCommandPerformer([this](WindowCommand command) {
       windowCommands.push_back(command);
       return windowManagerPresent;
@@ -42,13 +40,18 @@ class Actions : public ::testing::Test {
 
   // A press and its release, the way the device object runs the task.
   Lines pressAndRelease(std::int32_t task, const AssignmentData& data = {}, std::int32_t control = 0x53) {
+    return pressAndReleaseIn(actions, task, data, control);
+  }
+  // The same with `context` handed to the task.
+  Lines pressAndReleaseIn(const ActionContext& context, std::int32_t task, const AssignmentData& data = {},
+                          std::int32_t control = 0x53) {
     injector.lines.clear();
     const QBActionClass& actionClass = classOf(task);
     if (actionClass.isStateLess()) {
-      actionClass.executeActionWithData(actions, data, nullptr, control);
+      actionClass.executeActionWithData(context, data, nullptr, control);
       injector.lines.push_back("|");
     } else {
-      auto action = actionClass.newAction(actions);
+      auto action = actionClass.newAction(context);
       action->executeActionKeyPressWithData(data, nullptr, true, control);
       injector.lines.push_back("|");
       action->executeActionKeyPressWithData(plist::Value(), nullptr, false, 0);
@@ -60,7 +63,8 @@ class Actions : public ::testing::Test {
   // The actions post through the recording injector they are handed, and nothing else.
   ClipboardPaste clipboardPaste;
   const ActionPlatform actionPlatform;
-  const ActionContext actions{injector, clipboardPaste, actionPlatform};
+  const LinuxChords chords = LinuxChords::ofSession(plist::Value(), "GNOME");
+  const ActionContext actions{injector, clipboardPaste, actionPlatform, chords};
   std::vector<WindowCommand> windowCommands;
   bool windowManagerPresent = true;
 };
@@ -189,7 +193,7 @@ TEST_F(Actions, KeystrokeTakesTheEntryOfTheCurrentLanguage) {
   for (const Row& row : rows) {
     ActionPlatform platform;
     platform.languages = {[&] { return std::string(row.layout); }, [&] { return std::string(row.preferred); }};
-    const ActionContext context{injector, clipboardPaste, platform};
+    const ActionContext context{injector, clipboardPaste, platform, chords};
     QBKeystrokeAction action(context);
     bool specific = false;
     const AssignmentData chosen = action.languageSpecificAssignmentData(data(row.languageKey), &specific);
@@ -251,6 +255,34 @@ TEST_F(Actions, WindowCommandsGoToTheWindowManagerElseTheDesktopsChord) {
     EXPECT_EQ(windowCommands, (std::vector<WindowCommand>{row.command})) << row.task;
     windowManagerPresent = false;
     EXPECT_EQ(pressAndRelease(row.task), row.chordLines) << row.task;
+  }
+}
+
+// A task posts the chords of the table in the context it is handed: a table with the user's
+// own bindings, and the built-in one of the fixture's context.
+TEST_F(Actions, TasksPostTheChordsOfTheTableInTheirContext) {
+  const plist::Value setting = plist::Value::dict(
+      {{"default", plist::Value::dict({{"801", "Ctrl+Shift+C"}, {"1101", "Alt"}, {"619", "Ctrl+Y"}})},
+       {"desktops", plist::Value::dict({{"GNOME", plist::Value::dict({{"611", "Super+M"}})}})}});
+  const LinuxChords rebound(setting, "GNOME");
+  const ActionContext reboundActions{injector, clipboardPaste, actionPlatform, rebound};
+  windowManagerPresent = false;
+  struct Row {
+    std::int32_t task;
+    Lines builtIn, rebound;
+  } rows[] = {
+      {801, {"key 8 flags 0x40000 down", "key 8 flags 0x40000 up", "|"},
+       {"key 8 flags 0x60000 down", "key 8 flags 0x60000 up", "|"}},
+      {1101, {"hid 0 [224] down", "button left down", "|", "button left up", "hid 0 [224] up"},
+       {"hid 0 [226] down", "button left down", "|", "button left up", "hid 0 [226] up"}},
+      {611, {"key 4 flags 0x100000 down", "key 4 flags 0x100000 up", "|"},
+       {"key 46 flags 0x100000 down", "key 46 flags 0x100000 up", "|"}},
+      {619, {"key 6 flags 0x40000 down", "key 6 flags 0x40000 up", "|"},
+       {"key 16 flags 0x40000 down", "key 16 flags 0x40000 up", "|"}},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(pressAndRelease(row.task), row.builtIn) << row.task;
+    EXPECT_EQ(pressAndReleaseIn(reboundActions, row.task), row.rebound) << row.task;
   }
 }
 

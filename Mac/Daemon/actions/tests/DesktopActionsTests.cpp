@@ -153,7 +153,7 @@ TEST_F(DesktopActions, DesktopCommandsAnswerWhetherTheyWereCarriedOut) {
       {"XFCE", true, DesktopCommand::NotificationCenterToggle, false, {"NotificationCenterToggle"}},
       {"GNOME", true, DesktopCommand::Dashboard, false, {"Dashboard"}},
   };
-  LinuxDesktopCommands commands(injector, workspace);
+  LinuxDesktopCommands commands(injector, chords, workspace);
   for (const Row& row : rows) {
     SCOPED_TRACE(std::string(row.desktop) + " " + std::string(input::desktopCommandName(row.command)));
     useDesktop(row.desktop);
@@ -202,7 +202,7 @@ TEST_F(DesktopActions, ATaskWhoseContextLacksItsServiceIsARecordedNoOp) {
   };
   inputSources->sources = {"us", "de"};  // the rig's own would select "de"
   const ActionPlatform bare;
-  const ActionContext withoutDesktop{injector, clipboardPaste, bare};
+  const ActionContext withoutDesktop{injector, clipboardPaste, bare, chords};
   for (const auto& row : rows) {
     SCOPED_TRACE(row.task);
     clearRecordedNoOps();

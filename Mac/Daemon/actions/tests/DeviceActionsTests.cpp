@@ -50,7 +50,8 @@ class DeviceActions : public agent_testing::SettingsStoreRig {
   std::shared_ptr<desktop::RecordingLauncher> launcher = std::make_shared<desktop::RecordingLauncher>();
   const ActionPlatform actionPlatform{launcher, nullptr, std::make_shared<JournalledLock>(injector), nullptr, nullptr,
                                       nullptr, nullptr};
-  const ActionContext actions{injector, clipboardPaste, actionPlatform};
+  const LinuxChords chords{plist::Value(), ""};
+  const ActionContext actions{injector, clipboardPaste, actionPlatform, chords};
   const RegistryTaskRunner runner{QBActionRegistry::sharedInstance(), actions};
   QBDravikDevice::Pointer device = QBDravikDevice::initWithPidUnitId(
       0x6B015, 7, agent_testing::testWiring(agent_testing::taskRegistryWiring(runner)));

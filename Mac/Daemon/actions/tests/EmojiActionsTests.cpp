@@ -121,7 +121,7 @@ TEST_F(EmojiActions, OverlappingPastesPutTheUsersClipboardBackOnce) {
 TEST_F(EmojiActions, ThePressPastesWithThePasteStateOfItsContext) {
   clipboard->contents = {{"text/plain", "the user's own"}};
   const auto kept = clipboard->contents;
-  ASSERT_TRUE(clipboardPaste.paste(injector, "typed before", clipboard, &loop));
+  ASSERT_TRUE(clipboardPaste.paste(injector, chords, "typed before", clipboard, &loop));
   loop.advance(300ms);
   auto action = classOf(219).newAction(actions);
   action->executeActionKeyPressWithData(plist::Value::dict({{"emojidata", "😄"}}), nullptr, true, 0x104);

@@ -9,6 +9,7 @@
 
 #include "Mac/Daemon/actions/HorizontalScrollingActions.h"
 #include "Mac/Daemon/actions/ActionContext.h"
+#include "Mac/Daemon/actions/LinuxChords.h"
 #include "Mac/Daemon/actions/ActionPlatform.h"
 #include "Mac/Daemon/actions/ClipboardPaste.h"
 #include "Mac/Daemon/actions/ActionInjector.h"
@@ -36,7 +37,8 @@ class HorizontalScrolling : public ::testing::Test {
   RecordingActionInjector injector;
   ClipboardPaste clipboardPaste;
   const ActionPlatform actionPlatform;
-  const ActionContext actions{injector, clipboardPaste, actionPlatform};
+  const LinuxChords chords{plist::Value(), ""};
+  const ActionContext actions{injector, clipboardPaste, actionPlatform, chords};
 };
 
 TEST_F(HorizontalScrolling, SpeedFromTheAssignment) {

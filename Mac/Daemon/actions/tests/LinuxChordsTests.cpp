@@ -120,7 +120,7 @@ TEST(LinuxChords, TheDesktopsConfiguredKeysComeOverTheBuiltInSectionAndUnderTheU
   EXPECT_EQ(LinuxChords(setting, "GNOME", configured).chordForId(603), (KeyChord{0x77, kSuper}));
 }
 
-// The agent's table under GNOME reads its window manager's bindings (GSettings' memory
+// A session's table under GNOME reads its window manager's bindings (GSettings' memory
 // backend, written here as the user's settings would be).
 TEST(LinuxChords, UnderGnomeTheWorkspaceKeysAreTheUsersBindings) {
   GSettingsSchemaSource* source = g_settings_schema_source_get_default();
@@ -134,15 +134,16 @@ TEST(LinuxChords, UnderGnomeTheWorkspaceKeysAreTheUsersBindings) {
   const char* none[] = {nullptr};
   g_settings_set_strv(settings, "switch-to-workspace-left", previous);
   g_settings_set_strv(settings, "switch-to-workspace-right", none);
-  ::setenv("XDG_CURRENT_DESKTOP", "ubuntu:GNOME", 1);
-  LinuxChords::reload();
-  EXPECT_EQ(LinuxChords::shared().chordForId(602), (KeyChord{0x7e, kCtrl | kAlt}));
-  EXPECT_EQ(LinuxChords::shared().chordForId(603), std::nullopt) << "the user took the binding away";
+  const LinuxChords session = LinuxChords::ofSession(plist::Value(), "ubuntu:GNOME");
+  EXPECT_EQ(session.chordForId(602), (KeyChord{0x7e, kCtrl | kAlt}));
+  EXPECT_EQ(session.chordForId(603), std::nullopt) << "the user took the binding away";
+  // The user's setting comes over the window manager's bindings.
+  const plist::Value setting = plist::Value::dict(
+      {{"desktops", plist::Value::dict({{"GNOME", plist::Value::dict({{"603", "Super+End"}})}})}});
+  EXPECT_EQ(LinuxChords::ofSession(setting, "ubuntu:GNOME").chordForId(603), (KeyChord{0x77, kSuper}));
   g_settings_reset(settings, "switch-to-workspace-left");
   g_settings_reset(settings, "switch-to-workspace-right");
   g_object_unref(settings);
-  ::unsetenv("XDG_CURRENT_DESKTOP");
-  LinuxChords::reload();
 }
 
 TEST(LinuxChords, ModifierUsagesOfAChord) {

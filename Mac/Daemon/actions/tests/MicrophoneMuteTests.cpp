@@ -11,6 +11,7 @@
 
 #include "Mac/Daemon/actions/MicrophoneMute.h"
 #include "Mac/Daemon/actions/ActionContext.h"
+#include "Mac/Daemon/actions/LinuxChords.h"
 #include "Mac/Daemon/actions/ActionPlatform.h"
 #include "Mac/Daemon/actions/ClipboardPaste.h"
 #include "Mac/Daemon/actions/ActionInjector.h"
@@ -229,7 +230,8 @@ TEST_F(MicrophoneMuteTest, TheTaskTogglesTheAgentsInstance) {
   RecordingActionInjector injector;
   ClipboardPaste clipboardPaste;
   const ActionPlatform actionPlatform;
-  const ActionContext actions{injector, clipboardPaste, actionPlatform};
+  const LinuxChords chords{plist::Value(), ""};
+  const ActionContext actions{injector, clipboardPaste, actionPlatform, chords};
   const QBActionClass* task = QBActionRegistry::sharedInstance().actionClassForTask(241);
   ASSERT_NE(task, nullptr);
   EXPECT_TRUE(task->isStateLess());

@@ -14,6 +14,7 @@
 
 #include "Mac/Daemon/actions/ActionPlatform.h"
 #include "Mac/Daemon/actions/ActionContext.h"
+#include "Mac/Daemon/actions/LinuxChords.h"
 #include "Mac/Daemon/actions/ClipboardPaste.h"
 #include "Mac/Daemon/actions/ActionInjector.h"
 #include "Mac/Daemon/actions/QBActionRegistry.h"
@@ -81,7 +82,8 @@ class ScreenCapture : public ::testing::Test {
       [] { return std::chrono::system_clock::time_point(std::chrono::seconds(1772600767)); },
       [this] { return screens; }, [this] { return (folder / "Desktop").string(); }};
   ActionPlatform actionPlatform{launcher, nullptr, nullptr, nullptr, nullptr, clipboard, screenshots, {}, sources};
-  const ActionContext actions{injector, clipboardPaste, actionPlatform};
+  const LinuxChords chords{plist::Value(), ""};
+  const ActionContext actions{injector, clipboardPaste, actionPlatform, chords};
   std::vector<ScreenRect> screens{{0, 0, 4, 2}};
   const std::string stamp = "Screenshot 2026-03-04 at 05.06.07";
 };

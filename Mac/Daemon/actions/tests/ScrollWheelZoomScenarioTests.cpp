@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "Mac/Daemon/actions/ActionContext.h"
+#include "Mac/Daemon/actions/LinuxChords.h"
 #include "Mac/Daemon/actions/ActionPlatform.h"
 #include "Mac/Daemon/actions/ClipboardPaste.h"
 #include "Mac/Daemon/actions/ActionInjector.h"
@@ -111,7 +112,8 @@ class ScrollWheelZoom : public agent_testing::FeatureScenarioRig {
   QueuedActionInjector keys;  // the agent's kind, on the queue above
   ClipboardPaste clipboardPaste;
   const ActionPlatform actionPlatform;
-  const ActionContext actions{keys, clipboardPaste, actionPlatform};  // outlives the action made with it
+  const LinuxChords chords{plist::Value(), ""};
+  const ActionContext actions{keys, clipboardPaste, actionPlatform, chords};  // outlives the action made with it
   std::unique_ptr<QBActionProtocol> action;
   std::vector<QBWheelMouseHandler::ScrollPost> scrolls;
 };
@@ -152,7 +154,8 @@ TEST(ScrollWheelZoomSteps, TheGestureStartsAtFiveUnitsOneWay) {
   RecordingActionInjector keys;
   ClipboardPaste clipboardPaste;
   const ActionPlatform actionPlatform;
-  const ActionContext actions{keys, clipboardPaste, actionPlatform};
+  const LinuxChords chords{plist::Value(), ""};
+  const ActionContext actions{keys, clipboardPaste, actionPlatform, chords};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     auto recorder = std::make_shared<RecordingGestures>();

@@ -1,12 +1,13 @@
 #pragma once
 // What the device objects of a test whose program links the actions are handed beyond the
 // required wires: tasks run through the task registry, as in the agent, their actions
-// posting through the agent's kind of injector on the process's output queue (or through
-// the context a test hands).
+// posting through the agent's kind of injector on the process's output queue with GNOME's
+// chords (or through the context a test hands).
 
 #include "Mac/Daemon/actions/ActionContext.h"
 #include "Mac/Daemon/actions/ActionPlatform.h"
 #include "Mac/Daemon/actions/ClipboardPaste.h"
+#include "Mac/Daemon/actions/LinuxChords.h"
 #include "Mac/Daemon/actions/QBActionRegistry.h"
 #include "Mac/Daemon/actions/QueuedActionInjector.h"
 #include "Mac/Daemon/actions/RegistryTaskRunner.h"
@@ -26,7 +27,8 @@ inline DeviceObjectExtras taskRegistryWiring() {
   static QueuedActionInjector injector;
   static ClipboardPaste clipboardPaste;
   static const ActionPlatform actionPlatform;
-  static const ActionContext actions{injector, clipboardPaste, actionPlatform};
+  static const LinuxChords chords = LinuxChords::ofSession(plist::Value(), "GNOME");
+  static const ActionContext actions{injector, clipboardPaste, actionPlatform, chords};
   static const RegistryTaskRunner runner(QBActionRegistry::sharedInstance(), actions);
   return taskRegistryWiring(runner);
 }

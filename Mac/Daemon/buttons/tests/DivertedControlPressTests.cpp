@@ -93,8 +93,6 @@ class DivertedControlPress : public InjectingDeviceRig {
   DivertedControlPress() : InjectingDeviceRig("special-keys") {}
   void SetUp() override {
     InjectingDeviceRig::SetUp();
-    setenv("XDG_CURRENT_DESKTOP", "GNOME", 1);
-    LinuxChords::reload();
     QBDravikDevice::lastForegroundChangePid() = 0;
   }
 

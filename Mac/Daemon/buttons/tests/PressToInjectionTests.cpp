@@ -72,7 +72,8 @@ class ContractHost : public ControlsFeatureHost {
   QueuedActionInjector injector;
   ClipboardPaste clipboardPaste;
   const ActionPlatform actionPlatform;
-  const ActionContext actions{injector, clipboardPaste, actionPlatform};
+  const LinuxChords chords = LinuxChords::ofSession(plist::Value(), "GNOME");
+  const ActionContext actions{injector, clipboardPaste, actionPlatform, chords};
   std::map<std::int32_t, std::unique_ptr<QBActionProtocol>> runningActions;
 };
 
@@ -96,8 +97,6 @@ class TableLayout final : public input::KeyboardLayout {
 class PressToInjection : public ::testing::Test {
  protected:
   PressToInjection() : handler(host, loop, &systemRepeat) {
-    setenv("XDG_CURRENT_DESKTOP", "GNOME", 1);
-    LinuxChords::reload();
     auto owned = std::make_unique<input::RecordingSink>();
     sink = owned.get();
     queue = std::make_unique<input::OutputQueue>(loop, std::move(owned));

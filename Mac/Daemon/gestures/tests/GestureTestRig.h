@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "Mac/Daemon/actions/LinuxChords.h"
 #include "Mac/Daemon/actions/QueuedActionInjector.h"
 #include "Mac/Daemon/gestures/GestureDevice.h"
 #include "CrossPlatform/plugin_manager/src/IVaridivo.h"

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "Mac/Daemon/actions/LinuxChords.h"
 #include "Mac/Daemon/actions/QBActionRegistry.h"
 #include "Mac/Daemon/gestures/GestureDevice.h"
 
@@ -110,6 +111,7 @@ class RecordingDevice : public GestureDevice {
   // journal lines; keys through the injector a test hands; the overlay a test hands; the
   // application in front switched by the test.
   ActionInjector* injector() override { return actionInjector; }
+  const LinuxChords* chords() override { return chordTable; }
   void suspendVurovRunloopEvents() override {}
   void resumeVurovRunloopEvents() override {}
   void gesturePerformed(const std::string& name, int context) override {
@@ -157,11 +159,15 @@ class RecordingDevice : public GestureDevice {
   QBPluginHost* plugins = nullptr;
   // Not owned; none: nothing is posted.
   ActionInjector* actionInjector = nullptr;
+  // The chords of chord ids: the built-in table, of no desktop in particular, unless a
+  // test hands another (not owned).
+  const LinuxChords* chordTable = &builtInChords_;
   std::shared_ptr<IVaridivo> overlay;
   std::vector<std::weak_ptr<ForegroundObserver>> foregroundObservers;
 
  private:
   QBPluginHost noPlugins_;
+  const LinuxChords builtInChords_{plist::Value(), ""};
   runloop::RunLoop& loop_;
   Journal& journal_;
 };

@@ -98,6 +98,7 @@ TEST(RecordedGesturePreferences, RecordsTheCallsAsNoOps) {
 }  // namespace
 
 #include "Mac/Daemon/actions/ActionContext.h"
+#include "Mac/Daemon/actions/LinuxChords.h"
 #include "Mac/Daemon/actions/ClipboardPaste.h"
 #include "Mac/Daemon/actions/ActionInjector.h"
 #include "Mac/Daemon/actions/LegacyAgentInjections.h"
@@ -110,7 +111,8 @@ TEST(LegacyAgentInjections, TheDoubleTapRunsTheDictationAction) {
   RecordingActionInjector injector;
   ClipboardPaste clipboardPaste;
   const ActionPlatform actionPlatform;
-  const ActionContext actions{injector, clipboardPaste, actionPlatform};
+  const LinuxChords chords{plist::Value(), ""};
+  const ActionContext actions{injector, clipboardPaste, actionPlatform, chords};
   LegacyAgentInjections injections(QBActionRegistry::sharedInstance(), actions);
   injections.dictation();
   EXPECT_EQ(recordedNoOps(), std::vector<std::string>{"Dictation"});
@@ -120,7 +122,8 @@ TEST(LegacyAgentInjections, ATaskPostsThroughTheActionsContextItIsHanded) {
   RecordingActionInjector injector;
   ClipboardPaste clipboardPaste;
   const ActionPlatform actionPlatform;
-  const ActionContext actions{injector, clipboardPaste, actionPlatform};
+  const LinuxChords chords{plist::Value(), ""};
+  const ActionContext actions{injector, clipboardPaste, actionPlatform, chords};
   LegacyAgentInjections injections(QBActionRegistry::sharedInstance(), actions);
   injections.runTask(3);  // mute: the system's mute key
   EXPECT_EQ(injector.lines, std::vector<std::string>{"aux 7"});
