@@ -20,6 +20,7 @@
 #include "Mac/Daemon/actions/LinuxDesktopCommands.h"
 #include "Mac/Daemon/actions/ActionPlatform.h"
 #include "Mac/Daemon/actions/QBActionRegistry.h"
+#include "Mac/Daemon/actions/tests/RecordingMicrophoneMuting.h"
 
 namespace {
 
@@ -53,7 +54,8 @@ void PressToDesktopCommand(benchmark::State& state) {
   ActionPlatform actionPlatform;
   actionPlatform.workspace = workspace;
   const LinuxChords chords{plist::Value(), "GNOME"};
-  const ActionContext actions{injector, clipboardPaste, actionPlatform, chords};
+  agent_testing::RecordingMicrophoneMuting microphones;
+  const ActionContext actions{injector, clipboardPaste, actionPlatform, chords, microphones};
   input::DesktopCommands::setShared(std::make_shared<LinuxDesktopCommands>(injector, chords, workspace));
   const QBActionClass& actionClass = *QBActionRegistry::sharedInstance().actionClassForTask(task);
   desktop::Workspace& direct = *workspace;

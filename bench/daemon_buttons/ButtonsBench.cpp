@@ -28,6 +28,7 @@
 #include "Mac/Daemon/actions/QueuedActionInjector.h"
 #include "Mac/Daemon/actions/LinuxChords.h"
 #include "Mac/Daemon/actions/QBActionRegistry.h"
+#include "Mac/Daemon/actions/tests/RecordingMicrophoneMuting.h"
 #include "Mac/Daemon/buttons/QB1B04DivertedControls.h"
 #include "Mac/Daemon/buttons/tests/DivertedControlsTestDoubles.h"
 #include "Platform/input/OutputQueue.h"
@@ -60,7 +61,8 @@ class RunningHost : public RecordingControlsFeatureHost {
   ClipboardPaste clipboardPaste_;
   const ActionPlatform actionPlatform_;
   const LinuxChords chords_{plist::Value(), "GNOME"};
-  const ActionContext actions_{injector_, clipboardPaste_, actionPlatform_, chords_};
+  agent_testing::RecordingMicrophoneMuting microphones_;
+  const ActionContext actions_{injector_, clipboardPaste_, actionPlatform_, chords_, microphones_};
 };
 
 plist::Value copySettings(std::uint32_t controls, std::int32_t task) {

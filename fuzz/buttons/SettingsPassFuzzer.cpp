@@ -21,6 +21,7 @@
 #include "Mac/Daemon/actions/LinuxChords.h"
 #include "Mac/Daemon/actions/QBActionRegistry.h"
 #include "Mac/Daemon/actions/WindowCommands.h"
+#include "Mac/Daemon/actions/tests/RecordingMicrophoneMuting.h"
 #include "Mac/Daemon/buttons/QB1B04DivertedControls.h"
 #include "Mac/Daemon/buttons/tests/DivertedControlsTestDoubles.h"
 #include "Platform/plist/PropertyList.h"
@@ -33,7 +34,7 @@ class RunningHost : public RecordingControlsFeatureHost {
  public:
   // The actions post through the injector, with the chords of `chords` (both outlive the host).
   RunningHost(ActionInjector& injector, const LinuxChords& chords)
-      : actions_{injector, clipboardPaste_, actionPlatform_, chords} {}
+      : actions_{injector, clipboardPaste_, actionPlatform_, chords, microphones_} {}
   bool executeAction(std::int32_t taskId, const AssignmentData& data, std::uint32_t controlId, bool,
                      bool repeat) override {
     const QBActionClass* actionClass = QBActionRegistry::sharedInstance().actionClassForTask(taskId);
@@ -62,6 +63,7 @@ class RunningHost : public RecordingControlsFeatureHost {
  private:
   ClipboardPaste clipboardPaste_;
   const ActionPlatform actionPlatform_;
+  agent_testing::RecordingMicrophoneMuting microphones_;
   const ActionContext actions_;
   std::map<std::int32_t, std::unique_ptr<QBActionProtocol>> running_;
 };

@@ -1,6 +1,7 @@
 #pragma once
 // What the actions post their input through, the paste state of the text they type, the
-// desktop services they call and the chord table of the session's desktop. The agent's composition makes one and hands
+// desktop services they call, the chord table of the session's desktop and the agent's
+// microphone muting. The agent's composition makes one and hands
 // it to the task runner it makes over the registry, which hands it to every action it runs
 // (a stateless class operation with each call, a stateful object when it is made); a test
 // makes its own over its doubles. Every member is a required reference: a context cannot
@@ -9,6 +10,7 @@
 class ActionInjector;
 class ClipboardPaste;
 class LinuxChords;
+class MicrophoneMuting;
 struct ActionPlatform;
 
 struct ActionContext {
@@ -16,4 +18,5 @@ struct ActionContext {
   ClipboardPaste& paste;
   const ActionPlatform& platform;
   const LinuxChords& chords;
+  MicrophoneMuting& microphones;
 };

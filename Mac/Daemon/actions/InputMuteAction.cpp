@@ -1,12 +1,13 @@
 #include "Mac/Daemon/actions/InputMuteAction.h"
 
 #include "Mac/Daemon/actions/ActionClassOf.h"
-#include "Mac/Daemon/actions/MicrophoneMute.h"
+#include "Mac/Daemon/actions/MicrophoneMuting.h"
 #include "Mac/Daemon/actions/QBActionRegistry.h"
 #include "Mac/Daemon/devices/QBDravikDevice.h"
 
-void QBInputMuteAction::executeActionWithData(const AssignmentData&, QBDravikDevice* device, std::int32_t) {
-  MicrophoneMute::shared().toggle(device && device->isMuteMicrophoneNotificationEnabled());
+void QBInputMuteAction::executeActionWithData(const ActionContext& context, const AssignmentData&,
+                                              QBDravikDevice* device, std::int32_t) {
+  context.microphones.toggle(device && device->isMuteMicrophoneNotificationEnabled());
 }
 
 namespace {

@@ -201,14 +201,6 @@ void MicrophoneMute::showNotification() {
   services_.notifications->deliver(notice);
 }
 
-namespace {
-
-std::unique_ptr<MicrophoneMute>& sharedSlot() {
-  static std::unique_ptr<MicrophoneMute> instance;
-  return instance;
-}
-
-}  // namespace
 
 MicrophoneMute::Services MicrophoneMute::soundServices() {
   static audio::PulseAudioSystem soundServer;
@@ -224,11 +216,3 @@ MicrophoneMute::Services MicrophoneMute::agentServices(QBSettingsManager& store)
   services.updateGlobalSettings = [&store](const plist::Dictionary& settings) { store.updateGlobalSettings(settings); };
   return services;
 }
-
-MicrophoneMute& MicrophoneMute::shared() {
-  auto& instance = sharedSlot();
-  if (!instance) instance = std::make_unique<MicrophoneMute>(soundServices());
-  return *instance;
-}
-
-void MicrophoneMute::installShared(std::unique_ptr<MicrophoneMute> instance) { sharedSlot() = std::move(instance); }

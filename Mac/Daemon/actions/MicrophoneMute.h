@@ -11,7 +11,8 @@
 // all (each listed input is unmuted), with the on-screen state 1 and one desktop notice
 // "Microphone mute disabled" (none while an earlier one is still shown).
 //
-// Everything runs on the main loop; audio events are moved there.
+// Everything runs on the main loop; audio events are moved there. The agent's composition
+// makes its one and hands it to the actions in their context, as their MicrophoneMuting.
 
 #include <cstdint>
 #include <functional>
@@ -19,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "Mac/Daemon/actions/MicrophoneMuting.h"
 #include "Platform/audio/AudioSystem.h"
 #include "Platform/desktop/UserNotifications.h"
 #include "Platform/plist/Value.h"
@@ -26,7 +28,7 @@
 
 class QBSettingsManager;
 
-class MicrophoneMute {
+class MicrophoneMute : public MicrophoneMuting {
  public:
   static constexpr const char* kMutedSetting = "did_corvane_mute_microphones";
   static constexpr const char* kMutedSourcesSetting = "did_corvane_mute_microphones_sources";
@@ -47,12 +49,12 @@ class MicrophoneMute {
   };
 
   explicit MicrophoneMute(Services services);
-  ~MicrophoneMute();
+  ~MicrophoneMute() override;
   MicrophoneMute(const MicrophoneMute&) = delete;
   MicrophoneMute& operator=(const MicrophoneMute&) = delete;
 
   // Task 241: mutes when not muted (with the pressed device's notice setting), else unmutes.
-  void toggle(bool deviceNoticeEnabled);
+  void toggle(bool deviceNoticeEnabled) override;
   void setMute(bool mute);
   bool isMicrophoneMute() const { return mute_; }
   bool isNotifShown() const { return notifShown_; }
@@ -65,10 +67,6 @@ class MicrophoneMute {
   void showNotification();
   const std::vector<std::string>& devicesMuted() const { return devicesMuted_; }
 
-  // The agent's instance, as installed by the agent; until then one over the sound server
-  // and the main loop alone (nothing stored, notices and on-screen events only logged).
-  static MicrophoneMute& shared();
-  static void installShared(std::unique_ptr<MicrophoneMute> instance);
   // The sound server, the main loop and the global settings of `store` (which outlives the
   // instance), without notices or on-screen events: for the agent to complete.
   static Services agentServices(QBSettingsManager& store);

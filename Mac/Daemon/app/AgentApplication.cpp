@@ -228,10 +228,12 @@ std::unique_ptr<AgentDeviceManagerAccess> makeAgentDeviceManager(QBSettingsManag
 // switched by the settings window) and the registry's default data.
 class AgentActionServices : public ActionServices {
  public:
-  void verifyandUnmute() override { MicrophoneMute::shared().verifyandUnmute(); }
-  bool isMicrophoneMute() override { return MicrophoneMute::shared().isMicrophoneMute(); }
-  bool isNotifShown() override { return MicrophoneMute::shared().isNotifShown(); }
-  void showMuteMicrophoneNotif(bool show) override { MicrophoneMute::shared().showMuteMicrophoneNotif(show); }
+  // The mute outlives the services.
+  explicit AgentActionServices(MicrophoneMute& microphoneMute) : microphoneMute_(microphoneMute) {}
+  void verifyandUnmute() override { microphoneMute_.verifyandUnmute(); }
+  bool isMicrophoneMute() override { return microphoneMute_.isMicrophoneMute(); }
+  bool isNotifShown() override { return microphoneMute_.isNotifShown(); }
+  void showMuteMicrophoneNotif(bool show) override { microphoneMute_.showMuteMicrophoneNotif(show); }
   std::optional<plist::Dictionary> defaultAssignmentDataForTask(std::int32_t taskId) override {
     const QBActionClass* actionClass = QBActionRegistry::sharedInstance().actionClassForTask(taskId);
     if (!actionClass) return std::nullopt;
@@ -239,6 +241,9 @@ class AgentActionServices : public ActionServices {
     if (const plist::Dictionary* dictionary = data.asDict()) return *dictionary;
     return std::nullopt;
   }
+
+ private:
+  MicrophoneMute& microphoneMute_;
 };
 
 // The campaign managers over the desktop's notices, the Updates folder and the agent's
@@ -479,7 +484,7 @@ int runAgent(AgentWindowApplication& windows) {
   // screenshot portal on the session bus (whose connection ends after them). The actions
   // post through one injector on the output queue, as do the injector's desktop commands
   // their chords. The chords are those of the session's desktop with the user's setting
-  // over them, read once at start.
+  // over them, read once at start. Their context is made below, with the microphone mute.
   ActionPlatform actionPlatform = makeSystemActionPlatform();
   actionPlatform.screenshots = std::make_shared<desktop::PortalScreenshots>(*connection, [&driver] { driver.rearm(); });
   QueuedActionInjector actionInjector;
@@ -488,7 +493,6 @@ int runAgent(AgentWindowApplication& windows) {
   const LinuxChords chords = LinuxChords::ofSession(
       defaults::UserDefaults::standard().object(LinuxChords::kSettingKey).value_or(plist::Value()),
       currentDesktop ? currentDesktop : "");
-  const ActionContext actions{actionInjector, clipboardPaste, actionPlatform, chords};
   input::DesktopCommands::setShared(
       std::make_shared<LinuxDesktopCommands>(actionInjector, chords, actionPlatform.workspace));
   const ScopeEnd desktopCommandsEnd([] { input::DesktopCommands::setShared(nullptr); });
@@ -536,6 +540,16 @@ int runAgent(AgentWindowApplication& windows) {
   // The agent's store, handed to every part that reads or writes settings; it ends after
   // all of them, with this scope.
   QBSettingsManager settings(std::move(storeConfiguration));
+  // The desktop's user notices: the update client's, the campaigns', the device notices and
+  // the microphone mute's.
+  desktop::FreedesktopNotifications userNotifications(*connection, "CorvMgrDaemon", [&driver] { driver.rearm(); });
+  // The microphone mute of the actions (restored at launch and termination, its notice
+  // switched by the settings window): its state kept in the store, its on-screen states
+  // shown by the dispatcher once that is made (below).
+  YMTheatre* theatreForMicrophone = nullptr;
+  MicrophoneMute microphoneMute(
+      microphoneMuteServices(MicrophoneMute::agentServices(settings), theatreForMicrophone, userNotifications));
+  const ActionContext actions{actionInjector, clipboardPaste, actionPlatform, chords, microphoneMute};
 
   // Cross-computer control: this computer's host of the feature, made before the device
   // objects whose mice use it and ended after them.
@@ -623,8 +637,6 @@ int runAgent(AgentWindowApplication& windows) {
   // The user's own history of update notices and firmware requests, for the delegate and
   // the update client.
   FileNotificationHistory notificationHistory;
-  // The desktop's user notices: the update client's, the campaigns' and the device notices.
-  desktop::FreedesktopNotifications userNotifications(*connection, "CorvMgrDaemon", [&driver] { driver.rearm(); });
   // A graphical session that starts names its display through the systemd user manager:
   // the windows follow it (at once where theirs went away).
   desktop::SystemdManagerDisplay sessionDisplay(
@@ -643,7 +655,7 @@ int runAgent(AgentWindowApplication& windows) {
       [&keysLockStatusMenu] { keysLockStatusMenu.setCapsLock(false); });
   neighbours.crossComputer = std::shared_ptr<agent::CrossComputer>(&travexHost, [](agent::CrossComputer*) {});
   travexHost.setShowStatusItem([notices = neighbours.notices](bool show) { notices->setShowTravexStatusItem(show); });
-  neighbours.actions = std::make_shared<AgentActionServices>();
+  neighbours.actions = std::make_shared<AgentActionServices>(microphoneMute);
   neighbours.account = account.backend();
   // The update client runs the installed updater; a system without it answers each request with its failure.
   const std::string updaterPath = userDefaults.stringForKey("CorvMgrUpdaterPath")
@@ -917,6 +929,8 @@ int runAgent(AgentWindowApplication& windows) {
   });
   theatreForLegacy = &theatre;
   const ScopeEnd theatreForLegacyEnd([&theatreForLegacy] { theatreForLegacy = nullptr; });
+  theatreForMicrophone = &theatre;
+  const ScopeEnd theatreForMicrophoneEnd([&theatreForMicrophone] { theatreForMicrophone = nullptr; });
   featureServices->setPluginHost(neighbours.plugins);
   // The screens from the X server, or on Wayland from the compositor's outputs through Qt.
   featureServices->setScreens(pointing::sessionScreens());
@@ -1001,9 +1015,6 @@ int runAgent(AgentWindowApplication& windows) {
   // Illustrator's cleanup, which the plug-in host asks for while Illustrator's plug-in is in front.
   PluginManager::sharedInstance().SetIllustratorCollector(std::shared_ptr<CAdobeIllustratorGarbageCollector::Collector>(
       &AdobeIllustratorGarbageCollector::sharedInstance(), [](CAdobeIllustratorGarbageCollector::Collector*) {}));
-  MicrophoneMute::installShared(std::make_unique<MicrophoneMute>(
-      microphoneMuteServices(MicrophoneMute::agentServices(settings), theatre, userNotifications)));
-  const ScopeEnd microphoneMuteEnd([] { MicrophoneMute::installShared(nullptr); });
 
   terminate = [&] {
     if (terminating) return;

@@ -107,8 +107,10 @@ class AgentFeatureServices : public QBFeatureServices {
   std::shared_ptr<PluginHost> pluginHost_;
 };
 
-// The microphone mute's services completed with the desktop notices and the dispatcher.
-MicrophoneMute::Services microphoneMuteServices(MicrophoneMute::Services base, YMTheatre& theatre,
+// The microphone mute's services completed with the desktop notices and the dispatcher
+// `theatre` points at when a state is shown (none before it is made and after it ends: the
+// state is not shown). Both outlive the services.
+MicrophoneMute::Services microphoneMuteServices(MicrophoneMute::Services base, YMTheatre* const& theatre,
                                                 desktop::UserNotifications& notifications);
 
 }  // namespace agent

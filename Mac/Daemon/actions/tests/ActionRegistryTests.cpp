@@ -13,6 +13,7 @@
 #include "Mac/Daemon/actions/ActionNames.h"
 #include "Mac/Daemon/actions/QBActionBase.h"
 #include "Mac/Daemon/actions/QBActionRegistry.h"
+#include "Mac/Daemon/actions/tests/RecordingMicrophoneMuting.h"
 
 namespace {
 
@@ -117,7 +118,8 @@ TEST(ActionClass, ClassOperationsForwardToTheActionsStaticMembers) {
   ClipboardPaste clipboardPaste;
   const ActionPlatform actionPlatform;
   const LinuxChords chords{plist::Value(), ""};
-  const ActionContext actions{injector, clipboardPaste, actionPlatform, chords};
+  agent_testing::RecordingMicrophoneMuting microphones;
+  const ActionContext actions{injector, clipboardPaste, actionPlatform, chords, microphones};
   stateless.executeActionWithData(actions, plist::Value::dict({{"k", 1}}), nullptr, 0x53);
   ASSERT_EQ(gCalls.size(), 1u);
   EXPECT_NE(gCalls[0].find("stateless"), std::string::npos);
@@ -160,7 +162,8 @@ TEST(ActionClass, NewStatefulObjectKeepsItsPressAndKnowsItsClass) {
   ClipboardPaste clipboardPaste;
   const ActionPlatform actionPlatform;
   const LinuxChords chords{plist::Value(), ""};
-  const ActionContext actions{injector, clipboardPaste, actionPlatform, chords};
+  agent_testing::RecordingMicrophoneMuting microphones;
+  const ActionContext actions{injector, clipboardPaste, actionPlatform, chords, microphones};
   auto first = stateful.newAction(actions);
   auto second = stateful.newAction(actions);
   ASSERT_TRUE(first && second);
@@ -179,8 +182,9 @@ TEST(ActionClass, EachCallPostsThroughTheContextItsCallerHands) {
   ClipboardPaste clipboardPaste;
   const ActionPlatform actionPlatform;
   const LinuxChords chords{plist::Value(), ""};
-  const ActionContext firstActions{first, clipboardPaste, actionPlatform, chords},
-      secondActions{second, clipboardPaste, actionPlatform, chords};
+  agent_testing::RecordingMicrophoneMuting microphones;
+  const ActionContext firstActions{first, clipboardPaste, actionPlatform, chords, microphones},
+      secondActions{second, clipboardPaste, actionPlatform, chords, microphones};
   const QBActionClass& stateless = actionClass<TestPostingStatelessAction>();
   stateless.executeActionWithData(firstActions, {}, nullptr, 3);
   stateless.executeActionWithData(secondActions, {}, nullptr, 4);

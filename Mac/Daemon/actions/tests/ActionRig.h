@@ -19,6 +19,7 @@
 #include "Mac/Daemon/actions/LinuxChords.h"
 #include "Mac/Daemon/actions/LinuxDesktopCommands.h"
 #include "Mac/Daemon/actions/QBActionRegistry.h"
+#include "Mac/Daemon/actions/tests/RecordingMicrophoneMuting.h"
 #include "Platform/clipboard/MemoryClipboard.h"
 
 namespace actions_testing {
@@ -69,7 +70,8 @@ class ActionRig : public ::testing::Test {
   ClipboardPaste clipboardPaste;
   const ActionPlatform actionPlatform{launcher, workspace, sessionLock, inputSources, doNotDisturb, clipboard, nullptr};
   LinuxChords chords = LinuxChords::ofSession(plist::Value(), "GNOME");
-  const ActionContext actions{injector, clipboardPaste, actionPlatform, chords};
+  agent_testing::RecordingMicrophoneMuting microphones;
+  const ActionContext actions{injector, clipboardPaste, actionPlatform, chords, microphones};
   // The injector's desktop commands, posting the same chords through the same injector.
   std::shared_ptr<LinuxDesktopCommands> desktopCommands =
       std::make_shared<LinuxDesktopCommands>(injector, chords, workspace);

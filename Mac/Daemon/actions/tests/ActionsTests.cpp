@@ -15,6 +15,7 @@
 #include "Mac/Daemon/actions/LinuxChords.h"
 #include "Mac/Daemon/actions/QBActionRegistry.h"
 #include "Mac/Daemon/actions/WindowCommands.h"
+#include "Mac/Daemon/actions/tests/RecordingMicrophoneMuting.h"
 
 namespace {
 
@@ -64,7 +65,8 @@ class Actions : public ::testing::Test {
   ClipboardPaste clipboardPaste;
   const ActionPlatform actionPlatform;
   const LinuxChords chords = LinuxChords::ofSession(plist::Value(), "GNOME");
-  const ActionContext actions{injector, clipboardPaste, actionPlatform, chords};
+  agent_testing::RecordingMicrophoneMuting microphones;
+  const ActionContext actions{injector, clipboardPaste, actionPlatform, chords, microphones};
   std::vector<WindowCommand> windowCommands;
   bool windowManagerPresent = true;
 };
@@ -193,7 +195,7 @@ TEST_F(Actions, KeystrokeTakesTheEntryOfTheCurrentLanguage) {
   for (const Row& row : rows) {
     ActionPlatform platform;
     platform.languages = {[&] { return std::string(row.layout); }, [&] { return std::string(row.preferred); }};
-    const ActionContext context{injector, clipboardPaste, platform, chords};
+    const ActionContext context{injector, clipboardPaste, platform, chords, microphones};
     QBKeystrokeAction action(context);
     bool specific = false;
     const AssignmentData chosen = action.languageSpecificAssignmentData(data(row.languageKey), &specific);
@@ -265,7 +267,7 @@ TEST_F(Actions, TasksPostTheChordsOfTheTableInTheirContext) {
       {{"default", plist::Value::dict({{"801", "Ctrl+Shift+C"}, {"1101", "Alt"}, {"619", "Ctrl+Y"}})},
        {"desktops", plist::Value::dict({{"GNOME", plist::Value::dict({{"611", "Super+M"}})}})}});
   const LinuxChords rebound(setting, "GNOME");
-  const ActionContext reboundActions{injector, clipboardPaste, actionPlatform, rebound};
+  const ActionContext reboundActions{injector, clipboardPaste, actionPlatform, rebound, microphones};
   windowManagerPresent = false;
   struct Row {
     std::int32_t task;

@@ -51,7 +51,8 @@ class DeviceActions : public agent_testing::SettingsStoreRig {
   const ActionPlatform actionPlatform{launcher, nullptr, std::make_shared<JournalledLock>(injector), nullptr, nullptr,
                                       nullptr, nullptr};
   const LinuxChords chords{plist::Value(), ""};
-  const ActionContext actions{injector, clipboardPaste, actionPlatform, chords};
+  agent_testing::RecordingMicrophoneMuting microphones;
+  const ActionContext actions{injector, clipboardPaste, actionPlatform, chords, microphones};
   const RegistryTaskRunner runner{QBActionRegistry::sharedInstance(), actions};
   QBDravikDevice::Pointer device = QBDravikDevice::initWithPidUnitId(
       0x6B015, 7, agent_testing::testWiring(agent_testing::taskRegistryWiring(runner)));

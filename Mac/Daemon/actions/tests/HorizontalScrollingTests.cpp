@@ -14,6 +14,7 @@
 #include "Mac/Daemon/actions/ClipboardPaste.h"
 #include "Mac/Daemon/actions/ActionInjector.h"
 #include "Mac/Daemon/actions/QBActionRegistry.h"
+#include "Mac/Daemon/actions/tests/RecordingMicrophoneMuting.h"
 #include "Platform/runloop/ManualRunLoop.h"
 
 namespace {
@@ -38,7 +39,8 @@ class HorizontalScrolling : public ::testing::Test {
   ClipboardPaste clipboardPaste;
   const ActionPlatform actionPlatform;
   const LinuxChords chords{plist::Value(), ""};
-  const ActionContext actions{injector, clipboardPaste, actionPlatform, chords};
+  agent_testing::RecordingMicrophoneMuting microphones;
+  const ActionContext actions{injector, clipboardPaste, actionPlatform, chords, microphones};
 };
 
 TEST_F(HorizontalScrolling, SpeedFromTheAssignment) {

@@ -225,13 +225,14 @@ TEST_F(MicrophoneMuteTest, TheNoticeShownAndHidden) {
   EXPECT_EQ(states, (std::vector<int>{MicrophoneMute::kShowNotice, MicrophoneMute::kHideNotice}));
 }
 
-TEST_F(MicrophoneMuteTest, TheTaskTogglesTheAgentsInstance) {
-  MicrophoneMute::installShared(make());
+// The task toggles the mute of the context it is handed, over that mute's sound server.
+TEST_F(MicrophoneMuteTest, TheTaskTogglesTheMuteOfItsContext) {
+  auto mute = make();
   RecordingActionInjector injector;
   ClipboardPaste clipboardPaste;
   const ActionPlatform actionPlatform;
   const LinuxChords chords{plist::Value(), ""};
-  const ActionContext actions{injector, clipboardPaste, actionPlatform, chords};
+  const ActionContext actions{injector, clipboardPaste, actionPlatform, chords, *mute};
   const QBActionClass* task = QBActionRegistry::sharedInstance().actionClassForTask(241);
   ASSERT_NE(task, nullptr);
   EXPECT_TRUE(task->isStateLess());
@@ -239,9 +240,10 @@ TEST_F(MicrophoneMuteTest, TheTaskTogglesTheAgentsInstance) {
   task->executeActionWithData(actions, {}, nullptr, 0x11C);
   EXPECT_TRUE(audio.mutedNow("corv-mic-a"));
   EXPECT_EQ(states, std::vector<int>{MicrophoneMute::kMutedQuietly});
+  EXPECT_TRUE(mute->isMicrophoneMute());
   task->executeActionWithData(actions, {}, nullptr, 0x11C);
   EXPECT_FALSE(audio.mutedNow("corv-mic-a"));
-  MicrophoneMute::installShared(nullptr);
+  EXPECT_FALSE(mute->isMicrophoneMute());
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "Mac/Daemon/actions/ActionInjector.h"
 #include "Mac/Daemon/actions/QBActionRegistry.h"
 #include "Mac/Daemon/actions/ScreenCaptureActions.h"
+#include "Mac/Daemon/actions/tests/RecordingMicrophoneMuting.h"
 #include "Mac/Daemon/features/DeviceStrings.h"
 #include "Platform/defaults/UserDefaults.h"
 #include "Platform/clipboard/MemoryClipboard.h"
@@ -83,7 +84,8 @@ class ScreenCapture : public ::testing::Test {
       [this] { return screens; }, [this] { return (folder / "Desktop").string(); }};
   ActionPlatform actionPlatform{launcher, nullptr, nullptr, nullptr, nullptr, clipboard, screenshots, {}, sources};
   const LinuxChords chords{plist::Value(), ""};
-  const ActionContext actions{injector, clipboardPaste, actionPlatform, chords};
+  agent_testing::RecordingMicrophoneMuting microphones;
+  const ActionContext actions{injector, clipboardPaste, actionPlatform, chords, microphones};
   std::vector<ScreenRect> screens{{0, 0, 4, 2}};
   const std::string stamp = "Screenshot 2026-03-04 at 05.06.07";
 };

@@ -18,6 +18,7 @@
 #include "Mac/Daemon/actions/QueuedActionInjector.h"
 #include "Mac/Daemon/actions/ScrollWheelZoomAction.h"
 #include "Mac/Daemon/actions/tests/TaskRegistryWiring.h"
+#include "Mac/Daemon/actions/tests/RecordingMicrophoneMuting.h"
 #include "Mac/Daemon/features/hireswheel/QB2121FeatureImplementation.h"
 #include "Mac/Daemon/features/tests/FeatureScenarioRig.h"
 #include "Platform/input/OutputQueue.h"
@@ -113,7 +114,8 @@ class ScrollWheelZoom : public agent_testing::FeatureScenarioRig {
   ClipboardPaste clipboardPaste;
   const ActionPlatform actionPlatform;
   const LinuxChords chords{plist::Value(), ""};
-  const ActionContext actions{keys, clipboardPaste, actionPlatform, chords};  // outlives the action made with it
+  agent_testing::RecordingMicrophoneMuting microphones;
+  const ActionContext actions{keys, clipboardPaste, actionPlatform, chords, microphones};  // outlives the action made with it
   std::unique_ptr<QBActionProtocol> action;
   std::vector<QBWheelMouseHandler::ScrollPost> scrolls;
 };
@@ -155,7 +157,8 @@ TEST(ScrollWheelZoomSteps, TheGestureStartsAtFiveUnitsOneWay) {
   ClipboardPaste clipboardPaste;
   const ActionPlatform actionPlatform;
   const LinuxChords chords{plist::Value(), ""};
-  const ActionContext actions{keys, clipboardPaste, actionPlatform, chords};
+  agent_testing::RecordingMicrophoneMuting microphones;
+  const ActionContext actions{keys, clipboardPaste, actionPlatform, chords, microphones};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     auto recorder = std::make_shared<RecordingGestures>();

@@ -11,6 +11,7 @@
 #include "Mac/Daemon/actions/QBActionRegistry.h"
 #include "Mac/Daemon/actions/QueuedActionInjector.h"
 #include "Mac/Daemon/actions/RegistryTaskRunner.h"
+#include "Mac/Daemon/actions/tests/RecordingMicrophoneMuting.h"
 #include "Mac/Daemon/devices/tests/TestDeviceWiring.h"
 
 namespace agent_testing {
@@ -28,7 +29,8 @@ inline DeviceObjectExtras taskRegistryWiring() {
   static ClipboardPaste clipboardPaste;
   static const ActionPlatform actionPlatform;
   static const LinuxChords chords = LinuxChords::ofSession(plist::Value(), "GNOME");
-  static const ActionContext actions{injector, clipboardPaste, actionPlatform, chords};
+  static RecordingMicrophoneMuting microphones;
+  static const ActionContext actions{injector, clipboardPaste, actionPlatform, chords, microphones};
   static const RegistryTaskRunner runner(QBActionRegistry::sharedInstance(), actions);
   return taskRegistryWiring(runner);
 }

@@ -101,7 +101,8 @@ TEST_F(AgentNotices, MicrophoneStatesReachTheDispatcherAndItsNoticeTheDesktop) {
   base.updateGlobalSettings = [&](const plist::Dictionary& changes) {
     for (const auto& entry : changes) stored.set(entry.key, entry.value);
   };
-  MicrophoneMute mute(microphoneMuteServices(base, theatre, notifications));
+  YMTheatre* dispatcher = &theatre;
+  MicrophoneMute mute(microphoneMuteServices(base, dispatcher, notifications));
 
   mute.toggle(true);  // with the device's notice
   loop.runUntilIdle();

@@ -17,6 +17,7 @@
 #include "Mac/Daemon/actions/QueuedActionInjector.h"
 #include "Mac/Daemon/actions/LinuxChords.h"
 #include "Mac/Daemon/actions/QBActionRegistry.h"
+#include "Mac/Daemon/actions/tests/RecordingMicrophoneMuting.h"
 #include "Mac/Daemon/buttons/QB1B04KeyChangeHandler.h"
 #include "Mac/Daemon/buttons/SystemKeyRepeat.h"
 #include "Platform/input/KeyboardLayout.h"
@@ -73,7 +74,8 @@ class ContractHost : public ControlsFeatureHost {
   ClipboardPaste clipboardPaste;
   const ActionPlatform actionPlatform;
   const LinuxChords chords = LinuxChords::ofSession(plist::Value(), "GNOME");
-  const ActionContext actions{injector, clipboardPaste, actionPlatform, chords};
+  agent_testing::RecordingMicrophoneMuting microphones;
+  const ActionContext actions{injector, clipboardPaste, actionPlatform, chords, microphones};
   std::map<std::int32_t, std::unique_ptr<QBActionProtocol>> runningActions;
 };
 

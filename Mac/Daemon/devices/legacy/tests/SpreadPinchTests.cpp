@@ -103,6 +103,7 @@ TEST(RecordedGesturePreferences, RecordsTheCallsAsNoOps) {
 #include "Mac/Daemon/actions/ActionInjector.h"
 #include "Mac/Daemon/actions/LegacyAgentInjections.h"
 #include "Mac/Daemon/actions/QBActionRegistry.h"
+#include "Mac/Daemon/actions/tests/RecordingMicrophoneMuting.h"
 
 namespace {
 
@@ -112,7 +113,8 @@ TEST(LegacyAgentInjections, TheDoubleTapRunsTheDictationAction) {
   ClipboardPaste clipboardPaste;
   const ActionPlatform actionPlatform;
   const LinuxChords chords{plist::Value(), ""};
-  const ActionContext actions{injector, clipboardPaste, actionPlatform, chords};
+  agent_testing::RecordingMicrophoneMuting microphones;
+  const ActionContext actions{injector, clipboardPaste, actionPlatform, chords, microphones};
   LegacyAgentInjections injections(QBActionRegistry::sharedInstance(), actions);
   injections.dictation();
   EXPECT_EQ(recordedNoOps(), std::vector<std::string>{"Dictation"});
@@ -123,7 +125,8 @@ TEST(LegacyAgentInjections, ATaskPostsThroughTheActionsContextItIsHanded) {
   ClipboardPaste clipboardPaste;
   const ActionPlatform actionPlatform;
   const LinuxChords chords{plist::Value(), ""};
-  const ActionContext actions{injector, clipboardPaste, actionPlatform, chords};
+  agent_testing::RecordingMicrophoneMuting microphones;
+  const ActionContext actions{injector, clipboardPaste, actionPlatform, chords, microphones};
   LegacyAgentInjections injections(QBActionRegistry::sharedInstance(), actions);
   injections.runTask(3);  // mute: the system's mute key
   EXPECT_EQ(injector.lines, std::vector<std::string>{"aux 7"});
