@@ -13,26 +13,27 @@
 #include <string>
 #include <vector>
 
+#include "CrossPlatform/plugin_manager/src/PluginManagerImpl.h"
+#include "CrossPlatform/plugin_manager/tests/ClientProcess.h"
+#include "CrossPlatform/plugin_manager/tests/PluginServerFixture.h"
 #include "Mac/Daemon/actions/ActionInjector.h"
 #include "Mac/Daemon/actions/LinuxChords.h"
 #include "Mac/Daemon/actions/QBActionRegistry.h"
+#include "Mac/Daemon/actions/tests/RecordingMicrophoneMuting.h"
 #include "Mac/Daemon/actions/tests/TaskRegistryWiring.h"
 #include "Mac/Daemon/buttons/QB1B04FeatureImplementation.h"
 #include "Mac/Daemon/devices/DeviceTaskRunner.h"
 #include "Mac/Daemon/devices/QBDeviceIoManager.h"
-#include "Mac/Daemon/features/QBPluginHost.h"
-#include "Mac/Daemon/devices/tests/InjectingDeviceRig.h"
 #include "Mac/Daemon/devices/tests/FakeForegroundSource.h"
+#include "Mac/Daemon/devices/tests/InjectingDeviceRig.h"
 #include "Mac/Daemon/devices/tests/RecordingAgentServices.h"
+#include "Mac/Daemon/features/QBPluginHost.h"
 #include "Mac/Daemon/features/tests/RecordingFeatureServices.h"
 #include "Platform/input/OutputQueue.h"
 #include "Platform/input/RecordingSink.h"
 #include "Simulator/DivertedControlsFeature.h"
 #include "generated/CorvTreePaths.h"
 #include "testing/agent/PluginPackages.h"
-#include "CrossPlatform/plugin_manager/src/PluginManagerImpl.h"
-#include "CrossPlatform/plugin_manager/tests/ClientProcess.h"
-#include "CrossPlatform/plugin_manager/tests/PluginServerFixture.h"
 #include <nlohmann/json.hpp>
 
 namespace agent_testing {
@@ -500,7 +501,9 @@ class OwnTaskRunner final : public DeviceTaskRunner {
   RecordingActionInjector injector_;
   ClipboardPaste paste_;
   const ActionPlatform platform_;
-  const ActionContext actions_{injector_, paste_, platform_};
+  const LinuxChords chords_ = LinuxChords::ofSession(plist::Value(), "GNOME");
+  agent_testing::RecordingMicrophoneMuting microphones_;
+  const ActionContext actions_{injector_, paste_, platform_, chords_, microphones_};
   mutable std::mutex mutex_;
   mutable std::vector<std::string> calls_;
   mutable std::vector<const QBDravikDevice*> devices_;

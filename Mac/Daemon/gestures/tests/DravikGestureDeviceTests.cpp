@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "Mac/Daemon/Utils/MainThreadExecutor.h"
+#include "Mac/Daemon/actions/LinuxChords.h"
+#include "Mac/Daemon/actions/tests/RecordingMicrophoneMuting.h"
 #include "Mac/Daemon/actions/tests/TaskRegistryWiring.h"
 #include "Mac/Daemon/devices/QBDravikDevice.h"
 #include "Mac/Daemon/devices/tests/FakeForegroundSource.h"
@@ -72,7 +74,9 @@ class DravikGestureDeviceTest : public agent_testing::SettingsStoreRig {
   RecordingActionInjector injector;
   ClipboardPaste paste;
   const ActionPlatform platform;
-  const ActionContext actions{injector, paste, platform};
+  const LinuxChords chords = LinuxChords::ofSession(plist::Value(), "GNOME");
+  agent_testing::RecordingMicrophoneMuting microphones;
+  const ActionContext actions{injector, paste, platform, chords, microphones};
   const RegistryTaskRunner runner{QBActionRegistry::sharedInstance(), actions};
   gesturetest::Journal journal;
   std::shared_ptr<IVaridivo> overlay = std::make_shared<gesturetest::RecordingOverlay>(journal);
