@@ -77,7 +77,7 @@ void CorvaneHotspotProtocol::mouseMoveEvent(QMouseEvent* event) {
 
 void CorvaneHotspotProtocol::mousePressEvent(QMouseEvent* event) {
   event->accept();
-  const auto now = corv::ui::UIClock::current().now();
+  const auto now = corv::ui::UIClock::of(*this).now();
   if (lastClickDate_ && now - *lastClickDate_ < kClickGuard) return;
   lastClickDate_ = now;
   acceptedClick(corv::ui::pixelCentre(event->position(), height()));

@@ -172,7 +172,6 @@ void CorvanePopupButtonView::buttonAction() {
   list->setItemColor(value(&QBStyleSheet::textColorDefault));
   list->setHighlightedItemBackgroundColor(value(&QBStyleSheet::buttonHighlightBackground));
   list->setDefaultItemBackgroundColor(value(&QBStyleSheet::popupViewDefaultBackground));
-  list->setRoundedPopupViewAllowDismissing(1);
 
   // Places the list on the screen, in bottom-up screen coordinates.
   QWidget* reference = window();
@@ -189,6 +188,8 @@ void CorvanePopupButtonView::buttonAction() {
   if (window_) window_->deleteLater();
   window_ = new NSBorderlessTransparentWindow(placed.toRect(), reference);
   window_->setContentView(list);
+  // Once in its window, so that its click guard runs on the clock of the button's window.
+  list->setRoundedPopupViewAllowDismissing(1);
   connect(window_, &NSBorderlessTransparentWindow::windowWillClose, this, [this, closing = window_] {
     // Released on the next turn of the event loop.
     corv::ui::performLater(this, [closing] {

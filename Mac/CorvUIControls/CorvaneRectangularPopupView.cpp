@@ -46,7 +46,7 @@ void CorvaneRectangularPopupView::setupMonitors() {
   if (!allowDismissing_) return;
   QPointer<CorvaneRectangularPopupView> self(this);
   if (!mouseMonitor_) {
-    allowMouseClickAfterThisDate_ = corv::ui::UIClock::current().now() + kClickGuard;
+    allowMouseClickAfterThisDate_ = corv::ui::UIClock::of(*this).now() + kClickGuard;
     mouseMonitor_ = new corv::ui::LocalEventMonitor({QEvent::MouseButtonPress}, [self](QEvent* event) {
       if (self) self->handleMouseDown(event);
     });
@@ -76,7 +76,7 @@ void CorvaneRectangularPopupView::handleMouseDown(QEvent* event) {
   // A popup not on screen (made ahead of its first show, or faded out) has nothing to dismiss:
   // the press that opens it must not end it.
   if (modal_ || mouse->button() != Qt::LeftButton || !isVisible()) return;
-  if (corv::ui::UIClock::current().now() < allowMouseClickAfterThisDate_) return;
+  if (corv::ui::UIClock::of(*this).now() < allowMouseClickAfterThisDate_) return;
   // Qt reports the pixel hit, counted from the top; in bottom-up points that pixel is
   // the square whose lower edge lies one point below the top-down position.
   const QPointF local = mouse->globalPosition() - QPointF(mapToGlobal(QPoint(0, 0)));

@@ -310,13 +310,13 @@ void CorvaneRoundedButtonView::hideEvent(QHideEvent* event) {
 }
 
 void CorvaneRoundedButtonView::mousePressEvent(QMouseEvent* event) {
-  timeButtonPressed_ = corv::ui::UIClock::current().now();
+  timeButtonPressed_ = corv::ui::UIClock::of(*this).now();
   QAbstractButton::mousePressEvent(event);
 }
 
 double CorvaneRoundedButtonView::timeButtonWasPressed() const {
   if (!timeButtonPressed_) return 0;
-  return std::chrono::duration<double>(corv::ui::UIClock::current().now() - *timeButtonPressed_).count();
+  return std::chrono::duration<double>(corv::ui::UIClock::of(*this).now() - *timeButtonPressed_).count();
 }
 
 void CorvaneRoundedButtonView::startSpinning() {

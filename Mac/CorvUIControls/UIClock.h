@@ -1,10 +1,13 @@
 #pragma once
 // The clock the controls read for their time guards (a popup ignores clicks for a
-// moment after it opens, a hotspot tells a double click from two clicks). Tests install
-// a clock of their own.
+// moment after it opens, a hotspot tells a double click from two clicks). A window is
+// handed its clock (attach) and every control inside it reads that one; a control in a
+// window handed none reads the steady clock. Tests hand their windows a clock of their own.
 
 #include <chrono>
 #include <memory>
+
+class QWidget;
 
 namespace corv::ui {
 
@@ -14,10 +17,12 @@ class UIClock {
   virtual ~UIClock() = default;
   virtual TimePoint now() const = 0;
 
-  // The clock in use: the steady clock unless one was installed.
-  static const UIClock& current();
-  // Installs a clock; nullptr goes back to the steady clock.
-  static void install(std::shared_ptr<UIClock> clock);
+  // Hands `clock` to `widget` and everything inside it (its children and the popups it
+  // parents), for as long as the widget lives; null takes a clock handed before back.
+  static void attach(QWidget& widget, std::shared_ptr<const UIClock> clock);
+  // The clock handed to the nearest of the widget and its parents; the steady clock when
+  // none was.
+  static const UIClock& of(const QWidget& widget);
 };
 
 // A clock that moves only when told to.

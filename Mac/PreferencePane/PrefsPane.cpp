@@ -117,6 +117,7 @@ PrefsPane::~PrefsPane() {
 void PrefsPane::assignMainView() {
   mainView_ = new QWidget;
   mainView_->setObjectName("preferenceView");
+  corv::ui::UIClock::attach(*mainView_, context_.clock);
   // The window's texts are light: the window draws the dark background they are made for
   // (painted under everything, the pages' own palettes left as they are).
   mainView_->setProperty(kBackdropColorProperty, CorvaneAdditions::ostrelBlack());

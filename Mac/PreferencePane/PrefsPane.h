@@ -21,6 +21,7 @@
 #include "Mac/CorvUIControls/CorvaneProgressIndicator.h"
 #include "Mac/CorvUIControls/CorvaneRoundedButtonView.h"
 #include "Mac/CorvUIControls/CorvaneTextFieldView.h"
+#include "Mac/CorvUIControls/UIClock.h"
 #include "Mac/Common/OtherAdditions/ComputerIdentifier.h"
 
 #include <cstdint>
@@ -117,6 +118,8 @@ class PrefsPane final : public brivel::PreferencePane,
     // The window's analytics object, which the backup and More Settings pages report to;
     // null: they record nothing.
     corv::QBAnalytics* analytics = nullptr;
+    // The clock the window's controls read for their click guards; null: the steady clock.
+    std::shared_ptr<const corv::ui::UIClock> clock{};
   };
 
   // Arrivals are gathered this long after the last one and added together.

@@ -95,11 +95,10 @@ class HotspotTest : public testing::Test {
  protected:
   void SetUp() override {
     clock = std::make_shared<corv::ui::ManualUIClock>();
-    corv::ui::UIClock::install(clock);
+    corv::ui::UIClock::attach(window, clock);
     window.resize(200, 200);
     window.show();
   }
-  void TearDown() override { corv::ui::UIClock::install(nullptr); }
   static void move(QWidget* w, QPoint p) {
     QMouseEvent event(QEvent::MouseMove, p, w->mapToGlobal(p), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(w, &event);

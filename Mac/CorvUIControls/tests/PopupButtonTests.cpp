@@ -155,8 +155,8 @@ class PopupButtonOpenTest : public testing::Test {
  protected:
   void SetUp() override {
     clock = std::make_shared<corv::ui::ManualUIClock>();
-    corv::ui::UIClock::install(clock);
     placed = std::make_unique<PlacedButton>("Alpha,Beta,Gamma");
+    corv::ui::UIClock::attach(placed->window, clock);
     button().setTarget(&recorder);
     button().setDelegate(&recorder);
     button().setAction([this](CorvanePopupButtonView*) { ++recorder.actions; });
@@ -165,7 +165,6 @@ class PopupButtonOpenTest : public testing::Test {
   void TearDown() override {
     placed.reset();
     drainEvents();
-    corv::ui::UIClock::install(nullptr);
   }
   CorvanePopupButtonView& button() { return *placed->button; }
   // Clicks an item of the open list at a distance from the list's right edge.

@@ -25,7 +25,7 @@ class PopupListTest : public testing::Test {
  protected:
   void SetUp() override {
     clock = std::make_shared<corv::ui::ManualUIClock>();
-    corv::ui::UIClock::install(clock);
+    corv::ui::UIClock::attach(window, clock);
     window.resize(400, 400);
     list = new CorvanePopupView(corv::ui::Rect{20, 300, 80, 30}, {"Alpha", "Beta", "Gamma"}, std::nullopt,
                                 std::nullopt, "CorvText-Regular", 15, 6, 550, {}, {}, QColor(0, 0, 0), "Beta", &window);
@@ -38,7 +38,6 @@ class PopupListTest : public testing::Test {
     window.show();
     list->setRoundedPopupViewAllowDismissing(1);
   }
-  void TearDown() override { corv::ui::UIClock::install(nullptr); }
 
   // A left press at a point of the list's own Qt coordinates, delivered to the window.
   void pressAt(QPointF inList) {

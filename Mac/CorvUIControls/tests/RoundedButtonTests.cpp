@@ -231,16 +231,32 @@ TEST(RoundedButton, HoverAndBusyState) {
   EXPECT_EQ(button->backgroundColor(), CorvaneAdditions::ostrelCiano());
 }
 
-TEST(RoundedButton, TimeButtonWasPressedReadsTheClock) {
+// The button reads the clock of the window it is in, also from deeper inside it, and
+// not the clock of another window.
+TEST(RoundedButton, TimeButtonWasPressedReadsTheClockOfItsWindow) {
   auto clock = std::make_shared<corv::ui::ManualUIClock>();
-  corv::ui::UIClock::install(clock);
-  CorvaneRoundedButtonView button("mainButtonStyleSheet");
-  button.resize(100, 30);
-  QTest::mousePress(&button, Qt::LeftButton, {}, QPoint(5, 5));
+  auto otherClock = std::make_shared<corv::ui::ManualUIClock>();
+  QWidget window;
+  QWidget other;
+  corv::ui::UIClock::attach(window, clock);
+  corv::ui::UIClock::attach(other, otherClock);
+  auto* panel = new QWidget(&window);
+  auto* button = new CorvaneRoundedButtonView("mainButtonStyleSheet", panel);
+  button->resize(100, 30);
+  QTest::mousePress(button, Qt::LeftButton, {}, QPoint(5, 5));
   clock->advance(std::chrono::milliseconds(1500));
-  EXPECT_DOUBLE_EQ(button.timeButtonWasPressed(), 1.5);
-  QTest::mouseRelease(&button, Qt::LeftButton, {}, QPoint(5, 5));
-  corv::ui::UIClock::install(nullptr);
+  otherClock->advance(std::chrono::milliseconds(4000));
+  EXPECT_DOUBLE_EQ(button->timeButtonWasPressed(), 1.5);
+  QTest::mouseRelease(button, Qt::LeftButton, {}, QPoint(5, 5));
+
+  // A clock handed to the window again replaces the one before.
+  auto later = std::make_shared<corv::ui::ManualUIClock>();
+  corv::ui::UIClock::attach(window, later);
+  QTest::mousePress(button, Qt::LeftButton, {}, QPoint(5, 5));
+  later->advance(std::chrono::milliseconds(250));
+  clock->advance(std::chrono::milliseconds(1000));
+  EXPECT_DOUBLE_EQ(button->timeButtonWasPressed(), 0.25);
+  QTest::mouseRelease(button, Qt::LeftButton, {}, QPoint(5, 5));
 }
 
 TEST(RoundedButton, SlidesToANewTitle) {

@@ -25,7 +25,7 @@ class KeyboardPageOnFakeAgent : public PaneOnFakeAgent {
           return std::make_unique<Page>(nib, id, std::move(model), pageClass, link);
         }});
     pages.registerViewControllerForPid(*pageClass_, keyboardPid);
-    corv::ui::UIClock::install(clock);
+    windowClock = clock;
     startAgent();
     agent::testing::FakeDeviceObject device = fakeMouse(keyboardPid, "Test Keyboard");
     device.identity = agent::testing::FakeDeviceObject::TypeAndName{0, "Test Keyboard"};
@@ -44,7 +44,6 @@ class KeyboardPageOnFakeAgent : public PaneOnFakeAgent {
   void TearDown() override {
     page = nullptr;
     PaneOnFakeAgent::TearDown();
-    corv::ui::UIClock::install(nullptr);
   }
   virtual plist::Dictionary initialSettings() const {
     return plist::Dictionary{

@@ -134,7 +134,7 @@ class MousePage : public PaneOnFakeAgent {
     PaneOnFakeAgent::SetUp();
     if (IsSkipped()) return;
     pages.registerViewControllerForPid(testMouseClass, 0x4082);
-    corv::ui::UIClock::install(clock);
+    windowClock = clock;
     buttonSwap = swap;
     startAgent();
     agent::testing::FakeDeviceObject device = mouse;
@@ -158,7 +158,6 @@ class MousePage : public PaneOnFakeAgent {
   void TearDown() override {
     page = nullptr;
     PaneOnFakeAgent::TearDown();
-    corv::ui::UIClock::install(nullptr);
   }
   void seed(const plist::Dictionary& settings) {
     agent->onLoop([&] { agent->rig().api->setDeviceSettingsUnitIdSettings(0x4082, mouse.unit, settings); });

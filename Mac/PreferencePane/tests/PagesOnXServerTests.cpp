@@ -131,9 +131,9 @@ class PagesOnXServer : public agent::testing::SimulatedMouseAgentTest {
     ASSERT_TRUE(agentListsDevices(*client, std::size(kPaired) + 1, agent::testing::kGuard)) << agent->log();
     resources = std::make_unique<PaneResources>(std::filesystem::path(CORV_PREFPANE_RESOURCES_DIR), std::nullopt);
     PaneResources::setSharedInstance(resources.get());
-    corv::ui::UIClock::install(clock);
     window = std::make_unique<WindowOnRealAgent>(session->address(), home.path());
     window->buttonSwap = swap;
+    window->clock = clock;
     ASSERT_TRUE(window->open()) << agent->log();
     QWidget* top = window->pane->mainView()->window();
     top->resize(1100, 800);
@@ -144,7 +144,6 @@ class PagesOnXServer : public agent::testing::SimulatedMouseAgentTest {
   void TearDown() override {
     if (window) window->pane.reset();
     window.reset();
-    corv::ui::UIClock::install(nullptr);
     PaneResources::setSharedInstance(nullptr);
     if (agent) {
       agent->signal(SIGTERM);

@@ -81,6 +81,7 @@ class PaneOnFakeAgent : public ::testing::Test {
     context.signInOnboarder = signInOnboarder;
     context.mousePagePopups = mousePagePopups;
     context.buttonSwap = buttonSwap;
+    context.clock = windowClock;
     pane = std::make_unique<PrefsPane>(std::move(context));
   }
   // Loads and selects the pane as the host does.
@@ -128,6 +129,7 @@ class PaneOnFakeAgent : public ::testing::Test {
   QBSSO::OnboarderMaker signInOnboarder;    // its sign-in introduction's presenter; empty: none
   AssignmentPopupViewControllerClass mousePagePopups;  // its mouse pages' popups; empty: its own
   std::shared_ptr<LeftHandedSetting> buttonSwap;        // its desktop's button swap; null: none
+  std::shared_ptr<const corv::ui::UIClock> windowClock;  // its controls' clock; null: the steady one
   corv::testing::TempDir folder;
   std::unique_ptr<ipc::testing::PrivateBus> bus;
   runloop::ManualRunLoop loop;

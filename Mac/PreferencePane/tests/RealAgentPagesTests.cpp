@@ -66,11 +66,11 @@ TEST(RealAgentPages, ALinkedPairOnASimulatedReceiverThroughTheirPages) {
   ASSERT_TRUE(agentListsDevices(client, 2, agent::testing::kGuard)) << agent.log();
 
   auto clock = std::make_shared<corv::ui::ManualUIClock>();
-  corv::ui::UIClock::install(clock);
   auto swap = std::make_shared<FixedLeftHandedSetting>();
   SteppedAnimationDriver driver;
   WindowOnRealAgent window(buses.session.address(), home.path());
   window.buttonSwap = swap;
+  window.clock = clock;
   FixedPageClass mousePage({"TestMousePage", {kMouse}, {3}, 1, {}, testMousePages()});
   FixedPageClass keyboardPage({"TestKeyboardHotspotPage", {kKeyboard}, {0}, 1, {}, keyboardPages()});
   window.pages.registerViewControllerForPid(mousePage, kMouse);
@@ -167,7 +167,6 @@ TEST(RealAgentPages, ALinkedPairOnASimulatedReceiverThroughTheirPages) {
   EXPECT_FALSE(locked.getBool("useFKeysAsStandard", true)) << plist::Value(locked).describe();
 
   pane.reset();
-  corv::ui::UIClock::install(nullptr);
   agent.signal(SIGTERM);
   EXPECT_EQ(agent.wait(), 0);
 }

@@ -35,6 +35,7 @@ struct WindowOnRealAgent {
     context.notifications = notifications;
     context.buttonSwap = buttonSwap;
     context.analytics = analytics;
+    context.clock = clock;
     pane = std::make_unique<PrefsPane>(std::move(context));
     pane->assignMainView();
     pane->mainView()->resize(900, 700);
@@ -57,6 +58,7 @@ struct WindowOnRealAgent {
   ipc::NotificationCenter* notifications = nullptr;
   std::shared_ptr<LeftHandedSetting> buttonSwap;  // the desktop's button swap; null: none
   corv::QBAnalytics* analytics = nullptr;  // where the window's pages report; null: nowhere
+  std::shared_ptr<const corv::ui::UIClock> clock;  // its controls' clock; null: the steady one
 };
 
 // Waits (within `guard`) until the agent lists `count` devices; whether it does.

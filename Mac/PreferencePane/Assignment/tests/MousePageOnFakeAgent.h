@@ -42,7 +42,6 @@ class MousePageOnFakeAgent : public PaneOnFakeAgent {
     previousMain_ = runloop::RunLoop::main();
     runloop::RunLoop::setMain(&loop);
     pages.registerViewControllerForPid(pageClass_, kPid);
-    corv::ui::UIClock::install(clock);
     agent = std::make_unique<agent::testing::ServedAgent>(bus->address(), nullptr,
                                                           [this](agent::Neighbours& n) { configureAgent(n); });
     agent::testing::FakeDeviceObject device = fakeMouse(kPid, "Test Mouse");
@@ -53,6 +52,7 @@ class MousePageOnFakeAgent : public PaneOnFakeAgent {
     context.notifications = paneNotifications.get();
     context.generalSettingsRoot = generalSettingsRoot();
     context.buttonSwap = swap;
+    context.clock = clock;
     pane = std::make_unique<PrefsPane>(std::move(context));
     openMadePaneAndGrow();
     ASSERT_TRUE(turnUntil([&] { return pane->currentPageId() == kPid; }));
@@ -66,7 +66,6 @@ class MousePageOnFakeAgent : public PaneOnFakeAgent {
   void TearDown() override {
     page = nullptr;
     PaneOnFakeAgent::TearDown();
-    corv::ui::UIClock::install(nullptr);
     runloop::RunLoop::setMain(previousMain_);
   }
 

@@ -42,12 +42,11 @@ class CataloguePageOnFakeAgent : public PaneOnFakeAgent {
     keyboardpages::TouchVideoPage::chapterPlayerMaker() = [this] { return std::make_unique<FakePlayer>(playerLog); };
     PaneOnFakeAgent::SetUp();
     if (IsSkipped()) return;
-    corv::ui::UIClock::install(clock);
+    windowClock = clock;
     startAgent();
   }
   void TearDown() override {
     PaneOnFakeAgent::TearDown();
-    corv::ui::UIClock::install(nullptr);
     keyboardpages::TouchVideoPage::chapterPlayerMaker() = nullptr;
   }
 

@@ -250,7 +250,6 @@ TEST_F(BesideScriptsRun, TheWindowFromItsDesktopEntryListsTheKeyboardsBesideTheM
 
 TEST_F(BesideScriptsRun, AKeysChosenTaskReachesTheAgent) {
   auto clock = std::make_shared<corv::ui::ManualUIClock>();
-  corv::ui::UIClock::install(clock);
   SteppedAnimationDriver driver;
   struct SharedResources {
     PaneResources resources{fs::path(CORV_PREFPANE_RESOURCES_DIR), std::nullopt};
@@ -258,6 +257,7 @@ TEST_F(BesideScriptsRun, AKeysChosenTaskReachesTheAgent) {
     ~SharedResources() { PaneResources::setSharedInstance(nullptr); }
   } windowResources;
   WindowOnRealAgent window(buses->session.address(), home.path());
+  window.clock = clock;
   ASSERT_TRUE(window.open()) << agentProcess->log();
   std::unique_ptr<PrefsPane>& pane = window.pane;
   ASSERT_EQ(pane->currentPageId(), kDeviceSelectorViewPid);
@@ -325,7 +325,6 @@ TEST_F(BesideScriptsRun, AKeysChosenTaskReachesTheAgent) {
   driver.settle(300);
 
   pane.reset();
-  corv::ui::UIClock::install(nullptr);
 }
 
 }  // namespace

@@ -90,12 +90,11 @@ TEST_F(MouseNewcomerCheck, TheWindowShowsThePairedDevicesAndCopyOnTheMiddleButto
   // when an assertion ends the test early).
   struct Surroundings {
     explicit Surroundings(WindowOnRealAgent& w) : window(w) {
-      corv::ui::UIClock::install(clock);
       window.buttonSwap = swap;
+      window.clock = clock;
     }
     ~Surroundings() {
       window.pane.reset();
-      corv::ui::UIClock::install(nullptr);
     }
     WindowOnRealAgent& window;
     std::shared_ptr<corv::ui::ManualUIClock> clock = std::make_shared<corv::ui::ManualUIClock>();

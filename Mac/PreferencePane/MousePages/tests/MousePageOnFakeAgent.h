@@ -61,7 +61,7 @@ class MousePageOnFakeAgent : public prefpane::testing::PaneOnFakeAgent {
   void SetUp() override {
     PaneOnFakeAgent::SetUp();
     if (IsSkipped()) return;
-    corv::ui::UIClock::install(clock);
+    windowClock = clock;
     buttonSwap = swap;
     mousePagePopups = [this](const std::string&, std::shared_ptr<PrefDeviceModel>, std::int32_t controlId,
                              bool forceListOpen, const TaskIdMappings&) {
@@ -72,7 +72,6 @@ class MousePageOnFakeAgent : public prefpane::testing::PaneOnFakeAgent {
   void TearDown() override {
     page = nullptr;
     PaneOnFakeAgent::TearDown();
-    corv::ui::UIClock::install(nullptr);
   }
 
   // Lists the mouse with these settings stored and opens the window on its page; false,
