@@ -12,6 +12,7 @@
 #include "Mac/CorvUIControls/FontLookup.h"
 #include "Mac/CorvUIControls/NSColor+CorvaneAdditions.h"
 #include "Mac/CorvUIControls/TextSubstitutions.h"
+#include "Mac/CorvUIControls/UIStrings.h"
 
 CorvaneTextFieldView::CorvaneTextFieldView(QWidget* parent, bool fromInterfaceFile) : QWidget(parent) {
   // Clicks on the field itself reach the view behind it.
@@ -37,9 +38,10 @@ void CorvaneTextFieldView::setUp() {
 void CorvaneTextFieldView::awakeFromNib() {
   setUp();
   corv::ui::AttributedString text = value_;
-  const bool decrypted = corv::ui::performDecryptionSubstitutions(text);
+  const corv::ui::UIStrings& strings = corv::ui::UIStrings::of(this);
+  const bool decrypted = corv::ui::performDecryptionSubstitutions(text, strings);
   const bool coloured = corv::ui::performColorSubstitutions(text);
-  const bool branded = corv::ui::performBrandSubstitutions(text);
+  const bool branded = corv::ui::performBrandSubstitutions(text, strings);
   if (!decrypted && !coloured && !branded) return;
   if (!coloured) {
     setAttributedStringValue(text);

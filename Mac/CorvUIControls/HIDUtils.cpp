@@ -37,31 +37,30 @@ constexpr UsageKey kAnalyticsModifiers[] = {{224, "ctrl"}, {228, "ctrl"},  {225,
 
 const QString kSeparator = QStringLiteral(" + ");
 
-QString localized(const QString& key) {
-  return corv::ui::UIStrings::current()
-      .XlocalizedStringForKey(key, QString::fromLatin1(HIDUtils::kStringsTable))
-      .value_or(key);
+QString localized(const corv::ui::UIStrings& strings, const QString& key) {
+  return strings.XlocalizedStringForKey(key, QString::fromLatin1(HIDUtils::kStringsTable)).value_or(key);
 }
 
 }  // namespace
 
-HIDUtils::Names HIDUtils::getHIDUsageNames() {
+HIDUtils::Names HIDUtils::getHIDUsageNames(const Strings& strings) {
   Names names;
-  for (int letter = 0; letter < 26; ++letter) names[4 + letter] = localized(QString(QChar('A' + letter)));
-  for (int digit = 1; digit <= 9; ++digit) names[29 + digit] = localized(QString::number(digit));
-  names[39] = localized(QStringLiteral("0"));
-  for (const UsageKey& entry : kKeys) names[entry.usage] = localized(QString::fromLatin1(entry.key));
+  for (int letter = 0; letter < 26; ++letter) names[4 + letter] = localized(strings, QString(QChar('A' + letter)));
+  for (int digit = 1; digit <= 9; ++digit) names[29 + digit] = localized(strings, QString::number(digit));
+  names[39] = localized(strings, QStringLiteral("0"));
+  for (const UsageKey& entry : kKeys) names[entry.usage] = localized(strings, QString::fromLatin1(entry.key));
   return names;
 }
 
-HIDUtils::Names HIDUtils::getAnalyticsNormalizedHIDUsageNames() {
-  Names names = getHIDUsageNames();
+HIDUtils::Names HIDUtils::getAnalyticsNormalizedHIDUsageNames(const Strings& strings) {
+  Names names = getHIDUsageNames(strings);
   for (const UsageKey& entry : kAnalyticsModifiers) names[entry.usage] = QString::fromLatin1(entry.key);
   return names;
 }
 
-QString HIDUtils::getDisplayedKeyCombinationWithModifiers(const std::vector<std::int32_t>& modifiers) {
-  const Names names = getHIDUsageNames();
+QString HIDUtils::getDisplayedKeyCombinationWithModifiers(const Strings& strings,
+                                                          const std::vector<std::int32_t>& modifiers) {
+  const Names names = getHIDUsageNames(strings);
   QStringList parts;
   for (std::int32_t modifier : modifiers) {
     auto found = names.find(modifier);
@@ -70,11 +69,12 @@ QString HIDUtils::getDisplayedKeyCombinationWithModifiers(const std::vector<std:
   return parts.join(kSeparator);
 }
 
-QString HIDUtils::getDisplayedKeyCombinationWithModifiersWithKeyHIDCode(const std::vector<std::int32_t>& modifiers,
+QString HIDUtils::getDisplayedKeyCombinationWithModifiersWithKeyHIDCode(const Strings& strings,
+                                                                        const std::vector<std::int32_t>& modifiers,
                                                                         std::int32_t key) {
-  const Names names = getHIDUsageNames();
+  const Names names = getHIDUsageNames(strings);
   auto found = names.find(key);
-  if (found == names.end()) return localized(QStringLiteral("KeystrokeNone"));
+  if (found == names.end()) return localized(strings, QStringLiteral("KeystrokeNone"));
   QString text;
   for (std::int32_t modifier : modifiers) {
     auto name = names.find(modifier);
@@ -84,8 +84,8 @@ QString HIDUtils::getDisplayedKeyCombinationWithModifiersWithKeyHIDCode(const st
 }
 
 std::optional<QString> HIDUtils::getAnalyticsNormalizedKeyCombinationWithModifiersWithKeyHIDCode(
-    const std::vector<std::int32_t>& modifiers, std::int32_t key) {
-  const Names names = getAnalyticsNormalizedHIDUsageNames();
+    const Strings& strings, const std::vector<std::int32_t>& modifiers, std::int32_t key) {
+  const Names names = getAnalyticsNormalizedHIDUsageNames(strings);
   auto found = names.find(key);
   if (found == names.end()) return std::nullopt;
   QString text;

@@ -13,7 +13,6 @@ constexpr const char* kTemplate =
     "font-size: %2px; color: %3; font-family:'%4'; line-height: %5px; } a, u, b { text-decoration: none; color: "
     "%6; font-family:'%7'; }</style></head><body><div id='corvcontent'>%8</div></body></html>";
 
-QString hexOf(const QColor& colour) { return UIStrings::current().hex(colour).value_or(QString()); }
 }  // namespace
 
 QString htmlTextWithBreaks(const QString& text) {
@@ -21,8 +20,9 @@ QString htmlTextWithBreaks(const QString& text) {
   return result.replace(QStringLiteral("\n"), QStringLiteral("<br>"));
 }
 
-std::optional<QString> htmlTextPage(const QString& text, const HtmlTextStyle& style) {
+std::optional<QString> htmlTextPage(const QString& text, const HtmlTextStyle& style, const UIStrings& strings) {
   if (text.isEmpty()) return std::nullopt;
+  const auto hexOf = [&strings](const QColor& colour) { return strings.hex(colour).value_or(QString()); };
   const double size = style.fontSize != 0 ? style.fontSize : 24;
   const double line = style.lineHeight != 0 ? style.lineHeight : size;
   const auto whole = [](double v) { return QString::number(static_cast<unsigned>(std::max(0.0, std::trunc(v)))); };

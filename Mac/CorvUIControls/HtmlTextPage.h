@@ -8,6 +8,8 @@
 
 namespace corv::ui {
 
+class UIStrings;
+
 struct HtmlTextStyle {
   QString alignment = QStringLiteral("left");
   double fontSize = 0;
@@ -19,8 +21,9 @@ struct HtmlTextStyle {
 };
 
 // nullopt for an empty text. Sizes are whole pixels (fractions cut off), 24 when unset;
-// carriage returns are dropped and line ends become "<br>".
-std::optional<QString> htmlTextPage(const QString& text, const HtmlTextStyle& style);
+// carriage returns are dropped and line ends become "<br>". The colours are written as
+// `strings` writes them.
+std::optional<QString> htmlTextPage(const QString& text, const HtmlTextStyle& style, const UIStrings& strings);
 
 // The text as the field keeps it: line ends as "<br>".
 QString htmlTextWithBreaks(const QString& text);

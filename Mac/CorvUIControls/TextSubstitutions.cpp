@@ -33,9 +33,9 @@ void replace(AttributedString& text, int start, int length, const QString& with)
 
 }  // namespace
 
-bool performDecryptionSubstitutions(AttributedString& text, const QString& table) {
+bool performDecryptionSubstitutions(AttributedString& text, const UIStrings& strings, const QString& table) {
   if (text.isEmpty() || !text.string().startsWith(QChar('@'))) return false;
-  const auto localized = UIStrings::current().XlocalizedStringForKey(text.string().mid(1), table);
+  const auto localized = strings.XlocalizedStringForKey(text.string().mid(1), table);
   // Without a localized string the key stays as it was written.
   if (!localized) return false;
   replace(text, 0, text.length(), *localized);
@@ -62,9 +62,8 @@ bool performColorSubstitutions(AttributedString& text) {
   return changed;
 }
 
-bool performBrandSubstitutions(AttributedString& text) {
+bool performBrandSubstitutions(AttributedString& text, const UIStrings& strings) {
   static const QString token = QStringLiteral("%CorvBrand%");
-  const UIStrings& strings = UIStrings::current();
   const QString brand = strings.brandName(strings.localeIdentifier().contains(QStringLiteral("JP")));
   bool changed = false;
   while (true) {

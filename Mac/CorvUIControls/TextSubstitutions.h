@@ -8,8 +8,12 @@
 
 namespace corv::ui {
 
-bool performDecryptionSubstitutions(AttributedString& text, const QString& table = QStringLiteral("Localizable"));
+class UIStrings;
+
+// The localized strings and brand name come from `strings`.
+bool performDecryptionSubstitutions(AttributedString& text, const UIStrings& strings,
+                                    const QString& table = QStringLiteral("Localizable"));
 bool performColorSubstitutions(AttributedString& text);
-bool performBrandSubstitutions(AttributedString& text);
+bool performBrandSubstitutions(AttributedString& text, const UIStrings& strings);
 
 }  // namespace corv::ui

@@ -6,24 +6,20 @@
 #include "Mac/Common/FoundationAdditions/Locale.h"
 #include "Mac/Common/FoundationAdditions/NSString+Branded.h"
 #include "Mac/CorvUIControls/InstalledResources.h"
+#include "Mac/CorvUIControls/WidgetAttachment.h"
 #include "Platform/plist/File.h"
 
 namespace corv::ui {
 
-namespace {
-std::shared_ptr<const UIStrings>& installed() {
-  static std::shared_ptr<const UIStrings> strings;
-  return strings;
-}
-}  // namespace
-
-const UIStrings& UIStrings::current() {
-  auto& strings = installed();
-  if (!strings) strings = std::make_shared<PlistStringTables>(QString::fromUtf8(kInstalledResourcesFolder));
-  return *strings;
+void UIStrings::attach(QWidget& widget, std::shared_ptr<const UIStrings> strings) {
+  WidgetAttachment<UIStrings>::attach(widget, std::move(strings));
 }
 
-void UIStrings::install(std::shared_ptr<const UIStrings> strings) { installed() = std::move(strings); }
+const UIStrings& UIStrings::of(const QWidget* widget) {
+  if (const UIStrings* strings = widget ? WidgetAttachment<UIStrings>::find(*widget) : nullptr) return *strings;
+  static const PlistStringTables product(QString::fromUtf8(kInstalledResourcesFolder));
+  return product;
+}
 
 PlistStringTables::PlistStringTables(QString folder) : folder_(std::move(folder)) {}
 

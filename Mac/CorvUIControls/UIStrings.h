@@ -1,7 +1,8 @@
 #pragma once
 // The texts the controls show but do not own: localized strings by key, the regional
-// brand name and branded texts, and colours as "#RRGGBB". The application that shows
-// the controls installs its source; tests install a table.
+// brand name and branded texts, and colours as "#RRGGBB". A window is handed its source
+// (attach) and every control inside it reads that one; a control in a window handed none
+// reads the product's own. Tests hand their windows a table.
 
 #include <QColor>
 #include <QString>
@@ -9,6 +10,8 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+
+class QWidget;
 
 namespace corv::ui {
 
@@ -26,9 +29,12 @@ class UIStrings {
   // "#RRGGBB"; nullopt for a colour that cannot be converted.
   virtual std::optional<QString> hex(const QColor& colour) const = 0;
 
-  // The installed source; until one is installed, the product's own (see below).
-  static const UIStrings& current();
-  static void install(std::shared_ptr<const UIStrings> strings);
+  // Hands `strings` to `widget` and everything inside it (its children and the popups it
+  // parents), for as long as the widget lives; null takes a source handed before back.
+  static void attach(QWidget& widget, std::shared_ptr<const UIStrings> strings);
+  // The source handed to the nearest of the widget and its parents; the product's own
+  // (see below) when none was, or for no widget (null).
+  static const UIStrings& of(const QWidget* widget);
 };
 
 // The product's source: string tables read from "<folder>/<language>.lproj/<table>.plist"

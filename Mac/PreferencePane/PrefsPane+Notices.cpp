@@ -53,7 +53,9 @@ void PrefsPane::showMoreSettingsWithAdditionalSettings(MoreSettingsPage settings
   bluetooth.loop = context_.loop;
   bluetooth.link = context_.link;
   bluetooth.addresses = general.values;
-  bluetooth.isJapaneseLocale = [] { return corv::ui::UIStrings::current().localeIdentifier().startsWith("ja"); };
+  bluetooth.isJapaneseLocale = [view = QPointer<QWidget>(mainView_)] {
+    return corv::ui::UIStrings::of(view).localeIdentifier().startsWith("ja");
+  };
   bluetooth.openLink = [](const QUrl& url) { return corv::ui::openLinkWithSystem(url); };
   sheet->addSettingsController(moreSettingsDevicePage(std::move(settings), std::move(bluetooth)));
   if (!general.accountFeatureHidden()) sheet->addSettingsController(std::make_shared<MoreSettingsBackups>(BackupPages(this)));

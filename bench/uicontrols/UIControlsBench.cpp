@@ -20,6 +20,7 @@
 #include <QPainter>
 #include <map>
 #include "Mac/CorvUIControls/QBStyleSheet.h"
+#include "Mac/CorvUIControls/UIStrings.h"
 
 namespace {
 
@@ -121,8 +122,9 @@ BENCHMARK(BM_RoundedButtonPaintFloor)->Unit(benchmark::kMicrosecond);
 
 void BM_KeystrokeText(benchmark::State& state) {
   ensureApplication();
+  const corv::ui::UIStrings& product = corv::ui::UIStrings::of(nullptr);
   for (auto _ : state)
-    benchmark::DoNotOptimize(HIDUtils::getDisplayedKeyCombinationWithModifiersWithKeyHIDCode({227, 225}, 4));
+    benchmark::DoNotOptimize(HIDUtils::getDisplayedKeyCombinationWithModifiersWithKeyHIDCode(product, {227, 225}, 4));
 }
 BENCHMARK(BM_KeystrokeText)->Unit(benchmark::kMicrosecond);
 

@@ -40,6 +40,7 @@ class Gallery : public testing::Test {
   void SetUp() override {
     folder = QStringLiteral(CORV_BINARY_DIR "/uicontrols-gallery");
     QDir().mkpath(folder);
+    strings.handTo(page);
     page.resize(400, 300);
     page.setStyleSheetKey("defaultStyleSheet");
     page.awakeFromNib();
@@ -59,7 +60,7 @@ class Gallery : public testing::Test {
     QApplication::sendEvent(w, &event);
   }
   QString folder;
-  ScopedUIStrings strings;
+  TestUIStrings strings;
   RMSkinnedView page;
 };
 

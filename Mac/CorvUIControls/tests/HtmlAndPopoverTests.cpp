@@ -17,9 +17,9 @@ namespace {
 using corv::ui::Rect;
 
 TEST(HtmlTextPage, TemplateValues) {
-  ScopedUIStrings scoped;
+  TestUIStrings scoped;
   corv::ui::HtmlTextStyle style;
-  auto page = corv::ui::htmlTextPage("Hello", style);
+  auto page = corv::ui::htmlTextPage("Hello", style, *scoped.table);
   ASSERT_TRUE(page);
   EXPECT_TRUE(page->contains("font-size: 24px")) << page->toStdString();
   EXPECT_TRUE(page->contains("line-height: 24px"));
@@ -29,13 +29,13 @@ TEST(HtmlTextPage, TemplateValues) {
   style.fontSize = 14.6;
   style.lineHeight = 20.9;
   style.linkColor = QColor(1, 234, 209);
-  page = corv::ui::htmlTextPage("a\r\nb", style);
+  page = corv::ui::htmlTextPage("a\r\nb", style, *scoped.table);
   EXPECT_TRUE(page->contains("font-size: 14px"));
   EXPECT_TRUE(page->contains("line-height: 20px"));
   EXPECT_TRUE(page->contains("a, u, b { text-decoration: none; color: #01EAD1"));
   EXPECT_TRUE(page->contains(">a<br>b</div>"));
   EXPECT_EQ(page->count("<br>"), 1);
-  EXPECT_FALSE(corv::ui::htmlTextPage("", style));
+  EXPECT_FALSE(corv::ui::htmlTextPage("", style, *scoped.table));
 }
 
 class Links : public QObject, public CorvaneWebKitTextFieldLinkDelegate {
@@ -51,9 +51,10 @@ struct RecordedLinks {
 };
 
 TEST(HtmlTextField, LinksGoToTheDelegateOrTheSystem) {
-  ScopedUIStrings scoped;
+  TestUIStrings scoped;
   RecordedLinks recorded;
   CorvaneWebKitTextField field;
+  scoped.handTo(field);
   field.resize(300, 100);
   EXPECT_EQ(field.intrinsicContentSize(), QSizeF(0, 0));
   field.setText("Read <a href='https://example.com/terms'>the terms</a>\nand more");
@@ -122,8 +123,9 @@ TEST(PopoverGeometry, TextHeightAtFixedWidth) {
 }
 
 TEST(Popover, ShowsBesideItsTargetAndIgnoresEmptyMessages) {
-  ScopedUIStrings scoped;
+  TestUIStrings scoped;
   QWidget window;
+  scoped.handTo(window);
   window.resize(600, 400);
   auto* target = new QWidget(&window);
   target->setGeometry(50, 50, 100, 30);

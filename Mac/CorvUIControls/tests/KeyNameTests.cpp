@@ -33,30 +33,28 @@ const Case kCases[] = {
 };
 
 TEST(KeyNames, UntranslatedShowTheKeys) {
-  ScopedUIStrings scoped;  // an empty table
-  EXPECT_EQ(HIDUtils::getHIDUsageNames().size(), 151u);
+  const TableUIStrings empty;
+  EXPECT_EQ(HIDUtils::getHIDUsageNames(empty).size(), 151u);
   for (const Case& c : kCases) {
-    EXPECT_EQ(HIDUtils::getDisplayedKeyCombinationWithModifiersWithKeyHIDCode(c.modifiers, c.key), c.untranslated);
-    EXPECT_EQ(HIDUtils::getAnalyticsNormalizedKeyCombinationWithModifiersWithKeyHIDCode(c.modifiers, c.key),
+    EXPECT_EQ(HIDUtils::getDisplayedKeyCombinationWithModifiersWithKeyHIDCode(empty, c.modifiers, c.key), c.untranslated);
+    EXPECT_EQ(HIDUtils::getAnalyticsNormalizedKeyCombinationWithModifiersWithKeyHIDCode(empty, c.modifiers, c.key),
               c.analytics);
   }
-  EXPECT_EQ(HIDUtils::getDisplayedKeyCombinationWithModifiers({224, 226}), "Control + Option");
-  EXPECT_EQ(HIDUtils::getDisplayedKeyCombinationWithModifiers({}), "");
-  EXPECT_EQ(HIDUtils::getDisplayedKeyCombinationWithModifiers({200}), "");
+  EXPECT_EQ(HIDUtils::getDisplayedKeyCombinationWithModifiers(empty, {224, 226}), "Control + Option");
+  EXPECT_EQ(HIDUtils::getDisplayedKeyCombinationWithModifiers(empty, {}), "");
+  EXPECT_EQ(HIDUtils::getDisplayedKeyCombinationWithModifiers(empty, {200}), "");
 }
 
 TEST(KeyNames, ShippedEnglishTable) {
   const char* previous = getenv("LANG");
   const std::string saved = previous ? previous : "";
   setenv("LANG", "en_GB.UTF-8", 1);
-  corv::ui::UIStrings::install(
-      std::make_shared<corv::ui::PlistStringTables>(CORV_SOURCE_DIR "/Mac/CorvUIControls/Resources"));
+  const corv::ui::PlistStringTables shipped(CORV_SOURCE_DIR "/Mac/CorvUIControls/Resources");
   for (const Case& c : kCases) {
-    EXPECT_EQ(HIDUtils::getDisplayedKeyCombinationWithModifiersWithKeyHIDCode(c.modifiers, c.key), c.english);
-    EXPECT_EQ(HIDUtils::getAnalyticsNormalizedKeyCombinationWithModifiersWithKeyHIDCode(c.modifiers, c.key),
+    EXPECT_EQ(HIDUtils::getDisplayedKeyCombinationWithModifiersWithKeyHIDCode(shipped, c.modifiers, c.key), c.english);
+    EXPECT_EQ(HIDUtils::getAnalyticsNormalizedKeyCombinationWithModifiersWithKeyHIDCode(shipped, c.modifiers, c.key),
               c.analytics);
   }
-  corv::ui::UIStrings::install(nullptr);
   if (previous) {
     setenv("LANG", saved.c_str(), 1);
   } else {

@@ -1,7 +1,8 @@
 #pragma once
 // Strings for tests: a table of localized strings per table name and a locale that the
-// test sets; installed for the test's lifetime.
+// test sets, handed to the calls and windows of the test.
 
+#include <QWidget>
 #include <map>
 
 #include "Mac/CorvUIControls/UIStrings.h"
@@ -28,9 +29,8 @@ class TableUIStrings : public corv::ui::UIStrings {
   }
 };
 
-// Installs a table for the scope.
-struct ScopedUIStrings {
+// A test's table, which it hands to what it makes.
+struct TestUIStrings {
   std::shared_ptr<TableUIStrings> table = std::make_shared<TableUIStrings>();
-  ScopedUIStrings() { corv::ui::UIStrings::install(table); }
-  ~ScopedUIStrings() { corv::ui::UIStrings::install(nullptr); }
+  void handTo(QWidget& window) const { corv::ui::UIStrings::attach(window, table); }
 };

@@ -21,7 +21,7 @@ using corv::ui::AttributedString;
 using namespace CorvaneAdditions;
 
 TEST(TextSubstitutions, LocalizationKeys) {
-  ScopedUIStrings scoped;
+  TestUIStrings scoped;
   scoped.table->strings[{"Localizable", "welcome.title"}] = "Welcome to Corvane";
   struct Case {
     QString text;
@@ -36,7 +36,7 @@ TEST(TextSubstitutions, LocalizationKeys) {
   };
   for (const Case& c : cases) {
     AttributedString text(c.text);
-    EXPECT_EQ(corv::ui::performDecryptionSubstitutions(text), c.changed) << c.text.toStdString();
+    EXPECT_EQ(corv::ui::performDecryptionSubstitutions(text, *scoped.table), c.changed) << c.text.toStdString();
     EXPECT_EQ(text.string(), c.expected);
   }
 }
@@ -66,7 +66,7 @@ TEST(TextSubstitutions, ColourTags) {
 }
 
 TEST(TextSubstitutions, BrandTokensByRegion) {
-  ScopedUIStrings scoped;
+  TestUIStrings scoped;
   struct Case {
     QString locale, text, expected;
   };
@@ -80,14 +80,15 @@ TEST(TextSubstitutions, BrandTokensByRegion) {
   for (const Case& c : cases) {
     scoped.table->locale = c.locale;
     AttributedString text(c.text);
-    EXPECT_EQ(corv::ui::performBrandSubstitutions(text), c.text != c.expected);
+    EXPECT_EQ(corv::ui::performBrandSubstitutions(text, *scoped.table), c.text != c.expected);
     EXPECT_EQ(text.string(), c.expected) << c.locale.toStdString();
   }
 }
 
 TEST(TextField, WakingRewritesAndKeepsTheTagColourUntilReapplied) {
-  ScopedUIStrings scoped;
+  TestUIStrings scoped;
   QWidget window;
+  scoped.handTo(window);
   auto* field = new CorvaneTextFieldView(&window, true);
   field->setAttributedStringValue(AttributedString("Press <teal>Save</teal> now"));
   field->awakeFromNib();
@@ -99,6 +100,27 @@ TEST(TextField, WakingRewritesAndKeepsTheTagColourUntilReapplied) {
   field->setEnabled(true);
   for (const auto& run : field->attributedStringValue().runs())
     EXPECT_EQ(run.attributes.foregroundColor, ostrelWhite());
+}
+
+// A field wakes in the texts of the window it is in, also from deeper inside it, and not in
+// those of another window.
+TEST(TextField, WakesInTheTextsOfItsWindow) {
+  TestUIStrings ours, theirs;
+  ours.table->strings[{"Localizable", "greeting"}] = "Hello";
+  ours.table->locale = "ja_JP";
+  theirs.table->strings[{"Localizable", "greeting"}] = "Bonjour";
+  QWidget window, other;
+  ours.handTo(window);
+  theirs.handTo(other);
+  auto* panel = new QWidget(&window);
+  auto* field = new CorvaneTextFieldView(panel, true);
+  field->setAttributedStringValue(AttributedString("@greeting"));
+  field->awakeFromNib();
+  EXPECT_EQ(field->stringValue(), "Hello");
+  auto* branded = new CorvaneTextFieldView(panel, true);
+  branded->setAttributedStringValue(AttributedString("%CorvBrand%"));
+  branded->awakeFromNib();
+  EXPECT_EQ(branded->stringValue(), "Corvanu") << "the brand of the window's locale";
 }
 
 TEST(TextField, StateColoursAndPlainValues) {

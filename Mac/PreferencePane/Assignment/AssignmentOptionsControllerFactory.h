@@ -14,6 +14,7 @@
 #include <string>
 
 #include "Mac/PreferencePane/Assignment/AssignmentOptionsControllerFactoryProtocol.h"
+#include "Mac/CorvUIControls/UIStrings.h"
 #include "Platform/plist/Value.h"
 
 namespace prefpane {
@@ -23,6 +24,9 @@ class QBUIDaemonInterface;
 
 struct AssignmentOptionsEditorClass {
   using Describe = std::function<std::optional<std::string>(const plist::Value* assignmentData)>;
+  // A description in the texts of the window that asks for it.
+  using DescribeInTexts =
+      std::function<std::optional<std::string>(const plist::Value* assignmentData, const corv::ui::UIStrings& texts)>;
   // Makes an editor for a control; `link` is the window's link to the agent, which outlives
   // the editor.
   using Create = std::function<std::unique_ptr<AssignmentOptionsControllerFactoryProtocol>(
@@ -32,7 +36,7 @@ struct AssignmentOptionsEditorClass {
                                       plist::Dictionary& preferences)>;
   std::string name;
   Describe standardDescriptionTextForAssignmentData;  // empty: the class does not answer it
-  Describe customDescriptionTextForAssignmentData;    // empty: the class does not answer it
+  DescribeInTexts customDescriptionTextForAssignmentData;  // empty: the class does not answer it
   std::int32_t taskId = 0;
   bool assignmentScrollBarOnLeft = false;
   bool canRemainCollapsed = false;

@@ -39,7 +39,7 @@ QWidget* MoreSettingsAnalyticsViewController::view() {
   analyticsDescriptionOutlet_->linkColor = QColor(Qt::white);  // in the bold face: readable on the sheet's grey
   analyticsDescriptionOutlet_->setDelegate(this);
   analyticsDescriptionOutlet_->setText(
-      corv::ui::UIStrings::current().brandedString(paneLocalizedString("AnalyticsExplanation")));
+      corv::ui::UIStrings::of(view_).brandedString(paneLocalizedString("AnalyticsExplanation")));
   layout->addWidget(analyticsDescriptionOutlet_);
   enableAnalyticsOutlet_ = new CorvaneCheckboxView(view_);
   enableAnalyticsOutlet_->setObjectName("enableAnalyticsOutlet");
@@ -114,8 +114,8 @@ void MoreSettingsAnalyticsViewController::enableDisableAnalyticsAction() {
   }
 }
 
-QUrl MoreSettingsAnalyticsViewController::privacyPolicyURL() {
-  return QUrl(corv::ui::UIStrings::current().brandedString(QString::fromLatin1(kPrivacyPolicyAddress)));
+QUrl MoreSettingsAnalyticsViewController::privacyPolicyURL() const {
+  return QUrl(corv::ui::UIStrings::of(view_).brandedString(QString::fromLatin1(kPrivacyPolicyAddress)));
 }
 
 void MoreSettingsAnalyticsViewController::privacyURLClicked() {

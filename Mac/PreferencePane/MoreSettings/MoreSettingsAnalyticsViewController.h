@@ -43,8 +43,8 @@ class MoreSettingsAnalyticsViewController : public QObject,
   void privacyURLClicked();
   // CorvaneWebKitTextFieldLinkDelegate: a link of the explanation.
   void linkClicked(const QUrl& url) override;
-  // The privacy policy's address for the user's region.
-  static QUrl privacyPolicyURL();
+  // The privacy policy's address for the user's region, in the texts of the sheet's window.
+  QUrl privacyPolicyURL() const;
 
   // The opt-in is held on by the administrator's policy.
   bool devModeStatus() const { return devModeStatus_; }

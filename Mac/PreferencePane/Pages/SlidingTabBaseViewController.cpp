@@ -39,15 +39,15 @@ bool isControl(const QWidget* widget) {
 
 SlidingTabBaseViewController::~SlidingTabBaseViewController() = default;
 
-std::string SlidingTabBaseViewController::localizedTaskName(const PageShell* window, std::int64_t task,
-                                                            std::uint32_t deviceType) {
+std::string SlidingTabBaseViewController::localizedTaskName(const PageShell* window, const corv::ui::UIStrings& texts,
+                                                            std::int64_t task, std::uint32_t deviceType) {
   const std::optional<std::string> key =
       window ? window->localizedTaskNameKeyForTaskIdForDeviceType(static_cast<std::int32_t>(task), deviceType)
              : TaskIdMappings::defaultsForDeviceType(deviceType).nameForTaskId(task);
   if (!key) return {};
   // The window's own texts first (they name every task), then the controls' table.
   if (std::string own = PaneResources::localizedString(*key); own != *key) return own;
-  const auto text = corv::ui::UIStrings::current().XlocalizedStringForKey(QString::fromStdString(*key), kTaskNameTable);
+  const auto text = texts.XlocalizedStringForKey(QString::fromStdString(*key), kTaskNameTable);
   return text ? text->toStdString() : *key;
 }
 
@@ -242,7 +242,7 @@ std::string SlidingTabBaseViewController::getControlIDAssignment(std::int32_t co
     const plist::Value* taskData = data ? data->get(agentvalues::controlKey(task)) : nullptr;
     text = editor->standardDescriptionTextForAssignmentData(taskData).value_or("");
   } else {
-    text = localizedTaskName(shell(), task, deviceType);
+    text = localizedTaskName(shell(), corv::ui::UIStrings::of(loadedView()), task, deviceType);
   }
   if (const auto custom = customControlIDTaskDescription(controlId); custom && !custom->empty())
     text += " : " + *custom;
@@ -255,7 +255,8 @@ std::optional<std::string> SlidingTabBaseViewController::customControlIDTaskDesc
   const AssignmentOptionsEditorClass* editor = AssignmentOptionsControllerFactory::sharedInstance().findClassFromTid(task);
   if (!editor || !editor->customDescriptionTextForAssignmentData) return std::nullopt;
   const plist::Dictionary* data = agentvalues::dict(entry, kDaemonKeyAssignmentData);
-  return editor->customDescriptionTextForAssignmentData(data ? data->get(agentvalues::controlKey(task)) : nullptr);
+  return editor->customDescriptionTextForAssignmentData(data ? data->get(agentvalues::controlKey(task)) : nullptr,
+                                                       corv::ui::UIStrings::of(loadedView()));
 }
 
 void SlidingTabBaseViewController::viewWillSlideOnScreenFromController(DeviceViewController* previous) {

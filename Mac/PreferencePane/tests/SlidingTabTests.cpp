@@ -220,9 +220,9 @@ class TaskNames final : public corv::ui::UIStrings {
 
 class AssignmentTexts : public SlidingTabs {
  protected:
-  void SetUp() override { corv::ui::UIStrings::install(std::make_shared<TaskNames>()); }
+  // The page's window is handed the table.
+  void SetUp() override { corv::ui::UIStrings::attach(*page.view(), std::make_shared<TaskNames>()); }
   void TearDown() override {
-    corv::ui::UIStrings::install(nullptr);
     AssignmentOptionsControllerFactory::sharedInstance().removeEditorClassForTaskId(0x0A);
     AssignmentOptionsControllerFactory::sharedInstance().removeEditorClassForTaskId(601);
   }
@@ -235,7 +235,7 @@ class AssignmentTexts : public SlidingTabs {
 
 // An editor class that answers only these descriptions of its task.
 AssignmentOptionsEditorClass describing(std::string name, AssignmentOptionsEditorClass::Describe standard,
-                                        AssignmentOptionsEditorClass::Describe custom) {
+                                        AssignmentOptionsEditorClass::DescribeInTexts custom) {
   AssignmentOptionsEditorClass editor;
   editor.name = std::move(name);
   editor.standardDescriptionTextForAssignmentData = std::move(standard);
@@ -252,12 +252,19 @@ TEST_F(AssignmentTexts, NameCustomTextAndStandardDescription) {
   EXPECT_EQ(page.getControlIDAssignment(0x05), "Calculator") << "an editor without custom text";
 
   editors.registerEditorClassForTaskId(
-      0x0A, describing("Custom", {}, [](const plist::Value* data) -> std::optional<std::string> {
+      0x0A, describing("Custom", {}, [](const plist::Value* data, const corv::ui::UIStrings&) -> std::optional<std::string> {
         const plist::Dictionary* d = data ? data->asDict() : nullptr;
         return d ? d->getString("custom") : std::string();
       }));
   EXPECT_EQ(page.getControlIDAssignment(0x05), "Calculator : Ctrl+K");
   EXPECT_EQ(page.customControlIDTaskDescription(0x05), "Ctrl+K");
+
+  // The custom text is written in the texts of the page's window.
+  editors.registerEditorClassForTaskId(
+      0x0A, describing("InTheWindowsTexts", {}, [](const plist::Value*, const corv::ui::UIStrings& texts) {
+        return texts.XlocalizedStringForKey("MouseSensitivity", "Tasks").value_or("not the window's").toStdString();
+      }));
+  EXPECT_EQ(page.customControlIDTaskDescription(0x05), "Pointer speed");
 
   editors.registerEditorClassForTaskId(
       0x0A,
@@ -267,6 +274,7 @@ TEST_F(AssignmentTexts, NameCustomTextAndStandardDescription) {
 
 TEST_F(AssignmentTexts, TrackballProductsNameTheirTasksAsATrackball) {
   TabPage trackball{"TabPage", 0x6B01D, model, tabPageClass, noAgent.link};
+  corv::ui::UIStrings::attach(*trackball.view(), std::make_shared<TaskNames>());
   trackball.dictPreferences = assigned(601);
   page.dictPreferences = assigned(601);
   EXPECT_EQ(trackball.getControlIDAssignment(0x05), "Trackball speed");

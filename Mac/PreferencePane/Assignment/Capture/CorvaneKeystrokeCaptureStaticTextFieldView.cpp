@@ -10,6 +10,7 @@
 #include "Mac/CorvUIControls/Deferred.h"
 #include "Mac/CorvUIControls/HIDUtils.h"
 #include "Mac/CorvUIControls/NSColor+CorvaneAdditions.h"
+#include "Mac/CorvUIControls/UIStrings.h"
 #include "Mac/PreferencePane/Assignment/Capture/KeyboardUsageOfScanCode.h"
 #include "Mac/PaneLog/PaneLog.h"
 
@@ -73,7 +74,8 @@ void CorvaneKeystrokeCaptureStaticTextFieldView::setNoKeyCombinationStringValue(
 
 void CorvaneKeystrokeCaptureStaticTextFieldView::setDisplayedKeyCombinationWithModifiersWithKeyHIDCode(
     const std::vector<std::int32_t>& modifiers, std::uint32_t key) {
-  setStringValue(HIDUtils::getDisplayedKeyCombinationWithModifiersWithKeyHIDCode(modifiers, static_cast<std::int32_t>(key)));
+  setStringValue(HIDUtils::getDisplayedKeyCombinationWithModifiersWithKeyHIDCode(corv::ui::UIStrings::of(this), modifiers,
+                                                                                 static_cast<std::int32_t>(key)));
   editing_ = false;
   QPointer<CorvaneKeystrokeCaptureStaticTextFieldView> self(this);
   corv::ui::performLater(this, [self] {

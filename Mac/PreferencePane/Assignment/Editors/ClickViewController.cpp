@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "Mac/CorvUIControls/HIDUtils.h"
+#include "Mac/CorvUIControls/UIStrings.h"
 #include "Mac/PreferencePane/Assignment/Editors/ChoiceEditorParts.h"
 #include "Mac/PreferencePane/Assignment/Editors/KeystrokeEditorParts.h"
 #include "Mac/PreferencePane/Helpers/PaneResources.h"
@@ -94,10 +95,11 @@ AssignmentOptionsEditorClass ClickViewController::editorClass() {
 
 AssignmentOptionsEditorClass ClickViewController::advancedEditorClass() {
   AssignmentOptionsEditorClass editor;
-  editor.customDescriptionTextForAssignmentData = [](const plist::Value* data) -> std::optional<std::string> {
+  editor.customDescriptionTextForAssignmentData = [](const plist::Value* data,
+                                                    const corv::ui::UIStrings& texts) -> std::optional<std::string> {
     const std::vector<std::int32_t> usages = keystrokeparts::usagesOf(data ? data->get("modifiers") : nullptr);
     if (usages.empty()) return clickName(data);
-    return HIDUtils::getDisplayedKeyCombinationWithModifiers(usages).toStdString() + " + " + clickName(data);
+    return HIDUtils::getDisplayedKeyCombinationWithModifiers(texts, usages).toStdString() + " + " + clickName(data);
   };
   editor.create = [](std::shared_ptr<PrefDeviceModel> model,
                      std::int32_t controlId,

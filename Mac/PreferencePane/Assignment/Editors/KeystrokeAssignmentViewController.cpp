@@ -6,6 +6,7 @@
 #include "Mac/CorvUIControls/Deferred.h"
 #include "Mac/CorvUIControls/HIDUtils.h"
 #include "Mac/CorvUIControls/NSColor+CorvaneAdditions.h"
+#include "Mac/CorvUIControls/UIStrings.h"
 #include "Mac/PreferencePane/Assignment/Editors/KeystrokeEditorParts.h"
 #include "Mac/PaneLog/PaneLog.h"
 #include "Mac/PreferencePane/Helpers/PaneResources.h"
@@ -91,7 +92,8 @@ void KeystrokeAssignmentViewController::populateContents() {
       paneLog(kTag, 3, "-- current key modifiers: %s", describe(usages).c_str());
       paneLog(kTag, 3, "-- current key code: %d", static_cast<int>(usage));
       self->field_->setStringValue(
-          HIDUtils::getDisplayedKeyCombinationWithModifiersWithKeyHIDCode(usages, static_cast<std::int32_t>(usage)));
+          HIDUtils::getDisplayedKeyCombinationWithModifiersWithKeyHIDCode(corv::ui::UIStrings::of(self->field_),
+                                                                          usages, static_cast<std::int32_t>(usage)));
     }
     if (seeded) self->delegate_->settingsUpdated();
   });
@@ -121,7 +123,7 @@ void KeystrokeAssignmentViewController::validKeyCombination(CorvaneKeystrokeCapt
                                                                                   static_cast<std::int64_t>(key));
     self->delegate_->settingsUpdated();
     if (const auto text = HIDUtils::getAnalyticsNormalizedKeyCombinationWithModifiersWithKeyHIDCode(
-            modifiers, static_cast<std::int32_t>(key)))
+            corv::ui::UIStrings::of(self->field_), modifiers, static_cast<std::int32_t>(key)))
       WindowAnalytics::record("keystroke_assignment " + text->toStdString(), [&](corv::QBAnalytics& analytics) {
         analytics.keystrokeAssignedForProductExtended(text->toStdString(), self->productId_, self->extendedModelId_);
       });
@@ -131,11 +133,11 @@ void KeystrokeAssignmentViewController::validKeyCombination(CorvaneKeystrokeCapt
 }
 
 std::optional<std::string> KeystrokeAssignmentViewController::customDescriptionTextForAssignmentData(
-    const plist::Value* data) {
+    const plist::Value* data, const corv::ui::UIStrings& texts) {
   const plist::Value* key = data ? data->get("keystroke") : nullptr;
   const std::int64_t usage = key ? key->readInteger().value_or(0) : 0;
   if (usage == 0) return PaneResources::localizedString("KeystrokeNone");
-  return HIDUtils::getDisplayedKeyCombinationWithModifiersWithKeyHIDCode(usagesOf(data->get("modifiers")),
+  return HIDUtils::getDisplayedKeyCombinationWithModifiersWithKeyHIDCode(texts, usagesOf(data->get("modifiers")),
                                                                         static_cast<std::int32_t>(usage))
       .toStdString();
 }

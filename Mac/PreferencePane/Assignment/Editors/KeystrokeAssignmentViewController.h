@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "Mac/PreferencePane/Assignment/AssignmentOptionsControllerFactory.h"
+#include "Mac/CorvUIControls/UIStrings.h"
 #include "Mac/PreferencePane/Assignment/Capture/CorvaneKeystrokeCaptureStaticTextFieldView.h"
 #include "Platform/runloop/RunLoop.h"
 
@@ -28,7 +29,8 @@ class KeystrokeAssignmentViewController final : public QObject,
   ~KeystrokeAssignmentViewController() override;
 
   static AssignmentOptionsEditorClass editorClass();
-  static std::optional<std::string> customDescriptionTextForAssignmentData(const plist::Value* data);
+  static std::optional<std::string> customDescriptionTextForAssignmentData(const plist::Value* data,
+                                                                           const corv::ui::UIStrings& texts);
 
   void setDelegate(AssignmentOptionsControllerDelegate* delegate) override { delegate_ = delegate; }
   AssignmentOptionsControllerDelegate* delegate() const override { return delegate_; }

@@ -4,6 +4,7 @@
 #include "Mac/CorvUIControls/Deferred.h"
 #include "Mac/CorvUIControls/HIDUtils.h"
 #include "Mac/CorvUIControls/NSColor+CorvaneAdditions.h"
+#include "Mac/CorvUIControls/UIStrings.h"
 #include "Mac/PreferencePane/Assignment/Editors/KeystrokeEditorParts.h"
 #include "Mac/PaneLog/PaneLog.h"
 #include "Mac/PreferencePane/Helpers/PaneResources.h"
@@ -128,7 +129,8 @@ void KeystrokeDirectionsAssignmentViewController::populateKeystrokeEntryFieldFor
             describe(modifiers).c_str());
     paneLog(kind_.className, 3, "-- current %s key code: %d", kind_.hasName ? "left" : "up", static_cast<int>(usage));
     field->setStringValue(
-        HIDUtils::getDisplayedKeyCombinationWithModifiersWithKeyHIDCode(modifiers, static_cast<std::int32_t>(usage)));
+        HIDUtils::getDisplayedKeyCombinationWithModifiersWithKeyHIDCode(corv::ui::UIStrings::of(field), modifiers,
+                                                                        static_cast<std::int32_t>(usage)));
     field->setTextFieldTextColor(CorvaneAdditions::ostrelWhite());
   } else {
     field->setTextFieldTextColor(CorvaneAdditions::ostrelMediumGray());
@@ -178,7 +180,7 @@ void KeystrokeDirectionsAssignmentViewController::store(const char* direction, s
   field->setTextFieldTextColor(CorvaneAdditions::ostrelWhite());
   if (kind_.delayedStore && static_cast<std::uint32_t>(controlId_) == kThumbWheelControl) {
     if (const auto text = HIDUtils::getAnalyticsNormalizedKeyCombinationWithModifiersWithKeyHIDCode(
-            modifiers, static_cast<std::int32_t>(key))) {
+            corv::ui::UIStrings::of(field), modifiers, static_cast<std::int32_t>(key))) {
       thumbwheelCaptures_.push_back(up);
       const std::string keystroke = text->toStdString();
       WindowAnalytics::record("thumbwheel_keystroke_assignment " + keystroke + (up ? " turn_up" : " turn_down"),
@@ -219,7 +221,9 @@ void KeystrokeDirectionsAssignmentViewController::deInit() {
 
 AssignmentOptionsEditorClass keystrokeUpDownEditorClass() {
   AssignmentOptionsEditorClass editor;
-  editor.customDescriptionTextForAssignmentData = [](const plist::Value*) { return std::optional<std::string>(); };
+  editor.customDescriptionTextForAssignmentData = [](const plist::Value*, const corv::ui::UIStrings&) {
+    return std::optional<std::string>();
+  };
   editor.create = [](std::shared_ptr<PrefDeviceModel> model,
                      std::int32_t controlId,
                      QBUIDaemonInterface&) -> std::unique_ptr<AssignmentOptionsControllerFactoryProtocol> {
@@ -231,7 +235,8 @@ AssignmentOptionsEditorClass keystrokeUpDownEditorClass() {
 AssignmentOptionsEditorClass keystrokeLeftRightEditorClass() {
   AssignmentOptionsEditorClass editor;
   // The user's name of the custom function, when there is one.
-  editor.customDescriptionTextForAssignmentData = [](const plist::Value* data) -> std::optional<std::string> {
+  editor.customDescriptionTextForAssignmentData = [](const plist::Value* data,
+                                                    const corv::ui::UIStrings&) -> std::optional<std::string> {
     const plist::Value* name = data ? data->get("userEnteredName") : nullptr;
     if (!name || !name->asString() || name->asString()->empty()) return std::nullopt;
     return *name->asString();

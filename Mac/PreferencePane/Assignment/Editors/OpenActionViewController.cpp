@@ -171,7 +171,7 @@ namespace {
 template <class Editor>
 AssignmentOptionsEditorClass openEditorClass(const OpenActionViewController::Kind& kind) {
   AssignmentOptionsEditorClass editor;
-  editor.customDescriptionTextForAssignmentData = [&kind](const plist::Value* data) {
+  editor.customDescriptionTextForAssignmentData = [&kind](const plist::Value* data, const corv::ui::UIStrings&) {
     return OpenActionViewController::customDescriptionTextForAssignmentData(kind, data);
   };
   // A task that opens nothing does nothing: it needs its target.

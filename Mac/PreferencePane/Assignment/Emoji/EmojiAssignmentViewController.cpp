@@ -312,7 +312,9 @@ AssignmentOptionsEditorClass EmojiAssignmentViewController::editorClassForTask(s
     return std::optional<std::string>(standardDescriptionTextForAssignmentData(data));
   };
   editor.emojiTaskDescriptionTextForAssignmentData = editor.standardDescriptionTextForAssignmentData;
-  editor.customDescriptionTextForAssignmentData = [](const plist::Value*) { return std::optional<std::string>(""); };
+  editor.customDescriptionTextForAssignmentData = [](const plist::Value*, const corv::ui::UIStrings&) {
+    return std::optional<std::string>("");
+  };
   editor.create = [taskId](std::shared_ptr<PrefDeviceModel> model,
                            std::int32_t controlId,
                            QBUIDaemonInterface&) -> std::unique_ptr<AssignmentOptionsControllerFactoryProtocol> {

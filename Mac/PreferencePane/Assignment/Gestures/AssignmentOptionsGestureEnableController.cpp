@@ -10,6 +10,7 @@
 #include "Mac/CorvUIControls/Deferred.h"
 #include "Mac/CorvUIControls/NSColor+CorvaneAdditions.h"
 #include "Mac/CorvUIControls/SystemLinks.h"
+#include "Mac/CorvUIControls/UIStrings.h"
 #include "Mac/PreferencePane/Assignment/AssignmentKeys.h"
 #include "Mac/PreferencePane/Assignment/AssignmentModalNotice.h"
 #include "Mac/PreferencePane/Assignment/AssignmentPictures.h"
@@ -291,7 +292,8 @@ void AssignmentOptionsGestureEnableController::updateDirectionLabels() {
       const AssignmentOptionsEditorClass* editor = AssignmentOptionsControllerFactory::sharedInstance().findClassFromTid(task);
       std::string suffix;
       if (editor && editor->customDescriptionTextForAssignmentData)
-        if (const auto text = editor->customDescriptionTextForAssignmentData(data); text && !text->empty())
+        if (const auto text = editor->customDescriptionTextForAssignmentData(data, corv::ui::UIStrings::of(view_));
+            text && !text->empty())
           suffix = (direction == "button" ? ": " : ": \n") + *text;
       std::string base;
       if (editor && editor->standardDescriptionTextForAssignmentData)

@@ -5,6 +5,7 @@
 
 #include <QTest>
 
+#include "Mac/CorvUIControls/UIStrings.h"
 #include "Mac/PreferencePane/Assignment/AssignmentOptionsControllerFactory.h"
 #include "Mac/PreferencePane/Assignment/Editors/ClickViewController.h"
 #include "Mac/PreferencePane/Assignment/Editors/HorizontalScrollingAssignmentViewController.h"
@@ -35,6 +36,7 @@ TEST(ClickEditors, ThePagesTextsOfAClick) {
   auto& registry = AssignmentOptionsControllerFactory::sharedInstance();
   const auto& simple = registry.findClassFromTid(605)->standardDescriptionTextForAssignmentData;
   const auto& advanced = registry.findClassFromTid(606)->customDescriptionTextForAssignmentData;
+  const corv::ui::UIStrings& texts = corv::ui::UIStrings::of(nullptr);  // the product's
   struct Case {
     const char* name;
     plist::Value data;
@@ -49,10 +51,10 @@ TEST(ClickEditors, ThePagesTextsOfAClick) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(simple(&c.data), c.simpleText);
-    EXPECT_EQ(advanced(&c.data), c.advancedText);
+    EXPECT_EQ(advanced(&c.data, texts), c.advancedText);
   }
   const plist::Value withShift = plist::Value::dict({{"click", 3}, {"modifiers", plist::Value::array({225})}});
-  const std::string text = advanced(&withShift).value_or("");
+  const std::string text = advanced(&withShift, texts).value_or("");
   EXPECT_NE(text.find(" + RightClick"), std::string::npos) << text;
   EXPECT_GT(text.size(), std::string(" + RightClick").size());
 }

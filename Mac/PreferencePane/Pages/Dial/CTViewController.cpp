@@ -179,7 +179,8 @@ void CTViewController::setAllPreferencesForProfilePath(const plist::Dictionary&,
       const auto plugin = name ? texts.find(*name) : texts.end();
       text = plugin != texts.end() ? plugin->second
                                    : SlidingTabBaseViewController::localizedTaskName(
-                                         page->shell(), *task, static_cast<std::uint32_t>(page->deviceType()));
+                                         page->shell(), corv::ui::UIStrings::of(field), *task,
+                                         static_cast<std::uint32_t>(page->deviceType()));
     }
     field->setTextFieldTextColor(CorvaneAdditions::ostrelCiano());
     field->setStringValue(QString::fromStdString(text));

@@ -331,12 +331,12 @@ std::map<std::string, std::string> keysAskedFor(const std::vector<Source>& sourc
 }
 
 // The places in the window's sources (tests left out) that show a text without the window's
-// table: a tab title given as a literal, and a window text asked of the controls' installed
-// table (it holds the controls' own texts, not the window's), each with its file.
+// table: a tab title given as a literal, and a window text asked of the controls' table
+// (it holds the controls' own texts, not the window's), each with its file.
 std::vector<std::string> textsShownPastTheTable() {
   const std::regex literalTitle(R"re(\bsetButtonTitleAtIndex\(\s*(?:QStringLiteral\(|QString\(|QString::fromLatin1\(|")\s*"?([^"]*))re");
   const std::regex controlsLookup(
-      R"re(UIStrings::current\(\)\s*\.\s*XlocalizedStringForKey\(\s*"((?:[^"\\]|\\.)*)"\s*,\s*"Localizable")re");
+      R"re(UIStrings::of\([^()]*\)\s*\.\s*XlocalizedStringForKey\(\s*"((?:[^"\\]|\\.)*)"\s*,\s*"Localizable")re");
   std::vector<std::string> faults;
   for (const auto& entry : fs::recursive_directory_iterator(fs::path(CORV_SOURCE_DIR) / "Mac/PreferencePane")) {
     const fs::path& file = entry.path();

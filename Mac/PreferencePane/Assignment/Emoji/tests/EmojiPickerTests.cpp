@@ -7,6 +7,7 @@
 #include <QFontMetrics>
 #include <QTest>
 
+#include "Mac/CorvUIControls/UIStrings.h"
 #include "Mac/PreferencePane/Assignment/AssignmentOptionsControllerFactory.h"
 #include "Mac/PreferencePane/Assignment/Emoji/Controls/CorvaneEmojiTabBarButtonView.h"
 #include "Mac/PreferencePane/Assignment/Emoji/EmojiAssignmentViewController.h"
@@ -240,7 +241,7 @@ TEST(EmojiPicker, TheTextsOfAnEmojiAssignment) {
     const plist::Value thumbs = plist::Value::dict({{"emojidata", "👍"}});
     EXPECT_EQ(editor->standardDescriptionTextForAssignmentData(&thumbs), "👍  Thumbs up");
     EXPECT_EQ(editor->emojiTaskDescriptionTextForAssignmentData(&thumbs), "👍  Thumbs up");
-    EXPECT_EQ(editor->customDescriptionTextForAssignmentData(&thumbs), "");
+    EXPECT_EQ(editor->customDescriptionTextForAssignmentData(&thumbs, corv::ui::UIStrings::of(nullptr)), "");
     const plist::Value unknown = plist::Value::dict({{"emojidata", "x"}});
     EXPECT_EQ(editor->standardDescriptionTextForAssignmentData(&unknown), "x") << "no name: the emoji alone";
   }

@@ -8,6 +8,7 @@
 
 #include "Mac/CorvUIControls/NSColor+CorvaneAdditions.h"
 #include "Mac/CorvUIControls/NSColor+EmojiPickerAdditions.h"
+#include "Mac/CorvUIControls/UIStrings.h"
 #include "Mac/PreferencePane/Assignment/AssignmentOptionsControllerFactory.h"
 #include "Mac/PreferencePane/Assignment/Emoji/WeChat/WeChatEmojiAssignmentViewController.h"
 #include "Mac/PreferencePane/Assignment/Emoji/WeChat/WeChatEmojiCodes.h"
@@ -146,9 +147,9 @@ TEST(WeChatPicker, TheRegistryMakesEachTasksEditorAndItsText) {
     EXPECT_EQ(picker->taskId(), task);
     EXPECT_EQ(picker->requiredOptionsViewSize(), QSize(392, 355));
     const plist::Value data = plist::Value::dict({{"emojidata", "[OK]"}, {"emojidataname", "OK"}});
-    EXPECT_EQ(editor->customDescriptionTextForAssignmentData(&data), "OK");
+    EXPECT_EQ(editor->customDescriptionTextForAssignmentData(&data, corv::ui::UIStrings::of(nullptr)), "OK");
     const plist::Value empty = plist::Value::dict({});
-    EXPECT_EQ(editor->customDescriptionTextForAssignmentData(&empty), std::nullopt);
+    EXPECT_EQ(editor->customDescriptionTextForAssignmentData(&empty, corv::ui::UIStrings::of(nullptr)), std::nullopt);
     EXPECT_FALSE(editor->standardDescriptionTextForAssignmentData);
   }
 }
