@@ -114,7 +114,7 @@ class PaneRuntime final : public brivel::PreferencePane {
       if (onboarder::QBOnboarder* shown = tours_ ? tours_->current() : nullptr) shown->close();
     });
     // The families' guided tours for the pages that have one.
-    installGuidedTours([this] { return windowTourServices(*pane_, link_); });
+    installGuidedTours([this] { return windowTourServices(*pane_, link_, pane_->analytics()); });
     // The gesture animations are web views: none where the web engine cannot run.
     if (onboarder::WebEngineSandbox::refusal().empty()) keyboardpages::WebGestureAnimationPlayer::install(key);
   }

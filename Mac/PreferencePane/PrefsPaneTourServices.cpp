@@ -88,16 +88,14 @@ onboarder::tours::TourIconSource windowTourIcons() {
   return icons;
 }
 
-onboarder::tours::TourServices paneTourServices() {
+onboarder::tours::TourServices paneTourServices(corv::QBAnalytics* analytics) {
   onboarder::tours::TourServices services;
-  services.recordDismissal = [](std::uint32_t model, std::uint32_t unit, const plist::Dictionary& record) {
-    if (corv::QBAnalytics* analytics = corv::QBAnalytics::sharedAnalytics())
-      analytics->onboardingDismissForDeviceUnitIdDictionary(model, unit, record);
+  services.recordDismissal = [analytics](std::uint32_t model, std::uint32_t unit, const plist::Dictionary& record) {
+    if (analytics) analytics->onboardingDismissForDeviceUnitIdDictionary(model, unit, record);
   };
-  services.pluginAlreadyInstalled = [](const std::string& app, const std::optional<std::string>& publisher) {
+  services.pluginAlreadyInstalled = [analytics](const std::string& app, const std::optional<std::string>& publisher) {
     if (!publisher) return;  // the analytics sends nothing without a publisher
-    if (corv::QBAnalytics* analytics = corv::QBAnalytics::sharedAnalytics())
-      analytics->vantorPluginAlreadyInstalledPublisher(app, *publisher);
+    if (analytics) analytics->vantorPluginAlreadyInstalledPublisher(app, *publisher);
   };
   services.image = [](const std::string& name, bool retina) -> std::optional<corv::Image> {
     const PaneResources* resources = PaneResources::sharedInstance();
@@ -110,17 +108,17 @@ onboarder::tours::TourServices paneTourServices() {
   services.systemLog = [](const std::string& line) { ::syslog(LOG_NOTICE, "%s", line.c_str()); };
   services.icons = windowTourIcons();
   services.runInBackground = [](std::function<void()> job) { QThreadPool::globalInstance()->start(std::move(job)); };
-  services.applicationScanned = [](bool found, const std::string& name, const std::string& publisher, bool init) {
-    corv::QBAnalytics* analytics = corv::QBAnalytics::sharedAnalytics();
+  services.applicationScanned = [analytics](bool found, const std::string& name, const std::string& publisher,
+                                            bool init) {
     if (!analytics) return;
     if (found)
       analytics->vantorApplicationFoundPublisherInit(name, publisher, init);
     else
       analytics->vantorApplicationNotFoundPublisherInit(name, publisher, init);
   };
-  services.pluginInstallOutcome = [](bool succeeded, std::uint32_t model, std::uint32_t unit, const std::string& app,
-                                     const std::string& publisher, bool corv, bool naked, bool developer) {
-    corv::QBAnalytics* analytics = corv::QBAnalytics::sharedAnalytics();
+  services.pluginInstallOutcome = [analytics](bool succeeded, std::uint32_t model, std::uint32_t unit,
+                                              const std::string& app, const std::string& publisher, bool corv,
+                                              bool naked, bool developer) {
     if (!analytics) return;
     if (succeeded)
       analytics->pluginInstalledForDeviceUnitIdAppPublisherCorvNakedDeveloper(model, unit, app, publisher, corv, naked,
@@ -137,9 +135,10 @@ onboarder::tours::TourServices paneTourServices() {
   return services;
 }
 
-onboarder::tours::TourServices windowTourServices(PageShell& shell, QBUIDaemonInterface& link) {
+onboarder::tours::TourServices windowTourServices(PageShell& shell, QBUIDaemonInterface& link,
+                                                  corv::QBAnalytics* analytics) {
   const WindowWhileUp window(shell);
-  onboarder::tours::TourServices services = paneTourServices();
+  onboarder::tours::TourServices services = paneTourServices(analytics);
   services.agent = std::make_shared<DaemonProxyTourAgent>(link);
   services.makePresentation = [window](std::uint32_t model, std::uint32_t extended) -> std::unique_ptr<onboarder::tours::TourPresentation> {
     const PaneResources* resources = PaneResources::sharedInstance();

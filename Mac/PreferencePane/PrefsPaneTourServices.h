@@ -1,12 +1,17 @@
 #pragma once
 // What the settings window hands a guided tour: its agent link, the onboarding host over
-// the pane's resources, the shared analytics, the window (devices, scale, the popup, its modal
+// the pane's resources, the window's analytics, the window (devices, scale, the popup, its modal
 // queue, the account service), xdg-open and syslog(3). The pane library makes them from the
-// window and its link and gives the maker to the tours' install (Onboarding/GuidedTourInstall);
-// a service that asks the window does nothing, or answers none, once the window has begun to go.
+// window, its link and its analytics and gives the maker to the tours' install
+// (Onboarding/GuidedTourInstall); a service that asks the window does nothing, or answers
+// none, once the window has begun to go.
 
 #include "Mac/PreferencePane/Onboarding/Tours/TourPluginCatalogue.h"
 #include "Mac/PreferencePane/Onboarding/Tours/TourServices.h"
+
+namespace corv {
+class QBAnalytics;
+}
 
 namespace prefpane {
 
@@ -16,11 +21,13 @@ class QBUIDaemonInterface;
 // The window's icons of the catalogue: an image file, the desktop entry of the program, the
 // pane's picture "questionMark".
 onboarder::tours::TourIconSource windowTourIcons();
-// The services that need no window: the pane's resources and texts, the icons, the shared
-// analytics, xdg-open, syslog(3), the background pool; the main loop.
-onboarder::tours::TourServices paneTourServices();
+// The services that need no window: the pane's resources and texts, the icons, the usage
+// events sent to `analytics` (null: none are sent), xdg-open, syslog(3), the background pool;
+// the main loop.
+onboarder::tours::TourServices paneTourServices(corv::QBAnalytics* analytics);
 // Those and the window's own, its agent reached through `link`; both outlive the services'
 // maker (the window's liveness guards what a tour asks after the window has begun to go).
-onboarder::tours::TourServices windowTourServices(PageShell& window, QBUIDaemonInterface& link);
+onboarder::tours::TourServices windowTourServices(PageShell& window, QBUIDaemonInterface& link,
+                                                  corv::QBAnalytics* analytics);
 
 }  // namespace prefpane

@@ -6,6 +6,7 @@
 
 #include <QImage>
 
+#include "Mac/Common/Analytics/tests/QBAnalyticsTestRig.h"
 #include "Mac/Common/Resources/ResourceKey.h"
 #include "Mac/PreferencePane/KeyboardPages/KeyboardPageNotices.h"
 #include "Mac/PreferencePane/Onboarding/GuidedTourInstall.h"
@@ -221,6 +222,34 @@ TEST_F(Catalogue, IconFallsBackFromTheFileToTheProgramToTheQuestionMark) {
   EXPECT_EQ((*list)[2]->icon, questionMark);
 }
 
+// The tours' usage events go to the analytics object the window hands its tour services.
+class TourServicesAnalytics : public corv::testing::QBAnalyticsRig {};
+
+TEST_F(TourServicesAnalytics, EventsGoToTheObjectHandedIn) {
+  optIn();
+  const TourServices services = prefpane::paneTourServices(analytics.get());
+  services.recordDismissal(0x2A, 0, plist::Dictionary{{"dataKey", "screen_2"}, {"statusKey", "skip"},
+                                                      {"deviceName", "Corv Mouse"}});
+  EXPECT_EQ(onlyEvent().getString("evname"), "Corv Mouse_onboarding_dismiss");
+  services.pluginInstallOutcome(false, 0x2A, 0, "Editor", "Made-up Soft", false, false, false);
+  EXPECT_EQ(onlyEvent().getString("evname"), "plugin_install_failure");
+  services.applicationScanned(true, "Editor", "Made-up Soft", true);
+  EXPECT_EQ(onlyEvent().getString("evname"), "init_application_found");
+  services.pluginAlreadyInstalled("Editor", std::string("Made-up Soft"));
+  EXPECT_EQ(onlyEvent().getString("evname"), "existing");
+  services.pluginAlreadyInstalled("Editor", std::nullopt);  // nothing without a publisher
+  EXPECT_TRUE(analytics->events.empty());
+}
+
+TEST_F(TourServicesAnalytics, NoObjectSendsNothingAndKeepsTheTourGoing) {
+  optIn();
+  const TourServices services = prefpane::paneTourServices(nullptr);
+  services.recordDismissal(0x2A, 0, plist::Dictionary{{"dataKey", "s"}, {"statusKey", "t"}});
+  services.pluginInstallOutcome(true, 0x2A, 0, "Editor", "Made-up Soft", true, true, false);
+  services.applicationScanned(false, "Editor", "Made-up Soft", false);
+  EXPECT_TRUE(analytics->events.empty());
+}
+
 // The window's own lookups over the resources this build made, read with its key.
 class WindowPictures : public Catalogue {
  protected:
@@ -234,7 +263,7 @@ class WindowPictures : public Catalogue {
 
 TEST_F(WindowPictures, EveryPictureTheToursNameIsFoundAt1xAnd2x) {
   ASSERT_TRUE(resources.hasKey()) << CORV_RESOURCE_KEY_FILE;
-  const TourServices window = prefpane::paneTourServices();
+  const TourServices window = prefpane::paneTourServices(nullptr);
   for (const char* name : {"questionMark", "GreenCheckMark", "RedCross", "play-white"}) {
     SCOPED_TRACE(name);
     for (bool retina : {false, true}) {
@@ -427,7 +456,7 @@ namespace onboarder::tours {
 namespace {
 
 TEST(GuidedTours, PagesOfAFamilyGetItsTourWithTheirStateAndChoice) {
-  prefpane::installGuidedTours(prefpane::paneTourServices);
+  prefpane::installGuidedTours([] { return prefpane::paneTourServices(nullptr); });
   const auto& make = prefpane::keyboardpages::guidedTourMaker();
   ASSERT_TRUE(make);
   auto made = make(0x2B365, 9, 0x83, TourStateScanningApps,

@@ -34,7 +34,8 @@ class TourWindowOnRealAgent {
                         ipc::NotificationCenter* notifications = nullptr)
       : environment_(sessionBus), window(sessionBus, home) {
     window.notifications = notifications;
-    if (!services) services = [this] { return prefpane::windowTourServices(*window.pane, window.link); };
+    if (!services)
+      services = [this] { return prefpane::windowTourServices(*window.pane, window.link, window.pane->analytics()); };
     prefpane::installGuidedTours(std::move(services));
     prefpane::setPaneLogSink([this](const std::string& tag, unsigned, const std::string& line) {
       windowLog_.push_back(tag + ": " + line);
