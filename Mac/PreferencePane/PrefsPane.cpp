@@ -47,7 +47,7 @@ constexpr const char* kUpdateBadgeNotification = "updateBadgeOnUI";
 PrefsPane::PrefsPane(Context context) : context_(std::move(context)) {
   if (!context_.pages) throw std::invalid_argument("the window needs the page registry it makes its pages from");
   context_.link->addDelegate(this);
-  sso_ = std::make_unique<QBSSO>(this, *context_.link, context_.loop, context_.signInOnboarder);
+  sso_ = std::make_unique<QBSSO>(this, *context_.link, context_.loop, context_.signInOnboarder, context_.analytics);
   modalQueue_ = std::make_unique<ModalNotificationQueue>(ModalNotificationQueue::Context{
       context_.loop, [this] { return mainWindow(); }, [this] { return isShortWindow_; },
       [this, up = std::weak_ptr<bool>(alive_)]() -> QWidget* {

@@ -115,8 +115,8 @@ class PrefsPane final : public brivel::PreferencePane,
     AssignmentPopupViewControllerClass mousePagePopups{};
     // The desktop's left-handed setting the mouse pages show; null: never swapped.
     std::shared_ptr<LeftHandedSetting> buttonSwap{};
-    // The window's analytics object, which the backup and More Settings pages report to;
-    // null: they record nothing.
+    // The window's analytics object, which the account sheet, the guided tours, the backup and
+    // More Settings pages report to; null: they record nothing.
     corv::QBAnalytics* analytics = nullptr;
     // The clock the window's controls read for their click guards; null: the steady clock.
     std::shared_ptr<const corv::ui::UIClock> clock{};

@@ -36,7 +36,6 @@ constexpr int kUIErrorNetwork = 9;
 // The agent's code for a sign-in that no secret store of this computer kept.
 constexpr std::int64_t kSignInNotKeptCode = 602;
 
-corv::QBAnalytics* analytics() { return corv::QBAnalytics::sharedAnalytics(); }
 }  // namespace
 
 const char* QBSSO::webSSORedirectURL() { return WebSignInCallback::kWebSSORedirectURL; }
@@ -113,9 +112,8 @@ void QBSSO::handleWebSSOURL(const std::string& url) {
   }
   const plist::Dictionary global = agent->getDeviceSettingsUnitId(kGlobalSettingsId, kGlobalSettingsId);
   if (global.getBool(kOnboardingHasRunKey))
-    getInfo([](bool success, const plist::Dictionary&, const std::string&) {
-      if (!success)
-        if (auto* a = analytics()) a->SSOLoginOrigination(kOriginationAppFooter);
+    getInfo([a = analytics()](bool success, const plist::Dictionary&, const std::string&) {
+      if (!success && a) a->SSOLoginOrigination(kOriginationAppFooter);
     });
   loginWithWebSSOVerifierChallangeWindow(code_.value_or(""), verifier_, challenge_, owner->pageWindow());
   code_.reset();

@@ -35,7 +35,6 @@ constexpr int kLoginPage = 3;
 constexpr int kSignupPage = 4;
 constexpr int kOriginationOnboarding = 3;
 
-corv::QBAnalytics* analytics() { return corv::QBAnalytics::sharedAnalytics(); }
 
 // The sign-in onboarding's closing commands, passed on to the controller.
 // The opening ends without a sheet of this controller: its caller's block runs now, so that
@@ -56,8 +55,14 @@ class OnboardingCloser final : public onboarder::QBOnboarderCoreDelegate {
 };
 }  // namespace
 
-QBSSO::QBSSO(AccountWindow* window, QBUIDaemonInterface& link, runloop::RunLoop* loop, OnboarderMaker onboarder)
-    : delegate_(window), shell_(window), link_(link), loop_(loop), onboarderMaker_(std::move(onboarder)) {
+QBSSO::QBSSO(AccountWindow* window, QBUIDaemonInterface& link, runloop::RunLoop* loop, OnboarderMaker onboarder,
+             corv::QBAnalytics* analytics)
+    : delegate_(window),
+      shell_(window),
+      link_(link),
+      loop_(loop),
+      onboarderMaker_(std::move(onboarder)),
+      analytics_(analytics) {
   successViewController_ = std::make_unique<QBSSOSuccessViewController>(this);
   failureViewController_ = std::make_unique<QBSSOFailureViewController>(this);
   accountObserver_ = link_.addAccountObserver(

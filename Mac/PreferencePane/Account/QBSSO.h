@@ -95,12 +95,16 @@ class QBSSO {
   // Empty: the sign-in onboarding cannot be preloaded (logged) and its sheet ends at once.
   using OnboarderMaker = std::function<std::unique_ptr<onboarder::QBOnboarderCore>(runloop::RunLoop& loop)>;
 
-  QBSSO(AccountWindow* window, QBUIDaemonInterface& link, runloop::RunLoop* loop, OnboarderMaker onboarder);
+  // `analytics`: where the account's usage events go, the window's object (null: nowhere).
+  QBSSO(AccountWindow* window, QBUIDaemonInterface& link, runloop::RunLoop* loop, OnboarderMaker onboarder,
+        corv::QBAnalytics* analytics);
   virtual ~QBSSO();
   QBSSO(const QBSSO&) = delete;
   QBSSO& operator=(const QBSSO&) = delete;
 
   QBSSODelegate* delegate() const { return delegate_; }
+  // Where the account sheet's usage events go (null: nowhere).
+  corv::QBAnalytics* analytics() const { return analytics_; }
   void setDelegate(QBSSODelegate* delegate) { delegate_ = delegate; }
   // The window that owns the controller takes itself back as it goes (null: none).
   void setShell(AccountWindow* window) { shell_ = window; }
@@ -266,6 +270,7 @@ class QBSSO {
   QBUIDaemonInterface& link_;
   runloop::RunLoop* loop_;
   OnboarderMaker onboarderMaker_;
+  corv::QBAnalytics* analytics_;
   int accountObserver_ = 0;
   bool busy_ = false;
   QPointer<QWidget> parent_;

@@ -49,7 +49,7 @@ void QBSSOEmailSubscription::subscribeOrOptOutClose(bool subscribe, bool close) 
 }
 
 void QBSSOEmailSubscription::dismiss() {
-  if (auto* analytics = corv::QBAnalytics::sharedAnalytics()) analytics->SSOUIDismissed(kSubscriptionPage);
+  if (auto* analytics = parent_ ? parent_->analytics() : nullptr) analytics->SSOUIDismissed(kSubscriptionPage);
   subscribeOrOptOutClose(false, false);
   if (parent_) parent_->close();
 }

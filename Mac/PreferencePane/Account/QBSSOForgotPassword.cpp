@@ -9,8 +9,8 @@ namespace prefpane {
 namespace {
 constexpr int kResetPasswordPage = 6;
 
-void reportDismissal() {
-  if (auto* analytics = corv::QBAnalytics::sharedAnalytics()) analytics->SSOUIDismissed(kResetPasswordPage);
+void reportDismissal(const QBSSO* controller) {
+  if (auto* analytics = controller ? controller->analytics() : nullptr) analytics->SSOUIDismissed(kResetPasswordPage);
 }
 }  // namespace
 
@@ -61,7 +61,7 @@ void QBSSOForgotPassword::showError(const char* key) {
 }
 
 void QBSSOForgotPassword::userClickResend() {
-  if (auto* analytics = corv::QBAnalytics::sharedAnalytics()) analytics->SSOResetPasswordButtonClicked();
+  if (auto* analytics = parent_ ? parent_->analytics() : nullptr) analytics->SSOResetPasswordButtonClicked();
   const std::string typed = emailOutlet()->text().toStdString();  // as typed, not trimmed
   if (typed.empty()) {
     showError("EMPTY_EMAIL_ID");
@@ -95,7 +95,7 @@ void QBSSOForgotPassword::userClickResend() {
 }
 
 void QBSSOForgotPassword::dismiss() {
-  reportDismissal();
+  reportDismissal(parent_);
   close();
 }
 
@@ -118,7 +118,7 @@ void QBSSOForgotPasswordConfirm::viewWillAppear() {
 }
 
 void QBSSOForgotPasswordConfirm::cancelOperation() {
-  reportDismissal();
+  reportDismissal(parent_);
   close();
 }
 

@@ -105,7 +105,7 @@ void QBSSOUserProfile::subscribeOrOptOut(bool subscribe) {
 void QBSSOUserProfile::logOut() {
   if (gSignOutInProgress || !parent_) return;
   gSignOutInProgress = true;
-  if (auto* analytics = corv::QBAnalytics::sharedAnalytics()) analytics->SSOLogoutButtonClicked();
+  if (auto* analytics = parent_ ? parent_->analytics() : nullptr) analytics->SSOLogoutButtonClicked();
   QBSSO* controller = parent_;
   controller->signOutManualAction(
       [controller, message = errorMessageOutlet_](bool succeeded, const plist::Dictionary&, const std::string& error) {

@@ -62,7 +62,7 @@ void QBSSOVerificationResend::viewWillAppear() {
 
 void QBSSOVerificationResend::resend() {
   if (!parent_) return;
-  if (auto* analytics = corv::QBAnalytics::sharedAnalytics()) analytics->SSOVerification(kProfilePage);
+  if (auto* analytics = parent_ ? parent_->analytics() : nullptr) analytics->SSOVerification(kProfilePage);
   reSendErrMsgTxt()->hide();
   resendOutlet_->setEnabled(false);
   shade(view(), true);
@@ -79,7 +79,7 @@ void QBSSOVerificationResend::resend() {
 }
 
 void QBSSOVerificationResend::logOut() {
-  if (auto* analytics = corv::QBAnalytics::sharedAnalytics()) analytics->SSOLogoutButtonClicked();
+  if (auto* analytics = parent_ ? parent_->analytics() : nullptr) analytics->SSOLogoutButtonClicked();
   if (!parent_) return;
   QBSSO* controller = parent_;
   controller->userSignOutUpdateFooter();

@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QTest>
 
+#include "CORVAnalytics/OptInFiles.h"
+#include "Mac/Common/Analytics/tests/QBAnalyticsTestRig.h"
 #include "Mac/Common/AppKitAdditions/ViewAlpha.h"
 #include "Mac/PreferencePane/Account/CustomColorCursorTextField.h"
 #include "Mac/PreferencePane/Account/QBSSOCreateSuccess.h"
@@ -141,7 +143,7 @@ class StatusAnsweringSSO final : public QBSSO {
 TEST_F(AccountSheetOnFakeAgent, OnlyANoContentStatusMakesContinueOfferTheSubscription) {
   for (std::int64_t code : {204, 401, 501}) {
     SCOPED_TRACE(code);
-    StatusAnsweringSSO controller(pane.get(), *link, &loop, {});
+    StatusAnsweringSSO controller(pane.get(), *link, &loop, {}, nullptr);
     controller.code = code;
     QBSSOCreateSuccess created(&controller);
     controller.switchToView(created.view());
@@ -192,8 +194,45 @@ class AnsweringSSO final : public QBSSO {
   Response pending;
 };
 
+// The account sheet and its views send their usage events to the analytics object their
+// controller was made with: the forms' buttons, the sheet's dismissal, a link it opened and
+// a sign-in that lacked its codes.
+TEST_F(AccountSheetOnFakeAgent, TheSheetsReportToTheAnalyticsTheControllerWasMadeWith) {
+  corv::testing::RecordingQBAnalytics analytics(
+      corv::testing::environmentIn(folder / "analytics", "com.example.suite", "com.example.brivel", loop, nullptr));
+  ASSERT_TRUE(corv::writeSuiteDefaultsOptIn(*corv::CORVAnalyticsSuiteDefaultsPath(analytics.settings()), true));
+  AnsweringSSO controller(pane.get(), *link, &loop, {}, &analytics);
+  const auto sent = [&] {
+    std::vector<std::string> out;
+    for (const plist::Dictionary& event : analytics.events) out.push_back(plist::Value(event).describe());
+    analytics.events.clear();
+    return out;
+  };
+  const auto expectSent = [&](const std::vector<const char*>& names) {
+    const std::vector<std::string> events = sent();
+    ASSERT_EQ(events.size(), names.size());
+    for (size_t i = 0; i < names.size(); ++i) EXPECT_NE(events[i].find(names[i]), std::string::npos) << events[i];
+  };
+
+  QBSSOForgotPassword form(&controller);
+  controller.switchToView(form.view());
+  form.emailOutlet()->setText("tamsin.vell@example.invalid");
+  form.resendButton()->click();
+  expectSent({"sso_reset_password"});
+  form.dismiss();
+  expectSent({"sso_dismiss_page"});
+
+  controller.closeAction();
+  expectSent({"sso_dismiss_page"});
+  controller.linkClicked(QUrl("https://help.quillmere.example/account"));
+  expectSent({"https://help.quillmere.example/account"});
+  controller.loginWithWebSSOVerifierChallangeWindow("", "", "", pane->mainView());
+  expectSent({"sso_login_mode", "sso_login_result"});
+  controller.close();
+}
+
 TEST_F(AccountSheetOnFakeAgent, TheForgottenPasswordFormRefusesBadAddressesAndConfirmsASentOne) {
-  AnsweringSSO controller(pane.get(), *link, &loop, {});
+  AnsweringSSO controller(pane.get(), *link, &loop, {}, nullptr);
   QBSSOForgotPassword form(&controller);
   controller.switchToView(form.view());
   struct Case {
