@@ -31,8 +31,6 @@ class BackupWindow : public MoreSettingsWindow {
   virtual CorvaneRoundedButtonView* profileButton() const = 0;
   // This computer's identifier, as the backups name it (none: unknown).
   virtual std::optional<std::string> uniqueIdentifierForComputer() = 0;
-  // Where the pages' usage events go (null: the window records none).
-  virtual corv::QBAnalytics* analytics() const = 0;
   // True while the window is up; false, or gone, once it has begun to go: from then on the
   // pages ask it nothing.
   virtual std::weak_ptr<const bool> liveness() const = 0;

@@ -126,6 +126,11 @@ const DeviceViewController* PMouseSharedBaseController::pageShownByWindow() cons
   return window ? window->currentViewController() : nullptr;
 }
 
+corv::QBAnalytics* PMouseSharedBaseController::analytics() const {
+  const PageShell* window = shell();
+  return window ? window->analytics() : nullptr;
+}
+
 void PMouseSharedBaseController::setTabIdentifier(std::uint64_t identifier) {
   tabIdentifier = identifier;
   updateButtonsVisibility(identifier);

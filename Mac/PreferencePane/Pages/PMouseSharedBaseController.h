@@ -137,6 +137,7 @@ class PMouseSharedBaseController : public MouseWithHotspotsBaseController,
   std::uint32_t modelId() const override { return DeviceViewController::modelId(); }
   // The tab's and the arrangement editor's: the window's page shown.
   const DeviceViewController* pageShownByWindow() const override;
+  corv::QBAnalytics* analytics() const override;
   void syncSettingsWhenConnected(bool sync);
   void queryHostsConnectedState();
   void refreshGlobalSettings();

@@ -23,6 +23,9 @@
 
 class QWidget;
 
+namespace corv {
+class QBAnalytics;
+}
 namespace defaults {
 class UserDefaults;
 }
@@ -59,6 +62,8 @@ class PageShell : public AssignmentWindow {
   // The host application's defaults and where the device-support notices send the user
   // (the distributed notifications and the general settings' root: AssignmentWindow).
   virtual defaults::UserDefaults* hostDefaults() const = 0;
+  // Where the pages' usage events go (null: the window records none).
+  virtual corv::QBAnalytics* analytics() const = 0;
   virtual DeviceSupportLinks deviceSupportLinks() const = 0;
 
   // The device list and the pages.

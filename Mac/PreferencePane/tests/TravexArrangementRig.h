@@ -67,6 +67,8 @@ struct RecordingDelegate : QBUIMonitorConfigurationViewDelegate {
   void onDeleteHostClicked(QBTravexHost&) override { ++deletes; }
   void onAddHostClicked() override { ++adds; }
   std::uint32_t modelId() const override { return model; }
+  corv::QBAnalytics* analytics() const override { return recorder; }
+  corv::QBAnalytics* recorder = nullptr;  // where the tiles' commands are recorded
 };
 
 struct LogLines {

@@ -6,6 +6,8 @@
 
 #include <QTemporaryDir>
 
+#include "CORVAnalytics/OptInFiles.h"
+#include "Mac/Common/Analytics/tests/QBAnalyticsTestRig.h"
 #include "Mac/PreferencePane/AgentLink/QBUIDaemonInterface.h"
 #include "Mac/PreferencePane/Helpers/PaneStrings.h"
 #include "Mac/PreferencePane/tests/TravexArrangementRig.h"
@@ -141,6 +143,13 @@ TEST(TravexHostView, ConnectionIndexBarsAndInsets) {
 TEST(TravexHostView, MenuPagesAndCommands) {
   LogLines log;
   ArrangementRig rig;
+  // The tile's commands are recorded to the analytics its editor's page hands it.
+  QTemporaryDir folder;
+  runloop::ManualRunLoop loop;
+  corv::testing::RecordingQBAnalytics analytics(corv::testing::environmentIn(
+      folder.path().toStdString(), "com.example.suite", "com.example.brivel", loop, nullptr));
+  ASSERT_TRUE(corv::writeSuiteDefaultsOptIn(*corv::CORVAnalyticsSuiteDefaultsPath(analytics.settings()), true));
+  rig.delegate.recorder = &analytics;
   rig.take(kTwo);
   PHostView* a = rig.tile(0);
   PHostViewController& v = *a->myViewController();
@@ -157,8 +166,12 @@ TEST(TravexHostView, MenuPagesAndCommands) {
   v.disableClicked();
   EXPECT_FALSE(a->hostModel()->disableTravexMultipleMonitor());
   EXPECT_TRUE(log.has(3, "clicked 'Disable' on host: A"));
+  EXPECT_TRUE(analytics.events.empty());
   v.removeClicked();
   EXPECT_EQ(rig.delegate.deletes, 1);
+  ASSERT_EQ(analytics.events.size(), 1u);
+  EXPECT_NE(plist::Value(analytics.events[0]).describe().find("remove_travex_host"), std::string::npos)
+      << plist::Value(analytics.events[0]).describe();
   EXPECT_EQ(v.currentPage(), PHostViewController::kDefaultPage);
   EXPECT_TRUE(a->draggable());
   a->hostModel()->setDisableTravexMultipleMonitor(true);

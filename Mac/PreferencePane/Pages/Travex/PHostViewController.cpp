@@ -190,7 +190,7 @@ void PHostViewController::disableClicked() {
   if (!page) return;
   const bool wasExcluded = host.disableTravexMultipleMonitor();
   host.setDisableTravexMultipleMonitor(!wasExcluded);
-  if (corv::QBAnalytics* analytics = corv::QBAnalytics::sharedAnalytics())
+  if (corv::QBAnalytics* analytics = owner->analytics())
     analytics->travexHostEnabledForProductExtended(wasExcluded, page->modelId(), page->extendedModelId());
   hideMenuClicked();
   if (QBUIMonitorConfigurationView* editor = tile->configurationView()) editor->modelChanged(tile->hostModel());
@@ -200,10 +200,12 @@ void PHostViewController::removeClicked() {
   PHostView* tile = travexHostView_;
   if (!tile || !tile->enabled() || !tile->hostModel()) return;
   paneLog(kTag, 3, "[TravexHowViewController] clicked 'Remove' on host: %s", tile->hostModel()->hostName().c_str());
-  if (corv::QBAnalytics* analytics = corv::QBAnalytics::sharedAnalytics()) analytics->removeTravexHostButtonClicked();
+  QBUIMonitorConfigurationView* editor = tile->configurationView();
+  const QBUIMonitorConfigurationViewDelegate* owner = editor ? editor->delegate() : nullptr;
+  if (corv::QBAnalytics* analytics = owner ? owner->analytics() : nullptr) analytics->removeTravexHostButtonClicked();
   const std::shared_ptr<QBTravexHost> host = tile->hostModel();
   QPointer<PHostView> guard(tile);
-  if (QBUIMonitorConfigurationView* editor = tile->configurationView()) editor->onDeleteHostClicked(host);
+  if (editor) editor->onDeleteHostClicked(host);
   if (guard) hideMenuClicked();
 }
 

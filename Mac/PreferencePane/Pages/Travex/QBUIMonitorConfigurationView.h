@@ -25,6 +25,10 @@
 
 class QAbstractAnimation;
 
+namespace corv {
+class QBAnalytics;
+}
+
 namespace prefpane {
 
 class DeviceViewController;
@@ -44,6 +48,8 @@ class QBUIMonitorConfigurationViewDelegate {
   // The page the window shows now (null: none, or no window), which a tile's commands count
   // for.
   virtual const DeviceViewController* pageShownByWindow() const { return nullptr; }
+  // Where a tile's commands are recorded: the window's analytics (null: nowhere).
+  virtual corv::QBAnalytics* analytics() const = 0;
 };
 
 // Columns and rows that the placed computers span.
