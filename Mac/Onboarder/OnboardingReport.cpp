@@ -28,4 +28,10 @@ void sendOnboardingReport(corv::QBAnalytics& a, const OnboardingReport& r) {
   }
 }
 
+std::function<void(const OnboardingReport&)> onboardingReporter(corv::QBAnalytics* analytics) {
+  return [analytics](const OnboardingReport& report) {
+    if (analytics) sendOnboardingReport(*analytics, report);
+  };
+}
+
 }  // namespace onboarder

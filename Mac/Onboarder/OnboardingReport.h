@@ -3,6 +3,7 @@
 // product, of a feature alone or of a plug-in was opened, closed or completed.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace corv {
@@ -24,5 +25,7 @@ struct OnboardingReport {
 
 // The analytics event of a report.
 void sendOnboardingReport(corv::QBAnalytics& analytics, const OnboardingReport& report);
+// What an onboarding host is handed to send its reports to `analytics` (null: they go nowhere).
+std::function<void(const OnboardingReport&)> onboardingReporter(corv::QBAnalytics* analytics);
 
 }  // namespace onboarder

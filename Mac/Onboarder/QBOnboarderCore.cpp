@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "Mac/Common/Analytics/QBAnalytics.h"
 #include "Mac/Common/FoundationAdditions/NSBundle+PackageResources.h"
 #include "Mac/Common/FoundationAdditions/NSLocale+CorvaneAdditions.h"
 #include "Mac/Common/FoundationAdditions/NSURL+CorvaneAdditions.h"
@@ -267,10 +266,7 @@ bool QBOnboarderCore::openForPluginInParentWindow(const std::string& identifier,
   if (!openForPluginPackageInParentWindowWithMouseParam(*folder, window, std::nullopt)) return false;
   OnboardingReport opened{.step = OnboardingReport::Step::Opened, .kind = OnboardingReport::Kind::Plugin,
                           .name = pluginAnalyticsName(identifier)};
-  if (context_.analytics)
-    context_.analytics(opened);
-  else if (auto* analytics = corv::QBAnalytics::sharedAnalytics())
-    sendOnboardingReport(*analytics, opened);
+  if (context_.analytics) context_.analytics(opened);
   return true;
 }
 
@@ -419,10 +415,7 @@ void QBOnboarderCore::report(OnboardingReport::Step step) {
   } else {
     return;  // a plug-in's presentation reports only its opening
   }
-  if (context_.analytics)
-    context_.analytics(r);
-  else if (auto* analytics = corv::QBAnalytics::sharedAnalytics())
-    sendOnboardingReport(*analytics, r);
+  if (context_.analytics) context_.analytics(r);
 }
 
 }  // namespace onboarder

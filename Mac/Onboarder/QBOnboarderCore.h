@@ -55,7 +55,7 @@ class QBOnboarderCore : public QBOnboarderJavascriptDelegate {
     std::optional<corv::Bytes> resourceKey;   // none: the configured key
     MakerWebDomains domains;
     std::function<bool(const QUrl&)> openLink;                     // none: the system's opener
-    std::function<void(const OnboardingReport&)> analytics;        // none: the shared analytics
+    std::function<void(const OnboardingReport&)> analytics;        // none: not reported
     std::function<std::optional<Device>(std::uint32_t)> findDevice;  // the connected devices
     std::function<corv::Locale()> locale;                          // none: the process's
     runloop::RunLoop* loop = nullptr;                              // none: the main loop

@@ -18,6 +18,7 @@
 #include "Mac/PreferencePane/Helpers/GeneralSettings.h"
 #include "Mac/PreferencePane/Onboarding/GuidedTourInstall.h"
 #include "Mac/PreferencePane/PrefsPaneTourServices.h"
+#include "Mac/Onboarder/OnboardingReport.h"
 #include "Mac/Onboarder/WebEngineSandbox.h"
 #include "Mac/Onboarder/WebViewSurface.h"
 #include "Mac/PreferencePane/KeyboardPages/DeviceTourPresentations.h"
@@ -92,7 +93,7 @@ class PaneRuntime final : public brivel::PreferencePane {
     PrefsPane::Context context{bundle.host, &loop_, &link_, &hostDefaults_, &permissions_, &pages_};
     context.notifications = &notifications_;
     context.desktopSession = desktop::SessionEnvironment::fromEnvironment().kind();
-    context.signInOnboarder = &makeSignInOnboarder;
+    context.signInOnboarder = [analytics](runloop::RunLoop& loop) { return makeSignInOnboarder(loop, analytics); };
     context.buttonSwap = LeftHandedSetting::createDesktop();
     context.analytics = analytics;
     // The pages' device tours: the presentations below, while they are.
@@ -108,6 +109,7 @@ class PaneRuntime final : public brivel::PreferencePane {
     tours.mainBundle = resources_.bundle();
     tours.resourceKey = key;
     tours.domains = onboarder::MakerWebDomains::fromSettings(GeneralSettings::read(pane_->generalSettingsRoot()).values);
+    tours.analytics = onboarder::onboardingReporter(analytics);
     tours_ = std::make_unique<keyboardpages::DeviceTourPresentations>(
         std::move(tours), [this]() -> PageShell* { return pane_.get(); });
     pane_->setPageOnboardingCloser([this] {

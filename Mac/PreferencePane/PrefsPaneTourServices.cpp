@@ -13,6 +13,7 @@
 #include "Mac/Common/FoundationAdditions/NSBundle+PackageResources.h"
 #include "Mac/Common/Gui/NSBundle+Icon.h"
 #include "Mac/Common/OtherAdditions/ApplicationBundle.h"
+#include "Mac/Onboarder/OnboardingReport.h"
 #include "Mac/Onboarder/WebEngineSandbox.h"
 #include "Mac/PreferencePane/Account/QBSSO.h"
 #include "Mac/PreferencePane/AppSS/AppSSApplicationDiscovery.h"
@@ -45,9 +46,11 @@ class WindowWhileUp {
 };
 
 // The onboarding host over the pane's resources and the window's devices.
-onboarder::QBOnboarderCore::Context onboarderContext(const PaneResources& resources, WindowWhileUp window) {
+onboarder::QBOnboarderCore::Context onboarderContext(const PaneResources& resources, WindowWhileUp window,
+                                                     corv::QBAnalytics* analytics) {
   onboarder::QBOnboarderCore::Context context;
   context.mainBundle = resources.bundle();
+  context.analytics = onboarder::onboardingReporter(analytics);
   context.findDevice = [window](std::uint32_t model) -> std::optional<onboarder::QBOnboarderCore::Device> {
     PageShell* pane = window.get();
     const auto device = pane ? pane->findDeviceByPid(model) : nullptr;
@@ -140,7 +143,7 @@ onboarder::tours::TourServices windowTourServices(PageShell& shell, QBUIDaemonIn
   const WindowWhileUp window(shell);
   onboarder::tours::TourServices services = paneTourServices(analytics);
   services.agent = std::make_shared<DaemonProxyTourAgent>(link);
-  services.makePresentation = [window](std::uint32_t model, std::uint32_t extended) -> std::unique_ptr<onboarder::tours::TourPresentation> {
+  services.makePresentation = [window, analytics](std::uint32_t model, std::uint32_t extended) -> std::unique_ptr<onboarder::tours::TourPresentation> {
     const PaneResources* resources = PaneResources::sharedInstance();
     if (!resources) return nullptr;
     // No web view for a device whose package is missing in both forms.
@@ -153,7 +156,7 @@ onboarder::tours::TourServices windowTourServices(PageShell& shell, QBUIDaemonIn
     if (!exists(extended) && !exists(0)) return nullptr;
     // Nor where the web engine cannot run: the tour goes on without its presentation.
     if (!onboarder::WebEngineSandbox::refusal().empty()) return nullptr;
-    onboarder::QBOnboarderCore::Context context = onboarderContext(*resources, window);
+    onboarder::QBOnboarderCore::Context context = onboarderContext(*resources, window, analytics);
     return std::make_unique<onboarder::tours::OnboarderCorePresentation>(std::move(context));
   };
   services.updateAppSS = [window](bool enable) {
@@ -204,11 +207,11 @@ onboarder::tours::TourServices windowTourServices(PageShell& shell, QBUIDaemonIn
       else paneLog("OnboardingViewController", 3, "SSO error : %s", error.c_str());
     });
   };
-  services.makeTutorialSheet = [window](onboarder::tours::TourTutorialSheetDelegate* delegate) -> std::unique_ptr<onboarder::tours::TourTutorialSheet> {
+  services.makeTutorialSheet = [window, analytics](onboarder::tours::TourTutorialSheetDelegate* delegate) -> std::unique_ptr<onboarder::tours::TourTutorialSheet> {
     PageShell* pane = window.get();
     const PaneResources* resources = PaneResources::sharedInstance();
     if (!pane || !resources) return nullptr;
-    onboarder::QBOnboarderCore::Context context = onboarderContext(*resources, window);
+    onboarder::QBOnboarderCore::Context context = onboarderContext(*resources, window, analytics);
     return onboarder::tours::OnboarderTutorialSheet::make(delegate, &pane->modalQueue(), std::move(context));
   };
   services.connectedDeviceExtendedId = [window](std::uint32_t model, std::uint32_t unit) -> std::optional<std::uint32_t> {

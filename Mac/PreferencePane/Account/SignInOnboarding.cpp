@@ -1,19 +1,21 @@
 #include "Mac/PreferencePane/Account/SignInOnboarding.h"
 
 #include "Mac/Common/FoundationAdditions/NSBundle+PackageResources.h"
+#include "Mac/Onboarder/OnboardingReport.h"
 #include "Mac/Onboarder/QBOnboarderCore.h"
 #include "Mac/PreferencePane/Account/QBSSO.h"
 #include "Mac/PreferencePane/Helpers/PaneResources.h"
 
 namespace prefpane {
 
-std::unique_ptr<onboarder::QBOnboarderCore> makeSignInOnboarder(runloop::RunLoop& loop) {
+std::unique_ptr<onboarder::QBOnboarderCore> makeSignInOnboarder(runloop::RunLoop& loop, corv::QBAnalytics* analytics) {
   onboarder::QBOnboarderCore::Context context;
   if (const PaneResources* resources = PaneResources::sharedInstance()) context.mainBundle = resources->bundle();
   if (!PackageResources::getOnboardingPackagePathForFeature(context.mainBundle,
                                                             static_cast<std::uint32_t>(QBSSO::kSignInOnboardingFeature)))
     return nullptr;
   context.loop = &loop;
+  context.analytics = onboarder::onboardingReporter(analytics);
   return onboarder::QBOnboarderCore::core(std::move(context));
 }
 

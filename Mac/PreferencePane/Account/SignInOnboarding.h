@@ -7,6 +7,10 @@
 
 #include "Platform/runloop/RunLoop.h"
 
+namespace corv {
+class QBAnalytics;
+}
+
 namespace onboarder {
 class QBOnboarderCore;
 }
@@ -14,7 +18,7 @@ class QBOnboarderCore;
 namespace prefpane {
 
 // The pane library hands it to the window, whose account controller makes its presenter
-// with it.
-std::unique_ptr<onboarder::QBOnboarderCore> makeSignInOnboarder(runloop::RunLoop& loop);
+// with it; the presenter reports its openings and ends to `analytics` (null: nowhere).
+std::unique_ptr<onboarder::QBOnboarderCore> makeSignInOnboarder(runloop::RunLoop& loop, corv::QBAnalytics* analytics);
 
 }  // namespace prefpane

@@ -8,6 +8,7 @@
 
 #include "Mac/Common/Analytics/tests/QBAnalyticsTestRig.h"
 #include "Mac/Common/Resources/ResourceKey.h"
+#include "Mac/Onboarder/OnboardingReport.h"
 #include "Mac/PreferencePane/KeyboardPages/KeyboardPageNotices.h"
 #include "Mac/PreferencePane/Onboarding/GuidedTourInstall.h"
 #include "Mac/PreferencePane/Onboarding/Tours/DeviceOnboardingViewController.h"
@@ -248,6 +249,31 @@ TEST_F(TourServicesAnalytics, NoObjectSendsNothingAndKeepsTheTourGoing) {
   services.pluginInstallOutcome(true, 0x2A, 0, "Editor", "Made-up Soft", true, true, false);
   services.applicationScanned(false, "Editor", "Made-up Soft", false);
   EXPECT_TRUE(analytics->events.empty());
+}
+
+// The onboarding host's reports reach the analytics object its reporter was made with, each
+// kind and step as its own event.
+TEST_F(TourServicesAnalytics, TheOnboardingReporterSendsEachReportToTheObjectHandedIn) {
+  optIn();
+  using Step = OnboardingReport::Step;
+  using Kind = OnboardingReport::Kind;
+  struct ReportCase {
+    OnboardingReport report;
+    const char* sent;  // a text of the event
+  };
+  const ReportCase cases[] = {
+      {{Step::Opened, Kind::Product, "", 0x2A, 1}, "onboarding_opened"},
+      {{Step::Closed, Kind::Feature, "gestures", 0, 0}, "onboarding_closed"},
+      {{Step::Completed, Kind::FeatureOfProduct, "gestures", 0x2A, 1}, "onboarding_completed"},
+      {{Step::Opened, Kind::Plugin, "Editor", 0, 0}, "plugin_tutorial_opened"},
+  };
+  const auto report = onboarder::onboardingReporter(analytics.get());
+  for (const ReportCase& c : cases) {
+    SCOPED_TRACE(c.sent);
+    report(c.report);
+    const std::string sent = plist::Value(onlyEvent()).describe();
+    EXPECT_NE(sent.find(c.sent), std::string::npos) << sent;
+  }
 }
 
 // The window's own lookups over the resources this build made, read with its key.
