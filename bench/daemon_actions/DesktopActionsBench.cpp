@@ -57,7 +57,8 @@ void PressToDesktopCommand(benchmark::State& state) {
   agent_testing::RecordingMicrophoneMuting microphones;
   const ActionContext actions{injector, clipboardPaste, actionPlatform, chords, microphones};
   input::DesktopCommands::setShared(std::make_shared<LinuxDesktopCommands>(injector, chords, workspace));
-  const QBActionClass& actionClass = *QBActionRegistry::sharedInstance().actionClassForTask(task);
+  const QBActionRegistry registry = QBActionRegistry::ofRegisteredClasses();
+  const QBActionClass& actionClass = *registry.actionClassForTask(task);
   desktop::Workspace& direct = *workspace;
 
   std::vector<double> press, floor;

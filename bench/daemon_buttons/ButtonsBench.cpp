@@ -48,7 +48,7 @@ using corv::bench::percentiles;
 class RunningHost : public RecordingControlsFeatureHost {
  public:
   bool executeAction(std::int32_t taskId, const AssignmentData& data, std::uint32_t controlId, bool, bool) override {
-    const QBActionClass* actionClass = QBActionRegistry::sharedInstance().actionClassForTask(taskId);
+    const QBActionClass* actionClass = registry.actionClassForTask(taskId);
     if (!actionClass || !actionClass->isStateLess()) return false;
     actionClass->executeActionWithData(actions_, data, nullptr, static_cast<std::int32_t>(controlId));
     return true;

@@ -37,7 +37,7 @@ class RunningHost : public RecordingControlsFeatureHost {
       : actions_{injector, clipboardPaste_, actionPlatform_, chords, microphones_} {}
   bool executeAction(std::int32_t taskId, const AssignmentData& data, std::uint32_t controlId, bool,
                      bool repeat) override {
-    const QBActionClass* actionClass = QBActionRegistry::sharedInstance().actionClassForTask(taskId);
+    const QBActionClass* actionClass = registry.actionClassForTask(taskId);
     if (!actionClass) return false;
     if (actionClass->isStateLess()) {
       actionClass->executeActionWithData(actions_, data, nullptr, static_cast<std::int32_t>(controlId));

@@ -1,5 +1,7 @@
 #include "Mac/Daemon/account/AgentAccount.h"
 
+#include <stdexcept>
+
 #include <sys/stat.h>
 
 #include <fstream>
@@ -30,6 +32,7 @@ std::filesystem::path AgentAccount::secretsFile(const std::filesystem::path& dat
 }
 
 AgentAccount::AgentAccount(Context context) : context_(std::move(context)) {
+  if (!context_.importAction) throw std::invalid_argument("AgentAccount: no import action");
   auto& identity = clients_->identity;
   auto& data = clients_->data;
   // Only the installed file or a private one of this user names a CA of its own.
@@ -108,6 +111,7 @@ void AgentAccount::attach(AccountAgentServices& api, AgentDeviceManagerAccess& d
       *context_.notifications, [&api](const std::string& request) { return api.callerOfSsoRequest(request); });
   provider.filter.notifications = restoreMessaging_.get();
   provider.filter.installer = installer;
+  provider.filter.importAction = context_.importAction;
   provider_ = std::make_unique<QBSSOSettingsInterface>(std::move(provider));
   clients_->orchestrator.registerInterface(provider_.get());
 }

@@ -7,7 +7,9 @@
 // and the application delegate exist, the device list, the computer's identifier, the
 // verification check and the backups' settings provider.
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -18,6 +20,7 @@
 #include "Mac/Daemon/account/QBSSOBackups.h"
 #include "Mac/Daemon/account/RequesterMessaging.h"
 #include "Mac/Daemon/backup/PluginInstaller.h"
+#include "Platform/plist/Value.h"
 
 namespace agent {
 
@@ -35,6 +38,9 @@ class AgentAccount {
     ipc::NotificationCenter* notifications = nullptr;  // the agent's poster
     std::string bundleVersion;
     std::filesystem::path dataFolder;  // $XDG_DATA_HOME/corvane
+    // What a restore makes of a task's assignment data on this computer (the import
+    // filter's importAction): required (std::invalid_argument).
+    std::function<plist::Value(std::int32_t taskId, const plist::Value& data)> importAction;
   };
   explicit AgentAccount(Context context);
   ~AgentAccount();

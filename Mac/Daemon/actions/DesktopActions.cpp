@@ -51,10 +51,9 @@ void QBTiltSwitchBetweenDesktopsAction::executeActionWithData(const AssignmentDa
 
 void QBTiltSwitchBetweenPagesAction::executeActionWithData(const ActionContext& context, const AssignmentData&,
                                                            QBDravikDevice*, std::int32_t controlId) {
-  const std::int32_t task = isLeftTiltControl(controlId) ? 59 : 61;
-  if (const QBActionClass* pageClass = QBActionRegistry::sharedInstance().actionClassForTask(task)) {
-    pageClass->executeActionWithData(context, plist::Value(), nullptr, 0);
-  }
+  // The tilt runs the browser's back (task 59) or forward (task 61) page.
+  const bool back = isLeftTiltControl(controlId);
+  QBBrowserNavigationBase::executeAction(context.injector, back);
 }
 
 void QBBrowserNavigationBase::executeAction(ActionInjector& injector, bool back) {

@@ -2,12 +2,27 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "Mac/Common/OtherAdditions/Trace.h"
 
-QBActionRegistry& QBActionRegistry::sharedInstance() {
-  static QBActionRegistry* registry = new QBActionRegistry();  // lives until the process ends
-  return *registry;
+namespace {
+
+// The table of action classes: the static RegisterAction entries of the action files, in
+// the order they ran (before main()). A table of classes, filled once and read only after.
+using ClassTable = std::vector<std::pair<const QBActionClass*, std::int32_t>>;
+ClassTable& registeredClasses() {
+  static auto* table = new ClassTable();  // lives until the process ends
+  return *table;
+}
+
+}  // namespace
+
+QBActionRegistry QBActionRegistry::ofRegisteredClasses() {
+  QBActionRegistry registry;
+  // Quietly, as the entries went in before main.
+  for (const auto& [actionClass, taskId] : registeredClasses()) registry.classDict_[taskId] = actionClass;
+  return registry;
 }
 
 void QBActionRegistry::registerActionClassForTask(const QBActionClass& actionClass, std::int32_t taskId) {
@@ -30,5 +45,5 @@ std::vector<std::int32_t> QBActionRegistry::registeredTasks() const {
 }
 
 RegisterAction::RegisterAction(const QBActionClass& actionClass, std::int32_t taskId) {
-  QBActionRegistry::sharedInstance().registerActionClassForTask(actionClass, taskId);
+  registeredClasses().emplace_back(&actionClass, taskId);
 }

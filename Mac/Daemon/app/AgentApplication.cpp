@@ -49,6 +49,7 @@
 #include "Mac/Daemon/app/QBDaemonAPI.h"
 #include "Mac/Daemon/app/ScopeEnd.h"
 #include "Mac/Daemon/account/AgentAccount.h"
+#include "Mac/Daemon/backup/QBSSOImportFilter.h"
 #include "Mac/Daemon/backup/QBSSOSettingsInterface.h"
 #include "Mac/Daemon/plugins/AgentPluginDeviceHost.h"
 #include "Mac/Daemon/plugins/AgentPluginHostSetup.h"
@@ -228,14 +229,15 @@ std::unique_ptr<AgentDeviceManagerAccess> makeAgentDeviceManager(QBSettingsManag
 // switched by the settings window) and the registry's default data.
 class AgentActionServices : public ActionServices {
  public:
-  // The mute outlives the services.
-  explicit AgentActionServices(MicrophoneMute& microphoneMute) : microphoneMute_(microphoneMute) {}
+  // The mute and the registry outlive the services.
+  AgentActionServices(MicrophoneMute& microphoneMute, const QBActionRegistry& registry)
+      : microphoneMute_(microphoneMute), registry_(registry) {}
   void verifyandUnmute() override { microphoneMute_.verifyandUnmute(); }
   bool isMicrophoneMute() override { return microphoneMute_.isMicrophoneMute(); }
   bool isNotifShown() override { return microphoneMute_.isNotifShown(); }
   void showMuteMicrophoneNotif(bool show) override { microphoneMute_.showMuteMicrophoneNotif(show); }
   std::optional<plist::Dictionary> defaultAssignmentDataForTask(std::int32_t taskId) override {
-    const QBActionClass* actionClass = QBActionRegistry::sharedInstance().actionClassForTask(taskId);
+    const QBActionClass* actionClass = registry_.actionClassForTask(taskId);
     if (!actionClass) return std::nullopt;
     const plist::Value data = actionClass->defaultAssignmentDataForTask(taskId);
     if (const plist::Dictionary* dictionary = data.asDict()) return *dictionary;
@@ -244,6 +246,7 @@ class AgentActionServices : public ActionServices {
 
  private:
   MicrophoneMute& microphoneMute_;
+  const QBActionRegistry& registry_;
 };
 
 // The campaign managers over the desktop's notices, the Updates folder and the agent's
@@ -586,9 +589,11 @@ int runAgent(AgentWindowApplication& windows) {
   // profiles, the gestures, the analytics and the permission windows; its source (the
   // desktop's) is set below.
   auto foreground = std::make_shared<QBForegroundApplicationDetector>();
-  // What runs the tasks of the device objects' controls: the task registry, with the
-  // actions' context.
-  const RegistryTaskRunner taskRunner(QBActionRegistry::sharedInstance(), actions);
+  // What runs the tasks of the device objects' controls: the task registry of the action
+  // classes, with the actions' context. The one registry of the agent: whatever looks up a
+  // task's class is handed it.
+  const QBActionRegistry actionRegistry = QBActionRegistry::ofRegisteredClasses();
+  const RegistryTaskRunner taskRunner(actionRegistry, actions);
   auto devices = makeAgentDeviceManager(settings, keyRepeat.get(), featureServices, travexServices, deviceServices,
                                         foreground, taskRunner);
   power::LogindSessionEvents sessionEvents;
@@ -598,11 +603,14 @@ int runAgent(AgentWindowApplication& windows) {
       [](int level, const std::string& line) { APP_LOG(level, "[StatusNotifierItems] %s", line.c_str()); });
   YMKeysLockStatusMenu keysLockStatusMenu(panelItems, loop);
   // The legacy path outlives everything declared after `neighbours`: what it refers to comes first.
-  LegacyAgentInjections legacyInjections(QBActionRegistry::sharedInstance(), actions);
+  LegacyAgentInjections legacyInjections(actionRegistry, actions);
   QBDaemonAPI* apiForLegacy = nullptr;
   YMTheatre* theatreForLegacy = nullptr;
   AgentAccount account({&loop, &settings, &userDefaults, &apiNotifications, kBundleVersion,
-                        QBSSOSettingsInterface::defaultSnapshotFolder()});
+                        QBSSOSettingsInterface::defaultSnapshotFolder(),
+                        [&actionRegistry](std::int32_t taskId, const plist::Value& data) {
+                          return QBSSOImportFilter::registeredImportAction(actionRegistry, taskId, data);
+                        }});
   // The on-screen notices: the centre on the main loop, its windows on Qt's screens,
   // shown once the desktop's session services are on the bus.
   desktop::DesktopSessionServices desktopSession(*connection, [&driver] { driver.rearm(); });
@@ -655,7 +663,7 @@ int runAgent(AgentWindowApplication& windows) {
       [&keysLockStatusMenu] { keysLockStatusMenu.setCapsLock(false); });
   neighbours.crossComputer = std::shared_ptr<agent::CrossComputer>(&travexHost, [](agent::CrossComputer*) {});
   travexHost.setShowStatusItem([notices = neighbours.notices](bool show) { notices->setShowTravexStatusItem(show); });
-  neighbours.actions = std::make_shared<AgentActionServices>(microphoneMute);
+  neighbours.actions = std::make_shared<AgentActionServices>(microphoneMute, actionRegistry);
   neighbours.account = account.backend();
   // The update client runs the installed updater; a system without it answers each request with its failure.
   const std::string updaterPath = userDefaults.stringForKey("CorvMgrUpdaterPath")

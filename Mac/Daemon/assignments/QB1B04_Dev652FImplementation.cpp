@@ -18,7 +18,9 @@ using namespace rows;
 constexpr std::int32_t kFirstWeChatEmojiTask = 628;
 constexpr std::int32_t kLastWeChatEmojiTask = 632;
 
-plist::Value emojiKeyData(QBDravikDevice*) { return QB1B04AssignmentTables::keyboardDev652FAssignmentsData(); }
+plist::Value emojiKeyData(QBDravikDevice* device) {
+  return QB1B04AssignmentTables::keyboardDev652FAssignmentsData(device);
+}
 
 ControlRow emojiKey(std::uint32_t control, const char* taskName, std::int32_t task, const char* list) {
   ControlRow row = key(control, taskName, task, list);

@@ -88,8 +88,9 @@ bool QBSSOImportFilter::isPluginSupportedModel(std::uint32_t modelId) {
          kPluginSupportedModels.end();
 }
 
-plist::Value QBSSOImportFilter::registeredImportAction(std::int32_t taskId, const plist::Value& data) {
-  const QBActionClass* actionClass = QBActionRegistry::sharedInstance().actionClassForTask(taskId);
+plist::Value QBSSOImportFilter::registeredImportAction(const QBActionRegistry& registry, std::int32_t taskId,
+                                                       const plist::Value& data) {
+  const QBActionClass* actionClass = registry.actionClassForTask(taskId);
   if (actionClass == nullptr) return {};
   return actionClass->importActionFromData(data);
 }

@@ -24,6 +24,8 @@
 #include "Platform/plist/Value.h"
 #include "Platform/runloop/RunLoop.h"
 
+class QBActionRegistry;
+
 namespace agent {
 
 inline constexpr const char* SSOMissingProfilesKey = "missingProfiles";
@@ -42,9 +44,10 @@ class QBSSOImportFilter {
     // The GUID of the plug-in the host knows for an application path.
     std::function<std::optional<std::string>(const std::string& applicationPath)> pluginForApplication;
     std::function<void(const std::string& guid)> enablePlugin;
-    // Replacement assignment data of a task for this computer, or the null value to keep it:
-    // the task's class in the action registry, unless replaced.
-    std::function<plist::Value(std::int32_t taskId, const plist::Value& data)> importAction = registeredImportAction;
+    // Replacement assignment data of a task for this computer, or the null value to keep it
+    // (the agent's: registeredImportAction over its task registry); without one every
+    // task's data is kept.
+    std::function<plist::Value(std::int32_t taskId, const plist::Value& data)> importAction;
     corv::DesktopEntryDirectories applications = corv::DesktopEntryDirectories::fromEnvironment();
     // The system's file systems: an application found by its bundle id counts only there.
     std::vector<std::filesystem::path> systemVolumes{"/", "/usr"};
@@ -70,8 +73,9 @@ class QBSSOImportFilter {
 
   // The models whose profiles may be backed by plug-ins, and the plug-ins a restore installs.
   static bool isPluginSupportedModel(std::uint32_t modelId);
-  // What the task class registered for `taskId` makes of imported data; null: keep it.
-  static plist::Value registeredImportAction(std::int32_t taskId, const plist::Value& data);
+  // What the task class `registry` holds for `taskId` makes of imported data; null: keep it.
+  static plist::Value registeredImportAction(const QBActionRegistry& registry, std::int32_t taskId,
+                                             const plist::Value& data);
   static bool isInstallablePlugin(const std::string& guid);
   // The bundle id of the newest installed release of an application whose id changes with
   // its release; any other id unchanged.

@@ -2,7 +2,8 @@
 
 #include "Mac/Common/OtherAdditions/Trace.h"
 #include "Mac/Common/Settings/SettingsKeys.h"
-#include "Mac/Daemon/actions/QBActionRegistry.h"
+#include "Mac/Daemon/devices/DeviceTaskRunner.h"
+#include "Mac/Daemon/devices/QBDravikDevice.h"
 #include "Mac/Daemon/buttons/SettingsIdKey.h"
 
 namespace {
@@ -58,19 +59,21 @@ void putData(plist::Value& table, std::int32_t taskId, plist::Value data) {
   table.set(taskKey(taskId), std::move(data));
 }
 
-const QBActionClass* classOf(std::int32_t taskId) {
-  return QBActionRegistry::sharedInstance().actionClassForTask(taskId);
+// The class of a task as the device's task runner holds it.
+const QBActionClass* classOf(const QBDravikDevice* device, std::int32_t taskId) {
+  const DeviceTaskRunner* tasks = device ? device->taskRunner() : nullptr;
+  return tasks ? tasks->actionClassForTask(taskId) : nullptr;
 }
 
-plist::Value dataForTask(std::int32_t taskId) {
-  const QBActionClass* actionClass = classOf(taskId);
+plist::Value dataForTask(const QBDravikDevice* device, std::int32_t taskId) {
+  const QBActionClass* actionClass = classOf(device, taskId);
   return actionClass ? actionClass->defaultAssignmentDataForTask(taskId) : plist::Value();
 }
 
 void addMouseData(plist::Value& table, QBDravikDevice* device) {
-  for (std::int32_t task : kMouseDataTasks) putData(table, task, dataForTask(task));
+  for (std::int32_t task : kMouseDataTasks) putData(table, task, dataForTask(device, task));
   for (std::int32_t task : kMouseDeviceDataTasks) {
-    const QBActionClass* actionClass = classOf(task);
+    const QBActionClass* actionClass = classOf(device, task);
     putData(table, task, actionClass ? actionClass->defaultAssignmentDataForTaskDevice(task, device) : plist::Value());
   }
 }
@@ -154,7 +157,7 @@ plist::Value QB1B04AssignmentTables::mouseAssignmentsDataForDirection(const plis
                                                                      QBDravikDevice* device) {
   plist::Value data = plist::Value::dict({});
   for (std::int32_t task : kMouseDataTasks) {
-    const QBActionClass* actionClass = classOf(task);
+    const QBActionClass* actionClass = classOf(device, task);
     const bool byDirection = task == 605 || task == 606;
     plist::Value value = !actionClass ? plist::Value()
                          : byDirection ? actionClass->defaultAssignmentDataForDirection(direction)
@@ -162,22 +165,23 @@ plist::Value QB1B04AssignmentTables::mouseAssignmentsDataForDirection(const plis
     putData(data, task, std::move(value));
   }
   for (std::int32_t task : kMouseDeviceDataTasks) {
-    const QBActionClass* actionClass = classOf(task);
+    const QBActionClass* actionClass = classOf(device, task);
     putData(data, task,
             actionClass ? actionClass->defaultAssignmentDataForDirectionDevice(direction, device) : plist::Value());
   }
   return plist::Value::dict({{kDaemonKeyCurrentAssignment, 0}, {"assignmentData", data}});
 }
 
-plist::Value QB1B04AssignmentTables::keyboardDev652FAssignmentsData() {
+plist::Value QB1B04AssignmentTables::keyboardDev652FAssignmentsData(QBDravikDevice* device) {
   plist::Value table = plist::Value::dict({});
-  for (std::int32_t task : {73, 604, 63, 64, 605, 606, 607, 69, 70, 71, 155}) putData(table, task, dataForTask(task));
-  for (std::int32_t task : kEmojiTasks) putData(table, task, dataForTask(task));
+  for (std::int32_t task : {73, 604, 63, 64, 605, 606, 607, 69, 70, 71, 155})
+    putData(table, task, dataForTask(device, task));
+  for (std::int32_t task : kEmojiTasks) putData(table, task, dataForTask(device, task));
   return table;
 }
 
 plist::Value QB1B04AssignmentTables::mouseDev6530AssignmentsData(QBDravikDevice* device) {
   plist::Value table = mouseAssignmentsData(device);
-  for (std::int32_t task : kEmojiTasks) putData(table, task, dataForTask(task));
+  for (std::int32_t task : kEmojiTasks) putData(table, task, dataForTask(device, task));
   return table;
 }

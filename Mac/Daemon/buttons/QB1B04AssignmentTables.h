@@ -6,7 +6,7 @@
 //   - the assignment list of a control: the tasks offered, the recommended ones, the
 //     default and the last entry;
 //   - the default assignment data of the tasks that have parameters, from their action
-//     classes.
+//     classes as the device object's task runner holds them.
 // Keys are task ids as "0x%02x". Every call builds its tables anew.
 
 #include <cstdint>
@@ -37,9 +37,10 @@ class QB1B04AssignmentTables {
       std::int32_t defaultTask, const std::vector<std::int32_t>& recommendedTasks,
       const std::vector<std::int32_t>& withoutTasks);
 
-  // Default assignment data per task (a task whose class answers none is left out).
+  // Default assignment data per task (a task whose class answers none is left out), from
+  // the classes of `device`'s task runner: none without a device or a runner.
   static plist::Value mouseAssignmentsData(QBDravikDevice* device);
   static plist::Value mouseAssignmentsDataForDirection(const plist::Value& direction, QBDravikDevice* device);
-  static plist::Value keyboardDev652FAssignmentsData();
+  static plist::Value keyboardDev652FAssignmentsData(QBDravikDevice* device);
   static plist::Value mouseDev6530AssignmentsData(QBDravikDevice* device);
 };

@@ -14,6 +14,7 @@
 #include "Mac/Daemon/actions/QBActionBase.h"
 #include "Mac/Daemon/actions/QBActionRegistry.h"
 #include "Mac/Daemon/actions/tests/RecordingMicrophoneMuting.h"
+#include "Mac/Daemon/actions/tests/TaskRegistryWiring.h"
 
 namespace {
 
@@ -90,7 +91,7 @@ RegisterAction registerFirst(actionClass<TestStatelessAction>(), kReplacedTask);
 RegisterAction registerSecond(actionClass<TestStatefulSubclass>(), kReplacedTask);
 
 const QBActionClass& lookUp(std::int32_t taskId) {
-  const QBActionClass* found = QBActionRegistry::sharedInstance().actionClassForTask(taskId);
+  const QBActionClass* found = agent_testing::registeredActions().actionClassForTask(taskId);
   if (!found) throw std::runtime_error("no class for task " + std::to_string(taskId));
   return *found;
 }
@@ -102,9 +103,33 @@ TEST(ActionRegistry, StaticRegistrationsAreThereBeforeMainAndTheLaterOneWins) {
   EXPECT_EQ(&lookUp(kStatefulTask), &actionClass<TestStatefulAction>());
 }
 
+// Each registry is its own: one made from the table holds what the table held, one a test
+// fills holds what it was given, and the task runner answers from the registry it was handed.
+TEST(ActionRegistry, EachRegistryIsItsOwnAndTheRunnerReadsTheOneItWasHanded) {
+  constexpr std::int32_t kOwnTask = -7004;
+  QBActionRegistry own;
+  EXPECT_TRUE(own.registeredTasks().empty());
+  own.registerActionClassForTask(actionClass<TestStatefulSubclass>(), kOwnTask);
+  own.registerActionClassForTask(actionClass<TestStatelessAction>(), kStatefulTask);
+  EXPECT_EQ(own.registeredTasks(), (std::vector<std::int32_t>{kOwnTask, kStatefulTask}));
+  EXPECT_EQ(QBActionRegistry::ofRegisteredClasses().actionClassForTask(kOwnTask), nullptr);
+  EXPECT_EQ(agent_testing::registeredActions().actionClassForTask(kStatefulTask), &actionClass<TestStatefulAction>());
+
+  const ActionPlatform actionPlatform;
+  QueuedActionInjector injector;
+  ClipboardPaste clipboardPaste;
+  const LinuxChords chords{plist::Value(), ""};
+  agent_testing::RecordingMicrophoneMuting microphones;
+  const ActionContext actions{injector, clipboardPaste, actionPlatform, chords, microphones};
+  const RegistryTaskRunner runner(own, actions);
+  EXPECT_EQ(runner.actionClassForTask(kOwnTask), &actionClass<TestStatefulSubclass>());
+  EXPECT_EQ(runner.actionClassForTask(kStatefulTask), &actionClass<TestStatelessAction>());
+  EXPECT_EQ(runner.actionClassForTask(kStatelessTask), nullptr);
+}
+
 TEST(ActionRegistry, UnregisteredTaskHasNoClass) {
   for (std::int32_t taskId : {0, 253, 40000}) {
-    EXPECT_EQ(QBActionRegistry::sharedInstance().actionClassForTask(taskId), nullptr) << taskId;
+    EXPECT_EQ(agent_testing::registeredActions().actionClassForTask(taskId), nullptr) << taskId;
   }
 }
 

@@ -20,6 +20,7 @@
 #include "Mac/Daemon/actions/LinuxDesktopCommands.h"
 #include "Mac/Daemon/actions/QBActionRegistry.h"
 #include "Mac/Daemon/actions/tests/RecordingMicrophoneMuting.h"
+#include "Mac/Daemon/actions/tests/TaskRegistryWiring.h"
 #include "Platform/clipboard/MemoryClipboard.h"
 
 namespace actions_testing {
@@ -40,7 +41,7 @@ class ActionRig : public ::testing::Test {
   void useDesktop(const char* desktop) { chords = LinuxChords::ofSession(plist::Value(), desktop); }
 
   static const QBActionClass& classOf(std::int32_t task) {
-    const QBActionClass* found = QBActionRegistry::sharedInstance().actionClassForTask(task);
+    const QBActionClass* found = agent_testing::registeredActions().actionClassForTask(task);
     if (!found) throw std::runtime_error("no class for " + std::to_string(task));
     return *found;
   }

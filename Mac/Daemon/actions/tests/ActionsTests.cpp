@@ -16,6 +16,7 @@
 #include "Mac/Daemon/actions/QBActionRegistry.h"
 #include "Mac/Daemon/actions/WindowCommands.h"
 #include "Mac/Daemon/actions/tests/RecordingMicrophoneMuting.h"
+#include "Mac/Daemon/actions/tests/TaskRegistryWiring.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ class Actions : public ::testing::Test {
   }
 
   static const QBActionClass& classOf(std::int32_t task) {
-    const QBActionClass* found = QBActionRegistry::sharedInstance().actionClassForTask(task);
+    const QBActionClass* found = agent_testing::registeredActions().actionClassForTask(task);
     if (!found) throw std::runtime_error("no class for " + std::to_string(task));
     return *found;
   }

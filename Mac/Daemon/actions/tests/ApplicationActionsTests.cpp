@@ -10,6 +10,7 @@
 #include "Mac/Daemon/actions/ApplicationShortcutActions.h"
 #include "Mac/Daemon/actions/KeystrokeActions.h"
 #include "Mac/Daemon/actions/tests/ActionRig.h"
+#include "Mac/Daemon/actions/tests/TaskRegistryWiring.h"
 
 namespace actions_testing {
 namespace {
@@ -68,7 +69,7 @@ TEST_F(ApplicationActions, ShortcutsByTask) {
   }
   for (std::int32_t task : {1004, 1005, 619, 620, 407}) EXPECT_FALSE(classOf(task).canAutoRepeat()) << task;
   for (std::int32_t task : {1311, 1312, 1313, 1318})
-    EXPECT_EQ(QBActionRegistry::sharedInstance().actionClassForTask(task), nullptr) << task;
+    EXPECT_EQ(agent_testing::registeredActions().actionClassForTask(task), nullptr) << task;
 }
 
 TEST_F(ApplicationActions, SpreadsheetInsertsTypeEachShortcutToTheEndInOrder) {

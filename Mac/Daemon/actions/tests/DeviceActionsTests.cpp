@@ -53,7 +53,7 @@ class DeviceActions : public agent_testing::SettingsStoreRig {
   const LinuxChords chords{plist::Value(), ""};
   agent_testing::RecordingMicrophoneMuting microphones;
   const ActionContext actions{injector, clipboardPaste, actionPlatform, chords, microphones};
-  const RegistryTaskRunner runner{QBActionRegistry::sharedInstance(), actions};
+  const RegistryTaskRunner runner{agent_testing::registeredActions(), actions};
   QBDravikDevice::Pointer device = QBDravikDevice::initWithPidUnitId(
       0x6B015, 7, agent_testing::testWiring(agent_testing::taskRegistryWiring(runner)));
 };
@@ -66,7 +66,7 @@ TEST_F(DeviceActions, LockReleasesHeldModifiersBeforeTheSessionLocks) {
   injector.lines.clear();
 
   // Pressed on another device (this one ignores a second control while one is held).
-  QBActionRegistry::sharedInstance().actionClassForTask(68)->executeActionWithData(actions, {}, nullptr, 0x56);
+  agent_testing::registeredActions().actionClassForTask(68)->executeActionWithData(actions, {}, nullptr, 0x56);
   ASSERT_GE(injector.lines.size(), 2u);
   EXPECT_EQ(injector.lines.back(), "session locked");
   for (std::size_t i = 0; i + 1 < injector.lines.size(); ++i) {

@@ -16,6 +16,7 @@
 #include "Mac/Daemon/actions/ClipboardPaste.h"
 #include "Mac/Daemon/actions/ActionInjector.h"
 #include "Mac/Daemon/actions/QBActionRegistry.h"
+#include "Mac/Daemon/actions/tests/TaskRegistryWiring.h"
 #include "Platform/audio/FakeAudioSystem.h"
 #include "Platform/desktop/RecordingNotifications.h"
 #include "Platform/runloop/ManualRunLoop.h"
@@ -233,7 +234,7 @@ TEST_F(MicrophoneMuteTest, TheTaskTogglesTheMuteOfItsContext) {
   const ActionPlatform actionPlatform;
   const LinuxChords chords{plist::Value(), ""};
   const ActionContext actions{injector, clipboardPaste, actionPlatform, chords, *mute};
-  const QBActionClass* task = QBActionRegistry::sharedInstance().actionClassForTask(241);
+  const QBActionClass* task = agent_testing::registeredActions().actionClassForTask(241);
   ASSERT_NE(task, nullptr);
   EXPECT_TRUE(task->isStateLess());
   EXPECT_TRUE(task->canAutoRepeat());

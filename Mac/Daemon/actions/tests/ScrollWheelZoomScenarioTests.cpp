@@ -96,7 +96,7 @@ class ScrollWheelZoom : public agent_testing::FeatureScenarioRig {
         << "the wheel's report reached neither the wheel's handler nor the action";
   }
   void press() {
-    action = QBActionRegistry::sharedInstance().actionClassForTask(50)->newAction(actions);
+    action = agent_testing::registeredActions().actionClassForTask(50)->newAction(actions);
     action->executeActionKeyPressWithData({}, connected.get(), true, 0xC4);
   }
   void release() {

@@ -16,6 +16,13 @@
 
 namespace agent_testing {
 
+// The registry of the action classes the test program links, made once as the agent's
+// composition makes its own.
+inline const QBActionRegistry& registeredActions() {
+  static const QBActionRegistry registry = QBActionRegistry::ofRegisteredClasses();
+  return registry;
+}
+
 // The extras whose runner runs the registry's tasks with `actions`; the runner must outlive
 // the device objects handed them.
 inline DeviceObjectExtras taskRegistryWiring(const RegistryTaskRunner& runner) {
@@ -31,7 +38,7 @@ inline DeviceObjectExtras taskRegistryWiring() {
   static const LinuxChords chords = LinuxChords::ofSession(plist::Value(), "GNOME");
   static RecordingMicrophoneMuting microphones;
   static const ActionContext actions{injector, clipboardPaste, actionPlatform, chords, microphones};
-  static const RegistryTaskRunner runner(QBActionRegistry::sharedInstance(), actions);
+  static const RegistryTaskRunner runner(agent_testing::registeredActions(), actions);
   return taskRegistryWiring(runner);
 }
 

@@ -124,7 +124,7 @@ TEST(KeyboardDefaults, KeysCarryTheirNamesTasksListsAndData) {
         EXPECT_EQ(*entry->get("assignmentData"), QB1B04AssignmentTables::mouseAssignmentsData(keyboard.device.get()));
         break;
       case EmojiData:
-        EXPECT_EQ(*entry->get("assignmentData"), QB1B04AssignmentTables::keyboardDev652FAssignmentsData());
+        EXPECT_EQ(*entry->get("assignmentData"), QB1B04AssignmentTables::keyboardDev652FAssignmentsData(keyboard.device.get()));
         break;
       case NoData:
         EXPECT_FALSE(entry->contains("assignmentData"));

@@ -19,6 +19,7 @@
 #include "Mac/Common/OtherAdditions/Trace.h"
 #include "Mac/Daemon/features/QBFeatureServices.h"
 #include "Platform/desktop/Launcher.h"
+#include "Mac/Daemon/actions/tests/TaskRegistryWiring.h"
 #include "Mac/Daemon/assignments/DpiSwitchLamp.h"
 #include "Mac/Daemon/assignments/QBPerDeviceImplementation.h"
 #include "CrossPlatform/plugin_manager/src/PluginManager.h"
@@ -47,8 +48,10 @@ struct Instance {
 inline Instance makeInstance(const PerDeviceClassRow& row, std::uint32_t modelId,
                              std::shared_ptr<QBFeatureServices> featureServices = nullptr) {
   Instance made;
-  made.device = QBDravikDevice::initWithPidUnitId(modelId, 0x0A1B2C3D,
-                                                  agent_testing::testWiring({}, std::move(featureServices)));
+  // Its tasks (and the default data of their assignments) come from the task registry, as
+  // the agent hands its device objects.
+  made.device = QBDravikDevice::initWithPidUnitId(
+      modelId, 0x0A1B2C3D, agent_testing::testWiring(agent_testing::taskRegistryWiring(), std::move(featureServices)));
   made.implementation = makePerDeviceInstance(row, *made.device);
   return made;
 }

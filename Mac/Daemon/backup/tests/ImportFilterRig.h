@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Mac/Common/tests/TempDir.h"
+#include "Mac/Daemon/actions/QBActionRegistry.h"
 #include "Mac/Daemon/app/tests/FakeDeviceObject.h"
 #include "Mac/Daemon/backup/QBSSOImportFilter.h"
 #include "Platform/ipc/InProcessNotificationCenter.h"
@@ -61,6 +62,8 @@ struct ImportFilterRig {
   RestoringDevice device;
   std::vector<std::string> enabled;
   std::map<std::string, std::string> pluginsByApplication;
+  // The registry the restored tasks' data is imported with, as the agent hands its own.
+  const QBActionRegistry registry = QBActionRegistry::ofRegisteredClasses();
   QBSSOImportFilter::Services services;
 
   ImportFilterRig() {
@@ -78,6 +81,9 @@ struct ImportFilterRig {
     services.applications.dataDirectories = {folder / "share"};
     services.systemVolumes = {folder.path()};
     services.locale = "C";
+    services.importAction = [this](std::int32_t taskId, const plist::Value& data) {
+      return QBSSOImportFilter::registeredImportAction(registry, taskId, data);
+    };
   }
 
   // A made-up application's desktop entry; its path.

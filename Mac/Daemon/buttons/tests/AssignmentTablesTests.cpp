@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "Mac/Daemon/actions/tests/TaskRegistryWiring.h"
 #include "Mac/Daemon/buttons/QB1B04AssignmentTables.h"
+#include "Mac/Daemon/devices/QBDravikDevice.h"
 
 namespace {
 
@@ -60,16 +62,45 @@ TEST(AssignmentTables, AssignmentList) {
   EXPECT_EQ(*other.get("0x00"), Value::dict({}));
 }
 
+constexpr std::uint32_t kMouse = 0x6B01B;
+
 TEST(AssignmentTables, DefaultAssignmentDataOfTheRegisteredActions) {
-  const Value data = Tables::mouseAssignmentsData(nullptr);
+  auto device = QBDravikDevice::initWithPidUnitId(kMouse, 1, agent_testing::taskRegistryDeviceWiring());
+  const Value data = Tables::mouseAssignmentsData(device.get());
+  ASSERT_NE(data.get("0x49"), nullptr);
   EXPECT_EQ(*data.get("0x49"), Value::dict({{"keystroke", 0}, {"modifiers", plist::Array{}}, {"name", "keystroke"}}));
+  ASSERT_NE(data.get("0x25d"), nullptr);
   EXPECT_EQ(*data.get("0x25d"), Value::dict({{"click", 0}, {"name", "click"}}));
-  const Value left = Tables::mouseAssignmentsDataForDirection("left", nullptr);
+  const Value left = Tables::mouseAssignmentsDataForDirection("left", device.get());
   EXPECT_EQ(*left.get("currentAssignment"), Value(0));
+  ASSERT_NE(left.get("assignmentData")->get("0x25d"), nullptr);
   EXPECT_EQ(*left.get("assignmentData")->get("0x25d"),
             Value::dict({{"name", "click"}, {"click", 0}, {"direction", "left"}}));
   EXPECT_EQ(*left.get("assignmentData")->get("0x25c"), Value::dict({{"modifiers", plist::Array{}}, {"name", "modifiers"}}));
-  EXPECT_NE(Tables::keyboardDev652FAssignmentsData().get("0x25c"), nullptr);
+  EXPECT_NE(Tables::keyboardDev652FAssignmentsData(device.get()).get("0x25c"), nullptr);
+}
+
+// The data comes from the classes of the registry the device object was handed, and of no
+// other: a device whose runner holds one class gets that class's data only.
+TEST(AssignmentTables, DefaultAssignmentDataComesFromTheDevicesOwnRegistry) {
+  QBActionRegistry clickOnly;
+  clickOnly.registerActionClassForTask(*agent_testing::registeredActions().actionClassForTask(605), 605);
+  QueuedActionInjector injector;
+  ClipboardPaste clipboardPaste;
+  const ActionPlatform actionPlatform;
+  const LinuxChords chords{plist::Value(), ""};
+  agent_testing::RecordingMicrophoneMuting microphones;
+  const ActionContext actions{injector, clipboardPaste, actionPlatform, chords, microphones};
+  const RegistryTaskRunner runner(clickOnly, actions);
+  auto device = QBDravikDevice::initWithPidUnitId(
+      kMouse, 1, agent_testing::testWiring(agent_testing::taskRegistryWiring(runner)));
+
+  const Value data = Tables::mouseAssignmentsData(device.get());
+  ASSERT_NE(data.get("0x25d"), nullptr);
+  EXPECT_EQ(*data.get("0x25d"), Value::dict({{"click", 0}, {"name", "click"}}));
+  EXPECT_EQ(data.get("0x49"), nullptr);
+  EXPECT_EQ(data.size(), 1u);
+  EXPECT_EQ(Tables::keyboardDev652FAssignmentsData(device.get()).size(), 1u);
 }
 
 }  // namespace

@@ -316,8 +316,8 @@ TEST_F(DivertedControlPress, ControlHeldOnAPluginTaskRepeatsAsItsManifestSays) {
   const ForegroundApplication sketcher{"/opt/sketcher/bin/sketcher", "sketcher", 203};
   constexpr const char* kGUID = "8c0e2a4c-6e8a-4c0e-9f2a-4c6e8a0c2e3f";
   constexpr std::int32_t kGrow = 30777, kShrink = 30778;
-  ASSERT_EQ(QBActionRegistry::sharedInstance().actionClassForTask(kGrow), nullptr);
-  ASSERT_EQ(QBActionRegistry::sharedInstance().actionClassForTask(kShrink), nullptr);
+  ASSERT_EQ(agent_testing::registeredActions().actionClassForTask(kGrow), nullptr);
+  ASSERT_EQ(agent_testing::registeredActions().actionClassForTask(kShrink), nullptr);
   plugin_fixture::PluginPackages packages;
   packages.add(kGUID, {{"info.json", plugin_fixture::infoManifest(kGUID, "Sketcher", sketcher.path)},
                        {"tools_24082.json", R"({"tools": [], "tasks": [
@@ -523,7 +523,7 @@ class DivertedControlPressOwnRunner : public DivertedControlPress {
 // for the task's class (whether it lets others run beside it, its default data) and hand it
 // the press and the release with the device; the process's registry is not asked.
 TEST_F(DivertedControlPressOwnRunner, APressRunsItsTaskThroughTheRunnerItsDeviceWasHanded) {
-  ASSERT_EQ(QBActionRegistry::sharedInstance().actionClassForTask(OwnTaskRunner::kTask), nullptr);
+  ASSERT_EQ(agent_testing::registeredActions().actionClassForTask(OwnTaskRunner::kTask), nullptr);
   plist::Dictionary preferences = controlPreferences(801);
   preferences.set("0x53", plist::Dictionary{{"currentAssignment", OwnTaskRunner::kTask}, {"name", "Back"}});
   plist::Dictionary settings = deviceSettings();

@@ -56,8 +56,10 @@ class RecordingControlsFeatureHost : public ControlsFeatureHost {
  public:
   QBDravikDevice* dravikDevice() const override { return nullptr; }
   const QBActionClass* actionClassForTask(std::int32_t taskId) const override {
-    return QBActionRegistry::sharedInstance().actionClassForTask(taskId);
+    return registry.actionClassForTask(taskId);
   }
+  // The classes of the tasks, as the agent's composition makes its registry.
+  const QBActionRegistry registry = QBActionRegistry::ofRegisteredClasses();
   bool executeAction(std::int32_t taskId, const AssignmentData&, std::uint32_t controlId, bool, bool repeat) override {
     calls.push_back("execute " + std::to_string(taskId) + " 0x" + hex(controlId) + (repeat ? " repeat" : ""));
     return true;

@@ -8,6 +8,7 @@
 #include "Mac/Daemon/actions/ActionClassOf.h"
 #include "Mac/Daemon/actions/QBActionBase.h"
 #include "Mac/Daemon/actions/QBActionRegistry.h"
+#include "Mac/Daemon/actions/tests/TaskRegistryWiring.h"
 #include "Mac/Daemon/buttons/QB1B04KeyChangeHandler.h"
 #include "Mac/Daemon/buttons/SystemKeyRepeat.h"
 #include "Platform/runloop/ManualRunLoop.h"
@@ -43,7 +44,7 @@ class RecordingHost : public ControlsFeatureHost {
  public:
   QBDravikDevice* dravikDevice() const override { return nullptr; }
   const QBActionClass* actionClassForTask(std::int32_t taskId) const override {
-    return QBActionRegistry::sharedInstance().actionClassForTask(taskId);
+    return agent_testing::registeredActions().actionClassForTask(taskId);
   }
   bool executeAction(std::int32_t taskId, const AssignmentData& data, std::uint32_t controlId, bool allowMultiple,
                      bool repeat) override {

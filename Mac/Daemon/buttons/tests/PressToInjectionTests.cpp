@@ -18,6 +18,7 @@
 #include "Mac/Daemon/actions/LinuxChords.h"
 #include "Mac/Daemon/actions/QBActionRegistry.h"
 #include "Mac/Daemon/actions/tests/RecordingMicrophoneMuting.h"
+#include "Mac/Daemon/actions/tests/TaskRegistryWiring.h"
 #include "Mac/Daemon/buttons/QB1B04KeyChangeHandler.h"
 #include "Mac/Daemon/buttons/SystemKeyRepeat.h"
 #include "Platform/input/KeyboardLayout.h"
@@ -37,11 +38,11 @@ class ContractHost : public ControlsFeatureHost {
  public:
   QBDravikDevice* dravikDevice() const override { return nullptr; }
   const QBActionClass* actionClassForTask(std::int32_t taskId) const override {
-    return QBActionRegistry::sharedInstance().actionClassForTask(taskId);
+    return agent_testing::registeredActions().actionClassForTask(taskId);
   }
   bool executeAction(std::int32_t taskId, const AssignmentData& data, std::uint32_t controlId, bool,
                      bool repeat) override {
-    const QBActionClass* actionClass = QBActionRegistry::sharedInstance().actionClassForTask(taskId);
+    const QBActionClass* actionClass = agent_testing::registeredActions().actionClassForTask(taskId);
     if (!actionClass) return false;
     if (actionClass->isStateLess()) {
       actionClass->executeActionWithData(actions, data, nullptr, static_cast<std::int32_t>(controlId));

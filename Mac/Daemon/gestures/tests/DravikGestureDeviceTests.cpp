@@ -77,7 +77,7 @@ class DravikGestureDeviceTest : public agent_testing::SettingsStoreRig {
   const LinuxChords chords = LinuxChords::ofSession(plist::Value(), "GNOME");
   agent_testing::RecordingMicrophoneMuting microphones;
   const ActionContext actions{injector, paste, platform, chords, microphones};
-  const RegistryTaskRunner runner{QBActionRegistry::sharedInstance(), actions};
+  const RegistryTaskRunner runner{agent_testing::registeredActions(), actions};
   gesturetest::Journal journal;
   std::shared_ptr<IVaridivo> overlay = std::make_shared<gesturetest::RecordingOverlay>(journal);
   std::shared_ptr<GestureEventServices> services = std::make_shared<GestureEventServices>();

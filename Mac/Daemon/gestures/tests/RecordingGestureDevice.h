@@ -13,6 +13,7 @@
 
 #include "Mac/Daemon/actions/LinuxChords.h"
 #include "Mac/Daemon/actions/QBActionRegistry.h"
+#include "Mac/Daemon/actions/tests/TaskRegistryWiring.h"
 #include "Mac/Daemon/gestures/GestureDevice.h"
 
 namespace gesturetest {
@@ -68,7 +69,7 @@ class RecordingDevice : public GestureDevice {
   }
   std::string currentActiveApplicationPath() const override { return activeApplicationPath; }
   const QBActionClass* actionClassForTask(std::int32_t taskId) const override {
-    return QBActionRegistry::sharedInstance().actionClassForTask(taskId);
+    return agent_testing::registeredActions().actionClassForTask(taskId);
   }
   bool executeAction(std::int32_t taskId, const AssignmentData&, std::int32_t controlId, bool, bool repeat) override {
     journal_.add("run " + std::to_string(taskId) + " control " + std::to_string(controlId) +

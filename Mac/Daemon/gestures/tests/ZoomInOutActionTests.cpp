@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "Mac/Daemon/actions/QBActionRegistry.h"
+#include "Mac/Daemon/actions/tests/TaskRegistryWiring.h"
 #include "Mac/Daemon/gestures/ZoomHandlers.h"
 #include "Mac/Daemon/gestures/ZoomInOutActions.h"
 #include "Mac/Daemon/gestures/tests/GestureTestRig.h"
@@ -181,7 +182,7 @@ TEST_F(ZoomInOutActions, QuickTapsAreThrottledFromTheLastReleaseOfEitherDirectio
 
 TEST_F(ZoomInOutActions, TheTaskIdsCreateTheirDirection) {
   for (const auto& [task, name] : {std::pair{621, "QBZoomInAction"}, std::pair{622, "QBZoomOutAction"}}) {
-    const QBActionClass* cls = QBActionRegistry::sharedInstance().actionClassForTask(task);
+    const QBActionClass* cls = agent_testing::registeredActions().actionClassForTask(task);
     ASSERT_NE(cls, nullptr) << task;
     EXPECT_EQ(cls->name(), name);
     EXPECT_FALSE(cls->isStateLess());

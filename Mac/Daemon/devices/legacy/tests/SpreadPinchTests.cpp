@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Mac/Daemon/actions/ActionPlatform.h"
+#include "Mac/Daemon/actions/tests/TaskRegistryWiring.h"
 #include "Mac/Daemon/devices/legacy/QBSpreadPinchGestureSync109.h"
 #include "Platform/runloop/ManualRunLoop.h"
 
@@ -115,7 +116,7 @@ TEST(LegacyAgentInjections, TheDoubleTapRunsTheDictationAction) {
   const LinuxChords chords{plist::Value(), ""};
   agent_testing::RecordingMicrophoneMuting microphones;
   const ActionContext actions{injector, clipboardPaste, actionPlatform, chords, microphones};
-  LegacyAgentInjections injections(QBActionRegistry::sharedInstance(), actions);
+  LegacyAgentInjections injections(agent_testing::registeredActions(), actions);
   injections.dictation();
   EXPECT_EQ(recordedNoOps(), std::vector<std::string>{"Dictation"});
 }
@@ -127,7 +128,7 @@ TEST(LegacyAgentInjections, ATaskPostsThroughTheActionsContextItIsHanded) {
   const LinuxChords chords{plist::Value(), ""};
   agent_testing::RecordingMicrophoneMuting microphones;
   const ActionContext actions{injector, clipboardPaste, actionPlatform, chords, microphones};
-  LegacyAgentInjections injections(QBActionRegistry::sharedInstance(), actions);
+  LegacyAgentInjections injections(agent_testing::registeredActions(), actions);
   injections.runTask(3);  // mute: the system's mute key
   EXPECT_EQ(injector.lines, std::vector<std::string>{"aux 7"});
 }
