@@ -45,6 +45,14 @@ SleepObservers& sleepObservers() {
   return observers;
 }
 
+// Guards the left-handed setting and the screens the services make on first use: the
+// device objects of every device share one services object, and two device threads may
+// ask first at once.
+std::mutex& madeOnFirstUse() {
+  static std::mutex lock;
+  return lock;
+}
+
 }  // namespace
 
 QBFeatureServices::QBFeatureServices()
@@ -215,21 +223,31 @@ int QBFeatureServices::systemMouseAcceleration() {
   return static_cast<int>(*factor * 65536.0 / 9830.4);
 }
 
-void QBFeatureServices::setScreens(std::shared_ptr<pointing::Screens> screens) { screens_ = std::move(screens); }
+void QBFeatureServices::setScreens(std::shared_ptr<pointing::Screens> screens) {
+  const std::lock_guard<std::mutex> hold(madeOnFirstUse());
+  screens_ = std::move(screens);
+}
 
 LeftHandedSetting& QBFeatureServices::leftHandedSetting() {
+  const std::lock_guard<std::mutex> hold(madeOnFirstUse());
   if (!leftHanded_) leftHanded_ = LeftHandedSetting::createDesktop();
   return *leftHanded_;
 }
 
 void QBFeatureServices::setLeftHandedSetting(std::shared_ptr<LeftHandedSetting> setting) {
+  const std::lock_guard<std::mutex> hold(madeOnFirstUse());
   leftHanded_ = std::move(setting);
 }
 
 plist::Array QBFeatureServices::screenLayout() {
-  if (!screens_) screens_ = std::make_shared<pointing::X11Screens>();
+  std::shared_ptr<pointing::Screens> source;
+  {
+    const std::lock_guard<std::mutex> hold(madeOnFirstUse());
+    if (!screens_) screens_ = std::make_shared<pointing::X11Screens>();
+    source = screens_;
+  }
   plist::Array screens;
-  for (const pointing::Monitor& monitor : screens_->monitors())
+  for (const pointing::Monitor& monitor : source->monitors())
     screens.push_back(plist::Dictionary{{"screenwidth", static_cast<double>(monitor.width)},
                                         {"screenheight", static_cast<double>(monitor.height)},
                                         {"originx", static_cast<double>(monitor.x)},
