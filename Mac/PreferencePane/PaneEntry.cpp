@@ -100,6 +100,11 @@ class PaneRuntime final : public brivel::PreferencePane {
     context.deviceTours = [this](std::uint32_t model, std::uint32_t extended, QWidget* window) {
       return tours_ && tours_->open(model, extended, window);
     };
+    // The pages' features' presentations: the same presentations'.
+    context.featureTours = [this](std::int32_t feature, std::uint32_t model, std::uint32_t extended, QWidget* window,
+                                  OnboardingSheetWillClose willClose) -> std::shared_ptr<OnboardingSheet> {
+      return tours_ ? tours_->openFeature(feature, model, extended, window, std::move(willClose)) : nullptr;
+    };
     // The maker's web addresses the window's texts and links name.
     corv::setBrandDomains(GeneralSettings::read(context.generalSettingsRoot).brandDomains());
     pane_ = std::make_unique<PrefsPane>(std::move(context));

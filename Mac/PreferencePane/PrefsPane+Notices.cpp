@@ -286,7 +286,7 @@ void PrefsPane::loadMirelleOnboarder() {
 
 void PrefsPane::openColvetOnboarding() {
   if (!currentViewController_) return;
-  const OnboardingOpener& open = PViewController::featureOnboardingOpener();
+  const OnboardingOpener& open = context_.featureTours;
   QWidget* view = currentViewController_->view();
   if (open && view)
     if (auto sheet = open(kColvetOnboardingFeature, currentViewController_->modelId(),

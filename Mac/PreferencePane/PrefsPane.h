@@ -108,6 +108,9 @@ class PrefsPane final : public brivel::PreferencePane,
     // Where the pages' device tours are presented (the onboarding host's presentations);
     // empty: the pages queue their tour sheet.
     DeviceTourOpener deviceTours{};
+    // Where the pages open a feature's onboarding presentation (the onboarding host's);
+    // empty: they open none.
+    OnboardingOpener featureTours{};
     // What the account controller makes the sign-in onboarding's presenter with; empty: the
     // window cannot present it (the sign-in goes on in the browser).
     QBSSO::OnboarderMaker signInOnboarder{};
@@ -328,6 +331,7 @@ class PrefsPane final : public brivel::PreferencePane,
   // The page registry the window makes its pages from.
   const ControllerClassesFactory& pageRegistry() const override { return *context_.pages; }
   const DeviceTourOpener& deviceTourOpener() const override { return context_.deviceTours; }
+  const OnboardingOpener& featureTourOpener() const override { return context_.featureTours; }
   const AssignmentPopupViewControllerClass& mousePagePopupClass() const override { return context_.mousePagePopups; }
   bool desktopSwapsMouseButtons() const override { return context_.buttonSwap && context_.buttonSwap->leftHanded(); }
   MoreSettingsAnalytics& moreSettingsAnalytics() override { return moreSettingsAnalytics_; }

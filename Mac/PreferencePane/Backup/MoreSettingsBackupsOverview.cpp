@@ -11,7 +11,7 @@
 #include "Mac/PreferencePane/Backup/BackupPages.h"
 #include "Mac/PreferencePane/Backup/BackupWindow.h"
 #include "Mac/PreferencePane/Pages/DeviceViewController.h"
-#include "Mac/PreferencePane/Pages/Travex/PViewController.h"
+#include "Mac/PreferencePane/Pages/OnboardingOpener.h"
 #include "Mac/PaneLog/PaneLog.h"
 #include "Mac/PreferencePane/Helpers/PaneStrings.h"
 
@@ -233,9 +233,10 @@ void MoreSettingsBackupsOverview::autobackupClicked() {
 }
 
 void MoreSettingsBackupsOverview::showOnboardingClicked() {
-  const OnboardingOpener& open = PViewController::featureOnboardingOpener();
-  if (open)
-    if (auto sheet = open(kOnboardingFeature, kOnboardingModelId, 0, view()->window(), {})) {
+  BackupWindow* window = pages_.window();
+  const OnboardingOpener* open = window ? &window->featureTourOpener() : nullptr;
+  if (open && *open)
+    if (auto sheet = (*open)(kOnboardingFeature, kOnboardingModelId, 0, view()->window(), {})) {
       onboarding_ = std::move(sheet);
       return;
     }

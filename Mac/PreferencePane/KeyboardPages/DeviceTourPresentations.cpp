@@ -1,7 +1,6 @@
 #include "Mac/PreferencePane/KeyboardPages/DeviceTourPresentations.h"
 
 #include "Mac/PreferencePane/KeyboardPages/KeyboardPageNotices.h"
-#include "Mac/PreferencePane/Pages/Travex/PViewController.h"
 #include "Mac/PaneLog/PaneLog.h"
 #include "Mac/PreferencePane/Pages/PageShell.h"
 #include "Mac/PreferencePane/Helpers/PrefDeviceModel.h"
@@ -40,16 +39,9 @@ DeviceTourPresentations::DeviceTourPresentations(onboarder::QBOnboarderCore::Con
       if (!device) return std::nullopt;
       return onboarder::QBOnboarderCore::Device{device->deviceType, device->name};
     };
-  PViewController::featureOnboardingOpener() = [this](std::int32_t feature, std::uint32_t model,
-                                                      std::uint32_t extended, QWidget* window,
-                                                      OnboardingSheetWillClose willClose) {
-    return openFeature(feature, model, extended, window, std::move(willClose));
-  };
 }
 
-DeviceTourPresentations::~DeviceTourPresentations() {
-  PViewController::featureOnboardingOpener() = nullptr;
-}
+DeviceTourPresentations::~DeviceTourPresentations() = default;
 
 std::shared_ptr<OnboardingSheet> DeviceTourPresentations::openFeature(std::int32_t feature, std::uint32_t modelId,
                                                                      std::uint32_t extendedModelId, QWidget* window,

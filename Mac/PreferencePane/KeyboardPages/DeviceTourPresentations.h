@@ -5,14 +5,15 @@
 // over the page's window through the window's notices. A device without a presentation
 // gets none. The window's runtime makes one, hands it the window (its device list and
 // notice queue) while there is one and hands the window its open() as the pages' device
-// tours; tests make their own. Main thread.
+// tours and its openFeature() as their features' presentations; tests make their own.
+// Main thread.
 
 #include <functional>
 #include <memory>
 
 #include "Mac/Onboarder/QBOnboarderCore.h"
 #include "Mac/PreferencePane/Onboarding/QBOnboarder.h"
-#include "Mac/PreferencePane/Pages/Travex/PViewController.h"
+#include "Mac/PreferencePane/Pages/OnboardingOpener.h"
 
 namespace prefpane {
 class PageShell;

@@ -20,6 +20,7 @@
 
 #include "Mac/PreferencePane/Assignment/AssignmentPopupViewControllerProtocol.h"
 #include "Mac/PreferencePane/Assignment/AssignmentWindow.h"
+#include "Mac/PreferencePane/Pages/OnboardingOpener.h"
 
 class QWidget;
 
@@ -113,6 +114,9 @@ class PageShell : public AssignmentWindow {
   // window presents no tours through the onboarding host (its pages queue the tour sheet).
   using DeviceTourOpener = std::function<bool(std::uint32_t modelId, std::uint32_t extendedModelId, QWidget* window)>;
   virtual const DeviceTourOpener& deviceTourOpener() const = 0;
+  // Opens a feature's onboarding presentation over a window for the pages (the
+  // cross-computer tab, the linked pair's); empty where the window has no onboarding host.
+  virtual const OnboardingOpener& featureTourOpener() const = 0;
   // The class the mouse pages open their assignment popups with; empty: the window's own
   // assignment popup (a page's Fn-gesture popup is its own either way).
   virtual const AssignmentPopupViewControllerClass& mousePagePopupClass() const = 0;

@@ -89,15 +89,13 @@ class ColvetMouse : public PaneOnFakeAgent {
   }
   void SetUp() override {
     PaneOnFakeAgent::SetUp();
-    PViewController::featureOnboardingOpener() = [this](std::int32_t feature, std::uint32_t model,
-                                                        std::uint32_t extended, QWidget* window,
-                                                        OnboardingSheetWillClose) {
+    featureTours = [this](std::int32_t feature, std::uint32_t model, std::uint32_t extended, QWidget* window,
+                          OnboardingSheetWillClose) {
       opened.push_back({feature, model, extended, window});
       return std::make_shared<Presentation>();
     };
   }
   void TearDown() override {
-    PViewController::featureOnboardingOpener() = nullptr;
     page = nullptr;
     PaneOnFakeAgent::TearDown();
   }

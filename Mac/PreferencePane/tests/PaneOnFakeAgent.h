@@ -78,11 +78,20 @@ class PaneOnFakeAgent : public ::testing::Test {
     PrefsPane::Context context{&host, &loop, link.get(), &hostDefaults, permissions.get(), &pages};
     context.notifications = paneNotifications.get();
     context.deviceTours = deviceTours;
+    context.featureTours = featureToursOfTest();
     context.signInOnboarder = signInOnboarder;
     context.mousePagePopups = mousePagePopups;
     context.buttonSwap = buttonSwap;
     context.clock = windowClock;
     pane = std::make_unique<PrefsPane>(std::move(context));
+  }
+  // The window's features' presentations: those the test's featureTours opens, also when
+  // it sets them once the pane is made.
+  OnboardingOpener featureToursOfTest() {
+    return [this](std::int32_t feature, std::uint32_t model, std::uint32_t extended, QWidget* window,
+                  OnboardingSheetWillClose willClose) -> std::shared_ptr<OnboardingSheet> {
+      return featureTours ? featureTours(feature, model, extended, window, std::move(willClose)) : nullptr;
+    };
   }
   // Loads and selects the pane as the host does.
   void openWindow() {
@@ -126,6 +135,7 @@ class PaneOnFakeAgent : public ::testing::Test {
   FixedPageClass testMousePage{{"TestMousePage", {0x4082, 0x4083}, {3}, 1, {}, {}}};
   ControllerClassesFactory pages;
   PageShell::DeviceTourOpener deviceTours;  // the window's device tours; empty: none
+  OnboardingOpener featureTours;            // its features' presentations; empty: none
   QBSSO::OnboarderMaker signInOnboarder;    // its sign-in introduction's presenter; empty: none
   AssignmentPopupViewControllerClass mousePagePopups;  // its mouse pages' popups; empty: its own
   std::shared_ptr<LeftHandedSetting> buttonSwap;        // its desktop's button swap; null: none

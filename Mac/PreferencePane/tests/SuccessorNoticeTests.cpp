@@ -60,6 +60,7 @@ class SuccessorNotice : public PaneOnFakeAgent {
                                                           [this](agent::Neighbours& n) { n.campaigns = list; });
     addDevice(mouse);
     PrefsPane::Context context{&host, &loop, link.get(), &hostDefaults, permissions.get(), &pages};
+    context.featureTours = featureToursOfTest();
     context.deviceSupportLinks = [this] {
       DeviceSupportLinks links;
       links.loop = &loop;
@@ -157,10 +158,6 @@ struct CountedPresentation final : OnboardingSheet {
 class SuccessorNoticeOverAMousePage : public SuccessorNotice {
  protected:
   FixedPageClass& pageClass() override { return successorMousePageClass; }
-  void TearDown() override {
-    PViewController::featureOnboardingOpener() = nullptr;
-    SuccessorNotice::TearDown();
-  }
   // Closes of the presentations handed out (the page may close its own as it goes).
   int travexCloses = 0, pairCloses = 0, pageCloses = 0;
   std::vector<std::int32_t> features;
@@ -175,8 +172,7 @@ TEST_F(SuccessorNoticeOverAMousePage, ClosesThePagesPresentationsAndGoesBackToTh
         features.push_back(feature);
         return std::make_shared<CountedPresentation>(travexCloses);
       });
-  PViewController::featureOnboardingOpener() = [&](std::int32_t feature, std::uint32_t, std::uint32_t, QWidget*,
-                                                   OnboardingSheetWillClose) {
+  featureTours = [&](std::int32_t feature, std::uint32_t, std::uint32_t, QWidget*, OnboardingSheetWillClose) {
     features.push_back(feature);
     return std::make_shared<CountedPresentation>(pairCloses);
   };

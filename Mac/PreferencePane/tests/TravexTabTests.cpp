@@ -94,6 +94,7 @@ class TravexTab : public PaneOnFakeAgent {
     seed(threePairedHosts(global(true)), true);
     PrefsPane::Context context{&host, &loop, link.get(), &hostDefaults, permissions.get(), &pages};
     context.generalSettingsRoot = generalRoot;
+    context.featureTours = featureToursOfTest();
     pane = std::make_unique<PrefsPane>(std::move(context));
     pane->assignMainView();
     pane->mainViewDidLoad();
@@ -684,6 +685,32 @@ TEST_F(TravexTabCable, EnablingOnACableOpensTheNotOnCablePresentationAndStartsNo
   EXPECT_EQ(writes.back().getInteger("travexCommand"), PMouseSharedBaseController::kStartDiscovery);
   EXPECT_TRUE(writes.back().getDict("travexCommandParameters")->getBool("travexCommandParameterForce"));
   EXPECT_EQ(opened.size(), 1u);
+}
+
+// A tab without an opener of its own opens its presentations through the window that shows
+// its page, over that window.
+TEST_F(TravexTabCable, WithoutItsOwnOpenerTheTabOpensThroughItsWindow) {
+  seed(onlyThisHost(global(false)), false);
+  reread();
+  struct Opened {
+    std::int32_t feature;
+    std::uint32_t model;
+    QWidget* window;
+  };
+  std::vector<Opened> opened;
+  featureTours = [&](std::int32_t feature, std::uint32_t model, std::uint32_t, QWidget* window,
+                     OnboardingSheetWillClose) {
+    opened.push_back({feature, model, window});
+    return std::make_shared<RecordedOnboardingSheet>();
+  };
+  onCable(true);
+  QTest::mouseClick(tab().enableTravexButton(), Qt::LeftButton);
+  driver.settle(100);
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0].feature, PViewController::kOnboardingFeatureNotOnCable);
+  EXPECT_EQ(opened[0].model, kMousePid);
+  EXPECT_EQ(opened[0].window, page->view()->window());
+  EXPECT_NE(tab().onboarder(), nullptr) << "the tab holds the sheet the window opened";
 }
 
 // The sheet the tab opened closes: a presentation gone through to its end leaves the enable

@@ -36,6 +36,10 @@ struct WindowOnRealAgent {
     context.buttonSwap = buttonSwap;
     context.analytics = analytics;
     context.clock = clock;
+    context.featureTours = [this](std::int32_t feature, std::uint32_t model, std::uint32_t extended, QWidget* window,
+                                  OnboardingSheetWillClose willClose) -> std::shared_ptr<OnboardingSheet> {
+      return featureTours ? featureTours(feature, model, extended, window, std::move(willClose)) : nullptr;
+    };
     pane = std::make_unique<PrefsPane>(std::move(context));
     pane->assignMainView();
     pane->mainView()->resize(900, 700);
@@ -59,6 +63,8 @@ struct WindowOnRealAgent {
   std::shared_ptr<LeftHandedSetting> buttonSwap;  // the desktop's button swap; null: none
   corv::QBAnalytics* analytics = nullptr;  // where the window's pages report; null: nowhere
   std::shared_ptr<const corv::ui::UIClock> clock;  // its controls' clock; null: the steady one
+  // The pages' features' presentations, also once the pane is made (empty: none).
+  OnboardingOpener featureTours;
 };
 
 // Waits (within `guard`) until the agent lists `count` devices; whether it does.

@@ -136,14 +136,14 @@ TEST_F(BackupOverview, TheOnboardingButtonOpensTheLinkedPairsPresentation) {
     QWidget* window;
   };
   std::vector<Opened> opened;
-  PViewController::featureOnboardingOpener() = [&](std::int32_t feature, std::uint32_t model, std::uint32_t extended,
-                                                   QWidget* window, OnboardingSheetWillClose) {
+  window->featureTours = [&](std::int32_t feature, std::uint32_t model, std::uint32_t extended, QWidget* window,
+                             OnboardingSheetWillClose) {
     opened.push_back({feature, model, extended, window});
     return std::make_shared<Presentation>();
   };
   ASSERT_NO_FATAL_FAILURE(overviewWith({backupPath("c0ffee", "20261102T101500Z", "quill::Quillmere::QM-7::")}, 1));
   QTest::mouseClick(overview().onboardingButton(), Qt::LeftButton);
-  PViewController::featureOnboardingOpener() = nullptr;
+  window->featureTours = nullptr;
   ASSERT_EQ(opened.size(), 1u);
   EXPECT_EQ(opened[0].feature, 2);
   EXPECT_EQ(opened[0].model, 0x6B01Du);

@@ -18,6 +18,7 @@
 #include "Mac/PaneLog/PaneLog.h"
 
 #include "Mac/PreferencePane/Pages/PageSettingsKeys.h"
+#include "Mac/PreferencePane/Pages/PageShell.h"
 #include "Mac/PreferencePane/Pages/SlidingTabBaseViewController.h"
 #include "Mac/PreferencePane/Helpers/PaneStrings.h"
 
@@ -338,21 +339,17 @@ void PViewController::openOnboardingFeature(std::int32_t feature) {
   const std::uint32_t extended = page_ ? page_->extendedModelId() : 0;
   QWidget* window = view_ ? view_->window() : nullptr;
   paneLog(kTag, 3, "-- opening onboarding feature %d for 0x%x", feature, model);
-  const OnboardingOpener& open = openOnboarding_ ? openOnboarding_ : featureOnboardingOpener();
+  PageShell* shell = page_ ? page_->shell() : nullptr;
+  const OnboardingOpener* open = openOnboarding_ ? &openOnboarding_ : shell ? &shell->featureTourOpener() : nullptr;
   std::weak_ptr<PViewController*> self = self_;
   auto willClose = [self](bool completed) {
     if (auto tab = self.lock()) (*tab)->simpleSheetWillClose(completed);
   };
-  if (std::shared_ptr<OnboardingSheet> sheet = open ? open(feature, model, extended, window, willClose) : nullptr) {
+  if (std::shared_ptr<OnboardingSheet> sheet = open && *open ? (*open)(feature, model, extended, window, willClose) : nullptr) {
     onboarder_ = std::move(sheet);
     return;
   }
   paneLog(kTag, 0, "-- no onboarding presentation of feature %d", feature);
-}
-
-OnboardingOpener& PViewController::featureOnboardingOpener() {
-  static OnboardingOpener opener;
-  return opener;
 }
 
 void PViewController::onEnableTravex() {

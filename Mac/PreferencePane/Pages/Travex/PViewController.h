@@ -22,6 +22,7 @@
 #include "Mac/CorvUIControls/CorvaneRoundedButtonView.h"
 #include "Mac/CorvUIControls/RMSkinnedView.h"
 #include "Mac/PreferencePane/Controls/QBUIThumbSwitch.h"
+#include "Mac/PreferencePane/Pages/OnboardingOpener.h"
 #include "Mac/PreferencePane/Pages/Travex/QBUIMonitorConfigurationView.h"
 #include "Platform/plist/Value.h"
 
@@ -48,20 +49,6 @@ class PViewControllerDelegate {
   // about before it has a page of its own.
   virtual const DeviceViewController* pageShownByWindow() const { return nullptr; }
 };
-
-// An onboarding presentation the tab opened, a sheet in the window's notice queue.
-class OnboardingSheet {
- public:
-  virtual ~OnboardingSheet() = default;
-  virtual void close() = 0;
-};
-// Tells the tab, as its sheet closes, whether the presentation was gone through to its end.
-using OnboardingSheetWillClose = std::function<void(bool completed)>;
-// Opens an onboarding presentation of a feature (1 the cross-computer presentation, 3 the
-// one telling that the feature is not available on a cable) as a sheet queued on the
-// window; none when there is nothing to open.
-using OnboardingOpener = std::function<std::shared_ptr<OnboardingSheet>(
-    std::int32_t feature, std::uint32_t model, std::uint32_t extended, QWidget* window, OnboardingSheetWillClose)>;
 
 class PViewController {
  public:
@@ -110,10 +97,9 @@ class PViewController {
   OnboardingSheet* onboarder() const { return onboarder_.get(); }
   void animateMousePointerForTravex();
   bool pointerAnimationRunning() const;
+  // The tab's own opener of its presentations; without one, that of the window showing
+  // the tab's page (PageShell::featureTourOpener()).
   void setOnboardingOpener(OnboardingOpener opener) { openOnboarding_ = std::move(opener); }
-  // The window's onboarding host for a feature's presentation, used where a tab has no
-  // opener of its own; installed where the window has the host (the pane library).
-  static OnboardingOpener& featureOnboardingOpener();
 
   void setDelegate(PViewControllerDelegate* delegate) { delegate_ = delegate; }
   PViewControllerDelegate* delegate() const { return delegate_; }
