@@ -105,11 +105,14 @@ class PaneRuntime final : public brivel::PreferencePane {
                                   OnboardingSheetWillClose willClose) -> std::shared_ptr<OnboardingSheet> {
       return tours_ ? tours_->openFeature(feature, model, extended, window, std::move(willClose)) : nullptr;
     };
+    const std::optional<corv::Bytes> key = resourceKey();
+    // The gesture animations are web views: none where the web engine cannot run.
+    if (onboarder::WebEngineSandbox::refusal().empty())
+      context.pagePlayers.gestureAnimations = keyboardpages::WebGestureAnimationPlayer::makerWithKey(key);
     // The maker's web addresses the window's texts and links name.
     corv::setBrandDomains(GeneralSettings::read(context.generalSettingsRoot).brandDomains());
     pane_ = std::make_unique<PrefsPane>(std::move(context));
     // The keyboard pages' tours: the onboarding host's presentations from the resources.
-    const std::optional<corv::Bytes> key = resourceKey();
     onboarder::QBOnboarderCore::Context tours;
     tours.mainBundle = resources_.bundle();
     tours.resourceKey = key;
@@ -122,11 +125,8 @@ class PaneRuntime final : public brivel::PreferencePane {
     });
     // The families' guided tours for the pages that have one.
     installGuidedTours([this] { return windowTourServices(*pane_, link_, pane_->analytics()); });
-    // The gesture animations are web views: none where the web engine cannot run.
-    if (onboarder::WebEngineSandbox::refusal().empty()) keyboardpages::WebGestureAnimationPlayer::install(key);
   }
   ~PaneRuntime() override {
-    keyboardpages::WebGestureAnimationPlayer::uninstall();
     uninstallGuidedTours();
     tours_.reset();
     pane_.reset();

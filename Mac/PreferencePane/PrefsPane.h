@@ -116,6 +116,8 @@ class PrefsPane final : public brivel::PreferencePane,
     QBSSO::OnboarderMaker signInOnboarder{};
     // What the mouse pages open their assignment popups with; empty: the window's own.
     AssignmentPopupViewControllerClass mousePagePopups{};
+    // What the pages play their movies and animations on; each empty: the page's default.
+    PagePlayers pagePlayers{};
     // The desktop's left-handed setting the mouse pages show; null: never swapped.
     std::shared_ptr<LeftHandedSetting> buttonSwap{};
     // The window's analytics object, which the account sheet, the guided tours, the backup and
@@ -333,6 +335,7 @@ class PrefsPane final : public brivel::PreferencePane,
   const DeviceTourOpener& deviceTourOpener() const override { return context_.deviceTours; }
   const OnboardingOpener& featureTourOpener() const override { return context_.featureTours; }
   const AssignmentPopupViewControllerClass& mousePagePopupClass() const override { return context_.mousePagePopups; }
+  const PagePlayers& pagePlayers() const override { return context_.pagePlayers; }
   bool desktopSwapsMouseButtons() const override { return context_.buttonSwap && context_.buttonSwap->leftHanded(); }
   MoreSettingsAnalytics& moreSettingsAnalytics() override { return moreSettingsAnalytics_; }
   defaults::UserDefaults* hostDefaults() const override { return context_.hostDefaults; }

@@ -11,6 +11,7 @@
 #include "Mac/PreferencePane/KeyboardPages/TouchPageTables.h"
 #include "Mac/PreferencePane/Pages/AgentValues.h"
 #include "Mac/PreferencePane/Pages/PageFades.h"
+#include "Mac/PreferencePane/Pages/PageShell.h"
 #include "Mac/PaneLog/PaneLog.h"
 #include "Mac/PreferencePane/Helpers/PaneResources.h"
 #include "Mac/PreferencePane/Helpers/PaneStrings.h"
@@ -114,8 +115,9 @@ void KeyboardTouchpadPage::addOwnParts(QWidget&) {
     if (!filling_) valueChanged(speed);
   });
   pointerSpeed_ = speed;
-  if (auto& maker = GestureAnimationPlayer::maker()) {
-    player_ = maker(tab);
+  // The window's gesture animation player (none without a window, or where it has none).
+  if (const PageShell* pane = shell(); pane && pane->pagePlayers().gestureAnimations) {
+    player_ = pane->pagePlayers().gestureAnimations(tab);
     if (player_ && player_->widget()) {
       player_->widget()->setGeometry(20, 20, 360, 360);
       player_->widget()->hide();

@@ -12,7 +12,7 @@
 
 #include "Mac/Common/AppKitAdditions/ImageViewHover.h"
 #include "Mac/CorvUIControls/CorvanePopupButtonView.h"
-#include "Mac/PreferencePane/KeyboardPages/GestureAnimationPlayer.h"
+#include "Mac/PreferencePane/Video/GestureAnimationPlayer.h"
 #include "Mac/PreferencePane/KeyboardPages/HotspotKeyboardPage.h"
 #include "Mac/PreferencePane/KeyboardPages/PullDownListener.h"
 

@@ -9,8 +9,8 @@ WebGestureAnimationPlayer::WebGestureAnimationPlayer(QWidget* parent, std::optio
 
 WebGestureAnimationPlayer::~WebGestureAnimationPlayer() = default;
 
-void WebGestureAnimationPlayer::install(std::optional<corv::Bytes> resourceKey) {
-  maker() = [key = std::move(resourceKey)](QWidget* parent) -> std::unique_ptr<GestureAnimationPlayer> {
+GestureAnimationPlayer::Maker WebGestureAnimationPlayer::makerWithKey(std::optional<corv::Bytes> resourceKey) {
+  return [key = std::move(resourceKey)](QWidget* parent) -> std::unique_ptr<GestureAnimationPlayer> {
     return std::make_unique<WebGestureAnimationPlayer>(parent, key);
   };
 }

@@ -1,14 +1,14 @@
 #pragma once
 // The keyboard pages' gesture animations on the web animation looper (the onboarding
-// host's web view): a page's player while one is installed. The window's pane library
-// installs it; without it a page shows no player. Main thread.
+// host's web view). The window's pane library hands its pages the maker of these where the
+// web engine can run. Main thread.
 
 #include <QPointer>
 
 #include <optional>
 
 #include "Mac/Common/FoundationAdditions/Bytes.h"
-#include "Mac/PreferencePane/KeyboardPages/GestureAnimationPlayer.h"
+#include "Mac/PreferencePane/Video/GestureAnimationPlayer.h"
 #include "Mac/PreferencePane/Video/AnimationLooper.h"
 
 namespace prefpane::keyboardpages {
@@ -19,9 +19,8 @@ class WebGestureAnimationPlayer final : public GestureAnimationPlayer {
   WebGestureAnimationPlayer(QWidget* parent, std::optional<corv::Bytes> resourceKey);
   ~WebGestureAnimationPlayer() override;
 
-  // Makes the pages' players web loopers (`install`), or none again (`uninstall`).
-  static void install(std::optional<corv::Bytes> resourceKey);
-  static void uninstall() { maker() = nullptr; }
+  // The maker of players deciphering the animations with `resourceKey`.
+  static Maker makerWithKey(std::optional<corv::Bytes> resourceKey);
 
   QWidget* widget() override { return looper_; }
   bool loaded() const override { return looper_ && looper_->loaded(); }

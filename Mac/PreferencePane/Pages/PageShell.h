@@ -21,6 +21,7 @@
 #include "Mac/PreferencePane/Assignment/AssignmentPopupViewControllerProtocol.h"
 #include "Mac/PreferencePane/Assignment/AssignmentWindow.h"
 #include "Mac/PreferencePane/Pages/OnboardingOpener.h"
+#include "Mac/PreferencePane/Video/PagePlayers.h"
 
 class QWidget;
 
@@ -117,6 +118,8 @@ class PageShell : public AssignmentWindow {
   // Opens a feature's onboarding presentation over a window for the pages (the
   // cross-computer tab, the linked pair's); empty where the window has no onboarding host.
   virtual const OnboardingOpener& featureTourOpener() const = 0;
+  // What the pages play their movies and animations on.
+  virtual const PagePlayers& pagePlayers() const = 0;
   // The class the mouse pages open their assignment popups with; empty: the window's own
   // assignment popup (a page's Fn-gesture popup is its own either way).
   virtual const AssignmentPopupViewControllerClass& mousePagePopupClass() const = 0;

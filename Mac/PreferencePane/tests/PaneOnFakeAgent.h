@@ -83,6 +83,7 @@ class PaneOnFakeAgent : public ::testing::Test {
     context.mousePagePopups = mousePagePopups;
     context.buttonSwap = buttonSwap;
     context.clock = windowClock;
+    context.pagePlayers = players;
     pane = std::make_unique<PrefsPane>(std::move(context));
   }
   // The window's features' presentations: those the test's featureTours opens, also when
@@ -140,6 +141,7 @@ class PaneOnFakeAgent : public ::testing::Test {
   AssignmentPopupViewControllerClass mousePagePopups;  // its mouse pages' popups; empty: its own
   std::shared_ptr<LeftHandedSetting> buttonSwap;        // its desktop's button swap; null: none
   std::shared_ptr<const corv::ui::UIClock> windowClock;  // its controls' clock; null: the steady one
+  PagePlayers players;                                  // its pages' players; empty: the pages' defaults
   corv::testing::TempDir folder;
   std::unique_ptr<ipc::testing::PrivateBus> bus;
   runloop::ManualRunLoop loop;

@@ -16,7 +16,7 @@
 namespace prefpane::testing {
 namespace {
 
-using keyboardpages::GestureAnimationPlayer;
+using prefpane::GestureAnimationPlayer;
 using keyboardpages::KeyboardTouchpadPage;
 
 // Writes down the scenes it is asked to loop.
@@ -43,14 +43,10 @@ class RecordingAnimationPlayer final : public GestureAnimationPlayer {
 class KeyboardTouchpad : public CataloguePageOnFakeAgent {
  protected:
   void SetUp() override {
-    GestureAnimationPlayer::maker() = [this](QWidget* parent) {
+    players.gestureAnimations = [this](QWidget* parent) {
       return std::make_unique<RecordingAnimationPlayer>(parent, started);
     };
     CataloguePageOnFakeAgent::SetUp();
-  }
-  void TearDown() override {
-    CataloguePageOnFakeAgent::TearDown();
-    GestureAnimationPlayer::maker() = nullptr;
   }
   void open(const plist::Dictionary& settings) {
     page = openOn<KeyboardTouchpadPage>({0x6B353}, settings);

@@ -47,7 +47,6 @@ class KeyboardTours : public CataloguePageOnFakeAgent {
     };
   }
   void TearDown() override {
-    keyboardpages::WebGestureAnimationPlayer::uninstall();
     PaneResources::setSharedInstance(nullptr);
     tours.reset();
     CataloguePageOnFakeAgent::TearDown();
@@ -114,7 +113,7 @@ TEST_F(KeyboardTours, TheTouchpadKeyboardPlaysItsGesturesOnTheWebLooper) {
          "</script></head><body>Gestures</body></html>";
   windowResources.emplace(resources.path(), std::nullopt);
   PaneResources::setSharedInstance(&*windowResources);
-  keyboardpages::WebGestureAnimationPlayer::install(std::nullopt);
+  players.gestureAnimations = keyboardpages::WebGestureAnimationPlayer::makerWithKey(std::nullopt);
   auto* page = openOn<keyboardpages::KeyboardTouchpadPage>({0x6B353}, {{"onboardingOpened", true}});
   ASSERT_NE(page, nullptr);
   ASSERT_NE(page->player(), nullptr);

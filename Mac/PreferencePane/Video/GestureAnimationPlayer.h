@@ -1,7 +1,8 @@
 #pragma once
-// What a keyboard page plays its gesture animations on: a scene-based web animation loaded
-// from its document, looping one scene at a time. The window's web animation looper is
-// one; none is made where no maker is installed (the page then shows no player).
+// What a page plays its gesture animations on: a scene-based web animation loaded from its
+// document, looping one scene at a time. The keyboard pages' web animation looper is one;
+// the window hands its pages the maker of theirs (PagePlayers), and without one a page
+// shows no player.
 
 #include <QString>
 #include <QWidget>
@@ -11,7 +12,7 @@
 #include <memory>
 #include <optional>
 
-namespace prefpane::keyboardpages {
+namespace prefpane {
 
 class GestureAnimationPlayer {
  public:
@@ -24,11 +25,8 @@ class GestureAnimationPlayer {
   virtual void startLoopingAnimation(const QString& scene) = 0;
   virtual void stop() = 0;
 
+  // Makes a player whose widget is a child of `parent`.
   using Maker = std::function<std::unique_ptr<GestureAnimationPlayer>(QWidget* parent)>;
-  static Maker& maker() {
-    static Maker installed;
-    return installed;
-  }
 };
 
-}  // namespace prefpane::keyboardpages
+}  // namespace prefpane

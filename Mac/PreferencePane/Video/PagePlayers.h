@@ -1,0 +1,15 @@
+#pragma once
+// What the window's pages play their movies and animations on, as the window's runtime
+// makes them (tests make their own): the pages ask the window that shows them
+// (PageShell::pagePlayers()).
+
+#include "Mac/PreferencePane/Video/GestureAnimationPlayer.h"
+
+namespace prefpane {
+
+struct PagePlayers {
+  // What a page plays its gesture animations on; empty: none (the page shows no player).
+  GestureAnimationPlayer::Maker gestureAnimations{};
+};
+
+}  // namespace prefpane
