@@ -43,11 +43,12 @@ struct Pages {
   std::vector<std::unique_ptr<DeviceViewController>> all;
   Pages() {
     CORV_LSAN_DISABLED_SCOPE;
-    TouchVideoPage::chapterPlayerMaker() = [] { return std::make_unique<StillPlayer>(); };
     for (const PageIdentity& row : keyboardPageCatalogue()) {
       const KeyboardPageClass* pageClass = keyboardPageClassNamed(row.className);
       if (!pageClass) continue;
       auto page = pageClass->initWithNibNameModelIdModel(row.nib, row.registeredPid, nullptr, noAgent.link);
+      if (auto* touch = dynamic_cast<TouchVideoPage*>(page.get()))
+        touch->setChapterPlayers([] { return std::make_unique<StillPlayer>(); });
       page->view();
       all.push_back(std::move(page));
     }

@@ -9,6 +9,7 @@
 #include "Mac/PreferencePane/AgentLink/QBDaemonProxy.h"
 #include "Mac/PreferencePane/KeyboardPages/KeyboardPageNotices.h"
 #include "Mac/PreferencePane/Pages/AgentValues.h"
+#include "Mac/PreferencePane/Pages/PageShell.h"
 #include "Mac/PaneLog/PaneLog.h"
 #include "Mac/PreferencePane/Helpers/PaneStrings.h"
 #include "Mac/PreferencePane/KeyboardPages/TouchSettingsAnalytics.h"
@@ -48,11 +49,6 @@ const TouchPageTable& tableOf(const PageIdentity& identity) {
 }
 
 }  // namespace
-
-std::function<std::unique_ptr<ChapterPlayer>()>& TouchVideoPage::chapterPlayerMaker() {
-  static std::function<std::unique_ptr<ChapterPlayer>()> maker;
-  return maker;
-}
 
 TouchVideoPage::TouchVideoPage(std::string nibName, std::uint32_t modelId, std::shared_ptr<PrefDeviceModel> model,
                                const KeyboardPageClass& pageClass, QBUIDaemonInterface& link)
@@ -135,8 +131,11 @@ QWidget* TouchVideoPage::loadNib() {
     zone->setGeometry(kZoneX, kTabRowHeight + 20 + kRowHeight * (tag - 1), 16, 30);
     zone->awakeFromNib();
   }
-  auto& maker = chapterPlayerMaker();
-  player = new ChapterLooper(view, maker ? maker() : nullptr);
+  const PageShell* pane = shell();
+  const ChapterPlayer::Maker* players = chapterPlayers_ ? &chapterPlayers_
+                                        : pane          ? &pane->pagePlayers().chapters
+                                                        : nullptr;
+  player = new ChapterLooper(view, players && *players ? (*players)() : nullptr);
   player->setObjectName("player");
   player->setGeometry(20, 60, 300, 300);
   downloadViewOutlet = new QWidget(view);

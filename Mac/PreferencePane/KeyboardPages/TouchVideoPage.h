@@ -25,14 +25,14 @@ class TouchVideoPage : public ViewWithVideoController {
  public:
   static constexpr const char* kOneFingerDragKey = "touchpadOneFingerDrag";
   static constexpr std::uint32_t kGlobalSettings = 0xFFFF;
-  // The player each page's looper plays through; none: the window's movie player.
-  static std::function<std::unique_ptr<ChapterPlayer>()>& chapterPlayerMaker();
-
   TouchVideoPage(std::string nibName, std::uint32_t modelId, std::shared_ptr<PrefDeviceModel> model,
                  const KeyboardPageClass& pageClass, QBUIDaemonInterface& link);
   ~TouchVideoPage() override;
 
   const TouchPageTable& table() const { return table_; }
+  // The maker of the player the page's looper plays through, for a page that has no window
+  // (set before its view loads); without one, the window's (PageShell::pagePlayers()).
+  void setChapterPlayers(ChapterPlayer::Maker players) { chapterPlayers_ = std::move(players); }
   CorvanePopupButtonView* choice(const std::string& outlet) const;
   QSlider* slider(const std::string& outlet) const;
   // A choice popup's action: the device's interlocks, then the change written.
@@ -73,6 +73,7 @@ class TouchVideoPage : public ViewWithVideoController {
   std::map<std::string, QPointer<CorvanePopupButtonView>> choices_;
   std::map<std::string, QPointer<QSlider>> sliders_;
   QObject anchor_;
+  ChapterPlayer::Maker chapterPlayers_;  // the page's own; empty: the window's
   // An opened popup makes the zone under the pointer the active one.
   PullDownListener pullDowns_{[this](CorvanePopupButtonView*) { pullDownDidOpen(); }};
   bool filling_ = false;

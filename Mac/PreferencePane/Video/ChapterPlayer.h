@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <filesystem>
 #include <functional>
+#include <memory>
 
 namespace prefpane {
 
@@ -24,6 +25,8 @@ class ChapterPlayer {
   virtual void clearBoundary() = 0;
   // Where the movie shows, or none.
   virtual QWidget* videoWidget() { return nullptr; }
+
+  using Maker = std::function<std::unique_ptr<ChapterPlayer>()>;
 };
 
 }  // namespace prefpane

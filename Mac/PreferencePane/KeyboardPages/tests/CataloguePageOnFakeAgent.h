@@ -39,15 +39,11 @@ class CataloguePageOnFakeAgent : public PaneOnFakeAgent {
 
   void SetUp() override {
     // The touch pages' movies play on a recording player.
-    keyboardpages::TouchVideoPage::chapterPlayerMaker() = [this] { return std::make_unique<FakePlayer>(playerLog); };
+    players.chapters = [this] { return std::make_unique<FakePlayer>(playerLog); };
     PaneOnFakeAgent::SetUp();
     if (IsSkipped()) return;
     windowClock = clock;
     startAgent();
-  }
-  void TearDown() override {
-    PaneOnFakeAgent::TearDown();
-    keyboardpages::TouchVideoPage::chapterPlayerMaker() = nullptr;
   }
 
   // Adds the device with `settings` and opens the window on its page; the page, or null.

@@ -6,6 +6,12 @@
 
 #include <QCursor>
 
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "Mac/PreferencePane/KeyboardPages/TouchVideoPage.h"
 #include "Mac/PreferencePane/KeyboardPages/tests/CataloguePageOnFakeAgent.h"
 
@@ -286,6 +292,19 @@ TEST_F(TouchPages, WithoutItsMovieThePageShowsTheDownloadViewAndAsksForThePackag
   EXPECT_FALSE(page->downloadViewOutlet->isHidden());
   EXPECT_TRUE(page->player->isHidden());
   EXPECT_FALSE(calls("checkPackageUpdateForDeviceIdForExtendedModelId").empty());
+}
+
+// The page's movie plays on the player the window hands its pages.
+TEST_F(TouchPages, TheMoviePlaysOnTheWindowsPlayer) {
+  ASSERT_NE(open(0xB00C, kTouchpadDefaults), nullptr);
+  const std::optional<std::filesystem::path> movie = page->moviePath();
+  ASSERT_TRUE(movie.has_value());
+  std::filesystem::create_directories(movie->parent_path());
+  std::ofstream(*movie) << "movie";
+  playerLog.clear();
+  ASSERT_TRUE(page->loadMovieIfNecessary());
+  EXPECT_EQ(playerLog, std::vector<std::string>{"load"});
+  EXPECT_TRUE(page->player->loaded()) << "the window's player says it can play";
 }
 
 }  // namespace
