@@ -5,7 +5,10 @@ A slot is a static member function that hands out or takes in a process-wide obj
   - an accessor: "static X& shared()", "instance()", "sharedInstance()", "getInstance()",
     "current()", "sharedManager()", ... (no parameters);
   - a seam that puts an object into a global: "static void install...(one parameter)" or
-    "static void set...(one parameter)".
+    "static void set...(one parameter)";
+  - a stored maker or opener handed out to be set: "static Maker& maker()",
+    "static std::function<...>& playerMaker()", "static Opener& featureOpener()" (no
+    parameters; a reference returned).
 A static helper of more parameters ("static void setOpacity(QWidget*, double)") works on
 what it is given and is none. Each slot is counted where it is declared; test code and the
 programs' compositions (COMPOSITION), which make the objects and hand them down, are not
@@ -55,6 +58,10 @@ FIGURES = "scripts/global-slots"
 ACCESSOR = re.compile(r'\bstatic\b[^;(){}=]*?\b(shared\w*|[Gg]et[Ii]nstance|[Ii]nstance|current)'
                       r'\s*\(\s*\)')
 SEAM = re.compile(r'\bstatic\s+(?:inline\s+)?void\s+((?:install|set)\w*)\s*\(')
+# The name and empty parameters of a stored maker or opener; its declaration, from the end
+# of the statement before, says whether it is a static that returns a reference.
+HANDED_OUT = re.compile(r'&\s*(\w*(?:[Mm]aker|[Oo]pener))\s*\(\s*\)')
+STATEMENT_END = re.compile(r'[;{}]')
 LINE_COMMENT = re.compile(r'//[^\n]*')
 
 
@@ -87,6 +94,13 @@ def slots_of(path):
     for match in SEAM.finditer(text):
         if parameter_count(parameters(text, match.end())) == 1:
             found.append((text.count("\n", 0, match.start()) + 1, match.group(1) + "(...)"))
+    for match in HANDED_OUT.finditer(text):
+        ends = [end.end() for end in STATEMENT_END.finditer(text, 0, match.start())]
+        begin = ends[-1] if ends else 0
+        declaration = text[begin:match.start()]
+        static = re.search(r'\bstatic\b', declaration)
+        if static and "=" not in declaration:
+            found.append((text.count("\n", 0, begin + static.start()) + 1, match.group(1) + "()"))
     return sorted(found)
 
 

@@ -218,6 +218,16 @@ class TopLayersCheck(unittest.TestCase):
              {"Platform/runloop/Clock.h":
                   "class Clock {\n  static void setNow(std::function<int(int, int)> now);\n};\n"},
              "Platform/runloop/Clock.h:2: setNow(...)"),
+            ("a stored maker handed out to be set",
+             {"Platform/runloop/Clock.h":
+                  "class Clock {\n public:\n  static std::function<std::unique_ptr<Tick>()>&\n"
+                  "  tickMaker();\n};\n"},
+             "Platform/runloop/Clock.h:3: tickMaker()"),
+            ("an inline stored opener",
+             {"Platform/runloop/Clock.h": "struct Clock {\n  using Opener = std::function<void(int)>;\n"
+                                          "  static Opener& alarmOpener() {\n    static Opener opener;\n"
+                                          "    return opener;\n  }\n};\n"},
+             "Platform/runloop/Clock.h:3: alarmOpener()"),
         ]
         for what, change, listed in cases:
             with self.subTest(what):
@@ -241,6 +251,12 @@ class TopLayersCheck(unittest.TestCase):
              {"Platform/runloop/RunLoop.h": "class RunLoop {\n  static RunLoop* current();\n};\n"}),
             ("a member that is no static",
              {"Platform/runloop/Loop.h": "class Loop {\n  Loop& current();\n  void setMain(Loop* l);\n};\n"}),
+            ("a maker made anew at each call",
+             {"Platform/runloop/Tick.h": "class Tick {\n  static Maker makerWithKey(Key key);\n"
+                                         "  static Maker maker();\n};\n"}),
+            ("a stored maker read where it is used",
+             {"Platform/runloop/Tick.cpp": "void f() {\n  static auto& made = Tick::tickMaker();\n"
+                                           "  if (auto& maker = Tick::tickMaker()) maker();\n}\n"}),
         ]
         for what, change in cases:
             with self.subTest(what):
