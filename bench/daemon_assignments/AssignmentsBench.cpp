@@ -20,6 +20,7 @@ using assignments::PerDeviceClassRow;
 using assignments::QBPerDeviceImplementation;
 
 struct Largest {
+  std::shared_ptr<agent_testing::TemporarySettingsStore> store;
   QBDravikDevice::Pointer device;
   std::unique_ptr<QBPerDeviceImplementation> implementation;
 };
@@ -29,16 +30,17 @@ Largest largestModel() {
   corv::setTraceSink([](std::string_view, int, std::string_view) {});
   Largest best;
   std::size_t most = 0;
+  const auto store = std::make_shared<agent_testing::TemporarySettingsStore>();
   for (const PerDeviceClassRow* row : assignments::registeredPerDeviceClasses()) {
     if (row->modelIds.empty()) continue;  // a class of a device type, not of models
     auto device =
-        QBDravikDevice::initWithPidUnitId(row->modelIds.front(), 1, agent_testing::taskRegistryDeviceWiring());
+        QBDravikDevice::initWithPidUnitId(row->modelIds.front(), 1, agent_testing::taskRegistryDeviceWiring(**store));
     auto implementation = std::make_unique<QBPerDeviceImplementation>(*device, *row);
     const auto defaults = implementation->defaultFeatureSettings(nullptr);
     const plist::Dictionary* preferences = defaults ? defaults->getDict("controlIDPreferences") : nullptr;
     if (preferences && preferences->size() > most) {
       most = preferences->size();
-      best = {device, std::move(implementation)};
+      best = {store, device, std::move(implementation)};
     }
   }
   return best;

@@ -109,7 +109,7 @@ void UnchangedKeyboardSetupRound(benchmark::State& state) {
     state.SkipWithError("the keyboard has no Fn inversion implementation");
     return;
   }
-  const plist::Dictionary global = QBSettingsManager::instance().accessGlobalSettings();
+  const plist::Dictionary global = agent.store->accessGlobalSettings();
   const plist::Dictionary settings = keyboard->currentDeviceSettings().value_or(plist::Dictionary{});
   keyboard->setupDevicePidDictContext(global, settings, 0);  // whatever the first rounds left to write
   // Until the device has been quiet for a while: the writes of the first rounds are done.

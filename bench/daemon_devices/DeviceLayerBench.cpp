@@ -108,7 +108,8 @@ BENCHMARK(EffectiveSettingsFloor);
 
 void EffectiveSettings(benchmark::State& state) {
   const plist::Dictionary stored = largeSettings();
-  auto device = QBDravikDevice::initWithPidUnitId(0x24082, 1, agent_testing::testWiring());
+  const agent_testing::TemporarySettingsStore settings;
+  auto device = QBDravikDevice::initWithPidUnitId(0x24082, 1, agent_testing::testWiring(*settings));
   for (auto _ : state) {
     auto settings = device->getDeviceSettingsForAppPathForSettingsGroupWithExistingSettings("/usr/bin/app-17", "",
                                                                                           stored);
@@ -168,22 +169,22 @@ class BenchDevice : public vurov::IDevice {
 struct SwitchRig {
   SwitchRig() {
     registerBenchImplementations(std::make_integer_sequence<int, 20>());
-    device = QBDravikDevice::initWithDevicePtr(std::make_shared<BenchDevice>(), agent_testing::testWiring());
+    device = QBDravikDevice::initWithDevicePtr(std::make_shared<BenchDevice>(),
+                                               agent_testing::testWiring(*store));
     // Without firmware information the model id is 0: the settings live under 0, unit 0.
-    QBSettingsManager::instance().accessSettingsByDevicePidUnitId(0, 0);
-    QBSettingsManager::instance().updateSettingsByDevicePidUnitIdPreferences(0, 0, largeSettings());
+    agent_testing::storeDeviceSettings(*store, 0, 0, largeSettings());
   }
   ~SwitchRig() {
     device->onDeviceRemoved();
     for (int id = 0; id < 20; ++id) QBFeatureImplementationFactory::sharedInstance().unregisterFeature(0x7000 + id);
   }
-  bench_devices::TemporaryStore store;
+  agent_testing::TemporarySettingsStore store{agent_testing::withAgentDeviceClasses};
   QBDravikDevice::Pointer device;
 };
 
 void ProfileSwitchFloor(benchmark::State& state) {
   SwitchRig rig;
-  const plist::Dictionary global = QBSettingsManager::instance().accessGlobalSettings();
+  const plist::Dictionary global = rig.store->accessGlobalSettings();
   const plist::Dictionary settings = *rig.device->getDeviceSettingsForAppPathForSettingsGroup("/usr/bin/app-3", "");
   for (auto _ : state) rig.device->internalSetupDevicePidDictContext(global, settings, 0, false);
 }

@@ -18,6 +18,7 @@
 #include "Mac/Daemon/devices/QBDeviceFactory.h"
 #include "Mac/Daemon/devices/QBDeviceIoManager.h"
 #include "Mac/Daemon/devices/tests/TestDeviceWiring.h"
+#include "Mac/Daemon/devices/tests/DeviceSettingsStore.h"
 #include "Platform/bluetooth/FakePairedDevices.h"
 #include "Platform/hid/SimulatedBackend.h"
 #include "Platform/power/FakeSystemPower.h"
@@ -26,29 +27,10 @@
 
 namespace bench_devices {
 
-// A store in a temporary folder, installed as the shared one for the benchmark's life.
-struct TemporaryStore {
-  TemporaryStore() {
-    char pattern[] = "/tmp/corvane-device-bench-XXXXXX";
-    folder = mkdtemp(pattern);
-    QBSettingsManager::Configuration config;
-    config.settingsFolder = folder / "settings";
-    config.root = folder / "root";
-    config.bundleVersion = "1.0";
-    config.hostName = [] { return std::string("bench"); };
-    config.deviceFactory = std::make_shared<QBDeviceFactory>();
-    QBSettingsManager::installInstance(std::make_unique<QBSettingsManager>(std::move(config)));
-  }
-  ~TemporaryStore() {
-    QBSettingsManager::installInstance(nullptr);
-    std::filesystem::remove_all(folder);
-  }
-  std::filesystem::path folder;
-};
-
 struct SimulatedAgent {
-  TemporaryStore store;  // first in, last out: the settings and the folder outlive the rest
-  std::filesystem::path folder = store.folder;
+  // First in, last out: the settings and the folder outlive the rest.
+  agent_testing::TemporarySettingsStore store{agent_testing::withAgentDeviceClasses};
+  std::filesystem::path folder = store.folder();
   hid::SimulatedBackend backend;
   runloop::AsioRunLoop simLoop{runloop::AsioRunLoop::WhenIdle::kKeepRunning};
   std::thread simThread;
@@ -74,7 +56,7 @@ struct SimulatedAgent {
       };
       return std::make_shared<vurov::DeviceManager>(std::move(services));
     });
-    QBDeviceIoManager::Configuration configuration(agent_testing::testWiring());
+    QBDeviceIoManager::Configuration configuration(agent_testing::testWiring(*store));
     configuration.facade = facade.get();
     configuration.persistentDataDirectory = folder / "featurecache";
     configuration.userDefaults = userDefaults.get();
@@ -90,7 +72,6 @@ struct SimulatedAgent {
     while (!library.expired()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     mainLoop.runUntilIdle();
     facade.reset();
-    QBSettingsManager::installInstance(nullptr);
     runloop::RunLoop::setMain(nullptr);
     simLoop.stop();
     simThread.join();

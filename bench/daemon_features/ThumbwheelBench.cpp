@@ -39,7 +39,8 @@ void BM_ThumbwheelReportToHandler(benchmark::State& state) {
   runloop::ManualRunLoop loop;
   runloop::RunLoop::setMain(&loop);
   {
-    auto device = QBDravikDevice::initWithPidUnitId(0x2B0A2, 1, agent_testing::testWiring());
+    const agent_testing::TemporarySettingsStore settings;
+    auto device = QBDravikDevice::initWithPidUnitId(0x2B0A2, 1, agent_testing::testWiring(*settings));
     QB2150FeatureImplementation thumbwheel(*device);
     thumbwheel.setupDevicePidDictContext(
         {},

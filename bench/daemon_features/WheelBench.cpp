@@ -139,7 +139,9 @@ class ApprovedServices : public QBFeatureServices {
 };
 
 void BM_Wheel2130EventToRecordedEvent(benchmark::State& state) {
-  const DeviceObjectWiring wiring = agent_testing::testWiring({}, std::make_shared<ApprovedServices>());
+  const agent_testing::TemporarySettingsStore settings;
+  const DeviceObjectWiring wiring =
+      agent_testing::testWiring(*settings, {}, std::make_shared<ApprovedServices>());
   auto device = QBDravikDevice::initWithPidUnitId(0x2B0A3, 1, wiring);
   std::unique_ptr<QB2130FeatureImplementation> wheel;
   std::unique_ptr<QB2130EventsListener> listener;
@@ -182,7 +184,9 @@ void BM_Wheel2121ReportToInjectedEvent(benchmark::State& state) {
   runloop::AsioRunLoop mainLoop{runloop::AsioRunLoop::WhenIdle::kKeepRunning};
   runloop::RunLoop::setMain(&mainLoop);
   std::thread mainThread([&] { mainLoop.run(); });
-  const DeviceObjectWiring wiring = agent_testing::testWiring({}, std::make_shared<ApprovedServices>());
+  const agent_testing::TemporarySettingsStore settings;
+  const DeviceObjectWiring wiring =
+      agent_testing::testWiring(*settings, {}, std::make_shared<ApprovedServices>());
 
   input::RecordingSink* sink = nullptr;
   std::unique_ptr<input::OutputQueue> queue;

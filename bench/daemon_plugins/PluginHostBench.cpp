@@ -15,7 +15,6 @@
 #include "Mac/Common/Settings/QBSettingsManager.h"
 #include "Mac/Daemon/Utils/AgentLog.h"
 #include "Mac/Daemon/actions/tests/TaskRegistryWiring.h"
-#include "Mac/Daemon/devices/QBDeviceFactory.h"
 #include "Mac/Daemon/devices/QBDravikDevice.h"
 #include "Mac/Daemon/plugins/AgentPluginHost.h"
 #include "Platform/runloop/ManualRunLoop.h"
@@ -35,18 +34,13 @@ struct Bench {
     std::filesystem::create_directories(folder / "SDK");
     std::filesystem::create_directories(folder / "apps");
     agent::setAgentLogSink([](const std::string&, int, const std::string&) {});
-    QBSettingsManager::Configuration config;
-    config.settingsFolder = folder / "settings";
-    config.root = folder / "root";
-    config.bundleVersion = "1.0";
-    config.hostName = [] { return std::string("bench"); };
-    config.deviceFactory = std::make_shared<QBDeviceFactory>();
-    QBSettingsManager::installInstance(std::make_unique<QBSettingsManager>(std::move(config)));
+    settings = agent_testing::makeDeviceSettingsStore(folder);
   }
   ~Bench() {
     host.reset();
     for (const auto& device : devices) QBDravikDevice::removeDravikDeviceFromGlobalInstances(device.get());
-    QBSettingsManager::installInstance(nullptr);
+    devices.clear();  // the device objects end before their store
+    settings.reset();
     agent::setAgentLogSink({});
     std::filesystem::remove_all(folder);
   }
@@ -57,7 +51,7 @@ struct Bench {
     context.manager = &manager;
     context.folders.plugins = (folder / "Plugins").string();
     context.folders.sdk = (folder / "SDK").string();
-    host = std::make_unique<agent::AgentPluginHost>(std::move(context), QBSettingsManager::instance());
+    host = std::make_unique<agent::AgentPluginHost>(std::move(context), *settings);
   }
   std::string app(const std::string& name) {
     const auto path = folder / "apps" / name;
@@ -65,16 +59,18 @@ struct Bench {
     return path.string();
   }
   QBDravikDevice::Pointer device(std::uint32_t unit, const plist::Dictionary& profiles) {
-    auto object = QBDravikDevice::initWithPidUnitId(kKeyboard, unit, agent_testing::taskRegistryDeviceWiring());
-    QBSettingsManager::instance().accessSettingsByDevicePidUnitId(kKeyboard, unit);
-    QBSettingsManager::instance().updateSettingsByDevicePidUnitIdPreferences(
-        kKeyboard, unit, plist::Dictionary{{"profilesEnabled", true}, {"profiles", plist::Dictionary{{"profileData", profiles}}}});
+    auto object =
+        QBDravikDevice::initWithPidUnitId(kKeyboard, unit, agent_testing::taskRegistryDeviceWiring(*settings));
+    agent_testing::storeDeviceSettings(
+        *settings, kKeyboard, unit,
+        plist::Dictionary{{"profilesEnabled", true}, {"profiles", plist::Dictionary{{"profileData", profiles}}}});
     QBDravikDevice::addDravikDeviceToGlobalInstances(object);
     devices.push_back(object);
     return object;
   }
 
   std::filesystem::path folder;
+  std::unique_ptr<QBSettingsManager> settings;
   runloop::ManualRunLoop loop;
   PluginManager manager;
   std::unique_ptr<agent::AgentPluginHost> host;

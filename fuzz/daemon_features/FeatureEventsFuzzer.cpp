@@ -57,10 +57,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return true;
   }();
   (void)quiet;
+  // One store for the fuzzer's life: a folder per input would cost more than the input.
+  static const agent_testing::TemporarySettingsStore settings;
   runloop::ManualRunLoop loop;
   runloop::RunLoop::setMain(&loop);
   {
-    auto device = QBDravikDevice::initWithPidUnitId(0x2B0A3, 1, agent_testing::testWiring());
+    auto device = QBDravikDevice::initWithPidUnitId(0x2B0A3, 1, agent_testing::testWiring(*settings));
     QB2150FeatureImplementation thumbwheel(*device);
     QB4220FeatureImplementation locks(*device);
     QB4531FeatureImplementation platforms(*device);

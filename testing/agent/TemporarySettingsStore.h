@@ -13,6 +13,17 @@
 
 namespace agent_testing {
 
+// A test store's configuration over `folder`: the settings files and the machine-wide root
+// under it, a fixed version and host name.
+inline QBSettingsManager::Configuration testSettingsConfiguration(const std::filesystem::path& folder) {
+  QBSettingsManager::Configuration config;
+  config.settingsFolder = folder / "settings";
+  config.root = folder / "root";
+  config.bundleVersion = "1.0";
+  config.hostName = [] { return std::string("testhost"); };
+  return config;
+}
+
 class TemporarySettingsStore {
  public:
   // `prepare` may complete the configuration (the device factory, the notification poster).
@@ -21,11 +32,7 @@ class TemporarySettingsStore {
     char pattern[] = "/tmp/corvane-settings-store-XXXXXX";
     if (!mkdtemp(pattern)) throw std::runtime_error("no temporary folder for a settings store");
     folder_ = pattern;
-    QBSettingsManager::Configuration config;
-    config.settingsFolder = folder_ / "settings";
-    config.root = folder_ / "root";
-    config.bundleVersion = "1.0";
-    config.hostName = [] { return std::string("testhost"); };
+    QBSettingsManager::Configuration config = testSettingsConfiguration(folder_);
     prepare(config);
     store_ = std::make_unique<QBSettingsManager>(std::move(config));
   }
@@ -40,6 +47,7 @@ class TemporarySettingsStore {
 
   QBSettingsManager& operator*() const { return *store_; }
   QBSettingsManager* operator->() const { return store_.get(); }
+  const std::filesystem::path& folder() const { return folder_; }
 
  private:
   std::filesystem::path folder_;

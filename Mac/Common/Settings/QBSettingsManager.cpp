@@ -148,16 +148,6 @@ void logDifferenceLines(const plist::Dictionary& newValue, const plist::Dictiona
   }
 }
 
-std::mutex& instanceMutex() {
-  static std::mutex mutex;
-  return mutex;
-}
-
-std::unique_ptr<QBSettingsManager>& instanceStorage() {
-  static std::unique_ptr<QBSettingsManager> store;
-  return store;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -182,18 +172,6 @@ QBSettingsManager::QBSettingsManager(Configuration configuration) : configuratio
 QBSettingsManager::~QBSettingsManager() {
   // Destroying the queue carries out every write queued before.
   deferredWritingQueue_.reset();
-}
-
-QBSettingsManager& QBSettingsManager::instance() {
-  std::lock_guard lock(instanceMutex());
-  auto& store = instanceStorage();
-  if (!store) store = std::make_unique<QBSettingsManager>(Configuration::fromEnvironment(""));
-  return *store;
-}
-
-void QBSettingsManager::installInstance(std::unique_ptr<QBSettingsManager> store) {
-  std::lock_guard lock(instanceMutex());
-  instanceStorage() = std::move(store);
 }
 
 void QBSettingsManager::removeStrayTemporaryFiles() {

@@ -64,13 +64,6 @@ class QBSettingsManager {
   QBSettingsManager(const QBSettingsManager&) = delete;
   QBSettingsManager& operator=(const QBSettingsManager&) = delete;
 
-  // The process's store for tests and tools that make objects outside the agent's
-  // composition: the one installed, else one made on first use from the environment
-  // (exactly once, also when several threads ask at once). The agent installs none: its
-  // composition hands its own store to every part that reads settings.
-  static QBSettingsManager& instance();
-  static void installInstance(std::unique_ptr<QBSettingsManager> store);
-
   // -- Files and cache
   static std::string cacheKey(std::uint32_t pid);
   std::filesystem::path _build_full_file_path(std::uint32_t pid) const;

@@ -55,7 +55,7 @@ class DeviceActions : public agent_testing::SettingsStoreRig {
   const ActionContext actions{injector, clipboardPaste, actionPlatform, chords, microphones};
   const RegistryTaskRunner runner{agent_testing::registeredActions(), actions};
   QBDravikDevice::Pointer device = QBDravikDevice::initWithPidUnitId(
-      0x6B015, 7, agent_testing::testWiring(agent_testing::taskRegistryWiring(runner)));
+      0x6B015, 7, agent_testing::testWiring(settingsStore(), agent_testing::taskRegistryWiring(runner)));
 };
 
 TEST_F(DeviceActions, LockReleasesHeldModifiersBeforeTheSessionLocks) {

@@ -43,6 +43,8 @@ inline DeviceObjectExtras taskRegistryWiring() {
 }
 
 // A whole wiring of a test (testWiring) whose tasks run through the task registry.
-inline DeviceObjectWiring taskRegistryDeviceWiring() { return testWiring(taskRegistryWiring()); }
+inline DeviceObjectWiring taskRegistryDeviceWiring(QBSettingsManager& settings) {
+  return testWiring(settings, taskRegistryWiring());
+}
 
 }  // namespace agent_testing

@@ -223,7 +223,8 @@ TEST(PerDeviceDefaults, KeysAreLowerCaseHexWithAtLeastTwoDigits) {
                               .controls = {{.controlId = c.id, .form = ControlForm::Fixed, .defaultTask =
                                                 static_cast<std::int32_t>(c.id)}},
                               .fnGroup = {{c.id, 0}}};
-    auto device = QBDravikDevice::initWithPidUnitId(0x6B01B, 1, agent_testing::taskRegistryDeviceWiring());
+    const agent_testing::TemporarySettingsStore settings;
+    auto device = QBDravikDevice::initWithPidUnitId(0x6B01B, 1, agent_testing::taskRegistryDeviceWiring(*settings));
     auto defaults = DeviceDefaultsBuilder(device.get()).defaultSettings(table);
     EXPECT_TRUE(defaults.getDict("ControlIDToGestureSettingsControlID")->contains(c.key)) << c.key;
     const plist::Dictionary* control = defaults.getDict("controlIDPreferences")->getDict(c.key);
@@ -235,7 +236,8 @@ TEST(PerDeviceDefaults, KeysAreLowerCaseHexWithAtLeastTwoDigits) {
 }
 
 TEST(PerDeviceDefaults, GestureSettingsEntriesOfferTheSetsInOrder) {
-  auto device = QBDravikDevice::initWithPidUnitId(0x6B01B, 1, agent_testing::taskRegistryDeviceWiring());
+  const agent_testing::TemporarySettingsStore settings;
+  auto device = QBDravikDevice::initWithPidUnitId(0x6B01B, 1, agent_testing::taskRegistryDeviceWiring(*settings));
   const DeviceDefaultsBuilder builder(device.get());
   const struct {
     GestureVariant variant;
@@ -546,7 +548,8 @@ TEST(PerDeviceDefaults, LampFollowsTheDpiSwitchSettingsAfterEachPass) {
   for (const char* className : {"QB1B04_Dev6542Implementation", "QB1B04_Dev6543Implementation"}) {
     for (const auto& c : cases) {
       SCOPED_TRACE(std::string(className) + ": " + c.what);
-      auto device = QBDravikDevice::initWithPidUnitId(0x6B027, 1, agent_testing::taskRegistryDeviceWiring());
+      const agent_testing::TemporarySettingsStore settings;
+      auto device = QBDravikDevice::initWithPidUnitId(0x6B027, 1, agent_testing::taskRegistryDeviceWiring(*settings));
       RecordingLampMouse mouse(*device, registeredRow(className));
       mouse.postSetupDevicePidDictContext({}, c.settings, 1);
       mouse.postSetupDevicePidDictContext({}, c.settings, 1);
@@ -554,7 +557,8 @@ TEST(PerDeviceDefaults, LampFollowsTheDpiSwitchSettingsAfterEachPass) {
     }
   }
   // Without an LED-control implementation nothing happens.
-  auto device = QBDravikDevice::initWithPidUnitId(0x6B027, 1, agent_testing::taskRegistryDeviceWiring());
+  const agent_testing::TemporarySettingsStore settings;
+  auto device = QBDravikDevice::initWithPidUnitId(0x6B027, 1, agent_testing::taskRegistryDeviceWiring(*settings));
   RecordingLampMouse mouse(*device, registeredRow("QB1B04_Dev6542Implementation"));
   mouse.present = false;
   mouse.postSetupDevicePidDictContext({}, {{"DPISwitchToggle", true}}, 1);

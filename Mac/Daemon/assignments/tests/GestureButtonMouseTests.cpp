@@ -183,7 +183,8 @@ TEST(GestureButtonMice, DpiMouseLampFollowsTheSwitchAfterEverySetup) {
       {{{"DPISwitchToggle", true}, {"DPISwitchPrecisionMode", true}}, "on"},
       {{{"DPISwitchToggle", true}}, "on for a minute"},
   };
-  auto device = QBDravikDevice::initWithPidUnitId(0x6B01D, 1, agent_testing::taskRegistryDeviceWiring());
+  const agent_testing::TemporarySettingsStore settings;
+  auto device = QBDravikDevice::initWithPidUnitId(0x6B01D, 1, agent_testing::taskRegistryDeviceWiring(*settings));
   for (const auto& c : cases) {
     SCOPED_TRACE(c.call);
     TraceRecorder recorder;
@@ -284,7 +285,8 @@ class DpiMouseProfiles : public agent_testing::SettingsStoreRig {
     SettingsStoreRig::SetUp();
     PluginManager::install(manager);
     const DeviceObjectWiring wiring =
-        agent_testing::testWiring(agent_testing::taskRegistryWiring(), std::make_shared<PaintManifests>());
+        agent_testing::testWiring(settingsStore(), agent_testing::taskRegistryWiring(),
+                                  std::make_shared<PaintManifests>());
     device = QBDravikDevice::initWithPidUnitId(kDpiMouse, kUnit, wiring);
     mouse = std::make_unique<GroupRecordingDpiMouse>(*device, registeredRow("QB1B04_Dev651FImplementation"));
   }

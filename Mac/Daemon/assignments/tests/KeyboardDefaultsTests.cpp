@@ -350,10 +350,11 @@ using StoredKeyboardSettings = agent_testing::SettingsStoreRig;
 TEST_F(StoredKeyboardSettings, DialKeyboardReplicatesItsKeysAtTheSetupAfterAConnection) {
   constexpr std::uint32_t kDialKeyboard = 0x6B350;
   constexpr std::uint32_t kUnitId = 0x7E57AB1E;
-  auto device = QBDravikDevice::initWithPidUnitId(kDialKeyboard, kUnitId, agent_testing::taskRegistryDeviceWiring());
+  auto device = QBDravikDevice::initWithPidUnitId(kDialKeyboard, kUnitId,
+                                                  agent_testing::taskRegistryDeviceWiring(settingsStore()));
   auto keyboardOnDevice = makePerDeviceInstance(registeredRow("QB1B04_Dev6518Implementation"), *device);
   auto dashboardTask = [&] {
-    auto stored = QBSettingsManager::instance().accessSettingsByDevicePidUnitId(kDialKeyboard, kUnitId);
+    auto stored = settingsStore().accessSettingsByDevicePidUnitId(kDialKeyboard, kUnitId);
     const plist::Dictionary* preferences = stored ? stored->getDict("controlIDPreferences") : nullptr;
     return preferences ? preferences->getDict("0xff")->getInteger("currentAssignment", -1) : -1;
   };
@@ -472,7 +473,8 @@ class MessagingProfile : public agent_testing::SettingsStoreRig {
     SettingsStoreRig::SetUp();
     PluginManager::install(manager);
     const DeviceObjectWiring wiring =
-        agent_testing::testWiring(agent_testing::taskRegistryWiring(), std::make_shared<MessagingManifests>());
+        agent_testing::testWiring(settingsStore(), agent_testing::taskRegistryWiring(),
+                                  std::make_shared<MessagingManifests>());
     device = QBDravikDevice::initWithPidUnitId(kEmojiKeyboard, kUnit, wiring);
     keyboard = std::make_unique<QB1B04_Dev652FImplementation>(*device, registeredRow("QB1B04_Dev652FImplementation"));
   }
@@ -554,7 +556,7 @@ TEST_F(MessagingProfile, BringingSettingsUpToDateRebuildsTheStoredProfile) {
                           {"0x34", plist::Dictionary{{"currentAssignment", 98}}}}}},
       path, "");
   // The stored settings as the store hands them over, the profile naming its plug-in.
-  auto stored = QBSettingsManager::instance().accessSettingsByDevicePidUnitId(kEmojiKeyboard, kUnit);
+  auto stored = settingsStore().accessSettingsByDevicePidUnitId(kEmojiKeyboard, kUnit);
   ASSERT_TRUE(stored);
   plist::Dictionary* profile = settings_dictionaries::dictAt(*stored, {"profiles", "profileData", path});
   ASSERT_TRUE(profile);
@@ -576,7 +578,7 @@ TEST_F(MessagingProfile, BringingSettingsUpToDateRebuildsTheStoredProfile) {
 TEST_F(MessagingProfile, WithoutTheProfileOrItsPluginNothingIsStored) {
   const std::string path = QB1B04_Dev652FImplementation::kWeChatApplicationPath;
   store(kEmojiKeyboard, kUnit, {{"profilesEnabled", true}});
-  const auto before = QBSettingsManager::instance().accessSettingsByDevicePidUnitId(kEmojiKeyboard, kUnit);
+  const auto before = settingsStore().accessSettingsByDevicePidUnitId(kEmojiKeyboard, kUnit);
   const plist::Dictionary cases[] = {
       {},
       {{"profiles", plist::Dictionary{{"profileData", plist::Dictionary()}}}},
@@ -586,7 +588,7 @@ TEST_F(MessagingProfile, WithoutTheProfileOrItsPluginNothingIsStored) {
   };
   for (const auto& stored : cases) {
     EXPECT_FALSE(keyboard->changedDeviceSettings(stored).has_value());
-    EXPECT_EQ(QBSettingsManager::instance().accessSettingsByDevicePidUnitId(kEmojiKeyboard, kUnit), before);
+    EXPECT_EQ(settingsStore().accessSettingsByDevicePidUnitId(kEmojiKeyboard, kUnit), before);
   }
 }
 

@@ -25,6 +25,7 @@
 #include "CrossPlatform/plugin_manager/src/PluginManager.h"
 #include "Mac/Daemon/devices/QBDravikDevice.h"
 #include "Mac/Daemon/devices/tests/TestDeviceWiring.h"
+#include "Mac/Daemon/devices/tests/DeviceSettingsStore.h"
 
 namespace assignments::testing {
 
@@ -39,20 +40,31 @@ inline const PerDeviceClassRow& registeredRow(const std::string& className) {
 // A device object of the model (no library device behind it) and the class's instance,
 // made as the registry makes it.
 struct Instance {
+  // The object's settings store: the test's, or one of the instance's own.
+  std::shared_ptr<agent_testing::TemporarySettingsStore> ownStore;
   QBDravikDevice::Pointer device;
   std::shared_ptr<QBFeatureImplementationProtocol> implementation;
   plist::Dictionary defaults() const { return implementation->defaultFeatureSettings(nullptr).value(); }
 };
-// The device object is handed `featureServices` (none: services that answer as their
-// interface does).
-inline Instance makeInstance(const PerDeviceClassRow& row, std::uint32_t modelId,
+// The device object is handed `settings` and `featureServices` (none: services that
+// answer as their interface does).
+inline Instance makeInstance(QBSettingsManager& settings, const PerDeviceClassRow& row, std::uint32_t modelId,
                              std::shared_ptr<QBFeatureServices> featureServices = nullptr) {
   Instance made;
   // Its tasks (and the default data of their assignments) come from the task registry, as
   // the agent hands its device objects.
   made.device = QBDravikDevice::initWithPidUnitId(
-      modelId, 0x0A1B2C3D, agent_testing::testWiring(agent_testing::taskRegistryWiring(), std::move(featureServices)));
+      modelId, 0x0A1B2C3D,
+      agent_testing::testWiring(settings, agent_testing::taskRegistryWiring(), std::move(featureServices)));
   made.implementation = makePerDeviceInstance(row, *made.device);
+  return made;
+}
+// The same over a store of the instance's own in a temporary folder.
+inline Instance makeInstance(const PerDeviceClassRow& row, std::uint32_t modelId,
+                             std::shared_ptr<QBFeatureServices> featureServices = nullptr) {
+  auto ownStore = std::make_shared<agent_testing::TemporarySettingsStore>();
+  Instance made = makeInstance(**ownStore, row, modelId, std::move(featureServices));
+  made.ownStore = std::move(ownStore);
   return made;
 }
 

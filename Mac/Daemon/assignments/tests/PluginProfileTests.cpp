@@ -267,7 +267,7 @@ class PluginProfiles : public agent_testing::SettingsStoreRig {
   }
   // The task registry's wiring with the fixture's manifests.
   DeviceObjectWiring wiring() const {
-    return agent_testing::testWiring(agent_testing::taskRegistryWiring(), manifests);
+    return agent_testing::testWiring(settingsStore(), agent_testing::taskRegistryWiring(), manifests);
   }
 
   std::shared_ptr<FixtureManifests> manifests = std::make_shared<FixtureManifests>();

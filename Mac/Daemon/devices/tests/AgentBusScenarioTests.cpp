@@ -59,7 +59,7 @@ class AgentBusScenario : public AgentDeviceRig {
     agent::QBDaemonAPI::Context context;
     context.loop = &mainLoop;
     context.notifications = notifications.get();
-    context.settings = &QBSettingsManager::instance();
+    context.settings = &settingsStore();
     context.userDefaults = userDefaults.get();
     context.devices = devices.get();
     context.neighbours = agent::testing::recordingNeighbours(journalLines);

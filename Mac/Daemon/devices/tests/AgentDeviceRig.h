@@ -2,7 +2,7 @@
 // The agent's side of a device as the tests build it: the device library over the
 // simulated HID back end (SimulatedManagerFixture), a manual main run loop that the test
 // thread drives (the main-thread executor posts to it), and a settings store of the test's
-// own in a temporary folder.
+// own in a temporary folder, handed to the device objects the rig makes.
 
 #include <gtest/gtest.h>
 
@@ -21,6 +21,7 @@
 #include "Mac/Daemon/devices/QBDeviceIoManager.h"
 #include "Mac/Daemon/devices/QBDravikDevice.h"
 #include "Mac/Daemon/devices/tests/TestDeviceWiring.h"
+#include "Mac/Daemon/devices/tests/DeviceSettingsStore.h"
 #include "Mac/Daemon/features/QBFeatureServices.h"
 #include "Platform/runloop/ManualRunLoop.h"
 #include "Simulator/DeviceProfiles.h"
@@ -40,13 +41,7 @@ class AgentDeviceRig : public vurov::manager_testing::SimulatedManagerFixture {
     SimulatedManagerFixture::SetUp();
     runloop::RunLoop::setMain(&mainLoop);
     settingsFolder = dataDir + "/settings";
-    QBSettingsManager::Configuration config;
-    config.settingsFolder = settingsFolder;
-    config.root = dataDir + "/root";
-    config.bundleVersion = "1.0";
-    config.hostName = [] { return std::string("testhost"); };
-    config.deviceFactory = std::make_shared<QBDeviceFactory>();
-    QBSettingsManager::installInstance(std::make_unique<QBSettingsManager>(std::move(config)));
+    testStore = makeDeviceSettingsStore(dataDir);
   }
 
   void TearDown() override {
@@ -56,17 +51,18 @@ class AgentDeviceRig : public vurov::manager_testing::SimulatedManagerFixture {
     SimulatedManagerFixture::shutDown();
     mainLoop.runUntilIdle();
     // The store's queued writes go into the test's folder: they end before it is removed.
-    QBSettingsManager::installInstance(nullptr);
+    testStore.reset();
     SimulatedManagerFixture::TearDown();
     mainLoop.runUntilIdle();
     runloop::RunLoop::setMain(nullptr);
   }
 
   // Stores `settings` (top-level keys replace the stored ones) for the model and unit.
-  static void store(std::uint32_t modelId, std::uint32_t unitId, const plist::Dictionary& settings) {
-    QBSettingsManager::instance().accessSettingsByDevicePidUnitId(modelId, unitId);
-    QBSettingsManager::instance().updateSettingsByDevicePidUnitIdPreferences(modelId, unitId, settings);
+  void store(std::uint32_t modelId, std::uint32_t unitId, const plist::Dictionary& settings) const {
+    storeDeviceSettings(settingsStore(), modelId, unitId, settings);
   }
+  // The store the rig's device objects are handed.
+  QBSettingsManager& settingsStore() const { return *testStore; }
 
   // Runs the main loop until `done` holds and no device's setup pass is under way (the
   // wait is a safety net only).
@@ -130,7 +126,7 @@ class AgentDeviceRig : public vurov::manager_testing::SimulatedManagerFixture {
   // What the device objects the rig makes are handed: the rig's store, services and watch,
   // and objectExtras().
   DeviceObjectWiring wiring() const {
-    return testWiring(objectExtras(), featureServices, agentServices, foregroundApplications);
+    return testWiring(settingsStore(), objectExtras(), featureServices, agentServices, foregroundApplications);
   }
   // A device manager's configuration over the rig's library and folders: its objects
   // handed wiring(), support decided by `userDefaults`, no side lists.
@@ -146,6 +142,9 @@ class AgentDeviceRig : public vurov::manager_testing::SimulatedManagerFixture {
 
   runloop::ManualRunLoop mainLoop;
   std::string settingsFolder;
+
+ private:
+  std::unique_ptr<QBSettingsManager> testStore;
 };
 
 }  // namespace agent_testing

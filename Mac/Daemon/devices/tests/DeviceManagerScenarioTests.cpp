@@ -89,8 +89,8 @@ class DeviceManagerScenario : public AgentDeviceRig {
 
 TEST_F(DeviceManagerScenario, ArrivalMakesOneObjectThatConnectsSetsUpAndLeaves) {
   // Stored settings of the model and unit the device will report.
-  QBSettingsManager::instance().accessSettingsByDevicePidUnitId(kModelId, kUnitId);
-  QBSettingsManager::instance().updateSettingsByDevicePidUnitIdPreferences(
+  settingsStore().accessSettingsByDevicePidUnitId(kModelId, kUnitId);
+  settingsStore().updateSettingsByDevicePidUnitIdPreferences(
       kModelId, kUnitId, plist::Dictionary{{RecordingImplementation::kWatchedKey, 5}});
   startManager();
   attach(sim::usbDevice("/sim/usb-1", 0x4082), model.device);
@@ -137,8 +137,8 @@ class SettingsReadBeforeTheObject : public DeviceManagerScenario,
         {"SettingsReadingCheck", kReadingCheckFeatureID,
          [this](FeatureDeviceServices& device) {
            if (device.modelId() == kModelId && !readInCheck) {
-             readInCheck = QBSettingsManager::instance().accessSettingsByDevicePidUnitId(kModelId, device.unitId());
-             QBSettingsManager::instance().settingsSnapshotByDevicePidUnitId(kModelId, device.unitId());
+             readInCheck = settingsStore().accessSettingsByDevicePidUnitId(kModelId, device.unitId());
+             settingsStore().settingsSnapshotByDevicePidUnitId(kModelId, device.unitId());
            }
            return false;
          },
@@ -158,7 +158,7 @@ TEST_P(SettingsReadBeforeTheObject, TheObjectsSetupGetsTheImplementationsDefault
   const bool beforeTheArrival = GetParam() == EarlyRead::BeforeTheArrival;
   if (beforeTheArrival) {
     // The window reads the settings and stores a key of its own.
-    QBSettingsManager::instance().settingsSnapshotByDevicePidUnitId(kModelId, kUnitId);
+    settingsStore().settingsSnapshotByDevicePidUnitId(kModelId, kUnitId);
     store(kModelId, kUnitId, plist::Dictionary{{"windowKey", 4}});
   }
   startManager();
@@ -171,7 +171,7 @@ TEST_P(SettingsReadBeforeTheObject, TheObjectsSetupGetsTheImplementationsDefault
   }
   // The recording implementation's default (1) reached the setup and the stored settings.
   EXPECT_EQ(RecordingImplementation::linesStartingWith("0x4082 setup"), std::vector<std::string>{"0x4082 setup 1 1"});
-  const auto settings = QBSettingsManager::instance().accessSettingsByDevicePidUnitId(kModelId, kUnitId);
+  const auto settings = settingsStore().accessSettingsByDevicePidUnitId(kModelId, kUnitId);
   ASSERT_TRUE(settings);
   EXPECT_EQ(settings->getInteger(RecordingImplementation::kWatchedKey), 1);
   if (beforeTheArrival) {
@@ -320,8 +320,8 @@ TEST_F(DeviceManagerScenario, ReceiverGetsNoObjectAndItsConnectedFlagFollowsIt) 
   auto receiver = std::make_shared<sim::SimulatedReceiver>(6);
   startManager();
   ASSERT_TRUE(attachReceiver(receiver));
-  auto connectedFlag = [] {
-    const plist::Dictionary global = QBSettingsManager::instance().accessGlobalSettings();
+  auto connectedFlag = [this] {
+    const plist::Dictionary global = settingsStore().accessGlobalSettings();
     const plist::Value* flag = global.get("pellowUnifiedReceiverConnected");
     return flag ? flag->asBool() : std::nullopt;
   };
@@ -651,7 +651,8 @@ TEST(DeviceSupportRules, KnownModelIds) {
 TEST(DeviceFactory, ClassesAndReceiverVersions) {
   EXPECT_EQ(QBDeviceFactory::classByPid(0xB318), QBDeviceFactory::DeviceClass::LegacyKeyboardA);
   EXPECT_EQ(QBDeviceFactory::classByPid(0xC52B), QBDeviceFactory::DeviceClass::QBDravikDevice);
-  EXPECT_EQ(QBDeviceFactory::newDeviceWithSharedPtr(nullptr, testWiring()), nullptr);
+  const TemporarySettingsStore settings;
+  EXPECT_EQ(QBDeviceFactory::newDeviceWithSharedPtr(nullptr, testWiring(*settings)), nullptr);
   const std::vector<vurov::Byte> first{0x10, 0xFF, 0x81, 0xF1, 0x01, 0x12, 0x03};
   const std::vector<vurov::Byte> second{0x10, 0xFF, 0x81, 0xF1, 0x02, 0x00, 0x19};
   EXPECT_EQ(DeviceUtils::receiverFirmwareVersion(first, second), "12.3.19");

@@ -91,7 +91,7 @@ class DeviceObjectActions : public SettingsStoreRig {
 
   // Tasks run through the task registry; a plug-in serves every application.
   DeviceObjectWiring wiring() const {
-    return agent_testing::testWiring(agent_testing::taskRegistryWiring(), pluginServices);
+    return agent_testing::testWiring(settingsStore(), agent_testing::taskRegistryWiring(), pluginServices);
   }
 
   std::shared_ptr<QBFeatureServices> pluginServices =
@@ -199,7 +199,7 @@ TEST_F(DeviceObjectActions, TemporaryObjectOfADeviceNotConnectedRunsTasksThrough
   // A device with no live object: the lookup makes a temporary one, which must reach the
   // same task registry the connected objects were wired to (not the plug-in host).
   const auto temporary = QBDravikDevice::dravikDeviceFromModelIdUnitIdOnBusTypeNoTempObject(
-      0x24083, 9, 0, false, agent_testing::taskRegistryDeviceWiring());
+      0x24083, 9, 0, false, agent_testing::taskRegistryDeviceWiring(settingsStore()));
   ASSERT_TRUE(temporary);
   EXPECT_TRUE(temporary->isTemporary());
   gJournal.clear();

@@ -32,7 +32,7 @@ class DeviceObjectSettings : public SettingsStoreRig {
  protected:
   void SetUp() override {
     SettingsStoreRig::SetUp();
-    device = QBDravikDevice::initWithPidUnitId(kModel, kUnit, agent_testing::testWiring());
+    device = QBDravikDevice::initWithPidUnitId(kModel, kUnit, agent_testing::testWiring(settingsStore()));
   }
 
   QBDravikDevice::Pointer device;  // handed the test's store
@@ -184,7 +184,7 @@ TEST_F(DeviceObjectSettings, ReplicationCopiesTheFirstListedControlsAssignment) 
 }
 
 TEST_F(DeviceObjectSettings, DialKeyboardTakesBrowsersOutsideTheApplicationFoldersAsHavingAProfile) {
-  auto dial = QBDravikDevice::initWithPidUnitId(0x6B350, 2, agent_testing::testWiring());
+  auto dial = QBDravikDevice::initWithPidUnitId(0x6B350, 2, agent_testing::testWiring(settingsStore()));
   store(0x6B350, 2, withProfile({}, {}));
   struct Case {
     const char* path;

@@ -15,7 +15,6 @@
 
 #include "Mac/Common/Settings/QBSettingsManager.h"
 #include "Mac/Daemon/devices/QBDeviceAgentServices.h"
-#include "Mac/Daemon/devices/QBDeviceFactory.h"
 #include "Mac/Daemon/devices/QBDravikDevice.h"
 #include "Mac/Daemon/devices/QBForegroundApplicationDetector.h"
 #include "Mac/Daemon/devices/tests/FakeForegroundSource.h"
@@ -57,13 +56,7 @@ class DeviceObjectWiringTest : public SettingsStoreRig {
  protected:
   void SetUp() override {
     SettingsStoreRig::SetUp();
-    QBSettingsManager::Configuration config;
-    config.settingsFolder = folder / "handed-settings";
-    config.root = folder / "root";
-    config.bundleVersion = "1.0";
-    config.hostName = [] { return std::string("testhost"); };
-    config.deviceFactory = std::make_shared<QBDeviceFactory>();
-    handedStore = std::make_unique<QBSettingsManager>(std::move(config));
+    handedStore = makeDeviceSettingsStore(folder / "handed");
   }
   void TearDown() override {
     handedStore.reset();
@@ -99,13 +92,11 @@ TEST_F(DeviceObjectWiringTest, TheObjectUsesTheStoreAndServicesItWasHanded) {
   device->registerNativePlugin(kSketcher);
   EXPECT_EQ(handedHost.registered, std::vector<std::string>{kSketcher});
 
-  // What the object writes lands in the handed store and not in the process's.
+  // What the object writes lands in the handed store.
   device->updateDeviceSettings(plist::Dictionary{{"wiringProbe", 7}});
   const auto written = handedStore->accessSettingsByDevicePidUnitId(kModel, kUnit);
   ASSERT_TRUE(written);
   EXPECT_EQ(written->getInteger("wiringProbe"), 7);
-  const auto untouched = QBSettingsManager::instance().accessSettingsByDevicePidUnitId(kModel, kUnit);
-  EXPECT_FALSE(untouched && untouched->contains("wiringProbe"));
 }
 
 TEST_F(DeviceObjectWiringTest, TheFeatureServicesAskThePluginHostTheyAreHanded) {

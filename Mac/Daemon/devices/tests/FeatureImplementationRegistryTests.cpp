@@ -53,7 +53,9 @@ class Registry : public ::testing::Test {
     registry.unregisterFeature(kSpareId + 1);
   }
   QBFeatureImplementationFactory& registry = QBFeatureImplementationFactory::sharedInstance();
-  QBDravikDevice::Pointer device = QBDravikDevice::initWithPidUnitId(0x4082, 7, agent_testing::testWiring());
+  const agent_testing::TemporarySettingsStore settings;
+  QBDravikDevice::Pointer device =
+      QBDravikDevice::initWithPidUnitId(0x4082, 7, agent_testing::testWiring(*settings));
 };
 
 TEST_F(Registry, RefusesWithoutDeviceObjectClassOrAcceptance) {

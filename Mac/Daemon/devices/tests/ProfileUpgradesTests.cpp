@@ -101,18 +101,19 @@ class ProfileUpgrades : public SettingsStoreRig {
   static plist::Dictionary profile(const std::string& name, const std::string& bundleId, int marker) {
     return plist::Dictionary{{"name", name}, {"bundleId", bundleId}, {"settings", plist::Dictionary{{"marker", marker}}}};
   }
-  static void storeProfiles(std::uint32_t model, const plist::Dictionary& data) {
+  void storeProfiles(std::uint32_t model, const plist::Dictionary& data) const {
     store(model, kUnit, {{"profilesEnabled", true}, {"profiles", plist::Dictionary{{"profileData", data}}}});
   }
-  static plist::Dictionary storedProfiles(std::uint32_t model = kDial) {
-    auto stored = QBDravikDevice::initWithPidUnitId(model, kUnit, agent_testing::testWiring())->storedSettings();
+  plist::Dictionary storedProfiles(std::uint32_t model = kDial) const {
+    auto stored =
+        QBDravikDevice::initWithPidUnitId(model, kUnit, agent_testing::testWiring(settingsStore()))->storedSettings();
     const plist::Dictionary* profiles = stored ? stored->getDict("profiles") : nullptr;
     const plist::Dictionary* data = profiles ? profiles->getDict("profileData") : nullptr;
     return data ? *data : plist::Dictionary();
   }
   // The test's store, and services that ask the test's plug-in host.
   DeviceObjectWiring wiring() const {
-    return agent_testing::testWiring({}, agent_testing::servicesWithPluginHost(host));
+    return agent_testing::testWiring(settingsStore(), {}, agent_testing::servicesWithPluginHost(host));
   }
   const std::string& versionPath(int index) const { return host->versions[index].applicationPath; }
 

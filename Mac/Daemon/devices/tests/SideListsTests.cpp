@@ -94,7 +94,8 @@ class SideLists : public ::testing::Test {
 
   std::filesystem::path folder;
   SigningKey signer;
-  QBDeviceIoManager::Configuration configuration{agent_testing::testWiring()};
+  const agent_testing::TemporarySettingsStore settings;
+  QBDeviceIoManager::Configuration configuration{agent_testing::testWiring(*settings)};
 };
 
 TEST_F(SideLists, OlderProductsListMatchesItsLowerCaseKeysExactly) {

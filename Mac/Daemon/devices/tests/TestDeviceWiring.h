@@ -1,6 +1,6 @@
 #pragma once
-// A device object's wiring as a test makes it: the process's settings store (the test's
-// rig installs one of its own), and services that answer as their interfaces do (notices
+// A device object's wiring as a test makes it: the settings store the test hands (its
+// rig's, or a TemporarySettingsStore), and services that answer as their interfaces do (notices
 // and analytics go nowhere, setup rounds run locally) and a watch of the application in
 // front with no source (none is ever in front), unless the test hands its own.
 
@@ -10,6 +10,7 @@
 #include "Mac/Daemon/devices/DeviceObjectWiring.h"
 #include "Mac/Daemon/devices/QBDeviceAgentServices.h"
 #include "Mac/Daemon/devices/QBForegroundApplicationDetector.h"
+#include "Mac/Daemon/devices/tests/DeviceSettingsStore.h"
 #include "Mac/Daemon/features/QBFeatureServices.h"
 #include "Mac/Daemon/features/QBPluginHost.h"
 
@@ -22,14 +23,14 @@ inline std::shared_ptr<QBFeatureServices> servicesWithPluginHost(std::shared_ptr
   return services;
 }
 
-inline DeviceObjectWiring testWiring(DeviceObjectExtras extras = {},
+inline DeviceObjectWiring testWiring(QBSettingsManager& settings, DeviceObjectExtras extras = {},
                                      std::shared_ptr<QBFeatureServices> featureServices = nullptr,
                                      std::shared_ptr<QBDeviceAgentServices> agentServices = nullptr,
                                      std::shared_ptr<QBForegroundApplicationDetector> foreground = nullptr) {
   if (!featureServices) featureServices = std::make_shared<QBFeatureServices>();
   if (!agentServices) agentServices = std::make_shared<QBDeviceAgentServices>();
   if (!foreground) foreground = std::make_shared<QBForegroundApplicationDetector>();
-  return DeviceObjectWiring(QBSettingsManager::instance(), std::move(featureServices), std::move(agentServices),
+  return DeviceObjectWiring(settings, std::move(featureServices), std::move(agentServices),
                             std::move(foreground), std::move(extras));
 }
 

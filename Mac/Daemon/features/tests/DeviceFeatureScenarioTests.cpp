@@ -436,7 +436,7 @@ TEST_F(DeviceFeatureScenario, KeyboardConnectingWithBacklightOffTurnsTheSettingO
   agent->notificationData.clear();
   implementation<QB1982FeatureImplementation>(object)->onConnected(false);
 
-  const auto stored = QBSettingsManager::instance().accessSettingsByDevicePidUnitId(object->modelId(), object->unitId());
+  const auto stored = settingsStore().accessSettingsByDevicePidUnitId(object->modelId(), object->unitId());
   ASSERT_TRUE(stored);
   EXPECT_FALSE(stored->getBool("enableBacklight", true));
   EXPECT_TRUE(stored->getBool("allowedBatterySavingMode", false));

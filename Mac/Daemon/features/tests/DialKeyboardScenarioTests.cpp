@@ -250,7 +250,7 @@ TEST_F(DialKeyboardScenario, PluginNoticesFollowTheApplicationInFront) {
     EXPECT_EQ(shown, step.notices);
   }
   // The flags live in the general settings, so a new run of the agent shows nothing again.
-  const plist::Dictionary global = QBSettingsManager::instance().accessGlobalSettings();
+  const plist::Dictionary global = settingsStore().accessGlobalSettings();
   const plist::Dictionary* flags = global.getDict("pluginNotificationPresented");
   ASSERT_TRUE(flags);
   const plist::Dictionary* installs = flags->getDict("InstallNotificationPresented");
@@ -272,7 +272,7 @@ TEST_F(DialKeyboardScenario, PluginNoticesFollowTheApplicationInFront) {
   // A removed keyboard stops watching.
   impl->onDeviceRemoved();
   EXPECT_FALSE(impl->observingApplications());
-  QBSettingsManager::instance().removeGlobalSettingsForkey("pluginNotificationPresented");
+  settingsStore().removeGlobalSettingsForkey("pluginNotificationPresented");
   foreground->switchTo(ForegroundApplication{sketcher, "sketcher.desktop", 0});
   EXPECT_EQ(manifests->notices.deliveries(), static_cast<int>(deliveries));
 }

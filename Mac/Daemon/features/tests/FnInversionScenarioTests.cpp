@@ -44,7 +44,7 @@ class FnInversionScenario : public agent_testing::FeatureScenarioRig {
   static plist::Dictionary standardKeys(bool on) { return plist::Dictionary{{"useFKeysAsStandard", on}}; }
   std::optional<bool> storedSetting() const {
     const auto stored =
-        QBSettingsManager::instance().accessSettingsByDevicePidUnitId(connected->modelId(), connected->unitId());
+        settingsStore().accessSettingsByDevicePidUnitId(connected->modelId(), connected->unitId());
     if (!stored || !stored->contains("useFKeysAsStandard")) return std::nullopt;
     return stored->getBool("useFKeysAsStandard");
   }

@@ -66,8 +66,8 @@ class DravikGestureDeviceTest : public agent_testing::SettingsStoreRig {
   // and its gesture device.
   void make(DeviceObjectExtras extras) {
     device = QBDravikDevice::initWithPidUnitId(kModelId, kUnitId,
-                                               agent_testing::testWiring(std::move(extras), services, nullptr,
-                                                                         foreground));
+                                               agent_testing::testWiring(settingsStore(), std::move(extras), services,
+                                                                         nullptr, foreground));
     gestures = std::make_unique<DravikGestureDevice>(*device, mainLoop);
   }
 

@@ -95,7 +95,7 @@ class AgentPluginHostRig : public agent_testing::FeatureScenarioRig {
     PluginManager::install(manager_);
     manager_->impl().SetKeyTrust(trusted_.keyTrust());
     manager_->impl().SetPort(0);  // the system chooses a free port as the server listens
-    host = std::make_shared<agent::AgentPluginHost>(Context(), QBSettingsManager::instance());
+    host = std::make_shared<agent::AgentPluginHost>(Context(), settingsStore());
     host->initPluginManager();
     featureServices->setDevicePluginHost(std::make_shared<agent::AgentPluginDeviceHost>(*manager_, *host));
   }
@@ -191,7 +191,7 @@ class AgentPluginHostRig : public agent_testing::FeatureScenarioRig {
     return plist::Dictionary{{"name", "Profile"}, {"pluginGUID", guid}, {"whitelisted", whiteListed}};
   }
   std::optional<plist::Dictionary> StoredProfiles() const {
-    const auto settings = QBSettingsManager::instance().accessSettingsByDevicePidUnitId(kKeyboardModel, kKeyboardUnit);
+    const auto settings = settingsStore().accessSettingsByDevicePidUnitId(kKeyboardModel, kKeyboardUnit);
     const plist::Dictionary* profiles = settings ? settings->getDict("profiles") : nullptr;
     const plist::Dictionary* data = profiles ? profiles->getDict("profileData") : nullptr;
     if (!data) return std::nullopt;

@@ -428,8 +428,8 @@ TEST_F(AgentPluginHostTest, DeveloperModeOffRemovesOnlyTheProfilesMarkedNotWhite
 TEST_F(AgentPluginHostTest, NoticeRecordsAreKeptInTheGlobalSettingsAndTheFolderClearsTheInstallOne) {
   host->rememberPluginNotificationAlreadyPresentedFor("org.example.Painter", "InstallNotificationPresented", true);
   host->rememberPluginNotificationAlreadyPresentedFor("org.example.Painter", "UpgradeNotificationPresented", true);
-  auto records = [] {
-    const plist::Dictionary global = QBSettingsManager::instance().accessGlobalSettings();
+  auto records = [this] {
+    const plist::Dictionary global = settingsStore().accessGlobalSettings();
     const plist::Dictionary* stored = global.getDict("pluginNotificationPresented");
     return stored ? *stored : plist::Dictionary();
   };

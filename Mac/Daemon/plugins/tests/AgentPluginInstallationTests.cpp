@@ -88,7 +88,7 @@ TEST_F(AgentPluginInstallationTest, AnInstallerThatCannotStartFailsEachPlugin) {
   host.reset();
   auto context = Context();
   context.installer.elevation = root_ + "/no-elevation";
-  host = std::make_shared<agent::AgentPluginHost>(context, QBSettingsManager::instance());
+  host = std::make_shared<agent::AgentPluginHost>(context, settingsStore());
   featureServices->setDevicePluginHost(std::make_shared<agent::AgentPluginDeviceHost>(*manager_, *host));
   host->installPlugins(plist::Array{Request(kListedGUID, kKeyboardModel), Request(kOtherListedGUID, kKeyboardModel)});
   ASSERT_TRUE(ResultsPosted(2));
@@ -105,7 +105,7 @@ TEST_F(AgentPluginInstallationTest, PluginsThatNeedNoInstallerGetAStandInResultA
   const std::string chrome = InstalledApp("google-chrome");
   for (const bool developerMode : {false, true}) {
     SCOPED_TRACE(developerMode ? "in developer mode" : "outside developer mode");
-    QBSettingsManager::instance().updateGlobalSettings(plist::Dictionary{{"DeveloperModeOn", developerMode}});
+    settingsStore().updateGlobalSettings(plist::Dictionary{{"DeveloperModeOn", developerMode}});
     bus.clearPosted();
     host->registerNativePluginIfNeeded(chrome);
     manager_->EnablePlugin(GUID::FromString(kChromeGUID), false);
@@ -209,7 +209,7 @@ TEST_F(SdkFolderMonitorTest, NewPackagesOfBothVersionsAreAddedOnceAndRemovedWhen
   EXPECT_TRUE(known(kVersion2));
   EXPECT_TRUE(known(kVersion1));
   // Its install notice may be shown again.
-  const plist::Dictionary global = QBSettingsManager::instance().accessGlobalSettings();
+  const plist::Dictionary global = settingsStore().accessGlobalSettings();
   EXPECT_FALSE(global.getDict("pluginNotificationPresented")
                    ->getDict("InstallNotificationPresented")
                    ->contains("org.example.Inker"));

@@ -73,7 +73,7 @@ class TravexImplementationScenario : public agent_testing::FeatureScenarioRig {
         [facade] { return std::static_pointer_cast<corvane::travex::ITravex>(facade); }, ::corvane::IoC::SingleInstance);
     ::corvane::IoC::Register<std::shared_ptr<corvane::travex::TravexHostEnvironment>>(
         [env] { return env; }, ::corvane::IoC::SingleInstance);
-    QBSettingsManager::instance().updateGlobalSettings(plist::Dictionary{{kGlobalHostId, "0a1b2c3d_desk-a"}});
+    settingsStore().updateGlobalSettings(plist::Dictionary{{kGlobalHostId, "0a1b2c3d_desk-a"}});
     observers.push_back(DeviceNotificationCenter::defaultCenter().addObserver(
         kStatusItemUpdateNotification,
         [this](const std::string&, QBDravikDevice*, const plist::Dictionary& info) { statusUpdates.push_back(info); }));
@@ -123,7 +123,7 @@ class TravexImplementationScenario : public agent_testing::FeatureScenarioRig {
 
   // The device settings of the connected mouse as stored.
   plist::Dictionary stored() const {
-    return QBSettingsManager::instance()
+    return settingsStore()
         .accessSettingsByDevicePidUnitId(connected->modelId(), connected->unitId())
         .value_or(plist::Dictionary{});
   }
@@ -203,8 +203,8 @@ TEST(TravexAdministratorSwitch, IsReadFromTheGeneralSettingsOfTheStoreHanded) {
 }
 
 TEST_F(TravexImplementationScenario, AdministratorSwitchFromTheGeneralSettings) {
-  const auto general = QBSettingsManager::instance().generalSettingsPath();
-  const auto managed = QBSettingsManager::instance().managedGeneralSettingsPath();
+  const auto general = settingsStore().generalSettingsPath();
+  const auto managed = settingsStore().managedGeneralSettingsPath();
   struct Case {
     const char* name;
     std::optional<plist::Dictionary> machine, managedCopy;
@@ -229,7 +229,7 @@ TEST_F(TravexImplementationScenario, AdministratorSwitchFromTheGeneralSettings) 
     if (c.managedCopy) {
       ASSERT_TRUE(plist::writePropertyListFile(managed, plist::Value(*c.managedCopy)));
     }
-    EXPECT_EQ(QBPDeviceImplementation::disableTravexForAdmin(QBSettingsManager::instance()), c.disabled);
+    EXPECT_EQ(QBPDeviceImplementation::disableTravexForAdmin(settingsStore()), c.disabled);
   }
   // Turned off by the administrator: a listed mouse gets no implementation.
   ASSERT_TRUE(plist::writePropertyListFile(general, plist::Value(plist::Dictionary{{kGeneralSilentModeEnabled, true}})));
@@ -244,7 +244,7 @@ TEST_F(TravexImplementationScenario, FirstSynchronisationStoresTheDefaultConfigu
   ASSERT_TRUE(impl);
   ASSERT_TRUE(impl->travexDevice());
   EXPECT_TRUE(impl->settingsSyncRequired());
-  connected->setupDevicePidDictContext(QBSettingsManager::instance().accessGlobalSettings(), stored(), 0);
+  connected->setupDevicePidDictContext(settingsStore().accessGlobalSettings(), stored(), 0);
   ASSERT_TRUE(runMainUntil([] { return true; }));
 
   const plist::Dictionary afterSetup = stored();
@@ -266,13 +266,13 @@ TEST_F(TravexImplementationScenario, FirstSynchronisationStoresTheDefaultConfigu
 
   // Nothing changed and no connection since: nothing stored or posted again.
   const std::size_t before = deviceNotifications(kDeviceNotificationSettingsChanged).size();
-  connected->setupDevicePidDictContext(QBSettingsManager::instance().accessGlobalSettings(), stored(), 0);
+  connected->setupDevicePidDictContext(settingsStore().accessGlobalSettings(), stored(), 0);
   ASSERT_TRUE(runMainUntil([] { return true; }));
   EXPECT_EQ(deviceNotifications(kDeviceNotificationSettingsChanged).size(), before);
   // A connection asks for one synchronisation, which posts the same configuration once more.
   connected->onConnected(true);
   ASSERT_TRUE(runMainUntil([] { return true; }));
-  connected->setupDevicePidDictContext(QBSettingsManager::instance().accessGlobalSettings(), stored(), 0);
+  connected->setupDevicePidDictContext(settingsStore().accessGlobalSettings(), stored(), 0);
   ASSERT_TRUE(runMainUntil([] { return true; }));
   EXPECT_EQ(deviceNotifications(kDeviceNotificationSettingsChanged).size(), before + 1);
 }
@@ -433,7 +433,7 @@ TEST_F(TravexImplementationScenario, UsbChargingNoticeOncePerMachine) {
   }
   ASSERT_EQ(notices.deliveries(), 1);
   EXPECT_EQ(notices.delivered()[0].second.userInfo.getString("NotificationName"), "usbChargingTravexDisabled");
-  EXPECT_TRUE(QBSettingsManager::instance().accessGlobalSettings().getBool(kGlobalUSBChargingTravexDisabled));
+  EXPECT_TRUE(settingsStore().accessGlobalSettings().getBool(kGlobalUSBChargingTravexDisabled));
   // Another kind of device notification shows nothing.
   travexServices->center.post(kDaemonDeviceNotification, "",
                               plist::Dictionary{{"notificationType", 2}, {"productId", connected->modelId()}});

@@ -181,7 +181,7 @@ TEST_F(HiResWheelScenario, OptionOverPhotoshopSuspendsSmoothScrolling) {
   ASSERT_TRUE(impl);
   wheel->change([](sim::HiResWheelState& s) { s.ratchet = false; });
   // The device's stored settings, which a reconfiguration reads.
-  QBSettingsManager::instance().updateSettingsByDevicePidUnitIdPreferences(connected->modelId(), connected->unitId(),
+  settingsStore().updateSettingsByDevicePidUnitIdPreferences(connected->modelId(), connected->unitId(),
                                                                           settings(false, 61, true));
   impl->setupDevicePidDictContext({}, settings(false, 61, true), 0);
   EXPECT_EQ(mode(), kDivert | kHighRes);

@@ -35,7 +35,7 @@ class HostsInfoScenario : public agent_testing::FeatureScenarioRig {
     return impl;
   }
   plist::Dictionary stored() const {
-    return QBSettingsManager::instance()
+    return settingsStore()
         .accessSettingsByDevicePidUnitId(connected->modelId(), connected->unitId())
         .value_or(plist::Dictionary());
   }
@@ -74,7 +74,7 @@ TEST_F(HostsInfoScenario, SlotsStoredAndThisComputersSystemWritten) {
   impl->onDisconnected();
   EXPECT_EQ(storedSlots(), (Slots{{"Desk A", false}, {"old name", false}, {"", false}}));
   // Setups without the feature leave a pending command alone.
-  QBSettingsManager::instance().updateSettingsByDevicePidUnitIdPreferences(
+  settingsStore().updateSettingsByDevicePidUnitIdPreferences(
       connected->modelId(), connected->unitId(),
       plist::Dictionary{{"CommandBlock", plist::Dictionary{{"Command", "DeleteHost"}, {"Index", 0}}}});
   impl->setupDevicePidDictContext({}, stored(), 0);

@@ -71,7 +71,7 @@ class MultiPlatformScenario : public agent_testing::FeatureScenarioRig {
   }
   plist::Value storedPlatformInfo() const {
     const auto stored =
-        QBSettingsManager::instance().accessSettingsByDevicePidUnitId(connected->modelId(), connected->unitId());
+        settingsStore().accessSettingsByDevicePidUnitId(connected->modelId(), connected->unitId());
     const plist::Value* info = stored ? stored->get("platformInfo") : nullptr;
     return info ? *info : plist::Value();
   }

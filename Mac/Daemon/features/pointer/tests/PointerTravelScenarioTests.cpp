@@ -177,7 +177,7 @@ TEST_F(PointerTravelScenario, AnalyticsOffHandsOverAndForgets) {
 }
 
 TEST_F(PointerTravelScenario, NoTimerWhileBatteryDrainIsDisabled) {
-  QBSettingsManager::instance().updateGlobalSettings(plist::Dictionary{{"batteryDrainDisabled", true}});
+  settingsStore().updateGlobalSettings(plist::Dictionary{{"batteryDrainDisabled", true}});
   auto* impl = connectMouse();
   ASSERT_TRUE(impl);
   EXPECT_TRUE(impl->gathering());

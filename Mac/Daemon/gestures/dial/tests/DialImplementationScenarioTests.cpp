@@ -232,7 +232,8 @@ TEST_F(DialScenario, OverlayYieldedToAMousesPointerSpeedOverlay) {
   ASSERT_EQ(host->events.size(), 1u);
   // A mouse's pointer-speed overlay: the dial's gesture gets a touch lift...
   auto mouse = QBDravikDevice::initWithPidUnitId(
-      0x2B0A1, 7, agent_testing::testWiring(agent_testing::taskRegistryWiring(), featureServices, agentServices));
+      0x2B0A1, 7,
+      agent_testing::testWiring(settingsStore(), agent_testing::taskRegistryWiring(), featureServices, agentServices));
   QBDravikDevice::addDravikDeviceToGlobalInstances(mouse);
   mouse->startUsingFeatureNamedWithPriority("overlay", 2);
   ASSERT_EQ(host->events.size(), 2u);
