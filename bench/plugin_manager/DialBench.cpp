@@ -123,8 +123,9 @@ void BM_TaskForEvent(benchmark::State& state) {
   auto& impl = manager.impl();
   manager.Initialize(packages.root + "/Plugins", &handler, packages.root + "/SDK");
   manager.EnableDeveloperMode(true);
-  impl.RegisteredPlugins().Append(std::make_shared<RegisteredPlugin>(GUID::FromString(kPluginGUID), GUID::FromRandom(),
-                                                                     100, "/opt/sketcher/bin/sketcher"));
+  impl.RegisteredPlugins().Append(std::make_shared<RegisteredPlugin>(impl, GUID::FromString(kPluginGUID),
+                                                                     GUID::FromRandom(), 100,
+                                                                     "/opt/sketcher/bin/sketcher"));
   const bool global = state.range(0) == 1;
   manager.ApplicationDidGoToForeground(global ? "/opt/other/bin/other" : "/opt/sketcher/bin/sketcher", global ? 7 : 100);
   state.SetLabel(global ? "global task" : "registered plug-in");
@@ -141,7 +142,6 @@ void BM_DialReportToPluginFrame(benchmark::State& state) {
   runloop::ManualRunLoop loop;
   runloop::RunLoop::setMain(&loop);
   auto manager = std::make_shared<PluginManager>();
-  PluginManager::install(manager);
   auto& impl = manager->impl();
   const std::uint16_t port = plugin_test::FreeLoopbackPort();
   impl.SetPort(port);
@@ -197,7 +197,6 @@ void BM_DialReportToPluginFrame(benchmark::State& state) {
   manager->StopServer();
   impl.ServerEnded().Wait(std::chrono::seconds(20));
   loop.runUntilIdle();
-  PluginManager::install(nullptr);
   runloop::RunLoop::setMain(nullptr);
 }
 BENCHMARK(BM_DialReportToPluginFrame)->UseRealTime();

@@ -155,7 +155,6 @@ void BM_RegistrationRoundTrip(benchmark::State& state) {
   runloop::ManualRunLoop loop;
   runloop::RunLoop::setMain(&loop);
   auto manager = std::make_shared<PluginManager>();
-  PluginManager::install(manager);
   auto& impl = manager->impl();
   const std::uint16_t port = plugin_test::FreeLoopbackPort();
   impl.SetPort(port);
@@ -199,7 +198,6 @@ void BM_RegistrationRoundTrip(benchmark::State& state) {
   manager->StopServer();
   impl.ServerEnded().Wait(std::chrono::seconds(20));
   loop.runUntilIdle();
-  PluginManager::install(nullptr);
   runloop::RunLoop::setMain(nullptr);
 }
 BENCHMARK(BM_RegistrationRoundTrip)->UseRealTime();
@@ -223,7 +221,7 @@ void BM_ForegroundSwitch(benchmark::State& state) {
   auto& impl = manager.impl();
   for (int i = 0; i < 8; ++i)
     impl.RegisteredPlugins().Append(std::make_shared<RegisteredPlugin>(
-        GUID::FromRandom(), GUID::FromRandom(), 100 + i, "/opt/app" + std::to_string(i) + "/bin/app"));
+        impl, GUID::FromRandom(), GUID::FromRandom(), 100 + i, "/opt/app" + std::to_string(i) + "/bin/app"));
   std::uint32_t process = 0;
   for (auto _ : state) {
     const int front = static_cast<int>(process % 8);

@@ -1,38 +1,7 @@
 #include "CrossPlatform/plugin_manager/src/PluginManager.h"
 
-#include <mutex>
-
 #include "CrossPlatform/plugin_manager/src/PluginLog.h"
 #include "CrossPlatform/plugin_manager/src/PluginManagerImpl.h"
-
-namespace {
-
-std::mutex& installedMutex() {
-  static std::mutex mutex;
-  return mutex;
-}
-
-std::shared_ptr<PluginManager>& installed() {
-  static std::shared_ptr<PluginManager> manager;
-  return manager;
-}
-
-}  // namespace
-
-PluginManager& PluginManager::sharedInstance() {
-  {
-    std::lock_guard lock(installedMutex());
-    if (const auto& manager = installed()) return *manager;
-  }
-  // Made on the first call, never destroyed: the server thread may still use it at exit.
-  static PluginManager* const own = new PluginManager();
-  return *own;
-}
-
-void PluginManager::install(std::shared_ptr<PluginManager> manager) {
-  std::lock_guard lock(installedMutex());
-  installed() = std::move(manager);
-}
 
 PluginManager::PluginManager() : impl_(std::make_unique<PluginManagerImpl>()) {}
 

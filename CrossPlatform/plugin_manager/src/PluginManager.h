@@ -1,8 +1,8 @@
 #pragma once
-// The application plug-in host, as the rest of the agent reaches it: one facade object per
-// process (sharedInstance), the callbacks the agent implements (EventHandler), the
-// interface of plug-ins that live inside the agent (INativePlugin) and the records that
-// cross the facade.
+// The application plug-in host, as the rest of the agent reaches it: the facade object
+// (the agent's composition makes one and hands it to the parts that use it), the callbacks
+// the agent implements (EventHandler), the interface of plug-ins that live inside the
+// agent (INativePlugin) and the records that cross the facade.
 //
 // The facade forwards each operation to its implementation object (PluginManagerImpl),
 // which runs the loopback WebSocket server plug-ins connect to. The agent calls the facade
@@ -64,11 +64,6 @@ class PluginManager {
     // be read and nlohmann::json's exceptions for bad JSON or a flag that is no text.
     static std::vector<std::string> ReadFlagsFromJsonFile(const GUID& pluginGUID, const std::string& path);
   };
-
-  // The process's one host (or the one a test installed).
-  static PluginManager& sharedInstance();
-  // Replaces the process-wide host for a test; null goes back to the process's own.
-  static void install(std::shared_ptr<PluginManager> manager);
 
   PluginManager();
   virtual ~PluginManager();

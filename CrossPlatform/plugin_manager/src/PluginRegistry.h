@@ -23,6 +23,7 @@
 #include "CrossPlatform/plugin_manager/src/PluginHostState.h"
 #include "CrossPlatform/plugin_manager/src/PluginList.h"
 #include "CrossPlatform/plugin_manager/src/PluginManager.h"
+#include "CrossPlatform/plugin_manager/src/PluginMessageSender.h"
 #include "CrossPlatform/plugin_manager/src/ToolState.h"
 #include "Platform/ipc/TcpPeerLookup.h"
 
@@ -32,12 +33,11 @@ class SignedPackageCheck;
 
 // What the registry needs of the host: the server's connections, messages to a session,
 // jobs handed over to the main run loop, and the receiver of native plug-ins' events.
-class PluginRegistryServices {
+class PluginRegistryServices : public PluginMessageSender {
  public:
   // Server thread.
   virtual void AddConnection(const GUID& sessionGUID, const ConnectionHandle& connection) = 0;
   virtual void CloseConnection(const ConnectionHandle& connection, std::uint16_t code, const std::string& reason) = 0;
-  virtual void SendMessageToPlugin(const GUID& sessionGUID, const std::string& message) = 0;
   virtual void HandOver(HandOverJob job, std::function<void()> body) = 0;
   virtual void HandOver(HandOverJob job, std::function<void()> body, std::function<void()> ended) = 0;
   virtual PluginManager::INativePlugin::Events& NativePluginEvents() = 0;

@@ -1,9 +1,11 @@
 #include "CrossPlatform/plugin_manager/src/RegisteredNativePlugin.h"
 
-RegisteredNativePlugin::RegisteredNativePlugin(const GUID& pluginGUID, const GUID& sessionGUID,
-                                               std::uint32_t processId, std::string executablePath,
+RegisteredNativePlugin::RegisteredNativePlugin(PluginMessageSender& sender, const GUID& pluginGUID,
+                                               const GUID& sessionGUID, std::uint32_t processId,
+                                               std::string executablePath,
                                                PluginManager::INativePlugin* nativePlugin)
-    : RegisteredPlugin(pluginGUID, sessionGUID, processId, std::move(executablePath)), native_(nativePlugin) {
+    : RegisteredPlugin(sender, pluginGUID, sessionGUID, processId, std::move(executablePath)),
+      native_(nativePlugin) {
   if (native_) {
     native_->pluginGUID_ = pluginGUID;
     native_->sessionGUID_ = sessionGUID;

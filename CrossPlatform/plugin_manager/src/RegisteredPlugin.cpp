@@ -5,9 +5,9 @@
 
 using plugin_log::kUntagged;
 
-RegisteredPlugin::RegisteredPlugin(const GUID& pluginGUID, const GUID& sessionGUID, std::uint32_t processId,
-                                   std::string executablePath)
-    : pluginGUID_(pluginGUID), sessionGUID_(sessionGUID), processId_(processId),
+RegisteredPlugin::RegisteredPlugin(PluginMessageSender& sender, const GUID& pluginGUID, const GUID& sessionGUID,
+                                   std::uint32_t processId, std::string executablePath)
+    : sender_(sender), pluginGUID_(pluginGUID), sessionGUID_(sessionGUID), processId_(processId),
       executablePath_(std::move(executablePath)) {}
 
 RegisteredPlugin::~RegisteredPlugin() {
@@ -15,7 +15,7 @@ RegisteredPlugin::~RegisteredPlugin() {
 }
 
 void RegisteredPlugin::Send(const std::string& text) const {
-  PluginManager::sharedInstance().SendMessageToPlugin(sessionGUID_, text);
+  sender_.SendMessageToPlugin(sessionGUID_, text);
 }
 
 void RegisteredPlugin::ButtonEvent(std::uint32_t modelId, std::uint32_t unitId, const std::string& taskName,

@@ -2,7 +2,7 @@
 // One registration of a plug-in connected over the WebSocket server: who it is, which
 // connection (its session), which application, whether it gets device events, and the tool
 // and options it reported. Its event operations become the plug-in's messages, sent
-// through the host's single instance to the session's connection.
+// through the sender it was made with (its host) to the session's connection.
 
 #include <cstdint>
 #include <map>
@@ -10,11 +10,13 @@
 
 #include "CrossPlatform/plugin_manager/src/GUID.h"
 #include "CrossPlatform/plugin_manager/src/PluginManager.h"
+#include "CrossPlatform/plugin_manager/src/PluginMessageSender.h"
 
 class RegisteredPlugin {
  public:
-  RegisteredPlugin(const GUID& pluginGUID, const GUID& sessionGUID, std::uint32_t processId,
-                   std::string executablePath);
+  // `sender` outlives the record.
+  RegisteredPlugin(PluginMessageSender& sender, const GUID& pluginGUID, const GUID& sessionGUID,
+                   std::uint32_t processId, std::string executablePath);
   virtual ~RegisteredPlugin();
   RegisteredPlugin(const RegisteredPlugin&) = delete;
   RegisteredPlugin& operator=(const RegisteredPlugin&) = delete;
@@ -50,6 +52,7 @@ class RegisteredPlugin {
   void Send(const std::string& text) const;
 
  private:
+  PluginMessageSender& sender_;
   GUID pluginGUID_;
   GUID sessionGUID_;
   std::uint32_t processId_;

@@ -238,7 +238,7 @@ TEST_F(DialHostTest, TouchForTheIllustratorPluginRunsOneCollection) {
   const char* guid = "74350dfc-af50-4c6d-a794-713241725690";
   Sign(WritePackage(PluginsFolder(), guid, "Illustrator", illustrator));
   manager_->ScanAndAddPlugin(GUID::FromString(guid), PluginsFolder());
-  auto record = std::make_shared<JournalRegisteredPlugin>(journal(), guid, 30, illustrator);
+  auto record = std::make_shared<JournalRegisteredPlugin>(impl(), journal(), guid, 30, illustrator);
   impl().RegisteredPlugins().Append(record);
   manager_->ApplicationDidGoToForeground(illustrator, 30);
   collector_->collected.clear();

@@ -22,8 +22,9 @@ using VantorEvent = PluginManager::EventHandler::VantorEvent;
 
 class JournalRegisteredPlugin : public RegisteredPlugin {
  public:
-  JournalRegisteredPlugin(Journal& journal, const std::string& guid, std::uint32_t pid, const std::string& path)
-      : RegisteredPlugin(GUID::FromString(guid), GUID::FromRandom(), pid, path), journal_(journal) {}
+  JournalRegisteredPlugin(PluginMessageSender& sender, Journal& journal, const std::string& guid, std::uint32_t pid,
+                          const std::string& path)
+      : RegisteredPlugin(sender, GUID::FromString(guid), GUID::FromRandom(), pid, path), journal_(journal) {}
   void TouchEvent(bool touched, std::uint32_t, std::uint32_t, const std::string& task) override {
     journal_.push_back(std::string("plugin touch ") + (touched ? "start " : "stop ") + task);
   }
@@ -67,7 +68,7 @@ class DialHostTest : public PluginHostTest {
     Write(sketcher + "/Manifest/defaults_6b023.json", R"({"control_ids": []})");
     Sign(sketcher);
     Initialize();
-    plugin_ = std::make_shared<JournalRegisteredPlugin>(journal(), kSignedGUID, 10, kSketcher);
+    plugin_ = std::make_shared<JournalRegisteredPlugin>(impl(), journal(), kSignedGUID, 10, kSketcher);
     impl().RegisteredPlugins().Append(plugin_);
     plugin_->SetCurrentToolId("Brush");
     plugin_->SetToolOption("Brush", "Size");

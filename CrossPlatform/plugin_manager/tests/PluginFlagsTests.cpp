@@ -59,14 +59,4 @@ TEST_F(PluginFlagsTest, BadFilesRaiseInsteadOfGivingPartialFlags) {
   }
 }
 
-TEST(PluginManagerInstanceTest, AccessorAlwaysGivesTheSameHost) {
-  PluginManager& first = PluginManager::sharedInstance();
-  EXPECT_EQ(&first, &PluginManager::sharedInstance());
-  const auto installed = std::make_shared<PluginManager>();
-  PluginManager::install(installed);
-  EXPECT_EQ(&PluginManager::sharedInstance(), installed.get());
-  PluginManager::install(nullptr);
-  EXPECT_EQ(&PluginManager::sharedInstance(), &first);
-}
-
 }  // namespace

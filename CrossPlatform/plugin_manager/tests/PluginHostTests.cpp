@@ -61,7 +61,8 @@ class PluginHostUnitTest : public PluginHostTest {
   }
   std::shared_ptr<RecordingRegisteredPlugin> Register(const std::string& guid, std::uint32_t pid,
                                                       const std::string& path) {
-    auto record = std::make_shared<RecordingRegisteredPlugin>(GUID::FromString(guid), GUID::FromRandom(), pid, path);
+    auto record =
+        std::make_shared<RecordingRegisteredPlugin>(impl(), GUID::FromString(guid), GUID::FromRandom(), pid, path);
     impl().RegisteredPlugins().Append(record);
     return record;
   }
@@ -241,7 +242,7 @@ TEST_F(PluginHostUnitTest, IllustratorsCleanupGoesOnlyToTheCollectorItsHostWasHa
   Initialize();
   PluginManager other;
   other.impl().RegisteredPlugins().Append(std::make_shared<RecordingRegisteredPlugin>(
-      GUID::FromString(kIllustratorGUID), GUID::FromRandom(), 30, kIllustrator));
+      other.impl(), GUID::FromString(kIllustratorGUID), GUID::FromRandom(), 30, kIllustrator));
   other.ApplicationDidGoToForeground(kIllustrator, 30);
   EXPECT_TRUE(collector_->calls.empty()) << "a host handed no collector reached another host's";
   Register(kIllustratorGUID, 30, kIllustrator);

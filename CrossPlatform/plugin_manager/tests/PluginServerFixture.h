@@ -210,7 +210,6 @@ class PluginServerTest : public ::testing::Test {
   void SetUp() override {
     runloop::RunLoop::setMain(&loop_);
     manager_ = std::make_shared<PluginManager>();
-    PluginManager::install(manager_);
     // The system chooses a free port as the server listens (a port chosen beforehand may
     // be taken by then).
     impl().SetPort(0);
@@ -221,7 +220,6 @@ class PluginServerTest : public ::testing::Test {
       EXPECT_TRUE(impl().ServerEnded().Wait(kGuard));
     }
     loop_.runUntilIdle();
-    PluginManager::install(nullptr);
     manager_.reset();
     runloop::RunLoop::setMain(nullptr);
   }
@@ -278,7 +276,7 @@ class RegisteringServerTest : public PluginServerTest {
       // can still exist when the job runs.
       impl().HandOver(HandOverJob::Registration, [this, message, connection, session, held = connection.lock()] {
         impl().RegisteredPlugins().Append(std::make_shared<RegisteredPlugin>(
-            message->PluginGUID(), session, message->PID(), "/opt/sketcher/bin/sketcher"));
+            impl(), message->PluginGUID(), session, message->PID(), "/opt/sketcher/bin/sketcher"));
         impl().PostToServer([this, session, connection] { impl().AddConnection(session, connection); });
       });
     });

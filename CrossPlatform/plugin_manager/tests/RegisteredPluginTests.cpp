@@ -5,6 +5,7 @@
 #include "CrossPlatform/plugin_manager/src/HostClock.h"
 #include "CrossPlatform/plugin_manager/src/RegisteredNativePlugin.h"
 #include "CrossPlatform/plugin_manager/tests/PluginServerFixture.h"
+#include "CrossPlatform/plugin_manager/tests/RecordingMessageSender.h"
 
 namespace plugin_test {
 namespace {
@@ -79,8 +80,23 @@ TEST_F(RegisteredPluginTest, DisabledRecordSendsOnlyActivationAndEnabling) {
   EXPECT_EQ(client_.Read(), R"({"message_type":"enable_plugin","enabled":false})");
 }
 
+// A record's messages go to the sender it was made with (its host), under its session.
+TEST(RegisteredPluginSenderTest, MessagesGoThroughTheSenderTheRecordWasMadeWith) {
+  RecordingMessageSender sender;
+  RegisteredPlugin record(sender, kPluginGUID, kSessionGUID, 1, "/opt/sketcher/bin/sketcher");
+  record.ButtonEvent(kModel, kUnit, "brush", BS::Released);
+  record.SendEnableMessage();
+  const std::string session = kSessionGUID.ToString();
+  ASSERT_EQ(sender.sent.size(), 2u);
+  EXPECT_EQ(sender.sent[0].first, session);
+  EXPECT_NE(sender.sent[0].second.find(R"("message_type":"controlid_click_event")"), std::string::npos)
+      << sender.sent[0].second;
+  EXPECT_EQ(sender.sent[1], std::make_pair(session, std::string(R"({"message_type":"enable_plugin","enabled":true})")));
+}
+
 TEST(RegisteredPluginToolStateTest, OptionsAreKeptPerTool) {
-  RegisteredPlugin record(kPluginGUID, kSessionGUID, 1, "/opt/sketcher/bin/sketcher");
+  RecordingMessageSender sender;
+  RegisteredPlugin record(sender, kPluginGUID, kSessionGUID, 1, "/opt/sketcher/bin/sketcher");
   EXPECT_EQ(record.CurrentToolOption("pen"), "");
   record.SetCurrentToolId("pen");  // enters the tool with an empty option
   EXPECT_EQ(record.CurrentToolId(), "pen");
@@ -128,8 +144,9 @@ class RecordingNativePlugin : public PluginManager::INativePlugin {
 TEST(RegisteredNativePluginTest, ForwardsEventsToTheNativeObjectWhateverItsEnabling) {
   std::vector<std::string> calls;
   auto* native = new RecordingNativePlugin(calls);
+  RecordingMessageSender sender;
   {
-    RegisteredNativePlugin record(kPluginGUID, kSessionGUID, 0, "/opt/darkroom/bin/darkroom", native);
+    RegisteredNativePlugin record(sender, kPluginGUID, kSessionGUID, 0, "/opt/darkroom/bin/darkroom", native);
     EXPECT_EQ(native->pluginGUID_, kPluginGUID);
     EXPECT_EQ(native->sessionGUID_, kSessionGUID);
     record.SetToolOption("develop", "exposure");
@@ -148,17 +165,20 @@ TEST(RegisteredNativePluginTest, ForwardsEventsToTheNativeObjectWhateverItsEnabl
   EXPECT_EQ(calls, (std::vector<std::string>{"enable 0", "button undo 2", "touch 1 develop/exposure",
                                              "turn changetoolvalue -1 2 crop/angle", "thumbwheel 8528 zoom 3 4",
                                              "activate 1 31", "option develop/contrast", "deleted"}));
+  EXPECT_TRUE(sender.sent.empty());
 }
 
 TEST(RegisteredNativePluginTest, WithoutNativeObjectIgnoresEventsAndStillLogsEnabling) {
   LogRecorder log;
-  RegisteredNativePlugin record(kPluginGUID, kSessionGUID, 0, "/opt/darkroom/bin/darkroom", nullptr);
+  RecordingMessageSender sender;
+  RegisteredNativePlugin record(sender, kPluginGUID, kSessionGUID, 0, "/opt/darkroom/bin/darkroom", nullptr);
   record.ButtonEvent(kModel, kUnit, "undo", BS::Pressed);
   record.TouchEvent(true, kModel, kUnit, "changetoolvalue");
   record.Activate(true, 1);
   record.Enable(false);
   EXPECT_TRUE(log.Has("Enabling registered plugin: /opt/darkroom/bin/darkroom enabled: NO"));
   EXPECT_FALSE(record.isEnabled());
+  EXPECT_TRUE(sender.sent.empty());
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "CrossPlatform/plugin_manager/src/PluginHostState.h"
 #include "CrossPlatform/plugin_manager/src/RegisteredPlugin.h"
 #include "CrossPlatform/plugin_manager/src/ToolState.h"
+#include "CrossPlatform/plugin_manager/tests/RecordingMessageSender.h"
 
 namespace plugin_test {
 namespace {
@@ -39,7 +40,9 @@ class ToolStateTest : public ::testing::Test {
   const GUID pluginGUID = GUID::FromString("1b2c3d4e-0000-4000-8000-00000000a001");
   const GUID sessionGUID = GUID::FromString("1b2c3d4e-0000-4000-8000-00000000b001");
   const std::string path = "/opt/made-up-paint/paint";
-  std::shared_ptr<RegisteredPlugin> plugin = std::make_shared<RegisteredPlugin>(pluginGUID, sessionGUID, 4242, path);
+  RecordingMessageSender sender;
+  std::shared_ptr<RegisteredPlugin> plugin =
+      std::make_shared<RegisteredPlugin>(sender, pluginGUID, sessionGUID, 4242, path);
   PluginHostState state;
   HeldHandOvers host;
   ToolState tools{state, host};

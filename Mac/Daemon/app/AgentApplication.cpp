@@ -543,6 +543,10 @@ int runAgent(AgentWindowApplication& windows) {
   // The agent's store, handed to every part that reads or writes settings; it ends after
   // all of them, with this scope.
   QBSettingsManager settings(std::move(storeConfiguration));
+  // The plug-in host's facade, handed to the agent's plug-in host and to the device
+  // objects' view of it (their gestures' overlay among it); it ends after all of them (its
+  // server's thread joined), with this scope.
+  PluginManager pluginManager;
   // The desktop's user notices: the update client's, the campaigns', the device notices and
   // the microphone mute's.
   desktop::FreedesktopNotifications userNotifications(*connection, "CorvMgrDaemon", [&driver] { driver.rearm(); });
@@ -685,7 +689,7 @@ int runAgent(AgentWindowApplication& windows) {
   // The plug-in host: the agent's side of the host's facade, and the device objects' view
   // of it. Its notice records go through the settings interface once that exists.
   QBDaemonAPI* apiForPlugins = nullptr;
-  auto pluginHost = makeAgentPluginHost(loop, apiNotifications, userDefaults, settings,
+  auto pluginHost = makeAgentPluginHost(pluginManager, loop, apiNotifications, userDefaults, settings,
                                         [&apiForPlugins, &settings](const plist::Dictionary& entries) {
                                           if (apiForPlugins)
                                             apiForPlugins->setDeviceSettingsUnitIdSettings(0xFFFF, 0xFFFF, entries);
@@ -696,7 +700,7 @@ int runAgent(AgentWindowApplication& windows) {
   neighbours.plugins = pluginHost;
   // The device objects ask the plug-in host through the services the composition handed them.
   featureServices->setDevicePluginHost(
-      std::make_shared<AgentPluginDeviceHost>(PluginManager::sharedInstance(), *pluginHost));
+      std::make_shared<AgentPluginDeviceHost>(pluginManager, *pluginHost));
   corv::QBAnalytics* analytics = QBAgentAnalytics::makeSharedAnalytics(loop, notifications, kBundleVersion);
   std::shared_ptr<QBAgentAnalytics> agentAnalytics;
   if (analytics)
@@ -1021,7 +1025,7 @@ int runAgent(AgentWindowApplication& windows) {
     std::static_pointer_cast<AgentNoticeServices>(neighbours.notices)->setTravexStatusItem(nullptr);
   });
   // Illustrator's cleanup, which the plug-in host asks for while Illustrator's plug-in is in front.
-  PluginManager::sharedInstance().SetIllustratorCollector(std::shared_ptr<CAdobeIllustratorGarbageCollector::Collector>(
+  pluginManager.SetIllustratorCollector(std::shared_ptr<CAdobeIllustratorGarbageCollector::Collector>(
       &AdobeIllustratorGarbageCollector::sharedInstance(), [](CAdobeIllustratorGarbageCollector::Collector*) {}));
 
   terminate = [&] {

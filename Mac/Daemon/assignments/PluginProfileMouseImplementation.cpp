@@ -1,8 +1,8 @@
 #include "Mac/Daemon/assignments/PluginProfileMouseImplementation.h"
 
 #include "Mac/Daemon/assignments/plugins/PluginAssignmentData.h"
-#include "CrossPlatform/plugin_manager/src/PluginManager.h"
 #include "Mac/Daemon/devices/QBDravikDevice.h"
+#include "Mac/Daemon/features/QBPluginHost.h"
 
 namespace assignments {
 namespace {
@@ -21,7 +21,7 @@ void PluginProfileMouseImplementation::setupDevicePidDictContext(const plist::Di
                                                                  int context) {
   QBPerDeviceImplementation::setupDevicePidDictContext(globalSettings, deviceSettings, context);
   if (profile_.switchesProfileHandling)
-    PluginManager::sharedInstance().ProfilesEnabled(QBDravikDevice::pluginProfilesEnabledForOneOrMoreDevices());
+    dravikDevice().pluginHost().ProfilesEnabled(QBDravikDevice::pluginProfilesEnabledForOneOrMoreDevices());
 }
 
 plist::Dictionary PluginProfileMouseImplementation::settingsForPluginApplicationPath(

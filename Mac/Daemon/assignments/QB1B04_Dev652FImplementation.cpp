@@ -4,7 +4,7 @@
 #include "Mac/Common/Settings/SettingsKeys.h"
 #include "Mac/Daemon/actions/EmojiActions.h"
 #include "Mac/Daemon/assignments/ControlRows.h"
-#include "CrossPlatform/plugin_manager/src/PluginManager.h"
+#include "Mac/Daemon/features/QBPluginHost.h"
 #include "Mac/Daemon/buttons/QB1B04AssignmentTables.h"
 #include "Mac/Daemon/buttons/SettingsIdKey.h"
 #include "Mac/Daemon/devices/QBDravikDevice.h"
@@ -101,7 +101,7 @@ const bool registered =
 void QB1B04_Dev652FImplementation::setupDevicePidDictContext(const plist::Dictionary& globalSettings,
                                                              const plist::Dictionary& deviceSettings, int context) {
   QBPerDeviceImplementation::setupDevicePidDictContext(globalSettings, deviceSettings, context);
-  PluginManager::sharedInstance().ProfilesEnabled(QBDravikDevice::pluginProfilesEnabledForOneOrMoreDevices());
+  dravikDevice().pluginHost().ProfilesEnabled(QBDravikDevice::pluginProfilesEnabledForOneOrMoreDevices());
 }
 
 plist::Dictionary QB1B04_Dev652FImplementation::defaultPluginAssignmentDataWithReaderPluginTasksID(

@@ -82,14 +82,15 @@ bool activateSettingsWindow(const std::string& address) {
 }
 
 std::shared_ptr<AgentPluginHost> makeAgentPluginHost(
-    runloop::RunLoop& loop, ipc::NotificationCenter& notifications, defaults::UserDefaults& userDefaults,
-    QBSettingsManager& settings, std::function<void(const plist::Dictionary& entries)> writeGlobalSettings,
+    PluginManager& manager, runloop::RunLoop& loop, ipc::NotificationCenter& notifications,
+    defaults::UserDefaults& userDefaults, QBSettingsManager& settings,
+    std::function<void(const plist::Dictionary& entries)> writeGlobalSettings,
     std::shared_ptr<clipboard::Clipboard> clipboard) {
   AgentPluginHost::Context context;
   context.loop = &loop;
   context.nativePluginServices = BrowserPluginServices::system(loop, std::move(clipboard));
   context.notifications = &notifications;
-  context.manager = &PluginManager::sharedInstance();
+  context.manager = &manager;
   context.folders.plugins = userDefaults.stringForKey("InstalledPluginsFolder").value_or(installedPluginsFolder());
   context.installer.plugsetter = userDefaults.stringForKey("PlugsetterPath").value_or(context.installer.plugsetter);
   context.installer.elevation =

@@ -1,5 +1,5 @@
 #pragma once
-// The agent's plug-in host as the running agent has it: the process's host facade, the
+// The agent's plug-in host as the running agent has it: the host facade it is handed, the
 // installed plug-in folders (the root-owned one from the user default
 // "InstalledPluginsFolder" where set: its key must still be root's; the build's own packages
 // for an agent run from its build tree), the installer and its
@@ -26,10 +26,12 @@ namespace agent {
 // called then).
 bool activateSettingsWindow(const std::string& address = {});
 
-// The agent's plug-in host; its browser plug-ins check the selection on `clipboard`.
+// The agent's plug-in host over `manager` (which outlives it); its browser plug-ins check
+// the selection on `clipboard`.
 std::shared_ptr<AgentPluginHost> makeAgentPluginHost(
-    runloop::RunLoop& loop, ipc::NotificationCenter& notifications, defaults::UserDefaults& userDefaults,
-    QBSettingsManager& settings, std::function<void(const plist::Dictionary& entries)> writeGlobalSettings,
+    PluginManager& manager, runloop::RunLoop& loop, ipc::NotificationCenter& notifications,
+    defaults::UserDefaults& userDefaults, QBSettingsManager& settings,
+    std::function<void(const plist::Dictionary& entries)> writeGlobalSettings,
     std::shared_ptr<clipboard::Clipboard> clipboard);
 
 }  // namespace agent

@@ -156,8 +156,6 @@ class DialPluginEndToEnd : public agent_testing::FeatureScenarioRig {
                     {{"name", "press"}, {"mac_id", kPressTask}, {"ratchet_enabled", false}},
                     {{"name", "pan"}, {"mac_id", kPanTask}}}}});
 
-    // Registered plug-ins send through the process's host.
-    PluginManager::install(manager_);
     PluginManager::PluginManagerImpl& impl = manager_->impl();
     impl.SetKeyTrust(trusted_.keyTrust());
     impl.SetPort(0);  // the system chooses a free port as the server listens
@@ -179,7 +177,6 @@ class DialPluginEndToEnd : public agent_testing::FeatureScenarioRig {
     client_.reset();  // the stop closed its connection
     FeatureScenarioRig::TearDown();
     corv::setTraceSink({});
-    PluginManager::install(nullptr);
     foregroundApplications->stop();
     foregroundApplications->setSource(nullptr);
     std::error_code ignored;

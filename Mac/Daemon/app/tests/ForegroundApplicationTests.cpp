@@ -61,7 +61,6 @@ TEST(DesktopForegroundApplicationSource, HandsEachSwitchOfTheDesktopToTheDetecto
 // The device objects' plug-in host hands the gesture code the manager's overlay renderer.
 TEST(PluginManagerDeviceQueries, OverlayRendererIsTheManagers) {
   auto manager = std::make_shared<PluginManager>();
-  PluginManager::install(manager);
   PluginManagerDeviceQueries services(*manager);
   EXPECT_EQ(services.varidivo(), nullptr);  // not initialised: no renderer
 
@@ -79,7 +78,6 @@ TEST(PluginManagerDeviceQueries, OverlayRendererIsTheManagers) {
   EXPECT_EQ(overlay, manager->getVaridivo());
   overlay->hideOverlay("p", "s");
   EXPECT_EQ(renderer->CallsOf("dispatch", VaridivoRequest::Timeout).size(), 1u);
-  PluginManager::install(nullptr);
 }
 
 TEST(X11ForegroundSource, FindsTheProcessOfTheActiveWindowAndFollowsSwitches) {

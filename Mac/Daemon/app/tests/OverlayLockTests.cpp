@@ -53,7 +53,6 @@ TEST(OverlayLock, LockedSessionKeepsOverlayRequestsFromTheRenderer) {
   ASSERT_TRUE(session.start(loop, handlers));
 
   auto manager = std::make_shared<PluginManager>();
-  PluginManager::install(manager);
   RecordingOverlayVaridivo* renderer = nullptr;
   manager->impl().SetRendererFactory([&](IVaridivoCallback&) {
     auto recording = std::make_unique<RecordingOverlayVaridivo>();
@@ -90,7 +89,6 @@ TEST(OverlayLock, LockedSessionKeepsOverlayRequestsFromTheRenderer) {
   EXPECT_EQ(showUpdateDismiss(), 5u);
 
   session.stop();
-  PluginManager::install(nullptr);
 }
 
 }  // namespace

@@ -12,7 +12,6 @@
 #include "Mac/Daemon/actions/tests/TaskRegistryWiring.h"
 #include "Mac/Daemon/assignments/QB1B04_Dev651FImplementation.h"
 #include "Mac/Daemon/assignments/QBMouseDeviceImplementation.h"
-#include "CrossPlatform/plugin_manager/src/PluginManager.h"
 #include "Mac/Daemon/assignments/tests/PerDeviceTestSupport.h"
 #include "Mac/Daemon/devices/tests/SettingsStoreRig.h"
 #include "Mac/Daemon/features/QBFeatureServices.h"
@@ -283,19 +282,18 @@ class DpiMouseProfiles : public agent_testing::SettingsStoreRig {
  protected:
   void SetUp() override {
     SettingsStoreRig::SetUp();
-    PluginManager::install(manager);
+    auto services = std::make_shared<PaintManifests>();
+    services->setDevicePluginHost(pluginHost);
     const DeviceObjectWiring wiring =
-        agent_testing::testWiring(settingsStore(), agent_testing::taskRegistryWiring(),
-                                  std::make_shared<PaintManifests>());
+        agent_testing::testWiring(settingsStore(), agent_testing::taskRegistryWiring(), services);
     device = QBDravikDevice::initWithPidUnitId(kDpiMouse, kUnit, wiring);
     mouse = std::make_unique<GroupRecordingDpiMouse>(*device, registeredRow("QB1B04_Dev651FImplementation"));
   }
   void TearDown() override {
     mouse.reset();
-    PluginManager::install(nullptr);
     SettingsStoreRig::TearDown();
   }
-  std::shared_ptr<testing::RecordingPluginManager> manager = std::make_shared<testing::RecordingPluginManager>();
+  std::shared_ptr<testing::RecordingPluginHost> pluginHost = std::make_shared<testing::RecordingPluginHost>();
   QBDravikDevice::Pointer device;
   std::unique_ptr<GroupRecordingDpiMouse> mouse;
   const std::string paintPath = "/opt/corvane-paint/bin/corvane-paint";
@@ -329,7 +327,7 @@ TEST_F(DpiMouseProfiles, SetupLeavesThePluginHostsSwitchAlone) {
   QBDravikDevice::addDravikDeviceToGlobalInstances(device);
   mouse->setupDevicePidDictContext({}, {}, 1);
   QBDravikDevice::removeDravikDeviceFromGlobalInstances(device.get());
-  EXPECT_TRUE(manager->calls.empty());
+  EXPECT_TRUE(pluginHost->calls.empty());
 }
 
 }  // namespace

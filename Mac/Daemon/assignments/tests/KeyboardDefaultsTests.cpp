@@ -16,7 +16,6 @@
 #include "Mac/Daemon/actions/tests/TaskRegistryWiring.h"
 #include "Mac/Daemon/assignments/QB1B04_Dev6521Implementation.h"
 #include "Mac/Daemon/assignments/QB1B04_Dev652FImplementation.h"
-#include "CrossPlatform/plugin_manager/src/PluginManager.h"
 #include "Mac/Daemon/assignments/tests/PerDeviceTestSupport.h"
 #include "Mac/Daemon/buttons/QB1B04AssignmentTables.h"
 #include "Mac/Daemon/devices/SettingsDictionaries.h"
@@ -471,16 +470,15 @@ class MessagingProfile : public agent_testing::SettingsStoreRig {
  protected:
   void SetUp() override {
     SettingsStoreRig::SetUp();
-    PluginManager::install(manager);
+    auto services = std::make_shared<MessagingManifests>();
+    services->setDevicePluginHost(pluginHost);
     const DeviceObjectWiring wiring =
-        agent_testing::testWiring(settingsStore(), agent_testing::taskRegistryWiring(),
-                                  std::make_shared<MessagingManifests>());
+        agent_testing::testWiring(settingsStore(), agent_testing::taskRegistryWiring(), services);
     device = QBDravikDevice::initWithPidUnitId(kEmojiKeyboard, kUnit, wiring);
     keyboard = std::make_unique<QB1B04_Dev652FImplementation>(*device, registeredRow("QB1B04_Dev652FImplementation"));
   }
   void TearDown() override {
     keyboard.reset();
-    PluginManager::install(nullptr);
     SettingsStoreRig::TearDown();
   }
   void storeProfile(const plist::Dictionary& profileEntry) {
@@ -491,7 +489,7 @@ class MessagingProfile : public agent_testing::SettingsStoreRig {
                                                                  profileEntry}}}}}});
   }
 
-  std::shared_ptr<testing::RecordingPluginManager> manager = std::make_shared<testing::RecordingPluginManager>();
+  std::shared_ptr<testing::RecordingPluginHost> pluginHost = std::make_shared<testing::RecordingPluginHost>();
   QBDravikDevice::Pointer device;
   std::unique_ptr<QB1B04_Dev652FImplementation> keyboard;
 };
@@ -600,9 +598,9 @@ TEST_F(MessagingProfile, SetupSwitchesThePluginProfilesWithTheDevicesProfiles) {
   QBDravikDevice::addDravikDeviceToGlobalInstances(device);
   for (const auto& c : cases) {
     store(kEmojiKeyboard, kUnit, {{"profilesEnabled", c.profilesEnabled}});
-    manager->calls.clear();
+    pluginHost->calls.clear();
     keyboard->setupDevicePidDictContext({}, {}, 1);
-    EXPECT_EQ(manager->calls, std::vector<bool>{c.switchedOn});
+    EXPECT_EQ(pluginHost->calls, std::vector<bool>{c.switchedOn});
   }
   QBDravikDevice::removeDravikDeviceFromGlobalInstances(device.get());
 }

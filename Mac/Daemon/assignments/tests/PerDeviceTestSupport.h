@@ -18,11 +18,11 @@
 
 #include "Mac/Common/OtherAdditions/Trace.h"
 #include "Mac/Daemon/features/QBFeatureServices.h"
+#include "Mac/Daemon/features/QBPluginHost.h"
 #include "Platform/desktop/Launcher.h"
 #include "Mac/Daemon/actions/tests/TaskRegistryWiring.h"
 #include "Mac/Daemon/assignments/DpiSwitchLamp.h"
 #include "Mac/Daemon/assignments/QBPerDeviceImplementation.h"
-#include "CrossPlatform/plugin_manager/src/PluginManager.h"
 #include "Mac/Daemon/devices/QBDravikDevice.h"
 #include "Mac/Daemon/devices/tests/TestDeviceWiring.h"
 #include "Mac/Daemon/devices/tests/DeviceSettingsStore.h"
@@ -77,7 +77,7 @@ struct RecordingLamp : DeviceLamp {
 };
 
 // A plug-in host that keeps each switch of its profile handling.
-class RecordingPluginManager : public PluginManager {
+class RecordingPluginHost : public QBPluginHost {
  public:
   void ProfilesEnabled(bool enabled) override { calls.push_back(enabled); }
   std::vector<bool> calls;

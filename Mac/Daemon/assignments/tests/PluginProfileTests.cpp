@@ -13,7 +13,6 @@
 #include "Mac/Daemon/actions/tests/TaskRegistryWiring.h"
 #include "Mac/Daemon/assignments/QB1B04_Dev653CImplementation.h"
 #include "Mac/Daemon/assignments/plugins/PluginAssignmentData.h"
-#include "CrossPlatform/plugin_manager/src/PluginManager.h"
 #include "Mac/Daemon/assignments/tests/PerDeviceTestSupport.h"
 #include "Mac/Daemon/pluginmetadata/PluginMetadataReader.h"
 #include "Mac/Daemon/assignments/tests/PerDeviceTestSupport.h"
@@ -221,7 +220,7 @@ TEST_F(PluginManifests, GesturePatchCarriesTheTaskDataInEveryDirectionAndNoCurre
 }
 
 // The list mouse's class on a device object whose settings live in a temporary store.
-using testing::RecordingPluginManager;
+using testing::RecordingPluginHost;
 
 class StoringListMouse : public PluginProfileMouseImplementation {
  public:
@@ -256,13 +255,12 @@ class PluginProfiles : public agent_testing::SettingsStoreRig {
  protected:
   void SetUp() override {
     SettingsStoreRig::SetUp();
-    PluginManager::install(manager);
+    manifests->setDevicePluginHost(pluginHost);
     device = QBDravikDevice::initWithPidUnitId(kListMouse, kUnit, wiring());
     mouse = std::make_unique<StoringListMouse>(*device, listMouseRow(), dev653CPluginProfile());
   }
   void TearDown() override {
     mouse.reset();
-    PluginManager::install(nullptr);
     SettingsStoreRig::TearDown();
   }
   // The task registry's wiring with the fixture's manifests.
@@ -271,7 +269,7 @@ class PluginProfiles : public agent_testing::SettingsStoreRig {
   }
 
   std::shared_ptr<FixtureManifests> manifests = std::make_shared<FixtureManifests>();
-  std::shared_ptr<RecordingPluginManager> manager = std::make_shared<RecordingPluginManager>();
+  std::shared_ptr<RecordingPluginHost> pluginHost = std::make_shared<RecordingPluginHost>();
   QBDravikDevice::Pointer device;
   std::unique_ptr<StoringListMouse> mouse;
   const std::string paintPath = "/opt/corvane-paint/bin/corvane-paint";
@@ -412,9 +410,9 @@ TEST_F(PluginProfiles, SetupSwitchesTheProfileHandlingWithTheDevicesProfiles) {
     SCOPED_TRACE(::testing::Message() << "profiles " << c.profilesEnabled << " live " << c.live);
     store(kListMouse, kUnit, {{"profilesEnabled", c.profilesEnabled}});
     if (c.live) QBDravikDevice::addDravikDeviceToGlobalInstances(device);
-    manager->calls.clear();
+    pluginHost->calls.clear();
     mouse->setupDevicePidDictContext({}, {}, 1);
-    EXPECT_EQ(manager->calls, std::vector<bool>{c.switchedOn});
+    EXPECT_EQ(pluginHost->calls, std::vector<bool>{c.switchedOn});
     QBDravikDevice::removeDravikDeviceFromGlobalInstances(device.get());
   }
 }

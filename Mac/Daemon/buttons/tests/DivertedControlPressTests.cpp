@@ -383,8 +383,6 @@ TEST_F(DivertedControlPress, ClicksOfAPluginTaskReachTheConnectedPlugin) {
                        {"tools_24082.json", R"({"tools": [], "tasks": [
                           {"name": "Grow Brush", "mac_id": 30777, "delay": 300, "repeat": 50}]})"}});
   PluginManager& host = packages.manager();
-  // Registered plug-ins send through the process's host.
-  PluginManager::install(std::shared_ptr<PluginManager>(&host, [](PluginManager*) {}));
   host.impl().SetPort(0);  // the system chooses a free port as the server listens
   packages.start();
   featureServices = packages.hostServices();
@@ -437,7 +435,6 @@ TEST_F(DivertedControlPress, ClicksOfAPluginTaskReachTheConnectedPlugin) {
   host.StopServer();
   EXPECT_TRUE(host.impl().ServerEnded().Wait(plugin_test::kGuard));
   client.reset();
-  PluginManager::install(nullptr);
 }
 
 // A task the process's registry does not hold, known only to the task runner the test hands

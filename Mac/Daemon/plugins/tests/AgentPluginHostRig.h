@@ -92,7 +92,6 @@ class AgentPluginHostRig : public agent_testing::FeatureScenarioRig {
 
     // The device objects ask the host whether it runs in developer mode, as the agent's services do.
     agentServices = std::make_shared<HostAgentServices>(*manager_);
-    PluginManager::install(manager_);
     manager_->impl().SetKeyTrust(trusted_.keyTrust());
     manager_->impl().SetPort(0);  // the system chooses a free port as the server listens
     host = std::make_shared<agent::AgentPluginHost>(Context(), settingsStore());
@@ -111,7 +110,6 @@ class AgentPluginHostRig : public agent_testing::FeatureScenarioRig {
     queueScope_.reset();
     queue_.reset();
     FeatureScenarioRig::TearDown();
-    PluginManager::install(nullptr);
     agent::setAgentLogSink({});
     ::unsetenv("FAKE_ELEVATION_ARGS");
     ::unsetenv("FAKE_PLUGSETTER_MODE");
