@@ -5,6 +5,7 @@
 #include "Mac/Daemon/actions/tests/TaskRegistryWiring.h"
 #include "Mac/Daemon/buttons/QB1B04AssignmentTables.h"
 #include "Mac/Daemon/devices/QBDravikDevice.h"
+#include "testing/agent/TemporarySettingsStore.h"
 
 namespace {
 
@@ -65,7 +66,8 @@ TEST(AssignmentTables, AssignmentList) {
 constexpr std::uint32_t kMouse = 0x6B01B;
 
 TEST(AssignmentTables, DefaultAssignmentDataOfTheRegisteredActions) {
-  auto device = QBDravikDevice::initWithPidUnitId(kMouse, 1, agent_testing::taskRegistryDeviceWiring());
+  const agent_testing::TemporarySettingsStore settings;
+  auto device = QBDravikDevice::initWithPidUnitId(kMouse, 1, agent_testing::taskRegistryDeviceWiring(*settings));
   const Value data = Tables::mouseAssignmentsData(device.get());
   ASSERT_NE(data.get("0x49"), nullptr);
   EXPECT_EQ(*data.get("0x49"), Value::dict({{"keystroke", 0}, {"modifiers", plist::Array{}}, {"name", "keystroke"}}));
@@ -92,8 +94,9 @@ TEST(AssignmentTables, DefaultAssignmentDataComesFromTheDevicesOwnRegistry) {
   agent_testing::RecordingMicrophoneMuting microphones;
   const ActionContext actions{injector, clipboardPaste, actionPlatform, chords, microphones};
   const RegistryTaskRunner runner(clickOnly, actions);
+  const agent_testing::TemporarySettingsStore settings;
   auto device = QBDravikDevice::initWithPidUnitId(
-      kMouse, 1, agent_testing::testWiring(agent_testing::taskRegistryWiring(runner)));
+      kMouse, 1, agent_testing::testWiring(*settings, agent_testing::taskRegistryWiring(runner)));
 
   const Value data = Tables::mouseAssignmentsData(device.get());
   ASSERT_NE(data.get("0x25d"), nullptr);
