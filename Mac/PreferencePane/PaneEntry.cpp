@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "Mac/PreferencePane/Account/SignInOnboarding.h"
+#include "Mac/PreferencePane/Assignment/Capture/KeyboardGrab.h"
 #include "Mac/PreferencePane/AgentLink/DBusAgentBus.h"
 #include "Mac/Common/AppKitAdditions/NSFont+CorvaneAdditions.h"
 #include "Mac/Common/Resources/ResourceKey.h"
@@ -90,7 +91,7 @@ class PaneRuntime final : public brivel::PreferencePane {
       return true;
     }();
     (void)registered;
-    PrefsPane::Context context{bundle.host, &loop_, &link_, &hostDefaults_, &permissions_, &pages_};
+    PrefsPane::Context context{bundle.host, &loop_, &link_, &hostDefaults_, &permissions_, &keyboardGrabs_, &pages_};
     context.notifications = &notifications_;
     context.desktopSession = desktop::SessionEnvironment::fromEnvironment().kind();
     context.signInOnboarder = [analytics](runloop::RunLoop& loop) { return makeSignInOnboarder(loop, analytics); };
@@ -165,6 +166,7 @@ class PaneRuntime final : public brivel::PreferencePane {
   QBUIDaemonInterface link_;
   QBUserPermissionsWindowController permissions_;
   ipc::DBusNotificationCenter notifications_;  // the user's distributed notifications
+  WindowKeyboardGrabs keyboardGrabs_;           // the capture fields' grabs of the window's keyboard
   ControllerClassesFactory pages_;              // the classes of the window's pages
   std::unique_ptr<PrefsPane> pane_;
   std::unique_ptr<keyboardpages::DeviceTourPresentations> tours_;

@@ -23,7 +23,7 @@ bool PrefsPane::initControllerWithDeviceTypeWithDeviceModel(std::uint32_t pid, s
                                                             const DeviceRef& model) {
   if (findControllerByPid(pid)) return false;
   auto page = context_.pages->createControllerFromPidWithDeviceTypeWithDeviceModel(pid, deviceType, model,
-                                                                                  *context_.link);
+                                                                                  editorServices_);
   if (!page) {
     paneLog(kTag, 0, "ERROR: changeViewController: there is no corresponding view to show");
     return false;

@@ -37,6 +37,7 @@
 #include "Mac/PreferencePane/AgentLink/QBUIDaemonInterface.h"
 #include "Mac/PreferencePane/AppSS/AppSSAnalytics.h"
 #include "Mac/PreferencePane/AppSS/AppSSPopupController.h"
+#include "Mac/PreferencePane/Assignment/EditorServices.h"
 #include "Mac/PreferencePane/Backup/BackupWindow.h"
 #include "Mac/PreferencePane/Helpers/DaemonGlobalSettingsKey.h"
 #include "Mac/PreferencePane/Helpers/HostDefaultsKeys.h"
@@ -68,6 +69,7 @@ class UserDefaults;
 
 namespace prefpane {
 
+class KeyboardGrabMaker;
 class QBUserPermissionsWindowController;
 class OnboardingSheet;
 class SlidingTabBaseViewController;
@@ -84,6 +86,7 @@ class PrefsPane final : public brivel::PreferencePane,
     QBUIDaemonInterface* link = nullptr;
     defaults::UserDefaults* hostDefaults = nullptr;  // the host application's defaults
     QBUserPermissionsWindowController* permissions = nullptr;
+    KeyboardGrabMaker* keyboardGrabs = nullptr;       // required: what the capture fields grab the keyboard with
     const ControllerClassesFactory* pages = nullptr;  // required: the classes the window makes its pages of
     std::string systemBusAddress{};  // where logind is; empty: the system bus
     // What the add-device sheet uses; empty: the system's.
@@ -385,6 +388,7 @@ class PrefsPane final : public brivel::PreferencePane,
   void closeOnboardingsForSuccessorNotice(SlidingTabBaseViewController& page);
 
   Context context_;
+  EditorServices editorServices_;  // what the pages' popups and editors are made with
   std::unique_ptr<QBSSO> sso_;
   std::shared_ptr<OnboardingSheet> colvetOnboarder_;
   std::function<void()> pageOnboardingCloser_;

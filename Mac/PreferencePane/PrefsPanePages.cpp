@@ -30,8 +30,8 @@ const FixedPageClass& noDevicesConnectedController() {
       {"NoDevicesConnectedController", {kNoDevicesConnectedViewPid}, {}, 1,
        pseudoPageProperties("NoDevicesConnectedController"),
        [](const std::string& nib, std::uint32_t id, std::shared_ptr<PrefDeviceModel> model,
-          const ControllerClass& registered, QBUIDaemonInterface& link) -> std::unique_ptr<DeviceViewController> {
-         return std::make_unique<NoDevicesConnectedController>(nib, id, std::move(model), registered, link);
+          const ControllerClass& registered, const EditorServices& services) -> std::unique_ptr<DeviceViewController> {
+         return std::make_unique<NoDevicesConnectedController>(nib, id, std::move(model), registered, services);
        }});
   return pageClass;
 }
@@ -40,8 +40,8 @@ const FixedPageClass& deviceSelectorController() {
   static const FixedPageClass pageClass(
       {"DeviceSelectorController", {kDeviceSelectorViewPid}, {}, 1, pseudoPageProperties("DeviceSelectorController"),
        [](const std::string& nib, std::uint32_t id, std::shared_ptr<PrefDeviceModel> model,
-          const ControllerClass& registered, QBUIDaemonInterface& link) -> std::unique_ptr<DeviceViewController> {
-         return std::make_unique<DeviceSelectorController>(nib, id, std::move(model), registered, link);
+          const ControllerClass& registered, const EditorServices& services) -> std::unique_ptr<DeviceViewController> {
+         return std::make_unique<DeviceSelectorController>(nib, id, std::move(model), registered, services);
        }});
   return pageClass;
 }

@@ -75,7 +75,7 @@ void BM_PopupOfSixtyTasks(benchmark::State& state) {
   const TaskIdMappings mappings = TaskIdMappings::defaultsForDeviceType(3);
   prefpane::testing::NoAgentLink noAgent;
   for (auto _ : state) {
-    assignment::AssignmentPopupViewController popup("AssignmentPopupView", model, 0x53, true, mappings, noAgent.link);
+    assignment::AssignmentPopupViewController popup("AssignmentPopupView", model, 0x53, true, mappings, noAgent.services);
     popup.setDelegate(&delegate);
     popup.view()->setParent(&page);
     popup.populateAssignmentWithPosition({40, 40});

@@ -28,7 +28,7 @@ void DialKeyboardPageFilled(benchmark::State& state) {
   }
   prefpane::testing::NoAgentLink noAgent;
   for (auto _ : state) {
-    auto made = pageClass->initWithNibNameModelIdModel("XX_6b350", 0x6B350, nullptr, noAgent.link);
+    auto made = pageClass->initWithNibNameModelIdModel("XX_6b350", 0x6B350, nullptr, noAgent.services);
     auto* page = static_cast<DialKeyboardPage*>(made.get());
     page->view()->resize(900, 520);
     page->setAllPreferencesForProfilePath(settings, "");

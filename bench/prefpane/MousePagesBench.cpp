@@ -41,7 +41,7 @@ void LargestMousePageMadeAndFilled(benchmark::State& state) {
   prefpane::testing::NoAgentLink noAgent;
   for (auto _ : state) {
     auto page = largest->initWithNibNameModelIdModel(largest->page().creation.nib, pid, std::make_shared<PrefDeviceModel>(),
-                                                     noAgent.link);
+                                                     noAgent.services);
     page->view();
     page->refreshDeviceSettings(settings);
     auto& mouse = dynamic_cast<MouseWithHotspotsBaseController&>(*page);

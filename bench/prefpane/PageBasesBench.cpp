@@ -8,6 +8,7 @@
 #include "Mac/Common/tests/TempDir.h"
 #include "Mac/Daemon/app/tests/FakeDeviceObject.h"
 #include "Mac/PreferencePane/AgentLink/DBusAgentBus.h"
+#include "Mac/PreferencePane/Assignment/Capture/KeyboardGrab.h"
 #include "Mac/PreferencePane/AgentLink/QBUIDaemonInterface.h"
 #include "Mac/PreferencePane/Pages/AgentValues.h"
 #include "Mac/PreferencePane/tests/SteppedAnimationDriver.h"
@@ -38,7 +39,7 @@ void MousePageWith20HotspotsOpenedAndFilled(benchmark::State& state) {
   const plist::Dictionary settings = twentyAssignments();
   NoAgentLink noAgent;
   for (auto _ : state) {
-    TestMousePage page("BenchMousePage", 0x4082, nullptr, benchMouseClass, noAgent.link, kHotspots);
+    TestMousePage page("BenchMousePage", 0x4082, nullptr, benchMouseClass, noAgent.services, kHotspots);
     page.view()->resize(kTestPageWidth, kTestPageHeight);
     page.refreshDeviceSettings(settings);
     for (int tag = 1; tag <= kHotspots; ++tag) page.showLabelTextFieldForHotspotTagShow(tag, true);
@@ -77,7 +78,8 @@ void SettingsChangeReadAgainAndPainted(benchmark::State& state) {
   model->modelId = 0x4082;
   model->unitId = mouse.unit;
   model->deviceType = 3;
-  TestMousePage page("BenchMousePage", 0x4082, model, benchMouseClass, link, kHotspots);
+  WindowKeyboardGrabs keyboardGrabs;
+  TestMousePage page("BenchMousePage", 0x4082, model, benchMouseClass, EditorServices{link, keyboardGrabs}, kHotspots);
   page.view()->resize(kTestPageWidth, kTestPageHeight);
   const plist::Dictionary notice{{"notificationType", 7},
                                  {"productId", plist::Value(0x4082u)},

@@ -11,6 +11,7 @@
 #include "Mac/Common/tests/TempDir.h"
 #include "Mac/Daemon/app/tests/FakeDeviceObject.h"
 #include "Mac/PreferencePane/AgentLink/DBusAgentBus.h"
+#include "Mac/PreferencePane/Assignment/Capture/KeyboardGrab.h"
 #include "Mac/PreferencePane/Pages/FixedPageClass.h"
 #include "Mac/PreferencePane/PrefsPane.h"
 #include "Mac/PreferencePane/PrefsPanePages.h"
@@ -44,6 +45,7 @@ struct Rig {
   defaults::UserDefaults hostDefaults{"com.corvane.brivel", folder / "defaults"};
   DBusAgentBus paneBus{loop, bus.address(), std::chrono::seconds(10)};
   FixedPageClass page{{"BenchMousePage", {0x4082, 0x4083}, {3}, 1, {}, {}}};
+  WindowKeyboardGrabs keyboardGrabs;
   ControllerClassesFactory pages;
   testing::RecordingHost host;
   agent::testing::FakeDeviceObject first = mouse(0x4082), second = mouse(0x4083);
@@ -66,7 +68,7 @@ void StartToFirstPage(benchmark::State& state) {
   for (auto _ : state) {
     const auto t0 = std::chrono::steady_clock::now();
     QBUIDaemonInterface link({&rig.loop, &rig.paneBus, &rig.hostDefaults, rig.folder / "daemon.plist"});
-    PrefsPane pane({&rig.host, &rig.loop, &link, &rig.hostDefaults, nullptr, &rig.pages});
+    PrefsPane pane({&rig.host, &rig.loop, &link, &rig.hostDefaults, nullptr, &rig.keyboardGrabs, &rig.pages});
     pane.assignMainView();
     pane.mainViewDidLoad();
     pane.willSelect();

@@ -46,7 +46,7 @@ struct Pages {
     for (const PageIdentity& row : keyboardPageCatalogue()) {
       const KeyboardPageClass* pageClass = keyboardPageClassNamed(row.className);
       if (!pageClass) continue;
-      auto page = pageClass->initWithNibNameModelIdModel(row.nib, row.registeredPid, nullptr, noAgent.link);
+      auto page = pageClass->initWithNibNameModelIdModel(row.nib, row.registeredPid, nullptr, noAgent.services);
       if (auto* touch = dynamic_cast<TouchVideoPage*>(page.get()))
         touch->setChapterPlayers([] { return std::make_unique<StillPlayer>(); });
       page->view();

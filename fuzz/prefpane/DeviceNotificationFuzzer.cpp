@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "Mac/PreferencePane/AgentLink/AgentBus.h"
+#include "Mac/PreferencePane/Assignment/Capture/KeyboardGrab.h"
 #include "Mac/PreferencePane/Pages/FixedPageClass.h"
 #include "Mac/PreferencePane/PrefsPane.h"
 #include "Mac/PreferencePane/PrefsPanePages.h"
@@ -45,8 +46,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     registerPageControllers(registry);
     return registry;
   }();
+  static WindowKeyboardGrabs keyboardGrabs;
   QBUIDaemonInterface link({&loop, &bus, &hostDefaults, "/nonexistent/daemon.plist"});
-  PrefsPane pane({&host, &loop, &link, &hostDefaults, nullptr, &pages, {}});
+  PrefsPane pane({&host, &loop, &link, &hostDefaults, nullptr, &keyboardGrabs, &pages, {}});
   pane.dataFromDaemon(*value->asDict());
   loop.advance(std::chrono::seconds(1));
   return 0;

@@ -29,7 +29,7 @@ std::vector<std::unique_ptr<DeviceViewController>>& pages() {
     for (const auto& pageClass : mousepages::mousePageClasses()) {
       const std::uint32_t pid = pageClass->page().registered.front();
       all.push_back(pageClass->initWithNibNameModelIdModel(pageClass->page().creation.nib, pid,
-                                                           std::make_shared<PrefDeviceModel>(), noAgent.link));
+                                                           std::make_shared<PrefDeviceModel>(), noAgent.services));
       all.back()->view();
     }
     QCoreApplication::processEvents();

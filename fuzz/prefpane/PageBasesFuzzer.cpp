@@ -28,10 +28,10 @@ FixedPageClass pageClass{{"FuzzedPage", {0x4082}, {}, 1, {}, {}}};
 
 struct Pages {
   NoAgentLink noAgent;
-  TestMousePage mouse{"TestMousePage", 0x4082, nullptr, pageClass, noAgent.link, 20};
-  TestKeyboardPage keyboard{"TestKeyboardPage", 0x4082, nullptr, pageClass, noAgent.link};
-  TestKeyboardHotspotPage keys{"TestKeyboardHotspotPage", 0x4082, nullptr, pageClass, noAgent.link};
-  TestDialKeyboardPage dial{"TestDialKeyboardPage", 0x4082, nullptr, pageClass, noAgent.link};
+  TestMousePage mouse{"TestMousePage", 0x4082, nullptr, pageClass, noAgent.services, 20};
+  TestKeyboardPage keyboard{"TestKeyboardPage", 0x4082, nullptr, pageClass, noAgent.services};
+  TestKeyboardHotspotPage keys{"TestKeyboardHotspotPage", 0x4082, nullptr, pageClass, noAgent.services};
+  TestDialKeyboardPage dial{"TestDialKeyboardPage", 0x4082, nullptr, pageClass, noAgent.services};
   Pages() {
     // Qt's font and fontconfig caches, made on first use and kept for the process, are
     // not leaks of the code under test.

@@ -31,7 +31,7 @@ TestTravexMousePage& page() {
     // not leaks of the code under test.
     CORV_LSAN_DISABLED_SCOPE;
     static NoAgentLink noAgent;
-    auto* p = new TestTravexMousePage("TestTravexMousePage", 0x4082, nullptr, pageClass, noAgent.link);
+    auto* p = new TestTravexMousePage("TestTravexMousePage", 0x4082, nullptr, pageClass, noAgent.services);
     p->view();
     QCoreApplication::processEvents();
     return p;

@@ -36,10 +36,10 @@ std::unique_ptr<AssignmentOptionsControllerFactoryProtocol>
 AssignmentOptionsControllerFactory::createControllerFromTidDeviceModelControlID(std::int32_t taskId,
                                                                                std::shared_ptr<PrefDeviceModel> model,
                                                                                std::int32_t controlId,
-                                                                               QBUIDaemonInterface& link) const {
+                                                                               const EditorServices& services) const {
   const AssignmentOptionsEditorClass* editor = sharedInstance().findClassFromTid(taskId);
   if (!editor || !editor->create) return nullptr;
-  return editor->create(std::move(model), controlId, link);
+  return editor->create(std::move(model), controlId, services);
 }
 
 RegisterOptionsController::RegisterOptionsController(AssignmentOptionsEditorClass editor) {

@@ -15,22 +15,22 @@
 
 #include "Mac/PreferencePane/Assignment/AssignmentOptionsControllerFactoryProtocol.h"
 #include "Mac/CorvUIControls/UIStrings.h"
+#include "Mac/PreferencePane/Assignment/EditorServices.h"
 #include "Platform/plist/Value.h"
 
 namespace prefpane {
 
 struct PrefDeviceModel;
-class QBUIDaemonInterface;
 
 struct AssignmentOptionsEditorClass {
   using Describe = std::function<std::optional<std::string>(const plist::Value* assignmentData)>;
   // A description in the texts of the window that asks for it.
   using DescribeInTexts =
       std::function<std::optional<std::string>(const plist::Value* assignmentData, const corv::ui::UIStrings& texts)>;
-  // Makes an editor for a control; `link` is the window's link to the agent, which outlives
+  // Makes an editor for a control with what the window makes editors with, which outlives
   // the editor.
   using Create = std::function<std::unique_ptr<AssignmentOptionsControllerFactoryProtocol>(
-      std::shared_ptr<PrefDeviceModel> model, std::int32_t controlId, QBUIDaemonInterface& link)>;
+      std::shared_ptr<PrefDeviceModel> model, std::int32_t controlId, const EditorServices& services)>;
   // Undoes a replaced task's set-up without an editor; true when it changed the settings.
   using Unassign = std::function<bool(const plist::Value* assignmentData, std::int32_t controlId,
                                       plist::Dictionary& preferences)>;
@@ -61,12 +61,12 @@ class AssignmentOptionsControllerFactory {
   void removeEditorClassForTaskId(std::int64_t taskId);
   // The editor class of a task, or null.
   const AssignmentOptionsEditorClass* findClassFromTid(std::int64_t taskId) const;
-  // A new editor of the task for that control over the window's link, made from the shared
+  // A new editor of the task for that control with the window's services, made from the shared
   // registry's classes (whichever registry is asked); null without a class or a way to make
   // one.
   std::unique_ptr<AssignmentOptionsControllerFactoryProtocol> createControllerFromTidDeviceModelControlID(
       std::int32_t taskId, std::shared_ptr<PrefDeviceModel> model, std::int32_t controlId,
-      QBUIDaemonInterface& link) const;
+      const EditorServices& services) const;
 
   std::size_t size() const { return editors_.size(); }
 

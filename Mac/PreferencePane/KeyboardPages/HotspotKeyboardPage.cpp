@@ -28,8 +28,8 @@ constexpr int kKeyHeight = 30;
 }  // namespace
 
 HotspotKeyboardPage::HotspotKeyboardPage(std::string nibName, std::uint32_t modelId,
-                                         std::shared_ptr<PrefDeviceModel> model, const KeyboardPageClass& pageClass, QBUIDaemonInterface& link)
-    : KeyboardWithHotspotsBaseController(std::move(nibName), modelId, std::move(model), pageClass, link),
+                                         std::shared_ptr<PrefDeviceModel> model, const KeyboardPageClass& pageClass, const EditorServices& services)
+    : KeyboardWithHotspotsBaseController(std::move(nibName), modelId, std::move(model), pageClass, services),
       identity_(pageClass.identity()) {}
 
 CorvaneBezierPathHotspotView* HotspotKeyboardPage::hotspotOutlet(const std::string& name) const {

@@ -25,7 +25,7 @@ class HotspotKeyboardPage : public KeyboardWithHotspotsBaseController {
   static constexpr const char* kOnboardingOpenedKey = "onboardingOpened";
 
   HotspotKeyboardPage(std::string nibName, std::uint32_t modelId, std::shared_ptr<PrefDeviceModel> model,
-                      const KeyboardPageClass& pageClass, QBUIDaemonInterface& link);
+                      const KeyboardPageClass& pageClass, const EditorServices& services);
 
   const PageIdentity& identity() const { return identity_; }
   // A hotspot outlet by its catalogue name, or null.

@@ -65,8 +65,8 @@ QColor KeyboardPageClass::hotspotColourForVariant(const PageIdentity& identity, 
 
 std::unique_ptr<DeviceViewController> KeyboardPageClass::initWithNibNameModelIdModel(
     const std::string& nibName, std::uint32_t modelId, std::shared_ptr<PrefDeviceModel> model,
-    QBUIDaemonInterface& link) const {
-  return make_ ? make_(nibName, modelId, std::move(model), *this, link) : nullptr;
+    const EditorServices& services) const {
+  return make_ ? make_(nibName, modelId, std::move(model), *this, services) : nullptr;
 }
 
 }  // namespace prefpane::keyboardpages

@@ -37,7 +37,7 @@ class KeyboardPageClass final : public ControllerClass {
   bool isBluetoothSupported() const override { return identity_.bluetoothSupported; }
   std::unique_ptr<DeviceViewController> initWithNibNameModelIdModel(const std::string& nibName, std::uint32_t modelId,
                                                                     std::shared_ptr<PrefDeviceModel> model,
-                                                                    QBUIDaemonInterface& link) const override;
+                                                                    const EditorServices& services) const override;
 
   // The colour a hotspot colour of the catalogue names.
   static QColor colour(HotspotColour colour);

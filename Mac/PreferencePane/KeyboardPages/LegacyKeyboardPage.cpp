@@ -33,8 +33,8 @@ std::int64_t integerOf(const plist::Dictionary& settings, const char* key) {
 }  // namespace
 
 LegacyKeyboardPage::LegacyKeyboardPage(std::string nibName, std::uint32_t modelId,
-                                       std::shared_ptr<PrefDeviceModel> model, const KeyboardPageClass& pageClass, QBUIDaemonInterface& link)
-    : KeyboardControllerBase(std::move(nibName), modelId, std::move(model), pageClass, link),
+                                       std::shared_ptr<PrefDeviceModel> model, const KeyboardPageClass& pageClass, const EditorServices& services)
+    : KeyboardControllerBase(std::move(nibName), modelId, std::move(model), pageClass, services),
       identity_(pageClass.identity()) {}
 
 QCheckBox* LegacyKeyboardPage::checkboxForKey(const std::string& key) const {

@@ -24,7 +24,7 @@ class LegacyKeyboardPage : public KeyboardControllerBase {
   static constexpr const char* kBacklightKey = "enableBacklight";
 
   LegacyKeyboardPage(std::string nibName, std::uint32_t modelId, std::shared_ptr<PrefDeviceModel> model,
-                     const KeyboardPageClass& pageClass, QBUIDaemonInterface& link);
+                     const KeyboardPageClass& pageClass, const EditorServices& services);
 
   const PageIdentity& identity() const { return identity_; }
   // The checkbox of a settings key, or null.

@@ -51,8 +51,8 @@ const TouchPageTable& tableOf(const PageIdentity& identity) {
 }  // namespace
 
 TouchVideoPage::TouchVideoPage(std::string nibName, std::uint32_t modelId, std::shared_ptr<PrefDeviceModel> model,
-                               const KeyboardPageClass& pageClass, QBUIDaemonInterface& link)
-    : ViewWithVideoController(std::move(nibName), modelId, std::move(model), pageClass, link),
+                               const KeyboardPageClass& pageClass, const EditorServices& services)
+    : ViewWithVideoController(std::move(nibName), modelId, std::move(model), pageClass, services),
       identity_(pageClass.identity()),
       table_(tableOf(pageClass.identity())) {}
 

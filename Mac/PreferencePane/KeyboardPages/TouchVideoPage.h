@@ -26,7 +26,7 @@ class TouchVideoPage : public ViewWithVideoController {
   static constexpr const char* kOneFingerDragKey = "touchpadOneFingerDrag";
   static constexpr std::uint32_t kGlobalSettings = 0xFFFF;
   TouchVideoPage(std::string nibName, std::uint32_t modelId, std::shared_ptr<PrefDeviceModel> model,
-                 const KeyboardPageClass& pageClass, QBUIDaemonInterface& link);
+                 const KeyboardPageClass& pageClass, const EditorServices& services);
   ~TouchVideoPage() override;
 
   const TouchPageTable& table() const { return table_; }

@@ -91,8 +91,8 @@ std::optional<std::int64_t> currentTask(plist::Dictionary& preferences, const ch
 }  // namespace
 
 ButtonActionMousePage::ButtonActionMousePage(std::string nib, std::uint32_t modelId,
-                                             std::shared_ptr<PrefDeviceModel> model, const ControllerClass& pageClass, QBUIDaemonInterface& link)
-    : MousePage(std::move(nib), modelId, std::move(model), pageClass, link) {
+                                             std::shared_ptr<PrefDeviceModel> model, const ControllerClass& pageClass, const EditorServices& services)
+    : MousePage(std::move(nib), modelId, std::move(model), pageClass, services) {
   dictPreferences = defaultPreferences();
 }
 

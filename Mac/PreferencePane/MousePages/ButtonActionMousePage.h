@@ -12,7 +12,7 @@ namespace prefpane::mousepages {
 class ButtonActionMousePage : public MousePage<MouseWithHotspotsBaseController> {
  public:
   ButtonActionMousePage(std::string nib, std::uint32_t modelId, std::shared_ptr<PrefDeviceModel> model,
-                        const ControllerClass& pageClass, QBUIDaemonInterface& link);
+                        const ControllerClass& pageClass, const EditorServices& services);
 
   // The control description: "controlIDPreferences" with the three controls' offered
   // tasks, names and default tasks.

@@ -4,18 +4,18 @@
 
 namespace prefpane::mousepages {
 
-AssignmentPopupViewControllerClass FnGesturePopupAdapter::popupClass(QBUIDaemonInterface& link) {
-  return [&link](const std::string& nib, std::shared_ptr<PrefDeviceModel> model, std::int32_t controlId,
+AssignmentPopupViewControllerClass FnGesturePopupAdapter::popupClass(const EditorServices& services) {
+  return [services](const std::string& nib, std::shared_ptr<PrefDeviceModel> model, std::int32_t controlId,
                  bool forceListOpen,
                  const TaskIdMappings& mappings) -> std::unique_ptr<AssignmentPopupViewControllerProtocol> {
-    return std::make_unique<FnGesturePopupAdapter>(nib, std::move(model), controlId, forceListOpen, mappings, link);
+    return std::make_unique<FnGesturePopupAdapter>(nib, std::move(model), controlId, forceListOpen, mappings, services);
   };
 }
 
 FnGesturePopupAdapter::FnGesturePopupAdapter(const std::string& nibName, std::shared_ptr<PrefDeviceModel> model,
                                              std::int32_t controlId, bool forceListOpen,
-                                             const TaskIdMappings& taskIdMappings, QBUIDaemonInterface& link)
-    : popup_(nibName, std::move(model), controlId, forceListOpen, taskIdMappings, link) {
+                                             const TaskIdMappings& taskIdMappings, const EditorServices& services)
+    : popup_(nibName, std::move(model), controlId, forceListOpen, taskIdMappings, services) {
   popup_.setApplyToAllAction([this] {
     if (delegate_) delegate_->applyToAllClicked();
   });

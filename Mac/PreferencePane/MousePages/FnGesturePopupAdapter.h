@@ -11,11 +11,12 @@ namespace prefpane::mousepages {
 
 class FnGesturePopupAdapter final : public AssignmentPopupViewControllerProtocol {
  public:
-  // The popup class over the window's link to the agent.
-  static AssignmentPopupViewControllerClass popupClass(QBUIDaemonInterface& link);
+  // The popup class made with the window's services.
+  static AssignmentPopupViewControllerClass popupClass(const EditorServices& services);
 
   FnGesturePopupAdapter(const std::string& nibName, std::shared_ptr<PrefDeviceModel> model, std::int32_t controlId,
-                        bool forceListOpen, const TaskIdMappings& taskIdMappings, QBUIDaemonInterface& link);
+                        bool forceListOpen, const TaskIdMappings& taskIdMappings,
+                        const EditorServices& services);
 
   void setWindow(AssignmentWindow* window) override { popup_.setWindow(window); }
   void setDelegate(AssignmentPopupDelegate* delegate) override;

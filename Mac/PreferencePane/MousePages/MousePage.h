@@ -59,8 +59,8 @@ class MousePage : public TravexAnswer<Base> {
   static constexpr bool kOnSharedBase = std::is_base_of_v<PMouseSharedBaseController, Base>;
 
   MousePage(std::string nib, std::uint32_t modelId, std::shared_ptr<PrefDeviceModel> model,
-            const ControllerClass& pageClass, QBUIDaemonInterface& link)
-      : TravexAnswer<Base>(std::move(nib), modelId, std::move(model), pageClass, link),
+            const ControllerClass& pageClass, const EditorServices& services)
+      : TravexAnswer<Base>(std::move(nib), modelId, std::move(model), pageClass, services),
         row_(static_cast<const MousePageClass&>(pageClass).page()) {
     this->dictHotspotTagToControlID = row_.hotspotMap;
   }
@@ -95,7 +95,7 @@ class MousePage : public TravexAnswer<Base> {
   // From the Fn limit on the Fn-gesture popup, below it the assignment popup (unless the
   // window names another class for its mouse pages' popups).
   AssignmentPopupViewControllerClass AssignmentPopupViewControllerClassForHotspotTag(std::int64_t tag) override {
-    if (row_.isFnTag(tag)) return FnGesturePopupAdapter::popupClass(this->agentLink());
+    if (row_.isFnTag(tag)) return FnGesturePopupAdapter::popupClass(this->editorServices());
     if (PageShell* pane = this->shell(); pane && pane->mousePagePopupClass()) return pane->mousePagePopupClass();
     return Base::AssignmentPopupViewControllerClassForHotspotTag(tag);
   }

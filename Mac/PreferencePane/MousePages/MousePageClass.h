@@ -37,7 +37,7 @@ class MousePageClass final : public ControllerClass {
   const std::string& moreSettingsClass() const { return page_.moreSettingsClass; }
   std::unique_ptr<DeviceViewController> initWithNibNameModelIdModel(const std::string& nibName, std::uint32_t modelId,
                                                                     std::shared_ptr<PrefDeviceModel> model,
-                                                                    QBUIDaemonInterface& link) const override;
+                                                                    const EditorServices& services) const override;
 
  private:
   const ResolvedMousePage& page_;

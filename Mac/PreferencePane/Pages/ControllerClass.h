@@ -15,7 +15,7 @@ namespace prefpane {
 
 class DeviceViewController;
 struct PrefDeviceModel;
-class QBUIDaemonInterface;
+struct EditorServices;
 
 // Creation-properties keys (each string is its own name; the pictures' keys stand in
 // DevicePictureSource.h).
@@ -42,11 +42,11 @@ class ControllerClass {
   // Whether the page's More Settings sheet carries the Bluetooth report page below it.
   virtual bool isBluetoothSupported() const { return true; }
   // A page of this class for `modelId` (the requested id, not the registered one), reaching
-  // the agent through `link`.
+  // the agent and making its popups' editors with `services`.
   virtual std::unique_ptr<DeviceViewController> initWithNibNameModelIdModel(const std::string& nibName,
                                                                             std::uint32_t modelId,
                                                                             std::shared_ptr<PrefDeviceModel> model,
-                                                                            QBUIDaemonInterface& link) const = 0;
+                                                                            const EditorServices& services) const = 0;
 };
 
 }  // namespace prefpane

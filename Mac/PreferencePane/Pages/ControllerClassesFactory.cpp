@@ -46,11 +46,11 @@ bool ControllerClassesFactory::isSupportedPidWithDeviceType(std::uint32_t pid, s
 
 std::unique_ptr<DeviceViewController> ControllerClassesFactory::createControllerFromPidWithDeviceTypeWithDeviceModel(
     std::uint32_t pid, std::int32_t deviceType, std::shared_ptr<PrefDeviceModel> model,
-    QBUIDaemonInterface& link) const {
+    const EditorServices& services) const {
   const ControllerClass* pageClass = classForPidWithDeviceType(pid, deviceType);
   if (!pageClass) return nullptr;
   const std::string nib = pageClass->deviceControllerCreationProperties().getString(QBUIDeviceNibNameKey);
-  return pageClass->initWithNibNameModelIdModel(nib, pid, std::move(model), link);
+  return pageClass->initWithNibNameModelIdModel(nib, pid, std::move(model), services);
 }
 
 std::optional<plist::Value> ControllerClassesFactory::variant(const ControllerClass* pageClass, const std::string& key,

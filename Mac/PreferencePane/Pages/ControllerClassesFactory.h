@@ -25,10 +25,10 @@ class ControllerClassesFactory final : public DevicePictureSource {
   const ControllerClass* classForPid(std::uint32_t pid) const;
   const ControllerClass* classForPidWithDeviceType(std::uint32_t pid, std::int32_t deviceType) const;
   bool isSupportedPidWithDeviceType(std::uint32_t pid, std::int32_t deviceType) const;
-  // The page of the class found, reaching the agent through `link`; null without a class.
+  // The page of the class found, made with the window's `services`; null without a class.
   std::unique_ptr<DeviceViewController> createControllerFromPidWithDeviceTypeWithDeviceModel(
       std::uint32_t pid, std::int32_t deviceType, std::shared_ptr<PrefDeviceModel> model,
-      QBUIDaemonInterface& link) const;
+      const EditorServices& services) const;
   std::optional<plist::Value> resourceWithKeyForPidForExtendedModelIdWithDeviceType(const std::string& key,
                                                                                     std::uint32_t pid,
                                                                                     std::uint32_t extendedModelId,

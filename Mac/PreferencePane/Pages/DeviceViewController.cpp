@@ -39,7 +39,7 @@ constexpr ReceiverNotice kReceiverNotices[] = {
 
 DeviceViewController::DeviceViewController(std::string nibName, std::uint32_t modelId,
                                            std::shared_ptr<PrefDeviceModel> model, const ControllerClass& pageClass,
-                                           QBUIDaemonInterface& link)
+                                           const EditorServices& services)
     : nibName_(std::move(nibName)),
       modelId_(modelId),
       unitId_(modelId == 0x1B362 || !model ? 0 : model->unitId),
@@ -47,7 +47,7 @@ DeviceViewController::DeviceViewController(std::string nibName, std::uint32_t mo
       deviceType_(model ? model->deviceType : 0),
       model_(std::move(model)),
       pageClass_(pageClass),
-      link_(link) {
+      services_(services) {
   installNewSoftwareDaemonNotification();
 }
 
@@ -85,7 +85,7 @@ QWidget* DeviceViewController::loadView() {
   return view;
 }
 
-std::shared_ptr<QBDaemonProxy> DeviceViewController::proxy() const { return link_.daemonProxy(); }
+std::shared_ptr<QBDaemonProxy> DeviceViewController::proxy() const { return services_.link.daemonProxy(); }
 
 void DeviceViewController::refreshDeviceSettings() {
   paneLog(kTag, 3, "[DeviceViewController refreshDeviceSettings] - device: 0x%08x. Current configured profile path = %s",

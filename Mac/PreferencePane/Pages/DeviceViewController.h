@@ -23,6 +23,7 @@
 
 #include "Mac/CorvUIControls/CorvaneRoundedButtonView.h"
 #include "Mac/PreferencePane/Assignment/AssignmentPage.h"
+#include "Mac/PreferencePane/Assignment/EditorServices.h"
 #include "Mac/PreferencePane/Pages/DeviceNewSoftwareViewControllerProtocol.h"
 #include "Mac/PreferencePane/Helpers/PrefDeviceModel.h"
 #include "Platform/plist/Value.h"
@@ -48,9 +49,10 @@ class DeviceViewController : public DeviceNewSoftwareViewControllerProtocol, pub
   static constexpr std::int64_t kReleaseCampaign = 2;
   static constexpr const char* kNewSoftwareInstallNotification = "com.corvane.manager.newsoftwareinstall.notification";
 
-  // `link`: the window's agent link, which outlives the page.
+  // `services`: the window's agent link and what its popups' editors are made with, which
+  // outlive the page.
   DeviceViewController(std::string nibName, std::uint32_t modelId, std::shared_ptr<PrefDeviceModel> model,
-                       const ControllerClass& pageClass, QBUIDaemonInterface& link);
+                       const ControllerClass& pageClass, const EditorServices& services);
   virtual ~DeviceViewController();
 
   std::uint32_t modelId() const override { return modelId_; }
@@ -61,7 +63,9 @@ class DeviceViewController : public DeviceNewSoftwareViewControllerProtocol, pub
   const std::string& nibName() const { return nibName_; }
   const ControllerClass& pageClass() const { return pageClass_; }
   // The window's agent link, which the page reaches the agent through.
-  QBUIDaemonInterface& agentLink() const { return link_; }
+  QBUIDaemonInterface& agentLink() const { return services_.link; }
+  // What the page's assignment popups and their editors are made with.
+  const EditorServices& editorServices() const { return services_; }
   QWidget* view();
   // The page's view when it has been made, else null.
   QWidget* loadedView() const { return view_; }
@@ -183,7 +187,7 @@ class DeviceViewController : public DeviceNewSoftwareViewControllerProtocol, pub
   std::int32_t deviceType_;
   std::shared_ptr<PrefDeviceModel> model_;
   const ControllerClass& pageClass_;
-  QBUIDaemonInterface& link_;
+  const EditorServices services_;
   QPointer<QWidget> view_;
   bool displayNewSoftwareNotification_ = false;
   bool newSoftwareInstalled_ = false;

@@ -16,7 +16,7 @@ class FixedPageClass final : public ControllerClass {
  public:
   using Maker = std::function<std::unique_ptr<DeviceViewController>(const std::string& nib, std::uint32_t modelId,
                                                                      std::shared_ptr<PrefDeviceModel> model,
-                                                                     const ControllerClass&, QBUIDaemonInterface&)>;
+                                                                     const ControllerClass&, const EditorServices&)>;
   struct Description {
     const char* name;
     std::set<std::uint32_t> pids;
@@ -35,9 +35,9 @@ class FixedPageClass final : public ControllerClass {
   const plist::Dictionary& deviceControllerCreationProperties() const override { return d_.properties; }
   std::unique_ptr<DeviceViewController> initWithNibNameModelIdModel(const std::string& nib, std::uint32_t modelId,
                                                                     std::shared_ptr<PrefDeviceModel> model,
-                                                                    QBUIDaemonInterface& link) const override {
-    if (d_.make) return d_.make(nib, modelId, std::move(model), *this, link);
-    return std::make_unique<DeviceViewController>(nib, modelId, std::move(model), *this, link);
+                                                                    const EditorServices& services) const override {
+    if (d_.make) return d_.make(nib, modelId, std::move(model), *this, services);
+    return std::make_unique<DeviceViewController>(nib, modelId, std::move(model), *this, services);
   }
 
  private:

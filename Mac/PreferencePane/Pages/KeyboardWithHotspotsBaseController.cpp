@@ -37,8 +37,8 @@ double bottomUpY(const QWidget* w) {
 
 KeyboardWithHotspotsBaseController::KeyboardWithHotspotsBaseController(std::string nibName, std::uint32_t modelId,
                                                                        std::shared_ptr<PrefDeviceModel> model,
-                                                                       const ControllerClass& pageClass, QBUIDaemonInterface& link)
-    : KeyboardControllerBase(std::move(nibName), modelId, std::move(model), pageClass, link),
+                                                                       const ControllerClass& pageClass, const EditorServices& services)
+    : KeyboardControllerBase(std::move(nibName), modelId, std::move(model), pageClass, services),
       hotspotReceiver_(std::make_unique<HotspotReceiver<KeyboardWithHotspotsBaseController>>(*this)),
       panelDismissReceiver_(std::make_unique<PopupDismissReceiver<KeyboardWithHotspotsBaseController>>(*this)) {}
 
@@ -341,7 +341,7 @@ void KeyboardWithHotspotsBaseController::showAssignmentPopUpFor(CorvaneHotspotPr
   const auto control = dictHotspotTagToControlID.find(hotspot->HotspotTag.value_or(-1));
   const auto controlId = static_cast<std::int32_t>(control == dictHotspotTagToControlID.end() ? 0 : control->second);
   PageShell* pane = shell();
-  popup_ = assignment::AssignmentPopupViewController::popupClass(agentLink())(
+  popup_ = assignment::AssignmentPopupViewController::popupClass(editorServices())(
       kAssignmentPopupNibName, pane ? pane->findDeviceByPid(modelId()) : nullptr, controlId, false, taskIdMappings());
   popup_->setWindow(pane);
   popup_->setDelegate(this);

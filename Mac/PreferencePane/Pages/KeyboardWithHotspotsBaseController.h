@@ -51,7 +51,7 @@ class KeyboardWithHotspotsBaseController : public KeyboardControllerBase,
   static constexpr std::chrono::milliseconds kFnPanelReenableDelay{250};
 
   KeyboardWithHotspotsBaseController(std::string nibName, std::uint32_t modelId,
-                                     std::shared_ptr<PrefDeviceModel> model, const ControllerClass& pageClass, QBUIDaemonInterface& link);
+                                     std::shared_ptr<PrefDeviceModel> model, const ControllerClass& pageClass, const EditorServices& services);
   ~KeyboardWithHotspotsBaseController() override;
 
   std::map<std::int64_t, std::int64_t> dictHotspotTagToControlID;

@@ -66,8 +66,8 @@ std::string describe(const plist::Dictionary& d) { return plist::Value(d).descri
 
 MouseWithHotspotsBaseController::MouseWithHotspotsBaseController(std::string nibName, std::uint32_t modelId,
                                                                  std::shared_ptr<PrefDeviceModel> model,
-                                                                 const ControllerClass& pageClass, QBUIDaemonInterface& link)
-    : SlidingTabBaseViewController(std::move(nibName), modelId, std::move(model), pageClass, link),
+                                                                 const ControllerClass& pageClass, const EditorServices& services)
+    : SlidingTabBaseViewController(std::move(nibName), modelId, std::move(model), pageClass, services),
       hotspotReceiver_(std::make_unique<HotspotReceiver<MouseWithHotspotsBaseController>>(*this)) {}
 
 MouseWithHotspotsBaseController::~MouseWithHotspotsBaseController() {
@@ -88,7 +88,7 @@ QWidget* MouseWithHotspotsBaseController::firstTabView() const {
 
 AssignmentPopupViewControllerClass MouseWithHotspotsBaseController::AssignmentPopupViewControllerClassForHotspotTag(
     std::int64_t) {
-  return assignment::AssignmentPopupViewController::popupClass(agentLink());
+  return assignment::AssignmentPopupViewController::popupClass(editorServices());
 }
 
 TaskIdMappings MouseWithHotspotsBaseController::taskIdMappings() const {

@@ -39,7 +39,7 @@ class MouseWithHotspotsBaseController : public SlidingTabBaseViewController,
   static constexpr const char* kAssignmentPopupNibName = "AssignmentPopupView";
 
   MouseWithHotspotsBaseController(std::string nibName, std::uint32_t modelId, std::shared_ptr<PrefDeviceModel> model,
-                                  const ControllerClass& pageClass, QBUIDaemonInterface& link);
+                                  const ControllerClass& pageClass, const EditorServices& services);
   ~MouseWithHotspotsBaseController() override;
 
   std::map<std::int64_t, std::int64_t> dictHotspotTagToControlID;

@@ -12,6 +12,7 @@
 #include "Mac/PreferencePane/AddDevice/AddDeviceViewController.h"
 #include "Mac/PreferencePane/Pages/FixedPageClass.h"
 #include "Mac/PreferencePane/Pages/NoDevicesConnectedController.h"
+#include "Mac/PreferencePane/Assignment/Capture/KeyboardGrab.h"
 #include "Mac/PreferencePane/PrefsPane.h"
 #include "Mac/PreferencePane/PrefsPanePages.h"
 #include "Mac/PreferencePane/tests/BuildWindowTexts.h"
@@ -287,9 +288,10 @@ TEST_F(AddDeviceSheet, ThePairingPageIsAGeneralSetting) {
 // The pane opens the sheet over its shade, and not while another sheet is up.
 TEST_F(AddDeviceSheet, ThePaneOpensItOnlyWhileNoOtherSheetIsUp) {
   ManualAnimationDriver driver;
+  WindowKeyboardGrabs keyboardGrabs;
   ControllerClassesFactory pages;
   auto pane = std::make_unique<PrefsPane>(PrefsPane::Context{
-      &host, &loop, &link, &hostDefaults, nullptr, &pages, {}, [this] { return context(); }});
+      &host, &loop, &link, &hostDefaults, nullptr, &keyboardGrabs, &pages, {}, [this] { return context(); }});
   pane->assignMainView();
   pane->mainView()->resize(800, 600);
   pane->mainView()->show();
@@ -334,6 +336,7 @@ TEST_F(AddDeviceSheet, TheLineFollowsTheAdaptersPowerOnBlueZ) {
 // and notifications.
 TEST_F(AddDeviceSheet, TheNoDevicesPageNamesTheRegionalBrandAndOffersTheSheet) {
   ManualAnimationDriver driver;
+  WindowKeyboardGrabs keyboardGrabs;
   ControllerClassesFactory pages;
   registerPageControllers(pages);
   const ControllerClass* registered = pages.classForPid(kNoDevicesConnectedViewPid);
@@ -356,7 +359,8 @@ TEST_F(AddDeviceSheet, TheNoDevicesPageNamesTheRegionalBrandAndOffersTheSheet) {
   for (const auto& expected : texts) {
     SCOPED_TRACE(expected.locale);
     BuildWindowTexts windowTexts(expected.locale);
-    auto page = registered->initWithNibNameModelIdModel("NoDevicesConnectedController", 0, nullptr, link);
+    auto page = registered->initWithNibNameModelIdModel("NoDevicesConnectedController", 0, nullptr,
+                                                         EditorServices{link, keyboardGrabs});
     auto* noDevices = dynamic_cast<NoDevicesConnectedController*>(page.get());
     ASSERT_NE(noDevices, nullptr);
     noDevices->view();
@@ -371,7 +375,7 @@ TEST_F(AddDeviceSheet, TheNoDevicesPageNamesTheRegionalBrandAndOffersTheSheet) {
   }
 
   auto pane = std::make_unique<PrefsPane>(PrefsPane::Context{
-      &host, &loop, &link, &hostDefaults, nullptr, &pages, {}, [this] { return context(); }});
+      &host, &loop, &link, &hostDefaults, nullptr, &keyboardGrabs, &pages, {}, [this] { return context(); }});
   pane->assignMainView();
   pane->mainView()->resize(800, 600);
   pane->mainView()->show();

@@ -50,8 +50,8 @@ class TestColvetMousePage final : public PMouseSharedBaseControllerWithColvet {
 
 FixedPageClass colvetMouseClass{{"TestColvetMousePage", {kColvetMouse}, {3}, 1, {},
                                  [](const std::string& nib, std::uint32_t id, std::shared_ptr<PrefDeviceModel> model,
-                                    const ControllerClass& c, QBUIDaemonInterface& link) -> std::unique_ptr<DeviceViewController> {
-                                   return std::make_unique<TestColvetMousePage>(nib, id, std::move(model), c, link);
+                                    const ControllerClass& c, const EditorServices& services) -> std::unique_ptr<DeviceViewController> {
+                                   return std::make_unique<TestColvetMousePage>(nib, id, std::move(model), c, services);
                                  }}};
 
 FixedPageClass keyboardClass{{"KeyboardPage", {kColvetKeyboard}, {}, 1, {}, {}}};

@@ -53,10 +53,13 @@ class DeviceList : public PaneOnFakeAgent {
   FakeDeviceObject unsupported = fakeMouse(0x5555, "Unknown Mouse");
 };
 
-// The window makes its pages from the registry it is handed; a window handed none is refused.
-TEST_F(DeviceList, AWindowWithoutAPageRegistryIsRefused) {
-  PrefsPane::Context context{&host, &loop, link.get(), &hostDefaults, permissions.get(), nullptr};
-  EXPECT_THROW(PrefsPane{std::move(context)}, std::invalid_argument);
+// The window makes its pages from the registry and its capture fields' grabs from the maker
+// it is handed; a window handed either not is refused.
+TEST_F(DeviceList, AWindowWithoutAPageRegistryOrKeyboardGrabsIsRefused) {
+  PrefsPane::Context withoutPages{&host, &loop, link.get(), &hostDefaults, permissions.get(), keyboardGrabs, nullptr};
+  EXPECT_THROW(PrefsPane{std::move(withoutPages)}, std::invalid_argument);
+  PrefsPane::Context withoutGrabs{&host, &loop, link.get(), &hostDefaults, permissions.get(), nullptr, &pages};
+  EXPECT_THROW(PrefsPane{std::move(withoutGrabs)}, std::invalid_argument);
 }
 
 TEST_F(DeviceList, ArrivalsATenthApartAreAddedTogetherAQuarterSecondAfterTheLast) {

@@ -14,8 +14,8 @@ namespace {
 
 FixedPageClass::Maker keyboardPages() {
   return [](const std::string& nib, std::uint32_t id, std::shared_ptr<PrefDeviceModel> model,
-            const ControllerClass& pageClass, QBUIDaemonInterface& link) -> std::unique_ptr<DeviceViewController> {
-    return std::make_unique<TestKeyboardPage>(nib, id, std::move(model), pageClass, link);
+            const ControllerClass& pageClass, const EditorServices& services) -> std::unique_ptr<DeviceViewController> {
+    return std::make_unique<TestKeyboardPage>(nib, id, std::move(model), pageClass, services);
   };
 }
 FixedPageClass testKeyboardClass{{"TestKeyboardPage", {0xB350}, {0}, 1, {}, keyboardPages()}};
@@ -82,7 +82,7 @@ class KeyboardPage : public PaneOnFakeAgent {
 };
 
 TEST_F(KeyboardPage, CheckboxesWithoutASettingHideAndOnlyAHiddenLayoutCheckboxIsLeftOut) {
-  TestKeyboardPage fresh("TestKeyboardPage", 0xB350, nullptr, testKeyboardClass, *link);
+  TestKeyboardPage fresh("TestKeyboardPage", 0xB350, nullptr, testKeyboardClass, editorServices());
   fresh.setShell(pane.get());
   fresh.view();
   TestKeyboardPage* page = &fresh;

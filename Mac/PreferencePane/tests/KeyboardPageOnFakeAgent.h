@@ -21,8 +21,8 @@ class KeyboardPageOnFakeAgent : public PaneOnFakeAgent {
     pageClass_ = std::make_unique<FixedPageClass>(FixedPageClass::Description{
         "TestKeyboardPage", {keyboardPid}, {0}, 1, {},
         [](const std::string& nib, std::uint32_t id, std::shared_ptr<PrefDeviceModel> model,
-           const ControllerClass& pageClass, QBUIDaemonInterface& link) -> std::unique_ptr<DeviceViewController> {
-          return std::make_unique<Page>(nib, id, std::move(model), pageClass, link);
+           const ControllerClass& pageClass, const EditorServices& services) -> std::unique_ptr<DeviceViewController> {
+          return std::make_unique<Page>(nib, id, std::move(model), pageClass, services);
         }});
     pages.registerViewControllerForPid(*pageClass_, keyboardPid);
     windowClock = clock;

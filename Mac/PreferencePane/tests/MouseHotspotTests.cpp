@@ -62,7 +62,7 @@ TEST(MouseHotspotsFadeIn, HotspotsAppearInTheirOrderAndTheSwapCheckboxLast) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.hotspots);
     SteppedAnimationDriver driver;
-    TestMousePage page("TestMousePage", 0x4082, std::make_shared<PrefDeviceModel>(), testMouseClass, noAgent.link, c.hotspots);
+    TestMousePage page("TestMousePage", 0x4082, std::make_shared<PrefDeviceModel>(), testMouseClass, noAgent.services, c.hotspots);
     page.swapCheckboxShown = c.swapShown;
     QWidget* view = page.view();
     view->show();
@@ -81,7 +81,7 @@ TEST(MouseHotspotsFadeIn, HotspotsAppearInTheirOrderAndTheSwapCheckboxLast) {
 TEST(MouseHotspotsFadeIn, EachHotspotTakes115Milliseconds) {
   NoAgentLink noAgent;
   SteppedAnimationDriver driver;
-  TestMousePage page("TestMousePage", 0x4082, std::make_shared<PrefDeviceModel>(), testMouseClass, noAgent.link, 2);
+  TestMousePage page("TestMousePage", 0x4082, std::make_shared<PrefDeviceModel>(), testMouseClass, noAgent.services, 2);
   page.view()->show();
   page.viewDidSlideOnScreen();
   driver.advanceBy(0);
@@ -97,7 +97,7 @@ TEST(MouseHotspotsFadeIn, APageGoneDuringTheChainEndsIt) {
   NoAgentLink noAgent;
   SteppedAnimationDriver driver;
   auto page = std::make_unique<TestMousePage>("TestMousePage", 0x4082, std::make_shared<PrefDeviceModel>(),
-                                              testMouseClass, noAgent.link, 4);
+                                              testMouseClass, noAgent.services, 4);
   page->view()->show();
   page->viewDidSlideOnScreen();
   driver.advanceBy(50);
@@ -120,10 +120,10 @@ TEST(MouseHotspotsPicture, TheLargePictureIsHiddenWhereItLiesOnTheSidePicture) {
       return view;
     }
   };
-  OnePicture one("TestMousePage", 0x4082, std::make_shared<PrefDeviceModel>(), testMouseClass, noAgent.link);
+  OnePicture one("TestMousePage", 0x4082, std::make_shared<PrefDeviceModel>(), testMouseClass, noAgent.services);
   one.view();
   EXPECT_TRUE(one.deviceImage->isHidden());
-  TestMousePage two("TestMousePage", 0x4082, std::make_shared<PrefDeviceModel>(), testMouseClass, noAgent.link);
+  TestMousePage two("TestMousePage", 0x4082, std::make_shared<PrefDeviceModel>(), testMouseClass, noAgent.services);
   two.view();
   EXPECT_FALSE(two.deviceImage->isHidden());
 }
@@ -481,7 +481,7 @@ TEST_F(MousePage, TabsAndSlidesAskTheAgentsChecks) {
   for (const Call& call : callsOf("checkAccessibility")) occasions.push_back(call.arguments.at(0));
   EXPECT_EQ(occasions, (std::vector<plist::Value>{plist::Value(2), plist::Value(3), plist::Value(2)}));
 
-  TestMousePage b010("TestMousePage", 0xB010, std::make_shared<PrefDeviceModel>(), testMouseClass, *link);
+  TestMousePage b010("TestMousePage", 0xB010, std::make_shared<PrefDeviceModel>(), testMouseClass, editorServices());
   b010.setShell(pane.get());
   b010.view();
   ASSERT_NE(pane->findDeviceByPid(0x4082), nullptr);

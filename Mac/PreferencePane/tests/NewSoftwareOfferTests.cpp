@@ -60,8 +60,8 @@ class CampaignPage final : public SlidingTabBaseViewController {
 
 FixedPageClass campaignPageClass{{"CampaignPage", {kTakingPart, kOtherMouse}, {3}, 1, {},
                                   [](const std::string& nib, std::uint32_t id, std::shared_ptr<PrefDeviceModel> model,
-                                     const ControllerClass& c, QBUIDaemonInterface& link) -> std::unique_ptr<DeviceViewController> {
-                                    return std::make_unique<CampaignPage>(nib, id, std::move(model), c, link);
+                                     const ControllerClass& c, const EditorServices& services) -> std::unique_ptr<DeviceViewController> {
+                                    return std::make_unique<CampaignPage>(nib, id, std::move(model), c, services);
                                   }}};
 
 class NewSoftwareOffer : public PaneOnFakeAgent {
@@ -81,7 +81,7 @@ class NewSoftwareOffer : public PaneOnFakeAgent {
       agent->rig().devices.liveDevices.push_back(live);
     });
     addDevice(other);
-    PrefsPane::Context context{&host, &loop, link.get(), &hostDefaults, permissions.get(), &pages};
+    PrefsPane::Context context{&host, &loop, link.get(), &hostDefaults, permissions.get(), keyboardGrabs, &pages};
     context.notifications = paneNotifications.get();
     context.deviceSupportLinks = [this] {
       DeviceSupportLinks links;

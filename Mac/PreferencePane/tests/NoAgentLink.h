@@ -1,9 +1,12 @@
 #pragma once
 // A window's agent link on a bus where no agent is ever found, for the pages and controllers
 // a test, benchmark or fuzzer makes alone: they are handed a link, and it reaches no agent.
-// Its retries wait on a loop nobody turns.
+// Its retries wait on a loop nobody turns. The editor services pair it with the window's own
+// keyboard grabs.
 
 #include "Mac/PreferencePane/AgentLink/QBUIDaemonInterface.h"
+#include "Mac/PreferencePane/Assignment/Capture/KeyboardGrab.h"
+#include "Mac/PreferencePane/Assignment/EditorServices.h"
 #include "Mac/PreferencePane/tests/ScriptedAgentBus.h"
 #include "Platform/runloop/ManualRunLoop.h"
 
@@ -13,6 +16,8 @@ struct NoAgentLink {
   runloop::ManualRunLoop loop;
   ScriptedAgentBus bus;  // never started
   QBUIDaemonInterface link{QBUIDaemonInterface::Context{&loop, &bus, nullptr, {}}};
+  WindowKeyboardGrabs keyboardGrabs;
+  EditorServices services{link, keyboardGrabs};
 };
 
 }  // namespace prefpane::testing

@@ -49,7 +49,7 @@ class PageBase : public PaneOnFakeAgent {
     model->unitId = mouse.unit;
     model->extendedModelId = 1;
     model->deviceType = 3;
-    page = std::make_unique<SettingsPage>("TestMousePage", 0x4082, model, testMousePage, *link);
+    page = std::make_unique<SettingsPage>("TestMousePage", 0x4082, model, testMousePage, editorServices());
     page->setShell(pane.get());
     agent->clearCalls();
   }
@@ -107,7 +107,7 @@ TEST_F(PageBase, ReadsAndWritesForTheProfileAndGroupBeingEdited) {
 TEST_F(PageBase, APageOfProduct1B362AlwaysUsesUnitZero) {
   auto keyboard = std::make_shared<PrefDeviceModel>();
   keyboard->unitId = 0x12345678;
-  SettingsPage page1B362("Keyboard", 0x1B362, keyboard, testMousePage, *link);
+  SettingsPage page1B362("Keyboard", 0x1B362, keyboard, testMousePage, editorServices());
   EXPECT_EQ(page1B362.unitId(), 0u);
   EXPECT_EQ(page->unitId(), mouse.unit);
 }

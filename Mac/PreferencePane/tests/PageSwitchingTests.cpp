@@ -7,6 +7,7 @@
 
 #include "Mac/Common/tests/TempDir.h"
 #include "Mac/PreferencePane/Pages/FixedPageClass.h"
+#include "Mac/PreferencePane/Assignment/Capture/KeyboardGrab.h"
 #include "Mac/PreferencePane/PrefsPane.h"
 #include "Mac/PreferencePane/tests/PaneOnFakeAgent.h"
 #include "Mac/PreferencePane/tests/ScriptedPaneSurroundings.h"
@@ -30,8 +31,8 @@ class RecordingPage final : public DeviceViewController {
 
 FixedPageClass::Maker recordingPages() {
   return [](const std::string& nib, std::uint32_t id, std::shared_ptr<PrefDeviceModel> model,
-            const ControllerClass& pageClass, QBUIDaemonInterface& link) -> std::unique_ptr<DeviceViewController> {
-    return std::make_unique<RecordingPage>(nib, id, std::move(model), pageClass, link);
+            const ControllerClass& pageClass, const EditorServices& services) -> std::unique_ptr<DeviceViewController> {
+    return std::make_unique<RecordingPage>(nib, id, std::move(model), pageClass, services);
   };
 }
 
@@ -42,7 +43,7 @@ class PageSwitching : public ::testing::Test, protected ScriptedPaneSurroundings
     pages.registerViewControllerForPid(selector, kDeviceSelectorViewPid);
     pages.registerViewControllerForPid(mice, 0x4082);
     pane = std::make_unique<PrefsPane>(
-        PrefsPane::Context{&host, &loop, &link, &hostDefaults, nullptr, &pages, {}});
+        PrefsPane::Context{&host, &loop, &link, &hostDefaults, nullptr, &keyboardGrabs, &pages, {}});
     pane->assignMainView();
   }
   RecordingPage* page(std::uint32_t pid) { return static_cast<RecordingPage*>(pane->findControllerByPid(pid)); }
@@ -50,6 +51,7 @@ class PageSwitching : public ::testing::Test, protected ScriptedPaneSurroundings
   FixedPageClass noDevices{{"NoDevicesConnectedController", {0}, {}, 1, {}, recordingPages()}};
   FixedPageClass selector{{"DeviceSelectorController", {1}, {}, 1, {}, recordingPages()}};
   FixedPageClass mice{{"TestMousePage", {0x4082, 0x4083}, {3, 255}, 1, {}, recordingPages()}};
+  WindowKeyboardGrabs keyboardGrabs;
   ControllerClassesFactory pages;
   std::unique_ptr<PrefsPane> pane;
 };

@@ -12,6 +12,7 @@
 #include "Mac/Common/tests/TempDir.h"
 #include "Mac/Daemon/app/tests/FakeDeviceObject.h"
 #include "Mac/PreferencePane/AgentLink/DBusAgentBus.h"
+#include "Mac/PreferencePane/Assignment/Capture/KeyboardGrab.h"
 #include "Mac/PreferencePane/Pages/FixedPageClass.h"
 #include "Mac/PreferencePane/PrefsPane.h"
 #include "Mac/PreferencePane/PrefsPanePages.h"
@@ -75,7 +76,7 @@ class PaneOnFakeAgent : public ::testing::Test {
     agent->onLoop([&] { agent->rig().api->addDevice(device); });
   }
   void makePane() {
-    PrefsPane::Context context{&host, &loop, link.get(), &hostDefaults, permissions.get(), &pages};
+    PrefsPane::Context context{&host, &loop, link.get(), &hostDefaults, permissions.get(), keyboardGrabs, &pages};
     context.notifications = paneNotifications.get();
     context.deviceTours = deviceTours;
     context.featureTours = featureToursOfTest();
@@ -135,6 +136,10 @@ class PaneOnFakeAgent : public ::testing::Test {
   // A mouse page for the test mice 0x4082 and 0x4083.
   FixedPageClass testMousePage{{"TestMousePage", {0x4082, 0x4083}, {3}, 1, {}, {}}};
   ControllerClassesFactory pages;
+  WindowKeyboardGrabs windowKeyboardGrabs;
+  KeyboardGrabMaker* keyboardGrabs = &windowKeyboardGrabs;  // its capture fields' grabs: the window's own
+  // What the window's pages and popups are made with: its link and capture fields' grabs.
+  EditorServices editorServices() const { return {*link, *keyboardGrabs}; }
   PageShell::DeviceTourOpener deviceTours;  // the window's device tours; empty: none
   OnboardingOpener featureTours;            // its features' presentations; empty: none
   QBSSO::OnboarderMaker signInOnboarder;    // its sign-in introduction's presenter; empty: none

@@ -67,8 +67,8 @@ class NoBluetoothPageClass final : public ControllerClass {
   bool isBluetoothSupported() const override { return false; }
   std::unique_ptr<DeviceViewController> initWithNibNameModelIdModel(const std::string& nib, std::uint32_t modelId,
                                                                     std::shared_ptr<PrefDeviceModel> model,
-                                                                    QBUIDaemonInterface& link) const override {
-    return std::make_unique<DeviceViewController>(nib, modelId, std::move(model), *this, link);
+                                                                    const EditorServices& services) const override {
+    return std::make_unique<DeviceViewController>(nib, modelId, std::move(model), *this, services);
   }
   plist::Dictionary properties;
 };
@@ -94,7 +94,7 @@ class Panels : public PaneOnFakeAgent {
   }
   // Opens the window on the no-devices page (the agent serves none) and lets it grow.
   void openAndSettle() {
-    PrefsPane::Context context{&host, &loop, link.get(), &hostDefaults, permissions.get(), &pages, {}, {},
+    PrefsPane::Context context{&host, &loop, link.get(), &hostDefaults, permissions.get(), keyboardGrabs, &pages, {}, {},
                                folder.path()};
     context.deviceSupportLinks = [this] {
       DeviceSupportLinks links = DeviceSupportLinks::fromSystem(loop, folder.path());
@@ -360,7 +360,7 @@ TEST_F(Panels, TheReceiverSoftwareNoticeHonoursItsFamilysChoiceAndOpensThePageWh
 TEST_F(Panels, TheSuccessorNoticeOffersToAddADeviceAndGoesWhenOneArrives) {
   openAndSettle();
   FixedPageClass slidingClass{{"SlidingPage", {0x4086}, {}, 1, {}, {}}};
-  SlidingTabBaseViewController page("SlidingPage", 0x4086, nullptr, slidingClass, *link);
+  SlidingTabBaseViewController page("SlidingPage", 0x4086, nullptr, slidingClass, editorServices());
   page.dictPreferences.set("deviceName", plist::Value(std::string("Test Sliding Mouse")));
   std::vector<std::int64_t> endings;
   pane->showVelmoraSupportNotificationForControllerDeviceNameWithCompletion(

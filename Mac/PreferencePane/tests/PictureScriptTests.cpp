@@ -140,7 +140,7 @@ TEST(PictureScript, TheTestPagesLayTheirHotspotsOutWhereTheRecordsSay) {
   NoAgentLink noAgent;
   const auto mouseRecord = DevicePictureGeometry::read(kPlain / "test-mouse.geometry.json");
   ASSERT_TRUE(mouseRecord);
-  TestMousePage mouse("TestMousePage", 0x4082, std::make_shared<PrefDeviceModel>(), picturePages, noAgent.link);
+  TestMousePage mouse("TestMousePage", 0x4082, std::make_shared<PrefDeviceModel>(), picturePages, noAgent.services);
   mouse.view();
   std::vector<CorvaneHotspotProtocol*> spots;
   for (std::int64_t tag : mouse.hotspotTags()) spots.push_back(mouse.hotspot(tag));
@@ -153,7 +153,7 @@ TEST(PictureScript, TheTestPagesLayTheirHotspotsOutWhereTheRecordsSay) {
   const auto keyboardRecord = DevicePictureGeometry::read(kPlain / "test-keyboard.geometry.json");
   ASSERT_TRUE(keyboardRecord);
   TestKeyboardHotspotPage keyboard("TestKeyboardHotspotPage", 0x4082, std::make_shared<PrefDeviceModel>(), picturePages,
-                                   noAgent.link);
+                                   noAgent.services);
   keyboard.view();
   QLabel keyboardPicture(keyboard.view());
   keyboardPicture.setGeometry(0, 360, 900, 300);

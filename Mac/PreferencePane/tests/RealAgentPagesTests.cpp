@@ -32,8 +32,8 @@ constexpr std::uint32_t kKeyboard = 0x6B33B;
 
 FixedPageClass::Maker keyboardPages() {
   return [](const std::string& nib, std::uint32_t id, std::shared_ptr<PrefDeviceModel> model,
-            const ControllerClass& pageClass, QBUIDaemonInterface& link) -> std::unique_ptr<DeviceViewController> {
-    return std::make_unique<TestKeyboardHotspotPage>(nib, id, std::move(model), pageClass, link);
+            const ControllerClass& pageClass, const EditorServices& services) -> std::unique_ptr<DeviceViewController> {
+    return std::make_unique<TestKeyboardHotspotPage>(nib, id, std::move(model), pageClass, services);
   };
 }
 

@@ -105,15 +105,15 @@ TEST_F(Registry, ResourcesFollowTheVariantWithEntryZeroAsDefault) {
 
 TEST_F(Registry, APageIsMadeWithItsClassNibForTheIdAskedFor) {
   testing::NoAgentLink noAgent;
-  auto page = pages.createControllerFromPidWithDeviceTypeWithDeviceModel(0x6B018, 3, nullptr, noAgent.link);
+  auto page = pages.createControllerFromPidWithDeviceTypeWithDeviceModel(0x6B018, 3, nullptr, noAgent.services);
   ASSERT_NE(page, nullptr);
   EXPECT_EQ(page->modelId(), 0x6B018u);
   EXPECT_EQ(&page->pageClass(), several.get());
   EXPECT_EQ(&page->agentLink(), &noAgent.link) << "the page reaches the agent through the link it was made with";
-  auto keyboardPage = pages.createControllerFromPidWithDeviceTypeWithDeviceModel(0xB33C, 0, nullptr, noAgent.link);
+  auto keyboardPage = pages.createControllerFromPidWithDeviceTypeWithDeviceModel(0xB33C, 0, nullptr, noAgent.services);
   ASSERT_NE(keyboardPage, nullptr);
   EXPECT_EQ(keyboardPage->nibName(), "KeyboardNib");
-  EXPECT_EQ(pages.createControllerFromPidWithDeviceTypeWithDeviceModel(0xB33C, 3, nullptr, noAgent.link), nullptr);
+  EXPECT_EQ(pages.createControllerFromPidWithDeviceTypeWithDeviceModel(0xB33C, 3, nullptr, noAgent.services), nullptr);
 }
 
 TEST_F(Registry, ALaterRegistrationOfAnIdReplacesTheEarlierInItsPlace) {

@@ -29,7 +29,7 @@ class RestartAnswer : public PaneOnFakeAgent {
     agent->clearCalls();
   }
   void makePane() {
-    pane = std::make_unique<PrefsPane>(PrefsPane::Context{&host, &loop, link.get(), &hostDefaults, permissions.get(),
+    pane = std::make_unique<PrefsPane>(PrefsPane::Context{&host, &loop, link.get(), &hostDefaults, permissions.get(), keyboardGrabs,
                                                           &pages, system->address()});
   }
   // The Reboot calls logind received, with their argument.

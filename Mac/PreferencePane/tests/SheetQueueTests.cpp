@@ -14,6 +14,7 @@
 #include "Mac/CorvUIControls/tests/ManualAnimationDriver.h"
 #include "Mac/PreferencePane/Notices/NoticeCatalogue.h"
 #include "Mac/PreferencePane/Pages/FixedPageClass.h"
+#include "Mac/PreferencePane/Assignment/Capture/KeyboardGrab.h"
 #include "Mac/PreferencePane/PrefsPane.h"
 #include "Mac/PreferencePane/Sheets/GenericModalNotificationViewController.h"
 #include "Mac/PreferencePane/Sheets/GenericModalNotificationWithTitleViewController.h"
@@ -55,7 +56,7 @@ class SheetQueue : public ::testing::Test, protected ScriptedPaneSurroundings {
   SheetQueue() {
     pages.registerViewControllerForPid(noDevices, kNoDevicesConnectedViewPid);
     pages.registerViewControllerForPid(mice, 0x4082);
-    pane = std::make_unique<PrefsPane>(PrefsPane::Context{&host, &loop, &link, &hostDefaults, nullptr, &pages, {}});
+    pane = std::make_unique<PrefsPane>(PrefsPane::Context{&host, &loop, &link, &hostDefaults, nullptr, &keyboardGrabs, &pages, {}});
     pane->assignMainView();
     pane->mainView()->resize(800, 600);
     pane->mainView()->show();
@@ -105,6 +106,7 @@ class SheetQueue : public ::testing::Test, protected ScriptedPaneSurroundings {
   ManualAnimationDriver driver;
   FixedPageClass noDevices{{"NoDevicesConnectedController", {0}, {}, 1, {}, {}}};
   FixedPageClass mice{{"TestMousePage", {0x4082}, {3, 255}, 1, {}, {}}};
+  WindowKeyboardGrabs keyboardGrabs;
   ControllerClassesFactory pages;
   std::unique_ptr<PrefsPane> pane;
   std::vector<Ending> endings;

@@ -72,7 +72,7 @@ class SlidingTabs : public ::testing::Test {
   SteppedAnimationDriver driver;
   StepRecorder recorder;
   NoAgentLink noAgent;
-  TabPage page{"TabPage", 0x4082, model, tabPageClass, noAgent.link};
+  TabPage page{"TabPage", 0x4082, model, tabPageClass, noAgent.services};
 };
 
 TEST_F(SlidingTabs, AChangeFadesOutSlidesThePictureAndFadesInTellingTheDelegateInOrder) {
@@ -181,7 +181,7 @@ TEST(SlidingTabPage, APageGoneDuringAChangeEndsIt) {
   StepRecorder recorder;
   NoAgentLink noAgent;
   auto page = std::make_unique<TabPage>("TabPage", 0x4082, std::make_shared<PrefDeviceModel>(), tabPageClass,
-                                        noAgent.link);
+                                        noAgent.services);
   page->view();
   page->setSlidingDelegate(&recorder);
   page->clickOnButtonRow(1);
@@ -273,7 +273,7 @@ TEST_F(AssignmentTexts, NameCustomTextAndStandardDescription) {
 }
 
 TEST_F(AssignmentTexts, TrackballProductsNameTheirTasksAsATrackball) {
-  TabPage trackball{"TabPage", 0x6B01D, model, tabPageClass, noAgent.link};
+  TabPage trackball{"TabPage", 0x6B01D, model, tabPageClass, noAgent.services};
   corv::ui::UIStrings::attach(*trackball.view(), std::make_shared<TaskNames>());
   trackball.dictPreferences = assigned(601);
   page.dictPreferences = assigned(601);

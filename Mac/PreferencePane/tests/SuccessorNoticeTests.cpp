@@ -35,8 +35,8 @@ class SuccessorPage final : public SlidingTabBaseViewController {
 
 FixedPageClass successorPageClass{{"SuccessorPage", {kSuccessorMouse}, {3}, 1, {},
                                    [](const std::string& nib, std::uint32_t id, std::shared_ptr<PrefDeviceModel> model,
-                                      const ControllerClass& c, QBUIDaemonInterface& link) -> std::unique_ptr<DeviceViewController> {
-                                     return std::make_unique<SuccessorPage>(nib, id, std::move(model), c, link);
+                                      const ControllerClass& c, const EditorServices& services) -> std::unique_ptr<DeviceViewController> {
+                                     return std::make_unique<SuccessorPage>(nib, id, std::move(model), c, services);
                                    }}};
 
 // The successor's own list: every device of the window when `all` is set.
@@ -59,7 +59,7 @@ class SuccessorNotice : public PaneOnFakeAgent {
     agent = std::make_unique<agent::testing::ServedAgent>(bus->address(), nullptr,
                                                           [this](agent::Neighbours& n) { n.campaigns = list; });
     addDevice(mouse);
-    PrefsPane::Context context{&host, &loop, link.get(), &hostDefaults, permissions.get(), &pages};
+    PrefsPane::Context context{&host, &loop, link.get(), &hostDefaults, permissions.get(), keyboardGrabs, &pages};
     context.featureTours = featureToursOfTest();
     context.deviceSupportLinks = [this] {
       DeviceSupportLinks links;

@@ -20,8 +20,8 @@ class TestMousePage : public MouseWithHotspotsBaseController {
 
   // `hotspotCount` controls 0x50, 0x51, ... under tags 1, 2, ...
   TestMousePage(std::string nib, std::uint32_t modelId, std::shared_ptr<PrefDeviceModel> model,
-                const ControllerClass& pageClass, QBUIDaemonInterface& link, int hotspotCount = 4)
-      : MouseWithHotspotsBaseController(std::move(nib), modelId, std::move(model), pageClass, link), count_(hotspotCount) {
+                const ControllerClass& pageClass, const EditorServices& services, int hotspotCount = 4)
+      : MouseWithHotspotsBaseController(std::move(nib), modelId, std::move(model), pageClass, services), count_(hotspotCount) {
     for (int tag = 1; tag <= count_; ++tag) dictHotspotTagToControlID[tag] = 0x4F + tag;
   }
 
@@ -116,8 +116,8 @@ class TestMousePage : public MouseWithHotspotsBaseController {
 
 inline FixedPageClass::Maker testMousePages(int hotspotCount = 4) {
   return [hotspotCount](const std::string& nib, std::uint32_t id, std::shared_ptr<PrefDeviceModel> model,
-                        const ControllerClass& pageClass, QBUIDaemonInterface& link) -> std::unique_ptr<DeviceViewController> {
-    return std::make_unique<TestMousePage>(nib, id, std::move(model), pageClass, link, hotspotCount);
+                        const ControllerClass& pageClass, const EditorServices& services) -> std::unique_ptr<DeviceViewController> {
+    return std::make_unique<TestMousePage>(nib, id, std::move(model), pageClass, services, hotspotCount);
   };
 }
 

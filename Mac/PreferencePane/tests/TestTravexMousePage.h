@@ -59,8 +59,8 @@ class TestTravexMousePage : public PMouseSharedBaseController {
 
 inline FixedPageClass::Maker testTravexMousePages() {
   return [](const std::string& nib, std::uint32_t id, std::shared_ptr<PrefDeviceModel> model,
-            const ControllerClass& pageClass, QBUIDaemonInterface& link) -> std::unique_ptr<DeviceViewController> {
-    return std::make_unique<TestTravexMousePage>(nib, id, std::move(model), pageClass, link);
+            const ControllerClass& pageClass, const EditorServices& services) -> std::unique_ptr<DeviceViewController> {
+    return std::make_unique<TestTravexMousePage>(nib, id, std::move(model), pageClass, services);
   };
 }
 

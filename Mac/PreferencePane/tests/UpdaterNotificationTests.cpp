@@ -35,8 +35,8 @@ class UpdaterNotifications : public PaneOnFakeAgent {
 
   FixedPageClass progressPages{{"ProgressPage", {0x4082}, {3}, 5, {}, [](const std::string& nib, std::uint32_t id,
                                                                            std::shared_ptr<PrefDeviceModel> model,
-                                                                           const ControllerClass& cls, QBUIDaemonInterface& link) {
-                                  return std::make_unique<ProgressPage>(nib, id, std::move(model), cls, link);
+                                                                           const ControllerClass& cls, const EditorServices& services) {
+                                  return std::make_unique<ProgressPage>(nib, id, std::move(model), cls, services);
                                 }}};
   agent::testing::FakeDeviceObject mouse = fakeMouse(0x4082, "Test Mouse");
 };

@@ -22,8 +22,8 @@ const std::filesystem::path kClip = CORV_THREE_CHAPTER_CLIP;
 // Three zones: tag 1 plays chapter 0, tag 2 chapter 2, tag 3 has no video.
 class TouchpadPage final : public ViewWithVideoController {
  public:
-  TouchpadPage(std::uint32_t pid, std::vector<std::string>& playerLog, const ControllerClass& c, QBUIDaemonInterface& link)
-      : ViewWithVideoController("TouchpadPage", pid, nullptr, c, link), log_(playerLog) {}
+  TouchpadPage(std::uint32_t pid, std::vector<std::string>& playerLog, const ControllerClass& c, const EditorServices& services)
+      : ViewWithVideoController("TouchpadPage", pid, nullptr, c, services), log_(playerLog) {}
   std::string getVideoProductName() const override { return "4082_video"; }
   std::string getMovieBaseName() const override { return "gestures"; }
   std::string getMovieExtension() const override { return "mov"; }
@@ -61,7 +61,7 @@ class VideoPage : public PaneOnFakeAgent {
     PaneOnFakeAgent::SetUp();
     if (IsSkipped()) return;
     startAgent();
-    page = std::make_unique<TouchpadPage>(kTouchpad, log, touchpadClass, *link);
+    page = std::make_unique<TouchpadPage>(kTouchpad, log, touchpadClass, editorServices());
     page->view()->show();
   }
   void TearDown() override {

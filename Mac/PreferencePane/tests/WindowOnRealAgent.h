@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "Mac/PreferencePane/AgentLink/DBusAgentBus.h"
+#include "Mac/PreferencePane/Assignment/Capture/KeyboardGrab.h"
 #include "Mac/PreferencePane/PrefsPane.h"
 #include "Mac/PreferencePane/PrefsPanePages.h"
 #include "Mac/PreferencePane/tests/RecordingHost.h"
@@ -31,7 +32,7 @@ struct WindowOnRealAgent {
   }
   // Loads, shows and selects the pane, and waits until it shows its first page.
   bool open() {
-    PrefsPane::Context context{&host, &loop, &link, &hostDefaults, nullptr, &pages};
+    PrefsPane::Context context{&host, &loop, &link, &hostDefaults, nullptr, &keyboardGrabs, &pages};
     context.notifications = notifications;
     context.buttonSwap = buttonSwap;
     context.analytics = analytics;
@@ -55,6 +56,7 @@ struct WindowOnRealAgent {
   DBusAgentBus paneBus;
   defaults::UserDefaults hostDefaults;
   QBUIDaemonInterface link;
+  WindowKeyboardGrabs keyboardGrabs;
   ControllerClassesFactory pages;
   RecordingHost host;
   std::unique_ptr<PrefsPane> pane;

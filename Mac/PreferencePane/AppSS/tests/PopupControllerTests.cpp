@@ -91,7 +91,7 @@ class PopupTest : public ::testing::Test {
     return c;
   }
   void open(std::uint32_t model) {
-    page = std::make_unique<PopupTestPage>("PopupTestPage", model, popupTestDevice(model), pageClass, noAgent.link);
+    page = std::make_unique<PopupTestPage>("PopupTestPage", model, popupTestDevice(model), pageClass, noAgent.services);
     page->view()->resize(800, 600);
     popup = std::make_unique<AppSSPopupController>(&window, context());
     popup->setAssociatedDeviceVC(page.get());
@@ -153,7 +153,7 @@ TEST_F(PopupTest, APopupHandedNoAnalyticsIsRefused) {
 }
 
 TEST_F(PopupTest, AttachingStoresTheMissingSwitchAsOffAndEditsAllApplications) {
-  page = std::make_unique<PopupTestPage>("PopupTestPage", kPlainModel, popupTestDevice(kPlainModel), pageClass, noAgent.link);
+  page = std::make_unique<PopupTestPage>("PopupTestPage", kPlainModel, popupTestDevice(kPlainModel), pageClass, noAgent.services);
   page->currentConfiguredProfilePath = gimp;
   popup = std::make_unique<AppSSPopupController>(&window, context());
   popup->setAssociatedDeviceVC(page.get());
@@ -464,7 +464,7 @@ TEST_F(PopupTest, BadgeUpdatesWhilePagesComeAndGo) {
   desktop.run(300, gimp);
   agent->addPlugin("{A1B2-0001}", gimp, "GIMP.app");
   open(kPluginModel);
-  auto other = std::make_unique<PopupTestPage>("PopupTestPage", kPlainModel, popupTestDevice(kPlainModel), pageClass, noAgent.link);
+  auto other = std::make_unique<PopupTestPage>("PopupTestPage", kPlainModel, popupTestDevice(kPlainModel), pageClass, noAgent.services);
   other->view()->resize(800, 600);
   for (int i = 0; i < 8; ++i) {
     popup->setAssociatedDeviceVC(i % 2 ? other.get() : page.get());

@@ -9,6 +9,7 @@
 #include "Mac/PreferencePane/AppSS/AppSSPopupController.h"
 #include "Mac/PreferencePane/AppSS/tests/FixtureDesktop.h"
 #include "Mac/PreferencePane/AppSS/tests/PopupTestPage.h"
+#include "Mac/PreferencePane/Assignment/Capture/KeyboardGrab.h"
 #include "Mac/PreferencePane/PrefsPane.h"
 #include "Mac/PreferencePane/tests/ScriptedPaneSurroundings.h"
 #include "testing/Patience.h"
@@ -21,7 +22,7 @@ class PopupInWindow : public ::testing::Test, protected ScriptedPaneSurroundings
   PopupInWindow() {
     pages.registerViewControllerForPid(profilePages, 0x4012);
     pages.registerViewControllerForPid(otherPages, 0x4082);
-    PrefsPane::Context context{&host, &loop, &link, &hostDefaults, nullptr, &pages, {}};
+    PrefsPane::Context context{&host, &loop, &link, &hostDefaults, nullptr, &keyboardGrabs, &pages, {}};
     context.appSSPopup = [this] {
       AppSSPopupController::Context c;
       c.agent = [this]() -> AppSSAgentRef { return agent; };
@@ -38,8 +39,8 @@ class PopupInWindow : public ::testing::Test, protected ScriptedPaneSurroundings
 
   static FixedPageClass::Maker makePages() {
     return [](const std::string& nib, std::uint32_t id, std::shared_ptr<PrefDeviceModel>,
-              const ControllerClass& pageClass, QBUIDaemonInterface& link) -> std::unique_ptr<DeviceViewController> {
-      return std::make_unique<PopupTestPage>(nib, id, popupTestDevice(id), pageClass, link);
+              const ControllerClass& pageClass, const EditorServices& services) -> std::unique_ptr<DeviceViewController> {
+      return std::make_unique<PopupTestPage>(nib, id, popupTestDevice(id), pageClass, services);
     };
   }
 
@@ -48,6 +49,7 @@ class PopupInWindow : public ::testing::Test, protected ScriptedPaneSurroundings
   InstantAppSSAnimator animator;
   FixedPageClass profilePages{{"PopupTestPage", {0x4012}, {}, 1, {}, makePages()}};
   FixedPageClass otherPages{{"PopupTestPage", {0x4082}, {}, 1, {}, makePages()}};
+  WindowKeyboardGrabs keyboardGrabs;
   ControllerClassesFactory pages;
   std::unique_ptr<PrefsPane> pane;
 };

@@ -15,6 +15,8 @@
 #include "Mac/Daemon/app/tests/SimulatedMouseAgent.h"
 #include "Mac/PreferencePane/AgentLink/DBusAgentBus.h"
 #include "Mac/PreferencePane/AgentLink/QBUIDaemonInterface.h"
+#include "Mac/PreferencePane/Assignment/Capture/KeyboardGrab.h"
+#include "Mac/PreferencePane/Assignment/EditorServices.h"
 #include "Mac/PreferencePane/AppSS/AppSSOpenPanelProxyModel.h"
 #include "Mac/PreferencePane/AppSS/AppSSPopupController.h"
 #include "Mac/PreferencePane/AppSS/tests/FixtureDesktop.h"
@@ -155,6 +157,7 @@ TEST_F(PopupOnRealAgentTest, ProfilesAreAddedEditedAndRemovedInTheAgent) {
   prefpane::DBusAgentBus paneBus(loop, session->address(), corv::testing::patience());
   defaults::UserDefaults hostDefaults("com.corvane.brivel", home / "window-defaults");
   prefpane::QBUIDaemonInterface link({&loop, &paneBus, &hostDefaults, home / "com.corvane.manager.daemon.plist"});
+  prefpane::WindowKeyboardGrabs keyboardGrabs;
   ipc::DaemonAccessClient reader(session->address());
   const std::optional<std::uint32_t> unit = unitOfMouse(reader);
   ASSERT_TRUE(unit) << agent.log();
@@ -179,7 +182,7 @@ TEST_F(PopupOnRealAgentTest, ProfilesAreAddedEditedAndRemovedInTheAgent) {
   auto device = std::make_shared<PrefDeviceModel>();
   device->modelId = kModel;
   device->unitId = *unit;
-  PopupTestPage page("PopupTestPage", kModel, device, pageClass, link);
+  PopupTestPage page("PopupTestPage", kModel, device, pageClass, EditorServices{link, keyboardGrabs});
   page.view()->resize(800, 600);
   QWidget window;
   window.resize(800, 600);
@@ -282,6 +285,7 @@ TEST_F(PopupOnRealAgentTest, ThePopupReachesTheAgentOnTheWindowsBusNotTheEnviron
   prefpane::DBusAgentBus paneBus(loop, session->address(), corv::testing::patience());
   defaults::UserDefaults hostDefaults("com.corvane.brivel", home / "window-defaults");
   prefpane::QBUIDaemonInterface link({&loop, &paneBus, &hostDefaults, home / "com.corvane.manager.daemon.plist"});
+  prefpane::WindowKeyboardGrabs keyboardGrabs;
   ASSERT_TRUE(link.daemonProxy()) << agent.log();
 
   // The popup with the window's link handed in (no agents of its own).
@@ -298,7 +302,7 @@ TEST_F(PopupOnRealAgentTest, ThePopupReachesTheAgentOnTheWindowsBusNotTheEnviron
   auto device = std::make_shared<PrefDeviceModel>();
   device->modelId = kModel;
   device->unitId = *unit;
-  PopupTestPage page("PopupTestPage", kModel, device, pageClass, link);
+  PopupTestPage page("PopupTestPage", kModel, device, pageClass, EditorServices{link, keyboardGrabs});
   QWidget window;
   window.resize(800, 600);
   AppSSPopupController popup(&window, context);

@@ -21,8 +21,8 @@ namespace prefpane::testing {
 class PopupTestPage : public SlidingTabBaseViewController {
  public:
   PopupTestPage(std::string nib, std::uint32_t modelId, std::shared_ptr<PrefDeviceModel> model,
-                const ControllerClass& pageClass, QBUIDaemonInterface& link)
-      : SlidingTabBaseViewController(std::move(nib), modelId, std::move(model), pageClass, link) {
+                const ControllerClass& pageClass, const EditorServices& services)
+      : SlidingTabBaseViewController(std::move(nib), modelId, std::move(model), pageClass, services) {
     restoreDefaultsButtonOutlet = new CorvaneRoundedButtonView(view());
     button_ = new CorvaneRoundedDualImageButtonView(view());
   }

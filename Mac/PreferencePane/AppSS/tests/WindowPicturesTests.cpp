@@ -143,7 +143,7 @@ class PopupPictures : public ::testing::Test {
     c.analytics = &analytics;
     c.settingsChanged = [] {};
     c.showBackgroundShade = [](bool) {};
-    page = std::make_unique<PopupTestPage>("PopupTestPage", kPluginModel, popupTestDevice(kPluginModel), pageClass, noAgent.link);
+    page = std::make_unique<PopupTestPage>("PopupTestPage", kPluginModel, popupTestDevice(kPluginModel), pageClass, noAgent.services);
     page->view()->resize(800, 600);
     popup = std::make_unique<AppSSPopupController>(&window, c);
     popup->setAssociatedDeviceVC(page.get());
@@ -223,7 +223,7 @@ TEST(MoreLessPictures, TheAssignmentPopupsButtonShowsMoreAtOnceAndTheWhiteUpChev
   NoAgentLink noAgent;
   assignment::AssignmentPopupViewController controller("AssignmentPopup", device,
                                                        assignment::AssignmentPopupViewController::ControlId(0x51),
-                                                       false, TaskIdMappings::defaultsForDeviceType(0), noAgent.link);
+                                                       false, TaskIdMappings::defaultsForDeviceType(0), noAgent.services);
   controller.view();
   QPushButton* button = controller.moreLessButton();
   ASSERT_NE(button, nullptr);

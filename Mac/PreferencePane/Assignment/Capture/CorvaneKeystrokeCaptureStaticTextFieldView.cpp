@@ -36,8 +36,9 @@ std::string describeState(const std::map<std::uint32_t, int>& state) {
 }
 }  // namespace
 
-CorvaneKeystrokeCaptureStaticTextFieldView::CorvaneKeystrokeCaptureStaticTextFieldView(QWidget* parent)
-    : CorvaneTextFieldView(parent) {
+CorvaneKeystrokeCaptureStaticTextFieldView::CorvaneKeystrokeCaptureStaticTextFieldView(KeyboardGrabMaker& grabs,
+                                                                                       QWidget* parent)
+    : CorvaneTextFieldView(parent), grabs_(grabs) {
   // The mouse monitor sees every event of the application; it passes them all on.
   qApp->installEventFilter(this);
   monitoring_ = true;
@@ -160,7 +161,7 @@ bool CorvaneKeystrokeCaptureStaticTextFieldView::swallowKeystrokes() {
   }
   // Reading keys needs no permission here: the window's own key events are read.
   paneLog(kTag, 3, "-- accessibility is approved, and input monitoring granted");
-  std::unique_ptr<KeyboardGrab> grab = KeyboardGrab::make();
+  std::unique_ptr<KeyboardGrab> grab = grabs_.makeGrab();
   if (!grab || !grab->grabForField(this)) {
     paneLog(kTag, 3, "-- CGEventTapCreate failed");
     tellFocus(this, false);

@@ -37,7 +37,8 @@ class CorvaneKeystrokeCaptureDelegate {
 
 class CorvaneKeystrokeCaptureStaticTextFieldView : public CorvaneTextFieldView {
  public:
-  explicit CorvaneKeystrokeCaptureStaticTextFieldView(QWidget* parent = nullptr);
+  // `grabs` makes the field's keyboard grabs; it outlives the field.
+  explicit CorvaneKeystrokeCaptureStaticTextFieldView(KeyboardGrabMaker& grabs, QWidget* parent = nullptr);
   ~CorvaneKeystrokeCaptureStaticTextFieldView() override;
 
   void deInit();
@@ -87,6 +88,7 @@ class CorvaneKeystrokeCaptureStaticTextFieldView : public CorvaneTextFieldView {
   std::uint32_t lastKey_ = 0;
   std::vector<std::int32_t> validModifiers_;
   std::uint32_t validKey_ = 0;
+  KeyboardGrabMaker& grabs_;
   std::unique_ptr<KeyboardGrab> grab_;
   std::pair<const void*, quint64> lastClick_{nullptr, 0};
 };

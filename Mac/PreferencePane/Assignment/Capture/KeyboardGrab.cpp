@@ -4,20 +4,6 @@
 
 namespace prefpane {
 
-namespace {
-KeyboardGrab::Factory& factory() {
-  static KeyboardGrab::Factory f;
-  return f;
-}
-}  // namespace
-
-std::unique_ptr<KeyboardGrab> KeyboardGrab::make() {
-  if (factory()) return factory()();
-  return std::make_unique<WindowKeyboardGrab>();
-}
-
-void KeyboardGrab::setFactory(Factory f) { factory() = std::move(f); }
-
 WindowKeyboardGrab::~WindowKeyboardGrab() { release(); }
 
 bool WindowKeyboardGrab::grabForField(QWidget* field) {

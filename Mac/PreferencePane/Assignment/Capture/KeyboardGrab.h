@@ -1,12 +1,12 @@
 #pragma once
 // Takes the keyboard for a capture field, so that no key press reaches another
 // application while a key combination is recorded: the field's window grabs the keyboard.
-// A grab can be refused (no window, or the display server will not give it).
+// A grab can be refused (no window, or the display server will not give it). Capture fields
+// take their grabs from the maker the window hands them (the window's own: WindowKeyboardGrabs).
 
 #include <QPointer>
 #include <QWidget>
 
-#include <functional>
 #include <memory>
 
 namespace prefpane {
@@ -17,11 +17,13 @@ class KeyboardGrab {
   // Whether the keyboard is now taken for that field.
   virtual bool grabForField(QWidget* field) = 0;
   virtual void release() = 0;
+};
 
-  // The grab capture fields take from now on (made by the factory; the window's by default).
-  using Factory = std::function<std::unique_ptr<KeyboardGrab>()>;
-  static std::unique_ptr<KeyboardGrab> make();
-  static void setFactory(Factory factory);
+// What makes the grab of a capture field as it starts to listen.
+class KeyboardGrabMaker {
+ public:
+  virtual ~KeyboardGrabMaker() = default;
+  virtual std::unique_ptr<KeyboardGrab> makeGrab() = 0;
 };
 
 // The grab of the field's top-level window (QWindow::setKeyboardGrabEnabled).
@@ -33,6 +35,12 @@ class WindowKeyboardGrab final : public KeyboardGrab {
 
  private:
   QPointer<QWindow> window_;
+};
+
+// The window's grabs: each field's own top-level window takes the keyboard.
+class WindowKeyboardGrabs final : public KeyboardGrabMaker {
+ public:
+  std::unique_ptr<KeyboardGrab> makeGrab() override { return std::make_unique<WindowKeyboardGrab>(); }
 };
 
 }  // namespace prefpane

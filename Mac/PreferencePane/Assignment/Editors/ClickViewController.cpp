@@ -87,7 +87,7 @@ AssignmentOptionsEditorClass ClickViewController::editorClass() {
   };
   editor.create = [](std::shared_ptr<PrefDeviceModel> model,
                      std::int32_t controlId,
-                     QBUIDaemonInterface&) -> std::unique_ptr<AssignmentOptionsControllerFactoryProtocol> {
+                     const EditorServices&) -> std::unique_ptr<AssignmentOptionsControllerFactoryProtocol> {
     return std::make_unique<ClickViewController>(std::move(model), controlId);
   };
   return editor;
@@ -103,7 +103,7 @@ AssignmentOptionsEditorClass ClickViewController::advancedEditorClass() {
   };
   editor.create = [](std::shared_ptr<PrefDeviceModel> model,
                      std::int32_t controlId,
-                     QBUIDaemonInterface&) -> std::unique_ptr<AssignmentOptionsControllerFactoryProtocol> {
+                     const EditorServices&) -> std::unique_ptr<AssignmentOptionsControllerFactoryProtocol> {
     return std::make_unique<ClickViewController>(std::move(model), controlId, true);
   };
   return editor;

@@ -264,9 +264,9 @@ AssignmentOptionsEditorClass CustomizableTaskListAssignmentViewController::edito
   AssignmentOptionsEditorClass editor;
   editor.create = [](std::shared_ptr<PrefDeviceModel> model,
                      std::int32_t controlId,
-                     QBUIDaemonInterface& link) -> std::unique_ptr<AssignmentOptionsControllerFactoryProtocol> {
+                     const EditorServices& services) -> std::unique_ptr<AssignmentOptionsControllerFactoryProtocol> {
     return std::make_unique<CustomizableTaskListAssignmentViewController>(std::move(model), controlId,
-                                                                          std::make_shared<AgentPluginFiles>(link));
+                                                                          std::make_shared<AgentPluginFiles>(services.link));
   };
   return editor;
 }

@@ -44,7 +44,7 @@ AssignmentOptionsEditorClass HorizontalScrollingAssignmentViewController::editor
   AssignmentOptionsEditorClass editor;
   editor.create = [taskId](std::shared_ptr<PrefDeviceModel>,
                            std::int32_t controlId,
-                           QBUIDaemonInterface&) -> std::unique_ptr<AssignmentOptionsControllerFactoryProtocol> {
+                           const EditorServices&) -> std::unique_ptr<AssignmentOptionsControllerFactoryProtocol> {
     return std::make_unique<HorizontalScrollingAssignmentViewController>(taskId, controlId);
   };
   return editor;

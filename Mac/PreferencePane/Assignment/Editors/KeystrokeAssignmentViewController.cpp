@@ -30,7 +30,7 @@ constexpr int kSide = 8;
 }  // namespace
 
 KeystrokeAssignmentViewController::KeystrokeAssignmentViewController(std::shared_ptr<PrefDeviceModel> model,
-                                                                     std::int32_t controlId)
+                                                                     std::int32_t controlId, KeyboardGrabMaker& grabs)
     : controlId_(controlId) {
   if (model) {
     productId_ = model->modelId;
@@ -42,7 +42,7 @@ KeystrokeAssignmentViewController::KeystrokeAssignmentViewController(std::shared
   title_ = new QLabel(QString::fromStdString(PaneResources::localizedString("Keystroke assignment")), view_);
   background_ = new QWidget(view_);
   background_->setObjectName("skinnedViewKeystrokeBackground");
-  field_ = new CorvaneKeystrokeCaptureStaticTextFieldView(background_);
+  field_ = new CorvaneKeystrokeCaptureStaticTextFieldView(grabs, background_);
   field_->setObjectName("textFieldOutlet");
   description_ = new QLabel(QString::fromStdString(PaneResources::localizedString(
                                 "Click the field, then press the keys of the combination.")),
@@ -147,8 +147,8 @@ AssignmentOptionsEditorClass KeystrokeAssignmentViewController::editorClass() {
   editor.customDescriptionTextForAssignmentData = &customDescriptionTextForAssignmentData;
   editor.create = [](std::shared_ptr<PrefDeviceModel> model,
                      std::int32_t controlId,
-                     QBUIDaemonInterface&) -> std::unique_ptr<AssignmentOptionsControllerFactoryProtocol> {
-    return std::make_unique<KeystrokeAssignmentViewController>(std::move(model), controlId);
+                     const EditorServices& services) -> std::unique_ptr<AssignmentOptionsControllerFactoryProtocol> {
+    return std::make_unique<KeystrokeAssignmentViewController>(std::move(model), controlId, services.keyboardGrabs);
   };
   return editor;
 }

@@ -25,7 +25,9 @@ class KeystrokeAssignmentViewController final : public QObject,
   // The wait between a capture and its store.
   static constexpr runloop::Duration kStoreDelay = std::chrono::milliseconds(100);
 
-  KeystrokeAssignmentViewController(std::shared_ptr<PrefDeviceModel> model, std::int32_t controlId);
+  // `grabs` makes the capture field's keyboard grabs and outlives the editor.
+  KeystrokeAssignmentViewController(std::shared_ptr<PrefDeviceModel> model, std::int32_t controlId,
+                                    KeyboardGrabMaker& grabs);
   ~KeystrokeAssignmentViewController() override;
 
   static AssignmentOptionsEditorClass editorClass();

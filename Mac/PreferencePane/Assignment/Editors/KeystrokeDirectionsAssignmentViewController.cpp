@@ -40,7 +40,7 @@ const KeystrokeDirectionsAssignmentViewController::Kind KeystrokeDirectionsAssig
     "Turn Right", "Turn Left", true, false};
 
 KeystrokeDirectionsAssignmentViewController::KeystrokeDirectionsAssignmentViewController(
-    const Kind& kind, std::shared_ptr<PrefDeviceModel> model, std::int32_t controlId)
+    const Kind& kind, std::shared_ptr<PrefDeviceModel> model, std::int32_t controlId, KeyboardGrabMaker& grabs)
     : kind_(kind), controlId_(controlId) {
   if (model) {
     productId_ = model->modelId;
@@ -71,7 +71,7 @@ KeystrokeDirectionsAssignmentViewController::KeystrokeDirectionsAssignmentViewCo
     background = new QWidget(view_);
     background->setGeometry(kSide, y, width, kFieldHeight);
     paintBackground(background, CorvaneAdditions::ostrelDarkGray());
-    field = new CorvaneKeystrokeCaptureStaticTextFieldView(background);
+    field = new CorvaneKeystrokeCaptureStaticTextFieldView(grabs, background);
     field->setGeometry(0, 0, width, kFieldHeight);
     field->setKeyStrokeDelegate(this);
     y += kFieldHeight + kFieldToText;
@@ -226,8 +226,9 @@ AssignmentOptionsEditorClass keystrokeUpDownEditorClass() {
   };
   editor.create = [](std::shared_ptr<PrefDeviceModel> model,
                      std::int32_t controlId,
-                     QBUIDaemonInterface&) -> std::unique_ptr<AssignmentOptionsControllerFactoryProtocol> {
-    return std::make_unique<KeystrokeUpDownAssignmentViewController>(std::move(model), controlId);
+                     const EditorServices& services) -> std::unique_ptr<AssignmentOptionsControllerFactoryProtocol> {
+    return std::make_unique<KeystrokeUpDownAssignmentViewController>(std::move(model), controlId,
+                                                                     services.keyboardGrabs);
   };
   return editor;
 }
@@ -243,8 +244,9 @@ AssignmentOptionsEditorClass keystrokeLeftRightEditorClass() {
   };
   editor.create = [](std::shared_ptr<PrefDeviceModel> model,
                      std::int32_t controlId,
-                     QBUIDaemonInterface&) -> std::unique_ptr<AssignmentOptionsControllerFactoryProtocol> {
-    return std::make_unique<KeystrokeLeftRightAssignmentViewController>(std::move(model), controlId);
+                     const EditorServices& services) -> std::unique_ptr<AssignmentOptionsControllerFactoryProtocol> {
+    return std::make_unique<KeystrokeLeftRightAssignmentViewController>(std::move(model), controlId,
+                                                                     services.keyboardGrabs);
   };
   return editor;
 }

@@ -42,8 +42,9 @@ class KeystrokeDirectionsAssignmentViewController : public QObject,
   static const Kind kUpDown;
   static const Kind kLeftRight;
 
+  // `grabs` makes the capture fields' keyboard grabs and outlives the editor.
   KeystrokeDirectionsAssignmentViewController(const Kind& kind, std::shared_ptr<PrefDeviceModel> model,
-                                              std::int32_t controlId);
+                                              std::int32_t controlId, KeyboardGrabMaker& grabs);
   ~KeystrokeDirectionsAssignmentViewController() override;
 
   void setDelegate(AssignmentOptionsControllerDelegate* delegate) override { delegate_ = delegate; }
@@ -96,14 +97,16 @@ namespace prefpane {
 
 class KeystrokeUpDownAssignmentViewController final : public KeystrokeDirectionsAssignmentViewController {
  public:
-  KeystrokeUpDownAssignmentViewController(std::shared_ptr<PrefDeviceModel> model, std::int32_t controlId)
-      : KeystrokeDirectionsAssignmentViewController(kUpDown, std::move(model), controlId) {}
+  KeystrokeUpDownAssignmentViewController(std::shared_ptr<PrefDeviceModel> model, std::int32_t controlId,
+                                          KeyboardGrabMaker& grabs)
+      : KeystrokeDirectionsAssignmentViewController(kUpDown, std::move(model), controlId, grabs) {}
 };
 
 class KeystrokeLeftRightAssignmentViewController final : public KeystrokeDirectionsAssignmentViewController {
  public:
-  KeystrokeLeftRightAssignmentViewController(std::shared_ptr<PrefDeviceModel> model, std::int32_t controlId)
-      : KeystrokeDirectionsAssignmentViewController(kLeftRight, std::move(model), controlId) {}
+  KeystrokeLeftRightAssignmentViewController(std::shared_ptr<PrefDeviceModel> model, std::int32_t controlId,
+                                          KeyboardGrabMaker& grabs)
+      : KeystrokeDirectionsAssignmentViewController(kLeftRight, std::move(model), controlId, grabs) {}
 };
 
 }  // namespace prefpane

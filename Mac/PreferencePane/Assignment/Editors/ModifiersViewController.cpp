@@ -67,7 +67,7 @@ AssignmentOptionsEditorClass ModifiersViewController::editorClass() {
   AssignmentOptionsEditorClass editor;
   editor.create = [](std::shared_ptr<PrefDeviceModel> model,
                      std::int32_t controlId,
-                     QBUIDaemonInterface&) -> std::unique_ptr<AssignmentOptionsControllerFactoryProtocol> {
+                     const EditorServices&) -> std::unique_ptr<AssignmentOptionsControllerFactoryProtocol> {
     return std::make_unique<ModifiersViewController>(std::move(model), controlId);
   };
   return editor;

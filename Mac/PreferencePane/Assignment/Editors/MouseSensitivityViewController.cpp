@@ -259,8 +259,8 @@ AssignmentOptionsEditorClass MouseSensitivityViewController::editorClass() {
   AssignmentOptionsEditorClass editor;
   editor.unassignActionWithAssignmentData = &unassignActionWithAssignmentData;
   editor.create = [](std::shared_ptr<PrefDeviceModel> model, std::int32_t controlId,
-                     QBUIDaemonInterface& link) -> std::unique_ptr<AssignmentOptionsControllerFactoryProtocol> {
-    return std::make_unique<MouseSensitivityViewController>(std::move(model), controlId, link);
+                     const EditorServices& services) -> std::unique_ptr<AssignmentOptionsControllerFactoryProtocol> {
+    return std::make_unique<MouseSensitivityViewController>(std::move(model), controlId, services.link);
   };
   return editor;
 }

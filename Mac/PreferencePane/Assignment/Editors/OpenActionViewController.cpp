@@ -181,7 +181,7 @@ AssignmentOptionsEditorClass openEditorClass(const OpenActionViewController::Kin
   };
   editor.create = [](std::shared_ptr<PrefDeviceModel> model,
                      std::int32_t controlId,
-                     QBUIDaemonInterface&) -> std::unique_ptr<AssignmentOptionsControllerFactoryProtocol> {
+                     const EditorServices&) -> std::unique_ptr<AssignmentOptionsControllerFactoryProtocol> {
     return std::make_unique<Editor>(std::move(model), controlId);
   };
   return editor;

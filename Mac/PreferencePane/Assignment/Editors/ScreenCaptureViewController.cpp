@@ -39,7 +39,7 @@ AssignmentOptionsEditorClass ScreenCaptureViewController::editorClassForTask(std
   AssignmentOptionsEditorClass editor;
   editor.create = [taskId](std::shared_ptr<PrefDeviceModel>,
                            std::int32_t controlId,
-                           QBUIDaemonInterface&) -> std::unique_ptr<AssignmentOptionsControllerFactoryProtocol> {
+                           const EditorServices&) -> std::unique_ptr<AssignmentOptionsControllerFactoryProtocol> {
     return std::make_unique<ScreenCaptureViewController>(taskId, controlId);
   };
   return editor;

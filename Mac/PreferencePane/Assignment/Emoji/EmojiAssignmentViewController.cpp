@@ -317,7 +317,7 @@ AssignmentOptionsEditorClass EmojiAssignmentViewController::editorClassForTask(s
   };
   editor.create = [taskId](std::shared_ptr<PrefDeviceModel> model,
                            std::int32_t controlId,
-                           QBUIDaemonInterface&) -> std::unique_ptr<AssignmentOptionsControllerFactoryProtocol> {
+                           const EditorServices&) -> std::unique_ptr<AssignmentOptionsControllerFactoryProtocol> {
     return std::make_unique<EmojiAssignmentViewController>(taskId, std::move(model), controlId);
   };
   return editor;

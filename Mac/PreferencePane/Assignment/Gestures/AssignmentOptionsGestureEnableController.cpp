@@ -68,10 +68,10 @@ void colour(QLabel* label, const QColor& color) {
 
 AssignmentOptionsGestureEnableController::AssignmentOptionsGestureEnableController(std::shared_ptr<PrefDeviceModel> model,
                                                                                    std::int32_t controlId,
-                                                                                   QBUIDaemonInterface& link)
+                                                                                   const EditorServices& services)
     : model_(std::move(model)),
       originalControlId_(controlId),
-      link_(link),
+      services_(services),
       mappings_(TaskIdMappings::defaultsForDeviceType(model_ ? model_->deviceType : 3)) {
   for (const GestureSet& set : kGestureSets) {
     for (std::size_t i = 0; i < gestures::kDirections.size(); ++i)
@@ -377,7 +377,7 @@ void AssignmentOptionsGestureEnableController::slide(QWidget* widget, QPoint fro
 
 void AssignmentOptionsGestureEnableController::customizeButtonClicked() {
   if (custom_) return;
-  custom_ = std::make_unique<CustomGestureViewController>(model_, originalControlId_, settingsControlId_, link_);
+  custom_ = std::make_unique<CustomGestureViewController>(model_, originalControlId_, settingsControlId_, services_);
   custom_->setDelegate(this);
   custom_->view()->setParent(view_);
   custom_->view()->setGeometry(kWidth, 0, kWidth, kHeight);
@@ -431,8 +431,8 @@ void AssignmentOptionsGestureEnableController::deInit() {
 AssignmentOptionsEditorClass AssignmentOptionsGestureEnableController::editorClass() {
   AssignmentOptionsEditorClass editor;
   editor.create = [](std::shared_ptr<PrefDeviceModel> model, std::int32_t controlId,
-                     QBUIDaemonInterface& link) -> std::unique_ptr<AssignmentOptionsControllerFactoryProtocol> {
-    return std::make_unique<AssignmentOptionsGestureEnableController>(std::move(model), controlId, link);
+                     const EditorServices& services) -> std::unique_ptr<AssignmentOptionsControllerFactoryProtocol> {
+    return std::make_unique<AssignmentOptionsGestureEnableController>(std::move(model), controlId, services);
   };
   return editor;
 }

@@ -16,13 +16,13 @@
 #include <memory>
 
 #include "Mac/Common/FoundationAdditions/Locale.h"
+#include "Mac/PreferencePane/Assignment/EditorServices.h"
 #include "Mac/PreferencePane/Assignment/AssignmentOptionsControllerFactory.h"
 #include "Mac/PreferencePane/Assignment/Gestures/CustomGestureViewController.h"
 #include "Mac/PreferencePane/Helpers/TaskIdMappings.h"
 
 namespace prefpane {
 
-class QBUIDaemonInterface;
 
 class AssignmentOptionsGestureEnableController final : public QObject,
                                                        public AssignmentOptionsControllerFactoryProtocol,
@@ -33,9 +33,9 @@ class AssignmentOptionsGestureEnableController final : public QObject,
   static constexpr int kHeight = 437;
   static constexpr int kSlideMilliseconds = 300;
 
-  // The custom gesture editor it opens works over `link`, the window's link to the agent.
+  // The custom gesture editor it opens is made with `services`, the window's.
   AssignmentOptionsGestureEnableController(std::shared_ptr<PrefDeviceModel> model, std::int32_t controlId,
-                                           QBUIDaemonInterface& link);
+                                           const EditorServices& services);
   ~AssignmentOptionsGestureEnableController() override;
   static AssignmentOptionsEditorClass editorClass();
 
@@ -98,7 +98,7 @@ class AssignmentOptionsGestureEnableController final : public QObject,
 
   std::shared_ptr<PrefDeviceModel> model_;
   std::int32_t originalControlId_;
-  QBUIDaemonInterface& link_;
+  const EditorServices services_;
   std::int32_t settingsControlId_ = 0;
   TaskIdMappings mappings_;
   std::map<std::int64_t, std::map<std::string, std::string>> dictTaskIdToLocalizedTaskNames_;

@@ -58,11 +58,11 @@ const char* CustomGestureViewController::directionKey(int tag) {
 CustomGestureViewController::CustomGestureViewController(std::shared_ptr<PrefDeviceModel> model,
                                                          std::int32_t originalControlId,
                                                          std::int32_t settingsControlId,
-                                                         QBUIDaemonInterface& link)
+                                                         const EditorServices& services)
     : model_(std::move(model)),
       originalControlId_(originalControlId),
       settingsControlId_(settingsControlId),
-      link_(link),
+      services_(services),
       mappings_(TaskIdMappings::defaultsForDeviceType(model_ ? model_->deviceType : 3)) {
   view_ = new QWidget;
   view_->setObjectName("CustomGesture");
@@ -147,7 +147,7 @@ plist::Array CustomGestureViewController::sortedAssignments() const {
   }
   const bool uncategorised = std::none_of(entries.begin(), entries.end(),
                                           [](const plist::Value& e) { return !stringOf(e, "category").empty(); });
-  AgentPluginFiles files(link_);
+  AgentPluginFiles files(services_.link);
   if (const auto plugins = PluginAssignmentsReader(model_ ? model_->modelId : 0, static_cast<std::uint32_t>(originalControlId_),
                                                    profilePath_, files)
                                .arrayAssignments())
@@ -222,7 +222,7 @@ void CustomGestureViewController::addOptionsControllerWithDirectionTag(std::int3
   }
   paneLog(kTag, 3, "-- there is an options controller for task ID: %d", taskId);
   editor_ = AssignmentOptionsControllerFactory::sharedInstance().createControllerFromTidDeviceModelControlID(
-      taskId, model_, settingsControlId_, link_);
+      taskId, model_, settingsControlId_, services_);
   if (!editor_) return;
   editorTask_ = taskId;
   editor_->setDelegate(this);

@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 
+#include "Mac/PreferencePane/Assignment/EditorServices.h"
 #include "Mac/PreferencePane/Assignment/AssignmentOptionsControllerFactory.h"
 #include "Mac/PreferencePane/Controls/CorvaneCategorizedRadioTableView.h"
 #include "Mac/PreferencePane/Helpers/TaskIdMappings.h"
@@ -20,7 +21,6 @@
 namespace prefpane {
 
 struct PrefDeviceModel;
-class QBUIDaemonInterface;
 
 class CustomGestureViewControllerDelegate {
  public:
@@ -37,9 +37,9 @@ class CustomGestureViewController final : public QObject, public AssignmentOptio
  public:
   static constexpr double kListWidthBesideEditor = 224;
 
-  // The editors it opens are made over `link`, the window's link to the agent.
+  // The editors it opens are made with `services`, the window's.
   CustomGestureViewController(std::shared_ptr<PrefDeviceModel> model, std::int32_t originalControlId,
-                              std::int32_t settingsControlId, QBUIDaemonInterface& link);
+                              std::int32_t settingsControlId, const EditorServices& services);
   ~CustomGestureViewController() override;
 
   void setDelegate(CustomGestureViewControllerDelegate* delegate) { delegate_ = delegate; }
@@ -83,7 +83,7 @@ class CustomGestureViewController final : public QObject, public AssignmentOptio
   std::shared_ptr<PrefDeviceModel> model_;
   std::int32_t originalControlId_;
   std::int32_t settingsControlId_;
-  QBUIDaemonInterface& link_;
+  const EditorServices services_;
   TaskIdMappings mappings_;
   std::string profilePath_;
   CustomGestureViewControllerDelegate* delegate_ = nullptr;

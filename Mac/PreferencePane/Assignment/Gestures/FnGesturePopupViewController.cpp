@@ -17,8 +17,8 @@ constexpr const char* kControlKey = "0xd7";
 
 FnGesturePopupViewController::FnGesturePopupViewController(std::string, std::shared_ptr<PrefDeviceModel> model,
                                                            std::int32_t, bool, const TaskIdMappings&,
-                                                           QBUIDaemonInterface& link)
-    : model_(std::move(model)), link_(link) {}
+                                                           const EditorServices& services)
+    : model_(std::move(model)), services_(services) {}
 
 FnGesturePopupViewController::~FnGesturePopupViewController() {
   if (editor_) editor_->deInit();
@@ -80,7 +80,7 @@ void FnGesturePopupViewController::addOptionsController(bool) {
     return;
   }
   editor_ =
-      registry.createControllerFromTidDeviceModelControlID(kGestureButtonTask, model_, kVirtualGestureButton, link_);
+      registry.createControllerFromTidDeviceModelControlID(kGestureButtonTask, model_, kVirtualGestureButton, services_);
   if (!editor_) return;
   editor_->setDelegate(this);
   const AssignmentOptionsEditorClass* editorClass = registry.findClassFromTid(kGestureButtonTask);

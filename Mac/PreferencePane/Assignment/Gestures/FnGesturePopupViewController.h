@@ -11,6 +11,7 @@
 
 #include <memory>
 
+#include "Mac/PreferencePane/Assignment/EditorServices.h"
 #include "Mac/PreferencePane/Assignment/AssignmentOptionsControllerFactory.h"
 #include "Mac/PreferencePane/Assignment/AssignmentPopupDelegate.h"
 #include "Mac/PreferencePane/Assignment/AssignmentWindowHandle.h"
@@ -20,7 +21,6 @@
 namespace prefpane {
 
 struct PrefDeviceModel;
-class QBUIDaemonInterface;
 
 class FnGesturePopupViewController final : public QObject, public AssignmentOptionsControllerDelegate {
  public:
@@ -31,9 +31,10 @@ class FnGesturePopupViewController final : public QObject, public AssignmentOpti
   static constexpr int kRightMargin = 11;
   static constexpr int kSmallScrollerWidth = 11;
 
-  // The gesture button editor it shows is made over `link`, the window's link to the agent.
+  // The gesture button editor it shows is made with `services`, the window's.
   FnGesturePopupViewController(std::string nibName, std::shared_ptr<PrefDeviceModel> model, std::int32_t controlId,
-                               bool forceListOpen, const TaskIdMappings& taskIdMappings, QBUIDaemonInterface& link);
+                               bool forceListOpen, const TaskIdMappings& taskIdMappings,
+                               const EditorServices& services);
   ~FnGesturePopupViewController() override;
 
   void setDelegate(AssignmentPopupDelegate* delegate) { delegate_ = delegate; }
@@ -67,7 +68,7 @@ class FnGesturePopupViewController final : public QObject, public AssignmentOpti
   plist::Dictionary* controlEntry();
 
   std::shared_ptr<PrefDeviceModel> model_;
-  QBUIDaemonInterface& link_;
+  const EditorServices services_;
   AssignmentPopupDelegate* delegate_ = nullptr;
   AssignmentWindowHandle window_;
   bool applyToAllVisible_ = false;

@@ -75,29 +75,29 @@ const plist::Dictionary* entryWithTask(const plist::Array& entries, std::int64_t
 AssignmentPopupViewController::AssignmentPopupViewController(std::string nibName, std::shared_ptr<PrefDeviceModel> model,
                                                              ControlId controlId, bool forceListOpen,
                                                              const TaskIdMappings& taskIdMappings,
-                                                             QBUIDaemonInterface& link)
+                                                             const EditorServices& services)
     : nibName_(std::move(nibName)),
       model_(std::move(model)),
       controlId_(std::move(controlId)),
       forceListOpen_(forceListOpen),
       mappings_(taskIdMappings),
-      link_(link) {
+      services_(services) {
   controlKey_ = std::holds_alternative<std::int32_t>(controlId_) ? taskKeyOfTaskId(std::get<std::int32_t>(controlId_))
                                                                   : std::get<std::string>(controlId_);
   configurable_ = [](std::int32_t) { return true; };
-  defaultData_ = [&link](std::int32_t taskId) -> std::optional<plist::Dictionary> {
+  defaultData_ = [&link = services.link](std::int32_t taskId) -> std::optional<plist::Dictionary> {
     std::shared_ptr<QBDaemonProxy> proxy = link.daemonProxy();
     if (!proxy) return std::nullopt;
     return proxy->defaultAssignmentDataForTask(taskId);
   };
 }
 
-AssignmentPopupViewControllerClass AssignmentPopupViewController::popupClass(QBUIDaemonInterface& link) {
-  return [&link](const std::string& nib, std::shared_ptr<PrefDeviceModel> model, std::int32_t controlId,
+AssignmentPopupViewControllerClass AssignmentPopupViewController::popupClass(const EditorServices& services) {
+  return [services](const std::string& nib, std::shared_ptr<PrefDeviceModel> model, std::int32_t controlId,
                  bool forceListOpen,
                  const TaskIdMappings& mappings) -> std::unique_ptr<AssignmentPopupViewControllerProtocol> {
     return std::make_unique<AssignmentPopupViewController>(nib, std::move(model), controlId, forceListOpen, mappings,
-                                                           link);
+                                                           services);
   };
 }
 
@@ -860,7 +860,7 @@ void AssignmentPopupViewController::addOptionsControllerAnimated(std::int32_t ta
     paneLog(kTag, 3, "-- there is already another options controller open. Closing it.");
     removeOptionsControllerAdjustMatrix(true, true);
   }
-  editor_ = registry.createControllerFromTidDeviceModelControlID(taskId, model_, controlNumber(), link_);
+  editor_ = registry.createControllerFromTidDeviceModelControlID(taskId, model_, controlNumber(), services_);
   if (!editor_) {
     // A task whose editor cannot be made shows the list alone.
     setAnimationInProgress(false);

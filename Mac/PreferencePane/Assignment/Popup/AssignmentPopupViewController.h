@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "Mac/CorvUIControls/UIGeometry.h"
+#include "Mac/PreferencePane/Assignment/EditorServices.h"
 #include "Mac/PreferencePane/Assignment/AssignmentOptionsControllerFactory.h"
 #include "Mac/PreferencePane/Assignment/AssignmentPopupDelegate.h"
 #include "Mac/PreferencePane/Assignment/AssignmentPopupViewControllerProtocol.h"
@@ -43,7 +44,6 @@
 
 namespace prefpane {
 struct PrefDeviceModel;
-class QBUIDaemonInterface;
 }
 
 namespace prefpane::assignment {
@@ -59,13 +59,14 @@ class AssignmentPopupViewController final : public QObject,
   // The agent's default parameters of a task (nullopt: none, or no agent).
   using DefaultData = std::function<std::optional<plist::Dictionary>(std::int32_t taskId)>;
 
-  // `link` is the window's link to the agent, which the popup and its editors ask; it
-  // outlives the popup.
+  // `services` are what the popup asks the agent through and makes its editors with; they
+  // outlive the popup.
   AssignmentPopupViewController(std::string nibName, std::shared_ptr<PrefDeviceModel> model, ControlId controlId,
-                                bool forceListOpen, const TaskIdMappings& taskIdMappings, QBUIDaemonInterface& link);
+                                bool forceListOpen, const TaskIdMappings& taskIdMappings,
+                                const EditorServices& services);
   ~AssignmentPopupViewController() override;
-  // The popup class the device pages open for a numbered control, over the window's link.
-  static AssignmentPopupViewControllerClass popupClass(QBUIDaemonInterface& link);
+  // The popup class the device pages open for a numbered control, with the window's services.
+  static AssignmentPopupViewControllerClass popupClass(const EditorServices& services);
 
   // Set by the page.
   void setWindow(AssignmentWindow* window) override { window_ = AssignmentWindowHandle(window); }
@@ -188,7 +189,7 @@ class AssignmentPopupViewController final : public QObject,
   std::string controlKey_;
   bool forceListOpen_;
   TaskIdMappings mappings_;
-  QBUIDaemonInterface& link_;
+  const EditorServices services_;
   AssignmentPopupDelegate* delegate_ = nullptr;
   AssignmentWindowHandle window_;
   plist::Array additional_;

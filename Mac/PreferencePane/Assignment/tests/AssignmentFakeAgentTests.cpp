@@ -12,6 +12,7 @@
 #include <linux/input-event-codes.h>
 
 #include "Mac/PreferencePane/Assignment/Capture/KeyboardGrab.h"
+#include "Mac/PreferencePane/Assignment/tests/GrantedKeyboardGrabs.h"
 #include "Mac/PreferencePane/Assignment/Editors/KeystrokeAssignmentViewController.h"
 #include "Mac/PreferencePane/Assignment/Editors/OpenActionViewController.h"
 #include "Mac/PreferencePane/Assignment/Gestures/AssignmentOptionsGestureEnableController.h"
@@ -33,12 +34,6 @@ class EditorDefaults final : public agent::ActionServices {
   }
 };
 
-class GrantedGrab final : public KeyboardGrab {
- public:
-  bool grabForField(QWidget*) override { return true; }
-  void release() override {}
-};
-
 plist::Value keystrokeEntry() {
   return plist::Value::dict({{"keystroke", 0}, {"modifiers", plist::Array{}}, {"name", "keystroke"}});
 }
@@ -46,13 +41,10 @@ plist::Value keystrokeEntry() {
 class KeystrokeOnFakeAgent : public MousePageOnFakeAgent<> {
  protected:
   void SetUp() override {
-    KeyboardGrab::setFactory([] { return std::make_unique<GrantedGrab>(); });
+    keyboardGrabs = &grantedGrabs;  // the offscreen platform grants no grab of the window's
     MousePageOnFakeAgent::SetUp();
   }
-  void TearDown() override {
-    MousePageOnFakeAgent::TearDown();
-    KeyboardGrab::setFactory({});
-  }
+  GrantedKeyboardGrabs grantedGrabs;
   void configureAgent(agent::Neighbours& n) override { n.actions = std::make_shared<EditorDefaults>(); }
   // Control 0x51 runs Back and offers the keystroke; control 0x52 runs the gesture button,
   // whose gesture settings (control 0xc4) offer the presets and the custom set.

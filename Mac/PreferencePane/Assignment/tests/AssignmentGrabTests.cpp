@@ -59,7 +59,7 @@ TEST(AssignmentGrabs, TheGestureEditorWithTheCustomPanel) {
                                         {"assignments", plist::Dictionary{{"0x3d", plist::Value::dict({})},
                                                                           {"0x99", plist::Value::dict({})}}}}}}}}}}}};
   NoAgentLink noAgent;
-  AssignmentOptionsGestureEnableController editor(std::make_shared<PrefDeviceModel>(), 0xC3, noAgent.link);
+  AssignmentOptionsGestureEnableController editor(std::make_shared<PrefDeviceModel>(), 0xC3, noAgent.services);
   editor.setDelegate(&host);
   editor.view()->show();
   editor.populateContents();

@@ -53,17 +53,17 @@ TEST(AssignmentRegistry, ALaterRegistrationReplacesAndCreationUsesTheSharedRegis
   NoAgentLink noAgent;
   auto model = std::make_shared<PrefDeviceModel>();
   std::unique_ptr<AssignmentOptionsControllerFactoryProtocol> editor =
-      other.createControllerFromTidDeviceModelControlID(73, model, 0x53, noAgent.link);
+      other.createControllerFromTidDeviceModelControlID(73, model, 0x53, noAgent.services);
   ASSERT_NE(editor, nullptr);
   EXPECT_NE(editor->view(), nullptr);
-  EXPECT_EQ(other.createControllerFromTidDeviceModelControlID(405, model, 0x53, noAgent.link), nullptr);
+  EXPECT_EQ(other.createControllerFromTidDeviceModelControlID(405, model, 0x53, noAgent.services), nullptr);
 
   AssignmentOptionsEditorClass second = saved;
   second.name = "SecondKeystrokeEditor";
   second.create = {};
   RegisterOptionsController{second};
   EXPECT_EQ(shared.findClassFromTid(73)->name, "SecondKeystrokeEditor");
-  EXPECT_EQ(other.createControllerFromTidDeviceModelControlID(73, model, 0x53, noAgent.link), nullptr);
+  EXPECT_EQ(other.createControllerFromTidDeviceModelControlID(73, model, 0x53, noAgent.services), nullptr);
   shared.registerOptionsControllerForTid(saved, 73);
 }
 

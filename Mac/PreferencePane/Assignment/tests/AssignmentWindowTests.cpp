@@ -66,7 +66,7 @@ TEST(PopupWindow, ThePopupsHandTheirWindowToTheirEditorsWhileItIsUp) {
        [&noAgent](AssignmentWindow* window) -> std::unique_ptr<AssignmentOptionsControllerDelegate> {
          auto popup = std::make_unique<assignment::AssignmentPopupViewController>(
              "AssignmentPopupView", std::make_shared<PrefDeviceModel>(), std::int32_t{0x51}, false,
-             TaskIdMappings::defaultsForDeviceType(3), noAgent.link);
+             TaskIdMappings::defaultsForDeviceType(3), noAgent.services);
          popup->setWindow(window);
          return popup;
        }},
@@ -74,7 +74,7 @@ TEST(PopupWindow, ThePopupsHandTheirWindowToTheirEditorsWhileItIsUp) {
        [&noAgent](AssignmentWindow* window) -> std::unique_ptr<AssignmentOptionsControllerDelegate> {
          auto popup = std::make_unique<FnGesturePopupViewController>(
              "AssignmentPopupView", std::make_shared<PrefDeviceModel>(), 0x51, false,
-             TaskIdMappings::defaultsForDeviceType(3), noAgent.link);
+             TaskIdMappings::defaultsForDeviceType(3), noAgent.services);
          popup->setWindow(window);
          return popup;
        }},
@@ -104,7 +104,7 @@ TEST(PopupWindow, TheGestureEditorsHandOnTheWindowOfTheirHost) {
                                                      {"assignments", plist::Dictionary{{"0x1f4", plist::Value::dict(
                                                                                                     {{"order", 1}})}}}}}}}};
   NoAgentLink noAgent;
-  AssignmentOptionsGestureEnableController editor(std::make_shared<PrefDeviceModel>(), 0xC3, noAgent.link);
+  AssignmentOptionsGestureEnableController editor(std::make_shared<PrefDeviceModel>(), 0xC3, noAgent.services);
   editor.setDelegate(&host);
   editor.populateContents();
   editor.customizeButtonClicked();

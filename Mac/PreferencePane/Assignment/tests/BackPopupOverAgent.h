@@ -18,6 +18,8 @@
 #include "Mac/PreferencePane/AgentLink/QBDaemonProxy.h"
 #include "Mac/PreferencePane/AgentLink/QBUIDaemonInterface.h"
 #include "Mac/PreferencePane/Assignment/AssignmentPopupDelegate.h"
+#include "Mac/PreferencePane/Assignment/Capture/KeyboardGrab.h"
+#include "Mac/PreferencePane/Assignment/EditorServices.h"
 #include "Mac/PreferencePane/Assignment/Popup/AssignmentPopupViewController.h"
 #include "Mac/PreferencePane/Helpers/PaneResources.h"
 #include "Mac/PreferencePane/Helpers/PrefDeviceModel.h"
@@ -94,15 +96,18 @@ class WindowOverAgent {
   DBusAgentBus paneBus;
   defaults::UserDefaults hostDefaults;
   QBUIDaemonInterface link;
+  WindowKeyboardGrabs keyboardGrabs;
+  EditorServices services{link, keyboardGrabs};  // the window's link and its own grabs
   PaneResources resources;
 };
 
-// The popup of Back (0x53) of a mouse (device type 3) on a shown page view, over the
-// window's link.
+// The popup of Back (0x53) of a mouse (device type 3) on a shown page view, made with the
+// window's services.
 struct BackPopupOnPage {
-  BackPopupOnPage(AssignmentPopupDelegate& page, QBUIDaemonInterface& link, std::uint32_t modelId, std::uint32_t unit)
+  BackPopupOnPage(AssignmentPopupDelegate& page, const EditorServices& services, std::uint32_t modelId,
+                  std::uint32_t unit)
       : model(makeModel(modelId, unit)),
-        popup("AssignmentPopupView", model, 0x53, false, TaskIdMappings::defaultsForDeviceType(3), link) {
+        popup("AssignmentPopupView", model, 0x53, false, TaskIdMappings::defaultsForDeviceType(3), services) {
     pageView.resize(900, 700);
     pageView.show();
     popup.setDelegate(&page);

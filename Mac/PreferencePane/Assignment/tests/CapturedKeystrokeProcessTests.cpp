@@ -17,6 +17,7 @@
 #include "Mac/PreferencePane/AgentLink/QBDaemonProxy.h"
 #include "Mac/PreferencePane/AgentLink/QBUIDaemonInterface.h"
 #include "Mac/PreferencePane/Assignment/Capture/KeyboardGrab.h"
+#include "Mac/PreferencePane/Assignment/tests/GrantedKeyboardGrabs.h"
 #include "Mac/PreferencePane/Assignment/tests/BackPopupOverAgent.h"
 #include "Mac/PreferencePane/Assignment/Editors/KeystrokeAssignmentViewController.h"
 #include "Mac/PreferencePane/Assignment/Popup/AssignmentPopupViewController.h"
@@ -31,13 +32,6 @@ namespace agent::testing {
 namespace {
 
 using prefpane::AssignmentPopupDelegate;
-
-// The offscreen platform grants no keyboard grab; this one is always given.
-class GrantedGrab final : public prefpane::KeyboardGrab {
- public:
-  bool grabForField(QWidget*) override { return true; }
-  void release() override {}
-};
 
 void key(QWidget* window, int evdevKey, bool press) {
   QKeyEvent event(press ? QEvent::KeyPress : QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier,
@@ -69,7 +63,9 @@ TEST_F(CapturedKeystrokeProcessTest, ACapturedChordIsStoredAndTypedByAPressOfThe
   // The window's link and resources.
   prefpane::testing::WindowOverAgent window(home.path(), session->address(), CORV_PREFPANE_RESOURCES_DIR);
   auto& loop = window.loop;
-  prefpane::KeyboardGrab::setFactory([] { return std::make_unique<GrantedGrab>(); });
+  // The offscreen platform grants no keyboard grab; these are always given.
+  prefpane::testing::GrantedKeyboardGrabs grabs;
+  const prefpane::EditorServices services{window.link, grabs};
   std::shared_ptr<prefpane::QBDaemonProxy> proxy = window.link.daemonProxy();
   ASSERT_NE(proxy, nullptr) << agent.log();
   const std::optional<std::uint32_t> unit = window.unitOf(*proxy, kMouseModelId, kGuard);
@@ -77,7 +73,7 @@ TEST_F(CapturedKeystrokeProcessTest, ACapturedChordIsStoredAndTypedByAPressOfThe
 
   // The popup for Back on the test page opens on its keystroke.
   prefpane::testing::RecordingMousePage page(proxy, kMouseModelId, *unit);
-  prefpane::testing::BackPopupOnPage shown(page, window.link, kMouseModelId, *unit);
+  prefpane::testing::BackPopupOnPage shown(page, services, kMouseModelId, *unit);
   auto& popup = shown.popup;
   QWidget& pageView = shown.pageView;
   auto* editor = dynamic_cast<prefpane::KeystrokeAssignmentViewController*>(popup.currentOptionsController());
@@ -119,7 +115,6 @@ TEST_F(CapturedKeystrokeProcessTest, ACapturedChordIsStoredAndTypedByAPressOfThe
   };
   EXPECT_EQ(waitForLines(injectLog, chord.size()), chord) << agent.log();
 
-  prefpane::KeyboardGrab::setFactory({});
   agent.signal(SIGTERM);
   EXPECT_EQ(agent.wait(), 0) << agent.log();
 }

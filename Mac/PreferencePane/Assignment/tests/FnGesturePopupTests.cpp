@@ -37,7 +37,7 @@ TEST(FnGesturePopup, EditsTheVirtualGestureButtonInItsFnForm) {
                                                                            {"0x196", plist::Value::dict({{"order", 7}})}}}}},
                            {"0xd7", plist::Dictionary{{"currentAssignment", 156}}}}}};
     FnGesturePopupViewController popup("AnyName", std::make_shared<PrefDeviceModel>(), c.passedControl, c.forceListOpen,
-                                       TaskIdMappings::defaultsForDeviceType(c.forceListOpen ? 5 : 3), rig.noAgent.link);
+                                       TaskIdMappings::defaultsForDeviceType(c.forceListOpen ? 5 : 3), rig.noAgent.services);
     popup.setDelegate(&rig.delegate);
     popup.view()->setParent(&rig.page);
     popup.populateAssignmentWithPosition(c.requested);

@@ -19,6 +19,7 @@
 #include "Mac/PreferencePane/Assignment/Gestures/AssignmentOptionsGestureEnableController.h"
 #include "Mac/PreferencePane/Assignment/Gestures/GestureSettings.h"
 #include "Mac/PreferencePane/Assignment/tests/EditorHost.h"
+#include "Mac/PreferencePane/Assignment/tests/GrantedKeyboardGrabs.h"
 #include "Mac/PreferencePane/Helpers/PrefDeviceModel.h"
 #include "Mac/PreferencePane/Helpers/PaneResources.h"
 #include "Mac/PreferencePane/tests/NoAgentLink.h"
@@ -70,7 +71,7 @@ class GestureEditors : public ::testing::Test {
   std::unique_ptr<AssignmentOptionsGestureEnableController> make(std::int32_t settingsId, std::int64_t current,
                                                                  bool withDisabled = false) {
     host.settings = gestureSettings(settingsId, current, withDisabled);
-    auto editor = std::make_unique<AssignmentOptionsGestureEnableController>(model, kGestureButton, noAgent.link);
+    auto editor = std::make_unique<AssignmentOptionsGestureEnableController>(model, kGestureButton, noAgent.services);
     editor->setDelegate(&host);
     editor->populateContents();
     return editor;
@@ -194,18 +195,12 @@ class CustomGestureHost final : public CustomGestureViewControllerDelegate {
   std::vector<std::string> events;
 };
 
-class GrantedGrab final : public KeyboardGrab {
- public:
-  bool grabForField(QWidget*) override { return true; }
-  void release() override {}
-};
-
 TEST(CustomGestureEditor, FourButtonsForTheFnGestureAndFiveOtherwise) {
   for (const auto& [settingsId, buttons] : {std::pair{20303, 4u}, std::pair{0xC4, 5u}}) {
     CustomGestureHost host;
     host.settings = gestureSettings(settingsId, 500);
     NoAgentLink noAgent;
-    CustomGestureViewController editor(std::make_shared<PrefDeviceModel>(), kGestureButton, settingsId, noAgent.link);
+    CustomGestureViewController editor(std::make_shared<PrefDeviceModel>(), kGestureButton, settingsId, noAgent.services);
     editor.setDelegate(&host);
     editor.populateContents();
     EXPECT_EQ(editor.directionButtons().size(), buttons) << settingsId;
@@ -220,13 +215,14 @@ TEST(CustomGestureEditor, FourButtonsForTheFnGestureAndFiveOtherwise) {
 
 TEST(CustomGestureEditor, AKeystrokeOnUpIsStoredUnderUpAndItsEditorComesBackWithoutUndoing) {
   EditorHost clock;  // the window's loop on a fake clock
-  KeyboardGrab::setFactory([] { return std::make_unique<GrantedGrab>(); });
   CustomGestureHost host;
   host.settings = gestureSettings(0xC4, 500);
   gestures::direction(host.settings, 0xC4, "up")->set("currentAssignment", 61);
   QWidget window;
   NoAgentLink noAgent;
-  CustomGestureViewController editor(std::make_shared<PrefDeviceModel>(), kGestureButton, 0xC4, noAgent.link);
+  GrantedKeyboardGrabs grabs;
+  const EditorServices services{noAgent.link, grabs};
+  CustomGestureViewController editor(std::make_shared<PrefDeviceModel>(), kGestureButton, 0xC4, services);
   editor.setDelegate(&host);
   editor.view()->setParent(&window);
   window.show();
@@ -242,6 +238,7 @@ TEST(CustomGestureEditor, AKeystrokeOnUpIsStoredUnderUpAndItsEditorComesBackWith
   QCoreApplication::processEvents();
   QTest::mouseClick(keystroke->textFieldOutlet(), Qt::LeftButton, {}, QPoint(4, 4));
   QCoreApplication::processEvents();
+  EXPECT_EQ(grabs.held, 1) << "the keystroke editor it opened grabs with the services it was handed";
   for (int code : {KEY_LEFTMETA, KEY_Z}) {
     QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, static_cast<quint32>(code) + 8, 0, 0);
     QApplication::sendEvent(&window, &press);
@@ -266,14 +263,13 @@ TEST(CustomGestureEditor, AKeystrokeOnUpIsStoredUnderUpAndItsEditorComesBackWith
   QTest::mouseClick(editor.okButtonOutlet(), Qt::LeftButton);
   EXPECT_EQ(editor.currentOptionsController(), nullptr);
   EXPECT_EQ(host.events, (std::vector<std::string>{"settingsUpdated", "requestClose"}));
-  KeyboardGrab::setFactory({});
 }
 
 TEST(CustomGestureEditor, DataOfATaskWithoutAnEntryReadAsNothingAndAreNotStored) {
   CustomGestureHost host;
   host.settings = gestureSettings(0xC4, 500);
   NoAgentLink noAgent;
-  CustomGestureViewController editor(std::make_shared<PrefDeviceModel>(), kGestureButton, 0xC4, noAgent.link);
+  CustomGestureViewController editor(std::make_shared<PrefDeviceModel>(), kGestureButton, 0xC4, noAgent.services);
   editor.setDelegate(&host);
   editor.populateContents();
   bool updated = true;

@@ -48,6 +48,15 @@ class FakeGrab final : public KeyboardGrab {
   bool holding_ = false;
 };
 
+class FakeGrabMaker final : public KeyboardGrabMaker {
+ public:
+  explicit FakeGrabMaker(std::shared_ptr<FakeGrabs> grabs) : grabs_(std::move(grabs)) {}
+  std::unique_ptr<KeyboardGrab> makeGrab() override { return std::make_unique<FakeGrab>(grabs_); }
+
+ private:
+  std::shared_ptr<FakeGrabs> grabs_;
+};
+
 class RecordingCaptureDelegate : public CorvaneKeystrokeCaptureDelegate {
  public:
   void validKeyCombination(CorvaneKeystrokeCaptureStaticTextFieldView* field) override {
@@ -70,23 +79,22 @@ void key(QWidget* window, int evdevKey, bool press, bool autoRepeat = false) {
 class KeystrokeCapture : public ::testing::Test {
  protected:
   void SetUp() override {
-    KeyboardGrab::setFactory([g = grabs] { return std::make_unique<FakeGrab>(g); });
     window.resize(400, 200);
-    first = new CorvaneKeystrokeCaptureStaticTextFieldView(&window);
-    second = new CorvaneKeystrokeCaptureStaticTextFieldView(&window);
+    first = new CorvaneKeystrokeCaptureStaticTextFieldView(maker, &window);
+    second = new CorvaneKeystrokeCaptureStaticTextFieldView(maker, &window);
     first->setGeometry(10, 10, 200, 30);
     second->setGeometry(10, 100, 200, 30);
     first->setKeyStrokeDelegate(&firstDelegate);
     second->setKeyStrokeDelegate(&secondDelegate);
     window.show();
   }
-  void TearDown() override { KeyboardGrab::setFactory({}); }
   static void arm(CorvaneKeystrokeCaptureStaticTextFieldView* field) {
     QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(5, 5));
     QCoreApplication::processEvents();
   }
 
   std::shared_ptr<FakeGrabs> grabs = std::make_shared<FakeGrabs>();
+  FakeGrabMaker maker{grabs};
   QWidget window;
   QPointer<CorvaneKeystrokeCaptureStaticTextFieldView> first, second;
   RecordingCaptureDelegate firstDelegate, secondDelegate;
@@ -185,10 +193,10 @@ TEST_F(KeystrokeCapture, AClickOutsideTheFieldArmsNothing) {
 // popup closes the editor or goes away.
 TEST(KeystrokeCaptureInPopup, ClosingTheEditorOrThePopupReleasesTheGrab) {
   auto grabs = std::make_shared<FakeGrabs>();
-  KeyboardGrab::setFactory([grabs] { return std::make_unique<FakeGrab>(grabs); });
+  FakeGrabMaker maker(grabs);
   for (const bool destroy : {false, true}) {
     SCOPED_TRACE(destroy ? "popup destroyed" : "editor closed");
-    PopupRig rig;
+    PopupRig rig(maker);
     rig.control() = plist::Dictionary{
         {"currentAssignment", 73},
         {"assignments", plist::Dictionary{{"0x3d", plist::Value::dict({{"default", true}})},
@@ -211,7 +219,6 @@ TEST(KeystrokeCaptureInPopup, ClosingTheEditorOrThePopupReleasesTheGrab) {
     EXPECT_EQ(grabs->held, 0);
     EXPECT_TRUE(field.isNull()) << "the field went with its editor";
   }
-  KeyboardGrab::setFactory({});
 }
 
 }  // namespace

@@ -12,16 +12,11 @@
 #include "Mac/PreferencePane/Assignment/Editors/KeystrokeDirectionsAssignmentViewController.h"
 #include "Mac/PreferencePane/Assignment/Editors/ModifiersViewController.h"
 #include "Mac/PreferencePane/Assignment/tests/EditorHost.h"
+#include "Mac/PreferencePane/Assignment/tests/GrantedKeyboardGrabs.h"
 #include "Mac/PreferencePane/Helpers/PrefDeviceModel.h"
 
 namespace prefpane::testing {
 namespace {
-
-class GrantedGrab final : public KeyboardGrab {
- public:
-  bool grabForField(QWidget*) override { return true; }
-  void release() override {}
-};
 
 void type(QWidget* window, std::initializer_list<int> keys) {
   for (int code : keys) {
@@ -36,15 +31,13 @@ plist::Dictionary direction(std::int64_t key) {
 
 class KeystrokeDirections : public ::testing::Test {
  protected:
-  void SetUp() override { KeyboardGrab::setFactory([] { return std::make_unique<GrantedGrab>(); }); }
-  void TearDown() override { KeyboardGrab::setFactory({}); }
   std::unique_ptr<KeystrokeDirectionsAssignmentViewController> make(bool upDown, std::int32_t control) {
     auto model = std::make_shared<PrefDeviceModel>();
     std::unique_ptr<KeystrokeDirectionsAssignmentViewController> editor;
     if (upDown)
-      editor = std::make_unique<KeystrokeUpDownAssignmentViewController>(model, control);
+      editor = std::make_unique<KeystrokeUpDownAssignmentViewController>(model, control, grabs);
     else
-      editor = std::make_unique<KeystrokeLeftRightAssignmentViewController>(model, control);
+      editor = std::make_unique<KeystrokeLeftRightAssignmentViewController>(model, control, grabs);
     editor->setDelegate(&host);
     window = std::make_unique<QWidget>();
     editor->view()->setParent(window.get());
@@ -60,6 +53,7 @@ class KeystrokeDirections : public ::testing::Test {
     QCoreApplication::processEvents();
   }
   EditorHost host;
+  GrantedKeyboardGrabs grabs;
   std::unique_ptr<QWidget> window;
 };
 

@@ -48,7 +48,7 @@ class MousePageOnFakeAgent : public PaneOnFakeAgent {
     unit = device.unit;
     addDevice(device);
     seed(initialSettings());
-    PrefsPane::Context context{&host, &loop, link.get(), &hostDefaults, permissions.get(), &pages};
+    PrefsPane::Context context{&host, &loop, link.get(), &hostDefaults, permissions.get(), keyboardGrabs, &pages};
     context.notifications = paneNotifications.get();
     context.generalSettingsRoot = generalSettingsRoot();
     context.buttonSwap = swap;
@@ -118,8 +118,8 @@ class MousePageOnFakeAgent : public PaneOnFakeAgent {
  private:
   FixedPageClass pageClass_{{"TestMousePage", {kPid}, {3}, 1, {},
                              [](const std::string& nib, std::uint32_t id, std::shared_ptr<PrefDeviceModel> model,
-                                const ControllerClass& pageClass, QBUIDaemonInterface& link) -> std::unique_ptr<DeviceViewController> {
-                               return std::make_unique<Page>(nib, id, std::move(model), pageClass, link, 4);
+                                const ControllerClass& pageClass, const EditorServices& services) -> std::unique_ptr<DeviceViewController> {
+                               return std::make_unique<Page>(nib, id, std::move(model), pageClass, services, 4);
                              }}};
   runloop::RunLoop* previousMain_ = nullptr;
 };

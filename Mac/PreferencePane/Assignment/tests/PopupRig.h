@@ -39,7 +39,11 @@ class PopupPage : public AssignmentPopupDelegate {
 
 class PopupRig {
  public:
-  PopupRig() : resources_(folder.path(), std::nullopt) {
+  PopupRig() : PopupRig(nullptr) {}
+  // A rig whose popup's capture fields grab with `grabs` (else the window's own grabs).
+  explicit PopupRig(KeyboardGrabMaker& grabs) : PopupRig(&grabs) {}
+  explicit PopupRig(KeyboardGrabMaker* grabs)
+      : services{noAgent.link, grabs ? *grabs : noAgent.keyboardGrabs}, resources_(folder.path(), std::nullopt) {
     std::filesystem::create_directories(folder / "Assignments");
     PaneResources::setSharedInstance(&resources_);
     page.resize(900, 700);
@@ -68,7 +72,7 @@ class PopupRig {
     model->deviceType = deviceType;
     popup = std::make_unique<assignment::AssignmentPopupViewController>(
         "AssignmentPopupView", model, controlId, forceListOpen, TaskIdMappings::defaultsForDeviceType(deviceType),
-        noAgent.link);
+        services);
     popup->setDelegate(&delegate);
     popup->setDefaultData([this](std::int32_t task) -> std::optional<plist::Dictionary> {
       ++defaultAsks[task];
@@ -81,6 +85,7 @@ class PopupRig {
 
   corv::testing::TempDir folder;
   NoAgentLink noAgent;  // the agent's defaults come from the table
+  const EditorServices services;  // what the popup is made with
   SteppedAnimationDriver driver;
   PopupPage delegate;
   QWidget page;

@@ -74,8 +74,8 @@ class BackupPagesOnRealAgent : public agent::testing::AccountProcessTest {
         // The page's own calls reach no agent (it reads through the account controller), so
         // that no receiver notice of its own comes up over the sheets counted here.
         [this](const std::string& nib, std::uint32_t id, std::shared_ptr<PrefDeviceModel> model, const ControllerClass& c,
-               QBUIDaemonInterface&) {
-          return std::make_unique<SettingsReadingPage>(nib, id, std::move(model), c, pageLink.link);
+               const EditorServices&) {
+          return std::make_unique<SettingsReadingPage>(nib, id, std::move(model), c, pageLink.services);
         }});
     window->pages.registerViewControllerForPid(*mousePages, kMouse);
     // The pages' analytics, handed to the window, recorded, the user opted in.

@@ -62,9 +62,9 @@ class CataloguePageOnFakeAgent : public PaneOnFakeAgent {
   // A page of `shown`'s class and device in the window, over a link that reaches no agent:
   // the page as it is while the agent cannot be reached. Its view is made and shown.
   template <class Page>
-  std::unique_ptr<Page> unreachableTwinOf(const Page& shown, QBUIDaemonInterface& noAgentLink) {
+  std::unique_ptr<Page> unreachableTwinOf(const Page& shown, const EditorServices& noAgent) {
     std::unique_ptr<DeviceViewController> made =
-        shown.pageClass().initWithNibNameModelIdModel(shown.nibName(), shown.modelId(), shown.model(), noAgentLink);
+        shown.pageClass().initWithNibNameModelIdModel(shown.nibName(), shown.modelId(), shown.model(), noAgent);
     std::unique_ptr<Page> twin(dynamic_cast<Page*>(made.get()));
     if (!twin) return nullptr;
     made.release();

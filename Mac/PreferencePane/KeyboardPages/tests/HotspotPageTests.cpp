@@ -265,7 +265,7 @@ TEST_F(HotspotOnboarding, AnUnreachableAgentStillOpensTheTour) {
   page = openOn<HotspotKeyboardPage>({0x6B359}, {{"onboardingOpened", true}});
   ASSERT_NE(page, nullptr);
   NoAgentLink noAgent;
-  auto unreachable = unreachableTwinOf(*page, noAgent.link);
+  auto unreachable = unreachableTwinOf(*page, noAgent.services);
   ASSERT_NE(unreachable, nullptr);
   unreachable->setAllPreferencesForProfilePath(plist::Dictionary{{"onboardingOpened", false}}, "");
   clearAgentCalls();

@@ -190,7 +190,7 @@ TEST_F(KeyboardTouchpad, AnOpenedPopupPlaysTheSceneOfTheZoneUnderThePointer) {
 TEST_F(KeyboardTouchpad, RestoreClearsTheFKeysFirstAndWithoutTheAgentOnlyTheCheckbox) {
   open({{"useFKeysAsStandard", true}});
   NoAgentLink noAgent;
-  auto unreachable = unreachableTwinOf(*page, noAgent.link);
+  auto unreachable = unreachableTwinOf(*page, noAgent.services);
   ASSERT_NE(unreachable, nullptr);
   unreachable->setAllPreferencesForProfilePath(plist::Dictionary{{"useFKeysAsStandard", true}}, "");
   ASSERT_TRUE(KeyboardControllerBase::checkboxIsOn(unreachable->useFKeysAsStandardOutlet));

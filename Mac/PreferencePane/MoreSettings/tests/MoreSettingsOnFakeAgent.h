@@ -117,7 +117,7 @@ class MoreSettingsOnFakeAgent : public ::testing::Test {
     return d;
   }
   void showPageFor(std::uint32_t pid) {
-    shownPage = std::make_unique<ReloadCountingPage>("TestPage", pid, device, plainPage, pageLink.link);
+    shownPage = std::make_unique<ReloadCountingPage>("TestPage", pid, device, plainPage, pageLink.services);
   }
   void writeGeneralSettings(const plist::Dictionary& settings) {
     ASSERT_TRUE(plist::writePropertyListFile(folder / "etc/corvane/com.corvane.manager.generalsettings.plist",

@@ -97,7 +97,7 @@ TEST_F(MoreSettingsOnRealAgent, TheKeyboardsPageWritesBothContextsAndFollowsTheA
   const ControllerClass* pageClass = keyboardpages::keyboardPageClassNamed("XX_2B365Controller");
   ASSERT_NE(pageClass, nullptr);
   prefpane::testing::NoAgentLink noAgent;  // the page's own calls reach no agent; the sheet's go through the window's
-  ReloadCountingPage shown("XX_2B365", kKeyboard, device, *pageClass, noAgent.link);
+  ReloadCountingPage shown("XX_2B365", kKeyboard, device, *pageClass, noAgent.services);
   ipc::DBusNotificationCenter::Options options;
   options.address = session->address();
   ipc::DBusNotificationCenter notifications(options);
@@ -183,7 +183,8 @@ TEST_F(MoreSettingsOnRealAgent, TheSheetListsTheKeyboardsPagesAndKeepsWhatWasWri
   options.address = session->address();
   ipc::DBusNotificationCenter notifications(options);
   const std::filesystem::path root = home / "root";
-  PrefsPane::Context context{&window.host, &window.loop, &window.link, &window.hostDefaults, nullptr, &window.pages,
+  PrefsPane::Context context{&window.host, &window.loop, &window.link, &window.hostDefaults, nullptr,
+                             &window.keyboardGrabs, &window.pages,
                              {}, {}, root};
   context.notifications = &notifications;
   window.pane = std::make_unique<PrefsPane>(context);

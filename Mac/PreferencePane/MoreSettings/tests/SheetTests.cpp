@@ -30,7 +30,7 @@ class MoreSettingsSheet : public PaneOnFakeAgent {
     ::setenv("DBUS_SESSION_BUS_ADDRESS", bus->address().c_str(), 1);
     startAgent();
     agent->onLoop([&] { agent->rig().devices.servedModelIds = {0x4082}; });
-    PrefsPane::Context context{&host, &loop, link.get(), &hostDefaults, permissions.get(), &pages, {}, {},
+    PrefsPane::Context context{&host, &loop, link.get(), &hostDefaults, permissions.get(), keyboardGrabs, &pages, {}, {},
                                folder.path()};
     context.notifications = paneNotifications.get();
     pane = std::make_unique<PrefsPane>(context);
@@ -39,7 +39,7 @@ class MoreSettingsSheet : public PaneOnFakeAgent {
     model = std::make_shared<PrefDeviceModel>();
     model->modelId = 0x4082;
     model->deviceCapabilities = 1;
-    page = std::make_unique<DeviceViewController>("TestMousePage", 0x4082, model, testMousePage, *link);
+    page = std::make_unique<DeviceViewController>("TestMousePage", 0x4082, model, testMousePage, editorServices());
     page->setShell(pane.get());
   }
   void TearDown() override {

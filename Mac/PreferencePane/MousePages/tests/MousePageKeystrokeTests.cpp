@@ -11,6 +11,7 @@
 #include "Mac/PreferencePane/Assignment/Capture/KeyboardGrab.h"
 #include "Mac/PreferencePane/Assignment/Editors/KeystrokeAssignmentViewController.h"
 #include "Mac/PreferencePane/Assignment/Popup/AssignmentPopupViewController.h"
+#include "Mac/PreferencePane/Assignment/tests/GrantedKeyboardGrabs.h"
 #include "Mac/PreferencePane/MousePages/tests/MousePageOnFakeAgent.h"
 #include "Mac/PreferencePane/tests/AssignmentPopupRows.h"
 
@@ -19,12 +20,6 @@ namespace {
 
 using plist::Dictionary;
 using plist::Value;
-
-class GrantedGrab final : public KeyboardGrab {
- public:
-  bool grabForField(QWidget*) override { return true; }
-  void release() override {}
-};
 
 Value offeredForward() {
   return Value::dict({{"0x0a", Value::dict({{"default", true}})}, {"0x49", Value::dict({{"recommendedPriority", 1}})}});
@@ -38,7 +33,7 @@ Value chord() {
 class MousePageKeystroke : public MousePageOnFakeAgent {
  protected:
   void SetUp() override {
-    KeyboardGrab::setFactory([] { return std::make_unique<GrantedGrab>(); });
+    keyboardGrabs = &grantedGrabs;  // the offscreen platform grants no grab of the window's
     MousePageOnFakeAgent::SetUp();
     if (IsSkipped()) return;
     mousePagePopups = {};  // the window's own popup
@@ -49,8 +44,8 @@ class MousePageKeystroke : public MousePageOnFakeAgent {
   void TearDown() override {
     runloop::RunLoop::setMain(previousMain_);
     MousePageOnFakeAgent::TearDown();
-    KeyboardGrab::setFactory({});
   }
+  prefpane::testing::GrantedKeyboardGrabs grantedGrabs;
   runloop::RunLoop* previousMain_ = nullptr;
   assignment::AssignmentPopupViewController* popup() const {
     return dynamic_cast<assignment::AssignmentPopupViewController*>(mousePage()->assignmentPopupViewController());
@@ -100,6 +95,7 @@ TEST_F(MousePageKeystroke, TheForwardButtonGetsCtrlShiftKInOneWriteOfThePagesKey
   QTest::mouseClick(editor->textFieldOutlet(), Qt::LeftButton, {}, QPoint(5, 5));
   QCoreApplication::processEvents();
   ASSERT_TRUE(editor->textFieldOutlet()->capturing());
+  EXPECT_EQ(grantedGrabs.held, 1) << "the page's editor grabs with what the window was handed";
   for (int key : {KEY_LEFTCTRL, KEY_LEFTSHIFT, KEY_K}) {
     QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, static_cast<quint32>(key) + 8, 0, 0);
     QApplication::sendEvent(page->view()->window(), &press);

@@ -425,7 +425,7 @@ TEST_F(MousePageSettings, EveryClassTakesMalformedSettingsAndKeepsItsControlsInR
   for (const auto& pageClass : mousePageClasses()) {
     SCOPED_TRACE(pageClass->name());
     auto made = pageClass->initWithNibNameModelIdModel(pageClass->page().creation.nib, pageClass->page().registered.front(),
-                                                       std::make_shared<PrefDeviceModel>(), *link);
+                                                       std::make_shared<PrefDeviceModel>(), editorServices());
     made->view();
     auto& mouse = dynamic_cast<MouseWithHotspotsBaseController&>(*made);
     for (const Dictionary& settings : odd) {
@@ -456,7 +456,7 @@ TEST_F(MousePageSettings, EverySliderOfEveryClassHasItsCaptionAndSendsItsSetting
   for (const auto& pageClass : mousePageClasses()) {
     SCOPED_TRACE(pageClass->name());
     auto made = pageClass->initWithNibNameModelIdModel(pageClass->page().creation.nib, pageClass->page().registered.front(),
-                                                       std::make_shared<PrefDeviceModel>(), *link);
+                                                       std::make_shared<PrefDeviceModel>(), editorServices());
     QWidget* view = made->view();
     made->refreshDeviceSettings(Dictionary{});
     auto& mouse = dynamic_cast<MouseWithHotspotsBaseController&>(*made);
@@ -511,7 +511,7 @@ TEST_F(MousePageSettings, EverySliderOfEveryClassHasItsCaptionAndSendsItsSetting
 
 TEST_F(MousePageSettings, APageBeforeItsFirstReadSendsNothing) {
   const MousePageClass* pageClass = mousePageClassNamed("XX_B011Controller");
-  auto unread = pageClass->initWithNibNameModelIdModel("XX_B011", 0xB011, std::make_shared<PrefDeviceModel>(), *link);
+  auto unread = pageClass->initWithNibNameModelIdModel("XX_B011", 0xB011, std::make_shared<PrefDeviceModel>(), editorServices());
   ASSERT_NE(unread, nullptr);
   unread->sendCurrentUISettingsToDaemon();
   dynamic_cast<MouseWithHotspotsBaseController&>(*unread).valueChanged(nullptr);

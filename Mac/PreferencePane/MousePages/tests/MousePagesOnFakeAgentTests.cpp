@@ -201,11 +201,11 @@ TEST_F(MousePageOnFakeAgent, ABasicPagesPopupClosedWhileTheHotspotIsPointedAtLea
 TEST_F(MousePageOnFakeAgent, APageWhoseDeviceTheWindowDoesNotListSaysSoAndKeepsItsPictures) {
   ASSERT_TRUE(open(0x44051, 3));
   const MousePageClass* other = mousePageClassNamed("XX_44052Controller");
-  auto unlisted = other->initWithNibNameModelIdModel("XX_44052", 0x44052, std::make_shared<PrefDeviceModel>(), *link);
+  auto unlisted = other->initWithNibNameModelIdModel("XX_44052", 0x44052, std::make_shared<PrefDeviceModel>(), editorServices());
   unlisted->view();
   EXPECT_TRUE(log.has(0, "[XX_44052Controller reloadDeviceImages] unable to find device model for PID: 0x00044052 unitId: 0x00000000"));
   auto appButton = mousePageClassNamed("XX_8C069Controller")
-                       ->initWithNibNameModelIdModel("XX_8C069", 0x8C069, std::make_shared<PrefDeviceModel>(), *link);
+                       ->initWithNibNameModelIdModel("XX_8C069", 0x8C069, std::make_shared<PrefDeviceModel>(), editorServices());
   appButton->view();
   EXPECT_TRUE(log.has(0, "-[XX_8C069Controller reloadDeviceImages] unable to find device model for PID: 0x0008c069 unitId: 0x00000000"));
   auto* picture = dynamic_cast<MouseWithHotspotsBaseController&>(*unlisted).deviceImage.data();

@@ -227,7 +227,7 @@ void CTViewController::imageViewHoverClicked(corv::ImageViewHover* zone) {
   PageShell* pane = page->shell();
   popup_ = std::make_unique<assignment::AssignmentPopupViewController>(
       kAssignmentPopupNibName, pane ? pane->findDeviceByPid(page->modelId()) : nullptr, action,
-      shouldForceAssignmentsListOpen(), dictTaskIdMappings_, page->agentLink());
+      shouldForceAssignmentsListOpen(), dictTaskIdMappings_, page->editorServices());
   popup_->setWindow(pane);
   popup_->setLocalizedEntries(texts);
   popup_->setDelegate(this);

@@ -106,7 +106,7 @@ AssignmentOptionsEditorClass WeChatEmojiAssignmentViewController::editorClassFor
   };
   editor.create = [taskId](std::shared_ptr<PrefDeviceModel> model,
                            std::int32_t controlId,
-                           QBUIDaemonInterface&) -> std::unique_ptr<AssignmentOptionsControllerFactoryProtocol> {
+                           const EditorServices&) -> std::unique_ptr<AssignmentOptionsControllerFactoryProtocol> {
     return std::make_unique<WeChatEmojiAssignmentViewController>(taskId, std::move(model), controlId);
   };
   return editor;

@@ -11,6 +11,8 @@
 #include "Mac/PreferencePane/AgentLink/DBusAgentBus.h"
 #include "Mac/PreferencePane/AgentLink/QBDaemonProxy.h"
 #include "Mac/PreferencePane/AgentLink/QBUIDaemonInterface.h"
+#include "Mac/PreferencePane/Assignment/Capture/KeyboardGrab.h"
+#include "Mac/PreferencePane/Assignment/EditorServices.h"
 #include "Mac/PreferencePane/Assignment/Emoji/EmojiAssignmentViewController.h"
 #include "Mac/PreferencePane/Assignment/Emoji/tests/BuiltResources.h"
 #include "Mac/PreferencePane/Assignment/tests/PopupRig.h"
@@ -66,6 +68,8 @@ TEST(EmojiPickerOnFakeAgent, ADoubleClickedEmojiReachesTheAgentOnceAndClosesTheP
   DBusAgentBus paneBus(loop, bus.address(), corv::testing::patience());
   defaults::UserDefaults hostDefaults("com.corvane.brivel", home / "defaults");
   QBUIDaemonInterface link({&loop, &paneBus, &hostDefaults, home / "com.corvane.manager.daemon.plist"});
+  WindowKeyboardGrabs keyboardGrabs;
+  const EditorServices services{link, keyboardGrabs};
   BuiltResources::useEnglish();
   {
     PopupRig rig;  // the window's resources: the rig's folder, with the English catalogue
@@ -84,7 +88,7 @@ TEST(EmojiPickerOnFakeAgent, ADoubleClickedEmojiReachesTheAgentOnceAndClosesTheP
     model->unitId = kUnit;
     model->deviceType = 3;
     assignment::AssignmentPopupViewController popup("AssignmentPopupView", model, 0x53, false,
-                                                    TaskIdMappings::defaultsForDeviceType(3), link);
+                                                    TaskIdMappings::defaultsForDeviceType(3), services);
     popup.setDelegate(&page);
     popup.view()->setParent(&rig.page);
     popup.populateAssignmentWithPosition({20, 20});

@@ -67,7 +67,7 @@ TEST_F(EmojiPasteProcessTest, AnEmojiPickedInTheWindowIsStoredAndPastedByAPress)
 
   // The popup for Back opens on the emoji editor; a double click on the grinning face.
   prefpane::testing::RecordingMousePage page(proxy, kMouseModelId, *unit);
-  prefpane::testing::BackPopupOnPage shown(page, window.link, kMouseModelId, *unit);
+  prefpane::testing::BackPopupOnPage shown(page, window.services, kMouseModelId, *unit);
   auto& popup = shown.popup;
   loop.runUntilIdle();
   auto* editor = dynamic_cast<prefpane::EmojiAssignmentViewController*>(popup.currentOptionsController());

@@ -27,7 +27,7 @@ struct Picker {
     host.settings = plist::Dictionary{
         {"controlIDPreferences", plist::Dictionary{{"0x53", plist::Dictionary{{"currentAssignment", currentTask}}}}}};
     editor = AssignmentOptionsControllerFactory::sharedInstance().createControllerFromTidDeviceModelControlID(
-        editorTask < 0 ? currentTask : editorTask, std::make_shared<PrefDeviceModel>(), 0x53, noAgent.link);
+        editorTask < 0 ? currentTask : editorTask, std::make_shared<PrefDeviceModel>(), 0x53, noAgent.services);
     picker = dynamic_cast<EmojiAssignmentViewController*>(editor.get());
     picker->setDelegate(&host);
     picker->populateContents();

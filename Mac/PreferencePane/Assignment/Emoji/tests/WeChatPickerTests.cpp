@@ -141,7 +141,7 @@ TEST(WeChatPicker, TheRegistryMakesEachTasksEditorAndItsText) {
     SCOPED_TRACE(task);
     const AssignmentOptionsEditorClass* editor = AssignmentOptionsControllerFactory::sharedInstance().findClassFromTid(task);
     ASSERT_NE(editor, nullptr);
-    auto made = editor->create(std::make_shared<PrefDeviceModel>(), 0x53, noAgent.link);
+    auto made = editor->create(std::make_shared<PrefDeviceModel>(), 0x53, noAgent.services);
     auto* picker = dynamic_cast<WeChatEmojiAssignmentViewController*>(made.get());
     ASSERT_NE(picker, nullptr);
     EXPECT_EQ(picker->taskId(), task);
