@@ -13,6 +13,7 @@
 
 #include "Mac/PreferencePane/Account/SignInOnboarding.h"
 #include "Mac/PreferencePane/Assignment/Capture/KeyboardGrab.h"
+#include "Mac/PreferencePane/Assignment/PluginLocalizedStringReader.h"
 #include "Mac/PreferencePane/AgentLink/DBusAgentBus.h"
 #include "Mac/Common/AppKitAdditions/NSFont+CorvaneAdditions.h"
 #include "Mac/Common/Resources/ResourceKey.h"
@@ -91,7 +92,8 @@ class PaneRuntime final : public brivel::PreferencePane {
       return true;
     }();
     (void)registered;
-    PrefsPane::Context context{bundle.host, &loop_, &link_, &hostDefaults_, &permissions_, &keyboardGrabs_, &pages_};
+    PrefsPane::Context context{bundle.host, &loop_, &link_, &hostDefaults_, &permissions_, &keyboardGrabs_,
+                               &pluginTexts_, &pages_};
     context.notifications = &notifications_;
     context.desktopSession = desktop::SessionEnvironment::fromEnvironment().kind();
     context.signInOnboarder = [analytics](runloop::RunLoop& loop) { return makeSignInOnboarder(loop, analytics); };
@@ -167,6 +169,7 @@ class PaneRuntime final : public brivel::PreferencePane {
   QBUserPermissionsWindowController permissions_;
   ipc::DBusNotificationCenter notifications_;  // the user's distributed notifications
   WindowKeyboardGrabs keyboardGrabs_;           // the capture fields' grabs of the window's keyboard
+  PluginLocalizedStringReader pluginTexts_;     // the plug-ins' task texts, read once a plug-in
   ControllerClassesFactory pages_;              // the classes of the window's pages
   std::unique_ptr<PrefsPane> pane_;
   std::unique_ptr<keyboardpages::DeviceTourPresentations> tours_;

@@ -70,6 +70,7 @@ class UserDefaults;
 namespace prefpane {
 
 class KeyboardGrabMaker;
+class PluginLocalizedStringReader;
 class QBUserPermissionsWindowController;
 class OnboardingSheet;
 class SlidingTabBaseViewController;
@@ -87,6 +88,7 @@ class PrefsPane final : public brivel::PreferencePane,
     defaults::UserDefaults* hostDefaults = nullptr;  // the host application's defaults
     QBUserPermissionsWindowController* permissions = nullptr;
     KeyboardGrabMaker* keyboardGrabs = nullptr;       // required: what the capture fields grab the keyboard with
+    PluginLocalizedStringReader* pluginTexts = nullptr;  // required: the reader of the plug-ins' task texts
     const ControllerClassesFactory* pages = nullptr;  // required: the classes the window makes its pages of
     std::string systemBusAddress{};  // where logind is; empty: the system bus
     // What the add-device sheet uses; empty: the system's.

@@ -9,6 +9,7 @@
 #include "Mac/Daemon/app/tests/FakeDeviceObject.h"
 #include "Mac/PreferencePane/AgentLink/DBusAgentBus.h"
 #include "Mac/PreferencePane/Assignment/Capture/KeyboardGrab.h"
+#include "Mac/PreferencePane/Assignment/PluginLocalizedStringReader.h"
 #include "Mac/PreferencePane/AgentLink/QBUIDaemonInterface.h"
 #include "Mac/PreferencePane/Pages/AgentValues.h"
 #include "Mac/PreferencePane/tests/SteppedAnimationDriver.h"
@@ -79,7 +80,9 @@ void SettingsChangeReadAgainAndPainted(benchmark::State& state) {
   model->unitId = mouse.unit;
   model->deviceType = 3;
   WindowKeyboardGrabs keyboardGrabs;
-  TestMousePage page("BenchMousePage", 0x4082, model, benchMouseClass, EditorServices{link, keyboardGrabs}, kHotspots);
+  PluginLocalizedStringReader pluginTexts;
+  TestMousePage page("BenchMousePage", 0x4082, model, benchMouseClass, EditorServices{link, keyboardGrabs, pluginTexts},
+                     kHotspots);
   page.view()->resize(kTestPageWidth, kTestPageHeight);
   const plist::Dictionary notice{{"notificationType", 7},
                                  {"productId", plist::Value(0x4082u)},

@@ -12,6 +12,7 @@
 #include "Mac/Daemon/app/tests/FakeDeviceObject.h"
 #include "Mac/PreferencePane/AgentLink/DBusAgentBus.h"
 #include "Mac/PreferencePane/Assignment/Capture/KeyboardGrab.h"
+#include "Mac/PreferencePane/Assignment/PluginLocalizedStringReader.h"
 #include "Mac/PreferencePane/Pages/FixedPageClass.h"
 #include "Mac/PreferencePane/PrefsPane.h"
 #include "Mac/PreferencePane/PrefsPanePages.h"
@@ -46,6 +47,7 @@ struct Rig {
   DBusAgentBus paneBus{loop, bus.address(), std::chrono::seconds(10)};
   FixedPageClass page{{"BenchMousePage", {0x4082, 0x4083}, {3}, 1, {}, {}}};
   WindowKeyboardGrabs keyboardGrabs;
+  PluginLocalizedStringReader pluginTexts;
   ControllerClassesFactory pages;
   testing::RecordingHost host;
   agent::testing::FakeDeviceObject first = mouse(0x4082), second = mouse(0x4083);
@@ -68,7 +70,7 @@ void StartToFirstPage(benchmark::State& state) {
   for (auto _ : state) {
     const auto t0 = std::chrono::steady_clock::now();
     QBUIDaemonInterface link({&rig.loop, &rig.paneBus, &rig.hostDefaults, rig.folder / "daemon.plist"});
-    PrefsPane pane({&rig.host, &rig.loop, &link, &rig.hostDefaults, nullptr, &rig.keyboardGrabs, &rig.pages});
+    PrefsPane pane({&rig.host, &rig.loop, &link, &rig.hostDefaults, nullptr, &rig.keyboardGrabs, &rig.pluginTexts, &rig.pages});
     pane.assignMainView();
     pane.mainViewDidLoad();
     pane.willSelect();

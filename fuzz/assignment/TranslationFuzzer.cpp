@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string file = bytes.substr(0, split);
   const std::string name = split == std::string::npos ? std::string("Bigger") : bytes.substr(split + 1);
   fuzzing::write(fuzzing::folder() / "languages" / "en.json", file);
-  auto& reader = prefpane::PluginLocalizedStringReader::instance();
+  static prefpane::PluginLocalizedStringReader reader;
   reader.setLanguageForTesting("en");
   reader.setDictPluginGUIDToLocalizedStrings({});
   reader.readLocalizedTextsFromTaskMappings(plist::Dictionary{{"0x1", "3f1c2a54-8d6e-4b7a-9c0d-1e2f3a4b5c6d:" + name}},

@@ -8,6 +8,7 @@
 
 #include "Mac/PreferencePane/AgentLink/AgentBus.h"
 #include "Mac/PreferencePane/Assignment/Capture/KeyboardGrab.h"
+#include "Mac/PreferencePane/Assignment/PluginLocalizedStringReader.h"
 #include "Mac/PreferencePane/Pages/FixedPageClass.h"
 #include "Mac/PreferencePane/PrefsPane.h"
 #include "Mac/PreferencePane/PrefsPanePages.h"
@@ -47,8 +48,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return registry;
   }();
   static WindowKeyboardGrabs keyboardGrabs;
+  static PluginLocalizedStringReader pluginTexts;
   QBUIDaemonInterface link({&loop, &bus, &hostDefaults, "/nonexistent/daemon.plist"});
-  PrefsPane pane({&host, &loop, &link, &hostDefaults, nullptr, &keyboardGrabs, &pages, {}});
+  PrefsPane pane({&host, &loop, &link, &hostDefaults, nullptr, &keyboardGrabs, &pluginTexts, &pages, {}});
   pane.dataFromDaemon(*value->asDict());
   loop.advance(std::chrono::seconds(1));
   return 0;

@@ -1,6 +1,7 @@
 #pragma once
 // What the window's assignment popups and option editors are made with: the window's link to
-// the agent and the maker of the capture fields' keyboard grabs. The window makes them; they
+// the agent, the maker of the capture fields' keyboard grabs and the reader of the plug-ins'
+// task texts (which keeps what it has read). The window makes them; they
 // outlive every page, popup and editor made with them. Pages hand them to the popups they
 // open, popups to the editors they make.
 //
@@ -9,11 +10,13 @@
 namespace prefpane {
 
 class KeyboardGrabMaker;
+class PluginLocalizedStringReader;
 class QBUIDaemonInterface;
 
 struct EditorServices {
   QBUIDaemonInterface& link;
   KeyboardGrabMaker& keyboardGrabs;
+  PluginLocalizedStringReader& pluginTexts;
 };
 
 }  // namespace prefpane

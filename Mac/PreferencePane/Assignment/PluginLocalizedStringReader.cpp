@@ -25,11 +25,6 @@ bool isLanguageCode(const std::string& code) {
 }
 }  // namespace
 
-PluginLocalizedStringReader& PluginLocalizedStringReader::instance() {
-  static PluginLocalizedStringReader reader;
-  return reader;
-}
-
 std::string PluginLocalizedStringReader::currentLanguage() {
   const QLocale locale;
   std::string code = locale.name().toStdString();

@@ -2,8 +2,9 @@
 // The texts of plug-in tasks. A plug-in task is referred to by the plug-in's GUID, a colon
 // and the task's name ("<guid>:<name>"); its text comes from the plug-in's translation
 // file for the user's language ("<languages folder>/<language>.json", else "en.json"),
-// which is read once per plug-in and kept for the life of the process. A task the file
-// does not name is "Unknown". A GUID that is no UUID names no file.
+// which is read once per plug-in and kept while the reader lives (the window's lives as long
+// as the window). A task the file does not name is "Unknown". A GUID that is no UUID names
+// no file.
 
 #include <optional>
 #include <string>
@@ -16,7 +17,7 @@ class PluginFiles;
 
 class PluginLocalizedStringReader {
  public:
-  static PluginLocalizedStringReader& instance();
+  PluginLocalizedStringReader() = default;
 
   // Keys as the caller has them -> references, to each well-formed reference -> its text,
   // the plug-ins' translation files found in `files`; nullopt when they cannot be asked.
@@ -35,7 +36,6 @@ class PluginLocalizedStringReader {
   std::string language() const { return language_ ? *language_ : currentLanguage(); }
 
  private:
-  PluginLocalizedStringReader() = default;
   plist::Dictionary cache_;
   std::optional<std::string> language_;
 };

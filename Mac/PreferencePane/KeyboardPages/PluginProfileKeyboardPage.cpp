@@ -122,7 +122,7 @@ std::map<std::string, std::string> PluginProfileKeyboardPage::localizedEntries()
   plist::Dictionary references;
   for (const auto& [task, name] : *profileTaskIdMappings_) references.set(agentvalues::controlKey(task), name);
   AgentPluginFiles files(agentLink());
-  if (const auto texts = PluginLocalizedStringReader::instance().readLocalizedTextsFromTaskMappings(references, files))
+  if (const auto texts = editorServices().pluginTexts.readLocalizedTextsFromTaskMappings(references, files))
     for (const auto& [reference, text] : *texts)
       if (const std::string* value = text.asString()) entries[reference] = *value;
   return entries;
@@ -134,7 +134,7 @@ std::string PluginProfileKeyboardPage::getControlIDAssignment(std::int32_t contr
   const auto plugin = task ? profileTaskIdMappings_->find(*task) : profileTaskIdMappings_->end();
   if (plugin == profileTaskIdMappings_->end()) return HotspotKeyboardPage::getControlIDAssignment(controlId);
   AgentPluginFiles files(agentLink());
-  const auto texts = PluginLocalizedStringReader::instance().readLocalizedTextsFromTaskMappings(
+  const auto texts = editorServices().pluginTexts.readLocalizedTextsFromTaskMappings(
       plist::Dictionary{{agentvalues::controlKey(*task), plugin->second}}, files);
   std::string text = texts ? texts->getString(plugin->second, "Unknown") : "Unknown";
   if (const auto custom = customControlIDTaskDescription(controlId); custom && !custom->empty()) text += " : " + *custom;
@@ -145,7 +145,7 @@ std::string PluginProfileKeyboardPage::getControlIDAssignment(std::int32_t contr
 plist::Array PluginProfileKeyboardPage::additionalAssignmentsForControlID(std::int32_t controlId) {
   AgentPluginFiles files(agentLink());
   const PluginAssignmentsReader reader(modelId(), static_cast<std::uint32_t>(controlId), currentConfiguredProfilePath,
-                                       files);
+                                       files, editorServices().pluginTexts);
   return reader.arrayAssignments().value_or(plist::Array{});
 }
 

@@ -253,7 +253,8 @@ class KeyTableMousePage : public MousePage<Base> {
   plist::Array additionalAssignmentsForControlID(std::int32_t controlId) override {
     if (!namesPluginTasks()) return MousePage<Base>::additionalAssignmentsForControlID(controlId);
     const PluginAssignmentsReader reader(this->modelId(), static_cast<std::uint32_t>(controlId),
-                                         this->currentConfiguredProfilePath, pluginFiles_);
+                                         this->currentConfiguredProfilePath, pluginFiles_,
+                                         this->editorServices().pluginTexts);
     return reader.arrayAssignments().value_or(plist::Array{});
   }
   // A control assigned one of the plug-in's tasks shows the plug-in's text of it, with the
@@ -696,7 +697,7 @@ class KeyTableMousePage : public MousePage<Base> {
 
  private:
   bool locked_ = false;
-  ProfilePluginTasks pluginTasks_;
+  ProfilePluginTasks pluginTasks_{this->editorServices().pluginTexts};
   mutable AgentPluginFiles pluginFiles_{this->agentLink()};  // the plug-ins' files, as the page's link answers
 };
 

@@ -8,14 +8,11 @@
 
 namespace prefpane::mousepages {
 
-namespace {
-
 // The plug-in's texts of the references in `references` (reference -> text).
-std::optional<plist::Dictionary> textsOf(const plist::Dictionary& references, PluginFiles& files) {
-  return PluginLocalizedStringReader::instance().readLocalizedTextsFromTaskMappings(references, files);
+std::optional<plist::Dictionary> ProfilePluginTasks::textsOf(const plist::Dictionary& references,
+                                                             PluginFiles& files) const {
+  return texts_.readLocalizedTextsFromTaskMappings(references, files);
 }
-
-}  // namespace
 
 void ProfilePluginTasks::profileSelected(const std::shared_ptr<QBDaemonProxy>& agent, std::uint32_t modelId,
                                          const std::string& path, const char* logTag, PluginFiles& files) {

@@ -12,9 +12,11 @@
 #include <string>
 
 #include "Mac/PreferencePane/Helpers/TaskIdMappings.h"
+#include "Platform/plist/Value.h"
 
 namespace prefpane {
 class PluginFiles;
+class PluginLocalizedStringReader;
 class QBDaemonProxy;
 }
 
@@ -22,6 +24,9 @@ namespace prefpane::mousepages {
 
 class ProfilePluginTasks {
  public:
+  // The tasks' texts are read with `texts`, which outlives the tasks.
+  explicit ProfilePluginTasks(PluginLocalizedStringReader& texts) : texts_(texts) {}
+
   // The edited profile is now `path` (empty: all applications). The same path again
   // changes nothing; another application's plug-in (or none) is asked of the agent, its
   // tools manifest found in `files`.
@@ -39,6 +44,9 @@ class ProfilePluginTasks {
   std::optional<std::string> textOfTask(std::int64_t task, PluginFiles& files) const;
 
  private:
+  std::optional<plist::Dictionary> textsOf(const plist::Dictionary& references, PluginFiles& files) const;
+
+  PluginLocalizedStringReader& texts_;
   std::string currentProfile_;
   std::optional<std::map<std::int64_t, std::string>> mappings_;
 };

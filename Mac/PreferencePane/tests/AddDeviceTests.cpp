@@ -13,6 +13,7 @@
 #include "Mac/PreferencePane/Pages/FixedPageClass.h"
 #include "Mac/PreferencePane/Pages/NoDevicesConnectedController.h"
 #include "Mac/PreferencePane/Assignment/Capture/KeyboardGrab.h"
+#include "Mac/PreferencePane/Assignment/PluginLocalizedStringReader.h"
 #include "Mac/PreferencePane/PrefsPane.h"
 #include "Mac/PreferencePane/PrefsPanePages.h"
 #include "Mac/PreferencePane/tests/BuildWindowTexts.h"
@@ -289,9 +290,10 @@ TEST_F(AddDeviceSheet, ThePairingPageIsAGeneralSetting) {
 TEST_F(AddDeviceSheet, ThePaneOpensItOnlyWhileNoOtherSheetIsUp) {
   ManualAnimationDriver driver;
   WindowKeyboardGrabs keyboardGrabs;
+  PluginLocalizedStringReader pluginTexts;
   ControllerClassesFactory pages;
   auto pane = std::make_unique<PrefsPane>(PrefsPane::Context{
-      &host, &loop, &link, &hostDefaults, nullptr, &keyboardGrabs, &pages, {}, [this] { return context(); }});
+      &host, &loop, &link, &hostDefaults, nullptr, &keyboardGrabs, &pluginTexts, &pages, {}, [this] { return context(); }});
   pane->assignMainView();
   pane->mainView()->resize(800, 600);
   pane->mainView()->show();
@@ -337,6 +339,7 @@ TEST_F(AddDeviceSheet, TheLineFollowsTheAdaptersPowerOnBlueZ) {
 TEST_F(AddDeviceSheet, TheNoDevicesPageNamesTheRegionalBrandAndOffersTheSheet) {
   ManualAnimationDriver driver;
   WindowKeyboardGrabs keyboardGrabs;
+  PluginLocalizedStringReader pluginTexts;
   ControllerClassesFactory pages;
   registerPageControllers(pages);
   const ControllerClass* registered = pages.classForPid(kNoDevicesConnectedViewPid);
@@ -360,7 +363,7 @@ TEST_F(AddDeviceSheet, TheNoDevicesPageNamesTheRegionalBrandAndOffersTheSheet) {
     SCOPED_TRACE(expected.locale);
     BuildWindowTexts windowTexts(expected.locale);
     auto page = registered->initWithNibNameModelIdModel("NoDevicesConnectedController", 0, nullptr,
-                                                         EditorServices{link, keyboardGrabs});
+                                                         EditorServices{link, keyboardGrabs, pluginTexts});
     auto* noDevices = dynamic_cast<NoDevicesConnectedController*>(page.get());
     ASSERT_NE(noDevices, nullptr);
     noDevices->view();
@@ -375,7 +378,7 @@ TEST_F(AddDeviceSheet, TheNoDevicesPageNamesTheRegionalBrandAndOffersTheSheet) {
   }
 
   auto pane = std::make_unique<PrefsPane>(PrefsPane::Context{
-      &host, &loop, &link, &hostDefaults, nullptr, &keyboardGrabs, &pages, {}, [this] { return context(); }});
+      &host, &loop, &link, &hostDefaults, nullptr, &keyboardGrabs, &pluginTexts, &pages, {}, [this] { return context(); }});
   pane->assignMainView();
   pane->mainView()->resize(800, 600);
   pane->mainView()->show();

@@ -53,13 +53,16 @@ class DeviceList : public PaneOnFakeAgent {
   FakeDeviceObject unsupported = fakeMouse(0x5555, "Unknown Mouse");
 };
 
-// The window makes its pages from the registry and its capture fields' grabs from the maker
-// it is handed; a window handed either not is refused.
-TEST_F(DeviceList, AWindowWithoutAPageRegistryOrKeyboardGrabsIsRefused) {
-  PrefsPane::Context withoutPages{&host, &loop, link.get(), &hostDefaults, permissions.get(), keyboardGrabs, nullptr};
+// The window makes its pages from the registry, its capture fields' grabs from the maker and
+// its plug-in texts with the reader it is handed; a window handed any of them not is refused.
+TEST_F(DeviceList, AWindowWithoutAPageRegistryKeyboardGrabsOrPluginTextsIsRefused) {
+  PrefsPane::Context withoutPages{&host,        &loop, link.get(), &hostDefaults, permissions.get(), keyboardGrabs,
+                                  &pluginTexts, nullptr};
   EXPECT_THROW(PrefsPane{std::move(withoutPages)}, std::invalid_argument);
-  PrefsPane::Context withoutGrabs{&host, &loop, link.get(), &hostDefaults, permissions.get(), nullptr, &pages};
+  PrefsPane::Context withoutGrabs{&host, &loop, link.get(), &hostDefaults, permissions.get(), nullptr, &pluginTexts, &pages};
   EXPECT_THROW(PrefsPane{std::move(withoutGrabs)}, std::invalid_argument);
+  PrefsPane::Context withoutTexts{&host, &loop, link.get(), &hostDefaults, permissions.get(), keyboardGrabs, nullptr, &pages};
+  EXPECT_THROW(PrefsPane{std::move(withoutTexts)}, std::invalid_argument);
 }
 
 TEST_F(DeviceList, ArrivalsATenthApartAreAddedTogetherAQuarterSecondAfterTheLast) {

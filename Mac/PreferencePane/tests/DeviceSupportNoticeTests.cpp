@@ -41,7 +41,7 @@ class DeviceSupportNotices : public PaneOnFakeAgent {
   // Opens the window on the no-devices page, lets it grow and shows what it queued.
   void openAndSettle() {
     pane = std::make_unique<PrefsPane>(PrefsPane::Context{&host, &loop, link.get(), &hostDefaults, permissions.get(), keyboardGrabs,
-                                                          &pages, {}, {}, folder.path(), {}, [this] {
+                                                          &pluginTexts, &pages, {}, {}, folder.path(), {}, [this] {
                                                             DeviceSupportLinks links;
                                                             links.halvetSupportArticle = "https://support.test/old";
                                                             links.halvetReceiverSupportArticle =

@@ -78,8 +78,8 @@ class DialTab : public KeyboardPageOnFakeAgent<TestDialKeyboardPage> {
   }
   void SetUp() override {
     // The plug-in's translation, as read from its languages folder once.
-    PluginLocalizedStringReader::instance().setLanguageForTesting("en");
-    PluginLocalizedStringReader::instance().setDictPluginGUIDToLocalizedStrings(plist::Dictionary{
+    pluginTexts.setLanguageForTesting("en");
+    pluginTexts.setDictPluginGUIDToLocalizedStrings(plist::Dictionary{
         {kPluginGUID,
          plist::Value::dict({{"en", plist::Value::dict({{"LocalizedStrings",
                                                          plist::Value::array({plist::Value::dict(
@@ -93,8 +93,6 @@ class DialTab : public KeyboardPageOnFakeAgent<TestDialKeyboardPage> {
   }
   void TearDown() override {
     KeyboardPageOnFakeAgent::TearDown();
-    PluginLocalizedStringReader::instance().setDictPluginGUIDToLocalizedStrings({});
-    PluginLocalizedStringReader::instance().setLanguageForTesting(std::nullopt);
   }
   QString text(int tag) const { return dial->taskTextField(tag)->stringValue(); }
   void clickZone(int tag) {

@@ -35,7 +35,7 @@ class ForegroundExtensionQuestions : public PaneOnFakeAgent {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     link = std::make_unique<QBUIDaemonInterface>(QBUIDaemonInterface::Context{
         &loop, paneBus.get(), &hostDefaults, folder / "com.corvane.manager.daemon.plist"});
-    PrefsPane::Context context{&host, &loop, link.get(), &hostDefaults, permissions.get(), keyboardGrabs, &pages, {}, {}, folder.path()};
+    PrefsPane::Context context{&host, &loop, link.get(), &hostDefaults, permissions.get(), keyboardGrabs, &pluginTexts, &pages, {}, {}, folder.path()};
     context.desktopSession = session;
     pane = std::make_unique<PrefsPane>(context);
     openMadePaneAndGrow();

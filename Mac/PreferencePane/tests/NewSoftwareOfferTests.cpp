@@ -81,7 +81,7 @@ class NewSoftwareOffer : public PaneOnFakeAgent {
       agent->rig().devices.liveDevices.push_back(live);
     });
     addDevice(other);
-    PrefsPane::Context context{&host, &loop, link.get(), &hostDefaults, permissions.get(), keyboardGrabs, &pages};
+    PrefsPane::Context context{&host, &loop, link.get(), &hostDefaults, permissions.get(), keyboardGrabs, &pluginTexts, &pages};
     context.notifications = paneNotifications.get();
     context.deviceSupportLinks = [this] {
       DeviceSupportLinks links;

@@ -2,11 +2,12 @@
 // A window's agent link on a bus where no agent is ever found, for the pages and controllers
 // a test, benchmark or fuzzer makes alone: they are handed a link, and it reaches no agent.
 // Its retries wait on a loop nobody turns. The editor services pair it with the window's own
-// keyboard grabs.
+// keyboard grabs and a reader of plug-in texts of its own.
 
 #include "Mac/PreferencePane/AgentLink/QBUIDaemonInterface.h"
 #include "Mac/PreferencePane/Assignment/Capture/KeyboardGrab.h"
 #include "Mac/PreferencePane/Assignment/EditorServices.h"
+#include "Mac/PreferencePane/Assignment/PluginLocalizedStringReader.h"
 #include "Mac/PreferencePane/tests/ScriptedAgentBus.h"
 #include "Platform/runloop/ManualRunLoop.h"
 
@@ -17,7 +18,8 @@ struct NoAgentLink {
   ScriptedAgentBus bus;  // never started
   QBUIDaemonInterface link{QBUIDaemonInterface::Context{&loop, &bus, nullptr, {}}};
   WindowKeyboardGrabs keyboardGrabs;
-  EditorServices services{link, keyboardGrabs};
+  PluginLocalizedStringReader pluginTexts;
+  EditorServices services{link, keyboardGrabs, pluginTexts};
 };
 
 }  // namespace prefpane::testing

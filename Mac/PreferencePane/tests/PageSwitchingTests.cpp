@@ -8,6 +8,7 @@
 #include "Mac/Common/tests/TempDir.h"
 #include "Mac/PreferencePane/Pages/FixedPageClass.h"
 #include "Mac/PreferencePane/Assignment/Capture/KeyboardGrab.h"
+#include "Mac/PreferencePane/Assignment/PluginLocalizedStringReader.h"
 #include "Mac/PreferencePane/PrefsPane.h"
 #include "Mac/PreferencePane/tests/PaneOnFakeAgent.h"
 #include "Mac/PreferencePane/tests/ScriptedPaneSurroundings.h"
@@ -43,7 +44,7 @@ class PageSwitching : public ::testing::Test, protected ScriptedPaneSurroundings
     pages.registerViewControllerForPid(selector, kDeviceSelectorViewPid);
     pages.registerViewControllerForPid(mice, 0x4082);
     pane = std::make_unique<PrefsPane>(
-        PrefsPane::Context{&host, &loop, &link, &hostDefaults, nullptr, &keyboardGrabs, &pages, {}});
+        PrefsPane::Context{&host, &loop, &link, &hostDefaults, nullptr, &keyboardGrabs, &pluginTexts, &pages, {}});
     pane->assignMainView();
   }
   RecordingPage* page(std::uint32_t pid) { return static_cast<RecordingPage*>(pane->findControllerByPid(pid)); }
@@ -52,6 +53,7 @@ class PageSwitching : public ::testing::Test, protected ScriptedPaneSurroundings
   FixedPageClass selector{{"DeviceSelectorController", {1}, {}, 1, {}, recordingPages()}};
   FixedPageClass mice{{"TestMousePage", {0x4082, 0x4083}, {3, 255}, 1, {}, recordingPages()}};
   WindowKeyboardGrabs keyboardGrabs;
+  PluginLocalizedStringReader pluginTexts;
   ControllerClassesFactory pages;
   std::unique_ptr<PrefsPane> pane;
 };

@@ -13,6 +13,7 @@
 #include "Mac/Daemon/app/tests/FakeDeviceObject.h"
 #include "Mac/PreferencePane/AgentLink/DBusAgentBus.h"
 #include "Mac/PreferencePane/Assignment/Capture/KeyboardGrab.h"
+#include "Mac/PreferencePane/Assignment/PluginLocalizedStringReader.h"
 #include "Mac/PreferencePane/Pages/FixedPageClass.h"
 #include "Mac/PreferencePane/PrefsPane.h"
 #include "Mac/PreferencePane/PrefsPanePages.h"
@@ -76,7 +77,7 @@ class PaneOnFakeAgent : public ::testing::Test {
     agent->onLoop([&] { agent->rig().api->addDevice(device); });
   }
   void makePane() {
-    PrefsPane::Context context{&host, &loop, link.get(), &hostDefaults, permissions.get(), keyboardGrabs, &pages};
+    PrefsPane::Context context{&host, &loop, link.get(), &hostDefaults, permissions.get(), keyboardGrabs, &pluginTexts, &pages};
     context.notifications = paneNotifications.get();
     context.deviceTours = deviceTours;
     context.featureTours = featureToursOfTest();
@@ -138,8 +139,10 @@ class PaneOnFakeAgent : public ::testing::Test {
   ControllerClassesFactory pages;
   WindowKeyboardGrabs windowKeyboardGrabs;
   KeyboardGrabMaker* keyboardGrabs = &windowKeyboardGrabs;  // its capture fields' grabs: the window's own
-  // What the window's pages and popups are made with: its link and capture fields' grabs.
-  EditorServices editorServices() const { return {*link, *keyboardGrabs}; }
+  PluginLocalizedStringReader pluginTexts;                   // its plug-in texts
+  // What the window's pages and popups are made with: its link, capture fields' grabs and
+  // plug-in texts.
+  EditorServices editorServices() { return {*link, *keyboardGrabs, pluginTexts}; }
   PageShell::DeviceTourOpener deviceTours;  // the window's device tours; empty: none
   OnboardingOpener featureTours;            // its features' presentations; empty: none
   QBSSO::OnboarderMaker signInOnboarder;    // its sign-in introduction's presenter; empty: none

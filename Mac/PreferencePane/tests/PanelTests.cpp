@@ -94,7 +94,7 @@ class Panels : public PaneOnFakeAgent {
   }
   // Opens the window on the no-devices page (the agent serves none) and lets it grow.
   void openAndSettle() {
-    PrefsPane::Context context{&host, &loop, link.get(), &hostDefaults, permissions.get(), keyboardGrabs, &pages, {}, {},
+    PrefsPane::Context context{&host, &loop, link.get(), &hostDefaults, permissions.get(), keyboardGrabs, &pluginTexts, &pages, {}, {},
                                folder.path()};
     context.deviceSupportLinks = [this] {
       DeviceSupportLinks links = DeviceSupportLinks::fromSystem(loop, folder.path());

@@ -30,7 +30,7 @@ class RestartAnswer : public PaneOnFakeAgent {
   }
   void makePane() {
     pane = std::make_unique<PrefsPane>(PrefsPane::Context{&host, &loop, link.get(), &hostDefaults, permissions.get(), keyboardGrabs,
-                                                          &pages, system->address()});
+                                                          &pluginTexts, &pages, system->address()});
   }
   // The Reboot calls logind received, with their argument.
   std::vector<bool> reboots() {

@@ -15,6 +15,7 @@
 #include "Mac/PreferencePane/Notices/NoticeCatalogue.h"
 #include "Mac/PreferencePane/Pages/FixedPageClass.h"
 #include "Mac/PreferencePane/Assignment/Capture/KeyboardGrab.h"
+#include "Mac/PreferencePane/Assignment/PluginLocalizedStringReader.h"
 #include "Mac/PreferencePane/PrefsPane.h"
 #include "Mac/PreferencePane/Sheets/GenericModalNotificationViewController.h"
 #include "Mac/PreferencePane/Sheets/GenericModalNotificationWithTitleViewController.h"
@@ -56,7 +57,7 @@ class SheetQueue : public ::testing::Test, protected ScriptedPaneSurroundings {
   SheetQueue() {
     pages.registerViewControllerForPid(noDevices, kNoDevicesConnectedViewPid);
     pages.registerViewControllerForPid(mice, 0x4082);
-    pane = std::make_unique<PrefsPane>(PrefsPane::Context{&host, &loop, &link, &hostDefaults, nullptr, &keyboardGrabs, &pages, {}});
+    pane = std::make_unique<PrefsPane>(PrefsPane::Context{&host, &loop, &link, &hostDefaults, nullptr, &keyboardGrabs, &pluginTexts, &pages, {}});
     pane->assignMainView();
     pane->mainView()->resize(800, 600);
     pane->mainView()->show();
@@ -107,6 +108,7 @@ class SheetQueue : public ::testing::Test, protected ScriptedPaneSurroundings {
   FixedPageClass noDevices{{"NoDevicesConnectedController", {0}, {}, 1, {}, {}}};
   FixedPageClass mice{{"TestMousePage", {0x4082}, {3, 255}, 1, {}, {}}};
   WindowKeyboardGrabs keyboardGrabs;
+  PluginLocalizedStringReader pluginTexts;
   ControllerClassesFactory pages;
   std::unique_ptr<PrefsPane> pane;
   std::vector<Ending> endings;

@@ -49,7 +49,7 @@ class SignInState : public PaneOnFakeAgent {
   }
   void makePaneHere() {
     pane = std::make_unique<PrefsPane>(PrefsPane::Context{
-        &host, &loop, link.get(), &hostDefaults, permissions.get(), keyboardGrabs, &pages, {}, {}, folder.path()});
+        &host, &loop, link.get(), &hostDefaults, permissions.get(), keyboardGrabs, &pluginTexts, &pages, {}, {}, folder.path()});
     pane->assignMainView();
   }
   void connect() {
@@ -178,7 +178,7 @@ TEST_F(SignInState, TheComputersIdentifierIsTheKeyedFirstMachineIdAndIsKept) {
   const auto missing = folder / "none";
   const auto file = folder / "machine-id";
   pane = std::make_unique<PrefsPane>(PrefsPane::Context{&host, &loop, link.get(), &hostDefaults, permissions.get(), keyboardGrabs,
-                                                        &pages, {}, {}, folder.path(), {missing, file}});
+                                                        &pluginTexts, &pages, {}, {}, folder.path(), {missing, file}});
   EXPECT_EQ(pane->uniqueIdentifierForComputer(), std::nullopt);  // tried again at the next call
   std::ofstream(file) << "0123456789abcdef0123456789abcdef\n";
   const auto id = pane->uniqueIdentifierForComputer();

@@ -59,7 +59,7 @@ class SuccessorNotice : public PaneOnFakeAgent {
     agent = std::make_unique<agent::testing::ServedAgent>(bus->address(), nullptr,
                                                           [this](agent::Neighbours& n) { n.campaigns = list; });
     addDevice(mouse);
-    PrefsPane::Context context{&host, &loop, link.get(), &hostDefaults, permissions.get(), keyboardGrabs, &pages};
+    PrefsPane::Context context{&host, &loop, link.get(), &hostDefaults, permissions.get(), keyboardGrabs, &pluginTexts, &pages};
     context.featureTours = featureToursOfTest();
     context.deviceSupportLinks = [this] {
       DeviceSupportLinks links;

@@ -92,7 +92,7 @@ class TravexTab : public PaneOnFakeAgent {
     agent::testing::FakeDeviceObject k = keys;
     addDevice(k);
     seed(threePairedHosts(global(true)), true);
-    PrefsPane::Context context{&host, &loop, link.get(), &hostDefaults, permissions.get(), keyboardGrabs, &pages};
+    PrefsPane::Context context{&host, &loop, link.get(), &hostDefaults, permissions.get(), keyboardGrabs, &pluginTexts, &pages};
     context.generalSettingsRoot = generalRoot;
     context.featureTours = featureToursOfTest();
     pane = std::make_unique<PrefsPane>(std::move(context));

@@ -12,6 +12,7 @@
 
 #include "Mac/PreferencePane/AgentLink/DBusAgentBus.h"
 #include "Mac/PreferencePane/Assignment/Capture/KeyboardGrab.h"
+#include "Mac/PreferencePane/Assignment/PluginLocalizedStringReader.h"
 #include "Mac/PreferencePane/PrefsPane.h"
 #include "Mac/PreferencePane/PrefsPanePages.h"
 #include "Mac/PreferencePane/tests/RecordingHost.h"
@@ -32,7 +33,7 @@ struct WindowOnRealAgent {
   }
   // Loads, shows and selects the pane, and waits until it shows its first page.
   bool open() {
-    PrefsPane::Context context{&host, &loop, &link, &hostDefaults, nullptr, &keyboardGrabs, &pages};
+    PrefsPane::Context context{&host, &loop, &link, &hostDefaults, nullptr, &keyboardGrabs, &pluginTexts, &pages};
     context.notifications = notifications;
     context.buttonSwap = buttonSwap;
     context.analytics = analytics;
@@ -57,6 +58,7 @@ struct WindowOnRealAgent {
   defaults::UserDefaults hostDefaults;
   QBUIDaemonInterface link;
   WindowKeyboardGrabs keyboardGrabs;
+  PluginLocalizedStringReader pluginTexts;
   ControllerClassesFactory pages;
   RecordingHost host;
   std::unique_ptr<PrefsPane> pane;

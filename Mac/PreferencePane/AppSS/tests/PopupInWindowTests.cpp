@@ -10,6 +10,7 @@
 #include "Mac/PreferencePane/AppSS/tests/FixtureDesktop.h"
 #include "Mac/PreferencePane/AppSS/tests/PopupTestPage.h"
 #include "Mac/PreferencePane/Assignment/Capture/KeyboardGrab.h"
+#include "Mac/PreferencePane/Assignment/PluginLocalizedStringReader.h"
 #include "Mac/PreferencePane/PrefsPane.h"
 #include "Mac/PreferencePane/tests/ScriptedPaneSurroundings.h"
 #include "testing/Patience.h"
@@ -22,7 +23,7 @@ class PopupInWindow : public ::testing::Test, protected ScriptedPaneSurroundings
   PopupInWindow() {
     pages.registerViewControllerForPid(profilePages, 0x4012);
     pages.registerViewControllerForPid(otherPages, 0x4082);
-    PrefsPane::Context context{&host, &loop, &link, &hostDefaults, nullptr, &keyboardGrabs, &pages, {}};
+    PrefsPane::Context context{&host, &loop, &link, &hostDefaults, nullptr, &keyboardGrabs, &pluginTexts, &pages, {}};
     context.appSSPopup = [this] {
       AppSSPopupController::Context c;
       c.agent = [this]() -> AppSSAgentRef { return agent; };
@@ -50,6 +51,7 @@ class PopupInWindow : public ::testing::Test, protected ScriptedPaneSurroundings
   FixedPageClass profilePages{{"PopupTestPage", {0x4012}, {}, 1, {}, makePages()}};
   FixedPageClass otherPages{{"PopupTestPage", {0x4082}, {}, 1, {}, makePages()}};
   WindowKeyboardGrabs keyboardGrabs;
+  PluginLocalizedStringReader pluginTexts;
   ControllerClassesFactory pages;
   std::unique_ptr<PrefsPane> pane;
 };

@@ -17,6 +17,7 @@
 #include "Mac/PreferencePane/AgentLink/QBUIDaemonInterface.h"
 #include "Mac/PreferencePane/Assignment/Capture/KeyboardGrab.h"
 #include "Mac/PreferencePane/Assignment/EditorServices.h"
+#include "Mac/PreferencePane/Assignment/PluginLocalizedStringReader.h"
 #include "Mac/PreferencePane/AppSS/AppSSOpenPanelProxyModel.h"
 #include "Mac/PreferencePane/AppSS/AppSSPopupController.h"
 #include "Mac/PreferencePane/AppSS/tests/FixtureDesktop.h"
@@ -158,6 +159,7 @@ TEST_F(PopupOnRealAgentTest, ProfilesAreAddedEditedAndRemovedInTheAgent) {
   defaults::UserDefaults hostDefaults("com.corvane.brivel", home / "window-defaults");
   prefpane::QBUIDaemonInterface link({&loop, &paneBus, &hostDefaults, home / "com.corvane.manager.daemon.plist"});
   prefpane::WindowKeyboardGrabs keyboardGrabs;
+  prefpane::PluginLocalizedStringReader pluginTexts;
   ipc::DaemonAccessClient reader(session->address());
   const std::optional<std::uint32_t> unit = unitOfMouse(reader);
   ASSERT_TRUE(unit) << agent.log();
@@ -182,7 +184,7 @@ TEST_F(PopupOnRealAgentTest, ProfilesAreAddedEditedAndRemovedInTheAgent) {
   auto device = std::make_shared<PrefDeviceModel>();
   device->modelId = kModel;
   device->unitId = *unit;
-  PopupTestPage page("PopupTestPage", kModel, device, pageClass, EditorServices{link, keyboardGrabs});
+  PopupTestPage page("PopupTestPage", kModel, device, pageClass, EditorServices{link, keyboardGrabs, pluginTexts});
   page.view()->resize(800, 600);
   QWidget window;
   window.resize(800, 600);
@@ -286,6 +288,7 @@ TEST_F(PopupOnRealAgentTest, ThePopupReachesTheAgentOnTheWindowsBusNotTheEnviron
   defaults::UserDefaults hostDefaults("com.corvane.brivel", home / "window-defaults");
   prefpane::QBUIDaemonInterface link({&loop, &paneBus, &hostDefaults, home / "com.corvane.manager.daemon.plist"});
   prefpane::WindowKeyboardGrabs keyboardGrabs;
+  prefpane::PluginLocalizedStringReader pluginTexts;
   ASSERT_TRUE(link.daemonProxy()) << agent.log();
 
   // The popup with the window's link handed in (no agents of its own).
@@ -302,7 +305,7 @@ TEST_F(PopupOnRealAgentTest, ThePopupReachesTheAgentOnTheWindowsBusNotTheEnviron
   auto device = std::make_shared<PrefDeviceModel>();
   device->modelId = kModel;
   device->unitId = *unit;
-  PopupTestPage page("PopupTestPage", kModel, device, pageClass, EditorServices{link, keyboardGrabs});
+  PopupTestPage page("PopupTestPage", kModel, device, pageClass, EditorServices{link, keyboardGrabs, pluginTexts});
   QWidget window;
   window.resize(800, 600);
   AppSSPopupController popup(&window, context);

@@ -44,8 +44,9 @@ bool isPlainFileName(const std::string& name) {
 }  // namespace
 
 CustomizableTaskListAssignmentViewController::CustomizableTaskListAssignmentViewController(
-    std::shared_ptr<PrefDeviceModel>, std::int32_t controlId, std::shared_ptr<PluginFiles> files)
-    : controlId_(controlId), files_(std::move(files)) {
+    std::shared_ptr<PrefDeviceModel>, std::int32_t controlId, std::shared_ptr<PluginFiles> files,
+    const PluginLocalizedStringReader& texts)
+    : controlId_(controlId), files_(std::move(files)), texts_(texts) {
   if (!files_) throw std::invalid_argument("a task list editor needs the plug-in files");
   profilePath_ = [this] {
     const AssignmentPage* page = shownPage();
@@ -77,7 +78,7 @@ std::optional<std::string> CustomizableTaskListAssignmentViewController::pluginG
 std::string CustomizableTaskListAssignmentViewController::translateStringForPlugin(const std::string& text,
                                                                                    const std::string& guid) const {
   if (text.empty() || guid.empty()) return text;
-  std::string language = PluginLocalizedStringReader::instance().language();
+  std::string language = texts_.language();
   if (language.empty()) language = "en";
   auto& cache = translations();
   if (const auto cached = cache.find(guid); cached != cache.end() && cached->second.first == language &&
@@ -266,7 +267,8 @@ AssignmentOptionsEditorClass CustomizableTaskListAssignmentViewController::edito
                      std::int32_t controlId,
                      const EditorServices& services) -> std::unique_ptr<AssignmentOptionsControllerFactoryProtocol> {
     return std::make_unique<CustomizableTaskListAssignmentViewController>(std::move(model), controlId,
-                                                                          std::make_shared<AgentPluginFiles>(services.link));
+                                                                          std::make_shared<AgentPluginFiles>(services.link),
+                                                                          services.pluginTexts);
   };
   return editor;
 }

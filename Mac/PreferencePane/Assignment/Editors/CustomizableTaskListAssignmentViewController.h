@@ -25,6 +25,7 @@ namespace prefpane {
 
 class AssignmentPage;
 class PluginFiles;
+class PluginLocalizedStringReader;
 
 class CustomizableTaskListAssignmentViewController final : public OptionEditorBase {
  public:
@@ -41,9 +42,11 @@ class CustomizableTaskListAssignmentViewController final : public OptionEditorBa
   // Where the change is posted (the window's distributed notifications; null: nowhere).
   using Notifications = std::function<ipc::NotificationCenter*()>;
 
-  // The plug-in's manifests and translations are found in `files` (never null).
+  // The plug-in's manifests and translations are found in `files` (never null), in the
+  // language of the window's plug-in texts.
   CustomizableTaskListAssignmentViewController(std::shared_ptr<PrefDeviceModel> model, std::int32_t controlId,
-                                               std::shared_ptr<PluginFiles> files);
+                                               std::shared_ptr<PluginFiles> files,
+                                               const PluginLocalizedStringReader& texts);
   ~CustomizableTaskListAssignmentViewController() override;
   static AssignmentOptionsEditorClass editorClass();
 
@@ -78,6 +81,7 @@ class CustomizableTaskListAssignmentViewController final : public OptionEditorBa
 
   std::int32_t controlId_;
   std::shared_ptr<PluginFiles> files_;
+  const PluginLocalizedStringReader& texts_;
   ProfilePath profilePath_;
   Notifications notifications_;
   bool retina_;

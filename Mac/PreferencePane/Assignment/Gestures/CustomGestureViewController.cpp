@@ -149,7 +149,7 @@ plist::Array CustomGestureViewController::sortedAssignments() const {
                                           [](const plist::Value& e) { return !stringOf(e, "category").empty(); });
   AgentPluginFiles files(services_.link);
   if (const auto plugins = PluginAssignmentsReader(model_ ? model_->modelId : 0, static_cast<std::uint32_t>(originalControlId_),
-                                                   profilePath_, files)
+                                                   profilePath_, files, services_.pluginTexts)
                                .arrayAssignments())
     AssignmentMergeUtility::mergeAdditionalAssignmentsFromArrayIntoArrayReplaceCategories(*plugins, entries,
                                                                                          {"recommended"});

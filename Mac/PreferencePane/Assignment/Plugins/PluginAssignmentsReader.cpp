@@ -44,8 +44,10 @@ std::optional<plist::Value> manifest(PluginFiles& files, std::uint32_t modelId, 
 }  // namespace
 
 PluginAssignmentsReader::PluginAssignmentsReader(std::uint32_t modelId, std::uint32_t controlId,
-                                                 std::string currentProfilePath, PluginFiles& files)
-    : modelId_(modelId), controlId_(controlId), profilePath_(std::move(currentProfilePath)), files_(files) {}
+                                                 std::string currentProfilePath, PluginFiles& files,
+                                                 PluginLocalizedStringReader& texts)
+    : modelId_(modelId), controlId_(controlId), profilePath_(std::move(currentProfilePath)), files_(files),
+      texts_(texts) {}
 
 const plist::Dictionary* PluginAssignmentsReader::taskInfoFromNameWithDictionary(const std::string& name,
                                                                                 const plist::Value& tools) {
@@ -122,8 +124,7 @@ std::optional<plist::Array> PluginAssignmentsReader::arrayAssignments() const {
       char key[16];
       std::snprintf(key, sizeof key, "0x%x", taskId);
       const std::optional<plist::Dictionary> texts =
-          PluginLocalizedStringReader::instance().readLocalizedTextsFromTaskMappings(plist::Dictionary{{key, reference}},
-                                                                                     files_);
+          texts_.readLocalizedTextsFromTaskMappings(plist::Dictionary{{key, reference}}, files_);
       const std::string text = texts ? texts->getString(reference, "Unknown") : "Unknown";
       paneLog(kTag, 3, "     -- localized name: %s", text.c_str());
       result.push_back(plist::Dictionary{{"taskId", static_cast<std::int64_t>(taskId)},

@@ -15,14 +15,16 @@
 namespace prefpane {
 
 class PluginFiles;
+class PluginLocalizedStringReader;
 
 class PluginAssignmentsReader {
  public:
   static constexpr std::uint32_t kThumbwheelRotation = 0xFF01;
 
   // The manifests and texts are found in `files`, which outlive the reader.
+  // The tasks' texts are read with `texts`.
   PluginAssignmentsReader(std::uint32_t modelId, std::uint32_t controlId, std::string currentProfilePath,
-                          PluginFiles& files);
+                          PluginFiles& files, PluginLocalizedStringReader& texts);
 
   // The entries in manifest order; nullopt without a plug-in or when its manifests do not
   // describe the control.
@@ -42,6 +44,7 @@ class PluginAssignmentsReader {
   std::uint32_t controlId_;
   std::string profilePath_;
   PluginFiles& files_;
+  PluginLocalizedStringReader& texts_;
 };
 
 }  // namespace prefpane

@@ -20,6 +20,7 @@
 #include "Mac/PreferencePane/Assignment/AssignmentPopupDelegate.h"
 #include "Mac/PreferencePane/Assignment/Capture/KeyboardGrab.h"
 #include "Mac/PreferencePane/Assignment/EditorServices.h"
+#include "Mac/PreferencePane/Assignment/PluginLocalizedStringReader.h"
 #include "Mac/PreferencePane/Assignment/Popup/AssignmentPopupViewController.h"
 #include "Mac/PreferencePane/Helpers/PaneResources.h"
 #include "Mac/PreferencePane/Helpers/PrefDeviceModel.h"
@@ -97,7 +98,8 @@ class WindowOverAgent {
   defaults::UserDefaults hostDefaults;
   QBUIDaemonInterface link;
   WindowKeyboardGrabs keyboardGrabs;
-  EditorServices services{link, keyboardGrabs};  // the window's link and its own grabs
+  PluginLocalizedStringReader pluginTexts;
+  EditorServices services{link, keyboardGrabs, pluginTexts};  // the window's link, own grabs and plug-in texts
   PaneResources resources;
 };
 

@@ -65,7 +65,7 @@ TEST_F(CapturedKeystrokeProcessTest, ACapturedChordIsStoredAndTypedByAPressOfThe
   auto& loop = window.loop;
   // The offscreen platform grants no keyboard grab; these are always given.
   prefpane::testing::GrantedKeyboardGrabs grabs;
-  const prefpane::EditorServices services{window.link, grabs};
+  const prefpane::EditorServices services{window.link, grabs, window.pluginTexts};
   std::shared_ptr<prefpane::QBDaemonProxy> proxy = window.link.daemonProxy();
   ASSERT_NE(proxy, nullptr) << agent.log();
   const std::optional<std::uint32_t> unit = window.unitOf(*proxy, kMouseModelId, kGuard);

@@ -61,10 +61,7 @@ class CustomizableTaskList : public ::testing::Test {
     picture.save(QString::fromStdString((folder / "manifest" / "Gallery" / "exposure_white@2x.png").string()));
     picture.save(QString::fromStdString((folder / "manifest" / "Gallery" / "clarity_white.png").string()));
     CustomizableTaskListAssignmentViewController::clearTranslations();
-    PluginLocalizedStringReader::instance().setLanguageForTesting("en");
-  }
-  void TearDown() override {
-    PluginLocalizedStringReader::instance().setLanguageForTesting(std::nullopt);
+    texts.setLanguageForTesting("en");
   }
   std::unique_ptr<CustomizableTaskListAssignmentViewController> open(std::string guid, std::array<bool, 3> enabled,
                                                                      bool retina) {
@@ -77,7 +74,8 @@ class CustomizableTaskList : public ::testing::Test {
                                                                  {"Exposure", enabled[0]}, {"Contrast", enabled[1]},
                                                                  {"Clarity", enabled[2]}}}}}}}}}}}}}};
     auto editor =
-        std::make_unique<CustomizableTaskListAssignmentViewController>(std::make_shared<PrefDeviceModel>(), 0x4600, files);
+        std::make_unique<CustomizableTaskListAssignmentViewController>(std::make_shared<PrefDeviceModel>(), 0x4600, files,
+                                                                       texts);
     editor->setDelegate(&host);
     editor->setProfilePath([] { return std::string(kProfile); });
     editor->setNotifications([this] { return &notifications; });
@@ -93,6 +91,7 @@ class CustomizableTaskList : public ::testing::Test {
   corv::testing::TempDir folder;
   EditorHost host;
   std::shared_ptr<DarkroomPlugin> files;
+  PluginLocalizedStringReader texts;  // the window's plug-in texts, in English
   ipc::InProcessNotificationCenter notifications;
 };
 

@@ -221,7 +221,7 @@ TEST(CustomGestureEditor, AKeystrokeOnUpIsStoredUnderUpAndItsEditorComesBackWith
   QWidget window;
   NoAgentLink noAgent;
   GrantedKeyboardGrabs grabs;
-  const EditorServices services{noAgent.link, grabs};
+  const EditorServices services{noAgent.link, grabs, noAgent.pluginTexts};
   CustomGestureViewController editor(std::make_shared<PrefDeviceModel>(), kGestureButton, 0xC4, services);
   editor.setDelegate(&host);
   editor.view()->setParent(&window);

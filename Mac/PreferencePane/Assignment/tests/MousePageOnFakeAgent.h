@@ -48,7 +48,7 @@ class MousePageOnFakeAgent : public PaneOnFakeAgent {
     unit = device.unit;
     addDevice(device);
     seed(initialSettings());
-    PrefsPane::Context context{&host, &loop, link.get(), &hostDefaults, permissions.get(), keyboardGrabs, &pages};
+    PrefsPane::Context context{&host, &loop, link.get(), &hostDefaults, permissions.get(), keyboardGrabs, &pluginTexts, &pages};
     context.notifications = paneNotifications.get();
     context.generalSettingsRoot = generalSettingsRoot();
     context.buttonSwap = swap;

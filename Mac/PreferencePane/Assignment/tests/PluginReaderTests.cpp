@@ -46,14 +46,9 @@ class PluginReaders : public ::testing::Test {
   void SetUp() override {
     std::filesystem::create_directories(folder / "languages");
     files = std::make_shared<FolderPluginFiles>(folder.path());
-    reader().setDictPluginGUIDToLocalizedStrings({});
     reader().setLanguageForTesting("de");
   }
-  void TearDown() override {
-    reader().setDictPluginGUIDToLocalizedStrings({});
-    reader().setLanguageForTesting(std::nullopt);
-  }
-  static PluginLocalizedStringReader& reader() { return PluginLocalizedStringReader::instance(); }
+  PluginLocalizedStringReader& reader() { return texts_; }
   void write(const std::string& name, const std::string& text) { std::ofstream(folder / name) << text; }
   void writeManifests() {
     write("defaults.json", R"({"control_ids": [
@@ -80,6 +75,9 @@ class PluginReaders : public ::testing::Test {
 
   corv::testing::TempDir folder;
   std::shared_ptr<FolderPluginFiles> files;
+
+ private:
+  PluginLocalizedStringReader texts_;  // the texts read, kept for the test
 };
 
 TEST_F(PluginReaders, TheTasksOfAControlFromThePluginsManifests) {
@@ -103,14 +101,14 @@ TEST_F(PluginReaders, TheTasksOfAControlFromThePluginsManifests) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const auto result =
-        PluginAssignmentsReader(kModel, c.control, "/usr/share/applications/painter.desktop", *files).arrayAssignments();
+        PluginAssignmentsReader(kModel, c.control, "/usr/share/applications/painter.desktop", *files, reader()).arrayAssignments();
     EXPECT_EQ(!result, c.none);
     EXPECT_EQ(entries(result), c.expected);
     if (result) {
       for (const plist::Value& e : *result) EXPECT_EQ(e.get("categoryIndex")->integerOr(-1), 0);
     }
   }
-  EXPECT_FALSE(PluginAssignmentsReader(kModel, 0x52, "/usr/bin/other", *files).arrayAssignments()) << "no plug-in";
+  EXPECT_FALSE(PluginAssignmentsReader(kModel, 0x52, "/usr/bin/other", *files, reader()).arrayAssignments()) << "no plug-in";
 }
 
 TEST_F(PluginReaders, TextsFromTheUsersLanguageElseEnglishElseUnknown) {

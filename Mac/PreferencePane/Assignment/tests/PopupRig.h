@@ -43,7 +43,7 @@ class PopupRig {
   // A rig whose popup's capture fields grab with `grabs` (else the window's own grabs).
   explicit PopupRig(KeyboardGrabMaker& grabs) : PopupRig(&grabs) {}
   explicit PopupRig(KeyboardGrabMaker* grabs)
-      : services{noAgent.link, grabs ? *grabs : noAgent.keyboardGrabs}, resources_(folder.path(), std::nullopt) {
+      : services{noAgent.link, grabs ? *grabs : noAgent.keyboardGrabs, noAgent.pluginTexts}, resources_(folder.path(), std::nullopt) {
     std::filesystem::create_directories(folder / "Assignments");
     PaneResources::setSharedInstance(&resources_);
     page.resize(900, 700);

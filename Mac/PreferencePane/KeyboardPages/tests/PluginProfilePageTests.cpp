@@ -180,16 +180,12 @@ class PluginProfileTasks : public PluginProfiles {
            R"( {"name": "no_id"}, {"mac_id": 9003}, {"name": "negative", "mac_id": -4}]})";
     std::ofstream(manifests / "languages" / "en.json")
         << R"({"LocalizedStrings": [{"ID": "crop", "value": "Crop photo"}, {"ID": "rotate_left", "value": "Rotate left"}]})";
-    PluginLocalizedStringReader::instance().setLanguageForTesting("en");
+    pluginTexts.setLanguageForTesting("en");
     // The agent again, with the plug-in host.
     agent.reset();
     agent = std::make_unique<agent::testing::ServedAgent>(
         bus->address(), nullptr,
         [folder = manifests.path()](agent::Neighbours& n) { n.plugins = std::make_shared<OnePluginHost>(folder); });
-  }
-  void TearDown() override {
-    PluginLocalizedStringReader::instance().setLanguageForTesting(std::nullopt);
-    PluginProfiles::TearDown();
   }
   void editProfile(const std::string& path) {
     page->currentConfiguredProfilePath = path;

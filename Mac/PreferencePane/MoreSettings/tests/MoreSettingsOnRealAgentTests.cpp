@@ -184,7 +184,7 @@ TEST_F(MoreSettingsOnRealAgent, TheSheetListsTheKeyboardsPagesAndKeepsWhatWasWri
   ipc::DBusNotificationCenter notifications(options);
   const std::filesystem::path root = home / "root";
   PrefsPane::Context context{&window.host, &window.loop, &window.link, &window.hostDefaults, nullptr,
-                             &window.keyboardGrabs, &window.pages,
+                             &window.keyboardGrabs, &window.pluginTexts, &window.pages,
                              {}, {}, root};
   context.notifications = &notifications;
   window.pane = std::make_unique<PrefsPane>(context);

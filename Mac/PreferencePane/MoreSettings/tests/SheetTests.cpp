@@ -30,7 +30,7 @@ class MoreSettingsSheet : public PaneOnFakeAgent {
     ::setenv("DBUS_SESSION_BUS_ADDRESS", bus->address().c_str(), 1);
     startAgent();
     agent->onLoop([&] { agent->rig().devices.servedModelIds = {0x4082}; });
-    PrefsPane::Context context{&host, &loop, link.get(), &hostDefaults, permissions.get(), keyboardGrabs, &pages, {}, {},
+    PrefsPane::Context context{&host, &loop, link.get(), &hostDefaults, permissions.get(), keyboardGrabs, &pluginTexts, &pages, {}, {},
                                folder.path()};
     context.notifications = paneNotifications.get();
     pane = std::make_unique<PrefsPane>(context);

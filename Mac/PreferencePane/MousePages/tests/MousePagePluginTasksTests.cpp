@@ -61,7 +61,7 @@ class MousePagePluginTasks : public MousePageOnFakeAgent {
         << R"({"tasks": [{"name": "ink", "mac_id": 9101}, {"name": "stamp", "mac_id": 627}, {"name": "nameless_id"}]})";
     std::ofstream(manifests / "languages" / "en.json")
         << R"({"LocalizedStrings": [{"ID": "ink", "value": "Ink brush"}, {"ID": "stamp", "value": "Stamp tool"}]})";
-    PluginLocalizedStringReader::instance().setLanguageForTesting("en");
+    pluginTexts.setLanguageForTesting("en");
     agent.reset();
     agent = std::make_unique<agent::testing::ServedAgent>(
         bus->address(), nullptr,
@@ -72,7 +72,6 @@ class MousePagePluginTasks : public MousePageOnFakeAgent {
   }
   void TearDown() override {
     MousePageOnFakeAgent::TearDown();
-    PluginLocalizedStringReader::instance().setLanguageForTesting(std::nullopt);
     if (sessionBusBefore) ::setenv(kSessionBus, sessionBusBefore->c_str(), 1);
     else ::unsetenv(kSessionBus);
   }

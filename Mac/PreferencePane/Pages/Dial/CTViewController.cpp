@@ -156,7 +156,7 @@ std::map<std::string, std::string> CTViewController::takePluginMappings() {
   std::map<std::string, std::string> texts;
   if (plugins.empty() || !page) return texts;
   AgentPluginFiles files(page->agentLink());
-  if (const auto read = PluginLocalizedStringReader::instance().readLocalizedTextsFromTaskMappings(plugins, files))
+  if (const auto read = page->editorServices().pluginTexts.readLocalizedTextsFromTaskMappings(plugins, files))
     for (const auto& [reference, text] : *read)
       if (const std::string* value = text.asString()) texts[reference] = *value;
   return texts;

@@ -13,6 +13,7 @@
 #include "Mac/PreferencePane/AgentLink/QBUIDaemonInterface.h"
 #include "Mac/PreferencePane/Assignment/Capture/KeyboardGrab.h"
 #include "Mac/PreferencePane/Assignment/EditorServices.h"
+#include "Mac/PreferencePane/Assignment/PluginLocalizedStringReader.h"
 #include "Mac/PreferencePane/Assignment/Emoji/EmojiAssignmentViewController.h"
 #include "Mac/PreferencePane/Assignment/Emoji/tests/BuiltResources.h"
 #include "Mac/PreferencePane/Assignment/tests/PopupRig.h"
@@ -69,7 +70,8 @@ TEST(EmojiPickerOnFakeAgent, ADoubleClickedEmojiReachesTheAgentOnceAndClosesTheP
   defaults::UserDefaults hostDefaults("com.corvane.brivel", home / "defaults");
   QBUIDaemonInterface link({&loop, &paneBus, &hostDefaults, home / "com.corvane.manager.daemon.plist"});
   WindowKeyboardGrabs keyboardGrabs;
-  const EditorServices services{link, keyboardGrabs};
+  PluginLocalizedStringReader pluginTexts;
+  const EditorServices services{link, keyboardGrabs, pluginTexts};
   BuiltResources::useEnglish();
   {
     PopupRig rig;  // the window's resources: the rig's folder, with the English catalogue
