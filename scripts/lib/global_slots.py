@@ -48,6 +48,8 @@ PROCESS_WIDE = {
         "the table of browser plug-in classes by id, filled before main",
     ("Mac/Daemon/plugins/InjectionPluginImplementationFactory.h", "sharedInstance()"):
         "the table of injection plug-in classes by id, filled before main",
+    ("Mac/PreferencePane/MousePages/MousePageCatalogue.h", "shared()"):
+        "the constant table of the mouse pages, built from code on first use",
 }
 
 # Where a program composes its services: slots declared there are the composition's own.
