@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "testing/Patience.h"
 #include "testing/ThreadCount.h"
 
 namespace runloop {
@@ -16,6 +17,12 @@ namespace {
 using namespace std::chrono_literals;
 
 using corv::testing::threadsNamed;
+
+// Whether the queue's thread is gone from the process's list: a joined thread can still be
+// listed for a moment while the kernel finishes its exit, so this waits for the list.
+bool threadEnds(const char* name) {
+  return corv::testing::pollUntil([name] { return threadsNamed(name) == 0; }, std::string("no thread named ") + name);
+}
 
 // A queue's thread starts at its first use, by any of the calls that need it, and ends
 // with the queue; a queue never used has none.
@@ -40,7 +47,7 @@ TEST(SerialQueue, StartsItsThreadAtItsFirstUse) {
       queue.sync([] {});
       EXPECT_EQ(threadsNamed("lazy-queue"), 1);
     }
-    EXPECT_EQ(threadsNamed("lazy-queue"), 0);
+    EXPECT_TRUE(threadEnds("lazy-queue"));
   }
   { SerialQueue unused("unused-queue"); }
   EXPECT_EQ(threadsNamed("unused-queue"), 0);
@@ -65,7 +72,7 @@ TEST(SerialQueue, FirstUsesFromManyThreadsStartOneThread) {
     EXPECT_EQ(threadsNamed("raced-queue"), 1);
   }
   EXPECT_EQ(ran.load(), 8);
-  EXPECT_EQ(threadsNamed("raced-queue"), 0);
+  EXPECT_TRUE(threadEnds("raced-queue"));
 }
 
 TEST(SerialQueue, RunsBlocksInOrderOnItsOwnThread) {

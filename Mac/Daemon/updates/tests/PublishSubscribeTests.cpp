@@ -2,6 +2,7 @@
 // either order, and the producer queue's worker (also run under ThreadSanitizer).
 
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include <atomic>
 #include <condition_variable>
@@ -14,6 +15,7 @@
 #include "Mac/Daemon/updates/KProducer.h"
 #include "Mac/Daemon/updates/KProducerQueue.h"
 #include "Mac/Daemon/updates/KSubscriber.h"
+#include "testing/Patience.h"
 #include "testing/ThreadCount.h"
 
 namespace {
@@ -116,6 +118,7 @@ TEST(PublishSubscribe, QueuedDeliveryKeepsTheOrderOnTheSubscribersWorker) {
   EXPECT_EQ(producer->unsubscribed, 1);
 }
 
+using corv::testing::threadsNamed;
 using corv::testing::threadsOfThisProcess;
 
 // The worker starts with the first item and ends with the queue; a queue told nothing, or
@@ -123,7 +126,10 @@ using corv::testing::threadsOfThisProcess;
 TEST(ProducerQueue, StartsItsWorkerWithTheFirstItem) {
   // A thread made and ended first: a runtime that starts a thread of its own with the first
   // thread the program makes (the thread checker's) has it by the time of the count.
-  std::thread([] {}).join();
+  // A joined thread can still be listed for a moment while the kernel finishes its exit:
+  // the count waits for it to go.
+  std::thread([] { pthread_setname_np(pthread_self(), "first-thread"); }).join();
+  ASSERT_TRUE(corv::testing::pollUntil([] { return threadsNamed("first-thread") == 0; }, "the first thread gone"));
   const long before = threadsOfThisProcess();
   ASSERT_GT(before, 0);
   {
@@ -140,7 +146,8 @@ TEST(ProducerQueue, StartsItsWorkerWithTheFirstItem) {
     second.get_future().wait();
     EXPECT_EQ(threadsOfThisProcess(), before + 1);
   }
-  EXPECT_EQ(threadsOfThisProcess(), before);
+  EXPECT_TRUE(corv::testing::pollUntil([before] { return threadsOfThisProcess() == before; },
+                                       "the worker gone from the process's threads"));
   {
     KProducerQueue stopped;
     stopped.stop();
