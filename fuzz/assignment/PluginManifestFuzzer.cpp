@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "Mac/PreferencePane/Assignment/PluginLocalizedStringReader.h"
 #include "Mac/PreferencePane/Assignment/Plugins/PluginAssignmentsReader.h"
 #include "fuzz/assignment/FuzzFolder.h"
 
@@ -13,9 +14,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t split = bytes.find('\0');
   fuzzing::write(fuzzing::folder() / "defaults.json", bytes.substr(0, split));
   fuzzing::write(fuzzing::folder() / "tools.json", split == std::string::npos ? std::string() : bytes.substr(split + 1));
+  static prefpane::PluginLocalizedStringReader texts;
   for (std::uint32_t control : {0x52u, 0x53u, 0xFF01u})
     prefpane::PluginAssignmentsReader(0x6B023, control, "/usr/share/applications/painter.desktop",
-                                      fuzzing::pluginFolder())
+                                      fuzzing::pluginFolder(), texts)
         .arrayAssignments();
   return 0;
 }

@@ -20,8 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!prefpane::WebSignInCallback::accepts(url)) return 0;
   NoDelegate delegate;
   static prefpane::testing::NoAgentLink noAgent;
-  // No window owns this controller: only its delegate hears of the sign-in.
-  prefpane::QBSSO sso(nullptr, noAgent.link, nullptr, {});
+  // No window owns this controller: only its delegate hears of the sign-in; no analytics.
+  prefpane::QBSSO sso(nullptr, noAgent.link, nullptr, {}, nullptr);
   sso.setDelegate(&delegate);
   sso.handleWebSSOURL(url);
   return 0;
