@@ -7,14 +7,15 @@
 
 #include "Mac/Daemon/actions/ActionClassOf.h"
 #include "Mac/Daemon/actions/ActionInjector.h"
-#include "Mac/Daemon/actions/ActionPlatform.h"
-#include "Mac/Daemon/actions/LinuxChords.h"
-#include "Mac/Daemon/actions/ClipboardPaste.h"
 #include "Mac/Daemon/actions/ActionNames.h"
+#include "Mac/Daemon/actions/ActionPlatform.h"
+#include "Mac/Daemon/actions/ClipboardPaste.h"
+#include "Mac/Daemon/actions/LinuxChords.h"
 #include "Mac/Daemon/actions/QBActionBase.h"
 #include "Mac/Daemon/actions/QBActionRegistry.h"
 #include "Mac/Daemon/actions/tests/RecordingMicrophoneMuting.h"
 #include "Mac/Daemon/actions/tests/TaskRegistryWiring.h"
+#include "Mac/Daemon/actions/tests/TestActionContext.h"
 
 namespace {
 
@@ -139,12 +140,8 @@ TEST(ActionClass, ClassOperationsForwardToTheActionsStaticMembers) {
   EXPECT_TRUE(stateless.isStateLess());
   EXPECT_FALSE(stateless.canAutoRepeat());
   EXPECT_FALSE(stateless.allowMultipleStatefulHandler());
-  RecordingActionInjector injector;
-  ClipboardPaste clipboardPaste;
-  const ActionPlatform actionPlatform;
-  const LinuxChords chords{plist::Value(), ""};
-  agent_testing::RecordingMicrophoneMuting microphones;
-  const ActionContext actions{injector, clipboardPaste, actionPlatform, chords, microphones};
+  agent_testing::TestActionContext<> own;
+  const ActionContext& actions = own.actions;
   stateless.executeActionWithData(actions, plist::Value::dict({{"k", 1}}), nullptr, 0x53);
   ASSERT_EQ(gCalls.size(), 1u);
   EXPECT_NE(gCalls[0].find("stateless"), std::string::npos);

@@ -8,21 +8,23 @@
 #include <vector>
 
 #include "Mac/Daemon/actions/ActionContext.h"
+#include "Mac/Daemon/actions/ActionInjector.h"
 #include "Mac/Daemon/actions/ActionPlatform.h"
 #include "Mac/Daemon/actions/ClipboardPaste.h"
-#include "Mac/Daemon/actions/ActionInjector.h"
 #include "Mac/Daemon/actions/KeystrokeActions.h"
 #include "Mac/Daemon/actions/LinuxChords.h"
 #include "Mac/Daemon/actions/QBActionRegistry.h"
 #include "Mac/Daemon/actions/WindowCommands.h"
 #include "Mac/Daemon/actions/tests/RecordingMicrophoneMuting.h"
 #include "Mac/Daemon/actions/tests/TaskRegistryWiring.h"
+#include "Mac/Daemon/actions/tests/TestActionContext.h"
 
 namespace {
 
 using Lines = std::vector<std::string>;
 
-class Actions : public ::testing::Test {
+// The actions post through the recording injector of the fixture's context, and nothing else.
+class Actions : public ::testing::Test, protected agent_testing::TestActionContext<> {
  protected:
   void SetUp() override {
     setWindowCommandPerformer([this](WindowCommand command) {
@@ -61,13 +63,6 @@ class Actions : public ::testing::Test {
     return injector.lines;
   }
 
-  RecordingActionInjector injector;
-  // The actions post through the recording injector they are handed, and nothing else.
-  ClipboardPaste clipboardPaste;
-  const ActionPlatform actionPlatform;
-  const LinuxChords chords = LinuxChords::ofSession(plist::Value(), "GNOME");
-  agent_testing::RecordingMicrophoneMuting microphones;
-  const ActionContext actions{injector, clipboardPaste, actionPlatform, chords, microphones};
   std::vector<WindowCommand> windowCommands;
   bool windowManagerPresent = true;
 };

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Mac/Daemon/actions/tests/TaskRegistryWiring.h"
+#include "Mac/Daemon/actions/tests/TestActionContext.h"
 #include "Mac/Daemon/buttons/QB1B04AssignmentTables.h"
 #include "Mac/Daemon/devices/QBDravikDevice.h"
 #include "testing/agent/TemporarySettingsStore.h"
@@ -87,13 +88,8 @@ TEST(AssignmentTables, DefaultAssignmentDataOfTheRegisteredActions) {
 TEST(AssignmentTables, DefaultAssignmentDataComesFromTheDevicesOwnRegistry) {
   QBActionRegistry clickOnly;
   clickOnly.registerActionClassForTask(*agent_testing::registeredActions().actionClassForTask(605), 605);
-  QueuedActionInjector injector;
-  ClipboardPaste clipboardPaste;
-  const ActionPlatform actionPlatform;
-  const LinuxChords chords{plist::Value(), ""};
-  agent_testing::RecordingMicrophoneMuting microphones;
-  const ActionContext actions{injector, clipboardPaste, actionPlatform, chords, microphones};
-  const RegistryTaskRunner runner(clickOnly, actions);
+  agent_testing::TestActionContext<QueuedActionInjector> own;
+  const RegistryTaskRunner runner(clickOnly, own.actions);
   const agent_testing::TemporarySettingsStore settings;
   auto device = QBDravikDevice::initWithPidUnitId(
       kMouse, 1, agent_testing::testWiring(*settings, agent_testing::taskRegistryWiring(runner)));

@@ -21,6 +21,7 @@
 #include "Mac/Daemon/actions/QBActionRegistry.h"
 #include "Mac/Daemon/actions/tests/RecordingMicrophoneMuting.h"
 #include "Mac/Daemon/actions/tests/TaskRegistryWiring.h"
+#include "Mac/Daemon/actions/tests/TestActionContext.h"
 #include "Mac/Daemon/buttons/QB1B04FeatureImplementation.h"
 #include "Mac/Daemon/devices/DeviceTaskRunner.h"
 #include "Mac/Daemon/devices/QBDeviceIoManager.h"
@@ -495,12 +496,8 @@ class OwnTaskRunner final : public DeviceTaskRunner {
 
  private:
   OwnTaskClass ownClass_;
-  RecordingActionInjector injector_;
-  ClipboardPaste paste_;
-  const ActionPlatform platform_;
-  const LinuxChords chords_ = LinuxChords::ofSession(plist::Value(), "GNOME");
-  agent_testing::RecordingMicrophoneMuting microphones_;
-  const ActionContext actions_{injector_, paste_, platform_, chords_, microphones_};
+  agent_testing::TestActionContext<> own_;
+  const ActionContext& actions_ = own_.actions;
   mutable std::mutex mutex_;
   mutable std::vector<std::string> calls_;
   mutable std::vector<const QBDravikDevice*> devices_;

@@ -14,17 +14,18 @@
 #include "Mac/Daemon/actions/ActionContext.h"
 #include "Mac/Daemon/actions/ActionPlatform.h"
 #include "Mac/Daemon/actions/ClipboardPaste.h"
-#include "Mac/Daemon/actions/QueuedActionInjector.h"
 #include "Mac/Daemon/actions/LinuxChords.h"
 #include "Mac/Daemon/actions/QBActionRegistry.h"
+#include "Mac/Daemon/actions/QueuedActionInjector.h"
 #include "Mac/Daemon/actions/tests/RecordingMicrophoneMuting.h"
 #include "Mac/Daemon/actions/tests/TaskRegistryWiring.h"
+#include "Mac/Daemon/actions/tests/TestActionContext.h"
 #include "Mac/Daemon/buttons/QB1B04KeyChangeHandler.h"
 #include "Mac/Daemon/buttons/SystemKeyRepeat.h"
 #include "Platform/input/KeyboardLayout.h"
-#include "Platform/input/XkbLayout.h"
 #include "Platform/input/OutputQueue.h"
 #include "Platform/input/RecordingSink.h"
+#include "Platform/input/XkbLayout.h"
 #include "Platform/runloop/ManualRunLoop.h"
 
 namespace {
@@ -71,12 +72,8 @@ class ContractHost : public ControlsFeatureHost {
   std::optional<PluginRepeat> pluginTaskAutoRepeat(std::int32_t) override { return std::nullopt; }
 
   // The agent's kind of injector, on the test's output queue.
-  QueuedActionInjector injector;
-  ClipboardPaste clipboardPaste;
-  const ActionPlatform actionPlatform;
-  const LinuxChords chords = LinuxChords::ofSession(plist::Value(), "GNOME");
-  agent_testing::RecordingMicrophoneMuting microphones;
-  const ActionContext actions{injector, clipboardPaste, actionPlatform, chords, microphones};
+  agent_testing::TestActionContext<QueuedActionInjector> own;
+  const ActionContext& actions = own.actions;
   std::map<std::int32_t, std::unique_ptr<QBActionProtocol>> runningActions;
 };
 

@@ -14,6 +14,7 @@
 #include "Mac/Daemon/actions/LinuxChords.h"
 #include "Mac/Daemon/actions/tests/RecordingMicrophoneMuting.h"
 #include "Mac/Daemon/actions/tests/TaskRegistryWiring.h"
+#include "Mac/Daemon/actions/tests/TestActionContext.h"
 #include "Mac/Daemon/devices/QBDravikDevice.h"
 #include "Mac/Daemon/devices/tests/FakeForegroundSource.h"
 #include "Mac/Daemon/devices/tests/SettingsStoreRig.h"
@@ -71,13 +72,9 @@ class DravikGestureDeviceTest : public agent_testing::SettingsStoreRig {
     gestures = std::make_unique<DravikGestureDevice>(*device, mainLoop);
   }
 
-  RecordingActionInjector injector;
-  ClipboardPaste paste;
-  const ActionPlatform platform;
-  const LinuxChords chords = LinuxChords::ofSession(plist::Value(), "GNOME");
-  agent_testing::RecordingMicrophoneMuting microphones;
-  const ActionContext actions{injector, paste, platform, chords, microphones};
-  const RegistryTaskRunner runner{agent_testing::registeredActions(), actions};
+  agent_testing::TestActionContext<> own;
+  RecordingActionInjector& injector = own.injector;
+  const RegistryTaskRunner runner{agent_testing::registeredActions(), own.actions};
   gesturetest::Journal journal;
   std::shared_ptr<IVaridivo> overlay = std::make_shared<gesturetest::RecordingOverlay>(journal);
   std::shared_ptr<GestureEventServices> services = std::make_shared<GestureEventServices>();

@@ -1,0 +1,26 @@
+#pragma once
+// An action context of a test's own, over doubles: the injector the test names (a recording
+// one unless it names another), a paste state, the platform's defaults, GNOME's chords and a
+// recording microphone muting. A fixture may derive from it to name the members directly.
+
+#include "Mac/Daemon/actions/ActionContext.h"
+#include "Mac/Daemon/actions/ActionInjector.h"
+#include "Mac/Daemon/actions/ActionPlatform.h"
+#include "Mac/Daemon/actions/ClipboardPaste.h"
+#include "Mac/Daemon/actions/LinuxChords.h"
+#include "Mac/Daemon/actions/tests/RecordingMicrophoneMuting.h"
+#include "Platform/plist/Value.h"
+
+namespace agent_testing {
+
+template <class Injector = RecordingActionInjector>
+struct TestActionContext {
+  Injector injector;
+  ClipboardPaste clipboardPaste;
+  const ActionPlatform actionPlatform;
+  const LinuxChords chords = LinuxChords::ofSession(plist::Value(), "GNOME");
+  RecordingMicrophoneMuting microphones;
+  const ActionContext actions{injector, clipboardPaste, actionPlatform, chords, microphones};
+};
+
+}  // namespace agent_testing
