@@ -74,7 +74,7 @@ void MoreSettingsBackupsSignedOut::loginFromBackups() {
   window->modalQueue().dismissModal();
   QBSSO* sso = pages.sso();
   if (!sso) return;
-  if (auto* analytics = pages_.analytics()) analytics->SSOLoginOrigination(kOriginationBackupPage);
+  if (auto* analytics = pages.analytics()) analytics->SSOLoginOrigination(kOriginationBackupPage);
   if (!sso->openInParentWindowCompletionBlock(currentPageWindow(pages), {}, QBSSO::Asked::ByUser))
     paneLog(kTag, 1, "-- the account sheet did not open");
 }
