@@ -99,6 +99,7 @@ class PaneRuntime final : public brivel::PreferencePane {
     context.signInOnboarder = [analytics](runloop::RunLoop& loop) { return makeSignInOnboarder(loop, analytics); };
     context.buttonSwap = LeftHandedSetting::createDesktop();
     context.analytics = analytics;
+    context.resources = &resources_;
     // The pages' device tours: the presentations below, while they are.
     context.deviceTours = [this](std::uint32_t model, std::uint32_t extended, QWidget* window) {
       return tours_ && tours_->open(model, extended, window);

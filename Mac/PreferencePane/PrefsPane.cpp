@@ -49,12 +49,14 @@ const PrefsPane::Context& requiredContext(const PrefsPane::Context& context) {
   if (!context.pages) throw std::invalid_argument("the window needs the page registry it makes its pages from");
   if (!context.keyboardGrabs) throw std::invalid_argument("the window needs what its capture fields grab keys with");
   if (!context.pluginTexts) throw std::invalid_argument("the window needs the reader of the plug-ins' texts");
+  if (!context.resources) throw std::invalid_argument("the window needs its pictures and texts");
   return context;
 }
 }  // namespace
 
 PrefsPane::PrefsPane(Context context)
-    : context_(std::move(context)), editorServices_{*requiredContext(context_).link, *context_.keyboardGrabs, *context_.pluginTexts} {
+    : context_(std::move(context)), editorServices_{*requiredContext(context_).link, *context_.keyboardGrabs, *context_.pluginTexts,
+                      *context_.resources, context_.analytics} {
   context_.link->addDelegate(this);
   sso_ = std::make_unique<QBSSO>(this, *context_.link, context_.loop, context_.signInOnboarder, context_.analytics);
   modalQueue_ = std::make_unique<ModalNotificationQueue>(ModalNotificationQueue::Context{

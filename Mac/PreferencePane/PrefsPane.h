@@ -130,6 +130,8 @@ class PrefsPane final : public brivel::PreferencePane,
     corv::QBAnalytics* analytics = nullptr;
     // The clock the window's controls read for their click guards; null: the steady clock.
     std::shared_ptr<const corv::ui::UIClock> clock{};
+    // Required: the window's pictures and texts (the pane's resources folder and its key).
+    const PaneResources* resources = nullptr;
   };
 
   // Arrivals are gathered this long after the last one and added together.

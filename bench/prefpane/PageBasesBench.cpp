@@ -19,6 +19,7 @@
 #include "Platform/ipc/tests/PrivateBus.h"
 #include "Platform/runloop/ManualRunLoop.h"
 #include "testing/agent/ServedAgent.h"
+#include "Mac/PreferencePane/tests/KeylessResources.h"
 
 namespace {
 
@@ -81,7 +82,7 @@ void SettingsChangeReadAgainAndPainted(benchmark::State& state) {
   model->deviceType = 3;
   WindowKeyboardGrabs keyboardGrabs;
   PluginLocalizedStringReader pluginTexts;
-  TestMousePage page("BenchMousePage", 0x4082, model, benchMouseClass, EditorServices{link, keyboardGrabs, pluginTexts},
+  TestMousePage page("BenchMousePage", 0x4082, model, benchMouseClass, EditorServices{link, keyboardGrabs, pluginTexts, prefpane::testing::keylessResources(), nullptr},
                      kHotspots);
   page.view()->resize(kTestPageWidth, kTestPageHeight);
   const plist::Dictionary notice{{"notificationType", 7},

@@ -1,15 +1,21 @@
 #pragma once
-// What the window's assignment popups and option editors are made with: the window's link to
-// the agent, the maker of the capture fields' keyboard grabs and the reader of the plug-ins'
-// task texts (which keeps what it has read). The window makes them; they
+// What the window's pages, assignment popups and option editors are made with: the window's
+// link to the agent, the maker of the capture fields' keyboard grabs, the reader of the
+// plug-ins' task texts (which keeps what it has read), the window's pictures and texts, and
+// its analytics object (null: the window records no usage events). The window makes them; they
 // outlive every page, popup and editor made with them. Pages hand them to the popups they
 // open, popups to the editors they make.
 //
 // May call: nothing (references only).
 
+namespace corv {
+class QBAnalytics;
+}
+
 namespace prefpane {
 
 class KeyboardGrabMaker;
+class PaneResources;
 class PluginLocalizedStringReader;
 class QBUIDaemonInterface;
 
@@ -17,6 +23,8 @@ struct EditorServices {
   QBUIDaemonInterface& link;
   KeyboardGrabMaker& keyboardGrabs;
   PluginLocalizedStringReader& pluginTexts;
+  const PaneResources& resources;
+  corv::QBAnalytics* analytics;
 };
 
 }  // namespace prefpane

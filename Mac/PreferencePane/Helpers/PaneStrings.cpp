@@ -4,6 +4,10 @@
 
 namespace prefpane {
 
+QString paneLocalizedString(const PaneResources& resources, const char* key) {
+  return QString::fromStdString(resources.XlocalizedStringForKey(key));
+}
+
 QString paneLocalizedString(const char* key) {
   return QString::fromStdString(PaneResources::localizedString(key));
 }

@@ -24,6 +24,7 @@
 #include "Platform/bluetooth/tests/BluezMock.h"
 #include "Platform/ipc/tests/PrivateBus.h"
 #include "Platform/plist/File.h"
+#include "Mac/PreferencePane/tests/KeylessResources.h"
 
 namespace prefpane::testing {
 namespace {
@@ -292,8 +293,8 @@ TEST_F(AddDeviceSheet, ThePaneOpensItOnlyWhileNoOtherSheetIsUp) {
   WindowKeyboardGrabs keyboardGrabs;
   PluginLocalizedStringReader pluginTexts;
   ControllerClassesFactory pages;
-  auto pane = std::make_unique<PrefsPane>(PrefsPane::Context{
-      &host, &loop, &link, &hostDefaults, nullptr, &keyboardGrabs, &pluginTexts, &pages, {}, [this] { return context(); }});
+  auto pane = std::make_unique<PrefsPane>(withKeylessResources(PrefsPane::Context{
+      &host, &loop, &link, &hostDefaults, nullptr, &keyboardGrabs, &pluginTexts, &pages, {}, [this] { return context(); }}));
   pane->assignMainView();
   pane->mainView()->resize(800, 600);
   pane->mainView()->show();
@@ -363,7 +364,7 @@ TEST_F(AddDeviceSheet, TheNoDevicesPageNamesTheRegionalBrandAndOffersTheSheet) {
     SCOPED_TRACE(expected.locale);
     BuildWindowTexts windowTexts(expected.locale);
     auto page = registered->initWithNibNameModelIdModel("NoDevicesConnectedController", 0, nullptr,
-                                                         EditorServices{link, keyboardGrabs, pluginTexts});
+                                                         EditorServices{link, keyboardGrabs, pluginTexts, prefpane::testing::keylessResources(), nullptr});
     auto* noDevices = dynamic_cast<NoDevicesConnectedController*>(page.get());
     ASSERT_NE(noDevices, nullptr);
     noDevices->view();
@@ -377,8 +378,8 @@ TEST_F(AddDeviceSheet, TheNoDevicesPageNamesTheRegionalBrandAndOffersTheSheet) {
     delete noDevices->view();
   }
 
-  auto pane = std::make_unique<PrefsPane>(PrefsPane::Context{
-      &host, &loop, &link, &hostDefaults, nullptr, &keyboardGrabs, &pluginTexts, &pages, {}, [this] { return context(); }});
+  auto pane = std::make_unique<PrefsPane>(withKeylessResources(PrefsPane::Context{
+      &host, &loop, &link, &hostDefaults, nullptr, &keyboardGrabs, &pluginTexts, &pages, {}, [this] { return context(); }}));
   pane->assignMainView();
   pane->mainView()->resize(800, 600);
   pane->mainView()->show();

@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "Mac/PreferencePane/tests/PaneOnFakeAgent.h"
+#include "Mac/PreferencePane/tests/KeylessResources.h"
 
 namespace prefpane::testing {
 namespace {
@@ -55,14 +56,19 @@ class DeviceList : public PaneOnFakeAgent {
 
 // The window makes its pages from the registry, its capture fields' grabs from the maker and
 // its plug-in texts with the reader it is handed; a window handed any of them not is refused.
-TEST_F(DeviceList, AWindowWithoutAPageRegistryKeyboardGrabsOrPluginTextsIsRefused) {
+TEST_F(DeviceList, AWindowWithoutAPageRegistryKeyboardGrabsPluginTextsOrResourcesIsRefused) {
   PrefsPane::Context withoutPages{&host,        &loop, link.get(), &hostDefaults, permissions.get(), keyboardGrabs,
                                   &pluginTexts, nullptr};
+  withoutPages.resources = &prefpane::testing::keylessResources();
   EXPECT_THROW(PrefsPane{std::move(withoutPages)}, std::invalid_argument);
   PrefsPane::Context withoutGrabs{&host, &loop, link.get(), &hostDefaults, permissions.get(), nullptr, &pluginTexts, &pages};
+  withoutGrabs.resources = &prefpane::testing::keylessResources();
   EXPECT_THROW(PrefsPane{std::move(withoutGrabs)}, std::invalid_argument);
   PrefsPane::Context withoutTexts{&host, &loop, link.get(), &hostDefaults, permissions.get(), keyboardGrabs, nullptr, &pages};
+  withoutTexts.resources = &prefpane::testing::keylessResources();
   EXPECT_THROW(PrefsPane{std::move(withoutTexts)}, std::invalid_argument);
+  PrefsPane::Context withoutResources{&host, &loop, link.get(), &hostDefaults, permissions.get(), keyboardGrabs, &pluginTexts, &pages};
+  EXPECT_THROW(PrefsPane{std::move(withoutResources)}, std::invalid_argument);
 }
 
 TEST_F(DeviceList, ArrivalsATenthApartAreAddedTogetherAQuarterSecondAfterTheLast) {

@@ -11,6 +11,7 @@
 #include "Mac/PreferencePane/Notices/NewNonBrivelDeviceNeedsViewController.h"
 #include "Mac/PreferencePane/Notices/SystemRestartRequiredViewController.h"
 #include "Mac/PreferencePane/tests/PaneOnFakeAgent.h"
+#include "Mac/PreferencePane/tests/KeylessResources.h"
 
 namespace prefpane::testing {
 namespace {
@@ -40,7 +41,7 @@ class DeviceSupportNotices : public PaneOnFakeAgent {
   }
   // Opens the window on the no-devices page, lets it grow and shows what it queued.
   void openAndSettle() {
-    pane = std::make_unique<PrefsPane>(PrefsPane::Context{&host, &loop, link.get(), &hostDefaults, permissions.get(), keyboardGrabs,
+    pane = std::make_unique<PrefsPane>(withKeylessResources(PrefsPane::Context{&host, &loop, link.get(), &hostDefaults, permissions.get(), keyboardGrabs,
                                                           &pluginTexts, &pages, {}, {}, folder.path(), {}, [this] {
                                                             DeviceSupportLinks links;
                                                             links.halvetSupportArticle = "https://support.test/old";
@@ -54,7 +55,7 @@ class DeviceSupportNotices : public PaneOnFakeAgent {
                                                             links.launchOrActivateVelmora = [this] { return velmora; };
                                                             links.loop = &loop;
                                                             return links;
-                                                          }});
+                                                          }}));
     openMadePaneAndGrow();
     settle();
   }

@@ -9,6 +9,7 @@
 #include "Mac/PreferencePane/tests/PaneOnFakeAgent.h"
 #include "Mac/PreferencePane/tests/SteppedAnimationDriver.h"
 #include "Platform/desktop/GnomeShellForegroundSource.h"
+#include "Mac/PreferencePane/tests/KeylessResources.h"
 
 namespace prefpane::testing {
 namespace {
@@ -36,6 +37,7 @@ class ForegroundExtensionQuestions : public PaneOnFakeAgent {
     link = std::make_unique<QBUIDaemonInterface>(QBUIDaemonInterface::Context{
         &loop, paneBus.get(), &hostDefaults, folder / "com.corvane.manager.daemon.plist"});
     PrefsPane::Context context{&host, &loop, link.get(), &hostDefaults, permissions.get(), keyboardGrabs, &pluginTexts, &pages, {}, {}, folder.path()};
+    context.resources = &prefpane::testing::keylessResources();
     context.desktopSession = session;
     pane = std::make_unique<PrefsPane>(context);
     openMadePaneAndGrow();

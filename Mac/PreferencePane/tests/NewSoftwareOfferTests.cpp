@@ -16,6 +16,7 @@
 #include "Mac/PreferencePane/tests/PaneOnFakeAgent.h"
 #include "Mac/PreferencePane/tests/SteppedAnimationDriver.h"
 #include "Mac/PreferencePane/tests/TestPageViews.h"
+#include "Mac/PreferencePane/tests/KeylessResources.h"
 
 namespace prefpane::testing {
 namespace {
@@ -82,6 +83,7 @@ class NewSoftwareOffer : public PaneOnFakeAgent {
     });
     addDevice(other);
     PrefsPane::Context context{&host, &loop, link.get(), &hostDefaults, permissions.get(), keyboardGrabs, &pluginTexts, &pages};
+    context.resources = &prefpane::testing::keylessResources();
     context.notifications = paneNotifications.get();
     context.deviceSupportLinks = [this] {
       DeviceSupportLinks links;

@@ -10,6 +10,7 @@
 #include "Mac/PreferencePane/Assignment/PluginLocalizedStringReader.h"
 #include "Mac/PreferencePane/tests/ScriptedAgentBus.h"
 #include "Platform/runloop/ManualRunLoop.h"
+#include "Mac/PreferencePane/tests/KeylessResources.h"
 
 namespace prefpane::testing {
 
@@ -19,7 +20,7 @@ struct NoAgentLink {
   QBUIDaemonInterface link{QBUIDaemonInterface::Context{&loop, &bus, nullptr, {}}};
   WindowKeyboardGrabs keyboardGrabs;
   PluginLocalizedStringReader pluginTexts;
-  EditorServices services{link, keyboardGrabs, pluginTexts};
+  EditorServices services{link, keyboardGrabs, pluginTexts, prefpane::testing::keylessResources(), nullptr};
 };
 
 }  // namespace prefpane::testing

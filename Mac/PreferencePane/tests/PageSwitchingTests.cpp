@@ -14,6 +14,7 @@
 #include "Mac/PreferencePane/tests/ScriptedPaneSurroundings.h"
 #include "Platform/defaults/UserDefaults.h"
 #include "Platform/runloop/ManualRunLoop.h"
+#include "Mac/PreferencePane/tests/KeylessResources.h"
 
 namespace prefpane::testing {
 namespace {
@@ -44,7 +45,7 @@ class PageSwitching : public ::testing::Test, protected ScriptedPaneSurroundings
     pages.registerViewControllerForPid(selector, kDeviceSelectorViewPid);
     pages.registerViewControllerForPid(mice, 0x4082);
     pane = std::make_unique<PrefsPane>(
-        PrefsPane::Context{&host, &loop, &link, &hostDefaults, nullptr, &keyboardGrabs, &pluginTexts, &pages, {}});
+        withKeylessResources(PrefsPane::Context{&host, &loop, &link, &hostDefaults, nullptr, &keyboardGrabs, &pluginTexts, &pages, {}}));
     pane->assignMainView();
   }
   RecordingPage* page(std::uint32_t pid) { return static_cast<RecordingPage*>(pane->findControllerByPid(pid)); }

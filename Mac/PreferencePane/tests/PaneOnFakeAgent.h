@@ -27,6 +27,7 @@
 #include "Platform/runloop/ManualRunLoop.h"
 #include "testing/agent/ServedAgent.h"
 #include "testing/Patience.h"
+#include "Mac/PreferencePane/tests/KeylessResources.h"
 
 namespace prefpane::testing {
 
@@ -78,6 +79,7 @@ class PaneOnFakeAgent : public ::testing::Test {
   }
   void makePane() {
     PrefsPane::Context context{&host, &loop, link.get(), &hostDefaults, permissions.get(), keyboardGrabs, &pluginTexts, &pages};
+    context.resources = &prefpane::testing::keylessResources();
     context.notifications = paneNotifications.get();
     context.deviceTours = deviceTours;
     context.featureTours = featureToursOfTest();
@@ -142,7 +144,7 @@ class PaneOnFakeAgent : public ::testing::Test {
   PluginLocalizedStringReader pluginTexts;                   // its plug-in texts
   // What the window's pages and popups are made with: its link, capture fields' grabs and
   // plug-in texts.
-  EditorServices editorServices() { return {*link, *keyboardGrabs, pluginTexts}; }
+  EditorServices editorServices() { return {*link, *keyboardGrabs, pluginTexts, keylessResources(), nullptr}; }
   PageShell::DeviceTourOpener deviceTours;  // the window's device tours; empty: none
   OnboardingOpener featureTours;            // its features' presentations; empty: none
   QBSSO::OnboarderMaker signInOnboarder;    // its sign-in introduction's presenter; empty: none

@@ -22,6 +22,7 @@
 #include "Mac/PreferencePane/tests/SteppedAnimationDriver.h"
 #include "Mac/PreferencePane/tests/RecordingAppProfiles.h"
 #include "Platform/plist/File.h"
+#include "Mac/PreferencePane/tests/KeylessResources.h"
 
 namespace prefpane::testing {
 namespace {
@@ -96,6 +97,7 @@ class Panels : public PaneOnFakeAgent {
   void openAndSettle() {
     PrefsPane::Context context{&host, &loop, link.get(), &hostDefaults, permissions.get(), keyboardGrabs, &pluginTexts, &pages, {}, {},
                                folder.path()};
+    context.resources = &prefpane::testing::keylessResources();
     context.deviceSupportLinks = [this] {
       DeviceSupportLinks links = DeviceSupportLinks::fromSystem(loop, folder.path());
       links.openLink = [this](const std::string& a) {

@@ -11,6 +11,7 @@
 #include "Mac/PreferencePane/tests/PaneOnFakeAgent.h"
 #include "Platform/ipc/tests/DbusMockTemplate.h"
 #include "Platform/ipc/tests/MockCalls.h"
+#include "Mac/PreferencePane/tests/KeylessResources.h"
 
 namespace prefpane::testing {
 namespace {
@@ -29,8 +30,8 @@ class RestartAnswer : public PaneOnFakeAgent {
     agent->clearCalls();
   }
   void makePane() {
-    pane = std::make_unique<PrefsPane>(PrefsPane::Context{&host, &loop, link.get(), &hostDefaults, permissions.get(), keyboardGrabs,
-                                                          &pluginTexts, &pages, system->address()});
+    pane = std::make_unique<PrefsPane>(withKeylessResources(PrefsPane::Context{&host, &loop, link.get(), &hostDefaults, permissions.get(), keyboardGrabs,
+                                                          &pluginTexts, &pages, system->address()}));
   }
   // The Reboot calls logind received, with their argument.
   std::vector<bool> reboots() {

@@ -26,6 +26,7 @@
 #include "Mac/PreferencePane/tests/NoAgentLink.h"
 #include "Platform/defaults/UserDefaults.h"
 #include "Platform/runloop/ManualRunLoop.h"
+#include "Mac/PreferencePane/tests/KeylessResources.h"
 
 namespace prefpane::testing {
 namespace {
@@ -57,7 +58,7 @@ class SheetQueue : public ::testing::Test, protected ScriptedPaneSurroundings {
   SheetQueue() {
     pages.registerViewControllerForPid(noDevices, kNoDevicesConnectedViewPid);
     pages.registerViewControllerForPid(mice, 0x4082);
-    pane = std::make_unique<PrefsPane>(PrefsPane::Context{&host, &loop, &link, &hostDefaults, nullptr, &keyboardGrabs, &pluginTexts, &pages, {}});
+    pane = std::make_unique<PrefsPane>(withKeylessResources(PrefsPane::Context{&host, &loop, &link, &hostDefaults, nullptr, &keyboardGrabs, &pluginTexts, &pages, {}}));
     pane->assignMainView();
     pane->mainView()->resize(800, 600);
     pane->mainView()->show();

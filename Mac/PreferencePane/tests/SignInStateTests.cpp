@@ -10,6 +10,7 @@
 #include "Mac/Common/AppKitAdditions/ViewAlpha.h"
 #include "Mac/PreferencePane/tests/PaneOnFakeAgent.h"
 #include "Platform/plist/File.h"
+#include "Mac/PreferencePane/tests/KeylessResources.h"
 
 namespace prefpane::testing {
 namespace {
@@ -48,8 +49,8 @@ class SignInState : public PaneOnFakeAgent {
                                              plist::Value(settings)).ok());
   }
   void makePaneHere() {
-    pane = std::make_unique<PrefsPane>(PrefsPane::Context{
-        &host, &loop, link.get(), &hostDefaults, permissions.get(), keyboardGrabs, &pluginTexts, &pages, {}, {}, folder.path()});
+    pane = std::make_unique<PrefsPane>(withKeylessResources(PrefsPane::Context{
+        &host, &loop, link.get(), &hostDefaults, permissions.get(), keyboardGrabs, &pluginTexts, &pages, {}, {}, folder.path()}));
     pane->assignMainView();
   }
   void connect() {
@@ -177,8 +178,8 @@ TEST_F(SignInState, LeavingADeviceAsksForItsBackupWithReasonThree) {
 TEST_F(SignInState, TheComputersIdentifierIsTheKeyedFirstMachineIdAndIsKept) {
   const auto missing = folder / "none";
   const auto file = folder / "machine-id";
-  pane = std::make_unique<PrefsPane>(PrefsPane::Context{&host, &loop, link.get(), &hostDefaults, permissions.get(), keyboardGrabs,
-                                                        &pluginTexts, &pages, {}, {}, folder.path(), {missing, file}});
+  pane = std::make_unique<PrefsPane>(withKeylessResources(PrefsPane::Context{&host, &loop, link.get(), &hostDefaults, permissions.get(), keyboardGrabs,
+                                                        &pluginTexts, &pages, {}, {}, folder.path(), {missing, file}}));
   EXPECT_EQ(pane->uniqueIdentifierForComputer(), std::nullopt);  // tried again at the next call
   std::ofstream(file) << "0123456789abcdef0123456789abcdef\n";
   const auto id = pane->uniqueIdentifierForComputer();

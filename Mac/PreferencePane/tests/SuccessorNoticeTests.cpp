@@ -17,6 +17,7 @@
 #include "Mac/PreferencePane/tests/SteppedAnimationDriver.h"
 #include "Mac/PreferencePane/tests/TestPageViews.h"
 #include "Mac/PreferencePane/tests/TestTravexMousePage.h"
+#include "Mac/PreferencePane/tests/KeylessResources.h"
 
 namespace prefpane::testing {
 namespace {
@@ -60,6 +61,7 @@ class SuccessorNotice : public PaneOnFakeAgent {
                                                           [this](agent::Neighbours& n) { n.campaigns = list; });
     addDevice(mouse);
     PrefsPane::Context context{&host, &loop, link.get(), &hostDefaults, permissions.get(), keyboardGrabs, &pluginTexts, &pages};
+    context.resources = &prefpane::testing::keylessResources();
     context.featureTours = featureToursOfTest();
     context.deviceSupportLinks = [this] {
       DeviceSupportLinks links;

@@ -16,6 +16,7 @@
 #include "Mac/PreferencePane/tests/SteppedAnimationDriver.h"
 #include "Mac/PreferencePane/tests/TestTravexMousePage.h"
 #include "Platform/plist/File.h"
+#include "Mac/PreferencePane/tests/KeylessResources.h"
 
 namespace prefpane::testing {
 namespace {
@@ -93,6 +94,7 @@ class TravexTab : public PaneOnFakeAgent {
     addDevice(k);
     seed(threePairedHosts(global(true)), true);
     PrefsPane::Context context{&host, &loop, link.get(), &hostDefaults, permissions.get(), keyboardGrabs, &pluginTexts, &pages};
+    context.resources = &prefpane::testing::keylessResources();
     context.generalSettingsRoot = generalRoot;
     context.featureTours = featureToursOfTest();
     pane = std::make_unique<PrefsPane>(std::move(context));

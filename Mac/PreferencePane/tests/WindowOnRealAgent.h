@@ -21,6 +21,7 @@
 #include "Platform/ipc/DaemonAccessClient.h"
 #include "Platform/runloop/ManualRunLoop.h"
 #include "testing/Patience.h"
+#include "Mac/PreferencePane/tests/KeylessResources.h"
 
 namespace prefpane::testing {
 
@@ -34,6 +35,7 @@ struct WindowOnRealAgent {
   // Loads, shows and selects the pane, and waits until it shows its first page.
   bool open() {
     PrefsPane::Context context{&host, &loop, &link, &hostDefaults, nullptr, &keyboardGrabs, &pluginTexts, &pages};
+    context.resources = &prefpane::testing::keylessResources();
     context.notifications = notifications;
     context.buttonSwap = buttonSwap;
     context.analytics = analytics;

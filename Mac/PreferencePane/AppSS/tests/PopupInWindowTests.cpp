@@ -14,6 +14,7 @@
 #include "Mac/PreferencePane/PrefsPane.h"
 #include "Mac/PreferencePane/tests/ScriptedPaneSurroundings.h"
 #include "testing/Patience.h"
+#include "Mac/PreferencePane/tests/KeylessResources.h"
 
 namespace prefpane::testing {
 namespace {
@@ -24,6 +25,7 @@ class PopupInWindow : public ::testing::Test, protected ScriptedPaneSurroundings
     pages.registerViewControllerForPid(profilePages, 0x4012);
     pages.registerViewControllerForPid(otherPages, 0x4082);
     PrefsPane::Context context{&host, &loop, &link, &hostDefaults, nullptr, &keyboardGrabs, &pluginTexts, &pages, {}};
+    context.resources = &prefpane::testing::keylessResources();
     context.appSSPopup = [this] {
       AppSSPopupController::Context c;
       c.agent = [this]() -> AppSSAgentRef { return agent; };

@@ -28,6 +28,7 @@
 #include "Platform/ipc/UserInfoCodec.h"
 #include "Platform/runloop/ManualRunLoop.h"
 #include "testing/Patience.h"
+#include "Mac/PreferencePane/tests/KeylessResources.h"
 
 namespace agent::testing {
 namespace {
@@ -184,7 +185,7 @@ TEST_F(PopupOnRealAgentTest, ProfilesAreAddedEditedAndRemovedInTheAgent) {
   auto device = std::make_shared<PrefDeviceModel>();
   device->modelId = kModel;
   device->unitId = *unit;
-  PopupTestPage page("PopupTestPage", kModel, device, pageClass, EditorServices{link, keyboardGrabs, pluginTexts});
+  PopupTestPage page("PopupTestPage", kModel, device, pageClass, EditorServices{link, keyboardGrabs, pluginTexts, prefpane::testing::keylessResources(), nullptr});
   page.view()->resize(800, 600);
   QWidget window;
   window.resize(800, 600);
@@ -305,7 +306,7 @@ TEST_F(PopupOnRealAgentTest, ThePopupReachesTheAgentOnTheWindowsBusNotTheEnviron
   auto device = std::make_shared<PrefDeviceModel>();
   device->modelId = kModel;
   device->unitId = *unit;
-  PopupTestPage page("PopupTestPage", kModel, device, pageClass, EditorServices{link, keyboardGrabs, pluginTexts});
+  PopupTestPage page("PopupTestPage", kModel, device, pageClass, EditorServices{link, keyboardGrabs, pluginTexts, prefpane::testing::keylessResources(), nullptr});
   QWidget window;
   window.resize(800, 600);
   AppSSPopupController popup(&window, context);

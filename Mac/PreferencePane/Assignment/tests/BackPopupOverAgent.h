@@ -99,8 +99,9 @@ class WindowOverAgent {
   QBUIDaemonInterface link;
   WindowKeyboardGrabs keyboardGrabs;
   PluginLocalizedStringReader pluginTexts;
-  EditorServices services{link, keyboardGrabs, pluginTexts};  // the window's link, own grabs and plug-in texts
   PaneResources resources;
+  // The window's link, own grabs, plug-in texts and resources.
+  EditorServices services{link, keyboardGrabs, pluginTexts, resources, nullptr};
 };
 
 // The popup of Back (0x53) of a mouse (device type 3) on a shown page view, made with the

@@ -27,6 +27,7 @@
 #include "Platform/defaults/UserDefaults.h"
 #include "Platform/ipc/DaemonAccessClient.h"
 #include "Platform/runloop/ManualRunLoop.h"
+#include "Mac/PreferencePane/tests/KeylessResources.h"
 
 namespace agent::testing {
 namespace {
@@ -65,7 +66,7 @@ TEST_F(CapturedKeystrokeProcessTest, ACapturedChordIsStoredAndTypedByAPressOfThe
   auto& loop = window.loop;
   // The offscreen platform grants no keyboard grab; these are always given.
   prefpane::testing::GrantedKeyboardGrabs grabs;
-  const prefpane::EditorServices services{window.link, grabs, window.pluginTexts};
+  const prefpane::EditorServices services{window.link, grabs, window.pluginTexts, prefpane::testing::keylessResources(), nullptr};
   std::shared_ptr<prefpane::QBDaemonProxy> proxy = window.link.daemonProxy();
   ASSERT_NE(proxy, nullptr) << agent.log();
   const std::optional<std::uint32_t> unit = window.unitOf(*proxy, kMouseModelId, kGuard);

@@ -24,6 +24,7 @@
 #include "Mac/PreferencePane/Helpers/PaneResources.h"
 #include "Mac/PreferencePane/tests/NoAgentLink.h"
 #include "Platform/desktop/Launcher.h"
+#include "Mac/PreferencePane/tests/KeylessResources.h"
 
 namespace prefpane::testing {
 namespace {
@@ -221,7 +222,7 @@ TEST(CustomGestureEditor, AKeystrokeOnUpIsStoredUnderUpAndItsEditorComesBackWith
   QWidget window;
   NoAgentLink noAgent;
   GrantedKeyboardGrabs grabs;
-  const EditorServices services{noAgent.link, grabs, noAgent.pluginTexts};
+  const EditorServices services{noAgent.link, grabs, noAgent.pluginTexts, prefpane::testing::keylessResources(), nullptr};
   CustomGestureViewController editor(std::make_shared<PrefDeviceModel>(), kGestureButton, 0xC4, services);
   editor.setDelegate(&host);
   editor.view()->setParent(&window);

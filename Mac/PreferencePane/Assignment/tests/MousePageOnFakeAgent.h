@@ -19,6 +19,7 @@
 #include "Mac/PreferencePane/tests/SteppedAnimationDriver.h"
 #include "Mac/PreferencePane/tests/TestMousePage.h"
 #include "Platform/desktop/LeftHandedSetting.h"
+#include "Mac/PreferencePane/tests/KeylessResources.h"
 
 namespace prefpane::testing {
 
@@ -49,6 +50,7 @@ class MousePageOnFakeAgent : public PaneOnFakeAgent {
     addDevice(device);
     seed(initialSettings());
     PrefsPane::Context context{&host, &loop, link.get(), &hostDefaults, permissions.get(), keyboardGrabs, &pluginTexts, &pages};
+    context.resources = &prefpane::testing::keylessResources();
     context.notifications = paneNotifications.get();
     context.generalSettingsRoot = generalSettingsRoot();
     context.buttonSwap = swap;

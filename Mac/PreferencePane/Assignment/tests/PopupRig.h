@@ -43,7 +43,8 @@ class PopupRig {
   // A rig whose popup's capture fields grab with `grabs` (else the window's own grabs).
   explicit PopupRig(KeyboardGrabMaker& grabs) : PopupRig(&grabs) {}
   explicit PopupRig(KeyboardGrabMaker* grabs)
-      : services{noAgent.link, grabs ? *grabs : noAgent.keyboardGrabs, noAgent.pluginTexts}, resources_(folder.path(), std::nullopt) {
+      : resources_(folder.path(), std::nullopt),
+        services{noAgent.link, grabs ? *grabs : noAgent.keyboardGrabs, noAgent.pluginTexts, resources_, nullptr} {
     std::filesystem::create_directories(folder / "Assignments");
     PaneResources::setSharedInstance(&resources_);
     page.resize(900, 700);
@@ -85,6 +86,11 @@ class PopupRig {
 
   corv::testing::TempDir folder;
   NoAgentLink noAgent;  // the agent's defaults come from the table
+
+ private:
+  PaneResources resources_;
+
+ public:
   const EditorServices services;  // what the popup is made with
   SteppedAnimationDriver driver;
   PopupPage delegate;
@@ -93,9 +99,6 @@ class PopupRig {
       {73, plist::Dictionary{{"keystroke", 0}, {"modifiers", plist::Array{}}, {"name", "keystroke"}}}};
   std::map<std::int32_t, int> defaultAsks;
   std::unique_ptr<assignment::AssignmentPopupViewController> popup;
-
- private:
-  PaneResources resources_;
 };
 
 }  // namespace prefpane::testing

@@ -21,6 +21,7 @@
 #include "Mac/PreferencePane/tests/NoAgentLink.h"
 #include "Platform/ipc/DBusNotificationCenter.h"
 #include "Platform/plist/File.h"
+#include "Mac/PreferencePane/tests/KeylessResources.h"
 
 namespace agent::testing {
 namespace {
@@ -186,6 +187,7 @@ TEST_F(MoreSettingsOnRealAgent, TheSheetListsTheKeyboardsPagesAndKeepsWhatWasWri
   PrefsPane::Context context{&window.host, &window.loop, &window.link, &window.hostDefaults, nullptr,
                              &window.keyboardGrabs, &window.pluginTexts, &window.pages,
                              {}, {}, root};
+  context.resources = &prefpane::testing::keylessResources();
   context.notifications = &notifications;
   window.pane = std::make_unique<PrefsPane>(context);
   PrefsPane& pane = *window.pane;

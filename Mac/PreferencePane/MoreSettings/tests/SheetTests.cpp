@@ -15,6 +15,7 @@
 #include "Mac/PreferencePane/tests/PaneOnFakeAgent.h"
 #include "Mac/PreferencePane/tests/SteppedAnimationDriver.h"
 #include "Platform/plist/File.h"
+#include "Mac/PreferencePane/tests/KeylessResources.h"
 
 namespace prefpane::testing {
 namespace {
@@ -32,6 +33,7 @@ class MoreSettingsSheet : public PaneOnFakeAgent {
     agent->onLoop([&] { agent->rig().devices.servedModelIds = {0x4082}; });
     PrefsPane::Context context{&host, &loop, link.get(), &hostDefaults, permissions.get(), keyboardGrabs, &pluginTexts, &pages, {}, {},
                                folder.path()};
+    context.resources = &prefpane::testing::keylessResources();
     context.notifications = paneNotifications.get();
     pane = std::make_unique<PrefsPane>(context);
     openMadePaneAndGrow();

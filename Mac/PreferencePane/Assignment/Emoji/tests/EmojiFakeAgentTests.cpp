@@ -23,6 +23,7 @@
 #include "Platform/runloop/ManualRunLoop.h"
 #include "testing/agent/ServedAgent.h"
 #include "testing/Patience.h"
+#include "Mac/PreferencePane/tests/KeylessResources.h"
 
 namespace prefpane::testing {
 namespace {
@@ -71,7 +72,7 @@ TEST(EmojiPickerOnFakeAgent, ADoubleClickedEmojiReachesTheAgentOnceAndClosesTheP
   QBUIDaemonInterface link({&loop, &paneBus, &hostDefaults, home / "com.corvane.manager.daemon.plist"});
   WindowKeyboardGrabs keyboardGrabs;
   PluginLocalizedStringReader pluginTexts;
-  const EditorServices services{link, keyboardGrabs, pluginTexts};
+  const EditorServices services{link, keyboardGrabs, pluginTexts, prefpane::testing::keylessResources(), nullptr};
   BuiltResources::useEnglish();
   {
     PopupRig rig;  // the window's resources: the rig's folder, with the English catalogue

@@ -1,0 +1,25 @@
+#pragma once
+// The window's resources as a test without the resource key sees them: no folder, so every
+// picture is missing and every text is its key. For the windows, pages and editors a test
+// makes that read no real pictures or texts; one object for the whole test program, since
+// the windows made with it may outlive the fixture's scope.
+
+#include <optional>
+
+#include "Mac/PreferencePane/Helpers/PaneResources.h"
+
+namespace prefpane::testing {
+
+inline const PaneResources& keylessResources() {
+  static const PaneResources resources{{}, std::nullopt};
+  return resources;
+}
+
+// A window's context with those resources.
+template <class Context>
+Context withKeylessResources(Context context) {
+  context.resources = &keylessResources();
+  return context;
+}
+
+}  // namespace prefpane::testing
