@@ -21,6 +21,7 @@
 #include "Mac/Daemon/actions/ActionPlatform.h"
 #include "Mac/Daemon/actions/QBActionRegistry.h"
 #include "Mac/Daemon/actions/tests/RecordingMicrophoneMuting.h"
+#include "Mac/Daemon/features/tests/RecordingWheelServices.h"
 
 namespace {
 
@@ -55,7 +56,8 @@ void PressToDesktopCommand(benchmark::State& state) {
   actionPlatform.workspace = workspace;
   const LinuxChords chords{plist::Value(), "GNOME"};
   agent_testing::RecordingMicrophoneMuting microphones;
-  const ActionContext actions{injector, clipboardPaste, actionPlatform, chords, microphones};
+  agent_testing::RecordingWheelServices wheels;
+  const ActionContext actions{injector, clipboardPaste, actionPlatform, chords, microphones, wheels};
   input::DesktopCommands::setShared(std::make_shared<LinuxDesktopCommands>(injector, chords, workspace));
   const QBActionRegistry registry = QBActionRegistry::ofRegisteredClasses();
   const QBActionClass& actionClass = *registry.actionClassForTask(task);

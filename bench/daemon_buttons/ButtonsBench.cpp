@@ -36,6 +36,7 @@
 #include "Platform/runloop/ManualRunLoop.h"
 #include "Platform/runloop/SerialQueue.h"
 #include "bench/support/QueueHopFloor.h"
+#include "Mac/Daemon/features/tests/RecordingWheelServices.h"
 
 namespace {
 
@@ -62,7 +63,8 @@ class RunningHost : public RecordingControlsFeatureHost {
   const ActionPlatform actionPlatform_;
   const LinuxChords chords_{plist::Value(), "GNOME"};
   agent_testing::RecordingMicrophoneMuting microphones_;
-  const ActionContext actions_{injector_, clipboardPaste_, actionPlatform_, chords_, microphones_};
+  agent_testing::RecordingWheelServices wheels_;
+  const ActionContext actions_{injector_, clipboardPaste_, actionPlatform_, chords_, microphones_, wheels_};
 };
 
 plist::Value copySettings(std::uint32_t controls, std::int32_t task) {

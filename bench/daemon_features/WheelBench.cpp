@@ -33,8 +33,10 @@
 #include "Mac/Daemon/features/QBFeatureServices.h"
 #include "Mac/Daemon/features/hireswheel/QB2121FeatureImplementation.h"
 #include "Mac/Daemon/features/wheel/QBWheelClock.h"
+#include "Mac/Daemon/features/tests/TestWheelServices.h"
 #include "Mac/Daemon/features/wheel/QBWheelMouseHandler.h"
 #include "Platform/input/OutputQueue.h"
+#include "Platform/input/QBInjector.h"
 #include "Platform/input/RecordingSink.h"
 #include "Platform/runloop/AsioRunLoop.h"
 #include "Platform/runloop/ManualRunLoop.h"
@@ -67,7 +69,8 @@ using corv::bench::percentiles;
 void postMouseWheel(benchmark::State& state, bool withFilters) {
   SteppingClocks clocks;
   QBWheelMouseHandler::resetSharedPostState();
-  QBWheelMouseHandler handler(withFilters);
+  agent_testing::TestWheelServices wheels;
+  QBWheelMouseHandler handler(wheels, withFilters);
   std::size_t posts = 0;
   handler.setScrollSink([&](const QBWheelMouseHandler::ScrollPost& post) {
     posts += 1;
@@ -99,7 +102,8 @@ void toRecordedEvent(benchmark::State& state, Post post) {
   input::RecordingSink* sink = owned.get();
   input::OutputQueue queue(loop, std::move(owned));
   input::OutputQueue::SharedScope scope(queue);
-  QBWheelMouseHandler handler(true);
+  agent_testing::TestWheelServices wheels;
+  QBWheelMouseHandler handler(wheels, true);
   input::QBInjector injector(0, 3.0, 3.0, nullptr);
   std::vector<double> nanoseconds;
   for (auto _ : state) {

@@ -24,6 +24,7 @@
 #include "Mac/Daemon/actions/tests/RecordingMicrophoneMuting.h"
 #include "Mac/Daemon/buttons/QB1B04DivertedControls.h"
 #include "Mac/Daemon/buttons/tests/DivertedControlsTestDoubles.h"
+#include "Mac/Daemon/features/tests/RecordingWheelServices.h"
 #include "Platform/plist/PropertyList.h"
 #include "Platform/runloop/ManualRunLoop.h"
 
@@ -34,7 +35,7 @@ class RunningHost : public RecordingControlsFeatureHost {
  public:
   // The actions post through the injector, with the chords of `chords` (both outlive the host).
   RunningHost(ActionInjector& injector, const LinuxChords& chords)
-      : actions_{injector, clipboardPaste_, actionPlatform_, chords, microphones_} {}
+      : actions_{injector, clipboardPaste_, actionPlatform_, chords, microphones_, wheels_} {}
   bool executeAction(std::int32_t taskId, const AssignmentData& data, std::uint32_t controlId, bool,
                      bool repeat) override {
     const QBActionClass* actionClass = registry.actionClassForTask(taskId);
@@ -64,6 +65,7 @@ class RunningHost : public RecordingControlsFeatureHost {
   ClipboardPaste clipboardPaste_;
   const ActionPlatform actionPlatform_;
   agent_testing::RecordingMicrophoneMuting microphones_;
+  agent_testing::RecordingWheelServices wheels_;
   const ActionContext actions_;
   std::map<std::int32_t, std::unique_ptr<QBActionProtocol>> running_;
 };

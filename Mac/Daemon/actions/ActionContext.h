@@ -1,7 +1,8 @@
 #pragma once
 // What the actions post their input through, the paste state of the text they type, the
-// desktop services they call, the chord table of the session's desktop and the agent's
-// microphone muting. The agent's composition makes one and hands
+// desktop services they call, the chord table of the session's desktop, the agent's
+// microphone muting and the wheel services their wheel handlers scroll through. The agent's
+// composition makes one and hands
 // it to the task runner it makes over the registry, which hands it to every action it runs
 // (a stateless class operation with each call, a stateful object when it is made); a test
 // makes its own over its doubles. Every member is a required reference: a context cannot
@@ -12,6 +13,7 @@ class ClipboardPaste;
 class LinuxChords;
 class MicrophoneMuting;
 struct ActionPlatform;
+class WheelServices;
 
 struct ActionContext {
   ActionInjector& injector;
@@ -19,4 +21,5 @@ struct ActionContext {
   const ActionPlatform& platform;
   const LinuxChords& chords;
   MicrophoneMuting& microphones;
+  WheelServices& wheels;
 };

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <mutex>
 
 #include "Mac/Common/OtherAdditions/Trace.h"
 #include "Mac/Daemon/actions/ActionClassOf.h"
@@ -14,15 +13,6 @@ namespace {
 constexpr const char* kTag = "QBTiltHorizontalScrollingAction";
 constexpr auto kTickInterval = std::chrono::microseconds(11000);
 constexpr int kScreenResolution = 15;
-
-std::mutex& sinkMutex() {
-  static std::mutex mutex;
-  return mutex;
-}
-QBWheelMouseHandler::ScrollSink& sinkSlot() {
-  static QBWheelMouseHandler::ScrollSink sink;
-  return sink;
-}
 
 }  // namespace
 
@@ -40,11 +30,6 @@ double QBTiltHorizontalScrollingAction::scrollingSpeedForData(const AssignmentDa
   return speed / 100.0 * 0.299 + 0.001;
 }
 
-void QBTiltHorizontalScrollingAction::setScrollSink(QBWheelMouseHandler::ScrollSink sink) {
-  std::lock_guard lock(sinkMutex());
-  sinkSlot() = std::move(sink);
-}
-
 QBTiltHorizontalScrollingAction::~QBTiltHorizontalScrollingAction() { stop(); }
 
 void QBTiltHorizontalScrollingAction::executeActionKeyPressWithData(const AssignmentData& data, QBDravikDevice*,
@@ -58,17 +43,13 @@ void QBTiltHorizontalScrollingAction::executeActionKeyPressWithData(const Assign
   }
   stop();  // a second press without a release starts over
   ctrlID_ = controlId;
-  wheelMouseHandler_ = std::make_unique<QBWheelMouseHandler>();
+  wheelMouseHandler_ = std::make_unique<QBWheelMouseHandler>(context_.wheels);
   wheelMouseHandler_->setAccelerate(false);
   wheelMouseHandler_->setScreenDPI(kScreenResolution);
   wheelMouseHandler_->setHorizontalOnly(true);
   wheelMouseHandler_->setNaturalScroll(false);
   const double speed = scrollingSpeedForData(data);
   wheelMouseHandler_->setScrollingSpeed(speed);
-  {
-    std::lock_guard lock(sinkMutex());
-    if (sinkSlot()) wheelMouseHandler_->setScrollSink(sinkSlot());
-  }
   corv::trace(kTag, 3, "-- scrolling with speed: %f", speed);
   runloop::RunLoop* loop = runloop::RunLoop::main();
   if (!loop) {

@@ -1,8 +1,9 @@
 #pragma once
 // Tasks 63 and 64: horizontal scrolling to the left or right for as long as the control
 // is held. A wheel handler of the action's own (horizontal only, no acceleration, the
-// assignment's speed) gets one wheel step per tick of an 11 ms timer on the main run
-// loop, so the speed follows the user's setting and not the device's report rate.
+// assignment's speed) over the wheel services of its context gets one wheel step per tick
+// of an 11 ms timer on the main run loop, so the speed follows the user's setting and not
+// the device's report rate.
 
 #include <cstdint>
 #include <memory>
@@ -12,8 +13,9 @@
 #include "Mac/Daemon/features/wheel/QBWheelMouseHandler.h"
 #include "Platform/runloop/RunLoop.h"
 
-class QBTiltHorizontalScrollingAction : public QBActionBase {
+class QBTiltHorizontalScrollingAction : public QBPostingActionBase {
  public:
+  using QBPostingActionBase::QBPostingActionBase;
   static constexpr double kDefaultSpeed = 35;
   static bool isStateLess() { return false; }
   static bool canAutoRepeat() { return false; }
@@ -26,8 +28,6 @@ class QBTiltHorizontalScrollingAction : public QBActionBase {
   // The handler's scrolling speed for the assignment data: "horizontalScrollingSpeed"
   // (0 to 100, clamped; 35 when missing or not a number) / 100 x 0.299 + 0.001.
   static double scrollingSpeedForData(const AssignmentData& data);
-  // Where the handlers' scroll events go (tests); empty: the injector.
-  static void setScrollSink(QBWheelMouseHandler::ScrollSink sink);
 
   bool scrollLeft = false;
 
@@ -42,11 +42,15 @@ class QBTiltHorizontalScrollingAction : public QBActionBase {
 class QBLeftHorizontalScrollingAction : public QBTiltHorizontalScrollingAction {
  public:
   static std::string_view className() { return "QBLeftHorizontalScrollingAction"; }
-  QBLeftHorizontalScrollingAction() { scrollLeft = true; }
+  explicit QBLeftHorizontalScrollingAction(const ActionContext& context) : QBTiltHorizontalScrollingAction(context) {
+    scrollLeft = true;
+  }
 };
 
 class QBRightHorizontalScrollingAction : public QBTiltHorizontalScrollingAction {
  public:
   static std::string_view className() { return "QBRightHorizontalScrollingAction"; }
-  QBRightHorizontalScrollingAction() { scrollLeft = false; }
+  explicit QBRightHorizontalScrollingAction(const ActionContext& context) : QBTiltHorizontalScrollingAction(context) {
+    scrollLeft = false;
+  }
 };

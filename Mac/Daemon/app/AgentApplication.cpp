@@ -122,6 +122,7 @@
 #include "Mac/Daemon/notices/YMNotificationCenter.h"
 #include "Platform/desktop/DesktopSessionServices.h"
 #include "Mac/Daemon/features/DeviceStrings.h"
+#include "Mac/Daemon/features/wheel/DesktopWheelServices.h"
 #include "Platform/desktop/ComputerName.h"
 #include "Mac/Daemon/devices/legacy/QBSpreadPinchGestureSync109.h"
 #include "Mac/Daemon/touch/GestureDeviceFactory.h"
@@ -203,16 +204,18 @@ std::unique_ptr<BluetoothReport> makeAgentBluetoothReport(runloop::RunLoop& loop
 // `travexServices`, and their special keys keep gesture handlers and repeat by the
 // desktop's key repeat (`keyRepeat`, which outlives the manager). The objects and the
 // manager tell the application through `deviceServices`; the objects with application
-// profiles follow `foreground`.
+// profiles follow `foreground`; their wheel handlers scroll through `wheelServices`.
 std::unique_ptr<AgentDeviceManagerAccess> makeAgentDeviceManager(QBSettingsManager& settings,
                                                                  SystemKeyRepeat* keyRepeat,
                                                                  std::shared_ptr<QBFeatureServices> featureServices,
                                                                  std::shared_ptr<QBPDeviceServices> travexServices,
                                                                  std::shared_ptr<AgentDeviceServices> deviceServices,
                                                                  std::shared_ptr<QBForegroundApplicationDetector> foreground,
+                                                                 std::shared_ptr<WheelServices> wheelServices,
                                                                  const DeviceTaskRunner& taskRunner) {
   auto configuration = QBDeviceIoManager::Configuration::fromEnvironment(
-      DeviceObjectWiring(settings, std::move(featureServices), deviceServices, std::move(foreground)));
+      DeviceObjectWiring(settings, std::move(featureServices), deviceServices, std::move(foreground),
+                         std::move(wheelServices)));
   configuration.objectWiring.taskRunner = &taskRunner;
   configuration.objectWiring.implementationMade =
       [gestures = DivertedControlGestureHandlers::implementationStep(),
@@ -556,7 +559,10 @@ int runAgent(AgentWindowApplication& windows) {
   YMTheatre* theatreForMicrophone = nullptr;
   MicrophoneMute microphoneMute(
       microphoneMuteServices(MicrophoneMute::agentServices(settings), theatreForMicrophone, userNotifications));
-  const ActionContext actions{actionInjector, clipboardPaste, actionPlatform, chords, microphoneMute};
+  // What the wheel handlers scroll through and ask about Shift: the device objects'
+  // implementations' and the actions'.
+  auto wheelServices = std::make_shared<DesktopWheelServices>();
+  const ActionContext actions{actionInjector, clipboardPaste, actionPlatform, chords, microphoneMute, *wheelServices};
 
   // Cross-computer control: this computer's host of the feature, made before the device
   // objects whose mice use it and ended after them.
@@ -599,7 +605,7 @@ int runAgent(AgentWindowApplication& windows) {
   const QBActionRegistry actionRegistry = QBActionRegistry::ofRegisteredClasses();
   const RegistryTaskRunner taskRunner(actionRegistry, actions);
   auto devices = makeAgentDeviceManager(settings, keyRepeat.get(), featureServices, travexServices, deviceServices,
-                                        foreground, taskRunner);
+                                        foreground, wheelServices, taskRunner);
   power::LogindSessionEvents sessionEvents;
   desktop::StatusNotifierItems panelItems(
       *connection, "CorvMgrDaemon", [&driver] { driver.rearm(); }, geteuid(),

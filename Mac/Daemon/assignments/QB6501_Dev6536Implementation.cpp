@@ -75,6 +75,7 @@ const char* yesNo(bool value) { return value ? "YES" : "NO"; }
 // The agent's wheel handler behind the class's wheel.
 class WheelMouseHandlerWheel : public TouchSurfaceWheel {
  public:
+  explicit WheelMouseHandlerWheel(WheelServices& services) : handler_(QBWheelMouseHandler::initWithFilters(services)) {}
   void setNaturalScroll(bool natural) override { handler_->setNaturalScroll(natural); }
   void setHorizontalOnly(bool horizontal) override { handler_->setHorizontalOnly(horizontal); }
   void OnMouseWheelWithPeriodDeltaVDeltaH(unsigned period, int deltaV, int deltaH) override {
@@ -83,7 +84,7 @@ class WheelMouseHandlerWheel : public TouchSurfaceWheel {
   void deInit() override { handler_->deInit(); }
 
  private:
-  std::unique_ptr<QBWheelMouseHandler> handler_ = QBWheelMouseHandler::initWithFilters();
+  std::unique_ptr<QBWheelMouseHandler> handler_;
 };
 
 const PerDeviceClassRow& touchSurfaceKeyboardClass() {
@@ -212,7 +213,7 @@ void QB6501_Dev6536Implementation::onConnected(bool settingsRetained) {
   }
   if (!wheel_) {
     corv::trace(kTag, 3, "-- creating mouse wheel handler");
-    wheel_ = std::make_unique<WheelMouseHandlerWheel>();
+    wheel_ = std::make_unique<WheelMouseHandlerWheel>(device_.wheelServices());
   }
 }
 

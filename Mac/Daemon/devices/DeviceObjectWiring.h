@@ -4,8 +4,9 @@
 // their feature implementations read and write, the services their feature
 // implementations ask of the agent (notices, analytics, plug-in manifests, the plug-in
 // host, the desktop's questions), the agent services that carry their calls up to the
-// application (the device list, notifications for the settings window, setup rounds) and
-// the watch of the application in front that the objects with application profiles follow.
+// application (the device list, notifications for the settings window, setup rounds), the
+// watch of the application in front that the objects with application profiles follow and
+// the wheel services their implementations' wheel handlers post through and ask about Shift.
 // Each object holds the services and the watch, so they live as long as the last object
 // made with them.
 // Beside these (DeviceObjectExtras): the runner of the tasks their controls are assigned
@@ -27,6 +28,7 @@ class QBFeatureImplementationProtocol;
 class QBFeatureServices;
 class QBForegroundApplicationDetector;
 class QBPluginHost;
+class WheelServices;
 
 struct DeviceObjectExtras {
   // Not owned: it outlives every device object made with it.
@@ -36,17 +38,18 @@ struct DeviceObjectExtras {
 };
 
 struct DeviceObjectWiring : DeviceObjectExtras {
-  // `settings` outlives every device object made with the wiring; neither service nor the
-  // watch is null (std::invalid_argument).
+  // `settings` outlives every device object made with the wiring; no service nor the watch
+  // is null (std::invalid_argument).
   DeviceObjectWiring(QBSettingsManager& settings, std::shared_ptr<QBFeatureServices> featureServices,
                      std::shared_ptr<QBDeviceAgentServices> agentServices,
                      std::shared_ptr<QBForegroundApplicationDetector> foregroundApplications,
-                     DeviceObjectExtras extras = {});
+                     std::shared_ptr<WheelServices> wheelServices, DeviceObjectExtras extras = {});
 
   QBSettingsManager& settingsStore() const { return *settings_; }
   QBFeatureServices& featureServices() const { return *featureServices_; }
   QBDeviceAgentServices& agentServices() const { return *agentServices_; }
   QBForegroundApplicationDetector& foregroundApplications() const { return *foregroundApplications_; }
+  WheelServices& wheelServices() const { return *wheelServices_; }
   // The plug-in host of the feature services.
   QBPluginHost& pluginHost() const;
 
@@ -55,4 +58,5 @@ struct DeviceObjectWiring : DeviceObjectExtras {
   std::shared_ptr<QBFeatureServices> featureServices_;
   std::shared_ptr<QBDeviceAgentServices> agentServices_;
   std::shared_ptr<QBForegroundApplicationDetector> foregroundApplications_;
+  std::shared_ptr<WheelServices> wheelServices_;
 };

@@ -97,6 +97,7 @@ class QBDravikDevice : public FeatureDeviceServices, public std::enable_shared_f
   QBFeatureServices* handedFeatureServices() const override { return &wiring_.featureServices(); }
   QBSettingsManager& settingsStore() const override { return wiring_.settingsStore(); }
   QBPluginHost& pluginHost() const override { return wiring_.pluginHost(); }
+  WheelServices& wheelServices() const override { return wiring_.wheelServices(); }
   bool isTemporary() const { return !device_; }
   std::string description() const;
 

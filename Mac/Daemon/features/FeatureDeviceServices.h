@@ -26,6 +26,7 @@
 class QBDravikDevice;
 class QBPluginHost;
 class QBSettingsManager;
+class WheelServices;
 
 // The agent's bus types (busType()).
 enum QBBusType : int { kQBBusUnknown = 0, kQBBusBluetooth = 1, kQBBusTavrin = 2, kQBBusUSB = 3, kQBBusTavrinReady = 4,
@@ -97,6 +98,8 @@ class FeatureDeviceServices {
   }
   // The plug-in host: the handed services'.
   virtual QBPluginHost& pluginHost() const = 0;
+  // What the implementations' wheel handlers post through and ask about Shift.
+  virtual WheelServices& wheelServices() const = 0;
 
   // The device object itself, for implementations of the rooms above it.
   virtual QBDravikDevice& deviceObject() = 0;

@@ -46,7 +46,7 @@ void QB2130FeatureImplementation::onConnected(bool settingsRetained) {
   if (subscribeListener() && !held) corv::trace(kTag, 3, "Subscribing to 2130 wheel events");
   if (!mouseWheelHandler_) {
     corv::trace(kTag, 3, "-- creating mouse wheel handler");
-    mouseWheelHandler_ = std::make_unique<QBWheelMouseHandler>();
+    mouseWheelHandler_ = std::make_unique<QBWheelMouseHandler>(featureDevice().wheelServices());
   }
 }
 

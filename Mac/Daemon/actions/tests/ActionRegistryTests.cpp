@@ -16,6 +16,7 @@
 #include "Mac/Daemon/actions/tests/RecordingMicrophoneMuting.h"
 #include "Mac/Daemon/actions/tests/TaskRegistryWiring.h"
 #include "Mac/Daemon/actions/tests/TestActionContext.h"
+#include "Mac/Daemon/features/tests/RecordingWheelServices.h"
 
 namespace {
 
@@ -121,7 +122,8 @@ TEST(ActionRegistry, EachRegistryIsItsOwnAndTheRunnerReadsTheOneItWasHanded) {
   ClipboardPaste clipboardPaste;
   const LinuxChords chords{plist::Value(), ""};
   agent_testing::RecordingMicrophoneMuting microphones;
-  const ActionContext actions{injector, clipboardPaste, actionPlatform, chords, microphones};
+  agent_testing::RecordingWheelServices wheels;
+  const ActionContext actions{injector, clipboardPaste, actionPlatform, chords, microphones, wheels};
   const RegistryTaskRunner runner(own, actions);
   EXPECT_EQ(runner.actionClassForTask(kOwnTask), &actionClass<TestStatefulSubclass>());
   EXPECT_EQ(runner.actionClassForTask(kStatefulTask), &actionClass<TestStatelessAction>());
@@ -185,7 +187,8 @@ TEST(ActionClass, NewStatefulObjectKeepsItsPressAndKnowsItsClass) {
   const ActionPlatform actionPlatform;
   const LinuxChords chords{plist::Value(), ""};
   agent_testing::RecordingMicrophoneMuting microphones;
-  const ActionContext actions{injector, clipboardPaste, actionPlatform, chords, microphones};
+  agent_testing::RecordingWheelServices wheels;
+  const ActionContext actions{injector, clipboardPaste, actionPlatform, chords, microphones, wheels};
   auto first = stateful.newAction(actions);
   auto second = stateful.newAction(actions);
   ASSERT_TRUE(first && second);
@@ -205,8 +208,9 @@ TEST(ActionClass, EachCallPostsThroughTheContextItsCallerHands) {
   const ActionPlatform actionPlatform;
   const LinuxChords chords{plist::Value(), ""};
   agent_testing::RecordingMicrophoneMuting microphones;
-  const ActionContext firstActions{first, clipboardPaste, actionPlatform, chords, microphones},
-      secondActions{second, clipboardPaste, actionPlatform, chords, microphones};
+  agent_testing::RecordingWheelServices wheels;
+  const ActionContext firstActions{first, clipboardPaste, actionPlatform, chords, microphones, wheels},
+      secondActions{second, clipboardPaste, actionPlatform, chords, microphones, wheels};
   const QBActionClass& stateless = actionClass<TestPostingStatelessAction>();
   stateless.executeActionWithData(firstActions, {}, nullptr, 3);
   stateless.executeActionWithData(secondActions, {}, nullptr, 4);

@@ -22,6 +22,7 @@
 #include "Mac/Daemon/actions/tests/RecordingMicrophoneMuting.h"
 #include "Mac/Daemon/actions/tests/TaskRegistryWiring.h"
 #include "Platform/clipboard/MemoryClipboard.h"
+#include "Mac/Daemon/features/tests/RecordingWheelServices.h"
 
 namespace actions_testing {
 
@@ -72,7 +73,8 @@ class ActionRig : public ::testing::Test {
   const ActionPlatform actionPlatform{launcher, workspace, sessionLock, inputSources, doNotDisturb, clipboard, nullptr};
   LinuxChords chords = LinuxChords::ofSession(plist::Value(), "GNOME");
   agent_testing::RecordingMicrophoneMuting microphones;
-  const ActionContext actions{injector, clipboardPaste, actionPlatform, chords, microphones};
+  agent_testing::RecordingWheelServices wheels;
+  const ActionContext actions{injector, clipboardPaste, actionPlatform, chords, microphones, wheels};
   // The injector's desktop commands, posting the same chords through the same injector.
   std::shared_ptr<LinuxDesktopCommands> desktopCommands =
       std::make_shared<LinuxDesktopCommands>(injector, chords, workspace);

@@ -14,6 +14,7 @@
 #include "Mac/Daemon/devices/QBDravikDevice.h"
 #include "Mac/Daemon/devices/tests/SettingsStoreRig.h"
 #include "Mac/Daemon/devices/tests/TestDeviceWiring.h"
+#include "Mac/Daemon/features/tests/RecordingWheelServices.h"
 
 namespace actions_testing {
 namespace {
@@ -52,7 +53,8 @@ class DeviceActions : public agent_testing::SettingsStoreRig {
                                       nullptr, nullptr};
   const LinuxChords chords{plist::Value(), ""};
   agent_testing::RecordingMicrophoneMuting microphones;
-  const ActionContext actions{injector, clipboardPaste, actionPlatform, chords, microphones};
+  agent_testing::RecordingWheelServices wheels;
+  const ActionContext actions{injector, clipboardPaste, actionPlatform, chords, microphones, wheels};
   const RegistryTaskRunner runner{agent_testing::registeredActions(), actions};
   QBDravikDevice::Pointer device = QBDravikDevice::initWithPidUnitId(
       0x6B015, 7, agent_testing::testWiring(settingsStore(), agent_testing::taskRegistryWiring(runner)));

@@ -16,6 +16,7 @@
 #include "Mac/Daemon/actions/QBActionRegistry.h"
 #include "Mac/Daemon/actions/tests/RecordingMicrophoneMuting.h"
 #include "Mac/Daemon/actions/tests/TaskRegistryWiring.h"
+#include "Mac/Daemon/features/tests/RecordingWheelServices.h"
 #include "Platform/runloop/ManualRunLoop.h"
 
 namespace {
@@ -24,24 +25,18 @@ using namespace std::chrono_literals;
 
 class HorizontalScrolling : public ::testing::Test {
  protected:
-  void SetUp() override {
-    runloop::RunLoop::setMain(&loop);
-    QBTiltHorizontalScrollingAction::setScrollSink([this](const QBWheelMouseHandler::ScrollPost& post) {
-      posts.push_back(post);
-    });
-  }
-  void TearDown() override {
-    QBTiltHorizontalScrollingAction::setScrollSink(nullptr);
-    runloop::RunLoop::setMain(nullptr);
-  }
+  void SetUp() override { runloop::RunLoop::setMain(&loop); }
+  void TearDown() override { runloop::RunLoop::setMain(nullptr); }
   runloop::ManualRunLoop loop;
-  std::vector<QBWheelMouseHandler::ScrollPost> posts;
+  // What the actions' wheel handlers post through.
+  agent_testing::RecordingWheelServices wheels;
+  std::vector<QBWheelMouseHandler::ScrollPost>& posts = wheels.posts;
   RecordingActionInjector injector;
   ClipboardPaste clipboardPaste;
   const ActionPlatform actionPlatform;
   const LinuxChords chords{plist::Value(), ""};
   agent_testing::RecordingMicrophoneMuting microphones;
-  const ActionContext actions{injector, clipboardPaste, actionPlatform, chords, microphones};
+  const ActionContext actions{injector, clipboardPaste, actionPlatform, chords, microphones, wheels};
 };
 
 TEST_F(HorizontalScrolling, SpeedFromTheAssignment) {

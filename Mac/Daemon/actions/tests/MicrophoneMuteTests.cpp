@@ -21,6 +21,7 @@
 #include "Platform/desktop/RecordingNotifications.h"
 #include "Platform/runloop/ManualRunLoop.h"
 #include "testing/agent/TemporarySettingsStore.h"
+#include "Mac/Daemon/features/tests/RecordingWheelServices.h"
 
 namespace {
 
@@ -233,7 +234,8 @@ TEST_F(MicrophoneMuteTest, TheTaskTogglesTheMuteOfItsContext) {
   ClipboardPaste clipboardPaste;
   const ActionPlatform actionPlatform;
   const LinuxChords chords{plist::Value(), ""};
-  const ActionContext actions{injector, clipboardPaste, actionPlatform, chords, *mute};
+  agent_testing::RecordingWheelServices wheels;
+  const ActionContext actions{injector, clipboardPaste, actionPlatform, chords, *mute, wheels};
   const QBActionClass* task = agent_testing::registeredActions().actionClassForTask(241);
   ASSERT_NE(task, nullptr);
   EXPECT_TRUE(task->isStateLess());

@@ -25,6 +25,7 @@
 #include "Platform/defaults/UserDefaults.h"
 #include "Platform/clipboard/MemoryClipboard.h"
 #include "Mac/Common/tests/TempDir.h"
+#include "Mac/Daemon/features/tests/RecordingWheelServices.h"
 
 namespace {
 
@@ -86,7 +87,8 @@ class ScreenCapture : public ::testing::Test {
   ActionPlatform actionPlatform{launcher, nullptr, nullptr, nullptr, nullptr, clipboard, screenshots, {}, sources};
   const LinuxChords chords{plist::Value(), ""};
   agent_testing::RecordingMicrophoneMuting microphones;
-  const ActionContext actions{injector, clipboardPaste, actionPlatform, chords, microphones};
+  agent_testing::RecordingWheelServices wheels;
+  const ActionContext actions{injector, clipboardPaste, actionPlatform, chords, microphones, wheels};
   std::vector<ScreenRect> screens{{0, 0, 4, 2}};
   const std::string stamp = "Screenshot 2026-03-04 at 05.06.07";
 };

@@ -26,6 +26,7 @@
 #include "Platform/input/RecordingSink.h"
 #include "Simulator/HiResWheelFeature.h"
 #include "Simulator/RatchetWheelFeature.h"
+#include "Mac/Daemon/features/tests/RecordingWheelServices.h"
 
 namespace {
 
@@ -115,7 +116,8 @@ class ScrollWheelZoom : public agent_testing::FeatureScenarioRig {
   const ActionPlatform actionPlatform;
   const LinuxChords chords{plist::Value(), ""};
   agent_testing::RecordingMicrophoneMuting microphones;
-  const ActionContext actions{keys, clipboardPaste, actionPlatform, chords, microphones};  // outlives the action made with it
+  agent_testing::RecordingWheelServices wheels;
+  const ActionContext actions{keys, clipboardPaste, actionPlatform, chords, microphones, wheels};  // outlives the action made with it
   std::unique_ptr<QBActionProtocol> action;
   std::vector<QBWheelMouseHandler::ScrollPost> scrolls;
 };
@@ -158,7 +160,8 @@ TEST(ScrollWheelZoomSteps, TheGestureStartsAtFiveUnitsOneWay) {
   const ActionPlatform actionPlatform;
   const LinuxChords chords{plist::Value(), ""};
   agent_testing::RecordingMicrophoneMuting microphones;
-  const ActionContext actions{keys, clipboardPaste, actionPlatform, chords, microphones};
+  agent_testing::RecordingWheelServices wheels;
+  const ActionContext actions{keys, clipboardPaste, actionPlatform, chords, microphones, wheels};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     auto recorder = std::make_shared<RecordingGestures>();

@@ -10,6 +10,7 @@
 #include "Mac/Daemon/actions/LinuxChords.h"
 #include "Mac/Daemon/actions/tests/RecordingMicrophoneMuting.h"
 #include "Platform/plist/Value.h"
+#include "Mac/Daemon/features/tests/RecordingWheelServices.h"
 
 namespace agent_testing {
 
@@ -20,7 +21,8 @@ struct TestActionContext {
   const ActionPlatform actionPlatform;
   const LinuxChords chords = LinuxChords::ofSession(plist::Value(), "GNOME");
   RecordingMicrophoneMuting microphones;
-  const ActionContext actions{injector, clipboardPaste, actionPlatform, chords, microphones};
+  RecordingWheelServices wheels;
+  const ActionContext actions{injector, clipboardPaste, actionPlatform, chords, microphones, wheels};
 };
 
 }  // namespace agent_testing

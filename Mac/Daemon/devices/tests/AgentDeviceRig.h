@@ -123,10 +123,13 @@ class AgentDeviceRig : public vurov::manager_testing::SimulatedManagerFixture {
   // unless the test sets one (then it stops it and takes it away at its end).
   std::shared_ptr<QBForegroundApplicationDetector> foregroundApplications =
       std::make_shared<QBForegroundApplicationDetector>();
+  // The wheel services the rig's device objects are handed; none: testWiring's.
+  std::shared_ptr<WheelServices> wheelServices;
   // What the device objects the rig makes are handed: the rig's store, services and watch,
   // and objectExtras().
   DeviceObjectWiring wiring() const {
-    return testWiring(settingsStore(), objectExtras(), featureServices, agentServices, foregroundApplications);
+    return testWiring(settingsStore(), objectExtras(), featureServices, agentServices, foregroundApplications,
+                      wheelServices);
   }
   // A device manager's configuration over the rig's library and folders: its objects
   // handed wiring(), support decided by `userDefaults`, no side lists.

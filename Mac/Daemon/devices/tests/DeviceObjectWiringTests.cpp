@@ -1,6 +1,7 @@
 // What a device object is handed reaches it: the settings store it reads and writes, the
-// plug-in host of its feature services, the agent services it reports to and the watch of
-// the application in front it follows are the ones of its wiring, never the process's; a
+// plug-in host of its feature services, the agent services it reports to, the watch of
+// the application in front it follows and its wheel services are the ones of its wiring,
+// never the process's; a
 // wiring cannot be made without them. Feature services made without a host of plug-ins
 // answer that no application has one.
 
@@ -21,6 +22,7 @@
 #include "Mac/Daemon/devices/tests/SettingsStoreRig.h"
 #include "Mac/Daemon/features/QBFeatureServices.h"
 #include "Mac/Daemon/features/QBPluginHost.h"
+#include "Mac/Daemon/features/tests/TestWheelServices.h"
 
 namespace agent_testing {
 namespace {
@@ -65,6 +67,7 @@ class DeviceObjectWiringTest : public SettingsStoreRig {
 
   std::unique_ptr<QBSettingsManager> handedStore;
   RecordingPluginHost handedHost;
+  std::shared_ptr<TestWheelServices> handedWheels = std::make_shared<TestWheelServices>();
 };
 
 // Each wire is required: a wiring without one does not compile.
@@ -73,6 +76,9 @@ static_assert(!std::is_constructible_v<DeviceObjectWiring, QBSettingsManager&>);
 static_assert(!std::is_constructible_v<DeviceObjectWiring, QBSettingsManager&, std::shared_ptr<QBFeatureServices>>);
 static_assert(!std::is_constructible_v<DeviceObjectWiring, QBSettingsManager&, std::shared_ptr<QBFeatureServices>,
                                        std::shared_ptr<QBDeviceAgentServices>>);
+static_assert(!std::is_constructible_v<DeviceObjectWiring, QBSettingsManager&, std::shared_ptr<QBFeatureServices>,
+                                       std::shared_ptr<QBDeviceAgentServices>,
+                                       std::shared_ptr<QBForegroundApplicationDetector>>);
 
 TEST_F(DeviceObjectWiringTest, TheObjectUsesTheStoreAndServicesItWasHanded) {
   constexpr std::uint32_t kModel = 0x24082;
@@ -82,10 +88,11 @@ TEST_F(DeviceObjectWiringTest, TheObjectUsesTheStoreAndServicesItWasHanded) {
   auto device = QBDravikDevice::initWithPidUnitId(
       kModel, kUnit,
       DeviceObjectWiring(*handedStore, std::make_shared<ServicesWithHost>(handedHost), agentServices,
-                         std::make_shared<QBForegroundApplicationDetector>()));
+                         std::make_shared<QBForegroundApplicationDetector>(), handedWheels));
 
   EXPECT_EQ(&device->settingsStore(), handedStore.get());
   EXPECT_EQ(&device->agentServices(), agentServices.get());
+  EXPECT_EQ(&device->wheelServices(), static_cast<WheelServices*>(handedWheels.get()));
   EXPECT_EQ(&device->agentReports(), static_cast<FeatureReportSink*>(agentServices.get()));
   // The profile stored in the handed store is the one the object finds, and the
   // registration goes to the handed host.
@@ -109,7 +116,7 @@ TEST_F(DeviceObjectWiringTest, TheFeatureServicesAskThePluginHostTheyAreHanded) 
   auto device = QBDravikDevice::initWithPidUnitId(
       kModel, kUnit,
       DeviceObjectWiring(*handedStore, services, std::make_shared<QBDeviceAgentServices>(),
-                         std::make_shared<QBForegroundApplicationDetector>()));
+                         std::make_shared<QBForegroundApplicationDetector>(), handedWheels));
 
   device->registerNativePlugin(kSketcher);
   EXPECT_EQ(handed->registered, std::vector<std::string>{kSketcher});
@@ -132,7 +139,7 @@ TEST_F(DeviceObjectWiringTest, TheObjectFollowsTheApplicationInFrontOfTheWatchIt
   auto device = QBDravikDevice::initWithPidUnitId(
       kModel, kUnit,
       DeviceObjectWiring(*handedStore, std::make_shared<ServicesWithHost>(handedHost),
-                         std::make_shared<QBDeviceAgentServices>(), handedWatch));
+                         std::make_shared<QBDeviceAgentServices>(), handedWatch, handedWheels));
 
   EXPECT_EQ(&device->foregroundApplications(), static_cast<ForegroundApplicationWatch*>(handedWatch.get()));
   // An object with profiles that becomes active starts the handed watch and hears its switches.
@@ -153,17 +160,20 @@ TEST_F(DeviceObjectWiringTest, AWiringWithoutServicesOrWatchIsRefused) {
     std::shared_ptr<QBFeatureServices> featureServices;
     std::shared_ptr<QBDeviceAgentServices> agentServices;
     std::shared_ptr<QBForegroundApplicationDetector> foreground;
+    std::shared_ptr<WheelServices> wheels;
   } cases[] = {
       {"no feature services", nullptr, std::make_shared<QBDeviceAgentServices>(),
-       std::make_shared<QBForegroundApplicationDetector>()},
+       std::make_shared<QBForegroundApplicationDetector>(), handedWheels},
       {"no agent services", std::make_shared<QBFeatureServices>(), nullptr,
-       std::make_shared<QBForegroundApplicationDetector>()},
+       std::make_shared<QBForegroundApplicationDetector>(), handedWheels},
       {"no watch of the application in front", std::make_shared<QBFeatureServices>(),
-       std::make_shared<QBDeviceAgentServices>(), nullptr},
+       std::make_shared<QBDeviceAgentServices>(), nullptr, handedWheels},
+      {"no wheel services", std::make_shared<QBFeatureServices>(), std::make_shared<QBDeviceAgentServices>(),
+       std::make_shared<QBForegroundApplicationDetector>(), nullptr},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_THROW(DeviceObjectWiring(*handedStore, c.featureServices, c.agentServices, c.foreground),
+    EXPECT_THROW(DeviceObjectWiring(*handedStore, c.featureServices, c.agentServices, c.foreground, c.wheels),
                  std::invalid_argument);
   }
 }

@@ -46,7 +46,7 @@ void QB2121FeatureImplementation::onConnected(bool settingsRetained) {
   if (lookUpFeature()) subscribe();
   if (!mouseWheelHandler_) {
     corv::trace(kTag, 3, "-- creating mouse wheel handler");
-    mouseWheelHandler_ = QBWheelMouseHandler::initWithFilters();
+    mouseWheelHandler_ = QBWheelMouseHandler::initWithFilters(featureDevice().wheelServices());
     const plist::Value* force = featureDevice().deviceProperties().get(kForceWheelDisturbanceFilterProperty);
     if (force && force->isNumber() && force->asBool().value_or(false))
       mouseWheelHandler_->setForceWheelDisturbanceFilter(true);

@@ -22,7 +22,6 @@ class FeatureScenarioRig : public AgentDeviceRig {
     agentServices = agent;
     QBWheelClock::setUpTime([this] { return upTime; });
     QBWheelMouseHandler::resetSharedPostState();
-    QBWheelMouseHandler::setShiftSource([] { return false; });
   }
   void TearDown() override {
     // The rig lets go of its device object before the library shuts down, as the agent's
@@ -31,7 +30,6 @@ class FeatureScenarioRig : public AgentDeviceRig {
     connected.reset();
     AgentDeviceRig::TearDown();
     QBWheelClock::setUpTime(nullptr);
-    QBWheelMouseHandler::setShiftSource(nullptr);
   }
 
   // A connected device object over a USB device of product `pid` (the model's; model id

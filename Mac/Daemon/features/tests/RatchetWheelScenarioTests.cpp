@@ -1,7 +1,8 @@
 // The ratchet-wheel implementation against a simulated mouse: the wheel is diverted once
 // the agent may post input, its movements become scroll events of the right sign and
 // size, a refused diversion is tried again, Photoshop makes lines finer while Option is
-// held, and an action can take the wheel over.
+// held, an action can take the wheel over, and the wheel scrolls through the wheel services
+// its device object was handed, turned horizontal while they say Shift is held.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include "Mac/Daemon/devices/tests/FakeForegroundSource.h"
 #include "Mac/Daemon/features/QB2130FeatureImplementation.h"
 #include "Mac/Daemon/features/tests/FeatureScenarioRig.h"
+#include "Mac/Daemon/features/tests/RecordingWheelServices.h"
 #include "Simulator/RatchetWheelFeature.h"
 
 namespace {
@@ -105,6 +107,25 @@ TEST_F(RatchetWheelScenario, DivertedWheelScrollsWithTheUsersDirectionAndSpeed) 
   const double slow = spin(22);
   EXPECT_EQ(wheel->get().mode, 1);
   EXPECT_LT(spin(100), slow);
+}
+
+TEST_F(RatchetWheelScenario, TheWheelScrollsThroughTheServicesItsDeviceObjectWasHanded) {
+  auto handed = std::make_shared<agent_testing::RecordingWheelServices>(posts);
+  wheelServices = handed;
+  auto* impl = connectMouse();
+  ASSERT_TRUE(impl);
+  impl->setupDevicePidDictContext({}, settings(false, 61), 0);
+
+  turn(2);
+  ASSERT_EQ(posts.size(), 1u);
+  EXPECT_GT(posts[0].y, 0);
+  EXPECT_EQ(posts[0].x, 0);
+  // Shift held, as the handed services tell it: the same movement scrolls sideways.
+  handed->shift = true;
+  turn(2);
+  ASSERT_EQ(posts.size(), 2u);
+  EXPECT_EQ(posts[1].y, 0);
+  EXPECT_LT(posts[1].x, 0);
 }
 
 TEST_F(RatchetWheelScenario, RefusedDiversionIsTriedAgainAtTheNextSetup) {

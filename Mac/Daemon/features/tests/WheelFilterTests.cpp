@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Mac/Daemon/features/wheel/QBWheelClock.h"
+#include "Mac/Daemon/features/tests/TestWheelServices.h"
 #include "Mac/Daemon/features/wheel/QBWheelMouseHandler.h"
 #include "Platform/defaults/UserDefaults.h"
 #include "Platform/input/OutputQueue.h"
@@ -25,11 +26,9 @@ class WheelTest : public ::testing::Test {
     folder = ::corv::testing::makeTestFolder(std::string("corv-wheel-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     QBWheelClock::setUpTime([this] { return upTime; });
     QBWheelMouseHandler::resetSharedPostState();
-    QBWheelMouseHandler::setShiftSource([this] { return shift; });
   }
   void TearDown() override {
     QBWheelClock::setUpTime(nullptr);
-    QBWheelMouseHandler::setShiftSource(nullptr);
     std::filesystem::remove_all(folder);
   }
   defaults::UserDefaults& tuning() {
@@ -41,7 +40,9 @@ class WheelTest : public ::testing::Test {
   std::filesystem::path folder;
   std::unique_ptr<defaults::UserDefaults> defaults_;
   std::uint64_t upTime = 1'000'000'000;
-  bool shift = false;
+  // What the test's handlers post through and ask about Shift (held while `shift` is).
+  agent_testing::TestWheelServices wheels;
+  bool& shift = wheels.shift;
 };
 
 TEST_F(WheelTest, HysteresisTuningKeysFollowTheirTable) {
@@ -274,7 +275,7 @@ TEST_F(WheelTest, DisturbanceFilterEdgeCases) {
 }
 
 TEST_F(WheelTest, AccelerationCurveScaledByTheSpeedSetting) {
-  QBWheelMouseHandler handler;
+  QBWheelMouseHandler handler{wheels};
   struct Case {
     double smoothed, gain;
   } cases[] = {{0.0, 1.0}, {0.2, 1.0}, {0.45, 3.75}, {0.6, 6.5}, {30, 6.5}, {90, 5.0}, {120, 3.5}, {500, 3.5}};
@@ -295,7 +296,7 @@ class WheelPosting : public WheelTest {
     return 100 * handler.screenIPSFromFingerIPSSmoothed(scale * wheel / period, smoothed) * period;
   }
 
-  QBWheelMouseHandler handler;
+  QBWheelMouseHandler handler{wheels};
   std::vector<QBWheelMouseHandler::ScrollPost> posts;
 };
 
@@ -362,7 +363,7 @@ TEST_F(WheelPosting, ShiftOrHorizontalOnlyScrollsSidewaysAndNaturalScrollInverts
 }
 
 TEST_F(WheelPosting, RatchetedWheelPostsInchesPerRatchetAndPixelsPerCount) {
-  auto filtered = QBWheelMouseHandler::initWithFilters();
+  auto filtered = QBWheelMouseHandler::initWithFilters(wheels);
   filtered->setScrollSink([this](const QBWheelMouseHandler::ScrollPost& post) { posts.push_back(post); });
   filtered->hysteresis()->readPreferences(tuning());
   filtered->setWheelMultiplier(8);
@@ -380,15 +381,15 @@ TEST_F(WheelPosting, RatchetedWheelPostsInchesPerRatchetAndPixelsPerCount) {
   EXPECT_EQ(moved, (std::vector<bool>{false, true, true, true, true, true, true, true, true}));
 }
 
-// The handler's own injector: wheel movements leave as wheel events of the virtual
-// pointer, with the sign of the movement.
+// The output the agent's wheel services make a handler (an injector of its own): wheel
+// movements leave as wheel events of the virtual pointer, with the sign of the movement.
 TEST_F(WheelTest, WheelMovementsLeaveThroughTheInjector) {
   runloop::ManualRunLoop loop;
   auto owned = std::make_unique<input::RecordingSink>();
   input::RecordingSink* sink = owned.get();
   input::OutputQueue queue(loop, std::move(owned));
   input::OutputQueue::SharedScope scope(queue);
-  QBWheelMouseHandler handler;
+  QBWheelMouseHandler handler{wheels};
 
   auto wheelValues = [&] {
     std::vector<std::string> lines;

@@ -6,8 +6,6 @@
 
 #include "Mac/Common/OtherAdditions/Trace.h"
 #include "Mac/Daemon/features/wheel/QBWheelClock.h"
-#include "Mac/Daemon/features/wheel/QBX11ShiftState.h"
-#include "Platform/input/ModifierState.h"
 
 namespace {
 constexpr const char* kTag = "QBWheelMouseHandler";
@@ -22,25 +20,10 @@ SharedPostState& shared() {
   static SharedPostState state;
   return state;
 }
-QBWheelMouseHandler::ShiftSource& shiftSource() {
-  static QBWheelMouseHandler::ShiftSource source;
-  return source;
-}
-// Without an installed source: the X server's keyboard, asked on the first post; without an
-// X server or in a Wayland session, the keyboards' own state or the agent's held modifiers.
-bool shiftHeld() {
-  if (shiftSource()) return shiftSource()();
-  if (!input::waylandSession()) {
-    static QBX11ShiftState keyboard;
-    if (keyboard.connected()) return keyboard.shiftHeld();
-  }
-  static const std::unique_ptr<input::ModifierState> withoutX = input::makeModifierStateWithoutX();
-  return withoutX->shiftHeld();
-}
 }  // namespace
 
-QBWheelMouseHandler::QBWheelMouseHandler(bool withFilters)
-    : injector_(input::QBInjectorFactory::newInjectorWithUnitWidthHeightLogger(0, 3.0, 3.0, nullptr)) {
+QBWheelMouseHandler::QBWheelMouseHandler(WheelServices& services, bool withFilters)
+    : services_(services), sink_(services.newScrollOutput()) {
   if (withFilters) {
     hysteresis_ = std::make_unique<QBWheelHysteresis>();
     ratchetDetect_ = std::make_unique<QBWheelRatchetDetect>();
@@ -51,8 +34,6 @@ QBWheelMouseHandler::QBWheelMouseHandler(bool withFilters)
 void QBWheelMouseHandler::deInit() {
   if (disturbanceFilter_) disturbanceFilter_->deInit();
 }
-
-void QBWheelMouseHandler::setShiftSource(ShiftSource source) { shiftSource() = std::move(source); }
 
 void QBWheelMouseHandler::resetSharedPostState() { shared() = SharedPostState{}; }
 
@@ -131,7 +112,7 @@ void QBWheelMouseHandler::postMouseWheelHorizontalAccelerateScrollphasePcountPnu
               wheel, elapsed, adjusted, pnum, pc, period, wheelSpeed, state.smoothed, screenSpeed, pixels);
 
   ScrollPost post;
-  const bool horizontal = horizontalOnly_ || shiftHeld();
+  const bool horizontal = horizontalOnly_ || services_.shiftHeld();
   if (horizontal) {
     post.x = -pixels;
     post.xInches = std::fabs(inches);
@@ -142,13 +123,7 @@ void QBWheelMouseHandler::postMouseWheelHorizontalAccelerateScrollphasePcountPnu
   post.scrollPhase = scrollphase;
   post.timestamp = now;
   post.yFixedLineFactor = yFixedLineFactor_;
-  if (sink_) {
-    sink_(post);
-  } else if (injector_) {
-    injector_->InjectScrollXYXInchesYInchesScrollphaseInertiaTimestampPageswipeApplyHysteresisYFixedLineFactor(
-        post.x, post.y, post.xInches, post.yInches, post.scrollPhase, 0, post.timestamp, false, true,
-        post.yFixedLineFactor);
-  }
+  if (sink_) sink_(post);
 }
 
 double QBWheelMouseHandler::screenIPSFromFingerIPSSmoothed(double wheelSpeed, double smoothed) const {

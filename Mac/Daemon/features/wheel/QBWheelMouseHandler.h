@@ -2,7 +2,8 @@
 // The agent's scrolling for a wheel diverted to it: a wheel movement in device counts
 // passes the filters (hysteresis, ratchet detection, disturbance filter), becomes a speed
 // in inches per second, goes through the wheel acceleration curve and leaves as one
-// scroll event of the injector. Shift (or horizontalOnly) turns it horizontal.
+// scroll event on the output the handler's wheel services made for it. Shift, as the
+// services tell it, (or horizontalOnly) turns it horizontal.
 // Main thread only; the last post's time and the smoothed speed are shared by every
 // handler of the process.
 
@@ -14,21 +15,12 @@
 #include "Mac/Daemon/features/wheel/QBWheelDisturbanceFilter.h"
 #include "Mac/Daemon/features/wheel/QBWheelHysteresis.h"
 #include "Mac/Daemon/features/wheel/QBWheelRatchetDetect.h"
-#include "Platform/input/QBInjector.h"
+#include "Mac/Daemon/features/wheel/WheelServices.h"
 
 class QBWheelMouseHandler {
  public:
-  // One scroll event as the injector receives it.
-  struct ScrollPost {
-    double x = 0, y = 0, xInches = 0, yInches = 0;
-    int scrollPhase = 0;
-    std::uint64_t timestamp = 0;
-    double yFixedLineFactor = 1.0;
-  };
-  // Where scroll events go; by default the handler's injector.
-  using ScrollSink = std::function<void(const ScrollPost&)>;
-  // Whether Shift is held now.
-  using ShiftSource = std::function<bool()>;
+  using ScrollPost = WheelScrollPost;
+  using ScrollSink = WheelScrollSink;
 
   static constexpr double kCountsPerInch = 54.0 / 7.0;
   static constexpr double kMinPeriod = 0.008;
@@ -37,9 +29,12 @@ class QBWheelMouseHandler {
   static constexpr std::array<double, 6> kXAccelerationCurve{0.0, 0.3, 0.6, 60.0, 120.0, -1.0};
   static constexpr std::array<double, 6> kYAccelerationCurve{1.0, 1.0, 12.0, 12.0, 6.0, -1.0};
 
-  // init: no filters. withFilters: initWithFilters.
-  explicit QBWheelMouseHandler(bool withFilters = false);
-  static std::unique_ptr<QBWheelMouseHandler> initWithFilters() { return std::make_unique<QBWheelMouseHandler>(true); }
+  // init: no filters. withFilters: initWithFilters. The handler posts on an output of
+  // `services`' and asks them about Shift; they outlive the handler.
+  explicit QBWheelMouseHandler(WheelServices& services, bool withFilters = false);
+  static std::unique_ptr<QBWheelMouseHandler> initWithFilters(WheelServices& services) {
+    return std::make_unique<QBWheelMouseHandler>(services, true);
+  }
   void deInit();
 
   void OnMouseWheelWithPeriodDeltaVDeltaH(unsigned count, int deltaV, int deltaH);
@@ -70,15 +65,14 @@ class QBWheelMouseHandler {
   QBWheelRatchetDetect* ratchetDetect() { return ratchetDetect_.get(); }
   QBWheelDisturbanceFilter* disturbanceFilter() { return disturbanceFilter_.get(); }
 
+  // Replaces the output the services made (a test that looks at one handler's posts).
   void setScrollSink(ScrollSink sink) { sink_ = std::move(sink); }
-  // The process's Shift state; none: the X server's keyboard ($DISPLAY; no server: never held).
-  static void setShiftSource(ShiftSource source);
   // Forgets the shared last post time and smoothed speed (a fresh process).
   static void resetSharedPostState();
   static double smoothedSpeed();
 
  private:
-  std::unique_ptr<input::QBInjector> injector_;
+  WheelServices& services_;
   std::unique_ptr<QBWheelHysteresis> hysteresis_;
   std::unique_ptr<QBWheelRatchetDetect> ratchetDetect_;
   std::unique_ptr<QBWheelDisturbanceFilter> disturbanceFilter_;

@@ -105,6 +105,7 @@ TEST(RecordedGesturePreferences, RecordsTheCallsAsNoOps) {
 #include "Mac/Daemon/actions/LegacyAgentInjections.h"
 #include "Mac/Daemon/actions/QBActionRegistry.h"
 #include "Mac/Daemon/actions/tests/RecordingMicrophoneMuting.h"
+#include "Mac/Daemon/features/tests/RecordingWheelServices.h"
 
 namespace {
 
@@ -115,7 +116,8 @@ TEST(LegacyAgentInjections, TheDoubleTapRunsTheDictationAction) {
   const ActionPlatform actionPlatform;
   const LinuxChords chords{plist::Value(), ""};
   agent_testing::RecordingMicrophoneMuting microphones;
-  const ActionContext actions{injector, clipboardPaste, actionPlatform, chords, microphones};
+  agent_testing::RecordingWheelServices wheels;
+  const ActionContext actions{injector, clipboardPaste, actionPlatform, chords, microphones, wheels};
   LegacyAgentInjections injections(agent_testing::registeredActions(), actions);
   injections.dictation();
   EXPECT_EQ(recordedNoOps(), std::vector<std::string>{"Dictation"});
@@ -127,7 +129,8 @@ TEST(LegacyAgentInjections, ATaskPostsThroughTheActionsContextItIsHanded) {
   const ActionPlatform actionPlatform;
   const LinuxChords chords{plist::Value(), ""};
   agent_testing::RecordingMicrophoneMuting microphones;
-  const ActionContext actions{injector, clipboardPaste, actionPlatform, chords, microphones};
+  agent_testing::RecordingWheelServices wheels;
+  const ActionContext actions{injector, clipboardPaste, actionPlatform, chords, microphones, wheels};
   LegacyAgentInjections injections(agent_testing::registeredActions(), actions);
   injections.runTask(3);  // mute: the system's mute key
   EXPECT_EQ(injector.lines, std::vector<std::string>{"aux 7"});

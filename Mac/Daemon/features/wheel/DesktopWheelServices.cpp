@@ -1,0 +1,32 @@
+#include "Mac/Daemon/features/wheel/DesktopWheelServices.h"
+
+#include "Mac/Daemon/features/wheel/QBX11ShiftState.h"
+#include "Platform/input/ModifierState.h"
+#include "Platform/input/QBInjector.h"
+
+DesktopWheelServices::DesktopWheelServices() = default;
+DesktopWheelServices::~DesktopWheelServices() = default;
+
+WheelScrollSink DesktopWheelServices::injectorScrollOutput() {
+  std::shared_ptr<input::QBInjector> injector =
+      input::QBInjectorFactory::newInjectorWithUnitWidthHeightLogger(0, 3.0, 3.0, nullptr);
+  return [injector](const WheelScrollPost& post) {
+    if (!injector) return;
+    injector->InjectScrollXYXInchesYInchesScrollphaseInertiaTimestampPageswipeApplyHysteresisYFixedLineFactor(
+        post.x, post.y, post.xInches, post.yInches, post.scrollPhase, 0, post.timestamp, false, true,
+        post.yFixedLineFactor);
+  };
+}
+
+bool DesktopWheelServices::shiftHeld() {
+  if (!asked_) {
+    asked_ = true;
+    if (!input::waylandSession()) {
+      keyboard_ = std::make_unique<QBX11ShiftState>();
+      if (!keyboard_->connected()) keyboard_.reset();
+    }
+    if (!keyboard_) withoutX_ = input::makeModifierStateWithoutX();
+  }
+  if (keyboard_) return keyboard_->shiftHeld();
+  return withoutX_->shiftHeld();
+}

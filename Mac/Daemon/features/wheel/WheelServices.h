@@ -1,0 +1,34 @@
+#pragma once
+// What a wheel handler needs of the agent beyond its own filters: an output for the scroll
+// events it makes, one of its own (the agent's injector keeps the remainders and the
+// direction of the scrolls it posts, so two handlers never share one), and whether Shift is
+// held now (a held Shift turns a vertical wheel horizontal). The agent's composition makes
+// the agent's (DesktopWheelServices.h) and hands it to the device objects with their wiring,
+// whose feature implementations make handlers over it, and to the actions in their context;
+// a test hands its own.
+//
+// Main thread only, as the handlers are.
+
+#include <cstdint>
+#include <functional>
+
+// One scroll event as the injector receives it.
+struct WheelScrollPost {
+  double x = 0, y = 0, xInches = 0, yInches = 0;
+  int scrollPhase = 0;
+  std::uint64_t timestamp = 0;
+  double yFixedLineFactor = 1.0;
+};
+
+// Where one handler's scroll events go.
+using WheelScrollSink = std::function<void(const WheelScrollPost&)>;
+
+class WheelServices {
+ public:
+  virtual ~WheelServices() = default;
+
+  // A new output for one handler; never empty.
+  virtual WheelScrollSink newScrollOutput() = 0;
+  // Whether Shift is held now.
+  virtual bool shiftHeld() = 0;
+};
