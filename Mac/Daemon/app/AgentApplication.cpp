@@ -215,8 +215,7 @@ std::unique_ptr<AgentDeviceManagerAccess> makeAgentDeviceManager(QBSettingsManag
                                                                  const DeviceTaskRunner& taskRunner) {
   auto configuration = QBDeviceIoManager::Configuration::fromEnvironment(
       DeviceObjectWiring(settings, std::move(featureServices), deviceServices, std::move(foreground),
-                         std::move(wheelServices)));
-  configuration.objectWiring.taskRunner = &taskRunner;
+                         std::move(wheelServices), taskRunner));
   configuration.objectWiring.implementationMade =
       [gestures = DivertedControlGestureHandlers::implementationStep(),
        travex = QBPDeviceImplementation::implementationStep(std::move(travexServices)),

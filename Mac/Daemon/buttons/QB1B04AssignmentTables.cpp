@@ -61,8 +61,7 @@ void putData(plist::Value& table, std::int32_t taskId, plist::Value data) {
 
 // The class of a task as the device's task runner holds it.
 const QBActionClass* classOf(const QBDravikDevice* device, std::int32_t taskId) {
-  const DeviceTaskRunner* tasks = device ? device->taskRunner() : nullptr;
-  return tasks ? tasks->actionClassForTask(taskId) : nullptr;
+  return device ? device->taskRunner().actionClassForTask(taskId) : nullptr;
 }
 
 plist::Value dataForTask(const QBDravikDevice* device, std::int32_t taskId) {

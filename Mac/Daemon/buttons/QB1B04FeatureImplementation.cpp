@@ -303,21 +303,18 @@ void QB1B04FeatureImplementation::onRawWheelPeriodDy(bool resolution, unsigned p
 QBDravikDevice* QB1B04FeatureImplementation::dravikDevice() const { return &device(); }
 
 const QBActionClass* QB1B04FeatureImplementation::actionClassForTask(std::int32_t taskId) const {
-  const DeviceTaskRunner* tasks = device().taskRunner();
-  return tasks ? tasks->actionClassForTask(taskId) : nullptr;
+  return device().taskRunner().actionClassForTask(taskId);
 }
 
 bool QB1B04FeatureImplementation::executeAction(std::int32_t taskId, const AssignmentData& data,
                                                 std::uint32_t controlId, bool allowMultipleStatefulHandler,
                                                 bool repeat) {
-  const DeviceTaskRunner* tasks = device().taskRunner();
-  return tasks && tasks->executeAction(device(), taskId, data, static_cast<std::int32_t>(controlId),
-                                       allowMultipleStatefulHandler, repeat);
+  return device().taskRunner().executeAction(device(), taskId, data, static_cast<std::int32_t>(controlId),
+                                             allowMultipleStatefulHandler, repeat);
 }
 
 void QB1B04FeatureImplementation::terminateAction(std::int32_t taskId, std::uint32_t controlId) {
-  if (const DeviceTaskRunner* tasks = device().taskRunner())
-    tasks->terminateAction(device(), taskId, static_cast<std::int32_t>(controlId));
+  device().taskRunner().terminateAction(device(), taskId, static_cast<std::int32_t>(controlId));
 }
 
 std::string QB1B04FeatureImplementation::currentActiveApplicationPath() const {

@@ -10,13 +10,15 @@
 DeviceObjectWiring::DeviceObjectWiring(QBSettingsManager& settings, std::shared_ptr<QBFeatureServices> featureServices,
                                        std::shared_ptr<QBDeviceAgentServices> agentServices,
                                        std::shared_ptr<QBForegroundApplicationDetector> foregroundApplications,
-                                       std::shared_ptr<WheelServices> wheelServices, DeviceObjectExtras extras)
+                                       std::shared_ptr<WheelServices> wheelServices,
+                                       const DeviceTaskRunner& taskRunner, DeviceObjectExtras extras)
     : DeviceObjectExtras(std::move(extras)),
       settings_(&settings),
       featureServices_(std::move(featureServices)),
       agentServices_(std::move(agentServices)),
       foregroundApplications_(std::move(foregroundApplications)),
-      wheelServices_(std::move(wheelServices)) {
+      wheelServices_(std::move(wheelServices)),
+      taskRunner_(&taskRunner) {
   if (!featureServices_) throw std::invalid_argument("a device object's wiring needs feature services");
   if (!agentServices_) throw std::invalid_argument("a device object's wiring needs agent services");
   if (!foregroundApplications_)

@@ -6,12 +6,11 @@
 // host, the desktop's questions), the agent services that carry their calls up to the
 // application (the device list, notifications for the settings window, setup rounds), the
 // watch of the application in front that the objects with application profiles follow and
-// the wheel services their implementations' wheel handlers post through and ask about Shift.
-// Each object holds the services and the watch, so they live as long as the last object
-// made with them.
-// Beside these (DeviceObjectExtras): the runner of the tasks their controls are assigned
-// (without one no task of theirs runs: the rooms above that run tasks ask the runner of
-// the object, DeviceTaskRunner.h) and a step run on each feature implementation an object
+// the wheel services their implementations' wheel handlers post through and ask about Shift,
+// and the runner of the tasks their controls are assigned (the rooms above that run tasks
+// ask the runner of the object, DeviceTaskRunner.h). Each object holds the services and the
+// watch, so they live as long as the last object made with them.
+// Beside these (DeviceObjectExtras): a step run on each feature implementation an object
 // makes, where the composition gives an implementation of a room above the device objects
 // what it needs of that room (the special keys their gesture handlers); without the step
 // the implementations are as their classes make them; and the draw of a unit id for a
@@ -31,25 +30,25 @@ class QBPluginHost;
 class WheelServices;
 
 struct DeviceObjectExtras {
-  // Not owned: it outlives every device object made with it.
-  const DeviceTaskRunner* taskRunner = nullptr;
   std::function<void(QBFeatureImplementationProtocol&)> implementationMade;
   std::function<std::uint32_t()> unitIdGenerator;
 };
 
 struct DeviceObjectWiring : DeviceObjectExtras {
-  // `settings` outlives every device object made with the wiring; no service nor the watch
-  // is null (std::invalid_argument).
+  // `settings` and `taskRunner` outlive every device object made with the wiring; no service
+  // nor the watch is null (std::invalid_argument).
   DeviceObjectWiring(QBSettingsManager& settings, std::shared_ptr<QBFeatureServices> featureServices,
                      std::shared_ptr<QBDeviceAgentServices> agentServices,
                      std::shared_ptr<QBForegroundApplicationDetector> foregroundApplications,
-                     std::shared_ptr<WheelServices> wheelServices, DeviceObjectExtras extras = {});
+                     std::shared_ptr<WheelServices> wheelServices, const DeviceTaskRunner& taskRunner,
+                     DeviceObjectExtras extras = {});
 
   QBSettingsManager& settingsStore() const { return *settings_; }
   QBFeatureServices& featureServices() const { return *featureServices_; }
   QBDeviceAgentServices& agentServices() const { return *agentServices_; }
   QBForegroundApplicationDetector& foregroundApplications() const { return *foregroundApplications_; }
   WheelServices& wheelServices() const { return *wheelServices_; }
+  const DeviceTaskRunner& taskRunner() const { return *taskRunner_; }
   // The plug-in host of the feature services.
   QBPluginHost& pluginHost() const;
 
@@ -59,4 +58,5 @@ struct DeviceObjectWiring : DeviceObjectExtras {
   std::shared_ptr<QBDeviceAgentServices> agentServices_;
   std::shared_ptr<QBForegroundApplicationDetector> foregroundApplications_;
   std::shared_ptr<WheelServices> wheelServices_;
+  const DeviceTaskRunner* taskRunner_;
 };

@@ -268,7 +268,7 @@ class QBDravikDevice : public FeatureDeviceServices, public std::enable_shared_f
   // ---- running tasks (QBDravikDevice+Actions.cpp) ----
   // What runs the tasks of this object's controls (the wiring's; null when the object was
   // made without one, and then no task runs).
-  const DeviceTaskRunner* taskRunner() const { return wiring_.taskRunner; }
+  const DeviceTaskRunner& taskRunner() const { return wiring_.taskRunner(); }
   // The table of the stateful actions running on this object, one per task id, which the
   // task runner fills and empties. Starting one puts it in the table, holds back switches of
   // the frontmost application while it runs and hands it the press; ending one takes it out,

@@ -40,16 +40,14 @@ void DravikGestureDevice::setDeviceProperty(const std::string& key, const plist:
 std::string DravikGestureDevice::currentActiveApplicationPath() const { return device_.currentActiveApplicationPath(); }
 
 const QBActionClass* DravikGestureDevice::actionClassForTask(std::int32_t taskId) const {
-  const DeviceTaskRunner* tasks = device_.taskRunner();
-  return tasks ? tasks->actionClassForTask(taskId) : nullptr;
+  return device_.taskRunner().actionClassForTask(taskId);
 }
 bool DravikGestureDevice::executeAction(std::int32_t taskId, const AssignmentData& data, std::int32_t controlId,
                                         bool allowMultipleStatefulHandler, bool repeat) {
-  const DeviceTaskRunner* tasks = device_.taskRunner();
-  return tasks && tasks->executeAction(device_, taskId, data, controlId, allowMultipleStatefulHandler, repeat);
+  return device_.taskRunner().executeAction(device_, taskId, data, controlId, allowMultipleStatefulHandler, repeat);
 }
 void DravikGestureDevice::terminateAction(std::int32_t taskId, std::int32_t controlId) {
-  if (const DeviceTaskRunner* tasks = device_.taskRunner()) tasks->terminateAction(device_, taskId, controlId);
+  device_.taskRunner().terminateAction(device_, taskId, controlId);
 }
 void DravikGestureDevice::onGestureStarted(bool delayAppDetect) { device_.onGestureStartedDelayAppDetect(delayAppDetect); }
 void DravikGestureDevice::onGestureEnded(bool delayAppDetect) { device_.onGestureEndedDelayAppDetect(delayAppDetect); }
@@ -82,15 +80,9 @@ bool DravikGestureDevice::hasPointerResolution() const {
 
 QBPluginHost& DravikGestureDevice::pluginHost() { return device_.pluginHost(); }
 
-ActionInjector* DravikGestureDevice::injector() {
-  const DeviceTaskRunner* tasks = device_.taskRunner();
-  return tasks ? &tasks->actions().injector : nullptr;
-}
+ActionInjector* DravikGestureDevice::injector() { return &device_.taskRunner().actions().injector; }
 
-const LinuxChords* DravikGestureDevice::chords() {
-  const DeviceTaskRunner* tasks = device_.taskRunner();
-  return tasks ? &tasks->actions().chords : nullptr;
-}
+const LinuxChords* DravikGestureDevice::chords() { return &device_.taskRunner().actions().chords; }
 
 void DravikGestureDevice::suspendVurovRunloopEvents() { main_thread_executor().pause(); }
 void DravikGestureDevice::resumeVurovRunloopEvents() { main_thread_executor().resume(); }

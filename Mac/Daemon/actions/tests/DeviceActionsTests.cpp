@@ -62,7 +62,7 @@ class DeviceActions : public agent_testing::SettingsStoreRig {
 
 TEST_F(DeviceActions, LockReleasesHeldModifiersBeforeTheSessionLocks) {
   // A modifiers task (Control and Shift held) is running on the device.
-  ASSERT_TRUE(device->taskRunner()->executeAction(
+  ASSERT_TRUE(device->taskRunner().executeAction(
       *device, 604, plist::Value::dict({{"modifiers", plist::Value::array({224, 225})}}), 0x53, false, false));
   ASSERT_FALSE(injector.lines.empty());
   injector.lines.clear();
@@ -85,7 +85,7 @@ TEST_F(DeviceActions, SettingsWindowForThePressedDevicesModel) {
   std::ofstream(data / "applications/com.corvane.Corv-Brivel.desktop")
       << "[Desktop Entry]\nType=Application\nName=Corv Brivel\nExec=corv-brivel\n";
   setenv("XDG_DATA_HOME", pattern, 1);
-  device->taskRunner()->executeAction(*device, 626, {}, 0x56, false, false);
+  device->taskRunner().executeAction(*device, 626, {}, 0x56, false, false);
   unsetenv("XDG_DATA_HOME");
   std::filesystem::remove_all(data);
   ASSERT_EQ(launcher->launches.size(), 1u);

@@ -49,7 +49,7 @@ class RecordingGestures : public input::GestureTranslator {
 
 class ScrollWheelZoom : public agent_testing::FeatureScenarioRig {
  protected:
-  DeviceObjectExtras objectExtras() const override { return agent_testing::taskRegistryWiring(); }
+  agent_testing::TestObjectExtras objectExtras() const override { return agent_testing::taskRegistryWiring(); }
   ScrollWheelZoom() : FeatureScenarioRig("scroll-wheel-zoom") {}
   void SetUp() override {
     FeatureScenarioRig::SetUp();

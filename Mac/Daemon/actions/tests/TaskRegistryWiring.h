@@ -27,13 +27,13 @@ inline const QBActionRegistry& registeredActions() {
 
 // The extras whose runner runs the registry's tasks with `actions`; the runner must outlive
 // the device objects handed them.
-inline DeviceObjectExtras taskRegistryWiring(const RegistryTaskRunner& runner) {
-  DeviceObjectExtras extras;
+inline agent_testing::TestObjectExtras taskRegistryWiring(const RegistryTaskRunner& runner) {
+  agent_testing::TestObjectExtras extras;
   extras.taskRunner = &runner;
   return extras;
 }
 
-inline DeviceObjectExtras taskRegistryWiring() {
+inline agent_testing::TestObjectExtras taskRegistryWiring() {
   static QueuedActionInjector injector;
   static ClipboardPaste clipboardPaste;
   static const ActionPlatform actionPlatform;

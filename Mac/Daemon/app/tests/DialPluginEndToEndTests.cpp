@@ -118,7 +118,7 @@ class DialEventHandler : public PluginManager::EventHandler {
 
 class DialPluginEndToEnd : public agent_testing::FeatureScenarioRig {
  protected:
-  DeviceObjectExtras objectExtras() const override { return agent_testing::gestureWiring(); }
+  agent_testing::TestObjectExtras objectExtras() const override { return agent_testing::gestureWiring(); }
   DialPluginEndToEnd() : FeatureScenarioRig("dial-plugin") {}
 
   void SetUp() override {

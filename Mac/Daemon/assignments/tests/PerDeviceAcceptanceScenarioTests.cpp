@@ -20,7 +20,7 @@ namespace {
 
 class PerDeviceAcceptanceScenario : public agent_testing::AgentDeviceRig {
  protected:
-  DeviceObjectExtras objectExtras() const override { return agent_testing::gestureWiring(); }
+  agent_testing::TestObjectExtras objectExtras() const override { return agent_testing::gestureWiring(); }
   PerDeviceAcceptanceScenario() : AgentDeviceRig("per-device-acceptance") {}
 
   // A device of firmware model `modelId` with the special-keys feature (hidden or not) or

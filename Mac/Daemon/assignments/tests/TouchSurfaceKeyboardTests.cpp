@@ -165,7 +165,7 @@ TEST(TouchSurfaceKeyboard, WithoutTheGestureFeatureNothingIsSentAndNothingCounts
 
 class TouchSurfaceKeyboardScenario : public agent_testing::AgentDeviceRig {
  protected:
-  DeviceObjectExtras objectExtras() const override { return agent_testing::gestureWiring(); }
+  agent_testing::TestObjectExtras objectExtras() const override { return agent_testing::gestureWiring(); }
   TouchSurfaceKeyboardScenario() : AgentDeviceRig("touch-surface-keyboard") {}
 
   void SetUp() override {

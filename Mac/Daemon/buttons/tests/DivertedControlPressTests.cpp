@@ -91,7 +91,7 @@ plist::Dictionary settingsWithProfile(const ForegroundApplication& application, 
 
 class DivertedControlPress : public InjectingDeviceRig {
  protected:
-  DeviceObjectExtras objectExtras() const override { return agent_testing::taskRegistryWiring(); }
+  agent_testing::TestObjectExtras objectExtras() const override { return agent_testing::taskRegistryWiring(); }
   DivertedControlPress() : InjectingDeviceRig("special-keys") {}
   void SetUp() override {
     InjectingDeviceRig::SetUp();
@@ -505,8 +505,8 @@ class OwnTaskRunner final : public DeviceTaskRunner {
 
 class DivertedControlPressOwnRunner : public DivertedControlPress {
  protected:
-  DeviceObjectExtras objectExtras() const override {
-    DeviceObjectExtras extras;
+  agent_testing::TestObjectExtras objectExtras() const override {
+    agent_testing::TestObjectExtras extras;
     extras.taskRunner = &runner;
     return extras;
   }

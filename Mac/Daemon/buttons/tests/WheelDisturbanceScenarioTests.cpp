@@ -20,7 +20,7 @@ namespace {
 
 class WheelDisturbanceScenario : public FeatureScenarioRig {
  protected:
-  DeviceObjectExtras objectExtras() const override { return agent_testing::taskRegistryWiring(); }
+  agent_testing::TestObjectExtras objectExtras() const override { return agent_testing::taskRegistryWiring(); }
   WheelDisturbanceScenario() : FeatureScenarioRig("wheel-disturbance") {}
 
   std::shared_ptr<sim::Guarded<sim::HiResWheelState>> wheel = std::make_shared<sim::Guarded<sim::HiResWheelState>>();

@@ -114,7 +114,7 @@ class AgentDeviceRig : public vurov::manager_testing::SimulatedManagerFixture {
   // What the device objects the rig makes are handed beyond the required wires: nothing,
   // unless the test's program links the rooms that wire them in the agent (then the test's
   // fixture answers as the agent wires them).
-  virtual DeviceObjectExtras objectExtras() const { return {}; }
+  virtual agent_testing::TestObjectExtras objectExtras() const { return {}; }
   // The services the rig's device objects are handed; none: ones that answer as their
   // interfaces do.
   std::shared_ptr<QBFeatureServices> featureServices;

@@ -12,7 +12,7 @@ namespace {
 
 class DeviceIdentityFeatures : public AgentDeviceRig {
  protected:
-  DeviceObjectExtras objectExtras() const override { return agent_testing::taskRegistryWiring(); }
+  agent_testing::TestObjectExtras objectExtras() const override { return agent_testing::taskRegistryWiring(); }
   DeviceIdentityFeatures() : AgentDeviceRig("identity-features") {}
   void SetUp() override {
     AgentDeviceRig::SetUp();

@@ -1,8 +1,7 @@
 // What a device object is handed reaches it: the settings store it reads and writes, the
 // plug-in host of its feature services, the agent services it reports to, the watch of
-// the application in front it follows and its wheel services are the ones of its wiring,
-// never the process's; a
-// wiring cannot be made without them. Feature services made without a host of plug-ins
+// the application in front it follows, its wheel services and the runner of its tasks are
+// the ones of its wiring, never the process's; a wiring cannot be made without them. Feature services made without a host of plug-ins
 // answer that no application has one.
 
 #include <gtest/gtest.h>
@@ -19,6 +18,7 @@
 #include "Mac/Daemon/devices/QBDravikDevice.h"
 #include "Mac/Daemon/devices/QBForegroundApplicationDetector.h"
 #include "Mac/Daemon/devices/tests/FakeForegroundSource.h"
+#include "Mac/Daemon/devices/tests/NoTaskRunner.h"
 #include "Mac/Daemon/devices/tests/SettingsStoreRig.h"
 #include "Mac/Daemon/features/QBFeatureServices.h"
 #include "Mac/Daemon/features/QBPluginHost.h"
@@ -79,6 +79,9 @@ static_assert(!std::is_constructible_v<DeviceObjectWiring, QBSettingsManager&, s
 static_assert(!std::is_constructible_v<DeviceObjectWiring, QBSettingsManager&, std::shared_ptr<QBFeatureServices>,
                                        std::shared_ptr<QBDeviceAgentServices>,
                                        std::shared_ptr<QBForegroundApplicationDetector>>);
+static_assert(!std::is_constructible_v<DeviceObjectWiring, QBSettingsManager&, std::shared_ptr<QBFeatureServices>,
+                                       std::shared_ptr<QBDeviceAgentServices>,
+                                       std::shared_ptr<QBForegroundApplicationDetector>, std::shared_ptr<WheelServices>>);
 
 TEST_F(DeviceObjectWiringTest, TheObjectUsesTheStoreAndServicesItWasHanded) {
   constexpr std::uint32_t kModel = 0x24082;
@@ -88,11 +91,12 @@ TEST_F(DeviceObjectWiringTest, TheObjectUsesTheStoreAndServicesItWasHanded) {
   auto device = QBDravikDevice::initWithPidUnitId(
       kModel, kUnit,
       DeviceObjectWiring(*handedStore, std::make_shared<ServicesWithHost>(handedHost), agentServices,
-                         std::make_shared<QBForegroundApplicationDetector>(), handedWheels));
+                         std::make_shared<QBForegroundApplicationDetector>(), handedWheels, noTasks()));
 
   EXPECT_EQ(&device->settingsStore(), handedStore.get());
   EXPECT_EQ(&device->agentServices(), agentServices.get());
   EXPECT_EQ(&device->wheelServices(), static_cast<WheelServices*>(handedWheels.get()));
+  EXPECT_EQ(&device->taskRunner(), &noTasks());
   EXPECT_EQ(&device->agentReports(), static_cast<FeatureReportSink*>(agentServices.get()));
   // The profile stored in the handed store is the one the object finds, and the
   // registration goes to the handed host.
@@ -116,7 +120,7 @@ TEST_F(DeviceObjectWiringTest, TheFeatureServicesAskThePluginHostTheyAreHanded) 
   auto device = QBDravikDevice::initWithPidUnitId(
       kModel, kUnit,
       DeviceObjectWiring(*handedStore, services, std::make_shared<QBDeviceAgentServices>(),
-                         std::make_shared<QBForegroundApplicationDetector>(), handedWheels));
+                         std::make_shared<QBForegroundApplicationDetector>(), handedWheels, noTasks()));
 
   device->registerNativePlugin(kSketcher);
   EXPECT_EQ(handed->registered, std::vector<std::string>{kSketcher});
@@ -139,7 +143,7 @@ TEST_F(DeviceObjectWiringTest, TheObjectFollowsTheApplicationInFrontOfTheWatchIt
   auto device = QBDravikDevice::initWithPidUnitId(
       kModel, kUnit,
       DeviceObjectWiring(*handedStore, std::make_shared<ServicesWithHost>(handedHost),
-                         std::make_shared<QBDeviceAgentServices>(), handedWatch, handedWheels));
+                         std::make_shared<QBDeviceAgentServices>(), handedWatch, handedWheels, noTasks()));
 
   EXPECT_EQ(&device->foregroundApplications(), static_cast<ForegroundApplicationWatch*>(handedWatch.get()));
   // An object with profiles that becomes active starts the handed watch and hears its switches.
@@ -173,7 +177,7 @@ TEST_F(DeviceObjectWiringTest, AWiringWithoutServicesOrWatchIsRefused) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_THROW(DeviceObjectWiring(*handedStore, c.featureServices, c.agentServices, c.foreground, c.wheels),
+    EXPECT_THROW(DeviceObjectWiring(*handedStore, c.featureServices, c.agentServices, c.foreground, c.wheels, noTasks()),
                  std::invalid_argument);
   }
 }

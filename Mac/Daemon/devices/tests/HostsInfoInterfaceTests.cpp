@@ -17,7 +17,7 @@ namespace {
 
 class HostsInfoInterface : public AgentDeviceRig {
  protected:
-  DeviceObjectExtras objectExtras() const override { return agent_testing::taskRegistryWiring(); }
+  agent_testing::TestObjectExtras objectExtras() const override { return agent_testing::taskRegistryWiring(); }
   HostsInfoInterface() : AgentDeviceRig("hosts-info") {}
 
   void SetUp() override {

@@ -23,7 +23,7 @@ std::array<uint8_t, 16> descriptor(uint8_t flagsByte, uint8_t shift) {
 
 class MultiPlatformInterface : public AgentDeviceRig {
  protected:
-  DeviceObjectExtras objectExtras() const override { return agent_testing::taskRegistryWiring(); }
+  agent_testing::TestObjectExtras objectExtras() const override { return agent_testing::taskRegistryWiring(); }
   MultiPlatformInterface() : AgentDeviceRig("multi-platform") {}
 
   void SetUp() override {

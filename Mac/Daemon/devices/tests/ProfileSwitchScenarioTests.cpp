@@ -51,7 +51,7 @@ plist::Dictionary profileSettings(int watched) {
 
 class ProfileSwitchScenario : public AgentDeviceRig {
  protected:
-  DeviceObjectExtras objectExtras() const override { return agent_testing::taskRegistryWiring(); }
+  agent_testing::TestObjectExtras objectExtras() const override { return agent_testing::taskRegistryWiring(); }
   ProfileSwitchScenario() : AgentDeviceRig("profile-switch") {}
   void SetUp() override {
     AgentDeviceRig::SetUp();
@@ -132,13 +132,13 @@ TEST_F(ProfileSwitchScenario, FrontmostApplicationChoosesTheSettingsAndWaitsForA
   }
 
   // A held stateful action defers the switch until its release.
-  ASSERT_TRUE(object->taskRunner()->executeAction(*object, kHeldTask, plist::Value(), 0x52, false, false));
+  ASSERT_TRUE(object->taskRunner().executeAction(*object, kHeldTask, plist::Value(), 0x52, false, false));
   const size_t setUps = RecordingImplementation::linesStartingWith("0x4082 setup").size();
   source->switchTo(kAppB);
   mainLoop.runUntilIdle();
   EXPECT_EQ(RecordingImplementation::linesStartingWith("0x4082 setup").size(), setUps);
   EXPECT_TRUE(object->pendingApplicationSwitch());
-  object->taskRunner()->terminateAction(*object, kHeldTask, 0x52);
+  object->taskRunner().terminateAction(*object, kHeldTask, 0x52);
   ASSERT_TRUE(runMainUntil([&] { return lastSetup("0x4082") == "setup 0 1"; }));
   EXPECT_FALSE(object->pendingApplicationSwitch());
 }

@@ -1,6 +1,6 @@
 // The gesture device answers for the agent around it from what its device object was
 // handed, never from the process: keys go through the injector of its task runner's
-// actions (none without a runner), analytics and local notices to its feature services,
+// actions, analytics and local notices to its feature services,
 // the overlay renderer is its plug-in host's, the application in front its watch's, and
 // the pause of device events is the main-thread executor's.
 
@@ -65,7 +65,7 @@ class DravikGestureDeviceTest : public agent_testing::SettingsStoreRig {
 
   // A device object for the model and unit handed the test's services, watch and extras,
   // and its gesture device.
-  void make(DeviceObjectExtras extras) {
+  void make(agent_testing::TestObjectExtras extras) {
     device = QBDravikDevice::initWithPidUnitId(kModelId, kUnitId,
                                                agent_testing::testWiring(settingsStore(), std::move(extras), services,
                                                                          nullptr, foreground));
@@ -87,11 +87,6 @@ class DravikGestureDeviceTest : public agent_testing::SettingsStoreRig {
 TEST_F(DravikGestureDeviceTest, KeysGoThroughTheInjectorOfTheDevicesTaskRunner) {
   make(agent_testing::taskRegistryWiring(runner));
   EXPECT_EQ(gestures->injector(), &injector);
-}
-
-TEST_F(DravikGestureDeviceTest, ADeviceThatRunsNoTasksPostsNoKeys) {
-  make({});
-  EXPECT_EQ(gestures->injector(), nullptr);
 }
 
 TEST_F(DravikGestureDeviceTest, AnalyticsAndNoticesGoToTheDevicesFeatureServices) {

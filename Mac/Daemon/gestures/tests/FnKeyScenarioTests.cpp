@@ -63,7 +63,7 @@ struct SimulatedUnit {
 
 class FnKeyScenario : public InjectingDeviceRig {
  protected:
-  DeviceObjectExtras objectExtras() const override { return agent_testing::gestureWiring(); }
+  agent_testing::TestObjectExtras objectExtras() const override { return agent_testing::gestureWiring(); }
   FnKeyScenario() : InjectingDeviceRig("fn-key") {}
 
   void build(SimulatedUnit& unit) {

@@ -41,7 +41,7 @@ plist::Dictionary gestureSettings(std::int32_t gestureTask) {
 
 class GestureButtonScenario : public InjectingDeviceRig {
  protected:
-  DeviceObjectExtras objectExtras() const override { return agent_testing::gestureWiring(); }
+  agent_testing::TestObjectExtras objectExtras() const override { return agent_testing::gestureWiring(); }
   GestureButtonScenario() : InjectingDeviceRig("gesture-button") {}
   void SetUp() override {
     InjectingDeviceRig::SetUp();

@@ -8,8 +8,8 @@
 
 namespace agent_testing {
 
-inline DeviceObjectExtras gestureWiring() {
-  DeviceObjectExtras wiring = taskRegistryWiring();
+inline agent_testing::TestObjectExtras gestureWiring() {
+  agent_testing::TestObjectExtras wiring = taskRegistryWiring();
   wiring.implementationMade = DivertedControlGestureHandlers::implementationStep();
   return wiring;
 }

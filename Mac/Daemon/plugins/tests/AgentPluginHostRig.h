@@ -58,7 +58,7 @@ class HostAgentServices : public agent_testing::RecordingAgentServices {
 
 class AgentPluginHostRig : public agent_testing::FeatureScenarioRig {
  protected:
-  DeviceObjectExtras objectExtras() const override { return agent_testing::gestureWiring(); }
+  agent_testing::TestObjectExtras objectExtras() const override { return agent_testing::gestureWiring(); }
   AgentPluginHostRig() : FeatureScenarioRig("agent-plugin-host") {}
 
   void SetUp() override {

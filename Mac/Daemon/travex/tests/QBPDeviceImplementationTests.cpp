@@ -49,8 +49,8 @@ class TravexImplementationScenario : public agent_testing::FeatureScenarioRig {
  protected:
   TravexImplementationScenario() : FeatureScenarioRig("travex-agent") {}
   // The cross-computer implementations get the test's services, as the agent wires them.
-  DeviceObjectExtras objectExtras() const override {
-    DeviceObjectExtras extras;
+  agent_testing::TestObjectExtras objectExtras() const override {
+    agent_testing::TestObjectExtras extras;
     extras.implementationMade = QBPDeviceImplementation::implementationStep(travexServices);
     return extras;
   }

@@ -54,7 +54,7 @@ plist::Dictionary mouseSettings(int speed) {
 
 class WheelMouseBehindReceiver : public agent_testing::FeatureScenarioRig {
  protected:
-  DeviceObjectExtras objectExtras() const override { return agent_testing::taskRegistryWiring(); }
+  agent_testing::TestObjectExtras objectExtras() const override { return agent_testing::taskRegistryWiring(); }
   WheelMouseBehindReceiver() : FeatureScenarioRig("wheel-mouse-receiver") {}
   void SetUp() override {
     // The wheel's developer keys come from the process's standard defaults, a file other

@@ -89,7 +89,7 @@ struct DialServices : agent_testing::RecordingFeatureServices {
 
 class DialScenario : public agent_testing::FeatureScenarioRig {
  protected:
-  DeviceObjectExtras objectExtras() const override { return agent_testing::gestureWiring(); }
+  agent_testing::TestObjectExtras objectExtras() const override { return agent_testing::gestureWiring(); }
   DialScenario() : FeatureScenarioRig("dial") {}
   void SetUp() override {
     FeatureScenarioRig::SetUp();

@@ -78,7 +78,7 @@ constexpr Impl::RotationStatus I = Impl::kInactive, S = Impl::kStart, A = Impl::
 
 class ThumbwheelScenario : public agent_testing::FeatureScenarioRig {
  protected:
-  DeviceObjectExtras objectExtras() const override { return agent_testing::gestureWiring(); }
+  agent_testing::TestObjectExtras objectExtras() const override { return agent_testing::gestureWiring(); }
   ThumbwheelScenario() : FeatureScenarioRig("thumbwheel") {}
   void SetUp() override {
     FeatureScenarioRig::SetUp();
