@@ -15,6 +15,7 @@
 
 #include "Mac/Common/OtherAdditions/Trace.h"
 #include "Mac/Daemon/pluginmetadata/PluginMetadataReader.h"
+#include "Mac/Daemon/features/QBPluginHost.h"
 
 namespace {
 
@@ -42,10 +43,14 @@ void BM_MetadataTaskIdFromName(benchmark::State& state) {
   corv::setTraceSink([](std::string_view, int, std::string_view) {});
   const Lookup& lookup = kLookups[state.range(0)];
   const std::string tools = toolsWithTasksNamed(lookup.taskPrefix);
-  PluginMetadataReader reader(0x6B025, "bench", [&](const std::string& name) -> std::optional<std::string> {
-    if (name == "tools.json") return tools;
-    return std::nullopt;
-  });
+  QBPluginHost withoutPlugins;
+  PluginMetadataReader reader(
+      0x6B025, "bench",
+      [&](const std::string& name) -> std::optional<std::string> {
+        if (name == "tools.json") return tools;
+        return std::nullopt;
+      },
+      withoutPlugins);
   reader.taskIdFromName(lookup.name);  // parses the manifests
   for (auto _ : state) benchmark::DoNotOptimize(reader.taskIdFromName(lookup.name));
 }

@@ -16,6 +16,7 @@
 #include "Mac/Daemon/assignments/QB1B04_Dev653CImplementation.h"
 #include "Mac/Daemon/assignments/plugins/PluginAssignmentData.h"
 #include "Mac/Daemon/pluginmetadata/PluginMetadataReader.h"
+#include "Mac/Daemon/features/QBPluginHost.h"
 
 namespace {
 
@@ -61,8 +62,9 @@ void PluginProfile200Tasks(benchmark::State& state) {
   const auto& profile = assignments::dev653CPluginProfile();
   const plist::Dictionary stored{
       {"controlIDPreferences", plist::Dictionary{{"0x52", plist::Dictionary{{"assignmentList", "kept"}}}}}};
+  QBPluginHost withoutPlugins;
   for (auto _ : state) {
-    PluginMetadataReader reader(0x6B025, "bench", manifestText);
+    PluginMetadataReader reader(0x6B025, "bench", manifestText, withoutPlugins);
     benchmark::DoNotOptimize(assignments::PluginAssignmentData::profileSettings(
         reader, profile.controls, profile.gestureSettingsControls, stored));
   }

@@ -11,6 +11,7 @@
 #include "Mac/Daemon/assignments/plugins/PluginAssignmentData.h"
 #include "Mac/Daemon/pluginmetadata/PluginMetadataReader.h"
 #include "Mac/Daemon/gestures/ZoomFactorRange.h"
+#include "Mac/Daemon/features/QBPluginHost.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const bool quiet = [] {
@@ -33,7 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (index >= parts.size()) return std::nullopt;
     return parts[index];
   };
-  PluginMetadataReader reader(0x6B025, "fuzz", manifest);
+  QBPluginHost withoutPlugins;
+  PluginMetadataReader reader(0x6B025, "fuzz", manifest, withoutPlugins);
   const plist::Dictionary stored{{"controlIDPreferences", plist::Dictionary{{"0x52", plist::Dictionary{{"name", "x"}}}}}};
   const plist::Dictionary profile =
       assignments::PluginAssignmentData::profileSettings(reader, {196, 82, 0xFF01}, {10082}, stored);

@@ -70,12 +70,6 @@ PluginMetadataReader::PluginMetadataReader(std::uint32_t modelId, std::string pl
       source_(std::move(source)),
       host_(host) {}
 
-PluginMetadataReader::PluginMetadataReader(std::uint32_t modelId, std::string pluginGUID, ManifestSource source)
-    : PluginMetadataReader(modelId, std::move(pluginGUID), std::move(source), []() -> QBPluginHost& {
-        static QBPluginHost withoutPlugins;
-        return withoutPlugins;
-      }()) {}
-
 std::optional<plist::Value> PluginMetadataReader::parse(const std::string& manifestName) {
   auto text = source_ ? source_(manifestName) : std::nullopt;
   std::optional<plist::Value> document;

@@ -28,9 +28,8 @@ class PluginMetadataReader {
   // locate for the model and plug-in; task repeats from the services' plug-in host.
   PluginMetadataReader(QBFeatureServices& services, std::uint32_t modelId, std::string pluginGUID);
   // Manifests from another source (none: no manifest); task repeats from `host` (it
-  // outlives the reader), without one none (tests, benchmarks, fuzzing).
+  // outlives the reader).
   PluginMetadataReader(std::uint32_t modelId, std::string pluginGUID, ManifestSource source, QBPluginHost& host);
-  PluginMetadataReader(std::uint32_t modelId, std::string pluginGUID, ManifestSource source);
 
   std::uint32_t modelId() const { return modelId_; }
   const std::string& pluginGUID() const { return guid_; }

@@ -23,6 +23,7 @@
 #include "Mac/Daemon/features/QBFeatureServices.h"
 #include "Platform/desktop/Launcher.h"
 #include "Mac/Daemon/devices/tests/TestDeviceWiring.h"
+#include "Mac/Daemon/features/QBPluginHost.h"
 
 namespace assignments {
 namespace {
@@ -435,7 +436,9 @@ constexpr std::uint32_t kEmojiKeyboard = 0x2B365;
 constexpr std::uint32_t kUnit = 0x51C0FFEE;
 
 TEST(KeyboardDefaults, MessagingPluginDataCoversItsFiveEmojiTasksOnly) {
-  PluginMetadataReader reader(kEmojiKeyboard, kMessaging, [](const std::string&) { return std::nullopt; });
+  QBPluginHost withoutPlugins;
+  PluginMetadataReader reader(kEmojiKeyboard, kMessaging, [](const std::string&) { return std::nullopt; },
+                              withoutPlugins);
   const struct {
     const char* guid;
     std::int32_t task;

@@ -19,6 +19,7 @@
 #include "Mac/Daemon/devices/QBDravikDevice.h"
 #include "Mac/Daemon/devices/tests/SettingsStoreRig.h"
 #include "Mac/Daemon/features/QBFeatureServices.h"
+#include "Mac/Daemon/features/QBPluginHost.h"
 
 namespace assignments {
 namespace {
@@ -194,10 +195,14 @@ TEST_F(PluginManifests, ZoomParametersOutOfRangeAreClamped) {
                                R"(}, {"name": "initialDelta", "value": )" + std::to_string(row.delta) + "}]";
     const std::string tools = R"({"tasks": [{"name": "Zoom In", "mac_id": 621, "mac_params": )" + params +
                               R"(}, {"name": "Zoom", "mac_id": 304, "mac_params": )" + params + "}]}";
-    PluginMetadataReader reader(kListMouse, "range", [&](const std::string& name) -> std::optional<std::string> {
-      if (name == "tools.json") return tools;
-      return std::nullopt;
-    });
+    QBPluginHost withoutPlugins;
+    PluginMetadataReader reader(
+        kListMouse, "range",
+        [&](const std::string& name) -> std::optional<std::string> {
+          if (name == "tools.json") return tools;
+          return std::nullopt;
+        },
+        withoutPlugins);
     const plist::Dictionary zoomIn = PluginAssignmentData::zoom(reader, 621);
     EXPECT_DOUBLE_EQ(zoomIn.getReal("zoomMultiplicationFactor"), row.factor);
     EXPECT_EQ(zoomIn.getInteger("initialDelta"), row.storedDelta);

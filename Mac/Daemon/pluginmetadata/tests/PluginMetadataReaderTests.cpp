@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <mutex>
+#include <string>
+#include <type_traits>
 #include <vector>
 
 #include "Mac/Common/OtherAdditions/Trace.h"
@@ -73,6 +75,11 @@ class PluginMetadataReaderTest : public ::testing::Test {
   std::mutex logMutex_;
   std::vector<LogLine> log_;
 };
+
+// A reader takes its task repeats from a host it is handed, or from the services' one:
+// a reader without either does not compile.
+static_assert(!std::is_constructible_v<PluginMetadataReader, std::uint32_t, std::string,
+                                       PluginMetadataReader::ManifestSource>);
 
 TEST_F(PluginMetadataReaderTest, TaskNamesArePatternsWithoutRegardToCaseOrDiacritics) {
   const struct {
