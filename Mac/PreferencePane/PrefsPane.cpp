@@ -56,7 +56,7 @@ const PrefsPane::Context& requiredContext(const PrefsPane::Context& context) {
 
 PrefsPane::PrefsPane(Context context)
     : context_(std::move(context)), editorServices_{*requiredContext(context_).link, *context_.keyboardGrabs, *context_.pluginTexts,
-                      *context_.resources, context_.analytics} {
+                      *context_.resources, context_.analytics, optionEditors_} {
   context_.link->addDelegate(this);
   sso_ = std::make_unique<QBSSO>(this, *context_.link, context_.loop, context_.signInOnboarder, context_.analytics);
   modalQueue_ = std::make_unique<ModalNotificationQueue>(ModalNotificationQueue::Context{

@@ -37,6 +37,7 @@
 #include "Mac/PreferencePane/AgentLink/QBUIDaemonInterface.h"
 #include "Mac/PreferencePane/AppSS/AppSSAnalytics.h"
 #include "Mac/PreferencePane/AppSS/AppSSPopupController.h"
+#include "Mac/PreferencePane/Assignment/AssignmentOptionsControllerFactory.h"
 #include "Mac/PreferencePane/Assignment/EditorServices.h"
 #include "Mac/PreferencePane/Backup/BackupWindow.h"
 #include "Mac/PreferencePane/Helpers/DaemonGlobalSettingsKey.h"
@@ -392,6 +393,8 @@ class PrefsPane final : public brivel::PreferencePane,
   void closeOnboardingsForSuccessorNotice(SlidingTabBaseViewController& page);
 
   Context context_;
+  // The window's option editors, by task id, made from the window's table.
+  const AssignmentOptionsControllerFactory optionEditors_ = AssignmentOptionsControllerFactory::withWindowEditors();
   EditorServices editorServices_;  // what the pages' popups and editors are made with
   std::unique_ptr<QBSSO> sso_;
   std::shared_ptr<OnboardingSheet> colvetOnboarder_;

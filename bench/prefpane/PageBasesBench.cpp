@@ -8,6 +8,7 @@
 #include "Mac/Common/tests/TempDir.h"
 #include "Mac/Daemon/app/tests/FakeDeviceObject.h"
 #include "Mac/PreferencePane/AgentLink/DBusAgentBus.h"
+#include "Mac/PreferencePane/Assignment/AssignmentOptionsControllerFactory.h"
 #include "Mac/PreferencePane/Assignment/Capture/KeyboardGrab.h"
 #include "Mac/PreferencePane/Assignment/PluginLocalizedStringReader.h"
 #include "Mac/PreferencePane/AgentLink/QBUIDaemonInterface.h"
@@ -82,7 +83,10 @@ void SettingsChangeReadAgainAndPainted(benchmark::State& state) {
   model->deviceType = 3;
   WindowKeyboardGrabs keyboardGrabs;
   PluginLocalizedStringReader pluginTexts;
-  TestMousePage page("BenchMousePage", 0x4082, model, benchMouseClass, EditorServices{link, keyboardGrabs, pluginTexts, prefpane::testing::keylessResources(), nullptr},
+  const auto optionEditors = AssignmentOptionsControllerFactory::withWindowEditors();
+  TestMousePage page("BenchMousePage", 0x4082, model, benchMouseClass,
+                     EditorServices{link, keyboardGrabs, pluginTexts, prefpane::testing::keylessResources(), nullptr,
+                                    optionEditors},
                      kHotspots);
   page.view()->resize(kTestPageWidth, kTestPageHeight);
   const plist::Dictionary notice{{"notificationType", 7},

@@ -4,13 +4,10 @@
 
 namespace prefpane {
 
-AssignmentOptionsControllerFactory& AssignmentOptionsControllerFactory::sharedInstance() {
-  static AssignmentOptionsControllerFactory* factory = [] {
-    auto* registry = new AssignmentOptionsControllerFactory;
-    registerWindowOptionsControllers(*registry);
-    return registry;
-  }();
-  return *factory;
+AssignmentOptionsControllerFactory AssignmentOptionsControllerFactory::withWindowEditors() {
+  AssignmentOptionsControllerFactory registry;
+  registerWindowOptionsControllers(registry);
+  return registry;
 }
 
 void AssignmentOptionsControllerFactory::registerOptionsControllerForTid(AssignmentOptionsEditorClass editor,
@@ -37,14 +34,9 @@ AssignmentOptionsControllerFactory::createControllerFromTidDeviceModelControlID(
                                                                                std::shared_ptr<PrefDeviceModel> model,
                                                                                std::int32_t controlId,
                                                                                const EditorServices& services) const {
-  const AssignmentOptionsEditorClass* editor = sharedInstance().findClassFromTid(taskId);
+  const AssignmentOptionsEditorClass* editor = findClassFromTid(taskId);
   if (!editor || !editor->create) return nullptr;
   return editor->create(std::move(model), controlId, services);
-}
-
-RegisterOptionsController::RegisterOptionsController(AssignmentOptionsEditorClass editor) {
-  const std::int32_t taskId = editor.taskId;
-  AssignmentOptionsControllerFactory::sharedInstance().registerOptionsControllerForTid(std::move(editor), taskId);
 }
 
 }  // namespace prefpane

@@ -3,8 +3,9 @@
 // how the popup places it (scroll bar on the left, may stay collapsed, full width), how to
 // make one for a control, and may describe a task's assignment data in a standard text (in
 // place of the task's name), a custom text (shown after the name) and an emoji text. The
-// shared registry holds the window's editors from its first use on; a later registration
-// for an id replaces the earlier one. A task without an editor is named by its name alone.
+// window makes one registry of its editors (withWindowEditors) and hands it to its pages,
+// popups and editors in their EditorServices; a later registration for an id replaces the
+// earlier one. A task without an editor is named by its name alone.
 
 #include <cstdint>
 #include <functional>
@@ -52,18 +53,17 @@ struct AssignmentOptionsEditorClass {
 
 class AssignmentOptionsControllerFactory {
  public:
-  // The window's registry, holding every editor of the window.
-  static AssignmentOptionsControllerFactory& sharedInstance();
-  AssignmentOptionsControllerFactory() = default;
+  AssignmentOptionsControllerFactory() = default;  // empty
+  // A registry holding every editor of the window (the table of registerWindowOptionsControllers).
+  static AssignmentOptionsControllerFactory withWindowEditors();
 
   void registerOptionsControllerForTid(AssignmentOptionsEditorClass editor, std::int32_t taskId);
   void registerEditorClassForTaskId(std::int64_t taskId, AssignmentOptionsEditorClass editor);
   void removeEditorClassForTaskId(std::int64_t taskId);
   // The editor class of a task, or null.
   const AssignmentOptionsEditorClass* findClassFromTid(std::int64_t taskId) const;
-  // A new editor of the task for that control with the window's services, made from the shared
-  // registry's classes (whichever registry is asked); null without a class or a way to make
-  // one.
+  // A new editor of the task for that control with the window's services, made from this
+  // registry's class; null without a class or a way to make one.
   std::unique_ptr<AssignmentOptionsControllerFactoryProtocol> createControllerFromTidDeviceModelControlID(
       std::int32_t taskId, std::shared_ptr<PrefDeviceModel> model, std::int32_t controlId,
       const EditorServices& services) const;
@@ -72,11 +72,6 @@ class AssignmentOptionsControllerFactory {
 
  private:
   std::map<std::int64_t, AssignmentOptionsEditorClass> editors_;
-};
-
-// Enters an editor class under its own task id in the shared registry.
-struct RegisterOptionsController {
-  explicit RegisterOptionsController(AssignmentOptionsEditorClass editor);
 };
 
 // Fills a registry with the window's editors (one row per task id).

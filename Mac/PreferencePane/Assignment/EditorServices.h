@@ -1,10 +1,10 @@
 #pragma once
 // What the window's pages, assignment popups and option editors are made with: the window's
 // link to the agent, the maker of the capture fields' keyboard grabs, the reader of the
-// plug-ins' task texts (which keeps what it has read), the window's pictures and texts, and
-// its analytics object (null: the window records no usage events). The window makes them; they
-// outlive every page, popup and editor made with them. Pages hand them to the popups they
-// open, popups to the editors they make.
+// plug-ins' task texts (which keeps what it has read), the window's pictures and texts, its
+// analytics object (null: the window records no usage events) and the registry of its option
+// editors, by task id. The window makes them; they outlive every page, popup and editor made
+// with them. Pages hand them to the popups they open, popups to the editors they make.
 //
 // May call: nothing (references only).
 
@@ -14,6 +14,7 @@ class QBAnalytics;
 
 namespace prefpane {
 
+class AssignmentOptionsControllerFactory;
 class KeyboardGrabMaker;
 class PaneResources;
 class PluginLocalizedStringReader;
@@ -25,6 +26,7 @@ struct EditorServices {
   PluginLocalizedStringReader& pluginTexts;
   const PaneResources& resources;
   corv::QBAnalytics* analytics;
+  const AssignmentOptionsControllerFactory& optionEditors;
 };
 
 }  // namespace prefpane

@@ -279,7 +279,7 @@ class KeyTableMousePage : public MousePage<Base> {
   std::optional<std::string> emojiControlIDTaskDescription(std::int32_t controlId) const {
     const plist::Dictionary* entry = this->controlEntry(controlId);
     const std::int64_t task = agentvalues::integer(entry, kDaemonKeyCurrentAssignment).value_or(0);
-    const AssignmentOptionsEditorClass* editor = AssignmentOptionsControllerFactory::sharedInstance().findClassFromTid(task);
+    const AssignmentOptionsEditorClass* editor = this->editorServices().optionEditors.findClassFromTid(task);
     if (!editor || !editor->emojiTaskDescriptionTextForAssignmentData) return std::nullopt;
     const plist::Dictionary* data = agentvalues::dict(entry, kDaemonKeyAssignmentData);
     return editor->emojiTaskDescriptionTextForAssignmentData(data ? data->get(agentvalues::controlKey(task)) : nullptr);

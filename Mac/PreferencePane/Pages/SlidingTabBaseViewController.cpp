@@ -236,7 +236,7 @@ std::string SlidingTabBaseViewController::getControlIDAssignment(std::int32_t co
     if (modelId() == pid) deviceType = kTrackballDeviceType;
 
   std::string text;
-  const AssignmentOptionsEditorClass* editor = AssignmentOptionsControllerFactory::sharedInstance().findClassFromTid(task);
+  const AssignmentOptionsEditorClass* editor = editorServices().optionEditors.findClassFromTid(task);
   if (editor && editor->standardDescriptionTextForAssignmentData) {
     const plist::Dictionary* data = agentvalues::dict(entry, kDaemonKeyAssignmentData);
     const plist::Value* taskData = data ? data->get(agentvalues::controlKey(task)) : nullptr;
@@ -252,7 +252,7 @@ std::string SlidingTabBaseViewController::getControlIDAssignment(std::int32_t co
 std::optional<std::string> SlidingTabBaseViewController::customControlIDTaskDescription(std::int32_t controlId) const {
   const plist::Dictionary* entry = controlEntry(controlId);
   const std::int64_t task = agentvalues::integer(entry, kDaemonKeyCurrentAssignment).value_or(0);
-  const AssignmentOptionsEditorClass* editor = AssignmentOptionsControllerFactory::sharedInstance().findClassFromTid(task);
+  const AssignmentOptionsEditorClass* editor = editorServices().optionEditors.findClassFromTid(task);
   if (!editor || !editor->customDescriptionTextForAssignmentData) return std::nullopt;
   const plist::Dictionary* data = agentvalues::dict(entry, kDaemonKeyAssignmentData);
   return editor->customDescriptionTextForAssignmentData(data ? data->get(agentvalues::controlKey(task)) : nullptr,

@@ -13,6 +13,7 @@
 #include "Mac/PreferencePane/Pages/FixedPageClass.h"
 #include "Mac/PreferencePane/Pages/NoDevicesConnectedController.h"
 #include "Mac/PreferencePane/Assignment/Capture/KeyboardGrab.h"
+#include "Mac/PreferencePane/Assignment/AssignmentOptionsControllerFactory.h"
 #include "Mac/PreferencePane/Assignment/PluginLocalizedStringReader.h"
 #include "Mac/PreferencePane/PrefsPane.h"
 #include "Mac/PreferencePane/PrefsPanePages.h"
@@ -363,8 +364,10 @@ TEST_F(AddDeviceSheet, TheNoDevicesPageNamesTheRegionalBrandAndOffersTheSheet) {
   for (const auto& expected : texts) {
     SCOPED_TRACE(expected.locale);
     BuildWindowTexts windowTexts(expected.locale);
-    auto page = registered->initWithNibNameModelIdModel("NoDevicesConnectedController", 0, nullptr,
-                                                         EditorServices{link, keyboardGrabs, pluginTexts, prefpane::testing::keylessResources(), nullptr});
+    const auto optionEditors = AssignmentOptionsControllerFactory::withWindowEditors();
+    auto page = registered->initWithNibNameModelIdModel(
+        "NoDevicesConnectedController", 0, nullptr,
+        EditorServices{link, keyboardGrabs, pluginTexts, prefpane::testing::keylessResources(), nullptr, optionEditors});
     auto* noDevices = dynamic_cast<NoDevicesConnectedController*>(page.get());
     ASSERT_NE(noDevices, nullptr);
     noDevices->view();

@@ -2,9 +2,11 @@
 // A window's agent link on a bus where no agent is ever found, for the pages and controllers
 // a test, benchmark or fuzzer makes alone: they are handed a link, and it reaches no agent.
 // Its retries wait on a loop nobody turns. The editor services pair it with the window's own
-// keyboard grabs and a reader of plug-in texts of its own.
+// keyboard grabs, a reader of plug-in texts of its own and a registry of the window's option
+// editors of its own (a test may register its own classes into it).
 
 #include "Mac/PreferencePane/AgentLink/QBUIDaemonInterface.h"
+#include "Mac/PreferencePane/Assignment/AssignmentOptionsControllerFactory.h"
 #include "Mac/PreferencePane/Assignment/Capture/KeyboardGrab.h"
 #include "Mac/PreferencePane/Assignment/EditorServices.h"
 #include "Mac/PreferencePane/Assignment/PluginLocalizedStringReader.h"
@@ -20,7 +22,9 @@ struct NoAgentLink {
   QBUIDaemonInterface link{QBUIDaemonInterface::Context{&loop, &bus, nullptr, {}}};
   WindowKeyboardGrabs keyboardGrabs;
   PluginLocalizedStringReader pluginTexts;
-  EditorServices services{link, keyboardGrabs, pluginTexts, prefpane::testing::keylessResources(), nullptr};
+  AssignmentOptionsControllerFactory optionEditors = AssignmentOptionsControllerFactory::withWindowEditors();
+  EditorServices services{link, keyboardGrabs, pluginTexts, prefpane::testing::keylessResources(), nullptr,
+                          optionEditors};
 };
 
 }  // namespace prefpane::testing

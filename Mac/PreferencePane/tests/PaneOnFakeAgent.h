@@ -12,6 +12,7 @@
 #include "Mac/Common/tests/TempDir.h"
 #include "Mac/Daemon/app/tests/FakeDeviceObject.h"
 #include "Mac/PreferencePane/AgentLink/DBusAgentBus.h"
+#include "Mac/PreferencePane/Assignment/AssignmentOptionsControllerFactory.h"
 #include "Mac/PreferencePane/Assignment/Capture/KeyboardGrab.h"
 #include "Mac/PreferencePane/Assignment/PluginLocalizedStringReader.h"
 #include "Mac/PreferencePane/Pages/FixedPageClass.h"
@@ -142,9 +143,13 @@ class PaneOnFakeAgent : public ::testing::Test {
   WindowKeyboardGrabs windowKeyboardGrabs;
   KeyboardGrabMaker* keyboardGrabs = &windowKeyboardGrabs;  // its capture fields' grabs: the window's own
   PluginLocalizedStringReader pluginTexts;                   // its plug-in texts
-  // What the window's pages and popups are made with: its link, capture fields' grabs and
-  // plug-in texts.
-  EditorServices editorServices() { return {*link, *keyboardGrabs, pluginTexts, keylessResources(), nullptr}; }
+  // Its option editors.
+  const AssignmentOptionsControllerFactory optionEditors = AssignmentOptionsControllerFactory::withWindowEditors();
+  // What the window's pages and popups are made with: its link, capture fields' grabs,
+  // plug-in texts and option editors.
+  EditorServices editorServices() {
+    return {*link, *keyboardGrabs, pluginTexts, keylessResources(), nullptr, optionEditors};
+  }
   PageShell::DeviceTourOpener deviceTours;  // the window's device tours; empty: none
   OnboardingOpener featureTours;            // its features' presentations; empty: none
   QBSSO::OnboarderMaker signInOnboarder;    // its sign-in introduction's presenter; empty: none

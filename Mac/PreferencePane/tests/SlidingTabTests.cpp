@@ -222,10 +222,6 @@ class AssignmentTexts : public SlidingTabs {
  protected:
   // The page's window is handed the table.
   void SetUp() override { corv::ui::UIStrings::attach(*page.view(), std::make_shared<TaskNames>()); }
-  void TearDown() override {
-    AssignmentOptionsControllerFactory::sharedInstance().removeEditorClassForTaskId(0x0A);
-    AssignmentOptionsControllerFactory::sharedInstance().removeEditorClassForTaskId(601);
-  }
   static plist::Dictionary assigned(std::int64_t task, plist::Value data = {}) {
     plist::Dictionary entry{{"currentAssignment", plist::Value(task)}};
     if (!data.isNull()) entry.set("assignmentData", plist::Value::dict({{"0x0a", data}}));
@@ -244,7 +240,7 @@ AssignmentOptionsEditorClass describing(std::string name, AssignmentOptionsEdito
 }
 
 TEST_F(AssignmentTexts, NameCustomTextAndStandardDescription) {
-  auto& editors = AssignmentOptionsControllerFactory::sharedInstance();
+  AssignmentOptionsControllerFactory& editors = noAgent.optionEditors;  // the page's own
   page.dictPreferences = assigned(0x0A, plist::Value::dict({{"custom", "Ctrl+K"}}));
   EXPECT_EQ(page.getControlIDAssignment(0x05), "Calculator") << "no editor";
 

@@ -14,6 +14,7 @@
 
 #include "Mac/Daemon/app/tests/SimulatedMouseAgent.h"
 #include "Mac/PreferencePane/AgentLink/DBusAgentBus.h"
+#include "Mac/PreferencePane/Assignment/AssignmentOptionsControllerFactory.h"
 #include "Mac/PreferencePane/AgentLink/QBUIDaemonInterface.h"
 #include "Mac/PreferencePane/Assignment/Capture/KeyboardGrab.h"
 #include "Mac/PreferencePane/Assignment/EditorServices.h"
@@ -185,7 +186,10 @@ TEST_F(PopupOnRealAgentTest, ProfilesAreAddedEditedAndRemovedInTheAgent) {
   auto device = std::make_shared<PrefDeviceModel>();
   device->modelId = kModel;
   device->unitId = *unit;
-  PopupTestPage page("PopupTestPage", kModel, device, pageClass, EditorServices{link, keyboardGrabs, pluginTexts, prefpane::testing::keylessResources(), nullptr});
+  const auto optionEditors = AssignmentOptionsControllerFactory::withWindowEditors();
+  PopupTestPage page("PopupTestPage", kModel, device, pageClass,
+                     EditorServices{link, keyboardGrabs, pluginTexts, prefpane::testing::keylessResources(), nullptr,
+                                    optionEditors});
   page.view()->resize(800, 600);
   QWidget window;
   window.resize(800, 600);
@@ -306,7 +310,10 @@ TEST_F(PopupOnRealAgentTest, ThePopupReachesTheAgentOnTheWindowsBusNotTheEnviron
   auto device = std::make_shared<PrefDeviceModel>();
   device->modelId = kModel;
   device->unitId = *unit;
-  PopupTestPage page("PopupTestPage", kModel, device, pageClass, EditorServices{link, keyboardGrabs, pluginTexts, prefpane::testing::keylessResources(), nullptr});
+  const auto optionEditors = AssignmentOptionsControllerFactory::withWindowEditors();
+  PopupTestPage page("PopupTestPage", kModel, device, pageClass,
+                     EditorServices{link, keyboardGrabs, pluginTexts, prefpane::testing::keylessResources(), nullptr,
+                                    optionEditors});
   QWidget window;
   window.resize(800, 600);
   AppSSPopupController popup(&window, context);

@@ -265,7 +265,7 @@ void AssignmentOptionsGestureEnableController::unassignCustomGestureIfNeeded() {
                    "custom gesture and about to change.");
   for (const char* direction : gestures::kDirections) {
     const std::int64_t task = gestures::directionTask(settings, settingsControlId_, direction);
-    const AssignmentOptionsEditorClass* editor = AssignmentOptionsControllerFactory::sharedInstance().findClassFromTid(task);
+    const AssignmentOptionsEditorClass* editor = services_.optionEditors.findClassFromTid(task);
     if (!editor || !editor->unassignActionWithAssignmentData) continue;
     const plist::Value* found = gestures::directionData(settings, settingsControlId_, direction, task);
     const std::optional<plist::Value> data = found ? std::optional<plist::Value>(*found) : std::nullopt;
@@ -289,7 +289,7 @@ void AssignmentOptionsGestureEnableController::updateDirectionLabels() {
       images_[direction] = task != 0 ? picture.assigned : picture.unassigned;
       if (direction == "button") indicatorImage_ = images_[direction];
       const plist::Value* data = gestures::directionData(settings, settingsControlId_, direction, task);
-      const AssignmentOptionsEditorClass* editor = AssignmentOptionsControllerFactory::sharedInstance().findClassFromTid(task);
+      const AssignmentOptionsEditorClass* editor = services_.optionEditors.findClassFromTid(task);
       std::string suffix;
       if (editor && editor->customDescriptionTextForAssignmentData)
         if (const auto text = editor->customDescriptionTextForAssignmentData(data, corv::ui::UIStrings::of(view_));

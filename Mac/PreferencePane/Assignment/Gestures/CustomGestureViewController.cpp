@@ -203,7 +203,7 @@ void CustomGestureViewController::updateSelectedTaskWithDirectionTag(int tag) {
     return;
   }
   const std::int32_t task = table_->selectedTag();
-  if (!AssignmentOptionsControllerFactory::sharedInstance().findClassFromTid(task)) {
+  if (!services_.optionEditors.findClassFromTid(task)) {
     removeOptionsController(previous_ == tag);
     return;
   }
@@ -221,7 +221,7 @@ void CustomGestureViewController::addOptionsControllerWithDirectionTag(std::int3
     removeOptionsController(editorTask_ != taskId && previous_ == tag);
   }
   paneLog(kTag, 3, "-- there is an options controller for task ID: %d", taskId);
-  editor_ = AssignmentOptionsControllerFactory::sharedInstance().createControllerFromTidDeviceModelControlID(
+  editor_ = services_.optionEditors.createControllerFromTidDeviceModelControlID(
       taskId, model_, settingsControlId_, services_);
   if (!editor_) return;
   editorTask_ = taskId;

@@ -57,7 +57,7 @@ void FnGesturePopupViewController::setApplyToAllButtonVisible(bool visible) {
 void FnGesturePopupViewController::populateAssignmentWithPosition(QPoint topLeftInPage) {
   view();
   requested_ = topLeftInPage;
-  if (!AssignmentOptionsControllerFactory::sharedInstance().findClassFromTid(kGestureButtonTask)) return;
+  if (!services_.optionEditors.findClassFromTid(kGestureButtonTask)) return;
   expanded_ = true;
   addOptionsController(false);
   view_->setRoundedPopupViewAllowDismissing(1);
@@ -74,7 +74,7 @@ QRect FnGesturePopupViewController::targetFrame(int width) const {
 }
 
 void FnGesturePopupViewController::addOptionsController(bool) {
-  auto& registry = AssignmentOptionsControllerFactory::sharedInstance();
+  auto& registry = services_.optionEditors;
   if (editor_) {
     paneLog(kTag, 3, "-- controller is already open. Ignoring.");
     return;

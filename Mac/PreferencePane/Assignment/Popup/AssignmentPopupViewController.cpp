@@ -434,13 +434,13 @@ void AssignmentPopupViewController::populateAssignmentRadioMatrix() {
 
 const AssignmentOptionsEditorClass* AssignmentPopupViewController::selectedClass() const {
   if (!table_ || table_->selectedTag() < 0) return nullptr;
-  return AssignmentOptionsControllerFactory::sharedInstance().findClassFromTid(emojiTaskIDConvertor(table_->selectedTag()));
+  return services_.optionEditors.findClassFromTid(emojiTaskIDConvertor(table_->selectedTag()));
 }
 
 void AssignmentPopupViewController::determineViewExpandedStateForCurrentTaskId(std::int64_t current) {
   if (expanded_) return;
   const plist::Dictionary* listed = entryWithTask(sorted_, current);
-  const AssignmentOptionsEditorClass* editor = AssignmentOptionsControllerFactory::sharedInstance().findClassFromTid(current);
+  const AssignmentOptionsEditorClass* editor = services_.optionEditors.findClassFromTid(current);
   bool expand = false;
   if (!listed) {
     expand = true;
@@ -497,7 +497,7 @@ void AssignmentPopupViewController::updateMoreLessButtonEnabledState() {
   }
   bool enabled = isSelectedTaskDefaultOrRecommended();
   if (editor_ && editorTask_) {
-    const AssignmentOptionsEditorClass* open = AssignmentOptionsControllerFactory::sharedInstance().findClassFromTid(*editorTask_);
+    const AssignmentOptionsEditorClass* open = services_.optionEditors.findClassFromTid(*editorTask_);
     if (open && open->assignmentScrollBarOnLeft && !open->canRemainCollapsed) enabled = false;
   }
   moreLess_->setEnabled(enabled);
@@ -546,7 +546,7 @@ void AssignmentPopupViewController::radioAction() {
 }
 
 bool AssignmentPopupViewController::taskDataIsComplete(std::int64_t task) const {
-  const AssignmentOptionsEditorClass* editor = AssignmentOptionsControllerFactory::sharedInstance().findClassFromTid(task);
+  const AssignmentOptionsEditorClass* editor = services_.optionEditors.findClassFromTid(task);
   if (!editor || !editor->assignmentDataIsComplete) return true;
   const plist::Dictionary* entry = controlEntry();
   const plist::Dictionary* data = entry ? entry->getDict(kAssignmentKeyAssignmentData) : nullptr;
@@ -741,7 +741,7 @@ plist::Dictionary AssignmentPopupViewController::currentPopupSettings() const {
 // --- editors ---------------------------------------------------------------------------
 
 bool AssignmentPopupViewController::taskNeedsEditor(std::int64_t taskId) const {
-  return AssignmentOptionsControllerFactory::sharedInstance().findClassFromTid(taskId) && configurable_ &&
+  return services_.optionEditors.findClassFromTid(taskId) && configurable_ &&
          configurable_(static_cast<std::int32_t>(taskId));
 }
 
@@ -845,7 +845,7 @@ bool AssignmentPopupViewController::twoStepAnimationRequired() const {
 
 void AssignmentPopupViewController::addOptionsControllerAnimated(std::int32_t taskId, bool animated) {
   paneLog(kTag, 3, "[AssignmentPopupViewController addOptionsController: taskID = %d]", taskId);
-  auto& registry = AssignmentOptionsControllerFactory::sharedInstance();
+  auto& registry = services_.optionEditors;
   bool previousFullWidth = false;
   bool replaced = false;
   if (editor_ && editorTask_) {

@@ -1,6 +1,7 @@
 // The assignment popup offscreen on a test page: the rows it lists for a control (and
 // which it selects), a choice written into the settings and copied to mirrored controls,
-// the task parameters made from the agent's defaults, the editor beside the list.
+// the task parameters made from the agent's defaults, the editor beside the list (from the
+// popup's own registry of editors).
 
 #include <gtest/gtest.h>
 
@@ -256,6 +257,33 @@ TEST(AssignmentPopupEditor, TheKeystrokeEditorOpensBesideTheListAndTheFrameMoves
   EXPECT_EQ(popup.currentOptionsController(), nullptr);
   EXPECT_EQ(popup.view()->width(), 392);
   EXPECT_FALSE(popup.animationInProgress());
+}
+
+// The popup opens the editors of the registry it was made with, whatever the window's table
+// holds: here the keystroke's class serves task 61, and task 73 has none.
+TEST(AssignmentPopupEditor, TheEditorsComeFromTheRegistryThePopupWasMadeWith) {
+  PopupRig rig;
+  AssignmentOptionsControllerFactory& editors = rig.noAgent.optionEditors;
+  AssignmentOptionsEditorClass keystroke = *editors.findClassFromTid(73);
+  editors.removeEditorClassForTaskId(73);
+  keystroke.taskId = 61;
+  editors.registerEditorClassForTaskId(61, keystroke);
+  rig.control() = plist::Dictionary{
+      {"currentAssignment", 0},
+      {"assignments", plist::Dictionary{{"0x3d", offered(true)}, {"0x49", offered(false, 1)}}}};
+  auto& popup = rig.open();
+  popup.populateAssignmentWithPosition({700, 40});
+  rig.settle();
+
+  popup.assignmentTable()->setSelectedTag(73);
+  popup.radioAction();
+  rig.settle();
+  EXPECT_EQ(popup.currentOptionsController(), nullptr) << "no class of 73 in the popup's registry";
+  popup.assignmentTable()->setSelectedTag(61);
+  popup.radioAction();
+  rig.settle();
+  EXPECT_NE(dynamic_cast<KeystrokeAssignmentViewController*>(popup.currentOptionsController()), nullptr);
+  EXPECT_EQ(popup.currentOptionsTaskId(), 61);
 }
 
 // Every switch between two tasks with editors in an open, expanded popup: the new task's

@@ -1,5 +1,5 @@
 // The registry of option editors (every row of the window's table, replacement, creation
-// through the shared registry), task keys, and the popup's frame geometry.
+// from each registry's own classes), task keys, and the popup's frame geometry.
 
 #include <gtest/gtest.h>
 
@@ -43,28 +43,29 @@ TEST(AssignmentRegistry, TheWindowsTableOfEditors) {
   for (std::int64_t none : {0, 405, 45}) EXPECT_EQ(registry.findClassFromTid(none), nullptr) << none;
 }
 
-TEST(AssignmentRegistry, ALaterRegistrationReplacesAndCreationUsesTheSharedRegistry) {
-  auto& shared = AssignmentOptionsControllerFactory::sharedInstance();
-  const AssignmentOptionsEditorClass* keystroke = shared.findClassFromTid(73);
+TEST(AssignmentRegistry, ALaterRegistrationReplacesAndEachRegistryMakesEditorsOfItsOwnClasses) {
+  const AssignmentOptionsControllerFactory window = AssignmentOptionsControllerFactory::withWindowEditors();
+  const AssignmentOptionsEditorClass* keystroke = window.findClassFromTid(73);
   ASSERT_NE(keystroke, nullptr);
-  const AssignmentOptionsEditorClass saved = *keystroke;
-
-  AssignmentOptionsControllerFactory other;  // empty: it makes editors from the shared one's classes
   NoAgentLink noAgent;
   auto model = std::make_shared<PrefDeviceModel>();
   std::unique_ptr<AssignmentOptionsControllerFactoryProtocol> editor =
-      other.createControllerFromTidDeviceModelControlID(73, model, 0x53, noAgent.services);
+      window.createControllerFromTidDeviceModelControlID(73, model, 0x53, noAgent.services);
   ASSERT_NE(editor, nullptr);
   EXPECT_NE(editor->view(), nullptr);
-  EXPECT_EQ(other.createControllerFromTidDeviceModelControlID(405, model, 0x53, noAgent.services), nullptr);
+  EXPECT_EQ(window.createControllerFromTidDeviceModelControlID(405, model, 0x53, noAgent.services), nullptr);
 
-  AssignmentOptionsEditorClass second = saved;
+  AssignmentOptionsControllerFactory other;  // empty, while the window's registry has the class
+  EXPECT_EQ(other.createControllerFromTidDeviceModelControlID(73, model, 0x53, noAgent.services), nullptr);
+  AssignmentOptionsEditorClass second = *keystroke;
   second.name = "SecondKeystrokeEditor";
   second.create = {};
-  RegisterOptionsController{second};
-  EXPECT_EQ(shared.findClassFromTid(73)->name, "SecondKeystrokeEditor");
-  EXPECT_EQ(other.createControllerFromTidDeviceModelControlID(73, model, 0x53, noAgent.services), nullptr);
-  shared.registerOptionsControllerForTid(saved, 73);
+  other.registerOptionsControllerForTid(*keystroke, 73);
+  other.registerOptionsControllerForTid(second, 73);
+  EXPECT_EQ(other.findClassFromTid(73)->name, "SecondKeystrokeEditor");
+  EXPECT_EQ(other.createControllerFromTidDeviceModelControlID(73, model, 0x53, noAgent.services), nullptr)
+      << "the replacing class makes no editor";
+  EXPECT_EQ(window.findClassFromTid(73)->name, "KeystrokeAssignmentViewController") << "the window's is unchanged";
 }
 
 TEST(TaskKeys, KeysNameTasksOnlyWithHexadecimalDigitsAfterThePrefix) {

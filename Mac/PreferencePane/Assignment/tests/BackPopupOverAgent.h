@@ -17,6 +17,7 @@
 #include "Mac/PreferencePane/AgentLink/DBusAgentBus.h"
 #include "Mac/PreferencePane/AgentLink/QBDaemonProxy.h"
 #include "Mac/PreferencePane/AgentLink/QBUIDaemonInterface.h"
+#include "Mac/PreferencePane/Assignment/AssignmentOptionsControllerFactory.h"
 #include "Mac/PreferencePane/Assignment/AssignmentPopupDelegate.h"
 #include "Mac/PreferencePane/Assignment/Capture/KeyboardGrab.h"
 #include "Mac/PreferencePane/Assignment/EditorServices.h"
@@ -100,8 +101,9 @@ class WindowOverAgent {
   WindowKeyboardGrabs keyboardGrabs;
   PluginLocalizedStringReader pluginTexts;
   PaneResources resources;
-  // The window's link, own grabs, plug-in texts and resources.
-  EditorServices services{link, keyboardGrabs, pluginTexts, resources, nullptr};
+  AssignmentOptionsControllerFactory optionEditors = AssignmentOptionsControllerFactory::withWindowEditors();
+  // The window's link, own grabs, plug-in texts, resources and option editors.
+  EditorServices services{link, keyboardGrabs, pluginTexts, resources, nullptr, optionEditors};
 };
 
 // The popup of Back (0x53) of a mouse (device type 3) on a shown page view, made with the

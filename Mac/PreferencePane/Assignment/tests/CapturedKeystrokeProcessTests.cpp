@@ -16,6 +16,7 @@
 #include "Mac/PreferencePane/AgentLink/DBusAgentBus.h"
 #include "Mac/PreferencePane/AgentLink/QBDaemonProxy.h"
 #include "Mac/PreferencePane/AgentLink/QBUIDaemonInterface.h"
+#include "Mac/PreferencePane/Assignment/AssignmentOptionsControllerFactory.h"
 #include "Mac/PreferencePane/Assignment/Capture/KeyboardGrab.h"
 #include "Mac/PreferencePane/Assignment/tests/GrantedKeyboardGrabs.h"
 #include "Mac/PreferencePane/Assignment/tests/BackPopupOverAgent.h"
@@ -66,7 +67,9 @@ TEST_F(CapturedKeystrokeProcessTest, ACapturedChordIsStoredAndTypedByAPressOfThe
   auto& loop = window.loop;
   // The offscreen platform grants no keyboard grab; these are always given.
   prefpane::testing::GrantedKeyboardGrabs grabs;
-  const prefpane::EditorServices services{window.link, grabs, window.pluginTexts, prefpane::testing::keylessResources(), nullptr};
+  const auto optionEditors = prefpane::AssignmentOptionsControllerFactory::withWindowEditors();
+  const prefpane::EditorServices services{window.link, grabs, window.pluginTexts, prefpane::testing::keylessResources(),
+                                          nullptr, optionEditors};
   std::shared_ptr<prefpane::QBDaemonProxy> proxy = window.link.daemonProxy();
   ASSERT_NE(proxy, nullptr) << agent.log();
   const std::optional<std::uint32_t> unit = window.unitOf(*proxy, kMouseModelId, kGuard);

@@ -33,7 +33,7 @@ TEST(ClickEditors, TheClickAndItsModifiersInTheirOrder) {
 }
 
 TEST(ClickEditors, ThePagesTextsOfAClick) {
-  auto& registry = AssignmentOptionsControllerFactory::sharedInstance();
+  const auto registry = AssignmentOptionsControllerFactory::withWindowEditors();
   const auto& simple = registry.findClassFromTid(605)->standardDescriptionTextForAssignmentData;
   const auto& advanced = registry.findClassFromTid(606)->customDescriptionTextForAssignmentData;
   const corv::ui::UIStrings& texts = corv::ui::UIStrings::of(nullptr);  // the product's

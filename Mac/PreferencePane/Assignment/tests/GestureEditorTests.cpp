@@ -157,10 +157,10 @@ TEST_F(GestureEditors, TheCustomSetShowsEachDirectionsOwnTaskAndItsParameters) {
 }
 
 TEST_F(GestureEditors, LeavingTheCustomSetLetsEachDirectionsClassUndoItsTask) {
-  auto& registry = AssignmentOptionsControllerFactory::sharedInstance();
-  const AssignmentOptionsEditorClass saved = *registry.findClassFromTid(73);
+  // The editor asks the registry it was made with (the window's own has no such class).
+  AssignmentOptionsControllerFactory& registry = noAgent.optionEditors;
   std::vector<std::int64_t> undone;
-  AssignmentOptionsEditorClass undoing = saved;
+  AssignmentOptionsEditorClass undoing = *registry.findClassFromTid(73);
   undoing.unassignActionWithAssignmentData = [&](const plist::Value* data, std::int32_t control, plist::Dictionary&) {
     undone.push_back(data ? data->get("keystroke")->integerOr(-1) : -1);
     EXPECT_EQ(control, 0xC4);
@@ -183,7 +183,6 @@ TEST_F(GestureEditors, LeavingTheCustomSetLetsEachDirectionsClassUndoItsTask) {
     EXPECT_EQ(undone, c.undone);
     EXPECT_EQ(host.updates, c.updates);
   }
-  registry.registerOptionsControllerForTid(saved, 73);
 }
 
 class CustomGestureHost final : public CustomGestureViewControllerDelegate {
@@ -222,7 +221,8 @@ TEST(CustomGestureEditor, AKeystrokeOnUpIsStoredUnderUpAndItsEditorComesBackWith
   QWidget window;
   NoAgentLink noAgent;
   GrantedKeyboardGrabs grabs;
-  const EditorServices services{noAgent.link, grabs, noAgent.pluginTexts, prefpane::testing::keylessResources(), nullptr};
+  const EditorServices services{noAgent.link, grabs, noAgent.pluginTexts, prefpane::testing::keylessResources(), nullptr,
+                                noAgent.optionEditors};
   CustomGestureViewController editor(std::make_shared<PrefDeviceModel>(), kGestureButton, 0xC4, services);
   editor.setDelegate(&host);
   editor.view()->setParent(&window);

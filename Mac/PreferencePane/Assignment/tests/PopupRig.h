@@ -44,7 +44,8 @@ class PopupRig {
   explicit PopupRig(KeyboardGrabMaker& grabs) : PopupRig(&grabs) {}
   explicit PopupRig(KeyboardGrabMaker* grabs)
       : resources_(folder.path(), std::nullopt),
-        services{noAgent.link, grabs ? *grabs : noAgent.keyboardGrabs, noAgent.pluginTexts, resources_, nullptr} {
+        services{noAgent.link, grabs ? *grabs : noAgent.keyboardGrabs, noAgent.pluginTexts, resources_, nullptr,
+                 noAgent.optionEditors} {
     std::filesystem::create_directories(folder / "Assignments");
     PaneResources::setSharedInstance(&resources_);
     page.resize(900, 700);

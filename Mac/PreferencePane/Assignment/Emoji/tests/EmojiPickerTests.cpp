@@ -26,7 +26,7 @@ struct Picker {
   explicit Picker(std::int32_t currentTask, std::int32_t editorTask = -1) {
     host.settings = plist::Dictionary{
         {"controlIDPreferences", plist::Dictionary{{"0x53", plist::Dictionary{{"currentAssignment", currentTask}}}}}};
-    editor = AssignmentOptionsControllerFactory::sharedInstance().createControllerFromTidDeviceModelControlID(
+    editor = noAgent.optionEditors.createControllerFromTidDeviceModelControlID(
         editorTask < 0 ? currentTask : editorTask, std::make_shared<PrefDeviceModel>(), 0x53, noAgent.services);
     picker = dynamic_cast<EmojiAssignmentViewController*>(editor.get());
     picker->setDelegate(&host);
@@ -232,9 +232,10 @@ TEST(EmojiPicker, TilesHoverAndStaySelected) {
 
 TEST(EmojiPicker, TheTextsOfAnEmojiAssignment) {
   BuiltResources resources;
+  const auto editors = AssignmentOptionsControllerFactory::withWindowEditors();
   for (std::int32_t task : {627, 217, 218, 219, 220}) {
     SCOPED_TRACE(task);
-    const AssignmentOptionsEditorClass* editor = AssignmentOptionsControllerFactory::sharedInstance().findClassFromTid(task);
+    const AssignmentOptionsEditorClass* editor = editors.findClassFromTid(task);
     ASSERT_NE(editor, nullptr);
     ASSERT_TRUE(editor->create);
     EXPECT_TRUE(editor->assignmentScrollBarOnLeft);

@@ -139,7 +139,7 @@ TEST(WeChatPicker, TheRegistryMakesEachTasksEditorAndItsText) {
   NoAgentLink noAgent;
   for (std::int32_t task : {628, 629, 630, 631, 632}) {
     SCOPED_TRACE(task);
-    const AssignmentOptionsEditorClass* editor = AssignmentOptionsControllerFactory::sharedInstance().findClassFromTid(task);
+    const AssignmentOptionsEditorClass* editor = noAgent.optionEditors.findClassFromTid(task);
     ASSERT_NE(editor, nullptr);
     auto made = editor->create(std::make_shared<PrefDeviceModel>(), 0x53, noAgent.services);
     auto* picker = dynamic_cast<WeChatEmojiAssignmentViewController*>(made.get());
