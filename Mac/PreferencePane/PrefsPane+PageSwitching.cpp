@@ -149,7 +149,7 @@ void PrefsPane::setCurrentViewControllerWithNumber(std::uint32_t pid) {
         popupContext.showBackgroundShade = [this](bool show) {
           modalQueue().showBackgroundShadeOnSheetWithCompletionBlock(show, mainWindow(), {});
         };
-      ownedAspc_ = std::make_unique<AppSSPopupController>(mainView_, std::move(popupContext));
+      ownedAspc_ = std::make_unique<AppSSPopupController>(mainView_, *context_.resources, std::move(popupContext));
       aspc_ = ownedAspc_.get();
     }
     aspc_->setAssociatedDeviceVC(currentViewController_);

@@ -125,7 +125,7 @@ void AppSSPopupController::addNewProfileUsingOpenPanel() {
                                  QStringLiteral("*.desktop"));
   dialog->setOption(QFileDialog::DontUseNativeDialog);
   dialog->setFileMode(QFileDialog::ExistingFile);
-  dialog->setLabelText(QFileDialog::Accept, paneLocalizedString("ChooseButton"));
+  dialog->setLabelText(QFileDialog::Accept, paneLocalizedString(resources_, "ChooseButton"));
   dialog->setProxyModel(new AppSSOpenPanelProxyModel(enabled, dialog));
   dialog->setWindowModality(Qt::WindowModal);
   QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, done](int result) {

@@ -61,9 +61,10 @@ void AppSSPopupController::buildNib() {
   // Panel 0: the instructions.
   auto* instructions = new QWidget(panels_[0]);
   instructions->setGeometry(0, 0, kPanelWidth, kContentHeight - 50);
-  customSettingsTitleText_ = label(instructions, paneLocalizedString("CustomSettingsTitle"), {20, 20, 260, 24});
+  customSettingsTitleText_ =
+      label(instructions, paneLocalizedString(resources_, "CustomSettingsTitle"), {20, 20, 260, 24});
   customSettingsDescriptionText_ =
-      label(instructions, paneLocalizedString("CustomSettingsDescription"), {20, 50, 260, 90});
+      label(instructions, paneLocalizedString(resources_, "CustomSettingsDescription"), {20, 50, 260, 90});
   QFont light("Helvetica Neue Light");
   light.setPixelSize(13);
   customSettingsDescriptionText_->setFont(light);
@@ -72,9 +73,11 @@ void AppSSPopupController::buildNib() {
   customSettingsDescriptionText_->setPalette(grey);
   allApplicationsDisabledImage_ = new QLabel(instructions);
   allApplicationsDisabledImage_->setGeometry(20, 150, 32, 32);
-  if (auto image = controlPicture(ControlPicture::AllApplicationsOff, instructions->devicePixelRatioF() > 1.0))
+  if (auto image =
+          controlPicture(resources_, ControlPicture::AllApplicationsOff, instructions->devicePixelRatioF() > 1.0))
     allApplicationsDisabledImage_->setPixmap(*image);
-  allApplicationsDisabledText_ = label(instructions, paneLocalizedString("AllApplications"), {62, 155, 200, 22});
+  allApplicationsDisabledText_ =
+      label(instructions, paneLocalizedString(resources_, "AllApplications"), {62, 155, 200, 22});
   if (sheet && sheet->buttonDefaultTextColor()) {
     QPalette text = allApplicationsDisabledText_->palette();
     text.setColor(QPalette::WindowText, *sheet->buttonDefaultTextColor());
@@ -103,10 +106,10 @@ void AppSSPopupController::buildNib() {
   enableAppSpecificSettingsThumbSwitch_->resize(kSwitchWidth, kSwitchHeight);
   enableAppSpecificSettingsThumbSwitch_->setAction([this](QBUIThumbSwitch*) { enableAppSpecificSettingsSwitchWasChanged(); });
   enableAppSpecificSettingsText_ =
-      label(nibContentView_, paneLocalizedString("EnableAppSpecificSettings"), {0, 0, 220, kSwitchHeight});
+      label(nibContentView_, paneLocalizedString(resources_, "EnableAppSpecificSettings"), {0, 0, 220, kSwitchHeight});
 
   installMirelleProfilesButton_ = new AppSSInstallMirelleProfilesButton();
-  installMirelleProfilesButton_->setTitle(paneLocalizedString("InstallProfilesButton"));
+  installMirelleProfilesButton_->setTitle(paneLocalizedString(resources_, "InstallProfilesButton"));
   installMirelleProfilesButton_->setGeometry(20, 4, kPanelWidth - 40, 40);
   QObject::connect(installMirelleProfilesButton_, &QAbstractButton::clicked, this, [this] { installMirelleProfiles(); });
 }

@@ -62,9 +62,9 @@ QWidget* AppSSPopupController::viewForRow(AppSSTableView* table, int row) {
   const bool highlighted = table == appListTableView_ && table->selectedRow() == row && switchOn;
   auto labelCell = [&](const char* identifier, const char* key, std::optional<ControlPicture> image, bool active) {
     auto* cell = new QBUIAppSSTableCellView(frame, table, identifier, false);
-    cell->setText(paneLocalizedString(key));
+    cell->setText(paneLocalizedString(resources_, key));
     if (image) {
-      if (auto picture = controlPicture(*image, table->devicePixelRatioF() > 1.0))
+      if (auto picture = controlPicture(resources_, *image, table->devicePixelRatioF() > 1.0))
         cell->imageView()->setPixmap(*picture);
       cell->setHasImage(true);
     } else {

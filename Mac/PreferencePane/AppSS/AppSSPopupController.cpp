@@ -52,8 +52,8 @@ bool fileExists(const std::string& path) {
 }
 
 // The button's pictures are drawn among the window's own.
-std::optional<QPixmap> bundleImage(ControlPicture picture) {
-  return controlPicture(picture, qGuiApp && qGuiApp->devicePixelRatio() > 1.0);
+std::optional<QPixmap> bundleImage(const PaneResources& resources, ControlPicture picture) {
+  return controlPicture(resources, picture, qGuiApp && qGuiApp->devicePixelRatio() > 1.0);
 }
 
 // The pages with hotspots enable their swap-buttons control only for one application.
@@ -74,8 +74,8 @@ bool AppSSPopupController::pluginsAreSupportedForDeviceId(std::uint32_t productI
   return contains(kPluginProfileDevices, productId);
 }
 
-AppSSPopupController::AppSSPopupController(QWidget* frontmostView, Context context)
-    : frontmostView_(frontmostView), context_(std::move(context)) {
+AppSSPopupController::AppSSPopupController(QWidget* frontmostView, const PaneResources& resources, Context context)
+    : frontmostView_(frontmostView), resources_(resources), context_(std::move(context)) {
   if (!context_.analytics) throw std::invalid_argument("the application popup needs the analytics it reports to");
   if (!context_.agent)
     context_.agent = [link = context_.link]() -> AppSSAgentRef { return link ? appSSAgentOf(*link) : nullptr; };
@@ -221,8 +221,9 @@ void AppSSPopupController::populateUIWithEnabledPrefs() {
   if (on) {
     updateAppSettingsButtonToReflectProfile(currentProfilePath(), true);
   } else {
-    setApplicationTitle(paneLocalizedString("AllApplications"), bundleImage(ControlPicture::AllApplicationsOff),
-                        bundleImage(ControlPicture::AllApplicationsHovered),
+    setApplicationTitle(paneLocalizedString(resources_, "AllApplications"),
+                        bundleImage(resources_, ControlPicture::AllApplicationsOff),
+                        bundleImage(resources_, ControlPicture::AllApplicationsHovered),
                         true, false);
     updateVCUIForAllProfiles(true, false);
   }
@@ -316,8 +317,8 @@ void AppSSPopupController::setApplicationTitle(const QString& title, const std::
         dual->setOtherHoveredImage(std::nullopt);
         dual->setShowOtherImage(false);
       } else {
-        auto chevron = bundleImage(moreLessChevron(false, enabled));
-        auto hovered = bundleImage(moreLessHoveredChevron(false));
+        auto chevron = bundleImage(resources_, moreLessChevron(false, enabled));
+        auto hovered = bundleImage(resources_, moreLessHoveredChevron(false));
         if (chevron && hovered && image) {
           dual->setOtherImage(chevron);
           dual->setOtherHoveredImage(hovered);
@@ -340,8 +341,8 @@ void AppSSPopupController::updateAppSettingsButtonToReflectProfile(const std::op
   const bool all = path->empty() || !fileExists(*path);
   if (all) {
     const ControlPicture glyph = enabled ? ControlPicture::AllApplicationsOn : ControlPicture::AllApplicationsOff;
-    setApplicationTitle(paneLocalizedString("AllApplications"), bundleImage(glyph),
-                        bundleImage(ControlPicture::AllApplicationsHovered), true, enabled);
+    setApplicationTitle(paneLocalizedString(resources_, "AllApplications"), bundleImage(resources_, glyph),
+                        bundleImage(resources_, ControlPicture::AllApplicationsHovered), true, enabled);
   } else {
     std::optional<QPixmap> icon;
     if (AppSSAgentRef daemon = agent())
@@ -363,7 +364,7 @@ void AppSSPopupController::updateVCUIForAllProfiles(bool allApplications, bool e
   tellPageAboutSelection(associatedDeviceVC_, flag);
   if (associatedDeviceVC_ && associatedDeviceVC_->restoreDefaultsButtonOutlet)
     associatedDeviceVC_->restoreDefaultsButtonOutlet->setTitle(
-        paneLocalizedString(flag ? "RestoreDefaultsButton" : "RestoreButton"));
+        paneLocalizedString(resources_, flag ? "RestoreDefaultsButton" : "RestoreButton"));
 }
 
 void AppSSPopupController::setEnabled(bool enabled) {
@@ -372,7 +373,8 @@ void AppSSPopupController::setEnabled(bool enabled) {
   if (!button) return;
   const bool on = areAppSSEnabled();
   button->setEnabled(enabled);
-  button->setImage(bundleImage(enabled && on ? ControlPicture::AllApplicationsOn : ControlPicture::AllApplicationsOff));
+  button->setImage(
+      bundleImage(resources_, enabled && on ? ControlPicture::AllApplicationsOn : ControlPicture::AllApplicationsOff));
   ColorUtils::setButtonColorForButton(on ? CorvaneAdditions::corvaneUIGrayTextColor() : QColor(Qt::white), button);
 }
 

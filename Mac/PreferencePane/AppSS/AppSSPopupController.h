@@ -55,6 +55,8 @@ class QGraphicsOpacityEffect;
 
 namespace prefpane {
 
+class PaneResources;
+
 class DeviceViewController;
 class QBUIDaemonInterface;
 
@@ -100,8 +102,9 @@ class AppSSPopupController : public QObject,
   static bool isSupportedForDeviceId(std::uint32_t productId);
   static bool pluginsAreSupportedForDeviceId(std::uint32_t productId);
 
-  // A context without analytics is refused (std::invalid_argument).
-  AppSSPopupController(QWidget* frontmostView, Context context);
+  // Its pictures and texts are the window's `resources`, which outlive it. A context without
+  // analytics is refused (std::invalid_argument).
+  AppSSPopupController(QWidget* frontmostView, const PaneResources& resources, Context context);
   ~AppSSPopupController() override;
 
   // The window shell's calls.
@@ -234,6 +237,7 @@ class AppSSPopupController : public QObject,
   QPointer<QWidget> frontmostView_;
   DeviceViewController* associatedDeviceVC_ = nullptr;
   QPointer<QWidget> hostingView_;
+  const PaneResources& resources_;
   Context context_;
   AppSSPanelHeights heights_;
   std::uint32_t extendedModelId_ = 0;

@@ -10,30 +10,45 @@
 
 namespace prefpane {
 
-QPixmap assignmentPicture(const std::string& name, bool retina) {
-  const PaneResources* resources = PaneResources::sharedInstance();
-  const auto image = resources ? resources->XimageNamedRetina(name, retina) : std::nullopt;
+QPixmap assignmentPicture(const PaneResources& resources, const std::string& name, bool retina) {
+  const auto image = resources.XimageNamedRetina(name, retina);
   if (!image || image->representations.empty()) return {};
   QPixmap picture = QPixmap::fromImage(image->representations.front().bitmap);
   picture.setDevicePixelRatio(static_cast<double>(picture.width()) / std::max(1, image->size().width()));
   return picture;
 }
 
-std::optional<QPixmap> windowPictureNamed(const std::string& name, bool retina) {
+QPixmap assignmentPicture(const std::string& name, bool retina) {
+  const PaneResources* resources = PaneResources::sharedInstance();
+  return resources ? assignmentPicture(*resources, name, retina) : QPixmap();
+}
+
+namespace {
+template <class OwnPicture>
+std::optional<QPixmap> libraryPictureElse(const std::string& name, OwnPicture own) {
   if (auto library = corv::ui::imageNamed(QString::fromStdString(name))) return library;
-  QPixmap own = assignmentPicture(name, retina);
-  if (own.isNull()) return std::nullopt;
-  return own;
+  QPixmap picture = own();
+  if (picture.isNull()) return std::nullopt;
+  return picture;
+}
+}  // namespace
+
+std::optional<QPixmap> windowPictureNamed(const PaneResources& resources, const std::string& name, bool retina) {
+  return libraryPictureElse(name, [&] { return assignmentPicture(resources, name, retina); });
 }
 
-std::optional<QPixmap> controlPicture(ControlPicture picture, bool retina) {
-  return windowPictureNamed(controlPictureName(picture), retina);
+std::optional<QPixmap> windowPictureNamed(const std::string& name, bool retina) {
+  return libraryPictureElse(name, [&] { return assignmentPicture(name, retina); });
 }
 
-void showControlPicture(QAbstractButton* button, ControlPicture picture) {
+std::optional<QPixmap> controlPicture(const PaneResources& resources, ControlPicture picture, bool retina) {
+  return windowPictureNamed(resources, controlPictureName(picture), retina);
+}
+
+void showControlPicture(const PaneResources& resources, QAbstractButton* button, ControlPicture picture) {
   if (!button) return;
   button->setProperty("imageName", controlPictureName(picture));
-  const auto pixmap = controlPicture(picture, button->devicePixelRatioF() > 1.0);
+  const auto pixmap = controlPicture(resources, picture, button->devicePixelRatioF() > 1.0);
   if (!pixmap) {
     button->setIcon(QIcon());
     return;

@@ -1,6 +1,8 @@
 #pragma once
 // A picture of the window's resources as the assignment editor shows it (its 2x form on a
-// retina screen); a null pixmap when the resources have none of that name.
+// retina screen); a null pixmap when the resources have none of that name. Each function
+// reads the resources it is handed; its form without them reads those the pane's entry
+// shares while it runs (for the callers not yet handed theirs).
 
 #include <QPixmap>
 
@@ -13,10 +15,14 @@ class QAbstractButton;
 
 namespace prefpane {
 
+class PaneResources;
+
+QPixmap assignmentPicture(const PaneResources& resources, const std::string& name, bool retina);
 QPixmap assignmentPicture(const std::string& name, bool retina);
 
 // A picture the controls library carries, else the window's own of that name (the device
 // pictures the build draws); nullopt when neither has it.
+std::optional<QPixmap> windowPictureNamed(const PaneResources& resources, const std::string& name, bool retina);
 std::optional<QPixmap> windowPictureNamed(const std::string& name, bool retina);
 
 // The pictures the window's controls show, drawn among the window's own: the
@@ -55,10 +61,10 @@ constexpr ControlPicture moreLessHoveredChevron(bool up) {
   return up ? ControlPicture::UpChevronHovered : ControlPicture::DownChevronHovered;
 }
 
-std::optional<QPixmap> controlPicture(ControlPicture picture, bool retina);
+std::optional<QPixmap> controlPicture(const PaneResources& resources, ControlPicture picture, bool retina);
 
 // The button shows the picture as its icon, enabled or not, at its size in points (without
 // the picture it shows none), and keeps its name as its "imageName".
-void showControlPicture(QAbstractButton* button, ControlPicture picture);
+void showControlPicture(const PaneResources& resources, QAbstractButton* button, ControlPicture picture);
 
 }  // namespace prefpane

@@ -19,8 +19,9 @@ constexpr const char* kTag = "FnKeyboardChooseViewController";
 constexpr const char* kPidProperty = "pid";
 }  // namespace
 
-FnKeyboardChooseViewController::FnKeyboardChooseViewController(std::string nibName, AssignmentWindow* window)
-    : nibName_(std::move(nibName)), window_(window) {}
+FnKeyboardChooseViewController::FnKeyboardChooseViewController(std::string nibName, AssignmentWindow* window,
+                                                               const PaneResources& resources)
+    : nibName_(std::move(nibName)), window_(window), resources_(resources) {}
 
 FnKeyboardChooseViewController::~FnKeyboardChooseViewController() = default;
 
@@ -34,13 +35,13 @@ CorvaneRectangularPopupView* FnKeyboardChooseViewController::view() {
   QPalette light = view_->palette();
   light.setColor(QPalette::WindowText, CorvaneAdditions::ostrelWhite());
   view_->setPalette(light);
-  auto* title = new QLabel(paneLocalizedString("Use the Fn key with this mouse"), view_);
+  auto* title = new QLabel(paneLocalizedString(resources_, "Use the Fn key with this mouse"), view_);
   title->setObjectName("title");
   title->setGeometry(kMargin, kMargin, kWidth - 2 * kMargin - kInfoButtonSize, kRowHeight);
   // The linked pair's guided presentation.
   auto* info = new QPushButton(QStringLiteral("?"), view_);
   info->setObjectName("infoButton");
-  info->setToolTip(paneLocalizedString("LEARN MORE"));
+  info->setToolTip(paneLocalizedString(resources_, "LEARN MORE"));
   info->setGeometry(kWidth - kMargin - kInfoButtonSize, kMargin + (kRowHeight - kInfoButtonSize) / 2, kInfoButtonSize,
                     kInfoButtonSize);
   QObject::connect(info, &QPushButton::clicked, this, [this] { infoPressed(); });
@@ -89,7 +90,7 @@ void FnKeyboardChooseViewController::reloadMice() {
       mouseButtons_.push_back(b);
     }
   if (mouseButtons_.empty()) {
-    addMouseButton_ = new QPushButton(paneLocalizedString("No Colvet mouse found. Click to add."), view_);
+    addMouseButton_ = new QPushButton(paneLocalizedString(resources_, "No Colvet mouse found. Click to add."), view_);
     addMouseButton_->setObjectName("addMouse");
     addMouseButton_->setProperty("tag", -1);
     QObject::connect(addMouseButton_, &QPushButton::clicked, this, [this] { addMouse(); });
@@ -119,9 +120,9 @@ std::pair<std::string, std::string> FnKeyboardChooseViewController::moreLessImag
 
 void FnKeyboardChooseViewController::updateMoreLessButton() {
   if (!moreLessButton_) return;
-  moreLessButton_->setText(paneLocalizedString(showsAll_ ? "Less" : "More"));
+  moreLessButton_->setText(paneLocalizedString(resources_, showsAll_ ? "Less" : "More"));
   moreLessButton_->setEnabled(isMoreLessEnabled());
-  showControlPicture(moreLessButton_, moreLessChevron(showsAll_, isMoreLessEnabled()));
+  showControlPicture(resources_, moreLessButton_, moreLessChevron(showsAll_, isMoreLessEnabled()));
   moreLessButton_->setProperty("hoveredImageName", QString::fromStdString(moreLessImages().second));
 }
 

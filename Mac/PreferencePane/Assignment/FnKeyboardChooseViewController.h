@@ -24,6 +24,8 @@
 
 namespace prefpane {
 
+class PaneResources;
+
 class FnKeyboardSelectionDelegate {
  public:
   virtual ~FnKeyboardSelectionDelegate() = default;
@@ -43,7 +45,8 @@ class FnKeyboardChooseViewController final : public QObject {
   static constexpr int kMargin = 12;
   static constexpr int kInfoButtonSize = 22;
 
-  FnKeyboardChooseViewController(std::string nibName, AssignmentWindow* window);
+  // Its pictures and texts are the window's `resources`, which outlive it.
+  FnKeyboardChooseViewController(std::string nibName, AssignmentWindow* window, const PaneResources& resources);
   ~FnKeyboardChooseViewController() override;
 
   // The panel's view; its owner is the superview it is added to.
@@ -81,6 +84,7 @@ class FnKeyboardChooseViewController final : public QObject {
 
   std::string nibName_;
   AssignmentWindowHandle window_;
+  const PaneResources& resources_;
   QPointer<CorvaneRectangularPopupView> view_;
   FnKeyboardSelectionDelegate* delegate_ = nullptr;
   std::vector<QPushButton*> mouseButtons_;

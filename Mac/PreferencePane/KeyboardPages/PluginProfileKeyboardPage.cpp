@@ -145,7 +145,7 @@ std::string PluginProfileKeyboardPage::getControlIDAssignment(std::int32_t contr
 plist::Array PluginProfileKeyboardPage::additionalAssignmentsForControlID(std::int32_t controlId) {
   AgentPluginFiles files(agentLink());
   const PluginAssignmentsReader reader(modelId(), static_cast<std::uint32_t>(controlId), currentConfiguredProfilePath,
-                                       files, editorServices().pluginTexts);
+                                       files, editorServices().pluginTexts, editorServices().resources);
   return reader.arrayAssignments().value_or(plist::Array{});
 }
 

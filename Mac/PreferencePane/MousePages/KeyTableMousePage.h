@@ -254,7 +254,7 @@ class KeyTableMousePage : public MousePage<Base> {
     if (!namesPluginTasks()) return MousePage<Base>::additionalAssignmentsForControlID(controlId);
     const PluginAssignmentsReader reader(this->modelId(), static_cast<std::uint32_t>(controlId),
                                          this->currentConfiguredProfilePath, pluginFiles_,
-                                         this->editorServices().pluginTexts);
+                                         this->editorServices().pluginTexts, this->editorServices().resources);
     return reader.arrayAssignments().value_or(plist::Array{});
   }
   // A control assigned one of the plug-in's tasks shows the plug-in's text of it, with the

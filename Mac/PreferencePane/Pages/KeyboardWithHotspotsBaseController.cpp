@@ -277,7 +277,7 @@ void KeyboardWithHotspotsBaseController::showFnChoosePanel() {
   QWidget* tab = tabViewOutlet && tabViewOutlet->count() > 0 ? tabViewOutlet->widget(0) : nullptr;
   if (!tab) return;
   keyboardChooseViewController_ = std::make_unique<FnKeyboardChooseViewController>(
-      FnKeyboardChooseViewController::kNibName, shell());
+      FnKeyboardChooseViewController::kNibName, shell(), editorServices().resources);
   setBackgroundUIElementsEnabled(false);
   CorvaneRectangularPopupView* panel = keyboardChooseViewController_->view();
   const CorvaneBezierPathHotspotView* fn = FnRightHotspotOutlet ? FnRightHotspotOutlet.data() : FnLeftHotspotOutlet.data();

@@ -24,6 +24,9 @@ class BuildWindowTexts {
   BuildWindowTexts(const BuildWindowTexts&) = delete;
   BuildWindowTexts& operator=(const BuildWindowTexts&) = delete;
 
+  // The resources, to hand to what the test makes.
+  const PaneResources& resources() const { return resources_; }
+
  private:
   PaneResources resources_;
 };

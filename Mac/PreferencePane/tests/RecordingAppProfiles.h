@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Mac/PreferencePane/AppSS/AppSSPopupController.h"
+#include "Mac/PreferencePane/tests/KeylessResources.h"
 
 namespace prefpane::testing {
 
@@ -18,7 +19,7 @@ struct RecordingAppProfilesAnalytics {
 
 class RecordingAppProfiles final : private RecordingAppProfilesAnalytics, public AppSSPopupController {
  public:
-  RecordingAppProfiles() : AppSSPopupController(nullptr, contextWith(usage)) {}
+  RecordingAppProfiles() : AppSSPopupController(nullptr, keylessResources(), contextWith(usage)) {}
   std::optional<std::string> userFriendlyNameOfProfileCurrentlyBeingEdited() const override { return profile; }
   std::optional<plist::Dictionary> applicationProfileDictionaryForAnalytics() const override {
     return plist::Dictionary{{"app", profile.value_or("")}};

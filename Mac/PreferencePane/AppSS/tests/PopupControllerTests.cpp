@@ -20,6 +20,7 @@
 #include "Mac/PreferencePane/Controls/QBUIThumbSwitch.h"
 #include "Mac/PreferencePane/Helpers/PaneStrings.h"
 #include "Mac/PreferencePane/tests/NoAgentLink.h"
+#include "Mac/PreferencePane/tests/KeylessResources.h"
 
 namespace prefpane::testing {
 namespace {
@@ -93,7 +94,7 @@ class PopupTest : public ::testing::Test {
   void open(std::uint32_t model) {
     page = std::make_unique<PopupTestPage>("PopupTestPage", model, popupTestDevice(model), pageClass, noAgent.services);
     page->view()->resize(800, 600);
-    popup = std::make_unique<AppSSPopupController>(&window, context());
+    popup = std::make_unique<AppSSPopupController>(&window, keylessResources(), context());
     popup->setAssociatedDeviceVC(page.get());
   }
   // Lets the list computations come back.
@@ -149,13 +150,13 @@ TEST(PopupDevices, TheSupportedAndThePlugInModels) {
 TEST_F(PopupTest, APopupHandedNoAnalyticsIsRefused) {
   AppSSPopupController::Context none = context();
   none.analytics = nullptr;
-  EXPECT_THROW(AppSSPopupController(&window, std::move(none)), std::invalid_argument);
+  EXPECT_THROW(AppSSPopupController(&window, keylessResources(), std::move(none)), std::invalid_argument);
 }
 
 TEST_F(PopupTest, AttachingStoresTheMissingSwitchAsOffAndEditsAllApplications) {
   page = std::make_unique<PopupTestPage>("PopupTestPage", kPlainModel, popupTestDevice(kPlainModel), pageClass, noAgent.services);
   page->currentConfiguredProfilePath = gimp;
-  popup = std::make_unique<AppSSPopupController>(&window, context());
+  popup = std::make_unique<AppSSPopupController>(&window, keylessResources(), context());
   popup->setAssociatedDeviceVC(page.get());
   EXPECT_EQ(page->currentConfiguredProfilePath, "");
   ASSERT_EQ(agent->writes.size(), 1u);
@@ -202,7 +203,7 @@ TEST_F(PopupTest, SwitchingOffShowsAllApplicationsAndTheInstructions) {
   EXPECT_EQ(plist::Value(agent->writes.back()), plist::Value(plist::Dictionary{{kDaemonKeyProfilesEnabled, false}}))
       << "the switch writes more than its key";
   EXPECT_EQ(page->currentConfiguredProfilePath, "");
-  EXPECT_EQ(page->button()->attributedTitle().string(), paneLocalizedString("AllApplications"));
+  EXPECT_EQ(page->button()->attributedTitle().string(), paneLocalizedString(keylessResources(), "AllApplications"));
   EXPECT_EQ(popup->shownPanel(), 0u);
   EXPECT_FALSE(popup->deviceProfilesList());
   EXPECT_EQ(popup->userFriendlyNameOfProfileCurrentlyBeingEdited(), std::nullopt);

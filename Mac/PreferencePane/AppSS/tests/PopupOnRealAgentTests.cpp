@@ -193,7 +193,7 @@ TEST_F(PopupOnRealAgentTest, ProfilesAreAddedEditedAndRemovedInTheAgent) {
   page.view()->resize(800, 600);
   QWidget window;
   window.resize(800, 600);
-  AppSSPopupController popup(&window, context);
+  AppSSPopupController popup(&window, prefpane::testing::keylessResources(), context);
   popup.setAssociatedDeviceVC(&page);
   auto settle = [&] { return settled(popup); };
   popup.showAppSSPopup();
@@ -316,7 +316,7 @@ TEST_F(PopupOnRealAgentTest, ThePopupReachesTheAgentOnTheWindowsBusNotTheEnviron
                                     optionEditors});
   QWidget window;
   window.resize(800, 600);
-  AppSSPopupController popup(&window, context);
+  AppSSPopupController popup(&window, prefpane::testing::keylessResources(), context);
   popup.setAssociatedDeviceVC(&page);
   popup.showAppSSPopup();
   ASSERT_TRUE(settled(popup));

@@ -59,8 +59,8 @@ TEST(WindowPictures, EveryNameTheWindowAsksForResolvesAtBothScales) {
   names.insert(names.end(), std::begin(kOtherWindowPictures), std::end(kOtherWindowPictures));
   for (const std::string& name : names) {
     SCOPED_TRACE(name);
-    const auto plain = windowPictureNamed(name, false);
-    const auto dense = windowPictureNamed(name, true);
+    const auto plain = windowPictureNamed(resources.resources(), name, false);
+    const auto dense = windowPictureNamed(resources.resources(), name, true);
     ASSERT_TRUE(plain);
     ASSERT_TRUE(dense);
     EXPECT_FALSE(opaqueColours(plain).empty()) << "draws something";
@@ -91,7 +91,7 @@ TEST(WindowPictures, EachControlPictureInItsColour) {
   static_assert(std::size(rows) == kControlPictureNames.size());
   for (const auto& row : rows) {
     SCOPED_TRACE(controlPictureName(row.picture));
-    const auto picture = controlPicture(row.picture, false);
+    const auto picture = controlPicture(resources.resources(), row.picture, false);
     ASSERT_TRUE(picture);
     EXPECT_EQ(picture->size(), row.size);
     EXPECT_EQ(opaqueColours(picture), only(row.colour));
@@ -112,10 +112,10 @@ TEST(WindowPictures, DownChevronsPointDownAndUpChevronsUp) {
   const BuildWindowTexts resources;
   for (ControlPicture down :
        {ControlPicture::DownChevron, ControlPicture::DownChevronDisabled, ControlPicture::DownChevronHovered})
-    EXPECT_TRUE(pointsDown(controlPicture(down, true))) << controlPictureName(down);
+    EXPECT_TRUE(pointsDown(controlPicture(resources.resources(), down, true))) << controlPictureName(down);
   for (ControlPicture up :
        {ControlPicture::UpChevron, ControlPicture::UpChevronDisabled, ControlPicture::UpChevronHovered})
-    EXPECT_FALSE(pointsDown(controlPicture(up, true))) << controlPictureName(up);
+    EXPECT_FALSE(pointsDown(controlPicture(resources.resources(), up, true))) << controlPictureName(up);
 }
 
 constexpr std::uint32_t kPluginModel = 0x2B030;
@@ -145,7 +145,7 @@ class PopupPictures : public ::testing::Test {
     c.showBackgroundShade = [](bool) {};
     page = std::make_unique<PopupTestPage>("PopupTestPage", kPluginModel, popupTestDevice(kPluginModel), pageClass, noAgent.services);
     page->view()->resize(800, 600);
-    popup = std::make_unique<AppSSPopupController>(&window, c);
+    popup = std::make_unique<AppSSPopupController>(&window, resources.resources(), c);
     popup->setAssociatedDeviceVC(page.get());
   }
   // The list's cell of that identifier, null when none.
@@ -223,7 +223,10 @@ TEST(MoreLessPictures, TheAssignmentPopupsButtonShowsMoreAtOnceAndTheWhiteUpChev
   NoAgentLink noAgent;
   assignment::AssignmentPopupViewController controller("AssignmentPopup", device,
                                                        assignment::AssignmentPopupViewController::ControlId(0x51),
-                                                       false, TaskIdMappings::defaultsForDeviceType(0), noAgent.services);
+                                                       false, TaskIdMappings::defaultsForDeviceType(0),
+                                                       EditorServices{noAgent.link, noAgent.keyboardGrabs,
+                                                                      noAgent.pluginTexts, resources.resources(),
+                                                                      nullptr, noAgent.optionEditors});
   controller.view();
   QPushButton* button = controller.moreLessButton();
   ASSERT_NE(button, nullptr);

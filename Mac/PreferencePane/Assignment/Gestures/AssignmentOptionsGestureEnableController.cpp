@@ -75,7 +75,7 @@ AssignmentOptionsGestureEnableController::AssignmentOptionsGestureEnableControll
       mappings_(TaskIdMappings::defaultsForDeviceType(model_ ? model_->deviceType : 3)) {
   for (const GestureSet& set : kGestureSets) {
     for (std::size_t i = 0; i < gestures::kDirections.size(); ++i)
-      dictTaskIdToLocalizedTaskNames_[set.taskId][gestures::kDirections[i]] = PaneResources::localizedString(set.labels[i]);
+      dictTaskIdToLocalizedTaskNames_[set.taskId][gestures::kDirections[i]] = services_.resources.XlocalizedStringForKey(set.labels[i]);
     if (*set.analyticsName) gestureNames_[set.taskId] = set.analyticsName;
   }
   view_ = new QWidget;
@@ -89,7 +89,7 @@ AssignmentOptionsGestureEnableController::AssignmentOptionsGestureEnableControll
   group_ = new QButtonGroup(content_);
   group_->setExclusive(true);
   QObject::connect(group_, &QButtonGroup::idClicked, this, [this](int) { radioAction(); });
-  customize_ = new QPushButton(QString::fromStdString(PaneResources::localizedString("Customize")), content_);
+  customize_ = new QPushButton(QString::fromStdString(services_.resources.XlocalizedStringForKey("Customize")), content_);
   customize_->setObjectName("customizeButtonOutlet");
   customize_->setGeometry(16, kHeight - 44, 120, 28);
   customize_->hide();
@@ -106,7 +106,7 @@ AssignmentOptionsGestureEnableController::AssignmentOptionsGestureEnableControll
   diagram_ = new QLabel(content_);
   diagram_->setObjectName("mouseDiagramImage");
   diagram_->setGeometry(kDiagramFrame);
-  learnMore_ = new QPushButton(QString::fromStdString(PaneResources::localizedString("Learn more about gestures")),
+  learnMore_ = new QPushButton(QString::fromStdString(services_.resources.XlocalizedStringForKey("Learn more about gestures")),
                                content_);
   learnMore_->setObjectName("learnMoreAboutGestures");
   learnMore_->setFlat(true);
@@ -116,12 +116,12 @@ AssignmentOptionsGestureEnableController::AssignmentOptionsGestureEnableControll
   indicatorView_->setObjectName("buttonIndicatorImage");
   indicatorView_->setGeometry(240, 200, 24, 24);
   // The hints, with the device's noun in them.
-  const std::string noun = QString::fromStdString(PaneResources::localizedString(
+  const std::string noun = QString::fromStdString(services_.resources.XlocalizedStringForKey(
                                                       model_ && model_->deviceType == 5 ? "Trackball" : "Mouse"))
                                .toLower()
                                .toStdString();
   auto hint = [&](const char* key, const char* name) {
-    QString text = QString::fromStdString(PaneResources::localizedString(key));
+    QString text = QString::fromStdString(services_.resources.XlocalizedStringForKey(key));
     text.replace("%mousetrackball%", QString::fromStdString(noun));
     auto* label = new QLabel(text, content_);
     label->setObjectName(name);
@@ -194,7 +194,7 @@ std::optional<std::int64_t> AssignmentOptionsGestureEnableController::selectedSe
 
 std::string AssignmentOptionsGestureEnableController::localizedTaskName(std::int64_t taskId) const {
   const auto name = mappings_.nameForTaskId(taskId);
-  return name ? PaneResources::localizedString(*name) : std::string();
+  return name ? services_.resources.XlocalizedStringForKey(*name) : std::string();
 }
 
 void AssignmentOptionsGestureEnableController::populateContents() {
@@ -304,7 +304,7 @@ void AssignmentOptionsGestureEnableController::updateDirectionLabels() {
       colour(labels_[direction], task != 0 ? assigned : unassigned);
     }
   } else if (const auto texts = dictTaskIdToLocalizedTaskNames_.find(*set); texts != dictTaskIdToLocalizedTaskNames_.end()) {
-    const std::string disabled = PaneResources::localizedString("ChoiceDisabled");
+    const std::string disabled = services_.resources.XlocalizedStringForKey("ChoiceDisabled");
     for (const DirectionPicture& picture : kPictures) {
       const std::string& text = texts->second.at(picture.direction);
       labels_[picture.direction]->setText(QString::fromStdString(text));
@@ -321,8 +321,8 @@ void AssignmentOptionsGestureEnableController::updateDirectionLabels() {
 void AssignmentOptionsGestureEnableController::showImages() {
   const bool retina = view_->devicePixelRatioF() >= 2.0;
   for (const auto& [direction, image] : images_)
-    if (QLabel* view = imageViews_[direction]) view->setPixmap(assignmentPicture(image, retina));
-  if (indicatorView_) indicatorView_->setPixmap(assignmentPicture(indicatorImage_, retina));
+    if (QLabel* view = imageViews_[direction]) view->setPixmap(assignmentPicture(services_.resources, image, retina));
+  if (indicatorView_) indicatorView_->setPixmap(assignmentPicture(services_.resources, indicatorImage_, retina));
 }
 
 QLabel* AssignmentOptionsGestureEnableController::directionLabel(const std::string& direction) const {
@@ -452,10 +452,9 @@ void AssignmentOptionsGestureEnableController::showDevicePicture() {
   const std::string name = ui ? ui->getString("mouseDiagramImageName") : std::string();
   QPixmap picture;
   if (!name.empty()) {
-    const PaneResources* resources = PaneResources::sharedInstance();
-    const std::filesystem::path plain = resources ? resources->bundle().pathForResource(name, "png") : std::filesystem::path();
+    const std::filesystem::path plain = services_.resources.bundle().pathForResource(name, "png");
     if (!plain.empty()) picture.load(QString::fromStdString(plain.string()));
-    if (picture.isNull()) picture = assignmentPicture(name, view_->devicePixelRatioF() >= 2.0);
+    if (picture.isNull()) picture = assignmentPicture(services_.resources, name, view_->devicePixelRatioF() >= 2.0);
   }
   const QSizeF size = picture.isNull() ? QSizeF(0, 0) : QSizeF(picture.size()) / picture.devicePixelRatio();
   const QRect frame = kDiagramFrame;
@@ -498,10 +497,8 @@ void AssignmentOptionsGestureEnableController::learnMoreAboutGesturesClicked() {
     return;
   }
   // A page of the window's resources.
-  const PaneResources* resources = PaneResources::sharedInstance();
-  if (!resources) return;
   const std::filesystem::path page =
-      resources->bundle().pathForResource(link + "-" + CorvaneAdditions::macLanguage(locale_), "html");
+      services_.resources.bundle().pathForResource(link + "-" + CorvaneAdditions::macLanguage(locale_), "html");
   if (!page.empty() && corv::ui::openResourcePageWithSystem(page))
     linkOpened(page.string());
 }

@@ -71,7 +71,7 @@ CustomGestureViewController::CustomGestureViewController(std::shared_ptr<PrefDev
   table_ = new CorvaneCategorizedRadioTableView(view_);
   table_->setObjectName("assignmentTableOutlet");
   table_->setGeometry(kListLeft, kListTop, 203, kListHeight);
-  ok_ = new QPushButton(QString::fromStdString(PaneResources::localizedString("OK")), view_);
+  ok_ = new QPushButton(QString::fromStdString(services_.resources.XlocalizedStringForKey("OK")), view_);
   ok_->setObjectName("okButtonOutlet");
   ok_->setGeometry(kWidth - 96, kHeight - 40, 80, 28);
   QObject::connect(ok_, &QPushButton::clicked, this, [this] { closeSheet(); });
@@ -94,13 +94,13 @@ void CustomGestureViewController::populateContents() {
   int x = kListLeft;
   for (const DirectionButton& b : kButtons) {
     if (b.tag == 5 && settingsControlId_ == gestures::kFnGestureControl) continue;
-    auto* button = new QPushButton(QString::fromStdString(PaneResources::localizedString("Unassigned")), view_);
+    auto* button = new QPushButton(QString::fromStdString(services_.resources.XlocalizedStringForKey("Unassigned")), view_);
     button->setObjectName(b.key);
     button->setProperty("imageName", b.picture);
     button->setProperty("selectedImageName", QString(b.picture) + "_Selected");
     button->setCheckable(true);
-    QIcon icon(assignmentPicture(b.picture, false));
-    icon.addPixmap(assignmentPicture(std::string(b.picture) + "_Selected", false), QIcon::Normal, QIcon::On);
+    QIcon icon(assignmentPicture(services_.resources, b.picture, false));
+    icon.addPixmap(assignmentPicture(services_.resources, std::string(b.picture) + "_Selected", false), QIcon::Normal, QIcon::On);
     button->setIcon(icon);
     button->setGeometry(x, 16, kButtonWidth, 28);
     button->show();
@@ -111,7 +111,7 @@ void CustomGestureViewController::populateContents() {
   for (const plist::Value& entry : sortedAssignments()) {
     const std::string category = stringOf(entry, "category");
     if (entry.get("category") && category != running) {
-      table_->addCategoryHeaderWithString(QString::fromStdString(PaneResources::localizedString(category)));
+      table_->addCategoryHeaderWithString(QString::fromStdString(services_.resources.XlocalizedStringForKey(category)));
       running = category;
     }
     const std::string name = stringOf(entry, "localizedTaskName");
@@ -137,19 +137,19 @@ plist::Array CustomGestureViewController::sortedAssignments() const {
   std::set<std::int64_t> removed;
   const plist::Value* list = custom ? custom->get(kDaemonKeyAssignmentList) : nullptr;
   if (list && list->asString()) {
-    AssignmentListReader reader;
+    AssignmentListReader reader(services_.resources);
     entries = reader.listFromAssignmentListDefaultTaskTaskIdMappingsLocalizedStringForKey(
-        *list->asString(), std::nullopt, mappings_, [](const std::string& key) { return PaneResources::localizedString(key); });
+        *list->asString(), std::nullopt, mappings_, [this](const std::string& key) { return services_.resources.XlocalizedStringForKey(key); });
     removed = reader.removedTasks();
   } else if (const plist::Dictionary* offered = custom ? custom->getDict(kAssignmentKeyAssignments) : nullptr) {
     entries = entriesOfOfferedAssignments(*offered, mappings_,
-                                          [](const std::string& key) { return PaneResources::localizedString(key); });
+                                          [this](const std::string& key) { return services_.resources.XlocalizedStringForKey(key); });
   }
   const bool uncategorised = std::none_of(entries.begin(), entries.end(),
                                           [](const plist::Value& e) { return !stringOf(e, "category").empty(); });
   AgentPluginFiles files(services_.link);
   if (const auto plugins = PluginAssignmentsReader(model_ ? model_->modelId : 0, static_cast<std::uint32_t>(originalControlId_),
-                                                   profilePath_, files, services_.pluginTexts)
+                                                   profilePath_, files, services_.pluginTexts, services_.resources)
                                .arrayAssignments())
     AssignmentMergeUtility::mergeAdditionalAssignmentsFromArrayIntoArrayReplaceCategories(*plugins, entries,
                                                                                          {"recommended"});

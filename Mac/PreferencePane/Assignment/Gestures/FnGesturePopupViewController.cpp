@@ -36,12 +36,12 @@ assignment::AssignmentPopupView* FnGesturePopupViewController::view() {
     v->setAction({});
     self->delegate_->requestPopupClose(v->reasonForDismissing());
   });
-  title_ = new QLabel(QString::fromStdString(PaneResources::localizedString("FN + Gesture")), view_);
+  title_ = new QLabel(QString::fromStdString(services_.resources.XlocalizedStringForKey("FN + Gesture")), view_);
   title_->setObjectName("currentAssignmentTextOutlet");
   title_->setGeometry(16, 12, 400, 20);
   contents_ = new QWidget(view_);
   contents_->setObjectName("contentsViewOutlet");
-  applyToAllButton_ = new QPushButton(QString::fromStdString(PaneResources::localizedString("Apply to all")), view_);
+  applyToAllButton_ = new QPushButton(QString::fromStdString(services_.resources.XlocalizedStringForKey("Apply to all")), view_);
   applyToAllButton_->setVisible(applyToAllVisible_);
   QObject::connect(applyToAllButton_, &QPushButton::clicked, this, [this] {
     if (applyToAll_) applyToAll_();

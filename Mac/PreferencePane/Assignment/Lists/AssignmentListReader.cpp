@@ -40,13 +40,13 @@ std::int64_t recommendedPriority(const std::optional<std::vector<std::string>>& 
 }
 }  // namespace
 
-AssignmentListReader::AssignmentListReader() : AssignmentListReader(defaultFolder()) {}
+AssignmentListReader::AssignmentListReader(const PaneResources& resources) : AssignmentListReader(folderOf(resources)) {}
 
 AssignmentListReader::AssignmentListReader(std::filesystem::path folder) : folder_(std::move(folder)) {}
 
-std::filesystem::path AssignmentListReader::defaultFolder() {
-  const PaneResources* resources = PaneResources::sharedInstance();
-  return resources ? resources->bundle().resourcesPath / "Assignments" : std::filesystem::path();
+std::filesystem::path AssignmentListReader::folderOf(const PaneResources& resources) {
+  const std::filesystem::path& folder = resources.bundle().resourcesPath;
+  return folder.empty() ? std::filesystem::path() : folder / "Assignments";
 }
 
 plist::Array AssignmentListReader::listFromAssignmentListDefaultTaskTaskIdMappingsLocalizedStringForKey(

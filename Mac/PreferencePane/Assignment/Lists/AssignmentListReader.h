@@ -20,17 +20,19 @@
 
 namespace prefpane {
 
+class PaneResources;
+
 class AssignmentListReader {
  public:
   using Localizer = std::function<std::string(const std::string& taskName)>;
 
-  // Lists from the window's resources ("Assignments" in its bundle).
-  AssignmentListReader();
+  // Lists from the window's resources ("Assignments" in their bundle).
+  explicit AssignmentListReader(const PaneResources& resources);
   // Lists from that folder.
   explicit AssignmentListReader(std::filesystem::path folder);
 
-  // The window's folder of lists (empty without the window's resources).
-  static std::filesystem::path defaultFolder();
+  // The folder of lists of the window's resources (empty without a resources folder).
+  static std::filesystem::path folderOf(const PaneResources& resources);
 
   plist::Array listFromAssignmentListDefaultTaskTaskIdMappingsLocalizedStringForKey(
       const std::string& listName, const std::optional<std::string>& defaultTask, const TaskIdMappings& mappings,

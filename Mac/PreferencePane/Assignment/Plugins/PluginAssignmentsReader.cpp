@@ -45,9 +45,9 @@ std::optional<plist::Value> manifest(PluginFiles& files, std::uint32_t modelId, 
 
 PluginAssignmentsReader::PluginAssignmentsReader(std::uint32_t modelId, std::uint32_t controlId,
                                                  std::string currentProfilePath, PluginFiles& files,
-                                                 PluginLocalizedStringReader& texts)
+                                                 PluginLocalizedStringReader& texts, const PaneResources& resources)
     : modelId_(modelId), controlId_(controlId), profilePath_(std::move(currentProfilePath)), files_(files),
-      texts_(texts) {}
+      texts_(texts), resources_(resources) {}
 
 const plist::Dictionary* PluginAssignmentsReader::taskInfoFromNameWithDictionary(const std::string& name,
                                                                                 const plist::Value& tools) {
@@ -131,7 +131,7 @@ std::optional<plist::Array> PluginAssignmentsReader::arrayAssignments() const {
                                          {"localizedTaskName", text},
                                          {"category", *categoryId},
                                          {"categoryIndex", 0},
-                                         {"localizedCategoryName", PaneResources::localizedString(*categoryId)}});
+                                         {"localizedCategoryName", resources_.XlocalizedStringForKey(*categoryId)}});
     }
   }
   return result;

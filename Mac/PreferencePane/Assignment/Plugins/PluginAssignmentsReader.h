@@ -14,6 +14,7 @@
 
 namespace prefpane {
 
+class PaneResources;
 class PluginFiles;
 class PluginLocalizedStringReader;
 
@@ -22,9 +23,10 @@ class PluginAssignmentsReader {
   static constexpr std::uint32_t kThumbwheelRotation = 0xFF01;
 
   // The manifests and texts are found in `files`, which outlive the reader.
-  // The tasks' texts are read with `texts`.
+  // The tasks' texts are read with `texts`, the categories' names from the window's
+  // `resources`.
   PluginAssignmentsReader(std::uint32_t modelId, std::uint32_t controlId, std::string currentProfilePath,
-                          PluginFiles& files, PluginLocalizedStringReader& texts);
+                          PluginFiles& files, PluginLocalizedStringReader& texts, const PaneResources& resources);
 
   // The entries in manifest order; nullopt without a plug-in or when its manifests do not
   // describe the control.
@@ -45,6 +47,7 @@ class PluginAssignmentsReader {
   std::string profilePath_;
   PluginFiles& files_;
   PluginLocalizedStringReader& texts_;
+  const PaneResources& resources_;
 };
 
 }  // namespace prefpane

@@ -267,7 +267,7 @@ std::optional<std::int64_t> AssignmentPopupViewController::currentAssignment() c
 
 std::string AssignmentPopupViewController::localizedStringForKey(const std::string& key) const {
   if (const auto it = localized_.find(key); it != localized_.end()) return it->second;
-  return PaneResources::localizedString(key);
+  return services_.resources.XlocalizedStringForKey(key);
 }
 
 std::int64_t AssignmentPopupViewController::emojiTaskIDConvertor(std::int64_t taskId) const {
@@ -301,7 +301,7 @@ plist::Array AssignmentPopupViewController::defaultsAndRecommendedAssignmentsLis
     std::optional<std::string> defaultTask;
     if (control)
       if (const plist::Value* d = control->get(kDaemonKeyDefaultTask); d && d->asString()) defaultTask = *d->asString();
-    AssignmentListReader reader;
+    AssignmentListReader reader(services_.resources);
     entries = reader.listFromAssignmentListDefaultTaskTaskIdMappingsLocalizedStringForKey(
         *listName, defaultTask, mappings_, [this](const std::string& key) { return localizedStringForKey(key); });
   } else if (const plist::Dictionary* assignments = control ? control->getDict(kAssignmentKeyAssignments) : nullptr) {
@@ -468,7 +468,7 @@ void AssignmentPopupViewController::setViewExpanded(bool expanded) {
 void AssignmentPopupViewController::showMoreLessTitle() {
   if (!moreLess_) return;
   moreLess_->setText(QString::fromStdString(localizedStringForKey(expanded_ ? "Less" : "More")));
-  showControlPicture(moreLess_, moreLessChevron(expanded_, true));
+  showControlPicture(services_.resources, moreLess_, moreLessChevron(expanded_, true));
 }
 
 void AssignmentPopupViewController::moreOrLessButtonWasPressed() {
@@ -501,7 +501,7 @@ void AssignmentPopupViewController::updateMoreLessButtonEnabledState() {
     if (open && open->assignmentScrollBarOnLeft && !open->canRemainCollapsed) enabled = false;
   }
   moreLess_->setEnabled(enabled);
-  showControlPicture(moreLess_, moreLessChevron(true, enabled));
+  showControlPicture(services_.resources, moreLess_, moreLessChevron(true, enabled));
   QPalette palette = moreLess_->palette();
   palette.setColor(QPalette::ButtonText, enabled ? CorvaneAdditions::ostrelCiano() : CorvaneAdditions::ostrelLightGray());
   moreLess_->setPalette(palette);

@@ -72,8 +72,8 @@ TEST_F(PopupNotice, PickingTheWheelZoomShowsThePagesNoticeWhileThePopupIsModal) 
   ASSERT_EQ(shown().size(), 1u);
   auto* notice = dynamic_cast<GenericModalNotificationViewController*>(shown().front().get());
   ASSERT_NE(notice, nullptr);
-  QString info = QString::fromStdString(PaneResources::localizedString("Virtual Horisontal Scrolling Warning Text"));
-  info.replace("%@", QString::fromStdString(PaneResources::localizedString("WheelZoom")));
+  QString info = QString::fromStdString(keylessResources().XlocalizedStringForKey("Virtual Horisontal Scrolling Warning Text"));
+  info.replace("%@", QString::fromStdString(keylessResources().XlocalizedStringForKey("WheelZoom")));
   EXPECT_EQ(notice->notificationText(), info) << "the page's notice with the popup's text of the task";
   EXPECT_TRUE(popup()->view()->modal()) << "an outside click does not close it meanwhile";
 

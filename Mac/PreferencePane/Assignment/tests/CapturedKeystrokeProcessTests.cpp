@@ -28,7 +28,6 @@
 #include "Platform/defaults/UserDefaults.h"
 #include "Platform/ipc/DaemonAccessClient.h"
 #include "Platform/runloop/ManualRunLoop.h"
-#include "Mac/PreferencePane/tests/KeylessResources.h"
 
 namespace agent::testing {
 namespace {
@@ -68,8 +67,8 @@ TEST_F(CapturedKeystrokeProcessTest, ACapturedChordIsStoredAndTypedByAPressOfThe
   // The offscreen platform grants no keyboard grab; these are always given.
   prefpane::testing::GrantedKeyboardGrabs grabs;
   const auto optionEditors = prefpane::AssignmentOptionsControllerFactory::withWindowEditors();
-  const prefpane::EditorServices services{window.link, grabs, window.pluginTexts, prefpane::testing::keylessResources(),
-                                          nullptr, optionEditors};
+  const prefpane::EditorServices services{window.link, grabs, window.pluginTexts, window.resources, nullptr,
+                                          optionEditors};
   std::shared_ptr<prefpane::QBDaemonProxy> proxy = window.link.daemonProxy();
   ASSERT_NE(proxy, nullptr) << agent.log();
   const std::optional<std::uint32_t> unit = window.unitOf(*proxy, kMouseModelId, kGuard);

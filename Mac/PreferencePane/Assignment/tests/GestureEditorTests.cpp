@@ -72,7 +72,9 @@ class GestureEditors : public ::testing::Test {
   std::unique_ptr<AssignmentOptionsGestureEnableController> make(std::int32_t settingsId, std::int64_t current,
                                                                  bool withDisabled = false) {
     host.settings = gestureSettings(settingsId, current, withDisabled);
-    auto editor = std::make_unique<AssignmentOptionsGestureEnableController>(model, kGestureButton, noAgent.services);
+    const EditorServices services{noAgent.link, noAgent.keyboardGrabs, noAgent.pluginTexts, *resources, nullptr,
+                                  noAgent.optionEditors};
+    auto editor = std::make_unique<AssignmentOptionsGestureEnableController>(model, kGestureButton, services);
     editor->setDelegate(&host);
     editor->populateContents();
     return editor;
@@ -88,6 +90,7 @@ class GestureEditors : public ::testing::Test {
   }
   EditorHost host;
   NoAgentLink noAgent;
+  const PaneResources* resources = &keylessResources();  // the editors' pictures and texts
   std::shared_ptr<PrefDeviceModel> model = std::make_shared<PrefDeviceModel>();
 };
 
@@ -111,8 +114,8 @@ TEST_F(GestureEditors, WhatTheDirectionsOfAPickedSetShow) {
     std::vector<std::string> events;
   };
   const Case cases[] = {
-      {406, PaneResources::localizedString("ChoiceDisabled"), "UpArrow", false, {}},
-      {401, PaneResources::localizedString("VolumeControl"), "UpArrow_Selected", false, {"MediaControlGesture"}},
+      {406, resources->XlocalizedStringForKey("ChoiceDisabled"), "UpArrow", false, {}},
+      {401, resources->XlocalizedStringForKey("VolumeControl"), "UpArrow_Selected", false, {"MediaControlGesture"}},
       {500, "", "UpArrow_Selected", true, {"CustomGesture"}},
   };
   for (const Case& c : cases) {
@@ -291,6 +294,7 @@ class GestureEditorSurroundings : public GestureEditors {
  protected:
   GestureEditorSurroundings() : resources_(folder.path(), std::nullopt) {
     PaneResources::setSharedInstance(&resources_);
+    resources = &resources_;
     corv::ui::installLinkLauncher(launcher);
   }
   ~GestureEditorSurroundings() override {

@@ -12,6 +12,7 @@
 #include "Mac/Common/Utils/FoldedWildcardPattern.h"
 #include "Mac/PreferencePane/Assignment/Plugins/PluginAssignmentsReader.h"
 #include "Mac/PreferencePane/Assignment/Plugins/PluginFiles.h"
+#include "Mac/PreferencePane/tests/KeylessResources.h"
 
 namespace prefpane::testing {
 namespace {
@@ -100,15 +101,18 @@ TEST_F(PluginReaders, TheTasksOfAControlFromThePluginsManifests) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const auto result =
-        PluginAssignmentsReader(kModel, c.control, "/usr/share/applications/painter.desktop", *files, reader()).arrayAssignments();
+    const auto result = PluginAssignmentsReader(kModel, c.control, "/usr/share/applications/painter.desktop", *files,
+                                                reader(), keylessResources())
+                            .arrayAssignments();
     EXPECT_EQ(!result, c.none);
     EXPECT_EQ(entries(result), c.expected);
     if (result) {
       for (const plist::Value& e : *result) EXPECT_EQ(e.get("categoryIndex")->integerOr(-1), 0);
     }
   }
-  EXPECT_FALSE(PluginAssignmentsReader(kModel, 0x52, "/usr/bin/other", *files, reader()).arrayAssignments()) << "no plug-in";
+  EXPECT_FALSE(PluginAssignmentsReader(kModel, 0x52, "/usr/bin/other", *files, reader(), keylessResources())
+                   .arrayAssignments())
+      << "no plug-in";
 }
 
 TEST_F(PluginReaders, TextsFromTheUsersLanguageElseEnglishElseUnknown) {

@@ -19,6 +19,7 @@
 #include "Mac/PreferencePane/MoreSettings/MoreSettingsViewController.h"
 #include "Mac/PreferencePane/MoreSettings/tests/MoreSettingsOnFakeAgent.h"
 #include "Mac/PreferencePane/tests/BuildWindowTexts.h"
+#include "Mac/PreferencePane/tests/KeylessResources.h"
 #include "Platform/defaults/UserDefaults.h"
 
 namespace prefpane::testing {
@@ -245,7 +246,7 @@ TEST_F(GeneralPages, SwitchingDeveloperModeOffKeepsAWhiteListedProfileElseAllApp
     popupContext.analytics = &popupAnalytics;
     popupContext.agent = []() -> AppSSAgentRef { return nullptr; };
     popupContext.workerAgent = []() -> AppSSAgentRef { return nullptr; };
-    AppSSPopupController popup(&window, popupContext);
+    AppSSPopupController popup(&window, keylessResources(), popupContext);
     popup.setAssociatedDeviceVC(shownPage.get());
     shownPage->currentConfiguredProfilePath = c.edited;
     MoreSettingsServices s = servicesWithAgreement();
