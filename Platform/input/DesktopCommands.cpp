@@ -1,16 +1,6 @@
 #include "Platform/input/DesktopCommands.h"
 
-#include <mutex>
-#include <string>
-
 namespace input {
-namespace {
-std::mutex gMutex;
-std::shared_ptr<DesktopCommands>& handler() {
-  static std::shared_ptr<DesktopCommands> h;
-  return h;
-}
-}  // namespace
 
 std::string_view desktopCommandName(DesktopCommand command) {
   switch (command) {
@@ -25,16 +15,6 @@ std::string_view desktopCommandName(DesktopCommand command) {
     case DesktopCommand::MoveToRightApplication: return "MoveToRightApplication";
   }
   return "?";
-}
-
-std::shared_ptr<DesktopCommands> DesktopCommands::shared() {
-  std::lock_guard lock(gMutex);
-  return handler();
-}
-
-void DesktopCommands::setShared(std::shared_ptr<DesktopCommands> h) {
-  std::lock_guard lock(gMutex);
-  handler() = std::move(h);
 }
 
 }  // namespace input

@@ -1,13 +1,12 @@
 #pragma once
 // Desktop commands: the overview of windows, show desktop, the application launcher,
-// the notification centre, and switching workspaces and applications. The desktop
-// layer installs a handler at start-up that knows the running desktop's way of doing
-// them. Without a handler (or for a command it leaves to the injector) the launcher
-// commands are logged and dropped, and the switching commands post their key chords
-// (Control+Arrow, Command+Tab). A command the handler takes but cannot carry out is not
-// done: no chord replaces it.
+// the notification centre, and switching workspaces and applications. The agent's
+// composition makes the handler that knows the running desktop's way of doing them and
+// hands it to what performs them (the injector's desktop calls take it). For a command
+// the handler leaves to the injector the launcher commands are logged and dropped, and
+// the switching commands post their key chords (Control+Arrow, Command+Tab). A command
+// the handler takes but cannot carry out is not done: no chord replaces it.
 
-#include <memory>
 #include <string_view>
 
 namespace input {
@@ -34,9 +33,15 @@ class DesktopCommands {
   // False for a command the handler leaves to the injector's own way of doing it.
   virtual bool handles(DesktopCommand /*command*/) { return true; }
   virtual bool isNotificationCenterOpen() { return false; }
+};
 
-  static std::shared_ptr<DesktopCommands> shared();
-  static void setShared(std::shared_ptr<DesktopCommands> handler);
+// A desktop that carries out no command of its own: every command is left to the
+// injector (the launcher commands dropped, the switches posted as chords). For a program
+// or a test without a desktop layer.
+class NoDesktopCommands final : public DesktopCommands {
+ public:
+  bool perform(DesktopCommand /*command*/) override { return false; }
+  bool handles(DesktopCommand /*command*/) override { return false; }
 };
 
 }  // namespace input

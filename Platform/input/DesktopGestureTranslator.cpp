@@ -28,18 +28,19 @@ bool tapKey(uint16_t code) {
 
 }  // namespace
 
-DesktopGestureTranslator::DesktopGestureTranslator(QBGestureLogger* logger, double appSwipeTravel)
-    : logger_(logger), appSwipeTravel_(appSwipeTravel) {}
+DesktopGestureTranslator::DesktopGestureTranslator(QBGestureLogger* logger, DesktopCommands& desktop,
+                                                   double appSwipeTravel)
+    : logger_(logger), desktop_(desktop), appSwipeTravel_(appSwipeTravel) {}
 
 DesktopGestureTranslator::~DesktopGestureTranslator() {
   // Control never stays held after the magnification that pressed it.
   if (controlHeld_) holdControl(false);
 }
 
-void DesktopGestureTranslator::install() {
-  QBInjectorFactory::setMaker([](double unit, double width, double height, QBGestureLogger* logger) {
+void DesktopGestureTranslator::install(DesktopCommands& desktop) {
+  QBInjectorFactory::setMaker([&desktop](double unit, double width, double height, QBGestureLogger* logger) {
     auto injector = std::make_unique<QBInjector>(unit, width, height, logger);
-    injector->setGestureTranslator(std::make_shared<DesktopGestureTranslator>(logger));
+    injector->setGestureTranslator(std::make_shared<DesktopGestureTranslator>(logger, desktop));
     return injector;
   });
 }
@@ -143,12 +144,14 @@ void DesktopGestureTranslator::dockSwipe(const GestureEvent& event) {
       const unsigned mask = dockMask_;
       dockMask_ = 0;
       if (event.motion == 2 || mask == 1 || mask == 2) {
-        QBInjector::InjectMissionControl();
+        QBInjector::InjectMissionControl(desktop_);
         record(event, "overview");
       } else if (mask == 4) {
-        record(event, QBInjector::InjectMoveToLeftSpace() ? "workspace to the left" : "workspace to the left: none");
+        record(event,
+               QBInjector::InjectMoveToLeftSpace(desktop_) ? "workspace to the left" : "workspace to the left: none");
       } else if (mask == 8) {
-        record(event, QBInjector::InjectMoveToRightSpace() ? "workspace to the right" : "workspace to the right: none");
+        record(event, QBInjector::InjectMoveToRightSpace(desktop_) ? "workspace to the right"
+                                                                   : "workspace to the right: none");
       } else {
         record(event, "dock swipe without a direction: none");
       }

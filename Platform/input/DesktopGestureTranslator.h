@@ -26,20 +26,25 @@
 
 namespace input {
 
+class DesktopCommands;
+
 class DesktopGestureTranslator final : public GestureTranslator {
  public:
   // Travel (in the application swipe's posted units) a deliberate end needs to navigate.
   static constexpr double kDefaultAppSwipeTravel = 1000.0;
 
-  explicit DesktopGestureTranslator(QBGestureLogger* logger, double appSwipeTravel = kDefaultAppSwipeTravel);
+  // The dock swipes' commands go to `desktop`, which must outlive the translator.
+  DesktopGestureTranslator(QBGestureLogger* logger, DesktopCommands& desktop,
+                           double appSwipeTravel = kDefaultAppSwipeTravel);
   ~DesktopGestureTranslator() override;
 
   void postGestureEvent(const GestureEvent& event) override;
 
   bool controlHeld() const { return controlHeld_; }
 
-  // Makes every injector the factory creates carry a translator of its own.
-  static void install();
+  // Makes every injector the factory creates carry a translator of its own, over
+  // `desktop` (the agent's composition installs it with its desktop commands).
+  static void install(DesktopCommands& desktop);
 
  private:
   void record(const GestureEvent& event, std::string output);
@@ -51,6 +56,7 @@ class DesktopGestureTranslator final : public GestureTranslator {
   void wheelSteps(int steps);
 
   QBGestureLogger* logger_;
+  DesktopCommands& desktop_;
   double appSwipeTravel_;
   unsigned navigationMask_ = 0;
   unsigned dockMask_ = 0;

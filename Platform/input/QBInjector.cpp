@@ -87,22 +87,10 @@ QBInjectorFactory::Maker& maker() {
 
 OutputQueue* output() { return OutputQueue::sharedForPosting(); }
 
-// The desktop layer's handler when it takes the command, else none.
-std::shared_ptr<DesktopCommands> handlerOf(DesktopCommand command) {
-  auto handler = DesktopCommands::shared();
-  return handler && handler->handles(command) ? handler : nullptr;
-}
-
-// True when the desktop layer carried the command out.
-bool desktopPerformed(DesktopCommand command) {
-  auto handler = handlerOf(command);
-  return handler && handler->perform(command);
-}
-
 // The desktop layer's answer where it takes the command, else the injector's own chord.
 template <typename Chord>
-bool performOrPost(DesktopCommand command, Chord chord) {
-  if (auto handler = handlerOf(command)) return handler->perform(command);
+bool performOrPost(DesktopCommands& desktop, DesktopCommand command, Chord chord) {
+  if (desktop.handles(command)) return desktop.perform(command);
   return chord();
 }
 
@@ -111,14 +99,14 @@ void warnDropped(DesktopCommand command) {
       "the desktop did not carry out " + std::string(desktopCommandName(command)) + ", command dropped");
 }
 
-void performDesktopCommand(DesktopCommand command) {
-  if (!desktopPerformed(command)) warnDropped(command);
+void performDesktopCommand(DesktopCommands& desktop, DesktopCommand command) {
+  if (!desktop.handles(command) || !desktop.perform(command)) warnDropped(command);
 }
 
 // A workspace switch, said once here when it did not happen; whether it did.
 template <typename Chord>
-bool switchSpace(DesktopCommand command, Chord chord) {
-  const bool switched = performOrPost(command, chord);
+bool switchSpace(DesktopCommands& desktop, DesktopCommand command, Chord chord) {
+  const bool switched = performOrPost(desktop, command, chord);
   if (!switched) warnDropped(command);
   return switched;
 }
@@ -159,18 +147,41 @@ bool QBInjector::ReleaseAll() {
   return queue && queue->releaseAll();
 }
 
-void QBInjector::InjectMissionControl() { performDesktopCommand(DesktopCommand::MissionControl); }
-void QBInjector::InjectAppExpose() { performDesktopCommand(DesktopCommand::AppExpose); }
-void QBInjector::InjectShowDesktop() { performDesktopCommand(DesktopCommand::ShowDesktop); }
-void QBInjector::InjectLaunchpad() { performDesktopCommand(DesktopCommand::Launchpad); }
-void QBInjector::InjectDashboard() { performDesktopCommand(DesktopCommand::Dashboard); }
-
-bool QBInjector::InjectMoveToLeftSpace() {
-  return switchSpace(DesktopCommand::MoveToLeftSpace, [] { return moveToSpace(0x7b); });
+void QBInjector::InjectMissionControl(DesktopCommands& desktop) {
+  performDesktopCommand(desktop, DesktopCommand::MissionControl);
+}
+void QBInjector::InjectAppExpose(DesktopCommands& desktop) {
+  performDesktopCommand(desktop, DesktopCommand::AppExpose);
+}
+void QBInjector::InjectShowDesktop(DesktopCommands& desktop) {
+  performDesktopCommand(desktop, DesktopCommand::ShowDesktop);
+}
+void QBInjector::InjectLaunchpad(DesktopCommands& desktop) {
+  performDesktopCommand(desktop, DesktopCommand::Launchpad);
+}
+void QBInjector::InjectDashboard(DesktopCommands& desktop) {
+  performDesktopCommand(desktop, DesktopCommand::Dashboard);
 }
 
-bool QBInjector::InjectMoveToRightSpace() {
-  return switchSpace(DesktopCommand::MoveToRightSpace, [] { return moveToSpace(0x7c); });
+void QBInjector::injectNotificationCenterToggle(DesktopCommands& desktop) {
+  performDesktopCommand(desktop, DesktopCommand::NotificationCenterToggle);
+}
+
+bool QBInjector::isNotificationCenterOpen(DesktopCommands& desktop) { return desktop.isNotificationCenterOpen(); }
+
+bool QBInjector::InjectMoveToLeftSpace(DesktopCommands& desktop) {
+  return switchSpace(desktop, DesktopCommand::MoveToLeftSpace, [] { return moveToSpace(0x7b); });
+}
+
+bool QBInjector::InjectMoveToRightSpace(DesktopCommands& desktop) {
+  return switchSpace(desktop, DesktopCommand::MoveToRightSpace, [] { return moveToSpace(0x7c); });
+}
+
+bool QBInjector::InjectMoveToRightApplication(DesktopCommands& desktop) {
+  return performOrPost(desktop, DesktopCommand::MoveToRightApplication, [] {
+    return PostKeyboardEventVirtualKeyFlagsKeyDown(0x30, kFlagCommand, true) && PostDelay(100ms) &&
+           PostKeyboardEventVirtualKeyFlagsKeyDown(0x30, kFlagCommand, false);
+  });
 }
 
 QBInjector::QBInjector(double unit, double width, double height, QBGestureLogger* logger,
@@ -510,22 +521,6 @@ bool QBInjector::InjectDictionaryLookup() {
   if (silentPlayback_) return false;
   return PostKeyboardEventVirtualKeyFlagsKeyDown(0x02, kFlagControl | kFlagCommand, true) &&
          PostKeyboardEventVirtualKeyFlagsKeyDown(0x02, kFlagControl | kFlagCommand, false);
-}
-
-bool QBInjector::InjectMoveToRightApplication() {
-  return performOrPost(DesktopCommand::MoveToRightApplication, [] {
-    return PostKeyboardEventVirtualKeyFlagsKeyDown(0x30, kFlagCommand, true) && PostDelay(100ms) &&
-           PostKeyboardEventVirtualKeyFlagsKeyDown(0x30, kFlagCommand, false);
-  });
-}
-
-bool QBInjector::isNotificationCenterOpen() {
-  auto handler = DesktopCommands::shared();
-  return handler && handler->isNotificationCenterOpen();
-}
-
-void QBInjector::injectNotificationCenterToggle() {
-  performDesktopCommand(DesktopCommand::NotificationCenterToggle);
 }
 
 std::unique_ptr<QBInjector> QBInjectorFactory::newInjectorWithUnitWidthHeightLogger(double unit, double width,

@@ -23,6 +23,8 @@
 
 namespace input {
 
+class DesktopCommands;
+
 class QBInjector {
  public:
   // initWithUnit:width:height:logger: (the logger is not owned and may be null). The
@@ -89,12 +91,6 @@ class QBInjector {
 
   // Control+Command+D, unless silent.
   bool InjectDictionaryLookup();
-  // The desktop's switch to the next application; without a desktop handler (or when it
-  // declines) Command+Tab: Tab down, 100 ms (a queue delay), Tab up.
-  bool InjectMoveToRightApplication();
-  // Asked of the desktop layer; false without one.
-  bool isNotificationCenterOpen();
-  static void injectNotificationCenterToggle();
 
   void setGestureTranslator(std::shared_ptr<GestureTranslator> translator) {
     gestureTranslator_ = std::move(translator);
@@ -115,19 +111,26 @@ class QBInjector {
   // Releases every key and button the injector holds.
   static bool ReleaseAll();
 
-  // Desktop commands: handed to the desktop layer (DesktopCommands).
-  static void InjectMissionControl();
-  static void InjectAppExpose();
-  static void InjectShowDesktop();
-  static void InjectLaunchpad();
-  static void InjectDashboard();
+  // Desktop commands: handed to the desktop layer's handler (DesktopCommands) the caller
+  // was given. One the handler does not carry out is logged as a warning and dropped.
+  static void InjectMissionControl(DesktopCommands& desktop);
+  static void InjectAppExpose(DesktopCommands& desktop);
+  static void InjectShowDesktop(DesktopCommands& desktop);
+  static void InjectLaunchpad(DesktopCommands& desktop);
+  static void InjectDashboard(DesktopCommands& desktop);
+  static void injectNotificationCenterToggle(DesktopCommands& desktop);
+  // Asked of the desktop layer.
+  static bool isNotificationCenterOpen(DesktopCommands& desktop);
 
-  // The desktop's switch to the workspace on the left / right; without a desktop
-  // handler (or when it declines) Control+Left Arrow / Control+Right Arrow, then Control up.
+  // The desktop's switch to the workspace on the left / right; where the handler leaves
+  // it to the injector, Control+Left Arrow / Control+Right Arrow, then Control up.
   // Whether it switched; a switch that did not happen is logged here as a warning, as the
   // other desktop commands' are, so callers say nothing more.
-  static bool InjectMoveToLeftSpace();
-  static bool InjectMoveToRightSpace();
+  static bool InjectMoveToLeftSpace(DesktopCommands& desktop);
+  static bool InjectMoveToRightSpace(DesktopCommands& desktop);
+  // The desktop's switch to the next application; where the handler leaves it to the
+  // injector, Command+Tab: Tab down, 100 ms (a queue delay), Tab up.
+  static bool InjectMoveToRightApplication(DesktopCommands& desktop);
 
  protected:
   void postGesture(GestureEvent event);

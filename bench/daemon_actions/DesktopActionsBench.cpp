@@ -57,8 +57,8 @@ void PressToDesktopCommand(benchmark::State& state) {
   const LinuxChords chords{plist::Value(), "GNOME"};
   agent_testing::RecordingMicrophoneMuting microphones;
   agent_testing::RecordingWheelServices wheels;
-  const ActionContext actions{injector, clipboardPaste, actionPlatform, chords, microphones, wheels};
-  input::DesktopCommands::setShared(std::make_shared<LinuxDesktopCommands>(injector, chords, workspace));
+  LinuxDesktopCommands desktop(injector, chords, workspace);
+  const ActionContext actions{injector, clipboardPaste, actionPlatform, chords, microphones, wheels, desktop};
   const QBActionRegistry registry = QBActionRegistry::ofRegisteredClasses();
   const QBActionClass& actionClass = *registry.actionClassForTask(task);
   desktop::Workspace& direct = *workspace;
@@ -88,7 +88,6 @@ void PressToDesktopCommand(benchmark::State& state) {
   state.counters["p99_ratio"] = f99 > 0 ? p99 / f99 : 0;
   state.counters["requests"] = static_cast<double>(workspace->requests);
   if (!injector.lines.empty()) state.SkipWithError("the desktop command fell back to a chord");
-  input::DesktopCommands::setShared(nullptr);
   corv::setTraceSink(nullptr);
 }
 BENCHMARK(PressToDesktopCommand)->Arg(603)->Arg(67)->Iterations(200000);

@@ -37,6 +37,7 @@
 #include "Platform/runloop/SerialQueue.h"
 #include "bench/support/QueueHopFloor.h"
 #include "Mac/Daemon/features/tests/RecordingWheelServices.h"
+#include "Platform/input/DesktopCommands.h"
 
 namespace {
 
@@ -64,7 +65,8 @@ class RunningHost : public RecordingControlsFeatureHost {
   const LinuxChords chords_{plist::Value(), "GNOME"};
   agent_testing::RecordingMicrophoneMuting microphones_;
   agent_testing::RecordingWheelServices wheels_;
-  const ActionContext actions_{injector_, clipboardPaste_, actionPlatform_, chords_, microphones_, wheels_};
+  input::NoDesktopCommands desktop_;
+  const ActionContext actions_{injector_, clipboardPaste_, actionPlatform_, chords_, microphones_, wheels_, desktop_};
 };
 
 plist::Value copySettings(std::uint32_t controls, std::int32_t task) {

@@ -15,6 +15,7 @@
 #include "Mac/Daemon/touch/QBGestureSync2.h"
 #include "Mac/Daemon/touch/SilentGestureInjection.h"
 #include "Platform/runloop/ManualRunLoop.h"
+#include "Platform/input/DesktopCommands.h"
 
 namespace {
 
@@ -55,7 +56,8 @@ void BM_ReportToLastInjection(benchmark::State& state) {
   corv::setTraceSink([](std::string_view, int, std::string_view) {});
   runloop::ManualRunLoop loop;
   Clock::time_point lastInjection;
-  touch::QBGestureSync dockSync;
+  input::NoDesktopCommands noDesktop;
+  touch::QBGestureSync dockSync(noDesktop);
   touch::NoSystemPreferences noPreferences;
   touch::QBGestureSync2 pageSwipe(noPreferences);
   RecordedGesturePreferences dockPreferences;

@@ -31,6 +31,7 @@
 #include "Platform/input/OutputQueue.h"
 #include "Platform/runloop/ManualRunLoop.h"
 #include "bench/support/LatencyPercentiles.h"
+#include "Platform/input/DesktopCommands.h"
 
 namespace {
 
@@ -59,7 +60,8 @@ struct BenchRig {
 // that discards; with hot keys on it has a logger of the default ring size.
 struct Touchpad {
   runloop::ManualRunLoop& loop;
-  touch::QBGestureSync dockSync;
+  input::NoDesktopCommands noDesktop;
+  touch::QBGestureSync dockSync{noDesktop};
   touch::NoSystemPreferences noPreferences;
   touch::QBGestureSync2 pageSwipe{noPreferences};
   RecordedGesturePreferences dockPreferences;
@@ -70,7 +72,7 @@ struct Touchpad {
     auto boolDefault = [logged](const std::string& key) { return logged && key == "com.corvane.trackpad.EnableHotKeys"; };
     auto integerDefault = [](const std::string&) { return int64_t{0}; };
     const touch::GestureDeviceEnvironment e(loop, dockSync, pageSwipe, dockPreferences, boolDefault, integerDefault,
-                                            home, touch::desktopGestureInjection(),
+                                            home, touch::desktopGestureInjection(noDesktop),
                                             touch::gestureLoggers(loop, home, boolDefault, integerDefault),
                                             touch::gestureTesters(loop, home));
     made = touch::makeGestureDevice(0x6150, e);

@@ -12,6 +12,7 @@
 #include "Mac/Daemon/touch/QBGestureSync2.h"
 #include "Mac/Daemon/touch/SilentGestureInjection.h"
 #include "Platform/runloop/ManualRunLoop.h"
+#include "Platform/input/DesktopCommands.h"
 
 namespace touchfuzz {
 
@@ -22,7 +23,8 @@ inline touch::GestureDeviceEnvironment environment(runloop::ManualRunLoop& loop)
     return true;
   }();
   (void)quiet;
-  static touch::QBGestureSync dockSync;
+  static input::NoDesktopCommands noDesktop;
+  static touch::QBGestureSync dockSync(noDesktop);
   static touch::NoSystemPreferences noPreferences;
   static touch::QBGestureSync2 pageSwipe(noPreferences);
   static RecordedGesturePreferences dockPreferences;

@@ -19,6 +19,7 @@
 #include "Platform/input/RecordingSink.h"
 #include "Platform/runloop/ManualRunLoop.h"
 #include "fuzz/gestures/QuietInputLog.h"
+#include "Platform/input/DesktopCommands.h"
 
 using namespace gesturetest;
 
@@ -51,9 +52,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   input::RecordingSink* sink = ownedSink.get();
   input::OutputQueue queue(loop, std::move(ownedSink));
   input::OutputQueue::SharedScope scope(queue);
-  input::QBInjectorFactory::setMaker([](double unit, double width, double height, input::QBGestureLogger*) {
+  input::NoDesktopCommands desktop;
+  input::QBInjectorFactory::setMaker([&desktop](double unit, double width, double height, input::QBGestureLogger*) {
     auto injector = std::make_unique<input::QBInjector>(unit, width, height, nullptr);
-    injector->setGestureTranslator(std::make_shared<input::DesktopGestureTranslator>(nullptr));
+    injector->setGestureTranslator(std::make_shared<input::DesktopGestureTranslator>(nullptr, desktop));
     return injector;
   });
   Journal journal;

@@ -1,12 +1,12 @@
 #pragma once
 // What the actions post their input through, the paste state of the text they type, the
 // desktop services they call, the chord table of the session's desktop, the agent's
-// microphone muting and the wheel services their wheel handlers scroll through. The agent's
-// composition makes one and hands
-// it to the task runner it makes over the registry, which hands it to every action it runs
-// (a stateless class operation with each call, a stateful object when it is made); a test
-// makes its own over its doubles. Every member is a required reference: a context cannot
-// be made without it.
+// microphone muting, the wheel services their wheel handlers scroll through and the
+// desktop's commands (overview, launcher, workspace switches). The agent's composition
+// makes one and hands it to the task runner it makes over the registry, which hands it to
+// every action it runs (a stateless class operation with each call, a stateful object when
+// it is made); a test makes its own over its doubles. Every member is a required
+// reference: a context cannot be made without it.
 
 class ActionInjector;
 class ClipboardPaste;
@@ -15,6 +15,10 @@ class MicrophoneMuting;
 struct ActionPlatform;
 class WheelServices;
 
+namespace input {
+class DesktopCommands;
+}
+
 struct ActionContext {
   ActionInjector& injector;
   ClipboardPaste& paste;
@@ -22,4 +26,5 @@ struct ActionContext {
   const LinuxChords& chords;
   MicrophoneMuting& microphones;
   WheelServices& wheels;
+  input::DesktopCommands& desktop;
 };

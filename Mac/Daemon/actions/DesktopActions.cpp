@@ -10,42 +10,49 @@
 #include "Mac/Daemon/actions/QBActionRegistry.h"
 #include "Platform/input/QBInjector.h"
 
-void QBMissionControlAction::executeActionWithData(const AssignmentData&, QBDravikDevice*, std::int32_t) {
-  input::QBInjector::InjectMissionControl();
+void QBMissionControlAction::executeActionWithData(const ActionContext& context, const AssignmentData&, QBDravikDevice*,
+                                                   std::int32_t) {
+  input::QBInjector::InjectMissionControl(context.desktop);
 }
 
-void QBAppExposeAction::executeActionWithData(const AssignmentData&, QBDravikDevice*, std::int32_t) {
-  input::QBInjector::InjectAppExpose();
+void QBAppExposeAction::executeActionWithData(const ActionContext& context, const AssignmentData&, QBDravikDevice*,
+                                              std::int32_t) {
+  input::QBInjector::InjectAppExpose(context.desktop);
 }
 
-void QBShowDesktopAction::executeActionWithData(const AssignmentData&, QBDravikDevice*, std::int32_t) {
-  input::QBInjector::InjectShowDesktop();
+void QBShowDesktopAction::executeActionWithData(const ActionContext& context, const AssignmentData&, QBDravikDevice*,
+                                                std::int32_t) {
+  input::QBInjector::InjectShowDesktop(context.desktop);
 }
 
-void QBLaunchPadAction::executeActionWithData(const AssignmentData&, QBDravikDevice*, std::int32_t) {
-  input::QBInjector::InjectLaunchpad();
+void QBLaunchPadAction::executeActionWithData(const ActionContext& context, const AssignmentData&, QBDravikDevice*,
+                                              std::int32_t) {
+  input::QBInjector::InjectLaunchpad(context.desktop);
 }
 
-void QBDashboardAction::executeActionWithData(const AssignmentData&, QBDravikDevice*, std::int32_t) {
-  input::QBInjector::InjectDashboard();
+void QBDashboardAction::executeActionWithData(const ActionContext& context, const AssignmentData&, QBDravikDevice*,
+                                              std::int32_t) {
+  input::QBInjector::InjectDashboard(context.desktop);
 }
 
-void QBNextDesktopAction::executeActionWithData(const AssignmentData&, QBDravikDevice*, std::int32_t) {
-  input::QBInjector::InjectMoveToRightSpace();
+void QBNextDesktopAction::executeActionWithData(const ActionContext& context, const AssignmentData&, QBDravikDevice*,
+                                                std::int32_t) {
+  input::QBInjector::InjectMoveToRightSpace(context.desktop);
 }
 
-void QBPreviousDesktopAction::executeActionWithData(const AssignmentData&, QBDravikDevice*, std::int32_t) {
-  input::QBInjector::InjectMoveToLeftSpace();
+void QBPreviousDesktopAction::executeActionWithData(const ActionContext& context, const AssignmentData&,
+                                                    QBDravikDevice*, std::int32_t) {
+  input::QBInjector::InjectMoveToLeftSpace(context.desktop);
 }
 
 bool isLeftTiltControl(std::int32_t controlId) { return (controlId & ~0x8) == 83; }
 
-void QBTiltSwitchBetweenDesktopsAction::executeActionWithData(const AssignmentData&, QBDravikDevice*,
-                                                              std::int32_t controlId) {
+void QBTiltSwitchBetweenDesktopsAction::executeActionWithData(const ActionContext& context, const AssignmentData&,
+                                                              QBDravikDevice*, std::int32_t controlId) {
   if (isLeftTiltControl(controlId)) {
-    input::QBInjector::InjectMoveToLeftSpace();
+    input::QBInjector::InjectMoveToLeftSpace(context.desktop);
   } else {
-    input::QBInjector::InjectMoveToRightSpace();
+    input::QBInjector::InjectMoveToRightSpace(context.desktop);
   }
 }
 
@@ -64,7 +71,7 @@ void QBNotificationCenterToggleAction::executeActionKeyPressWithData(const Assig
                                                                      bool pressed, std::int32_t controlId) {
   if (!pressed) return;
   ctrlID_ = controlId;
-  input::QBInjector::injectNotificationCenterToggle();
+  input::QBInjector::injectNotificationCenterToggle(context_.desktop);
 }
 
 void QBLookupAction::executeActionWithData(const AssignmentData&, QBDravikDevice*, std::int32_t) {

@@ -2,8 +2,8 @@
 // System and desktop tasks: the desktop's views (overview of windows, windows of the
 // application in front, launcher, desktop, notification list), switching virtual
 // desktops and browser pages, looking a word up, zooming smartly, file search and the
-// next keyboard input source. None reads assignment data. They go through the
-// injector's desktop commands (LinuxDesktopCommands) or the desktop services
+// next keyboard input source. None reads assignment data. They go through the desktop
+// commands of their context (LinuxDesktopCommands in the agent) or the desktop services
 // (ActionPlatform); views the desktop does not have are recorded no-ops.
 
 #include <cstdint>
@@ -22,38 +22,38 @@ class QBMissionControlAction : public QBGestureDesktopActionBase {
  public:
   static std::string_view className() { return "QBMissionControlAction"; }
   static bool requiresPauseBeforeRepeating() { return true; }
-  static void executeActionWithData(const AssignmentData&, QBDravikDevice*, std::int32_t);
+  static void executeActionWithData(const ActionContext& context, const AssignmentData&, QBDravikDevice*, std::int32_t);
 };
 class QBAppExposeAction : public QBGestureDesktopActionBase {
  public:
   static std::string_view className() { return "QBAppExposeAction"; }
   static bool requiresPauseBeforeRepeating() { return true; }
-  static void executeActionWithData(const AssignmentData&, QBDravikDevice*, std::int32_t);
+  static void executeActionWithData(const ActionContext& context, const AssignmentData&, QBDravikDevice*, std::int32_t);
 };
 class QBShowDesktopAction : public QBStatelessActionBase {
  public:
   static std::string_view className() { return "QBShowDesktopAction"; }
-  static void executeActionWithData(const AssignmentData&, QBDravikDevice*, std::int32_t);
+  static void executeActionWithData(const ActionContext& context, const AssignmentData&, QBDravikDevice*, std::int32_t);
 };
 class QBLaunchPadAction : public QBStatelessActionBase {
  public:
   static std::string_view className() { return "QBLaunchPadAction"; }
-  static void executeActionWithData(const AssignmentData&, QBDravikDevice*, std::int32_t);
+  static void executeActionWithData(const ActionContext& context, const AssignmentData&, QBDravikDevice*, std::int32_t);
 };
 class QBDashboardAction : public QBStatelessActionBase {
  public:
   static std::string_view className() { return "QBDashboardAction"; }
-  static void executeActionWithData(const AssignmentData&, QBDravikDevice*, std::int32_t);
+  static void executeActionWithData(const ActionContext& context, const AssignmentData&, QBDravikDevice*, std::int32_t);
 };
 class QBNextDesktopAction : public QBGestureDesktopActionBase {
  public:
   static std::string_view className() { return "QBNextDesktopAction"; }
-  static void executeActionWithData(const AssignmentData&, QBDravikDevice*, std::int32_t);
+  static void executeActionWithData(const ActionContext& context, const AssignmentData&, QBDravikDevice*, std::int32_t);
 };
 class QBPreviousDesktopAction : public QBGestureDesktopActionBase {
  public:
   static std::string_view className() { return "QBPreviousDesktopAction"; }
-  static void executeActionWithData(const AssignmentData&, QBDravikDevice*, std::int32_t);
+  static void executeActionWithData(const ActionContext& context, const AssignmentData&, QBDravikDevice*, std::int32_t);
 };
 
 // Tilt controls: the back button (83) and the wheel's left tilt (91) count as left, every
@@ -63,7 +63,8 @@ bool isLeftTiltControl(std::int32_t controlId);
 class QBTiltSwitchBetweenDesktopsAction : public QBStatelessActionBase {
  public:
   static std::string_view className() { return "QBTiltSwitchBetweenDesktopsAction"; }
-  static void executeActionWithData(const AssignmentData&, QBDravikDevice*, std::int32_t controlId);
+  static void executeActionWithData(const ActionContext& context, const AssignmentData&, QBDravikDevice*,
+                                    std::int32_t controlId);
 };
 // Runs the registry's class of task 59 (left) or 61 (right).
 class QBTiltSwitchBetweenPagesAction : public QBStatelessActionBase {
@@ -94,8 +95,9 @@ class QBBrowserForwardAction : public QBGestureDesktopActionBase {
 
 // Stateful, acting on the press only: the notification list opens or closes once per
 // press however long the control is held.
-class QBNotificationCenterToggleAction : public QBActionBase {
+class QBNotificationCenterToggleAction : public QBPostingActionBase {
  public:
+  using QBPostingActionBase::QBPostingActionBase;
   static std::string_view className() { return "QBNotificationCenterToggleAction"; }
   static bool isStateLess() { return false; }
   static bool canAutoRepeat() { return false; }

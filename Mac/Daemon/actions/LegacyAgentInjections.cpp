@@ -1,6 +1,7 @@
 #include "Mac/Daemon/actions/LegacyAgentInjections.h"
 
 #include "Mac/Common/OtherAdditions/Trace.h"
+#include "Mac/Daemon/actions/ActionContext.h"
 #include "Mac/Daemon/actions/DictationAndDoNotDisturbActions.h"
 #include "Mac/Daemon/actions/QBActionRegistry.h"
 #include "Platform/input/QBInjector.h"
@@ -16,13 +17,13 @@ input::QBInjector& LegacyAgentInjections::injector() {
 }
 
 void LegacyAgentInjections::smartZoom() { injector().InjectSmartZoom(); }
-void LegacyAgentInjections::missionControl() { input::QBInjector::InjectMissionControl(); }
-void LegacyAgentInjections::appExpose() { input::QBInjector::InjectAppExpose(); }
-void LegacyAgentInjections::launchpad() { input::QBInjector::InjectLaunchpad(); }
-void LegacyAgentInjections::dashboard() { input::QBInjector::InjectDashboard(); }
+void LegacyAgentInjections::missionControl() { input::QBInjector::InjectMissionControl(actions_.desktop); }
+void LegacyAgentInjections::appExpose() { input::QBInjector::InjectAppExpose(actions_.desktop); }
+void LegacyAgentInjections::launchpad() { input::QBInjector::InjectLaunchpad(actions_.desktop); }
+void LegacyAgentInjections::dashboard() { input::QBInjector::InjectDashboard(actions_.desktop); }
 void LegacyAgentInjections::dictionaryLookup() { injector().InjectDictionaryLookup(); }
-void LegacyAgentInjections::moveToLeftSpace() { input::QBInjector::InjectMoveToLeftSpace(); }
-void LegacyAgentInjections::moveToRightSpace() { input::QBInjector::InjectMoveToRightSpace(); }
+void LegacyAgentInjections::moveToLeftSpace() { input::QBInjector::InjectMoveToLeftSpace(actions_.desktop); }
+void LegacyAgentInjections::moveToRightSpace() { input::QBInjector::InjectMoveToRightSpace(actions_.desktop); }
 
 void LegacyAgentInjections::runTask(int32_t taskId) {
   const QBActionClass* action = registry_.actionClassForTask(taskId);

@@ -100,6 +100,8 @@
 #include "Platform/ipc/DBusNotificationCenter.h"
 #include "Platform/ipc/DarwinNotifyCenter.h"
 #include "Platform/ipc/NameOwner.h"
+#include "Platform/input/DesktopGestureTranslator.h"
+#include "Platform/input/QBInjector.h"
 #include "Platform/input/SystemOutput.h"
 #include "Platform/ipc/SenderCheck.h"
 #include "Platform/pointer/QtScreens.h"
@@ -316,6 +318,7 @@ std::shared_ptr<AgentLegacyHidPath> makeLegacyHidPath(runloop::RunLoop& loop, ip
                                                       LegacyInjections& injections,
                                                       QBDaemonAPI* const& api, YMTheatre* const& theatre,
                                                       YMNotificationCenter& noticeCenter,
+                                                      input::DesktopCommands& desktopCommands,
                                                       const std::filesystem::path& resources, std::uint32_t vendorId) {
   LegacyContext context{deviceInfo};
   // The devices' on-screen notices (caps lock, battery, backlight) go to the display dispatcher.
@@ -369,10 +372,10 @@ std::shared_ptr<AgentLegacyHidPath> makeLegacyHidPath(runloop::RunLoop& loop, ip
   // mice follow (the page-swipe preference is the agent's own, announced on the bus).
   static touch::DesktopPreferenceSource preferences(defaults::UserDefaults::standard(), &notifications);
   static touch::QBGestureSync2 pageSwipe(preferences);
-  static touch::QBGestureSync dockSync;
+  static touch::QBGestureSync dockSync(desktopCommands);
   // The desktop's spread and pinch preferences, kept by the agent for its run.
   static RecordedGesturePreferences dockPreferences;
-  context.makeGestureDevice = [&loop](std::uint16_t feature) {
+  context.makeGestureDevice = [&loop, &desktopCommands](std::uint16_t feature) {
     const auto boolDefault = [](const std::string& key) { return defaults::UserDefaults::standard().boolForKey(key); };
     const auto integerDefault = [](const std::string& key) {
       return defaults::UserDefaults::standard().integerForKey(key);
@@ -381,7 +384,8 @@ std::shared_ptr<AgentLegacyHidPath> makeLegacyHidPath(runloop::RunLoop& loop, ip
     const std::filesystem::path homeFolder = home ? home : "";
     const touch::GestureDeviceEnvironment environment(
         loop, dockSync, pageSwipe, dockPreferences, boolDefault, integerDefault, homeFolder,
-        touch::desktopGestureInjection(), touch::gestureLoggers(loop, homeFolder, boolDefault, integerDefault),
+        touch::desktopGestureInjection(desktopCommands),
+        touch::gestureLoggers(loop, homeFolder, boolDefault, integerDefault),
         touch::gestureTesters(loop, homeFolder));
     return touch::makeGestureDevice(feature, environment);
   };
@@ -498,9 +502,10 @@ int runAgent(AgentWindowApplication& windows) {
   const LinuxChords chords = LinuxChords::ofSession(
       defaults::UserDefaults::standard().object(LinuxChords::kSettingKey).value_or(plist::Value()),
       currentDesktop ? currentDesktop : "");
-  input::DesktopCommands::setShared(
-      std::make_shared<LinuxDesktopCommands>(actionInjector, chords, actionPlatform.workspace));
-  const ScopeEnd desktopCommandsEnd([] { input::DesktopCommands::setShared(nullptr); });
+  LinuxDesktopCommands desktopCommands(actionInjector, chords, actionPlatform.workspace);
+  // The injectors turn system gesture events into the desktop's own, its commands among them.
+  input::DesktopGestureTranslator::install(desktopCommands);
+  const ScopeEnd translatorEnd([] { input::QBInjectorFactory::setMaker(nullptr); });
 
   // Its own connection: the bus may have gone since the name was taken.
   std::optional<ipc::DBusNotificationCenter> notificationCenter;
@@ -561,7 +566,8 @@ int runAgent(AgentWindowApplication& windows) {
   // What the wheel handlers scroll through and ask about Shift: the device objects'
   // implementations' and the actions'.
   auto wheelServices = std::make_shared<DesktopWheelServices>();
-  const ActionContext actions{actionInjector, clipboardPaste, actionPlatform, chords, microphoneMute, *wheelServices};
+  const ActionContext actions{actionInjector, clipboardPaste, actionPlatform, chords, microphoneMute,
+                              *wheelServices, desktopCommands};
 
   // Cross-computer control: this computer's host of the feature, made before the device
   // objects whose mice use it and ended after them.
@@ -725,8 +731,8 @@ int runAgent(AgentWindowApplication& windows) {
       return makeAgentBluetoothReport(loop, settings, pairedBluetooth, kMakerVendorId, kBundleVersion, a);
     });
   const auto legacyHidPath = makeLegacyHidPath(loop, notifications, settings, deviceInfo, legacyInjections,
-                                               apiForLegacy, theatreForLegacy, noticeCenter, resourcesFolder,
-                                               kMakerVendorId);
+                                               apiForLegacy, theatreForLegacy, noticeCenter, desktopCommands,
+                                               resourcesFolder, kMakerVendorId);
   neighbours.legacyHid = legacyHidPath;
   // The new-software campaigns; their download and install requests reach the update client
   // through the interface object once it exists.

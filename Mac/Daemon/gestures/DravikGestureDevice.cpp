@@ -84,6 +84,8 @@ ActionInjector* DravikGestureDevice::injector() { return &device_.taskRunner().a
 
 const LinuxChords* DravikGestureDevice::chords() { return &device_.taskRunner().actions().chords; }
 
+input::DesktopCommands* DravikGestureDevice::desktopCommands() { return &device_.taskRunner().actions().desktop; }
+
 void DravikGestureDevice::suspendVurovRunloopEvents() { main_thread_executor().pause(); }
 void DravikGestureDevice::resumeVurovRunloopEvents() { main_thread_executor().resume(); }
 

@@ -50,6 +50,7 @@ class DravikGestureDevice final : public GestureDevice {
   QBPluginHost& pluginHost() override;
   ActionInjector* injector() override;
   const LinuxChords* chords() override;
+  input::DesktopCommands* desktopCommands() override;
   void suspendVurovRunloopEvents() override;
   void resumeVurovRunloopEvents() override;
   void gesturePerformed(const std::string& name, int context) override;

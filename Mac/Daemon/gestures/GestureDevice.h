@@ -20,6 +20,10 @@ class ActionInjector;
 class LinuxChords;
 class IVaridivo;
 
+namespace input {
+class DesktopCommands;
+}
+
 class GestureDevice {
  public:
   virtual ~GestureDevice() = default;
@@ -85,6 +89,9 @@ class GestureDevice {
   // The chord table of the desktop the device's tasks run on; null for a device that runs
   // no tasks.
   virtual const LinuxChords* chords() = 0;
+  // The desktop commands (overview, launcher, workspace switches) the device's tasks
+  // perform; null for a device that runs no tasks (then none is performed).
+  virtual input::DesktopCommands* desktopCommands() = 0;
   // Pauses the delivery of device events around blocking work; the calls nest.
   virtual void suspendVurovRunloopEvents() = 0;
   virtual void resumeVurovRunloopEvents() = 0;

@@ -10,7 +10,6 @@
 #include "Mac/Daemon/gestures/QBGestureHandlerOpenCloseNotifications.h"
 #include "Mac/Daemon/gestures/SwipeHandlers.h"
 #include "Mac/Daemon/gestures/ZoomHandlers.h"
-#include "Platform/input/DesktopGestureTranslator.h"
 
 namespace {
 
@@ -39,8 +38,6 @@ bool registerTableMembers() {
 }
 
 const bool tableMembers = registerTableMembers();
-// The agent's injectors turn system gesture events into the desktop's own.
-const bool translator = (input::DesktopGestureTranslator::install(), true);
 const RegisterHandlerImplementation registrations[] = {
     registerHandler<QBGestureHandlerSwipeBetweenApps>(),
     registerHandler<QB650xGesture_WindowsNavigation>(),

@@ -65,7 +65,7 @@ void QB650xGesture_WindowsNavigation::onGestureDxDyGestureEventTypePeriodDxDyDis
 
 void QB650xGesture_WindowsNavigation::onUpActionWithPreviousDirection(int) {
   lastSwipeStartedTimeInNs_ = nowNs();
-  QBInjector::InjectMissionControl();
+  if (auto* desktop = desktopCommands()) QBInjector::InjectMissionControl(*desktop);
   if (triggerStyle() == 0) {
     requirePause();
     allowGestureToRestart();
@@ -74,7 +74,7 @@ void QB650xGesture_WindowsNavigation::onUpActionWithPreviousDirection(int) {
 
 void QB650xGesture_WindowsNavigation::onDownActionWithPreviousDirection(int) {
   lastSwipeStartedTimeInNs_ = nowNs();
-  QBInjector::InjectAppExpose();
+  if (auto* desktop = desktopCommands()) QBInjector::InjectAppExpose(*desktop);
   if (triggerStyle() == 0) {
     requirePause();
     allowGestureToRestart();
@@ -83,13 +83,13 @@ void QB650xGesture_WindowsNavigation::onDownActionWithPreviousDirection(int) {
 
 void QB650xGesture_WindowsNavigation::onLeftActionWithPreviousDirection(int) {
   lastSwipeStartedTimeInNs_ = nowNs();
-  QBInjector::InjectMoveToLeftSpace();
+  if (auto* desktop = desktopCommands()) QBInjector::InjectMoveToLeftSpace(*desktop);
   if (triggerStyle() == 0) allowGestureToRestart();
 }
 
 void QB650xGesture_WindowsNavigation::onRightActionWithPreviousDirection(int) {
   lastSwipeStartedTimeInNs_ = nowNs();
-  QBInjector::InjectMoveToRightSpace();
+  if (auto* desktop = desktopCommands()) QBInjector::InjectMoveToRightSpace(*desktop);
   if (triggerStyle() == 0) allowGestureToRestart();
 }
 
@@ -113,7 +113,7 @@ void QB650xGesture_WindowsNavigation::onGestureEnded() {
     return;
   }
   gesturelog::line(LogLevel::Info, kClassName, "[QB650xGesture_WindowsNavigation onGestureEnded] - executing button action");
-  QBInjector::InjectMissionControl();
+  if (auto* desktop = desktopCommands()) QBInjector::InjectMissionControl(*desktop);
 }
 
 // ---- 401 ----
@@ -233,13 +233,13 @@ void QB650xGesture_AppNavigation::onGestureDxDyGestureEventTypePeriodDxDyDistAng
 
 void QB650xGesture_AppNavigation::onUpActionWithPreviousDirection(int) {
   lastSwipeStartedTimeInNs_ = nowNs();
-  QBInjector::InjectMissionControl();
+  if (auto* desktop = desktopCommands()) QBInjector::InjectMissionControl(*desktop);
   requirePause();
 }
 
 void QB650xGesture_AppNavigation::onDownActionWithPreviousDirection(int) {
   lastSwipeStartedTimeInNs_ = nowNs();
-  QBInjector::InjectAppExpose();
+  if (auto* desktop = desktopCommands()) QBInjector::InjectAppExpose(*desktop);
   requirePause();
 }
 
@@ -247,5 +247,5 @@ void QB650xGesture_AppNavigation::onGestureEnded() {
   QBGestureHandlerSwipeBetweenApps::onGestureEnded();
   if (thresholdReachedAtLeastOnce() || buttonPressDurationInMs() > kShortPressMs) return;
   gesturelog::line(LogLevel::Info, kClassName, "[QB650xGesture_AppNavigation onGestureEnded] - executing button action");
-  QBInjector::InjectLaunchpad();
+  if (auto* desktop = desktopCommands()) QBInjector::InjectLaunchpad(*desktop);
 }

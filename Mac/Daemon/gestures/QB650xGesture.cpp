@@ -12,8 +12,6 @@ QB650xGesture::QB650xGesture(runloop::RunLoop& loop, double unit, double width, 
 
 QB650xGesture::~QB650xGesture() = default;
 
-void QB650xGesture::injectMissionControl() { input::QBInjector::InjectMissionControl(); }
-void QB650xGesture::injectLaunchPad() { input::QBInjector::InjectLaunchpad(); }
 
 std::uint64_t QB650xGesture::nowNs() const {
   return static_cast<std::uint64_t>(

@@ -17,9 +17,6 @@ class QB650xGesture {
   QB650xGesture(const QB650xGesture&) = delete;
   QB650xGesture& operator=(const QB650xGesture&) = delete;
 
-  void injectMissionControl();
-  void injectLaunchPad();
-
   input::QBInjector& injector() { return *injector_; }
 
  protected:

@@ -62,6 +62,8 @@ class QBGestureHandlerBase {
   GestureDevice* dravikDevice() const { return device_; }
 
  protected:
+  // The desktop commands of the device's tasks; null without a device that runs tasks.
+  input::DesktopCommands* desktopCommands() const { return device_ ? device_->desktopCommands() : nullptr; }
   // Monotonic time of the device's loop in ns.
   std::uint64_t nowNs() const;
   // Whole milliseconds since a time taken with nowNs(); a time of 0 gives a very large value.

@@ -54,7 +54,8 @@ void QBGestureHandlerOpenCloseNotifications::onGestureDxDyGestureEventTypePeriod
       sigmaX_ = 0;
       gesturelog::line(LogLevel::Trace, kClassName, "-- starting a left swipe for opening the notification center");
     } else {
-      closing_ = injector_->isNotificationCenterOpen();
+      input::DesktopCommands* desktop = desktopCommands();
+      closing_ = desktop && input::QBInjector::isNotificationCenterOpen(*desktop);
       gesturelog::line(LogLevel::Trace, kClassName, "-- notification center is currently: %s",
                        closing_ ? "open" : "closed");
       if (closing_ && sigmaXstart_ < 0) {
@@ -102,7 +103,7 @@ void QBGestureHandlerOpenCloseNotifications::onGestureDxDyGestureEventTypePeriod
   }
   if (a >= 0.4 && toggleMode_ && !togglePerformed_) {
     gesturelog::line(LogLevel::Info, kClassName, "-- reached threshold, injecting notification center toggle.");
-    input::QBInjector::injectNotificationCenterToggle();
+    if (auto* desktop = desktopCommands()) input::QBInjector::injectNotificationCenterToggle(*desktop);
     togglePerformed_ = true;
   }
   lastEventTime_ = t;

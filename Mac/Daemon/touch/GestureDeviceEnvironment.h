@@ -21,6 +21,10 @@
 
 class GesturePreferences;
 
+namespace input {
+class DesktopCommands;
+}
+
 namespace touch {
 
 class QBGestureDevice;
@@ -60,8 +64,9 @@ struct GestureDeviceEnvironment {
 };
 
 // The agent's own makers. The injection posts through the process's injector, its events
-// logged to the device's logger when it has one.
-GestureDeviceEnvironment::MakeInjector desktopGestureInjection();
+// logged to the device's logger when it has one, and performs its desktop commands through
+// `desktop` (which must outlive the devices).
+GestureDeviceEnvironment::MakeInjector desktopGestureInjection(input::DesktopCommands& desktop);
 // A QBGestureLogger on the loop whose ring holds the integer default
 // kGestureLogBufferSizeKey bytes (10,000,000 when unset), recording continuously as the
 // bool default "com.corvane.trackpad.EnableContinuousLogging" says, both read when the

@@ -14,14 +14,16 @@ std::vector<input::TouchPoint> platformPoints(std::span<const gesture::TouchPoin
 
 }  // namespace
 
-InjectorGestureInjection::InjectorGestureInjection(std::unique_ptr<input::QBInjector> injector)
-    : injector_(std::move(injector)) {}
+InjectorGestureInjection::InjectorGestureInjection(std::unique_ptr<input::QBInjector> injector,
+                                                   input::DesktopCommands& desktop)
+    : injector_(std::move(injector)), desktop_(desktop) {}
 
-std::unique_ptr<GestureInjection> InjectorGestureInjection::make(double unit, double width, double height,
+std::unique_ptr<GestureInjection> InjectorGestureInjection::make(input::DesktopCommands& desktop, double unit,
+                                                                 double width, double height,
                                                                  input::QBGestureLogger* logger) {
   auto injector = input::QBInjectorFactory::newInjectorWithUnitWidthHeightLogger(unit, width, height, logger);
   if (!injector) return nullptr;
-  return std::make_unique<InjectorGestureInjection>(std::move(injector));
+  return std::make_unique<InjectorGestureInjection>(std::move(injector), desktop);
 }
 
 void InjectorGestureInjection::setNaturalScrolling(bool natural) { injector_->setNaturalScrolling(natural); }
@@ -76,15 +78,19 @@ void InjectorGestureInjection::InjectScroll(double x, double y, double xInches, 
 
 void InjectorGestureInjection::InjectDictionaryLookup() { injector_->InjectDictionaryLookup(); }
 void InjectorGestureInjection::InjectSmartZoom() { injector_->InjectSmartZoom(); }
-bool InjectorGestureInjection::isNotificationCenterOpen() { return injector_->isNotificationCenterOpen(); }
-void InjectorGestureInjection::injectNotificationCenterToggle() { input::QBInjector::injectNotificationCenterToggle(); }
+bool InjectorGestureInjection::isNotificationCenterOpen() {
+  return input::QBInjector::isNotificationCenterOpen(desktop_);
+}
+void InjectorGestureInjection::injectNotificationCenterToggle() {
+  input::QBInjector::injectNotificationCenterToggle(desktop_);
+}
 
 void InjectorGestureInjection::InjectDockAction(int index) {
   switch (index) {
-    case 0: input::QBInjector::InjectMissionControl(); break;
-    case 1: input::QBInjector::InjectAppExpose(); break;
-    case 2: input::QBInjector::InjectShowDesktop(); break;
-    case 3: input::QBInjector::InjectLaunchpad(); break;
+    case 0: input::QBInjector::InjectMissionControl(desktop_); break;
+    case 1: input::QBInjector::InjectAppExpose(desktop_); break;
+    case 2: input::QBInjector::InjectShowDesktop(desktop_); break;
+    case 3: input::QBInjector::InjectLaunchpad(desktop_); break;
     default: break;
   }
 }

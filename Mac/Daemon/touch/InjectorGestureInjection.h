@@ -1,20 +1,23 @@
 #pragma once
 // The agent's gesture injection: every call goes to a platform injector made by
 // QBInjectorFactory (whose gesture translator renders the gesture, zoom, rotation and
-// scroll events on the desktop), the Dock fallbacks to its class-level launcher commands.
+// scroll events on the desktop), the Dock fallbacks and the notification list to the
+// desktop commands it was made with.
 #include <memory>
 
 #include "Mac/Daemon/touch/GestureInjection.h"
+#include "Platform/input/DesktopCommands.h"
 #include "Platform/input/QBInjector.h"
 
 namespace touch {
 
 class InjectorGestureInjection final : public GestureInjection {
  public:
-  explicit InjectorGestureInjection(std::unique_ptr<input::QBInjector> injector);
+  // The desktop must outlive the injection.
+  InjectorGestureInjection(std::unique_ptr<input::QBInjector> injector, input::DesktopCommands& desktop);
   // The logger (may be null) records every event the injector builds.
-  static std::unique_ptr<GestureInjection> make(double unit, double width, double height,
-                                                input::QBGestureLogger* logger = nullptr);
+  static std::unique_ptr<GestureInjection> make(input::DesktopCommands& desktop, double unit, double width,
+                                                double height, input::QBGestureLogger* logger = nullptr);
 
   void setNaturalScrolling(bool natural) override;
   void setSilent(bool silent) override;
@@ -42,6 +45,7 @@ class InjectorGestureInjection final : public GestureInjection {
 
  private:
   std::unique_ptr<input::QBInjector> injector_;
+  input::DesktopCommands& desktop_;
 };
 
 }  // namespace touch

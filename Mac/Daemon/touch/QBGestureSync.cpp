@@ -30,7 +30,8 @@ const char* truth(bool value) { return value ? "TRUE" : "FALSE"; }
 
 }  // namespace
 
-QBGestureSync::QBGestureSync() : preferences_(&recordedPreferences()) {}
+QBGestureSync::QBGestureSync(input::DesktopCommands& desktop)
+    : desktop_(desktop), preferences_(&recordedPreferences()) {}
 
 const std::vector<std::string>& QBGestureSync::keys() {
   static const std::vector<std::string> mKeys = [] {
@@ -207,9 +208,9 @@ bool QBGestureSync::ExecuteOnTapActions(int index) {
   if (index < 0 || index > 3) return false;
   std::lock_guard lock(mutex_);
   if (!mEnable_) return false;
-  const auto commands = input::DesktopCommands::shared();
-  if (!commands) return false;
-  commands->perform(kDockActions[index].command);
+  const input::DesktopCommand command = kDockActions[index].command;
+  if (!desktop_.handles(command)) return false;
+  desktop_.perform(command);
   return true;
 }
 

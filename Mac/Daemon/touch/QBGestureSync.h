@@ -1,8 +1,9 @@
 #pragma once
 // Bends the desktop's four gesture preferences (Mission Control, application windows, show
 // desktop, Launchpad) to what a touch device's gesture needs for the length of the gesture,
-// and asks the desktop to perform one of the four actions. The agent's composition makes one and
-// hands it to every gesture device (GestureDeviceEnvironment).
+// and asks the desktop commands it was made with to perform one of the four actions. The
+// agent's composition makes one and hands it to every gesture device
+// (GestureDeviceEnvironment).
 //
 //   StateIdle --Update (preferences read)--> StateSynchronized --ModifyCombined--> StateModified
 //   StateSynchronized --Restore--> StateIdle;  StateModified --Restore--> StateIdle
@@ -17,6 +18,10 @@
 
 #include "Mac/Daemon/devices/legacy/QBSpreadPinchGestureSync109.h"
 
+namespace input {
+class DesktopCommands;
+}
+
 namespace touch {
 
 class QBGestureSync {
@@ -24,8 +29,8 @@ class QBGestureSync {
   enum State { StateIdle = 0, StateSynchronized = 1, StateModified = 2 };
   enum Pair { kPairMissionControlAppExpose = 4, kPairShowDesktopLaunchpad = 5 };
 
-  // Over the recorded back end until setPreferences.
-  QBGestureSync();
+  // Over the recorded back end until setPreferences; the desktop must outlive the instance.
+  explicit QBGestureSync(input::DesktopCommands& desktop);
   QBGestureSync(const QBGestureSync&) = delete;
   QBGestureSync& operator=(const QBGestureSync&) = delete;
 
@@ -37,7 +42,8 @@ class QBGestureSync {
   void Update();
   bool ModifyCombinedValue1Value2(int pair, bool value1, bool value2);
   void Restore();
-  // 0 Mission Control, 1 application windows, 2 show desktop, 3 Launchpad.
+  // 0 Mission Control, 1 application windows, 2 show desktop, 3 Launchpad; false when
+  // disabled or when the desktop leaves the action to the injector.
   bool ExecuteOnTapActions(int index);
 
   State state();
@@ -52,6 +58,7 @@ class QBGestureSync {
   bool& localValue(int index);
 
   std::recursive_mutex mutex_;
+  input::DesktopCommands& desktop_;
   GesturePreferences* preferences_;
   bool mEnable_ = false;
   State mState_ = StateIdle;

@@ -40,12 +40,10 @@ class GestureTranslation : public ::testing::Test {
     queue = std::make_unique<OutputQueue>(loop, std::move(owned));
     scope = std::make_unique<OutputQueue::SharedScope>(*queue);
     recorder = std::make_shared<Recorder>();
-    DesktopCommands::setShared(recorder);
     shared = std::make_shared<InjectorSharedState>([this] { return loop.now(); });
     injector = std::make_unique<QBInjector>(1, 1, 1, recorder.get(), shared);
-    injector->setGestureTranslator(std::make_shared<DesktopGestureTranslator>(recorder.get()));
+    injector->setGestureTranslator(std::make_shared<DesktopGestureTranslator>(recorder.get(), *recorder));
   }
-  ~GestureTranslation() override { DesktopCommands::setShared(nullptr); }
 
   void gesture(int type, int subtype, int state, unsigned mask, uint16_t motion = 1) {
     injector->InjectEventTypeSubtypeBegendActiontimeFingertimeFingersFingercountStateSwipemaskMotionDxDyProgressVxVyCxCy(

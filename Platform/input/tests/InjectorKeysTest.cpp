@@ -127,8 +127,9 @@ TEST_F(InjectorKeys, LettersFollowTheLayoutUnlessTranslationIsOff) {
 }
 
 TEST_F(InjectorKeys, MoveToSpaceIsControlArrowThenControlUp) {
-  EXPECT_TRUE(QBInjector::InjectMoveToLeftSpace());
-  EXPECT_TRUE(QBInjector::InjectMoveToRightSpace());
+  NoDesktopCommands desktop;
+  EXPECT_TRUE(QBInjector::InjectMoveToLeftSpace(desktop));
+  EXPECT_TRUE(QBInjector::InjectMoveToRightSpace(desktop));
   EXPECT_EQ(run(), (Lines{"kbd KEY_LEFTCTRL 1", "kbd KEY_LEFT 1", "kbd KEY_LEFT 0", "kbd KEY_LEFTCTRL 0",
                           "kbd KEY_LEFTCTRL 1", "kbd KEY_RIGHT 1", "kbd KEY_RIGHT 0", "kbd KEY_LEFTCTRL 0"}));
 }
@@ -175,27 +176,19 @@ class RecordingDesktop final : public DesktopCommands {
   std::vector<DesktopCommand> commands;
 };
 
-// Installs a desktop handler for one test.
-struct DesktopScope {
-  explicit DesktopScope(std::shared_ptr<DesktopCommands> handler) { DesktopCommands::setShared(std::move(handler)); }
-  ~DesktopScope() { DesktopCommands::setShared(nullptr); }
-};
-
-TEST_F(InjectorKeys, DesktopCommandsGoToTheDesktopLayer) {
-  auto desktop = std::make_shared<RecordingDesktop>(true);
-  DesktopScope installed(desktop);
-  QBInjector injector(0, 3, 3, nullptr);
-  QBInjector::InjectMissionControl();
-  QBInjector::InjectAppExpose();
-  QBInjector::InjectShowDesktop();
-  QBInjector::InjectLaunchpad();
-  QBInjector::InjectDashboard();
-  QBInjector::injectNotificationCenterToggle();
-  EXPECT_TRUE(QBInjector::InjectMoveToLeftSpace());
-  EXPECT_TRUE(QBInjector::InjectMoveToRightSpace());
-  EXPECT_TRUE(injector.InjectMoveToRightApplication());
-  EXPECT_TRUE(injector.isNotificationCenterOpen());
-  EXPECT_EQ(desktop->commands,
+TEST_F(InjectorKeys, DesktopCommandsGoToTheDesktopLayerTheyAreHanded) {
+  RecordingDesktop desktop(true);
+  QBInjector::InjectMissionControl(desktop);
+  QBInjector::InjectAppExpose(desktop);
+  QBInjector::InjectShowDesktop(desktop);
+  QBInjector::InjectLaunchpad(desktop);
+  QBInjector::InjectDashboard(desktop);
+  QBInjector::injectNotificationCenterToggle(desktop);
+  EXPECT_TRUE(QBInjector::InjectMoveToLeftSpace(desktop));
+  EXPECT_TRUE(QBInjector::InjectMoveToRightSpace(desktop));
+  EXPECT_TRUE(QBInjector::InjectMoveToRightApplication(desktop));
+  EXPECT_TRUE(QBInjector::isNotificationCenterOpen(desktop));
+  EXPECT_EQ(desktop.commands,
             (std::vector<DesktopCommand>{DesktopCommand::MissionControl, DesktopCommand::AppExpose,
                                          DesktopCommand::ShowDesktop, DesktopCommand::Launchpad,
                                          DesktopCommand::Dashboard, DesktopCommand::NotificationCenterToggle,
@@ -217,37 +210,43 @@ struct InjectorLogScope {
 
 // A switch whose chords were posted happened: only the launcher command left undone is said.
 TEST_F(InjectorKeys, SwitchingFallsBackToChordsWhenTheDesktopLeavesIt) {
-  auto desktop = std::make_shared<RecordingDesktop>(false, false);
-  DesktopScope installed(desktop);
+  RecordingDesktop desktop(false, false);
   InjectorLogScope log;
-  QBInjector injector(0, 3, 3, nullptr);
-  EXPECT_TRUE(QBInjector::InjectMoveToRightSpace());
-  EXPECT_TRUE(injector.InjectMoveToRightApplication());
-  QBInjector::InjectLaunchpad();  // left undone: dropped
+  EXPECT_TRUE(QBInjector::InjectMoveToRightSpace(desktop));
+  EXPECT_TRUE(QBInjector::InjectMoveToRightApplication(desktop));
+  QBInjector::InjectLaunchpad(desktop);  // left undone: dropped
   EXPECT_EQ(log.lines, (Lines{"1 QBInjector the desktop did not carry out Launchpad, command dropped"}));
   loop.advance(100ms);
   EXPECT_EQ(run(), (Lines{"kbd KEY_LEFTCTRL 1", "kbd KEY_RIGHT 1", "kbd KEY_RIGHT 0", "kbd KEY_LEFTCTRL 0",
                           "kbd KEY_LEFTMETA 1", "kbd KEY_TAB 1", "kbd KEY_TAB 0", "kbd KEY_LEFTMETA 0"}));
-  EXPECT_TRUE(desktop->commands.empty()) << "none was the desktop's";
-  DesktopCommands::setShared(nullptr);
-  EXPECT_FALSE(injector.isNotificationCenterOpen());
+  EXPECT_TRUE(desktop.commands.empty()) << "none was the desktop's";
+}
+
+// Without a desktop layer every command is the injector's: the switches post their chords,
+// the launcher commands are dropped, and no notification list is open.
+TEST_F(InjectorKeys, WithoutADesktopLayerTheSwitchesPostTheirChords) {
+  NoDesktopCommands desktop;
+  InjectorLogScope log;
+  EXPECT_TRUE(QBInjector::InjectMoveToLeftSpace(desktop));
+  QBInjector::InjectMissionControl(desktop);
+  EXPECT_FALSE(QBInjector::isNotificationCenterOpen(desktop));
+  EXPECT_EQ(log.lines, (Lines{"1 QBInjector the desktop did not carry out MissionControl, command dropped"}));
+  EXPECT_EQ(run(), (Lines{"kbd KEY_LEFTCTRL 1", "kbd KEY_LEFT 1", "kbd KEY_LEFT 0", "kbd KEY_LEFTCTRL 0"}));
 }
 
 // The desktop took the commands and could not carry them out: the caller is told, and no
 // chord stands in for them. A workspace switch that did not happen is said once, as a
 // warning, as a launcher command that did not is.
 TEST_F(InjectorKeys, CommandsTheDesktopTookButDidNotDoAnswerFalse) {
-  auto desktop = std::make_shared<RecordingDesktop>(false, true);
-  DesktopScope installed(desktop);
+  RecordingDesktop desktop(false, true);
   InjectorLogScope log;
-  QBInjector injector(0, 3, 3, nullptr);
-  EXPECT_FALSE(QBInjector::InjectMoveToLeftSpace());
-  EXPECT_FALSE(QBInjector::InjectMoveToRightSpace());
-  EXPECT_FALSE(injector.InjectMoveToRightApplication());
-  QBInjector::InjectLaunchpad();
+  EXPECT_FALSE(QBInjector::InjectMoveToLeftSpace(desktop));
+  EXPECT_FALSE(QBInjector::InjectMoveToRightSpace(desktop));
+  EXPECT_FALSE(QBInjector::InjectMoveToRightApplication(desktop));
+  QBInjector::InjectLaunchpad(desktop);
   loop.advance(100ms);
   EXPECT_TRUE(run().empty());
-  EXPECT_EQ(desktop->commands, (std::vector<DesktopCommand>{DesktopCommand::MoveToLeftSpace,
+  EXPECT_EQ(desktop.commands, (std::vector<DesktopCommand>{DesktopCommand::MoveToLeftSpace,
                                                             DesktopCommand::MoveToRightSpace,
                                                             DesktopCommand::MoveToRightApplication,
                                                             DesktopCommand::Launchpad}));

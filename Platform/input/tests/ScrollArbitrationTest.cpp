@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Platform/input/DesktopCommands.h"
 #include "Platform/input/OutputQueue.h"
 #include "Platform/input/QBInjector.h"
 #include "Platform/input/RecordingSink.h"
@@ -386,7 +387,8 @@ TEST_F(ScrollArbitration, RelativeMotionCarriesFractionsAndPressesButtonsOfItsTy
 }
 
 TEST_F(ScrollArbitration, KeyboardSequencesOfTheInjector) {
-  EXPECT_TRUE(injector.InjectMoveToRightApplication());
+  NoDesktopCommands desktop;
+  EXPECT_TRUE(QBInjector::InjectMoveToRightApplication(desktop));
   EXPECT_EQ(evdev(), (Lines{"kbd KEY_LEFTMETA 1", "kbd KEY_TAB 1"}));
   loop.advance(100ms);
   EXPECT_EQ(evdev(), (Lines{"kbd KEY_LEFTMETA 1", "kbd KEY_TAB 1", "kbd KEY_TAB 0", "kbd KEY_LEFTMETA 0"}));

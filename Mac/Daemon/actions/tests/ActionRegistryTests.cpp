@@ -17,6 +17,7 @@
 #include "Mac/Daemon/actions/tests/TaskRegistryWiring.h"
 #include "Mac/Daemon/actions/tests/TestActionContext.h"
 #include "Mac/Daemon/features/tests/RecordingWheelServices.h"
+#include "Platform/input/DesktopCommands.h"
 
 namespace {
 
@@ -123,7 +124,8 @@ TEST(ActionRegistry, EachRegistryIsItsOwnAndTheRunnerReadsTheOneItWasHanded) {
   const LinuxChords chords{plist::Value(), ""};
   agent_testing::RecordingMicrophoneMuting microphones;
   agent_testing::RecordingWheelServices wheels;
-  const ActionContext actions{injector, clipboardPaste, actionPlatform, chords, microphones, wheels};
+  input::NoDesktopCommands desktop;
+  const ActionContext actions{injector, clipboardPaste, actionPlatform, chords, microphones, wheels, desktop};
   const RegistryTaskRunner runner(own, actions);
   EXPECT_EQ(runner.actionClassForTask(kOwnTask), &actionClass<TestStatefulSubclass>());
   EXPECT_EQ(runner.actionClassForTask(kStatefulTask), &actionClass<TestStatelessAction>());
@@ -188,7 +190,8 @@ TEST(ActionClass, NewStatefulObjectKeepsItsPressAndKnowsItsClass) {
   const LinuxChords chords{plist::Value(), ""};
   agent_testing::RecordingMicrophoneMuting microphones;
   agent_testing::RecordingWheelServices wheels;
-  const ActionContext actions{injector, clipboardPaste, actionPlatform, chords, microphones, wheels};
+  input::NoDesktopCommands desktop;
+  const ActionContext actions{injector, clipboardPaste, actionPlatform, chords, microphones, wheels, desktop};
   auto first = stateful.newAction(actions);
   auto second = stateful.newAction(actions);
   ASSERT_TRUE(first && second);
@@ -209,8 +212,9 @@ TEST(ActionClass, EachCallPostsThroughTheContextItsCallerHands) {
   const LinuxChords chords{plist::Value(), ""};
   agent_testing::RecordingMicrophoneMuting microphones;
   agent_testing::RecordingWheelServices wheels;
-  const ActionContext firstActions{first, clipboardPaste, actionPlatform, chords, microphones, wheels},
-      secondActions{second, clipboardPaste, actionPlatform, chords, microphones, wheels};
+  input::NoDesktopCommands desktop;
+  const ActionContext firstActions{first, clipboardPaste, actionPlatform, chords, microphones, wheels, desktop},
+      secondActions{second, clipboardPaste, actionPlatform, chords, microphones, wheels, desktop};
   const QBActionClass& stateless = actionClass<TestPostingStatelessAction>();
   stateless.executeActionWithData(firstActions, {}, nullptr, 3);
   stateless.executeActionWithData(secondActions, {}, nullptr, 4);

@@ -1,9 +1,9 @@
 #pragma once
 // What the actions' platform calls reach in tests: the recording injector (handed to the
-// actions in their context and to the injector's desktop commands), a fake EWMH
-// desktop, the recording launcher, session lock and fake input sources, and the chord
-// table of the desktop the test names (GNOME until it names another). Presses run through
-// the registry the way the device objects' task runner runs them.
+// actions in their context and to their desktop commands), a fake EWMH desktop, the
+// recording launcher, session lock and fake input sources, and the chord table of the
+// desktop the test names (GNOME until it names another). Presses run through the registry
+// the way the device objects' task runner runs them.
 
 #include <gtest/gtest.h>
 
@@ -28,14 +28,8 @@ namespace actions_testing {
 
 class ActionRig : public ::testing::Test {
  protected:
-  void SetUp() override {
-    input::DesktopCommands::setShared(desktopCommands);
-    clearRecordedNoOps();
-  }
-  void TearDown() override {
-    input::DesktopCommands::setShared(nullptr);
-    clearRecordedNoOps();
-  }
+  void SetUp() override { clearRecordedNoOps(); }
+  void TearDown() override { clearRecordedNoOps(); }
 
   // The chords of `desktop` (the $XDG_CURRENT_DESKTOP form), for the actions and the
   // desktop commands from now on.
@@ -74,10 +68,9 @@ class ActionRig : public ::testing::Test {
   LinuxChords chords = LinuxChords::ofSession(plist::Value(), "GNOME");
   agent_testing::RecordingMicrophoneMuting microphones;
   agent_testing::RecordingWheelServices wheels;
-  const ActionContext actions{injector, clipboardPaste, actionPlatform, chords, microphones, wheels};
-  // The injector's desktop commands, posting the same chords through the same injector.
-  std::shared_ptr<LinuxDesktopCommands> desktopCommands =
-      std::make_shared<LinuxDesktopCommands>(injector, chords, workspace);
+  // The actions' desktop commands, posting the same chords through the same injector.
+  LinuxDesktopCommands desktopCommands{injector, chords, workspace};
+  const ActionContext actions{injector, clipboardPaste, actionPlatform, chords, microphones, wheels, desktopCommands};
 };
 
 }  // namespace actions_testing

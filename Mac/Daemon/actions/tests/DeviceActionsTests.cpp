@@ -15,6 +15,7 @@
 #include "Mac/Daemon/devices/tests/SettingsStoreRig.h"
 #include "Mac/Daemon/devices/tests/TestDeviceWiring.h"
 #include "Mac/Daemon/features/tests/RecordingWheelServices.h"
+#include "Platform/input/DesktopCommands.h"
 
 namespace actions_testing {
 namespace {
@@ -54,7 +55,8 @@ class DeviceActions : public agent_testing::SettingsStoreRig {
   const LinuxChords chords{plist::Value(), ""};
   agent_testing::RecordingMicrophoneMuting microphones;
   agent_testing::RecordingWheelServices wheels;
-  const ActionContext actions{injector, clipboardPaste, actionPlatform, chords, microphones, wheels};
+  input::NoDesktopCommands desktop;
+  const ActionContext actions{injector, clipboardPaste, actionPlatform, chords, microphones, wheels, desktop};
   const RegistryTaskRunner runner{agent_testing::registeredActions(), actions};
   QBDravikDevice::Pointer device = QBDravikDevice::initWithPidUnitId(
       0x6B015, 7, agent_testing::testWiring(settingsStore(), agent_testing::taskRegistryWiring(runner)));

@@ -18,6 +18,7 @@
 #include "Mac/Daemon/actions/tests/TaskRegistryWiring.h"
 #include "Mac/Daemon/features/tests/RecordingWheelServices.h"
 #include "Platform/runloop/ManualRunLoop.h"
+#include "Platform/input/DesktopCommands.h"
 
 namespace {
 
@@ -36,7 +37,8 @@ class HorizontalScrolling : public ::testing::Test {
   const ActionPlatform actionPlatform;
   const LinuxChords chords{plist::Value(), ""};
   agent_testing::RecordingMicrophoneMuting microphones;
-  const ActionContext actions{injector, clipboardPaste, actionPlatform, chords, microphones, wheels};
+  input::NoDesktopCommands desktop;
+  const ActionContext actions{injector, clipboardPaste, actionPlatform, chords, microphones, wheels, desktop};
 };
 
 TEST_F(HorizontalScrolling, SpeedFromTheAssignment) {

@@ -22,6 +22,7 @@
 #include "Platform/runloop/ManualRunLoop.h"
 #include "testing/agent/TemporarySettingsStore.h"
 #include "Mac/Daemon/features/tests/RecordingWheelServices.h"
+#include "Platform/input/DesktopCommands.h"
 
 namespace {
 
@@ -235,7 +236,8 @@ TEST_F(MicrophoneMuteTest, TheTaskTogglesTheMuteOfItsContext) {
   const ActionPlatform actionPlatform;
   const LinuxChords chords{plist::Value(), ""};
   agent_testing::RecordingWheelServices wheels;
-  const ActionContext actions{injector, clipboardPaste, actionPlatform, chords, *mute, wheels};
+  input::NoDesktopCommands desktop;
+  const ActionContext actions{injector, clipboardPaste, actionPlatform, chords, *mute, wheels, desktop};
   const QBActionClass* task = agent_testing::registeredActions().actionClassForTask(241);
   ASSERT_NE(task, nullptr);
   EXPECT_TRUE(task->isStateLess());

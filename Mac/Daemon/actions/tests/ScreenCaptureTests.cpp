@@ -26,6 +26,7 @@
 #include "Platform/clipboard/MemoryClipboard.h"
 #include "Mac/Common/tests/TempDir.h"
 #include "Mac/Daemon/features/tests/RecordingWheelServices.h"
+#include "Platform/input/DesktopCommands.h"
 
 namespace {
 
@@ -88,7 +89,8 @@ class ScreenCapture : public ::testing::Test {
   const LinuxChords chords{plist::Value(), ""};
   agent_testing::RecordingMicrophoneMuting microphones;
   agent_testing::RecordingWheelServices wheels;
-  const ActionContext actions{injector, clipboardPaste, actionPlatform, chords, microphones, wheels};
+  input::NoDesktopCommands desktop;
+  const ActionContext actions{injector, clipboardPaste, actionPlatform, chords, microphones, wheels, desktop};
   std::vector<ScreenRect> screens{{0, 0, 4, 2}};
   const std::string stamp = "Screenshot 2026-03-04 at 05.06.07";
 };

@@ -27,6 +27,7 @@
 #include "Simulator/HiResWheelFeature.h"
 #include "Simulator/RatchetWheelFeature.h"
 #include "Mac/Daemon/features/tests/RecordingWheelServices.h"
+#include "Platform/input/DesktopCommands.h"
 
 namespace {
 
@@ -117,7 +118,9 @@ class ScrollWheelZoom : public agent_testing::FeatureScenarioRig {
   const LinuxChords chords{plist::Value(), ""};
   agent_testing::RecordingMicrophoneMuting microphones;
   agent_testing::RecordingWheelServices wheels;
-  const ActionContext actions{keys, clipboardPaste, actionPlatform, chords, microphones, wheels};  // outlives the action made with it
+  // Outlives the action made with it.
+  input::NoDesktopCommands desktop;
+  const ActionContext actions{keys, clipboardPaste, actionPlatform, chords, microphones, wheels, desktop};
   std::unique_ptr<QBActionProtocol> action;
   std::vector<QBWheelMouseHandler::ScrollPost> scrolls;
 };
@@ -161,7 +164,8 @@ TEST(ScrollWheelZoomSteps, TheGestureStartsAtFiveUnitsOneWay) {
   const LinuxChords chords{plist::Value(), ""};
   agent_testing::RecordingMicrophoneMuting microphones;
   agent_testing::RecordingWheelServices wheels;
-  const ActionContext actions{keys, clipboardPaste, actionPlatform, chords, microphones, wheels};
+  input::NoDesktopCommands desktop;
+  const ActionContext actions{keys, clipboardPaste, actionPlatform, chords, microphones, wheels, desktop};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     auto recorder = std::make_shared<RecordingGestures>();

@@ -2,8 +2,8 @@
 // What the device objects of a test whose program links the actions are handed beyond the
 // required wires: tasks run through the task registry, as in the agent, their actions
 // posting through the agent's kind of injector on the process's output queue with GNOME's
-// chords, their wheel handlers through injectors of their own on the same queue (or
-// through the context a test hands).
+// chords and no desktop layer, their wheel handlers through injectors of their own on the
+// same queue (or through the context a test hands).
 
 #include "Mac/Daemon/actions/ActionContext.h"
 #include "Mac/Daemon/actions/ActionPlatform.h"
@@ -15,6 +15,7 @@
 #include "Mac/Daemon/actions/tests/RecordingMicrophoneMuting.h"
 #include "Mac/Daemon/devices/tests/TestDeviceWiring.h"
 #include "Mac/Daemon/features/tests/TestWheelServices.h"
+#include "Platform/input/DesktopCommands.h"
 
 namespace agent_testing {
 
@@ -40,7 +41,8 @@ inline agent_testing::TestObjectExtras taskRegistryWiring() {
   static const LinuxChords chords = LinuxChords::ofSession(plist::Value(), "GNOME");
   static RecordingMicrophoneMuting microphones;
   static TestWheelServices wheels;
-  static const ActionContext actions{injector, clipboardPaste, actionPlatform, chords, microphones, wheels};
+  static input::NoDesktopCommands desktop;
+  static const ActionContext actions{injector, clipboardPaste, actionPlatform, chords, microphones, wheels, desktop};
   static const RegistryTaskRunner runner(agent_testing::registeredActions(), actions);
   return taskRegistryWiring(runner);
 }

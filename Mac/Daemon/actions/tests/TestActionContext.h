@@ -1,7 +1,9 @@
 #pragma once
 // An action context of a test's own, over doubles: the injector the test names (a recording
-// one unless it names another), a paste state, the platform's defaults, GNOME's chords and a
-// recording microphone muting. A fixture may derive from it to name the members directly.
+// one unless it names another), a paste state, the platform's defaults, GNOME's chords, a
+// recording microphone muting and the desktop commands the test hands (none: a desktop that
+// leaves every command to the injector). A fixture may derive from it to name the members
+// directly.
 
 #include "Mac/Daemon/actions/ActionContext.h"
 #include "Mac/Daemon/actions/ActionInjector.h"
@@ -9,6 +11,7 @@
 #include "Mac/Daemon/actions/ClipboardPaste.h"
 #include "Mac/Daemon/actions/LinuxChords.h"
 #include "Mac/Daemon/actions/tests/RecordingMicrophoneMuting.h"
+#include "Platform/input/DesktopCommands.h"
 #include "Platform/plist/Value.h"
 #include "Mac/Daemon/features/tests/RecordingWheelServices.h"
 
@@ -16,13 +19,19 @@ namespace agent_testing {
 
 template <class Injector = RecordingActionInjector>
 struct TestActionContext {
+  TestActionContext() : TestActionContext(noDesktop) {}
+  // The desktop must outlive the context.
+  explicit TestActionContext(input::DesktopCommands& desktop)
+      : actions{injector, clipboardPaste, actionPlatform, chords, microphones, wheels, desktop} {}
+
   Injector injector;
   ClipboardPaste clipboardPaste;
   const ActionPlatform actionPlatform;
   const LinuxChords chords = LinuxChords::ofSession(plist::Value(), "GNOME");
   RecordingMicrophoneMuting microphones;
   RecordingWheelServices wheels;
-  const ActionContext actions{injector, clipboardPaste, actionPlatform, chords, microphones, wheels};
+  input::NoDesktopCommands noDesktop;
+  const ActionContext actions;
 };
 
 }  // namespace agent_testing

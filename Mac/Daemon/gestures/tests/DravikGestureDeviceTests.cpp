@@ -89,6 +89,11 @@ TEST_F(DravikGestureDeviceTest, KeysGoThroughTheInjectorOfTheDevicesTaskRunner) 
   EXPECT_EQ(gestures->injector(), &injector);
 }
 
+TEST_F(DravikGestureDeviceTest, DesktopCommandsAreThoseOfTheDevicesTaskRunner) {
+  make(agent_testing::taskRegistryWiring(runner));
+  EXPECT_EQ(gestures->desktopCommands(), &own.actions.desktop);
+}
+
 TEST_F(DravikGestureDeviceTest, AnalyticsAndNoticesGoToTheDevicesFeatureServices) {
   make(agent_testing::taskRegistryWiring(runner));
   gestures->gesturePerformed("SwipeGesture", 1);

@@ -15,6 +15,7 @@
 #include "Mac/Daemon/devices/tests/RecordingAgentServices.h"
 #include "Mac/Daemon/gestures/tests/GestureTestRig.h"
 #include "Mac/Daemon/gestures/QB6501FeatureImplementation.h"
+#include "Mac/Daemon/actions/tests/TestActionContext.h"
 #include "Mac/Daemon/gestures/tests/GestureWiring.h"
 #include "Simulator/GesturesFeature.h"
 #include "Simulator/IdentityFeatures.h"
@@ -41,19 +42,13 @@ plist::Dictionary gestureSettings(std::int32_t gestureTask) {
 
 class GestureButtonScenario : public InjectingDeviceRig {
  protected:
-  agent_testing::TestObjectExtras objectExtras() const override { return agent_testing::gestureWiring(); }
+  agent_testing::TestObjectExtras objectExtras() const override { return agent_testing::gestureWiring(runner); }
   GestureButtonScenario() : InjectingDeviceRig("gesture-button") {}
   void SetUp() override {
     InjectingDeviceRig::SetUp();
-    desktop = std::make_shared<gesturetest::RecordingDesktop>(journal);
-    input::DesktopCommands::setShared(desktop);
     // The handlers' overlay is the plug-in host's their device objects were handed.
     featureServices = servicesWithPluginHost(
         std::make_shared<gesturetest::OverlayPluginHost>(std::make_shared<gesturetest::RecordingOverlay>(journal)));
-  }
-  void TearDown() override {
-    InjectingDeviceRig::TearDown();
-    input::DesktopCommands::setShared(nullptr);
   }
   Model mouse(bool gestureFeature = false) {
     Model model;
@@ -135,7 +130,10 @@ class GestureButtonScenario : public InjectingDeviceRig {
       std::vector<sim::SpecialKeyControl>{{0x00C3, 0x00A9, 0x31, 0, 1, 0x03, sim::special_keys::kCanRawXY}});
   Model device;
   gesturetest::Journal journal;
-  std::shared_ptr<gesturetest::RecordingDesktop> desktop;
+  gesturetest::RecordingDesktop desktop{journal};
+  // The device objects' tasks, with the desktop commands above.
+  agent_testing::TestActionContext<QueuedActionInjector> tasks{desktop};
+  const RegistryTaskRunner runner{agent_testing::registeredActions(), tasks.actions};
 };
 
 TEST_F(GestureButtonScenario, UpwardMovementOpensTheOverviewAndSidewaysSwitchesTheDesktop) {

@@ -147,7 +147,6 @@ class GestureRig : public ::testing::Test {
     queue = std::make_unique<input::OutputQueue>(loop, std::move(owned));
     queueScope = std::make_unique<input::OutputQueue::SharedScope>(*queue);
     desktop = std::make_shared<RecordingDesktop>(journal);
-    input::DesktopCommands::setShared(desktop);
     gestures = std::make_shared<RecordingGestures>(journal);
     auto recorder = gestures;
     sharedState = std::make_shared<input::InjectorSharedState>([this] { return loop.now(); });
@@ -159,13 +158,13 @@ class GestureRig : public ::testing::Test {
       return injector;
     });
     device.actionInjector = &injector;
+    device.desktop = desktop.get();
     device.overlay = std::make_shared<RecordingOverlay>(journal);
     loop.clock().advance(std::chrono::hours(1));
   }
   ~GestureRig() override {
     handler.reset();
     input::QBInjectorFactory::setMaker(nullptr);
-    input::DesktopCommands::setShared(nullptr);
   }
 
   std::unique_ptr<QBGestureHandlerBase> make(std::int32_t id) {

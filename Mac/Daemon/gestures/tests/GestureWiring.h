@@ -8,10 +8,17 @@
 
 namespace agent_testing {
 
-inline agent_testing::TestObjectExtras gestureWiring() {
-  agent_testing::TestObjectExtras wiring = taskRegistryWiring();
+inline TestObjectExtras withGestureHandlers(TestObjectExtras wiring) {
   wiring.implementationMade = DivertedControlGestureHandlers::implementationStep();
   return wiring;
+}
+
+inline TestObjectExtras gestureWiring() { return withGestureHandlers(taskRegistryWiring()); }
+
+// The same with the tasks run by a runner of the test's own (which must outlive the device
+// objects), such as one over the test's desktop commands.
+inline TestObjectExtras gestureWiring(const RegistryTaskRunner& runner) {
+  return withGestureHandlers(taskRegistryWiring(runner));
 }
 
 }  // namespace agent_testing

@@ -113,6 +113,7 @@ class RecordingDevice : public GestureDevice {
   // application in front switched by the test.
   ActionInjector* injector() override { return actionInjector; }
   const LinuxChords* chords() override { return chordTable; }
+  input::DesktopCommands* desktopCommands() override { return desktop; }
   void suspendVurovRunloopEvents() override {}
   void resumeVurovRunloopEvents() override {}
   void gesturePerformed(const std::string& name, int context) override {
@@ -160,6 +161,8 @@ class RecordingDevice : public GestureDevice {
   QBPluginHost* plugins = nullptr;
   // Not owned; none: nothing is posted.
   ActionInjector* actionInjector = nullptr;
+  // Not owned; none: no desktop command is performed.
+  input::DesktopCommands* desktop = nullptr;
   // The chords of chord ids: the built-in table, of no desktop in particular, unless a
   // test hands another (not owned).
   const LinuxChords* chordTable = &builtInChords_;

@@ -38,10 +38,8 @@ struct ActionsTest : ::testing::Test {
   FakeDockPreferences dock;
   std::unique_ptr<touch::QBGestureDevice> device;
 
-  void SetUp() override {
-    rig.dockSync.setPreferences(&dock);
-    input::DesktopCommands::setShared(nullptr);  // the Dock actions fall back to the launcher
-  }
+  // The rig's dock sync has no desktop layer: the Dock actions fall back to the launcher.
+  void SetUp() override { rig.dockSync.setPreferences(&dock); }
   void TearDown() override {
     rig.dockSync.Restore();
     rig.dockSync.setEnable(false);

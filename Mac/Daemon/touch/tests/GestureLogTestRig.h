@@ -24,6 +24,7 @@
 #include "Mac/Daemon/touch/QBGestureTester.h"
 #include "Platform/runloop/ManualRunLoop.h"
 #include "TouchSettings.h"
+#include "Platform/input/DesktopCommands.h"
 
 namespace logtest {
 
@@ -55,7 +56,8 @@ inline std::string readAll(const std::filesystem::path& path) {
 struct TouchpadSession {
   TempHome home;
   runloop::ManualRunLoop loop;
-  touch::QBGestureSync dockSync;
+  input::NoDesktopCommands noDesktop;
+  touch::QBGestureSync dockSync{noDesktop};
   touch::NoSystemPreferences noPreferences;
   touch::QBGestureSync2 pageSwipe{noPreferences};
   RecordedGesturePreferences dockPreferences;
@@ -71,7 +73,7 @@ struct TouchpadSession {
       return key == touch::kGestureLogBufferSizeKey ? 1 << 20 : 0;
     };
     const touch::GestureDeviceEnvironment e(loop, dockSync, pageSwipe, dockPreferences, boolDefault, integerDefault,
-                                            home.path, touch::desktopGestureInjection(),
+                                            home.path, touch::desktopGestureInjection(noDesktop),
                                             touch::gestureLoggers(loop, home.path, boolDefault, integerDefault),
                                             touch::gestureTesters(loop, home.path));
     made = touch::makeGestureDevice(0x6150, e);

@@ -63,10 +63,10 @@ class RecordingCommands final : public input::DesktopCommands {
 struct GestureSyncTest : ::testing::Test {
   FakeDock dock;
   FakeSource source;
-  QBGestureSync sync;
+  RecordingCommands commands;
+  QBGestureSync sync{commands};
   QBGestureSync2 sync2{source};
   void SetUp() override {
-    input::DesktopCommands::setShared(nullptr);
     sync.setPreferences(&dock);
     sync.setEnable(true);
     sync2.setEnable(true);
@@ -76,7 +76,6 @@ struct GestureSyncTest : ::testing::Test {
     sync.setEnable(false);
     sync.setPreferences(nullptr);
     sync2.setEnable(false);
-    input::DesktopCommands::setShared(nullptr);
   }
 };
 
@@ -123,15 +122,16 @@ TEST_F(GestureSyncTest, MisuseChangesNothing) {
   }
 }
 
-TEST_F(GestureSyncTest, TapActionsGoToTheDesktop) {
-  EXPECT_FALSE(sync.ExecuteOnTapActions(2));  // no desktop handler
-  auto commands = std::make_shared<RecordingCommands>();
-  input::DesktopCommands::setShared(commands);
+TEST_F(GestureSyncTest, TapActionsGoToTheDesktopItWasMadeWith) {
+  input::NoDesktopCommands none;
+  QBGestureSync withoutDesktop(none);
+  withoutDesktop.setEnable(true);
+  EXPECT_FALSE(withoutDesktop.ExecuteOnTapActions(2));  // left to the injector
   EXPECT_TRUE(sync.ExecuteOnTapActions(2));
   EXPECT_FALSE(sync.ExecuteOnTapActions(4));
   sync.setEnable(false);
   EXPECT_FALSE(sync.ExecuteOnTapActions(0));
-  EXPECT_EQ(commands->performed, (std::vector<std::string>{std::string(input::desktopCommandName(input::DesktopCommand::ShowDesktop))}));
+  EXPECT_EQ(commands.performed, (std::vector<std::string>{"ShowDesktop"}));
 }
 
 TEST_F(GestureSyncTest, PageSwipePreference) {

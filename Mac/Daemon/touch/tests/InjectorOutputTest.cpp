@@ -10,6 +10,7 @@
 #include "Platform/input/RecordingSink.h"
 #include "TouchFakes.h"
 #include "TouchSettings.h"
+#include "Platform/input/DesktopCommands.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ struct InjectorOutput : ::testing::Test {
   // The agent's own injection.
   touch::GestureDeviceEnvironment agentEnvironment() {
     auto e = rig.environment();
-    e.makeInjector = touch::desktopGestureInjection();
+    e.makeInjector = touch::desktopGestureInjection(rig.noDesktop);
     return e;
   }
   template <typename Device>

@@ -21,6 +21,7 @@
 #include "Mac/Daemon/devices/legacy/QBSpreadPinchGestureSync109.h"
 #include "Mac/Daemon/touch/TouchDriverClient.h"
 #include "Platform/runloop/ManualRunLoop.h"
+#include "Platform/input/DesktopCommands.h"
 
 namespace touchtest {
 
@@ -152,7 +153,9 @@ class RecordingInjection final : public touch::GestureInjection {
 // gestures' bending and a recording injection.
 struct DeviceRig {
   runloop::ManualRunLoop loop;
-  touch::QBGestureSync dockSync;
+  // No desktop layer: the dock actions fall back to the injection.
+  input::NoDesktopCommands noDesktop;
+  touch::QBGestureSync dockSync{noDesktop};
   touch::NoSystemPreferences noPreferences;
   touch::QBGestureSync2 pageSwipe{noPreferences};
   RecordedGesturePreferences dockPreferences;

@@ -18,6 +18,7 @@
 #include "TouchFakes.h"
 #include "Simulator/legacy/LegacyBluetoothModels.h"
 #include "TouchSettings.h"
+#include "Platform/input/DesktopCommands.h"
 
 namespace {
 
@@ -30,7 +31,8 @@ struct TouchRig {
   std::unique_ptr<gesture::replay::ReportEncoder> encoder =
       gesture::replay::ReportEncoder::ForProduct(gesture::ProductDoltra, 0);
   uint64_t nextTimeMs = 1000;
-  touch::QBGestureSync dockSync;
+  input::NoDesktopCommands noDesktop;
+  touch::QBGestureSync dockSync{noDesktop};
   touch::NoSystemPreferences noPreferences;
   touch::QBGestureSync2 pageSwipe{noPreferences};
   RecordedGesturePreferences dockPreferences;

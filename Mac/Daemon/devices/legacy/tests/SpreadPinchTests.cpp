@@ -106,6 +106,7 @@ TEST(RecordedGesturePreferences, RecordsTheCallsAsNoOps) {
 #include "Mac/Daemon/actions/QBActionRegistry.h"
 #include "Mac/Daemon/actions/tests/RecordingMicrophoneMuting.h"
 #include "Mac/Daemon/features/tests/RecordingWheelServices.h"
+#include "Platform/input/DesktopCommands.h"
 
 namespace {
 
@@ -117,7 +118,8 @@ TEST(LegacyAgentInjections, TheDoubleTapRunsTheDictationAction) {
   const LinuxChords chords{plist::Value(), ""};
   agent_testing::RecordingMicrophoneMuting microphones;
   agent_testing::RecordingWheelServices wheels;
-  const ActionContext actions{injector, clipboardPaste, actionPlatform, chords, microphones, wheels};
+  input::NoDesktopCommands desktop;
+  const ActionContext actions{injector, clipboardPaste, actionPlatform, chords, microphones, wheels, desktop};
   LegacyAgentInjections injections(agent_testing::registeredActions(), actions);
   injections.dictation();
   EXPECT_EQ(recordedNoOps(), std::vector<std::string>{"Dictation"});
@@ -130,7 +132,8 @@ TEST(LegacyAgentInjections, ATaskPostsThroughTheActionsContextItIsHanded) {
   const LinuxChords chords{plist::Value(), ""};
   agent_testing::RecordingMicrophoneMuting microphones;
   agent_testing::RecordingWheelServices wheels;
-  const ActionContext actions{injector, clipboardPaste, actionPlatform, chords, microphones, wheels};
+  input::NoDesktopCommands desktop;
+  const ActionContext actions{injector, clipboardPaste, actionPlatform, chords, microphones, wheels, desktop};
   LegacyAgentInjections injections(agent_testing::registeredActions(), actions);
   injections.runTask(3);  // mute: the system's mute key
   EXPECT_EQ(injector.lines, std::vector<std::string>{"aux 7"});

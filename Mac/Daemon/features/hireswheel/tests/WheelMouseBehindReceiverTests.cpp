@@ -31,6 +31,7 @@
 #include "Simulator/ButtonSwapFeature.h"
 #include "Simulator/HiResWheelFeature.h"
 #include "Simulator/DivertedControlsFeature.h"
+#include "Platform/input/DesktopCommands.h"
 
 namespace {
 
@@ -63,7 +64,7 @@ class WheelMouseBehindReceiver : public agent_testing::FeatureScenarioRig {
                             QB2121FeatureImplementation::kDisableWheelProcessingKey})
       defaults::UserDefaults::standard().remove(key);
     FeatureScenarioRig::SetUp();
-    input::DesktopGestureTranslator::install();
+    input::DesktopGestureTranslator::install(noDesktop);
     services->setLeftHandedSetting(leftHanded);
     auto owned = std::make_unique<input::RecordingSink>();
     sink = owned.get();
@@ -167,6 +168,7 @@ class WheelMouseBehindReceiver : public agent_testing::FeatureScenarioRig {
   input::RecordingSink* sink = nullptr;
   std::unique_ptr<input::OutputQueue> queue;
   std::unique_ptr<input::OutputQueue::SharedScope> scope;
+  input::NoDesktopCommands noDesktop;
 };
 
 TEST_F(WheelMouseBehindReceiver, WheelReportsBecomeHighResolutionStepsOfTheConfiguredSpeed) {

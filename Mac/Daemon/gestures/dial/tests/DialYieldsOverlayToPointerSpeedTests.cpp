@@ -21,6 +21,7 @@
 #include "Mac/Daemon/gestures/dial/QB4600FeatureImplementation.h"
 #include "Mac/Daemon/features/tests/FeatureScenarioRig.h"
 #include "Mac/Daemon/gestures/tests/GestureTestRig.h"
+#include "Mac/Daemon/actions/tests/TestActionContext.h"
 #include "Mac/Daemon/gestures/tests/GestureWiring.h"
 #include "Platform/defaults/UserDefaults.h"
 #include "Simulator/DialFeature.h"
@@ -83,7 +84,7 @@ plist::Dictionary mouseSettings() {
 
 class DialYieldsOverlayToPointerSpeed : public agent_testing::FeatureScenarioRig {
  protected:
-  agent_testing::TestObjectExtras objectExtras() const override { return agent_testing::gestureWiring(); }
+  agent_testing::TestObjectExtras objectExtras() const override { return agent_testing::gestureWiring(runner); }
   DialYieldsOverlayToPointerSpeed() : FeatureScenarioRig("dial-overlay") {}
   void SetUp() override {
     FeatureScenarioRig::SetUp();
@@ -94,14 +95,11 @@ class DialYieldsOverlayToPointerSpeed : public agent_testing::FeatureScenarioRig
     auto ownedSink = std::make_unique<input::RecordingSink>();
     queue = std::make_unique<input::OutputQueue>(mainLoop, std::move(ownedSink));
     scope = std::make_unique<input::OutputQueue::SharedScope>(*queue);
-    desktop = std::make_shared<gesturetest::RecordingDesktop>(journal);
-    input::DesktopCommands::setShared(desktop);
     host->overlay = std::make_shared<gesturetest::RecordingOverlay>(journal);
   }
   void TearDown() override {
     manager.reset();
     FeatureScenarioRig::TearDown();
-    input::DesktopCommands::setShared(nullptr);
     scope.reset();
     queue.reset();
     foregroundApplications->stop();
@@ -193,7 +191,10 @@ class DialYieldsOverlayToPointerSpeed : public agent_testing::FeatureScenarioRig
   std::shared_ptr<QBDeviceIoManager> manager;
   std::unique_ptr<input::OutputQueue> queue;
   std::unique_ptr<input::OutputQueue::SharedScope> scope;
-  std::shared_ptr<gesturetest::RecordingDesktop> desktop;
+  gesturetest::RecordingDesktop desktop{journal};
+  // The device objects' tasks, with the desktop commands above.
+  agent_testing::TestActionContext<QueuedActionInjector> tasks{desktop};
+  const RegistryTaskRunner runner{agent_testing::registeredActions(), tasks.actions};
 };
 
 TEST_F(DialYieldsOverlayToPointerSpeed, DialRotationReachesTheHostAndYieldsTheOverlayToTheMousesPointerSpeed) {
