@@ -132,6 +132,7 @@ class PagesOnXServer : public agent::testing::SimulatedMouseAgentTest {
     resources = std::make_unique<PaneResources>(std::filesystem::path(CORV_PREFPANE_RESOURCES_DIR), std::nullopt);
     PaneResources::setSharedInstance(resources.get());
     window = std::make_unique<WindowOnRealAgent>(session->address(), home.path());
+    window->resources = resources.get();
     window->buttonSwap = swap;
     window->clock = clock;
     ASSERT_TRUE(window->open()) << agent->log();

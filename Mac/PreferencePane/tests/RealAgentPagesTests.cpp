@@ -68,7 +68,14 @@ TEST(RealAgentPages, ALinkedPairOnASimulatedReceiverThroughTheirPages) {
   auto clock = std::make_shared<corv::ui::ManualUIClock>();
   auto swap = std::make_shared<FixedLeftHandedSetting>();
   SteppedAnimationDriver driver;
+  // The window's pictures and texts, as the build made them (its lists and pictures).
+  struct SharedResources {
+    PaneResources resources{std::filesystem::path(CORV_PREFPANE_RESOURCES_DIR), std::nullopt};
+    SharedResources() { PaneResources::setSharedInstance(&resources); }
+    ~SharedResources() { PaneResources::setSharedInstance(nullptr); }
+  } windowResources;
   WindowOnRealAgent window(buses.session.address(), home.path());
+  window.resources = &windowResources.resources;
   window.buttonSwap = swap;
   window.clock = clock;
   FixedPageClass mousePage({"TestMousePage", {kMouse}, {3}, 1, {}, testMousePages()});
@@ -96,11 +103,6 @@ TEST(RealAgentPages, ALinkedPairOnASimulatedReceiverThroughTheirPages) {
 
   // A task chosen in the middle button's popup, from the list its settings name, is stored
   // by the agent.
-  struct SharedResources {
-    PaneResources resources{std::filesystem::path(CORV_PREFPANE_RESOURCES_DIR), std::nullopt};
-    SharedResources() { PaneResources::setSharedInstance(&resources); }
-    ~SharedResources() { PaneResources::setSharedInstance(nullptr); }
-  } windowResources;
   client.setDeviceSettingsUnitIdSettings(
       kMouse, mouseUnit,
       plist::Dictionary{{"controlIDPreferences",

@@ -35,7 +35,7 @@ struct WindowOnRealAgent {
   // Loads, shows and selects the pane, and waits until it shows its first page.
   bool open() {
     PrefsPane::Context context{&host, &loop, &link, &hostDefaults, nullptr, &keyboardGrabs, &pluginTexts, &pages};
-    context.resources = &prefpane::testing::keylessResources();
+    context.resources = resources;
     context.notifications = notifications;
     context.buttonSwap = buttonSwap;
     context.analytics = analytics;
@@ -68,6 +68,8 @@ struct WindowOnRealAgent {
   ipc::NotificationCenter* notifications = nullptr;
   std::shared_ptr<LeftHandedSetting> buttonSwap;  // the desktop's button swap; null: none
   corv::QBAnalytics* analytics = nullptr;  // where the window's pages report; null: nowhere
+  // The window's pictures and texts (they outlive the window); keyless unless a test sets others.
+  const PaneResources* resources = &keylessResources();
   std::shared_ptr<const corv::ui::UIClock> clock;  // its controls' clock; null: the steady one
   // The pages' features' presentations, also once the pane is made (empty: none).
   OnboardingOpener featureTours;

@@ -257,6 +257,7 @@ TEST_F(BesideScriptsRun, AKeysChosenTaskReachesTheAgent) {
     ~SharedResources() { PaneResources::setSharedInstance(nullptr); }
   } windowResources;
   WindowOnRealAgent window(buses->session.address(), home.path());
+  window.resources = &windowResources.resources;
   window.clock = clock;
   ASSERT_TRUE(window.open()) << agentProcess->log();
   std::unique_ptr<PrefsPane>& pane = window.pane;

@@ -86,6 +86,7 @@ TEST_F(MouseNewcomerCheck, TheWindowShowsThePairedDevicesAndCopyOnTheMiddleButto
   } windowResources;
   SteppedAnimationDriver driver;
   WindowOnRealAgent window(session->address(), home.path());
+  window.resources = &windowResources.resources;
   // The window's clock and swap setting, taken out after the window is gone (also
   // when an assertion ends the test early).
   struct Surroundings {
