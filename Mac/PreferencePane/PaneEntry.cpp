@@ -128,7 +128,7 @@ class PaneRuntime final : public brivel::PreferencePane {
       if (onboarder::QBOnboarder* shown = tours_ ? tours_->current() : nullptr) shown->close();
     });
     // The families' guided tours for the pages that have one.
-    installGuidedTours([this] { return windowTourServices(*pane_, link_, pane_->analytics()); });
+    installGuidedTours([this] { return windowTourServices(*pane_, link_, resources_, pane_->analytics()); });
   }
   ~PaneRuntime() override {
     uninstallGuidedTours();

@@ -58,7 +58,7 @@ void PrefsPane::makeDeviceInfoFooter(QGridLayout& footer, QBoxLayout& left) {
   QWidget* bar = footer.parentWidget();
   addDeviceOutlet_ = new CorvaneRoundedButtonView("mainButtonStyleSheet", bar);
   addDeviceOutlet_->setObjectName("addDeviceOutlet");
-  addDeviceOutlet_->setTitle(paneLocalizedString("Add devices"));
+  addDeviceOutlet_->setTitle(paneLocalizedString(*context_.resources, "Add devices"));
   addDeviceOutlet_->hide();
   QObject::connect(addDeviceOutlet_, &QAbstractButton::clicked, addDeviceOutlet_, [this] { deviceChangeButtonClicked(); });
   left.insertWidget(0, addDeviceOutlet_);
@@ -104,7 +104,7 @@ void PrefsPane::updateDeviceChangeButtonVisibility() {
   }
   addDeviceOutlet_->setVisible(!devices_.empty());
   const bool add = addDeviceOrYourDevices();
-  const QString caption = paneLocalizedString(add ? "Add devices" : "Your devices");
+  const QString caption = paneLocalizedString(*context_.resources, add ? "Add devices" : "Your devices");
   // The chevron in the title's black: on the button's cyan (and its lighter hover) a white
   // or cyan one hardly shows.
   const std::optional<QPixmap> image = add ? std::nullopt : windowPictureNamed("chevron_left_black", false);

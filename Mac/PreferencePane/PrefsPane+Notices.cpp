@@ -75,7 +75,7 @@ void PrefsPane::showRestoreDefaultPanelWithConfirmationText(const std::string& n
   } else if (DeviceRef device = activeDevice();
              aspc_ && device && AppSSPopupController::isSupportedForDeviceId(device->modelId)) {
     if (auto profile = aspc_->userFriendlyNameOfProfileCurrentlyBeingEdited(); profile && !profile->empty())
-      panel->setMessageText(paneLocalizedString("RestoreAppSettingsText")
+      panel->setMessageText(paneLocalizedString(*context_.resources, "RestoreAppSettingsText")
                                 .replace(QStringLiteral("%@"), QString::fromStdString(*profile)));
   }
   modalQueue_->scheduleModalNotificationWithViewControllerWithCompletionBlock(
@@ -135,13 +135,14 @@ void PrefsPane::showVelmoraSupportNotificationForControllerDeviceNameWithComplet
     if (!slidingPage) return;
     const std::string name =
         !deviceName.empty() ? deviceName : slidingPage->dictPreferences.getString(kDaemonKeyDeviceName);
-    const std::string text = paneLocalizedString("Device %@ Is Not Supported In Brivel")
+    const std::string text = paneLocalizedString(*context_.resources, "Device %@ Is Not Supported In Brivel")
                                  .replace(QStringLiteral("%@"), QString::fromStdString(name))
                                  .toStdString();
     auto notice = NoticeCatalogue::modalNotificationDialog(
         NotificationSettings::settingsConfigWithClassTitleInfoCancelButtonTitleImageNameOkButtonTitle(
-            "VelmoraSupportModalNotificationViewController", "", text, paneLocalizedString("ADD DEVICE").toStdString(),
-            "", paneLocalizedString("CONFIGURE NOW").toStdString()),
+            "VelmoraSupportModalNotificationViewController", "", text,
+            paneLocalizedString(*context_.resources, "ADD DEVICE").toStdString(), "",
+            paneLocalizedString(*context_.resources, "CONFIGURE NOW").toStdString()),
         *context_.link);
     auto* velmora = dynamic_cast<VelmoraSupportModalNotificationViewController*>(notice.get());
     if (!velmora) return;
@@ -193,7 +194,8 @@ void PrefsPane::showBrivelQuilletInstallationNotification(bool quillet) {
   auto notice = std::make_shared<BrivelQuilletInstallationNotificationViewController>(*context_.link);
   notice->setIsSarnikReceiverConnected(quillet);
   const QString family = QString::fromUtf8(quillet ? "Kestrin" : "Tavrin");
-  notice->setNotificationText(paneLocalizedString("QuilletInstallationText").replace(QStringLiteral("%@"), family));
+  notice->setNotificationText(
+      paneLocalizedString(*context_.resources, "QuilletInstallationText").replace(QStringLiteral("%@"), family));
   context_.loop->perform([this, alive = std::weak_ptr<bool>(alive_), notice = std::move(notice)]() mutable {
     if (!alive.lock()) return;
     modalQueue_->scheduleModalNotificationWithViewControllerWithCompletionBlock(
@@ -304,7 +306,7 @@ void PrefsPane::updateDevmodeStatus(bool on) {
     if (on) {
       devModeStatusOutlet_->textFieldFont = QStringLiteral("CorvText-Regular");
       devModeStatusOutlet_->textFieldTextSize = kDevModeTextSize;
-      devModeStatusOutlet_->setStringValue(paneLocalizedString("DEVELOPER MODE ENABLED"));
+      devModeStatusOutlet_->setStringValue(paneLocalizedString(*context_.resources, "DEVELOPER MODE ENABLED"));
     }
   }
   setFooterColour(footerViewOutlet_, on ? CorvaneAdditions::ostrelCiano() : CorvaneAdditions::ostrelBlack());

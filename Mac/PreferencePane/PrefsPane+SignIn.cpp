@@ -56,10 +56,10 @@ void PrefsPane::makeFooter(QLayout& layout) {
   right->addStretch(1);
   SSOButton_ = new CorvaneRoundedButtonView("mainButtonStyleSheet", footer);
   SSOButton_->setObjectName("SSOButton");
-  SSOButton_->setTitle(paneLocalizedString("SIGN IN"));
+  SSOButton_->setTitle(paneLocalizedString(*context_.resources, "SIGN IN"));
   profileButton_ = new CorvaneRoundedButtonView("mainButtonStyleSheet", footer);
   profileButton_->setObjectName("profileButton");
-  profileButton_->setTitle(paneLocalizedString("PROFILE"));
+  profileButton_->setTitle(paneLocalizedString(*context_.resources, "PROFILE"));
   for (CorvaneRoundedButtonView* button : {SSOButton_.data(), profileButton_.data()}) {
     right->addWidget(button);
     QObject::connect(button, &QAbstractButton::clicked, button, [this, button] { openSSO(button); });

@@ -139,7 +139,7 @@ void PrefsPane::assignMainView() {
   makeHeader(*layout);
   spinner_ = new CorvaneProgressIndicator(QRect(0, 0, 48, 48), 4.0, true, mainView_);
   spinner_->setObjectName("spinner");
-  agentWaitingText_ = new QLabel(paneLocalizedString("AgentWaiting"), mainView_);
+  agentWaitingText_ = new QLabel(paneLocalizedString(*context_.resources, "AgentWaiting"), mainView_);
   agentWaitingText_->setObjectName("agentWaitingText");
   agentWaitingText_->setAlignment(Qt::AlignCenter);
   agentWaitingText_->setWordWrap(true);

@@ -67,7 +67,7 @@ desktop::Launcher& linkLauncher() {
 
 }  // namespace
 
-onboarder::tours::TourIconSource windowTourIcons() {
+onboarder::tours::TourIconSource windowTourIcons(const PaneResources& resources) {
   onboarder::tours::TourIconSource icons;
   icons.imageFile = [](const std::string& path) -> std::optional<QImage> {
     QImage image(QString::fromStdString(path));
@@ -82,16 +82,15 @@ onboarder::tours::TourIconSource windowTourIcons() {
     if (!bundle) return std::nullopt;
     return CorvaneAdditions::bundleIconWithSize(*bundle, 32.0f);
   };
-  icons.questionMark = []() -> std::optional<QImage> {
-    const PaneResources* resources = PaneResources::sharedInstance();
-    auto image = resources ? resources->XimageNamed("questionMark") : std::nullopt;
+  icons.questionMark = [&resources]() -> std::optional<QImage> {
+    auto image = resources.XimageNamed("questionMark");
     if (!image || image->representations.empty()) return std::nullopt;
     return image->representations.front().bitmap;
   };
   return icons;
 }
 
-onboarder::tours::TourServices paneTourServices(corv::QBAnalytics* analytics) {
+onboarder::tours::TourServices paneTourServices(const PaneResources& resources, corv::QBAnalytics* analytics) {
   onboarder::tours::TourServices services;
   services.recordDismissal = [analytics](std::uint32_t model, std::uint32_t unit, const plist::Dictionary& record) {
     if (analytics) analytics->onboardingDismissForDeviceUnitIdDictionary(model, unit, record);
@@ -100,16 +99,15 @@ onboarder::tours::TourServices paneTourServices(corv::QBAnalytics* analytics) {
     if (!publisher) return;  // the analytics sends nothing without a publisher
     if (analytics) analytics->vantorPluginAlreadyInstalledPublisher(app, *publisher);
   };
-  services.image = [](const std::string& name, bool retina) -> std::optional<corv::Image> {
-    const PaneResources* resources = PaneResources::sharedInstance();
-    return resources ? resources->XimageNamedRetina(name, retina) : std::nullopt;
+  services.image = [&resources](const std::string& name, bool retina) {
+    return resources.XimageNamedRetina(name, retina);
   };
-  services.localizedString = [](const std::string& key) { return PaneResources::localizedString(key); };
+  services.localizedString = [&resources](const std::string& key) { return resources.XlocalizedStringForKey(key); };
   services.openLink = [](const QUrl& url) {
     linkLauncher().launch({"xdg-open", url.toString(QUrl::FullyEncoded).toStdString()}, false);
   };
   services.systemLog = [](const std::string& line) { ::syslog(LOG_NOTICE, "%s", line.c_str()); };
-  services.icons = windowTourIcons();
+  services.icons = windowTourIcons(resources);
   services.runInBackground = [](std::function<void()> job) { QThreadPool::globalInstance()->start(std::move(job)); };
   services.applicationScanned = [analytics](bool found, const std::string& name, const std::string& publisher,
                                             bool init) {
@@ -130,33 +128,28 @@ onboarder::tours::TourServices paneTourServices(corv::QBAnalytics* analytics) {
       analytics->pluginInstallFailedForDeviceUnitIdAppPublisherCorvNakedDeveloper(model, unit, app, publisher, corv,
                                                                                   naked, developer);
   };
-  services.brandedString = [](const std::string& key) {
-    const PaneResources* resources = PaneResources::sharedInstance();
-    return resources ? resources->XlocalizedStringForKey(key) : key;
-  };
+  services.brandedString = [&resources](const std::string& key) { return resources.XlocalizedStringForKey(key); };
   services.loop = runloop::RunLoop::main();
   return services;
 }
 
 onboarder::tours::TourServices windowTourServices(PageShell& shell, QBUIDaemonInterface& link,
-                                                  corv::QBAnalytics* analytics) {
+                                                  const PaneResources& resources, corv::QBAnalytics* analytics) {
   const WindowWhileUp window(shell);
-  onboarder::tours::TourServices services = paneTourServices(analytics);
+  onboarder::tours::TourServices services = paneTourServices(resources, analytics);
   services.agent = std::make_shared<DaemonProxyTourAgent>(link);
-  services.makePresentation = [window, analytics](std::uint32_t model, std::uint32_t extended) -> std::unique_ptr<onboarder::tours::TourPresentation> {
-    const PaneResources* resources = PaneResources::sharedInstance();
-    if (!resources) return nullptr;
+  services.makePresentation = [window, &resources, analytics](std::uint32_t model, std::uint32_t extended) -> std::unique_ptr<onboarder::tours::TourPresentation> {
     // No web view for a device whose package is missing in both forms.
     std::error_code error;
     const auto exists = [&](std::uint32_t variant) {
       return std::filesystem::exists(
-          PackageResources::getOnboardingPackagePathForDeviceIdForExtendedModelId(resources->bundle(), model, variant),
+          PackageResources::getOnboardingPackagePathForDeviceIdForExtendedModelId(resources.bundle(), model, variant),
           error);
     };
     if (!exists(extended) && !exists(0)) return nullptr;
     // Nor where the web engine cannot run: the tour goes on without its presentation.
     if (!onboarder::WebEngineSandbox::refusal().empty()) return nullptr;
-    onboarder::QBOnboarderCore::Context context = onboarderContext(*resources, window, analytics);
+    onboarder::QBOnboarderCore::Context context = onboarderContext(resources, window, analytics);
     return std::make_unique<onboarder::tours::OnboarderCorePresentation>(std::move(context));
   };
   services.updateAppSS = [window](bool enable) {
@@ -207,11 +200,10 @@ onboarder::tours::TourServices windowTourServices(PageShell& shell, QBUIDaemonIn
       else paneLog("OnboardingViewController", 3, "SSO error : %s", error.c_str());
     });
   };
-  services.makeTutorialSheet = [window, analytics](onboarder::tours::TourTutorialSheetDelegate* delegate) -> std::unique_ptr<onboarder::tours::TourTutorialSheet> {
+  services.makeTutorialSheet = [window, &resources, analytics](onboarder::tours::TourTutorialSheetDelegate* delegate) -> std::unique_ptr<onboarder::tours::TourTutorialSheet> {
     PageShell* pane = window.get();
-    const PaneResources* resources = PaneResources::sharedInstance();
-    if (!pane || !resources) return nullptr;
-    onboarder::QBOnboarderCore::Context context = onboarderContext(*resources, window, analytics);
+    if (!pane) return nullptr;
+    onboarder::QBOnboarderCore::Context context = onboarderContext(resources, window, analytics);
     return onboarder::tours::OnboarderTutorialSheet::make(delegate, &pane->modalQueue(), std::move(context));
   };
   services.connectedDeviceExtendedId = [window](std::uint32_t model, std::uint32_t unit) -> std::optional<std::uint32_t> {

@@ -16,18 +16,19 @@ class QBAnalytics;
 namespace prefpane {
 
 class PageShell;
+class PaneResources;
 class QBUIDaemonInterface;
 
 // The window's icons of the catalogue: an image file, the desktop entry of the program, the
-// pane's picture "questionMark".
-onboarder::tours::TourIconSource windowTourIcons();
-// The services that need no window: the pane's resources and texts, the icons, the usage
-// events sent to `analytics` (null: none are sent), xdg-open, syslog(3), the background pool;
-// the main loop.
-onboarder::tours::TourServices paneTourServices(corv::QBAnalytics* analytics);
+// picture "questionMark" of the pane's resources.
+onboarder::tours::TourIconSource windowTourIcons(const PaneResources& resources);
+// The services that need no window: the pictures and texts of `resources` (which outlive
+// the services), the icons, the usage events sent to `analytics` (null: none are sent),
+// xdg-open, syslog(3), the background pool; the main loop.
+onboarder::tours::TourServices paneTourServices(const PaneResources& resources, corv::QBAnalytics* analytics);
 // Those and the window's own, its agent reached through `link`; both outlive the services'
 // maker (the window's liveness guards what a tour asks after the window has begun to go).
 onboarder::tours::TourServices windowTourServices(PageShell& window, QBUIDaemonInterface& link,
-                                                  corv::QBAnalytics* analytics);
+                                                  const PaneResources& resources, corv::QBAnalytics* analytics);
 
 }  // namespace prefpane

@@ -37,7 +37,7 @@ class ForegroundExtensionQuestions : public PaneOnFakeAgent {
     link = std::make_unique<QBUIDaemonInterface>(QBUIDaemonInterface::Context{
         &loop, paneBus.get(), &hostDefaults, folder / "com.corvane.manager.daemon.plist"});
     PrefsPane::Context context{&host, &loop, link.get(), &hostDefaults, permissions.get(), keyboardGrabs, &pluginTexts, &pages, {}, {}, folder.path()};
-    context.resources = &prefpane::testing::keylessResources();
+    context.resources = &texts.resources();
     context.desktopSession = session;
     pane = std::make_unique<PrefsPane>(context);
     openMadePaneAndGrow();

@@ -80,7 +80,7 @@ class PaneOnFakeAgent : public ::testing::Test {
   }
   void makePane() {
     PrefsPane::Context context{&host, &loop, link.get(), &hostDefaults, permissions.get(), keyboardGrabs, &pluginTexts, &pages};
-    context.resources = &prefpane::testing::keylessResources();
+    context.resources = windowResources;
     context.notifications = paneNotifications.get();
     context.deviceTours = deviceTours;
     context.featureTours = featureToursOfTest();
@@ -148,7 +148,7 @@ class PaneOnFakeAgent : public ::testing::Test {
   // What the window's pages and popups are made with: its link, capture fields' grabs,
   // plug-in texts and option editors.
   EditorServices editorServices() {
-    return {*link, *keyboardGrabs, pluginTexts, keylessResources(), nullptr, optionEditors};
+    return {*link, *keyboardGrabs, pluginTexts, *windowResources, nullptr, optionEditors};
   }
   PageShell::DeviceTourOpener deviceTours;  // the window's device tours; empty: none
   OnboardingOpener featureTours;            // its features' presentations; empty: none
@@ -156,6 +156,8 @@ class PaneOnFakeAgent : public ::testing::Test {
   AssignmentPopupViewControllerClass mousePagePopups;  // its mouse pages' popups; empty: its own
   std::shared_ptr<LeftHandedSetting> buttonSwap;        // its desktop's button swap; null: none
   std::shared_ptr<const corv::ui::UIClock> windowClock;  // its controls' clock; null: the steady one
+  // Its pictures and texts, set before the window is made: none read (every text its key) or a test's own.
+  const PaneResources* windowResources = &keylessResources();
   PagePlayers players;                                  // its pages' players; empty: the pages' defaults
   corv::testing::TempDir folder;
   std::unique_ptr<ipc::testing::PrivateBus> bus;

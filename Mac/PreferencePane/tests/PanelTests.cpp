@@ -97,7 +97,7 @@ class Panels : public PaneOnFakeAgent {
   void openAndSettle() {
     PrefsPane::Context context{&host, &loop, link.get(), &hostDefaults, permissions.get(), keyboardGrabs, &pluginTexts, &pages, {}, {},
                                folder.path()};
-    context.resources = &prefpane::testing::keylessResources();
+    context.resources = &texts.resources();
     context.deviceSupportLinks = [this] {
       DeviceSupportLinks links = DeviceSupportLinks::fromSystem(loop, folder.path());
       links.openLink = [this](const std::string& a) {

@@ -50,12 +50,13 @@ std::map<std::string, std::string> windowTable(const std::string& localization) 
 // format's, the pages' own), and the tours'. Adjacent literals are one key, as the compiler
 // joins them.
 std::map<std::string, std::string> literalKeys(const std::vector<std::string>& folders) {
-  // A lookup call and its arguments: literals, names (a condition's call included) and the
-  // signs between them: "a", "b", nullptr or c() ? "a" : "b". A name is taken whole (the
+  // A lookup call and its arguments: literals, names (a condition's call included, or what a
+  // pointer points at: the resources a text is read from) and the signs between them: "a",
+  // "b", nullptr or c() ? "a" : "b". A name is taken whole (the
   // look-ahead): a name the pattern could also cut into two would make each call that is not
   // a lookup's cost a try of every cut.
   const std::regex call(
-      R"re(\b(paneLocalizedString|PaneResources::localizedString|localizedStringForKey|withArgument|localized|branded|setListTexts|text|XlocalizedStringForKey)\(\s*((?:"(?:[^"\\]|\\.)*"\s*|[A-Za-z_][\w.:>-]*(?![\w.:>-])(?:\(\))?\s*|[?:,]\s*)+)\))re");
+      R"re(\b(paneLocalizedString|PaneResources::localizedString|localizedStringForKey|withArgument|localized|branded|setListTexts|text|XlocalizedStringForKey)\(\s*((?:"(?:[^"\\]|\\.)*"\s*|\*?[A-Za-z_][\w.:>-]*(?![\w.:>-])(?:\(\))?\s*|[?:,]\s*)+)\))re");
   // A lookup whose key is its first argument, whatever follows it (a format's argument).
   const std::regex firstKey(
       R"re(\b(?:paneLocalizedString|PaneResources::localizedString|localizedStringForKey|withArgument|localized|branded|XlocalizedStringForKey)\(\s*((?:"(?:[^"\\]|\\.)*"\s*)+))re");
@@ -224,7 +225,8 @@ std::vector<Definition> definitionsOf(const std::vector<Source>& sources) {
 // texts, a format with its argument): a helper is reached from the files of its family
 // and the files that include its family's header.
 std::vector<TextLookup> textLookups(const std::vector<Source>& sources) {
-  std::vector<TextLookup> lookups{{"paneLocalizedString", {0}, {}},
+  // The window's lookup takes its key first, or second after the resources it reads.
+  std::vector<TextLookup> lookups{{"paneLocalizedString", {0, 1}, {}},
                                   {"PaneResources::localizedString", {0}, {}},
                                   {"localizedStringForKey", {0}, {}},
                                   {"XlocalizedStringForKey", {0}, {}}};

@@ -115,7 +115,7 @@ TEST_F(WindowTourServices, ReachTheWindowWhileItIsUpAndItsLinkAfterIt) {
   loop.advance(prefpane::PrefsPane::kFirstAgentCallDelay);
   ASSERT_TRUE(turnUntil([&] { return pane->hasCurrentPage(); }));
 
-  const TourServices services = prefpane::windowTourServices(*pane, *link, nullptr);
+  const TourServices services = prefpane::windowTourServices(*pane, *link, pane->resources(), nullptr);
   EXPECT_EQ(services.loop, &loop);
   EXPECT_EQ(services.connectedDeviceName(0x4082, mouse.unit), std::optional<std::string>("Test Mouse"));
   EXPECT_EQ(services.connectedDeviceExtendedId(0x4082, mouse.unit), std::optional<std::uint32_t>(mouse.extended));

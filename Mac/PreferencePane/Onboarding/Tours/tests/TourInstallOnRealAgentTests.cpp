@@ -91,7 +91,7 @@ class TourInstallOnRealAgent : public ::testing::Test {
     notifications = std::make_unique<ipc::DBusNotificationCenter>(options);
     auto services = [this] {
       TourServices services = prefpane::windowTourServices(*rig->window.pane, rig->window.link,
-                                                                 rig->window.pane->analytics());
+                                                           rig->window.pane->resources(), rig->window.pane->analytics());
       services.pluginInstallOutcome = [this](bool ok, std::uint32_t, std::uint32_t, const std::string& app,
                                              const std::string&, bool, bool, bool) {
         outcomes.push_back({ok, app});

@@ -21,6 +21,7 @@
 #include "Mac/PaneLog/PaneLog.h"
 #include "Mac/PreferencePane/Helpers/PaneResources.h"
 #include "Mac/PreferencePane/PrefsPaneTourServices.h"
+#include "Mac/PreferencePane/tests/KeylessResources.h"
 
 namespace onboarder::tours {
 namespace {
@@ -228,7 +229,7 @@ class TourServicesAnalytics : public corv::testing::QBAnalyticsRig {};
 
 TEST_F(TourServicesAnalytics, EventsGoToTheObjectHandedIn) {
   optIn();
-  const TourServices services = prefpane::paneTourServices(analytics.get());
+  const TourServices services = prefpane::paneTourServices(prefpane::testing::keylessResources(), analytics.get());
   services.recordDismissal(0x2A, 0, plist::Dictionary{{"dataKey", "screen_2"}, {"statusKey", "skip"},
                                                       {"deviceName", "Corv Mouse"}});
   EXPECT_EQ(onlyEvent().getString("evname"), "Corv Mouse_onboarding_dismiss");
@@ -244,7 +245,7 @@ TEST_F(TourServicesAnalytics, EventsGoToTheObjectHandedIn) {
 
 TEST_F(TourServicesAnalytics, NoObjectSendsNothingAndKeepsTheTourGoing) {
   optIn();
-  const TourServices services = prefpane::paneTourServices(nullptr);
+  const TourServices services = prefpane::paneTourServices(prefpane::testing::keylessResources(), nullptr);
   services.recordDismissal(0x2A, 0, plist::Dictionary{{"dataKey", "s"}, {"statusKey", "t"}});
   services.pluginInstallOutcome(true, 0x2A, 0, "Editor", "Made-up Soft", true, true, false);
   services.applicationScanned(false, "Editor", "Made-up Soft", false);
@@ -276,11 +277,10 @@ TEST_F(TourServicesAnalytics, TheOnboardingReporterSendsEachReportToTheObjectHan
   }
 }
 
-// The window's own lookups over the resources this build made, read with its key.
+// The window's own lookups over the resources this build made, read with its key: those the
+// services are handed (no shared resources are set).
 class WindowPictures : public Catalogue {
  protected:
-  WindowPictures() { prefpane::PaneResources::setSharedInstance(&resources); }
-  ~WindowPictures() override { prefpane::PaneResources::setSharedInstance(nullptr); }
   static QImage drawn(const std::string& name, const char* suffix = "") {
     return QImage(QString::fromStdString(std::string(CORV_PREFPANE_PLAIN_PICTURES) + "/" + name + suffix + ".png"));
   }
@@ -289,7 +289,7 @@ class WindowPictures : public Catalogue {
 
 TEST_F(WindowPictures, EveryPictureTheToursNameIsFoundAt1xAnd2x) {
   ASSERT_TRUE(resources.hasKey()) << CORV_RESOURCE_KEY_FILE;
-  const TourServices window = prefpane::paneTourServices(nullptr);
+  const TourServices window = prefpane::paneTourServices(resources, nullptr);
   for (const char* name : {"questionMark", "GreenCheckMark", "RedCross", "play-white"}) {
     SCOPED_TRACE(name);
     for (bool retina : {false, true}) {
@@ -306,7 +306,7 @@ TEST_F(WindowPictures, EveryPictureTheToursNameIsFoundAt1xAnd2x) {
 
 TEST_F(WindowPictures, ARowWithNoIconAnywhereIsKeptWithTheQuestionMark) {
   TourPluginCatalogueContext c = context();
-  c.icons = prefpane::windowTourIcons();
+  c.icons = prefpane::windowTourIcons(resources);
   agent->rows = {pluginRow(kZoom, "/nonexistent/zoom/zoom", "Zoom"),
                  pluginRow(kChrome, "/nonexistent/chrome/chrome", "Chrome")};
   auto list = TourPluginCatalogue(c).pluginsToScanFor(*agent);
@@ -319,7 +319,7 @@ TEST_F(WindowPictures, ARowWithNoIconAnywhereIsKeptWithTheQuestionMark) {
 
   // Without the pictures' key the row has no icon at all and no record.
   prefpane::PaneResources keyless(CORV_PREFPANE_RESOURCES_DIR, std::nullopt);
-  prefpane::PaneResources::setSharedInstance(&keyless);
+  c.icons = prefpane::windowTourIcons(keyless);
   agent->rows = {pluginRow(kZoom, "/nonexistent/zoom/zoom", "Zoom")};
   list = TourPluginCatalogue(c).pluginsToScanFor(*agent);
   ASSERT_TRUE(list);
@@ -482,7 +482,8 @@ namespace onboarder::tours {
 namespace {
 
 TEST(GuidedTours, PagesOfAFamilyGetItsTourWithTheirStateAndChoice) {
-  prefpane::installGuidedTours([] { return prefpane::paneTourServices(nullptr); });
+  prefpane::installGuidedTours(
+      [] { return prefpane::paneTourServices(prefpane::testing::keylessResources(), nullptr); });
   const auto& make = prefpane::keyboardpages::guidedTourMaker();
   ASSERT_TRUE(make);
   auto made = make(0x2B365, 9, 0x83, TourStateScanningApps,

@@ -34,8 +34,12 @@ class TourWindowOnRealAgent {
                         ipc::NotificationCenter* notifications = nullptr)
       : environment_(sessionBus), window(sessionBus, home) {
     window.notifications = notifications;
+    window.resources = &environment_.resources;
     if (!services)
-      services = [this] { return prefpane::windowTourServices(*window.pane, window.link, window.pane->analytics()); };
+      services = [this] {
+        return prefpane::windowTourServices(*window.pane, window.link, window.pane->resources(),
+                                            window.pane->analytics());
+      };
     prefpane::installGuidedTours(std::move(services));
     prefpane::setPaneLogSink([this](const std::string& tag, unsigned, const std::string& line) {
       windowLog_.push_back(tag + ": " + line);
