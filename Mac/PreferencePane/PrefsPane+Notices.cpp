@@ -58,7 +58,8 @@ void PrefsPane::showMoreSettingsWithAdditionalSettings(MoreSettingsPage settings
   };
   bluetooth.openLink = [](const QUrl& url) { return corv::ui::openLinkWithSystem(url); };
   sheet->addSettingsController(moreSettingsDevicePage(std::move(settings), std::move(bluetooth)));
-  if (!general.accountFeatureHidden()) sheet->addSettingsController(std::make_shared<MoreSettingsBackups>(BackupPages(this)));
+  if (!general.accountFeatureHidden())
+    sheet->addSettingsController(std::make_shared<MoreSettingsBackups>(BackupPages(this, *context_.resources)));
   const MoreSettingsServices services = MoreSettingsServices::ofPane(*this);
   sheet->addSettingsController(std::make_shared<MoreSettingsSoftwareViewController>(services));
   for (MoreSettingsPage& page : additional) sheet->addSettingsController(std::move(page));

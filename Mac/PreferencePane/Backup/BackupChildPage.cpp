@@ -3,7 +3,6 @@
 #include <QHideEvent>
 #include <QShowEvent>
 
-#include "Mac/PreferencePane/Helpers/PaneStrings.h"
 
 namespace prefpane {
 
@@ -34,7 +33,7 @@ BackupChildPage::~BackupChildPage() {
   delete view_.data();
 }
 
-std::string BackupChildPage::settingsItemName() const { return paneLocalizedString("Backups").toStdString(); }
+std::string BackupChildPage::settingsItemName() const { return pages_.localized("Backups").toStdString(); }
 
 QWidget* BackupChildPage::view() {
   if (!view_) {

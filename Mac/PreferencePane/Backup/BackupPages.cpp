@@ -4,6 +4,7 @@
 #include "Mac/PreferencePane/Account/QBSSO.h"
 #include "Mac/PreferencePane/AgentLink/QBDaemonProxy.h"
 #include "Mac/PreferencePane/Backup/BackupWindow.h"
+#include "Mac/PreferencePane/Helpers/PaneStrings.h"
 #include "Mac/PreferencePane/Sheets/ModalNotificationQueue.h"
 #include "Platform/runloop/RunLoop.h"
 
@@ -13,8 +14,10 @@ namespace {
 constexpr std::uint32_t kGlobal = QBSSO::kGlobalSettingsId;
 }  // namespace
 
-BackupPages::BackupPages(BackupWindow* window)
-    : window_(window), up_(window ? window->liveness() : std::weak_ptr<const bool>()) {}
+BackupPages::BackupPages(BackupWindow* window, const PaneResources& resources)
+    : window_(window), resources_(&resources), up_(window ? window->liveness() : std::weak_ptr<const bool>()) {}
+
+QString BackupPages::localized(const char* key) const { return paneLocalizedString(*resources_, key); }
 
 BackupWindow* BackupPages::window() const {
   const std::shared_ptr<const bool> up = up_.lock();

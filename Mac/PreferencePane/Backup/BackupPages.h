@@ -1,12 +1,14 @@
 #pragma once
 // What the backup pages use of the window that shows them (BackupWindow, handed down from
 // the shell): its account controller, the agent, the window's loop, the analytics object,
-// the grey input-blocking shade and the agent's global settings (product and unit 0xFFFF).
+// the grey input-blocking shade and the agent's global settings (product and unit 0xFFFF);
+// and the window's pictures and texts, which outlive the pages.
 // Every call copes with no window, a window that has begun to go, or no agent link (it does
 // nothing, or answers none).
 //
 // Main thread.
 
+#include <QString>
 #include <QWidget>
 
 #include <memory>
@@ -25,16 +27,20 @@ namespace prefpane {
 
 class BackupWindow;
 class DeviceViewController;
+class PaneResources;
 class QBDaemonProxy;
 class QBSSO;
 
 class BackupPages {
  public:
-  // Null: no window.
-  explicit BackupPages(BackupWindow* window);
+  // `window` null: no window.
+  BackupPages(BackupWindow* window, const PaneResources& resources);
 
   // The window while it is up, else null.
   BackupWindow* window() const;
+  // The window's pictures and texts (also once the window has gone), and the text of a key.
+  const PaneResources& resources() const { return *resources_; }
+  QString localized(const char* key) const;
   QBSSO* sso() const;
   // The device page the window shows now, or null.
   DeviceViewController* currentPage() const;
@@ -57,6 +63,7 @@ class BackupPages {
 
  private:
   BackupWindow* window_;
+  const PaneResources* resources_;  // never null
   std::weak_ptr<const bool> up_;
 };
 

@@ -7,7 +7,6 @@
 #include "Mac/PreferencePane/MoreSettings/MoreSettingsViewController.h"
 #include "Mac/PreferencePane/Pages/DeviceViewController.h"
 #include "Mac/PaneLog/PaneLog.h"
-#include "Mac/PreferencePane/Helpers/PaneStrings.h"
 
 namespace prefpane {
 
@@ -126,7 +125,7 @@ void MoreSettingsBackups::signedOutReplied(bool success, const plist::Dictionary
   }
   _showSignedOutView();
   if (BackupWindow* window = pages_.window()) window->updateLoggedInUI(false);
-  signedOutVC_->msgTextOutlet()->setStringValue(paneLocalizedString("LOGIN_NEEDED_IN_BACKUPS"));
+  signedOutVC_->msgTextOutlet()->setStringValue(pages_.localized("LOGIN_NEEDED_IN_BACKUPS"));
 }
 
 void MoreSettingsBackups::sweep() {

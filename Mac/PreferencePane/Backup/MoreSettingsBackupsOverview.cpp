@@ -13,7 +13,6 @@
 #include "Mac/PreferencePane/Pages/DeviceViewController.h"
 #include "Mac/PreferencePane/Pages/OnboardingOpener.h"
 #include "Mac/PaneLog/PaneLog.h"
-#include "Mac/PreferencePane/Helpers/PaneStrings.h"
 
 namespace prefpane {
 
@@ -23,12 +22,6 @@ constexpr std::int64_t kSucceededCode = 200;
 constexpr int kRestoreSheetAnimations = 3;
 
 bool timedOut(const plist::Dictionary& info) { return info.getInteger("error_code") == QBSSO::kTimedOutCode; }
-
-// The display pattern, made once per process.
-const QString& displayAt() {
-  static const QString at = paneLocalizedString("at");
-  return at;
-}
 }  // namespace
 
 MoreSettingsBackupsOverview::MoreSettingsBackupsOverview(BackupPages pages)
@@ -52,35 +45,35 @@ MoreSettingsBackupsOverview::~MoreSettingsBackupsOverview() {
 
 void MoreSettingsBackupsOverview::loadView(QWidget* view, QVBoxLayout* layout) {
   auto* title = new CorvaneTextFieldView(view);
-  title->setStringValue(paneLocalizedString("BACKUPS_OVERVIEW_TEXT"));
+  title->setStringValue(pages_.localized("BACKUPS_OVERVIEW_TEXT"));
   layout->addWidget(title);
   lastBackup_ = new CorvaneTextFieldView(view);
   lastBackup_->setObjectName("lastBackup");
-  lastBackup_->setStringValue(paneLocalizedString("NO_BACKUP_YET"));
+  lastBackup_->setStringValue(pages_.localized("NO_BACKUP_YET"));
   layout->addWidget(lastBackup_);
   auto* buttons = new QHBoxLayout;
   createBackupButton_ = new CorvaneRoundedButtonView("mainButtonStyleSheet", view);
   createBackupButton_->setObjectName("createBackupButton");
-  createBackupButton_->setTitle(paneLocalizedString("BACK UP NOW"));
+  createBackupButton_->setTitle(pages_.localized("BACK UP NOW"));
   createBackupButton_->setEnabled(false);
   QObject::connect(createBackupButton_, &QAbstractButton::clicked, view, [this] { createBackupClicked(); });
   buttons->addWidget(createBackupButton_);
   restoreButton_ = new CorvaneRoundedButtonView("secondaryButtonStyleSheet", view);
   restoreButton_->setObjectName("restoreButton");
-  restoreButton_->setTitle(paneLocalizedString("RESTORE"));
+  restoreButton_->setTitle(pages_.localized("RESTORE"));
   restoreButton_->setEnabled(false);
   QObject::connect(restoreButton_, &QAbstractButton::clicked, view, [this] { showRestoreClicked(); });
   buttons->addWidget(restoreButton_);
   buttons->addStretch(1);
   onboardingButton_ = new CorvaneRoundedButtonView("secondaryButtonStyleSheet", view);
   onboardingButton_->setObjectName("onboardingButton");
-  onboardingButton_->setTitle(paneLocalizedString("LEARN MORE"));
+  onboardingButton_->setTitle(pages_.localized("LEARN MORE"));
   QObject::connect(onboardingButton_, &QAbstractButton::clicked, view, [this] { showOnboardingClicked(); });
   buttons->addWidget(onboardingButton_);
   layout->addLayout(buttons);
   autobackupCheckbox_ = new CorvaneCheckboxView(view);
   autobackupCheckbox_->setObjectName("autobackupCheckbox");
-  autobackupCheckbox_->setTitle(paneLocalizedString("AUTOMATIC_BACKUPS"));
+  autobackupCheckbox_->setTitle(pages_.localized("AUTOMATIC_BACKUPS"));
   autobackupCheckbox_->setState(CorvaneCheckboxView::On);
   QObject::connect(autobackupCheckbox_, &QAbstractButton::clicked, view, [this] { autobackupClicked(); });
   layout->addWidget(autobackupCheckbox_);
@@ -119,7 +112,7 @@ void MoreSettingsBackupsOverview::updateBackupsListBasedOnRawJSONSerializedPathL
   DeviceViewController* page = pages_.currentPage();
   if (!page) return;
   BackupList::Names names;
-  names.unknown = paneLocalizedString("Unknown").toStdString();
+  names.unknown = pages_.localized("Unknown").toStdString();
   auto entries = BackupList::entriesFromPathList(json, page->modelId(), names);
   if (!entries) return;
   for (const plist::Value& entry : *entries)
@@ -132,8 +125,8 @@ void MoreSettingsBackupsOverview::updateBackupsListBasedOnRawJSONSerializedPathL
   const plist::Dictionary newest = *backups_.front().asDict();
   pages_.loop().perform([this, alive = alive(), newest] {
     if (!alive.lock() || !lastBackup_) return;
-    lastBackup_->setStringValue(
-        paneLocalizedString("Last backup on %@").replace("%@", BackupDateFormat::entryText(newest, displayAt())));
+    const QString when = BackupDateFormat::entryText(newest, pages_.localized("at"));
+    lastBackup_->setStringValue(pages_.localized("Last backup on %@").replace("%@", when));
   });
 }
 
@@ -171,9 +164,9 @@ void MoreSettingsBackupsOverview::backupReplied(bool success, const std::string&
   createBackupButton_->stopSpinning();
   pages_.shade(createBackupButton_, false);
   if (success) {
-    showMessage(paneLocalizedString("Backup created successfully."));
+    showMessage(pages_.localized("Backup created successfully."));
   } else {
-    showMessage(paneLocalizedString("SOMETHING_WENT_WRONG"));
+    showMessage(pages_.localized("SOMETHING_WENT_WRONG"));
     paneLog(kTag, 1, "-- the backup failed: %s", error.c_str());
     restoreButton_->setEnabled(true);
   }
@@ -199,10 +192,10 @@ void MoreSettingsBackupsOverview::showRestoreClicked() {
     if (success) {
       backupsListAvailable(info);
       if (!backups_.empty()) showRestoreSheet();
-      else showMessage(paneLocalizedString("SOMETHING_WENT_WRONG"));
+      else showMessage(pages_.localized("SOMETHING_WENT_WRONG"));
       return;
     }
-    showMessage(paneLocalizedString("SOMETHING_WENT_WRONG"));
+    showMessage(pages_.localized("SOMETHING_WENT_WRONG"));
     if (timedOut(info)) paneLog(kTag, 1, "-- the backup list timed out");
     else paneLog(kTag, 1, "-- the backup list failed: %s", error.c_str());
   });

@@ -8,7 +8,6 @@
 #include "Mac/PreferencePane/Backup/BackupWindow.h"
 #include "Mac/PreferencePane/Pages/DeviceViewController.h"
 #include "Mac/PaneLog/PaneLog.h"
-#include "Mac/PreferencePane/Helpers/PaneStrings.h"
 #include "Mac/PreferencePane/Sheets/ModalNotificationQueue.h"
 
 namespace prefpane {
@@ -43,11 +42,11 @@ MoreSettingsBackupsSignedOut::~MoreSettingsBackupsSignedOut() {
 void MoreSettingsBackupsSignedOut::loadView(QWidget* view, QVBoxLayout* layout) {
   msgTextOutlet_ = new CorvaneTextFieldView(view);
   msgTextOutlet_->setObjectName("msgTextOutlet");
-  msgTextOutlet_->setStringValue(paneLocalizedString("BACKUPS_SIGN_IN_TEXT"));
+  msgTextOutlet_->setStringValue(pages_.localized("BACKUPS_SIGN_IN_TEXT"));
   layout->addWidget(msgTextOutlet_);
   loginButton_ = new CorvaneRoundedButtonView("mainButtonStyleSheet", view);
   loginButton_->setObjectName("loginButton");
-  loginButton_->setTitle(paneLocalizedString("LOG_IN"));
+  loginButton_->setTitle(pages_.localized("LOG_IN"));
   QObject::connect(loginButton_, &QAbstractButton::clicked, view, [this] { loginFromBackups(); });
   layout->addWidget(loginButton_, 0, Qt::AlignLeft);
   createIdLinkTxt_ = new CorvaneWebKitTextField(view);
@@ -58,7 +57,7 @@ void MoreSettingsBackupsSignedOut::loadView(QWidget* view, QVBoxLayout* layout) 
   // The size of the other More Settings pages' linked texts (unset, the browser's default
   // is twice the message's size).
   createIdLinkTxt_->fontSize = 14;
-  createIdLinkTxt_->setText(paneLocalizedString("BACKUPS_CREATE_ACCOUNT_TEXT"));
+  createIdLinkTxt_->setText(pages_.localized("BACKUPS_CREATE_ACCOUNT_TEXT"));
   layout->addWidget(createIdLinkTxt_);
   // awakeFromNib: the page takes the text's links.
   linkDelegate_ = std::make_unique<LinkDelegate>(*this);

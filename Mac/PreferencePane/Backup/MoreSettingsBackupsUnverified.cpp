@@ -8,7 +8,6 @@
 #include "Mac/PreferencePane/Account/SubscriptionCache.h"
 #include "Mac/PreferencePane/Backup/BackupPages.h"
 #include "Mac/PaneLog/PaneLog.h"
-#include "Mac/PreferencePane/Helpers/PaneStrings.h"
 
 namespace prefpane {
 
@@ -43,7 +42,7 @@ void MoreSettingsBackupsUnverified::loadView(QWidget* view, QVBoxLayout* layout)
   QObject::connect(subscriptionOutlet_, &QAbstractButton::clicked, view, [this] { subscribe(); });
   resendOutlet_ = new CorvaneRoundedButtonView("mainButtonStyleSheet", view);
   resendOutlet_->setObjectName("resendOutlet");
-  resendOutlet_->setTitle(paneLocalizedString("RESEND"));
+  resendOutlet_->setTitle(pages_.localized("RESEND"));
   QObject::connect(resendOutlet_, &QAbstractButton::clicked, view, [this] { resend(); });
   layout->addWidget(resendOutlet_, 0, Qt::AlignLeft);
   resendErrMsgTxt_ = new CorvaneTextFieldView(view);
@@ -89,7 +88,7 @@ void MoreSettingsBackupsUnverified::subscribeOrOptOut(bool subscribe) {
 void MoreSettingsBackupsUnverified::subscriptionReplied(bool success, bool subscribed) {
   subscriptionOutlet_->setEnabled(true);
   if (!success) {
-    resendErrMsgTxt_->setStringValue(paneLocalizedString("SOMETHING_WENT_WRONG"));
+    resendErrMsgTxt_->setStringValue(pages_.localized("SOMETHING_WENT_WRONG"));
     resendErrMsgTxt_->show();
     return;
   }
@@ -123,7 +122,7 @@ void MoreSettingsBackupsUnverified::resend() {
 void MoreSettingsBackupsUnverified::resendReplied(bool success) {
   resendOutlet_->stopSpinning();
   resendOutlet_->setEnabled(true);
-  resendErrMsgTxt_->setStringValue(paneLocalizedString(success ? "CONFIRMATION_EMAIL_SENT" : "SOMETHING_WENT_WRONG"));
+  resendErrMsgTxt_->setStringValue(pages_.localized(success ? "CONFIRMATION_EMAIL_SENT" : "SOMETHING_WENT_WRONG"));
   resendErrMsgTxt_->show();
   pages_.shade(resendOutlet_, false);
 }

@@ -20,7 +20,6 @@
 #include "Mac/PreferencePane/Pages/DeviceViewController.h"
 #include "Mac/PreferencePane/Pages/PMouseSharedBaseControllerWithColvet.h"
 #include "Mac/PaneLog/PaneLog.h"
-#include "Mac/PreferencePane/Helpers/PaneStrings.h"
 #include "Mac/PreferencePane/Helpers/PrefDeviceModel.h"
 
 namespace prefpane {
@@ -134,7 +133,7 @@ QWidget* MoreSettingsRestore::makeListTab() {
   auto* tab = new QWidget;
   auto* layout = new QVBoxLayout(tab);
   auto* title = new CorvaneTextFieldView(tab);
-  title->setStringValue(paneLocalizedString("RESTORE_CHOOSE_TEXT"));
+  title->setStringValue(pages_.localized("RESTORE_CHOOSE_TEXT"));
   layout->addWidget(title);
   auto* scroll = new QScrollArea(tab);
   scroll->setWidgetResizable(true);
@@ -150,7 +149,7 @@ QWidget* MoreSettingsRestore::makeListTab() {
   layout->addWidget(scroll, 1);
   auto* next = new CorvaneRoundedButtonView("mainButtonStyleSheet", tab);
   next->setObjectName("continue");
-  next->setTitle(paneLocalizedString("CONTINUE"));
+  next->setTitle(pages_.localized("CONTINUE"));
   QObject::connect(next, &QAbstractButton::clicked, tab, [this] { continueClicked(); });
   layout->addWidget(next, 0, Qt::AlignRight);
   return tab;
@@ -161,11 +160,11 @@ QWidget* MoreSettingsRestore::makePrimaryTab() {
   auto* layout = new QVBoxLayout(tab);
   header_ = new CorvaneTextFieldView(tab);
   header_->setObjectName("header");
-  header_->setStringValue(paneLocalizedString("RESTORE_CONFIRM_TITLE"));
+  header_->setStringValue(pages_.localized("RESTORE_CONFIRM_TITLE"));
   layout->addWidget(header_);
   blurb_ = new CorvaneTextFieldView(tab);
   blurb_->setObjectName("blurb");
-  blurb_->setStringValue(paneLocalizedString("RESTORE_CONFIRM_TEXT"));
+  blurb_->setStringValue(pages_.localized("RESTORE_CONFIRM_TEXT"));
   layout->addWidget(blurb_);
   auto* device = new QHBoxLayout;
   image_ = new QLabel(tab);
@@ -194,12 +193,12 @@ QWidget* MoreSettingsRestore::makePrimaryTab() {
   cancel_ = new CorvaneRoundedButtonView("secondaryButtonStyleSheet", tab);
   cancel_->setObjectName("cancel");
   cancel_->setMinimumWidth(230);
-  cancel_->setTitle(paneLocalizedString("KEEP CURRENT SETTINGS"));
+  cancel_->setTitle(pages_.localized("KEEP CURRENT SETTINGS"));
   QObject::connect(cancel_, &QAbstractButton::clicked, tab, [this] { keepSettingsClicked(); });
   buttons->addWidget(cancel_);
   ok_ = new CorvaneRoundedButtonView("mainButtonStyleSheet", tab);
   ok_->setObjectName("ok");
-  ok_->setTitle(paneLocalizedString("RESTORE"));
+  ok_->setTitle(pages_.localized("RESTORE"));
   QObject::connect(ok_, &QAbstractButton::clicked, tab, [this] { yesClicked(); });
   buttons->addWidget(ok_);
   layout->addLayout(buttons);
@@ -211,7 +210,7 @@ QWidget* MoreSettingsRestore::makeResultTab(const char* identifier, const char* 
   tab->setObjectName(identifier);
   auto* layout = new QVBoxLayout(tab);
   auto* text = new CorvaneTextFieldView(tab);
-  text->setStringValue(paneLocalizedString(textKey));
+  text->setStringValue(pages_.localized(textKey));
   layout->addWidget(text);
   layout->addStretch(1);
   return tab;
@@ -253,15 +252,15 @@ BackupView* MoreSettingsRestore::tableViewViewForRow(int row) {
   auto* cell = new BackupView(table_);
   const bool selected = entry->getBool("selected");
   cell->name()->setState(selected);
-  cell->name()->setTitle(QStringLiteral("%1 %2").arg(paneLocalizedString("Settings from"), computerText(*entry, "name")));
+  cell->name()->setTitle(QStringLiteral("%1 %2").arg(pages_.localized("Settings from"), computerText(*entry, "name")));
   cell->setColor(styleColor(selected ? kSelectedRowColor : kRowColor));
   BackupWindow* window = pages_.window();
   const std::string here = window ? window->uniqueIdentifierForComputer().value_or("") : std::string();
   const QString identifier = computerText(*entry, "identifier");
   cell->iron()->setStringValue(!here.empty() && QString::fromStdString(here) == identifier
-                                   ? paneLocalizedString("This computer")
+                                   ? pages_.localized("This computer")
                                    : computerText(*entry, "model"));
-  cell->when()->setStringValue(BackupDateFormat::entryText(*entry, paneLocalizedString("at")));
+  cell->when()->setStringValue(BackupDateFormat::entryText(*entry, pages_.localized("at")));
   QAbstractButton* radio = cell->name();
   QObject::connect(radio, &QAbstractButton::clicked, cell, [this, radio] { radioButtonClicked(radio); });
   QAbstractButton* hidden = cell->button();
@@ -314,7 +313,7 @@ void MoreSettingsRestore::continueClicked() {
   view();  // the page's controls exist
   if (const plist::Dictionary* entry = BackupList::selectedEntry(data_))
     info_->setStringValue(QStringLiteral("%1\n%2").arg(computerText(*entry, "name"),
-                                                       BackupDateFormat::entryText(*entry, paneLocalizedString("at"))));
+                                                       BackupDateFormat::entryText(*entry, pages_.localized("at"))));
   showTab(kPrimary);
 }
 
@@ -324,14 +323,14 @@ void MoreSettingsRestore::yesClicked() {
   const plist::Dictionary* entry = BackupList::selectedEntry(data_);
   const std::string path = entry ? entry->getString("path") : std::string();
   if (path.empty()) return;
-  header_->setStringValue(paneLocalizedString("RESTORING SETTINGS"));
+  header_->setStringValue(pages_.localized("RESTORING SETTINGS"));
   blurb_->hide();
   failure_->hide();
   corv::setAlphaValue(*image_, 0.5);
   corv::setAlphaValue(*name_, 0.5);
   corv::setAlphaValue(*info_, 0.2);
   ok_->hide();
-  cancel_->setTitle(paneLocalizedString("CANCEL"));
+  cancel_->setTitle(pages_.localized("CANCEL"));
   cancelConstraint_ = kButtonShiftedConstant;
   spinner_->start();
   cancel_->hide();
@@ -391,14 +390,14 @@ void MoreSettingsRestore::restoreReplied(bool succeeded, const plist::Dictionary
 
 void MoreSettingsRestore::showFailed() {
   spinner_->stop();
-  header_->setStringValue(paneLocalizedString("COULD NOT RESTORE BACKUP"));
-  blurb_->setStringValue(QStringLiteral("%1\n%2").arg(paneLocalizedString("There was an error trying to restore your backup."),
-                                                      paneLocalizedString("Please try again.")));
+  header_->setStringValue(pages_.localized("COULD NOT RESTORE BACKUP"));
+  blurb_->setStringValue(QStringLiteral("%1\n%2").arg(pages_.localized("There was an error trying to restore your backup."),
+                                                      pages_.localized("Please try again.")));
   blurb_->show();
   failure_->show();
-  ok_->setTitle(paneLocalizedString("TRY AGAIN"));
+  ok_->setTitle(pages_.localized("TRY AGAIN"));
   ok_->show();
-  cancel_->setTitle(paneLocalizedString("KEEP CURRENT SETTINGS"));
+  cancel_->setTitle(pages_.localized("KEEP CURRENT SETTINGS"));
   okConstraint_ = kButtonShiftedConstant;
   cancelConstraint_ = kCancelOnFailureConstant;
 }

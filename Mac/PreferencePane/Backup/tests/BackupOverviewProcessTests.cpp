@@ -5,6 +5,7 @@
 // the ends of waits that get no answer.
 
 #include "Mac/PreferencePane/Backup/MoreSettingsBackups.h"
+#include "Mac/PreferencePane/Backup/MoreSettingsBackupsSignedOut.h"
 #include "Mac/PreferencePane/Backup/tests/BackupPagesOnRealAgent.h"
 #include "Mac/PreferencePane/Pages/Travex/PViewController.h"
 #include "Mac/PreferencePane/Helpers/PaneStrings.h"
@@ -25,7 +26,7 @@ class BackupOverview : public BackupPagesOnRealAgent {
   void overviewWith(const std::vector<std::string>& paths, std::size_t entries) {
     ASSERT_NO_FATAL_FAILURE(signIn(true));
     list(paths);
-    page = std::make_unique<MoreSettingsBackups>(BackupPages(window->pane.get()));
+    page = std::make_unique<MoreSettingsBackups>(pages());
     show(page->view());
     ASSERT_TRUE(turn([&] { return page->state() == State::Overview; })) << agentProcess->log();
     ASSERT_TRUE(turn([&] { return overview().backups().size() == entries; })) << agentProcess->log();
@@ -57,8 +58,8 @@ TEST_F(BackupOverview, TheMousesBackupsOfThisPlatformAreListedNewestFirstAndOthe
   EXPECT_EQ(computer(0, "model"), "MacPro7,1");
   EXPECT_TRUE(entry(backups, 0).getBool("selected"));
   EXPECT_EQ(computer(1, "model"), "Notebook Pro (13-inch)");
-  EXPECT_EQ(computer(2, "name"), paneLocalizedString("Unknown").toStdString());
-  EXPECT_EQ(computer(2, "model"), paneLocalizedString("Unknown").toStdString());
+  EXPECT_EQ(computer(2, "name"), text("Unknown").toStdString());
+  EXPECT_EQ(computer(2, "model"), text("Unknown").toStdString());
   EXPECT_TRUE(overview().restoreButton()->isEnabled());
   EXPECT_TRUE(overview().lastBackup()->stringValue().contains("2022")) << overview().lastBackup()->stringValue().toStdString();
 }
@@ -74,7 +75,7 @@ TEST_F(BackupOverview, BackUpNowShowsItsOutcomeAndTheAgentsBackupReplyReadsTheLi
   EXPECT_FALSE(overview().restoreButton()->isEnabled());
   EXPECT_EQ(shades(), 1u);
   ASSERT_TRUE(turn([&] { return overview().createBackupButton()->isEnabled(); })) << agentProcess->log();
-  EXPECT_EQ(overview().popoverMessage(), paneLocalizedString("Backup created successfully."));
+  EXPECT_EQ(overview().popoverMessage(), text("Backup created successfully."));
   EXPECT_EQ(shades(), 0u);
   EXPECT_EQ(requestsTo("/store"), 1u);
   grab(overview().view(), "overview-backed-up");
@@ -87,7 +88,7 @@ TEST_F(BackupOverview, BackUpNowShowsItsOutcomeAndTheAgentsBackupReplyReadsTheLi
   serve("/store", {500, R"({"error":"unavailable"})", {}, false});
   QTest::mouseClick(overview().createBackupButton(), Qt::LeftButton);
   ASSERT_TRUE(turn([&] { return overview().createBackupButton()->isEnabled(); })) << agentProcess->log();
-  EXPECT_EQ(overview().popoverMessage(), paneLocalizedString("SOMETHING_WENT_WRONG"));
+  EXPECT_EQ(overview().popoverMessage(), text("SOMETHING_WENT_WRONG"));
   EXPECT_TRUE(overview().restoreButton()->isEnabled());
   EXPECT_EQ(shades(), 0u);
   grab(overview().view(), "overview-backup-failed");
@@ -167,9 +168,9 @@ TEST_F(BackupOverview, ARestoreIsChosenConfirmedFailsIsTriedAgainAndRestoresTheM
   ASSERT_EQ(sheet.rows().size(), 2u);
   EXPECT_TRUE(sheet.rows()[0]->name()->state());
   EXPECT_FALSE(sheet.rows()[1]->name()->state());
-  EXPECT_EQ(sheet.rows()[0]->name()->title(), QString("%1 quill-desk").arg(paneLocalizedString("Settings from")));
+  EXPECT_EQ(sheet.rows()[0]->name()->title(), QString("%1 quill-desk").arg(text("Settings from")));
   if (window->pane->uniqueIdentifierForComputer()) {
-    EXPECT_EQ(sheet.rows()[0]->iron()->stringValue(), paneLocalizedString("This computer"));
+    EXPECT_EQ(sheet.rows()[0]->iron()->stringValue(), text("This computer"));
   }
   EXPECT_EQ(sheet.rows()[1]->iron()->stringValue(), "QM-9");
   grab(sheet.view(), "restore-list");
@@ -195,7 +196,7 @@ TEST_F(BackupOverview, ARestoreIsChosenConfirmedFailsIsTriedAgainAndRestoresTheM
   serve("/fetch", {404, R"({"error":"not found"})", {}, false});
   sheet.yesClicked();
   EXPECT_TRUE(sheet.restoring());
-  EXPECT_EQ(sheet.header()->stringValue(), paneLocalizedString("RESTORING SETTINGS"));
+  EXPECT_EQ(sheet.header()->stringValue(), text("RESTORING SETTINGS"));
   EXPECT_TRUE(sheet.x()->isHidden());
   EXPECT_TRUE(sheet.ok()->isHidden());
   EXPECT_TRUE(sheet.spinner()->isAnimating());
@@ -203,10 +204,10 @@ TEST_F(BackupOverview, ARestoreIsChosenConfirmedFailsIsTriedAgainAndRestoresTheM
   escape();  // nothing while a restore runs
   EXPECT_TRUE(overview().restoreSheet()->isOpen());
   ASSERT_TRUE(turn([&] { return !sheet.restoring(); })) << agentProcess->log();
-  EXPECT_EQ(sheet.header()->stringValue(), paneLocalizedString("COULD NOT RESTORE BACKUP"));
+  EXPECT_EQ(sheet.header()->stringValue(), text("COULD NOT RESTORE BACKUP"));
   EXPECT_FALSE(sheet.failure()->isHidden());
-  EXPECT_EQ(sheet.ok()->attributedTitle().string(), paneLocalizedString("TRY AGAIN"));
-  EXPECT_EQ(sheet.cancel()->attributedTitle().string(), paneLocalizedString("KEEP CURRENT SETTINGS"));
+  EXPECT_EQ(sheet.ok()->attributedTitle().string(), text("TRY AGAIN"));
+  EXPECT_EQ(sheet.cancel()->attributedTitle().string(), text("KEEP CURRENT SETTINGS"));
   EXPECT_EQ(sheet.okConstraint(), 136.0);
   EXPECT_EQ(sheet.cancelConstraint(), 195.0);
   EXPECT_FALSE(sheet.spinner()->isAnimating());
@@ -278,7 +279,7 @@ TEST_F(BackupOverview, ARestoreWithoutAnActiveDeviceFailsAtTheWindowsTimeOut) {
   EXPECT_TRUE(sheet.restoring());
   window->loop.advance(200ms);
   EXPECT_FALSE(sheet.restoring());
-  EXPECT_EQ(sheet.header()->stringValue(), paneLocalizedString("COULD NOT RESTORE BACKUP"));
+  EXPECT_EQ(sheet.header()->stringValue(), text("COULD NOT RESTORE BACKUP"));
   EXPECT_FALSE(sheet.x()->isHidden());
   EXPECT_EQ(requestsTo("/fetch"), 0u);
 }
@@ -289,7 +290,7 @@ TEST_F(BackupOverview, WithTheAgentGoneBackUpNowResendAndRestoreEndOnTheNextTurn
   MoreSettingsRestore& sheet = *restore();
   sheet.continueClicked();
   MoreSettingsBackupsUnverified unverified(sso().cachedAccountInfo().value_or(plist::Dictionary{}),
-                                           BackupPages(window->pane.get()));
+                                           pages());
   stopAgent();
   ASSERT_TRUE(turn([&] { return window->link.daemonProxy() == nullptr; }));
 
@@ -298,21 +299,34 @@ TEST_F(BackupOverview, WithTheAgentGoneBackUpNowResendAndRestoreEndOnTheNextTurn
   EXPECT_FALSE(overview().createBackupButton()->isEnabled());
   nextTurns();
   EXPECT_TRUE(overview().createBackupButton()->isEnabled());
-  EXPECT_EQ(overview().popoverMessage(), paneLocalizedString("SOMETHING_WENT_WRONG"));
+  EXPECT_EQ(overview().popoverMessage(), text("SOMETHING_WENT_WRONG"));
   EXPECT_EQ(shades(), 0u);
 
   sheet.yesClicked();
   EXPECT_TRUE(sheet.restoring());
   nextTurns();
   EXPECT_FALSE(sheet.restoring());
-  EXPECT_EQ(sheet.header()->stringValue(), paneLocalizedString("COULD NOT RESTORE BACKUP"));
+  EXPECT_EQ(sheet.header()->stringValue(), text("COULD NOT RESTORE BACKUP"));
 
   unverified.resend();
   EXPECT_FALSE(unverified.resendOutlet()->isEnabled());
   nextTurns();
   EXPECT_TRUE(unverified.resendOutlet()->isEnabled());
-  EXPECT_EQ(unverified.resendErrMsgTxt()->stringValue(), paneLocalizedString("SOMETHING_WENT_WRONG"));
+  EXPECT_EQ(unverified.resendErrMsgTxt()->stringValue(), text("SOMETHING_WENT_WRONG"));
   EXPECT_EQ(shades(), 0u);
+}
+
+// The pages show the texts of the resources they are handed, whatever the pane shares: here
+// the Japanese ones, with no shared resources at all.
+TEST(BackupPageTexts, ComeFromTheResourcesThePagesAreHanded) {
+  const PaneResources japanese(CORV_PREFPANE_RESOURCES_DIR, corv::readResourceKeyFile(CORV_RESOURCE_KEY_FILE),
+                               corv::Locale("ja_JP"));
+  ASSERT_TRUE(japanese.hasKey()) << CORV_RESOURCE_KEY_FILE;
+  ASSERT_EQ(PaneResources::sharedInstance(), nullptr);
+  const BackupPages pages(nullptr, japanese);
+  EXPECT_EQ(MoreSettingsBackups(pages).settingsItemName(), "\u30d0\u30c3\u30af\u30a2\u30c3\u30d7");
+  MoreSettingsBackupsSignedOut signedOut(pages);
+  EXPECT_EQ(signedOut.loginButton()->attributedTitle().string(), QString::fromUtf8("\u30b5\u30a4\u30f3\u30a4\u30f3"));
 }
 
 }  // namespace

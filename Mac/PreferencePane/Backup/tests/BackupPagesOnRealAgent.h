@@ -13,6 +13,7 @@
 #include "Mac/Common/Analytics/tests/QBAnalyticsTestRig.h"
 #include "Mac/CorvUIControls/tests/ManualAnimationDriver.h"
 #include "Mac/PreferencePane/Backup/BackupPages.h"
+#include "Mac/PreferencePane/Helpers/PaneStrings.h"
 #include "Mac/Daemon/account/tests/AccountProcessRig.h"
 #include "Mac/Daemon/app/tests/SimulatedMouseAgent.h"
 #include "Mac/PreferencePane/Account/QBSSO.h"
@@ -114,6 +115,9 @@ class BackupPagesOnRealAgent : public agent::testing::AccountProcessTest {
   }
 
   QBSSO& sso() { return window->pane->sso(); }
+  // What the window hands its backup pages, and the text of a key in the resources among it.
+  BackupPages pages() const { return BackupPages(window->pane.get(), window->pane->resources()); }
+  QString text(const char* key) const { return paneLocalizedString(window->pane->resources(), key); }
   SettingsReadingPage* mousePage() { return dynamic_cast<SettingsReadingPage*>(window->pane->currentViewController()); }
   // Turns the window's loop (not its clock) until `done`, within the guard.
   template <class Pred>

@@ -27,7 +27,7 @@ class BackupSettingsPages : public BackupPagesOnRealAgent {
   }
   // The container made and shown as the More Settings sheet shows it.
   void appear() {
-    page = std::make_unique<MoreSettingsBackups>(BackupPages(window->pane.get()));
+    page = std::make_unique<MoreSettingsBackups>(pages());
     requestsBeforeShown = sso().pendingRequestCount();
     show(page->view());
   }
@@ -92,8 +92,8 @@ TEST_F(BackupSettingsPages, AnUnverifiedAccountShowsItsPageAndBadgeAndEachOfItsR
   ASSERT_TRUE(turn([&] { return unverified->resendOutlet()->isEnabled(); })) << agentProcess->log();
   EXPECT_TRUE(unverified->resendErrMsgTxt()->isVisible());
   const QString result = unverified->resendErrMsgTxt()->stringValue();
-  EXPECT_TRUE(result == paneLocalizedString("CONFIRMATION_EMAIL_SENT") ||
-              result == paneLocalizedString("SOMETHING_WENT_WRONG"))
+  EXPECT_TRUE(result == text("CONFIRMATION_EMAIL_SENT") ||
+              result == text("SOMETHING_WENT_WRONG"))
       << result.toStdString();
   EXPECT_EQ(shades(), 0u);
   grab("unverified-resent");
@@ -122,7 +122,7 @@ TEST_F(BackupSettingsPages, AnExpiredSignInIsSignedOutAndTheSignedOutPageSaysSo)
   appear();
   ASSERT_TRUE(turn([&] { return page->state() != State::Confirming; })) << agentProcess->log();
   ASSERT_TRUE(turn([&] { return page->state() == State::SignedOut; })) << MoreSettingsBackups::stateName(page->state());
-  EXPECT_EQ(page->signedOutVC()->msgTextOutlet()->stringValue(), paneLocalizedString("LOGIN_NEEDED_IN_BACKUPS"));
+  EXPECT_EQ(page->signedOutVC()->msgTextOutlet()->stringValue(), text("LOGIN_NEEDED_IN_BACKUPS"));
   EXPECT_FALSE(isUserLoggedIn());
   // The footer's account button is back, the profile button gone.
   EXPECT_EQ(corv::alphaValue(*window->pane->SSOButton()), 1.0);

@@ -225,8 +225,10 @@ std::vector<Definition> definitionsOf(const std::vector<Source>& sources) {
 // texts, a format with its argument): a helper is reached from the files of its family
 // and the files that include its family's header.
 std::vector<TextLookup> textLookups(const std::vector<Source>& sources) {
-  // The window's lookup takes its key first, or second after the resources it reads.
+  // The window's lookup takes its key first, or second after the resources it reads; the
+  // rooms' own lookups over the resources they were made with (localized) take it first.
   std::vector<TextLookup> lookups{{"paneLocalizedString", {0, 1}, {}},
+                                  {"localized", {0}, {}},
                                   {"PaneResources::localizedString", {0}, {}},
                                   {"localizedStringForKey", {0}, {}},
                                   {"XlocalizedStringForKey", {0}, {}}};
