@@ -96,7 +96,9 @@ class PaneRuntime final : public brivel::PreferencePane {
                                &pluginTexts_, &pages_};
     context.notifications = &notifications_;
     context.desktopSession = desktop::SessionEnvironment::fromEnvironment().kind();
-    context.signInOnboarder = [analytics](runloop::RunLoop& loop) { return makeSignInOnboarder(loop, analytics); };
+    context.signInOnboarder = [this, analytics](runloop::RunLoop& loop) {
+      return makeSignInOnboarder(loop, resources_, analytics);
+    };
     context.buttonSwap = LeftHandedSetting::createDesktop();
     context.analytics = analytics;
     context.resources = &resources_;

@@ -58,7 +58,8 @@ PrefsPane::PrefsPane(Context context)
     : context_(std::move(context)), editorServices_{*requiredContext(context_).link, *context_.keyboardGrabs, *context_.pluginTexts,
                       *context_.resources, context_.analytics, optionEditors_} {
   context_.link->addDelegate(this);
-  sso_ = std::make_unique<QBSSO>(this, *context_.link, context_.loop, context_.signInOnboarder, context_.analytics);
+  sso_ = std::make_unique<QBSSO>(this, *context_.link, *context_.resources, context_.loop, context_.signInOnboarder,
+                                 context_.analytics);
   modalQueue_ = std::make_unique<ModalNotificationQueue>(ModalNotificationQueue::Context{
       context_.loop, [this] { return mainWindow(); }, [this] { return isShortWindow_; },
       [this, up = std::weak_ptr<bool>(alive_)]() -> QWidget* {

@@ -23,14 +23,14 @@ AccountIdentityViews addAccountIdentityViews(QWidget* view, QVBoxLayout* layout)
   return views;
 }
 
-VerificationViews addVerificationViews(QWidget* view, QVBoxLayout* layout) {
+VerificationViews addVerificationViews(const PaneResources& resources, QWidget* view, QVBoxLayout* layout) {
   VerificationViews views;
   views.instructions = new CorvaneTextFieldView(view);
-  views.instructions->setStringValue(paneLocalizedString("SSO_VERIFY_INSTRUCTIONS"));
+  views.instructions->setStringValue(paneLocalizedString(resources, "SSO_VERIFY_INSTRUCTIONS"));
   layout->addWidget(views.instructions);
   views.subscription = new CorvaneCheckboxView(view);
   views.subscription->setObjectName("subscriptionOutlet");
-  views.subscription->setTitle(paneLocalizedString("SSO_EMAIL_SUBSCRIPTION"));
+  views.subscription->setTitle(paneLocalizedString(resources, "SSO_EMAIL_SUBSCRIPTION"));
   layout->addWidget(views.subscription);
   return views;
 }

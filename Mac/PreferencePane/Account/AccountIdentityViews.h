@@ -12,6 +12,8 @@
 
 namespace prefpane {
 
+class PaneResources;
+
 struct AccountIdentityViews {
   QLabel* avatar = nullptr;
   CorvaneTextFieldView* userName = nullptr;
@@ -23,6 +25,7 @@ struct VerificationViews {
   CorvaneTextFieldView* instructions = nullptr;
   CorvaneCheckboxView* subscription = nullptr;
 };
-VerificationViews addVerificationViews(QWidget* view, QVBoxLayout* layout);
+// Their texts from `resources`.
+VerificationViews addVerificationViews(const PaneResources& resources, QWidget* view, QVBoxLayout* layout);
 
 }  // namespace prefpane

@@ -55,13 +55,14 @@ class OnboardingCloser final : public onboarder::QBOnboarderCoreDelegate {
 };
 }  // namespace
 
-QBSSO::QBSSO(AccountWindow* window, QBUIDaemonInterface& link, runloop::RunLoop* loop, OnboarderMaker onboarder,
-             corv::QBAnalytics* analytics)
+QBSSO::QBSSO(AccountWindow* window, QBUIDaemonInterface& link, const PaneResources& resources, runloop::RunLoop* loop,
+             OnboarderMaker onboarder, corv::QBAnalytics* analytics)
     : delegate_(window),
       shell_(window),
       link_(link),
       loop_(loop),
       onboarderMaker_(std::move(onboarder)),
+      resources_(resources),
       analytics_(analytics) {
   successViewController_ = std::make_unique<QBSSOSuccessViewController>(this);
   failureViewController_ = std::make_unique<QBSSOFailureViewController>(this);
@@ -660,8 +661,8 @@ void QBSSO::showLoginNeededModalWithCompletionBlock(const Block& completion) {
   AccountWindow* owner = shell();
   if (!owner) return;
   loginNeededModalController_ = std::make_shared<GenericModalNotificationViewController>();
-  loginNeededModalController_->setOkButtonTitle(paneLocalizedString("LOG_IN"));
-  loginNeededModalController_->setNotificationText(paneLocalizedString("LOGIN_NEEDED_NOTIF"));
+  loginNeededModalController_->setOkButtonTitle(paneLocalizedString(resources_, "LOG_IN"));
+  loginNeededModalController_->setNotificationText(paneLocalizedString(resources_, "LOGIN_NEEDED_NOTIF"));
   busy_ = true;
   owner->modalQueue().scheduleModalNotificationWithViewControllerWithCompletionBlock(
       loginNeededModalController_,
@@ -746,7 +747,7 @@ void QBSSO::setGreeting() {
   const std::string first = info ? info->getString("firstname") : std::string();
   QString name = !first.empty() ? QString::fromStdString(first).toUpper()
                                           : QString::fromStdString(initials().value_or(""));
-  const QString welcome = paneLocalizedString("WELCOME");
+  const QString welcome = paneLocalizedString(resources_, "WELCOME");
   QString text = name.isEmpty() ? QString("%1!").arg(welcome) : QString("%1, %2!").arg(welcome, name);
   if (text.isEmpty()) text = "??";
   successViewController_->setGreeting(text);

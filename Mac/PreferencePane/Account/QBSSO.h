@@ -46,6 +46,7 @@ class CorvaneProgressIndicatorDrape;
 class GenericModalNotificationViewController;
 class ModalSheetViewController;
 class ModalSheetViewControllerGenericWrapper;
+class PaneResources;
 class QBDaemonProxy;
 class QBSSO;
 class QBSSOFailureViewController;
@@ -95,14 +96,17 @@ class QBSSO {
   // Empty: the sign-in onboarding cannot be preloaded (logged) and its sheet ends at once.
   using OnboarderMaker = std::function<std::unique_ptr<onboarder::QBOnboarderCore>(runloop::RunLoop& loop)>;
 
-  // `analytics`: where the account's usage events go, the window's object (null: nowhere).
-  QBSSO(AccountWindow* window, QBUIDaemonInterface& link, runloop::RunLoop* loop, OnboarderMaker onboarder,
-        corv::QBAnalytics* analytics);
+  // `resources`: the window's pictures and texts, which outlive the controller; `analytics`:
+  // where the account's usage events go, the window's object (null: nowhere).
+  QBSSO(AccountWindow* window, QBUIDaemonInterface& link, const PaneResources& resources, runloop::RunLoop* loop,
+        OnboarderMaker onboarder, corv::QBAnalytics* analytics);
   virtual ~QBSSO();
   QBSSO(const QBSSO&) = delete;
   QBSSO& operator=(const QBSSO&) = delete;
 
   QBSSODelegate* delegate() const { return delegate_; }
+  // The window's pictures and texts: what the account sheet's views show.
+  const PaneResources& resources() const { return resources_; }
   // Where the account sheet's usage events go (null: nowhere).
   corv::QBAnalytics* analytics() const { return analytics_; }
   void setDelegate(QBSSODelegate* delegate) { delegate_ = delegate; }
@@ -270,6 +274,7 @@ class QBSSO {
   QBUIDaemonInterface& link_;
   runloop::RunLoop* loop_;
   OnboarderMaker onboarderMaker_;
+  const PaneResources& resources_;
   corv::QBAnalytics* analytics_;
   int accountObserver_ = 0;
   bool busy_ = false;

@@ -23,7 +23,7 @@ void QBSSOCreateSuccess::loadView(QWidget* view, QVBoxLayout* layout) {
   layout->addWidget(emailSentInfo_);
   continueButton_ = new CorvaneRoundedButtonView("mainButtonStyleSheet", view);
   continueButton_->setObjectName("continueButton");
-  continueButton_->setTitle(paneLocalizedString("CONTINUE"));
+  continueButton_->setTitle(localized("CONTINUE"));
   QObject::connect(continueButton_, &QAbstractButton::clicked, view, [this] { proceed(); });
   layout->addWidget(continueButton_, 0, Qt::AlignRight);
 }
@@ -36,9 +36,9 @@ void QBSSOCreateSuccess::enableComponents() {
 void QBSSOCreateSuccess::viewWillAppear() {
   const std::string first = parent_ ? parent_->firstName().value_or("") : std::string();
   const std::string email = parent_ ? parent_->email().value_or("") : std::string();
-  welcomeInfo()->setStringValue(paneLocalizedString("WELCOME, %@").replace("%@", QString::fromStdString(first)));
+  welcomeInfo()->setStringValue(localized("WELCOME, %@").replace("%@", QString::fromStdString(first)));
   emailSentInfo()->setStringValue(
-      paneLocalizedString("Your account has been created, and we have sent you a confirmation email to %@.")
+      localized("Your account has been created, and we have sent you a confirmation email to %@.")
           .replace("%@", QString::fromStdString(email)));
   if (!shell() || !parent_ || !agent()) return;
   parent_->emailSubscriptionStatus([this, alive = std::weak_ptr<bool>(alive_), email](

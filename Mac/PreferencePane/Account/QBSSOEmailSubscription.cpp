@@ -16,16 +16,16 @@ constexpr int kSubscriptionPage = 5;
 
 void QBSSOEmailSubscription::loadView(QWidget* view, QVBoxLayout* layout) {
   auto* offer = new CorvaneTextFieldView(view);
-  offer->setStringValue(paneLocalizedString("SSO_EMAIL_SUBSCRIPTION_OFFER"));
+  offer->setStringValue(localized("SSO_EMAIL_SUBSCRIPTION_OFFER"));
   layout->addWidget(offer);
   auto* row = new QHBoxLayout;
   cancelButton_ = new CorvaneRoundedButtonView("secondaryButtonStyleSheet", view);
   cancelButton_->setObjectName("cancelButton");
-  cancelButton_->setTitle(paneLocalizedString("NO_THANKS"));
+  cancelButton_->setTitle(localized("NO_THANKS"));
   QObject::connect(cancelButton_, &QAbstractButton::clicked, view, [this] { optOut(); });
   subscribeButton_ = new CorvaneRoundedButtonView("mainButtonStyleSheet", view);
   subscribeButton_->setObjectName("subscribeButton");
-  subscribeButton_->setTitle(paneLocalizedString("SUBSCRIBE"));
+  subscribeButton_->setTitle(localized("SUBSCRIBE"));
   QObject::connect(subscribeButton_, &QAbstractButton::clicked, view, [this] { subscribe(); });
   row->addStretch(1);
   row->addWidget(cancelButton_);

@@ -11,16 +11,16 @@ namespace prefpane {
 void QBSSOFailureViewController::loadView(QWidget* view, QVBoxLayout* layout) {
   fnameTxtOutlet_ = new CorvaneTextFieldView(view);
   fnameTxtOutlet_->setObjectName("fnameTxtOutlet");
-  fnameTxtOutlet_->setStringValue(paneLocalizedString("SSO_SIGN_IN_FAILED"));
+  fnameTxtOutlet_->setStringValue(localized("SSO_SIGN_IN_FAILED"));
   layout->addWidget(fnameTxtOutlet_);
   auto* row = new QHBoxLayout;
   auto* closeButton = new CorvaneRoundedButtonView("secondaryButtonStyleSheet", view);
   closeButton->setObjectName("closeButton");
-  closeButton->setTitle(paneLocalizedString("CANCEL"));
+  closeButton->setTitle(localized("CANCEL"));
   QObject::connect(closeButton, &QAbstractButton::clicked, view, [this] { close(); });
   loginButton_ = new CorvaneRoundedButtonView("mainButtonStyleSheet", view);
   loginButton_->setObjectName("loginButton");
-  loginButton_->setTitle(paneLocalizedString("LOG_IN"));
+  loginButton_->setTitle(localized("LOG_IN"));
   QObject::connect(loginButton_, &QAbstractButton::clicked, view, [this] { login(); });
   row->addStretch(1);
   row->addWidget(closeButton);
@@ -37,7 +37,7 @@ void QBSSOFailureViewController::login() {
 
 void QBSSOFailureViewController::setNotKept(bool notKept) {
   if (CorvaneTextFieldView* line = fnameTxtOutlet())
-    line->setStringValue(paneLocalizedString(notKept ? "SSO_SIGN_IN_NOT_KEPT" : "SSO_SIGN_IN_FAILED"));
+    line->setStringValue(localized(notKept ? "SSO_SIGN_IN_NOT_KEPT" : "SSO_SIGN_IN_FAILED"));
 }
 
 void QBSSOFailureViewController::viewDidAppear() {

@@ -27,7 +27,7 @@ void QBSSOForgotPassword::loadView(QWidget* view, QVBoxLayout* layout) {
   layout->addWidget(emailOutletBackground_);
   resendButton_ = new CorvaneRoundedButtonView("mainButtonStyleSheet", view);
   resendButton_->setObjectName("resendButton");
-  resendButton_->setTitle(paneLocalizedString("SEND"));
+  resendButton_->setTitle(localized("SEND"));
   QObject::connect(resendButton_, &QAbstractButton::clicked, view, [this] { userClickResend(); });
   layout->addWidget(resendButton_, 0, Qt::AlignRight);
   errorPopover_ = new QBPopover(view);
@@ -54,7 +54,7 @@ void QBSSOForgotPassword::controlTextDidChange() {
 QString QBSSOForgotPassword::shownError() const { return errorPopover_ && !errorPopover_->isHidden() ? error_ : QString(); }
 
 void QBSSOForgotPassword::showError(const char* key) {
-  error_ = paneLocalizedString(key);
+  error_ = localized(key);
   if (error_.isEmpty()) error_ = key;
   errorPopover()->displayMessage(error_, emailOutletBackground_);
   errorPopover_->show();
@@ -105,7 +105,7 @@ void QBSSOForgotPasswordConfirm::loadView(QWidget* view, QVBoxLayout* layout) {
   layout->addWidget(confirmationField_);
   continueButton_ = new CorvaneRoundedButtonView("mainButtonStyleSheet", view);
   continueButton_->setObjectName("continueButton");
-  continueButton_->setTitle(paneLocalizedString("CONTINUE"));
+  continueButton_->setTitle(localized("CONTINUE"));
   QObject::connect(continueButton_, &QAbstractButton::clicked, view, [this] { userClickContinue(); });
   layout->addWidget(continueButton_, 0, Qt::AlignRight);
 }
@@ -113,7 +113,7 @@ void QBSSOForgotPasswordConfirm::loadView(QWidget* view, QVBoxLayout* layout) {
 void QBSSOForgotPasswordConfirm::viewWillAppear() {
   const QString email = userInputEmail_.empty() ? QString("the email address") : QString::fromStdString(userInputEmail_);
   confirmationField()->setStringValue(
-      paneLocalizedString("If you have registered an account with the address %@, we have sent an email to that address.")
+      localized("If you have registered an account with the address %@, we have sent an email to that address.")
           .replace("%@", email));
 }
 

@@ -9,11 +9,11 @@ void QBSSOSuccessViewController::loadView(QWidget* view, QVBoxLayout* layout) {
   fnameTxtOutlet_->setObjectName("fnameTxtOutlet");
   layout->addWidget(fnameTxtOutlet_);
   auto* signedIn = new CorvaneTextFieldView(view);
-  signedIn->setStringValue(paneLocalizedString("SSO_SIGNED_IN"));
+  signedIn->setStringValue(localized("SSO_SIGNED_IN"));
   layout->addWidget(signedIn);
   closeButton_ = new CorvaneRoundedButtonView("mainButtonStyleSheet", view);
   closeButton_->setObjectName("closeButton");
-  closeButton_->setTitle(paneLocalizedString("OK"));
+  closeButton_->setTitle(localized("OK"));
   QObject::connect(closeButton_, &QAbstractButton::clicked, view, [this] { close(); });
   layout->addWidget(closeButton_, 0, Qt::AlignRight);
 }

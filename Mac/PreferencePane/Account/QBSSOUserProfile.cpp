@@ -23,13 +23,13 @@ void QBSSOUserProfile::loadView(QWidget* view, QVBoxLayout* layout) {
   userEmailOutlet_ = identity.userEmail;
   editProfileOutlet_ = new CorvaneRoundedButtonView("secondaryButtonStyleSheet", view);
   editProfileOutlet_->setObjectName("editProfileOutlet");
-  editProfileOutlet_->setTitle(paneLocalizedString("EDIT_PROFILE"));
+  editProfileOutlet_->setTitle(localized("EDIT_PROFILE"));
   changePasswordOutlet_ = new CorvaneRoundedButtonView("secondaryButtonStyleSheet", view);
   changePasswordOutlet_->setObjectName("changePasswordOutlet");
-  changePasswordOutlet_->setTitle(paneLocalizedString("CHANGE_PASSWORD"));
+  changePasswordOutlet_->setTitle(localized("CHANGE_PASSWORD"));
   subscriptionOutlet_ = new CorvaneCheckboxView(view);
   subscriptionOutlet_->setObjectName("subscriptionOutlet");
-  subscriptionOutlet_->setTitle(paneLocalizedString("SSO_EMAIL_SUBSCRIPTION"));
+  subscriptionOutlet_->setTitle(localized("SSO_EMAIL_SUBSCRIPTION"));
   subscriptionOutlet_->setAction([this](CorvaneCheckboxView*) { subscribe(); });
   layout->addWidget(subscriptionOutlet_);
   errorMessageOutlet_ = new CorvaneTextFieldView(view);
@@ -38,7 +38,7 @@ void QBSSOUserProfile::loadView(QWidget* view, QVBoxLayout* layout) {
   layout->addWidget(errorMessageOutlet_);
   logOutOutlet_ = new CorvaneRoundedButtonView("mainButtonStyleSheet", view);
   logOutOutlet_->setObjectName("logOutOutlet");
-  logOutOutlet_->setTitle(paneLocalizedString("LOG_OUT"));
+  logOutOutlet_->setTitle(localized("LOG_OUT"));
   QObject::connect(logOutOutlet_, &QAbstractButton::clicked, view, [this] { logOut(); });
   auto* row = new QHBoxLayout;
   row->addWidget(editProfileOutlet_);
@@ -63,7 +63,7 @@ void QBSSOUserProfile::viewWillAppear() {
   setUserName(QString::fromStdString(parent_->fullName().value_or("")));
   const std::string email = parent_->email().value_or("");
   setUserEmail(QString::fromStdString(email));
-  subscriptionOutlet_->setTitleHonoringStyleSettings(paneLocalizedString("SSO_EMAIL_SUBSCRIPTION"));
+  subscriptionOutlet_->setTitleHonoringStyleSettings(localized("SSO_EMAIL_SUBSCRIPTION"));
   auto proxy = agent();
   if (!proxy) return;
   subscriptionOutlet_->setState(SubscriptionCache::read(*proxy, email) ? CorvaneCheckboxView::State::On
@@ -92,7 +92,7 @@ void QBSSOUserProfile::subscribeOrOptOut(bool subscribe) {
       subscribe, [this, subscribe](bool success, const plist::Dictionary&, const std::string&) {
         subscriptionOutlet_->setEnabled(true);
         if (!success) {
-          errorMessageOutlet_->setStringValue(paneLocalizedString("SOMETHING_WENT_WRONG"));
+          errorMessageOutlet_->setStringValue(localized("SOMETHING_WENT_WRONG"));
           errorMessageOutlet_->show();
           return;
         }

@@ -21,7 +21,7 @@ void QBSSOVerificationResend::loadView(QWidget* view, QVBoxLayout* layout) {
   avatarOutlet_ = identity.avatar;
   userNameOutlet_ = identity.userName;
   userEmailOutlet_ = identity.userEmail;
-  const VerificationViews verification = addVerificationViews(view, layout);
+  const VerificationViews verification = addVerificationViews(resources(), view, layout);
   textualInstructionOutlet_ = verification.instructions;
   subscriptionOutlet_ = verification.subscription;
   reSendErrMsgTxt_ = new CorvaneTextFieldView(view);
@@ -30,11 +30,11 @@ void QBSSOVerificationResend::loadView(QWidget* view, QVBoxLayout* layout) {
   layout->addWidget(reSendErrMsgTxt_);
   auto* row = new QHBoxLayout;
   logOutOutlet_ = new CorvaneRoundedButtonView("secondaryButtonStyleSheet", view);
-  logOutOutlet_->setTitle(paneLocalizedString("LOG_OUT"));
+  logOutOutlet_->setTitle(localized("LOG_OUT"));
   QObject::connect(logOutOutlet_, &QAbstractButton::clicked, view, [this] { logOut(); });
   resendOutlet_ = new CorvaneRoundedButtonView("mainButtonStyleSheet", view);
   resendOutlet_->setObjectName("resendOutlet");
-  resendOutlet_->setTitle(paneLocalizedString("RESEND"));
+  resendOutlet_->setTitle(localized("RESEND"));
   QObject::connect(resendOutlet_, &QAbstractButton::clicked, view, [this] { resend(); });
   row->addWidget(logOutOutlet_);
   row->addStretch(1);
@@ -54,7 +54,7 @@ void QBSSOVerificationResend::viewWillAppear() {
   userNameOutlet_->setStringValue(QString::fromStdString(parent_->fullName().value_or("")));
   const std::string email = parent_->email().value_or("");
   userEmailOutlet_->setStringValue(QString::fromStdString(email));
-  subscriptionOutlet_->setTitleHonoringStyleSettings(paneLocalizedString("SSO_EMAIL_SUBSCRIPTION"));
+  subscriptionOutlet_->setTitleHonoringStyleSettings(localized("SSO_EMAIL_SUBSCRIPTION"));
   if (auto proxy = agent())
     subscriptionOutlet_->setState(SubscriptionCache::read(*proxy, email) ? CorvaneCheckboxView::On
                                                                           : CorvaneCheckboxView::Off);
@@ -73,7 +73,7 @@ void QBSSOVerificationResend::resend() {
     resendOutlet_->stopSpinning();
     shade(view(), false);
     resendOutlet_->setEnabled(true);
-    reSendErrMsgTxt_->setStringValue(paneLocalizedString(success ? "CONFIRMATION_EMAIL_SENT" : "SOMETHING_WENT_WRONG"));
+    reSendErrMsgTxt_->setStringValue(localized(success ? "CONFIRMATION_EMAIL_SENT" : "SOMETHING_WENT_WRONG"));
     reSendErrMsgTxt_->show();
   });
 }

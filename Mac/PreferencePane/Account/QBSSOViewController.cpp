@@ -1,5 +1,7 @@
 #include "Mac/PreferencePane/Account/QBSSOViewController.h"
 
+#include <stdexcept>
+
 #include <QEvent>
 #include <QKeyEvent>
 #include <QVariant>
@@ -7,6 +9,7 @@
 #include "Mac/PreferencePane/Account/AccountWindow.h"
 #include "Mac/PreferencePane/Account/QBSSO.h"
 #include "Mac/PreferencePane/AgentLink/QBUIDaemonInterface.h"
+#include "Mac/PreferencePane/Helpers/PaneStrings.h"
 #include "Mac/PreferencePane/Sheets/ModalNotificationQueue.h"
 
 namespace prefpane {
@@ -29,9 +32,19 @@ class EscapeWatcher : public QObject {
  private:
   QBSSOViewController& controller_;
 };
+
+QBSSO& requiredParent(QBSSO* parent) {
+  if (!parent) throw std::invalid_argument("an account view needs the account controller it belongs to");
+  return *parent;
+}
 }  // namespace
 
+QBSSOViewController::QBSSOViewController(QBSSO* parent)
+    : parent_(parent), resources_(requiredParent(parent).resources()) {}
+
 QBSSOViewController::~QBSSOViewController() { delete view_.data(); }
+
+QString QBSSOViewController::localized(const char* key) const { return paneLocalizedString(resources_, key); }
 
 QWidget* QBSSOViewController::view() {
   if (!view_) {

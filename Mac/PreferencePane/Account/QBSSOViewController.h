@@ -1,22 +1,25 @@
 #pragma once
 // The base of the account sheet's contents: a view controller made with the account window
 // controller as its parent (kept without owning it: the controller owns its views), whose
-// view is built on first use. Texts come from the window's strings by key; the window is the
-// one that owns the parent (AccountWindow).
+// view is built on first use. Texts come by key from the resources the parent was made with;
+// the window is the one that owns the parent (AccountWindow).
 
 #include <QPointer>
+#include <QString>
 #include <QVBoxLayout>
 #include <QWidget>
 
 namespace prefpane {
 
 class AccountWindow;
+class PaneResources;
 class QBSSO;
 class QBDaemonProxy;
 
 class QBSSOViewController {
  public:
-  explicit QBSSOViewController(QBSSO* parent) : parent_(parent) {}  // initWithParentWindowController
+  // `parent`: required (refused when null).
+  explicit QBSSOViewController(QBSSO* parent);  // initWithParentWindowController
   virtual ~QBSSOViewController();
   QBSSOViewController(const QBSSOViewController&) = delete;
   QBSSOViewController& operator=(const QBSSOViewController&) = delete;
@@ -43,10 +46,14 @@ class QBSSOViewController {
   AccountWindow* shell() const;
   // Lays the window's shade over (on) or takes it from (off) the window of `over`.
   void shade(QWidget* over, bool on) const;
+  // The window's pictures and texts, and the text for a key from them.
+  const PaneResources& resources() const { return resources_; }
+  QString localized(const char* key) const;
 
   QBSSO* parent_;
 
  private:
+  const PaneResources& resources_;
   QPointer<QWidget> view_;
 };
 

@@ -8,9 +8,10 @@
 
 namespace prefpane {
 
-std::unique_ptr<onboarder::QBOnboarderCore> makeSignInOnboarder(runloop::RunLoop& loop, corv::QBAnalytics* analytics) {
+std::unique_ptr<onboarder::QBOnboarderCore> makeSignInOnboarder(runloop::RunLoop& loop, const PaneResources& resources,
+                                                                corv::QBAnalytics* analytics) {
   onboarder::QBOnboarderCore::Context context;
-  if (const PaneResources* resources = PaneResources::sharedInstance()) context.mainBundle = resources->bundle();
+  context.mainBundle = resources.bundle();
   if (!PackageResources::getOnboardingPackagePathForFeature(context.mainBundle,
                                                             static_cast<std::uint32_t>(QBSSO::kSignInOnboardingFeature)))
     return nullptr;

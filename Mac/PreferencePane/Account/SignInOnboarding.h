@@ -17,8 +17,12 @@ class QBOnboarderCore;
 
 namespace prefpane {
 
+class PaneResources;
+
 // The pane library hands it to the window, whose account controller makes its presenter
-// with it; the presenter reports its openings and ends to `analytics` (null: nowhere).
-std::unique_ptr<onboarder::QBOnboarderCore> makeSignInOnboarder(runloop::RunLoop& loop, corv::QBAnalytics* analytics);
+// with it; the presenter shows the package of `resources` and reports its openings and ends
+// to `analytics` (null: nowhere).
+std::unique_ptr<onboarder::QBOnboarderCore> makeSignInOnboarder(runloop::RunLoop& loop, const PaneResources& resources,
+                                                                corv::QBAnalytics* analytics);
 
 }  // namespace prefpane

@@ -36,7 +36,7 @@ void MoreSettingsBackupsUnverified::loadView(QWidget* view, QVBoxLayout* layout)
   avatarOutlet_ = identity.avatar;
   userNameOutlet_ = identity.userName;
   userEmailOutlet_ = identity.userEmail;
-  const VerificationViews verification = addVerificationViews(view, layout);
+  const VerificationViews verification = addVerificationViews(pages_.resources(), view, layout);
   textualInstructionOutlet_ = verification.instructions;
   subscriptionOutlet_ = verification.subscription;
   QObject::connect(subscriptionOutlet_, &QAbstractButton::clicked, view, [this] { subscribe(); });

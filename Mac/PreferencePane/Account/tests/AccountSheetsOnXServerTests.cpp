@@ -42,6 +42,7 @@ class AccountSheetsOnXServer : public AccountSheetOnFakeAgent {
   void SetUp() override {
     if (gDisplay.empty()) GTEST_SKIP() << "no X server (Xvfb) to show the window on";
     if (!gWindowManaged) GTEST_SKIP() << "no window manager (" << XWindowManager::kProgram << ") on the X server";
+    windowResources = &englishTexts.resources();
     AccountSheetOnFakeAgent::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     pane->mainView()->show();
@@ -77,30 +78,51 @@ class AccountSheetsOnXServer : public AccountSheetOnFakeAgent {
       faults.push_back("its last line is covered by " + (reached ? reached->objectName().toStdString() : "nothing"));
     return faults;
   }
+
+  BuildWindowTexts englishTexts;  // the window's
 };
 
 TEST_F(AccountSheetsOnXServer, TheSignInNotKeptSheetShowsItsWholeTextAboveItsButtons) {
   for (const char* locale : {"en_US", "ja_JP"}) {
     SCOPED_TRACE(locale);
     BuildWindowTexts texts(locale);
-    sso().failureViewController().setNotKept(true);
-    sso().showFailureView();
+    // An account controller over the window with the texts of the locale.
+    QBSSO controller(pane.get(), *link, texts.resources(), &loop, {}, nullptr);
+    controller.failureViewController().setNotKept(true);
+    controller.showFailureView();
     animations.advanceBy(600);
-    ASSERT_TRUE(turnUntil([&] { return sso().currentContentView() == sso().failureViewController().view(); }));
-    QBSSOSheet* sheet = sso().window();
+    ASSERT_TRUE(turnUntil([&] { return controller.currentContentView() == controller.failureViewController().view(); }));
+    QBSSOSheet* sheet = controller.window();
     ASSERT_TRUE(sheet);
     ASSERT_TRUE(turnUntil([&] { return shown(sheet); })) << "the sheet is not shown";
-    QBSSOFailureViewController& failure = sso().failureViewController();
-    ASSERT_EQ(failure.fnameTxtOutlet()->stringValue(), paneLocalizedString("SSO_SIGN_IN_NOT_KEPT"));
-    ASSERT_NE(paneLocalizedString("SSO_SIGN_IN_NOT_KEPT"), "SSO_SIGN_IN_NOT_KEPT") << "the build's texts are not there";
+    QBSSOFailureViewController& failure = controller.failureViewController();
+    ASSERT_EQ(failure.fnameTxtOutlet()->stringValue(), paneLocalizedString(texts.resources(), "SSO_SIGN_IN_NOT_KEPT"));
+    ASSERT_NE(paneLocalizedString(texts.resources(), "SSO_SIGN_IN_NOT_KEPT"), "SSO_SIGN_IN_NOT_KEPT")
+        << "the build's texts are not there";
     sheet->grab().save(QString("account-sign-in-not-kept-x11-%1.png").arg(locale));
     for (const std::string& fault : textFaults(sheet, failure.fnameTxtOutlet(),
                                                {failure.loginButton(), failure.view()->findChild<QWidget*>("closeButton")}))
       ADD_FAILURE() << fault;
-    sso().close();
+    controller.close();
     animations.advanceBy(600);
-    ASSERT_TRUE(turnUntil([&] { return !sso().busy(); }));
+    ASSERT_TRUE(turnUntil([&] { return !controller.busy(); }));
   }
+}
+
+// The sheet's views show the texts of the resources their controller was made with, not the
+// ones the pane shares: Japanese ones handed, English ones shared.
+TEST_F(AccountSheetsOnXServer, TheViewsShowTheTextsTheirControllerWasMadeWith) {
+  const PaneResources japanese(CORV_PREFPANE_RESOURCES_DIR, corv::readResourceKeyFile(CORV_RESOURCE_KEY_FILE),
+                               corv::Locale("ja_JP"));
+  ASSERT_TRUE(japanese.hasKey()) << CORV_RESOURCE_KEY_FILE;
+  ASSERT_EQ(PaneResources::sharedInstance(), &englishTexts.resources());
+  QBSSO controller(pane.get(), *link, japanese, &loop, {}, nullptr);
+  QBSSOFailureViewController& failure = controller.failureViewController();
+  ASSERT_NE(failure.view(), nullptr);
+  EXPECT_EQ(failure.loginButton()->attributedTitle().string(), QString::fromUtf8("\u30b5\u30a4\u30f3\u30a4\u30f3"));
+  EXPECT_EQ(failure.fnameTxtOutlet()->stringValue(), paneLocalizedString(japanese, "SSO_SIGN_IN_FAILED"));
+  EXPECT_NE(failure.fnameTxtOutlet()->stringValue(),
+            paneLocalizedString(englishTexts.resources(), "SSO_SIGN_IN_FAILED"));
 }
 
 TEST_F(AccountSheetsOnXServer, ASignOutTheAgentCouldNotKeepLeavesTheProfileSayingWhy) {
