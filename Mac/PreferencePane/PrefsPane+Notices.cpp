@@ -47,7 +47,7 @@ void setFooterColour(QWidget* footer, const QColor& colour) {
 
 void PrefsPane::showMoreSettingsWithAdditionalSettings(MoreSettingsPage settings,
                                                        std::vector<MoreSettingsPage> additional) {
-  auto sheet = std::make_shared<MoreSettingsViewController>();
+  auto sheet = std::make_shared<MoreSettingsViewController>(*context_.resources);
   const GeneralSettings general = GeneralSettings::read(context_.generalSettingsRoot);
   BluetoothReportViewController::Context bluetooth;
   bluetooth.loop = context_.loop;
@@ -57,7 +57,7 @@ void PrefsPane::showMoreSettingsWithAdditionalSettings(MoreSettingsPage settings
     return corv::ui::UIStrings::of(view).localeIdentifier().startsWith("ja");
   };
   bluetooth.openLink = [](const QUrl& url) { return corv::ui::openLinkWithSystem(url); };
-  sheet->addSettingsController(moreSettingsDevicePage(std::move(settings), std::move(bluetooth)));
+  sheet->addSettingsController(moreSettingsDevicePage(std::move(settings), std::move(bluetooth), *context_.resources));
   if (!general.accountFeatureHidden())
     sheet->addSettingsController(std::make_shared<MoreSettingsBackups>(BackupPages(this, *context_.resources)));
   const MoreSettingsServices services = MoreSettingsServices::ofPane(*this);

@@ -312,7 +312,7 @@ class PrefsPane final : public brivel::PreferencePane,
   std::weak_ptr<const bool> liveness() const override { return alive_; }
   corv::QBAnalytics* analytics() const override { return context_.analytics; }
   // The window's pictures and texts.
-  const PaneResources& resources() const { return *context_.resources; }
+  const PaneResources& resources() const override { return *context_.resources; }
   void autoSaveBackUpForDeviceUnitId(std::uint32_t pid, std::uint32_t unitId);
   bool isColvetKeyboard(std::uint32_t pid) const override;
   bool isColvetMouse(std::uint32_t pid) const;

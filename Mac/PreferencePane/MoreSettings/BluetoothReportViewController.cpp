@@ -16,10 +16,6 @@ namespace prefpane {
 namespace {
 constexpr const char* kTag = "Untagged";
 
-QString localized(const char* key) { return paneLocalizedString(key); }
-QString branded(const char* key) {
-  return QString::fromStdString(Branded::brandedString(localized(key).toStdString()));
-}
 
 QFont brandFont(const char* name, double points) {
   if (auto font = CorvaneFonts::installedFont(name, points)) return *font;
@@ -27,8 +23,15 @@ QFont brandFont(const char* name, double points) {
 }
 }  // namespace
 
-BluetoothReportViewController::BluetoothReportViewController(Context context) : context_(std::move(context)) {
+BluetoothReportViewController::BluetoothReportViewController(Context context, const PaneResources& resources)
+    : context_(std::move(context)), resources_(resources) {
   if (!context_.loop) context_.loop = runloop::RunLoop::main();
+}
+
+QString BluetoothReportViewController::localized(const char* key) const { return paneLocalizedString(resources_, key); }
+
+QString BluetoothReportViewController::branded(const char* key) const {
+  return QString::fromStdString(Branded::brandedString(localized(key).toStdString()));
 }
 
 BluetoothReportViewController::~BluetoothReportViewController() {

@@ -26,6 +26,7 @@
 
 namespace prefpane {
 
+class PaneResources;
 class QBUIDaemonInterface;
 
 class BluetoothReportViewController : public QObject,
@@ -64,7 +65,8 @@ class BluetoothReportViewController : public QObject,
     std::function<bool(const QUrl&)> openLink;
   };
 
-  explicit BluetoothReportViewController(Context context);
+  // `resources`: the window's pictures and texts, which outlive the page.
+  BluetoothReportViewController(Context context, const PaneResources& resources);
   ~BluetoothReportViewController() override;
 
   // MoreSettingsControllerProtocol
@@ -102,7 +104,12 @@ class BluetoothReportViewController : public QObject,
   void loadView();
   void setupView();
 
+  // The text of a key in the window's resources; branded: its brand tokens replaced.
+  QString localized(const char* key) const;
+  QString branded(const char* key) const;
+
   Context context_;
+  const PaneResources& resources_;
   QPointer<QWidget> view_;
   QPointer<QLabel> titleField_;
   QPointer<CorvaneWebKitTextField> explanationField_;

@@ -14,8 +14,8 @@ namespace prefpane::moresettings {
 
 namespace {
 
-QString withArgument(const char* key, const QString& value) {
-  return paneLocalizedString(key).replace(QStringLiteral("%@"), value);
+QString withArgument(const PaneResources& resources, const char* key, const QString& value) {
+  return paneLocalizedString(resources, key).replace(QStringLiteral("%@"), value);
 }
 
 }  // namespace
@@ -26,7 +26,8 @@ bool serialNumberIsShown(const std::optional<std::string>& serial) {
 
 bool reportsBattery(const PrefDeviceModel& device) { return (device.deviceCapabilities & 1u) != 0; }
 
-void DeviceInformationView::build(QWidget* parent, QVBoxLayout* layout, bool withSerial) {
+void DeviceInformationView::build(const PaneResources& resources, QWidget* parent, QVBoxLayout* layout,
+                                  bool withSerial) {
   deviceModelTextFieldOutlet = new CorvaneTextFieldView(parent);
   deviceModelTextFieldOutlet->setObjectName("deviceModelTextFieldOutlet");
   deviceModelTextFieldOutlet->setMinimumHeight(24);
@@ -48,17 +49,17 @@ void DeviceInformationView::build(QWidget* parent, QVBoxLayout* layout, bool wit
   // Woken as its interface file wakes it: the sheet's margins give its title room on both
   // sides (without them the button is only as wide as its letters).
   copyTextButton->awakeFromNib();
-  copyTextButton->setTitle(paneLocalizedString("Copy"));
+  copyTextButton->setTitle(paneLocalizedString(resources, "Copy"));
   row->addWidget(copyTextButton);
   copiedText = new CorvaneTextFieldView(parent);
   copiedText->setObjectName("copiedText");
-  copiedText->setStringValue(paneLocalizedString("Copied"));
+  copiedText->setStringValue(paneLocalizedString(resources, "Copied"));
   row->addWidget(copiedText);
   row->addStretch(1);
   layout->addLayout(row);
 }
 
-std::optional<std::string> DeviceInformationView::fill(const PrefDeviceModel* device,
+std::optional<std::string> DeviceInformationView::fill(const PaneResources& resources, const PrefDeviceModel* device,
                                                        const std::optional<std::string>& supportAddress,
                                                        bool cyanName) {
   if (copiedText) copiedText->hide();
@@ -69,8 +70,8 @@ std::optional<std::string> DeviceInformationView::fill(const PrefDeviceModel* de
                                                    : QStringLiteral("Corvane Device"));
   if (cyanName) deviceModelTextFieldOutlet->setTextFieldTextColor(CorvaneAdditions::ostrelCiano());
   const bool versioned = device && !device->versionStringText.empty();
-  firmwareVersionTextFieldOutlet->setStringValue(withArgument(
-      "Firmware Version : %@", versioned ? QString::fromStdString(device->versionStringText) : QStringLiteral("N/A")));
+  const QString version = versioned ? QString::fromStdString(device->versionStringText) : QStringLiteral("N/A");
+  firmwareVersionTextFieldOutlet->setStringValue(withArgument(resources, "Firmware Version : %@", version));
   if (!deviceSerialNumerTextField) return std::nullopt;
   std::optional<std::string> serial;
   if (device) serial = device->deviceSerialNumber;
@@ -78,7 +79,7 @@ std::optional<std::string> DeviceInformationView::fill(const PrefDeviceModel* de
   deviceSerialNumerTextField->setVisible(shown);
   copyTextButton->setVisible(shown);
   if (!shown) return std::nullopt;
-  deviceSerialNumerTextField->setTitle(withArgument("Serial number : %@", QString::fromStdString(*serial)));
+  deviceSerialNumerTextField->setTitle(withArgument(resources, "Serial number : %@", QString::fromStdString(*serial)));
   return serial;
 }
 

@@ -28,6 +28,7 @@
 namespace prefpane {
 
 class ControllerClass;
+class PaneResources;
 
 namespace moresettings {
 
@@ -54,13 +55,13 @@ struct DeviceInformationView {
   QPointer<CorvaneRoundedButtonView> copyTextButton;
   QPointer<CorvaneTextFieldView> copiedText;
 
-  // `withSerial`: the page has a serial line, copy button and label.
-  void build(QWidget* parent, QVBoxLayout* layout, bool withSerial);
+  // `withSerial`: the page has a serial line, copy button and label; the texts from `resources`.
+  void build(const PaneResources& resources, QWidget* parent, QVBoxLayout* layout, bool withSerial);
   // Fills the lines from the device (none: nothing known) and the support address;
   // `cyanName` draws the name in the palette's accent colour. Returns the serial number
   // the page keeps when it is shown.
-  std::optional<std::string> fill(const PrefDeviceModel* device, const std::optional<std::string>& supportAddress,
-                                  bool cyanName);
+  std::optional<std::string> fill(const PaneResources& resources, const PrefDeviceModel* device,
+                                  const std::optional<std::string>& supportAddress, bool cyanName);
   // Puts the serial number on the clipboard as text, shows the "copied" label and has
   // `hide` run 2.0 s later on the loop (each copy its own hide).
   void copySerialNumber(const std::string& serial, runloop::RunLoop* loop, std::function<void()> hide);

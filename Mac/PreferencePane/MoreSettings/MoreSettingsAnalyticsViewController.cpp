@@ -7,7 +7,6 @@
 #include "Mac/PreferencePane/Helpers/GeneralSettings.h"
 #include "Mac/PreferencePane/MoreSettings/MoreSettingsKeys.h"
 #include "Mac/PaneLog/PaneLog.h"
-#include "Mac/PreferencePane/Helpers/PaneStrings.h"
 
 namespace prefpane {
 
@@ -21,7 +20,7 @@ MoreSettingsAnalyticsViewController::MoreSettingsAnalyticsViewController(MoreSet
 MoreSettingsAnalyticsViewController::~MoreSettingsAnalyticsViewController() { delete view_.data(); }
 
 std::string MoreSettingsAnalyticsViewController::settingsItemName() const {
-  return paneLocalizedString("Analytics").toStdString();
+  return services_.localized("Analytics").toStdString();
 }
 
 QWidget* MoreSettingsAnalyticsViewController::view() {
@@ -39,16 +38,16 @@ QWidget* MoreSettingsAnalyticsViewController::view() {
   analyticsDescriptionOutlet_->linkColor = QColor(Qt::white);  // in the bold face: readable on the sheet's grey
   analyticsDescriptionOutlet_->setDelegate(this);
   analyticsDescriptionOutlet_->setText(
-      corv::ui::UIStrings::of(view_).brandedString(paneLocalizedString("AnalyticsExplanation")));
+      corv::ui::UIStrings::of(view_).brandedString(services_.localized("AnalyticsExplanation")));
   layout->addWidget(analyticsDescriptionOutlet_);
   enableAnalyticsOutlet_ = new CorvaneCheckboxView(view_);
   enableAnalyticsOutlet_->setObjectName("enableAnalyticsOutlet");
-  enableAnalyticsOutlet_->setTitle(paneLocalizedString("Share usage analytics"));
+  enableAnalyticsOutlet_->setTitle(services_.localized("Share usage analytics"));
   QObject::connect(enableAnalyticsOutlet_, &QAbstractButton::clicked, this, [this] { enableDisableAnalyticsAction(); });
   layout->addWidget(enableAnalyticsOutlet_);
   privacyURLButton_ = new CorvaneURLButtonView(view_);
   privacyURLButton_->setObjectName("privacyURLButton");
-  privacyURLButton_->setTitle(paneLocalizedString("Privacy Policy"));
+  privacyURLButton_->setTitle(services_.localized("Privacy Policy"));
   QObject::connect(privacyURLButton_, &QAbstractButton::clicked, this, [this] { privacyURLClicked(); });
   layout->addWidget(privacyURLButton_);
   layout->addStretch(1);

@@ -11,6 +11,7 @@
 namespace prefpane {
 
 std::shared_ptr<MoreSettingsControllerProtocol> moreSettingsDevicePage(
-    std::shared_ptr<MoreSettingsControllerProtocol> devicePage, BluetoothReportViewController::Context bluetooth);
+    std::shared_ptr<MoreSettingsControllerProtocol> devicePage, BluetoothReportViewController::Context bluetooth,
+    const PaneResources& resources);
 
 }  // namespace prefpane

@@ -3,7 +3,6 @@
 #include "Mac/PreferencePane/MoreSettings/MoreSettingsKeys.h"
 #include "Mac/PreferencePane/Pages/DeviceViewController.h"
 #include "Mac/PaneLog/PaneLog.h"
-#include "Mac/PreferencePane/Helpers/PaneStrings.h"
 
 namespace prefpane {
 
@@ -20,7 +19,7 @@ MoreSettingsDeviceViewController::~MoreSettingsDeviceViewController() {
 }
 
 std::string MoreSettingsDeviceViewController::settingsItemName() const {
-  return paneLocalizedString("This device").toStdString();
+  return services_.localized("This device").toStdString();
 }
 
 QWidget* MoreSettingsDeviceViewController::view() {
@@ -35,14 +34,14 @@ void MoreSettingsDeviceViewController::loadView() {
   view_ = new QWidget;
   view_->setObjectName(QString::fromUtf8(className()));
   auto* layout = new QVBoxLayout(view_);
-  information_.build(view_, layout, true);
+  information_.build(services_.resources, view_, layout, true);
   QObject::connect(information_.supportURLButtonOutlet, &QAbstractButton::clicked, this,
                    [this] { URLclicked(information_.supportURLButtonOutlet); });
   QObject::connect(information_.copyTextButton, &QAbstractButton::clicked, this, [this] { onCopyTextToClipboard(); });
-  noticeBlock_.build(view_, layout);
+  noticeBlock_.build(services_.resources, view_, layout);
   deviceBatteryLowOutlet_ = new CorvaneCheckboxView(view_);
   deviceBatteryLowOutlet_->setObjectName("deviceBatteryLowOutlet");
-  deviceBatteryLowOutlet_->setTitle(paneLocalizedString("Show low battery notifications"));
+  deviceBatteryLowOutlet_->setTitle(services_.localized("Show low battery notifications"));
   QObject::connect(deviceBatteryLowOutlet_, &QAbstractButton::clicked, this,
                    [this] { valueChanged(deviceBatteryLowOutlet_); });
   layout->addWidget(deviceBatteryLowOutlet_);
@@ -54,7 +53,7 @@ void MoreSettingsDeviceViewController::awakeFromNib() {
   std::shared_ptr<PrefDeviceModel> device = services_.activeDevice ? services_.activeDevice() : nullptr;
   std::optional<std::string> key;
   if (device) key = moresettings::supportKeyFor(viewControllerClass_, *device, supportKeyByVariant());
-  deviceSerialNumber_ = information_.fill(device.get(), moresettings::supportURL(key), false);
+  deviceSerialNumber_ = information_.fill(services_.resources, device.get(), moresettings::supportURL(key), false);
   if (device && !moresettings::reportsBattery(*device)) {
     deviceBatteryLowOutlet_->hide();
     noticeBlock_.setHidden(true);

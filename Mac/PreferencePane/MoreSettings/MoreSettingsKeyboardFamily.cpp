@@ -5,7 +5,6 @@
 #include "Mac/PreferencePane/MoreSettings/MoreSettingsKeys.h"
 #include "Mac/PreferencePane/Pages/ControllerClassesFactory.h"
 #include "Mac/PaneLog/PaneLog.h"
-#include "Mac/PreferencePane/Helpers/PaneStrings.h"
 
 namespace prefpane {
 
@@ -93,7 +92,7 @@ Family::~MoreSettingsKeyboardFamilyViewController() {
   delete view_.data();
 }
 
-std::string Family::settingsItemName() const { return paneLocalizedString("This device").toStdString(); }
+std::string Family::settingsItemName() const { return services_.localized("This device").toStdString(); }
 
 QWidget* Family::view() {
   if (!view_) {
@@ -107,14 +106,14 @@ void Family::loadView() {
   view_ = new QWidget;
   view_->setObjectName(QString::fromUtf8(member_.className));
   auto* layout = new QVBoxLayout(view_);
-  information_.build(view_, layout, member_.serialNumber);
+  information_.build(services_.resources, view_, layout, member_.serialNumber);
   QObject::connect(information_.supportURLButtonOutlet, &QAbstractButton::clicked, this, [this] {
     const QUrl url(information_.supportURLButtonOutlet->attributedTitle().string());
     if (services_.openURL && url.isValid() && !url.scheme().isEmpty()) services_.openURL(url);
   });
   if (information_.copyTextButton)
     QObject::connect(information_.copyTextButton, &QAbstractButton::clicked, this, [this] { onCopyTextToClipboard(); });
-  noticeBlock_.build(view_, layout);
+  noticeBlock_.build(services_.resources, view_, layout);
   // Boxes in the order the page shows them: the notices, then the keyboard's own.
   constexpr Box kShown[] = {deviceBatteryLowOutlet,           showCapsLockStatusInMenuBar,
                             showCapsLockNotificationOnScreen, showMuteMicrophoneNotificationOnScreen,
@@ -124,7 +123,7 @@ void Family::loadView() {
     if (!member_.boxes.test(box)) continue;
     auto* checkbox = new CorvaneCheckboxView(view_);
     checkbox->setObjectName(QString::fromUtf8(rowOf(box).key));
-    checkbox->setTitle(paneLocalizedString(rowOf(box).title));
+    checkbox->setTitle(services_.localized(rowOf(box).title));
     QObject::connect(checkbox, &QAbstractButton::clicked, this, [this, box] { valueChanged(box); });
     boxes_[box] = checkbox;
     if (box != automicallyEnableBatterySavingMode || !member_.batterySavingRule) {
@@ -142,7 +141,7 @@ void Family::loadView() {
     layout->addLayout(row);
     toolTipText_ = new CorvaneTextFieldView(view_);
     toolTipText_->setObjectName("toolTipText");
-    toolTipText_->setStringValue(paneLocalizedString("BatterySavingModeTip"));
+    toolTipText_->setStringValue(services_.localized("BatterySavingModeTip"));
     layout->addWidget(toolTipText_);
   }
   layout->addStretch(1);
@@ -158,7 +157,8 @@ void Family::awakeFromNib() {
     else if (const plist::Value* suffix = properties.get(QBUISupportURLSuffix); suffix && suffix->asString())
       key = *suffix->asString();
   }
-  deviceSerialNumber_ = information_.fill(device.get(), moresettings::supportURL(key), member_.cyanName);
+  deviceSerialNumber_ =
+      information_.fill(services_.resources, device.get(), moresettings::supportURL(key), member_.cyanName);
   if (toolTipText_) toolTipText_->hide();
   if (member_.hidesBatteryBlockWithoutBattery && device && !moresettings::reportsBattery(*device)) {
     if (boxes_[deviceBatteryLowOutlet]) boxes_[deviceBatteryLowOutlet]->hide();

@@ -5,7 +5,6 @@
 
 #include "Mac/PreferencePane/MoreSettings/MoreSettingsKeys.h"
 #include "Mac/PaneLog/PaneLog.h"
-#include "Mac/PreferencePane/Helpers/PaneStrings.h"
 #include "Platform/defaults/UserDefaults.h"
 
 namespace prefpane {
@@ -30,7 +29,7 @@ MoreSettingsLoggingViewController::~MoreSettingsLoggingViewController() {
 }
 
 std::string MoreSettingsLoggingViewController::settingsItemName() const {
-  return paneLocalizedString("Logging").toStdString();
+  return services_.localized("Logging").toStdString();
 }
 
 QWidget* MoreSettingsLoggingViewController::view() {
@@ -41,7 +40,7 @@ QWidget* MoreSettingsLoggingViewController::view() {
   enableLoggingText_ = new CorvaneTextFieldView(view_);
   enableLoggingText_->setObjectName("enableLoggingText");
   enableLoggingText_->setMinimumHeight(40);
-  enableLoggingText_->setStringValue(paneLocalizedString("LoggingExplanation"));
+  enableLoggingText_->setStringValue(services_.localized("LoggingExplanation"));
   layout->addWidget(enableLoggingText_);
   enableButton_ = new CorvaneRoundedButtonView(view_);
   enableButton_->setObjectName("enableButton");

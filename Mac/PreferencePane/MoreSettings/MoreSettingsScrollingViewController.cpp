@@ -1,7 +1,6 @@
 #include "Mac/PreferencePane/MoreSettings/MoreSettingsScrollingViewController.h"
 
 #include "Mac/PreferencePane/KeyboardPages/TouchVideoPage.h"
-#include "Mac/PreferencePane/Helpers/PaneStrings.h"
 
 namespace prefpane {
 
@@ -26,7 +25,7 @@ CorvanePopupButtonView* MoreSettingsScrollingViewController::addChoicePopup(QWid
                                                                             const std::array<const char*, 3>& items) {
   auto* popup = new CorvanePopupButtonView(view);
   popup->setObjectName(name);
-  for (const char* item : items) popup->addItemWithTitle(paneLocalizedString(item));
+  for (const char* item : items) popup->addItemWithTitle(services_.localized(item));
   popup->selectItemAtIndex(0);
   popup->setTarget(this);
   layout->addWidget(popup);

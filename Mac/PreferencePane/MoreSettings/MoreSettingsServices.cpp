@@ -3,14 +3,17 @@
 #include "Mac/CorvUIControls/SystemLinks.h"
 #include "Mac/Common/OtherAdditions/AgentNotifications.h"
 #include "Mac/PaneLog/PaneLog.h"
+#include "Mac/PreferencePane/Helpers/PaneStrings.h"
 #include "Mac/PreferencePane/MoreSettings/MoreSettingsWindow.h"
 #include "Mac/PreferencePane/Sheets/ModalNotificationQueue.h"
 #include "Platform/defaults/UserDefaults.h"
 
 namespace prefpane {
 
+QString MoreSettingsServices::localized(const char* key) const { return paneLocalizedString(resources, key); }
+
 MoreSettingsServices MoreSettingsServices::ofPane(MoreSettingsWindow& pane) {
-  MoreSettingsServices services;
+  MoreSettingsServices services{pane.resources()};
   services.agent = [link = pane.agentLink()]() -> MoreSettingsAgentRef {
     return link ? moreSettingsAgentOf(*link) : nullptr;
   };

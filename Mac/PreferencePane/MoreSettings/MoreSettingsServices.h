@@ -8,7 +8,8 @@
 // configuration, the wall clock.
 //
 // MoreSettingsServices::ofPane fills each from the window that shows the sheet; tests hand in
-// their own.
+// their own. The window's pictures and texts come first and are required: services are made
+// with them (MoreSettingsServices{resources}), the rest may be filled in after.
 
 #include <QUrl>
 #include <QWidget>
@@ -33,8 +34,11 @@ class AppSSPopupController;
 class ControllerClassesFactory;
 class DeviceViewController;
 class MoreSettingsWindow;
+class PaneResources;
 
 struct MoreSettingsServices {
+  // The window's pictures and texts, which outlive the pages.
+  const PaneResources& resources;
   std::function<MoreSettingsAgentRef()> agent;
   runloop::RunLoop* loop = nullptr;
   ipc::NotificationCenter* notifications = nullptr;  // none: nothing observed
@@ -64,6 +68,9 @@ struct MoreSettingsServices {
 
   // Each service from the window and the system.
   static MoreSettingsServices ofPane(MoreSettingsWindow& pane);
+
+  // The text of a key in the window's resources.
+  QString localized(const char* key) const;
 };
 
 }  // namespace prefpane

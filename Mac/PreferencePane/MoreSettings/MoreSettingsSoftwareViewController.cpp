@@ -8,7 +8,6 @@
 #include "Mac/PreferencePane/Helpers/GeneralSettings.h"
 #include "Mac/PreferencePane/MoreSettings/MoreSettingsKeys.h"
 #include "Mac/PaneLog/PaneLog.h"
-#include "Mac/PreferencePane/Helpers/PaneStrings.h"
 #include "Mac/PreferencePane/Sheets/GenericModalNotificationViewController.h"
 
 namespace prefpane {
@@ -79,7 +78,7 @@ MoreSettingsSoftwareViewController::~MoreSettingsSoftwareViewController() {
 }
 
 std::string MoreSettingsSoftwareViewController::settingsItemName() const {
-  return paneLocalizedString("Software").toStdString();
+  return services_.localized("Software").toStdString();
 }
 
 bool MoreSettingsSoftwareViewController::setDelegate(MoreSettingsControllerDelegateProtocol* delegate) {
@@ -113,7 +112,7 @@ void MoreSettingsSoftwareViewController::loadView() {
   versionTextFieldOutlet_ = textField(documentView_, layout, "versionTextFieldOutlet");
   automaticCheckForUpdatesOutlet_ = new CorvaneCheckboxView(documentView_);
   automaticCheckForUpdatesOutlet_->setObjectName("automaticCheckForUpdatesOutlet");
-  automaticCheckForUpdatesOutlet_->setTitle(paneLocalizedString("Check for updates automatically"));
+  automaticCheckForUpdatesOutlet_->setTitle(services_.localized("Check for updates automatically"));
   automaticCheckForUpdatesOutlet_->setState(CorvaneCheckboxView::On);
   QObject::connect(automaticCheckForUpdatesOutlet_, &QAbstractButton::clicked, this, [this] { automaticCheckAction(); });
   layout->addWidget(automaticCheckForUpdatesOutlet_);
@@ -122,17 +121,17 @@ void MoreSettingsSoftwareViewController::loadView() {
   setButtonTitle(softwareUpdateButtonOutlet_, "Check for update");
   QObject::connect(softwareUpdateButtonOutlet_, &QAbstractButton::clicked, this, [this] { checkNowAction(); });
   corvaneSupportExplanationTextFieldOutlet_ = textField(documentView_, layout, "corvaneSupportExplanationTextFieldOutlet");
-  corvaneSupportExplanationTextFieldOutlet_->setStringValue(paneLocalizedString("SoftwareSupportExplanation"));
+  corvaneSupportExplanationTextFieldOutlet_->setStringValue(services_.localized("SoftwareSupportExplanation"));
   corvaneSupportURLOutlet_ = new CorvaneURLButtonView(documentView_);
   corvaneSupportURLOutlet_->setObjectName("corvaneSupportURLOutlet");
-  corvaneSupportURLOutlet_->setTitle(paneLocalizedString("CorvaneSupportURL"));
+  corvaneSupportURLOutlet_->setTitle(services_.localized("CorvaneSupportURL"));
   QObject::connect(corvaneSupportURLOutlet_, &QAbstractButton::clicked, this, [this] { supportURLClicked(); });
   layout->addWidget(corvaneSupportURLOutlet_);
   developerModeStak_ = new QWidget(documentView_);
   developerModeStak_->setObjectName("developerModeStak");
   auto* developer = new QVBoxLayout(developerModeStak_);
   devModeStatusTxt_ = textField(developerModeStak_, developer, "devModeStatusTxt");
-  devModeStatusTxt_->setStringValue(paneLocalizedString("DevModeExplanation"));
+  devModeStatusTxt_->setStringValue(services_.localized("DevModeExplanation"));
   devModeLaunchButton_ = roundedButton(developerModeStak_, developer, "devModeLaunchButton");
   setButtonTitle(devModeLaunchButton_, devModeStatus_ ? "DISABLE" : "ENABLE");
   QObject::connect(devModeLaunchButton_, &QAbstractButton::clicked, this, [this] { launchDevModeAgreementView(); });
@@ -142,14 +141,14 @@ void MoreSettingsSoftwareViewController::loadView() {
 }
 
 void MoreSettingsSoftwareViewController::setButtonTitle(CorvaneRoundedButtonView* button, const char* key) {
-  button->setTitle(paneLocalizedString(key));
+  button->setTitle(services_.localized(key));
 }
 
 void MoreSettingsSoftwareViewController::awakeFromNib() {
   updatesAvailable_ = false;
   versionTextFieldOutlet_->setStringValue(
-      paneLocalizedString("Software version %1$@").replace(QStringLiteral("%1$@"), QString::fromStdString(services_.version)));
-  productNameTextFieldOutlet_->setStringValue(paneLocalizedString("ProductName"));
+      services_.localized("Software version %1$@").replace(QStringLiteral("%1$@"), QString::fromStdString(services_.version)));
+  productNameTextFieldOutlet_->setStringValue(services_.localized("ProductName"));
   loadGlobalPreferences();
   if (services_.notifications && services_.loop && observer_ == ipc::kNoObserver)
     observer_ = services_.notifications->addObserver(
@@ -159,7 +158,7 @@ void MoreSettingsSoftwareViewController::awakeFromNib() {
         });
   softwareUpdateStatus_->setStringValue(QStringLiteral(" "));
   if (MoreSettingsAgentRef agent = this->agent(); agent && agent->thereArePendingUpdates()) {
-    softwareUpdateStatus_->setStringValue(paneLocalizedString("An update is available"));
+    softwareUpdateStatus_->setStringValue(services_.localized("An update is available"));
     setButtonTitle(softwareUpdateButtonOutlet_, "Install update...");
   }
 }
@@ -227,7 +226,7 @@ void MoreSettingsSoftwareViewController::checkNowAction() {
   }
   updatesAvailable_ = false;
   agent->checkCorvMgrUpdates();
-  softwareUpdateStatus_->setStringValue(paneLocalizedString("Checking for update..."));
+  softwareUpdateStatus_->setStringValue(services_.localized("Checking for update..."));
 }
 
 void MoreSettingsSoftwareViewController::automaticCheckAction() {
@@ -238,7 +237,7 @@ void MoreSettingsSoftwareViewController::automaticCheckAction() {
 }
 
 void MoreSettingsSoftwareViewController::showUpdatesAvailable() {
-  softwareUpdateStatus_->setStringValue(paneLocalizedString("An update is available"));
+  softwareUpdateStatus_->setStringValue(services_.localized("An update is available"));
   setButtonTitle(softwareUpdateButtonOutlet_, "Install update...");
   updatesAvailable_ = true;
 }
@@ -279,17 +278,17 @@ void MoreSettingsSoftwareViewController::corvaneUpdateNotification(const plist::
           if (updatesAvailable_) return;
           if (MoreSettingsAgentRef agent = this->agent(); agent && agent->IsRequestsQueueEmpty())
             softwareUpdateStatus_->setStringValue(
-                paneLocalizedString(result == kDownloadFailure ? "UpdateCheckFailed" : "No update available"));
+                services_.localized(result == kDownloadFailure ? "UpdateCheckFailed" : "No update available"));
           return;
         case kDownloadSuccess:
           showUpdatesAvailable();
           return;
         case kNoInternetConnection:
-          softwareUpdateStatus_->setStringValue(paneLocalizedString("No Internet connection"));
+          softwareUpdateStatus_->setStringValue(services_.localized("No Internet connection"));
           return;
         case kDownloadInProgress:
           updatesAvailable_ = true;
-          softwareUpdateStatus_->setStringValue(paneLocalizedString("Downloading update..."));
+          softwareUpdateStatus_->setStringValue(services_.localized("Downloading update..."));
           return;
         default:
           return;
@@ -302,7 +301,7 @@ void MoreSettingsSoftwareViewController::corvaneUpdateNotification(const plist::
 
 void MoreSettingsSoftwareViewController::launchDevModeAgreementView() {
   auto agreement = std::make_shared<GenericModalNotificationViewController>();
-  agreement->setNotificationText(paneLocalizedString(devModeStatus_ ? "DevModeDisableAgreement"
+  agreement->setNotificationText(services_.localized(devModeStatus_ ? "DevModeDisableAgreement"
                                                                     : "DevModeEnableAgreement"));
   if (!services_.addModalNotification) return;
   services_.addModalNotification(

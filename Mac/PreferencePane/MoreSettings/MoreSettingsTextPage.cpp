@@ -9,7 +9,9 @@ namespace prefpane {
 
 MoreSettingsTextPage::~MoreSettingsTextPage() { delete view_.data(); }
 
-std::string MoreSettingsTextPage::settingsItemName() const { return paneLocalizedString(nameKey_).toStdString(); }
+std::string MoreSettingsTextPage::settingsItemName() const {
+  return paneLocalizedString(resources_, nameKey_).toStdString();
+}
 
 QWidget* MoreSettingsTextPage::view() {
   if (view_) return view_;
@@ -26,7 +28,7 @@ QWidget* MoreSettingsTextPage::view() {
   textField_->setObjectName("textField");
   textField_->setTextFieldTextColor(CorvaneAdditions::ostrelWhite());
   textField_->setMinimumHeight(60);
-  textField_->setStringValue(paneLocalizedString(textKey_.c_str()));
+  textField_->setStringValue(paneLocalizedString(resources_, textKey_.c_str()));
   layout->addWidget(textField_);
   layout->addStretch(1);
   return view_;

@@ -13,9 +13,13 @@
 
 namespace prefpane {
 
+class PaneResources;
+
 class MoreSettingsTextPage : public MoreSettingsControllerProtocol {
  public:
-  MoreSettingsTextPage(const char* nameKey, std::string textKey) : nameKey_(nameKey), textKey_(std::move(textKey)) {}
+  // Its texts from `resources`, which outlive the page.
+  MoreSettingsTextPage(const PaneResources& resources, const char* nameKey, std::string textKey)
+      : resources_(resources), nameKey_(nameKey), textKey_(std::move(textKey)) {}
   ~MoreSettingsTextPage() override;
 
   std::string settingsItemName() const override;
@@ -29,6 +33,7 @@ class MoreSettingsTextPage : public MoreSettingsControllerProtocol {
   void setText(const QString& text);
 
  private:
+  const PaneResources& resources_;
   const char* nameKey_;
   std::string textKey_;
   QPointer<QWidget> view_;

@@ -66,7 +66,7 @@ QWidget* MoreSettingsViewController::loadSheet() {
 
   okButton_ = new CorvaneRoundedButtonView("mainButtonStyleSheet", sheet);
   okButton_->setObjectName("okButton");
-  okButton_->setTitle(paneLocalizedString("OK"));
+  okButton_->setTitle(paneLocalizedString(resources_, "OK"));
   okButton_->setFixedSize(144, 36);
   QObject::connect(okButton_, &QAbstractButton::clicked, sheet, [this] { closeSheet(); });
   layout->addWidget(okButton_, 0, Qt::AlignRight);

@@ -22,12 +22,15 @@
 
 namespace prefpane {
 
+class PaneResources;
+
 class MoreSettingsViewController final : public ModalSheetViewController,
                                          public MoreSettingsControllerDelegateProtocol {
  public:
   using PageRef = std::shared_ptr<MoreSettingsControllerProtocol>;
 
-  MoreSettingsViewController() = default;
+  // `resources`: the window's pictures and texts, which outlive the sheet.
+  explicit MoreSettingsViewController(const PaneResources& resources) : resources_(resources) {}
   ~MoreSettingsViewController() override;
 
   const char* className() const override { return "MoreSettingsViewController"; }
@@ -64,6 +67,7 @@ class MoreSettingsViewController final : public ModalSheetViewController,
 
   std::vector<PageRef> arraySettingsControllers_;
   MoreSettingsControllerProtocol* currentlySelectedController_ = nullptr;
+  const PaneResources& resources_;
   QPointer<QWidget> shownView_;
   QPointer<CorvaneButtonMatrixView> buttonMatrixOutlet_;
   QPointer<QWidget> settingsViewContainerOutlet_;

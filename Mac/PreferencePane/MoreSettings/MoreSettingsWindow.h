@@ -1,7 +1,8 @@
 #pragma once
 // What the More Settings sheet, its button and its services ask of the window that shows
 // them: what the window hands its pages (PageShell), its link to the agent, the page
-// registry, the analytics, the developer-mode banner and the sheet itself. The shell implements it.
+// registry, its pictures and texts, the analytics, the developer-mode banner and the sheet
+// itself. The shell implements it.
 //
 // May call: nothing (an interface; the types it names are declared only).
 
@@ -15,6 +16,7 @@ namespace prefpane {
 class ControllerClassesFactory;
 class MoreSettingsAnalytics;
 class MoreSettingsControllerProtocol;
+class PaneResources;
 class QBUIDaemonInterface;
 
 class MoreSettingsWindow : public PageShell {
@@ -25,6 +27,8 @@ class MoreSettingsWindow : public PageShell {
   // from.
   virtual QBUIDaemonInterface* agentLink() const = 0;
   virtual const ControllerClassesFactory& pageRegistry() const = 0;
+  // The window's pictures and texts.
+  virtual const PaneResources& resources() const = 0;
   // Where the pages' usage events go: the window's analytics.
   virtual MoreSettingsAnalytics& moreSettingsAnalytics() = 0;
   // The developer-mode banner in the footer, and the agent's global setting.

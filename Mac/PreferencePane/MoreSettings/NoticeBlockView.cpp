@@ -4,14 +4,14 @@
 
 namespace prefpane::moresettings {
 
-void NoticeBlockView::build(QWidget* parent, QVBoxLayout* layout) {
+void NoticeBlockView::build(const PaneResources& resources, QWidget* parent, QVBoxLayout* layout) {
   notificationsHorizontalLineOutlet = new CorvaneHorizontalLineView(parent);
   notificationsHorizontalLineOutlet->setObjectName("notificationsHorizontalLineOutlet");
   notificationsHorizontalLineOutlet->setFixedHeight(1);
   layout->addWidget(notificationsHorizontalLineOutlet);
   notificationTitleTextFieldOutlet = new CorvaneTextFieldView(parent);
   notificationTitleTextFieldOutlet->setObjectName("notificationTitleTextFieldOutlet");
-  notificationTitleTextFieldOutlet->setStringValue(paneLocalizedString("Notifications"));
+  notificationTitleTextFieldOutlet->setStringValue(paneLocalizedString(resources, "Notifications"));
   layout->addWidget(notificationTitleTextFieldOutlet);
 }
 

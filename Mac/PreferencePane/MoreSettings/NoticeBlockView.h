@@ -11,6 +11,10 @@
 #include "Mac/CorvUIControls/CorvaneLineViews.h"
 #include "Mac/CorvUIControls/CorvaneTextFieldView.h"
 
+namespace prefpane {
+class PaneResources;
+}
+
 namespace prefpane::moresettings {
 
 // The low-battery block: separator, title, checkbox.
@@ -18,7 +22,8 @@ struct NoticeBlockView {
   QPointer<CorvaneHorizontalLineView> notificationsHorizontalLineOutlet;
   QPointer<CorvaneTextFieldView> notificationTitleTextFieldOutlet;
 
-  void build(QWidget* parent, QVBoxLayout* layout);
+  // Its title from `resources`.
+  void build(const PaneResources& resources, QWidget* parent, QVBoxLayout* layout);
   void setHidden(bool hidden);
 };
 

@@ -98,7 +98,7 @@ class BluetoothReportPage : public PaneOnFakeAgent {
       opened.push_back(url.toString().toStdString());
       return true;
     };
-    return std::make_shared<Page>(std::move(context));
+    return std::make_shared<Page>(std::move(context), keylessResources());
   }
   bool japanese = false;
   std::vector<std::string> opened;

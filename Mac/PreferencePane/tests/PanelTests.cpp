@@ -225,7 +225,7 @@ TEST_F(Panels, MoreSettingsShowsTheChosenPageAndTellsEveryPageOnceWhenItEnds) {
 TEST(MoreSettingsSheet, ASheetThatGoesUnshownLeavesItsPagesNoDelegateAndTheirViews) {
   auto page = std::make_shared<RecordingPage>("Page", true);
   {
-    MoreSettingsViewController sheet;
+    MoreSettingsViewController sheet(keylessResources());
     sheet.addSettingsController(page);
     sheet.addSettingsController(nullptr);
     EXPECT_EQ(sheet.arraySettingsControllers().size(), 1u);

@@ -20,6 +20,7 @@
 #include "Mac/PreferencePane/MoreSettings/tests/MoreSettingsOnFakeAgent.h"
 #include "Mac/PreferencePane/tests/BuildWindowTexts.h"
 #include "Mac/PreferencePane/tests/KeylessResources.h"
+#include "Mac/Common/Resources/ResourceKey.h"
 #include "Platform/defaults/UserDefaults.h"
 
 namespace prefpane::testing {
@@ -191,7 +192,7 @@ TEST_F(GeneralPages, SilentModeHidesDeveloperModeAndTheUpdateControlsUnlessAutom
 TEST_F(GeneralPages, AcceptingTheAgreementSwitchesDeveloperModeAndLeavesTheOptInAsItWas) {
   auto software = std::make_shared<MoreSettingsSoftwareViewController>(servicesWithAgreement());
   auto analyticsPage = std::make_shared<MoreSettingsAnalyticsViewController>(services());
-  MoreSettingsViewController sheet;
+  MoreSettingsViewController sheet(keylessResources());
   sheet.addSettingsController(software);
   sheet.addSettingsController(analyticsPage);
   software->view();
@@ -422,7 +423,7 @@ TEST_F(GeneralPages, ThePrivacyPolicyIsOnTheMakersDomain) {
 // the user's region and records the link's events.
 TEST_F(GeneralPages, TheExplanationsLinkOpensThePrivacyPolicy) {
   BuildWindowTexts texts;
-  MoreSettingsAnalyticsViewController page(services());
+  MoreSettingsAnalyticsViewController page(services(texts.resources()));
   QWidget* view = page.view();
   view->resize(600, 400);
   view->show();
@@ -445,6 +446,19 @@ TEST_F(GeneralPages, TheExplanationsLinkOpensThePrivacyPolicy) {
   EXPECT_TRUE(opened[0].ends_with("/legal/product-privacy-policy.html")) << opened[0];
   EXPECT_EQ(opened[0].find('%'), std::string::npos) << "the domain is the region's";
   EXPECT_EQ(analytics.events.size(), eventsBefore + 2) << "the privacy-policy click and the opened link";
+}
+
+// The pages show the texts of the resources they are handed, whatever the pane shares: here
+// the Japanese ones, with no shared resources at all.
+TEST_F(GeneralPages, ThePagesShowTheTextsOfTheResourcesTheyAreHanded) {
+  const PaneResources japanese(CORV_PREFPANE_RESOURCES_DIR, corv::readResourceKeyFile(CORV_RESOURCE_KEY_FILE),
+                               corv::Locale("ja_JP"));
+  ASSERT_TRUE(japanese.hasKey()) << CORV_RESOURCE_KEY_FILE;
+  ASSERT_EQ(PaneResources::sharedInstance(), nullptr);
+  EXPECT_EQ(MoreSettingsSoftwareViewController(services(japanese)).settingsItemName(),
+            "\u30bd\u30d5\u30c8\u30a6\u30a7\u30a2");
+  EXPECT_EQ(MoreSettingsAnalyticsViewController(services(japanese)).settingsItemName(), "\u5206\u6790");
+  EXPECT_EQ(MoreSettingsLoggingViewController(services(japanese), 0x4082, 0).settingsItemName(), "\u30ed\u30b0");
 }
 
 }  // namespace

@@ -79,8 +79,9 @@ class MoreSettingsOnFakeAgent : public ::testing::Test {
     agent.reset();
   }
 
-  MoreSettingsServices services() {
-    MoreSettingsServices s;
+  // With the window's pictures and texts `resources` (none read, every text its key, by default).
+  MoreSettingsServices services(const PaneResources& resources = keylessResources()) {
+    MoreSettingsServices s{resources};
     s.agent = [this]() -> MoreSettingsAgentRef { return connected ? link : nullptr; };
     s.loop = &loop;
     s.notifications = notifications.get();

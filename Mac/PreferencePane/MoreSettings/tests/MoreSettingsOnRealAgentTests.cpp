@@ -107,7 +107,7 @@ TEST_F(MoreSettingsOnRealAgent, TheKeyboardsPageWritesBothContextsAndFollowsTheA
   const MoreSettingsAgentRef link = moreSettingsAgentOf(windowLink);
   ASSERT_NE(link, nullptr) << agent->log();
   int accountReports = 0;
-  MoreSettingsServices services;
+  MoreSettingsServices services{prefpane::testing::keylessResources()};
   services.agent = [&]() -> MoreSettingsAgentRef { return link; };
   services.loop = &loop;
   services.notifications = &notifications;
