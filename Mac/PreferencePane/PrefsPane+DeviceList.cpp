@@ -48,7 +48,8 @@ bool PrefsPane::populateAttachedDevices(bool showAll, const std::shared_ptr<QBDa
               record.getString("deviceName").c_str(), pid);
       continue;
     }
-    auto device = std::make_shared<PrefDeviceModel>(PrefDeviceModel::createWithAKDevice(record, *context_.pages));
+    auto device = std::make_shared<PrefDeviceModel>(
+        PrefDeviceModel::createWithAKDevice(record, *context_.pages, *context_.resources));
     paneLog(kTag, 3, "  -- device: %s pid 0x%08x unit 0x%08x ext 0x%04x type %d bus %d capabilities 0x%llx",
             device->name.c_str(), device->modelId, device->unitId, device->extendedModelId, device->deviceType,
             device->busType, static_cast<unsigned long long>(device->deviceCapabilities));
@@ -123,7 +124,8 @@ bool PrefsPane::internalAddDevicesWithPIDsAndProxy(const std::vector<PendingArri
               arrival.pid, std::uint32_t(record->getInteger("unitId")), long(type));
       continue;
     }
-    collected.push_back(std::make_shared<PrefDeviceModel>(PrefDeviceModel::createWithAKDevice(*record, *context_.pages)));
+    collected.push_back(std::make_shared<PrefDeviceModel>(
+        PrefDeviceModel::createWithAKDevice(*record, *context_.pages, *context_.resources)));
     setUIRestartCounterForProxy(proxy, *collected.back());
   }
   // Adding never moves the selection: it is an index, and records go at the end.
@@ -190,7 +192,7 @@ void PrefsPane::updateDeviceStatusForPidWithExtendedModelId(std::uint32_t pid, s
     return;
   }
   if (device->delayedRemovalRequired) {
-    device->updateWithUnpluggedState();
+    device->updateWithUnpluggedState(*context_.resources);
     if (currentViewController_) currentViewController_->deviceChanged(device.get());
     if (device == activeDevice()) updateDeviceInfoOutlets();
     return;
@@ -211,7 +213,7 @@ void PrefsPane::internalUpdateStatusForDeviceWithProxy(PrefDeviceModel& device,
   const auto record = proxy->getDeviceInfoByPid(device.modelId);
   if (!record) {
     paneLog(kTag, 3, "-- device not attached anymore");
-    device.updateWithUnpluggedState();
+    device.updateWithUnpluggedState(*context_.resources);
     return;
   }
   const auto type = static_cast<std::int32_t>(record->getInteger("deviceType"));
@@ -220,11 +222,12 @@ void PrefsPane::internalUpdateStatusForDeviceWithProxy(PrefDeviceModel& device,
             "PrefsPane::_internalUpdateDeviceStatusForPid (pid = 0x%08x, unitId = 0x%08x) : type = %ld - not supported "
             "by the UI",
             device.modelId, device.unitId, long(type));
-    device.updateWithUnpluggedState();
+    device.updateWithUnpluggedState(*context_.resources);
     return;
   }
   device.updateWithAKDeviceUiProperties(
-      *record, currentViewController_ ? currentViewController_->UIProperties() : std::nullopt, *context_.pages);
+      *record, currentViewController_ ? currentViewController_->UIProperties() : std::nullopt, *context_.pages,
+      *context_.resources);
 }
 
 PrefsPane::DeviceRef PrefsPane::findDeviceByPid(std::uint32_t pid) const {

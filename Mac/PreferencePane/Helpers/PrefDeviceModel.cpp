@@ -42,15 +42,16 @@ std::string stringResource(const std::optional<plist::Value>& value) {
 }  // namespace
 
 PrefDeviceModel PrefDeviceModel::createWithAKDevice(const plist::Dictionary& record,
-                                                    const DevicePictureSource& pages) {
+                                                    const DevicePictureSource& pages, const PaneResources& texts) {
   PrefDeviceModel model;
-  model.updateWithAKDeviceUiProperties(record, std::nullopt, pages);
+  model.updateWithAKDeviceUiProperties(record, std::nullopt, pages, texts);
   return model;
 }
 
 PrefDeviceModel& PrefDeviceModel::updateWithAKDeviceUiProperties(const plist::Dictionary& record,
                                                                  const std::optional<plist::Dictionary>& uiProperties,
-                                                                 const DevicePictureSource& pages) {
+                                                                 const DevicePictureSource& pages,
+                                                                 const PaneResources& texts) {
   const std::int64_t connection = record.getInteger("connectionState");
   paneLog(kTag, 3, "update pid 0x%08x unit 0x%08x \"%s\" %s", std::uint32_t(record.getInteger("productId")),
           std::uint32_t(record.getInteger("unitId")), record.getString("deviceName").c_str(),
@@ -98,7 +99,7 @@ PrefDeviceModel& PrefDeviceModel::updateWithAKDeviceUiProperties(const plist::Di
   batteryEmptyImage = batteryImageName.empty();
 
   powerState = static_cast<std::int32_t>(connection);
-  powerStateText = connectionStateText(connection);
+  powerStateText = connectionStateText(connection, texts);
   busType = static_cast<std::int32_t>(record.getInteger("busType"));
   powerStateImageName = connectionStateImage(connection, busType);
   versionStringText = record.getString("versionString");
@@ -106,12 +107,12 @@ PrefDeviceModel& PrefDeviceModel::updateWithAKDeviceUiProperties(const plist::Di
   return *this;
 }
 
-void PrefDeviceModel::updateWithUnpluggedState() {
+void PrefDeviceModel::updateWithUnpluggedState(const PaneResources& texts) {
   paneLog(kTag, 3, "updateWithUnpluggedState 0x%08x", modelId);
   batteryImageName = (deviceCapabilities & 1) ? "batteryUnknown" : "";
   batteryEmptyImage = false;
   powerState = 0;
-  powerStateText = connectionStateText(2);
+  powerStateText = connectionStateText(2, texts);
   powerStateImageName = iconsOfBus(busType).disconnected;
 }
 
@@ -130,8 +131,8 @@ std::string PrefDeviceModel::stringFromConnectionState(std::int64_t state) {
   }
 }
 
-std::string PrefDeviceModel::connectionStateText(std::int64_t state) {
-  return PaneResources::localizedString(state == 1 ? "Connected" : state == 2 ? "Disconnected" : "Unknown");
+std::string PrefDeviceModel::connectionStateText(std::int64_t state, const PaneResources& texts) {
+  return texts.XlocalizedStringForKey(state == 1 ? "Connected" : state == 2 ? "Disconnected" : "Unknown");
 }
 
 std::string PrefDeviceModel::connectionStateImage(std::int64_t state, std::int64_t bus, bool blackTheme) {

@@ -14,6 +14,7 @@
 
 namespace prefpane {
 
+class PaneResources;
 
 struct PrefDeviceModel {
   // The maker's USB vendor id, the same value the agent uses.
@@ -44,17 +45,19 @@ struct PrefDeviceModel {
   bool velmoraSupport = false;
   std::optional<plist::Dictionary> UIProperties;
 
-  static PrefDeviceModel createWithAKDevice(const plist::Dictionary& record, const DevicePictureSource& pages);
+  // The connection's text from `texts`, the window's.
+  static PrefDeviceModel createWithAKDevice(const plist::Dictionary& record, const DevicePictureSource& pages,
+                                            const PaneResources& texts);
   PrefDeviceModel& updateWithAKDeviceUiProperties(const plist::Dictionary& record,
                                                   const std::optional<plist::Dictionary>& uiProperties,
-                                                  const DevicePictureSource& pages);
-  void updateWithUnpluggedState();
+                                                  const DevicePictureSource& pages, const PaneResources& texts);
+  void updateWithUnpluggedState(const PaneResources& texts);
   // The name of the device's downloadable image package ("b011_image").
   std::string imageProductName() const;
 
   static std::string stringFromConnectionState(std::int64_t state);
-  // The connection state as the window shows it, in the user's language.
-  static std::string connectionStateText(std::int64_t state);
+  // The connection state as the window shows it, in the language of `texts`.
+  static std::string connectionStateText(std::int64_t state, const PaneResources& texts);
   static std::string connectionStateImage(std::int64_t state, std::int64_t busType, bool blackTheme = false);
   // The battery icon's name; empty for the blank image (minimum, level and maximum 0).
   static std::string getBatteryStatusImageForLevel(std::int64_t level, std::int64_t minLevel, std::int64_t maxLevel,

@@ -7,6 +7,7 @@
 #include "Mac/PreferencePane/Pages/ControllerClassesFactory.h"
 #include "Mac/PreferencePane/Pages/FixedPageClass.h"
 #include "Mac/PreferencePane/Helpers/PrefDeviceModel.h"
+#include "Mac/PreferencePane/tests/KeylessResources.h"
 
 namespace prefpane {
 namespace {
@@ -46,7 +47,7 @@ TEST(PrefDeviceModel, ConnectionIconsAndTextsFollowStateAndBus) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(PrefDeviceModel::connectionStateImage(c.state, c.bus, c.black), c.icon) << c.state << " " << c.bus;
-    EXPECT_EQ(PrefDeviceModel::connectionStateText(c.state), c.text) << c.state;
+    EXPECT_EQ(PrefDeviceModel::connectionStateText(c.state, testing::keylessResources()), c.text) << c.state;
   }
   EXPECT_EQ(PrefDeviceModel::stringFromConnectionState(3), "Unpaired");
 }
@@ -85,7 +86,7 @@ class DeviceModelFromRecord : public ::testing::Test {
 };
 
 TEST_F(DeviceModelFromRecord, FillsIdentityPicturesBatteryAndConnection) {
-  PrefDeviceModel m = PrefDeviceModel::createWithAKDevice(record(1, 80, 100), pages);
+  PrefDeviceModel m = PrefDeviceModel::createWithAKDevice(record(1, 80, 100), pages, testing::keylessResources());
   EXPECT_EQ(m.vendorId, 0x2B89u);
   EXPECT_EQ(m.modelId, 0x4082u);
   EXPECT_EQ(m.unitId, 0x1A2B3C4Du);
@@ -104,9 +105,9 @@ TEST_F(DeviceModelFromRecord, FillsIdentityPicturesBatteryAndConnection) {
 TEST_F(DeviceModelFromRecord, ASuccessorDeviceNotConnectedToItTakesThePicturesOfItsIdAlone) {
   plist::Dictionary r = record(1, 80, 100);
   r.set("isVelmoraSupport", plist::Value(true));
-  EXPECT_EQ(PrefDeviceModel::createWithAKDevice(r, pages).imageName, "generic_main");
+  EXPECT_EQ(PrefDeviceModel::createWithAKDevice(r, pages, testing::keylessResources()).imageName, "generic_main");
   r.set("isVelmoraConnected", plist::Value(true));
-  EXPECT_EQ(PrefDeviceModel::createWithAKDevice(r, pages).imageName, "mouse_main_rose");
+  EXPECT_EQ(PrefDeviceModel::createWithAKDevice(r, pages, testing::keylessResources()).imageName, "mouse_main_rose");
 }
 
 TEST_F(DeviceModelFromRecord, TwoLevelBatteriesAreShownOnFourLevelsWhileConnected) {
@@ -114,30 +115,31 @@ TEST_F(DeviceModelFromRecord, TwoLevelBatteriesAreShownOnFourLevelsWhileConnecte
   plist::Dictionary battery = *r.getDict("batteryState");
   battery.set("minLevel", plist::Value(1));
   r.set("batteryState", plist::Value(battery));
-  EXPECT_EQ(PrefDeviceModel::createWithAKDevice(r, pages).batteryImageName, "batteryGood");
+  EXPECT_EQ(PrefDeviceModel::createWithAKDevice(r, pages, testing::keylessResources()).batteryImageName, "batteryGood");
   battery.set("level", plist::Value(2));
   r.set("batteryState", plist::Value(battery));
-  EXPECT_EQ(PrefDeviceModel::createWithAKDevice(r, pages).batteryImageName, "batteryCritical");
+  EXPECT_EQ(PrefDeviceModel::createWithAKDevice(r, pages, testing::keylessResources()).batteryImageName,
+            "batteryCritical");
   battery.set("level", plist::Value(1));
   r.set("batteryState", plist::Value(battery));
   r.set("connectionState", plist::Value(2));
-  EXPECT_EQ(PrefDeviceModel::createWithAKDevice(r, pages).batteryImageName, "batteryLow");
+  EXPECT_EQ(PrefDeviceModel::createWithAKDevice(r, pages, testing::keylessResources()).batteryImageName, "batteryLow");
 }
 
 TEST_F(DeviceModelFromRecord, NoBatteryStateMeansNoBatteryAndUnpluggedLooksGone) {
   plist::Dictionary r = record(1, 0, 0);
   r.remove("batteryState");
-  PrefDeviceModel m = PrefDeviceModel::createWithAKDevice(r, pages);
+  PrefDeviceModel m = PrefDeviceModel::createWithAKDevice(r, pages, testing::keylessResources());
   EXPECT_FALSE(m.batteryAvailable);
   EXPECT_EQ(m.batteryImageName, "batteryUnknown");
-  m.updateWithUnpluggedState();
+  m.updateWithUnpluggedState(testing::keylessResources());
   EXPECT_EQ(m.powerState, 0);
   EXPECT_EQ(m.powerStateText, "Disconnected");
   EXPECT_EQ(m.powerStateImageName, "tavrin_disconnected");
   EXPECT_EQ(m.batteryImageName, "batteryUnknown") << "capability bit 0: the device reports a battery";
   EXPECT_EQ(m.name, "Test Mouse");
   m.deviceCapabilities = 0;
-  m.updateWithUnpluggedState();
+  m.updateWithUnpluggedState(testing::keylessResources());
   EXPECT_EQ(m.batteryImageName, "");
 }
 

@@ -93,7 +93,8 @@ TEST_F(MoreSettingsOnRealAgent, TheKeyboardsPageWritesBothContextsAndFollowsTheA
   runloop::ManualRunLoop loop;
   ControllerClassesFactory registry;
   keyboardpages::registerKeyboardPages(registry);
-  auto device = std::make_shared<PrefDeviceModel>(PrefDeviceModel::createWithAKDevice(*record, registry));
+  auto device = std::make_shared<PrefDeviceModel>(
+      PrefDeviceModel::createWithAKDevice(*record, registry, prefpane::testing::keylessResources()));
   ASSERT_EQ(device->modelId, kKeyboard);
   const ControllerClass* pageClass = keyboardpages::keyboardPageClassNamed("XX_2B365Controller");
   ASSERT_NE(pageClass, nullptr);

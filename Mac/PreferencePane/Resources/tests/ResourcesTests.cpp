@@ -140,13 +140,11 @@ TEST_F(GeneratedResources, TextsInTheUsersLanguageWithTheRegionalBrand) {
 
 TEST_F(GeneratedResources, DeviceRecordsShowTheirConnectionInTheUsersLanguage) {
   const PaneResources japanese(resources(), key, corv::Locale("ja_JP"));
-  PaneResources::setSharedInstance(&japanese);
-  EXPECT_EQ(PrefDeviceModel::connectionStateText(1), "\u63a5\u7d9a\u6e08\u307f");
+  EXPECT_EQ(PrefDeviceModel::connectionStateText(1, japanese), "\u63a5\u7d9a\u6e08\u307f");
   PrefDeviceModel unplugged;
-  unplugged.updateWithUnpluggedState();
+  unplugged.updateWithUnpluggedState(japanese);
   EXPECT_EQ(unplugged.powerStateText, "\u672a\u63a5\u7d9a");
-  PaneResources::setSharedInstance(nullptr);
-  EXPECT_EQ(PrefDeviceModel::connectionStateText(1), "Connected");
+  EXPECT_EQ(PrefDeviceModel::connectionStateText(1, PaneResources(resources(), std::nullopt)), "Connected");
 }
 
 // Every text has its Japanese form, with as many values and brand names filled in.
