@@ -24,10 +24,12 @@ namespace prefpane {
 struct PrefDeviceModel;
 
 struct AssignmentOptionsEditorClass {
-  using Describe = std::function<std::optional<std::string>(const plist::Value* assignmentData)>;
-  // A description in the texts of the window that asks for it.
-  using DescribeInTexts =
-      std::function<std::optional<std::string>(const plist::Value* assignmentData, const corv::ui::UIStrings& texts)>;
+  // A description in the resources of the window that asks for it.
+  using Describe =
+      std::function<std::optional<std::string>(const plist::Value* assignmentData, const PaneResources& resources)>;
+  // A description in the texts and the resources of the window that asks for it.
+  using DescribeInTexts = std::function<std::optional<std::string>(
+      const plist::Value* assignmentData, const corv::ui::UIStrings& texts, const PaneResources& resources)>;
   // Makes an editor for a control with what the window makes editors with, which outlives
   // the editor.
   using Create = std::function<std::unique_ptr<AssignmentOptionsControllerFactoryProtocol>(

@@ -282,7 +282,8 @@ class KeyTableMousePage : public MousePage<Base> {
     const AssignmentOptionsEditorClass* editor = this->editorServices().optionEditors.findClassFromTid(task);
     if (!editor || !editor->emojiTaskDescriptionTextForAssignmentData) return std::nullopt;
     const plist::Dictionary* data = agentvalues::dict(entry, kDaemonKeyAssignmentData);
-    return editor->emojiTaskDescriptionTextForAssignmentData(data ? data->get(agentvalues::controlKey(task)) : nullptr);
+    return editor->emojiTaskDescriptionTextForAssignmentData(data ? data->get(agentvalues::controlKey(task)) : nullptr,
+                                                             this->editorServices().resources);
   }
   static constexpr const char* kEmojiMouse = "XX_2B030Controller";
   static constexpr std::int64_t kEmojiTask = 627;

@@ -240,7 +240,7 @@ std::string SlidingTabBaseViewController::getControlIDAssignment(std::int32_t co
   if (editor && editor->standardDescriptionTextForAssignmentData) {
     const plist::Dictionary* data = agentvalues::dict(entry, kDaemonKeyAssignmentData);
     const plist::Value* taskData = data ? data->get(agentvalues::controlKey(task)) : nullptr;
-    text = editor->standardDescriptionTextForAssignmentData(taskData).value_or("");
+    text = editor->standardDescriptionTextForAssignmentData(taskData, editorServices().resources).value_or("");
   } else {
     text = localizedTaskName(shell(), corv::ui::UIStrings::of(loadedView()), task, deviceType);
   }
@@ -256,7 +256,7 @@ std::optional<std::string> SlidingTabBaseViewController::customControlIDTaskDesc
   if (!editor || !editor->customDescriptionTextForAssignmentData) return std::nullopt;
   const plist::Dictionary* data = agentvalues::dict(entry, kDaemonKeyAssignmentData);
   return editor->customDescriptionTextForAssignmentData(data ? data->get(agentvalues::controlKey(task)) : nullptr,
-                                                       corv::ui::UIStrings::of(loadedView()));
+                                                       corv::ui::UIStrings::of(loadedView()), editorServices().resources);
 }
 
 void SlidingTabBaseViewController::viewWillSlideOnScreenFromController(DeviceViewController* previous) {

@@ -248,7 +248,8 @@ TEST_F(AssignmentTexts, NameCustomTextAndStandardDescription) {
   EXPECT_EQ(page.getControlIDAssignment(0x05), "Calculator") << "an editor without custom text";
 
   editors.registerEditorClassForTaskId(
-      0x0A, describing("Custom", {}, [](const plist::Value* data, const corv::ui::UIStrings&) -> std::optional<std::string> {
+      0x0A, describing("Custom", {}, [](const plist::Value* data, const corv::ui::UIStrings&,
+                                     const PaneResources&) -> std::optional<std::string> {
         const plist::Dictionary* d = data ? data->asDict() : nullptr;
         return d ? d->getString("custom") : std::string();
       }));
@@ -257,15 +258,33 @@ TEST_F(AssignmentTexts, NameCustomTextAndStandardDescription) {
 
   // The custom text is written in the texts of the page's window.
   editors.registerEditorClassForTaskId(
-      0x0A, describing("InTheWindowsTexts", {}, [](const plist::Value*, const corv::ui::UIStrings& texts) {
+      0x0A, describing("InTheWindowsTexts", {}, [](const plist::Value*, const corv::ui::UIStrings& texts, const PaneResources&) {
         return texts.XlocalizedStringForKey("MouseSensitivity", "Tasks").value_or("not the window's").toStdString();
       }));
   EXPECT_EQ(page.customControlIDTaskDescription(0x05), "Pointer speed");
 
   editors.registerEditorClassForTaskId(
       0x0A,
-      describing("Standard", [](const plist::Value*) -> std::optional<std::string> { return "Open the calculator"; }, {}));
+      describing("Standard", [](const plist::Value*, const PaneResources&) -> std::optional<std::string> {
+        return "Open the calculator";
+      }, {}));
   EXPECT_EQ(page.getControlIDAssignment(0x05), "Open the calculator");
+
+  // Both descriptions are asked in the resources the page was made with.
+  std::vector<const PaneResources*> asked;
+  editors.registerEditorClassForTaskId(
+      0x0A, describing(
+                "InThePagesResources",
+                [&](const plist::Value*, const PaneResources& resources) -> std::optional<std::string> {
+                  asked.push_back(&resources);
+                  return "standard";
+                },
+                [&](const plist::Value*, const corv::ui::UIStrings&, const PaneResources& resources) {
+                  asked.push_back(&resources);
+                  return std::optional<std::string>("custom");
+                }));
+  EXPECT_EQ(page.getControlIDAssignment(0x05), "standard : custom");
+  EXPECT_EQ(asked, (std::vector<const PaneResources*>{&noAgent.services.resources, &noAgent.services.resources}));
 }
 
 TEST_F(AssignmentTexts, TrackballProductsNameTheirTasksAsATrackball) {

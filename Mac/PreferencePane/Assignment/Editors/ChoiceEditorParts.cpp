@@ -8,10 +8,10 @@ namespace {
 constexpr int kRow = 24;
 }  // namespace
 
-int addRadios(QWidget* parent, QButtonGroup* group, std::initializer_list<Choice> choices, int x, int y) {
+int addRadios(const PaneResources& resources, QWidget* parent, QButtonGroup* group, std::initializer_list<Choice> choices, int x, int y) {
   group->setExclusive(true);
   for (const Choice& choice : choices) {
-    auto* radio = new QRadioButton(QString::fromStdString(PaneResources::localizedString(choice.key)), parent);
+    auto* radio = new QRadioButton(QString::fromStdString(resources.XlocalizedStringForKey(choice.key)), parent);
     radio->setObjectName(choice.key);
     radio->setGeometry(x, y, 200, kRow - 2);
     group->addButton(radio, choice.tag);

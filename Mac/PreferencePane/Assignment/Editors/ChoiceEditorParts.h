@@ -9,6 +9,10 @@
 #include <initializer_list>
 #include <utility>
 
+namespace prefpane {
+class PaneResources;
+}
+
 namespace prefpane::choiceparts {
 
 struct Choice {
@@ -16,9 +20,9 @@ struct Choice {
   const char* key;
 };
 
-// Radios of the choices at (x, y) downwards in `parent`, in one exclusive group; the
-// bottom edge of the last.
-int addRadios(QWidget* parent, QButtonGroup* group, std::initializer_list<Choice> choices, int x, int y);
+// Radios of the choices at (x, y) downwards in `parent`, in one exclusive group, their
+// texts from `resources`; the bottom edge of the last.
+int addRadios(const PaneResources& resources, QWidget* parent, QButtonGroup* group, std::initializer_list<Choice> choices, int x, int y);
 // Checks the radio of the tag (none when no radio has it).
 void selectRadioWithTag(QButtonGroup* group, std::int64_t tag);
 

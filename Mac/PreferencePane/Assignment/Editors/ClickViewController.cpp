@@ -16,22 +16,23 @@ namespace {
 constexpr std::array<std::int32_t, 4> kModifierUsages{224, 225, 226, 227};
 }  // namespace
 
-ClickViewController::ClickViewController(std::shared_ptr<PrefDeviceModel>, std::int32_t, bool advanced)
+ClickViewController::ClickViewController(std::shared_ptr<PrefDeviceModel>, std::int32_t, const PaneResources& resources,
+                                         bool advanced)
     : advanced_(advanced) {
   view_ = new QWidget;
   view_->setObjectName(advanced ? "AdvancedClickAssignmentView" : "ClickAssignmentView");
-  auto* title = new QLabel(QString::fromStdString(PaneResources::localizedString("Click type")), view_);
+  auto* title = new QLabel(QString::fromStdString(resources.XlocalizedStringForKey("Click type")), view_);
   title->setGeometry(12, 12, 220, 20);
   clicks_ = new QButtonGroup(view_);
-  int y = choiceparts::addRadios(view_, clicks_, {{0, kClickKeys[0]}, {1, kClickKeys[1]}, {2, kClickKeys[2]}, {3, kClickKeys[3]}},
+  int y = choiceparts::addRadios(resources, view_, clicks_, {{0, kClickKeys[0]}, {1, kClickKeys[1]}, {2, kClickKeys[2]}, {3, kClickKeys[3]}},
                                  12, 40);
   QObject::connect(clicks_, &QButtonGroup::idClicked, this, [this](int) { radioAction(); });
   if (advanced) {
-    auto* modifiers = new QLabel(QString::fromStdString(PaneResources::localizedString("Modifiers")), view_);
+    auto* modifiers = new QLabel(QString::fromStdString(resources.XlocalizedStringForKey("Modifiers")), view_);
     modifiers->setGeometry(12, y + 8, 220, 20);
     y += 32;
     for (std::size_t i = 0; i < boxes_.size(); ++i) {
-      boxes_[i] = new QCheckBox(QString::fromStdString(PaneResources::localizedString(kModifierKeys[i])), view_);
+      boxes_[i] = new QCheckBox(QString::fromStdString(resources.XlocalizedStringForKey(kModifierKeys[i])), view_);
       boxes_[i]->setGeometry(12, y, 200, 22);
       QObject::connect(boxes_[i], &QCheckBox::clicked, this, [this] { valueChanged(); });
       y += 24;
@@ -73,38 +74,39 @@ void ClickViewController::valueChanged() {
   delegate_->settingsUpdated();
 }
 
-std::string ClickViewController::clickName(const plist::Value* data) {
+std::string ClickViewController::clickName(const plist::Value* data, const PaneResources& resources) {
   const plist::Value* click = data ? data->get("click") : nullptr;
   const std::optional<std::int64_t> kind = click ? click->readInteger() : std::nullopt;
-  if (!kind || *kind < 0 || *kind > 3) return PaneResources::localizedString("None");
-  return PaneResources::localizedString(kClickKeys[*kind]);
+  if (!kind || *kind < 0 || *kind > 3) return resources.XlocalizedStringForKey("None");
+  return resources.XlocalizedStringForKey(kClickKeys[*kind]);
 }
 
 AssignmentOptionsEditorClass ClickViewController::editorClass() {
   AssignmentOptionsEditorClass editor;
-  editor.standardDescriptionTextForAssignmentData = [](const plist::Value* data) {
-    return std::optional<std::string>(clickName(data));
+  editor.standardDescriptionTextForAssignmentData = [](const plist::Value* data, const PaneResources& resources) {
+    return std::optional<std::string>(clickName(data, resources));
   };
   editor.create = [](std::shared_ptr<PrefDeviceModel> model,
                      std::int32_t controlId,
-                     const EditorServices&) -> std::unique_ptr<AssignmentOptionsControllerFactoryProtocol> {
-    return std::make_unique<ClickViewController>(std::move(model), controlId);
+                     const EditorServices& services) -> std::unique_ptr<AssignmentOptionsControllerFactoryProtocol> {
+    return std::make_unique<ClickViewController>(std::move(model), controlId, services.resources);
   };
   return editor;
 }
 
 AssignmentOptionsEditorClass ClickViewController::advancedEditorClass() {
   AssignmentOptionsEditorClass editor;
-  editor.customDescriptionTextForAssignmentData = [](const plist::Value* data,
-                                                    const corv::ui::UIStrings& texts) -> std::optional<std::string> {
+  editor.customDescriptionTextForAssignmentData = [](const plist::Value* data, const corv::ui::UIStrings& texts,
+                                                    const PaneResources& resources) -> std::optional<std::string> {
     const std::vector<std::int32_t> usages = keystrokeparts::usagesOf(data ? data->get("modifiers") : nullptr);
-    if (usages.empty()) return clickName(data);
-    return HIDUtils::getDisplayedKeyCombinationWithModifiers(texts, usages).toStdString() + " + " + clickName(data);
+    if (usages.empty()) return clickName(data, resources);
+    return HIDUtils::getDisplayedKeyCombinationWithModifiers(texts, usages).toStdString() + " + " +
+           clickName(data, resources);
   };
   editor.create = [](std::shared_ptr<PrefDeviceModel> model,
                      std::int32_t controlId,
-                     const EditorServices&) -> std::unique_ptr<AssignmentOptionsControllerFactoryProtocol> {
-    return std::make_unique<ClickViewController>(std::move(model), controlId, true);
+                     const EditorServices& services) -> std::unique_ptr<AssignmentOptionsControllerFactoryProtocol> {
+    return std::make_unique<ClickViewController>(std::move(model), controlId, services.resources, true);
   };
   return editor;
 }

@@ -22,7 +22,9 @@ class ClickViewController : public OptionEditorBase {
   static constexpr const char* kModifierKeys[] = {"Control", "Shift", "Option", "Command"};
   static constexpr const char* kClickKeys[] = {"ClickAction", "DoubleClick", "TripleClick", "RightClick"};
 
-  ClickViewController(std::shared_ptr<PrefDeviceModel> model, std::int32_t controlId, bool advanced = false);
+  // The editor's texts come from `resources`, which outlive it.
+  ClickViewController(std::shared_ptr<PrefDeviceModel> model, std::int32_t controlId, const PaneResources& resources,
+                      bool advanced = false);
   ~ClickViewController() override;
 
   void populateContents() override;
@@ -34,7 +36,7 @@ class ClickViewController : public OptionEditorBase {
   QCheckBox* checkbox(std::size_t index) const { return boxes_[index]; }
 
   // "ClickAction", "DoubleClick", "TripleClick" or "RightClick", localized; "None" else.
-  static std::string clickName(const plist::Value* data);
+  static std::string clickName(const plist::Value* data, const PaneResources& resources);
   static AssignmentOptionsEditorClass editorClass();
   static AssignmentOptionsEditorClass advancedEditorClass();
 

@@ -7,11 +7,12 @@
 namespace prefpane {
 
 HorizontalScrollingAssignmentViewController::HorizontalScrollingAssignmentViewController(std::int32_t taskId,
-                                                                                       std::int32_t)
+                                                                                       std::int32_t,
+                                                                                       const PaneResources& resources)
     : taskId_(taskId) {
   view_ = new QWidget;
   view_->setObjectName("HorizontalScrollingSpeedAssignmentView");
-  auto* title = new QLabel(QString::fromStdString(PaneResources::localizedString("Horizontal scrolling speed")), view_);
+  auto* title = new QLabel(QString::fromStdString(resources.XlocalizedStringForKey("Horizontal scrolling speed")), view_);
   title->setGeometry(12, 12, 220, 20);
   slider_ = new QSlider(Qt::Horizontal, view_);
   slider_->setObjectName("horizontalScrollingSpeedSliderOutlet");
@@ -44,8 +45,8 @@ AssignmentOptionsEditorClass HorizontalScrollingAssignmentViewController::editor
   AssignmentOptionsEditorClass editor;
   editor.create = [taskId](std::shared_ptr<PrefDeviceModel>,
                            std::int32_t controlId,
-                           const EditorServices&) -> std::unique_ptr<AssignmentOptionsControllerFactoryProtocol> {
-    return std::make_unique<HorizontalScrollingAssignmentViewController>(taskId, controlId);
+                           const EditorServices& services) -> std::unique_ptr<AssignmentOptionsControllerFactoryProtocol> {
+    return std::make_unique<HorizontalScrollingAssignmentViewController>(taskId, controlId, services.resources);
   };
   return editor;
 }

@@ -19,7 +19,9 @@ class HorizontalScrollingAssignmentViewController : public OptionEditorBase {
   static constexpr int kMinimumSpeed = 1;
   static constexpr int kMaximumSpeed = 20;
 
-  HorizontalScrollingAssignmentViewController(std::int32_t taskId, std::int32_t controlId);
+  // The editor's texts come from `resources`, which outlive it.
+  HorizontalScrollingAssignmentViewController(std::int32_t taskId, std::int32_t controlId,
+                                              const PaneResources& resources);
   ~HorizontalScrollingAssignmentViewController() override;
 
   void populateContents() override;

@@ -30,8 +30,9 @@ constexpr int kSide = 8;
 }  // namespace
 
 KeystrokeAssignmentViewController::KeystrokeAssignmentViewController(std::shared_ptr<PrefDeviceModel> model,
-                                                                     std::int32_t controlId, KeyboardGrabMaker& grabs)
-    : controlId_(controlId) {
+                                                                     std::int32_t controlId, KeyboardGrabMaker& grabs,
+                                                                     const PaneResources& resources)
+    : controlId_(controlId), resources_(resources) {
   if (model) {
     productId_ = model->modelId;
     unitId_ = model->unitId;
@@ -39,12 +40,12 @@ KeystrokeAssignmentViewController::KeystrokeAssignmentViewController(std::shared
   }
   view_ = new QWidget;
   view_->setObjectName("KeystrokeAssignmentView");
-  title_ = new QLabel(QString::fromStdString(PaneResources::localizedString("Keystroke assignment")), view_);
+  title_ = new QLabel(QString::fromStdString(resources.XlocalizedStringForKey("Keystroke assignment")), view_);
   background_ = new QWidget(view_);
   background_->setObjectName("skinnedViewKeystrokeBackground");
   field_ = new CorvaneKeystrokeCaptureStaticTextFieldView(grabs, background_);
   field_->setObjectName("textFieldOutlet");
-  description_ = new QLabel(QString::fromStdString(PaneResources::localizedString(
+  description_ = new QLabel(QString::fromStdString(resources.XlocalizedStringForKey(
                                 "Click the field, then press the keys of the combination.")),
                             view_);
   description_->setWordWrap(true);
@@ -80,7 +81,7 @@ void KeystrokeAssignmentViewController::populateContents() {
     if (!self || !self->delegate_) return;
     paneLog(kTag, 3, "[KeystrokeAssignmentViewController popuplateContents]");
     self->field_->setNoKeyCombinationStringValue(
-        QString::fromStdString(PaneResources::localizedString("(Press Key Combination)")));
+        QString::fromStdString(self->resources_.XlocalizedStringForKey("(Press Key Combination)")));
     bool seeded = false;
     const auto modifiers = self->delegate_->readControlIDPreferencesAssignmentDataForTaskForKeySettingsUpdated(
         kTaskId, "modifiers", seeded);
@@ -133,10 +134,10 @@ void KeystrokeAssignmentViewController::validKeyCombination(CorvaneKeystrokeCapt
 }
 
 std::optional<std::string> KeystrokeAssignmentViewController::customDescriptionTextForAssignmentData(
-    const plist::Value* data, const corv::ui::UIStrings& texts) {
+    const plist::Value* data, const corv::ui::UIStrings& texts, const PaneResources& resources) {
   const plist::Value* key = data ? data->get("keystroke") : nullptr;
   const std::int64_t usage = key ? key->readInteger().value_or(0) : 0;
-  if (usage == 0) return PaneResources::localizedString("KeystrokeNone");
+  if (usage == 0) return resources.XlocalizedStringForKey("KeystrokeNone");
   return HIDUtils::getDisplayedKeyCombinationWithModifiersWithKeyHIDCode(texts, usagesOf(data->get("modifiers")),
                                                                         static_cast<std::int32_t>(usage))
       .toStdString();
@@ -148,7 +149,8 @@ AssignmentOptionsEditorClass KeystrokeAssignmentViewController::editorClass() {
   editor.create = [](std::shared_ptr<PrefDeviceModel> model,
                      std::int32_t controlId,
                      const EditorServices& services) -> std::unique_ptr<AssignmentOptionsControllerFactoryProtocol> {
-    return std::make_unique<KeystrokeAssignmentViewController>(std::move(model), controlId, services.keyboardGrabs);
+    return std::make_unique<KeystrokeAssignmentViewController>(std::move(model), controlId, services.keyboardGrabs,
+                                                               services.resources);
   };
   return editor;
 }

@@ -25,14 +25,16 @@ class KeystrokeAssignmentViewController final : public QObject,
   // The wait between a capture and its store.
   static constexpr runloop::Duration kStoreDelay = std::chrono::milliseconds(100);
 
-  // `grabs` makes the capture field's keyboard grabs and outlives the editor.
+  // `grabs` makes the capture field's keyboard grabs; the texts come from `resources`; both
+  // outlive the editor.
   KeystrokeAssignmentViewController(std::shared_ptr<PrefDeviceModel> model, std::int32_t controlId,
-                                    KeyboardGrabMaker& grabs);
+                                    KeyboardGrabMaker& grabs, const PaneResources& resources);
   ~KeystrokeAssignmentViewController() override;
 
   static AssignmentOptionsEditorClass editorClass();
   static std::optional<std::string> customDescriptionTextForAssignmentData(const plist::Value* data,
-                                                                           const corv::ui::UIStrings& texts);
+                                                                           const corv::ui::UIStrings& texts,
+                                                                           const PaneResources& resources);
 
   void setDelegate(AssignmentOptionsControllerDelegate* delegate) override { delegate_ = delegate; }
   AssignmentOptionsControllerDelegate* delegate() const override { return delegate_; }
@@ -52,6 +54,7 @@ class KeystrokeAssignmentViewController final : public QObject,
   void awakeFromNib();
 
   std::int32_t controlId_;
+  const PaneResources& resources_;
   std::uint32_t productId_ = 0, unitId_ = 0, extendedModelId_ = 0;
   AssignmentOptionsControllerDelegate* delegate_ = nullptr;
   QPointer<QWidget> view_;

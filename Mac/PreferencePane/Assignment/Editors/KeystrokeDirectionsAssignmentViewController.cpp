@@ -40,8 +40,9 @@ const KeystrokeDirectionsAssignmentViewController::Kind KeystrokeDirectionsAssig
     "Turn Right", "Turn Left", true, false};
 
 KeystrokeDirectionsAssignmentViewController::KeystrokeDirectionsAssignmentViewController(
-    const Kind& kind, std::shared_ptr<PrefDeviceModel> model, std::int32_t controlId, KeyboardGrabMaker& grabs)
-    : kind_(kind), controlId_(controlId) {
+    const Kind& kind, std::shared_ptr<PrefDeviceModel> model, std::int32_t controlId, KeyboardGrabMaker& grabs,
+    const PaneResources& resources)
+    : kind_(kind), controlId_(controlId), resources_(resources) {
   if (model) {
     productId_ = model->modelId;
     unitId_ = model->unitId;
@@ -52,12 +53,12 @@ KeystrokeDirectionsAssignmentViewController::KeystrokeDirectionsAssignmentViewCo
   int y = kTop;
   const int width = kWidth - 2 * kSide;
   if (kind.hasName) {
-    auto* title = new QLabel(QString::fromStdString(PaneResources::localizedString("Name your function")), view_);
+    auto* title = new QLabel(QString::fromStdString(resources.XlocalizedStringForKey("Name your function")), view_);
     title->setGeometry(kSide, y, width, kTextHeight);
     y += kTextHeight + kTextToField;
     name_ = new QLineEdit(view_);
     name_->setObjectName("textFieldCustomFunctionName");
-    name_->setPlaceholderText(QString::fromStdString(PaneResources::localizedString("Custom function")));
+    name_->setPlaceholderText(QString::fromStdString(resources.XlocalizedStringForKey("Custom function")));
     name_->setGeometry(kSide, y, width, kFieldHeight);
     paintBackground(name_, CorvaneAdditions::ostrelDarkGray());
     QObject::connect(name_, &QLineEdit::textEdited, this, [this] { controlTextDidChange(); });
@@ -65,7 +66,7 @@ KeystrokeDirectionsAssignmentViewController::KeystrokeDirectionsAssignmentViewCo
   }
   auto addField = [&](const char* titleKey, QPointer<QWidget>& background,
                       QPointer<CorvaneKeystrokeCaptureStaticTextFieldView>& field) {
-    auto* title = new QLabel(QString::fromStdString(PaneResources::localizedString(titleKey)), view_);
+    auto* title = new QLabel(QString::fromStdString(resources.XlocalizedStringForKey(titleKey)), view_);
     title->setGeometry(kSide, y, width, kTextHeight);
     y += kTextHeight + kTextToField;
     background = new QWidget(view_);
@@ -117,7 +118,7 @@ void KeystrokeDirectionsAssignmentViewController::populateContents() {
 
 void KeystrokeDirectionsAssignmentViewController::populateKeystrokeEntryFieldForDirection(
     CorvaneKeystrokeCaptureStaticTextFieldView* field, const char* direction) {
-  field->setNoKeyCombinationStringValue(QString::fromStdString(PaneResources::localizedString(kPressKeyCombination)));
+  field->setNoKeyCombinationStringValue(QString::fromStdString(resources_.XlocalizedStringForKey(kPressKeyCombination)));
   bool seeded = false;
   const auto data =
       delegate_->readControlIDPreferencesAssignmentDataForTaskForKeySettingsUpdated(kind_.taskId, direction, seeded);
@@ -221,14 +222,15 @@ void KeystrokeDirectionsAssignmentViewController::deInit() {
 
 AssignmentOptionsEditorClass keystrokeUpDownEditorClass() {
   AssignmentOptionsEditorClass editor;
-  editor.customDescriptionTextForAssignmentData = [](const plist::Value*, const corv::ui::UIStrings&) {
+  editor.customDescriptionTextForAssignmentData = [](const plist::Value*, const corv::ui::UIStrings&,
+                                                    const PaneResources&) {
     return std::optional<std::string>();
   };
   editor.create = [](std::shared_ptr<PrefDeviceModel> model,
                      std::int32_t controlId,
                      const EditorServices& services) -> std::unique_ptr<AssignmentOptionsControllerFactoryProtocol> {
     return std::make_unique<KeystrokeUpDownAssignmentViewController>(std::move(model), controlId,
-                                                                     services.keyboardGrabs);
+                                                                     services.keyboardGrabs, services.resources);
   };
   return editor;
 }
@@ -236,8 +238,8 @@ AssignmentOptionsEditorClass keystrokeUpDownEditorClass() {
 AssignmentOptionsEditorClass keystrokeLeftRightEditorClass() {
   AssignmentOptionsEditorClass editor;
   // The user's name of the custom function, when there is one.
-  editor.customDescriptionTextForAssignmentData = [](const plist::Value* data,
-                                                    const corv::ui::UIStrings&) -> std::optional<std::string> {
+  editor.customDescriptionTextForAssignmentData = [](const plist::Value* data, const corv::ui::UIStrings&,
+                                                    const PaneResources&) -> std::optional<std::string> {
     const plist::Value* name = data ? data->get("userEnteredName") : nullptr;
     if (!name || !name->asString() || name->asString()->empty()) return std::nullopt;
     return *name->asString();
@@ -246,7 +248,7 @@ AssignmentOptionsEditorClass keystrokeLeftRightEditorClass() {
                      std::int32_t controlId,
                      const EditorServices& services) -> std::unique_ptr<AssignmentOptionsControllerFactoryProtocol> {
     return std::make_unique<KeystrokeLeftRightAssignmentViewController>(std::move(model), controlId,
-                                                                     services.keyboardGrabs);
+                                                                        services.keyboardGrabs, services.resources);
   };
   return editor;
 }

@@ -16,12 +16,13 @@ constexpr const auto& kNames = ClickViewController::kModifierKeys;
 constexpr int kRow = 26;
 }  // namespace
 
-ModifiersViewController::ModifiersViewController(std::shared_ptr<PrefDeviceModel>, std::int32_t controlId) {
+ModifiersViewController::ModifiersViewController(std::shared_ptr<PrefDeviceModel>, std::int32_t controlId,
+                                                 const PaneResources& resources) {
   paneLog(kTag, 3, "[ModifiersViewController initWithNibName] - control ID: %d", controlId);
   view_ = new QWidget;
   view_->setObjectName("ModifiersAssignmentView");
   for (std::size_t i = 0; i < boxes_.size(); ++i) {
-    boxes_[i] = new QCheckBox(QString::fromStdString(PaneResources::localizedString(kNames[i])), view_);
+    boxes_[i] = new QCheckBox(QString::fromStdString(resources.XlocalizedStringForKey(kNames[i])), view_);
     boxes_[i]->setGeometry(12, 12 + static_cast<int>(i) * kRow, 200, kRow - 4);
     QObject::connect(boxes_[i], &QCheckBox::clicked, this, [this] { valueChanged(); });
   }
@@ -67,8 +68,8 @@ AssignmentOptionsEditorClass ModifiersViewController::editorClass() {
   AssignmentOptionsEditorClass editor;
   editor.create = [](std::shared_ptr<PrefDeviceModel> model,
                      std::int32_t controlId,
-                     const EditorServices&) -> std::unique_ptr<AssignmentOptionsControllerFactoryProtocol> {
-    return std::make_unique<ModifiersViewController>(std::move(model), controlId);
+                     const EditorServices& services) -> std::unique_ptr<AssignmentOptionsControllerFactoryProtocol> {
+    return std::make_unique<ModifiersViewController>(std::move(model), controlId, services.resources);
   };
   return editor;
 }

@@ -20,7 +20,9 @@ class ModifiersViewController final : public OptionEditorBase {
   static constexpr std::int32_t kTaskId = 604;
   static constexpr std::array<std::int32_t, 4> kUsages{224, 225, 226, 227};
 
-  ModifiersViewController(std::shared_ptr<PrefDeviceModel> model, std::int32_t controlId);
+  // The editor's texts come from `resources`, which outlive it.
+  ModifiersViewController(std::shared_ptr<PrefDeviceModel> model, std::int32_t controlId,
+                          const PaneResources& resources);
   ~ModifiersViewController() override;
   static AssignmentOptionsEditorClass editorClass();
 

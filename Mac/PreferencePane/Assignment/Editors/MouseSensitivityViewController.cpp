@@ -36,7 +36,8 @@ std::string stringIn(const plist::Dictionary& d, const char* key, const char* fa
 
 MouseSensitivityViewController::MouseSensitivityViewController(std::shared_ptr<PrefDeviceModel> model,
                                                                std::int32_t controlId,
-                                                               QBUIDaemonInterface& link)
+                                                               QBUIDaemonInterface& link,
+                                                               const PaneResources& resources)
     : controlId_(controlId), link_(link) {
   if (model) {
     devicePid_ = model->modelId;
@@ -50,7 +51,7 @@ MouseSensitivityViewController::MouseSensitivityViewController(std::shared_ptr<P
   };
   view_ = new QWidget;
   view_->setObjectName("MouseSensitivityOptions");
-  caption_ = new QLabel(QString::fromStdString(PaneResources::localizedString(
+  caption_ = new QLabel(QString::fromStdString(resources.XlocalizedStringForKey(
                             "Click the button to toggle between the two pointer speed presets.")),
                         view_);
   caption_->setWordWrap(true);
@@ -260,7 +261,8 @@ AssignmentOptionsEditorClass MouseSensitivityViewController::editorClass() {
   editor.unassignActionWithAssignmentData = &unassignActionWithAssignmentData;
   editor.create = [](std::shared_ptr<PrefDeviceModel> model, std::int32_t controlId,
                      const EditorServices& services) -> std::unique_ptr<AssignmentOptionsControllerFactoryProtocol> {
-    return std::make_unique<MouseSensitivityViewController>(std::move(model), controlId, services.link);
+    return std::make_unique<MouseSensitivityViewController>(std::move(model), controlId, services.link,
+                                                            services.resources);
   };
   return editor;
 }

@@ -37,9 +37,9 @@ class MouseSensitivityViewController final : public QObject,
   using ProfileContext = std::function<std::pair<std::string, std::string>()>;
 
   // The editor hears the agent's speed switches through `link` and asks it the device's
-  // units; the link outlives the editor.
+  // units; its texts come from `resources`; both outlive the editor.
   MouseSensitivityViewController(std::shared_ptr<PrefDeviceModel> model, std::int32_t controlId,
-                                 QBUIDaemonInterface& link);
+                                 QBUIDaemonInterface& link, const PaneResources& resources);
   ~MouseSensitivityViewController() override;
   static AssignmentOptionsEditorClass editorClass();
   // Ends a removed assignment's custom speed when it was the one the device runs at.

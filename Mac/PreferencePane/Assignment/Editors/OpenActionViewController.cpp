@@ -36,8 +36,8 @@ const OpenActionViewController::Kind OpenActionViewController::kApplication{
     Panel::Applications};
 
 OpenActionViewController::OpenActionViewController(const Kind& kind, std::shared_ptr<PrefDeviceModel> model,
-                                                   std::int32_t controlId)
-    : kind_(kind), controlId_(controlId) {
+                                                   std::int32_t controlId, const PaneResources& resources)
+    : kind_(kind), controlId_(controlId), resources_(resources) {
   if (model) devicePid_ = model->modelId;
   paneLog(kind.className, 3, "[%s initWithNibName] - control ID: %d", kind.className, controlId);
   view_ = new QWidget;
@@ -49,7 +49,7 @@ OpenActionViewController::OpenActionViewController(const Kind& kind, std::shared
   // Return neither adds a line nor ends the editing.
   QObject::connect(field_, &QLineEdit::textEdited, this, [this] { controlTextDidChange(); });
   if (kind.panel != Panel::None) {
-    browse_ = new QPushButton(QString::fromStdString(PaneResources::localizedString("Browse")), view_);
+    browse_ = new QPushButton(QString::fromStdString(resources.XlocalizedStringForKey("Browse")), view_);
     browse_->setObjectName("browseButton");
     browse_->setGeometry(kWidth - kSide - kButtonWidth, 12, kButtonWidth, kFieldHeight);
     QObject::connect(browse_, &QPushButton::clicked, this, [this] { browse(); });
@@ -68,7 +68,7 @@ void OpenActionViewController::populateContents() {
   bool seeded = false;
   const auto stored =
       delegate_->readControlIDPreferencesAssignmentDataForTaskForKeySettingsUpdated(kind_.taskId, kind_.keyName, seeded);
-  prompt_ = PaneResources::localizedString(kind_.promptKey);
+  prompt_ = resources_.XlocalizedStringForKey(kind_.promptKey);
   const std::string value = stored && stored->asString() ? *stored->asString() : std::string();
   if (value.empty()) field_->setPlaceholderText(QString::fromStdString(prompt_));
   field_->setText(QString::fromStdString(value));
@@ -171,7 +171,8 @@ namespace {
 template <class Editor>
 AssignmentOptionsEditorClass openEditorClass(const OpenActionViewController::Kind& kind) {
   AssignmentOptionsEditorClass editor;
-  editor.customDescriptionTextForAssignmentData = [&kind](const plist::Value* data, const corv::ui::UIStrings&) {
+  editor.customDescriptionTextForAssignmentData = [&kind](const plist::Value* data, const corv::ui::UIStrings&,
+                                                         const PaneResources&) {
     return OpenActionViewController::customDescriptionTextForAssignmentData(kind, data);
   };
   // A task that opens nothing does nothing: it needs its target.
@@ -181,8 +182,8 @@ AssignmentOptionsEditorClass openEditorClass(const OpenActionViewController::Kin
   };
   editor.create = [](std::shared_ptr<PrefDeviceModel> model,
                      std::int32_t controlId,
-                     const EditorServices&) -> std::unique_ptr<AssignmentOptionsControllerFactoryProtocol> {
-    return std::make_unique<Editor>(std::move(model), controlId);
+                     const EditorServices& services) -> std::unique_ptr<AssignmentOptionsControllerFactoryProtocol> {
+    return std::make_unique<Editor>(std::move(model), controlId, services.resources);
   };
   return editor;
 }

@@ -35,7 +35,9 @@ class OpenActionViewController : public OptionEditorBase {
   };
   static const Kind kDocument, kFolder, kWebpage, kApplication;
 
-  OpenActionViewController(const Kind& kind, std::shared_ptr<PrefDeviceModel> model, std::int32_t controlId);
+  // The editor's texts come from `resources`, which outlive it.
+  OpenActionViewController(const Kind& kind, std::shared_ptr<PrefDeviceModel> model, std::int32_t controlId,
+                           const PaneResources& resources);
   ~OpenActionViewController() override;
 
   void populateContents() override;
@@ -61,6 +63,7 @@ class OpenActionViewController : public OptionEditorBase {
 
   const Kind& kind_;
   std::int32_t controlId_;
+  const PaneResources& resources_;
   std::uint32_t devicePid_ = 0;
   std::string prompt_;
   QPointer<QLineEdit> field_;
@@ -72,8 +75,8 @@ class OpenActionViewController : public OptionEditorBase {
 template <const OpenActionViewController::Kind& K>
 class OpenActionEditor final : public OpenActionViewController {
  public:
-  OpenActionEditor(std::shared_ptr<PrefDeviceModel> model, std::int32_t controlId)
-      : OpenActionViewController(K, std::move(model), controlId) {}
+  OpenActionEditor(std::shared_ptr<PrefDeviceModel> model, std::int32_t controlId, const PaneResources& resources)
+      : OpenActionViewController(K, std::move(model), controlId, resources) {}
 };
 using OpenDocumentViewController = OpenActionEditor<OpenActionViewController::kDocument>;
 using OpenFolderViewController = OpenActionEditor<OpenActionViewController::kFolder>;

@@ -4,13 +4,15 @@
 
 namespace prefpane {
 
-ScreenCaptureViewController::ScreenCaptureViewController(std::int32_t taskId, std::int32_t) : taskId_(taskId) {
+ScreenCaptureViewController::ScreenCaptureViewController(std::int32_t taskId, std::int32_t,
+                                                         const PaneResources& resources)
+    : taskId_(taskId) {
   view_ = new QWidget;
   view_->setObjectName("ScreenCaptureAssignmentView");
   source_ = new QButtonGroup(view_);
   target_ = new QButtonGroup(view_);
-  int y = choiceparts::addRadios(view_, source_, {{0, "ScreenChoice"}, {1, "WindowChoice"}, {2, "RegionChoice"}}, 12, 12);
-  y = choiceparts::addRadios(view_, target_, {{0, "ClipboardChoice"}, {1, "FileChoice"}}, 12, y + 12);
+  int y = choiceparts::addRadios(resources, view_, source_, {{0, "ScreenChoice"}, {1, "WindowChoice"}, {2, "RegionChoice"}}, 12, 12);
+  y = choiceparts::addRadios(resources, view_, target_, {{0, "ClipboardChoice"}, {1, "FileChoice"}}, 12, y + 12);
   QObject::connect(source_, &QButtonGroup::idClicked, this, [this](int) { radioAction(); });
   QObject::connect(target_, &QButtonGroup::idClicked, this, [this](int) { radioAction(); });
   view_->resize(240, y + 12);
@@ -39,8 +41,8 @@ AssignmentOptionsEditorClass ScreenCaptureViewController::editorClassForTask(std
   AssignmentOptionsEditorClass editor;
   editor.create = [taskId](std::shared_ptr<PrefDeviceModel>,
                            std::int32_t controlId,
-                           const EditorServices&) -> std::unique_ptr<AssignmentOptionsControllerFactoryProtocol> {
-    return std::make_unique<ScreenCaptureViewController>(taskId, controlId);
+                           const EditorServices& services) -> std::unique_ptr<AssignmentOptionsControllerFactoryProtocol> {
+    return std::make_unique<ScreenCaptureViewController>(taskId, controlId, services.resources);
   };
   return editor;
 }

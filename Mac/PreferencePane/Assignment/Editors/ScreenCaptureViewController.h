@@ -16,7 +16,8 @@ namespace prefpane {
 
 class ScreenCaptureViewController : public OptionEditorBase {
  public:
-  ScreenCaptureViewController(std::int32_t taskId, std::int32_t controlId);
+  // The editor's texts come from `resources`, which outlive it.
+  ScreenCaptureViewController(std::int32_t taskId, std::int32_t controlId, const PaneResources& resources);
   ~ScreenCaptureViewController() override;
 
   void populateContents() override;

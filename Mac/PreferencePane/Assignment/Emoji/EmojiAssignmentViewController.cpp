@@ -308,11 +308,12 @@ std::string EmojiAssignmentViewController::standardDescriptionTextForAssignmentD
 
 AssignmentOptionsEditorClass EmojiAssignmentViewController::editorClassForTask(std::int32_t taskId) {
   AssignmentOptionsEditorClass editor;
-  editor.standardDescriptionTextForAssignmentData = [](const plist::Value* data) {
+  editor.standardDescriptionTextForAssignmentData = [](const plist::Value* data, const PaneResources&) {
     return std::optional<std::string>(standardDescriptionTextForAssignmentData(data));
   };
   editor.emojiTaskDescriptionTextForAssignmentData = editor.standardDescriptionTextForAssignmentData;
-  editor.customDescriptionTextForAssignmentData = [](const plist::Value*, const corv::ui::UIStrings&) {
+  editor.customDescriptionTextForAssignmentData = [](const plist::Value*, const corv::ui::UIStrings&,
+                                                    const PaneResources&) {
     return std::optional<std::string>("");
   };
   editor.create = [taskId](std::shared_ptr<PrefDeviceModel> model,

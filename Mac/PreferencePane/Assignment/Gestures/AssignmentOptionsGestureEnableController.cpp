@@ -292,12 +292,13 @@ void AssignmentOptionsGestureEnableController::updateDirectionLabels() {
       const AssignmentOptionsEditorClass* editor = services_.optionEditors.findClassFromTid(task);
       std::string suffix;
       if (editor && editor->customDescriptionTextForAssignmentData)
-        if (const auto text = editor->customDescriptionTextForAssignmentData(data, corv::ui::UIStrings::of(view_));
+        if (const auto text = editor->customDescriptionTextForAssignmentData(data, corv::ui::UIStrings::of(view_),
+                                                                         services_.resources);
             text && !text->empty())
           suffix = (direction == "button" ? ": " : ": \n") + *text;
       std::string base;
       if (editor && editor->standardDescriptionTextForAssignmentData)
-        base = editor->standardDescriptionTextForAssignmentData(data).value_or("");
+        base = editor->standardDescriptionTextForAssignmentData(data, services_.resources).value_or("");
       else
         base = localizedTaskName(task);
       labels_[direction]->setText(QString::fromStdString(base + suffix));

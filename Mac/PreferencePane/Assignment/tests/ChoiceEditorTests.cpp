@@ -1,17 +1,22 @@
 // The click, scrolling-speed and screen-capture editors on a host of the tests' own: what
-// a choice stores, in which order, under which task, and the page's texts of a click.
+// a choice stores, in which order, under which task, the page's texts of a click, and the
+// texts read from the resources each editor is handed.
 
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QTest>
 
+#include "Mac/Common/Resources/ResourceKey.h"
 #include "Mac/CorvUIControls/UIStrings.h"
 #include "Mac/PreferencePane/Assignment/AssignmentOptionsControllerFactory.h"
 #include "Mac/PreferencePane/Assignment/Editors/ClickViewController.h"
 #include "Mac/PreferencePane/Assignment/Editors/HorizontalScrollingAssignmentViewController.h"
 #include "Mac/PreferencePane/Assignment/Editors/ScreenCaptureViewController.h"
 #include "Mac/PreferencePane/Assignment/tests/EditorHost.h"
+#include "Mac/PreferencePane/Helpers/PaneResources.h"
 #include "Mac/PreferencePane/Helpers/PrefDeviceModel.h"
+#include "Mac/PreferencePane/tests/KeylessResources.h"
 
 namespace prefpane::testing {
 namespace {
@@ -20,7 +25,7 @@ void click(QAbstractButton* button) { QTest::mouseClick(button, Qt::LeftButton, 
 
 TEST(ClickEditors, TheClickAndItsModifiersInTheirOrder) {
   EditorHost host;
-  ClickViewController editor(std::make_shared<PrefDeviceModel>(), 0x53, true);
+  ClickViewController editor(std::make_shared<PrefDeviceModel>(), 0x53, keylessResources(), true);
   editor.setDelegate(&host);
   editor.populateContents();
   EXPECT_EQ(editor.radioMatrixOutlet()->checkedId(), 0) << "no value: the single click";
@@ -50,11 +55,11 @@ TEST(ClickEditors, ThePagesTextsOfAClick) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(simple(&c.data), c.simpleText);
-    EXPECT_EQ(advanced(&c.data, texts), c.advancedText);
+    EXPECT_EQ(simple(&c.data, keylessResources()), c.simpleText);
+    EXPECT_EQ(advanced(&c.data, texts, keylessResources()), c.advancedText);
   }
   const plist::Value withShift = plist::Value::dict({{"click", 3}, {"modifiers", plist::Value::array({225})}});
-  const std::string text = advanced(&withShift, texts).value_or("");
+  const std::string text = advanced(&withShift, texts, keylessResources()).value_or("");
   EXPECT_NE(text.find(" + RightClick"), std::string::npos) << text;
   EXPECT_GT(text.size(), std::string(" + RightClick").size());
 }
@@ -64,7 +69,7 @@ TEST(ScrollingSpeedEditor, EachTaskKeepsItsOwnSpeed) {
   std::vector<std::unique_ptr<HorizontalScrollingAssignmentViewController>> editors;
   const std::int32_t tasks[] = {703, 63, 64};
   for (std::int32_t task : tasks) {
-    editors.push_back(std::make_unique<HorizontalScrollingAssignmentViewController>(task, 0x53));
+    editors.push_back(std::make_unique<HorizontalScrollingAssignmentViewController>(task, 0x53, keylessResources()));
     editors.back()->setDelegate(&host);
     editors.back()->populateContents();
   }
@@ -77,7 +82,7 @@ TEST(ScrollingSpeedEditor, EachTaskKeepsItsOwnSpeed) {
 TEST(ScreenCaptureEditor, AChoiceWritesTheSourceAndTheTarget) {
   EditorHost host;
   host.defaults[223] = plist::Dictionary{{"source", 0}, {"target", 1}};
-  ScreenCaptureViewController editor(223, 0x53);
+  ScreenCaptureViewController editor(223, 0x53, keylessResources());
   editor.setDelegate(&host);
   editor.populateContents();
   EXPECT_EQ(editor.radioMatrixDestinationOutlet()->checkedId(), 1);
@@ -85,6 +90,30 @@ TEST(ScreenCaptureEditor, AChoiceWritesTheSourceAndTheTarget) {
   click(editor.radioMatrixOutlet()->button(2));
   EXPECT_EQ(host.dataOf(223, nullptr).getInteger("source", -1), 2);
   EXPECT_EQ(host.dataOf(223, nullptr).getInteger("target", -1), 1) << "rewritten from the destination shown";
+}
+
+// The build's Japanese texts, handed to the editors and nowhere installed for the process.
+TEST(ChoiceEditors, TextsComeFromTheResourcesTheEditorIsHanded) {
+  const PaneResources japanese(CORV_PREFPANE_RESOURCES_DIR, corv::readResourceKeyFile(CORV_RESOURCE_KEY_FILE),
+                               corv::Locale("ja_JP"));
+  ASSERT_TRUE(japanese.hasKey()) << CORV_RESOURCE_KEY_FILE;
+  ASSERT_EQ(PaneResources::sharedInstance(), nullptr);
+
+  ClickViewController click(std::make_shared<PrefDeviceModel>(), 0x53, japanese);
+  EXPECT_EQ(click.radioMatrixOutlet()->button(1)->text().toStdString(), "ダブルクリック");
+  HorizontalScrollingAssignmentViewController scrolling(703, 0x53, japanese);
+  const QLabel* title = scrolling.view()->findChild<QLabel*>();
+  ASSERT_NE(title, nullptr);
+  EXPECT_EQ(title->text().toStdString(), "水平スクロールの速度");
+
+  const auto registry = AssignmentOptionsControllerFactory::withWindowEditors();
+  const plist::Value doubleClick = plist::Value::dict({{"click", 1}});
+  EXPECT_EQ(registry.findClassFromTid(605)->standardDescriptionTextForAssignmentData(&doubleClick, japanese),
+            "ダブルクリック");
+  const plist::Value noKey = plist::Value::dict({});
+  EXPECT_EQ(registry.findClassFromTid(73)->customDescriptionTextForAssignmentData(
+                &noKey, corv::ui::UIStrings::of(nullptr), japanese),
+            "なし");
 }
 
 }  // namespace

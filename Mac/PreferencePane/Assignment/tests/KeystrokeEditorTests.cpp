@@ -14,6 +14,7 @@
 #include "Mac/PreferencePane/Assignment/tests/EditorHost.h"
 #include "Mac/PreferencePane/Assignment/tests/GrantedKeyboardGrabs.h"
 #include "Mac/PreferencePane/Helpers/PrefDeviceModel.h"
+#include "Mac/PreferencePane/tests/KeylessResources.h"
 
 namespace prefpane::testing {
 namespace {
@@ -35,9 +36,10 @@ class KeystrokeDirections : public ::testing::Test {
     auto model = std::make_shared<PrefDeviceModel>();
     std::unique_ptr<KeystrokeDirectionsAssignmentViewController> editor;
     if (upDown)
-      editor = std::make_unique<KeystrokeUpDownAssignmentViewController>(model, control, grabs);
+      editor = std::make_unique<KeystrokeUpDownAssignmentViewController>(model, control, grabs, keylessResources());
     else
-      editor = std::make_unique<KeystrokeLeftRightAssignmentViewController>(model, control, grabs);
+      editor = std::make_unique<KeystrokeLeftRightAssignmentViewController>(model, control, grabs,
+                                                                             keylessResources());
     editor->setDelegate(&host);
     window = std::make_unique<QWidget>();
     editor->view()->setParent(window.get());
@@ -146,7 +148,7 @@ TEST_F(KeystrokeDirections, TheFunctionsNameIsStoredTrimmedHalfASecondAfterTheLa
 TEST(ModifiersEditor, BoxesShowAndStoreTheLeftModifiersInTheirOrder) {
   EditorHost host;
   host.defaults[604] = plist::Dictionary{{"modifiers", plist::Value::array({227, 229, 224})}};
-  ModifiersViewController editor(std::make_shared<PrefDeviceModel>(), 0x53);
+  ModifiersViewController editor(std::make_shared<PrefDeviceModel>(), 0x53, keylessResources());
   editor.setDelegate(&host);
   editor.populateContents();
   EXPECT_EQ(host.updates, 1) << "the data was made";

@@ -10,6 +10,7 @@
 #include "Mac/PreferencePane/Assignment/Editors/MouseSensitivityViewController.h"
 #include "Mac/PreferencePane/Assignment/tests/EditorHost.h"
 #include "Mac/PreferencePane/Helpers/PrefDeviceModel.h"
+#include "Mac/PreferencePane/tests/KeylessResources.h"
 #include "Mac/PreferencePane/tests/ScriptedAgentBus.h"
 #include "Platform/defaults/UserDefaults.h"
 
@@ -38,7 +39,7 @@ class MouseSensitivity : public ::testing::Test {
     if (!direction.empty()) host.defaults[601].set("direction", direction);
     auto model = std::make_shared<PrefDeviceModel>();
     model->modelId = kMouse;
-    editor = std::make_unique<MouseSensitivityViewController>(model, kControl, *link);
+    editor = std::make_unique<MouseSensitivityViewController>(model, kControl, *link, keylessResources());
     editor->setDelegate(&host);
     editor->setProfileContext([this] { return std::make_pair(profilePath, std::string()); });
     editor->populateContents();

@@ -12,6 +12,7 @@
 #include "Mac/PreferencePane/Assignment/Editors/OpenActionViewController.h"
 #include "Mac/PreferencePane/Assignment/tests/EditorHost.h"
 #include "Mac/PreferencePane/Helpers/PrefDeviceModel.h"
+#include "Mac/PreferencePane/tests/KeylessResources.h"
 
 namespace prefpane::testing {
 namespace {
@@ -19,7 +20,8 @@ namespace {
 using Kind = OpenActionViewController::Kind;
 
 std::unique_ptr<OpenActionViewController> make(const Kind& kind, EditorHost& host) {
-  auto editor = std::make_unique<OpenActionViewController>(kind, std::make_shared<PrefDeviceModel>(), 0x53);
+  auto editor = std::make_unique<OpenActionViewController>(kind, std::make_shared<PrefDeviceModel>(), 0x53,
+                                                           keylessResources());
   editor->setDelegate(&host);
   editor->populateContents();
   return editor;

@@ -98,8 +98,8 @@ void WeChatEmojiAssignmentViewController::emojiValueChanged(EmojiTileButton* sen
 
 AssignmentOptionsEditorClass WeChatEmojiAssignmentViewController::editorClassForTask(std::int32_t taskId) {
   AssignmentOptionsEditorClass editor;
-  editor.customDescriptionTextForAssignmentData = [](const plist::Value* data,
-                                                    const corv::ui::UIStrings&) -> std::optional<std::string> {
+  editor.customDescriptionTextForAssignmentData = [](const plist::Value* data, const corv::ui::UIStrings&,
+                                                    const PaneResources&) -> std::optional<std::string> {
     const plist::Value* name = data ? data->get(kEmojiDataName) : nullptr;
     if (!name || !name->asString()) return std::nullopt;
     return *name->asString();

@@ -21,6 +21,9 @@ class BuiltResources {
   }
   ~BuiltResources() { PaneResources::setSharedInstance(previous_); }
 
+  // The resources, to hand to what the test makes.
+  const PaneResources& resources() const { return resources_; }
+
  private:
   PaneResources resources_;
   const PaneResources* previous_;

@@ -231,7 +231,8 @@ TEST(EmojiPicker, TilesHoverAndStaySelected) {
 }
 
 TEST(EmojiPicker, TheTextsOfAnEmojiAssignment) {
-  BuiltResources resources;
+  BuiltResources built;
+  const PaneResources& resources = built.resources();
   const auto editors = AssignmentOptionsControllerFactory::withWindowEditors();
   for (std::int32_t task : {627, 217, 218, 219, 220}) {
     SCOPED_TRACE(task);
@@ -240,11 +241,11 @@ TEST(EmojiPicker, TheTextsOfAnEmojiAssignment) {
     ASSERT_TRUE(editor->create);
     EXPECT_TRUE(editor->assignmentScrollBarOnLeft);
     const plist::Value thumbs = plist::Value::dict({{"emojidata", "👍"}});
-    EXPECT_EQ(editor->standardDescriptionTextForAssignmentData(&thumbs), "👍  Thumbs up");
-    EXPECT_EQ(editor->emojiTaskDescriptionTextForAssignmentData(&thumbs), "👍  Thumbs up");
-    EXPECT_EQ(editor->customDescriptionTextForAssignmentData(&thumbs, corv::ui::UIStrings::of(nullptr)), "");
+    EXPECT_EQ(editor->standardDescriptionTextForAssignmentData(&thumbs, resources), "👍  Thumbs up");
+    EXPECT_EQ(editor->emojiTaskDescriptionTextForAssignmentData(&thumbs, resources), "👍  Thumbs up");
+    EXPECT_EQ(editor->customDescriptionTextForAssignmentData(&thumbs, corv::ui::UIStrings::of(nullptr), resources), "");
     const plist::Value unknown = plist::Value::dict({{"emojidata", "x"}});
-    EXPECT_EQ(editor->standardDescriptionTextForAssignmentData(&unknown), "x") << "no name: the emoji alone";
+    EXPECT_EQ(editor->standardDescriptionTextForAssignmentData(&unknown, resources), "x") << "no name: the emoji alone";
   }
 }
 

@@ -147,9 +147,10 @@ TEST(WeChatPicker, TheRegistryMakesEachTasksEditorAndItsText) {
     EXPECT_EQ(picker->taskId(), task);
     EXPECT_EQ(picker->requiredOptionsViewSize(), QSize(392, 355));
     const plist::Value data = plist::Value::dict({{"emojidata", "[OK]"}, {"emojidataname", "OK"}});
-    EXPECT_EQ(editor->customDescriptionTextForAssignmentData(&data, corv::ui::UIStrings::of(nullptr)), "OK");
+    EXPECT_EQ(editor->customDescriptionTextForAssignmentData(&data, corv::ui::UIStrings::of(nullptr), keylessResources()), "OK");
     const plist::Value empty = plist::Value::dict({});
-    EXPECT_EQ(editor->customDescriptionTextForAssignmentData(&empty, corv::ui::UIStrings::of(nullptr)), std::nullopt);
+    EXPECT_EQ(editor->customDescriptionTextForAssignmentData(&empty, corv::ui::UIStrings::of(nullptr),
+                                                             keylessResources()), std::nullopt);
     EXPECT_FALSE(editor->standardDescriptionTextForAssignmentData);
   }
 }
