@@ -13,22 +13,14 @@ namespace {
 
 using namespace prefpane;
 
-struct Resources {
-  Resources() : resources(std::filesystem::path(CORV_PREFPANE_RESOURCES_DIR), std::nullopt) {
-    PaneResources::setSharedInstance(&resources);
-  }
-  PaneResources resources;
-};
-
-Resources& resources() {
-  static Resources shared;
-  return shared;
+const PaneResources& resources() {
+  static const PaneResources built(std::filesystem::path(CORV_PREFPANE_RESOURCES_DIR), std::nullopt);
+  return built;
 }
 
 void BM_GetEmojiList(benchmark::State& state, const char* locale) {
-  resources();
   for (auto _ : state) {
-    auto list = EmojiAssignmentViewController::getEmojiList(corv::Locale(locale));
+    auto list = EmojiAssignmentViewController::getEmojiList(resources(), corv::Locale(locale));
     if (!list) state.SkipWithError("no catalogue");
     benchmark::DoNotOptimize(list);
   }
@@ -37,8 +29,7 @@ BENCHMARK_CAPTURE(BM_GetEmojiList, English, "en_US")->Unit(benchmark::kMilliseco
 BENCHMARK_CAPTURE(BM_GetEmojiList, Japanese, "ja_JP")->Unit(benchmark::kMillisecond);
 
 void BM_SearchEnglish(benchmark::State& state) {
-  resources();
-  const auto list = EmojiAssignmentViewController::getEmojiList(corv::Locale("en_US"));
+  const auto list = EmojiAssignmentViewController::getEmojiList(resources(), corv::Locale("en_US"));
   if (!list) {
     state.SkipWithError("no catalogue");
     return;

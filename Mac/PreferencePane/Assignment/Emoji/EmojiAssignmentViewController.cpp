@@ -54,15 +54,15 @@ std::string imageNameOfGroup(const std::string& group) {
   return group;
 }
 
-std::string localizedUpperTitle(const std::string& key) {
-  return emojitext::localizedUpperCase(PaneResources::localizedString(key)).toStdString();
+std::string localizedUpperTitle(const PaneResources& resources, const std::string& key) {
+  return emojitext::localizedUpperCase(resources.XlocalizedStringForKey(key)).toStdString();
 }
 
 }  // namespace
 
 EmojiAssignmentViewController::EmojiAssignmentViewController(std::int32_t taskId, std::shared_ptr<PrefDeviceModel> model,
-                                                             std::int32_t controlId)
-    : controlID_(controlId), currentAssignmentTaskID_(taskId) {
+                                                             std::int32_t controlId, const PaneResources& resources)
+    : resources_(resources), controlID_(controlId), currentAssignmentTaskID_(taskId) {
   if (model) {
     productId_ = model->modelId;
     unitId_ = model->unitId;
@@ -76,7 +76,7 @@ EmojiAssignmentViewController::EmojiAssignmentViewController(std::int32_t taskId
   selectedEmojiNameLabel_ = layout.selectedEmojiNameLabel;
   groupNameLabel_ = layout.groupNameLabel;
   emojiSearchField_ = layout.emojiSearchField;
-  emojiSearchField_->setPlaceholderString(QString::fromStdString(PaneResources::localizedString("Search")));
+  emojiSearchField_->setPlaceholderString(QString::fromStdString(resources.XlocalizedStringForKey("Search")));
   emojiSectionsControl_ = layout.emojiSectionsControl;
   emojiTabView_ = layout.emojiTabView;
   awakeFromNib();
@@ -128,15 +128,14 @@ bool EmojiAssignmentViewController::eventFilter(QObject* watched, QEvent* event)
 
 // --- the catalogue and the tabs ------------------------------------------------------
 
-std::shared_ptr<EmojiList> EmojiAssignmentViewController::getEmojiList(const corv::Locale& locale) {
+std::shared_ptr<EmojiList> EmojiAssignmentViewController::getEmojiList(const PaneResources& resources,
+                                                                       const corv::Locale& locale) {
   const std::string identifier = CorvaneAdditions::regionNeutralLocaleIdentifier(locale).value_or("");
   const bool known = std::find_if(kCatalogueLocales.begin(), kCatalogueLocales.end(), [&](const char* candidate) {
                        return identifier == candidate;
                      }) != kCatalogueLocales.end();
   const std::string name = std::string("EmojiDatabase_") + (known ? identifier : kCatalogueLocales[0]);
-  const PaneResources* resources = PaneResources::sharedInstance();
-  if (!resources) return nullptr;
-  auto list = EmojiParser().parseEmojiFile(resources->bundle().pathForResource(name, "txt"));
+  auto list = EmojiParser().parseEmojiFile(resources.bundle().pathForResource(name, "txt"));
   if (list) list->setLocale(locale);
   return list;
 }
@@ -164,24 +163,26 @@ void EmojiAssignmentViewController::clearEmojiTabView() {
 void EmojiAssignmentViewController::populateRegularTabs() {
   if (emojiList_ && emojiListCount_ > 0) {
     addTab({emojiList_->recommendedDataArray(), emojiList_->emojiDataArrayForGroupIndex(0).value_or(std::vector<EmojiDataRef>{})},
-           {localizedUpperTitle("Recommended"), localizedUpperTitle(emojiList_->emojiTitleForGroup(0).value_or(""))},
+           {localizedUpperTitle(resources_, "Recommended"),
+            localizedUpperTitle(resources_, emojiList_->emojiTitleForGroup(0).value_or(""))},
            false);
     for (std::size_t group = 1; group < emojiListCount_; ++group)
       addTab({emojiList_->emojiDataArrayForGroupIndex(group).value_or(std::vector<EmojiDataRef>{})},
-             {localizedUpperTitle(emojiList_->emojiTitleForGroup(group).value_or(""))}, true);
+             {localizedUpperTitle(resources_, emojiList_->emojiTitleForGroup(group).value_or(""))}, true);
   }
   if (selectedTabIndex_ >= 0 && selectedTabIndex_ < emojiTabView_->count())
     emojiTabView_->setCurrentIndex(static_cast<int>(selectedTabIndex_));
 }
 
 void EmojiAssignmentViewController::populateContents() {
-  emojiList_ = getEmojiList();
+  emojiList_ = getEmojiList(resources_);
   emojiListCount_ = emojiList_ ? emojiList_->emojiGroupCount() : 0;
   if (emojiListCount_ > 0) {
-    emojiSectionsControl_->setImageNameForSegment(std::string("Smileys _ Emotion"), 0);
+    emojiSectionsControl_->setImageNameForSegment(resources_, std::string("Smileys _ Emotion"), 0);
     for (std::size_t group = 1; group < emojiListCount_; ++group)
-      emojiSectionsControl_->setImageNameForSegment(imageNameOfGroup(emojiList_->emojiTitleForGroup(group).value_or("")),
-                                                    static_cast<std::int64_t>(group));
+      emojiSectionsControl_->setImageNameForSegment(
+          resources_, imageNameOfGroup(emojiList_->emojiTitleForGroup(group).value_or("")),
+          static_cast<std::int64_t>(group));
     emojiSectionsControl_->setDelegate(this);
   } else {
     paneLog(kTag, 1, "-[EmojiAssignmentViewController populateContents] no emoji catalogue");
@@ -262,7 +263,7 @@ void EmojiAssignmentViewController::didSegmentClickedIndex(CorvaneEmojiSegmented
 }
 
 void EmojiAssignmentViewController::populateSearchResultTab(std::vector<EmojiDataRef> results) {
-  const std::string title = localizedUpperTitle("Search Results");
+  const std::string title = localizedUpperTitle(resources_, "Search Results");
   addTab({std::move(results)}, {title}, true);
   groupNameLabel_->setText(QString::fromStdString(title));
 }
@@ -297,10 +298,11 @@ void EmojiAssignmentViewController::searchFieldDidEndSearching() {
 
 // --- the class -----------------------------------------------------------------------
 
-std::string EmojiAssignmentViewController::standardDescriptionTextForAssignmentData(const plist::Value* data) {
+std::string EmojiAssignmentViewController::standardDescriptionTextForAssignmentData(const plist::Value* data,
+                                                                                  const PaneResources& resources) {
   const plist::Value* stored = data ? data->get(kEmojiData) : nullptr;
   const std::string emoji = stored && stored->asString() ? *stored->asString() : std::string();
-  const std::shared_ptr<EmojiList> list = getEmojiList();
+  const std::shared_ptr<EmojiList> list = getEmojiList(resources);
   const std::string name = list ? list->nameForEmoji(emoji) : std::string();
   if (name.empty()) return emoji;
   return emoji + "  " + emojitext::withUpperCaseFirstCharacter(name);
@@ -308,8 +310,8 @@ std::string EmojiAssignmentViewController::standardDescriptionTextForAssignmentD
 
 AssignmentOptionsEditorClass EmojiAssignmentViewController::editorClassForTask(std::int32_t taskId) {
   AssignmentOptionsEditorClass editor;
-  editor.standardDescriptionTextForAssignmentData = [](const plist::Value* data, const PaneResources&) {
-    return std::optional<std::string>(standardDescriptionTextForAssignmentData(data));
+  editor.standardDescriptionTextForAssignmentData = [](const plist::Value* data, const PaneResources& resources) {
+    return std::optional<std::string>(standardDescriptionTextForAssignmentData(data, resources));
   };
   editor.emojiTaskDescriptionTextForAssignmentData = editor.standardDescriptionTextForAssignmentData;
   editor.customDescriptionTextForAssignmentData = [](const plist::Value*, const corv::ui::UIStrings&,
@@ -318,8 +320,8 @@ AssignmentOptionsEditorClass EmojiAssignmentViewController::editorClassForTask(s
   };
   editor.create = [taskId](std::shared_ptr<PrefDeviceModel> model,
                            std::int32_t controlId,
-                           const EditorServices&) -> std::unique_ptr<AssignmentOptionsControllerFactoryProtocol> {
-    return std::make_unique<EmojiAssignmentViewController>(taskId, std::move(model), controlId);
+                           const EditorServices& services) -> std::unique_ptr<AssignmentOptionsControllerFactoryProtocol> {
+    return std::make_unique<EmojiAssignmentViewController>(taskId, std::move(model), controlId, services.resources);
   };
   return editor;
 }

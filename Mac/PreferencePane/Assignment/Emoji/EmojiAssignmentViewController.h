@@ -34,7 +34,10 @@ class EmojiAssignmentViewController : public OptionEditorBase,
  public:
   static constexpr std::int64_t kSearchLimit = 16;
 
-  EmojiAssignmentViewController(std::int32_t taskId, std::shared_ptr<PrefDeviceModel> model, std::int32_t controlId);
+  // The catalogue, the tab bar's pictures and the texts come from `resources`, which
+  // outlive the editor.
+  EmojiAssignmentViewController(std::int32_t taskId, std::shared_ptr<PrefDeviceModel> model, std::int32_t controlId,
+                                const PaneResources& resources);
   ~EmojiAssignmentViewController() override;
 
   void setDelegate(AssignmentOptionsControllerDelegate* delegate) override;
@@ -51,10 +54,13 @@ class EmojiAssignmentViewController : public OptionEditorBase,
   void searchFieldDidStartSearching();
   void searchFieldDidEndSearching();
 
-  // The catalogue of the user's locale, read afresh (null without one).
-  static std::shared_ptr<EmojiList> getEmojiList(const corv::Locale& locale = corv::Locale::current());
-  // The emoji, two blanks and its catalogue name with an upper-case first letter.
-  static std::string standardDescriptionTextForAssignmentData(const plist::Value* data);
+  // The catalogue of the user's locale among the resources, read afresh (null without one).
+  static std::shared_ptr<EmojiList> getEmojiList(const PaneResources& resources,
+                                                 const corv::Locale& locale = corv::Locale::current());
+  // The emoji, two blanks and its name in the resources' catalogue with an upper-case first
+  // letter.
+  static std::string standardDescriptionTextForAssignmentData(const plist::Value* data,
+                                                              const PaneResources& resources);
   // The editor class of one of the five tasks.
   static AssignmentOptionsEditorClass editorClassForTask(std::int32_t taskId);
 
@@ -87,6 +93,7 @@ class EmojiAssignmentViewController : public OptionEditorBase,
   void populateSearchResultTab(std::vector<EmojiDataRef> results);
   void resetSearchField();
 
+  const PaneResources& resources_;
   std::uint32_t productId_ = 0;
   std::uint32_t unitId_ = 0;
   std::uint32_t extendedModelId_ = 0;

@@ -28,7 +28,8 @@ void CorvaneEmojiSegmentedControlView::setBackgroundColor(const QColor& color) {
   stackView_->setPalette(palette);
 }
 
-void CorvaneEmojiSegmentedControlView::setImageNameForSegment(const std::optional<std::string>& name,
+void CorvaneEmojiSegmentedControlView::setImageNameForSegment(const prefpane::PaneResources& resources,
+                                                              const std::optional<std::string>& name,
                                                               std::int64_t index) {
   if (!name) {
     prefpane::paneLog("CorvaneEmojiSegmentedControlView", 0, "Error: %s has no title or image",
@@ -44,7 +45,7 @@ void CorvaneEmojiSegmentedControlView::setImageNameForSegment(const std::optiona
     buttonArray_[static_cast<std::size_t>(index)]->setImageName(*name);
     return;
   }
-  auto* button = new CorvaneEmojiTabBarButtonView(stackView_);
+  auto* button = new CorvaneEmojiTabBarButtonView(resources, stackView_);
   button->setImageName(*name);
   button->setProperty(kTagProperty, QVariant::fromValue<qlonglong>(kBaseTag + index));
   QObject::connect(button, &QPushButton::clicked, this, [this, button] { buttonClicked(button); });

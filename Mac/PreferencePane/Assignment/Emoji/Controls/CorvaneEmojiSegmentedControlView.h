@@ -10,6 +10,10 @@
 #include <string>
 #include <vector>
 
+namespace prefpane {
+class PaneResources;
+}
+
 class CorvaneEmojiSegmentedControlView;
 class CorvaneEmojiStackView;
 class CorvaneEmojiTabBarButtonView;
@@ -28,8 +32,10 @@ class CorvaneEmojiSegmentedControlView : public QWidget {
 
   void setDelegate(CorvaneEmojiSegmentedControlViewDelegate* delegate) { delegate_ = delegate; }
   // A name for the segment: a new button appended at the end when the index is beyond the
-  // buttons, else the existing one renamed. No name or a negative index: nothing.
-  void setImageNameForSegment(const std::optional<std::string>& name, std::int64_t index);
+  // buttons (showing the pictures of `resources`, which outlive it), else the existing one
+  // renamed. No name or a negative index: nothing.
+  void setImageNameForSegment(const prefpane::PaneResources& resources, const std::optional<std::string>& name,
+                              std::int64_t index);
   std::int64_t selectedSegment() const { return previousSelectedSegment_; }
   // As a click on that segment; an index beyond the buttons: nothing.
   void setSelectedSegment(std::int64_t index);

@@ -4,7 +4,8 @@
 #include "Mac/PreferencePane/Assignment/Emoji/Controls/EmojiPictures.h"
 #include "Mac/PaneLog/PaneLog.h"
 
-CorvaneEmojiTabBarButtonView::CorvaneEmojiTabBarButtonView(QWidget* parent) : QPushButton(parent) {
+CorvaneEmojiTabBarButtonView::CorvaneEmojiTabBarButtonView(const prefpane::PaneResources& resources, QWidget* parent)
+    : QPushButton(parent), resources_(resources) {
   setFlat(true);
   setCheckable(false);
   setAutoFillBackground(true);
@@ -20,7 +21,7 @@ void CorvaneEmojiTabBarButtonView::setBackgroundColor(const QColor& color) {
 
 void CorvaneEmojiTabBarButtonView::showPicture(const std::string& picture) {
   shownImage_ = picture;
-  if (const auto pixmap = prefpane::emojipictures::pictureNamed(picture)) {
+  if (const auto pixmap = prefpane::emojipictures::pictureNamed(resources_, picture)) {
     setIcon(QIcon(*pixmap));
     setIconSize(pixmap->size());
   } else {
@@ -51,7 +52,7 @@ void CorvaneEmojiTabBarButtonView::setHovered(bool hovered) {
   }
   if (selected_) return;
   const std::string hover = imageName_ + "_Hover";
-  if (prefpane::emojipictures::pictureNamed(hover)) showPicture(hover);
+  if (prefpane::emojipictures::pictureNamed(resources_, hover)) showPicture(hover);
 }
 
 void CorvaneEmojiTabBarButtonView::setEnabledState(bool enabled) {

@@ -7,9 +7,14 @@
 
 #include <string>
 
+namespace prefpane {
+class PaneResources;
+}
+
 class CorvaneEmojiTabBarButtonView : public QPushButton {
  public:
-  explicit CorvaneEmojiTabBarButtonView(QWidget* parent = nullptr);
+  // The pictures come from `resources`, which outlive the button.
+  explicit CorvaneEmojiTabBarButtonView(const prefpane::PaneResources& resources, QWidget* parent = nullptr);
 
   const std::string& imageName() const { return imageName_; }
   void setImageName(const std::string& name);
@@ -25,6 +30,7 @@ class CorvaneEmojiTabBarButtonView : public QPushButton {
   void showPicture(const std::string& picture);
   void showSelectionImage();
 
+  const prefpane::PaneResources& resources_;
   std::string imageName_;
   std::string shownImage_;
   bool selected_ = false;

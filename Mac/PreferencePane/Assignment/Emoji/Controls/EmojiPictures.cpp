@@ -4,10 +4,8 @@
 
 namespace prefpane::emojipictures {
 
-std::optional<QPixmap> pictureNamed(const std::string& name) {
-  const PaneResources* resources = PaneResources::sharedInstance();
-  if (!resources) return std::nullopt;
-  const std::filesystem::path path = resources->bundle().pathForResource(name, "png");
+std::optional<QPixmap> pictureNamed(const PaneResources& resources, const std::string& name) {
+  const std::filesystem::path path = resources.bundle().pathForResource(name, "png");
   if (path.empty()) return std::nullopt;
   QPixmap picture;
   if (!picture.load(QString::fromStdString(path.string()), "PNG")) return std::nullopt;

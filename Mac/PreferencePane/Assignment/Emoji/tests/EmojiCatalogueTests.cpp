@@ -23,8 +23,8 @@ std::vector<std::string> namesOf(const std::vector<EmojiDataRef>& emoji) {
   return names;
 }
 
-std::shared_ptr<EmojiList> catalogue(const char* identifier) {
-  return EmojiAssignmentViewController::getEmojiList(corv::Locale(identifier));
+std::shared_ptr<EmojiList> catalogue(const BuiltResources& built, const char* identifier) {
+  return EmojiAssignmentViewController::getEmojiList(built.resources(), corv::Locale(identifier));
 }
 
 TEST(EmojiCatalogue, WhichLinesEnter) {
@@ -95,7 +95,7 @@ TEST(EmojiCatalogue, AnUnreadableFileGivesNoCatalogue) {
   EXPECT_EQ(EmojiParser().parseEmojiFile(folder / "missing.txt"), nullptr);
   EXPECT_EQ(EmojiParser().parseEmojiFile({}), nullptr);
   BuiltResources resources;
-  EXPECT_NE(catalogue("en_US"), nullptr);
+  EXPECT_NE(catalogue(resources, "en_US"), nullptr);
 }
 
 TEST(EmojiCatalogue, EveryLocaleFillsItsRecommendedSection) {
@@ -103,7 +103,7 @@ TEST(EmojiCatalogue, EveryLocaleFillsItsRecommendedSection) {
   const char* const locales[] = {"en_US", "pt_BR", "zh_CN", "zh_TW", "de_DE", "es_ES", "fr_FR", "it_IT", "ja_JP", "nl_NL"};
   for (const char* locale : locales) {
     SCOPED_TRACE(locale);
-    auto list = catalogue(locale);
+    auto list = catalogue(resources, locale);
     ASSERT_NE(list, nullptr);
     const auto recommended = list->recommendedDataArray();
     const auto names = list->recommendedEmojiNames();
@@ -114,11 +114,11 @@ TEST(EmojiCatalogue, EveryLocaleFillsItsRecommendedSection) {
     // Catalogue order: the smileys before the hands before the heart before fire.
     EXPECT_EQ(recommended.front()->emojiCode(), "1F604");
   }
-  const auto english = catalogue("pt_BR");
+  const auto english = catalogue(resources, "pt_BR");
   EXPECT_EQ(english->recommendedEmojiNames().back(), "thumbs up") << "any other locale takes the English row";
   EXPECT_EQ(english->nameForEmoji("👍"), "thumbs up") << "and the English catalogue";
-  EXPECT_EQ(catalogue("de_DE")->nameForEmoji("👍"), "Daumen hoch");
-  EXPECT_EQ(catalogue("ja_JP")->emojiTitleForGroup(0), "Smileys & Emotion") << "English group names in every catalogue";
+  EXPECT_EQ(catalogue(resources, "de_DE")->nameForEmoji("👍"), "Daumen hoch");
+  EXPECT_EQ(catalogue(resources, "ja_JP")->emojiTitleForGroup(0), "Smileys & Emotion") << "English group names in every catalogue";
 }
 
 TEST(EmojiCatalogue, RecommendedKeepsCatalogueOrderAndMissesWhatIsNotThere) {
@@ -132,7 +132,7 @@ TEST(EmojiCatalogue, RecommendedKeepsCatalogueOrderAndMissesWhatIsNotThere) {
 
 TEST(EmojiCatalogue, NamesAndSearch) {
   BuiltResources resources;
-  auto list = catalogue("en_US");
+  auto list = catalogue(resources, "en_US");
   ASSERT_NE(list, nullptr);
   EXPECT_EQ(list->nameForEmoji("😂"), "face with tears of joy");
   EXPECT_EQ(list->nameForEmoji("👍🏻"), "thumbs up: light skin tone");

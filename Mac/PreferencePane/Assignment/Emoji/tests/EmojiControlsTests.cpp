@@ -7,6 +7,7 @@
 #include "Mac/PreferencePane/Assignment/Emoji/Controls/CorvaneEmojiStackView.h"
 #include "Mac/PreferencePane/Assignment/Emoji/Controls/CorvaneEmojiTabBarButtonView.h"
 #include "Mac/PreferencePane/Assignment/Emoji/tests/BuiltResources.h"
+#include "Mac/PreferencePane/tests/KeylessResources.h"
 
 namespace prefpane::testing {
 namespace {
@@ -21,14 +22,14 @@ TEST(EmojiTabBar, SegmentsAreAppendedAndSelectedOnce) {
   CorvaneEmojiSegmentedControlView control;
   Clicks clicks;
   control.setDelegate(&clicks);
-  control.setImageNameForSegment(std::string("Food"), 0);
-  control.setImageNameForSegment(std::string("Travel"), 1);
-  control.setImageNameForSegment(std::string("Flags"), 5);
+  control.setImageNameForSegment(keylessResources(), std::string("Food"), 0);
+  control.setImageNameForSegment(keylessResources(), std::string("Travel"), 1);
+  control.setImageNameForSegment(keylessResources(), std::string("Flags"), 5);
   ASSERT_EQ(control.buttonArray().size(), 3u) << "appended at the end whatever the index";
   EXPECT_EQ(CorvaneEmojiSegmentedControlView::tagOf(control.buttonArray()[2]), 305);
-  control.setImageNameForSegment(std::nullopt, 0);
-  control.setImageNameForSegment(std::string("x"), -1);
-  control.setImageNameForSegment(std::string("Objects"), 1);
+  control.setImageNameForSegment(keylessResources(), std::nullopt, 0);
+  control.setImageNameForSegment(keylessResources(), std::string("x"), -1);
+  control.setImageNameForSegment(keylessResources(), std::string("Objects"), 1);
   EXPECT_EQ(control.buttonArray().size(), 3u);
   EXPECT_EQ(control.buttonArray()[1]->imageName(), "Objects");
 
@@ -46,9 +47,9 @@ TEST(EmojiTabBar, SegmentsAreAppendedAndSelectedOnce) {
 TEST(EmojiTabBar, PicturesOfTheButtonStates) {
   BuiltResources resources;
   CorvaneEmojiStackView row;
-  auto* plain = new CorvaneEmojiTabBarButtonView(&row);
-  auto* selected = new CorvaneEmojiTabBarButtonView(&row);
-  auto* disabled = new CorvaneEmojiTabBarButtonView(&row);
+  auto* plain = new CorvaneEmojiTabBarButtonView(resources.resources(), &row);
+  auto* selected = new CorvaneEmojiTabBarButtonView(resources.resources(), &row);
+  auto* disabled = new CorvaneEmojiTabBarButtonView(resources.resources(), &row);
   for (auto* button : {plain, selected, disabled}) {
     button->setImageName("Food");
     row.addArrangedSubview(button);
@@ -77,10 +78,14 @@ TEST(EmojiTabBar, PicturesOfTheButtonStates) {
   EXPECT_TRUE(disabled->isEnabled());
   EXPECT_EQ(disabled->shownImageName(), "Food_Selected");
 
-  CorvaneEmojiTabBarButtonView missing;
+  CorvaneEmojiTabBarButtonView missing(resources.resources());
   missing.setImageName("No such group");
   missing.setHovered(true);
   EXPECT_EQ(missing.shownImageName(), "No such group") << "no hover picture: the plain one stays";
+
+  CorvaneEmojiTabBarButtonView keyless(keylessResources());
+  keyless.setImageName("Food");
+  EXPECT_TRUE(keyless.icon().isNull()) << "the pictures of the resources it is handed, not the process's";
 }
 
 TEST(EmojiTabBar, TileBackgroundCorners) {

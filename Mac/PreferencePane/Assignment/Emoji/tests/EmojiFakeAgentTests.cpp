@@ -74,11 +74,10 @@ TEST(EmojiPickerOnFakeAgent, ADoubleClickedEmojiReachesTheAgentOnceAndClosesTheP
   WindowKeyboardGrabs keyboardGrabs;
   PluginLocalizedStringReader pluginTexts;
   const auto optionEditors = AssignmentOptionsControllerFactory::withWindowEditors();
-  const EditorServices services{link, keyboardGrabs, pluginTexts, prefpane::testing::keylessResources(), nullptr,
-                                optionEditors};
   BuiltResources::useEnglish();
   {
     PopupRig rig;  // the window's resources: the rig's folder, with the English catalogue
+    const EditorServices services{link, keyboardGrabs, pluginTexts, rig.services.resources, nullptr, optionEditors};
     std::filesystem::copy_file(BuiltResources::folder() / "EmojiDatabase_en_EN.txt",
                                rig.folder / "EmojiDatabase_en_EN.txt");
     StubPage page(link);

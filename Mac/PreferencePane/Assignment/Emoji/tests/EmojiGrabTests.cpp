@@ -18,7 +18,7 @@ namespace {
 TEST(EmojiGrabs, SearchGroupTabAndWeChatGrid) {
   BuiltResources resources;
   EditorHost host;
-  EmojiAssignmentViewController emoji(627, std::make_shared<PrefDeviceModel>(), 0x53);
+  EmojiAssignmentViewController emoji(627, std::make_shared<PrefDeviceModel>(), 0x53, resources.resources());
   emoji.setDelegate(&host);
   emoji.populateContents();
   emoji.view()->show();

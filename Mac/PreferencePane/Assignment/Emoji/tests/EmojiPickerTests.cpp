@@ -27,7 +27,7 @@ struct Picker {
     host.settings = plist::Dictionary{
         {"controlIDPreferences", plist::Dictionary{{"0x53", plist::Dictionary{{"currentAssignment", currentTask}}}}}};
     editor = noAgent.optionEditors.createControllerFromTidDeviceModelControlID(
-        editorTask < 0 ? currentTask : editorTask, std::make_shared<PrefDeviceModel>(), 0x53, noAgent.services);
+        editorTask < 0 ? currentTask : editorTask, std::make_shared<PrefDeviceModel>(), 0x53, services);
     picker = dynamic_cast<EmojiAssignmentViewController*>(editor.get());
     picker->setDelegate(&host);
     picker->populateContents();
@@ -45,6 +45,8 @@ struct Picker {
   BuiltResources resources;
   EditorHost host;
   NoAgentLink noAgent;
+  EditorServices services{noAgent.link,          noAgent.keyboardGrabs, noAgent.pluginTexts,
+                          resources.resources(), nullptr,               noAgent.optionEditors};
   std::unique_ptr<AssignmentOptionsControllerFactoryProtocol> editor;
   EmojiAssignmentViewController* picker = nullptr;
 };
@@ -255,7 +257,7 @@ TEST(EmojiPicker, TheStoredEmojiIsShownWhenOpened) {
   host.settings = plist::Dictionary{
       {"controlIDPreferences", plist::Dictionary{{"0x53", plist::Dictionary{{"currentAssignment", 218}}}}}};
   host.defaults[218] = plist::Dictionary{{"emojidata", "🔥"}, {"emojidataname", "fire"}};
-  EmojiAssignmentViewController editor(218, std::make_shared<PrefDeviceModel>(), 0x53);
+  EmojiAssignmentViewController editor(218, std::make_shared<PrefDeviceModel>(), 0x53, resources.resources());
   editor.setDelegate(&host);
   editor.populateContents();
   EXPECT_EQ(editor.selectedEmojiLabel()->text(), "🔥");
@@ -281,7 +283,7 @@ TEST(EmojiPicker, ALongNameInTheTitleIsCutWithAnEllipsisAndTippedWhole) {
     host.settings = plist::Dictionary{
         {"controlIDPreferences", plist::Dictionary{{"0x53", plist::Dictionary{{"currentAssignment", 218}}}}}};
     host.defaults[218] = plist::Dictionary{{"emojidata", c.emoji}};
-    EmojiAssignmentViewController editor(218, std::make_shared<PrefDeviceModel>(), 0x53);
+    EmojiAssignmentViewController editor(218, std::make_shared<PrefDeviceModel>(), 0x53, resources.resources());
     editor.setDelegate(&host);
     editor.populateContents();
     const QLabel& title = *editor.selectedEmojiNameLabel();
@@ -300,8 +302,9 @@ TEST(EmojiPicker, ALongNameInTheTitleIsCutWithAnEllipsisAndTippedWhole) {
 }
 
 TEST(EmojiPicker, WithoutACatalogueNoTabsAndNothingStored) {
+  BuiltResources installed;  // the process's, with a catalogue: not those the editor is handed
   EditorHost host;
-  EmojiAssignmentViewController editor(627, std::make_shared<PrefDeviceModel>(), 0x53);
+  EmojiAssignmentViewController editor(627, std::make_shared<PrefDeviceModel>(), 0x53, keylessResources());
   editor.setDelegate(&host);
   editor.populateContents();
   EXPECT_EQ(editor.tabCount(), 0u);
