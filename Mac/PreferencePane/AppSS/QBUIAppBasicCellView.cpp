@@ -5,22 +5,18 @@
 
 #include "Mac/PreferencePane/AppSS/AppCellHoverRegistry.h"
 #include "Mac/PreferencePane/AppSS/AppCellPalette.h"
-#include "Mac/PreferencePane/Assignment/AssignmentPictures.h"
 #include "Mac/PreferencePane/Controls/ElidedText.h"
 #include "Mac/PaneLog/PaneLog.h"
 
 using prefpane::paneLog;
-using prefpane::windowPictureNamed;
 using namespace prefpane::appcells;
 
 namespace {
 
 constexpr const char* kTag = "Untagged";
 
-// The play button's pictures are the window's own, drawn at build time with its others.
-void setButtonImage(QAbstractButton* button, const char* name) {
-  if (!button) return;
-  if (auto image = windowPictureNamed(name, button->devicePixelRatioF() > 1.0)) button->setIcon(*image);
+void showButtonPicture(QAbstractButton* button, const QIcon& picture) {
+  if (button && !picture.isNull()) button->setIcon(picture);
 }
 
 }  // namespace
@@ -84,13 +80,13 @@ void QBUIAppBasicCellView::mousePressEvent(QMouseEvent* event) {
 void QBUIAppBasicCellView::mouseEntered() {
   paneLog(kTag, 3, "[QBUIAppBasicCellView - mouseEntered] - (%s)", utf8Name().constData());
   if (!AppCellHoverRegistry<QBUIAppBasicCellView>::enter(parentTableView_.data(), this)) return;
-  setButtonImage(button_, "play-ciano");
+  showButtonPicture(button_, buttonPictures_.hovered);
   if (isHoverable_) setTextFieldColor(cyan());
 }
 
 void QBUIAppBasicCellView::mouseExited() {
   paneLog(kTag, 3, "[QBUIAppBasicCellView - mouseExited] - (%s)", utf8Name().constData());
-  setButtonImage(button_, "play-white");
+  showButtonPicture(button_, buttonPictures_.atRest);
   if (isHoverable_) {
     const int selected = selectedRowOf(parentTableView_);
     if (selected >= 0 && parentTableView_->cellWidget(selected, 0) == this) setTextFieldColor(cyan());

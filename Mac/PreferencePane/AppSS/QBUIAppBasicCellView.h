@@ -1,9 +1,11 @@
 #pragma once
 // A row with an icon and a name (with room for a second line of meta text on request), hover
-// colouring when hoverable and an optional button whose image follows the hover. A click on
-// the cell does not select its row. Base of the check-box cell.
+// colouring when hoverable and an optional button whose picture follows the hover (the maker
+// hands both pictures with the button). A click on the cell does not select its row. Base
+// of the check-box cell.
 
 #include <QAbstractButton>
+#include <QIcon>
 #include <QLabel>
 #include <QPointer>
 #include <QTableWidget>
@@ -35,7 +37,16 @@ class QBUIAppBasicCellView : public QWidget {
   std::int64_t tag() const { return tag_; }
   void setIsHoverable(bool hoverable) { isHoverable_ = hoverable; }
   bool isHoverable() const { return isHoverable_; }
-  void setButton(QAbstractButton* button) { button_ = button; }
+  // The button's pictures: at rest and while the pointer is over the cell; a null one leaves
+  // the picture the button shows.
+  struct ButtonPictures {
+    QIcon atRest;
+    QIcon hovered;
+  };
+  void setButton(QAbstractButton* button, ButtonPictures pictures) {
+    button_ = button;
+    buttonPictures_ = std::move(pictures);
+  }
   QAbstractButton* button() const { return button_; }
   // Removes every subview of type T but the icon and the name.
   template <class T>
@@ -64,6 +75,7 @@ class QBUIAppBasicCellView : public QWidget {
   QColor normalColor_;
   std::optional<QColor> textColor_;
   QPointer<QAbstractButton> button_;
+  ButtonPictures buttonPictures_;
   QLabel* imageView_ = nullptr;
   CorvaneTextFieldView* textField_ = nullptr;
   QString name_;

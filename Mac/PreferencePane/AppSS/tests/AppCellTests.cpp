@@ -262,10 +262,12 @@ std::set<QRgb> opaqueColours(const QAbstractButton& button) {
 }
 
 TEST_F(AppCellTest, PlayButtonIsWhiteAtRestAndCyanUnderThePointerFromTheWindowsPictures) {
-  const testing::BuildWindowTexts resources;
+  const testing::BuildWindowTexts built;
+  const PaneResources& resources = built.resources();
+  const auto icon = [&](const char* name) { return QIcon(windowPictureNamed(resources, name, false).value_or(QPixmap())); };
   auto* cell = new QBUIAppBasicCellView(QRect(0, 0, 300, 48), &table, "tour-app");
   auto* play = new QPushButton(cell);
-  cell->setButton(play);
+  cell->setButton(play, {icon("play-white"), icon("play-ciano")});
   table.setCellWidget(0, 0, cell);
   const std::set<QRgb> whiteOnly{white().rgb()}, cyanOnly{cyan().rgb()};
 
@@ -281,7 +283,7 @@ TEST_F(AppCellTest, PlayButtonIsWhiteAtRestAndCyanUnderThePointerFromTheWindowsP
 
   // Both are drawn for dense screens too.
   for (const char* name : {"play-white", "play-ciano"}) {
-    const auto dense = windowPictureNamed(name, true);
+    const auto dense = windowPictureNamed(resources, name, true);
     ASSERT_TRUE(dense) << name;
     EXPECT_EQ(dense->size(), QSize(44, 44)) << name;
     EXPECT_EQ(dense->devicePixelRatio(), 2.0) << name;

@@ -83,11 +83,18 @@ void VantorOnboardingViewController::showAppTutorialsList() {
     play->setObjectName("playButton");
     play->setGeometry(frame.x() + frame.width() - 32, frame.y() + 7 + (frame.height() - 32) / 2, kPlayButtonSize,
                       kPlayButtonSize);
-    cell->setButton(play);
+    // White at rest, cyan while the pointer is over the row.
+    const auto picture = [this](const char* name) {
+      if (!services_.image) return QIcon();
+      const auto image = services_.image(name, false);
+      return image && !image->representations.empty()
+                 ? QIcon(QPixmap::fromImage(image->representations.back().bitmap))
+                 : QIcon();
+    };
+    QBUIAppBasicCellView::ButtonPictures pictures{picture("play-white"), picture("play-ciano")};
+    if (!pictures.atRest.isNull()) play->setIcon(pictures.atRest);
+    cell->setButton(play, std::move(pictures));
     play->setAutoRaise(true);
-    if (services_.image)
-      if (auto image = services_.image("play-white", false); image && !image->representations.empty())
-        play->setIcon(QIcon(QPixmap::fromImage(image->representations.back().bitmap)));
     QObject::connect(play, &QAbstractButton::clicked, cell, [this, cell] { onPlayButtonClicked(cell); });
     play->show();
   }

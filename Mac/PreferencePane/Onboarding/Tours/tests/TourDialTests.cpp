@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QEnterEvent>
 #include <QToolButton>
 
+#include <map>
 #include <thread>
 
 #include "Mac/Common/OtherAdditions/PluginProfileLists.h"
@@ -26,6 +28,13 @@ constexpr std::uint32_t kUnit = 0x5EED0003;
 constexpr const char* kLightroom = "e9710460-cf66-49a2-80ed-5ee8a1b267e5";  // has a tutorial
 constexpr const char* kPhotoshop = "b230b36c-c624-40e3-a120-5486fdf4df0e";  // has a tutorial
 
+// The tour's play pictures, one colour each.
+const std::map<std::string, QRgb> kPlayColours{{"play-white", qRgb(255, 255, 255)}, {"play-ciano", qRgb(0, 200, 220)}};
+
+QRgb centreOf(const QAbstractButton& button) {
+  return button.icon().pixmap(QSize(22, 22)).toImage().pixel(11, 11);
+}
+
 class DialTour : public ::testing::Test {
  protected:
   DialTour() { prefpane::setPaneLogSink([](const std::string&, unsigned, const std::string&) {}); }
@@ -42,6 +51,13 @@ class DialTour : public ::testing::Test {
     s.localizedString = [](const std::string& key) { return key.rfind("FOUND_", 0) == 0 ? key + " %d" : key; };
     s.brandedString = [](const std::string& key) { return "branded " + key; };
     s.icons.questionMark = [] { return std::optional<QImage>(QImage(8, 8, QImage::Format_ARGB32)); };
+    s.image = [](const std::string& name, bool) -> std::optional<corv::Image> {
+      const auto colour = kPlayColours.find(name);
+      if (colour == kPlayColours.end()) return std::nullopt;
+      QImage bitmap(22, 22, QImage::Format_ARGB32);
+      bitmap.fill(colour->second);
+      return corv::Image{{{bitmap, QSize(22, 22)}}};
+    };
     s.recordDismissal = [this](std::uint32_t, std::uint32_t, const plist::Dictionary&) { ++dismissals; };
     s.makeTutorialSheet = [this](TourTutorialSheetDelegate* d) -> std::unique_ptr<TourTutorialSheet> {
       if (!sheetsAvailable) return nullptr;
@@ -143,6 +159,13 @@ TEST_F(DialTour, AnInstallationEndsOnTheTutorialsListWithAPlayButtonPerRow) {
   auto* play = row->findChild<QToolButton*>("playButton");
   ASSERT_NE(play, nullptr);
   EXPECT_EQ(row->button(), play);
+  EXPECT_EQ(centreOf(*play), kPlayColours.at("play-white")) << "at rest";
+  QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+  QApplication::sendEvent(row, &enter);
+  EXPECT_EQ(centreOf(*play), kPlayColours.at("play-ciano")) << "under the pointer";
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(row, &leave);
+  EXPECT_EQ(centreOf(*play), kPlayColours.at("play-white")) << "the pointer gone";
   play->click();
   EXPECT_EQ(sheets->opened.back(), std::string("plugin ") + kLightroom + " PLUGIN_OB_SESSION");
   sheets->current->finish(true);
