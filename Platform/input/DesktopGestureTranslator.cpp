@@ -37,12 +37,13 @@ DesktopGestureTranslator::~DesktopGestureTranslator() {
   if (controlHeld_) holdControl(false);
 }
 
-void DesktopGestureTranslator::install(DesktopCommands& desktop) {
-  QBInjectorFactory::setMaker([&desktop](double unit, double width, double height, QBGestureLogger* logger) {
-    auto injector = std::make_unique<QBInjector>(unit, width, height, logger);
+QBInjectorFactory::Maker DesktopGestureTranslator::injectorMaker(DesktopCommands& desktop) {
+  return [&desktop](double unit, double width, double height, QBGestureLogger* logger,
+                    std::shared_ptr<InjectorSharedState> shared) {
+    auto injector = std::make_unique<QBInjector>(unit, width, height, logger, std::move(shared));
     injector->setGestureTranslator(std::make_shared<DesktopGestureTranslator>(logger, desktop));
     return injector;
-  });
+  };
 }
 
 void DesktopGestureTranslator::record(const GestureEvent& event, std::string output) {

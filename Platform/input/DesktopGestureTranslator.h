@@ -22,6 +22,7 @@
 #include <memory>
 #include <string>
 
+#include "Platform/input/QBInjectorFactory.h"
 #include "Platform/input/SyntheticEvents.h"
 
 namespace input {
@@ -42,9 +43,9 @@ class DesktopGestureTranslator final : public GestureTranslator {
 
   bool controlHeld() const { return controlHeld_; }
 
-  // Makes every injector the factory creates carry a translator of its own, over
-  // `desktop` (the agent's composition installs it with its desktop commands).
-  static void install(DesktopCommands& desktop);
+  // An injector factory's maker whose injectors each carry a translator of their own over
+  // `desktop`, which must outlive them (the agent's composition makes its factory so).
+  static QBInjectorFactory::Maker injectorMaker(DesktopCommands& desktop);
 
  private:
   void record(const GestureEvent& event, std::string output);

@@ -1,8 +1,8 @@
 #pragma once
 // The scroll and swipe state that all injectors of the process share: a phased scroll or
 // an application swipe started through one injector is ended or arbitrated by scrolls
-// through any other. One instance lives for the whole process (process()); tests make
-// their own on a fake clock.
+// through any other. The injector factory of a program holds one (QBInjectorFactory.h);
+// tests make their own on a fake clock.
 
 #include <memory>
 #include <mutex>
@@ -13,8 +13,6 @@ namespace input {
 
 struct InjectorSharedState {
   explicit InjectorSharedState(HysteresisSwitch::Clock clock);
-
-  static std::shared_ptr<InjectorSharedState> process();
 
   // Phased input (application swipes) is the first side, unphased scrolling the second.
   HysteresisSwitch hysteresisSwitchPhasedUnphased;

@@ -79,12 +79,6 @@ GestureEvent systemGesture(int type, int subtype, int begend, uint64_t actionTim
   return event;
 }
 
-std::mutex gMakerMutex;
-QBInjectorFactory::Maker& maker() {
-  static QBInjectorFactory::Maker m;
-  return m;
-}
-
 OutputQueue* output() { return OutputQueue::sharedForPosting(); }
 
 // The desktop layer's answer where it takes the command, else the injector's own chord.
@@ -521,23 +515,6 @@ bool QBInjector::InjectDictionaryLookup() {
   if (silentPlayback_) return false;
   return PostKeyboardEventVirtualKeyFlagsKeyDown(0x02, kFlagControl | kFlagCommand, true) &&
          PostKeyboardEventVirtualKeyFlagsKeyDown(0x02, kFlagControl | kFlagCommand, false);
-}
-
-std::unique_ptr<QBInjector> QBInjectorFactory::newInjectorWithUnitWidthHeightLogger(double unit, double width,
-                                                                                   double height,
-                                                                                   QBGestureLogger* logger) {
-  Maker copy;
-  {
-    std::lock_guard lock(gMakerMutex);
-    copy = maker();
-  }
-  if (copy) return copy(unit, width, height, logger);
-  return std::make_unique<QBInjector>(unit, width, height, logger);
-}
-
-void QBInjectorFactory::setMaker(Maker m) {
-  std::lock_guard lock(gMakerMutex);
-  maker() = std::move(m);
 }
 
 }  // namespace input

@@ -27,10 +27,11 @@ class DesktopCommands;
 
 class QBInjector {
  public:
-  // initWithUnit:width:height:logger: (the logger is not owned and may be null). The
-  // shared state is the process's unless a test hands in its own.
+  // initWithUnit:width:height:logger: (the logger is not owned and may be null) over the
+  // scroll and swipe state it shares with the other injectors of its factory
+  // (QBInjectorFactory.h).
   QBInjector(double unit, double width, double height, QBGestureLogger* logger,
-             std::shared_ptr<InjectorSharedState> shared = InjectorSharedState::process());
+             std::shared_ptr<InjectorSharedState> shared);
   virtual ~QBInjector() = default;
   QBInjector(const QBInjector&) = delete;
   QBInjector& operator=(const QBInjector&) = delete;
@@ -156,17 +157,6 @@ class QBInjector {
   double scrollXAccumulatedWheelInches_ = 0, scrollYAccumulatedWheelInches_ = 0;
   double motionRemainderX_ = 0, motionRemainderY_ = 0;
   WheelNotches verticalNotches_, horizontalNotches_;
-};
-
-// Makes the injector of the running system. The gesture translator installs a maker
-// of its own subclass (the desktop's gesture events); until then the plain injector.
-class QBInjectorFactory {
- public:
-  using Maker = std::function<std::unique_ptr<QBInjector>(double unit, double width, double height,
-                                                          QBGestureLogger* logger)>;
-  static std::unique_ptr<QBInjector> newInjectorWithUnitWidthHeightLogger(double unit, double width, double height,
-                                                                          QBGestureLogger* logger);
-  static void setMaker(Maker maker);
 };
 
 }  // namespace input

@@ -22,6 +22,7 @@
 #include "Mac/Daemon/actions/QBActionRegistry.h"
 #include "Mac/Daemon/actions/tests/RecordingMicrophoneMuting.h"
 #include "Mac/Daemon/features/tests/RecordingWheelServices.h"
+#include "Platform/input/QBInjectorFactory.h"
 
 namespace {
 
@@ -58,7 +59,9 @@ void PressToDesktopCommand(benchmark::State& state) {
   agent_testing::RecordingMicrophoneMuting microphones;
   agent_testing::RecordingWheelServices wheels;
   LinuxDesktopCommands desktop(injector, chords, workspace);
-  const ActionContext actions{injector, clipboardPaste, actionPlatform, chords, microphones, wheels, desktop};
+  const input::PlainInjectorFactory injectors;
+  const ActionContext actions{injector, clipboardPaste, actionPlatform, chords,
+                              microphones, wheels, desktop, injectors};
   const QBActionRegistry registry = QBActionRegistry::ofRegisteredClasses();
   const QBActionClass& actionClass = *registry.actionClassForTask(task);
   desktop::Workspace& direct = *workspace;

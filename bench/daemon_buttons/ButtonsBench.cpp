@@ -38,6 +38,7 @@
 #include "bench/support/QueueHopFloor.h"
 #include "Mac/Daemon/features/tests/RecordingWheelServices.h"
 #include "Platform/input/DesktopCommands.h"
+#include "Platform/input/QBInjectorFactory.h"
 
 namespace {
 
@@ -66,7 +67,9 @@ class RunningHost : public RecordingControlsFeatureHost {
   agent_testing::RecordingMicrophoneMuting microphones_;
   agent_testing::RecordingWheelServices wheels_;
   input::NoDesktopCommands desktop_;
-  const ActionContext actions_{injector_, clipboardPaste_, actionPlatform_, chords_, microphones_, wheels_, desktop_};
+  const input::PlainInjectorFactory injectors_;
+  const ActionContext actions_{injector_, clipboardPaste_, actionPlatform_, chords_,
+                               microphones_, wheels_, desktop_, injectors_};
 };
 
 plist::Value copySettings(std::uint32_t controls, std::int32_t task) {

@@ -37,6 +37,7 @@
 #include "Mac/Daemon/features/wheel/QBWheelMouseHandler.h"
 #include "Platform/input/OutputQueue.h"
 #include "Platform/input/QBInjector.h"
+#include "Platform/input/QBInjectorFactory.h"
 #include "Platform/input/RecordingSink.h"
 #include "Platform/runloop/AsioRunLoop.h"
 #include "Platform/runloop/ManualRunLoop.h"
@@ -104,7 +105,8 @@ void toRecordedEvent(benchmark::State& state, Post post) {
   input::OutputQueue::SharedScope scope(queue);
   agent_testing::TestWheelServices wheels;
   QBWheelMouseHandler handler(wheels, true);
-  input::QBInjector injector(0, 3.0, 3.0, nullptr);
+  const input::PlainInjectorFactory injectors;
+  input::QBInjector injector(0, 3.0, 3.0, nullptr, injectors.sharedState());
   std::vector<double> nanoseconds;
   for (auto _ : state) {
     const std::size_t before = sink->size();

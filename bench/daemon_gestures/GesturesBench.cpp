@@ -21,6 +21,7 @@
 #include "Mac/Daemon/gestures/tests/FakeGestureFeature.h"
 #include "Platform/input/Log.h"
 #include "Platform/input/OutputQueue.h"
+#include "Platform/input/QBInjectorFactory.h"
 #include "Platform/input/RecordingSink.h"
 #include "Platform/runloop/ManualRunLoop.h"
 #include "Platform/runloop/SerialQueue.h"
@@ -100,7 +101,8 @@ void EngineTick60Hz(benchmark::State& state) {
   input::RecordingSink* sink = ownedSink.get();
   input::OutputQueue queue(loop, std::move(ownedSink));
   input::OutputQueue::SharedScope scope(queue);
-  QB650xGesture_2FingerScroll engine(loop, 2, 2, 2, 800, 800);
+  const input::PlainInjectorFactory injectors;
+  QB650xGesture_2FingerScroll engine(loop, injectors, 2, 2, 2, 800, 800);
   engine.onGestureScrollEventEventTypeDxDyPeriod(0, 1, 0, 90, 8);
   for (auto _ : state) {
     engine.onGestureScrollEventEventTypeDxDyPeriod(0, 2, 0, 90, 8);

@@ -32,6 +32,7 @@
 #include "Platform/runloop/ManualRunLoop.h"
 #include "bench/support/LatencyPercentiles.h"
 #include "Platform/input/DesktopCommands.h"
+#include "Platform/input/QBInjectorFactory.h"
 
 namespace {
 
@@ -61,6 +62,7 @@ struct BenchRig {
 struct Touchpad {
   runloop::ManualRunLoop& loop;
   input::NoDesktopCommands noDesktop;
+  const input::PlainInjectorFactory injectors;
   touch::QBGestureSync dockSync{noDesktop};
   touch::NoSystemPreferences noPreferences;
   touch::QBGestureSync2 pageSwipe{noPreferences};
@@ -72,7 +74,7 @@ struct Touchpad {
     auto boolDefault = [logged](const std::string& key) { return logged && key == "com.corvane.trackpad.EnableHotKeys"; };
     auto integerDefault = [](const std::string&) { return int64_t{0}; };
     const touch::GestureDeviceEnvironment e(loop, dockSync, pageSwipe, dockPreferences, boolDefault, integerDefault,
-                                            home, touch::desktopGestureInjection(noDesktop),
+                                            home, touch::desktopGestureInjection(noDesktop, injectors),
                                             touch::gestureLoggers(loop, home, boolDefault, integerDefault),
                                             touch::gestureTesters(loop, home));
     made = touch::makeGestureDevice(0x6150, e);

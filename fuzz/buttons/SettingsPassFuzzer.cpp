@@ -26,6 +26,7 @@
 #include "Mac/Daemon/buttons/tests/DivertedControlsTestDoubles.h"
 #include "Mac/Daemon/features/tests/RecordingWheelServices.h"
 #include "Platform/input/DesktopCommands.h"
+#include "Platform/input/QBInjectorFactory.h"
 #include "Platform/plist/PropertyList.h"
 #include "Platform/runloop/ManualRunLoop.h"
 
@@ -36,7 +37,7 @@ class RunningHost : public RecordingControlsFeatureHost {
  public:
   // The actions post through the injector, with the chords of `chords` (both outlive the host).
   RunningHost(ActionInjector& injector, const LinuxChords& chords)
-      : actions_{injector, clipboardPaste_, actionPlatform_, chords, microphones_, wheels_, desktop_} {}
+      : actions_{injector, clipboardPaste_, actionPlatform_, chords, microphones_, wheels_, desktop_, injectors_} {}
   bool executeAction(std::int32_t taskId, const AssignmentData& data, std::uint32_t controlId, bool,
                      bool repeat) override {
     const QBActionClass* actionClass = registry.actionClassForTask(taskId);
@@ -68,6 +69,7 @@ class RunningHost : public RecordingControlsFeatureHost {
   agent_testing::RecordingMicrophoneMuting microphones_;
   agent_testing::RecordingWheelServices wheels_;
   input::NoDesktopCommands desktop_;
+  const input::PlainInjectorFactory injectors_;
   const ActionContext actions_;
   std::map<std::int32_t, std::unique_ptr<QBActionProtocol>> running_;
 };

@@ -53,14 +53,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   input::OutputQueue queue(loop, std::move(ownedSink));
   input::OutputQueue::SharedScope scope(queue);
   input::NoDesktopCommands desktop;
-  input::QBInjectorFactory::setMaker([&desktop](double unit, double width, double height, input::QBGestureLogger*) {
-    auto injector = std::make_unique<input::QBInjector>(unit, width, height, nullptr);
-    injector->setGestureTranslator(std::make_shared<input::DesktopGestureTranslator>(nullptr, desktop));
-    return injector;
-  });
+  // The agent's kind of injectors: the zoom gestures become Control + wheel steps.
+  const input::QBInjectorFactory injectors(
+      std::make_shared<input::InjectorSharedState>([&loop] { return loop.now(); }),
+      input::DesktopGestureTranslator::injectorMaker(desktop));
   Journal journal;
   journal.enabled = false;
   RecordingDevice device(loop, journal);
+  device.injectors = &injectors;
   device.settings = plist::Dictionary{{"thumbwheelSensitivity", 100}};
   {
     std::unique_ptr<QBZoomInOutAction> action;
@@ -95,7 +95,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (action) action->zoomKeyPress(device, {}, false, 0, true);
     wheel.stopPendingGesture();
   }
-  input::QBInjectorFactory::setMaker(nullptr);
   loop.runUntilIdle();
   int held = 0;
   for (const auto& recorded : sink->events()) {

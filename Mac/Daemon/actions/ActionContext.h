@@ -1,8 +1,9 @@
 #pragma once
 // What the actions post their input through, the paste state of the text they type, the
 // desktop services they call, the chord table of the session's desktop, the agent's
-// microphone muting, the wheel services their wheel handlers scroll through and the
-// desktop's commands (overview, launcher, workspace switches). The agent's composition
+// microphone muting, the wheel services their wheel handlers scroll through, the
+// desktop's commands (overview, launcher, workspace switches) and the factory of the
+// injectors they make for their gestures and scrolls. The agent's composition
 // makes one and hands it to the task runner it makes over the registry, which hands it to
 // every action it runs (a stateless class operation with each call, a stateful object when
 // it is made); a test makes its own over its doubles. Every member is a required
@@ -17,6 +18,7 @@ class WheelServices;
 
 namespace input {
 class DesktopCommands;
+class QBInjectorFactory;
 }
 
 struct ActionContext {
@@ -27,4 +29,5 @@ struct ActionContext {
   MicrophoneMuting& microphones;
   WheelServices& wheels;
   input::DesktopCommands& desktop;
+  const input::QBInjectorFactory& injectors;
 };

@@ -5,6 +5,7 @@
 #include "Mac/Daemon/actions/DictationAndDoNotDisturbActions.h"
 #include "Mac/Daemon/actions/QBActionRegistry.h"
 #include "Platform/input/QBInjector.h"
+#include "Platform/input/QBInjectorFactory.h"
 
 LegacyAgentInjections::LegacyAgentInjections(const QBActionRegistry& registry, const ActionContext& actions)
     : registry_(registry), actions_(actions) {}
@@ -12,7 +13,7 @@ LegacyAgentInjections::~LegacyAgentInjections() = default;
 
 input::QBInjector& LegacyAgentInjections::injector() {
   // Made on first use, as the mouse's own injector is.
-  if (!injector_) injector_ = input::QBInjectorFactory::newInjectorWithUnitWidthHeightLogger(0, 0, 0, nullptr);
+  if (!injector_) injector_ = actions_.injectors.newInjectorWithUnitWidthHeightLogger(0, 0, 0, nullptr);
   return *injector_;
 }
 

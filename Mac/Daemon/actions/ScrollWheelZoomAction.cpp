@@ -10,6 +10,7 @@
 #include "Mac/Daemon/devices/QBDravikDevice.h"
 #include "Mac/Daemon/features/QBFeatureServices.h"
 #include "Platform/input/QBInjector.h"
+#include "Platform/input/QBInjectorFactory.h"
 #include "Platform/runloop/RunLoop.h"
 
 namespace {
@@ -89,7 +90,7 @@ void QBScrollWheelZoomAction::executeActionKeyPressWithData(const AssignmentData
     sigmaY_ = 0;
     gestureStarted_ = false;
     lowPassFilter_.Clear();
-    injector_ = input::QBInjectorFactory::newInjectorWithUnitWidthHeightLogger(1.0, 1.0, 1.0, nullptr);
+    injector_ = context_.injectors.newInjectorWithUnitWidthHeightLogger(1.0, 1.0, 1.0, nullptr);
     redirect(device);
     return;
   }

@@ -101,7 +101,7 @@
 #include "Platform/ipc/DarwinNotifyCenter.h"
 #include "Platform/ipc/NameOwner.h"
 #include "Platform/input/DesktopGestureTranslator.h"
-#include "Platform/input/QBInjector.h"
+#include "Platform/input/QBInjectorFactory.h"
 #include "Platform/input/SystemOutput.h"
 #include "Platform/ipc/SenderCheck.h"
 #include "Platform/pointer/QtScreens.h"
@@ -319,6 +319,7 @@ std::shared_ptr<AgentLegacyHidPath> makeLegacyHidPath(runloop::RunLoop& loop, ip
                                                       QBDaemonAPI* const& api, YMTheatre* const& theatre,
                                                       YMNotificationCenter& noticeCenter,
                                                       input::DesktopCommands& desktopCommands,
+                                                      const input::QBInjectorFactory& injectors,
                                                       const std::filesystem::path& resources, std::uint32_t vendorId) {
   LegacyContext context{deviceInfo};
   // The devices' on-screen notices (caps lock, battery, backlight) go to the display dispatcher.
@@ -375,7 +376,7 @@ std::shared_ptr<AgentLegacyHidPath> makeLegacyHidPath(runloop::RunLoop& loop, ip
   static touch::QBGestureSync dockSync(desktopCommands);
   // The desktop's spread and pinch preferences, kept by the agent for its run.
   static RecordedGesturePreferences dockPreferences;
-  context.makeGestureDevice = [&loop, &desktopCommands](std::uint16_t feature) {
+  context.makeGestureDevice = [&loop, &desktopCommands, &injectors](std::uint16_t feature) {
     const auto boolDefault = [](const std::string& key) { return defaults::UserDefaults::standard().boolForKey(key); };
     const auto integerDefault = [](const std::string& key) {
       return defaults::UserDefaults::standard().integerForKey(key);
@@ -384,7 +385,7 @@ std::shared_ptr<AgentLegacyHidPath> makeLegacyHidPath(runloop::RunLoop& loop, ip
     const std::filesystem::path homeFolder = home ? home : "";
     const touch::GestureDeviceEnvironment environment(
         loop, dockSync, pageSwipe, dockPreferences, boolDefault, integerDefault, homeFolder,
-        touch::desktopGestureInjection(desktopCommands),
+        touch::desktopGestureInjection(desktopCommands, injectors),
         touch::gestureLoggers(loop, homeFolder, boolDefault, integerDefault),
         touch::gestureTesters(loop, homeFolder));
     return touch::makeGestureDevice(feature, environment);
@@ -503,9 +504,13 @@ int runAgent(AgentWindowApplication& windows) {
       defaults::UserDefaults::standard().object(LinuxChords::kSettingKey).value_or(plist::Value()),
       currentDesktop ? currentDesktop : "");
   LinuxDesktopCommands desktopCommands(actionInjector, chords, actionPlatform.workspace);
-  // The injectors turn system gesture events into the desktop's own, its commands among them.
-  input::DesktopGestureTranslator::install(desktopCommands);
-  const ScopeEnd translatorEnd([] { input::QBInjectorFactory::setMaker(nullptr); });
+  // Every injector of the agent (the actions' gestures and scrolls, the gesture handlers and
+  // engines, the wheel services, the touch devices, the raw wheel scroller) comes from here:
+  // they share one scroll and swipe state, and turn system gesture events into the
+  // desktop's own, its commands among them.
+  const input::QBInjectorFactory injectors(
+      std::make_shared<input::InjectorSharedState>([] { return runloop::Clock::now(); }),
+      input::DesktopGestureTranslator::injectorMaker(desktopCommands));
 
   // Its own connection: the bus may have gone since the name was taken.
   std::optional<ipc::DBusNotificationCenter> notificationCenter;
@@ -565,9 +570,9 @@ int runAgent(AgentWindowApplication& windows) {
       microphoneMuteServices(MicrophoneMute::agentServices(settings), theatreForMicrophone, userNotifications));
   // What the wheel handlers scroll through and ask about Shift: the device objects'
   // implementations' and the actions'.
-  auto wheelServices = std::make_shared<DesktopWheelServices>();
+  auto wheelServices = std::make_shared<DesktopWheelServices>(injectors);
   const ActionContext actions{actionInjector, clipboardPaste, actionPlatform, chords, microphoneMute,
-                              *wheelServices, desktopCommands};
+                              *wheelServices, desktopCommands, injectors};
 
   // Cross-computer control: this computer's host of the feature, made before the device
   // objects whose mice use it and ended after them.
@@ -732,7 +737,7 @@ int runAgent(AgentWindowApplication& windows) {
     });
   const auto legacyHidPath = makeLegacyHidPath(loop, notifications, settings, deviceInfo, legacyInjections,
                                                apiForLegacy, theatreForLegacy, noticeCenter, desktopCommands,
-                                               resourcesFolder, kMakerVendorId);
+                                               injectors, resourcesFolder, kMakerVendorId);
   neighbours.legacyHid = legacyHidPath;
   // The new-software campaigns; their download and install requests reach the update client
   // through the interface object once it exists.

@@ -7,6 +7,7 @@
 #include "CrossPlatform/vurov/Source/ErrorStatus.h"
 #include "Mac/Common/OtherAdditions/Trace.h"
 #include "Mac/Common/Settings/QBSettingsManager.h"
+#include "Mac/Daemon/actions/ActionContext.h"
 #include "Mac/Daemon/features/hireswheel/QB2121FeatureImplementation.h"
 #include "Mac/Daemon/pluginmetadata/PluginTaskRepeat.h"
 #include "Mac/Daemon/devices/DeviceSetupPasses.h"
@@ -349,7 +350,9 @@ void QB1B04FeatureImplementation::countClick(std::uint32_t controlId, std::optio
 
 void QB1B04FeatureImplementation::rawWheelScroll(bool naturalScrolling, double scrollingSpeed, unsigned multiplier,
                                                  std::int32_t dy) {
-  if (!rawWheelScroller_) rawWheelScroller_ = std::make_unique<RawWheelScroller>();
+  if (!rawWheelScroller_) {
+    rawWheelScroller_ = std::make_unique<RawWheelScroller>(device().taskRunner().actions().injectors);
+  }
   rawWheelScroller_->scroll(naturalScrolling, scrollingSpeed, multiplier, dy);
 }
 

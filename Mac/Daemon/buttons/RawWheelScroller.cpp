@@ -2,6 +2,7 @@
 
 #include "Mac/Daemon/buttons/QB1B04ControlConfiguration.h"
 #include "Platform/input/QBInjector.h"
+#include "Platform/input/QBInjectorFactory.h"
 
 #include <cmath>
 
@@ -11,7 +12,8 @@ constexpr double kPixelsPerLine = 10.0;
 constexpr double kInchesPerLine = 0.1;
 }
 
-RawWheelScroller::RawWheelScroller() : injector_(std::make_unique<input::QBInjector>(0.0, 0.0, 0.0, nullptr)) {}
+RawWheelScroller::RawWheelScroller(const input::QBInjectorFactory& injectors)
+    : injector_(std::make_unique<input::QBInjector>(0.0, 0.0, 0.0, nullptr, injectors.sharedState())) {}
 
 RawWheelScroller::~RawWheelScroller() = default;
 

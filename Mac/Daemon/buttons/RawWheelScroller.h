@@ -4,18 +4,20 @@
 // acceleration. A notch (the wheel's multiplier in raw units) scrolls one line at the
 // default speed setting, proportionally more or less at other settings; natural
 // scrolling reverses the direction. (The device's own wheel handler takes these reports
-// over where it exists.)
+// over where it exists.) Its injector is a plain one over the scroll and swipe state of the
+// injector factory it is handed.
 
 #include <cstdint>
 #include <memory>
 
 namespace input {
 class QBInjector;
+class QBInjectorFactory;
 }
 
 class RawWheelScroller {
  public:
-  RawWheelScroller();
+  explicit RawWheelScroller(const input::QBInjectorFactory& injectors);
   ~RawWheelScroller();
 
   // The horizontal step of one report, in pixels (10 pixels are one line).

@@ -86,6 +86,10 @@ const LinuxChords* DravikGestureDevice::chords() { return &device_.taskRunner().
 
 input::DesktopCommands* DravikGestureDevice::desktopCommands() { return &device_.taskRunner().actions().desktop; }
 
+const input::QBInjectorFactory& DravikGestureDevice::injectorFactory() {
+  return device_.taskRunner().actions().injectors;
+}
+
 void DravikGestureDevice::suspendVurovRunloopEvents() { main_thread_executor().pause(); }
 void DravikGestureDevice::resumeVurovRunloopEvents() { main_thread_executor().resume(); }
 

@@ -51,6 +51,7 @@ class DravikGestureDevice final : public GestureDevice {
   ActionInjector* injector() override;
   const LinuxChords* chords() override;
   input::DesktopCommands* desktopCommands() override;
+  const input::QBInjectorFactory& injectorFactory() override;
   void suspendVurovRunloopEvents() override;
   void resumeVurovRunloopEvents() override;
   void gesturePerformed(const std::string& name, int context) override;

@@ -22,6 +22,7 @@ class IVaridivo;
 
 namespace input {
 class DesktopCommands;
+class QBInjectorFactory;
 }
 
 class GestureDevice {
@@ -92,6 +93,9 @@ class GestureDevice {
   // The desktop commands (overview, launcher, workspace switches) the device's tasks
   // perform; null for a device that runs no tasks (then none is performed).
   virtual input::DesktopCommands* desktopCommands() = 0;
+  // What the handlers and their engines make their injectors with: the factory the device's
+  // tasks make theirs with.
+  virtual const input::QBInjectorFactory& injectorFactory() = 0;
   // Pauses the delivery of device events around blocking work; the calls nest.
   virtual void suspendVurovRunloopEvents() = 0;
   virtual void resumeVurovRunloopEvents() = 0;

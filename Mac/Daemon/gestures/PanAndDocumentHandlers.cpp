@@ -12,7 +12,10 @@ using gesturelog::LogLevel;
 
 QB650xGesture_FreePan::QB650xGesture_FreePan(GestureDevice* device) : QBGestureHandlerBase(device) {
   gesturelog::line(LogLevel::Trace, kClassName, "[QB650xGesture_FreePan init]");
-  if (device) engine_ = std::make_unique<QB650xGesture_2FingerScroll>(device->loop(), 2.0, 2.0, 2.0, 800.0, 800.0);
+  if (device) {
+    engine_ = std::make_unique<QB650xGesture_2FingerScroll>(device->loop(), device->injectorFactory(), 2.0, 2.0, 2.0,
+                                                            800.0, 800.0);
+  }
 }
 
 QB650xGesture_FreePan::~QB650xGesture_FreePan() {
@@ -92,8 +95,7 @@ void QB650xGesture_FreePan::onGestureDxDyGestureEventTypePeriodDxDyDistAngleWith
                            "[QB650xGesture_FreePan onGestureDxDy] button press time = %d [ms]. It's a button press, "
                            "not a gesture.",
                            static_cast<int>(buttonPressDurationInMs()));
-          auto injector = input::QBInjectorFactory::newInjectorWithUnitWidthHeightLogger(1.0, 1.0, 1.0, nullptr);
-          injector->InjectSmartZoom();
+          if (auto injector = newInjector()) injector->InjectSmartZoom();
         }
         gestureGroupID.clear();
         return;
@@ -123,7 +125,7 @@ void QB650xGesture_FreePan::stopPendingGesture() {
 
 QB650xGesture_Document::QB650xGesture_Document(GestureDevice* device)
     : QBGestureHandlerBase(device),
-      injector_(input::QBInjectorFactory::newInjectorWithUnitWidthHeightLogger(1.0, 1.0, 1.0, nullptr)) {}
+      injector_(newInjector()) {}
 
 QB650xGesture_Document::~QB650xGesture_Document() {
   thresholdDetectionStartTime_ = 0;
@@ -241,8 +243,10 @@ void QB650xGesture_Document::injectZoom(std::uint64_t time, int delta, int state
   gesturelog::line(LogLevel::Trace, kClassName, "injectZoom: delta = %d [degrees]", delta);
   const int a = static_cast<int>(applyAccelerationCurve(delta));
   const double f = lowPassFilter_.Filter(a * 0.003125);
-  injector_->InjectZoomWithactiontimeFingertimeFingersFingercountStateSwipemaskScaleFactorCxCy(
-      time, time, {}, 0, state, f < 0 ? 32u : 16u, f, 0, 0);
+  if (injector_) {
+    injector_->InjectZoomWithactiontimeFingertimeFingersFingercountStateSwipemaskScaleFactorCxCy(
+        time, time, {}, 0, state, f < 0 ? 32u : 16u, f, 0, 0);
+  }
   if (state == 4) lowPassFilter_.Clear();
 }
 
@@ -250,8 +254,10 @@ void QB650xGesture_Document::injectRotate(std::uint64_t time, int delta, int sta
   gesturelog::line(LogLevel::Trace, kClassName, "injectRotate: delta = %d [degrees]", delta);
   const int a = static_cast<int>(applyAccelerationCurve(delta));
   const double f = lowPassFilter_.Filter(-a * 0.0025);
-  injector_->InjectRotateWithActiontimeFingertimeFingersFingercountStateSwipemaskRotationCxCy(
-      time, time, {}, 0, state, f <= 0 ? 128u : 64u, f, 0, 0);
+  if (injector_) {
+    injector_->InjectRotateWithActiontimeFingertimeFingersFingercountStateSwipemaskRotationCxCy(
+        time, time, {}, 0, state, f <= 0 ? 128u : 64u, f, 0, 0);
+  }
   if (state == 4) lowPassFilter_.Clear();
 }
 
@@ -263,7 +269,7 @@ void QB650xGesture_Document::finishCurrentGesture() {
         gesturelog::line(LogLevel::Info, kClassName,
                          "[QB650xGesture_Document onGestureDxDy] - button released after %d ms. Triggering smart zoom",
                          static_cast<int>(ms));
-        injector_->InjectSmartZoom();
+        if (injector_) injector_->InjectSmartZoom();
       }
     }
   } else if (currentGestureStarted_) {

@@ -1,14 +1,14 @@
 #include "Mac/Daemon/gestures/QB650xGesture.h"
 
-QB650xGesture::QB650xGesture(runloop::RunLoop& loop, double unit, double width, double height, double resX,
-                             double resY)
+QB650xGesture::QB650xGesture(runloop::RunLoop& loop, const input::QBInjectorFactory& injectors, double unit,
+                             double width, double height, double resX, double resY)
     : loop_(loop),
       unitInches_(unit),
       widthInches_(width),
       heightInches_(height),
       resX_(resX),
       resY_(resY),
-      injector_(input::QBInjectorFactory::newInjectorWithUnitWidthHeightLogger(unit, width, height, nullptr)) {}
+      injector_(injectors.newInjectorWithUnitWidthHeightLogger(unit, width, height, nullptr)) {}
 
 QB650xGesture::~QB650xGesture() = default;
 

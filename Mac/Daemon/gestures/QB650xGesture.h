@@ -1,18 +1,21 @@
 #pragma once
 // The base of the gesture engines: the physical geometry the engine pretends to have (one
 // unit, the surface's width and height in inches, its resolution in counts per inch) and
-// the injector it posts through. Engines run on the main run loop; their timers too.
+// the injector it posts through, made by the factory it is handed. Engines run on the main
+// run loop; their timers too.
 
 #include <chrono>
 #include <cstdint>
 #include <memory>
 
 #include "Platform/input/QBInjector.h"
+#include "Platform/input/QBInjectorFactory.h"
 #include "Platform/runloop/RunLoop.h"
 
 class QB650xGesture {
  public:
-  QB650xGesture(runloop::RunLoop& loop, double unit, double width, double height, double resX, double resY);
+  QB650xGesture(runloop::RunLoop& loop, const input::QBInjectorFactory& injectors, double unit, double width,
+                double height, double resX, double resY);
   virtual ~QB650xGesture();
   QB650xGesture(const QB650xGesture&) = delete;
   QB650xGesture& operator=(const QB650xGesture&) = delete;

@@ -16,9 +16,10 @@ double sign(double v) { return v > 0 ? 1.0 : v < 0 ? -1.0 : 0.0; }
 
 }  // namespace
 
-QB650xGesture_2FingerScroll::QB650xGesture_2FingerScroll(runloop::RunLoop& loop, double unit, double width,
-                                                         double height, double resX, double resY)
-    : QB650xGesture(loop, unit, width, height, resX, resY) {}
+QB650xGesture_2FingerScroll::QB650xGesture_2FingerScroll(runloop::RunLoop& loop,
+                                                         const input::QBInjectorFactory& injectors, double unit,
+                                                         double width, double height, double resX, double resY)
+    : QB650xGesture(loop, injectors, unit, width, height, resX, resY) {}
 
 QB650xGesture_2FingerScroll::~QB650xGesture_2FingerScroll() {
   stopTimer();

@@ -19,8 +19,8 @@
 
 class QB650xGesture_2FingerScroll : public QB650xGesture {
  public:
-  QB650xGesture_2FingerScroll(runloop::RunLoop& loop, double unit, double width, double height, double resX,
-                              double resY);
+  QB650xGesture_2FingerScroll(runloop::RunLoop& loop, const input::QBInjectorFactory& injectors, double unit,
+                              double width, double height, double resX, double resY);
   ~QB650xGesture_2FingerScroll() override;
 
   void onGestureScrollEventEventTypeDxDyPeriod(int gestureId, int eventType, int dx, int dy, int period);

@@ -10,9 +10,10 @@ constexpr const char* kHorzTag = "QB650xGesture_3FingerHorzSwipe";
 constexpr const char* kVertTag = "QB650xGesture_3FingerVertSwipe";
 }  // namespace
 
-QB650xGesture_3FingerHorzSwipe::QB650xGesture_3FingerHorzSwipe(runloop::RunLoop& loop, double unit, double width,
-                                                               double height, double resX, double resY)
-    : QB650xGesture(loop, unit, width, height, resX, resY) {}
+QB650xGesture_3FingerHorzSwipe::QB650xGesture_3FingerHorzSwipe(runloop::RunLoop& loop,
+                                                               const input::QBInjectorFactory& injectors, double unit,
+                                                               double width, double height, double resX, double resY)
+    : QB650xGesture(loop, injectors, unit, width, height, resX, resY) {}
 
 QB650xGesture_3FingerHorzSwipe::~QB650xGesture_3FingerHorzSwipe() { stopTimer(); }
 
@@ -177,9 +178,10 @@ void QB650xGesture_3FingerHorzSwipe::stopPendingGesture() {
   }
 }
 
-QB650xGesture_3FingerVertSwipe::QB650xGesture_3FingerVertSwipe(runloop::RunLoop& loop, double unit, double width,
-                                                               double height, double resX, double resY)
-    : QB650xGesture(loop, unit, width, height, resX, resY) {}
+QB650xGesture_3FingerVertSwipe::QB650xGesture_3FingerVertSwipe(runloop::RunLoop& loop,
+                                                               const input::QBInjectorFactory& injectors, double unit,
+                                                               double width, double height, double resX, double resY)
+    : QB650xGesture(loop, injectors, unit, width, height, resX, resY) {}
 
 void QB650xGesture_3FingerVertSwipe::onGestureSwipeEventEventTypeDxDyPeriodDirection(int gestureId, int e, int dx,
                                                                                      int dy, int period, int d) {

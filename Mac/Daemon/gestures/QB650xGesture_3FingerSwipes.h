@@ -19,8 +19,8 @@
 
 class QB650xGesture_3FingerHorzSwipe : public QB650xGesture {
  public:
-  QB650xGesture_3FingerHorzSwipe(runloop::RunLoop& loop, double unit, double width, double height, double resX,
-                                 double resY);
+  QB650xGesture_3FingerHorzSwipe(runloop::RunLoop& loop, const input::QBInjectorFactory& injectors, double unit,
+                                 double width, double height, double resX, double resY);
   ~QB650xGesture_3FingerHorzSwipe() override;
 
   // direction: 3 or 4.
@@ -84,8 +84,8 @@ class QB650xGesture_3FingerHorzSwipe : public QB650xGesture {
 
 class QB650xGesture_3FingerVertSwipe : public QB650xGesture {
  public:
-  QB650xGesture_3FingerVertSwipe(runloop::RunLoop& loop, double unit, double width, double height, double resX,
-                                 double resY);
+  QB650xGesture_3FingerVertSwipe(runloop::RunLoop& loop, const input::QBInjectorFactory& injectors, double unit,
+                                 double width, double height, double resX, double resY);
 
   // direction at a start: 1 up, 2 down.
   void onGestureSwipeEventEventTypeDxDyPeriodDirection(int gestureId, int eventType, int dx, int dy, int period,

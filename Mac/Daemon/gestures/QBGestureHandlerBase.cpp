@@ -1,5 +1,13 @@
 #include "Mac/Daemon/gestures/QBGestureHandlerBase.h"
 
+#include "Platform/input/QBInjector.h"
+#include "Platform/input/QBInjectorFactory.h"
+
+std::unique_ptr<input::QBInjector> QBGestureHandlerBase::newInjector() const {
+  if (!device_) return nullptr;
+  return device_->injectorFactory().newInjectorWithUnitWidthHeightLogger(1.0, 1.0, 1.0, nullptr);
+}
+
 std::uint64_t QBGestureHandlerBase::nowNs() const {
   if (!device_) return 0;
   return static_cast<std::uint64_t>(

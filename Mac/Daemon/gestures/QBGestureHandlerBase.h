@@ -12,10 +12,15 @@
 #include <chrono>
 #include <cstdint>
 #include <limits>
+#include <memory>
 
 #include "Mac/Daemon/devices/QBActionProtocol.h"
 #include "Mac/Daemon/gestures/GestureDevice.h"
 #include "Platform/plist/Value.h"
+
+namespace input {
+class QBInjector;
+}
 
 namespace gestureid {
 constexpr unsigned kThumbwheel = 46;
@@ -64,6 +69,9 @@ class QBGestureHandlerBase {
  protected:
   // The desktop commands of the device's tasks; null without a device that runs tasks.
   input::DesktopCommands* desktopCommands() const { return device_ ? device_->desktopCommands() : nullptr; }
+  // A new injector (of unit, width and height 1) of the device's injector factory; none
+  // without a device (then nothing is posted through it).
+  std::unique_ptr<input::QBInjector> newInjector() const;
   // Monotonic time of the device's loop in ns.
   std::uint64_t nowNs() const;
   // Whole milliseconds since a time taken with nowNs(); a time of 0 gives a very large value.

@@ -10,7 +10,7 @@ using gesturelog::LogLevel;
 
 QBGestureHandlerOpenCloseNotifications::QBGestureHandlerOpenCloseNotifications(GestureDevice* device, bool toggleMode)
     : QBGestureHandlerBase(device),
-      injector_(input::QBInjectorFactory::newInjectorWithUnitWidthHeightLogger(1.0, 1.0, 1.0, nullptr)),
+      injector_(newInjector()),
       toggleMode_(toggleMode) {}
 
 plist::Value QBGestureHandlerOpenCloseNotifications::gestureProperties() const {
@@ -112,7 +112,7 @@ void QBGestureHandlerOpenCloseNotifications::onGestureDxDyGestureEventTypePeriod
                    "[QBGestureHandlerOpenCloseNotifications::onGestureDxDy] - dx = %d, sigmaX = %d event_type = %d, "
                    "gen_state = %d, progress = %f, velocity = %f",
                    d, sigmaX_, eventType, phase, p, v);
-  if (toggleMode_) return;
+  if (toggleMode_ || !injector_) return;
   const double f = factor();
   injector_->InjectEventTypeSubtypeBegendActiontimeFingertimeFingersFingercountStateSwipemaskMotionDxDyProgressVxVyCxCy(
       31, 27, 0, t, t, {}, 0, phase, 0, closing_ ? 1 : 9, d / f, 0, p, v / f, 0, d / f, 0);

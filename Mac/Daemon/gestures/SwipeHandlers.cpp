@@ -16,7 +16,8 @@ plist::Value noDelayedTermination() { return plist::Value::dict({{"allowDelayedT
 QBGestureHandlerSwipeBetweenSpaces::QBGestureHandlerSwipeBetweenSpaces(GestureDevice* device)
     : QBGestureHandlerBase(device) {
   if (!device) return;
-  engine_ = std::make_unique<QB650xGesture_3FingerHorzSwipe>(device->loop(), 4.0, 4.0, 3.0, 600.0, 600.0);
+  engine_ = std::make_unique<QB650xGesture_3FingerHorzSwipe>(device->loop(), device->injectorFactory(), 4.0, 4.0, 3.0,
+                                                             600.0, 600.0);
   engine_->setCompletionThreshold(0.6);
   engine_->setInjectionPeriod(11.0);
   engine_->setProgressCurveParameterWithExponentWithMultiplicationFactor(1.2, 1.0);
@@ -98,7 +99,8 @@ void QBGestureHandlerSwipeBetweenSpaces::stopPendingGesture() {
 QBGestureHandlerSwipeBetweenPages::QBGestureHandlerSwipeBetweenPages(GestureDevice* device)
     : QBGestureHandlerBase(device) {
   if (!device) return;
-  engine_ = std::make_unique<QB650xGesture_2FingerScroll>(device->loop(), 4.0, 4.0, 4.0, 360.0, 360.0);
+  engine_ = std::make_unique<QB650xGesture_2FingerScroll>(device->loop(), device->injectorFactory(), 4.0, 4.0, 4.0,
+                                                          360.0, 360.0);
   setSpeedMultiplier(6.0);
 }
 

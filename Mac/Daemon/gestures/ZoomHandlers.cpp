@@ -15,10 +15,6 @@ namespace {
 
 plist::Value noDelayedTermination() { return plist::Value::dict({{"allowDelayedTermination", false}}); }
 
-std::unique_ptr<input::QBInjector> newInjector() {
-  return input::QBInjectorFactory::newInjectorWithUnitWidthHeightLogger(1.0, 1.0, 1.0, nullptr);
-}
-
 bool isDial(unsigned gesture) { return gesture == gestureid::kDialFreeSpin || gesture == gestureid::kDialRatchet; }
 
 void injectZoom(input::QBInjector& injector, std::uint64_t t, int state, double movement, double scale) {
@@ -96,7 +92,7 @@ void QBGestureHandlerZoom::onGestureDxDyGestureEventTypePeriodDxDyDistAngle(unsi
       break;
     default: phase = 0; break;
   }
-  injectZoom(*injector_, nowNs(), phase, d, scaleMultiplier * scale);
+  if (injector_) injectZoom(*injector_, nowNs(), phase, d, scaleMultiplier * scale);
   if (phase == 4) lowPassFilter_.Clear();
   gesturelog::line(LogLevel::Trace, kClassName,
                    "[QBGestureHandlerZoom::onGestureDxDy] gen_state = %d, dx = %d, scaleFactor = %g direction = %s",
@@ -132,7 +128,7 @@ void QBGestureHandlerPhotoshopZoom::onGestureDxDyGestureEventTypePeriodDxDyDistA
     case 5: return;
     default: phase = 0; break;
   }
-  injectZoom(*injector_, nowNs(), phase, dx, scaleMultiplier * scale);
+  if (injector_) injectZoom(*injector_, nowNs(), phase, dx, scaleMultiplier * scale);
   gesturelog::line(LogLevel::Trace, kClassName,
                    "[QBGestureHandlerPhotoshopZoom::onGestureDxDy] gen_state = %d, dx = %d, scaleFactor = %g direction = %s",
                    phase, dx, scaleMultiplier * scale, dx < 0 ? "contract" : "expand");
@@ -208,6 +204,7 @@ void QBGestureHandlerPhotoshopZoomAtCursor::onGestureDxDyGestureEventTypePeriodD
   }
   const double y = d > 0 ? 5.0 : d < 0 ? -5.0 : 0.0;
   gesturelog::line(LogLevel::Trace, kClassName, "===> step factor: %f (device: %s)", stepSize, label);
+  if (!injector_) return;
   injector_->InjectScrollXYXInchesYInchesScrollphaseInertiaTimestampPageswipeApplyHysteresisYFixedLineFactor(
       0.0, y, 0.0, 1.0, 0, 0, t, false, false, stepSize / 50.0);
 }

@@ -27,9 +27,11 @@ GestureDeviceEnvironment::GestureDeviceEnvironment(runloop::RunLoop& loop, QBGes
     throw std::invalid_argument("a gesture device environment without one of its functions");
 }
 
-GestureDeviceEnvironment::MakeInjector desktopGestureInjection(input::DesktopCommands& desktop) {
-  return [&desktop](double unit, double width, double height, GestureDeviceLogger* logger) {
-    return InjectorGestureInjection::make(desktop, unit, width, height, logger ? logger->eventLogger() : nullptr);
+GestureDeviceEnvironment::MakeInjector desktopGestureInjection(input::DesktopCommands& desktop,
+                                                               const input::QBInjectorFactory& injectors) {
+  return [&desktop, &injectors](double unit, double width, double height, GestureDeviceLogger* logger) {
+    return InjectorGestureInjection::make(injectors, desktop, unit, width, height,
+                                          logger ? logger->eventLogger() : nullptr);
   };
 }
 

@@ -23,6 +23,7 @@ class GesturePreferences;
 
 namespace input {
 class DesktopCommands;
+class QBInjectorFactory;
 }
 
 namespace touch {
@@ -63,10 +64,11 @@ struct GestureDeviceEnvironment {
   MakeTester makeTester;
 };
 
-// The agent's own makers. The injection posts through the process's injector, its events
-// logged to the device's logger when it has one, and performs its desktop commands through
-// `desktop` (which must outlive the devices).
-GestureDeviceEnvironment::MakeInjector desktopGestureInjection(input::DesktopCommands& desktop);
+// The agent's own makers. The injection posts through an injector of `injectors`, its
+// events logged to the device's logger when it has one, and performs its desktop commands
+// through `desktop` (both must outlive the devices).
+GestureDeviceEnvironment::MakeInjector desktopGestureInjection(input::DesktopCommands& desktop,
+                                                               const input::QBInjectorFactory& injectors);
 // A QBGestureLogger on the loop whose ring holds the integer default
 // kGestureLogBufferSizeKey bytes (10,000,000 when unset), recording continuously as the
 // bool default "com.corvane.trackpad.EnableContinuousLogging" says, both read when the

@@ -18,10 +18,11 @@ InjectorGestureInjection::InjectorGestureInjection(std::unique_ptr<input::QBInje
                                                    input::DesktopCommands& desktop)
     : injector_(std::move(injector)), desktop_(desktop) {}
 
-std::unique_ptr<GestureInjection> InjectorGestureInjection::make(input::DesktopCommands& desktop, double unit,
+std::unique_ptr<GestureInjection> InjectorGestureInjection::make(const input::QBInjectorFactory& injectors,
+                                                                 input::DesktopCommands& desktop, double unit,
                                                                  double width, double height,
                                                                  input::QBGestureLogger* logger) {
-  auto injector = input::QBInjectorFactory::newInjectorWithUnitWidthHeightLogger(unit, width, height, logger);
+  auto injector = injectors.newInjectorWithUnitWidthHeightLogger(unit, width, height, logger);
   if (!injector) return nullptr;
   return std::make_unique<InjectorGestureInjection>(std::move(injector), desktop);
 }

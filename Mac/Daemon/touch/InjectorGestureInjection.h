@@ -1,13 +1,14 @@
 #pragma once
-// The agent's gesture injection: every call goes to a platform injector made by
-// QBInjectorFactory (whose gesture translator renders the gesture, zoom, rotation and
-// scroll events on the desktop), the Dock fallbacks and the notification list to the
-// desktop commands it was made with.
+// The agent's gesture injection: every call goes to a platform injector made by the
+// injector factory it is handed (the agent's gives its injectors the gesture translator that
+// renders the gesture, zoom, rotation and scroll events on the desktop), the Dock fallbacks
+// and the notification list to the desktop commands it was made with.
 #include <memory>
 
 #include "Mac/Daemon/touch/GestureInjection.h"
 #include "Platform/input/DesktopCommands.h"
 #include "Platform/input/QBInjector.h"
+#include "Platform/input/QBInjectorFactory.h"
 
 namespace touch {
 
@@ -15,8 +16,10 @@ class InjectorGestureInjection final : public GestureInjection {
  public:
   // The desktop must outlive the injection.
   InjectorGestureInjection(std::unique_ptr<input::QBInjector> injector, input::DesktopCommands& desktop);
-  // The logger (may be null) records every event the injector builds.
-  static std::unique_ptr<GestureInjection> make(input::DesktopCommands& desktop, double unit, double width,
+  // The injector comes from `injectors`; the logger (may be null) records every event it
+  // builds.
+  static std::unique_ptr<GestureInjection> make(const input::QBInjectorFactory& injectors,
+                                                input::DesktopCommands& desktop, double unit, double width,
                                                 double height, input::QBGestureLogger* logger = nullptr);
 
   void setNaturalScrolling(bool natural) override;

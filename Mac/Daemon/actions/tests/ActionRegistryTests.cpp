@@ -18,6 +18,7 @@
 #include "Mac/Daemon/actions/tests/TestActionContext.h"
 #include "Mac/Daemon/features/tests/RecordingWheelServices.h"
 #include "Platform/input/DesktopCommands.h"
+#include "Platform/input/QBInjectorFactory.h"
 
 namespace {
 
@@ -125,7 +126,9 @@ TEST(ActionRegistry, EachRegistryIsItsOwnAndTheRunnerReadsTheOneItWasHanded) {
   agent_testing::RecordingMicrophoneMuting microphones;
   agent_testing::RecordingWheelServices wheels;
   input::NoDesktopCommands desktop;
-  const ActionContext actions{injector, clipboardPaste, actionPlatform, chords, microphones, wheels, desktop};
+  const input::PlainInjectorFactory injectors;
+  const ActionContext actions{injector, clipboardPaste, actionPlatform, chords,
+                              microphones, wheels, desktop, injectors};
   const RegistryTaskRunner runner(own, actions);
   EXPECT_EQ(runner.actionClassForTask(kOwnTask), &actionClass<TestStatefulSubclass>());
   EXPECT_EQ(runner.actionClassForTask(kStatefulTask), &actionClass<TestStatelessAction>());
@@ -191,7 +194,9 @@ TEST(ActionClass, NewStatefulObjectKeepsItsPressAndKnowsItsClass) {
   agent_testing::RecordingMicrophoneMuting microphones;
   agent_testing::RecordingWheelServices wheels;
   input::NoDesktopCommands desktop;
-  const ActionContext actions{injector, clipboardPaste, actionPlatform, chords, microphones, wheels, desktop};
+  const input::PlainInjectorFactory injectors;
+  const ActionContext actions{injector, clipboardPaste, actionPlatform, chords,
+                              microphones, wheels, desktop, injectors};
   auto first = stateful.newAction(actions);
   auto second = stateful.newAction(actions);
   ASSERT_TRUE(first && second);
@@ -213,8 +218,10 @@ TEST(ActionClass, EachCallPostsThroughTheContextItsCallerHands) {
   agent_testing::RecordingMicrophoneMuting microphones;
   agent_testing::RecordingWheelServices wheels;
   input::NoDesktopCommands desktop;
-  const ActionContext firstActions{first, clipboardPaste, actionPlatform, chords, microphones, wheels, desktop},
-      secondActions{second, clipboardPaste, actionPlatform, chords, microphones, wheels, desktop};
+  const input::PlainInjectorFactory injectors;
+  const ActionContext firstActions{first, clipboardPaste, actionPlatform, chords,
+                                   microphones, wheels, desktop, injectors},
+      secondActions{second, clipboardPaste, actionPlatform, chords, microphones, wheels, desktop, injectors};
   const QBActionClass& stateless = actionClass<TestPostingStatelessAction>();
   stateless.executeActionWithData(firstActions, {}, nullptr, 3);
   stateless.executeActionWithData(secondActions, {}, nullptr, 4);

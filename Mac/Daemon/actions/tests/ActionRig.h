@@ -23,6 +23,7 @@
 #include "Mac/Daemon/actions/tests/TaskRegistryWiring.h"
 #include "Platform/clipboard/MemoryClipboard.h"
 #include "Mac/Daemon/features/tests/RecordingWheelServices.h"
+#include "Platform/input/QBInjectorFactory.h"
 
 namespace actions_testing {
 
@@ -70,7 +71,9 @@ class ActionRig : public ::testing::Test {
   agent_testing::RecordingWheelServices wheels;
   // The actions' desktop commands, posting the same chords through the same injector.
   LinuxDesktopCommands desktopCommands{injector, chords, workspace};
-  const ActionContext actions{injector, clipboardPaste, actionPlatform, chords, microphones, wheels, desktopCommands};
+  const input::PlainInjectorFactory injectors;
+  const ActionContext actions{injector, clipboardPaste, actionPlatform, chords,
+                              microphones, wheels, desktopCommands, injectors};
 };
 
 }  // namespace actions_testing

@@ -191,7 +191,8 @@ TEST_F(Actions, KeystrokeTakesTheEntryOfTheCurrentLanguage) {
   for (const Row& row : rows) {
     ActionPlatform platform;
     platform.languages = {[&] { return std::string(row.layout); }, [&] { return std::string(row.preferred); }};
-    const ActionContext context{injector, clipboardPaste, platform, chords, microphones, wheels, noDesktop};
+    const ActionContext context{injector, clipboardPaste, platform, chords,
+                                microphones, wheels, noDesktop, plainInjectors};
     QBKeystrokeAction action(context);
     bool specific = false;
     const AssignmentData chosen = action.languageSpecificAssignmentData(data(row.languageKey), &specific);
@@ -263,7 +264,8 @@ TEST_F(Actions, TasksPostTheChordsOfTheTableInTheirContext) {
       {{"default", plist::Value::dict({{"801", "Ctrl+Shift+C"}, {"1101", "Alt"}, {"619", "Ctrl+Y"}})},
        {"desktops", plist::Value::dict({{"GNOME", plist::Value::dict({{"611", "Super+M"}})}})}});
   const LinuxChords rebound(setting, "GNOME");
-  const ActionContext reboundActions{injector, clipboardPaste, actionPlatform, rebound, microphones, wheels, noDesktop};
+  const ActionContext reboundActions{injector, clipboardPaste, actionPlatform, rebound,
+                                     microphones, wheels, noDesktop, plainInjectors};
   windowManagerPresent = false;
   struct Row {
     std::int32_t task;

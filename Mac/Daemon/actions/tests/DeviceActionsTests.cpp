@@ -16,6 +16,7 @@
 #include "Mac/Daemon/devices/tests/TestDeviceWiring.h"
 #include "Mac/Daemon/features/tests/RecordingWheelServices.h"
 #include "Platform/input/DesktopCommands.h"
+#include "Platform/input/QBInjectorFactory.h"
 
 namespace actions_testing {
 namespace {
@@ -56,7 +57,9 @@ class DeviceActions : public agent_testing::SettingsStoreRig {
   agent_testing::RecordingMicrophoneMuting microphones;
   agent_testing::RecordingWheelServices wheels;
   input::NoDesktopCommands desktop;
-  const ActionContext actions{injector, clipboardPaste, actionPlatform, chords, microphones, wheels, desktop};
+  const input::PlainInjectorFactory injectors;
+  const ActionContext actions{injector, clipboardPaste, actionPlatform, chords,
+                              microphones, wheels, desktop, injectors};
   const RegistryTaskRunner runner{agent_testing::registeredActions(), actions};
   QBDravikDevice::Pointer device = QBDravikDevice::initWithPidUnitId(
       0x6B015, 7, agent_testing::testWiring(settingsStore(), agent_testing::taskRegistryWiring(runner)));

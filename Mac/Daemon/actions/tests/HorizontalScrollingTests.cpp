@@ -19,6 +19,7 @@
 #include "Mac/Daemon/features/tests/RecordingWheelServices.h"
 #include "Platform/runloop/ManualRunLoop.h"
 #include "Platform/input/DesktopCommands.h"
+#include "Platform/input/QBInjectorFactory.h"
 
 namespace {
 
@@ -38,7 +39,9 @@ class HorizontalScrolling : public ::testing::Test {
   const LinuxChords chords{plist::Value(), ""};
   agent_testing::RecordingMicrophoneMuting microphones;
   input::NoDesktopCommands desktop;
-  const ActionContext actions{injector, clipboardPaste, actionPlatform, chords, microphones, wheels, desktop};
+  const input::PlainInjectorFactory injectors;
+  const ActionContext actions{injector, clipboardPaste, actionPlatform, chords,
+                              microphones, wheels, desktop, injectors};
 };
 
 TEST_F(HorizontalScrolling, SpeedFromTheAssignment) {

@@ -23,6 +23,7 @@
 #include "testing/agent/TemporarySettingsStore.h"
 #include "Mac/Daemon/features/tests/RecordingWheelServices.h"
 #include "Platform/input/DesktopCommands.h"
+#include "Platform/input/QBInjectorFactory.h"
 
 namespace {
 
@@ -237,7 +238,8 @@ TEST_F(MicrophoneMuteTest, TheTaskTogglesTheMuteOfItsContext) {
   const LinuxChords chords{plist::Value(), ""};
   agent_testing::RecordingWheelServices wheels;
   input::NoDesktopCommands desktop;
-  const ActionContext actions{injector, clipboardPaste, actionPlatform, chords, *mute, wheels, desktop};
+  const input::PlainInjectorFactory injectors;
+  const ActionContext actions{injector, clipboardPaste, actionPlatform, chords, *mute, wheels, desktop, injectors};
   const QBActionClass* task = agent_testing::registeredActions().actionClassForTask(241);
   ASSERT_NE(task, nullptr);
   EXPECT_TRUE(task->isStateLess());

@@ -27,6 +27,7 @@
 #include "Mac/Common/tests/TempDir.h"
 #include "Mac/Daemon/features/tests/RecordingWheelServices.h"
 #include "Platform/input/DesktopCommands.h"
+#include "Platform/input/QBInjectorFactory.h"
 
 namespace {
 
@@ -90,7 +91,9 @@ class ScreenCapture : public ::testing::Test {
   agent_testing::RecordingMicrophoneMuting microphones;
   agent_testing::RecordingWheelServices wheels;
   input::NoDesktopCommands desktop;
-  const ActionContext actions{injector, clipboardPaste, actionPlatform, chords, microphones, wheels, desktop};
+  const input::PlainInjectorFactory injectors;
+  const ActionContext actions{injector, clipboardPaste, actionPlatform, chords,
+                              microphones, wheels, desktop, injectors};
   std::vector<ScreenRect> screens{{0, 0, 4, 2}};
   const std::string stamp = "Screenshot 2026-03-04 at 05.06.07";
 };

@@ -28,6 +28,7 @@
 #include "Simulator/RatchetWheelFeature.h"
 #include "Mac/Daemon/features/tests/RecordingWheelServices.h"
 #include "Platform/input/DesktopCommands.h"
+#include "Platform/input/QBInjectorFactory.h"
 
 namespace {
 
@@ -48,18 +49,24 @@ class RecordingGestures : public input::GestureTranslator {
   std::vector<input::GestureEvent> events;
 };
 
+// Plain injectors whose system gesture events go to `recorder`.
+input::QBInjectorFactory recordingInjectors(std::shared_ptr<RecordingGestures> recorder) {
+  return input::QBInjectorFactory(
+      std::make_shared<input::InjectorSharedState>([] { return runloop::Clock::now(); }),
+      [recorder](double unit, double width, double height, input::QBGestureLogger*,
+                 std::shared_ptr<input::InjectorSharedState> shared) {
+        auto injector = std::make_unique<input::QBInjector>(unit, width, height, nullptr, std::move(shared));
+        injector->setGestureTranslator(recorder);
+        return injector;
+      });
+}
+
 class ScrollWheelZoom : public agent_testing::FeatureScenarioRig {
  protected:
   agent_testing::TestObjectExtras objectExtras() const override { return agent_testing::taskRegistryWiring(); }
   ScrollWheelZoom() : FeatureScenarioRig("scroll-wheel-zoom") {}
   void SetUp() override {
     FeatureScenarioRig::SetUp();
-    auto recorder = gestures;
-    input::QBInjectorFactory::setMaker([recorder](double unit, double width, double height, input::QBGestureLogger*) {
-      auto injector = std::make_unique<input::QBInjector>(unit, width, height, nullptr);
-      injector->setGestureTranslator(recorder);
-      return injector;
-    });
     auto owned = std::make_unique<input::RecordingSink>();
     sink = owned.get();
     queue = std::make_unique<input::OutputQueue>(mainLoop, std::move(owned));
@@ -70,7 +77,6 @@ class ScrollWheelZoom : public agent_testing::FeatureScenarioRig {
     connected.reset();
     queueScope.reset();
     queue.reset();
-    input::QBInjectorFactory::setMaker(nullptr);
     FeatureScenarioRig::TearDown();
   }
 
@@ -120,7 +126,9 @@ class ScrollWheelZoom : public agent_testing::FeatureScenarioRig {
   agent_testing::RecordingWheelServices wheels;
   // Outlives the action made with it.
   input::NoDesktopCommands desktop;
-  const ActionContext actions{keys, clipboardPaste, actionPlatform, chords, microphones, wheels, desktop};
+  // The action's injectors: their zoom gestures go to the recorder above.
+  const input::QBInjectorFactory injectors = recordingInjectors(gestures);
+  const ActionContext actions{keys, clipboardPaste, actionPlatform, chords, microphones, wheels, desktop, injectors};
   std::unique_ptr<QBActionProtocol> action;
   std::vector<QBWheelMouseHandler::ScrollPost> scrolls;
 };
@@ -165,15 +173,11 @@ TEST(ScrollWheelZoomSteps, TheGestureStartsAtFiveUnitsOneWay) {
   agent_testing::RecordingMicrophoneMuting microphones;
   agent_testing::RecordingWheelServices wheels;
   input::NoDesktopCommands desktop;
-  const ActionContext actions{keys, clipboardPaste, actionPlatform, chords, microphones, wheels, desktop};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     auto recorder = std::make_shared<RecordingGestures>();
-    input::QBInjectorFactory::setMaker([recorder](double unit, double width, double height, input::QBGestureLogger*) {
-      auto injector = std::make_unique<input::QBInjector>(unit, width, height, nullptr);
-      injector->setGestureTranslator(recorder);
-      return injector;
-    });
+    const input::QBInjectorFactory injectors = recordingInjectors(recorder);
+    const ActionContext actions{keys, clipboardPaste, actionPlatform, chords, microphones, wheels, desktop, injectors};
     QBScrollWheelZoomAction action(actions);
     action.executeActionKeyPressWithData({}, nullptr, true, 0xC4);  // no wheel to hold: nothing redirected
     EXPECT_FALSE(action.redirecting());
@@ -182,7 +186,6 @@ TEST(ScrollWheelZoomSteps, TheGestureStartsAtFiveUnitsOneWay) {
     std::vector<int> states;
     for (const auto& e : recorder->events) states.push_back(e.state);
     EXPECT_EQ(states, row.states);
-    input::QBInjectorFactory::setMaker(nullptr);
   }
 }
 

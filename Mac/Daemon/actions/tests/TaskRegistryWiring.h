@@ -2,8 +2,8 @@
 // What the device objects of a test whose program links the actions are handed beyond the
 // required wires: tasks run through the task registry, as in the agent, their actions
 // posting through the agent's kind of injector on the process's output queue with GNOME's
-// chords and no desktop layer, their wheel handlers through injectors of their own on the
-// same queue (or through the context a test hands).
+// chords and no desktop layer, their wheel handlers through plain injectors of their own on
+// the same queue (or through the context or the injector factory a test hands).
 
 #include "Mac/Daemon/actions/ActionContext.h"
 #include "Mac/Daemon/actions/ActionPlatform.h"
@@ -12,10 +12,11 @@
 #include "Mac/Daemon/actions/QBActionRegistry.h"
 #include "Mac/Daemon/actions/QueuedActionInjector.h"
 #include "Mac/Daemon/actions/RegistryTaskRunner.h"
-#include "Mac/Daemon/actions/tests/RecordingMicrophoneMuting.h"
+#include "Mac/Daemon/actions/tests/TestActionContext.h"
 #include "Mac/Daemon/devices/tests/TestDeviceWiring.h"
 #include "Mac/Daemon/features/tests/TestWheelServices.h"
 #include "Platform/input/DesktopCommands.h"
+#include "Platform/input/QBInjectorFactory.h"
 
 namespace agent_testing {
 
@@ -34,17 +35,22 @@ inline agent_testing::TestObjectExtras taskRegistryWiring(const RegistryTaskRunn
   return extras;
 }
 
+// The tasks of the registry with the agent's kind of injector, GNOME's chords, no desktop
+// layer, wheel outputs of the agent's kind and the injector factory a test hands (which must
+// outlive them), as taskRegistryWiring() runs them with plain injectors.
+struct RegistryTasks {
+  explicit RegistryTasks(const input::QBInjectorFactory& injectors)
+      : context(injectors), runner(registeredActions(), context.actions) {}
+  TestObjectExtras wiring() const { return taskRegistryWiring(runner); }
+
+  TestActionContext<QueuedActionInjector, TestWheelServices> context;
+  const RegistryTaskRunner runner;
+};
+
 inline agent_testing::TestObjectExtras taskRegistryWiring() {
-  static QueuedActionInjector injector;
-  static ClipboardPaste clipboardPaste;
-  static const ActionPlatform actionPlatform;
-  static const LinuxChords chords = LinuxChords::ofSession(plist::Value(), "GNOME");
-  static RecordingMicrophoneMuting microphones;
-  static TestWheelServices wheels;
-  static input::NoDesktopCommands desktop;
-  static const ActionContext actions{injector, clipboardPaste, actionPlatform, chords, microphones, wheels, desktop};
-  static const RegistryTaskRunner runner(agent_testing::registeredActions(), actions);
-  return taskRegistryWiring(runner);
+  static const input::PlainInjectorFactory injectors;
+  static const RegistryTasks tasks(injectors);
+  return tasks.wiring();
 }
 
 // A whole wiring of a test (testWiring) whose tasks run through the task registry.

@@ -7,6 +7,7 @@
 #include "Mac/Daemon/buttons/QB1B04ControlConfiguration.h"
 #include "Mac/Daemon/buttons/RawWheelScroller.h"
 #include "Platform/input/OutputQueue.h"
+#include "Platform/input/QBInjectorFactory.h"
 #include "Platform/input/RecordingSink.h"
 #include "Platform/runloop/ManualRunLoop.h"
 
@@ -42,7 +43,8 @@ TEST(RawWheelScroller, ScrollsSidewaysOnTheVirtualPointer) {
   input::RecordingSink* sink = ownedSink.get();
   input::OutputQueue queue(loop, std::move(ownedSink));
   input::OutputQueue::SharedScope scope(queue);
-  RawWheelScroller scroller;
+  const input::PlainInjectorFactory injectors;
+  RawWheelScroller scroller(injectors);
   scroller.scroll(false, kDefaultSpeed, 1, 1);
   scroller.scroll(true, kDefaultSpeed, 1, 1);
   loop.runUntilIdle();

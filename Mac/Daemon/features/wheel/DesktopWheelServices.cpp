@@ -3,13 +3,13 @@
 #include "Mac/Daemon/features/wheel/QBX11ShiftState.h"
 #include "Platform/input/ModifierState.h"
 #include "Platform/input/QBInjector.h"
+#include "Platform/input/QBInjectorFactory.h"
 
-DesktopWheelServices::DesktopWheelServices() = default;
+DesktopWheelServices::DesktopWheelServices(const input::QBInjectorFactory& injectors) : injectors_(injectors) {}
 DesktopWheelServices::~DesktopWheelServices() = default;
 
-WheelScrollSink DesktopWheelServices::injectorScrollOutput() {
-  std::shared_ptr<input::QBInjector> injector =
-      input::QBInjectorFactory::newInjectorWithUnitWidthHeightLogger(0, 3.0, 3.0, nullptr);
+WheelScrollSink DesktopWheelServices::injectorScrollOutput(const input::QBInjectorFactory& injectors) {
+  std::shared_ptr<input::QBInjector> injector = injectors.newInjectorWithUnitWidthHeightLogger(0, 3.0, 3.0, nullptr);
   return [injector](const WheelScrollPost& post) {
     if (!injector) return;
     injector->InjectScrollXYXInchesYInchesScrollphaseInertiaTimestampPageswipeApplyHysteresisYFixedLineFactor(

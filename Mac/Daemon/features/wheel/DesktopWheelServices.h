@@ -1,6 +1,6 @@
 #pragma once
-// The agent's wheel services: each output posts through an injector of the running system
-// of its own (on the process's output queue); Shift is asked of the X server's keyboard
+// The agent's wheel services: each output posts through an injector of its own, made by the
+// injector factory the services are handed (on the process's output queue); Shift is asked of the X server's keyboard
 // ($DISPLAY), connected at the first question; without an X server, or in a Wayland session,
 // of the keyboards' own state or the agent's held modifiers (input::makeModifierStateWithoutX).
 
@@ -10,21 +10,24 @@
 
 namespace input {
 class ModifierState;
+class QBInjectorFactory;
 }  // namespace input
 class QBX11ShiftState;
 
 class DesktopWheelServices final : public WheelServices {
  public:
-  DesktopWheelServices();
+  // The factory must outlive the services and their outputs.
+  explicit DesktopWheelServices(const input::QBInjectorFactory& injectors);
   ~DesktopWheelServices() override;
 
-  WheelScrollSink newScrollOutput() override { return injectorScrollOutput(); }
+  WheelScrollSink newScrollOutput() override { return injectorScrollOutput(injectors_); }
   bool shiftHeld() override;
 
-  // An output over a new injector of the running system, as newScrollOutput() makes them.
-  static WheelScrollSink injectorScrollOutput();
+  // An output over a new injector of `injectors`, as newScrollOutput() makes them.
+  static WheelScrollSink injectorScrollOutput(const input::QBInjectorFactory& injectors);
 
  private:
+  const input::QBInjectorFactory& injectors_;
   bool asked_ = false;
   std::unique_ptr<QBX11ShiftState> keyboard_;
   std::unique_ptr<input::ModifierState> withoutX_;

@@ -11,7 +11,7 @@ using namespace std::chrono_literals;
 
 class ScrollEngine : public GestureRig {
  protected:
-  ScrollEngine() : engine(loop, 2, 2, 2, 800, 800) {}
+  ScrollEngine() : engine(loop, *injectors, 2, 2, 2, 800, 800) {}
   void report(int type, int dx, int dy) { engine.onGestureScrollEventEventTypeDxDyPeriod(0, type, dx, dy, 8); }
   void tick() { loop.advance(17ms); }
   // A fast vertical scroll whose end leaves momentum running.
@@ -58,7 +58,7 @@ TEST_F(ScrollEngine, PacingDecaysAfterTicksWithoutReports) {
 TEST_F(ScrollEngine, NaturalScrollingTurnsTheVerticalDirection) {
   for (bool natural : {false, true}) {
     gestures->scrolls.clear();
-    QB650xGesture_2FingerScroll e(loop, 2, 2, 2, 800, 800);
+    QB650xGesture_2FingerScroll e(loop, *injectors, 2, 2, 2, 800, 800);
     e.setNaturalScroll(natural);
     e.onGestureScrollEventEventTypeDxDyPeriod(0, 1, 0, 900, 8);
     loop.advance(50ms);
@@ -131,7 +131,8 @@ TEST_F(ScrollEngine, StopOnAnIdleEngineDoesNothing) {
 
 TEST(ScrollEngineCurves, GainAndDamping) {
   runloop::ManualRunLoop loop;
-  QB650xGesture_2FingerScroll engine(loop, 2, 2, 2, 800, 800);
+  const input::PlainInjectorFactory injectors;
+  QB650xGesture_2FingerScroll engine(loop, injectors, 2, 2, 2, 800, 800);
   EXPECT_DOUBLE_EQ(engine.screenIPSFromFingerIPSSmoothed(1.0, 0), 4.0);
   EXPECT_DOUBLE_EQ(engine.screenIPSFromFingerIPSSmoothed(1.0, 0.3), 8.0);
   EXPECT_DOUBLE_EQ(engine.screenIPSFromFingerIPSSmoothed(1.0, 100), 4.0);
@@ -145,7 +146,7 @@ TEST(ScrollEngineCurves, GainAndDamping) {
 
 class SwipeEngine : public GestureRig {
  protected:
-  SwipeEngine() : engine(loop, 4, 4, 3, 600, 600) {}
+  SwipeEngine() : engine(loop, *injectors, 4, 4, 3, 600, 600) {}
   void report(int type, int dx, int direction = 3) {
     engine.onGestureSwipeEventEventTypeDxDyPeriodDirection(2, type, dx, 0, 8, direction);
   }
@@ -176,7 +177,7 @@ TEST_F(SwipeEngine, OnlyTheFirstProgressStepCarriesTheDirection) {
     std::string mask;
   };
   for (const Row& row : {Row{false, 3, "8"}, Row{true, 3, "4"}, Row{false, 4, "4"}, Row{true, 4, "8"}}) {
-    QB650xGesture_3FingerHorzSwipe e(loop, 4, 4, 3, 600, 600);
+    QB650xGesture_3FingerHorzSwipe e(loop, *injectors, 4, 4, 3, 600, 600);
     e.setScrollNatural(row.natural);
     e.onGestureSwipeEventEventTypeDxDyPeriodDirection(2, 1, 100, 0, 8, row.direction);
     e.onGestureSwipeEventEventTypeDxDyPeriodDirection(2, 2, 100, 0, 8, row.direction);
@@ -215,7 +216,7 @@ TEST_F(SwipeEngine, CompletesPastTheThresholdAndNavigationSwipeUsesItsKind) {
 }
 
 TEST_F(SwipeEngine, VerticalEngineDirectionAndFlip) {
-  QB650xGesture_3FingerVertSwipe vertical(loop, 4, 4, 3, 600, 600);
+  QB650xGesture_3FingerVertSwipe vertical(loop, *injectors, 4, 4, 3, 600, 600);
   vertical.onGestureSwipeEventEventTypeDxDyPeriodDirection(2, 1, 0, 0, 8, 1);
   vertical.onGestureSwipeEventEventTypeDxDyPeriodDirection(2, 2, 0, 100, 8, 1);
   ASSERT_EQ(gestures->events.size(), 2u);

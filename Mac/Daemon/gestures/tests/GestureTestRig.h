@@ -21,6 +21,7 @@
 #include "Platform/input/DesktopCommands.h"
 #include "Platform/input/OutputQueue.h"
 #include "Platform/input/QBInjector.h"
+#include "Platform/input/QBInjectorFactory.h"
 #include "Platform/input/RecordingSink.h"
 #include "Platform/runloop/ManualRunLoop.h"
 
@@ -150,13 +151,16 @@ class GestureRig : public ::testing::Test {
     gestures = std::make_shared<RecordingGestures>(journal);
     auto recorder = gestures;
     sharedState = std::make_shared<input::InjectorSharedState>([this] { return loop.now(); });
-    auto shared = sharedState;
-    input::QBInjectorFactory::setMaker([recorder, shared](double unit, double width, double height,
-                                                          input::QBGestureLogger*) {
-      auto injector = std::make_unique<input::QBInjector>(unit, width, height, recorder.get(), shared);
-      injector->setGestureTranslator(recorder);
-      return injector;
-    });
+    // The handlers' and engines' injectors: the rig's gesture recorder is their logger and
+    // their translator.
+    injectors = std::make_unique<input::QBInjectorFactory>(
+        sharedState, [recorder](double unit, double width, double height, input::QBGestureLogger*,
+                                std::shared_ptr<input::InjectorSharedState> shared) {
+          auto injector = std::make_unique<input::QBInjector>(unit, width, height, recorder.get(), std::move(shared));
+          injector->setGestureTranslator(recorder);
+          return injector;
+        });
+    device.injectors = injectors.get();
     device.actionInjector = &injector;
     device.desktop = desktop.get();
     device.overlay = std::make_shared<RecordingOverlay>(journal);
@@ -164,7 +168,6 @@ class GestureRig : public ::testing::Test {
   }
   ~GestureRig() override {
     handler.reset();
-    input::QBInjectorFactory::setMaker(nullptr);
   }
 
   std::unique_ptr<QBGestureHandlerBase> make(std::int32_t id) {
@@ -231,6 +234,7 @@ class GestureRig : public ::testing::Test {
   std::shared_ptr<RecordingDesktop> desktop;
   std::shared_ptr<RecordingGestures> gestures;
   std::shared_ptr<input::InjectorSharedState> sharedState;
+  std::unique_ptr<input::QBInjectorFactory> injectors;
   // The handlers' keys and chords, onto the output queue above.
   QueuedActionInjector injector;
   RecordingDevice device{loop, journal};

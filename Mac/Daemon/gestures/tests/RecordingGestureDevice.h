@@ -15,6 +15,7 @@
 #include "Mac/Daemon/actions/QBActionRegistry.h"
 #include "Mac/Daemon/actions/tests/TaskRegistryWiring.h"
 #include "Mac/Daemon/gestures/GestureDevice.h"
+#include "Platform/input/QBInjectorFactory.h"
 
 namespace gesturetest {
 
@@ -114,6 +115,7 @@ class RecordingDevice : public GestureDevice {
   ActionInjector* injector() override { return actionInjector; }
   const LinuxChords* chords() override { return chordTable; }
   input::DesktopCommands* desktopCommands() override { return desktop; }
+  const input::QBInjectorFactory& injectorFactory() override { return injectors ? *injectors : plainInjectors_; }
   void suspendVurovRunloopEvents() override {}
   void resumeVurovRunloopEvents() override {}
   void gesturePerformed(const std::string& name, int context) override {
@@ -163,6 +165,9 @@ class RecordingDevice : public GestureDevice {
   ActionInjector* actionInjector = nullptr;
   // Not owned; none: no desktop command is performed.
   input::DesktopCommands* desktop = nullptr;
+  // What the handlers make their injectors with (not owned); none: plain injectors over a
+  // state of the device's own.
+  const input::QBInjectorFactory* injectors = nullptr;
   // The chords of chord ids: the built-in table, of no desktop in particular, unless a
   // test hands another (not owned).
   const LinuxChords* chordTable = &builtInChords_;
@@ -171,6 +176,7 @@ class RecordingDevice : public GestureDevice {
 
  private:
   QBPluginHost noPlugins_;
+  input::PlainInjectorFactory plainInjectors_;
   const LinuxChords builtInChords_{plist::Value(), ""};
   runloop::RunLoop& loop_;
   Journal& journal_;

@@ -25,6 +25,7 @@
 #include "Platform/runloop/ManualRunLoop.h"
 #include "TouchSettings.h"
 #include "Platform/input/DesktopCommands.h"
+#include "Platform/input/QBInjectorFactory.h"
 
 namespace logtest {
 
@@ -57,6 +58,8 @@ struct TouchpadSession {
   TempHome home;
   runloop::ManualRunLoop loop;
   input::NoDesktopCommands noDesktop;
+  // Plain injectors: nothing translates their system gesture events.
+  const input::PlainInjectorFactory injectors;
   touch::QBGestureSync dockSync{noDesktop};
   touch::NoSystemPreferences noPreferences;
   touch::QBGestureSync2 pageSwipe{noPreferences};
@@ -73,7 +76,7 @@ struct TouchpadSession {
       return key == touch::kGestureLogBufferSizeKey ? 1 << 20 : 0;
     };
     const touch::GestureDeviceEnvironment e(loop, dockSync, pageSwipe, dockPreferences, boolDefault, integerDefault,
-                                            home.path, touch::desktopGestureInjection(noDesktop),
+                                            home.path, touch::desktopGestureInjection(noDesktop, injectors),
                                             touch::gestureLoggers(loop, home.path, boolDefault, integerDefault),
                                             touch::gestureTesters(loop, home.path));
     made = touch::makeGestureDevice(0x6150, e);

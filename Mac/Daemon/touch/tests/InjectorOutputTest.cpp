@@ -7,6 +7,7 @@
 #include "Mac/Daemon/touch/QBGestureDeviceMouse.h"
 #include "Mac/Daemon/touch/QBGestureDeviceTrackpad.h"
 #include "Platform/input/OutputQueue.h"
+#include "Platform/input/QBInjectorFactory.h"
 #include "Platform/input/RecordingSink.h"
 #include "TouchFakes.h"
 #include "TouchSettings.h"
@@ -33,7 +34,7 @@ struct InjectorOutput : ::testing::Test {
   // The agent's own injection.
   touch::GestureDeviceEnvironment agentEnvironment() {
     auto e = rig.environment();
-    e.makeInjector = touch::desktopGestureInjection(rig.noDesktop);
+    e.makeInjector = touch::desktopGestureInjection(rig.noDesktop, rig.injectors);
     return e;
   }
   template <typename Device>
@@ -93,6 +94,32 @@ TEST_F(InjectorOutput, ThreeFingerTapLooksUp) {
   const auto lines = output();
   EXPECT_TRUE(has(lines, "kbd KEY_D 1")) << ::testing::PrintToString(lines);
   EXPECT_TRUE(has(lines, "kbd KEY_LEFTCTRL 1"));
+}
+
+// The agent's injection makes its injector with the factory it is handed: the gesture
+// events of a pinch reach that factory's translator, and nothing else makes one.
+TEST(AgentGestureInjection, MakesItsInjectorWithTheFactoryItIsHanded) {
+  struct RecordingTranslator final : input::GestureTranslator {
+    void postGestureEvent(const input::GestureEvent& event) override { zoomStates.push_back(event.state); }
+    std::vector<int> zoomStates;
+  };
+  auto translator = std::make_shared<RecordingTranslator>();
+  int made = 0;
+  const input::QBInjectorFactory injectors(
+      std::make_shared<input::InjectorSharedState>([] { return runloop::Clock::now(); }),
+      [&made, translator](double unit, double width, double height, input::QBGestureLogger* logger,
+                          std::shared_ptr<input::InjectorSharedState> shared) {
+        ++made;
+        auto injector = std::make_unique<input::QBInjector>(unit, width, height, logger, std::move(shared));
+        injector->setGestureTranslator(translator);
+        return injector;
+      });
+  input::NoDesktopCommands noDesktop;
+  const auto injection = touch::desktopGestureInjection(noDesktop, injectors)(1, 4, 3, nullptr);
+  ASSERT_TRUE(injection);
+  EXPECT_EQ(made, 1);
+  for (int state : {1, 2, 4}) injection->InjectZoom(1000, 1000, {}, 0, state, 16, 0.2, 0, 0);
+  EXPECT_EQ(translator->zoomStates, (std::vector<int>{1, 2, 4}));
 }
 
 }  // namespace

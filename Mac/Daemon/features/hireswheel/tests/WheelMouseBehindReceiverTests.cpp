@@ -27,6 +27,7 @@
 #include "Platform/input/DesktopGestureTranslator.h"
 #include "Platform/input/OutputQueue.h"
 #include "Platform/input/QBInjector.h"
+#include "Platform/input/QBInjectorFactory.h"
 #include "Platform/input/RecordingSink.h"
 #include "Simulator/ButtonSwapFeature.h"
 #include "Simulator/HiResWheelFeature.h"
@@ -55,7 +56,7 @@ plist::Dictionary mouseSettings(int speed) {
 
 class WheelMouseBehindReceiver : public agent_testing::FeatureScenarioRig {
  protected:
-  agent_testing::TestObjectExtras objectExtras() const override { return agent_testing::taskRegistryWiring(); }
+  agent_testing::TestObjectExtras objectExtras() const override { return tasks.wiring(); }
   WheelMouseBehindReceiver() : FeatureScenarioRig("wheel-mouse-receiver") {}
   void SetUp() override {
     // The wheel's developer keys come from the process's standard defaults, a file other
@@ -64,7 +65,6 @@ class WheelMouseBehindReceiver : public agent_testing::FeatureScenarioRig {
                             QB2121FeatureImplementation::kDisableWheelProcessingKey})
       defaults::UserDefaults::standard().remove(key);
     FeatureScenarioRig::SetUp();
-    input::DesktopGestureTranslator::install(noDesktop);
     services->setLeftHandedSetting(leftHanded);
     auto owned = std::make_unique<input::RecordingSink>();
     sink = owned.get();
@@ -76,7 +76,6 @@ class WheelMouseBehindReceiver : public agent_testing::FeatureScenarioRig {
     FeatureScenarioRig::TearDown();
     scope.reset();
     queue.reset();
-    input::QBInjectorFactory::setMaker(nullptr);
   }
 
   // The mouse on slot 1 of a receiver, found and set up by the agent's device manager.
@@ -169,6 +168,12 @@ class WheelMouseBehindReceiver : public agent_testing::FeatureScenarioRig {
   std::unique_ptr<input::OutputQueue> queue;
   std::unique_ptr<input::OutputQueue::SharedScope> scope;
   input::NoDesktopCommands noDesktop;
+  // The tasks' injectors turn their gesture events into the desktop's, as the agent's do:
+  // the zoom gesture into Control + wheel.
+  const input::QBInjectorFactory injectors{
+      std::make_shared<input::InjectorSharedState>([] { return runloop::Clock::now(); }),
+      input::DesktopGestureTranslator::injectorMaker(noDesktop)};
+  const agent_testing::RegistryTasks tasks{injectors};
 };
 
 TEST_F(WheelMouseBehindReceiver, WheelReportsBecomeHighResolutionStepsOfTheConfiguredSpeed) {
