@@ -66,6 +66,8 @@ class DeviceViewController : public DeviceNewSoftwareViewControllerProtocol, pub
   QBUIDaemonInterface& agentLink() const { return services_.link; }
   // What the page's assignment popups and their editors are made with.
   const EditorServices& editorServices() const { return services_; }
+  // The window's pictures and texts, from the services.
+  const PaneResources& resources() const { return services_.resources; }
   QWidget* view();
   // The page's view when it has been made, else null.
   QWidget* loadedView() const { return view_; }
