@@ -38,7 +38,7 @@ void send(QWidget* tile, QEvent::Type type, QPoint inTile, Qt::MouseButtons butt
 
 void BM_SetTravexConfigurationThreeHosts(benchmark::State& state) {
   prefpane::testing::NoAgentLink noAgent;
-  QBUIMonitorConfigurationView view(noAgent.link);
+  QBUIMonitorConfigurationView view(noAgent.link, noAgent.services.resources);
   view.resize(620, 310);
   for (auto _ : state) {
     view.setTravexConfiguration(threeInARow());
@@ -49,7 +49,7 @@ BENCHMARK(BM_SetTravexConfigurationThreeHosts)->Unit(benchmark::kMicrosecond);
 
 void BM_OneDragStep(benchmark::State& state) {
   prefpane::testing::NoAgentLink noAgent;
-  QBUIMonitorConfigurationView view(noAgent.link);
+  QBUIMonitorConfigurationView view(noAgent.link, noAgent.services.resources);
   view.resize(620, 310);
   view.setTravexConfiguration(threeInARow());
   PHostView* middle = view.travexHostViewList().at(1);

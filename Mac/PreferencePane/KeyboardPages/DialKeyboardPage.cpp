@@ -23,7 +23,7 @@ constexpr const char* kTag = "XX_6b350CTRL";
 }  // namespace
 
 void DialKeyboardPage::addOwnParts(QWidget&) {
-  ctView_ = new CTView(tabViewOutlet->widget(kDialTab));
+  ctView_ = new CTView(resources(), tabViewOutlet->widget(kDialTab));
   ctView_->setObjectName("CTView");
   ctView_->move(140, 0);
   ctView_->setHostingDeviceViewController(this);

@@ -262,7 +262,7 @@ QWidget* MousePageView::build(MouseWithHotspotsBaseController& page, PMouseShare
     divider->setObjectName("dividerBeforeTravexButton");
     divider->setGeometry(299, 8, 1, 24);
     shared->dividerBeforeTravexButton = divider;
-    shared->PViewOutlet = new PView(shared->agentLink(), tabView->widget(2));
+    shared->PViewOutlet = new PView(shared->agentLink(), shared->resources(), tabView->widget(2));
     // At the right edge, over the place of the picture (it makes way on this tab), above the
     // page's button row.
     shared->PViewOutlet->setGeometry(kWidth - PView::kContentWidth, 0, PView::kContentWidth, PView::kContentHeight);

@@ -23,6 +23,19 @@ struct ProductKeyRow {
   const char* format;
 };
 constexpr ProductKeyRow kProductKeys[] = {{"XX_1b342", "K%d"}, {"XX_1b362", "k%dmac"}};
+constexpr const char* kSupportAddressKey = "CorvaneSupportURL";
+
+std::optional<std::string> supportURLAt(const QString& address, const std::optional<std::string>& key) {
+  if (address.isEmpty() || address == QLatin1String(kSupportAddressKey)) return std::nullopt;
+  if (!key) return address.toStdString();
+  QString productKey = QString::fromStdString(*key);
+  for (const ProductKeyRow& row : kProductKeys)
+    if (productKey.compare(QLatin1String(row.imageName), Qt::CaseInsensitive) == 0)
+      productKey = QString::asprintf(row.format, kSupportKeyboardModelNumber);
+  if (productKey.isEmpty()) return address.toStdString();
+  const QString separator = address.endsWith(QLatin1Char('/')) ? QString() : QStringLiteral("/");
+  return (address + separator + productKey).toStdString();
+}
 
 }  // namespace
 
@@ -44,17 +57,12 @@ std::string supportKeyFor(const ControllerClass& pageClass, const PrefDeviceMode
   return {};
 }
 
+std::optional<std::string> supportURL(const PaneResources& resources, const std::optional<std::string>& key) {
+  return supportURLAt(paneLocalizedString(resources, kSupportAddressKey), key);
+}
+
 std::optional<std::string> supportURL(const std::optional<std::string>& key) {
-  const QString address = paneLocalizedString("CorvaneSupportURL");
-  if (address.isEmpty() || address == QStringLiteral("CorvaneSupportURL")) return std::nullopt;
-  if (!key) return address.toStdString();
-  QString productKey = QString::fromStdString(*key);
-  for (const ProductKeyRow& row : kProductKeys)
-    if (productKey.compare(QLatin1String(row.imageName), Qt::CaseInsensitive) == 0)
-      productKey = QString::asprintf(row.format, kSupportKeyboardModelNumber);
-  if (productKey.isEmpty()) return address.toStdString();
-  const QString separator = address.endsWith(QLatin1Char('/')) ? QString() : QStringLiteral("/");
-  return (address + separator + productKey).toStdString();
+  return supportURLAt(paneLocalizedString(kSupportAddressKey), key);
 }
 
 }  // namespace prefpane

@@ -12,6 +12,7 @@
 namespace prefpane {
 
 class ControllerClass;
+class PaneResources;
 struct PrefDeviceModel;
 
 // The models whose support key is the device page's own nib name.
@@ -22,7 +23,11 @@ bool supportKeyIsNibName(std::uint32_t modelId);
 std::string supportKeyFor(const ControllerClass& pageClass, const PrefDeviceModel& device, bool byVariant);
 // The device's support address for a key: the maker's support address, then a "/" and the
 // key (two keyboards' image names map to their product keys first); the address alone for
-// no key or an empty one; nullopt without a support address.
+// no key or an empty one; nullopt without a support address. The address is the window's
+// text "CorvaneSupportURL" in the resources handed in.
+std::optional<std::string> supportURL(const PaneResources& resources, const std::optional<std::string>& key);
+// The same through the resources the pane's entry shares, for the More Settings sheet's
+// device information until it is handed its own.
 std::optional<std::string> supportURL(const std::optional<std::string>& key);
 
 }  // namespace prefpane

@@ -37,7 +37,9 @@ constexpr std::array<std::uint32_t, 37> kNewSoftwareDownloadPids = {
     0x6B353, 0x6B34C, 0x6B34D, 0x6B35B, 0x6B359, 0xB00D,  0x2B030,
 };
 
-std::string localized(const char* key) { return paneLocalizedString(key).toStdString(); }
+std::string localized(const PaneResources& resources, const char* key) {
+  return paneLocalizedString(resources, key).toStdString();
+}
 
 // Every occurrence of `from` in `text` replaced by `to`.
 std::string replacedAll(std::string text, const std::string& from, const std::string& to) {
@@ -90,7 +92,7 @@ std::string DeviceViewController::textForCurrentCampaign(const std::function<std
     case kReleaseCampaign:
       return release(*agent);
     case kBetaCampaign:
-      return localized(betaKey);
+      return localized(services_.resources, betaKey);
     default:
       return " ";
   }
@@ -115,13 +117,14 @@ std::string DeviceViewController::newSoftwareNotificationOKButtonTitleForCurrent
   return textForCurrentCampaign(
       [this](QBDaemonProxy& agent) {
         const auto ok = agent.okButtonTextForDevice(modelId_);
-        return ok && !ok->empty() ? *ok : localized("DOWNLOAD");
+        return ok && !ok->empty() ? *ok : localized(services_.resources, "DOWNLOAD");
       },
       "JOIN THE BETA");
 }
 
 std::string DeviceViewController::downloadNewSoftwareButtonTitleForCurrentCampaign() {
-  return textForCurrentCampaign([](QBDaemonProxy&) { return localized("Upgrade to Velmora"); }, "Try new Velmora beta");
+  return textForCurrentCampaign([this](QBDaemonProxy&) { return localized(services_.resources, "Upgrade to Velmora"); },
+                                "Try new Velmora beta");
 }
 
 std::string DeviceViewController::newSoftwareNotificationCancelButtonTitle() {
@@ -132,8 +135,7 @@ std::string DeviceViewController::newSoftwareNotificationCancelButtonTitle() {
 std::string DeviceViewController::newSoftwareNotificationIntroductionImagePath() {
   if (auto agent = proxy())
     if (auto path = agent->imagePathForDevice(modelId_); path && !path->empty()) return *path;
-  const PaneResources* resources = PaneResources::sharedInstance();
-  return resources ? resources->bundle().pathForResource(kIntroductionImage, "png").string() : std::string();
+  return services_.resources.bundle().pathForResource(kIntroductionImage, "png").string();
 }
 
 bool DeviceViewController::newSoftwareNotificationForceShowDialogAgain() {

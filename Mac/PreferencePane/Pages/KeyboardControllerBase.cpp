@@ -240,7 +240,7 @@ void KeyboardControllerBase::refreshRowsNow() {
       row->setBusType(rowBusType(agentvalues::integer(host->get("BusType")), withPlatform));
     } else {
       row->setPlatform(QString());
-      row->setName(paneLocalizedString("NoPairedHost"));
+      row->setName(paneLocalizedString(resources(), "NoPairedHost"));
       row->setEnabled(false);
       row->setRenameEnabled(false);
       row->setDeleteEnabled(false);

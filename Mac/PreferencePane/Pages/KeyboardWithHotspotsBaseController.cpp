@@ -157,7 +157,7 @@ void KeyboardWithHotspotsBaseController::hotspotEntered(CorvaneHotspotProtocol* 
   const std::int64_t controlId = control == dictHotspotTagToControlID.end() ? 0 : control->second;
   const QString tip = controlIsOnDevice(controlId)
                           ? QString::fromStdString(getControlIDAssignment(static_cast<std::int32_t>(controlId)))
-                          : paneLocalizedString(kKeyCannotBeAssigned);
+                          : paneLocalizedString(resources(), kKeyCannotBeAssigned);
   populateHoverTipWithStringForHotSpot(tip, hotspot);
   if (hoverTipView) hoverTipView->show();
 }
@@ -250,7 +250,7 @@ void KeyboardWithHotspotsBaseController::hotspotSelected(CorvaneHotspotProtocol*
     // Nothing to choose: the tip tells why.
     paneLog(kTag, 2, "-- control 0x%02llx is not on the device: it cannot be assigned", static_cast<long long>(controlId));
     hotspot->setHoverable(true);
-    populateHoverTipWithStringForHotSpot(paneLocalizedString(kKeyCannotBeAssigned), hotspot);
+    populateHoverTipWithStringForHotSpot(paneLocalizedString(resources(), kKeyCannotBeAssigned), hotspot);
     if (hoverTipView) hoverTipView->show();
   } else if (isKeyHotspot(hotspot)) {
     if (!popup_) showAssignmentPopUpFor(hotspot);

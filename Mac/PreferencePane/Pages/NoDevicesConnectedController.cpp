@@ -22,11 +22,11 @@ QWidget* NoDevicesConnectedController::loadView() {
   instructions_->setTextFieldTextColor(CorvaneAdditions::ostrelWhite());
   instructions_->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
   instructions_->setMinimumHeight(44);
-  instructions_->setStringValue(paneLocalizedString(kInstructionsKey));
+  instructions_->setStringValue(paneLocalizedString(resources(), kInstructionsKey));
   layout->addWidget(instructions_);
   addDeviceButton_ = new CorvaneRoundedButtonView("mainButtonStyleSheet", view);
   addDeviceButton_->setObjectName("addDeviceButton");
-  addDeviceButton_->setTitle(paneLocalizedString("ADD DEVICE"));
+  addDeviceButton_->setTitle(paneLocalizedString(resources(), "ADD DEVICE"));
   addDeviceButton_->setFixedSize(220, 36);
   QObject::connect(addDeviceButton_, &QAbstractButton::clicked, view, [this] { addDevices(); });
   layout->addWidget(addDeviceButton_, 0, Qt::AlignHCenter);

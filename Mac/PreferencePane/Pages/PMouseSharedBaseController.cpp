@@ -173,7 +173,8 @@ void PMouseSharedBaseController::transitionFromTabToIndex(std::int64_t index) {
     if (PageShell* pane = shell()) pane->selectProfile("");
   }
   if (restoreDefaultsButtonOutlet)
-    restoreDefaultsButtonOutlet->setTitle(paneLocalizedString(entering ? "RestoreButton" : "RestoreDefaultsButton"));
+    restoreDefaultsButtonOutlet->setTitle(
+        paneLocalizedString(resources(), entering ? "RestoreButton" : "RestoreDefaultsButton"));
   MouseWithHotspotsBaseController::transitionFromTabToIndex(index);
   if (!sideDeviceImage) return;
   if (leaving) sideDeviceImage->show();
@@ -216,7 +217,8 @@ void PMouseSharedBaseController::showTravexTabIfRegistered() {
   PViewController* controller = travexController();
   if (!controller) return;
   controller->setCorrespondingDeviceViewController(this);
-  if (buttonRowViewOutlet) buttonRowViewOutlet->setButtonTitleAtIndex(paneLocalizedString("Travex"), kTravexTabIndex);
+  if (buttonRowViewOutlet)
+    buttonRowViewOutlet->setButtonTitleAtIndex(paneLocalizedString(resources(), "Travex"), kTravexTabIndex);
   controller->setTabIndex(dictPreferences.getBool(kDaemonKeyTravexHasBeenSetup) ? PViewController::kNormalViewTab
                                                                                 : PViewController::kLandingPageTab);
   updateButtonsVisibility(tabIdentifier);
@@ -384,7 +386,7 @@ void PMouseSharedBaseController::updateKBLinkUI() {
     linkToKeyboardOutlet->removeAllItems();
     for (const plist::Dictionary& entry : keyboardList)
       linkToKeyboardOutlet->addItemWithTitle(QString::fromStdString(entry.getString("name")));
-    linkToKeyboardOutlet->addItemWithTitle(paneLocalizedString("ChoiceDisabled"));
+    linkToKeyboardOutlet->addItemWithTitle(paneLocalizedString(resources(), "ChoiceDisabled"));
     linkToKeyboardOutlet->selectItemAtIndex(selection == -1 ? static_cast<std::int64_t>(keyboardList.size()) : selection);
   }
   if (PViewController* controller = travexController())
@@ -541,7 +543,7 @@ void PMouseSharedBaseController::discoveryStarted() {
   }
   PageShell* pane = shell();
   if (!pane) return;
-  discoverySheet_ = std::make_shared<DSheetViewController>();
+  discoverySheet_ = std::make_shared<DSheetViewController>(resources());
   discoverySheet_->setSheetDelegate(this);
   QPointer<QObject> page = lifeAnchor();
   pane->modalQueue().addModalNotificationWithViewControllerWithCompletionBlockWithParentWindow(
@@ -652,7 +654,7 @@ void PMouseSharedBaseController::onDeleteHostClicked(QBTravexHost& host) {
   PageShell* pane = shell();
   if (!pane) return;
   auto notice = std::make_shared<GenericModalNotificationViewController>();
-  notice->setNotificationText(paneLocalizedString("HostDeleteConfirmationText"));
+  notice->setNotificationText(paneLocalizedString(resources(), "HostDeleteConfirmationText"));
   WindowAnalytics::record("remove_travex_host", &QBAnalytics::removeTravexHostModalOpened);
   QPointer<QObject> page = lifeAnchor();
   // The host is looked up again by its index when the answer comes: the configuration may
@@ -692,8 +694,9 @@ void PMouseSharedBaseController::restoreDefaultSettingsClicked() {
   if (PageShell* pane = shell())
     pane->showRestoreDefaultPanelWithConfirmationText(
         "RestoreDefaultsPanel",
-        currentTabIndex == kTravexTabIndex ? std::optional<QString>(paneLocalizedString("PRestoreConfirmationText"))
-                                           : std::nullopt);
+        currentTabIndex == kTravexTabIndex
+            ? std::optional<QString>(paneLocalizedString(resources(), "PRestoreConfirmationText"))
+            : std::nullopt);
 }
 
 void PMouseSharedBaseController::restoreDefaultSettings() {
@@ -745,8 +748,8 @@ void PMouseSharedBaseController::learnMoreClicked() {
 }
 
 std::optional<std::string> PMouseSharedBaseController::helpAddress() const {
-  if (!model()) return supportURL(std::nullopt);
-  return supportURL(supportKeyFor(pageClass(), *model(), true));
+  if (!model()) return supportURL(resources(), std::nullopt);
+  return supportURL(resources(), supportKeyFor(pageClass(), *model(), true));
 }
 
 // Other controls.

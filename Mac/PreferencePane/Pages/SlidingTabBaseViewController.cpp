@@ -39,14 +39,15 @@ bool isControl(const QWidget* widget) {
 
 SlidingTabBaseViewController::~SlidingTabBaseViewController() = default;
 
-std::string SlidingTabBaseViewController::localizedTaskName(const PageShell* window, const corv::ui::UIStrings& texts,
-                                                            std::int64_t task, std::uint32_t deviceType) {
+std::string SlidingTabBaseViewController::localizedTaskName(const PaneResources& resources, const PageShell* window,
+                                                            const corv::ui::UIStrings& texts, std::int64_t task,
+                                                            std::uint32_t deviceType) {
   const std::optional<std::string> key =
       window ? window->localizedTaskNameKeyForTaskIdForDeviceType(static_cast<std::int32_t>(task), deviceType)
              : TaskIdMappings::defaultsForDeviceType(deviceType).nameForTaskId(task);
   if (!key) return {};
   // The window's own texts first (they name every task), then the controls' table.
-  if (std::string own = PaneResources::localizedString(*key); own != *key) return own;
+  if (std::string own = resources.XlocalizedStringForKey(*key); own != *key) return own;
   const auto text = texts.XlocalizedStringForKey(QString::fromStdString(*key), kTaskNameTable);
   return text ? text->toStdString() : *key;
 }
@@ -242,7 +243,7 @@ std::string SlidingTabBaseViewController::getControlIDAssignment(std::int32_t co
     const plist::Value* taskData = data ? data->get(agentvalues::controlKey(task)) : nullptr;
     text = editor->standardDescriptionTextForAssignmentData(taskData, editorServices().resources).value_or("");
   } else {
-    text = localizedTaskName(shell(), corv::ui::UIStrings::of(loadedView()), task, deviceType);
+    text = localizedTaskName(resources(), shell(), corv::ui::UIStrings::of(loadedView()), task, deviceType);
   }
   if (const auto custom = customControlIDTaskDescription(controlId); custom && !custom->empty())
     text += " : " + *custom;

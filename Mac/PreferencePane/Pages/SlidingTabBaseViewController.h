@@ -73,12 +73,12 @@ class SlidingTabBaseViewController : public DeviceViewController {
   // custom text when it has one.
   virtual std::string getControlIDAssignment(std::int32_t controlId) const;
   // The window's localized name of a task for a device type, by the window's task table
-  // and in its controls' texts (without a window: the device type's default table and the
-  // product's texts); empty for a task it does not know.
-  static std::string localizedTaskName(const PageShell* window, const corv::ui::UIStrings& texts, std::int64_t task,
-                                       std::uint32_t deviceType);
-  static std::string localizedTaskName(std::int64_t task, std::uint32_t deviceType) {
-    return localizedTaskName(nullptr, corv::ui::UIStrings::of(nullptr), task, deviceType);
+  // and in the window's texts, then its controls' texts (without a window: the device
+  // type's default table and the product's texts); empty for a task it does not know.
+  static std::string localizedTaskName(const PaneResources& resources, const PageShell* window,
+                                       const corv::ui::UIStrings& texts, std::int64_t task, std::uint32_t deviceType);
+  static std::string localizedTaskName(const PaneResources& resources, std::int64_t task, std::uint32_t deviceType) {
+    return localizedTaskName(resources, nullptr, corv::ui::UIStrings::of(nullptr), task, deviceType);
   }
   // Takes a closed popup off the page: its task list detached, its view hidden, its
   // options editor closed (told the popup is closing, so what it stores at the close is

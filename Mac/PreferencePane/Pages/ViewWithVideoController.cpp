@@ -114,7 +114,7 @@ void ViewWithVideoController::downloadNowClicked() {
 }
 
 void ViewWithVideoController::setStatus(const char* key) {
-  if (softwareUpdateStatusOutlet) softwareUpdateStatusOutlet->setText(paneLocalizedString(key));
+  if (softwareUpdateStatusOutlet) softwareUpdateStatusOutlet->setText(paneLocalizedString(resources(), key));
 }
 
 void ViewWithVideoController::updateProgressStatus(const std::string& productName, std::int64_t result) {

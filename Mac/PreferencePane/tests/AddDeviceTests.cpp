@@ -367,7 +367,7 @@ TEST_F(AddDeviceSheet, TheNoDevicesPageNamesTheRegionalBrandAndOffersTheSheet) {
     const auto optionEditors = AssignmentOptionsControllerFactory::withWindowEditors();
     auto page = registered->initWithNibNameModelIdModel(
         "NoDevicesConnectedController", 0, nullptr,
-        EditorServices{link, keyboardGrabs, pluginTexts, prefpane::testing::keylessResources(), nullptr, optionEditors});
+        EditorServices{link, keyboardGrabs, pluginTexts, windowTexts.resources(), nullptr, optionEditors});
     auto* noDevices = dynamic_cast<NoDevicesConnectedController*>(page.get());
     ASSERT_NE(noDevices, nullptr);
     noDevices->view();

@@ -34,7 +34,7 @@ class TestColvetMousePage final : public PMouseSharedBaseControllerWithColvet {
  protected:
   QWidget* loadPageNib() override {
     QWidget* view = makeTabbedPageView(*this, "TestColvetMousePage", 3);
-    PViewOutlet = new PView(agentLink(), tabViewOutlet->widget(2));
+    PViewOutlet = new PView(agentLink(), editorServices().resources, tabViewOutlet->widget(2));
     colvetButtonCluster = new QWidget(view);
     defaultFnButtons = new RMSkinnedView(colvetButtonCluster);
     defaultGroupButtonOutlet = new CorvaneRoundedButtonView(kOtherStyleSheet, defaultFnButtons);

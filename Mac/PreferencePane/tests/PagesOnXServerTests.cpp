@@ -23,10 +23,10 @@
 #include "Mac/PreferencePane/Pages/MouseWithHotspotsBaseController.h"
 #include "Mac/PreferencePane/Pages/PMouseSharedBaseController.h"
 #include "Mac/PreferencePane/Pages/QBGestureSync2.h"
+#include "Mac/Common/Resources/ResourceKey.h"
 #include "Mac/PreferencePane/Helpers/PaneResources.h"
 #include "Mac/PreferencePane/Selector/DeviceSelectorController.h"
 #include "Mac/PreferencePane/tests/AssignmentPopupRows.h"
-#include "Mac/PreferencePane/tests/BuildWindowTexts.h"
 #include "Mac/PreferencePane/tests/SteppedAnimationDriver.h"
 #include "Mac/PreferencePane/tests/StoredChord.h"
 #include "Mac/PreferencePane/tests/WindowOnRealAgent.h"
@@ -129,7 +129,9 @@ class PagesOnXServer : public agent::testing::SimulatedMouseAgentTest {
     ASSERT_TRUE(notes.waitFor(agent::kNotificationDaemonLaunched)) << agent->log();
     client = std::make_unique<ipc::DaemonAccessClient>(session->address());
     ASSERT_TRUE(agentListsDevices(*client, std::size(kPaired) + 1, agent::testing::kGuard)) << agent->log();
-    resources = std::make_unique<PaneResources>(std::filesystem::path(CORV_PREFPANE_RESOURCES_DIR), std::nullopt);
+    resources = std::make_unique<PaneResources>(
+        std::filesystem::path(CORV_PREFPANE_RESOURCES_DIR),
+        withBuildTexts ? std::optional(corv::readResourceKeyFile(CORV_RESOURCE_KEY_FILE)) : std::nullopt);
     PaneResources::setSharedInstance(resources.get());
     window = std::make_unique<WindowOnRealAgent>(session->address(), home.path());
     window->resources = resources.get();
@@ -308,6 +310,9 @@ class PagesOnXServer : public agent::testing::SimulatedMouseAgentTest {
   std::unique_ptr<agent::testing::ControlledReceiver> receiver;
   std::unique_ptr<agent::testing::AgentProcess> agent;
   std::unique_ptr<ipc::DaemonAccessClient> client;
+  // The window's resources: the build's pictures, and with `withBuildTexts` its texts too
+  // (without the key every text is its key).
+  bool withBuildTexts = false;
   std::unique_ptr<PaneResources> resources;
   std::shared_ptr<corv::ui::ManualUIClock> clock = std::make_shared<corv::ui::ManualUIClock>();
   std::shared_ptr<FixedLeftHandedSetting> swap = std::make_shared<FixedLeftHandedSetting>();
@@ -634,8 +639,13 @@ TEST_F(PagesOnXServer, EachPointAndScrollSliderHasItsCaptionAndStoresItsSettingI
 // The maker's support address, a slash and the mouse's support page.
 const std::vector<std::string> kMouseSupportPageOpened = {"xdg-open", "https://support.corvane.com/support-2B030"};
 
-TEST_F(PagesOnXServer, LearnMoreOnTheMousePageOpensItsHelpAddressWithTheDesktopsOpener) {
-  BuildWindowTexts texts;
+// The window with the texts as the build made them.
+class PagesOnXServerWithTexts : public PagesOnXServer {
+ protected:
+  PagesOnXServerWithTexts() { withBuildTexts = true; }
+};
+
+TEST_F(PagesOnXServerWithTexts, LearnMoreOnTheMousePageOpensItsHelpAddressWithTheDesktopsOpener) {
   auto* page = dynamic_cast<PMouseSharedBaseController*>(openPage(kPaired[0].pid));
   ASSERT_NE(page, nullptr) << agent->log();
   ASSERT_TRUE(closeNotices()) << shownNotices();
@@ -645,8 +655,7 @@ TEST_F(PagesOnXServer, LearnMoreOnTheMousePageOpensItsHelpAddressWithTheDesktops
 }
 
 // The device's support link in More Settings opens the same address as the page's LEARN MORE.
-TEST_F(PagesOnXServer, TheMoreSettingsSupportLinkOpensTheDevicesSupportAddressWithTheDesktopsOpener) {
-  BuildWindowTexts texts;
+TEST_F(PagesOnXServerWithTexts, TheMoreSettingsSupportLinkOpensTheDevicesSupportAddressWithTheDesktopsOpener) {
   auto* page = dynamic_cast<PMouseSharedBaseController*>(openPage(kPaired[0].pid));
   ASSERT_NE(page, nullptr) << agent->log();
   ASSERT_TRUE(closeNotices()) << shownNotices();

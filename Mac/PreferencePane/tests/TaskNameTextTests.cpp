@@ -25,11 +25,11 @@ TEST(TaskNameTexts, AreTheWindowsTextsInTheUsersLanguage) {
     SCOPED_TRACE(row.task);
     {
       BuildWindowTexts english("en_US");
-      EXPECT_EQ(SlidingTabBaseViewController::localizedTaskName(row.task, kGenericDeviceType), row.english);
+      EXPECT_EQ(SlidingTabBaseViewController::localizedTaskName(english.resources(), row.task, kGenericDeviceType), row.english);
     }
     {
       BuildWindowTexts japanese("ja_JP");
-      EXPECT_EQ(SlidingTabBaseViewController::localizedTaskName(row.task, kGenericDeviceType), row.japanese);
+      EXPECT_EQ(SlidingTabBaseViewController::localizedTaskName(japanese.resources(), row.task, kGenericDeviceType), row.japanese);
     }
   }
 }

@@ -168,7 +168,7 @@ class TestDialKeyboardPage final : public TestKeyboardPageOf<KeyboardWithHotspot
     QWidget* view = makeTabbedPageView(*this, "TestDialKeyboardPage", kDialTab + 1);
     buildKeyboardParts(view);
     useFKeysAsStandardOutlet = fKeys;
-    dialView = new CTView(tabViewOutlet->widget(kDialTab));
+    dialView = new CTView(editorServices().resources, tabViewOutlet->widget(kDialTab));
     dialView->setObjectName("CTView");
     dialView->move(140, 0);
     dialView->setHostingDeviceViewController(this);

@@ -41,7 +41,7 @@ class TestTravexMousePage : public PMouseSharedBaseController {
     divider->setObjectName("dividerBeforeTravexButton");
     divider->setGeometry(299, 8, 1, 24);
     dividerBeforeTravexButton = divider;
-    PViewOutlet = new PView(agentLink(), tabViewOutlet->widget(2));
+    PViewOutlet = new PView(agentLink(), editorServices().resources, tabViewOutlet->widget(2));
     PViewOutlet->setGeometry(300, 10, 480, 400);
     restoreDefaultsButtonOutlet = new CorvaneRoundedButtonView("secondaryButtonStyleSheet", view);
     restoreDefaultsButtonOutlet->setObjectName("restoreDefaults");

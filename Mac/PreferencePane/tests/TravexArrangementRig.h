@@ -92,7 +92,7 @@ class ArrangementRig {
   // An editor whose tiles read the agent's preferences through `link` (by default one
   // reaching no agent).
   ArrangementRig() : ArrangementRig(noAgent.link) {}
-  explicit ArrangementRig(const QBUIDaemonInterface& link) : view(link) {
+  explicit ArrangementRig(const QBUIDaemonInterface& link) : view(link, keylessResources()) {
     view.setDelegate(&delegate);
     view.resize(kWidth, kHeight);
     view.show();

@@ -11,6 +11,7 @@
 #include "Mac/PreferencePane/Pages/Travex/DSheetViewController.h"
 #include "Mac/PreferencePane/Helpers/PaneStrings.h"
 #include "Mac/PreferencePane/tests/BuildWindowTexts.h"
+#include "Mac/PreferencePane/tests/KeylessResources.h"
 
 namespace prefpane {
 namespace {
@@ -30,7 +31,8 @@ struct Sheet {
   DSheetViewController sheet;
   QWidget parent;
   std::vector<std::int64_t> endings;
-  explicit Sheet(bool trackball = false) {
+  explicit Sheet(const PaneResources& resources = testing::keylessResources(), bool trackball = false)
+      : sheet(resources) {
     delegate.trackball = trackball;
     sheet.setSheetDelegate(&delegate);
     parent.resize(800, 600);
@@ -84,10 +86,10 @@ TEST(TravexDiscoverySheet, Transitions) {
 
 TEST(TravexDiscoverySheet, TheFoundTextShowsForFiveSeconds) {
   Sheet s;
-  const QString searching = paneLocalizedString("SearchingForComputers");
+  const QString searching = paneLocalizedString(testing::keylessResources(), "SearchingForComputers");
   EXPECT_TRUE(s.text().contains(searching));
   s.sheet.discoveryUpdate(1);
-  EXPECT_TRUE(s.text().contains(paneLocalizedString("ComputerFound")));
+  EXPECT_TRUE(s.text().contains(paneLocalizedString(testing::keylessResources(), "ComputerFound")));
   EXPECT_FALSE(s.text().contains(searching));
   QTimer* timer = s.sheet.timerGoingToSettingUpComputers();
   ASSERT_TRUE(timer);
@@ -146,8 +148,9 @@ TEST(TravexDiscoverySheet, CancelAndRetryByState) {
 
 TEST(TravexDiscoverySheet, ATrackballIsNamedInTheFailureText) {
   testing::BuildWindowTexts texts;
-  const QString mouse = paneLocalizedString("Mouse").toLower(), trackball = paneLocalizedString("Trackball").toLower();
-  Sheet forMouse(false), forTrackball(true);
+  const QString mouse = paneLocalizedString(texts.resources(), "Mouse").toLower();
+  const QString trackball = paneLocalizedString(texts.resources(), "Trackball").toLower();
+  Sheet forMouse(texts.resources(), false), forTrackball(texts.resources(), true);
   ASSERT_TRUE(forMouse.sheet.travexDiscoveryFailurePair->text().contains(mouse));
   EXPECT_FALSE(forTrackball.sheet.travexDiscoveryFailurePair->text().contains(mouse));
   EXPECT_TRUE(forTrackball.sheet.travexDiscoveryFailurePair->text().contains(trackball));
@@ -160,7 +163,7 @@ TEST(TravexDiscoverySheet, TheFailureTextIsShownWhole) {
   testing::BuildWindowTexts texts;
   for (bool trackball : {false, true}) {
     SCOPED_TRACE(trackball ? "trackball" : "mouse");
-    Sheet s(trackball);
+    Sheet s(texts.resources(), trackball);
     s.sheet.discoveryTimedOut();
     QLabel* text = s.sheet.travexDiscoveryFailurePair;
     QWidget* window = text->window();

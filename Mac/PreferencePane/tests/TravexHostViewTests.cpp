@@ -154,7 +154,8 @@ TEST(TravexHostView, MenuPagesAndCommands) {
   PHostView* a = rig.tile(0);
   PHostViewController& v = *a->myViewController();
   EXPECT_EQ(v.currentPage(), PHostViewController::kDefaultPage);
-  EXPECT_EQ(v.DisableEnableButtonOutlet->attributedTitle().string(), paneLocalizedString("HostDisable").toUpper());
+  EXPECT_EQ(v.DisableEnableButtonOutlet->attributedTitle().string(),
+            paneLocalizedString(keylessResources(), "HostDisable").toUpper());
   a->setEnabled(false);
   v.showMenuClicked();
   EXPECT_EQ(v.currentPage(), PHostViewController::kDefaultPage) << "a disabled tile keeps its page";
@@ -176,7 +177,8 @@ TEST(TravexHostView, MenuPagesAndCommands) {
   EXPECT_TRUE(a->draggable());
   a->hostModel()->setDisableTravexMultipleMonitor(true);
   a->setHostModel(a->hostModel());
-  EXPECT_EQ(v.DisableEnableButtonOutlet->attributedTitle().string(), paneLocalizedString("HostEnable").toUpper());
+  EXPECT_EQ(v.DisableEnableButtonOutlet->attributedTitle().string(),
+            paneLocalizedString(keylessResources(), "HostEnable").toUpper());
 }
 
 TEST(TravexHostView, TheDebuggingPageReplacesTheDefaultPageWhenTheAgentAsks) {

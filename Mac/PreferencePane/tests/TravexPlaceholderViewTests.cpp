@@ -17,7 +17,7 @@ TEST(TravexPlaceholderView, AnEmptyViewMakesTheTabAtItsHeightOnceItIsPlaced) {
   NoAgentLink noAgent;
   QWidget page;
   page.resize(900, 700);
-  auto* view = new PView(noAgent.link, &page);
+  auto* view = new PView(noAgent.link, noAgent.services.resources, &page);
   view->setGeometry(300, 10, 480, 400);
   PViewController* controller = view->myViewController();
   ASSERT_NE(controller, nullptr);
@@ -31,7 +31,7 @@ TEST(TravexPlaceholderView, AnEmptyViewMakesTheTabAtItsHeightOnceItIsPlaced) {
 TEST(TravexPlaceholderView, AViewIsAlsoMadeWhenItIsFirstShown) {
   NoAgentLink noAgent;
   QWidget page;
-  auto* view = new PView(noAgent.link, &page);
+  auto* view = new PView(noAgent.link, noAgent.services.resources, &page);
   view->setGeometry(20, 30, 640, 120);
   page.show();
   EXPECT_NE(view->findChild<QStackedWidget*>("travexTabs"), nullptr);
@@ -44,7 +44,7 @@ TEST(TravexPlaceholderView, AViewWithChildrenOfItsOwnGetsNoController) {
   for (const bool shownFirst : {false, true}) {
     SCOPED_TRACE(shownFirst ? "shown first" : "asked first");
     QWidget page;
-    auto* view = new PView(noAgent.link, &page);
+    auto* view = new PView(noAgent.link, noAgent.services.resources, &page);
     view->setGeometry(300, 10, 480, 400);
     auto* own = new QLabel("the page's own", view);
     if (shownFirst) page.show();

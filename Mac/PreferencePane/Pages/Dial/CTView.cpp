@@ -4,8 +4,8 @@
 
 namespace prefpane {
 
-CTView::CTView(QWidget* parent) : QWidget(parent) {
-  myViewController_ = std::make_unique<CTViewController>(CTViewController::kNibName);
+CTView::CTView(const PaneResources& resources, QWidget* parent) : QWidget(parent) {
+  myViewController_ = std::make_unique<CTViewController>(CTViewController::kNibName, resources);
   QWidget* content = myViewController_->view();
   content->setParent(this);
   resize(content->size());

@@ -12,11 +12,13 @@
 namespace prefpane {
 
 class CTViewController;
+class PaneResources;
 class SlidingTabBaseViewController;
 
 class CTView : public QWidget {
  public:
-  explicit CTView(QWidget* parent = nullptr);
+  // The controller reads the window's texts from the resources handed in.
+  explicit CTView(const PaneResources& resources, QWidget* parent = nullptr);
   ~CTView() override;
 
   CTViewController* myViewController() const { return myViewController_.get(); }

@@ -42,8 +42,10 @@ int indexOfTag(int tag) {
 
 }  // namespace
 
-CTViewController::CTViewController(std::string nibName)
-    : nibName_(std::move(nibName)), dictTaskIdMappings_(TaskIdMappings::defaultsForDeviceType(kGenericDeviceType)) {
+CTViewController::CTViewController(std::string nibName, const PaneResources& resources)
+    : nibName_(std::move(nibName)),
+      resources_(resources),
+      dictTaskIdMappings_(TaskIdMappings::defaultsForDeviceType(kGenericDeviceType)) {
   buildView();
   for (const auto& zone : hoverZones_) zone->deactivateOnExit(true);
 }
@@ -83,7 +85,7 @@ void CTViewController::buildView() {
     label->setObjectName(action + "ActionLabel");
     label->setGeometry(kPictureFrame.x(), rowTop, kLabelWidth, kTextRowHeight);
     label->setTextFieldTextColor(CorvaneAdditions::ostrelWhite());
-    label->setStringValue(paneLocalizedString(kActionLabelKeys[i]));
+    label->setStringValue(paneLocalizedString(resources_, kActionLabelKeys[i]));
     actionLabels_[i] = label;
     auto* text = new CorvaneTextFieldView(view_);
     text->setObjectName(action + "TaskText");
@@ -179,7 +181,7 @@ void CTViewController::setAllPreferencesForProfilePath(const plist::Dictionary&,
       const auto plugin = name ? texts.find(*name) : texts.end();
       text = plugin != texts.end() ? plugin->second
                                    : SlidingTabBaseViewController::localizedTaskName(
-                                         page->shell(), corv::ui::UIStrings::of(field), *task,
+                                         resources_, page->shell(), corv::ui::UIStrings::of(field), *task,
                                          static_cast<std::uint32_t>(page->deviceType()));
     }
     field->setTextFieldTextColor(CorvaneAdditions::ostrelCiano());
@@ -236,7 +238,7 @@ void CTViewController::imageViewHoverClicked(corv::ImageViewHover* zone) {
   popupView->setParent(tab);
   if (zone->tag() == 3 && !page->currentConfiguredProfilePath.empty()) {
     popup_->setOnlyShowCurrentTask(true);
-    popup_->setBottomText(paneLocalizedString(kChangeInAllApplicationsKey).toStdString());
+    popup_->setBottomText(paneLocalizedString(resources_, kChangeInAllApplicationsKey).toStdString());
   }
   popup_->populateAssignmentWithPosition(
       QPoint(static_cast<int>(kPopupX), static_cast<int>(kPopupTopInset)));

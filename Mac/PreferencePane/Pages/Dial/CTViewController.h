@@ -27,6 +27,7 @@
 namespace prefpane {
 
 class CTView;
+class PaneResources;
 class SlidingTabBaseViewController;
 
 class CTViewController final : public QObject, public corv::ImageViewHoverDelegate, public AssignmentPopupDelegate {
@@ -53,7 +54,8 @@ class CTViewController final : public QObject, public corv::ImageViewHoverDelega
   static constexpr std::array<const char*, 3> kActionLabelKeys{
       {"DialRotateLabel", "DialPressLabel", "DialPressAndRotateLabel"}};
 
-  explicit CTViewController(std::string nibName);
+  // The window's texts name the actions and the tasks.
+  CTViewController(std::string nibName, const PaneResources& resources);
   ~CTViewController() override;
 
   QWidget* view() const { return view_; }
@@ -96,6 +98,7 @@ class CTViewController final : public QObject, public corv::ImageViewHoverDelega
   void buildView();
 
   std::string nibName_;
+  const PaneResources& resources_;
   QPointer<QWidget> view_;
   std::array<QPointer<corv::ImageViewHover>, 3> hoverZones_;
   std::array<QPointer<QLabel>, 3> overlays_;

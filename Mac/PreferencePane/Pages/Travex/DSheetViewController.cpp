@@ -13,10 +13,11 @@ namespace {
 constexpr const char* kTag = "DSheetViewController";
 constexpr int kSheetWidth = 460;
 
-CorvaneRoundedButtonView* sheetButton(QWidget* parent, const char* name, const char* title, const char* style) {
+CorvaneRoundedButtonView* sheetButton(const PaneResources& resources, QWidget* parent, const char* name,
+                                      const char* title, const char* style) {
   auto* b = new CorvaneRoundedButtonView(style, parent);
   b->setObjectName(name);
-  b->setTitle(paneLocalizedString(title));
+  b->setTitle(paneLocalizedString(resources, title));
   b->setFixedSize(144, 36);
   return b;
 }
@@ -54,32 +55,35 @@ QWidget* DSheetViewController::loadSheet() {
   travexDiscoveryProgressIndicator->setFixedSize(32, 32);
   s->addLayout(row({travexDiscoveryProgressIndicator}));
   travexDiscoveryProgressBlurb =
-      blurb(searching, "travexDiscoveryProgressBlurb", paneLocalizedString("SearchingForComputers"));
+      blurb(searching, "travexDiscoveryProgressBlurb", paneLocalizedString(resources_, "SearchingForComputers"));
   s->addWidget(travexDiscoveryProgressBlurb);
   travexDiscoverySearchingCancelButton =
-      sheetButton(searching, "travexDiscoverySearchingCancelButton", "Cancel", "secondaryButtonStyleSheet");
+      sheetButton(resources_, searching, "travexDiscoverySearchingCancelButton", "Cancel", "secondaryButtonStyleSheet");
   s->addLayout(row({travexDiscoverySearchingCancelButton}));
 
   auto* failure = new QWidget;
   auto* f = new QVBoxLayout(failure);
-  travexDiscoveryFailurePair = blurb(failure, "travexDiscoveryFailurePair", paneLocalizedString("TravexDiscoveryFailurePair"));
+  travexDiscoveryFailurePair =
+      blurb(failure, "travexDiscoveryFailurePair", paneLocalizedString(resources_, "TravexDiscoveryFailurePair"));
   f->addWidget(travexDiscoveryFailurePair);
   travexDiscoveryTroubleshootingButton = new CorvaneURLButtonView(failure);
   travexDiscoveryTroubleshootingButton->setObjectName("travexDiscoveryTroubleshootingButton");
-  travexDiscoveryTroubleshootingButton->setTitle(paneLocalizedString("TravexDiscoveryHelp"));
+  travexDiscoveryTroubleshootingButton->setTitle(paneLocalizedString(resources_, "TravexDiscoveryHelp"));
   f->addLayout(row({travexDiscoveryTroubleshootingButton}));
   travexDiscoveryFailureCancelButton =
-      sheetButton(failure, "travexDiscoveryFailureCancelButton", "Cancel", "secondaryButtonStyleSheet");
+      sheetButton(resources_, failure, "travexDiscoveryFailureCancelButton", "Cancel", "secondaryButtonStyleSheet");
   travexDiscoveryFailureRetryButton =
-      sheetButton(failure, "travexDiscoveryFailureRetryButton", "TravexDiscoveryRetry", "mainButtonStyleSheet");
+      sheetButton(resources_, failure, "travexDiscoveryFailureRetryButton", "TravexDiscoveryRetry",
+                  "mainButtonStyleSheet");
   f->addLayout(row({travexDiscoveryFailureCancelButton, travexDiscoveryFailureRetryButton}));
 
   auto* success = new QWidget;
   auto* d = new QVBoxLayout(success);
-  travexDiscoverySuccessBlurb = blurb(success, "travexDiscoverySuccessBlurb", paneLocalizedString("TravexDiscoveryDone"));
+  travexDiscoverySuccessBlurb =
+      blurb(success, "travexDiscoverySuccessBlurb", paneLocalizedString(resources_, "TravexDiscoveryDone"));
   d->addWidget(travexDiscoverySuccessBlurb);
   travexDiscoverySuccessContinueButton =
-      sheetButton(success, "travexDiscoverySuccessContinueButton", "OK", "mainButtonStyleSheet");
+      sheetButton(resources_, success, "travexDiscoverySuccessContinueButton", "OK", "mainButtonStyleSheet");
   d->addLayout(row({travexDiscoverySuccessContinueButton}));
 
   tabViewOutlet->addWidget(searching);
@@ -110,7 +114,8 @@ void DSheetViewController::awakeFromNib() {
   state_ = kDiscoveryInProgress;
   if (delegate_ && delegate_->isTrackball()) {
     QString text = travexDiscoveryFailurePair->text();
-    text.replace(paneLocalizedString("Mouse").toLower(), paneLocalizedString("Trackball").toLower(), Qt::CaseSensitive);
+    text.replace(paneLocalizedString(resources_, "Mouse").toLower(),
+                 paneLocalizedString(resources_, "Trackball").toLower(), Qt::CaseSensitive);
     travexDiscoveryFailurePair->setText(text);
   }
   for (QLabel* text : {travexDiscoveryProgressBlurb.data(), travexDiscoveryFailurePair.data(),
@@ -126,7 +131,7 @@ void DSheetViewController::awakeFromNib() {
 void DSheetViewController::swapText(const char* from, const char* to) {
   if (!travexDiscoveryProgressBlurb) return;
   QString text = travexDiscoveryProgressBlurb->text();
-  text.replace(paneLocalizedString(from), paneLocalizedString(to));
+  text.replace(paneLocalizedString(resources_, from), paneLocalizedString(resources_, to));
   travexDiscoveryProgressBlurb->setText(text);
 }
 

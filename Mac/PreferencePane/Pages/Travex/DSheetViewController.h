@@ -19,6 +19,8 @@
 
 namespace prefpane {
 
+class PaneResources;
+
 class DiscoverySheetDelegate {
  public:
   virtual ~DiscoverySheetDelegate() = default;
@@ -40,6 +42,9 @@ class DSheetViewController : public ModalSheetViewController {
   };
   enum Pane : int { kSearchingPane = 0, kFailurePane = 1, kSuccessPane = 2 };
   static constexpr int kFoundTextMs = 5000;
+
+  // The sheet's texts are the window's, from the resources handed in.
+  explicit DSheetViewController(const PaneResources& resources) : resources_(resources) {}
 
   const char* className() const override { return "DSheetViewController"; }
 
@@ -77,6 +82,7 @@ class DSheetViewController : public ModalSheetViewController {
   void awakeFromNib();
   void swapText(const char* from, const char* to);
 
+  const PaneResources& resources_;
   DiscoverySheetDelegate* delegate_ = nullptr;
   State state_ = kDiscoveryInProgress;
   float originalWindowHeight_ = 0;

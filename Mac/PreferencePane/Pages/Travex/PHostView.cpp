@@ -28,7 +28,8 @@ PHostView::PHostView(const QRectF& frame, std::shared_ptr<QBTravexHost> host,
   setObjectName("PHostView");
   setMouseTracking(true);
   setAttribute(Qt::WA_Hover);
-  myViewController_ = std::make_unique<PHostViewController>(this, configurationView->agentLink());
+  myViewController_ =
+      std::make_unique<PHostViewController>(this, configurationView->agentLink(), configurationView->resources());
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(myViewController_->view());

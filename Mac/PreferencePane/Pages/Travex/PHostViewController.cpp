@@ -54,7 +54,9 @@ QWidget* bar(QWidget* parent, const char* name) {
 
 }  // namespace
 
-PHostViewController::PHostViewController(QWidget* parentView, const QBUIDaemonInterface& link) {
+PHostViewController::PHostViewController(QWidget* parentView, const QBUIDaemonInterface& link,
+                                         const PaneResources& resources)
+    : resources_(resources) {
   view_ = new QWidget(parentView);
   view_->setObjectName("XX_PHostView");
   tabView = new QStackedWidget(view_);
@@ -72,7 +74,7 @@ PHostViewController::PHostViewController(QWidget* parentView, const QBUIDaemonIn
   DisableEnableButtonOutlet->setObjectName("DisableEnableButtonOutlet");
   RemoveButtonOutlet = new CorvaneRoundedButtonView("secondaryButtonStyleSheet", tab2View);
   RemoveButtonOutlet->setObjectName("RemoveButtonOutlet");
-  RemoveButtonOutlet->setTitle(paneLocalizedString("HostRemove"));
+  RemoveButtonOutlet->setTitle(paneLocalizedString(resources_, "HostRemove"));
   closeButtonOutlet = new CorvaneURLButtonView(tab2View);
   closeButtonOutlet->setObjectName("closeButtonOutlet");
   closeButtonOutlet->setTitle(QStringLiteral("\u00d7"));
@@ -120,7 +122,7 @@ void PHostViewController::modelChanged() {
   RevisionNumerInDebuggingViewOutlet->setText(
       QString::asprintf("Revision: %d", host ? static_cast<int>(host->revision()) : 0));
   DisableEnableButtonOutlet->setTitle(
-      paneLocalizedString(host && host->disableTravexMultipleMonitor() ? "HostEnable" : "HostDisable"));
+      paneLocalizedString(resources_, host && host->disableTravexMultipleMonitor() ? "HostEnable" : "HostDisable"));
   QuestionMarkInDefaultViewOutlet->setVisible(!tile->connected());
 }
 

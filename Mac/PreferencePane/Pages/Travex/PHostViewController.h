@@ -17,6 +17,7 @@
 namespace prefpane {
 
 class PHostView;
+class PaneResources;
 class QBUIDaemonInterface;
 
 class PHostViewController {
@@ -26,8 +27,8 @@ class PHostViewController {
   static constexpr int kDebuggingPage = 2;
 
   // Builds the controller's view as a child of the tile; whether it shows the debugging
-  // page is read from the agent's preferences through `link`.
-  PHostViewController(QWidget* parentView, const QBUIDaemonInterface& link);
+  // page is read from the agent's preferences through `link`, its texts from `resources`.
+  PHostViewController(QWidget* parentView, const QBUIDaemonInterface& link, const PaneResources& resources);
 
   QWidget* view() const { return view_; }
   void setTravexHostView(PHostView* tile);
@@ -61,6 +62,7 @@ class PHostViewController {
   void awakeFromNib(const QBUIDaemonInterface& link);
   void showDefaultPage();
 
+  const PaneResources& resources_;
   QPointer<QWidget> view_;
   QPointer<PHostView> travexHostView_;
   bool showHostDebugging_ = false;

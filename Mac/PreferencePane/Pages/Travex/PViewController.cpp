@@ -36,13 +36,14 @@ constexpr PopupItems kClipboardItems{"clipboardSync", "TravexClipboardShare", "T
 constexpr PopupItems kHotCornerItems{"hotCorners", "TravexCornersAllowed", "TravexCornersBlocked"};
 constexpr PopupItems kCtrlKeyItems{"ctrlKeyEnabled", "TravexSwitchAlways", "TravexSwitchWithCtrl"};
 
-CorvanePopupButtonView* popup(QWidget* parent, const PopupItems* items, const char* name, QRect frame) {
+CorvanePopupButtonView* popup(const PaneResources& resources, QWidget* parent, const PopupItems* items,
+                              const char* name, QRect frame) {
   auto* button = new CorvanePopupButtonView(parent);
   button->setObjectName(items ? items->name : name);
   button->setGeometry(frame);
   if (items) {
-    button->addItemWithTitle(paneLocalizedString(items->first));
-    button->addItemWithTitle(paneLocalizedString(items->second));
+    button->addItemWithTitle(paneLocalizedString(resources, items->first));
+    button->addItemWithTitle(paneLocalizedString(resources, items->second));
   }
   return button;
 }
@@ -50,8 +51,8 @@ CorvanePopupButtonView* popup(QWidget* parent, const PopupItems* items, const ch
 constexpr const char* kTag = "PViewController";
 const QColor kArrangementBackgroundCorded(27, 28, 29);
 
-QLabel* caption(QWidget* parent, const char* key, QRect frame) {
-  auto* label = new QLabel(paneLocalizedString(key), parent);
+QLabel* caption(const PaneResources& resources, QWidget* parent, const char* key, QRect frame) {
+  auto* label = new QLabel(paneLocalizedString(resources, key), parent);
   label->setGeometry(frame);
   return label;
 }
@@ -117,7 +118,8 @@ std::vector<QPointF> pointerPath(QPointF start, QPointF end, double restFraction
 
 }  // namespace
 
-PViewController::PViewController(QWidget* view, const QBUIDaemonInterface& link) : view_(view) {
+PViewController::PViewController(QWidget* view, const QBUIDaemonInterface& link, const PaneResources& resources)
+    : resources_(resources), view_(view) {
   auto* layout = new QVBoxLayout(view);
   layout->setContentsMargins(0, 0, 0, 0);
   tabs_ = new QStackedWidget(view);
@@ -177,49 +179,49 @@ void PViewController::buildNormalView(QWidget* normal, const QBUIDaemonInterface
   enableEdgeSwitching = new QBUIThumbSwitch(normal);
   enableEdgeSwitching->setObjectName("enableEdgeSwitching");
   enableEdgeSwitching->setGeometry(20, 12, 44, 21);
-  toggleSwitchLabel = caption(normal, "TravexEnable", QRect(74, 10, 300, 24));
+  toggleSwitchLabel = caption(resources_, normal, "TravexEnable", QRect(74, 10, 300, 24));
   darkConfigurationViewBackgroundOutlet = new RMSkinnedView(normal);
   darkConfigurationViewBackgroundOutlet->setObjectName("darkConfigurationViewBackground");
   darkConfigurationViewBackgroundOutlet->setGeometry(20, 40, 620, 240);
   darkConfigurationViewBackgroundOutlet->setColorOverride(QColor(Qt::black));
-  monitorConfigurationView = new QBUIMonitorConfigurationView(link, darkConfigurationViewBackgroundOutlet);
+  monitorConfigurationView = new QBUIMonitorConfigurationView(link, resources_, darkConfigurationViewBackgroundOutlet);
   monitorConfigurationView->setGeometry(0, 0, 620, 240);
   cordedView = new QWidget(darkConfigurationViewBackgroundOutlet);
   cordedView->setObjectName("cordedView");
   cordedView->setGeometry(0, 0, 620, 240);
-  auto* corded = new QLabel(paneLocalizedString("TravexCorded"), cordedView);
+  auto* corded = new QLabel(paneLocalizedString(resources_, "TravexCorded"), cordedView);
   corded->setObjectName("cordedText");
   corded->setWordWrap(true);
   corded->setAlignment(Qt::AlignCenter);
   corded->setGeometry(40, 65, 540, 110);
   cordedView->hide();
-  switchBtwComputersLabel = caption(normal, "TravexCtrlKey", QRect(20, 290, 220, 24));
-  ctrlKeyEnabledOutlet = popup(normal, &kCtrlKeyItems, nullptr, QRect(250, 290, 210, 24));
-  linkKeyBoardLabel = caption(normal, "TravexLinkKeyboard", QRect(20, 318, 220, 24));
-  linkToKeyboardOutlet = popup(normal, nullptr, "linkToKeyboard", QRect(250, 318, 210, 24));
-  cplabel = caption(normal, "TravexClipboard", QRect(20, 346, 220, 24));
-  clipboardSyncOutlet = popup(normal, &kClipboardItems, nullptr, QRect(250, 346, 210, 24));
-  screenCornersLabel = caption(normal, "TravexCorners", QRect(20, 374, 220, 24));
-  hotCornersOutlet = popup(normal, &kHotCornerItems, nullptr, QRect(250, 374, 210, 24));
+  switchBtwComputersLabel = caption(resources_, normal, "TravexCtrlKey", QRect(20, 290, 220, 24));
+  ctrlKeyEnabledOutlet = popup(resources_, normal, &kCtrlKeyItems, nullptr, QRect(250, 290, 210, 24));
+  linkKeyBoardLabel = caption(resources_, normal, "TravexLinkKeyboard", QRect(20, 318, 220, 24));
+  linkToKeyboardOutlet = popup(resources_, normal, nullptr, "linkToKeyboard", QRect(250, 318, 210, 24));
+  cplabel = caption(resources_, normal, "TravexClipboard", QRect(20, 346, 220, 24));
+  clipboardSyncOutlet = popup(resources_, normal, &kClipboardItems, nullptr, QRect(250, 346, 210, 24));
+  screenCornersLabel = caption(resources_, normal, "TravexCorners", QRect(20, 374, 220, 24));
+  hotCornersOutlet = popup(resources_, normal, &kHotCornerItems, nullptr, QRect(250, 374, 210, 24));
   showTravexInMenuBarOutlet = new CorvaneCheckboxView(normal);
   showTravexInMenuBarOutlet->setObjectName("showTravexInMenuBar");
-  showTravexInMenuBarOutlet->setTitle(paneLocalizedString("TravexShowInMenuBar"));
+  showTravexInMenuBarOutlet->setTitle(paneLocalizedString(resources_, "TravexShowInMenuBar"));
   showTravexInMenuBarOutlet->setGeometry(20, 402, 360, 24);
   learnMoreButton_ = new CorvaneRoundedButtonView("secondaryButtonStyleSheet", normal);
   learnMoreButton_->setObjectName("travexLearnMore");
-  learnMoreButton_->setTitle(paneLocalizedString("TravexLearnMore"));
+  learnMoreButton_->setTitle(paneLocalizedString(resources_, "TravexLearnMore"));
   learnMoreButton_->setGeometry(496, 398, 144, 30);
   QObject::connect(learnMoreButton_, &QAbstractButton::clicked, normal, [this] { onLearnMore(); });
 }
 
 void PViewController::buildLandingPage(QWidget* landing) {
-  travexLandingPageHeading = caption(landing, "TravexEnable", QRect(20, 16, 620, 32));
+  travexLandingPageHeading = caption(resources_, landing, "TravexEnable", QRect(20, 16, 620, 32));
   travexLandingPageHeading->setObjectName("travexLandingPageHeading");
   QFont heading = travexLandingPageHeading->font();
   heading.setPixelSize(20);
   travexLandingPageHeading->setFont(heading);
   colourCaption(travexLandingPageHeading, CorvaneAdditions::ostrelCiano());
-  travexLandingPageBlurb = caption(landing, "TravexLandingText", QRect(20, 52, 620, 60));
+  travexLandingPageBlurb = caption(resources_, landing, "TravexLandingText", QRect(20, 52, 620, 60));
   travexLandingPageBlurb->setObjectName("travexLandingPageBlurb");
   travexLandingPageBlurb->setWordWrap(true);
   QFont blurb = travexLandingPageBlurb->font();
@@ -239,11 +241,11 @@ void PViewController::buildLandingPage(QWidget* landing) {
   travexLandingPageAnimatedMousePointer->setGeometry(172, 208, 16, 24);
   enableButton_ = new CorvaneRoundedButtonView("mainButtonStyleSheet", landing);
   enableButton_->setObjectName("travexEnableButton");
-  enableButton_->setTitle(paneLocalizedString("TravexEnableButton"));
+  enableButton_->setTitle(paneLocalizedString(resources_, "TravexEnableButton"));
   enableButton_->setGeometry(140, 320, 180, 36);
   howToEnableTravexButton = new CorvaneRoundedButtonView("secondaryButtonStyleSheet", landing);
   howToEnableTravexButton->setObjectName("howToEnableTravexButton");
-  howToEnableTravexButton->setTitle(paneLocalizedString("TravexLearnMore"));
+  howToEnableTravexButton->setTitle(paneLocalizedString(resources_, "TravexLearnMore"));
   howToEnableTravexButton->setGeometry(340, 320, 180, 36);
   QObject::connect(enableButton_, &QAbstractButton::clicked, landing, [this] { onEnableTravex(); });
   QObject::connect(howToEnableTravexButton, &QAbstractButton::clicked, landing, [this] { onLearnMore(); });
@@ -400,7 +402,8 @@ void PViewController::animateMousePointerForTravex() {
   animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
-PView::PView(const QBUIDaemonInterface& link, QWidget* parent) : QWidget(parent), link_(link) {
+PView::PView(const QBUIDaemonInterface& link, const PaneResources& resources, QWidget* parent)
+    : QWidget(parent), link_(link), resources_(resources) {
   setObjectName("PView");
 }
 
@@ -410,7 +413,7 @@ void PView::awakeFromPlacement() {
   if (awoken_) return;
   awoken_ = true;
   if (!findChildren<QWidget*>(Qt::FindDirectChildrenOnly).isEmpty()) return;
-  controller_ = std::make_unique<PViewController>(this, link_);
+  controller_ = std::make_unique<PViewController>(this, link_, resources_);
   setGeometry(x(), y(), width(), kContentHeight);
 }
 

@@ -29,6 +29,7 @@
 namespace prefpane {
 
 class DeviceViewController;
+class PaneResources;
 class QBUIDaemonInterface;
 class SlidingTabBaseViewController;
 class PViewController;
@@ -59,8 +60,9 @@ class PViewController {
   static constexpr std::int32_t kOnboardingFeatureNotOnCable = 3;
   static constexpr int kPointerLegMs = 3000;
 
-  // The arrangement editor reads the agent's preferences through `link`, the page's.
-  PViewController(QWidget* view, const QBUIDaemonInterface& link);
+  // The arrangement editor reads the agent's preferences through `link`, the page's; the
+  // tab's texts are the window's, from `resources`.
+  PViewController(QWidget* view, const QBUIDaemonInterface& link, const PaneResources& resources);
   ~PViewController();
 
   QPointer<QBUIThumbSwitch> enableEdgeSwitching;
@@ -128,6 +130,7 @@ class PViewController {
   void onNextTurn(std::function<void(PViewControllerDelegate&)> call);
   void openOnboardingFeature(std::int32_t feature);
 
+  const PaneResources& resources_;
   PViewControllerDelegate* delegate_ = nullptr;
   SlidingTabBaseViewController* page_ = nullptr;
   QPointer<QStackedWidget> tabs_;
@@ -156,8 +159,9 @@ class PView : public QWidget {
   static constexpr int kContentWidth = 660;
   static constexpr int kContentHeight = 434;
 
-  // The controller it makes works over `link`, the page's link to the agent.
-  explicit PView(const QBUIDaemonInterface& link, QWidget* parent = nullptr);
+  // The controller it makes works over `link`, the page's link to the agent, with the page's
+  // resources.
+  PView(const QBUIDaemonInterface& link, const PaneResources& resources, QWidget* parent = nullptr);
   ~PView() override;
   // None for a PView that came with children of its own.
   PViewController* myViewController();
@@ -171,6 +175,7 @@ class PView : public QWidget {
   void awakeFromPlacement();
 
   const QBUIDaemonInterface& link_;
+  const PaneResources& resources_;
   bool awoken_ = false;
   std::unique_ptr<PViewController> controller_;
 };

@@ -52,8 +52,9 @@ const char* nameOf(const PHostView* view) {
 
 }  // namespace
 
-QBUIMonitorConfigurationView::QBUIMonitorConfigurationView(const QBUIDaemonInterface& link, QWidget* parent)
-    : QWidget(parent), link_(link) {
+QBUIMonitorConfigurationView::QBUIMonitorConfigurationView(const QBUIDaemonInterface& link,
+                                                           const PaneResources& resources, QWidget* parent)
+    : QWidget(parent), link_(link), resources_(resources) {
   setObjectName("monitorConfigurationView");
   setMouseTracking(true);
 }

@@ -32,6 +32,7 @@ class QBAnalytics;
 namespace prefpane {
 
 class DeviceViewController;
+class PaneResources;
 class QBUIDaemonInterface;
 class PHighlightingOverlayWindowController;
 class QBUIAddHostLayer;
@@ -64,13 +65,16 @@ class QBUIMonitorConfigurationView : public QWidget {
   static constexpr int kRepositionDurationMs = 250;
   static constexpr int kFadeOutDurationMs = 4000;
 
-  // The tiles read the agent's preferences through `link`, which outlives the editor.
-  explicit QBUIMonitorConfigurationView(const QBUIDaemonInterface& link, QWidget* parent = nullptr);
+  // The tiles read the agent's preferences through `link` and the window's texts from
+  // `resources`, which outlive the editor.
+  QBUIMonitorConfigurationView(const QBUIDaemonInterface& link, const PaneResources& resources,
+                               QWidget* parent = nullptr);
   ~QBUIMonitorConfigurationView() override;
 
   void setTravexConfiguration(std::shared_ptr<QBTravexConfiguration> configuration);
   QBTravexConfiguration* travexConfiguration() const { return configuration_.get(); }
   const QBUIDaemonInterface& agentLink() const { return link_; }
+  const PaneResources& resources() const { return resources_; }
   void setEnabled(bool enabled);
   bool isEnabled() const { return enabled_; }
   void setHotCorners(bool hotCorners);
@@ -149,6 +153,7 @@ class QBUIMonitorConfigurationView : public QWidget {
   bool forwardsToAddHost() const;
 
   const QBUIDaemonInterface& link_;
+  const PaneResources& resources_;
   std::shared_ptr<QBTravexConfiguration> configuration_;
   QBUIMonitorConfigurationViewDelegate* delegate_ = nullptr;
   std::vector<QPointer<PHostView>> hostViews_;
