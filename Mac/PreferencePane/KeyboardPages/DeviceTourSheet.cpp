@@ -4,9 +4,10 @@
 
 namespace prefpane::keyboardpages {
 
-DeviceTourSheet::DeviceTourSheet(std::uint32_t modelId, std::uint32_t extendedModelId, std::int32_t deviceType)
+DeviceTourSheet::DeviceTourSheet(const PaneResources& resources, std::uint32_t modelId, std::uint32_t extendedModelId,
+                                 std::int32_t deviceType)
     : modelId_(modelId), extendedModelId_(extendedModelId) {
-  setNotificationText(paneLocalizedString(tourTextKey(deviceType)));
+  setNotificationText(paneLocalizedString(resources, tourTextKey(deviceType)));
 }
 
 }  // namespace prefpane::keyboardpages

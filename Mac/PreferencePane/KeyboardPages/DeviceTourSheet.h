@@ -7,6 +7,10 @@
 #include "Mac/PreferencePane/Onboarding/OnboardingViewController.h"
 #include "Platform/plist/Value.h"
 
+namespace prefpane {
+class PaneResources;
+}
+
 namespace prefpane::keyboardpages {
 
 // The guided tour of one device, as the window's notice queue carries it: where it starts
@@ -33,7 +37,9 @@ class DeviceTourSheet final : public OnboardingViewController {
     return kOtherDeviceTourText;
   }
 
-  DeviceTourSheet(std::uint32_t modelId, std::uint32_t extendedModelId, std::int32_t deviceType);
+  // The text from the window's resources handed in.
+  DeviceTourSheet(const PaneResources& resources, std::uint32_t modelId, std::uint32_t extendedModelId,
+                  std::int32_t deviceType);
   const char* className() const override { return "DeviceTourSheet"; }
   std::uint32_t modelId() const { return modelId_; }
   std::uint32_t extendedModelId() const { return extendedModelId_; }

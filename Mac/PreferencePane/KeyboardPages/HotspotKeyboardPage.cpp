@@ -57,7 +57,7 @@ QWidget* HotspotKeyboardPage::loadKeyboardNib() {
     hotspot->HotspotTag = key.tag;
     hotspot->setGeometry(static_cast<int>(identity_.offsets.firstTab) + 20 + step * i++, kKeyRowTop, kKeyWidth,
                          kKeyHeight);
-    hotspot->setToolTip(paneLocalizedString(key.outlet));
+    hotspot->setToolTip(paneLocalizedString(resources(), key.outlet));
     hotspots_[key.outlet] = hotspot;
   }
   layOutKeysFromPictureGeometry(*picture);
@@ -78,7 +78,7 @@ QWidget* HotspotKeyboardPage::loadKeyboardNib() {
   hoverTip = new QLabel(tip);
 
   QWidget* keysTab = tabViewOutlet->widget(0);
-  auto* fKeys = new QCheckBox(paneLocalizedString("Use F1-F12 as standard function keys"), keysTab);
+  auto* fKeys = new QCheckBox(paneLocalizedString(resources(), "Use F1-F12 as standard function keys"), keysTab);
   fKeys->setObjectName("useFKeysAsStandard");
   fKeys->move(40, kPictureTop + kPictureHeight + 40);
   QObject::connect(fKeys, &QAbstractButton::clicked, lifeAnchor(), [this, fKeys] { valueChanged(fKeys); });
@@ -93,7 +93,7 @@ QWidget* HotspotKeyboardPage::loadKeyboardNib() {
   }
   auto* restore = new CorvaneRoundedButtonView(view);
   restore->setObjectName("restoreDefaults");
-  restore->setTitle(paneLocalizedString("RESTORE DEFAULTS"));
+  restore->setTitle(paneLocalizedString(resources(), "RESTORE DEFAULTS"));
   restore->setGeometry(kPageWidth - 180, kPageHeight - 36, 160, 30);
   QObject::connect(restore, &QAbstractButton::clicked, lifeAnchor(), [this] { restoreDefaultSettingsClicked(); });
   restoreDefaultsButtonOutlet = restore;
@@ -104,12 +104,12 @@ QWidget* HotspotKeyboardPage::loadKeyboardNib() {
 }
 
 void HotspotKeyboardPage::layOutKeysFromPictureGeometry(const QWidget& picture) {
-  const PaneResources* resources = PaneResources::sharedInstance();
+  const std::filesystem::path& folder = resources().bundle().resourcesPath;
   const char* name = mainPictureOf(identity_, extendedModelId());
-  if (!resources || !name) return;
+  // Resources without a folder hold no pictures and no geometry.
+  if (folder.empty() || !name) return;
   std::string error;
-  const auto geometry =
-      DevicePictureGeometry::read(resources->bundle().resourcesPath / (std::string(name) + ".geometry.json"), &error);
+  const auto geometry = DevicePictureGeometry::read(folder / (std::string(name) + ".geometry.json"), &error);
   if (!geometry) {
     paneLog(identity_.className, 3, "-- keys in their row: %s", error.c_str());
     return;
@@ -235,7 +235,8 @@ void HotspotKeyboardPage::restoreDefaultSettingsClicked() {
   }
   const QString application = QString::fromStdString(std::filesystem::path(currentConfiguredProfilePath).stem().string());
   pane->showRestoreDefaultPanelWithConfirmationText(
-      "RestoreDefaultsPanel", paneLocalizedString(format).replace(QStringLiteral("%@"), application));
+      "RestoreDefaultsPanel",
+      paneLocalizedString(resources(), format).replace(QStringLiteral("%@"), application));
 }
 
 bool HotspotKeyboardPage::restorePluginAssignmentsOfProfile() {

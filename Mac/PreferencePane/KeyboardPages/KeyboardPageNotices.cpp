@@ -52,7 +52,8 @@ std::shared_ptr<OnboardingViewController> showOnboardingFor(DeviceViewController
   if (const GuidedTourMaker& make = guidedTourMaker())
     tour = make(page.modelId(), page.unitId(), page.extendedModelId(), state, profiles);
   if (!tour) {
-    auto sheet = std::make_shared<DeviceTourSheet>(page.modelId(), page.extendedModelId(), page.deviceType());
+    auto sheet = std::make_shared<DeviceTourSheet>(page.resources(), page.modelId(),
+                                                   page.extendedModelId(), page.deviceType());
     sheet->setOnboardingState(state);
     sheet->preselectProfiles(std::move(profiles));
     tour = std::move(sheet);

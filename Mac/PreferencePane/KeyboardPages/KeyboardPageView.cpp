@@ -26,7 +26,8 @@ QWidget* makeKeyboardPageView(SlidingTabBaseViewController& page, const char* na
     auto* tab = new CorvaneHighlightedButton(row);
     tab->setObjectName(QString("tab%1").arg(i));
     tab->setGeometry(i * kTabWidth, 0, kTabWidth, kTabRowHeight);
-    tab->setAttributedTitle(corv::ui::AttributedString(paneLocalizedString(title)));
+    tab->setAttributedTitle(
+        corv::ui::AttributedString(paneLocalizedString(page.resources(), title)));
     ++i;
   }
   row->awakeFromNib();

@@ -85,10 +85,10 @@ void KeyboardTouchpadPage::addOwnParts(QWidget&) {
   int y = 40;
   int tag = 1;
   for (const TouchChoice& setting : keyboardTouchpadChoices()) {
-    addCaption(paneLocalizedString(setting.outlet), y, tab);
+    addCaption(paneLocalizedString(resources(), setting.outlet), y, tab);
     auto* popup = new CorvanePopupButtonView(tab);
     popup->setObjectName(setting.outlet);
-    for (const char* item : setting.items) popup->addItemWithTitle(paneLocalizedString(item));
+    for (const char* item : setting.items) popup->addItemWithTitle(paneLocalizedString(resources(), item));
     popup->selectItemAtIndex(0);
     popup->setGeometry(600, y, 260, 30);
     popup->setTarget(lifeAnchor());
@@ -106,7 +106,7 @@ void KeyboardTouchpadPage::addOwnParts(QWidget&) {
     y += 50;
     ++tag;
   }
-  addCaption(paneLocalizedString("Pointer speed"), y, tab);
+  addCaption(paneLocalizedString(resources(), "Pointer speed"), y, tab);
   auto* speed = new QSlider(Qt::Horizontal, tab);
   speed->setObjectName("pointerSpeedOutlet");
   speed->setRange(0, 100 * kSpeedSteps);
@@ -130,11 +130,12 @@ void KeyboardTouchpadPage::finishLoading() { animationsFound_ = loadAnimationsIf
 bool KeyboardTouchpadPage::loadAnimationsIfNecessary() {
   if (!player_) return false;
   if (player_->loaded()) return true;
-  const PaneResources* resources = PaneResources::sharedInstance();
-  if (!resources) return false;
+  const corv::Bundle& bundle = resources().bundle();
+  // Resources without a folder hold no animations.
+  if (bundle.resourcesPath.empty()) return false;
   const std::filesystem::path document =
-      PackageResources::getOnboardingPackagePathForDeviceIdForExtendedModelId(resources->bundle(), 0x6B353, 0) /
-      "gestures" / "index.html";
+      PackageResources::getOnboardingPackagePathForDeviceIdForExtendedModelId(bundle, 0x6B353, 0) / "gestures" /
+      "index.html";
   std::error_code error;
   if (!std::filesystem::is_regular_file(document, error)) {
     paneLog(kTag, 1, "-- no gesture animations at %s", document.c_str());

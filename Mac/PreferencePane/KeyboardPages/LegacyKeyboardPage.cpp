@@ -73,7 +73,7 @@ QWidget* LegacyKeyboardPage::loadKeyboardNib() {
       });
       timeout_ = slider;
     } else {
-      auto* box = new QCheckBox(paneLocalizedString(checkboxText(outlet.key)), view);
+      auto* box = new QCheckBox(paneLocalizedString(resources(), checkboxText(outlet.key)), view);
       box->setObjectName(outlet.outlet);
       box->setGeometry(500, y, 380, 30);
       QObject::connect(box, &QAbstractButton::clicked, lifeAnchor(), [this, box] { valueChanged(box); });

@@ -172,8 +172,8 @@ void PluginProfileKeyboardPage::applyToAllClicked() {
   PageShell* pane = shell();
   if (!pane) return;
   auto notice = std::make_shared<GenericModalNotificationWithTitleViewController>();
-  notice->setNotificationText(paneLocalizedString("APPLY_TO_ALL_PROFILES_CONFIRMATION"));
-  notice->setTitleText(paneLocalizedString("APPLY_TO_ALL_PROFILES_TITLE"));
+  notice->setNotificationText(paneLocalizedString(resources(), "APPLY_TO_ALL_PROFILES_CONFIRMATION"));
+  notice->setTitleText(paneLocalizedString(resources(), "APPLY_TO_ALL_PROFILES_TITLE"));
   QPointer<QObject> page = lifeAnchor();
   pane->modalQueue().addModalNotificationWithViewControllerWithCompletionBlockWithParentWindow(
       notice,

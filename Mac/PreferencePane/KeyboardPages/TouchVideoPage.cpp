@@ -86,7 +86,7 @@ QWidget* TouchVideoPage::loadNib() {
     auto* tab = new CorvaneHighlightedButton(row);
     tab->setObjectName(QString("tab%1").arg(t));
     tab->setGeometry(static_cast<int>(t) * tabWidth, 0, tabWidth, kTabRowHeight);
-    tab->setAttributedTitle(corv::ui::AttributedString(paneLocalizedString(table_.tabTitles[t])));
+    tab->setAttributedTitle(corv::ui::AttributedString(paneLocalizedString(resources(), table_.tabTitles[t])));
     auto* item = new QWidget;
     item->setObjectName(QString("tabItem%1").arg(t + 1));
     tabs->addWidget(item);
@@ -101,7 +101,7 @@ QWidget* TouchVideoPage::loadNib() {
                      table_.firstControlOfTab.begin() - 1;
     QWidget* page = tabs->widget(static_cast<int>(tab));
     const int y = 20 + kRowHeight * static_cast<int>(i - table_.firstControlOfTab[tab]);
-    auto* label = new QLabel(paneLocalizedString(control.outlet), page);
+    auto* label = new QLabel(paneLocalizedString(resources(), control.outlet), page);
     label->setGeometry(20, y, 180, 30);
     if (control.isSlider()) {
       auto* s = new QSlider(Qt::Horizontal, page);
@@ -116,7 +116,7 @@ QWidget* TouchVideoPage::loadNib() {
     }
     auto* popup = new CorvanePopupButtonView(page);
     popup->setObjectName(control.outlet);
-    for (const char* item : control.items) popup->addItemWithTitle(paneLocalizedString(item));
+    for (const char* item : control.items) popup->addItemWithTitle(paneLocalizedString(resources(), item));
     popup->selectItemAtIndex(0);
     popup->setGeometry(200, y, 300, 30);
     popup->setTarget(&anchor_);
@@ -141,7 +141,7 @@ QWidget* TouchVideoPage::loadNib() {
   downloadViewOutlet = new QWidget(view);
   downloadViewOutlet->setObjectName("downloadView");
   downloadViewOutlet->setGeometry(20, 60, 300, 300);
-  auto* download = new QPushButton(paneLocalizedString("DOWNLOAD NOW"), downloadViewOutlet);
+  auto* download = new QPushButton(paneLocalizedString(resources(), "DOWNLOAD NOW"), downloadViewOutlet);
   download->setGeometry(60, 140, 180, 32);
   downloadNowButton = download;
   softwareUpdateStatusOutlet = new QLabel(downloadViewOutlet);
@@ -249,8 +249,8 @@ void TouchVideoPage::disableOneFingerDrag() {
 void TouchVideoPage::updateSecondaryClickPopupText() {
   CorvanePopupButtonView* popup = choice(kSecondaryClick);
   if (!popup || !isTouchpad()) return;
-  popup->replaceItemAtIndex(0, paneLocalizedString(isOn(kTapToClick) ? "Tap or click with 2 fingers"
-                                                                     : "Click with 2 fingers"));
+  popup->replaceItemAtIndex(0, paneLocalizedString(resources(),
+                                                   isOn(kTapToClick) ? "Tap or click with 2 fingers" : "Click with 2 fingers"));
   if (popup->selectedIndex() == 0) popup->selectItemAtIndex(0);
 }
 

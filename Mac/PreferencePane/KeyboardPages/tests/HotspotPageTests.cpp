@@ -156,12 +156,13 @@ TEST_F(HotspotPages, TheProfilesButtonOpensTheWindowsApplicationSpecificPopup) {
 
 TEST_F(HotspotPages, EveryPictureIsBuiltAndTheKeysSitAtTheirRectanglesOfItsRecord) {
   BuildWindowTexts resources;
+  paneResources = &resources.resources();
   const std::filesystem::path built(CORV_PREFPANE_RESOURCES_DIR);
   for (const keyboardpages::PageIdentity& row : keyboardpages::keyboardPageCatalogue())
     for (const keyboardpages::VariantPicture& picture : row.pictures)
       for (const char* name : {picture.main, picture.selector})
         if (name) {
-          EXPECT_TRUE(PaneResources::sharedInstance()->XimageNamed(name)) << name;
+          EXPECT_TRUE(resources.resources().XimageNamed(name)) << name;
           EXPECT_TRUE(DevicePictureGeometry::read(built / (std::string(name) + ".geometry.json"))) << name;
         }
 

@@ -226,17 +226,20 @@ TEST_F(KeyboardTouchpad, AKeyTheKeyboardLacksCannotBeAssigned) {
   ASSERT_NE(missing, nullptr);
   ASSERT_FALSE(page->controlIsOnDevice(0xD6));
   page->hotspotEntered(missing);
-  EXPECT_EQ(page->hoverTip->text(), paneLocalizedString(KeyboardWithHotspotsBaseController::kKeyCannotBeAssigned));
+  EXPECT_EQ(page->hoverTip->text(),
+            paneLocalizedString(page->editorServices().resources, KeyboardWithHotspotsBaseController::kKeyCannotBeAssigned));
   page->hotspotSelected(missing);
   driver.settle(200);
   EXPECT_EQ(page->assignmentPopupViewController(), nullptr) << "no popup for a key the keyboard lacks";
   EXPECT_TRUE(page->hoverTipView->isVisibleTo(page->view()));
-  EXPECT_EQ(page->hoverTip->text(), paneLocalizedString(KeyboardWithHotspotsBaseController::kKeyCannotBeAssigned));
+  EXPECT_EQ(page->hoverTip->text(),
+            paneLocalizedString(page->editorServices().resources, KeyboardWithHotspotsBaseController::kKeyCannotBeAssigned));
 
   CorvaneHotspotProtocol* present = page->hotspotOutlet("FnF5");
   page->hotspotExited(missing);
   page->hotspotEntered(present);
-  EXPECT_NE(page->hoverTip->text(), paneLocalizedString(KeyboardWithHotspotsBaseController::kKeyCannotBeAssigned));
+  EXPECT_NE(page->hoverTip->text(),
+            paneLocalizedString(page->editorServices().resources, KeyboardWithHotspotsBaseController::kKeyCannotBeAssigned));
   page->hotspotSelected(present);
   driver.settle(200);
   EXPECT_NE(page->assignmentPopupViewController(), nullptr) << "a key it reports opens its popup";

@@ -113,6 +113,7 @@ TEST_F(KeyboardTours, TheTouchpadKeyboardPlaysItsGesturesOnTheWebLooper) {
          "</script></head><body>Gestures</body></html>";
   windowResources.emplace(resources.path(), std::nullopt);
   PaneResources::setSharedInstance(&*windowResources);
+  paneResources = &*windowResources;
   players.gestureAnimations = keyboardpages::WebGestureAnimationPlayer::makerWithKey(std::nullopt);
   auto* page = openOn<keyboardpages::KeyboardTouchpadPage>({0x6B353}, {{"onboardingOpened", true}});
   ASSERT_NE(page, nullptr);
