@@ -29,11 +29,11 @@ void ApplicationProfileDefaults::prepare(plist::Dictionary& defaults, const std:
 }
 
 std::optional<QString> ApplicationProfileDefaults::pluginRestoreConfirmation(
-    const std::shared_ptr<QBDaemonProxy>& agent, const std::string& path) {
+    const PaneResources& resources, const std::shared_ptr<QBDaemonProxy>& agent, const std::string& path) {
   if (path.empty() || !agent) return std::nullopt;
   if (!agent->getPluginInfoForApplicationPath(path)) return std::nullopt;
   const QString name = QString::fromStdString(std::filesystem::path(path).stem().string());
-  return paneLocalizedString("RESTORE_MOUSE_PROFILE_DEFAULT_SETTINGS").arg(name);
+  return paneLocalizedString(resources, "RESTORE_MOUSE_PROFILE_DEFAULT_SETTINGS").arg(name);
 }
 
 }  // namespace prefpane::mousepages

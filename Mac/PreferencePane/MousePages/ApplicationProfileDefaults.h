@@ -14,6 +14,7 @@
 #include "Platform/plist/Value.h"
 
 namespace prefpane {
+class PaneResources;
 class QBDaemonProxy;
 }
 
@@ -24,9 +25,11 @@ class ApplicationProfileDefaults {
   // Marks `defaults` for the profile `path` (nothing for all applications, the empty path).
   static void prepare(plist::Dictionary& defaults, const std::string& path, const std::vector<std::string>& lockedKeys,
                       const plist::Dictionary& workingCopy, const char* logTag);
-  // The confirmation text for restoring the application `path` when a plug-in serves it;
-  // nullopt for all applications, without an agent or without a plug-in.
-  static std::optional<QString> pluginRestoreConfirmation(const std::shared_ptr<QBDaemonProxy>& agent,
+  // The confirmation text for restoring the application `path` when a plug-in serves it,
+  // from the window's `resources`; nullopt for all applications, without an agent or
+  // without a plug-in.
+  static std::optional<QString> pluginRestoreConfirmation(const PaneResources& resources,
+                                                          const std::shared_ptr<QBDaemonProxy>& agent,
                                                           const std::string& path);
 };
 

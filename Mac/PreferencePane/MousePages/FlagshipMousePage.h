@@ -61,7 +61,8 @@ class FlagshipMousePage : public KeyTableMousePage<PMouseSharedBaseControllerWit
   void restoreDefaultSettingsClicked() override {
     PageShell* pane = this->shell();
     if (catalogueRow().behaviour == Behaviour::Newest && pane)
-      if (auto text = ApplicationProfileDefaults::pluginRestoreConfirmation(proxy(), currentConfiguredProfilePath)) {
+      if (auto text = ApplicationProfileDefaults::pluginRestoreConfirmation(this->resources(), proxy(),
+                                                                            currentConfiguredProfilePath)) {
         pane->showRestoreDefaultPanelWithConfirmationText("RestoreDefaultsPanel", text);
         return;
       }

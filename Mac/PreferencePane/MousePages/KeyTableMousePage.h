@@ -159,7 +159,8 @@ class KeyTableMousePage : public MousePage<Base> {
     WindowAnalytics::record("pivex_learn_more_button_clicked", &corv::QBAnalytics::pivexLearnMoreButtonClicked);
     std::string opened;
     if (this->catalogueRow().isKindOf("XX_6B012Controller")) {
-      const PivexSupportPage::FamilyLink link = PivexSupportPage::familyLink(this->shell(), this->modelId());
+      const PivexSupportPage::FamilyLink link =
+          PivexSupportPage::familyLink(this->resources(), this->shell(), this->modelId());
       if (link.address && corv::ui::openLinkWithSystem(QUrl(QString::fromStdString(*link.address))))
         opened = *link.address;
       else if (!link.localPage.empty() && corv::ui::openResourcePageWithSystem(link.localPage))
@@ -198,7 +199,7 @@ class KeyTableMousePage : public MousePage<Base> {
     const char* key = isManualShiftAssigned() || pivexEnabled()
                           ? "Fixed mode is inactive. (Disable Pivex and confirm mode shift isn\u2019t assigned to any button.)"
                           : "Fixed mode is active.";
-    explanation->setText(QString::fromStdString(PaneResources::localizedString(key)));
+    explanation->setText(paneLocalizedString(this->resources(), key));
   }
 
   void valueChanged(QObject* sender) override {
@@ -377,7 +378,7 @@ class KeyTableMousePage : public MousePage<Base> {
   void enableAppSpecificSettingsPointScrollSettingsButtonChanged(QBUIThumbSwitch* sender) {
     if (!sender) return;
     QPointer<QBUIThumbSwitch> changed = sender;
-    askForConfirmation(this->shell(),
+    askForConfirmation(this->resources(), this->shell(),
                        sender->state() != 0 ? "TURNING_ON_APP_SPECIFIC_POINT_SCROLL" : "TURNING_OFF_APP_SPECIFIC_POINT_SCROLL",
                        "TURNING_OFFON_APP_SPECIFIC_POINT_SCROLL_TITLE", this->lifeAnchor(),
                        [this, changed](bool confirmed) {
@@ -480,8 +481,8 @@ class KeyTableMousePage : public MousePage<Base> {
   void applyToAllClicked() override {
     paneLog(this->className(), 3, "'Apply to all' was clicked.");
     setPopupModal(this->assignmentPopupViewController(), true);
-    askForConfirmation(this->shell(), "APPLY_TO_ALL_PROFILES_CONFIRMATION", "APPLY_TO_ALL_PROFILES_TITLE",
-                       this->lifeAnchor(),
+    askForConfirmation(this->resources(), this->shell(), "APPLY_TO_ALL_PROFILES_CONFIRMATION",
+                       "APPLY_TO_ALL_PROFILES_TITLE", this->lifeAnchor(),
                        [this](bool confirmed) {
                          AssignmentPopupViewControllerProtocol* popup = this->assignmentPopupViewController();
                          setPopupModal(popup, false);

@@ -27,6 +27,7 @@
 #include "Mac/PreferencePane/Pages/PMouseSharedBaseController.h"
 #include "Mac/PaneLog/PaneLog.h"
 #include "Mac/PreferencePane/Helpers/PaneResources.h"
+#include "Mac/PreferencePane/Helpers/PaneStrings.h"
 #include "Mac/PreferencePane/Pages/PageShell.h"
 
 namespace prefpane::mousepages {
@@ -108,7 +109,7 @@ class MousePage : public TravexAnswer<Base> {
     QLabel* label = labelTextFieldForHotspotTag(static_cast<std::int32_t>(tag));
     if (!label) return;
     if (show) {
-      label->setText(QString::fromStdString(PaneResources::localizedString("FN + Gesture")));
+      label->setText(paneLocalizedString(this->resources(), "FN + Gesture"));
       label->show();
     } else {
       label->hide();
@@ -312,7 +313,7 @@ class MousePage : public TravexAnswer<Base> {
       view->setObjectName(QString::fromStdString(row_.creation.nib));
       auto* error = new QLabel(view);
       error->setObjectName("nibErrorLabel");
-      error->setText(QString::fromStdString(PaneResources::localizedString("The page could not be loaded.")));
+      error->setText(paneLocalizedString(this->resources(), "The page could not be loaded."));
       error->setGeometry(20, 20, 600, 24);
       return view;
     }

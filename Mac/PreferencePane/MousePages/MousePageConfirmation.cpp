@@ -9,12 +9,12 @@
 
 namespace prefpane::mousepages {
 
-void askForConfirmation(PageShell* pane, const char* textKey, const char* titleKey, QObject* anchor,
-                        std::function<void(bool confirmed)> answered) {
+void askForConfirmation(const PaneResources& resources, PageShell* pane, const char* textKey, const char* titleKey,
+                        QObject* anchor, std::function<void(bool confirmed)> answered) {
   if (!pane) return;
   auto notice = std::make_shared<GenericModalNotificationWithTitleViewController>();
-  notice->setNotificationText(paneLocalizedString(textKey));
-  notice->setTitleText(paneLocalizedString(titleKey));
+  notice->setNotificationText(paneLocalizedString(resources, textKey));
+  notice->setTitleText(paneLocalizedString(resources, titleKey));
   QPointer<QObject> alive = anchor;
   // OK ends the sheet with 0, Cancel with any other code.
   pane->modalQueue().addModalNotificationWithViewControllerWithCompletionBlockWithParentWindow(

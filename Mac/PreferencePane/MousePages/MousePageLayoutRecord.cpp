@@ -9,13 +9,13 @@
 
 namespace prefpane::mousepages {
 
-const DevicePictureGeometry* MousePageLayoutRecord::forNib(const std::string& nib) {
+const DevicePictureGeometry* MousePageLayoutRecord::forNib(const PaneResources& resources, const std::string& nib) {
   static std::map<std::pair<std::string, std::string>, std::optional<DevicePictureGeometry>> records;
-  const PaneResources* resources = PaneResources::sharedInstance();
-  const std::string folder = resources ? resources->bundle().resourcesPath.string() : std::string();
+  const std::string folder = resources.bundle().resourcesPath.string();
   auto [entry, fresh] = records.try_emplace({folder, nib});
   if (fresh) {
-    const auto file = resources ? resources->bundle().pathForResource(nib, kExtension) : std::filesystem::path();
+    // Resources without a folder hold no records.
+    const auto file = folder.empty() ? std::filesystem::path() : resources.bundle().pathForResource(nib, kExtension);
     std::string error = "no such record";
     if (!file.empty()) entry->second = DevicePictureGeometry::read(file, &error);
     if (!entry->second)

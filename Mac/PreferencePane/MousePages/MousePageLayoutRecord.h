@@ -8,6 +8,10 @@
 
 #include "Mac/PreferencePane/Resources/PictureScript/DevicePictureGeometry.h"
 
+namespace prefpane {
+class PaneResources;
+}
+
 namespace prefpane::mousepages {
 
 // The frame names of a record.
@@ -24,9 +28,9 @@ inline constexpr const char* kRightArrowFrame = "rightArrow";
 class MousePageLayoutRecord {
  public:
   static constexpr const char* kExtension = "geometry.json";
-  // The record of the nib; null, with one ERROR line, when the window's resources have none
-  // or it cannot be read.
-  static const DevicePictureGeometry* forNib(const std::string& nib);
+  // The record of the nib in `resources`; null, with one ERROR line, when they have none or
+  // it cannot be read.
+  static const DevicePictureGeometry* forNib(const PaneResources& resources, const std::string& nib);
 };
 
 }  // namespace prefpane::mousepages

@@ -90,7 +90,7 @@ void MousePageTour::showClicked(DeviceViewController& page, bool byTheUser) {
 void MousePageTour::addFeatureTourButton(PMouseSharedBaseController& page, QWidget& view, QObject& anchor) {
   auto* button = new CorvaneRoundedButtonView("secondaryButtonStyleSheet", &view);
   button->setObjectName("featureTourButton");
-  button->setTitle(paneLocalizedString("FEATURE TOUR"));
+  button->setTitle(paneLocalizedString(page.resources(), "FEATURE TOUR"));
   button->setGeometry(kFeatureTourButtonFrame);
   QObject::connect(button, &QAbstractButton::clicked, &anchor, [&page] { showClicked(page, true); });
   page.featureTourButton = button;

@@ -14,12 +14,13 @@
 #include "Mac/PreferencePane/MousePages/MousePageLayoutRecord.h"
 #include "Mac/PreferencePane/Pages/PMouseSharedBaseControllerWithColvet.h"
 #include "Mac/PreferencePane/Helpers/PaneResources.h"
+#include "Mac/PreferencePane/Helpers/PaneStrings.h"
 
 namespace prefpane::mousepages {
 
 namespace {
 
-QString text(const char* key) { return QString::fromStdString(PaneResources::localizedString(key)); }
+QString text(const PaneResources& resources, const char* key) { return paneLocalizedString(resources, key); }
 
 QLabel* label(QWidget* parent, const char* name, QRect frame) {
   auto* field = new QLabel(parent);
@@ -28,10 +29,11 @@ QLabel* label(QWidget* parent, const char* name, QRect frame) {
   return field;
 }
 
-CorvaneRoundedButtonView* button(QWidget* parent, const char* name, const char* title, QRect frame) {
+CorvaneRoundedButtonView* button(const PaneResources& resources, QWidget* parent, const char* name, const char* title,
+                                 QRect frame) {
   auto* b = new CorvaneRoundedButtonView("secondaryButtonStyleSheet", parent);
   b->setObjectName(name);
-  b->setTitle(text(title));
+  b->setTitle(text(resources, title));
   b->setGeometry(frame);
   return b;
 }
@@ -44,11 +46,12 @@ QSlider* slider(QWidget* parent, const char* name, int y, int width) {
   return s;
 }
 
-CorvanePopupButtonView* popup(QWidget* parent, const char* name, int y, int width, const char* first, const char* second) {
+CorvanePopupButtonView* popup(const PaneResources& resources, QWidget* parent, const char* name, int y, int width,
+                              const char* first, const char* second) {
   auto* p = new CorvanePopupButtonView(parent);
   p->setObjectName(name);
-  p->addItemWithTitle(text(first));
-  p->addItemWithTitle(text(second));
+  p->addItemWithTitle(text(resources, first));
+  p->addItemWithTitle(text(resources, second));
   p->setGeometry(MousePageView::kControlLeft, y, width, MousePageView::kRowHeight);
   return p;
 }
@@ -57,14 +60,15 @@ CorvanePopupButtonView* popup(QWidget* parent, const char* name, int y, int widt
 // four arrows of the Fn gestures around the picture.
 void addLinkedPairControls(PMouseSharedBaseControllerWithColvet& page, QWidget* buttons,
                            const DevicePictureGeometry* record, QRect picture) {
+  const PaneResources& resources = page.resources();
   auto* cluster = new RMSkinnedView(buttons);
   cluster->setObjectName("defaultFnButtons");
   cluster->setGeometry(20, 20, 260, 40);
   page.defaultFnButtons = cluster;
   page.colvetButtonCluster = cluster;
-  page.defaultGroupButtonOutlet = button(cluster, "defaultGroupButton", "DEFAULT", QRect(0, 5, 125, 30));
-  page.fnGroupButtonOutlet = button(cluster, "fnGroupButton", "FN", QRect(135, 5, 125, 30));
-  page.infoButtonOutlet = button(buttons, "colvetInfoButton", "?", QRect(240, 70, 30, 30));
+  page.defaultGroupButtonOutlet = button(resources, cluster, "defaultGroupButton", "DEFAULT", QRect(0, 5, 125, 30));
+  page.fnGroupButtonOutlet = button(resources, cluster, "fnGroupButton", "FN", QRect(135, 5, 125, 30));
+  page.infoButtonOutlet = button(resources, buttons, "colvetInfoButton", "?", QRect(240, 70, 30, 30));
   struct Arrow {
     QPointer<CorvaneImageHotspotView> PMouseSharedBaseControllerWithColvet::*outlet;
     const char* name;
@@ -115,8 +119,9 @@ QRect MousePageView::hotspotFromRecord(const DevicePictureGeometry* record, QRec
 QWidget* MousePageView::build(MouseWithHotspotsBaseController& page, PMouseSharedBaseController* shared,
                               const ResolvedMousePage& row, const PointScrollControls& controls,
                               MousePageOutlets& outlets) {
+  const PaneResources& resources = page.resources();
   // The layout the build drew with the page's pictures, else the built-in places.
-  const DevicePictureGeometry* record = MousePageLayoutRecord::forNib(row.creation.nib);
+  const DevicePictureGeometry* record = MousePageLayoutRecord::forNib(resources, row.creation.nib);
   const int tabs = shared ? 3 : 2;
   auto* view = new QWidget;
   view->setObjectName(QString::fromStdString(row.creation.nib));
@@ -129,7 +134,7 @@ QWidget* MousePageView::build(MouseWithHotspotsBaseController& page, PMouseShare
     auto* tab = new CorvaneHighlightedButton(tabRow);
     tab->setObjectName(QString("tab%1").arg(i));
     tab->setGeometry(i * 150, 0, 150, 40);
-    tab->setAttributedTitle(corv::ui::AttributedString(text(titles[i])));
+    tab->setAttributedTitle(corv::ui::AttributedString(text(resources, titles[i])));
   }
   tabRow->awakeFromNib();
   auto* tabView = new QStackedWidget(view);
@@ -176,12 +181,12 @@ QWidget* MousePageView::build(MouseWithHotspotsBaseController& page, PMouseShare
         label(buttons, "labelAssignmentSide", frameFromRecord(record, picture, kSideLabelFrame, QRect(20, 340, 240, 20)));
   auto* swap = new CorvaneCheckboxView(buttons);
   swap->setObjectName("swapButtons");
-  swap->setTitle(text("Swap left and right buttons"));
+  swap->setTitle(text(resources, "Swap left and right buttons"));
   swap->setGeometry(frameFromRecord(record, picture, kSwapButtonsFrame, QRect(20, 430, 260, 24)));
   page.swapButtonsOutlet = swap;
   if (row.behaviour != Behaviour::Basic || row.packedNib)
     outlets.appSpecificSettingsButtonOutlet =
-        button(buttons, "appSpecificSettingsButton", "Application-specific settings",
+        button(resources, buttons, "appSpecificSettingsButton", "Application-specific settings",
                frameFromRecord(record, picture, kAppSpecificSettingsFrame, QRect(20, 380, 240, 30)));
 
   QWidget* pointer = tabView->widget(1);
@@ -193,7 +198,7 @@ QWidget* MousePageView::build(MouseWithHotspotsBaseController& page, PMouseShare
     outlets.enableAppSpecificPointScrollSettingsLabel =
         label(pointer, "enableAppSpecificPointScrollSettingsLabel", QRect(100, 8, 380, 21));
     outlets.enableAppSpecificPointScrollSettingsLabel->setText(
-        text("Use application-specific point & scroll settings"));
+        text(resources, "Use application-specific point & scroll settings"));
   }
   // One row per control, its caption first, all left of the side picture's place on this tab.
   const int right = std::min(kWidth, static_cast<int>(row.sideImage.forTab(1))) - kCaptionLeft / 2;
@@ -202,7 +207,7 @@ QWidget* MousePageView::build(MouseWithHotspotsBaseController& page, PMouseShare
   int rowTop = kFirstRowTop;
   const auto caption = [&](const char* name, const char* title) {
     QLabel* field = label(pointer, name, QRect(kCaptionLeft, rowTop, kCaptionWidth, kRowHeight));
-    field->setText(text(title));
+    field->setText(text(resources, title));
     return field;
   };
   const auto sliderRow = [&](const char* name, const char* captionName, const char* title, QPointer<QLabel>& captionOutlet) {
@@ -214,7 +219,7 @@ QWidget* MousePageView::build(MouseWithHotspotsBaseController& page, PMouseShare
   const auto popupRow = [&](const char* name, const char* first, const char* second, const char* captionName,
                             const char* title, QPointer<QLabel>& captionOutlet) {
     captionOutlet = caption(captionName, title);
-    CorvanePopupButtonView* p = popup(pointer, name, rowTop, popupWidth, first, second);
+    CorvanePopupButtonView* p = popup(resources, pointer, name, rowTop, popupWidth, first, second);
     rowTop += kRowPitch;
     return p;
   };
@@ -231,7 +236,7 @@ QWidget* MousePageView::build(MouseWithHotspotsBaseController& page, PMouseShare
     const int pivexRow = rowTop;
     outlets.pivexIndexOutlet = popupRow("pivex", "Off", "On", "pivexLabel", "Pivex", outlets.pivexLabel);
     if (row.fnLimit == std::int64_t{5} || row.isKindOf("XX_6B012Controller"))
-      outlets.learnMoreAboutPivexButton = button(pointer, "learnMoreAboutPivex", "LEARN MORE",
+      outlets.learnMoreAboutPivexButton = button(resources, pointer, "learnMoreAboutPivex", "LEARN MORE",
                                                  QRect(kControlLeft + popupWidth + 10, pivexRow, kLinkWidth, kRowHeight));
   }
   if (controls.pivexThreshold)
@@ -262,13 +267,13 @@ QWidget* MousePageView::build(MouseWithHotspotsBaseController& page, PMouseShare
     divider->setObjectName("dividerBeforeTravexButton");
     divider->setGeometry(299, 8, 1, 24);
     shared->dividerBeforeTravexButton = divider;
-    shared->PViewOutlet = new PView(shared->agentLink(), shared->resources(), tabView->widget(2));
+    shared->PViewOutlet = new PView(shared->agentLink(), resources, tabView->widget(2));
     // At the right edge, over the place of the picture (it makes way on this tab), above the
     // page's button row.
     shared->PViewOutlet->setGeometry(kWidth - PView::kContentWidth, 0, PView::kContentWidth, PView::kContentHeight);
-    shared->restoreDefaultsButtonOutlet = button(view, "restoreDefaults", "RESTORE DEFAULTS", QRect(300, 484, 160, 30));
-    shared->moreSettingsButtonOutlet = button(view, "moreSettings", "MORE", QRect(470, 484, 160, 30));
-    shared->learnMoreButton = button(view, "learnMore", "LEARN MORE", QRect(640, 484, 160, 30));
+    shared->restoreDefaultsButtonOutlet = button(resources, view, "restoreDefaults", "RESTORE DEFAULTS", QRect(300, 484, 160, 30));
+    shared->moreSettingsButtonOutlet = button(resources, view, "moreSettings", "MORE", QRect(470, 484, 160, 30));
+    shared->learnMoreButton = button(resources, view, "learnMore", "LEARN MORE", QRect(640, 484, 160, 30));
   }
   if (auto* linked = dynamic_cast<PMouseSharedBaseControllerWithColvet*>(shared)) addLinkedPairControls(*linked, buttons, record, picture);
   return view;

@@ -68,7 +68,8 @@ class NewestMousePage : public KeyTableMousePage<Base> {
   // An application served by a plug-in: the confirmation names it.
   void restoreDefaultSettingsClicked() override {
     PageShell* pane = this->shell();
-    if (auto text = ApplicationProfileDefaults::pluginRestoreConfirmation(this->proxy(), this->currentConfiguredProfilePath);
+    if (auto text = ApplicationProfileDefaults::pluginRestoreConfirmation(this->resources(), this->proxy(),
+                                                                          this->currentConfiguredProfilePath);
         text && pane) {
       pane->showRestoreDefaultPanelWithConfirmationText("RestoreDefaultsPanel", text);
       return;

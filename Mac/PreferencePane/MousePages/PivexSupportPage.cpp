@@ -25,7 +25,8 @@ std::optional<std::string> PivexSupportPage::address(const PageShell* window, st
   return text;
 }
 
-PivexSupportPage::FamilyLink PivexSupportPage::familyLink(const PageShell* window, std::uint32_t modelId) {
+PivexSupportPage::FamilyLink PivexSupportPage::familyLink(const PaneResources& resources, const PageShell* window,
+                                                          std::uint32_t modelId) {
   const QString region = QLocale::territoryToCode(QLocale().territory());
   if (region.isEmpty()) return {};
   const bool japan = region == "JP";
@@ -38,10 +39,8 @@ PivexSupportPage::FamilyLink PivexSupportPage::familyLink(const PageShell* windo
   };
   if (modelId == 0x6B019) return web(kGettingStarted6B019Setting, kGettingStarted6B019JapanSetting);
   if (modelId == 0x6B023 || modelId == 0x2B028) return web(kFamilySupport6B023Setting, kFamilySupport6B023JapanSetting);
-  const PaneResources* resources = PaneResources::sharedInstance();
-  if (!resources) return {};
   const std::string language = CorvaneAdditions::macLanguage(corv::Locale(QLocale().name().toStdString()));
-  return {std::nullopt, resources->bundle().pathForResource(std::string(kLocalHelpPage) + "-" + language, "html")};
+  return {std::nullopt, resources.bundle().pathForResource(std::string(kLocalHelpPage) + "-" + language, "html")};
 }
 
 }  // namespace prefpane::mousepages

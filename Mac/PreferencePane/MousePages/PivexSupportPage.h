@@ -11,6 +11,7 @@
 
 namespace prefpane {
 class PageShell;
+class PaneResources;
 }
 
 namespace prefpane::mousepages {
@@ -27,7 +28,7 @@ class PivexSupportPage {
   // section, the support page of the 0x6B023 and 0x2B028 models (each with its Japanese
   // twin for the JP region; full addresses, host settings with no built-in value), and for
   // every other model of the family the window's local help page of the feature in the
-  // user's language. Nothing without a region, or when the setting or page is missing.
+  // user's language, from the window's `resources`. Nothing without a region, or when the setting or page is missing.
   static constexpr const char* kGettingStarted6B019Setting = "pivexGettingStarted6B019";
   static constexpr const char* kGettingStarted6B019JapanSetting = "pivexGettingStarted6B019Japan";
   static constexpr const char* kFamilySupport6B023Setting = "pivexSupport6B023";
@@ -37,7 +38,7 @@ class PivexSupportPage {
     std::optional<std::string> address;
     std::filesystem::path localPage;  // empty: none
   };
-  static FamilyLink familyLink(const PageShell* window, std::uint32_t modelId);
+  static FamilyLink familyLink(const PaneResources& resources, const PageShell* window, std::uint32_t modelId);
 };
 
 }  // namespace prefpane::mousepages

@@ -59,9 +59,9 @@ TEST_P(FnLimitOfEveryPage, FromItsLimitOnTheFnGesturePopupAndBelowTheAssignmentP
   EXPECT_EQ(mousePage()->assignmentPopupXOriginForHotspot(spot), p.labelAndPlace ? 11.0 : top->x());
   mousePage()->showLabelTextFieldForHotspotTagShow(p.limit, true);
   if (p.labelAndPlace)
-    EXPECT_EQ(top->text().toStdString(), PaneResources::localizedString("FN + Gesture"));
+    EXPECT_EQ(top->text().toStdString(), page->editorServices().resources.XlocalizedStringForKey("FN + Gesture"));
   else
-    EXPECT_NE(top->text().toStdString(), PaneResources::localizedString("FN + Gesture"));
+    EXPECT_NE(top->text().toStdString(), page->editorServices().resources.XlocalizedStringForKey("FN + Gesture"));
   EXPECT_TRUE(top->isVisibleTo(top->parentWidget()));
   mousePage()->showLabelTextFieldForHotspotTagShow(p.limit, false);
   EXPECT_FALSE(top->isVisibleTo(top->parentWidget()));
@@ -93,7 +93,7 @@ TEST_F(MousePageOnFakeAgent, TheGestureArrowsLightTogetherAndOpenTheFnGesturePop
     for (CorvaneImageHotspotView* arrow : arrows) EXPECT_TRUE(arrow->selected()) << arrow->objectName().toStdString();
     QLabel* top = mousePage()->labelTextFieldForHotspotTag(static_cast<std::int32_t>(*up->HotspotTag));
     ASSERT_NE(top, nullptr);
-    EXPECT_EQ(top->text().toStdString(), PaneResources::localizedString("FN + Gesture"));
+    EXPECT_EQ(top->text().toStdString(), page->editorServices().resources.XlocalizedStringForKey("FN + Gesture"));
     ::sendLeave(up);
     driver.advanceBy(0);
     for (CorvaneImageHotspotView* arrow : arrows) EXPECT_FALSE(arrow->selected());

@@ -20,11 +20,12 @@ TEST(MousePageHelpPages, EveryLocalGesturesPageIsAmongTheResourcesInEnglish) {
       pages.insert(page.ui.learnMoreAboutGestures);
   EXPECT_EQ(pages, (std::set<std::string>{"local-6b012-help-gestures", "local-generic-help-gestures"}));
   for (const std::string& name : pages)
-    EXPECT_FALSE(PaneResources::sharedInstance()->bundle().pathForResource(name + "-en", "html").empty()) << name;
+    EXPECT_FALSE(resources.resources().bundle().pathForResource(name + "-en", "html").empty()) << name;
 }
 
 class MousePageHelpOnFakeAgent : public MousePageOnFakeAgent {
  protected:
+  MousePageHelpOnFakeAgent() { paneResources = &resources.resources(); }
   prefpane::testing::BuildWindowTexts resources;
 };
 

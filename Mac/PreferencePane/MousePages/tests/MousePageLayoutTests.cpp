@@ -121,7 +121,7 @@ TEST(MousePageLayouts, TheOneHotspotPagesPicturesHaveTheirButtonWhereTheConstrai
 
 TEST(MousePageLayouts, TheBuildDrewEveryNamedPictureOfEveryVariant) {
   prefpane::testing::BuildWindowTexts resources;
-  const PaneResources& pane = *PaneResources::sharedInstance();
+  const PaneResources& pane = resources.resources();
   for (const ResolvedMousePage& page : MousePageCatalogue::shared().pages()) {
     SCOPED_TRACE(page.name);
     for (const auto* names : {&page.creation.main, &page.creation.secondary, &page.creation.selector})
@@ -130,7 +130,7 @@ TEST(MousePageLayouts, TheBuildDrewEveryNamedPictureOfEveryVariant) {
         ASSERT_TRUE(image) << name;
         EXPECT_FALSE(image->representations.empty()) << name;
       }
-    EXPECT_TRUE(MousePageLayoutRecord::forNib(page.creation.nib)) << page.creation.nib;
+    EXPECT_TRUE(MousePageLayoutRecord::forNib(pane, page.creation.nib)) << page.creation.nib;
   }
   // Variants are recoloured: the body of 0x6B025's variant 2 is not that of variant 0.
   const QImage first = assignmentPicture("XX_device_0x0006b025_top_0x0000", false).toImage();
@@ -188,6 +188,7 @@ TEST(MousePageLayouts, TheSelectorTileShowsTheModelsPicture) {
 
 class MousePageLayoutOnFakeAgent : public MousePageOnFakeAgent {
  protected:
+  MousePageLayoutOnFakeAgent() { paneResources = &resources.resources(); }
   prefpane::testing::BuildWindowTexts resources;
 };
 
@@ -199,7 +200,7 @@ TEST_F(MousePageLayoutOnFakeAgent, PagesLayTheirHotspotsOutFromTheirRecordOverTh
     TearDown();
     SetUp();
     ASSERT_TRUE(open(pid, pid == 0x41028 || pid == 0x6B01D ? 5 : 3));
-    const DevicePictureGeometry* record = MousePageLayoutRecord::forNib(row().creation.nib);
+    const DevicePictureGeometry* record = MousePageLayoutRecord::forNib(resources.resources(), row().creation.nib);
     ASSERT_NE(record, nullptr);
     auto* picture = qobject_cast<QLabel*>(mousePage()->deviceImage.data());
     ASSERT_NE(picture, nullptr);

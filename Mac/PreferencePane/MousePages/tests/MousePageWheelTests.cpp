@@ -75,7 +75,7 @@ TEST_F(MousePageWheel, TheFixedModeAppliesOnlyWithoutPivexAndWithoutAManualShift
       page->currentConfiguredProfilePath = c.profile;
       page->refreshDeviceSettings(c.settings);
       const MousePageOutlets& outlets = pid == 0x6B025 ? o() : dynamic_cast<MousePage<PMouseSharedBaseControllerWithColvet>*>(page)->outlets;
-      EXPECT_EQ(explanation(outlets), PaneResources::localizedString(c.text.c_str()));
+      EXPECT_EQ(explanation(outlets), page->editorServices().resources.XlocalizedStringForKey(c.text));
     }
   }
 }
