@@ -64,6 +64,7 @@ void PrefsPane::addDeviceAction() {
   }
   WindowAnalytics::record("add_devices", &corv::QBAnalytics::addDevicesButtonClicked);
   auto sheet = std::make_shared<AddDeviceViewController>(
+      *context_.resources,
       context_.addDeviceSheet ? context_.addDeviceSheet() : AddDeviceViewController::Context::fromSystem(*context_.loop));
   modalQueue_->scheduleModalNotificationWithViewControllerWithCompletionBlock(std::move(sheet), {});
 }

@@ -48,9 +48,9 @@ CorvaneTextFieldView* whiteText(QWidget* sheet, const char* outlet, int height) 
   return field;
 }
 
-CorvaneTextFieldView* textField(QWidget* sheet, const SheetText& text) {
+CorvaneTextFieldView* textField(const PaneResources& resources, QWidget* sheet, const SheetText& text) {
   CorvaneTextFieldView* field = whiteText(sheet, text.outlet, text.title ? 30 : 44);
-  field->setStringValue(paneLocalizedString(text.key));
+  field->setStringValue(paneLocalizedString(resources, text.key));
   if (text.title) {
     QFont heading = field->font();
     heading.setBold(true);
@@ -60,10 +60,10 @@ CorvaneTextFieldView* textField(QWidget* sheet, const SheetText& text) {
   return field;
 }
 
-CorvaneRoundedButtonView* button(QWidget* sheet, const char* outlet, const char* key) {
+CorvaneRoundedButtonView* button(const PaneResources& resources, QWidget* sheet, const char* outlet, const char* key) {
   auto* b = new CorvaneRoundedButtonView("mainButtonStyleSheet", sheet);
   b->setObjectName(outlet);
-  b->setTitle(paneLocalizedString(key));
+  b->setTitle(paneLocalizedString(resources, key));
   b->setFixedSize(220, 36);
   return b;
 }
@@ -123,7 +123,10 @@ AddDeviceViewController::Context AddDeviceViewController::Context::fromSystem(ru
   return context;
 }
 
-AddDeviceViewController::AddDeviceViewController(Context context) : context_(std::move(context)) { preloadUI(); }
+AddDeviceViewController::AddDeviceViewController(const PaneResources& resources, Context context)
+    : resources_(resources), context_(std::move(context)) {
+  preloadUI();
+}
 
 AddDeviceViewController::~AddDeviceViewController() {
   *alive_ = false;
@@ -135,17 +138,17 @@ QWidget* AddDeviceViewController::loadSheet() {
   QWidget* sheet = newSheetWindow(nibName(), 560, &layout);
   layout->setSpacing(8);
   CorvaneTextFieldView* fields[std::size(kTexts)];
-  for (size_t i = 0; i < std::size(kTexts); ++i) fields[i] = textField(sheet, kTexts[i]);
+  for (size_t i = 0; i < std::size(kTexts); ++i) fields[i] = textField(resources_, sheet, kTexts[i]);
 
-  launchAdvancedTavrinApp_ = button(sheet, "launchAdvancedTavrinAppOutlet", "AddKestrinDevicesButtonTitle");
-  addKestrinButton_ = button(sheet, "addKestrinButtonOutlet", "AddKestrinDevicesButtonTitle");
-  addBluetoothButton_ = button(sheet, "addBluetoothButtonOutlet", "AddBluetoothDevicesButtonTitle");
+  launchAdvancedTavrinApp_ = button(resources_, sheet, "launchAdvancedTavrinAppOutlet", "AddKestrinDevicesButtonTitle");
+  addKestrinButton_ = button(resources_, sheet, "addKestrinButtonOutlet", "AddKestrinDevicesButtonTitle");
+  addBluetoothButton_ = button(resources_, sheet, "addBluetoothButtonOutlet", "AddBluetoothDevicesButtonTitle");
   statusText_ = whiteText(sheet, "bluetoothLowEnergyStatusText", 24);
   messageText_ = whiteText(sheet, "addDeviceMessageText", 44);
   messageText_->hide();
   okButton_ = new CorvaneRoundedButtonView("mainButtonStyleSheet", sheet);
   okButton_->setObjectName("okButton");
-  okButton_->setTitle(paneLocalizedString("OK"));
+  okButton_->setTitle(paneLocalizedString(resources_, "OK"));
   okButton_->setFixedSize(144, 36);
   statusSpacer_ = new QWidget(sheet);
   statusSpacer_->setFixedHeight(int(originalSpacing_));
@@ -255,7 +258,7 @@ void AddDeviceViewController::updateBleStatus() {
   // The central's report may come after the sheet went with its window: nothing to show it on.
   if (!statusText_) return;
   const char* text = off ? kBluetoothOffText : unsupported ? kNotSupportedText : supported ? kSupportedText : nullptr;
-  if (text) statusText_->setStringValue(paneLocalizedString(text));
+  if (text) statusText_->setStringValue(paneLocalizedString(resources_, text));
   spacing_ = text ? originalSpacing_ : originalSpacing_ - statusText_->height();
   applySpacing();
 }
@@ -272,7 +275,7 @@ void AddDeviceViewController::addBluetoothDeviceClicked() {
 
 void AddDeviceViewController::showMessage(const char* key) {
   if (!messageText_) return;
-  messageText_->setStringValue(paneLocalizedString(key));
+  messageText_->setStringValue(paneLocalizedString(resources_, key));
   messageText_->show();
   if (QWidget* shown = sheet()) shown->adjustSize();
 }

@@ -31,6 +31,8 @@
 
 namespace prefpane {
 
+class PaneResources;
+
 class AddDeviceViewController final : public ModalSheetViewController {
  public:
   // The central manager's states.
@@ -79,7 +81,8 @@ class AddDeviceViewController final : public ModalSheetViewController {
     static Context fromSystem(runloop::RunLoop& loop, const std::string& root = "/");
   };
 
-  explicit AddDeviceViewController(Context context);
+  // The sheet's texts are the window's, from `resources`.
+  AddDeviceViewController(const PaneResources& resources, Context context);
   ~AddDeviceViewController() override;
   const char* className() const override { return "AddDeviceViewController"; }
   static const char* nibName() { return "AddRemoveDevice"; }
@@ -109,6 +112,7 @@ class AddDeviceViewController final : public ModalSheetViewController {
   void applySpacing();
   void showMessage(const char* key);
 
+  const PaneResources& resources_;
   Context context_;
   std::int64_t cbstate_ = kStatePoweredOff;
   double originalSpacing_ = 12;

@@ -8,6 +8,7 @@
 
 #include <fstream>
 
+#include "Mac/Common/Resources/ResourceKey.h"
 #include "Mac/CorvUIControls/tests/ManualAnimationDriver.h"
 #include "Mac/PreferencePane/AddDevice/AddDeviceViewController.h"
 #include "Mac/PreferencePane/Pages/FixedPageClass.h"
@@ -94,7 +95,7 @@ TEST_F(AddDeviceSheet, TheStatusLineFollowsTheControllerAndTheCentral) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     hostController->answer = c.answer;
-    AddDeviceViewController sheet(context());
+    AddDeviceViewController sheet(keylessResources(), context());
     for (std::int64_t state : c.states) sheet.centralManagerDidUpdateState(state);
     EXPECT_EQ(statusLine(sheet), c.line);
     EXPECT_EQ(sheet.bluetoothLowEnergyStatusText()->isVisibleTo(sheet.sheet()), c.shown);
@@ -106,7 +107,7 @@ TEST_F(AddDeviceSheet, TheStatusLineFollowsTheControllerAndTheCentral) {
 
 TEST_F(AddDeviceSheet, TransitionalStatesTouchNeitherTheLineNorItsSpacing) {
   hostController->answer = controller(Outcome::kNotAnswered);
-  AddDeviceViewController sheet(context());
+  AddDeviceViewController sheet(keylessResources(), context());
   sheet.centralManagerDidUpdateState(3);  // nothing written: the line takes no room
   const double spacing = sheet.addBluetoothButtonSpacingConstraintValue();
   ASSERT_NE(spacing, sheet.originalAddBluetoothButtonSpacingConstraintValue());
@@ -120,7 +121,7 @@ TEST_F(AddDeviceSheet, TransitionalStatesTouchNeitherTheLineNorItsSpacing) {
 TEST_F(AddDeviceSheet, TheFirstReportOfTheCentralComesOnALaterTurn) {
   hostController->answer = controller(Outcome::kNotAnswered);
   central->setPowered(true);
-  AddDeviceViewController sheet(context());
+  AddDeviceViewController sheet(keylessResources(), context());
   EXPECT_EQ(sheet.cbstate(), AddDeviceViewController::kStatePoweredOff);
   EXPECT_EQ(statusLine(sheet), AddDeviceViewController::kNotSupportedText);
   loop.runOnce();
@@ -133,7 +134,7 @@ TEST_F(AddDeviceSheet, TheFirstReportOfTheCentralComesOnALaterTurn) {
 TEST_F(AddDeviceSheet, ReportsArrivingAfterTheSheetWentTouchNothingOfIt) {
   hostController->answer = controller(Outcome::kAnswered, 9);
   central->setPowered(true);
-  AddDeviceViewController sheet(context());
+  AddDeviceViewController sheet(keylessResources(), context());
   ASSERT_TRUE(sheet.sheet());
   delete sheet.sheet();
   EXPECT_EQ(sheet.bluetoothLowEnergyStatusText(), nullptr);
@@ -189,7 +190,7 @@ TEST_F(AddDeviceSheet, EachButtonDoesItsJobOrSaysWhyNot) {
       opened.push_back(address);
       return c.opens;
     };
-    AddDeviceViewController sheet(context);
+    AddDeviceViewController sheet(keylessResources(), context);
     sheet.sheet()->show();
     QTest::mouseClick(c.bluetooth ? sheet.addBluetoothButtonOutlet() : sheet.addKestrinButtonOutlet(), Qt::LeftButton);
     EXPECT_EQ(launcher->launches, c.started);
@@ -257,7 +258,7 @@ TEST_F(AddDeviceSheet, ItsOkButtonClosesItAndItsTextsNameThisComputer) {
     QWidget window;
     window.resize(900, 700);
     window.show();
-    auto sheet = std::make_shared<AddDeviceViewController>(context());
+    auto sheet = std::make_shared<AddDeviceViewController>(texts.resources(), context());
     std::vector<std::int64_t> ended;
     sheet->activateSheetWithCompletionBlockWithParentWindow(
         [&](QWidget*, std::int64_t code, std::optional<bool>) { ended.push_back(code); }, &window);
@@ -326,7 +327,7 @@ TEST_F(AddDeviceSheet, TheLineFollowsTheAdaptersPowerOnBlueZ) {
   hostController->answer = controller(Outcome::kNotAnswered);
   auto c = context();
   c.central = std::make_shared<bluetooth::BluezGattCentral>(system.address());
-  AddDeviceViewController sheet(c);
+  AddDeviceViewController sheet(keylessResources(), c);
   ASSERT_TRUE(turnUntil(loop, [&] { return sheet.cbstate() == AddDeviceViewController::kStatePoweredOn; }));
   EXPECT_EQ(statusLine(sheet), AddDeviceViewController::kSupportedText);
 
@@ -338,6 +339,39 @@ TEST_F(AddDeviceSheet, TheLineFollowsTheAdaptersPowerOnBlueZ) {
 // The no-devices page: registered for id 0 only, any device type; its instructions name
 // the regional brand; its button opens the add-device sheet; it ignores settings refreshes
 // and notifications.
+// The sheet and the no-devices page show the texts of the resources they are made with,
+// whatever resources the pane's entry shares: here English shared, Japanese handed in.
+TEST_F(AddDeviceSheet, TheSheetAndTheNoDevicesPageShowTheTextsOfTheResourcesTheyAreHanded) {
+  hostController->answer = controller(Outcome::kAnswered, 5);
+  BuildWindowTexts shared("en_US");
+  const PaneResources japanese(CORV_PREFPANE_RESOURCES_DIR, corv::readResourceKeyFile(CORV_RESOURCE_KEY_FILE),
+                               corv::Locale("ja_JP"));
+  ASSERT_TRUE(japanese.hasKey());
+  const QString computer = QString::fromUtf8("\u3053\u306e\u30b3\u30f3\u30d4\u30e5\u30fc\u30bf");  // "this computer"
+
+  AddDeviceViewController sheet(japanese, context());
+  EXPECT_TRUE(sheet.bluetoothLowEnergyStatusText()->stringValue().startsWith(computer))
+      << sheet.bluetoothLowEnergyStatusText()->stringValue().toStdString();
+
+  ManualAnimationDriver driver;
+  WindowKeyboardGrabs keyboardGrabs;
+  PluginLocalizedStringReader pluginTexts;
+  ControllerClassesFactory pages;
+  registerPageControllers(pages);
+  const auto optionEditors = AssignmentOptionsControllerFactory::withWindowEditors();
+  auto page = pages.classForPid(kNoDevicesConnectedViewPid)
+                  ->initWithNibNameModelIdModel("NoDevicesConnectedController", 0, nullptr,
+                                                EditorServices{link, keyboardGrabs, pluginTexts, japanese, nullptr,
+                                                               optionEditors});
+  auto* noDevices = dynamic_cast<NoDevicesConnectedController*>(page.get());
+  ASSERT_NE(noDevices, nullptr);
+  noDevices->view();
+  EXPECT_TRUE(noDevices->instructions()->stringValue().startsWith(QString::fromUtf8("Corvanu ")))
+      << noDevices->instructions()->stringValue().toStdString();
+  EXPECT_TRUE(noDevices->instructions()->stringValue().contains(QString::fromUtf8("\u30c7\u30d0\u30a4\u30b9")));
+  delete noDevices->view();
+}
+
 TEST_F(AddDeviceSheet, TheNoDevicesPageNamesTheRegionalBrandAndOffersTheSheet) {
   ManualAnimationDriver driver;
   WindowKeyboardGrabs keyboardGrabs;

@@ -86,7 +86,7 @@ TEST_F(WindowGrabs, StartSelectorAndSheets) {
   controller->answer.version.lmpVersion = 9;
   context.hostController = controller;
   context.launcher = std::make_shared<desktop::RecordingLauncher>();
-  auto addDevice = std::make_shared<AddDeviceViewController>(context);
+  auto addDevice = std::make_shared<AddDeviceViewController>(keylessResources(), context);
   pane->modalQueue().scheduleModalNotificationWithViewControllerWithCompletionBlock(addDevice, {});
   settle();
   const QImage sheet = grab("window-add-device.png");
