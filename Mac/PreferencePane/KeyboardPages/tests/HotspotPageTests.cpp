@@ -156,7 +156,7 @@ TEST_F(HotspotPages, TheProfilesButtonOpensTheWindowsApplicationSpecificPopup) {
 
 TEST_F(HotspotPages, EveryPictureIsBuiltAndTheKeysSitAtTheirRectanglesOfItsRecord) {
   BuildWindowTexts resources;
-  paneResources = &resources.resources();
+  windowResources = &resources.resources();
   const std::filesystem::path built(CORV_PREFPANE_RESOURCES_DIR);
   for (const keyboardpages::PageIdentity& row : keyboardpages::keyboardPageCatalogue())
     for (const keyboardpages::VariantPicture& picture : row.pictures)

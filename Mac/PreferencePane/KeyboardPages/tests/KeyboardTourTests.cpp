@@ -73,7 +73,7 @@ class KeyboardTours : public CataloguePageOnFakeAgent {
   corv::testing::TempDir resources;
   std::vector<OnboardingReport> reports;
   std::unique_ptr<DeviceTourPresentations> tours;
-  std::optional<PaneResources> windowResources;
+  std::optional<PaneResources> tourResources;
 };
 
 TEST_F(KeyboardTours, TheFirstShowingPresentsTheProductsTourOverTheWindow) {
@@ -111,9 +111,9 @@ TEST_F(KeyboardTours, TheTouchpadKeyboardPlaysItsGesturesOnTheWebLooper) {
   std::ofstream(gestures / "index.html")
       << "<!doctype html><html><head><script>var HYPE = {documents: {index: {showSceneNamed: function (n) {}}}};"
          "</script></head><body>Gestures</body></html>";
-  windowResources.emplace(resources.path(), std::nullopt);
-  PaneResources::setSharedInstance(&*windowResources);
-  paneResources = &*windowResources;
+  tourResources.emplace(resources.path(), std::nullopt);
+  PaneResources::setSharedInstance(&*tourResources);
+  windowResources = &*tourResources;
   players.gestureAnimations = keyboardpages::WebGestureAnimationPlayer::makerWithKey(std::nullopt);
   auto* page = openOn<keyboardpages::KeyboardTouchpadPage>({0x6B353}, {{"onboardingOpened", true}});
   ASSERT_NE(page, nullptr);

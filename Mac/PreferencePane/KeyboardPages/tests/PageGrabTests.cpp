@@ -24,7 +24,7 @@ using namespace keyboardpages;
 // With the window's resources as the build made them (the pages' pictures and texts).
 class PageGrabs : public CataloguePageOnFakeAgent {
  protected:
-  PageGrabs() { paneResources = &resources.resources(); }
+  PageGrabs() { windowResources = &resources.resources(); }
   BuildWindowTexts resources;
 };
 

@@ -239,7 +239,7 @@ TEST_F(PluginProfileTasks, AnApplicationsPluginNamesItsTasksWithItsOwnTexts) {
 
 TEST_F(PluginProfileTasks, TheRestoreButtonsConfirmationNamesAnApplicationWithAPlugin) {
   BuildWindowTexts texts;
-  paneResources = &texts.resources();
+  windowResources = &texts.resources();
   openWithF12On(58);
   // The confirmation the window shows after a click on the page's restore button.
   auto confirmation = [&]() -> std::optional<QString> {

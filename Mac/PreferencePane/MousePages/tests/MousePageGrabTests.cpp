@@ -17,7 +17,7 @@ namespace {
 
 class MousePageGrab : public MousePageOnFakeAgent {
  protected:
-  MousePageGrab() { paneResources = &resources.resources(); }
+  MousePageGrab() { windowResources = &resources.resources(); }
   // The pictures and layouts the build drew.
   prefpane::testing::BuildWindowTexts resources;
 

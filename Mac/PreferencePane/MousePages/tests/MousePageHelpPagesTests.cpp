@@ -25,7 +25,7 @@ TEST(MousePageHelpPages, EveryLocalGesturesPageIsAmongTheResourcesInEnglish) {
 
 class MousePageHelpOnFakeAgent : public MousePageOnFakeAgent {
  protected:
-  MousePageHelpOnFakeAgent() { paneResources = &resources.resources(); }
+  MousePageHelpOnFakeAgent() { windowResources = &resources.resources(); }
   prefpane::testing::BuildWindowTexts resources;
 };
 

@@ -188,7 +188,7 @@ TEST(MousePageLayouts, TheSelectorTileShowsTheModelsPicture) {
 
 class MousePageLayoutOnFakeAgent : public MousePageOnFakeAgent {
  protected:
-  MousePageLayoutOnFakeAgent() { paneResources = &resources.resources(); }
+  MousePageLayoutOnFakeAgent() { windowResources = &resources.resources(); }
   prefpane::testing::BuildWindowTexts resources;
 };
 

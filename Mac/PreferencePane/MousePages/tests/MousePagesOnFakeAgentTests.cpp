@@ -60,7 +60,7 @@ plist::Dictionary everyControlOn58(const ResolvedMousePage& row) {
 
 class EveryListedMouse : public MousePageOnFakeAgent, public ::testing::WithParamInterface<Listed> {
  protected:
-  EveryListedMouse() { paneResources = &resources.resources(); }
+  EveryListedMouse() { windowResources = &resources.resources(); }
   // The window's resources, with the pictures the build drew for the pages.
   prefpane::testing::BuildWindowTexts resources;
 };
