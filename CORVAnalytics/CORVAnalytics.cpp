@@ -15,21 +15,23 @@ namespace {
 
 constexpr auto kReleaseDelay = std::chrono::seconds(1);
 
+runloop::RunLoop& mainLoopOf(const CORVAnalytics::Environment& environment) {
+  if (!environment.mainLoop) throw std::invalid_argument("an analytics object needs the main loop it runs on");
+  return *environment.mainLoop;
+}
+
 }  // namespace
 
 void CORVAnalytics::setSharedEnvironment(Environment environment) {
   environment_ = std::make_unique<Environment>(std::move(environment));
-  static std::once_flag logged;
-  std::call_once(logged, [] {
-    syslog(LOG_INFO, "CORVAnalyticsGroupID = %s", environment_->settings.groupId.c_str());
-  });
 }
 
 CORVAnalytics::CORVAnalytics(const Environment& environment)
     : settings_(environment.settings),
-      loop_(*environment.mainLoop),
+      loop_(mainLoopOf(environment)),
       notifications_(environment.notifications),
       self_(std::make_shared<CORVAnalytics*>(this)) {
+  syslog(LOG_INFO, "CORVAnalyticsGroupID = %s", settings_.groupId.c_str());
   std::weak_ptr<CORVAnalytics*> weak = self_;
   loop_.perform([weak] {
     auto self = weak.lock();

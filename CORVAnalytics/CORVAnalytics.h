@@ -31,7 +31,9 @@ class CORVAnalytics {
   CORVAnalytics(const CORVAnalytics&) = delete;
   CORVAnalytics& operator=(const CORVAnalytics&) = delete;
 
-  // What the shared object is made with; set once, before its first use.
+  // What an analytics object is made with: its application's settings, the loop it runs on
+  // (required) and the centre its opt-in sync notification goes through (none: the opt-in is
+  // only read from its files, never announced).
   struct Environment {
     CORVAnalyticsSettings settings;
     runloop::RunLoop* mainLoop = nullptr;
@@ -51,6 +53,10 @@ class CORVAnalytics {
       return shared_;
     }
   }
+
+  // The object of the application the environment names; refuses an environment without
+  // a main loop. The observer of the sync notification is added on the main loop.
+  explicit CORVAnalytics(const Environment& environment);
 
   std::string syncSuiteKey() const;
   // The opt-in as the two files give it now.
@@ -84,10 +90,6 @@ class CORVAnalytics {
   bool uninstalling() const { return uninstalling_; }
   bool upgrading() const { return upgrading_; }
   const CORVAnalyticsSettings& settings() const { return settings_; }
-
- protected:
-  // initOnce: the observer of the sync notification is added on the main loop.
-  explicit CORVAnalytics(const Environment& environment);
 
  private:
   void endEngine(bool withOff);

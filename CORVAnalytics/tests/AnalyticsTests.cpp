@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <regex>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -271,6 +272,14 @@ TEST_F(AnalyticsTest, AnEngineIsReleasedOneSecondAfterItsClientEnded) {
   pid = analytics_->engine()->analyticsTask();
   analytics_->closeAnalytics();
   waitForChild(pid);
+}
+
+// An object is made with the loop it runs on: without one it is refused, not made to fail
+// at its first event.
+TEST_F(AnalyticsTest, AnEnvironmentWithoutAMainLoopIsRefused) {
+  CORVAnalytics::Environment withoutLoop = environment();
+  withoutLoop.mainLoop = nullptr;
+  EXPECT_THROW(CORVAnalytics{withoutLoop}, std::invalid_argument);
 }
 
 class Unrelated {};

@@ -62,6 +62,9 @@ struct QBAnalyticsVantorEvent {
 
 class QBAnalytics : public CORVAnalytics {
  public:
+  // The analytics object of the application the environment names, which its program makes
+  // and hands to what records usage.
+  explicit QBAnalytics(const Environment& environment);
   ~QBAnalytics() override;
 
   // The process's one instance, made by the framework; none while the framework has no
@@ -414,9 +417,6 @@ class QBAnalytics : public CORVAnalytics {
                                                           const Counters& counters);
 
  protected:
-  friend class CORVAnalytics;  // makes the shared instance
-  explicit QBAnalytics(const Environment& environment);
-
   // Every event ends here: the event goes to the framework unless a guard failed.
   void record(const QBAnalyticsEvent& event);
   // The framework's door; a test's recording sink stands in here.

@@ -527,6 +527,11 @@ int runAgent(AgentWindowApplication& windows) {
   // enter the poster's caller, which may hold its locks or walk the list it posts from.
   DeviceNotificationPoster apiNotifications(notifications, *connection, loop, [&driver] { driver.rearm(); });
   ipc::DarwinNotifyCenter darwin(apiNotifications);
+  // The agent's analytics object, handed to every part that records usage; it ends after
+  // all of them, with this scope.
+  const std::unique_ptr<corv::QBAnalytics> analyticsObject =
+      QBAgentAnalytics::makeAnalytics(loop, notifications, kBundleVersion);
+  corv::QBAnalytics& analytics = *analyticsObject;
 
   QBDaemonAPI* apiForStore = nullptr;
   // The disk-encryption notice: told by the store of a software update, by the device
@@ -717,11 +722,8 @@ int runAgent(AgentWindowApplication& windows) {
   // The device objects ask the plug-in host through the services the composition handed them.
   featureServices->setDevicePluginHost(
       std::make_shared<AgentPluginDeviceHost>(pluginManager, *pluginHost));
-  corv::QBAnalytics* analytics = QBAgentAnalytics::makeSharedAnalytics(loop, notifications, kBundleVersion);
-  std::shared_ptr<QBAgentAnalytics> agentAnalytics;
-  if (analytics)
-    neighbours.analytics = agentAnalytics =
-        std::make_shared<QBAgentAnalytics>(*analytics, *foreground);
+  const auto agentAnalytics = std::make_shared<QBAgentAnalytics>(analytics, *foreground);
+  neighbours.analytics = agentAnalytics;
 
   bluetooth::BluezPairedDevices pairedBluetooth;
 
@@ -731,10 +733,9 @@ int runAgent(AgentWindowApplication& windows) {
   constexpr std::uint16_t kMakerVendorId = 0x2B89;
 #endif
   const std::filesystem::path resourcesFolder = PathUtils::GetResourcesFolder();
-  if (agentAnalytics)
-    agentAnalytics->setBluetoothReportMaker([&loop, &settings, &pairedBluetooth, kMakerVendorId](corv::QBAnalytics& a) {
-      return makeAgentBluetoothReport(loop, settings, pairedBluetooth, kMakerVendorId, kBundleVersion, a);
-    });
+  agentAnalytics->setBluetoothReportMaker([&loop, &settings, &pairedBluetooth, kMakerVendorId](corv::QBAnalytics& a) {
+    return makeAgentBluetoothReport(loop, settings, pairedBluetooth, kMakerVendorId, kBundleVersion, a);
+  });
   const auto legacyHidPath = makeLegacyHidPath(loop, notifications, settings, deviceInfo, legacyInjections,
                                                apiForLegacy, theatreForLegacy, noticeCenter, desktopCommands,
                                                injectors, resourcesFolder, kMakerVendorId);
@@ -824,8 +825,9 @@ int runAgent(AgentWindowApplication& windows) {
   clipboardServices.power = &clipboardPower;
   // The clipboard's tick runs while another computer is connected (or a transfer runs).
   clipboardServices.peersConnected = [&travexHost] { return travexHost.hasConnectedPeers(); };
-  clipboardServices.pasteReceived = [analytics](const std::string& type, std::uint64_t size, const std::string& transfer) {
-    if (analytics) analytics->pasteboardDataReceivedOfTypeSizeTransfer(type, size, plist::Value(transfer));
+  clipboardServices.pasteReceived = [&analytics](const std::string& type, std::uint64_t size,
+                                                 const std::string& transfer) {
+    analytics.pasteboardDataReceivedOfTypeSizeTransfer(type, size, plist::Value(transfer));
   };
   // The paste windows follow the session: a name taken already asks in the file-replace
   // window, a long transfer is listed in the paste-progress window.
@@ -949,7 +951,7 @@ int runAgent(AgentWindowApplication& windows) {
   const ScopeEnd featureServicesEnd([&featureServices] { featureServices->detach(); });
   featureServices->attach(theatre, userNotifications,
                           static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(&delegate)));
-  featureServices->setAnalytics(analytics);
+  featureServices->setAnalytics(&analytics);
   featureServices->setUsageCache(&usageCache);
   featureServices->setLegacyCapsLock([legacy = std::weak_ptr<AgentLegacyHidPath>(legacyHidPath)] {
     const auto path = legacy.lock();
@@ -1016,9 +1018,9 @@ int runAgent(AgentWindowApplication& windows) {
   statusItemEnvironment.cordedDeviceExists = [](std::uint32_t modelId, std::uint32_t unitId) {
     return QBDravikDevice::liveDravikDeviceFromModelIdUnitIdOnBusType(modelId, unitId, kQBBusUSB) != nullptr;
   };
-  statusItemEnvironment.travexEnabledFromStatusItem = [analytics](bool enabled, std::uint32_t modelId,
-                                                                  std::uint32_t extendedModelId) {
-    if (analytics) analytics->travexEnabledFromStatusItemForProductExtended(enabled, modelId, extendedModelId);
+  statusItemEnvironment.travexEnabledFromStatusItem = [&analytics](bool enabled, std::uint32_t modelId,
+                                                                   std::uint32_t extendedModelId) {
+    analytics.travexEnabledFromStatusItemForProductExtended(enabled, modelId, extendedModelId);
   };
   statusItemEnvironment.postDaemonNotification = [deviceServices](int type, std::uint32_t modelId,
                                                                   std::uint32_t unitId, std::uint32_t extendedModelId,

@@ -39,16 +39,15 @@ std::string foregroundApplicationName(ForegroundApplicationWatch& foregroundAppl
 
 }  // namespace
 
-corv::QBAnalytics* QBAgentAnalytics::makeSharedAnalytics(runloop::RunLoop& mainLoop,
-                                                         ipc::NotificationCenter& notifications,
-                                                         const std::string& version) {
+std::unique_ptr<corv::QBAnalytics> QBAgentAnalytics::makeAnalytics(runloop::RunLoop& mainLoop,
+                                                                   ipc::NotificationCenter& notifications,
+                                                                   const std::string& version) {
   corv::CORVAnalytics::Environment environment;
   environment.settings =
       corv::CORVAnalyticsSettings::forSuiteProcess(kAgentApplicationId, kAgentApplicationName, version);
   environment.mainLoop = &mainLoop;
   environment.notifications = &notifications;
-  corv::CORVAnalytics::setSharedEnvironment(std::move(environment));
-  return corv::QBAnalytics::sharedAnalytics();
+  return std::make_unique<corv::QBAnalytics>(environment);
 }
 
 QBAgentAnalytics::QBAgentAnalytics(corv::QBAnalytics& analytics, ForegroundApplicationWatch& foregroundApplications)

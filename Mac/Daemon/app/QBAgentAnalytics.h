@@ -1,8 +1,8 @@
 #pragma once
-// The agent's analytics: the application's and its server's calls reach the shared
-// QBAnalytics, whose events go to the upload client while the user has opted in. Made
-// once the framework has its environment; it also connects the analytics object to the
-// agent: the opt-in notifications go to the feature implementations' collectors, the
+// The agent's analytics: the application's and its server's calls reach the agent's
+// QBAnalytics, whose events go to the upload client while the user has opted in. The
+// composition makes that object (makeAnalytics) and keeps it; this one also connects it to
+// the agent: the opt-in notifications go to the feature implementations' collectors, the
 // profile context comes from the dial keyboard's delegate, and the application in front
 // from the foreground watch the composition hands it.
 
@@ -21,9 +21,11 @@ namespace agent {
 class QBAgentAnalytics : public AgentAnalytics {
  public:
   // The agent's analytics object, made on the main loop with the agent's notification
-  // centre: the installed upload client unless CORV_ULSCLIENT names another program.
-  static corv::QBAnalytics* makeSharedAnalytics(runloop::RunLoop& mainLoop, ipc::NotificationCenter& notifications,
-                                                const std::string& version);
+  // centre: the installed upload client unless CORV_ULSCLIENT names another program. Both
+  // outlive it.
+  static std::unique_ptr<corv::QBAnalytics> makeAnalytics(runloop::RunLoop& mainLoop,
+                                                          ipc::NotificationCenter& notifications,
+                                                          const std::string& version);
 
   // Both outlive the object.
   QBAgentAnalytics(corv::QBAnalytics& analytics, ForegroundApplicationWatch& foregroundApplications);
