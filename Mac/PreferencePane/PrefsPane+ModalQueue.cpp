@@ -62,10 +62,11 @@ void PrefsPane::addDeviceAction() {
     paneLog(kTag, 3, "Another modal sheet is already visible. Cannot show the 'Add Device' modal sheet!");
     return;
   }
-  WindowAnalytics::record("add_devices", &corv::QBAnalytics::addDevicesButtonClicked);
+  WindowAnalytics::record(context_.analytics, "add_devices", &corv::QBAnalytics::addDevicesButtonClicked);
   auto sheet = std::make_shared<AddDeviceViewController>(
       *context_.resources,
-      context_.addDeviceSheet ? context_.addDeviceSheet() : AddDeviceViewController::Context::fromSystem(*context_.loop));
+      context_.addDeviceSheet ? context_.addDeviceSheet()
+                              : AddDeviceViewController::Context::fromSystem(*context_.loop, context_.analytics));
   modalQueue_->scheduleModalNotificationWithViewControllerWithCompletionBlock(std::move(sheet), {});
 }
 

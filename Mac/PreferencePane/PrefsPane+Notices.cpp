@@ -84,7 +84,8 @@ void PrefsPane::showRestoreDefaultPanelWithConfirmationText(const std::string& n
                                                                      std::optional<bool>) {
         if (!alive.lock()) return;
         if (returnCode != ModalSheetViewController::kReturnClosed || !currentViewController_) {
-          WindowAnalytics::record("restoreDefaultsCancelButtonClicked", &corv::QBAnalytics::restoreDefaultsCancelButtonClicked);
+          WindowAnalytics::record(context_.analytics, "restoreDefaultsCancelButtonClicked",
+                                  &corv::QBAnalytics::restoreDefaultsCancelButtonClicked);
           return;
         }
         context_.loop->perform([this, alive = std::weak_ptr<bool>(alive_), pid = currentViewController_->modelId()] {

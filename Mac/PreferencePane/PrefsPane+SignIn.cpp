@@ -114,7 +114,8 @@ void PrefsPane::openSSO(QObject*) {
 
 void PrefsPane::openSSO(QBSSO::Asked asked) {
   if (!sso_ || sso_->busy()) return;
-  if (sso_->isSignedIn()) WindowAnalytics::record("SSOProfileButtonClicked", &corv::QBAnalytics::SSOProfileButtonClicked);
+  if (sso_->isSignedIn())
+    WindowAnalytics::record(context_.analytics, "SSOProfileButtonClicked", &corv::QBAnalytics::SSOProfileButtonClicked);
   const auto proxy = context_.link->daemonProxy();
   if (!currentViewController_ || !proxy) return;
   const plist::Dictionary global = proxy->getDeviceSettingsUnitId(kDaemonGlobalSettingsKey, kDaemonGlobalSettingsKey);

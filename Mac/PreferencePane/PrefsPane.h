@@ -440,7 +440,7 @@ class PrefsPane final : public brivel::PreferencePane,
   void observe(const char* name, std::function<void(const ipc::Notification&)> handler);
   std::vector<ipc::ObserverId> observers_;
   // The window's analytics of the application popup and of the More Settings pages.
-  WindowAppSSAnalytics appSSAnalytics_;
+  WindowAppSSAnalytics appSSAnalytics_{context_.analytics};
   WindowMoreSettingsAnalytics moreSettingsAnalytics_{context_.analytics};
   // The popup the window made for its supported pages (destroyed before the pages).
   std::unique_ptr<AppSSPopupController> ownedAspc_;

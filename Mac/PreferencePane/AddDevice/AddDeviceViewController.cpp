@@ -93,6 +93,7 @@ std::optional<std::vector<std::string>> AddDeviceViewController::installedBlueto
 }
 
 AddDeviceViewController::Context AddDeviceViewController::Context::fromSystem(runloop::RunLoop& loop,
+                                                                              corv::QBAnalytics* analytics,
                                                                               const std::string& root) {
   Context context;
   context.loop = &loop;
@@ -103,7 +104,7 @@ AddDeviceViewController::Context AddDeviceViewController::Context::fromSystem(ru
   context.openLink = [](const std::string& address) {
     return corv::ui::openLinkWithSystem(QUrl(QString::fromStdString(address)));
   };
-  context.buttonClicked = [](const char* event) {
+  context.buttonClicked = [analytics](const char* event) {
     // The sheet's buttons, each with the analytics object's event of its own.
     static constexpr struct {
       std::string_view event;
@@ -113,7 +114,7 @@ AddDeviceViewController::Context AddDeviceViewController::Context::fromSystem(ru
         {"add_kestrin_device", &corv::QBAnalytics::addKestrinDeviceButtonClicked},
     };
     for (const auto& button : kButtons)
-      if (event && button.event == event) return WindowAnalytics::record(button.event, button.record);
+      if (event && button.event == event) return WindowAnalytics::record(analytics, button.event, button.record);
     paneLog(kTag, 0, "analytics: no event for the sheet's button %s", event ? event : "");
   };
   if (auto file = plist::readPropertyListFile(std::filesystem::path(root) / kGeneralSettingsFile); file.ok()) {

@@ -29,6 +29,10 @@
 #include "Platform/desktop/Launcher.h"
 #include "Platform/runloop/RunLoop.h"
 
+namespace corv {
+class QBAnalytics;
+}
+
 namespace prefpane {
 
 class PaneResources;
@@ -77,8 +81,9 @@ class AddDeviceViewController final : public ModalSheetViewController {
 
     // The system's: BlueZ on the system bus, the management socket, posix_spawn, xdg-open,
     // the Bluetooth settings of the installed desktop entries, and the receiver-pairing page
-    // from the general settings under `root`.
-    static Context fromSystem(runloop::RunLoop& loop, const std::string& root = "/");
+    // from the general settings under `root`; the clicks go to `analytics` (none: recorded
+    // nowhere).
+    static Context fromSystem(runloop::RunLoop& loop, corv::QBAnalytics* analytics, const std::string& root = "/");
   };
 
   // The sheet's texts are the window's, from `resources`.

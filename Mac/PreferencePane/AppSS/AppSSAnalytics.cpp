@@ -7,7 +7,8 @@ namespace prefpane {
 
 void WindowAppSSAnalytics::applicationSpecificSettingsEnabled(bool enabled, std::uint32_t modelId,
                                                               std::uint32_t extendedModelId) {
-  WindowAnalytics::record(enabled ? "application_specific_settings_enabled" : "application_specific_settings_disabled",
+  WindowAnalytics::record(analytics_,
+                          enabled ? "application_specific_settings_enabled" : "application_specific_settings_disabled",
                           [&](corv::QBAnalytics& analytics) {
                             analytics.applicationSpecificSettingsEnabledForProductExtended(enabled, modelId,
                                                                                            extendedModelId);
@@ -18,7 +19,7 @@ void WindowAppSSAnalytics::applicationProfileAdded(const std::string& name,
                                                    const std::optional<plist::Dictionary>& profile,
                                                    std::uint32_t modelId, std::uint32_t extendedModelId) {
   if (name.empty() || !profile) return;
-  WindowAnalytics::record("application_profile_added " + name, [&](corv::QBAnalytics& analytics) {
+  WindowAnalytics::record(analytics_, "application_profile_added " + name, [&](corv::QBAnalytics& analytics) {
     analytics.applicationProfileAddedWithProfileForProductExtended(name, profile, modelId, extendedModelId);
   });
 }
@@ -26,13 +27,13 @@ void WindowAppSSAnalytics::applicationProfileAdded(const std::string& name,
 void WindowAppSSAnalytics::applicationProfileRemoved(const std::string& name, std::uint32_t modelId,
                                                      std::uint32_t extendedModelId) {
   if (name.empty()) return;
-  WindowAnalytics::record("application_profile_deleted " + name, [&](corv::QBAnalytics& analytics) {
+  WindowAnalytics::record(analytics_, "application_profile_deleted " + name, [&](corv::QBAnalytics& analytics) {
     analytics.applicationProfileRemovedForProductExtended(name, modelId, extendedModelId);
   });
 }
 
 void WindowAppSSAnalytics::addApplicationProfileButtonClicked() {
-  WindowAnalytics::record("add_application_profile", &corv::QBAnalytics::addApplicationProfileButtonClicked);
+  WindowAnalytics::record(analytics_, "add_application_profile", &corv::QBAnalytics::addApplicationProfileButtonClicked);
 }
 
 }  // namespace prefpane

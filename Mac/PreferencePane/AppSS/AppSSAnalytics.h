@@ -1,13 +1,17 @@
 #pragma once
-// The popup's usage events. WindowAppSSAnalytics records each through the window's analytics
-// object (WindowAnalytics.h), which sends it for a user who opted in; the window holds one and
-// hands it to the popup it makes.
+// The popup's usage events. WindowAppSSAnalytics records each through the analytics object it
+// is made with (WindowAnalytics.h), which sends it for a user who opted in; the window holds one
+// made with its own and hands it to the popup it makes.
 
 #include <cstdint>
 #include <optional>
 #include <string>
 
 #include "Platform/plist/Value.h"
+
+namespace corv {
+class QBAnalytics;
+}
 
 namespace prefpane {
 
@@ -26,11 +30,16 @@ class AppSSAnalytics {
 
 class WindowAppSSAnalytics final : public AppSSAnalytics {
  public:
+  // None: the events are logged and recorded nowhere. The object outlives this one.
+  explicit WindowAppSSAnalytics(corv::QBAnalytics* analytics) : analytics_(analytics) {}
   void applicationSpecificSettingsEnabled(bool enabled, std::uint32_t modelId, std::uint32_t extendedModelId) override;
   void applicationProfileAdded(const std::string& name, const std::optional<plist::Dictionary>& profile,
                                std::uint32_t modelId, std::uint32_t extendedModelId) override;
   void applicationProfileRemoved(const std::string& name, std::uint32_t modelId, std::uint32_t extendedModelId) override;
   void addApplicationProfileButtonClicked() override;
+
+ private:
+  corv::QBAnalytics* analytics_;
 };
 
 }  // namespace prefpane

@@ -42,8 +42,12 @@ void record(std::string_view description, const std::function<void(corv::QBAnaly
   record(corv::QBAnalytics::sharedAnalytics(), description, send);
 }
 
+void record(corv::QBAnalytics* analytics, std::string_view description, void (corv::QBAnalytics::*event)()) {
+  record(analytics, description, [event](corv::QBAnalytics& analytics) { (analytics.*event)(); });
+}
+
 void record(std::string_view description, void (corv::QBAnalytics::*event)()) {
-  record(description, [event](corv::QBAnalytics& analytics) { (analytics.*event)(); });
+  record(corv::QBAnalytics::sharedAnalytics(), description, event);
 }
 
 }  // namespace prefpane::WindowAnalytics

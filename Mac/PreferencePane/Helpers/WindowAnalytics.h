@@ -33,6 +33,7 @@ void record(corv::QBAnalytics* analytics, std::string_view description,
 // The same through the window's analytics object; nothing is sent before install() made it.
 void record(std::string_view description, const std::function<void(corv::QBAnalytics&)>& send);
 // An event without arguments: the analytics object's method for it.
+void record(corv::QBAnalytics* analytics, std::string_view description, void (corv::QBAnalytics::*event)());
 void record(std::string_view description, void (corv::QBAnalytics::*event)());
 
 }  // namespace prefpane::WindowAnalytics

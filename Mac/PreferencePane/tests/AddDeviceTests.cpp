@@ -8,6 +8,7 @@
 
 #include <fstream>
 
+#include "Mac/Common/Analytics/tests/QBAnalyticsTestRig.h"
 #include "Mac/Common/Resources/ResourceKey.h"
 #include "Mac/CorvUIControls/tests/ManualAnimationDriver.h"
 #include "Mac/PreferencePane/AddDevice/AddDeviceViewController.h"
@@ -284,19 +285,43 @@ TEST_F(AddDeviceSheet, ThePairingPageIsAGeneralSetting) {
   ASSERT_TRUE(plist::writePropertyListFile(folder / "etc/corvane/com.corvane.manager.generalsettings.plist",
                                            plist::Value(general))
                   .ok());
-  EXPECT_EQ(AddDeviceViewController::Context::fromSystem(loop, folder.path().string()).receiverPairingPage,
+  EXPECT_EQ(AddDeviceViewController::Context::fromSystem(loop, nullptr, folder.path().string()).receiverPairingPage,
             "https://corvane.test/pair");
-  EXPECT_EQ(AddDeviceViewController::Context::fromSystem(loop, (folder / "nowhere").string()).receiverPairingPage, "");
+  EXPECT_EQ(AddDeviceViewController::Context::fromSystem(loop, nullptr, (folder / "nowhere").string()).receiverPairingPage, "");
 }
 
-// The pane opens the sheet over its shade, and not while another sheet is up.
+// The system's sheet records its buttons' clicks with the analytics object it is handed.
+TEST_F(AddDeviceSheet, TheSystemsSheetRecordsItsClicksWithTheAnalyticsItIsHanded) {
+  corv::testing::RecordingQBAnalytics handed(
+      corv::testing::environmentIn(folder / "analytics", "com.example.suite", "com.example.brivel", loop, nullptr));
+  const AddDeviceViewController::Context system =
+      AddDeviceViewController::Context::fromSystem(loop, &handed, (folder / "nowhere").string());
+  system.buttonClicked("add_kestrin_device");
+  system.buttonClicked("add_bluetooth_device");
+  system.buttonClicked("add_nothing");  // no event of its own: nothing is recorded
+  ASSERT_EQ(handed.events.size(), 2u);
+  EXPECT_EQ(handed.events[0].getString("evname"), "button_click");
+  EXPECT_EQ(handed.events[0].getString("evdata"), "add_kestrin_device");
+  EXPECT_EQ(handed.events[1].getString("evdata"), "add_bluetooth_device");
+  AddDeviceViewController::Context::fromSystem(loop, nullptr, (folder / "nowhere").string())
+      .buttonClicked("add_kestrin_device");  // none handed: recorded nowhere
+  EXPECT_EQ(handed.events.size(), 2u);
+  loop.runUntilIdle();
+}
+
+// The pane opens the sheet over its shade, and not while another sheet is up; the click that
+// opens it is recorded with the analytics the window is handed.
 TEST_F(AddDeviceSheet, ThePaneOpensItOnlyWhileNoOtherSheetIsUp) {
   ManualAnimationDriver driver;
   WindowKeyboardGrabs keyboardGrabs;
   PluginLocalizedStringReader pluginTexts;
   ControllerClassesFactory pages;
-  auto pane = std::make_unique<PrefsPane>(withKeylessResources(PrefsPane::Context{
-      &host, &loop, &link, &hostDefaults, nullptr, &keyboardGrabs, &pluginTexts, &pages, {}, [this] { return context(); }}));
+  corv::testing::RecordingQBAnalytics handed(
+      corv::testing::environmentIn(folder / "analytics", "com.example.suite", "com.example.brivel", loop, nullptr));
+  PrefsPane::Context paneContext = withKeylessResources(PrefsPane::Context{
+      &host, &loop, &link, &hostDefaults, nullptr, &keyboardGrabs, &pluginTexts, &pages, {}, [this] { return context(); }});
+  paneContext.analytics = &handed;
+  auto pane = std::make_unique<PrefsPane>(std::move(paneContext));
   pane->assignMainView();
   pane->mainView()->resize(800, 600);
   pane->mainView()->show();
@@ -311,6 +336,9 @@ TEST_F(AddDeviceSheet, ThePaneOpensItOnlyWhileNoOtherSheetIsUp) {
   EXPECT_TRUE(log.has(3, "Another modal sheet is already visible. Cannot show the 'Add Device' modal sheet!"));
   EXPECT_EQ(pane->modalQueue().arrayModalViewControllers().size(), 1u);
   EXPECT_EQ(pane->modalQueue().queuedCount(), 0u);
+  std::vector<std::string> clicks;
+  for (const plist::Dictionary& event : handed.events) clicks.push_back(event.getString("evdata"));
+  EXPECT_EQ(clicks, std::vector<std::string>{"add_devices"}) << "the refused second click records nothing";
   pane.reset();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

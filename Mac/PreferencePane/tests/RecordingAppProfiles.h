@@ -14,7 +14,7 @@ namespace prefpane::testing {
 
 // What the popup reports its usage to, made before the popup it is handed to.
 struct RecordingAppProfilesAnalytics {
-  WindowAppSSAnalytics usage;
+  WindowAppSSAnalytics usage{nullptr};  // recorded nowhere
 };
 
 class RecordingAppProfiles final : private RecordingAppProfilesAnalytics, public AppSSPopupController {

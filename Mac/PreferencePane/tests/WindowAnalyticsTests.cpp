@@ -170,7 +170,7 @@ TEST_F(WindowAnalyticsTest, ThePagesRecordersSendTheirEventsOwnForms) {
        R"("evcat":"settings","evname":"trackpad_pointer_speed","evdata":"6b353","evdata2":"","evstatus":"61")",
        R"(\"ext_id\":1)"},
       {"the application-specific switch",
-       [] { WindowAppSSAnalytics().applicationSpecificSettingsEnabled(true, 0x2B030, 2); },
+       [] { WindowAppSSAnalytics(window_).applicationSpecificSettingsEnabled(true, 0x2B030, 2); },
        R"("evcat":"settings","evname":"application_specific_settings_enabled","evdata":"2b030")", R"(\"ext_id\":2)"},
       {"a keyboard page's layout checkbox",
        [] { WindowMoreSettingsAnalytics(window_).keepInMacLayoutEnabled(false, 0x6B35B, 3); },

@@ -167,7 +167,7 @@ class PopupPictures : public ::testing::Test {
   std::string editor;
   std::shared_ptr<FakeAppSSAgent> agent = std::make_shared<FakeAppSSAgent>();
   InstantAppSSAnimator animator;
-  WindowAppSSAnalytics analytics;
+  WindowAppSSAnalytics analytics{nullptr};  // recorded nowhere
   QWidget window;
   FixedPageClass pageClass{{"PopupTestPage", {kPluginModel}, {}, 1, {}, {}}};
   std::unique_ptr<PopupTestPage> page;

@@ -242,7 +242,7 @@ TEST_F(GeneralPages, SwitchingDeveloperModeOffKeepsAWhiteListedProfileElseAllApp
     SCOPED_TRACE(c.edited);
     store(0xFFFF, 0xFFFF, {{"DeveloperModeOn", true}});
     QWidget window;
-    WindowAppSSAnalytics popupAnalytics;
+    WindowAppSSAnalytics popupAnalytics{nullptr};  // its events recorded nowhere
     AppSSPopupController::Context popupContext;
     popupContext.analytics = &popupAnalytics;
     popupContext.agent = []() -> AppSSAgentRef { return nullptr; };
