@@ -288,15 +288,16 @@ void KeyboardTouchpadPage::recordAnalytics(const QObject* sender) const {
   if (!sender) return;
   if (sender == pointerSpeed_.data()) {
     const double speed = std::trunc(pointerSpeed());
-    recordTouchValue("trackpad_pointer_speed", static_cast<std::uint32_t>(speed < 0 ? 0 : speed), modelId(),
-                     extendedModelId());
+    recordTouchValue(editorServices().analytics, "trackpad_pointer_speed",
+                     static_cast<std::uint32_t>(speed < 0 ? 0 : speed), modelId(), extendedModelId());
     return;
   }
   for (const TouchChoice& setting : keyboardTouchpadChoices()) {
     const CorvanePopupButtonView* popup = choice(setting.outlet);
     if (popup != sender) continue;
     const int wanted = setting.analyticsValue == AnalyticsValue::SecondItem ? 1 : 0;
-    recordTouchSwitch(setting.analyticsEvent, popup->selectedIndex() == wanted, modelId(), extendedModelId());
+    recordTouchSwitch(editorServices().analytics, setting.analyticsEvent, popup->selectedIndex() == wanted, modelId(),
+                      extendedModelId());
   }
 }
 

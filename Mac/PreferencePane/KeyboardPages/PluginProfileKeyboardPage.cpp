@@ -241,7 +241,8 @@ void PluginProfileKeyboardPage::recordApplyToAll(bool confirmed) {
   target.logTag = kTag;
   target.modelId = modelId();
   target.unitId = unitId();
-  mousepages::ApplyToAllProfiles::recordAnalytics(proxy(), target, currentPopupSettings(), confirmed);
+  mousepages::ApplyToAllProfiles::recordAnalytics(editorServices().analytics, proxy(), target, currentPopupSettings(),
+                                                  confirmed);
 }
 
 }  // namespace prefpane::keyboardpages

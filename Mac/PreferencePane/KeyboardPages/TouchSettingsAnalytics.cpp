@@ -55,18 +55,20 @@ const Row* rowOf(const Row (&table)[N], const char* event) {
 
 }  // namespace
 
-bool recordTouchSwitch(const char* event, bool on, std::uint32_t modelId, std::uint32_t extendedModelId) {
+bool recordTouchSwitch(QBAnalytics* analytics, const char* event, bool on, std::uint32_t modelId,
+                       std::uint32_t extendedModelId) {
   const SwitchEvent* row = rowOf(kSwitchEvents, event);
   if (!row) return false;
-  WindowAnalytics::record(std::string(event) + (on ? " true" : " false"),
+  WindowAnalytics::record(analytics, std::string(event) + (on ? " true" : " false"),
                           [&](QBAnalytics& analytics) { (analytics.*row->record)(on, modelId, extendedModelId); });
   return true;
 }
 
-bool recordTouchValue(const char* event, std::uint32_t value, std::uint32_t modelId, std::uint32_t extendedModelId) {
+bool recordTouchValue(QBAnalytics* analytics, const char* event, std::uint32_t value, std::uint32_t modelId,
+                      std::uint32_t extendedModelId) {
   const ValueEvent* row = rowOf(kValueEvents, event);
   if (!row) return false;
-  WindowAnalytics::record(std::string(event) + " " + std::to_string(value),
+  WindowAnalytics::record(analytics, std::string(event) + " " + std::to_string(value),
                           [&](QBAnalytics& analytics) { (analytics.*row->record)(value, modelId, extendedModelId); });
   return true;
 }

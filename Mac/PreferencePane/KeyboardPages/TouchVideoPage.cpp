@@ -315,13 +315,20 @@ void TouchVideoPage::recordAnalytics(const QObject* sender) const {
     if (outlet != control.outlet || !control.analyticsEvent) continue;
     const char* event = control.analyticsEvent;
     const auto asValue = [](std::int64_t v) { return static_cast<std::uint32_t>(v < 0 ? 0 : v); };
+    corv::QBAnalytics* analytics = editorServices().analytics;
     switch (control.analyticsValue) {
       case AnalyticsValue::None: return;
-      case AnalyticsValue::FirstItem: recordTouchSwitch(event, index(control.outlet) == 0, modelId(), extendedModelId()); break;
-      case AnalyticsValue::SecondItem: recordTouchSwitch(event, index(control.outlet) == 1, modelId(), extendedModelId()); break;
-      case AnalyticsValue::SelectedItem: recordTouchValue(event, asValue(index(control.outlet)), modelId(), extendedModelId()); break;
+      case AnalyticsValue::FirstItem:
+        recordTouchSwitch(analytics, event, index(control.outlet) == 0, modelId(), extendedModelId());
+        break;
+      case AnalyticsValue::SecondItem:
+        recordTouchSwitch(analytics, event, index(control.outlet) == 1, modelId(), extendedModelId());
+        break;
+      case AnalyticsValue::SelectedItem:
+        recordTouchValue(analytics, event, asValue(index(control.outlet)), modelId(), extendedModelId());
+        break;
       case AnalyticsValue::SliderValue:
-        recordTouchValue(event, asValue(slider(control.outlet)->value()), modelId(), extendedModelId());
+        recordTouchValue(analytics, event, asValue(slider(control.outlet)->value()), modelId(), extendedModelId());
         break;
     }
   }

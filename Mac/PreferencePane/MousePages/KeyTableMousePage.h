@@ -156,7 +156,8 @@ class KeyTableMousePage : public MousePage<Base> {
   // help page).
   void learnMoreAboutPivexClicked() {
     paneLog(this->className(), 3, "learnMoreAboutPivexClicked");
-    WindowAnalytics::record("pivex_learn_more_button_clicked", &corv::QBAnalytics::pivexLearnMoreButtonClicked);
+    WindowAnalytics::record(this->editorServices().analytics,
+                            "pivex_learn_more_button_clicked", &corv::QBAnalytics::pivexLearnMoreButtonClicked);
     std::string opened;
     if (this->catalogueRow().isKindOf("XX_6B012Controller")) {
       const PivexSupportPage::FamilyLink link =
@@ -173,7 +174,8 @@ class KeyTableMousePage : public MousePage<Base> {
     char ids[64];
     std::snprintf(ids, sizeof ids, " product 0x%x extended 0x%x", static_cast<unsigned>(this->modelId()),
                   static_cast<unsigned>(this->extendedModelId()));
-    WindowAnalytics::record("external_link_opened " + opened + ids, [&](corv::QBAnalytics& analytics) {
+    WindowAnalytics::record(this->editorServices().analytics,
+                            "external_link_opened " + opened + ids, [&](corv::QBAnalytics& analytics) {
       analytics.externalLinkOpenedForProductExtended(opened, this->modelId(), this->extendedModelId());
     });
   }
@@ -390,7 +392,8 @@ class KeyTableMousePage : public MousePage<Base> {
                                                    step.getString("statusKey");
                          if (confirmed) handleEnableAppSpecificSettingsPointScrollSettingsButtonChanged(changed);
                          else changed->setStateShouldAnimateStateChange(changed->state() == 0 ? 1 : 0, false);
-                         WindowAnalytics::record(event, [&](corv::QBAnalytics& analytics) {
+                         WindowAnalytics::record(this->editorServices().analytics,
+                                                 event, [&](corv::QBAnalytics& analytics) {
                            analytics.pointAndScrollSettingsToggleForDeviceUnitIdDictionary(this->modelId(),
                                                                                            this->unitId(), step);
                          });
@@ -486,7 +489,8 @@ class KeyTableMousePage : public MousePage<Base> {
                        [this](bool confirmed) {
                          AssignmentPopupViewControllerProtocol* popup = this->assignmentPopupViewController();
                          setPopupModal(popup, false);
-                         ApplyToAllProfiles::recordAnalytics(this->proxy(), applyToAllTarget(),
+                         ApplyToAllProfiles::recordAnalytics(this->editorServices().analytics, this->proxy(),
+                                                             applyToAllTarget(),
                                                              currentPopupSettings(popup).value_or(plist::Dictionary{}),
                                                              confirmed);
                          if (confirmed) applyPopupSettingsToAll();
@@ -538,7 +542,7 @@ class KeyTableMousePage : public MousePage<Base> {
     char line[160];
     std::snprintf(line, sizeof line, "%s %lld%s product 0x%x extended 0x%x", event, static_cast<long long>(value), more,
                   static_cast<unsigned>(this->modelId()), static_cast<unsigned>(this->extendedModelId()));
-    WindowAnalytics::record(line, send);
+    WindowAnalytics::record(this->editorServices().analytics, line, send);
   }
 
   ApplyToAllTarget applyToAllTarget() const {

@@ -82,7 +82,8 @@ void MousePageTour::showClicked(DeviceViewController& page, bool byTheUser) {
   }
   if (!keyboardpages::showOnboardingFor(page, DeviceTourSheet::kStateStart)) return;
   if (byTheUser)
-    WindowAnalytics::record("onboarding_feature_tour", [&page](corv::QBAnalytics& analytics) {
+    WindowAnalytics::record(page.editorServices().analytics,
+                            "onboarding_feature_tour", [&page](corv::QBAnalytics& analytics) {
       analytics.onboardingFeatureTourForDeviceUnitId(page.modelId(), page.unitId());
     });
 }

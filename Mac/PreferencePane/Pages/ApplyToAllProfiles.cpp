@@ -94,8 +94,9 @@ plist::Dictionary ApplyToAllProfiles::analyticsExtra(const plist::Dictionary& po
   return extra;
 }
 
-void ApplyToAllProfiles::recordAnalytics(const std::shared_ptr<QBDaemonProxy>& agent, const ApplyToAllTarget& target,
-                                         const plist::Dictionary& popupSettings, bool confirmed) {
+void ApplyToAllProfiles::recordAnalytics(corv::QBAnalytics* analytics, const std::shared_ptr<QBDaemonProxy>& agent,
+                                         const ApplyToAllTarget& target, const plist::Dictionary& popupSettings,
+                                         bool confirmed) {
   if (!agent) {
     paneLog(target.logTag, 0, "No daemon available. Aborting ending analytics.");
     return;
@@ -111,9 +112,9 @@ void ApplyToAllProfiles::recordAnalytics(const std::shared_ptr<QBDaemonProxy>& a
   line += " profiles_installed=";
   if (const plist::Array* names = extra.getArray("profiles_installed"))
     for (std::size_t i = 0; i < names->size(); ++i) line += (i ? "," : "") + (*names)[i].stringOr("");
-  WindowAnalytics::record(line, [&](corv::QBAnalytics& analytics) {
-    analytics.applySettingsToAllProfilesForDeviceUnitIdStatusDictionary(target.modelId, target.unitId,
-                                                                       plist::Value(status), extra);
+  WindowAnalytics::record(analytics, line, [&](corv::QBAnalytics& to) {
+    to.applySettingsToAllProfilesForDeviceUnitIdStatusDictionary(target.modelId, target.unitId, plist::Value(status),
+                                                                 extra);
   });
 }
 

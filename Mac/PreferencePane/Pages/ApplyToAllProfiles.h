@@ -11,6 +11,10 @@
 
 #include "Platform/plist/Value.h"
 
+namespace corv {
+class QBAnalytics;
+}
+
 namespace prefpane {
 class QBDaemonProxy;
 }
@@ -34,9 +38,9 @@ class ApplyToAllProfiles {
   static bool copy(const std::shared_ptr<QBDaemonProxy>& agent, const ApplyToAllTarget& target,
                    const plist::Dictionary& popupSettings);
   // The analytics event "apply_settings_to_all_profiles" of the device, with "ok" or
-  // "cancel" and the extra values below.
-  static void recordAnalytics(const std::shared_ptr<QBDaemonProxy>& agent, const ApplyToAllTarget& target,
-                              const plist::Dictionary& popupSettings, bool confirmed);
+  // "cancel" and the extra values below, recorded with `analytics` (none: logged only).
+  static void recordAnalytics(corv::QBAnalytics* analytics, const std::shared_ptr<QBDaemonProxy>& agent,
+                              const ApplyToAllTarget& target, const plist::Dictionary& popupSettings, bool confirmed);
   // The event's extra values: the popup's first control as "control_id" and its assignment
   // as "task_id" (both left out when the popup settings hold no control), the profiles'
   // names as "profiles_installed".

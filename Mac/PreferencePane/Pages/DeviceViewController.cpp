@@ -158,7 +158,8 @@ void DeviceViewController::restoreDefaultSettings() {
                                                                      currentConfiguredProfilePath,
                                                                      kDaemonKeySettingsGroupAll);
   }
-  WindowAnalytics::record("restore_defaults_for_product", [this](corv::QBAnalytics& analytics) {
+  WindowAnalytics::record(editorServices().analytics,
+                          "restore_defaults_for_product", [this](corv::QBAnalytics& analytics) {
     analytics.restoreDefaultsForProductExtended(modelId_, extendedModelId_);
   });
   refreshDeviceSettings();

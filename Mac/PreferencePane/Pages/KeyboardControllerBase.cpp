@@ -147,12 +147,14 @@ void KeyboardControllerBase::valueChanged(QObject* sender) {
   QAbstractButton* fKeys = getUseFKeysAsStandardOutlet();
   if (sender && sender == layout && !layout->isHidden()) {
     const bool on = checkboxIsOn(layout);
-    WindowAnalytics::record(on ? "keep_in_mac_layout" : "keep_in_mac_layout_dont", [&](corv::QBAnalytics& analytics) {
+    WindowAnalytics::record(editorServices().analytics,
+                            on ? "keep_in_mac_layout" : "keep_in_mac_layout_dont", [&](corv::QBAnalytics& analytics) {
       analytics.keepInMacLayoutEnabledForProductExtended(on, modelId(), extendedModelId());
     });
   } else if (sender && sender == fKeys && !fKeys->isHidden()) {
     const bool on = checkboxIsOn(fKeys);
-    WindowAnalytics::record(on ? "use_f1_f12_as_standard_function" : "use_f1_f12_as_programmed_function",
+    WindowAnalytics::record(editorServices().analytics,
+                            on ? "use_f1_f12_as_standard_function" : "use_f1_f12_as_programmed_function",
                             [&](corv::QBAnalytics& analytics) {
                               analytics.treatFKeysAsStandardFuncKeysEnabledForProductExtended(on, modelId(),
                                                                                               extendedModelId());

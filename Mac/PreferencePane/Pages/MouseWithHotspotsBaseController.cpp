@@ -350,7 +350,8 @@ void MouseWithHotspotsBaseController::scrollingSpeedChanged(QSlider* slider) {
   valueChanged(slider);
   if (!slider) return;
   const auto speed = static_cast<std::uint32_t>(std::max(0, slider->value()));
-  WindowAnalytics::record("scrolling_speed " + std::to_string(speed), [&](QBAnalytics& analytics) {
+  WindowAnalytics::record(editorServices().analytics,
+                          "scrolling_speed " + std::to_string(speed), [&](QBAnalytics& analytics) {
     analytics.scrollingSpeedChangedForProductExtended(speed, modelId(), extendedModelId());
   });
 }
@@ -359,7 +360,8 @@ void MouseWithHotspotsBaseController::scrollDirectionChanged(CorvanePopupButtonV
   const bool natural = scrollDirectionIndexOutlet && scrollDirectionIndexOutlet->selectedIndex() == 1;
   dictPreferences.set(kDaemonKeyScrollDirectionNatural, plist::Value(natural));
   valueChanged(popup);
-  WindowAnalytics::record(natural ? "scroll_direction natural" : "scroll_direction standard", [&](QBAnalytics& analytics) {
+  WindowAnalytics::record(editorServices().analytics,
+                          natural ? "scroll_direction natural" : "scroll_direction standard", [&](QBAnalytics& analytics) {
     analytics.scrollDirectionChangedForProductExtended(natural, modelId(), extendedModelId());
   });
 }
@@ -372,7 +374,8 @@ void MouseWithHotspotsBaseController::smoothScrollingChanged(CorvanePopupButtonV
   const bool smooth = smoothScrolling();
   dictPreferences.set(kDaemonKeySmoothScrolling, plist::Value(smooth ? 1 : 0));
   valueChanged(popup);
-  WindowAnalytics::record(smooth ? "smooth_scrolling on" : "smooth_scrolling off", [&](QBAnalytics& analytics) {
+  WindowAnalytics::record(editorServices().analytics,
+                          smooth ? "smooth_scrolling on" : "smooth_scrolling off", [&](QBAnalytics& analytics) {
     analytics.smoothScrollingEnabledForProductExtended(smooth, modelId(), extendedModelId());
   });
 }
@@ -381,7 +384,8 @@ void MouseWithHotspotsBaseController::swapButtonsCheckboxToggled(QAbstractButton
   updateSwapButtonsImage();
   valueChanged(checkbox);
   const bool swapped = checkboxIsOn(checkbox);
-  WindowAnalytics::record(swapped ? "left_right_swapped" : "left_right_normal", [&](QBAnalytics& analytics) {
+  WindowAnalytics::record(editorServices().analytics,
+                          swapped ? "left_right_swapped" : "left_right_normal", [&](QBAnalytics& analytics) {
     analytics.leftRightSwapEnabledForProductExtended(swapped, modelId(), extendedModelId());
   });
 }
@@ -408,7 +412,8 @@ void MouseWithHotspotsBaseController::pointerSpeedChanged(QSlider* slider) {
   paneLog(kTag, 3, "-- pointer speed %d is %u in the device's units", slider->value(), converted);
   if (converted == 0) return;
   const std::uint32_t feature = pointerSpeedFeature(modelId());
-  WindowAnalytics::record("pointer_speed " + std::to_string(converted), [&](QBAnalytics& analytics) {
+  WindowAnalytics::record(editorServices().analytics,
+                          "pointer_speed " + std::to_string(converted), [&](QBAnalytics& analytics) {
     analytics.pointerSpeedChangedForFeatureProductExtended(converted, feature, modelId(), extendedModelId());
   });
 }

@@ -62,7 +62,8 @@ bool PMouseSharedBaseController::isUnlinkableKeyboard(std::uint32_t productId) {
 }
 
 void PMouseSharedBaseController::recordTravexEnabled(bool enabled) const {
-  WindowAnalytics::record(enabled ? "travex_enabled" : "travex_disabled", [&](QBAnalytics& analytics) {
+  WindowAnalytics::record(editorServices().analytics,
+                          enabled ? "travex_enabled" : "travex_disabled", [&](QBAnalytics& analytics) {
     analytics.travexEnabledForProductExtended(enabled, modelId(), extendedModelId());
   });
 }
@@ -78,7 +79,8 @@ void PMouseSharedBaseController::recordDiscovery(DiscoveryEvent event) const {
   };
   const auto& row = kDiscoveryEvents[static_cast<int>(event)];
   const std::uint64_t hosts = configuredHostsCount();
-  WindowAnalytics::record(std::string(row.name) + " " + discoverySession + " hosts " + std::to_string(hosts),
+  WindowAnalytics::record(editorServices().analytics,
+                          std::string(row.name) + " " + discoverySession + " hosts " + std::to_string(hosts),
                           [&](QBAnalytics& analytics) { (analytics.*row.record)(modelId(), discoverySession, hosts); });
 }
 
@@ -411,7 +413,7 @@ void PMouseSharedBaseController::linkedKeyboardSelectionChanged(CorvanePopupButt
   char text[64];
   if (d != 0) std::snprintf(text, sizeof text, "keyboard_linked 0x%x", d);
   else std::snprintf(text, sizeof text, "keyboard_unlinked");
-  WindowAnalytics::record(text, [&](QBAnalytics& analytics) {
+  WindowAnalytics::record(editorServices().analytics, text, [&](QBAnalytics& analytics) {
     if (d != 0) analytics.travexKeyboardLinkedForProductExtended(d, modelId(), extendedModelId());
     else analytics.travexKeyboardUnlinkedForProductExtended(modelId(), extendedModelId());
   });
@@ -655,7 +657,7 @@ void PMouseSharedBaseController::onDeleteHostClicked(QBTravexHost& host) {
   if (!pane) return;
   auto notice = std::make_shared<GenericModalNotificationViewController>();
   notice->setNotificationText(paneLocalizedString(resources(), "HostDeleteConfirmationText"));
-  WindowAnalytics::record("remove_travex_host", &QBAnalytics::removeTravexHostModalOpened);
+  WindowAnalytics::record(editorServices().analytics, "remove_travex_host", &QBAnalytics::removeTravexHostModalOpened);
   QPointer<QObject> page = lifeAnchor();
   // The host is looked up again by its index when the answer comes: the configuration may
   // have been read anew meanwhile.
@@ -665,7 +667,8 @@ void PMouseSharedBaseController::onDeleteHostClicked(QBTravexHost& host) {
       [this, page, hostIndex](QWidget*, std::int64_t returnCode, std::optional<bool>) {
         if (!page) return;
         if (returnCode == ModalSheetViewController::kReturnClosed) {
-          WindowAnalytics::record("remove_travex_host_continue", &QBAnalytics::removeTravexHostContinueButtonClicked);
+          WindowAnalytics::record(editorServices().analytics,
+                                  "remove_travex_host_continue", &QBAnalytics::removeTravexHostContinueButtonClicked);
           QBTravexConfiguration* configuration =
               monitorConfigurationView && monitorConfigurationView->travexConfiguration()
                   ? monitorConfigurationView->travexConfiguration()
@@ -676,13 +679,15 @@ void PMouseSharedBaseController::onDeleteHostClicked(QBTravexHost& host) {
             configuration->removeBridgesToAndFromHost(*h);
           }
           storeUpdatedSettings(*configuration);
-          WindowAnalytics::record("travex_host_removed", [this](QBAnalytics& analytics) {
+          WindowAnalytics::record(editorServices().analytics, "travex_host_removed", [this](QBAnalytics& analytics) {
             analytics.travexHostRemovedForProduct(modelId());
           });
         } else {
-          WindowAnalytics::record("remove_travex_host_cancel", &QBAnalytics::removeTravexHostCancelButtonClicked);
+          WindowAnalytics::record(editorServices().analytics,
+                                  "remove_travex_host_cancel", &QBAnalytics::removeTravexHostCancelButtonClicked);
         }
-        WindowAnalytics::record("remove_travex_host_modal_closed", &QBAnalytics::removeTravexHostModalClosed);
+        WindowAnalytics::record(editorServices().analytics,
+                                "remove_travex_host_modal_closed", &QBAnalytics::removeTravexHostModalClosed);
       },
       pane->mainWindow());
 }
@@ -690,7 +695,7 @@ void PMouseSharedBaseController::onDeleteHostClicked(QBTravexHost& host) {
 // Restoring defaults.
 
 void PMouseSharedBaseController::restoreDefaultSettingsClicked() {
-  WindowAnalytics::record("restore_defaults", &QBAnalytics::restoreDefaultsButtonClicked);
+  WindowAnalytics::record(editorServices().analytics, "restore_defaults", &QBAnalytics::restoreDefaultsButtonClicked);
   if (PageShell* pane = shell())
     pane->showRestoreDefaultPanelWithConfirmationText(
         "RestoreDefaultsPanel",
@@ -719,7 +724,7 @@ void PMouseSharedBaseController::restoreDefaultSettings() {
       if (result.getInteger("error_code") == 408) paneLog(kTag, 3, "SSO request timed out.");
       else paneLog(kTag, 3, "SSO error : %s", error.c_str());
     });
-  WindowAnalytics::record("travex_restore_defaults", [this](QBAnalytics& analytics) {
+  WindowAnalytics::record(editorServices().analytics, "travex_restore_defaults", [this](QBAnalytics& analytics) {
     analytics.restoreTravexDefaultsForProductExtended(modelId(), extendedModelId());
   });
   recordTravexEnabled(false);
@@ -757,7 +762,8 @@ std::optional<std::string> PMouseSharedBaseController::helpAddress() const {
 void PMouseSharedBaseController::clipboardSyncSelectionChanged(CorvanePopupButtonView* sender) {
   valueChanged(sender);
   const bool on = sender && sender->selectedIndex() == 0;
-  WindowAnalytics::record(on ? "copy_paste_enabled" : "copy_paste_disabled", [&](QBAnalytics& analytics) {
+  WindowAnalytics::record(editorServices().analytics,
+                          on ? "copy_paste_enabled" : "copy_paste_disabled", [&](QBAnalytics& analytics) {
     analytics.travexClipboardEnabledForProductExtended(on, modelId(), extendedModelId());
   });
 }
@@ -765,7 +771,8 @@ void PMouseSharedBaseController::clipboardSyncSelectionChanged(CorvanePopupButto
 void PMouseSharedBaseController::ctrlKeyEnabledSelectionChanged(CorvanePopupButtonView* sender) {
   valueChanged(sender);
   const bool on = sender && sender->selectedIndex() == 1;
-  WindowAnalytics::record(on ? "use_control_to_travex" : "use_control_to_travex_dont", [&](QBAnalytics& analytics) {
+  WindowAnalytics::record(editorServices().analytics,
+                          on ? "use_control_to_travex" : "use_control_to_travex_dont", [&](QBAnalytics& analytics) {
     analytics.onlyTravexIfControlButtonPressedEnabledForProductExtended(on, modelId(), extendedModelId());
   });
 }
@@ -774,7 +781,8 @@ void PMouseSharedBaseController::hotCornersSelectionChanged(CorvanePopupButtonVi
   valueChanged(sender);
   const std::int64_t index = sender ? sender->selectedIndex() : -1;
   if (monitorConfigurationView) monitorConfigurationView->setHotCorners(index != 0 && index != -1);
-  WindowAnalytics::record(index == 0 ? "screen_corners_allowed" : "screen_corners_blocked", [&](QBAnalytics& analytics) {
+  WindowAnalytics::record(editorServices().analytics,
+                          index == 0 ? "screen_corners_allowed" : "screen_corners_blocked", [&](QBAnalytics& analytics) {
     analytics.travexScreenCornersEnabledForProductExtended(index == 0, modelId(), extendedModelId());
   });
 }
@@ -786,7 +794,8 @@ void PMouseSharedBaseController::showTravexIconOnMenuBarChanged(CorvaneCheckboxV
   // One key: the agent merges global settings.
   agent->setDeviceSettingsUnitIdSettings(kDaemonGlobalSettingsKey, kDaemonGlobalSettingsKey,
                                          plist::Dictionary{{kDaemonGlobalKeyShowTravexIconOnMenuBar, on}});
-  WindowAnalytics::record(on ? "travex_show_menubar_icon 1" : "travex_show_menubar_icon 0", [&](QBAnalytics& analytics) {
+  WindowAnalytics::record(editorServices().analytics,
+                          on ? "travex_show_menubar_icon 1" : "travex_show_menubar_icon 0", [&](QBAnalytics& analytics) {
     analytics.travexShowMenubarIconForProductExtended(on, modelId(), extendedModelId());
   });
 }

@@ -199,7 +199,8 @@ void SlidingTabBaseViewController::switchToTabAtIndex(std::int64_t index) {
   }
   if (buttonRowViewOutlet) buttonRowViewOutlet->setEnabled(true);
   if (index >= 0)
-    WindowAnalytics::record("tab_changed " + std::to_string(index), [&](corv::QBAnalytics& analytics) {
+    WindowAnalytics::record(editorServices().analytics,
+                            "tab_changed " + std::to_string(index), [&](corv::QBAnalytics& analytics) {
       analytics.tabChangedForProductExtended(static_cast<std::uint64_t>(index), modelId(), extendedModelId());
     });
 }

@@ -219,7 +219,8 @@ void ViewWithVideoController::buttonRowClicked(QWidget* sender) {
   if (!buttonRowViewOutlet || !tabViewOutlet) return;
   const int index = buttonRowViewOutlet->buttonIndexFromButton(sender);
   if (index >= 0)
-    WindowAnalytics::record("tab_changed " + std::to_string(index), [&](corv::QBAnalytics& analytics) {
+    WindowAnalytics::record(editorServices().analytics,
+                            "tab_changed " + std::to_string(index), [&](corv::QBAnalytics& analytics) {
       analytics.tabChangedForProductExtended(static_cast<std::uint64_t>(index), modelId(), extendedModelId());
     });
   if (index >= 0 && index < tabViewOutlet->count()) tabViewOutlet->setCurrentIndex(index);

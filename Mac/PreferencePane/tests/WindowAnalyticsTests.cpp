@@ -163,10 +163,10 @@ TEST_F(WindowAnalyticsTest, ThePagesRecordersSendTheirEventsOwnForms) {
     const char* extra;
   };
   const Case cases[] = {
-      {"a touchpad switch", [] { EXPECT_TRUE(recordTouchSwitch("trackpad_tap_to_click", true, 0x6B353, 1)); },
+      {"a touchpad switch", [] { EXPECT_TRUE(recordTouchSwitch(window_, "trackpad_tap_to_click", true, 0x6B353, 1)); },
        R"("evcat":"settings","evname":"trackpad_tap_to_click","evdata":"6b353","evdata2":"","evstatus":"true")",
        R"(\"ext_id\":1)"},
-      {"a touchpad value", [] { EXPECT_TRUE(recordTouchValue("trackpad_pointer_speed", 61, 0x6B353, 1)); },
+      {"a touchpad value", [] { EXPECT_TRUE(recordTouchValue(window_, "trackpad_pointer_speed", 61, 0x6B353, 1)); },
        R"("evcat":"settings","evname":"trackpad_pointer_speed","evdata":"6b353","evdata2":"","evstatus":"61")",
        R"(\"ext_id\":1)"},
       {"the application-specific switch",
@@ -178,8 +178,8 @@ TEST_F(WindowAnalyticsTest, ThePagesRecordersSendTheirEventsOwnForms) {
   };
   for (const Case& c : cases) c.record();
   // A touch control the table does not know sends nothing.
-  EXPECT_FALSE(recordTouchSwitch("trackpad_unknown_switch", true, 0x6B353, 1));
-  EXPECT_FALSE(recordTouchValue("trackpad_tap_to_click", 1, 0x6B353, 1)) << "a switch is no value";
+  EXPECT_FALSE(recordTouchSwitch(window_, "trackpad_unknown_switch", true, 0x6B353, 1));
+  EXPECT_FALSE(recordTouchValue(window_, "trackpad_tap_to_click", 1, 0x6B353, 1)) << "a switch is no value";
   loop_->runUntilIdle();
   endClient();
 

@@ -45,8 +45,8 @@ bool isPlainFileName(const std::string& name) {
 
 CustomizableTaskListAssignmentViewController::CustomizableTaskListAssignmentViewController(
     std::shared_ptr<PrefDeviceModel>, std::int32_t controlId, std::shared_ptr<PluginFiles> files,
-    const PluginLocalizedStringReader& texts)
-    : controlId_(controlId), files_(std::move(files)), texts_(texts) {
+    const PluginLocalizedStringReader& texts, corv::QBAnalytics* analytics)
+    : controlId_(controlId), files_(std::move(files)), texts_(texts), analytics_(analytics) {
   if (!files_) throw std::invalid_argument("a task list editor needs the plug-in files");
   profilePath_ = [this] {
     const AssignmentPage* page = shownPage();
@@ -244,7 +244,7 @@ void CustomizableTaskListAssignmentViewController::popupIsClosing() {
   for (const auto& [name, enabled] : report)
     toolOptions.push_back(plist::Value(plist::Dictionary{{"name", plist::Value(name)}, {"enabled", plist::Value(enabled)}}));
   const AssignmentPage* page = shownPage();
-  WindowAnalytics::record("vantor_lightroom_contextual rotate", [&](corv::QBAnalytics& analytics) {
+  WindowAnalytics::record(analytics_, "vantor_lightroom_contextual rotate", [&](corv::QBAnalytics& analytics) {
     analytics.lightroomContextualSettingsChangedForTaskProductExtended(
         plist::Value(std::move(toolOptions)), kLightroomRotateTask, page ? page->modelId() : 0,
         page ? page->extendedModelId() : 0);
@@ -268,7 +268,7 @@ AssignmentOptionsEditorClass CustomizableTaskListAssignmentViewController::edito
                      const EditorServices& services) -> std::unique_ptr<AssignmentOptionsControllerFactoryProtocol> {
     return std::make_unique<CustomizableTaskListAssignmentViewController>(std::move(model), controlId,
                                                                           std::make_shared<AgentPluginFiles>(services.link),
-                                                                          services.pluginTexts);
+                                                                          services.pluginTexts, services.analytics);
   };
   return editor;
 }

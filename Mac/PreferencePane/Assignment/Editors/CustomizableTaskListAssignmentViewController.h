@@ -43,10 +43,12 @@ class CustomizableTaskListAssignmentViewController final : public OptionEditorBa
   using Notifications = std::function<ipc::NotificationCenter*()>;
 
   // The plug-in's manifests and translations are found in `files` (never null), in the
-  // language of the window's plug-in texts.
+  // language of the window's plug-in texts; the choices made are recorded with `analytics`
+  // (none: nowhere), which outlives the editor.
   CustomizableTaskListAssignmentViewController(std::shared_ptr<PrefDeviceModel> model, std::int32_t controlId,
                                                std::shared_ptr<PluginFiles> files,
-                                               const PluginLocalizedStringReader& texts);
+                                               const PluginLocalizedStringReader& texts,
+                                               corv::QBAnalytics* analytics);
   ~CustomizableTaskListAssignmentViewController() override;
   static AssignmentOptionsEditorClass editorClass();
 
@@ -82,6 +84,7 @@ class CustomizableTaskListAssignmentViewController final : public OptionEditorBa
   std::int32_t controlId_;
   std::shared_ptr<PluginFiles> files_;
   const PluginLocalizedStringReader& texts_;
+  corv::QBAnalytics* analytics_;
   ProfilePath profilePath_;
   Notifications notifications_;
   bool retina_;

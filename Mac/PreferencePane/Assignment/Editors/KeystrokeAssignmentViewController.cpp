@@ -31,8 +31,8 @@ constexpr int kSide = 8;
 
 KeystrokeAssignmentViewController::KeystrokeAssignmentViewController(std::shared_ptr<PrefDeviceModel> model,
                                                                      std::int32_t controlId, KeyboardGrabMaker& grabs,
-                                                                     const PaneResources& resources)
-    : controlId_(controlId), resources_(resources) {
+                                                                     const PaneResources& resources, corv::QBAnalytics* analytics)
+    : controlId_(controlId), resources_(resources), analytics_(analytics) {
   if (model) {
     productId_ = model->modelId;
     unitId_ = model->unitId;
@@ -125,9 +125,11 @@ void KeystrokeAssignmentViewController::validKeyCombination(CorvaneKeystrokeCapt
     self->delegate_->settingsUpdated();
     if (const auto text = HIDUtils::getAnalyticsNormalizedKeyCombinationWithModifiersWithKeyHIDCode(
             corv::ui::UIStrings::of(self->field_), modifiers, static_cast<std::int32_t>(key)))
-      WindowAnalytics::record("keystroke_assignment " + text->toStdString(), [&](corv::QBAnalytics& analytics) {
-        analytics.keystrokeAssignedForProductExtended(text->toStdString(), self->productId_, self->extendedModelId_);
-      });
+      WindowAnalytics::record(self->analytics_, "keystroke_assignment " + text->toStdString(),
+                              [&](corv::QBAnalytics& analytics) {
+                                analytics.keystrokeAssignedForProductExtended(text->toStdString(), self->productId_,
+                                                                              self->extendedModelId_);
+                              });
   };
   if (storeTimer_) storeTimer_->cancel();
   storeTimer_ = startOneShot(this, kStoreDelay, store);
@@ -150,7 +152,7 @@ AssignmentOptionsEditorClass KeystrokeAssignmentViewController::editorClass() {
                      std::int32_t controlId,
                      const EditorServices& services) -> std::unique_ptr<AssignmentOptionsControllerFactoryProtocol> {
     return std::make_unique<KeystrokeAssignmentViewController>(std::move(model), controlId, services.keyboardGrabs,
-                                                               services.resources);
+                                                               services.resources, services.analytics);
   };
   return editor;
 }

@@ -25,10 +25,11 @@ class KeystrokeAssignmentViewController final : public QObject,
   // The wait between a capture and its store.
   static constexpr runloop::Duration kStoreDelay = std::chrono::milliseconds(100);
 
-  // `grabs` makes the capture field's keyboard grabs; the texts come from `resources`; both
-  // outlive the editor.
+  // `grabs` makes the capture field's keyboard grabs; the texts come from `resources`;
+  // `analytics` records the assignments (none: nowhere). All outlive the editor.
   KeystrokeAssignmentViewController(std::shared_ptr<PrefDeviceModel> model, std::int32_t controlId,
-                                    KeyboardGrabMaker& grabs, const PaneResources& resources);
+                                    KeyboardGrabMaker& grabs, const PaneResources& resources,
+                                    corv::QBAnalytics* analytics);
   ~KeystrokeAssignmentViewController() override;
 
   static AssignmentOptionsEditorClass editorClass();
@@ -55,6 +56,7 @@ class KeystrokeAssignmentViewController final : public QObject,
 
   std::int32_t controlId_;
   const PaneResources& resources_;
+  corv::QBAnalytics* analytics_;
   std::uint32_t productId_ = 0, unitId_ = 0, extendedModelId_ = 0;
   AssignmentOptionsControllerDelegate* delegate_ = nullptr;
   QPointer<QWidget> view_;

@@ -41,8 +41,8 @@ const KeystrokeDirectionsAssignmentViewController::Kind KeystrokeDirectionsAssig
 
 KeystrokeDirectionsAssignmentViewController::KeystrokeDirectionsAssignmentViewController(
     const Kind& kind, std::shared_ptr<PrefDeviceModel> model, std::int32_t controlId, KeyboardGrabMaker& grabs,
-    const PaneResources& resources)
-    : kind_(kind), controlId_(controlId), resources_(resources) {
+    const PaneResources& resources, corv::QBAnalytics* analytics)
+    : kind_(kind), controlId_(controlId), resources_(resources), analytics_(analytics) {
   if (model) {
     productId_ = model->modelId;
     unitId_ = model->unitId;
@@ -184,7 +184,8 @@ void KeystrokeDirectionsAssignmentViewController::store(const char* direction, s
             corv::ui::UIStrings::of(field), modifiers, static_cast<std::int32_t>(key))) {
       thumbwheelCaptures_.push_back(up);
       const std::string keystroke = text->toStdString();
-      WindowAnalytics::record("thumbwheel_keystroke_assignment " + keystroke + (up ? " turn_up" : " turn_down"),
+      WindowAnalytics::record(analytics_,
+                              "thumbwheel_keystroke_assignment " + keystroke + (up ? " turn_up" : " turn_down"),
                               [&](corv::QBAnalytics& analytics) {
                                 analytics.thumbwheelKeystrokeAssignedForUpForProductExtendedUnit(
                                     keystroke, up, productId_, extendedModelId_, unitId_);
@@ -230,7 +231,7 @@ AssignmentOptionsEditorClass keystrokeUpDownEditorClass() {
                      std::int32_t controlId,
                      const EditorServices& services) -> std::unique_ptr<AssignmentOptionsControllerFactoryProtocol> {
     return std::make_unique<KeystrokeUpDownAssignmentViewController>(std::move(model), controlId,
-                                                                     services.keyboardGrabs, services.resources);
+                                                                     services.keyboardGrabs, services.resources, services.analytics);
   };
   return editor;
 }
@@ -248,7 +249,7 @@ AssignmentOptionsEditorClass keystrokeLeftRightEditorClass() {
                      std::int32_t controlId,
                      const EditorServices& services) -> std::unique_ptr<AssignmentOptionsControllerFactoryProtocol> {
     return std::make_unique<KeystrokeLeftRightAssignmentViewController>(std::move(model), controlId,
-                                                                        services.keyboardGrabs, services.resources);
+                                                                        services.keyboardGrabs, services.resources, services.analytics);
   };
   return editor;
 }

@@ -42,11 +42,11 @@ class KeystrokeDirectionsAssignmentViewController : public QObject,
   static const Kind kUpDown;
   static const Kind kLeftRight;
 
-  // `grabs` makes the capture fields' keyboard grabs; the texts come from `resources`; both
-  // outlive the editor.
+  // `grabs` makes the capture fields' keyboard grabs; the texts come from `resources`;
+  // `analytics` records the thumb wheel's assignments (none: nowhere). All outlive the editor.
   KeystrokeDirectionsAssignmentViewController(const Kind& kind, std::shared_ptr<PrefDeviceModel> model,
                                               std::int32_t controlId, KeyboardGrabMaker& grabs,
-                                              const PaneResources& resources);
+                                              const PaneResources& resources, corv::QBAnalytics* analytics);
   ~KeystrokeDirectionsAssignmentViewController() override;
 
   void setDelegate(AssignmentOptionsControllerDelegate* delegate) override { delegate_ = delegate; }
@@ -80,6 +80,7 @@ class KeystrokeDirectionsAssignmentViewController : public QObject,
   const Kind& kind_;
   std::int32_t controlId_;
   const PaneResources& resources_;
+  corv::QBAnalytics* analytics_;
   std::uint32_t productId_ = 0, unitId_ = 0, extendedModelId_ = 0;
   AssignmentOptionsControllerDelegate* delegate_ = nullptr;
   QPointer<QWidget> view_;
@@ -101,15 +102,19 @@ namespace prefpane {
 class KeystrokeUpDownAssignmentViewController final : public KeystrokeDirectionsAssignmentViewController {
  public:
   KeystrokeUpDownAssignmentViewController(std::shared_ptr<PrefDeviceModel> model, std::int32_t controlId,
-                                          KeyboardGrabMaker& grabs, const PaneResources& resources)
-      : KeystrokeDirectionsAssignmentViewController(kUpDown, std::move(model), controlId, grabs, resources) {}
+                                          KeyboardGrabMaker& grabs, const PaneResources& resources,
+                                          corv::QBAnalytics* analytics)
+      : KeystrokeDirectionsAssignmentViewController(kUpDown, std::move(model), controlId, grabs, resources,
+                                                    analytics) {}
 };
 
 class KeystrokeLeftRightAssignmentViewController final : public KeystrokeDirectionsAssignmentViewController {
  public:
   KeystrokeLeftRightAssignmentViewController(std::shared_ptr<PrefDeviceModel> model, std::int32_t controlId,
-                                             KeyboardGrabMaker& grabs, const PaneResources& resources)
-      : KeystrokeDirectionsAssignmentViewController(kLeftRight, std::move(model), controlId, grabs, resources) {}
+                                             KeyboardGrabMaker& grabs, const PaneResources& resources,
+                                             corv::QBAnalytics* analytics)
+      : KeystrokeDirectionsAssignmentViewController(kLeftRight, std::move(model), controlId, grabs, resources,
+                                                    analytics) {}
 };
 
 }  // namespace prefpane

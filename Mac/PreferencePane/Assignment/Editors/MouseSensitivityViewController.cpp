@@ -37,8 +37,8 @@ std::string stringIn(const plist::Dictionary& d, const char* key, const char* fa
 MouseSensitivityViewController::MouseSensitivityViewController(std::shared_ptr<PrefDeviceModel> model,
                                                                std::int32_t controlId,
                                                                QBUIDaemonInterface& link,
-                                                               const PaneResources& resources)
-    : controlId_(controlId), link_(link) {
+                                                               const PaneResources& resources, corv::QBAnalytics* analytics)
+    : controlId_(controlId), link_(link), analytics_(analytics) {
   if (model) {
     devicePid_ = model->modelId;
     extendedId_ = model->extendedModelId;
@@ -179,7 +179,8 @@ void MouseSensitivityViewController::report(int changedMode) {
   if (c == 0) return;
   const int changed = changedMode == 0 ? m : c, other = changedMode == 0 ? c : m;
   const int otherMode = changedMode == 0 ? 1 : 0;
-  WindowAnalytics::record("mouse_sensitivity pointer speed " + std::to_string(changedMode + 1) + " " +
+  WindowAnalytics::record(analytics_,
+                          "mouse_sensitivity pointer speed " + std::to_string(changedMode + 1) + " " +
                               std::to_string(changed) + " " + std::to_string(other),
                           [&](corv::QBAnalytics& analytics) {
                             analytics.mouseSensitivityValueChangedForModeValueOtherModeOtherValueProductExtendedUnit(
@@ -262,7 +263,7 @@ AssignmentOptionsEditorClass MouseSensitivityViewController::editorClass() {
   editor.create = [](std::shared_ptr<PrefDeviceModel> model, std::int32_t controlId,
                      const EditorServices& services) -> std::unique_ptr<AssignmentOptionsControllerFactoryProtocol> {
     return std::make_unique<MouseSensitivityViewController>(std::move(model), controlId, services.link,
-                                                            services.resources);
+                                                            services.resources, services.analytics);
   };
   return editor;
 }

@@ -61,8 +61,9 @@ std::string localizedUpperTitle(const PaneResources& resources, const std::strin
 }  // namespace
 
 EmojiAssignmentViewController::EmojiAssignmentViewController(std::int32_t taskId, std::shared_ptr<PrefDeviceModel> model,
-                                                             std::int32_t controlId, const PaneResources& resources)
-    : resources_(resources), controlID_(controlId), currentAssignmentTaskID_(taskId) {
+                                                             std::int32_t controlId, const PaneResources& resources,
+                                                             corv::QBAnalytics* analytics)
+    : resources_(resources), controlID_(controlId), currentAssignmentTaskID_(taskId), analytics_(analytics) {
   if (model) {
     productId_ = model->modelId;
     unitId_ = model->unitId;
@@ -219,7 +220,8 @@ void EmojiAssignmentViewController::emojiClickedEmojiCode(EmojiTileButton* sende
     currentEmoji_ = title.toStdString();
     analyticsReports_.push_back(emojiCode);
     if (!emojiCode.empty())
-      WindowAnalytics::record("unicode_emoji_assignment " + emojiCode + " button " + std::to_string(controlID_),
+      WindowAnalytics::record(analytics_,
+                              "unicode_emoji_assignment " + emojiCode + " button " + std::to_string(controlID_),
                               [&](corv::QBAnalytics& analytics) {
                                 analytics.unicodeEmojiAssignedForProductExtendedButtonID(emojiCode, productId_,
                                                                                          extendedModelId_, controlID_);
@@ -321,7 +323,8 @@ AssignmentOptionsEditorClass EmojiAssignmentViewController::editorClassForTask(s
   editor.create = [taskId](std::shared_ptr<PrefDeviceModel> model,
                            std::int32_t controlId,
                            const EditorServices& services) -> std::unique_ptr<AssignmentOptionsControllerFactoryProtocol> {
-    return std::make_unique<EmojiAssignmentViewController>(taskId, std::move(model), controlId, services.resources);
+    return std::make_unique<EmojiAssignmentViewController>(taskId, std::move(model), controlId, services.resources,
+                                                           services.analytics);
   };
   return editor;
 }

@@ -34,10 +34,10 @@ class EmojiAssignmentViewController : public OptionEditorBase,
  public:
   static constexpr std::int64_t kSearchLimit = 16;
 
-  // The catalogue, the tab bar's pictures and the texts come from `resources`, which
-  // outlive the editor.
+  // The catalogue, the tab bar's pictures and the texts come from `resources`; the emojis
+  // chosen are recorded with `analytics` (none: nowhere). Both outlive the editor.
   EmojiAssignmentViewController(std::int32_t taskId, std::shared_ptr<PrefDeviceModel> model, std::int32_t controlId,
-                                const PaneResources& resources);
+                                const PaneResources& resources, corv::QBAnalytics* analytics);
   ~EmojiAssignmentViewController() override;
 
   void setDelegate(AssignmentOptionsControllerDelegate* delegate) override;
@@ -99,6 +99,7 @@ class EmojiAssignmentViewController : public OptionEditorBase,
   std::uint32_t extendedModelId_ = 0;
   std::int32_t controlID_;
   std::int32_t currentAssignmentTaskID_;
+  corv::QBAnalytics* analytics_;
   QPointer<CorvaneEmojiSegmentedControlView> emojiSectionsControl_;
   QPointer<QStackedWidget> emojiTabView_;
   QPointer<QLabel> selectedEmojiLabel_;

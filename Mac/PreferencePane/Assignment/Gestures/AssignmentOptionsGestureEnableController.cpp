@@ -247,11 +247,12 @@ void AssignmentOptionsGestureEnableController::radioAction() {
     gestureEvents_.push_back(name->second);
     const AssignmentWindow* shown = window();
     const bool colvet = shown && shown->isInColvetEditingMode();
-    WindowAnalytics::record("button_remap gesture " + name->second, [&](corv::QBAnalytics& analytics) {
-      analytics.gestureButtonTaskForButtonRemappedToGestureForProductExtendedColvet(
-          static_cast<std::uint32_t>(settingsControlId_), name->second, model_ ? model_->modelId : 0,
-          model_ ? model_->extendedModelId : 0, colvet);
-    });
+    WindowAnalytics::record(services_.analytics, "button_remap gesture " + name->second,
+                            [&](corv::QBAnalytics& analytics) {
+                              analytics.gestureButtonTaskForButtonRemappedToGestureForProductExtendedColvet(
+                                  static_cast<std::uint32_t>(settingsControlId_), name->second,
+                                  model_ ? model_->modelId : 0, model_ ? model_->extendedModelId : 0, colvet);
+                            });
   }
 }
 
@@ -472,14 +473,14 @@ void AssignmentOptionsGestureEnableController::showDevicePicture() {
 }
 
 void AssignmentOptionsGestureEnableController::learnMoreAboutGesturesClicked() {
-  WindowAnalytics::record("gestures_learn_more", &corv::QBAnalytics::gesturesLearnMoreButtonClicked);
+  WindowAnalytics::record(services_.analytics, "gestures_learn_more", &corv::QBAnalytics::gesturesLearnMoreButtonClicked);
   const plist::Dictionary* ui = uiProperties();
   std::string link = ui ? ui->getString("learnMoreAboutGestures") : std::string();
   if (link.empty() || locale_.identifier().empty()) return;
   const std::uint32_t modelId = model_ ? model_->modelId : 0;
   const std::uint32_t extendedModelId = model_ ? model_->extendedModelId : 0;
   const auto linkOpened = [&](const std::string& opened) {
-    WindowAnalytics::record("external_link_opened " + opened, [&](corv::QBAnalytics& analytics) {
+    WindowAnalytics::record(services_.analytics, "external_link_opened " + opened, [&](corv::QBAnalytics& analytics) {
       analytics.externalLinkOpenedForProductExtended(opened, modelId, extendedModelId);
     });
   };

@@ -559,16 +559,20 @@ void AssignmentPopupViewController::assignTask(std::int64_t task) {
   const std::uint32_t extendedModelId = model_ ? model_->extendedModelId : 0;
   const auto taskId = static_cast<std::uint32_t>(task);
   if (modelId == kDialKeyboard && (controlKey_ == "press" || controlKey_ == "pressandrotate" || controlKey_ == "rotate")) {
-    WindowAnalytics::record("vantor_remap " + controlKey_ + " " + taskKeyOfTaskId(task), [&](corv::QBAnalytics& analytics) {
-      analytics.vantorEventRemappedToTaskForProductExtended(controlKey_, taskId, modelId, extendedModelId);
-    });
+    WindowAnalytics::record(services_.analytics, "vantor_remap " + controlKey_ + " " + taskKeyOfTaskId(task),
+                            [&](corv::QBAnalytics& analytics) {
+                              analytics.vantorEventRemappedToTaskForProductExtended(controlKey_, taskId, modelId,
+                                                                                    extendedModelId);
+                            });
   } else {
     const AssignmentWindow* shown = window();
     const bool colvet = shown && shown->isInColvetEditingMode();
-    WindowAnalytics::record("button_remap " + controlKey_ + " " + taskKeyOfTaskId(task), [&](corv::QBAnalytics& analytics) {
-      analytics.buttonRemappedToTaskForProductExtendedColvet(plist::Value(static_cast<std::int64_t>(controlNumber())),
-                                                             taskId, modelId, extendedModelId, colvet);
-    });
+    WindowAnalytics::record(services_.analytics, "button_remap " + controlKey_ + " " + taskKeyOfTaskId(task),
+                            [&](corv::QBAnalytics& analytics) {
+                              analytics.buttonRemappedToTaskForProductExtendedColvet(
+                                  plist::Value(static_cast<std::int64_t>(controlNumber())), taskId, modelId,
+                                  extendedModelId, colvet);
+                            });
   }
   if (delegate_) delegate_->settingsWillChangeForControlIdAndTaskId(controlNumber(), task);
   if (delegate_) {

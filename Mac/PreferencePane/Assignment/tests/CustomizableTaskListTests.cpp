@@ -75,7 +75,7 @@ class CustomizableTaskList : public ::testing::Test {
                                                                  {"Clarity", enabled[2]}}}}}}}}}}}}}};
     auto editor =
         std::make_unique<CustomizableTaskListAssignmentViewController>(std::make_shared<PrefDeviceModel>(), 0x4600, files,
-                                                                       texts);
+                                                                       texts, nullptr);
     editor->setDelegate(&host);
     editor->setProfilePath([] { return std::string(kProfile); });
     editor->setNotifications([this] { return &notifications; });

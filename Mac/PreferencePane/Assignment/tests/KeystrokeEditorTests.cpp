@@ -9,6 +9,8 @@
 #include <QTest>
 #include <linux/input-event-codes.h>
 
+#include "Mac/Common/Analytics/tests/QBAnalyticsTestRig.h"
+#include "Mac/Common/tests/TempDir.h"
 #include "Mac/PreferencePane/Assignment/Editors/KeystrokeDirectionsAssignmentViewController.h"
 #include "Mac/PreferencePane/Assignment/Editors/ModifiersViewController.h"
 #include "Mac/PreferencePane/Assignment/tests/EditorHost.h"
@@ -36,10 +38,11 @@ class KeystrokeDirections : public ::testing::Test {
     auto model = std::make_shared<PrefDeviceModel>();
     std::unique_ptr<KeystrokeDirectionsAssignmentViewController> editor;
     if (upDown)
-      editor = std::make_unique<KeystrokeUpDownAssignmentViewController>(model, control, grabs, keylessResources());
+      editor = std::make_unique<KeystrokeUpDownAssignmentViewController>(model, control, grabs, keylessResources(),
+                                                                         &analytics);
     else
       editor = std::make_unique<KeystrokeLeftRightAssignmentViewController>(model, control, grabs,
-                                                                             keylessResources());
+                                                                             keylessResources(), &analytics);
     editor->setDelegate(&host);
     window = std::make_unique<QWidget>();
     editor->view()->setParent(window.get());
@@ -56,6 +59,10 @@ class KeystrokeDirections : public ::testing::Test {
   }
   EditorHost host;
   GrantedKeyboardGrabs grabs;
+  corv::testing::TempDir folder;
+  // The editors' analytics, whose events are recorded whatever the opt-in.
+  corv::testing::RecordingQBAnalytics analytics{
+      corv::testing::environmentIn(folder.path(), "com.example.suite", "com.example.brivel", host.loop, nullptr)};
   std::unique_ptr<QWidget> window;
 };
 
@@ -66,7 +73,7 @@ TEST_F(KeystrokeDirections, ACaptureChangesOnlyItsDirectionAndKeepsItsOtherKeys)
     bool second;  // the turn-down / turn-left field
     std::int32_t control;
     std::int64_t delayMs;
-    std::vector<bool> analytics;
+    std::vector<bool> analytics;  // the directions the analytics are handed, up first
   };
   const Case cases[] = {
       {"turn up on the thumb wheel", true, false, 0xFF01, 100, {true}},
@@ -81,6 +88,7 @@ TEST_F(KeystrokeDirections, ACaptureChangesOnlyItsDirectionAndKeepsItsOtherKeys)
     host.settings = plist::Dictionary{};
     host.defaults[task] = plist::Dictionary{{"right", direction(4)}, {"left", direction(5)}};
     host.updates = 0;
+    analytics.events.clear();
     auto editor = make(c.upDown, c.control);
     const int seeded = host.updates;
     capture(c.second ? editor->secondField() : editor->firstField(), {KEY_LEFTSHIFT, KEY_K});
@@ -97,6 +105,14 @@ TEST_F(KeystrokeDirections, ACaptureChangesOnlyItsDirectionAndKeepsItsOtherKeys)
     EXPECT_EQ(data.getDict(changed)->getString("label"), "kept");
     EXPECT_EQ(plist::Value(*data.getDict(kept)), plist::Value(direction(c.second ? 4 : 5)));
     EXPECT_EQ(editor->thumbwheelCaptures(), c.analytics);
+    std::vector<bool> recorded;
+    for (const plist::Dictionary& event : analytics.events) {
+      EXPECT_EQ(event.getString("evname"), "thumbwheel_keystroke_assignment");
+      const plist::Dictionary* extra = event.getDict("extra");
+      ASSERT_NE(extra, nullptr);
+      recorded.push_back(extra->contains("turn_up"));
+    }
+    EXPECT_EQ(recorded, c.analytics) << "the events the editor's own analytics were handed";
     editor->deInit();
   }
 }

@@ -17,8 +17,10 @@ using emojisteps::kEmojiDataName;
 
 WeChatEmojiAssignmentViewController::WeChatEmojiAssignmentViewController(std::int32_t taskId,
                                                                          std::shared_ptr<PrefDeviceModel> model,
-                                                                         std::int32_t controlId, corv::Locale locale)
-    : taskId_(taskId), controlID_(controlId), locale_(std::move(locale)) {
+                                                                         std::int32_t controlId,
+                                                                         corv::QBAnalytics* analytics,
+                                                                         corv::Locale locale)
+    : taskId_(taskId), controlID_(controlId), analytics_(analytics), locale_(std::move(locale)) {
   if (model) {
     productId_ = model->modelId;
     unitId_ = model->unitId;
@@ -75,7 +77,7 @@ void WeChatEmojiAssignmentViewController::emojiValueChanged(EmojiTileButton* sen
   if (code != currentEmoji_) {
     currentEmoji_ = code;
     analyticsReports_.push_back(code);
-    WindowAnalytics::record("wechat_emoji_assignment " + code + " button " + std::to_string(controlID_),
+    WindowAnalytics::record(analytics_, "wechat_emoji_assignment " + code + " button " + std::to_string(controlID_),
                             [&](corv::QBAnalytics& analytics) {
                               analytics.wechatEmojiAssignedForProductExtendedButtonID(code, productId_, extendedModelId_,
                                                                                       controlID_);
@@ -106,8 +108,9 @@ AssignmentOptionsEditorClass WeChatEmojiAssignmentViewController::editorClassFor
   };
   editor.create = [taskId](std::shared_ptr<PrefDeviceModel> model,
                            std::int32_t controlId,
-                           const EditorServices&) -> std::unique_ptr<AssignmentOptionsControllerFactoryProtocol> {
-    return std::make_unique<WeChatEmojiAssignmentViewController>(taskId, std::move(model), controlId);
+                           const EditorServices& services) -> std::unique_ptr<AssignmentOptionsControllerFactoryProtocol> {
+    return std::make_unique<WeChatEmojiAssignmentViewController>(taskId, std::move(model), controlId,
+                                                                 services.analytics);
   };
   return editor;
 }

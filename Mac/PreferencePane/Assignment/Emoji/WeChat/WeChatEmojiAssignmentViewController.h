@@ -23,8 +23,9 @@ namespace prefpane {
 
 class WeChatEmojiAssignmentViewController : public OptionEditorBase, public WeChatEmojiViewItemViewControllerDelegate {
  public:
+  // The emojis chosen are recorded with `analytics` (none: nowhere), which outlives the editor.
   WeChatEmojiAssignmentViewController(std::int32_t taskId, std::shared_ptr<PrefDeviceModel> model, std::int32_t controlId,
-                                      corv::Locale locale = corv::Locale::current());
+                                      corv::QBAnalytics* analytics, corv::Locale locale = corv::Locale::current());
   ~WeChatEmojiAssignmentViewController() override;
 
   QSize requiredOptionsViewSize() override { return QSize(392, 355); }
@@ -45,6 +46,7 @@ class WeChatEmojiAssignmentViewController : public OptionEditorBase, public WeCh
   std::uint32_t unitId_ = 0;
   std::uint32_t extendedModelId_ = 0;
   std::int32_t controlID_;
+  corv::QBAnalytics* analytics_;
   corv::Locale locale_;
   QPointer<QWidget> emojiTabView_;
   QPointer<QLabel> selectedEmojiLabel_;

@@ -257,7 +257,7 @@ TEST(EmojiPicker, TheStoredEmojiIsShownWhenOpened) {
   host.settings = plist::Dictionary{
       {"controlIDPreferences", plist::Dictionary{{"0x53", plist::Dictionary{{"currentAssignment", 218}}}}}};
   host.defaults[218] = plist::Dictionary{{"emojidata", "🔥"}, {"emojidataname", "fire"}};
-  EmojiAssignmentViewController editor(218, std::make_shared<PrefDeviceModel>(), 0x53, resources.resources());
+  EmojiAssignmentViewController editor(218, std::make_shared<PrefDeviceModel>(), 0x53, resources.resources(), nullptr);
   editor.setDelegate(&host);
   editor.populateContents();
   EXPECT_EQ(editor.selectedEmojiLabel()->text(), "🔥");
@@ -283,7 +283,7 @@ TEST(EmojiPicker, ALongNameInTheTitleIsCutWithAnEllipsisAndTippedWhole) {
     host.settings = plist::Dictionary{
         {"controlIDPreferences", plist::Dictionary{{"0x53", plist::Dictionary{{"currentAssignment", 218}}}}}};
     host.defaults[218] = plist::Dictionary{{"emojidata", c.emoji}};
-    EmojiAssignmentViewController editor(218, std::make_shared<PrefDeviceModel>(), 0x53, resources.resources());
+    EmojiAssignmentViewController editor(218, std::make_shared<PrefDeviceModel>(), 0x53, resources.resources(), nullptr);
     editor.setDelegate(&host);
     editor.populateContents();
     const QLabel& title = *editor.selectedEmojiNameLabel();
@@ -304,7 +304,7 @@ TEST(EmojiPicker, ALongNameInTheTitleIsCutWithAnEllipsisAndTippedWhole) {
 TEST(EmojiPicker, WithoutACatalogueNoTabsAndNothingStored) {
   BuiltResources installed;  // the process's, with a catalogue: not those the editor is handed
   EditorHost host;
-  EmojiAssignmentViewController editor(627, std::make_shared<PrefDeviceModel>(), 0x53, keylessResources());
+  EmojiAssignmentViewController editor(627, std::make_shared<PrefDeviceModel>(), 0x53, keylessResources(), nullptr);
   editor.setDelegate(&host);
   editor.populateContents();
   EXPECT_EQ(editor.tabCount(), 0u);
