@@ -22,10 +22,6 @@ runloop::RunLoop& mainLoopOf(const CORVAnalytics::Environment& environment) {
 
 }  // namespace
 
-void CORVAnalytics::setSharedEnvironment(Environment environment) {
-  environment_ = std::make_unique<Environment>(std::move(environment));
-}
-
 CORVAnalytics::CORVAnalytics(const Environment& environment)
     : settings_(environment.settings),
       loop_(mainLoopOf(environment)),

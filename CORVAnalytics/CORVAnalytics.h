@@ -15,7 +15,6 @@
 #include <memory>
 #include <set>
 #include <string>
-#include <type_traits>
 
 #include "CORVAnalytics/CORVAnalyticsEngine.h"
 #include "CORVAnalytics/CORVAnalyticsSettings.h"
@@ -32,27 +31,14 @@ class CORVAnalytics {
   CORVAnalytics& operator=(const CORVAnalytics&) = delete;
 
   // What an analytics object is made with: its application's settings, the loop it runs on
-  // (required) and the centre its opt-in sync notification goes through (none: the opt-in is
-  // only read from its files, never announced).
+  // (required) and the centre its opt-in sync notification goes through (none: its changes
+  // are not announced to the suite's other processes nor theirs followed; the opt-in files
+  // are read at every decision all the same).
   struct Environment {
     CORVAnalyticsSettings settings;
     runloop::RunLoop* mainLoop = nullptr;
     ipc::NotificationCenter* notifications = nullptr;
   };
-  static void setSharedEnvironment(Environment environment);
-
-  // The shared object, made on first use as the given class (which must derive from
-  // CORVAnalytics); an existing one is returned whatever its class. None without an
-  // environment.
-  template <typename T = CORVAnalytics>
-  static CORVAnalytics* sharedAnalyticsWithSubclass() {
-    if constexpr (!std::is_base_of_v<CORVAnalytics, T>) {
-      return nullptr;
-    } else {
-      if (!shared_ && environment_) shared_ = new T(*environment_);
-      return shared_;
-    }
-  }
 
   // The object of the application the environment names; refuses an environment without
   // a main loop. The observer of the sync notification is added on the main loop.
@@ -96,9 +82,6 @@ class CORVAnalytics {
   void engineEnded(const std::shared_ptr<CORVAnalyticsEngine>& engine);
   void removeEventsWhenOptedOut();
   void postSync();
-
-  static inline CORVAnalytics* shared_ = nullptr;
-  static inline std::unique_ptr<Environment> environment_;
 
   CORVAnalyticsSettings settings_;
   runloop::RunLoop& loop_;

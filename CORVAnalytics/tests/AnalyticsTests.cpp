@@ -282,23 +282,6 @@ TEST_F(AnalyticsTest, AnEnvironmentWithoutAMainLoopIsRefused) {
   EXPECT_THROW(CORVAnalytics{withoutLoop}, std::invalid_argument);
 }
 
-class Unrelated {};
-class OwnAnalytics : public CORVAnalytics {
- public:
-  explicit OwnAnalytics(const Environment& e) : CORVAnalytics(e) {}
-};
-
-TEST_F(AnalyticsTest, SharedObject) {
-  EXPECT_EQ(CORVAnalytics::sharedAnalyticsWithSubclass<CORVAnalytics>(), nullptr);  // no environment yet
-  CORVAnalytics::setSharedEnvironment(environment());
-  EXPECT_EQ(CORVAnalytics::sharedAnalyticsWithSubclass<Unrelated>(), nullptr);
-  CORVAnalytics* shared = CORVAnalytics::sharedAnalyticsWithSubclass<CORVAnalytics>();
-  ASSERT_NE(shared, nullptr);
-  EXPECT_EQ(dynamic_cast<OwnAnalytics*>(shared), nullptr);
-  EXPECT_EQ(CORVAnalytics::sharedAnalyticsWithSubclass<OwnAnalytics>(), shared);
-  EXPECT_EQ(CORVAnalytics::sharedAnalyticsWithSubclass<CORVAnalytics>(), shared);
-}
-
 // With the real client (its test build, its analytics host the test's HTTPS server):
 // what an opt-in hands it is kept in the user's events file, and its 12-hour upload timer,
 // run out by the test's trigger, sends it in one POST; after an opt-out nothing is kept,

@@ -15,6 +15,7 @@
 #include "Mac/PreferencePane/Assignment/Capture/KeyboardGrab.h"
 #include "Mac/PreferencePane/Assignment/PluginLocalizedStringReader.h"
 #include "Mac/PreferencePane/AgentLink/DBusAgentBus.h"
+#include "Mac/Common/Analytics/QBAnalytics.h"
 #include "Mac/Common/AppKitAdditions/NSFont+CorvaneAdditions.h"
 #include "Mac/Common/Resources/ResourceKey.h"
 #include "Mac/PreferencePane/Helpers/GeneralSettings.h"
@@ -66,6 +67,7 @@ class PaneRuntime final : public brivel::PreferencePane {
       : resources_(bundle.resourcesFolder, resourceKey()),
         resourcesShared_(resources_),
         loop_(*bundle.loop),
+        analytics_(WindowAnalytics::makeAnalytics(loop_)),
         hostDefaults_(kHostDefaultsDomain),
         bus_(loop_, {}, callTimeout(hostDefaults_)),
         link_(QBUIDaemonInterface::Context{&loop_, &bus_, &hostDefaults_,
@@ -84,7 +86,7 @@ class PaneRuntime final : public brivel::PreferencePane {
     // The colours the window's texts are drawn for, for everything it makes.
     if (auto* application = qobject_cast<QApplication*>(QCoreApplication::instance()))
       application->setPalette(WindowPalette::palette());
-    corv::QBAnalytics* analytics = WindowAnalytics::install(loop_);
+    corv::QBAnalytics* analytics = analytics_.get();
     registerPageControllers(pages_);
     static const bool registered = [folder = bundle.resourcesFolder] {
       // The brand fonts; a missing one is logged and substituted.
@@ -166,6 +168,8 @@ class PaneRuntime final : public brivel::PreferencePane {
   PaneResources resources_;
   SharedResources resourcesShared_;
   runloop::RunLoop& loop_;
+  // The window's analytics object, handed to everything that records usage; it ends after them.
+  const std::unique_ptr<corv::QBAnalytics> analytics_;
   defaults::UserDefaults hostDefaults_;
   DBusAgentBus bus_;
   QBUIDaemonInterface link_;

@@ -36,10 +36,6 @@ QBAnalytics::QBAnalytics(const Environment& environment)
 
 QBAnalytics::~QBAnalytics() { removeDistributedObservations(); }
 
-QBAnalytics* QBAnalytics::sharedAnalytics() {
-  return dynamic_cast<QBAnalytics*>(CORVAnalytics::sharedAnalyticsWithSubclass<QBAnalytics>());
-}
-
 void QBAnalytics::setApplicationProfileDelegate(std::shared_ptr<CORVAnalyticsApplicationProfileDelegate> delegate) {
   delegate_ = std::move(delegate);
 }

@@ -67,10 +67,6 @@ class QBAnalytics : public CORVAnalytics {
   explicit QBAnalytics(const Environment& environment);
   ~QBAnalytics() override;
 
-  // The process's one instance, made by the framework; none while the framework has no
-  // environment (the next call tries again).
-  static QBAnalytics* sharedAnalytics();
-
   // ---- the profile context and the process's services ----
   void setApplicationProfileDelegate(std::shared_ptr<CORVAnalyticsApplicationProfileDelegate> delegate);
   const std::shared_ptr<CORVAnalyticsApplicationProfileDelegate>& delegate() const { return delegate_; }

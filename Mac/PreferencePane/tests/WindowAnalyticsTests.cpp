@@ -1,5 +1,5 @@
 // The window's usage events reach the analytics framework as the agent's do: the window's
-// analytics object is made with the process's environment (the user's folders, the suite's
+// analytics object is made with the window's environment (the user's folders, the suite's
 // opt-in file, the upload client CORV_ULSCLIENT names), and an event the More Settings page
 // sends is written to the client's pipe while the user has opted in, and nowhere while
 // they have not. Each event goes in the form of its own method of the analytics object.
@@ -31,7 +31,7 @@ namespace {
 
 class WindowAnalyticsTest : public ::testing::Test {
  protected:
-  // One environment per process, as in the window: made once for every test of the file.
+  // One window's object, made once for every test of the file.
   static void SetUpTestSuite() {
     root_ = new std::filesystem::path(corv::testing::makeTestFolder("corv-window-analytics"));
     ASSERT_FALSE(root_->empty());
@@ -40,9 +40,12 @@ class WindowAnalyticsTest : public ::testing::Test {
     ::setenv("CORV_ULSCLIENT", CORV_STAND_IN_CLIENT, 1);
     ::setenv("CORV_TEST_CHILD_LOG", clientLog().c_str(), 1);
     loop_ = new runloop::ManualRunLoop;
-    window_ = WindowAnalytics::install(*loop_);
+    window_ = WindowAnalytics::makeAnalytics(*loop_).release();
   }
   static void TearDownTestSuite() {
+    delete window_;
+    loop_->runUntilIdle();
+    delete loop_;
     std::filesystem::remove_all(*root_);
     delete root_;
   }
@@ -95,8 +98,9 @@ class WindowAnalyticsTest : public ::testing::Test {
 TEST_F(WindowAnalyticsTest, AnEventOfAUserWhoOptedInGoesToTheClient) {
   optIn(true);
   WindowMoreSettingsAnalytics(window_).moreButtonClicked();
-  WindowAnalytics::record("restoreDefaultsCancelButtonClicked", &corv::QBAnalytics::restoreDefaultsCancelButtonClicked);
-  WindowAnalytics::record("travex_enabled", [](corv::QBAnalytics& analytics) {
+  WindowAnalytics::record(window_, "restoreDefaultsCancelButtonClicked",
+                          &corv::QBAnalytics::restoreDefaultsCancelButtonClicked);
+  WindowAnalytics::record(window_, "travex_enabled", [](corv::QBAnalytics& analytics) {
     analytics.travexEnabledForProductExtended(true, 0x2B030, 0x2);
   });
   loop_->runUntilIdle();
@@ -122,7 +126,8 @@ TEST_F(WindowAnalyticsTest, AnEventOfAUserWhoOptedOutIsRecordedNowhere) {
   optIn(false);
   const std::size_t before = clientEvents().size();
   WindowMoreSettingsAnalytics(window_).moreButtonClicked();
-  WindowAnalytics::record("restoreDefaultsCancelButtonClicked", &corv::QBAnalytics::restoreDefaultsCancelButtonClicked);
+  WindowAnalytics::record(window_, "restoreDefaultsCancelButtonClicked",
+                          &corv::QBAnalytics::restoreDefaultsCancelButtonClicked);
   loop_->runUntilIdle();
   EXPECT_EQ(analytics().engine(), nullptr) << "a client was started for a user who opted out";
   endClient();

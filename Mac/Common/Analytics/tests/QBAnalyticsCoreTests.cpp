@@ -101,19 +101,5 @@ TEST_F(QBAnalyticsCore, ListeningTwiceObservesOnceAndFollowsTheInstallers) {
   EXPECT_EQ(posted[0].object, "com.example.agent");
 }
 
-TEST(QBAnalyticsShared, OneInstanceOnceTheFrameworkHasAnEnvironment) {
-  EXPECT_EQ(QBAnalytics::sharedAnalytics(), nullptr);
-  runloop::ManualRunLoop loop;
-  CORVAnalytics::Environment environment;
-  environment.settings.applicationId = "com.example.agent";
-  environment.mainLoop = &loop;
-  CORVAnalytics::setSharedEnvironment(environment);
-  QBAnalytics* first = QBAnalytics::sharedAnalytics();
-  ASSERT_NE(first, nullptr);
-  EXPECT_EQ(QBAnalytics::sharedAnalytics(), first);
-  EXPECT_TRUE(first->vantorSessions().empty());
-  loop.runUntilIdle();
-}
-
 }  // namespace
 }  // namespace corv::testing
