@@ -56,10 +56,9 @@ struct SimulatedAgent {
       };
       return std::make_shared<vurov::DeviceManager>(std::move(services));
     });
-    QBDeviceIoManager::Configuration configuration(agent_testing::testWiring(*store));
+    QBDeviceIoManager::Configuration configuration(agent_testing::testWiring(*store), *userDefaults);
     configuration.facade = facade.get();
     configuration.persistentDataDirectory = folder / "featurecache";
-    configuration.userDefaults = userDefaults.get();
     configuration.ambrelFile = folder / "none.plist";
     configuration.updatesFolder = folder / "none";
     manager = QBDeviceIoManager::create(configuration);

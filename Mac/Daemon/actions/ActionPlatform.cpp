@@ -8,7 +8,7 @@
 #include "Platform/desktop/IBusInputSources.h"
 #include "Platform/desktop/XkbInputSources.h"
 
-ActionPlatform makeSystemActionPlatform() {
+ActionPlatform makeSystemActionPlatform(const defaults::UserDefaults& userDefaults) {
   return ActionPlatform{std::make_shared<desktop::SpawnLauncher>(),
                         desktop::makeWorkspace(desktop::SessionEnvironment::fromEnvironment()),
                         std::make_shared<desktop::Login1SessionLock>(),
@@ -18,5 +18,5 @@ ActionPlatform makeSystemActionPlatform() {
                         std::make_shared<clipboard::X11Clipboard>(),
                         nullptr,
                         LanguageSources::system(),
-                        ScreenCaptureSources::system()};
+                        ScreenCaptureSources::system(userDefaults)};
 }

@@ -40,5 +40,6 @@ struct ActionPlatform {
   ScreenCaptureSources screenCapture;
 };
 
-// The system's services, made anew (no screenshot portal: it needs the agent's bus).
-ActionPlatform makeSystemActionPlatform();
+// The system's services, made anew (no screenshot portal: it needs the agent's bus); the
+// settings they read come from `userDefaults`, which outlives them.
+ActionPlatform makeSystemActionPlatform(const defaults::UserDefaults& userDefaults);

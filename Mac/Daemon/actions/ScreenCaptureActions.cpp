@@ -20,7 +20,6 @@
 #include "Mac/Daemon/actions/ActionPlatform.h"
 #include "Mac/Daemon/actions/QBActionRegistry.h"
 #include "Mac/Daemon/features/DeviceStrings.h"
-#include "Platform/defaults/UserDefaults.h"
 
 namespace {
 
@@ -136,7 +135,7 @@ void placePicture(const std::shared_ptr<clipboard::Clipboard>& clipboard, const 
 
 void runTool(const std::shared_ptr<desktop::Launcher>& launcher, const ScreenCaptureSources& sources, int target) {
   std::vector<std::string> argv;
-  if (auto value = defaults::UserDefaults::standard().object(kToolSetting)) {
+  if (auto value = sources.setting(kToolSetting)) {
     if (const plist::Array* list = value->asArray())
       for (const auto& entry : *list)
         if (const auto* argument = entry.asString()) argv.push_back(*argument);

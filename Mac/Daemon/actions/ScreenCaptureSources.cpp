@@ -4,8 +4,9 @@
 #include <QScreen>
 
 #include "Mac/Common/OtherAdditions/PathUtils.h"
+#include "Platform/defaults/UserDefaults.h"
 
-ScreenCaptureSources ScreenCaptureSources::system() {
+ScreenCaptureSources ScreenCaptureSources::system(const defaults::UserDefaults& userDefaults) {
   return {[] { return std::chrono::system_clock::now(); },
           [] {
             std::vector<ScreenRect> out;
@@ -16,5 +17,6 @@ ScreenCaptureSources ScreenCaptureSources::system() {
             }
             return out;
           },
-          [] { return PathUtils::GetDesktopFolder().string(); }};
+          [] { return PathUtils::GetDesktopFolder().string(); },
+          [&userDefaults](const char* key) { return userDefaults.object(key); }};
 }

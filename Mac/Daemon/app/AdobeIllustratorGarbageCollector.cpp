@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "CrossPlatform/plugin_manager/src/PluginLog.h"
-#include "Platform/desktop/SpawnLauncher.h"
 
 namespace {
 
@@ -17,13 +16,6 @@ std::string describe(const std::vector<std::string>& arguments) {
 }
 
 }  // namespace
-
-AdobeIllustratorGarbageCollector& AdobeIllustratorGarbageCollector::sharedInstance() {
-  // Never destroyed: the host may call it until the process ends.
-  static AdobeIllustratorGarbageCollector* const instance = new AdobeIllustratorGarbageCollector(
-      nullptr, defaults::UserDefaults::standard(), std::make_shared<desktop::SpawnLauncher>(), kDataFolder);
-  return *instance;
-}
 
 AdobeIllustratorGarbageCollector::AdobeIllustratorGarbageCollector(runloop::RunLoop* loop,
                                                                    defaults::UserDefaults& defaults,

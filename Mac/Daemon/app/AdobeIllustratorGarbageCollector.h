@@ -25,10 +25,6 @@ class AdobeIllustratorGarbageCollector : public CAdobeIllustratorGarbageCollecto
   static constexpr const char* kDataFolder = "/usr/share/corvane";
   static constexpr const char* kScript = "Adobe/CEP/extensions/CorvBrivelAdobe/jsx/IllustratorGc.jsx";
 
-  // The process's one collector: the main loop, the standard user defaults, a spawning
-  // launcher and the installed data folder.
-  static AdobeIllustratorGarbageCollector& sharedInstance();
-
   // `loop` null: the main loop at the time of each start.
   AdobeIllustratorGarbageCollector(runloop::RunLoop* loop, defaults::UserDefaults& defaults,
                                    std::shared_ptr<desktop::Launcher> launcher, std::string dataFolder);

@@ -144,6 +144,8 @@ namespace agent {
 namespace {
 
 constexpr const char* kBundleVersion = "10.26.0";
+// The domain of the agent's user defaults.
+constexpr const char* kAgentDefaultsDomain = "com.corvane.tarsel";
 // The user's answer to enabling the GNOME Shell extension that tells the window in front: a
 // global setting the settings window stores at its first run; until it is true the
 // extension stays off.
@@ -206,7 +208,8 @@ std::unique_ptr<BluetoothReport> makeAgentBluetoothReport(runloop::RunLoop& loop
 // `travexServices`, and their special keys keep gesture handlers and repeat by the
 // desktop's key repeat (`keyRepeat`, which outlives the manager). The objects and the
 // manager tell the application through `deviceServices`; the objects with application
-// profiles follow `foreground`; their wheel handlers scroll through `wheelServices`.
+// profiles follow `foreground`; their wheel handlers scroll through `wheelServices`. Which
+// devices it supports the agent's `userDefaults` decide.
 std::unique_ptr<AgentDeviceManagerAccess> makeAgentDeviceManager(QBSettingsManager& settings,
                                                                  SystemKeyRepeat* keyRepeat,
                                                                  std::shared_ptr<QBFeatureServices> featureServices,
@@ -214,10 +217,12 @@ std::unique_ptr<AgentDeviceManagerAccess> makeAgentDeviceManager(QBSettingsManag
                                                                  std::shared_ptr<AgentDeviceServices> deviceServices,
                                                                  std::shared_ptr<QBForegroundApplicationDetector> foreground,
                                                                  std::shared_ptr<WheelServices> wheelServices,
-                                                                 const DeviceTaskRunner& taskRunner) {
+                                                                 const DeviceTaskRunner& taskRunner,
+                                                                 defaults::UserDefaults& userDefaults) {
   auto configuration = QBDeviceIoManager::Configuration::fromEnvironment(
       DeviceObjectWiring(settings, std::move(featureServices), deviceServices, std::move(foreground),
-                         std::move(wheelServices), taskRunner));
+                         std::move(wheelServices), taskRunner),
+      userDefaults);
   configuration.objectWiring.implementationMade =
       [gestures = DivertedControlGestureHandlers::implementationStep(),
        travex = QBPDeviceImplementation::implementationStep(std::move(travexServices)),
@@ -320,6 +325,7 @@ std::shared_ptr<AgentLegacyHidPath> makeLegacyHidPath(runloop::RunLoop& loop, ip
                                                       YMNotificationCenter& noticeCenter,
                                                       input::DesktopCommands& desktopCommands,
                                                       const input::QBInjectorFactory& injectors,
+                                                      defaults::UserDefaults& userDefaults,
                                                       const std::filesystem::path& resources, std::uint32_t vendorId) {
   LegacyContext context{deviceInfo};
   // The devices' on-screen notices (caps lock, battery, backlight) go to the display dispatcher.
@@ -371,16 +377,14 @@ std::shared_ptr<AgentLegacyHidPath> makeLegacyHidPath(runloop::RunLoop& loop, ip
   context.loadHIDDescriptions = [file = resources / "HID Descriptions.plist"] { return loadHIDDescriptions(file); };
   // The touch surfaces' gesture devices; the system pointer preferences they and the legacy
   // mice follow (the page-swipe preference is the agent's own, announced on the bus).
-  static touch::DesktopPreferenceSource preferences(defaults::UserDefaults::standard(), &notifications);
+  static touch::DesktopPreferenceSource preferences(userDefaults, &notifications);
   static touch::QBGestureSync2 pageSwipe(preferences);
   static touch::QBGestureSync dockSync(desktopCommands);
   // The desktop's spread and pinch preferences, kept by the agent for its run.
   static RecordedGesturePreferences dockPreferences;
-  context.makeGestureDevice = [&loop, &desktopCommands, &injectors](std::uint16_t feature) {
-    const auto boolDefault = [](const std::string& key) { return defaults::UserDefaults::standard().boolForKey(key); };
-    const auto integerDefault = [](const std::string& key) {
-      return defaults::UserDefaults::standard().integerForKey(key);
-    };
+  context.makeGestureDevice = [&loop, &desktopCommands, &injectors, &userDefaults](std::uint16_t feature) {
+    const auto boolDefault = [&userDefaults](const std::string& key) { return userDefaults.boolForKey(key); };
+    const auto integerDefault = [&userDefaults](const std::string& key) { return userDefaults.integerForKey(key); };
     const char* home = std::getenv("HOME");
     const std::filesystem::path homeFolder = home ? home : "";
     const touch::GestureDeviceEnvironment environment(
@@ -412,8 +416,11 @@ std::shared_ptr<AgentLegacyHidPath> makeLegacyHidPath(runloop::RunLoop& loop, ip
 namespace {
 
 int runAgent(AgentWindowApplication& windows) {
-  // The agent's defaults domain, before anything (its log settings among them) reads a default.
-  defaults::UserDefaults::setStandardDomain("com.corvane.tarsel");
+  // The agent's user defaults, handed to every part that reads one; named before anything
+  // (its log settings among them) reads a default. Until the last part that reads the
+  // process's standard defaults is handed these, they are the standard ones.
+  defaults::UserDefaults::setStandardDomain(kAgentDefaultsDomain);
+  defaults::UserDefaults& userDefaults = defaults::UserDefaults::standard();
   connectLibraryTracesToAgentLog();
   connectPluginHostLogToAgentLog();
   // The agent's texts, before any part shows one.
@@ -495,13 +502,13 @@ int runAgent(AgentWindowApplication& windows) {
   // post through one injector on the output queue, as do the injector's desktop commands
   // their chords. The chords are those of the session's desktop with the user's setting
   // over them, read once at start. Their context is made below, with the microphone mute.
-  ActionPlatform actionPlatform = makeSystemActionPlatform();
+  ActionPlatform actionPlatform = makeSystemActionPlatform(userDefaults);
   actionPlatform.screenshots = std::make_shared<desktop::PortalScreenshots>(*connection, [&driver] { driver.rearm(); });
   QueuedActionInjector actionInjector;
   ClipboardPaste clipboardPaste;
   const char* currentDesktop = std::getenv("XDG_CURRENT_DESKTOP");
   const LinuxChords chords = LinuxChords::ofSession(
-      defaults::UserDefaults::standard().object(LinuxChords::kSettingKey).value_or(plist::Value()),
+      userDefaults.object(LinuxChords::kSettingKey).value_or(plist::Value()),
       currentDesktop ? currentDesktop : "");
   LinuxDesktopCommands desktopCommands(actionInjector, chords, actionPlatform.workspace);
   // Every injector of the agent (the actions' gestures and scrolls, the gesture handlers and
@@ -597,7 +604,6 @@ int runAgent(AgentWindowApplication& windows) {
   // notifications (which outlive the device objects).
   auto travexServices = std::make_shared<QBPDeviceServices>(&notifications);
 
-  defaults::UserDefaults& userDefaults = defaults::UserDefaults::standard();
   gesture::GestureEngine::SetLogLevel(
       YMApplicationDelegate::gestureLogLevel(userDefaults.integerForKey("com.corvane.trackpad.Loglevel", 0)));
 
@@ -620,7 +626,7 @@ int runAgent(AgentWindowApplication& windows) {
   const QBActionRegistry actionRegistry = QBActionRegistry::ofRegisteredClasses();
   const RegistryTaskRunner taskRunner(actionRegistry, actions);
   auto devices = makeAgentDeviceManager(settings, keyRepeat.get(), featureServices, travexServices, deviceServices,
-                                        foreground, wheelServices, taskRunner);
+                                        foreground, wheelServices, taskRunner, userDefaults);
   power::LogindSessionEvents sessionEvents;
   desktop::StatusNotifierItems panelItems(
       *connection, "CorvMgrDaemon", [&driver] { driver.rearm(); }, geteuid(),
@@ -738,7 +744,7 @@ int runAgent(AgentWindowApplication& windows) {
   });
   const auto legacyHidPath = makeLegacyHidPath(loop, notifications, settings, deviceInfo, legacyInjections,
                                                apiForLegacy, theatreForLegacy, noticeCenter, desktopCommands,
-                                               injectors, resourcesFolder, kMakerVendorId);
+                                               injectors, userDefaults, resourcesFolder, kMakerVendorId);
   neighbours.legacyHid = legacyHidPath;
   // The new-software campaigns; their download and install requests reach the update client
   // through the interface object once it exists.
@@ -1043,8 +1049,8 @@ int runAgent(AgentWindowApplication& windows) {
     std::static_pointer_cast<AgentNoticeServices>(neighbours.notices)->setTravexStatusItem(nullptr);
   });
   // Illustrator's cleanup, which the plug-in host asks for while Illustrator's plug-in is in front.
-  pluginManager.SetIllustratorCollector(std::shared_ptr<CAdobeIllustratorGarbageCollector::Collector>(
-      &AdobeIllustratorGarbageCollector::sharedInstance(), [](CAdobeIllustratorGarbageCollector::Collector*) {}));
+  pluginManager.SetIllustratorCollector(std::make_shared<AdobeIllustratorGarbageCollector>(
+      nullptr, userDefaults, std::make_shared<desktop::SpawnLauncher>(), AdobeIllustratorGarbageCollector::kDataFolder));
 
   terminate = [&] {
     if (terminating) return;

@@ -63,7 +63,7 @@ bool QBDeviceIoManager::isKnownModelId(std::uint32_t modelId) {
 bool QBDeviceIoManager::isDeviceSupported(const DevicePtr& device) const {
   if (!device) return false;
   const std::uint32_t pid = device->pid();
-  defaults::UserDefaults& userDefaults = *configuration_.userDefaults;
+  defaults::UserDefaults& userDefaults = configuration_.userDefaults;
   if (userDefaults.boolForKey(std::string(kDefaultsPrefix) + "genericDeviceSupport", false)) {
     corv::trace(kTag, 2, "  -- generic device support is enabled");
   } else if (isWhitelistedPid(pid)) {

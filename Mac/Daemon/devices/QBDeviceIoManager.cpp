@@ -23,8 +23,9 @@ constexpr std::uint32_t kUnifiedReceiverPid = 0xC52B;
 
 }  // namespace
 
-QBDeviceIoManager::Configuration QBDeviceIoManager::Configuration::fromEnvironment(DeviceObjectWiring objectWiring) {
-  Configuration configuration(std::move(objectWiring));
+QBDeviceIoManager::Configuration QBDeviceIoManager::Configuration::fromEnvironment(DeviceObjectWiring objectWiring,
+                                                                                  defaults::UserDefaults& userDefaults) {
+  Configuration configuration(std::move(objectWiring), userDefaults);
   configuration.persistentDataDirectory = PathUtils::GetCacheFolder() / "featurecache";
   configuration.ambrelFile = PathUtils::GetDeviceDataFolder() / "Ambrel.plist";
   configuration.updatesFolder = PathUtils::GetUpdatesFolder();
@@ -36,7 +37,6 @@ QBDeviceIoManager::Configuration QBDeviceIoManager::Configuration::fromEnvironme
 QBDeviceIoManager::QBDeviceIoManager(Configuration configuration)
     : configuration_(std::move(configuration)), executor_(main_thread_executor()) {
   if (!configuration_.facade) configuration_.facade = &vurov::cdevio;
-  if (!configuration_.userDefaults) configuration_.userDefaults = &defaults::UserDefaults::standard();
 }
 
 std::shared_ptr<QBDeviceIoManager> QBDeviceIoManager::create(Configuration configuration) {

@@ -42,14 +42,15 @@ class QBDeviceIoManager : public vurov::Subscriber<vurov::IIDeviceManager::Arriv
   using DeviceList = std::vector<DevicePtr>;
 
   struct Configuration {
-    explicit Configuration(DeviceObjectWiring wiring) : objectWiring(std::move(wiring)) {}
+    Configuration(DeviceObjectWiring wiring, defaults::UserDefaults& defaults)
+        : userDefaults(defaults), objectWiring(std::move(wiring)) {}
 
     // The library's facade (the process-wide one unless a test gives its own).
     vurov::CVurov* facade = &vurov::cdevio;
     // The library's persistent data: $HOME/.cache/corvane/featurecache by default.
     std::filesystem::path persistentDataDirectory;
-    // The user defaults that decide device support (the standard ones by default).
-    defaults::UserDefaults* userDefaults = nullptr;
+    // The user defaults that decide device support.
+    defaults::UserDefaults& userDefaults;
     // The older product's device list (Ambrel.plist) and the folder of the newer
     // product's list with its signatures; the updater's public key (PEM).
     std::filesystem::path ambrelFile;
@@ -63,7 +64,7 @@ class QBDeviceIoManager : public vurov::Subscriber<vurov::IIDeviceManager::Arriv
 
     // The folders of PathUtils: the running user's DeviceData/Ambrel.plist, Updates folder
     // and featurecache below the cache folder; the updater's key of the installation.
-    static Configuration fromEnvironment(DeviceObjectWiring objectWiring);
+    static Configuration fromEnvironment(DeviceObjectWiring objectWiring, defaults::UserDefaults& userDefaults);
   };
 
   // Makes the manager and subscribes it to the library's arrivals and removals.

@@ -80,12 +80,15 @@ class ScreenCapture : public ::testing::Test {
   std::shared_ptr<desktop::RecordingScreenshots> screenshots = std::make_shared<desktop::RecordingScreenshots>();
   RecordingActionInjector injector;
   ClipboardPaste clipboardPaste;
+  // The case's own settings, kept in memory.
+  defaults::UserDefaults settings{"com.corvane.tarsel", ""};
   // The screenshot service is taken away or put back by a case.
-  // The case's folder, 2026-03-04 05:06:07 UTC (the date pattern below reads it as UTC)
-  // and the case's screens.
+  // The case's folder, 2026-03-04 05:06:07 UTC (the date pattern below reads it as UTC),
+  // the case's screens and its settings.
   const ScreenCaptureSources sources{
       [] { return std::chrono::system_clock::time_point(std::chrono::seconds(1772600767)); },
-      [this] { return screens; }, [this] { return (folder / "Desktop").string(); }};
+      [this] { return screens; }, [this] { return (folder / "Desktop").string(); },
+      [this](const char* key) { return settings.object(key); }};
   ActionPlatform actionPlatform{launcher, nullptr, nullptr, nullptr, nullptr, clipboard, screenshots, {}, sources};
   const LinuxChords chords{plist::Value(), ""};
   agent_testing::RecordingMicrophoneMuting microphones;
@@ -214,8 +217,6 @@ TEST_F(ScreenCapture, APlatformWithoutTheCaptureSourcesMakesItARecordedNoOp) {
 
 TEST_F(ScreenCapture, WithoutAServiceTheProgramOfTheSetting) {
   actionPlatform.screenshots = nullptr;
-  defaults::UserDefaults& settings = defaults::UserDefaults::standard();
-  settings.remove("com.corvane.tarsel.ScreenCaptureTool");
   press(223, {});
   EXPECT_EQ(recordedNoOps(), std::vector<std::string>{"screen capture"});
   EXPECT_TRUE(launcher->launches.empty());
@@ -236,7 +237,6 @@ TEST_F(ScreenCapture, WithoutAServiceTheProgramOfTheSetting) {
   screenshots->answer(desktop::Screenshots::Outcome::kCancelled);
   EXPECT_EQ(launcher->launches.size(), 3u);
   EXPECT_TRUE(desktopFiles().empty());
-  settings.remove("com.corvane.tarsel.ScreenCaptureTool");
 }
 
 }  // namespace

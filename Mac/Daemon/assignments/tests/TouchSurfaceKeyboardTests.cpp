@@ -201,11 +201,10 @@ class TouchSurfaceKeyboardScenario : public agent_testing::AgentDeviceRig {
       return std::nullopt;
     });
 
-    QBDeviceIoManager::Configuration configuration(wiring());
+    userDefaults = std::make_unique<defaults::UserDefaults>("com.corvane.test", dataDir + "/defaults");
+    QBDeviceIoManager::Configuration configuration(wiring(), *userDefaults);
     configuration.facade = &facade;
     configuration.persistentDataDirectory = dataDir + "/featurecache";
-    userDefaults = std::make_unique<defaults::UserDefaults>("com.corvane.test", dataDir + "/defaults");
-    configuration.userDefaults = userDefaults.get();
     configuration.ambrelFile = dataDir + "/none.plist";
     configuration.updatesFolder = dataDir + "/none";
     manager = QBDeviceIoManager::create(configuration);

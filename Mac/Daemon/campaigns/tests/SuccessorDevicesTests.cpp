@@ -51,10 +51,9 @@ class SuccessorDevices : public AgentDeviceRig {
   // The successor's manager as the agent's device manager's delegate, then the devices
   // the agent takes at its start.
   void start(ipc::NotificationCenter* center = nullptr) {
-    QBDeviceIoManager::Configuration configuration(wiring());
+    QBDeviceIoManager::Configuration configuration(wiring(), *userDefaults);
     configuration.facade = &facade;
     configuration.persistentDataDirectory = dataDir + "/featurecache";
-    configuration.userDefaults = userDefaults.get();
     configuration.ambrelFile = dataDir + "/DeviceData/Ambrel.plist";
     configuration.updatesFolder = dataDir + "/Updates";
     manager = QBDeviceIoManager::create(configuration);

@@ -134,10 +134,9 @@ class AgentDeviceRig : public vurov::manager_testing::SimulatedManagerFixture {
   // A device manager's configuration over the rig's library and folders: its objects
   // handed wiring(), support decided by `userDefaults`, no side lists.
   QBDeviceIoManager::Configuration managerConfiguration(defaults::UserDefaults& userDefaults) {
-    QBDeviceIoManager::Configuration configuration(wiring());
+    QBDeviceIoManager::Configuration configuration(wiring(), userDefaults);
     configuration.facade = &facade;
     configuration.persistentDataDirectory = dataDir + "/featurecache";
-    configuration.userDefaults = &userDefaults;
     configuration.ambrelFile = dataDir + "/none.plist";
     configuration.updatesFolder = dataDir + "/none";
     return configuration;

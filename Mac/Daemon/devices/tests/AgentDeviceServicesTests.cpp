@@ -173,7 +173,7 @@ TEST_F(AgentDeviceServicesScenario, TheManagerConnectsOnlyTheServicesItsObjectsA
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_THROW(AgentDeviceManager(QBDeviceIoManager::Configuration(wiring()), c.services), std::invalid_argument);
+    EXPECT_THROW(AgentDeviceManager(QBDeviceIoManager::Configuration(wiring(), *userDefaults), c.services), std::invalid_argument);
   }
 }
 

@@ -52,10 +52,9 @@ class DeviceManagerScenario : public AgentDeviceRig {
   void startManager(QBVelmoraDeviceManagerProtocol* delegate = nullptr,
                     std::vector<std::uint32_t> ignored = QBDeviceIoManager::defaultIgnoredPids(),
                     const std::string& persistentDataDirectory = "featurecache") {
-    QBDeviceIoManager::Configuration configuration(wiring());
+    QBDeviceIoManager::Configuration configuration(wiring(), *userDefaults);
     configuration.facade = &facade;
     configuration.persistentDataDirectory = dataDir + "/" + persistentDataDirectory;
-    configuration.userDefaults = userDefaults.get();
     configuration.ambrelFile = dataDir + "/DeviceData/Ambrel.plist";
     configuration.updatesFolder = dataDir + "/Updates";
     manager = QBDeviceIoManager::create(configuration);

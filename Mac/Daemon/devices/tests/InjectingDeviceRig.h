@@ -42,11 +42,10 @@ class InjectingDeviceRig : public AgentDeviceRig {
   // The device manager on the simulated devices, its caches and defaults in the test's
   // folder.
   void startManager() {
-    QBDeviceIoManager::Configuration configuration(wiring());
+    userDefaults = std::make_unique<defaults::UserDefaults>("com.corvane.test", dataDir + "/defaults");
+    QBDeviceIoManager::Configuration configuration(wiring(), *userDefaults);
     configuration.facade = &facade;
     configuration.persistentDataDirectory = dataDir + "/featurecache";
-    userDefaults = std::make_unique<defaults::UserDefaults>("com.corvane.test", dataDir + "/defaults");
-    configuration.userDefaults = userDefaults.get();
     configuration.ambrelFile = dataDir + "/none.plist";
     configuration.updatesFolder = dataDir + "/none";
     manager = QBDeviceIoManager::create(configuration);

@@ -95,7 +95,9 @@ class SideLists : public ::testing::Test {
   std::filesystem::path folder;
   SigningKey signer;
   const agent_testing::TemporarySettingsStore settings;
-  QBDeviceIoManager::Configuration configuration{agent_testing::testWiring(*settings)};
+  // Kept in memory only.
+  defaults::UserDefaults userDefaults{"com.corvane.test", ""};
+  QBDeviceIoManager::Configuration configuration{agent_testing::testWiring(*settings), userDefaults};
 };
 
 TEST_F(SideLists, OlderProductsListMatchesItsLowerCaseKeysExactly) {

@@ -135,11 +135,10 @@ class DialYieldsOverlayToPointerSpeed : public agent_testing::FeatureScenarioRig
     mouse = modelWith(0x4082, kMouseUnitId, sim::specialKeysFeature(keys));
     keyboard = modelWith(0xB023, kKeyboardUnitId, sim::dialFeature(dial));
     store(kMouseModelId, kMouseUnitId, mouseSettings());
-    QBDeviceIoManager::Configuration configuration(wiring());
+    userDefaults = std::make_unique<defaults::UserDefaults>("com.corvane.test", dataDir + "/defaults");
+    QBDeviceIoManager::Configuration configuration(wiring(), *userDefaults);
     configuration.facade = &facade;
     configuration.persistentDataDirectory = dataDir + "/featurecache";
-    userDefaults = std::make_unique<defaults::UserDefaults>("com.corvane.test", dataDir + "/defaults");
-    configuration.userDefaults = userDefaults.get();
     configuration.ambrelFile = dataDir + "/none.plist";
     configuration.updatesFolder = dataDir + "/none";
     manager = QBDeviceIoManager::create(configuration);
