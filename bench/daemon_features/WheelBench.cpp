@@ -31,6 +31,8 @@
 #include "Mac/Daemon/devices/QBDravikDevice.h"
 #include "Mac/Daemon/features/QB2130FeatureImplementation.h"
 #include "Mac/Daemon/features/QBFeatureServices.h"
+#include "Mac/Daemon/features/tests/TestFeatureServices.h"
+#include "Platform/defaults/UserDefaults.h"
 #include "Mac/Daemon/features/hireswheel/QB2121FeatureImplementation.h"
 #include "Mac/Daemon/features/wheel/QBWheelClock.h"
 #include "Mac/Daemon/features/tests/TestWheelServices.h"
@@ -71,7 +73,10 @@ void postMouseWheel(benchmark::State& state, bool withFilters) {
   SteppingClocks clocks;
   QBWheelMouseHandler::resetSharedPostState();
   agent_testing::TestWheelServices wheels;
-  QBWheelMouseHandler handler(wheels, withFilters);
+  const defaults::UserDefaults noTuning("com.corvane.tarsel", "");
+  const auto made = withFilters ? QBWheelMouseHandler::initWithFilters(wheels, noTuning)
+                                : std::make_unique<QBWheelMouseHandler>(wheels);
+  QBWheelMouseHandler& handler = *made;
   std::size_t posts = 0;
   handler.setScrollSink([&](const QBWheelMouseHandler::ScrollPost& post) {
     posts += 1;
@@ -104,7 +109,8 @@ void toRecordedEvent(benchmark::State& state, Post post) {
   input::OutputQueue queue(loop, std::move(owned));
   input::OutputQueue::SharedScope scope(queue);
   agent_testing::TestWheelServices wheels;
-  QBWheelMouseHandler handler(wheels, true);
+  const defaults::UserDefaults noTuning("com.corvane.tarsel", "");
+  QBWheelMouseHandler handler(wheels, noTuning);
   const input::PlainInjectorFactory injectors;
   input::QBInjector injector(0, 3.0, 3.0, nullptr, injectors.sharedState());
   std::vector<double> nanoseconds;
@@ -136,7 +142,7 @@ BENCHMARK(BM_WheelToRecordedEvent);
 BENCHMARK(BM_InjectorScrollToRecordedEvent);
 
 // The agent may post input (as where /dev/uinput is writable).
-class ApprovedServices : public QBFeatureServices {
+class ApprovedServices : public agent_testing::TestFeatureServices {
  public:
   bool isAccessibilityApproved() override { return true; }
   bool isPhotoshopUnderMouseCursor() override { return false; }

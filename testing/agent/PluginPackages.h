@@ -19,6 +19,7 @@
 #include "Mac/Daemon/plugins/PluginManagerServerQueries.h"
 #include "Mac/Daemon/features/QBPluginHost.h"
 #include "Mac/Daemon/features/QBFeatureServices.h"
+#include "Mac/Daemon/features/tests/TestFeatureServices.h"
 
 namespace plugin_fixture {
 
@@ -26,7 +27,7 @@ namespace plugin_fixture {
 using Manifests = std::map<std::string, std::string>;
 
 // The feature services' manifest paths, answered by the host.
-class HostManifestPaths : public QBFeatureServices {
+class HostManifestPaths : public agent_testing::TestFeatureServices {
  public:
   explicit HostManifestPaths(agent::PluginHost& host) : host_(host) {}
   std::optional<std::string> manifestFilePath(std::uint32_t modelId, const std::string& manifestName,
@@ -68,7 +69,7 @@ class PluginPackages {
   QBPluginHost& host() const { return *host_; }
   // Feature services that ask the host start() made or was given (after start()).
   std::shared_ptr<QBFeatureServices> hostServices() const {
-    auto services = std::make_shared<QBFeatureServices>();
+    auto services = std::make_shared<agent_testing::TestFeatureServices>();
     services->setDevicePluginHost(host_);
     return services;
   }

@@ -612,7 +612,7 @@ int runAgent(AgentWindowApplication& windows) {
   // Whether the agent may post input events: the one permission its services and windows ask.
   const char* injectLog = std::getenv("CORV_INJECT_LOG");
   auto accessibility = std::make_shared<QBAccessibilityPermission>("/dev/uinput", injectLog && *injectLog);
-  auto featureServices = std::make_shared<AgentFeatureServices>(accessibility);
+  auto featureServices = std::make_shared<AgentFeatureServices>(userDefaults, accessibility);
   // What the device objects and the device manager tell the application: held by every
   // device object, connected to the settings interface while it is attached.
   auto deviceServices = std::make_shared<AgentDeviceServices>(fileVault);

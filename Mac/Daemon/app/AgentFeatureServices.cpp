@@ -31,13 +31,15 @@ std::optional<plist::Dictionary> sectionDictionary(const std::optional<plist::Va
 
 }  // namespace
 
-AgentFeatureServices::AgentFeatureServices(std::shared_ptr<QBAccessibilityPermission> accessibility)
-    : QBFeatureServices(std::move(accessibility)) {}
+AgentFeatureServices::AgentFeatureServices(const defaults::UserDefaults& userDefaults,
+                                           std::shared_ptr<QBAccessibilityPermission> accessibility)
+    : QBFeatureServices(userDefaults, std::move(accessibility)) {}
 
-AgentFeatureServices::AgentFeatureServices(std::shared_ptr<QBAccessibilityPermission> accessibility,
+AgentFeatureServices::AgentFeatureServices(const defaults::UserDefaults& userDefaults,
+                                           std::shared_ptr<QBAccessibilityPermission> accessibility,
                                            YMTheatre& theatre, desktop::UserNotifications& notifications,
                                            std::uint64_t delegateAddress)
-    : QBFeatureServices(std::move(accessibility)) {
+    : QBFeatureServices(userDefaults, std::move(accessibility)) {
   attach(theatre, notifications, delegateAddress);
 }
 

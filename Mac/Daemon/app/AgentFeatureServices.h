@@ -26,10 +26,13 @@ namespace agent {
 
 class AgentFeatureServices : public QBFeatureServices {
  public:
-  // `accessibility` is not null (std::invalid_argument).
-  explicit AgentFeatureServices(std::shared_ptr<QBAccessibilityPermission> accessibility);
+  // `userDefaults` are the agent's (they outlive the services); `accessibility` is not
+  // null (std::invalid_argument).
+  AgentFeatureServices(const defaults::UserDefaults& userDefaults,
+                       std::shared_ptr<QBAccessibilityPermission> accessibility);
   // `delegateAddress` marks the application delegate's own notices.
-  AgentFeatureServices(std::shared_ptr<QBAccessibilityPermission> accessibility, YMTheatre& theatre,
+  AgentFeatureServices(const defaults::UserDefaults& userDefaults,
+                       std::shared_ptr<QBAccessibilityPermission> accessibility, YMTheatre& theatre,
                        desktop::UserNotifications& notifications, std::uint64_t delegateAddress);
 
   // The dispatcher the notices go to, the desktop's notices and the delegate's address

@@ -75,7 +75,9 @@ const char* yesNo(bool value) { return value ? "YES" : "NO"; }
 // The agent's wheel handler behind the class's wheel.
 class WheelMouseHandlerWheel : public TouchSurfaceWheel {
  public:
-  explicit WheelMouseHandlerWheel(WheelServices& services) : handler_(QBWheelMouseHandler::initWithFilters(services)) {}
+  // The filters follow the tuning keys of `tuning`; both outlive the wheel.
+  WheelMouseHandlerWheel(WheelServices& services, const defaults::UserDefaults& tuning)
+      : handler_(QBWheelMouseHandler::initWithFilters(services, tuning)) {}
   void setNaturalScroll(bool natural) override { handler_->setNaturalScroll(natural); }
   void setHorizontalOnly(bool horizontal) override { handler_->setHorizontalOnly(horizontal); }
   void OnMouseWheelWithPeriodDeltaVDeltaH(unsigned period, int deltaV, int deltaH) override {
@@ -105,10 +107,10 @@ const bool registered =
 
 }  // namespace
 
-int settingScrollingDirection() {
+int settingScrollingDirection(const defaults::UserDefaults& userDefaults) {
   if (const std::optional<bool> natural = NaturalScrollSetting::desktop(NaturalScrollSetting::Device::Touchpad)) return *natural ? 1 : 0;
   try {
-    return defaults::UserDefaults::standard().boolForKey("com.apple.swipescrolldirection", true) ? 1 : 0;
+    return userDefaults.boolForKey("com.apple.swipescrolldirection", true) ? 1 : 0;
   } catch (const std::exception&) {
     return 1;
   }
@@ -213,7 +215,7 @@ void QB6501_Dev6536Implementation::onConnected(bool settingsRetained) {
   }
   if (!wheel_) {
     corv::trace(kTag, 3, "-- creating mouse wheel handler");
-    wheel_ = std::make_unique<WheelMouseHandlerWheel>(device_.wheelServices());
+    wheel_ = std::make_unique<WheelMouseHandlerWheel>(device_.wheelServices(), device_.featureServices().userDefaults());
   }
 }
 
@@ -335,7 +337,7 @@ std::optional<plist::Dictionary> QB6501_Dev6536Implementation::defaultFeatureSet
   corv::trace(kTag, 2,
               "QB6501_Dev6536Implementation::defaultFeatureSettings - applying default settings for device: 0x%08x",
               device_.modelId());
-  return plist::Dictionary{{kScrollDirectionNatural, settingScrollingDirection() == 1},
+  return plist::Dictionary{{kScrollDirectionNatural, settingScrollingDirection(device_.featureServices().userDefaults()) == 1},
                            {kScroll2FingerHoriz, true},
                            {kScroll2FingerVert, true},
                            {kTrackingSpeed, 50},

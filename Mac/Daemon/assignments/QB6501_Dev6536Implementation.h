@@ -19,6 +19,10 @@
 #include "Mac/Daemon/features/QBCachedFeatureImplementation.h"
 #include "Mac/Daemon/features/QBEventsListener.h"
 
+namespace defaults {
+class UserDefaults;
+}  // namespace defaults
+
 namespace assignments {
 
 // The gesture events the touch-surface class receives.
@@ -138,8 +142,8 @@ class QB6501_Dev6536Implementation : public QBCachedFeatureImplementation, publi
 };
 
 // The system's scrolling direction: the desktop's natural-scrolling setting for touch
-// surfaces (NaturalScrollSetting), else the stored "com.apple.swipescrolldirection";
-// 1 natural (also when neither is set), 0 traditional.
-int settingScrollingDirection();
+// surfaces (NaturalScrollSetting), else "com.apple.swipescrolldirection" of the agent's
+// `userDefaults`; 1 natural (also when neither is set), 0 traditional.
+int settingScrollingDirection(const defaults::UserDefaults& userDefaults);
 
 }  // namespace assignments

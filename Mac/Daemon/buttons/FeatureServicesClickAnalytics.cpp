@@ -5,7 +5,7 @@
 bool FeatureServicesClickAnalytics::analyticsEnabled() const { return services_.analyticsEnabled(); }
 
 std::int64_t FeatureServicesClickAnalytics::clickDelayMinutes() const {
-  return defaults::UserDefaults::standard().integerForKey("com.corvane.tarsel.mouseButtonClickDelay", 0);
+  return services_.userDefaults().integerForKey("com.corvane.tarsel.mouseButtonClickDelay", 0);
 }
 
 void FeatureServicesClickAnalytics::mouseButtonClickCountForDevice(std::uint32_t deviceId, std::uint32_t unitId,

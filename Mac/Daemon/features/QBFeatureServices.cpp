@@ -7,6 +7,7 @@
 #include "Mac/Daemon/features/QBAccessibilityPermission.h"
 #include "Mac/Daemon/features/QBPluginHost.h"
 #include "Mac/Daemon/features/wheel/QBX11ModifierMonitor.h"
+#include "Platform/defaults/UserDefaults.h"
 #include "Platform/input/ModifierState.h"
 #include "Platform/desktop/ComputerName.h"
 #include "Platform/desktop/IdleTime.h"
@@ -55,11 +56,12 @@ std::mutex& madeOnFirstUse() {
 
 }  // namespace
 
-QBFeatureServices::QBFeatureServices()
-    : accessibility_(std::make_shared<QBAccessibilityPermission>()), noPlugins_(std::make_shared<QBPluginHost>()) {}
+QBFeatureServices::QBFeatureServices(const defaults::UserDefaults& userDefaults)
+    : QBFeatureServices(userDefaults, std::make_shared<QBAccessibilityPermission>()) {}
 
-QBFeatureServices::QBFeatureServices(std::shared_ptr<QBAccessibilityPermission> accessibility)
-    : accessibility_(std::move(accessibility)), noPlugins_(std::make_shared<QBPluginHost>()) {
+QBFeatureServices::QBFeatureServices(const defaults::UserDefaults& userDefaults,
+                                     std::shared_ptr<QBAccessibilityPermission> accessibility)
+    : userDefaults_(userDefaults), accessibility_(std::move(accessibility)), noPlugins_(std::make_shared<QBPluginHost>()) {
   if (!accessibility_) throw std::invalid_argument("QBFeatureServices: no accessibility permission");
 }
 
@@ -89,7 +91,9 @@ std::string QBFeatureServices::localeIdentifier() { return corv::Locale::current
 
 
 QBFeatureServices& QBFeatureServices::defaults() {
-  static QBFeatureServices services;
+  // Kept in memory: such a device object reads no key of the agent's.
+  static const defaults::UserDefaults noKeys("com.corvane.tarsel", "");
+  static QBFeatureServices services(noKeys);
   return services;
 }
 

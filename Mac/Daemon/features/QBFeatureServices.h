@@ -1,7 +1,7 @@
 #pragma once
 // What the feature implementations ask of the rest of the agent beyond the device object:
-// how long the user has been idle, the on-screen notices, analytics and the computer's
-// will-sleep moment. The agent's composition makes its own and hands it to the device
+// the agent's user defaults, how long the user has been idle, the on-screen notices,
+// analytics and the computer's will-sleep moment. The agent's composition makes its own and hands it to the device
 // objects it has made (DeviceObjectWiring), which hand it to their implementations
 // (FeatureDeviceServices::featureServices()); where none is handed the defaults stand: the
 // idle time of the X server ($DISPLAY; without one the user counts as present), notices
@@ -16,6 +16,9 @@
 
 #include "Platform/plist/Value.h"
 
+namespace defaults {
+class UserDefaults;
+}  // namespace defaults
 namespace desktop {
 class UserNotifications;
 class Launcher;
@@ -47,8 +50,12 @@ constexpr int kUpdateMenuBarIndicator = 0x04;
 class QBFeatureServices {
  public:
   // Access to uinput is checked by a permission of these services' own (over /dev/uinput).
-  QBFeatureServices();
+  // `userDefaults` outlives the services.
+  explicit QBFeatureServices(const defaults::UserDefaults& userDefaults);
   virtual ~QBFeatureServices() = default;
+
+  // The agent's user defaults: the developer and tuning keys the implementations read.
+  const defaults::UserDefaults& userDefaults() const { return userDefaults_; }
 
   // The defaults, for a device object handed no services of the agent's.
   static QBFeatureServices& defaults();
@@ -249,9 +256,10 @@ class QBFeatureServices {
 
  protected:
   // The services check access with `accessibility` (not null: std::invalid_argument).
-  explicit QBFeatureServices(std::shared_ptr<QBAccessibilityPermission> accessibility);
+  QBFeatureServices(const defaults::UserDefaults& userDefaults, std::shared_ptr<QBAccessibilityPermission> accessibility);
 
  private:
+  const defaults::UserDefaults& userDefaults_;
   std::shared_ptr<QBAccessibilityPermission> accessibility_;
   // Set on the main loop, before the device objects ask it; none: noPlugins_.
   std::shared_ptr<QBPluginHost> devicePluginHost_;

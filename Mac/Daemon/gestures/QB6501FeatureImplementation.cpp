@@ -16,9 +16,9 @@ vurov::IFeatureForceInclusion6501 forceInclusion6501;
 RegisterFeatureImplementation registerQB6501(
     QBFeatureImplementationClass::of<QB6501FeatureImplementation>("QB6501FeatureImplementation"), 0x6501);
 
-std::int64_t thumbwheelSpeedDefault() {
+std::int64_t thumbwheelSpeedDefault(const defaults::UserDefaults& userDefaults) {
   try {
-    return defaults::UserDefaults::standard().integerForKey("com.corvane.tarsel.ThumbwheelSpeed", 0);
+    return userDefaults.integerForKey("com.corvane.tarsel.ThumbwheelSpeed", 0);
   } catch (const std::exception&) {
     return 0;
   }
@@ -84,7 +84,7 @@ std::optional<plist::Dictionary> QB6501FeatureImplementation::defaultFeatureSett
 
 void QB6501FeatureImplementation::onConnected(bool settingsRetained) {
   if (!button_) return;
-  button_->setThumbwheelSpeed(thumbwheelSpeedDefault());
+  button_->setThumbwheelSpeed(thumbwheelSpeedDefault(featureDevice().featureServices().userDefaults()));
   gesturelog::line(LogLevel::Info, kTag, "QB6501FeatureImplementation: getting 0x6500 feature...");
   if (!subscribeListener()) {
     button_->setFeature(nullptr);

@@ -23,6 +23,7 @@
 #include "Mac/Daemon/notices/YMNotificationCenter.h"
 #include "Mac/Daemon/updates/QBNotificationHistory.h"
 #include "Platform/runloop/ManualRunLoop.h"
+#include "Platform/defaults/UserDefaults.h"
 
 namespace agent {
 namespace {
@@ -58,7 +59,8 @@ TEST_F(AgentAccessibility, FeatureServicesAskThePermissionTheyWereHanded) {
     recorded.emplace_back(modelId, unitId);
   };
   permission->setServices(std::move(services));
-  auto featureServices = std::make_shared<AgentFeatureServices>(permission);
+  const defaults::UserDefaults userDefaults("com.corvane.tarsel", "");
+  auto featureServices = std::make_shared<AgentFeatureServices>(userDefaults, permission);
   QBFeatureServices& handed = *featureServices;
 
   EXPECT_FALSE(handed.isAccessibilityApproved());
@@ -94,7 +96,8 @@ TEST_F(AgentAccessibility, TheSettingsWindowsCheckRunsTheHandedPermissionsWaiter
 }
 
 TEST_F(AgentAccessibility, ServicesAreNotMadeWithoutAPermission) {
-  EXPECT_THROW(AgentFeatureServices(nullptr), std::invalid_argument);
+  const defaults::UserDefaults userDefaults("com.corvane.tarsel", "");
+  EXPECT_THROW(AgentFeatureServices(userDefaults, nullptr), std::invalid_argument);
   YMNotificationCenter center({});
   NoHistory history;
   EXPECT_THROW(AgentNoticeServices(center, history, nullptr, [] {}), std::invalid_argument);

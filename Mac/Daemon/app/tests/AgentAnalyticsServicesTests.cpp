@@ -19,6 +19,7 @@
 #include "Mac/Daemon/buttons/FeatureServicesClickAnalytics.h"
 #include "Platform/desktop/RecordingNotifications.h"
 #include "Platform/desktop/StatusItems.h"
+#include "Platform/defaults/UserDefaults.h"
 
 namespace agent {
 namespace {
@@ -62,9 +63,9 @@ class AgentAnalyticsServices : public corv::testing::QBAnalyticsRig {
   YMKeysLockStatusMenu menu{panel, loop};
   DesktopOnScreenNotices onScreen{notifications, loop};
   YMTheatre theatre{onScreen, menu, [](const std::string&) { return std::string(); }};
-  std::shared_ptr<AgentFeatureServices> featureServices =
-      std::make_shared<AgentFeatureServices>(std::make_shared<QBAccessibilityPermission>(), theatre, notifications,
-                                             0x5eed);
+  const defaults::UserDefaults userDefaults{"com.corvane.tarsel", ""};
+  std::shared_ptr<AgentFeatureServices> featureServices = std::make_shared<AgentFeatureServices>(
+      userDefaults, std::make_shared<QBAccessibilityPermission>(), theatre, notifications, 0x5eed);
   FrontApplication frontApplication;
   corv::testing::TempDir usageFolder;
   std::filesystem::path usageFile;

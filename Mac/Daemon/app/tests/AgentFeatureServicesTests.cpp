@@ -16,6 +16,7 @@
 #include "Platform/desktop/StatusItems.h"
 #include "Platform/runloop/ManualRunLoop.h"
 #include "testing/agent/PluginPackages.h"
+#include "Platform/defaults/UserDefaults.h"
 
 namespace agent {
 namespace {
@@ -40,9 +41,9 @@ class AgentNotices : public ::testing::Test {
   YMKeysLockStatusMenu menu{panel, loop};
   DesktopOnScreenNotices onScreen{notifications, loop};
   YMTheatre theatre{onScreen, menu, [](const std::string&) { return std::string(); }};
-  std::shared_ptr<AgentFeatureServices> services =
-      std::make_shared<AgentFeatureServices>(std::make_shared<QBAccessibilityPermission>(), theatre, notifications,
-                                             0x5eed);
+  const defaults::UserDefaults userDefaults{"com.corvane.tarsel", ""};
+  std::shared_ptr<AgentFeatureServices> services = std::make_shared<AgentFeatureServices>(
+      userDefaults, std::make_shared<QBAccessibilityPermission>(), theatre, notifications, 0x5eed);
 };
 
 // The keyboard features ask whether caps lock is on at an older keyboard: the legacy path

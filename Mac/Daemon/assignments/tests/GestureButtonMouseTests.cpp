@@ -15,6 +15,7 @@
 #include "Mac/Daemon/assignments/tests/PerDeviceTestSupport.h"
 #include "Mac/Daemon/devices/tests/SettingsStoreRig.h"
 #include "Mac/Daemon/features/QBFeatureServices.h"
+#include "Mac/Daemon/features/tests/TestFeatureServices.h"
 #include "Mac/Daemon/devices/tests/TestDeviceWiring.h"
 
 namespace assignments {
@@ -255,7 +256,7 @@ constexpr const char* kPaint = "5f0c3a1e-7d24-4b8e-9a61-2c4d8e0f1b37";
 constexpr std::uint32_t kDpiMouse = 0x6B01D;
 constexpr std::uint32_t kUnit = 0x2D4F6A8C;
 
-class PaintManifests : public QBFeatureServices {
+class PaintManifests : public agent_testing::TestFeatureServices {
  public:
   std::optional<std::string> manifestFilePath(std::uint32_t, const std::string& name,
                                               const std::string& guid) override {

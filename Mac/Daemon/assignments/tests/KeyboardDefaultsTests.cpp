@@ -21,6 +21,7 @@
 #include "Mac/Daemon/devices/SettingsDictionaries.h"
 #include "Mac/Daemon/devices/tests/SettingsStoreRig.h"
 #include "Mac/Daemon/features/QBFeatureServices.h"
+#include "Mac/Daemon/features/tests/TestFeatureServices.h"
 #include "Platform/desktop/Launcher.h"
 #include "Mac/Daemon/devices/tests/TestDeviceWiring.h"
 #include "Mac/Daemon/features/QBPluginHost.h"
@@ -460,7 +461,7 @@ TEST(KeyboardDefaults, MessagingPluginDataCoversItsFiveEmojiTasksOnly) {
 }
 
 // Manifests of the messaging plug-in fixture.
-class MessagingManifests : public QBFeatureServices {
+class MessagingManifests : public agent_testing::TestFeatureServices {
  public:
   std::optional<std::string> manifestFilePath(std::uint32_t, const std::string& name,
                                               const std::string& guid) override {

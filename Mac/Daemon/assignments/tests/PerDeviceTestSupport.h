@@ -18,6 +18,7 @@
 
 #include "Mac/Common/OtherAdditions/Trace.h"
 #include "Mac/Daemon/features/QBFeatureServices.h"
+#include "Mac/Daemon/features/tests/TestFeatureServices.h"
 #include "Mac/Daemon/features/QBPluginHost.h"
 #include "Platform/desktop/Launcher.h"
 #include "Mac/Daemon/actions/tests/TaskRegistryWiring.h"
@@ -84,7 +85,7 @@ class RecordingPluginHost : public QBPluginHost {
 };
 
 // Feature services whose launcher is the one they are handed.
-class LaunchingFeatureServices : public QBFeatureServices {
+class LaunchingFeatureServices : public agent_testing::TestFeatureServices {
  public:
   explicit LaunchingFeatureServices(std::shared_ptr<desktop::Launcher> launcher) : launcher_(std::move(launcher)) {}
   desktop::Launcher* launcher() override { return launcher_.get(); }

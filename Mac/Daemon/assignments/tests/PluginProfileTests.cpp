@@ -20,6 +20,7 @@
 #include "Mac/Daemon/devices/tests/SettingsStoreRig.h"
 #include "Mac/Daemon/features/QBFeatureServices.h"
 #include "Mac/Daemon/features/QBPluginHost.h"
+#include "Mac/Daemon/features/tests/TestFeatureServices.h"
 
 namespace assignments {
 namespace {
@@ -31,7 +32,7 @@ constexpr std::uint32_t kListMouse = 0x6B025;
 constexpr std::uint32_t kUnit = 0x3C5A7E91;
 
 // Manifests of the fixture plug-ins, by GUID.
-class FixtureManifests : public QBFeatureServices {
+class FixtureManifests : public agent_testing::TestFeatureServices {
  public:
   std::optional<std::string> manifestFilePath(std::uint32_t, const std::string& name,
                                               const std::string& guid) override {

@@ -121,7 +121,8 @@ TEST(TouchSurfaceKeyboard, DefaultsAreEightTouchSettingsWithoutTheTapSetting) {
   for (const char* key : {"6501Scroll2FingerHoriz", "6501Scroll2FingerVert", "6501Click1Finger", "6501Click2Finger",
                           "6501Zoom2FingerStateless", "smoothScrolling"})
     EXPECT_TRUE(defaults.getBool(key)) << key;
-  EXPECT_EQ(defaults.getBool("scrollDirectionNatural"), assignments::settingScrollingDirection() == 1);
+  const defaults::UserDefaults noKeys("com.corvane.tarsel", "");
+  EXPECT_EQ(defaults.getBool("scrollDirectionNatural"), assignments::settingScrollingDirection(noKeys) == 1);
 }
 
 // The natural-scrolling default is the desktop's setting (here KDE's, from a configuration
@@ -136,7 +137,7 @@ TEST(TouchSurfaceKeyboard, NaturalScrollingDefaultIsTheDesktopsSetting) {
                                          << (natural ? "true" : "false") << "\n";
     TouchSurfaceInstance touch;
     EXPECT_EQ(touch.made.defaults().getBool("scrollDirectionNatural"), natural);
-    EXPECT_EQ(assignments::settingScrollingDirection(), natural ? 1 : 0);
+    EXPECT_EQ(assignments::settingScrollingDirection(defaults::UserDefaults("com.corvane.tarsel", "")), natural ? 1 : 0);
   }
   unsetenv("XDG_CURRENT_DESKTOP");
   unsetenv("XDG_CONFIG_HOME");

@@ -21,6 +21,7 @@
 #include "Mac/Daemon/devices/tests/NoTaskRunner.h"
 #include "Mac/Daemon/devices/tests/SettingsStoreRig.h"
 #include "Mac/Daemon/features/QBFeatureServices.h"
+#include "Mac/Daemon/features/tests/TestFeatureServices.h"
 #include "Mac/Daemon/features/QBPluginHost.h"
 #include "Mac/Daemon/features/tests/TestWheelServices.h"
 
@@ -40,7 +41,7 @@ class RecordingPluginHost : public QBPluginHost {
 };
 
 // Feature services whose plug-in host is `host`.
-class ServicesWithHost : public QBFeatureServices {
+class ServicesWithHost : public agent_testing::TestFeatureServices {
  public:
   explicit ServicesWithHost(QBPluginHost& host) : host_(host) {}
   QBPluginHost& pluginHost() override { return host_; }
@@ -115,7 +116,7 @@ TEST_F(DeviceObjectWiringTest, TheFeatureServicesAskThePluginHostTheyAreHanded) 
   handedStore->accessSettingsByDevicePidUnitId(kModel, kUnit);
   handedStore->updateSettingsByDevicePidUnitIdPreferences(kModel, kUnit, sketcherProfile());
   auto handed = std::make_shared<RecordingPluginHost>();
-  auto services = std::make_shared<QBFeatureServices>();
+  auto services = std::make_shared<agent_testing::TestFeatureServices>();
   services->setDevicePluginHost(handed);
   auto device = QBDravikDevice::initWithPidUnitId(
       kModel, kUnit,
@@ -168,12 +169,12 @@ TEST_F(DeviceObjectWiringTest, AWiringWithoutServicesOrWatchIsRefused) {
   } cases[] = {
       {"no feature services", nullptr, std::make_shared<QBDeviceAgentServices>(),
        std::make_shared<QBForegroundApplicationDetector>(), handedWheels},
-      {"no agent services", std::make_shared<QBFeatureServices>(), nullptr,
+      {"no agent services", std::make_shared<agent_testing::TestFeatureServices>(), nullptr,
        std::make_shared<QBForegroundApplicationDetector>(), handedWheels},
-      {"no watch of the application in front", std::make_shared<QBFeatureServices>(),
+      {"no watch of the application in front", std::make_shared<agent_testing::TestFeatureServices>(),
        std::make_shared<QBDeviceAgentServices>(), nullptr, handedWheels},
-      {"no wheel services", std::make_shared<QBFeatureServices>(), std::make_shared<QBDeviceAgentServices>(),
-       std::make_shared<QBForegroundApplicationDetector>(), nullptr},
+      {"no wheel services", std::make_shared<agent_testing::TestFeatureServices>(),
+       std::make_shared<QBDeviceAgentServices>(), std::make_shared<QBForegroundApplicationDetector>(), nullptr},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -15,6 +15,7 @@
 #include "Mac/Daemon/devices/tests/DeviceSettingsStore.h"
 #include "Mac/Daemon/devices/tests/NoTaskRunner.h"
 #include "Mac/Daemon/features/QBFeatureServices.h"
+#include "Mac/Daemon/features/tests/TestFeatureServices.h"
 #include "Mac/Daemon/features/QBPluginHost.h"
 #include "Mac/Daemon/features/tests/TestWheelServices.h"
 
@@ -28,7 +29,7 @@ struct TestObjectExtras : DeviceObjectExtras {
 
 // Feature services that answer as their interfaces do and ask `host` for plug-ins.
 inline std::shared_ptr<QBFeatureServices> servicesWithPluginHost(std::shared_ptr<QBPluginHost> host) {
-  auto services = std::make_shared<QBFeatureServices>();
+  auto services = std::make_shared<agent_testing::TestFeatureServices>();
   services->setDevicePluginHost(std::move(host));
   return services;
 }
@@ -38,7 +39,7 @@ inline DeviceObjectWiring testWiring(QBSettingsManager& settings, TestObjectExtr
                                      std::shared_ptr<QBDeviceAgentServices> agentServices = nullptr,
                                      std::shared_ptr<QBForegroundApplicationDetector> foreground = nullptr,
                                      std::shared_ptr<WheelServices> wheelServices = nullptr) {
-  if (!featureServices) featureServices = std::make_shared<QBFeatureServices>();
+  if (!featureServices) featureServices = std::make_shared<agent_testing::TestFeatureServices>();
   if (!agentServices) agentServices = std::make_shared<QBDeviceAgentServices>();
   if (!foreground) foreground = std::make_shared<QBForegroundApplicationDetector>();
   if (!wheelServices) wheelServices = std::make_shared<TestWheelServices>();

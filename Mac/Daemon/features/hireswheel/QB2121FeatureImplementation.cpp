@@ -46,7 +46,8 @@ void QB2121FeatureImplementation::onConnected(bool settingsRetained) {
   if (lookUpFeature()) subscribe();
   if (!mouseWheelHandler_) {
     corv::trace(kTag, 3, "-- creating mouse wheel handler");
-    mouseWheelHandler_ = QBWheelMouseHandler::initWithFilters(featureDevice().wheelServices());
+    mouseWheelHandler_ = QBWheelMouseHandler::initWithFilters(featureDevice().wheelServices(),
+                                                              featureDevice().featureServices().userDefaults());
     const plist::Value* force = featureDevice().deviceProperties().get(kForceWheelDisturbanceFilterProperty);
     if (force && force->isNumber() && force->asBool().value_or(false))
       mouseWheelHandler_->setForceWheelDisturbanceFilter(true);
@@ -95,7 +96,7 @@ void QB2121FeatureImplementation::deInit() {
 void QB2121FeatureImplementation::setupDevicePidDictContext(const plist::Dictionary&,
                                                            const plist::Dictionary& deviceSettings, int) {
   checkIfPhotoshopIsForegroundAppAndReconfigure(false);
-  const defaults::UserDefaults& tuning = defaults::UserDefaults::standard();
+  const defaults::UserDefaults& tuning = featureDevice().featureServices().userDefaults();
   lowResRatchet_ = tuning.boolForKey(kLowResRatchetKey);
   disableWheelProcessing_ = tuning.boolForKey(kDisableWheelProcessingKey);
 

@@ -58,8 +58,8 @@ void QB2250FeatureImplementation::postSetupDevicePidDictContext(const plist::Dic
   if (startGathering()) resetMouseMovementDictionary();
 }
 
-double QB2250FeatureImplementation::timeDelay() {
-  const std::int64_t minutes = defaults::UserDefaults::standard().integerForKey(kReportingDelayKey);
+double QB2250FeatureImplementation::timeDelay(const defaults::UserDefaults& userDefaults) {
+  const std::int64_t minutes = userDefaults.integerForKey(kReportingDelayKey);
   if (minutes == 0) return kDefaultReportingDelay;
   return static_cast<double>(static_cast<float>(minutes) * 60);
 }
@@ -164,7 +164,7 @@ void QB2250FeatureImplementation::timeout() {
   next.set("dpi_value", dpi);
   const double elapsed = services.now().secondsSinceReferenceDate - start.secondsSinceReferenceDate;
   next.set("timestamp", start);
-  if (elapsed > timeDelay())
+  if (elapsed > timeDelay(services.userDefaults()))
     sendEventWithDictionary(next);
   else
     saveMouseMovementWithDictionary(next);

@@ -47,8 +47,8 @@ class QB2250FeatureImplementation
   void analyticsWillChange(bool enabled);
   void analyticsDidChange(bool enabled);
 
-  // The reporting delay in seconds.
-  static double timeDelay();
+  // The reporting delay in seconds, as the agent's `userDefaults` set it.
+  static double timeDelay(const defaults::UserDefaults& userDefaults);
   bool batteryDrainDisabled() const;
   // The current resolution of sensor 0; 0 without a readable 0x2201 feature.
   int currentDPI();

@@ -10,6 +10,7 @@
 
 #include "Mac/Common/tests/TempDir.h"
 #include "Mac/Daemon/features/QBFeatureServices.h"
+#include "Mac/Daemon/features/tests/TestFeatureServices.h"
 #include "Platform/desktop/LeftHandedSetting.h"
 
 namespace {
@@ -21,7 +22,7 @@ TEST(FeatureServicesFirstUse, TwoDeviceThreadsAtOnceGetOneLeftHandedSetting) {
   ::setenv("GSETTINGS_BACKEND", "memory", 1);
   ::unsetenv("DISPLAY");
   for (int round = 0; round < 50; ++round) {
-    QBFeatureServices services;
+    agent_testing::TestFeatureServices services;
     std::latch start(2);
     LeftHandedSetting* first = nullptr;
     LeftHandedSetting* second = nullptr;

@@ -11,10 +11,11 @@
 #include <vector>
 
 #include "Mac/Daemon/features/QBFeatureServices.h"
+#include "Mac/Daemon/features/tests/TestFeatureServices.h"
 
 namespace agent_testing {
 
-class RecordingFeatureServices : public QBFeatureServices {
+class RecordingFeatureServices : public agent_testing::TestFeatureServices {
  public:
   double idle = 0;
   bool handleNotices = true;

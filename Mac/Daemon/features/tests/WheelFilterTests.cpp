@@ -70,8 +70,7 @@ TEST_F(WheelTest, HysteresisTuningKeysFollowTheirTable) {
                             QBWheelHysteresis::kFreespinDamperKey, QBWheelHysteresis::kRatchetDamperKey})
       tuning().remove(key);
     for (const auto& [key, value] : c.values) tuning().set(key, value);
-    QBWheelHysteresis hysteresis;
-    hysteresis.readPreferences(tuning());
+    QBWheelHysteresis hysteresis(tuning());
     EXPECT_EQ(hysteresis.freespinSetting(), c.freespin);
     EXPECT_EQ(hysteresis.ratchetSetting(), c.ratchet);
     EXPECT_EQ(hysteresis.timeSetting(), c.time);
@@ -81,8 +80,7 @@ TEST_F(WheelTest, HysteresisTuningKeysFollowTheirTable) {
 }
 
 TEST_F(WheelTest, HysteresisSwallowsTheFirstCountAfterAPauseOrAReversal) {
-  QBWheelHysteresis hysteresis;
-  hysteresis.readPreferences(tuning());  // rest value and cap 1, one step a second
+  QBWheelHysteresis hysteresis(tuning());  // rest value and cap 1, one step a second
   hysteresis.setWheelMultiplier(8);
   // (ms since the previous count, steps in) -> steps out
   struct Step {
@@ -104,7 +102,7 @@ TEST_F(WheelTest, HysteresisSwallowsTheFirstCountAfterAPauseOrAReversal) {
   }
 
   // A plain wheel is never filtered.
-  QBWheelHysteresis plain;
+  QBWheelHysteresis plain(tuning());
   plain.setWheelMultiplier(3);
   EXPECT_EQ(plain.filterWheelMotion(1), 1);
   EXPECT_EQ(plain.filterWheelMotion(-1), -1);
@@ -115,8 +113,7 @@ TEST_F(WheelTest, HysteresisSwallowsTheFirstCountAfterAPauseOrAReversal) {
 TEST_F(WheelTest, HysteresisRelaxesOnTheUptimeClock) {
   tuning().set(QBWheelHysteresis::kRatchetKey, 2);
   tuning().set(QBWheelHysteresis::kRatchetDamperKey, 4);
-  QBWheelHysteresis hysteresis;
-  hysteresis.readPreferences(tuning());  // rest value 2, cap 4, one step a second
+  QBWheelHysteresis hysteresis(tuning());  // rest value 2, cap 4, one step a second
   hysteresis.setWheelMultiplier(8);
   advanceMs(10000);
   EXPECT_EQ(hysteresis.filterWheelMotion(6), 4);  // relaxed to 2, two swallowed
@@ -136,8 +133,7 @@ TEST_F(WheelTest, HysteresisRelaxesFullyWithoutATimeOrAfterMoreStepsThanAnIntHol
     SCOPED_TRACE(time);
     tuning().set(QBWheelHysteresis::kTimeKey, time);
     tuning().set(QBWheelHysteresis::kRatchetKey, 3);
-    QBWheelHysteresis hysteresis;
-    hysteresis.readPreferences(tuning());
+    QBWheelHysteresis hysteresis(tuning());
     hysteresis.setWheelMultiplier(8);
     EXPECT_EQ(hysteresis.filterWheelMotion(5), 2);  // relaxed to 3, three swallowed
     EXPECT_EQ(hysteresis.positive(), 0);
@@ -180,8 +176,7 @@ TEST_F(WheelTest, RatchetDetectionCountsWholeRatchets) {
 }
 
 TEST_F(WheelTest, DisturbanceFilterSwallowsTheSpinAfterADisturbance) {
-  QBWheelDisturbanceFilter filter;
-  filter.readPreferences(tuning());
+  QBWheelDisturbanceFilter filter(tuning());
   EXPECT_EQ(filter.filterWheelMotionPeriodCount(2, 1), 2);  // no disturbance
   filter.wheelDisturbance();
   // Inside the 0.15 s window everything is swallowed and the speed remembered.
@@ -217,8 +212,7 @@ TEST_F(WheelTest, DisturbanceFilterLetsTheUsersOwnMotionThrough) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    QBWheelDisturbanceFilter filter;
-    filter.readPreferences(tuning());
+    QBWheelDisturbanceFilter filter(tuning());
     filter.wheelDisturbance();
     advanceMs(10);
     EXPECT_EQ(filter.filterWheelMotionPeriodCount(6, 1), 0);
@@ -235,8 +229,7 @@ TEST_F(WheelTest, DisturbanceFilterLetsTheUsersOwnMotionThrough) {
 }
 
 TEST_F(WheelTest, DisturbanceFilterEdgeCases) {
-  QBWheelDisturbanceFilter filter;
-  filter.readPreferences(tuning());
+  QBWheelDisturbanceFilter filter(tuning());
   filter.wheelDisturbance();
   advanceMs(10);
   EXPECT_EQ(filter.filterWheelMotionPeriodCount(7, 0), 7);  // no period count: unchanged
@@ -246,8 +239,7 @@ TEST_F(WheelTest, DisturbanceFilterEdgeCases) {
   EXPECT_EQ(filter.filterWheelMotionPeriodCount(2, 2), 0);
   EXPECT_EQ(filter.filterWheelMotionPeriodCount(2, 2), 0);
   // Without any recorded speed, the first motion after the window passes.
-  QBWheelDisturbanceFilter quiet;
-  quiet.readPreferences(tuning());
+  QBWheelDisturbanceFilter quiet(tuning());
   quiet.wheelDisturbance();
   advanceMs(200);
   EXPECT_EQ(quiet.filterWheelMotionPeriodCount(4, 1), 4);
@@ -259,15 +251,14 @@ TEST_F(WheelTest, DisturbanceFilterEdgeCases) {
   } settings[] = {{-1.0, 0}, {0.0, 0.15}, {0.3, 0.3}};
   for (const auto& setting : settings) {
     tuning().set(QBWheelDisturbanceFilter::kDisturbanceTimeKey, setting.value);
-    filter.readPreferences(tuning());
+    filter.readPreferences();
     EXPECT_DOUBLE_EQ(filter.disturbanceTime(), setting.disturbance) << setting.value;
   }
   tuning().set(QBWheelDisturbanceFilter::kDisturbanceTimeKey, std::string("soon"));
-  filter.readPreferences(tuning());
+  filter.readPreferences();
   EXPECT_EQ(filter.disturbanceTime(), 0);
   // Switched off: disturbances are ignored and nothing is ever swallowed.
-  QBWheelDisturbanceFilter off;
-  off.readPreferences(tuning());
+  QBWheelDisturbanceFilter off(tuning());
   off.wheelDisturbance();
   EXPECT_FALSE(off.disturbed());
   advanceMs(10);
@@ -363,9 +354,8 @@ TEST_F(WheelPosting, ShiftOrHorizontalOnlyScrollsSidewaysAndNaturalScrollInverts
 }
 
 TEST_F(WheelPosting, RatchetedWheelPostsInchesPerRatchetAndPixelsPerCount) {
-  auto filtered = QBWheelMouseHandler::initWithFilters(wheels);
+  auto filtered = QBWheelMouseHandler::initWithFilters(wheels, tuning());
   filtered->setScrollSink([this](const QBWheelMouseHandler::ScrollPost& post) { posts.push_back(post); });
-  filtered->hysteresis()->readPreferences(tuning());
   filtered->setWheelMultiplier(8);
   std::vector<double> inches;
   std::vector<bool> moved;

@@ -18,14 +18,14 @@ double secondsSetting(const defaults::UserDefaults& defaults, const char* key, d
 }
 }  // namespace
 
-QBWheelDisturbanceFilter::QBWheelDisturbanceFilter() { readPreferences(); }
+QBWheelDisturbanceFilter::QBWheelDisturbanceFilter(const defaults::UserDefaults& tuning) : tuning_(tuning) {
+  readPreferences();
+}
 
-void QBWheelDisturbanceFilter::readPreferences() { readPreferences(defaults::UserDefaults::standard()); }
-
-void QBWheelDisturbanceFilter::readPreferences(const defaults::UserDefaults& defaults) {
+void QBWheelDisturbanceFilter::readPreferences() {
   std::lock_guard<std::mutex> hold(lock_);
-  disturbanceTime_ = secondsSetting(defaults, kDisturbanceTimeKey, kDefaultDisturbanceTime);
-  stopTime_ = secondsSetting(defaults, kStopTimeKey, kDefaultStopTime);
+  disturbanceTime_ = secondsSetting(tuning_, kDisturbanceTimeKey, kDefaultDisturbanceTime);
+  stopTime_ = secondsSetting(tuning_, kStopTimeKey, kDefaultStopTime);
 }
 
 double QBWheelDisturbanceFilter::nowSeconds() const { return QBWheelClock::upTimeInSeconds(); }

@@ -20,9 +20,10 @@ class QBWheelDisturbanceFilter {
   static constexpr double kDefaultDisturbanceTime = 0.15;
   static constexpr double kDefaultStopTime = 0.1;
 
-  QBWheelDisturbanceFilter();  // reads the process's defaults
+  // Follows the times of `tuning`, which outlives the filter.
+  explicit QBWheelDisturbanceFilter(const defaults::UserDefaults& tuning);
+  // Reads the times again.
   void readPreferences();
-  void readPreferences(const defaults::UserDefaults& defaults);
   // Marks a disturbance now (nothing while the filter is off).
   void wheelDisturbance();
   // The motion to use: `motion` itself, or 0 when suppressed.
@@ -39,6 +40,7 @@ class QBWheelDisturbanceFilter {
  private:
   double nowSeconds() const;
 
+  const defaults::UserDefaults& tuning_;
   mutable std::mutex lock_;
   bool action_ = false;
   double actionTime_ = 0;

@@ -43,11 +43,10 @@ int relaxToward(int counter, int rest, long long relax) {
 }
 }  // namespace
 
-QBWheelHysteresis::QBWheelHysteresis() { readPreferences(); }
+QBWheelHysteresis::QBWheelHysteresis(const defaults::UserDefaults& tuning) : tuning_(tuning) { readPreferences(); }
 
-void QBWheelHysteresis::readPreferences() { readPreferences(defaults::UserDefaults::standard()); }
-
-void QBWheelHysteresis::readPreferences(const defaults::UserDefaults& defaults) {
+void QBWheelHysteresis::readPreferences() {
+  const defaults::UserDefaults& defaults = tuning_;
   freespinSetting_ = countSetting(defaults, kFreespinKey, kDefaultFreespin);
   ratchetSetting_ = countSetting(defaults, kRatchetKey, kDefaultRatchet);
   const double time = defaults.doubleForKey(kTimeKey, 0);

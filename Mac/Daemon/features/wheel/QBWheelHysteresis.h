@@ -19,11 +19,11 @@ class QBWheelHysteresis {
   static constexpr const char* kFreespinDamperKey = "com.corvane.tarsel.hysteresisFreespinDamper";
   static constexpr const char* kRatchetDamperKey = "com.corvane.tarsel.hysteresisRatchetDamper";
 
-  QBWheelHysteresis();  // reads the process's defaults
+  // Follows the tuning keys of `tuning`, which outlives the filter.
+  explicit QBWheelHysteresis(const defaults::UserDefaults& tuning);
 
-  // Applies the tuning keys (a missing key gives the built-in value).
+  // Applies the tuning keys again (a missing key gives the built-in value).
   void readPreferences();
-  void readPreferences(const defaults::UserDefaults& defaults);
   void setWheelMultiplier(int multiplier) { multiplier_ = multiplier; }
   void setFreewheelMode(bool freewheel) { freewheel_ = freewheel; }
   // The steps that pass.
@@ -38,6 +38,7 @@ class QBWheelHysteresis {
   unsigned ratchetMax() const { return ratchetMax_; }
 
  private:
+  const defaults::UserDefaults& tuning_;
   bool freewheel_ = false;
   int multiplier_ = 1;
   double timestamp_ = 0;  // uptime seconds of the last filtered movement

@@ -22,13 +22,14 @@ SharedPostState& shared() {
 }
 }  // namespace
 
-QBWheelMouseHandler::QBWheelMouseHandler(WheelServices& services, bool withFilters)
-    : services_(services), sink_(services.newScrollOutput()) {
-  if (withFilters) {
-    hysteresis_ = std::make_unique<QBWheelHysteresis>();
-    ratchetDetect_ = std::make_unique<QBWheelRatchetDetect>();
-    disturbanceFilter_ = std::make_unique<QBWheelDisturbanceFilter>();
-  }
+QBWheelMouseHandler::QBWheelMouseHandler(WheelServices& services)
+    : services_(services), sink_(services.newScrollOutput()) {}
+
+QBWheelMouseHandler::QBWheelMouseHandler(WheelServices& services, const defaults::UserDefaults& tuning)
+    : QBWheelMouseHandler(services) {
+  hysteresis_ = std::make_unique<QBWheelHysteresis>(tuning);
+  ratchetDetect_ = std::make_unique<QBWheelRatchetDetect>();
+  disturbanceFilter_ = std::make_unique<QBWheelDisturbanceFilter>(tuning);
 }
 
 void QBWheelMouseHandler::deInit() {

@@ -20,6 +20,7 @@
 #include "Mac/Daemon/devices/tests/SettingsStoreRig.h"
 #include "Mac/Daemon/gestures/DravikGestureDevice.h"
 #include "Mac/Daemon/gestures/tests/GestureTestRig.h"
+#include "Mac/Daemon/features/tests/TestFeatureServices.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ constexpr std::uint32_t kModelId = 0x24082;
 constexpr std::uint32_t kUnitId = 0x0B1C2D3E;
 
 // Feature services that write the gesture code's analytics and notices as lines.
-class GestureEventServices : public QBFeatureServices {
+class GestureEventServices : public agent_testing::TestFeatureServices {
  public:
   void gesturePerformed(const std::string& name, int context) override {
     lines.push_back("gesture " + name + " " + std::to_string(context));

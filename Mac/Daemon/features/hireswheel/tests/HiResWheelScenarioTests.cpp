@@ -26,25 +26,16 @@ class HiResWheelScenario : public agent_testing::FeatureScenarioRig {
  protected:
   HiResWheelScenario() : FeatureScenarioRig("hires-wheel") {}
   void SetUp() override {
-    // The developer keys live in the process's standard defaults, read from a file when the
-    // process starts. Tests of this program run as parallel processes that share the file,
-    // so a test may start with keys another one set: each test begins without them.
-    removeDeveloperKeys();
     FeatureScenarioRig::SetUp();
     foregroundApplications->setSource(foreground);
   }
   void TearDown() override {
-    removeDeveloperKeys();
     FeatureScenarioRig::TearDown();
     foregroundApplications->stop();
     foregroundApplications->setSource(nullptr);
   }
-
-  static void removeDeveloperKeys() {
-    for (const char* key : {QB2121FeatureImplementation::kLowResRatchetKey,
-                            QB2121FeatureImplementation::kDisableWheelProcessingKey})
-      defaults::UserDefaults::standard().remove(key);
-  }
+  // The developer keys: in the user defaults of the services the device object is handed.
+  defaults::UserDefaults& developerKeys() { return services->testDefaults(); }
 
   QB2121FeatureImplementation* connectMouse() {
     model = makeModel(0x4082, {sim::hiResWheelFeature(wheel)});
@@ -110,8 +101,8 @@ TEST_F(HiResWheelScenario, ModeFollowsSettingsAndDeveloperKeys) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    defaults::UserDefaults::standard().set(QB2121FeatureImplementation::kLowResRatchetKey, c.lowResRatchet);
-    defaults::UserDefaults::standard().set(QB2121FeatureImplementation::kDisableWheelProcessingKey, c.disable);
+    developerKeys().set(QB2121FeatureImplementation::kLowResRatchetKey, c.lowResRatchet);
+    developerKeys().set(QB2121FeatureImplementation::kDisableWheelProcessingKey, c.disable);
     wheel->change([&](sim::HiResWheelState& s) { s.ratchet = c.ratchet; });
     impl->resetCachedProperties();
     impl->setupDevicePidDictContext({}, settings(c.natural, 61, c.smooth), 0);
@@ -128,7 +119,7 @@ TEST_F(HiResWheelScenario, ModeFollowsSettingsAndDeveloperKeys) {
 }
 
 TEST_F(HiResWheelScenario, RatchetSwitchRewritesTheModeAndDisturbsTheWheel) {
-  defaults::UserDefaults::standard().set(QB2121FeatureImplementation::kLowResRatchetKey, true);
+  developerKeys().set(QB2121FeatureImplementation::kLowResRatchetKey, true);
   auto* impl = connectMouse();
   ASSERT_TRUE(impl);
   impl->setupDevicePidDictContext({}, settings(false, 61, true), 0);

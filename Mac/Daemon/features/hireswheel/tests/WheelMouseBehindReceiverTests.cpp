@@ -59,11 +59,6 @@ class WheelMouseBehindReceiver : public agent_testing::FeatureScenarioRig {
   agent_testing::TestObjectExtras objectExtras() const override { return tasks.wiring(); }
   WheelMouseBehindReceiver() : FeatureScenarioRig("wheel-mouse-receiver") {}
   void SetUp() override {
-    // The wheel's developer keys come from the process's standard defaults, a file other
-    // test processes write: this mouse is set up without them.
-    for (const char* key : {QB2121FeatureImplementation::kLowResRatchetKey,
-                            QB2121FeatureImplementation::kDisableWheelProcessingKey})
-      defaults::UserDefaults::standard().remove(key);
     FeatureScenarioRig::SetUp();
     services->setLeftHandedSetting(leftHanded);
     auto owned = std::make_unique<input::RecordingSink>();

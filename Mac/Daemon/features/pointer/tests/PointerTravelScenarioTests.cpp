@@ -59,10 +59,7 @@ class PointerTravelScenario : public agent_testing::FeatureScenarioRig {
     dpi->change([](sim::DpiState& s) { s.sensors = {sim::DpiSensor{{400, 0xE032, 4000}, 800, 1000}}; });
     tracking->change([](sim::ActivityTrackingState& s) { s.counters = {10, 0, 5, 0}; });
   }
-  void TearDown() override {
-    defaults::UserDefaults::standard().remove(QB2250FeatureImplementation::kReportingDelayKey);
-    FeatureScenarioRig::TearDown();
-  }
+  void TearDown() override { FeatureScenarioRig::TearDown(); }
   QB2250FeatureImplementation* connectMouse() {
     Model model = makeModel(0x4082, {sim::activityTrackingFeature(tracking), sim::adjustableDpiFeature(dpi, 1)});
     auto* impl = connectedImplementation<QB2250FeatureImplementation>(model);
@@ -140,8 +137,9 @@ TEST_F(PointerTravelScenario, PeriodsEndWhenTheirConditionsChange) {
 }
 
 TEST_F(PointerTravelScenario, PeriodsOutlastingTheDelayAreHandedOver) {
-  defaults::UserDefaults::standard().set(QB2250FeatureImplementation::kReportingDelayKey, 60);
-  EXPECT_EQ(QB2250FeatureImplementation::timeDelay(), 3600);
+  // The delay of the user defaults the device object's services hold.
+  travel->testDefaults().set(QB2250FeatureImplementation::kReportingDelayKey, 60);
+  EXPECT_EQ(QB2250FeatureImplementation::timeDelay(travel->testDefaults()), 3600);
   auto* impl = connectMouse();
   ASSERT_TRUE(impl);
   for (int i = 0; i < 20; ++i) step();  // 3600 s: not more than the delay
@@ -153,8 +151,8 @@ TEST_F(PointerTravelScenario, PeriodsOutlastingTheDelayAreHandedOver) {
   // The stored period afterwards: a fresh start without counters.
   EXPECT_FALSE(record().contains("posX"));
   EXPECT_EQ(*record().get("timestamp"), plist::Value(travel->clock));
-  defaults::UserDefaults::standard().remove(QB2250FeatureImplementation::kReportingDelayKey);
-  EXPECT_EQ(QB2250FeatureImplementation::timeDelay(), 86400);
+  travel->testDefaults().remove(QB2250FeatureImplementation::kReportingDelayKey);
+  EXPECT_EQ(QB2250FeatureImplementation::timeDelay(travel->testDefaults()), 86400);
 }
 
 TEST_F(PointerTravelScenario, AnalyticsOffHandsOverAndForgets) {
