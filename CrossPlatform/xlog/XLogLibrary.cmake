@@ -18,8 +18,8 @@ function(corv_xlog_library target module)
       ${src}/linux/XLogPlatform.cpp
       ${src}/linux/XLogSettings.cpp
       ${src}/linux/XLogObjectFormat.cpp
-    PUBLIC_LIBS Threads::Threads
-    LIBS corv_defaults corv_plist corv_log_text)
+    PUBLIC_LIBS Threads::Threads corv_xlog_program_defaults
+    LIBS corv_plist corv_log_text)
   target_compile_definitions(${target} PUBLIC XLOG_NAMESPACE=${module})
 
   # The tag protocol on distributed notifications, for the processes that answer a log

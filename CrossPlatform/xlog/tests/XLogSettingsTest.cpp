@@ -1,7 +1,8 @@
-// Settings: the shared settings file (also as Python's plistlib writes it), the process's
+// Settings: the shared settings file (also as Python's plistlib writes it), the program's
 // user defaults and their precedence, tag selections, and object formats.
 // The library's state is put back before each test (see XLogTestSupport.h).
 
+#include <errno.h>
 #include <gtest/gtest.h>
 #include <syslog.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "CrossPlatform/xlog/src/ProgramDefaults.h"
 #include "CrossPlatform/xlog/src/XLogPlatform.h"
 #include "CrossPlatform/xlog/src/XLogState.h"
 #include "CrossPlatform/xlog/tests/XLogTestSupport.h"
@@ -23,11 +25,22 @@ std::filesystem::path settingsFile(const xlogtest::TemporaryHome& home) {
   return home.path() / ".config/corvane/com.corvane.xlog.plist";
 }
 
-// Empties the process's user defaults (a test that sets some leaves none behind).
-void clearUserDefaults() {
-  auto& userDefaults = defaults::UserDefaults::standard();
-  for (const std::string& key : userDefaults.dictionary().keys()) userDefaults.remove(key);
-}
+// The program's user defaults, in the temporary home, named as the log's.
+class ProgramDefaults {
+ public:
+  explicit ProgramDefaults(const xlogtest::TemporaryHome& home)
+      : userDefaults_("com.corvane.xlogtest", home.path() / ".config/corvane") {
+    xlog_program::readLogKeysFrom(userDefaults_);
+  }
+  defaults::UserDefaults& operator*() { return userDefaults_; }
+  defaults::UserDefaults* operator->() { return &userDefaults_; }
+  void clear() {
+    for (const std::string& key : userDefaults_.dictionary().keys()) userDefaults_.remove(key);
+  }
+
+ private:
+  defaults::UserDefaults userDefaults_;
+};
 
 void writeSettings(const xlogtest::TemporaryHome& home, plist::Dictionary settings) {
   auto written = plist::writePropertyListFile(settingsFile(home), plist::Value(std::move(settings)));
@@ -106,7 +119,7 @@ TEST(XLogSettings, SettingsFileWrittenByPythonSwitchesLoggingOn) {
 
 TEST(XLogSettings, UserDefaultsWinAndSecondNamesCountOnlyInTheSettingsFile) {
   xlogtest::TemporaryHome home;
-  auto& userDefaults = defaults::UserDefaults::standard();
+  ProgramDefaults userDefaults(home);
   struct Case {
     const char* name;
     plist::Dictionary user;
@@ -143,9 +156,9 @@ TEST(XLogSettings, UserDefaultsWinAndSecondNamesCountOnlyInTheSettingsFile) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    clearUserDefaults();
+    userDefaults.clear();
     for (const auto& entry : c.user) {
-      ASSERT_TRUE(userDefaults.set(entry.key, entry.value));
+      ASSERT_TRUE(userDefaults->set(entry.key, entry.value));
     }
     writeSettings(home, c.file);
     if (c.enabled) {
@@ -158,12 +171,26 @@ TEST(XLogSettings, UserDefaultsWinAndSecondNamesCountOnlyInTheSettingsFile) {
       EXPECT_EQ(GetTracingLevel(1), *c.level);
     }
   }
-  clearUserDefaults();
+}
+
+// The log keys are those of the defaults the program named, not of its own name's domain.
+TEST(XLogSettings, UserDefaultsAreThoseTheProgramNamed) {
+  xlogtest::TemporaryHome home;
+  const auto ownNames = home.path() / ".config/corvane" / (std::string(program_invocation_short_name) + ".plist");
+  auto written = plist::writePropertyListFile(ownNames, plist::Value(plist::Dictionary{{"com.corvane.vurov.logging", false}}));
+  ASSERT_TRUE(written.ok()) << written.error();
+  ProgramDefaults named(home);
+  ASSERT_TRUE(named->set("com.corvane.vurov.logging", true));
+  EXPECT_EQ(xlog_program::logKeysFile(), named->filePath());
+  EXPECT_TRUE(IsLogEnabled(false));
+  ASSERT_TRUE(named->set("com.corvane.vurov.logging", false));
+  EXPECT_FALSE(IsLogEnabled(true));
 }
 
 TEST(XLogSettings, OnlyUserDefaultsValuesAreAnnouncedInTheSystemLog) {
   xlogtest::TemporaryHome home;
-  ASSERT_TRUE(defaults::UserDefaults::standard().set("com.corvane.vurov.logging", true));
+  ProgramDefaults userDefaults(home);
+  ASSERT_TRUE(userDefaults->set("com.corvane.vurov.logging", true));
   writeSettings(home, {{"com.corvane.vurov.loggingLevel", 3}});
   ::openlog("xlogtest", LOG_PERROR, LOG_USER);
   ::testing::internal::CaptureStderr();
@@ -173,7 +200,6 @@ TEST(XLogSettings, OnlyUserDefaultsValuesAreAnnouncedInTheSystemLog) {
   ::closelog();
   EXPECT_NE(err.find("xLog: reading com.corvane.vurov.logging, value = true"), std::string::npos) << err;
   EXPECT_EQ(err.find("loggingLevel"), std::string::npos) << err;
-  clearUserDefaults();
 }
 
 TEST(XLogSettings, UnreadableSettingsFileCountsAsEmpty) {

@@ -23,6 +23,7 @@
 #include "CrossPlatform/vurov/Source/CVurov.h"
 #include "CrossPlatform/vurov/Source/MacOS/SimulatedHidEnvironment.h"
 #include "CrossPlatform/vurov/Source/RetryDelayPercent.h"
+#include "CrossPlatform/xlog/src/ProgramDefaults.h"
 #include "CrossPlatform/xlog/src/XLogTagProtocol.h"
 #include "CrossPlatform/xlog/src/xlog.h"
 #include "Mac/Common/DeviceInfo/QBDeviceInfoManager.h"
@@ -421,6 +422,7 @@ int runAgent(AgentWindowApplication& windows) {
   // process's standard defaults is handed these, they are the standard ones.
   defaults::UserDefaults::setStandardDomain(kAgentDefaultsDomain);
   defaults::UserDefaults& userDefaults = defaults::UserDefaults::standard();
+  xlog_program::readLogKeysFrom(userDefaults);
   connectLibraryTracesToAgentLog();
   connectPluginHostLogToAgentLog();
   // The agent's texts, before any part shows one.

@@ -1,5 +1,6 @@
-// Settings of the log library: the process's user defaults and the settings file shared by
-// every module's build, $HOME/.config/corvane/com.corvane.xlog.plist.
+// Settings of the log library: the program's user defaults (their file as ProgramDefaults.h
+// names it) and the settings file shared by every module's build,
+// $HOME/.config/corvane/com.corvane.xlog.plist.
 //
 // Keys are "com.corvane.<module>.<word>". A value that is missing, or that cannot be read as
 // the setting's type, leaves the setting as it is.
@@ -11,8 +12,8 @@
 #include <optional>
 #include <string>
 
+#include "CrossPlatform/xlog/src/ProgramDefaults.h"
 #include "CrossPlatform/xlog/src/XLogPlatform.h"
-#include "Platform/defaults/UserDefaults.h"
 #include "Platform/plist/OwnFile.h"
 
 namespace XLOG_NAMESPACE {
@@ -31,27 +32,38 @@ constexpr const char* kLogTagLevelKey = XLOG_SETTING_KEY("logTagLevel");
 
 constexpr const char* kSettingsFileName = "com.corvane.xlog.plist";
 
-// The shared settings file, read afresh; empty when it is missing or cannot be read, and
-// when it is not the user's own (another user's file, or one reached through a link).
-plist::Dictionary readSettingsFile() {
-  const char* home = std::getenv("HOME");
-  if (home == nullptr || home[0] == '\0') {
+// A property list file of the user's, read afresh; empty when it is missing or cannot be
+// read, and when it is not the user's own (another user's file, or one reached through a
+// link).
+plist::Dictionary readOwnDictionary(const std::filesystem::path& path) {
+  if (path.empty()) {
     return {};
   }
-  auto file = plist::readOwnPropertyListFile(std::filesystem::path(home) / ".config" / "corvane" / kSettingsFileName);
+  auto file = plist::readOwnPropertyListFile(path);
   if (file.status != plist::OwnFileStatus::Read || !file.value.isDict()) {
     return {};
   }
   return *file.value.asDict();
 }
 
-// A value of the process's user defaults, announced in the system log.
-std::optional<plist::Value> userDefault(const char* key) {
-  std::optional<plist::Value> value = defaults::UserDefaults::standard().object(key);
-  if (value) {
-    ::syslog(LOG_NOTICE, "xLog: reading %s, value = %s", key, value->describe().c_str());
+// The shared settings file.
+plist::Dictionary readSettingsFile() {
+  const char* home = std::getenv("HOME");
+  if (home == nullptr || home[0] == '\0') {
+    return {};
   }
-  return value;
+  return readOwnDictionary(std::filesystem::path(home) / ".config" / "corvane" / kSettingsFileName);
+}
+
+// A value of the program's user defaults, announced in the system log.
+std::optional<plist::Value> userDefault(const char* key) {
+  const plist::Dictionary userDefaults = readOwnDictionary(xlog_program::logKeysFile());
+  const plist::Value* value = userDefaults.get(key);
+  if (value == nullptr) {
+    return std::nullopt;
+  }
+  ::syslog(LOG_NOTICE, "xLog: reading %s, value = %s", key, value->describe().c_str());
+  return *value;
 }
 
 std::optional<plist::Value> settingsFileValue(const plist::Dictionary& file, const char* key, const char* secondKey) {
