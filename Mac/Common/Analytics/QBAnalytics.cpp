@@ -267,11 +267,10 @@ plist::Dictionary QBAnalytics::dictionaryDeviceDepartedExtendedStatus(std::uint3
                                                                       const std::string& status) {
   char key[64];
   std::snprintf(key, sizeof key, "Device%ldExtended%ldRemove", static_cast<long>(pid), static_cast<long>(ext));
-  defaults::UserDefaults& userDefaults = userDefaults_ ? *userDefaults_ : defaults::UserDefaults::standard();
-  const bool excluded = userDefaults.boolForKey(key);
+  const bool excluded = userDefaults_ && userDefaults_->boolForKey(key);
   plist::Dictionary extra = extendedOnly(ext);
   if (excluded) extra.set("excluded", true);
-  userDefaults.remove(key);
+  if (userDefaults_) userDefaults_->remove(key);
   return QBAnalyticsEvent{
       .category = "device", .name = "departure", .data = pidText(pid), .status = status, .extra = std::move(extra)}
       .dictionary();

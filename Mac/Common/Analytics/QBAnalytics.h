@@ -73,7 +73,8 @@ class QBAnalytics : public CORVAnalytics {
   // The name of the application in front, read at each event that names it; empty when
   // none is known.
   void setForegroundApplicationName(std::function<std::string()> source);
-  // The user defaults holding the departure exclusion flags (the standard ones unless set).
+  // The user defaults holding the departure exclusion flags (the program's, which outlive
+  // this object); without them no departure is excluded.
   void setUserDefaults(defaults::UserDefaults* userDefaults);
 
   // ---- helpers ----

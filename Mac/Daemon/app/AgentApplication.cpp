@@ -730,6 +730,9 @@ int runAgent(AgentWindowApplication& windows) {
   // The device objects ask the plug-in host through the services the composition handed them.
   featureServices->setDevicePluginHost(
       std::make_shared<AgentPluginDeviceHost>(pluginManager, *pluginHost));
+  // The departure exclusion flags the successor's device manager sets are the agent's
+  // defaults' (made before the analytics object, so they outlive it).
+  analytics.setUserDefaults(&userDefaults);
   const auto agentAnalytics = std::make_shared<QBAgentAnalytics>(analytics, *foreground);
   neighbours.analytics = agentAnalytics;
 
