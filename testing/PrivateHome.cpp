@@ -2,7 +2,7 @@
 
 namespace {
 
-// Before the program's own static objects, which may read the standard defaults.
+// Before the program's own static objects, whose log lines may read the settings files.
 [[gnu::constructor(101)]] void makePrivateHomeFirst() { corv::testing::privateHome(); }
 
 }  // namespace

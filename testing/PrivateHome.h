@@ -1,10 +1,10 @@
 #pragma once
-// A HOME of the test process's own. Code under test that keeps keys in the process's
-// standard defaults writes them to a file under HOME: tests of one program run as parallel
-// processes, so each gets a folder of its own, no test reads the keys another one set, and
-// nothing is written into the real user's folder. The device library reads the standard
-// defaults while the program's static objects are made: a test program that links
-// PrivateHome.cpp has its HOME set before that.
+// A HOME of the test process's own. Code under test that keeps keys in user defaults or
+// settings files writes them under HOME: tests of one program run as parallel processes,
+// so each gets a folder of its own, no test reads the keys another one set, and nothing is
+// written into the real user's folder. The device library's log reads its settings files
+// while the program's static objects are made: a test program that links PrivateHome.cpp
+// has its HOME set before that.
 
 #include <stdlib.h>
 

@@ -1,6 +1,5 @@
 #include "Platform/defaults/UserDefaults.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -28,23 +27,6 @@ const std::string& checkedDomain(const std::string& domain) {
   return domain;
 }
 
-std::mutex& standardMutex() {
-  static std::mutex m;
-  return m;
-}
-
-std::string& standardDomain() {
-  static std::string domain;
-  return domain;
-}
-
-// Made at the first use of the standard defaults, never destroyed (it may be used while
-// the process ends).
-UserDefaults*& standardInstance() {
-  static UserDefaults* instance = nullptr;
-  return instance;
-}
-
 }  // namespace
 
 UserDefaults::UserDefaults(std::string domain) : UserDefaults(std::move(domain), defaultFolder()) {}
@@ -55,30 +37,7 @@ UserDefaults::UserDefaults(std::string domain, fs::path folder)
   loadLocked();
 }
 
-void UserDefaults::setStandardDomain(std::string domain) {
-  std::lock_guard lock(standardMutex());
-  standardDomain() = checkedDomain(domain);
-  if (standardInstance()) standardInstance()->moveToDomain(standardDomain());
-}
-
-UserDefaults& UserDefaults::standard() {
-  std::lock_guard lock(standardMutex());
-  if (!standardInstance())
-    standardInstance() = new UserDefaults(standardDomain().empty() ? program_invocation_short_name : standardDomain());
-  return *standardInstance();
-}
-
-void UserDefaults::moveToDomain(const std::string& domain) {
-  std::lock_guard lock(mutex_);
-  if (domain == domain_) return;
-  domain_ = domain;
-  loadLocked();
-}
-
-std::string UserDefaults::domain() const {
-  std::lock_guard lock(mutex_);
-  return domain_;
-}
+std::string UserDefaults::domain() const { return domain_; }
 
 fs::path UserDefaults::defaultFolder() {
   const char* home = std::getenv("HOME");

@@ -44,13 +44,6 @@ class UserDefaults {
   UserDefaults(const UserDefaults&) = delete;
   UserDefaults& operator=(const UserDefaults&) = delete;
 
-  // The process's standard defaults: the domain set with setStandardDomain(), else the
-  // process's short name, in the default folder. A domain set after the standard defaults
-  // were first used (a library's static initialisation may read them) moves them to that
-  // domain: its file is read and what memory held of the other is dropped.
-  static UserDefaults& standard();
-  static void setStandardDomain(std::string domain);
-
   // $HOME/.config/corvane; empty when HOME is unset or empty (nothing is then persisted).
   static std::filesystem::path defaultFolder();
 
@@ -82,10 +75,9 @@ class UserDefaults {
 
   void loadLocked();
   std::filesystem::path filePathLocked() const;
-  void moveToDomain(const std::string& domain);
   bool applyLocked(const std::function<void(plist::Dictionary&)>& change);
 
-  std::string domain_;
+  const std::string domain_;
   const std::filesystem::path folder_;
   mutable std::mutex mutex_;
   plist::Dictionary values_;

@@ -417,11 +417,9 @@ std::shared_ptr<AgentLegacyHidPath> makeLegacyHidPath(runloop::RunLoop& loop, ip
 namespace {
 
 int runAgent(AgentWindowApplication& windows) {
-  // The agent's user defaults, handed to every part that reads one; named before anything
-  // (its log settings among them) reads a default. Until the last part that reads the
-  // process's standard defaults is handed these, they are the standard ones.
-  defaults::UserDefaults::setStandardDomain(kAgentDefaultsDomain);
-  defaults::UserDefaults& userDefaults = defaults::UserDefaults::standard();
+  // The agent's user defaults, handed to every part that reads one; made before anything
+  // reads a default. Its log keys are read from them from the first log line on.
+  defaults::UserDefaults userDefaults(kAgentDefaultsDomain);
   xlog_program::readLogKeysFrom(userDefaults);
   connectLibraryTracesToAgentLog();
   connectPluginHostLogToAgentLog();

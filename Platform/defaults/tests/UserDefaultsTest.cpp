@@ -1,6 +1,5 @@
 #include "Platform/defaults/UserDefaults.h"
 
-#include <errno.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -299,25 +298,6 @@ TEST_F(UserDefaultsTest, WithoutHomeValuesStayInMemory) {
   std::string log = testing::internal::GetCapturedStderr();
   EXPECT_NE(log.find("HOME"), std::string::npos) << log;
   EXPECT_EQ(d.integerForKey("level"), 2);
-}
-
-// A library's static initialisation may read the standard defaults before the program
-// names its domain: the domain named later is the one they then read and write.
-TEST_F(UserDefaultsTest, TheStandardDefaultsMoveToADomainNamedAfterTheirFirstUse) {
-  writeFile(R"(<plist version="1.0"><dict><key>path</key><string>/opt/named</string></dict></plist>)",
-            "com.corvane.named");
-  UserDefaults& early = UserDefaults::standard();
-  EXPECT_EQ(early.domain(), program_invocation_short_name);
-  EXPECT_FALSE(early.contains("path"));
-
-  UserDefaults::setStandardDomain("com.corvane.named");
-  EXPECT_EQ(&UserDefaults::standard(), &early);
-  EXPECT_EQ(early.domain(), "com.corvane.named");
-  EXPECT_EQ(early.filePath(), file("com.corvane.named"));
-  EXPECT_EQ(early.stringForKey("path"), "/opt/named");
-  EXPECT_TRUE(early.set("level", 2));
-  EXPECT_EQ(UserDefaults("com.corvane.named").integerForKey("level"), 2);
-  EXPECT_FALSE(fs::exists(file(program_invocation_short_name)));
 }
 
 TEST_F(UserDefaultsTest, RefusesDomainsThatAreNotOneFileName) {

@@ -37,7 +37,7 @@ class AgentDeviceRig : public vurov::manager_testing::SimulatedManagerFixture {
   explicit AgentDeviceRig(std::string folder) : SimulatedManagerFixture(std::move(folder)) {}
 
   void SetUp() override {
-    ASSERT_FALSE(corv::testing::privateHome().empty()) << "no private HOME for the standard defaults";
+    ASSERT_FALSE(corv::testing::privateHome().empty()) << "no private HOME for the settings files";
     SimulatedManagerFixture::SetUp();
     runloop::RunLoop::setMain(&mainLoop);
     settingsFolder = dataDir + "/settings";

@@ -18,7 +18,7 @@ namespace agent_testing {
 class SettingsStoreRig : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_FALSE(corv::testing::privateHome().empty()) << "no private HOME for the standard defaults";
+    ASSERT_FALSE(corv::testing::privateHome().empty()) << "no private HOME for the settings files";
     runloop::RunLoop::setMain(&mainLoop);
   }
   void TearDown() override {
