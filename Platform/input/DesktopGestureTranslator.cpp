@@ -20,28 +20,22 @@ constexpr int32_t kHiResPerNotch = 120;
 // large, and the queue must not fill with one event's steps.
 constexpr int kMaxZoomStepsPerEvent = 20;
 
-bool tapKey(uint16_t code) {
-  OutputQueue* queue = OutputQueue::sharedForPosting();
-  return queue && queue->key(VirtualDevice::Keyboard, code, KeyAction::Down) &&
-         queue->key(VirtualDevice::Keyboard, code, KeyAction::Up);
-}
-
 }  // namespace
 
 DesktopGestureTranslator::DesktopGestureTranslator(QBGestureLogger* logger, DesktopCommands& desktop,
-                                                   double appSwipeTravel)
-    : logger_(logger), desktop_(desktop), appSwipeTravel_(appSwipeTravel) {}
+                                                   OutputQueue& queue, double appSwipeTravel)
+    : logger_(logger), desktop_(desktop), queue_(queue), appSwipeTravel_(appSwipeTravel) {}
 
 DesktopGestureTranslator::~DesktopGestureTranslator() {
   // Control never stays held after the magnification that pressed it.
   if (controlHeld_) holdControl(false);
 }
 
-QBInjectorFactory::Maker DesktopGestureTranslator::injectorMaker(DesktopCommands& desktop) {
-  return [&desktop](double unit, double width, double height, QBGestureLogger* logger,
-                    std::shared_ptr<InjectorSharedState> shared) {
+QBInjectorFactory::Maker DesktopGestureTranslator::injectorMaker(DesktopCommands& desktop, OutputQueue& queue) {
+  return [&desktop, &queue](double unit, double width, double height, QBGestureLogger* logger,
+                            std::shared_ptr<InjectorSharedState> shared) {
     auto injector = std::make_unique<QBInjector>(unit, width, height, logger, std::move(shared));
-    injector->setGestureTranslator(std::make_shared<DesktopGestureTranslator>(logger, desktop));
+    injector->setGestureTranslator(std::make_shared<DesktopGestureTranslator>(logger, desktop, queue));
     return injector;
   };
 }
@@ -149,9 +143,9 @@ void DesktopGestureTranslator::dockSwipe(const GestureEvent& event) {
         record(event, "overview");
       } else if (mask == 4) {
         record(event,
-               QBInjector::InjectMoveToLeftSpace(desktop_) ? "workspace to the left" : "workspace to the left: none");
+               QBInjector::InjectMoveToLeftSpace(desktop_, queue_) ? "workspace to the left" : "workspace to the left: none");
       } else if (mask == 8) {
-        record(event, QBInjector::InjectMoveToRightSpace(desktop_) ? "workspace to the right"
+        record(event, QBInjector::InjectMoveToRightSpace(desktop_, queue_) ? "workspace to the right"
                                                                    : "workspace to the right: none");
       } else {
         record(event, "dock swipe without a direction: none");
@@ -165,17 +159,19 @@ void DesktopGestureTranslator::dockSwipe(const GestureEvent& event) {
   }
 }
 
+bool DesktopGestureTranslator::tapKey(uint16_t code) {
+  return queue_.key(VirtualDevice::Keyboard, code, KeyAction::Down) &&
+         queue_.key(VirtualDevice::Keyboard, code, KeyAction::Up);
+}
+
 void DesktopGestureTranslator::holdControl(bool press) {
-  OutputQueue* queue = OutputQueue::sharedForPosting();
-  if (queue) queue->holdModifiers(modifiersOfFlags(kFlagControl), press);
+  queue_.holdModifiers(modifiersOfFlags(kFlagControl), press);
   controlHeld_ = press;
 }
 
 void DesktopGestureTranslator::wheelSteps(int steps) {
-  OutputQueue* queue = OutputQueue::sharedForPosting();
-  if (!queue) return;
   const int direction = steps > 0 ? 1 : -1;
-  for (int i = 0; i < std::abs(steps); ++i) queue->scroll(direction, 0, direction * kHiResPerNotch, 0);
+  for (int i = 0; i < std::abs(steps); ++i) queue_.scroll(direction, 0, direction * kHiResPerNotch, 0);
 }
 
 void DesktopGestureTranslator::magnification(const GestureEvent& event) {

@@ -19,6 +19,7 @@
 // REL_WHEEL_HI_RES / REL_HWHEEL_HI_RES after its arbitration. Every translated record
 // goes to the injector's gesture logger.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -28,14 +29,16 @@
 namespace input {
 
 class DesktopCommands;
+class OutputQueue;
 
 class DesktopGestureTranslator final : public GestureTranslator {
  public:
   // Travel (in the application swipe's posted units) a deliberate end needs to navigate.
   static constexpr double kDefaultAppSwipeTravel = 1000.0;
 
-  // The dock swipes' commands go to `desktop`, which must outlive the translator.
-  DesktopGestureTranslator(QBGestureLogger* logger, DesktopCommands& desktop,
+  // The dock swipes' commands go to `desktop`, the keys and wheel steps to `queue`; both
+  // must outlive the translator.
+  DesktopGestureTranslator(QBGestureLogger* logger, DesktopCommands& desktop, OutputQueue& queue,
                            double appSwipeTravel = kDefaultAppSwipeTravel);
   ~DesktopGestureTranslator() override;
 
@@ -44,8 +47,9 @@ class DesktopGestureTranslator final : public GestureTranslator {
   bool controlHeld() const { return controlHeld_; }
 
   // An injector factory's maker whose injectors each carry a translator of their own over
-  // `desktop`, which must outlive them (the agent's composition makes its factory so).
-  static QBInjectorFactory::Maker injectorMaker(DesktopCommands& desktop);
+  // `desktop` and `queue`, which must outlive them (the agent's composition makes its
+  // factory so, with its desktop commands and its output queue).
+  static QBInjectorFactory::Maker injectorMaker(DesktopCommands& desktop, OutputQueue& queue);
 
  private:
   void record(const GestureEvent& event, std::string output);
@@ -53,11 +57,13 @@ class DesktopGestureTranslator final : public GestureTranslator {
   void applicationSwipe(const GestureEvent& event);
   void dockSwipe(const GestureEvent& event);
   void magnification(const GestureEvent& event);
+  bool tapKey(uint16_t code);
   void holdControl(bool press);
   void wheelSteps(int steps);
 
   QBGestureLogger* logger_;
   DesktopCommands& desktop_;
+  OutputQueue& queue_;
   double appSwipeTravel_;
   unsigned navigationMask_ = 0;
   unsigned dockMask_ = 0;

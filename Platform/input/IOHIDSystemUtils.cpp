@@ -8,14 +8,12 @@
 namespace input {
 namespace {
 
-OutputQueue* output() { return OutputQueue::sharedForPosting(); }
-
-uint16_t evdevKeyOfUsage(uint8_t usage, bool translate) {
+uint16_t evdevKeyOfUsage(OutputQueue& queue, uint8_t usage, bool translate) {
   const uint16_t key = evdevKeyOfHidUsage(usage);
   if (!translate) return key;
   const uint16_t virtualKey = HIDTokVC(usage);
   if (virtualKey == kNoVirtualKey || virtualKey > 0xFF) return key;
-  const uint32_t corrected = IOHIDSystemUtils::correctedScanCode(virtualKey);
+  const uint32_t corrected = IOHIDSystemUtils::correctedScanCode(queue, virtualKey);
   return corrected == virtualKey ? key : evdevKeyOfVirtualKey(static_cast<uint16_t>(corrected));
 }
 
@@ -24,55 +22,92 @@ KeyAction actionOf(uint8_t up, uint8_t repeat) {
   return repeat ? KeyAction::Repeat : KeyAction::Down;
 }
 
+// A call of the process's queue; false without one.
+template <typename Call>
+bool onProcessQueue(Call call) {
+  OutputQueue* queue = OutputQueue::sharedForPosting();
+  return queue && call(*queue);
+}
+
 }  // namespace
+
+uint32_t IOHIDSystemUtils::correctedScanCode(OutputQueue& queue, uint32_t virtualKey) {
+  return input::correctedScanCode(virtualKey, queue.keyboardLayout().get());
+}
 
 uint32_t IOHIDSystemUtils::correctedScanCode(uint32_t virtualKey) {
   OutputQueue* queue = OutputQueue::shared();
-  return input::correctedScanCode(virtualKey, queue ? queue->keyboardLayout().get() : nullptr);
+  return queue ? correctedScanCode(*queue, virtualKey) : input::correctedScanCode(virtualKey, nullptr);
 }
 
-bool IOHIDSystemUtils::postAuxKey(uint8_t auxKey) {
-  OutputQueue* queue = output();
-  if (!queue) return false;
+bool IOHIDSystemUtils::postAuxKey(OutputQueue& queue, uint8_t auxKey) {
   const uint16_t key = evdevKeyOfAuxKey(auxKey);
   if (key == kNoEvdevKey) {
     log(LogLevel::Warning, "IOHIDSystemUtils", "auxiliary key without a key on this system, not posted");
     return false;
   }
-  return queue->key(VirtualDevice::Keyboard, key, KeyAction::Down) &&
-         queue->key(VirtualDevice::Keyboard, key, KeyAction::Up);
+  return queue.key(VirtualDevice::Keyboard, key, KeyAction::Down) &&
+         queue.key(VirtualDevice::Keyboard, key, KeyAction::Up);
+}
+
+bool IOHIDSystemUtils::postAuxKey(uint8_t auxKey) {
+  return onProcessQueue([&](OutputQueue& queue) { return postAuxKey(queue, auxKey); });
+}
+
+bool IOHIDSystemUtils::HIDPostHIDKeyPostUpRepeat(OutputQueue& queue, uint8_t usage, uint8_t up, uint8_t repeat) {
+  return HIDPostHIDKeyPostUpRepeatTranslateKeyAccordingToLayout(queue, usage, up, repeat, 1);
 }
 
 bool IOHIDSystemUtils::HIDPostHIDKeyPostUpRepeat(uint8_t usage, uint8_t up, uint8_t repeat) {
-  return HIDPostHIDKeyPostUpRepeatTranslateKeyAccordingToLayout(usage, up, repeat, 1);
+  return onProcessQueue([&](OutputQueue& queue) { return HIDPostHIDKeyPostUpRepeat(queue, usage, up, repeat); });
+}
+
+bool IOHIDSystemUtils::HIDPostHIDKeyPostUpRepeatTranslateKeyAccordingToLayout(OutputQueue& queue, uint8_t usage,
+                                                                              uint8_t up, uint8_t repeat,
+                                                                              signed char translate) {
+  const uint16_t key = evdevKeyOfUsage(queue, usage, translate != 0);
+  if (key == kNoEvdevKey) return false;
+  return queue.key(VirtualDevice::Keyboard, key, actionOf(up, repeat));
 }
 
 bool IOHIDSystemUtils::HIDPostHIDKeyPostUpRepeatTranslateKeyAccordingToLayout(uint8_t usage, uint8_t up,
                                                                               uint8_t repeat,
                                                                               signed char translate) {
-  OutputQueue* queue = output();
-  if (!queue) return false;
-  const uint16_t key = evdevKeyOfUsage(usage, translate != 0);
-  if (key == kNoEvdevKey) return false;
-  return queue->key(VirtualDevice::Keyboard, key, actionOf(up, repeat));
+  return onProcessQueue([&](OutputQueue& queue) {
+    return HIDPostHIDKeyPostUpRepeatTranslateKeyAccordingToLayout(queue, usage, up, repeat, translate);
+  });
+}
+
+bool IOHIDSystemUtils::HIDPostHIDKeyModifiersPostUpRepeat(OutputQueue& queue, uint8_t usage,
+                                                          std::span<const int> modifiers, uint8_t up,
+                                                          uint8_t repeat) {
+  return HIDPostHIDKeyModifiersPostUpRepeatTranslateKeyAccordingToLayout(queue, usage, modifiers, up, repeat, 1);
 }
 
 bool IOHIDSystemUtils::HIDPostHIDKeyModifiersPostUpRepeat(uint8_t usage, std::span<const int> modifiers,
                                                           uint8_t up, uint8_t repeat) {
-  return HIDPostHIDKeyModifiersPostUpRepeatTranslateKeyAccordingToLayout(usage, modifiers, up, repeat, 1);
+  return onProcessQueue(
+      [&](OutputQueue& queue) { return HIDPostHIDKeyModifiersPostUpRepeat(queue, usage, modifiers, up, repeat); });
+}
+
+bool IOHIDSystemUtils::HIDPostHIDKeyModifiersPostUpRepeatTranslateKeyAccordingToLayout(
+    OutputQueue& queue, uint8_t usage, std::span<const int> modifiers, uint8_t up, uint8_t repeat,
+    signed char translate) {
+  bool queued = true;
+  const ModifierSet held = modifiersOfUsages(modifiers);
+  if (held != 0) queued = queue.holdModifiers(held, up == 0);
+  if (usage != 0) {
+    queued = HIDPostHIDKeyPostUpRepeatTranslateKeyAccordingToLayout(queue, usage, up, repeat, translate) && queued;
+  }
+  return queued;
 }
 
 bool IOHIDSystemUtils::HIDPostHIDKeyModifiersPostUpRepeatTranslateKeyAccordingToLayout(
     uint8_t usage, std::span<const int> modifiers, uint8_t up, uint8_t repeat, signed char translate) {
-  OutputQueue* queue = output();
-  if (!queue) return false;
-  bool queued = true;
-  const ModifierSet held = modifiersOfUsages(modifiers);
-  if (held != 0) queued = queue->holdModifiers(held, up == 0);
-  if (usage != 0) {
-    queued = HIDPostHIDKeyPostUpRepeatTranslateKeyAccordingToLayout(usage, up, repeat, translate) && queued;
-  }
-  return queued;
+  return onProcessQueue([&](OutputQueue& queue) {
+    return HIDPostHIDKeyModifiersPostUpRepeatTranslateKeyAccordingToLayout(queue, usage, modifiers, up, repeat,
+                                                                           translate);
+  });
 }
 
 int IOHIDSystemUtils::HIDTokVC(uint8_t usage) { return input::HIDTokVC(usage); }

@@ -105,40 +105,62 @@ bool switchSpace(DesktopCommands& desktop, DesktopCommand command, Chord chord) 
   return switched;
 }
 
-bool moveToSpace(uint16_t arrowKey) {
-  return QBInjector::PostKeyboardEventVirtualKeyFlagsKeyDown(arrowKey, kFlagControl, true) &&
-         QBInjector::PostKeyboardEventVirtualKeyFlagsKeyDown(arrowKey, kFlagControl, false) &&
-         QBInjector::PostKeyboardEventVirtualKeyFlagsKeyDown(0x3b, 0, false);
+bool moveToSpace(OutputQueue& queue, uint16_t arrowKey) {
+  return QBInjector::PostKeyboardEventVirtualKeyFlagsKeyDown(queue, arrowKey, kFlagControl, true) &&
+         QBInjector::PostKeyboardEventVirtualKeyFlagsKeyDown(queue, arrowKey, kFlagControl, false) &&
+         QBInjector::PostKeyboardEventVirtualKeyFlagsKeyDown(queue, 0x3b, 0, false);
+}
+
+// Command+Tab: Tab down, 100 ms, Tab up.
+bool commandTab(OutputQueue& queue) {
+  return QBInjector::PostKeyboardEventVirtualKeyFlagsKeyDown(queue, 0x30, kFlagCommand, true) &&
+         QBInjector::PostDelay(queue, 100ms) &&
+         QBInjector::PostKeyboardEventVirtualKeyFlagsKeyDown(queue, 0x30, kFlagCommand, false);
+}
+
+// A call of the process's queue; false without one.
+template <typename Call>
+bool onProcessQueue(Call call) {
+  OutputQueue* queue = output();
+  return queue && call(*queue);
 }
 
 }  // namespace
 
-bool QBInjector::PostKeyboardEventVirtualKeyFlagsKeyDown(uint16_t virtualKey, uint64_t flags, bool keyDown) {
-  OutputQueue* queue = output();
-  if (!queue) return false;
-  const uint32_t corrected = IOHIDSystemUtils::correctedScanCode(virtualKey);
+bool QBInjector::PostKeyboardEventVirtualKeyFlagsKeyDown(OutputQueue& queue, uint16_t virtualKey, uint64_t flags,
+                                                         bool keyDown) {
+  const uint32_t corrected = IOHIDSystemUtils::correctedScanCode(queue, virtualKey);
   const uint16_t key = evdevKeyOfVirtualKey(static_cast<uint16_t>(corrected));
   if (key == kNoEvdevKey) return false;
-  return queue->key(VirtualDevice::Keyboard, key, keyDown ? KeyAction::Down : KeyAction::Up,
-                    keyDown ? modifiersOfFlags(flags) : ModifierSet{0});
+  return queue.key(VirtualDevice::Keyboard, key, keyDown ? KeyAction::Down : KeyAction::Up,
+                   keyDown ? modifiersOfFlags(flags) : ModifierSet{0});
+}
+
+bool QBInjector::PostMouseButton(OutputQueue& queue, int button, bool down, uint64_t flags) {
+  if (button < 0 || button >= static_cast<int>(std::size(kButtons))) return false;
+  return queue.key(VirtualDevice::Pointer, kButtons[button], down ? KeyAction::Down : KeyAction::Up,
+                   down ? modifiersOfFlags(flags) : ModifierSet{0});
+}
+
+bool QBInjector::PostDelay(OutputQueue& queue, runloop::Duration duration) { return queue.wait(duration); }
+
+bool QBInjector::ReleaseAll(OutputQueue& queue) { return queue.releaseAll(); }
+
+bool QBInjector::PostKeyboardEventVirtualKeyFlagsKeyDown(uint16_t virtualKey, uint64_t flags, bool keyDown) {
+  return onProcessQueue(
+      [&](OutputQueue& queue) { return PostKeyboardEventVirtualKeyFlagsKeyDown(queue, virtualKey, flags, keyDown); });
 }
 
 bool QBInjector::PostMouseButton(int button, bool down, uint64_t flags) {
-  OutputQueue* queue = output();
-  if (!queue) return false;
-  if (button < 0 || button >= static_cast<int>(std::size(kButtons))) return false;
-  return queue->key(VirtualDevice::Pointer, kButtons[button], down ? KeyAction::Down : KeyAction::Up,
-                    down ? modifiersOfFlags(flags) : ModifierSet{0});
+  return onProcessQueue([&](OutputQueue& queue) { return PostMouseButton(queue, button, down, flags); });
 }
 
 bool QBInjector::PostDelay(runloop::Duration duration) {
-  OutputQueue* queue = output();
-  return queue && queue->wait(duration);
+  return onProcessQueue([&](OutputQueue& queue) { return PostDelay(queue, duration); });
 }
 
 bool QBInjector::ReleaseAll() {
-  OutputQueue* queue = output();
-  return queue && queue->releaseAll();
+  return onProcessQueue([](OutputQueue& queue) { return ReleaseAll(queue); });
 }
 
 void QBInjector::InjectMissionControl(DesktopCommands& desktop) {
@@ -163,19 +185,31 @@ void QBInjector::injectNotificationCenterToggle(DesktopCommands& desktop) {
 
 bool QBInjector::isNotificationCenterOpen(DesktopCommands& desktop) { return desktop.isNotificationCenterOpen(); }
 
+bool QBInjector::InjectMoveToLeftSpace(DesktopCommands& desktop, OutputQueue& queue) {
+  return switchSpace(desktop, DesktopCommand::MoveToLeftSpace, [&] { return moveToSpace(queue, 0x7b); });
+}
+
+bool QBInjector::InjectMoveToRightSpace(DesktopCommands& desktop, OutputQueue& queue) {
+  return switchSpace(desktop, DesktopCommand::MoveToRightSpace, [&] { return moveToSpace(queue, 0x7c); });
+}
+
+bool QBInjector::InjectMoveToRightApplication(DesktopCommands& desktop, OutputQueue& queue) {
+  return performOrPost(desktop, DesktopCommand::MoveToRightApplication, [&] { return commandTab(queue); });
+}
+
 bool QBInjector::InjectMoveToLeftSpace(DesktopCommands& desktop) {
-  return switchSpace(desktop, DesktopCommand::MoveToLeftSpace, [] { return moveToSpace(0x7b); });
+  return switchSpace(desktop, DesktopCommand::MoveToLeftSpace,
+                     [] { return onProcessQueue([](OutputQueue& queue) { return moveToSpace(queue, 0x7b); }); });
 }
 
 bool QBInjector::InjectMoveToRightSpace(DesktopCommands& desktop) {
-  return switchSpace(desktop, DesktopCommand::MoveToRightSpace, [] { return moveToSpace(0x7c); });
+  return switchSpace(desktop, DesktopCommand::MoveToRightSpace,
+                     [] { return onProcessQueue([](OutputQueue& queue) { return moveToSpace(queue, 0x7c); }); });
 }
 
 bool QBInjector::InjectMoveToRightApplication(DesktopCommands& desktop) {
-  return performOrPost(desktop, DesktopCommand::MoveToRightApplication, [] {
-    return PostKeyboardEventVirtualKeyFlagsKeyDown(0x30, kFlagCommand, true) && PostDelay(100ms) &&
-           PostKeyboardEventVirtualKeyFlagsKeyDown(0x30, kFlagCommand, false);
-  });
+  return performOrPost(desktop, DesktopCommand::MoveToRightApplication,
+                       [] { return onProcessQueue([](OutputQueue& queue) { return commandTab(queue); }); });
 }
 
 QBInjector::QBInjector(double unit, double width, double height, QBGestureLogger* logger,

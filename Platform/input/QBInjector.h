@@ -24,6 +24,7 @@
 namespace input {
 
 class DesktopCommands;
+class OutputQueue;
 
 class QBInjector {
  public:
@@ -97,19 +98,24 @@ class QBInjector {
     gestureTranslator_ = std::move(translator);
   }
 
-  // One key down or up. The key follows the current layout (correctedScanCode). On a
-  // key down the modifier keys of `flags` (Shift, Control, Option, Command) are held
-  // around the key: they go down before it and up after its release.
-  static bool PostKeyboardEventVirtualKeyFlagsKeyDown(uint16_t virtualKey, uint64_t flags, bool keyDown);
-
+  // One key down or up, posted through `queue`. The key follows the queue's layout
+  // (correctedScanCode). On a key down the modifier keys of `flags` (Shift, Control,
+  // Option, Command) are held around the key: they go down before it and up after its
+  // release.
+  static bool PostKeyboardEventVirtualKeyFlagsKeyDown(OutputQueue& queue, uint16_t virtualKey, uint64_t flags,
+                                                      bool keyDown);
   // Quartz button numbers: 0 left, 1 right, 2 middle, 3 side, 4 extra. The modifier
   // keys of `flags` are held around the button as around a key.
+  static bool PostMouseButton(OutputQueue& queue, int button, bool down, uint64_t flags = 0);
+  // Holds back every event queued on `queue` after it for `duration`.
+  static bool PostDelay(OutputQueue& queue, runloop::Duration duration);
+  // Releases every key and button `queue` holds.
+  static bool ReleaseAll(OutputQueue& queue);
+
+  // The same through the process's output queue (OutputQueue::shared()).
+  static bool PostKeyboardEventVirtualKeyFlagsKeyDown(uint16_t virtualKey, uint64_t flags, bool keyDown);
   static bool PostMouseButton(int button, bool down, uint64_t flags = 0);
-
-  // Holds back every event queued after it for `duration`.
   static bool PostDelay(runloop::Duration duration);
-
-  // Releases every key and button the injector holds.
   static bool ReleaseAll();
 
   // Desktop commands: handed to the desktop layer's handler (DesktopCommands) the caller
@@ -126,11 +132,15 @@ class QBInjector {
   // The desktop's switch to the workspace on the left / right; where the handler leaves
   // it to the injector, Control+Left Arrow / Control+Right Arrow, then Control up.
   // Whether it switched; a switch that did not happen is logged here as a warning, as the
-  // other desktop commands' are, so callers say nothing more.
+  // other desktop commands' are, so callers say nothing more. The chords go through
+  // `queue`; the forms without one post them through the process's queue.
+  static bool InjectMoveToLeftSpace(DesktopCommands& desktop, OutputQueue& queue);
+  static bool InjectMoveToRightSpace(DesktopCommands& desktop, OutputQueue& queue);
   static bool InjectMoveToLeftSpace(DesktopCommands& desktop);
   static bool InjectMoveToRightSpace(DesktopCommands& desktop);
   // The desktop's switch to the next application; where the handler leaves it to the
   // injector, Command+Tab: Tab down, 100 ms (a queue delay), Tab up.
+  static bool InjectMoveToRightApplication(DesktopCommands& desktop, OutputQueue& queue);
   static bool InjectMoveToRightApplication(DesktopCommands& desktop);
 
  protected:

@@ -514,10 +514,10 @@ int runAgent(AgentWindowApplication& windows) {
   // Every injector of the agent (the actions' gestures and scrolls, the gesture handlers and
   // engines, the wheel services, the touch devices, the raw wheel scroller) comes from here:
   // they share one scroll and swipe state, and turn system gesture events into the
-  // desktop's own, its commands among them.
+  // desktop's own, its commands among them, posted to the agent's output queue.
   const input::QBInjectorFactory injectors(
       std::make_shared<input::InjectorSharedState>([] { return runloop::Clock::now(); }),
-      input::DesktopGestureTranslator::injectorMaker(desktopCommands));
+      input::DesktopGestureTranslator::injectorMaker(desktopCommands, *output));
 
   // Its own connection: the bus may have gone since the name was taken.
   std::optional<ipc::DBusNotificationCenter> notificationCenter;

@@ -42,7 +42,7 @@ class GestureTranslation : public ::testing::Test {
     recorder = std::make_shared<Recorder>();
     shared = std::make_shared<InjectorSharedState>([this] { return loop.now(); });
     injector = std::make_unique<QBInjector>(1, 1, 1, recorder.get(), shared);
-    injector->setGestureTranslator(std::make_shared<DesktopGestureTranslator>(recorder.get(), *recorder));
+    injector->setGestureTranslator(std::make_shared<DesktopGestureTranslator>(recorder.get(), *recorder, *queue));
   }
 
   void gesture(int type, int subtype, int state, unsigned mask, uint16_t motion = 1) {
@@ -192,6 +192,30 @@ TEST_F(GestureTranslation, ControlIsReleasedWhenTheTranslatorGoesAway) {
   zoom(1, 0.01);
   injector.reset();
   EXPECT_EQ(output(), (Lines{"kbd KEY_LEFTCTRL 1", "kbd KEY_LEFTCTRL 0"}));
+}
+
+// The translator's keys, wheel steps and workspace chords go to the queue it was made with,
+// not to the process's queue (the fixture's).
+TEST_F(GestureTranslation, ItsOutputGoesToTheQueueItWasHanded) {
+  auto ownedSink = std::make_unique<RecordingSink>();
+  RecordingSink* ownSink = ownedSink.get();
+  OutputQueue own(loop, std::move(ownedSink));
+  NoDesktopCommands noDesktop;  // the workspace switch is left to the chord
+  injector->setGestureTranslator(std::make_shared<DesktopGestureTranslator>(recorder.get(), noDesktop, own));
+  zoom(1, 0.1);
+  zoom(4, 0);
+  gesture(30, 23, 1, 0);
+  gesture(30, 23, 2, 8);
+  gesture(30, 23, 4, 0);
+  loop.runUntilIdle();
+  EXPECT_EQ(sink->describe(), Lines{});
+  Lines keys;
+  for (const auto& line : ownSink->describe())
+    if (line.find("KEY_LEFTCTRL") != std::string::npos || line.find("KEY_RIGHT ") != std::string::npos ||
+        line.find("REL_WHEEL ") != std::string::npos)
+      keys.push_back(line);
+  EXPECT_EQ(keys, (Lines{"kbd KEY_LEFTCTRL 1", "ptr REL_WHEEL 1", "kbd KEY_LEFTCTRL 0", "kbd KEY_LEFTCTRL 1",
+                         "kbd KEY_RIGHT 1", "kbd KEY_RIGHT 0", "kbd KEY_LEFTCTRL 0"}));
 }
 
 }  // namespace

@@ -96,7 +96,7 @@ TEST_F(ZoomInOutActions, FactorAndInitialDeltaFromTheData) {
 // What the presses give on the Linux desktop: Control held for the hold, the wheel steps
 // of the summed scale, and at least one step for a single short press.
 TEST_F(ZoomInOutActions, EachPressZoomsTheDesktopByAtLeastOneWheelStep) {
-  gestures->desktopTranslator = std::make_shared<input::DesktopGestureTranslator>(nullptr, *desktop);
+  gestures->desktopTranslator = std::make_shared<input::DesktopGestureTranslator>(nullptr, *desktop, *queue);
   const auto wheel = [](int notches) {
     Lines lines;
     for (int i = 0; i < std::abs(notches); ++i) {

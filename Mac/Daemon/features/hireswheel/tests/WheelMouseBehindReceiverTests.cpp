@@ -65,6 +65,7 @@ class WheelMouseBehindReceiver : public agent_testing::FeatureScenarioRig {
     sink = owned.get();
     queue = std::make_unique<input::OutputQueue>(mainLoop, std::move(owned));
     scope = std::make_unique<input::OutputQueue::SharedScope>(*queue);
+    input::DesktopGestureTranslator::install(noDesktop, *queue);
   }
   void TearDown() override {
     manager.reset();
