@@ -61,17 +61,12 @@ class WheelMouseBehindReceiver : public agent_testing::FeatureScenarioRig {
   void SetUp() override {
     FeatureScenarioRig::SetUp();
     services->setLeftHandedSetting(leftHanded);
-    auto owned = std::make_unique<input::RecordingSink>();
-    sink = owned.get();
-    queue = std::make_unique<input::OutputQueue>(mainLoop, std::move(owned));
     scope = std::make_unique<input::OutputQueue::SharedScope>(*queue);
-    input::DesktopGestureTranslator::install(noDesktop, *queue);
   }
   void TearDown() override {
     manager.reset();
     FeatureScenarioRig::TearDown();
     scope.reset();
-    queue.reset();
   }
 
   // The mouse on slot 1 of a receiver, found and set up by the agent's device manager.
@@ -160,14 +155,19 @@ class WheelMouseBehindReceiver : public agent_testing::FeatureScenarioRig {
   std::unique_ptr<defaults::UserDefaults> userDefaults;
   std::shared_ptr<QBDeviceIoManager> manager;
   input::RecordingSink* sink = nullptr;
-  std::unique_ptr<input::OutputQueue> queue;
+  // The synthetic input, on the main loop; the tasks' injectors and translators post to it.
+  std::unique_ptr<input::OutputQueue> queue = [this] {
+    auto owned = std::make_unique<input::RecordingSink>();
+    sink = owned.get();
+    return std::make_unique<input::OutputQueue>(mainLoop, std::move(owned));
+  }();
   std::unique_ptr<input::OutputQueue::SharedScope> scope;
   input::NoDesktopCommands noDesktop;
   // The tasks' injectors turn their gesture events into the desktop's, as the agent's do:
   // the zoom gesture into Control + wheel.
   const input::QBInjectorFactory injectors{
       std::make_shared<input::InjectorSharedState>([] { return runloop::Clock::now(); }),
-      input::DesktopGestureTranslator::injectorMaker(noDesktop)};
+      input::DesktopGestureTranslator::injectorMaker(noDesktop, *queue)};
   const agent_testing::RegistryTasks tasks{injectors};
 };
 
