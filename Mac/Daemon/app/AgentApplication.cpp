@@ -594,7 +594,7 @@ int runAgent(AgentWindowApplication& windows) {
   if (!PathUtils::GetApplicationSupportFolder().empty())
     travexOptions.peerStateFolder = PathUtils::GetApplicationSupportFolder() / "TravexPeerLayer";
   const std::string travexOptionsHostId = travexOptions.hostId;
-  TravexAgentHost travexHost(std::move(travexOptions));
+  TravexAgentHost travexHost(std::move(travexOptions), userDefaults);
   // A computer that is a host of a mouse's configuration listens from the start: the mouse's
   // other computers may connect before it is here. Otherwise the first mouse with the
   // feature brings the peer layer up.

@@ -44,13 +44,10 @@ class TravexAgentHost::ClipboardPeerWatch final : public corvane::orsolo::Connec
   tp::TravexPasteboardSessionManager* clipboard_ = nullptr;
 };
 
-TravexAgentHost::TravexAgentHost(Options options) : adapters_(std::make_shared<OnDemandSystemAdapters>()) {
+TravexAgentHost::TravexAgentHost(Options options, defaults::UserDefaults& userDefaults) : adapters_(std::make_shared<OnDemandSystemAdapters>()) {
   context_ = std::make_unique<corvane::orsolo::HostContext>(corvane::orsolo::HostContext::WallClock{}, adapters_);
   if (!options.peerStateFolder.empty())
     context_->GetBeaconSendingTimes().KeepIn(options.peerStateFolder / corvane::orsolo::BeaconSendingTimes::kFileName);
-  userDefaults_ = options.defaultsFolder.empty()
-                      ? std::make_unique<defaults::UserDefaults>(kDefaultsDomain)
-                      : std::make_unique<defaults::UserDefaults>(kDefaultsDomain, options.defaultsFolder);
   secretStore_ = secrets::OpenDefaultSecretStore(options.secretsFile);
   pointer_ = std::make_unique<pointing::X11PointerControl>();
 
@@ -58,7 +55,7 @@ TravexAgentHost::TravexAgentHost(Options options) : adapters_(std::make_shared<O
   environment_->hostId = options.hostId;
   environment_->layer = context_.get();
   environment_->startNetworkWatch = [adapters = adapters_] { adapters->start(); };
-  environment_->userDefaults = userDefaults_.get();
+  environment_->userDefaults = &userDefaults;
   environment_->secretStore = secretStore_.get();
   environment_->pointer = pointer_.get();
   environment_->pointerMotion = std::make_shared<pointing::X11PointerMotion>();

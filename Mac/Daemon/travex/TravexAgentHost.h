@@ -40,13 +40,8 @@ class TravexPasteboardSessionManager;
 
 class TravexAgentHost final : public agent::CrossComputer {
  public:
-  // The defaults' domain of the feature.
-  static constexpr const char* kDefaultsDomain = "com.corvane.tarsel";
-
   struct Options {
     std::string hostId;
-    // Where the feature's defaults live (the user's defaults folder when empty).
-    std::filesystem::path defaultsFolder;
     // The credential store's file where the desktop has no Secret Service.
     std::filesystem::path secretsFile;
     // Where the peer layer keeps what must outlive a restart (the newest sending times of
@@ -54,7 +49,10 @@ class TravexAgentHost final : public agent::CrossComputer {
     std::filesystem::path peerStateFolder;
   };
 
-  explicit TravexAgentHost(Options options);
+  // The feature keeps its settings (ports, the peers' last connections) in the agent's own
+  // defaults, which outlive the host: one object per file, so that neither writes over
+  // what the other changed.
+  TravexAgentHost(Options options, defaults::UserDefaults& userDefaults);
   ~TravexAgentHost() override;
   TravexAgentHost(const TravexAgentHost&) = delete;
   TravexAgentHost& operator=(const TravexAgentHost&) = delete;
@@ -94,7 +92,6 @@ class TravexAgentHost final : public agent::CrossComputer {
  private:
   std::shared_ptr<OnDemandSystemAdapters> adapters_;
   std::unique_ptr<corvane::orsolo::HostContext> context_;
-  std::unique_ptr<defaults::UserDefaults> userDefaults_;
   std::unique_ptr<secrets::SecretStore> secretStore_;
   std::unique_ptr<pointing::PointerControl> pointer_;
   std::shared_ptr<corvane::travex::TravexHostEnvironment> environment_;
