@@ -16,6 +16,7 @@
 #include "Mac/PreferencePane/Pages/FixedPageClass.h"
 #include "Mac/PreferencePane/PrefsPane.h"
 #include "Mac/PreferencePane/PrefsPanePages.h"
+#include "Mac/PreferencePane/tests/KeylessResources.h"
 #include "Mac/PreferencePane/tests/RecordingHost.h"
 #include "Platform/defaults/UserDefaults.h"
 #include "Platform/ipc/tests/PrivateBus.h"
@@ -70,7 +71,8 @@ void StartToFirstPage(benchmark::State& state) {
   for (auto _ : state) {
     const auto t0 = std::chrono::steady_clock::now();
     QBUIDaemonInterface link({&rig.loop, &rig.paneBus, &rig.hostDefaults, rig.folder / "daemon.plist"});
-    PrefsPane pane({&rig.host, &rig.loop, &link, &rig.hostDefaults, nullptr, &rig.keyboardGrabs, &rig.pluginTexts, &rig.pages});
+    PrefsPane pane(prefpane::testing::withKeylessResources(PrefsPane::Context{
+        &rig.host, &rig.loop, &link, &rig.hostDefaults, nullptr, &rig.keyboardGrabs, &rig.pluginTexts, &rig.pages}));
     pane.assignMainView();
     pane.mainViewDidLoad();
     pane.willSelect();
