@@ -337,7 +337,7 @@ void PrefsPane::showRestartRequired() {
   }
   restartRequiredNotificationPresented_ = true;
   modalQueue_->scheduleModalNotificationWithViewControllerWithCompletionBlock(
-      std::make_shared<SystemRestartRequiredViewController>(),
+      std::make_shared<SystemRestartRequiredViewController>(*context_.resources),
       [this, alive = std::weak_ptr<bool>(alive_)](QWidget*, std::int64_t returnCode, std::optional<bool>) {
         if (alive.lock()) restartRequiredAnswered(static_cast<int>(returnCode));
       });

@@ -14,7 +14,7 @@ QWidget* SystemRestartRequiredViewController::loadSheet() {
   QWidget* sheet = newSheetWindow("SystemRestartRequired", 460, &layout);
   auto* text = new CorvaneTextFieldView(sheet);
   text->setObjectName("restartTextOutlet");
-  text->setStringValue(paneLocalizedString("SystemRestartRequiredText"));
+  text->setStringValue(paneLocalizedString(resources_, "SystemRestartRequiredText"));
   text->setTextFieldTextColor(CorvaneAdditions::ostrelWhite());
   text->setAlignment(Qt::AlignCenter);
   text->setMinimumHeight(60);
@@ -25,7 +25,7 @@ QWidget* SystemRestartRequiredViewController::loadSheet() {
                                            std::tuple{"restartButtonOutlet", "RESTART NOW", true}}) {
     auto* b = new CorvaneRoundedButtonView("mainButtonStyleSheet", sheet);
     b->setObjectName(name);
-    b->setTitle(paneLocalizedString(key));
+    b->setTitle(paneLocalizedString(resources_, key));
     b->setFixedSize(144, 36);
     QObject::connect(b, &QAbstractButton::clicked, sheet, [this, restart = restart] {
       if (restart) closeSheet();

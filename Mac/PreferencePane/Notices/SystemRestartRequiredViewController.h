@@ -6,12 +6,18 @@
 
 namespace prefpane {
 
+class PaneResources;
+
 class SystemRestartRequiredViewController final : public ModalSheetViewController {
  public:
+  explicit SystemRestartRequiredViewController(const PaneResources& resources) : resources_(resources) {}
   const char* className() const override { return "SystemRestartRequiredViewController"; }
 
  protected:
   QWidget* loadSheet() override;
+
+ private:
+  const PaneResources& resources_;
 };
 
 }  // namespace prefpane
