@@ -60,14 +60,16 @@ void PrefsPane::maybeShowNewNonBrivelDevices() {
 
 void PrefsPane::showDeviceNeedsHalvetPanel(const plist::Dictionary& devices) {
   modalQueue_->scheduleModalNotificationWithViewControllerWithCompletionBlock(
-      std::make_shared<DeviceNeedsHalvetViewController>(devices, deviceSupportLinks(), *context_.link), {});
+      std::make_shared<DeviceNeedsHalvetViewController>(devices, deviceSupportLinks(), *context_.link,
+                                                        *context_.resources),
+      {});
 }
 
 void PrefsPane::showNewNonBrivelDevicePanelForDevices(const plist::Dictionary& devices) {
   if (devices.empty()) return;
   modalQueue_->scheduleModalNotificationWithViewControllerWithCompletionBlock(
       NewNonBrivelDeviceNeedsViewController::newNonBrivelDeviceNeedsViewControllerForDevices(
-          devices, deviceSupportLinks(), *context_.link),
+          devices, deviceSupportLinks(), *context_.link, *context_.resources),
       {});
 }
 

@@ -52,18 +52,19 @@ void DeviceSupportLinks::open(const std::string& address, const char* what) cons
 }
 
 CorvaneRoundedButtonView* DeviceListNoticeViewController::noticeButton(QWidget* sheet, const char* name,
-                                                                       const char* key) {
+                                                                       const char* key) const {
   auto* b = new CorvaneRoundedButtonView("mainButtonStyleSheet", sheet);
   b->setObjectName(name);
-  b->setTitle(paneLocalizedString(key));
+  b->setTitle(paneLocalizedString(resources_, key));
   b->setFixedSize(160, 36);
   return b;
 }
 
 DeviceListNoticeViewController::DeviceListNoticeViewController(const plist::Dictionary& devices,
                                                                const char* dontShowKey, DeviceSupportLinks links,
-                                                               QBUIDaemonInterface& link)
-    : dontShowKey_(dontShowKey), links_(std::move(links)), link_(link) {
+                                                               QBUIDaemonInterface& link,
+                                                               const PaneResources& resources)
+    : dontShowKey_(dontShowKey), links_(std::move(links)), link_(link), resources_(resources) {
   QStringList names;
   for (const auto& [key, name] : devices) {
     std::uint32_t pid = 0;
@@ -89,7 +90,7 @@ QWidget* DeviceListNoticeViewController::loadSheet() {
   devicesText_->setStringValue(names_);
   checkBox_ = new CorvaneCheckboxView(sheet);
   checkBox_->setObjectName("checkBoxOutlet");
-  checkBox_->setTitle(paneLocalizedString("Don't show this message again"));
+  checkBox_->setTitle(paneLocalizedString(resources_, "Don't show this message again"));
   checkBox_->setState(CorvaneCheckboxView::Off);
   layout->addWidget(descriptionText_);
   layout->addWidget(devicesText_);

@@ -22,6 +22,7 @@ class QHBoxLayout;
 
 namespace prefpane {
 
+class PaneResources;
 class QBUIDaemonInterface;
 
 // Where the notices send the user, and how: web addresses are settings (none set: nothing
@@ -44,9 +45,9 @@ struct DeviceSupportLinks {
 class DeviceListNoticeViewController : public ModalSheetViewController {
  public:
   // `devices`: the agent's list, decimal product id -> device name; `link`: the window's
-  // agent link, which outlives the notice.
+  // agent link, which outlives the notice; `resources`: the window's texts, which outlive it too.
   DeviceListNoticeViewController(const plist::Dictionary& devices, const char* dontShowKey, DeviceSupportLinks links,
-                                 QBUIDaemonInterface& link);
+                                 QBUIDaemonInterface& link, const PaneResources& resources);
 
   const std::vector<std::uint32_t>& pidList() const { return pidList_; }
   CorvaneCheckboxView* checkBoxOutlet() const { return checkBox_; }
@@ -64,8 +65,9 @@ class DeviceListNoticeViewController : public ModalSheetViewController {
   virtual void addButtons(QWidget* sheet, QHBoxLayout* row) = 0;
   const DeviceSupportLinks& links() const { return links_; }
   QBUIDaemonInterface& agentLink() const { return link_; }
+  const PaneResources& resources() const { return resources_; }
   // A button of the notice's row, titled with the localized `key`.
-  static CorvaneRoundedButtonView* noticeButton(QWidget* sheet, const char* name, const char* key);
+  CorvaneRoundedButtonView* noticeButton(QWidget* sheet, const char* name, const char* key) const;
 
  private:
   std::vector<std::uint32_t> pidList_;
@@ -73,6 +75,7 @@ class DeviceListNoticeViewController : public ModalSheetViewController {
   const char* dontShowKey_;
   DeviceSupportLinks links_;
   QBUIDaemonInterface& link_;
+  const PaneResources& resources_;
   QPointer<CorvaneTextFieldView> descriptionText_;
   QPointer<CorvaneTextFieldView> devicesText_;
   QPointer<CorvaneCheckboxView> checkBox_;

@@ -11,17 +11,19 @@
 namespace prefpane {
 
 DeviceNeedsHalvetViewController::DeviceNeedsHalvetViewController(const plist::Dictionary& devices,
-                                                                 DeviceSupportLinks links, QBUIDaemonInterface& link)
-    : DeviceListNoticeViewController(devices, DontShowAgain::kDontShowDevicesNeedHalvetPanel, std::move(links), link) {}
+                                                                 DeviceSupportLinks links, QBUIDaemonInterface& link,
+                                                                 const PaneResources& resources)
+    : DeviceListNoticeViewController(devices, DontShowAgain::kDontShowDevicesNeedHalvetPanel, std::move(links), link,
+                                     resources) {}
 
 QString DeviceNeedsHalvetViewController::halvetDevicesDescriptionText() const {
   return QString::fromStdString(Branded::brandedString(
-      paneLocalizedString("%CorvBrand% Brivel software currently does not support this device but we're working "
+      paneLocalizedString(resources(), "%CorvBrand% Brivel software currently does not support this device but we're working "
                           "towards supporting it in the upcoming release(s).")
           .toStdString()));
 }
 
-QString DeviceNeedsHalvetViewController::urlText() const { return paneLocalizedString("LEARN MORE"); }
+QString DeviceNeedsHalvetViewController::urlText() const { return paneLocalizedString(resources(), "LEARN MORE"); }
 
 void DeviceNeedsHalvetViewController::addButtons(QWidget* sheet, QHBoxLayout* row) {
   url_ = new CorvaneURLButtonView(sheet);

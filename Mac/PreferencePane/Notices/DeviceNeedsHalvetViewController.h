@@ -15,7 +15,8 @@ class DeviceNeedsHalvetViewController final : public DeviceListNoticeViewControl
   // The receiver whose devices have an article of their own.
   static constexpr std::uint32_t kReceiverWithOwnArticle = 0x400A;
 
-  DeviceNeedsHalvetViewController(const plist::Dictionary& devices, DeviceSupportLinks links, QBUIDaemonInterface& link);
+  DeviceNeedsHalvetViewController(const plist::Dictionary& devices, DeviceSupportLinks links, QBUIDaemonInterface& link,
+                                  const PaneResources& resources);
   const char* className() const override { return "DeviceNeedsHalvetViewController"; }
 
   QString halvetDevicesDescriptionText() const;

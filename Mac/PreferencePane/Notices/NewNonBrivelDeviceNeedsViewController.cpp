@@ -16,19 +16,21 @@ namespace prefpane {
 std::shared_ptr<NewNonBrivelDeviceNeedsViewController>
 NewNonBrivelDeviceNeedsViewController::newNonBrivelDeviceNeedsViewControllerForDevices(const plist::Dictionary& devices,
                                                                                       DeviceSupportLinks links,
-                                                                                      QBUIDaemonInterface& link) {
-  return std::make_shared<NewNonBrivelDeviceNeedsViewController>(devices, std::move(links), link);
+                                                                                      QBUIDaemonInterface& link,
+                                                                                      const PaneResources& resources) {
+  return std::make_shared<NewNonBrivelDeviceNeedsViewController>(devices, std::move(links), link, resources);
 }
 
 NewNonBrivelDeviceNeedsViewController::NewNonBrivelDeviceNeedsViewController(const plist::Dictionary& devices,
                                                                              DeviceSupportLinks links,
-                                                                             QBUIDaemonInterface& link)
+                                                                             QBUIDaemonInterface& link,
+                                                                             const PaneResources& resources)
     : DeviceListNoticeViewController(devices, DontShowAgain::kDontShowNewNonBrivelDevicesPanel, std::move(links),
-                                     link) {}
+                                     link, resources) {}
 
 QString NewNonBrivelDeviceNeedsViewController::newNonBrivelDevicesDescriptionText() const {
   return QString::fromStdString(Branded::brandedString(
-      paneLocalizedString("Your %CorvBrand% product is only supported by the next generation of Brivel. Upgrade to "
+      paneLocalizedString(resources(), "Your %CorvBrand% product is only supported by the next generation of Brivel. Upgrade to "
                           "Velmora software to customize the settings for the following device(s):")
           .toStdString()));
 }

@@ -14,9 +14,10 @@ class NewNonBrivelDeviceNeedsViewController final : public DeviceListNoticeViewC
   static constexpr std::int64_t kVelmoraCampaign = 2;
 
   static std::shared_ptr<NewNonBrivelDeviceNeedsViewController> newNonBrivelDeviceNeedsViewControllerForDevices(
-      const plist::Dictionary& devices, DeviceSupportLinks links, QBUIDaemonInterface& link);
+      const plist::Dictionary& devices, DeviceSupportLinks links, QBUIDaemonInterface& link,
+      const PaneResources& resources);
   NewNonBrivelDeviceNeedsViewController(const plist::Dictionary& devices, DeviceSupportLinks links,
-                                        QBUIDaemonInterface& link);
+                                        QBUIDaemonInterface& link, const PaneResources& resources);
   const char* className() const override { return "NewNonBrivelDeviceNeedsViewController"; }
 
   QString newNonBrivelDevicesDescriptionText() const;
