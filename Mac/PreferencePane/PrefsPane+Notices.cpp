@@ -70,7 +70,7 @@ void PrefsPane::showMoreSettingsWithAdditionalSettings(MoreSettingsPage settings
 
 void PrefsPane::showRestoreDefaultPanelWithConfirmationText(const std::string& nibName,
                                                            const std::optional<QString>& text) {
-  auto panel = std::make_shared<RestoreDefaultsPanelViewController>(nibName);
+  auto panel = std::make_shared<RestoreDefaultsPanelViewController>(*context_.resources, nibName);
   if (text) {
     panel->setMessageText(*text);
   } else if (DeviceRef device = activeDevice();
@@ -104,7 +104,7 @@ std::optional<plist::Dictionary> PrefsPane::applicationProfileDictionaryForAnaly
 }
 
 void PrefsPane::showDeleteConfirmationPanelForProfileWithName(const QString& appName) {
-  auto panel = std::make_shared<ProfileDeleteConfirmationViewController>();
+  auto panel = std::make_shared<ProfileDeleteConfirmationViewController>(*context_.resources);
   panel->setAppName(appName);
   modalQueue_->scheduleModalNotificationWithViewControllerWithCompletionBlock(
       std::move(panel), [this, alive = std::weak_ptr<bool>(alive_)](QWidget*, std::int64_t returnCode,

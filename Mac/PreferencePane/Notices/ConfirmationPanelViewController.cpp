@@ -4,13 +4,16 @@
 
 namespace prefpane {
 
-ConfirmationPanelViewController::ConfirmationPanelViewController(std::string nibName, const char* confirmKey)
-    : nibName_(std::move(nibName)) {
-  setCancelButtonTitle(paneLocalizedString("CANCEL"));
-  setOkButtonTitle(paneLocalizedString(confirmKey));
+ConfirmationPanelViewController::ConfirmationPanelViewController(const PaneResources& resources, std::string nibName,
+                                                                 const char* confirmKey)
+    : resources_(resources), nibName_(std::move(nibName)) {
+  setCancelButtonTitle(paneLocalizedString(resources_, "CANCEL"));
+  setOkButtonTitle(paneLocalizedString(resources_, confirmKey));
 }
 
-QString ConfirmationPanelViewController::nibText() const { return paneLocalizedString((nibName_ + "Text").c_str()); }
+QString ConfirmationPanelViewController::nibText() const {
+  return paneLocalizedString(resources_, (nibName_ + "Text").c_str());
+}
 
 CorvaneTextFieldView* ConfirmationPanelViewController::textField() const {
   return sheet() ? sheet()->findChild<CorvaneTextFieldView*>("notificationTextOutlet") : nullptr;

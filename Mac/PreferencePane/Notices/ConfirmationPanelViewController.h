@@ -12,10 +12,13 @@
 
 namespace prefpane {
 
+class PaneResources;
+
 class ConfirmationPanelViewController : public GenericModalNotificationViewController {
  public:
-  // `nibName`: the panel; its own text is the window's text of key `<nibName>Text`.
-  ConfirmationPanelViewController(std::string nibName, const char* confirmKey);
+  // `nibName`: the panel; its own text is the text of key `<nibName>Text` in `resources`
+  // (the window's, which outlive the panel).
+  ConfirmationPanelViewController(const PaneResources& resources, std::string nibName, const char* confirmKey);
 
   const std::string& panelNibName() const { return nibName_; }
   // The panel's own text.
@@ -28,6 +31,7 @@ class ConfirmationPanelViewController : public GenericModalNotificationViewContr
   virtual QString shownText() const = 0;
 
  private:
+  const PaneResources& resources_;
   std::string nibName_;
 };
 

@@ -9,7 +9,8 @@ namespace prefpane {
 
 class ProfileDeleteConfirmationViewController final : public ConfirmationPanelViewController {
  public:
-  ProfileDeleteConfirmationViewController() : ConfirmationPanelViewController("ProfileDeleteConfirmation", "DELETE") {}
+  explicit ProfileDeleteConfirmationViewController(const PaneResources& resources)
+      : ConfirmationPanelViewController(resources, "ProfileDeleteConfirmation", "DELETE") {}
   const char* className() const override { return "ProfileDeleteConfirmationViewController"; }
 
   void setAppName(const QString& name) { appName_ = name; }

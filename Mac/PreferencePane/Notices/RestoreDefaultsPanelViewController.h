@@ -11,8 +11,8 @@ namespace prefpane {
 class RestoreDefaultsPanelViewController final : public ConfirmationPanelViewController {
  public:
   static constexpr const char* kDefaultNibName = "RestoreDefaultsPanel";
-  explicit RestoreDefaultsPanelViewController(std::string nibName = kDefaultNibName)
-      : ConfirmationPanelViewController(std::move(nibName), "RESTORE") {}
+  explicit RestoreDefaultsPanelViewController(const PaneResources& resources, std::string nibName = kDefaultNibName)
+      : ConfirmationPanelViewController(resources, std::move(nibName), "RESTORE") {}
   const char* className() const override { return "RestoreDefaultsPanelViewController"; }
 
   void setMessageText(const QString& text) { messageText_ = text; }
