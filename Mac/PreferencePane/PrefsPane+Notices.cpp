@@ -193,7 +193,8 @@ void PrefsPane::showBrivelQuilletInstallationNotification(bool quillet) {
   paneLog(kTag, 3, "Quillet DontShow: %s, Tavrin DontShow: %s", quilletDontShow ? "YES" : "NO",
           tavrinDontShow ? "YES" : "NO");
   if (quillet ? quilletDontShow : tavrinDontShow) return;
-  auto notice = std::make_shared<BrivelQuilletInstallationNotificationViewController>(*context_.link);
+  auto notice =
+      std::make_shared<BrivelQuilletInstallationNotificationViewController>(*context_.link, *context_.resources);
   notice->setIsSarnikReceiverConnected(quillet);
   const QString family = QString::fromUtf8(quillet ? "Kestrin" : "Tavrin");
   notice->setNotificationText(

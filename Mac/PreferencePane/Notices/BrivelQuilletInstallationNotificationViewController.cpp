@@ -12,10 +12,10 @@
 namespace prefpane {
 
 BrivelQuilletInstallationNotificationViewController::BrivelQuilletInstallationNotificationViewController(
-    QBUIDaemonInterface& link)
-    : link_(link) {
-  setCancelButtonTitle(paneLocalizedString("CANCEL"));
-  setOkButtonTitle(paneLocalizedString("INSTALL NOW"));
+    QBUIDaemonInterface& link, const PaneResources& resources)
+    : link_(link), resources_(resources) {
+  setCancelButtonTitle(paneLocalizedString(resources_, "CANCEL"));
+  setOkButtonTitle(paneLocalizedString(resources_, "INSTALL NOW"));
 }
 
 const char* BrivelQuilletInstallationNotificationViewController::dontShowKey() const {
@@ -28,17 +28,16 @@ void BrivelQuilletInstallationNotificationViewController::addBody(QWidget* sheet
   logo_->setObjectName("logoIconViewOutlet");
   logo_->setAlignment(Qt::AlignCenter);
   const bool retina = sheet->devicePixelRatioF() >= 2.0;
-  if (const PaneResources* resources = PaneResources::sharedInstance())
-    if (auto image = resources->XimageNamedRetina(logoName(), retina); image && !image->representations.empty()) {
-      QPixmap picture = QPixmap::fromImage(image->representations.front().bitmap);
-      picture.setDevicePixelRatio(static_cast<double>(picture.width()) / std::max(1, image->size().width()));
-      logo_->setPixmap(picture);
-    }
+  if (auto image = resources_.XimageNamedRetina(logoName(), retina); image && !image->representations.empty()) {
+    QPixmap picture = QPixmap::fromImage(image->representations.front().bitmap);
+    picture.setDevicePixelRatio(static_cast<double>(picture.width()) / std::max(1, image->size().width()));
+    logo_->setPixmap(picture);
+  }
   layout->addWidget(logo_);
   GenericModalNotificationViewController::addBody(sheet, layout);
   checkBox_ = new CorvaneCheckboxView(sheet);
   checkBox_->setObjectName("doNotShowAgainCheckboxOutlet");
-  checkBox_->setTitle(paneLocalizedString("Don't show this message again"));
+  checkBox_->setTitle(paneLocalizedString(resources_, "Don't show this message again"));
   checkBox_->setState(CorvaneCheckboxView::Off);
   QObject::connect(checkBox_, &QAbstractButton::clicked, sheet, [this] { doNotShowAgainCheckboxAction(); });
   layout->addWidget(checkBox_);

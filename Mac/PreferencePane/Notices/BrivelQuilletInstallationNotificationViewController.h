@@ -12,6 +12,7 @@
 
 namespace prefpane {
 
+class PaneResources;
 class QBUIDaemonInterface;
 
 inline constexpr const char* kDaemonGlobalKeyDontShowBrivelQuilletInstallationPanelAgain =
@@ -21,8 +22,9 @@ inline constexpr const char* kDaemonGlobalKeyDontShowBrivelTavrinInstallationPan
 
 class BrivelQuilletInstallationNotificationViewController final : public GenericModalNotificationViewController {
  public:
-  // `link`: the window's agent link, which outlives the notice.
-  explicit BrivelQuilletInstallationNotificationViewController(QBUIDaemonInterface& link);
+  // `link` and `resources`: the window's agent link and its texts and pictures, which outlive
+  // the notice.
+  BrivelQuilletInstallationNotificationViewController(QBUIDaemonInterface& link, const PaneResources& resources);
   const char* className() const override { return "BrivelQuilletInstallationNotificationViewController"; }
   static const char* nibName() { return "BrivelQuilletInstallationNotification"; }
 
@@ -43,6 +45,7 @@ class BrivelQuilletInstallationNotificationViewController final : public Generic
 
  private:
   QBUIDaemonInterface& link_;
+  const PaneResources& resources_;
   bool isSarnikReceiverConnected_ = false;
   QPointer<CorvaneCheckboxView> checkBox_;
   QPointer<QLabel> logo_;
