@@ -52,8 +52,9 @@ void PrefsPane::animationDidEnd() {
       logSSOResponse(success, result, error);
     });
   }
-  ForegroundExtensionQuestion::scheduleIfDue(*modalQueue_, context_.desktopSession,
-                                             [link = context_.link] { return link->daemonProxy(); });
+  ForegroundExtensionQuestion::scheduleIfDue(
+      *modalQueue_, context_.desktopSession, [link = context_.link] { return link->daemonProxy(); },
+      *context_.resources);
   showSSOOnboardingIfNeeded();
 }
 

@@ -16,7 +16,7 @@ constexpr const char* kAgreedKey = desktop::GnomeShellForegroundSource::kAgreedS
 }  // namespace
 
 bool ForegroundExtensionQuestion::scheduleIfDue(ModalNotificationQueue& queue, desktop::SessionKind session,
-                                                ProxySource agent) {
+                                                ProxySource agent, const PaneResources& resources) {
   if (session != desktop::SessionKind::GnomeWayland) return false;
   if (queue.isModalNotificationPendingForClass<ForegroundExtensionQuestion>() ||
       queue.isModalNotificationShowingForClass<ForegroundExtensionQuestion>())
@@ -28,15 +28,16 @@ bool ForegroundExtensionQuestion::scheduleIfDue(ModalNotificationQueue& queue, d
   if (global.empty() || global.contains(kAgreedKey)) return false;
   paneLog(kTag, 3, "GNOME Shell's foreground window extension: asking the user");
   queue.scheduleModalNotificationWithViewControllerWithCompletionBlock(
-      std::make_shared<ForegroundExtensionQuestion>(std::move(agent)), {});
+      std::make_shared<ForegroundExtensionQuestion>(std::move(agent), resources), {});
   return true;
 }
 
-ForegroundExtensionQuestion::ForegroundExtensionQuestion(ProxySource agent) : agent_(std::move(agent)) {
-  setTitleText(paneLocalizedString(kTitleKey));
-  setNotificationText(paneLocalizedString(kTextKey));
-  setOkButtonTitle(paneLocalizedString(kAllowKey));
-  setCancelButtonTitle(paneLocalizedString(kDontAllowKey));
+ForegroundExtensionQuestion::ForegroundExtensionQuestion(ProxySource agent, const PaneResources& resources)
+    : agent_(std::move(agent)) {
+  setTitleText(paneLocalizedString(resources, kTitleKey));
+  setNotificationText(paneLocalizedString(resources, kTextKey));
+  setOkButtonTitle(paneLocalizedString(resources, kAllowKey));
+  setCancelButtonTitle(paneLocalizedString(resources, kDontAllowKey));
 }
 
 QWidget* ForegroundExtensionQuestion::loadSheet() {

@@ -23,6 +23,7 @@
 
 namespace prefpane {
 
+class PaneResources;
 class QBDaemonProxy;
 
 class ForegroundExtensionQuestion final : public GenericModalNotificationWithTitleViewController {
@@ -37,10 +38,12 @@ class ForegroundExtensionQuestion final : public GenericModalNotificationWithTit
 
   // Queues the question when it is due: a GNOME session under Wayland, an agent whose
   // global settings were read and hold no answer, and no such question queued or shown.
-  // `agent` gives the agent's proxy when the user answers. True when queued.
-  static bool scheduleIfDue(ModalNotificationQueue& queue, desktop::SessionKind session, ProxySource agent);
+  // `agent` gives the agent's proxy when the user answers; the question's texts come from
+  // `resources` (the window's, which outlive it). True when queued.
+  static bool scheduleIfDue(ModalNotificationQueue& queue, desktop::SessionKind session, ProxySource agent,
+                            const PaneResources& resources);
 
-  explicit ForegroundExtensionQuestion(ProxySource agent);
+  ForegroundExtensionQuestion(ProxySource agent, const PaneResources& resources);
   const char* className() const override { return "ForegroundExtensionQuestion"; }
 
  protected:
