@@ -66,8 +66,8 @@ PrefsPane::PrefsPane(Context context)
         const std::shared_ptr<bool> alive = up.lock();
         return alive && *alive ? pageWindow() : nullptr;  // none once the window is going
       },
-      [link = context_.link](const plist::Dictionary& settings) {
-        return NoticeCatalogue::modalNotificationDialog(settings, *link);
+      [link = context_.link, resources = context_.resources](const plist::Dictionary& settings) {
+        return NoticeCatalogue::modalNotificationDialog(settings, *link, *resources);
       }});
   setDefaultTaskIdMappings();
   observe(kXLogRequestNotification, [this](const ipc::Notification& n) { xLogToolNotify(n); });

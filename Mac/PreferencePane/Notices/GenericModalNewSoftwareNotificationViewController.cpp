@@ -21,7 +21,8 @@ constexpr std::int64_t kReleaseCampaign = 2;
 }  // namespace
 
 GenericModalNewSoftwareNotificationViewController::GenericModalNewSoftwareNotificationViewController(
-    QBUIDaemonInterface& link) {
+    QBUIDaemonInterface& link, const PaneResources& resources)
+    : resources_(resources) {
   daemonProxy = [&link] { return link.daemonProxy(); };
   openLink = [](const QUrl& url) { return corv::ui::openLinkWithSystem(url); };
   isJapaneseLocale = [] { return CorvaneAdditions::isJapaneseLocale(); };
@@ -36,18 +37,17 @@ std::int64_t GenericModalNewSoftwareNotificationViewController::activeCampaign()
 QString GenericModalNewSoftwareNotificationViewController::okButtonTitleForCampaign() {
   switch (activeCampaign()) {
     case kReleaseCampaign:
-      return paneLocalizedString("DOWNLOAD");
+      return paneLocalizedString(resources_, "DOWNLOAD");
     case kBetaCampaign:
-      return paneLocalizedString("JOIN THE BETA");
+      return paneLocalizedString(resources_, "JOIN THE BETA");
     default:
       return QStringLiteral(" ");
   }
 }
 
 std::optional<QPixmap> GenericModalNewSoftwareNotificationViewController::introductionImage() const {
-  const PaneResources* resources = PaneResources::sharedInstance();
-  if (introductionImageName_.isEmpty() || !resources) return std::nullopt;
-  auto image = resources->XimageNamed(introductionImageName_.toStdString());
+  if (introductionImageName_.isEmpty()) return std::nullopt;
+  auto image = resources_.XimageNamed(introductionImageName_.toStdString());
   if (!image || image->representations.empty()) return std::nullopt;
   return QPixmap::fromImage(image->representations.front().bitmap);
 }

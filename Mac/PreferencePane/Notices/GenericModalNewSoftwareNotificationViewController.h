@@ -18,6 +18,7 @@
 
 namespace prefpane {
 
+class PaneResources;
 class QBDaemonProxy;
 class QBUIDaemonInterface;
 
@@ -27,8 +28,9 @@ class GenericModalNewSoftwareNotificationViewController : public GenericModalNot
   static constexpr const char* kMakerDomainKey = "makerWebDomain";
   static constexpr const char* kMakerJapaneseDomainKey = "makerJapaneseWebDomain";
 
-  // `link`: the window's agent link, which outlives the notice (daemonProxy asks it).
-  explicit GenericModalNewSoftwareNotificationViewController(QBUIDaemonInterface& link);
+  // `link` and `resources`: the window's agent link (daemonProxy asks it) and its texts and
+  // pictures, which outlive the notice.
+  GenericModalNewSoftwareNotificationViewController(QBUIDaemonInterface& link, const PaneResources& resources);
   const char* className() const override { return "GenericModalNewSoftwareNotificationViewController"; }
   static const char* nibName() { return "GenericModalNewSoftwareNotification"; }
 
@@ -59,6 +61,7 @@ class GenericModalNewSoftwareNotificationViewController : public GenericModalNot
   std::int64_t activeCampaign();
 
  private:
+  const PaneResources& resources_;
   QString introductionImageName_;
   QPointer<CorvaneWebKitTextField> textFieldWithHyperLinkOutlet_;
   QPointer<QLabel> introductionImageViewOutlet_;

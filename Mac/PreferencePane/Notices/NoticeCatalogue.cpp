@@ -14,15 +14,17 @@ namespace {
 
 // The notice classes a settings dictionary may name.
 template <class Notice>
-std::shared_ptr<ModalSheetViewController> make(QBUIDaemonInterface& link) {
-  if constexpr (std::is_constructible_v<Notice, QBUIDaemonInterface&>)
-    return std::make_shared<Notice>(link);
+std::shared_ptr<ModalSheetViewController> make(QBUIDaemonInterface& link, const PaneResources& resources) {
+  if constexpr (std::is_constructible_v<Notice, QBUIDaemonInterface&, const PaneResources&>)
+    return std::make_shared<Notice>(link, resources);
+  else if constexpr (std::is_constructible_v<Notice, const PaneResources&>)
+    return std::make_shared<Notice>(resources);
   else
     return std::make_shared<Notice>();
 }
 struct NoticeClass {
   const char* name;
-  std::shared_ptr<ModalSheetViewController> (*make)(QBUIDaemonInterface& link);
+  std::shared_ptr<ModalSheetViewController> (*make)(QBUIDaemonInterface& link, const PaneResources& resources);
 };
 constexpr NoticeClass kNoticeClasses[] = {
     {"GenericModalNotificationViewController", make<GenericModalNotificationViewController>},
@@ -36,12 +38,13 @@ constexpr NoticeClass kNoticeClasses[] = {
 }  // namespace
 
 std::shared_ptr<ModalSheetViewController> NoticeCatalogue::modalNotificationDialog(const plist::Dictionary& settings,
-                                                                                  QBUIDaemonInterface& link) {
+                                                                                  QBUIDaemonInterface& link,
+                                                                                  const PaneResources& resources) {
   const std::string name = NotificationSettings::notificationClass(settings);
   if (name.empty()) return nullptr;
   std::shared_ptr<ModalSheetViewController> notice;
   for (const NoticeClass& known : kNoticeClasses)
-    if (name == known.name) notice = known.make(link);
+    if (name == known.name) notice = known.make(link, resources);
   if (!notice) {
     paneLog("NotificationSettings", 0, "-- no notice class named %s", name.c_str());
     return nullptr;

@@ -13,15 +13,18 @@
 
 namespace prefpane {
 
+class PaneResources;
 class QBUIDaemonInterface;
 
 class NoticeCatalogue {
  public:
   // A new notice of the named class with the dictionary's texts; null without a class, or
   // for a class the window does not know. The new-software notices ask the agent through
-  // `link` (the window's, which outlives them).
+  // `link`; the notices' own texts and pictures come from `resources` (both the window's,
+  // which outlive them).
   static std::shared_ptr<ModalSheetViewController> modalNotificationDialog(const plist::Dictionary& settings,
-                                                                           QBUIDaemonInterface& link);
+                                                                           QBUIDaemonInterface& link,
+                                                                           const PaneResources& resources);
 };
 
 }  // namespace prefpane

@@ -9,8 +9,9 @@ constexpr std::int64_t kDeviceArrivalNotification = 1;
 constexpr const char* kVelmoraSupportKey = "velmoraSupport";
 }  // namespace
 
-VelmoraSupportModalNotificationViewController::VelmoraSupportModalNotificationViewController() {
-  setOkButtonTitle(paneLocalizedString("CONFIGURE NOW"));
+VelmoraSupportModalNotificationViewController::VelmoraSupportModalNotificationViewController(
+    const PaneResources& resources) {
+  setOkButtonTitle(paneLocalizedString(resources, "CONFIGURE NOW"));
 }
 
 void VelmoraSupportModalNotificationViewController::dataFromDaemon(const plist::Dictionary& userInfo) {

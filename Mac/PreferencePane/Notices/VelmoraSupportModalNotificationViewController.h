@@ -9,6 +9,8 @@
 
 namespace prefpane {
 
+class PaneResources;
+
 class VelmoraSupportModalNotificationViewControllerDelegate {
  public:
   virtual ~VelmoraSupportModalNotificationViewControllerDelegate() = default;
@@ -17,7 +19,8 @@ class VelmoraSupportModalNotificationViewControllerDelegate {
 
 class VelmoraSupportModalNotificationViewController final : public GenericModalNotificationViewController {
  public:
-  VelmoraSupportModalNotificationViewController();
+  // `resources`: the window's texts, which outlive the notice.
+  explicit VelmoraSupportModalNotificationViewController(const PaneResources& resources);
   const char* className() const override { return "VelmoraSupportModalNotificationViewController"; }
   static const char* nibName() { return "VelmoraSupportModalNotification"; }
 

@@ -36,7 +36,8 @@ class NewSoftwareNotice : public PaneOnFakeAgent {
   }
   template <class Notice>
   std::shared_ptr<Notice> makeNotice(const plist::Dictionary& settings) {
-    auto notice = std::dynamic_pointer_cast<Notice>(NoticeCatalogue::modalNotificationDialog(settings, *link));
+    auto notice =
+        std::dynamic_pointer_cast<Notice>(NoticeCatalogue::modalNotificationDialog(settings, *link, *windowResources));
     if (!notice) return nullptr;
     notice->daemonProxy = [this] { return link->daemonProxy(); };
     notice->openLink = [this](const QUrl& url) {
@@ -111,12 +112,12 @@ TEST_F(NewSoftwareNotice, TheCatalogueMakesItAskTheLinkItIsHanded) {
   campaigns->campaign = 2;
   const plist::Dictionary settings = settingsOf("GenericModalNewSoftwareNotificationViewController");
   auto overWindowLink = std::dynamic_pointer_cast<GenericModalNewSoftwareNotificationViewController>(
-      NoticeCatalogue::modalNotificationDialog(settings, *link));
+      NoticeCatalogue::modalNotificationDialog(settings, *link, *windowResources));
   ASSERT_NE(overWindowLink, nullptr);
   EXPECT_EQ(overWindowLink->okButtonTitleForCampaign().toStdString(), "DOWNLOAD") << "the window's agent's campaign";
   NoAgentLink noAgent;
   auto overNoAgent = std::dynamic_pointer_cast<GenericModalNewSoftwareNotificationViewController>(
-      NoticeCatalogue::modalNotificationDialog(settings, noAgent.link));
+      NoticeCatalogue::modalNotificationDialog(settings, noAgent.link, *windowResources));
   ASSERT_NE(overNoAgent, nullptr);
   EXPECT_EQ(overNoAgent->okButtonTitleForCampaign().toStdString(), " ") << "no agent, no campaign";
 }

@@ -318,7 +318,9 @@ TEST_F(SheetQueue, ANoticeWhoseTwoButtonsWouldSayTheSameShowsOne) {
     SCOPED_TRACE(c.cancelTitle);
     endings.clear();
     auto notice = NoticeCatalogue::modalNotificationDialog(NotificationSettings::settingsWithClassTitleInfoCancelButtonTitle(
-        "GenericModalNotificationViewController", "", QBSSO::kBrowserNotOpenedTextKey, c.cancelTitle), link);
+                                                               "GenericModalNotificationViewController", "",
+                                                               QBSSO::kBrowserNotOpenedTextKey, c.cancelTitle),
+                                                           link, keylessResources());
     ASSERT_NE(notice, nullptr);
     schedule(notice, "notice");
     settle();
@@ -440,21 +442,21 @@ TEST(NotificationSettingsDictionary, DescribesANoticeAndBuildsIt) {
   EXPECT_EQ(config.size(), 6u);
 
   auto titled = std::dynamic_pointer_cast<GenericModalNotificationWithTitleViewController>(
-      NoticeCatalogue::modalNotificationDialog(plain, noAgent.link));
+      NoticeCatalogue::modalNotificationDialog(plain, noAgent.link, keylessResources()));
   ASSERT_NE(titled, nullptr);
   EXPECT_EQ(titled->titleText(), "Restart needed");
   EXPECT_EQ(titled->notificationText(), "Restart to finish.");
-  auto generic = NoticeCatalogue::modalNotificationDialog(config, noAgent.link);
+  auto generic = NoticeCatalogue::modalNotificationDialog(config, noAgent.link, keylessResources());
   ASSERT_NE(generic, nullptr);
   EXPECT_STREQ(generic->className(), "GenericModalNotificationViewController");
 
   CapturedLog log;
   plist::Dictionary unknown = config;
   unknown.set(NotificationSettings::kNotificationClassKey, plist::Value(std::string("ShellCommandNotice")));
-  EXPECT_EQ(NoticeCatalogue::modalNotificationDialog(unknown, noAgent.link), nullptr);
+  EXPECT_EQ(NoticeCatalogue::modalNotificationDialog(unknown, noAgent.link, keylessResources()), nullptr);
   EXPECT_TRUE(log.has(0, "-- no notice class named ShellCommandNotice"));
   unknown.remove(NotificationSettings::kNotificationClassKey);
-  EXPECT_EQ(NoticeCatalogue::modalNotificationDialog(unknown, noAgent.link), nullptr);
+  EXPECT_EQ(NoticeCatalogue::modalNotificationDialog(unknown, noAgent.link, keylessResources()), nullptr);
 }
 
 // A page that describes a notice for reason 3 only.

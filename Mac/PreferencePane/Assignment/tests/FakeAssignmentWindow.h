@@ -14,6 +14,7 @@
 #include "Mac/PreferencePane/Assignment/AssignmentWindow.h"
 #include "Mac/PreferencePane/Notices/NoticeCatalogue.h"
 #include "Mac/PreferencePane/Sheets/ModalNotificationQueue.h"
+#include "Mac/PreferencePane/tests/KeylessResources.h"
 #include "Mac/PreferencePane/tests/NoAgentLink.h"
 #include "Platform/runloop/RunLoop.h"
 
@@ -43,7 +44,8 @@ class FakeAssignmentWindow final : public AssignmentWindow {
         queue_(ModalNotificationQueue::Context{windowLoop, [] { return nullptr; }, [] { return true; },
                                                [] { return nullptr; },
                                                [this](const plist::Dictionary& settings) {
-                                                 return NoticeCatalogue::modalNotificationDialog(settings, noAgent_.link);
+                                                 return NoticeCatalogue::modalNotificationDialog(
+                                                     settings, noAgent_.link, keylessResources());
                                                }}) {}
 
   DeviceRef findDeviceByPid(std::uint32_t) const override { return nullptr; }

@@ -233,7 +233,7 @@ TEST_F(HotspotOnboarding, TheSuccessorsNoticeFirstLeavesTheTourForALaterShowing)
   EXPECT_FALSE(tourQueued());
   page->setAllPreferencesForProfilePath(plist::Dictionary{{"onboardingOpened", false}}, "");
   EXPECT_FALSE(page->onboardingOpened);
-  auto notice = std::make_shared<VelmoraSupportModalNotificationViewController>();
+  auto notice = std::make_shared<VelmoraSupportModalNotificationViewController>(*windowResources);
   pane->modalQueue().addModalNotificationWithViewControllerWithCompletionBlockWithParentWindow(
       notice, [](QWidget*, long, std::optional<bool>) {}, pane->mainWindow());
   ASSERT_NE(pane->velmoraSupportNotificationController(), nullptr);
@@ -253,7 +253,7 @@ TEST_F(HotspotOnboarding, The2B364ShowsNothingOnceItsTourRanAndIgnoresTheNotices
   EXPECT_TRUE(plainWrites(page->modelId()).empty());
   EXPECT_FALSE(tourQueued());
   page->setAllPreferencesForProfilePath(plist::Dictionary{{"onboardingOpened", false}}, "");
-  auto notice = std::make_shared<VelmoraSupportModalNotificationViewController>();
+  auto notice = std::make_shared<VelmoraSupportModalNotificationViewController>(*windowResources);
   pane->modalQueue().addModalNotificationWithViewControllerWithCompletionBlockWithParentWindow(
       notice, [](QWidget*, long, std::optional<bool>) {}, pane->mainWindow());
   page->viewDidSlideOnScreen();
