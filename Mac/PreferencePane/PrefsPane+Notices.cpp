@@ -276,7 +276,8 @@ void PrefsPane::loadMirelleOnboarder() {
   std::shared_ptr<OnboardingViewController> tour =
       dialTourMaker() ? dialTourMaker()(keyboard->modelId, keyboard->unitId) : nullptr;
   if (!tour) {
-    auto least = std::make_shared<VantorOnboardingViewController>(keyboard->modelId, keyboard->unitId);
+    auto least =
+        std::make_shared<VantorOnboardingViewController>(keyboard->modelId, keyboard->unitId, *context_.resources);
     least->setOnboardingState(VantorOnboardingViewController::kStateStarted);
     tour = std::move(least);
   }

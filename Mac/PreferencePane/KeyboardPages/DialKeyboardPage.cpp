@@ -148,7 +148,7 @@ void DialKeyboardPage::viewDidSlideOnScreen() {
 std::shared_ptr<OnboardingViewController> DialKeyboardPage::makeDialTour(std::int32_t state) {
   if (const GuidedTourMaker& make = guidedTourMaker())
     if (auto tour = make(modelId(), unitId(), extendedModelId(), state, {})) return tour;
-  auto least = std::make_shared<VantorOnboardingViewController>(modelId(), unitId());
+  auto least = std::make_shared<VantorOnboardingViewController>(modelId(), unitId(), editorServices().resources);
   least->setOnboardingState(state);
   return least;
 }

@@ -5,15 +5,16 @@
 
 namespace prefpane {
 
-VantorOnboardingViewController::VantorOnboardingViewController(std::uint32_t modelId, std::uint32_t unitId)
-    : modelId_(modelId), unitId_(unitId) {
-  setNotificationText(paneLocalizedString("VantorOnboardingText"));
+VantorOnboardingViewController::VantorOnboardingViewController(std::uint32_t modelId, std::uint32_t unitId,
+                                                               const PaneResources& resources)
+    : resources_(resources), modelId_(modelId), unitId_(unitId) {
+  setNotificationText(paneLocalizedString(resources_, "VantorOnboardingText"));
 }
 
 void VantorOnboardingViewController::showAppScanAppPage() {
   paneLog("VantorOnboardingViewController", 3, "the tour of 0x%x goes on at the application scan", modelId_);
   onboardingState_ = kStateAppScan;
-  setNotificationText(paneLocalizedString("VantorOnboardingAppScanText"));
+  setNotificationText(paneLocalizedString(resources_, "VantorOnboardingAppScanText"));
   if (auto* text = sheet() ? sheet()->findChild<CorvaneTextFieldView*>("notificationTextOutlet") : nullptr)
     text->setStringValue(notificationText());
 }

@@ -10,14 +10,16 @@
 
 namespace prefpane {
 
+class PaneResources;
+
 class VantorOnboardingViewController final : public OnboardingViewController {
  public:
   static constexpr std::int32_t kStateStarted = 2;
   static constexpr std::int32_t kStateAppScanReady = 4;
   static constexpr std::int32_t kStateAppScan = 5;
 
-  // initWithModelId:withUnitId:
-  VantorOnboardingViewController(std::uint32_t modelId, std::uint32_t unitId);
+  // initWithModelId:withUnitId:; `resources`: the window's texts, which outlive the sheet.
+  VantorOnboardingViewController(std::uint32_t modelId, std::uint32_t unitId, const PaneResources& resources);
   const char* className() const override { return "VantorOnboardingViewController"; }
 
   std::uint32_t modelId() const { return modelId_; }
@@ -34,6 +36,7 @@ class VantorOnboardingViewController final : public OnboardingViewController {
   void showAppScanAppPage();
 
  private:
+  const PaneResources& resources_;
   std::uint32_t modelId_;
   std::uint32_t unitId_;
   std::int32_t onboardingState_ = 0;
