@@ -93,11 +93,12 @@ class Panels : public PaneOnFakeAgent {
     ASSERT_TRUE(plist::writePropertyListFile(folder / "etc/corvane/com.corvane.manager.generalsettings.plist",
                                              plist::Value(std::move(settings))));
   }
-  // Opens the window on the no-devices page (the agent serves none) and lets it grow.
-  void openAndSettle() {
+  // Opens the window on the no-devices page (the agent serves none) and lets it grow; the
+  // window's texts are the built ones unless it is handed others.
+  void openAndSettle(const PaneResources* resources = nullptr) {
     PrefsPane::Context context{&host, &loop, link.get(), &hostDefaults, permissions.get(), keyboardGrabs, &pluginTexts, &pages, {}, {},
                                folder.path()};
-    context.resources = &texts.resources();
+    context.resources = resources ? resources : &texts.resources();
     context.deviceSupportLinks = [this] {
       DeviceSupportLinks links = DeviceSupportLinks::fromSystem(loop, folder.path());
       links.openLink = [this](const std::string& a) {
@@ -136,6 +137,24 @@ class Panels : public PaneOnFakeAgent {
     std::vector<std::string> names;
     for (const auto& page : sheet.arraySettingsControllers()) names.push_back(page->settingsItemName());
     return names;
+  }
+
+  // The restart notice the window shows when asked to (null: none).
+  SystemRestartRequiredViewController* showRestartNotice() {
+    pane->showRestartRequired();
+    settle();
+    return shown<SystemRestartRequiredViewController>();
+  }
+  // The restore-defaults confirmation the window shows when asked to (null: none).
+  RestoreDefaultsPanelViewController* showRestoreDefaultsPanel() {
+    pane->showRestoreDefaultPanel(RestoreDefaultsPanelViewController::kDefaultNibName);
+    settle();
+    return shown<RestoreDefaultsPanelViewController>();
+  }
+  // The notice's text (none without its text field).
+  static QString restartNoticeText(const SystemRestartRequiredViewController& notice) {
+    auto* text = notice.sheet()->findChild<CorvaneTextFieldView*>("restartTextOutlet");
+    return text ? text->stringValue() : QString();
   }
 
   BuildWindowTexts texts;
@@ -240,9 +259,7 @@ TEST(MoreSettingsSheet, ASheetThatGoesUnshownLeavesItsPagesNoDelegateAndTheirVie
 
 TEST_F(Panels, RestoreDefaultsConfirmedRestoresThePageOnTheNextTurnCancelledIsCounted) {
   openAndSettle();
-  pane->showRestoreDefaultPanel(RestoreDefaultsPanelViewController::kDefaultNibName);
-  settle();
-  auto* panel = shown<RestoreDefaultsPanelViewController>();
+  auto* panel = showRestoreDefaultsPanel();
   ASSERT_NE(panel, nullptr);
   EXPECT_EQ(panel->textField()->stringValue(), "Restore the default settings of this device?");
   agent->clearCalls();
@@ -407,15 +424,24 @@ TEST_F(Panels, TheAddDeviceButtonIsCountedWhenItOpensTheSheet) {
   EXPECT_EQ(log.countOf("analytics: add_devices"), 1u);
 }
 
+TEST_F(Panels, TheNoticesShowTheTextsOfTheResourcesTheWindowIsMadeWith) {
+  // The built texts stay the process's; this window is made with keyless ones (each text is its key).
+  openAndSettle(&keylessResources());
+  auto* restart = showRestartNotice();
+  ASSERT_NE(restart, nullptr);
+  EXPECT_EQ(restartNoticeText(*restart), "SystemRestartRequiredText");
+  restart->cancelSheet();
+  settle();
+  auto* panel = showRestoreDefaultsPanel();
+  ASSERT_NE(panel, nullptr);
+  EXPECT_EQ(panel->textField()->stringValue(), "RestoreDefaultsPanelText");
+}
+
 TEST_F(Panels, TheRestartNoticeIsOfferedOncePerWindowInTheWindowsOwnWords) {
   openAndSettle();
-  pane->showRestartRequired();
-  settle();
-  auto* notice = shown<SystemRestartRequiredViewController>();
+  auto* notice = showRestartNotice();
   ASSERT_NE(notice, nullptr);
-  auto* text = notice->sheet()->findChild<CorvaneTextFieldView*>("restartTextOutlet");
-  ASSERT_NE(text, nullptr);
-  EXPECT_EQ(text->stringValue(), "Your computer must restart to finish setting up your device.");
+  EXPECT_EQ(restartNoticeText(*notice), "Your computer must restart to finish setting up your device.");
   pane->showRestartRequired();
   EXPECT_TRUE(log.has(3, "restart modal notification is already visible"));
   notice->cancelSheet();
