@@ -13,6 +13,7 @@
 #include "Mac/PreferencePane/PrefsPane.h"
 #include "Mac/PreferencePane/PrefsPanePages.h"
 #include "Mac/PreferencePane/tests/RecordingHost.h"
+#include "Mac/PreferencePane/tests/KeylessResources.h"
 #include "Platform/defaults/UserDefaults.h"
 #include "Platform/plist/PropertyList.h"
 #include "Platform/runloop/ManualRunLoop.h"
@@ -50,7 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static WindowKeyboardGrabs keyboardGrabs;
   static PluginLocalizedStringReader pluginTexts;
   QBUIDaemonInterface link({&loop, &bus, &hostDefaults, "/nonexistent/daemon.plist"});
-  PrefsPane pane({&host, &loop, &link, &hostDefaults, nullptr, &keyboardGrabs, &pluginTexts, &pages, {}});
+  PrefsPane pane(testing::withKeylessResources(
+      PrefsPane::Context{&host, &loop, &link, &hostDefaults, nullptr, &keyboardGrabs, &pluginTexts, &pages, {}}));
   pane.dataFromDaemon(*value->asDict());
   loop.advance(std::chrono::seconds(1));
   return 0;
