@@ -12,14 +12,10 @@
 #include "Mac/Daemon/actions/QBActionRegistry.h"
 #include "Mac/Daemon/gestures/GestureLog.h"
 #include "Mac/Daemon/gestures/GestureSettings.h"
-#include "Platform/input/IOHIDSystemUtils.h"
 #include "Platform/input/KeyTables.h"
-#include "Platform/input/QBInjector.h"
 
 using namespace std::chrono_literals;
 using gesturelog::LogLevel;
-using input::IOHIDSystemUtils;
-using input::QBInjector;
 using Member = QBGestureHandlerTableMember;
 using Command = std::function<void(Member&)>;
 
@@ -29,30 +25,38 @@ constexpr std::uint64_t kCommand = input::kFlagCommand;
 constexpr std::uint64_t kShift = input::kFlagShift;
 constexpr std::uint64_t kControl = input::kFlagControl;
 
-void key(std::uint16_t virtualKey, std::uint64_t downFlags, std::uint64_t upFlags) {
-  QBInjector::PostKeyboardEventVirtualKeyFlagsKeyDown(virtualKey, downFlags, true);
-  QBInjector::PostKeyboardEventVirtualKeyFlagsKeyDown(virtualKey, upFlags, false);
+// Where a handler's keys go: its device's injector; none without a device that runs tasks
+// (then nothing is posted).
+ActionInjector* injectorOf(const QBGestureHandlerBase& handler) {
+  return handler.dravikDevice() ? handler.dravikDevice()->injector() : nullptr;
+}
+
+// A command that posts through the member's injector; it does nothing without one.
+Command posting(std::function<void(ActionInjector&, Member&)> post) {
+  return [post = std::move(post)](Member& m) {
+    if (ActionInjector* injector = injectorOf(m)) post(*injector, m);
+  };
+}
+
+void key(ActionInjector& injector, std::uint16_t virtualKey, std::uint64_t downFlags, std::uint64_t upFlags) {
+  injector.postKeyboardEvent(virtualKey, downFlags, true);
+  injector.postKeyboardEvent(virtualKey, upFlags, false);
 }
 
 // Key K down with flags F and up with flags U, then the key-ups of `releases`.
 Command keys(std::uint16_t k, std::uint64_t downFlags, std::uint64_t upFlags,
              std::initializer_list<std::uint16_t> releases = {}) {
   std::vector<std::uint16_t> ups(releases);
-  return [=](Member&) {
-    key(k, downFlags, upFlags);
-    for (std::uint16_t up : ups) QBInjector::PostKeyboardEventVirtualKeyFlagsKeyDown(up, 0, false);
-  };
+  return posting([=](ActionInjector& injector, Member&) {
+    key(injector, k, downFlags, upFlags);
+    for (std::uint16_t up : ups) injector.postKeyboardEvent(up, 0, false);
+  });
 }
 
-// Where the member's keys go: its device's injector; none without a device that runs tasks.
-ActionInjector* injectorOf(Member& m) { return m.dravikDevice() ? m.dravikDevice()->injector() : nullptr; }
-
 Command chordText(const char* text) {
-  return [text](Member& m) {
-    ActionInjector* injector = injectorOf(m);
-    if (!injector) return;
-    if (auto chord = LinuxChords::parse(text)) postChord(*injector, *chord);
-  };
+  return posting([text](ActionInjector& injector, Member&) {
+    if (auto chord = LinuxChords::parse(text)) postChord(injector, *chord);
+  });
 }
 
 Command chordId(std::int32_t id) {
@@ -64,7 +68,7 @@ Command chordId(std::int32_t id) {
 }
 
 Command aux(std::uint8_t auxKey) {
-  return [auxKey](Member&) { IOHIDSystemUtils::postAuxKey(auxKey); };
+  return posting([auxKey](ActionInjector& injector, Member&) { injector.postAuxKey(auxKey); });
 }
 
 Command task(std::int32_t taskId) {
@@ -86,7 +90,7 @@ void keystrokeTask(Member& m, const AssignmentData& data) {
   if (!device) return;
   gesturelog::line(LogLevel::Info, m.className(), "===> Executing action: %d / press", 73);
   device->executeAction(73, data, 0, false, false);
-  QBInjector::PostDelay(100ms);
+  if (ActionInjector* injector = injectorOf(m)) injector->wait(100ms);
   gesturelog::line(LogLevel::Info, m.className(), "===> Executing action: %d / release", 73);
   device->terminateAction(73, 0);
 }
@@ -115,9 +119,7 @@ Command media(MediaCommand command) {
 }
 
 Command brightness(bool up) {
-  return [up](Member& m) {
-    if (ActionInjector* injector = injectorOf(m)) QBBrightnessControl::executeAction(*injector, up);
-  };
+  return posting([up](ActionInjector& injector, Member&) { QBBrightnessControl::executeAction(injector, up); });
 }
 
 // Photoshop text-size keys by the language of the current locale.
@@ -139,15 +141,15 @@ std::string currentLocaleLanguage() {
 }
 
 Command photoshopTextSize(bool left) {
-  return [left](Member&) {
+  return posting([left](ActionInjector& injector, Member&) {
     const std::string language = currentLocaleLanguage();
     std::uint16_t k = left ? 43 : 47;
     for (const auto& row : kTextSizeKeys) {
       if (language == row.language) k = left ? row.left : row.right;
     }
-    key(k, kCommand | kShift, 0);
-    QBInjector::PostKeyboardEventVirtualKeyFlagsKeyDown(56, 0, false);
-  };
+    key(injector, k, kCommand | kShift, 0);
+    injector.postKeyboardEvent(56, 0, false);
+  });
 }
 
 DiscreteMemberSpec keystrokeMember(const char* name, std::int32_t id, Command left, Command right) {
@@ -389,15 +391,27 @@ int QBGestureHandlerTableMember::applyThumbwheelAcceleration(int d) const {
 // ---- Application switcher ----
 
 namespace {
-const int kCommandModifier[] = {227};
+
+constexpr std::uint8_t kTabUsage = 43, kRightArrowUsage = 79, kLeftArrowUsage = 80;
+const std::vector<std::uint8_t> kCommandModifier = {227};
+
+// Command held down or let go through the handler's injector.
+void holdCommand(ActionInjector& injector, bool hold) { injector.postHidKey(0, kCommandModifier, !hold); }
+
+void tapHidKey(ActionInjector& injector, std::uint8_t usage) {
+  injector.postHidKey(usage, {}, false);
+  injector.postHidKey(usage, {}, true);
 }
+
+}  // namespace
 
 QBGestureHandlerSwipeBetweenApps::QBGestureHandlerSwipeBetweenApps(GestureDevice* device)
     : QBGestureHandlerDiscreteBase(device) {}
 
 QBGestureHandlerSwipeBetweenApps::~QBGestureHandlerSwipeBetweenApps() {
   // A held modifier never outlives its handler.
-  if (commandHeld_) IOHIDSystemUtils::HIDPostHIDKeyModifiersPostUpRepeat(0, kCommandModifier, 1, 0);
+  ActionInjector* injector = injectorOf(*this);
+  if (commandHeld_ && injector) holdCommand(*injector, false);
 }
 
 void QBGestureHandlerSwipeBetweenApps::setupDevicePidDictContext(GestureDevice* device,
@@ -410,39 +424,42 @@ void QBGestureHandlerSwipeBetweenApps::setupDevicePidDictContext(GestureDevice* 
 void QBGestureHandlerSwipeBetweenApps::onGestureStarted() {
   QBGestureHandlerDiscreteBase::onGestureStarted();
   if (!horizontalLocked()) return;
+  ActionInjector* injector = injectorOf(*this);
+  if (!injector) return;
   // A start without an end in between (a cancelled gesture) finds Command still held: it
   // is held once, so that the one release at the end lets it go.
-  if (!commandHeld_) IOHIDSystemUtils::HIDPostHIDKeyModifiersPostUpRepeat(0, kCommandModifier, 0, 0);
+  if (!commandHeld_) holdCommand(*injector, true);
   commandHeld_ = true;
-  QBInjector::PostDelay(100ms);
-  IOHIDSystemUtils::HIDPostHIDKeyPostUpRepeat(43, 0, 0);
-  QBInjector::PostDelay(100ms);
-  IOHIDSystemUtils::HIDPostHIDKeyPostUpRepeat(43, 1, 0);
-  QBInjector::PostDelay(100ms);
+  injector->wait(100ms);
+  injector->postHidKey(kTabUsage, {}, false);
+  injector->wait(100ms);
+  injector->postHidKey(kTabUsage, {}, true);
+  injector->wait(100ms);
   onLeftActionWithPreviousDirection(0);
 }
 
 void QBGestureHandlerSwipeBetweenApps::onGestureEnded() {
   QBGestureHandlerDiscreteBase::onGestureEnded();
-  if (!commandHeld_) return;
-  IOHIDSystemUtils::HIDPostHIDKeyModifiersPostUpRepeat(0, kCommandModifier, 1, 0);
+  ActionInjector* injector = injectorOf(*this);
+  if (!commandHeld_ || !injector) return;
+  holdCommand(*injector, false);
   commandHeld_ = false;
 }
 
 void QBGestureHandlerSwipeBetweenApps::onLeftActionWithPreviousDirection(int) {
-  IOHIDSystemUtils::HIDPostHIDKeyModifiersPostUpRepeat(80, {}, 0, 0);
-  IOHIDSystemUtils::HIDPostHIDKeyModifiersPostUpRepeat(80, {}, 1, 0);
+  if (ActionInjector* injector = injectorOf(*this)) tapHidKey(*injector, kLeftArrowUsage);
 }
 
 void QBGestureHandlerSwipeBetweenApps::onRightActionWithPreviousDirection(int) {
-  IOHIDSystemUtils::HIDPostHIDKeyModifiersPostUpRepeat(79, {}, 0, 0);
-  IOHIDSystemUtils::HIDPostHIDKeyModifiersPostUpRepeat(79, {}, 1, 0);
+  if (ActionInjector* injector = injectorOf(*this)) tapHidKey(*injector, kRightArrowUsage);
 }
 
 void QBGestureHandlerSwipeBetweenApps::requestCancel() {
-  QBInjector::PostKeyboardEventVirtualKeyFlagsKeyDown(53, kCommand, true);
-  QBInjector::PostDelay(100ms);
-  QBInjector::PostKeyboardEventVirtualKeyFlagsKeyDown(53, kCommand, false);
+  ActionInjector* injector = injectorOf(*this);
+  if (!injector) return;
+  injector->postKeyboardEvent(53, kCommand, true);
+  injector->wait(100ms);
+  injector->postKeyboardEvent(53, kCommand, false);
 }
 
 void QBGestureHandlerSwipeBetweenApps::stopPendingGesture() {

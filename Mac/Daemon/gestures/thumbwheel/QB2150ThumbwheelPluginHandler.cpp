@@ -1,7 +1,7 @@
 #include "Mac/Daemon/gestures/thumbwheel/QB2150ThumbwheelPluginHandler.h"
 
 #include "Mac/Common/OtherAdditions/Trace.h"
-#include "Platform/input/QBInjector.h"
+#include "Mac/Daemon/actions/ActionInjector.h"
 
 namespace {
 constexpr const char* kTag = "QB2150ThumbwheelPluginHandler";
@@ -47,6 +47,9 @@ void QB2150ThumbwheelPluginHandler::onGestureDxDyGestureEventTypePeriodDxDyDistA
 }
 
 void QB2150ThumbwheelPluginHandler::injectShiftKey() {
-  input::QBInjector::PostKeyboardEventVirtualKeyFlagsKeyDown(kShiftVirtualKey, 0, true);
-  input::QBInjector::PostKeyboardEventVirtualKeyFlagsKeyDown(kShiftVirtualKey, 0, false);
+  GestureDevice* device = dravikDevice();
+  ActionInjector* injector = device ? device->injector() : nullptr;
+  if (!injector) return;
+  injector->postKeyboardEvent(kShiftVirtualKey, 0, true);
+  injector->postKeyboardEvent(kShiftVirtualKey, 0, false);
 }

@@ -23,8 +23,9 @@ class QB2150ThumbwheelPluginHandler : public QBGestureHandlerBase {
   void onGestureDxDyGestureEventTypePeriodDxDyDistAngle(unsigned index, unsigned gesture, int eventType, int period,
                                                         int dx, int dy, int dist, int angle) override;
   bool canRepeat() const { return true; }
-  // A Shift press and release.
-  static void injectShiftKey();
+  // A Shift press and release, through the device's injector (none without a device that
+  // runs tasks).
+  void injectShiftKey();
 
   // The event the host gets for one step.
   QBPluginHost::Event2150Info eventFor(int eventType, int period, int dx) const;

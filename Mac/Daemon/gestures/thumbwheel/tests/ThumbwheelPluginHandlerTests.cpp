@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "Mac/Daemon/actions/ActionInjector.h"
 #include "Mac/Daemon/gestures/thumbwheel/QB2150ThumbwheelPluginDiscreteHandler.h"
 #include "Mac/Daemon/gestures/thumbwheel/QB2150ThumbwheelPluginHandler.h"
 #include "Mac/Daemon/gestures/tests/GestureTestRig.h"
@@ -123,12 +124,20 @@ TEST_F(ThumbwheelPluginHandlerTest, DiscreteStepsUpToTheRatchetLimit) {
 }
 
 TEST_F(ThumbwheelPluginHandlerTest, ShiftIsPressedAndReleased) {
-  QB2150ThumbwheelPluginHandler::injectShiftKey();
+  QB2150ThumbwheelPluginHandler(&device, "made_up_task").injectShiftKey();
   const auto lines = output();
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_NE(lines[0].find("LEFTSHIFT"), std::string::npos);
   EXPECT_NE(lines[1].find("LEFTSHIFT"), std::string::npos);
   EXPECT_NE(lines[0], lines[1]);
+}
+
+TEST_F(ThumbwheelPluginHandlerTest, ShiftGoesThroughTheInjectorOfItsDevice) {
+  RecordingActionInjector handed;
+  device.actionInjector = &handed;
+  QB2150ThumbwheelPluginHandler(&device, "made_up_task").injectShiftKey();
+  EXPECT_EQ(handed.lines, (std::vector<std::string>{"key 56 flags 0x0 down", "key 56 flags 0x0 up"}));
+  EXPECT_TRUE(output().empty()) << "Shift reached the output queue past the device's injector";
 }
 
 }  // namespace
