@@ -2,6 +2,7 @@
 
 #include "Mac/Common/OtherAdditions/Trace.h"
 #include "Mac/Daemon/actions/ActionContext.h"
+#include "Mac/Daemon/actions/ActionInjector.h"
 #include "Mac/Daemon/actions/DictationAndDoNotDisturbActions.h"
 #include "Mac/Daemon/actions/QBActionRegistry.h"
 #include "Platform/input/QBInjector.h"
@@ -38,5 +39,5 @@ void LegacyAgentInjections::runTask(int32_t taskId) {
 void LegacyAgentInjections::dictation() { QBDictationAction::executeAction(); }
 
 void LegacyAgentInjections::postKeyCode(uint16_t keyCode, bool down) {
-  input::QBInjector::PostKeyboardEventVirtualKeyFlagsKeyDown(keyCode, 0, down);
+  actions_.injector.postKeyboardEvent(keyCode, 0, down);
 }

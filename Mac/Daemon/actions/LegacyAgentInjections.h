@@ -1,6 +1,6 @@
 #pragma once
-// The agent's synthetic input for the legacy devices: desktop commands and keys through the
-// injector, tasks of the registry the composition hands it, and the dictation action.
+// The agent's synthetic input for the legacy devices: desktop commands, keys through the
+// actions' injector, tasks of the registry the composition hands it, and the dictation action.
 
 #include <memory>
 

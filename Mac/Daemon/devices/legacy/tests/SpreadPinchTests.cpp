@@ -98,50 +98,33 @@ TEST(RecordedGesturePreferences, RecordsTheCallsAsNoOps) {
 
 }  // namespace
 
-#include "Mac/Daemon/actions/ActionContext.h"
-#include "Mac/Daemon/actions/LinuxChords.h"
-#include "Mac/Daemon/actions/ClipboardPaste.h"
-#include "Mac/Daemon/actions/ActionInjector.h"
 #include "Mac/Daemon/actions/LegacyAgentInjections.h"
-#include "Mac/Daemon/actions/QBActionRegistry.h"
-#include "Mac/Daemon/actions/tests/RecordingMicrophoneMuting.h"
-#include "Mac/Daemon/features/tests/RecordingWheelServices.h"
-#include "Platform/input/DesktopCommands.h"
-#include "Platform/input/QBInjectorFactory.h"
+#include "Mac/Daemon/actions/tests/TestActionContext.h"
 
 namespace {
 
-TEST(LegacyAgentInjections, TheDoubleTapRunsTheDictationAction) {
+// The legacy devices' injections over an action context of the test's, whose injector
+// records what they post.
+struct LegacyAgentInjectionsTest : ::testing::Test {
+  agent_testing::TestActionContext<> context;
+  LegacyAgentInjections injections{agent_testing::registeredActions(), context.actions};
+};
+
+TEST_F(LegacyAgentInjectionsTest, TheDoubleTapRunsTheDictationAction) {
   clearRecordedNoOps();
-  RecordingActionInjector injector;
-  ClipboardPaste clipboardPaste;
-  const ActionPlatform actionPlatform;
-  const LinuxChords chords{plist::Value(), ""};
-  agent_testing::RecordingMicrophoneMuting microphones;
-  agent_testing::RecordingWheelServices wheels;
-  input::NoDesktopCommands desktop;
-  const input::PlainInjectorFactory injectors;
-  const ActionContext actions{injector, clipboardPaste, actionPlatform, chords,
-                              microphones, wheels, desktop, injectors};
-  LegacyAgentInjections injections(agent_testing::registeredActions(), actions);
   injections.dictation();
   EXPECT_EQ(recordedNoOps(), std::vector<std::string>{"Dictation"});
 }
 
-TEST(LegacyAgentInjections, ATaskPostsThroughTheActionsContextItIsHanded) {
-  RecordingActionInjector injector;
-  ClipboardPaste clipboardPaste;
-  const ActionPlatform actionPlatform;
-  const LinuxChords chords{plist::Value(), ""};
-  agent_testing::RecordingMicrophoneMuting microphones;
-  agent_testing::RecordingWheelServices wheels;
-  input::NoDesktopCommands desktop;
-  const input::PlainInjectorFactory injectors;
-  const ActionContext actions{injector, clipboardPaste, actionPlatform, chords,
-                              microphones, wheels, desktop, injectors};
-  LegacyAgentInjections injections(agent_testing::registeredActions(), actions);
+TEST_F(LegacyAgentInjectionsTest, ATaskPostsThroughTheActionsContextItIsHanded) {
   injections.runTask(3);  // mute: the system's mute key
-  EXPECT_EQ(injector.lines, std::vector<std::string>{"aux 7"});
+  EXPECT_EQ(context.injector.lines, std::vector<std::string>{"aux 7"});
+}
+
+TEST_F(LegacyAgentInjectionsTest, AKeyCodeGoesToTheInjectorOfTheActionsContext) {
+  injections.postKeyCode(0x7b, true);
+  injections.postKeyCode(0x7b, false);
+  EXPECT_EQ(context.injector.lines, (std::vector<std::string>{"key 123 flags 0x0 down", "key 123 flags 0x0 up"}));
 }
 
 }  // namespace
