@@ -40,3 +40,5 @@ void RecordingActionInjector::postEvdevKey(std::uint16_t code) { lines.push_back
 void RecordingActionInjector::postWheel(std::int32_t vertical, std::int32_t horizontal) {
   lines.push_back("wheel " + std::to_string(vertical) + " " + std::to_string(horizontal));
 }
+
+void RecordingActionInjector::releaseAll() { lines.push_back("release all"); }

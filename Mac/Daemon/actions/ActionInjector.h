@@ -41,6 +41,9 @@ class ActionInjector {
   // Wheel motion of the virtual pointer in 1/120 steps of a notch (120: one notch up or
   // to the right); whole notches also move the classic wheel axes.
   virtual void postWheel(std::int32_t vertical, std::int32_t horizontal) = 0;
+  // Lets go of every key and button still held on the virtual devices (a device gone
+  // while one of its controls held them).
+  virtual void releaseAll() = 0;
 };
 
 // Keeps what actions post as text lines, in order (tests).
@@ -53,6 +56,7 @@ class RecordingActionInjector final : public ActionInjector {
   void wait(std::chrono::milliseconds delay) override;
   void postEvdevKey(std::uint16_t code) override;
   void postWheel(std::int32_t vertical, std::int32_t horizontal) override;
+  void releaseAll() override;
 
   std::vector<std::string> lines;
 };

@@ -42,3 +42,5 @@ void QueuedActionInjector::postWheel(std::int32_t vertical, std::int32_t horizon
   horizontalRest_ -= notchesH * 120;
   queue->scroll(notchesV, notchesH, vertical, horizontal);
 }
+
+void QueuedActionInjector::releaseAll() { input::QBInjector::ReleaseAll(); }

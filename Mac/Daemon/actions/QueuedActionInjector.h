@@ -16,6 +16,7 @@ class QueuedActionInjector final : public ActionInjector {
   void wait(std::chrono::milliseconds delay) override;
   void postEvdevKey(std::uint16_t code) override;
   void postWheel(std::int32_t vertical, std::int32_t horizontal) override;
+  void releaseAll() override;
 
  private:
   std::mutex wheelMutex_;

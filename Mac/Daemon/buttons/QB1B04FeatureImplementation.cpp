@@ -8,6 +8,7 @@
 #include "Mac/Common/OtherAdditions/Trace.h"
 #include "Mac/Common/Settings/QBSettingsManager.h"
 #include "Mac/Daemon/actions/ActionContext.h"
+#include "Mac/Daemon/actions/ActionInjector.h"
 #include "Mac/Daemon/features/hireswheel/QB2121FeatureImplementation.h"
 #include "Mac/Daemon/pluginmetadata/PluginTaskRepeat.h"
 #include "Mac/Daemon/devices/DeviceSetupPasses.h"
@@ -16,7 +17,6 @@
 #include "Mac/Daemon/devices/QBDravikDevice.h"
 #include "Mac/Daemon/features/QBEventsListener.h"
 #include "Mac/Daemon/features/QBFeatureServices.h"
-#include "Platform/input/OutputQueue.h"
 #include "Platform/runloop/RunLoop.h"
 
 // The bridges of the feature's other two event interfaces: each forwards its callbacks, on
@@ -128,7 +128,7 @@ void QB1B04FeatureImplementation::onDisconnected() {
   unsubscribeBridges();
   specialKeys_->onDisconnected();
   // A key or button held for this device's controls must not stay down once it is gone.
-  if (input::OutputQueue* output = input::OutputQueue::shared()) output->releaseAll();
+  device().taskRunner().actions().injector.releaseAll();
 }
 
 void QB1B04FeatureImplementation::onDeviceRemoved() {

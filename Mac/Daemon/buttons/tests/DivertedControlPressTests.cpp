@@ -493,6 +493,8 @@ class OwnTaskRunner final : public DeviceTaskRunner {
     std::lock_guard<std::mutex> lock(mutex_);
     return devices_;
   }
+  // What went through the injector of its actions' context (on the main loop).
+  const std::vector<std::string>& posted() const { return own_.injector.lines; }
 
  private:
   OwnTaskClass ownClass_;
@@ -536,6 +538,22 @@ TEST_F(DivertedControlPressOwnRunner, APressRunsItsTaskThroughTheRunnerItsDevice
   ASSERT_EQ(objects.size(), 1u);
   EXPECT_EQ(runner.devices(), (std::vector<const QBDravikDevice*>(2, objects.front().get())));
   EXPECT_EQ(count("kbd KEY_T 1"), 0u);
+}
+
+// A device gone lets go of what its controls held through the injector of the actions its
+// tasks run with, not through the process's output queue.
+TEST_F(DivertedControlPressOwnRunner, ADisconnectionReleasesAllThroughTheInjectorItsDeviceWasHanded) {
+  store(kModelId, kUnitId, deviceSettings());
+  source->switchTo(kViewer);
+  startManager();
+  attach(sim::usbDevice("/sim/usb-1", 0x4082), device.device);
+  ASSERT_TRUE(runMainUntil([&] { return diverted(0x53); }));
+  const auto objects = QBDravikDevice::allInstances();
+  ASSERT_EQ(objects.size(), 1u);
+  EXPECT_EQ(std::count(runner.posted().begin(), runner.posted().end(), "release all"), 0);
+  objects.front()->onDisconnected();
+  mainLoop.runUntilIdle();
+  EXPECT_EQ(std::count(runner.posted().begin(), runner.posted().end(), "release all"), 1);
 }
 
 }  // namespace
