@@ -14,6 +14,7 @@
 
 #include "Mac/Common/Settings/QBSettingsManager.h"
 #include "Mac/Daemon/Utils/AgentLog.h"
+#include "Mac/Daemon/actions/ActionInjector.h"
 #include "Mac/Daemon/actions/tests/TaskRegistryWiring.h"
 #include "Mac/Daemon/devices/QBDravikDevice.h"
 #include "Mac/Daemon/plugins/AgentPluginHost.h"
@@ -51,7 +52,7 @@ struct Bench {
     context.manager = &manager;
     context.folders.plugins = (folder / "Plugins").string();
     context.folders.sdk = (folder / "SDK").string();
-    host = std::make_unique<agent::AgentPluginHost>(std::move(context), *settings);
+    host = std::make_unique<agent::AgentPluginHost>(std::move(context), *settings, keys);
   }
   std::string app(const std::string& name) {
     const auto path = folder / "apps" / name;
@@ -73,6 +74,7 @@ struct Bench {
   std::unique_ptr<QBSettingsManager> settings;
   runloop::ManualRunLoop loop;
   PluginManager manager;
+  RecordingActionInjector keys;
   std::unique_ptr<agent::AgentPluginHost> host;
   std::vector<QBDravikDevice::Pointer> devices;
 };

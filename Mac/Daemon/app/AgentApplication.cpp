@@ -723,7 +723,7 @@ int runAgent(AgentWindowApplication& windows) {
                                           else
                                             settings.updateGlobalSettings(entries);
                                         },
-                                        actionPlatform.clipboard);
+                                        actionPlatform.clipboard, actionInjector);
   neighbours.plugins = pluginHost;
   // The device objects ask the plug-in host through the services the composition handed them.
   featureServices->setDevicePluginHost(

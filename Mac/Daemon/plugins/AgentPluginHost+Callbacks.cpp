@@ -8,12 +8,12 @@
 #include "Mac/Common/Settings/QBSettingsManager.h"
 #include "Mac/Daemon/devices/DeviceTaskRunner.h"
 #include "Mac/Daemon/Utils/AgentLog.h"
+#include "Mac/Daemon/actions/ActionInjector.h"
 #include "Mac/Common/OtherAdditions/PluginProfileLists.h"
 #include "Mac/Daemon/devices/QBDravikDevice.h"
 #include "Mac/Daemon/gestures/dial/QB4600FeatureImplementation.h"
 #include "Mac/Daemon/plugins/AgentPluginHost.h"
 #include "Mac/Daemon/plugins/PluginHostTables.h"
-#include "Platform/input/QBInjector.h"
 
 namespace agent {
 
@@ -44,9 +44,9 @@ QBDravikDevice::Pointer firstDial() {
   return dials.empty() ? nullptr : dials.front();
 }
 
-void tapKey(std::uint16_t key) {
-  input::QBInjector::PostKeyboardEventVirtualKeyFlagsKeyDown(key, 0, true);
-  input::QBInjector::PostKeyboardEventVirtualKeyFlagsKeyDown(key, 0, false);
+void tapKey(ActionInjector& keys, std::uint16_t key) {
+  keys.postKeyboardEvent(key, 0, true);
+  keys.postKeyboardEvent(key, 0, false);
 }
 
 std::string taskKey(std::uint32_t taskId) {
@@ -169,12 +169,12 @@ void AgentPluginHost::ExecuteTaskForModelIdUnitIdTaskIdVantorEventGestureStateSl
 
 void AgentPluginHost::ExecuteTaskNameForPluginGUID(const std::string& taskName, const GUID&) {
   if (taskName == "brushsize_down")
-    tapKey(kKeyLeftBracket);
+    tapKey(keys_, kKeyLeftBracket);
   else if (taskName == "brushsize_up")
-    tapKey(kKeyRightBracket);
+    tapKey(keys_, kKeyRightBracket);
 }
 
-void AgentPluginHost::handleBrushSizeChange() { tapKey(kKeyShift); }
+void AgentPluginHost::handleBrushSizeChange() { tapKey(keys_, kKeyShift); }
 
 std::vector<PluginManager::EventHandler::ToolOptionEnabled>
 AgentPluginHost::ToolOptionsEnabledArrayForModelIdUnitIdApplicationPathToolName(std::uint32_t modelId,

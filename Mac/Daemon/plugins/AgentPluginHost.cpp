@@ -30,10 +30,11 @@ constexpr const char* kInstallNotificationPresented = "InstallNotificationPresen
 
 }  // namespace
 
-AgentPluginHost::AgentPluginHost(Context context, QBSettingsManager& settings)
+AgentPluginHost::AgentPluginHost(Context context, QBSettingsManager& settings, ActionInjector& keys)
     : PluginManagerServerQueries(*context.manager),
       context_(std::move(context)),
       settings_(settings),
+      keys_(keys),
       manager_(*context_.manager),
       bridge_(*context_.loop, context_.installer,
               [this](const std::string& name, const plist::Dictionary& userInfo) { installerResult(name, userInfo); },
@@ -48,11 +49,11 @@ AgentPluginHost::AgentPluginHost(Context context, QBSettingsManager& settings)
   if (!context_.nativePluginServices.loop)
     context_.nativePluginServices = BrowserPluginServices::system(*context_.loop, nullptr);
   if (!context_.makeNativePlugin)
-    context_.makeNativePlugin = [services = context_.nativePluginServices](
+    context_.makeNativePlugin = [services = context_.nativePluginServices, &keys](
                                     NativePluginKind kind, const GUID& guid) -> std::unique_ptr<PluginManager::INativePlugin> {
       switch (kind) {
         case NativePluginKind::kBrowser:
-          return std::make_unique<BrowserPlugin>(guid, services);
+          return std::make_unique<BrowserPlugin>(guid, services, keys);
         case NativePluginKind::kInjection:
           return std::make_unique<NativeInjectionPlugin>(guid);
         case NativePluginKind::kLightroom:

@@ -34,6 +34,7 @@
 #include "Platform/ipc/NotificationCenter.h"
 #include "Platform/runloop/RunLoop.h"
 
+class ActionInjector;
 class QBSettingsManager;
 
 class QBDravikDevice;
@@ -82,7 +83,9 @@ class AgentPluginHost : public PluginManagerServerQueries, public PluginManagerD
 
   // `settings` is the agent's store (it outlives the host): the devices' profiles the host
   // reads, and the global settings unless the context reads and writes them otherwise.
-  AgentPluginHost(Context context, QBSettingsManager& settings);
+  // `keys` (the agent's action injector, which outlives the host too) is where the brush-size
+  // keys and the browser plug-ins' shortcuts go.
+  AgentPluginHost(Context context, QBSettingsManager& settings, ActionInjector& keys);
   ~AgentPluginHost() override;
 
   // ---- life cycle (the application delegate's) ----
@@ -167,6 +170,7 @@ class AgentPluginHost : public PluginManagerServerQueries, public PluginManagerD
 
   Context context_;
   QBSettingsManager& settings_;
+  ActionInjector& keys_;
   PluginManager& manager_;
   std::unique_ptr<PluginManagerEventHandlerProxy> proxy_;
   bool pluginManagerInitialized_ = false;

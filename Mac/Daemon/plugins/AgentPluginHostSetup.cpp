@@ -85,7 +85,7 @@ std::shared_ptr<AgentPluginHost> makeAgentPluginHost(
     PluginManager& manager, runloop::RunLoop& loop, ipc::NotificationCenter& notifications,
     defaults::UserDefaults& userDefaults, QBSettingsManager& settings,
     std::function<void(const plist::Dictionary& entries)> writeGlobalSettings,
-    std::shared_ptr<clipboard::Clipboard> clipboard) {
+    std::shared_ptr<clipboard::Clipboard> clipboard, ActionInjector& keys) {
   AgentPluginHost::Context context;
   context.loop = &loop;
   context.nativePluginServices = BrowserPluginServices::system(loop, std::move(clipboard));
@@ -103,7 +103,7 @@ std::shared_ptr<AgentPluginHost> makeAgentPluginHost(
   };
   auto executables = std::make_shared<corv::DesktopEntryExecutables>();
   context.bundleIdentifierOf = [executables](const std::string& path) { return executables->applicationId(path); };
-  return std::make_shared<AgentPluginHost>(std::move(context), settings);
+  return std::make_shared<AgentPluginHost>(std::move(context), settings, keys);
 }
 
 }  // namespace agent

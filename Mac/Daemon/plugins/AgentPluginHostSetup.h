@@ -27,11 +27,11 @@ namespace agent {
 bool activateSettingsWindow(const std::string& address = {});
 
 // The agent's plug-in host over `manager` (which outlives it); its browser plug-ins check
-// the selection on `clipboard`.
+// the selection on `clipboard`; its keys go through `keys` (which outlives it too).
 std::shared_ptr<AgentPluginHost> makeAgentPluginHost(
     PluginManager& manager, runloop::RunLoop& loop, ipc::NotificationCenter& notifications,
     defaults::UserDefaults& userDefaults, QBSettingsManager& settings,
     std::function<void(const plist::Dictionary& entries)> writeGlobalSettings,
-    std::shared_ptr<clipboard::Clipboard> clipboard);
+    std::shared_ptr<clipboard::Clipboard> clipboard, ActionInjector& keys);
 
 }  // namespace agent

@@ -4,9 +4,9 @@
 
 namespace agent {
 
-BrowserPlugin::BrowserPlugin(const GUID& pluginGUID, BrowserPluginServices services)
+BrowserPlugin::BrowserPlugin(const GUID& pluginGUID, BrowserPluginServices services, ActionInjector& keys)
     : implementation_(BrowserPluginImplementationFactory::sharedInstance().newBrowserPluginImplementation(
-          pluginGUID.ToString(), std::move(services))) {}
+          pluginGUID.ToString(), std::move(services), keys)) {}
 
 BrowserPlugin::~BrowserPlugin() = default;
 

@@ -11,8 +11,9 @@ namespace agent {
 
 class BrowserPlugin : public PluginManager::INativePlugin {
  public:
-  // No implementation (an unknown GUID): every event is ignored.
-  BrowserPlugin(const GUID& pluginGUID, BrowserPluginServices services);
+  // No implementation (an unknown GUID): every event is ignored. The implementation's keys
+  // go through `keys`, which must outlive the plug-in.
+  BrowserPlugin(const GUID& pluginGUID, BrowserPluginServices services, ActionInjector& keys);
   ~BrowserPlugin() override;
 
   void Subscribe(Events* events) override;

@@ -5,13 +5,13 @@
 #include <chrono>
 
 #include "Mac/Daemon/Utils/AgentLog.h"
+#include "Mac/Daemon/actions/ActionInjector.h"
 #include "Mac/Common/OtherAdditions/PluginProfileLists.h"
 #include "Mac/Daemon/plugins/BrowserClipboardSelection.h"
 #include "Mac/Daemon/devices/QBDravikDevice.h"
 #include "Mac/Daemon/gestures/dial/QB4600FeatureImplementation.h"
 #include "Mac/Daemon/plugins/GoogleDocumentTitles.h"
 #include "Platform/input/KeyTables.h"
-#include "Platform/input/QBInjector.h"
 
 #define BROWSER_LOG(level, ...) ::agent::agentLog("Untagged", level, __VA_ARGS__)
 
@@ -50,8 +50,8 @@ const char* toolNameOf(int selection) {
 
 }  // namespace
 
-BrowserPluginImplementation::BrowserPluginImplementation(BrowserPluginServices services)
-    : services_(std::move(services)) {}
+BrowserPluginImplementation::BrowserPluginImplementation(BrowserPluginServices services, ActionInjector& keys)
+    : services_(std::move(services)), keys_(keys) {}
 
 BrowserPluginImplementation::~BrowserPluginImplementation() {
   if (pause_) pause_->cancel();
@@ -139,9 +139,9 @@ void BrowserPluginImplementation::checkSelection(const FrontWindow& front) {
   }
   currentPasteboard_ = pasteboard_->save();
   pasteboard_->setText("");
-  input::QBInjector::PostKeyboardEventVirtualKeyFlagsKeyDown(kKeyC, kCommand, true);
+  keys_.postKeyboardEvent(kKeyC, kCommand, true);
   pause_ = services_.loop->addTimer(kKeyPause, [this] {
-    input::QBInjector::PostKeyboardEventVirtualKeyFlagsKeyDown(kKeyC, kCommand, false);
+    keys_.postKeyboardEvent(kKeyC, kCommand, false);
     pause_ = services_.loop->addTimer(kKeyPause + kCopyDelay, [this] { finishSelectionCheck(); });
   });
 }
@@ -196,12 +196,10 @@ void BrowserPluginImplementation::turnEventForModelIdUnitIdSlotRatchet(std::uint
   }
 }
 
-namespace {
-void tapKey(std::uint16_t key, std::uint64_t flags) {
-  input::QBInjector::PostKeyboardEventVirtualKeyFlagsKeyDown(key, flags, true);
-  input::QBInjector::PostKeyboardEventVirtualKeyFlagsKeyDown(key, flags, false);
+void BrowserPluginImplementation::tapKey(std::uint16_t key, std::uint64_t flags) {
+  keys_.postKeyboardEvent(key, flags, true);
+  keys_.postKeyboardEvent(key, flags, false);
 }
-}  // namespace
 
 void BrowserPluginImplementation::changeTextSize(std::int32_t slot) {
   if (slot == 0) return;

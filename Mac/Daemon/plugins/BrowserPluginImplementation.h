@@ -6,7 +6,8 @@
 // change the text or image size by shortcut, or switch tabs.
 //
 // Subclasses say which browser they serve, how its window tells a Google document and
-// which clipboard type carries its custom data. Everything runs on the main loop.
+// which clipboard type carries its custom data. Its shortcuts go through the injector it is
+// made with (the agent's action injector). Everything runs on the main loop.
 
 #include <cstdint>
 #include <string>
@@ -14,6 +15,8 @@
 #include "CrossPlatform/plugin_manager/src/PluginManager.h"
 #include "Mac/Daemon/plugins/BrowserClipboardSelection.h"
 #include "Mac/Daemon/plugins/BrowserPluginServices.h"
+
+class ActionInjector;
 
 namespace agent {
 
@@ -24,7 +27,8 @@ class BrowserPluginImplementation {
   static constexpr int kUnknown = Selection::kUnknown, kText = Selection::kText, kImage = Selection::kImage,
                        kNothing = Selection::kNothing, kDetecting = Selection::kDetecting;
 
-  explicit BrowserPluginImplementation(BrowserPluginServices services);
+  // `keys` must outlive the implementation.
+  BrowserPluginImplementation(BrowserPluginServices services, ActionInjector& keys);
   virtual ~BrowserPluginImplementation();
   BrowserPluginImplementation(const BrowserPluginImplementation&) = delete;
   BrowserPluginImplementation& operator=(const BrowserPluginImplementation&) = delete;
@@ -65,8 +69,10 @@ class BrowserPluginImplementation {
   void changeTextSize(std::int32_t slot);
   void changeImageSize(std::int32_t slot);
   void switchTab(std::uint32_t modelId, std::uint32_t unitId, std::int32_t slot, std::int32_t ratchet);
+  void tapKey(std::uint16_t key, std::uint64_t flags);
 
   BrowserPluginServices services_;
+  ActionInjector& keys_;
   PluginManager::INativePlugin::Events* events_ = nullptr;
   std::shared_ptr<clipboard::Clipboard> pasteboard_;
   clipboard::Saved currentPasteboard_;

@@ -36,7 +36,7 @@ std::vector<std::string> BrowserPluginImplementationFactory::implementedBrowserP
 }
 
 std::unique_ptr<BrowserPluginImplementation> BrowserPluginImplementationFactory::newBrowserPluginImplementation(
-    const std::string& guid, BrowserPluginServices services) const {
+    const std::string& guid, BrowserPluginServices services, ActionInjector& keys) const {
   Maker maker;
   {
     std::lock_guard lock(mutex_);
@@ -44,7 +44,7 @@ std::unique_ptr<BrowserPluginImplementation> BrowserPluginImplementationFactory:
     if (found == classes_.end()) return nullptr;
     maker = found->second;
   }
-  return maker(std::move(services));
+  return maker(std::move(services), keys);
 }
 
 RegisterBrowserPluginImplementation::RegisterBrowserPluginImplementation(

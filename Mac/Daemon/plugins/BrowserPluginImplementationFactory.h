@@ -15,16 +15,25 @@ namespace agent {
 
 class BrowserPluginImplementationFactory {
  public:
-  using Maker = std::function<std::unique_ptr<BrowserPluginImplementation>(BrowserPluginServices)>;
+  using Maker = std::function<std::unique_ptr<BrowserPluginImplementation>(BrowserPluginServices, ActionInjector&)>;
+  // The maker of the implementation class T.
+  template <class T>
+  static Maker makerOf() {
+    return [](BrowserPluginServices services, ActionInjector& keys) {
+      return std::make_unique<T>(std::move(services), keys);
+    };
+  }
 
   static BrowserPluginImplementationFactory& sharedInstance();
 
   void registerBrowserPluginImplementationClassForBrowserPlugin(const std::string& className, Maker maker,
                                                                 const std::string& guid);
   std::vector<std::string> implementedBrowserPluginIds() const;
-  // A new implementation of the class registered for the GUID text; null when none is.
+  // A new implementation of the class registered for the GUID text, posting through `keys`
+  // (which must outlive it); null when none is.
   std::unique_ptr<BrowserPluginImplementation> newBrowserPluginImplementation(const std::string& guid,
-                                                                              BrowserPluginServices services) const;
+                                                                              BrowserPluginServices services,
+                                                                              ActionInjector& keys) const;
 
  private:
   BrowserPluginImplementationFactory() = default;

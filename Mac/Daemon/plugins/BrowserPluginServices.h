@@ -2,7 +2,8 @@
 // What the browser and injection plug-ins inside the agent use of the desktop: the main
 // loop (for the pauses of the copy shortcut and the clipboard check), the front window's
 // title, the Desktop Entry id of a process, the clipboard and the user's idle time. Keys
-// go through QBInjector, the dial's tasks through the device objects.
+// go through the injector a plug-in is made with, the dial's tasks through the device
+// objects.
 
 #include <sys/types.h>
 

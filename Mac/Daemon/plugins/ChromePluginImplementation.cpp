@@ -6,8 +6,7 @@ namespace agent {
 
 const RegisterBrowserPluginImplementation ChromePluginImplementation::registration(
     "ChromePluginImplementation",
-    [](BrowserPluginServices services) { return std::make_unique<ChromePluginImplementation>(std::move(services)); },
-    kPluginGUIDString);
+    BrowserPluginImplementationFactory::makerOf<ChromePluginImplementation>(), kPluginGUIDString);
 
 bool ChromePluginImplementation::considerActiveAppWithBundleAndProcess(const FrontWindow& front) {
   return frontIsBrowser(front, static_cast<int>(plugin_profile_lists::Browser::kChrome));

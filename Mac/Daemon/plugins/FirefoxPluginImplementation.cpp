@@ -6,8 +6,7 @@ namespace agent {
 
 const RegisterBrowserPluginImplementation FirefoxPluginImplementation::registration(
     "FirefoxPluginImplementation",
-    [](BrowserPluginServices services) { return std::make_unique<FirefoxPluginImplementation>(std::move(services)); },
-    kPluginGUIDString);
+    BrowserPluginImplementationFactory::makerOf<FirefoxPluginImplementation>(), kPluginGUIDString);
 
 bool FirefoxPluginImplementation::considerActiveAppWithBundleAndProcess(const FrontWindow& front) {
   return frontIsBrowser(front, static_cast<int>(plugin_profile_lists::Browser::kFirefox));

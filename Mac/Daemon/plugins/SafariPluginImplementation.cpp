@@ -4,8 +4,7 @@ namespace agent {
 
 const RegisterBrowserPluginImplementation SafariPluginImplementation::registration(
     "SafariPluginImplementation",
-    [](BrowserPluginServices services) { return std::make_unique<SafariPluginImplementation>(std::move(services)); },
-    kPluginGUIDString);
+    BrowserPluginImplementationFactory::makerOf<SafariPluginImplementation>(), kPluginGUIDString);
 
 bool SafariPluginImplementation::considerActiveAppWithBundleAndProcess(const FrontWindow&) { return false; }
 

@@ -4,7 +4,8 @@
 // and signed at test time in a folder of the test's own (the root its key is trusted up to),
 // applications as files in a folder of the test's, the installer a fake Plugsetter behind
 // a fake elevation program, the main loop on a fake clock, the bus an in-process centre,
-// the injector a recording sink and the settings window a recorded launch.
+// the host's keys the agent's kind of injector into a recording sink (or the injector a test
+// hands) and the settings window a recorded launch.
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -23,6 +24,7 @@
 #include "generated/CorvTreePaths.h"
 #include "testing/plugins/PluginPackageWriter.h"
 #include "Mac/Daemon/Utils/AgentLog.h"
+#include "Mac/Daemon/actions/QueuedActionInjector.h"
 #include "Mac/Daemon/gestures/dial/QB4600FeatureImplementation.h"
 #include "Mac/Daemon/features/tests/FeatureScenarioRig.h"
 #include "Mac/Daemon/plugins/AgentPluginDeviceHost.h"
@@ -94,7 +96,7 @@ class AgentPluginHostRig : public agent_testing::FeatureScenarioRig {
     agentServices = std::make_shared<HostAgentServices>(*manager_);
     manager_->impl().SetKeyTrust(trusted_.keyTrust());
     manager_->impl().SetPort(0);  // the system chooses a free port as the server listens
-    host = std::make_shared<agent::AgentPluginHost>(Context(), settingsStore());
+    host = std::make_shared<agent::AgentPluginHost>(Context(), settingsStore(), *hostKeys);
     host->initPluginManager();
     featureServices->setDevicePluginHost(std::make_shared<agent::AgentPluginDeviceHost>(*manager_, *host));
   }
@@ -235,6 +237,10 @@ class AgentPluginHostRig : public agent_testing::FeatureScenarioRig {
   std::shared_ptr<agent::FrontWindowTitleSource> titleSource;
   std::shared_ptr<clipboard::MemoryClipboard> clipboard = std::make_shared<clipboard::MemoryClipboard>();
   input::RecordingSink* keys = nullptr;
+  // Where the host and its browser plug-ins post their keys: the agent's kind of injector,
+  // onto the output queue whose sink is `keys`, unless a test hands its own before SetUp().
+  QueuedActionInjector queuedKeys;
+  ActionInjector* hostKeys = &queuedKeys;
   bool settingsWindowRuns = false;
   int windowActivations = 0;
   std::map<std::string, std::string> desktopIds;  // executable -> Desktop Entry id

@@ -218,7 +218,7 @@ TEST_F(AgentPluginHostTest, RegistrationsAreApprovedByTheProfilesOfTheStoreTheHo
                         {"profiles", plist::Dictionary{{"profileData", plist::Dictionary{{painter, Profile(kSdkGUID, true)}}}}}});
   host->stopPluginManagerIfNeeded(true);
   host->uninitPluginManager();
-  host = std::make_shared<agent::AgentPluginHost>(Context(), *handed);
+  host = std::make_shared<agent::AgentPluginHost>(Context(), *handed, *hostKeys);
   host->initPluginManager();
 
   bool enable = true;
@@ -299,6 +299,26 @@ TEST_F(AgentPluginHostTest, BrushSizeTasksAndTheBrushUpdateTapTheirKeys) {
     if (event.rfind("kbd KEY_", 0) == 0) presses.push_back(event);
   EXPECT_THAT(presses, ElementsAre("kbd KEY_LEFTBRACE 1", "kbd KEY_LEFTBRACE 0", "kbd KEY_RIGHTBRACE 1",
                                    "kbd KEY_RIGHTBRACE 0", "kbd KEY_LEFTSHIFT 1", "kbd KEY_LEFTSHIFT 0"));
+}
+
+// The host made with an injector of the test's own: its brush keys go through it and none
+// reaches the process's output queue.
+class AgentPluginHostWithHandedKeys : public AgentPluginHostTest {
+ protected:
+  AgentPluginHostWithHandedKeys() { hostKeys = &handedKeys; }
+  RecordingActionInjector handedKeys;
+};
+
+TEST_F(AgentPluginHostWithHandedKeys, BrushKeysGoThroughTheInjectorTheHostIsHanded) {
+  auto handler = proxy();
+  handler.ExecuteTask(GUID::FromString(kHostedGUID), "brushsize_down");
+  handler.ExecuteTask(GUID::FromString(kHostedGUID), "brushsize_up");
+  handler.GenericPluginResponse(GUID::FromString(kHostedGUID), GUID::FromRandom(), "brush_update", "{}", "");
+  mainLoop.runUntilIdle();
+  EXPECT_THAT(handedKeys.lines, ElementsAre("key 33 flags 0x0 down", "key 33 flags 0x0 up", "key 30 flags 0x0 down",
+                                            "key 30 flags 0x0 up", "key 56 flags 0x0 down", "key 56 flags 0x0 up"));
+  for (const std::string& event : keys->describe())
+    EXPECT_NE(event.rfind("kbd KEY_", 0), 0u) << "a key reached the output queue past the handed injector: " << event;
 }
 
 // ---- tool options and flags --------------------------------------------------------

@@ -253,6 +253,31 @@ TEST_F(BrowserPluginTest, ASecondTouchDuringADetectionIsSkippedAndTheClipboardSt
   EXPECT_EQ(std::count(presses.begin(), presses.end(), "kbd KEY_C 1"), 1);
 }
 
+// The host made with an injector of the test's own: the plug-ins' shortcuts go through it
+// and none reaches the process's output queue.
+class BrowserPluginWithHandedKeys : public BrowserPluginTest {
+ protected:
+  BrowserPluginWithHandedKeys() { hostKeys = &handedKeys; }
+  RecordingActionInjector handedKeys;
+};
+
+TEST_F(BrowserPluginWithHandedKeys, TheCopyAndSizeShortcutsGoThroughTheInjectorTheHostIsHanded) {
+  auto plugin = Register("google-chrome", kChromeGUID);
+  ASSERT_TRUE(plugin) << "the browser plug-in is not registered";
+  titles->front = Chrome("Plan - Google Docs");
+  plugin->TouchEvent(true, kKeyboardModel, kKeyboardUnit, RegisteredNativePlugin::kChangeToolValueTask);
+  mainLoop.runUntilIdle();
+  clipboard->contents = textSelection("quarterly");  // what the browser copies
+  mainLoop.advance(std::chrono::milliseconds(400));
+  mainLoop.runUntilIdle();
+  EXPECT_EQ(plugin->CurrentToolId(), "text");
+  plugin->TurnEvent(kKeyboardModel, kKeyboardUnit, RegisteredNativePlugin::kChangeToolValueTask, -1, 0, "", "");
+  EXPECT_EQ(handedKeys.lines, (std::vector<std::string>{"key 8 flags 0x40000 down", "key 8 flags 0x40000 up",
+                                                        "key 43 flags 0x60000 down", "key 43 flags 0x60000 up"}));
+  EXPECT_THAT(Presses(), IsEmpty());
+  EXPECT_EQ(clipboard->contents, userClipboard);
+}
+
 // The browser plug-in reads the front window from a private X server, which ends under it
 // (as at a crash): the agent goes on, a touch then finds no browser in front, and once a
 // server runs on the display again a touch reads its front window.
