@@ -410,8 +410,8 @@ QBGestureHandlerSwipeBetweenApps::QBGestureHandlerSwipeBetweenApps(GestureDevice
 
 QBGestureHandlerSwipeBetweenApps::~QBGestureHandlerSwipeBetweenApps() {
   // A held modifier never outlives its handler.
-  ActionInjector* injector = injectorOf(*this);
-  if (commandHeld_ && injector) holdCommand(*injector, false);
+  if (!commandHeld_) return;
+  if (ActionInjector* injector = injectorOf(*this)) holdCommand(*injector, false);
 }
 
 void QBGestureHandlerSwipeBetweenApps::setupDevicePidDictContext(GestureDevice* device,
@@ -440,9 +440,8 @@ void QBGestureHandlerSwipeBetweenApps::onGestureStarted() {
 
 void QBGestureHandlerSwipeBetweenApps::onGestureEnded() {
   QBGestureHandlerDiscreteBase::onGestureEnded();
-  ActionInjector* injector = injectorOf(*this);
-  if (!commandHeld_ || !injector) return;
-  holdCommand(*injector, false);
+  if (!commandHeld_) return;
+  if (ActionInjector* injector = injectorOf(*this)) holdCommand(*injector, false);
   commandHeld_ = false;
 }
 
