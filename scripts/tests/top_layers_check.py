@@ -228,13 +228,54 @@ class TopLayersCheck(unittest.TestCase):
                                           "  static Opener& alarmOpener() {\n    static Opener opener;\n"
                                           "    return opener;\n  }\n};\n"},
              "Platform/runloop/Clock.h:3: alarmOpener()"),
+            ("a static accessor of a default object",
+             {"Platform/runloop/Services.h": "class Services {\n public:\n  static Services& defaults();\n};\n"},
+             "Platform/runloop/Services.h:3: defaults()"),
+            ("a static accessor of a default object of any name",
+             {"Platform/runloop/Center.h": "struct Center {\n  static Center& defaultCenter() {\n"
+                                           "    static Center center;\n    return center;\n  }\n};\n"},
+             "Platform/runloop/Center.h:2: defaultCenter()"),
+            ("a function-local launcher handed out to be replaced",
+             {"Platform/runloop/Links.cpp":
+                  "namespace {\nQ_LOGGING_CATEGORY(links, \"links\")\n\n"
+                  "std::shared_ptr<Launcher>& launcher() {\n  static std::shared_ptr<Launcher> installed;\n"
+                  "  if (!installed) installed = std::make_shared<SpawnLauncher>();\n  return installed;\n}\n"
+                  "}  // namespace\n"
+                  "void installLinkLauncher(std::shared_ptr<Launcher> l) { launcher() = std::move(l); }\n"},
+             "Platform/runloop/Links.cpp:4: launcher()"),
+            ("an inline function-local maker named by an alias",
+             {"Platform/runloop/Tours.h":
+                  "using TourMaker = std::function<std::shared_ptr<Tour>(int model)>;\n"
+                  "inline TourMaker& tourMaker() {\n  static TourMaker installed;\n  return installed;\n}\n"},
+             "Platform/runloop/Tours.h:2: tourMaker()"),
+            ("a static signing callbacks up to the process's observers",
+             {"Platform/runloop/Power.h":
+                  "class Power {\n  static Observer observeEnabled(std::function<void(bool)> willChange,\n"
+                  "                                 const std::function<void(bool)>& didChange);\n};\n"},
+             "Platform/runloop/Power.h:2: observeEnabled(...)"),
+            ("a static posting to the process's observers",
+             {"Platform/runloop/Power.h": "class Power {\n  static void postEnabledWillChange(bool enabled);\n"
+                                          "  static void postWillSleep();\n};\n"},
+             ("Platform/runloop/Power.h:2: postEnabledWillChange(...)",
+              "Platform/runloop/Power.h:3: postWillSleep(...)")),
+            ("a delegate seam handing back a token, and what the delegate gives (a factory beside is none)",
+             {"Platform/runloop/Profile.h":
+                  "class Profile {\n  using ProfileDelegate = std::function<std::optional<Record>()>;\n"
+                  "  static std::shared_ptr<void> setProfileDelegate(ProfileDelegate delegate);\n"
+                  "  static std::optional<Record> profileForReport();\n"
+                  "  static std::unique_ptr<Profile> make();\n};\n"},
+             ("Platform/runloop/Profile.h:3: setProfileDelegate(...)",
+              "Platform/runloop/Profile.h:4: profileForReport()")),
         ]
         for what, change, listed in cases:
+            listed = listed if isinstance(listed, tuple) else (listed,)
             with self.subTest(what):
                 code, output = run_check({**DOWNWARD, **recorded, **change})
                 self.assertEqual(code, 1, output)
-                self.assertIn("Platform: 2 process-global slot(s), above the 1 recorded", output)
-                self.assertIn(listed, output)
+                self.assertIn(f"Platform: {1 + len(listed)} process-global slot(s), above the 1 recorded",
+                              output)
+                for slot in listed:
+                    self.assertIn(slot, output)
                 self.assertIn("Platform/runloop/Loop.h:4: current()", output)
 
     def test_slots_the_count_leaves_out(self):
@@ -257,6 +298,42 @@ class TopLayersCheck(unittest.TestCase):
             ("a stored maker read where it is used",
              {"Platform/runloop/Tick.cpp": "void f() {\n  static auto& made = Tick::tickMaker();\n"
                                            "  if (auto& maker = Tick::tickMaker()) maker();\n}\n"}),
+            ("a static accessor of a constant table",
+             {"Platform/runloop/Rows.h":
+                  "class Rows {\n  static const std::vector<Row>& familyRows();\n"
+                  "  static const std::map<int, Row>& byId() {\n    static const std::map<int, Row> t;\n"
+                  "    return t;\n  }\n};\n"}),
+            ("a constexpr table",
+             {"Platform/runloop/Rows.h": "class Rows {\n  static constexpr std::array<int, 3> kSteps{1, 2, 3};\n"
+                                         "  static constexpr const char* kName = \"rows\";\n};\n"}),
+            ("a function-local static const table",
+             {"Platform/runloop/Rows.cpp":
+                  "namespace {\nconst std::vector<Row>& rows() {\n"
+                  "  static const std::vector<Row> table = {{1}, {2}};\n  return table;\n}\n}\n"}),
+            ("a static number handed out",
+             {"Platform/runloop/Focus.h": "class Focus {\n  static std::uint32_t& lastPid();\n"
+                                          "  static std::atomic<int>& liveInstances();\n};\n"}),
+            ("a static factory",
+             {"Platform/runloop/Services.h":
+                  "class Services {\n  static std::unique_ptr<Services> make(Clock& clock, Loop& loop);\n"
+                  "  static std::unique_ptr<Services> make();\n};\n"}),
+            ("a function-local lock, which no caller can swap",
+             {"Platform/runloop/Clock.cpp":
+                  "namespace {\nstd::mutex& clockMutex() {\n  static std::mutex mutex;\n  return mutex;\n}\n}\n"}),
+            ("a holder that is a member, not a function-local static",
+             {"Platform/runloop/Links.h":
+                  "class Links {\n  std::shared_ptr<Launcher>& launcher() { return launcher_; }\n"
+                  "  std::shared_ptr<Launcher> launcher_;\n};\n"}),
+            ("an observer seam or a post to an object it is handed",
+             {"Platform/runloop/Power.h":
+                  "class Power {\n  static Observer observe(Center& center, std::function<void()> handler);\n"
+                  "  static Observer observeAll(const std::vector<Center*>& centers);\n"
+                  "  static void postTo(Center& center, bool enabled);\n"
+                  "  static void post(const std::weak_ptr<State>& state);\n"
+                  "  static bool postKey(std::uint8_t key);\n};\n"}),
+            ("a static of no parameters with no delegate seam beside it",
+             {"Platform/runloop/Profile.h":
+                  "class Profile {\n  static std::optional<Record> profileForReport();\n};\n"}),
         ]
         for what, change in cases:
             with self.subTest(what):
