@@ -13,7 +13,7 @@ object:
     swap for another (a smart pointer, a callable, a pointer, also through an alias):
     "std::shared_ptr<Launcher>& launcher() { static std::shared_ptr<Launcher> installed; ...}";
   - a seam that puts an object into a global: "static void install...(one parameter)",
-    "static void set...(one parameter)", also one that hands back a token
+    "static void set...(one parameter)" (or Install..., Set...), also one that hands back a token
     ("static std::shared_ptr<void> setProfileDelegate(ProfileDelegate)");
   - a seam of a process-wide list of observers: "static Observer observe...(callbacks
     only)", "static void post...(no object to post to)"; and beside a static delegate seam,
@@ -45,6 +45,12 @@ PROCESS_WIDE = {
         "where the device library's trace goes besides the log, one for the whole process",
     ("Mac/Common/OtherAdditions/QBLogImpl.h", "sharedInstance()"):
         "the level log the whole process writes to",
+    ("CrossPlatform/GestureLibrary/GestureEngine.h", "SetLogLevel(...)"):
+        "the trace level of the gesture library, one for the whole process",
+    ("CrossPlatform/travex/lib/orsolo/src/LayerLog.h", "SetSink(...)"):
+        "where the connection layer's log lines go (the suite's log unless one is set)",
+    ("CrossPlatform/travex/lib/orsolo/src/LayerLog.h", "SetLevel(...)"):
+        "the level of the connection layer's log, one for the whole process",
     ("CrossPlatform/travex/lib/core_cpp/CommandLineParser.h", "Instance()"):
         "the process's own command line",
     ("CrossPlatform/vurov/Source/NamedMutex.cpp", "instance()"):
@@ -81,7 +87,7 @@ ACCESSOR = re.compile(r'\bstatic\b[^;(){}=]*?\b(shared\w*|[Gg]et[Ii]nstance|[Ii]
                       r'\s*\(\s*\)')
 # A seam that puts an object into a global, whatever it hands back (nothing, or a token that
 # takes the object out again when released).
-SEAM = re.compile(r'\bstatic\b[^;(){}=]*?\b((?:install|set)(?:[A-Z_]\w*)?)\s*\(')
+SEAM = re.compile(r'\bstatic\b[^;(){}=]*?\b((?:[Ii]nstall|[Ss]et)(?:[A-Z_]\w*)?)\s*\(')
 # A function of no parameters that hands out a reference; its declaration, from the end of
 # the statement before, says what it refers to and whether the function is a static.
 HANDED_OUT = re.compile(r'&\s*(\w+)\s*\(\s*\)')
@@ -96,11 +102,11 @@ REPLACEABLE = re.compile(r'^(?:std::)?(?:shared_ptr|unique_ptr|function)\s*<|\*$
 SCALAR = re.compile(r'^(?:std::atomic\s*<\s*)?(?:(?:un)?signed\s+)?(?:bool|char|short|int|long(?:\s+long)?|'
                     r'float|double|unsigned|(?:std::)?u?int\d+_t|(?:std::)?size_t|(?:std::)?ptrdiff_t)\s*>?$')
 # A static that signs callbacks up to a process-wide list, and one that posts to that list.
-OBSERVE = re.compile(r'\bstatic\b[^;(){}=]*?\b(observe(?:[A-Z_]\w*)?)\s*\(')
-POST = re.compile(r'\bstatic\s+(?:inline\s+)?void\s+(post(?:[A-Z_]\w*)?)\s*\(')
+OBSERVE = re.compile(r'\bstatic\b[^;(){}=]*?\b([Oo]bserve(?:[A-Z_]\w*)?)\s*\(')
+POST = re.compile(r'\bstatic\s+(?:inline\s+)?void\s+([Pp]ost(?:[A-Z_]\w*)?)\s*\(')
 # A static that sets the process's one delegate, and a static of no parameters that hands
 # out a value (beside such a seam: what the delegate gives).
-DELEGATE_SEAM = re.compile(r'\bstatic\b[^;(){}=]*?\bset\w*Delegate\s*\(')
+DELEGATE_SEAM = re.compile(r'\bstatic\b[^;(){}=]*?\b[Ss]et\w*Delegate\s*\(')
 VALUE_READER = re.compile(r'\bstatic\s+(?!void\b|constexpr\b|const\b|std::unique_ptr\b)[^;(){}=&*]*?\b(\w+)'
                           r'\s*\(\s*\)')
 LINE_COMMENT = re.compile(r'//[^\n]*')

@@ -214,6 +214,9 @@ class TopLayersCheck(unittest.TestCase):
              {"Platform/runloop/Clock.h": "class Clock {\n  static void install(\n"
                                           "      std::shared_ptr<Clock> clock);\n};\n"},
              "Platform/runloop/Clock.h:2: install(...)"),
+            ("a set seam with a capital",
+             {"Platform/runloop/Clock.h": "class Clock {\n  static void SetClockImpl(Backend* impl);\n};\n"},
+             "Platform/runloop/Clock.h:2: SetClockImpl(...)"),
             ("a set seam taking a callable",
              {"Platform/runloop/Clock.h":
                   "class Clock {\n  static void setNow(std::function<int(int, int)> now);\n};\n"},
@@ -282,6 +285,9 @@ class TopLayersCheck(unittest.TestCase):
         cases = [
             ("a static helper of two parameters",
              {"Platform/runloop/Fade.h": "class Fade {\n  static void setOpacity(Widget* w, double o);\n};\n"}),
+            ("a static helper of two parameters, with a capital and a default",
+             {"Platform/runloop/Name.h":
+                  "class Name {\n  static void SetName(const char* name, std::thread* thread = nullptr);\n};\n"}),
             ("a slot in a test folder",
              {"Platform/runloop/tests/Fake.h": "class Fake {\n  static Fake& shared();\n};\n"}),
             ("a slot of the agent's composition",
