@@ -19,7 +19,6 @@
 #include "Mac/Common/AppKitAdditions/NSFont+CorvaneAdditions.h"
 #include "Mac/Common/Resources/ResourceKey.h"
 #include "Mac/PreferencePane/Helpers/GeneralSettings.h"
-#include "Mac/PreferencePane/Onboarding/GuidedTourInstall.h"
 #include "Mac/PreferencePane/PrefsPaneTourServices.h"
 #include "Mac/Onboarder/OnboardingReport.h"
 #include "Mac/Onboarder/WebEngineSandbox.h"
@@ -113,6 +112,14 @@ class PaneRuntime final : public brivel::PreferencePane {
                                   OnboardingSheetWillClose willClose) -> std::shared_ptr<OnboardingSheet> {
       return tours_ ? tours_->openFeature(feature, model, extended, window, std::move(willClose)) : nullptr;
     };
+    // The families' guided tours, for the pages that have one, over the window while it is (none
+    // as it is made or ends).
+    context.guidedTours = [this, tours = guidedToursWith([this] {
+                             return windowTourServices(*pane_, link_, resources_, pane_->analytics());
+                           })](std::uint32_t model, std::uint32_t unit, std::uint32_t extended, int state,
+                               const plist::Array& profiles) -> std::shared_ptr<OnboardingViewController> {
+      return pane_ ? tours(model, unit, extended, state, profiles) : nullptr;
+    };
     const std::optional<corv::Bytes> key = resourceKey();
     // The gesture animations are web views: none where the web engine cannot run.
     if (onboarder::WebEngineSandbox::refusal().empty())
@@ -131,11 +138,8 @@ class PaneRuntime final : public brivel::PreferencePane {
     pane_->setPageOnboardingCloser([this] {
       if (onboarder::QBOnboarder* shown = tours_ ? tours_->current() : nullptr) shown->close();
     });
-    // The families' guided tours for the pages that have one.
-    installGuidedTours([this] { return windowTourServices(*pane_, link_, resources_, pane_->analytics()); });
   }
   ~PaneRuntime() override {
-    uninstallGuidedTours();
     tours_.reset();
     pane_.reset();
   }

@@ -18,6 +18,7 @@
 #include "Mac/PreferencePane/Notices/ProfileDeleteConfirmationViewController.h"
 #include "Mac/PreferencePane/Notices/RestoreDefaultsPanelViewController.h"
 #include "Mac/PreferencePane/Notices/SystemRestartRequiredViewController.h"
+#include "Mac/PreferencePane/Onboarding/Tours/TourState.h"
 #include "Mac/PreferencePane/Onboarding/VantorOnboardingViewController.h"
 #include "Mac/PreferencePane/Pages/PMouseSharedBaseController.h"
 #include "Mac/PreferencePane/Pages/SlidingTabBaseViewController.h"
@@ -273,8 +274,11 @@ void PrefsPane::loadMirelleOnboarder() {
     removeShownSheets();
   }
   sso_->close();
+  // The dial keyboard's guided tour on its application scan, else the least one.
   std::shared_ptr<OnboardingViewController> tour =
-      dialTourMaker() ? dialTourMaker()(keyboard->modelId, keyboard->unitId) : nullptr;
+      context_.guidedTours
+          ? context_.guidedTours(keyboard->modelId, keyboard->unitId, 0, onboarder::tours::TourStateScanningApps, {})
+          : nullptr;
   if (!tour) {
     auto least =
         std::make_shared<VantorOnboardingViewController>(keyboard->modelId, keyboard->unitId, *context_.resources);

@@ -117,6 +117,9 @@ class PrefsPane final : public brivel::PreferencePane,
     // Where the pages open a feature's onboarding presentation (the onboarding host's);
     // empty: they open none.
     OnboardingOpener featureTours{};
+    // The families' guided tours the keyboard pages, and the dial keyboard's plug-in
+    // request, show; empty: the pages' tour sheet and the dial keyboard's least tour.
+    GuidedTourMaker guidedTours{};
     // What the account controller makes the sign-in onboarding's presenter with; empty: the
     // window cannot present it (the sign-in goes on in the browser).
     QBSSO::OnboarderMaker signInOnboarder{};
@@ -344,6 +347,7 @@ class PrefsPane final : public brivel::PreferencePane,
   const ControllerClassesFactory& pageRegistry() const override { return *context_.pages; }
   const DeviceTourOpener& deviceTourOpener() const override { return context_.deviceTours; }
   const OnboardingOpener& featureTourOpener() const override { return context_.featureTours; }
+  const GuidedTourMaker& guidedTourMaker() const override { return context_.guidedTours; }
   const AssignmentPopupViewControllerClass& mousePagePopupClass() const override { return context_.mousePagePopups; }
   const PagePlayers& pagePlayers() const override { return context_.pagePlayers; }
   bool desktopSwapsMouseButtons() const override { return context_.buttonSwap && context_.buttonSwap->leftHanded(); }

@@ -19,6 +19,8 @@
 #include "Mac/PreferencePane/AppSS/AppSSApplicationDiscovery.h"
 #include "Mac/PreferencePane/AppSS/AppSSPopupController.h"
 #include "Mac/PreferencePane/Onboarding/DaemonProxyTourAgent.h"
+#include "Mac/PreferencePane/Onboarding/OnboardingViewController.h"
+#include "Mac/PreferencePane/Onboarding/Tours/GuidedTours.h"
 #include "Mac/PaneLog/PaneLog.h"
 #include "Mac/PreferencePane/Helpers/PaneResources.h"
 #include "Mac/PreferencePane/Pages/PageShell.h"
@@ -213,6 +215,13 @@ onboarder::tours::TourServices windowTourServices(PageShell& shell, QBUIDaemonIn
     return device->extendedModelId;
   };
   return services;
+}
+
+GuidedTourMaker guidedToursWith(std::function<onboarder::tours::TourServices()> services) {
+  return [services = std::move(services)](std::uint32_t modelId, std::uint32_t unitId, std::uint32_t extendedModelId,
+                                          int state, const plist::Array& profiles) {
+    return onboarder::tours::makeGuidedTour(modelId, unitId, extendedModelId, state, profiles, services);
+  };
 }
 
 }  // namespace prefpane

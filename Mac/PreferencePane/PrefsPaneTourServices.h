@@ -2,12 +2,15 @@
 // What the settings window hands a guided tour: its agent link, the onboarding host over
 // the pane's resources, the window's analytics, the window (devices, scale, the popup, its modal
 // queue, the account service), xdg-open and syslog(3). The pane library makes them from the
-// window, its link and its analytics and gives the maker to the tours' install
-// (Onboarding/GuidedTourInstall); a service that asks the window does nothing, or answers
+// window, its link and its analytics and makes the families' tours with them
+// (guidedToursWith), which it hands the window; a service that asks the window does nothing, or answers
 // none, once the window has begun to go.
+
+#include <functional>
 
 #include "Mac/PreferencePane/Onboarding/Tours/TourPluginCatalogue.h"
 #include "Mac/PreferencePane/Onboarding/Tours/TourServices.h"
+#include "Mac/PreferencePane/Pages/GuidedTourMaker.h"
 
 namespace corv {
 class QBAnalytics;
@@ -30,5 +33,9 @@ onboarder::tours::TourServices paneTourServices(const PaneResources& resources, 
 // maker (the window's liveness guards what a tour asks after the window has begun to go).
 onboarder::tours::TourServices windowTourServices(PageShell& window, QBUIDaemonInterface& link,
                                                   const PaneResources& resources, corv::QBAnalytics* analytics);
+// The families' guided tours, each made with the services `services` makes for it: the
+// maker the keyboard pages open their family's tour with, and the window the dial
+// keyboard's tour on its application scan (product id, unit, variant 0, the scan's state).
+GuidedTourMaker guidedToursWith(std::function<onboarder::tours::TourServices()> services);
 
 }  // namespace prefpane

@@ -144,10 +144,12 @@ void DialKeyboardPage::viewDidSlideOnScreen() {
       makeDialTour(0), [](QWidget*, long, std::optional<bool>) {});
 }
 
-// The window's guided tour for the keyboard where the tours are installed, else the least one.
+// The window's guided tour for the keyboard where the window has the families' tours, else
+// the least one.
 std::shared_ptr<OnboardingViewController> DialKeyboardPage::makeDialTour(std::int32_t state) {
-  if (const GuidedTourMaker& make = guidedTourMaker())
-    if (auto tour = make(modelId(), unitId(), extendedModelId(), state, {})) return tour;
+  if (PageShell* pane = shell())
+    if (const GuidedTourMaker& make = pane->guidedTourMaker())
+      if (auto tour = make(modelId(), unitId(), extendedModelId(), state, {})) return tour;
   auto least = std::make_shared<VantorOnboardingViewController>(modelId(), unitId(), editorServices().resources);
   least->setOnboardingState(state);
   return least;

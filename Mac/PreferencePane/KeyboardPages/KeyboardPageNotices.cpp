@@ -49,7 +49,7 @@ std::shared_ptr<OnboardingViewController> showOnboardingFor(DeviceViewController
     return nullptr;
   }
   std::shared_ptr<OnboardingViewController> tour;
-  if (const GuidedTourMaker& make = guidedTourMaker())
+  if (const GuidedTourMaker& make = pane->guidedTourMaker())
     tour = make(page.modelId(), page.unitId(), page.extendedModelId(), state, profiles);
   if (!tour) {
     auto sheet = std::make_shared<DeviceTourSheet>(page.resources(), page.modelId(),

@@ -14,12 +14,8 @@ class DeviceViewController;
 
 namespace prefpane::keyboardpages {
 
-// The families' guided tours, as the window installs them (Onboarding).
-using prefpane::GuidedTourMaker;
-using prefpane::guidedTourMaker;
-
 // Queues the page's device tour through the window's notice queue: the family's guided tour
-// where one is installed for the device, else the tour sheet; null without a window.
+// where the window has one for the device, else the tour sheet; null without a window.
 std::shared_ptr<OnboardingViewController> showOnboardingFor(DeviceViewController& page,
                                                             int state = DeviceTourSheet::kStateStart,
                                                             plist::Array profiles = {});

@@ -3,11 +3,8 @@
 // of its shown sheets.
 
 #include <cstdint>
-#include <functional>
-#include <memory>
 
 #include "Mac/PreferencePane/Sheets/GenericModalNotificationViewController.h"
-#include "Platform/plist/Value.h"
 
 namespace prefpane {
 
@@ -23,23 +20,5 @@ class OnboardingViewController : public GenericModalNotificationViewController {
   virtual bool canJumpToAppScan() const { return false; }
   virtual void jumpToAppScan() {}
 };
-
-// The dial keyboard's guided tour in state 2 for the keyboard (model, unit); installed where
-// the window has the guided tours (empty: the window's least tour).
-using DialTourMaker = std::function<std::shared_ptr<OnboardingViewController>(std::uint32_t, std::uint32_t)>;
-inline DialTourMaker& dialTourMaker() {
-  static DialTourMaker maker;
-  return maker;
-}
-
-// Makes the guided tour of a device family (product id, unit, variant) in a state, with the
-// profiles handed over; null for a device without one. Installed where the window has the
-// families' tours (the pane library); the keyboard pages open their tours through it.
-using GuidedTourMaker = std::function<std::shared_ptr<OnboardingViewController>(
-    std::uint32_t modelId, std::uint32_t unitId, std::uint32_t extendedModelId, int state, const plist::Array& profiles)>;
-inline GuidedTourMaker& guidedTourMaker() {
-  static GuidedTourMaker installed;
-  return installed;
-}
 
 }  // namespace prefpane

@@ -20,6 +20,7 @@
 
 #include "Mac/PreferencePane/Assignment/AssignmentPopupViewControllerProtocol.h"
 #include "Mac/PreferencePane/Assignment/AssignmentWindow.h"
+#include "Mac/PreferencePane/Pages/GuidedTourMaker.h"
 #include "Mac/PreferencePane/Pages/OnboardingOpener.h"
 #include "Mac/PreferencePane/Video/PagePlayers.h"
 
@@ -118,6 +119,9 @@ class PageShell : public AssignmentWindow {
   // Opens a feature's onboarding presentation over a window for the pages (the
   // cross-computer tab, the linked pair's); empty where the window has no onboarding host.
   virtual const OnboardingOpener& featureTourOpener() const = 0;
+  // Makes the families' guided tours the keyboard pages show; empty where the window has
+  // none (the pages show their tour sheet, the dial keyboard its least tour).
+  virtual const GuidedTourMaker& guidedTourMaker() const = 0;
   // What the pages play their movies and animations on.
   virtual const PagePlayers& pagePlayers() const = 0;
   // The class the mouse pages open their assignment popups with; empty: the window's own

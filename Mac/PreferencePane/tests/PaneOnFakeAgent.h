@@ -84,6 +84,7 @@ class PaneOnFakeAgent : public ::testing::Test {
     context.notifications = paneNotifications.get();
     context.deviceTours = deviceTours;
     context.featureTours = featureToursOfTest();
+    context.guidedTours = guidedTours;
     context.signInOnboarder = signInOnboarder;
     context.mousePagePopups = mousePagePopups;
     context.buttonSwap = buttonSwap;
@@ -152,6 +153,7 @@ class PaneOnFakeAgent : public ::testing::Test {
   }
   PageShell::DeviceTourOpener deviceTours;  // the window's device tours; empty: none
   OnboardingOpener featureTours;            // its features' presentations; empty: none
+  GuidedTourMaker guidedTours;              // its families' guided tours; empty: none
   QBSSO::OnboarderMaker signInOnboarder;    // its sign-in introduction's presenter; empty: none
   AssignmentPopupViewControllerClass mousePagePopups;  // its mouse pages' popups; empty: its own
   std::shared_ptr<LeftHandedSetting> buttonSwap;        // its desktop's button swap; null: none

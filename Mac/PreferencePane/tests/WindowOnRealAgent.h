@@ -40,6 +40,7 @@ struct WindowOnRealAgent {
     context.buttonSwap = buttonSwap;
     context.analytics = analytics;
     context.clock = clock;
+    context.guidedTours = guidedTours;
     context.featureTours = [this](std::int32_t feature, std::uint32_t model, std::uint32_t extended, QWidget* window,
                                   OnboardingSheetWillClose willClose) -> std::shared_ptr<OnboardingSheet> {
       return featureTours ? featureTours(feature, model, extended, window, std::move(willClose)) : nullptr;
@@ -73,6 +74,7 @@ struct WindowOnRealAgent {
   std::shared_ptr<const corv::ui::UIClock> clock;  // its controls' clock; null: the steady one
   // The pages' features' presentations, also once the pane is made (empty: none).
   OnboardingOpener featureTours;
+  GuidedTourMaker guidedTours;  // the families' guided tours (empty: none)
 };
 
 // Waits (within `guard`) until the agent lists `count` devices; whether it does.

@@ -213,19 +213,16 @@ TEST_F(DialPage, TheTourComesUntilTheAgentSaysItRan) {
 
 // Where the window has its guided tours, the page's openers take the keyboard's from there:
 // the first appearance at the intro, the tour button at the applications' tutorials.
-TEST_F(DialPage, ThePagesOpenersTakeTheWindowsGuidedTourWhereOneIsInstalled) {
+TEST_F(DialPage, ThePagesOpenersTakeTheGuidedTourTheWindowWasMadeWith) {
   class DialTour final : public OnboardingViewController {
    public:
     bool isDialKeyboardTour() const override { return true; }
   };
   std::vector<std::pair<std::uint32_t, int>> made;
-  keyboardpages::guidedTourMaker() = [&made](std::uint32_t model, std::uint32_t, std::uint32_t, int state, const plist::Array&) {
+  guidedTours = [&made](std::uint32_t model, std::uint32_t, std::uint32_t, int state, const plist::Array&) {
     made.push_back({model, state});
     return std::make_shared<DialTour>();
   };
-  struct Uninstall {
-    ~Uninstall() { keyboardpages::guidedTourMaker() = nullptr; }
-  } uninstall;
   page = openOn<DialKeyboardPage>({kDialKeyboard});
   ASSERT_NE(page, nullptr);
   ASSERT_EQ(made, (std::vector<std::pair<std::uint32_t, int>>{{kDialKeyboard, 0}}));

@@ -97,14 +97,11 @@ TEST_F(PluginProfiles, AFamilysTourWaitingKeepsAnotherFromBeingQueued) {
     const char* className() const override { return "X_2b365OnboardingViewController"; }
   };
   int made = 0;
-  keyboardpages::guidedTourMaker() = [&](std::uint32_t, std::uint32_t, std::uint32_t, int,
-                                         const plist::Array&) -> std::shared_ptr<OnboardingViewController> {
+  guidedTours = [&](std::uint32_t, std::uint32_t, std::uint32_t, int,
+                    const plist::Array&) -> std::shared_ptr<OnboardingViewController> {
     ++made;
     return std::make_shared<FamilyTour>();
   };
-  struct Uninstall {
-    ~Uninstall() { keyboardpages::guidedTourMaker() = nullptr; }
-  } uninstall;
   page = openOn<PluginProfileKeyboardPage>({0x2B365}, {{"onboardingOpened", true}, {"onBoardingHasRun", false}});
   ASSERT_NE(page, nullptr);
   // A notice is up: the tour the button asks for waits behind it.

@@ -10,7 +10,6 @@
 #include "Mac/Common/Resources/ResourceKey.h"
 #include "Mac/Onboarder/OnboardingReport.h"
 #include "Mac/PreferencePane/KeyboardPages/KeyboardPageNotices.h"
-#include "Mac/PreferencePane/Onboarding/GuidedTourInstall.h"
 #include "Mac/PreferencePane/Onboarding/Tours/DeviceOnboardingViewController.h"
 #include "Mac/PreferencePane/Onboarding/Tours/GuidedTours.h"
 #include "Mac/PreferencePane/Onboarding/Tours/DeviceTourRow.h"
@@ -482,10 +481,8 @@ namespace onboarder::tours {
 namespace {
 
 TEST(GuidedTours, PagesOfAFamilyGetItsTourWithTheirStateAndChoice) {
-  prefpane::installGuidedTours(
+  const prefpane::GuidedTourMaker make = prefpane::guidedToursWith(
       [] { return prefpane::paneTourServices(prefpane::testing::keylessResources(), nullptr); });
-  const auto& make = prefpane::keyboardpages::guidedTourMaker();
-  ASSERT_TRUE(make);
   auto made = make(0x2B365, 9, 0x83, TourStateScanningApps,
                    plist::Array{plist::Value(kPhotoshop), plist::Value::dict({{"pluginGUID", kChrome}})});
   auto* tour = dynamic_cast<DeviceOnboardingViewController*>(made.get());
@@ -503,15 +500,11 @@ TEST(GuidedTours, PagesOfAFamilyGetItsTourWithTheirStateAndChoice) {
   auto* dial = dynamic_cast<VantorOnboardingViewController*>(button.get());
   ASSERT_NE(dial, nullptr);
   EXPECT_TRUE(dial->skipToTutorials());
-  ASSERT_TRUE(prefpane::dialTourMaker());
-  auto requested = prefpane::dialTourMaker()(kVantorModelId, 4);
+  auto requested = make(kVantorModelId, 4, 0, TourStateScanningApps, {});
   ASSERT_NE(dynamic_cast<VantorOnboardingViewController*>(requested.get()), nullptr);
   EXPECT_TRUE(requested->isDialKeyboardTour());
   EXPECT_TRUE(requested->canJumpToAppScan());
   EXPECT_FALSE(button->canJumpToAppScan());
-  prefpane::uninstallGuidedTours();
-  EXPECT_FALSE(prefpane::keyboardpages::guidedTourMaker());
-  EXPECT_FALSE(prefpane::dialTourMaker());
 }
 
 }  // namespace

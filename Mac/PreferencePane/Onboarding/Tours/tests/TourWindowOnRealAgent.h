@@ -17,7 +17,6 @@
 #include "Mac/Common/Resources/ResourceKey.h"
 #include "Mac/Common/tests/TempDir.h"
 #include "Mac/Daemon/app/tests/AgentProcess.h"
-#include "Mac/PreferencePane/Onboarding/GuidedTourInstall.h"
 #include "Mac/PaneLog/PaneLog.h"
 #include "Mac/PreferencePane/Helpers/PaneResources.h"
 #include "Mac/PreferencePane/PrefsPaneTourServices.h"
@@ -40,14 +39,13 @@ class TourWindowOnRealAgent {
         return prefpane::windowTourServices(*window.pane, window.link, window.pane->resources(),
                                             window.pane->analytics());
       };
-    prefpane::installGuidedTours(std::move(services));
+    window.guidedTours = prefpane::guidedToursWith(std::move(services));
     prefpane::setPaneLogSink([this](const std::string& tag, unsigned, const std::string& line) {
       windowLog_.push_back(tag + ": " + line);
     });
   }
   ~TourWindowOnRealAgent() {
     prefpane::setPaneLogSink({});
-    prefpane::uninstallGuidedTours();
   }
 
   // The window's log, a line each.
