@@ -74,6 +74,15 @@ PROCESS_WIDE = {
         "the table of packet classes by id, filled by the classes themselves",
     ("CrossPlatform/travex/lib/orsolo/src/Transaction.h", "GetMap()"):
         "the table of transaction classes by type, filled by the classes themselves",
+    ("CrossPlatform/travex/lib/core_cpp/IoC.h", "ProcessContext()"):
+        "the cross-computer core library's container of factories, which its users resolve "
+        "their services from by type; one per process by the library's design",
+    ("CrossPlatform/travex/lib/core_cpp/IoC.h", "CurrentContext()"):
+        "the calling thread's scope of that container (the process's outside a scope)",
+    ("CrossPlatform/vurov/Source/MacOS/MacOSAbstractionLayer.h", "SetAbstractionLayerImpl(...)"):
+        "the process's one HID back end, whose buses and devices call it as their own members",
+    ("CrossPlatform/vurov/Source/MacOS/MacOSAbstractionLayer.h", "impl()"):
+        "the HID back end in force (the system's unless one was set)",
     ("Mac/PreferencePane/MousePages/MousePageCatalogue.h", "shared()"):
         "the constant table of the mouse pages, built from code on first use",
 }
