@@ -31,10 +31,10 @@ DesktopGestureTranslator::~DesktopGestureTranslator() {
   if (controlHeld_) holdControl(false);
 }
 
-QBInjectorFactory::Maker DesktopGestureTranslator::injectorMaker(DesktopCommands& desktop, OutputQueue& queue) {
-  return [&desktop, &queue](double unit, double width, double height, QBGestureLogger* logger,
-                            std::shared_ptr<InjectorSharedState> shared) {
-    auto injector = std::make_unique<QBInjector>(unit, width, height, logger, std::move(shared));
+QBInjectorFactory::Maker DesktopGestureTranslator::injectorMaker(DesktopCommands& desktop) {
+  return [&desktop](double unit, double width, double height, QBGestureLogger* logger,
+                    std::shared_ptr<InjectorSharedState> shared, OutputQueue& queue) {
+    auto injector = std::make_unique<QBInjector>(unit, width, height, logger, std::move(shared), queue);
     injector->setGestureTranslator(std::make_shared<DesktopGestureTranslator>(logger, desktop, queue));
     return injector;
   };

@@ -47,9 +47,9 @@ class DesktopGestureTranslator final : public GestureTranslator {
   bool controlHeld() const { return controlHeld_; }
 
   // An injector factory's maker whose injectors each carry a translator of their own over
-  // `desktop` and `queue`, which must outlive them (the agent's composition makes its
-  // factory so, with its desktop commands and its output queue).
-  static QBInjectorFactory::Maker injectorMaker(DesktopCommands& desktop, OutputQueue& queue);
+  // `desktop`, which must outlive them, and the factory's queue (the agent's composition
+  // makes its factory so, with its desktop commands and its output queue).
+  static QBInjectorFactory::Maker injectorMaker(DesktopCommands& desktop);
 
  private:
   void record(const GestureEvent& event, std::string output);

@@ -213,8 +213,8 @@ bool QBInjector::InjectMoveToRightApplication(DesktopCommands& desktop) {
 }
 
 QBInjector::QBInjector(double unit, double width, double height, QBGestureLogger* logger,
-                       std::shared_ptr<InjectorSharedState> shared)
-    : unit_(unit), width_(width), height_(height), logger_(logger), shared_(std::move(shared)) {}
+                       std::shared_ptr<InjectorSharedState> shared, OutputQueue& queue)
+    : unit_(unit), width_(width), height_(height), logger_(logger), shared_(std::move(shared)), queue_(queue) {}
 
 void QBInjector::frameStart() {
   std::lock_guard lock(shared_->mutex);
@@ -244,7 +244,7 @@ void QBInjector::frameEndTimeFingertimeUnitWidthHeightFingersFingercountLogger(
 }
 
 void QBInjector::InjectMouseRelativeEventXYEventType(double dx, double dy, int eventType) {
-  OutputQueue* queue = silentPlayback_ ? nullptr : output();
+  OutputQueue* queue = silentPlayback_ ? nullptr : &queue_;
   if (!queue && !logger_) return;
   double wholeX, wholeY;
   motionRemainderX_ = std::modf(motionRemainderX_ + dx, &wholeX);
@@ -408,13 +408,11 @@ void QBInjector::injectScroll(double x, double y, double xInches, double yInches
         event.pointDelta2, event.lineDelta1, event.lineDelta2, event.fixedDelta1, event.fixedDelta2, phase, inertia);
 
   if (!silentPlayback_) {
-    if (OutputQueue* queue = output()) {
-      // Axis 2 counts to the left, the horizontal wheel to the right. The notches follow
-      // the high-resolution travel, not the event's line steps (at least one an event).
-      const int32_t vertical = event.pointDelta1 * kHiResPerPixel;
-      const int32_t horizontal = -event.pointDelta2 * kHiResPerPixel;
-      queue->scroll(verticalNotches_.add(vertical), horizontalNotches_.add(horizontal), vertical, horizontal);
-    }
+    // Axis 2 counts to the left, the horizontal wheel to the right. The notches follow
+    // the high-resolution travel, not the event's line steps (at least one an event).
+    const int32_t vertical = event.pointDelta1 * kHiResPerPixel;
+    const int32_t horizontal = -event.pointDelta2 * kHiResPerPixel;
+    queue_.scroll(verticalNotches_.add(vertical), horizontalNotches_.add(horizontal), vertical, horizontal);
   }
   if (logger_) logger_->logActionEventTime(event, timestamp);
 }
@@ -547,8 +545,8 @@ void QBInjector::InjectSmartZoom() {
 
 bool QBInjector::InjectDictionaryLookup() {
   if (silentPlayback_) return false;
-  return PostKeyboardEventVirtualKeyFlagsKeyDown(0x02, kFlagControl | kFlagCommand, true) &&
-         PostKeyboardEventVirtualKeyFlagsKeyDown(0x02, kFlagControl | kFlagCommand, false);
+  return PostKeyboardEventVirtualKeyFlagsKeyDown(queue_, 0x02, kFlagControl | kFlagCommand, true) &&
+         PostKeyboardEventVirtualKeyFlagsKeyDown(queue_, 0x02, kFlagControl | kFlagCommand, false);
 }
 
 }  // namespace input

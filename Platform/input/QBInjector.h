@@ -5,8 +5,9 @@
 //
 // Key codes are macOS virtual key codes (US layout) and Quartz flag masks, as the
 // agent's settings name them; they leave as evdev events of the virtual keyboard and
-// pointer through the process's output queue (OutputQueue::shared()), in the order of
-// the calls. Waits between events are queue delays (PostDelay): no call ever sleeps.
+// pointer through an output queue (the injector's own, or the one a class-level call is
+// handed), in the order of the calls. Waits between events are queue delays (PostDelay):
+// no call ever sleeps.
 //
 // The class-level calls return true when their events were queued, false when there is
 // no output (no queue, or the injector is unavailable).
@@ -30,9 +31,10 @@ class QBInjector {
  public:
   // initWithUnit:width:height:logger: (the logger is not owned and may be null) over the
   // scroll and swipe state it shares with the other injectors of its factory
-  // (QBInjectorFactory.h).
+  // (QBInjectorFactory.h), posting its pointer motion, scrolls and keys to `queue`, which
+  // must outlive it.
   QBInjector(double unit, double width, double height, QBGestureLogger* logger,
-             std::shared_ptr<InjectorSharedState> shared);
+             std::shared_ptr<InjectorSharedState> shared, OutputQueue& queue);
   virtual ~QBInjector() = default;
   QBInjector(const QBInjector&) = delete;
   QBInjector& operator=(const QBInjector&) = delete;
@@ -157,6 +159,7 @@ class QBInjector {
   double height_;
   QBGestureLogger* logger_;
   std::shared_ptr<InjectorSharedState> shared_;
+  OutputQueue& queue_;
   std::shared_ptr<GestureTranslator> gestureTranslator_;
   bool natural_ = false;
   bool silentPlayback_ = false;

@@ -1,5 +1,7 @@
 #include "Platform/input/RecordingSink.h"
 
+#include "Platform/input/OutputQueue.h"
+
 namespace input {
 
 void RecordingSink::writeFrame(VirtualDevice device, std::span<const InputEvent> events) {
@@ -42,6 +44,12 @@ std::vector<std::string> RecordingSink::describe() const {
                     std::to_string(recorded.event.value));
   }
   return lines;
+}
+
+std::unique_ptr<OutputQueue> recordingQueue(runloop::RunLoop& loop, RecordingSink*& sink) {
+  auto owned = std::make_unique<RecordingSink>();
+  sink = owned.get();
+  return std::make_unique<OutputQueue>(loop, std::move(owned));
 }
 
 }  // namespace input

@@ -5,13 +5,20 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "Platform/input/EventSink.h"
 
+namespace runloop {
+class RunLoop;
+}
+
 namespace input {
+
+class OutputQueue;
 
 struct RecordedEvent {
   uint64_t seq = 0;
@@ -45,5 +52,8 @@ class RecordingSink final : public EventSink {
   uint64_t nextSeq_ = 1;
   uint64_t nextFrame_ = 1;
 };
+
+// An output queue on `loop` over a recording sink of its own, which `sink` is set to name.
+std::unique_ptr<OutputQueue> recordingQueue(runloop::RunLoop& loop, RecordingSink*& sink);
 
 }  // namespace input

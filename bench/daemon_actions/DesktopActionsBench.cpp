@@ -23,6 +23,7 @@
 #include "Mac/Daemon/actions/tests/RecordingMicrophoneMuting.h"
 #include "Mac/Daemon/features/tests/RecordingWheelServices.h"
 #include "Platform/input/QBInjectorFactory.h"
+#include "Platform/input/UnavailableOutput.h"
 
 namespace {
 
@@ -59,7 +60,8 @@ void PressToDesktopCommand(benchmark::State& state) {
   agent_testing::RecordingMicrophoneMuting microphones;
   agent_testing::RecordingWheelServices wheels;
   LinuxDesktopCommands desktop(injector, chords, workspace);
-  const input::PlainInjectorFactory injectors;
+  input::UnavailableOutput nowhere("the desktop actions post through their recording injector");
+  const input::PlainInjectorFactory injectors(nowhere.queue());
   const ActionContext actions{injector, clipboardPaste, actionPlatform, chords,
                               microphones, wheels, desktop, injectors};
   const QBActionRegistry registry = QBActionRegistry::ofRegisteredClasses();

@@ -39,6 +39,7 @@
 #include "Mac/Daemon/features/tests/RecordingWheelServices.h"
 #include "Platform/input/DesktopCommands.h"
 #include "Platform/input/QBInjectorFactory.h"
+#include "Platform/input/UnavailableOutput.h"
 
 namespace {
 
@@ -50,6 +51,8 @@ using corv::bench::percentiles;
 // Runs tasks the way the device object does (stateless ones at once).
 class RunningHost : public RecordingControlsFeatureHost {
  public:
+  // The queue must outlive the host.
+  explicit RunningHost(input::OutputQueue& queue) : injector_(queue), injectors_(queue) {}
   bool executeAction(std::int32_t taskId, const AssignmentData& data, std::uint32_t controlId, bool, bool) override {
     const QBActionClass* actionClass = registry.actionClassForTask(taskId);
     if (!actionClass || !actionClass->isStateLess()) return false;
@@ -59,7 +62,7 @@ class RunningHost : public RecordingControlsFeatureHost {
   void terminateAction(std::int32_t, std::uint32_t) override {}
 
  private:
-  // The agent's kind of injector, on the process's output queue.
+  // The agent's kind of injector, on the bench's output queue.
   QueuedActionInjector injector_;
   ClipboardPaste clipboardPaste_;
   const ActionPlatform actionPlatform_;
@@ -100,9 +103,8 @@ void PressToRecordedEvent(benchmark::State& state) {
   auto ownedSink = std::make_unique<input::RecordingSink>();
   input::RecordingSink* sink = ownedSink.get();
   auto queue = input::OutputQueue::onOwnThread(std::move(ownedSink));
-  input::OutputQueue::SharedScope scope(*queue);
   runloop::SerialQueue main("bench-main");
-  RunningHost host;
+  RunningHost host(*queue);
   FakeSpecialKeys feature;
   feature.add(kControl, 0);
   std::unique_ptr<QB1B04DivertedControls> keys;
@@ -151,8 +153,7 @@ void ThousandPresses(benchmark::State& state) {
     auto ownedSink = std::make_unique<input::RecordingSink>();
     input::RecordingSink* sink = ownedSink.get();
     input::OutputQueue queue(loop, std::move(ownedSink));
-    input::OutputQueue::SharedScope scope(queue);
-    RunningHost host;
+    RunningHost host(queue);
     FakeSpecialKeys feature;
     feature.add(kControl, 0);
     QB1B04DivertedControls keys(host, loop, nullptr);
@@ -189,7 +190,8 @@ BENCHMARK(SettingsPass20Floor);
 void SettingsPass20(benchmark::State& state) {
   quietTraces();
   runloop::ManualRunLoop loop;
-  RunningHost host;
+  input::UnavailableOutput nowhere("a settings pass posts nothing");
+  RunningHost host(nowhere.queue());
   FakeSpecialKeys feature;
   for (std::uint32_t control = 0x50; control < 0x50 + 20; ++control) feature.add(control, 0x01);
   QB1B04DivertedControls keys(host, loop, nullptr);
@@ -214,9 +216,8 @@ void PressToRecordedEventInjectorOnly(benchmark::State& state) {
   auto ownedSink = std::make_unique<input::RecordingSink>();
   input::RecordingSink* sink = ownedSink.get();
   auto queue = input::OutputQueue::onOwnThread(std::move(ownedSink));
-  input::OutputQueue::SharedScope scope(*queue);
   runloop::SerialQueue main("bench-main");
-  QueuedActionInjector injector;
+  QueuedActionInjector injector(*queue);
   std::vector<double> samples;
   for (auto _ : state) {
     const std::size_t before = sink->size();

@@ -107,12 +107,11 @@ void toRecordedEvent(benchmark::State& state, Post post) {
   auto owned = std::make_unique<input::RecordingSink>();
   input::RecordingSink* sink = owned.get();
   input::OutputQueue queue(loop, std::move(owned));
-  input::OutputQueue::SharedScope scope(queue);
-  agent_testing::TestWheelServices wheels;
+  agent_testing::TestWheelServices wheels(queue);
   const defaults::UserDefaults noTuning("com.corvane.tarsel", "");
   QBWheelMouseHandler handler(wheels, noTuning);
-  const input::PlainInjectorFactory injectors;
-  input::QBInjector injector(0, 3.0, 3.0, nullptr, injectors.sharedState());
+  const input::PlainInjectorFactory injectors(queue);
+  input::QBInjector injector(0, 3.0, 3.0, nullptr, injectors.sharedState(), queue);
   std::vector<double> nanoseconds;
   for (auto _ : state) {
     const std::size_t before = sink->size();
@@ -196,22 +195,19 @@ void BM_Wheel2121ReportToInjectedEvent(benchmark::State& state) {
   runloop::AsioRunLoop mainLoop{runloop::AsioRunLoop::WhenIdle::kKeepRunning};
   runloop::RunLoop::setMain(&mainLoop);
   std::thread mainThread([&] { mainLoop.run(); });
+  // The synthetic input, on the main loop; the device object's wheel services post to it.
+  input::RecordingSink* sink = nullptr;
+  std::unique_ptr<input::OutputQueue> queue = input::recordingQueue(mainLoop, sink);
   const agent_testing::TemporarySettingsStore settings;
   const DeviceObjectWiring wiring =
-      agent_testing::testWiring(*settings, {}, std::make_shared<ApprovedServices>());
+      agent_testing::testWiring(*settings, {}, std::make_shared<ApprovedServices>(), nullptr, nullptr,
+                                std::make_shared<agent_testing::TestWheelServices>(*queue));
 
-  input::RecordingSink* sink = nullptr;
-  std::unique_ptr<input::OutputQueue> queue;
-  std::unique_ptr<input::OutputQueue::SharedScope> scope;
   QBDravikDevice::Pointer device;
   std::unique_ptr<QB2121FeatureImplementation> wheel;
   std::shared_ptr<QB2121EventsListener> listener;
   onLoop(mainLoop, [&] {
     QBWheelMouseHandler::resetSharedPostState();
-    auto owned = std::make_unique<input::RecordingSink>();
-    sink = owned.get();
-    queue = std::make_unique<input::OutputQueue>(mainLoop, std::move(owned));
-    scope = std::make_unique<input::OutputQueue::SharedScope>(*queue);
     device = QBDravikDevice::initWithPidUnitId(0x24082, 1, wiring);
     wheel = std::make_unique<QB2121FeatureImplementation>(*device);
     wheel->onConnected(false);  // the device object has no library device: the handler alone
@@ -251,7 +247,6 @@ void BM_Wheel2121ReportToInjectedEvent(benchmark::State& state) {
     listener.reset();
     wheel.reset();
     device.reset();
-    scope.reset();
   });
   // Work already handed to the main loop ends before the loop does.
   onLoop(mainLoop, [] {});

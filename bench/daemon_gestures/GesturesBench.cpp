@@ -47,10 +47,12 @@ void GestureReportToInjectedEvent(benchmark::State& state) {
   input::RecordingSink* sink = ownedSink.get();
   auto queue = input::OutputQueue::onOwnThread(std::move(ownedSink));
   input::OutputQueue::SharedScope scope(*queue);
+  const input::PlainInjectorFactory injectors(*queue);
   runloop::SerialQueue main("bench-main");
   Journal journal;
   journal.enabled = false;
   RecordingDevice device(main.loop(), journal);
+  device.injectors = &injectors;
   FakeGestureFeature feature(journal);
   std::unique_ptr<QB6501GestureButton> button;
   main.sync([&] {
@@ -100,8 +102,7 @@ void EngineTick60Hz(benchmark::State& state) {
   auto ownedSink = std::make_unique<input::RecordingSink>();
   input::RecordingSink* sink = ownedSink.get();
   input::OutputQueue queue(loop, std::move(ownedSink));
-  input::OutputQueue::SharedScope scope(queue);
-  const input::PlainInjectorFactory injectors;
+  const input::PlainInjectorFactory injectors(queue);
   QB650xGesture_2FingerScroll engine(loop, injectors, 2, 2, 2, 800, 800);
   engine.onGestureScrollEventEventTypeDxDyPeriod(0, 1, 0, 90, 8);
   for (auto _ : state) {

@@ -54,7 +54,6 @@ struct BenchRig {
   corv::testing::TempDir home;
   runloop::ManualRunLoop loop;
   input::OutputQueue queue{loop, std::make_unique<DiscardingSink>()};
-  input::OutputQueue::SharedScope scope{queue};
 };
 
 // The agent's touchpad on a manual loop, its injector the platform's writing to a sink
@@ -70,7 +69,9 @@ struct Touchpad {
   std::unique_ptr<LegacyGestureDevice> made;
   touch::QBGestureDevice* device = nullptr;
 
-  Touchpad(runloop::ManualRunLoop& l, const std::filesystem::path& home, bool logged) : loop(l) {
+  // Its injectors post to `queue`, which must outlive it.
+  Touchpad(runloop::ManualRunLoop& l, input::OutputQueue& queue, const std::filesystem::path& home, bool logged)
+      : loop(l), injectors(queue) {
     auto boolDefault = [logged](const std::string& key) { return logged && key == "com.corvane.trackpad.EnableHotKeys"; };
     auto integerDefault = [](const std::string&) { return int64_t{0}; };
     const touch::GestureDeviceEnvironment e(loop, dockSync, pageSwipe, dockPreferences, boolDefault, integerDefault,
@@ -175,7 +176,7 @@ void drainRaw(corv::CircularBuffer& ring, const std::filesystem::path& path) {
 void BM_DumpFullRing(benchmark::State& state) {
   BenchRig rig;
   auto& loop = rig.loop;
-  Touchpad pad(loop, rig.home.path(), true);
+  Touchpad pad(loop, rig.queue, rig.home.path(), true);
   touch::QBGestureLogger* logger = pad.logger();
   if (!logger) {
     state.SkipWithError("the touchpad has no logger");
@@ -239,7 +240,7 @@ BENCHMARK(BM_DumpFullRing)->ArgName("verbose")->Arg(0)->Arg(1)->Unit(benchmark::
 void BM_ReportWithLogger(benchmark::State& state) {
   BenchRig rig;
   auto& loop = rig.loop;
-  Touchpad logged(loop, rig.home.path(), true), plain(loop, rig.home.path(), false);
+  Touchpad logged(loop, rig.queue, rig.home.path(), true), plain(loop, rig.queue, rig.home.path(), false);
   if (!logged.logger() || plain.logger()) {
     state.SkipWithError("the touchpads are not as asked");
     return;

@@ -71,7 +71,6 @@ void KeyEventToSinkAgainstFloor(benchmark::State& state) {
   auto owned = std::make_unique<StampingSink>();
   StampingSink* sink = owned.get();
   auto queue = OutputQueue::onOwnThread(std::move(owned));
-  OutputQueue::SharedScope scope(*queue);
   runloop::SerialQueue floorThread("bench-floor");
   StampingSink floorSink;
   const InputEvent event{EV_KEY, KEY_C, 1};
@@ -90,7 +89,7 @@ void KeyEventToSinkAgainstFloor(benchmark::State& state) {
 
     before = sink->frames.load(std::memory_order_acquire);
     start = SteadyClock::now();
-    QBInjector::PostKeyboardEventVirtualKeyFlagsKeyDown(0x08, 0, down);
+    QBInjector::PostKeyboardEventVirtualKeyFlagsKeyDown(*queue, 0x08, 0, down);
     const double ourNs = waitForFrame(*sink, before, start);
     down = !down;
 

@@ -27,6 +27,7 @@
 #include "Mac/Daemon/features/tests/RecordingWheelServices.h"
 #include "Platform/input/DesktopCommands.h"
 #include "Platform/input/QBInjectorFactory.h"
+#include "Platform/input/UnavailableOutput.h"
 #include "Platform/plist/PropertyList.h"
 #include "Platform/runloop/ManualRunLoop.h"
 
@@ -69,7 +70,8 @@ class RunningHost : public RecordingControlsFeatureHost {
   agent_testing::RecordingMicrophoneMuting microphones_;
   agent_testing::RecordingWheelServices wheels_;
   input::NoDesktopCommands desktop_;
-  const input::PlainInjectorFactory injectors_;
+  input::UnavailableOutput nowhere_{"a settings pass posts nothing"};
+  const input::PlainInjectorFactory injectors_{nowhere_.queue()};
   const ActionContext actions_;
   std::map<std::int32_t, std::unique_ptr<QBActionProtocol>> running_;
 };

@@ -15,6 +15,7 @@
 #include "Mac/Daemon/gestures/QBGestureHandlerFactory.h"
 #include "Mac/Daemon/gestures/tests/FakeGestureFeature.h"
 #include "Platform/input/OutputQueue.h"
+#include "Platform/input/QBInjectorFactory.h"
 #include "Platform/input/RecordingSink.h"
 #include "Platform/runloop/ManualRunLoop.h"
 #include "fuzz/gestures/QuietInputLog.h"
@@ -44,9 +45,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   input::RecordingSink* sink = ownedSink.get();
   input::OutputQueue queue(loop, std::move(ownedSink));
   input::OutputQueue::SharedScope scope(queue);
+  const input::PlainInjectorFactory injectors(queue);
   Journal journal;
   journal.enabled = false;
   RecordingDevice device(loop, journal);
+  device.injectors = &injectors;
   device.properties = gestureButtonTaskTypes();
   device.settings = gestureButtonSettings(buttonHandler, wheelHandler);
   FakeGestureFeature feature(journal);

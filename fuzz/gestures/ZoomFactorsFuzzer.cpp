@@ -55,8 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   input::NoDesktopCommands desktop;
   // The agent's kind of injectors: the zoom gestures become Control + wheel steps.
   const input::QBInjectorFactory injectors(
-      std::make_shared<input::InjectorSharedState>([&loop] { return loop.now(); }),
-      input::DesktopGestureTranslator::injectorMaker(desktop, queue));
+      queue, std::make_shared<input::InjectorSharedState>([&loop] { return loop.now(); }),
+      input::DesktopGestureTranslator::injectorMaker(desktop));
   Journal journal;
   journal.enabled = false;
   RecordingDevice device(loop, journal);

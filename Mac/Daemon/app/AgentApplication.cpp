@@ -504,7 +504,7 @@ int runAgent(AgentWindowApplication& windows) {
   // over them, read once at start. Their context is made below, with the microphone mute.
   ActionPlatform actionPlatform = makeSystemActionPlatform(userDefaults);
   actionPlatform.screenshots = std::make_shared<desktop::PortalScreenshots>(*connection, [&driver] { driver.rearm(); });
-  QueuedActionInjector actionInjector;
+  QueuedActionInjector actionInjector(*output);
   ClipboardPaste clipboardPaste;
   const char* currentDesktop = std::getenv("XDG_CURRENT_DESKTOP");
   const LinuxChords chords = LinuxChords::ofSession(
@@ -516,8 +516,8 @@ int runAgent(AgentWindowApplication& windows) {
   // they share one scroll and swipe state, and turn system gesture events into the
   // desktop's own, its commands among them, posted to the agent's output queue.
   const input::QBInjectorFactory injectors(
-      std::make_shared<input::InjectorSharedState>([] { return runloop::Clock::now(); }),
-      input::DesktopGestureTranslator::injectorMaker(desktopCommands, *output));
+      *output, std::make_shared<input::InjectorSharedState>([] { return runloop::Clock::now(); }),
+      input::DesktopGestureTranslator::injectorMaker(desktopCommands));
 
   // Its own connection: the bus may have gone since the name was taken.
   std::optional<ipc::DBusNotificationCenter> notificationCenter;

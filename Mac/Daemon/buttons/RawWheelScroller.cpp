@@ -13,7 +13,8 @@ constexpr double kInchesPerLine = 0.1;
 }
 
 RawWheelScroller::RawWheelScroller(const input::QBInjectorFactory& injectors)
-    : injector_(std::make_unique<input::QBInjector>(0.0, 0.0, 0.0, nullptr, injectors.sharedState())) {}
+    : injector_(std::make_unique<input::QBInjector>(0.0, 0.0, 0.0, nullptr, injectors.sharedState(),
+                                                    injectors.queue())) {}
 
 RawWheelScroller::~RawWheelScroller() = default;
 

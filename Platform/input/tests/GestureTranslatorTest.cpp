@@ -38,10 +38,9 @@ class GestureTranslation : public ::testing::Test {
     auto owned = std::make_unique<RecordingSink>();
     sink = owned.get();
     queue = std::make_unique<OutputQueue>(loop, std::move(owned));
-    scope = std::make_unique<OutputQueue::SharedScope>(*queue);
     recorder = std::make_shared<Recorder>();
     shared = std::make_shared<InjectorSharedState>([this] { return loop.now(); });
-    injector = std::make_unique<QBInjector>(1, 1, 1, recorder.get(), shared);
+    injector = std::make_unique<QBInjector>(1, 1, 1, recorder.get(), shared, *queue);
     injector->setGestureTranslator(std::make_shared<DesktopGestureTranslator>(recorder.get(), *recorder, *queue));
   }
 
@@ -69,7 +68,6 @@ class GestureTranslation : public ::testing::Test {
   runloop::ManualRunLoop loop;
   RecordingSink* sink;
   std::unique_ptr<OutputQueue> queue;
-  std::unique_ptr<OutputQueue::SharedScope> scope;
   std::shared_ptr<Recorder> recorder;
   std::shared_ptr<InjectorSharedState> shared;
   std::unique_ptr<QBInjector> injector;
@@ -195,7 +193,7 @@ TEST_F(GestureTranslation, ControlIsReleasedWhenTheTranslatorGoesAway) {
 }
 
 // The translator's keys, wheel steps and workspace chords go to the queue it was made with,
-// not to the process's queue (the fixture's).
+// not to its injector's (the fixture's).
 TEST_F(GestureTranslation, ItsOutputGoesToTheQueueItWasHanded) {
   auto ownedSink = std::make_unique<RecordingSink>();
   RecordingSink* ownSink = ownedSink.get();

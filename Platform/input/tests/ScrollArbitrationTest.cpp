@@ -52,11 +52,8 @@ class ScrollArbitration : public ::testing::Test {
   ScrollArbitration()
       : loop(clock),
         shared(std::make_shared<InjectorSharedState>([this] { return clock.now(); })),
-        injector(0, 3, 3, &logger, shared) {
-    auto owned = std::make_unique<RecordingSink>();
-    sink = owned.get();
-    queue = std::make_unique<OutputQueue>(loop, std::move(owned));
-    scope = std::make_unique<OutputQueue::SharedScope>(*queue);
+        queue(recordingQueue(loop, sink)),
+        injector(0, 3, 3, &logger, shared, *queue) {
     gestures = std::make_shared<RecordingTranslator>();
     injector.setGestureTranslator(gestures);
   }
@@ -79,10 +76,9 @@ class ScrollArbitration : public ::testing::Test {
   runloop::ManualRunLoop loop;
   std::shared_ptr<InjectorSharedState> shared;
   RecordingLogger logger;
-  QBInjector injector;
-  RecordingSink* sink;
+  RecordingSink* sink = nullptr;
   std::unique_ptr<OutputQueue> queue;
-  std::unique_ptr<OutputQueue::SharedScope> scope;
+  QBInjector injector;
   std::shared_ptr<RecordingTranslator> gestures;
 };
 
@@ -295,7 +291,7 @@ TEST_F(ScrollArbitration, HysteresisKeepsPhasedAndUnphasedScrollingApart) {
 }
 
 TEST_F(ScrollArbitration, SharedStateSpansInjectors) {
-  QBInjector other(0, 3, 3, nullptr, shared);
+  QBInjector other(0, 3, 3, nullptr, shared, *queue);
   other.InjectScrollXYXInchesYInchesScrollphaseInertiaTimestampPageswipeApplyHysteresis(0, 5, 0, 0, 1, 0, 1, true,
                                                                                         false);
   ASSERT_TRUE(shared->phasedScrollActive);
@@ -388,7 +384,7 @@ TEST_F(ScrollArbitration, RelativeMotionCarriesFractionsAndPressesButtonsOfItsTy
 
 TEST_F(ScrollArbitration, KeyboardSequencesOfTheInjector) {
   NoDesktopCommands desktop;
-  EXPECT_TRUE(QBInjector::InjectMoveToRightApplication(desktop));
+  EXPECT_TRUE(QBInjector::InjectMoveToRightApplication(desktop, *queue));
   EXPECT_EQ(evdev(), (Lines{"kbd KEY_LEFTMETA 1", "kbd KEY_TAB 1"}));
   loop.advance(100ms);
   EXPECT_EQ(evdev(), (Lines{"kbd KEY_LEFTMETA 1", "kbd KEY_TAB 1", "kbd KEY_TAB 0", "kbd KEY_LEFTMETA 0"}));

@@ -19,6 +19,7 @@
 #include "Mac/Daemon/features/tests/RecordingWheelServices.h"
 #include "Platform/input/DesktopCommands.h"
 #include "Platform/input/QBInjectorFactory.h"
+#include "Platform/input/UnavailableOutput.h"
 
 namespace {
 
@@ -120,13 +121,14 @@ TEST(ActionRegistry, EachRegistryIsItsOwnAndTheRunnerReadsTheOneItWasHanded) {
   EXPECT_EQ(agent_testing::registeredActions().actionClassForTask(kStatefulTask), &actionClass<TestStatefulAction>());
 
   const ActionPlatform actionPlatform;
-  QueuedActionInjector injector;
+  input::UnavailableOutput nowhere{"a test's own action context"};
+  QueuedActionInjector injector{nowhere.queue()};
   ClipboardPaste clipboardPaste;
   const LinuxChords chords{plist::Value(), ""};
   agent_testing::RecordingMicrophoneMuting microphones;
   agent_testing::RecordingWheelServices wheels;
   input::NoDesktopCommands desktop;
-  const input::PlainInjectorFactory injectors;
+  const input::PlainInjectorFactory injectors{nowhere.queue()};
   const ActionContext actions{injector, clipboardPaste, actionPlatform, chords,
                               microphones, wheels, desktop, injectors};
   const RegistryTaskRunner runner(own, actions);
@@ -194,7 +196,8 @@ TEST(ActionClass, NewStatefulObjectKeepsItsPressAndKnowsItsClass) {
   agent_testing::RecordingMicrophoneMuting microphones;
   agent_testing::RecordingWheelServices wheels;
   input::NoDesktopCommands desktop;
-  const input::PlainInjectorFactory injectors;
+  input::UnavailableOutput nowhere{"a test's own action context"};
+  const input::PlainInjectorFactory injectors{nowhere.queue()};
   const ActionContext actions{injector, clipboardPaste, actionPlatform, chords,
                               microphones, wheels, desktop, injectors};
   auto first = stateful.newAction(actions);
@@ -218,7 +221,8 @@ TEST(ActionClass, EachCallPostsThroughTheContextItsCallerHands) {
   agent_testing::RecordingMicrophoneMuting microphones;
   agent_testing::RecordingWheelServices wheels;
   input::NoDesktopCommands desktop;
-  const input::PlainInjectorFactory injectors;
+  input::UnavailableOutput nowhere{"a test's own action context"};
+  const input::PlainInjectorFactory injectors{nowhere.queue()};
   const ActionContext firstActions{first, clipboardPaste, actionPlatform, chords,
                                    microphones, wheels, desktop, injectors},
       secondActions{second, clipboardPaste, actionPlatform, chords, microphones, wheels, desktop, injectors};

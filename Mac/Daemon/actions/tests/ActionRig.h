@@ -24,6 +24,7 @@
 #include "Platform/clipboard/MemoryClipboard.h"
 #include "Mac/Daemon/features/tests/RecordingWheelServices.h"
 #include "Platform/input/QBInjectorFactory.h"
+#include "Platform/input/UnavailableOutput.h"
 
 namespace actions_testing {
 
@@ -71,7 +72,8 @@ class ActionRig : public ::testing::Test {
   agent_testing::RecordingWheelServices wheels;
   // The actions' desktop commands, posting the same chords through the same injector.
   LinuxDesktopCommands desktopCommands{injector, chords, workspace};
-  const input::PlainInjectorFactory injectors;
+  input::UnavailableOutput nowhere{"a test's own action context"};
+  const input::PlainInjectorFactory injectors{nowhere.queue()};
   const ActionContext actions{injector, clipboardPaste, actionPlatform, chords,
                               microphones, wheels, desktopCommands, injectors};
 };

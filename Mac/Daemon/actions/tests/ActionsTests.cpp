@@ -2,7 +2,9 @@
 // the way the device object runs them.
 
 #include <gtest/gtest.h>
+#include <linux/input-event-codes.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -14,10 +16,14 @@
 #include "Mac/Daemon/actions/KeystrokeActions.h"
 #include "Mac/Daemon/actions/LinuxChords.h"
 #include "Mac/Daemon/actions/QBActionRegistry.h"
+#include "Mac/Daemon/actions/QueuedActionInjector.h"
 #include "Mac/Daemon/actions/WindowCommands.h"
 #include "Mac/Daemon/actions/tests/RecordingMicrophoneMuting.h"
 #include "Mac/Daemon/actions/tests/TaskRegistryWiring.h"
 #include "Mac/Daemon/actions/tests/TestActionContext.h"
+#include "Platform/input/OutputQueue.h"
+#include "Platform/input/RecordingSink.h"
+#include "Platform/runloop/ManualRunLoop.h"
 
 namespace {
 
@@ -289,6 +295,41 @@ TEST_F(Actions, TasksPostTheChordsOfTheTableInTheirContext) {
 TEST_F(Actions, WindowCommandWithoutDisplayAnswersFalse) {
   EXPECT_FALSE(performWindowCommandOnDisplay(WindowCommand::Minimize, ""));
   EXPECT_FALSE(performWindowCommandOnDisplay(WindowCommand::Minimize, ":4711"));
+}
+
+// The events written to `sink`, synchronisation and key repeats left out, and forgotten.
+std::vector<std::string> presses(input::RecordingSink& sink) {
+  std::vector<std::string> lines;
+  for (const std::string& line : sink.describe())
+    if (line.find("SYN") == std::string::npos && line.find("MSC") == std::string::npos) lines.push_back(line);
+  sink.clear();
+  return lines;
+}
+
+// The agent's injector posts every kind of event through the queue it was made with.
+TEST(QueuedActionInjectorOutput, EveryCallGoesToTheQueueItWasHanded) {
+  runloop::ManualRunLoop loop;
+  input::RecordingSink* sink = nullptr;
+  const auto queue = input::recordingQueue(loop, sink);
+  QueuedActionInjector injector(*queue);
+  injector.postKeyboardEvent(0x08, ActionInjector::kShift, true);  // C
+  injector.postKeyboardEvent(0x08, ActionInjector::kShift, false);
+  injector.postHidKey(0x04, {}, false);  // A
+  injector.postHidKey(0x04, {}, true);
+  injector.postAuxKey(7);  // mute
+  injector.wait(std::chrono::milliseconds(10));
+  injector.postMouseButton(ActionInjector::MouseButton::Right, true);
+  injector.postMouseButton(ActionInjector::MouseButton::Right, false);
+  injector.postEvdevKey(KEY_BACK);
+  injector.postWheel(120, 0);
+  loop.runUntilIdle();
+  EXPECT_EQ(presses(*sink), (std::vector<std::string>{"kbd KEY_LEFTSHIFT 1", "kbd KEY_C 1", "kbd KEY_C 0",
+                                                      "kbd KEY_LEFTSHIFT 0", "kbd KEY_A 1", "kbd KEY_A 0",
+                                                      "kbd KEY_MUTE 1", "kbd KEY_MUTE 0"}));
+  loop.advance(std::chrono::milliseconds(10));
+  EXPECT_EQ(presses(*sink), (std::vector<std::string>{"ptr BTN_RIGHT 1", "ptr BTN_RIGHT 0", "kbd KEY_BACK 1",
+                                                      "kbd KEY_BACK 0", "ptr REL_WHEEL 1",
+                                                      "ptr REL_WHEEL_HI_RES 120"}));
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "Mac/Daemon/features/tests/RecordingWheelServices.h"
 #include "Platform/input/DesktopCommands.h"
 #include "Platform/input/QBInjectorFactory.h"
+#include "Platform/input/UnavailableOutput.h"
 
 namespace actions_testing {
 namespace {
@@ -57,7 +58,8 @@ class DeviceActions : public agent_testing::SettingsStoreRig {
   agent_testing::RecordingMicrophoneMuting microphones;
   agent_testing::RecordingWheelServices wheels;
   input::NoDesktopCommands desktop;
-  const input::PlainInjectorFactory injectors;
+  input::UnavailableOutput nowhere{"a test's own action context"};
+  const input::PlainInjectorFactory injectors{nowhere.queue()};
   const ActionContext actions{injector, clipboardPaste, actionPlatform, chords,
                               microphones, wheels, desktop, injectors};
   const RegistryTaskRunner runner{agent_testing::registeredActions(), actions};

@@ -24,6 +24,7 @@
 #include "Mac/Daemon/features/tests/RecordingWheelServices.h"
 #include "Platform/input/DesktopCommands.h"
 #include "Platform/input/QBInjectorFactory.h"
+#include "Platform/input/UnavailableOutput.h"
 
 namespace {
 
@@ -238,7 +239,8 @@ TEST_F(MicrophoneMuteTest, TheTaskTogglesTheMuteOfItsContext) {
   const LinuxChords chords{plist::Value(), ""};
   agent_testing::RecordingWheelServices wheels;
   input::NoDesktopCommands desktop;
-  const input::PlainInjectorFactory injectors;
+  input::UnavailableOutput nowhere{"a test's own action context"};
+  const input::PlainInjectorFactory injectors{nowhere.queue()};
   const ActionContext actions{injector, clipboardPaste, actionPlatform, chords, *mute, wheels, desktop, injectors};
   const QBActionClass* task = agent_testing::registeredActions().actionClassForTask(241);
   ASSERT_NE(task, nullptr);

@@ -28,6 +28,7 @@
 #include "Mac/Daemon/features/tests/RecordingWheelServices.h"
 #include "Platform/input/DesktopCommands.h"
 #include "Platform/input/QBInjectorFactory.h"
+#include "Platform/input/UnavailableOutput.h"
 
 namespace {
 
@@ -94,7 +95,8 @@ class ScreenCapture : public ::testing::Test {
   agent_testing::RecordingMicrophoneMuting microphones;
   agent_testing::RecordingWheelServices wheels;
   input::NoDesktopCommands desktop;
-  const input::PlainInjectorFactory injectors;
+  input::UnavailableOutput nowhere{"a test's own action context"};
+  const input::PlainInjectorFactory injectors{nowhere.queue()};
   const ActionContext actions{injector, clipboardPaste, actionPlatform, chords,
                               microphones, wheels, desktop, injectors};
   std::vector<ScreenRect> screens{{0, 0, 4, 2}};

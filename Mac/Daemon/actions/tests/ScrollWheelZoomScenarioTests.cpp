@@ -24,6 +24,7 @@
 #include "Platform/input/OutputQueue.h"
 #include "Platform/input/QBInjector.h"
 #include "Platform/input/RecordingSink.h"
+#include "Platform/input/UnavailableOutput.h"
 #include "Simulator/HiResWheelFeature.h"
 #include "Simulator/RatchetWheelFeature.h"
 #include "Mac/Daemon/features/tests/RecordingWheelServices.h"
@@ -49,13 +50,13 @@ class RecordingGestures : public input::GestureTranslator {
   std::vector<input::GestureEvent> events;
 };
 
-// Plain injectors whose system gesture events go to `recorder`.
-input::QBInjectorFactory recordingInjectors(std::shared_ptr<RecordingGestures> recorder) {
+// Plain injectors on `queue` whose system gesture events go to `recorder`.
+input::QBInjectorFactory recordingInjectors(input::OutputQueue& queue, std::shared_ptr<RecordingGestures> recorder) {
   return input::QBInjectorFactory(
-      std::make_shared<input::InjectorSharedState>([] { return runloop::Clock::now(); }),
+      queue, std::make_shared<input::InjectorSharedState>([] { return runloop::Clock::now(); }),
       [recorder](double unit, double width, double height, input::QBGestureLogger*,
-                 std::shared_ptr<input::InjectorSharedState> shared) {
-        auto injector = std::make_unique<input::QBInjector>(unit, width, height, nullptr, std::move(shared));
+                 std::shared_ptr<input::InjectorSharedState> shared, input::OutputQueue& output) {
+        auto injector = std::make_unique<input::QBInjector>(unit, width, height, nullptr, std::move(shared), output);
         injector->setGestureTranslator(recorder);
         return injector;
       });
@@ -67,9 +68,7 @@ class ScrollWheelZoom : public agent_testing::FeatureScenarioRig {
   ScrollWheelZoom() : FeatureScenarioRig("scroll-wheel-zoom") {}
   void SetUp() override {
     FeatureScenarioRig::SetUp();
-    auto owned = std::make_unique<input::RecordingSink>();
-    sink = owned.get();
-    queue = std::make_unique<input::OutputQueue>(mainLoop, std::move(owned));
+    wheelServices = std::make_shared<agent_testing::TestWheelServices>(*queue);
     queueScope = std::make_unique<input::OutputQueue::SharedScope>(*queue);
   }
   void TearDown() override {
@@ -116,9 +115,9 @@ class ScrollWheelZoom : public agent_testing::FeatureScenarioRig {
   Model model;
   std::shared_ptr<RecordingGestures> gestures = std::make_shared<RecordingGestures>();
   input::RecordingSink* sink = nullptr;
-  std::unique_ptr<input::OutputQueue> queue;
+  std::unique_ptr<input::OutputQueue> queue = input::recordingQueue(mainLoop, sink);
   std::unique_ptr<input::OutputQueue::SharedScope> queueScope;
-  QueuedActionInjector keys;  // the agent's kind, on the queue above
+  QueuedActionInjector keys{*queue};  // the agent's kind, on the queue above
   ClipboardPaste clipboardPaste;
   const ActionPlatform actionPlatform;
   const LinuxChords chords{plist::Value(), ""};
@@ -127,7 +126,7 @@ class ScrollWheelZoom : public agent_testing::FeatureScenarioRig {
   // Outlives the action made with it.
   input::NoDesktopCommands desktop;
   // The action's injectors: their zoom gestures go to the recorder above.
-  const input::QBInjectorFactory injectors = recordingInjectors(gestures);
+  const input::QBInjectorFactory injectors = recordingInjectors(*queue, gestures);
   const ActionContext actions{keys, clipboardPaste, actionPlatform, chords, microphones, wheels, desktop, injectors};
   std::unique_ptr<QBActionProtocol> action;
   std::vector<QBWheelMouseHandler::ScrollPost> scrolls;
@@ -173,10 +172,11 @@ TEST(ScrollWheelZoomSteps, TheGestureStartsAtFiveUnitsOneWay) {
   agent_testing::RecordingMicrophoneMuting microphones;
   agent_testing::RecordingWheelServices wheels;
   input::NoDesktopCommands desktop;
+  input::UnavailableOutput nowhere("the zoom steps' injectors");
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     auto recorder = std::make_shared<RecordingGestures>();
-    const input::QBInjectorFactory injectors = recordingInjectors(recorder);
+    const input::QBInjectorFactory injectors = recordingInjectors(nowhere.queue(), recorder);
     const ActionContext actions{keys, clipboardPaste, actionPlatform, chords, microphones, wheels, desktop, injectors};
     QBScrollWheelZoomAction action(actions);
     action.executeActionKeyPressWithData({}, nullptr, true, 0xC4);  // no wheel to hold: nothing redirected

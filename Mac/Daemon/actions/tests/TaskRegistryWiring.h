@@ -1,9 +1,10 @@
 #pragma once
 // What the device objects of a test whose program links the actions are handed beyond the
 // required wires: tasks run through the task registry, as in the agent, their actions
-// posting through the agent's kind of injector on the process's output queue with GNOME's
-// chords and no desktop layer, their wheel handlers through plain injectors of their own on
-// the same queue (or through the context or the injector factory a test hands).
+// posting through the agent's kind of injector with GNOME's chords and no desktop layer,
+// their wheel handlers through plain injectors of their own, all on one output queue: the
+// queue of the injector factory a test hands, else one that reaches nothing (or through the
+// context a test hands).
 
 #include "Mac/Daemon/actions/ActionContext.h"
 #include "Mac/Daemon/actions/ActionPlatform.h"
@@ -17,6 +18,7 @@
 #include "Mac/Daemon/features/tests/TestWheelServices.h"
 #include "Platform/input/DesktopCommands.h"
 #include "Platform/input/QBInjectorFactory.h"
+#include "Platform/input/UnavailableOutput.h"
 
 namespace agent_testing {
 
@@ -37,7 +39,8 @@ inline agent_testing::TestObjectExtras taskRegistryWiring(const RegistryTaskRunn
 
 // The tasks of the registry with the agent's kind of injector, GNOME's chords, no desktop
 // layer, wheel outputs of the agent's kind and the injector factory a test hands (which must
-// outlive them), as taskRegistryWiring() runs them with plain injectors.
+// outlive them; the injector posts to its queue), as taskRegistryWiring() runs them with
+// plain injectors.
 struct RegistryTasks {
   explicit RegistryTasks(const input::QBInjectorFactory& injectors)
       : context(injectors), runner(registeredActions(), context.actions) {}
@@ -47,8 +50,11 @@ struct RegistryTasks {
   const RegistryTaskRunner runner;
 };
 
+// For tests that do not look at the synthetic input: the tasks' output reaches nothing, as
+// in an agent without /dev/uinput.
 inline agent_testing::TestObjectExtras taskRegistryWiring() {
-  static const input::PlainInjectorFactory injectors;
+  static input::UnavailableOutput nowhere("tasks of a test that does not look at their output");
+  static const input::PlainInjectorFactory injectors(nowhere.queue());
   static const RegistryTasks tasks(injectors);
   return tasks.wiring();
 }

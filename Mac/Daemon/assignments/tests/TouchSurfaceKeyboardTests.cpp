@@ -25,6 +25,7 @@
 #include "Mac/Daemon/gestures/tests/GestureWiring.h"
 #include "Platform/defaults/UserDefaults.h"
 #include "Platform/input/OutputQueue.h"
+#include "Platform/input/QBInjectorFactory.h"
 #include "Platform/input/RecordingSink.h"
 #include "Simulator/SupportedModels.h"
 #include "Mac/Common/tests/TempDir.h"
@@ -166,14 +167,14 @@ TEST(TouchSurfaceKeyboard, WithoutTheGestureFeatureNothingIsSentAndNothingCounts
 
 class TouchSurfaceKeyboardScenario : public agent_testing::AgentDeviceRig {
  protected:
-  agent_testing::TestObjectExtras objectExtras() const override { return agent_testing::gestureWiring(); }
+  agent_testing::TestObjectExtras objectExtras() const override {
+    return agent_testing::withGestureHandlers(tasks.wiring());
+  }
   TouchSurfaceKeyboardScenario() : AgentDeviceRig("touch-surface-keyboard") {}
 
   void SetUp() override {
     AgentDeviceRig::SetUp();
-    auto ownedSink = std::make_unique<input::RecordingSink>();
-    sink = ownedSink.get();
-    queue = std::make_unique<input::OutputQueue>(mainLoop, std::move(ownedSink));
+    wheelServices = std::make_shared<agent_testing::TestWheelServices>(*queue);
     scope = std::make_unique<input::OutputQueue::SharedScope>(*queue);
   }
   void TearDown() override {
@@ -281,8 +282,11 @@ class TouchSurfaceKeyboardScenario : public agent_testing::AgentDeviceRig {
   std::unique_ptr<defaults::UserDefaults> userDefaults;
   std::shared_ptr<QBDeviceIoManager> manager;
   input::RecordingSink* sink = nullptr;
-  std::unique_ptr<input::OutputQueue> queue;
+  std::unique_ptr<input::OutputQueue> queue = input::recordingQueue(mainLoop, sink);
   std::unique_ptr<input::OutputQueue::SharedScope> scope;
+  // The device objects' tasks, on the queue above.
+  const input::PlainInjectorFactory injectors{*queue};
+  const agent_testing::RegistryTasks tasks{injectors};
 
   // The first connection with the device's Fn-click suppression on or off.
   void checkFirstConnection(bool suppression) {

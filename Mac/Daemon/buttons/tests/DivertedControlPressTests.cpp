@@ -91,7 +91,7 @@ plist::Dictionary settingsWithProfile(const ForegroundApplication& application, 
 
 class DivertedControlPress : public InjectingDeviceRig {
  protected:
-  agent_testing::TestObjectExtras objectExtras() const override { return agent_testing::taskRegistryWiring(); }
+  agent_testing::TestObjectExtras objectExtras() const override { return tasks.wiring(); }
   DivertedControlPress() : InjectingDeviceRig("special-keys") {}
   void SetUp() override {
     InjectingDeviceRig::SetUp();
@@ -134,6 +134,8 @@ class DivertedControlPress : public InjectingDeviceRig {
       {0x00C4, 0x00AD, 0x31, 0, 1, 0x03, sim::special_keys::kCanRawWheel},
   });
   Model device = mouse();
+  // The device objects' tasks, on the rig's queue.
+  const agent_testing::RegistryTasks tasks{injectors};
 };
 
 TEST_F(DivertedControlPress, PressesInjectTheirTasksAndTheForegroundApplicationChoosesTheProfile) {

@@ -24,6 +24,7 @@
 #include "Mac/Daemon/buttons/SystemKeyRepeat.h"
 #include "Platform/input/KeyboardLayout.h"
 #include "Platform/input/OutputQueue.h"
+#include "Platform/input/QBInjectorFactory.h"
 #include "Platform/input/RecordingSink.h"
 #include "Platform/input/XkbLayout.h"
 #include "Platform/runloop/ManualRunLoop.h"
@@ -37,6 +38,8 @@ using Lines = std::vector<std::string>;
 // per task from press to release.
 class ContractHost : public ControlsFeatureHost {
  public:
+  // The factory (and its queue) must outlive the host.
+  explicit ContractHost(const input::QBInjectorFactory& injectors) : own(injectors) {}
   QBDravikDevice* dravikDevice() const override { return nullptr; }
   const QBActionClass* actionClassForTask(std::int32_t taskId) const override {
     return agent_testing::registeredActions().actionClassForTask(taskId);
@@ -97,10 +100,6 @@ class TableLayout final : public input::KeyboardLayout {
 class PressToInjection : public ::testing::Test {
  protected:
   PressToInjection() : handler(host, loop, &systemRepeat) {
-    auto owned = std::make_unique<input::RecordingSink>();
-    sink = owned.get();
-    queue = std::make_unique<input::OutputQueue>(loop, std::move(owned));
-    scope = std::make_unique<input::OutputQueue::SharedScope>(*queue);
 
     preferences = plist::Value(
           plist::Value::dict({{"0x53", plist::Value::dict({{"currentAssignment", 73},
@@ -130,14 +129,14 @@ class PressToInjection : public ::testing::Test {
     return lines;
   }
 
-  ContractHost host;
-  plist::Value preferences;
   runloop::ManualRunLoop loop;
+  input::RecordingSink* sink = nullptr;
+  std::unique_ptr<input::OutputQueue> queue = input::recordingQueue(loop, sink);
+  const input::PlainInjectorFactory injectors{*queue};
+  ContractHost host{injectors};
+  plist::Value preferences;
   FixedKeyRepeat systemRepeat;
   QB1B04KeyChangeHandler handler;
-  input::RecordingSink* sink = nullptr;
-  std::unique_ptr<input::OutputQueue> queue;
-  std::unique_ptr<input::OutputQueue::SharedScope> scope;
 };
 
 TEST_F(PressToInjection, KeystrokeControlTypesCtrlShiftTOnceAndLetsTheModifiersGoOnRelease) {

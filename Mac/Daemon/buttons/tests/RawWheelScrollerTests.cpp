@@ -42,8 +42,7 @@ TEST(RawWheelScroller, ScrollsSidewaysOnTheVirtualPointer) {
   auto ownedSink = std::make_unique<input::RecordingSink>();
   input::RecordingSink* sink = ownedSink.get();
   input::OutputQueue queue(loop, std::move(ownedSink));
-  input::OutputQueue::SharedScope scope(queue);
-  const input::PlainInjectorFactory injectors;
+  const input::PlainInjectorFactory injectors(queue);
   RawWheelScroller scroller(injectors);
   scroller.scroll(false, kDefaultSpeed, 1, 1);
   scroller.scroll(true, kDefaultSpeed, 1, 1);

@@ -1,8 +1,9 @@
 #pragma once
 // Devices whose controls act, on the agent's side as AgentDeviceRig builds it, with what
 // their actions inject recorded: the agent's services and the foreground application are
-// the test's own, the output queue runs on the main loop into a recording sink, and the
-// device manager starts on the simulated devices when the test says.
+// the test's own, the output queue runs on the main loop into a recording sink (the
+// injectors handed to the device objects' tasks post to it), and the device manager starts
+// on the simulated devices when the test says.
 
 #include <memory>
 #include <string>
@@ -13,6 +14,7 @@
 #include "Mac/Daemon/devices/tests/RecordingAgentServices.h"
 #include "Platform/defaults/UserDefaults.h"
 #include "Platform/input/OutputQueue.h"
+#include "Platform/input/QBInjectorFactory.h"
 #include "Platform/input/RecordingSink.h"
 
 namespace agent_testing {
@@ -25,9 +27,7 @@ class InjectingDeviceRig : public AgentDeviceRig {
     AgentDeviceRig::SetUp();
     agentServices = services;
     foregroundApplications->setSource(source);
-    auto ownedSink = std::make_unique<input::RecordingSink>();
-    sink = ownedSink.get();
-    queue = std::make_unique<input::OutputQueue>(mainLoop, std::move(ownedSink));
+    wheelServices = std::make_shared<TestWheelServices>(*queue);
     scope = std::make_unique<input::OutputQueue::SharedScope>(*queue);
   }
   void TearDown() override {
@@ -56,8 +56,10 @@ class InjectingDeviceRig : public AgentDeviceRig {
   std::unique_ptr<defaults::UserDefaults> userDefaults;
   std::shared_ptr<QBDeviceIoManager> manager;
   input::RecordingSink* sink = nullptr;
-  std::unique_ptr<input::OutputQueue> queue;
+  std::unique_ptr<input::OutputQueue> queue = input::recordingQueue(mainLoop, sink);
   std::unique_ptr<input::OutputQueue::SharedScope> scope;
+  // Plain injectors on the queue, for the device objects' tasks.
+  const input::PlainInjectorFactory injectors{*queue};
 };
 
 }  // namespace agent_testing

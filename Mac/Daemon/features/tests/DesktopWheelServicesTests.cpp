@@ -20,14 +20,14 @@ TEST(DesktopWheelServices, EachOutputPostsThroughAnInjectorOfTheHandedFactory) {
   auto owned = std::make_unique<input::RecordingSink>();
   input::RecordingSink* sink = owned.get();
   input::OutputQueue queue(loop, std::move(owned));
-  input::OutputQueue::SharedScope scope(queue);
   auto shared = std::make_shared<input::InjectorSharedState>([&loop] { return loop.now(); });
   int made = 0;
   const input::QBInjectorFactory injectors(
-      shared, [&made](double unit, double width, double height, input::QBGestureLogger* logger,
-                      std::shared_ptr<input::InjectorSharedState> state) {
+      queue, shared,
+      [&made](double unit, double width, double height, input::QBGestureLogger* logger,
+              std::shared_ptr<input::InjectorSharedState> state, input::OutputQueue& output) {
         ++made;
-        return std::make_unique<input::QBInjector>(unit, width, height, logger, std::move(state));
+        return std::make_unique<input::QBInjector>(unit, width, height, logger, std::move(state), output);
       });
   DesktopWheelServices services(injectors);
   const WheelScrollSink first = services.newScrollOutput();

@@ -378,8 +378,8 @@ TEST_F(WheelTest, WheelMovementsLeaveThroughTheInjector) {
   auto owned = std::make_unique<input::RecordingSink>();
   input::RecordingSink* sink = owned.get();
   input::OutputQueue queue(loop, std::move(owned));
-  input::OutputQueue::SharedScope scope(queue);
-  QBWheelMouseHandler handler{wheels};
+  agent_testing::TestWheelServices queued(queue);
+  QBWheelMouseHandler handler{queued};
 
   auto wheelValues = [&] {
     std::vector<std::string> lines;

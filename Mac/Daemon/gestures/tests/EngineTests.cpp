@@ -3,6 +3,7 @@
 #include "Mac/Daemon/gestures/QB650xGesture_2FingerScroll.h"
 #include "Mac/Daemon/gestures/QB650xGesture_3FingerSwipes.h"
 #include "Mac/Daemon/gestures/tests/GestureTestRig.h"
+#include "Platform/input/UnavailableOutput.h"
 
 namespace gesturetest {
 namespace {
@@ -131,7 +132,8 @@ TEST_F(ScrollEngine, StopOnAnIdleEngineDoesNothing) {
 
 TEST(ScrollEngineCurves, GainAndDamping) {
   runloop::ManualRunLoop loop;
-  const input::PlainInjectorFactory injectors;
+  input::UnavailableOutput nowhere{"a scroll engine test"};
+  const input::PlainInjectorFactory injectors{nowhere.queue()};
   QB650xGesture_2FingerScroll engine(loop, injectors, 2, 2, 2, 800, 800);
   EXPECT_DOUBLE_EQ(engine.screenIPSFromFingerIPSSmoothed(1.0, 0), 4.0);
   EXPECT_DOUBLE_EQ(engine.screenIPSFromFingerIPSSmoothed(1.0, 0.3), 8.0);

@@ -63,7 +63,9 @@ struct SimulatedUnit {
 
 class FnKeyScenario : public InjectingDeviceRig {
  protected:
-  agent_testing::TestObjectExtras objectExtras() const override { return agent_testing::gestureWiring(); }
+  agent_testing::TestObjectExtras objectExtras() const override {
+    return agent_testing::withGestureHandlers(tasks.wiring());
+  }
   FnKeyScenario() : InjectingDeviceRig("fn-key") {}
 
   void build(SimulatedUnit& unit) {
@@ -146,6 +148,8 @@ class FnKeyScenario : public InjectingDeviceRig {
   SimulatedUnit keyboard{0xB34D, 0x0C0FFEE1, std::make_shared<sim::SpecialKeysState>(sim::fnKeyboardControls())};
   SimulatedUnit mouse1{0xB015, 0x0C0FFEE2, std::make_shared<sim::SpecialKeysState>(sim::typicalMouseControls())};
   SimulatedUnit mouse2{0xB01B, 0x0C0FFEE3, std::make_shared<sim::SpecialKeysState>(sim::typicalMouseControls())};
+  // The device objects' tasks, on the rig's queue.
+  const agent_testing::RegistryTasks tasks{injectors};
 };
 
 TEST(FnKeyAcceleration, IsThePowerOfOnePointSixTruncatedWithTheSign) {

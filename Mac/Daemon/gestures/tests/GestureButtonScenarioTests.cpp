@@ -131,8 +131,8 @@ class GestureButtonScenario : public InjectingDeviceRig {
   Model device;
   gesturetest::Journal journal;
   gesturetest::RecordingDesktop desktop{journal};
-  // The device objects' tasks, with the desktop commands above.
-  agent_testing::TestActionContext<QueuedActionInjector> tasks{desktop};
+  // The device objects' tasks, with the desktop commands above, on the rig's queue.
+  agent_testing::TestActionContext<QueuedActionInjector> tasks{desktop, injectors};
   const RegistryTaskRunner runner{agent_testing::registeredActions(), tasks.actions};
 };
 

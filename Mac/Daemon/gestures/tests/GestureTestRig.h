@@ -143,9 +143,6 @@ class OverlayPluginHost : public QBPluginHost {
 class GestureRig : public ::testing::Test {
  protected:
   GestureRig() {
-    auto owned = std::make_unique<input::RecordingSink>();
-    sink = owned.get();
-    queue = std::make_unique<input::OutputQueue>(loop, std::move(owned));
     queueScope = std::make_unique<input::OutputQueue::SharedScope>(*queue);
     desktop = std::make_shared<RecordingDesktop>(journal);
     gestures = std::make_shared<RecordingGestures>(journal);
@@ -154,9 +151,11 @@ class GestureRig : public ::testing::Test {
     // The handlers' and engines' injectors: the rig's gesture recorder is their logger and
     // their translator.
     injectors = std::make_unique<input::QBInjectorFactory>(
-        sharedState, [recorder](double unit, double width, double height, input::QBGestureLogger*,
-                                std::shared_ptr<input::InjectorSharedState> shared) {
-          auto injector = std::make_unique<input::QBInjector>(unit, width, height, recorder.get(), std::move(shared));
+        *queue, sharedState,
+        [recorder](double unit, double width, double height, input::QBGestureLogger*,
+                   std::shared_ptr<input::InjectorSharedState> shared, input::OutputQueue& output) {
+          auto injector =
+              std::make_unique<input::QBInjector>(unit, width, height, recorder.get(), std::move(shared), output);
           injector->setGestureTranslator(recorder);
           return injector;
         });
@@ -228,15 +227,15 @@ class GestureRig : public ::testing::Test {
 
   runloop::ManualRunLoop loop;
   Journal journal;
-  input::RecordingSink* sink;
-  std::unique_ptr<input::OutputQueue> queue;
+  input::RecordingSink* sink = nullptr;
+  std::unique_ptr<input::OutputQueue> queue = input::recordingQueue(loop, sink);
   std::unique_ptr<input::OutputQueue::SharedScope> queueScope;
   std::shared_ptr<RecordingDesktop> desktop;
   std::shared_ptr<RecordingGestures> gestures;
   std::shared_ptr<input::InjectorSharedState> sharedState;
   std::unique_ptr<input::QBInjectorFactory> injectors;
   // The handlers' keys and chords, onto the output queue above.
-  QueuedActionInjector injector;
+  QueuedActionInjector injector{*queue};
   RecordingDevice device{loop, journal};
   std::unique_ptr<QBGestureHandlerBase> handler;
 };

@@ -16,6 +16,7 @@
 #include "Mac/Daemon/actions/tests/TaskRegistryWiring.h"
 #include "Mac/Daemon/gestures/GestureDevice.h"
 #include "Platform/input/QBInjectorFactory.h"
+#include "Platform/input/UnavailableOutput.h"
 
 namespace gesturetest {
 
@@ -166,7 +167,7 @@ class RecordingDevice : public GestureDevice {
   // Not owned; none: no desktop command is performed.
   input::DesktopCommands* desktop = nullptr;
   // What the handlers make their injectors with (not owned); none: plain injectors over a
-  // state of the device's own.
+  // state of the device's own, posting to a queue that reaches nothing.
   const input::QBInjectorFactory* injectors = nullptr;
   // The chords of chord ids: the built-in table, of no desktop in particular, unless a
   // test hands another (not owned).
@@ -176,7 +177,8 @@ class RecordingDevice : public GestureDevice {
 
  private:
   QBPluginHost noPlugins_;
-  input::PlainInjectorFactory plainInjectors_;
+  input::UnavailableOutput nowhere_{"a recording gesture device's own injectors"};
+  input::PlainInjectorFactory plainInjectors_{nowhere_.queue()};
   const LinuxChords builtInChords_{plist::Value(), ""};
   runloop::RunLoop& loop_;
   Journal& journal_;

@@ -32,6 +32,7 @@
 #include "Mac/Daemon/plugins/FrontWindowTitleSource.h"
 #include "Platform/clipboard/MemoryClipboard.h"
 #include "Platform/input/OutputQueue.h"
+#include "Platform/input/QBInjectorFactory.h"
 #include "Platform/input/RecordingSink.h"
 #include "Platform/ipc/InProcessNotificationCenter.h"
 #include "Simulator/DialFeature.h"
@@ -60,7 +61,9 @@ class HostAgentServices : public agent_testing::RecordingAgentServices {
 
 class AgentPluginHostRig : public agent_testing::FeatureScenarioRig {
  protected:
-  agent_testing::TestObjectExtras objectExtras() const override { return agent_testing::gestureWiring(); }
+  agent_testing::TestObjectExtras objectExtras() const override {
+    return agent_testing::withGestureHandlers(tasks_.wiring());
+  }
   AgentPluginHostRig() : FeatureScenarioRig("agent-plugin-host") {}
 
   void SetUp() override {
@@ -87,9 +90,7 @@ class AgentPluginHostRig : public agent_testing::FeatureScenarioRig {
       std::lock_guard lock(logMutex_);
       log_.push_back({level, line});
     });
-    auto sink = std::make_unique<input::RecordingSink>();
-    keys = sink.get();
-    queue_ = std::make_unique<input::OutputQueue>(mainLoop, std::move(sink));
+    wheelServices = std::make_shared<agent_testing::TestWheelServices>(*queue_);
     queueScope_ = std::make_unique<input::OutputQueue::SharedScope>(*queue_);
 
     // The device objects ask the host whether it runs in developer mode, as the agent's services do.
@@ -237,9 +238,11 @@ class AgentPluginHostRig : public agent_testing::FeatureScenarioRig {
   std::shared_ptr<agent::FrontWindowTitleSource> titleSource;
   std::shared_ptr<clipboard::MemoryClipboard> clipboard = std::make_shared<clipboard::MemoryClipboard>();
   input::RecordingSink* keys = nullptr;
+  // The synthetic input, on the main loop, into the recording sink `keys`.
+  std::unique_ptr<input::OutputQueue> queue_ = input::recordingQueue(mainLoop, keys);
   // Where the host and its browser plug-ins post their keys: the agent's kind of injector,
-  // onto the output queue whose sink is `keys`, unless a test hands its own before SetUp().
-  QueuedActionInjector queuedKeys;
+  // onto the output queue above, unless a test hands its own before SetUp().
+  QueuedActionInjector queuedKeys{*queue_};
   ActionInjector* hostKeys = &queuedKeys;
   bool settingsWindowRuns = false;
   int windowActivations = 0;
@@ -252,8 +255,10 @@ class AgentPluginHostRig : public agent_testing::FeatureScenarioRig {
  private:
   Model keyboard_;
   std::unique_ptr<plugin_test::TestKeyPair> keys_;
-  std::unique_ptr<input::OutputQueue> queue_;
   std::unique_ptr<input::OutputQueue::SharedScope> queueScope_;
+  // The device objects' tasks, on the queue above.
+  const input::PlainInjectorFactory injectors_{*queue_};
+  const agent_testing::RegistryTasks tasks_{injectors_};
   mutable std::mutex logMutex_;
   std::vector<std::pair<int, std::string>> log_;
 };

@@ -26,6 +26,7 @@
 #include "TouchSettings.h"
 #include "Platform/input/DesktopCommands.h"
 #include "Platform/input/QBInjectorFactory.h"
+#include "Platform/input/UnavailableOutput.h"
 
 namespace logtest {
 
@@ -58,8 +59,10 @@ struct TouchpadSession {
   TempHome home;
   runloop::ManualRunLoop loop;
   input::NoDesktopCommands noDesktop;
-  // Plain injectors: nothing translates their system gesture events.
-  const input::PlainInjectorFactory injectors;
+  // Plain injectors: nothing translates their system gesture events, nothing reaches an
+  // output.
+  input::UnavailableOutput nowhere{"a touchpad session's injector"};
+  const input::PlainInjectorFactory injectors{nowhere.queue()};
   touch::QBGestureSync dockSync{noDesktop};
   touch::NoSystemPreferences noPreferences;
   touch::QBGestureSync2 pageSwipe{noPreferences};

@@ -9,6 +9,7 @@
 #include "Platform/input/OutputQueue.h"
 #include "Platform/input/QBInjectorFactory.h"
 #include "Platform/input/RecordingSink.h"
+#include "Platform/input/UnavailableOutput.h"
 #include "TouchFakes.h"
 #include "TouchSettings.h"
 #include "Platform/input/DesktopCommands.h"
@@ -22,19 +23,14 @@ struct InjectorOutput : ::testing::Test {
   DeviceRig rig;
   Calls driverCalls;
   input::RecordingSink* sink = nullptr;
-  std::unique_ptr<input::OutputQueue> queue;
-  std::unique_ptr<input::OutputQueue::SharedScope> scope;
+  std::unique_ptr<input::OutputQueue> queue = input::recordingQueue(rig.loop, sink);
+  // Plain injectors: nothing translates their system gesture events.
+  const input::PlainInjectorFactory injectors{*queue};
 
-  InjectorOutput() {
-    auto owned = std::make_unique<input::RecordingSink>();
-    sink = owned.get();
-    queue = std::make_unique<input::OutputQueue>(rig.loop, std::move(owned));
-    scope = std::make_unique<input::OutputQueue::SharedScope>(*queue);
-  }
   // The agent's own injection.
   touch::GestureDeviceEnvironment agentEnvironment() {
     auto e = rig.environment();
-    e.makeInjector = touch::desktopGestureInjection(rig.noDesktop, rig.injectors);
+    e.makeInjector = touch::desktopGestureInjection(rig.noDesktop, injectors);
     return e;
   }
   template <typename Device>
@@ -105,12 +101,13 @@ TEST(AgentGestureInjection, MakesItsInjectorWithTheFactoryItIsHanded) {
   };
   auto translator = std::make_shared<RecordingTranslator>();
   int made = 0;
+  input::UnavailableOutput nowhere("a test of the factory's maker");
   const input::QBInjectorFactory injectors(
-      std::make_shared<input::InjectorSharedState>([] { return runloop::Clock::now(); }),
+      nowhere.queue(), std::make_shared<input::InjectorSharedState>([] { return runloop::Clock::now(); }),
       [&made, translator](double unit, double width, double height, input::QBGestureLogger* logger,
-                          std::shared_ptr<input::InjectorSharedState> shared) {
+                          std::shared_ptr<input::InjectorSharedState> shared, input::OutputQueue& queue) {
         ++made;
-        auto injector = std::make_unique<input::QBInjector>(unit, width, height, logger, std::move(shared));
+        auto injector = std::make_unique<input::QBInjector>(unit, width, height, logger, std::move(shared), queue);
         injector->setGestureTranslator(translator);
         return injector;
       });

@@ -22,7 +22,6 @@
 #include "Mac/Daemon/touch/TouchDriverClient.h"
 #include "Platform/runloop/ManualRunLoop.h"
 #include "Platform/input/DesktopCommands.h"
-#include "Platform/input/QBInjectorFactory.h"
 
 namespace touchtest {
 
@@ -156,8 +155,6 @@ struct DeviceRig {
   runloop::ManualRunLoop loop;
   // No desktop layer: the dock actions fall back to the injection.
   input::NoDesktopCommands noDesktop;
-  // Plain injectors: nothing translates their system gesture events.
-  const input::PlainInjectorFactory injectors;
   touch::QBGestureSync dockSync{noDesktop};
   touch::NoSystemPreferences noPreferences;
   touch::QBGestureSync2 pageSwipe{noPreferences};

@@ -61,6 +61,7 @@ class WheelMouseBehindReceiver : public agent_testing::FeatureScenarioRig {
   void SetUp() override {
     FeatureScenarioRig::SetUp();
     services->setLeftHandedSetting(leftHanded);
+    wheelServices = std::make_shared<agent_testing::TestWheelServices>(*queue);
     scope = std::make_unique<input::OutputQueue::SharedScope>(*queue);
   }
   void TearDown() override {
@@ -156,18 +157,14 @@ class WheelMouseBehindReceiver : public agent_testing::FeatureScenarioRig {
   std::shared_ptr<QBDeviceIoManager> manager;
   input::RecordingSink* sink = nullptr;
   // The synthetic input, on the main loop; the tasks' injectors and translators post to it.
-  std::unique_ptr<input::OutputQueue> queue = [this] {
-    auto owned = std::make_unique<input::RecordingSink>();
-    sink = owned.get();
-    return std::make_unique<input::OutputQueue>(mainLoop, std::move(owned));
-  }();
+  std::unique_ptr<input::OutputQueue> queue = input::recordingQueue(mainLoop, sink);
   std::unique_ptr<input::OutputQueue::SharedScope> scope;
   input::NoDesktopCommands noDesktop;
   // The tasks' injectors turn their gesture events into the desktop's, as the agent's do:
   // the zoom gesture into Control + wheel.
   const input::QBInjectorFactory injectors{
-      std::make_shared<input::InjectorSharedState>([] { return runloop::Clock::now(); }),
-      input::DesktopGestureTranslator::injectorMaker(noDesktop, *queue)};
+      *queue, std::make_shared<input::InjectorSharedState>([] { return runloop::Clock::now(); }),
+      input::DesktopGestureTranslator::injectorMaker(noDesktop)};
   const agent_testing::RegistryTasks tasks{injectors};
 };
 

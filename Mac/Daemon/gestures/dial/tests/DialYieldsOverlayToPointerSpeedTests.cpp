@@ -24,6 +24,8 @@
 #include "Mac/Daemon/actions/tests/TestActionContext.h"
 #include "Mac/Daemon/gestures/tests/GestureWiring.h"
 #include "Platform/defaults/UserDefaults.h"
+#include "Platform/input/QBInjectorFactory.h"
+#include "Platform/input/RecordingSink.h"
 #include "Simulator/DialFeature.h"
 #include "Simulator/DivertedControlsFeature.h"
 
@@ -92,8 +94,7 @@ class DialYieldsOverlayToPointerSpeed : public agent_testing::FeatureScenarioRig
     featureServices->setDevicePluginHost(host);
     QB4600FeatureImplementation::lastUserActivityTime() = 0;
     foregroundApplications->setSource(source);
-    auto ownedSink = std::make_unique<input::RecordingSink>();
-    queue = std::make_unique<input::OutputQueue>(mainLoop, std::move(ownedSink));
+    wheelServices = std::make_shared<agent_testing::TestWheelServices>(*queue);
     scope = std::make_unique<input::OutputQueue::SharedScope>(*queue);
     host->overlay = std::make_shared<gesturetest::RecordingOverlay>(journal);
   }
@@ -188,11 +189,13 @@ class DialYieldsOverlayToPointerSpeed : public agent_testing::FeatureScenarioRig
   std::shared_ptr<agent_testing::FakeForegroundSource> source = std::make_shared<agent_testing::FakeForegroundSource>();
   std::unique_ptr<defaults::UserDefaults> userDefaults;
   std::shared_ptr<QBDeviceIoManager> manager;
-  std::unique_ptr<input::OutputQueue> queue;
+  input::RecordingSink* sink = nullptr;
+  std::unique_ptr<input::OutputQueue> queue = input::recordingQueue(mainLoop, sink);
   std::unique_ptr<input::OutputQueue::SharedScope> scope;
+  const input::PlainInjectorFactory injectors{*queue};
   gesturetest::RecordingDesktop desktop{journal};
-  // The device objects' tasks, with the desktop commands above.
-  agent_testing::TestActionContext<QueuedActionInjector> tasks{desktop};
+  // The device objects' tasks, with the desktop commands above, on the queue above.
+  agent_testing::TestActionContext<QueuedActionInjector> tasks{desktop, injectors};
   const RegistryTaskRunner runner{agent_testing::registeredActions(), tasks.actions};
 };
 
