@@ -9,6 +9,7 @@
 #include "Mac/Daemon/actions/LinuxDesktopCommands.h"
 #include "Mac/Daemon/actions/QBActionRegistry.h"
 #include "Platform/input/QBInjector.h"
+#include "Platform/input/QBInjectorFactory.h"
 
 void QBMissionControlAction::executeActionWithData(const ActionContext& context, const AssignmentData&, QBDravikDevice*,
                                                    std::int32_t) {
@@ -37,12 +38,12 @@ void QBDashboardAction::executeActionWithData(const ActionContext& context, cons
 
 void QBNextDesktopAction::executeActionWithData(const ActionContext& context, const AssignmentData&, QBDravikDevice*,
                                                 std::int32_t) {
-  input::QBInjector::InjectMoveToRightSpace(context.desktop);
+  input::QBInjector::InjectMoveToRightSpace(context.desktop, context.injectors.queue());
 }
 
 void QBPreviousDesktopAction::executeActionWithData(const ActionContext& context, const AssignmentData&,
                                                     QBDravikDevice*, std::int32_t) {
-  input::QBInjector::InjectMoveToLeftSpace(context.desktop);
+  input::QBInjector::InjectMoveToLeftSpace(context.desktop, context.injectors.queue());
 }
 
 bool isLeftTiltControl(std::int32_t controlId) { return (controlId & ~0x8) == 83; }
@@ -50,9 +51,9 @@ bool isLeftTiltControl(std::int32_t controlId) { return (controlId & ~0x8) == 83
 void QBTiltSwitchBetweenDesktopsAction::executeActionWithData(const ActionContext& context, const AssignmentData&,
                                                               QBDravikDevice*, std::int32_t controlId) {
   if (isLeftTiltControl(controlId)) {
-    input::QBInjector::InjectMoveToLeftSpace(context.desktop);
+    input::QBInjector::InjectMoveToLeftSpace(context.desktop, context.injectors.queue());
   } else {
-    input::QBInjector::InjectMoveToRightSpace(context.desktop);
+    input::QBInjector::InjectMoveToRightSpace(context.desktop, context.injectors.queue());
   }
 }
 

@@ -24,8 +24,12 @@ void LegacyAgentInjections::appExpose() { input::QBInjector::InjectAppExpose(act
 void LegacyAgentInjections::launchpad() { input::QBInjector::InjectLaunchpad(actions_.desktop); }
 void LegacyAgentInjections::dashboard() { input::QBInjector::InjectDashboard(actions_.desktop); }
 void LegacyAgentInjections::dictionaryLookup() { injector().InjectDictionaryLookup(); }
-void LegacyAgentInjections::moveToLeftSpace() { input::QBInjector::InjectMoveToLeftSpace(actions_.desktop); }
-void LegacyAgentInjections::moveToRightSpace() { input::QBInjector::InjectMoveToRightSpace(actions_.desktop); }
+void LegacyAgentInjections::moveToLeftSpace() {
+  input::QBInjector::InjectMoveToLeftSpace(actions_.desktop, actions_.injectors.queue());
+}
+void LegacyAgentInjections::moveToRightSpace() {
+  input::QBInjector::InjectMoveToRightSpace(actions_.desktop, actions_.injectors.queue());
+}
 
 void LegacyAgentInjections::runTask(int32_t taskId) {
   const QBActionClass* action = registry_.actionClassForTask(taskId);

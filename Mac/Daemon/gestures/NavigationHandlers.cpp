@@ -83,13 +83,13 @@ void QB650xGesture_WindowsNavigation::onDownActionWithPreviousDirection(int) {
 
 void QB650xGesture_WindowsNavigation::onLeftActionWithPreviousDirection(int) {
   lastSwipeStartedTimeInNs_ = nowNs();
-  if (auto* desktop = desktopCommands()) QBInjector::InjectMoveToLeftSpace(*desktop);
+  if (auto* desktop = desktopCommands()) QBInjector::InjectMoveToLeftSpace(*desktop, *outputQueue());
   if (triggerStyle() == 0) allowGestureToRestart();
 }
 
 void QB650xGesture_WindowsNavigation::onRightActionWithPreviousDirection(int) {
   lastSwipeStartedTimeInNs_ = nowNs();
-  if (auto* desktop = desktopCommands()) QBInjector::InjectMoveToRightSpace(*desktop);
+  if (auto* desktop = desktopCommands()) QBInjector::InjectMoveToRightSpace(*desktop, *outputQueue());
   if (triggerStyle() == 0) allowGestureToRestart();
 }
 
@@ -157,28 +157,28 @@ void QB650xGesture_MediaControl::onGestureDxDyGestureEventTypePeriodDxDyDistAngl
 void QB650xGesture_MediaControl::onUpActionWithPreviousDirection(int) {
   lastHorizontalActionStartedTimeInNs_ = 0;
   gesturelog::line(LogLevel::Info, kClassName, "QB650xGesture_MediaControl::injectVolumeControl(%s)", "up");
-  input::IOHIDSystemUtils::postAuxKey(0);
+  if (auto* queue = outputQueue()) input::IOHIDSystemUtils::postAuxKey(*queue, 0);
   allowGestureToRestart();
 }
 
 void QB650xGesture_MediaControl::onDownActionWithPreviousDirection(int) {
   lastHorizontalActionStartedTimeInNs_ = 0;
   gesturelog::line(LogLevel::Info, kClassName, "QB650xGesture_MediaControl::injectVolumeControl(%s)", "down");
-  input::IOHIDSystemUtils::postAuxKey(1);
+  if (auto* queue = outputQueue()) input::IOHIDSystemUtils::postAuxKey(*queue, 1);
   allowGestureToRestart();
 }
 
 void QB650xGesture_MediaControl::onLeftActionWithPreviousDirection(int) {
   lastHorizontalActionStartedTimeInNs_ = nowNs();
   gesturelog::line(LogLevel::Info, kClassName, "QB650xGesture_MediaControl::injectPrevious");
-  input::IOHIDSystemUtils::postAuxKey(18);
+  if (auto* queue = outputQueue()) input::IOHIDSystemUtils::postAuxKey(*queue, 18);
   allowGestureToRestart();
 }
 
 void QB650xGesture_MediaControl::onRightActionWithPreviousDirection(int) {
   lastHorizontalActionStartedTimeInNs_ = nowNs();
   gesturelog::line(LogLevel::Info, kClassName, "QB650xGesture_MediaControl::injectNext");
-  input::IOHIDSystemUtils::postAuxKey(17);
+  if (auto* queue = outputQueue()) input::IOHIDSystemUtils::postAuxKey(*queue, 17);
   allowGestureToRestart();
 }
 
@@ -192,7 +192,7 @@ void QB650xGesture_MediaControl::onGestureEnded() {
   if (d > kShortPressMs) return;
   gesturelog::line(LogLevel::Info, kClassName, "[QB650xGesture_MediaControl onGestureEnded] - executing Play/Pause action.");
   gesturelog::line(LogLevel::Info, kClassName, "QB650xGesture_MediaControl::injectPlayPause");
-  input::IOHIDSystemUtils::postAuxKey(16);
+  if (auto* queue = outputQueue()) input::IOHIDSystemUtils::postAuxKey(*queue, 16);
 }
 
 // ---- 403 ----

@@ -3,6 +3,10 @@
 #include "Platform/input/QBInjector.h"
 #include "Platform/input/QBInjectorFactory.h"
 
+input::OutputQueue* QBGestureHandlerBase::outputQueue() const {
+  return device_ ? &device_->injectorFactory().queue() : nullptr;
+}
+
 std::unique_ptr<input::QBInjector> QBGestureHandlerBase::newInjector() const {
   if (!device_) return nullptr;
   return device_->injectorFactory().newInjectorWithUnitWidthHeightLogger(1.0, 1.0, 1.0, nullptr);

@@ -19,6 +19,7 @@
 #include "Platform/plist/Value.h"
 
 namespace input {
+class OutputQueue;
 class QBInjector;
 }
 
@@ -69,6 +70,9 @@ class QBGestureHandlerBase {
  protected:
   // The desktop commands of the device's tasks; null without a device that runs tasks.
   input::DesktopCommands* desktopCommands() const { return device_ ? device_->desktopCommands() : nullptr; }
+  // The output queue of the device's injector factory, which the handler's keys and chords
+  // go to; null without a device (then nothing is posted).
+  input::OutputQueue* outputQueue() const;
   // A new injector (of unit, width and height 1) of the device's injector factory; none
   // without a device (then nothing is posted through it).
   std::unique_ptr<input::QBInjector> newInjector() const;

@@ -13,6 +13,7 @@
 #include "Mac/Daemon/actions/ActionInjector.h"
 #include "Mac/Daemon/actions/ActionPlatform.h"
 #include "Mac/Daemon/actions/ClipboardPaste.h"
+#include "Mac/Daemon/actions/DesktopActions.h"
 #include "Mac/Daemon/actions/KeystrokeActions.h"
 #include "Mac/Daemon/actions/LinuxChords.h"
 #include "Mac/Daemon/actions/QBActionRegistry.h"
@@ -22,6 +23,7 @@
 #include "Mac/Daemon/actions/tests/TaskRegistryWiring.h"
 #include "Mac/Daemon/actions/tests/TestActionContext.h"
 #include "Platform/input/OutputQueue.h"
+#include "Platform/input/QBInjectorFactory.h"
 #include "Platform/input/RecordingSink.h"
 #include "Platform/runloop/ManualRunLoop.h"
 
@@ -330,6 +332,36 @@ TEST(QueuedActionInjectorOutput, EveryCallGoesToTheQueueItWasHanded) {
   EXPECT_EQ(presses(*sink), (std::vector<std::string>{"ptr BTN_RIGHT 1", "ptr BTN_RIGHT 0", "kbd KEY_BACK 1",
                                                       "kbd KEY_BACK 0", "ptr REL_WHEEL 1",
                                                       "ptr REL_WHEEL_HI_RES 120"}));
+}
+
+// Where the desktop leaves the workspace switches to the injector, their chords go to the
+// queue of the context's injector factory.
+TEST(WorkspaceSwitches, TheirChordsGoToTheQueueOfTheContextsInjectors) {
+  runloop::ManualRunLoop loop;
+  input::RecordingSink* sink = nullptr;
+  const auto queue = input::recordingQueue(loop, sink);
+  const input::PlainInjectorFactory injectors(*queue);
+  const agent_testing::TestActionContext<> context(injectors);  // no desktop layer
+  using Switch = void (*)(const ActionContext&, const AssignmentData&, QBDravikDevice*, std::int32_t);
+  const struct Row {
+    const char* what;
+    Switch task;
+    std::int32_t control;
+    const char* arrow;
+  } rows[] = {
+      {"next desktop", &QBNextDesktopAction::executeActionWithData, 0x53, "KEY_RIGHT"},
+      {"previous desktop", &QBPreviousDesktopAction::executeActionWithData, 0x53, "KEY_LEFT"},
+      {"tilt left", &QBTiltSwitchBetweenDesktopsAction::executeActionWithData, 83, "KEY_LEFT"},
+      {"tilt right", &QBTiltSwitchBetweenDesktopsAction::executeActionWithData, 93, "KEY_RIGHT"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    row.task(context.actions, AssignmentData{}, nullptr, row.control);
+    loop.runUntilIdle();
+    const std::string arrow = std::string("kbd ") + row.arrow;
+    EXPECT_EQ(presses(*sink),
+              (std::vector<std::string>{"kbd KEY_LEFTCTRL 1", arrow + " 1", arrow + " 0", "kbd KEY_LEFTCTRL 0"}));
+  }
 }
 
 }  // namespace
