@@ -14,6 +14,7 @@
 #include "Platform/input/OutputQueue.h"
 #include "Platform/input/QBInjector.h"
 #include "Platform/input/RecordingSink.h"
+#include "Platform/input/UnavailableOutput.h"
 #include "Platform/runloop/ManualRunLoop.h"
 
 namespace input {
@@ -46,7 +47,6 @@ class InjectorKeys : public ::testing::Test {
     auto owned = std::make_unique<RecordingSink>();
     sink = owned.get();
     queue = std::make_unique<OutputQueue>(loop, std::move(owned));
-    scope = std::make_unique<OutputQueue::SharedScope>(*queue);
   }
   Lines run() {
     loop.runUntilIdle();
@@ -59,26 +59,25 @@ class InjectorKeys : public ::testing::Test {
   runloop::ManualRunLoop loop;
   RecordingSink* sink;
   std::unique_ptr<OutputQueue> queue;
-  std::unique_ptr<OutputQueue::SharedScope> scope;
 };
 
 TEST_F(InjectorKeys, KeyboardEventHoldsItsFlagsAroundTheKey) {
-  EXPECT_TRUE(QBInjector::PostKeyboardEventVirtualKeyFlagsKeyDown(0x08, kFlagControl | kFlagShift, true));
-  EXPECT_TRUE(QBInjector::PostKeyboardEventVirtualKeyFlagsKeyDown(0x08, kFlagControl | kFlagShift, false));
+  EXPECT_TRUE(QBInjector::PostKeyboardEventVirtualKeyFlagsKeyDown(*queue, 0x08, kFlagControl | kFlagShift, true));
+  EXPECT_TRUE(QBInjector::PostKeyboardEventVirtualKeyFlagsKeyDown(*queue, 0x08, kFlagControl | kFlagShift, false));
   EXPECT_EQ(run(), (Lines{"kbd KEY_LEFTCTRL 1", "kbd KEY_LEFTSHIFT 1", "kbd KEY_C 1", "kbd KEY_C 0",
                           "kbd KEY_LEFTCTRL 0", "kbd KEY_LEFTSHIFT 0"}));
 }
 
 TEST_F(InjectorKeys, KeyWithoutAnEvdevKeyIsNotPosted) {
-  EXPECT_FALSE(QBInjector::PostKeyboardEventVirtualKeyFlagsKeyDown(0x34, 0, true));
-  EXPECT_FALSE(IOHIDSystemUtils::HIDPostHIDKeyPostUpRepeat(0x82 + 1, 0, 0));
+  EXPECT_FALSE(QBInjector::PostKeyboardEventVirtualKeyFlagsKeyDown(*queue, 0x34, 0, true));
+  EXPECT_FALSE(IOHIDSystemUtils::HIDPostHIDKeyPostUpRepeat(*queue, 0x82 + 1, 0, 0));
   EXPECT_TRUE(run().empty());
 }
 
 TEST_F(InjectorKeys, HidKeyWithModifiersSetsThemBeforeThePressAndClearsThemBeforeTheRelease) {
   const std::vector<int> modifiers = {225, 227};  // left Shift, left GUI
-  EXPECT_TRUE(IOHIDSystemUtils::HIDPostHIDKeyModifiersPostUpRepeat(0x2c, modifiers, 0, 0));
-  EXPECT_TRUE(IOHIDSystemUtils::HIDPostHIDKeyModifiersPostUpRepeat(0x2c, modifiers, 1, 0));
+  EXPECT_TRUE(IOHIDSystemUtils::HIDPostHIDKeyModifiersPostUpRepeat(*queue, 0x2c, modifiers, 0, 0));
+  EXPECT_TRUE(IOHIDSystemUtils::HIDPostHIDKeyModifiersPostUpRepeat(*queue, 0x2c, modifiers, 1, 0));
   EXPECT_EQ(run(), (Lines{"kbd KEY_LEFTSHIFT 1", "kbd KEY_LEFTMETA 1", "kbd KEY_SPACE 1", "kbd KEY_LEFTSHIFT 0",
                           "kbd KEY_LEFTMETA 0", "kbd KEY_SPACE 0"}));
   const auto events = sink->events();
@@ -87,25 +86,25 @@ TEST_F(InjectorKeys, HidKeyWithModifiersSetsThemBeforeThePressAndClearsThemBefor
 
 TEST_F(InjectorKeys, ModifiersAloneAndRightGui) {
   const std::vector<int> rightGui = {231};
-  EXPECT_TRUE(IOHIDSystemUtils::HIDPostHIDKeyModifiersPostUpRepeat(0, rightGui, 0, 0));
-  EXPECT_TRUE(IOHIDSystemUtils::HIDPostHIDKeyModifiersPostUpRepeat(0, rightGui, 1, 0));
+  EXPECT_TRUE(IOHIDSystemUtils::HIDPostHIDKeyModifiersPostUpRepeat(*queue, 0, rightGui, 0, 0));
+  EXPECT_TRUE(IOHIDSystemUtils::HIDPostHIDKeyModifiersPostUpRepeat(*queue, 0, rightGui, 1, 0));
   // A list without modifier usages changes nothing but still posts the key.
   const std::vector<int> capsLock = {0x39};
-  EXPECT_TRUE(IOHIDSystemUtils::HIDPostHIDKeyModifiersPostUpRepeat(0x04, capsLock, 0, 0));
+  EXPECT_TRUE(IOHIDSystemUtils::HIDPostHIDKeyModifiersPostUpRepeat(*queue, 0x04, capsLock, 0, 0));
   EXPECT_EQ(run(), (Lines{"kbd KEY_RIGHTMETA 1", "kbd KEY_RIGHTMETA 0", "kbd KEY_A 1"}));
 }
 
 TEST_F(InjectorKeys, RepeatOfAHeldHidKey) {
-  EXPECT_TRUE(IOHIDSystemUtils::HIDPostHIDKeyPostUpRepeat(0x51, 0, 0));
-  EXPECT_TRUE(IOHIDSystemUtils::HIDPostHIDKeyPostUpRepeat(0x51, 0, 1));
-  EXPECT_TRUE(IOHIDSystemUtils::HIDPostHIDKeyPostUpRepeat(0x51, 1, 0));
+  EXPECT_TRUE(IOHIDSystemUtils::HIDPostHIDKeyPostUpRepeat(*queue, 0x51, 0, 0));
+  EXPECT_TRUE(IOHIDSystemUtils::HIDPostHIDKeyPostUpRepeat(*queue, 0x51, 0, 1));
+  EXPECT_TRUE(IOHIDSystemUtils::HIDPostHIDKeyPostUpRepeat(*queue, 0x51, 1, 0));
   EXPECT_EQ(run(), (Lines{"kbd KEY_DOWN 1", "kbd KEY_DOWN 2", "kbd KEY_DOWN 0"}));
 }
 
 TEST_F(InjectorKeys, AuxiliaryKeyIsAPressAndARelease) {
-  EXPECT_TRUE(IOHIDSystemUtils::postAuxKey(7));
-  EXPECT_TRUE(IOHIDSystemUtils::postAuxKey(16));
-  EXPECT_FALSE(IOHIDSystemUtils::postAuxKey(4));
+  EXPECT_TRUE(IOHIDSystemUtils::postAuxKey(*queue, 7));
+  EXPECT_TRUE(IOHIDSystemUtils::postAuxKey(*queue, 16));
+  EXPECT_FALSE(IOHIDSystemUtils::postAuxKey(*queue, 4));
   EXPECT_EQ(run(), (Lines{"kbd KEY_MUTE 1", "kbd KEY_MUTE 0", "kbd KEY_PLAYPAUSE 1", "kbd KEY_PLAYPAUSE 0"}));
 }
 
@@ -115,49 +114,49 @@ TEST_F(InjectorKeys, LettersFollowTheLayoutUnlessTranslationIsOff) {
     uint32_t virtualKey, corrected;
   };
   for (const Case c : {Case{0x0c, 0x00}, Case{0x00, 0x0c}, Case{0x08, 0x08}, Case{0x7b, 0x7b}, Case{0x12, 0x12}}) {
-    EXPECT_EQ(IOHIDSystemUtils::correctedScanCode(c.virtualKey), c.corrected) << c.virtualKey;
+    EXPECT_EQ(IOHIDSystemUtils::correctedScanCode(*queue, c.virtualKey), c.corrected) << c.virtualKey;
   }
-  EXPECT_TRUE(QBInjector::PostKeyboardEventVirtualKeyFlagsKeyDown(0x0c, 0, true));  // US Q
-  EXPECT_TRUE(QBInjector::PostKeyboardEventVirtualKeyFlagsKeyDown(0x0c, 0, false));
-  EXPECT_TRUE(IOHIDSystemUtils::HIDPostHIDKeyPostUpRepeat(0x04, 0, 0));  // A, translated
-  EXPECT_TRUE(IOHIDSystemUtils::HIDPostHIDKeyPostUpRepeat(0x04, 1, 0));
-  EXPECT_TRUE(IOHIDSystemUtils::HIDPostHIDKeyPostUpRepeatTranslateKeyAccordingToLayout(0x04, 0, 0, 0));
-  EXPECT_TRUE(IOHIDSystemUtils::HIDPostHIDKeyPostUpRepeatTranslateKeyAccordingToLayout(0x04, 1, 0, 0));
+  EXPECT_TRUE(QBInjector::PostKeyboardEventVirtualKeyFlagsKeyDown(*queue, 0x0c, 0, true));  // US Q
+  EXPECT_TRUE(QBInjector::PostKeyboardEventVirtualKeyFlagsKeyDown(*queue, 0x0c, 0, false));
+  EXPECT_TRUE(IOHIDSystemUtils::HIDPostHIDKeyPostUpRepeat(*queue, 0x04, 0, 0));  // A, translated
+  EXPECT_TRUE(IOHIDSystemUtils::HIDPostHIDKeyPostUpRepeat(*queue, 0x04, 1, 0));
+  EXPECT_TRUE(IOHIDSystemUtils::HIDPostHIDKeyPostUpRepeatTranslateKeyAccordingToLayout(*queue, 0x04, 0, 0, 0));
+  EXPECT_TRUE(IOHIDSystemUtils::HIDPostHIDKeyPostUpRepeatTranslateKeyAccordingToLayout(*queue, 0x04, 1, 0, 0));
   EXPECT_EQ(run(), (Lines{"kbd KEY_A 1", "kbd KEY_A 0", "kbd KEY_Q 1", "kbd KEY_Q 0", "kbd KEY_A 1", "kbd KEY_A 0"}));
 }
 
 TEST_F(InjectorKeys, MoveToSpaceIsControlArrowThenControlUp) {
   NoDesktopCommands desktop;
-  EXPECT_TRUE(QBInjector::InjectMoveToLeftSpace(desktop));
-  EXPECT_TRUE(QBInjector::InjectMoveToRightSpace(desktop));
+  EXPECT_TRUE(QBInjector::InjectMoveToLeftSpace(desktop, *queue));
+  EXPECT_TRUE(QBInjector::InjectMoveToRightSpace(desktop, *queue));
   EXPECT_EQ(run(), (Lines{"kbd KEY_LEFTCTRL 1", "kbd KEY_LEFT 1", "kbd KEY_LEFT 0", "kbd KEY_LEFTCTRL 0",
                           "kbd KEY_LEFTCTRL 1", "kbd KEY_RIGHT 1", "kbd KEY_RIGHT 0", "kbd KEY_LEFTCTRL 0"}));
 }
 
 TEST_F(InjectorKeys, MouseButtonsWithFlagsAndTimedPairs) {
-  EXPECT_TRUE(QBInjector::PostMouseButton(0, true, kFlagCommand));
-  EXPECT_TRUE(QBInjector::PostMouseButton(0, false));
-  EXPECT_TRUE(QBInjector::PostDelay(50ms));
-  EXPECT_TRUE(QBInjector::PostMouseButton(0, true));
-  EXPECT_TRUE(QBInjector::PostMouseButton(0, false));
-  EXPECT_FALSE(QBInjector::PostMouseButton(5, true));
-  EXPECT_FALSE(QBInjector::PostMouseButton(-1, true));
+  EXPECT_TRUE(QBInjector::PostMouseButton(*queue, 0, true, kFlagCommand));
+  EXPECT_TRUE(QBInjector::PostMouseButton(*queue, 0, false));
+  EXPECT_TRUE(QBInjector::PostDelay(*queue, 50ms));
+  EXPECT_TRUE(QBInjector::PostMouseButton(*queue, 0, true));
+  EXPECT_TRUE(QBInjector::PostMouseButton(*queue, 0, false));
+  EXPECT_FALSE(QBInjector::PostMouseButton(*queue, 5, true));
+  EXPECT_FALSE(QBInjector::PostMouseButton(*queue, -1, true));
   EXPECT_EQ(run(), (Lines{"kbd KEY_LEFTMETA 1", "ptr BTN_LEFT 1", "ptr BTN_LEFT 0", "kbd KEY_LEFTMETA 0"}));
   loop.advance(50ms);
   EXPECT_EQ(run().size(), 6u);
   const Lines buttons = {"ptr BTN_RIGHT", "ptr BTN_MIDDLE", "ptr BTN_SIDE", "ptr BTN_EXTRA"};
   for (int button = 1; button <= 4; ++button) {
     sink->clear();
-    EXPECT_TRUE(QBInjector::PostMouseButton(button, true));
+    EXPECT_TRUE(QBInjector::PostMouseButton(*queue, button, true));
     EXPECT_EQ(run(), Lines{buttons[button - 1] + " 1"});
   }
 }
 
 TEST_F(InjectorKeys, ReleaseAllEndsWhatTheActionsHold) {
   const std::vector<int> control = {224};
-  IOHIDSystemUtils::HIDPostHIDKeyModifiersPostUpRepeat(0, control, 0, 0);
-  QBInjector::PostMouseButton(1, true);
-  EXPECT_TRUE(QBInjector::ReleaseAll());
+  IOHIDSystemUtils::HIDPostHIDKeyModifiersPostUpRepeat(*queue, 0, control, 0, 0);
+  QBInjector::PostMouseButton(*queue, 1, true);
+  EXPECT_TRUE(QBInjector::ReleaseAll(*queue));
   EXPECT_EQ(run(), (Lines{"kbd KEY_LEFTCTRL 1", "ptr BTN_RIGHT 1", "ptr BTN_RIGHT 0", "kbd KEY_LEFTCTRL 0"}));
 }
 
@@ -184,9 +183,9 @@ TEST_F(InjectorKeys, DesktopCommandsGoToTheDesktopLayerTheyAreHanded) {
   QBInjector::InjectLaunchpad(desktop);
   QBInjector::InjectDashboard(desktop);
   QBInjector::injectNotificationCenterToggle(desktop);
-  EXPECT_TRUE(QBInjector::InjectMoveToLeftSpace(desktop));
-  EXPECT_TRUE(QBInjector::InjectMoveToRightSpace(desktop));
-  EXPECT_TRUE(QBInjector::InjectMoveToRightApplication(desktop));
+  EXPECT_TRUE(QBInjector::InjectMoveToLeftSpace(desktop, *queue));
+  EXPECT_TRUE(QBInjector::InjectMoveToRightSpace(desktop, *queue));
+  EXPECT_TRUE(QBInjector::InjectMoveToRightApplication(desktop, *queue));
   EXPECT_TRUE(QBInjector::isNotificationCenterOpen(desktop));
   EXPECT_EQ(desktop.commands,
             (std::vector<DesktopCommand>{DesktopCommand::MissionControl, DesktopCommand::AppExpose,
@@ -212,8 +211,8 @@ struct InjectorLogScope {
 TEST_F(InjectorKeys, SwitchingFallsBackToChordsWhenTheDesktopLeavesIt) {
   RecordingDesktop desktop(false, false);
   InjectorLogScope log;
-  EXPECT_TRUE(QBInjector::InjectMoveToRightSpace(desktop));
-  EXPECT_TRUE(QBInjector::InjectMoveToRightApplication(desktop));
+  EXPECT_TRUE(QBInjector::InjectMoveToRightSpace(desktop, *queue));
+  EXPECT_TRUE(QBInjector::InjectMoveToRightApplication(desktop, *queue));
   QBInjector::InjectLaunchpad(desktop);  // left undone: dropped
   EXPECT_EQ(log.lines, (Lines{"1 QBInjector the desktop did not carry out Launchpad, command dropped"}));
   loop.advance(100ms);
@@ -227,7 +226,7 @@ TEST_F(InjectorKeys, SwitchingFallsBackToChordsWhenTheDesktopLeavesIt) {
 TEST_F(InjectorKeys, WithoutADesktopLayerTheSwitchesPostTheirChords) {
   NoDesktopCommands desktop;
   InjectorLogScope log;
-  EXPECT_TRUE(QBInjector::InjectMoveToLeftSpace(desktop));
+  EXPECT_TRUE(QBInjector::InjectMoveToLeftSpace(desktop, *queue));
   QBInjector::InjectMissionControl(desktop);
   EXPECT_FALSE(QBInjector::isNotificationCenterOpen(desktop));
   EXPECT_EQ(log.lines, (Lines{"1 QBInjector the desktop did not carry out MissionControl, command dropped"}));
@@ -240,9 +239,9 @@ TEST_F(InjectorKeys, WithoutADesktopLayerTheSwitchesPostTheirChords) {
 TEST_F(InjectorKeys, CommandsTheDesktopTookButDidNotDoAnswerFalse) {
   RecordingDesktop desktop(false, true);
   InjectorLogScope log;
-  EXPECT_FALSE(QBInjector::InjectMoveToLeftSpace(desktop));
-  EXPECT_FALSE(QBInjector::InjectMoveToRightSpace(desktop));
-  EXPECT_FALSE(QBInjector::InjectMoveToRightApplication(desktop));
+  EXPECT_FALSE(QBInjector::InjectMoveToLeftSpace(desktop, *queue));
+  EXPECT_FALSE(QBInjector::InjectMoveToRightSpace(desktop, *queue));
+  EXPECT_FALSE(QBInjector::InjectMoveToRightApplication(desktop, *queue));
   QBInjector::InjectLaunchpad(desktop);
   loop.advance(100ms);
   EXPECT_TRUE(run().empty());
@@ -256,14 +255,14 @@ TEST_F(InjectorKeys, CommandsTheDesktopTookButDidNotDoAnswerFalse) {
 }
 
 TEST(InjectorWithoutOutput, ClaimsNothing) {
-  ASSERT_EQ(OutputQueue::shared(), nullptr);
-  EXPECT_FALSE(QBInjector::PostKeyboardEventVirtualKeyFlagsKeyDown(0x08, 0, true));
-  EXPECT_FALSE(QBInjector::PostMouseButton(0, true));
-  EXPECT_FALSE(QBInjector::PostDelay(1ms));
-  EXPECT_FALSE(QBInjector::ReleaseAll());
-  EXPECT_FALSE(IOHIDSystemUtils::postAuxKey(0));
-  EXPECT_FALSE(IOHIDSystemUtils::HIDPostHIDKeyPostUpRepeat(0x04, 0, 0));
-  EXPECT_EQ(IOHIDSystemUtils::correctedScanCode(0x0c), 0x0cu);
+  UnavailableOutput nowhere("a test of an injector without output");
+  EXPECT_FALSE(QBInjector::PostKeyboardEventVirtualKeyFlagsKeyDown(nowhere.queue(), 0x08, 0, true));
+  EXPECT_FALSE(QBInjector::PostMouseButton(nowhere.queue(), 0, true));
+  EXPECT_FALSE(QBInjector::PostDelay(nowhere.queue(), 1ms));
+  EXPECT_FALSE(QBInjector::ReleaseAll(nowhere.queue()));
+  EXPECT_FALSE(IOHIDSystemUtils::postAuxKey(nowhere.queue(), 0));
+  EXPECT_FALSE(IOHIDSystemUtils::HIDPostHIDKeyPostUpRepeat(nowhere.queue(), 0x04, 0, 0));
+  EXPECT_EQ(IOHIDSystemUtils::correctedScanCode(nowhere.queue(), 0x0c), 0x0cu);
 }
 
 }  // namespace
