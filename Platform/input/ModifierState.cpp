@@ -78,10 +78,7 @@ std::string EvdevModifierState::source() const {
          " (evdev)";
 }
 
-ModifierSet InjectedModifierState::held() {
-  OutputQueue* queue = OutputQueue::shared();
-  return queue ? queue->heldModifiers() : ModifierSet{0};
-}
+ModifierSet InjectedModifierState::held() { return queue_.heldModifiers(); }
 
 bool waylandSession() {
   const char* type = std::getenv("XDG_SESSION_TYPE");
@@ -90,10 +87,10 @@ bool waylandSession() {
   return display && *display;
 }
 
-std::unique_ptr<ModifierState> makeModifierStateWithoutX(const std::filesystem::path& folder,
+std::unique_ptr<ModifierState> makeModifierStateWithoutX(OutputQueue& queue, const std::filesystem::path& folder,
                                                          EvdevModifierState::KeyBitsReader reader) {
   std::unique_ptr<ModifierState> state = EvdevModifierState::open(folder, std::move(reader));
-  if (!state) state = std::make_unique<InjectedModifierState>();
+  if (!state) state = std::make_unique<InjectedModifierState>(queue);
   log(LogLevel::Info, kTag, "modifier keys without an X server: from " + state->source());
   return state;
 }

@@ -2,8 +2,9 @@
 // Which modifier keys the user holds, where no X server tells it (a Wayland session):
 //   EvdevModifierState     the keyboards' own key state (EVIOCGKEY on /dev/input/event*),
 //                          where the user may read them (the input group, a seat ACL);
-//   InjectedModifierState  otherwise the modifiers the agent's own virtual keyboard holds:
-//                          a user's Shift on a real keyboard is then not seen.
+//   InjectedModifierState  otherwise the modifiers the agent's own virtual keyboard holds
+//                          (the output queue it is handed): a user's Shift on a real
+//                          keyboard is then not seen.
 // makeModifierStateWithoutX() takes the first that applies and says in the log which.
 
 #include <linux/input-event-codes.h>
@@ -18,6 +19,8 @@
 #include "Platform/input/KeyTables.h"
 
 namespace input {
+
+class OutputQueue;
 
 class ModifierState {
  public:
@@ -55,8 +58,13 @@ class EvdevModifierState : public ModifierState {
 
 class InjectedModifierState : public ModifierState {
  public:
+  // The queue must outlive the state.
+  explicit InjectedModifierState(OutputQueue& queue) : queue_(queue) {}
   ModifierSet held() override;
   std::string source() const override { return "the agent's own virtual keyboard"; }
+
+ private:
+  OutputQueue& queue_;
 };
 
 // True in a Wayland session (XDG_SESSION_TYPE, else WAYLAND_DISPLAY): an X server there
@@ -64,7 +72,10 @@ class InjectedModifierState : public ModifierState {
 // modifier state is not the user's.
 bool waylandSession();
 
-std::unique_ptr<ModifierState> makeModifierStateWithoutX(const std::filesystem::path& folder = "/dev/input",
+// The modifiers held on the agent's own virtual keyboard are those of `queue`, which must
+// outlive the state.
+std::unique_ptr<ModifierState> makeModifierStateWithoutX(OutputQueue& queue,
+                                                         const std::filesystem::path& folder = "/dev/input",
                                                          EvdevModifierState::KeyBitsReader reader =
                                                              EvdevModifierState::kernelReader());
 

@@ -145,7 +145,6 @@ class ApprovedServices : public agent_testing::TestFeatureServices {
  public:
   bool isAccessibilityApproved() override { return true; }
   bool isPhotoshopUnderMouseCursor() override { return false; }
-  bool optionKeyHeld() override { return false; }
   Observer observeModifierFlags(std::function<void()>) override { return nullptr; }
 };
 

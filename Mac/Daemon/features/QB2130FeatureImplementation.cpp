@@ -130,7 +130,7 @@ void QB2130FeatureImplementation::onWheelMovementDeltaVDeltaH(int deltaV, int de
   }
   if (!mouseWheelHandler_) return;
   double lineFactor = forcePhotoshopZoomMode_ ? kPhotoshopLineFactor : 1.0;
-  if (inPhotoshop_ && featureDevice().featureServices().optionKeyHeld()) lineFactor = kPhotoshopLineFactor;
+  if (inPhotoshop_ && featureDevice().wheelServices().optionHeld()) lineFactor = kPhotoshopLineFactor;
   mouseWheelHandler_->setYFixedLineFactor(lineFactor);
   mouseWheelHandler_->OnMouseWheelWithPeriodDeltaVDeltaH(1, deltaV, deltaH);
 }

@@ -8,7 +8,6 @@
 #include "Mac/Daemon/features/QBPluginHost.h"
 #include "Mac/Daemon/features/wheel/QBX11ModifierMonitor.h"
 #include "Platform/defaults/UserDefaults.h"
-#include "Platform/input/ModifierState.h"
 #include "Platform/desktop/ComputerName.h"
 #include "Platform/desktop/IdleTime.h"
 #include "Platform/desktop/LeftHandedSetting.h"
@@ -130,17 +129,6 @@ void QBFeatureServices::registerForAccessibilityResponse(std::function<void()> g
 
 void QBFeatureServices::requestAccessibilityIfNeededForDevice(std::uint32_t modelId, std::uint32_t unitId) {
   accessibility_->requestAccessibilityIfNeededForDeviceUnitId(modelId, unitId);
-}
-
-bool QBFeatureServices::optionKeyHeld() {
-  // One connection for the questions, made at the first one (main thread only).
-  if (!input::waylandSession()) {
-    static QBX11ModifierMonitor* keyboard = new QBX11ModifierMonitor(nullptr);
-    if (keyboard->connected()) return keyboard->optionHeld();
-  }
-  // No X server, or a Wayland session: the keyboards' own state, else the agent's held modifiers.
-  static const std::unique_ptr<input::ModifierState> withoutX = input::makeModifierStateWithoutX();
-  return withoutX->altHeld();
 }
 
 QBFeatureServices::Observer QBFeatureServices::observeModifierFlags(std::function<void()> changed) {

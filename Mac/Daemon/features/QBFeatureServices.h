@@ -176,9 +176,8 @@ class QBFeatureServices {
   virtual bool isAccessibilityApproved();
   virtual void registerForAccessibilityResponse(std::function<void()> granted);
   virtual void requestAccessibilityIfNeededForDevice(std::uint32_t modelId, std::uint32_t unitId);
-  // Option (Alt) held now on the X server's keyboard; `changed` runs on the main loop at
-  // every modifier change until the returned token is released.
-  virtual bool optionKeyHeld();
+  // `changed` runs on the main loop at every modifier change of the X server's keyboard
+  // until the returned token is released (whether Option is held the wheel services say).
   virtual Observer observeModifierFlags(std::function<void()> changed);
   // Whether Adobe Photoshop owns the window under the pointer.
   virtual bool isPhotoshopUnderMouseCursor();

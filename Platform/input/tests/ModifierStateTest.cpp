@@ -15,6 +15,7 @@
 #include "Platform/input/ModifierState.h"
 #include "Platform/input/OutputQueue.h"
 #include "Platform/input/RecordingSink.h"
+#include "Platform/input/UnavailableOutput.h"
 #include "Platform/runloop/ManualRunLoop.h"
 
 namespace input {
@@ -64,10 +65,11 @@ TEST(ModifierState, ReadableKeyboardsTellTheModifiersHeldOnAnyOfThem) {
   kernel.devices["event3"] = {keyboardKeys, {}, false};  // gone, or not an input device
   kernel.devices["mouse0"] = {keyboardKeys, {KEY_LEFTCTRL}};  // no event node
   for (const auto& [name, device] : kernel.devices) std::ofstream(folder.path / name) << "";
+  UnavailableOutput nowhere("the keyboards are read");
 
   std::vector<std::string> lines;
   setLogSink([&](LogLevel, std::string_view, std::string_view message) { lines.emplace_back(message); });
-  auto state = makeModifierStateWithoutX(folder.path, kernel.reader());
+  auto state = makeModifierStateWithoutX(nowhere.queue(), folder.path, kernel.reader());
   setLogSink({});
   ASSERT_NE(dynamic_cast<EvdevModifierState*>(state.get()), nullptr);
   EXPECT_EQ(dynamic_cast<EvdevModifierState*>(state.get())->keyboards(), 2u);
@@ -87,19 +89,19 @@ TEST(ModifierState, WithoutAReadableKeyboardTheAgentsOwnHeldModifiersCount) {
   FakeKernel kernel;
   kernel.devices["event0"] = {{BTN_LEFT}, {}};
   std::ofstream(folder.path / "event0") << "";
+  runloop::ManualRunLoop loop;
+  OutputQueue queue(loop, std::make_unique<RecordingSink>());
   std::vector<std::string> lines;
   setLogSink([&](LogLevel, std::string_view, std::string_view message) { lines.emplace_back(message); });
-  auto state = makeModifierStateWithoutX(folder.path, kernel.reader());
-  auto missing = makeModifierStateWithoutX(folder.path / "none", kernel.reader());
+  auto state = makeModifierStateWithoutX(queue, folder.path, kernel.reader());
+  auto missing = makeModifierStateWithoutX(queue, folder.path / "none", kernel.reader());
   setLogSink({});
   ASSERT_NE(dynamic_cast<InjectedModifierState*>(state.get()), nullptr);
   ASSERT_NE(dynamic_cast<InjectedModifierState*>(missing.get()), nullptr);
   EXPECT_EQ(lines.front(), "modifier keys without an X server: from the agent's own virtual keyboard");
 
-  EXPECT_EQ(state->held(), 0);  // no queue: nothing is held
-  runloop::ManualRunLoop loop;
-  OutputQueue queue(loop, std::make_unique<RecordingSink>());
-  OutputQueue::SharedScope scope(queue);
+  // The modifiers the queue it was handed holds.
+  EXPECT_EQ(state->held(), 0);
   const ModifierSet shift = modifierOfEvdevKey(KEY_LEFTSHIFT);
   ASSERT_TRUE(queue.holdModifiers(shift, true));
   loop.runUntilIdle();

@@ -184,7 +184,7 @@ void QB2121FeatureImplementation::onWheelMovementPeriodDeltaVDeltaH(bool highRes
   }
   if (!mouseWheelHandler_) return;
   double lineFactor = forcePhotoshopZoomMode_ ? kPhotoshopLineFactor : 1.0;
-  if (inPhotoshop_ && featureDevice().featureServices().optionKeyHeld()) lineFactor = kPhotoshopLineFactor;
+  if (inPhotoshop_ && featureDevice().wheelServices().optionHeld()) lineFactor = kPhotoshopLineFactor;
   mouseWheelHandler_->setYFixedLineFactor(lineFactor);
   mouseWheelHandler_->OnMouseWheelWithPeriodDeltaVDeltaH(periods, deltaV, deltaH);
 }
@@ -244,6 +244,6 @@ void QB2121FeatureImplementation::checkIfPhotoshopIsForegroundAppAndReconfigure(
   QBFeatureServices& services = featureDevice().featureServices();
   inPhotoshop_ = inPhotoshop_ || services.isPhotoshopUnderMouseCursor();
   const bool before = lowresScrollingOverride_;
-  if (inPhotoshop_) lowresScrollingOverride_ = services.optionKeyHeld();
+  if (inPhotoshop_) lowresScrollingOverride_ = featureDevice().wheelServices().optionHeld();
   if (reconfigureOnChange && before != lowresScrollingOverride_) reconfigure();
 }

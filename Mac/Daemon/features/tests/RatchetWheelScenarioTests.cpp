@@ -14,6 +14,7 @@
 #include "Mac/Daemon/devices/tests/FakeForegroundSource.h"
 #include "Mac/Daemon/features/QB2130FeatureImplementation.h"
 #include "Mac/Daemon/features/tests/FeatureScenarioRig.h"
+#include "Mac/Daemon/features/tests/TestWheelServices.h"
 #include "Mac/Daemon/features/tests/RecordingWheelServices.h"
 #include "Simulator/RatchetWheelFeature.h"
 
@@ -25,6 +26,7 @@ class RatchetWheelScenario : public agent_testing::FeatureScenarioRig {
   void SetUp() override {
     FeatureScenarioRig::SetUp();
     foregroundApplications->setSource(foreground);
+    wheelServices = wheels;
   }
   void TearDown() override {
     FeatureScenarioRig::TearDown();
@@ -68,6 +70,8 @@ class RatchetWheelScenario : public agent_testing::FeatureScenarioRig {
   std::shared_ptr<sim::Guarded<sim::RatchetWheelState>> wheel = std::make_shared<sim::Guarded<sim::RatchetWheelState>>();
   std::shared_ptr<std::atomic<bool>> failWrites = std::make_shared<std::atomic<bool>>(false);
   std::shared_ptr<agent_testing::FakeForegroundSource> foreground = std::make_shared<agent_testing::FakeForegroundSource>();
+  // The device object's wheel services, whose Option the test holds.
+  std::shared_ptr<agent_testing::TestWheelServices> wheels = std::make_shared<agent_testing::TestWheelServices>();
   Model model;
   std::vector<QBWheelMouseHandler::ScrollPost> posts;
 };
@@ -185,7 +189,7 @@ TEST_F(RatchetWheelScenario, PhotoshopWithOptionMakesLinesFiner) {
     SCOPED_TRACE(c.what);
     services->photoshopUnderCursor = c.underPointer;
     foreground->switchTo(*c.front);
-    services->option = c.option;
+    wheels->option = c.option;
     impl->setForcePhotoshopZoomMode(c.force);
     turn(1);
     EXPECT_DOUBLE_EQ(posts.back().yFixedLineFactor, c.lineFactor);

@@ -33,11 +33,10 @@ class RecordingFeatureServices : public agent_testing::TestFeatureServices {
   }
   void deviceTravexedOut(std::uint32_t unitId) override { travexedOut.push_back(unitId); }
 
-  // Access to post input, the Option key, Photoshop under the pointer: set by the test.
+  // Access to post input, Photoshop under the pointer: set by the test.
   bool accessibility = true;
   std::vector<std::function<void()>> accessWaiters;
   std::vector<std::pair<std::uint32_t, std::uint32_t>> accessRequests;
-  bool option = false;
   bool photoshopUnderCursor = false;
   int modifierMonitors = 0;
   std::weak_ptr<std::function<void()>> modifierHandler;
@@ -56,7 +55,6 @@ class RecordingFeatureServices : public agent_testing::TestFeatureServices {
     accessWaiters.clear();
     for (auto& waiter : waiters) waiter();
   }
-  bool optionKeyHeld() override { return option; }
   Observer observeModifierFlags(std::function<void()> changed) override {
     ++modifierMonitors;
     auto handler = std::make_shared<std::function<void()>>(std::move(changed));

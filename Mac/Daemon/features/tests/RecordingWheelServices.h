@@ -1,7 +1,7 @@
 #pragma once
 // Wheel services that keep what every handler over them posts, in order (in `posts`, or in
-// the vector the test names), and hold Shift as the test says (not held unless it sets
-// `shift`). Header only: a test program that does not link the feature implementations can
+// the vector the test names), and hold Shift and Option as the test says (not held unless it
+// sets `shift`, `option`). Header only: a test program that does not link the feature implementations can
 // hand it in an action context.
 
 #include <vector>
@@ -19,9 +19,11 @@ class RecordingWheelServices final : public WheelServices {
     return [kept = kept_](const WheelScrollPost& post) { kept->push_back(post); };
   }
   bool shiftHeld() override { return shift; }
+  bool optionHeld() override { return option; }
 
   std::vector<WheelScrollPost> posts;
   bool shift = false;
+  bool option = false;
 
  private:
   std::vector<WheelScrollPost>* kept_ = &posts;

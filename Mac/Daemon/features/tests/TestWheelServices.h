@@ -1,7 +1,8 @@
 #pragma once
 // Wheel services of a test's own whose outputs are the agent's (a plain injector each, over
 // a state of the services' own, on the output queue the test hands, else on one that reaches
-// nothing) and that hold Shift as the test says (not held unless it sets `shift`).
+// nothing) and that hold Shift and Option as the test says (not held unless it sets `shift`,
+// `option`).
 
 #include "Mac/Daemon/features/wheel/DesktopWheelServices.h"
 #include "Mac/Daemon/features/wheel/WheelServices.h"
@@ -18,8 +19,10 @@ class TestWheelServices final : public WheelServices {
 
   WheelScrollSink newScrollOutput() override { return DesktopWheelServices::injectorScrollOutput(injectors_); }
   bool shiftHeld() override { return shift; }
+  bool optionHeld() override { return option; }
 
   bool shift = false;
+  bool option = false;
 
  private:
   input::UnavailableOutput nowhere_{"a test's wheel services"};

@@ -18,15 +18,24 @@ WheelScrollSink DesktopWheelServices::injectorScrollOutput(const input::QBInject
   };
 }
 
-bool DesktopWheelServices::shiftHeld() {
-  if (!asked_) {
-    asked_ = true;
-    if (!input::waylandSession()) {
-      keyboard_ = std::make_unique<QBX11ShiftState>();
-      if (!keyboard_->connected()) keyboard_.reset();
-    }
-    if (!keyboard_) withoutX_ = input::makeModifierStateWithoutX();
+void DesktopWheelServices::connectKeyboard() {
+  if (asked_) return;
+  asked_ = true;
+  if (!input::waylandSession()) {
+    keyboard_ = std::make_unique<QBX11ShiftState>();
+    if (!keyboard_->connected()) keyboard_.reset();
   }
+  if (!keyboard_) withoutX_ = input::makeModifierStateWithoutX(injectors_.queue());
+}
+
+bool DesktopWheelServices::shiftHeld() {
+  connectKeyboard();
   if (keyboard_) return keyboard_->shiftHeld();
   return withoutX_->shiftHeld();
+}
+
+bool DesktopWheelServices::optionHeld() {
+  connectKeyboard();
+  if (keyboard_) return keyboard_->optionHeld();
+  return withoutX_->altHeld();
 }

@@ -1,8 +1,9 @@
 #pragma once
 // The agent's wheel services: each output posts through an injector of its own, made by the
-// injector factory the services are handed (on the process's output queue); Shift is asked of the X server's keyboard
-// ($DISPLAY), connected at the first question; without an X server, or in a Wayland session,
-// of the keyboards' own state or the agent's held modifiers (input::makeModifierStateWithoutX).
+// injector factory the services are handed (on its output queue); Shift and Option are asked
+// of the X server's keyboard ($DISPLAY), connected at the first question; without an X
+// server, or in a Wayland session, of the keyboards' own state or the modifiers the
+// factory's queue holds (input::makeModifierStateWithoutX).
 
 #include <memory>
 
@@ -22,11 +23,15 @@ class DesktopWheelServices final : public WheelServices {
 
   WheelScrollSink newScrollOutput() override { return injectorScrollOutput(injectors_); }
   bool shiftHeld() override;
+  bool optionHeld() override;
 
   // An output over a new injector of `injectors`, as newScrollOutput() makes them.
   static WheelScrollSink injectorScrollOutput(const input::QBInjectorFactory& injectors);
 
  private:
+  // Connects to the keyboard the modifiers are asked of, at the first question.
+  void connectKeyboard();
+
   const input::QBInjectorFactory& injectors_;
   bool asked_ = false;
   std::unique_ptr<QBX11ShiftState> keyboard_;

@@ -1,6 +1,6 @@
 #pragma once
-// Whether Shift is in effect on the X server's core keyboard (held or locked), asked of
-// the server through XKB. Without a server it never is.
+// Whether Shift is in effect on the X server's core keyboard (held or locked), and whether
+// Option (Alt) is, asked of the server through XKB. Without a server neither ever is.
 
 #include <string>
 
@@ -13,6 +13,7 @@ class QBX11ShiftState {
 
   bool connected() const { return keyboard_.connected(); }
   bool shiftHeld() const { return keyboard_.shiftHeld(); }
+  bool optionHeld() const { return keyboard_.optionHeld(); }
 
  private:
   QBX11ModifierMonitor keyboard_;

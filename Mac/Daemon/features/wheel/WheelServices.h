@@ -1,8 +1,9 @@
 #pragma once
 // What a wheel handler needs of the agent beyond its own filters: an output for the scroll
 // events it makes, one of its own (the agent's injector keeps the remainders and the
-// direction of the scrolls it posts, so two handlers never share one), and whether Shift is
-// held now (a held Shift turns a vertical wheel horizontal). The agent's composition makes
+// direction of the scrolls it posts, so two handlers never share one), whether Shift is
+// held now (a held Shift turns a vertical wheel horizontal) and whether Option is (held over
+// Photoshop it makes the wheel's lines finer). The agent's composition makes
 // the agent's (DesktopWheelServices.h) and hands it to the device objects with their wiring,
 // whose feature implementations make handlers over it, and to the actions in their context;
 // a test hands its own.
@@ -31,4 +32,6 @@ class WheelServices {
   virtual WheelScrollSink newScrollOutput() = 0;
   // Whether Shift is held now.
   virtual bool shiftHeld() = 0;
+  // Whether Option (Alt) is held now.
+  virtual bool optionHeld() = 0;
 };

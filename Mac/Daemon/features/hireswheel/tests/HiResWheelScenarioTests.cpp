@@ -14,6 +14,7 @@
 #include "Mac/Daemon/devices/tests/FakeForegroundSource.h"
 #include "Mac/Daemon/features/hireswheel/QB2121FeatureImplementation.h"
 #include "Mac/Daemon/features/tests/FeatureScenarioRig.h"
+#include "Mac/Daemon/features/tests/TestWheelServices.h"
 #include "Platform/defaults/UserDefaults.h"
 #include "Simulator/HiResWheelFeature.h"
 
@@ -28,6 +29,7 @@ class HiResWheelScenario : public agent_testing::FeatureScenarioRig {
   void SetUp() override {
     FeatureScenarioRig::SetUp();
     foregroundApplications->setSource(foreground);
+    wheelServices = wheels;
   }
   void TearDown() override {
     FeatureScenarioRig::TearDown();
@@ -76,6 +78,8 @@ class HiResWheelScenario : public agent_testing::FeatureScenarioRig {
 
   std::shared_ptr<sim::Guarded<sim::HiResWheelState>> wheel = std::make_shared<sim::Guarded<sim::HiResWheelState>>();
   std::shared_ptr<agent_testing::FakeForegroundSource> foreground = std::make_shared<agent_testing::FakeForegroundSource>();
+  // The device object's wheel services, whose Option the test holds.
+  std::shared_ptr<agent_testing::TestWheelServices> wheels = std::make_shared<agent_testing::TestWheelServices>();
   Model model;
   std::vector<QBWheelMouseHandler::ScrollPost> posts;
 };
@@ -179,14 +183,14 @@ TEST_F(HiResWheelScenario, OptionOverPhotoshopSuspendsSmoothScrolling) {
   recordScrolls(impl);
 
   foreground->switchTo({"/opt/Adobe Photoshop CC 2026/Photoshop.exe", "", 4711});
-  services->option = true;
+  wheels->option = true;
   ASSERT_TRUE(services->changeModifiers());
   EXPECT_TRUE(impl->lowresScrollingOverride());
   EXPECT_EQ(mode(), kDivert);
   turn(1);
   EXPECT_DOUBLE_EQ(posts.back().yFixedLineFactor, 0.1);
 
-  services->option = false;
+  wheels->option = false;
   ASSERT_TRUE(services->changeModifiers());
   EXPECT_FALSE(impl->lowresScrollingOverride());
   EXPECT_EQ(mode(), kDivert | kHighRes);
@@ -194,7 +198,7 @@ TEST_F(HiResWheelScenario, OptionOverPhotoshopSuspendsSmoothScrolling) {
   EXPECT_DOUBLE_EQ(posts.back().yFixedLineFactor, 1.0);
 
   // Another application in front clears the override without a rewrite.
-  services->option = true;
+  wheels->option = true;
   ASSERT_TRUE(services->changeModifiers());
   foreground->switchTo({"/usr/bin/made-up-editor", "made-up-editor.desktop", 4712});
   EXPECT_FALSE(impl->lowresScrollingOverride());
