@@ -22,22 +22,10 @@ KeyAction actionOf(uint8_t up, uint8_t repeat) {
   return repeat ? KeyAction::Repeat : KeyAction::Down;
 }
 
-// A call of the process's queue; false without one.
-template <typename Call>
-bool onProcessQueue(Call call) {
-  OutputQueue* queue = OutputQueue::sharedForPosting();
-  return queue && call(*queue);
-}
-
 }  // namespace
 
 uint32_t IOHIDSystemUtils::correctedScanCode(OutputQueue& queue, uint32_t virtualKey) {
   return input::correctedScanCode(virtualKey, queue.keyboardLayout().get());
-}
-
-uint32_t IOHIDSystemUtils::correctedScanCode(uint32_t virtualKey) {
-  OutputQueue* queue = OutputQueue::shared();
-  return queue ? correctedScanCode(*queue, virtualKey) : input::correctedScanCode(virtualKey, nullptr);
 }
 
 bool IOHIDSystemUtils::postAuxKey(OutputQueue& queue, uint8_t auxKey) {
@@ -50,16 +38,8 @@ bool IOHIDSystemUtils::postAuxKey(OutputQueue& queue, uint8_t auxKey) {
          queue.key(VirtualDevice::Keyboard, key, KeyAction::Up);
 }
 
-bool IOHIDSystemUtils::postAuxKey(uint8_t auxKey) {
-  return onProcessQueue([&](OutputQueue& queue) { return postAuxKey(queue, auxKey); });
-}
-
 bool IOHIDSystemUtils::HIDPostHIDKeyPostUpRepeat(OutputQueue& queue, uint8_t usage, uint8_t up, uint8_t repeat) {
   return HIDPostHIDKeyPostUpRepeatTranslateKeyAccordingToLayout(queue, usage, up, repeat, 1);
-}
-
-bool IOHIDSystemUtils::HIDPostHIDKeyPostUpRepeat(uint8_t usage, uint8_t up, uint8_t repeat) {
-  return onProcessQueue([&](OutputQueue& queue) { return HIDPostHIDKeyPostUpRepeat(queue, usage, up, repeat); });
 }
 
 bool IOHIDSystemUtils::HIDPostHIDKeyPostUpRepeatTranslateKeyAccordingToLayout(OutputQueue& queue, uint8_t usage,
@@ -70,24 +50,10 @@ bool IOHIDSystemUtils::HIDPostHIDKeyPostUpRepeatTranslateKeyAccordingToLayout(Ou
   return queue.key(VirtualDevice::Keyboard, key, actionOf(up, repeat));
 }
 
-bool IOHIDSystemUtils::HIDPostHIDKeyPostUpRepeatTranslateKeyAccordingToLayout(uint8_t usage, uint8_t up,
-                                                                              uint8_t repeat,
-                                                                              signed char translate) {
-  return onProcessQueue([&](OutputQueue& queue) {
-    return HIDPostHIDKeyPostUpRepeatTranslateKeyAccordingToLayout(queue, usage, up, repeat, translate);
-  });
-}
-
 bool IOHIDSystemUtils::HIDPostHIDKeyModifiersPostUpRepeat(OutputQueue& queue, uint8_t usage,
                                                           std::span<const int> modifiers, uint8_t up,
                                                           uint8_t repeat) {
   return HIDPostHIDKeyModifiersPostUpRepeatTranslateKeyAccordingToLayout(queue, usage, modifiers, up, repeat, 1);
-}
-
-bool IOHIDSystemUtils::HIDPostHIDKeyModifiersPostUpRepeat(uint8_t usage, std::span<const int> modifiers,
-                                                          uint8_t up, uint8_t repeat) {
-  return onProcessQueue(
-      [&](OutputQueue& queue) { return HIDPostHIDKeyModifiersPostUpRepeat(queue, usage, modifiers, up, repeat); });
 }
 
 bool IOHIDSystemUtils::HIDPostHIDKeyModifiersPostUpRepeatTranslateKeyAccordingToLayout(
@@ -100,14 +66,6 @@ bool IOHIDSystemUtils::HIDPostHIDKeyModifiersPostUpRepeatTranslateKeyAccordingTo
     queued = HIDPostHIDKeyPostUpRepeatTranslateKeyAccordingToLayout(queue, usage, up, repeat, translate) && queued;
   }
   return queued;
-}
-
-bool IOHIDSystemUtils::HIDPostHIDKeyModifiersPostUpRepeatTranslateKeyAccordingToLayout(
-    uint8_t usage, std::span<const int> modifiers, uint8_t up, uint8_t repeat, signed char translate) {
-  return onProcessQueue([&](OutputQueue& queue) {
-    return HIDPostHIDKeyModifiersPostUpRepeatTranslateKeyAccordingToLayout(queue, usage, modifiers, up, repeat,
-                                                                           translate);
-  });
 }
 
 int IOHIDSystemUtils::HIDTokVC(uint8_t usage) { return input::HIDTokVC(usage); }

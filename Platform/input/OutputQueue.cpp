@@ -1,6 +1,5 @@
 #include "Platform/input/OutputQueue.h"
 
-#include <atomic>
 #include <deque>
 #include <mutex>
 #include <variant>
@@ -35,8 +34,6 @@ struct ReleaseAllCommand {};
 
 using Command =
     std::variant<KeyCommand, HoldCommand, MotionCommand, ScrollCommand, WaitCommand, ReleaseAllCommand>;
-
-std::atomic<OutputQueue*> gShared{nullptr};
 
 }  // namespace
 
@@ -167,8 +164,6 @@ std::unique_ptr<OutputQueue> OutputQueue::onOwnThread(std::unique_ptr<EventSink>
 }
 
 OutputQueue::~OutputQueue() {
-  OutputQueue* self = this;
-  gShared.compare_exchange_strong(self, nullptr);
   core_->shutdown();
   // The thread (when the queue has one) ends after this; blocks still queued for it
   // find the core stopped.
@@ -208,24 +203,5 @@ std::shared_ptr<KeyboardLayout> OutputQueue::keyboardLayout() const {
   std::lock_guard lock(core_->layoutMutex);
   return core_->layout;
 }
-
-OutputQueue* OutputQueue::shared() { return gShared.load(); }
-
-void OutputQueue::setShared(OutputQueue* queue) { gShared.store(queue); }
-
-OutputQueue* OutputQueue::sharedForPosting() {
-  OutputQueue* queue = gShared.load();
-  if (!queue) {
-    static std::atomic<bool> logged{false};
-    if (!logged.exchange(true)) {
-      log(LogLevel::Error, "QBInjector", "event injection is unavailable: no output queue");
-    }
-  }
-  return queue;
-}
-
-OutputQueue::SharedScope::SharedScope(OutputQueue& queue) : previous_(gShared.exchange(&queue)) {}
-
-OutputQueue::SharedScope::~SharedScope() { gShared.store(previous_); }
 
 }  // namespace input

@@ -55,23 +55,6 @@ class OutputQueue {
   void setKeyboardLayout(std::shared_ptr<KeyboardLayout> layout);
   std::shared_ptr<KeyboardLayout> keyboardLayout() const;
 
-  // The process's queue, which the injector's class-level calls use (set by the agent
-  // at start-up, by tests around their cases). Without one they inject nothing.
-  static OutputQueue* shared();
-  static void setShared(OutputQueue* queue);
-  // shared(); without one, logs once that injection is unavailable.
-  static OutputQueue* sharedForPosting();
-  class SharedScope {
-   public:
-    explicit SharedScope(OutputQueue& queue);
-    ~SharedScope();
-    SharedScope(const SharedScope&) = delete;
-    SharedScope& operator=(const SharedScope&) = delete;
-
-   private:
-    OutputQueue* previous_;
-  };
-
   struct Core;
 
  private:

@@ -79,8 +79,6 @@ GestureEvent systemGesture(int type, int subtype, int begend, uint64_t actionTim
   return event;
 }
 
-OutputQueue* output() { return OutputQueue::sharedForPosting(); }
-
 // The desktop layer's answer where it takes the command, else the injector's own chord.
 template <typename Chord>
 bool performOrPost(DesktopCommands& desktop, DesktopCommand command, Chord chord) {
@@ -118,13 +116,6 @@ bool commandTab(OutputQueue& queue) {
          QBInjector::PostKeyboardEventVirtualKeyFlagsKeyDown(queue, 0x30, kFlagCommand, false);
 }
 
-// A call of the process's queue; false without one.
-template <typename Call>
-bool onProcessQueue(Call call) {
-  OutputQueue* queue = output();
-  return queue && call(*queue);
-}
-
 }  // namespace
 
 bool QBInjector::PostKeyboardEventVirtualKeyFlagsKeyDown(OutputQueue& queue, uint16_t virtualKey, uint64_t flags,
@@ -145,23 +136,6 @@ bool QBInjector::PostMouseButton(OutputQueue& queue, int button, bool down, uint
 bool QBInjector::PostDelay(OutputQueue& queue, runloop::Duration duration) { return queue.wait(duration); }
 
 bool QBInjector::ReleaseAll(OutputQueue& queue) { return queue.releaseAll(); }
-
-bool QBInjector::PostKeyboardEventVirtualKeyFlagsKeyDown(uint16_t virtualKey, uint64_t flags, bool keyDown) {
-  return onProcessQueue(
-      [&](OutputQueue& queue) { return PostKeyboardEventVirtualKeyFlagsKeyDown(queue, virtualKey, flags, keyDown); });
-}
-
-bool QBInjector::PostMouseButton(int button, bool down, uint64_t flags) {
-  return onProcessQueue([&](OutputQueue& queue) { return PostMouseButton(queue, button, down, flags); });
-}
-
-bool QBInjector::PostDelay(runloop::Duration duration) {
-  return onProcessQueue([&](OutputQueue& queue) { return PostDelay(queue, duration); });
-}
-
-bool QBInjector::ReleaseAll() {
-  return onProcessQueue([](OutputQueue& queue) { return ReleaseAll(queue); });
-}
 
 void QBInjector::InjectMissionControl(DesktopCommands& desktop) {
   performDesktopCommand(desktop, DesktopCommand::MissionControl);
@@ -195,21 +169,6 @@ bool QBInjector::InjectMoveToRightSpace(DesktopCommands& desktop, OutputQueue& q
 
 bool QBInjector::InjectMoveToRightApplication(DesktopCommands& desktop, OutputQueue& queue) {
   return performOrPost(desktop, DesktopCommand::MoveToRightApplication, [&] { return commandTab(queue); });
-}
-
-bool QBInjector::InjectMoveToLeftSpace(DesktopCommands& desktop) {
-  return switchSpace(desktop, DesktopCommand::MoveToLeftSpace,
-                     [] { return onProcessQueue([](OutputQueue& queue) { return moveToSpace(queue, 0x7b); }); });
-}
-
-bool QBInjector::InjectMoveToRightSpace(DesktopCommands& desktop) {
-  return switchSpace(desktop, DesktopCommand::MoveToRightSpace,
-                     [] { return onProcessQueue([](OutputQueue& queue) { return moveToSpace(queue, 0x7c); }); });
-}
-
-bool QBInjector::InjectMoveToRightApplication(DesktopCommands& desktop) {
-  return performOrPost(desktop, DesktopCommand::MoveToRightApplication,
-                       [] { return onProcessQueue([](OutputQueue& queue) { return commandTab(queue); }); });
 }
 
 QBInjector::QBInjector(double unit, double width, double height, QBGestureLogger* logger,

@@ -10,7 +10,7 @@
 // no call ever sleeps.
 //
 // The class-level calls return true when their events were queued, false when there is
-// no output (no queue, or the injector is unavailable).
+// no output (the queue's sink is unavailable).
 
 #include <cstdint>
 #include <functional>
@@ -114,12 +114,6 @@ class QBInjector {
   // Releases every key and button `queue` holds.
   static bool ReleaseAll(OutputQueue& queue);
 
-  // The same through the process's output queue (OutputQueue::shared()).
-  static bool PostKeyboardEventVirtualKeyFlagsKeyDown(uint16_t virtualKey, uint64_t flags, bool keyDown);
-  static bool PostMouseButton(int button, bool down, uint64_t flags = 0);
-  static bool PostDelay(runloop::Duration duration);
-  static bool ReleaseAll();
-
   // Desktop commands: handed to the desktop layer's handler (DesktopCommands) the caller
   // was given. One the handler does not carry out is logged as a warning and dropped.
   static void InjectMissionControl(DesktopCommands& desktop);
@@ -135,15 +129,12 @@ class QBInjector {
   // it to the injector, Control+Left Arrow / Control+Right Arrow, then Control up.
   // Whether it switched; a switch that did not happen is logged here as a warning, as the
   // other desktop commands' are, so callers say nothing more. The chords go through
-  // `queue`; the forms without one post them through the process's queue.
+  // `queue`.
   static bool InjectMoveToLeftSpace(DesktopCommands& desktop, OutputQueue& queue);
   static bool InjectMoveToRightSpace(DesktopCommands& desktop, OutputQueue& queue);
-  static bool InjectMoveToLeftSpace(DesktopCommands& desktop);
-  static bool InjectMoveToRightSpace(DesktopCommands& desktop);
   // The desktop's switch to the next application; where the handler leaves it to the
   // injector, Command+Tab: Tab down, 100 ms (a queue delay), Tab up.
   static bool InjectMoveToRightApplication(DesktopCommands& desktop, OutputQueue& queue);
-  static bool InjectMoveToRightApplication(DesktopCommands& desktop);
 
  protected:
   void postGesture(GestureEvent event);

@@ -46,7 +46,6 @@ void GestureReportToInjectedEvent(benchmark::State& state) {
   auto ownedSink = std::make_unique<input::RecordingSink>();
   input::RecordingSink* sink = ownedSink.get();
   auto queue = input::OutputQueue::onOwnThread(std::move(ownedSink));
-  input::OutputQueue::SharedScope scope(*queue);
   const input::PlainInjectorFactory injectors(*queue);
   runloop::SerialQueue main("bench-main");
   Journal journal;

@@ -44,7 +44,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto ownedSink = std::make_unique<input::RecordingSink>();
   input::RecordingSink* sink = ownedSink.get();
   input::OutputQueue queue(loop, std::move(ownedSink));
-  input::OutputQueue::SharedScope scope(queue);
   const input::PlainInjectorFactory injectors(queue);
   Journal journal;
   journal.enabled = false;

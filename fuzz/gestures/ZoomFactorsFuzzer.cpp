@@ -51,7 +51,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto ownedSink = std::make_unique<input::RecordingSink>();
   input::RecordingSink* sink = ownedSink.get();
   input::OutputQueue queue(loop, std::move(ownedSink));
-  input::OutputQueue::SharedScope scope(queue);
   input::NoDesktopCommands desktop;
   // The agent's kind of injectors: the zoom gestures become Control + wheel steps.
   const input::QBInjectorFactory injectors(

@@ -41,4 +41,4 @@ void QueuedActionInjector::postWheel(std::int32_t vertical, std::int32_t horizon
   output_.scroll(notchesV, notchesH, vertical, horizontal);
 }
 
-void QueuedActionInjector::releaseAll() { input::QBInjector::ReleaseAll(); }
+void QueuedActionInjector::releaseAll() { input::QBInjector::ReleaseAll(output_); }

@@ -453,7 +453,6 @@ int runAgent(AgentWindowApplication& windows) {
   // Synthetic input: one ordered output queue for every action, and the desktop's key
   // repeat for controls that repeat their task while held.
   std::unique_ptr<input::OutputQueue> output = input::makeSystemOutputQueue();
-  input::OutputQueue::SharedScope sharedOutput(*output);
   std::unique_ptr<SystemKeyRepeat> keyRepeat = SystemKeyRepeat::createDesktop();
 
   std::unique_ptr<sdbus::IConnection> connection;

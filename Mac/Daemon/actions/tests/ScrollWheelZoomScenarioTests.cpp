@@ -69,12 +69,10 @@ class ScrollWheelZoom : public agent_testing::FeatureScenarioRig {
   void SetUp() override {
     FeatureScenarioRig::SetUp();
     wheelServices = std::make_shared<agent_testing::TestWheelServices>(*queue);
-    queueScope = std::make_unique<input::OutputQueue::SharedScope>(*queue);
   }
   void TearDown() override {
     action.reset();
     connected.reset();
-    queueScope.reset();
     queue.reset();
     FeatureScenarioRig::TearDown();
   }
@@ -116,7 +114,6 @@ class ScrollWheelZoom : public agent_testing::FeatureScenarioRig {
   std::shared_ptr<RecordingGestures> gestures = std::make_shared<RecordingGestures>();
   input::RecordingSink* sink = nullptr;
   std::unique_ptr<input::OutputQueue> queue = input::recordingQueue(mainLoop, sink);
-  std::unique_ptr<input::OutputQueue::SharedScope> queueScope;
   QueuedActionInjector keys{*queue};  // the agent's kind, on the queue above
   ClipboardPaste clipboardPaste;
   const ActionPlatform actionPlatform;

@@ -175,12 +175,10 @@ class TouchSurfaceKeyboardScenario : public agent_testing::AgentDeviceRig {
   void SetUp() override {
     AgentDeviceRig::SetUp();
     wheelServices = std::make_shared<agent_testing::TestWheelServices>(*queue);
-    scope = std::make_unique<input::OutputQueue::SharedScope>(*queue);
   }
   void TearDown() override {
     manager.reset();
     AgentDeviceRig::TearDown();
-    scope.reset();
     queue.reset();
   }
 
@@ -283,7 +281,6 @@ class TouchSurfaceKeyboardScenario : public agent_testing::AgentDeviceRig {
   std::shared_ptr<QBDeviceIoManager> manager;
   input::RecordingSink* sink = nullptr;
   std::unique_ptr<input::OutputQueue> queue = input::recordingQueue(mainLoop, sink);
-  std::unique_ptr<input::OutputQueue::SharedScope> scope;
   // The device objects' tasks, on the queue above.
   const input::PlainInjectorFactory injectors{*queue};
   const agent_testing::RegistryTasks tasks{injectors};

@@ -543,7 +543,7 @@ TEST_F(DivertedControlPressOwnRunner, APressRunsItsTaskThroughTheRunnerItsDevice
 }
 
 // A device gone lets go of what its controls held through the injector of the actions its
-// tasks run with, not through the process's output queue.
+// tasks run with, not straight through an output queue.
 TEST_F(DivertedControlPressOwnRunner, ADisconnectionReleasesAllThroughTheInjectorItsDeviceWasHanded) {
   store(kModelId, kUnitId, deviceSettings());
   source->switchTo(kViewer);

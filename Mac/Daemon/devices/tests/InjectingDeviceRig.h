@@ -28,12 +28,10 @@ class InjectingDeviceRig : public AgentDeviceRig {
     agentServices = services;
     foregroundApplications->setSource(source);
     wheelServices = std::make_shared<TestWheelServices>(*queue);
-    scope = std::make_unique<input::OutputQueue::SharedScope>(*queue);
   }
   void TearDown() override {
     manager.reset();
     AgentDeviceRig::TearDown();
-    scope.reset();
     queue.reset();
     foregroundApplications->stop();
     foregroundApplications->setSource(nullptr);
@@ -57,7 +55,6 @@ class InjectingDeviceRig : public AgentDeviceRig {
   std::shared_ptr<QBDeviceIoManager> manager;
   input::RecordingSink* sink = nullptr;
   std::unique_ptr<input::OutputQueue> queue = input::recordingQueue(mainLoop, sink);
-  std::unique_ptr<input::OutputQueue::SharedScope> scope;
   // Plain injectors on the queue, for the device objects' tasks.
   const input::PlainInjectorFactory injectors{*queue};
 };

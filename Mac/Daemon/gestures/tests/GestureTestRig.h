@@ -143,7 +143,6 @@ class OverlayPluginHost : public QBPluginHost {
 class GestureRig : public ::testing::Test {
  protected:
   GestureRig() {
-    queueScope = std::make_unique<input::OutputQueue::SharedScope>(*queue);
     desktop = std::make_shared<RecordingDesktop>(journal);
     gestures = std::make_shared<RecordingGestures>(journal);
     auto recorder = gestures;
@@ -229,7 +228,6 @@ class GestureRig : public ::testing::Test {
   Journal journal;
   input::RecordingSink* sink = nullptr;
   std::unique_ptr<input::OutputQueue> queue = input::recordingQueue(loop, sink);
-  std::unique_ptr<input::OutputQueue::SharedScope> queueScope;
   std::shared_ptr<RecordingDesktop> desktop;
   std::shared_ptr<RecordingGestures> gestures;
   std::shared_ptr<input::InjectorSharedState> sharedState;

@@ -1,6 +1,6 @@
 // The handlers post their keys, chords, media keys, pauses and held modifiers through the
 // injector of the device they are made for, never through one of their own: here a
-// recording injector, so nothing may reach the process's output queue. What else a case
+// recording injector, so nothing may reach the rig's output queue. What else a case
 // gives (tasks run on the device) is its script's expected output.
 
 #include <gtest/gtest.h>

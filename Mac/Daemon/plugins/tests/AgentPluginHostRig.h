@@ -91,7 +91,6 @@ class AgentPluginHostRig : public agent_testing::FeatureScenarioRig {
       log_.push_back({level, line});
     });
     wheelServices = std::make_shared<agent_testing::TestWheelServices>(*queue_);
-    queueScope_ = std::make_unique<input::OutputQueue::SharedScope>(*queue_);
 
     // The device objects ask the host whether it runs in developer mode, as the agent's services do.
     agentServices = std::make_shared<HostAgentServices>(*manager_);
@@ -110,7 +109,6 @@ class AgentPluginHostRig : public agent_testing::FeatureScenarioRig {
     // The host's loop work ends before the loop and the devices go.
     host.reset();
     featureServices->setDevicePluginHost(nullptr);
-    queueScope_.reset();
     queue_.reset();
     FeatureScenarioRig::TearDown();
     agent::setAgentLogSink({});
@@ -255,7 +253,6 @@ class AgentPluginHostRig : public agent_testing::FeatureScenarioRig {
  private:
   Model keyboard_;
   std::unique_ptr<plugin_test::TestKeyPair> keys_;
-  std::unique_ptr<input::OutputQueue::SharedScope> queueScope_;
   // The device objects' tasks, on the queue above.
   const input::PlainInjectorFactory injectors_{*queue_};
   const agent_testing::RegistryTasks tasks_{injectors_};

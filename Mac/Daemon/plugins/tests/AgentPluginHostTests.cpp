@@ -302,7 +302,7 @@ TEST_F(AgentPluginHostTest, BrushSizeTasksAndTheBrushUpdateTapTheirKeys) {
 }
 
 // The host made with an injector of the test's own: its brush keys go through it and none
-// reaches the process's output queue.
+// reaches the rig's output queue.
 class AgentPluginHostWithHandedKeys : public AgentPluginHostTest {
  protected:
   AgentPluginHostWithHandedKeys() { hostKeys = &handedKeys; }

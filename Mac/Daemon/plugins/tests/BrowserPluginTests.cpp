@@ -254,7 +254,7 @@ TEST_F(BrowserPluginTest, ASecondTouchDuringADetectionIsSkippedAndTheClipboardSt
 }
 
 // The host made with an injector of the test's own: the plug-ins' shortcuts go through it
-// and none reaches the process's output queue.
+// and none reaches the rig's output queue.
 class BrowserPluginWithHandedKeys : public BrowserPluginTest {
  protected:
   BrowserPluginWithHandedKeys() { hostKeys = &handedKeys; }

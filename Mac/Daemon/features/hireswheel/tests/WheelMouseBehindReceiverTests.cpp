@@ -62,12 +62,10 @@ class WheelMouseBehindReceiver : public agent_testing::FeatureScenarioRig {
     FeatureScenarioRig::SetUp();
     services->setLeftHandedSetting(leftHanded);
     wheelServices = std::make_shared<agent_testing::TestWheelServices>(*queue);
-    scope = std::make_unique<input::OutputQueue::SharedScope>(*queue);
   }
   void TearDown() override {
     manager.reset();
     FeatureScenarioRig::TearDown();
-    scope.reset();
   }
 
   // The mouse on slot 1 of a receiver, found and set up by the agent's device manager.
@@ -158,7 +156,6 @@ class WheelMouseBehindReceiver : public agent_testing::FeatureScenarioRig {
   input::RecordingSink* sink = nullptr;
   // The synthetic input, on the main loop; the tasks' injectors and translators post to it.
   std::unique_ptr<input::OutputQueue> queue = input::recordingQueue(mainLoop, sink);
-  std::unique_ptr<input::OutputQueue::SharedScope> scope;
   input::NoDesktopCommands noDesktop;
   // The tasks' injectors turn their gesture events into the desktop's, as the agent's do:
   // the zoom gesture into Control + wheel.

@@ -95,13 +95,11 @@ class DialYieldsOverlayToPointerSpeed : public agent_testing::FeatureScenarioRig
     QB4600FeatureImplementation::lastUserActivityTime() = 0;
     foregroundApplications->setSource(source);
     wheelServices = std::make_shared<agent_testing::TestWheelServices>(*queue);
-    scope = std::make_unique<input::OutputQueue::SharedScope>(*queue);
     host->overlay = std::make_shared<gesturetest::RecordingOverlay>(journal);
   }
   void TearDown() override {
     manager.reset();
     FeatureScenarioRig::TearDown();
-    scope.reset();
     queue.reset();
     foregroundApplications->stop();
     foregroundApplications->setSource(nullptr);
@@ -191,7 +189,6 @@ class DialYieldsOverlayToPointerSpeed : public agent_testing::FeatureScenarioRig
   std::shared_ptr<QBDeviceIoManager> manager;
   input::RecordingSink* sink = nullptr;
   std::unique_ptr<input::OutputQueue> queue = input::recordingQueue(mainLoop, sink);
-  std::unique_ptr<input::OutputQueue::SharedScope> scope;
   const input::PlainInjectorFactory injectors{*queue};
   gesturetest::RecordingDesktop desktop{journal};
   // The device objects' tasks, with the desktop commands above, on the queue above.
