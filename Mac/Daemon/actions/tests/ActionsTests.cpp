@@ -332,6 +332,11 @@ TEST(QueuedActionInjectorOutput, EveryCallGoesToTheQueueItWasHanded) {
   EXPECT_EQ(presses(*sink), (std::vector<std::string>{"ptr BTN_RIGHT 1", "ptr BTN_RIGHT 0", "kbd KEY_BACK 1",
                                                       "kbd KEY_BACK 0", "ptr REL_WHEEL 1",
                                                       "ptr REL_WHEEL_HI_RES 120"}));
+  // What it holds, it lets go of there too.
+  injector.postMouseButton(ActionInjector::MouseButton::Left, true);
+  injector.releaseAll();
+  loop.runUntilIdle();
+  EXPECT_EQ(presses(*sink), (std::vector<std::string>{"ptr BTN_LEFT 1", "ptr BTN_LEFT 0"}));
 }
 
 // Where the desktop leaves the workspace switches to the injector, their chords go to the
