@@ -90,7 +90,7 @@ void GestureEngine::EnableGestureLogging(eGestureId gesture, bool enable) {
     GestureEngineImpl::EnableGestureLogging(gesture, enable);
 }
 void GestureEngine::SetInertiaScrollingInProgress(bool inProgress) {
-    GestureEngineImpl::bInertiaScrollingInProgress = inProgress;
+    m_engine->SetInertiaScrollingInProgress(inProgress);
 }
 void GestureEngine::SetLogLevel(int level) { DEFAULT_TRACE_LEVEL = level; }
 int GestureEngine::AdjustLogLevel(int step) {

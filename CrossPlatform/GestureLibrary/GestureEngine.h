@@ -54,11 +54,12 @@ public:
     // After a report that gave no frame: whether it began or continued one that more reports
     // complete (else it was refused, or was a frame of no use).
     bool FrameInProgress() const;
+    // Whether the device is scrolling on by inertia: a tap landing meanwhile is ignored.
+    void SetInertiaScrollingInProgress(bool inProgress);
     // The engine behind the facade (tests and diagnostics).
     GestureEngineImpl& Engine() { return *m_engine; }
 
     static void EnableGestureLogging(eGestureId gesture, bool enable);
-    static void SetInertiaScrollingInProgress(bool inProgress);
     static void SetLogLevel(int level);
     static int AdjustLogLevel(int step);
     static bool GetAllGestures(std::vector<eGestureId>& gestures);

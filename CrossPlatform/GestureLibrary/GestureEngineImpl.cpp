@@ -11,7 +11,6 @@
 namespace gesture {
 
 std::vector<RecognizerPtr> GestureEngineImpl::m_allRecognizers;
-bool GestureEngineImpl::bInertiaScrollingInProgress = false;
 
 namespace {
 constexpr size_t kMinimumTraceBuffer = 13;

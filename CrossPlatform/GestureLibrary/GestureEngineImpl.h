@@ -77,7 +77,10 @@ public:
     uint64_t FrameCounter() const { return m_frameCounter; }
 
     static void EnableGestureLogging(eGestureId gesture, bool enable);
-    static bool bInertiaScrollingInProgress;
+    // Whether the device this engine serves is scrolling on by inertia (its owner says so);
+    // a tap whose finger lands meanwhile is ignored.
+    void SetInertiaScrollingInProgress(bool inProgress) { m_inertiaScrollingInProgress = inProgress; }
+    bool InertiaScrollingInProgress() const { return m_inertiaScrollingInProgress; }
     static size_t AllRecognizerCount();
 
     static const char* GetGestureName(uint32_t gesture);
@@ -172,6 +175,7 @@ private:
     uint64_t m_lastTimeStamp = 0;
     eGestureId m_stopAllOthersGesture = GestureNone;
     std::vector<TouchPoint> m_syntheticPoints;
+    bool m_inertiaScrollingInProgress = false;
 
     static std::vector<RecognizerPtr> m_allRecognizers;
 };

@@ -267,7 +267,7 @@ void LastFingerTap::FrameTracking(const TouchFramePtr& frame, GestureInfo& resul
                        name, p, c);
             m_state = LastFingerDown;
             m_lastFingerDownTime = t;
-            m_bInertiaScrollingInProgressWhenLastFingerAdded = GestureEngineImpl::bInertiaScrollingInProgress;
+            m_bInertiaScrollingInProgressWhenLastFingerAdded = Engine()->InertiaScrollingInProgress();
             CorvTrace2(3, "%s::ProcessFrame m_bInertiaScrollingInProgressWhenLastFingerAdded=%s\n", name,
                        m_bInertiaScrollingInProgressWhenLastFingerAdded ? "true" : "false");
             if (added.size() == 1) {

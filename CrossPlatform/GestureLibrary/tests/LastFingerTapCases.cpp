@@ -161,23 +161,32 @@ TEST(LastFingerTap, RefusedTaps) {
 }
 
 TEST(LastFingerTap, InertiaScrollingWhenTheFingerLandedIgnoresTheTap) {
-    struct InertiaOn {
-        InertiaOn() { GestureEngineImpl::bInertiaScrollingInProgress = true; }
-        ~InertiaOn() { GestureEngineImpl::bInertiaScrollingInProgress = false; }
-    };
     HarnessEngine engine;
     auto tap = engine.Add<TwoFingerGestureThirdFingerTap>();
     engine.Install();
     engine.Feed(0, kTwo);
-    {
-        InertiaOn on;
-        engine.Feed(200, kThree);
-    }
+    engine.SetInertiaScrollingInProgress(true);
+    engine.Feed(200, kThree);
+    engine.SetInertiaScrollingInProgress(false);
     engine.Feed(250, kTwo);
     EXPECT_EQ(engine.Reported(Gesture2Fingers3rdFingerTap), nullptr);
     EXPECT_EQ(tap->State(), State::LastFingerDown);
     engine.Feed(260, {{1, 0.3, 0.5}});
     EXPECT_EQ(tap->State(), State::NoGesture);
+}
+
+// Each engine serves one device: another device scrolling on by inertia leaves this one's
+// taps alone.
+TEST(LastFingerTap, AnotherEnginesInertiaScrollingLeavesTheTapAlone) {
+    HarnessEngine scrolling;
+    scrolling.SetInertiaScrollingInProgress(true);
+    HarnessEngine engine;
+    engine.Add<TwoFingerGestureThirdFingerTap>();
+    engine.Install();
+    engine.Feed(0, kTwo);
+    engine.Feed(200, kThree);
+    engine.Feed(250, kTwo);
+    EXPECT_NE(engine.Reported(Gesture2Fingers3rdFingerTap), nullptr);
 }
 
 TEST(LastFingerTap, OneFingerTapReportsItsConfidenceAgainstThreshold) {
