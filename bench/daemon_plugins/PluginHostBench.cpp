@@ -73,7 +73,7 @@ struct Bench {
   std::filesystem::path folder;
   std::unique_ptr<QBSettingsManager> settings;
   runloop::ManualRunLoop loop;
-  PluginManager manager;
+  PluginManager manager{host_clock::MonotonicMilliseconds};
   RecordingActionInjector keys;
   std::unique_ptr<agent::AgentPluginHost> host;
   std::vector<QBDravikDevice::Pointer> devices;

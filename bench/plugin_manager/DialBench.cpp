@@ -119,13 +119,12 @@ class BenchHandler : public PluginManager::EventHandler {
 void BM_TaskForEvent(benchmark::State& state) {
   DialPackages packages;
   BenchHandler handler;
-  PluginManager manager;
+  PluginManager manager{host_clock::MonotonicMilliseconds};
   auto& impl = manager.impl();
   manager.Initialize(packages.root + "/Plugins", &handler, packages.root + "/SDK");
   manager.EnableDeveloperMode(true);
-  impl.RegisteredPlugins().Append(std::make_shared<RegisteredPlugin>(impl, GUID::FromString(kPluginGUID),
-                                                                     GUID::FromRandom(), 100,
-                                                                     "/opt/sketcher/bin/sketcher"));
+  impl.RegisteredPlugins().Append(std::make_shared<RegisteredPlugin>(
+      impl, impl.HostClock(), GUID::FromString(kPluginGUID), GUID::FromRandom(), 100, "/opt/sketcher/bin/sketcher"));
   const bool global = state.range(0) == 1;
   manager.ApplicationDidGoToForeground(global ? "/opt/other/bin/other" : "/opt/sketcher/bin/sketcher", global ? 7 : 100);
   state.SetLabel(global ? "global task" : "registered plug-in");
@@ -141,7 +140,7 @@ void BM_DialReportToPluginFrame(benchmark::State& state) {
   BenchHandler handler;
   runloop::ManualRunLoop loop;
   runloop::RunLoop::setMain(&loop);
-  auto manager = std::make_shared<PluginManager>();
+  auto manager = std::make_shared<PluginManager>(host_clock::MonotonicMilliseconds);
   auto& impl = manager->impl();
   const std::uint16_t port = plugin_test::FreeLoopbackPort();
   impl.SetPort(port);

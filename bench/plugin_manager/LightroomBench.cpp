@@ -41,7 +41,7 @@ void BM_LightroomLineRoundTrip(benchmark::State& state) {
   options.sendPort = static_cast<std::uint16_t>(send);
   options.receivePort = static_cast<std::uint16_t>(receive);
   options.makeTimer = [](boost::asio::io_context& io) { return std::make_unique<ImmediateTimer>(io); };
-  LightroomPlugin plugin(std::move(options));
+  LightroomPlugin plugin(host_clock::MonotonicMilliseconds, std::move(options));
   plugin.Enable(true);
   plugin.Activate(true, static_cast<std::uint32_t>(lightroom.Pid()));
   if (!lightroom.WaitForCount("accepted rx", 1)) {

@@ -59,7 +59,8 @@ void BM_PluginMessageParse(benchmark::State& state) {
 BENCHMARK(BM_PluginMessageParse)->Arg(0)->Arg(1);
 
 void BM_VantorTurnToJSON(benchmark::State& state) {
-  const VantorTurnMessage message(0x6B350, 0x0A1B2C3D, "changetoolvalue", "brush", "size", -3, 1);
+  const VantorTurnMessage message(0x6B350, 0x0A1B2C3D, "changetoolvalue", "brush", "size", -3, 1,
+                                  host_clock::MonotonicMilliseconds());
   for (auto _ : state) benchmark::DoNotOptimize(message.ToJSON());
 }
 BENCHMARK(BM_VantorTurnToJSON);
@@ -68,7 +69,7 @@ BENCHMARK(BM_VantorTurnToJSON);
 void BM_SendToPluginLoopback(benchmark::State& state) {
   namespace websocket = boost::beast::websocket;
   const GUID session = GUID::FromString("c0ffee00-1234-4abc-8def-00112233aabb");
-  PluginManager manager;
+  PluginManager manager{host_clock::MonotonicMilliseconds};
   auto& impl = manager.impl();
   const std::uint16_t port = plugin_test::FreeLoopbackPort();
   impl.SetPort(port);
@@ -98,7 +99,9 @@ void BM_SendToPluginLoopback(benchmark::State& state) {
   client.write(boost::asio::buffer(std::string(kRegister)));
   registered.get_future().wait();
 
-  const std::string text = VantorTurnMessage(0x6B350, 1, "changetoolvalue", "brush", "size", 1, 0).ToJSON();
+  const std::string text = VantorTurnMessage(0x6B350, 1, "changetoolvalue", "brush", "size", 1, 0,
+                                             host_clock::MonotonicMilliseconds())
+                               .ToJSON();
   std::vector<double> micros;
   boost::beast::flat_buffer buffer;
   for (auto _ : state) {
@@ -154,7 +157,7 @@ void BM_RegistrationRoundTrip(benchmark::State& state) {
   BenchPackages packages;
   runloop::ManualRunLoop loop;
   runloop::RunLoop::setMain(&loop);
-  auto manager = std::make_shared<PluginManager>();
+  auto manager = std::make_shared<PluginManager>(host_clock::MonotonicMilliseconds);
   auto& impl = manager->impl();
   const std::uint16_t port = plugin_test::FreeLoopbackPort();
   impl.SetPort(port);
@@ -204,7 +207,7 @@ BENCHMARK(BM_RegistrationRoundTrip)->UseRealTime();
 
 void BM_ManifestIntValueSelector(benchmark::State& state) {
   BenchPackages packages;
-  PluginManager manager;
+  PluginManager manager{host_clock::MonotonicMilliseconds};
   manager.Initialize(packages.root + "/Plugins", nullptr, packages.root + "/SDK");
   const GUID guid = GUID::FromString(kBenchGUID);
   const std::vector<std::string> path = {"tasks", "[mac_id=" + std::to_string(state.range(0)) + "] delay"};
@@ -217,11 +220,12 @@ void BM_ManifestIntValueSelector(benchmark::State& state) {
 BENCHMARK(BM_ManifestIntValueSelector)->Arg(1)->Arg(40);
 
 void BM_ForegroundSwitch(benchmark::State& state) {
-  PluginManager manager;
+  PluginManager manager{host_clock::MonotonicMilliseconds};
   auto& impl = manager.impl();
   for (int i = 0; i < 8; ++i)
     impl.RegisteredPlugins().Append(std::make_shared<RegisteredPlugin>(
-        impl, GUID::FromRandom(), GUID::FromRandom(), 100 + i, "/opt/app" + std::to_string(i) + "/bin/app"));
+        impl, impl.HostClock(), GUID::FromRandom(), GUID::FromRandom(), 100 + i,
+        "/opt/app" + std::to_string(i) + "/bin/app"));
   std::uint32_t process = 0;
   for (auto _ : state) {
     const int front = static_cast<int>(process % 8);

@@ -12,7 +12,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static LightroomPlugin* plugin = [] {
     plugin_log::setObserver([](const plugin_log::Line&) {});
-    return new LightroomPlugin();
+    return new LightroomPlugin(host_clock::MonotonicMilliseconds);
   }();
   plugin->ProcessInput(std::string(reinterpret_cast<const char*>(data), size));
   return 0;

@@ -86,7 +86,7 @@ class PluginPackages {
 
  private:
   std::string root_;
-  PluginManager manager_;
+  PluginManager manager_{host_clock::MonotonicMilliseconds};
   agent::PluginManagerServerQueries server_{manager_};
   std::shared_ptr<QBPluginHost> host_;
 };

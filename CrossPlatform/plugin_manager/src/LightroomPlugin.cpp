@@ -8,6 +8,7 @@
 #include <deque>
 #include <future>
 #include <mutex>
+#include <stdexcept>
 #include <system_error>
 #include <thread>
 
@@ -58,12 +59,14 @@ tcp_socket_table::Endpoint tableEndpoint(const tcp::endpoint& endpoint) {
 
 class LightroomPlugin::PrivateMembers {
  public:
-  explicit PrivateMembers(Options opts)
-      : options(std::move(opts)), work(asio::make_work_guard(io)), sendSocket(io), receiveSocket(io),
+  PrivateMembers(host_clock::Clock hostClock, Options opts)
+      : clock(std::move(hostClock)), options(std::move(opts)), work(asio::make_work_guard(io)), sendSocket(io),
+        receiveSocket(io),
         readBuffer(kMaxLineLength + 1) {
     timer = options.makeTimer ? options.makeTimer(io) : std::make_unique<SteadyRetryTimer>(io);
   }
 
+  host_clock::Clock clock;
   Options options;
   asio::io_context io;
   asio::executor_work_guard<asio::io_context::executor_type> work;
@@ -87,9 +90,11 @@ class LightroomPlugin::PrivateMembers {
   std::atomic<bool> connecting{false};
 };
 
-LightroomPlugin::LightroomPlugin() : LightroomPlugin(Options{}) {}
+LightroomPlugin::LightroomPlugin(host_clock::Clock clock) : LightroomPlugin(std::move(clock), Options{}) {}
 
-LightroomPlugin::LightroomPlugin(Options options) : d_(std::make_unique<PrivateMembers>(std::move(options))) {
+LightroomPlugin::LightroomPlugin(host_clock::Clock clock, Options options)
+    : d_(std::make_unique<PrivateMembers>(std::move(clock), std::move(options))) {
+  if (!d_->clock) throw std::invalid_argument("the Lightroom plug-in needs the host's clock");
   try {
     d_->thread = std::thread([this] {
       PLUGIN_LOG(kTag, 2, "io_service thread began");
@@ -121,7 +126,7 @@ void LightroomPlugin::WaitForIoThread() {
 
 void LightroomPlugin::ButtonEvent(std::uint32_t modelId, std::uint32_t unitId, const std::string& taskId,
                                   PluginManager::ButtonState state) {
-  Transmit(ControlIdClickMessage(modelId, unitId, taskId, state).ToJSON());
+  Transmit(ControlIdClickMessage(modelId, unitId, taskId, state, d_->clock()).ToJSON());
 }
 
 void LightroomPlugin::TouchEvent(std::uint32_t modelId, std::uint32_t unitId, bool touching, const std::string&,
@@ -132,7 +137,9 @@ void LightroomPlugin::TouchEvent(std::uint32_t modelId, std::uint32_t unitId, bo
 void LightroomPlugin::TurnEvent(std::uint32_t modelId, std::uint32_t unitId, const std::string& taskId,
                                 std::int32_t delta, std::int32_t ratchetDelta, const std::string& currentToolId,
                                 const std::string& currentToolOption) {
-  Transmit(VantorTurnMessage(modelId, unitId, taskId, currentToolId, currentToolOption, delta, ratchetDelta).ToJSON());
+  Transmit(VantorTurnMessage(modelId, unitId, taskId, currentToolId, currentToolOption, delta, ratchetDelta,
+                             d_->clock())
+               .ToJSON());
 }
 
 void LightroomPlugin::ThumbwheelTurnEvent(std::uint32_t, std::uint32_t, std::uint32_t, const std::string&,

@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 
+#include "CrossPlatform/plugin_manager/src/HostClock.h"
 #include "CrossPlatform/plugin_manager/src/PluginManager.h"
 
 namespace boost::asio {
@@ -44,8 +45,9 @@ class LightroomPlugin : public PluginManager::INativePlugin {
     RetryTimerMaker makeTimer;
   };
 
-  LightroomPlugin();
-  explicit LightroomPlugin(Options options);
+  // `clock` is the host's (never empty): it stamps the events sent to Lightroom.
+  explicit LightroomPlugin(host_clock::Clock clock);
+  LightroomPlugin(host_clock::Clock clock, Options options);
   ~LightroomPlugin() override;
   LightroomPlugin(const LightroomPlugin&) = delete;
   LightroomPlugin& operator=(const LightroomPlugin&) = delete;

@@ -6,7 +6,6 @@
 #include <array>
 #include <utility>
 
-#include "CrossPlatform/plugin_manager/src/HostClock.h"
 #include "CrossPlatform/plugin_manager/src/PluginLog.h"
 
 namespace {
@@ -122,7 +121,7 @@ std::string ControlIdClickMessage::ToJSON() const {
   ObjectWriter object;
   object.Device("controlid_click_event", deviceId_, unitId_, featureId_)
       .Text("task_id", taskId_)
-      .Unsigned("time_stamp", host_clock::NowMilliseconds());
+      .Unsigned("time_stamp", timeStampMs_);
   if (const char* state = stateText(kButtonStateTexts, state_)) object.Text("state", state);
   return object.Finish();
 }
@@ -146,7 +145,7 @@ std::string VantorTurnMessage::ToJSON() const {
   writer.String(currentToolOption_.c_str());
   writer.EndObject();
   // Only the low 32 bits: the dial's stamp returns to 0 every 2^32 milliseconds.
-  const auto stamp = static_cast<std::uint32_t>(host_clock::NowMilliseconds());
+  const auto stamp = static_cast<std::uint32_t>(timeStampMs_);
   return object.Signed("delta", delta_).Signed("ratchet_delta", ratchetDelta_).Unsigned("time_stamp", stamp).Finish();
 }
 
@@ -157,7 +156,7 @@ std::string ThumbwheelTurnMessage::ToJSON() const {
       .Text("task_id", taskId_)
       .Bool("ratchet", ratchet_)
       .Signed("delta", delta_)
-      .Unsigned("time_stamp", host_clock::NowMilliseconds())
+      .Unsigned("time_stamp", timeStampMs_)
       .Text("state", state ? state : "unknown")
       .Finish();
 }

@@ -60,17 +60,20 @@ class DeviceMessage : public PluginMessage {
   std::uint32_t featureId_;
 };
 
-// "controlid_click_event": a click of a control assigned to a plug-in task.
+// "controlid_click_event": a click of a control assigned to a plug-in task, at a time of
+// the host's clock.
 class ControlIdClickMessage : public DeviceMessage {
  public:
   ControlIdClickMessage(std::uint32_t deviceId, std::uint32_t unitId, std::string taskId,
-                        PluginManager::ButtonState state)
-      : DeviceMessage(deviceId, unitId, kControlFeature), taskId_(std::move(taskId)), state_(state) {}
+                        PluginManager::ButtonState state, std::uint64_t timeStampMs)
+      : DeviceMessage(deviceId, unitId, kControlFeature), taskId_(std::move(taskId)), state_(state),
+        timeStampMs_(timeStampMs) {}
   std::string ToJSON() const override;
 
  private:
   std::string taskId_;
   PluginManager::ButtonState state_;
+  std::uint64_t timeStampMs_;
 };
 
 // "vantor_touch_event": the dial was touched (1) or released (0).
@@ -84,14 +87,16 @@ class VantorTouchMessage : public DeviceMessage {
   std::uint8_t touchState_;
 };
 
-// "vantor_turn_event": a dial turn with the plug-in's current tool and option.
+// "vantor_turn_event": a dial turn with the plug-in's current tool and option, at a time of
+// the host's clock.
 class VantorTurnMessage : public DeviceMessage {
  public:
   VantorTurnMessage(std::uint32_t deviceId, std::uint32_t unitId, std::string taskId, std::string currentTool,
-                    std::string currentToolOption, std::int32_t delta, std::int32_t ratchetDelta)
+                    std::string currentToolOption, std::int32_t delta, std::int32_t ratchetDelta,
+                    std::uint64_t timeStampMs)
       : DeviceMessage(deviceId, unitId, kDialFeature), taskId_(std::move(taskId)),
         currentTool_(std::move(currentTool)), currentToolOption_(std::move(currentToolOption)), delta_(delta),
-        ratchetDelta_(ratchetDelta) {}
+        ratchetDelta_(ratchetDelta), timeStampMs_(timeStampMs) {}
   std::string ToJSON() const override;
 
  private:
@@ -100,15 +105,18 @@ class VantorTurnMessage : public DeviceMessage {
   std::string currentToolOption_;
   std::int32_t delta_;
   std::int32_t ratchetDelta_;
+  std::uint64_t timeStampMs_;
 };
 
-// "thumbwheel_turn_event": a thumbwheel turn of a plug-in task.
+// "thumbwheel_turn_event": a thumbwheel turn of a plug-in task, at a time of the host's
+// clock.
 class ThumbwheelTurnMessage : public DeviceMessage {
  public:
   ThumbwheelTurnMessage(std::uint32_t deviceId, std::uint32_t unitId, std::uint32_t featureId, std::string taskId,
-                        std::int32_t delta, PluginManager::GestureState state, bool ratchet)
+                        std::int32_t delta, PluginManager::GestureState state, bool ratchet,
+                        std::uint64_t timeStampMs)
       : DeviceMessage(deviceId, unitId, featureId), taskId_(std::move(taskId)), delta_(delta), state_(state),
-        ratchet_(ratchet) {}
+        ratchet_(ratchet), timeStampMs_(timeStampMs) {}
   std::string ToJSON() const override;
 
  private:
@@ -116,4 +124,5 @@ class ThumbwheelTurnMessage : public DeviceMessage {
   std::int32_t delta_;
   PluginManager::GestureState state_;
   bool ratchet_;
+  std::uint64_t timeStampMs_;
 };

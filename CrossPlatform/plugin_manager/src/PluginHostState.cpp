@@ -1,5 +1,11 @@
 #include "CrossPlatform/plugin_manager/src/PluginHostState.h"
 
+#include <stdexcept>
+
+PluginHostState::PluginHostState(host_clock::Clock hostClock) : clock(std::move(hostClock)) {
+  if (!clock) throw std::invalid_argument("the plug-in host needs a clock");
+}
+
 const GUID& PluginHostState::GlobalPluginGUID() {
   static const GUID guid = GUID::FromString("95a7c72d-86dd-4e81-90f5-7e7c9cb2c472");
   return guid;

@@ -4,8 +4,9 @@
 // to the main thread: the registered plug-ins, the renderer, the agent's event handler and
 // Illustrator cleanup,
 // the foreground application, the device of the latest dial event and whether the dial is
-// touched. The limiter of the lines connections can cause is shared by every thread.
-// The host's composition (PluginManagerImpl) owns one and hands it to each part.
+// touched. The host's clock and the limiter of the lines connections can cause are shared
+// by every thread. The host's composition (PluginManagerImpl) owns one and hands it to
+// each part.
 
 #include <atomic>
 #include <cstdint>
@@ -16,6 +17,7 @@
 
 #include "CrossPlatform/plugin_manager/src/CAdobeIllustratorGarbageCollector.h"
 #include "CrossPlatform/plugin_manager/src/GUID.h"
+#include "CrossPlatform/plugin_manager/src/HostClock.h"
 #include "CrossPlatform/plugin_manager/src/MacVaridivoWrapper.h"
 #include "CrossPlatform/plugin_manager/src/PluginFolders.h"
 #include "CrossPlatform/plugin_manager/src/PluginList.h"
@@ -31,6 +33,9 @@ struct PluginHostState {
   static const GUID& IllustratorPluginGUID();
   static const GUID& LightroomPluginGUID();
 
+  // `hostClock` never empty.
+  explicit PluginHostState(host_clock::Clock hostClock);
+
   // The package with the GUID, under the list's lock; null when there is none.
   IPlugin::Ptr FindPlugin(const GUID& pluginGUID) const;
   // The global package; null when none is installed.
@@ -39,13 +44,16 @@ struct PluginHostState {
   PluginList GetPluginList() const;
   RegisteredPluginList::Ptr FindPluginForForegroundApplication() const;
 
+  // What the host's messages are stamped with, its connections' deadlines and its lines'
+  // limiter measured by.
+  const host_clock::Clock clock;
   mutable std::mutex pluginsMutex;  // guards plugins, which both threads read and extend
   PluginList plugins;
   PluginFolders folders;
   std::atomic<bool> developerMode{false};
   // The lines any connection can cause (PluginLog.h).
   mutable platform_log::LogRateLimiter connectionLines{platform_log::LogRateLimiter::kDefaultInterval,
-                                                     plugin_log::hostClock()};
+                                                     plugin_log::hostClock(clock)};
 
   RegisteredPluginList registeredPlugins;
   std::shared_ptr<MacVaridivoWrapper> renderer;

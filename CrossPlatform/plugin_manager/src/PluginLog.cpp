@@ -96,8 +96,10 @@ CauseScope::CauseScope(std::optional<Cause> cause) : previous_(tCause) { tCause 
 
 CauseScope::~CauseScope() { tCause = previous_; }
 
-platform_log::LogRateLimiter::Clock hostClock() {
-  return [] { return std::chrono::steady_clock::time_point(std::chrono::milliseconds(host_clock::NowMilliseconds())); };
+platform_log::LogRateLimiter::Clock hostClock(host_clock::Clock clock) {
+  return [clock = std::move(clock)] {
+    return std::chrono::steady_clock::time_point(std::chrono::milliseconds(clock()));
+  };
 }
 
 void setObserver(Observer observer) {

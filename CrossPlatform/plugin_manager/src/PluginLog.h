@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 
+#include "CrossPlatform/plugin_manager/src/HostClock.h"
 #include "Platform/log/LogChannel.h"
 #include "Platform/log/LogRateLimiter.h"
 
@@ -57,8 +58,8 @@ class CauseScope {
   std::optional<Cause> previous_;
 };
 
-// The clock of the host's limiter: the host's clock.
-platform_log::LogRateLimiter::Clock hostClock();
+// The clock of the host's limiter: the host's clock, `clock`.
+platform_log::LogRateLimiter::Clock hostClock(host_clock::Clock clock);
 
 struct Line {
   std::string tag;

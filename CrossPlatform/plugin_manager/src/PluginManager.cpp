@@ -3,7 +3,9 @@
 #include "CrossPlatform/plugin_manager/src/PluginLog.h"
 #include "CrossPlatform/plugin_manager/src/PluginManagerImpl.h"
 
-PluginManager::PluginManager() : impl_(std::make_unique<PluginManagerImpl>()) {}
+PluginManager::PluginManager(host_clock::Clock clock) : impl_(std::make_unique<PluginManagerImpl>(std::move(clock))) {}
+
+const host_clock::Clock& PluginManager::clock() const { return impl_->HostClock(); }
 
 PluginManager::~PluginManager() = default;
 

@@ -15,6 +15,7 @@
 
 #include "CrossPlatform/plugin_manager/src/CAdobeIllustratorGarbageCollector.h"
 #include "CrossPlatform/plugin_manager/src/GUID.h"
+#include "CrossPlatform/plugin_manager/src/HostClock.h"
 
 class IVaridivo;
 class GenericResponseMessage;
@@ -65,7 +66,9 @@ class PluginManager {
     static std::vector<std::string> ReadFlagsFromJsonFile(const GUID& pluginGUID, const std::string& path);
   };
 
-  PluginManager();
+  // `clock` is the host's (never empty; the system's monotonic clock in a program): it
+  // stamps the device events plug-ins get and measures the connections' deadlines.
+  explicit PluginManager(host_clock::Clock clock);
   virtual ~PluginManager();
   PluginManager(const PluginManager&) = delete;
   PluginManager& operator=(const PluginManager&) = delete;
@@ -141,6 +144,8 @@ class PluginManager {
   // The agent's Illustrator cleanup, asked while Illustrator's plug-in is in front.
   void SetIllustratorCollector(std::shared_ptr<CAdobeIllustratorGarbageCollector::Collector> collector);
 
+  // The clock the host was made with (for the plug-ins made for it).
+  const host_clock::Clock& clock() const;
   PluginManagerImpl& impl() { return *impl_; }
 
  private:

@@ -32,8 +32,9 @@ bool sameConnection(const ConnectionHandle& a, const ConnectionHandle& b) {
 
 }  // namespace
 
-PluginManager::PluginManagerImpl::PluginManagerImpl()
-    : listenRetryWait_([](std::chrono::seconds wanted, SignalEvent& stopRequested) {
+PluginManager::PluginManagerImpl::PluginManagerImpl(host_clock::Clock clock)
+    : state_(std::move(clock)),
+      listenRetryWait_([](std::chrono::seconds wanted, SignalEvent& stopRequested) {
         return stopRequested.Wait(std::chrono::duration_cast<std::chrono::milliseconds>(wanted));
       }) {}
 
@@ -258,7 +259,8 @@ void PluginManager::PluginManagerImpl::Run(SignalEvent& stopRequested, std::uint
     handlers.message = [this](const ConnectionHandle& c, const std::string& payload) { on_message(c, payload); };
     handlers.close = [this](const ConnectionHandle& c) { on_close(c); };
     server = std::make_shared<PluginWebSocketServer>(
-        std::move(handlers), state_.connectionLines, [this](const ConnectionHandle& c) { return registry_.PeerUidOf(c); });
+        std::move(handlers), state_.connectionLines, state_.clock,
+        [this](const ConnectionHandle& c) { return registry_.PeerUidOf(c); });
     std::lock_guard lock(serverMutex_);
     server_ = server;
   }

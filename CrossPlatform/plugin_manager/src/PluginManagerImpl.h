@@ -73,7 +73,8 @@ class PluginManager::PluginManagerImpl : public PluginManager::INativePlugin::Ev
   static const GUID& IllustratorPluginGUID() { return PluginHostState::IllustratorPluginGUID(); }
   static const GUID& LightroomPluginGUID() { return PluginHostState::LightroomPluginGUID(); }
 
-  PluginManagerImpl();
+  // `clock` (never empty) stamps the messages and measures the deadlines and log limits.
+  explicit PluginManagerImpl(host_clock::Clock clock);
   ~PluginManagerImpl() override;
   PluginManagerImpl(const PluginManagerImpl&) = delete;
   PluginManagerImpl& operator=(const PluginManagerImpl&) = delete;
@@ -297,6 +298,7 @@ class PluginManager::PluginManagerImpl : public PluginManager::INativePlugin::Ev
     state_.lastDialUnitId = unitId;
   }
 
+  const host_clock::Clock& HostClock() const { return state_.clock; }
   std::uint32_t ServerStateValue() const { return serverState_.load(); }
   std::uint32_t StopCount() const { return stopCount_.load(); }
   SignalEvent& ServerEnded() { return serverEnded_; }

@@ -257,7 +257,8 @@ void PluginRegistry::CompleteRegistration(const GUID& pluginGUID, const GUID& se
     state_.eventHandler->PluginRegistered(path, processId, pluginGUID, enable);
     PLUGIN_LOG(kPluginManager, 3, "-- this plugin (%s) is %s", path.c_str(), enable ? "ENABLED" : "DISABLED");
   }
-  const auto registered = std::make_shared<RegisteredPlugin>(services_, pluginGUID, sessionGUID, processId, path);
+  const auto registered =
+      std::make_shared<RegisteredPlugin>(services_, state_.clock, pluginGUID, sessionGUID, processId, path);
   registered->Enable(enable);
   state_.registeredPlugins.Append(registered);
   toolState_.InitializeDefaultToolOptions(plugin, registered);
@@ -320,7 +321,8 @@ bool PluginRegistry::RegisterNativePlugin(const GUID& pluginGUID, const std::str
     return false;
   }
   const auto registered =
-      std::make_shared<RegisteredNativePlugin>(services_, pluginGUID, sessionGUID, 0, executablePath, nativePlugin);
+      std::make_shared<RegisteredNativePlugin>(services_, state_.clock, pluginGUID, sessionGUID, 0, executablePath,
+                                               nativePlugin);
   if (plugin) {
     registered->Enable(true);
     toolState_.InitializeDefaultToolOptions(plugin, registered);

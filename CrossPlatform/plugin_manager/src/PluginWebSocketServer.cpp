@@ -3,7 +3,6 @@
 #include <boost/asio/post.hpp>
 #include <chrono>
 
-#include "CrossPlatform/plugin_manager/src/HostClock.h"
 #include "CrossPlatform/plugin_manager/src/PluginLog.h"
 
 namespace asio = boost::asio;
@@ -22,9 +21,10 @@ bool unregisteredAndOpen(const std::shared_ptr<PluginConnection>& connection) {
 }  // namespace
 
 PluginWebSocketServer::PluginWebSocketServer(ConnectionHandlers handlers, platform_log::LogRateLimiter& connectionLines,
-                                             PeerUid peerUid)
+                                             host_clock::Clock clock, PeerUid peerUid)
     : handlers_(std::move(handlers)),
       connectionLines_(connectionLines),
+      clock_(std::move(clock)),
       peerUid_(std::move(peerUid)),
       acceptor_(io_),
       acceptRetry_(io_),
@@ -63,7 +63,7 @@ void PluginWebSocketServer::StartAccepting() {
 }
 
 void PluginWebSocketServer::LogAcceptFailure(const boost::system::error_code& error) {
-  const std::uint64_t now = host_clock::NowMilliseconds();
+  const std::uint64_t now = clock_();
   if (acceptFailureLogged_ && now - lastAcceptFailureLogMs_ < kAcceptFailureLogPeriodMs) {
     ++acceptFailuresUnlogged_;
     return;
@@ -97,7 +97,7 @@ void PluginWebSocketServer::LimitUnregistered(const std::optional<uid_t>& uid) {
 }
 
 void PluginWebSocketServer::SweepIdle() {
-  const std::uint64_t now = host_clock::NowMilliseconds();
+  const std::uint64_t now = clock_();
   for (const Live& live : live_) {
     const auto connection = live.connection.lock();
     if (unregisteredAndOpen(connection) && now - live.acceptedAtMs >= kRegistrationDeadlineMs) {
@@ -133,7 +133,7 @@ void PluginWebSocketServer::Accept() {
     connection->SetPeerUid(uid);
     AnyLive();
     LimitUnregistered(uid);
-    live_.push_back({connection, host_clock::NowMilliseconds(), uid});
+    live_.push_back({connection, clock_(), uid});
     connection->Start();
     Accept();
   });

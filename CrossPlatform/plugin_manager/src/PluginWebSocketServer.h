@@ -2,7 +2,7 @@
 // The WebSocket server endpoint of the plug-in host: one listening socket, its connections
 // and the I/O service that serves them, all on the thread that calls Run(). Its lines
 // about connections go through the host's limiter of the lines connections can cause,
-// counted against the connection's user.
+// counted against the connection's user; its deadlines are measured by the host's clock.
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -16,6 +16,7 @@
 #include <optional>
 #include <vector>
 
+#include "CrossPlatform/plugin_manager/src/HostClock.h"
 #include "CrossPlatform/plugin_manager/src/PluginConnection.h"
 #include "Platform/log/LogRateLimiter.h"
 
@@ -33,7 +34,8 @@ class PluginWebSocketServer {
   // Who owns a connection's peer socket (nullopt: unknown).
   using PeerUid = std::function<std::optional<uid_t>(const ConnectionHandle&)>;
 
-  PluginWebSocketServer(ConnectionHandlers handlers, platform_log::LogRateLimiter& connectionLines, PeerUid peerUid = {});
+  PluginWebSocketServer(ConnectionHandlers handlers, platform_log::LogRateLimiter& connectionLines,
+                        host_clock::Clock clock, PeerUid peerUid = {});
 
   // Opens, binds (with address reuse) and listens; the error of the step that failed.
   boost::system::error_code Listen(const boost::asio::ip::tcp::endpoint& endpoint);
@@ -72,6 +74,7 @@ class PluginWebSocketServer {
   };
   std::vector<Live> live_;  // from accept to end, oldest first
   platform_log::LogRateLimiter& connectionLines_;
+  host_clock::Clock clock_;
   PeerUid peerUid_;
   std::uint64_t lastAcceptFailureLogMs_ = 0;
   bool acceptFailureLogged_ = false;

@@ -1,10 +1,10 @@
 #include "CrossPlatform/plugin_manager/src/RegisteredNativePlugin.h"
 
-RegisteredNativePlugin::RegisteredNativePlugin(PluginMessageSender& sender, const GUID& pluginGUID,
-                                               const GUID& sessionGUID, std::uint32_t processId,
-                                               std::string executablePath,
+RegisteredNativePlugin::RegisteredNativePlugin(PluginMessageSender& sender, host_clock::Clock clock,
+                                               const GUID& pluginGUID, const GUID& sessionGUID,
+                                               std::uint32_t processId, std::string executablePath,
                                                PluginManager::INativePlugin* nativePlugin)
-    : RegisteredPlugin(sender, pluginGUID, sessionGUID, processId, std::move(executablePath)),
+    : RegisteredPlugin(sender, std::move(clock), pluginGUID, sessionGUID, processId, std::move(executablePath)),
       native_(nativePlugin) {
   if (native_) {
     native_->pluginGUID_ = pluginGUID;

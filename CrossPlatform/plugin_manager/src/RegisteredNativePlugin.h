@@ -12,8 +12,8 @@ class RegisteredNativePlugin : public RegisteredPlugin {
   // The task name whose dial touches reach a native plug-in.
   static constexpr const char* kChangeToolValueTask = "changetoolvalue";
 
-  RegisteredNativePlugin(PluginMessageSender& sender, const GUID& pluginGUID, const GUID& sessionGUID,
-                         std::uint32_t processId, std::string executablePath,
+  RegisteredNativePlugin(PluginMessageSender& sender, host_clock::Clock clock, const GUID& pluginGUID,
+                         const GUID& sessionGUID, std::uint32_t processId, std::string executablePath,
                          PluginManager::INativePlugin* nativePlugin);
 
   void ButtonEvent(std::uint32_t modelId, std::uint32_t unitId, const std::string& taskName,

@@ -3,12 +3,16 @@
 #include "CrossPlatform/plugin_manager/src/OutboundMessages.h"
 #include "CrossPlatform/plugin_manager/src/PluginLog.h"
 
+#include <stdexcept>
+
 using plugin_log::kUntagged;
 
-RegisteredPlugin::RegisteredPlugin(PluginMessageSender& sender, const GUID& pluginGUID, const GUID& sessionGUID,
-                                   std::uint32_t processId, std::string executablePath)
-    : sender_(sender), pluginGUID_(pluginGUID), sessionGUID_(sessionGUID), processId_(processId),
-      executablePath_(std::move(executablePath)) {}
+RegisteredPlugin::RegisteredPlugin(PluginMessageSender& sender, host_clock::Clock clock, const GUID& pluginGUID,
+                                   const GUID& sessionGUID, std::uint32_t processId, std::string executablePath)
+    : sender_(sender), clock_(std::move(clock)), pluginGUID_(pluginGUID), sessionGUID_(sessionGUID),
+      processId_(processId), executablePath_(std::move(executablePath)) {
+  if (!clock_) throw std::invalid_argument("a registered plug-in needs the host's clock");
+}
 
 RegisteredPlugin::~RegisteredPlugin() {
   PLUGIN_LOG(kUntagged, 3, "Registered plugin being destroyed for %s \n", executablePath_.c_str());
@@ -20,7 +24,7 @@ void RegisteredPlugin::Send(const std::string& text) const {
 
 void RegisteredPlugin::ButtonEvent(std::uint32_t modelId, std::uint32_t unitId, const std::string& taskName,
                                    PluginManager::ButtonState state) {
-  if (enabled_) Send(ControlIdClickMessage(modelId, unitId, taskName, state).ToJSON());
+  if (enabled_) Send(ControlIdClickMessage(modelId, unitId, taskName, state, clock_()).ToJSON());
 }
 
 void RegisteredPlugin::TouchEvent(bool touched, std::uint32_t modelId, std::uint32_t unitId, const std::string&) {
@@ -32,14 +36,15 @@ void RegisteredPlugin::TurnEvent(std::uint32_t modelId, std::uint32_t unitId, co
                                  const std::string&) {
   if (!enabled_) return;
   Send(VantorTurnMessage(modelId, unitId, taskName, currentToolId_, CurrentToolOption(currentToolId_), delta,
-                         ratchetDelta)
+                         ratchetDelta, clock_())
            .ToJSON());
 }
 
 void RegisteredPlugin::ThumbwheelTurnEvent(std::uint32_t modelId, std::uint32_t unitId, std::uint32_t featureId,
                                            const std::string& taskName, PluginManager::GestureState state,
                                            std::int32_t delta, bool ratchet) {
-  if (enabled_) Send(ThumbwheelTurnMessage(modelId, unitId, featureId, taskName, delta, state, ratchet).ToJSON());
+  if (!enabled_) return;
+  Send(ThumbwheelTurnMessage(modelId, unitId, featureId, taskName, delta, state, ratchet, clock_()).ToJSON());
 }
 
 void RegisteredPlugin::Activate(bool activate, std::uint32_t) {

@@ -1,22 +1,24 @@
 #pragma once
 // One registration of a plug-in connected over the WebSocket server: who it is, which
 // connection (its session), which application, whether it gets device events, and the tool
-// and options it reported. Its event operations become the plug-in's messages, sent
-// through the sender it was made with (its host) to the session's connection.
+// and options it reported. Its event operations become the plug-in's messages, stamped by
+// the host's clock and sent through the sender it was made with (its host) to the
+// session's connection.
 
 #include <cstdint>
 #include <map>
 #include <string>
 
 #include "CrossPlatform/plugin_manager/src/GUID.h"
+#include "CrossPlatform/plugin_manager/src/HostClock.h"
 #include "CrossPlatform/plugin_manager/src/PluginManager.h"
 #include "CrossPlatform/plugin_manager/src/PluginMessageSender.h"
 
 class RegisteredPlugin {
  public:
-  // `sender` outlives the record.
-  RegisteredPlugin(PluginMessageSender& sender, const GUID& pluginGUID, const GUID& sessionGUID,
-                   std::uint32_t processId, std::string executablePath);
+  // `sender` outlives the record; `clock` is the host's.
+  RegisteredPlugin(PluginMessageSender& sender, host_clock::Clock clock, const GUID& pluginGUID,
+                   const GUID& sessionGUID, std::uint32_t processId, std::string executablePath);
   virtual ~RegisteredPlugin();
   RegisteredPlugin(const RegisteredPlugin&) = delete;
   RegisteredPlugin& operator=(const RegisteredPlugin&) = delete;
@@ -53,6 +55,7 @@ class RegisteredPlugin {
 
  private:
   PluginMessageSender& sender_;
+  host_clock::Clock clock_;
   GUID pluginGUID_;
   GUID sessionGUID_;
   std::uint32_t processId_;

@@ -90,10 +90,10 @@ TEST_F(ConnectionEndTest, ResetDuringAHundredSends) {
 }
 
 TEST_F(ConnectionEndTest, CloseDuringACloseHandshake) {
-  FakeHostClock clock;  // a minute a round: each round's line is written, none held back
+  // A minute of the host's clock a round: each round's line is written, none held back.
   for (int round = 0; round < 5; ++round) {
     SCOPED_TRACE(round);
-    clock.AdvanceAMinute();
+    clock_.AdvanceAMinute();
     BeastPluginClient client;
     ASSERT_TRUE(client.Connect(port_));
     const GUID session = RegisterAndReadAck(client);

@@ -226,7 +226,7 @@ TEST_F(DialHostTest, IgnoredReportsReachNothing) {
 }
 
 TEST_F(DialHostTest, ReportsWithoutAnEventHandlerAreDroppedAndLogged) {
-  PluginManager other;
+  PluginManager other{host_clock::MonotonicMilliseconds};
   other.Initialize(PluginsFolder(), nullptr, SDKFolder());
   other.Feature4600Event(kDialModel, kDialUnit, Touch());
   EXPECT_EQ(other.impl().vantorStateMachine().state(), VantorStateMachine::NoGesture);

@@ -24,7 +24,9 @@ class JournalRegisteredPlugin : public RegisteredPlugin {
  public:
   JournalRegisteredPlugin(PluginMessageSender& sender, Journal& journal, const std::string& guid, std::uint32_t pid,
                           const std::string& path)
-      : RegisteredPlugin(sender, GUID::FromString(guid), GUID::FromRandom(), pid, path), journal_(journal) {}
+      : RegisteredPlugin(sender, host_clock::MonotonicMilliseconds, GUID::FromString(guid), GUID::FromRandom(), pid,
+                         path),
+        journal_(journal) {}
   void TouchEvent(bool touched, std::uint32_t, std::uint32_t, const std::string& task) override {
     journal_.push_back(std::string("plugin touch ") + (touched ? "start " : "stop ") + task);
   }

@@ -30,7 +30,6 @@ class ForeignConnectionsTest : public PluginServerTest {
     StartListening();
   }
   std::shared_ptr<ipc::FakeTcpPeerLookup> peers_ = std::make_shared<ipc::FakeTcpPeerLookup>(kStranger);
-  FakeHostClock clock_;
 };
 
 TEST_F(ForeignConnectionsTest, EndingTheOldestOfAnotherUsersIdleConnectionsIsOneLineAMinute) {
@@ -86,7 +85,6 @@ class ForeignFramesTest : public RegisteringServerTest {
   }
 
   std::shared_ptr<ipc::FakeTcpPeerLookup> peers_ = std::make_shared<ipc::FakeTcpPeerLookup>(::getuid());
-  FakeHostClock clock_;
 };
 
 TEST_F(ForeignFramesTest, EachUsersFramesCostALineAMinuteEachTheOwnersToo) {
@@ -134,7 +132,6 @@ class SameUserConnectionsTest : public PluginServerTest {
     StartListening();
   }
   std::shared_ptr<ipc::FakeTcpPeerLookup> peers_ = std::make_shared<ipc::FakeTcpPeerLookup>(::getuid());
-  FakeHostClock clock_;
 };
 
 TEST_F(SameUserConnectionsTest, AWebPagesRefusedConnectionsCostALineAMinute) {

@@ -283,20 +283,13 @@ TEST(InboundMessageTest, DestroyingAMessageLogsItsTrace) {
 
 // ---- outbound messages ----
 
-class OutboundMessageTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    host_clock::SetForTesting([this] { return now_; });
-  }
-  void TearDown() override { host_clock::SetForTesting({}); }
-  std::uint64_t now_ = 0;
-};
+using OutboundMessageTest = ::testing::Test;
 
 TEST_F(OutboundMessageTest, EachKindIsWrittenByteForByte) {
   GUID::Bytes ab;
   ab.fill(0xAB);
   const GUID session(ab);
-  now_ = (std::uint64_t{1} << 32) + 7;  // past the dial stamp's wrap
+  const std::uint64_t now = (std::uint64_t{1} << 32) + 7;  // past the dial stamp's wrap
   using BS = PluginManager::ButtonState;
   using GS = PluginManager::GestureState;
   const std::pair<std::string, std::string> cases[] = {
@@ -315,23 +308,23 @@ TEST_F(OutboundMessageTest, EachKindIsWrittenByteForByte) {
        R"({"message_type":"vantor_touch_event","device_id":439120,"unit_id":2,"feature_id":17920,"touch_state":1})"},
       {VantorTouchMessage(0x6B350, 2, false).ToJSON(),
        R"({"message_type":"vantor_touch_event","device_id":439120,"unit_id":2,"feature_id":17920,"touch_state":0})"},
-      {VantorTurnMessage(0x6B350, 2, "changetoolvalue", "", "", -4, 1).ToJSON(),
+      {VantorTurnMessage(0x6B350, 2, "changetoolvalue", "", "", -4, 1, now).ToJSON(),
        R"({"message_type":"vantor_turn_event","device_id":439120,"unit_id":2,"feature_id":17920,)"
        R"("task_id":"changetoolvalue","task_options":{"current_tool":"","current_tool_option":""},)"
        R"("delta":-4,"ratchet_delta":1,"time_stamp":7})"},
-      {ThumbwheelTurnMessage(0x6B350, 2, 0x2150, "zoom", 5, GS::Continue, true).ToJSON(),
+      {ThumbwheelTurnMessage(0x6B350, 2, 0x2150, "zoom", 5, GS::Continue, true, now).ToJSON(),
        R"({"message_type":"thumbwheel_turn_event","device_id":439120,"unit_id":2,"feature_id":8528,)"
        R"("task_id":"zoom","ratchet":true,"delta":5,"time_stamp":4294967303,"state":"continue"})"},
-      {ThumbwheelTurnMessage(1, 2, 3, "zoom", 0, static_cast<GS>(0), false).ToJSON(),
+      {ThumbwheelTurnMessage(1, 2, 3, "zoom", 0, static_cast<GS>(0), false, now).ToJSON(),
        R"({"message_type":"thumbwheel_turn_event","device_id":1,"unit_id":2,"feature_id":3,)"
        R"("task_id":"zoom","ratchet":false,"delta":0,"time_stamp":4294967303,"state":"unknown"})"},
-      {ControlIdClickMessage(1, 2, "brush", BS::Released).ToJSON(),
+      {ControlIdClickMessage(1, 2, "brush", BS::Released, now).ToJSON(),
        R"({"message_type":"controlid_click_event","device_id":1,"unit_id":2,"feature_id":6916,)"
        R"("task_id":"brush","time_stamp":4294967303,"state":"up"})"},
-      {ControlIdClickMessage(1, 2, "brush", static_cast<BS>(0)).ToJSON(),
+      {ControlIdClickMessage(1, 2, "brush", static_cast<BS>(0), now).ToJSON(),
        R"({"message_type":"controlid_click_event","device_id":1,"unit_id":2,"feature_id":6916,)"
        R"("task_id":"brush","time_stamp":4294967303})"},
-      {ControlIdClickMessage(1, 2, "say \"hi\"\n\xC3\xA9", BS::Pressed).ToJSON(),
+      {ControlIdClickMessage(1, 2, "say \"hi\"\n\xC3\xA9", BS::Pressed, now).ToJSON(),
        "{\"message_type\":\"controlid_click_event\",\"device_id\":1,\"unit_id\":2,\"feature_id\":6916,"
        "\"task_id\":\"say \\\"hi\\\"\\n\xC3\xA9\",\"time_stamp\":4294967303,\"state\":\"down\"}"},
   };

@@ -154,7 +154,7 @@ class LightroomPluginTest : public ::testing::Test {
     options.sendPort = sendPort_;
     options.receivePort = receivePort_;
     options.makeTimer = timers_.maker();
-    auto plugin = std::make_unique<LightroomPlugin>(std::move(options));
+    auto plugin = std::make_unique<LightroomPlugin>(host_clock::MonotonicMilliseconds, std::move(options));
     // As the host's registration record does.
     plugin->pluginGUID_ = GUID::FromString("e9710460-cf66-49a2-80ed-5ee8a1b267e5");
     plugin->sessionGUID_ = session_;
@@ -232,7 +232,7 @@ TEST_F(LightroomPluginTest, WithoutLightroomListeningTheProbeRunsFiveTimesQuickl
   options.sendPort = heldSend;
   options.receivePort = heldReceive;
   options.makeTimer = fresh.maker();
-  LightroomPlugin other(std::move(options));
+  LightroomPlugin other(host_clock::MonotonicMilliseconds, std::move(options));
   other.Enable(true);
   other.Activate(true, static_cast<std::uint32_t>(silent.Pid()));
   for (int fired = 0; fired < 6; ++fired) {

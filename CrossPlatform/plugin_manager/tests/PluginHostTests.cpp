@@ -62,7 +62,8 @@ class PluginHostUnitTest : public PluginHostTest {
   std::shared_ptr<RecordingRegisteredPlugin> Register(const std::string& guid, std::uint32_t pid,
                                                       const std::string& path) {
     auto record =
-        std::make_shared<RecordingRegisteredPlugin>(impl(), GUID::FromString(guid), GUID::FromRandom(), pid, path);
+        std::make_shared<RecordingRegisteredPlugin>(impl(), impl().HostClock(), GUID::FromString(guid),
+                                                    GUID::FromRandom(), pid, path);
     impl().RegisteredPlugins().Append(record);
     return record;
   }
@@ -240,9 +241,9 @@ TEST_F(PluginHostUnitTest, ActivationFollowsTheForegroundPath) {
 
 TEST_F(PluginHostUnitTest, IllustratorsCleanupGoesOnlyToTheCollectorItsHostWasHanded) {
   Initialize();
-  PluginManager other;
+  PluginManager other{host_clock::MonotonicMilliseconds};
   other.impl().RegisteredPlugins().Append(std::make_shared<RecordingRegisteredPlugin>(
-      other.impl(), GUID::FromString(kIllustratorGUID), GUID::FromRandom(), 30, kIllustrator));
+      other.impl(), other.clock(), GUID::FromString(kIllustratorGUID), GUID::FromRandom(), 30, kIllustrator));
   other.ApplicationDidGoToForeground(kIllustrator, 30);
   EXPECT_TRUE(collector_->calls.empty()) << "a host handed no collector reached another host's";
   Register(kIllustratorGUID, 30, kIllustrator);

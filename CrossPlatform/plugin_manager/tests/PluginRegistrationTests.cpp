@@ -114,7 +114,6 @@ TEST_F(PluginRegistrationTest, UnsignedPluginRegistersOnlyInDeveloperMode) {
 // A program of this user registering an unsigned plug-in again and again is refused each
 // time; the lines of its refusals are one a minute, the next one counting those held back.
 TEST_F(PluginRegistrationTest, RefusedRegistrationsOfThisUserCostALineAMinute) {
-  FakeHostClock clock;
   Start();
   const std::string registration = std::string(R"({"message_type":"register","plugin_guid":")") + kUnsignedGUID +
                                    R"(","PID":)" + std::to_string(::getpid()) + "}";
@@ -133,7 +132,7 @@ TEST_F(PluginRegistrationTest, RefusedRegistrationsOfThisUserCostALineAMinute) {
                                           "-- This plugin is unsupported."};
   refuse(50);
   for (const auto& line : lines) EXPECT_EQ(log_.CountStartingWith(line), 1u) << line;
-  clock.AdvanceAMinute();
+  clock_.AdvanceAMinute();
   refuse(1);
   EXPECT_TRUE(log_.Has("-- This plugin is unsupported. (49 more like it held back)"));
   EXPECT_TRUE(impl().RegisteredPlugins().empty());

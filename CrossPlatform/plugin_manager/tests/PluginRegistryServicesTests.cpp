@@ -75,7 +75,7 @@ class PluginRegistryServicesTest : public ::testing::Test {
  protected:
   const GUID pluginGUID = GUID::FromString("1b2c3d4e-0000-4000-8000-00000000a002");
   const std::string path = "/opt/made-up-notes/notes";
-  PluginHostState state;
+  PluginHostState state{host_clock::MonotonicMilliseconds};
   FakeHost host;
   OverlayBinding overlay{state};
   ToolState tools{state, host};

@@ -1,7 +1,7 @@
 #pragma once
 // The plug-in host's server in a test process: the test's thread is the agent's main
-// thread (a manual run loop it steps), the host is the process's installed instance on a
-// free loopback port, every log line is kept, and clients connect over real sockets.
+// thread (a manual run loop it steps), the host runs on a free loopback port with a clock
+// the test moves, every log line is kept, and clients connect over real sockets.
 
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -42,14 +42,15 @@ namespace plugin_test {
 // failure, never as a hang.
 inline const std::chrono::milliseconds kGuard = corv::testing::patience();
 
-// The host's clock, moved by the test: the limiter of the lines connections cause lets a
-// line of the same kind through again once a minute has passed on it.
+// The host's clock, moved by the test (the server thread reads it too): the limiter of the
+// lines connections cause lets a line of the same kind through again once a minute has
+// passed on it. It outlives the host it is handed to.
 class FakeHostClock {
  public:
-  FakeHostClock() {
-    host_clock::SetForTesting([this] { return now_.load(); });
+  host_clock::Clock clock() {
+    return [this] { return now_.load(); };
   }
-  ~FakeHostClock() { host_clock::SetForTesting({}); }
+  std::uint64_t Now() const { return now_.load(); }
   void Advance(std::uint64_t milliseconds) { now_ += milliseconds; }
   // Past the limiter's interval.
   void AdvanceAMinute() { Advance(60'000); }
@@ -209,7 +210,7 @@ class PluginServerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     runloop::RunLoop::setMain(&loop_);
-    manager_ = std::make_shared<PluginManager>();
+    manager_ = std::make_shared<PluginManager>(clock_.clock());
     // The system chooses a free port as the server listens (a port chosen beforehand may
     // be taken by then).
     impl().SetPort(0);
@@ -255,6 +256,7 @@ class PluginServerTest : public ::testing::Test {
 
   LogRecorder log_;
   runloop::ManualRunLoop loop_;
+  FakeHostClock clock_;
   std::shared_ptr<PluginManager> manager_;
   std::uint16_t port_ = 0;
 };
@@ -276,7 +278,7 @@ class RegisteringServerTest : public PluginServerTest {
       // can still exist when the job runs.
       impl().HandOver(HandOverJob::Registration, [this, message, connection, session, held = connection.lock()] {
         impl().RegisteredPlugins().Append(std::make_shared<RegisteredPlugin>(
-            impl(), message->PluginGUID(), session, message->PID(), "/opt/sketcher/bin/sketcher"));
+            impl(), impl().HostClock(), message->PluginGUID(), session, message->PID(), "/opt/sketcher/bin/sketcher"));
         impl().PostToServer([this, session, connection] { impl().AddConnection(session, connection); });
       });
     });

@@ -33,7 +33,7 @@ struct OriginCase {
 };
 
 TEST_F(PluginServerTest, OriginOfTheHandshakeDecidesWhoMayConnect) {
-  FakeHostClock clock;  // a minute between the cases: each one's lines are written
+  // A minute of the host's clock between the cases: each one's lines are written.
   StartListening();
   const OriginCase cases[] = {
       {"absent", std::nullopt, "open"},
@@ -46,7 +46,7 @@ TEST_F(PluginServerTest, OriginOfTheHandshakeDecidesWhoMayConnect) {
   };
   for (const OriginCase& c : cases) {
     SCOPED_TRACE(c.name);
-    clock.AdvanceAMinute();
+    clock_.AdvanceAMinute();
     std::vector<std::string> arguments;
     if (c.origin) arguments = {"--origin", *c.origin};
     const std::vector<std::string> report = RunPythonClient(port_, arguments);
@@ -59,7 +59,6 @@ TEST_F(PluginServerTest, OriginOfTheHandshakeDecidesWhoMayConnect) {
 }
 
 TEST_F(PluginServerTest, FrameOfMoreThan2048BytesClosesWith1011) {
-  FakeHostClock clock;
   StartListening();
   EXPECT_EQ(RunPythonClient(port_, {"--frame-size", "2048"}),
             (std::vector<std::string>{"open", "open-after-frames"}));
@@ -70,14 +69,13 @@ TEST_F(PluginServerTest, FrameOfMoreThan2048BytesClosesWith1011) {
   EXPECT_EQ(log_.Count("Message too long received. Closing connection."), 1u);
   // Far past the size a message is read whole at: the same close, the same line (a minute
   // later, so that it is not held back).
-  clock.AdvanceAMinute();
+  clock_.AdvanceAMinute();
   EXPECT_EQ(RunPythonClient(port_, {"--frame-size", "1000000"}),
             (std::vector<std::string>{"open", "closed 1011 Connection rejected."}));
   EXPECT_EQ(log_.Count("Message too long received. Closing connection."), 2u);
 }
 
 TEST_F(PluginServerTest, TextFramesAreNotJudgedAsUtf8AndABadOneKeepsTheConnection) {
-  FakeHostClock clock;
   StartListening();
   BeastPluginClient client;
   ASSERT_TRUE(client.Connect(port_));
@@ -90,7 +88,7 @@ TEST_F(PluginServerTest, TextFramesAreNotJudgedAsUtf8AndABadOneKeepsTheConnectio
 
   // Split over frames, a message with bad bytes reaches the parser whole (a minute later,
   // so that its line is not held back).
-  clock.AdvanceAMinute();
+  clock_.AdvanceAMinute();
   BeastPluginClient split;
   ASSERT_TRUE(split.Connect(port_));
   split.SendInFragments({"{\"message_type\":\"register\",", "\"plugin_guid\":\"\xff\xfe\"}"});
@@ -103,14 +101,13 @@ TEST_F(PluginServerTest, TextFramesAreNotJudgedAsUtf8AndABadOneKeepsTheConnectio
 // Each bad frame is refused; the user's lines about them are one a minute, the next one
 // counting those held back.
 TEST_F(PluginServerTest, BadJsonAndUnknownTypesLeaveTheConnectionOpenWithoutAnswer) {
-  FakeHostClock clock;
   StartListening();
   EXPECT_EQ(RunPythonClient(port_, {"--frame", "{not json", "--frame", R"({"message_type":"Register"})",
                                     "--frame", R"({"message_type":"hello"})"}),
             (std::vector<std::string>{"open", "open-after-frames"}));
   EXPECT_EQ(log_.Count("Invalid message received."), 1u);
   EXPECT_TRUE(log_.Has("PluginMessage::ParsePluginMessage() - invalid JSON content. IGNORING message."));
-  clock.AdvanceAMinute();
+  clock_.AdvanceAMinute();
   EXPECT_EQ(RunPythonClient(port_, {"--frame", "{not json"}), (std::vector<std::string>{"open", "open-after-frames"}));
   EXPECT_TRUE(log_.Has("Invalid message received. (2 more like it held back)"));
 }
@@ -151,7 +148,7 @@ TEST(PluginServerLoopbackTest, ListensOnLoopbackAddressAndDefaultPortOnly) {
     runloop::RunLoop::setMain(&loop);
     LogRecorder log;
     {
-      PluginManager manager;
+      PluginManager manager{host_clock::MonotonicMilliseconds};
       manager.StartServer();
       if (!log.WaitFor("-- WebSockets Server: we succeded listening to the port.")) {
         report = "server did not listen";
@@ -239,7 +236,7 @@ TEST(PluginServerLimitsTest, NineHundredIdleConnectionsUnderA1024LimitLeaveRoomF
     runloop::RunLoop::setMain(&loop);
     LogRecorder log;
     {
-      PluginManager manager;
+      PluginManager manager{host_clock::MonotonicMilliseconds};
       auto& impl = manager.impl();
       impl.SetPort(0);
       impl.SetRegistrationHandler([&impl](const std::shared_ptr<RegistrationMessage>&, const ConnectionHandle& c) {
@@ -295,32 +292,19 @@ TEST(PluginServerLimitsTest, NineHundredIdleConnectionsUnderA1024LimitLeaveRoomF
 }
 
 TEST_F(PluginServerTest, ConnectionThatRegistersNothingWithinTenSecondsIsEnded) {
-  std::uint64_t now = 1'000'000;
-  std::mutex clockMutex;
-  host_clock::SetForTesting([&] {
-    std::lock_guard lock(clockMutex);
-    return now;
-  });
   StartListening();
   BeastPluginClient idle;
   ASSERT_TRUE(idle.Connect(port_));
-  {
-    std::lock_guard lock(clockMutex);
-    now += 9'999;
-  }
-  BeastPluginClient young;  // accepted 9.999 s after the first
+  clock_.Advance(9'999);
+  BeastPluginClient young;  // accepted 9.999 s of the host's clock after the first
   ASSERT_TRUE(young.Connect(port_));
-  {
-    std::lock_guard lock(clockMutex);
-    now += 1;
-  }
+  clock_.Advance(1);
   EXPECT_EQ(idle.Read(), std::nullopt);
   EXPECT_TRUE(log_.Has("-- WebSockets Server: ending a connection that registered no plugin within 10 s."));
   EXPECT_EQ(log_.Count("-- WebSockets Server: ending a connection that registered no plugin within 10 s."), 1u);
   manager_->StopServer();
   EXPECT_EQ(young.Read(), std::nullopt);
   EXPECT_EQ(young.CloseReason().code, boost::beast::websocket::close_code::going_away);
-  host_clock::SetForTesting({});
 }
 
 TEST_F(PluginServerTest, StartTwiceAndStopTwiceSayAlreadyStartedAndAlreadyStopped) {

@@ -18,7 +18,6 @@ constexpr std::uint32_t kUnit = 0x0A1B2C3D;
 class RegisteredPluginTest : public RegisteringServerTest {
  protected:
   void SetUp() override {
-    host_clock::SetForTesting([] { return 1000; });
     RegisteringServerTest::SetUp();
     RegisterClient(client_);
     record_ = impl().RegisteredPlugins().FindBySessionGUID(kSessionGUID);
@@ -27,7 +26,6 @@ class RegisteredPluginTest : public RegisteringServerTest {
     client_.Close();
     record_.reset();
     RegisteringServerTest::TearDown();
-    host_clock::SetForTesting({});
   }
   // Every event kind once; the record sends what its state allows.
   void SendEachEvent() {
@@ -47,16 +45,29 @@ TEST_F(RegisteredPluginTest, EnabledRecordSendsEachDeviceEventWithItsOwnTool) {
   SendEachEvent();
   const char* const expected[] = {
       R"({"message_type":"controlid_click_event","device_id":439120,"unit_id":169552957,"feature_id":6916,)"
-      R"("task_id":"brush","time_stamp":1000,"state":"down"})",
+      R"("task_id":"brush","time_stamp":5000000,"state":"down"})",
       R"({"message_type":"vantor_touch_event","device_id":439120,"unit_id":169552957,"feature_id":17920,)"
       R"("touch_state":1})",
       R"({"message_type":"vantor_turn_event","device_id":439120,"unit_id":169552957,"feature_id":17920,)"
       R"("task_id":"changetoolvalue","task_options":{"current_tool":"brush","current_tool_option":"size"},)"
-      R"("delta":3,"ratchet_delta":1,"time_stamp":1000})",
+      R"("delta":3,"ratchet_delta":1,"time_stamp":5000000})",
       R"({"message_type":"thumbwheel_turn_event","device_id":439120,"unit_id":169552957,"feature_id":8528,)"
-      R"("task_id":"zoom","ratchet":false,"delta":-2,"time_stamp":1000,"state":"start"})",
+      R"("task_id":"zoom","ratchet":false,"delta":-2,"time_stamp":5000000,"state":"start"})",
   };
   for (const char* message : expected) EXPECT_EQ(client_.Read(), message);
+}
+
+// The events carry the time of the host's clock (the fixture's starts at 5,000,000 ms).
+TEST_F(RegisteredPluginTest, EventsAreStampedWithTheHostsClockAsItMoves) {
+  record_->ButtonEvent(kModel, kUnit, "brush", BS::Pressed);
+  clock_.Advance(250);
+  record_->ThumbwheelTurnEvent(kModel, kUnit, 0x2150, "zoom", GS::Continue, 1, false);
+  EXPECT_EQ(client_.Read(),
+            R"({"message_type":"controlid_click_event","device_id":439120,"unit_id":169552957,"feature_id":6916,)"
+            R"("task_id":"brush","time_stamp":5000000,"state":"down"})");
+  EXPECT_EQ(client_.Read(),
+            R"({"message_type":"thumbwheel_turn_event","device_id":439120,"unit_id":169552957,"feature_id":8528,)"
+            R"("task_id":"zoom","ratchet":false,"delta":1,"time_stamp":5000250,"state":"continue"})");
 }
 
 TEST_F(RegisteredPluginTest, TurnBeforeAnyToolCarriesEmptyTool) {
@@ -64,7 +75,7 @@ TEST_F(RegisteredPluginTest, TurnBeforeAnyToolCarriesEmptyTool) {
   EXPECT_EQ(client_.Read(),
             R"({"message_type":"vantor_turn_event","device_id":439120,"unit_id":169552957,"feature_id":17920,)"
             R"("task_id":"changetoolvalue","task_options":{"current_tool":"","current_tool_option":""},)"
-            R"("delta":1,"ratchet_delta":0,"time_stamp":1000})");
+            R"("delta":1,"ratchet_delta":0,"time_stamp":5000000})");
 }
 
 TEST_F(RegisteredPluginTest, DisabledRecordSendsOnlyActivationAndEnabling) {
@@ -83,7 +94,8 @@ TEST_F(RegisteredPluginTest, DisabledRecordSendsOnlyActivationAndEnabling) {
 // A record's messages go to the sender it was made with (its host), under its session.
 TEST(RegisteredPluginSenderTest, MessagesGoThroughTheSenderTheRecordWasMadeWith) {
   RecordingMessageSender sender;
-  RegisteredPlugin record(sender, kPluginGUID, kSessionGUID, 1, "/opt/sketcher/bin/sketcher");
+  RegisteredPlugin record(sender, host_clock::MonotonicMilliseconds, kPluginGUID, kSessionGUID, 1,
+                          "/opt/sketcher/bin/sketcher");
   record.ButtonEvent(kModel, kUnit, "brush", BS::Released);
   record.SendEnableMessage();
   const std::string session = kSessionGUID.ToString();
@@ -96,7 +108,8 @@ TEST(RegisteredPluginSenderTest, MessagesGoThroughTheSenderTheRecordWasMadeWith)
 
 TEST(RegisteredPluginToolStateTest, OptionsAreKeptPerTool) {
   RecordingMessageSender sender;
-  RegisteredPlugin record(sender, kPluginGUID, kSessionGUID, 1, "/opt/sketcher/bin/sketcher");
+  RegisteredPlugin record(sender, host_clock::MonotonicMilliseconds, kPluginGUID, kSessionGUID, 1,
+                          "/opt/sketcher/bin/sketcher");
   EXPECT_EQ(record.CurrentToolOption("pen"), "");
   record.SetCurrentToolId("pen");  // enters the tool with an empty option
   EXPECT_EQ(record.CurrentToolId(), "pen");
@@ -146,7 +159,8 @@ TEST(RegisteredNativePluginTest, ForwardsEventsToTheNativeObjectWhateverItsEnabl
   auto* native = new RecordingNativePlugin(calls);
   RecordingMessageSender sender;
   {
-    RegisteredNativePlugin record(sender, kPluginGUID, kSessionGUID, 0, "/opt/darkroom/bin/darkroom", native);
+    RegisteredNativePlugin record(sender, host_clock::MonotonicMilliseconds, kPluginGUID, kSessionGUID, 0,
+                                  "/opt/darkroom/bin/darkroom", native);
     EXPECT_EQ(native->pluginGUID_, kPluginGUID);
     EXPECT_EQ(native->sessionGUID_, kSessionGUID);
     record.SetToolOption("develop", "exposure");
@@ -171,7 +185,8 @@ TEST(RegisteredNativePluginTest, ForwardsEventsToTheNativeObjectWhateverItsEnabl
 TEST(RegisteredNativePluginTest, WithoutNativeObjectIgnoresEventsAndStillLogsEnabling) {
   LogRecorder log;
   RecordingMessageSender sender;
-  RegisteredNativePlugin record(sender, kPluginGUID, kSessionGUID, 0, "/opt/darkroom/bin/darkroom", nullptr);
+  RegisteredNativePlugin record(sender, host_clock::MonotonicMilliseconds, kPluginGUID, kSessionGUID, 0,
+                                "/opt/darkroom/bin/darkroom", nullptr);
   record.ButtonEvent(kModel, kUnit, "undo", BS::Pressed);
   record.TouchEvent(true, kModel, kUnit, "changetoolvalue");
   record.Activate(true, 1);

@@ -42,8 +42,9 @@ class ToolStateTest : public ::testing::Test {
   const std::string path = "/opt/made-up-paint/paint";
   RecordingMessageSender sender;
   std::shared_ptr<RegisteredPlugin> plugin =
-      std::make_shared<RegisteredPlugin>(sender, pluginGUID, sessionGUID, 4242, path);
-  PluginHostState state;
+      std::make_shared<RegisteredPlugin>(sender, host_clock::MonotonicMilliseconds, pluginGUID, sessionGUID, 4242,
+                                         path);
+  PluginHostState state{host_clock::MonotonicMilliseconds};
   HeldHandOvers host;
   ToolState tools{state, host};
 };

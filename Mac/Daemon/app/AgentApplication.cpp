@@ -568,8 +568,9 @@ int runAgent(AgentWindowApplication& windows) {
   QBSettingsManager settings(std::move(storeConfiguration));
   // The plug-in host's facade, handed to the agent's plug-in host and to the device
   // objects' view of it (their gestures' overlay among it); it ends after all of them (its
-  // server's thread joined), with this scope.
-  PluginManager pluginManager;
+  // server's thread joined), with this scope. Its messages are stamped and its connections'
+  // deadlines measured by the system's monotonic clock.
+  PluginManager pluginManager{host_clock::MonotonicMilliseconds};
   // The desktop's user notices: the update client's, the campaigns', the device notices and
   // the microphone mute's.
   desktop::FreedesktopNotifications userNotifications(*connection, "CorvMgrDaemon", [&driver] { driver.rearm(); });

@@ -49,7 +49,7 @@ AgentPluginHost::AgentPluginHost(Context context, QBSettingsManager& settings, A
   if (!context_.nativePluginServices.loop)
     context_.nativePluginServices = BrowserPluginServices::system(*context_.loop, nullptr);
   if (!context_.makeNativePlugin)
-    context_.makeNativePlugin = [services = context_.nativePluginServices, &keys](
+    context_.makeNativePlugin = [services = context_.nativePluginServices, &keys, clock = manager_.clock()](
                                     NativePluginKind kind, const GUID& guid) -> std::unique_ptr<PluginManager::INativePlugin> {
       switch (kind) {
         case NativePluginKind::kBrowser:
@@ -57,7 +57,7 @@ AgentPluginHost::AgentPluginHost(Context context, QBSettingsManager& settings, A
         case NativePluginKind::kInjection:
           return std::make_unique<NativeInjectionPlugin>(guid);
         case NativePluginKind::kLightroom:
-          return std::make_unique<LightroomPlugin>();
+          return std::make_unique<LightroomPlugin>(clock);
         case NativePluginKind::kNone:
           break;
       }

@@ -60,7 +60,7 @@ TEST(DesktopForegroundApplicationSource, HandsEachSwitchOfTheDesktopToTheDetecto
 
 // The device objects' plug-in host hands the gesture code the manager's overlay renderer.
 TEST(PluginManagerDeviceQueries, OverlayRendererIsTheManagers) {
-  auto manager = std::make_shared<PluginManager>();
+  auto manager = std::make_shared<PluginManager>(host_clock::MonotonicMilliseconds);
   PluginManagerDeviceQueries services(*manager);
   EXPECT_EQ(services.varidivo(), nullptr);  // not initialised: no renderer
 

@@ -37,7 +37,7 @@ class PluginManagerDeviceQueriesTest : public ::testing::Test {
   void TearDown() override { std::filesystem::remove_all(root_); }
 
   std::string root_;
-  PluginManager manager_;
+  PluginManager manager_{host_clock::MonotonicMilliseconds};
   PluginManagerDeviceQueries queries_{manager_};
   PluginManagerServerQueries server_{manager_};
 };
