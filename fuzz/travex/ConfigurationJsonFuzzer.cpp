@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   own.NeedConfigMerge(received);
   received.IsBehindConfiguration(own);
   // Merging and the bridge rules touch no display (no entry is this computer's).
-  own.MergeWith(received, 1, corvane::travex::NO_CURRENT_HOST);
+  own.MergeWith(received, 1, corvane::travex::NO_CURRENT_HOST, 0);
   own.RemoveInvalidBridges();
   own.BridgeWouldCreateLoop(corvane::travex::Bridge{}, 0);
   for (std::uint32_t i = 0; i < 3; ++i) own.CleanUpBridges(i);

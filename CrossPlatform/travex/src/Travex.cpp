@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <stdexcept>
 
 #include "CrossPlatform/travex/lib/core_cpp/ISystemInfo.h"
 #include "CrossPlatform/travex/lib/core_cpp/IoC.h"
@@ -20,7 +21,6 @@
 #include "CrossPlatform/travex/lib/orsolo/src/GlobalInfo.h"
 #include "CrossPlatform/travex/src/GlobalPacketEnvelope.h"
 #include "CrossPlatform/travex/src/MouseMonitorThread.h"
-#include "CrossPlatform/travex/src/TravexClock.h"
 #include "CrossPlatform/travex/src/TravexDevicePeer.h"
 #include "CrossPlatform/travex/src/TravexHostEnvironment.h"
 #include "CrossPlatform/travex/src/TravexHostSwitchMessage.h"
@@ -134,8 +134,13 @@ class Travex::LayerWatch : public net::Adapters::Observer, public orsolo::Connec
   const JobTargetHandle<Travex> facade_;
 };
 
-Travex::Travex(bool sessionActive, std::shared_ptr<ISystemInfo> systemInfo)
-    : m_sessionActive(sessionActive), m_systemInfo(std::move(systemInfo)), m_context(&::corvane::IoC::CurrentContext()) {}
+Travex::Travex(MillisecondsClock clock, bool sessionActive, std::shared_ptr<ISystemInfo> systemInfo)
+    : m_clock(std::move(clock)),
+      m_sessionActive(sessionActive),
+      m_systemInfo(std::move(systemInfo)),
+      m_context(&::corvane::IoC::CurrentContext()) {
+  if (!m_clock) throw std::invalid_argument("the cross-computer facade needs a clock");
+}
 
 Travex::~Travex() {
   TRAVEX_TRACE(kTravexTag, kTraceInfo, "-travexapi- enter");
@@ -152,7 +157,7 @@ Travex::~Travex() {
 
 std::shared_ptr<Travex> Travex::Create() {
   auto environment = CurrentHostEnvironment();
-  auto facade = std::make_shared<Travex>();
+  auto facade = std::make_shared<Travex>(environment->clock);
   if (environment->layer) {
     TravexStartSettings start;
     if (environment->userDefaults) start = TravexStartSettings::Read(*environment->userDefaults);
@@ -226,7 +231,7 @@ std::shared_ptr<TravexDevicePeer> Travex::AddDevicePeer(ITravexDevice* device) {
   }
   // The container's facade brings its peer layer up for the first mouse.
   if (m_layerStart) Start();
-  auto peer = std::make_shared<TravexDevicePeer>(device, m_sessionActive);
+  auto peer = std::make_shared<TravexDevicePeer>(device, m_sessionActive, m_clock);
   const DeviceInfo key = device->DeviceInfo();
   TRAVEX_TRACE(kTravexTag, kTraceDebug, "[Travex] Adding device %s to internal list.", key.name.c_str());
   m_peers[Key(key)] = PeerEntry{key, peer};
@@ -296,14 +301,14 @@ TravexDeviceConfiguration Travex::DefaultDeviceConfiguration(const DeviceInfo& d
                                                              const std::string& hostId) {
   TRAVEX_TRACE(kTravexTag, kTraceInfo, "-travexapi- enter");
   TravexDeviceConfiguration configuration;
-  configuration.created = configuration.updated = NowMilliseconds();
+  configuration.created = configuration.updated = m_clock();
   configuration.version = "1.0";
   configuration.device = device;
   configuration.setCurrentHost(currentHost);
   configuration.global_settings.clipboard_sync = true;
   if (configuration.hostsinfos.empty())
     for (std::uint32_t i = 0; i < 3; ++i) configuration.hostsinfos[i].host_index = i;
-  configuration.UpdateHostInfos(busType, numberOfHosts, currentHost, hostId, currentHostOnly());
+  configuration.UpdateHostInfos(busType, numberOfHosts, currentHost, hostId, currentHostOnly(), configuration.created);
   // Made in one go: the host update's own stamp is the creation's.
   configuration.updated = configuration.created;
   TRAVEX_TRACE(kTravexTag, kTraceInfo, "-travexapi- exit");
@@ -321,7 +326,7 @@ bool Travex::SetPairedHostIndex(ITravexDevice* device, std::uint32_t hostIndex) 
 void Travex::OnDeviceConfigurationChanged(ITravexDevice* device, TravexDeviceConfiguration& configuration) {
   TRAVEX_TRACE(kTravexTag, kTraceInfo, "-travexapi- enter");
   configuration = device->Configuration();
-  configuration.updated = NowMilliseconds();
+  configuration.updated = m_clock();
   TRAVEX_TRACE(kTravexTag, kTraceDebug, "[Travex] OnDeviceConfigurationChanged. Our current host is: %d",
                static_cast<int>(configuration.current_host));
   const std::uint32_t paired = device->CurrentPairedHostIndex();
@@ -840,7 +845,7 @@ void Travex::RefreshForDisplays() {
     ITravexDevice* device = peer->Device();
     if (!device) continue;
     TravexDeviceConfiguration configuration = device->Configuration();
-    configuration.UpdateMonitorInfo(index);
+    configuration.UpdateMonitorInfo(index, m_clock());
     UpdateSwitchZones(device, configuration);
   }
   TRAVEX_TRACE(kTravexTag, kTraceInfo, "-travexsys- exit");

@@ -23,6 +23,7 @@
 #include "CrossPlatform/travex/src/ITravexDevice.h"
 #include "CrossPlatform/travex/src/ITravexKeyboardLink.h"
 #include "CrossPlatform/travex/src/JobTarget.h"
+#include "CrossPlatform/travex/src/TravexClock.h"
 #include "Platform/net/AdapterAddresses.h"
 #include "Platform/net/SocketAddress.h"
 
@@ -45,13 +46,15 @@ class Travex : public std::enable_shared_from_this<Travex>,
                public Subscriber<ITravexKeyboardLink::HostSwitchMagnetEvents>,
                public JobTarget<Travex> {
  public:
-  // Without `systemInfo` the container's is taken when first asked for.
-  explicit Travex(bool sessionActive = true, std::shared_ptr<ISystemInfo> systemInfo = {});
+  // `clock` (never empty) stamps the configuration changes of the facade and of the device
+  // peers it makes. Without `systemInfo` the container's is taken when first asked for.
+  explicit Travex(MillisecondsClock clock, bool sessionActive = true, std::shared_ptr<ISystemInfo> systemInfo = {});
   ~Travex() override;
 
-  // The facade as the container makes it, in the current context: it reads the user's
-  // defaults (ports, discovery switches) the peer layer of the context's environment is to
-  // start with. Nothing runs yet: Start() brings the layer up when a computer needs it.
+  // The facade as the container makes it, in the current context, with the clock of the
+  // context's environment: it reads the user's defaults (ports, discovery switches) the
+  // peer layer of the context's environment is to start with. Nothing runs yet: Start()
+  // brings the layer up when a computer needs it.
   static std::shared_ptr<Travex> Create();
 
   // Once the facade is shared, in its computer's container context, at the first mouse's
@@ -71,6 +74,9 @@ class Travex : public std::enable_shared_from_this<Travex>,
   std::shared_ptr<MouseMonitorThread> MouseMonitor();
   // Lets the watch go for good: it ends when its last holder lets go.
   void UnloadMouseMonitor();
+
+  // The time of a change by the facade's clock.
+  std::int64_t NowMilliseconds() const { return m_clock(); }
 
   void SetHostId(const std::string& hostId) { m_hostId = hostId; }
   bool IsHostIdInitialized() const { return !m_hostId.empty(); }
@@ -172,6 +178,7 @@ class Travex : public std::enable_shared_from_this<Travex>,
   void AdapterJob(const char* title, const std::function<void()>& logAddresses);
 
   std::string m_hostId;
+  MillisecondsClock m_clock;
   bool m_sessionActive;
   bool m_networkAvailable = false;
   bool m_toldNodeStoreUnset = false;

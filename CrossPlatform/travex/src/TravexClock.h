@@ -1,14 +1,16 @@
 #pragma once
-// The time of the configuration's changes: milliseconds since 1970-01-01 UTC from the
-// system clock. Tests put a clock of their own.
+// The time of the configuration's changes: milliseconds since 1970-01-01 UTC. A computer's
+// environment carries the clock its facade and device peers stamp their changes with; the
+// program names the system clock, tests a clock they set.
 
 #include <cstdint>
 #include <functional>
 
 namespace corvane::travex {
 
-std::int64_t NowMilliseconds();
-// Empty: the system clock again.
-void SetMillisecondsClock(std::function<std::int64_t()> clock);
+using MillisecondsClock = std::function<std::int64_t()>;
+
+// Milliseconds since 1970-01-01 UTC by the system clock.
+std::int64_t SystemMilliseconds();
 
 }  // namespace corvane::travex

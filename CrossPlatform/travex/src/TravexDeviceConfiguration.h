@@ -29,11 +29,12 @@ class TravexDeviceConfiguration {
 
   // Hosts, keyboards and monitors.
   bool ValidateHostsInfo() const;
+  // The updates and the merge stamp a change with `nowMs` (TravexClock.h).
   bool UpdateHostInfos(std::string busType, std::int32_t numberOfHosts, std::uint32_t currentHostIndex,
-                       const std::string& hostId, const std::string& hostName);
+                       const std::string& hostId, const std::string& hostName, std::int64_t nowMs);
   bool CleanupMultipleInstancesInHostInfos(std::uint32_t currentHostIndex, std::int32_t numberOfHosts,
                                            const std::string& hostId);
-  bool UpdateMonitorInfo(std::uint32_t currentHostIndex);
+  bool UpdateMonitorInfo(std::uint32_t currentHostIndex, std::int64_t nowMs);
   void setCurrentHost(std::uint32_t hostIndex);
   std::uint32_t HostIndexFromName(const std::string& name) const;
   std::uint32_t HostIndexFromID(const std::string& hostId) const;
@@ -46,7 +47,8 @@ class TravexDeviceConfiguration {
 
   // Merge and bridge rules.
   bool NeedConfigMerge(TravexDeviceConfiguration& other);
-  bool MergeWith(TravexDeviceConfiguration& other, std::uint32_t senderHostIndex, std::uint32_t currentHostIndex);
+  bool MergeWith(TravexDeviceConfiguration& other, std::uint32_t senderHostIndex, std::uint32_t currentHostIndex,
+                 std::int64_t nowMs);
   bool IsBehindConfiguration(const TravexDeviceConfiguration& that) const;
   void CleanUpBridges(std::uint32_t hostIndex);
   bool RemoveInvalidBridges();
@@ -54,7 +56,7 @@ class TravexDeviceConfiguration {
   std::vector<std::uint32_t> IncomingBridgesOriginatingIndexes(std::uint32_t targetHostIndex) const;
   // The stored bridge (in the source's set) or nullptr.
   const Bridge* FindBridge(std::uint32_t sourceHostIndex, std::uint32_t targetHostIndex);
-  bool UpdateBridges(std::uint32_t hostIndex);
+  bool UpdateBridges(std::uint32_t hostIndex, std::int64_t nowMs);
 
   TravexGlobalSettings global_settings;
   std::int64_t updated = 0;

@@ -4,7 +4,6 @@
 
 #include <cstdlib>
 
-#include "CrossPlatform/travex/src/TravexClock.h"
 #include "CrossPlatform/travex/src/TravexDeviceConfiguration.h"
 #include "CrossPlatform/travex/src/TravexLog.h"
 #include "CrossPlatform/travex/src/TravexMatrix.h"
@@ -188,14 +187,14 @@ void TravexDeviceConfiguration::LogBridges(const char* title) {
                    static_cast<int>(bridge.target_host_index));
 }
 
-bool TravexDeviceConfiguration::UpdateBridges(std::uint32_t hostIndex) {
+bool TravexDeviceConfiguration::UpdateBridges(std::uint32_t hostIndex, std::int64_t nowMs) {
   LogBridges("bridges before update: ");
   if (!ValidateHostsInfo()) return false;
   CleanUpBridges(hostIndex);
   bool removed = RemoveInvalidBridges();
   bool arranged = TravexMatrix().UpdateConfiguration(*this);
   if (removed || arranged)
-    updated = NowMilliseconds();
+    updated = nowMs;
   else
     TRAVEX_TRACE(kTravexTag, kTraceDebug, "[Travex] -- no bridges added or modified.");
   LogBridges("bridges after update: ");

@@ -8,7 +8,6 @@
 
 #include "CrossPlatform/travex/lib/core_cpp/ISystemInfo.h"
 #include "CrossPlatform/travex/lib/core_cpp/IoC.h"
-#include "CrossPlatform/travex/src/TravexClock.h"
 #include "CrossPlatform/travex/src/TravexDeviceConfiguration.h"
 #include "CrossPlatform/travex/src/TravexLog.h"
 
@@ -44,7 +43,7 @@ bool TravexDeviceConfiguration::ValidateHostsInfo() const {
 
 bool TravexDeviceConfiguration::UpdateHostInfos(std::string busType, std::int32_t numberOfHosts,
                                                 std::uint32_t currentHostIndex, const std::string& hostId,
-                                                const std::string& hostName) {
+                                                const std::string& hostName, std::int64_t nowMs) {
   TRAVEX_TRACE(kTravexTag, kTraceDebug, "[Travex] - TravexDeviceConfiguration::UpdateHostInfos - for host: %d (%s)",
                static_cast<int>(currentHostIndex), hostName.c_str());
   if (!ValidateHostsInfo()) return false;
@@ -80,7 +79,7 @@ bool TravexDeviceConfiguration::UpdateHostInfos(std::string busType, std::int32_
     }
   }
   bool cleared = CleanupMultipleInstancesInHostInfos(currentHostIndex, numberOfHosts, hostId);
-  if (changed || cleared) updated = NowMilliseconds();
+  if (changed || cleared) updated = nowMs;
   return changed || cleared;
 }
 
@@ -109,7 +108,7 @@ bool TravexDeviceConfiguration::CleanupMultipleInstancesInHostInfos(std::uint32_
   return false;
 }
 
-bool TravexDeviceConfiguration::UpdateMonitorInfo(std::uint32_t currentHostIndex) {
+bool TravexDeviceConfiguration::UpdateMonitorInfo(std::uint32_t currentHostIndex, std::int64_t nowMs) {
   TRAVEX_TRACE(kTravexTag, kTraceInfo, "[Travex] -- UpdateMonitorInfo currentHostIndex is %d",
                static_cast<int>(currentHostIndex));
   if (!ValidateHostsInfo()) return false;
@@ -123,7 +122,7 @@ bool TravexDeviceConfiguration::UpdateMonitorInfo(std::uint32_t currentHostIndex
     host.UpdateMonitors();
     TRAVEX_TRACE(kTravexTag, kTraceDebug, "-- there are %d monitors", static_cast<int>(host.monitors.size()));
     host.revision += 1;
-    updated = NowMilliseconds();
+    updated = nowMs;
   }
   return false;
 }

@@ -1,7 +1,6 @@
 // Folding another computer's copy of a configuration into this one: whether it brings
 // anything newer, the merge entry by entry by revision, and whether it lags behind.
 
-#include "CrossPlatform/travex/src/TravexClock.h"
 #include "CrossPlatform/travex/src/TravexDeviceConfiguration.h"
 #include "CrossPlatform/travex/src/TravexLog.h"
 
@@ -50,7 +49,7 @@ bool TravexDeviceConfiguration::NeedConfigMerge(TravexDeviceConfiguration& other
 }
 
 bool TravexDeviceConfiguration::MergeWith(TravexDeviceConfiguration& other, std::uint32_t senderHostIndex,
-                                          std::uint32_t currentHostIndex) {
+                                          std::uint32_t currentHostIndex, std::int64_t nowMs) {
   TRAVEX_TRACE(kTravexTag, kTraceDebug,
                "[Travex] TravexDeviceConfiguration::MergeWith(other config, senderHostIndex = %u, currentHost = %u)",
                senderHostIndex, currentHostIndex);
@@ -145,7 +144,7 @@ bool TravexDeviceConfiguration::MergeWith(TravexDeviceConfiguration& other, std:
       }
     }
   }
-  if (changed) updated = NowMilliseconds();
+  if (changed) updated = nowMs;
   return changed;
 }
 

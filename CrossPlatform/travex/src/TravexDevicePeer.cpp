@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <exception>
+#include <stdexcept>
 #include <typeinfo>
 
 #include "CrossPlatform/travex/lib/core_cpp/IoC.h"
@@ -74,12 +75,14 @@ void LogCaught(const char* where) {
 
 }  // namespace
 
-TravexDevicePeer::TravexDevicePeer(ITravexDevice* device, bool sessionActive)
+TravexDevicePeer::TravexDevicePeer(ITravexDevice* device, bool sessionActive, MillisecondsClock clock)
     : m_device(device),
       m_deviceInfo(device->DeviceInfo()),
       m_pairedHostIndex(device->CurrentPairedHostIndex()),
       m_sessionActive(sessionActive),
+      m_clock(std::move(clock)),
       m_environment(CurrentHostEnvironment()) {
+  if (!m_clock) throw std::invalid_argument("a device peer needs its facade's clock");
   TRAVEX_TRACE(kTravexTag, kTraceDebug,
                "[Travex] TravexDevicePeer::TravexDevicePeer() - PID = 0x%08x, unitID = 0x%08x, current paired host = %d",
                m_deviceInfo.deviceId, m_deviceInfo.unitId, static_cast<int>(m_pairedHostIndex));

@@ -24,6 +24,7 @@
 
 #include "CrossPlatform/travex/lib/core_cpp/Producer.h"
 #include "CrossPlatform/travex/lib/core_cpp/Subscriber.h"
+#include "CrossPlatform/travex/src/TravexClock.h"
 #include "CrossPlatform/travex/src/ControlMessage.h"
 #include "CrossPlatform/travex/src/DeviceInfo.h"
 #include "CrossPlatform/travex/src/IAutoDiscoveryEvents.h"
@@ -53,7 +54,9 @@ class TravexDevicePeer : public Producer<ITravexDevicePeerEvents>,
   // What traces show in place of a known crypto identifier.
   static constexpr const char* kMaskedIdentifier = "<hidden>";
 
-  TravexDevicePeer(ITravexDevice* device, bool sessionActive);
+  // `clock` (its facade's, never empty) stamps the changes the peer makes to the device's
+  // configuration.
+  TravexDevicePeer(ITravexDevice* device, bool sessionActive, MillisecondsClock clock);
   ~TravexDevicePeer() override;
 
   // Discovery relayed to the facade.
@@ -145,6 +148,7 @@ class TravexDevicePeer : public Producer<ITravexDevicePeerEvents>,
   std::int64_t m_lastConnectTime = 0;
   std::string m_cryptoIdentifier;
   bool m_sessionActive;
+  MillisecondsClock m_clock;
   bool m_started = false;
   std::vector<std::shared_ptr<TravexSwitchZone>> m_switchZones;
   std::shared_ptr<TravexDevicePeerEventProxy> m_eventHandler;

@@ -213,7 +213,7 @@ void TravexDevicePeer::HandleConfigMessage(MessageId id, std::uint32_t senderHos
   LogBridges("sender's bridges: ", received);
   LogBridges("bridges before merge: ", own);
   const std::uint32_t ownIndex = CurrentOrLastKnownPairedHostIndex();
-  if (!own.MergeWith(received, senderHostIndex, ownIndex)) {
+  if (!own.MergeWith(received, senderHostIndex, ownIndex, m_clock())) {
     TRAVEX_TRACE(kTravexTag, kTraceDebug, "done");
     return;
   }

@@ -94,7 +94,7 @@ bool TravexDevicePeer::UpdateSwitchZones(TravexDeviceConfiguration& configuratio
                  "TravexDevicePeer::UpdateSwitchZones, skipping due to not knowing pairedHost (NO_CURRENT_HOST)");
     return false;
   }
-  const bool changed = configuration.UpdateBridges(ownIndex);
+  const bool changed = configuration.UpdateBridges(ownIndex, m_clock());
   TRAVEX_TRACE(kTravexTag, kTraceDebug, "-- clearing switch zones");
   m_switchZones.clear();
   if (configuration.global_settings.enabled == 0) {

@@ -3,7 +3,13 @@
 #include "CrossPlatform/travex/lib/core_cpp/IoC.h"
 #include "Platform/defaults/UserDefaults.h"
 
+#include <stdexcept>
+
 namespace corvane::travex {
+
+TravexHostEnvironment::TravexHostEnvironment(MillisecondsClock clock) : clock(std::move(clock)) {
+  if (!this->clock) throw std::invalid_argument("a computer's environment needs a clock");
+}
 
 std::string TravexHostEnvironment::Password() const {
   if (userDefaults) {

@@ -1,14 +1,17 @@
 #pragma once
-// What the device peers of one computer work with besides the facade: the peer layer's
-// host context, the user's defaults, the protected credential store and the password all
-// computers of the system share. One per container context, registered by the program
-// (the agent, or a test's computer) before the first device peer is made.
+// What the device peers of one computer work with besides the facade: the clock their
+// changes are stamped with, the peer layer's host context, the user's defaults, the
+// protected credential store and the password all computers of the system share. One per
+// container context, registered by the program (the agent, or a test's computer) before
+// the first device peer is made.
 
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "CrossPlatform/travex/src/TravexClock.h"
 
 namespace corvane::orsolo {
 class HostContext;
@@ -32,6 +35,11 @@ struct TravexHostEnvironment {
   static constexpr const char* kPasswordSettingKey = "TravexPeerPassword";
   static constexpr const char* kDefaultPassword = "c0rvan3t";
 
+  // `clock` never empty.
+  explicit TravexHostEnvironment(MillisecondsClock clock);
+
+  // What the facade made for this computer and its device peers stamp their changes with.
+  const MillisecondsClock clock;
   // This computer's host id; empty until the agent knows it.
   std::string hostId;
   orsolo::HostContext* layer = nullptr;

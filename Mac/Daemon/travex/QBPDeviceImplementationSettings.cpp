@@ -219,7 +219,8 @@ void QBPDeviceImplementation::updateDeviceSettingsWithCurrentTravexSettings() {
     changed = true;
     corv::trace(kTag, 3, "-- Travex paired host index has been set");
   }
-  if (configuration.UpdateHostInfos(bus, hostChangeNumberOfHosts(), pairedIndex, hostId(), travex_->currentHostOnly())) {
+  if (configuration.UpdateHostInfos(bus, hostChangeNumberOfHosts(), pairedIndex, hostId(), travex_->currentHostOnly(),
+                                    travex_->NowMilliseconds())) {
     changed = true;
     corv::trace(kTag, 3, "-- Travex host infos have been updated.");
   }

@@ -51,7 +51,8 @@ TravexAgentHost::TravexAgentHost(Options options, defaults::UserDefaults& userDe
   secretStore_ = secrets::OpenDefaultSecretStore(options.secretsFile);
   pointer_ = std::make_unique<pointing::X11PointerControl>();
 
-  environment_ = std::make_shared<corvane::travex::TravexHostEnvironment>();
+  // The mice's configuration changes are stamped by the system clock.
+  environment_ = std::make_shared<corvane::travex::TravexHostEnvironment>(corvane::travex::SystemMilliseconds);
   environment_->hostId = options.hostId;
   environment_->layer = context_.get();
   environment_->startNetworkWatch = [adapters = adapters_] { adapters->start(); };

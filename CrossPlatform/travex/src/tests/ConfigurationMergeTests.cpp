@@ -26,7 +26,7 @@ TEST_F(ConfigurationMerge, SenderWithTwoEntriesIsRefused) {
   theirs.hostsinfos.erase(2);
   theirs.global_settings.global_revision = 9;
   std::string before = ours.Serialize();
-  EXPECT_FALSE(ours.MergeWith(theirs, 1, 0));
+  EXPECT_FALSE(ours.MergeWith(theirs, 1, 0, computer.now));
   EXPECT_EQ(ours.Serialize(), before);
   EXPECT_EQ(trace.count("", kTraceError), 2);
   EXPECT_FALSE(ours.IsBehindConfiguration(theirs));
@@ -140,7 +140,7 @@ TEST_F(ConfigurationMerge, EntriesFollowTheHigherRevision) {
     TravexDeviceConfiguration ours = ThreeHosts();
     TravexDeviceConfiguration theirs = ThreeHosts();
     test.arrange(ours, theirs);
-    EXPECT_EQ(ours.MergeWith(theirs, test.sender, 0), test.changed);
+    EXPECT_EQ(ours.MergeWith(theirs, test.sender, 0, computer.now), test.changed);
     EXPECT_EQ(ours.updated, test.changed ? computer.now : 0);
     EXPECT_EQ(ours.hostsinfos.size(), 3u);
     test.check(ours);
@@ -152,7 +152,7 @@ TEST_F(ConfigurationMerge, OwnEntryWithOtherDisplaysIsRedetected) {
   TravexDeviceConfiguration theirs = ThreeHosts();
   theirs.hostsinfos[0].revision = 4;
   theirs.hostsinfos[0].monitors.push_back(TravexMonitorInfo(MonitorInfo(true, Rect(Point(0, 0), 800, 600))));
-  EXPECT_TRUE(ours.MergeWith(theirs, 1, 0));
+  EXPECT_TRUE(ours.MergeWith(theirs, 1, 0, computer.now));
   const HostInfo& own = ours.hostsinfos.at(0);
   ASSERT_EQ(own.monitors.size(), 1u);
   EXPECT_EQ(own.monitors[0].frame.width, 1920u) << "this computer's displays, not the sender's";
@@ -270,21 +270,21 @@ TEST_F(ConfigurationMerge, VoidBridgesLookupsAndTheUpdate) {
   EXPECT_EQ(c.IncomingBridgesOriginatingIndexes(0), std::vector<std::uint32_t>{1});
 
   // The third host has no bridge: the arrangement puts it right of host 1.
-  EXPECT_TRUE(c.UpdateBridges(0));
+  EXPECT_TRUE(c.UpdateBridges(0, computer.now));
   ASSERT_NE(c.FindBridge(2, 1), nullptr);
   EXPECT_EQ(c.FindBridge(2, 1)->edge, "left");
   ASSERT_NE(c.FindBridge(1, 2), nullptr);
   EXPECT_EQ(c.FindBridge(1, 2)->edge, "right");
-  EXPECT_FALSE(c.UpdateBridges(0));
+  EXPECT_FALSE(c.UpdateBridges(0, computer.now));
   EXPECT_EQ(trace.count("[Travex] -- no bridges added or modified."), 1);
   c.hostsinfos[2].bridges.insert(MakeBridge(1, ""));
-  EXPECT_FALSE(c.UpdateBridges(2)) << "a void bridge's removal alone changes no time";
+  EXPECT_FALSE(c.UpdateBridges(2, computer.now)) << "a void bridge's removal alone changes no time";
   EXPECT_EQ(c.hostsinfos[2].bridges.size(), 1u);
   // Host 2 with nothing but a bridge from its top to host 0, which has none back.
   c.hostsinfos[2].bridges.clear();
   c.hostsinfos[1].bridges.erase(*c.FindBridge(1, 2));
   c.hostsinfos[2].bridges.insert(MakeBridge(0, "top"));
-  EXPECT_TRUE(c.UpdateBridges(2)) << "a lonely bridge goes";
+  EXPECT_TRUE(c.UpdateBridges(2, computer.now)) << "a lonely bridge goes";
   EXPECT_EQ(c.FindBridge(2, 0), nullptr);
   EXPECT_EQ(c.updated, computer.now);
 
@@ -292,7 +292,7 @@ TEST_F(ConfigurationMerge, VoidBridgesLookupsAndTheUpdate) {
   gap.hostsinfos[0] = MakeHost(0, "a");
   gap.hostsinfos[1] = MakeHost(1, "b");
   gap.hostsinfos[5] = MakeHost(5, "f");
-  EXPECT_FALSE(gap.UpdateBridges(0));
+  EXPECT_FALSE(gap.UpdateBridges(0, computer.now));
   EXPECT_EQ(gap.hostsinfos.size(), 4u);
   EXPECT_EQ(trace.count("Expected: 3 Actual: 4", kTraceError), 1);
 }

@@ -86,7 +86,7 @@ TEST_F(DevicePeerDiscovery, TwoPeersKeepToTheirOwnJobs) {
   other.configuration = a.mouse.configuration;
   std::unique_ptr<TravexDevicePeer> second;
   a.In([&] {
-    second = std::make_unique<TravexDevicePeer>(&other, true);
+    second = std::make_unique<TravexDevicePeer>(&other, true, a.environment->clock);
     second->DeviceConnect();
     a.peer->StartDiscovery(false);
     second->StartDiscovery(false);

@@ -43,7 +43,7 @@ class FacadeNetwork : public ::testing::Test {
     // The same computer on the second mouse's channel 2.
     std::swap(second.configuration.hostsinfos[1].host_id, second.configuration.hostsinfos[2].host_id);
     a.In([&] {
-      travex = std::make_shared<Travex>();
+      travex = std::make_shared<Travex>(a.environment->clock);
       travex->Start();
       travex->DeviceConnect(&a.mouse);
       ASSERT_TRUE(second.Subscribe(travex));
@@ -160,7 +160,7 @@ TEST(FacadeSystemAdapters, TheContainersFacadeHearsTheKernelsAdapterChanges) {
         auto layer = std::make_unique<orsolo::HostContext>(orsolo::HostContext::WallClock{}, adapters);
         const auto folder = PeerComputer::MakeFolder();
         defaults::UserDefaults userDefaults("com.corvane.tarsel", folder);
-        auto environment = std::make_shared<TravexHostEnvironment>();
+        auto environment = std::make_shared<TravexHostEnvironment>(SystemMilliseconds);
         environment->hostId = "0a0b0c0d_desk-n";
         environment->layer = layer.get();
         environment->userDefaults = &userDefaults;

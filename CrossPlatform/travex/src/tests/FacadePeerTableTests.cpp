@@ -26,7 +26,7 @@ class FacadePeers : public ::testing::Test {
     gMapDeviceInfoToPairedHostIndex.clear();
     a.systemInfo->monitors = {MonitorInfo(true, Rect(Point(0, 0), 1920, 1080))};
     a.In([&] {
-      travex = std::make_shared<Travex>();
+      travex = std::make_shared<Travex>(a.environment->clock);
       travex->DeviceConnect(&a.mouse);
     });
   }
@@ -82,7 +82,7 @@ TEST_F(FacadePeers, SubscribedDevicesGetOnePeerPerDeviceAndUnitId) {
   EXPECT_EQ(trace.count("[Travex] Unsubscribing device First Mouse, which we don't have in our list anyway."), 1);
 
   trace.clear();
-  a.In([&] { EXPECT_TRUE(std::make_shared<Travex>()->Devices().empty()); });
+  a.In([&] { EXPECT_TRUE(std::make_shared<Travex>(a.environment->clock)->Devices().empty()); });
   EXPECT_EQ(trace.count("-travexapi- exit, 0 devices"), 1);
 }
 
@@ -146,11 +146,11 @@ TEST_F(FacadePeers, AChangedConfigurationIsTheDevicesWithItsPairedHostStateInLin
     a.mouse.state = test.before;
     TravexDeviceConfiguration held;
     held.version = "stale";
-    const std::int64_t before = NowMilliseconds();
+    a.now += 1000;
     trace.clear();
     a.In([&] { travex->OnDeviceConfigurationChanged(&a.mouse, held); });
     EXPECT_EQ(held.version, "0.9") << "the device's configuration";
-    EXPECT_GE(held.updated, before);
+    EXPECT_EQ(held.updated, a.now) << "stamped by the facade's clock";
     EXPECT_EQ(a.mouse.state, test.after);
     EXPECT_EQ(trace.count("has changed configured state."), test.line ? 1 : 0);
     if (test.line) {

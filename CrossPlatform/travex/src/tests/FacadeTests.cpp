@@ -20,7 +20,7 @@ class Facade : public ::testing::Test {
     a.systemInfo->monitors = {MonitorInfo(true, Rect(Point(0, 0), 1920, 1080)),
                               MonitorInfo(false, Rect(Point(1920, 0), 1280, 1024))};
     a.In([&] {
-      travex = std::make_shared<Travex>();
+      travex = std::make_shared<Travex>(a.environment->clock);
       travex->DeviceConnect(&a.mouse);
     });
   }
@@ -195,7 +195,7 @@ TEST_F(Facade, DefaultConfigurationHoldsThisComputersEntry) {
   EXPECT_EQ(config.hostsinfos.at(1).host_id, "host-a");
   EXPECT_EQ(config.hostsinfos.at(1).status, 1u);
   EXPECT_EQ(config.hostsinfos.at(1).monitors.size(), 2u);
-  EXPECT_GT(config.created, 0);
+  EXPECT_EQ(config.created, a.now) << "stamped by the facade's clock";
   EXPECT_EQ(travex->GetDevice(a.mouse.info), &a.mouse);
 }
 

@@ -165,7 +165,7 @@ class PeerComputer {
         userDefaults(std::make_unique<defaults::UserDefaults>("com.corvane.tarsel", folder)),
         systemInfo(std::make_shared<ScriptedSystemInfo>()),
         feature(std::make_shared<FakeFeature>()),
-        environment(std::make_shared<TravexHostEnvironment>()) {
+        environment(std::make_shared<TravexHostEnvironment>([this] { return now.load(); })) {
     // A discovery pass's tries follow each other at once; the pass ends once the test lets it.
     host.context->SetSleeper([this](std::chrono::milliseconds, const std::function<bool()>& interrupted) {
       const auto deadline = std::chrono::steady_clock::now() + corv::testing::patience();
@@ -184,7 +184,7 @@ class PeerComputer {
       auto info = systemInfo;
       std::shared_ptr<ITravex> facade = feature;
       if (realFacade) {
-        travexFacade = std::make_shared<Travex>();
+        travexFacade = std::make_shared<Travex>(environment->clock);
         travexFacade->SetHostId(hostId);
         facade = travexFacade;
         environment->pointerMotion = motion;
@@ -229,12 +229,13 @@ class PeerComputer {
       if (mouse.configuration.hostsinfos.empty())
         for (std::uint32_t i = 0; i < 3; ++i) mouse.configuration.hostsinfos[i].host_index = i;
       mouse.configuration.device = mouse.info;
-      mouse.configuration.UpdateHostInfos("receiver", 3, mouse.pairedIndex, feature->hostId, feature->hostId + "-pc");
+      mouse.configuration.UpdateHostInfos("receiver", 3, mouse.pairedIndex, feature->hostId, feature->hostId + "-pc",
+                                          now);
     });
   }
   void MakePeer(bool sessionActive = true) {
     In([&] {
-      peer = std::make_unique<TravexDevicePeer>(&mouse, sessionActive);
+      peer = std::make_unique<TravexDevicePeer>(&mouse, sessionActive, environment->clock);
       feature->peer = peer.get();
     });
   }
@@ -265,6 +266,8 @@ class PeerComputer {
 
   // Set before `host`, whose discovery thread reads it.
   std::atomic<bool> discoveryMayEnd{true};
+  // This computer's time, the clock of its environment (its facade's and peers').
+  std::atomic<std::int64_t> now{1'700'000'000'000};
   orsolo::testing::LoopbackHost host;
   ::corvane::IoC::Context context;
   std::filesystem::path folder;

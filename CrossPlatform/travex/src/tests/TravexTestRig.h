@@ -84,10 +84,8 @@ class TestComputer {
     auto info = systemInfo;
     ::corvane::IoC::Register<std::shared_ptr<ISystemInfo>>([info] { return std::static_pointer_cast<ISystemInfo>(info); },
                                                 ::corvane::IoC::SingleInstance);
-    SetMillisecondsClock([this] { return now; });
   }
   ~TestComputer() {
-    SetMillisecondsClock({});
     ::corvane::IoC::Close();
   }
 
@@ -97,7 +95,11 @@ class TestComputer {
 
  public:
   std::shared_ptr<ScriptedSystemInfo> systemInfo;
+  // This computer's time, the clock the tests hand the feature.
   std::int64_t now = 1'700'000'000'000;
+  MillisecondsClock clock() {
+    return [this] { return now; };
+  }
 };
 
 // Waits until `done` holds (another thread makes it so); false after a deadline far beyond
