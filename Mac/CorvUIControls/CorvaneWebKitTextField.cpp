@@ -1,14 +1,16 @@
 #include "Mac/CorvUIControls/CorvaneWebKitTextField.h"
 
+#include <QLoggingCategory>
 #include <QTextBrowser>
 #include <QTextDocument>
 
 #include "Mac/CorvUIControls/Deferred.h"
 #include "Mac/CorvUIControls/QBStyleSheet.h"
-#include "Mac/CorvUIControls/SystemLinks.h"
 #include "Mac/CorvUIControls/UIStrings.h"
 
 namespace {
+
+Q_LOGGING_CATEGORY(fieldLinks, "corvane.uicontrols.links")
 
 // A browser that never fetches anything: images and style sheets referred to by the
 // text are not loaded.
@@ -89,11 +91,10 @@ void CorvaneWebKitTextField::load() {
 void CorvaneWebKitTextField::linkActivated(const QUrl& url) {
   if (!url.isValid() || url.toString() == QStringLiteral("about:blank")) return;
   auto* delegate = dynamic_cast<CorvaneWebKitTextFieldLinkDelegate*>(delegate_.data());
-  if (delegate && delegate->handlesLinks()) {
+  if (delegate && delegate->handlesLinks())
     delegate->linkClicked(url);
-  } else {
-    corv::ui::openLinkWithSystem(url);
-  }
+  else
+    qCWarning(fieldLinks) << "link not opened, the text field has no delegate for it:" << url.scheme();
 }
 
 QSizeF CorvaneWebKitTextField::intrinsicContentSize() const {

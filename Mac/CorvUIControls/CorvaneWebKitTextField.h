@@ -1,12 +1,15 @@
 #pragma once
 // A short text with links, bold and underlined words, shown as a small HTML page (no
-// scripts, nothing fetched from elsewhere). Link clicks go to the delegate, or to the
-// system for web and mail links; the field's height is its document's height.
+// scripts, nothing fetched from elsewhere). Link clicks go to the delegate its maker hands
+// it (a field without one opens none and logs the click); the field's height is its
+// document's height.
 
 #include <QColor>
 #include <QPointer>
 #include <QUrl>
 #include <QWidget>
+
+#include <functional>
 
 #include "Mac/CorvUIControls/HtmlTextPage.h"
 
@@ -16,10 +19,20 @@ class CorvaneWebKitTextField;
 class CorvaneWebKitTextFieldLinkDelegate {
  public:
   virtual ~CorvaneWebKitTextFieldLinkDelegate() = default;
-  // Both have defaults: the system opens links, loading ends silently.
+  // Each has a default: links are dropped, loading ends silently.
   virtual bool handlesLinks() const { return true; }
   virtual void linkClicked(const QUrl&) {}
   virtual void webviewDidFinishLoading(CorvaneWebKitTextField*) {}
+};
+
+// A delegate that hands each clicked link to a function (the maker's opener).
+class CorvaneWebKitTextFieldLinkForwarder : public QObject, public CorvaneWebKitTextFieldLinkDelegate {
+ public:
+  explicit CorvaneWebKitTextFieldLinkForwarder(std::function<void(const QUrl&)> open) : open_(std::move(open)) {}
+  void linkClicked(const QUrl& url) override { open_(url); }
+
+ private:
+  std::function<void(const QUrl&)> open_;
 };
 
 class CorvaneWebKitTextField : public QWidget {

@@ -9,7 +9,7 @@
 
 using corv::ui::Rect;
 
-QBPopover::QBPopover(QWidget* parent) : QWidget(parent) {
+QBPopover::QBPopover(const corv::ui::SystemLinks& links, QWidget* parent) : QWidget(parent), links_(links) {
   QWidget::hide();
   box_ = new CorvaneWebKitTextField(this);
   box_->setGeometry(0, 0, 250, 100);
@@ -28,7 +28,7 @@ void QBPopover::setContentHandlingDelegate(QObject* delegate) {
   if (dynamic_cast<CorvaneWebKitTextFieldLinkDelegate*>(delegate)) box_->setDelegate(delegate);
 }
 
-void QBPopover::linkClicked(const QUrl& url) { corv::ui::openLinkWithSystem(url); }
+void QBPopover::linkClicked(const QUrl& url) { links_.openLink(url); }
 
 void QBPopover::displayMessage(const QString& message, QWidget* target, int fulcrum, int gravity) {
   if (!target || message.isEmpty() || !parentWidget()) return;

@@ -2,18 +2,12 @@
 
 #include <QLoggingCategory>
 
-#include "Platform/desktop/SpawnLauncher.h"
+#include "Platform/desktop/Launcher.h"
 
 namespace corv::ui {
 
 namespace {
 Q_LOGGING_CATEGORY(links, "corvane.uicontrols.links")
-
-std::shared_ptr<desktop::Launcher>& launcher() {
-  static std::shared_ptr<desktop::Launcher> installed;
-  if (!installed) installed = std::make_shared<desktop::SpawnLauncher>();
-  return installed;
-}
 }  // namespace
 
 bool isLinkTheSystemMayOpen(const QUrl& url) {
@@ -23,23 +17,21 @@ bool isLinkTheSystemMayOpen(const QUrl& url) {
   return (scheme == QStringLiteral("http") || scheme == QStringLiteral("https")) && !url.host().isEmpty();
 }
 
-bool openLinkWithSystem(const QUrl& url) {
+bool SystemLinks::openLink(const QUrl& url) const {
   if (!isLinkTheSystemMayOpen(url)) {
     qCWarning(links) << "link not opened, only web and mail links are:" << url.scheme();
     return false;
   }
-  return launcher()->launch({"xdg-open", url.toString(QUrl::FullyEncoded).toStdString()}, false);
+  return launcher_.launch({"xdg-open", url.toString(QUrl::FullyEncoded).toStdString()}, false);
 }
 
-bool openResourcePageWithSystem(const std::filesystem::path& page) {
+bool SystemLinks::openResourcePage(const std::filesystem::path& page) const {
   std::error_code error;
   if (page.empty() || !std::filesystem::is_regular_file(page, error)) {
     qCWarning(links) << "page not opened, no such file";
     return false;
   }
-  return launcher()->launch({"xdg-open", std::filesystem::absolute(page, error).string()}, false);
+  return launcher_.launch({"xdg-open", std::filesystem::absolute(page, error).string()}, false);
 }
-
-void installLinkLauncher(std::shared_ptr<desktop::Launcher> replacement) { launcher() = std::move(replacement); }
 
 }  // namespace corv::ui

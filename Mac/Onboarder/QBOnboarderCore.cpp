@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <stdexcept>
 
 #include "Mac/Common/FoundationAdditions/NSBundle+PackageResources.h"
 #include "Mac/Common/FoundationAdditions/NSLocale+CorvaneAdditions.h"
@@ -15,7 +16,6 @@
 #include "Mac/Common/FoundationAdditions/Utf8.h"
 #include "Mac/Common/Resources/EncipheredTwin.h"
 #include "Mac/Common/Resources/ResourceKey.h"
-#include "Mac/CorvUIControls/SystemLinks.h"
 #include "Mac/Onboarder/QBOnboarderBrowserBacking.h"
 #include "Mac/Onboarder/QBOnboardingPreloader.h"
 #include "Mac/Onboarder/ViewFillsParent.h"
@@ -108,6 +108,7 @@ std::unique_ptr<QBOnboarderCore> QBOnboarderCore::core(Context context) {
 }
 
 QBOnboarderCore::QBOnboarderCore(Context context) : context_(std::move(context)) {
+  if (!context_.openLink) throw std::invalid_argument("the onboarding host needs what opens its links");
   if (!context_.resourceKey) context_.resourceKey = CorvaneAdditions::process7642();
   if (!context_.loop) context_.loop = runloop::RunLoop::main();
   auto* backing = new QBOnboarderBrowserBacking;
@@ -118,9 +119,7 @@ QBOnboarderCore::QBOnboarderCore(Context context) : context_(std::move(context))
   layout->addWidget(browser_);
   browser_->setJavascriptDelegate(this);
   browser_->setFrameLoadDelegate([this] { webViewDidFinishLoad(); });
-  browser_->setOpenLink([this](const QUrl& url) {
-    return context_.openLink ? context_.openLink(url) : corv::ui::openLinkWithSystem(url);
-  });
+  browser_->setOpenLink([this](const QUrl& url) { return context_.openLink(url); });
   auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), view_);
   escape->setContext(Qt::WidgetWithChildrenShortcut);
   QObject::connect(escape, &QShortcut::activated, view_, [this] { cancelOperation(); });
@@ -374,7 +373,7 @@ bool QBOnboarderCore::navigate(const std::optional<plist::Value>& parameters) {
   if (!address || !address->asString()) return false;
   QUrl url(QString::fromStdString(*address->asString()), QUrl::StrictMode);
   if (!context_.domains.acceptsNavigation(url)) return false;
-  return context_.openLink ? context_.openLink(url) : corv::ui::openLinkWithSystem(url);
+  return context_.openLink(url);
 }
 
 void QBOnboarderCore::closeWithHint(std::int32_t hint, const std::string& command) {

@@ -54,7 +54,7 @@ class QBOnboarderCore : public QBOnboarderJavascriptDelegate {
     corv::Bundle mainBundle;                  // the host application's resources
     std::optional<corv::Bytes> resourceKey;   // none: the configured key
     MakerWebDomains domains;
-    std::function<bool(const QUrl&)> openLink;                     // none: the system's opener
+    std::function<bool(const QUrl&)> openLink;                     // required: the program's link opener
     std::function<void(const OnboardingReport&)> analytics;        // none: not reported
     std::function<std::optional<Device>(std::uint32_t)> findDevice;  // the connected devices
     std::function<corv::Locale()> locale;                          // none: the process's

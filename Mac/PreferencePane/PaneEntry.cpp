@@ -2,7 +2,8 @@
 // resources (the host's resources folder, deciphered with the resource key of
 // /etc/corvane/resource.key, or of the file CORV_RESOURCE_KEY_FILE names), the host's defaults, the session-bus link to the agent (its call time-out the host setting
 // "AgentCallTimeout", seconds), the permissions window, the user's distributed
-// notifications, the window's analytics, and the principal class.
+// notifications, the window's analytics, what opens the window's links (xdg-open through
+// posix_spawn), and the principal class.
 
 #include <QApplication>
 #include <QMessageBox>
@@ -33,7 +34,9 @@
 #include "Mac/PreferencePane/Helpers/WindowPalette.h"
 #include "Mac/PreferencePane/Helpers/QBUserPermissionsWindowController.h"
 #include "Platform/defaults/UserDefaults.h"
+#include "Mac/CorvUIControls/SystemLinks.h"
 #include "Platform/desktop/LeftHandedSetting.h"
+#include "Platform/desktop/SpawnLauncher.h"
 #include "Platform/ipc/DBusNotificationCenter.h"
 
 namespace prefpane {
@@ -98,11 +101,12 @@ class PaneRuntime final : public brivel::PreferencePane {
     context.notifications = &notifications_;
     context.desktopSession = desktop::SessionEnvironment::fromEnvironment().kind();
     context.signInOnboarder = [this, analytics](runloop::RunLoop& loop) {
-      return makeSignInOnboarder(loop, resources_, analytics);
+      return makeSignInOnboarder(loop, resources_, links_, analytics);
     };
     context.buttonSwap = LeftHandedSetting::createDesktop();
     context.analytics = analytics;
     context.resources = &resources_;
+    context.links = &links_;
     // The pages' device tours: the presentations below, while they are.
     context.deviceTours = [this](std::uint32_t model, std::uint32_t extended, QWidget* window) {
       return tours_ && tours_->open(model, extended, window);
@@ -133,6 +137,7 @@ class PaneRuntime final : public brivel::PreferencePane {
     tours.resourceKey = key;
     tours.domains = onboarder::MakerWebDomains::fromSettings(GeneralSettings::read(pane_->generalSettingsRoot()).values);
     tours.analytics = onboarder::onboardingReporter(analytics);
+    tours.openLink = [this](const QUrl& url) { return links_.openLink(url); };
     tours_ = std::make_unique<keyboardpages::DeviceTourPresentations>(
         std::move(tours), [this]() -> PageShell* { return pane_.get(); });
     pane_->setPageOnboardingCloser([this] {
@@ -171,6 +176,8 @@ class PaneRuntime final : public brivel::PreferencePane {
 
   PaneResources resources_;
   SharedResources resourcesShared_;
+  desktop::SpawnLauncher launcher_;   // what starts xdg-open for the window's links
+  corv::ui::SystemLinks links_{launcher_};
   runloop::RunLoop& loop_;
   // The window's analytics object, handed to everything that records usage; it ends after them.
   const std::unique_ptr<corv::QBAnalytics> analytics_;

@@ -25,7 +25,8 @@ std::uint32_t pidOfKey(const std::string& key) {
 
 DeviceSupportLinks PrefsPane::deviceSupportLinks() const {
   return context_.deviceSupportLinks ? context_.deviceSupportLinks()
-                                     : DeviceSupportLinks::fromSystem(*context_.loop, context_.generalSettingsRoot);
+                                     : DeviceSupportLinks::fromSystem(*context_.loop, context_.generalSettingsRoot,
+                                                                                   *context_.links);
 }
 
 // The list of devices that old systems' drivers held back matters only before macOS 11;

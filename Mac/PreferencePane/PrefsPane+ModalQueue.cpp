@@ -67,7 +67,8 @@ void PrefsPane::addDeviceAction() {
   auto sheet = std::make_shared<AddDeviceViewController>(
       *context_.resources,
       context_.addDeviceSheet ? context_.addDeviceSheet()
-                              : AddDeviceViewController::Context::fromSystem(*context_.loop, context_.analytics));
+                              : AddDeviceViewController::Context::fromSystem(*context_.loop, context_.analytics,
+                                                                                  *context_.links));
   modalQueue_->scheduleModalNotificationWithViewControllerWithCompletionBlock(std::move(sheet), {});
 }
 

@@ -57,10 +57,11 @@ void PrefsPane::showMoreSettingsWithAdditionalSettings(MoreSettingsPage settings
   bluetooth.isJapaneseLocale = [view = QPointer<QWidget>(mainView_)] {
     return corv::ui::UIStrings::of(view).localeIdentifier().startsWith("ja");
   };
-  bluetooth.openLink = [](const QUrl& url) { return corv::ui::openLinkWithSystem(url); };
+  bluetooth.openLink = [links = context_.links](const QUrl& url) { return links->openLink(url); };
   sheet->addSettingsController(moreSettingsDevicePage(std::move(settings), std::move(bluetooth), *context_.resources));
   if (!general.accountFeatureHidden())
-    sheet->addSettingsController(std::make_shared<MoreSettingsBackups>(BackupPages(this, *context_.resources)));
+    sheet->addSettingsController(
+        std::make_shared<MoreSettingsBackups>(BackupPages(this, *context_.resources, *context_.links)));
   const MoreSettingsServices services = MoreSettingsServices::ofPane(*this);
   sheet->addSettingsController(std::make_shared<MoreSettingsSoftwareViewController>(services));
   for (MoreSettingsPage& page : additional) sheet->addSettingsController(std::move(page));
@@ -146,7 +147,7 @@ void PrefsPane::showVelmoraSupportNotificationForControllerDeviceNameWithComplet
             "VelmoraSupportModalNotificationViewController", "", text,
             paneLocalizedString(*context_.resources, "ADD DEVICE").toStdString(), "",
             paneLocalizedString(*context_.resources, "CONFIGURE NOW").toStdString()),
-        *context_.link, *context_.resources);
+        *context_.link, *context_.resources, *context_.links);
     auto* velmora = dynamic_cast<VelmoraSupportModalNotificationViewController*>(notice.get());
     if (!velmora) return;
     velmora->setAddDeviceButton(devices_.size() < 2);
@@ -220,7 +221,7 @@ void PrefsPane::showModalNewSoftwareNotificationForControllerNotificationTextTit
       NotificationSettings::settingsConfigWithClassTitleInfoCancelButtonTitleImageNameOkButtonTitle(
           "GenericModalNewSoftwareConfigNotificationViewController", titleText, notificationText, cancelButtonTitle,
           introductionImagePath, okButtonTitle),
-      *context_.link, *context_.resources);
+      *context_.link, *context_.resources, *context_.links);
   if (!notice) return;
   modalQueue_->scheduleModalNotificationWithViewControllerWithCompletionBlock(std::move(notice), std::move(completion));
 }

@@ -50,15 +50,17 @@ const PrefsPane::Context& requiredContext(const PrefsPane::Context& context) {
   if (!context.keyboardGrabs) throw std::invalid_argument("the window needs what its capture fields grab keys with");
   if (!context.pluginTexts) throw std::invalid_argument("the window needs the reader of the plug-ins' texts");
   if (!context.resources) throw std::invalid_argument("the window needs its pictures and texts");
+  if (!context.links) throw std::invalid_argument("the window needs what opens its links");
   return context;
 }
 }  // namespace
 
 PrefsPane::PrefsPane(Context context)
     : context_(std::move(context)), editorServices_{*requiredContext(context_).link, *context_.keyboardGrabs, *context_.pluginTexts,
-                      *context_.resources, context_.analytics, optionEditors_} {
+                      *context_.resources, context_.analytics, optionEditors_, *context_.links} {
   context_.link->addDelegate(this);
-  sso_ = std::make_unique<QBSSO>(this, *context_.link, *context_.resources, context_.loop, context_.signInOnboarder,
+  sso_ = std::make_unique<QBSSO>(this, *context_.link, *context_.resources, *context_.links, context_.loop,
+                                 context_.signInOnboarder,
                                  context_.analytics);
   modalQueue_ = std::make_unique<ModalNotificationQueue>(ModalNotificationQueue::Context{
       context_.loop, [this] { return mainWindow(); }, [this] { return isShortWindow_; },
@@ -66,8 +68,8 @@ PrefsPane::PrefsPane(Context context)
         const std::shared_ptr<bool> alive = up.lock();
         return alive && *alive ? pageWindow() : nullptr;  // none once the window is going
       },
-      [link = context_.link, resources = context_.resources](const plist::Dictionary& settings) {
-        return NoticeCatalogue::modalNotificationDialog(settings, *link, *resources);
+      [link = context_.link, resources = context_.resources, links = context_.links](const plist::Dictionary& settings) {
+        return NoticeCatalogue::modalNotificationDialog(settings, *link, *resources, *links);
       }});
   setDefaultTaskIdMappings();
   observe(kXLogRequestNotification, [this](const ipc::Notification& n) { xLogToolNotify(n); });

@@ -99,7 +99,7 @@ class PrefsPane final : public brivel::PreferencePane,
     std::filesystem::path generalSettingsRoot{"/"};
     std::vector<std::filesystem::path> machineIdFiles = corv::defaultMachineIdFiles();
     // Where the device-support notices send the user; empty: the general settings' addresses
-    // and the system's browser and launcher.
+    // and the window's link opener (links) and the system's launcher.
     std::function<DeviceSupportLinks()> deviceSupportLinks{};
     // The user's distributed notifications (the log tool's requests, the permission
     // window's level, plug-in installation requests, the badge); none: not observed.
@@ -136,6 +136,8 @@ class PrefsPane final : public brivel::PreferencePane,
     std::shared_ptr<const corv::ui::UIClock> clock{};
     // Required: the window's pictures and texts (the pane's resources folder and its key).
     const PaneResources* resources = nullptr;
+    // Required: what opens the web and mail links and the resource pages the window shows.
+    const corv::ui::SystemLinks* links = nullptr;
   };
 
   // Arrivals are gathered this long after the last one and added together.
@@ -348,6 +350,7 @@ class PrefsPane final : public brivel::PreferencePane,
   const DeviceTourOpener& deviceTourOpener() const override { return context_.deviceTours; }
   const OnboardingOpener& featureTourOpener() const override { return context_.featureTours; }
   const GuidedTourMaker& guidedTourMaker() const override { return context_.guidedTours; }
+  const corv::ui::SystemLinks& systemLinks() const override { return *context_.links; }
   const AssignmentPopupViewControllerClass& mousePagePopupClass() const override { return context_.mousePagePopups; }
   const PagePlayers& pagePlayers() const override { return context_.pagePlayers; }
   bool desktopSwapsMouseButtons() const override { return context_.buttonSwap && context_.buttonSwap->leftHanded(); }

@@ -13,6 +13,7 @@
 #include "Mac/Common/FoundationAdditions/NSBundle+PackageResources.h"
 #include "Mac/Common/Gui/NSBundle+Icon.h"
 #include "Mac/Common/OtherAdditions/ApplicationBundle.h"
+#include "Mac/CorvUIControls/SystemLinks.h"
 #include "Mac/Onboarder/OnboardingReport.h"
 #include "Mac/Onboarder/WebEngineSandbox.h"
 #include "Mac/PreferencePane/Account/QBSSO.h"
@@ -27,7 +28,6 @@
 #include "Mac/PreferencePane/Helpers/PrefDeviceModel.h"
 #include "Mac/PreferencePane/Sheets/ModalNotificationQueue.h"
 #include "Mac/PreferencePane/Sheets/GenericModalNotificationViewController.h"
-#include "Platform/desktop/SpawnLauncher.h"
 
 namespace prefpane {
 
@@ -49,9 +49,10 @@ class WindowWhileUp {
 
 // The onboarding host over the pane's resources and the window's devices.
 onboarder::QBOnboarderCore::Context onboarderContext(const PaneResources& resources, WindowWhileUp window,
-                                                     corv::QBAnalytics* analytics) {
+                                                     corv::QBAnalytics* analytics, const corv::ui::SystemLinks& links) {
   onboarder::QBOnboarderCore::Context context;
   context.mainBundle = resources.bundle();
+  context.openLink = [&links](const QUrl& url) { return links.openLink(url); };
   context.analytics = onboarder::onboardingReporter(analytics);
   context.findDevice = [window](std::uint32_t model) -> std::optional<onboarder::QBOnboarderCore::Device> {
     PageShell* pane = window.get();
@@ -60,11 +61,6 @@ onboarder::QBOnboarderCore::Context onboarderContext(const PaneResources& resour
     return onboarder::QBOnboarderCore::Device{device->deviceType, device->name};
   };
   return context;
-}
-
-desktop::Launcher& linkLauncher() {
-  static desktop::SpawnLauncher launcher;
-  return launcher;
 }
 
 }  // namespace
@@ -92,7 +88,8 @@ onboarder::tours::TourIconSource windowTourIcons(const PaneResources& resources)
   return icons;
 }
 
-onboarder::tours::TourServices paneTourServices(const PaneResources& resources, corv::QBAnalytics* analytics) {
+onboarder::tours::TourServices paneTourServices(const PaneResources& resources, corv::QBAnalytics* analytics,
+                                                const corv::ui::SystemLinks& links) {
   onboarder::tours::TourServices services;
   services.recordDismissal = [analytics](std::uint32_t model, std::uint32_t unit, const plist::Dictionary& record) {
     if (analytics) analytics->onboardingDismissForDeviceUnitIdDictionary(model, unit, record);
@@ -105,9 +102,7 @@ onboarder::tours::TourServices paneTourServices(const PaneResources& resources, 
     return resources.XimageNamedRetina(name, retina);
   };
   services.localizedString = [&resources](const std::string& key) { return resources.XlocalizedStringForKey(key); };
-  services.openLink = [](const QUrl& url) {
-    linkLauncher().launch({"xdg-open", url.toString(QUrl::FullyEncoded).toStdString()}, false);
-  };
+  services.openLink = [&links](const QUrl& url) { links.openLink(url); };
   services.systemLog = [](const std::string& line) { ::syslog(LOG_NOTICE, "%s", line.c_str()); };
   services.icons = windowTourIcons(resources);
   services.runInBackground = [](std::function<void()> job) { QThreadPool::globalInstance()->start(std::move(job)); };
@@ -138,9 +133,10 @@ onboarder::tours::TourServices paneTourServices(const PaneResources& resources, 
 onboarder::tours::TourServices windowTourServices(PageShell& shell, QBUIDaemonInterface& link,
                                                   const PaneResources& resources, corv::QBAnalytics* analytics) {
   const WindowWhileUp window(shell);
-  onboarder::tours::TourServices services = paneTourServices(resources, analytics);
+  const corv::ui::SystemLinks& links = shell.systemLinks();
+  onboarder::tours::TourServices services = paneTourServices(resources, analytics, links);
   services.agent = std::make_shared<DaemonProxyTourAgent>(link);
-  services.makePresentation = [window, &resources, analytics](std::uint32_t model, std::uint32_t extended) -> std::unique_ptr<onboarder::tours::TourPresentation> {
+  services.makePresentation = [window, &resources, analytics, &links](std::uint32_t model, std::uint32_t extended) -> std::unique_ptr<onboarder::tours::TourPresentation> {
     // No web view for a device whose package is missing in both forms.
     std::error_code error;
     const auto exists = [&](std::uint32_t variant) {
@@ -151,7 +147,7 @@ onboarder::tours::TourServices windowTourServices(PageShell& shell, QBUIDaemonIn
     if (!exists(extended) && !exists(0)) return nullptr;
     // Nor where the web engine cannot run: the tour goes on without its presentation.
     if (!onboarder::WebEngineSandbox::refusal().empty()) return nullptr;
-    onboarder::QBOnboarderCore::Context context = onboarderContext(resources, window, analytics);
+    onboarder::QBOnboarderCore::Context context = onboarderContext(resources, window, analytics, links);
     return std::make_unique<onboarder::tours::OnboarderCorePresentation>(std::move(context));
   };
   services.updateAppSS = [window](bool enable) {
@@ -202,10 +198,10 @@ onboarder::tours::TourServices windowTourServices(PageShell& shell, QBUIDaemonIn
       else paneLog("OnboardingViewController", 3, "SSO error : %s", error.c_str());
     });
   };
-  services.makeTutorialSheet = [window, &resources, analytics](onboarder::tours::TourTutorialSheetDelegate* delegate) -> std::unique_ptr<onboarder::tours::TourTutorialSheet> {
+  services.makeTutorialSheet = [window, &resources, analytics, &links](onboarder::tours::TourTutorialSheetDelegate* delegate) -> std::unique_ptr<onboarder::tours::TourTutorialSheet> {
     PageShell* pane = window.get();
     if (!pane) return nullptr;
-    onboarder::QBOnboarderCore::Context context = onboarderContext(resources, window, analytics);
+    onboarder::QBOnboarderCore::Context context = onboarderContext(resources, window, analytics, links);
     return onboarder::tours::OnboarderTutorialSheet::make(delegate, &pane->modalQueue(), std::move(context));
   };
   services.connectedDeviceExtendedId = [window](std::uint32_t model, std::uint32_t unit) -> std::optional<std::uint32_t> {

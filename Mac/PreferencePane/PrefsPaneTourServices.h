@@ -1,7 +1,7 @@
 #pragma once
 // What the settings window hands a guided tour: its agent link, the onboarding host over
 // the pane's resources, the window's analytics, the window (devices, scale, the popup, its modal
-// queue, the account service), xdg-open and syslog(3). The pane library makes them from the
+// queue, the account service), its link opener and syslog(3). The pane library makes them from the
 // window, its link and its analytics and makes the families' tours with them
 // (guidedToursWith), which it hands the window; a service that asks the window does nothing, or answers
 // none, once the window has begun to go.
@@ -15,6 +15,9 @@
 namespace corv {
 class QBAnalytics;
 }
+namespace corv::ui {
+class SystemLinks;
+}
 
 namespace prefpane {
 
@@ -25,12 +28,13 @@ class QBUIDaemonInterface;
 // The window's icons of the catalogue: an image file, the desktop entry of the program, the
 // picture "questionMark" of the pane's resources.
 onboarder::tours::TourIconSource windowTourIcons(const PaneResources& resources);
-// The services that need no window: the pictures and texts of `resources` (which outlive
-// the services), the icons, the usage events sent to `analytics` (null: none are sent),
-// xdg-open, syslog(3), the background pool; the main loop.
-onboarder::tours::TourServices paneTourServices(const PaneResources& resources, corv::QBAnalytics* analytics);
-// Those and the window's own, its agent reached through `link`; both outlive the services'
-// maker (the window's liveness guards what a tour asks after the window has begun to go).
+// The services that need no window: the pictures and texts of `resources`, the links
+// opened with `links` (both outlive the services), the icons, the usage events sent to
+// `analytics` (null: none are sent), syslog(3), the background pool; the main loop.
+onboarder::tours::TourServices paneTourServices(const PaneResources& resources, corv::QBAnalytics* analytics,
+                                                const corv::ui::SystemLinks& links);
+// Those and the window's own, its agent reached through `link` and its links opened with the
+// window's opener; both outlive the services' maker (the window's liveness guards what a tour asks after the window has begun to go).
 onboarder::tours::TourServices windowTourServices(PageShell& window, QBUIDaemonInterface& link,
                                                   const PaneResources& resources, corv::QBAnalytics* analytics);
 // The families' guided tours, each made with the services `services` makes for it: the

@@ -59,6 +59,7 @@ void OnboardingOpenToFirstPaint(benchmark::State& state) {
     context.mainBundle.resourcesPath = resources.path();
     context.resourceKey = corv::Bytes(16, 0x11);
     context.analytics = [](const OnboardingReport&) {};
+    context.openLink = [](const QUrl&) { return false; };  // nothing is opened while measured
     context.locale = [] { return corv::Locale("en_US"); };
     context.loop = &loop;
     auto core = QBOnboarderCore::core(context);

@@ -21,6 +21,7 @@
 #include "Platform/runloop/ManualRunLoop.h"
 #include "testing/agent/ServedAgent.h"
 #include "Mac/PreferencePane/tests/KeylessResources.h"
+#include "Mac/PreferencePane/tests/RecordedLinks.h"
 
 namespace {
 
@@ -83,10 +84,11 @@ void SettingsChangeReadAgainAndPainted(benchmark::State& state) {
   model->deviceType = 3;
   WindowKeyboardGrabs keyboardGrabs;
   PluginLocalizedStringReader pluginTexts;
+  prefpane::testing::RecordedLinks recordedLinks;
   const auto optionEditors = AssignmentOptionsControllerFactory::withWindowEditors();
   TestMousePage page("BenchMousePage", 0x4082, model, benchMouseClass,
                      EditorServices{link, keyboardGrabs, pluginTexts, prefpane::testing::keylessResources(), nullptr,
-                                    optionEditors},
+                                    optionEditors, recordedLinks.links},
                      kHotspots);
   page.view()->resize(kTestPageWidth, kTestPageHeight);
   const plist::Dictionary notice{{"notificationType", 7},

@@ -26,6 +26,8 @@
 #include "Mac/CorvUIControls/CorvaneURLButtonView.h"
 #include "Mac/CorvUIControls/NSColor+CorvaneAdditions.h"
 #include "Mac/CorvUIControls/QBPopover.h"
+#include "Mac/CorvUIControls/SystemLinks.h"
+#include "Platform/desktop/Launcher.h"
 #include "Mac/CorvUIControls/RMSkinnedView.h"
 #include "Mac/CorvUIControls/NamedImages.h"
 #include "TableUIStrings.h"
@@ -218,7 +220,9 @@ TEST_F(Gallery, TextsAndBubble) {
   keep(field, "text-field");
   auto* target = new QWidget(&page);
   target->setGeometry(10, 60, 100, 30);
-  auto* bubble = new QBPopover(&page);
+  desktop::RecordingLauncher launcher;
+  const corv::ui::SystemLinks links(launcher);
+  auto* bubble = new QBPopover(links, &page);
   bubble->displayMessage("Check the <b>address</b>", target);
   const QImage image = keep(bubble, "popover");
   EXPECT_EQ(image.pixelColor(image.width() - 3, 3).rgb(), qRgb(0, 0, 0));

@@ -5,10 +5,14 @@
 #include <QApplication>
 #include <QTextBrowser>
 
+#include <filesystem>
+#include <fstream>
+
 #include "Mac/CorvUIControls/CorvaneWebKitTextField.h"
 #include "Mac/CorvUIControls/PopoverGeometry.h"
 #include "Mac/CorvUIControls/QBPopover.h"
 #include "Mac/CorvUIControls/SystemLinks.h"
+#include "Mac/Common/tests/TempDir.h"
 #include "Platform/desktop/Launcher.h"
 #include "TableUIStrings.h"
 
@@ -44,15 +48,14 @@ class Links : public QObject, public CorvaneWebKitTextFieldLinkDelegate {
   std::vector<QUrl> clicked;
 };
 
+// The system opener over a launcher that records what it would start.
 struct RecordedLinks {
-  std::shared_ptr<desktop::RecordingLauncher> launcher = std::make_shared<desktop::RecordingLauncher>();
-  RecordedLinks() { corv::ui::installLinkLauncher(launcher); }
-  ~RecordedLinks() { corv::ui::installLinkLauncher(nullptr); }
+  desktop::RecordingLauncher launcher;
+  corv::ui::SystemLinks links{launcher};
 };
 
-TEST(HtmlTextField, LinksGoToTheDelegateOrTheSystem) {
+TEST(HtmlTextField, LinksGoToTheDelegateOnly) {
   TestUIStrings scoped;
-  RecordedLinks recorded;
   CorvaneWebKitTextField field;
   scoped.handTo(field);
   field.resize(300, 100);
@@ -67,25 +70,55 @@ TEST(HtmlTextField, LinksGoToTheDelegateOrTheSystem) {
   Links links;
   field.setDelegate(&links);
   emit field.browser()->anchorClicked(QUrl("https://example.com/terms"));
-  ASSERT_EQ(links.clicked.size(), 1u);
-  EXPECT_TRUE(recorded.launcher->launches.empty());
+  emit field.browser()->anchorClicked(QUrl("about:blank"));
+  ASSERT_EQ(links.clicked, (std::vector<QUrl>{QUrl("https://example.com/terms")}));
 
+  // Without a delegate a click goes nowhere.
   field.setDelegate(nullptr);
+  emit field.browser()->anchorClicked(QUrl("https://example.com/terms"));
+  EXPECT_EQ(links.clicked.size(), 1u);
+
+  // The forwarder hands each link to its function.
+  std::vector<QUrl> forwarded;
+  CorvaneWebKitTextFieldLinkForwarder forwarder([&forwarded](const QUrl& url) { forwarded.push_back(url); });
+  field.setDelegate(&forwarder);
+  emit field.browser()->anchorClicked(QUrl("mailto:help@example.com"));
+  EXPECT_EQ(forwarded, (std::vector<QUrl>{QUrl("mailto:help@example.com")}));
+}
+
+TEST(SystemLinks, OnlyWebAndMailLinksAndExistingPagesGoToItsLauncher) {
+  RecordedLinks recorded;
   struct Case {
     const char* url;
     bool opened;
   };
   const Case cases[] = {{"https://example.com/terms", true}, {"http://example.com", true},
                         {"mailto:help@example.com", true},    {"file:///etc/passwd", false},
-                        {"javascript:alert(1)", false},       {"smb://server/share", false}};
+                        {"javascript:alert(1)", false},       {"smb://server/share", false},
+                        {"https://", false},                  {"mailto:", false}};
   for (const Case& c : cases) {
-    recorded.launcher->launches.clear();
-    emit field.browser()->anchorClicked(QUrl(c.url));
-    ASSERT_EQ(recorded.launcher->launches.size(), c.opened ? 1u : 0u) << c.url;
+    recorded.launcher.launches.clear();
+    EXPECT_EQ(recorded.links.openLink(QUrl(c.url)), c.opened) << c.url;
+    ASSERT_EQ(recorded.launcher.launches.size(), c.opened ? 1u : 0u) << c.url;
     if (c.opened) {
-      EXPECT_EQ(recorded.launcher->launches[0], (std::vector<std::string>{"xdg-open", c.url}));
+      EXPECT_EQ(recorded.launcher.launches[0], (std::vector<std::string>{"xdg-open", c.url}));
     }
   }
+  // A launcher that starts nothing: not opened.
+  recorded.launcher.succeeds = false;
+  EXPECT_FALSE(recorded.links.openLink(QUrl("https://example.com/terms")));
+
+  // A page of the program's resources: an existing file, by its absolute path.
+  recorded.launcher.succeeds = true;
+  recorded.launcher.launches.clear();
+  const corv::testing::TempDir folder;
+  const std::filesystem::path page = folder / "help.html";
+  { std::ofstream(page) << "<p>help</p>"; }
+  EXPECT_TRUE(recorded.links.openResourcePage(page));
+  EXPECT_FALSE(recorded.links.openResourcePage(folder.path()));
+  EXPECT_FALSE(recorded.links.openResourcePage(folder / "missing.html"));
+  EXPECT_FALSE(recorded.links.openResourcePage({}));
+  EXPECT_EQ(recorded.launcher.launches, (std::vector<std::vector<std::string>>{{"xdg-open", page.string()}}));
 }
 
 TEST(PopoverGeometry, Cases) {
@@ -129,7 +162,8 @@ TEST(Popover, ShowsBesideItsTargetAndIgnoresEmptyMessages) {
   window.resize(600, 400);
   auto* target = new QWidget(&window);
   target->setGeometry(50, 50, 100, 30);
-  auto* popover = new QBPopover(&window);
+  RecordedLinks recorded;
+  auto* popover = new QBPopover(recorded.links, &window);
   popover->displayMessage("", target);
   popover->displayMessage("Message", nullptr);
   EXPECT_TRUE(popover->isHidden());
@@ -141,9 +175,13 @@ TEST(Popover, ShowsBesideItsTargetAndIgnoresEmptyMessages) {
   EXPECT_EQ(popover->box()->geometry().topLeft(), QPoint(21, 10));
   const QImage image = popover->grab().toImage();
   EXPECT_EQ(image.pixelColor(popover->width() - 2, 2).rgb(), qRgb(0, 0, 0));
-  // A delegate that is not a link handler keeps the popover as link handler.
+  // Its links open with the opener it was made with; a delegate that is not a link handler
+  // keeps the popover as link handler.
   QObject plain;
   popover->setContentHandlingDelegate(&plain);
+  emit popover->box()->browser()->anchorClicked(QUrl("https://example.com/help"));
+  emit popover->box()->browser()->anchorClicked(QUrl("file:///etc/passwd"));
+  EXPECT_EQ(recorded.launcher.launches, (std::vector<std::vector<std::string>>{{"xdg-open", "https://example.com/help"}}));
   popover->hide();
   EXPECT_TRUE(popover->isHidden());
 }

@@ -343,6 +343,13 @@ TEST_F(OnboarderHost, NavigateOpensOnlyTheMakersWebPages) {
       "navigate", plist::Value(plist::Dictionary{{"url", "https://corvane.example/"}})));
 }
 
+// The host opens its links only with the program's opener: a host made without one is refused.
+TEST_F(OnboarderHost, AHostWithoutItsLinkOpenerIsRefused) {
+  QBOnboarderCore::Context unopened = context();
+  unopened.openLink = {};
+  EXPECT_THROW(QBOnboarderCore{std::move(unopened)}, std::invalid_argument);
+}
+
 TEST_F(OnboarderHost, NavigationsLeaveTheViewOnlyForWebAndMailAddresses) {
   makeSheet();
   QBOnboarderBrowser* browser = sheet->core().browser();

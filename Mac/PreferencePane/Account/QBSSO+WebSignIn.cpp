@@ -67,7 +67,7 @@ void QBSSO::openWebSSOBrowser() {
   verifier_ = *verifier;
   challenge_ = WebSignInPKCE::challengeForVerifier(verifier_);
   const std::string address = webSSOAuthorizationURL(challenge_);
-  if (!corv::ui::openLinkWithSystem(QUrl(QString::fromStdString(address)))) {
+  if (!links_.openLink(QUrl(QString::fromStdString(address)))) {
     paneLog(kTag, 0, "QBSSO: the browser could not be opened for the sign-in");
     showBrowserNotOpenedNotice();
   }
@@ -78,7 +78,7 @@ void QBSSO::showBrowserNotOpenedNotice() {
   AccountWindow* owner = shell();
   if (!owner) return;
   auto notice = NoticeCatalogue::modalNotificationDialog(NotificationSettings::settingsWithClassTitleInfoCancelButtonTitle(
-      "GenericModalNotificationViewController", "", kBrowserNotOpenedTextKey, "OK"), link_, resources_);
+      "GenericModalNotificationViewController", "", kBrowserNotOpenedTextKey, "OK"), link_, resources_, links_);
   if (!notice) return;
   owner->modalQueue().scheduleModalNotificationWithViewControllerWithCompletionBlock(
       std::move(notice), [](QWidget*, std::int64_t, std::optional<bool>) {});

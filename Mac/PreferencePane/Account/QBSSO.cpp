@@ -55,14 +55,16 @@ class OnboardingCloser final : public onboarder::QBOnboarderCoreDelegate {
 };
 }  // namespace
 
-QBSSO::QBSSO(AccountWindow* window, QBUIDaemonInterface& link, const PaneResources& resources, runloop::RunLoop* loop,
-             OnboarderMaker onboarder, corv::QBAnalytics* analytics)
+QBSSO::QBSSO(AccountWindow* window, QBUIDaemonInterface& link, const PaneResources& resources,
+             const corv::ui::SystemLinks& links, runloop::RunLoop* loop, OnboarderMaker onboarder,
+             corv::QBAnalytics* analytics)
     : delegate_(window),
       shell_(window),
       link_(link),
       loop_(loop),
       onboarderMaker_(std::move(onboarder)),
       resources_(resources),
+      links_(links),
       analytics_(analytics) {
   successViewController_ = std::make_unique<QBSSOSuccessViewController>(this);
   failureViewController_ = std::make_unique<QBSSOFailureViewController>(this);
@@ -806,7 +808,7 @@ void QBSSO::linkClicked(const QUrl& url) {
     openWebSSOBrowser();
     return;
   }
-  corv::ui::openLinkWithSystem(url);
+  links_.openLink(url);
   if (auto* a = analytics()) a->externalLinkOpened(url.toString().toStdString());
 }
 

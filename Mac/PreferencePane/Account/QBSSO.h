@@ -40,6 +40,10 @@ namespace corv {
 class QBAnalytics;
 }
 
+namespace corv::ui {
+class SystemLinks;
+}
+
 namespace prefpane {
 
 class CorvaneProgressIndicatorDrape;
@@ -96,10 +100,12 @@ class QBSSO {
   // Empty: the sign-in onboarding cannot be preloaded (logged) and its sheet ends at once.
   using OnboarderMaker = std::function<std::unique_ptr<onboarder::QBOnboarderCore>(runloop::RunLoop& loop)>;
 
-  // `resources`: the window's pictures and texts, which outlive the controller; `analytics`:
+  // `resources`: the window's pictures and texts, and `links`, what opens the sheet's web
+  // and mail links and the sign-in's browser, which outlive the controller; `analytics`:
   // where the account's usage events go, the window's object (null: nowhere).
-  QBSSO(AccountWindow* window, QBUIDaemonInterface& link, const PaneResources& resources, runloop::RunLoop* loop,
-        OnboarderMaker onboarder, corv::QBAnalytics* analytics);
+  QBSSO(AccountWindow* window, QBUIDaemonInterface& link, const PaneResources& resources,
+        const corv::ui::SystemLinks& links, runloop::RunLoop* loop, OnboarderMaker onboarder,
+        corv::QBAnalytics* analytics);
   virtual ~QBSSO();
   QBSSO(const QBSSO&) = delete;
   QBSSO& operator=(const QBSSO&) = delete;
@@ -107,6 +113,7 @@ class QBSSO {
   QBSSODelegate* delegate() const { return delegate_; }
   // The window's pictures and texts: what the account sheet's views show.
   const PaneResources& resources() const { return resources_; }
+  const corv::ui::SystemLinks& systemLinks() const { return links_; }
   // Where the account sheet's usage events go (null: nowhere).
   corv::QBAnalytics* analytics() const { return analytics_; }
   void setDelegate(QBSSODelegate* delegate) { delegate_ = delegate; }
@@ -275,6 +282,7 @@ class QBSSO {
   runloop::RunLoop* loop_;
   OnboarderMaker onboarderMaker_;
   const PaneResources& resources_;
+  const corv::ui::SystemLinks& links_;
   corv::QBAnalytics* analytics_;
   int accountObserver_ = 0;
   bool busy_ = false;

@@ -30,7 +30,7 @@ void QBSSOForgotPassword::loadView(QWidget* view, QVBoxLayout* layout) {
   resendButton_->setTitle(localized("SEND"));
   QObject::connect(resendButton_, &QAbstractButton::clicked, view, [this] { userClickResend(); });
   layout->addWidget(resendButton_, 0, Qt::AlignRight);
-  errorPopover_ = new QBPopover(view);
+  errorPopover_ = new QBPopover(parentWindowController()->systemLinks(), view);
   errorPopover_->hide();
 }
 

@@ -10,6 +10,9 @@
 namespace corv {
 class QBAnalytics;
 }
+namespace corv::ui {
+class SystemLinks;
+}
 
 namespace onboarder {
 class QBOnboarderCore;
@@ -23,6 +26,7 @@ class PaneResources;
 // with it; the presenter shows the package of `resources` and reports its openings and ends
 // to `analytics` (null: nowhere).
 std::unique_ptr<onboarder::QBOnboarderCore> makeSignInOnboarder(runloop::RunLoop& loop, const PaneResources& resources,
+                                                                const corv::ui::SystemLinks& links,
                                                                 corv::QBAnalytics* analytics);
 
 }  // namespace prefpane

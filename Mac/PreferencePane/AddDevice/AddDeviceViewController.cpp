@@ -94,6 +94,7 @@ std::optional<std::vector<std::string>> AddDeviceViewController::installedBlueto
 
 AddDeviceViewController::Context AddDeviceViewController::Context::fromSystem(runloop::RunLoop& loop,
                                                                               corv::QBAnalytics* analytics,
+                                                                              const corv::ui::SystemLinks& links,
                                                                               const std::string& root) {
   Context context;
   context.loop = &loop;
@@ -101,8 +102,8 @@ AddDeviceViewController::Context AddDeviceViewController::Context::fromSystem(ru
   context.hostController = std::make_shared<bluetooth::ManagementHostController>();
   context.launcher = std::make_shared<desktop::SpawnLauncher>();
   context.bluetoothSettingsCommand = installedBluetoothSettings(corv::DesktopEntryDirectories::fromEnvironment());
-  context.openLink = [](const std::string& address) {
-    return corv::ui::openLinkWithSystem(QUrl(QString::fromStdString(address)));
+  context.openLink = [&links](const std::string& address) {
+    return links.openLink(QUrl(QString::fromStdString(address)));
   };
   context.buttonClicked = [analytics](const char* event) {
     // The sheet's buttons, each with the analytics object's event of its own.
@@ -155,6 +156,7 @@ QWidget* AddDeviceViewController::loadSheet() {
   statusSpacer_->setFixedHeight(int(originalSpacing_));
   linkText_ = new CorvaneWebKitTextField(sheet);
   linkText_->setObjectName("linkText");
+  linkText_->setDelegate(&textLinks_);
 
   layout->addWidget(fields[0]);
   layout->addSpacing(12);

@@ -33,6 +33,10 @@ namespace corv {
 class QBAnalytics;
 }
 
+namespace corv::ui {
+class SystemLinks;
+}
+
 namespace prefpane {
 
 class PaneResources;
@@ -79,11 +83,12 @@ class AddDeviceViewController final : public ModalSheetViewController {
     // The analytics button event of a click ("add_bluetooth_device", "add_kestrin_device").
     std::function<void(const char* event)> buttonClicked;
 
-    // The system's: BlueZ on the system bus, the management socket, posix_spawn, xdg-open,
-    // the Bluetooth settings of the installed desktop entries, and the receiver-pairing page
-    // from the general settings under `root`; the clicks go to `analytics` (none: recorded
-    // nowhere).
-    static Context fromSystem(runloop::RunLoop& loop, corv::QBAnalytics* analytics, const std::string& root = "/");
+    // The system's: BlueZ on the system bus, the management socket, posix_spawn, the links
+    // opened with `links` (which outlives the context), the Bluetooth settings of the
+    // installed desktop entries, and the receiver-pairing page from the general settings
+    // under `root`; the clicks go to `analytics` (none: recorded nowhere).
+    static Context fromSystem(runloop::RunLoop& loop, corv::QBAnalytics* analytics, const corv::ui::SystemLinks& links,
+                              const std::string& root = "/");
   };
 
   // The sheet's texts are the window's, from `resources`.
@@ -127,6 +132,10 @@ class AddDeviceViewController final : public ModalSheetViewController {
   QPointer<CorvaneRoundedButtonView> addKestrinButton_;
   QPointer<CorvaneRoundedButtonView> launchAdvancedTavrinApp_;
   QPointer<CorvaneWebKitTextField> linkText_;
+  // The link text's links, to the sheet's opener.
+  CorvaneWebKitTextFieldLinkForwarder textLinks_{[this](const QUrl& url) {
+    if (context_.openLink) context_.openLink(url.toString(QUrl::FullyEncoded).toStdString());
+  }};
   QPointer<CorvaneTextFieldView> messageText_;
   QPointer<CorvaneRoundedButtonView> okButton_;
   QPointer<QWidget> statusSpacer_;

@@ -19,7 +19,8 @@ namespace prefpane::assignment {
 namespace {
 constexpr const char* kTag = "AssignmentModalNotice";
 
-void openHorizontalScrollingArticle(const std::filesystem::path& generalSettingsRoot) {
+void openHorizontalScrollingArticle(const std::filesystem::path& generalSettingsRoot,
+                                    const corv::ui::SystemLinks& links) {
   const std::string address =
       GeneralSettings::read(generalSettingsRoot).values.getString(kHorizontalScrollingWarningLearnMore);
   const QUrl url(QString::fromStdString(address), QUrl::StrictMode);
@@ -27,7 +28,7 @@ void openHorizontalScrollingArticle(const std::filesystem::path& generalSettings
     paneLog(kTag, 0, "-- no web address is set for the horizontal scrolling article");
     return;
   }
-  corv::ui::openLinkWithSystem(url);
+  links.openLink(url);
 }
 }  // namespace
 
@@ -45,12 +46,13 @@ bool showModalNotificationForHost(QObject* asker, AssignmentOptionsControllerDel
   }
   QPointer<QObject> weak(asker);
   const std::string name = who ? who : "";
-  ModalNotificationQueue::CompletionBlock completion = [weak, host, name, root = window->generalSettingsRoot()](
+  ModalNotificationQueue::CompletionBlock completion = [weak, host, name, root = window->generalSettingsRoot(),
+                                                        links = &window->systemLinks()](
                                                            QWidget*, std::int64_t returnCode, std::optional<bool> context) {
     paneLog(kTag, 3, "%s completion block is executed, return code %ld", name.c_str(), static_cast<long>(returnCode));
     if (!weak) return;
     host->setModal(false);
-    if (returnCode != 0 && !context) openHorizontalScrollingArticle(root);
+    if (returnCode != 0 && !context) openHorizontalScrollingArticle(root, *links);
   };
   // The window of that later turn, if it is still there: the host's, asked while the asker
   // (and so the host that holds it) lives.

@@ -2,7 +2,7 @@
 // What the assignment room asks of the window that shows its panels: the window's devices
 // (found by product id, the active one set), the page of a device shown, adding a device and
 // the linked pair's guided presentation; the window's loop, notice queue, distributed
-// notifications and general settings' root; the page it shows now (AssignmentPage) and
+// notifications, general settings' root and what opens its links; the page it shows now (AssignmentPage) and
 // whether that page edits the linked pair's Fn settings; and whether the window is still up.
 // The Fn-key chooser, the popups and, through their hosts, the option editors ask it; the
 // pages hand it in (their PageShell extends it), and the shell implements it.
@@ -13,6 +13,9 @@
 #include <filesystem>
 #include <memory>
 
+namespace corv::ui {
+class SystemLinks;
+}
 namespace ipc {
 class NotificationCenter;
 }
@@ -42,6 +45,8 @@ class AssignmentWindow {
   // The user's distributed notifications (null: none) and the general settings' root.
   virtual ipc::NotificationCenter* notificationCenter() const = 0;
   virtual const std::filesystem::path& generalSettingsRoot() const = 0;
+  // What opens the web and mail links and the resource pages the window shows.
+  virtual const corv::ui::SystemLinks& systemLinks() const = 0;
 
   // The device page shown now (null: none), and whether it edits the linked pair's Fn
   // settings group.

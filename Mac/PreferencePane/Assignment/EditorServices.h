@@ -2,14 +2,17 @@
 // What the window's pages, assignment popups and option editors are made with: the window's
 // link to the agent, the maker of the capture fields' keyboard grabs, the reader of the
 // plug-ins' task texts (which keeps what it has read), the window's pictures and texts, its
-// analytics object (null: the window records no usage events) and the registry of its option
-// editors, by task id. The window makes them; they outlive every page, popup and editor made
+// analytics object (null: the window records no usage events), the registry of its option
+// editors, by task id, and what opens the web and mail links and resource pages they show. The window makes them; they outlive every page, popup and editor made
 // with them. Pages hand them to the popups they open, popups to the editors they make.
 //
 // May call: nothing (references only).
 
 namespace corv {
 class QBAnalytics;
+}
+namespace corv::ui {
+class SystemLinks;
 }
 
 namespace prefpane {
@@ -27,6 +30,7 @@ struct EditorServices {
   const PaneResources& resources;
   corv::QBAnalytics* analytics;
   const AssignmentOptionsControllerFactory& optionEditors;
+  const corv::ui::SystemLinks& links;
 };
 
 }  // namespace prefpane

@@ -14,8 +14,8 @@ namespace {
 constexpr std::uint32_t kGlobal = QBSSO::kGlobalSettingsId;
 }  // namespace
 
-BackupPages::BackupPages(BackupWindow* window, const PaneResources& resources)
-    : window_(window), resources_(&resources), up_(window ? window->liveness() : std::weak_ptr<const bool>()) {}
+BackupPages::BackupPages(BackupWindow* window, const PaneResources& resources, const corv::ui::SystemLinks& links)
+    : window_(window), resources_(&resources), links_(&links), up_(window ? window->liveness() : std::weak_ptr<const bool>()) {}
 
 QString BackupPages::localized(const char* key) const { return paneLocalizedString(*resources_, key); }
 

@@ -2,7 +2,7 @@
 // What the backup pages use of the window that shows them (BackupWindow, handed down from
 // the shell): its account controller, the agent, the window's loop, the analytics object,
 // the grey input-blocking shade and the agent's global settings (product and unit 0xFFFF);
-// and the window's pictures and texts, which outlive the pages.
+// and the window's pictures and texts and what opens its links, which outlive the pages.
 // Every call copes with no window, a window that has begun to go, or no agent link (it does
 // nothing, or answers none).
 //
@@ -19,6 +19,9 @@
 namespace corv {
 class QBAnalytics;
 }
+namespace corv::ui {
+class SystemLinks;
+}
 namespace runloop {
 class RunLoop;
 }
@@ -34,12 +37,14 @@ class QBSSO;
 class BackupPages {
  public:
   // `window` null: no window.
-  BackupPages(BackupWindow* window, const PaneResources& resources);
+  BackupPages(BackupWindow* window, const PaneResources& resources, const corv::ui::SystemLinks& links);
 
   // The window while it is up, else null.
   BackupWindow* window() const;
   // The window's pictures and texts (also once the window has gone), and the text of a key.
   const PaneResources& resources() const { return *resources_; }
+  // What opens the pages' web and mail links.
+  const corv::ui::SystemLinks& systemLinks() const { return *links_; }
   QString localized(const char* key) const;
   QBSSO* sso() const;
   // The device page the window shows now, or null.
@@ -64,6 +69,7 @@ class BackupPages {
  private:
   BackupWindow* window_;
   const PaneResources* resources_;  // never null
+  const corv::ui::SystemLinks* links_;  // never null
   std::weak_ptr<const bool> up_;
 };
 

@@ -77,7 +77,7 @@ void MoreSettingsBackupsOverview::loadView(QWidget* view, QVBoxLayout* layout) {
   autobackupCheckbox_->setState(CorvaneCheckboxView::On);
   QObject::connect(autobackupCheckbox_, &QAbstractButton::clicked, view, [this] { autobackupClicked(); });
   layout->addWidget(autobackupCheckbox_);
-  errorPopover_ = new QBPopover(view);
+  errorPopover_ = new QBPopover(pages_.systemLinks(), view);
   errorPopover_->setObjectName("errorPopover");
   errorPopover_->hide();
   viewDidLoad();

@@ -23,7 +23,7 @@ MoreSettingsServices MoreSettingsServices::ofPane(MoreSettingsWindow& pane) {
   services.settingsChanged = [&pane](const QBSSO::Response& response) { pane.sso().settingsChanged(response); };
   services.activeDevice = [&pane] { return pane.activeDevice(); };
   services.currentView = [&pane] { return pane.currentViewController(); };
-  services.openURL = [](const QUrl& url) { return corv::ui::openLinkWithSystem(url); };
+  services.openURL = [&links = pane.systemLinks()](const QUrl& url) { return links.openLink(url); };
   services.addModalNotification = [&pane](std::shared_ptr<ModalSheetViewController> sheet,
                                           ModalSheetViewController::CompletionBlock completion, QWidget* parent) {
     pane.modalQueue().addModalNotificationWithViewControllerWithCompletionBlockWithParentWindow(

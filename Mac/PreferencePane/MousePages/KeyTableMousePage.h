@@ -162,12 +162,12 @@ class KeyTableMousePage : public MousePage<Base> {
     if (this->catalogueRow().isKindOf("XX_6B012Controller")) {
       const PivexSupportPage::FamilyLink link =
           PivexSupportPage::familyLink(this->resources(), this->shell(), this->modelId());
-      if (link.address && corv::ui::openLinkWithSystem(QUrl(QString::fromStdString(*link.address))))
+      if (link.address && this->editorServices().links.openLink(QUrl(QString::fromStdString(*link.address))))
         opened = *link.address;
-      else if (!link.localPage.empty() && corv::ui::openResourcePageWithSystem(link.localPage))
+      else if (!link.localPage.empty() && this->editorServices().links.openResourcePage(link.localPage))
         opened = link.localPage.string();
     } else if (const auto address = PivexSupportPage::address(this->shell(), this->modelId());
-               address && corv::ui::openLinkWithSystem(QUrl(QString::fromStdString(*address)))) {
+               address && this->editorServices().links.openLink(QUrl(QString::fromStdString(*address)))) {
       opened = *address;
     }
     if (opened.empty()) return;

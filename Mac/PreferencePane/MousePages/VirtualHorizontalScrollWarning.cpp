@@ -37,7 +37,7 @@ bool VirtualHorizontalScrollWarning::show(PageShell* pane, const char* tag, bool
   WarningDescription description;
   const std::string name = std::string("[") + tag + " virtualHorizontalScrollChanged:]";
   pane->modalQueue().showModalNotificationForControllerWithCompletion(
-      description, [name, opensWhateverTheContext, root = pane->generalSettingsRoot()](
+      description, [name, opensWhateverTheContext, root = pane->generalSettingsRoot(), links = &pane->systemLinks()](
                        QWidget*, std::int64_t returnCode, std::optional<bool> context) {
         paneLog(name.c_str(), 3, "%s completion block is executed, return code %ld", name.c_str(),
                 static_cast<long>(returnCode));
@@ -48,7 +48,7 @@ bool VirtualHorizontalScrollWarning::show(PageShell* pane, const char* tag, bool
           paneLog(name.c_str(), 0, "-- no web address is set for the horizontal scrolling article");
           return;
         }
-        corv::ui::openLinkWithSystem(url);
+        links->openLink(url);
       });
   return true;
 }

@@ -27,7 +27,8 @@ CorvaneTextFieldView* noticeText(QWidget* sheet, const char* name) {
 }
 }  // namespace
 
-DeviceSupportLinks DeviceSupportLinks::fromSystem(runloop::RunLoop& loop, const std::string& root) {
+DeviceSupportLinks DeviceSupportLinks::fromSystem(runloop::RunLoop& loop, const std::string& root,
+                                                  const corv::ui::SystemLinks& opener) {
   const plist::Dictionary settings = GeneralSettings::read(root).values;
   DeviceSupportLinks links;
   links.halvetSupportArticle = settings.getString("halvetSupportArticleURL");
@@ -35,8 +36,8 @@ DeviceSupportLinks DeviceSupportLinks::fromSystem(runloop::RunLoop& loop, const 
   links.velmoraPage = settings.getString("velmoraPageURL");
   links.receiverSoftwarePage = settings.getString("receiverSoftwarePageURL");
   links.travexTroubleshootingHelp = settings.getString("travexTroubleshootingHelpURL");
-  links.openLink = [](const std::string& address) {
-    return corv::ui::openLinkWithSystem(QUrl(QString::fromStdString(address)));
+  links.openLink = [&opener](const std::string& address) {
+    return opener.openLink(QUrl(QString::fromStdString(address)));
   };
   links.launchOrActivateVelmora = [] { return Launch::applicationLaunchOrActivateWithVelmora(); };
   links.loop = &loop;

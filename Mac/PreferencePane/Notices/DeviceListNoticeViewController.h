@@ -20,6 +20,10 @@
 
 class QHBoxLayout;
 
+namespace corv::ui {
+class SystemLinks;
+}
+
 namespace prefpane {
 
 class PaneResources;
@@ -36,8 +40,10 @@ struct DeviceSupportLinks {
   std::function<bool(const std::string& address)> openLink;
   std::function<long()> launchOrActivateVelmora;  // 1: not installed
   runloop::RunLoop* loop = nullptr;                // the main loop, for the work after a sheet closes
-  // The general settings' addresses, the system's browser and launcher.
-  static DeviceSupportLinks fromSystem(runloop::RunLoop& loop, const std::string& root);
+  // The general settings' addresses, the links opened with `links` (which outlives them)
+  // and the system's launcher.
+  static DeviceSupportLinks fromSystem(runloop::RunLoop& loop, const std::string& root,
+                                       const corv::ui::SystemLinks& links);
   // Opens `address`; an empty one is logged.
   void open(const std::string& address, const char* what) const;
 };

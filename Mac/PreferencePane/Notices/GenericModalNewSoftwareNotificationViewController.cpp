@@ -21,10 +21,10 @@ constexpr std::int64_t kReleaseCampaign = 2;
 }  // namespace
 
 GenericModalNewSoftwareNotificationViewController::GenericModalNewSoftwareNotificationViewController(
-    QBUIDaemonInterface& link, const PaneResources& resources)
-    : resources_(resources) {
+    QBUIDaemonInterface& link, const PaneResources& resources, const corv::ui::SystemLinks& links)
+    : resources_(resources), textLinks_([&links](const QUrl& url) { links.openLink(url); }) {
   daemonProxy = [&link] { return link.daemonProxy(); };
-  openLink = [](const QUrl& url) { return corv::ui::openLinkWithSystem(url); };
+  openLink = [&links](const QUrl& url) { return links.openLink(url); };
   isJapaneseLocale = [] { return CorvaneAdditions::isJapaneseLocale(); };
   generalSettings = GeneralSettings::read("/").values;
 }
@@ -65,6 +65,7 @@ void GenericModalNewSoftwareNotificationViewController::addNotificationText(QWid
   textFieldWithHyperLinkOutlet_->fontSize = 14;
   textFieldWithHyperLinkOutlet_->setText(notificationText());
   textFieldWithHyperLinkOutlet_->setMinimumHeight(60);
+  textFieldWithHyperLinkOutlet_->setDelegate(&textLinks_);
   layout->addWidget(textFieldWithHyperLinkOutlet_);
 }
 

@@ -16,6 +16,10 @@
 #include "Platform/plist/Value.h"
 #include "Platform/runloop/RunLoop.h"
 
+namespace corv::ui {
+class SystemLinks;
+}
+
 namespace prefpane {
 
 class PaneResources;
@@ -28,9 +32,11 @@ class GenericModalNewSoftwareNotificationViewController : public GenericModalNot
   static constexpr const char* kMakerDomainKey = "makerWebDomain";
   static constexpr const char* kMakerJapaneseDomainKey = "makerJapaneseWebDomain";
 
-  // `link` and `resources`: the window's agent link (daemonProxy asks it) and its texts and
-  // pictures, which outlive the notice.
-  GenericModalNewSoftwareNotificationViewController(QBUIDaemonInterface& link, const PaneResources& resources);
+  // `link`, `resources` and `links`: the window's agent link (daemonProxy asks it), its texts
+  // and pictures, and what opens its links (the text's, and the successor's page unless a
+  // test sets openLink), which outlive the notice.
+  GenericModalNewSoftwareNotificationViewController(QBUIDaemonInterface& link, const PaneResources& resources,
+                                                    const corv::ui::SystemLinks& links);
   const char* className() const override { return "GenericModalNewSoftwareNotificationViewController"; }
   static const char* nibName() { return "GenericModalNewSoftwareNotification"; }
 
@@ -64,6 +70,7 @@ class GenericModalNewSoftwareNotificationViewController : public GenericModalNot
   const PaneResources& resources_;
   QString introductionImageName_;
   QPointer<CorvaneWebKitTextField> textFieldWithHyperLinkOutlet_;
+  CorvaneWebKitTextFieldLinkForwarder textLinks_;  // the text's links, to the window's opener
   QPointer<QLabel> introductionImageViewOutlet_;
 };
 

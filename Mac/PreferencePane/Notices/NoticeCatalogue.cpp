@@ -14,8 +14,12 @@ namespace {
 
 // The notice classes a settings dictionary may name.
 template <class Notice>
-std::shared_ptr<ModalSheetViewController> make(QBUIDaemonInterface& link, const PaneResources& resources) {
-  if constexpr (std::is_constructible_v<Notice, QBUIDaemonInterface&, const PaneResources&>)
+std::shared_ptr<ModalSheetViewController> make(QBUIDaemonInterface& link, const PaneResources& resources,
+                                               const corv::ui::SystemLinks& links) {
+  if constexpr (std::is_constructible_v<Notice, QBUIDaemonInterface&, const PaneResources&,
+                                        const corv::ui::SystemLinks&>)
+    return std::make_shared<Notice>(link, resources, links);
+  else if constexpr (std::is_constructible_v<Notice, QBUIDaemonInterface&, const PaneResources&>)
     return std::make_shared<Notice>(link, resources);
   else if constexpr (std::is_constructible_v<Notice, const PaneResources&>)
     return std::make_shared<Notice>(resources);
@@ -24,7 +28,8 @@ std::shared_ptr<ModalSheetViewController> make(QBUIDaemonInterface& link, const 
 }
 struct NoticeClass {
   const char* name;
-  std::shared_ptr<ModalSheetViewController> (*make)(QBUIDaemonInterface& link, const PaneResources& resources);
+  std::shared_ptr<ModalSheetViewController> (*make)(QBUIDaemonInterface& link, const PaneResources& resources,
+                                                    const corv::ui::SystemLinks& links);
 };
 constexpr NoticeClass kNoticeClasses[] = {
     {"GenericModalNotificationViewController", make<GenericModalNotificationViewController>},
@@ -39,12 +44,13 @@ constexpr NoticeClass kNoticeClasses[] = {
 
 std::shared_ptr<ModalSheetViewController> NoticeCatalogue::modalNotificationDialog(const plist::Dictionary& settings,
                                                                                   QBUIDaemonInterface& link,
-                                                                                  const PaneResources& resources) {
+                                                                                  const PaneResources& resources,
+                                                                                  const corv::ui::SystemLinks& links) {
   const std::string name = NotificationSettings::notificationClass(settings);
   if (name.empty()) return nullptr;
   std::shared_ptr<ModalSheetViewController> notice;
   for (const NoticeClass& known : kNoticeClasses)
-    if (name == known.name) notice = known.make(link, resources);
+    if (name == known.name) notice = known.make(link, resources, links);
   if (!notice) {
     paneLog("NotificationSettings", 0, "-- no notice class named %s", name.c_str());
     return nullptr;

@@ -11,6 +11,10 @@
 #include "Mac/PreferencePane/Sheets/ModalSheetViewController.h"
 #include "Platform/plist/Value.h"
 
+namespace corv::ui {
+class SystemLinks;
+}
+
 namespace prefpane {
 
 class PaneResources;
@@ -20,11 +24,12 @@ class NoticeCatalogue {
  public:
   // A new notice of the named class with the dictionary's texts; null without a class, or
   // for a class the window does not know. The new-software notices ask the agent through
-  // `link`; the notices' own texts and pictures come from `resources` (both the window's,
-  // which outlive them).
+  // `link`; the notices' own texts and pictures come from `resources`, and their links open
+  // with `links` (all the window's, which outlive them).
   static std::shared_ptr<ModalSheetViewController> modalNotificationDialog(const plist::Dictionary& settings,
                                                                            QBUIDaemonInterface& link,
-                                                                           const PaneResources& resources);
+                                                                           const PaneResources& resources,
+                                                                           const corv::ui::SystemLinks& links);
 };
 
 }  // namespace prefpane

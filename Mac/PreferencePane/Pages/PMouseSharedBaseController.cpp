@@ -748,7 +748,7 @@ void PMouseSharedBaseController::learnMoreClicked() {
     return;
   }
   paneLog(kTag, 3, "-- opening the help address %s", address->c_str());
-  if (!corv::ui::openLinkWithSystem(QUrl(QString::fromStdString(*address))))
+  if (!editorServices().links.openLink(QUrl(QString::fromStdString(*address))))
     paneLog(kTag, 0, "-- the help address %s could not be opened", address->c_str());
 }
 

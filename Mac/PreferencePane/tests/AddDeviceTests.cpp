@@ -28,6 +28,7 @@
 #include "Platform/ipc/tests/PrivateBus.h"
 #include "Platform/plist/File.h"
 #include "Mac/PreferencePane/tests/KeylessResources.h"
+#include "Mac/PreferencePane/tests/RecordedLinks.h"
 
 namespace prefpane::testing {
 namespace {
@@ -285,9 +286,9 @@ TEST_F(AddDeviceSheet, ThePairingPageIsAGeneralSetting) {
   ASSERT_TRUE(plist::writePropertyListFile(folder / "etc/corvane/com.corvane.manager.generalsettings.plist",
                                            plist::Value(general))
                   .ok());
-  EXPECT_EQ(AddDeviceViewController::Context::fromSystem(loop, nullptr, folder.path().string()).receiverPairingPage,
+  EXPECT_EQ(AddDeviceViewController::Context::fromSystem(loop, nullptr, unreadLinks().links, folder.path().string()).receiverPairingPage,
             "https://corvane.test/pair");
-  EXPECT_EQ(AddDeviceViewController::Context::fromSystem(loop, nullptr, (folder / "nowhere").string()).receiverPairingPage, "");
+  EXPECT_EQ(AddDeviceViewController::Context::fromSystem(loop, nullptr, unreadLinks().links, (folder / "nowhere").string()).receiverPairingPage, "");
 }
 
 // The system's sheet records its buttons' clicks with the analytics object it is handed.
@@ -295,7 +296,7 @@ TEST_F(AddDeviceSheet, TheSystemsSheetRecordsItsClicksWithTheAnalyticsItIsHanded
   corv::testing::RecordingQBAnalytics handed(
       corv::testing::environmentIn(folder / "analytics", "com.example.suite", "com.example.brivel", loop, nullptr));
   const AddDeviceViewController::Context system =
-      AddDeviceViewController::Context::fromSystem(loop, &handed, (folder / "nowhere").string());
+      AddDeviceViewController::Context::fromSystem(loop, &handed, unreadLinks().links, (folder / "nowhere").string());
   system.buttonClicked("add_kestrin_device");
   system.buttonClicked("add_bluetooth_device");
   system.buttonClicked("add_nothing");  // no event of its own: nothing is recorded
@@ -303,7 +304,7 @@ TEST_F(AddDeviceSheet, TheSystemsSheetRecordsItsClicksWithTheAnalyticsItIsHanded
   EXPECT_EQ(handed.events[0].getString("evname"), "button_click");
   EXPECT_EQ(handed.events[0].getString("evdata"), "add_kestrin_device");
   EXPECT_EQ(handed.events[1].getString("evdata"), "add_bluetooth_device");
-  AddDeviceViewController::Context::fromSystem(loop, nullptr, (folder / "nowhere").string())
+  AddDeviceViewController::Context::fromSystem(loop, nullptr, unreadLinks().links, (folder / "nowhere").string())
       .buttonClicked("add_kestrin_device");  // none handed: recorded nowhere
   EXPECT_EQ(handed.events.size(), 2u);
   loop.runUntilIdle();
@@ -386,11 +387,12 @@ TEST_F(AddDeviceSheet, TheSheetAndTheNoDevicesPageShowTheTextsOfTheResourcesThey
   PluginLocalizedStringReader pluginTexts;
   ControllerClassesFactory pages;
   registerPageControllers(pages);
+  RecordedLinks recordedLinks;
   const auto optionEditors = AssignmentOptionsControllerFactory::withWindowEditors();
   auto page = pages.classForPid(kNoDevicesConnectedViewPid)
                   ->initWithNibNameModelIdModel("NoDevicesConnectedController", 0, nullptr,
                                                 EditorServices{link, keyboardGrabs, pluginTexts, japanese, nullptr,
-                                                               optionEditors});
+                                                               optionEditors, recordedLinks.links});
   auto* noDevices = dynamic_cast<NoDevicesConnectedController*>(page.get());
   ASSERT_NE(noDevices, nullptr);
   noDevices->view();
@@ -426,10 +428,12 @@ TEST_F(AddDeviceSheet, TheNoDevicesPageNamesTheRegionalBrandAndOffersTheSheet) {
   for (const auto& expected : texts) {
     SCOPED_TRACE(expected.locale);
     BuildWindowTexts windowTexts(expected.locale);
+    RecordedLinks recordedLinks;
     const auto optionEditors = AssignmentOptionsControllerFactory::withWindowEditors();
     auto page = registered->initWithNibNameModelIdModel(
         "NoDevicesConnectedController", 0, nullptr,
-        EditorServices{link, keyboardGrabs, pluginTexts, windowTexts.resources(), nullptr, optionEditors});
+        EditorServices{link, keyboardGrabs, pluginTexts, windowTexts.resources(), nullptr, optionEditors,
+                       recordedLinks.links});
     auto* noDevices = dynamic_cast<NoDevicesConnectedController*>(page.get());
     ASSERT_NE(noDevices, nullptr);
     noDevices->view();

@@ -55,20 +55,28 @@ class DeviceList : public PaneOnFakeAgent {
 };
 
 // The window makes its pages from the registry, its capture fields' grabs from the maker and
-// its plug-in texts with the reader it is handed; a window handed any of them not is refused.
-TEST_F(DeviceList, AWindowWithoutAPageRegistryKeyboardGrabsPluginTextsOrResourcesIsRefused) {
+// its plug-in texts with the reader it is handed, and opens its links with the opener it is
+// handed; a window handed any of them not is refused.
+TEST_F(DeviceList, AWindowWithoutAPageRegistryKeyboardGrabsPluginTextsResourcesOrLinksIsRefused) {
   PrefsPane::Context withoutPages{&host,        &loop, link.get(), &hostDefaults, permissions.get(), keyboardGrabs,
                                   &pluginTexts, nullptr};
   withoutPages.resources = &prefpane::testing::keylessResources();
+  withoutPages.links = &prefpane::testing::unreadLinks().links;
   EXPECT_THROW(PrefsPane{std::move(withoutPages)}, std::invalid_argument);
   PrefsPane::Context withoutGrabs{&host, &loop, link.get(), &hostDefaults, permissions.get(), nullptr, &pluginTexts, &pages};
   withoutGrabs.resources = &prefpane::testing::keylessResources();
+  withoutGrabs.links = &prefpane::testing::unreadLinks().links;
   EXPECT_THROW(PrefsPane{std::move(withoutGrabs)}, std::invalid_argument);
   PrefsPane::Context withoutTexts{&host, &loop, link.get(), &hostDefaults, permissions.get(), keyboardGrabs, nullptr, &pages};
   withoutTexts.resources = &prefpane::testing::keylessResources();
+  withoutTexts.links = &prefpane::testing::unreadLinks().links;
   EXPECT_THROW(PrefsPane{std::move(withoutTexts)}, std::invalid_argument);
   PrefsPane::Context withoutResources{&host, &loop, link.get(), &hostDefaults, permissions.get(), keyboardGrabs, &pluginTexts, &pages};
+  withoutResources.links = &prefpane::testing::unreadLinks().links;
   EXPECT_THROW(PrefsPane{std::move(withoutResources)}, std::invalid_argument);
+  PrefsPane::Context withoutLinks{&host, &loop, link.get(), &hostDefaults, permissions.get(), keyboardGrabs, &pluginTexts, &pages};
+  withoutLinks.resources = &prefpane::testing::keylessResources();
+  EXPECT_THROW(PrefsPane{std::move(withoutLinks)}, std::invalid_argument);
 }
 
 TEST_F(DeviceList, ArrivalsATenthApartAreAddedTogetherAQuarterSecondAfterTheLast) {

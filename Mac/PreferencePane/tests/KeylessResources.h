@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "Mac/PreferencePane/Helpers/PaneResources.h"
+#include "Mac/PreferencePane/tests/RecordedLinks.h"
 
 namespace prefpane::testing {
 
@@ -15,10 +16,12 @@ inline const PaneResources& keylessResources() {
   return resources;
 }
 
-// A window's context with those resources.
+// A window's context with those resources, and the test program's recorded links where it
+// names none (the window opens links nobody reads).
 template <class Context>
 Context withKeylessResources(Context context) {
   context.resources = &keylessResources();
+  if (!context.links) context.links = &unreadLinks().links;
   return context;
 }
 

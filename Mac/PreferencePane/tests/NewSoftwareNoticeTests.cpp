@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QTest>
+#include <QTextBrowser>
 #include <atomic>
 #include <filesystem>
 
@@ -36,8 +37,8 @@ class NewSoftwareNotice : public PaneOnFakeAgent {
   }
   template <class Notice>
   std::shared_ptr<Notice> makeNotice(const plist::Dictionary& settings) {
-    auto notice =
-        std::dynamic_pointer_cast<Notice>(NoticeCatalogue::modalNotificationDialog(settings, *link, *windowResources));
+    auto notice = std::dynamic_pointer_cast<Notice>(
+        NoticeCatalogue::modalNotificationDialog(settings, *link, *windowResources, recordedLinks.links));
     if (!notice) return nullptr;
     notice->daemonProxy = [this] { return link->daemonProxy(); };
     notice->openLink = [this](const QUrl& url) {
@@ -108,16 +109,28 @@ TEST_F(NewSoftwareNotice, TheOkButtonFollowsTheActiveCampaign) {
   }
 }
 
+// The links in the notice's text open with the opener the window hands the catalogue.
+TEST_F(NewSoftwareNotice, ItsTextsLinksOpenWithTheWindowsOpener) {
+  campaigns->campaign = 1;
+  auto notice = makeNotice<GenericModalNewSoftwareNotificationViewController>(
+      settingsOf("GenericModalNewSoftwareNotificationViewController"));
+  ASSERT_TRUE(notice);
+  ASSERT_NE(notice->textFieldWithHyperLinkOutlet(), nullptr);
+  emit notice->textFieldWithHyperLinkOutlet()->browser()->anchorClicked(QUrl("https://www.corvane.example/velmora"));
+  EXPECT_EQ(recordedLinks.opened(), std::vector<std::string>{"https://www.corvane.example/velmora"});
+  EXPECT_TRUE(opened.empty()) << "the text's links are not the OK button's";
+}
+
 TEST_F(NewSoftwareNotice, TheCatalogueMakesItAskTheLinkItIsHanded) {
   campaigns->campaign = 2;
   const plist::Dictionary settings = settingsOf("GenericModalNewSoftwareNotificationViewController");
   auto overWindowLink = std::dynamic_pointer_cast<GenericModalNewSoftwareNotificationViewController>(
-      NoticeCatalogue::modalNotificationDialog(settings, *link, *windowResources));
+      NoticeCatalogue::modalNotificationDialog(settings, *link, *windowResources, recordedLinks.links));
   ASSERT_NE(overWindowLink, nullptr);
   EXPECT_EQ(overWindowLink->okButtonTitleForCampaign().toStdString(), "DOWNLOAD") << "the window's agent's campaign";
   NoAgentLink noAgent;
   auto overNoAgent = std::dynamic_pointer_cast<GenericModalNewSoftwareNotificationViewController>(
-      NoticeCatalogue::modalNotificationDialog(settings, noAgent.link, *windowResources));
+      NoticeCatalogue::modalNotificationDialog(settings, noAgent.link, *windowResources, noAgent.recorded.links));
   ASSERT_NE(overNoAgent, nullptr);
   EXPECT_EQ(overNoAgent->okButtonTitleForCampaign().toStdString(), " ") << "no agent, no campaign";
 }

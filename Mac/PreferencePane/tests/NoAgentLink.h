@@ -2,14 +2,16 @@
 // A window's agent link on a bus where no agent is ever found, for the pages and controllers
 // a test, benchmark or fuzzer makes alone: they are handed a link, and it reaches no agent.
 // Its retries wait on a loop nobody turns. The editor services pair it with the window's own
-// keyboard grabs, a reader of plug-in texts of its own and a registry of the window's option
-// editors of its own (a test may register its own classes into it).
+// keyboard grabs, a reader of plug-in texts of its own, a registry of the window's option
+// editors of its own (a test may register its own classes into it) and a link opener over a
+// launcher that records what it would start.
 
 #include "Mac/PreferencePane/AgentLink/QBUIDaemonInterface.h"
 #include "Mac/PreferencePane/Assignment/AssignmentOptionsControllerFactory.h"
 #include "Mac/PreferencePane/Assignment/Capture/KeyboardGrab.h"
 #include "Mac/PreferencePane/Assignment/EditorServices.h"
 #include "Mac/PreferencePane/Assignment/PluginLocalizedStringReader.h"
+#include "Mac/PreferencePane/tests/RecordedLinks.h"
 #include "Mac/PreferencePane/tests/ScriptedAgentBus.h"
 #include "Platform/runloop/ManualRunLoop.h"
 #include "Mac/PreferencePane/tests/KeylessResources.h"
@@ -23,8 +25,9 @@ struct NoAgentLink {
   WindowKeyboardGrabs keyboardGrabs;
   PluginLocalizedStringReader pluginTexts;
   AssignmentOptionsControllerFactory optionEditors = AssignmentOptionsControllerFactory::withWindowEditors();
-  EditorServices services{link, keyboardGrabs, pluginTexts, prefpane::testing::keylessResources(), nullptr,
-                          optionEditors};
+  RecordedLinks recorded;
+  EditorServices services{link,          keyboardGrabs, pluginTexts, prefpane::testing::keylessResources(), nullptr,
+                          optionEditors, recorded.links};
 };
 
 }  // namespace prefpane::testing

@@ -33,7 +33,6 @@
 #include "Mac/PreferencePane/tests/XTestClick.h"
 #include "Mac/PreferencePane/tests/XTestDesktop.h"
 #include "Mac/PreferencePane/tests/XWindowManager.h"
-#include "Mac/CorvUIControls/SystemLinks.h"
 #include "Mac/PreferencePane/Assignment/Editors/KeystrokeAssignmentViewController.h"
 #include "Mac/PreferencePane/Assignment/Popup/AssignmentPopupViewController.h"
 #include "Platform/desktop/Launcher.h"
@@ -178,19 +177,16 @@ class PagesOnXServer : public agent::testing::SimulatedMouseAgentTest {
     driver.advanceBy(0);
   }
   // Clicks a control, which must be what a click at its centre reaches, and returns what the
-  // desktop's opener was asked to open.
+  // desktop's opener was asked to open: the launcher under the opener the window was made with.
   std::vector<std::vector<std::string>> openedByClicking(QWidget* control) {
-    auto launcher = std::make_shared<desktop::RecordingLauncher>();
-    corv::ui::installLinkLauncher(launcher);
-    struct Restore {
-      ~Restore() { corv::ui::installLinkLauncher(nullptr); }
-    } restore;
+    desktop::RecordingLauncher& launcher = window->recordedLinks.launcher;
+    launcher.launches.clear();
     QWidget* at = QApplication::widgetAt(control->mapToGlobal(control->rect().center()));
     EXPECT_TRUE(isOrInside(at, control)) << "covered by " << (at ? at->metaObject()->className() : "nothing") << " "
                                          << (at ? at->objectName().toStdString() : "");
     clickAt(control);
-    EXPECT_TRUE(waitFor([&] { return !launcher->launches.empty(); })) << "nothing reached the opener";
-    return launcher->launches;
+    EXPECT_TRUE(waitFor([&] { return !launcher.launches.empty(); })) << "nothing reached the opener";
+    return launcher.launches;
   }
   void typeKey(const char* key) {
     ASSERT_TRUE(xtestKey(gDisplay, key));

@@ -29,6 +29,7 @@
 #include "testing/agent/ServedAgent.h"
 #include "testing/Patience.h"
 #include "Mac/PreferencePane/tests/KeylessResources.h"
+#include "Mac/PreferencePane/tests/RecordedLinks.h"
 
 namespace prefpane::testing {
 
@@ -81,6 +82,7 @@ class PaneOnFakeAgent : public ::testing::Test {
   void makePane() {
     PrefsPane::Context context{&host, &loop, link.get(), &hostDefaults, permissions.get(), keyboardGrabs, &pluginTexts, &pages};
     context.resources = windowResources;
+    context.links = &recordedLinks.links;
     context.notifications = paneNotifications.get();
     context.deviceTours = deviceTours;
     context.featureTours = featureToursOfTest();
@@ -149,7 +151,7 @@ class PaneOnFakeAgent : public ::testing::Test {
   // What the window's pages and popups are made with: its link, capture fields' grabs,
   // plug-in texts and option editors.
   EditorServices editorServices() {
-    return {*link, *keyboardGrabs, pluginTexts, *windowResources, nullptr, optionEditors};
+    return {*link, *keyboardGrabs, pluginTexts, *windowResources, nullptr, optionEditors, recordedLinks.links};
   }
   PageShell::DeviceTourOpener deviceTours;  // the window's device tours; empty: none
   OnboardingOpener featureTours;            // its features' presentations; empty: none
@@ -160,6 +162,7 @@ class PaneOnFakeAgent : public ::testing::Test {
   std::shared_ptr<const corv::ui::UIClock> windowClock;  // its controls' clock; null: the steady one
   // Its pictures and texts, set before the window is made: none read (every text its key) or a test's own.
   const PaneResources* windowResources = &keylessResources();
+  RecordedLinks recordedLinks;  // what its links open: recorded, never started
   PagePlayers players;                                  // its pages' players; empty: the pages' defaults
   corv::testing::TempDir folder;
   std::unique_ptr<ipc::testing::PrivateBus> bus;

@@ -99,8 +99,9 @@ class Panels : public PaneOnFakeAgent {
     PrefsPane::Context context{&host, &loop, link.get(), &hostDefaults, permissions.get(), keyboardGrabs, &pluginTexts, &pages, {}, {},
                                folder.path()};
     context.resources = resources ? resources : &texts.resources();
+    context.links = &prefpane::testing::unreadLinks().links;
     context.deviceSupportLinks = [this] {
-      DeviceSupportLinks links = DeviceSupportLinks::fromSystem(loop, folder.path());
+      DeviceSupportLinks links = DeviceSupportLinks::fromSystem(loop, folder.path(), prefpane::testing::unreadLinks().links);
       links.openLink = [this](const std::string& a) {
         opened.push_back(a);
         return true;

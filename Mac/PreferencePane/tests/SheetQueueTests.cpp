@@ -320,7 +320,7 @@ TEST_F(SheetQueue, ANoticeWhoseTwoButtonsWouldSayTheSameShowsOne) {
     auto notice = NoticeCatalogue::modalNotificationDialog(NotificationSettings::settingsWithClassTitleInfoCancelButtonTitle(
                                                                "GenericModalNotificationViewController", "",
                                                                QBSSO::kBrowserNotOpenedTextKey, c.cancelTitle),
-                                                           link, keylessResources());
+                                                           link, keylessResources(), unreadLinks().links);
     ASSERT_NE(notice, nullptr);
     schedule(notice, "notice");
     settle();
@@ -442,21 +442,21 @@ TEST(NotificationSettingsDictionary, DescribesANoticeAndBuildsIt) {
   EXPECT_EQ(config.size(), 6u);
 
   auto titled = std::dynamic_pointer_cast<GenericModalNotificationWithTitleViewController>(
-      NoticeCatalogue::modalNotificationDialog(plain, noAgent.link, keylessResources()));
+      NoticeCatalogue::modalNotificationDialog(plain, noAgent.link, keylessResources(), noAgent.recorded.links));
   ASSERT_NE(titled, nullptr);
   EXPECT_EQ(titled->titleText(), "Restart needed");
   EXPECT_EQ(titled->notificationText(), "Restart to finish.");
-  auto generic = NoticeCatalogue::modalNotificationDialog(config, noAgent.link, keylessResources());
+  auto generic = NoticeCatalogue::modalNotificationDialog(config, noAgent.link, keylessResources(), noAgent.recorded.links);
   ASSERT_NE(generic, nullptr);
   EXPECT_STREQ(generic->className(), "GenericModalNotificationViewController");
 
   CapturedLog log;
   plist::Dictionary unknown = config;
   unknown.set(NotificationSettings::kNotificationClassKey, plist::Value(std::string("ShellCommandNotice")));
-  EXPECT_EQ(NoticeCatalogue::modalNotificationDialog(unknown, noAgent.link, keylessResources()), nullptr);
+  EXPECT_EQ(NoticeCatalogue::modalNotificationDialog(unknown, noAgent.link, keylessResources(), noAgent.recorded.links), nullptr);
   EXPECT_TRUE(log.has(0, "-- no notice class named ShellCommandNotice"));
   unknown.remove(NotificationSettings::kNotificationClassKey);
-  EXPECT_EQ(NoticeCatalogue::modalNotificationDialog(unknown, noAgent.link, keylessResources()), nullptr);
+  EXPECT_EQ(NoticeCatalogue::modalNotificationDialog(unknown, noAgent.link, keylessResources(), noAgent.recorded.links), nullptr);
 }
 
 // A page that describes a notice for reason 3 only.

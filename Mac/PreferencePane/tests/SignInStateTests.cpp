@@ -168,7 +168,8 @@ TEST_F(SignInState, TheAccountButtonOnAShortWindowGrowsItFirstAndOpensTheSheetAt
 TEST_F(SignInState, LeavingADeviceAsksForItsBackupWithReasonThree) {
   makePaneHere();
   auto sso =
-      std::make_unique<RecordingSSO>(pane.get(), *link, *windowResources, nullptr, QBSSO::OnboarderMaker{}, nullptr);
+      std::make_unique<RecordingSSO>(pane.get(), *link, *windowResources, recordedLinks.links, nullptr,
+                                     QBSSO::OnboarderMaker{}, nullptr);
   RecordingSSO* recorded = sso.get();
   pane->setSSO(std::move(sso));
   pane->autoSaveBackUpForDeviceUnitId(0x4082, 0x1A2B4082);

@@ -22,6 +22,7 @@
 #include "Platform/runloop/ManualRunLoop.h"
 #include "testing/Patience.h"
 #include "Mac/PreferencePane/tests/KeylessResources.h"
+#include "Mac/PreferencePane/tests/RecordedLinks.h"
 
 namespace prefpane::testing {
 
@@ -36,6 +37,7 @@ struct WindowOnRealAgent {
   bool open() {
     PrefsPane::Context context{&host, &loop, &link, &hostDefaults, nullptr, &keyboardGrabs, &pluginTexts, &pages};
     context.resources = resources;
+    context.links = &recordedLinks.links;
     context.notifications = notifications;
     context.buttonSwap = buttonSwap;
     context.analytics = analytics;
@@ -71,6 +73,7 @@ struct WindowOnRealAgent {
   corv::QBAnalytics* analytics = nullptr;  // where the window's pages report; null: nowhere
   // The window's pictures and texts (they outlive the window); keyless unless a test sets others.
   const PaneResources* resources = &keylessResources();
+  RecordedLinks recordedLinks;  // what its links open: recorded, never started
   std::shared_ptr<const corv::ui::UIClock> clock;  // its controls' clock; null: the steady one
   // The pages' features' presentations, also once the pane is made (empty: none).
   OnboardingOpener featureTours;

@@ -10,7 +10,6 @@
 #include <memory>
 #include <string>
 
-#include "Mac/CorvUIControls/SystemLinks.h"
 #include "Mac/CorvUIControls/tests/ManualAnimationDriver.h"
 #include "Mac/PreferencePane/Account/QBSSO.h"
 #include "Mac/PreferencePane/tests/PaneOnFakeAgent.h"
@@ -27,7 +26,6 @@ class AccountSheetOnFakeAgent : public PaneOnFakeAgent {
   void SetUp() override {
     PaneOnFakeAgent::SetUp();
     if (IsSkipped()) return;
-    corv::ui::installLinkLauncher(browser);
     {
       std::ofstream out(identityFile());
       out << "url=" << kAccountHost << "\nclient=" << kClientId << "\nstyle-template=" << kStyleTemplate << "\n";
@@ -59,7 +57,6 @@ class AccountSheetOnFakeAgent : public PaneOnFakeAgent {
   void TearDown() override {
     if (link && messagesObserved != 0) link->removeAccountObserver(messagesObserved);
     ::unsetenv("CORV_IDENTITY_SETTINGS");
-    corv::ui::installLinkLauncher(nullptr);
     PaneOnFakeAgent::TearDown();
   }
   QBSSO& sso() { return pane->sso(); }
@@ -120,7 +117,8 @@ class AccountSheetOnFakeAgent : public PaneOnFakeAgent {
     };
   }
 
-  std::shared_ptr<desktop::RecordingLauncher> browser = std::make_shared<desktop::RecordingLauncher>();
+  // The browser: the launcher under the opener the window is made with.
+  desktop::RecordingLauncher* const browser = &recordedLinks.launcher;
   ManualAnimationDriver animations;
 };
 

@@ -87,7 +87,7 @@ TEST_F(AccountSheetsOnXServer, TheSignInNotKeptSheetShowsItsWholeTextAboveItsBut
     SCOPED_TRACE(locale);
     BuildWindowTexts texts(locale);
     // An account controller over the window with the texts of the locale.
-    QBSSO controller(pane.get(), *link, texts.resources(), &loop, {}, nullptr);
+    QBSSO controller(pane.get(), *link, texts.resources(), recordedLinks.links, &loop, {}, nullptr);
     controller.failureViewController().setNotKept(true);
     controller.showFailureView();
     animations.advanceBy(600);
@@ -116,7 +116,7 @@ TEST_F(AccountSheetsOnXServer, TheViewsShowTheTextsTheirControllerWasMadeWith) {
                                corv::Locale("ja_JP"));
   ASSERT_TRUE(japanese.hasKey()) << CORV_RESOURCE_KEY_FILE;
   ASSERT_EQ(PaneResources::sharedInstance(), &englishTexts.resources());
-  QBSSO controller(pane.get(), *link, japanese, &loop, {}, nullptr);
+  QBSSO controller(pane.get(), *link, japanese, recordedLinks.links, &loop, {}, nullptr);
   QBSSOFailureViewController& failure = controller.failureViewController();
   ASSERT_NE(failure.view(), nullptr);
   EXPECT_EQ(failure.loginButton()->attributedTitle().string(), QString::fromUtf8("\u30b5\u30a4\u30f3\u30a4\u30f3"));

@@ -16,7 +16,6 @@
 
 #include "Mac/Common/AppKitAdditions/ViewAlpha.h"
 #include "Platform/desktop/DesktopEntry.h"
-#include "Mac/CorvUIControls/SystemLinks.h"
 #include "Mac/CorvUIControls/tests/ManualAnimationDriver.h"
 #include "Mac/Daemon/account/tests/AccountProcessRig.h"
 #include "Mac/PreferencePane/Account/QBSSO.h"
@@ -98,12 +97,12 @@ class WebSignInProcess : public agent::testing::AccountProcessTest {
       std::ofstream out(identityFile, std::ios::app);
       out << "style-template=" << kStyle << "\n";
     }
-    corv::ui::installLinkLauncher(browser);
     startAgent();
     // The sign-in onboarding has run: the account button goes to the browser.
     ipc::DaemonAccessClient(buses->session.address())
         .setDeviceSettingsUnitIdSettings(0xFFFF, 0xFFFF, plist::Dictionary{{QBSSO::kOnboardingHasRunKey, true}});
     window = std::make_unique<WindowOnRealAgent>(buses->session.address(), home.path());
+    browser = &window->recordedLinks.launcher;
     ASSERT_TRUE(window->open());
     window->pane->resizeAnimation();
     for (int i = 0; i < 4; ++i) animations.advanceBy(300);
@@ -136,7 +135,6 @@ class WebSignInProcess : public agent::testing::AccountProcessTest {
   void TearDown() override {
     host.reset();
     window.reset();
-    corv::ui::installLinkLauncher(nullptr);
     AccountProcessTest::TearDown();
   }
   QBSSO& sso() { return window->pane->sso(); }
@@ -169,7 +167,8 @@ class WebSignInProcess : public agent::testing::AccountProcessTest {
                      });
   }
 
-  std::shared_ptr<desktop::RecordingLauncher> browser = std::make_shared<desktop::RecordingLauncher>();
+  // The browser: the launcher under the opener the window is made with.
+  desktop::RecordingLauncher* browser = nullptr;
   ManualAnimationDriver animations;
   std::unique_ptr<WindowOnRealAgent> window;
   std::unique_ptr<brivel::HostInstance> host;

@@ -30,6 +30,7 @@
 #include "Platform/runloop/ManualRunLoop.h"
 #include "testing/Patience.h"
 #include "Mac/PreferencePane/tests/KeylessResources.h"
+#include "Mac/PreferencePane/tests/RecordedLinks.h"
 
 namespace agent::testing {
 namespace {
@@ -186,10 +187,11 @@ TEST_F(PopupOnRealAgentTest, ProfilesAreAddedEditedAndRemovedInTheAgent) {
   auto device = std::make_shared<PrefDeviceModel>();
   device->modelId = kModel;
   device->unitId = *unit;
+  prefpane::testing::RecordedLinks recordedLinks;
   const auto optionEditors = AssignmentOptionsControllerFactory::withWindowEditors();
   PopupTestPage page("PopupTestPage", kModel, device, pageClass,
                      EditorServices{link, keyboardGrabs, pluginTexts, prefpane::testing::keylessResources(), nullptr,
-                                    optionEditors});
+                                    optionEditors, recordedLinks.links});
   page.view()->resize(800, 600);
   QWidget window;
   window.resize(800, 600);
@@ -310,10 +312,11 @@ TEST_F(PopupOnRealAgentTest, ThePopupReachesTheAgentOnTheWindowsBusNotTheEnviron
   auto device = std::make_shared<PrefDeviceModel>();
   device->modelId = kModel;
   device->unitId = *unit;
+  prefpane::testing::RecordedLinks recordedLinks;
   const auto optionEditors = AssignmentOptionsControllerFactory::withWindowEditors();
   PopupTestPage page("PopupTestPage", kModel, device, pageClass,
                      EditorServices{link, keyboardGrabs, pluginTexts, prefpane::testing::keylessResources(), nullptr,
-                                    optionEditors});
+                                    optionEditors, recordedLinks.links});
   QWidget window;
   window.resize(800, 600);
   AppSSPopupController popup(&window, prefpane::testing::keylessResources(), context);

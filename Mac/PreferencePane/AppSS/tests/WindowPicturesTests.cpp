@@ -226,7 +226,8 @@ TEST(MoreLessPictures, TheAssignmentPopupsButtonShowsMoreAtOnceAndTheWhiteUpChev
                                                        false, TaskIdMappings::defaultsForDeviceType(0),
                                                        EditorServices{noAgent.link, noAgent.keyboardGrabs,
                                                                       noAgent.pluginTexts, resources.resources(),
-                                                                      nullptr, noAgent.optionEditors});
+                                                                      nullptr, noAgent.optionEditors,
+                                                                      noAgent.recorded.links});
   controller.view();
   QPushButton* button = controller.moreLessButton();
   ASSERT_NE(button, nullptr);

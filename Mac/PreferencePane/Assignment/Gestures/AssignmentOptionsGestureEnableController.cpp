@@ -494,14 +494,14 @@ void AssignmentOptionsGestureEnableController::learnMoreAboutGesturesClicked() {
         if (const auto at = link.find(domain); at != std::string::npos) link.replace(at, domain.size(), japanese);
     }
     const QUrl url(QString::fromStdString(link), QUrl::StrictMode);
-    if (url.isValid() && corv::ui::openLinkWithSystem(url))
+    if (url.isValid() && services_.links.openLink(url))
       linkOpened(link);
     return;
   }
   // A page of the window's resources.
   const std::filesystem::path page =
       services_.resources.bundle().pathForResource(link + "-" + CorvaneAdditions::macLanguage(locale_), "html");
-  if (!page.empty() && corv::ui::openResourcePageWithSystem(page))
+  if (!page.empty() && services_.links.openResourcePage(page))
     linkOpened(page.string());
 }
 

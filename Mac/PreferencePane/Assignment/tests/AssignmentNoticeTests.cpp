@@ -8,7 +8,6 @@
 #include <QTest>
 
 #include "Mac/Common/tests/TempDir.h"
-#include "Mac/CorvUIControls/SystemLinks.h"
 #include "Mac/PreferencePane/Assignment/AssignmentModalNotice.h"
 #include "Mac/PreferencePane/Assignment/tests/MousePageOnFakeAgent.h"
 #include "Mac/PreferencePane/Helpers/PaneResources.h"
@@ -39,12 +38,7 @@ class PopupNotice : public MousePageOnFakeAgent<NoticeMousePage> {
     ASSERT_TRUE(plist::writePropertyListFile(generalRoot / "etc/corvane/com.corvane.manager.generalsettings.plist",
                                              plist::Dictionary{{assignment::kHorizontalScrollingWarningLearnMore, kArticle}})
                     .ok());
-    corv::ui::installLinkLauncher(launcher);
     MousePageOnFakeAgent::SetUp();
-  }
-  void TearDown() override {
-    MousePageOnFakeAgent::TearDown();
-    corv::ui::installLinkLauncher(nullptr);
   }
   // Control 0x51 runs Calculator and offers the wheel zoom.
   plist::Dictionary initialSettings() const override { return controlRunning(10); }
@@ -63,7 +57,7 @@ class PopupNotice : public MousePageOnFakeAgent<NoticeMousePage> {
   std::vector<ModalNotificationQueue::SheetRef> shown() const { return pane->modalQueue().arrayModalViewControllers(); }
 
   corv::testing::TempDir generalRoot;
-  std::shared_ptr<desktop::RecordingLauncher> launcher = std::make_shared<desktop::RecordingLauncher>();
+  desktop::RecordingLauncher& launcher = recordedLinks.launcher;  // what the window's opener started
 };
 
 TEST_F(PopupNotice, PickingTheWheelZoomShowsThePagesNoticeWhileThePopupIsModal) {
@@ -80,7 +74,7 @@ TEST_F(PopupNotice, PickingTheWheelZoomShowsThePagesNoticeWhileThePopupIsModal) 
   pane->modalQueue().dismissModal();
   settleAll();
   EXPECT_FALSE(popup()->view()->modal());
-  EXPECT_TRUE(launcher->launches.empty()) << "closed with its first button";
+  EXPECT_TRUE(launcher.launches.empty()) << "closed with its first button";
 }
 
 TEST_F(PopupNotice, TheNoticesSecondButtonOpensTheSupportArticle) {
@@ -90,8 +84,8 @@ TEST_F(PopupNotice, TheNoticesSecondButtonOpensTheSupportArticle) {
   settleAll();
   ASSERT_NE(popup(), nullptr);
   EXPECT_FALSE(popup()->view()->modal());
-  ASSERT_EQ(launcher->launches.size(), 1u);
-  EXPECT_EQ(launcher->launches[0], (std::vector<std::string>{"xdg-open", kArticle}));
+  ASSERT_EQ(launcher.launches.size(), 1u);
+  EXPECT_EQ(launcher.launches[0], (std::vector<std::string>{"xdg-open", kArticle}));
 }
 
 TEST_F(PopupNotice, OpeningThePopupOnAControlThatRunsTheWheelZoomShowsNoNotice) {

@@ -26,6 +26,7 @@
 #include "Mac/PreferencePane/Helpers/PaneResources.h"
 #include "Mac/PreferencePane/Helpers/PrefDeviceModel.h"
 #include "Mac/PreferencePane/Helpers/TaskIdMappings.h"
+#include "Mac/PreferencePane/tests/RecordedLinks.h"
 #include "Mac/PreferencePane/tests/SteppedAnimationDriver.h"
 #include "Platform/defaults/UserDefaults.h"
 #include "Platform/runloop/ManualRunLoop.h"
@@ -102,8 +103,9 @@ class WindowOverAgent {
   PluginLocalizedStringReader pluginTexts;
   PaneResources resources;
   AssignmentOptionsControllerFactory optionEditors = AssignmentOptionsControllerFactory::withWindowEditors();
-  // The window's link, own grabs, plug-in texts, resources and option editors.
-  EditorServices services{link, keyboardGrabs, pluginTexts, resources, nullptr, optionEditors};
+  RecordedLinks recordedLinks;
+  // The window's link, own grabs, plug-in texts, resources, option editors and links.
+  EditorServices services{link, keyboardGrabs, pluginTexts, resources, nullptr, optionEditors, recordedLinks.links};
 };
 
 // The popup of Back (0x53) of a mouse (device type 3) on a shown page view, made with the

@@ -45,7 +45,7 @@ class FakeAssignmentWindow final : public AssignmentWindow {
                                                [] { return nullptr; },
                                                [this](const plist::Dictionary& settings) {
                                                  return NoticeCatalogue::modalNotificationDialog(
-                                                     settings, noAgent_.link, keylessResources());
+                                                     settings, noAgent_.link, keylessResources(), noAgent_.recorded.links);
                                                }}) {}
 
   DeviceRef findDeviceByPid(std::uint32_t) const override { return nullptr; }
@@ -57,6 +57,9 @@ class FakeAssignmentWindow final : public AssignmentWindow {
   ModalNotificationQueue& modalQueue() override { return queue_; }
   ipc::NotificationCenter* notificationCenter() const override { return nullptr; }
   const std::filesystem::path& generalSettingsRoot() const override { return root_; }
+  const corv::ui::SystemLinks& systemLinks() const override { return noAgent_.recorded.links; }
+  // The links the window opened.
+  std::vector<std::string> openedLinks() const { return noAgent_.recorded.opened(); }
   AssignmentPage* currentAssignmentPage() const override { return page; }
   bool isInColvetEditingMode() const override { return colvet; }
   std::weak_ptr<const bool> liveness() const override { return up_; }

@@ -13,7 +13,6 @@
 #include <fstream>
 
 #include "Mac/Common/tests/TempDir.h"
-#include "Mac/CorvUIControls/SystemLinks.h"
 #include "Mac/PreferencePane/Assignment/Capture/KeyboardGrab.h"
 #include "Mac/PreferencePane/Assignment/Editors/KeystrokeAssignmentViewController.h"
 #include "Mac/PreferencePane/Assignment/Gestures/AssignmentOptionsGestureEnableController.h"
@@ -72,8 +71,8 @@ class GestureEditors : public ::testing::Test {
   std::unique_ptr<AssignmentOptionsGestureEnableController> make(std::int32_t settingsId, std::int64_t current,
                                                                  bool withDisabled = false) {
     host.settings = gestureSettings(settingsId, current, withDisabled);
-    const EditorServices services{noAgent.link, noAgent.keyboardGrabs, noAgent.pluginTexts, *resources, nullptr,
-                                  noAgent.optionEditors};
+    const EditorServices services{noAgent.link,          noAgent.keyboardGrabs, noAgent.pluginTexts, *resources, nullptr,
+                                  noAgent.optionEditors, noAgent.recorded.links};
     auto editor = std::make_unique<AssignmentOptionsGestureEnableController>(model, kGestureButton, services);
     editor->setDelegate(&host);
     editor->populateContents();
@@ -224,8 +223,8 @@ TEST(CustomGestureEditor, AKeystrokeOnUpIsStoredUnderUpAndItsEditorComesBackWith
   QWidget window;
   NoAgentLink noAgent;
   GrantedKeyboardGrabs grabs;
-  const EditorServices services{noAgent.link, grabs, noAgent.pluginTexts, prefpane::testing::keylessResources(), nullptr,
-                                noAgent.optionEditors};
+  const EditorServices services{noAgent.link,          grabs, noAgent.pluginTexts, prefpane::testing::keylessResources(),
+                                nullptr,               noAgent.optionEditors, noAgent.recorded.links};
   CustomGestureViewController editor(std::make_shared<PrefDeviceModel>(), kGestureButton, 0xC4, services);
   editor.setDelegate(&host);
   editor.view()->setParent(&window);
@@ -289,20 +288,17 @@ TEST(CustomGestureEditor, DataOfATaskWithoutAnEntryReadAsNothingAndAreNotStored)
 namespace prefpane::testing {
 namespace {
 
-// The window's resources in a folder of the test's own, and the links handed to the system.
+// The window's resources in a folder of the test's own, and the links the editors open (the
+// opener they are made with records them).
 class GestureEditorSurroundings : public GestureEditors {
  protected:
   GestureEditorSurroundings() : resources_(folder.path(), std::nullopt) {
     PaneResources::setSharedInstance(&resources_);
     resources = &resources_;
-    corv::ui::installLinkLauncher(launcher);
   }
-  ~GestureEditorSurroundings() override {
-    corv::ui::installLinkLauncher(nullptr);
-    PaneResources::setSharedInstance(nullptr);
-  }
+  ~GestureEditorSurroundings() override { PaneResources::setSharedInstance(nullptr); }
   corv::testing::TempDir folder;
-  std::shared_ptr<desktop::RecordingLauncher> launcher = std::make_shared<desktop::RecordingLauncher>();
+  desktop::RecordingLauncher& launcher = noAgent.recorded.launcher;
 
  private:
   PaneResources resources_;
@@ -349,16 +345,16 @@ TEST_F(GestureEditorSurroundings, LearnMoreOpensTheDevicesWebPageOrItsPageInTheR
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    launcher->launches.clear();
+    launcher.launches.clear();
     model->UIProperties = plist::Dictionary{{"learnMoreAboutGestures", c.link}};
     auto editor = make(0x4f4f, 400);
     editor->setLocale(corv::Locale(c.locale));
     editor->learnMoreButtonOutlet()->click();
     if (c.opened.empty()) {
-      EXPECT_TRUE(launcher->launches.empty());
+      EXPECT_TRUE(launcher.launches.empty());
     } else {
-      ASSERT_EQ(launcher->launches.size(), 1u);
-      EXPECT_EQ(launcher->launches[0], (std::vector<std::string>{"xdg-open", c.opened[0]}));
+      ASSERT_EQ(launcher.launches.size(), 1u);
+      EXPECT_EQ(launcher.launches[0], (std::vector<std::string>{"xdg-open", c.opened[0]}));
     }
   }
 }

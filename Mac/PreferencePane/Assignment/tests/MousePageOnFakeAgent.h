@@ -51,6 +51,7 @@ class MousePageOnFakeAgent : public PaneOnFakeAgent {
     seed(initialSettings());
     PrefsPane::Context context{&host, &loop, link.get(), &hostDefaults, permissions.get(), keyboardGrabs, &pluginTexts, &pages};
     context.resources = &prefpane::testing::keylessResources();
+    context.links = &recordedLinks.links;
     context.notifications = paneNotifications.get();
     context.generalSettingsRoot = generalSettingsRoot();
     context.buttonSwap = swap;
@@ -115,6 +116,7 @@ class MousePageOnFakeAgent : public PaneOnFakeAgent {
   std::shared_ptr<corv::ui::ManualUIClock> clock = std::make_shared<corv::ui::ManualUIClock>();
   std::shared_ptr<FixedLeftHandedSetting> swap = std::make_shared<FixedLeftHandedSetting>();
   SteppedAnimationDriver driver;
+  RecordedLinks recordedLinks;  // the links the window opens
   Page* page = nullptr;
 
  private:

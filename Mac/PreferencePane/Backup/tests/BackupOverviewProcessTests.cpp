@@ -323,7 +323,7 @@ TEST(BackupPageTexts, ComeFromTheResourcesThePagesAreHanded) {
                                corv::Locale("ja_JP"));
   ASSERT_TRUE(japanese.hasKey()) << CORV_RESOURCE_KEY_FILE;
   ASSERT_EQ(PaneResources::sharedInstance(), nullptr);
-  const BackupPages pages(nullptr, japanese);
+  const BackupPages pages(nullptr, japanese, prefpane::testing::unreadLinks().links);
   EXPECT_EQ(MoreSettingsBackups(pages).settingsItemName(), "\u30d0\u30c3\u30af\u30a2\u30c3\u30d7");
   MoreSettingsBackupsSignedOut signedOut(pages);
   EXPECT_EQ(signedOut.loginButton()->attributedTitle().string(), QString::fromUtf8("\u30b5\u30a4\u30f3\u30a4\u30f3"));

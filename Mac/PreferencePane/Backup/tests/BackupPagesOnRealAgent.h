@@ -116,7 +116,9 @@ class BackupPagesOnRealAgent : public agent::testing::AccountProcessTest {
 
   QBSSO& sso() { return window->pane->sso(); }
   // What the window hands its backup pages, and the text of a key in the resources among it.
-  BackupPages pages() const { return BackupPages(window->pane.get(), window->pane->resources()); }
+  BackupPages pages() const {
+    return BackupPages(window->pane.get(), window->pane->resources(), window->pane->systemLinks());
+  }
   QString text(const char* key) const { return paneLocalizedString(window->pane->resources(), key); }
   SettingsReadingPage* mousePage() { return dynamic_cast<SettingsReadingPage*>(window->pane->currentViewController()); }
   // Turns the window's loop (not its clock) until `done`, within the guard.

@@ -39,6 +39,7 @@ class KeyboardTours : public CataloguePageOnFakeAgent {
     context.mainBundle.resourcesPath = resources.path();
     context.resourceKey = corv::Bytes(16, 0x2A);
     context.analytics = [this](const OnboardingReport& report) { reports.push_back(report); };
+    context.openLink = [this](const QUrl& url) { return recordedLinks.links.openLink(url); };
     context.loop = &loop;
     tours = std::make_unique<DeviceTourPresentations>(std::move(context),
                                                       [this]() -> PageShell* { return pane.get(); });

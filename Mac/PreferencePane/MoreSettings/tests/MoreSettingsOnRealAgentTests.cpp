@@ -189,6 +189,7 @@ TEST_F(MoreSettingsOnRealAgent, TheSheetListsTheKeyboardsPagesAndKeepsWhatWasWri
                              &window.keyboardGrabs, &window.pluginTexts, &window.pages,
                              {}, {}, root};
   context.resources = &prefpane::testing::keylessResources();
+  context.links = &prefpane::testing::unreadLinks().links;
   context.notifications = &notifications;
   window.pane = std::make_unique<PrefsPane>(context);
   PrefsPane& pane = *window.pane;

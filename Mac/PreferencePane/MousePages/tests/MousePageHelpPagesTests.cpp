@@ -3,7 +3,6 @@
 // model's getting-started page, the 0x6B023 and 0x2B028 models' support page (each with its
 // Japanese twin in JP) or, for the other members, the window's English wheel-mode page.
 
-#include "Mac/CorvUIControls/SystemLinks.h"
 #include "Mac/PreferencePane/MousePages/PivexSupportPage.h"
 #include "Mac/PreferencePane/MousePages/tests/MousePageOnFakeAgent.h"
 #include "Mac/PreferencePane/tests/BuildWindowTexts.h"
@@ -51,8 +50,9 @@ TEST_F(MousePageHelpOnFakeAgent, TheFlagshipFamilysWheelModeLinkOpensItsModelsPa
     SCOPED_TRACE(::testing::Message() << std::hex << c.pid << " " << c.locale.name().toStdString());
     TearDown();
     SetUp();
-    auto launcher = std::make_shared<desktop::RecordingLauncher>();
-    corv::ui::installLinkLauncher(launcher);
+    // The launcher under the opener the window is made with.
+    desktop::RecordingLauncher* launcher = &recordedLinks.launcher;
+    launcher->launches.clear();
     if (c.setsAddresses) {
       hostDefaults.set(PivexSupportPage::kGettingStarted6B019Setting, plist::Value("https://help.corvane.example/6b019#wheel"));
       hostDefaults.set(PivexSupportPage::kGettingStarted6B019JapanSetting,
@@ -67,7 +67,6 @@ TEST_F(MousePageHelpOnFakeAgent, TheFlagshipFamilysWheelModeLinkOpensItsModelsPa
     ASSERT_NE(link, nullptr) << "the family's pages have the link";
     link->click();
     QLocale::setDefault(QLocale::c());
-    corv::ui::installLinkLauncher(nullptr);
     if (c.opened.empty()) {
       EXPECT_TRUE(launcher->launches.empty());
       continue;

@@ -5,7 +5,6 @@
 // speeds from outside the slider in a locked profile, and the Pivex pages' hotspot borders.
 
 #include "Mac/CorvUIControls/CorvaneRoundHotspotView.h"
-#include "Mac/CorvUIControls/SystemLinks.h"
 #include "Mac/PreferencePane/MousePages/KeyTableMousePage.h"
 #include "Mac/PreferencePane/MousePages/PivexSupportPage.h"
 #include "Platform/desktop/Launcher.h"
@@ -189,8 +188,9 @@ TEST_F(MousePageWheel, ThePivexPagesColourTheirHotspotBordersByVariant) {
 }
 
 TEST_F(MousePageWheel, LearnMoreOpensTheSupportPageOfTheUsersRegionWhenItsSettingsAreSet) {
-  auto launcher = std::make_shared<desktop::RecordingLauncher>();
-  corv::ui::installLinkLauncher(launcher);
+  // The launcher under the opener the window is made with.
+  desktop::RecordingLauncher* launcher = &recordedLinks.launcher;
+  launcher->launches.clear();
   struct Case {
     const char* what;
     QLocale locale;
@@ -225,7 +225,6 @@ TEST_F(MousePageWheel, LearnMoreOpensTheSupportPageOfTheUsersRegionWhenItsSettin
     EXPECT_TRUE(logged(std::string("analytics: external_link_opened ") + c.opened + " product 0x6b025"));
   }
   QLocale::setDefault(QLocale::c());
-  corv::ui::installLinkLauncher(nullptr);
 }
 
 }  // namespace

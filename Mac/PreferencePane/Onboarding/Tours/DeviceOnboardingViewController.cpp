@@ -29,16 +29,6 @@ constexpr char16_t kCloseButtonCross = u'\u00d7';
 constexpr double kNibSpinnerLineWidth = 2.0;
 constexpr const char* kOnBoardingHasRun = "onBoardingHasRun";  // kDaemonKeyOnBoardingHasRun
 
-// Forwards the description's links to the tour.
-class LinkForwarder : public QObject, public CorvaneWebKitTextFieldLinkDelegate {
- public:
-  explicit LinkForwarder(std::function<void(const QUrl&)> open) : open_(std::move(open)) {}
-  void linkClicked(const QUrl& url) override { open_(url); }
-
- private:
-  std::function<void(const QUrl&)> open_;
-};
-
 QLabel* newLabel(const char* name, QWidget* parent, const QString& text = {}) {
   auto* label = new QLabel(text, parent);
   label->setObjectName(name);
@@ -174,7 +164,8 @@ void DeviceOnboardingViewController::buildPages(QWidget* sheet) {
   optimizedAppsTitle_ = newLabel("optimizedAppsTitle", list);
   optimizedAppsDescription_ = new CorvaneWebKitTextField(list);
   optimizedAppsDescription_->setObjectName("optimizedAppsDescription");
-  linkDelegate_ = std::make_unique<LinkForwarder>([this](const QUrl& url) { linkClicked(url); });
+  // The description's links go to the tour.
+  linkDelegate_ = std::make_unique<CorvaneWebKitTextFieldLinkForwarder>([this](const QUrl& url) { linkClicked(url); });
   optimizedAppsDescription_->setDelegate(linkDelegate_.get());
   optimizedAppsTableView_ = new QTableWidget(0, 1, list);
   optimizedAppsTableView_->setObjectName("optimizedAppsTableView");

@@ -77,7 +77,8 @@ TEST(EmojiPickerOnFakeAgent, ADoubleClickedEmojiReachesTheAgentOnceAndClosesTheP
   BuiltResources::useEnglish();
   {
     PopupRig rig;  // the window's resources: the rig's folder, with the English catalogue
-    const EditorServices services{link, keyboardGrabs, pluginTexts, rig.services.resources, nullptr, optionEditors};
+    const EditorServices services{link,          keyboardGrabs, pluginTexts, rig.services.resources, nullptr,
+                                  optionEditors, rig.services.links};
     std::filesystem::copy_file(BuiltResources::folder() / "EmojiDatabase_en_EN.txt",
                                rig.folder / "EmojiDatabase_en_EN.txt");
     StubPage page(link);

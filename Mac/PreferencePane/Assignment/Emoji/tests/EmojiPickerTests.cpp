@@ -46,7 +46,8 @@ struct Picker {
   EditorHost host;
   NoAgentLink noAgent;
   EditorServices services{noAgent.link,          noAgent.keyboardGrabs, noAgent.pluginTexts,
-                          resources.resources(), nullptr,               noAgent.optionEditors};
+                          resources.resources(), nullptr,               noAgent.optionEditors,
+                          noAgent.recorded.links};
   std::unique_ptr<AssignmentOptionsControllerFactoryProtocol> editor;
   EmojiAssignmentViewController* picker = nullptr;
 };

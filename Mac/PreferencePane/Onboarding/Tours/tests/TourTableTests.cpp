@@ -228,7 +228,8 @@ class TourServicesAnalytics : public corv::testing::QBAnalyticsRig {};
 
 TEST_F(TourServicesAnalytics, EventsGoToTheObjectHandedIn) {
   optIn();
-  const TourServices services = prefpane::paneTourServices(prefpane::testing::keylessResources(), analytics.get());
+  const TourServices services = prefpane::paneTourServices(prefpane::testing::keylessResources(), analytics.get(),
+                                                           prefpane::testing::unreadLinks().links);
   services.recordDismissal(0x2A, 0, plist::Dictionary{{"dataKey", "screen_2"}, {"statusKey", "skip"},
                                                       {"deviceName", "Corv Mouse"}});
   EXPECT_EQ(onlyEvent().getString("evname"), "Corv Mouse_onboarding_dismiss");
@@ -244,7 +245,8 @@ TEST_F(TourServicesAnalytics, EventsGoToTheObjectHandedIn) {
 
 TEST_F(TourServicesAnalytics, NoObjectSendsNothingAndKeepsTheTourGoing) {
   optIn();
-  const TourServices services = prefpane::paneTourServices(prefpane::testing::keylessResources(), nullptr);
+  const TourServices services = prefpane::paneTourServices(prefpane::testing::keylessResources(), nullptr,
+                                                           prefpane::testing::unreadLinks().links);
   services.recordDismissal(0x2A, 0, plist::Dictionary{{"dataKey", "s"}, {"statusKey", "t"}});
   services.pluginInstallOutcome(true, 0x2A, 0, "Editor", "Made-up Soft", true, true, false);
   services.applicationScanned(false, "Editor", "Made-up Soft", false);
@@ -253,6 +255,18 @@ TEST_F(TourServicesAnalytics, NoObjectSendsNothingAndKeepsTheTourGoing) {
 
 // The onboarding host's reports reach the analytics object its reporter was made with, each
 // kind and step as its own event.
+// A tour's links open with the opener its services were made with, web and mail links only.
+TEST(TourServicesLinks, OpenWithTheOpenerTheyAreMadeWith) {
+  prefpane::testing::RecordedLinks recorded;
+  const TourServices services = prefpane::paneTourServices(prefpane::testing::keylessResources(), nullptr,
+                                                           recorded.links);
+  services.openLink(QUrl("https://corvane.example/tours/keyboard"));
+  services.openLink(QUrl("file:///etc/passwd"));
+  services.openLink(QUrl("mailto:help@corvane.example"));
+  EXPECT_EQ(recorded.opened(),
+            (std::vector<std::string>{"https://corvane.example/tours/keyboard", "mailto:help@corvane.example"}));
+}
+
 TEST_F(TourServicesAnalytics, TheOnboardingReporterSendsEachReportToTheObjectHandedIn) {
   optIn();
   using Step = OnboardingReport::Step;
@@ -288,7 +302,7 @@ class WindowPictures : public Catalogue {
 
 TEST_F(WindowPictures, EveryPictureTheToursNameIsFoundAt1xAnd2x) {
   ASSERT_TRUE(resources.hasKey()) << CORV_RESOURCE_KEY_FILE;
-  const TourServices window = prefpane::paneTourServices(resources, nullptr);
+  const TourServices window = prefpane::paneTourServices(resources, nullptr, prefpane::testing::unreadLinks().links);
   for (const char* name : {"questionMark", "GreenCheckMark", "RedCross", "play-white"}) {
     SCOPED_TRACE(name);
     for (bool retina : {false, true}) {
@@ -482,7 +496,10 @@ namespace {
 
 TEST(GuidedTours, PagesOfAFamilyGetItsTourWithTheirStateAndChoice) {
   const prefpane::GuidedTourMaker make = prefpane::guidedToursWith(
-      [] { return prefpane::paneTourServices(prefpane::testing::keylessResources(), nullptr); });
+      [] {
+        return prefpane::paneTourServices(prefpane::testing::keylessResources(), nullptr,
+                                          prefpane::testing::unreadLinks().links);
+      });
   auto made = make(0x2B365, 9, 0x83, TourStateScanningApps,
                    plist::Array{plist::Value(kPhotoshop), plist::Value::dict({{"pluginGUID", kChrome}})});
   auto* tour = dynamic_cast<DeviceOnboardingViewController*>(made.get());
