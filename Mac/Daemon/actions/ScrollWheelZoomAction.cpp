@@ -78,8 +78,9 @@ void QBScrollWheelZoomAction::executeActionKeyPressWithData(const AssignmentData
   corv::trace(kTag, 3, "[QBScrollWheelZoomAction executeActionKeyPressWithData] pressed = %d", pressed ? 1 : 0);
   if (pressed) {
     ctrlID_ = controlId;
-    QBFeatureServices& services = device ? device->featureServices() : QBFeatureServices::defaults();
-    if (services.isPhotoshopUnderMouseCursor()) {
+    // Photoshop is asked through the services of the device whose wheel zooms; without a
+    // device there is no wheel to zoom with, nor one to scroll finely.
+    if (device && device->featureServices().isPhotoshopUnderMouseCursor()) {
       corv::trace(kTag, 3,
                   "-- mouse cursor is over Photoshop. Using Opt + Scroll wheel to ensure zooming around cursor "
                   "position.");

@@ -723,7 +723,7 @@ int runAgent(AgentWindowApplication& windows) {
                                           else
                                             settings.updateGlobalSettings(entries);
                                         },
-                                        actionPlatform.clipboard, actionInjector);
+                                        actionPlatform.clipboard, actionInjector, *featureServices);
   neighbours.plugins = pluginHost;
   // The device objects ask the plug-in host through the services the composition handed them.
   featureServices->setDevicePluginHost(

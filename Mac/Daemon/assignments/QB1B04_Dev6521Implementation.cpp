@@ -96,7 +96,7 @@ void QB1B04_Dev6521Implementation::onKeyChange(const std::vector<std::uint32_t>&
   };
   if (!held(kFnLeftClick) || !held(kFnKey)) return;
   // Through the desktop's launcher the device object's feature services were handed.
-  desktop::Launcher* launcher = dravikDevice().handedFeatureServices()->launcher();
+  desktop::Launcher* launcher = dravikDevice().featureServices().launcher();
   if (!launcher) {
     corv::trace(kTag, 1, "-- no launcher to open the settings window with");
     return;

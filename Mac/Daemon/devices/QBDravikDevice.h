@@ -94,7 +94,7 @@ class QBDravikDevice : public FeatureDeviceServices, public std::enable_shared_f
   bool isConnected() const override;
   std::weak_ptr<FeatureDeviceServices> weakFeatureDevice() override { return weak_from_this(); }
   QBDravikDevice& deviceObject() override { return *this; }
-  QBFeatureServices* handedFeatureServices() const override { return &wiring_.featureServices(); }
+  QBFeatureServices& featureServices() const override { return wiring_.featureServices(); }
   QBSettingsManager& settingsStore() const override { return wiring_.settingsStore(); }
   QBPluginHost& pluginHost() const override { return wiring_.pluginHost(); }
   WheelServices& wheelServices() const override { return wiring_.wheelServices(); }

@@ -88,14 +88,9 @@ class FeatureDeviceServices {
   // ---- where the implementations report and what they follow ----
   virtual FeatureReportSink& agentReports() = 0;
   virtual ForegroundApplicationWatch& foregroundApplications() = 0;
-  // The services the agent's composition handed the device object; null: none.
-  virtual QBFeatureServices* handedFeatureServices() const = 0;
-  // What the implementations ask of the agent beyond the device object: the handed
-  // services, else the defaults.
-  QBFeatureServices& featureServices() const {
-    QBFeatureServices* handed = handedFeatureServices();
-    return handed ? *handed : QBFeatureServices::defaults();
-  }
+  // What the implementations ask of the agent beyond the device object: the services the
+  // agent's composition handed the device object.
+  virtual QBFeatureServices& featureServices() const = 0;
   // The plug-in host: the handed services'.
   virtual QBPluginHost& pluginHost() const = 0;
   // What the implementations' wheel handlers post through and ask about Shift.

@@ -89,13 +89,6 @@ double QBFeatureServices::secondsIdle() {
 std::string QBFeatureServices::localeIdentifier() { return corv::Locale::current().identifier(); }
 
 
-QBFeatureServices& QBFeatureServices::defaults() {
-  // Kept in memory: such a device object reads no key of the agent's.
-  static const defaults::UserDefaults noKeys("com.corvane.tarsel", "");
-  static QBFeatureServices services(noKeys);
-  return services;
-}
-
 QBPluginHost& QBFeatureServices::pluginHost() { return devicePluginHost_ ? *devicePluginHost_ : *noPlugins_; }
 
 void QBFeatureServices::setDevicePluginHost(std::shared_ptr<QBPluginHost> host) { devicePluginHost_ = std::move(host); }

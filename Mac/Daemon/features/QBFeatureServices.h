@@ -2,10 +2,11 @@
 // What the feature implementations ask of the rest of the agent beyond the device object:
 // the agent's user defaults, how long the user has been idle, the on-screen notices,
 // analytics and the computer's will-sleep moment. The agent's composition makes its own and hands it to the device
-// objects it has made (DeviceObjectWiring), which hand it to their implementations
-// (FeatureDeviceServices::featureServices()); where none is handed the defaults stand: the
-// idle time of the X server ($DISPLAY; without one the user counts as present), notices
-// and analytics go nowhere, and will-sleep comes only when someone calls postWillSleep().
+// objects it has made (DeviceObjectWiring, a required wire), which hand it to their
+// implementations (FeatureDeviceServices::featureServices()). This class answers as the
+// desktop does where the agent's services add nothing: the idle time of the X server
+// ($DISPLAY; without one the user counts as present); its notices and analytics go
+// nowhere, and will-sleep comes only when someone calls postWillSleep().
 
 #include <cstdint>
 #include <functional>
@@ -56,9 +57,6 @@ class QBFeatureServices {
 
   // The agent's user defaults: the developer and tuning keys the implementations read.
   const defaults::UserDefaults& userDefaults() const { return userDefaults_; }
-
-  // The defaults, for a device object handed no services of the agent's.
-  static QBFeatureServices& defaults();
 
   // Seconds since the user last touched the computer; 0 where that cannot be known.
   virtual double secondsIdle();

@@ -47,7 +47,7 @@ AgentPluginHost::AgentPluginHost(Context context, QBSettingsManager& settings, A
     };
   // A host made without the agent's services (tests, benchmarks) checks no selection.
   if (!context_.nativePluginServices.loop)
-    context_.nativePluginServices = BrowserPluginServices::system(*context_.loop, nullptr);
+    context_.nativePluginServices = BrowserPluginServices::system(*context_.loop, nullptr, nullptr);
   if (!context_.makeNativePlugin)
     context_.makeNativePlugin = [services = context_.nativePluginServices, &keys, clock = manager_.clock()](
                                     NativePluginKind kind, const GUID& guid) -> std::unique_ptr<PluginManager::INativePlugin> {

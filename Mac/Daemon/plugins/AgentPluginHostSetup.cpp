@@ -12,6 +12,7 @@
 #include "Mac/Common/OtherAdditions/NSWorkspace+LaunchArgs.h"
 #include "Mac/Common/OtherAdditions/PathUtils.h"
 #include "Mac/Daemon/Utils/AgentLog.h"
+#include "Mac/Daemon/features/QBFeatureServices.h"
 #include "Platform/defaults/UserDefaults.h"
 #include "Platform/ipc/NameOwner.h"
 #include "Platform/ipc/UserInfoCodec.h"
@@ -85,10 +86,11 @@ std::shared_ptr<AgentPluginHost> makeAgentPluginHost(
     PluginManager& manager, runloop::RunLoop& loop, ipc::NotificationCenter& notifications,
     defaults::UserDefaults& userDefaults, QBSettingsManager& settings,
     std::function<void(const plist::Dictionary& entries)> writeGlobalSettings,
-    std::shared_ptr<clipboard::Clipboard> clipboard, ActionInjector& keys) {
+    std::shared_ptr<clipboard::Clipboard> clipboard, ActionInjector& keys, QBFeatureServices& featureServices) {
   AgentPluginHost::Context context;
   context.loop = &loop;
-  context.nativePluginServices = BrowserPluginServices::system(loop, std::move(clipboard));
+  context.nativePluginServices = BrowserPluginServices::system(
+      loop, std::move(clipboard), [&featureServices] { return featureServices.secondsIdle(); });
   context.notifications = &notifications;
   context.manager = &manager;
   context.folders.plugins = userDefaults.stringForKey("InstalledPluginsFolder").value_or(installedPluginsFolder());

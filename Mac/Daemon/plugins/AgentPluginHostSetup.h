@@ -16,6 +16,7 @@
 namespace defaults {
 class UserDefaults;
 }
+class QBFeatureServices;
 
 namespace agent {
 
@@ -27,11 +28,12 @@ namespace agent {
 bool activateSettingsWindow(const std::string& address = {});
 
 // The agent's plug-in host over `manager` (which outlives it); its browser plug-ins check
-// the selection on `clipboard`; its keys go through `keys` (which outlives it too).
+// the selection on `clipboard` and read the user's idle time from `featureServices`; its
+// keys go through `keys` (both outlive it too).
 std::shared_ptr<AgentPluginHost> makeAgentPluginHost(
     PluginManager& manager, runloop::RunLoop& loop, ipc::NotificationCenter& notifications,
     defaults::UserDefaults& userDefaults, QBSettingsManager& settings,
     std::function<void(const plist::Dictionary& entries)> writeGlobalSettings,
-    std::shared_ptr<clipboard::Clipboard> clipboard, ActionInjector& keys);
+    std::shared_ptr<clipboard::Clipboard> clipboard, ActionInjector& keys, QBFeatureServices& featureServices);
 
 }  // namespace agent

@@ -4,13 +4,13 @@
 #include <system_error>
 
 #include "Platform/desktop/DesktopEntryExecutables.h"
-#include "Mac/Daemon/features/QBFeatureServices.h"
 #include "Mac/Daemon/plugins/X11FrontWindowTitleSource.h"
 
 namespace agent {
 
 BrowserPluginServices BrowserPluginServices::system(runloop::RunLoop& loop,
-                                                    std::shared_ptr<clipboard::Clipboard> clipboard) {
+                                                    std::shared_ptr<clipboard::Clipboard> clipboard,
+                                                    std::function<double()> secondsIdle) {
   BrowserPluginServices services;
   services.loop = &loop;
   services.titles = std::make_shared<X11FrontWindowTitleSource>();
@@ -22,7 +22,7 @@ BrowserPluginServices BrowserPluginServices::system(runloop::RunLoop& loop,
     return executables->applicationId(program);
   };
   services.clipboard = [clipboard = std::move(clipboard)] { return clipboard; };
-  services.secondsIdle = [] { return QBFeatureServices::defaults().secondsIdle(); };
+  services.secondsIdle = std::move(secondsIdle);
   return services;
 }
 

@@ -24,12 +24,14 @@ struct BrowserPluginServices {
   // The Desktop Entry id (without ".desktop") of the program a process runs.
   std::function<std::optional<std::string>(pid_t pid)> desktopIdOfProcess;
   std::function<std::shared_ptr<clipboard::Clipboard>()> clipboard;
+  // The user's idle time; none: it is not logged.
   std::function<double()> secondsIdle;
 
   // The agent's: the main loop, the X11 title source, the installed Desktop Entries, the
-  // clipboard handed (the actions'; none: the selection is not checked) and the feature
-  // services' idle time.
-  static BrowserPluginServices system(runloop::RunLoop& loop, std::shared_ptr<clipboard::Clipboard> clipboard);
+  // clipboard handed (the actions'; none: the selection is not checked) and the idle time
+  // handed (the agent's feature services'; none: it is not logged).
+  static BrowserPluginServices system(runloop::RunLoop& loop, std::shared_ptr<clipboard::Clipboard> clipboard,
+                                      std::function<double()> secondsIdle);
 };
 
 }  // namespace agent

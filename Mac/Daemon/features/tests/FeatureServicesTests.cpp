@@ -1,6 +1,6 @@
-// The feature implementations' services where no one hands a device object its own: the user
-// counts as present without an X display, and will-sleep reaches each observer until its
-// token is released; the shipped installer check names a running installer.
+// The feature implementations' services as this class answers them: the user counts as
+// present without an X display, and will-sleep reaches each observer until its token is
+// released; the shipped installer check names a running installer.
 
 #include <gtest/gtest.h>
 
@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "Mac/Daemon/features/QBFeatureServices.h"
+#include "Platform/defaults/UserDefaults.h"
 #include "Platform/desktop/ScriptOutput.h"
 #include "Mac/Common/tests/TempDir.h"
 #include "generated/CorvTreePaths.h"
@@ -30,8 +31,10 @@ namespace {
 
 TEST(FeatureServicesDefaults, UserCountsAsPresentWithoutADisplay) {
   ::setenv("DISPLAY", ":4711", 1);  // no server there
-  EXPECT_EQ(QBFeatureServices::defaults().secondsIdle(), 0);
-  EXPECT_FALSE(QBFeatureServices::defaults().postNotice(QBFeatureNotice{}));
+  const defaults::UserDefaults noKeys("com.corvane.tarsel", "");
+  QBFeatureServices services(noKeys);
+  EXPECT_EQ(services.secondsIdle(), 0);
+  EXPECT_FALSE(services.postNotice(QBFeatureNotice{}));
 }
 
 TEST(FeatureServicesDefaults, WillSleepReachesObserversUntilReleased) {
