@@ -731,7 +731,7 @@ int runAgent(AgentWindowApplication& windows) {
   // The departure exclusion flags the successor's device manager sets are the agent's
   // defaults' (made before the analytics object, so they outlive it).
   analytics.setUserDefaults(&userDefaults);
-  const auto agentAnalytics = std::make_shared<QBAgentAnalytics>(analytics, *foreground);
+  const auto agentAnalytics = std::make_shared<QBAgentAnalytics>(analytics, *foreground, *featureServices);
   neighbours.analytics = agentAnalytics;
 
   bluetooth::BluezPairedDevices pairedBluetooth;

@@ -18,17 +18,22 @@ constexpr const char* kAgentApplicationName = "CorvMgrDaemon";
 // The profile context of the dial keyboard that registered last with the feature services.
 class FeatureServicesProfileDelegate : public corv::CORVAnalyticsApplicationProfileDelegate {
  public:
+  explicit FeatureServicesProfileDelegate(QBFeatureServices& services) : services_(services) {}
   std::optional<plist::Dictionary> applicationProfileDictionaryForAnalytics() override {
-    return QBFeatureServices::applicationProfileDictionaryForAnalytics();
+    return services_.applicationProfileDictionaryForAnalytics();
   }
+
+ private:
+  QBFeatureServices& services_;
 };
 
-void postToCollectors(const std::string& name, const plist::Dictionary& userInfo) {
+// The opt-in switches go to the collectors observing `services`.
+void postToCollectors(QBFeatureServices& services, const std::string& name, const plist::Dictionary& userInfo) {
   const bool enabled = userInfo.getBool("analyticsEnabled");
   if (name == corv::QBAnalyticsEnabledSettingWillChange)
-    QBFeatureServices::postAnalyticsEnabledWillChange(enabled);
+    services.postAnalyticsEnabledWillChange(enabled);
   else if (name == corv::QBAnalyticsEnabledSettingDidChange)
-    QBFeatureServices::postAnalyticsEnabledDidChange(enabled);
+    services.postAnalyticsEnabledDidChange(enabled);
 }
 
 std::string foregroundApplicationName(ForegroundApplicationWatch& foregroundApplications) {
@@ -50,10 +55,14 @@ std::unique_ptr<corv::QBAnalytics> QBAgentAnalytics::makeAnalytics(runloop::RunL
   return std::make_unique<corv::QBAnalytics>(environment);
 }
 
-QBAgentAnalytics::QBAgentAnalytics(corv::QBAnalytics& analytics, ForegroundApplicationWatch& foregroundApplications)
+QBAgentAnalytics::QBAgentAnalytics(corv::QBAnalytics& analytics, ForegroundApplicationWatch& foregroundApplications,
+                                   QBFeatureServices& featureServices)
     : analytics_(analytics) {
-  analytics_.setLocalNotificationPoster(postToCollectors);
-  analytics_.setApplicationProfileDelegate(std::make_shared<FeatureServicesProfileDelegate>());
+  analytics_.setLocalNotificationPoster(
+      [&featureServices](const std::string& name, const plist::Dictionary& userInfo) {
+        postToCollectors(featureServices, name, userInfo);
+      });
+  analytics_.setApplicationProfileDelegate(std::make_shared<FeatureServicesProfileDelegate>(featureServices));
   analytics_.setForegroundApplicationName(
       [&foregroundApplications] { return foregroundApplicationName(foregroundApplications); });
 }

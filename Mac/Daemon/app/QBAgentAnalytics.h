@@ -2,8 +2,9 @@
 // The agent's analytics: the application's and its server's calls reach the agent's
 // QBAnalytics, whose events go to the upload client while the user has opted in. The
 // composition makes that object (makeAnalytics) and keeps it; this one also connects it to
-// the agent: the opt-in notifications go to the feature implementations' collectors, the
-// profile context comes from the dial keyboard's delegate, and the application in front
+// the agent: the opt-in notifications go to the collectors of the feature implementations
+// that observe the feature services the composition hands it, the profile context comes
+// from the dial keyboard's delegate set with those services, and the application in front
 // from the foreground watch the composition hands it.
 
 #include <cstdint>
@@ -16,6 +17,8 @@
 #include "Mac/Daemon/app/Neighbours.h"
 #include "Mac/Daemon/features/ForegroundApplicationWatch.h"
 
+class QBFeatureServices;
+
 namespace agent {
 
 class QBAgentAnalytics : public AgentAnalytics {
@@ -27,8 +30,9 @@ class QBAgentAnalytics : public AgentAnalytics {
                                                           ipc::NotificationCenter& notifications,
                                                           const std::string& version);
 
-  // Both outlive the object.
-  QBAgentAnalytics(corv::QBAnalytics& analytics, ForegroundApplicationWatch& foregroundApplications);
+  // All three outlive the object.
+  QBAgentAnalytics(corv::QBAnalytics& analytics, ForegroundApplicationWatch& foregroundApplications,
+                   QBFeatureServices& featureServices);
   ~QBAgentAnalytics() override;
 
   void onAppStarted() override;

@@ -34,6 +34,6 @@ ClickCounter::ClickCounter(QBFeatureServices& services, std::uint32_t modelId, s
   analytics_->setProductId(modelId);
   analytics_->setUnitId(unitId);
   QB1B04ClickAnalytics* counter = analytics_.get();
-  optInObserver_ = QBFeatureServices::observeAnalyticsEnabled([counter](bool on) { counter->analyticsWillChange(on); },
-                                                              [counter](bool on) { counter->analyticsDidChange(on); });
+  optInObserver_ = services.observeAnalyticsEnabled([counter](bool on) { counter->analyticsWillChange(on); },
+                                                    [counter](bool on) { counter->analyticsDidChange(on); });
 }

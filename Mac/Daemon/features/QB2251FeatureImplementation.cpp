@@ -15,8 +15,8 @@ QB2251FeatureImplementation::QB2251FeatureImplementation(FeatureDeviceServices& 
     : QBFeatureImplementationFrame(device), weakDevice_(device.weakFeatureDevice()), modelId_(device.modelId()) {
   corv::trace(kTag, 3, "QB2251FeatureImplementation::initWithDevice self = 0x%p, model Id = 0x%x",
               static_cast<void*>(this), device.modelId());
-  analyticsObservation_ = QBFeatureServices::observeAnalyticsEnabled([this](bool on) { analyticsWillChange(on); },
-                                                                     [this](bool on) { analyticsDidChange(on); });
+  analyticsObservation_ = device.featureServices().observeAnalyticsEnabled(
+      [this](bool on) { analyticsWillChange(on); }, [this](bool on) { analyticsDidChange(on); });
 }
 
 QB2251FeatureImplementation::~QB2251FeatureImplementation() {

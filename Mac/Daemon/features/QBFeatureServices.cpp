@@ -37,6 +37,22 @@
 
 namespace {
 
+// The observers of `list` whose tokens are still held, copied so that they may be called
+// while observers come and go; the others are dropped from the list.
+template <class Observer>
+std::vector<std::shared_ptr<Observer>> liveObservers(std::list<std::weak_ptr<Observer>>& list) {
+  std::vector<std::shared_ptr<Observer>> live;
+  for (auto it = list.begin(); it != list.end();) {
+    if (auto observer = it->lock()) {
+      live.push_back(std::move(observer));
+      ++it;
+    } else {
+      it = list.erase(it);
+    }
+  }
+  return live;
+}
+
 struct SleepObservers {
   std::list<std::weak_ptr<std::function<void()>>> handlers;
 };
@@ -55,12 +71,30 @@ std::mutex& madeOnFirstUse() {
 
 }  // namespace
 
+struct QBFeatureServices::AnalyticsSubscriptions {
+  struct OptInObserver {
+    std::function<void(bool)> willChange, didChange;
+  };
+  std::mutex mutex;
+  std::list<std::weak_ptr<OptInObserver>> optInObservers;
+  std::shared_ptr<ApplicationProfileDelegate> profileDelegate;
+
+  // The observers whose tokens are held, to be called without the lock held.
+  std::vector<std::shared_ptr<OptInObserver>> liveOptInObservers() {
+    const std::lock_guard hold(mutex);
+    return liveObservers(optInObservers);
+  }
+};
+
 QBFeatureServices::QBFeatureServices(const defaults::UserDefaults& userDefaults)
     : QBFeatureServices(userDefaults, std::make_shared<QBAccessibilityPermission>()) {}
 
 QBFeatureServices::QBFeatureServices(const defaults::UserDefaults& userDefaults,
                                      std::shared_ptr<QBAccessibilityPermission> accessibility)
-    : userDefaults_(userDefaults), accessibility_(std::move(accessibility)), noPlugins_(std::make_shared<QBPluginHost>()) {
+    : userDefaults_(userDefaults),
+      accessibility_(std::move(accessibility)),
+      analyticsSubscriptions_(std::make_shared<AnalyticsSubscriptions>()),
+      noPlugins_(std::make_shared<QBPluginHost>()) {
   if (!accessibility_) throw std::invalid_argument("QBFeatureServices: no accessibility permission");
 }
 
@@ -100,18 +134,7 @@ QBFeatureServices::Observer QBFeatureServices::observeWillSleep(std::function<vo
 }
 
 void QBFeatureServices::postWillSleep() {
-  auto& handlers = sleepObservers().handlers;
-  // Copy first: a handler may add or drop observers.
-  std::vector<std::shared_ptr<std::function<void()>>> live;
-  for (auto it = handlers.begin(); it != handlers.end();) {
-    if (auto handler = it->lock()) {
-      live.push_back(std::move(handler));
-      ++it;
-    } else {
-      it = handlers.erase(it);
-    }
-  }
-  for (const auto& handler : live) (*handler)();
+  for (const auto& handler : liveObservers(sleepObservers().handlers)) (*handler)();
 }
 
 bool QBFeatureServices::isAccessibilityApproved() { return accessibility_->isAccessibilityApproved(); }
@@ -140,27 +163,6 @@ std::map<std::pair<int, std::uint32_t>, plist::Dictionary>& wheelCache() {
 std::map<std::uint32_t, plist::Value>& clickCache() {
   static std::map<std::uint32_t, plist::Value> cache;
   return cache;
-}
-struct AnalyticsObservers {
-  std::function<void(bool)> willChange, didChange;
-};
-std::list<std::weak_ptr<AnalyticsObservers>>& analyticsObservers() {
-  static std::list<std::weak_ptr<AnalyticsObservers>> observers;
-  return observers;
-}
-template <class Call>
-void tellAnalyticsObservers(Call call) {
-  auto& observers = analyticsObservers();
-  std::vector<std::shared_ptr<AnalyticsObservers>> live;
-  for (auto it = observers.begin(); it != observers.end();) {
-    if (auto observer = it->lock()) {
-      live.push_back(std::move(observer));
-      ++it;
-    } else {
-      it = observers.erase(it);
-    }
-  }
-  for (const auto& observer : live) call(*observer);
 }
 }  // namespace
 
@@ -269,58 +271,44 @@ plist::Date QBFeatureServices::now() {
 
 QBFeatureServices::Observer QBFeatureServices::observeAnalyticsEnabled(std::function<void(bool)> willChange,
                                                                        std::function<void(bool)> didChange) {
-  auto observer = std::make_shared<AnalyticsObservers>(AnalyticsObservers{std::move(willChange), std::move(didChange)});
-  analyticsObservers().push_back(observer);
+  auto observer = std::make_shared<AnalyticsSubscriptions::OptInObserver>(
+      AnalyticsSubscriptions::OptInObserver{std::move(willChange), std::move(didChange)});
+  const std::lock_guard hold(analyticsSubscriptions_->mutex);
+  analyticsSubscriptions_->optInObservers.push_back(observer);
   return observer;
 }
 
 void QBFeatureServices::postAnalyticsEnabledWillChange(bool enabled) {
-  tellAnalyticsObservers([enabled](AnalyticsObservers& o) {
-    if (o.willChange) o.willChange(enabled);
-  });
+  for (const auto& observer : analyticsSubscriptions_->liveOptInObservers())
+    if (observer->willChange) observer->willChange(enabled);
 }
 
 void QBFeatureServices::postAnalyticsEnabledDidChange(bool enabled) {
-  tellAnalyticsObservers([enabled](AnalyticsObservers& o) {
-    if (o.didChange) o.didChange(enabled);
-  });
+  for (const auto& observer : analyticsSubscriptions_->liveOptInObservers())
+    if (observer->didChange) observer->didChange(enabled);
 }
-
-namespace {
-
-struct ApplicationProfileDelegateSlot {
-  std::mutex mutex;
-  std::shared_ptr<QBFeatureServices::ApplicationProfileDelegate> delegate;
-};
-
-ApplicationProfileDelegateSlot& applicationProfileDelegateSlot() {
-  static ApplicationProfileDelegateSlot slot;
-  return slot;
-}
-
-}  // namespace
 
 std::shared_ptr<void> QBFeatureServices::setApplicationProfileDelegate(ApplicationProfileDelegate delegate) {
   auto held = std::make_shared<ApplicationProfileDelegate>(std::move(delegate));
-  ApplicationProfileDelegateSlot& slot = applicationProfileDelegateSlot();
   {
-    std::lock_guard lock(slot.mutex);
-    slot.delegate = held;
+    const std::lock_guard hold(analyticsSubscriptions_->mutex);
+    analyticsSubscriptions_->profileDelegate = held;
   }
+  std::weak_ptr<AnalyticsSubscriptions> subscriptions = analyticsSubscriptions_;
   std::weak_ptr<ApplicationProfileDelegate> mine = held;
-  return std::shared_ptr<void>(nullptr, [mine](void*) {
-    ApplicationProfileDelegateSlot& slot = applicationProfileDelegateSlot();
-    std::lock_guard lock(slot.mutex);
-    if (slot.delegate && slot.delegate == mine.lock()) slot.delegate.reset();
+  return std::shared_ptr<void>(nullptr, [subscriptions, mine](void*) {
+    const auto still = subscriptions.lock();
+    if (!still) return;
+    const std::lock_guard hold(still->mutex);
+    if (still->profileDelegate && still->profileDelegate == mine.lock()) still->profileDelegate.reset();
   });
 }
 
 std::optional<plist::Dictionary> QBFeatureServices::applicationProfileDictionaryForAnalytics() {
   std::shared_ptr<ApplicationProfileDelegate> delegate;
   {
-    ApplicationProfileDelegateSlot& slot = applicationProfileDelegateSlot();
-    std::lock_guard lock(slot.mutex);
-    delegate = slot.delegate;
+    const std::lock_guard hold(analyticsSubscriptions_->mutex);
+    delegate = analyticsSubscriptions_->profileDelegate;
   }
   if (!delegate || !*delegate) return std::nullopt;
   return (*delegate)();

@@ -117,18 +117,19 @@ class QBFeatureServices {
   virtual void removeWheelDataForDevice(Wheel wheel, std::uint32_t modelId);
   // Now, for the time stamps of analytics batches.
   virtual plist::Date now();
-  // `willChange` and `didChange` run around each switch of the analytics opt-in (with the
-  // new value) until the returned token is released.
-  static Observer observeAnalyticsEnabled(std::function<void(bool)> willChange, std::function<void(bool)> didChange);
-  static void postAnalyticsEnabledWillChange(bool enabled);
-  static void postAnalyticsEnabledDidChange(bool enabled);
+  // `willChange` and `didChange` run around each switch of the analytics opt-in these
+  // services are told of (with the new value) until the returned token is released.
+  Observer observeAnalyticsEnabled(std::function<void(bool)> willChange, std::function<void(bool)> didChange);
+  void postAnalyticsEnabledWillChange(bool enabled);
+  void postAnalyticsEnabledDidChange(bool enabled);
   // The application-profile part of settings-change analytics ({"app_name", "app_ver"} of
-  // the application in front), given by the one delegate set last (a dial keyboard). The
-  // returned token clears the delegate when released, unless another one was set since.
+  // the application in front), given by the one delegate set last with these services (a
+  // dial keyboard). The returned token clears the delegate when released, unless another
+  // one was set since.
   using ApplicationProfileDelegate = std::function<std::optional<plist::Dictionary>()>;
-  static std::shared_ptr<void> setApplicationProfileDelegate(ApplicationProfileDelegate delegate);
+  std::shared_ptr<void> setApplicationProfileDelegate(ApplicationProfileDelegate delegate);
   // The delegate's dictionary; none without a delegate or when it gives none.
-  static std::optional<plist::Dictionary> applicationProfileDictionaryForAnalytics();
+  std::optional<plist::Dictionary> applicationProfileDictionaryForAnalytics();
 
   // Analytics: a resolution change made with a device button (mode 1: the alternate
   // speed).
@@ -256,8 +257,12 @@ class QBFeatureServices {
   QBFeatureServices(const defaults::UserDefaults& userDefaults, std::shared_ptr<QBAccessibilityPermission> accessibility);
 
  private:
+  // The opt-in observers and the profile delegate; the tokens handed out hold it weakly.
+  struct AnalyticsSubscriptions;
+
   const defaults::UserDefaults& userDefaults_;
   std::shared_ptr<QBAccessibilityPermission> accessibility_;
+  std::shared_ptr<AnalyticsSubscriptions> analyticsSubscriptions_;
   // Set on the main loop, before the device objects ask it; none: noPlugins_.
   std::shared_ptr<QBPluginHost> devicePluginHost_;
   std::shared_ptr<QBPluginHost> noPlugins_;

@@ -73,8 +73,8 @@ class AgentAnalyticsServices : public corv::testing::QBAnalyticsRig {
 };
 
 TEST_F(AgentAnalyticsServices, DialReportsOfTheFeatureImplementationBecomeASession) {
-  QBAgentAnalytics agentAnalytics(*analytics, frontApplication);  // the dial keyboard's context as profile
-  auto profile = QBFeatureServices::setApplicationProfileDelegate(
+  QBAgentAnalytics agentAnalytics(*analytics, frontApplication, *featureServices);  // the dial keyboard's context as profile
+  auto profile = featureServices->setApplicationProfileDelegate(
       [] { return std::optional<plist::Dictionary>(plist::Dictionary{{"app_name", "Editor"}, {"app_ver", "2"}}); });
   using Report = QBFeatureServices::VantorAnalyticsEvent;
   QBFeatureServices& services = *featureServices;
@@ -113,7 +113,7 @@ TEST_F(AgentAnalyticsServices, FeatureAndGestureEventsReachTheAnalytics) {
 // A resolution change names the application in front as the watch handed to the agent's
 // analytics answers it: nothing without one, its executable's name with one.
 TEST_F(AgentAnalyticsServices, ResolutionEventsNameTheFrontApplicationOfTheHandedWatch) {
-  QBAgentAnalytics agentAnalytics(*analytics, frontApplication);
+  QBAgentAnalytics agentAnalytics(*analytics, frontApplication, *featureServices);
   QBFeatureServices& gestures = *featureServices;
   gestures.dpiModeChanged(0, 1600, 0xB023, 0, 0);
   frontApplication.front = ForegroundApplication{"/usr/bin/made-up-editor", "made-up-editor", 4242};
@@ -125,7 +125,7 @@ TEST_F(AgentAnalyticsServices, ResolutionEventsNameTheFrontApplicationOfTheHande
 }
 
 TEST_F(AgentAnalyticsServices, DeviceAndSystemEventsOfTheApplication) {
-  QBAgentAnalytics agentAnalytics(*analytics, frontApplication);
+  QBAgentAnalytics agentAnalytics(*analytics, frontApplication, *featureServices);
   const plist::Dictionary info{{"receiver", "sim:receiver:0"}, {"hopline", plist::Dictionary{}}, {"devices", ""}};
   agentAnalytics.deviceArrived("tavrin", 0x2A, 0, 0, {}, info);
   agentAnalytics.deviceArrived("bluetooth", 0x2A, 0, 0, "kestrin", info);
@@ -146,13 +146,42 @@ TEST_F(AgentAnalyticsServices, DeviceAndSystemEventsOfTheApplication) {
 }
 
 TEST_F(AgentAnalyticsServices, TheOptInNotificationsReachTheCollectors) {
-  QBAgentAnalytics agentAnalytics(*analytics, frontApplication);
+  QBAgentAnalytics agentAnalytics(*analytics, frontApplication, *featureServices);
   std::vector<std::string> seen;
-  auto observer = QBFeatureServices::observeAnalyticsEnabled(
+  auto observer = featureServices->observeAnalyticsEnabled(
       [&](bool on) { seen.push_back(std::string("will ") + (on ? "on" : "off")); },
       [&](bool on) { seen.push_back(std::string("did ") + (on ? "on" : "off")); });
   analytics->onUserOptedIn(false);
   EXPECT_EQ(seen, (std::vector<std::string>{"will off", "did off"}));
+}
+
+// Two agents in one process: the opt-in switches and the profile context of one agent's
+// analytics are those of the feature services it was made with, never those of another's.
+TEST_F(AgentAnalyticsServices, OptInAndProfileStayWithTheFeatureServicesTheAnalyticsWereMadeWith) {
+  QBAgentAnalytics agentAnalytics(*analytics, frontApplication, *featureServices);
+  AgentFeatureServices otherServices(userDefaults, std::make_shared<QBAccessibilityPermission>());
+  std::vector<std::string> seen;
+  auto mine = featureServices->observeAnalyticsEnabled([&](bool) { seen.push_back("mine will"); },
+                                                       [&](bool) { seen.push_back("mine did"); });
+  auto others = otherServices.observeAnalyticsEnabled([&](bool) { seen.push_back("other's will"); },
+                                                      [&](bool) { seen.push_back("other's did"); });
+  auto profile = featureServices->setApplicationProfileDelegate(
+      [] { return std::optional<plist::Dictionary>(plist::Dictionary{{"app_name", "Editor"}}); });
+  // Set after this agent's: a delegate shared by the process would answer instead.
+  auto otherProfile = otherServices.setApplicationProfileDelegate(
+      [] { return std::optional<plist::Dictionary>(plist::Dictionary{{"app_name", "Other"}}); });
+
+  using Report = QBFeatureServices::VantorAnalyticsEvent;
+  featureServices->vantorEventTriggeredForUnit(Report{1, 0, 1, 0, 0, 0}, 9);
+  featureServices->vantorEventTriggeredForUnit(Report{2, 1, 1, -3, 0, 0}, 9);
+  featureServices->vantorEventTriggeredForUnit(Report{3, 3, 1, 2, 0, 0}, 9);
+  ASSERT_EQ(analytics->events.size(), 3u);
+  ASSERT_TRUE(analytics->events[1].get("extra"));
+  EXPECT_EQ(*analytics->events[1].get("extra"), plist::Value(plist::Dictionary{{"app_name", "Editor"}}));
+  analytics->onUserOptedIn(false);
+  EXPECT_EQ(seen, (std::vector<std::string>{"mine will", "mine did"}));
+  // The other services' own delegate answers for them alone.
+  EXPECT_EQ(otherServices.applicationProfileDictionaryForAnalytics(), (plist::Dictionary{{"app_name", "Other"}}));
 }
 
 TEST_F(AgentAnalyticsServices, CollectorsKeepTheirCountsInTheUsageCacheAndSendThemToTheAnalytics) {
@@ -210,7 +239,7 @@ TEST_F(AgentAnalyticsServices, OptingOutStopsTheClickCounterAndDropsItsSection) 
     counter.analytics().handleClickWithControlIdTaskidAppName(0x52, std::nullopt, "");
     loop.runUntilIdle();
     ASSERT_TRUE(cache.dictionaryForDeviceKey(0x4091, "MouseClick Events"));
-    QBAgentAnalytics agentAnalytics(*analytics, frontApplication);  // the opt-in notifications reach the counter
+    QBAgentAnalytics agentAnalytics(*analytics, frontApplication, *featureServices);  // the opt-in notifications reach the counter
     analytics->onUserOptedIn(false);
     EXPECT_FALSE(counter.analytics().gathering());
     EXPECT_FALSE(cache.dictionaryForDeviceKey(0x4091, "MouseClick Events"));

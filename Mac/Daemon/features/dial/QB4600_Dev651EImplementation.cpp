@@ -30,8 +30,8 @@ QB4600_Dev651EImplementation::QB4600_Dev651EImplementation(FeatureDeviceServices
   corv::trace(kTag, 3, "QB4600_Dev651EImplementation::initWithDevice self = 0x%p, model Id = 0x%08x",
               static_cast<void*>(this), device.modelId());
   observeApplications();
-  analyticsDelegate_ =
-      QBFeatureServices::setApplicationProfileDelegate([this] { return applicationProfileDictionaryForAnalytics(); });
+  analyticsDelegate_ = device.featureServices().setApplicationProfileDelegate(
+      [this] { return applicationProfileDictionaryForAnalytics(); });
   profileRemovedObserver_ = DeviceNotificationCenter::defaultCenter().addObserver(
       kProfileRemovedNotification,
       [this](const std::string&, QBDravikDevice*, const plist::Dictionary& userInfo) { onProfileRemoved(userInfo); });

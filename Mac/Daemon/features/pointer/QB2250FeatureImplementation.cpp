@@ -20,8 +20,8 @@ std::int64_t integerOf(const plist::Dictionary& record, const char* key) {
 QB2250FeatureImplementation::QB2250FeatureImplementation(FeatureDeviceServices& device) : QBFeatureImplementationFrame(device) {
   corv::trace(kTag, 3, "QB2250FeatureImplementation::initWithDevice self = 0x%p, model Id = 0x%x",
               static_cast<void*>(this), device.modelId());
-  analyticsObserver_ = QBFeatureServices::observeAnalyticsEnabled([this](bool on) { analyticsWillChange(on); },
-                                                                  [this](bool on) { analyticsDidChange(on); });
+  analyticsObserver_ = device.featureServices().observeAnalyticsEnabled(
+      [this](bool on) { analyticsWillChange(on); }, [this](bool on) { analyticsDidChange(on); });
   corv::trace(kTag, 3, "There are %d instances of QB2250FeatureImplementation.", liveInstances().load());
 }
 

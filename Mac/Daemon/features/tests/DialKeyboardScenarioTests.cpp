@@ -311,11 +311,11 @@ TEST_F(DialKeyboardScenario, AnalyticsGetTheApplicationInFrontWhenItHasAProfile)
     SCOPED_TRACE(c.what);
     store(connected->modelId(), connected->unitId(), {{"profiles", profiles}, {"profilesEnabled", c.profilesEnabled}});
     foreground->switchTo(c.front);
-    EXPECT_EQ(QBFeatureServices::applicationProfileDictionaryForAnalytics(), c.expected);
+    EXPECT_EQ(featureServices->applicationProfileDictionaryForAnalytics(), c.expected);
   }
   // Without the application detector there is nothing to tell.
   foregroundApplications->stop();
-  EXPECT_EQ(QBFeatureServices::applicationProfileDictionaryForAnalytics(), std::nullopt);
+  EXPECT_EQ(featureServices->applicationProfileDictionaryForAnalytics(), std::nullopt);
 
   if (savedXdg) {
     ::setenv("XDG_DATA_HOME", saved.c_str(), 1);
@@ -325,13 +325,13 @@ TEST_F(DialKeyboardScenario, AnalyticsGetTheApplicationInFrontWhenItHasAProfile)
 }
 
 TEST(ApplicationProfileDelegate, ReleasingADelegateClearsOnlyItsOwnPlace) {
-  auto first = QBFeatureServices::setApplicationProfileDelegate([] { return plist::Dictionary{{"app_name", "first"}}; });
-  auto second =
-      QBFeatureServices::setApplicationProfileDelegate([] { return plist::Dictionary{{"app_name", "second"}}; });
+  agent_testing::TestFeatureServices services;
+  auto first = services.setApplicationProfileDelegate([] { return plist::Dictionary{{"app_name", "first"}}; });
+  auto second = services.setApplicationProfileDelegate([] { return plist::Dictionary{{"app_name", "second"}}; });
   first.reset();
-  EXPECT_EQ(QBFeatureServices::applicationProfileDictionaryForAnalytics(), (plist::Dictionary{{"app_name", "second"}}));
+  EXPECT_EQ(services.applicationProfileDictionaryForAnalytics(), (plist::Dictionary{{"app_name", "second"}}));
   second.reset();
-  EXPECT_EQ(QBFeatureServices::applicationProfileDictionaryForAnalytics(), std::nullopt);
+  EXPECT_EQ(services.applicationProfileDictionaryForAnalytics(), std::nullopt);
 }
 
 }  // namespace

@@ -63,10 +63,10 @@ TEST_F(WheelAnalyticsScenario, WithoutAgreementNothingIsGathered) {
 
   // Switched on: gathering starts; switched off: the device leaves analytics mode.
   services->analytics = true;
-  QBFeatureServices::postAnalyticsEnabledDidChange(true);
+  services->postAnalyticsEnabledDidChange(true);
   EXPECT_TRUE(impl->isGathering());
   EXPECT_EQ(counters->get().mode, 1);
-  QBFeatureServices::postAnalyticsEnabledWillChange(false);
+  services->postAnalyticsEnabledWillChange(false);
   EXPECT_FALSE(impl->isGathering());
   EXPECT_FALSE(impl->hasTimer());
   EXPECT_EQ(counters->get().mode, 0);

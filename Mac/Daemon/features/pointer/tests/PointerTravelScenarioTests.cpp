@@ -162,13 +162,13 @@ TEST_F(PointerTravelScenario, AnalyticsOffHandsOverAndForgets) {
   EXPECT_FALSE(impl->gathering());
   EXPECT_TRUE(record().empty());
   travel->analytics = true;
-  QBFeatureServices::postAnalyticsEnabledDidChange(true);
+  travel->postAnalyticsEnabledDidChange(true);
   EXPECT_TRUE(impl->timerRunning());
   EXPECT_TRUE(record().empty());
   step();
   EXPECT_EQ(record().getInteger("duration"), 180);
   travel->analytics = false;
-  QBFeatureServices::postAnalyticsEnabledWillChange(false);
+  travel->postAnalyticsEnabledWillChange(false);
   EXPECT_FALSE(impl->gathering());
   ASSERT_EQ(travel->sent.size(), 1u);
   EXPECT_TRUE(record().empty());
