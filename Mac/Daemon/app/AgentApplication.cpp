@@ -224,12 +224,12 @@ std::unique_ptr<AgentDeviceManagerAccess> makeAgentDeviceManager(QBSettingsManag
       DeviceObjectWiring(settings, std::move(featureServices), deviceServices, std::move(foreground),
                          std::move(wheelServices), taskRunner),
       userDefaults);
+  configuration.objectWiring.implementationMakers[QBPDeviceImplementation::kFeatureID] =
+      QBPDeviceImplementation::maker(std::move(travexServices));
   configuration.objectWiring.implementationMade =
       [gestures = DivertedControlGestureHandlers::implementationStep(),
-       travex = QBPDeviceImplementation::implementationStep(std::move(travexServices)),
        keyRepeat](QBFeatureImplementationProtocol& implementation) {
     gestures(implementation);
-    travex(implementation);
     if (auto* keys = dynamic_cast<QB1B04FeatureImplementation*>(&implementation)) keys->setSystemKeyRepeat(keyRepeat);
   };
   return std::make_unique<AgentDeviceManager>(std::move(configuration), std::move(deviceServices));

@@ -13,14 +13,18 @@
 // Beside these (DeviceObjectExtras): a step run on each feature implementation an object
 // makes, where the composition gives an implementation of a room above the device objects
 // what it needs of that room (the special keys their gesture handlers); without the step
-// the implementations are as their classes make them; and the draw of a unit id for a
-// device that has none of its own (without one, a seeded generator's: 1 to 2^31-1).
+// the implementations are as their classes make them; the makers of the implementation
+// classes of rooms above that need a service of their room (by feature id: without one
+// such a class is not made); and the draw of a unit id for a device that has none of its
+// own (without one, a seeded generator's: 1 to 2^31-1).
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 
 class DeviceTaskRunner;
+class FeatureDeviceServices;
 class QBDeviceAgentServices;
 class QBSettingsManager;
 class QBFeatureImplementationProtocol;
@@ -31,6 +35,8 @@ class WheelServices;
 
 struct DeviceObjectExtras {
   std::function<void(QBFeatureImplementationProtocol&)> implementationMade;
+  std::map<int, std::function<std::shared_ptr<QBFeatureImplementationProtocol>(FeatureDeviceServices&)>>
+      implementationMakers;
   std::function<std::uint32_t()> unitIdGenerator;
 };
 

@@ -347,7 +347,9 @@ void QBDravikDevice::obtainFeatures() {
   std::vector<QBFeatureImplementationProtocol*> created;
   for (int id : ids) {
     if (featureWasObtained(id)) continue;
-    auto implementation = registry.newFeatureImplementationWithDeviceWithDravikDevice(id, device_, this);
+    const auto maker = wiring_.implementationMakers.find(id);
+    auto implementation = registry.newFeatureImplementationWithDeviceWithDravikDevice(
+        id, device_, this, maker == wiring_.implementationMakers.end() ? nullptr : &maker->second);
     if (!implementation) continue;
     corv::trace(kTag, 2, "-- adding feature %s to implementations array", implementation->className());
     if (wiring_.implementationMade) wiring_.implementationMade(*implementation);

@@ -30,7 +30,8 @@ std::vector<int> QBFeatureImplementationFactory::implementedFeatureIds() const {
 
 std::shared_ptr<QBFeatureImplementationProtocol>
 QBFeatureImplementationFactory::newFeatureImplementationWithDeviceWithDravikDevice(
-    int featureId, const std::shared_ptr<vurov::IDevice>& /*device*/, FeatureDeviceServices* dravikDevice) const {
+    int featureId, const std::shared_ptr<vurov::IDevice>& /*device*/, FeatureDeviceServices* dravikDevice,
+    const QBFeatureImplementationClass::Maker* handed) const {
   if (!dravikDevice) return nullptr;
   QBFeatureImplementationClass cls;
   {
@@ -40,6 +41,8 @@ QBFeatureImplementationFactory::newFeatureImplementationWithDeviceWithDravikDevi
     cls = found->second;
   }
   if (!cls.isFeatureSupportedForDravikDevice || !cls.isFeatureSupportedForDravikDevice(*dravikDevice)) return nullptr;
+  if (handed && *handed) return (*handed)(*dravikDevice);
+  if (!cls.initWithDevice) return nullptr;
   return cls.initWithDevice(*dravikDevice);
 }
 

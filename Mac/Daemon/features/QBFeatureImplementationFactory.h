@@ -34,21 +34,30 @@ struct QBFeatureImplementationClass {
   // The record of class T: T::kFeatureID, T::isFeatureSupportedForDravikDevice(device),
   // and T's constructor from the device object. A class of a room above the device objects
   // that takes the device object itself is given it (FeatureDeviceServices::deviceObject).
+  // A class that needs more than the device object (T::kMadeOnlyByAHandedMaker) has no
+  // maker in its record: it is made only by the maker its device objects are handed
+  // (DeviceObjectExtras::implementationMakers).
   template <class T>
   static QBFeatureImplementationClass of(std::string name) {
-    return {std::move(name), T::kFeatureID,
-            [](FeatureDeviceServices& device) {
-              if constexpr (requires { T::isFeatureSupportedForDravikDevice(device); })
-                return T::isFeatureSupportedForDravikDevice(device);
-              else
-                return T::isFeatureSupportedForDravikDevice(device.deviceObject());
-            },
-            [](FeatureDeviceServices& device) -> std::shared_ptr<QBFeatureImplementationProtocol> {
-              if constexpr (std::is_constructible_v<T, FeatureDeviceServices&>)
-                return std::make_shared<T>(device);
-              else
-                return std::make_shared<T>(device.deviceObject());
-            }};
+    QBFeatureImplementationClass record{std::move(name), T::kFeatureID,
+                                        [](FeatureDeviceServices& device) {
+                                          if constexpr (requires { T::isFeatureSupportedForDravikDevice(device); })
+                                            return T::isFeatureSupportedForDravikDevice(device);
+                                          else
+                                            return T::isFeatureSupportedForDravikDevice(device.deviceObject());
+                                        },
+                                        nullptr};
+    if constexpr (std::is_constructible_v<T, FeatureDeviceServices&>)
+      record.initWithDevice = [](FeatureDeviceServices& device) -> std::shared_ptr<QBFeatureImplementationProtocol> {
+        return std::make_shared<T>(device);
+      };
+    else if constexpr (requires(FeatureDeviceServices& device) { T(device.deviceObject()); })
+      record.initWithDevice = [](FeatureDeviceServices& device) -> std::shared_ptr<QBFeatureImplementationProtocol> {
+        return std::make_shared<T>(device.deviceObject());
+      };
+    else
+      static_assert(T::kMadeOnlyByAHandedMaker, "a class made from more than its device object says so");
+    return record;
   }
 };
 
@@ -63,10 +72,12 @@ class QBFeatureImplementationFactory {
   // Every registered id, in no particular order.
   std::vector<int> implementedFeatureIds() const;
   // A new implementation for the device object, or null: no device object, no class
-  // under the id, or a class that does not accept the device. The library device is the
-  // caller's and is not consulted.
+  // under the id, a class that does not accept the device, or one without a maker of its
+  // own when none is `handed`. A handed maker makes it in place of the class's own. The
+  // library device is the caller's and is not consulted.
   std::shared_ptr<QBFeatureImplementationProtocol> newFeatureImplementationWithDeviceWithDravikDevice(
-      int featureId, const std::shared_ptr<vurov::IDevice>& device, FeatureDeviceServices* dravikDevice) const;
+      int featureId, const std::shared_ptr<vurov::IDevice>& device, FeatureDeviceServices* dravikDevice,
+      const QBFeatureImplementationClass::Maker* handed = nullptr) const;
 
  private:
   QBFeatureImplementationFactory() = default;

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <stdexcept>
 
 #include "CrossPlatform/travex/lib/core_cpp/IoC.h"
 #include "CrossPlatform/travex/src/ITravex.h"
@@ -78,7 +79,9 @@ int QBPDeviceImplementation::liveInstances() { return instanceCount().load(); }
 
 // ---- life cycle ----
 
-QBPDeviceImplementation::QBPDeviceImplementation(QBDravikDevice& device) : device_(device) {
+QBPDeviceImplementation::QBPDeviceImplementation(QBDravikDevice& device, std::shared_ptr<QBPDeviceServices> services)
+    : device_(device), services_(std::move(services)) {
+  if (!services_) throw std::invalid_argument("a cross-computer implementation needs its services");
   corv::trace(kTag, 2, "QBPDeviceImplementation::initWithDevice self = 0x%x, PID = 0x%08x, unitId = 0x%08x",
               static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(this)), device.modelId(), device.unitId());
   corv::trace(kTag, 3, "There are %d instances of QBPDeviceImplementation.", ++instanceCount());
@@ -103,15 +106,11 @@ QBPDeviceImplementation::QBPDeviceImplementation(QBDravikDevice& device) : devic
   travex_ = std::dynamic_pointer_cast<corvane::travex::Travex>(feature);
 }
 
-void QBPDeviceImplementation::setServices(std::shared_ptr<QBPDeviceServices> services) {
-  services_ = std::move(services);
-  followDistributedNotifications();
-}
-
-std::function<void(QBFeatureImplementationProtocol&)> QBPDeviceImplementation::implementationStep(
+std::function<std::shared_ptr<QBFeatureImplementationProtocol>(FeatureDeviceServices&)> QBPDeviceImplementation::maker(
     std::shared_ptr<QBPDeviceServices> services) {
-  return [services = std::move(services)](QBFeatureImplementationProtocol& implementation) {
-    if (auto* travex = dynamic_cast<QBPDeviceImplementation*>(&implementation)) travex->setServices(services);
+  if (!services) throw std::invalid_argument("the cross-computer implementations' maker needs their services");
+  return [services = std::move(services)](FeatureDeviceServices& device) {
+    return std::make_shared<QBPDeviceImplementation>(device.deviceObject(), services);
   };
 }
 

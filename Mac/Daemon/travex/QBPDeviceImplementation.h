@@ -25,6 +25,7 @@
 #include "Mac/Daemon/travex/TravexDeviceSink.h"
 #include "Platform/runloop/RunLoop.h"
 
+class FeatureDeviceServices;
 class QBDravikDevice;
 class QBSettingsManager;
 class TravexDeviceMac;
@@ -61,15 +62,16 @@ class QBPDeviceImplementation : public QBCachedFeatureImplementation, public Tra
     kTravexCommandSynchronizeSettings = 6,
   };
 
-  explicit QBPDeviceImplementation(QBDravikDevice& device);
+  // Made only with the services of the agent's composition (its maker() is handed to the
+  // device objects), whose distributed notifications it follows from its making on.
+  static constexpr bool kMadeOnlyByAHandedMaker = true;
+  // `services` are not null (std::invalid_argument).
+  QBPDeviceImplementation(QBDravikDevice& device, std::shared_ptr<QBPDeviceServices> services);
   ~QBPDeviceImplementation() override;
 
-  // The services of the agent's composition; until they come, the defaults. The
-  // distributed notifications they give are followed from now on.
-  void setServices(std::shared_ptr<QBPDeviceServices> services);
-  // The device objects' step (DeviceObjectWiring::implementationMade) that hands each
-  // cross-computer implementation `services`.
-  static std::function<void(QBFeatureImplementationProtocol&)> implementationStep(
+  // The device objects' maker of the cross-computer implementations
+  // (DeviceObjectExtras::implementationMakers, under kFeatureID): each made with `services`.
+  static std::function<std::shared_ptr<QBFeatureImplementationProtocol>(FeatureDeviceServices&)> maker(
       std::shared_ptr<QBPDeviceServices> services);
 
   static bool isFeatureSupportedForDravikDevice(QBDravikDevice& device);
@@ -130,7 +132,7 @@ class QBPDeviceImplementation : public QBCachedFeatureImplementation, public Tra
 
  private:
   QBDravikDevice& device() const { return device_; }
-  QBPDeviceServices& services() const { return services_ ? *services_ : QBPDeviceServices::defaults(); }
+  QBPDeviceServices& services() const { return *services_; }
   // Follows the settings-interface server's device notification on the services'
   // distributed notifications, where they give some.
   void followDistributedNotifications();

@@ -6,11 +6,6 @@
 #include "Mac/Common/OtherAdditions/Trace.h"
 #include "Platform/pointer/PointerControl.h"
 
-QBPDeviceServices& QBPDeviceServices::defaults() {
-  static QBPDeviceServices services;
-  return services;
-}
-
 void QBPDeviceServices::bridgesChanged(std::uint32_t, std::uint32_t unitId) {
   std::lock_guard lock(mutex_);
   bridgesChanges_.push_back(unitId);

@@ -3,9 +3,9 @@
 // device layer: the distributed notifications (the settings-interface server's device
 // notification arrives there), the analytics of changed bridges, and the pointer warp of
 // a mouse that arrives. The agent's composition hands its own to each cross-computer
-// implementation (QBPDeviceImplementation::implementationStep); one handed none has the
-// defaults: no distributed notifications, analytics recorded in this process only, and
-// the warp through the cross-computer environment's pointer.
+// implementation (QBPDeviceImplementation::maker); none is made without. This class
+// itself gives the distributed notifications it is made with, records the analytics in
+// this process only, and warps through the cross-computer environment's pointer.
 
 #include <cstdint>
 #include <memory>
@@ -22,9 +22,6 @@ class QBPDeviceServices {
   explicit QBPDeviceServices(ipc::NotificationCenter* distributed = nullptr) : distributed_(distributed) {}
   virtual ~QBPDeviceServices() = default;
 
-  // The defaults, for an implementation handed none.
-  static QBPDeviceServices& defaults();
-
   // The distributed notifications; none where the process has none.
   virtual ipc::NotificationCenter* distributedNotifications() { return distributed_; }
   // Analytics: the bridges of a mouse's configuration changed.
@@ -33,7 +30,7 @@ class QBPDeviceServices {
   // without a desktop.
   virtual bool warpPointer(double x, double y);
 
-  // What bridgesChanged recorded, by unit id (the defaults' sink).
+  // What bridgesChanged recorded, by unit id (this class's sink).
   std::vector<std::uint32_t> recordedBridgesChanges() const;
 
  private:

@@ -99,6 +99,52 @@ TEST_F(Registry, AcceptedClassIsMadeForTheDeviceObject) {
   EXPECT_EQ(&static_cast<Accepting&>(*made).device, device.get());
 }
 
+// A class made from more than its device object: its record has no maker of its own.
+class HandedOnly : public WithEmptyOperations<QBFeatureImplementationProtocol> {
+ public:
+  static constexpr int kFeatureID = kSpareId;
+  static constexpr bool kMadeOnlyByAHandedMaker = true;
+  HandedOnly(QBDravikDevice& device, int given) : device(device), given(given) {}
+  static bool isFeatureSupportedForDravikDevice(QBDravikDevice&) { return true; }
+  int featureID() const override { return kFeatureID; }
+  const char* className() const override { return "HandedOnly"; }
+
+  QBDravikDevice& device;
+  int given;
+};
+
+TEST_F(Registry, AClassWithoutAMakerOfItsOwnIsMadeOnlyByAHandedOne) {
+  registry.registerFeatureImplementationClassForFeature(QBFeatureImplementationClass::of<HandedOnly>("HandedOnly"),
+                                                        kSpareId);
+  EXPECT_EQ(registry.newFeatureImplementationWithDeviceWithDravikDevice(kSpareId, nullptr, device.get()), nullptr);
+  const QBFeatureImplementationClass::Maker handed = [](FeatureDeviceServices& object) {
+    return std::make_shared<HandedOnly>(object.deviceObject(), 7);
+  };
+  auto made = registry.newFeatureImplementationWithDeviceWithDravikDevice(kSpareId, nullptr, device.get(), &handed);
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(&static_cast<HandedOnly&>(*made).device, device.get());
+  EXPECT_EQ(static_cast<HandedOnly&>(*made).given, 7);
+}
+
+// A device object makes its implementations with the makers its wiring hands, in place of
+// the classes' own.
+TEST_F(Registry, TheDeviceObjectMakesTheClassWithTheMakerItsWiringHands) {
+  registry.registerFeatureImplementationClassForFeature(QBFeatureImplementationClass::of<HandedOnly>("HandedOnly"),
+                                                        kSpareId);
+  agent_testing::TestObjectExtras extras;
+  extras.implementationMakers[kSpareId] = [](FeatureDeviceServices& object) {
+    return std::make_shared<HandedOnly>(object.deviceObject(), 11);
+  };
+  const agent_testing::TemporarySettingsStore store;
+  auto wired = QBDravikDevice::initWithPidUnitId(0x4082, 8, agent_testing::testWiring(*store, extras));
+  wired->obtainFeatures();
+  device->obtainFeatures();
+  auto* made = dynamic_cast<HandedOnly*>(wired->getFeatureImplementationForFeatureID(kSpareId));
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made->given, 11);
+  EXPECT_EQ(dynamic_cast<HandedOnly*>(device->getFeatureImplementationForFeatureID(kSpareId)), nullptr);
+}
+
 class CachedImplementation : public WithEmptyOperations<QBCachedFeatureImplementation> {
  public:
   int featureID() const override { return kSpareId; }

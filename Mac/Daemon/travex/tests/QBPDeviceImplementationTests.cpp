@@ -8,6 +8,7 @@
 #include <chrono>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 
 #include "CrossPlatform/travex/lib/core_cpp/IoC.h"
 #include "CrossPlatform/travex/lib/orsolo/src/HostContext.h"
@@ -48,10 +49,11 @@ class RecordingTravexServices : public QBPDeviceServices {
 class TravexImplementationScenario : public agent_testing::FeatureScenarioRig {
  protected:
   TravexImplementationScenario() : FeatureScenarioRig("travex-agent") {}
-  // The cross-computer implementations get the test's services, as the agent wires them.
+  // The cross-computer implementations are made with the test's services, as the agent
+  // wires them.
   agent_testing::TestObjectExtras objectExtras() const override {
     agent_testing::TestObjectExtras extras;
-    extras.implementationMade = QBPDeviceImplementation::implementationStep(travexServices);
+    extras.implementationMakers[QBPDeviceImplementation::kFeatureID] = QBPDeviceImplementation::maker(travexServices);
     return extras;
   }
 
@@ -194,6 +196,27 @@ INSTANTIATE_TEST_SUITE_P(Models, TravexSupport,
                                            SupportCase{"ModelNotListed", kOtherPid, true, false, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Device objects handed no maker of the cross-computer implementation make none for a
+// listed mouse: there are no services of no one's to make it over.
+class TravexWithoutServices : public TravexImplementationScenario {
+ protected:
+  agent_testing::TestObjectExtras objectExtras() const override { return {}; }
+};
+
+TEST_F(TravexWithoutServices, AListedMouseGetsNoImplementation) {
+  auto object = connect(mouseModel(), "/sim/usb-1", kSupportedPid);
+  ASSERT_TRUE(object);
+  EXPECT_TRUE(QBPDeviceImplementation::isFeatureSupportedForDravikDevice(*object));
+  EXPECT_EQ(implementation<QBPDeviceImplementation>(object), nullptr);
+  object->onDeviceRemoved();
+}
+
+TEST_F(TravexImplementationScenario, IsNeverMadeWithoutServices) {
+  away = QBDravikDevice::initWithPidUnitId(0x2B028, 0x5CB02800, wiring());
+  EXPECT_THROW(QBPDeviceImplementation(*away, nullptr), std::invalid_argument);
+  EXPECT_THROW(QBPDeviceImplementation::maker(nullptr), std::invalid_argument);
+}
+
 TEST(TravexAdministratorSwitch, IsReadFromTheGeneralSettingsOfTheStoreHanded) {
   agent_testing::TemporarySettingsStore switchedOff, untouched;
   const auto general = switchedOff->generalSettingsPath();
@@ -283,7 +306,7 @@ TEST_F(TravexImplementationScenario, FirstSynchronisationStoresTheDefaultConfigu
 // cross-computer keys are among them from the implementation's making on.
 TEST_F(TravexImplementationScenario, DefaultsAreWholeBeforeThePostInit) {
   away = QBDravikDevice::initWithPidUnitId(0x2B028, 0x5CB02800, wiring());
-  QBPDeviceImplementation made(*away);
+  QBPDeviceImplementation made(*away, travexServices);
   const auto defaults = made.defaultFeatureSettings(nullptr);
   ASSERT_TRUE(defaults) << "no defaults before the postInit";
   for (const char* key : {kDaemonKeyTravexSettings, kDaemonKeyTravexDiscovery, kDaemonKeyTravexDiscoveredHostsCount,
@@ -493,7 +516,7 @@ TEST_F(TravexImplementationScenario, ArrivingPointerMovesOnlyWhenTheMouseIsAway)
 
   // A mouse known only by its settings (away from this computer): one warp.
   away = QBDravikDevice::initWithPidUnitId(connected->modelId(), connected->unitId(), wiring());
-  QBPDeviceImplementation awayImplementation(*away);
+  QBPDeviceImplementation awayImplementation(*away, travexServices);
   awayImplementation.postInit();
   ASSERT_TRUE(awayImplementation.travexDevice());
   // Host events compare with the adapter's record of its mouse, which the facade's
