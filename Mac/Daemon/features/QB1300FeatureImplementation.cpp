@@ -8,7 +8,7 @@ RegisterFeatureImplementation registerQB1300(
 }  // namespace
 
 QB1300FeatureImplementation::QB1300FeatureImplementation(FeatureDeviceServices& device) : QBFeatureImplementationFrame(device) {
-  willSleep_ = QBFeatureServices::observeWillSleep([this] { disableLED(); });
+  willSleep_ = device.featureServices().observeWillSleep([this] { disableLED(); });
 }
 
 QB1300FeatureImplementation::~QB1300FeatureImplementation() {

@@ -53,14 +53,6 @@ std::vector<std::shared_ptr<Observer>> liveObservers(std::list<std::weak_ptr<Obs
   return live;
 }
 
-struct SleepObservers {
-  std::list<std::weak_ptr<std::function<void()>>> handlers;
-};
-SleepObservers& sleepObservers() {
-  static SleepObservers observers;
-  return observers;
-}
-
 // Guards the left-handed setting and the screens the services make on first use: the
 // device objects of every device share one services object, and two device threads may
 // ask first at once.
@@ -71,18 +63,20 @@ std::mutex& madeOnFirstUse() {
 
 }  // namespace
 
-struct QBFeatureServices::AnalyticsSubscriptions {
+struct QBFeatureServices::Subscriptions {
   struct OptInObserver {
     std::function<void(bool)> willChange, didChange;
   };
   std::mutex mutex;
   std::list<std::weak_ptr<OptInObserver>> optInObservers;
   std::shared_ptr<ApplicationProfileDelegate> profileDelegate;
+  std::list<std::weak_ptr<std::function<void()>>> sleepObservers;
 
   // The observers whose tokens are held, to be called without the lock held.
-  std::vector<std::shared_ptr<OptInObserver>> liveOptInObservers() {
+  template <class Observer>
+  std::vector<std::shared_ptr<Observer>> live(std::list<std::weak_ptr<Observer>>& list) {
     const std::lock_guard hold(mutex);
-    return liveObservers(optInObservers);
+    return liveObservers(list);
   }
 };
 
@@ -93,7 +87,7 @@ QBFeatureServices::QBFeatureServices(const defaults::UserDefaults& userDefaults,
                                      std::shared_ptr<QBAccessibilityPermission> accessibility)
     : userDefaults_(userDefaults),
       accessibility_(std::move(accessibility)),
-      analyticsSubscriptions_(std::make_shared<AnalyticsSubscriptions>()),
+      subscriptions_(std::make_shared<Subscriptions>()),
       noPlugins_(std::make_shared<QBPluginHost>()) {
   if (!accessibility_) throw std::invalid_argument("QBFeatureServices: no accessibility permission");
 }
@@ -129,12 +123,13 @@ void QBFeatureServices::setDevicePluginHost(std::shared_ptr<QBPluginHost> host) 
 
 QBFeatureServices::Observer QBFeatureServices::observeWillSleep(std::function<void()> handler) {
   auto shared = std::make_shared<std::function<void()>>(std::move(handler));
-  sleepObservers().handlers.push_back(shared);
+  const std::lock_guard hold(subscriptions_->mutex);
+  subscriptions_->sleepObservers.push_back(shared);
   return shared;
 }
 
 void QBFeatureServices::postWillSleep() {
-  for (const auto& handler : liveObservers(sleepObservers().handlers)) (*handler)();
+  for (const auto& handler : subscriptions_->live(subscriptions_->sleepObservers)) (*handler)();
 }
 
 bool QBFeatureServices::isAccessibilityApproved() { return accessibility_->isAccessibilityApproved(); }
@@ -271,30 +266,30 @@ plist::Date QBFeatureServices::now() {
 
 QBFeatureServices::Observer QBFeatureServices::observeAnalyticsEnabled(std::function<void(bool)> willChange,
                                                                        std::function<void(bool)> didChange) {
-  auto observer = std::make_shared<AnalyticsSubscriptions::OptInObserver>(
-      AnalyticsSubscriptions::OptInObserver{std::move(willChange), std::move(didChange)});
-  const std::lock_guard hold(analyticsSubscriptions_->mutex);
-  analyticsSubscriptions_->optInObservers.push_back(observer);
+  auto observer = std::make_shared<Subscriptions::OptInObserver>(
+      Subscriptions::OptInObserver{std::move(willChange), std::move(didChange)});
+  const std::lock_guard hold(subscriptions_->mutex);
+  subscriptions_->optInObservers.push_back(observer);
   return observer;
 }
 
 void QBFeatureServices::postAnalyticsEnabledWillChange(bool enabled) {
-  for (const auto& observer : analyticsSubscriptions_->liveOptInObservers())
+  for (const auto& observer : subscriptions_->live(subscriptions_->optInObservers))
     if (observer->willChange) observer->willChange(enabled);
 }
 
 void QBFeatureServices::postAnalyticsEnabledDidChange(bool enabled) {
-  for (const auto& observer : analyticsSubscriptions_->liveOptInObservers())
+  for (const auto& observer : subscriptions_->live(subscriptions_->optInObservers))
     if (observer->didChange) observer->didChange(enabled);
 }
 
 std::shared_ptr<void> QBFeatureServices::setApplicationProfileDelegate(ApplicationProfileDelegate delegate) {
   auto held = std::make_shared<ApplicationProfileDelegate>(std::move(delegate));
   {
-    const std::lock_guard hold(analyticsSubscriptions_->mutex);
-    analyticsSubscriptions_->profileDelegate = held;
+    const std::lock_guard hold(subscriptions_->mutex);
+    subscriptions_->profileDelegate = held;
   }
-  std::weak_ptr<AnalyticsSubscriptions> subscriptions = analyticsSubscriptions_;
+  std::weak_ptr<Subscriptions> subscriptions = subscriptions_;
   std::weak_ptr<ApplicationProfileDelegate> mine = held;
   return std::shared_ptr<void>(nullptr, [subscriptions, mine](void*) {
     const auto still = subscriptions.lock();
@@ -307,8 +302,8 @@ std::shared_ptr<void> QBFeatureServices::setApplicationProfileDelegate(Applicati
 std::optional<plist::Dictionary> QBFeatureServices::applicationProfileDictionaryForAnalytics() {
   std::shared_ptr<ApplicationProfileDelegate> delegate;
   {
-    const std::lock_guard hold(analyticsSubscriptions_->mutex);
-    delegate = analyticsSubscriptions_->profileDelegate;
+    const std::lock_guard hold(subscriptions_->mutex);
+    delegate = subscriptions_->profileDelegate;
   }
   if (!delegate || !*delegate) return std::nullopt;
   return (*delegate)();

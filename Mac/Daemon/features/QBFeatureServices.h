@@ -245,24 +245,24 @@ class QBFeatureServices {
   virtual int operatingSystemType() { return 3; }
 
   // ---- will-sleep ----
-  // `handler` runs (on the main loop) each time the computer is about to sleep, until the
-  // returned token is released.
-  static Observer observeWillSleep(std::function<void()> handler);
-  // The computer is about to sleep (the application calls this on logind's
-  // PrepareForSleep(true), on the main loop).
-  static void postWillSleep();
+  // `handler` runs (on the main loop) each time these services are told the computer is
+  // about to sleep, until the returned token is released.
+  Observer observeWillSleep(std::function<void()> handler);
+  // The computer is about to sleep (on the main loop).
+  void postWillSleep();
 
  protected:
   // The services check access with `accessibility` (not null: std::invalid_argument).
   QBFeatureServices(const defaults::UserDefaults& userDefaults, std::shared_ptr<QBAccessibilityPermission> accessibility);
 
  private:
-  // The opt-in observers and the profile delegate; the tokens handed out hold it weakly.
-  struct AnalyticsSubscriptions;
+  // The opt-in and will-sleep observers and the profile delegate; the tokens handed out
+  // hold them weakly.
+  struct Subscriptions;
 
   const defaults::UserDefaults& userDefaults_;
   std::shared_ptr<QBAccessibilityPermission> accessibility_;
-  std::shared_ptr<AnalyticsSubscriptions> analyticsSubscriptions_;
+  std::shared_ptr<Subscriptions> subscriptions_;
   // Set on the main loop, before the device objects ask it; none: noPlugins_.
   std::shared_ptr<QBPluginHost> devicePluginHost_;
   std::shared_ptr<QBPluginHost> noPlugins_;

@@ -492,7 +492,7 @@ TEST_F(DeviceFeatureScenario, LedGoesDarkAfterItsTimeoutAndWhenTheComputerSleeps
   EXPECT_EQ(leds->get().leds[0].state, 2);
 
   // The computer going to sleep darkens it with nothing pending.
-  QBFeatureServices::postWillSleep();
+  featureServices->postWillSleep();
   EXPECT_EQ(leds->get().leds[0].state, 1);
 }
 

@@ -38,16 +38,31 @@ TEST(FeatureServicesDefaults, UserCountsAsPresentWithoutADisplay) {
 }
 
 TEST(FeatureServicesDefaults, WillSleepReachesObserversUntilReleased) {
+  const defaults::UserDefaults noKeys("com.corvane.tarsel", "");
+  QBFeatureServices services(noKeys);
   int first = 0, second = 0;
-  auto firstToken = QBFeatureServices::observeWillSleep([&] { ++first; });
-  auto secondToken = QBFeatureServices::observeWillSleep([&] { ++second; });
-  QBFeatureServices::postWillSleep();
+  auto firstToken = services.observeWillSleep([&] { ++first; });
+  auto secondToken = services.observeWillSleep([&] { ++second; });
+  services.postWillSleep();
   EXPECT_EQ(first, 1);
   EXPECT_EQ(second, 1);
   firstToken.reset();
-  QBFeatureServices::postWillSleep();
+  services.postWillSleep();
   EXPECT_EQ(first, 1);
   EXPECT_EQ(second, 2);
+}
+
+// Two agents in one process: the computer's sleep told to one agent's services reaches
+// only the observers of those services.
+TEST(FeatureServicesDefaults, WillSleepReachesOnlyTheObserversOfTheServicesTold) {
+  const defaults::UserDefaults noKeys("com.corvane.tarsel", "");
+  QBFeatureServices told(noKeys), other(noKeys);
+  int toldSleeps = 0, otherSleeps = 0;
+  auto toldToken = told.observeWillSleep([&] { ++toldSleeps; });
+  auto otherToken = other.observeWillSleep([&] { ++otherSleeps; });
+  told.postWillSleep();
+  EXPECT_EQ(toldSleeps, 1);
+  EXPECT_EQ(otherSleeps, 0);
 }
 
 // The installer runs under its program name; a copy of sleep stands in for it.
