@@ -52,7 +52,7 @@ struct Bench {
     context.manager = &manager;
     context.folders.plugins = (folder / "Plugins").string();
     context.folders.sdk = (folder / "SDK").string();
-    host = std::make_unique<agent::AgentPluginHost>(std::move(context), *settings, keys);
+    host = std::make_unique<agent::AgentPluginHost>(std::move(context), *settings, keys, deviceNotifications);
   }
   std::string app(const std::string& name) {
     const auto path = folder / "apps" / name;
@@ -75,6 +75,7 @@ struct Bench {
   runloop::ManualRunLoop loop;
   PluginManager manager{host_clock::MonotonicMilliseconds};
   RecordingActionInjector keys;
+  DeviceNotificationCenter deviceNotifications;
   std::unique_ptr<agent::AgentPluginHost> host;
   std::vector<QBDravikDevice::Pointer> devices;
 };

@@ -31,7 +31,8 @@ std::filesystem::path AgentAccount::secretsFile(const std::filesystem::path& dat
   return dataFolder / "account" / "secrets";
 }
 
-AgentAccount::AgentAccount(Context context) : context_(std::move(context)) {
+AgentAccount::AgentAccount(Context context, DeviceNotificationCenter& deviceNotifications)
+    : context_(std::move(context)), deviceNotifications_(deviceNotifications) {
   if (!context_.importAction) throw std::invalid_argument("AgentAccount: no import action");
   auto& identity = clients_->identity;
   auto& data = clients_->data;
@@ -84,14 +85,14 @@ AgentAccount::AgentAccount(Context context) : context_(std::move(context)) {
                                            [clients = clients_](QBSSOBackend* backend) { delete backend; });
   backups_ = std::make_unique<QBSSOBackups>(
       *backend_, QBSSOBackups::Services{context_.settings, devices, computer, [] { return corv::newUuidText(); }});
-  deviceConnectedObserver_ = DeviceNotificationCenter::defaultCenter().addObserver(
+  deviceConnectedObserver_ = deviceNotifications_.addObserver(
       kDeviceConnectedNotification, [this](const std::string&, QBDravikDevice*, const plist::Dictionary& info) {
         if (backups_) backups_->onDravikDeviceConnected(info);
       });
 }
 
 AgentAccount::~AgentAccount() {
-  DeviceNotificationCenter::defaultCenter().removeObserver(deviceConnectedObserver_);
+  deviceNotifications_.removeObserver(deviceConnectedObserver_);
   detach();
 }
 

@@ -22,6 +22,8 @@
 #include "Mac/Daemon/backup/PluginInstaller.h"
 #include "Platform/plist/Value.h"
 
+class DeviceNotificationCenter;
+
 namespace agent {
 
 class AccountAgentServices;
@@ -42,7 +44,9 @@ class AgentAccount {
     // filter's importAction): required (std::invalid_argument).
     std::function<plist::Value(std::int32_t taskId, const plist::Value& data)> importAction;
   };
-  explicit AgentAccount(Context context);
+  // The backups follow the connections on `deviceNotifications` (the device objects'
+  // centre, which outlives the account).
+  AgentAccount(Context context, DeviceNotificationCenter& deviceNotifications);
   ~AgentAccount();
 
   std::shared_ptr<QBSSOBackend> backend() const { return backend_; }
@@ -73,6 +77,7 @@ class AgentAccount {
   std::unique_ptr<QBSSOSettingsInterface> provider_;
   std::shared_ptr<QBSSOBackend> backend_;
   std::unique_ptr<QBSSOBackups> backups_;
+  DeviceNotificationCenter& deviceNotifications_;
   std::uint64_t deviceConnectedObserver_ = 0;
 };
 

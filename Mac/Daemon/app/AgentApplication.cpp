@@ -586,6 +586,14 @@ int runAgent(AgentWindowApplication& windows) {
   const ActionContext actions{actionInjector, clipboardPaste, actionPlatform, chords, microphoneMute,
                               *wheelServices, desktopCommands, injectors};
 
+  // What the feature implementations ask of the agent: made before the device objects it
+  // is handed to and before the rooms that follow the device objects through its centre
+  // of their notifications; completed below as the dispatcher, the notices and the
+  // analytics come.
+  // Whether the agent may post input events: the one permission its services and windows ask.
+  const char* injectLog = std::getenv("CORV_INJECT_LOG");
+  auto accessibility = std::make_shared<QBAccessibilityPermission>("/dev/uinput", injectLog && *injectLog);
+  auto featureServices = std::make_shared<AgentFeatureServices>(userDefaults, accessibility);
   // Cross-computer control: this computer's host of the feature, made before the device
   // objects whose mice use it and ended after them.
   TravexAgentHost::Options travexOptions;
@@ -594,7 +602,7 @@ int runAgent(AgentWindowApplication& windows) {
   if (!PathUtils::GetApplicationSupportFolder().empty())
     travexOptions.peerStateFolder = PathUtils::GetApplicationSupportFolder() / "TravexPeerLayer";
   const std::string travexOptionsHostId = travexOptions.hostId;
-  TravexAgentHost travexHost(std::move(travexOptions), userDefaults);
+  TravexAgentHost travexHost(std::move(travexOptions), userDefaults, featureServices->deviceNotifications());
   // A computer that is a host of a mouse's configuration listens from the start: the mouse's
   // other computers may connect before it is here. Otherwise the first mouse with the
   // feature brings the peer layer up.
@@ -607,12 +615,6 @@ int runAgent(AgentWindowApplication& windows) {
   gesture::GestureEngine::SetLogLevel(
       YMApplicationDelegate::gestureLogLevel(userDefaults.integerForKey("com.corvane.trackpad.Loglevel", 0)));
 
-  // What the feature implementations ask of the agent: made before the device objects it
-  // is handed to, completed below as the dispatcher, the notices and the analytics come.
-  // Whether the agent may post input events: the one permission its services and windows ask.
-  const char* injectLog = std::getenv("CORV_INJECT_LOG");
-  auto accessibility = std::make_shared<QBAccessibilityPermission>("/dev/uinput", injectLog && *injectLog);
-  auto featureServices = std::make_shared<AgentFeatureServices>(userDefaults, accessibility);
   // What the device objects and the device manager tell the application: held by every
   // device object, connected to the settings interface while it is attached.
   auto deviceServices = std::make_shared<AgentDeviceServices>(fileVault);
@@ -641,7 +643,8 @@ int runAgent(AgentWindowApplication& windows) {
                         QBSSOSettingsInterface::defaultSnapshotFolder(),
                         [&actionRegistry](std::int32_t taskId, const plist::Value& data) {
                           return QBSSOImportFilter::registeredImportAction(actionRegistry, taskId, data);
-                        }});
+                        }},
+                       featureServices->deviceNotifications());
   // The on-screen notices: the centre on the main loop, its windows on Qt's screens,
   // shown once the desktop's session services are on the bus.
   desktop::DesktopSessionServices desktopSession(*connection, [&driver] { driver.rearm(); });
@@ -1046,7 +1049,7 @@ int runAgent(AgentWindowApplication& windows) {
   };
   statusItemEnvironment.iconThemePath = (PathUtils::GetResourcesFolder() / "StatusItem").string();
   statusItemEnvironment.log = [](const std::string& line) { APP_LOG(3, "%s", line.c_str()); };
-  AgentTravexStatusItem travexStatusItem(std::move(statusItemEnvironment));
+  AgentTravexStatusItem travexStatusItem(std::move(statusItemEnvironment), featureServices->deviceNotifications());
   std::static_pointer_cast<AgentNoticeServices>(neighbours.notices)->setTravexStatusItem(&travexStatusItem.item());
   const ScopeEnd travexStatusItemEnd([&neighbours] {
     std::static_pointer_cast<AgentNoticeServices>(neighbours.notices)->setTravexStatusItem(nullptr);

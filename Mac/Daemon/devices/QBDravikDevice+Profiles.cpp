@@ -275,7 +275,7 @@ bool QBDravikDevice::removeProfileWithAppPath(const std::string& path) {
   }
   plist::Dictionary info = identityUserInfo();
   info.set("path", path);
-  DeviceNotificationCenter::defaultCenter().post(kProfileRemovedNotification, this, info);
+  deviceNotifications().post(kProfileRemovedNotification, this, info);
   return true;
 }
 

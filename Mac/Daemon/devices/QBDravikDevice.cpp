@@ -404,7 +404,7 @@ void QBDravikDevice::onConnected(bool settingsRetained) {
   }
   plist::Dictionary info = identityUserInfo();
   info.set("host_index", currentHostIndex());
-  DeviceNotificationCenter::defaultCenter().post(kDeviceConnectedNotification, this, info);
+  deviceNotifications().post(kDeviceConnectedNotification, this, info);
   corv::trace(kTag, 2, "QBDravikDevice::onConnected ...End");
 }
 
@@ -412,7 +412,7 @@ void QBDravikDevice::onDisconnected() {
   const Implementations implementations = implementations_;
   for (const auto& implementation : implementations) implementation->onDisconnected();
   releaseStatefulHandlersAtDisconnection();
-  DeviceNotificationCenter::defaultCenter().post(kDeviceDisconnectedNotification, this, identityUserInfo());
+  deviceNotifications().post(kDeviceDisconnectedNotification, this, identityUserInfo());
 }
 
 void QBDravikDevice::onDeviceRemoved() {
@@ -420,7 +420,7 @@ void QBDravikDevice::onDeviceRemoved() {
   Pointer keep = shared_from_this();
   // A setup pass under way ends before anything of the object goes.
   DeviceSetupPasses::forget(this);
-  DeviceNotificationCenter::defaultCenter().post(kDeviceRemovedNotification, this, identityUserInfo());
+  deviceNotifications().post(kDeviceRemovedNotification, this, identityUserInfo());
   if (receiverPollTimer_) {
     receiverPollTimer_->cancel();
     receiverPollTimer_.reset();
@@ -507,7 +507,7 @@ void QBDravikDevice::startUsingFeatureNamedWithPriority(const std::string& name,
   info.set("device_identifier", static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(this)));
   info.set("feature_name", name);
   info.set("feature_priority", priority);
-  DeviceNotificationCenter::defaultCenter().post(kStartUsingFeatureNotification, this, info);
+  deviceNotifications().post(kStartUsingFeatureNotification, this, info);
 }
 
 void QBDravikDevice::stopUsingFeatureNamed(const std::string& name) { deviceProperties_.set("feature_" + name, 0); }

@@ -95,6 +95,8 @@ class QBDravikDevice : public FeatureDeviceServices, public std::enable_shared_f
   std::weak_ptr<FeatureDeviceServices> weakFeatureDevice() override { return weak_from_this(); }
   QBDravikDevice& deviceObject() override { return *this; }
   QBFeatureServices& featureServices() const override { return wiring_.featureServices(); }
+  // The centre of the services the object was handed, which it posts its notifications to.
+  DeviceNotificationCenter& deviceNotifications() const { return wiring_.featureServices().deviceNotifications(); }
   QBSettingsManager& settingsStore() const override { return wiring_.settingsStore(); }
   QBPluginHost& pluginHost() const override { return wiring_.pluginHost(); }
   WheelServices& wheelServices() const override { return wiring_.wheelServices(); }

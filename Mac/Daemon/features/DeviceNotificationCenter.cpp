@@ -1,10 +1,5 @@
 #include "Mac/Daemon/features/DeviceNotificationCenter.h"
 
-DeviceNotificationCenter& DeviceNotificationCenter::defaultCenter() {
-  static DeviceNotificationCenter* center = new DeviceNotificationCenter();
-  return *center;
-}
-
 DeviceNotificationCenter::ObserverId DeviceNotificationCenter::addObserver(const std::string& name, Handler handler) {
   std::lock_guard<std::mutex> lock(mutex_);
   const ObserverId id = next_++;

@@ -1,7 +1,9 @@
 #pragma once
 // The agent's in-process notifications about device objects ("...device.connected",
 // "...device.removed", ...): observers are called at once, on the posting (main) thread,
-// in the order they registered.
+// in the order they registered. The agent's feature services hold the one centre of the
+// agent (QBFeatureServices::deviceNotifications()); the device objects post to the centre
+// of the services they were handed, and the rooms that follow them are handed it.
 
 #include <cstdint>
 #include <functional>
@@ -24,8 +26,6 @@ class DeviceNotificationCenter {
  public:
   using Handler = std::function<void(const std::string& name, QBDravikDevice* object, const plist::Dictionary& userInfo)>;
   using ObserverId = std::uint64_t;
-
-  static DeviceNotificationCenter& defaultCenter();
 
   ObserverId addObserver(const std::string& name, Handler handler);
   void removeObserver(ObserverId id);

@@ -91,6 +91,8 @@ class FeatureDeviceServices {
   // What the implementations ask of the agent beyond the device object: the services the
   // agent's composition handed the device object.
   virtual QBFeatureServices& featureServices() const = 0;
+  // The centre the device object posts its notifications to: that of its feature services.
+  DeviceNotificationCenter& deviceNotifications() const { return featureServices().deviceNotifications(); }
   // The plug-in host: the handed services'.
   virtual QBPluginHost& pluginHost() const = 0;
   // What the implementations' wheel handlers post through and ask about Shift.

@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 
+#include "Mac/Daemon/features/DeviceNotificationCenter.h"
 #include "Platform/plist/Value.h"
 
 namespace defaults {
@@ -244,6 +245,11 @@ class QBFeatureServices {
   virtual std::string operatingSystemVersion();
   virtual int operatingSystemType() { return 3; }
 
+  // ---- device objects ----
+  // The notifications about the device objects made with these services: they post here,
+  // and what follows them observes here.
+  DeviceNotificationCenter& deviceNotifications() { return deviceNotifications_; }
+
   // ---- will-sleep ----
   // `handler` runs (on the main loop) each time these services are told the computer is
   // about to sleep, until the returned token is released.
@@ -256,6 +262,9 @@ class QBFeatureServices {
   QBFeatureServices(const defaults::UserDefaults& userDefaults, std::shared_ptr<QBAccessibilityPermission> accessibility);
 
  private:
+  // First, so that it outlives the plug-in host below, which observes it.
+  DeviceNotificationCenter deviceNotifications_;
+
   // The opt-in and will-sleep observers and the profile delegate; the tokens handed out
   // hold them weakly.
   struct Subscriptions;

@@ -57,7 +57,7 @@ void QBFnKeyAction::executeActionKeyPressWithData(const AssignmentData&, QBDravi
 
 // ---- the link ----
 
-FnKeyLink::FnKeyLink() { observeConnections(); }
+FnKeyLink::FnKeyLink() = default;
 
 FnKeyLink::~FnKeyLink() { stopObservingConnections(); }
 
@@ -80,6 +80,9 @@ bool FnKeyLink::isCurrentMouse(const QBDravikDevice* device) const {
 void FnKeyLink::executeFnKeyPressed(QBDravikDevice* keyboard, bool pressed) {
   // A receiver slot cleared here may hold the last reference to the link.
   const auto keepAlive = shared_from_this();
+  // The link follows the connections of the keyboard's centre from its first press until
+  // its first release.
+  if (keyboard && !deviceNotifications_) observeConnections(keyboard->deviceNotifications());
   pressed_ = pressed;
   const auto mice = QBDravikDevice::matchingDravikDevices(
       [](QBDravikDevice& device) { return QBFnKeyAction::mouseHasColvetSupport(device.modelId()); });
@@ -323,10 +326,9 @@ void FnKeyLink::onRawXYFromDravikDevice(std::int32_t dx, std::int32_t dy, QBDrav
 
 // ---- connections ----
 
-void FnKeyLink::observeConnections() {
-  auto& center = DeviceNotificationCenter::defaultCenter();
-  // Called from the constructor: no shared owner yet, so the handlers find the link
-  // through a raw pointer that the destructor unregisters first.
+void FnKeyLink::observeConnections(DeviceNotificationCenter& center) {
+  deviceNotifications_ = &center;
+  // The handlers find the link through a raw pointer that the destructor unregisters first.
   FnKeyLink* self = this;
   connectedObserver_ = center.addObserver(kDeviceConnectedNotification,
                                           [self](const std::string&, QBDravikDevice*, const plist::Dictionary& info) {
@@ -340,7 +342,8 @@ void FnKeyLink::observeConnections() {
 }
 
 void FnKeyLink::stopObservingConnections() {
-  auto& center = DeviceNotificationCenter::defaultCenter();
+  if (!deviceNotifications_) return;
+  auto& center = *deviceNotifications_;
   if (connectedObserver_) center.removeObserver(connectedObserver_);
   if (disconnectedObserver_) center.removeObserver(disconnectedObserver_);
   connectedObserver_ = disconnectedObserver_ = 0;

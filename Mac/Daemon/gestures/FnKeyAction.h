@@ -78,7 +78,7 @@ class FnKeyLink final : public QB1B04KeyEventsProtocol,
 
   void onDravikDeviceConnected(const plist::Dictionary& userInfo);
   void onDravikDeviceDisconnected(const plist::Dictionary& userInfo);
-  void observeConnections();
+  void observeConnections(DeviceNotificationCenter& center);
   void stopObservingConnections();
 
   FnFeatureMode mode_ = FNFeatureNotStarted;
@@ -94,6 +94,8 @@ class FnKeyLink final : public QB1B04KeyEventsProtocol,
   std::optional<std::int64_t> lastRawXYEventTime_;
   bool requiredDivertState_ = false;
   std::size_t movementReports_ = 0;
+  // The centre of the keyboard whose Fn press started the link; none before.
+  DeviceNotificationCenter* deviceNotifications_ = nullptr;
   DeviceNotificationCenter::ObserverId connectedObserver_ = 0;
   DeviceNotificationCenter::ObserverId disconnectedObserver_ = 0;
 };

@@ -30,11 +30,13 @@ constexpr const char* kInstallNotificationPresented = "InstallNotificationPresen
 
 }  // namespace
 
-AgentPluginHost::AgentPluginHost(Context context, QBSettingsManager& settings, ActionInjector& keys)
+AgentPluginHost::AgentPluginHost(Context context, QBSettingsManager& settings, ActionInjector& keys,
+                                 DeviceNotificationCenter& deviceNotifications)
     : PluginManagerServerQueries(*context.manager),
       context_(std::move(context)),
       settings_(settings),
       keys_(keys),
+      deviceNotifications_(deviceNotifications),
       manager_(*context_.manager),
       bridge_(*context_.loop, context_.installer,
               [this](const std::string& name, const plist::Dictionary& userInfo) { installerResult(name, userInfo); },
@@ -70,7 +72,7 @@ AgentPluginHost::~AgentPluginHost() {
   for (auto& timer : pendingTimers_)
     if (timer) timer->cancel();
   if (pluginManagerInitialized_) stopPluginManagerIfNeededForceClose(false, true);
-  if (profileRemovedObserver_) DeviceNotificationCenter::defaultCenter().removeObserver(profileRemovedObserver_);
+  if (profileRemovedObserver_) deviceNotifications_.removeObserver(profileRemovedObserver_);
 }
 
 bool AgentPluginHost::developerModeSetting() const { return context_.globalSettings().getBool(kDeveloperModeOn); }
@@ -82,22 +84,22 @@ void AgentPluginHost::initPluginManager() {
   proxy_ = std::make_unique<PluginManagerEventHandlerProxy>(this);
   manager_.Initialize(context_.folders.plugins, proxy_.get(), context_.folders.sdk);
   // A profile removed from a device may have been the last one that needed the server.
-  profileRemovedObserver_ = DeviceNotificationCenter::defaultCenter().addObserver(
+  profileRemovedObserver_ = deviceNotifications_.addObserver(
       kProfileRemovedNotification,
       [this](const std::string&, QBDravikDevice*, const plist::Dictionary&) { stopPluginManagerIfNeeded(false); });
   // The devices there at the start are read after the launch asked whether the server is
   // needed: a device whose profile needs it starts it when it arrives, unless the server
   // was stopped on purpose (the session went inactive, the agent ends).
-  deviceArrivedObserver_ = DeviceNotificationCenter::defaultCenter().addObserver(
+  deviceArrivedObserver_ = deviceNotifications_.addObserver(
       kDeviceConnectedNotification, [this](const std::string&, QBDravikDevice*, const plist::Dictionary&) {
         if (!pluginManagerInitialized_ && !stoppedOnPurpose_) startPluginManagerIfNeededDeveloperMode(developerModeSetting());
       });
 }
 
 void AgentPluginHost::uninitPluginManager() {
-  if (profileRemovedObserver_) DeviceNotificationCenter::defaultCenter().removeObserver(profileRemovedObserver_);
+  if (profileRemovedObserver_) deviceNotifications_.removeObserver(profileRemovedObserver_);
   profileRemovedObserver_ = 0;
-  if (deviceArrivedObserver_) DeviceNotificationCenter::defaultCenter().removeObserver(deviceArrivedObserver_);
+  if (deviceArrivedObserver_) deviceNotifications_.removeObserver(deviceArrivedObserver_);
   deviceArrivedObserver_ = 0;
   // The host keeps its pointer to the proxy: the proxy stays, answering neutrally.
   if (proxy_) proxy_->detach();
@@ -115,7 +117,7 @@ void AgentPluginHost::startPluginManagerIfNeededDeveloperMode(bool developerMode
   }
   if (!webSocketsServerRequired(developerMode)) return;
   manager_.StartServer();
-  DeviceNotificationCenter& center = DeviceNotificationCenter::defaultCenter();
+  DeviceNotificationCenter& center = deviceNotifications_;
   deviceObservers_.push_back(center.addObserver(
       kDeviceDisconnectedNotification,
       [this](const std::string&, QBDravikDevice*, const plist::Dictionary& info) { onDravikDeviceDisconnected(info); }));
@@ -147,7 +149,7 @@ void AgentPluginHost::stopPluginManagerIfNeededForceClose(bool developerMode, bo
     return;
   }
   manager_.StopServer();
-  for (auto id : deviceObservers_) DeviceNotificationCenter::defaultCenter().removeObserver(id);
+  for (auto id : deviceObservers_) deviceNotifications_.removeObserver(id);
   deviceObservers_.clear();
   if (toolOptionsObserved_) context_.notifications->removeObserver(toolOptionsObserver_);
   toolOptionsObserved_ = false;

@@ -84,8 +84,10 @@ class AgentPluginHost : public PluginManagerServerQueries, public PluginManagerD
   // `settings` is the agent's store (it outlives the host): the devices' profiles the host
   // reads, and the global settings unless the context reads and writes them otherwise.
   // `keys` (the agent's action injector, which outlives the host too) is where the brush-size
-  // keys and the browser plug-ins' shortcuts go.
-  AgentPluginHost(Context context, QBSettingsManager& settings, ActionInjector& keys);
+  // keys and the browser plug-ins' shortcuts go. The host follows the devices and their
+  // profiles on `deviceNotifications` (the device objects' centre, which outlives it).
+  AgentPluginHost(Context context, QBSettingsManager& settings, ActionInjector& keys,
+                  DeviceNotificationCenter& deviceNotifications);
   ~AgentPluginHost() override;
 
   // ---- life cycle (the application delegate's) ----
@@ -171,6 +173,7 @@ class AgentPluginHost : public PluginManagerServerQueries, public PluginManagerD
   Context context_;
   QBSettingsManager& settings_;
   ActionInjector& keys_;
+  DeviceNotificationCenter& deviceNotifications_;
   PluginManager& manager_;
   std::unique_ptr<PluginManagerEventHandlerProxy> proxy_;
   bool pluginManagerInitialized_ = false;

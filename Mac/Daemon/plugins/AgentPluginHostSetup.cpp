@@ -105,7 +105,7 @@ std::shared_ptr<AgentPluginHost> makeAgentPluginHost(
   };
   auto executables = std::make_shared<corv::DesktopEntryExecutables>();
   context.bundleIdentifierOf = [executables](const std::string& path) { return executables->applicationId(path); };
-  return std::make_shared<AgentPluginHost>(std::move(context), settings, keys);
+  return std::make_shared<AgentPluginHost>(std::move(context), settings, keys, featureServices.deviceNotifications());
 }
 
 }  // namespace agent

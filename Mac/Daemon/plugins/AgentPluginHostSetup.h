@@ -29,7 +29,8 @@ bool activateSettingsWindow(const std::string& address = {});
 
 // The agent's plug-in host over `manager` (which outlives it); its browser plug-ins check
 // the selection on `clipboard` and read the user's idle time from `featureServices`; its
-// keys go through `keys` (both outlive it too).
+// keys go through `keys` and it follows the devices on the centre of `featureServices`
+// (both outlive it too).
 std::shared_ptr<AgentPluginHost> makeAgentPluginHost(
     PluginManager& manager, runloop::RunLoop& loop, ipc::NotificationCenter& notifications,
     defaults::UserDefaults& userDefaults, QBSettingsManager& settings,

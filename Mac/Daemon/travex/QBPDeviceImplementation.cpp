@@ -80,12 +80,12 @@ int QBPDeviceImplementation::liveInstances() { return instanceCount().load(); }
 // ---- life cycle ----
 
 QBPDeviceImplementation::QBPDeviceImplementation(QBDravikDevice& device, std::shared_ptr<QBPDeviceServices> services)
-    : device_(device), services_(std::move(services)) {
+    : device_(device), services_(std::move(services)), deviceNotifications_(device.deviceNotifications()) {
   if (!services_) throw std::invalid_argument("a cross-computer implementation needs its services");
   corv::trace(kTag, 2, "QBPDeviceImplementation::initWithDevice self = 0x%x, PID = 0x%08x, unitId = 0x%08x",
               static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(this)), device.modelId(), device.unitId());
   corv::trace(kTag, 3, "There are %d instances of QBPDeviceImplementation.", ++instanceCount());
-  auto& center = DeviceNotificationCenter::defaultCenter();
+  auto& center = deviceNotifications_;
   const std::weak_ptr<bool> alive = alive_;
   observers_.push_back(center.addObserver(
       kDeviceConnectedNotification,
@@ -129,7 +129,7 @@ void QBPDeviceImplementation::followDistributedNotifications() {
 QBPDeviceImplementation::~QBPDeviceImplementation() {
   corv::trace(kTag, 2, "QBPDeviceImplementation::dealloc");
   killSwitchDeviceTimer();
-  for (auto id : observers_) DeviceNotificationCenter::defaultCenter().removeObserver(id);
+  for (auto id : observers_) deviceNotifications_.removeObserver(id);
   daemonNotificationObserver_.reset();
   // The device object is being taken apart around this implementation: the facade drops
   // its peer by the device, without asking it for its identity.
@@ -197,7 +197,7 @@ void QBPDeviceImplementation::setupDevicePidDictContext(const plist::Dictionary&
     storeDeviceSettings(plist::Dictionary{{kDaemonKeyTravexCommand, std::int64_t{0}}});
   }
   if (!globalSettings.empty())
-    DeviceNotificationCenter::defaultCenter().post(
+    deviceNotifications_.post(
         kStatusItemShowHideNotification, &device(),
         plist::Dictionary{{kStatusItemShowHideNotificationKey, globalSettings.getBool(kGlobalShowTravexIconOnMenuBar)}});
 }
@@ -220,7 +220,7 @@ void QBPDeviceImplementation::onConnected(bool settingsRetained) {
   }
   if (travex_ && travexDevice_ && device().isConnected()) {
     travexDevice_->OnConnected();
-    DeviceNotificationCenter::defaultCenter().post(kNotificationDeviceConnected, &device(),
+    deviceNotifications_.post(kNotificationDeviceConnected, &device(),
                                                    plist::Dictionary{{kAnalyticsUnitId, device().unitId()}});
     corv::trace(kTag, 3, "-- device is connected to current host");
   }
@@ -236,11 +236,11 @@ void QBPDeviceImplementation::onDisconnected() {
 
 void QBPDeviceImplementation::onDeviceRemoved() {
   killSwitchDeviceTimer();
-  for (auto id : observers_) DeviceNotificationCenter::defaultCenter().removeObserver(id);
+  for (auto id : observers_) deviceNotifications_.removeObserver(id);
   observers_.clear();
   daemonNotificationObserver_.reset();
   updateDeviceSettingsWithCurrentTravexSettings();
-  DeviceNotificationCenter::defaultCenter().post(
+  deviceNotifications_.post(
       kStatusItemRemovedNotification, &device(),
       plist::Dictionary{{kStatusItemReportingTravexDevice, static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(this))},
                         {kStatusItemReportingDravikDevice,
@@ -385,5 +385,5 @@ void QBPDeviceImplementation::postStatusItemUpdate(QBDravikDevice& reporting, st
       {kStatusItemReportingDravikDevice, static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(&reporting))},
       {kStatusItemDisconnectedHostName, disconnectedHostName}};
   if (state) info.set(kStatusItemTravexState, *state);
-  DeviceNotificationCenter::defaultCenter().post(kStatusItemUpdateNotification, &reporting, info);
+  deviceNotifications_.post(kStatusItemUpdateNotification, &reporting, info);
 }

@@ -179,6 +179,8 @@ class QBPDeviceImplementation : public QBCachedFeatureImplementation, public Tra
   // The notification centre calls handlers it copied before an observer was removed: they
   // reach this object only while it lives.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  // The device object's centre: observed for connections and removals, posted to.
+  DeviceNotificationCenter& deviceNotifications_;
   std::vector<DeviceNotificationCenter::ObserverId> observers_;
   std::shared_ptr<void> daemonNotificationObserver_;
 };

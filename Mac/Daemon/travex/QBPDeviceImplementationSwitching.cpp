@@ -109,7 +109,7 @@ void QBPDeviceImplementation::setMousePointer(double x, double y) {
   corv::trace(kTag, 3, "[QBPDeviceImplementation setMousePointer(%g, %g)] - mouse pointer repositioned.", x, y);
   if (!services().warpPointer(x, y))
     corv::trace(kTag, 0, "-- the pointer could not be moved: no desktop");
-  DeviceNotificationCenter::defaultCenter().post(kNotificationDeviceSwitched, &device(),
+  deviceNotifications_.post(kNotificationDeviceSwitched, &device(),
                                                  plist::Dictionary{{kAnalyticsUnitId, device().unitId()}});
 }
 
@@ -137,7 +137,7 @@ void QBPDeviceImplementation::onDaemonNotification(const plist::Dictionary& user
       static_cast<std::uint32_t>(userInfo.getInteger("productId")),
       static_cast<std::uint32_t>(userInfo.getInteger("unitId")), kQBBusUSB);
   if (!corded) return;
-  DeviceNotificationCenter::defaultCenter().post(kStatusItemShowHideNotification, corded.get(),
+  deviceNotifications_.post(kStatusItemShowHideNotification, corded.get(),
                                                  plist::Dictionary{{kStatusItemShowHideNotificationKey, true}});
   postStatusItemUpdate(*corded, std::nullopt, "");
   if (device().settingsStore().accessGlobalSettings().getBool(kGlobalUSBChargingTravexDisabled)) {

@@ -44,7 +44,9 @@ class TravexAgentHost::ClipboardPeerWatch final : public corvane::orsolo::Connec
   tp::TravexPasteboardSessionManager* clipboard_ = nullptr;
 };
 
-TravexAgentHost::TravexAgentHost(Options options, defaults::UserDefaults& userDefaults) : adapters_(std::make_shared<OnDemandSystemAdapters>()) {
+TravexAgentHost::TravexAgentHost(Options options, defaults::UserDefaults& userDefaults,
+                                 DeviceNotificationCenter& deviceNotifications)
+    : adapters_(std::make_shared<OnDemandSystemAdapters>()), deviceNotifications_(deviceNotifications) {
   context_ = std::make_unique<corvane::orsolo::HostContext>(corvane::orsolo::HostContext::WallClock{}, adapters_);
   if (!options.peerStateFolder.empty())
     context_->GetBeaconSendingTimes().KeepIn(options.peerStateFolder / corvane::orsolo::BeaconSendingTimes::kFileName);
@@ -94,7 +96,7 @@ void TravexAgentHost::startPeerLayer() {
 bool TravexAgentHost::peerLayerStarted() const { return facade_ && facade_->IsStarted(); }
 
 TravexAgentHost::~TravexAgentHost() {
-  if (showHideObserver_) DeviceNotificationCenter::defaultCenter().removeObserver(showHideObserver_);
+  if (showHideObserver_) deviceNotifications_.removeObserver(showHideObserver_);
   // A mouse's implementation may still hold the facade: its peers end while the layer lives.
   if (facade_) facade_->DropDevices();
   clipboardPeerWatch_->setClipboard(nullptr);
@@ -109,10 +111,10 @@ TravexAgentHost::~TravexAgentHost() {
 }
 
 void TravexAgentHost::setShowStatusItem(std::function<void(bool)> show) {
-  if (showHideObserver_) DeviceNotificationCenter::defaultCenter().removeObserver(showHideObserver_);
+  if (showHideObserver_) deviceNotifications_.removeObserver(showHideObserver_);
   showHideObserver_ = 0;
   if (!show) return;
-  showHideObserver_ = DeviceNotificationCenter::defaultCenter().addObserver(
+  showHideObserver_ = deviceNotifications_.addObserver(
       travex_keys::kStatusItemShowHideNotification,
       [show = std::move(show)](const std::string&, QBDravikDevice*, const plist::Dictionary& info) {
         show(info.getBool(travex_keys::kStatusItemShowHideNotificationKey));

@@ -51,8 +51,9 @@ class TravexAgentHost final : public agent::CrossComputer {
 
   // The feature keeps its settings (ports, the peers' last connections) in the agent's own
   // defaults, which outlive the host: one object per file, so that neither writes over
-  // what the other changed.
-  TravexAgentHost(Options options, defaults::UserDefaults& userDefaults);
+  // what the other changed. The status item's visibility comes through
+  // `deviceNotifications` (the device objects' centre, which outlives the host too).
+  TravexAgentHost(Options options, defaults::UserDefaults& userDefaults, DeviceNotificationCenter& deviceNotifications);
   ~TravexAgentHost() override;
   TravexAgentHost(const TravexAgentHost&) = delete;
   TravexAgentHost& operator=(const TravexAgentHost&) = delete;
@@ -96,6 +97,7 @@ class TravexAgentHost final : public agent::CrossComputer {
   std::unique_ptr<pointing::PointerControl> pointer_;
   std::shared_ptr<corvane::travex::TravexHostEnvironment> environment_;
   std::shared_ptr<corvane::travex::Travex> facade_;
+  DeviceNotificationCenter& deviceNotifications_;
   DeviceNotificationCenter::ObserverId showHideObserver_ = 0;
   // Tells the clipboard of tunnels established and ended, from the peer layer's threads.
   class ClipboardPeerWatch;

@@ -46,9 +46,10 @@ QBPDeviceImplementation* reportingImplementation(QBDravikDevice& device, const p
 
 }  // namespace
 
-AgentTravexStatusItem::AgentTravexStatusItem(QBUITravexStatusItem::Environment environment)
-    : item_(std::move(environment)) {
-  auto& center = DeviceNotificationCenter::defaultCenter();
+AgentTravexStatusItem::AgentTravexStatusItem(QBUITravexStatusItem::Environment environment,
+                                             DeviceNotificationCenter& deviceNotifications)
+    : item_(std::move(environment)), deviceNotifications_(deviceNotifications) {
+  auto& center = deviceNotifications_;
   updates_ = center.addObserver(travex_keys::kStatusItemUpdateNotification,
                                 [this](const std::string&, QBDravikDevice* device, const plist::Dictionary& info) {
                                   if (!device) return;
@@ -69,7 +70,7 @@ AgentTravexStatusItem::AgentTravexStatusItem(QBUITravexStatusItem::Environment e
 }
 
 AgentTravexStatusItem::~AgentTravexStatusItem() {
-  auto& center = DeviceNotificationCenter::defaultCenter();
+  auto& center = deviceNotifications_;
   center.removeObserver(updates_);
   center.removeObserver(removals_);
 }

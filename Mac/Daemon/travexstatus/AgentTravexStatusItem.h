@@ -12,7 +12,9 @@ namespace agent {
 
 class AgentTravexStatusItem {
  public:
-  explicit AgentTravexStatusItem(QBUITravexStatusItem::Environment environment);
+  // The reports come through `deviceNotifications` (the device objects' centre, which
+  // outlives the item).
+  AgentTravexStatusItem(QBUITravexStatusItem::Environment environment, DeviceNotificationCenter& deviceNotifications);
   ~AgentTravexStatusItem();
   AgentTravexStatusItem(const AgentTravexStatusItem&) = delete;
   AgentTravexStatusItem& operator=(const AgentTravexStatusItem&) = delete;
@@ -21,6 +23,7 @@ class AgentTravexStatusItem {
 
  private:
   QBUITravexStatusItem item_;
+  DeviceNotificationCenter& deviceNotifications_;
   DeviceNotificationCenter::ObserverId updates_ = 0;
   DeviceNotificationCenter::ObserverId removals_ = 0;
 };

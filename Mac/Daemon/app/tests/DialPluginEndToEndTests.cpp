@@ -440,7 +440,7 @@ TEST_F(DialPluginEndToEnd, WithoutARegisteredPluginTheToolValueTurnRunsTheGlobal
 // The host sends a ratchet decision once per change; when the dial keyboard connects again
 // (the agent's glue tells it of the device's connection), the next decision is sent anew.
 TEST_F(DialPluginEndToEnd, RatchetModeReachesTheDialAgainAfterTheKeyboardReconnects) {
-  const auto observer = DeviceNotificationCenter::defaultCenter().addObserver(
+  const auto observer = featureServices->deviceNotifications().addObserver(
       kDeviceConnectedNotification, [&](const std::string&, QBDravikDevice*, const plist::Dictionary& info) {
         if (info.getInteger("device_id") == 0x6B350) manager_->DeviceConnected(0x6B350, true);
       });
@@ -463,7 +463,7 @@ TEST_F(DialPluginEndToEnd, RatchetModeReachesTheDialAgainAfterTheKeyboardReconne
   rotate(4);
   EXPECT_EQ(dialState_->get().modeWrites, reconnected + 1);
   EXPECT_EQ(dialState_->get().mode[1], 2);
-  DeviceNotificationCenter::defaultCenter().removeObserver(observer);
+  featureServices->deviceNotifications().removeObserver(observer);
 }
 
 // A whole turn of the thumbwheel: its messages reach the plug-in, "ratchet" telling

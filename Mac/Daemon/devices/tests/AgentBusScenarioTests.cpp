@@ -80,14 +80,14 @@ class AgentBusScenario : public AgentDeviceRig {
                                      [this](const ipc::Notification& notification) {
                                        deviceNotifications.push_back(notification.userInfo);
                                      });
-    removedObserver = DeviceNotificationCenter::defaultCenter().addObserver(
+    removedObserver = featureServices->deviceNotifications().addObserver(
         kDeviceRemovedNotification,
         [this](const std::string&, QBDravikDevice*, const plist::Dictionary&) { ++removedNotices; });
   }
 
   void TearDown() override {
     if (!bus) return;
-    DeviceNotificationCenter::defaultCenter().removeObserver(removedObserver);
+    featureServices->deviceNotifications().removeObserver(removedObserver);
     server.reset();
     api.reset();  // lets the device layer go
     devices.reset();

@@ -115,9 +115,9 @@ class AgentDeviceRig : public vurov::manager_testing::SimulatedManagerFixture {
   // unless the test's program links the rooms that wire them in the agent (then the test's
   // fixture answers as the agent wires them).
   virtual agent_testing::TestObjectExtras objectExtras() const { return {}; }
-  // The services the rig's device objects are handed; none: ones that answer as their
-  // interfaces do.
-  std::shared_ptr<QBFeatureServices> featureServices;
+  // The services the rig's device objects are handed (by default ones that answer as their
+  // interfaces do): all of them post to its centre of device notifications.
+  std::shared_ptr<QBFeatureServices> featureServices = std::make_shared<agent_testing::TestFeatureServices>();
   std::shared_ptr<QBDeviceAgentServices> agentServices;
   // The watch of the application in front the rig's device objects follow: no source
   // unless the test sets one (then it stops it and takes it away at its end).

@@ -37,13 +37,13 @@ class DeviceManagerScenario : public AgentDeviceRig {
     agentServices = services;
     RecordingImplementation::registerClass();
     userDefaults = std::make_unique<defaults::UserDefaults>("com.corvane.test", dataDir + "/defaults");
-    removedObserver = DeviceNotificationCenter::defaultCenter().addObserver(
+    removedObserver = featureServices->deviceNotifications().addObserver(
         kDeviceRemovedNotification, [this](const std::string&, QBDravikDevice*, const plist::Dictionary& info) {
           removedNotices.push_back(info);
         });
   }
   void TearDown() override {
-    DeviceNotificationCenter::defaultCenter().removeObserver(removedObserver);
+    featureServices->deviceNotifications().removeObserver(removedObserver);
     manager.reset();
     AgentDeviceRig::TearDown();
     RecordingImplementation::unregisterClass();

@@ -1,7 +1,8 @@
 // What a device object is handed reaches it: the settings store it reads and writes, the
 // plug-in host of its feature services, the agent services it reports to, the watch of
-// the application in front it follows, its wheel services and the runner of its tasks are
-// the ones of its wiring, never the process's; a wiring cannot be made without them. Feature services made without a host of plug-ins
+// the application in front it follows, its wheel services, the runner of its tasks and the
+// centre it posts its notifications to (its feature services') are the ones of its wiring,
+// never the process's; a wiring cannot be made without them. Feature services made without a host of plug-ins
 // answer that no application has one.
 
 #include <gtest/gtest.h>
@@ -130,6 +131,33 @@ TEST_F(DeviceObjectWiringTest, TheFeatureServicesAskThePluginHostTheyAreHanded) 
   device->registerNativePlugin(kSketcher);
   EXPECT_EQ(handed->registered, std::vector<std::string>{kSketcher});
   EXPECT_FALSE(services->pluginHost().HasPluginWithExecutablePath(kSketcher));
+}
+
+TEST_F(DeviceObjectWiringTest, TheObjectPostsToTheNotificationCentreOfTheServicesItWasHanded) {
+  constexpr std::uint32_t kModel = 0x24082;
+  handedStore->accessSettingsByDevicePidUnitId(kModel, kUnit);
+  handedStore->updateSettingsByDevicePidUnitIdPreferences(kModel, kUnit, sketcherProfile());
+  auto handedServices = std::make_shared<agent_testing::TestFeatureServices>();
+  agent_testing::TestFeatureServices otherServices;
+  std::vector<std::string> handedPosts, otherPosts;
+  std::vector<std::pair<DeviceNotificationCenter*, DeviceNotificationCenter::ObserverId>> observers;
+  for (auto [centre, posts] : {std::pair{&handedServices->deviceNotifications(), &handedPosts},
+                               std::pair{&otherServices.deviceNotifications(), &otherPosts}})
+    for (const char* name : {kStartUsingFeatureNotification, kProfileRemovedNotification})
+      observers.emplace_back(centre, centre->addObserver(name, [posts](const std::string& posted, QBDravikDevice*,
+                                                                       const plist::Dictionary&) {
+        posts->push_back(posted);
+      }));
+  auto device = QBDravikDevice::initWithPidUnitId(
+      kModel, kUnit,
+      DeviceObjectWiring(*handedStore, handedServices, std::make_shared<QBDeviceAgentServices>(),
+                         std::make_shared<QBForegroundApplicationDetector>(), handedWheels, noTasks()));
+
+  device->startUsingFeatureNamedWithPriority("vantor", 2);
+  ASSERT_TRUE(device->removeProfileWithAppPath(kSketcher));
+  EXPECT_EQ(handedPosts, (std::vector<std::string>{kStartUsingFeatureNotification, kProfileRemovedNotification}));
+  EXPECT_TRUE(otherPosts.empty());
+  for (auto [centre, id] : observers) centre->removeObserver(id);
 }
 
 TEST_F(DeviceObjectWiringTest, TheObjectFollowsTheApplicationInFrontOfTheWatchItWasHanded) {

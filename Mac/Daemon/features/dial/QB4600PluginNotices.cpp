@@ -116,7 +116,7 @@ std::string lastPathComponent(const std::string& path) { return std::filesystem:
 QB4600_Dev651EImplementation::~QB4600_Dev651EImplementation() {
   analyticsDelegate_.reset();
   unObserveApplications();
-  if (profileRemovedObserver_) DeviceNotificationCenter::defaultCenter().removeObserver(profileRemovedObserver_);
+  if (profileRemovedObserver_) deviceNotifications_.removeObserver(profileRemovedObserver_);
 }
 
 void QB4600_Dev651EImplementation::setupDevicePidDictContext(const plist::Dictionary&, const plist::Dictionary&, int) {

@@ -26,13 +26,13 @@ std::optional<plist::Value> readJSON(const std::filesystem::path& path) {
 }  // namespace
 
 QB4600_Dev651EImplementation::QB4600_Dev651EImplementation(FeatureDeviceServices& device)
-    : QBFeatureImplementationFrame(device) {
+    : QBFeatureImplementationFrame(device), deviceNotifications_(device.deviceNotifications()) {
   corv::trace(kTag, 3, "QB4600_Dev651EImplementation::initWithDevice self = 0x%p, model Id = 0x%08x",
               static_cast<void*>(this), device.modelId());
   observeApplications();
   analyticsDelegate_ = device.featureServices().setApplicationProfileDelegate(
       [this] { return applicationProfileDictionaryForAnalytics(); });
-  profileRemovedObserver_ = DeviceNotificationCenter::defaultCenter().addObserver(
+  profileRemovedObserver_ = deviceNotifications_.addObserver(
       kProfileRemovedNotification,
       [this](const std::string&, QBDravikDevice*, const plist::Dictionary& userInfo) { onProfileRemoved(userInfo); });
 }

@@ -79,6 +79,8 @@ class QB4600_Dev651EImplementation
 
   bool observingApplications_ = false;
   std::shared_ptr<void> applicationObservation_;
+  // The device object's centre, observed for removed profiles.
+  DeviceNotificationCenter& deviceNotifications_;
   std::uint64_t profileRemovedObserver_ = 0;
   std::shared_ptr<void> analyticsDelegate_;
 };

@@ -23,10 +23,11 @@ std::mutex& dpiValuesLock() {
 }
 }  // namespace
 
-QB2201FeatureImplementation::QB2201FeatureImplementation(FeatureDeviceServices& device) : QBFeatureImplementationFrame(device) {
+QB2201FeatureImplementation::QB2201FeatureImplementation(FeatureDeviceServices& device)
+    : QBFeatureImplementationFrame(device), deviceNotifications_(device.deviceNotifications()) {
   corv::trace(kTag, 3, "QB2201FeatureImplementation::initWithDevice self = 0x%p, model Id = 0x%08x",
               static_cast<void*>(this), device.modelId());
-  resetObserver_ = DeviceNotificationCenter::defaultCenter().addObserver(
+  resetObserver_ = deviceNotifications_.addObserver(
       kResetDPISettingsNotification, [this](const std::string&, QBDravikDevice*, const plist::Dictionary&) {
         resetDPISettings();
       });
@@ -35,7 +36,7 @@ QB2201FeatureImplementation::QB2201FeatureImplementation(FeatureDeviceServices& 
 }
 
 QB2201FeatureImplementation::~QB2201FeatureImplementation() {
-  DeviceNotificationCenter::defaultCenter().removeObserver(resetObserver_);
+  deviceNotifications_.removeObserver(resetObserver_);
   deInit();
 }
 

@@ -58,5 +58,7 @@ class QB2201FeatureImplementation
   std::uint16_t previousDPI_ = 0;
   std::uint32_t dpiStep_ = 0;
   std::vector<std::uint16_t> dpiValues_;
+  // The device object's centre, observed for resolution resets.
+  DeviceNotificationCenter& deviceNotifications_;
   DeviceNotificationCenter::ObserverId resetObserver_ = 0;
 };

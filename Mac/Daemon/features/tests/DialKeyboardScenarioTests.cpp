@@ -265,8 +265,8 @@ TEST_F(DialKeyboardScenario, PluginNoticesFollowTheApplicationInFront) {
   EXPECT_TRUE(restarts->getBool("sculptor"));
 
   // A removed profile lets the application's plug-in go.
-  DeviceNotificationCenter::defaultCenter().post(kProfileRemovedNotification, connected.get(),
-                                                 plist::Dictionary{{"path", painter}});
+  connected->deviceNotifications().post(kProfileRemovedNotification, connected.get(),
+                                        plist::Dictionary{{"path", painter}});
   EXPECT_EQ(host->unregistered, std::vector<std::string>{painter});
 
   // A removed keyboard stops watching.

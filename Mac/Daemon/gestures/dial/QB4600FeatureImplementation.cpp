@@ -35,17 +35,17 @@ double& QB4600FeatureImplementation::lastUserActivityTime() {
 }
 
 QB4600FeatureImplementation::QB4600FeatureImplementation(QBDravikDevice& device)
-    : QBListeningFeatureImplementationFrame(device) {
+    : QBListeningFeatureImplementationFrame(device), deviceNotifications_(device.deviceNotifications()) {
   corv::trace(kTag, 3, "QB4600FeatureImplementation::initWithDevice self = 0x%p, model Id = 0x%08x",
               static_cast<void*>(this), device.modelId());
   corv::trace(kTag, 3, "There are %d instances of QB4600FeatureImplementation.", liveInstances().load());
-  featureObserver_ = DeviceNotificationCenter::defaultCenter().addObserver(
+  featureObserver_ = deviceNotifications_.addObserver(
       kStartUsingFeatureNotification,
       [this](const std::string&, QBDravikDevice* poster, const plist::Dictionary& info) { onFeatureStarted(poster, info); });
 }
 
 QB4600FeatureImplementation::~QB4600FeatureImplementation() {
-  DeviceNotificationCenter::defaultCenter().removeObserver(featureObserver_);
+  deviceNotifications_.removeObserver(featureObserver_);
   lastActiveGesture_ = nullptr;
   activeGesture_.reset();
   deInit();

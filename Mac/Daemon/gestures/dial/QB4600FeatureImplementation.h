@@ -104,5 +104,7 @@ class QB4600FeatureImplementation
   QBGestureHandlerBase* lastActiveGesture_ = nullptr;
   std::uint8_t cachedRatchetMode_ = 0;
   std::optional<plist::Dictionary> currentDeviceSettings_;
+  // The device object's centre, observed for feature claims.
+  DeviceNotificationCenter& deviceNotifications_;
   DeviceNotificationCenter::ObserverId featureObserver_ = 0;
 };

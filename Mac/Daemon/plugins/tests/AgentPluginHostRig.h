@@ -96,7 +96,8 @@ class AgentPluginHostRig : public agent_testing::FeatureScenarioRig {
     agentServices = std::make_shared<HostAgentServices>(*manager_);
     manager_->impl().SetKeyTrust(trusted_.keyTrust());
     manager_->impl().SetPort(0);  // the system chooses a free port as the server listens
-    host = std::make_shared<agent::AgentPluginHost>(Context(), settingsStore(), *hostKeys);
+    host = std::make_shared<agent::AgentPluginHost>(Context(), settingsStore(), *hostKeys,
+                                                   featureServices->deviceNotifications());
     host->initPluginManager();
     featureServices->setDevicePluginHost(std::make_shared<agent::AgentPluginDeviceHost>(*manager_, *host));
   }

@@ -144,8 +144,8 @@ TEST_F(AgentPluginHostTest, AHostedPluginWhoseSignatureFailsNeedsNoServerOutside
 
 TEST_F(AgentPluginHostTest, TheDialKeyboardsConnectionsReachTheHostWhileTheServerRuns) {
   ASSERT_TRUE(ConnectKeyboard(plist::Dictionary{{App("Retoucher"), Profile(kHostedGUID, true)}}));
-  auto post = [](const char* name, std::uint32_t model) {
-    DeviceNotificationCenter::defaultCenter().post(name, nullptr, plist::Dictionary{{"device_id", model}});
+  auto post = [this](const char* name, std::uint32_t model) {
+    featureServices->deviceNotifications().post(name, nullptr, plist::Dictionary{{"device_id", model}});
   };
   post(kDeviceConnectedNotification, kKeyboardModel);
   EXPECT_FALSE(pluginLog_.Has("Model 0x0006b350 Connected"));
@@ -218,7 +218,8 @@ TEST_F(AgentPluginHostTest, RegistrationsAreApprovedByTheProfilesOfTheStoreTheHo
                         {"profiles", plist::Dictionary{{"profileData", plist::Dictionary{{painter, Profile(kSdkGUID, true)}}}}}});
   host->stopPluginManagerIfNeeded(true);
   host->uninitPluginManager();
-  host = std::make_shared<agent::AgentPluginHost>(Context(), *handed, *hostKeys);
+  host = std::make_shared<agent::AgentPluginHost>(Context(), *handed, *hostKeys,
+                                                 featureServices->deviceNotifications());
   host->initPluginManager();
 
   bool enable = true;

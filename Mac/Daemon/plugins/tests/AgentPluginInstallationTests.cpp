@@ -88,7 +88,8 @@ TEST_F(AgentPluginInstallationTest, AnInstallerThatCannotStartFailsEachPlugin) {
   host.reset();
   auto context = Context();
   context.installer.elevation = root_ + "/no-elevation";
-  host = std::make_shared<agent::AgentPluginHost>(context, settingsStore(), *hostKeys);
+  host = std::make_shared<agent::AgentPluginHost>(context, settingsStore(), *hostKeys,
+                                                 featureServices->deviceNotifications());
   featureServices->setDevicePluginHost(std::make_shared<agent::AgentPluginDeviceHost>(*manager_, *host));
   host->installPlugins(plist::Array{Request(kListedGUID, kKeyboardModel), Request(kOtherListedGUID, kKeyboardModel)});
   ASSERT_TRUE(ResultsPosted(2));

@@ -76,17 +76,17 @@ class TravexImplementationScenario : public agent_testing::FeatureScenarioRig {
     ::corvane::IoC::Register<std::shared_ptr<corvane::travex::TravexHostEnvironment>>(
         [env] { return env; }, ::corvane::IoC::SingleInstance);
     settingsStore().updateGlobalSettings(plist::Dictionary{{kGlobalHostId, "0a1b2c3d_desk-a"}});
-    observers.push_back(DeviceNotificationCenter::defaultCenter().addObserver(
+    observers.push_back(featureServices->deviceNotifications().addObserver(
         kStatusItemUpdateNotification,
         [this](const std::string&, QBDravikDevice*, const plist::Dictionary& info) { statusUpdates.push_back(info); }));
-    observers.push_back(DeviceNotificationCenter::defaultCenter().addObserver(
+    observers.push_back(featureServices->deviceNotifications().addObserver(
         kStatusItemShowHideNotification, [this](const std::string&, QBDravikDevice*, const plist::Dictionary& info) {
           showHide.push_back(info.getBool(kStatusItemShowHideNotificationKey));
         }));
   }
 
   void TearDown() override {
-    for (auto id : observers) DeviceNotificationCenter::defaultCenter().removeObserver(id);
+    for (auto id : observers) featureServices->deviceNotifications().removeObserver(id);
     // The rig lets go of the connected object before the library shuts down.
     FeatureScenarioRig::TearDown();
     // The implementations hold the facade, whose peers use this computer's layer.
@@ -506,7 +506,7 @@ TEST_F(TravexImplementationScenario, ArrivingPointerMovesOnlyWhenTheMouseIsAway)
   auto* impl = connectMouse();
   ASSERT_TRUE(impl);
   std::vector<std::string> switched;
-  auto observer = DeviceNotificationCenter::defaultCenter().addObserver(
+  auto observer = featureServices->deviceNotifications().addObserver(
       kNotificationDeviceSwitched,
       [&](const std::string& name, QBDravikDevice*, const plist::Dictionary&) { switched.push_back(name); });
   // Still connected here: refused.
@@ -546,7 +546,7 @@ TEST_F(TravexImplementationScenario, ArrivingPointerMovesOnlyWhenTheMouseIsAway)
   awayImplementation.onConfigurationChanged(&configuration);
   ASSERT_FALSE(statusUpdates.empty());
   EXPECT_EQ(statusUpdates.back().getInteger(kStatusItemTravexState, -1), 2);
-  DeviceNotificationCenter::defaultCenter().removeObserver(observer);
+  featureServices->deviceNotifications().removeObserver(observer);
 }
 
 }  // namespace
