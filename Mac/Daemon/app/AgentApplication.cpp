@@ -940,6 +940,7 @@ int runAgent(AgentWindowApplication& windows) {
     vurov::cdevio.shutdown();
   };
   delegateContext.releaseHeldInput = [&output] { output->releaseAll(); };
+  delegateContext.announceWillSleep = [&features = *featureServices] { features.postWillSleep(); };
   delegateContext.terminateApplication = [&] {
     if (terminate) loop.perform(terminate);
   };

@@ -475,6 +475,7 @@ void YMApplicationDelegate::sessionDidLock() {
 void YMApplicationDelegate::willSleep() {
   APP_LOG(1, "Corv Brivel Daemon will sleep");
   context_.neighbours.legacyHid->sleep();
+  if (context_.announceWillSleep) context_.announceWillSleep();
 }
 
 void YMApplicationDelegate::didWake() {

@@ -64,6 +64,9 @@ class YMApplicationDelegate : public AccountApplicationServices {
     // Lets go of every key and button the agent's synthetic input holds (the session
     // stops being the active one, or locks: nothing may stay pressed behind a lock screen).
     std::function<void()> releaseHeldInput;
+    // Tells the device features that watch the computer's sleep (their will-sleep
+    // observers) that it is about to sleep.
+    std::function<void()> announceWillSleep;
     // Asks the application to terminate: the termination sequence runs, then the loop ends.
     std::function<void()> terminateApplication;
     // Whether the current user is an administrator; the current user id.

@@ -135,6 +135,7 @@ struct AgentRig {
     d.shutDownDeviceLibrary = [this] { journal->push_back("library.shutdown"); };
     d.terminateApplication = [this] { ++terminateRequests; };
     d.releaseHeldInput = [this] { ++heldInputReleases; };
+    d.announceWillSleep = [this] { journal->push_back("features.willSleep"); };
     d.isAdministrator = [] { return false; };
     d.now = [this] { return wallClock; };
     d.logSettingsFolder = folder / "xlog";

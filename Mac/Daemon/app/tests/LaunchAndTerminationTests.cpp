@@ -147,14 +147,14 @@ TEST(AgentPower, PowerOffSkipsTheUnmuteAndRecordsTheRestart) {
   EXPECT_FALSE(contains(*rig.journal, "actions.verifyandUnmute"));
 }
 
-TEST(AgentPower, SleepAndWakeReachTheLegacyRegistryOnly) {
+TEST(AgentPower, SleepReachesTheLegacyRegistryAndTheFeaturesAndWakeTheRegistry) {
   AgentRig rig;
   rig.launch();
   rig.journal->clear();
   rig.sessionEvents.prepareForSleep(true);
   rig.sessionEvents.prepareForSleep(false);
   rig.loop.runUntilIdle();
-  EXPECT_THAT(*rig.journal, ElementsAre("hid.sleep", "hid.wake"));
+  EXPECT_THAT(*rig.journal, ElementsAre("hid.sleep", "features.willSleep", "hid.wake"));
   EXPECT_TRUE(rig.delegate->isStarted());
 }
 
