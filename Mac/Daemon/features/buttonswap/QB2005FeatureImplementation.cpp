@@ -10,43 +10,34 @@ constexpr const char* kTag = QB2005FeatureImplementation::kClassName;
 
 QB2005FeatureImplementation::QB2005FeatureImplementation(FeatureDeviceServices& device) : QBFeatureImplementationFrame(device) {
   corv::trace(kTag, 3, "QB2005FeatureImplementation::initWithDevice model Id = 0x%08x", device.modelId());
+  watch_->owner = this;
 }
 
-QB2005FeatureImplementation::~QB2005FeatureImplementation() { killStream(); }
-
-std::mutex& QB2005FeatureImplementation::lock() {
-  static std::mutex mutex;
-  return mutex;
-}
-
-std::map<const QB2005FeatureImplementation*, LeftHandedSetting::Observer>& QB2005FeatureImplementation::streams() {
-  static std::map<const QB2005FeatureImplementation*, LeftHandedSetting::Observer> map;
-  return map;
+QB2005FeatureImplementation::~QB2005FeatureImplementation() {
+  std::lock_guard<std::mutex> hold(watch_->lock);
+  killStreamLocked();
+  watch_->owner = nullptr;
 }
 
 LeftHandedSetting& QB2005FeatureImplementation::systemSetting() const {
   return featureDevice().featureServices().leftHandedSetting();
 }
 
-std::size_t QB2005FeatureImplementation::streamCount() {
-  std::lock_guard<std::mutex> hold(lock());
-  return streams().size();
-}
-
 bool QB2005FeatureImplementation::watching() const {
-  std::lock_guard<std::mutex> hold(lock());
-  return streams().count(this) != 0;
+  std::lock_guard<std::mutex> hold(watch_->lock);
+  return watch_->stream != nullptr;
 }
 
 void QB2005FeatureImplementation::onConnected(bool settingsRetained) {
   corv::trace(kTag, 3, "QB2005FeatureImplementation::onConnected(settingsRetained = %d)", settingsRetained ? 1 : 0);
-  std::lock_guard<std::mutex> hold(lock());
+  std::lock_guard<std::mutex> hold(watch_->lock);
   killStreamLocked();
-  auto observer = systemSetting().observe([this] {
-    std::lock_guard<std::mutex> again(lock());
-    cancelSwapIfNecessaryLocked();
+  watch_->stream = systemSetting().observe([weak = std::weak_ptr<Watch>(watch_)] {
+    const std::shared_ptr<Watch> watch = weak.lock();
+    if (!watch) return;
+    std::lock_guard<std::mutex> again(watch->lock);
+    if (watch->owner) watch->owner->cancelSwapIfNecessaryLocked();
   });
-  streams()[this] = std::move(observer);
   // With the watch in place, a connection brings the device into step at once.
   cancelSwapIfNecessaryLocked();
 }
@@ -58,12 +49,12 @@ void QB2005FeatureImplementation::onDeviceRemoved() {
 }
 
 void QB2005FeatureImplementation::cancelSwapIfNecessary() {
-  std::lock_guard<std::mutex> hold(lock());
+  std::lock_guard<std::mutex> hold(watch_->lock);
   cancelSwapIfNecessaryLocked();
 }
 
 void QB2005FeatureImplementation::cancelSwapIfNecessaryLocked() {
-  if (streams().count(this) == 0) return;
+  if (!watch_->stream) return;
   const bool swapped = systemSetting().leftHanded();
   auto swap = featureFromDravikDevice<vurov::IFeature2005ButtonSwapCancel>(featureDevice());
   if (!swap) return;
@@ -79,8 +70,8 @@ void QB2005FeatureImplementation::cancelSwapIfNecessaryLocked() {
 }
 
 void QB2005FeatureImplementation::killStream() {
-  std::lock_guard<std::mutex> hold(lock());
+  std::lock_guard<std::mutex> hold(watch_->lock);
   killStreamLocked();
 }
 
-void QB2005FeatureImplementation::killStreamLocked() { streams().erase(this); }
+void QB2005FeatureImplementation::killStreamLocked() { watch_->stream.reset(); }

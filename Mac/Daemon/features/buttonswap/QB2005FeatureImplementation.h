@@ -5,8 +5,6 @@
 // at every connection (once the watch is in place) and at every change of the setting,
 // and writes only when the device differs.
 
-#include <functional>
-#include <map>
 #include <memory>
 #include <mutex>
 
@@ -33,13 +31,21 @@ class QB2005FeatureImplementation
   void killStream();
   bool watching() const;
 
-  static std::size_t streamCount();
-
  private:
-  static std::mutex& lock();
-  static std::map<const QB2005FeatureImplementation*, LeftHandedSetting::Observer>& streams();
+  // The implementation's watch of the setting: the setting's token while it watches, and
+  // the lock its calls and the implementation's connections share. A call of the setting
+  // holds the watch, not the implementation: one that comes while the implementation goes
+  // finds no owner and does nothing.
+  struct Watch {
+    std::mutex lock;
+    QB2005FeatureImplementation* owner = nullptr;
+    LeftHandedSetting::Observer stream;
+  };
+
   // The system setting the implementation follows: its feature services'.
   LeftHandedSetting& systemSetting() const;
   void cancelSwapIfNecessaryLocked();
   void killStreamLocked();
+
+  const std::shared_ptr<Watch> watch_ = std::make_shared<Watch>();
 };

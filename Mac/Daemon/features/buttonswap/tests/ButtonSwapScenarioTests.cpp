@@ -97,11 +97,15 @@ TEST_F(ButtonSwapScenario, EachMouseHasItsOwnWatch) {
   Mouse first, second;
   connectMouse(first, "/sim/usb-1", 0x4082);
   connectMouse(second, "/sim/usb-2", 0x4083);
-  EXPECT_EQ(QB2005FeatureImplementation::streamCount(), 2u);
+  EXPECT_TRUE(first.impl->watching());
+  EXPECT_TRUE(second.impl->watching());
+  EXPECT_EQ(system->observers(), 2);
   EXPECT_EQ(*first.writes + *second.writes, 0);  // both already match a right-handed system
 
   first.impl->onDisconnected();
-  EXPECT_EQ(QB2005FeatureImplementation::streamCount(), 1u);
+  EXPECT_FALSE(first.impl->watching());
+  EXPECT_TRUE(second.impl->watching());
+  EXPECT_EQ(system->observers(), 1);
   system->set(true);
   EXPECT_FALSE(first.swap->get().swapCancel);
   EXPECT_TRUE(second.swap->get().swapCancel);
