@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include "Mac/Daemon/actions/tests/TaskRegistryWiring.h"
-#include "Mac/Daemon/features/hosts/CurrentHostSystem.h"
 #include "Mac/Daemon/features/DeviceStrings.h"
 #include "Mac/Daemon/features/LibraryDevice.h"
 #include "Mac/Daemon/features/hosts/QBHostsInfoInterface.h"
@@ -24,12 +23,10 @@ class HostsInfoInterface : public AgentDeviceRig {
     AgentDeviceRig::SetUp();
     startAsTheAgentDoes();
     device_strings::install([](const std::string& key) { return "<" + key + ">"; });
-    current_host_system::setReleaseSource([] { return std::string("6.1.0-18-amd64"); });
   }
   void TearDown() override {
     interface_.reset();
     device_strings::install(nullptr);
-    current_host_system::setReleaseSource(nullptr);
     AgentDeviceRig::TearDown();
   }
 
@@ -167,7 +164,7 @@ TEST_F(HostsInfoInterface, SettingsViewWithThisComputerAsTheCurrentHost) {
   auto& hosts = interfaceFor({other, self, sim::HostSlot{}}, 1);
 
   EXPECT_EQ(hosts.featureInfo(), (plist::Dictionary{{"HostCount", 3}, {"CurrentHostIndex", 1}}));
-  const auto view = hosts.hostInformationSettings();
+  const auto view = hosts.hostInformationSettings(HostSystem{3, "6.1"});
   ASSERT_TRUE(view);
   ASSERT_EQ(view->size(), 3u);
   const auto& first = *(*view)[0].asDict();
@@ -191,7 +188,7 @@ TEST_F(HostsInfoInterface, SettingsViewWithThisComputerAsTheCurrentHost) {
   EXPECT_EQ(empty.getString("OSName"), "<Platform_Unknown>");
 
   hosts_->change([](sim::HostSlots& h) { h.slots.clear(); });
-  EXPECT_EQ(hosts.hostInformationSettings(), std::nullopt);
+  EXPECT_EQ(hosts.hostInformationSettings(HostSystem{3, "6.1"}), std::nullopt);
 }
 
 TEST_F(HostsInfoInterface, MoveDeleteAndDescriptor) {
@@ -206,17 +203,6 @@ TEST_F(HostsInfoInterface, MoveDeleteAndDescriptor) {
   ASSERT_EQ(page->size(), 16u);
   EXPECT_EQ((*page)[0], 1);  // the echoed host comes first
   EXPECT_EQ(hosts.dataForDescriptorAtHostIndexPageIndex(4, 0), std::nullopt);
-}
-
-TEST(CurrentHostSystem, VersionFromKernelRelease) {
-  struct Case {
-    const char* release;
-    const char* version;
-  } cases[] = {
-      {"6.1.0-18-amd64", "6.1"}, {"5.15.7-arch1", "5.15.7"}, {"6.8", "6.8"}, {"", ""}, {"rc-1", ""},
-  };
-  for (const auto& c : cases) EXPECT_EQ(current_host_system::versionFromRelease(c.release), c.version) << c.release;
-  EXPECT_EQ(current_host_system::osType(), 3u);
 }
 
 TEST(OSNames, TableOfTypes) {

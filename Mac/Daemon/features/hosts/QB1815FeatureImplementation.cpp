@@ -101,16 +101,18 @@ void QB1815FeatureImplementation::processCommandBlock(const plist::Dictionary& b
 
 std::optional<plist::Array> QB1815FeatureImplementation::refreshDeviceSettingsWithLatestHostInfo() {
   ScopeTimer timer("QB1815FeatureImplementation::_refreshDeviceSettingsWithLatestHostInfo");
-  QBFeatureServices& services = featureDevice().featureServices();
-  if (feature() && hostsInfo_) {
+  std::optional<plist::Array> hosts;
+  if (hostsInfo_) {
+    QBFeatureServices& services = featureDevice().featureServices();
+    const HostSystem thisComputer{static_cast<unsigned>(services.operatingSystemType()),
+                                  services.operatingSystemVersion()};
     short current = 0;
-    if (feature()->GetFeatureInfos(nullptr, nullptr, &current)) {
-      const std::string version = services.operatingSystemVersion();
-      corv::trace(kTag, 3, "OS Version: %s", version.c_str());
-      hostsInfo_->setOSVersionAndTypeForHostAtIndex(version, services.operatingSystemType(), current);
+    if (feature() && feature()->GetFeatureInfos(nullptr, nullptr, &current)) {
+      corv::trace(kTag, 3, "OS Version: %s", thisComputer.version.c_str());
+      hostsInfo_->setOSVersionAndTypeForHostAtIndex(thisComputer.version, static_cast<int>(thisComputer.type), current);
     }
+    hosts = hostsInfo_->hostInformationSettings(thisComputer);
   }
-  std::optional<plist::Array> hosts = hostsInfo_ ? hostsInfo_->hostInformationSettings() : std::nullopt;
   if (!hosts) {
     FeatureDeviceServices& device = featureDevice();
     const auto stored = device.settingsStore().accessSettingsByDevicePidUnitId(device.modelId(), device.unitId());

@@ -6,7 +6,6 @@
 
 #include "Mac/Common/OtherAdditions/SystemVersionUtil.h"
 #include "Mac/Common/OtherAdditions/Trace.h"
-#include "Mac/Daemon/features/hosts/CurrentHostSystem.h"
 #include "Mac/Daemon/features/DeviceStrings.h"
 #include "Platform/plist/Unicode.h"
 
@@ -46,15 +45,15 @@ std::optional<plist::Dictionary> QBHostsInfoInterface::featureInfo() const {
 }
 
 std::optional<plist::Dictionary> QBHostsInfoInterface::infoForHostAtIndexShouldForceCurrentHost(
-    short host, bool forceCurrent) const {
+    short host, const std::optional<HostSystem>& thisComputer) const {
   short echoed = 0, status = 0, bus = 0, pages = 0, nameLength = 0, maxNameLength = 0;
   if (!feature_->GetHostInfos(host, &echoed, &status, &bus, &pages, &nameLength, &maxNameLength)) return std::nullopt;
   if (echoed != host) return std::nullopt;
   unsigned kind = 0;
   std::string version;
-  if (forceCurrent) {
-    version = current_host_system::osVersion();
-    kind = current_host_system::osType();
+  if (thisComputer) {
+    version = thisComputer->version;
+    kind = thisComputer->type;
   } else {
     version = getOSVersionAndTypeForHostAtIndex(&kind, host).value_or(std::string());
   }
@@ -72,7 +71,7 @@ std::optional<plist::Dictionary> QBHostsInfoInterface::infoForHostAtIndexShouldF
 }
 
 std::optional<std::string> QBHostsInfoInterface::getNameForHostAtIndex(short host) const {
-  const auto info = infoForHostAtIndexShouldForceCurrentHost(host, false);
+  const auto info = infoForHostAtIndexShouldForceCurrentHost(host, std::nullopt);
   const std::int64_t length = info ? info->getInteger("NameLength") : 0;
   if (length <= 0) return std::nullopt;
   std::string name(static_cast<std::size_t>(length), '\0');
@@ -87,7 +86,7 @@ std::optional<std::string> QBHostsInfoInterface::getNameForHostAtIndex(short hos
 }
 
 bool QBHostsInfoInterface::setNameForHostAtIndex(const std::string& name, short host) const {
-  const auto info = infoForHostAtIndexShouldForceCurrentHost(host, false);
+  const auto info = infoForHostAtIndexShouldForceCurrentHost(host, std::nullopt);
   if (!info) return false;
   const std::int64_t max = std::max<std::int64_t>(info->getInteger("MaxNameLength"), 0);
   const std::size_t count = wholeCharacterPrefix(name, static_cast<std::size_t>(max));
@@ -138,7 +137,7 @@ std::optional<plist::Data> QBHostsInfoInterface::dataForDescriptorAtHostIndexPag
   return plist::Data(data.begin(), data.begin() + kDescriptorBytes);
 }
 
-std::optional<plist::Array> QBHostsInfoInterface::hostInformationSettings() const {
+std::optional<plist::Array> QBHostsInfoInterface::hostInformationSettings(const HostSystem& thisComputer) const {
   const auto info = featureInfo();
   if (!info) return std::nullopt;
   const std::int64_t count = info->getInteger("HostCount");
@@ -148,7 +147,8 @@ std::optional<plist::Array> QBHostsInfoInterface::hostInformationSettings() cons
   for (std::int64_t index = 0; index < count; ++index) {
     const auto host = static_cast<short>(index);
     plist::Dictionary entry =
-        infoForHostAtIndexShouldForceCurrentHost(host, index == current).value_or(plist::Dictionary());
+        infoForHostAtIndexShouldForceCurrentHost(host, index == current ? std::optional(thisComputer) : std::nullopt)
+            .value_or(plist::Dictionary());
     if (auto name = getNameForHostAtIndex(host)) entry.set("Name", *name);
     entry.set("IsCurrentHost", index == current);
     hosts.push_back(std::move(entry));

@@ -15,6 +15,13 @@
 #include "CrossPlatform/vurov/Source/Feature1815HostsInfos.h"
 #include "Platform/plist/Value.h"
 
+// A computer's system as a host slot stores it: its operating-system type (3: Linux) and
+// its version ("6.1").
+struct HostSystem {
+  unsigned type = 0;
+  std::string version;
+};
+
 class QBHostsInfoInterface {
  public:
   // Null for an empty feature reference.
@@ -24,9 +31,10 @@ class QBHostsInfoInterface {
   // {"HostCount", "CurrentHostIndex"}.
   std::optional<plist::Dictionary> featureInfo() const;
   // {"HostIsPaired", "BusType", "PageCount", "NameLength", "MaxNameLength", "OSName",
-  // "OSKind", "OSVersion"}; with forceCurrent, this computer's system stands in for what
-  // the slot stores. None when the device answers for another host.
-  std::optional<plist::Dictionary> infoForHostAtIndexShouldForceCurrentHost(short host, bool forceCurrent) const;
+  // "OSKind", "OSVersion"}; with `thisComputer`, its system stands in for what the slot
+  // stores. None when the device answers for another host.
+  std::optional<plist::Dictionary> infoForHostAtIndexShouldForceCurrentHost(
+      short host, const std::optional<HostSystem>& thisComputer) const;
   // None for an empty name, a failed read or bytes that are not UTF-8.
   std::optional<std::string> getNameForHostAtIndex(short host) const;
   // Cut to the slot's maximum, at a whole character; an empty name writes nothing. False
@@ -39,9 +47,9 @@ class QBHostsInfoInterface {
   bool deleteHostAtIndex(short host) const;
   // The page's first 16 bytes.
   std::optional<plist::Data> dataForDescriptorAtHostIndexPageIndex(short host, short page) const;
-  // One dictionary per host (the host information plus "Name" and "IsCurrentHost"); none
-  // without feature information or hosts.
-  std::optional<plist::Array> hostInformationSettings() const;
+  // One dictionary per host (the host information plus "Name" and "IsCurrentHost"), the
+  // current host described by `thisComputer`; none without feature information or hosts.
+  std::optional<plist::Array> hostInformationSettings(const HostSystem& thisComputer) const;
 
   // The translated name of an operating-system type; empty for an unknown type.
   static std::string OSNameStringForOSKind(unsigned kind);

@@ -69,6 +69,15 @@ TEST_F(HostsInfoScenario, SlotsStoredAndThisComputersSystemWritten) {
   EXPECT_EQ(slot.osPatch, 7);
   // A mouse on USB keeps its slot's name.
   EXPECT_EQ(slot.name, "old name");
+  // The stored slots describe the current host as the feature services tell this
+  // computer's system, whatever the kernel here.
+  const plist::Dictionary settings = stored();
+  const plist::Value* list = settings.get("hostsInfo");
+  ASSERT_TRUE(list && list->asArray() && list->asArray()->size() == 3u);
+  const plist::Dictionary& current = *(*list->asArray())[1].asDict();
+  EXPECT_EQ(current.getString("OSVersion"), "6.1.7");
+  EXPECT_EQ(current.getInteger("OSKind"), 3);
+  EXPECT_EQ((*list->asArray())[0].asDict()->getString("OSVersion"), "");
 
   // Disconnected: the slots stay, none current.
   impl->onDisconnected();
@@ -78,9 +87,9 @@ TEST_F(HostsInfoScenario, SlotsStoredAndThisComputersSystemWritten) {
       connected->modelId(), connected->unitId(),
       plist::Dictionary{{"CommandBlock", plist::Dictionary{{"Command", "DeleteHost"}, {"Index", 0}}}});
   impl->setupDevicePidDictContext({}, stored(), 0);
-  const plist::Dictionary settings = stored();
-  ASSERT_TRUE(settings.getDict("CommandBlock"));
-  EXPECT_EQ(settings.getDict("CommandBlock")->size(), 2u);
+  const plist::Dictionary afterwards = stored();
+  ASSERT_TRUE(afterwards.getDict("CommandBlock"));
+  EXPECT_EQ(afterwards.getDict("CommandBlock")->size(), 2u);
 }
 
 TEST_F(HostsInfoScenario, CommandsRunOnceAndAreEmptied) {
