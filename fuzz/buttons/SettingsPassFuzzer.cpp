@@ -20,7 +20,6 @@
 #include "Mac/Daemon/actions/ActionInjector.h"
 #include "Mac/Daemon/actions/LinuxChords.h"
 #include "Mac/Daemon/actions/QBActionRegistry.h"
-#include "Mac/Daemon/actions/WindowCommands.h"
 #include "Mac/Daemon/actions/tests/RecordingMicrophoneMuting.h"
 #include "Mac/Daemon/buttons/QB1B04DivertedControls.h"
 #include "Mac/Daemon/buttons/tests/DivertedControlsTestDoubles.h"
@@ -100,7 +99,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   LinuxChords chords(chordSetting ? *chordSetting : plist::Value(), "GNOME:KDE");
   for (std::int32_t id : {45, 801, 1100, 1101, 611}) (void)chords.chordForId(id);
 
-  setWindowCommandPerformer([](WindowCommand) { return false; });
   static RecordingActionInjector injector;
   injector.lines.clear();
 

@@ -9,8 +9,9 @@
 #include "Platform/desktop/XkbInputSources.h"
 
 ActionPlatform makeSystemActionPlatform(const defaults::UserDefaults& userDefaults) {
+  const desktop::SessionEnvironment session = desktop::SessionEnvironment::fromEnvironment();
   return ActionPlatform{std::make_shared<desktop::SpawnLauncher>(),
-                        desktop::makeWorkspace(desktop::SessionEnvironment::fromEnvironment()),
+                        desktop::makeWorkspace(session),
                         std::make_shared<desktop::Login1SessionLock>(),
                         std::make_shared<desktop::PreferredInputSources>(std::make_shared<desktop::IBusInputSources>(),
                                                                          std::make_shared<desktop::XkbInputSources>()),
@@ -18,5 +19,6 @@ ActionPlatform makeSystemActionPlatform(const defaults::UserDefaults& userDefaul
                         std::make_shared<clipboard::X11Clipboard>(),
                         nullptr,
                         LanguageSources::system(),
-                        ScreenCaptureSources::system(userDefaults)};
+                        ScreenCaptureSources::system(userDefaults),
+                        std::make_shared<X11WindowCommands>(session.display)};
 }

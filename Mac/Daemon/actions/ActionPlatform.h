@@ -1,6 +1,6 @@
 #pragma once
 // The desktop services the actions call (Platform/desktop): the launcher, the window
-// manager's workspace, the session lock, the keyboard's input sources and the
+// manager's workspace and its commands to the active window, the session lock, the keyboard's input sources and the
 // notifications' do-not-disturb, the clipboard and where the current languages come from.
 // The agent's composition makes the
 // system's and hands them to the actions in their context; a test hands doubles.
@@ -17,6 +17,7 @@
 #include "Mac/Daemon/Utils/RecordedNoOps.h"
 #include "Mac/Daemon/actions/LanguageSources.h"
 #include "Mac/Daemon/actions/ScreenCaptureSources.h"
+#include "Mac/Daemon/actions/WindowCommands.h"
 #include "Platform/clipboard/Clipboard.h"
 #include "Platform/desktop/DoNotDisturb.h"
 #include "Platform/desktop/InputSources.h"
@@ -38,6 +39,9 @@ struct ActionPlatform {
   LanguageSources languages;
   // The clock, screens and folder of screen captures.
   ScreenCaptureSources screenCapture;
+  // The window manager that minimizes and resizes the active window; none: the window
+  // commands post the desktop's chords.
+  std::shared_ptr<WindowCommands> windowCommands;
 };
 
 // The system's services, made anew (no screenshot portal: it needs the agent's bus); the

@@ -77,9 +77,11 @@ void QBKeystrokeAction::executeActionKeyPressWithData(const AssignmentData& data
 
 namespace {
 
-// On the press: the window command, or the desktop's chord for the task.
+// On the press: the window command to the platform's window manager, or the desktop's
+// chord for the task.
 void windowCommand(const ActionContext& context, WindowCommand command, std::int32_t taskId) {
-  if (!performWindowCommand(command)) postChordForId(context.injector, context.chords, taskId);
+  WindowCommands* windowManager = context.platform.windowCommands.get();
+  if (!windowManager || !windowManager->perform(command)) postChordForId(context.injector, context.chords, taskId);
 }
 
 }  // namespace

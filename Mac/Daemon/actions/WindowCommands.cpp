@@ -4,25 +4,12 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
-#include <cstdlib>
-#include <mutex>
-
 #include "Platform/desktop/X11Display.h"
 
 namespace {
 
 constexpr long kNetWmStateToggle = 2;
 constexpr long kSourceApplication = 1;
-
-std::mutex& performerMutex() {
-  static std::mutex mutex;
-  return mutex;
-}
-
-std::function<bool(WindowCommand)>& performerSlot() {
-  static std::function<bool(WindowCommand)> performer;
-  return performer;
-}
 
 Window activeWindow(Display* display, Window root) {
   const Atom netActiveWindow = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
@@ -84,17 +71,6 @@ bool performWindowCommandOnDisplay(WindowCommand command, const char* displayNam
   return held && sent;
 }
 
-bool performWindowCommand(WindowCommand command) {
-  std::function<bool(WindowCommand)> performer;
-  {
-    std::lock_guard lock(performerMutex());
-    performer = performerSlot();
-  }
-  if (performer) return performer(command);
-  return performWindowCommandOnDisplay(command, std::getenv("DISPLAY"));
-}
-
-void setWindowCommandPerformer(std::function<bool(WindowCommand)> performer) {
-  std::lock_guard lock(performerMutex());
-  performerSlot() = std::move(performer);
+bool X11WindowCommands::perform(WindowCommand command) {
+  return performWindowCommandOnDisplay(command, displayName_.c_str());
 }

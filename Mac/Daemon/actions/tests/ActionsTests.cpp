@@ -31,19 +31,26 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-// The actions post through the recording injector of the fixture's context, and nothing else.
+// A window manager that keeps the commands it is sent and takes them while `present`.
+struct RecordingWindowCommands final : WindowCommands {
+  bool perform(WindowCommand command) override {
+    commands.push_back(command);
+    return present;
+  }
+  std::vector<WindowCommand> commands;
+  bool present = true;
+};
+
+ActionPlatform platformWithWindowManager(std::shared_ptr<WindowCommands> windowManager) {
+  ActionPlatform platform;
+  platform.windowCommands = std::move(windowManager);
+  return platform;
+}
+
+// The actions post through the recording injector of the fixture's context, and nothing
+// else; their window commands go to the recording window manager of its platform.
 class Actions : public ::testing::Test, protected agent_testing::TestActionContext<> {
  protected:
-  void SetUp() override {
-    setWindowCommandPerformer([this](WindowCommand command) {
-      windowCommands.push_back(command);
-      return windowManagerPresent;
-    });
-  }
-  void TearDown() override {
-    setWindowCommandPerformer(nullptr);
-  }
-
   static const QBActionClass& classOf(std::int32_t task) {
     const QBActionClass* found = agent_testing::registeredActions().actionClassForTask(task);
     if (!found) throw std::runtime_error("no class for " + std::to_string(task));
@@ -52,7 +59,7 @@ class Actions : public ::testing::Test, protected agent_testing::TestActionConte
 
   // A press and its release, the way the device object runs the task.
   Lines pressAndRelease(std::int32_t task, const AssignmentData& data = {}, std::int32_t control = 0x53) {
-    return pressAndReleaseIn(actions, task, data, control);
+    return pressAndReleaseIn(windowActions, task, data, control);
   }
   // The same with `context` handed to the task.
   Lines pressAndReleaseIn(const ActionContext& context, std::int32_t task, const AssignmentData& data = {},
@@ -71,8 +78,12 @@ class Actions : public ::testing::Test, protected agent_testing::TestActionConte
     return injector.lines;
   }
 
-  std::vector<WindowCommand> windowCommands;
-  bool windowManagerPresent = true;
+  const std::shared_ptr<RecordingWindowCommands> windowManager = std::make_shared<RecordingWindowCommands>();
+  std::vector<WindowCommand>& windowCommands = windowManager->commands;
+  bool& windowManagerPresent = windowManager->present;
+  const ActionPlatform windowPlatform = platformWithWindowManager(windowManager);
+  const ActionContext windowActions{injector, clipboardPaste, windowPlatform, chords,
+                                    microphones, wheels, noDesktop, plainInjectors};
 };
 
 TEST_F(Actions, RegisteredClassesAndTheirKind) {
@@ -262,6 +273,11 @@ TEST_F(Actions, WindowCommandsGoToTheWindowManagerElseTheDesktopsChord) {
     EXPECT_EQ(windowCommands, (std::vector<WindowCommand>{row.command})) << row.task;
     windowManagerPresent = false;
     EXPECT_EQ(pressAndRelease(row.task), row.chordLines) << row.task;
+    // A platform without a window manager: the chord, and nothing sent anywhere else.
+    windowManagerPresent = true;
+    windowCommands.clear();
+    EXPECT_EQ(pressAndReleaseIn(actions, row.task), row.chordLines) << row.task;
+    EXPECT_TRUE(windowCommands.empty()) << row.task;
   }
 }
 
@@ -272,7 +288,7 @@ TEST_F(Actions, TasksPostTheChordsOfTheTableInTheirContext) {
       {{"default", plist::Value::dict({{"801", "Ctrl+Shift+C"}, {"1101", "Alt"}, {"619", "Ctrl+Y"}})},
        {"desktops", plist::Value::dict({{"GNOME", plist::Value::dict({{"611", "Super+M"}})}})}});
   const LinuxChords rebound(setting, "GNOME");
-  const ActionContext reboundActions{injector, clipboardPaste, actionPlatform, rebound,
+  const ActionContext reboundActions{injector, clipboardPaste, windowPlatform, rebound,
                                      microphones, wheels, noDesktop, plainInjectors};
   windowManagerPresent = false;
   struct Row {
@@ -297,6 +313,8 @@ TEST_F(Actions, TasksPostTheChordsOfTheTableInTheirContext) {
 TEST_F(Actions, WindowCommandWithoutDisplayAnswersFalse) {
   EXPECT_FALSE(performWindowCommandOnDisplay(WindowCommand::Minimize, ""));
   EXPECT_FALSE(performWindowCommandOnDisplay(WindowCommand::Minimize, ":4711"));
+  EXPECT_FALSE(X11WindowCommands("").perform(WindowCommand::Minimize));
+  EXPECT_FALSE(X11WindowCommands(":4711").perform(WindowCommand::ToggleMaximized));
 }
 
 // The events written to `sink`, synchronisation and key repeats left out, and forgotten.

@@ -90,7 +90,7 @@ class ScreenCapture : public ::testing::Test {
       [] { return std::chrono::system_clock::time_point(std::chrono::seconds(1772600767)); },
       [this] { return screens; }, [this] { return (folder / "Desktop").string(); },
       [this](const char* key) { return settings.object(key); }};
-  ActionPlatform actionPlatform{launcher, nullptr, nullptr, nullptr, nullptr, clipboard, screenshots, {}, sources};
+  ActionPlatform actionPlatform{launcher, nullptr, nullptr, nullptr, nullptr, clipboard, screenshots, {}, sources, nullptr};
   const LinuxChords chords{plist::Value(), ""};
   agent_testing::RecordingMicrophoneMuting microphones;
   agent_testing::RecordingWheelServices wheels;
