@@ -53,18 +53,14 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Fake clocks that move 10 ms per post, so every post sees the same period.
+// A wheel clock that moves 10 ms at each reading, so every post sees the same period.
 // Trace lines are formatted but go nowhere (the agent's log decides what it keeps).
-struct SteppingClocks {
-  std::uint64_t upTime = 1'000'000'000;
-  SteppingClocks() {
-    corv::setTraceSink([](std::string_view, int, std::string_view) {});
-    QBWheelClock::setUpTime([this] { return upTime += 10'000'000; });
-  }
-  ~SteppingClocks() {
-    QBWheelClock::setUpTime(nullptr);
-    corv::setTraceSink(nullptr);
-  }
+struct SteppingClocks final : QBWheelClock {
+  SteppingClocks() { corv::setTraceSink([](std::string_view, int, std::string_view) {}); }
+  ~SteppingClocks() override { corv::setTraceSink(nullptr); }
+  std::uint64_t upTimeInNanoSeconds() const override { return upTime += 10'000'000; }
+
+  mutable std::uint64_t upTime = 1'000'000'000;
 };
 
 using corv::bench::percentiles;
@@ -72,7 +68,7 @@ using corv::bench::percentiles;
 void postMouseWheel(benchmark::State& state, bool withFilters) {
   SteppingClocks clocks;
   QBWheelMouseHandler::resetSharedPostState();
-  agent_testing::TestWheelServices wheels;
+  agent_testing::TestWheelServices wheels(clocks);
   const defaults::UserDefaults noTuning("com.corvane.tarsel", "");
   const auto made = withFilters ? QBWheelMouseHandler::initWithFilters(wheels, noTuning)
                                 : std::make_unique<QBWheelMouseHandler>(wheels);
@@ -107,7 +103,7 @@ void toRecordedEvent(benchmark::State& state, Post post) {
   auto owned = std::make_unique<input::RecordingSink>();
   input::RecordingSink* sink = owned.get();
   input::OutputQueue queue(loop, std::move(owned));
-  agent_testing::TestWheelServices wheels(queue);
+  agent_testing::TestWheelServices wheels(queue, clocks);
   const defaults::UserDefaults noTuning("com.corvane.tarsel", "");
   QBWheelMouseHandler handler(wheels, noTuning);
   const input::PlainInjectorFactory injectors(queue);
@@ -116,7 +112,7 @@ void toRecordedEvent(benchmark::State& state, Post post) {
   for (auto _ : state) {
     const std::size_t before = sink->size();
     const auto start = Clock::now();
-    post(handler, injector);
+    post(handler, injector, clocks);
     loop.runUntilIdle();
     nanoseconds.push_back(std::chrono::duration<double, std::nano>(Clock::now() - start).count());
     if (sink->size() == before) state.SkipWithError("nothing recorded");
@@ -127,14 +123,14 @@ void toRecordedEvent(benchmark::State& state, Post post) {
 }
 
 void BM_WheelToRecordedEvent(benchmark::State& state) {
-  toRecordedEvent(state, [](QBWheelMouseHandler& handler, input::QBInjector&) {
+  toRecordedEvent(state, [](QBWheelMouseHandler& handler, input::QBInjector&, const QBWheelClock&) {
     handler.OnMouseWheelWithPeriodDeltaVDeltaH(1, 3, 0);
   });
 }
 void BM_InjectorScrollToRecordedEvent(benchmark::State& state) {
-  toRecordedEvent(state, [](QBWheelMouseHandler&, input::QBInjector& injector) {
+  toRecordedEvent(state, [](QBWheelMouseHandler&, input::QBInjector& injector, const QBWheelClock& clock) {
     injector.InjectScrollXYXInchesYInchesScrollphaseInertiaTimestampPageswipeApplyHysteresisYFixedLineFactor(
-        0, 12.0, 0, 0.4, 0, 0, QBWheelClock::upTimeInNanoSeconds(), false, true, 1.0);
+        0, 12.0, 0, 0.4, 0, 0, clock.upTimeInNanoSeconds(), false, true, 1.0);
   });
 }
 BENCHMARK(BM_WheelToRecordedEvent);
@@ -150,12 +146,14 @@ class ApprovedServices : public agent_testing::TestFeatureServices {
 
 void BM_Wheel2130EventToRecordedEvent(benchmark::State& state) {
   const agent_testing::TemporarySettingsStore settings;
+  const SteppingClocks clocks;
   const DeviceObjectWiring wiring =
-      agent_testing::testWiring(*settings, {}, std::make_shared<ApprovedServices>());
+      agent_testing::testWiring(*settings, {}, std::make_shared<ApprovedServices>(), nullptr, nullptr,
+                                std::make_shared<agent_testing::TestWheelServices>(clocks));
   auto device = QBDravikDevice::initWithPidUnitId(0x2B0A3, 1, wiring);
   std::unique_ptr<QB2130FeatureImplementation> wheel;
   std::unique_ptr<QB2130EventsListener> listener;
-  toRecordedEvent(state, [&](QBWheelMouseHandler&, input::QBInjector&) {
+  toRecordedEvent(state, [&](QBWheelMouseHandler&, input::QBInjector&, const QBWheelClock&) {
     if (!wheel) {
       wheel = std::make_unique<QB2130FeatureImplementation>(*device);
       wheel->onConnected(false);  // no feature to divert: the handler is made all the same
@@ -198,9 +196,10 @@ void BM_Wheel2121ReportToInjectedEvent(benchmark::State& state) {
   input::RecordingSink* sink = nullptr;
   std::unique_ptr<input::OutputQueue> queue = input::recordingQueue(mainLoop, sink);
   const agent_testing::TemporarySettingsStore settings;
+  const SystemWheelClock upTime;
   const DeviceObjectWiring wiring =
       agent_testing::testWiring(*settings, {}, std::make_shared<ApprovedServices>(), nullptr, nullptr,
-                                std::make_shared<agent_testing::TestWheelServices>(*queue));
+                                std::make_shared<agent_testing::TestWheelServices>(*queue, upTime));
 
   QBDravikDevice::Pointer device;
   std::unique_ptr<QB2121FeatureImplementation> wheel;

@@ -580,9 +580,10 @@ int runAgent(AgentWindowApplication& windows) {
   YMTheatre* theatreForMicrophone = nullptr;
   MicrophoneMute microphoneMute(
       microphoneMuteServices(MicrophoneMute::agentServices(settings), theatreForMicrophone, userNotifications));
-  // What the wheel handlers scroll through and ask about Shift: the device objects'
-  // implementations' and the actions'.
-  auto wheelServices = std::make_shared<DesktopWheelServices>(injectors);
+  // What the wheel handlers scroll through, ask about Shift and are timed by (the
+  // system's up time): the device objects' implementations' and the actions'.
+  const SystemWheelClock wheelClock;
+  auto wheelServices = std::make_shared<DesktopWheelServices>(injectors, wheelClock);
   const ActionContext actions{actionInjector, clipboardPaste, actionPlatform, chords, microphoneMute,
                               *wheelServices, desktopCommands, injectors};
 

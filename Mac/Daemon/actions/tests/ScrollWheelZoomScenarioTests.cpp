@@ -68,7 +68,7 @@ class ScrollWheelZoom : public agent_testing::FeatureScenarioRig {
   ScrollWheelZoom() : FeatureScenarioRig("scroll-wheel-zoom") {}
   void SetUp() override {
     FeatureScenarioRig::SetUp();
-    wheelServices = std::make_shared<agent_testing::TestWheelServices>(*queue);
+    wheelServices = std::make_shared<agent_testing::TestWheelServices>(*queue, wheelClock);
   }
   void TearDown() override {
     action.reset();

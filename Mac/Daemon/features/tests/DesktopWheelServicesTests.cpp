@@ -29,7 +29,8 @@ TEST(DesktopWheelServices, EachOutputPostsThroughAnInjectorOfTheHandedFactory) {
         ++made;
         return std::make_unique<input::QBInjector>(unit, width, height, logger, std::move(state), output);
       });
-  DesktopWheelServices services(injectors);
+  const SystemWheelClock clock;
+  DesktopWheelServices services(injectors, clock);
   const WheelScrollSink first = services.newScrollOutput();
   const WheelScrollSink second = services.newScrollOutput();
   EXPECT_EQ(made, 2);

@@ -1,14 +1,16 @@
 #pragma once
 // The agent rig of the feature-implementation scenarios: a device object connected over a
 // simulated USB device, the feature services recorded, the agent's services recorded, and
-// the wheel's clocks and Shift held still.
+// the device objects' wheel services timed by the rig's clock (standing still unless the
+// test moves `upTime`), Shift not held.
 
 #include <memory>
 
 #include "Mac/Daemon/devices/tests/AgentDeviceRig.h"
 #include "Mac/Daemon/devices/tests/RecordingAgentServices.h"
 #include "Mac/Daemon/features/tests/RecordingFeatureServices.h"
-#include "Mac/Daemon/features/wheel/QBWheelClock.h"
+#include "Mac/Daemon/features/tests/ManualWheelClock.h"
+#include "Mac/Daemon/features/tests/TestWheelServices.h"
 #include "Mac/Daemon/features/wheel/QBWheelMouseHandler.h"
 
 namespace agent_testing {
@@ -20,7 +22,7 @@ class FeatureScenarioRig : public AgentDeviceRig {
     AgentDeviceRig::SetUp();
     featureServices = services;
     agentServices = agent;
-    QBWheelClock::setUpTime([this] { return upTime; });
+    wheelServices = std::make_shared<TestWheelServices>(wheelClock);
     QBWheelMouseHandler::resetSharedPostState();
   }
   void TearDown() override {
@@ -29,7 +31,6 @@ class FeatureScenarioRig : public AgentDeviceRig {
     // shutdown waits for.
     connected.reset();
     AgentDeviceRig::TearDown();
-    QBWheelClock::setUpTime(nullptr);
   }
 
   // A connected device object over a USB device of product `pid` (the model's; model id
@@ -58,7 +59,9 @@ class FeatureScenarioRig : public AgentDeviceRig {
   std::shared_ptr<RecordingFeatureServices> services = std::make_shared<RecordingFeatureServices>();
   std::shared_ptr<RecordingAgentServices> agent = std::make_shared<RecordingAgentServices>();
   std::shared_ptr<QBDravikDevice> connected;
-  std::uint64_t upTime = 1'000'000'000;
+  // The clock of the wheel services the rig hands (and of those a test hands instead).
+  ManualWheelClock wheelClock;
+  std::uint64_t& upTime = wheelClock.upTime;
 };
 
 }  // namespace agent_testing

@@ -71,7 +71,7 @@ class RatchetWheelScenario : public agent_testing::FeatureScenarioRig {
   std::shared_ptr<std::atomic<bool>> failWrites = std::make_shared<std::atomic<bool>>(false);
   std::shared_ptr<agent_testing::FakeForegroundSource> foreground = std::make_shared<agent_testing::FakeForegroundSource>();
   // The device object's wheel services, whose Option the test holds.
-  std::shared_ptr<agent_testing::TestWheelServices> wheels = std::make_shared<agent_testing::TestWheelServices>();
+  std::shared_ptr<agent_testing::TestWheelServices> wheels = std::make_shared<agent_testing::TestWheelServices>(wheelClock);
   Model model;
   std::vector<QBWheelMouseHandler::ScrollPost> posts;
 };
@@ -114,7 +114,7 @@ TEST_F(RatchetWheelScenario, DivertedWheelScrollsWithTheUsersDirectionAndSpeed) 
 }
 
 TEST_F(RatchetWheelScenario, TheWheelScrollsThroughTheServicesItsDeviceObjectWasHanded) {
-  auto handed = std::make_shared<agent_testing::RecordingWheelServices>(posts);
+  auto handed = std::make_shared<agent_testing::RecordingWheelServices>(posts, wheelClock);
   wheelServices = handed;
   auto* impl = connectMouse();
   ASSERT_TRUE(impl);

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "Mac/Daemon/features/wheel/QBWheelClock.h"
+#include "Mac/Daemon/features/tests/ManualWheelClock.h"
 #include "Mac/Daemon/features/tests/TestWheelServices.h"
 #include "Mac/Daemon/features/wheel/QBWheelMouseHandler.h"
 #include "Platform/defaults/UserDefaults.h"
@@ -24,11 +24,9 @@ class WheelTest : public ::testing::Test {
  protected:
   void SetUp() override {
     folder = ::corv::testing::makeTestFolder(std::string("corv-wheel-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    QBWheelClock::setUpTime([this] { return upTime; });
     QBWheelMouseHandler::resetSharedPostState();
   }
   void TearDown() override {
-    QBWheelClock::setUpTime(nullptr);
     std::filesystem::remove_all(folder);
   }
   defaults::UserDefaults& tuning() {
@@ -39,9 +37,11 @@ class WheelTest : public ::testing::Test {
 
   std::filesystem::path folder;
   std::unique_ptr<defaults::UserDefaults> defaults_;
-  std::uint64_t upTime = 1'000'000'000;
+  // The clock of the test's filters and handlers.
+  agent_testing::ManualWheelClock clock;
+  std::uint64_t& upTime = clock.upTime;
   // What the test's handlers post through and ask about Shift (held while `shift` is).
-  agent_testing::TestWheelServices wheels;
+  agent_testing::TestWheelServices wheels{clock};
   bool& shift = wheels.shift;
 };
 
@@ -70,7 +70,7 @@ TEST_F(WheelTest, HysteresisTuningKeysFollowTheirTable) {
                             QBWheelHysteresis::kFreespinDamperKey, QBWheelHysteresis::kRatchetDamperKey})
       tuning().remove(key);
     for (const auto& [key, value] : c.values) tuning().set(key, value);
-    QBWheelHysteresis hysteresis(tuning());
+    QBWheelHysteresis hysteresis(tuning(), clock);
     EXPECT_EQ(hysteresis.freespinSetting(), c.freespin);
     EXPECT_EQ(hysteresis.ratchetSetting(), c.ratchet);
     EXPECT_EQ(hysteresis.timeSetting(), c.time);
@@ -80,7 +80,7 @@ TEST_F(WheelTest, HysteresisTuningKeysFollowTheirTable) {
 }
 
 TEST_F(WheelTest, HysteresisSwallowsTheFirstCountAfterAPauseOrAReversal) {
-  QBWheelHysteresis hysteresis(tuning());  // rest value and cap 1, one step a second
+  QBWheelHysteresis hysteresis(tuning(), clock);  // rest value and cap 1, one step a second
   hysteresis.setWheelMultiplier(8);
   // (ms since the previous count, steps in) -> steps out
   struct Step {
@@ -102,7 +102,7 @@ TEST_F(WheelTest, HysteresisSwallowsTheFirstCountAfterAPauseOrAReversal) {
   }
 
   // A plain wheel is never filtered.
-  QBWheelHysteresis plain(tuning());
+  QBWheelHysteresis plain(tuning(), clock);
   plain.setWheelMultiplier(3);
   EXPECT_EQ(plain.filterWheelMotion(1), 1);
   EXPECT_EQ(plain.filterWheelMotion(-1), -1);
@@ -113,7 +113,7 @@ TEST_F(WheelTest, HysteresisSwallowsTheFirstCountAfterAPauseOrAReversal) {
 TEST_F(WheelTest, HysteresisRelaxesOnTheUptimeClock) {
   tuning().set(QBWheelHysteresis::kRatchetKey, 2);
   tuning().set(QBWheelHysteresis::kRatchetDamperKey, 4);
-  QBWheelHysteresis hysteresis(tuning());  // rest value 2, cap 4, one step a second
+  QBWheelHysteresis hysteresis(tuning(), clock);  // rest value 2, cap 4, one step a second
   hysteresis.setWheelMultiplier(8);
   advanceMs(10000);
   EXPECT_EQ(hysteresis.filterWheelMotion(6), 4);  // relaxed to 2, two swallowed
@@ -133,7 +133,7 @@ TEST_F(WheelTest, HysteresisRelaxesFullyWithoutATimeOrAfterMoreStepsThanAnIntHol
     SCOPED_TRACE(time);
     tuning().set(QBWheelHysteresis::kTimeKey, time);
     tuning().set(QBWheelHysteresis::kRatchetKey, 3);
-    QBWheelHysteresis hysteresis(tuning());
+    QBWheelHysteresis hysteresis(tuning(), clock);
     hysteresis.setWheelMultiplier(8);
     EXPECT_EQ(hysteresis.filterWheelMotion(5), 2);  // relaxed to 3, three swallowed
     EXPECT_EQ(hysteresis.positive(), 0);
@@ -176,7 +176,7 @@ TEST_F(WheelTest, RatchetDetectionCountsWholeRatchets) {
 }
 
 TEST_F(WheelTest, DisturbanceFilterSwallowsTheSpinAfterADisturbance) {
-  QBWheelDisturbanceFilter filter(tuning());
+  QBWheelDisturbanceFilter filter(tuning(), clock);
   EXPECT_EQ(filter.filterWheelMotionPeriodCount(2, 1), 2);  // no disturbance
   filter.wheelDisturbance();
   // Inside the 0.15 s window everything is swallowed and the speed remembered.
@@ -212,7 +212,7 @@ TEST_F(WheelTest, DisturbanceFilterLetsTheUsersOwnMotionThrough) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    QBWheelDisturbanceFilter filter(tuning());
+    QBWheelDisturbanceFilter filter(tuning(), clock);
     filter.wheelDisturbance();
     advanceMs(10);
     EXPECT_EQ(filter.filterWheelMotionPeriodCount(6, 1), 0);
@@ -229,7 +229,7 @@ TEST_F(WheelTest, DisturbanceFilterLetsTheUsersOwnMotionThrough) {
 }
 
 TEST_F(WheelTest, DisturbanceFilterEdgeCases) {
-  QBWheelDisturbanceFilter filter(tuning());
+  QBWheelDisturbanceFilter filter(tuning(), clock);
   filter.wheelDisturbance();
   advanceMs(10);
   EXPECT_EQ(filter.filterWheelMotionPeriodCount(7, 0), 7);  // no period count: unchanged
@@ -239,7 +239,7 @@ TEST_F(WheelTest, DisturbanceFilterEdgeCases) {
   EXPECT_EQ(filter.filterWheelMotionPeriodCount(2, 2), 0);
   EXPECT_EQ(filter.filterWheelMotionPeriodCount(2, 2), 0);
   // Without any recorded speed, the first motion after the window passes.
-  QBWheelDisturbanceFilter quiet(tuning());
+  QBWheelDisturbanceFilter quiet(tuning(), clock);
   quiet.wheelDisturbance();
   advanceMs(200);
   EXPECT_EQ(quiet.filterWheelMotionPeriodCount(4, 1), 4);
@@ -258,7 +258,7 @@ TEST_F(WheelTest, DisturbanceFilterEdgeCases) {
   filter.readPreferences();
   EXPECT_EQ(filter.disturbanceTime(), 0);
   // Switched off: disturbances are ignored and nothing is ever swallowed.
-  QBWheelDisturbanceFilter off(tuning());
+  QBWheelDisturbanceFilter off(tuning(), clock);
   off.wheelDisturbance();
   EXPECT_FALSE(off.disturbed());
   advanceMs(10);
@@ -378,7 +378,7 @@ TEST_F(WheelTest, WheelMovementsLeaveThroughTheInjector) {
   auto owned = std::make_unique<input::RecordingSink>();
   input::RecordingSink* sink = owned.get();
   input::OutputQueue queue(loop, std::move(owned));
-  agent_testing::TestWheelServices queued(queue);
+  agent_testing::TestWheelServices queued(queue, clock);
   QBWheelMouseHandler handler{queued};
 
   auto wheelValues = [&] {

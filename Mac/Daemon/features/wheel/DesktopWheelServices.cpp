@@ -5,7 +5,8 @@
 #include "Platform/input/QBInjector.h"
 #include "Platform/input/QBInjectorFactory.h"
 
-DesktopWheelServices::DesktopWheelServices(const input::QBInjectorFactory& injectors) : injectors_(injectors) {}
+DesktopWheelServices::DesktopWheelServices(const input::QBInjectorFactory& injectors, const QBWheelClock& clock)
+    : injectors_(injectors), clock_(clock) {}
 DesktopWheelServices::~DesktopWheelServices() = default;
 
 WheelScrollSink DesktopWheelServices::injectorScrollOutput(const input::QBInjectorFactory& injectors) {

@@ -4,6 +4,7 @@
 // of the X server's keyboard ($DISPLAY), connected at the first question; without an X
 // server, or in a Wayland session, of the keyboards' own state or the modifiers the
 // factory's queue holds (input::makeModifierStateWithoutX).
+// The handlers are timed by the clock the services are handed.
 
 #include <memory>
 
@@ -17,13 +18,14 @@ class QBX11ShiftState;
 
 class DesktopWheelServices final : public WheelServices {
  public:
-  // The factory must outlive the services and their outputs.
-  explicit DesktopWheelServices(const input::QBInjectorFactory& injectors);
+  // The factory and the clock must outlive the services and their outputs.
+  DesktopWheelServices(const input::QBInjectorFactory& injectors, const QBWheelClock& clock);
   ~DesktopWheelServices() override;
 
   WheelScrollSink newScrollOutput() override { return injectorScrollOutput(injectors_); }
   bool shiftHeld() override;
   bool optionHeld() override;
+  const QBWheelClock& clock() const override { return clock_; }
 
   // An output over a new injector of `injectors`, as newScrollOutput() makes them.
   static WheelScrollSink injectorScrollOutput(const input::QBInjectorFactory& injectors);
@@ -33,6 +35,7 @@ class DesktopWheelServices final : public WheelServices {
   void connectKeyboard();
 
   const input::QBInjectorFactory& injectors_;
+  const QBWheelClock& clock_;
   bool asked_ = false;
   std::unique_ptr<QBX11ShiftState> keyboard_;
   std::unique_ptr<input::ModifierState> withoutX_;

@@ -18,7 +18,8 @@ double secondsSetting(const defaults::UserDefaults& defaults, const char* key, d
 }
 }  // namespace
 
-QBWheelDisturbanceFilter::QBWheelDisturbanceFilter(const defaults::UserDefaults& tuning) : tuning_(tuning) {
+QBWheelDisturbanceFilter::QBWheelDisturbanceFilter(const defaults::UserDefaults& tuning, const QBWheelClock& clock)
+    : tuning_(tuning), clock_(clock) {
   readPreferences();
 }
 
@@ -28,7 +29,7 @@ void QBWheelDisturbanceFilter::readPreferences() {
   stopTime_ = secondsSetting(tuning_, kStopTimeKey, kDefaultStopTime);
 }
 
-double QBWheelDisturbanceFilter::nowSeconds() const { return QBWheelClock::upTimeInSeconds(); }
+double QBWheelDisturbanceFilter::nowSeconds() const { return clock_.upTimeInSeconds(); }
 
 double QBWheelDisturbanceFilter::disturbanceTime() const {
   std::lock_guard<std::mutex> hold(lock_);

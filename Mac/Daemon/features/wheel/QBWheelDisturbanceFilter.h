@@ -12,6 +12,7 @@
 namespace defaults {
 class UserDefaults;
 }
+class QBWheelClock;
 
 class QBWheelDisturbanceFilter {
  public:
@@ -20,8 +21,8 @@ class QBWheelDisturbanceFilter {
   static constexpr double kDefaultDisturbanceTime = 0.15;
   static constexpr double kDefaultStopTime = 0.1;
 
-  // Follows the times of `tuning`, which outlives the filter.
-  explicit QBWheelDisturbanceFilter(const defaults::UserDefaults& tuning);
+  // Follows the times of `tuning` on `clock`; both outlive the filter.
+  QBWheelDisturbanceFilter(const defaults::UserDefaults& tuning, const QBWheelClock& clock);
   // Reads the times again.
   void readPreferences();
   // Marks a disturbance now (nothing while the filter is off).
@@ -41,6 +42,7 @@ class QBWheelDisturbanceFilter {
   double nowSeconds() const;
 
   const defaults::UserDefaults& tuning_;
+  const QBWheelClock& clock_;
   mutable std::mutex lock_;
   bool action_ = false;
   double actionTime_ = 0;

@@ -43,7 +43,10 @@ int relaxToward(int counter, int rest, long long relax) {
 }
 }  // namespace
 
-QBWheelHysteresis::QBWheelHysteresis(const defaults::UserDefaults& tuning) : tuning_(tuning) { readPreferences(); }
+QBWheelHysteresis::QBWheelHysteresis(const defaults::UserDefaults& tuning, const QBWheelClock& clock)
+    : tuning_(tuning), clock_(clock) {
+  readPreferences();
+}
 
 void QBWheelHysteresis::readPreferences() {
   const defaults::UserDefaults& defaults = tuning_;
@@ -63,7 +66,7 @@ void QBWheelHysteresis::readPreferences() {
 int QBWheelHysteresis::filterWheelMotion(int steps) {
   if (steps == 0) return 0;
   if (multiplier_ < kFilteredMultiplier) return steps;
-  const double now = QBWheelClock::upTimeInSeconds();
+  const double now = clock_.upTimeInSeconds();
   const bool freespin = freewheel_ && multiplier_ >= kFreespinMultiplier;
   const int rest = static_cast<int>(std::min<unsigned>(freespin ? freespinSetting_ : ratchetSetting_, INT_MAX));
   const int cap = static_cast<int>(std::min<unsigned>(freespin ? freespinMax_ : ratchetMax_, INT_MAX));

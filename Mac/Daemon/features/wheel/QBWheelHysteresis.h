@@ -10,6 +10,7 @@
 namespace defaults {
 class UserDefaults;
 }
+class QBWheelClock;
 
 class QBWheelHysteresis {
  public:
@@ -19,8 +20,8 @@ class QBWheelHysteresis {
   static constexpr const char* kFreespinDamperKey = "com.corvane.tarsel.hysteresisFreespinDamper";
   static constexpr const char* kRatchetDamperKey = "com.corvane.tarsel.hysteresisRatchetDamper";
 
-  // Follows the tuning keys of `tuning`, which outlives the filter.
-  explicit QBWheelHysteresis(const defaults::UserDefaults& tuning);
+  // Follows the tuning keys of `tuning` and relaxes on `clock`; both outlive the filter.
+  QBWheelHysteresis(const defaults::UserDefaults& tuning, const QBWheelClock& clock);
 
   // Applies the tuning keys again (a missing key gives the built-in value).
   void readPreferences();
@@ -39,6 +40,7 @@ class QBWheelHysteresis {
 
  private:
   const defaults::UserDefaults& tuning_;
+  const QBWheelClock& clock_;
   bool freewheel_ = false;
   int multiplier_ = 1;
   double timestamp_ = 0;  // uptime seconds of the last filtered movement

@@ -5,7 +5,6 @@
 #include <cstdlib>
 
 #include "Mac/Common/OtherAdditions/Trace.h"
-#include "Mac/Daemon/features/wheel/QBWheelClock.h"
 
 namespace {
 constexpr const char* kTag = "QBWheelMouseHandler";
@@ -27,9 +26,9 @@ QBWheelMouseHandler::QBWheelMouseHandler(WheelServices& services)
 
 QBWheelMouseHandler::QBWheelMouseHandler(WheelServices& services, const defaults::UserDefaults& tuning)
     : QBWheelMouseHandler(services) {
-  hysteresis_ = std::make_unique<QBWheelHysteresis>(tuning);
+  hysteresis_ = std::make_unique<QBWheelHysteresis>(tuning, services.clock());
   ratchetDetect_ = std::make_unique<QBWheelRatchetDetect>();
-  disturbanceFilter_ = std::make_unique<QBWheelDisturbanceFilter>(tuning);
+  disturbanceFilter_ = std::make_unique<QBWheelDisturbanceFilter>(tuning, services.clock());
 }
 
 void QBWheelMouseHandler::deInit() {
@@ -73,7 +72,7 @@ void QBWheelMouseHandler::postMouseWheelHorizontalAccelerateScrollphasePcountPnu
   const int m = multiplier_ != 0 ? multiplier_ : 1;
   const unsigned pc = pcount != 0 ? pcount : 1;
   const double scale = 1.0 / (m * kCountsPerInch);
-  const std::uint64_t now = QBWheelClock::upTimeInNanoSeconds();
+  const std::uint64_t now = services_.clock().upTimeInNanoSeconds();
 
   double elapsed = 0, adjusted = 0, period = kMaxPeriod;
   if (state.lastPost != 0) {

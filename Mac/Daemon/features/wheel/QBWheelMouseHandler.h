@@ -29,8 +29,8 @@ class QBWheelMouseHandler {
   static constexpr std::array<double, 6> kXAccelerationCurve{0.0, 0.3, 0.6, 60.0, 120.0, -1.0};
   static constexpr std::array<double, 6> kYAccelerationCurve{1.0, 1.0, 12.0, 12.0, 6.0, -1.0};
 
-  // init: no filters. The handler posts on an output of `services`' and asks them about
-  // Shift; they outlive the handler.
+  // init: no filters. The handler posts on an output of `services`', asks them about
+  // Shift and reads their clock; they outlive the handler.
   explicit QBWheelMouseHandler(WheelServices& services);
   // initWithFilters: also the filters, which follow the tuning keys of `tuning` (it
   // outlives the handler).

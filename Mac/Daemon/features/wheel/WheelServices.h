@@ -2,8 +2,9 @@
 // What a wheel handler needs of the agent beyond its own filters: an output for the scroll
 // events it makes, one of its own (the agent's injector keeps the remainders and the
 // direction of the scrolls it posts, so two handlers never share one), whether Shift is
-// held now (a held Shift turns a vertical wheel horizontal) and whether Option is (held over
-// Photoshop it makes the wheel's lines finer). The agent's composition makes
+// held now (a held Shift turns a vertical wheel horizontal), whether Option is (held over
+// Photoshop it makes the wheel's lines finer) and the clock its posts and filters are timed
+// by. The agent's composition makes
 // the agent's (DesktopWheelServices.h) and hands it to the device objects with their wiring,
 // whose feature implementations make handlers over it, and to the actions in their context;
 // a test hands its own.
@@ -12,6 +13,8 @@
 
 #include <cstdint>
 #include <functional>
+
+#include "Mac/Daemon/features/wheel/QBWheelClock.h"
 
 // One scroll event as the injector receives it.
 struct WheelScrollPost {
@@ -34,4 +37,6 @@ class WheelServices {
   virtual bool shiftHeld() = 0;
   // Whether Option (Alt) is held now.
   virtual bool optionHeld() = 0;
+  // The up time of the handlers and their filters; it outlives the handlers.
+  virtual const QBWheelClock& clock() const = 0;
 };

@@ -90,7 +90,7 @@ class AgentPluginHostRig : public agent_testing::FeatureScenarioRig {
       std::lock_guard lock(logMutex_);
       log_.push_back({level, line});
     });
-    wheelServices = std::make_shared<agent_testing::TestWheelServices>(*queue_);
+    wheelServices = std::make_shared<agent_testing::TestWheelServices>(*queue_, wheelClock);
 
     // The device objects ask the host whether it runs in developer mode, as the agent's services do.
     agentServices = std::make_shared<HostAgentServices>(*manager_);

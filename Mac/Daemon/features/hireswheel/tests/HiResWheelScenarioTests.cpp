@@ -79,7 +79,7 @@ class HiResWheelScenario : public agent_testing::FeatureScenarioRig {
   std::shared_ptr<sim::Guarded<sim::HiResWheelState>> wheel = std::make_shared<sim::Guarded<sim::HiResWheelState>>();
   std::shared_ptr<agent_testing::FakeForegroundSource> foreground = std::make_shared<agent_testing::FakeForegroundSource>();
   // The device object's wheel services, whose Option the test holds.
-  std::shared_ptr<agent_testing::TestWheelServices> wheels = std::make_shared<agent_testing::TestWheelServices>();
+  std::shared_ptr<agent_testing::TestWheelServices> wheels = std::make_shared<agent_testing::TestWheelServices>(wheelClock);
   Model model;
   std::vector<QBWheelMouseHandler::ScrollPost> posts;
 };

@@ -61,7 +61,7 @@ class WheelMouseBehindReceiver : public agent_testing::FeatureScenarioRig {
   void SetUp() override {
     FeatureScenarioRig::SetUp();
     services->setLeftHandedSetting(leftHanded);
-    wheelServices = std::make_shared<agent_testing::TestWheelServices>(*queue);
+    wheelServices = std::make_shared<agent_testing::TestWheelServices>(*queue, wheelClock);
   }
   void TearDown() override {
     manager.reset();

@@ -94,7 +94,7 @@ class DialYieldsOverlayToPointerSpeed : public agent_testing::FeatureScenarioRig
     featureServices->setDevicePluginHost(host);
     QB4600FeatureImplementation::lastUserActivityTime() = 0;
     foregroundApplications->setSource(source);
-    wheelServices = std::make_shared<agent_testing::TestWheelServices>(*queue);
+    wheelServices = std::make_shared<agent_testing::TestWheelServices>(*queue, wheelClock);
     host->overlay = std::make_shared<gesturetest::RecordingOverlay>(journal);
   }
   void TearDown() override {
