@@ -112,7 +112,7 @@ void toRecordedEvent(benchmark::State& state, Post post) {
   for (auto _ : state) {
     const std::size_t before = sink->size();
     const auto start = Clock::now();
-    post(handler, injector, clocks);
+    post(handler, injector, clocks, queue);
     loop.runUntilIdle();
     nanoseconds.push_back(std::chrono::duration<double, std::nano>(Clock::now() - start).count());
     if (sink->size() == before) state.SkipWithError("nothing recorded");
@@ -123,12 +123,13 @@ void toRecordedEvent(benchmark::State& state, Post post) {
 }
 
 void BM_WheelToRecordedEvent(benchmark::State& state) {
-  toRecordedEvent(state, [](QBWheelMouseHandler& handler, input::QBInjector&, const QBWheelClock&) {
+  toRecordedEvent(state, [](QBWheelMouseHandler& handler, input::QBInjector&, const QBWheelClock&, input::OutputQueue&) {
     handler.OnMouseWheelWithPeriodDeltaVDeltaH(1, 3, 0);
   });
 }
 void BM_InjectorScrollToRecordedEvent(benchmark::State& state) {
-  toRecordedEvent(state, [](QBWheelMouseHandler&, input::QBInjector& injector, const QBWheelClock& clock) {
+  toRecordedEvent(state, [](QBWheelMouseHandler&, input::QBInjector& injector, const QBWheelClock& clock,
+                            input::OutputQueue&) {
     injector.InjectScrollXYXInchesYInchesScrollphaseInertiaTimestampPageswipeApplyHysteresisYFixedLineFactor(
         0, 12.0, 0, 0.4, 0, 0, clock.upTimeInNanoSeconds(), false, true, 1.0);
   });
@@ -146,15 +147,18 @@ class ApprovedServices : public agent_testing::TestFeatureServices {
 
 void BM_Wheel2130EventToRecordedEvent(benchmark::State& state) {
   const agent_testing::TemporarySettingsStore settings;
-  const SteppingClocks clocks;
-  const DeviceObjectWiring wiring =
-      agent_testing::testWiring(*settings, {}, std::make_shared<ApprovedServices>(), nullptr, nullptr,
-                                std::make_shared<agent_testing::TestWheelServices>(clocks));
-  auto device = QBDravikDevice::initWithPidUnitId(0x2B0A3, 1, wiring);
+  // The device object's wheel scrolls to the recorder's queue, made with the first event.
+  QBDravikDevice::Pointer device;
   std::unique_ptr<QB2130FeatureImplementation> wheel;
   std::unique_ptr<QB2130EventsListener> listener;
-  toRecordedEvent(state, [&](QBWheelMouseHandler&, input::QBInjector&, const QBWheelClock&) {
+  std::shared_ptr<agent_testing::TestWheelServices> handed;
+  toRecordedEvent(state, [&](QBWheelMouseHandler&, input::QBInjector&, const QBWheelClock& clock,
+                             input::OutputQueue& queue) {
     if (!wheel) {
+      handed = std::make_shared<agent_testing::TestWheelServices>(queue, clock);
+      device = QBDravikDevice::initWithPidUnitId(
+          0x2B0A3, 1,
+          agent_testing::testWiring(*settings, {}, std::make_shared<ApprovedServices>(), nullptr, nullptr, handed));
       wheel = std::make_unique<QB2130FeatureImplementation>(*device);
       wheel->onConnected(false);  // no feature to divert: the handler is made all the same
       wheel->setupDevicePidDictContext({}, plist::Dictionary{{"scrollDirectionNatural", false}, {"scrollingSpeed", 61}},
@@ -165,6 +169,7 @@ void BM_Wheel2130EventToRecordedEvent(benchmark::State& state) {
   });
   listener.reset();
   wheel.reset();
+  device.reset();
 }
 BENCHMARK(BM_Wheel2130EventToRecordedEvent);
 
