@@ -26,9 +26,10 @@ constexpr std::chrono::milliseconds kCaptionRetryDelay{100};
 // The models whose battery the window does not show.
 constexpr std::uint32_t kModelsWithoutBatteryImage[] = {0xB316, 0xB318};
 
-void showPicture(QLabel* label, const std::string& name) {
+void showPicture(const PaneResources& resources, QLabel* label, const std::string& name) {
   if (!label) return;
-  const std::optional<QPixmap> picture = name.empty() ? std::nullopt : windowPictureNamed(name, label->devicePixelRatioF() > 1.0);
+  const std::optional<QPixmap> picture =
+      name.empty() ? std::nullopt : windowPictureNamed(resources, name, label->devicePixelRatioF() > 1.0);
   label->setProperty("imageName", QString::fromStdString(name));
   if (picture) label->setPixmap(*picture);
   else label->clear();
@@ -107,7 +108,7 @@ void PrefsPane::updateDeviceChangeButtonVisibility() {
   const QString caption = paneLocalizedString(*context_.resources, add ? "Add devices" : "Your devices");
   // The chevron in the title's black: on the button's cyan (and its lighter hover) a white
   // or cyan one hardly shows.
-  const std::optional<QPixmap> image = add ? std::nullopt : windowPictureNamed("chevron_left_black", false);
+  const std::optional<QPixmap> image = add ? std::nullopt : windowPictureNamed(*context_.resources, "chevron_left_black", false);
   addDeviceOutlet_->setHoveredImage(image);
   addDeviceOutlet_->imagePosition = add || !image ? corv::ui::kNoImage : corv::ui::kImageLeft;
   if (!firstAddDeviceUpdatePerformed_) {
@@ -149,8 +150,8 @@ void PrefsPane::updateDeviceInfoOutlets() {
     powerStateImageOutlet_->hide();
     return;
   }
-  showPicture(batteryLevelImageOutlet_, device->batteryImageName);
-  showPicture(powerStateImageOutlet_, device->powerStateImageName);
+  showPicture(*context_.resources, batteryLevelImageOutlet_, device->batteryImageName);
+  showPicture(*context_.resources, powerStateImageOutlet_, device->powerStateImageName);
   powerStateImageOutlet_->setToolTip(QString::fromStdString(device->powerStateText));
   powerStateImageOutlet_->setVisible(!device->powerStateImageName.empty());
   // Without a battery the power-state image stands alone, at the footer's centre.

@@ -18,27 +18,11 @@ QPixmap assignmentPicture(const PaneResources& resources, const std::string& nam
   return picture;
 }
 
-QPixmap assignmentPicture(const std::string& name, bool retina) {
-  const PaneResources* resources = PaneResources::sharedInstance();
-  return resources ? assignmentPicture(*resources, name, retina) : QPixmap();
-}
-
-namespace {
-template <class OwnPicture>
-std::optional<QPixmap> libraryPictureElse(const std::string& name, OwnPicture own) {
+std::optional<QPixmap> windowPictureNamed(const PaneResources& resources, const std::string& name, bool retina) {
   if (auto library = corv::ui::imageNamed(QString::fromStdString(name))) return library;
-  QPixmap picture = own();
+  QPixmap picture = assignmentPicture(resources, name, retina);
   if (picture.isNull()) return std::nullopt;
   return picture;
-}
-}  // namespace
-
-std::optional<QPixmap> windowPictureNamed(const PaneResources& resources, const std::string& name, bool retina) {
-  return libraryPictureElse(name, [&] { return assignmentPicture(resources, name, retina); });
-}
-
-std::optional<QPixmap> windowPictureNamed(const std::string& name, bool retina) {
-  return libraryPictureElse(name, [&] { return assignmentPicture(name, retina); });
 }
 
 std::optional<QPixmap> controlPicture(const PaneResources& resources, ControlPicture picture, bool retina) {

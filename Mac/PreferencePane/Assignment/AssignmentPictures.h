@@ -1,8 +1,6 @@
 #pragma once
 // A picture of the window's resources as the assignment editor shows it (its 2x form on a
-// retina screen); a null pixmap when the resources have none of that name. Each function
-// reads the resources it is handed; its form without them reads those the pane's entry
-// shares while it runs (for the callers not yet handed theirs).
+// retina screen); a null pixmap when the resources have none of that name.
 
 #include <QPixmap>
 
@@ -18,12 +16,10 @@ namespace prefpane {
 class PaneResources;
 
 QPixmap assignmentPicture(const PaneResources& resources, const std::string& name, bool retina);
-QPixmap assignmentPicture(const std::string& name, bool retina);
 
 // A picture the controls library carries, else the window's own of that name (the device
 // pictures the build draws); nullopt when neither has it.
 std::optional<QPixmap> windowPictureNamed(const PaneResources& resources, const std::string& name, bool retina);
-std::optional<QPixmap> windowPictureNamed(const std::string& name, bool retina);
 
 // The pictures the window's controls show, drawn among the window's own: the
 // application-specific settings glyph (on, off, under the pointer) and its adding mark, and

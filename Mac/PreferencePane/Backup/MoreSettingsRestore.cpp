@@ -227,7 +227,7 @@ void MoreSettingsRestore::viewDidLoad() {
       const plist::Dictionary& properties = page->pageClass().deviceControllerCreationProperties();
       if (!properties.empty()) {
         imageConstraint_ = properties.getReal(QBUIDeviceSSORestoreImageOffsetKey, 0);
-        if (auto picture = windowPictureNamed(device->imageName, image_->devicePixelRatioF() > 1.0)) image_->setPixmap(*picture);
+        if (auto picture = windowPictureNamed(pages_.resources(), device->imageName, image_->devicePixelRatioF() > 1.0)) image_->setPixmap(*picture);
         name_->setStringValue(name);
       }
     }

@@ -97,7 +97,7 @@ QWidget* HotspotKeyboardPage::loadKeyboardNib() {
   restore->setGeometry(kPageWidth - 180, kPageHeight - 36, 160, 30);
   QObject::connect(restore, &QAbstractButton::clicked, lifeAnchor(), [this] { restoreDefaultSettingsClicked(); });
   restoreDefaultsButtonOutlet = restore;
-  hoplineRows = makeChannelRows(*tabViewOutlet->widget(channelTabIndex()), identity_.channels);
+  hoplineRows = makeChannelRows(resources(), *tabViewOutlet->widget(channelTabIndex()), identity_.channels);
   leds_ = makeChannelLights(*view, identity_.channels, kPictureTop + kPictureHeight + 10);
   addOwnParts(*view);
   return view;

@@ -44,10 +44,10 @@ QWidget* makeKeyboardPageView(SlidingTabBaseViewController& page, const char* na
   return view;
 }
 
-std::vector<QPointer<HoplineRow>> makeChannelRows(QWidget& tab, int count) {
+std::vector<QPointer<HoplineRow>> makeChannelRows(const PaneResources& resources, QWidget& tab, int count) {
   std::vector<QPointer<HoplineRow>> rows;
   for (int i = 0; i < count; ++i) {
-    auto* row = new HoplineRow(&tab);
+    auto* row = new HoplineRow(resources, &tab);
     row->setObjectName(QString("hoplineRow%1Outlet").arg(i + 1));
     row->setGeometry(340, 40 + 70 * i, 520, 44);
     rows.emplace_back(row);

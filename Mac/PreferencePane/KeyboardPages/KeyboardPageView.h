@@ -18,8 +18,8 @@ namespace prefpane::keyboardpages {
 // page's tab row and tab view outlets.
 QWidget* makeKeyboardPageView(SlidingTabBaseViewController& page, const char* name, int width, int height,
                               const std::vector<const char*>& tabTitles);
-// `count` host-channel rows, one below the other, in `tab`.
-std::vector<QPointer<HoplineRow>> makeChannelRows(QWidget& tab, int count);
+// `count` host-channel rows, one below the other, in `tab`, showing the pictures of `resources`.
+std::vector<QPointer<HoplineRow>> makeChannelRows(const PaneResources& resources, QWidget& tab, int count);
 // `count` channel lights in a row at height `y` of `view`.
 std::vector<QPointer<QLabel>> makeChannelLights(QWidget& view, int count, int y);
 

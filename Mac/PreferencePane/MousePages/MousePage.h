@@ -353,10 +353,10 @@ class MousePage : public TravexAnswer<Base> {
 
   // The controls library's picture of that name, else the window's own (the pictures the
   // build draws for the pages).
-  static void showImage(QLabel* view, const std::string& name) {
+  void showImage(QLabel* view, const std::string& name) const {
     if (!view) return;
     view->setProperty("imageName", QString::fromStdString(name));
-    const auto picture = windowPictureNamed(name, view->devicePixelRatioF() > 1.0);
+    const auto picture = windowPictureNamed(this->resources(), name, view->devicePixelRatioF() > 1.0);
     if (!picture) {
       paneLog("MousePage", 1, "no picture %s", name.c_str());
       view->clear();

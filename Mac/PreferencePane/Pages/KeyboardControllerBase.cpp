@@ -94,7 +94,7 @@ void KeyboardControllerBase::reloadDeviceImages() {
     return;
   }
   // Else the window's own picture of that name.
-  const QPixmap own = assignmentPicture(model->imageName, picture->devicePixelRatioF() > 1.0);
+  const QPixmap own = assignmentPicture(resources(), model->imageName, picture->devicePixelRatioF() > 1.0);
   if (!own.isNull()) picture->setPixmap(own);
 }
 

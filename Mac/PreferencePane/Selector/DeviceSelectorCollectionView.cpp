@@ -32,7 +32,8 @@ void fadeOutAndRemove(QWidget* view, std::function<void()> then) {
 
 }  // namespace
 
-DeviceSelectorCollectionView::DeviceSelectorCollectionView(QWidget* parent) : QWidget(parent) {
+DeviceSelectorCollectionView::DeviceSelectorCollectionView(const PaneResources& resources, QWidget* parent)
+    : QWidget(parent), resources_(resources) {
   setObjectName("deviceCollectionView");
 }
 
@@ -63,7 +64,7 @@ void DeviceSelectorCollectionView::updateLayoutForceViewOffsetX(const Devices& d
   for (const auto& device : contents_) device->imageScalingFactor = ratio;
 
   while (viewsArray_.size() < n) {
-    auto* view = new DeviceSelectorItemView(this);
+    auto* view = new DeviceSelectorItemView(resources_, this);
     view->setDelegate(delegate_);
     view->show();
     viewsArray_.emplace_back(view);

@@ -22,7 +22,8 @@ class DeviceSelectorCollectionView final : public QWidget {
   using Devices = std::vector<std::shared_ptr<PrefDeviceModel>>;
   static constexpr int kCrossFadeMilliseconds = 500;
 
-  explicit DeviceSelectorCollectionView(QWidget* parent = nullptr);
+  // `resources`: the window's pictures, which outlive the grid.
+  explicit DeviceSelectorCollectionView(const PaneResources& resources, QWidget* parent = nullptr);
 
   // Without force nothing happens when the grid already holds as many devices.
   void updateLayoutForceViewOffsetX(const Devices& devices, bool force, double viewOffsetX);
@@ -39,6 +40,7 @@ class DeviceSelectorCollectionView final : public QWidget {
  private:
   void crossFadeFrom(const QPixmap& snapshot);
 
+  const PaneResources& resources_;
   Devices contents_;
   std::vector<QPointer<DeviceSelectorItemView>> viewsArray_;
   DeviceSelectorDelegate* delegate_ = nullptr;

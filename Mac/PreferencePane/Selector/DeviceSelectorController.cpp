@@ -54,7 +54,7 @@ QWidget* DeviceSelectorController::loadView() {
   scrollView_->setFrameShape(QFrame::NoFrame);
   scrollView_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scrollView_->setWidgetResizable(false);
-  grid_ = new DeviceSelectorCollectionView;
+  grid_ = new DeviceSelectorCollectionView(resources());
   grid_->setDelegate(this);
   scrollView_->setWidget(grid_);
   layout->addWidget(scrollView_);
@@ -114,7 +114,7 @@ void DeviceSelectorController::deviceChanged(const PrefDeviceModel* device) {
 }
 
 void DeviceSelectorController::updateDeviceSelectorImageForModel(const PrefDeviceModel& device) {
-  if (grid_) grid_->updateSelectorImageForPid(windowPictureNamed(device.selectorImageName, false), device.modelId);
+  if (grid_) grid_->updateSelectorImageForPid(windowPictureNamed(resources(), device.selectorImageName, false), device.modelId);
 }
 
 void DeviceSelectorController::showDeviceStatus(const std::shared_ptr<PrefDeviceModel>& device) {

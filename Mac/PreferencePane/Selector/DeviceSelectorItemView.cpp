@@ -17,8 +17,8 @@ constexpr const char* kTag = "DeviceSelectorItemView";
 constexpr QSizeF kPlaceholderPicture{320, 240};
 }  // namespace
 
-DeviceSelectorItemView::DeviceSelectorItemView(QWidget* parent)
-    : QWidget(parent), effect_(new QGraphicsOpacityEffect(this)), fade_(effect_, "opacity") {
+DeviceSelectorItemView::DeviceSelectorItemView(const PaneResources& resources, QWidget* parent)
+    : QWidget(parent), resources_(resources), effect_(new QGraphicsOpacityEffect(this)), fade_(effect_, "opacity") {
   setObjectName("DeviceSelectorItemView");
   setMouseTracking(true);
   effect_->setOpacity(1.0);
@@ -52,7 +52,7 @@ void DeviceSelectorItemView::setDevice(std::shared_ptr<PrefDeviceModel> device) 
   if (device_) {
     paneLog(kTag, 3, "-- tile for %s: scaling %.2f, selector scaling %.2f", device_->name.c_str(),
             device_->imageScalingFactor, device_->selectorImageScalingFactor);
-    picture_ = windowPictureNamed(device_->selectorImageName, devicePixelRatioF() > 1.0);
+    picture_ = windowPictureNamed(resources_, device_->selectorImageName, devicePixelRatioF() > 1.0);
   }
   imageRect_ = {};
   update();

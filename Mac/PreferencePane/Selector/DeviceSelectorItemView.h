@@ -19,13 +19,16 @@
 
 namespace prefpane {
 
+class PaneResources;
+
 class DeviceSelectorItemView final : public QWidget {
  public:
   static constexpr double kDimmedAlpha = 0.5;
   static constexpr int kAlphaFadeMilliseconds = 250;
   static constexpr int kZoomMilliseconds = 200;
 
-  explicit DeviceSelectorItemView(QWidget* parent = nullptr);
+  // `resources`: the window's pictures, which outlive the tile.
+  explicit DeviceSelectorItemView(const PaneResources& resources, QWidget* parent = nullptr);
 
   const std::shared_ptr<PrefDeviceModel>& device() const { return device_; }
   // Sets the alpha at once; null leaves the tile empty.
@@ -66,6 +69,7 @@ class DeviceSelectorItemView final : public QWidget {
   // Scales the drawn picture from `from` to `to` in kZoomMilliseconds.
   void zoom(double from, double to);
 
+  const PaneResources& resources_;
   std::shared_ptr<PrefDeviceModel> device_;
   DeviceSelectorDelegate* delegate_ = nullptr;
   std::optional<QPixmap> picture_;

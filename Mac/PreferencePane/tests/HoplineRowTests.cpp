@@ -9,6 +9,7 @@
 #include "Mac/CorvUIControls/tests/PointerEvents.h"
 #include "Mac/PreferencePane/Pages/Hopline/HoplineRow.h"
 #include "Mac/PreferencePane/Helpers/PrefDeviceModel.h"
+#include "Mac/PreferencePane/tests/KeylessResources.h"
 
 namespace prefpane::testing {
 namespace {
@@ -19,7 +20,7 @@ class Row : public ::testing::Test {
     row->resize(520, 44);
     row->setLabel("1");
   }
-  std::unique_ptr<HoplineRow> row = std::make_unique<HoplineRow>();
+  std::unique_ptr<HoplineRow> row = std::make_unique<HoplineRow>(keylessResources());
 };
 
 TEST_F(Row, ShowsPlatformNameOrBoth) {

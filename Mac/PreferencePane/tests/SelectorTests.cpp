@@ -1,6 +1,7 @@
 // The device selector: the grid's tiles for one to seven devices in its clip view, layouts
 // kept while the number of devices stays, dimmed tiles for devices that are gone, hover
-// and click on a tile's picture, and the selector page over the fake agent's devices.
+// and click on a tile's picture, the tiles' pictures from the resources the grid is made
+// with, and the selector page over the fake agent's devices.
 
 #include <gtest/gtest.h>
 
@@ -9,8 +10,10 @@
 #include <QTest>
 
 #include "Mac/CorvUIControls/tests/ManualAnimationDriver.h"
+#include "Mac/PreferencePane/Assignment/AssignmentPictures.h"
 #include "Mac/PreferencePane/Selector/DeviceSelectorCollectionView.h"
 #include "Mac/PreferencePane/Selector/DeviceSelectorController.h"
+#include "Mac/PreferencePane/tests/BuildWindowTexts.h"
 #include "Mac/PreferencePane/tests/PaneOnFakeAgent.h"
 #include "Mac/PreferencePane/tests/SteppedAnimationDriver.h"
 
@@ -50,7 +53,7 @@ class SelectorGridOn : public ::testing::Test {
     grid->setDelegate(&delegate);
   }
   QScrollArea area;
-  DeviceSelectorCollectionView* grid = new DeviceSelectorCollectionView;
+  DeviceSelectorCollectionView* grid = new DeviceSelectorCollectionView(keylessResources());
   RecordingSelectorDelegate delegate;
   Driver driver;
 };
@@ -165,6 +168,26 @@ TEST_F(SelectorGridSteps, AHoveredPictureZoomsAboutItsCentreIn0_2SecondsAndBackO
   EXPECT_LT(tile->shownScale(), factor);
   driver.advanceBy(DeviceSelectorItemView::kZoomMilliseconds);
   EXPECT_DOUBLE_EQ(tile->shownScale(), 1.0);
+}
+
+// A tile shows its device's selector picture from the resources its grid was made with, at
+// the grid's ratio; with the keyless ones it draws the plate of a missing picture.
+TEST(SelectorTiles, ShowTheSelectorPictureOfTheResourcesTheirGridIsHandedAtTheGridsRatio) {
+  const BuildWindowTexts built;
+  auto device = std::make_shared<PrefDeviceModel>();
+  device->name = "Test Mouse";
+  device->selectorImageName = "tavrin_icon";
+  const auto picture = windowPictureNamed(built.resources(), device->selectorImageName, false);
+  ASSERT_TRUE(picture);
+  const auto shownSize = [&](const PaneResources& resources) {
+    DeviceSelectorCollectionView grid(resources);
+    grid.resize(900, 600);
+    grid.updateLayoutForceViewOffsetX({device}, true, 0);
+    EXPECT_EQ(grid.tiles().size(), 1u);
+    return grid.tiles().empty() ? QSizeF() : grid.tiles().front()->actualAnimatedImageRect().size() / grid.imageRatio();
+  };
+  EXPECT_EQ(shownSize(built.resources()), QSizeF(picture->deviceIndependentSize()));
+  EXPECT_EQ(shownSize(keylessResources()), QSizeF(320, 240));
 }
 
 // The selector page over the fake agent with seven mice: the page the window chooses, a

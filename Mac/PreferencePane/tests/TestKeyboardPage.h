@@ -51,7 +51,7 @@ class TestKeyboardPageOf : public Base {
     picture->setObjectName("keyboardImage");
     QWidget* hosts = this->tabViewOutlet->widget(2);
     for (int i = 0; i < 3; ++i) {
-      auto* row = new HoplineRow(hosts);
+      auto* row = new HoplineRow(this->resources(), hosts);
       row->setObjectName(QString("hoplineRow%1").arg(i + 1));
       row->setGeometry(20, 20 + 60 * i, 520, 44);
       row->setLabel(QString::number(i + 1));

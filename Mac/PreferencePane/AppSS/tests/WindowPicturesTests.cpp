@@ -1,7 +1,7 @@
 // The pictures the window's controls ask for by name, read through the window's lookup from
 // the resources this build made: every name resolves, in its colour and at both scales, and
 // the application-specific settings button, its list and the assignment popup's More/Less
-// button show them.
+// button show them; the host rows' capsule draws the icon of the resources it is made with.
 
 #include <gtest/gtest.h>
 
@@ -22,7 +22,9 @@
 #include "Mac/PreferencePane/Assignment/Popup/AssignmentPopupViewController.h"
 #include "Mac/PreferencePane/Controls/QBUIThumbSwitch.h"
 #include "Mac/PreferencePane/Helpers/TaskIdMappings.h"
+#include "Mac/PreferencePane/Pages/Hopline/HoprLabelView.h"
 #include "Mac/PreferencePane/tests/BuildWindowTexts.h"
+#include "Mac/PreferencePane/tests/KeylessResources.h"
 #include "Mac/PreferencePane/tests/NoAgentLink.h"
 
 namespace prefpane::testing {
@@ -116,6 +118,22 @@ TEST(WindowPictures, DownChevronsPointDownAndUpChevronsUp) {
   for (ControlPicture up :
        {ControlPicture::UpChevron, ControlPicture::UpChevronDisabled, ControlPicture::UpChevronHovered})
     EXPECT_FALSE(pointsDown(controlPicture(resources.resources(), up, true))) << controlPictureName(up);
+}
+
+// A host capsule made with the build's resources draws its connection icon; made with the
+// keyless ones, it shows none.
+TEST(WindowPictures, TheHostCapsuleDrawsTheIconOfTheResourcesItIsHanded) {
+  const BuildWindowTexts built;
+  const auto capsuleDrawnWith = [](const PaneResources& resources) {
+    HoprLabelView capsule(resources);
+    capsule.resize(66, 36);
+    capsule.setBusType(1);
+    capsule.setLabel("1");
+    EXPECT_EQ(capsule.iconName(), "bluetooth_connected_black");
+    return capsule.grab().toImage();
+  };
+  ASSERT_TRUE(windowPictureNamed(built.resources(), "bluetooth_connected_black", false));
+  EXPECT_NE(capsuleDrawnWith(built.resources()), capsuleDrawnWith(keylessResources()));
 }
 
 constexpr std::uint32_t kPluginModel = 0x2B030;

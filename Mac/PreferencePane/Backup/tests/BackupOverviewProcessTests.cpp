@@ -152,8 +152,14 @@ TEST_F(BackupOverview, TheOnboardingButtonOpensTheLinkedPairsPresentation) {
   EXPECT_EQ(opened[0].window, overview().view()->window());
 }
 
-TEST_F(BackupOverview, ARestoreIsChosenConfirmedFailsIsTriedAgainAndRestoresTheMouse) {
-  const prefpane::testing::BuildWindowTexts resources;  // the window's pictures, the mouse's among them
+// The window made with the build's pictures (the mouse's among them) and English texts.
+class BackupOverviewWithPictures : public BackupOverview {
+ protected:
+  BackupOverviewWithPictures() { windowResources = &built.resources(); }
+  const BuildWindowTexts built;
+};
+
+TEST_F(BackupOverviewWithPictures, ARestoreIsChosenConfirmedFailsIsTriedAgainAndRestoresTheMouse) {
   const std::string here = window->pane->uniqueIdentifierForComputer().value_or("c0ffee");
   const std::string newest = backupPath(here, "20261103T101500Z", "quill-desk::Quillmere::QM-7::");
   const std::string older = backupPath("0therc0mputer", "20261102T101500Z", "brae-lap::Quillmere::QM-9::");

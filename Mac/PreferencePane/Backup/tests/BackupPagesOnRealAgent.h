@@ -85,6 +85,7 @@ class BackupPagesOnRealAgent : public agent::testing::AccountProcessTest {
     analyticsLoop.runUntilIdle();
     ASSERT_TRUE(corv::writeSuiteDefaultsOptIn(*corv::CORVAnalyticsSuiteDefaultsPath(analytics->settings()), true));
     window->analytics = analytics.get();
+    window->resources = windowResources;
     ASSERT_TRUE(window->open()) << agentProcess->log();
     ASSERT_TRUE(turn([&] { return window->pane->currentPageId() == kMouse; })) << window->pane->currentPageId();
     // The mouse chosen: the device backups and restores are for.
@@ -115,6 +116,9 @@ class BackupPagesOnRealAgent : public agent::testing::AccountProcessTest {
   }
 
   QBSSO& sso() { return window->pane->sso(); }
+  // The window's pictures and texts, set before SetUp (they outlive the window): keyless
+  // unless a fixture hands others.
+  const PaneResources* windowResources = &keylessResources();
   // What the window hands its backup pages, and the text of a key in the resources among it.
   BackupPages pages() const {
     return BackupPages(window->pane.get(), window->pane->resources(), window->pane->systemLinks());

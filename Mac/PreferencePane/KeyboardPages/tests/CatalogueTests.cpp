@@ -135,7 +135,7 @@ TEST(KeyboardPageCatalogue, EachPicturesModelLabelReadsOnItsCase) {
     for (const VariantPicture& picture : row.pictures) {
       if (!picture.main || !read.insert(picture.main).second) continue;
       SCOPED_TRACE(picture.main);
-      const auto drawn = windowPictureNamed(picture.main, false);
+      const auto drawn = windowPictureNamed(resources.resources(), picture.main, false);
       ASSERT_TRUE(drawn) << "the build drew no such picture";
       const QImage image = drawn->toImage();
       // The label's line: centred, on its form's baseline (the templates are 300 high).

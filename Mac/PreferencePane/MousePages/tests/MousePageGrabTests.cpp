@@ -52,7 +52,7 @@ class MousePageGrab : public MousePageOnFakeAgent {
     QWidget* view = page->view();
     QWidget* picture = mousePage()->deviceImage;
     ASSERT_TRUE(picture && picture->isVisibleTo(view)) << name;
-    const QImage drawn = assignmentPicture(picture->property("imageName").toString().toStdString(), false).toImage();
+    const QImage drawn = assignmentPicture(resources.resources(), picture->property("imageName").toString().toStdString(), false).toImage();
     ASSERT_FALSE(drawn.isNull()) << name << ": the page's picture was drawn by the build";
     const QPoint origin = picture->mapTo(view, QPoint(0, 0));
     const double scale = static_cast<double>(grab.width()) / view->width();

@@ -133,16 +133,16 @@ TEST(MousePageLayouts, TheBuildDrewEveryNamedPictureOfEveryVariant) {
     EXPECT_TRUE(MousePageLayoutRecord::forNib(pane, page.creation.nib)) << page.creation.nib;
   }
   // Variants are recoloured: the body of 0x6B025's variant 2 is not that of variant 0.
-  const QImage first = assignmentPicture("XX_device_0x0006b025_top_0x0000", false).toImage();
-  const QImage third = assignmentPicture("XX_device_0x0006b025_top_0x0002", false).toImage();
+  const QImage first = assignmentPicture(pane, "XX_device_0x0006b025_top_0x0000", false).toImage();
+  const QImage third = assignmentPicture(pane, "XX_device_0x0006b025_top_0x0002", false).toImage();
   ASSERT_FALSE(first.isNull());
   ASSERT_FALSE(third.isNull());
   EXPECT_EQ(first.pixelColor(150, 300).name(), QColor(kBodyColour).name());
   EXPECT_NE(third.pixelColor(150, 300).name(), QColor(kBodyColour).name());
   // 0x2B030's variant 7 shows picture 1.
   const ResolvedMousePage& cycled = *MousePageCatalogue::shared().page("XX_2B030Controller");
-  EXPECT_EQ(assignmentPicture(cycled.creation.main.at(7), false).toImage(),
-            assignmentPicture("XX_device_2B030_top_0x0001", false).toImage());
+  EXPECT_EQ(assignmentPicture(pane, cycled.creation.main.at(7), false).toImage(),
+            assignmentPicture(pane, "XX_device_2B030_top_0x0001", false).toImage());
 }
 
 TEST(MousePageLayouts, EachIndicatorOfTheGestureEditorLandsOnAControlOfItsDiagram) {
@@ -151,7 +151,7 @@ TEST(MousePageLayouts, EachIndicatorOfTheGestureEditorLandsOnAControlOfItsDiagra
   for (const ResolvedMousePage& page : MousePageCatalogue::shared().pages()) {
     if (page.ui.kind != PageUIProperties::Filled) continue;
     SCOPED_TRACE(page.name);
-    const QImage diagram = assignmentPicture(page.ui.mouseDiagramImageName, false).toImage();
+    const QImage diagram = assignmentPicture(resources.resources(), page.ui.mouseDiagramImageName, false).toImage();
     ASSERT_FALSE(diagram.isNull()) << page.ui.mouseDiagramImageName;
     for (const ButtonIndicator& indicator : page.ui.mouseButtonIndicators) {
       const QPoint centre(static_cast<int>(indicator.dx) + kIndicatorSide / 2,
@@ -168,10 +168,10 @@ TEST(MousePageLayouts, EachIndicatorOfTheGestureEditorLandsOnAControlOfItsDiagra
 
 // The device selector's tile shows the selector picture the build drew for the model.
 TEST(MousePageLayouts, TheSelectorTileShowsTheModelsPicture) {
-  auto bodyPoints = [](const std::string& name) {
+  auto bodyPoints = [](const PaneResources& resources, const std::string& name) {
     auto device = std::make_shared<PrefDeviceModel>();
     device->selectorImageName = name;
-    DeviceSelectorItemView tile;
+    DeviceSelectorItemView tile(resources);
     tile.resize(220, 260);
     tile.setDevice(device);
     const QImage drawn = tile.grab().toImage();
@@ -180,10 +180,10 @@ TEST(MousePageLayouts, TheSelectorTileShowsTheModelsPicture) {
       for (int x = 0; x < drawn.width(); ++x) body += drawn.pixelColor(x, y).name() == QColor(kBodyColour).name();
     return body;
   };
-  EXPECT_EQ(bodyPoints("XX_device_6B013_top"), 0u) << "no resources, no picture";
+  EXPECT_EQ(bodyPoints(prefpane::testing::keylessResources(), "XX_device_6B013_top"), 0u) << "no key, no picture";
   prefpane::testing::BuildWindowTexts resources;
-  EXPECT_GT(bodyPoints("XX_device_6B013_top"), 1000u);
-  EXPECT_EQ(bodyPoints("XX_device_no_such_model"), 0u);
+  EXPECT_GT(bodyPoints(resources.resources(), "XX_device_6B013_top"), 1000u);
+  EXPECT_EQ(bodyPoints(resources.resources(), "XX_device_no_such_model"), 0u);
 }
 
 class MousePageLayoutOnFakeAgent : public MousePageOnFakeAgent {

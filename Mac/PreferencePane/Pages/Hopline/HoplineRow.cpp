@@ -34,11 +34,11 @@ bool buttonEnabled(const QAbstractButton* button) { return button && button->isE
 
 }  // namespace
 
-HoplineRow::HoplineRow(QWidget* parent) : QWidget(parent) {
+HoplineRow::HoplineRow(const PaneResources& resources, QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_TranslucentBackground);
   highlightView_ = new HoprHighlightView(this);
   highlightView_->hide();
-  rowLabel_ = new HoprLabelView(this);
+  rowLabel_ = new HoprLabelView(resources, this);
   platformNameFieldNotDuringEditing_ = new CorvaneTextFieldView(this);
   platformNameFieldNotDuringEditing_->setEditable(false);
   platformNameFieldNotDuringEditing_->textFieldFont = QString("CorvText-Light");

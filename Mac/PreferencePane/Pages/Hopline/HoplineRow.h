@@ -20,7 +20,8 @@ namespace prefpane {
 
 class HoplineRow : public QWidget {
  public:
-  explicit HoplineRow(QWidget* parent = nullptr);
+  // `resources`: the window's pictures, which outlive the row.
+  explicit HoplineRow(const PaneResources& resources, QWidget* parent = nullptr);
 
   const QString& label() const { return label_; }
   void setLabel(const QString& label);

@@ -32,7 +32,8 @@ int roundHalfAway(double value) { return static_cast<int>(std::lround(value)); }
 
 }  // namespace
 
-HoprLabelView::HoprLabelView(QWidget* parent) : QWidget(parent), fill_(capsuleColours().setup) {
+HoprLabelView::HoprLabelView(const PaneResources& resources, QWidget* parent)
+    : QWidget(parent), resources_(resources), fill_(capsuleColours().setup) {
   const auto sheet = QBStyleSheet::styleSheetForKey("defaultStyleSheet");
   font_ = corv::ui::fontWithNameOrDefault(sheet ? sheet->textFontName() : std::nullopt, kTextPointSize);
 }
@@ -87,7 +88,7 @@ void HoprLabelView::paintEvent(QPaintEvent*) {
   capsule.addRoundedRect(QRectF(rect()), r, r);
   painter.fillPath(capsule, fill_);
   if (!iconName_.empty()) {
-    if (const auto icon = windowPictureNamed(iconName_, devicePixelRatioF() > 1.0); icon && icon->height() > 0) {
+    if (const auto icon = windowPictureNamed(resources_, iconName_, devicePixelRatioF() > 1.0); icon && icon->height() > 0) {
       const double w = kIconHeight * icon->width() / icon->height();
       painter.drawPixmap(QRectF(width() / 2.0 - 10 - w / 2, r - kIconHeight / 2, w, kIconHeight), *icon,
                          QRectF(icon->rect()));

@@ -14,6 +14,8 @@
 
 namespace prefpane {
 
+class PaneResources;
+
 class HoprLabelView : public QWidget {
  public:
   static constexpr double kTextPointSize = 18;
@@ -21,7 +23,8 @@ class HoprLabelView : public QWidget {
   // The label's shift right of centre, making room for the icon.
   static constexpr int kIconTextShift = 10;
 
-  explicit HoprLabelView(QWidget* parent = nullptr);
+  // `resources`: the window's pictures, which outlive the capsule.
+  explicit HoprLabelView(const PaneResources& resources, QWidget* parent = nullptr);
 
   bool isEnabled() const { return enabled_; }
   void setEnabled(bool enabled);
@@ -45,6 +48,7 @@ class HoprLabelView : public QWidget {
  private:
   void placeText();
 
+  const PaneResources& resources_;
   bool enabled_ = true;
   bool logoHidden_ = false;
   QString label_;
