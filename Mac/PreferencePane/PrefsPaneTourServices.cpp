@@ -180,11 +180,11 @@ onboarder::tours::TourServices windowTourServices(PageShell& shell, QBUIDaemonIn
       });
     };
   services.notifications = shell.notificationCenter();
-  services.showDuplicateNotice = [window](const std::string& text, QWidget* sheet) {
+  services.showDuplicateNotice = [window, &resources](const std::string& text, QWidget* sheet) {
     PageShell* pane = window.get();
     if (!pane) return;
     auto notice = std::make_shared<GenericModalNotificationViewController>(
-        GenericModalNotificationViewController::NoCancelButton{});
+        resources, GenericModalNotificationViewController::NoCancelButton{});
     notice->setNotificationText(QString::fromStdString(text));
     pane->modalQueue().addModalNotificationWithViewControllerWithCompletionBlockWithParentWindow(
         notice, [](QWidget*, std::int64_t, std::optional<bool>) {}, sheet);

@@ -662,7 +662,7 @@ bool QBSSO::openInParentWindowWithViewCompletionBlock(QWidget* window, QWidget* 
 void QBSSO::showLoginNeededModalWithCompletionBlock(const Block& completion) {
   AccountWindow* owner = shell();
   if (!owner) return;
-  loginNeededModalController_ = std::make_shared<GenericModalNotificationViewController>();
+  loginNeededModalController_ = std::make_shared<GenericModalNotificationViewController>(resources_);
   loginNeededModalController_->setOkButtonTitle(paneLocalizedString(resources_, "LOG_IN"));
   loginNeededModalController_->setNotificationText(paneLocalizedString(resources_, "LOGIN_NEEDED_NOTIF"));
   busy_ = true;

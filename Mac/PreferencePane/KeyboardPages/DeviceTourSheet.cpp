@@ -6,7 +6,7 @@ namespace prefpane::keyboardpages {
 
 DeviceTourSheet::DeviceTourSheet(const PaneResources& resources, std::uint32_t modelId, std::uint32_t extendedModelId,
                                  std::int32_t deviceType)
-    : modelId_(modelId), extendedModelId_(extendedModelId) {
+    : OnboardingViewController(resources), modelId_(modelId), extendedModelId_(extendedModelId) {
   setNotificationText(paneLocalizedString(resources, tourTextKey(deviceType)));
 }
 

@@ -171,7 +171,7 @@ void PluginProfileKeyboardPage::applyToAllClicked() {
   paneLog(kTag, 3, "'Apply to all' was clicked.");
   PageShell* pane = shell();
   if (!pane) return;
-  auto notice = std::make_shared<GenericModalNotificationWithTitleViewController>();
+  auto notice = std::make_shared<GenericModalNotificationWithTitleViewController>(resources());
   notice->setNotificationText(paneLocalizedString(resources(), "APPLY_TO_ALL_PROFILES_CONFIRMATION"));
   notice->setTitleText(paneLocalizedString(resources(), "APPLY_TO_ALL_PROFILES_TITLE"));
   QPointer<QObject> page = lifeAnchor();

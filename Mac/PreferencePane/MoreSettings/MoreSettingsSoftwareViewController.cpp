@@ -300,7 +300,7 @@ void MoreSettingsSoftwareViewController::corvaneUpdateNotification(const plist::
 }
 
 void MoreSettingsSoftwareViewController::launchDevModeAgreementView() {
-  auto agreement = std::make_shared<GenericModalNotificationViewController>();
+  auto agreement = std::make_shared<GenericModalNotificationViewController>(services_.resources);
   agreement->setNotificationText(services_.localized(devModeStatus_ ? "DevModeDisableAgreement"
                                                                     : "DevModeEnableAgreement"));
   if (!services_.addModalNotification) return;

@@ -12,7 +12,7 @@ namespace prefpane::mousepages {
 void askForConfirmation(const PaneResources& resources, PageShell* pane, const char* textKey, const char* titleKey,
                         QObject* anchor, std::function<void(bool confirmed)> answered) {
   if (!pane) return;
-  auto notice = std::make_shared<GenericModalNotificationWithTitleViewController>();
+  auto notice = std::make_shared<GenericModalNotificationWithTitleViewController>(resources);
   notice->setNotificationText(paneLocalizedString(resources, textKey));
   notice->setTitleText(paneLocalizedString(resources, titleKey));
   QPointer<QObject> alive = anchor;

@@ -13,7 +13,7 @@ namespace prefpane {
 
 BrivelQuilletInstallationNotificationViewController::BrivelQuilletInstallationNotificationViewController(
     QBUIDaemonInterface& link, const PaneResources& resources)
-    : link_(link), resources_(resources) {
+    : GenericModalNotificationViewController(resources), link_(link), resources_(resources) {
   setCancelButtonTitle(paneLocalizedString(resources_, "CANCEL"));
   setOkButtonTitle(paneLocalizedString(resources_, "INSTALL NOW"));
 }

@@ -6,7 +6,7 @@ namespace prefpane {
 
 ConfirmationPanelViewController::ConfirmationPanelViewController(const PaneResources& resources, std::string nibName,
                                                                  const char* confirmKey)
-    : resources_(resources), nibName_(std::move(nibName)) {
+    : GenericModalNotificationViewController(resources), resources_(resources), nibName_(std::move(nibName)) {
   setCancelButtonTitle(paneLocalizedString(resources_, "CANCEL"));
   setOkButtonTitle(paneLocalizedString(resources_, confirmKey));
 }

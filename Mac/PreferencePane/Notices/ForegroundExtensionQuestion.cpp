@@ -33,7 +33,7 @@ bool ForegroundExtensionQuestion::scheduleIfDue(ModalNotificationQueue& queue, d
 }
 
 ForegroundExtensionQuestion::ForegroundExtensionQuestion(ProxySource agent, const PaneResources& resources)
-    : agent_(std::move(agent)) {
+    : GenericModalNotificationWithTitleViewController(resources), agent_(std::move(agent)) {
   setTitleText(paneLocalizedString(resources, kTitleKey));
   setNotificationText(paneLocalizedString(resources, kTextKey));
   setOkButtonTitle(paneLocalizedString(resources, kAllowKey));

@@ -22,7 +22,9 @@ constexpr std::int64_t kReleaseCampaign = 2;
 
 GenericModalNewSoftwareNotificationViewController::GenericModalNewSoftwareNotificationViewController(
     QBUIDaemonInterface& link, const PaneResources& resources, const corv::ui::SystemLinks& links)
-    : resources_(resources), textLinks_([&links](const QUrl& url) { links.openLink(url); }) {
+    : GenericModalNotificationWithTitleViewController(resources),
+      resources_(resources),
+      textLinks_([&links](const QUrl& url) { links.openLink(url); }) {
   daemonProxy = [&link] { return link.daemonProxy(); };
   openLink = [&links](const QUrl& url) { return links.openLink(url); };
   isJapaneseLocale = [] { return CorvaneAdditions::isJapaneseLocale(); };

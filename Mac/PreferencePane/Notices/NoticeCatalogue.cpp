@@ -21,10 +21,8 @@ std::shared_ptr<ModalSheetViewController> make(QBUIDaemonInterface& link, const 
     return std::make_shared<Notice>(link, resources, links);
   else if constexpr (std::is_constructible_v<Notice, QBUIDaemonInterface&, const PaneResources&>)
     return std::make_shared<Notice>(link, resources);
-  else if constexpr (std::is_constructible_v<Notice, const PaneResources&>)
-    return std::make_shared<Notice>(resources);
   else
-    return std::make_shared<Notice>();
+    return std::make_shared<Notice>(resources);
 }
 struct NoticeClass {
   const char* name;

@@ -10,7 +10,8 @@ constexpr const char* kVelmoraSupportKey = "velmoraSupport";
 }  // namespace
 
 VelmoraSupportModalNotificationViewController::VelmoraSupportModalNotificationViewController(
-    const PaneResources& resources) {
+    const PaneResources& resources)
+    : GenericModalNotificationViewController(resources) {
   setOkButtonTitle(paneLocalizedString(resources, "CONFIGURE NOW"));
 }
 

@@ -10,7 +10,10 @@ namespace prefpane {
 
 class OnboardingViewController : public GenericModalNotificationViewController {
  public:
-  OnboardingViewController() : GenericModalNotificationViewController(NoCancelButton{}) {}
+  explicit OnboardingViewController(const PaneResources& resources)
+      : GenericModalNotificationViewController(resources, NoCancelButton{}) {}
+  explicit OnboardingViewController(UntitledButtons untitled)
+      : GenericModalNotificationViewController(std::move(untitled), NoCancelButton{}) {}
   const char* className() const override { return "OnboardingViewController"; }
 
   // The dial keyboard's tour: whether this is it, whether it is at a state from which it

@@ -7,7 +7,7 @@ namespace prefpane {
 
 VantorOnboardingViewController::VantorOnboardingViewController(std::uint32_t modelId, std::uint32_t unitId,
                                                                const PaneResources& resources)
-    : resources_(resources), modelId_(modelId), unitId_(unitId) {
+    : OnboardingViewController(resources), resources_(resources), modelId_(modelId), unitId_(unitId) {
   setNotificationText(paneLocalizedString(resources_, "VantorOnboardingText"));
 }
 

@@ -655,7 +655,7 @@ void PMouseSharedBaseController::onAddHostClicked() {
 void PMouseSharedBaseController::onDeleteHostClicked(QBTravexHost& host) {
   PageShell* pane = shell();
   if (!pane) return;
-  auto notice = std::make_shared<GenericModalNotificationViewController>();
+  auto notice = std::make_shared<GenericModalNotificationViewController>(resources());
   notice->setNotificationText(paneLocalizedString(resources(), "HostDeleteConfirmationText"));
   WindowAnalytics::record(editorServices().analytics, "remove_travex_host", &QBAnalytics::removeTravexHostModalOpened);
   QPointer<QObject> page = lifeAnchor();

@@ -20,6 +20,11 @@ CorvaneRoundedButtonView* button(QWidget* sheet, const char* name, const QString
 
 }  // namespace
 
+GenericModalNotificationViewController::UntitledButtons GenericModalNotificationViewController::UntitledButtons::in(
+    const PaneResources& resources) {
+  return {paneLocalizedString(resources, "OK"), paneLocalizedString(resources, "Cancel")};
+}
+
 QWidget* GenericModalNotificationViewController::loadSheet() {
   QVBoxLayout* layout = nullptr;
   QWidget* sheet = newSheetWindow(nibName(), 460, &layout);
@@ -28,8 +33,8 @@ QWidget* GenericModalNotificationViewController::loadSheet() {
 
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);
-  const QString okTitle = okButtonTitle_.isEmpty() ? paneLocalizedString("OK") : okButtonTitle_;
-  const QString cancelTitle = cancelButtonTitle_.isEmpty() ? paneLocalizedString("Cancel") : cancelButtonTitle_;
+  const QString okTitle = okButtonTitle_.isEmpty() ? untitled_.ok : okButtonTitle_;
+  const QString cancelTitle = cancelButtonTitle_.isEmpty() ? untitled_.cancel : cancelButtonTitle_;
   // A notice whose two buttons would say the same offers one action: one button says it.
   if (hasCancelButton_ && cancelTitle != okTitle) {
     cancelButton_ = button(sheet, "cancelButtonOutlet", cancelTitle);

@@ -1,6 +1,7 @@
 #pragma once
 // The plain notice: a text, an OK button that closes the sheet (return code 0) and, unless
-// made without one, a cancel button that cancels it (return code 1).
+// made without one, a cancel button that cancels it (return code 1). Buttons given no title
+// read "OK" and "Cancel" in the texts the notice is made with.
 
 #include <QString>
 #include <QVBoxLayout>
@@ -11,11 +12,26 @@
 
 namespace prefpane {
 
+class PaneResources;
+
 class GenericModalNotificationViewController : public ModalSheetViewController {
  public:
-  GenericModalNotificationViewController() = default;  // with a cancel button
+  // What the buttons given no title read.
+  struct UntitledButtons {
+    QString ok;
+    QString cancel;
+    // "OK" and "Cancel" in the window's texts.
+    static UntitledButtons in(const PaneResources& resources);
+  };
   struct NoCancelButton {};
-  explicit GenericModalNotificationViewController(NoCancelButton) : hasCancelButton_(false) {}  // initWithNoCancelButton
+
+  // `resources`: the window's texts, whose "OK" and "Cancel" the untitled buttons read.
+  explicit GenericModalNotificationViewController(const PaneResources& resources)  // with a cancel button
+      : untitled_(UntitledButtons::in(resources)) {}
+  GenericModalNotificationViewController(const PaneResources& resources, NoCancelButton)  // initWithNoCancelButton
+      : GenericModalNotificationViewController(UntitledButtons::in(resources), NoCancelButton{}) {}
+  GenericModalNotificationViewController(UntitledButtons untitled, NoCancelButton)
+      : untitled_(std::move(untitled)), hasCancelButton_(false) {}
   const char* className() const override { return "GenericModalNotificationViewController"; }
   static const char* nibName() { return "GenericModalNotification"; }
 
@@ -38,6 +54,7 @@ class GenericModalNotificationViewController : public ModalSheetViewController {
   virtual void addNotificationText(QWidget* sheet, QVBoxLayout* layout);
 
  private:
+  UntitledButtons untitled_;
   QString notificationText_;
   QString cancelButtonTitle_;
   QString okButtonTitle_;

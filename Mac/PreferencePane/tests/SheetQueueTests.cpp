@@ -9,9 +9,11 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "Mac/Common/Resources/ResourceKey.h"
 #include "Mac/Common/tests/TempDir.h"
 #include "Mac/CorvUIControls/NSColor+CorvaneAdditions.h"
 #include "Mac/CorvUIControls/tests/ManualAnimationDriver.h"
+#include "Mac/PreferencePane/Helpers/PaneStrings.h"
 #include "Mac/PreferencePane/Notices/NoticeCatalogue.h"
 #include "Mac/PreferencePane/Pages/FixedPageClass.h"
 #include "Mac/PreferencePane/Assignment/Capture/KeyboardGrab.h"
@@ -264,14 +266,14 @@ TEST_F(SheetQueue, GenericNoticesAndWrappersEndWithTheirCodes) {
   };
   const Case cases[] = {
       {"OK of a notice",
-       [] { return std::make_shared<GenericModalNotificationViewController>(); },
+       [] { return std::make_shared<GenericModalNotificationViewController>(keylessResources()); },
        [](ModalSheetViewController& c) {
          QTest::mouseClick(static_cast<GenericModalNotificationViewController&>(c).OkButtonOutlet(), Qt::LeftButton);
        },
        {"notice", 0, false}},
       {"OK of the successor notice that ends the window",
        [] {
-         auto c = std::make_shared<GenericModalNotificationWithTitleViewController>();
+         auto c = std::make_shared<GenericModalNotificationWithTitleViewController>(keylessResources());
          c->setVelmoraNotificationTerminate(true);
          return c;
        },
@@ -280,12 +282,12 @@ TEST_F(SheetQueue, GenericNoticesAndWrappersEndWithTheirCodes) {
        },
        {"notice", 0, true}},
       {"cancel of a notice",
-       [] { return std::make_shared<GenericModalNotificationViewController>(); },
+       [] { return std::make_shared<GenericModalNotificationViewController>(keylessResources()); },
        [](ModalSheetViewController& c) {
          QTest::mouseClick(static_cast<GenericModalNotificationViewController&>(c).cancelButtonOutlet(), Qt::LeftButton);
        },
        {"notice", 1, std::nullopt}},
-      {"stop", [] { return std::make_shared<GenericModalNotificationViewController>(); },
+      {"stop", [] { return std::make_shared<GenericModalNotificationViewController>(keylessResources()); },
        [](ModalSheetViewController& c) { c.stopSheet(); }, {"notice", -1000, std::nullopt}},
       {"close of the generic wrapper", [] { return std::make_shared<ModalSheetViewControllerGenericWrapper>([] {}); },
        [](ModalSheetViewController& c) { c.closeSheet(); }, {"notice", 1, std::nullopt}},
@@ -335,9 +337,27 @@ TEST_F(SheetQueue, ANoticeWhoseTwoButtonsWouldSayTheSameShowsOne) {
   }
 }
 
+// Buttons given no title read "OK" and "Cancel" in the texts of the resources the notice is
+// made with: here the build's Japanese ones, installed nowhere else.
+TEST_F(SheetQueue, UntitledButtonsReadTheTextsOfTheResourcesTheNoticeIsMadeWith) {
+  const PaneResources japanese(CORV_PREFPANE_RESOURCES_DIR, corv::readResourceKeyFile(CORV_RESOURCE_KEY_FILE),
+                               corv::Locale("ja_JP"));
+  ASSERT_TRUE(japanese.hasKey()) << CORV_RESOURCE_KEY_FILE;
+  auto notice = std::make_shared<GenericModalNotificationViewController>(japanese);
+  schedule(notice, "notice");
+  settle();
+  ASSERT_NE(notice->cancelButtonOutlet(), nullptr);
+  ASSERT_NE(notice->OkButtonOutlet(), nullptr);
+  EXPECT_EQ(notice->cancelButtonOutlet()->attributedTitle().string(), QString::fromUtf8("\u30ad\u30e3\u30f3\u30bb\u30eb"));
+  EXPECT_EQ(notice->OkButtonOutlet()->attributedTitle().string(), paneLocalizedString(japanese, "OK"));
+  QTest::mouseClick(notice->cancelButtonOutlet(), Qt::LeftButton);
+  settle();
+  EXPECT_TRUE(shown().empty());
+}
+
 TEST_F(SheetQueue, ANoticeWithoutCancelButtonShowsOnlyOkAndItsTexts) {
   auto notice = std::make_shared<GenericModalNotificationWithTitleViewController>(
-      GenericModalNotificationViewController::NoCancelButton{});
+      keylessResources(), GenericModalNotificationViewController::NoCancelButton{});
   notice->setTitleText("Restart needed");
   notice->setNotificationText("Restart your computer to finish.");
   notice->setOkButtonTitle("Restart");

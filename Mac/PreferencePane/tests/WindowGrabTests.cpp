@@ -67,7 +67,7 @@ TEST_F(WindowGrabs, StartSelectorAndSheets) {
       page->deviceCollectionView()->tiles()[0]->mapTo(pane->mainView(), page->deviceCollectionView()->tiles()[0]->rect().center());
   EXPECT_NE(selector.pixelColor(firstTile), start.pixelColor(firstTile)) << "a tile is drawn there";
 
-  auto notice = std::make_shared<GenericModalNotificationWithTitleViewController>();
+  auto notice = std::make_shared<GenericModalNotificationWithTitleViewController>(keylessResources());
   notice->setTitleText("Restart needed");
   notice->setNotificationText("Restart your computer to finish setting up your mouse.");
   pane->modalQueue().scheduleModalNotificationWithViewControllerWithCompletionBlock(notice, {});

@@ -216,12 +216,13 @@ TEST_F(DialPage, TheTourComesUntilTheAgentSaysItRan) {
 TEST_F(DialPage, ThePagesOpenersTakeTheGuidedTourTheWindowWasMadeWith) {
   class DialTour final : public OnboardingViewController {
    public:
+    using OnboardingViewController::OnboardingViewController;
     bool isDialKeyboardTour() const override { return true; }
   };
   std::vector<std::pair<std::uint32_t, int>> made;
   guidedTours = [&made](std::uint32_t model, std::uint32_t, std::uint32_t, int state, const plist::Array&) {
     made.push_back({model, state});
-    return std::make_shared<DialTour>();
+    return std::make_shared<DialTour>(keylessResources());
   };
   page = openOn<DialKeyboardPage>({kDialKeyboard});
   ASSERT_NE(page, nullptr);

@@ -94,19 +94,20 @@ TEST_F(PluginProfiles, ATourThatRanOrWaitsIsNotQueuedAgain) {
 // Where the window installs the families' tours, the page's tour is the family's.
 TEST_F(PluginProfiles, AFamilysTourWaitingKeepsAnotherFromBeingQueued) {
   struct FamilyTour final : OnboardingViewController {
+    using OnboardingViewController::OnboardingViewController;
     const char* className() const override { return "X_2b365OnboardingViewController"; }
   };
   int made = 0;
   guidedTours = [&](std::uint32_t, std::uint32_t, std::uint32_t, int,
                     const plist::Array&) -> std::shared_ptr<OnboardingViewController> {
     ++made;
-    return std::make_shared<FamilyTour>();
+    return std::make_shared<FamilyTour>(keylessResources());
   };
   page = openOn<PluginProfileKeyboardPage>({0x2B365}, {{"onboardingOpened", true}, {"onBoardingHasRun", false}});
   ASSERT_NE(page, nullptr);
   // A notice is up: the tour the button asks for waits behind it.
   pane->modalQueue().addModalNotificationWithViewControllerWithCompletionBlockWithParentWindow(
-      std::make_shared<GenericModalNotificationViewController>(), [](QWidget*, std::int64_t, std::optional<bool>) {},
+      std::make_shared<GenericModalNotificationViewController>(keylessResources()), [](QWidget*, std::int64_t, std::optional<bool>) {},
       pane->mainWindow());
   page->showOnboardingClicked();
   ASSERT_EQ(made, 1);

@@ -116,9 +116,9 @@ TEST_F(MousePageTourOnFakeAgent, AGuidedTourOfAnyKindWaitingInTheQueueCountsAsTh
   // A notice shows; a guided tour of another kind than the pages' own waits behind it.
   const auto ignore = [](QWidget*, std::int64_t, std::optional<bool>) {};
   pane->modalQueue().scheduleModalNotificationWithViewControllerWithCompletionBlock(
-      std::make_shared<GenericModalNotificationViewController>(), ignore);
+      std::make_shared<GenericModalNotificationViewController>(prefpane::testing::keylessResources()), ignore);
   pane->modalQueue().scheduleModalNotificationWithViewControllerWithCompletionBlock(
-      std::make_shared<OnboardingViewController>(), ignore);
+      std::make_shared<OnboardingViewController>(prefpane::testing::keylessResources()), ignore);
   settleWindow(driver, loop);
   ASSERT_TRUE(pane->modalQueue().isModalNotificationPendingForClass<OnboardingViewController>());
   log.lines.clear();

@@ -51,12 +51,21 @@ void setShown(QWidget* view, bool shown) {
   if (view) view->setVisible(shown);
 }
 
+// The text of a key in the tour's texts; the key itself without them.
+std::string textIn(const TourServices& services, const char* key) {
+  return services.localizedString ? services.localizedString(key) : std::string(key);
+}
+
+prefpane::GenericModalNotificationViewController::UntitledButtons untitledButtonsIn(const TourServices& services) {
+  return {QString::fromStdString(textIn(services, "OK")), QString::fromStdString(textIn(services, "Cancel"))};
+}
+
 }  // namespace
 
 DeviceOnboardingViewController::DeviceOnboardingViewController(const DeviceTourRow& row, std::uint32_t modelId,
                                                                std::uint32_t unitId, std::uint32_t extendedId,
                                                                TourServices services)
-    : row_(row), deviceModelId_(modelId), deviceUnitId_(unitId), extendedId_(extendedId),
+    : prefpane::OnboardingViewController(untitledButtonsIn(services)), row_(row), deviceModelId_(modelId), deviceUnitId_(unitId), extendedId_(extendedId),
       services_(std::move(services)) {
   if (!services_.loop) services_.loop = runloop::RunLoop::main();
   if (services_.notifications && services_.loop) {
@@ -100,9 +109,7 @@ bool DeviceOnboardingViewController::showPage(int page) {
   return true;
 }
 
-std::string DeviceOnboardingViewController::text(const char* key) const {
-  return services_.localizedString ? services_.localizedString(key) : std::string(key);
-}
+std::string DeviceOnboardingViewController::text(const char* key) const { return textIn(services_, key); }
 
 QWidget* DeviceOnboardingViewController::loadSheet() {
   auto* sheet = new QWidget;
