@@ -53,7 +53,7 @@ void MoreSettingsDeviceViewController::awakeFromNib() {
   std::shared_ptr<PrefDeviceModel> device = services_.activeDevice ? services_.activeDevice() : nullptr;
   std::optional<std::string> key;
   if (device) key = moresettings::supportKeyFor(viewControllerClass_, *device, supportKeyByVariant());
-  deviceSerialNumber_ = information_.fill(services_.resources, device.get(), moresettings::supportURL(key), false);
+  deviceSerialNumber_ = information_.fill(services_.resources, device.get(), moresettings::supportURL(services_.resources, key), false);
   if (device && !moresettings::reportsBattery(*device)) {
     deviceBatteryLowOutlet_->hide();
     noticeBlock_.setHidden(true);

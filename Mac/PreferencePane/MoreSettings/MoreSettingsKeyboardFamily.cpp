@@ -158,7 +158,7 @@ void Family::awakeFromNib() {
       key = *suffix->asString();
   }
   deviceSerialNumber_ =
-      information_.fill(services_.resources, device.get(), moresettings::supportURL(key), member_.cyanName);
+      information_.fill(services_.resources, device.get(), moresettings::supportURL(services_.resources, key), member_.cyanName);
   if (toolTipText_) toolTipText_->hide();
   if (member_.hidesBatteryBlockWithoutBattery && device && !moresettings::reportsBattery(*device)) {
     if (boxes_[deviceBatteryLowOutlet]) boxes_[deviceBatteryLowOutlet]->hide();

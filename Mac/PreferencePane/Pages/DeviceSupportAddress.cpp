@@ -61,8 +61,4 @@ std::optional<std::string> supportURL(const PaneResources& resources, const std:
   return supportURLAt(paneLocalizedString(resources, kSupportAddressKey), key);
 }
 
-std::optional<std::string> supportURL(const std::optional<std::string>& key) {
-  return supportURLAt(paneLocalizedString(kSupportAddressKey), key);
-}
-
 }  // namespace prefpane

@@ -26,8 +26,5 @@ std::string supportKeyFor(const ControllerClass& pageClass, const PrefDeviceMode
 // no key or an empty one; nullopt without a support address. The address is the window's
 // text "CorvaneSupportURL" in the resources handed in.
 std::optional<std::string> supportURL(const PaneResources& resources, const std::optional<std::string>& key);
-// The same through the resources the pane's entry shares, for the More Settings sheet's
-// device information until it is handed its own.
-std::optional<std::string> supportURL(const std::optional<std::string>& key);
 
 }  // namespace prefpane

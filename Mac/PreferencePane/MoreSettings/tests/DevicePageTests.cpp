@@ -1,11 +1,13 @@
 // The device's own More Settings pages over the fake agent: the information lines and the
-// serial-number and support-key rules, a device without battery reporting, the copy button
-// and its label on the fake clock, and the scrolling and one-finger-drag popups.
+// serial-number and support-key rules, the support address of the window's texts, a device
+// without battery reporting, the copy button and its label on the fake clock, and the
+// scrolling and one-finger-drag popups.
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QTest>
 
+#include "Mac/Common/Resources/ResourceKey.h"
 #include "Mac/PreferencePane/MoreSettings/MoreSettingsKeyboardFamily.h"
 #include "Mac/PreferencePane/MoreSettings/MoreSettingsPageFactory.h"
 #include "Mac/PreferencePane/MoreSettings/MoreSettingsScrollingViewController.h"
@@ -91,6 +93,33 @@ TEST_F(DevicePages, ADeviceWithoutNameVersionBatteryOrSerialShowsTheStandIns) {
   EXPECT_FALSE(page.noticeBlock().notificationTitleTextFieldOutlet->isVisibleTo(page.view()));
   EXPECT_EQ(page.heightConstraint(), 158);
   EXPECT_EQ(page.view()->height(), 158);
+}
+
+// The support link shows the support address of the texts the page is handed (the build's
+// here, installed nowhere else); the keyless texts have none.
+TEST_F(DevicePages, TheSupportLinkShowsTheAddressOfTheTextsThePageIsHanded) {
+  const PaneResources built(CORV_PREFPANE_RESOURCES_DIR, corv::readResourceKeyFile(CORV_RESOURCE_KEY_FILE),
+                            corv::Locale("en_US"));
+  ASSERT_TRUE(built.hasKey()) << CORV_RESOURCE_KEY_FILE;
+  const auto supportShown = [](const moresettings::DeviceInformationView& information) {
+    return information.supportURLButtonOutlet->attributedTitle().string().toStdString();
+  };
+  device = deviceModel(0x4082, "4A7F21C09B3E");
+  MoreSettingsDeviceViewController plain(plainPage, services(built));
+  plain.view();
+  EXPECT_EQ(supportShown(plain.information()).rfind("https://support.corvane.com", 0), 0u) << supportShown(plain.information());
+  MoreSettingsDeviceViewController keyless(plainPage, services());
+  keyless.view();
+  EXPECT_EQ(supportShown(keyless.information()), "N/A");
+
+  auto keyboard = keyboardpages::keyboardPageClassNamed("XX_2B365Controller");
+  device = deviceModel(0x2B365, "4A7F21C09B3E");
+  auto family = std::dynamic_pointer_cast<MoreSettingsKeyboardFamilyViewController>(
+      makeMoreSettingsPage(moreSettingsClassOf(*keyboard), *keyboard, services(built)));
+  ASSERT_NE(family, nullptr);
+  family->view();
+  EXPECT_EQ(supportShown(family->information()).rfind("https://support.corvane.com", 0), 0u)
+      << supportShown(family->information());
 }
 
 TEST_F(DevicePages, CopyingPutsTheSerialOnTheClipboardAndTheLabelGoesTwoSecondsLater) {
