@@ -139,7 +139,7 @@ class PaneRuntime final : public brivel::PreferencePane {
     tours.analytics = onboarder::onboardingReporter(analytics);
     tours.openLink = [this](const QUrl& url) { return links_.openLink(url); };
     tours_ = std::make_unique<keyboardpages::DeviceTourPresentations>(
-        std::move(tours), [this]() -> PageShell* { return pane_.get(); });
+        std::move(tours), [this]() -> PageShell* { return pane_.get(); }, resources_);
     pane_->setPageOnboardingCloser([this] {
       if (onboarder::QBOnboarder* shown = tours_ ? tours_->current() : nullptr) shown->close();
     });

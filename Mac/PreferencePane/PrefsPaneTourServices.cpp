@@ -202,7 +202,7 @@ onboarder::tours::TourServices windowTourServices(PageShell& shell, QBUIDaemonIn
     PageShell* pane = window.get();
     if (!pane) return nullptr;
     onboarder::QBOnboarderCore::Context context = onboarderContext(resources, window, analytics, links);
-    return onboarder::tours::OnboarderTutorialSheet::make(delegate, &pane->modalQueue(), std::move(context));
+    return onboarder::tours::OnboarderTutorialSheet::make(delegate, &pane->modalQueue(), resources, std::move(context));
   };
   services.connectedDeviceExtendedId = [window](std::uint32_t model, std::uint32_t unit) -> std::optional<std::uint32_t> {
     PageShell* pane = window.get();

@@ -17,6 +17,7 @@
 #include "Mac/PreferencePane/Onboarding/QBOnboarder.h"
 #include "Mac/PaneLog/PaneLog.h"
 #include "Mac/PreferencePane/Sheets/ModalNotificationQueue.h"
+#include "Mac/PreferencePane/tests/KeylessResources.h"
 #include "Platform/runloop/ManualRunLoop.h"
 #include "testing/Patience.h"
 
@@ -165,7 +166,7 @@ class OnboarderHost : public ::testing::Test {
     return c;
   }
   void makeSheet() {
-    sheet = QBOnboarder::onboarderWithDelegate(&sheetDelegate, &queue, context());
+    sheet = QBOnboarder::onboarderWithDelegate(&sheetDelegate, &queue, prefpane::testing::keylessResources(), context());
     ASSERT_TRUE(sheet);
     bridge.core = &sheet->core();
     sheet->core().browser()->setJavascriptDelegate(&bridge);
@@ -416,7 +417,7 @@ TEST_F(OnboarderHost, AJapaneseUserGetsCorvanuAndAPluginOpensWithItsLocale) {
 
   writePackage(resources / "Onboarding/SSO", false);
   bridge.messages.clear();
-  auto second = QBOnboarder::onboarderWithDelegate(&sheetDelegate, &queue, context());
+  auto second = QBOnboarder::onboarderWithDelegate(&sheetDelegate, &queue, prefpane::testing::keylessResources(), context());
   bridge.core = &second->core();
   second->core().browser()->setJavascriptDelegate(&bridge);
   ASSERT_TRUE(second->openForFeatureOfModelIdExtendedIdInParentWindowAnimations(4, 0x4082, 0, &window));

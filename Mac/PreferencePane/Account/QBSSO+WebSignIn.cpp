@@ -78,7 +78,7 @@ void QBSSO::showBrowserNotOpenedNotice() {
   AccountWindow* owner = shell();
   if (!owner) return;
   auto notice = NoticeCatalogue::modalNotificationDialog(NotificationSettings::settingsWithClassTitleInfoCancelButtonTitle(
-      "GenericModalNotificationViewController", "", kBrowserNotOpenedTextKey, "OK"), link_, resources_, links_);
+      resources_, "GenericModalNotificationViewController", "", kBrowserNotOpenedTextKey, "OK"), link_, resources_, links_);
   if (!notice) return;
   owner->modalQueue().scheduleModalNotificationWithViewControllerWithCompletionBlock(
       std::move(notice), [](QWidget*, std::int64_t, std::optional<bool>) {});

@@ -56,9 +56,4 @@ std::string PaneResources::XlocalizedStringForKey(const std::string& key) const 
   return Branded::brandedString(key, locale_);
 }
 
-std::string PaneResources::localizedString(const std::string& key) {
-  if (const PaneResources* resources = sharedInstance()) return resources->XlocalizedStringForKey(key);
-  return Branded::brandedString(key);
-}
-
 }  // namespace prefpane

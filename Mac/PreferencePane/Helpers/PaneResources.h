@@ -42,9 +42,6 @@ class PaneResources {
   // The text for the key, its brand tokens replaced; the key itself (brand tokens
   // replaced) when the table has no such text or cannot be read.
   std::string XlocalizedStringForKey(const std::string& key) const;
-  // The same through the shared instance; without one, the key with its brand tokens
-  // replaced.
-  static std::string localizedString(const std::string& key);
 
   const corv::Bundle& bundle() const { return bundle_; }
   bool hasKey() const { return key_.has_value(); }

@@ -8,8 +8,4 @@ QString paneLocalizedString(const PaneResources& resources, const char* key) {
   return QString::fromStdString(resources.XlocalizedStringForKey(key));
 }
 
-QString paneLocalizedString(const char* key) {
-  return QString::fromStdString(PaneResources::localizedString(key));
-}
-
 }  // namespace prefpane

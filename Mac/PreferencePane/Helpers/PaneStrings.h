@@ -12,7 +12,5 @@ class PaneResources;
 
 // From the resources the caller was made with.
 QString paneLocalizedString(const PaneResources& resources, const char* key);
-// From the resources the pane's entry shares while it runs.
-QString paneLocalizedString(const char* key);
 
 }  // namespace prefpane

@@ -30,8 +30,9 @@ class FeaturePresentationSheet final : public OnboardingSheet, public onboarder:
 };
 }  // namespace
 
-DeviceTourPresentations::DeviceTourPresentations(onboarder::QBOnboarderCore::Context context, Window window)
-    : context_(std::move(context)), window_(std::move(window)) {
+DeviceTourPresentations::DeviceTourPresentations(onboarder::QBOnboarderCore::Context context, Window window,
+                                                 const PaneResources& resources)
+    : context_(std::move(context)), window_(std::move(window)), resources_(resources) {
   if (!context_.findDevice)
     context_.findDevice = [window = window_](std::uint32_t model) -> std::optional<onboarder::QBOnboarderCore::Device> {
       PageShell* pane = window ? window() : nullptr;
@@ -48,7 +49,7 @@ std::shared_ptr<OnboardingSheet> DeviceTourPresentations::openFeature(std::int32
                                                                      OnboardingSheetWillClose willClose) {
   PageShell* pane = window_ ? window_() : nullptr;
   if (!pane || !window) return nullptr;
-  auto presentation = onboarder::QBOnboarder::onboarderWithDelegate(nullptr, &pane->modalQueue(), context_);
+  auto presentation = onboarder::QBOnboarder::onboarderWithDelegate(nullptr, &pane->modalQueue(), resources_, context_);
   if (!presentation) return nullptr;
   auto sheet = std::make_shared<FeaturePresentationSheet>(presentation, std::move(willClose));
   if (!presentation->openForFeatureOfModelIdExtendedIdInParentWindowAnimations(feature, modelId, extendedModelId, window))
@@ -60,7 +61,7 @@ std::shared_ptr<OnboardingSheet> DeviceTourPresentations::openFeature(std::int32
 bool DeviceTourPresentations::open(std::uint32_t modelId, std::uint32_t extendedModelId, QWidget* window) {
   PageShell* pane = window_ ? window_() : nullptr;
   if (!pane || !window) return false;
-  auto tour = onboarder::QBOnboarder::onboarderWithDelegate(nullptr, &pane->modalQueue(), context_,
+  auto tour = onboarder::QBOnboarder::onboarderWithDelegate(nullptr, &pane->modalQueue(), resources_, context_,
                                                              onboarder::QBOnboarder::AskedBy::kWindow);
   if (!tour || !tour->openForModelIdExtendedIdInParentWindowFallBackToAnythingWithSameModelIdAnimations(
                    modelId, extendedModelId, window, true)) {

@@ -17,6 +17,7 @@
 
 namespace prefpane {
 class PageShell;
+class PaneResources;
 }
 
 namespace prefpane::keyboardpages {
@@ -27,7 +28,9 @@ class DeviceTourPresentations {
   using Window = std::function<PageShell*()>;
 
   // `context` is the host's; without a device finder the window's device list answers.
-  DeviceTourPresentations(onboarder::QBOnboarderCore::Context context, Window window);
+  // `resources`: the window's texts (a presentation that cannot be opened says so in them),
+  // which outlive the presentations.
+  DeviceTourPresentations(onboarder::QBOnboarderCore::Context context, Window window, const PaneResources& resources);
   ~DeviceTourPresentations();
   DeviceTourPresentations(const DeviceTourPresentations&) = delete;
   DeviceTourPresentations& operator=(const DeviceTourPresentations&) = delete;
@@ -47,6 +50,7 @@ class DeviceTourPresentations {
  private:
   onboarder::QBOnboarderCore::Context context_;
   Window window_;
+  const PaneResources& resources_;
   // Held while it loads; once loaded the window's queue holds it too.
   std::shared_ptr<onboarder::QBOnboarder> current_;
 };

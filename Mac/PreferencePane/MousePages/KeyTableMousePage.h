@@ -136,7 +136,7 @@ class KeyTableMousePage : public MousePage<Base> {
     const bool on = this->outlets.virtualHorizontalScrollPopupButtonOutlet &&
                     this->outlets.virtualHorizontalScrollPopupButtonOutlet->selectedIndex() == 0;
     if (on && warnsAboutVirtualHorizontalScrolling())
-      VirtualHorizontalScrollWarning::show(this->shell(), this->className(), this->catalogueRow().name == kOpensArticleWhateverTheContext);
+      VirtualHorizontalScrollWarning::show(this->resources(), this->shell(), this->className(), this->catalogueRow().name == kOpensArticleWhateverTheContext);
     this->valueChanged(sender);
     recordWheelEvent("virtual_horizontal_enabled", on ? 1 : 0, [&](corv::QBAnalytics& analytics) {
       analytics.virtualHorizontalEnabledForProductExtended(on, this->modelId(), this->extendedModelId());

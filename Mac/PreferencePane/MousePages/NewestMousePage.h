@@ -25,7 +25,7 @@ class NewestMousePage : public KeyTableMousePage<Base> {
     if (it == this->dictHotspotTagToControlID.end() || (it->second != kBackControlId && it->second != kForwardControlId))
       return std::nullopt;
     return NotificationSettings::settingsWithClassTitleInfoCancelButtonTitle(
-        "GenericModalNotificationWithTitleViewController", "Virtual Horizontal Scrolling Warning Title",
+        this->resources(), "GenericModalNotificationWithTitleViewController", "Virtual Horizontal Scrolling Warning Title",
         "Virtual Horisontal Scrolling Warning Text", "LEARN MORE");
   }
   static constexpr std::int64_t kBackControlId = 0x53;

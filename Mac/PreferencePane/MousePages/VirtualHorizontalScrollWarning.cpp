@@ -19,22 +19,27 @@ constexpr const char* kArticleSetting = "horizontalScrollingWarningLearnMore";
 
 class WarningDescription final : public GenericModalNotificationProtocol {
  public:
+  explicit WarningDescription(const PaneResources& resources) : resources_(resources) {}
   std::optional<plist::Dictionary> notificationDialogSettingsForReason(unsigned) override {
-    return VirtualHorizontalScrollWarning::settings();
+    return VirtualHorizontalScrollWarning::settings(resources_);
   }
+
+ private:
+  const PaneResources& resources_;
 };
 
 }  // namespace
 
-plist::Dictionary VirtualHorizontalScrollWarning::settings() {
+plist::Dictionary VirtualHorizontalScrollWarning::settings(const PaneResources& resources) {
   return NotificationSettings::settingsWithClassTitleInfoCancelButtonTitle(
-      "GenericModalNotificationWithTitleViewController", "Virtual Horizontal Scrolling Warning Title",
+      resources, "GenericModalNotificationWithTitleViewController", "Virtual Horizontal Scrolling Warning Title",
       "Virtual Horisontal Scrolling Warning Control Text", "LEARN MORE");
 }
 
-bool VirtualHorizontalScrollWarning::show(PageShell* pane, const char* tag, bool opensWhateverTheContext) {
+bool VirtualHorizontalScrollWarning::show(const PaneResources& resources, PageShell* pane, const char* tag,
+                                           bool opensWhateverTheContext) {
   if (!pane) return false;
-  WarningDescription description;
+  WarningDescription description(resources);
   const std::string name = std::string("[") + tag + " virtualHorizontalScrollChanged:]";
   pane->modalQueue().showModalNotificationForControllerWithCompletion(
       description, [name, opensWhateverTheContext, root = pane->generalSettingsRoot(), links = &pane->systemLinks()](

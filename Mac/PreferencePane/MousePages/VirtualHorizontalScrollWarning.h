@@ -12,16 +12,17 @@
 
 namespace prefpane {
 class PageShell;
+class PaneResources;
 }
 
 namespace prefpane::mousepages {
 
 class VirtualHorizontalScrollWarning {
  public:
-  // The notice's settings, whatever the reason.
-  static plist::Dictionary settings();
+  // The notice's settings, whatever the reason, in the texts of `resources` (the window's).
+  static plist::Dictionary settings(const PaneResources& resources);
   // Queues it over `window`; false without a window.
-  static bool show(PageShell* window, const char* tag, bool opensWhateverTheContext);
+  static bool show(const PaneResources& resources, PageShell* window, const char* tag, bool opensWhateverTheContext);
 };
 
 }  // namespace prefpane::mousepages

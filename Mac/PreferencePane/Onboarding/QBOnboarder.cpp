@@ -14,6 +14,7 @@ constexpr const char* kTag = "Untagged";
 
 std::shared_ptr<QBOnboarder> QBOnboarder::onboarderWithDelegate(QBSimpleSheetDelegate* delegate,
                                                                 prefpane::ModalNotificationQueue* queue,
+                                                                const prefpane::PaneResources& resources,
                                                                 QBOnboarderCore::Context context, AskedBy askedBy) {
   if (const std::string why = WebEngineSandbox::refusal(); !why.empty()) {
     // Offered unasked, it is not missed: a notice would answer a question nobody asked.
@@ -25,7 +26,7 @@ std::shared_ptr<QBOnboarder> QBOnboarder::onboarderWithDelegate(QBSimpleSheetDel
     if (queue)
       if (auto notice = queue->modalNotificationDialog(
               prefpane::NotificationSettings::settingsWithClassTitleInfoCancelButtonTitle(
-                  "GenericModalNotificationViewController", "", kCannotBeOpenedTextKey, "OK")))
+                  resources, "GenericModalNotificationViewController", "", kCannotBeOpenedTextKey, "OK")))
         queue->scheduleModalNotificationWithViewControllerWithCompletionBlock(
             std::move(notice), [](QWidget*, std::int64_t, std::optional<bool>) {});
     return nullptr;

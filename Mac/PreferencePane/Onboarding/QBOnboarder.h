@@ -12,6 +12,10 @@
 #include "Mac/PreferencePane/Sheets/ModalNotificationQueue.h"
 #include "Mac/PreferencePane/Sheets/ModalSheetViewController.h"
 
+namespace prefpane {
+class PaneResources;
+}
+
 namespace onboarder {
 
 class QBOnboarder;
@@ -37,10 +41,12 @@ class QBOnboarder : public prefpane::ModalSheetViewController,
   enum class AskedBy { kPerson, kWindow };
 
   // The sheet with a new core; none when the core cannot be made. Where the web engine
-  // cannot run, a notice in `queue` says that a presentation a person asked for cannot be
-  // opened; one the window offers by itself goes unsaid (only logged).
+  // cannot run, a notice in `queue` says, in the texts of `resources` (the window's), that a
+  // presentation a person asked for cannot be opened; one the window offers by itself goes
+  // unsaid (only logged).
   static std::shared_ptr<QBOnboarder> onboarderWithDelegate(QBSimpleSheetDelegate* delegate,
                                                             prefpane::ModalNotificationQueue* queue,
+                                                            const prefpane::PaneResources& resources,
                                                             QBOnboarderCore::Context context,
                                                             AskedBy askedBy = AskedBy::kPerson);
   QBOnboarder(QBSimpleSheetDelegate* delegate, prefpane::ModalNotificationQueue* queue,

@@ -6,30 +6,31 @@ namespace prefpane {
 
 namespace {
 
-std::string localized(const std::string& key) {
-  return key.empty() ? key : paneLocalizedString(key.c_str()).toStdString();
+std::string localized(const PaneResources& resources, const std::string& key) {
+  return key.empty() ? key : paneLocalizedString(resources, key.c_str()).toStdString();
 }
 
 void put(plist::Dictionary& d, const char* key, const std::string& value) { d.set(key, plist::Value(value)); }
 
 }  // namespace
 
-plist::Dictionary NotificationSettings::settingsWithClassTitleInfoCancelButtonTitle(const std::string& className,
+plist::Dictionary NotificationSettings::settingsWithClassTitleInfoCancelButtonTitle(const PaneResources& resources,
+                                                                                    const std::string& className,
                                                                                     const std::string& title,
                                                                                     const std::string& info,
                                                                                     const std::string& cancel) {
   plist::Dictionary d;
   put(d, kNotificationClassKey, className);
-  put(d, kNotificationTitleKey, localized(title));
-  put(d, kNotificationInfoKey, localized(info));
-  put(d, kNotificationCancelButtonTitleKey, localized(cancel));
+  put(d, kNotificationTitleKey, localized(resources, title));
+  put(d, kNotificationInfoKey, localized(resources, info));
+  put(d, kNotificationCancelButtonTitleKey, localized(resources, cancel));
   return d;
 }
 
 plist::Dictionary NotificationSettings::settingsWithClassTitleInfoCancelButtonTitleImageName(
-    const std::string& className, const std::string& title, const std::string& info, const std::string& cancel,
-    const std::string& imageName) {
-  plist::Dictionary d = settingsWithClassTitleInfoCancelButtonTitle(className, title, info, cancel);
+    const PaneResources& resources, const std::string& className, const std::string& title, const std::string& info,
+    const std::string& cancel, const std::string& imageName) {
+  plist::Dictionary d = settingsWithClassTitleInfoCancelButtonTitle(resources, className, title, info, cancel);
   put(d, kNotificationIntroductionImageNameKey, imageName);
   return d;
 }

@@ -11,6 +11,8 @@
 
 namespace prefpane {
 
+class PaneResources;
+
 class NotificationSettings {
  public:
   static constexpr const char* kNotificationClassKey = "notificationClass";
@@ -20,14 +22,16 @@ class NotificationSettings {
   static constexpr const char* kNotificationIntroductionImageNameKey = "notificationIntroductionImageName";
   static constexpr const char* kNotificationOKButtonTitleKey = "notificationOKButtonTitle";
 
-  // Title, text and cancel title are localized; the image name is not.
-  static plist::Dictionary settingsWithClassTitleInfoCancelButtonTitle(const std::string& className,
+  // Title, text and cancel title are the texts of those keys in `resources` (the window's);
+  // the image name is not looked up.
+  static plist::Dictionary settingsWithClassTitleInfoCancelButtonTitle(const PaneResources& resources,
+                                                                       const std::string& className,
                                                                        const std::string& title,
                                                                        const std::string& info,
                                                                        const std::string& cancelButtonTitle);
   static plist::Dictionary settingsWithClassTitleInfoCancelButtonTitleImageName(
-      const std::string& className, const std::string& title, const std::string& info,
-      const std::string& cancelButtonTitle, const std::string& imageName);
+      const PaneResources& resources, const std::string& className, const std::string& title,
+      const std::string& info, const std::string& cancelButtonTitle, const std::string& imageName);
   // Every value as it is given, none localized.
   static plist::Dictionary settingsConfigWithClassTitleInfoCancelButtonTitleImageNameOkButtonTitle(
       const std::string& className, const std::string& title, const std::string& info,

@@ -203,7 +203,7 @@ TEST_F(DialTab, PressAndTurnInAnApplicationProfileShowsOnlyItsTask) {
     ASSERT_NE(dialPopup(), nullptr);
     EXPECT_EQ(dialPopup()->onlyShowCurrentTask(), c.onlyCurrent);
     if (c.onlyCurrent) {
-      EXPECT_EQ(dialPopup()->bottomText(), paneLocalizedString("CHANGE_IN_ALL_APPLICATIONS").toStdString());
+      EXPECT_EQ(dialPopup()->bottomText(), paneLocalizedString(page->resources(), "CHANGE_IN_ALL_APPLICATIONS").toStdString());
       EXPECT_EQ(listedTasks(dialPopup()), std::vector<std::int64_t>{58}) << "its current task";
       EXPECT_FALSE(dialPopup()->bottomTextOutlet()->isHidden());
     } else {

@@ -245,7 +245,7 @@ TEST_F(NewSoftwareOffer, TheCampaignsTexts) {
        "Corvane presents Velmora. Corvane thanks you.", "Velmora is here", "GET IT", "Upgrade to Velmora"},
       {"release without an OK text", 2, {{"info", "Velmora"}, {"title", "Velmora"}}, "Velmora", "Velmora", "DOWNLOAD",
        "Upgrade to Velmora"},
-      {"beta", 1, {{"cancel", "LATER"}}, paneLocalizedString("NewSoftwareEarlyAccessText").toStdString(), "New Beta Software", "JOIN THE BETA", "Try new Velmora beta"},
+      {"beta", 1, {{"cancel", "LATER"}}, paneLocalizedString(keylessResources(), "NewSoftwareEarlyAccessText").toStdString(), "New Beta Software", "JOIN THE BETA", "Try new Velmora beta"},
       {"none", 0, {{"title", "unused"}}, " ", " ", " ", " "},
   };
   for (const Case& c : cases) {

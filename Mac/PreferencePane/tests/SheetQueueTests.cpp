@@ -320,7 +320,7 @@ TEST_F(SheetQueue, ANoticeWhoseTwoButtonsWouldSayTheSameShowsOne) {
     SCOPED_TRACE(c.cancelTitle);
     endings.clear();
     auto notice = NoticeCatalogue::modalNotificationDialog(NotificationSettings::settingsWithClassTitleInfoCancelButtonTitle(
-                                                               "GenericModalNotificationViewController", "",
+                                                               keylessResources(), "GenericModalNotificationViewController", "",
                                                                QBSSO::kBrowserNotOpenedTextKey, c.cancelTitle),
                                                            link, keylessResources(), unreadLinks().links);
     ASSERT_NE(notice, nullptr);
@@ -451,7 +451,7 @@ TEST(SheetPlacementOnAWindow, ASheetCutByASmallWindowGrowsBackWithIt) {
 TEST(NotificationSettingsDictionary, DescribesANoticeAndBuildsIt) {
   NoAgentLink noAgent;
   const plist::Dictionary plain = NotificationSettings::settingsWithClassTitleInfoCancelButtonTitleImageName(
-      "GenericModalNotificationWithTitleViewController", "Restart needed", "Restart to finish.", "Later", "restart_art");
+      keylessResources(), "GenericModalNotificationWithTitleViewController", "Restart needed", "Restart to finish.", "Later", "restart_art");
   EXPECT_EQ(NotificationSettings::notificationClass(plain), "GenericModalNotificationWithTitleViewController");
   EXPECT_EQ(NotificationSettings::notificationTitle(plain), "Restart needed");
   EXPECT_EQ(NotificationSettings::notificationIntroductionImageName(plain), "restart_art");
@@ -485,8 +485,8 @@ class DescribingPage final : public GenericModalNotificationProtocol {
   std::optional<plist::Dictionary> notificationDialogSettingsForReason(unsigned reason) override {
     asked.push_back(reason);
     if (reason != 3) return std::nullopt;
-    return NotificationSettings::settingsWithClassTitleInfoCancelButtonTitle("GenericModalNotificationViewController",
-                                                                             "", "Profile deleted.", "");
+    return NotificationSettings::settingsWithClassTitleInfoCancelButtonTitle(
+        keylessResources(), "GenericModalNotificationViewController", "", "Profile deleted.", "");
   }
   std::vector<unsigned> asked;
 };

@@ -30,7 +30,7 @@ constexpr std::uint32_t kUnknownKeyboard = 0xB0B0;
 constexpr std::uint32_t kLonelyKeyboard = 0xC0C0;
 
 // The popup's last item: no keyboard linked.
-std::string none() { return paneLocalizedString("ChoiceDisabled").toStdString(); }
+std::string none() { return paneLocalizedString(keylessResources(), "ChoiceDisabled").toStdString(); }
 
 FixedPageClass travexMouseClass{{"TestTravexMousePage", {kMousePid}, {3}, 1, {}, testTravexMousePages()}};
 

@@ -144,14 +144,14 @@ TEST_F(VideoPage, TheUpdatersProgressForThePagesPackage) {
   } const cases[] = {
       {"another package", "4083_video", ViewWithVideoController::kDownloadInProgress, true, "", true, false},
       {"downloading", "4082_video", ViewWithVideoController::kDownloadInProgress, true,
-       paneLocalizedString("Downloading video..."), false, false},
+       paneLocalizedString(keylessResources(), "Downloading video..."), false, false},
       {"no update after the page asked", "4082_video", ViewWithVideoController::kNoUpdateAvailable, true,
-       paneLocalizedString("No update available"), true, false},
+       paneLocalizedString(keylessResources(), "No update available"), true, false},
       {"a failure after the page asked", "4082_video", ViewWithVideoController::kDownloadFailure, true,
-       paneLocalizedString("UpdateCheckFailed"), true, false},
+       paneLocalizedString(keylessResources(), "UpdateCheckFailed"), true, false},
       {"a failure nobody asked about", "4082_video", ViewWithVideoController::kDownloadFailure, false, "", true, false},
       {"no Internet", "4082_video", ViewWithVideoController::kNoInternetConnection, false,
-       paneLocalizedString("No Internet connection"), true, false},
+       paneLocalizedString(keylessResources(), "No Internet connection"), true, false},
       {"an unknown result", "4082_video", 4, true, "", true, false},
       {"installed", "4082_video", ViewWithVideoController::kInstallSuccess, true, "", true, true},
   };

@@ -275,7 +275,7 @@ TEST_F(AccountSheetOfSignedInUser, AnInvalidSessionSignsOutAndAsksTheUserToSignI
   ASSERT_FALSE(shown.empty());
   auto* notice = dynamic_cast<GenericModalNotificationViewController*>(shown.front().get());
   ASSERT_NE(notice, nullptr);
-  EXPECT_EQ(notice->notificationText(), paneLocalizedString("LOGIN_NEEDED_NOTIF"));
+  EXPECT_EQ(notice->notificationText(), paneLocalizedString(pane->resources(), "LOGIN_NEEDED_NOTIF"));
   // Kept as an artifact beside the test, as the other sheet states are.
   notice->preloadUI();
   ASSERT_NE(notice->sheet(), nullptr);

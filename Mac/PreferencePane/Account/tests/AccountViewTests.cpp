@@ -244,7 +244,7 @@ TEST_F(AccountSheetOnFakeAgent, TheForgottenPasswordFormRefusesBadAddressesAndCo
     SCOPED_TRACE(c.typed);
     form.emailOutlet()->setText(c.typed);
     form.resendButton()->click();
-    EXPECT_EQ(form.shownError(), paneLocalizedString(c.error));
+    EXPECT_EQ(form.shownError(), paneLocalizedString(*windowResources, c.error));
   }
   EXPECT_TRUE(controller.sent.empty());
   form.emailOutlet()->setText("x");
@@ -256,7 +256,7 @@ TEST_F(AccountSheetOnFakeAgent, TheForgottenPasswordFormRefusesBadAddressesAndCo
   EXPECT_FALSE(form.resendButton()->isEnabled());
   controller.pending(false, plist::Dictionary{{"error_code", 401}}, "");
   EXPECT_TRUE(form.resendButton()->isEnabled());
-  EXPECT_EQ(form.shownError(), paneLocalizedString("COULD_NOT_LOGIN"));
+  EXPECT_EQ(form.shownError(), paneLocalizedString(*windowResources, "COULD_NOT_LOGIN"));
   form.resendButton()->click();
   controller.pending(true, {}, "");
   ASSERT_NE(form.confirmation(), nullptr);
@@ -272,10 +272,10 @@ TEST_F(AccountSheetOnFakeAgent, AResendShowsItsOutcomeAndCanBePressedAgainAtOnce
   EXPECT_FALSE(verification.resendOutlet()->isEnabled());
   reply(requestOf("SSOResend"), false, plist::Dictionary{{"error_code", 500}});
   EXPECT_TRUE(verification.resendOutlet()->isEnabled());
-  EXPECT_EQ(verification.reSendErrMsgTxt()->stringValue(), paneLocalizedString("SOMETHING_WENT_WRONG"));
+  EXPECT_EQ(verification.reSendErrMsgTxt()->stringValue(), paneLocalizedString(*windowResources, "SOMETHING_WENT_WRONG"));
   verification.resendOutlet()->click();
   reply(requestOf("SSOResend", 1), true, {});
-  EXPECT_EQ(verification.reSendErrMsgTxt()->stringValue(), paneLocalizedString("CONFIRMATION_EMAIL_SENT"));
+  EXPECT_EQ(verification.reSendErrMsgTxt()->stringValue(), paneLocalizedString(*windowResources, "CONFIRMATION_EMAIL_SENT"));
   grab(sso().window(), "verification-resend");
 }
 

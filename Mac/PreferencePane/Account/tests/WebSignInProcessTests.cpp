@@ -233,8 +233,8 @@ TEST_F(WebSignInProcess, ASignInThisComputerCannotKeepShowsWhyOnTheFailureSheet)
   ASSERT_TRUE(turnUntil([&] { return sso().currentContentView() == sso().failureViewController().view(); }))
       << agentProcess->log();
   EXPECT_EQ(sso().failureViewController().fnameTxtOutlet()->stringValue(),
-            paneLocalizedString("SSO_SIGN_IN_NOT_KEPT"));
-  EXPECT_NE(paneLocalizedString("SSO_SIGN_IN_NOT_KEPT"), paneLocalizedString("SSO_SIGN_IN_FAILED"));
+            paneLocalizedString(sso().resources(), "SSO_SIGN_IN_NOT_KEPT"));
+  EXPECT_NE(paneLocalizedString(sso().resources(), "SSO_SIGN_IN_NOT_KEPT"), paneLocalizedString(sso().resources(), "SSO_SIGN_IN_FAILED"));
   EXPECT_FALSE(sso().isSignedIn());
   EXPECT_FALSE(isUserLoggedIn());
   sso().window()->grab().save("account-web-sign-in-not-kept.png");

@@ -26,8 +26,8 @@ class NoticeMousePage final : public TestMousePage {
  public:
   using TestMousePage::TestMousePage;
   std::optional<plist::Dictionary> notificationSettingsForHotspotTag(std::int64_t) override {
-    return NotificationSettings::settingsWithClassTitleInfoCancelButtonTitle("GenericModalNotificationViewController",
-                                                                             "", "", "Learn more");
+    return NotificationSettings::settingsWithClassTitleInfoCancelButtonTitle(
+        resources(), "GenericModalNotificationViewController", "", "", "Learn more");
   }
 };
 

@@ -169,7 +169,7 @@ TEST(PopupWindow, AnEditorsNoticeIsQueuedOnlyWithAWindowStillUpOnTheLaterTurn) {
     FakeAssignmentWindow window(&host.loop);
     host.shownBy = AssignmentWindowHandle(&window);
     host.notice = NotificationSettings::settingsWithClassTitleInfoCancelButtonTitle(
-        "GenericModalNotificationViewController", "", "", "Learn more");
+        keylessResources(), "GenericModalNotificationViewController", "", "", "Learn more");
     QObject asker;
     if (c.goesBefore) window.beginToGo();
     EXPECT_EQ(assignment::showModalNotificationForHost(&asker, &host, "test"), c.shown);

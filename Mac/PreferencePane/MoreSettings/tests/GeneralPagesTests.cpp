@@ -119,7 +119,7 @@ TEST_F(GeneralPages, TheUpdatersNotificationsDriveTheSoftwarePagesState) {
   postUpdate(0, 0, "corvmgr");
   ASSERT_TRUE(turnUntil([&] { return status(page) == "No update available"; })) << "nothing known, the queue empty";
   postUpdate(0, 2, "corvmgr");  // DownloadFailure: the check did not work (no updater, say)
-  ASSERT_TRUE(turnUntil([&] { return status(page) == paneLocalizedString("UpdateCheckFailed"); }))
+  ASSERT_TRUE(turnUntil([&] { return status(page) == paneLocalizedString(keylessResources(), "UpdateCheckFailed"); }))
       << "a failed check is not 'No update available': " << status(page).toStdString();
   postUpdate(0, 1, "corvmgr");
   ASSERT_TRUE(turnUntil([&] { return status(page) == "An update is available"; }));

@@ -126,7 +126,7 @@ TEST_F(MousePageWheel, TurningVirtualHorizontalScrollingOnWarnsOnThePivexPagesOn
   auto* notice = dynamic_cast<GenericModalNotificationWithTitleViewController*>(
       pane->modalQueue().arrayModalViewControllers().front().get());
   ASSERT_NE(notice, nullptr);
-  EXPECT_EQ(notice->titleText().toStdString(), PaneResources::localizedString("Virtual Horizontal Scrolling Warning Title"));
+  EXPECT_EQ(notice->titleText().toStdString(), pane->resources().XlocalizedStringForKey("Virtual Horizontal Scrolling Warning Title"));
   notice->OkButtonOutlet()->click();
   EXPECT_EQ(noticesUp(), 0u);
   EXPECT_TRUE(logged("completion block is executed, return code 0"));

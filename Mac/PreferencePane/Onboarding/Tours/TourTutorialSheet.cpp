@@ -10,8 +10,9 @@ constexpr int kNoAnimations = 0;
 
 std::unique_ptr<OnboarderTutorialSheet> OnboarderTutorialSheet::make(TourTutorialSheetDelegate* delegate,
                                                                      prefpane::ModalNotificationQueue* queue,
+                                                                     const prefpane::PaneResources& resources,
                                                                      QBOnboarderCore::Context context) {
-  auto sheet = QBOnboarder::onboarderWithDelegate(nullptr, queue, std::move(context));
+  auto sheet = QBOnboarder::onboarderWithDelegate(nullptr, queue, resources, std::move(context));
   if (!sheet) return nullptr;
   return std::make_unique<OnboarderTutorialSheet>(delegate, std::move(sheet));
 }

@@ -46,9 +46,10 @@ class TourTutorialSheet {
 // The window's sheet of the onboarding host's presentation, queued in `queue`.
 class OnboarderTutorialSheet final : public TourTutorialSheet, private QBSimpleSheetDelegate {
  public:
-  // None when the host's core cannot be made.
+  // None when the host's core cannot be made; `resources`: the window's texts.
   static std::unique_ptr<OnboarderTutorialSheet> make(TourTutorialSheetDelegate* delegate,
                                                       prefpane::ModalNotificationQueue* queue,
+                                                      const prefpane::PaneResources& resources,
                                                       QBOnboarderCore::Context context);
   OnboarderTutorialSheet(TourTutorialSheetDelegate* delegate, std::shared_ptr<QBOnboarder> sheet);
   ~OnboarderTutorialSheet() override;

@@ -56,10 +56,10 @@ std::map<std::string, std::string> literalKeys(const std::vector<std::string>& f
   // look-ahead): a name the pattern could also cut into two would make each call that is not
   // a lookup's cost a try of every cut.
   const std::regex call(
-      R"re(\b(paneLocalizedString|PaneResources::localizedString|localizedStringForKey|withArgument|localized|branded|setListTexts|text|XlocalizedStringForKey)\(\s*((?:"(?:[^"\\]|\\.)*"\s*|\*?[A-Za-z_][\w.:>-]*(?![\w.:>-])(?:\(\))?\s*|[?:,]\s*)+)\))re");
+      R"re(\b(paneLocalizedString|localizedStringForKey|withArgument|localized|branded|setListTexts|text|XlocalizedStringForKey)\(\s*((?:"(?:[^"\\]|\\.)*"\s*|\*?[A-Za-z_][\w.:>-]*(?![\w.:>-])(?:\(\))?\s*|[?:,]\s*)+)\))re");
   // A lookup whose key is its first argument, whatever follows it (a format's argument).
   const std::regex firstKey(
-      R"re(\b(?:paneLocalizedString|PaneResources::localizedString|localizedStringForKey|withArgument|localized|branded|XlocalizedStringForKey)\(\s*((?:"(?:[^"\\]|\\.)*"\s*)+))re");
+      R"re(\b(?:paneLocalizedString|localizedStringForKey|withArgument|localized|branded|XlocalizedStringForKey)\(\s*((?:"(?:[^"\\]|\\.)*"\s*)+))re");
   const std::regex literalGroup(R"re(((?:"(?:[^"\\]|\\.)*"\s*)+))re");
   const std::regex literal(R"re("((?:[^"\\]|\\.)*)")re");
   std::map<std::string, std::string> keys;
@@ -225,11 +225,10 @@ std::vector<Definition> definitionsOf(const std::vector<Source>& sources) {
 // texts, a format with its argument): a helper is reached from the files of its family
 // and the files that include its family's header.
 std::vector<TextLookup> textLookups(const std::vector<Source>& sources) {
-  // The window's lookup takes its key first, or second after the resources it reads; the
-  // rooms' own lookups over the resources they were made with (localized) take it first.
-  std::vector<TextLookup> lookups{{"paneLocalizedString", {0, 1}, {}},
+  // The window's lookup takes its key second, after the resources it reads; the rooms' own
+  // lookups over the resources they were made with (localized) take it first.
+  std::vector<TextLookup> lookups{{"paneLocalizedString", {1}, {}},
                                   {"localized", {0}, {}},
-                                  {"PaneResources::localizedString", {0}, {}},
                                   {"localizedStringForKey", {0}, {}},
                                   {"XlocalizedStringForKey", {0}, {}}};
   const std::vector<Definition> definitions = definitionsOf(sources);
