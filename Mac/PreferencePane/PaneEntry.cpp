@@ -67,7 +67,6 @@ class PaneRuntime final : public brivel::PreferencePane {
  public:
   explicit PaneRuntime(const brivel::PaneBundle& bundle)
       : resources_(bundle.resourcesFolder, resourceKey()),
-        resourcesShared_(resources_),
         loop_(*bundle.loop),
         analytics_(WindowAnalytics::makeAnalytics(loop_)),
         hostDefaults_(kHostDefaultsDomain),
@@ -165,17 +164,7 @@ class PaneRuntime final : public brivel::PreferencePane {
   void handleGetURLEvent(const std::string& url) override { pane_->handleGetURLEvent(url); }
 
  private:
-  // The resources are the window's shared ones from their making to their end, also when
-  // the pane's making fails part way (the members made so far end, this one with them).
-  struct SharedResources {
-    explicit SharedResources(const PaneResources& resources) { PaneResources::setSharedInstance(&resources); }
-    ~SharedResources() { PaneResources::setSharedInstance(nullptr); }
-    SharedResources(const SharedResources&) = delete;
-    SharedResources& operator=(const SharedResources&) = delete;
-  };
-
   PaneResources resources_;
-  SharedResources resourcesShared_;
   desktop::SpawnLauncher launcher_;   // what starts xdg-open for the window's links
   corv::ui::SystemLinks links_{launcher_};
   runloop::RunLoop& loop_;

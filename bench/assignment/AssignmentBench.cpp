@@ -63,7 +63,6 @@ std::filesystem::path listsFolder() {
 
 void BM_PopupOfSixtyTasks(benchmark::State& state) {
   PaneResources resources(listsFolder(), std::nullopt);
-  PaneResources::setSharedInstance(&resources);
   QWidget page;
   page.resize(900, 700);
   BenchPage delegate;
@@ -74,8 +73,11 @@ void BM_PopupOfSixtyTasks(benchmark::State& state) {
   model->deviceType = 3;
   const TaskIdMappings mappings = TaskIdMappings::defaultsForDeviceType(3);
   prefpane::testing::NoAgentLink noAgent;
+  // The popup reads its sixty tasks from the lists of the resources it is made with.
+  const EditorServices services{noAgent.link,          noAgent.keyboardGrabs, noAgent.pluginTexts, resources, nullptr,
+                                noAgent.optionEditors, noAgent.recorded.links};
   for (auto _ : state) {
-    assignment::AssignmentPopupViewController popup("AssignmentPopupView", model, 0x53, true, mappings, noAgent.services);
+    assignment::AssignmentPopupViewController popup("AssignmentPopupView", model, 0x53, true, mappings, services);
     popup.setDelegate(&delegate);
     popup.view()->setParent(&page);
     popup.populateAssignmentWithPosition({40, 40});
@@ -83,7 +85,6 @@ void BM_PopupOfSixtyTasks(benchmark::State& state) {
     popup.deInit();
     QCoreApplication::processEvents();
   }
-  PaneResources::setSharedInstance(nullptr);
 }
 BENCHMARK(BM_PopupOfSixtyTasks)->Unit(benchmark::kMillisecond);
 

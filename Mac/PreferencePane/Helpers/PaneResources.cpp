@@ -12,7 +12,6 @@ namespace prefpane {
 namespace {
 
 constexpr const char* kDevelopmentLocalization = "en";
-const PaneResources* gSharedResources = nullptr;
 
 // The localization of the user's language when the folder has one, else English.
 std::string localizationFor(const std::filesystem::path& folder, const corv::Locale& locale) {
@@ -35,10 +34,6 @@ PaneResources::PaneResources(std::filesystem::path folder, std::optional<corv::B
 }
 
 PaneResources::~PaneResources() = default;
-
-const PaneResources* PaneResources::sharedInstance() { return gSharedResources; }
-
-void PaneResources::setSharedInstance(const PaneResources* resources) { gSharedResources = resources; }
 
 std::optional<corv::Image> PaneResources::XimageNamedRetina(const std::string& name, bool retina) const {
   if (!key_ || name.empty()) return std::nullopt;

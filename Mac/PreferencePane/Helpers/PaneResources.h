@@ -30,10 +30,6 @@ class PaneResources {
                 corv::Locale locale = corv::Locale::current());
   ~PaneResources();
 
-  // The pane's resources while it runs (set by the pane's entry), else null.
-  static const PaneResources* sharedInstance();
-  static void setSharedInstance(const PaneResources* resources);
-
   // The picture of that name; with retina its 2x twin is tried first (covering half its
   // pixel size). nullopt when it is missing or cannot be deciphered.
   std::optional<corv::Image> XimageNamedRetina(const std::string& name, bool retina) const;

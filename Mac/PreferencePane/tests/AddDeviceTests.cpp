@@ -368,11 +368,10 @@ TEST_F(AddDeviceSheet, TheLineFollowsTheAdaptersPowerOnBlueZ) {
 // The no-devices page: registered for id 0 only, any device type; its instructions name
 // the regional brand; its button opens the add-device sheet; it ignores settings refreshes
 // and notifications.
-// The sheet and the no-devices page show the texts of the resources they are made with,
-// whatever resources the pane's entry shares: here English shared, Japanese handed in.
+// The sheet and the no-devices page show the texts of the resources they are made with: here
+// the Japanese ones.
 TEST_F(AddDeviceSheet, TheSheetAndTheNoDevicesPageShowTheTextsOfTheResourcesTheyAreHanded) {
   hostController->answer = controller(Outcome::kAnswered, 5);
-  BuildWindowTexts shared("en_US");
   const PaneResources japanese(CORV_PREFPANE_RESOURCES_DIR, corv::readResourceKeyFile(CORV_RESOURCE_KEY_FILE),
                                corv::Locale("ja_JP"));
   ASSERT_TRUE(japanese.hasKey());

@@ -1,7 +1,6 @@
 #pragma once
 // The window's texts as the build made them (its resources, enciphered with the build's
-// resource key), installed as the window's resources for one locale while in scope. The
-// test target defines CORV_PREFPANE_RESOURCES_DIR and CORV_RESOURCE_KEY_FILE.
+// resource key) for one locale, to hand to what the test makes. The test target defines CORV_PREFPANE_RESOURCES_DIR and CORV_RESOURCE_KEY_FILE.
 
 #include <gtest/gtest.h>
 
@@ -18,9 +17,7 @@ class BuildWindowTexts {
       : resources_(CORV_PREFPANE_RESOURCES_DIR, corv::readResourceKeyFile(CORV_RESOURCE_KEY_FILE),
                    corv::Locale(locale)) {
     EXPECT_TRUE(resources_.hasKey()) << CORV_RESOURCE_KEY_FILE;
-    PaneResources::setSharedInstance(&resources_);
   }
-  ~BuildWindowTexts() { PaneResources::setSharedInstance(nullptr); }
   BuildWindowTexts(const BuildWindowTexts&) = delete;
   BuildWindowTexts& operator=(const BuildWindowTexts&) = delete;
 

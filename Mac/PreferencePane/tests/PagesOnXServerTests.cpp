@@ -131,7 +131,6 @@ class PagesOnXServer : public agent::testing::SimulatedMouseAgentTest {
     resources = std::make_unique<PaneResources>(
         std::filesystem::path(CORV_PREFPANE_RESOURCES_DIR),
         withBuildTexts ? std::optional(corv::readResourceKeyFile(CORV_RESOURCE_KEY_FILE)) : std::nullopt);
-    PaneResources::setSharedInstance(resources.get());
     window = std::make_unique<WindowOnRealAgent>(session->address(), home.path());
     window->resources = resources.get();
     window->buttonSwap = swap;
@@ -146,7 +145,6 @@ class PagesOnXServer : public agent::testing::SimulatedMouseAgentTest {
   void TearDown() override {
     if (window) window->pane.reset();
     window.reset();
-    PaneResources::setSharedInstance(nullptr);
     if (agent) {
       agent->signal(SIGTERM);
       EXPECT_EQ(agent->wait(), 0);

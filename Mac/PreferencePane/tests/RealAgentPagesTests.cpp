@@ -69,13 +69,9 @@ TEST(RealAgentPages, ALinkedPairOnASimulatedReceiverThroughTheirPages) {
   auto swap = std::make_shared<FixedLeftHandedSetting>();
   SteppedAnimationDriver driver;
   // The window's pictures and texts, as the build made them (its lists and pictures).
-  struct SharedResources {
-    PaneResources resources{std::filesystem::path(CORV_PREFPANE_RESOURCES_DIR), std::nullopt};
-    SharedResources() { PaneResources::setSharedInstance(&resources); }
-    ~SharedResources() { PaneResources::setSharedInstance(nullptr); }
-  } windowResources;
+  const PaneResources windowResources{std::filesystem::path(CORV_PREFPANE_RESOURCES_DIR), std::nullopt};
   WindowOnRealAgent window(buses.session.address(), home.path());
-  window.resources = &windowResources.resources;
+  window.resources = &windowResources;
   window.buttonSwap = swap;
   window.clock = clock;
   FixedPageClass mousePage({"TestMousePage", {kMouse}, {3}, 1, {}, testMousePages()});

@@ -338,7 +338,7 @@ TEST_F(SheetQueue, ANoticeWhoseTwoButtonsWouldSayTheSameShowsOne) {
 }
 
 // Buttons given no title read "OK" and "Cancel" in the texts of the resources the notice is
-// made with: here the build's Japanese ones, installed nowhere else.
+// made with: here the build's Japanese ones.
 TEST_F(SheetQueue, UntitledButtonsReadTheTextsOfTheResourcesTheNoticeIsMadeWith) {
   const PaneResources japanese(CORV_PREFPANE_RESOURCES_DIR, corv::readResourceKeyFile(CORV_RESOURCE_KEY_FILE),
                                corv::Locale("ja_JP"));

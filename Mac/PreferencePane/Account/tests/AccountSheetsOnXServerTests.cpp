@@ -110,12 +110,11 @@ TEST_F(AccountSheetsOnXServer, TheSignInNotKeptSheetShowsItsWholeTextAboveItsBut
 }
 
 // The sheet's views show the texts of the resources their controller was made with, not the
-// ones the pane shares: Japanese ones handed, English ones shared.
+// window's: Japanese ones handed, the window's English.
 TEST_F(AccountSheetsOnXServer, TheViewsShowTheTextsTheirControllerWasMadeWith) {
   const PaneResources japanese(CORV_PREFPANE_RESOURCES_DIR, corv::readResourceKeyFile(CORV_RESOURCE_KEY_FILE),
                                corv::Locale("ja_JP"));
   ASSERT_TRUE(japanese.hasKey()) << CORV_RESOURCE_KEY_FILE;
-  ASSERT_EQ(PaneResources::sharedInstance(), &englishTexts.resources());
   QBSSO controller(pane.get(), *link, japanese, recordedLinks.links, &loop, {}, nullptr);
   QBSSOFailureViewController& failure = controller.failureViewController();
   ASSERT_NE(failure.view(), nullptr);

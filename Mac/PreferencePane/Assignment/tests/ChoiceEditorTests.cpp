@@ -97,7 +97,6 @@ TEST(ChoiceEditors, TextsComeFromTheResourcesTheEditorIsHanded) {
   const PaneResources japanese(CORV_PREFPANE_RESOURCES_DIR, corv::readResourceKeyFile(CORV_RESOURCE_KEY_FILE),
                                corv::Locale("ja_JP"));
   ASSERT_TRUE(japanese.hasKey()) << CORV_RESOURCE_KEY_FILE;
-  ASSERT_EQ(PaneResources::sharedInstance(), nullptr);
 
   ClickViewController click(std::make_shared<PrefDeviceModel>(), 0x53, japanese);
   EXPECT_EQ(click.radioMatrixOutlet()->button(1)->text().toStdString(), "ダブルクリック");

@@ -293,10 +293,8 @@ namespace {
 class GestureEditorSurroundings : public GestureEditors {
  protected:
   GestureEditorSurroundings() : resources_(folder.path(), std::nullopt) {
-    PaneResources::setSharedInstance(&resources_);
     resources = &resources_;
   }
-  ~GestureEditorSurroundings() override { PaneResources::setSharedInstance(nullptr); }
   corv::testing::TempDir folder;
   desktop::RecordingLauncher& launcher = noAgent.recorded.launcher;
 

@@ -47,13 +47,9 @@ class PopupRig {
         services{noAgent.link, grabs ? *grabs : noAgent.keyboardGrabs, noAgent.pluginTexts, resources_, nullptr,
                  noAgent.optionEditors, noAgent.recorded.links} {
     std::filesystem::create_directories(folder / "Assignments");
-    PaneResources::setSharedInstance(&resources_);
     page.resize(900, 700);
   }
-  ~PopupRig() {
-    popup.reset();
-    PaneResources::setSharedInstance(nullptr);
-  }
+  ~PopupRig() { popup.reset(); }
   // Runs the popup's deferred steps and animations to their end.
   void settle() { driver.settle(); }
   void writeList(const std::string& name, const plist::Dictionary& list) {

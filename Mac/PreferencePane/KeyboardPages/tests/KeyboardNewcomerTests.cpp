@@ -251,13 +251,9 @@ TEST_F(BesideScriptsRun, TheWindowFromItsDesktopEntryListsTheKeyboardsBesideTheM
 TEST_F(BesideScriptsRun, AKeysChosenTaskReachesTheAgent) {
   auto clock = std::make_shared<corv::ui::ManualUIClock>();
   SteppedAnimationDriver driver;
-  struct SharedResources {
-    PaneResources resources{fs::path(CORV_PREFPANE_RESOURCES_DIR), std::nullopt};
-    SharedResources() { PaneResources::setSharedInstance(&resources); }
-    ~SharedResources() { PaneResources::setSharedInstance(nullptr); }
-  } windowResources;
+  const PaneResources windowResources{fs::path(CORV_PREFPANE_RESOURCES_DIR), std::nullopt};
   WindowOnRealAgent window(buses->session.address(), home.path());
-  window.resources = &windowResources.resources;
+  window.resources = &windowResources;
   window.clock = clock;
   ASSERT_TRUE(window.open()) << agentProcess->log();
   std::unique_ptr<PrefsPane>& pane = window.pane;

@@ -48,7 +48,6 @@ class KeyboardTours : public CataloguePageOnFakeAgent {
     };
   }
   void TearDown() override {
-    PaneResources::setSharedInstance(nullptr);
     tours.reset();
     CataloguePageOnFakeAgent::TearDown();
   }
@@ -113,7 +112,6 @@ TEST_F(KeyboardTours, TheTouchpadKeyboardPlaysItsGesturesOnTheWebLooper) {
       << "<!doctype html><html><head><script>var HYPE = {documents: {index: {showSceneNamed: function (n) {}}}};"
          "</script></head><body>Gestures</body></html>";
   tourResources.emplace(resources.path(), std::nullopt);
-  PaneResources::setSharedInstance(&*tourResources);
   windowResources = &*tourResources;
   players.gestureAnimations = keyboardpages::WebGestureAnimationPlayer::makerWithKey(std::nullopt);
   auto* page = openOn<keyboardpages::KeyboardTouchpadPage>({0x6B353}, {{"onboardingOpened", true}});

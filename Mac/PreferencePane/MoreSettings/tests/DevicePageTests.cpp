@@ -96,7 +96,7 @@ TEST_F(DevicePages, ADeviceWithoutNameVersionBatteryOrSerialShowsTheStandIns) {
 }
 
 // The support link shows the support address of the texts the page is handed (the build's
-// here, installed nowhere else); the keyless texts have none.
+// here); the keyless texts have none.
 TEST_F(DevicePages, TheSupportLinkShowsTheAddressOfTheTextsThePageIsHanded) {
   const PaneResources built(CORV_PREFPANE_RESOURCES_DIR, corv::readResourceKeyFile(CORV_RESOURCE_KEY_FILE),
                             corv::Locale("en_US"));

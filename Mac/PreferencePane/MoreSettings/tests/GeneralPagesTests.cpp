@@ -448,13 +448,11 @@ TEST_F(GeneralPages, TheExplanationsLinkOpensThePrivacyPolicy) {
   EXPECT_EQ(analytics.events.size(), eventsBefore + 2) << "the privacy-policy click and the opened link";
 }
 
-// The pages show the texts of the resources they are handed, whatever the pane shares: here
-// the Japanese ones, with no shared resources at all.
+// The pages show the texts of the resources they are handed: here the Japanese ones.
 TEST_F(GeneralPages, ThePagesShowTheTextsOfTheResourcesTheyAreHanded) {
   const PaneResources japanese(CORV_PREFPANE_RESOURCES_DIR, corv::readResourceKeyFile(CORV_RESOURCE_KEY_FILE),
                                corv::Locale("ja_JP"));
   ASSERT_TRUE(japanese.hasKey()) << CORV_RESOURCE_KEY_FILE;
-  ASSERT_EQ(PaneResources::sharedInstance(), nullptr);
   EXPECT_EQ(MoreSettingsSoftwareViewController(services(japanese)).settingsItemName(),
             "\u30bd\u30d5\u30c8\u30a6\u30a7\u30a2");
   EXPECT_EQ(MoreSettingsAnalyticsViewController(services(japanese)).settingsItemName(), "\u5206\u6790");

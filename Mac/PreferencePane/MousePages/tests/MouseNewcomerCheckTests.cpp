@@ -79,14 +79,10 @@ TEST_F(MouseNewcomerCheck, TheWindowShowsThePairedDevicesAndCopyOnTheMiddleButto
   ipc::DaemonAccessClient client(session->address());
   ASSERT_TRUE(agentListsDevices(client, kDevices, agent::testing::kGuard)) << agent.log();
 
-  struct SharedResources {
-    PaneResources resources{std::filesystem::path(CORV_PREFPANE_RESOURCES_DIR), std::nullopt};
-    SharedResources() { PaneResources::setSharedInstance(&resources); }
-    ~SharedResources() { PaneResources::setSharedInstance(nullptr); }
-  } windowResources;
+  const PaneResources windowResources{std::filesystem::path(CORV_PREFPANE_RESOURCES_DIR), std::nullopt};
   SteppedAnimationDriver driver;
   WindowOnRealAgent window(session->address(), home.path());
-  window.resources = &windowResources.resources;
+  window.resources = &windowResources;
   // The window's clock and swap setting, taken out after the window is gone (also
   // when an assertion ends the test early).
   struct Surroundings {

@@ -1,7 +1,7 @@
 #pragma once
-// The window's resources as the build made them (catalogues, tab pictures), shared with the
-// pane for as long as it lives; English texts (no key), and an English user whatever the
-// machine's locale (the catalogue follows the user's locale).
+// The window's resources as the build made them (catalogues, tab pictures), to hand to what
+// the test makes; English texts (no key), and an English user whatever the machine's locale
+// (the catalogue follows the user's locale).
 
 #include <cstdlib>
 #include <filesystem>
@@ -15,18 +15,13 @@ class BuiltResources {
   static void useEnglish() { ::setenv("LC_ALL", "en_US.UTF-8", 1); }
   static std::filesystem::path folder() { return CORV_PREFPANE_RESOURCES_DIR; }
 
-  BuiltResources() : resources_(folder(), std::nullopt, (useEnglish(), corv::Locale("en_US"))) {
-    previous_ = PaneResources::sharedInstance();
-    PaneResources::setSharedInstance(&resources_);
-  }
-  ~BuiltResources() { PaneResources::setSharedInstance(previous_); }
+  BuiltResources() : resources_(folder(), std::nullopt, (useEnglish(), corv::Locale("en_US"))) {}
 
   // The resources, to hand to what the test makes.
   const PaneResources& resources() const { return resources_; }
 
  private:
   PaneResources resources_;
-  const PaneResources* previous_;
 };
 
 }  // namespace prefpane::testing

@@ -303,7 +303,6 @@ TEST(EmojiPicker, ALongNameInTheTitleIsCutWithAnEllipsisAndTippedWhole) {
 }
 
 TEST(EmojiPicker, WithoutACatalogueNoTabsAndNothingStored) {
-  BuiltResources installed;  // the process's, with a catalogue: not those the editor is handed
   EditorHost host;
   EmojiAssignmentViewController editor(627, std::make_shared<PrefDeviceModel>(), 0x53, keylessResources(), nullptr);
   editor.setDelegate(&host);

@@ -291,7 +291,7 @@ TEST_F(TourServicesAnalytics, TheOnboardingReporterSendsEachReportToTheObjectHan
 }
 
 // The window's own lookups over the resources this build made, read with its key: those the
-// services are handed (no shared resources are set).
+// services are handed.
 class WindowPictures : public Catalogue {
  protected:
   static QImage drawn(const std::string& name, const char* suffix = "") {

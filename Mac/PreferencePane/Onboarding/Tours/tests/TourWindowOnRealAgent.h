@@ -74,13 +74,11 @@ class TourWindowOnRealAgent {
   // The pane's resources and the environment the window's own calls read, set before it is made.
   struct Environment {
     explicit Environment(const std::string& sessionBus) {
-      prefpane::PaneResources::setSharedInstance(&resources);
       // The popup's own agent calls go to the session bus, which is the test's; the desktop
       // settings stay in memory, so that nothing else holds that bus once it goes.
       ::setenv("DBUS_SESSION_BUS_ADDRESS", sessionBus.c_str(), 1);
       ::setenv("GSETTINGS_BACKEND", "memory", 1);
     }
-    ~Environment() { prefpane::PaneResources::setSharedInstance(nullptr); }
     // The build's resources, each entry linked into a folder of the test's own, but for the
     // presentations' folder.
     static std::filesystem::path withoutPresentations(const corv::testing::TempDir& folder) {
