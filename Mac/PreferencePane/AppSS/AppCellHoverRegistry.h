@@ -1,6 +1,8 @@
 #pragma once
-// The cell under the pointer per table, one registry per kind of cell, for the whole
-// process (main thread). Entries are never erased: leaving a cell clears its table's entry.
+// The cell under the pointer per table, for one kind of cell: the state of what makes the
+// cells (the popup, a tour's application list), which hands it to each cell it makes and
+// outlives them. Entries are never erased: leaving a cell clears its table's entry. Main
+// thread.
 
 #include <QPointer>
 #include <QTableWidget>
@@ -14,11 +16,15 @@ namespace prefpane::appcells {
 template <class Cell>
 class AppCellHoverRegistry {
  public:
+  AppCellHoverRegistry() = default;
+  AppCellHoverRegistry(const AppCellHoverRegistry&) = delete;
+  AppCellHoverRegistry& operator=(const AppCellHoverRegistry&) = delete;
+
   // Registers `cell` as the one hovered in its table. False when it already is; a cell of
   // the same table that missed its exit is sent its exit first.
-  static bool enter(const QTableWidget* table, Cell* cell) {
-    auto it = map().find(table);
-    if (it != map().end() && it->second) {
+  bool enter(const QTableWidget* table, Cell* cell) {
+    auto it = hovered_.find(table);
+    if (it != hovered_.end() && it->second) {
       if (it->second == cell) {
         paneLog("Untagged", 3, "-- already hovering over this cell.");
         return false;
@@ -28,20 +34,17 @@ class AppCellHoverRegistry {
               previous->name().toUtf8().constData());
       previous->mouseExited();
     }
-    map()[table] = cell;
+    hovered_[table] = cell;
     return true;
   }
-  static void leave(const QTableWidget* table) { map()[table] = nullptr; }
-  static Cell* hovered(const QTableWidget* table) {
-    auto it = map().find(table);
-    return it == map().end() ? nullptr : it->second.data();
+  void leave(const QTableWidget* table) { hovered_[table] = nullptr; }
+  Cell* hovered(const QTableWidget* table) const {
+    auto it = hovered_.find(table);
+    return it == hovered_.end() ? nullptr : it->second.data();
   }
 
  private:
-  static std::map<const QTableWidget*, QPointer<Cell>>& map() {
-    static std::map<const QTableWidget*, QPointer<Cell>> mapTableViewToCurrentlyHoveredCell;
-    return mapTableViewToCurrentlyHoveredCell;
-  }
+  std::map<const QTableWidget*, QPointer<Cell>> hovered_;
 };
 
 }  // namespace prefpane::appcells

@@ -61,7 +61,7 @@ QWidget* AppSSPopupController::viewForRow(AppSSTableView* table, int row) {
   const bool switchOn = enableAppSpecificSettingsThumbSwitch_ && enableAppSpecificSettingsThumbSwitch_->state() == 1;
   const bool highlighted = table == appListTableView_ && table->selectedRow() == row && switchOn;
   auto labelCell = [&](const char* identifier, const char* key, std::optional<ControlPicture> image, bool active) {
-    auto* cell = new QBUIAppSSTableCellView(frame, table, identifier, false);
+    auto* cell = new QBUIAppSSTableCellView(frame, table, hoveredRows_, identifier, false);
     cell->setText(paneLocalizedString(resources_, key));
     if (image) {
       if (auto picture = controlPicture(resources_, *image, table->devicePixelRatioF() > 1.0))
@@ -137,7 +137,7 @@ QWidget* AppSSPopupController::viewForRow(AppSSTableView* table, int row) {
     if (!path || !path->asString() || !name || !name->asString()) return nullptr;
     auto icon = profileIcon(*profile);
     if (!icon) return nullptr;
-    auto* cell = new QBUIAppSSTableCellView(frame, table, "profile", true);
+    auto* cell = new QBUIAppSSTableCellView(frame, table, hoveredRows_, "profile", true);
     cell->setText(QString::fromStdString(*name->asString()));
     cell->imageView()->setPixmap(*icon);
     cell->setDelegate(this);
@@ -150,7 +150,7 @@ QWidget* AppSSPopupController::viewForRow(AppSSTableView* table, int row) {
   const auto& application = std::get<AppSSApplication>(entry);
   if (const auto candidates = mirellePotentials();
       candidates && std::find(candidates->begin(), candidates->end(), entry) != candidates->end()) {
-    auto* cell = new QBUIAppCheckBoxCellView(frame, table, "mirelle-app");
+    auto* cell = new QBUIAppCheckBoxCellView(frame, table, hoveredCandidates_, "mirelle-app");
     const auto found = dictBundleURLtoPluginInfo_.find(fileURLString(application.path));
     const plist::Dictionary info = found == dictBundleURLtoPluginInfo_.end() ? plist::Dictionary{} : found->second;
     std::optional<QPixmap> icon;
@@ -172,7 +172,7 @@ QWidget* AppSSPopupController::viewForRow(AppSSTableView* table, int row) {
   if (application.name.empty()) return nullptr;
   auto icon = applicationIcon(application.path);
   if (!icon) return nullptr;
-  auto* cell = new QBUIAppSSTableCellView(frame, table, "app", false);
+  auto* cell = new QBUIAppSSTableCellView(frame, table, hoveredRows_, "app", false);
   cell->setText(withoutExtension(application.name + ".app"));
   cell->imageView()->setPixmap(*icon);
   cell->setHasImage(true);

@@ -264,6 +264,10 @@ class AppSSPopupController : public QObject,
   QLabel* allApplicationsDisabledText_ = nullptr;
   AppSSTableView* appListTableView_ = nullptr;
   AppSSTableView* runningAppListTableView_ = nullptr;
+  // Which row of each table the pointer is over, handed to the rows as they are made: the
+  // label, profile and application rows, and the candidate rows with a check box.
+  QBUIAppSSTableCellView::HoverRegistry hoveredRows_;
+  QBUIAppBasicCellView::HoverRegistry hoveredCandidates_;
   QPointer<AppSSInstallMirelleProfilesButton> installMirelleProfilesButton_;
   QPointer<QWidget> installMirelleProfilesButtonContainer_;
   QPointer<QBUIBadge> badge_;

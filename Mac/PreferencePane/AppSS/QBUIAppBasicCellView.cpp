@@ -2,8 +2,6 @@
 
 #include <QMouseEvent>
 
-
-#include "Mac/PreferencePane/AppSS/AppCellHoverRegistry.h"
 #include "Mac/PreferencePane/AppSS/AppCellPalette.h"
 #include "Mac/PreferencePane/Controls/ElidedText.h"
 #include "Mac/PaneLog/PaneLog.h"
@@ -21,9 +19,9 @@ void showButtonPicture(QAbstractButton* button, const QIcon& picture) {
 
 }  // namespace
 
-QBUIAppBasicCellView::QBUIAppBasicCellView(const QRect& frame, QTableWidget* table, const QString& identifier,
-                                           bool hasMetaText)
-    : identifier_(identifier), parentTableView_(table), normalColor_(white()) {
+QBUIAppBasicCellView::QBUIAppBasicCellView(const QRect& frame, QTableWidget* table, HoverRegistry& hover,
+                                           const QString& identifier, bool hasMetaText)
+    : identifier_(identifier), parentTableView_(table), hover_(hover), normalColor_(white()) {
   const QRect tf = table ? table->geometry() : QRect();
   paneLog(kTag, 3, "[QBUIAppBasicCellView initWithFrame: (%f, %f, %f, %f)]", double(frame.x()), double(frame.y()),
           double(frame.width()), double(frame.height()));
@@ -79,7 +77,7 @@ void QBUIAppBasicCellView::mousePressEvent(QMouseEvent* event) {
 
 void QBUIAppBasicCellView::mouseEntered() {
   paneLog(kTag, 3, "[QBUIAppBasicCellView - mouseEntered] - (%s)", utf8Name().constData());
-  if (!AppCellHoverRegistry<QBUIAppBasicCellView>::enter(parentTableView_.data(), this)) return;
+  if (!hover_.enter(parentTableView_.data(), this)) return;
   showButtonPicture(button_, buttonPictures_.hovered);
   if (isHoverable_) setTextFieldColor(cyan());
 }
@@ -92,7 +90,7 @@ void QBUIAppBasicCellView::mouseExited() {
     if (selected >= 0 && parentTableView_->cellWidget(selected, 0) == this) setTextFieldColor(cyan());
     else setTextFieldColor(normalColor_);
   }
-  AppCellHoverRegistry<QBUIAppBasicCellView>::leave(parentTableView_.data());
+  hover_.leave(parentTableView_.data());
 }
 
 void QBUIAppBasicCellView::enterEvent(QEnterEvent* event) {

@@ -1,8 +1,9 @@
 #pragma once
 // A row with an icon and a name (with room for a second line of meta text on request), hover
 // colouring when hoverable and an optional button whose picture follows the hover (the maker
-// hands both pictures with the button). A click on the cell does not select its row. Base
-// of the check-box cell.
+// hands both pictures with the button). A click on the cell does not select its row. One
+// hovered cell per table, in the registry its maker hands it: entering a cell makes a cell
+// of the same table that missed its exit leave first. Base of the check-box cell.
 
 #include <QAbstractButton>
 #include <QIcon>
@@ -15,10 +16,16 @@
 #include <optional>
 
 #include "Mac/CorvUIControls/CorvaneTextFieldView.h"
+#include "Mac/PreferencePane/AppSS/AppCellHoverRegistry.h"
 
 class QBUIAppBasicCellView : public QWidget {
  public:
-  QBUIAppBasicCellView(const QRect& frame, QTableWidget* table, const QString& identifier, bool hasMetaText = false);
+  // Where the cells of a maker tell which of them the pointer is over.
+  using HoverRegistry = prefpane::appcells::AppCellHoverRegistry<QBUIAppBasicCellView>;
+
+  // `hover`: the maker's registry, which outlives the cell.
+  QBUIAppBasicCellView(const QRect& frame, QTableWidget* table, HoverRegistry& hover, const QString& identifier,
+                       bool hasMetaText = false);
 
   const QString& identifier() const { return identifier_; }
   QTableWidget* parentTableView() const { return parentTableView_; }
@@ -69,6 +76,7 @@ class QBUIAppBasicCellView : public QWidget {
  private:
   QString identifier_;
   QPointer<QTableWidget> parentTableView_;
+  HoverRegistry& hover_;
   std::int64_t tag_ = 0;
   bool hasImage_ = false;
   bool isHoverable_ = false;

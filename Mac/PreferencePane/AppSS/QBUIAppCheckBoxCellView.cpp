@@ -3,9 +3,9 @@
 #include "Mac/CorvUIControls/RoundedButtonGeometry.h"
 #include "Mac/PaneLog/PaneLog.h"
 
-QBUIAppCheckBoxCellView::QBUIAppCheckBoxCellView(const QRect& frame, QTableWidget* table, const QString& identifier,
-                                                 bool hasCheckBox, bool hasMetaText)
-    : QBUIAppBasicCellView(frame, table, identifier, hasMetaText) {
+QBUIAppCheckBoxCellView::QBUIAppCheckBoxCellView(const QRect& frame, QTableWidget* table, HoverRegistry& hover,
+                                                 const QString& identifier, bool hasCheckBox, bool hasMetaText)
+    : QBUIAppBasicCellView(frame, table, hover, identifier, hasMetaText) {
   CorvaneTextFieldView* name = textField();
   name->resize(name->width() - 25, name->height());
   checkBoxView_ = new CorvaneCheckboxView(this);

@@ -15,8 +15,8 @@ class QBUIAppCheckBoxCellViewDelegate {
 
 class QBUIAppCheckBoxCellView : public QBUIAppBasicCellView {
  public:
-  QBUIAppCheckBoxCellView(const QRect& frame, QTableWidget* table, const QString& identifier, bool hasCheckBox = true,
-                          bool hasMetaText = false);
+  QBUIAppCheckBoxCellView(const QRect& frame, QTableWidget* table, HoverRegistry& hover, const QString& identifier,
+                          bool hasCheckBox = true, bool hasMetaText = false);
 
   CorvaneCheckboxView* checkBoxView() const { return checkBoxView_; }
   void setHasCheckbox(bool hasCheckbox);

@@ -3,8 +3,6 @@
 #include <QEvent>
 #include <QResizeEvent>
 
-
-#include "Mac/PreferencePane/AppSS/AppCellHoverRegistry.h"
 #include "Mac/PreferencePane/AppSS/AppCellPalette.h"
 #include "Mac/PreferencePane/Controls/ElidedText.h"
 #include "Mac/PaneLog/PaneLog.h"
@@ -20,9 +18,9 @@ QRect tableFrame(const QTableWidget* table) { return table ? table->geometry() :
 
 }  // namespace
 
-QBUIAppSSTableCellView::QBUIAppSSTableCellView(const QRect& frame, QTableWidget* table, const QString& identifier,
-                                               bool hasDeleteButton)
-    : identifier_(identifier), parentTableView_(table) {
+QBUIAppSSTableCellView::QBUIAppSSTableCellView(const QRect& frame, QTableWidget* table, HoverRegistry& hover,
+                                               const QString& identifier, bool hasDeleteButton)
+    : identifier_(identifier), parentTableView_(table), hover_(hover) {
   const QRect tf = tableFrame(table);
   paneLog(kTag, 3, "[QBUIAppSSTableCellView initWithFrame: (%f, %f, %f, %f)]", double(frame.x()), double(frame.y()),
           double(frame.width()), double(frame.height()));
@@ -109,13 +107,9 @@ void QBUIAppSSTableCellView::setDeleteButtonHiddenWithoutAnimating(QBUIAppSSTabl
   if (cell && cell->deleteButton_) cell->deleteButton_->setHiddenWithoutAnimating(hidden);
 }
 
-QBUIAppSSTableCellView* QBUIAppSSTableCellView::hoveredCellInTable(const QTableWidget* table) {
-  return AppCellHoverRegistry<QBUIAppSSTableCellView>::hovered(table);
-}
-
 void QBUIAppSSTableCellView::mouseEntered() {
   paneLog(kTag, 3, "[QBUIAPPSSTableCellView - mouseEntered] - (%s)", utf8Name().constData());
-  if (!AppCellHoverRegistry<QBUIAppSSTableCellView>::enter(parentTableView_.data(), this)) return;
+  if (!hover_.enter(parentTableView_.data(), this)) return;
   setDeleteButtonHiddenWithoutAnimating(this, tag_ < 0);
   updateDeleteButtonHighlightStatus(true);
   hideAllOtherDeleteButtonsInParentTable();
@@ -129,7 +123,7 @@ void QBUIAppSSTableCellView::mouseExited() {
   const int selected = selectedRowOf(parentTableView_);
   if (selected >= 0 && parentTableView_->cellWidget(selected, 0) == this) setTextFieldColor(this, cyan());
   else if (normalColor_) setTextFieldColor(this, *normalColor_);
-  AppCellHoverRegistry<QBUIAppSSTableCellView>::leave(parentTableView_.data());
+  hover_.leave(parentTableView_.data());
 }
 
 void QBUIAppSSTableCellView::updateDeleteButtonHighlightStatus(bool highlight) {

@@ -1,8 +1,9 @@
 #pragma once
 // A row of the popup's tables: an application's icon and name, with, for profile rows, a
 // round delete button at its right end that shows while the pointer is over the row. One
-// hovered cell per table: entering a cell makes a cell of the same table that missed its
-// exit leave first and hides every other cell's delete button. A negative tag keeps the
+// hovered cell per table, in the registry its maker hands it: entering a cell makes a cell
+// of the same table that missed its exit leave first and hides every other cell's delete
+// button. A negative tag keeps the
 // delete button hidden. While disabled the cell does not follow the pointer.
 
 #include <QLabel>
@@ -13,6 +14,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "Mac/PreferencePane/AppSS/AppCellHoverRegistry.h"
 #include "Mac/PreferencePane/AppSS/QBUIInternalDeleteButton.h"
 
 class QBUIAppSSTableCellView;
@@ -25,7 +27,12 @@ class QBUIAppSSTableCellViewDelegate {
 
 class QBUIAppSSTableCellView : public QWidget {
  public:
-  QBUIAppSSTableCellView(const QRect& frame, QTableWidget* table, const QString& identifier, bool hasDeleteButton);
+  // Where the cells of a maker tell which of them the pointer is over.
+  using HoverRegistry = prefpane::appcells::AppCellHoverRegistry<QBUIAppSSTableCellView>;
+
+  // `hover`: the maker's registry, which outlives the cell.
+  QBUIAppSSTableCellView(const QRect& frame, QTableWidget* table, HoverRegistry& hover, const QString& identifier,
+                         bool hasDeleteButton);
 
   const QString& identifier() const { return identifier_; }
   QTableWidget* parentTableView() const { return parentTableView_; }
@@ -58,8 +65,6 @@ class QBUIAppSSTableCellView : public QWidget {
   void updateDeleteButtonHighlightStatus(bool highlight);
   void hideAllOtherDeleteButtonsInParentTable();
   void deleteButtonWasClicked();
-  // The cell the pointer is over in that table, per the registry.
-  static QBUIAppSSTableCellView* hoveredCellInTable(const QTableWidget* table);
 
  protected:
   void enterEvent(QEnterEvent* event) override;
@@ -73,6 +78,7 @@ class QBUIAppSSTableCellView : public QWidget {
 
   QString identifier_;
   QPointer<QTableWidget> parentTableView_;
+  HoverRegistry& hover_;
   std::int64_t tag_ = 0;
   bool hasImage_ = false;
   bool enabled_ = false;

@@ -40,7 +40,7 @@ class AppCellTest : public ::testing::Test {
   ~AppCellTest() override { setPaneLogSink({}); }
 
   QBUIAppSSTableCellView* profileCell(int row, const QString& name, bool withDelete = true) {
-    auto* cell = new QBUIAppSSTableCellView(QRect(0, 0, 300, 48), &table, "profile", withDelete);
+    auto* cell = new QBUIAppSSTableCellView(QRect(0, 0, 300, 48), &table, rows, "profile", withDelete);
     cell->setText(name);
     cell->setTag(row);
     table.setCellWidget(row, 0, cell);
@@ -50,12 +50,16 @@ class AppCellTest : public ::testing::Test {
     return std::find(traces.begin(), traces.end(), text) != traces.end();
   }
 
+  // What the test's rows are made with, as a popup or a tour makes its own (they outlive
+  // the table's rows).
+  QBUIAppSSTableCellView::HoverRegistry rows;
+  QBUIAppBasicCellView::HoverRegistry basicRows;
   AppSSTableView table;
   std::vector<std::string> traces;
 };
 
 TEST_F(AppCellTest, ProfileCellFramesAndWidening) {
-  QBUIAppSSTableCellView cell(QRect(0, 0, 300, 48), nullptr, "profile", true);
+  QBUIAppSSTableCellView cell(QRect(0, 0, 300, 48), nullptr, rows, "profile", true);
   EXPECT_EQ(cell.imageView()->geometry(), QRect(0, 8, 32, 32));
   EXPECT_EQ(cell.deleteButton()->geometry(), QRect(265, 16, 17, 17));
   EXPECT_EQ(cell.textField()->geometry(), QRect(42, 15, 223, 18));
@@ -70,7 +74,7 @@ TEST_F(AppCellTest, ProfileCellFramesAndWidening) {
   EXPECT_EQ(cell.textField()->x(), 0);
   EXPECT_EQ(cell.textField()->width(), 323);
 
-  QBUIAppSSTableCellView plain(QRect(0, 0, 300, 48), nullptr, "app", false);
+  QBUIAppSSTableCellView plain(QRect(0, 0, 300, 48), nullptr, rows, "app", false);
   EXPECT_EQ(plain.deleteButton(), nullptr);
   EXPECT_EQ(plain.textField()->width(), 258);
 }
@@ -92,9 +96,30 @@ TEST_F(AppCellTest, OneHoveredCellPerTable) {
   EXPECT_TRUE(a->deleteButton()->isHidden());
   EXPECT_EQ(a->textColor(), white());
   EXPECT_EQ(a->deleteButton()->xColor(), grey());
-  EXPECT_EQ(QBUIAppSSTableCellView::hoveredCellInTable(&table), b);
+  EXPECT_EQ(rows.hovered(&table), b);
   b->mouseExited();
-  EXPECT_EQ(QBUIAppSSTableCellView::hoveredCellInTable(&table), nullptr);
+  EXPECT_EQ(rows.hovered(&table), nullptr);
+}
+
+// A cell tells the registry its maker handed it and no other: a cell another maker made
+// (another popup, a tour) entering the same table sends the first no exit, and each
+// registry names its own cell.
+TEST_F(AppCellTest, ACellTellsTheRegistryItsMakerHandedIt) {
+  QBUIAppSSTableCellView* alpha = profileCell(0, "Alpha");
+  QBUIAppSSTableCellView::HoverRegistry anotherMakers;
+  QBUIAppSSTableCellView beta(QRect(0, 0, 300, 48), &table, anotherMakers, "profile", true);
+  beta.setText("Beta");
+  alpha->mouseEntered();
+  traces.clear();
+  beta.mouseEntered();
+  EXPECT_FALSE(traced("-- previous cell (Alpha) did not receive mouseExited event."));
+  EXPECT_EQ(alpha->textColor(), cyan()) << "the other maker's cell made this one leave";
+  EXPECT_EQ(rows.hovered(&table), alpha);
+  EXPECT_EQ(anotherMakers.hovered(&table), &beta);
+  beta.mouseExited();
+  EXPECT_EQ(rows.hovered(&table), alpha);
+  EXPECT_EQ(anotherMakers.hovered(&table), nullptr);
+  alpha->mouseExited();
 }
 
 TEST_F(AppCellTest, NegativeTagNeverShowsTheDeleteButtonButTheNameTurnsCyan) {
@@ -124,11 +149,11 @@ TEST_F(AppCellTest, ADisabledCellDoesNotFollowThePointer) {
   cell->setEnabled(false);
   QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
   QApplication::sendEvent(cell, &enter);
-  EXPECT_EQ(QBUIAppSSTableCellView::hoveredCellInTable(&table), nullptr);
+  EXPECT_EQ(rows.hovered(&table), nullptr);
   EXPECT_TRUE(cell->deleteButton()->isHidden());
   cell->setEnabled(true);
   QApplication::sendEvent(cell, &enter);
-  EXPECT_EQ(QBUIAppSSTableCellView::hoveredCellInTable(&table), cell);
+  EXPECT_EQ(rows.hovered(&table), cell);
   cell->mouseExited();
 }
 
@@ -177,17 +202,17 @@ TEST_F(AppCellTest, SeparatorRows) {
 }
 
 TEST_F(AppCellTest, BasicAndCheckBoxCellFrames) {
-  QBUIAppBasicCellView basic(QRect(0, 0, 300, 48), nullptr, "basic");
+  QBUIAppBasicCellView basic(QRect(0, 0, 300, 48), nullptr, basicRows, "basic");
   EXPECT_EQ(basic.imageView()->geometry(), QRect(0, 8, 32, 32));
   EXPECT_EQ(basic.textField()->geometry(), QRect(42, 8, 258, 24));
-  QBUIAppBasicCellView meta(QRect(0, 0, 300, 48), nullptr, "basic", true);
+  QBUIAppBasicCellView meta(QRect(0, 0, 300, 48), nullptr, basicRows, "basic", true);
   EXPECT_EQ(meta.imageView()->geometry(), QRect(0, 13, 32, 32));
   EXPECT_EQ(meta.textField()->geometry(), QRect(42, 8, 258, 48));
-  QBUIAppCheckBoxCellView check(QRect(0, 0, 300, 48), nullptr, "mirelle-app");
+  QBUIAppCheckBoxCellView check(QRect(0, 0, 300, 48), nullptr, basicRows, "mirelle-app");
   EXPECT_EQ(check.textField()->width(), 233);
   EXPECT_EQ(check.checkBoxView()->geometry(), QRect(275, 14, 25, 20));
   EXPECT_FALSE(check.checkBoxView()->isHidden());
-  QBUIAppCheckBoxCellView none(QRect(0, 0, 300, 48), nullptr, "mirelle-app", false);
+  QBUIAppCheckBoxCellView none(QRect(0, 0, 300, 48), nullptr, basicRows, "mirelle-app", false);
   EXPECT_TRUE(none.checkBoxView()->isHidden());
 }
 
@@ -199,7 +224,7 @@ const QChar kEllipsis(0x2026);
 // tip (the name lets the pointer through to the row) and still the cell's name; a short
 // name shows whole without a tip. Widened, the row shows more of the long name.
 TEST_F(AppCellTest, ALongNameIsCutWithAnEllipsisAndTheRowTipsItWhole) {
-  QBUIAppSSTableCellView cell(QRect(0, 0, 300, 48), &table, "profile", true);
+  QBUIAppSSTableCellView cell(QRect(0, 0, 300, 48), &table, rows, "profile", true);
   cell.setText(kLongName);
   const QString shown = cell.textField()->text();
   EXPECT_TRUE(shown.endsWith(kEllipsis)) << shown.toStdString();
@@ -217,8 +242,8 @@ TEST_F(AppCellTest, ALongNameIsCutWithAnEllipsisAndTheRowTipsItWhole) {
   for (bool checkBox : {false, true}) {
     SCOPED_TRACE(checkBox ? "check-box row" : "basic row");
     std::unique_ptr<QBUIAppBasicCellView> row =
-        checkBox ? std::make_unique<QBUIAppCheckBoxCellView>(QRect(0, 0, 300, 48), &table, "mirelle-app")
-                 : std::make_unique<QBUIAppBasicCellView>(QRect(0, 0, 300, 48), &table, "basic");
+        checkBox ? std::make_unique<QBUIAppCheckBoxCellView>(QRect(0, 0, 300, 48), &table, basicRows, "mirelle-app")
+                 : std::make_unique<QBUIAppBasicCellView>(QRect(0, 0, 300, 48), &table, basicRows, "basic");
     row->setText(kLongName);
     const CorvaneTextFieldView& field = *row->textField();
     EXPECT_TRUE(field.stringValue().endsWith(kEllipsis)) << field.stringValue().toStdString();
@@ -236,7 +261,7 @@ TEST_F(AppCellTest, AClickSelectsAProfileRowButNotABasicRow) {
   table.resize(300, 200);
   table.show();
   auto* profile = profileCell(0, "Alpha", false);
-  auto* basic = new QBUIAppBasicCellView(QRect(0, 0, 300, 48), &table, "basic");
+  auto* basic = new QBUIAppBasicCellView(QRect(0, 0, 300, 48), &table, basicRows, "basic");
   table.setCellWidget(1, 0, basic);
   table.setRowHeight(0, 48);
   table.setRowHeight(1, 48);
@@ -265,7 +290,7 @@ TEST_F(AppCellTest, PlayButtonIsWhiteAtRestAndCyanUnderThePointerFromTheWindowsP
   const testing::BuildWindowTexts built;
   const PaneResources& resources = built.resources();
   const auto icon = [&](const char* name) { return QIcon(windowPictureNamed(resources, name, false).value_or(QPixmap())); };
-  auto* cell = new QBUIAppBasicCellView(QRect(0, 0, 300, 48), &table, "tour-app");
+  auto* cell = new QBUIAppBasicCellView(QRect(0, 0, 300, 48), &table, basicRows, "tour-app");
   auto* play = new QPushButton(cell);
   cell->setButton(play, {icon("play-white"), icon("play-ciano")});
   table.setCellWidget(0, 0, cell);
@@ -297,7 +322,7 @@ class RecordingTicks : public QBUIAppCheckBoxCellViewDelegate {
 };
 
 TEST_F(AppCellTest, ATickReachesTheDelegateAfterTheBoxToggled) {
-  QBUIAppCheckBoxCellView cell(QRect(0, 0, 300, 48), nullptr, "mirelle-app");
+  QBUIAppCheckBoxCellView cell(QRect(0, 0, 300, 48), nullptr, basicRows, "mirelle-app");
   cell.setState(1);
   RecordingTicks ticks;
   cell.setDelegate(&ticks);

@@ -81,7 +81,8 @@ QBUIAppCheckBoxCellView* DeviceOnboardingViewController::viewForRow(int row) {
   // A row's cell is used again for the same application.
   QBUIAppCheckBoxCellView* cell = cellAtRow(row);
   if (!cell || cell->identifier() != identifier) {
-    cell = new QBUIAppCheckBoxCellView(QRect(0, 0, width, kRowHeight), optimizedAppsTableView_, identifier, true, true);
+    cell = new QBUIAppCheckBoxCellView(QRect(0, 0, width, kRowHeight), optimizedAppsTableView_, hoveredApps_,
+                                       identifier, true, true);
     if (entry && entry->appFound()) {
       cell->setState(!preselectedProfiles_ || preselectedProfiles_->count(entry->pluginGUID()) ? 1 : 0);
       cell->setDelegate(this);

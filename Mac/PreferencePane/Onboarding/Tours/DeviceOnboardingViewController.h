@@ -226,6 +226,8 @@ class DeviceOnboardingViewController : public prefpane::OnboardingViewController
   QPointer<CorvaneRoundedButtonView> continueButton_, closeButton_, leftButton_, rightButton_, optimizedAppsButton_,
       tryAgainButton_;
   QPointer<QTableWidget> optimizedAppsTableView_;
+  // Which row of the list the pointer is over, handed to the rows as they are made.
+  QBUIAppBasicCellView::HoverRegistry hoveredApps_;
   QPointer<QWidget> tutorialPage_;
   std::unique_ptr<QObject> linkDelegate_;
   std::optional<std::string> searchingLine_;
