@@ -11,6 +11,8 @@
 #include "Mac/CorvUIControls/CorvaneProgressIndicator.h"
 #include "Mac/CorvUIControls/NSColor+CorvaneAdditions.h"
 #include "Mac/PreferencePane/Helpers/PaneStrings.h"
+#include "Mac/PreferencePane/MousePages/MousePageAddresses.h"
+#include "Mac/PreferencePane/MousePages/MousePageCatalogue.h"
 #include "Mac/PreferencePane/Notices/NoticeCatalogue.h"
 #include "Mac/PaneLog/PaneLog.h"
 #include "Mac/PreferencePane/Helpers/QBUserPermissionsWindowController.h"
@@ -56,8 +58,10 @@ const PrefsPane::Context& requiredContext(const PrefsPane::Context& context) {
 }  // namespace
 
 PrefsPane::PrefsPane(Context context)
-    : context_(std::move(context)), editorServices_{*requiredContext(context_).link, *context_.keyboardGrabs, *context_.pluginTexts,
-                      *context_.resources, context_.analytics, optionEditors_, *context_.links} {
+    : context_(std::move(context)),
+      packedLayouts_(mousepages::MousePageAddresses::packedLayoutsOf(mousepages::MousePageCatalogue::shared())),
+      editorServices_{*requiredContext(context_).link, *context_.keyboardGrabs, *context_.pluginTexts,
+                      *context_.resources, context_.analytics, optionEditors_, *context_.links, packedLayouts_} {
   context_.link->addDelegate(this);
   sso_ = std::make_unique<QBSSO>(this, *context_.link, *context_.resources, *context_.links, context_.loop,
                                  context_.signInOnboarder,

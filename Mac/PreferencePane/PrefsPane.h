@@ -404,6 +404,8 @@ class PrefsPane final : public brivel::PreferencePane,
   Context context_;
   // The window's option editors, by task id, made from the window's table.
   const AssignmentOptionsControllerFactory optionEditors_ = AssignmentOptionsControllerFactory::withWindowEditors();
+  // The packed layouts the window carries: those of its mouse pages that build from one.
+  const std::set<std::string> packedLayouts_;
   EditorServices editorServices_;  // what the pages' popups and editors are made with
   std::unique_ptr<QBSSO> sso_;
   std::shared_ptr<OnboardingSheet> colvetOnboarder_;

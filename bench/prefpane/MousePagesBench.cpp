@@ -4,6 +4,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "Mac/PreferencePane/MousePages/MousePageAddresses.h"
+#include "Mac/PreferencePane/MousePages/MousePageCatalogue.h"
 #include "Mac/PreferencePane/MousePages/MousePageClasses.h"
 #include "Mac/PreferencePane/Pages/AgentValues.h"
 #include "Mac/PreferencePane/Pages/ControllerClassesFactory.h"
@@ -39,6 +41,7 @@ void LargestMousePageMadeAndFilled(benchmark::State& state) {
                                    {"scrollingSpeed", 20}, {"secondaryClickValue", 5}};
   const std::uint32_t pid = largest->page().registered.front();
   prefpane::testing::NoAgentLink noAgent;
+  noAgent.packedLayouts = mousepages::MousePageAddresses::packedLayoutsOf(mousepages::MousePageCatalogue::shared());
   for (auto _ : state) {
     auto page = largest->initWithNibNameModelIdModel(largest->page().creation.nib, pid, std::make_shared<PrefDeviceModel>(),
                                                      noAgent.services);

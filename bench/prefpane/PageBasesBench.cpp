@@ -86,9 +86,10 @@ void SettingsChangeReadAgainAndPainted(benchmark::State& state) {
   PluginLocalizedStringReader pluginTexts;
   prefpane::testing::RecordedLinks recordedLinks;
   const auto optionEditors = AssignmentOptionsControllerFactory::withWindowEditors();
+  const std::set<std::string> packedLayouts;  // the page builds from none
   TestMousePage page("BenchMousePage", 0x4082, model, benchMouseClass,
                      EditorServices{link, keyboardGrabs, pluginTexts, prefpane::testing::keylessResources(), nullptr,
-                                    optionEditors, recordedLinks.links},
+                                    optionEditors, recordedLinks.links, packedLayouts},
                      kHotspots);
   page.view()->resize(kTestPageWidth, kTestPageHeight);
   const plist::Dictionary notice{{"notificationType", 7},

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "Mac/PreferencePane/MousePages/MousePageAddresses.h"
+#include "Mac/PreferencePane/MousePages/MousePageCatalogue.h"
 #include "Mac/PreferencePane/MousePages/MousePageClasses.h"
 #include "Mac/PreferencePane/Pages/DeviceViewController.h"
 #include "Mac/PreferencePane/tests/NoAgentLink.h"
@@ -26,6 +28,7 @@ std::vector<std::unique_ptr<DeviceViewController>>& pages() {
     CORV_LSAN_DISABLED_SCOPE;
     std::vector<std::unique_ptr<DeviceViewController>> all;
     static testing::NoAgentLink noAgent;
+    noAgent.packedLayouts = mousepages::MousePageAddresses::packedLayoutsOf(mousepages::MousePageCatalogue::shared());
     for (const auto& pageClass : mousepages::mousePageClasses()) {
       const std::uint32_t pid = pageClass->page().registered.front();
       all.push_back(pageClass->initWithNibNameModelIdModel(pageClass->page().creation.nib, pid,

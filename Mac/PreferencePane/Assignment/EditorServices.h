@@ -3,10 +3,15 @@
 // link to the agent, the maker of the capture fields' keyboard grabs, the reader of the
 // plug-ins' task texts (which keeps what it has read), the window's pictures and texts, its
 // analytics object (null: the window records no usage events), the registry of its option
-// editors, by task id, and what opens the web and mail links and resource pages they show. The window makes them; they outlive every page, popup and editor made
-// with them. Pages hand them to the popups they open, popups to the editors they make.
+// editors, by task id, what opens the web and mail links and resource pages they show, and
+// the names of the packed layouts the window carries for the pages that build their view
+// from one. The window makes them; they outlive every page, popup and editor made with them.
+// Pages hand them to the popups they open, popups to the editors they make.
 //
 // May call: nothing (references only).
+
+#include <set>
+#include <string>
 
 namespace corv {
 class QBAnalytics;
@@ -31,6 +36,8 @@ struct EditorServices {
   corv::QBAnalytics* analytics;
   const AssignmentOptionsControllerFactory& optionEditors;
   const corv::ui::SystemLinks& links;
+  // A page whose packed layout is not among them shows an error and sends nothing.
+  const std::set<std::string>& packedLayouts;
 };
 
 }  // namespace prefpane

@@ -305,7 +305,7 @@ class MousePage : public TravexAnswer<Base> {
   }
 
   QWidget* makeView() {
-    if (row_.packedNib && !MousePageAddresses::packedNibAvailable(row_.creation.nib)) {
+    if (row_.packedNib && !this->editorServices().packedLayouts.count(row_.creation.nib)) {
       paneLog(className(), 0, "ERROR: [%s prepareViewProgrammatically] unable to load the packed nib %s", className(),
               row_.creation.nib.c_str());
       nibMissing_ = true;

@@ -14,16 +14,11 @@ std::optional<std::string> MousePageAddresses::address(const PageShell* pane, co
   return value;
 }
 
-std::set<std::string>& MousePageAddresses::packedNibs() {
-  static std::set<std::string> nibs = [] {
-    std::set<std::string> carried;
-    for (const ResolvedMousePage& page : MousePageCatalogue::shared().pages())
-      if (page.packedNib) carried.insert(page.creation.nib);
-    return carried;
-  }();
-  return nibs;
+std::set<std::string> MousePageAddresses::packedLayoutsOf(const MousePageCatalogue& catalogue) {
+  std::set<std::string> carried;
+  for (const ResolvedMousePage& page : catalogue.pages())
+    if (page.packedNib) carried.insert(page.creation.nib);
+  return carried;
 }
-
-bool MousePageAddresses::packedNibAvailable(const std::string& nib) { return packedNibs().count(nib) > 0; }
 
 }  // namespace prefpane::mousepages

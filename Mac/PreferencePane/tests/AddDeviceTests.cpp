@@ -388,10 +388,11 @@ TEST_F(AddDeviceSheet, TheSheetAndTheNoDevicesPageShowTheTextsOfTheResourcesThey
   registerPageControllers(pages);
   RecordedLinks recordedLinks;
   const auto optionEditors = AssignmentOptionsControllerFactory::withWindowEditors();
+  const std::set<std::string> packedLayouts;  // the page builds from none
   auto page = pages.classForPid(kNoDevicesConnectedViewPid)
                   ->initWithNibNameModelIdModel("NoDevicesConnectedController", 0, nullptr,
                                                 EditorServices{link, keyboardGrabs, pluginTexts, japanese, nullptr,
-                                                               optionEditors, recordedLinks.links});
+                                                               optionEditors, recordedLinks.links, packedLayouts});
   auto* noDevices = dynamic_cast<NoDevicesConnectedController*>(page.get());
   ASSERT_NE(noDevices, nullptr);
   noDevices->view();
@@ -429,10 +430,11 @@ TEST_F(AddDeviceSheet, TheNoDevicesPageNamesTheRegionalBrandAndOffersTheSheet) {
     BuildWindowTexts windowTexts(expected.locale);
     RecordedLinks recordedLinks;
     const auto optionEditors = AssignmentOptionsControllerFactory::withWindowEditors();
+    const std::set<std::string> packedLayouts;  // the page builds from none
     auto page = registered->initWithNibNameModelIdModel(
         "NoDevicesConnectedController", 0, nullptr,
         EditorServices{link, keyboardGrabs, pluginTexts, windowTexts.resources(), nullptr, optionEditors,
-                       recordedLinks.links});
+                       recordedLinks.links, packedLayouts});
     auto* noDevices = dynamic_cast<NoDevicesConnectedController*>(page.get());
     ASSERT_NE(noDevices, nullptr);
     noDevices->view();

@@ -3,8 +3,10 @@
 // a test, benchmark or fuzzer makes alone: they are handed a link, and it reaches no agent.
 // Its retries wait on a loop nobody turns. The editor services pair it with the window's own
 // keyboard grabs, a reader of plug-in texts of its own, a registry of the window's option
-// editors of its own (a test may register its own classes into it) and a link opener over a
-// launcher that records what it would start.
+// editors of its own (a test may register its own classes into it), a link opener over a
+// launcher that records what it would start and a set of packed layouts of its own, empty:
+// a test, benchmark or fuzzer that makes mouse pages which build from one fills it before it
+// makes them.
 
 #include "Mac/PreferencePane/AgentLink/QBUIDaemonInterface.h"
 #include "Mac/PreferencePane/Assignment/AssignmentOptionsControllerFactory.h"
@@ -16,6 +18,9 @@
 #include "Platform/runloop/ManualRunLoop.h"
 #include "Mac/PreferencePane/tests/KeylessResources.h"
 
+#include <set>
+#include <string>
+
 namespace prefpane::testing {
 
 struct NoAgentLink {
@@ -26,8 +31,9 @@ struct NoAgentLink {
   PluginLocalizedStringReader pluginTexts;
   AssignmentOptionsControllerFactory optionEditors = AssignmentOptionsControllerFactory::withWindowEditors();
   RecordedLinks recorded;
-  EditorServices services{link,          keyboardGrabs, pluginTexts, prefpane::testing::keylessResources(), nullptr,
-                          optionEditors, recorded.links};
+  std::set<std::string> packedLayouts;
+  EditorServices services{link,          keyboardGrabs,  pluginTexts,  prefpane::testing::keylessResources(), nullptr,
+                          optionEditors, recorded.links, packedLayouts};
 };
 
 }  // namespace prefpane::testing

@@ -15,6 +15,8 @@
 #include "Mac/PreferencePane/Assignment/AssignmentOptionsControllerFactory.h"
 #include "Mac/PreferencePane/Assignment/Capture/KeyboardGrab.h"
 #include "Mac/PreferencePane/Assignment/PluginLocalizedStringReader.h"
+#include "Mac/PreferencePane/MousePages/MousePageAddresses.h"
+#include "Mac/PreferencePane/MousePages/MousePageCatalogue.h"
 #include "Mac/PreferencePane/Pages/FixedPageClass.h"
 #include "Mac/PreferencePane/PrefsPane.h"
 #include "Mac/PreferencePane/PrefsPanePages.h"
@@ -151,8 +153,13 @@ class PaneOnFakeAgent : public ::testing::Test {
   // What the window's pages and popups are made with: its link, capture fields' grabs,
   // plug-in texts and option editors.
   EditorServices editorServices() {
-    return {*link, *keyboardGrabs, pluginTexts, *windowResources, nullptr, optionEditors, recordedLinks.links};
+    return {*link, *keyboardGrabs, pluginTexts, *windowResources, nullptr, optionEditors, recordedLinks.links,
+            packedLayouts};
   }
+  // The packed layouts of the pages a test makes alone with them: the window's own, which a
+  // test may take one out of.
+  std::set<std::string> packedLayouts =
+      mousepages::MousePageAddresses::packedLayoutsOf(mousepages::MousePageCatalogue::shared());
   PageShell::DeviceTourOpener deviceTours;  // the window's device tours; empty: none
   OnboardingOpener featureTours;            // its features' presentations; empty: none
   GuidedTourMaker guidedTours;              // its families' guided tours; empty: none

@@ -189,9 +189,10 @@ TEST_F(PopupOnRealAgentTest, ProfilesAreAddedEditedAndRemovedInTheAgent) {
   device->unitId = *unit;
   prefpane::testing::RecordedLinks recordedLinks;
   const auto optionEditors = AssignmentOptionsControllerFactory::withWindowEditors();
+  const std::set<std::string> packedLayouts;  // the page builds from none
   PopupTestPage page("PopupTestPage", kModel, device, pageClass,
                      EditorServices{link, keyboardGrabs, pluginTexts, prefpane::testing::keylessResources(), nullptr,
-                                    optionEditors, recordedLinks.links});
+                                    optionEditors, recordedLinks.links, packedLayouts});
   page.view()->resize(800, 600);
   QWidget window;
   window.resize(800, 600);
@@ -314,9 +315,10 @@ TEST_F(PopupOnRealAgentTest, ThePopupReachesTheAgentOnTheWindowsBusNotTheEnviron
   device->unitId = *unit;
   prefpane::testing::RecordedLinks recordedLinks;
   const auto optionEditors = AssignmentOptionsControllerFactory::withWindowEditors();
+  const std::set<std::string> packedLayouts;  // the page builds from none
   PopupTestPage page("PopupTestPage", kModel, device, pageClass,
                      EditorServices{link, keyboardGrabs, pluginTexts, prefpane::testing::keylessResources(), nullptr,
-                                    optionEditors, recordedLinks.links});
+                                    optionEditors, recordedLinks.links, packedLayouts});
   QWidget window;
   window.resize(800, 600);
   AppSSPopupController popup(&window, prefpane::testing::keylessResources(), context);

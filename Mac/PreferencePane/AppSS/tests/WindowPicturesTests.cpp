@@ -245,7 +245,7 @@ TEST(MoreLessPictures, TheAssignmentPopupsButtonShowsMoreAtOnceAndTheWhiteUpChev
                                                        EditorServices{noAgent.link, noAgent.keyboardGrabs,
                                                                       noAgent.pluginTexts, resources.resources(),
                                                                       nullptr, noAgent.optionEditors,
-                                                                      noAgent.recorded.links});
+                                                                      noAgent.recorded.links, noAgent.packedLayouts});
   controller.view();
   QPushButton* button = controller.moreLessButton();
   ASSERT_NE(button, nullptr);

@@ -67,8 +67,9 @@ TEST_F(CapturedKeystrokeProcessTest, ACapturedChordIsStoredAndTypedByAPressOfThe
   // The offscreen platform grants no keyboard grab; these are always given.
   prefpane::testing::GrantedKeyboardGrabs grabs;
   const auto optionEditors = prefpane::AssignmentOptionsControllerFactory::withWindowEditors();
+  const std::set<std::string> packedLayouts;  // no page is made
   const prefpane::EditorServices services{window.link,   grabs,        window.pluginTexts, window.resources, nullptr,
-                                          optionEditors, window.recordedLinks.links};
+                                          optionEditors, window.recordedLinks.links, packedLayouts};
   std::shared_ptr<prefpane::QBDaemonProxy> proxy = window.link.daemonProxy();
   ASSERT_NE(proxy, nullptr) << agent.log();
   const std::optional<std::uint32_t> unit = window.unitOf(*proxy, kMouseModelId, kGuard);

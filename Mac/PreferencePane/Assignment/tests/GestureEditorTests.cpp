@@ -72,7 +72,7 @@ class GestureEditors : public ::testing::Test {
                                                                  bool withDisabled = false) {
     host.settings = gestureSettings(settingsId, current, withDisabled);
     const EditorServices services{noAgent.link,          noAgent.keyboardGrabs, noAgent.pluginTexts, *resources, nullptr,
-                                  noAgent.optionEditors, noAgent.recorded.links};
+                                  noAgent.optionEditors, noAgent.recorded.links, noAgent.packedLayouts};
     auto editor = std::make_unique<AssignmentOptionsGestureEnableController>(model, kGestureButton, services);
     editor->setDelegate(&host);
     editor->populateContents();
@@ -224,7 +224,8 @@ TEST(CustomGestureEditor, AKeystrokeOnUpIsStoredUnderUpAndItsEditorComesBackWith
   NoAgentLink noAgent;
   GrantedKeyboardGrabs grabs;
   const EditorServices services{noAgent.link,          grabs, noAgent.pluginTexts, prefpane::testing::keylessResources(),
-                                nullptr,               noAgent.optionEditors, noAgent.recorded.links};
+                                nullptr,               noAgent.optionEditors, noAgent.recorded.links,
+                                noAgent.packedLayouts};
   CustomGestureViewController editor(std::make_shared<PrefDeviceModel>(), kGestureButton, 0xC4, services);
   editor.setDelegate(&host);
   editor.view()->setParent(&window);

@@ -45,7 +45,7 @@ class PopupRig {
   explicit PopupRig(KeyboardGrabMaker* grabs)
       : resources_(folder.path(), std::nullopt),
         services{noAgent.link, grabs ? *grabs : noAgent.keyboardGrabs, noAgent.pluginTexts, resources_, nullptr,
-                 noAgent.optionEditors, noAgent.recorded.links} {
+                 noAgent.optionEditors, noAgent.recorded.links, noAgent.packedLayouts} {
     std::filesystem::create_directories(folder / "Assignments");
     page.resize(900, 700);
   }

@@ -12,7 +12,6 @@
 
 #include "Mac/CorvUIControls/CorvaneCheckboxView.h"
 #include "Mac/PreferencePane/MousePages/ButtonActionMousePage.h"
-#include "Mac/PreferencePane/MousePages/MousePageAddresses.h"
 #include "Mac/PreferencePane/MousePages/MousePageClasses.h"
 #include "Mac/PreferencePane/MousePages/tests/MousePageOnFakeAgent.h"
 
@@ -519,16 +518,33 @@ TEST_F(MousePageSettings, APageBeforeItsFirstReadSendsNothing) {
   EXPECT_TRUE(log.has(3, "nothing read: nothing to send"));
 }
 
+// A page that builds its view from a packed layout builds it where the layouts it is made with
+// carry it; where they lack it, it shows an error in its place and sends nothing.
 TEST_F(MousePageSettings, APageWithoutItsPackedLayoutShowsAnErrorAndSendsNothing) {
-  MousePageAddresses::packedNibs().erase("XX_44094");
-  const bool opened = open(0x44094, 3, {{"trackingSpeed", 5}});
-  MousePageAddresses::packedNibs().insert("XX_44094");
-  ASSERT_TRUE(opened);
-  EXPECT_NE(page->view()->findChild<QLabel*>("nibErrorLabel"), nullptr);
-  EXPECT_TRUE(log.has(0, "ERROR: [XX_44094Controller prepareViewProgrammatically]"));
-  page->sendCurrentUISettingsToDaemon();
-  dynamic_cast<MouseWithHotspotsBaseController&>(*page).valueChanged(nullptr);
-  EXPECT_TRUE(writes().empty());
+  const MousePageClass* pageClass = mousePageClassNamed("XX_44094Controller");
+  ASSERT_NE(pageClass, nullptr);
+  ASSERT_TRUE(pageClass->page().packedNib);
+  for (const bool carried : {true, false}) {
+    SCOPED_TRACE(carried ? "the layout carried" : "the layout missing");
+    if (!carried) ASSERT_EQ(packedLayouts.erase("XX_44094"), 1u);
+    auto made = pageClass->initWithNibNameModelIdModel("XX_44094", 0x44094, std::make_shared<PrefDeviceModel>(),
+                                                       editorServices());
+    made->view();
+    EXPECT_EQ(made->view()->findChild<QLabel*>("nibErrorLabel") != nullptr, !carried);
+    EXPECT_EQ(log.has(0, "ERROR: [XX_44094Controller prepareViewProgrammatically]"), !carried);
+    made->refreshDeviceSettings(Dictionary{{"trackingSpeed", 5}});
+    const auto collected = made->getCurrentUISettingsForProfilePath("");
+    ASSERT_EQ(collected.has_value(), carried);
+    if (carried) {
+      EXPECT_EQ(collected->getInteger("trackingSpeed", -1), 5);
+      continue;
+    }
+    agent->clearCalls();
+    made->sendCurrentUISettingsToDaemon();
+    dynamic_cast<MouseWithHotspotsBaseController&>(*made).valueChanged(nullptr);
+    syncWithAgent();
+    EXPECT_TRUE(writes().empty());
+  }
 }
 
 }  // namespace

@@ -47,7 +47,7 @@ struct Picker {
   NoAgentLink noAgent;
   EditorServices services{noAgent.link,          noAgent.keyboardGrabs, noAgent.pluginTexts,
                           resources.resources(), nullptr,               noAgent.optionEditors,
-                          noAgent.recorded.links};
+                          noAgent.recorded.links, noAgent.packedLayouts};
   std::unique_ptr<AssignmentOptionsControllerFactoryProtocol> editor;
   EmojiAssignmentViewController* picker = nullptr;
 };
