@@ -63,6 +63,9 @@ DOWNWARD = {
     "bench/driverhost/Bench.cpp": "#include \"Mac/PreferencePane/Shell.h\"\n",
     "build/normal/CMakeCache.txt": "",
     "build/normal/Platform/generated.cpp": "#include \"Mac/Daemon/app/Agent.h\"\n",
+    # A tree CMake is still configuring holds no CMakeCache.txt yet.
+    "build/asan/CMakeFiles/cmake.check_cache": "",
+    "build/asan/Platform/generated.cpp": "#include \"Mac/Daemon/app/Agent.h\"\n",
 }
 
 
