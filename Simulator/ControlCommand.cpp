@@ -43,6 +43,7 @@ constexpr Verb kVerbs[] = {
     {"wheel", Action::kWheel, Argument::kTurn},
     {"dial", Action::kDial, Argument::kTurn},
     {"thumbwheel", Action::kThumbwheel, Argument::kTurn},
+    {"led", Action::kLed, Argument::kCount},
 };
 
 bool parseHex(const std::string& text, unsigned long max, unsigned long& value) {
@@ -117,7 +118,7 @@ std::optional<ControlCommand> parseControlCommand(std::string_view line, std::st
   const auto* known = std::find_if(std::begin(kVerbs), std::end(kVerbs), [&](const Verb& v) { return verb == v.name; });
   if (known == std::end(kVerbs))
     return fail(error, "unknown command \"" + verb +
-                           "\" (press, release, reporting, writes, disconnect, connect, forget, fnlock, move, busy, busyleft, busyall, host, currenthost, activity, hold, capslock, touch, dialpress, refuseactivity, activityleft, wheel, dial or thumbwheel)");
+                           "\" (press, release, reporting, writes, disconnect, connect, forget, fnlock, move, busy, busyleft, busyall, host, currenthost, activity, hold, capslock, touch, dialpress, refuseactivity, activityleft, wheel, dial, thumbwheel or led)");
   std::string argument, dx, dy, extra;
   if (known->argument == Argument::kControl || known->argument == Argument::kCount) words >> argument;
   if (known->argument == Argument::kMovement) words >> dx >> dy;
@@ -231,6 +232,7 @@ std::vector<Bytes> playControlCommand(const ControlCommand& command, SimulatedRe
     case Action::kWrites:
     case Action::kBusyLeft:
     case Action::kCurrentHost:
+    case Action::kLed:
       return {};
   }
   return {};
@@ -269,6 +271,15 @@ std::optional<std::string> controlAnswerLine(const ControlCommand& command, cons
     const char* where = "none";
     if (model.thumbwheel) where = model.thumbwheel->get().reportingMode == 1 ? "diverted" : "native";
     std::snprintf(line, sizeof line, "thumbwheel %X %s", command.slot, where);
+    return line;
+  }
+  if (command.action == Action::kLed) {
+    const Leds leds = model.leds ? model.leds->get() : Leds{};
+    if (command.count < leds.leds.size())
+      std::snprintf(line, sizeof line, "led %X %X %04X", command.slot, command.count,
+                    unsigned{leds.leds[command.count].state});
+    else
+      std::snprintf(line, sizeof line, "led %X %X none", command.slot, command.count);
     return line;
   }
   if (command.action == Action::kCurrentHost) {

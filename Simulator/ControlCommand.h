@@ -60,6 +60,9 @@
 //                        slow to answer a host that polls it)
 //   activityleft SLOT    answers "activityleft SLOT N" on standard output, N (decimal) the
 //                        number of those refusals still to come
+//   led SLOT N           answers "led SLOT N SSSS" on standard output, SSSS the state of the
+//                        device's LED N (0x1300) as the host last set it (0001 off, 0002
+//                        on), or "led SLOT N none" for a device without that LED
 //
 // Presses and releases are played as the special-keys notifications the slot's device
 // sends (only controls the host diverted make one), under the slot's device index.
@@ -78,13 +81,13 @@ struct ControlCommand {
   enum class Action {
     kPress, kRelease, kReporting, kWrites, kDisconnect, kConnect, kForget, kFnLock, kMove, kBusy, kBusyLeft,
     kBusyAll, kHost, kCurrentHost, kActivity, kHold, kCapsLock, kTouch, kDialPress, kRefuseActivity, kActivityLeft,
-    kWheel, kDial, kThumbwheel
+    kWheel, kDial, kThumbwheel, kLed
   };
   Action action = Action::kPress;
   unsigned slot = 0;
   uint16_t control = 0;    // 0 for the commands that name no control
   int16_t dx = 0, dy = 0;  // a move's counts; a wheel's, dial's or thumbwheel's turn in dy
-  uint16_t count = 0;      // busy's and busyall's number of answers, host's slot, activity's counter
+  uint16_t count = 0;      // busy's and busyall's number of answers, host's slot, activity's counter, led's LED
   bool operator==(const ControlCommand&) const = default;
 };
 
@@ -100,8 +103,8 @@ std::vector<Bytes> controlCommandReports(const ControlCommand& command, const Pa
 std::vector<Bytes> playControlCommand(const ControlCommand& command, SimulatedReceiver& receiver,
                                       const PairedDeviceModel& model);
 
-// The answer line of a query (reporting, writes, busyleft, currenthost), without the line end; nullopt for the
-// other commands.
+// The answer line of a query (reporting, writes, busyleft, currenthost, led), without the line end; nullopt
+// for the other commands.
 std::optional<std::string> controlAnswerLine(const ControlCommand& command, const PairedDeviceModel& model);
 // The answer line of a query about the receiver itself (activityleft); nullopt for the
 // other commands.

@@ -118,6 +118,7 @@ PairedDeviceModel pairedSupportedModel(unsigned slot, const SupportedModel& supp
   model.hiResWheel = made.hiResWheel;
   model.thumbwheel = made.thumbwheel;
   model.dial = made.dial;
+  model.leds = made.leds;
   made.device->addFeature(wirelessStatusFeature());
   if (supported.deviceType == kDeviceTypeKeyboard) {
     model.fnInversion = std::make_shared<Guarded<FnInversionState>>();

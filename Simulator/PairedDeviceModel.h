@@ -70,6 +70,8 @@ struct PairedDeviceModel {
   // The thumbwheel and the dial of a supported model that has them.
   std::shared_ptr<Guarded<ThumbwheelState>> thumbwheel;
   std::shared_ptr<Guarded<DialState>> dial;
+  // The LED control of a supported model that has it.
+  std::shared_ptr<Guarded<Leds>> leds;
 };
 
 // The unit id a device of this product in this slot reports.

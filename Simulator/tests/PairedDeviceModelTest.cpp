@@ -422,6 +422,22 @@ TEST_F(PairedDeviceModelTest, AThumbwheelTurnReachesTheHostOnlyWhileItDivertedTh
   EXPECT_EQ(controlAnswerLine(*parseControlCommand("thumbwheel 0 1"), mouse), "thumbwheel 0 none");
 }
 
+// The led query answers the state the host last set on the LED; a device without that LED
+// says so.
+TEST_F(PairedSupportedModelTest, TheLedQueryAnswersTheStateTheHostSet) {
+  const uint8_t index = indexOf(4, kFeatureLedControl);
+  ASSERT_NE(index, 0) << "the model 6B01D has LED control";
+  const auto led = *parseControlCommand("led 4 0");
+  EXPECT_TRUE(playControlCommand(led, receiver, trackball).empty());
+  EXPECT_EQ(controlAnswerLine(led, trackball), "led 4 0 0001");
+  for (const auto& [state, answer] : {std::pair<uint8_t, const char*>{0x02, "led 4 0 0002"}, {0x01, "led 4 0 0001"}}) {
+    ask(4, index, 5, {0x00, 0x00, state});
+    EXPECT_EQ(controlAnswerLine(led, trackball), answer);
+  }
+  EXPECT_EQ(controlAnswerLine(*parseControlCommand("led 4 1"), trackball), "led 4 1 none") << "one LED";
+  EXPECT_EQ(controlAnswerLine(*parseControlCommand("led 0 0"), mouse), "led 0 0 none") << "no LED control";
+}
+
 TEST(ControlCommandTest, LinesAreParsedOrRefused) {
   using A = ControlCommand::Action;
   struct Row {
@@ -465,6 +481,8 @@ TEST(ControlCommandTest, LinesAreParsedOrRefused) {
       {"dial 1", std::nullopt},
       {"thumbwheel 0 40", ControlCommand{.action = A::kThumbwheel, .slot = 0, .dy = 40}},
       {"thumbwheel 0 4 0", std::nullopt},
+      {"led 4 0", ControlCommand{.action = A::kLed, .slot = 4, .count = 0}},
+      {"led 4", std::nullopt},
       {"wheel 0 8 1", std::nullopt},
       {"wheel 0 40000", std::nullopt},
       {"refuseactivity 0", std::nullopt},
