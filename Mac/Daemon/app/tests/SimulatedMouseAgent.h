@@ -177,6 +177,18 @@ class ControlledReceiver {
   bool waitForWritesAfter(unsigned control, int before) {
     return waitUntil([&] { return writes(control) > before; });
   }
+  // The state of the device's LED `led` as the host last set it (1 off, 2 on); -1 without
+  // an answer or without that LED.
+  int ledState(unsigned led = 0) {
+    const std::string answer = ask("led", led);
+    const auto space = answer.rfind(' ');
+    if (space == std::string::npos || answer.compare(space + 1, std::string::npos, "none") == 0) return -1;
+    return static_cast<int>(std::stoul(answer.substr(space + 1), nullptr, 16));
+  }
+  // Asks until the device's first LED is in this state (bounded by the guard).
+  bool waitUntilLed(int state) {
+    return waitUntil([&] { return ledState() == state; });
+  }
 
  private:
   template <class Condition>
