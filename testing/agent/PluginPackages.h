@@ -65,21 +65,13 @@ class PluginPackages {
     manager_.EnableDeveloperMode(true);
     host_ = host ? std::move(host) : std::make_shared<agent::PluginManagerDeviceQueries>(manager_);
   }
-  // The host start() made or was given, for device doubles handed it directly.
+  // The host start() made or was given, for device doubles handed it directly, and for the
+  // device objects a test wires with it (after start()).
   QBPluginHost& host() const { return *host_; }
-  // Feature services that ask the host start() made or was given (after start()).
-  std::shared_ptr<QBFeatureServices> hostServices() const {
-    auto services = std::make_shared<agent_testing::TestFeatureServices>();
-    services->setDevicePluginHost(host_);
-    return services;
-  }
-  // Feature services that ask that host and find manifests where it does (they do not
-  // outlive the fixture; after start()).
-  std::shared_ptr<QBFeatureServices> manifestPaths() {
-    auto services = std::make_shared<HostManifestPaths>(server_);
-    services->setDevicePluginHost(host_);
-    return services;
-  }
+  std::shared_ptr<QBPluginHost> sharedHost() const { return host_; }
+  // Feature services that find manifests where that host does (they do not outlive the
+  // fixture; after start()).
+  std::shared_ptr<QBFeatureServices> manifestPaths() { return std::make_shared<HostManifestPaths>(server_); }
 
   PluginManager& manager() { return manager_; }
   agent::PluginManagerServerQueries& server() { return server_; }

@@ -209,8 +209,9 @@ std::unique_ptr<BluetoothReport> makeAgentBluetoothReport(runloop::RunLoop& loop
 // `travexServices`, and their special keys keep gesture handlers and repeat by the
 // desktop's key repeat (`keyRepeat`, which outlives the manager). The objects and the
 // manager tell the application through `deviceServices`; the objects with application
-// profiles follow `foreground`; their wheel handlers scroll through `wheelServices`. Which
-// devices it supports the agent's `userDefaults` decide.
+// profiles follow `foreground`; their wheel handlers scroll through `wheelServices`; they
+// and their implementations ask `pluginHost` for plug-ins. Which devices it supports the
+// agent's `userDefaults` decide.
 std::unique_ptr<AgentDeviceManagerAccess> makeAgentDeviceManager(QBSettingsManager& settings,
                                                                  SystemKeyRepeat* keyRepeat,
                                                                  std::shared_ptr<QBFeatureServices> featureServices,
@@ -218,11 +219,12 @@ std::unique_ptr<AgentDeviceManagerAccess> makeAgentDeviceManager(QBSettingsManag
                                                                  std::shared_ptr<AgentDeviceServices> deviceServices,
                                                                  std::shared_ptr<QBForegroundApplicationDetector> foreground,
                                                                  std::shared_ptr<WheelServices> wheelServices,
+                                                                 std::shared_ptr<QBPluginHost> pluginHost,
                                                                  const DeviceTaskRunner& taskRunner,
                                                                  defaults::UserDefaults& userDefaults) {
   auto configuration = QBDeviceIoManager::Configuration::fromEnvironment(
       DeviceObjectWiring(settings, std::move(featureServices), deviceServices, std::move(foreground),
-                         std::move(wheelServices), taskRunner),
+                         std::move(wheelServices), std::move(pluginHost), taskRunner),
       userDefaults);
   configuration.objectWiring.implementationMakers[QBPDeviceImplementation::kFeatureID] =
       QBPDeviceImplementation::maker(std::move(travexServices));
@@ -628,8 +630,25 @@ int runAgent(AgentWindowApplication& windows) {
   // task's class is handed it.
   const QBActionRegistry actionRegistry = QBActionRegistry::ofRegisteredClasses();
   const RegistryTaskRunner taskRunner(actionRegistry, actions);
+  // The plug-in host: the agent's side of the host's facade, and the device objects' view
+  // of it, a wire of theirs; the view holds the host, so that both live as long as the last
+  // device object. Its notice records go through the settings interface once that exists.
+  QBDaemonAPI* apiForPlugins = nullptr;
+  auto pluginHost = makeAgentPluginHost(pluginManager, loop, apiNotifications, userDefaults, settings,
+                                        [&apiForPlugins, &settings](const plist::Dictionary& entries) {
+                                          if (apiForPlugins)
+                                            apiForPlugins->setDeviceSettingsUnitIdSettings(0xFFFF, 0xFFFF, entries);
+                                          else
+                                            settings.updateGlobalSettings(entries);
+                                        },
+                                        actionPlatform.clipboard, actionInjector, *featureServices);
+  // The feature services find plug-in manifests where the host does, from the first device
+  // object on.
+  featureServices->setPluginHost(pluginHost);
   auto devices = makeAgentDeviceManager(settings, keyRepeat.get(), featureServices, travexServices, deviceServices,
-                                        foreground, wheelServices, taskRunner, userDefaults);
+                                        foreground, wheelServices,
+                                        std::make_shared<AgentPluginDeviceHost>(pluginManager, pluginHost),
+                                        taskRunner, userDefaults);
   power::LogindSessionEvents sessionEvents;
   desktop::StatusNotifierItems panelItems(
       *connection, "CorvMgrDaemon", [&driver] { driver.rearm(); }, geteuid(),
@@ -717,21 +736,7 @@ int runAgent(AgentWindowApplication& windows) {
     APP_LOG(1, "no updater is installed at %s: every update request fails", updaterPath.c_str());
     neighbours.updates = std::make_shared<UnavailableUpdateClient>(notifications);
   }
-  // The plug-in host: the agent's side of the host's facade, and the device objects' view
-  // of it. Its notice records go through the settings interface once that exists.
-  QBDaemonAPI* apiForPlugins = nullptr;
-  auto pluginHost = makeAgentPluginHost(pluginManager, loop, apiNotifications, userDefaults, settings,
-                                        [&apiForPlugins, &settings](const plist::Dictionary& entries) {
-                                          if (apiForPlugins)
-                                            apiForPlugins->setDeviceSettingsUnitIdSettings(0xFFFF, 0xFFFF, entries);
-                                          else
-                                            settings.updateGlobalSettings(entries);
-                                        },
-                                        actionPlatform.clipboard, actionInjector, *featureServices);
   neighbours.plugins = pluginHost;
-  // The device objects ask the plug-in host through the services the composition handed them.
-  featureServices->setDevicePluginHost(
-      std::make_shared<AgentPluginDeviceHost>(pluginManager, *pluginHost));
   // The departure exclusion flags the successor's device manager sets are the agent's
   // defaults' (made before the analytics object, so they outlive it).
   analytics.setUserDefaults(&userDefaults);
@@ -975,7 +980,6 @@ int runAgent(AgentWindowApplication& windows) {
   const ScopeEnd theatreForLegacyEnd([&theatreForLegacy] { theatreForLegacy = nullptr; });
   theatreForMicrophone = &theatre;
   const ScopeEnd theatreForMicrophoneEnd([&theatreForMicrophone] { theatreForMicrophone = nullptr; });
-  featureServices->setPluginHost(neighbours.plugins);
   // The screens from the X server, or on Wayland from the compositor's outputs through Qt.
   featureServices->setScreens(pointing::sessionScreens());
   // The permissions window: the grants the agent lacks, explained and walked through.

@@ -58,7 +58,6 @@ void AgentFeatureServices::detach() {
   usageCache_ = nullptr;
   legacyCapsLock_ = nullptr;
   pluginHost_ = nullptr;
-  setDevicePluginHost(nullptr);
 }
 
 YMEvent AgentFeatureServices::eventFor(const QBFeatureNotice& notice) {

@@ -28,7 +28,8 @@ plist::Dictionary PluginProfileMouseImplementation::settingsForPluginApplication
     const std::string& pluginGuid, const std::string& applicationPath) {
   const plist::Dictionary stored =
       dravikDevice().getDeviceSettingsForAppPathForSettingsGroup(applicationPath, "").value_or(plist::Dictionary());
-  PluginMetadataReader reader(dravikDevice().featureServices(), dravikDevice().modelId(), pluginGuid);
+  PluginMetadataReader reader(dravikDevice().featureServices(), dravikDevice().pluginHost(), dravikDevice().modelId(),
+                              pluginGuid);
   return PluginAssignmentData::profileSettings(reader, profile_.controls, profile_.gestureSettingsControls, stored);
 }
 

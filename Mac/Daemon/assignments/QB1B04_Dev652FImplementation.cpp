@@ -115,7 +115,8 @@ plist::Dictionary QB1B04_Dev652FImplementation::settingsForPluginApplicationPath
                                                                                 const std::string& applicationPath) {
   const plist::Dictionary stored =
       dravikDevice().getDeviceSettingsForAppPathForSettingsGroup(applicationPath, "").value_or(plist::Dictionary());
-  PluginMetadataReader reader(dravikDevice().featureServices(), dravikDevice().modelId(), pluginGuid);
+  PluginMetadataReader reader(dravikDevice().featureServices(), dravikDevice().pluginHost(), dravikDevice().modelId(),
+                              pluginGuid);
   plist::Dictionary entries;
   for (const ProfileKey& profileKey : kWeChatProfile) {
     const std::int32_t task =

@@ -76,7 +76,8 @@ class ThumbwheelPluginProfiles : public QBPerDeviceImplementation {
                                                      const std::string& applicationPath) {
     const plist::Dictionary stored =
         dravikDevice().getDeviceSettingsForAppPathForSettingsGroup(applicationPath, "").value_or(plist::Dictionary());
-    PluginMetadataReader reader(dravikDevice().featureServices(), dravikDevice().modelId(), pluginGuid);
+    PluginMetadataReader reader(dravikDevice().featureServices(), dravikDevice().pluginHost(), dravikDevice().modelId(),
+                              pluginGuid);
     plist::Dictionary thumbwheel{{"currentAssignment", reader.defaultTaskIdForControlId(kThumbwheel)},
                                  {"assignmentData", PluginAssignmentData::thumbwheel(reader)}};
     plist::Dictionary settings{

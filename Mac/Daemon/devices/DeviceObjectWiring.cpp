@@ -5,25 +5,27 @@
 #include "Mac/Daemon/devices/QBDeviceAgentServices.h"
 #include "Mac/Daemon/devices/QBForegroundApplicationDetector.h"
 #include "Mac/Daemon/features/QBFeatureServices.h"
+#include "Mac/Daemon/features/QBPluginHost.h"
 #include "Mac/Daemon/features/wheel/WheelServices.h"
 
 DeviceObjectWiring::DeviceObjectWiring(QBSettingsManager& settings, std::shared_ptr<QBFeatureServices> featureServices,
                                        std::shared_ptr<QBDeviceAgentServices> agentServices,
                                        std::shared_ptr<QBForegroundApplicationDetector> foregroundApplications,
                                        std::shared_ptr<WheelServices> wheelServices,
-                                       const DeviceTaskRunner& taskRunner, DeviceObjectExtras extras)
+                                       std::shared_ptr<QBPluginHost> pluginHost, const DeviceTaskRunner& taskRunner,
+                                       DeviceObjectExtras extras)
     : DeviceObjectExtras(std::move(extras)),
       settings_(&settings),
       featureServices_(std::move(featureServices)),
       agentServices_(std::move(agentServices)),
       foregroundApplications_(std::move(foregroundApplications)),
       wheelServices_(std::move(wheelServices)),
+      pluginHost_(std::move(pluginHost)),
       taskRunner_(&taskRunner) {
   if (!featureServices_) throw std::invalid_argument("a device object's wiring needs feature services");
   if (!agentServices_) throw std::invalid_argument("a device object's wiring needs agent services");
   if (!foregroundApplications_)
     throw std::invalid_argument("a device object's wiring needs the watch of the application in front");
   if (!wheelServices_) throw std::invalid_argument("a device object's wiring needs wheel services");
+  if (!pluginHost_) throw std::invalid_argument("a device object's wiring needs the plug-in host");
 }
-
-QBPluginHost& DeviceObjectWiring::pluginHost() const { return featureServices_->pluginHost(); }

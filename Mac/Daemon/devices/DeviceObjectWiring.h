@@ -2,14 +2,15 @@
 // What the agent's composition hands the device objects it has the device manager make.
 // Required, so that a wiring cannot be made without them: the settings store they and
 // their feature implementations read and write, the services their feature
-// implementations ask of the agent (notices, analytics, plug-in manifests, the plug-in
-// host, the desktop's questions), the agent services that carry their calls up to the
+// implementations ask of the agent (notices, analytics, plug-in manifests, the desktop's
+// questions), the agent services that carry their calls up to the
 // application (the device list, notifications for the settings window, setup rounds), the
-// watch of the application in front that the objects with application profiles follow and
+// watch of the application in front that the objects with application profiles follow,
 // the wheel services their implementations' wheel handlers post through and ask about Shift,
-// and the runner of the tasks their controls are assigned (the rooms above that run tasks
-// ask the runner of the object, DeviceTaskRunner.h). Each object holds the services and the
-// watch, so they live as long as the last object made with them.
+// the application plug-in host the objects and their implementations ask (which plug-in
+// serves an application, the events it forwards), and the runner of the tasks their controls are assigned (the rooms above that run tasks
+// ask the runner of the object, DeviceTaskRunner.h). Each object holds the services, the
+// watch and the plug-in host, so they live as long as the last object made with them.
 // Beside these (DeviceObjectExtras): a step run on each feature implementation an object
 // makes, where the composition gives an implementation of a room above the device objects
 // what it needs of that room (the special keys their gesture handlers); without the step
@@ -41,13 +42,13 @@ struct DeviceObjectExtras {
 };
 
 struct DeviceObjectWiring : DeviceObjectExtras {
-  // `settings` and `taskRunner` outlive every device object made with the wiring; no service
-  // nor the watch is null (std::invalid_argument).
+  // `settings` and `taskRunner` outlive every device object made with the wiring; no service,
+  // nor the watch, nor the plug-in host is null (std::invalid_argument).
   DeviceObjectWiring(QBSettingsManager& settings, std::shared_ptr<QBFeatureServices> featureServices,
                      std::shared_ptr<QBDeviceAgentServices> agentServices,
                      std::shared_ptr<QBForegroundApplicationDetector> foregroundApplications,
-                     std::shared_ptr<WheelServices> wheelServices, const DeviceTaskRunner& taskRunner,
-                     DeviceObjectExtras extras = {});
+                     std::shared_ptr<WheelServices> wheelServices, std::shared_ptr<QBPluginHost> pluginHost,
+                     const DeviceTaskRunner& taskRunner, DeviceObjectExtras extras = {});
 
   QBSettingsManager& settingsStore() const { return *settings_; }
   QBFeatureServices& featureServices() const { return *featureServices_; }
@@ -55,8 +56,7 @@ struct DeviceObjectWiring : DeviceObjectExtras {
   QBForegroundApplicationDetector& foregroundApplications() const { return *foregroundApplications_; }
   WheelServices& wheelServices() const { return *wheelServices_; }
   const DeviceTaskRunner& taskRunner() const { return *taskRunner_; }
-  // The plug-in host of the feature services.
-  QBPluginHost& pluginHost() const;
+  QBPluginHost& pluginHost() const { return *pluginHost_; }
 
  private:
   QBSettingsManager* settings_;
@@ -64,5 +64,6 @@ struct DeviceObjectWiring : DeviceObjectExtras {
   std::shared_ptr<QBDeviceAgentServices> agentServices_;
   std::shared_ptr<QBForegroundApplicationDetector> foregroundApplications_;
   std::shared_ptr<WheelServices> wheelServices_;
+  std::shared_ptr<QBPluginHost> pluginHost_;
   const DeviceTaskRunner* taskRunner_;
 };

@@ -93,7 +93,7 @@ class FeatureDeviceServices {
   virtual QBFeatureServices& featureServices() const = 0;
   // The centre the device object posts its notifications to: that of its feature services.
   DeviceNotificationCenter& deviceNotifications() const { return featureServices().deviceNotifications(); }
-  // The plug-in host: the handed services'.
+  // The plug-in host the device object was handed.
   virtual QBPluginHost& pluginHost() const = 0;
   // What the implementations' wheel handlers post through and ask about Shift.
   virtual WheelServices& wheelServices() const = 0;

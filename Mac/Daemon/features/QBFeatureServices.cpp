@@ -5,7 +5,6 @@
 #include "Mac/Common/OtherAdditions/Trace.h"
 #include "Mac/Common/AppKitAdditions/NSWindow+PhotoshopAdditions.h"
 #include "Mac/Daemon/features/QBAccessibilityPermission.h"
-#include "Mac/Daemon/features/QBPluginHost.h"
 #include "Mac/Daemon/features/wheel/QBX11ModifierMonitor.h"
 #include "Platform/defaults/UserDefaults.h"
 #include "Platform/desktop/ComputerName.h"
@@ -87,8 +86,7 @@ QBFeatureServices::QBFeatureServices(const defaults::UserDefaults& userDefaults,
                                      std::shared_ptr<QBAccessibilityPermission> accessibility)
     : userDefaults_(userDefaults),
       accessibility_(std::move(accessibility)),
-      subscriptions_(std::make_shared<Subscriptions>()),
-      noPlugins_(std::make_shared<QBPluginHost>()) {
+      subscriptions_(std::make_shared<Subscriptions>()) {
   if (!accessibility_) throw std::invalid_argument("QBFeatureServices: no accessibility permission");
 }
 
@@ -116,10 +114,6 @@ double QBFeatureServices::secondsIdle() {
 
 std::string QBFeatureServices::localeIdentifier() { return corv::Locale::current().identifier(); }
 
-
-QBPluginHost& QBFeatureServices::pluginHost() { return devicePluginHost_ ? *devicePluginHost_ : *noPlugins_; }
-
-void QBFeatureServices::setDevicePluginHost(std::shared_ptr<QBPluginHost> host) { devicePluginHost_ = std::move(host); }
 
 QBFeatureServices::Observer QBFeatureServices::observeWillSleep(std::function<void()> handler) {
   auto shared = std::make_shared<std::function<void()>>(std::move(handler));

@@ -28,7 +28,6 @@ class Launcher;
 namespace pointing {
 class Screens;
 }  // namespace pointing
-class QBPluginHost;
 class QBAccessibilityPermission;
 class LeftHandedSetting;
 
@@ -72,10 +71,6 @@ class QBFeatureServices {
   using Observer = std::shared_ptr<void>;
 
   // ---- application plug-ins ----
-  // The plug-in host the device objects and their implementations ask: the one set (the
-  // agent's composition sets its own once it has made it), else one without plug-ins.
-  virtual QBPluginHost& pluginHost();
-  void setDevicePluginHost(std::shared_ptr<QBPluginHost> host);
   // A plug-in manifest's path for a device model; none when there is none.
   virtual std::optional<std::string> manifestFilePath(std::uint32_t /*modelId*/, const std::string& /*manifestName*/,
                                                       const std::string& /*guid*/) {
@@ -272,9 +267,6 @@ class QBFeatureServices {
   const defaults::UserDefaults& userDefaults_;
   std::shared_ptr<QBAccessibilityPermission> accessibility_;
   std::shared_ptr<Subscriptions> subscriptions_;
-  // Set on the main loop, before the device objects ask it; none: noPlugins_.
-  std::shared_ptr<QBPluginHost> devicePluginHost_;
-  std::shared_ptr<QBPluginHost> noPlugins_;
   // Made on first use; set before (at start-up, on the main loop).
   std::shared_ptr<pointing::Screens> screens_;
   std::shared_ptr<LeftHandedSetting> leftHanded_;

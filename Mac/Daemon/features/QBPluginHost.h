@@ -2,9 +2,9 @@
 // What the device objects ask of the application plug-in host (the plug-in manager):
 // which plug-in serves an application, its manifest values and task names, and the
 // button and foreground events it forwards to a connected plug-in. The agent's
-// composition hands its host to the device objects through their feature services
-// (QBFeatureServices::pluginHost()). This class itself is a host without plug-ins: no
-// application has one.
+// composition hands its host to the device objects as a wire of theirs
+// (DeviceObjectWiring). This class itself is a host without plug-ins: no application has
+// one.
 
 #include <cstdint>
 #include <memory>

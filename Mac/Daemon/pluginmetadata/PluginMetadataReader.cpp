@@ -52,8 +52,9 @@ std::optional<std::string> readFile(const std::string& path) {
 
 }  // namespace
 
-PluginMetadataReader::PluginMetadataReader(QBFeatureServices& services, std::uint32_t modelId, std::string pluginGUID)
-    : PluginMetadataReader(modelId, pluginGUID, {}, services.pluginHost()) {
+PluginMetadataReader::PluginMetadataReader(QBFeatureServices& services, QBPluginHost& host, std::uint32_t modelId,
+                                           std::string pluginGUID)
+    : PluginMetadataReader(modelId, pluginGUID, {}, host) {
   source_ = [services = &services, modelId, guid = std::move(pluginGUID)](
                 const std::string& name) -> std::optional<std::string> {
     const auto path = services->manifestFilePath(modelId, name, guid);

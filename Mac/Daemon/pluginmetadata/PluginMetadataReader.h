@@ -25,8 +25,8 @@ class PluginMetadataReader {
   using ManifestSource = std::function<std::optional<std::string>(const std::string& manifestName)>;
 
   // Manifests from the files `services` (the device object's; it outlives the reader)
-  // locate for the model and plug-in; task repeats from the services' plug-in host.
-  PluginMetadataReader(QBFeatureServices& services, std::uint32_t modelId, std::string pluginGUID);
+  // locate for the model and plug-in; task repeats from `host` (the device object's too).
+  PluginMetadataReader(QBFeatureServices& services, QBPluginHost& host, std::uint32_t modelId, std::string pluginGUID);
   // Manifests from another source (none: no manifest); task repeats from `host` (it
   // outlives the reader).
   PluginMetadataReader(std::uint32_t modelId, std::string pluginGUID, ManifestSource source, QBPluginHost& host);

@@ -168,7 +168,7 @@ class DialPluginEndToEnd : public agent_testing::FeatureScenarioRig {
     manager_->StartServer();
     ASSERT_TRUE(log_.WaitFor("-- WebSockets Server: we succeded listening to the port."));
     port_ = impl.ListeningPort();
-    featureServices->setDevicePluginHost(std::make_shared<agent::PluginManagerDeviceQueries>(*manager_));
+    pluginHost = std::make_shared<agent::PluginManagerDeviceQueries>(*manager_);
     foregroundApplications->setSource(source_);
   }
   void TearDown() override {

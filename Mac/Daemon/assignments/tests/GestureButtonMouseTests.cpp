@@ -284,9 +284,8 @@ class DpiMouseProfiles : public agent_testing::SettingsStoreRig {
   void SetUp() override {
     SettingsStoreRig::SetUp();
     auto services = std::make_shared<PaintManifests>();
-    services->setDevicePluginHost(pluginHost);
-    const DeviceObjectWiring wiring =
-        agent_testing::testWiring(settingsStore(), agent_testing::taskRegistryWiring(), services);
+    const DeviceObjectWiring wiring = agent_testing::testWiring(
+        settingsStore(), agent_testing::withPluginHost(pluginHost, agent_testing::taskRegistryWiring()), services);
     device = QBDravikDevice::initWithPidUnitId(kDpiMouse, kUnit, wiring);
     mouse = std::make_unique<GroupRecordingDpiMouse>(*device, registeredRow("QB1B04_Dev651FImplementation"));
   }

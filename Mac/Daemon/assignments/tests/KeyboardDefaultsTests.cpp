@@ -475,9 +475,8 @@ class MessagingProfile : public agent_testing::SettingsStoreRig {
   void SetUp() override {
     SettingsStoreRig::SetUp();
     auto services = std::make_shared<MessagingManifests>();
-    services->setDevicePluginHost(pluginHost);
-    const DeviceObjectWiring wiring =
-        agent_testing::testWiring(settingsStore(), agent_testing::taskRegistryWiring(), services);
+    const DeviceObjectWiring wiring = agent_testing::testWiring(
+        settingsStore(), agent_testing::withPluginHost(pluginHost, agent_testing::taskRegistryWiring()), services);
     device = QBDravikDevice::initWithPidUnitId(kEmojiKeyboard, kUnit, wiring);
     keyboard = std::make_unique<QB1B04_Dev652FImplementation>(*device, registeredRow("QB1B04_Dev652FImplementation"));
   }

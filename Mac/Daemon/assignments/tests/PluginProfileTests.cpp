@@ -45,6 +45,7 @@ class FixtureManifests : public agent_testing::TestFeatureServices {
 class PluginManifests : public ::testing::Test {
  protected:
   FixtureManifests manifests;
+  QBPluginHost withoutPlugins;
 };
 
 TEST_F(PluginManifests, ReaderFindsDefaultTasksByNameWithoutRegardToCaseOrDiacritics) {
@@ -65,7 +66,7 @@ TEST_F(PluginManifests, ReaderFindsDefaultTasksByNameWithoutRegardToCaseOrDiacri
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.guid << " control 0x" << std::hex << c.control);
-    PluginMetadataReader reader(manifests, kListMouse, c.guid);
+    PluginMetadataReader reader(manifests, withoutPlugins, kListMouse, c.guid);
     EXPECT_EQ(reader.defaultTaskIdForControlId(c.control), c.task);
   }
 }
@@ -88,13 +89,13 @@ TEST_F(PluginManifests, ReaderParametersAndTasks) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.guid << " " << c.task << " " << c.name);
-    PluginMetadataReader reader(manifests, kListMouse, c.guid);
+    PluginMetadataReader reader(manifests, withoutPlugins, kListMouse, c.guid);
     bool found = !c.found;
     EXPECT_EQ(reader.getIntMacParamForTaskWithNameFound(c.task, c.name, &found), c.value);
     EXPECT_EQ(found, c.found);
   }
 
-  PluginMetadataReader paint(manifests, kListMouse, kPaint);
+  PluginMetadataReader paint(manifests, withoutPlugins, kListMouse, kPaint);
   std::vector<std::int64_t> enumerated;
   EXPECT_TRUE(paint.enumerateMacTasksWithBlock(
       [&](const plist::Dictionary& task) { enumerated.push_back(task.getInteger("mac_id")); }));
@@ -106,11 +107,11 @@ TEST_F(PluginManifests, ReaderParametersAndTasks) {
   EXPECT_FALSE(found);
 
   for (const char* guid : {kMistyped, kAbsent}) {
-    PluginMetadataReader reader(manifests, kListMouse, guid);
+    PluginMetadataReader reader(manifests, withoutPlugins, kListMouse, guid);
     reader.getStringMacParamWithNameFound("language_key", &found);
     EXPECT_FALSE(found) << guid;
   }
-  PluginMetadataReader absent(manifests, kListMouse, kAbsent);
+  PluginMetadataReader absent(manifests, withoutPlugins, kListMouse, kAbsent);
   int calls = 0;
   absent.enumerateMacTasksWithBlock([&](const plist::Dictionary&) { ++calls; });
   EXPECT_EQ(calls, 0);
@@ -143,13 +144,13 @@ TEST_F(PluginManifests, MouseTaskDataFromEachPlugin) {
   } cases[] = {{kPaint, paintData}, {kMistyped, mistypedData}, {kAbsent, defaultsOnly}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.guid);
-    PluginMetadataReader reader(manifests, kListMouse, c.guid);
+    PluginMetadataReader reader(manifests, withoutPlugins, kListMouse, c.guid);
     EXPECT_EQ(PluginAssignmentData::mouse(reader), c.expected);
   }
 }
 
 TEST_F(PluginManifests, ThumbwheelTaskDataWithRatchetAndFactor) {
-  PluginMetadataReader paint(manifests, kListMouse, kPaint);
+  PluginMetadataReader paint(manifests, withoutPlugins, kListMouse, kPaint);
   const plist::Dictionary expected{
       {"0x130", plist::Dictionary{{"zoomMultiplicationFactor", 2.0}}},
       {"0x38d", plist::Dictionary{{"dxMultiplier", 2.0}, {"thumbwheel_factor", 50}}},
@@ -167,7 +168,7 @@ TEST_F(PluginManifests, ThumbwheelTaskDataWithRatchetAndFactor) {
   };
   EXPECT_EQ(PluginAssignmentData::thumbwheel(paint), expected);
 
-  PluginMetadataReader mistyped(manifests, kListMouse, kMistyped);
+  PluginMetadataReader mistyped(manifests, withoutPlugins, kListMouse, kMistyped);
   const plist::Dictionary mistypedWheel{
       {"0x130", plist::Dictionary{{"zoomMultiplicationFactor", 1.0}}},
       {"0x38d", plist::Dictionary{{"dxMultiplier", 2.0}}},
@@ -196,7 +197,6 @@ TEST_F(PluginManifests, ZoomParametersOutOfRangeAreClamped) {
                                R"(}, {"name": "initialDelta", "value": )" + std::to_string(row.delta) + "}]";
     const std::string tools = R"({"tasks": [{"name": "Zoom In", "mac_id": 621, "mac_params": )" + params +
                               R"(}, {"name": "Zoom", "mac_id": 304, "mac_params": )" + params + "}]}";
-    QBPluginHost withoutPlugins;
     PluginMetadataReader reader(
         kListMouse, "range",
         [&](const std::string& name) -> std::optional<std::string> {
@@ -214,7 +214,7 @@ TEST_F(PluginManifests, ZoomParametersOutOfRangeAreClamped) {
 }
 
 TEST_F(PluginManifests, GesturePatchCarriesTheTaskDataInEveryDirectionAndNoCurrentAssignment) {
-  PluginMetadataReader reader(manifests, kListMouse, kPaint);
+  PluginMetadataReader reader(manifests, withoutPlugins, kListMouse, kPaint);
   const plist::Dictionary patch = PluginAssignmentData::gesturePatch(reader);
   const plist::Dictionary* directions =
       patch.getDict("assignments")->getDict("0x1f4")->getDict("currentAssignments");
@@ -261,7 +261,6 @@ class PluginProfiles : public agent_testing::SettingsStoreRig {
  protected:
   void SetUp() override {
     SettingsStoreRig::SetUp();
-    manifests->setDevicePluginHost(pluginHost);
     device = QBDravikDevice::initWithPidUnitId(kListMouse, kUnit, wiring());
     mouse = std::make_unique<StoringListMouse>(*device, listMouseRow(), dev653CPluginProfile());
   }
@@ -269,9 +268,11 @@ class PluginProfiles : public agent_testing::SettingsStoreRig {
     mouse.reset();
     SettingsStoreRig::TearDown();
   }
-  // The task registry's wiring with the fixture's manifests.
+  // The task registry's wiring with the fixture's manifests and plug-in host.
   DeviceObjectWiring wiring() const {
-    return agent_testing::testWiring(settingsStore(), agent_testing::taskRegistryWiring(), manifests);
+    return agent_testing::testWiring(settingsStore(),
+                                     agent_testing::withPluginHost(pluginHost, agent_testing::taskRegistryWiring()),
+                                     manifests);
   }
 
   std::shared_ptr<FixtureManifests> manifests = std::make_shared<FixtureManifests>();
@@ -298,7 +299,7 @@ TEST_F(PluginProfiles, ProfileTakesThePluginsTasksAndKeepsWhatThePluginDoesNotSe
   ASSERT_TRUE(profile);
   const plist::Dictionary* preferences = profile->getDict("controlIDPreferences");
   ASSERT_TRUE(preferences);
-  PluginMetadataReader reader(*manifests, kListMouse, kPaint);
+  PluginMetadataReader reader(*manifests, *pluginHost, kListMouse, kPaint);
   const plist::Dictionary data = PluginAssignmentData::mouse(reader);
   const struct {
     const char* key;
@@ -357,7 +358,7 @@ TEST_F(PluginProfiles, EachClassFillsItsOwnControls) {
     std::sort(keys.begin(), keys.end());
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(keys, expected);
-    PluginMetadataReader reader(*manifests, c.model, kPaint);
+    PluginMetadataReader reader(*manifests, *pluginHost, c.model, kPaint);
     if (c.keys.front() == "0xff01") {
       const plist::Dictionary* thumbwheel = preferences->getDict("0xff01");
       EXPECT_EQ(thumbwheel->getInteger("currentAssignment"), 30505);

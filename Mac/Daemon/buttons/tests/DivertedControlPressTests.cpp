@@ -328,7 +328,7 @@ TEST_F(DivertedControlPress, ControlHeldOnAPluginTaskRepeatsAsItsManifestSays) {
                           {"name": "Shrink Brush", "mac_id": 30778, "delay": 300}]})"}});
   auto host = std::make_shared<ConnectedPluginHost>(packages.manager(), sketcher.path, mainLoop);
   packages.start(host);
-  featureServices = packages.hostServices();
+  pluginHost = packages.sharedHost();
 
   plist::Dictionary preferences = controlPreferences(801);
   preferences.set("0x53", plist::Dictionary{{"currentAssignment", kGrow}, {"name", "Back"}});
@@ -388,7 +388,7 @@ TEST_F(DivertedControlPress, ClicksOfAPluginTaskReachTheConnectedPlugin) {
   PluginManager& host = packages.manager();
   host.impl().SetPort(0);  // the system chooses a free port as the server listens
   packages.start();
-  featureServices = packages.hostServices();
+  pluginHost = packages.sharedHost();
   host.StartServer();
   ASSERT_TRUE(log.WaitFor("-- WebSockets Server: we succeded listening to the port."));
   const std::uint16_t port = host.impl().ListeningPort();

@@ -125,10 +125,14 @@ class AgentDeviceRig : public vurov::manager_testing::SimulatedManagerFixture {
       std::make_shared<QBForegroundApplicationDetector>();
   // The wheel services the rig's device objects are handed; none: testWiring's.
   std::shared_ptr<WheelServices> wheelServices;
-  // What the device objects the rig makes are handed: the rig's store, services and watch,
-  // and objectExtras().
+  // The plug-in host the rig's device objects are handed; none: one without plug-ins.
+  std::shared_ptr<QBPluginHost> pluginHost;
+  // What the device objects the rig makes are handed: the rig's store, services, watch and
+  // plug-in host, and objectExtras().
   DeviceObjectWiring wiring() const {
-    return testWiring(settingsStore(), objectExtras(), featureServices, agentServices, foregroundApplications,
+    auto extras = objectExtras();
+    if (pluginHost) extras.pluginHost = pluginHost;
+    return testWiring(settingsStore(), std::move(extras), featureServices, agentServices, foregroundApplications,
                       wheelServices);
   }
   // A device manager's configuration over the rig's library and folders: its objects

@@ -91,11 +91,11 @@ class DeviceObjectActions : public SettingsStoreRig {
 
   // Tasks run through the task registry; a plug-in serves every application.
   DeviceObjectWiring wiring() const {
-    return agent_testing::testWiring(settingsStore(), agent_testing::taskRegistryWiring(), pluginServices);
+    return agent_testing::testWiring(settingsStore(),
+                                     agent_testing::withPluginHost(plugins, agent_testing::taskRegistryWiring()));
   }
 
-  std::shared_ptr<QBFeatureServices> pluginServices =
-      agent_testing::servicesWithPluginHost(std::make_shared<FakePluginHost>());
+  std::shared_ptr<QBPluginHost> plugins = std::make_shared<FakePluginHost>();
   QBDravikDevice::Pointer device = QBDravikDevice::initWithPidUnitId(0x24082, 1, wiring());
 };
 

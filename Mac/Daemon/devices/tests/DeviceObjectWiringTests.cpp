@@ -1,9 +1,8 @@
 // What a device object is handed reaches it: the settings store it reads and writes, the
-// plug-in host of its feature services, the agent services it reports to, the watch of
-// the application in front it follows, its wheel services, the runner of its tasks and the
-// centre it posts its notifications to (its feature services') are the ones of its wiring,
-// never the process's; a wiring cannot be made without them. Feature services made without a host of plug-ins
-// answer that no application has one.
+// plug-in host it asks, the agent services it reports to, the watch of the application in
+// front it follows, its wheel services, the runner of its tasks and the centre it posts its
+// notifications to (its feature services') are the ones of its wiring, never the
+// process's; a wiring cannot be made without them.
 
 #include <gtest/gtest.h>
 
@@ -41,16 +40,6 @@ class RecordingPluginHost : public QBPluginHost {
   std::vector<std::string> registered;
 };
 
-// Feature services whose plug-in host is `host`.
-class ServicesWithHost : public agent_testing::TestFeatureServices {
- public:
-  explicit ServicesWithHost(QBPluginHost& host) : host_(host) {}
-  QBPluginHost& pluginHost() override { return host_; }
-
- private:
-  QBPluginHost& host_;
-};
-
 plist::Dictionary sketcherProfile() {
   return plist::Dictionary{
       {"profiles", plist::Dictionary{{"profileData", plist::Dictionary{{kSketcher, plist::Dictionary{{"name", "Sketcher"}}}}}}}};
@@ -68,7 +57,7 @@ class DeviceObjectWiringTest : public SettingsStoreRig {
   }
 
   std::unique_ptr<QBSettingsManager> handedStore;
-  RecordingPluginHost handedHost;
+  std::shared_ptr<RecordingPluginHost> handedHost = std::make_shared<RecordingPluginHost>();
   std::shared_ptr<TestWheelServices> handedWheels = std::make_shared<TestWheelServices>();
 };
 
@@ -84,6 +73,10 @@ static_assert(!std::is_constructible_v<DeviceObjectWiring, QBSettingsManager&, s
 static_assert(!std::is_constructible_v<DeviceObjectWiring, QBSettingsManager&, std::shared_ptr<QBFeatureServices>,
                                        std::shared_ptr<QBDeviceAgentServices>,
                                        std::shared_ptr<QBForegroundApplicationDetector>, std::shared_ptr<WheelServices>>);
+static_assert(!std::is_constructible_v<DeviceObjectWiring, QBSettingsManager&, std::shared_ptr<QBFeatureServices>,
+                                       std::shared_ptr<QBDeviceAgentServices>,
+                                       std::shared_ptr<QBForegroundApplicationDetector>, std::shared_ptr<WheelServices>,
+                                       const DeviceTaskRunner&>);
 
 TEST_F(DeviceObjectWiringTest, TheObjectUsesTheStoreAndServicesItWasHanded) {
   constexpr std::uint32_t kModel = 0x24082;
@@ -92,45 +85,25 @@ TEST_F(DeviceObjectWiringTest, TheObjectUsesTheStoreAndServicesItWasHanded) {
   auto agentServices = std::make_shared<QBDeviceAgentServices>();
   auto device = QBDravikDevice::initWithPidUnitId(
       kModel, kUnit,
-      DeviceObjectWiring(*handedStore, std::make_shared<ServicesWithHost>(handedHost), agentServices,
-                         std::make_shared<QBForegroundApplicationDetector>(), handedWheels, noTasks()));
+      DeviceObjectWiring(*handedStore, std::make_shared<agent_testing::TestFeatureServices>(), agentServices,
+                         std::make_shared<QBForegroundApplicationDetector>(), handedWheels, handedHost, noTasks()));
 
   EXPECT_EQ(&device->settingsStore(), handedStore.get());
   EXPECT_EQ(&device->agentServices(), agentServices.get());
   EXPECT_EQ(&device->wheelServices(), static_cast<WheelServices*>(handedWheels.get()));
   EXPECT_EQ(&device->taskRunner(), &noTasks());
+  EXPECT_EQ(&device->pluginHost(), static_cast<QBPluginHost*>(handedHost.get()));
   EXPECT_EQ(&device->agentReports(), static_cast<FeatureReportSink*>(agentServices.get()));
   // The profile stored in the handed store is the one the object finds, and the
   // registration goes to the handed host.
   device->registerNativePlugin(kSketcher);
-  EXPECT_EQ(handedHost.registered, std::vector<std::string>{kSketcher});
+  EXPECT_EQ(handedHost->registered, std::vector<std::string>{kSketcher});
 
   // What the object writes lands in the handed store.
   device->updateDeviceSettings(plist::Dictionary{{"wiringProbe", 7}});
   const auto written = handedStore->accessSettingsByDevicePidUnitId(kModel, kUnit);
   ASSERT_TRUE(written);
   EXPECT_EQ(written->getInteger("wiringProbe"), 7);
-}
-
-TEST_F(DeviceObjectWiringTest, TheFeatureServicesAskThePluginHostTheyAreHanded) {
-  constexpr std::uint32_t kModel = 0x24082;
-  handedStore->accessSettingsByDevicePidUnitId(kModel, kUnit);
-  handedStore->updateSettingsByDevicePidUnitIdPreferences(kModel, kUnit, sketcherProfile());
-  auto handed = std::make_shared<RecordingPluginHost>();
-  auto services = std::make_shared<agent_testing::TestFeatureServices>();
-  services->setDevicePluginHost(handed);
-  auto device = QBDravikDevice::initWithPidUnitId(
-      kModel, kUnit,
-      DeviceObjectWiring(*handedStore, services, std::make_shared<QBDeviceAgentServices>(),
-                         std::make_shared<QBForegroundApplicationDetector>(), handedWheels, noTasks()));
-
-  device->registerNativePlugin(kSketcher);
-  EXPECT_EQ(handed->registered, std::vector<std::string>{kSketcher});
-  // Taken away, the services answer with a host without plug-ins.
-  services->setDevicePluginHost(nullptr);
-  device->registerNativePlugin(kSketcher);
-  EXPECT_EQ(handed->registered, std::vector<std::string>{kSketcher});
-  EXPECT_FALSE(services->pluginHost().HasPluginWithExecutablePath(kSketcher));
 }
 
 TEST_F(DeviceObjectWiringTest, TheObjectPostsToTheNotificationCentreOfTheServicesItWasHanded) {
@@ -151,7 +124,7 @@ TEST_F(DeviceObjectWiringTest, TheObjectPostsToTheNotificationCentreOfTheService
   auto device = QBDravikDevice::initWithPidUnitId(
       kModel, kUnit,
       DeviceObjectWiring(*handedStore, handedServices, std::make_shared<QBDeviceAgentServices>(),
-                         std::make_shared<QBForegroundApplicationDetector>(), handedWheels, noTasks()));
+                         std::make_shared<QBForegroundApplicationDetector>(), handedWheels, handedHost, noTasks()));
 
   device->startUsingFeatureNamedWithPriority("vantor", 2);
   ASSERT_TRUE(device->removeProfileWithAppPath(kSketcher));
@@ -171,8 +144,8 @@ TEST_F(DeviceObjectWiringTest, TheObjectFollowsTheApplicationInFrontOfTheWatchIt
   handedWatch->setSource(source);
   auto device = QBDravikDevice::initWithPidUnitId(
       kModel, kUnit,
-      DeviceObjectWiring(*handedStore, std::make_shared<ServicesWithHost>(handedHost),
-                         std::make_shared<QBDeviceAgentServices>(), handedWatch, handedWheels, noTasks()));
+      DeviceObjectWiring(*handedStore, std::make_shared<agent_testing::TestFeatureServices>(),
+                         std::make_shared<QBDeviceAgentServices>(), handedWatch, handedWheels, handedHost, noTasks()));
 
   EXPECT_EQ(&device->foregroundApplications(), static_cast<ForegroundApplicationWatch*>(handedWatch.get()));
   // An object with profiles that becomes active starts the handed watch and hears its switches.
@@ -187,26 +160,28 @@ TEST_F(DeviceObjectWiringTest, TheObjectFollowsTheApplicationInFrontOfTheWatchIt
   EXPECT_FALSE(source->started());
 }
 
-TEST_F(DeviceObjectWiringTest, AWiringWithoutServicesOrWatchIsRefused) {
+TEST_F(DeviceObjectWiringTest, AWiringWithoutServicesWatchOrPluginHostIsRefused) {
+  const auto services = std::make_shared<agent_testing::TestFeatureServices>();
+  const auto agent = std::make_shared<QBDeviceAgentServices>();
+  const auto watch = std::make_shared<QBForegroundApplicationDetector>();
   const struct {
     const char* what;
     std::shared_ptr<QBFeatureServices> featureServices;
     std::shared_ptr<QBDeviceAgentServices> agentServices;
     std::shared_ptr<QBForegroundApplicationDetector> foreground;
     std::shared_ptr<WheelServices> wheels;
+    std::shared_ptr<QBPluginHost> plugins;
   } cases[] = {
-      {"no feature services", nullptr, std::make_shared<QBDeviceAgentServices>(),
-       std::make_shared<QBForegroundApplicationDetector>(), handedWheels},
-      {"no agent services", std::make_shared<agent_testing::TestFeatureServices>(), nullptr,
-       std::make_shared<QBForegroundApplicationDetector>(), handedWheels},
-      {"no watch of the application in front", std::make_shared<agent_testing::TestFeatureServices>(),
-       std::make_shared<QBDeviceAgentServices>(), nullptr, handedWheels},
-      {"no wheel services", std::make_shared<agent_testing::TestFeatureServices>(),
-       std::make_shared<QBDeviceAgentServices>(), std::make_shared<QBForegroundApplicationDetector>(), nullptr},
+      {"no feature services", nullptr, agent, watch, handedWheels, handedHost},
+      {"no agent services", services, nullptr, watch, handedWheels, handedHost},
+      {"no watch of the application in front", services, agent, nullptr, handedWheels, handedHost},
+      {"no wheel services", services, agent, watch, nullptr, handedHost},
+      {"no plug-in host", services, agent, watch, handedWheels, nullptr},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_THROW(DeviceObjectWiring(*handedStore, c.featureServices, c.agentServices, c.foreground, c.wheels, noTasks()),
+    EXPECT_THROW(DeviceObjectWiring(*handedStore, c.featureServices, c.agentServices, c.foreground, c.wheels, c.plugins,
+                                    noTasks()),
                  std::invalid_argument);
   }
 }

@@ -56,7 +56,7 @@ class ProfileSwitchScenario : public AgentDeviceRig {
   void SetUp() override {
     AgentDeviceRig::SetUp();
     agentServices = services;
-    featureServices = agent_testing::servicesWithPluginHost(plugins);
+    pluginHost = plugins;
     foregroundApplications->setSource(source);
     QBDravikDevice::lastForegroundChangePid() = 0;
     RecordingImplementation::registerClass();

@@ -111,9 +111,9 @@ class ProfileUpgrades : public SettingsStoreRig {
     const plist::Dictionary* data = profiles ? profiles->getDict("profileData") : nullptr;
     return data ? *data : plist::Dictionary();
   }
-  // The test's store, and services that ask the test's plug-in host.
+  // The test's store, and the test's plug-in host.
   DeviceObjectWiring wiring() const {
-    return agent_testing::testWiring(settingsStore(), {}, agent_testing::servicesWithPluginHost(host));
+    return agent_testing::testWiring(settingsStore(), agent_testing::withPluginHost(host));
   }
   const std::string& versionPath(int index) const { return host->versions[index].applicationPath; }
 

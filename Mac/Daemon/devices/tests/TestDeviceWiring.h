@@ -3,8 +3,8 @@
 // rig's, or a TemporarySettingsStore), and services that answer as their interfaces do (notices
 // and analytics go nowhere, setup rounds run locally), a watch of the application in
 // front with no source (none is ever in front), wheel services whose handlers post as
-// the agent's and never see Shift held, and a task runner that runs no tasks
-// (NoTaskRunner.h), unless the test hands its own.
+// the agent's and never see Shift held, a plug-in host without plug-ins and a task runner
+// that runs no tasks (NoTaskRunner.h), unless the test hands its own.
 
 #include <memory>
 
@@ -21,17 +21,18 @@
 
 namespace agent_testing {
 
-// What a test hands its device objects beyond the required wires, and the runner of their
-// tasks (not owned: it outlives them; none: noTasks()).
+// What a test hands its device objects beyond the required wires, the runner of their
+// tasks (not owned: it outlives them; none: noTasks()) and their plug-in host (none: one
+// without plug-ins).
 struct TestObjectExtras : DeviceObjectExtras {
   const DeviceTaskRunner* taskRunner = nullptr;
+  std::shared_ptr<QBPluginHost> pluginHost;
 };
 
-// Feature services that answer as their interfaces do and ask `host` for plug-ins.
-inline std::shared_ptr<QBFeatureServices> servicesWithPluginHost(std::shared_ptr<QBPluginHost> host) {
-  auto services = std::make_shared<agent_testing::TestFeatureServices>();
-  services->setDevicePluginHost(std::move(host));
-  return services;
+// The extras of a test whose device objects ask `host` for plug-ins.
+inline TestObjectExtras withPluginHost(std::shared_ptr<QBPluginHost> host, TestObjectExtras extras = {}) {
+  extras.pluginHost = std::move(host);
+  return extras;
 }
 
 inline DeviceObjectWiring testWiring(QBSettingsManager& settings, TestObjectExtras extras = {},
@@ -44,8 +45,9 @@ inline DeviceObjectWiring testWiring(QBSettingsManager& settings, TestObjectExtr
   if (!foreground) foreground = std::make_shared<QBForegroundApplicationDetector>();
   if (!wheelServices) wheelServices = std::make_shared<TestWheelServices>();
   const DeviceTaskRunner& tasks = extras.taskRunner ? *extras.taskRunner : noTasks();
+  auto pluginHost = extras.pluginHost ? extras.pluginHost : std::make_shared<QBPluginHost>();
   return DeviceObjectWiring(settings, std::move(featureServices), std::move(agentServices), std::move(foreground),
-                            std::move(wheelServices), tasks, std::move(extras));
+                            std::move(wheelServices), std::move(pluginHost), tasks, std::move(extras));
 }
 
 }  // namespace agent_testing

@@ -95,7 +95,7 @@ class DialKeyboardScenario : public agent_testing::FeatureScenarioRig {
         << R"({"vantor": {"rotate": {"default_task": "zoom", "tasks": ["zoom", "scrub"]}}})";
     std::ofstream(manifests->folder + "/tools.json") << R"({"tasks": [{"name": "zoom", "mac_id": 304}]})";
     featureServices = manifests;
-    featureServices->setDevicePluginHost(host);
+    pluginHost = host;
     foregroundApplications->setSource(foreground);
   }
   void TearDown() override {

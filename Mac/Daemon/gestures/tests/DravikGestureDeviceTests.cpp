@@ -53,7 +53,6 @@ class DravikGestureDeviceTest : public agent_testing::SettingsStoreRig {
  protected:
   void SetUp() override {
     agent_testing::SettingsStoreRig::SetUp();
-    services->setDevicePluginHost(std::make_shared<gesturetest::OverlayPluginHost>(overlay));
     foreground->setSource(source);
   }
   void TearDown() override {
@@ -64,9 +63,10 @@ class DravikGestureDeviceTest : public agent_testing::SettingsStoreRig {
     agent_testing::SettingsStoreRig::TearDown();
   }
 
-  // A device object for the model and unit handed the test's services, watch and extras,
-  // and its gesture device.
+  // A device object for the model and unit handed the test's services, watch, extras and
+  // plug-in host (whose overlay its gestures show), and its gesture device.
   void make(agent_testing::TestObjectExtras extras) {
+    extras.pluginHost = std::make_shared<gesturetest::OverlayPluginHost>(overlay);
     device = QBDravikDevice::initWithPidUnitId(kModelId, kUnitId,
                                                agent_testing::testWiring(settingsStore(), std::move(extras), services,
                                                                          nullptr, foreground));

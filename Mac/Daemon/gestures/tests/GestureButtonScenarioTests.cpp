@@ -47,8 +47,8 @@ class GestureButtonScenario : public InjectingDeviceRig {
   void SetUp() override {
     InjectingDeviceRig::SetUp();
     // The handlers' overlay is the plug-in host's their device objects were handed.
-    featureServices = servicesWithPluginHost(
-        std::make_shared<gesturetest::OverlayPluginHost>(std::make_shared<gesturetest::RecordingOverlay>(journal)));
+    pluginHost =
+        std::make_shared<gesturetest::OverlayPluginHost>(std::make_shared<gesturetest::RecordingOverlay>(journal));
   }
   Model mouse(bool gestureFeature = false) {
     Model model;

@@ -99,7 +99,7 @@ TEST_F(PluginMetadataReaderTest, TaskNamesArePatternsWithoutRegardToCaseOrDiacri
       {"Lasso", 0},
       {"", 0},
   };
-  PluginMetadataReader reader(*manifests_, kMouse, kSketcher);
+  PluginMetadataReader reader(*manifests_, packages_.host(), kMouse, kSketcher);
   for (const auto& c : cases) EXPECT_EQ(reader.taskIdFromName(c.name), c.task) << c.name;
 }
 
@@ -115,7 +115,7 @@ TEST_F(PluginMetadataReaderTest, ControlsFindTheirTasksByEitherKey) {
       {0xc3, 0, 0},            // a control the defaults do not list
       {0xff01, 30505, 30506},  // the thumbwheel's rotation, not its "control_ids" entry
   };
-  PluginMetadataReader reader(*manifests_, kMouse, kSketcher);
+  PluginMetadataReader reader(*manifests_, packages_.host(), kMouse, kSketcher);
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << std::hex << c.control);
     EXPECT_EQ(reader.defaultTaskIdForControlId(c.control), c.defaultTask);
@@ -125,7 +125,7 @@ TEST_F(PluginMetadataReaderTest, ControlsFindTheirTasksByEitherKey) {
 }
 
 TEST_F(PluginMetadataReaderTest, MissingDefaultsAnswerNoTaskForAnyControlAndAreNotReadAgain) {
-  PluginMetadataReader reader(*manifests_, kMouse, kBare);
+  PluginMetadataReader reader(*manifests_, packages_.host(), kMouse, kBare);
   EXPECT_EQ(reader.defaultTaskIdForControlId(0xc4), 0);
   EXPECT_TRUE(logged(0, "-- couldn't read manifest defaults.json."));
   packages_.add(kBare, {{"defaults_6b025.json", kDefaults}});
@@ -135,7 +135,7 @@ TEST_F(PluginMetadataReaderTest, MissingDefaultsAnswerNoTaskForAnyControlAndAreN
 }
 
 TEST_F(PluginMetadataReaderTest, TaskIdMappingsNameEveryNumberedTask) {
-  PluginMetadataReader reader(*manifests_, kMouse, kSketcher);
+  PluginMetadataReader reader(*manifests_, packages_.host(), kMouse, kSketcher);
   const std::string guid = kSketcher;
   EXPECT_EQ(reader.taskIdMappings(), (std::map<std::int32_t, std::string>{{621, guid + ":Zoom Avant"},
                                                                           {622, guid + ":Zoom Arrière"},
@@ -143,7 +143,7 @@ TEST_F(PluginMetadataReaderTest, TaskIdMappingsNameEveryNumberedTask) {
                                                                           {30505, guid + ":brush size"},
                                                                           {30506, guid + ":Opacity"}}));
   // No tools for that model.
-  EXPECT_EQ(PluginMetadataReader(*manifests_, 0xB023, kSketcher).taskIdMappings(), std::nullopt);
+  EXPECT_EQ(PluginMetadataReader(*manifests_, packages_.host(), 0xB023, kSketcher).taskIdMappings(), std::nullopt);
 
   // The numbered tasks in order; an empty block is not called.
   std::vector<std::int64_t> order;
@@ -167,7 +167,7 @@ TEST_F(PluginMetadataReaderTest, TaskRepeatsAreTheHostsDelayAndRepeat) {
       {30501, false, -1, -1, "-- task id: 30501 does not have auto repeat required."},
       {9999, false, -1, -1, "-- task id: 9999 does not have auto repeat required."},
   };
-  PluginMetadataReader reader(*manifests_, kMouse, kSketcher);
+  PluginMetadataReader reader(*manifests_, packages_.host(), kMouse, kSketcher);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.task);
     std::int32_t delay = -1, repeat = -1;
@@ -181,13 +181,13 @@ TEST_F(PluginMetadataReaderTest, TaskRepeatsAreTheHostsDelayAndRepeat) {
   EXPECT_TRUE(reader.pluginTaskHasAutoRepeatOutDelayOutRepeatFound(621, nullptr, nullptr, nullptr));  // no out values
 
   // An application's plug-in declares the same repeats.
-  const auto declared = PluginTaskRepeat::forApplicationTask(manifests_->pluginHost(), kMouse, kSketcherPath, 621);
+  const auto declared = PluginTaskRepeat::forApplicationTask(packages_.host(), kMouse, kSketcherPath, 621);
   ASSERT_TRUE(declared);
   EXPECT_EQ(declared->delayMilliseconds, 300);
   EXPECT_EQ(declared->repeatMilliseconds, 50);
-  EXPECT_FALSE(PluginTaskRepeat::forApplicationTask(manifests_->pluginHost(), kMouse, kSketcherPath, 622));
-  EXPECT_FALSE(PluginTaskRepeat::forApplicationTask(manifests_->pluginHost(), kMouse, "/opt/other/bin/other", 621));
-  EXPECT_FALSE(PluginTaskRepeat::forApplicationTask(manifests_->pluginHost(), kMouse, "", 621));
+  EXPECT_FALSE(PluginTaskRepeat::forApplicationTask(packages_.host(), kMouse, kSketcherPath, 622));
+  EXPECT_FALSE(PluginTaskRepeat::forApplicationTask(packages_.host(), kMouse, "/opt/other/bin/other", 621));
+  EXPECT_FALSE(PluginTaskRepeat::forApplicationTask(packages_.host(), kMouse, "", 621));
 }
 
 TEST_F(PluginMetadataReaderTest, IntegerParametersAnswerAsTheHostsManifestValues) {
@@ -201,13 +201,13 @@ TEST_F(PluginMetadataReaderTest, IntegerParametersAnswerAsTheHostsManifestValues
       {621, "scrollingSpeedPercent"},
       {9999, "scrollingSpeedPercent"},
   };
-  PluginMetadataReader reader(*manifests_, kMouse, kSketcher);
+  PluginMetadataReader reader(*manifests_, packages_.host(), kMouse, kSketcher);
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.task << " " << c.name);
     char task[48], parameter[96];
     std::snprintf(task, sizeof task, "[mac_id=%d] mac_params", c.task);
     std::snprintf(parameter, sizeof parameter, "[name=%s] value", c.name);
-    const auto host = manifests_->pluginHost().ManifestIntValue("tools.json", kMouse, kSketcher, {"tasks", task, parameter});
+    const auto host = packages_.host().ManifestIntValue("tools.json", kMouse, kSketcher, {"tasks", task, parameter});
     bool found = !host;
     const std::int64_t value = reader.getIntMacParamForTaskWithNameFound(c.task, c.name, &found);
     EXPECT_EQ(found, host.has_value());
@@ -216,7 +216,7 @@ TEST_F(PluginMetadataReaderTest, IntegerParametersAnswerAsTheHostsManifestValues
 }
 
 TEST_F(PluginMetadataReaderTest, InfoManifestThatFailedIsReadAtTheNextCall) {
-  PluginMetadataReader reader(*manifests_, kMouse, kSketcher);
+  PluginMetadataReader reader(*manifests_, packages_.host(), kMouse, kSketcher);
   const std::string info = packages_.manifestFolder(kSketcher) + "info.json";
   const std::string kept = info + ".kept";
   std::filesystem::rename(info, kept);

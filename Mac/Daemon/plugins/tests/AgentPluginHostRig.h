@@ -99,7 +99,7 @@ class AgentPluginHostRig : public agent_testing::FeatureScenarioRig {
     host = std::make_shared<agent::AgentPluginHost>(Context(), settingsStore(), *hostKeys,
                                                    featureServices->deviceNotifications());
     host->initPluginManager();
-    featureServices->setDevicePluginHost(std::make_shared<agent::AgentPluginDeviceHost>(*manager_, *host));
+    pluginHost = std::make_shared<agent::AgentPluginDeviceHost>(*manager_, host);
   }
 
   void TearDown() override {
@@ -107,9 +107,10 @@ class AgentPluginHostRig : public agent_testing::FeatureScenarioRig {
       host->stopPluginManagerIfNeeded(true);
       host->uninitPluginManager();
     }
-    // The host's loop work ends before the loop and the devices go.
+    // The host's plug-in manager stops before the loop and the devices go; the host itself
+    // ends with the last device object made with it.
     host.reset();
-    featureServices->setDevicePluginHost(nullptr);
+    pluginHost.reset();
     queue_.reset();
     FeatureScenarioRig::TearDown();
     agent::setAgentLogSink({});

@@ -90,7 +90,7 @@ TEST_F(AgentPluginInstallationTest, AnInstallerThatCannotStartFailsEachPlugin) {
   context.installer.elevation = root_ + "/no-elevation";
   host = std::make_shared<agent::AgentPluginHost>(context, settingsStore(), *hostKeys,
                                                  featureServices->deviceNotifications());
-  featureServices->setDevicePluginHost(std::make_shared<agent::AgentPluginDeviceHost>(*manager_, *host));
+  pluginHost = std::make_shared<agent::AgentPluginDeviceHost>(*manager_, host);
   host->installPlugins(plist::Array{Request(kListedGUID, kKeyboardModel), Request(kOtherListedGUID, kKeyboardModel)});
   ASSERT_TRUE(ResultsPosted(2));
   for (const auto& n : Posted(agent::kNotificationPluginInstall))

@@ -94,7 +94,7 @@ class DialScenario : public agent_testing::FeatureScenarioRig {
   void SetUp() override {
     FeatureScenarioRig::SetUp();
     featureServices = dial;
-    featureServices->setDevicePluginHost(host);
+    pluginHost = host;
     QB4600FeatureImplementation::lastUserActivityTime() = 0;
     steps().clear();
     handlersMade() = 0;
@@ -233,7 +233,8 @@ TEST_F(DialScenario, OverlayYieldedToAMousesPointerSpeedOverlay) {
   // A mouse's pointer-speed overlay: the dial's gesture gets a touch lift...
   auto mouse = QBDravikDevice::initWithPidUnitId(
       0x2B0A1, 7,
-      agent_testing::testWiring(settingsStore(), agent_testing::taskRegistryWiring(), featureServices, agentServices));
+      agent_testing::testWiring(settingsStore(), agent_testing::withPluginHost(host, agent_testing::taskRegistryWiring()),
+                                featureServices, agentServices));
   QBDravikDevice::addDravikDeviceToGlobalInstances(mouse);
   mouse->startUsingFeatureNamedWithPriority("overlay", 2);
   ASSERT_EQ(host->events.size(), 2u);

@@ -91,7 +91,7 @@ class DialYieldsOverlayToPointerSpeed : public agent_testing::FeatureScenarioRig
   void SetUp() override {
     FeatureScenarioRig::SetUp();
     featureServices = activity;
-    featureServices->setDevicePluginHost(host);
+    pluginHost = host;
     QB4600FeatureImplementation::lastUserActivityTime() = 0;
     foregroundApplications->setSource(source);
     wheelServices = std::make_shared<agent_testing::TestWheelServices>(*queue, wheelClock);

@@ -83,7 +83,7 @@ class ThumbwheelScenario : public agent_testing::FeatureScenarioRig {
   void SetUp() override {
     FeatureScenarioRig::SetUp();
     received().clear();
-    featureServices->setDevicePluginHost(host);
+    pluginHost = host;
   }
   void TearDown() override {
     FeatureScenarioRig::TearDown();
