@@ -66,7 +66,8 @@ TEST(WindowAgentWait, AWindowStartedBesideASilentAgentSaysItWaitsAndFillsInOnceT
   const auto filled = rig.probeUntil([&](const ProbedWindow& w) {
     return !saysItWaits(w) && w.find("prefpane::DeviceSelectorItemView").size() == rig.pairedCount;
   });
-  EXPECT_TRUE(filled) << "the pages do not fill in once the agent answers\n" << rig.windowLog();
+  EXPECT_TRUE(filled) << "the pages do not fill in once the agent answers\n"
+                      << rig.windowLog() << "\nthe agent's log:\n" << rig.agentProcess->log();
   ASSERT_TRUE(rig.dismissNotices()) << rig.failure();
 
   // The agent goes away under the window; the window finds it gone at its next call (a
