@@ -1,8 +1,8 @@
 """The process-global slots of a clone's product code, counted per room against the figures
 recorded in scripts/global-slots (scripts/check-top-layers reads them).
 
-A slot is a static (or a function-local static) that hands out or takes in a process-wide
-object:
+A slot is a static (or a function-local static), or a free function, that hands out or
+takes in a process-wide object:
   - an accessor: "static X& shared()", "instance()", "sharedInstance()", "getInstance()",
     "current()", "sharedManager()", ... (no parameters);
   - a static that hands out a writable reference to an object, whatever its name: a default
@@ -20,10 +20,34 @@ object:
     a static of no parameters handing out a value (what the delegate gives).
 A static helper of more parameters ("static void setOpacity(QWidget*, double)", "static void
 postTo(Center&, bool)") works on what it is given, and a factory ("static std::unique_ptr<X>
-make(...)") makes its object anew: neither is a slot. Each slot is counted where it is
-declared; test code and the programs' compositions (COMPOSITION), which make the objects and
-hand them down, are not counted, nor are the slots PROCESS_WIDE names, which carry no wiring.
+make(...)") makes its object anew: neither is a slot.
+
+A free function (declared at namespace scope, no member) is a seam by the same names:
+  - "void install...(one parameter)" or "void set...(one parameter)" (or Install..., Set...)
+    whose parameter is what it stores: a value, a constant reference, a callable, a smart
+    pointer ("void install(Lookup)", "void setBrandDomains(BrandDomains)", "void
+    set_retry_delay_percent(uint32_t)"); it hands back nothing, a token
+    (std::shared_ptr<void>) or the one it replaces (a type the same as its parameter's:
+    "Sink set_sink(Sink)");
+  - such a function of no parameters ("void setDefaultTunables()"): handed nothing, it can
+    only set what the process holds, so its body is not read;
+  - "observe...(callbacks only)" and "void post...(no object to post to)", as the statics.
+One that works on what it is handed is none, whether declared or defined inline in a header:
+of more parameters ("void setCheckbox(QAbstractButton*, bool)", "void set_swid(Bytes&,
+unsigned)", "void postChord(ActionInjector&, const KeyChord&)"), or of one that is a pointer
+or an lvalue reference to what it may change ("void setUp(Widget*)", "void
+setFrame(Frame&)"); so is one that hands back something it makes ("Bytes
+set_passwd_request(Span)"). A free function is counted where it is declared: in a header
+its declaration or inline definition, in a source its declaration only (its definition
+there is of a function a header declares); one of an unnamed namespace is its file's own
+helper, which no other file can reach, and a file's static function falls under the static
+rules above.
+
+Each slot is counted where it is declared; test code and the programs' compositions
+(COMPOSITION), which make the objects and hand them down, are not counted, nor are the slots
+PROCESS_WIDE names, which carry no wiring.
 """
+import bisect
 import os
 import re
 
@@ -51,6 +75,34 @@ PROCESS_WIDE = {
         "where the connection layer's log lines go (the suite's log unless one is set)",
     ("CrossPlatform/travex/lib/orsolo/src/LayerLog.h", "SetLevel(...)"):
         "the level of the connection layer's log, one for the whole process",
+    ("Platform/log/PlatformLog.h", "setSink(...)"):
+        "where the log lines of the platform layers without a log of their own go (standard "
+        "error unless one is set), one for the whole process",
+    ("Platform/input/Log.h", "setLogSink(...)"):
+        "where the input layer's log lines go (standard error unless one is set)",
+    ("Platform/hid/Log.h", "setLogSink(...)"):
+        "where the HID layer's log lines go (standard error unless one is set)",
+    ("Mac/Driver/Log.h", "setLogSink(...)"):
+        "where the driver client's log lines go (standard error unless one is set)",
+    ("Mac/Daemon/Utils/AgentLog.h", "setAgentLogLevel(...)"):
+        "the level of the agent's log, one for the whole process",
+    ("Mac/Daemon/Utils/AgentLog.h", "setAgentLogSink(...)"):
+        "where the agent's log lines go (standard error unless one is set)",
+    ("Mac/PaneLog/PaneLog.h", "setPaneLogSink(...)"):
+        "where the settings window's log lines go besides the log library",
+    ("Mac/Common/OtherAdditions/Trace.h", "setTraceSink(...)"):
+        "where the common additions' trace lines go (the level log unless one is set)",
+    ("CrossPlatform/plugin_manager/src/PluginLog.h", "setObserver(...)"):
+        "who watches the plug-in host's log lines as the log library receives them",
+    ("CrossPlatform/plugin_manager/src/PluginLog.h", "setSink(...)"):
+        "where the plug-in host's log lines go besides its own log (standard error unless "
+        "one is set)",
+    ("CrossPlatform/xlog/src/xlog.h", "SetTraceOutput(...)"):
+        "the outputs of the log library's build, one for the whole process",
+    ("CrossPlatform/travex/src/TravexLog.h", "SetTraceListener(...)"):
+        "who sees the cross-computer feature's trace lines as they are written",
+    ("CrossPlatform/vurov/Source/RuntimeLog.h", "set_sink(...)"):
+        "where the device library's trace goes besides the log (the seam of sinkSlot())",
     ("CrossPlatform/travex/lib/core_cpp/CommandLineParser.h", "Instance()"):
         "the process's own command line",
     ("CrossPlatform/vurov/Source/NamedMutex.cpp", "instance()"):
@@ -119,6 +171,22 @@ DELEGATE_SEAM = re.compile(r'\bstatic\b[^;(){}=]*?\b[Ss]et\w*Delegate\s*\(')
 VALUE_READER = re.compile(r'\bstatic\s+(?!void\b|constexpr\b|const\b|std::unique_ptr\b)[^;(){}=&*]*?\b(\w+)'
                           r'\s*\(\s*\)')
 LINE_COMMENT = re.compile(r'//[^\n]*')
+# A free function's name that makes it a seam, as the statics' names.
+FREE_SEAM = re.compile(r'\b((?:[Ii]nstall|[Ss]et|[Oo]bserve|[Pp]ost)(?:[A-Z_]\w*)?)\s*\(')
+# What follows a function's parameters: the end of its declaration, or its body.
+DECLARATION_END = re.compile(r'\s*(?:noexcept\b\s*)?([;{])')
+# Files whose free functions are counted where they are defined as well as declared.
+HEADER_ENDINGS = (".h", ".hpp", ".inl")
+# What masked() reads past, the first that begins wins: a comment, a preprocessor line
+# (continued by backslashes), a number (whose digit separators are no quotes), a raw
+# string, a string or a character literal.
+LEXEME = re.compile(r'(?P<comment>//[^\n]*|/\*.*?(?:\*/|\Z))'
+                    r'|(?P<directive>^[ \t]*#(?:\\\n|[^\n])*)'
+                    r'|(?P<number>\b\d[\w\'.]*)'
+                    r'|(?P<raw>\b(?:u8|[uUL])?R"(?P<delimiter>[^()\\ \n]{0,16})\('
+                    r'.*?\)(?P=delimiter)")'
+                    r'|(?P<string>"(?:\\.|[^"\\\n])*")'
+                    r'|(?P<character>\'(?:\\.|[^\'\\\n])*\')', re.DOTALL | re.MULTILINE)
 
 
 def enclosed(text, start, opening="(", closing=")"):
@@ -244,15 +312,105 @@ def delegate_readers(text):
     return [(match.start(), match.group(1) + "()") for match in VALUE_READER.finditer(text)]
 
 
+def masked(text):
+    """The text with its comments, preprocessor lines and the insides of its string and
+    character literals blanked out, newlines kept: each offset and line stays where it was,
+    and a brace or a name left is code."""
+    def blank(match):
+        chunk = match.group(0)
+        if match.lastgroup == "number":
+            return chunk
+        if match.lastgroup in ("comment", "directive"):
+            return re.sub(r'[^\n]', " ", chunk)
+        return chunk[0] + re.sub(r'[^\n]', " ", chunk[1:-1]) + chunk[-1]
+    return LEXEME.sub(blank, text)
+
+
+def namespace_scopes(text):
+    """(offset, at namespace scope, inside an unnamed namespace) after each ";", "{" and "}"
+    of a masked text: whether what follows stands outside every class and function body."""
+    scopes, opened, begin = [], [], 0
+    for match in STATEMENT_END.finditer(text):
+        if match.group(0) == "{":
+            head = text[begin:match.start()]
+            named = re.search(r'\bnamespace\s*([\w:]*)\s*(?:\[\[[^\]]*\]\]\s*)?$', head)
+            if named:
+                opened.append("unnamed" if not named.group(1) else "namespace")
+            else:
+                opened.append("namespace" if re.search(r'\bextern\s*"[^"]*"\s*$', head) else "body")
+        elif match.group(0) == "}" and opened:
+            opened.pop()
+        scopes.append((match.end(), "body" not in opened, "unnamed" in opened))
+        begin = match.end()
+    return scopes
+
+
+def hands_back_what_it_takes(head, parameter):
+    """Whether a function whose declaration begins with head hands back the type of its one
+    parameter (the one it replaces): a tail of head is that parameter without its name."""
+    typed = " ".join(parameter.split("=", 1)[0].split())
+    words = head.split()
+    return any(re.fullmatch(re.escape(" ".join(words[index:])) + r'(?:\s*\b\w+)?', typed)
+               for index in range(len(words)))
+
+
+def works_on(parameter, text):
+    """Whether a parameter hands a function what it works on: a pointer or an lvalue
+    reference to what it may change, not a callback."""
+    if is_callable(parameter, text):
+        return False
+    flat = flattened(parameter.split("=", 1)[0])
+    refers = "*" in flat or re.search(r'(?<!&)&(?!&)', flat)
+    return bool(refers) and not re.search(r'\bconst\b', flat)
+
+
+def free_seams(text, header):
+    """(offset, name) of each free function of a masked text that is a seam (see the
+    docstring): declared at namespace scope outside an unnamed namespace, of no class and
+    no file-static, and, in a source, only declared."""
+    scopes = namespace_scopes(text)
+    ends = [end for end, _, _ in scopes]
+    found = []
+    for match in FREE_SEAM.finditer(text):
+        before = bisect.bisect_right(ends, match.start())
+        begin, outside, unnamed = scopes[before - 1] if before else (0, True, False)
+        head = " ".join(text[begin:match.start()].split())
+        if not outside or unnamed or re.search(r'\bstatic\b', head):
+            continue
+        listing = enclosed(text, match.end())
+        after = DECLARATION_END.match(text, match.end() + len(listing) + 1)
+        if not after or (after.group(1) == "{" and not header):
+            continue
+        name, listed = match.group(1), parameter_list(listing)
+        void = re.search(r'(?:^|[\s\]])void$', head) is not None
+        if name.lower().startswith("observe"):
+            seam = bool(listed) and all(is_callable(parameter, text) for parameter in listed)
+        elif name.lower().startswith("post"):
+            seam = void and not any(hands_over_an_object(parameter, text) for parameter in listed)
+        else:
+            replaced = len(listed) == 1 and hands_back_what_it_takes(head, listed[0])
+            token = re.search(r'\bstd::shared_ptr\s*<\s*void\s*>$', head)
+            seam = ((void or replaced or token)
+                    and (not listed or (len(listed) == 1 and not works_on(listed[0], text))))
+        if seam:
+            found.append((match.start(), name + "(...)"))
+    return found
+
+
 def slots_of(path):
     """(line number, name) of every slot a source declares."""
     with open(path, encoding="utf-8", errors="replace") as source:
-        text = LINE_COMMENT.sub("", source.read())
+        original = source.read()
+    text = LINE_COMMENT.sub("", original)
     found = [(match.start(), match.group(1) + "()") for match in ACCESSOR.finditer(text)]
     found += [(match.start(), match.group(1) + "(...)") for match in SEAM.finditer(text)
               if parameter_count(enclosed(text, match.end())) == 1]
     found += handed_out_references(text) + observer_seams(text) + delegate_readers(text)
-    return sorted({(text.count("\n", 0, offset) + 1, name) for offset, name in found})
+    slots = {(text.count("\n", 0, offset) + 1, name) for offset, name in found}
+    code = masked(original) if FREE_SEAM.search(original) else ""
+    slots |= {(code.count("\n", 0, offset) + 1, name)
+              for offset, name in free_seams(code, path.endswith(HEADER_ENDINGS))}
+    return sorted(slots)
 
 
 def is_process_wide(relative, name):

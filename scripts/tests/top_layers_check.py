@@ -272,6 +272,63 @@ class TopLayersCheck(unittest.TestCase):
                   "  static std::unique_ptr<Profile> make();\n};\n"},
              ("Platform/runloop/Profile.h:3: setProfileDelegate(...)",
               "Platform/runloop/Profile.h:4: profileForReport()")),
+            ("a free install seam taking a callable",
+             {"Platform/runloop/Strings.h":
+                  "#pragma once\nnamespace strings {\n"
+                  "using Lookup = std::function<std::string(const std::string&)>;\n"
+                  "void install(Lookup lookup);\n"
+                  "std::string localized(const std::string& key);\n}  // namespace strings\n"},
+             "Platform/runloop/Strings.h:4: install(...)"),
+            ("free set seams of a value, a number, a constant reference and a pointer to a constant",
+             {"Platform/runloop/Retry.h":
+                  "namespace retry::tuning {\nvoid setBrandDomains(BrandDomains domains);\n"
+                  "void set_retry_delay_percent(uint32_t percent);\n"
+                  "void SetTraceOutput(unsigned);\n"
+                  "void setClientSettings(const ClientSettings& settings);\n"
+                  "void setProgramName(const char* name);\n}\n"},
+             ("Platform/runloop/Retry.h:2: setBrandDomains(...)",
+              "Platform/runloop/Retry.h:3: set_retry_delay_percent(...)",
+              "Platform/runloop/Retry.h:4: SetTraceOutput(...)",
+              "Platform/runloop/Retry.h:5: setClientSettings(...)",
+              "Platform/runloop/Retry.h:6: setProgramName(...)")),
+            ("free set seams handing back the one they replace or a token",
+             {"Platform/runloop/Sink.h":
+                  "namespace sinks {\nSink set_sink(Sink sink = {});\n"
+                  "[[nodiscard]] std::shared_ptr<void> setDelegate(\n    Delegate delegate);\n}\n"},
+             ("Platform/runloop/Sink.h:2: set_sink(...)",
+              "Platform/runloop/Sink.h:3: setDelegate(...)")),
+            ("a free set seam of no parameters, and one in a C block",
+             {"Platform/runloop/Tunables.h":
+                  "namespace uls {\nvoid setDefaultTunables();\n}\n"
+                  "extern \"C\" {\nvoid SetListener(Listener listener);\n}\n"},
+             ("Platform/runloop/Tunables.h:2: setDefaultTunables(...)",
+              "Platform/runloop/Tunables.h:5: SetListener(...)")),
+            ("a free seam defined inline in a header, storing a smart pointer",
+             {"Platform/runloop/Clock.h":
+                  "inline std::shared_ptr<Clock>& slot();\n"
+                  "inline void installClock(std::shared_ptr<Clock> clock) {\n"
+                  "  slot() = std::move(clock);\n}\n"},
+             "Platform/runloop/Clock.h:2: installClock(...)"),
+            ("a free seam declared in a source",
+             {"Platform/runloop/Wire.cpp":
+                  "namespace wire {\nvoid setSink(Sink sink);\n}\n"
+                  "void wireUp() {\n  wire::setSink({});\n}\n"},
+             "Platform/runloop/Wire.cpp:2: setSink(...)"),
+            ("free observer and post seams",
+             {"Platform/runloop/Power.h":
+                  "namespace power {\nObserver observeEnabled(std::function<void(bool)> changed);\n"
+                  "void postWillSleep();\nvoid postEnabled(bool enabled);\n}\n"},
+             ("Platform/runloop/Power.h:2: observeEnabled(...)",
+              "Platform/runloop/Power.h:3: postWillSleep(...)",
+              "Platform/runloop/Power.h:4: postEnabled(...)")),
+            ("a free seam after braces in a string, a character, comments and a macro",
+             {"Platform/runloop/Log.h":
+                  "namespace log {\nconstexpr const char* kOpen = \"{ \\\" {\";\n"
+                  "constexpr char kBrace = '{';\nconstexpr const char* kRaw = R\"x({\")x\";\n"
+                  "constexpr int kMillion = 1'000'000;\n"
+                  "// a comment's {\n/* and {\n   a block's { */\n#define OPEN {\n"
+                  "void setLogSink(LogSink sink);\n}\n"},
+             "Platform/runloop/Log.h:10: setLogSink(...)"),
         ]
         for what, change, listed in cases:
             listed = listed if isinstance(listed, tuple) else (listed,)
@@ -343,6 +400,48 @@ class TopLayersCheck(unittest.TestCase):
             ("a static of no parameters with no delegate seam beside it",
              {"Platform/runloop/Profile.h":
                   "class Profile {\n  static std::optional<Record> profileForReport();\n};\n"}),
+            ("free helpers that work on what they are handed",
+             {"Platform/runloop/Page.h":
+                  "namespace page {\nvoid setCheckbox(QAbstractButton* box, bool on);\n"
+                  "void set_swid(Bytes& bytes, unsigned swid);\n"
+                  "void postChord(ActionInjector& injector, const KeyChord& chord);\n"
+                  "void setUp(Widget* widget);\nvoid setFrame(Frame& frame);\n"
+                  "Observer observe(Center& center, std::function<void()> handler);\n}\n"}),
+            ("free helpers defined inline in a header that work on their arguments",
+             {"Platform/runloop/Colours.h":
+                  "namespace colours {\ntemplate <typename Button>\n"
+                  "void setButtonColorForButton(const std::optional<QColor>& color, Button* button) {\n"
+                  "  if (color && button) button->setColor(*color);\n}\n"
+                  "inline void setAlphaValue(QWidget& view, double alpha) { view.setAlpha(alpha); }\n"
+                  "inline void setDarkPalette(QWidget* view) { view->setPalette({}); }\n}\n"}),
+            ("free functions named set or install that hand back what they make",
+             {"Platform/runloop/Requests.h":
+                  "namespace requests {\nBytes set_passwd0_request(std::span<const Byte> params);\n"
+                  "std::vector<std::string> installHelperArguments(const Request& request);\n"
+                  "bool setNonBlocking(int fd);\n}\n"}),
+            ("a free seam's definition in a source, counted where its header declares it",
+             {"Platform/runloop/Strings.cpp":
+                  "namespace strings {\nvoid install(Lookup lookup) {\n"
+                  "  std::lock_guard lock(mutex());\n  slot() = std::move(lookup);\n}\n}\n"}),
+            ("free functions of an unnamed namespace or of the file's own",
+             {"Platform/runloop/Bus.cpp":
+                  "namespace bus {\nnamespace {\nvoid set_error(ErrorCode code);\n"
+                  "void setReturningHandlers();\n}  // namespace\n"
+                  "static void setDefaults();\n"
+                  "void set_error(ErrorCode code) { errcode = code; }\n}\n"}),
+            ("members, their definitions, a friend and calls",
+             {"Platform/runloop/Loop.h":
+                  "namespace loop {\nclass Loop {\n public:\n  void setNow(Now now);\n"
+                  "  friend void setDefault(Loop loop);\n  struct Part {\n    void setSink(Sink sink);\n  };\n};\n"
+                  "inline void Loop::setNow(Now now) { now_ = now; }\n"
+                  "inline void reset() {\n  setSink(nullptr);\n}\n"
+                  "const bool registered = (setSink(Sink{}), true);\n"
+                  "const auto kAll = std::bitset<3>().set(1);\n}\n"}),
+            ("free seams written in comments, strings and macros",
+             {"Platform/runloop/Loop.h":
+                  "// void setSink(Sink sink);\n/* void install(Lookup lookup); */\n"
+                  "const char* kHelp = \"void setSink(Sink sink);\";\n"
+                  "#define SEAM void setLevel(int level);\n"}),
         ]
         for what, change in cases:
             with self.subTest(what):
