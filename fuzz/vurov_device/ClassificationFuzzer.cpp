@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   QuietHost host;
   const uint8_t settings = data[0];
   host.receiver = (settings & 0x04) != 0;
-  vurov::DeviceRequestEngine engine(host, vurov::immediate(), 1 + (settings >> 4) % 15);
+  vurov::DeviceRequestEngine engine(host, vurov::immediate(), 1 + (settings >> 4) % 15, 100);
   engine.set_feature_protocol(static_cast<vurov::FeatureProtocol>(settings & 0x03));
   engine.set_active((settings & 0x08) != 0);
   std::vector<Byte> command;

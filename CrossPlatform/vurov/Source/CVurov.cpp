@@ -9,6 +9,8 @@
 #include "CrossPlatform/vurov/Source/SelfEndingThreads.h"
 #include "CrossPlatform/vurov/Source/VurovException.h"
 
+#include <algorithm>
+
 namespace vurov {
 namespace {
 
@@ -31,7 +33,12 @@ CVurov& process_facade() {
 
 CVurov& cdevio = process_facade();
 
-CVurov::CVurov() : CVurov([] { return std::make_shared<DeviceManager>(); }) {}
+CVurov::CVurov()
+    : CVurov([this] {
+        DeviceManagerServices services = DeviceManagerServices::defaults();
+        services.retry_delay_percent = m_retry_delay_percent.load();
+        return std::make_shared<DeviceManager>(std::move(services));
+      }) {}
 
 CVurov::CVurov(ManagerMaker make_manager) : m_make_manager(std::move(make_manager)) {
   VUROV_TRACE(kTag, 2, "CVurov constructor");
@@ -146,6 +153,15 @@ void CVurov::swid(uint32_t id) {
   VUROV_TRACE(kTag, 2, "%s", "");
   if (auto manager = getimpl()) return manager->swid(id);
   throw_shutting_down();
+}
+
+uint32_t CVurov::retry_delay_percent() {
+  if (auto manager = getimpl()) return manager->retry_delay_percent();
+  return m_retry_delay_percent;
+}
+
+void CVurov::make_managers_with_retry_delay_percent(uint32_t percent) {
+  m_retry_delay_percent = std::clamp<uint32_t>(percent, 1, 100);
 }
 
 bool CVurov::config_default(ConfigItem item) {

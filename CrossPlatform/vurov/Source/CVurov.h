@@ -18,6 +18,8 @@ class CVurov : public IDeviceManager {
   // Makes the manager on first use; tests hand in their own maker.
   using ManagerMaker = std::function<std::shared_ptr<IDeviceManager>()>;
 
+  // The library's own manager; its devices' request engines wait `retry_delay_percent` of
+  // their standard retry delays (DeviceManagerServices::retry_delay_percent).
   CVurov();
   explicit CVurov(ManagerMaker make_manager);
   ~CVurov() override;
@@ -31,6 +33,8 @@ class CVurov : public IDeviceManager {
   future<void> set_persistent_data_directory_async(std::string directory) override;
   uint32_t swid() override;
   void swid(uint32_t id) override;
+  // The manager's; while shutting down, the share the library's own maker is given.
+  uint32_t retry_delay_percent() override;
   bool config_default(ConfigItem item) override;
   bool config_get(ConfigItem item) override;
   future<void> config_set_async(ConfigItem item, bool value) override;
@@ -72,6 +76,11 @@ class CVurov : public IDeviceManager {
   operator std::shared_ptr<Producer<IIDeviceManager::UnreportedError>>();
   operator std::shared_ptr<Producer<IIDeviceManager::SentryEvent>>();
 
+  // The share (1 to 100 percent; a value outside is taken as the nearest end) of the
+  // standard retry delays that the devices of the managers the library's own maker makes
+  // from now on wait. Given before the first operation, it holds for every manager.
+  void make_managers_with_retry_delay_percent(uint32_t percent);
+
   // Lets the manager go after its shutdown_async has completed; the next operation makes a new one.
   void reset();
   // Refuses managers from now on, then resets.
@@ -84,6 +93,7 @@ class CVurov : public IDeviceManager {
   template <class E>
   std::shared_ptr<Producer<E>> producer();
 
+  std::atomic<uint32_t> m_retry_delay_percent{100};
   ManagerMaker m_make_manager;
   std::shared_ptr<IDeviceManager> impl;
   std::mutex impl_mutex;

@@ -20,7 +20,8 @@ std::shared_ptr<DeviceHardwareLink> DeviceHardwareLink::create(std::shared_ptr<I
 std::shared_ptr<DeviceHardwareLink> DeviceHardwareLink::create(std::shared_ptr<IDeviceManager> manager, executor jobs,
                                                                std::shared_ptr<IHardwareDevice> hwdev, uint32_t swid) {
   std::shared_ptr<DeviceHardwareLink> link(new DeviceHardwareLink(manager, std::move(hwdev)));
-  link->m_engine = std::make_unique<DeviceRequestEngine>(*link, std::move(jobs), swid);
+  const uint32_t retry_delay_percent = manager->retry_delay_percent();
+  link->m_engine = std::make_unique<DeviceRequestEngine>(*link, std::move(jobs), swid, retry_delay_percent);
   link->m_engine->set_feature_protocol(link->m_hwdev->feature_protocol());
   link->m_engine->set_lifetime_owner(link);
   return link;

@@ -51,7 +51,8 @@ class DeviceHardwareLink : public IDeviceEngineHost,
   };
 
   // The engine's jobs (its writes) run on `jobs`, the owner's lane; the first form takes
-  // the manager's internal job queue.
+  // the manager's internal job queue. The engine waits the manager's share of its retry
+  // delays.
   static std::shared_ptr<DeviceHardwareLink> create(std::shared_ptr<IDeviceManager> manager,
                                                     std::shared_ptr<IHardwareDevice> hwdev, uint32_t swid);
   static std::shared_ptr<DeviceHardwareLink> create(std::shared_ptr<IDeviceManager> manager, executor jobs,

@@ -3,6 +3,7 @@
 
 #include "CrossPlatform/vurov/Source/DeviceManager.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 
@@ -22,6 +23,7 @@ DeviceManager::DeviceManager() : DeviceManager(DeviceManagerServices::defaults()
 
 DeviceManager::DeviceManager(DeviceManagerServices services)
     : m_services(std::move(services)),
+      m_retry_delay_percent(std::clamp<uint32_t>(m_services.retry_delay_percent, 1, 100)),
       m_job_queue("vurov internal jobs", job_queue_type::nonblocking, 1),
       m_lanes("vurov device lanes") {
   VUROV_TRACE(kTag, 2, "-api- %p", static_cast<void*>(this));
@@ -80,6 +82,8 @@ executor DeviceManager::device_lane() { return m_lanes.new_lane("vurov device la
 uint32_t DeviceManager::swid() { return m_swid; }
 
 void DeviceManager::swid(uint32_t id) { set_swid(id); }
+
+uint32_t DeviceManager::retry_delay_percent() { return m_retry_delay_percent; }
 
 void DeviceManager::set_swid(uint32_t id) { m_swid = (id >= 1 && id <= 15) ? id : random_swid(); }
 

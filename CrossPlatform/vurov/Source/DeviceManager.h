@@ -59,6 +59,7 @@ class DeviceManager : public IDeviceManager,
   future<void> set_persistent_data_directory_async(std::string directory) override;
   uint32_t swid() override;
   void swid(uint32_t id) override;
+  uint32_t retry_delay_percent() override;
   executor device_lane() override;
   void set_swid(uint32_t id);
   bool config_default(ConfigItem item) override;
@@ -133,6 +134,7 @@ class DeviceManager : public IDeviceManager,
   bool m_repeat_requested = false;
   bool m_connected = false;
   std::atomic<uint32_t> m_swid{0};
+  const uint32_t m_retry_delay_percent;
   std::atomic<bool> m_active{true};
   std::string m_persistent_data_directory;
   std::shared_ptr<Configuration> m_config;

@@ -1,7 +1,9 @@
 #pragma once
-// What the device manager makes its busses, device objects and timer with. The library's
-// own (defaults()) are the platform's HID bus, vurov::Device, the receiver bus and the
-// steady-clock timer; tests hand in busses, devices and timers of their own.
+// What the device manager makes its busses, device objects and timer with, and the share of
+// the standard retry delays its devices' request engines wait. The library's own
+// (defaults()) are the platform's HID bus, vurov::Device, the receiver bus, the
+// steady-clock timer and the whole delays; tests hand in busses, devices and timers of
+// their own.
 
 #include <cstdint>
 #include <functional>
@@ -35,6 +37,9 @@ struct DeviceManagerServices {
   DeviceMaker createDevice;
   ReceiverBusMaker createTavrinBus;  // while unset, a receiver becomes a plain device object
   TimerMaker createTimer;
+  // The share of their standard retry delays that the request engines of the manager's
+  // devices wait, 1 to 100 percent (a value outside is taken as the nearest end).
+  uint32_t retry_delay_percent = 100;
 
   // The library's own.
   static DeviceManagerServices defaults();

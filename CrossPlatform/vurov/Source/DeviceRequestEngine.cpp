@@ -1,5 +1,4 @@
 #include "CrossPlatform/vurov/Source/DeviceRequestEngine.h"
-#include "CrossPlatform/vurov/Source/RetryDelayPercent.h"
 
 #include <algorithm>
 #include <atomic>
@@ -29,7 +28,6 @@ constexpr uint32_t kFirstCommandTimeout = 3000;
 constexpr uint32_t kRaisedCommandTimeout = 6000;
 // The exponential part of a retry delay stops growing here (10 << 9 = 5120 ms).
 constexpr int kLargestDelayShift = 9;
-std::atomic<uint32_t> g_retry_delay_percent{100};
 
 std::string hex(const std::vector<Byte>& bytes) { return hex_bytes_lowercase(bytes.data(), bytes.size()); }
 
@@ -50,22 +48,17 @@ bool one_of(ErrorCode code, std::initializer_list<ErrorCode> codes) {
 
 }  // namespace
 
-DeviceRequestEngine::DeviceRequestEngine(IDeviceEngineHost& host, executor job_queue, uint32_t swid)
+DeviceRequestEngine::DeviceRequestEngine(IDeviceEngineHost& host, executor job_queue, uint32_t swid,
+                                         uint32_t retry_delay_percent)
     : m_host(host),
       m_job_queue(std::move(job_queue)),
       m_random(seeded_random),
       m_clock([] { return std::chrono::steady_clock::now(); }),
       m_swid(swid) {
-  m_retry_delay = [this](int attempt) {
+  m_retry_delay = [this, percent = std::clamp<uint32_t>(retry_delay_percent, 1, 100)](int attempt) {
     const uint32_t standard = (10u << std::clamp(attempt, 0, kLargestDelayShift)) + m_random(0, 499);
-    return standard * g_retry_delay_percent.load() / 100;
+    return standard * percent / 100;
   };
-}
-
-uint32_t retry_delay_percent() { return g_retry_delay_percent.load(); }
-
-void set_retry_delay_percent(uint32_t percent) {
-  g_retry_delay_percent = std::clamp<uint32_t>(percent, 1, 100);
 }
 
 DeviceRequestEngine::~DeviceRequestEngine() {

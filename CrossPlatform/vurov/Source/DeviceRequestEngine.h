@@ -44,7 +44,10 @@ class DeviceRequestEngine {
   // The time that stamps each report read.
   using Clock = std::function<std::chrono::steady_clock::time_point()>;
 
-  DeviceRequestEngine(IDeviceEngineHost& host, executor job_queue, uint32_t swid);
+  // The engine waits `retry_delay_percent` of its standard retry delays (1 to 100; a value
+  // outside is taken as the nearest end): 100 in use, less in tests of a whole process, so
+  // that a device's long series of Busy answers takes a fraction of its time.
+  DeviceRequestEngine(IDeviceEngineHost& host, executor job_queue, uint32_t swid, uint32_t retry_delay_percent);
   // Stops the write thread and completes every request still queued (DeviceRemoved) or
   // merged away (RequestCancelled).
   virtual ~DeviceRequestEngine();
@@ -54,6 +57,8 @@ class DeviceRequestEngine {
   // The object whose lifetime the write thread holds while it runs a request.
   void set_lifetime_owner(std::weak_ptr<void> owner) { m_owner = std::move(owner); }
   void set_retry_delay(RetryDelay delay) { m_retry_delay = std::move(delay); }
+  // Milliseconds the engine waits before the retry after `attempt`.
+  uint32_t retry_delay(int attempt) const { return m_retry_delay(attempt); }
   void set_random(Random random) { m_random = std::move(random); }
   void set_clock(Clock clock) { m_clock = std::move(clock); }
   std::chrono::steady_clock::time_point now() const { return m_clock(); }

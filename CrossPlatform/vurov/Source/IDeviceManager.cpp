@@ -39,6 +39,7 @@ future<IIDeviceManager::DeviceList> IIDeviceManager::devices_on_bus_async(std::s
 future<void> IIDeviceManager::set_persistent_data_directory_async(std::string) { return failed<void>(); }
 uint32_t IIDeviceManager::swid() { notProvided(); }
 void IIDeviceManager::swid(uint32_t) { notProvided(); }
+uint32_t IIDeviceManager::retry_delay_percent() { return 100; }
 bool IIDeviceManager::config_default(ConfigItem) { notProvided(); }
 bool IIDeviceManager::config_get(ConfigItem item) {
   bool value = false;

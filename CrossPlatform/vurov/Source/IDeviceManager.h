@@ -77,6 +77,9 @@ class IIDeviceManager {
   virtual uint32_t swid();
   // 1 to 15 is kept; any other value is replaced by a random id from 10 to 14.
   virtual void swid(uint32_t id);
+  // The share (1 to 100 percent) of their standard retry delays that the request engines of
+  // the manager's devices wait; a manager made without one: 100.
+  virtual uint32_t retry_delay_percent();
   virtual bool config_default(ConfigItem item);
   virtual bool config_get(ConfigItem item);
   virtual future<void> config_set_async(ConfigItem item, bool value);

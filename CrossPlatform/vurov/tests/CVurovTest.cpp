@@ -1,6 +1,8 @@
 // The library's facade over managers made from the test doubles.
 
 #include <atomic>
+#include <optional>
+#include <string>
 #include <thread>
 
 #include "CrossPlatform/vurov/Source/CVurov.h"
@@ -165,6 +167,22 @@ TEST(CVurovFailures, SetActiveIsTrueEvenWhenTheManagerFailsAndResetSurvivesAFail
   EXPECT_TRUE(facade.set_active(true));
   facade.shutdown();
   EXPECT_FALSE(facade.get_existing_impl());
+}
+
+// The library's own maker makes its managers with the share of the retry delays the facade
+// was given (held to 1..100); without one, the whole delays.
+TEST(CVurovRetryDelays, TheLibrarysOwnManagerIsMadeWithTheShareGiven) {
+  struct Case {
+    std::optional<uint32_t> given;
+    uint32_t made;
+  };
+  for (const Case& c : {Case{std::nullopt, 100}, Case{25, 25}, Case{1, 1}, Case{0, 1}, Case{250, 100}}) {
+    CVurov facade;
+    if (c.given) facade.make_managers_with_retry_delay_percent(*c.given);
+    ASSERT_TRUE(facade.getimpl());
+    EXPECT_EQ(facade.getimpl()->retry_delay_percent(), c.made) << (c.given ? std::to_string(*c.given) : "none");
+    facade.shutdown();
+  }
 }
 
 TEST(CVurovLinking, AProgramOnTheFacadeHasTheWirelessStatusFeature) {

@@ -1,12 +1,14 @@
 // The library as the agent configures it, over the HID bus on the simulated back end:
 // the facade with the items Tavrin, Bluetooth, Ble, GenericCache and Usb, a persistent
 // data directory, and an arrival subscriber; a USB device and a BLE device served by the
-// simulator come and go.
+// simulator come and go; a manager made with a share of the standard retry delays.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
+#include "CrossPlatform/vurov/Source/Device.h"
+#include "CrossPlatform/vurov/Source/TavrinBus.h"
 #include "CrossPlatform/vurov/tests/SimulatedManagerFixture.h"
 #include "Simulator/DeviceProfiles.h"
 
@@ -89,6 +91,35 @@ TEST_F(ManagerScenario, AReceiverArrivesBeforeItsDevicesAndLeavesAfterThem) {
   ASSERT_TRUE(journal->waitFor("removal 0xc52b"));
   EXPECT_EQ(journal->with("removal "), (Strings{"removal 0x4082", "removal 0xb316", "removal 0xc52b"}));
   EXPECT_EQ(listed(), (Strings{"0xb023", "0x4085"}));
+}
+
+// A manager made with a share of the standard retry delays hands it to the request engine
+// of every device it makes, the receiver's own too.
+class ShortRetryScenario : public ManagerScenario {
+ protected:
+  void adjustServices(DeviceManagerServices& services) override { services.retry_delay_percent = 40; }
+};
+
+TEST_F(ShortRetryScenario, TheEnginesOfItsDevicesWaitTheShareOfTheirRetryDelays) {
+  auto receiver = std::make_shared<sim::SimulatedReceiver>(6);
+  receiver->pair(0, pairedDevice(0x4082, "Travel Mouse"));
+  ASSERT_TRUE(attachReceiver(receiver));
+  attach(sim::usbDevice("/sim/usb-1", 0x4085));
+  startAsTheAgentDoes();
+  for (const char* arrival : {"arrival 0xc52b", "arrival 0x4082", "arrival 0x4085"})
+    ASSERT_TRUE(journal->waitFor(arrival)) << arrival;
+  EXPECT_EQ(facade.retry_delay_percent(), 40u);
+  const auto usb = listedDevice<Device>(0x4085);
+  const auto paired = listedDevice<Device>(0x4082);
+  const auto bus = listedDevice<TavrinBus>(0xC52B);
+  ASSERT_TRUE(usb && paired && bus);
+  for (DeviceRequestEngine* engine : {&usb->engine(), &paired->engine(), &bus->engine()}) {
+    engine->set_random([](uint32_t lo, uint32_t) { return lo + 90; });
+    // (10 << attempt) + 90 ms in whole, capped at 5120 + 90 ms.
+    EXPECT_EQ(engine->retry_delay(0), 40u);
+    EXPECT_EQ(engine->retry_delay(3), 68u);
+    EXPECT_EQ(engine->retry_delay(12), 2084u);
+  }
 }
 
 }  // namespace

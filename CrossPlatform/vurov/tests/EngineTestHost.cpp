@@ -27,7 +27,7 @@ std::unique_ptr<DeviceRequestEngine> EngineTestHost::makeEngine(uint32_t swid, e
     std::lock_guard lock(mutex_);
     lane_ = lane;
   }
-  auto engine = std::make_unique<DeviceRequestEngine>(*this, std::move(lane), swid);
+  auto engine = std::make_unique<DeviceRequestEngine>(*this, std::move(lane), swid, 100);
   engine->set_feature_protocol(FeatureProtocol::Vxr20);
   engine->set_retry_delay([](int) { return 0u; });
   engine->set_random([](uint32_t lo, uint32_t) { return lo; });

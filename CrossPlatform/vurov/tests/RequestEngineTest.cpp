@@ -224,6 +224,27 @@ TEST_F(RequestEngineTest, QuarantinePeriodZeroNeverQuarantines) {
   EXPECT_EQ(host_->unresponsiveEvents(), 0);
 }
 
+// The engine's own retry delay: (10 << attempt, at most 5120) + a random 0..499 ms, of which
+// it waits the share it was made with (held to 1..100 percent).
+TEST_F(RequestEngineTest, RetryDelaysAreTheShareOfTheStandardOnesTheEngineWasMadeWith) {
+  struct Case {
+    uint32_t percent;
+    int attempt;
+    uint32_t random;
+    uint32_t delay;
+  };
+  for (const Case& c : {Case{100, 0, 0, 10}, Case{100, 9, 499, 5619}, Case{100, 12, 0, 5120}, Case{25, 3, 20, 25},
+                        Case{40, 12, 90, 2084}, Case{1, 9, 480, 56}, Case{0, 9, 480, 56}, Case{250, 1, 0, 20}}) {
+    DeviceRequestEngine engine(*host_, immediate(), 0xB, c.percent);
+    engine.set_random([&c](uint32_t lo, uint32_t hi) {
+      EXPECT_EQ(lo, 0u);
+      EXPECT_EQ(hi, 499u);
+      return c.random;
+    });
+    EXPECT_EQ(engine.retry_delay(c.attempt), c.delay) << c.percent << "% attempt " << c.attempt;
+  }
+}
+
 TEST_F(RequestEngineTest, DeviceAnsweringOnlyPingsFailsAfterTenAttempts) {
   // Long enough for each ping's answer to arrive on a loaded machine: a late one would
   // count the device as unresponsive.

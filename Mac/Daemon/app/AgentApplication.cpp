@@ -22,7 +22,6 @@
 #include "CrossPlatform/GestureLibrary/GestureEngine.h"
 #include "CrossPlatform/vurov/Source/CVurov.h"
 #include "CrossPlatform/vurov/Source/MacOS/SimulatedHidEnvironment.h"
-#include "CrossPlatform/vurov/Source/RetryDelayPercent.h"
 #include "CrossPlatform/xlog/src/ProgramDefaults.h"
 #include "CrossPlatform/xlog/src/XLogTagProtocol.h"
 #include "CrossPlatform/xlog/src/xlog.h"
@@ -432,7 +431,7 @@ int runAgent(AgentWindowApplication& windows) {
     char* end = nullptr;
     const long value = std::strtol(percent, &end, 10);
     if (*end == '\0' && value >= 1 && value <= 100) {
-      vurov::set_retry_delay_percent(static_cast<std::uint32_t>(value));
+      vurov::cdevio.make_managers_with_retry_delay_percent(static_cast<std::uint32_t>(value));
       APP_LOG(1, "device retry delays shortened to %ld percent", value);
     } else {
       APP_LOG(0, "CORV_DEVICE_RETRY_DELAY_PERCENT ignored: not a number from 1 to 100");

@@ -10,7 +10,6 @@
 
 #include "CrossPlatform/vurov/Source/CooperativeWait.h"
 #include "CrossPlatform/vurov/Source/ErrorCode.h"
-#include "CrossPlatform/vurov/Source/RetryDelayPercent.h"
 #include "CrossPlatform/vurov/Source/VurovException.h"
 #include "Mac/Common/OtherAdditions/Trace.h"
 #include "Platform/runloop/LibraryDispatch.h"
@@ -24,16 +23,17 @@ constexpr const char* kTag = "DeviceSetupPasses";
 
 // A connection pass in which a request failed because the device did not take it (Busy
 // through all the library's tries, no answer) runs again, as a full setup, after a delay that doubles from the first to the last; after the
-// last try the device is set up again only at its next connection. The delays are the
-// library's share of its standard retry delays (shortened in tests of the whole agent).
+// last try the device is set up again only at its next connection. The delays are shortened
+// by the library's share of its standard retry delays (less than all in tests of the whole
+// agent), which the connection pass is requested with.
 constexpr std::chrono::milliseconds kFirstSetupRetryDelay{1000};
 constexpr std::chrono::milliseconds kLongestSetupRetryDelay{30000};
 constexpr int kSetupRetries = 30;
 
-std::chrono::milliseconds setupRetryDelay(int retry) {
+std::chrono::milliseconds setupRetryDelay(int retry, std::uint32_t retryDelayPercent) {
   auto delay = kFirstSetupRetryDelay * (1 << std::min(retry, 5));
   delay = std::min<std::chrono::milliseconds>(delay, kLongestSetupRetryDelay);
-  return delay * vurov::retry_delay_percent() / 100;
+  return delay * retryDelayPercent / 100;
 }
 
 // The pass running on this thread now (innermost), or null.
@@ -117,7 +117,8 @@ class DeviceSetupPasses::Queue : public std::enable_shared_from_this<Queue> {
  public:
   explicit Queue(std::string name) : name_(std::move(name)) {}
 
-  void requestConnection(bool settingsRetained, ConnectionPass pass) {
+  void requestConnection(bool settingsRetained, ConnectionPass pass, std::uint32_t retryDelayPercent) {
+    retryDelayPercent_ = retryDelayPercent;
     cancelSetupRetry();  // this pass sets the device up in its place
     for (auto& waiting : waiting_) {
       if (!waiting.connection) continue;
@@ -192,7 +193,7 @@ class DeviceSetupPasses::Queue : public std::enable_shared_from_this<Queue> {
       setupRetries_ = 0;
       return;
     }
-    const auto delay = setupRetryDelay(setupRetries_++);
+    const auto delay = setupRetryDelay(setupRetries_++, retryDelayPercent_);
     corv::trace(kTag, 1, "%s did not take a request of its setup (busy or silent): setting it up again in %lld ms (try %d of %d)",
                 name_.c_str(), static_cast<long long>(delay.count()), setupRetries_, kSetupRetries);
     runloop::RunLoop* loop = runloop::RunLoop::main();
@@ -201,7 +202,7 @@ class DeviceSetupPasses::Queue : public std::enable_shared_from_this<Queue> {
     // which let any earlier one go.
     std::weak_ptr<Queue> weak = weak_from_this();
     setupRetry_ = loop->addTimer(delay, [weak, connection] {
-      if (auto self = weak.lock()) self->requestConnection(false, connection);
+      if (auto self = weak.lock()) self->requestConnection(false, connection, self->retryDelayPercent_);
     });
   }
 
@@ -282,6 +283,8 @@ class DeviceSetupPasses::Queue : public std::enable_shared_from_this<Queue> {
   bool owesFullSetup_ = false;
   runloop::SourceRef setupRetry_;
   int setupRetries_ = 0;
+  // The share of its standard delays that a retry of the connection pass waits.
+  std::uint32_t retryDelayPercent_ = 100;
 };
 
 void PassRun::resumeFromLoop() {
@@ -344,8 +347,9 @@ DeviceSetupPasses::DeviceSetupPasses(std::string name) : queue_(std::make_shared
 
 DeviceSetupPasses::~DeviceSetupPasses() { cancel(); }
 
-void DeviceSetupPasses::requestConnectionPass(bool settingsRetained, ConnectionPass pass) {
-  queue_->requestConnection(settingsRetained, std::move(pass));
+void DeviceSetupPasses::requestConnectionPass(bool settingsRetained, ConnectionPass pass,
+                                              std::uint32_t retryDelayPercent) {
+  queue_->requestConnection(settingsRetained, std::move(pass), retryDelayPercent);
 }
 
 void DeviceSetupPasses::requestPass(Pass pass, const void* subject) { queue_->request(std::move(pass), subject); }

@@ -21,6 +21,7 @@
 // Each live device object's passes are found by the object's address (of, existing): made
 // at the first connection, forgotten (cancelled first) at the object's removal.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -55,8 +56,10 @@ class DeviceSetupPasses {
 
   // Main loop. Starts the pass now (it runs until its first wait) when none runs, else
   // queues it behind the running one. Asked for inside another pass or inside a library's
-  // dispatch of its callbacks (runloop::LibraryDispatch), it starts from the loop.
-  void requestConnectionPass(bool settingsRetained, ConnectionPass pass);
+  // dispatch of its callbacks (runloop::LibraryDispatch), it starts from the loop. Its
+  // retries wait `retryDelayPercent` (1 to 100) of their standard delays: the device
+  // library's share of its own retry delays.
+  void requestConnectionPass(bool settingsRetained, ConnectionPass pass, std::uint32_t retryDelayPercent);
   // `subject` (optional) names what the pass is about, for cancelPassesFor.
   void requestPass(Pass pass, const void* subject = nullptr);
   // Main loop: see above.

@@ -356,13 +356,14 @@ void QBDeviceIoManager::onConnectHandler(const DevicePtr& device, bool settingsR
   if (isKnownDevice(device, &object)) {
     filterOutMultipleInstances(object);
     // The setup talks to the device: it runs as the device's connection pass, which gives
-    // the main loop back wherever it waits for an answer.
+    // the main loop back wherever it waits for an answer; its retries are shortened as the
+    // library's are.
     std::weak_ptr<QBDravikDevice> weakObject = object;
     DeviceSetupPasses::of(object.get(), object->description()).requestConnectionPass(settingsRetained, [weak, weakObject, device](bool retained) {
       auto self = weak.lock();
       auto object = weakObject.lock();
       if (self && object) self->connectionPass(object, device, retained);
-    });
+    }, configuration_.facade->retry_delay_percent());
     return;
   }
   corv::trace(kTag, 0, "  unknown DravikDevice yet. Try to add it.");

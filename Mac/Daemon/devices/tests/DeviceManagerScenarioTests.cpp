@@ -11,7 +11,6 @@
 
 #include "CrossPlatform/vurov/Source/Device.h"
 #include "CrossPlatform/vurov/Source/ErrorStatus.h"
-#include "CrossPlatform/vurov/Source/RetryDelayPercent.h"
 #include "Mac/Common/OtherAdditions/Trace.h"
 #include "Mac/Daemon/features/DeviceNotificationCenter.h"
 #include "Mac/Daemon/devices/QBDeviceIoManager.h"
@@ -411,7 +410,8 @@ TEST_F(DeviceManagerScenario, OneDeviceOnTwoLinksKeepsOneObjectUnlessOneLinkIsUs
 }
 
 // A device that answers Busy (8) to its next requests to any feature but the root, as a
-// device busy with something else does; the library tries each request again.
+// device busy with something else does; the library tries each request again (after a
+// hundredth of its delays in the scenarios below).
 class BusyForAWhile {
  public:
   BusyForAWhile(sim::VextorDevice& device, int count) : left_(std::make_shared<std::atomic<int>>(count)) {
@@ -419,9 +419,7 @@ class BusyForAWhile {
       if (request[sim::vextor::kFeatureIndex] == 0 || left->fetch_sub(1) <= 0) return std::nullopt;
       return device.makeError(request, sim::vextor::Error::Busy);
     });
-    vurov::set_retry_delay_percent(1);
   }
-  ~BusyForAWhile() { vurov::set_retry_delay_percent(100); }
   bool stillBusy() const { return left_->load() > 0; }
   bool answeredBusy(int count) const { return left_->load() < count; }
 
@@ -431,6 +429,7 @@ class BusyForAWhile {
 
 class ArrivalScenario : public DeviceManagerScenario {
  protected:
+  void adjustServices(vurov::DeviceManagerServices& services) override { services.retry_delay_percent = 1; }
   long objectsOfModel() const {
     return std::count_if(manager->deviceObjects().begin(), manager->deviceObjects().end(),
                          [](const QBDravikDevice::Pointer& object) { return object->modelId() == kModelId; });

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +21,9 @@
 #include "Platform/runloop/ManualRunLoop.h"
 
 namespace {
+
+// Retries of a connection pass wait their standard delays, as in use.
+constexpr std::uint32_t kWholeDelays = 100;
 
 // The main loop of the test, and the device library's answers the passes wait for.
 class DeviceSetupPassesTest : public ::testing::Test {
@@ -103,8 +107,9 @@ TEST_F(DeviceSetupPassesTest, PassesOfOneDeviceRunOneAtATimeInTheOrderAsked) {
 TEST_F(DeviceSetupPassesTest, ConnectionsWhileAPassRunsCoalesceIntoOneWithTheSettingsLossOfAny) {
   std::vector<bool> retained;
   auto connection = recordingConnection(retained);
-  passes.requestConnectionPass(true, connection);
-  for (bool settingsRetained : {true, false, true}) passes.requestConnectionPass(settingsRetained, connection);
+  passes.requestConnectionPass(true, connection, kWholeDelays);
+  for (bool settingsRetained : {true, false, true})
+    passes.requestConnectionPass(settingsRetained, connection, kWholeDelays);
   answer(1);
   loop.runUntilIdle();
   answer(2);
@@ -201,13 +206,13 @@ TEST_F(DeviceSetupPassesTest, APassAskedForInsideALibrarysDispatchStartsFromTheL
 TEST_F(DeviceSetupPassesTest, AConnectionThatLostTheSettingsStaysOwedUntilAConnectionPassEnded) {
   std::vector<bool> retained;
   auto connection = recordingConnection(retained);
-  passes.requestConnectionPass(false, connection);
+  passes.requestConnectionPass(false, connection, kWholeDelays);
   passes.cancel();  // the device went away before its full setup ended
-  passes.requestConnectionPass(true, connection);
+  passes.requestConnectionPass(true, connection, kWholeDelays);
   answer(1);
   answer(2);
   loop.runUntilIdle();
-  passes.requestConnectionPass(true, connection);
+  passes.requestConnectionPass(true, connection, kWholeDelays);
   answer(3);
   loop.runUntilIdle();
   EXPECT_EQ(retained, (std::vector<bool>{false, false, true}));
@@ -216,7 +221,7 @@ TEST_F(DeviceSetupPassesTest, AConnectionThatLostTheSettingsStaysOwedUntilAConne
 TEST_F(DeviceSetupPassesTest, AConnectionPassTheDeviceWasBusyInRunsAgainAsAFullSetupUntilItIsAnswered) {
   using namespace std::chrono_literals;
   std::vector<bool> retained;
-  passes.requestConnectionPass(true, recordingConnection(retained));
+  passes.requestConnectionPass(true, recordingConnection(retained), kWholeDelays);
   // Busy, then busy again: the next setups come after 1 s, then after 2 s more.
   fail(vurov::ErrorCode::Vxr20Busy);
   loop.runUntilIdle();
@@ -235,17 +240,39 @@ TEST_F(DeviceSetupPassesTest, AConnectionPassTheDeviceWasBusyInRunsAgainAsAFullS
   EXPECT_EQ(retained, (std::vector<bool>{true, false, false}));
   EXPECT_EQ(answers.size(), 3u) << "an answered setup is not repeated";
   // A refusal is the device's own answer: not repeated either.
-  passes.requestConnectionPass(true, recordingConnection(retained));
+  passes.requestConnectionPass(true, recordingConnection(retained), kWholeDelays);
   fail(vurov::ErrorCode::Vxr20InvalidArgument);
   loop.advance(60s);
   EXPECT_EQ(answers.size(), 4u);
+}
+
+// The share of the library's retry delays a connection pass is requested with shortens its
+// retries alike: a quarter of 1 s, then of 2 s, and the retries it requests keep it.
+TEST_F(DeviceSetupPassesTest, TheRetriesOfAConnectionPassWaitTheShareItWasRequestedWith) {
+  using namespace std::chrono_literals;
+  std::vector<bool> retained;
+  passes.requestConnectionPass(true, recordingConnection(retained), 25);
+  fail(vurov::ErrorCode::Vxr20Busy);
+  loop.runUntilIdle();
+  loop.advance(249ms);
+  EXPECT_EQ(answers.size(), 1u);
+  loop.advance(1ms);
+  ASSERT_EQ(answers.size(), 2u);
+  fail(vurov::ErrorCode::Vxr20Busy);
+  loop.advance(499ms);
+  EXPECT_EQ(answers.size(), 2u);
+  loop.advance(1ms);
+  ASSERT_EQ(answers.size(), 3u);
+  answer(1);
+  loop.advance(60s);
+  EXPECT_EQ(retained, (std::vector<bool>{true, false, false}));
 }
 
 TEST_F(DeviceSetupPassesTest, ADisconnectionOrANewConnectionTakesThePlaceOfTheBusyRetry) {
   using namespace std::chrono_literals;
   std::vector<bool> retained;
   auto connection = recordingConnection(retained);
-  passes.requestConnectionPass(true, connection);
+  passes.requestConnectionPass(true, connection, kWholeDelays);
   fail(vurov::ErrorCode::Vxr20Busy);
   loop.runUntilIdle();
   passes.cancel();  // the device went away
@@ -253,10 +280,10 @@ TEST_F(DeviceSetupPassesTest, ADisconnectionOrANewConnectionTakesThePlaceOfTheBu
   EXPECT_EQ(answers.size(), 1u);
   // Back, its setup still owed and busy again; a connection before the retry's time
   // takes its place: full setups both, and no retry after the answered one.
-  passes.requestConnectionPass(true, connection);
+  passes.requestConnectionPass(true, connection, kWholeDelays);
   fail(vurov::ErrorCode::Vxr20Busy);
   loop.advance(500ms);
-  passes.requestConnectionPass(true, connection);
+  passes.requestConnectionPass(true, connection, kWholeDelays);
   answer(2);
   loop.advance(60s);
   EXPECT_EQ(retained, (std::vector<bool>{true, false, false}));

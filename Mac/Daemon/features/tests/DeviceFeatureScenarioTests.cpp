@@ -211,7 +211,8 @@ class BatteryReadScenario : public DeviceFeatureScenario {
     dropAtCapabilities = true;
     const auto object = connected;
     DeviceSetupPasses::of(object.get(), object->description())
-        .requestConnectionPass(false, [object](bool retained) { object->onConnected(retained); });
+        .requestConnectionPass(false, [object](bool retained) { object->onConnected(retained); },
+                               facade.retry_delay_percent());
     ASSERT_TRUE(runMainUntil([] { return true; }));
     ASSERT_FALSE(dropAtCapabilities) << "the connection never asked for the capabilities";
 
