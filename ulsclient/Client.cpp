@@ -8,6 +8,7 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <functional>
 #include <ostream>
 #include <thread>
 
@@ -81,7 +82,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
   return line;
 }
 
-ReadEnd readLines(LineReader& in, bool wait) {
+ReadEnd readLines(LineReader& in, bool wait, const ClientSettings& settings) {
   int idle = 0;
   for (;;) {
     WallClock::time_point passStart = seams().now();
@@ -116,7 +117,7 @@ ReadEnd readLines(LineReader& in, bool wait) {
     if (read != LineReader::Read::Failed) {
       int answer = kGoOn;
       try {
-        answer = ProcessLine(line);
+        answer = ProcessLine(line, settings);
       } catch (const std::exception& e) {
         // The registry could not be reached: the line is lost, the client goes on.
         debugstreamline("line dropped: %s", e.what());
@@ -137,7 +138,7 @@ ReadEnd readLines(LineReader& in, bool wait) {
   }
 }
 
-int runClient(const std::vector<std::string>& args, std::ostream& out) {
+int runClient(const std::vector<std::string>& args, std::ostream& out, const ClientSettings& settings) {
   ClientState& state = clientState();
   state.userName = userName();
   state.hashedUser = md5short(state.userName);
@@ -202,10 +203,10 @@ int runClient(const std::vector<std::string>& args, std::ostream& out) {
   applyTunableJitter();
 
   state.backgroundRun = true;
-  std::thread background(bgthread);
+  std::thread background(bgthread, std::cref(settings));
 
   LineReader reader(inputFd);
-  ReadEnd end = readLines(reader, !line.inputFile);
+  ReadEnd end = readLines(reader, !line.inputFile, settings);
   if (ownInput) ::close(inputFd);
 
   debugline("EXITTING READER");

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "ulsclient/ClientSettings.h"
 #include "ulsclient/LineReader.h"
 
 namespace uls {
@@ -35,9 +36,11 @@ struct ReadEnd {
 // The reading loop. With `wait` set (standard input) each pass without a buffered line
 // first waits at most 20 seconds for input through the wait seam, counting empty waits
 // for the idle shutdown; a file is read without waiting.
-ReadEnd readLines(LineReader& in, bool wait);
+// Campaign requests go to the host of `settings`.
+ReadEnd readLines(LineReader& in, bool wait, const ClientSettings& settings);
 
-// The whole client: start-up, reading, end. Answers the exit status.
-int runClient(const std::vector<std::string>& args, std::ostream& out);
+// The whole client: start-up, reading, end, its requests to the host of `settings`.
+// Answers the exit status.
+int runClient(const std::vector<std::string>& args, std::ostream& out, const ClientSettings& settings);
 
 }  // namespace uls

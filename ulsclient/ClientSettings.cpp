@@ -8,8 +8,6 @@
 #include <cstdlib>
 #include <string>
 #include <fstream>
-#include <mutex>
-#include <optional>
 
 
 namespace uls {
@@ -23,9 +21,6 @@ std::string trimmed(const std::string& text) {
   const auto end = text.find_last_not_of(" \t\r");
   return begin == std::string::npos ? std::string() : text.substr(begin, end - begin + 1);
 }
-
-std::mutex settingsMutex;
-std::optional<ClientSettings> processSettings;
 
 }  // namespace
 
@@ -70,17 +65,6 @@ ClientSettings installedClientSettings() {
   ClientSettings settings = readClientSettings(kSettingsFile, true, &problem);
   if (!problem.empty()) syslog(LOG_WARNING, "settings %s not used: %s", kSettingsFile, problem.c_str());
   return settings;
-}
-
-const ClientSettings& clientSettings() {
-  std::lock_guard lock(settingsMutex);
-  if (!processSettings) processSettings = installedClientSettings();
-  return *processSettings;
-}
-
-void setClientSettings(ClientSettings settings) {
-  std::lock_guard lock(settingsMutex);
-  processSettings = std::move(settings);
 }
 
 }  // namespace uls

@@ -30,9 +30,5 @@ ClientSettings readClientSettings(const std::string& path, bool mustBeRoots, std
 
 // The installed file's settings.
 ClientSettings installedClientSettings();
-// The process's settings: those set, else the installed file's.
-const ClientSettings& clientSettings();
-// Replaces the process's settings (tests).
-void setClientSettings(ClientSettings settings);
 
 }  // namespace uls

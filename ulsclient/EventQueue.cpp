@@ -61,7 +61,7 @@ std::string fileLine(const std::string& record, const std::string& uploadId) {
   return line;
 }
 
-void bgPassAfterWait(bool woken) {
+void bgPassAfterWait(bool woken, const ClientSettings& settings) {
   if (woken && !uploadTimerRunOut.load()) {
     debugline("bg checkQueue");
     int level;
@@ -70,11 +70,11 @@ void bgPassAfterWait(bool woken) {
       level = pendingLevel;
       pendingLevel = 0;
     }
-    checkQueue(level);
+    checkQueue(level, settings);
     debugline("bg return checkQueue");
   } else {
     debugline("bg wait timeout");
-    if (!checkIdleUpload()) checkQueue(0);
+    if (!checkIdleUpload(settings)) checkQueue(0, settings);
   }
 }
 
@@ -129,7 +129,7 @@ void finishBackground(int level) {
   notifyCondition.notify_one();
 }
 
-void checkQueue(int level) {
+void checkQueue(int level, const ClientSettings& settings) {
   debugstreamline("bg flush to file %d", level);
   bool empty;
   {
@@ -168,10 +168,10 @@ void checkQueue(int level) {
     }
   }
   debugstreamline("bg upload= %d", level);
-  if (level == 2) checkAndUpload(true);
+  if (level == 2) checkAndUpload(true, settings);
 }
 
-bool checkIdleUpload() {
+bool checkIdleUpload(const ClientSettings& settings) {
   double now = nowSeconds();
   std::string last = Upload::getLastUpload();
   double limit = static_cast<double>(MAXLASTUPLOADSECONDS.load());
@@ -182,7 +182,7 @@ bool checkIdleUpload() {
     debugline("add idle event");
     addDocToQueue(makeClientEvent("force", "upload"));
     debugline("idle upload trigger");
-    checkQueue(2);
+    checkQueue(2, settings);
     return true;
   }
   if (!phoneHomeTimeSet) {
@@ -191,13 +191,13 @@ bool checkIdleUpload() {
   }
   if (now - lastPhoneHome > static_cast<double>(PHONEHOMESECONDS.load())) {
     Upload::refresh();
-    seams().phoneHome("");
+    seams().phoneHome(settings, "");
     lastPhoneHome = now;
   }
   return false;
 }
 
-void bgthread() {
+void bgthread(const ClientSettings& settings) {
   startTime = nowSeconds();
   if (!phoneHomeTimeSet) {
     lastPhoneHome = startTime;
@@ -220,7 +220,7 @@ void bgthread() {
     }
     debugline("bg wakeup");
     try {
-      bgPassAfterWait(woken);
+      bgPassAfterWait(woken, settings);
     } catch (const std::exception& e) {
       // The registry could not be reached: what is queued stays for the next pass.
       debugstreamline("bg pass failed: %s", e.what());
@@ -236,7 +236,7 @@ void bgthread() {
     pendingLevel = 0;
   }
   try {
-    checkQueue(level);
+    checkQueue(level, settings);
   } catch (const std::exception& e) {
     debugstreamline("bg last pass failed: %s", e.what());
   }
@@ -252,7 +252,7 @@ int pendingFlushLevel() {
   return pendingLevel;
 }
 
-void checkAndUpload(bool) {
+void checkAndUpload(bool, const ClientSettings& settings) {
   if (MAXLASTUPLOADSECONDS < kMinLastUploadSeconds) MAXLASTUPLOADSECONDS = kMinLastUploadSeconds;
   const std::string& path = clientState().eventsFilePath;
   struct stat st{};
@@ -260,7 +260,7 @@ void checkAndUpload(bool) {
   debugstreamline("file size is %lu errno %d", err ? 0ul : static_cast<unsigned long>(st.st_size), err);
   debugline("!!! UPLOAD forced !!!!");
   lastUploadAttempt = nowSeconds();
-  if (!seams().uploadNow(path)) {
+  if (!seams().uploadNow(settings, path)) {
     debugline("upload not sent: the last upload time stays");
     return;
   }

@@ -13,6 +13,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "ulsclient/ClientSettings.h"
+
 namespace uls {
 
 // Compact JSON text (invalid UTF-8 in strings replaced).
@@ -28,13 +30,15 @@ void flushToFile(int level);
 // (unless 0) and wakes the background thread for its last passes.
 void finishBackground(int level);
 
-// Writes the queue to the events file and, at level 2, uploads. On the background thread.
-void checkQueue(int level);
+// Writes the queue to the events file and, at level 2, uploads to the host of `settings`.
+// On the background thread.
+void checkQueue(int level, const ClientSettings& settings);
 // Whether the idle-upload rule started an upload; otherwise phones home when it is time.
-bool checkIdleUpload();
+bool checkIdleUpload(const ClientSettings& settings);
 
-// The background thread's body; runs while the background-run flag is set.
-void bgthread();
+// The background thread's body; runs while the background-run flag is set, uploading and
+// phoning home to the host of `settings` (which outlive it).
+void bgthread(const ClientSettings& settings);
 
 // The records queued now, oldest first.
 std::vector<std::string> queuedRecords();
@@ -42,7 +46,7 @@ std::vector<std::string> queuedRecords();
 int pendingFlushLevel();
 
 // The upload check: sends, and records the upload time only when the upload was sent.
-void checkAndUpload(bool forced);
+void checkAndUpload(bool forced, const ClientSettings& settings);
 
 // Makes the background thread's next pass, at once, take the idle-upload interval
 // (MaxLastUploadSeconds, 12 hours) as passed: the test build's trigger for that timer.

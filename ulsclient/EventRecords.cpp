@@ -69,29 +69,29 @@ void handlePiece(std::string_view piece) {
 
 struct ControlWord {
   std::string_view beginning;
-  int (*action)(const std::string& line);
+  int (*action)(const std::string& line, const ClientSettings& settings);
 };
 
-int onEof(const std::string&) {
+int onEof(const std::string&, const ClientSettings&) {
   debugline("got eof");
   return kEndOfInput;
 }
 
-int onPause(const std::string&) {
+int onPause(const std::string&, const ClientSettings&) {
   Upload::Pause();
   return kGoOn;
 }
 
-int onSet(const std::string& line) {
+int onSet(const std::string& line, const ClientSettings&) {
   std::string_view rest = std::string_view(line).substr(5);
   if (rest == "IDLESHUTDOWN") clientState().idleShutdown = true;
   else if (rest == "NOIDLESHUTDOWN") clientState().idleShutdown = false;
   return kGoOn;
 }
 
-int onCampaign(const std::string& line) {
+int onCampaign(const std::string& line, const ClientSettings& settings) {
   std::string query = line.size() > 10 ? line.substr(10) : std::string();
-  std::string answer = seams().campaign(query).dump();
+  std::string answer = seams().campaign(settings, query).dump();
   debugraw(answer);
   std::fputs((answer + "\n").c_str(), stdout);
   std::fflush(stdout);
@@ -99,13 +99,13 @@ int onCampaign(const std::string& line) {
 }
 
 // -1: not handled here, the line goes on as an event line.
-int onUnpause(const std::string&) {
+int onUnpause(const std::string&, const ClientSettings&) {
   if (!Upload::Unpause()) return -1;
   flushToFile(1);
   return kGoOn;
 }
 
-int onOff(const std::string&) {
+int onOff(const std::string&, const ClientSettings&) {
   debugline("off collect system data");
   seams().collectSystemData();
   return kSwitchOff;
@@ -135,12 +135,12 @@ std::vector<std::string_view> splitEventLine(std::string_view line) {
   return pieces;
 }
 
-int ProcessLine(const std::string& line) {
+int ProcessLine(const std::string& line, const ClientSettings& settings) {
   if (line.empty()) return kGoOn;
   if (line[0] == '.') {
     for (const ControlWord& word : kControlWords) {
       if (line.compare(0, word.beginning.size(), word.beginning) != 0) continue;
-      int answer = word.action(line);
+      int answer = word.action(line, settings);
       if (answer >= 0) return answer;
       break;
     }

@@ -9,6 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "ulsclient/ClientSettings.h"
+
 namespace uls {
 
 // What the reader does after a line.
@@ -18,7 +20,8 @@ enum LineResult : int {
   kSwitchOff = 2,
 };
 
-int ProcessLine(const std::string& line);
+// A campaign request goes to the host of `settings`.
+int ProcessLine(const std::string& line, const ClientSettings& settings);
 
 // Sets "timestamp", "client" and "user" and turns a non-string "extra" into the string of
 // its compact JSON text; answers a copy.

@@ -114,17 +114,17 @@ void keepFailed(const std::string& eventsFilePath, const std::string& batch, int
 }
 
 // Sends a batch file with its own upload id in the header.
-int sendBatch(nlohmann::json& header, const std::string& batch) {
+int sendBatch(const ClientSettings& settings, nlohmann::json& header, const std::string& batch) {
   const std::string id = getIdFrom(batch);
   if (!id.empty()) header["uploadid"] = id;
-  return Upload::SendFile(header.dump(), batch);
+  return Upload::SendFile(settings, header.dump(), batch);
 }
 
 // Each failed batch once more, oldest first; the worst result.
-int resendFailed(nlohmann::json& header, const std::string& eventsFilePath) {
+int resendFailed(const ClientSettings& settings, nlohmann::json& header, const std::string& eventsFilePath) {
   int worst = 0;
   for (const FailedBatch& batch : failedBatches(eventsFilePath)) {
-    const int result = sendBatch(header, batch.path);
+    const int result = sendBatch(settings, header, batch.path);
     debugraw("resent failed batch " + batch.path + " returned " + std::to_string(result));
     if (result == 0) continue;
     worst = result;
@@ -189,13 +189,14 @@ std::vector<FailedBatch> failedBatches(const std::string& eventsFilePath) {
 bool Upload::uploadNow() {
   value_ = CollectSystemData();
   if (!value_.is_object()) value_ = nlohmann::json::object();
-  return MultipartUpload(value_, eventsFilePath_) == 0;
+  return MultipartUpload(settings_, value_, eventsFilePath_) == 0;
 }
 
-int Upload::MultipartUpload(nlohmann::json& header, const std::string& eventsFilePath) {
-  addParameterData(header);
+int Upload::MultipartUpload(const ClientSettings& settings, nlohmann::json& header,
+                            const std::string& eventsFilePath) {
+  addParameterData(header, settings);
   const std::string leftover = eventsFilePath + ".send";
-  int result = resendFailed(header, eventsFilePath);
+  int result = resendFailed(settings, header, eventsFilePath);
   const auto fail = [&](int code) {
     if (OSData::GetDiskFree(eventsFilePath) <= kNearlyFullPercent) ::unlink(leftover.c_str());
     return code;
@@ -217,7 +218,7 @@ int Upload::MultipartUpload(nlohmann::json& header, const std::string& eventsFil
     debugraw("curl file created by rename " + batch + " returned " + std::to_string(renamed) + "," +
              std::to_string(error));
     if (renamed != 0) return fail(kRenameFailed);
-    const int sent = sendBatch(header, batch);
+    const int sent = sendBatch(settings, header, batch);
     debugraw("sent normal curl file " + batch + " returned " + std::to_string(sent));
     if (sent != 0) {
       keepFailed(eventsFilePath, batch, sent);
@@ -235,7 +236,7 @@ int Upload::MultipartUpload(nlohmann::json& header, const std::string& eventsFil
       const int error = errno;
       debugraw("curl file created by rename error file " + batch + " returned " + std::to_string(renamed) + "," +
                std::to_string(error));
-      resent = sendBatch(header, renamed == 0 ? batch : leftover);
+      resent = sendBatch(settings, header, renamed == 0 ? batch : leftover);
       if (resent != 0 && renamed == 0) keepFailed(eventsFilePath, batch, resent);
     } else {
       ::unlink(leftover.c_str());
@@ -246,7 +247,7 @@ int Upload::MultipartUpload(nlohmann::json& header, const std::string& eventsFil
   return result == 0 ? 0 : fail(result);
 }
 
-int Upload::SendFile(const std::string& header, const std::string& batchPath) {
+int Upload::SendFile(const ClientSettings& settings, const std::string& header, const std::string& batchPath) {
   if (clientState().noUpload) return kUploadsOff;
   debugline("send file");
   StreamState stream;
@@ -259,7 +260,7 @@ int Upload::SendFile(const std::string& header, const std::string& batchPath) {
   stream.fd = ::open(batchPath.c_str(), O_RDONLY | O_CLOEXEC);
   if (stream.fd < 0) return kBatchNotOpened;
 
-  Transfer transfer("/events");
+  Transfer transfer(settings, "/events");
   curl_mime* form = curl_mime_init(transfer.handle());
   curl_mimepart* events = curl_mime_addpart(form);
   curl_mime_name(events, "eventdata");

@@ -9,13 +9,13 @@
 
 namespace uls {
 
-nlohmann::json Upload::PhoneHome(bool campaign, const std::string& campaignText) {
+nlohmann::json Upload::PhoneHome(const ClientSettings& settings, bool campaign, const std::string& campaignText) {
   nlohmann::json parameters = nlohmann::json::object();
-  addParameterData(parameters);
+  addParameterData(parameters, settings);
   std::string query = queryText(parameters);
   const std::string extra = campaignQueryText(campaignText);
   if (!extra.empty()) query += "&" + extra;
-  Transfer transfer((campaign ? "/campaign?" : "/phonehome?") + query);
+  Transfer transfer(settings, (campaign ? "/campaign?" : "/phonehome?") + query);
   const TransferResult result = transfer.perform();
   if (result.code != CURLE_OK) {
     debugline("curl fail");

@@ -13,6 +13,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "ulsclient/ClientSettings.h"
+
 namespace uls {
 
 class RegistryFileAccess : public std::runtime_error {
@@ -51,22 +53,26 @@ std::string registryValueText(const nlohmann::json& value);
 class Upload {
  public:
   // ---- one upload of the events file (EventUpload.cpp) ----
-  explicit Upload(std::string eventsFilePath) : eventsFilePath_(std::move(eventsFilePath)) {}
+  // To the host of `settings` (which outlive the upload).
+  Upload(const ClientSettings& settings, std::string eventsFilePath)
+      : settings_(settings), eventsFilePath_(std::move(eventsFilePath)) {}
   // Collects the system data and sends the events file; true when its batch was delivered.
   bool uploadNow();
   // Sends the failed batches still kept (oldest first), the events file and the leftover
   // file, with `header` as their header document; 0 when all that was sent was delivered.
-  static int MultipartUpload(nlohmann::json& header, const std::string& eventsFilePath);
+  static int MultipartUpload(const ClientSettings& settings, nlohmann::json& header,
+                             const std::string& eventsFilePath);
   // One POST of one batch file; 0 for a delivered batch, else the transfer's result code or
   // the client's own (42 uploads switched off, 43 the batch cannot be opened, 44 the
   // server did not take it).
-  static int SendFile(const std::string& header, const std::string& batchPath);
+  static int SendFile(const ClientSettings& settings, const std::string& header, const std::string& batchPath);
 
-  // ---- requests to the analytics host (RequestParameters.cpp, PhoneHome.cpp) ----
-  static void addParameterData(nlohmann::json& object);
+  // ---- requests to the analytics host of the settings (RequestParameters.cpp, PhoneHome.cpp) ----
+  // The "auth" digest is made with the settings' secret.
+  static void addParameterData(nlohmann::json& object, const ClientSettings& settings);
   static std::string jsonval(const nlohmann::json& value);
   // A phone-home request, or with `campaign` a campaign request for `campaignText`.
-  static nlohmann::json PhoneHome(bool campaign, const std::string& campaignText);
+  static nlohmann::json PhoneHome(const ClientSettings& settings, bool campaign, const std::string& campaignText);
 
   // ---- the system data (SystemData.cpp) ----
   static nlohmann::json CollectSystemData();
@@ -100,6 +106,7 @@ class Upload {
   static void resetForTests();
 
  private:
+  const ClientSettings& settings_;
   nlohmann::json value_;
   std::string eventsFilePath_;
 };

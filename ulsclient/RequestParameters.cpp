@@ -12,7 +12,7 @@
 
 namespace uls {
 
-void Upload::addParameterData(nlohmann::json& object) {
+void Upload::addParameterData(nlohmann::json& object, const ClientSettings& settings) {
   object["clientid"] = clientid();
   object["version"] = kSchema;
   object["tags"] = getTags();
@@ -25,7 +25,7 @@ void Upload::addParameterData(nlohmann::json& object) {
     for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     object[name] = row.tunable->load();
   }
-  object["auth"] = md5(uploadid() + clientid() + clientSettings().secret);
+  object["auth"] = md5(uploadid() + clientid() + settings.secret);
 }
 
 std::string Upload::jsonval(const nlohmann::json& value) {

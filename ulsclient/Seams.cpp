@@ -45,9 +45,15 @@ Seams machineSeams() {
   s.waitForWake = [](std::condition_variable& c, std::unique_lock<std::mutex>& lock, std::chrono::seconds timeout) {
     return c.wait_for(lock, timeout) == std::cv_status::no_timeout;
   };
-  s.uploadNow = [](const std::string& eventsFilePath) { return Upload(eventsFilePath).uploadNow(); };
-  s.phoneHome = [](const std::string& text) { return Upload::PhoneHome(false, text); };
-  s.campaign = [](const std::string& text) { return Upload::PhoneHome(true, text); };
+  s.uploadNow = [](const ClientSettings& settings, const std::string& eventsFilePath) {
+    return Upload(settings, eventsFilePath).uploadNow();
+  };
+  s.phoneHome = [](const ClientSettings& settings, const std::string& text) {
+    return Upload::PhoneHome(settings, false, text);
+  };
+  s.campaign = [](const ClientSettings& settings, const std::string& text) {
+    return Upload::PhoneHome(settings, true, text);
+  };
   s.collectSystemData = [] { return Upload::CollectSystemData(); };
   s.gatherDevices = [](nlohmann::json& data) { getVurovData(data); };
   s.diskFree = volumeFreePercent;

@@ -13,6 +13,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "ulsclient/ClientSettings.h"
+
 namespace uls {
 
 using WallClock = std::chrono::system_clock;
@@ -35,11 +37,11 @@ struct Seams {
   std::function<bool(std::condition_variable& condition, std::unique_lock<std::mutex>& lock,
                      std::chrono::seconds timeout)>
       waitForWake;
-  // Sends the events file (the upload proper); true when it was sent, and only then is the
-  // upload time recorded.
-  std::function<bool(const std::string& eventsFilePath)> uploadNow;
-  std::function<nlohmann::json(const std::string& query)> phoneHome;
-  std::function<nlohmann::json(const std::string& query)> campaign;
+  // Sends the events file (the upload proper) to the host of the settings; true when it was
+  // sent, and only then is the upload time recorded.
+  std::function<bool(const ClientSettings& settings, const std::string& eventsFilePath)> uploadNow;
+  std::function<nlohmann::json(const ClientSettings& settings, const std::string& query)> phoneHome;
+  std::function<nlohmann::json(const ClientSettings& settings, const std::string& query)> campaign;
   std::function<nlohmann::json()> collectSystemData;
   // The folder the system's files are read below ("/" on the machine).
   std::string systemRoot{"/"};

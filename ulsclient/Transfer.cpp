@@ -17,11 +17,10 @@ void initialiseLibraryOnce() {
 
 }  // namespace
 
-Transfer::Transfer(const std::string& pathAndQuery) {
+Transfer::Transfer(const ClientSettings& settings, const std::string& pathAndQuery) {
   initialiseLibraryOnce();
   easy_ = curl_easy_init();
   if (!easy_) return;
-  const ClientSettings& settings = clientSettings();
   const std::string url = "https://" + settings.host + pathAndQuery;
   curl_easy_setopt(easy_, CURLOPT_URL, url.c_str());
   curl_easy_setopt(easy_, CURLOPT_PROTOCOLS_STR, "https");

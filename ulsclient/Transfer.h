@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 
+#include "ulsclient/ClientSettings.h"
+
 namespace uls {
 
 // The reply of a transfer: libcurl's result code, the HTTP status (0 without one) and the body.
@@ -22,8 +24,8 @@ struct TransferResult {
 
 class Transfer {
  public:
-  // "https://<host><pathAndQuery>" with the process's settings.
-  explicit Transfer(const std::string& pathAndQuery);
+  // "https://<host><pathAndQuery>" with the host and CA certificates of `settings`.
+  Transfer(const ClientSettings& settings, const std::string& pathAndQuery);
   ~Transfer();
   Transfer(const Transfer&) = delete;
   Transfer& operator=(const Transfer&) = delete;

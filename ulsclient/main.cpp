@@ -56,12 +56,12 @@ int main(int argc, char** argv) {
 #ifdef CORV_ULSCLIENT_TEST_BUILD
   takeUploadTimerSignal();
 #endif
+  // The settings of this run, handed to every part of the client that talks to the host.
   const uls::ClientSettings settings = settingsOfThisRun();
-  uls::setClientSettings(settings);
   // The client's requests carry an id of their own, so that the agent's never take its answers.
   vurov::cdevio.swid(settings.swid);
   std::vector<std::string> args(argv + 1, argv + argc);
-  const int status = uls::runClient(args, std::cout);
+  const int status = uls::runClient(args, std::cout, settings);
   vurov::cdevio.shutdown();
   return status;
 }

@@ -30,7 +30,8 @@ void BM_UploadFiftyMegabytes(benchmark::State& state) {
   corv::testing::ScriptedReply ok;
   ok.body = "{}";
   server.reply("/events", ok);
-  setClientSettings({"127.0.0.1:" + std::to_string(server.port()), "BENCHBENCHBENCHBENCHBENCH", 15, caFile.path()});
+  const ClientSettings settings{"127.0.0.1:" + std::to_string(server.port()), "BENCHBENCHBENCHBENCHBENCH", 15,
+                                caFile.path()};
   seams().systemRoot = (root / "no-system").string();
   seams().gatherDevices = [](nlohmann::json& data) { data["corv"] = {{"a", nlohmann::json::array()}}; };
   const std::string events = GetHomeDir() + "ulsevents.json";
@@ -42,10 +43,9 @@ void BM_UploadFiftyMegabytes(benchmark::State& state) {
     state.PauseTiming();
     std::ofstream(events, std::ios::binary | std::ios::trunc) << line;
     state.ResumeTiming();
-    if (!Upload(events).uploadNow()) state.SkipWithError("the upload was not delivered");
+    if (!Upload(settings, events).uploadNow()) state.SkipWithError("the upload was not delivered");
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * line.size()));
-  setClientSettings({});
   resetClientForTests();
   std::filesystem::remove_all(root);
 }

@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   uls::clientState().eventsFilePath = uls::GetHomeDir() + "ulsevents.json";
   uls::clientState().hashedUser = "fuzz";
   uls::setDefaultTunables();
-  uls::seams().campaign = [](const std::string&) { return nlohmann::json(); };
+  uls::seams().campaign = [](const uls::ClientSettings&, const std::string&) { return nlohmann::json(); };
   uls::seams().collectSystemData = [] { return nlohmann::json::object(); };
   return 0;
 }
@@ -26,7 +26,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string line(reinterpret_cast<const char*>(data), size);
   if (line.find('\n') != std::string::npos) return 0;  // the reader hands over single lines
-  int answer = uls::ProcessLine(line);
+  static const uls::ClientSettings settings;
+  int answer = uls::ProcessLine(line, settings);
   if (answer < 0 || answer > 2) std::abort();
   for (const auto& record : uls::queuedRecords()) {
     auto parsed = nlohmann::json::parse(record, nullptr, false);

@@ -22,11 +22,15 @@ class BackgroundTest : public testing::ClientTest {
     Upload::clientid();
     resetQueueForTests();
     start_ = now_;
-    seams().uploadNow = [this](const std::string&) {
+    settings_.host = "analytics.background.invalid";
+    // Every upload and phone home is made with the settings the client was handed.
+    seams().uploadNow = [this](const ClientSettings& settings, const std::string&) {
+      EXPECT_EQ(&settings, &settings_);
       uploads_.push_back(secondsSinceStart());
       return sent_;
     };
-    seams().phoneHome = [this](const std::string&) {
+    seams().phoneHome = [this](const ClientSettings& settings, const std::string&) {
+      EXPECT_EQ(&settings, &settings_);
       phoneHomes_.push_back(secondsSinceStart());
       return json();
     };
@@ -43,7 +47,7 @@ class BackgroundTest : public testing::ClientTest {
       return false;
     };
     clientState().backgroundRun = true;
-    bgthread();
+    bgthread(settings_);
   }
 
   WallClock::time_point start_;
@@ -108,7 +112,7 @@ TEST_F(BackgroundTest, LastPassUploadsOnlyWhenSwitchedOff) {
     addToQueue(R"({"evcat":"last"})");
     clientState().backgroundRun = false;
     finishBackground(level);
-    bgthread();
+    bgthread(settings_);
     EXPECT_EQ(uploads_.size(), level == 2 ? 1u : 0u) << level;
     EXPECT_TRUE(queuedRecords().empty());
   }
@@ -136,7 +140,7 @@ class ReadingLoopTest : public testing::ClientTest {
     };
     EXPECT_EQ(::write(fds_[1], input.data(), input.size()), static_cast<ssize_t>(input.size()));
     LineReader reader(fds_[0]);
-    return readLines(reader, true);
+    return readLines(reader, true, settings_);
   }
   int fds_[2] = {-1, -1};
   int waits_ = 0;
@@ -193,7 +197,7 @@ TEST_F(ReadingLoopTest, EndsOfInput) {
     seams().now = [this] { return now_; };
     seams().collectSystemData = [] { return json::object(); };
     LineReader reader(fds_[0]);
-    ReadEnd end = readLines(reader, true);
+    ReadEnd end = readLines(reader, true, settings_);
     EXPECT_EQ(end.level, c.level) << c.input;
     EXPECT_FALSE(end.idleShutdown);
     EXPECT_EQ(queuedRecords().size(), c.records) << c.input;
@@ -210,13 +214,13 @@ TEST_F(ReadingLoopTest, AnUnreachableRegistryLosesTheLineButNotTheClient) {
   const std::string input = "{\"evcat\":\"a\"}\n.PAUSE\n.EOF\n";
   ASSERT_EQ(::write(fds_[1], input.data(), input.size()), static_cast<ssize_t>(input.size()));
   LineReader reader(fds_[0]);
-  ReadEnd end = readLines(reader, true);
+  ReadEnd end = readLines(reader, true, settings_);
   EXPECT_EQ(end.level, 1);
   EXPECT_TRUE(queuedRecords().empty());
   // The background thread's passes fail the same way and keep what is queued.
   addToQueue(R"({"n":1})");
   clientState().backgroundRun = false;
-  bgthread();
+  bgthread(settings_);
   EXPECT_EQ(queuedRecords().size(), 1u);
   // The events file's lock is not left held for the other clients.
   int events = ::open(eventsPath().c_str(), O_RDWR | O_CLOEXEC);

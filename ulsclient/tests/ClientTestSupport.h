@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "ulsclient/ClientSettings.h"
 #include "ulsclient/ClientState.h"
 #include "ulsclient/Registry.h"
 #include "ulsclient/Seams.h"
@@ -62,6 +63,8 @@ class ClientTest : public ::testing::Test {
   std::filesystem::path root_;
   std::string previous_;
   WallClock::time_point now_;
+  // The settings the test hands the client (no host unless the test gives one).
+  ClientSettings settings_;
 };
 
 }  // namespace uls::testing

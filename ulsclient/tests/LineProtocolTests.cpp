@@ -19,7 +19,8 @@ class LineProtocolTest : public testing::ClientTest {
       ++systemDataCollected_;
       return json::object();
     };
-    seams().campaign = [this](const std::string& query) {
+    seams().campaign = [this](const ClientSettings& settings, const std::string& query) {
+      EXPECT_EQ(&settings, &settings_) << "a campaign request with other settings than the client's";
       campaignQueries_.push_back(query);
       return json{{"campaign", query}};
     };
@@ -66,29 +67,29 @@ TEST_F(LineProtocolTest, ControlLines) {
     systemDataCollected_ = 0;
     campaignQueries_.clear();
     resetQueueForTests();
-    EXPECT_EQ(ProcessLine(c.line), c.answer) << c.line;
+    EXPECT_EQ(ProcessLine(c.line, settings_), c.answer) << c.line;
     EXPECT_EQ(clientState().idleShutdown.load(), *c.idleShutdownAfter) << c.line;
     EXPECT_EQ(systemDataCollected_, c.systemData) << c.line;
     EXPECT_EQ(campaignQueries_, c.campaigns) << c.line;
     EXPECT_EQ(queuedRecords().size(), static_cast<std::size_t>(c.records)) << c.line;
   }
   clientState().idleShutdown = true;
-  ProcessLine(".SET NOIDLESHUTDOWN");
+  ProcessLine(".SET NOIDLESHUTDOWN", settings_);
   EXPECT_FALSE(clientState().idleShutdown);
 }
 
 TEST_F(LineProtocolTest, UnpauseFlushesOnlyWhenNoPauseIsLeft) {
-  ProcessLine(".PAUSE");
+  ProcessLine(".PAUSE", settings_);
   auto r = json::parse(readText(registryPath()));
   r["PauseCount"] = "2";  // another client's pause
   writeText(registryPath(), r.dump());
-  EXPECT_EQ(ProcessLine(".UNPAUSE"), kGoOn);
+  EXPECT_EQ(ProcessLine(".UNPAUSE", settings_), kGoOn);
   EXPECT_EQ(pendingFlushLevel(), 0);
-  ProcessLine(".PAUSE");
+  ProcessLine(".PAUSE", settings_);
   r = json::parse(readText(registryPath()));
   r["PauseCount"] = "1";
   writeText(registryPath(), r.dump());
-  EXPECT_EQ(ProcessLine(".UNPAUSE"), kGoOn);
+  EXPECT_EQ(ProcessLine(".UNPAUSE", settings_), kGoOn);
   EXPECT_EQ(pendingFlushLevel(), 1);
 }
 
@@ -113,17 +114,17 @@ TEST_F(LineProtocolTest, SplittingOfEventLines) {
     auto pieces = splitEventLine(c.line);
     EXPECT_EQ(std::vector<std::string>(pieces.begin(), pieces.end()), c.pieces) << c.line;
     resetQueueForTests();
-    EXPECT_EQ(ProcessLine(c.line), kGoOn);
+    EXPECT_EQ(ProcessLine(c.line, settings_), kGoOn);
     EXPECT_EQ(queuedRecords().size(), c.records) << c.line;
   }
 }
 
 TEST_F(LineProtocolTest, RecordsAreEnrichedWithSortedMembers) {
   ProcessLine(R"({"app":"Corv Probe","major":"5","minor":"0","build":"0","evcat":"app","evname":"open",)"
-              R"("evdata":"","evdata2":"","evstatus":"","evgroup":"S-1","evextra":"{\"k\":\"v\"}"})");
-  ProcessLine("null");
-  ProcessLine(R"({"evcat":"x","timestamp":"old","client":"other","user":"name","extra":{"z":1,"a":[true]}})");
-  ProcessLine(R"({"evcat":"y","extra":"kept as text","app":7})");
+              R"("evdata":"","evdata2":"","evstatus":"","evgroup":"S-1","evextra":"{\"k\":\"v\"}"})", settings_);
+  ProcessLine("null", settings_);
+  ProcessLine(R"({"evcat":"x","timestamp":"old","client":"other","user":"name","extra":{"z":1,"a":[true]}})", settings_);
+  ProcessLine(R"({"evcat":"y","extra":"kept as text","app":7})", settings_);
   auto queued = queuedRecords();
   ASSERT_EQ(queued.size(), 4u);
   const std::string enrich = "\"client\":\"" + clientId_ + "\"";
@@ -164,7 +165,7 @@ TEST_F(LineProtocolTest, QueueIsAppendedToTheEventsFileInOrderWithTheUploadId) {
   addToQueue(R"({"n":1})");
   addToQueue(R"({"n":2})");
   addToQueue(R"({"n":3})");
-  checkQueue(0);
+  checkQueue(0, settings_);
   std::string id = Upload::uploadid();
   EXPECT_EQ(readText(eventsPath()), "{\"n\":1,\"upload\":\"" + id + "\"}\n{\"n\":2,\"upload\":\"" + id +
                                         "\"}\n{\"n\":3,\"upload\":\"" + id + "\"}\n");

@@ -7,6 +7,7 @@
 #include "testing/https/TestCertificates.h"
 #include "ulsclient/ClientSettings.h"
 #include "ulsclient/EventUpload.h"
+#include "ulsclient/MD5.h"
 #include "ulsclient/Tunables.h"
 #include "ulsclient/tests/ClientTestSupport.h"
 #include "ulsclient/tests/UploadForm.h"
@@ -63,11 +64,8 @@ class UploadTest : public testing::ClientTest {
     seams().random = [this] { return draws_++; };
     useHost("127.0.0.1:" + std::to_string(server_.port()));
   }
-  void TearDown() override {
-    setClientSettings({});
-    ClientTest::TearDown();
-  }
-  void useHost(const std::string& host) { setClientSettings({host, kSecret, 15, caFile_.path()}); }
+  // The client's settings at the test's server, trusting the test's CA.
+  void useHost(const std::string& host) { settings_ = {host, kSecret, 15, caFile_.path()}; }
 
   // An events file of `lines` probe events written under `uploadId`.
   void writeEvents(const std::string& path, int lines, const std::string& uploadId) {
@@ -82,7 +80,7 @@ class UploadTest : public testing::ClientTest {
       names.push_back(std::filesystem::path(batch.path).filename().string());
     return names;
   }
-  bool upload() { return Upload(eventsPath().string()).uploadNow(); }
+  bool upload() { return Upload(settings_, eventsPath().string()).uploadNow(); }
 
   corv::testing::TestCertificateAuthority ca_{"ulsclient test CA"};
   corv::testing::TemporaryFile caFile_{ca_.certificatePem()};
@@ -94,7 +92,7 @@ class UploadTest : public testing::ClientTest {
 
 TEST_F(UploadTest, PhoneHomeQueryIsSortedEncodedAndAuthenticated) {
   server_.reply("/phonehome", answer(200, "{}"));
-  EXPECT_EQ(Upload::PhoneHome(false, ""), (json{{"error", 0}}));
+  EXPECT_EQ(Upload::PhoneHome(settings_, false, ""), (json{{"error", 0}}));
   ASSERT_EQ(server_.requests().size(), 1u);
   const auto recorded = server_.requests();
   const auto& request = recorded[0];
@@ -120,7 +118,7 @@ TEST_F(UploadTest, PhoneHomeQueryIsSortedEncodedAndAuthenticated) {
   Upload::refresh();
   clientState().setSavedApp("Corv Brivel");
   Upload::newUploadid();
-  EXPECT_EQ(Upload::PhoneHome(false, ""), (json{{"error", 0}}));
+  EXPECT_EQ(Upload::PhoneHome(settings_, false, ""), (json{{"error", 0}}));
   fields = queryFields(server_.requests().at(1).query);
   EXPECT_EQ(fields["tags"], "beta%20team%26co%3D1");
   EXPECT_EQ(fields["app"], "Corv%20Brivel");
@@ -129,7 +127,7 @@ TEST_F(UploadTest, PhoneHomeQueryIsSortedEncodedAndAuthenticated) {
 
 TEST_F(UploadTest, CampaignRequestCarriesItsPairsAndAnswersTheCampaign) {
   server_.reply("/campaign", answer(200, R"({"campaign":{"notice":"Velmora"},"MaxLineBuf":"50"})"));
-  EXPECT_EQ(Upload::PhoneHome(true, "a=1 b=2 c=x y"), (json{{"notice", "Velmora"}}));
+  EXPECT_EQ(Upload::PhoneHome(settings_, true, "a=1 b=2 c=x y"), (json{{"notice", "Velmora"}}));
   const std::string query = server_.requests().at(0).query;
   EXPECT_EQ(query.substr(query.size() - 14), "&a=1&b=2&c=x&y") << query;
   EXPECT_EQ(MAXLINEBUF.load(), 50u);
@@ -152,17 +150,42 @@ TEST_F(UploadTest, RequestResults) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     server_.reply(c.campaign ? "/campaign" : "/phonehome", c.reply);
-    EXPECT_EQ(Upload::PhoneHome(c.campaign, ""), c.result);
+    EXPECT_EQ(Upload::PhoneHome(settings_, c.campaign, ""), c.result);
   }
   // Nobody listens on port 1.
   useHost("127.0.0.1:1");
-  EXPECT_EQ(Upload::PhoneHome(true, "a=1"), (json{{"error", 7}}));
+  EXPECT_EQ(Upload::PhoneHome(settings_, true, "a=1"), (json{{"error", 7}}));
+}
+
+// Each request goes to the host of the settings it is handed, its digest made with their
+// secret: two settings side by side in one process reach their own servers.
+TEST_F(UploadTest, EachRequestGoesToTheHostAndSecretOfTheSettingsItIsHanded) {
+  constexpr const char* kOtherSecret = "MNBVCXZLKJHGFDSAPOIUYTREW";
+  MockHttpsServer other{ca_.issueForLoopback()};
+  const ClientSettings elsewhere{"127.0.0.1:" + std::to_string(other.port()), kOtherSecret, 15, caFile_.path()};
+  other.reply("/phonehome", answer(200, "{}"));
+  other.reply("/events", answer(200, "{}"));
+  server_.reply("/phonehome", answer(200, "{}"));
+
+  EXPECT_EQ(Upload::PhoneHome(elsewhere, false, ""), (json{{"error", 0}}));
+  EXPECT_EQ(Upload::PhoneHome(settings_, false, ""), (json{{"error", 0}}));
+  writeEvents(eventsPath().string(), 2, kUploadId);
+  EXPECT_TRUE(Upload(elsewhere, eventsPath().string()).uploadNow());
+
+  const auto there = other.requests();
+  ASSERT_EQ(there.size(), 2u);
+  EXPECT_EQ(there[0].path, "/phonehome");
+  EXPECT_EQ(queryFields(there[0].query)["auth"], md5(std::string(kUploadId) + kClientId + kOtherSecret));
+  EXPECT_EQ(there[1].path, "/events");
+  const auto here = server_.requests();
+  ASSERT_EQ(here.size(), 1u);
+  EXPECT_EQ(queryFields(here[0].query)["auth"], md5(std::string(kUploadId) + kClientId + kSecret));
 }
 
 TEST_F(UploadTest, ASilentServerEndsInTheTimeOut) {
   seams().transferTimeout = std::chrono::milliseconds(300);
   server_.reply("/phonehome", held());
-  EXPECT_EQ(Upload::PhoneHome(false, ""), (json{{"error", 28}}));
+  EXPECT_EQ(Upload::PhoneHome(settings_, false, ""), (json{{"error", 28}}));
   server_.releaseHeld();
 }
 
