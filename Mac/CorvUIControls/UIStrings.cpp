@@ -17,11 +17,12 @@ void UIStrings::attach(QWidget& widget, std::shared_ptr<const UIStrings> strings
 
 const UIStrings& UIStrings::of(const QWidget* widget) {
   if (const UIStrings* strings = widget ? WidgetAttachment<UIStrings>::find(*widget) : nullptr) return *strings;
-  static const PlistStringTables product(QString::fromUtf8(kInstalledResourcesFolder));
+  static const PlistStringTables product(QString::fromUtf8(kInstalledResourcesFolder), corv::BrandDomains{});
   return product;
 }
 
-PlistStringTables::PlistStringTables(QString folder) : folder_(std::move(folder)) {}
+PlistStringTables::PlistStringTables(QString folder, corv::BrandDomains domains)
+    : folder_(std::move(folder)), domains_(std::move(domains)) {}
 
 QString PlistStringTables::localeIdentifier() const {
   return QString::fromStdString(corv::Locale::current().identifier());
@@ -62,7 +63,7 @@ std::optional<QString> PlistStringTables::XlocalizedStringForKey(const QString& 
 }
 
 QString PlistStringTables::brandedString(const QString& text) const {
-  return QString::fromStdString(Branded::brandedString(text.toStdString()));
+  return QString::fromStdString(Branded::brandedString(text.toStdString(), corv::Locale::current(), domains_));
 }
 
 QString PlistStringTables::brandName(bool japan) const {

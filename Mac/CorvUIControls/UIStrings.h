@@ -11,6 +11,8 @@
 #include <mutex>
 #include <optional>
 
+#include "Mac/Common/FoundationAdditions/NSString+Branded.h"
+
 class QWidget;
 
 namespace corv::ui {
@@ -39,10 +41,11 @@ class UIStrings {
 
 // The product's source: string tables read from "<folder>/<language>.lproj/<table>.plist"
 // (the language of LANG, else "en"), each read once and then kept; brand and hex from the
-// common additions.
+// common additions, the web domains the ones it is made with. The controls' own tables name
+// no domain: the product's own source (UIStrings::of without a handed one) is made with none.
 class PlistStringTables : public UIStrings {
  public:
-  explicit PlistStringTables(QString folder);
+  PlistStringTables(QString folder, corv::BrandDomains domains);
   std::optional<QString> XlocalizedStringForKey(const QString& key, const QString& table) const override;
   QString brandedString(const QString& text) const override;
   QString brandName(bool japan) const override;
@@ -54,6 +57,7 @@ class PlistStringTables : public UIStrings {
   const Table& table(const QString& language, const QString& name) const;
 
   QString folder_;
+  const corv::BrandDomains domains_;
   mutable std::mutex mutex_;
   mutable std::map<std::pair<QString, QString>, Table> tables_;
 };

@@ -1,9 +1,11 @@
 // libPrefsPane.so's entry point: the pane with what it runs on in this process: its
 // resources (the host's resources folder, deciphered with the resource key of
-// /etc/corvane/resource.key, or of the file CORV_RESOURCE_KEY_FILE names), the host's defaults, the session-bus link to the agent (its call time-out the host setting
-// "AgentCallTimeout", seconds), the permissions window, the user's distributed
-// notifications, the window's analytics, what opens the window's links (xdg-open through
-// posix_spawn), and the principal class.
+// /etc/corvane/resource.key, or of the file CORV_RESOURCE_KEY_FILE names, its texts naming
+// the maker's web domains of the machine's general settings), the host's defaults, the
+// session-bus link to the agent (its call time-out the host setting "AgentCallTimeout",
+// seconds), the permissions window, the user's distributed notifications, the window's
+// analytics, what opens the window's links (xdg-open through posix_spawn), and the
+// principal class.
 
 #include <QApplication>
 #include <QMessageBox>
@@ -45,6 +47,8 @@ namespace {
 constexpr const char* kHostDefaultsDomain = "com.corvane.brivel";
 constexpr const char* kCallTimeoutKey = "AgentCallTimeout";
 constexpr double kDefaultCallTimeoutSeconds = 30;
+// The machine's file system root, where its general settings are.
+constexpr const char* kMachineRoot = "/";
 
 std::chrono::milliseconds callTimeout(const defaults::UserDefaults& hostDefaults) {
   double seconds = hostDefaults.doubleForKey(kCallTimeoutKey, kDefaultCallTimeoutSeconds);
@@ -66,7 +70,9 @@ std::optional<corv::Bytes> resourceKey() {
 class PaneRuntime final : public brivel::PreferencePane {
  public:
   explicit PaneRuntime(const brivel::PaneBundle& bundle)
-      : resources_(bundle.resourcesFolder, resourceKey()),
+      : resources_(bundle.resourcesFolder, resourceKey(),
+                   // The maker's web addresses the window's texts and links name.
+                   GeneralSettings::read(kMachineRoot).brandDomains()),
         loop_(*bundle.loop),
         analytics_(WindowAnalytics::makeAnalytics(loop_)),
         hostDefaults_(kHostDefaultsDomain),
@@ -97,6 +103,7 @@ class PaneRuntime final : public brivel::PreferencePane {
     (void)registered;
     PrefsPane::Context context{bundle.host, &loop_, &link_, &hostDefaults_, &permissions_, &keyboardGrabs_,
                                &pluginTexts_, &pages_};
+    context.generalSettingsRoot = kMachineRoot;
     context.notifications = &notifications_;
     context.desktopSession = desktop::SessionEnvironment::fromEnvironment().kind();
     context.signInOnboarder = [this, analytics](runloop::RunLoop& loop) {
@@ -127,8 +134,6 @@ class PaneRuntime final : public brivel::PreferencePane {
     // The gesture animations are web views: none where the web engine cannot run.
     if (onboarder::WebEngineSandbox::refusal().empty())
       context.pagePlayers.gestureAnimations = keyboardpages::WebGestureAnimationPlayer::makerWithKey(key);
-    // The maker's web addresses the window's texts and links name.
-    corv::setBrandDomains(GeneralSettings::read(context.generalSettingsRoot).brandDomains());
     pane_ = std::make_unique<PrefsPane>(std::move(context));
     // The keyboard pages' tours: the onboarding host's presentations from the resources.
     onboarder::QBOnboarderCore::Context tours;

@@ -62,7 +62,7 @@ std::filesystem::path listsFolder() {
 }
 
 void BM_PopupOfSixtyTasks(benchmark::State& state) {
-  PaneResources resources(listsFolder(), std::nullopt);
+  PaneResources resources(listsFolder(), std::nullopt, corv::BrandDomains{});
   QWidget page;
   page.resize(900, 700);
   BenchPage delegate;

@@ -14,7 +14,8 @@ namespace {
 using namespace prefpane;
 
 const PaneResources& resources() {
-  static const PaneResources built(std::filesystem::path(CORV_PREFPANE_RESOURCES_DIR), std::nullopt);
+  static const PaneResources built(std::filesystem::path(CORV_PREFPANE_RESOURCES_DIR), std::nullopt,
+                                   corv::BrandDomains{});
   return built;
 }
 

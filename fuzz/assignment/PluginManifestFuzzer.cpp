@@ -17,7 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzzing::write(fuzzing::folder() / "defaults.json", bytes.substr(0, split));
   fuzzing::write(fuzzing::folder() / "tools.json", split == std::string::npos ? std::string() : bytes.substr(split + 1));
   static prefpane::PluginLocalizedStringReader texts;
-  static const prefpane::PaneResources resources{{}, std::nullopt};  // the categories' names are their keys
+  static const prefpane::PaneResources resources{
+      {}, std::nullopt, corv::BrandDomains{}};  // the categories' names are their keys
   for (std::uint32_t control : {0x52u, 0x53u, 0xFF01u})
     prefpane::PluginAssignmentsReader(0x6B023, control, "/usr/share/applications/painter.desktop",
                                       fuzzing::pluginFolder(), texts, resources)

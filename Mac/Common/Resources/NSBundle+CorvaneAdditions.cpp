@@ -186,7 +186,7 @@ std::optional<std::string> LocalizedStrings::XlocalizedStringForKey(const Bundle
   }
   auto text = it->second.find(key);
   if (text == it->second.end()) return std::nullopt;
-  return Branded::brandedString(text->second, locale);
+  return Branded::brandedString(text->second, locale, domains_);
 }
 
 }  // namespace corv

@@ -12,6 +12,7 @@
 
 #include "Mac/Common/FoundationAdditions/Bytes.h"
 #include "Mac/Common/FoundationAdditions/Locale.h"
+#include "Mac/Common/FoundationAdditions/NSString+Branded.h"
 #include "Mac/Common/Resources/Bundle.h"
 
 namespace CorvaneAdditions {
@@ -57,12 +58,12 @@ std::string languageIdentifierForInputSource(const std::string& inputSourceId);
 namespace corv {
 
 // The bundle's enciphered strings table ("XX_Loc.rtsx"), read once per bundle identifier
-// and kept for the life of the process; texts come back with the brand tokens replaced.
-// Safe from any thread.
+// and kept for the life of the process; texts come back with the brand tokens replaced
+// (the domains by the ones it is made with). Safe from any thread.
 class LocalizedStrings {
  public:
-  LocalizedStrings(Bytes key, std::uint32_t runningVersion)
-      : key_(std::move(key)), runningVersion_(runningVersion) {}
+  LocalizedStrings(Bytes key, std::uint32_t runningVersion, BrandDomains domains)
+      : key_(std::move(key)), runningVersion_(runningVersion), domains_(std::move(domains)) {}
 
   std::optional<std::string> XlocalizedStringForKey(const Bundle& bundle, const std::string& key,
                                                     const Locale& locale = Locale::current());
@@ -72,6 +73,7 @@ class LocalizedStrings {
  private:
   Bytes key_;
   std::uint32_t runningVersion_;
+  const BrandDomains domains_;
   std::mutex mutex_;
   std::map<std::string, std::map<std::string, std::string>> tables_;
 };

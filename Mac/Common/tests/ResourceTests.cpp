@@ -82,18 +82,26 @@ TEST_F(BundleResources, VersionSpecificArchiveFolder) {
 
 TEST_F(BundleResources, StringsTableWithBrandTokensAndCache) {
   // UTF-16LE with a byte-order mark, as strings files often are.
-  std::u16string table = u"/* panel */\n\"title\" = \"%CorvBrand% Options\";\n\"quote\" = \"say \\\"hi\\\"\\n\";\n";
+  std::u16string table =
+      u"/* panel */\n\"title\" = \"%CorvBrand% Options\";\n\"site\" = \"see %corvdomain%\";\n\"quote\" = \"say "
+      u"\\\"hi\\\"\\n\";\n";
   std::string bytes = "\xFF\xFE";
   for (char16_t unit : table) {
     bytes.push_back(static_cast<char>(unit & 0xFF));
     bytes.push_back(static_cast<char>(unit >> 8));
   }
   writeEnciphered(bundle_.resourcesPath / "fr.lproj/XX_Loc.rtsx", bytes, key_);
-  corv::LocalizedStrings strings(key_, 0);
+  // The domains are the ones the strings are made with.
+  corv::LocalizedStrings strings(key_, 0,
+                                 {"brand.example", "www.brand.example", "brand.example.jp", "www.brand.example.jp"});
   EXPECT_EQ(strings.XlocalizedStringForKey(bundle_, "title", corv::Locale("fr_FR")),
             std::optional<std::string>("Corvane Options"));
   EXPECT_EQ(strings.XlocalizedStringForKey(bundle_, "title", corv::Locale("ja_JP")),
             std::optional<std::string>("Corvanu Options"));
+  EXPECT_EQ(strings.XlocalizedStringForKey(bundle_, "site", corv::Locale("fr_FR")),
+            std::optional<std::string>("see brand.example"));
+  EXPECT_EQ(strings.XlocalizedStringForKey(bundle_, "site", corv::Locale("ja_JP")),
+            std::optional<std::string>("see brand.example.jp"));
   EXPECT_EQ(strings.XlocalizedStringForKey(bundle_, "quote", corv::Locale("fr_FR")),
             std::optional<std::string>("say \"hi\"\n"));
   EXPECT_EQ(strings.XlocalizedStringForKey(bundle_, "missing"), std::nullopt);

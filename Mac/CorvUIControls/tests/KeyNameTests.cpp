@@ -49,12 +49,31 @@ TEST(KeyNames, ShippedEnglishTable) {
   const char* previous = getenv("LANG");
   const std::string saved = previous ? previous : "";
   setenv("LANG", "en_GB.UTF-8", 1);
-  const corv::ui::PlistStringTables shipped(CORV_SOURCE_DIR "/Mac/CorvUIControls/Resources");
+  const corv::ui::PlistStringTables shipped(CORV_SOURCE_DIR "/Mac/CorvUIControls/Resources", {});
   for (const Case& c : kCases) {
     EXPECT_EQ(HIDUtils::getDisplayedKeyCombinationWithModifiersWithKeyHIDCode(shipped, c.modifiers, c.key), c.english);
     EXPECT_EQ(HIDUtils::getAnalyticsNormalizedKeyCombinationWithModifiersWithKeyHIDCode(shipped, c.modifiers, c.key),
               c.analytics);
   }
+  if (previous) {
+    setenv("LANG", saved.c_str(), 1);
+  } else {
+    unsetenv("LANG");
+  }
+}
+
+// The product's tables brand a text with the domains they are made with, and none without.
+TEST(ProductStrings, BrandedTextsNameTheDomainsTheyAreMadeWith) {
+  const char* previous = getenv("LANG");
+  const std::string saved = previous ? previous : "";
+  setenv("LANG", "en_GB.UTF-8", 1);
+  const QString folder = CORV_SOURCE_DIR "/Mac/CorvUIControls/Resources";
+  const corv::ui::PlistStringTables named(
+      folder, {"brand.example", "www.brand.example", "brand.example.jp", "www.brand.example.jp"});
+  EXPECT_EQ(named.brandedString("%CorvBrand% at https://%CorvURLDomain%/help"),
+            "Corvane at https://brand.example/help");
+  const corv::ui::PlistStringTables unnamed(folder, {});
+  EXPECT_EQ(unnamed.brandedString("%CorvBrand% at https://%CorvURLDomain%/help"), "Corvane at https:///help");
   if (previous) {
     setenv("LANG", saved.c_str(), 1);
   } else {

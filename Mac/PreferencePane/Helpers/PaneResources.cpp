@@ -25,12 +25,13 @@ std::string localizationFor(const std::filesystem::path& folder, const corv::Loc
 
 }  // namespace
 
-PaneResources::PaneResources(std::filesystem::path folder, std::optional<corv::Bytes> key, corv::Locale locale)
-    : key_(std::move(key)), locale_(std::move(locale)) {
+PaneResources::PaneResources(std::filesystem::path folder, std::optional<corv::Bytes> key, corv::BrandDomains domains,
+                             corv::Locale locale)
+    : key_(std::move(key)), domains_(std::move(domains)), locale_(std::move(locale)) {
   bundle_.identifier = kBundleIdentifier;
   bundle_.resourcesPath = std::move(folder);
   bundle_.preferredLocalizations = {localizationFor(bundle_.resourcesPath, locale_)};
-  if (key_) strings_ = std::make_unique<corv::LocalizedStrings>(*key_, 0);
+  if (key_) strings_ = std::make_unique<corv::LocalizedStrings>(*key_, 0, domains_);
 }
 
 PaneResources::~PaneResources() = default;
@@ -48,7 +49,7 @@ namespace prefpane {
 std::string PaneResources::XlocalizedStringForKey(const std::string& key) const {
   if (strings_)
     if (auto text = strings_->XlocalizedStringForKey(bundle_, key, locale_)) return *text;
-  return Branded::brandedString(key, locale_);
+  return Branded::brandedString(key, locale_, domains_);
 }
 
 }  // namespace prefpane

@@ -4,7 +4,8 @@
 // resource key. A picture N comes from its enciphered twins "XX_N.gnpx" and, for 2x,
 // "XX_N@2x.gnpx"; texts from the strings table of the user's language ("ja.lproj"), else
 // the English one. Without a key nothing can be deciphered: every picture is missing and
-// every text is its key.
+// every text is its key. The brand's web domains in its texts are the ones it is made with
+// (the window's general settings').
 //
 // May call: the common bundle additions (Mac/Common/Resources, Mac/Common/Gui). Main
 // thread.
@@ -16,6 +17,7 @@
 
 #include "Mac/Common/FoundationAdditions/Bytes.h"
 #include "Mac/Common/FoundationAdditions/Locale.h"
+#include "Mac/Common/FoundationAdditions/NSString+Branded.h"
 #include "Mac/Common/Gui/Image.h"
 #include "Mac/Common/Resources/Bundle.h"
 #include "Mac/Common/Resources/NSBundle+CorvaneAdditions.h"
@@ -26,7 +28,7 @@ class PaneResources {
  public:
   static constexpr const char* kBundleIdentifier = "com.corvane.Corv-Brivel";
 
-  PaneResources(std::filesystem::path folder, std::optional<corv::Bytes> key,
+  PaneResources(std::filesystem::path folder, std::optional<corv::Bytes> key, corv::BrandDomains domains,
                 corv::Locale locale = corv::Locale::current());
   ~PaneResources();
 
@@ -40,11 +42,14 @@ class PaneResources {
   std::string XlocalizedStringForKey(const std::string& key) const;
 
   const corv::Bundle& bundle() const { return bundle_; }
+  // The domains its texts name; the window's other branded texts name the same.
+  const corv::BrandDomains& brandDomains() const { return domains_; }
   bool hasKey() const { return key_.has_value(); }
 
  private:
   corv::Bundle bundle_;
   std::optional<corv::Bytes> key_;
+  corv::BrandDomains domains_;
   corv::Locale locale_;
   std::unique_ptr<corv::LocalizedStrings> strings_;  // null without a key
 };

@@ -8,6 +8,7 @@
 #include "Mac/Common/FoundationAdditions/NSString+Branded.h"
 #include "Mac/PreferencePane/AgentLink/QBDaemonProxy.h"
 #include "Mac/PreferencePane/AgentLink/QBUIDaemonInterface.h"
+#include "Mac/PreferencePane/Helpers/PaneResources.h"
 #include "Mac/PaneLog/PaneLog.h"
 #include "Mac/PreferencePane/Helpers/PaneStrings.h"
 
@@ -31,7 +32,8 @@ BluetoothReportViewController::BluetoothReportViewController(Context context, co
 QString BluetoothReportViewController::localized(const char* key) const { return paneLocalizedString(resources_, key); }
 
 QString BluetoothReportViewController::branded(const char* key) const {
-  return QString::fromStdString(Branded::brandedString(localized(key).toStdString()));
+  return QString::fromStdString(
+      Branded::brandedString(localized(key).toStdString(), corv::Locale::current(), resources_.brandDomains()));
 }
 
 BluetoothReportViewController::~BluetoothReportViewController() {

@@ -3,8 +3,9 @@
 #include <QEvent>
 #include <QVBoxLayout>
 
-#include "Mac/CorvUIControls/UIStrings.h"
+#include "Mac/Common/FoundationAdditions/NSString+Branded.h"
 #include "Mac/PreferencePane/Helpers/GeneralSettings.h"
+#include "Mac/PreferencePane/Helpers/PaneResources.h"
 #include "Mac/PreferencePane/MoreSettings/MoreSettingsKeys.h"
 #include "Mac/PaneLog/PaneLog.h"
 
@@ -38,7 +39,8 @@ QWidget* MoreSettingsAnalyticsViewController::view() {
   analyticsDescriptionOutlet_->linkColor = QColor(Qt::white);  // in the bold face: readable on the sheet's grey
   analyticsDescriptionOutlet_->setDelegate(this);
   analyticsDescriptionOutlet_->setText(
-      corv::ui::UIStrings::of(view_).brandedString(services_.localized("AnalyticsExplanation")));
+      QString::fromStdString(Branded::brandedString(services_.localized("AnalyticsExplanation").toStdString(),
+                                                    corv::Locale::current(), services_.resources.brandDomains())));
   layout->addWidget(analyticsDescriptionOutlet_);
   enableAnalyticsOutlet_ = new CorvaneCheckboxView(view_);
   enableAnalyticsOutlet_->setObjectName("enableAnalyticsOutlet");
@@ -114,7 +116,8 @@ void MoreSettingsAnalyticsViewController::enableDisableAnalyticsAction() {
 }
 
 QUrl MoreSettingsAnalyticsViewController::privacyPolicyURL() const {
-  return QUrl(corv::ui::UIStrings::of(view_).brandedString(QString::fromLatin1(kPrivacyPolicyAddress)));
+  return QUrl(QString::fromStdString(
+      Branded::brandedString(kPrivacyPolicyAddress, corv::Locale::current(), services_.resources.brandDomains())));
 }
 
 void MoreSettingsAnalyticsViewController::privacyURLClicked() {

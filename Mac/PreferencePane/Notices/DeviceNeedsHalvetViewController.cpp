@@ -6,6 +6,7 @@
 #include "Mac/Common/FoundationAdditions/NSString+Branded.h"
 #include "Mac/CorvUIControls/CorvaneRoundedButtonView.h"
 #include "Mac/PreferencePane/Notices/DontShowAgain.h"
+#include "Mac/PreferencePane/Helpers/PaneResources.h"
 #include "Mac/PreferencePane/Helpers/PaneStrings.h"
 
 namespace prefpane {
@@ -18,9 +19,11 @@ DeviceNeedsHalvetViewController::DeviceNeedsHalvetViewController(const plist::Di
 
 QString DeviceNeedsHalvetViewController::halvetDevicesDescriptionText() const {
   return QString::fromStdString(Branded::brandedString(
-      paneLocalizedString(resources(), "%CorvBrand% Brivel software currently does not support this device but we're working "
+      paneLocalizedString(resources(),
+                          "%CorvBrand% Brivel software currently does not support this device but we're working "
                           "towards supporting it in the upcoming release(s).")
-          .toStdString()));
+          .toStdString(),
+      corv::Locale::current(), resources().brandDomains()));
 }
 
 QString DeviceNeedsHalvetViewController::urlText() const { return paneLocalizedString(resources(), "LEARN MORE"); }

@@ -9,6 +9,7 @@
 #include "Mac/CorvUIControls/CorvaneRoundedButtonView.h"
 #include "Mac/PreferencePane/AgentLink/QBUIDaemonInterface.h"
 #include "Mac/PreferencePane/Notices/DontShowAgain.h"
+#include "Mac/PreferencePane/Helpers/PaneResources.h"
 #include "Mac/PreferencePane/Helpers/PaneStrings.h"
 
 namespace prefpane {
@@ -30,9 +31,11 @@ NewNonBrivelDeviceNeedsViewController::NewNonBrivelDeviceNeedsViewController(con
 
 QString NewNonBrivelDeviceNeedsViewController::newNonBrivelDevicesDescriptionText() const {
   return QString::fromStdString(Branded::brandedString(
-      paneLocalizedString(resources(), "Your %CorvBrand% product is only supported by the next generation of Brivel. Upgrade to "
+      paneLocalizedString(resources(),
+                          "Your %CorvBrand% product is only supported by the next generation of Brivel. Upgrade to "
                           "Velmora software to customize the settings for the following device(s):")
-          .toStdString()));
+          .toStdString(),
+      corv::Locale::current(), resources().brandDomains()));
 }
 
 void NewNonBrivelDeviceNeedsViewController::addButtons(QWidget* sheet, QHBoxLayout* row) {
@@ -46,7 +49,8 @@ void NewNonBrivelDeviceNeedsViewController::addButtons(QWidget* sheet, QHBoxLayo
 
 std::string NewNonBrivelDeviceNeedsViewController::velmoraPageAddress(const std::string& page,
                                                                       std::int64_t activeCampaign,
-                                                                      const corv::Locale& locale) {
+                                                                      const corv::Locale& locale,
+                                                                      const corv::BrandDomains& domains) {
   if (page.empty()) return {};
   QUrl url(QString::fromStdString(page));
   if (activeCampaign == kVelmoraCampaign) {
@@ -57,7 +61,6 @@ std::string NewNonBrivelDeviceNeedsViewController::velmoraPageAddress(const std:
     url.setQuery(query);
   }
   std::string address = url.toString(QUrl::FullyEncoded).toStdString();
-  const corv::BrandDomains domains = corv::brandDomains();
   if (BrandedString::isJapaneseRegion(locale) && !domains.plainDomain.empty() && !domains.japanPlainDomain.empty()) {
     if (const size_t at = address.find(domains.plainDomain); at != std::string::npos)
       address.replace(at, domains.plainDomain.size(), domains.japanPlainDomain);
@@ -68,11 +71,12 @@ std::string NewNonBrivelDeviceNeedsViewController::velmoraPageAddress(const std:
 void NewNonBrivelDeviceNeedsViewController::launchVelmoraClicked() {
   if (links().loop) {
     // The link outlives the window and its notices.
-    links().loop->perform([links = links(), link = &agentLink(), alive = std::weak_ptr<bool>(alive_)] {
+    links().loop->perform([links = links(), link = &agentLink(), domains = resources().brandDomains(),
+                           alive = std::weak_ptr<bool>(alive_)] {
       if (!links.launchOrActivateVelmora || links.launchOrActivateVelmora() != Launch::kUnknownApplication) return;
       auto proxy = link->daemonProxy();
       const std::int64_t campaign = proxy ? proxy->activeCampaign() : 0;
-      links.open(velmoraPageAddress(links.velmoraPage, campaign, corv::Locale::current()),
+      links.open(velmoraPageAddress(links.velmoraPage, campaign, corv::Locale::current(), domains),
                  "the successor product's page");
     });
   }

@@ -5,6 +5,7 @@
 // domain in a Japanese locale).
 
 #include "Mac/Common/FoundationAdditions/Locale.h"
+#include "Mac/Common/FoundationAdditions/NSString+Branded.h"
 #include "Mac/PreferencePane/Notices/DeviceListNoticeViewController.h"
 
 namespace prefpane {
@@ -25,7 +26,7 @@ class NewNonBrivelDeviceNeedsViewController final : public DeviceListNoticeViewC
   // The successor's page for the campaign state and locale: utm parameters added during
   // the campaign, the brand's domain replaced by the Japanese one in Japan.
   static std::string velmoraPageAddress(const std::string& page, std::int64_t activeCampaign,
-                                        const corv::Locale& locale);
+                                        const corv::Locale& locale, const corv::BrandDomains& domains);
 
  protected:
   const char* nibName() const override { return "NewNonBrivelDeviceNeedsPanel"; }

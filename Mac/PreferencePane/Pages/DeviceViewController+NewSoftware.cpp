@@ -50,9 +50,8 @@ std::string replacedAll(std::string text, const std::string& from, const std::st
 }
 
 // In Japan, the maker's Japanese-market domain in place of its main one.
-std::string withMarketDomain(const std::string& text) {
+std::string withMarketDomain(const std::string& text, const corv::BrandDomains& domains) {
   if (!BrandedString::isJapaneseRegion()) return text;
-  const corv::BrandDomains domains = corv::brandDomains();
   if (domains.japanPlainDomain.empty()) return text;
   return replacedAll(text, domains.plainDomain, domains.japanPlainDomain);
 }
@@ -105,7 +104,7 @@ std::string DeviceViewController::newSoftwareNotificationTextForCurrentCampaign(
                            Branded::brandName(corv::Locale::current()));
       },
       "NewSoftwareEarlyAccessText");
-  return text == " " ? text : withMarketDomain(text);
+  return text == " " ? text : withMarketDomain(text, services_.resources.brandDomains());
 }
 
 std::string DeviceViewController::newSoftwareNotificationTitleForCurrentCampaign() {
@@ -235,7 +234,7 @@ void DeviceViewController::downloadNewSoftwareButtonAction(QWidget*) {
     PageShell* pane = shell();
     if (!pane) return;
     const DeviceSupportLinks links = pane->deviceSupportLinks();
-    links.open(withMarketDomain(links.velmoraPage), "the successor product's page");
+    links.open(withMarketDomain(links.velmoraPage, services_.resources.brandDomains()), "the successor product's page");
   }
 }
 

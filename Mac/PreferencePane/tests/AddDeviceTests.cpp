@@ -373,7 +373,7 @@ TEST_F(AddDeviceSheet, TheLineFollowsTheAdaptersPowerOnBlueZ) {
 TEST_F(AddDeviceSheet, TheSheetAndTheNoDevicesPageShowTheTextsOfTheResourcesTheyAreHanded) {
   hostController->answer = controller(Outcome::kAnswered, 5);
   const PaneResources japanese(CORV_PREFPANE_RESOURCES_DIR, corv::readResourceKeyFile(CORV_RESOURCE_KEY_FILE),
-                               corv::Locale("ja_JP"));
+                               corv::BrandDomains{}, corv::Locale("ja_JP"));
   ASSERT_TRUE(japanese.hasKey());
   const QString computer = QString::fromUtf8("\u3053\u306e\u30b3\u30f3\u30d4\u30e5\u30fc\u30bf");  // "this computer"
 

@@ -14,7 +14,7 @@ namespace prefpane::testing {
 class BuildWindowTexts {
  public:
   explicit BuildWindowTexts(const char* locale = "en_US")
-      : resources_(CORV_PREFPANE_RESOURCES_DIR, corv::readResourceKeyFile(CORV_RESOURCE_KEY_FILE),
+      : resources_(CORV_PREFPANE_RESOURCES_DIR, corv::readResourceKeyFile(CORV_RESOURCE_KEY_FILE), corv::BrandDomains{},
                    corv::Locale(locale)) {
     EXPECT_TRUE(resources_.hasKey()) << CORV_RESOURCE_KEY_FILE;
   }

@@ -133,16 +133,17 @@ TEST_F(DeviceSupportNotices, TheSuccessorOnlyNoticeLeavesOutSuppressedDevicesAnd
 
 TEST(SuccessorPage, TheCampaignAddsItsParametersAndJapanGetsItsDomain) {
   using C = NewNonBrivelDeviceNeedsViewController;
-  EXPECT_EQ(C::velmoraPageAddress("https://www.corvane.test/velmora", 0, corv::Locale("en_US")),
+  const corv::BrandDomains domains{"corvane.test", "www.corvane.test", "corvanu.test", "www.corvanu.test"};
+  EXPECT_EQ(C::velmoraPageAddress("https://www.corvane.test/velmora", 0, corv::Locale("en_US"), domains),
             "https://www.corvane.test/velmora");
-  EXPECT_EQ(C::velmoraPageAddress("https://www.corvane.test/velmora", 2, corv::Locale("en_US")),
+  EXPECT_EQ(C::velmoraPageAddress("https://www.corvane.test/velmora", 2, corv::Locale("en_US"), domains),
             "https://www.corvane.test/velmora?utm_campaign=CPX_Velmora&utm_source=InAppMac&utm_medium=app");
-  const corv::BrandDomains before = corv::brandDomains();
-  corv::setBrandDomains({"corvane.test", "www.corvane.test", "corvanu.test", "www.corvanu.test"});
-  EXPECT_EQ(C::velmoraPageAddress("https://www.corvane.test/velmora", 0, corv::Locale("ja_JP")),
+  EXPECT_EQ(C::velmoraPageAddress("https://www.corvane.test/velmora", 0, corv::Locale("ja_JP"), domains),
             "https://www.corvanu.test/velmora");
-  corv::setBrandDomains(before);
-  EXPECT_EQ(C::velmoraPageAddress("", 2, corv::Locale("en_US")), "");
+  // Without domains nothing is replaced.
+  EXPECT_EQ(C::velmoraPageAddress("https://www.corvane.test/velmora", 0, corv::Locale("ja_JP"), {}),
+            "https://www.corvane.test/velmora");
+  EXPECT_EQ(C::velmoraPageAddress("", 2, corv::Locale("en_US"), domains), "");
   EXPECT_EQ(DontShowAgain::productIdKey(0xC062), "0xc062");
   EXPECT_EQ(DontShowAgain::productIdKey(5), "0x05");
 }

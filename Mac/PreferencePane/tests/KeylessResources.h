@@ -12,7 +12,7 @@
 namespace prefpane::testing {
 
 inline const PaneResources& keylessResources() {
-  static const PaneResources resources{{}, std::nullopt};
+  static const PaneResources resources{{}, std::nullopt, corv::BrandDomains{}};
   return resources;
 }
 

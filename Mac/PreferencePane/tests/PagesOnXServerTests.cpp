@@ -130,7 +130,8 @@ class PagesOnXServer : public agent::testing::SimulatedMouseAgentTest {
     ASSERT_TRUE(agentListsDevices(*client, std::size(kPaired) + 1, agent::testing::kGuard)) << agent->log();
     resources = std::make_unique<PaneResources>(
         std::filesystem::path(CORV_PREFPANE_RESOURCES_DIR),
-        withBuildTexts ? std::optional(corv::readResourceKeyFile(CORV_RESOURCE_KEY_FILE)) : std::nullopt);
+        withBuildTexts ? std::optional(corv::readResourceKeyFile(CORV_RESOURCE_KEY_FILE)) : std::nullopt,
+        corv::BrandDomains{});
     window = std::make_unique<WindowOnRealAgent>(session->address(), home.path());
     window->resources = resources.get();
     window->buttonSwap = swap;

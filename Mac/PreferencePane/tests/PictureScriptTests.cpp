@@ -110,10 +110,10 @@ TEST(PictureScript, TheEncipheredTwinsReadBackWithTheBuildsKeyOnly) {
     EXPECT_TRUE(fs::exists(kResources / (std::string("XX_") + p.name + ".gnpx")));
     EXPECT_TRUE(fs::exists(kResources / (std::string("XX_") + p.name + "@2x.gnpx")));
     EXPECT_TRUE(fs::exists(kResources / (std::string("XX_") + p.name + "-white.gnpx")));
-    const auto image = PaneResources(kResources, key).XimageNamed(p.name);
+    const auto image = PaneResources(kResources, key, corv::BrandDomains{}).XimageNamed(p.name);
     ASSERT_TRUE(image);
     EXPECT_EQ(image->size(), p.points);
-    EXPECT_FALSE(PaneResources(kResources, corv::Bytes(16, 0x5A)).XimageNamed(p.name));
+    EXPECT_FALSE(PaneResources(kResources, corv::Bytes(16, 0x5A), corv::BrandDomains{}).XimageNamed(p.name));
   }
 }
 

@@ -69,7 +69,8 @@ TEST(RealAgentPages, ALinkedPairOnASimulatedReceiverThroughTheirPages) {
   auto swap = std::make_shared<FixedLeftHandedSetting>();
   SteppedAnimationDriver driver;
   // The window's pictures and texts, as the build made them (its lists and pictures).
-  const PaneResources windowResources{std::filesystem::path(CORV_PREFPANE_RESOURCES_DIR), std::nullopt};
+  const PaneResources windowResources{std::filesystem::path(CORV_PREFPANE_RESOURCES_DIR), std::nullopt,
+                                      corv::BrandDomains{}};
   WindowOnRealAgent window(buses.session.address(), home.path());
   window.resources = &windowResources;
   window.buttonSwap = swap;

@@ -341,7 +341,7 @@ TEST_F(SheetQueue, ANoticeWhoseTwoButtonsWouldSayTheSameShowsOne) {
 // made with: here the build's Japanese ones.
 TEST_F(SheetQueue, UntitledButtonsReadTheTextsOfTheResourcesTheNoticeIsMadeWith) {
   const PaneResources japanese(CORV_PREFPANE_RESOURCES_DIR, corv::readResourceKeyFile(CORV_RESOURCE_KEY_FILE),
-                               corv::Locale("ja_JP"));
+                               corv::BrandDomains{}, corv::Locale("ja_JP"));
   ASSERT_TRUE(japanese.hasKey()) << CORV_RESOURCE_KEY_FILE;
   auto notice = std::make_shared<GenericModalNotificationViewController>(japanese);
   schedule(notice, "notice");

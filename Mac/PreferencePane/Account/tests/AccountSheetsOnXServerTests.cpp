@@ -113,7 +113,7 @@ TEST_F(AccountSheetsOnXServer, TheSignInNotKeptSheetShowsItsWholeTextAboveItsBut
 // window's: Japanese ones handed, the window's English.
 TEST_F(AccountSheetsOnXServer, TheViewsShowTheTextsTheirControllerWasMadeWith) {
   const PaneResources japanese(CORV_PREFPANE_RESOURCES_DIR, corv::readResourceKeyFile(CORV_RESOURCE_KEY_FILE),
-                               corv::Locale("ja_JP"));
+                               corv::BrandDomains{}, corv::Locale("ja_JP"));
   ASSERT_TRUE(japanese.hasKey()) << CORV_RESOURCE_KEY_FILE;
   QBSSO controller(pane.get(), *link, japanese, recordedLinks.links, &loop, {}, nullptr);
   QBSSOFailureViewController& failure = controller.failureViewController();

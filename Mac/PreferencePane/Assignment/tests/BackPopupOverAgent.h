@@ -64,7 +64,7 @@ class WindowOverAgent {
       : paneBus(loop, sessionAddress, corv::testing::patience()),
         hostDefaults("com.corvane.brivel", home / "window-defaults"),
         link({&loop, &paneBus, &hostDefaults, home / "com.corvane.manager.daemon.plist"}),
-        resources(resourcesDir, std::nullopt) {}
+        resources(resourcesDir, std::nullopt, corv::BrandDomains{}) {}
 
   // The unit of the agent's device of `modelId` once the agent lists it, within `limit`.
   std::optional<std::uint32_t> unitOf(QBDaemonProxy& proxy, std::uint32_t modelId, std::chrono::milliseconds limit) {

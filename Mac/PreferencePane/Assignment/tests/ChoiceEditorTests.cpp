@@ -95,7 +95,7 @@ TEST(ScreenCaptureEditor, AChoiceWritesTheSourceAndTheTarget) {
 // The build's Japanese texts, handed to the editors and nowhere installed for the process.
 TEST(ChoiceEditors, TextsComeFromTheResourcesTheEditorIsHanded) {
   const PaneResources japanese(CORV_PREFPANE_RESOURCES_DIR, corv::readResourceKeyFile(CORV_RESOURCE_KEY_FILE),
-                               corv::Locale("ja_JP"));
+                               corv::BrandDomains{}, corv::Locale("ja_JP"));
   ASSERT_TRUE(japanese.hasKey()) << CORV_RESOURCE_KEY_FILE;
 
   ClickViewController click(std::make_shared<PrefDeviceModel>(), 0x53, japanese);

@@ -293,7 +293,7 @@ namespace {
 // opener they are made with records them).
 class GestureEditorSurroundings : public GestureEditors {
  protected:
-  GestureEditorSurroundings() : resources_(folder.path(), std::nullopt) {
+  GestureEditorSurroundings() : resources_(folder.path(), std::nullopt, corv::BrandDomains{}) {
     resources = &resources_;
   }
   corv::testing::TempDir folder;

@@ -43,7 +43,7 @@ class PopupRig {
   // A rig whose popup's capture fields grab with `grabs` (else the window's own grabs).
   explicit PopupRig(KeyboardGrabMaker& grabs) : PopupRig(&grabs) {}
   explicit PopupRig(KeyboardGrabMaker* grabs)
-      : resources_(folder.path(), std::nullopt),
+      : resources_(folder.path(), std::nullopt, corv::BrandDomains{}),
         services{noAgent.link, grabs ? *grabs : noAgent.keyboardGrabs, noAgent.pluginTexts, resources_, nullptr,
                  noAgent.optionEditors, noAgent.recorded.links, noAgent.packedLayouts} {
     std::filesystem::create_directories(folder / "Assignments");

@@ -325,7 +325,7 @@ TEST_F(BackupOverview, WithTheAgentGoneBackUpNowResendAndRestoreEndOnTheNextTurn
 // The pages show the texts of the resources they are handed: here the Japanese ones.
 TEST(BackupPageTexts, ComeFromTheResourcesThePagesAreHanded) {
   const PaneResources japanese(CORV_PREFPANE_RESOURCES_DIR, corv::readResourceKeyFile(CORV_RESOURCE_KEY_FILE),
-                               corv::Locale("ja_JP"));
+                               corv::BrandDomains{}, corv::Locale("ja_JP"));
   ASSERT_TRUE(japanese.hasKey()) << CORV_RESOURCE_KEY_FILE;
   const BackupPages pages(nullptr, japanese, prefpane::testing::unreadLinks().links);
   EXPECT_EQ(MoreSettingsBackups(pages).settingsItemName(), "\u30d0\u30c3\u30af\u30a2\u30c3\u30d7");

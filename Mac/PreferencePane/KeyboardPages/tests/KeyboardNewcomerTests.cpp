@@ -251,7 +251,7 @@ TEST_F(BesideScriptsRun, TheWindowFromItsDesktopEntryListsTheKeyboardsBesideTheM
 TEST_F(BesideScriptsRun, AKeysChosenTaskReachesTheAgent) {
   auto clock = std::make_shared<corv::ui::ManualUIClock>();
   SteppedAnimationDriver driver;
-  const PaneResources windowResources{fs::path(CORV_PREFPANE_RESOURCES_DIR), std::nullopt};
+  const PaneResources windowResources{fs::path(CORV_PREFPANE_RESOURCES_DIR), std::nullopt, corv::BrandDomains{}};
   WindowOnRealAgent window(buses->session.address(), home.path());
   window.resources = &windowResources;
   window.clock = clock;

@@ -111,7 +111,7 @@ TEST_F(KeyboardTours, TheTouchpadKeyboardPlaysItsGesturesOnTheWebLooper) {
   std::ofstream(gestures / "index.html")
       << "<!doctype html><html><head><script>var HYPE = {documents: {index: {showSceneNamed: function (n) {}}}};"
          "</script></head><body>Gestures</body></html>";
-  tourResources.emplace(resources.path(), std::nullopt);
+  tourResources.emplace(resources.path(), std::nullopt, corv::BrandDomains{});
   windowResources = &*tourResources;
   players.gestureAnimations = keyboardpages::WebGestureAnimationPlayer::makerWithKey(std::nullopt);
   auto* page = openOn<keyboardpages::KeyboardTouchpadPage>({0x6B353}, {{"onboardingOpened", true}});

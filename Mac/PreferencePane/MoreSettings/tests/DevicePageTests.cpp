@@ -99,7 +99,7 @@ TEST_F(DevicePages, ADeviceWithoutNameVersionBatteryOrSerialShowsTheStandIns) {
 // here); the keyless texts have none.
 TEST_F(DevicePages, TheSupportLinkShowsTheAddressOfTheTextsThePageIsHanded) {
   const PaneResources built(CORV_PREFPANE_RESOURCES_DIR, corv::readResourceKeyFile(CORV_RESOURCE_KEY_FILE),
-                            corv::Locale("en_US"));
+                            corv::BrandDomains{}, corv::Locale("en_US"));
   ASSERT_TRUE(built.hasKey()) << CORV_RESOURCE_KEY_FILE;
   const auto supportShown = [](const moresettings::DeviceInformationView& information) {
     return information.supportURLButtonOutlet->attributedTitle().string().toStdString();

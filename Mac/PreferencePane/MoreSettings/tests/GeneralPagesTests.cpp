@@ -398,25 +398,26 @@ TEST_F(GeneralPages, ThePrivacyPolicyIsOnTheMakersDomain) {
     std::string address;
   } const cases[] = {
       {"nothing set", {}, "https://corvane.com/legal/product-privacy-policy.html"},
-      {"a domain set", {{"makerWebDomain", "corvane.example"}}, "https://corvane.example/legal/product-privacy-policy.html"},
-      {"not a host name", {{"makerWebDomain", "corvane.example/evil?"}},
+      {"a domain set",
+       {{"makerWebDomain", "corvane.example"}},
+       "https://corvane.example/legal/product-privacy-policy.html"},
+      {"not a host name",
+       {{"makerWebDomain", "corvane.example/evil?"}},
        "https://corvane.com/legal/product-privacy-policy.html"},
   };
-  const corv::BrandDomains before = corv::brandDomains();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     GeneralSettings settings;
     settings.values = c.general;
-    corv::setBrandDomains(settings.brandDomains());
+    const PaneResources resources({}, std::nullopt, settings.brandDomains());
     opened.clear();
-    MoreSettingsAnalyticsViewController page(services());
+    MoreSettingsAnalyticsViewController page(services(resources));
     page.view();
     page.privacyURLClicked();
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0], c.address);
     EXPECT_TRUE(corv::ui::isLinkTheSystemMayOpen(QUrl(QString::fromStdString(opened[0]))));
   }
-  corv::setBrandDomains(before);
 }
 
 // The explanation is a text with a link: a click on the link opens the privacy policy of
@@ -451,7 +452,7 @@ TEST_F(GeneralPages, TheExplanationsLinkOpensThePrivacyPolicy) {
 // The pages show the texts of the resources they are handed: here the Japanese ones.
 TEST_F(GeneralPages, ThePagesShowTheTextsOfTheResourcesTheyAreHanded) {
   const PaneResources japanese(CORV_PREFPANE_RESOURCES_DIR, corv::readResourceKeyFile(CORV_RESOURCE_KEY_FILE),
-                               corv::Locale("ja_JP"));
+                               corv::BrandDomains{}, corv::Locale("ja_JP"));
   ASSERT_TRUE(japanese.hasKey()) << CORV_RESOURCE_KEY_FILE;
   EXPECT_EQ(MoreSettingsSoftwareViewController(services(japanese)).settingsItemName(),
             "\u30bd\u30d5\u30c8\u30a6\u30a7\u30a2");

@@ -79,7 +79,8 @@ TEST_F(MouseNewcomerCheck, TheWindowShowsThePairedDevicesAndCopyOnTheMiddleButto
   ipc::DaemonAccessClient client(session->address());
   ASSERT_TRUE(agentListsDevices(client, kDevices, agent::testing::kGuard)) << agent.log();
 
-  const PaneResources windowResources{std::filesystem::path(CORV_PREFPANE_RESOURCES_DIR), std::nullopt};
+  const PaneResources windowResources{std::filesystem::path(CORV_PREFPANE_RESOURCES_DIR), std::nullopt,
+                                      corv::BrandDomains{}};
   SteppedAnimationDriver driver;
   WindowOnRealAgent window(session->address(), home.path());
   window.resources = &windowResources;

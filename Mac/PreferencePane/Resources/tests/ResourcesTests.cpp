@@ -81,7 +81,7 @@ bool hasOpaquePixel(const QImage& image) {
 }
 
 TEST_F(GeneratedResources, EveryPictureAt1xAnd2xThroughItsEncipheredTwin) {
-  const PaneResources window(resources(), key);
+  const PaneResources window(resources(), key, corv::BrandDomains{});
   ASSERT_FALSE(brivelImages().empty());
   for (const auto& spec : brivelImages()) {
     SCOPED_TRACE(spec.name);
@@ -105,10 +105,10 @@ TEST_F(GeneratedResources, EveryPictureAt1xAnd2xThroughItsEncipheredTwin) {
 
 TEST_F(GeneratedResources, NothingWithoutTheKeyItWasMadeWith) {
   const std::string name = brivelImages().front().name;
-  EXPECT_FALSE(PaneResources(resources(), randomKey()).XimageNamed(name));
-  EXPECT_FALSE(PaneResources(resources(), std::nullopt).XimageNamed(name));
-  EXPECT_FALSE(PaneResources(resources(), key).XimageNamed("no_such_picture"));
-  EXPECT_FALSE(PaneResources(resources(), key).XimageNamed("../plain/" + name));
+  EXPECT_FALSE(PaneResources(resources(), randomKey(), corv::BrandDomains{}).XimageNamed(name));
+  EXPECT_FALSE(PaneResources(resources(), std::nullopt, corv::BrandDomains{}).XimageNamed(name));
+  EXPECT_FALSE(PaneResources(resources(), key, corv::BrandDomains{}).XimageNamed("no_such_picture"));
+  EXPECT_FALSE(PaneResources(resources(), key, corv::BrandDomains{}).XimageNamed("../plain/" + name));
 }
 
 TEST_F(GeneratedResources, TextsInTheUsersLanguageWithTheRegionalBrand) {
@@ -131,20 +131,46 @@ TEST_F(GeneratedResources, TextsInTheUsersLanguageWithTheRegionalBrand) {
       {"en_US", "NoSuchText %CorvBrand%", "NoSuchText Corvane"},
   };
   for (const Row& row : rows)
-    EXPECT_EQ(PaneResources(resources(), key, corv::Locale(row.locale)).XlocalizedStringForKey(row.key), row.text)
+    EXPECT_EQ(
+        PaneResources(resources(), key, corv::BrandDomains{}, corv::Locale(row.locale)).XlocalizedStringForKey(row.key),
+        row.text)
         << row.locale << " " << row.key;
   // Another key deciphers nothing: every text is its key.
-  EXPECT_EQ(PaneResources(resources(), randomKey(), corv::Locale("ja_JP")).XlocalizedStringForKey("Connected"),
+  EXPECT_EQ(PaneResources(resources(), randomKey(), corv::BrandDomains{}, corv::Locale("ja_JP"))
+                .XlocalizedStringForKey("Connected"),
             "Connected");
 }
 
+// A text of the table and a key the table lacks name the domains the resources are made with.
+TEST_F(GeneratedResources, TextsNameTheDomainsTheResourcesAreMadeWith) {
+  const corv::BrandDomains domains{"maker.example", "www.maker.example", "maker.example.jp", "www.maker.example.jp"};
+  struct Row {
+    const char* locale;
+    const char* key;
+    std::string contains;
+  } rows[] = {
+      {"en_US", "AnalyticsExplanation", "href='https://maker.example/legal/product-privacy-policy.html'"},
+      {"ja_JP", "AnalyticsExplanation", "href='https://maker.example.jp/legal/product-privacy-policy.html'"},
+      {"en_US", "NoSuchText %corvdomain%", "NoSuchText maker.example"},
+      {"ja_JP", "NoSuchText %corvdomain%", "NoSuchText maker.example.jp"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.locale) + " " + row.key);
+    const std::string text =
+        PaneResources(resources(), key, domains, corv::Locale(row.locale)).XlocalizedStringForKey(row.key);
+    EXPECT_NE(text.find(row.contains), std::string::npos) << text;
+  }
+  EXPECT_EQ(PaneResources(resources(), key, domains).brandDomains().japanHostName, "www.maker.example.jp");
+}
+
 TEST_F(GeneratedResources, DeviceRecordsShowTheirConnectionInTheUsersLanguage) {
-  const PaneResources japanese(resources(), key, corv::Locale("ja_JP"));
+  const PaneResources japanese(resources(), key, corv::BrandDomains{}, corv::Locale("ja_JP"));
   EXPECT_EQ(PrefDeviceModel::connectionStateText(1, japanese), "\u63a5\u7d9a\u6e08\u307f");
   PrefDeviceModel unplugged;
   unplugged.updateWithUnpluggedState(japanese);
   EXPECT_EQ(unplugged.powerStateText, "\u672a\u63a5\u7d9a");
-  EXPECT_EQ(PrefDeviceModel::connectionStateText(1, PaneResources(resources(), std::nullopt)), "Connected");
+  EXPECT_EQ(PrefDeviceModel::connectionStateText(1, PaneResources(resources(), std::nullopt, corv::BrandDomains{})),
+            "Connected");
 }
 
 // Every text has its Japanese form, with as many values and brand names filled in.
@@ -212,7 +238,7 @@ std::set<std::string> namesOfDeviceRecords() {
 TEST(BuildResources, HoldEveryPictureTheDeviceRecordsName) {
   const auto key = corv::readResourceKeyFile(CORV_RESOURCE_KEY_FILE);
   ASSERT_TRUE(key) << CORV_RESOURCE_KEY_FILE;
-  const PaneResources window(CORV_PREFPANE_RESOURCES_DIR, key);
+  const PaneResources window(CORV_PREFPANE_RESOURCES_DIR, key, corv::BrandDomains{});
   const auto names = namesOfDeviceRecords();
   EXPECT_GT(names.size(), 15u);
   for (const std::string& name : names) {

@@ -15,7 +15,7 @@ class BuiltResources {
   static void useEnglish() { ::setenv("LC_ALL", "en_US.UTF-8", 1); }
   static std::filesystem::path folder() { return CORV_PREFPANE_RESOURCES_DIR; }
 
-  BuiltResources() : resources_(folder(), std::nullopt, (useEnglish(), corv::Locale("en_US"))) {}
+  BuiltResources() : resources_(folder(), std::nullopt, corv::BrandDomains{}, (useEnglish(), corv::Locale("en_US"))) {}
 
   // The resources, to hand to what the test makes.
   const PaneResources& resources() const { return resources_; }

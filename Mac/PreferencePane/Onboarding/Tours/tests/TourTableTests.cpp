@@ -297,7 +297,8 @@ class WindowPictures : public Catalogue {
   static QImage drawn(const std::string& name, const char* suffix = "") {
     return QImage(QString::fromStdString(std::string(CORV_PREFPANE_PLAIN_PICTURES) + "/" + name + suffix + ".png"));
   }
-  prefpane::PaneResources resources{CORV_PREFPANE_RESOURCES_DIR, corv::readResourceKeyFile(CORV_RESOURCE_KEY_FILE)};
+  prefpane::PaneResources resources{CORV_PREFPANE_RESOURCES_DIR, corv::readResourceKeyFile(CORV_RESOURCE_KEY_FILE),
+                                    corv::BrandDomains{}};
 };
 
 TEST_F(WindowPictures, EveryPictureTheToursNameIsFoundAt1xAnd2x) {
@@ -331,7 +332,7 @@ TEST_F(WindowPictures, ARowWithNoIconAnywhereIsKeptWithTheQuestionMark) {
   EXPECT_EQ(logged("Exception no value for key \"icon\""), 0);
 
   // Without the pictures' key the row has no icon at all and no record.
-  prefpane::PaneResources keyless(CORV_PREFPANE_RESOURCES_DIR, std::nullopt);
+  prefpane::PaneResources keyless(CORV_PREFPANE_RESOURCES_DIR, std::nullopt, corv::BrandDomains{});
   c.icons = prefpane::windowTourIcons(keyless);
   agent->rows = {pluginRow(kZoom, "/nonexistent/zoom/zoom", "Zoom")};
   list = TourPluginCatalogue(c).pluginsToScanFor(*agent);

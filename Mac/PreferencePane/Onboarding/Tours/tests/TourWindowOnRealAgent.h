@@ -90,7 +90,7 @@ class TourWindowOnRealAgent {
     }
     corv::testing::TempDir folder;
     prefpane::PaneResources resources{withoutPresentations(folder),
-                                      corv::readResourceKeyFile(CORV_RESOURCE_KEY_FILE)};
+                                      corv::readResourceKeyFile(CORV_RESOURCE_KEY_FILE), corv::BrandDomains{}};
   } environment_;
   std::vector<std::string> windowLog_;
 
