@@ -262,13 +262,11 @@ class AgentActionServices : public ActionServices {
 
 // The campaign managers over the desktop's notices, the Updates folder and the agent's
 // device objects (those of devices the successor product handles are left out).
-std::shared_ptr<AgentCampaignServices> makeAgentCampaignServices(runloop::RunLoop& loop, QBSettingsManager& settings,
-                                                                 desktop::UserNotifications& userNotifications,
-                                                                 ipc::NotificationCenter& notifications,
-                                                                 AgentDeviceManagerAccess& devices,
-                                                                 QBVelmoraDeviceManager& velmora,
-                                                                 QBDaemonAPI* const& api) {
-  QBNewSoftwareManager::Environment software{CampaignGlobalSettings(settings)};
+std::shared_ptr<AgentCampaignServices> makeAgentCampaignServices(
+    runloop::RunLoop& loop, QBSettingsManager& settings, desktop::UserNotifications& userNotifications,
+    ipc::NotificationCenter& notifications, AgentDeviceManagerAccess& devices, QBVelmoraDeviceManager& velmora,
+    QBDaemonAPI* const& api, const corv::BrandDomains& brandDomains) {
+  QBNewSoftwareManager::Environment software{CampaignGlobalSettings(settings), brandDomains};
   software.notifications = &userNotifications;
   software.loop = &loop;
   software.openURL = openWithDesktop;
@@ -426,6 +424,8 @@ int runAgent(AgentWindowApplication& windows) {
   connectPluginHostLogToAgentLog();
   // The agent's texts, before any part shows one.
   installAgentStrings(PathUtils::GetResourcesFolder());
+  // The brand's web domains the agent's texts are branded with: it names none.
+  const corv::BrandDomains brandDomains{};
   // Tests of the process shorten the device library's retry delays (1 to 100 percent).
   if (const char* percent = std::getenv("CORV_DEVICE_RETRY_DELAY_PERCENT"); percent && *percent) {
     char* end = nullptr;
@@ -778,8 +778,8 @@ int runAgent(AgentWindowApplication& windows) {
     }
   } velmoraDelegate{dynamic_cast<AgentDeviceManager*>(devices.get())};
   if (velmoraDelegate.devices) velmoraDelegate.devices->setVelmoraDeviceManager(&velmoraDevices);
-  campaignServices =
-      makeAgentCampaignServices(loop, settings, userNotifications, notifications, *devices, velmoraDevices, apiForCampaigns);
+  campaignServices = makeAgentCampaignServices(loop, settings, userNotifications, notifications, *devices,
+                                               velmoraDevices, apiForCampaigns, brandDomains);
   neighbours.campaigns = campaignServices;
 
   QBDaemonAPI::Context apiContext;
@@ -861,7 +861,7 @@ int runAgent(AgentWindowApplication& windows) {
   QBFileReplaceWindowController::Environment fileReplaceEnvironment;
   fileReplaceEnvironment.localized = [](const std::string& key) { return device_strings::localized(key); };
   const auto fileReplaceWindow = QBFileReplaceWindowController::newFileReplaceWindowControllerWithSessionManager(
-      pasteSessionViews, std::move(fileReplaceEnvironment));
+      pasteSessionViews, std::move(fileReplaceEnvironment), brandDomains);
   const auto pasteProgressWindow =
       QBPasteTransferProgressWindowController::newPasteTransferProgressWindowControllerWithSource(pasteSessionViews);
   struct ClipboardOfTravex {
@@ -1009,13 +1009,13 @@ int runAgent(AgentWindowApplication& windows) {
     const auto underscore = locale.find('_');
     return underscore == std::string::npos ? std::string() : locale.substr(underscore + 1);
   };
-  permissionsEnvironment.localized = [](const std::string& english) {
+  permissionsEnvironment.localized = [&brandDomains](const std::string& english) {
     const std::string found = device_strings::localized(english);
-    return found.empty() ? std::string() : Branded::brandedString(found);
+    return found.empty() ? std::string() : Branded::brandedString(found, corv::Locale::current(), brandDomains);
   };
   permissionsEnvironment.picturesFolder = (PathUtils::GetResourcesFolder() / "Permissions").string();
   permissionsEnvironment.helpPages = QBUserPermissionsWindowController::helpPagesFromUserDefaults(userDefaults);
-  QBUserPermissionsWindowController permissions(std::move(permissionsEnvironment));
+  QBUserPermissionsWindowController permissions(std::move(permissionsEnvironment), brandDomains);
   permissionsWindow = &permissions;
   std::static_pointer_cast<AgentNoticeServices>(neighbours.notices)->setPermissions(&permissions);
   const ScopeEnd permissionsEnd([&neighbours, &permissionsWindow] {
@@ -1028,9 +1028,9 @@ int runAgent(AgentWindowApplication& windows) {
       userDefaults.stringForKey("SupportHostJapan").value_or(TravexHelp::SupportHosts{}.japanHost)};
   QBUITravexStatusItem::Environment statusItemEnvironment;
   statusItemEnvironment.statusItems = &panelItems;
-  statusItemEnvironment.localized = [](const std::string& key) {
+  statusItemEnvironment.localized = [&brandDomains](const std::string& key) {
     const std::string found = device_strings::localized(key);
-    return found.empty() ? std::string() : Branded::brandedString(found);
+    return found.empty() ? std::string() : Branded::brandedString(found, corv::Locale::current(), brandDomains);
   };
   statusItemEnvironment.cordedDeviceExists = [](std::uint32_t modelId, std::uint32_t unitId) {
     return QBDravikDevice::liveDravikDeviceFromModelIdUnitIdOnBusType(modelId, unitId, kQBBusUSB) != nullptr;

@@ -148,7 +148,7 @@ desktop::UserNotice QBNewSoftwareManager::createNotification() const {
   if (row->titleKey)
     notice.title = row->titleKey[0] ? text(row->titleKey) : std::string();
   else
-    notice.title = Branded::brandedString(text("New %CorvBrand% Beta Software"), locale());
+    notice.title = Branded::brandedString(text("New %CorvBrand% Beta Software"), locale(), environment_.brandDomains);
   notice.informativeText = row->informativeTextKey[0] ? text(row->informativeTextKey) : std::string();
   const std::string button = row->actionButtonKey[0] ? text(row->actionButtonKey) : std::string();
   notice.actionButtonTitle = row->capitaliseActionButton ? capitalised(button) : button;

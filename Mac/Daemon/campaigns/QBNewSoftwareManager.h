@@ -14,6 +14,7 @@
 #include <string>
 
 #include "Mac/Common/FoundationAdditions/Locale.h"
+#include "Mac/Common/FoundationAdditions/NSString+Branded.h"
 #include "Mac/Daemon/campaigns/CampaignGlobalSettings.h"
 #include "Platform/desktop/UserNotifications.h"
 #include "Platform/runloop/RunLoop.h"
@@ -29,11 +30,14 @@ inline constexpr const char* kDaemonUserNotificationSender = "com.corvane.brivel
 class QBNewSoftwareManager {
  public:
   struct Environment {
-    // The global settings are the one part every environment must be given.
-    explicit Environment(CampaignGlobalSettings globalSettings) : settings(std::move(globalSettings)) {}
+    // The global settings and the brand's web domains (the notices' texts are branded with
+    // them) are the parts every environment must be given.
+    Environment(CampaignGlobalSettings globalSettings, corv::BrandDomains domains)
+        : settings(std::move(globalSettings)), brandDomains(std::move(domains)) {}
     desktop::UserNotifications* notifications = nullptr;
     runloop::RunLoop* loop = nullptr;  // delivery timers; download and install requests are posted to it
     CampaignGlobalSettings settings;
+    corv::BrandDomains brandDomains;
     std::function<void(const std::string& url)> openURL;
     std::function<void()> downloadInstaller;  // the successor's installer package is requested
     std::function<void()> installSoftware;    // its install action runs

@@ -20,22 +20,25 @@ constexpr const char* kDefaultQuestion =
 
 std::unique_ptr<QBFileReplaceWindowController>
 QBFileReplaceWindowController::newFileReplaceWindowControllerWithSessionManager(PasteConflictQueue& sessionManager,
-                                                                               Environment environment) {
+                                                                                Environment environment,
+                                                                                corv::BrandDomains domains) {
   return std::unique_ptr<QBFileReplaceWindowController>(
-      new QBFileReplaceWindowController(sessionManager, std::move(environment)));
+      new QBFileReplaceWindowController(sessionManager, std::move(environment), std::move(domains)));
 }
 
 QBFileReplaceWindowController& QBFileReplaceWindowController::defaultInstance(PasteConflictQueue& sessionManager,
-                                                                              Environment environment) {
+                                                                              Environment environment,
+                                                                              corv::BrandDomains domains) {
   // Made once and kept for the process's life.
   static QBFileReplaceWindowController* instance =
-      newFileReplaceWindowControllerWithSessionManager(sessionManager, std::move(environment)).release();
+      newFileReplaceWindowControllerWithSessionManager(sessionManager, std::move(environment), std::move(domains))
+          .release();
   return *instance;
 }
 
 QBFileReplaceWindowController::QBFileReplaceWindowController(PasteConflictQueue& sessionManager,
-                                                             Environment environment)
-    : sessionManager_(sessionManager), environment_(std::move(environment)) {
+                                                             Environment environment, corv::BrandDomains domains)
+    : sessionManager_(sessionManager), environment_(std::move(environment)), domains_(std::move(domains)) {
   if (!environment_.pointerPosition) environment_.pointerPosition = [] { return QCursor::pos(); };
   window_ = std::make_unique<QWidget>(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint);
   window_->setObjectName("FileReplaceSheet");
@@ -70,7 +73,7 @@ void QBFileReplaceWindowController::conflictQueueChanged() {
 std::string QBFileReplaceWindowController::questionFor(const std::string& conflictName) const {
   std::string format = environment_.localized ? environment_.localized("PFileReplaceMessage") : std::string();
   if (format.empty()) format = kDefaultQuestion;
-  format = Branded::brandedString(format);
+  format = Branded::brandedString(format, corv::Locale::current(), domains_);
   const std::string name = std::filesystem::path(conflictName).filename().string();
   // The name goes in as it stands: a "%@" inside it is not filled again.
   if (const auto at = format.find("%@"); at != std::string::npos) format.replace(at, 2, name);

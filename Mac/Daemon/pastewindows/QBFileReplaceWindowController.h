@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "Mac/Common/FoundationAdditions/NSString+Branded.h"
 #include "Mac/Daemon/pastewindows/PasteSessionViews.h"
 
 class QLabel;
@@ -33,10 +34,12 @@ class QBFileReplaceWindowController {
     std::function<std::string(const std::string& key)> localized;
   };
 
+  // `domains`: the brand's web domains the question is branded with.
   static std::unique_ptr<QBFileReplaceWindowController> newFileReplaceWindowControllerWithSessionManager(
-      PasteConflictQueue& sessionManager, Environment environment);
+      PasteConflictQueue& sessionManager, Environment environment, corv::BrandDomains domains);
   // The agent's instance, made with the first call's session manager.
-  static QBFileReplaceWindowController& defaultInstance(PasteConflictQueue& sessionManager, Environment environment);
+  static QBFileReplaceWindowController& defaultInstance(PasteConflictQueue& sessionManager, Environment environment,
+                                                        corv::BrandDomains domains);
   ~QBFileReplaceWindowController();
   QBFileReplaceWindowController(const QBFileReplaceWindowController&) = delete;
   QBFileReplaceWindowController& operator=(const QBFileReplaceWindowController&) = delete;
@@ -59,12 +62,14 @@ class QBFileReplaceWindowController {
   QPushButton* stopButton() const { return stopButton_; }
 
  private:
-  QBFileReplaceWindowController(PasteConflictQueue& sessionManager, Environment environment);
+  QBFileReplaceWindowController(PasteConflictQueue& sessionManager, Environment environment,
+                                corv::BrandDomains domains);
   void conflictQueueChanged();
   void answer(void (PasteConflict::*resolution)());
 
   PasteConflictQueue& sessionManager_;
   Environment environment_;
+  const corv::BrandDomains domains_;
   std::shared_ptr<PasteConflict> conflictInfo_;
   bool showApplyAll_ = false;
   std::map<std::string, QBFileReplaceWindowOrigin> originsDict_;

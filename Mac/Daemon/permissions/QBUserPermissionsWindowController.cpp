@@ -103,8 +103,9 @@ static const Controller::Content kLoginItemsContent{
     "systemctl --user enable --now corvane-agent.service",
     kPictures[3].name, kOpenHelp};
 
-QBUserPermissionsWindowController::QBUserPermissionsWindowController(Environment environment)
-    : environment_(std::move(environment)) {}
+QBUserPermissionsWindowController::QBUserPermissionsWindowController(Environment environment,
+                                                                     corv::BrandDomains domains)
+    : environment_(std::move(environment)), domains_(std::move(domains)) {}
 
 QBUserPermissionsWindowController::~QBUserPermissionsWindowController() {
   if (timer_) timer_->cancel();
@@ -269,7 +270,7 @@ bool QBUserPermissionsWindowController::requestLoginItemsAddedIfNeeded() {
 
 std::string QBUserPermissionsWindowController::text(const char* english) const {
   std::string found = environment_.localized ? environment_.localized(english) : std::string();
-  return found.empty() ? Branded::brandedString(english) : found;
+  return found.empty() ? Branded::brandedString(english, corv::Locale::current(), domains_) : found;
 }
 
 void QBUserPermissionsWindowController::fill(const Content& content, Stamp& stamp) {

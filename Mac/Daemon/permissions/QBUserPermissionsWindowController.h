@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "Mac/Common/FoundationAdditions/NSString+Branded.h"
 #include "Platform/runloop/RunLoop.h"
 
 class QCheckBox;
@@ -102,7 +103,8 @@ class QBUserPermissionsWindowController {
     HelpPages helpPages;
   };
 
-  explicit QBUserPermissionsWindowController(Environment environment);
+  // `domains`: the brand's web domains its English texts are branded with.
+  QBUserPermissionsWindowController(Environment environment, corv::BrandDomains domains);
   ~QBUserPermissionsWindowController();
   QBUserPermissionsWindowController(const QBUserPermissionsWindowController&) = delete;
   QBUserPermissionsWindowController& operator=(const QBUserPermissionsWindowController&) = delete;
@@ -186,6 +188,7 @@ class QBUserPermissionsWindowController {
   std::string text(const char* english) const;
 
   Environment environment_;
+  const corv::BrandDomains domains_;
   int prompt_ = kPromptAccessibility;
   int promptState_ = kPromptStateNone;
   int savedState_ = kInputMonitoringGranted;

@@ -27,8 +27,9 @@ struct CampaignTestRig {
             }};
   }
 
-  QBNewSoftwareManager::Environment softwareEnvironment(const char* locale = "en_US") {
-    QBNewSoftwareManager::Environment environment{settings()};
+  QBNewSoftwareManager::Environment softwareEnvironment(const char* locale = "en_US",
+                                                        corv::BrandDomains domains = {}) {
+    QBNewSoftwareManager::Environment environment{settings(), std::move(domains)};
     environment.notifications = &notices;
     environment.loop = &loop;
     environment.openURL = [this](const std::string& url) { openedURLs.push_back(url); };

@@ -162,6 +162,27 @@ TEST_F(NewSoftwareNotices, JapaneseLocaleNamesTheBrandAndDomainOfJapan) {
   EXPECT_EQ(openedURLs, (std::vector<std::string>{"https://www.corvanu.co.jp/velmora"}));
 }
 
+// The beta notice's title is branded with the domains its environment is handed.
+TEST_F(NewSoftwareNotices, TheBetaTitleNamesTheDomainsItIsHanded) {
+  const corv::BrandDomains domains{"maker.example", "www.maker.example", "maker.example.jp", "www.maker.example.jp"};
+  for (const char* locale : {"en_US", "ja_JP"}) {
+    SCOPED_TRACE(locale);
+    QBNewSoftwareManager::Environment environment = softwareEnvironment(locale, domains);
+    environment.localized = [](const std::string& key) {
+      return key == "New %CorvBrand% Beta Software" ? std::string("New %CorvBrand% beta at %corvdomain%")
+                                                    : std::string();
+    };
+    QBNewSoftwareManager manager(std::move(environment));
+    manager.showUserNotificationForDeviceActiveCampaign(1);
+    advanceSeconds(1200);
+    ASSERT_FALSE(notices.delivered().empty());
+    EXPECT_EQ(notices.delivered().back().second.title, std::string(locale) == "ja_JP"
+                                                           ? "New Corvanu beta at maker.example.jp"
+                                                           : "New Corvane beta at maker.example");
+    manager.removeScheduledUserNotification();
+  }
+}
+
 TEST_F(NewSoftwareNotices, ForeignNoticesAreIgnored) {
   QBNewSoftwareManager manager(softwareEnvironment());
   manager.showUserNotificationForDeviceActiveCampaign(2);

@@ -74,7 +74,8 @@ struct ReplaceRig {
     environment.localized = [](const std::string& key) {
       return key == "PFileReplaceMessage" ? std::string("%CorvBrand% found \"%@\" here already.") : std::string();
     };
-    controller = QBFileReplaceWindowController::newFileReplaceWindowControllerWithSessionManager(queue, environment);
+    controller =
+        QBFileReplaceWindowController::newFileReplaceWindowControllerWithSessionManager(queue, environment, {});
   }
   QPoint centre() const { return controller->window()->geometry().center(); }
   FakeConflictQueue queue;
@@ -136,10 +137,23 @@ TEST(FileReplaceWindow, AButtonWithoutAConflictOnScreenOnlyShowsTheHead) {
 
 TEST(FileReplaceWindow, TheQuestionFallsBackToTheSuitesTextAndTakesTheNameAsItStands) {
   FakeConflictQueue queue;
-  auto controller = QBFileReplaceWindowController::newFileReplaceWindowControllerWithSessionManager(queue, {});
+  auto controller = QBFileReplaceWindowController::newFileReplaceWindowControllerWithSessionManager(queue, {}, {});
   const std::string question = controller->questionFor("/srv/made-up/%@ 100%.txt");
   EXPECT_NE(question.find("\"%@ 100%.txt\""), std::string::npos) << question;
   EXPECT_EQ(question.find("PFileReplaceMessage"), std::string::npos);
+}
+
+// The question names the brand's web domains the window is made with.
+TEST(FileReplaceWindow, TheQuestionNamesTheDomainsTheWindowIsMadeWith) {
+  FakeConflictQueue queue;
+  QBFileReplaceWindowController::Environment environment;
+  environment.localized = [](const std::string&) { return std::string("\"%@\" is already in %corvdomain%/files."); };
+  auto controller = QBFileReplaceWindowController::newFileReplaceWindowControllerWithSessionManager(
+      queue, environment, {"maker.example", "www.maker.example", "maker.example.jp", "www.maker.example.jp"});
+  EXPECT_EQ(controller->questionFor("/srv/made-up/a.txt"), "\"a.txt\" is already in maker.example/files.");
+  auto unnamed =
+      QBFileReplaceWindowController::newFileReplaceWindowControllerWithSessionManager(queue, environment, {});
+  EXPECT_EQ(unnamed->questionFor("/srv/made-up/a.txt"), "\"a.txt\" is already in /files.");
 }
 
 struct FakeTransfer : PasteTransferItem {

@@ -50,7 +50,7 @@ struct WindowedComputer {
     views.attach(computer->manager.get());
     QBFileReplaceWindowController::Environment environment;
     environment.pointerPosition = [this] { return pointer; };
-    replace = QBFileReplaceWindowController::newFileReplaceWindowControllerWithSessionManager(views, environment);
+    replace = QBFileReplaceWindowController::newFileReplaceWindowControllerWithSessionManager(views, environment, {});
     progress = QBPasteTransferProgressWindowController::newPasteTransferProgressWindowControllerWithSource(views);
   }
   ~WindowedComputer() {

@@ -66,7 +66,7 @@ struct PermissionsRig {
     environment.helpPages = {kHelp, kHelpJapan, kDriverHelp, "https://support.corvane.invalid"};
     environment.picturesFolder = picturesFolder;
     environment.localized = localized;
-    controller = std::make_unique<Controller>(std::move(environment));
+    controller = std::make_unique<Controller>(std::move(environment), corv::BrandDomains{});
     return *controller;
   }
 
@@ -113,7 +113,7 @@ inline std::function<std::string(const std::string&)> shippedTexts(const char* l
       AgentStrings::load(std::filesystem::path(CORV_SOURCE_DIR) / "Mac/Daemon/Resources", corv::Locale(locale)));
   return [strings](const std::string& english) {
     const std::string found = strings->localized(english);
-    return found.empty() ? std::string() : Branded::brandedString(found);
+    return found.empty() ? std::string() : Branded::brandedString(found, corv::Locale::current(), corv::BrandDomains{});
   };
 }
 
