@@ -60,12 +60,13 @@ UninstallerSettings UninstallerSettings::forCurrentUser() {
 
 UninstallerApplicationDelegate::UninstallerApplicationDelegate(runloop::RunLoop& loop,
                                                                ipc::NotificationCenter& notifications,
-                                                               UninstallerSettings settings, UninstallerAlerts& alerts,
-                                                               CommandRunner& commands, PowerCycleWindow* powerCycle,
-                                                               std::function<void()> quit)
+                                                               UninstallerSettings settings, corv::BrandDomains domains,
+                                                               UninstallerAlerts& alerts, CommandRunner& commands,
+                                                               PowerCycleWindow* powerCycle, std::function<void()> quit)
     : loop_(loop),
       notifications_(notifications),
       settings_(std::move(settings)),
+      domains_(std::move(domains)),
       alerts_(alerts),
       commands_(commands),
       ctlr_(powerCycle),
@@ -79,7 +80,8 @@ UninstallerApplicationDelegate::~UninstallerApplicationDelegate() {
 AlertText UninstallerApplicationDelegate::alertText(UninstallerAlert alert) const {
   auto localized = [&](const char* key) {
     auto english = englishTexts().find(key);
-    return BrandedString::localizedString(english != englishTexts().end() ? english->second : key, settings_.locale);
+    return BrandedString::localizedString(english != englishTexts().end() ? english->second : key, settings_.locale,
+                                          domains_);
   };
   for (const AlertTemplate& t : kAlerts) {
     if (t.alert != alert) continue;

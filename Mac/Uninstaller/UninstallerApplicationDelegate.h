@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Mac/Common/FoundationAdditions/Locale.h"
+#include "Mac/Common/FoundationAdditions/NSString+Branded.h"
 #include "Mac/Uninstaller/UninstallerSeams.h"
 #include "Platform/ipc/NotificationCenter.h"
 #include "Platform/runloop/RunLoop.h"
@@ -51,8 +52,8 @@ class UninstallerApplicationDelegate {
 
   // `powerCycle` may be null (no power-cycle window on this system).
   UninstallerApplicationDelegate(runloop::RunLoop& loop, ipc::NotificationCenter& notifications,
-                                 UninstallerSettings settings, UninstallerAlerts& alerts, CommandRunner& commands,
-                                 PowerCycleWindow* powerCycle, std::function<void()> quit);
+                                 UninstallerSettings settings, corv::BrandDomains domains, UninstallerAlerts& alerts,
+                                 CommandRunner& commands, PowerCycleWindow* powerCycle, std::function<void()> quit);
   ~UninstallerApplicationDelegate();
 
   void applicationDidFinishLaunching();
@@ -79,6 +80,7 @@ class UninstallerApplicationDelegate {
   runloop::RunLoop& loop_;
   ipc::NotificationCenter& notifications_;
   UninstallerSettings settings_;
+  const corv::BrandDomains domains_;  // the alerts' texts name them
   UninstallerAlerts& alerts_;
   CommandRunner& commands_;
   PowerCycleWindow* ctlr_;

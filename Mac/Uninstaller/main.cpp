@@ -27,8 +27,10 @@ int main(int argc, char** argv) {
   setup::SpawningCommandRunner commands;
   // The agent's power-cycle window, in its uninstall mode.
   auto powerCycle = corv::QBDevicePowerCycleRequiredWindowController::initForUninstall();
+  // The brand's web domains its texts are branded with: it names none.
   setup::UninstallerApplicationDelegate delegate(loop, *notifications, setup::UninstallerSettings::forCurrentUser(),
-                                                 alerts, commands, powerCycle.get(), [&loop] { loop.stop(); });
+                                                 corv::BrandDomains{}, alerts, commands, powerCycle.get(),
+                                                 [&loop] { loop.stop(); });
   loop.perform([&delegate] { delegate.applicationDidFinishLaunching(); });
   loop.run();
   return 0;

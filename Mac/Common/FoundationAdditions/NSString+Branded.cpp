@@ -1,34 +1,7 @@
 #include "Mac/Common/FoundationAdditions/NSString+Branded.h"
 
 #include <algorithm>
-#include <mutex>
-
-namespace corv {
-namespace {
-
-std::mutex& domainsMutex() {
-  static std::mutex mutex;
-  return mutex;
-}
-
-BrandDomains& domainsStorage() {
-  static BrandDomains domains;
-  return domains;
-}
-
-}  // namespace
-
-BrandDomains brandDomains() {
-  std::lock_guard lock(domainsMutex());
-  return domainsStorage();
-}
-
-void setBrandDomains(BrandDomains domains) {
-  std::lock_guard lock(domainsMutex());
-  domainsStorage() = std::move(domains);
-}
-
-}  // namespace corv
+#include <utility>
 
 namespace {
 

@@ -9,17 +9,14 @@
 
 namespace corv {
 
-// The brand's web domains: configuration of the product, set at start-up.
+// The brand's web domains: configuration of the product, which each program's start-up makes
+// and hands to what brands its texts.
 struct BrandDomains {
   std::string plainDomain;        // outside Japan
   std::string hostName;           // full host name of the brand's web server, outside Japan
   std::string japanPlainDomain;
   std::string japanHostName;
 };
-
-// A copy of the process-wide domains (empty until set), and the setter the agent calls at start-up.
-BrandDomains brandDomains();
-void setBrandDomains(BrandDomains domains);
 
 }  // namespace corv
 
@@ -30,8 +27,7 @@ std::string brandName(const corv::Locale& locale);
 
 // The text with "%CorvBrand%", "%CORVBRAND%", "%corvbrand%", "%corvdomain%" and
 // "%CorvURLDomain%" replaced, in this order (the last two by the plain domain).
-std::string brandedString(std::string_view text, const corv::Locale& locale = corv::Locale::current(),
-                          const corv::BrandDomains& domains = corv::brandDomains());
+std::string brandedString(std::string_view text, const corv::Locale& locale, const corv::BrandDomains& domains);
 
 }  // namespace Branded
 
@@ -42,7 +38,6 @@ bool isChineseRegion(const corv::Locale& locale = corv::Locale::current());
 
 // The replacement every localized text of the product goes through at look-up: only
 // "%CorvBrand%" (brand name) and "%CorvURLDomain%" (full host name).
-std::string localizedString(std::string_view text, const corv::Locale& locale = corv::Locale::current(),
-                            const corv::BrandDomains& domains = corv::brandDomains());
+std::string localizedString(std::string_view text, const corv::Locale& locale, const corv::BrandDomains& domains);
 
 }  // namespace BrandedString

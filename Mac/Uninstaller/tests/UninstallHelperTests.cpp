@@ -112,7 +112,8 @@ TEST(UninstallerWithFakeElevation, RemovesThePackageAndReportsSuccess) {
   settings.home = root / "home";
   testing::writeText(settings.agentBinary, "agent");
   bool quit = false;
-  UninstallerApplicationDelegate delegate(loop, notifications, settings, alerts, commands, nullptr, [&] { quit = true; });
+  UninstallerApplicationDelegate delegate(loop, notifications, settings, corv::BrandDomains{}, alerts, commands,
+                                          nullptr, [&] { quit = true; });
   delegate.applicationDidFinishLaunching();
   loop.advance(1s);
   EXPECT_EQ(environment.recorded(), "remove\n--yes\ncorvmgr\n");

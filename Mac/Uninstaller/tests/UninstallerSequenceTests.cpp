@@ -42,9 +42,9 @@ struct UninstallerRig {
     writeText(*settings.lightroomModule() / "Info.lua", "return {}\n");
   }
   void start(bool withPowerCycleWindow = true) {
-    delegate = std::make_unique<UninstallerApplicationDelegate>(loop, notifications, settings, alerts, commands,
-                                                                withPowerCycleWindow ? &powerCycle : nullptr,
-                                                                [this] { quit = true; });
+    delegate = std::make_unique<UninstallerApplicationDelegate>(
+        loop, notifications, settings, corv::BrandDomains{}, alerts, commands,
+        withPowerCycleWindow ? &powerCycle : nullptr, [this] { quit = true; });
     delegate->applicationDidFinishLaunching();
     loop.advance(1s);
   }
@@ -140,8 +140,8 @@ TEST(UninstallerSequence, PowerCycleWindowOnlyWhenRequiredAndDevicesWereReported
       return 0;
     };
     rig.delegate = std::make_unique<UninstallerApplicationDelegate>(rig.loop, rig.notifications, rig.settings,
-                                                                    rig.alerts, rig.commands, &rig.powerCycle,
-                                                                    [&rig] { rig.quit = true; });
+                                                                    corv::BrandDomains{}, rig.alerts, rig.commands,
+                                                                    &rig.powerCycle, [&rig] { rig.quit = true; });
     rig.delegate->setPowerCycleRequired([&] { return c.required; });
     rig.delegate->applicationDidFinishLaunching();
     rig.loop.advance(1s);
@@ -165,8 +165,8 @@ TEST(UninstallerSequence, WithoutPowerCycleWindowTheResultFollowsAtOnce) {
 
 TEST(UninstallerSequence, AlertTextsCarryTheRegionalBrand) {
   UninstallerRig rig;
-  UninstallerApplicationDelegate elsewhere(rig.loop, rig.notifications, rig.settings, rig.alerts, rig.commands, nullptr,
-                                           [] {});
+  UninstallerApplicationDelegate elsewhere(rig.loop, rig.notifications, rig.settings, corv::BrandDomains{}, rig.alerts,
+                                           rig.commands, nullptr, [] {});
   AlertText confirm = elsewhere.alertText(A::ConfirmUninstall);
   EXPECT_TRUE(confirm.warning);
   EXPECT_EQ(confirm.buttons, (std::vector<std::string>{"Quit", "Uninstall"}));
@@ -177,8 +177,8 @@ TEST(UninstallerSequence, AlertTextsCarryTheRegionalBrand) {
   EXPECT_EQ(elsewhere.alertText(A::SuccessfulNoReboot).informativeText, "");
 
   rig.settings.locale = corv::Locale("ja_JP");
-  UninstallerApplicationDelegate japan(rig.loop, rig.notifications, rig.settings, rig.alerts, rig.commands, nullptr,
-                                       [] {});
+  UninstallerApplicationDelegate japan(rig.loop, rig.notifications, rig.settings, corv::BrandDomains{}, rig.alerts,
+                                       rig.commands, nullptr, [] {});
   EXPECT_EQ(japan.alertText(A::SomethingWentWrong).message, "Sorry, Corvanu Brivel could not be uninstalled.");
 }
 
