@@ -26,16 +26,6 @@ QBFileReplaceWindowController::newFileReplaceWindowControllerWithSessionManager(
       new QBFileReplaceWindowController(sessionManager, std::move(environment), std::move(domains)));
 }
 
-QBFileReplaceWindowController& QBFileReplaceWindowController::defaultInstance(PasteConflictQueue& sessionManager,
-                                                                              Environment environment,
-                                                                              corv::BrandDomains domains) {
-  // Made once and kept for the process's life.
-  static QBFileReplaceWindowController* instance =
-      newFileReplaceWindowControllerWithSessionManager(sessionManager, std::move(environment), std::move(domains))
-          .release();
-  return *instance;
-}
-
 QBFileReplaceWindowController::QBFileReplaceWindowController(PasteConflictQueue& sessionManager,
                                                              Environment environment, corv::BrandDomains domains)
     : sessionManager_(sessionManager), environment_(std::move(environment)), domains_(std::move(domains)) {

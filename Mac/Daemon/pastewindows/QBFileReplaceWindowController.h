@@ -37,9 +37,6 @@ class QBFileReplaceWindowController {
   // `domains`: the brand's web domains the question is branded with.
   static std::unique_ptr<QBFileReplaceWindowController> newFileReplaceWindowControllerWithSessionManager(
       PasteConflictQueue& sessionManager, Environment environment, corv::BrandDomains domains);
-  // The agent's instance, made with the first call's session manager.
-  static QBFileReplaceWindowController& defaultInstance(PasteConflictQueue& sessionManager, Environment environment,
-                                                        corv::BrandDomains domains);
   ~QBFileReplaceWindowController();
   QBFileReplaceWindowController(const QBFileReplaceWindowController&) = delete;
   QBFileReplaceWindowController& operator=(const QBFileReplaceWindowController&) = delete;

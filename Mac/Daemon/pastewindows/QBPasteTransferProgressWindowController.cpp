@@ -20,14 +20,6 @@ QBPasteTransferProgressWindowController::newPasteTransferProgressWindowControlle
   return std::unique_ptr<QBPasteTransferProgressWindowController>(new QBPasteTransferProgressWindowController(source));
 }
 
-QBPasteTransferProgressWindowController& QBPasteTransferProgressWindowController::defaultInstance(
-    PasteTransferList& source) {
-  // Made once and kept for the process's life.
-  static QBPasteTransferProgressWindowController* instance =
-      newPasteTransferProgressWindowControllerWithSource(source).release();
-  return *instance;
-}
-
 QBPasteTransferProgressWindowController::QBPasteTransferProgressWindowController(PasteTransferList& source)
     : source_(source) {
   panel_ = std::make_unique<QWidget>(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint);

@@ -20,8 +20,6 @@ class QBPasteTransferProgressWindowController {
 
   static std::unique_ptr<QBPasteTransferProgressWindowController> newPasteTransferProgressWindowControllerWithSource(
       PasteTransferList& source);
-  // The agent's instance, made with the first call's source.
-  static QBPasteTransferProgressWindowController& defaultInstance(PasteTransferList& source);
   ~QBPasteTransferProgressWindowController();
   QBPasteTransferProgressWindowController(const QBPasteTransferProgressWindowController&) = delete;
   QBPasteTransferProgressWindowController& operator=(const QBPasteTransferProgressWindowController&) = delete;
