@@ -22,6 +22,7 @@
 
 #include "Mac/Common/OtherAdditions/Trace.h"
 #include "Mac/Daemon/actions/ActionContext.h"
+#include "Mac/Daemon/features/tests/NoTranslations.h"
 #include "Mac/Daemon/actions/ActionPlatform.h"
 #include "Mac/Daemon/actions/ClipboardPaste.h"
 #include "Mac/Daemon/actions/ActionInjector.h"
@@ -71,8 +72,9 @@ class RunningHost : public RecordingControlsFeatureHost {
   agent_testing::RecordingWheelServices wheels_;
   input::NoDesktopCommands desktop_;
   const input::PlainInjectorFactory injectors_;
+  const device_strings::Lookup texts_ = agent_testing::noTranslations();
   const ActionContext actions_{injector_, clipboardPaste_, actionPlatform_, chords_,
-                               microphones_, wheels_, desktop_, injectors_};
+                               microphones_, wheels_, desktop_, injectors_, texts_};
 };
 
 plist::Value copySettings(std::uint32_t controls, std::int32_t task) {

@@ -2,12 +2,15 @@
 // What the actions post their input through, the paste state of the text they type, the
 // desktop services they call, the chord table of the session's desktop, the agent's
 // microphone muting, the wheel services their wheel handlers scroll through, the
-// desktop's commands (overview, launcher, workspace switches) and the factory of the
-// injectors they make for their gestures and scrolls. The agent's composition
-// makes one and hands it to the task runner it makes over the registry, which hands it to
-// every action it runs (a stateless class operation with each call, a stateful object when
-// it is made); a test makes its own over its doubles. Every member is a required
-// reference: a context cannot be made without it.
+// desktop's commands (overview, launcher, workspace switches), the factory of the
+// injectors they make for their gestures and scrolls, and the agent's texts (the formats
+// of screen capture file names; empty text for a key without translation). The agent's
+// composition makes one and hands it to the task runner it makes over the registry, which
+// hands it to every action it runs (a stateless class operation with each call, a
+// stateful object when it is made); a test makes its own over its doubles. Every member is
+// a required reference: a context cannot be made without it.
+
+#include "Mac/Daemon/features/DeviceStrings.h"
 
 class ActionInjector;
 class ClipboardPaste;
@@ -30,4 +33,5 @@ struct ActionContext {
   WheelServices& wheels;
   input::DesktopCommands& desktop;
   const input::QBInjectorFactory& injectors;
+  const device_strings::Lookup& texts;
 };

@@ -19,7 +19,6 @@
 #include "Mac/Daemon/actions/ActionClassOf.h"
 #include "Mac/Daemon/actions/ActionPlatform.h"
 #include "Mac/Daemon/actions/QBActionRegistry.h"
-#include "Mac/Daemon/features/DeviceStrings.h"
 
 namespace {
 
@@ -34,8 +33,8 @@ constexpr int kMaxNumberedNames = 1000;
 enum Source { kAllScreens = 0, kWindow = 1, kArea = 2 };
 enum Target { kClipboard = 0, kFiles = 1 };
 
-std::string text(const char* key, const char* fallback) {
-  std::string translated = device_strings::localized(key);
+std::string text(const device_strings::Lookup& texts, const char* key, const char* fallback) {
+  std::string translated = texts(key);
   return translated.empty() ? fallback : translated;
 }
 
@@ -104,7 +103,7 @@ std::vector<std::string> picturesPerScreen(const std::string& bytes, const std::
 }
 
 void placePicture(const std::shared_ptr<clipboard::Clipboard>& clipboard, const ScreenCaptureSources& sources,
-                  int source, int target, const std::string& file) {
+                  const device_strings::Lookup& texts, int source, int target, const std::string& file) {
   const auto bytes = readFile(file);
   if (!bytes) {
     corv::trace(kTag, 1, "-- the screenshot service's file cannot be read");
@@ -122,18 +121,20 @@ void placePicture(const std::shared_ptr<clipboard::Clipboard>& clipboard, const 
       const auto pictures = picturesPerScreen(*bytes, all);
       for (std::size_t k = 0; k < pictures.size(); ++k)
         placed |= !writeNewFile(QBScreenCaptureActionBase::getScreenshotFilePathForScreen(
-                                    sources, static_cast<unsigned>(k + 1)),
+                                    sources, texts, static_cast<unsigned>(k + 1)),
                                 pictures[k])
                        .empty();
     } else {
-      placed = !writeNewFile(QBScreenCaptureActionBase::getScreenshotFilePathForScreen(sources, 0), *bytes).empty();
+      placed =
+          !writeNewFile(QBScreenCaptureActionBase::getScreenshotFilePathForScreen(sources, texts, 0), *bytes).empty();
     }
   }
   // The service's own copy goes once the picture is in place.
   if (placed) ::unlink(file.c_str());
 }
 
-void runTool(const std::shared_ptr<desktop::Launcher>& launcher, const ScreenCaptureSources& sources, int target) {
+void runTool(const std::shared_ptr<desktop::Launcher>& launcher, const ScreenCaptureSources& sources,
+             const device_strings::Lookup& texts, int target) {
   std::vector<std::string> argv;
   if (auto value = sources.setting(kToolSetting)) {
     if (const plist::Array* list = value->asArray())
@@ -144,26 +145,29 @@ void runTool(const std::shared_ptr<desktop::Launcher>& launcher, const ScreenCap
     recordNoOp(kTag, "screen capture");
     return;
   }
-  if (target == kFiles) argv.push_back(QBScreenCaptureActionBase::getScreenshotFilePathForScreen(sources, 0) + ".png");
+  if (target == kFiles)
+    argv.push_back(QBScreenCaptureActionBase::getScreenshotFilePathForScreen(sources, texts, 0) + ".png");
   if (launcher) launcher->launch(argv, false);
 }
 
 }  // namespace
 
 std::string QBScreenCaptureActionBase::getScreenshotFilePathForScreen(const ScreenCaptureSources& sources,
+                                                                     const device_strings::Lookup& texts,
                                                                      unsigned screen) {
   const auto time = std::chrono::duration_cast<std::chrono::milliseconds>(sources.clock().time_since_epoch()).count();
-  const QString pattern = QString::fromStdString(text("DATETIME_FORMAT", kDefaultDateFormat));
+  const QString pattern = QString::fromStdString(text(texts, "DATETIME_FORMAT", kDefaultDateFormat));
   const std::string date = fileNameSafe(QDateTime::fromMSecsSinceEpoch(time).toString(pattern).toStdString());
   // The one placeholder is replaced as text: the format is never a printf format.
-  std::string name = text("SCREEN_CAPTURE_FILENAME_FORMAT", kDefaultNameFormat);
+  std::string name = text(texts, "SCREEN_CAPTURE_FILENAME_FORMAT", kDefaultNameFormat);
   if (const auto at = name.find("%@"); at != std::string::npos) name.replace(at, 2, date);
   name = fileNameSafe(name);
   if (screen != 0) name += " [" + std::to_string(screen) + "]";
   return (fs::path(sources.desktopFolder()) / name).string();
 }
 
-void QBScreenCaptureActionBase::captureWithData(const ActionPlatform& platform, const AssignmentData& data) {
+void QBScreenCaptureActionBase::captureWithData(const ActionPlatform& platform, const device_strings::Lookup& texts,
+                                                const AssignmentData& data) {
   const plist::Dictionary* d = data.asDict();
   const auto source = d ? d->getInteger("source", -1) : -1;
   const auto target = d ? d->getInteger("target", -1) : -1;
@@ -181,14 +185,16 @@ void QBScreenCaptureActionBase::captureWithData(const ActionPlatform& platform, 
   }
   const ScreenCaptureSources& sources = platform.screenCapture;
   const auto& screenshots = platform.screenshots;
-  if (!screenshots) return runTool(platform.launcher, sources, static_cast<int>(target));
+  if (!screenshots) return runTool(platform.launcher, sources, texts, static_cast<int>(target));
   const int s = static_cast<int>(source), t = static_cast<int>(target);
+  // The service answers later: the callback keeps copies of what it reads.
   screenshots->take(source != kAllScreens, [s, t, clipboard = platform.clipboard, launcher = platform.launcher,
-                                            sources](desktop::Screenshots::Outcome outcome, const std::string& file) {
+                                            sources, texts](desktop::Screenshots::Outcome outcome,
+                                                            const std::string& file) {
     switch (outcome) {
-      case desktop::Screenshots::Outcome::kSaved: placePicture(clipboard, sources, s, t, file); return;
+      case desktop::Screenshots::Outcome::kSaved: placePicture(clipboard, sources, texts, s, t, file); return;
       case desktop::Screenshots::Outcome::kCancelled: corv::trace(kTag, 3, "-- the screen capture was cancelled"); return;
-      case desktop::Screenshots::Outcome::kUnavailable: runTool(launcher, sources, t); return;
+      case desktop::Screenshots::Outcome::kUnavailable: runTool(launcher, sources, texts, t); return;
     }
   });
 }
@@ -198,7 +204,7 @@ AssignmentData QBScreenCaptureAction::defaultAssignmentDataForTask(std::int32_t)
 }
 void QBScreenCaptureAction::executeActionWithData(const ActionContext& context, const AssignmentData& data,
                                                   QBDravikDevice*, std::int32_t) {
-  captureWithData(context.platform, data.asDict() ? data : defaultAssignmentDataForTask(155));
+  captureWithData(context.platform, context.texts, data.asDict() ? data : defaultAssignmentDataForTask(155));
 }
 
 AssignmentData QBPrintScreen2Action::defaultAssignmentDataForTask(std::int32_t) {
@@ -206,7 +212,7 @@ AssignmentData QBPrintScreen2Action::defaultAssignmentDataForTask(std::int32_t) 
 }
 void QBPrintScreen2Action::executeActionWithData(const ActionContext& context, const AssignmentData& data,
                                                  QBDravikDevice*, std::int32_t) {
-  captureWithData(context.platform, data.asDict() ? data : defaultAssignmentDataForTask(223));
+  captureWithData(context.platform, context.texts, data.asDict() ? data : defaultAssignmentDataForTask(223));
 }
 
 namespace {

@@ -21,17 +21,22 @@
 
 #include "Mac/Daemon/actions/QBActionBase.h"
 #include "Mac/Daemon/actions/ScreenCaptureSources.h"
+#include "Mac/Daemon/features/DeviceStrings.h"
 
 struct ActionPlatform;
 
 class QBScreenCaptureActionBase : public QBStatelessActionBase {
  public:
   // The file path for screen `screen` (0 for a single picture), without the extension,
-  // by the sources' clock and desktop folder (which must be there).
-  static std::string getScreenshotFilePathForScreen(const ScreenCaptureSources& sources, unsigned screen);
-  // A capture through the platform's services and by its screen capture sources; a
-  // platform without all of them makes it a recorded no-op.
-  static void captureWithData(const ActionPlatform& platform, const AssignmentData& data);
+  // by the sources' clock and desktop folder (which must be there) and the formats of
+  // `texts`.
+  static std::string getScreenshotFilePathForScreen(const ScreenCaptureSources& sources,
+                                                    const device_strings::Lookup& texts, unsigned screen);
+  // A capture through the platform's services and by its screen capture sources, its files
+  // named by the formats of `texts`; a platform without all of them makes it a recorded
+  // no-op.
+  static void captureWithData(const ActionPlatform& platform, const device_strings::Lookup& texts,
+                              const AssignmentData& data);
 };
 
 class QBScreenCaptureAction : public QBScreenCaptureActionBase {

@@ -260,12 +260,13 @@ class AgentActionServices : public ActionServices {
   const QBActionRegistry& registry_;
 };
 
-// The campaign managers over the desktop's notices, the Updates folder and the agent's
-// device objects (those of devices the successor product handles are left out).
+// The campaign managers over the desktop's notices, the Updates folder, the agent's texts
+// and its device objects (those of devices the successor product handles are left out).
 std::shared_ptr<AgentCampaignServices> makeAgentCampaignServices(
-    runloop::RunLoop& loop, QBSettingsManager& settings, desktop::UserNotifications& userNotifications,
-    ipc::NotificationCenter& notifications, AgentDeviceManagerAccess& devices, QBVelmoraDeviceManager& velmora,
-    QBDaemonAPI* const& api, const corv::BrandDomains& brandDomains) {
+    runloop::RunLoop& loop, QBSettingsManager& settings, const device_strings::Lookup& texts,
+    desktop::UserNotifications& userNotifications, ipc::NotificationCenter& notifications,
+    AgentDeviceManagerAccess& devices, QBVelmoraDeviceManager& velmora, QBDaemonAPI* const& api,
+    const corv::BrandDomains& brandDomains) {
   QBNewSoftwareManager::Environment software{CampaignGlobalSettings(settings), brandDomains};
   software.notifications = &userNotifications;
   software.loop = &loop;
@@ -276,7 +277,7 @@ std::shared_ptr<AgentCampaignServices> makeAgentCampaignServices(
   software.installSoftware = [&api] {
     if (api) api->installBrivelNewSoftware();
   };
-  software.localized = [](const std::string& key) { return device_strings::localized(key); };
+  software.localized = texts;
   QBCampaignNotificationShowManager::Environment campaign{CampaignGlobalSettings(settings)};
   campaign.loop = &loop;
   campaign.updatesFolder = PathUtils::GetUpdatesFolder();
@@ -422,8 +423,11 @@ int runAgent(AgentWindowApplication& windows) {
   xlog_program::readLogKeysFrom(userDefaults);
   connectLibraryTracesToAgentLog();
   connectPluginHostLogToAgentLog();
-  // The agent's texts, before any part shows one.
-  installAgentStrings(PathUtils::GetResourcesFolder());
+  // The agent's texts, loaded once before any part shows one and handed to every part that
+  // does; the lookup keeps them.
+  const auto agentStrings = std::make_shared<const AgentStrings>(
+      AgentStrings::load(PathUtils::GetResourcesFolder(), corv::Locale::current()));
+  const device_strings::Lookup texts = [agentStrings](const std::string& key) { return agentStrings->localized(key); };
   // The brand's web domains the agent's texts are branded with: it names none.
   const corv::BrandDomains brandDomains{};
   // Tests of the process shorten the device library's retry delays (1 to 100 percent).
@@ -543,7 +547,7 @@ int runAgent(AgentWindowApplication& windows) {
   QBDaemonAPI* apiForStore = nullptr;
   // The disk-encryption notice: told by the store of a software update, by the device
   // services of arrivals; its surroundings are filled in below.
-  auto fileVault = std::make_shared<QBDeviceFileVaultManager>();
+  auto fileVault = std::make_shared<QBDeviceFileVaultManager>(texts);
   auto storeConfiguration = QBSettingsManager::Configuration::fromEnvironment(kBundleVersion);
   // The device objects' own defaults, changes and per-unit keys.
   storeConfiguration.deviceFactory = std::make_shared<QBDeviceFactory>();
@@ -586,7 +590,7 @@ int runAgent(AgentWindowApplication& windows) {
   const SystemWheelClock wheelClock;
   auto wheelServices = std::make_shared<DesktopWheelServices>(injectors, wheelClock);
   const ActionContext actions{actionInjector, clipboardPaste, actionPlatform, chords, microphoneMute,
-                              *wheelServices, desktopCommands, injectors};
+                              *wheelServices, desktopCommands, injectors, texts};
 
   // What the feature implementations ask of the agent: made before the device objects it
   // is handed to and before the rooms that follow the device objects through its centre
@@ -595,7 +599,7 @@ int runAgent(AgentWindowApplication& windows) {
   // Whether the agent may post input events: the one permission its services and windows ask.
   const char* injectLog = std::getenv("CORV_INJECT_LOG");
   auto accessibility = std::make_shared<QBAccessibilityPermission>("/dev/uinput", injectLog && *injectLog);
-  auto featureServices = std::make_shared<AgentFeatureServices>(userDefaults, accessibility);
+  auto featureServices = std::make_shared<AgentFeatureServices>(userDefaults, accessibility, texts);
   // Cross-computer control: this computer's host of the feature, made before the device
   // objects whose mice use it and ended after them.
   TravexAgentHost::Options travexOptions;
@@ -729,8 +733,7 @@ int runAgent(AgentWindowApplication& windows) {
     updateServices.notifications = &notifications;
     updateServices.updaterPath = updaterPath;
     updateServices.notificationHistory = &notificationHistory;
-    neighbours.updates = std::make_shared<AgentUpdateClient>(
-        updateServices, updateNotices, [](const std::string& key) { return device_strings::localized(key); });
+    neighbours.updates = std::make_shared<AgentUpdateClient>(updateServices, updateNotices, texts);
   } else {
     APP_LOG(1, "no updater is installed at %s: every update request fails", updaterPath.c_str());
     neighbours.updates = std::make_shared<UnavailableUpdateClient>(notifications);
@@ -778,7 +781,7 @@ int runAgent(AgentWindowApplication& windows) {
     }
   } velmoraDelegate{dynamic_cast<AgentDeviceManager*>(devices.get())};
   if (velmoraDelegate.devices) velmoraDelegate.devices->setVelmoraDeviceManager(&velmoraDevices);
-  campaignServices = makeAgentCampaignServices(loop, settings, userNotifications, notifications, *devices,
+  campaignServices = makeAgentCampaignServices(loop, settings, texts, userNotifications, notifications, *devices,
                                                velmoraDevices, apiForCampaigns, brandDomains);
   neighbours.campaigns = campaignServices;
 
@@ -838,7 +841,7 @@ int runAgent(AgentWindowApplication& windows) {
     return travexHost.sendGlobalPacket(hostId, packet);
   };
   clipboardServices.notifications = &userNotifications;
-  clipboardServices.localized = [](const std::string& key) { return device_strings::localized(key); };
+  clipboardServices.localized = texts;
   clipboardServices.power = &clipboardPower;
   // The clipboard's tick runs while another computer is connected (or a transfer runs).
   clipboardServices.peersConnected = [&travexHost] { return travexHost.hasConnectedPeers(); };
@@ -859,7 +862,7 @@ int runAgent(AgentWindowApplication& windows) {
   } pasteSessionOfManager{pasteSessionViews};
   pasteSessionViews.attach(&pasteboardManager);
   QBFileReplaceWindowController::Environment fileReplaceEnvironment;
-  fileReplaceEnvironment.localized = [](const std::string& key) { return device_strings::localized(key); };
+  fileReplaceEnvironment.localized = texts;
   const auto fileReplaceWindow = QBFileReplaceWindowController::newFileReplaceWindowControllerWithSessionManager(
       pasteSessionViews, std::move(fileReplaceEnvironment), brandDomains);
   const auto pasteProgressWindow =
@@ -959,9 +962,7 @@ int runAgent(AgentWindowApplication& windows) {
 
   // The on-screen display dispatcher, its notices shown by the notice centre; the feature
   // implementations' and the microphone's notices and on-screen states go through it.
-  YMTheatre theatre(noticeCenter, keysLockStatusMenu, [](const std::string& key) {
-    return device_strings::localized(key);
-  });
+  YMTheatre theatre(noticeCenter, keysLockStatusMenu, texts);
   // The usage counters the collectors gather between two sends, kept for the services below.
   corv::QBAnalyticEventCache usageCache(corv::QBAnalyticEventCache::agentFile());
   // Both the services and the microphone mute refer to the dispatcher and the notices of
@@ -1009,8 +1010,8 @@ int runAgent(AgentWindowApplication& windows) {
     const auto underscore = locale.find('_');
     return underscore == std::string::npos ? std::string() : locale.substr(underscore + 1);
   };
-  permissionsEnvironment.localized = [&brandDomains](const std::string& english) {
-    const std::string found = device_strings::localized(english);
+  permissionsEnvironment.localized = [texts, &brandDomains](const std::string& english) {
+    const std::string found = texts(english);
     return found.empty() ? std::string() : Branded::brandedString(found, corv::Locale::current(), brandDomains);
   };
   permissionsEnvironment.picturesFolder = (PathUtils::GetResourcesFolder() / "Permissions").string();
@@ -1028,8 +1029,8 @@ int runAgent(AgentWindowApplication& windows) {
       userDefaults.stringForKey("SupportHostJapan").value_or(TravexHelp::SupportHosts{}.japanHost)};
   QBUITravexStatusItem::Environment statusItemEnvironment;
   statusItemEnvironment.statusItems = &panelItems;
-  statusItemEnvironment.localized = [&brandDomains](const std::string& key) {
-    const std::string found = device_strings::localized(key);
+  statusItemEnvironment.localized = [texts, &brandDomains](const std::string& key) {
+    const std::string found = texts(key);
     return found.empty() ? std::string() : Branded::brandedString(found, corv::Locale::current(), brandDomains);
   };
   statusItemEnvironment.cordedDeviceExists = [](std::uint32_t modelId, std::uint32_t unitId) {

@@ -32,14 +32,15 @@ std::optional<plist::Dictionary> sectionDictionary(const std::optional<plist::Va
 }  // namespace
 
 AgentFeatureServices::AgentFeatureServices(const defaults::UserDefaults& userDefaults,
-                                           std::shared_ptr<QBAccessibilityPermission> accessibility)
-    : QBFeatureServices(userDefaults, std::move(accessibility)) {}
+                                           std::shared_ptr<QBAccessibilityPermission> accessibility,
+                                           device_strings::Lookup texts)
+    : QBFeatureServices(userDefaults, std::move(accessibility), std::move(texts)) {}
 
 AgentFeatureServices::AgentFeatureServices(const defaults::UserDefaults& userDefaults,
                                            std::shared_ptr<QBAccessibilityPermission> accessibility,
-                                           YMTheatre& theatre, desktop::UserNotifications& notifications,
-                                           std::uint64_t delegateAddress)
-    : QBFeatureServices(userDefaults, std::move(accessibility)) {
+                                           device_strings::Lookup texts, YMTheatre& theatre,
+                                           desktop::UserNotifications& notifications, std::uint64_t delegateAddress)
+    : QBFeatureServices(userDefaults, std::move(accessibility), std::move(texts)) {
   attach(theatre, notifications, delegateAddress);
 }
 

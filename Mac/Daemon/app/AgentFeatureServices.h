@@ -8,7 +8,7 @@
 // defaults. The composition makes them before the device objects it hands them to, and
 // gives them the dispatcher, the notices and the plug-in host once those are made; until
 // then, and after detach(), they answer as the defaults. Access to uinput is checked by the
-// permission the composition hands them.
+// permission the composition hands them; the texts are those of the lookup it hands them.
 
 #include <cstdint>
 #include <functional>
@@ -27,13 +27,13 @@ namespace agent {
 class AgentFeatureServices : public QBFeatureServices {
  public:
   // `userDefaults` are the agent's (they outlive the services); `accessibility` is not
-  // null (std::invalid_argument).
+  // null and `texts`, the lookup of the agent's texts, not empty (std::invalid_argument).
   AgentFeatureServices(const defaults::UserDefaults& userDefaults,
-                       std::shared_ptr<QBAccessibilityPermission> accessibility);
+                       std::shared_ptr<QBAccessibilityPermission> accessibility, device_strings::Lookup texts);
   // `delegateAddress` marks the application delegate's own notices.
   AgentFeatureServices(const defaults::UserDefaults& userDefaults,
-                       std::shared_ptr<QBAccessibilityPermission> accessibility, YMTheatre& theatre,
-                       desktop::UserNotifications& notifications, std::uint64_t delegateAddress);
+                       std::shared_ptr<QBAccessibilityPermission> accessibility, device_strings::Lookup texts,
+                       YMTheatre& theatre, desktop::UserNotifications& notifications, std::uint64_t delegateAddress);
 
   // The dispatcher the notices go to, the desktop's notices and the delegate's address
   // (each outlives the services, or is taken back by detach()).

@@ -1,7 +1,6 @@
 #include "Mac/Daemon/app/AgentStrings.h"
 
 #include <fstream>
-#include <memory>
 #include <optional>
 #include <sstream>
 #include <string_view>
@@ -9,7 +8,6 @@
 
 #include "Mac/Common/Resources/StringsFile.h"
 #include "Mac/Daemon/Utils/AgentLog.h"
-#include "Mac/Daemon/features/DeviceStrings.h"
 
 namespace agent {
 namespace {
@@ -84,11 +82,6 @@ std::string AgentStrings::localized(const std::string& key) const {
   if (const auto found = language_.find(key); found != language_.end()) return found->second;
   if (const auto found = english_.find(key); found != english_.end()) return found->second;
   return {};
-}
-
-void installAgentStrings(const std::filesystem::path& resources, const corv::Locale& locale) {
-  auto strings = std::make_shared<const AgentStrings>(AgentStrings::load(resources, locale));
-  device_strings::install([strings](const std::string& key) { return strings->localized(key); });
 }
 
 }  // namespace agent

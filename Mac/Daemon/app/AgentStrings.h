@@ -29,8 +29,4 @@ class AgentStrings {
   std::map<std::string, std::string> english_;
 };
 
-// Loads the agent's texts from its resources folder and installs them as the lookup the
-// agent's parts show their texts through.
-void installAgentStrings(const std::filesystem::path& resources, const corv::Locale& locale = corv::Locale::current());
-
 }  // namespace agent

@@ -2,10 +2,10 @@
 
 #include <chrono>
 #include <cmath>
+#include <stdexcept>
 
 #include "Mac/Common/OtherAdditions/Trace.h"
 #include "Mac/Common/Settings/QBSettingsManager.h"
-#include "Mac/Daemon/features/DeviceStrings.h"
 #include "Mac/Daemon/devices/QBDravikDevice.h"
 #include "Mac/Common/OtherAdditions/RootVolumeEncryption.h"
 
@@ -51,8 +51,8 @@ constexpr Reminder kReminders[] = {
 
 
 // The translated text, or the key itself (the untranslated text) without a translation.
-std::string text(const std::string& key) {
-  std::string translated = device_strings::localized(key);
+std::string text(const device_strings::Lookup& texts, const std::string& key) {
+  std::string translated = texts(key);
   return translated.empty() ? key : translated;
 }
 
@@ -61,6 +61,10 @@ double secondsSince1970() {
 }
 
 }  // namespace
+
+QBDeviceFileVaultManager::QBDeviceFileVaultManager(device_strings::Lookup texts) : texts_(std::move(texts)) {
+  if (!texts_) throw std::invalid_argument("QBDeviceFileVaultManager: no lookup of the agent's texts");
+}
 
 QBDeviceFileVaultManager::~QBDeviceFileVaultManager() { deInit(); }
 
@@ -163,12 +167,11 @@ double QBDeviceFileVaultManager::timeIntervalForNotificationWithDefault(double d
 
 desktop::UserNotice QBDeviceFileVaultManager::createNotification() const {
   desktop::UserNotice notice;
-  notice.title = text("FileVault is enabled");
-  notice.informativeText = text("You may experience issue with Corvane devices. Learn more.");
-  notice.actionButtonTitle = text("Later");
-  notice.otherButtonTitle = text("Ignore");
-  notice.additionalActions = {{"tomorrow", text("Tomorrow")},
-                              {"next_week", text("Next week")}};
+  notice.title = text(texts_, "FileVault is enabled");
+  notice.informativeText = text(texts_, "You may experience issue with Corvane devices. Learn more.");
+  notice.actionButtonTitle = text(texts_, "Later");
+  notice.otherButtonTitle = text(texts_, "Ignore");
+  notice.additionalActions = {{"tomorrow", text(texts_, "Tomorrow")}, {"next_week", text(texts_, "Next week")}};
   notice.userInfo.set("NotificationSender", kSenderValue);
   notice.userInfo.set("NotificationName", kNameValue);
   return notice;

@@ -4,7 +4,8 @@
 // (once per installation, once more after a software update) brings a notice linking to the
 // support article, with reminders for tomorrow or next week.
 //
-// The agent's composition makes one and fills in its surroundings at start-up; the
+// The agent's composition makes one with the lookup of its texts (the notice's texts are
+// their translations, else the English text) and fills in its surroundings at start-up; the
 // application delegate, the settings store and the device manager (through the agent's
 // device services) set the state (why the check runs), the settings-interface server asks
 // for the notice on every device it registers. Used on the main loop.
@@ -14,6 +15,7 @@
 #include <optional>
 #include <string>
 
+#include "Mac/Daemon/features/DeviceStrings.h"
 #include "Platform/desktop/UserNotifications.h"
 #include "Platform/plist/Value.h"
 #include "Platform/runloop/RunLoop.h"
@@ -45,7 +47,8 @@ class QBDeviceFileVaultManager {
     std::uint64_t unitId = 0;
   };
 
-  QBDeviceFileVaultManager() = default;
+  // `texts` answers (an empty lookup: std::invalid_argument).
+  explicit QBDeviceFileVaultManager(device_strings::Lookup texts);
   ~QBDeviceFileVaultManager();
   QBDeviceFileVaultManager(const QBDeviceFileVaultManager&) = delete;
   QBDeviceFileVaultManager& operator=(const QBDeviceFileVaultManager&) = delete;
@@ -94,6 +97,7 @@ class QBDeviceFileVaultManager {
   void armReminder(double dueDate);
   void sendAnalytics(const std::string& action, const std::string& url) const;
 
+  const device_strings::Lookup texts_;
   Environment environment_;
   QBSettingsManager* settings_ = nullptr;  // from init to deInit
   std::int64_t state_ = kStateNone;

@@ -1,7 +1,8 @@
 #pragma once
-// The translated texts the device layer shows (operating-system and platform names, the
-// disk-encryption notice): looked up by key through the lookup the agent installs. A key
-// without a translation gives empty text.
+// The lookup of the agent's translated texts (operating-system and platform names, notice
+// texts, file names): the agent's composition loads its texts once and hands the lookup to
+// the parts that show them, through what each part is made with. A key without a
+// translation gives empty text; each part keeps its own fallback for that.
 
 #include <functional>
 #include <string>
@@ -9,9 +10,5 @@
 namespace device_strings {
 
 using Lookup = std::function<std::string(const std::string& key)>;
-
-// Null restores the lookup without translations.
-void install(Lookup lookup);
-std::string localized(const std::string& key);
 
 }  // namespace device_strings

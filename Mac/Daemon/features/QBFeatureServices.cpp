@@ -79,15 +79,18 @@ struct QBFeatureServices::Subscriptions {
   }
 };
 
-QBFeatureServices::QBFeatureServices(const defaults::UserDefaults& userDefaults)
-    : QBFeatureServices(userDefaults, std::make_shared<QBAccessibilityPermission>()) {}
+QBFeatureServices::QBFeatureServices(const defaults::UserDefaults& userDefaults, device_strings::Lookup texts)
+    : QBFeatureServices(userDefaults, std::make_shared<QBAccessibilityPermission>(), std::move(texts)) {}
 
 QBFeatureServices::QBFeatureServices(const defaults::UserDefaults& userDefaults,
-                                     std::shared_ptr<QBAccessibilityPermission> accessibility)
+                                     std::shared_ptr<QBAccessibilityPermission> accessibility,
+                                     device_strings::Lookup texts)
     : userDefaults_(userDefaults),
       accessibility_(std::move(accessibility)),
+      texts_(std::move(texts)),
       subscriptions_(std::make_shared<Subscriptions>()) {
   if (!accessibility_) throw std::invalid_argument("QBFeatureServices: no accessibility permission");
+  if (!texts_) throw std::invalid_argument("QBFeatureServices: no lookup of the agent's texts");
 }
 
 double QBFeatureServices::secondsIdle() {

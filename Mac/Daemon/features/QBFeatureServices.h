@@ -1,7 +1,7 @@
 #pragma once
 // What the feature implementations ask of the rest of the agent beyond the device object:
-// the agent's user defaults, how long the user has been idle, the on-screen notices,
-// analytics and the computer's will-sleep moment. The agent's composition makes its own and hands it to the device
+// the agent's user defaults, its translated texts, how long the user has been idle, the
+// on-screen notices, analytics and the computer's will-sleep moment. The agent's composition makes its own and hands it to the device
 // objects it has made (DeviceObjectWiring, a required wire), which hand it to their
 // implementations (FeatureDeviceServices::featureServices()). This class answers as the
 // desktop does where the agent's services add nothing: the idle time of the X server
@@ -16,6 +16,7 @@
 #include <string>
 
 #include "Mac/Daemon/features/DeviceNotificationCenter.h"
+#include "Mac/Daemon/features/DeviceStrings.h"
 #include "Platform/plist/Value.h"
 
 namespace defaults {
@@ -51,12 +52,16 @@ constexpr int kUpdateMenuBarIndicator = 0x04;
 class QBFeatureServices {
  public:
   // Access to uinput is checked by a permission of these services' own (over /dev/uinput).
-  // `userDefaults` outlives the services.
-  explicit QBFeatureServices(const defaults::UserDefaults& userDefaults);
+  // `userDefaults` outlives the services; `texts` answers (an empty lookup:
+  // std::invalid_argument).
+  QBFeatureServices(const defaults::UserDefaults& userDefaults, device_strings::Lookup texts);
   virtual ~QBFeatureServices() = default;
 
   // The agent's user defaults: the developer and tuning keys the implementations read.
   const defaults::UserDefaults& userDefaults() const { return userDefaults_; }
+  // The agent's translated texts the implementations show (platform and system names,
+  // notices): empty text for a key without a translation.
+  const device_strings::Lookup& texts() const { return texts_; }
 
   // Seconds since the user last touched the computer; 0 where that cannot be known.
   virtual double secondsIdle();
@@ -254,7 +259,8 @@ class QBFeatureServices {
 
  protected:
   // The services check access with `accessibility` (not null: std::invalid_argument).
-  QBFeatureServices(const defaults::UserDefaults& userDefaults, std::shared_ptr<QBAccessibilityPermission> accessibility);
+  QBFeatureServices(const defaults::UserDefaults& userDefaults, std::shared_ptr<QBAccessibilityPermission> accessibility,
+                    device_strings::Lookup texts);
 
  private:
   // First, so that it outlives the plug-in host below, which observes it.
@@ -266,6 +272,7 @@ class QBFeatureServices {
 
   const defaults::UserDefaults& userDefaults_;
   std::shared_ptr<QBAccessibilityPermission> accessibility_;
+  const device_strings::Lookup texts_;
   std::shared_ptr<Subscriptions> subscriptions_;
   // Made on first use; set before (at start-up, on the main loop).
   std::shared_ptr<pointing::Screens> screens_;

@@ -121,8 +121,8 @@ void QBPDeviceImplementation::showHostAddedNotice(const std::string& hostName) {
     return;
   }
   desktop::UserNotice notice;
-  notice.title = travex_notice_texts::text("HostConnectedNotificationTitle");
-  notice.informativeText = travex_notice_texts::text("HostConnected", hostName);
+  notice.title = travex_notice_texts::text(services.texts(), "HostConnectedNotificationTitle");
+  notice.informativeText = travex_notice_texts::text(services.texts(), "HostConnected", hostName);
   const std::uint32_t id = notices->deliver(notice);
   if (id == 0) return;
   if (runloop::RunLoop* loop = runloop::RunLoop::main())
@@ -148,9 +148,9 @@ void QBPDeviceImplementation::onDaemonNotification(const plist::Dictionary& user
   QBFeatureServices& services = device().featureServices();
   if (desktop::UserNotifications* notices = services.userNotifications()) {
     desktop::UserNotice notice;
-    notice.title = travex_notice_texts::text("TRAVEX_DISABLED_NOTIFICATION_TITLE");
-    notice.informativeText = travex_notice_texts::text("TRAVEX_DISABLED_NOTIFICATION_BODY");
-    notice.otherButtonTitle = travex_notice_texts::text("TRAVEX_DISABLED_NOTIFICATION_CLOSE");
+    notice.title = travex_notice_texts::text(services.texts(), "TRAVEX_DISABLED_NOTIFICATION_TITLE");
+    notice.informativeText = travex_notice_texts::text(services.texts(), "TRAVEX_DISABLED_NOTIFICATION_BODY");
+    notice.otherButtonTitle = travex_notice_texts::text(services.texts(), "TRAVEX_DISABLED_NOTIFICATION_CLOSE");
     notice.userInfo = plist::Dictionary{
         {"NotificationSender", "com.corvane.brivel.daemon.USBChargingTravexDisabled.notification"},
         {"YMApplicationDelegate", services.applicationDelegateAddress()},

@@ -2,8 +2,6 @@
 
 #include <string_view>
 
-#include "Mac/Daemon/features/DeviceStrings.h"
-
 namespace travex_notice_texts {
 namespace {
 
@@ -23,8 +21,8 @@ constexpr Text kTexts[] = {
 
 }  // namespace
 
-std::string text(const std::string& key, const std::string& argument) {
-  std::string result = device_strings::localized(key);
+std::string text(const device_strings::Lookup& texts, const std::string& key, const std::string& argument) {
+  std::string result = texts(key);
   if (result.empty())
     for (const Text& entry : kTexts)
       if (entry.key == key) result = entry.english;

@@ -20,6 +20,7 @@
 #include "Platform/input/DesktopCommands.h"
 #include "Platform/input/QBInjectorFactory.h"
 #include "Platform/input/UnavailableOutput.h"
+#include "Mac/Daemon/features/tests/NoTranslations.h"
 
 namespace {
 
@@ -129,8 +130,9 @@ TEST(ActionRegistry, EachRegistryIsItsOwnAndTheRunnerReadsTheOneItWasHanded) {
   agent_testing::RecordingWheelServices wheels;
   input::NoDesktopCommands desktop;
   const input::PlainInjectorFactory injectors{nowhere.queue()};
+  const device_strings::Lookup texts = agent_testing::noTranslations();
   const ActionContext actions{injector, clipboardPaste, actionPlatform, chords,
-                              microphones, wheels, desktop, injectors};
+                              microphones, wheels, desktop, injectors, texts};
   const RegistryTaskRunner runner(own, actions);
   EXPECT_EQ(runner.actionClassForTask(kOwnTask), &actionClass<TestStatefulSubclass>());
   EXPECT_EQ(runner.actionClassForTask(kStatefulTask), &actionClass<TestStatelessAction>());
@@ -198,8 +200,9 @@ TEST(ActionClass, NewStatefulObjectKeepsItsPressAndKnowsItsClass) {
   input::NoDesktopCommands desktop;
   input::UnavailableOutput nowhere{"a test's own action context"};
   const input::PlainInjectorFactory injectors{nowhere.queue()};
+  const device_strings::Lookup texts = agent_testing::noTranslations();
   const ActionContext actions{injector, clipboardPaste, actionPlatform, chords,
-                              microphones, wheels, desktop, injectors};
+                              microphones, wheels, desktop, injectors, texts};
   auto first = stateful.newAction(actions);
   auto second = stateful.newAction(actions);
   ASSERT_TRUE(first && second);
@@ -223,9 +226,11 @@ TEST(ActionClass, EachCallPostsThroughTheContextItsCallerHands) {
   input::NoDesktopCommands desktop;
   input::UnavailableOutput nowhere{"a test's own action context"};
   const input::PlainInjectorFactory injectors{nowhere.queue()};
+  const device_strings::Lookup texts = agent_testing::noTranslations();
   const ActionContext firstActions{first, clipboardPaste, actionPlatform, chords,
-                                   microphones, wheels, desktop, injectors},
-      secondActions{second, clipboardPaste, actionPlatform, chords, microphones, wheels, desktop, injectors};
+                                   microphones, wheels, desktop, injectors, texts},
+      secondActions{second, clipboardPaste, actionPlatform, chords, microphones, wheels, desktop, injectors,
+                    texts};
   const QBActionClass& stateless = actionClass<TestPostingStatelessAction>();
   stateless.executeActionWithData(firstActions, {}, nullptr, 3);
   stateless.executeActionWithData(secondActions, {}, nullptr, 4);

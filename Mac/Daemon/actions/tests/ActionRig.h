@@ -25,6 +25,7 @@
 #include "Mac/Daemon/features/tests/RecordingWheelServices.h"
 #include "Platform/input/QBInjectorFactory.h"
 #include "Platform/input/UnavailableOutput.h"
+#include "Mac/Daemon/features/tests/NoTranslations.h"
 
 namespace actions_testing {
 
@@ -74,8 +75,9 @@ class ActionRig : public ::testing::Test {
   LinuxDesktopCommands desktopCommands{injector, chords, workspace};
   input::UnavailableOutput nowhere{"a test's own action context"};
   const input::PlainInjectorFactory injectors{nowhere.queue()};
+  const device_strings::Lookup texts = agent_testing::noTranslations();
   const ActionContext actions{injector, clipboardPaste, actionPlatform, chords,
-                              microphones, wheels, desktopCommands, injectors};
+                              microphones, wheels, desktopCommands, injectors, texts};
 };
 
 }  // namespace actions_testing

@@ -18,6 +18,7 @@
 #include "Platform/input/DesktopCommands.h"
 #include "Platform/input/QBInjectorFactory.h"
 #include "Platform/input/UnavailableOutput.h"
+#include "Mac/Daemon/features/tests/NoTranslations.h"
 
 namespace actions_testing {
 namespace {
@@ -60,8 +61,9 @@ class DeviceActions : public agent_testing::SettingsStoreRig {
   input::NoDesktopCommands desktop;
   input::UnavailableOutput nowhere{"a test's own action context"};
   const input::PlainInjectorFactory injectors{nowhere.queue()};
+  const device_strings::Lookup texts = agent_testing::noTranslations();
   const ActionContext actions{injector, clipboardPaste, actionPlatform, chords,
-                              microphones, wheels, desktop, injectors};
+                              microphones, wheels, desktop, injectors, texts};
   const RegistryTaskRunner runner{agent_testing::registeredActions(), actions};
   QBDravikDevice::Pointer device = QBDravikDevice::initWithPidUnitId(
       0x6B015, 7, agent_testing::testWiring(settingsStore(), agent_testing::taskRegistryWiring(runner)));

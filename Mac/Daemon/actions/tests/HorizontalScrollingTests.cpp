@@ -21,6 +21,7 @@
 #include "Platform/input/DesktopCommands.h"
 #include "Platform/input/QBInjectorFactory.h"
 #include "Platform/input/UnavailableOutput.h"
+#include "Mac/Daemon/features/tests/NoTranslations.h"
 
 namespace {
 
@@ -42,8 +43,9 @@ class HorizontalScrolling : public ::testing::Test {
   input::NoDesktopCommands desktop;
   input::UnavailableOutput nowhere{"a test's own action context"};
   const input::PlainInjectorFactory injectors{nowhere.queue()};
+  const device_strings::Lookup texts = agent_testing::noTranslations();
   const ActionContext actions{injector, clipboardPaste, actionPlatform, chords,
-                              microphones, wheels, desktop, injectors};
+                              microphones, wheels, desktop, injectors, texts};
 };
 
 TEST_F(HorizontalScrolling, SpeedFromTheAssignment) {

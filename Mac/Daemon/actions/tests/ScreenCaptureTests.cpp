@@ -11,6 +11,7 @@
 #include <QImage>
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "Mac/Daemon/actions/ActionPlatform.h"
 #include "Mac/Daemon/actions/ActionContext.h"
@@ -50,10 +51,7 @@ class ScreenCapture : public ::testing::Test {
     ::tzset();
     clearRecordedNoOps();
   }
-  void TearDown() override {
-    device_strings::install(nullptr);
-    fs::remove_all(folder);
-  }
+  void TearDown() override { fs::remove_all(folder); }
   void press(std::int32_t task, const AssignmentData& data) {
     agent_testing::registeredActions().actionClassForTask(task)->executeActionWithData(actions, data, nullptr, 0x53);
   }
@@ -97,8 +95,14 @@ class ScreenCapture : public ::testing::Test {
   input::NoDesktopCommands desktop;
   input::UnavailableOutput nowhere{"a test's own action context"};
   const input::PlainInjectorFactory injectors{nowhere.queue()};
+  // The texts the context is handed: the case's translations, none by default.
+  std::map<std::string, std::string> translations;
+  const device_strings::Lookup texts = [this](const std::string& key) {
+    const auto found = translations.find(key);
+    return found == translations.end() ? std::string() : found->second;
+  };
   const ActionContext actions{injector, clipboardPaste, actionPlatform, chords,
-                              microphones, wheels, desktop, injectors};
+                              microphones, wheels, desktop, injectors, texts};
   std::vector<ScreenRect> screens{{0, 0, 4, 2}};
   const std::string stamp = "Screenshot 2026-03-04 at 05.06.07";
 };
@@ -181,9 +185,11 @@ TEST_F(ScreenCapture, FilesAreNeverReplaced) {
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "the user's own");
 }
 
-TEST_F(ScreenCapture, NamesComeFromTheTextsAsTextOnly) {
+// The file names come from the texts of the action context the press is handed; without a
+// translation, from the English formats.
+TEST_F(ScreenCapture, NamesComeFromTheContextsTextsAsTextOnly) {
   const struct {
-    const char* dateFormat;
+    const char* dateFormat;  // nullptr: no translation
     const char* nameFormat;
     std::string name;
   } cases[] = {
@@ -192,16 +198,17 @@ TEST_F(ScreenCapture, NamesComeFromTheTextsAsTextOnly) {
       {"yyyy", "../%@", "..-2026"},
       {"'a\nb'", "%@", "a-b"},
       {"yyyy", "no placeholder", "no placeholder"},
+      {nullptr, nullptr, stamp},
   };
   for (const auto& c : cases) {
-    device_strings::install([&c](const std::string& key) -> std::string {
-      if (key == "DATETIME_FORMAT") return c.dateFormat;
-      if (key == "SCREEN_CAPTURE_FILENAME_FORMAT") return c.nameFormat;
-      return {};
-    });
-    EXPECT_EQ(QBScreenCaptureActionBase::getScreenshotFilePathForScreen(sources, 0), (folder / "Desktop" / c.name).string())
-        << c.nameFormat;
-    EXPECT_EQ(QBScreenCaptureActionBase::getScreenshotFilePathForScreen(sources, 2),
+    SCOPED_TRACE(c.name);
+    translations.clear();
+    if (c.dateFormat) translations = {{"DATETIME_FORMAT", c.dateFormat}, {"SCREEN_CAPTURE_FILENAME_FORMAT", c.nameFormat}};
+    press(223, {});
+    answerWithPicture();
+    EXPECT_EQ(desktopFiles(), std::vector<std::string>{c.name + ".png"});
+    for (const auto& name : desktopFiles()) fs::remove(folder / "Desktop" / name);
+    EXPECT_EQ(QBScreenCaptureActionBase::getScreenshotFilePathForScreen(sources, texts, 2),
               (folder / "Desktop" / (c.name + " [2]")).string());
   }
 }

@@ -30,6 +30,7 @@
 #include "Mac/Daemon/features/tests/RecordingWheelServices.h"
 #include "Platform/input/DesktopCommands.h"
 #include "Platform/input/QBInjectorFactory.h"
+#include "Mac/Daemon/features/tests/NoTranslations.h"
 
 namespace {
 
@@ -124,7 +125,9 @@ class ScrollWheelZoom : public agent_testing::FeatureScenarioRig {
   input::NoDesktopCommands desktop;
   // The action's injectors: their zoom gestures go to the recorder above.
   const input::QBInjectorFactory injectors = recordingInjectors(*queue, gestures);
-  const ActionContext actions{keys, clipboardPaste, actionPlatform, chords, microphones, wheels, desktop, injectors};
+  const device_strings::Lookup texts = agent_testing::noTranslations();
+  const ActionContext actions{keys,   clipboardPaste, actionPlatform, chords, microphones,
+                              wheels, desktop,        injectors,      texts};
   std::unique_ptr<QBActionProtocol> action;
   std::vector<QBWheelMouseHandler::ScrollPost> scrolls;
 };
@@ -174,7 +177,9 @@ TEST(ScrollWheelZoomSteps, TheGestureStartsAtFiveUnitsOneWay) {
     SCOPED_TRACE(row.what);
     auto recorder = std::make_shared<RecordingGestures>();
     const input::QBInjectorFactory injectors = recordingInjectors(nowhere.queue(), recorder);
-    const ActionContext actions{keys, clipboardPaste, actionPlatform, chords, microphones, wheels, desktop, injectors};
+    const device_strings::Lookup texts = agent_testing::noTranslations();
+    const ActionContext actions{keys,   clipboardPaste, actionPlatform, chords, microphones,
+                                wheels, desktop,        injectors,      texts};
     QBScrollWheelZoomAction action(actions);
     action.executeActionKeyPressWithData({}, nullptr, true, 0xC4);  // no wheel to hold: nothing redirected
     EXPECT_FALSE(action.redirecting());

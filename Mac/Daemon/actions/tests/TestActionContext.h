@@ -3,10 +3,10 @@
 // one unless it names another), a paste state, the platform's defaults, GNOME's chords, a
 // recording microphone muting, the wheel services the test names (recording ones unless it
 // names others; the agent's kinds of both post to the injector factory's queue), the desktop
-// commands the test hands (none: a desktop that leaves every command to the injector) and
-// the injector factory it hands (none: plain injectors over a state of the context's own,
-// posting to a queue that reaches nothing). A fixture may derive from it to name the members
-// directly.
+// commands the test hands (none: a desktop that leaves every command to the injector), the
+// injector factory it hands (none: plain injectors over a state of the context's own,
+// posting to a queue that reaches nothing) and texts without translations. A fixture may
+// derive from it to name the members directly.
 
 #include <type_traits>
 
@@ -21,6 +21,7 @@
 #include "Platform/input/QBInjectorFactory.h"
 #include "Platform/input/UnavailableOutput.h"
 #include "Platform/plist/Value.h"
+#include "Mac/Daemon/features/tests/NoTranslations.h"
 #include "Mac/Daemon/features/tests/RecordingWheelServices.h"
 
 namespace agent_testing {
@@ -34,7 +35,7 @@ struct TestActionContext {
   TestActionContext(input::DesktopCommands& desktop, const input::QBInjectorFactory& injectors)
       : injector(madeOn<Injector>(injectors.queue())),
         wheels(madeOn<Wheels>(injectors.queue())),
-        actions{injector, clipboardPaste, actionPlatform, chords, microphones, wheels, desktop, injectors} {}
+        actions{injector, clipboardPaste, actionPlatform, chords, microphones, wheels, desktop, injectors, texts} {}
 
   // Where the context's own injectors post: nowhere.
   input::UnavailableOutput nowhere{"a test's own action context"};
@@ -46,6 +47,7 @@ struct TestActionContext {
   RecordingMicrophoneMuting microphones;
   Wheels wheels;
   input::NoDesktopCommands noDesktop;
+  const device_strings::Lookup texts = noTranslations();
   const ActionContext actions;
 
  private:

@@ -24,6 +24,7 @@
 #include "Mac/Daemon/updates/QBNotificationHistory.h"
 #include "Platform/runloop/ManualRunLoop.h"
 #include "Platform/defaults/UserDefaults.h"
+#include "Mac/Daemon/features/tests/NoTranslations.h"
 
 namespace agent {
 namespace {
@@ -60,7 +61,7 @@ TEST_F(AgentAccessibility, FeatureServicesAskThePermissionTheyWereHanded) {
   };
   permission->setServices(std::move(services));
   const defaults::UserDefaults userDefaults("com.corvane.tarsel", "");
-  auto featureServices = std::make_shared<AgentFeatureServices>(userDefaults, permission);
+  auto featureServices = std::make_shared<AgentFeatureServices>(userDefaults, permission, agent_testing::noTranslations());
   QBFeatureServices& handed = *featureServices;
 
   EXPECT_FALSE(handed.isAccessibilityApproved());
@@ -97,7 +98,7 @@ TEST_F(AgentAccessibility, TheSettingsWindowsCheckRunsTheHandedPermissionsWaiter
 
 TEST_F(AgentAccessibility, ServicesAreNotMadeWithoutAPermission) {
   const defaults::UserDefaults userDefaults("com.corvane.tarsel", "");
-  EXPECT_THROW(AgentFeatureServices(userDefaults, nullptr), std::invalid_argument);
+  EXPECT_THROW(AgentFeatureServices(userDefaults, nullptr, agent_testing::noTranslations()), std::invalid_argument);
   YMNotificationCenter center({});
   NoHistory history;
   EXPECT_THROW(AgentNoticeServices(center, history, nullptr, [] {}), std::invalid_argument);

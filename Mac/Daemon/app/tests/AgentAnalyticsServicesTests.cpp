@@ -20,6 +20,7 @@
 #include "Platform/desktop/RecordingNotifications.h"
 #include "Platform/desktop/StatusItems.h"
 #include "Platform/defaults/UserDefaults.h"
+#include "Mac/Daemon/features/tests/NoTranslations.h"
 
 namespace agent {
 namespace {
@@ -65,7 +66,8 @@ class AgentAnalyticsServices : public corv::testing::QBAnalyticsRig {
   YMTheatre theatre{onScreen, menu, [](const std::string&) { return std::string(); }};
   const defaults::UserDefaults userDefaults{"com.corvane.tarsel", ""};
   std::shared_ptr<AgentFeatureServices> featureServices = std::make_shared<AgentFeatureServices>(
-      userDefaults, std::make_shared<QBAccessibilityPermission>(), theatre, notifications, 0x5eed);
+      userDefaults, std::make_shared<QBAccessibilityPermission>(), agent_testing::noTranslations(), theatre,
+      notifications, 0x5eed);
   FrontApplication frontApplication;
   corv::testing::TempDir usageFolder;
   std::filesystem::path usageFile;
@@ -159,7 +161,8 @@ TEST_F(AgentAnalyticsServices, TheOptInNotificationsReachTheCollectors) {
 // analytics are those of the feature services it was made with, never those of another's.
 TEST_F(AgentAnalyticsServices, OptInAndProfileStayWithTheFeatureServicesTheAnalyticsWereMadeWith) {
   QBAgentAnalytics agentAnalytics(*analytics, frontApplication, *featureServices);
-  AgentFeatureServices otherServices(userDefaults, std::make_shared<QBAccessibilityPermission>());
+  AgentFeatureServices otherServices(userDefaults, std::make_shared<QBAccessibilityPermission>(),
+                                     agent_testing::noTranslations());
   std::vector<std::string> seen;
   auto mine = featureServices->observeAnalyticsEnabled([&](bool) { seen.push_back("mine will"); },
                                                        [&](bool) { seen.push_back("mine did"); });

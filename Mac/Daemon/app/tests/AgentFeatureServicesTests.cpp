@@ -17,6 +17,7 @@
 #include "Platform/runloop/ManualRunLoop.h"
 #include "testing/agent/PluginPackages.h"
 #include "Platform/defaults/UserDefaults.h"
+#include "Mac/Daemon/features/tests/NoTranslations.h"
 
 namespace agent {
 namespace {
@@ -43,7 +44,8 @@ class AgentNotices : public ::testing::Test {
   YMTheatre theatre{onScreen, menu, [](const std::string&) { return std::string(); }};
   const defaults::UserDefaults userDefaults{"com.corvane.tarsel", ""};
   std::shared_ptr<AgentFeatureServices> services = std::make_shared<AgentFeatureServices>(
-      userDefaults, std::make_shared<QBAccessibilityPermission>(), theatre, notifications, 0x5eed);
+      userDefaults, std::make_shared<QBAccessibilityPermission>(), agent_testing::noTranslations(), theatre,
+      notifications, 0x5eed);
 };
 
 // The keyboard features ask whether caps lock is on at an older keyboard: the legacy path

@@ -53,7 +53,6 @@ class LoaderLog {
 
 class AgentStringsTest : public ::testing::Test {
  protected:
-  void TearDown() override { device_strings::install(nullptr); }
   corv::testing::TempDir resources;
 };
 
@@ -119,15 +118,6 @@ TEST_F(AgentStringsTest, LocalesLookInTheirMostSpecificFolderFirst) {
     EXPECT_EQ(AgentStrings::languageFolders(corv::Locale(identifier)), folders) << identifier;
 }
 
-TEST_F(AgentStringsTest, InstalledTextsAreWhatTheAgentsPartsLookUp) {
-  writeTable(resources.path(), "en", "\"Platform_Linux\" = \"Linux\";\n\"FW_NOTIFICATION_TITLE\" = \"Firmware\";\n");
-  agent::installAgentStrings(resources.path(), corv::Locale("en_US"));
-  EXPECT_EQ(QBHostsInfoInterface::OSNameStringForOSKind(3), "Linux");
-  EXPECT_EQ(QBMultiPlatformInterface::nameForPlatformFlags(0x0400), "Linux");
-  EXPECT_EQ(device_strings::localized("FW_NOTIFICATION_TITLE"), "Firmware");
-  EXPECT_EQ(device_strings::localized("Platform_Windows"), "");
-}
-
 // A key that is not itself the text the user reads: no spaces, and words joined by "_"
 // or run together in capitals.
 bool isSymbolic(const std::string& key) {
@@ -138,13 +128,15 @@ bool isSymbolic(const std::string& key) {
 
 TEST_F(AgentStringsTest, EverySymbolicKeyThePartsLookUpHasAnEnglishText) {
   std::set<std::string> asked;
-  device_strings::install([&asked](const std::string& key) {
+  const device_strings::Lookup recording = [&asked](const std::string& key) {
     asked.insert(key);
     return std::string();
-  });
-  for (unsigned kind = 0; kind < 16; ++kind) QBHostsInfoInterface::OSNameStringForOSKind(kind);
-  for (std::uint32_t bit = 0x0100; bit <= 0x8000; bit <<= 1) QBMultiPlatformInterface::nameForPlatformFlags(bit);
-  for (std::uint32_t flags : {0x0u, 0x6000u, 0x1F00u, 0xFF00u}) QBMultiPlatformInterface::nameForPlatformFlags(flags);
+  };
+  for (unsigned kind = 0; kind < 16; ++kind) QBHostsInfoInterface::OSNameStringForOSKind(kind, recording);
+  for (std::uint32_t bit = 0x0100; bit <= 0x8000; bit <<= 1)
+    QBMultiPlatformInterface::nameForPlatformFlags(bit, recording);
+  for (std::uint32_t flags : {0x0u, 0x6000u, 0x1F00u, 0xFF00u})
+    QBMultiPlatformInterface::nameForPlatformFlags(flags, recording);
   {
     runloop::ManualRunLoop loop;
     ipc::InProcessNotificationCenter posted;
@@ -155,9 +147,8 @@ TEST_F(AgentStringsTest, EverySymbolicKeyThePartsLookUpHasAnEnglishText) {
     services.notificationHistory = &history;
     services.updaterPath = "/nonexistent/updater";
     agent::AgentUpdateClient client(services, std::make_shared<Corvane::KDeviceMgr::UI::Notifications::UINotificationMgr>(),
-                                    [](const std::string& key) { return device_strings::localized(key); });
+                                    recording);
   }
-  device_strings::install(nullptr);
 
   std::set<std::string> symbolic;
   std::copy_if(asked.begin(), asked.end(), std::inserter(symbolic, symbolic.end()), isSymbolic);

@@ -27,6 +27,7 @@
 #include "Platform/ipc/tests/PrivateBus.h"
 #include "Simulator/BatteryFeatures.h"
 #include "testing/Patience.h"
+#include "Mac/Daemon/features/tests/NoTranslations.h"
 
 namespace agent_testing {
 namespace {
@@ -52,7 +53,8 @@ class AgentBusScenario : public AgentDeviceRig {
     connection->requestName(agent::kDaemonBusName);
     userDefaults = std::make_unique<defaults::UserDefaults>("com.corvane.tarsel", dataDir + "/defaults");
 
-    deviceServices = std::make_shared<AgentDeviceServices>(std::make_shared<QBDeviceFileVaultManager>());
+    deviceServices = std::make_shared<AgentDeviceServices>(
+        std::make_shared<QBDeviceFileVaultManager>(agent_testing::noTranslations()));
     agentServices = deviceServices;
     devices = std::make_unique<AgentDeviceManager>(managerConfiguration(*userDefaults), deviceServices);
 

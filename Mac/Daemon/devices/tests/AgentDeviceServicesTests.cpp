@@ -16,6 +16,7 @@
 #include "Mac/Daemon/devices/QBDeviceFileVaultManager.h"
 #include "Mac/Daemon/devices/tests/AgentDeviceRig.h"
 #include "Mac/Daemon/devices/tests/TestDeviceWiring.h"
+#include "Mac/Daemon/features/tests/NoTranslations.h"
 
 namespace agent_testing {
 namespace {
@@ -90,7 +91,7 @@ class AgentDeviceServicesScenario : public AgentDeviceRig {
   }
 
   RecordingDeviceEvents events;
-  std::shared_ptr<QBDeviceFileVaultManager> fileVault = std::make_shared<QBDeviceFileVaultManager>();
+  std::shared_ptr<QBDeviceFileVaultManager> fileVault = std::make_shared<QBDeviceFileVaultManager>(agent_testing::noTranslations());
   std::shared_ptr<AgentDeviceServices> deviceServices = std::make_shared<AgentDeviceServices>(fileVault);
   std::unique_ptr<defaults::UserDefaults> userDefaults;
   std::unique_ptr<AgentDeviceManager> devices;

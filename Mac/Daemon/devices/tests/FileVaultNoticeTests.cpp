@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <stdexcept>
 
 #include "Mac/Daemon/devices/QBDeviceFileVaultManager.h"
 #include "Mac/Common/OtherAdditions/RootVolumeEncryption.h"
@@ -42,7 +43,10 @@ class FileVaultNotice : public ::testing::Test {
       analytics.push_back(line);
     };
     environment.supportHost = "https://help.example.test";
-    manager = std::make_unique<Manager>();
+    manager = std::make_unique<Manager>([this](const std::string& key) {
+      const auto found = translations.find(key);
+      return found == translations.end() ? std::string() : found->second;
+    });
     manager->init(std::move(environment), *store);
   }
 
@@ -54,6 +58,8 @@ class FileVaultNotice : public ::testing::Test {
   agent_testing::TemporarySettingsStore store;
   plist::Dictionary settings() const { return store->accessGlobalSettings(); }
   bool encrypted = true;
+  // The texts the manager is made with: the case's translations, none by default.
+  std::map<std::string, std::string> translations;
   std::vector<std::string> opened;
   std::vector<std::string> analytics;
   std::unique_ptr<Manager> manager;
@@ -111,6 +117,33 @@ TEST_F(FileVaultNotice, TheNoticeLinksToTheArticleAndOffersTwoReminders) {
   EXPECT_TRUE(notices.delivered().empty());
   EXPECT_EQ(opened, std::vector<std::string>{"https://help.example.test/hc/en-001/articles/360037899233"});
   EXPECT_EQ(analytics.back(), "OpenUrl https://help.example.test/hc/en-001/articles/360037899233 0xb023 439041101");
+}
+
+// The notice's texts are the translations of the lookup the manager was made with; a text
+// without one is the English text.
+TEST_F(FileVaultNotice, TheNoticesTextsComeFromTheLookupItWasMadeWith) {
+  translations = {{"FileVault is enabled", "Disk encryption is on"},
+                  {"You may experience issue with Corvane devices. Learn more.", "Devices may misbehave."},
+                  {"Later", "Remind me"},
+                  {"Next week", "In a week"}};
+  manager->setState(Manager::kStateDeviceArrival);
+  manager->showUserNotificationForDevice(kBleMouse);
+  ASSERT_EQ(notices.delivered().size(), 1u);
+  const desktop::UserNotice notice = notices.delivered()[0].second;
+  const struct {
+    const char* what;
+    std::string shown;
+    const char* expected;
+  } rows[] = {
+      {"title", notice.title, "Disk encryption is on"},
+      {"text", notice.informativeText, "Devices may misbehave."},
+      {"action button", notice.actionButtonTitle, "Remind me"},
+      {"other button, not translated", notice.otherButtonTitle, "Ignore"},
+      {"first reminder, not translated", notice.additionalActions.at(0).second, "Tomorrow"},
+      {"second reminder", notice.additionalActions.at(1).second, "In a week"},
+  };
+  for (const auto& row : rows) EXPECT_EQ(row.shown, row.expected) << row.what;
+  EXPECT_THROW(Manager(nullptr), std::invalid_argument);
 }
 
 TEST_F(FileVaultNotice, OtherNoticesAndUnknownActionsAreNotItsOwn) {

@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "Mac/Daemon/actions/tests/TaskRegistryWiring.h"
 #include "Mac/Daemon/features/DeviceStrings.h"
+#include "Mac/Daemon/features/tests/NoTranslations.h"
 #include "Mac/Daemon/features/LibraryDevice.h"
 #include "Mac/Daemon/features/hosts/QBHostsInfoInterface.h"
 #include "Mac/Daemon/devices/tests/AgentDeviceRig.h"
@@ -13,6 +16,9 @@
 
 namespace agent_testing {
 namespace {
+
+// The texts the interfaces are made with: each key marked.
+const device_strings::Lookup marked = [](const std::string& key) { return "<" + key + ">"; };
 
 class HostsInfoInterface : public AgentDeviceRig {
  protected:
@@ -22,11 +28,9 @@ class HostsInfoInterface : public AgentDeviceRig {
   void SetUp() override {
     AgentDeviceRig::SetUp();
     startAsTheAgentDoes();
-    device_strings::install([](const std::string& key) { return "<" + key + ">"; });
   }
   void TearDown() override {
     interface_.reset();
-    device_strings::install(nullptr);
     AgentDeviceRig::TearDown();
   }
 
@@ -47,7 +51,7 @@ class HostsInfoInterface : public AgentDeviceRig {
     auto device = attachAndArrive("/sim/multi-host", 0xB210, model);
     EXPECT_TRUE(device);
     interface_ = QBHostsInfoInterface::initWithFeatureObject(
-        library_device::feature<vurov::IFeature1815HostsInfos>(device));
+        library_device::feature<vurov::IFeature1815HostsInfos>(device), marked);
     EXPECT_TRUE(interface_);
     return *interface_;
   }
@@ -68,7 +72,8 @@ sim::HostSlot paired(std::string name, uint8_t maxName = 40) {
 }
 
 TEST(HostsInfoInterfaceNoFeature, AnEmptyFeatureGivesNoInterface) {
-  EXPECT_FALSE(QBHostsInfoInterface::initWithFeatureObject(nullptr));
+  EXPECT_FALSE(QBHostsInfoInterface::initWithFeatureObject(nullptr, marked));
+  EXPECT_THROW(QBHostsInfoInterface::initWithFeatureObject(nullptr, nullptr), std::invalid_argument);
 }
 
 TEST_F(HostsInfoInterface, NamesAreWrittenInChunksAndCutAtAWholeCharacter) {
@@ -206,13 +211,13 @@ TEST_F(HostsInfoInterface, MoveDeleteAndDescriptor) {
 }
 
 TEST(OSNames, TableOfTypes) {
-  device_strings::install([](const std::string& key) { return key; });
+  const device_strings::Lookup keys = [](const std::string& key) { return key; };
   const char* names[] = {"Platform_Unknown", "Platform_Windows", "Platform_WinEmb", "Platform_Linux",
                          "Platform_Chrome",  "Platform_Android", "Platform_MacOS",  "Platform_IOS"};
-  for (unsigned kind = 0; kind < 8; ++kind) EXPECT_EQ(QBHostsInfoInterface::OSNameStringForOSKind(kind), names[kind]);
-  EXPECT_EQ(QBHostsInfoInterface::OSNameStringForOSKind(8), "");
-  device_strings::install(nullptr);
-  EXPECT_EQ(QBHostsInfoInterface::OSNameStringForOSKind(1), "");
+  for (unsigned kind = 0; kind < 8; ++kind)
+    EXPECT_EQ(QBHostsInfoInterface::OSNameStringForOSKind(kind, keys), names[kind]);
+  EXPECT_EQ(QBHostsInfoInterface::OSNameStringForOSKind(8, keys), "");
+  EXPECT_EQ(QBHostsInfoInterface::OSNameStringForOSKind(1, agent_testing::noTranslations()), "");
 }
 
 }  // namespace

@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "Mac/Daemon/actions/tests/TaskRegistryWiring.h"
 #include "Mac/Daemon/features/DeviceStrings.h"
+#include "Mac/Daemon/features/tests/NoTranslations.h"
 #include "Mac/Daemon/features/LibraryDevice.h"
 #include "Mac/Daemon/features/keyboard/QBMultiPlatformInterface.h"
 #include "Mac/Daemon/devices/tests/AgentDeviceRig.h"
@@ -21,6 +24,9 @@ std::array<uint8_t, 16> descriptor(uint8_t flagsByte, uint8_t shift) {
   return d;
 }
 
+// The texts the interfaces are made with: each key marked.
+const device_strings::Lookup marked = [](const std::string& key) { return "<" + key + ">"; };
+
 class MultiPlatformInterface : public AgentDeviceRig {
  protected:
   agent_testing::TestObjectExtras objectExtras() const override { return agent_testing::taskRegistryWiring(); }
@@ -29,7 +35,6 @@ class MultiPlatformInterface : public AgentDeviceRig {
   void SetUp() override {
     AgentDeviceRig::SetUp();
     startAsTheAgentDoes();
-    device_strings::install([](const std::string& key) { return "<" + key + ">"; });
     state_ = std::make_shared<sim::Guarded<sim::MultiPlatformState>>();
     state_->change([](sim::MultiPlatformState& s) {
       s.platforms = 3;
@@ -51,7 +56,6 @@ class MultiPlatformInterface : public AgentDeviceRig {
   }
   void TearDown() override {
     feature_.reset();
-    device_strings::install(nullptr);
     AgentDeviceRig::TearDown();
   }
 
@@ -63,7 +67,6 @@ class MultiPlatformInterface : public AgentDeviceRig {
 };
 
 TEST(MultiPlatformNames, NamesByFlags) {
-  device_strings::install([](const std::string& key) { return "<" + key + ">"; });
   struct Case {
     std::uint32_t flags;
     const char* name;
@@ -86,11 +89,10 @@ TEST(MultiPlatformNames, NamesByFlags) {
       {0x80000000u, ""},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(QBMultiPlatformInterface::nameForPlatformFlags(c.flags), c.name) << std::hex << c.flags;
+    EXPECT_EQ(QBMultiPlatformInterface::nameForPlatformFlags(c.flags, marked), c.name) << std::hex << c.flags;
   }
-  device_strings::install(nullptr);
-  EXPECT_EQ(QBMultiPlatformInterface::nameForPlatformFlags(0x2000), "");
-  EXPECT_EQ(QBMultiPlatformInterface::nameForPlatformFlags(0x8000), "webOS");
+  EXPECT_EQ(QBMultiPlatformInterface::nameForPlatformFlags(0x2000, agent_testing::noTranslations()), "");
+  EXPECT_EQ(QBMultiPlatformInterface::nameForPlatformFlags(0x8000, agent_testing::noTranslations()), "webOS");
 }
 
 TEST(MultiPlatformFlags, DescriptorBytesShiftedUnsigned) {
@@ -113,8 +115,9 @@ TEST(MultiPlatformFlags, DescriptorBytesShiftedUnsigned) {
 }
 
 TEST_F(MultiPlatformInterface, RefreshReadsPlatformsAndHosts) {
-  EXPECT_FALSE(QBMultiPlatformInterface::initWithFeatureObject(nullptr));
-  auto keyboard = QBMultiPlatformInterface::initWithFeatureObject(feature_);
+  EXPECT_FALSE(QBMultiPlatformInterface::initWithFeatureObject(nullptr, marked));
+  EXPECT_THROW(QBMultiPlatformInterface::initWithFeatureObject(feature_, nullptr), std::invalid_argument);
+  auto keyboard = QBMultiPlatformInterface::initWithFeatureObject(feature_, marked);
   ASSERT_TRUE(keyboard);
   EXPECT_EQ(keyboard->currentHostIndex(), 1);
   EXPECT_EQ(keyboard->platforms(), (plist::Array{0x0100, 0x2000, 0x6000}));
@@ -130,7 +133,7 @@ TEST_F(MultiPlatformInterface, RefreshReadsPlatformsAndHosts) {
 
 TEST_F(MultiPlatformInterface, PlatformIndexOutsideTheListGivesFlagsZeroAndNoName) {
   state_->change([](sim::MultiPlatformState& s) { s.hosts[0].platform = 7; });
-  auto keyboard = QBMultiPlatformInterface::initWithFeatureObject(feature_);
+  auto keyboard = QBMultiPlatformInterface::initWithFeatureObject(feature_, marked);
   const auto& host = *keyboard->hosts()[0].asDict();
   EXPECT_EQ(host.getInteger("platformIndex"), 7);
   EXPECT_EQ(host.getInteger("platformFlags", -1), 0);
@@ -138,7 +141,7 @@ TEST_F(MultiPlatformInterface, PlatformIndexOutsideTheListGivesFlagsZeroAndNoNam
 }
 
 TEST_F(MultiPlatformInterface, FailedRefreshKeepsWhatItRead) {
-  auto keyboard = QBMultiPlatformInterface::initWithFeatureObject(feature_);
+  auto keyboard = QBMultiPlatformInterface::initWithFeatureObject(feature_, marked);
   failHost_.set(1);
   keyboard->refresh();
   ASSERT_EQ(keyboard->hosts().size(), 1u);
@@ -159,7 +162,7 @@ TEST_F(MultiPlatformInterface, FailedRefreshKeepsWhatItRead) {
 }
 
 TEST_F(MultiPlatformInterface, SettingPlatformsOfAHostAndOfTheTalkingHost) {
-  auto keyboard = QBMultiPlatformInterface::initWithFeatureObject(feature_);
+  auto keyboard = QBMultiPlatformInterface::initWithFeatureObject(feature_, marked);
   EXPECT_TRUE(keyboard->setHostToPlatform(0, 2));
   EXPECT_TRUE(keyboard->setCurrentHostToPlatform(0));
   const auto hosts = state_->get().hosts;

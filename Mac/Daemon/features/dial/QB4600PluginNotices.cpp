@@ -11,7 +11,6 @@
 #include "Mac/Common/OtherAdditions/Trace.h"
 #include "Mac/Common/Settings/QBSettingsManager.h"
 #include "Mac/Daemon/features/DeviceNotificationCenter.h"
-#include "Mac/Daemon/features/DeviceStrings.h"
 #include "Mac/Daemon/features/ForegroundApplicationWatch.h"
 #include "Mac/Daemon/features/QBPluginHost.h"
 #include "Mac/Daemon/features/QBFeatureServices.h"
@@ -55,7 +54,8 @@ constexpr const char* kRestartPresented = "restartNotificationPresented";
 constexpr const char* kNewPluginNotification = "newPluginNotification";
 constexpr const char* kRestartNotification = "com.corvane.manager.application.restart.notification";
 
-// Texts of the notices where no translation is installed; "%@" stands for the application.
+// Texts of the notices where the agent's texts have no translation; "%@" stands for the
+// application.
 struct NoticeText {
   const char* key;
   const char* text;
@@ -69,8 +69,8 @@ constexpr NoticeText kTexts[] = {
     {"Restart", "Restart"},
 };
 
-std::string text(const std::string& key) {
-  std::string translated = device_strings::localized(key);
+std::string text(const device_strings::Lookup& texts, const std::string& key) {
+  std::string translated = texts(key);
   if (!translated.empty()) return translated;
   for (const NoticeText& entry : kTexts)
     if (key == entry.key) return entry.text;
@@ -79,8 +79,8 @@ std::string text(const std::string& key) {
 
 // The text with its one placeholder "%@" replaced by `value`: the text is never a printf
 // format, so a translation with other "%" signs cannot read arguments that are not there.
-std::string textWith(const std::string& key, const std::string& value) {
-  std::string result = text(key);
+std::string textWith(const device_strings::Lookup& texts, const std::string& key, const std::string& value) {
+  std::string result = text(texts, key);
   if (const auto at = result.find("%@"); at != std::string::npos) result.replace(at, 2, value);
   return result;
 }
@@ -315,9 +315,10 @@ void QB4600_Dev651EImplementation::
     return;
   }
   desktop::UserNotice notice;
-  notice.title = text("USER_NOTIFICATION_NEW_PLUGIN_TITLE");
-  notice.informativeText = textWith("USER_NOTIFICATION_NEW_PLUGIN_BODY", friendlyName);
-  notice.actionButtonTitle = text("Install");
+  const device_strings::Lookup& texts = featureDevice().featureServices().texts();
+  notice.title = text(texts, "USER_NOTIFICATION_NEW_PLUGIN_TITLE");
+  notice.informativeText = textWith(texts, "USER_NOTIFICATION_NEW_PLUGIN_BODY", friendlyName);
+  notice.actionButtonTitle = text(texts, "Install");
   notice.userInfo = noticeUserInfo(featureDevice().featureServices().applicationDelegateAddress(),
                                    kNewPluginNotification, executable, guid, path, bundleId);
   notifications->deliver(notice);
@@ -355,9 +356,10 @@ void QB4600_Dev651EImplementation::
     return;
   }
   desktop::UserNotice notice;
-  notice.title = textWith("USER_NOTIFICATION_PLUGIN_INSTALLED_TITLE", friendlyName);
-  notice.informativeText = textWith("USER_NOTIFICATION_PLUGIN_INSTALLED_BODY", friendlyName);
-  notice.actionButtonTitle = text("Restart");
+  const device_strings::Lookup& texts = featureDevice().featureServices().texts();
+  notice.title = textWith(texts, "USER_NOTIFICATION_PLUGIN_INSTALLED_TITLE", friendlyName);
+  notice.informativeText = textWith(texts, "USER_NOTIFICATION_PLUGIN_INSTALLED_BODY", friendlyName);
+  notice.actionButtonTitle = text(texts, "Restart");
   notice.userInfo = noticeUserInfo(featureDevice().featureServices().applicationDelegateAddress(), kRestartNotification,
                                    executable, guid, path, bundleId);
   notifications->deliver(notice);

@@ -50,7 +50,7 @@ void QB1815FeatureImplementation::onConnected(bool settingsRetained) {
   if (!feature()) {
     corv::trace(kTag, 3, "QB1815FeatureImplementation: getting 0x1815 feature...");
     lookUpFeature();
-    hostsInfo_ = QBHostsInfoInterface::initWithFeatureObject(feature());
+    hostsInfo_ = QBHostsInfoInterface::initWithFeatureObject(feature(), featureDevice().featureServices().texts());
   }
   const auto hosts = refreshDeviceSettingsWithLatestHostInfo();
   if (onAReceiver(featureDevice().busType())) {

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <stdexcept>
 
 #include "Mac/Common/OtherAdditions/SystemVersionUtil.h"
 #include "Mac/Common/OtherAdditions/Trace.h"
-#include "Mac/Daemon/features/DeviceStrings.h"
 #include "Platform/plist/Unicode.h"
 
 namespace {
@@ -32,9 +32,10 @@ std::size_t wholeCharacterPrefix(const std::string& bytes, std::size_t limit) {
 }  // namespace
 
 std::unique_ptr<QBHostsInfoInterface> QBHostsInfoInterface::initWithFeatureObject(
-    std::shared_ptr<vurov::IFeature1815HostsInfos> feature) {
+    std::shared_ptr<vurov::IFeature1815HostsInfos> feature, device_strings::Lookup texts) {
+  if (!texts) throw std::invalid_argument("QBHostsInfoInterface: no lookup of the agent's texts");
   if (!feature) return nullptr;
-  return std::unique_ptr<QBHostsInfoInterface>(new QBHostsInfoInterface(std::move(feature)));
+  return std::unique_ptr<QBHostsInfoInterface>(new QBHostsInfoInterface(std::move(feature), std::move(texts)));
 }
 
 std::optional<plist::Dictionary> QBHostsInfoInterface::featureInfo() const {
@@ -64,7 +65,7 @@ std::optional<plist::Dictionary> QBHostsInfoInterface::infoForHostAtIndexShouldF
       {"PageCount", std::int64_t(pages)},
       {"NameLength", std::int64_t(nameLength)},
       {"MaxNameLength", std::int64_t(maxNameLength)},
-      {"OSName", OSNameStringForOSKind(kind)},
+      {"OSName", OSNameStringForOSKind(kind, texts_)},
       {"OSKind", std::int64_t(kind)},
       {"OSVersion", version},
   };
@@ -156,7 +157,7 @@ std::optional<plist::Array> QBHostsInfoInterface::hostInformationSettings(const 
   return hosts;
 }
 
-std::string QBHostsInfoInterface::OSNameStringForOSKind(unsigned kind) {
+std::string QBHostsInfoInterface::OSNameStringForOSKind(unsigned kind, const device_strings::Lookup& texts) {
   if (kind >= kOSNameKeys.size()) return {};
-  return device_strings::localized(kOSNameKeys[kind]);
+  return texts(kOSNameKeys[kind]);
 }

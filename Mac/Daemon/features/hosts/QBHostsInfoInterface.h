@@ -13,6 +13,7 @@
 #include <string>
 
 #include "CrossPlatform/vurov/Source/Feature1815HostsInfos.h"
+#include "Mac/Daemon/features/DeviceStrings.h"
 #include "Platform/plist/Value.h"
 
 // A computer's system as a host slot stores it: its operating-system type (3: Linux) and
@@ -24,9 +25,10 @@ struct HostSystem {
 
 class QBHostsInfoInterface {
  public:
-  // Null for an empty feature reference.
+  // Null for an empty feature reference. The systems' names are the texts of `texts` (an
+  // empty lookup: std::invalid_argument).
   static std::unique_ptr<QBHostsInfoInterface> initWithFeatureObject(
-      std::shared_ptr<vurov::IFeature1815HostsInfos> feature);
+      std::shared_ptr<vurov::IFeature1815HostsInfos> feature, device_strings::Lookup texts);
 
   // {"HostCount", "CurrentHostIndex"}.
   std::optional<plist::Dictionary> featureInfo() const;
@@ -51,14 +53,16 @@ class QBHostsInfoInterface {
   // current host described by `thisComputer`; none without feature information or hosts.
   std::optional<plist::Array> hostInformationSettings(const HostSystem& thisComputer) const;
 
-  // The translated name of an operating-system type; empty for an unknown type.
-  static std::string OSNameStringForOSKind(unsigned kind);
+  // The name of an operating-system type as `texts` translates it; empty for an unknown
+  // type.
+  static std::string OSNameStringForOSKind(unsigned kind, const device_strings::Lookup& texts);
 
   static constexpr std::size_t kNameChunk = 14;
 
  private:
-  explicit QBHostsInfoInterface(std::shared_ptr<vurov::IFeature1815HostsInfos> feature)
-      : feature_(std::move(feature)) {}
+  QBHostsInfoInterface(std::shared_ptr<vurov::IFeature1815HostsInfos> feature, device_strings::Lookup texts)
+      : feature_(std::move(feature)), texts_(std::move(texts)) {}
 
   std::shared_ptr<vurov::IFeature1815HostsInfos> feature_;
+  const device_strings::Lookup texts_;
 };

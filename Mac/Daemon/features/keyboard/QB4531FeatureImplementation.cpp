@@ -2,6 +2,7 @@
 
 #include "Mac/Common/Settings/QBSettingsManager.h"
 #include "Mac/Daemon/features/FeatureReportSink.h"
+#include "Mac/Daemon/features/QBFeatureServices.h"
 
 namespace {
 RegisterFeatureImplementation registerQB4531(
@@ -23,7 +24,8 @@ void QB4531FeatureImplementation::onConnected(bool settingsRetained) {
   clearCacheUnlessSettingsRetained(settingsRetained);
   if (!feature()) {
     lookUpFeature();
-    multiPlatformInterface_ = QBMultiPlatformInterface::initWithFeatureObject(feature());
+    multiPlatformInterface_ =
+        QBMultiPlatformInterface::initWithFeatureObject(feature(), featureDevice().featureServices().texts());
   }
   refreshDeviceSettingsWithLatestPlatformInfoShouldNotify(false);
 }

@@ -1,9 +1,9 @@
 #include "Mac/Daemon/features/keyboard/QBMultiPlatformInterface.h"
 
 #include <bit>
+#include <stdexcept>
 
 #include "Mac/Common/OtherAdditions/Trace.h"
-#include "Mac/Daemon/features/DeviceStrings.h"
 
 namespace {
 
@@ -35,9 +35,11 @@ constexpr FamilyGroup kFamilyGroups[] = {
 }  // namespace
 
 std::unique_ptr<QBMultiPlatformInterface> QBMultiPlatformInterface::initWithFeatureObject(
-    std::shared_ptr<vurov::IFeature4531MultiPlatform> feature) {
+    std::shared_ptr<vurov::IFeature4531MultiPlatform> feature, device_strings::Lookup texts) {
+  if (!texts) throw std::invalid_argument("QBMultiPlatformInterface: no lookup of the agent's texts");
   if (!feature) return nullptr;
-  std::unique_ptr<QBMultiPlatformInterface> interface(new QBMultiPlatformInterface(std::move(feature)));
+  std::unique_ptr<QBMultiPlatformInterface> interface(
+      new QBMultiPlatformInterface(std::move(feature), std::move(texts)));
   interface->refresh();
   return interface;
 }
@@ -88,7 +90,7 @@ void QBMultiPlatformInterface::refresh() {
       entry.set("isPaired", status == 1);
       entry.set("platformIndex", std::int64_t(platform));
       entry.set("platformFlags", std::int64_t(flags));
-      entry.set("platformName", known ? nameForPlatformFlags(flags) : std::string());
+      entry.set("platformName", known ? nameForPlatformFlags(flags, texts_) : std::string());
       hosts_.push_back(std::move(entry));
     }
   }
@@ -109,17 +111,17 @@ std::uint32_t QBMultiPlatformInterface::flagsForDescriptor(const std::vector<vur
   return static_cast<std::uint32_t>(descriptor[2]) << shift;
 }
 
-std::string QBMultiPlatformInterface::nameForPlatformFlags(std::uint32_t flags) {
+std::string QBMultiPlatformInterface::nameForPlatformFlags(std::uint32_t flags, const device_strings::Lookup& texts) {
   const int families = std::popcount(flags & kFamilyBits) + (flags == 0 ? 1 : 0);
   for (const auto& group : kFamilyGroups) {
     if ((flags & group.bits) == group.bits && families == std::popcount(group.bits)) {
-      return device_strings::localized(group.key);
+      return texts(group.key);
     }
   }
   if (families != 1) return {};
   if (flags == 0) return "Tizen";
   for (const auto& family : kSingleFamilies) {
-    if (flags & family.bit) return family.translated ? device_strings::localized(family.text) : family.text;
+    if (flags & family.bit) return family.translated ? texts(family.text) : family.text;
   }
   return {};
 }

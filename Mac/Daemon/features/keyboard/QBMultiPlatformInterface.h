@@ -12,13 +12,15 @@
 #include <string>
 
 #include "CrossPlatform/vurov/Source/Feature4531MultiPlatform.h"
+#include "Mac/Daemon/features/DeviceStrings.h"
 #include "Platform/plist/Value.h"
 
 class QBMultiPlatformInterface {
  public:
-  // Null for an empty feature reference; otherwise refreshed once.
+  // Null for an empty feature reference; otherwise refreshed once. The platforms' names are
+  // the texts of `texts` (an empty lookup: std::invalid_argument).
   static std::unique_ptr<QBMultiPlatformInterface> initWithFeatureObject(
-      std::shared_ptr<vurov::IFeature4531MultiPlatform> feature);
+      std::shared_ptr<vurov::IFeature4531MultiPlatform> feature, device_strings::Lookup texts);
 
   // Reads the platforms and hosts again. A failed request ends it with the lists filled so
   // far; a device without descriptors (or hosts) leaves the previous list.
@@ -34,15 +36,17 @@ class QBMultiPlatformInterface {
   bool setCurrentHostToPlatform(short platform) const;
 
   static std::uint32_t flagsForDescriptor(const std::vector<vurov::Byte>& descriptor);
-  static std::string nameForPlatformFlags(std::uint32_t flags);
+  // The name of the flags' platforms, as `texts` translates the names it translates.
+  static std::string nameForPlatformFlags(std::uint32_t flags, const device_strings::Lookup& texts);
 
   static constexpr short kTalkingHost = 0xFF;
 
  private:
-  explicit QBMultiPlatformInterface(std::shared_ptr<vurov::IFeature4531MultiPlatform> feature)
-      : feature_(std::move(feature)) {}
+  QBMultiPlatformInterface(std::shared_ptr<vurov::IFeature4531MultiPlatform> feature, device_strings::Lookup texts)
+      : feature_(std::move(feature)), texts_(std::move(texts)) {}
 
   std::shared_ptr<vurov::IFeature4531MultiPlatform> feature_;
+  const device_strings::Lookup texts_;
   plist::Array platforms_;
   plist::Array hosts_;
   int currentHostIndex_ = -1;

@@ -277,6 +277,24 @@ TEST_F(DialKeyboardScenario, PluginNoticesFollowTheApplicationInFront) {
   EXPECT_EQ(manifests->notices.deliveries(), static_cast<int>(deliveries));
 }
 
+// The plug-in notices' texts are the translations of the feature services' texts, the
+// application put in place of "%@"; a text without one is the English text.
+TEST_F(DialKeyboardScenario, PluginNoticeTextsAreTheTranslationsOfTheServicesTexts) {
+  const std::string sketcher = "/opt/made-up/sketcher/sketcher";
+  const std::string guid = "5e7c0001-0000-4000-8000-000000000001";
+  host->plugins = {{sketcher, QBPluginHost::PluginInfo{"Sketcher", guid, true, false}}};
+  host->paths = {{guid, {sketcher}}};
+  manifests->translations = {{"USER_NOTIFICATION_NEW_PLUGIN_TITLE", "Ein Plug-in"},
+                             {"USER_NOTIFICATION_NEW_PLUGIN_BODY", "Für %@ mit 100 % Drehknopf."}};
+  ASSERT_TRUE(connectKeyboard(6, 0xB350));
+  foreground->switchTo(ForegroundApplication{sketcher, "sketcher.desktop", 0});
+  ASSERT_EQ(manifests->notices.delivered().size(), 1u);
+  const desktop::UserNotice notice = manifests->notices.delivered()[0].second;
+  EXPECT_EQ(notice.title, "Ein Plug-in");
+  EXPECT_EQ(notice.informativeText, "Für Sketcher mit 100 % Drehknopf.");
+  EXPECT_EQ(notice.actionButtonTitle, "Install");  // not translated
+}
+
 TEST_F(DialKeyboardScenario, AnalyticsGetTheApplicationInFrontWhenItHasAProfile) {
   const std::string painter = "/opt/made-up/painter/painter", inker = "/opt/made-up/inker/inker",
                     sketcher = "/opt/made-up/sketcher/sketcher";

@@ -14,10 +14,12 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <string>
 #include <thread>
 
 #include "Mac/Daemon/features/QBFeatureServices.h"
+#include "Mac/Daemon/features/tests/TestFeatureServices.h"
 #include "Platform/defaults/UserDefaults.h"
 #include "Platform/desktop/ScriptOutput.h"
 #include "Mac/Common/tests/TempDir.h"
@@ -32,14 +34,22 @@ namespace {
 TEST(FeatureServicesDefaults, UserCountsAsPresentWithoutADisplay) {
   ::setenv("DISPLAY", ":4711", 1);  // no server there
   const defaults::UserDefaults noKeys("com.corvane.tarsel", "");
-  QBFeatureServices services(noKeys);
+  QBFeatureServices services(noKeys, agent_testing::noTranslations());
   EXPECT_EQ(services.secondsIdle(), 0);
   EXPECT_FALSE(services.postNotice(QBFeatureNotice{}));
 }
 
+// The texts are those of the lookup the services are made with; none is refused.
+TEST(FeatureServicesDefaults, TextsAreThoseOfTheLookupTheServicesAreMadeWith) {
+  const defaults::UserDefaults noKeys("com.corvane.tarsel", "");
+  const QBFeatureServices services(noKeys, [](const std::string& key) { return "<" + key + ">"; });
+  EXPECT_EQ(services.texts()("Platform_Linux"), "<Platform_Linux>");
+  EXPECT_THROW(QBFeatureServices(noKeys, nullptr), std::invalid_argument);
+}
+
 TEST(FeatureServicesDefaults, WillSleepReachesObserversUntilReleased) {
   const defaults::UserDefaults noKeys("com.corvane.tarsel", "");
-  QBFeatureServices services(noKeys);
+  QBFeatureServices services(noKeys, agent_testing::noTranslations());
   int first = 0, second = 0;
   auto firstToken = services.observeWillSleep([&] { ++first; });
   auto secondToken = services.observeWillSleep([&] { ++second; });
@@ -56,7 +66,7 @@ TEST(FeatureServicesDefaults, WillSleepReachesObserversUntilReleased) {
 // only the observers of those services.
 TEST(FeatureServicesDefaults, WillSleepReachesOnlyTheObserversOfTheServicesTold) {
   const defaults::UserDefaults noKeys("com.corvane.tarsel", "");
-  QBFeatureServices told(noKeys), other(noKeys);
+  QBFeatureServices told(noKeys, agent_testing::noTranslations()), other(noKeys, agent_testing::noTranslations());
   int toldSleeps = 0, otherSleeps = 0;
   auto toldToken = told.observeWillSleep([&] { ++toldSleeps; });
   auto otherToken = other.observeWillSleep([&] { ++otherSleeps; });

@@ -1,6 +1,6 @@
 #pragma once
-// The agent's services as the feature-implementation tests see them: idle time set by the
-// test, notices and analytics journalled.
+// The agent's services as the feature-implementation tests see them: idle time and
+// translations set by the test, notices and analytics journalled.
 
 #include <cstdint>
 #include <functional>
@@ -17,6 +17,14 @@ namespace agent_testing {
 
 class RecordingFeatureServices : public agent_testing::TestFeatureServices {
  public:
+  // Their texts are the test's translations: none unless the test sets some.
+  RecordingFeatureServices()
+      : TestFeatureServices([this](const std::string& key) {
+          const auto found = translations.find(key);
+          return found == translations.end() ? std::string() : found->second;
+        }) {}
+  std::map<std::string, std::string> translations;
+
   double idle = 0;
   bool handleNotices = true;
   std::vector<QBFeatureNotice> notices;

@@ -465,6 +465,42 @@ TEST_F(TravexImplementationScenario, UsbChargingNoticeOncePerMachine) {
   EXPECT_EQ(notices.deliveries(), 1);
 }
 
+// The notices' texts are the translations of the feature services' texts; a text without
+// one is the English text.
+TEST_F(TravexImplementationScenario, NoticeTextsAreTheTranslationsOfTheServicesTexts) {
+  services->translations = {{"HostConnectedNotificationTitle", "Rechner verbunden"},
+                            {"HostConnected", "%@ teilt Maus und Tastatur."},
+                            {"TRAVEX_DISABLED_NOTIFICATION_TITLE", "Aus"}};
+  auto* impl = connectMouse();
+  ASSERT_TRUE(impl);
+  TravexDeviceMac& adapter = *impl->travexDevice();
+  adapter.OnHostAdded(adapter.DeviceInfo(), "0f0e0d0c_desk-c", "desk-c");
+  TravexDeviceConfiguration configuration = impl->currentTravexDeviceConfiguration();
+  configuration.global_settings.enabled = true;
+  impl->onConfigurationChanged(&configuration);
+  travexServices->center.post(kDaemonDeviceNotification, "",
+                              plist::Dictionary{{"notificationType", 1},
+                                                {"productId", connected->modelId()},
+                                                {"unitId", connected->unitId()}});
+  mainLoop.runUntilIdle();
+  ASSERT_EQ(notices.delivered().size(), 2u);
+  const desktop::UserNotice added = notices.delivered()[0].second;
+  const desktop::UserNotice charging = notices.delivered()[1].second;
+  const struct {
+    const char* what;
+    std::string shown;
+    std::string expected;
+  } rows[] = {
+      {"host added: title", added.title, "Rechner verbunden"},
+      {"host added: text with the host", added.informativeText, "desk-c teilt Maus und Tastatur."},
+      {"charging: title", charging.title, "Aus"},
+      {"charging: text, not translated", charging.informativeText,
+       "Your mouse is charging on its USB cable. Unplug it to move between your computers again."},
+      {"charging: button, not translated", charging.otherButtonTitle, "Close"},
+  };
+  for (const auto& row : rows) EXPECT_EQ(row.shown, row.expected) << row.what;
+}
+
 TEST_F(TravexImplementationScenario, SwitchTimerMakesAMouseThatStayedActiveAgain) {
   auto* impl = connectMouse();
   ASSERT_TRUE(impl);

@@ -92,6 +92,18 @@ TEST_F(HostsInfoScenario, SlotsStoredAndThisComputersSystemWritten) {
   EXPECT_EQ(afterwards.getDict("CommandBlock")->size(), 2u);
 }
 
+// The stored systems' names are the translations of the feature services' texts: empty
+// text for a system without one.
+TEST_F(HostsInfoScenario, SystemNamesAreTheTranslationsOfTheServicesTexts) {
+  services->translations = {{"Platform_Linux", "Linux (hier)"}};
+  ASSERT_TRUE(connectMouse());
+  const plist::Dictionary settings = stored();
+  const plist::Value* list = settings.get("hostsInfo");
+  ASSERT_TRUE(list && list->asArray() && list->asArray()->size() == 3u);
+  EXPECT_EQ((*list->asArray())[1].asDict()->getString("OSName"), "Linux (hier)");  // this computer's
+  EXPECT_EQ((*list->asArray())[0].asDict()->getString("OSName", "unset"), "");
+}
+
 TEST_F(HostsInfoScenario, CommandsRunOnceAndAreEmptied) {
   auto* impl = connectMouse();
   ASSERT_TRUE(impl);

@@ -129,6 +129,15 @@ TEST_F(MultiPlatformScenario, StaysInThisComputersLayout) {
   EXPECT_EQ(currentPlatform(), 0);
 }
 
+// The stored platform names are the translations of the feature services' texts; a name
+// the agent does not translate stays as it is.
+TEST_F(MultiPlatformScenario, PlatformNamesAreTheTranslationsOfTheServicesTexts) {
+  services->translations = {{"Platform_Linux", "Linux (hier)"}};
+  state->change([](sim::MultiPlatformState& s) { s.hosts[1].platform = 1; });
+  ASSERT_TRUE(connectKeyboard());
+  EXPECT_EQ(storedPlatformInfo(), (plist::Value(plist::Array{"webOS", "Linux (hier)", ""})));
+}
+
 TEST_F(MultiPlatformScenario, SetupWithoutTheFeatureWritesNothing) {
   auto* impl = connectKeyboard();
   ASSERT_TRUE(impl);
