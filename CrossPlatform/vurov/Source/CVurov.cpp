@@ -156,7 +156,8 @@ void CVurov::swid(uint32_t id) {
 }
 
 uint32_t CVurov::retry_delay_percent() {
-  if (auto manager = getimpl()) return manager->retry_delay_percent();
+  // Read from the manager there is, never by making one (nor by noting a shutdown's error).
+  if (auto manager = get_existing_impl()) return manager->retry_delay_percent();
   return m_retry_delay_percent;
 }
 
