@@ -10,38 +10,25 @@
 
 using corv::ui::Rect;
 
-// ---- hover map
+// ---- hover
 
-void RadioBoxHoverMap::dropDestroyed() {
-  for (auto it = entries_.begin(); it != entries_.end();) {
-    if (!it->second.parent) {
-      it = entries_.erase(it);
-    } else {
-      ++it;
-    }
-  }
+RadioBoxHover* RadioBoxHover::of(const QWidget* parent) {
+  return parent ? parent->findChild<RadioBoxHover*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
 }
 
-CorvaneRadioBoxCell* RadioBoxHoverMap::find(const QWidget* parent) {
-  dropDestroyed();
-  auto found = entries_.find(parent);
-  return found == entries_.end() ? nullptr : found->second.cell.data();
+CorvaneRadioBoxCell* RadioBoxHover::hoveredIn(const QWidget* parent) {
+  RadioBoxHover* hover = of(parent);
+  return hover ? hover->cell_.data() : nullptr;
 }
 
-void RadioBoxHoverMap::set(QWidget* parent, CorvaneRadioBoxCell* cell) {
-  dropDestroyed();
+void RadioBoxHover::setHoveredIn(QWidget* parent, CorvaneRadioBoxCell* cell) {
   if (!parent) return;
-  entries_[parent] = Entry{parent, cell};
-}
-
-std::size_t RadioBoxHoverMap::size() {
-  dropDestroyed();
-  return entries_.size();
-}
-
-RadioBoxHoverMap& mapRadioBoxViewParentToCurrentlyHoveredCell() {
-  static RadioBoxHoverMap map;
-  return map;
+  RadioBoxHover* hover = of(parent);
+  if (!hover) {
+    if (!cell) return;
+    hover = new RadioBoxHover(parent);
+  }
+  hover->cell_ = cell;
 }
 
 // ---- cell
@@ -118,11 +105,10 @@ QWidget* CorvaneRadioBoxCell::hoverParent() const {
 void CorvaneRadioBoxCell::mouseEntered() {
   if (containingViewDisabled()) return;
   QWidget* parent = hoverParent();
-  auto& map = mapRadioBoxViewParentToCurrentlyHoveredCell();
-  CorvaneRadioBoxCell* current = map.find(parent);
+  CorvaneRadioBoxCell* current = RadioBoxHover::hoveredIn(parent);
   if (current == this) return;
   if (current) current->mouseExited();
-  map.set(parent, this);
+  RadioBoxHover::setHoveredIn(parent, this);
   setCellColorExit(this, false);
   resetButtons(this);
 }
@@ -131,7 +117,7 @@ void CorvaneRadioBoxCell::mouseExited() {
   if (containingViewDisabled()) return;
   setCellColorExit(this, true);
   resetButtons(nullptr);
-  mapRadioBoxViewParentToCurrentlyHoveredCell().set(hoverParent(), nullptr);
+  RadioBoxHover::setHoveredIn(hoverParent(), nullptr);
 }
 
 void CorvaneRadioBoxCell::enterEvent(QEnterEvent* event) {

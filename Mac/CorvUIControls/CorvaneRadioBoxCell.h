@@ -2,13 +2,12 @@
 // Styled radio choices: a cell with a radio mark and a coloured title, and a one-column
 // matrix of such cells that pages fill with a title and a tag per choice. At most one
 // cell under a given parent view looks hovered, also across separate matrices: the
-// process-wide hover map remembers which.
+// parent view itself keeps which (RadioBoxHover).
 
 #include <QAbstractButton>
 #include <QPixmap>
 #include <QPointer>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -19,24 +18,19 @@
 
 class CorvaneRadioBoxCell;
 
-// The hover map: parent view -> the cell hovered inside it (none: nullptr). Entries are
-// guarded: a destroyed parent's entry is dropped before any lookup, and a destroyed
-// cell reads as none.
-class RadioBoxHoverMap {
+// The cell hovered inside a parent view (none: nullptr), kept by the parent in a small
+// child object of its own: it goes with the parent, and a destroyed cell reads as none.
+class RadioBoxHover : public QObject {
+  Q_OBJECT
  public:
-  CorvaneRadioBoxCell* find(const QWidget* parent);
-  void set(QWidget* parent, CorvaneRadioBoxCell* cell);
-  std::size_t size();
+  static CorvaneRadioBoxCell* hoveredIn(const QWidget* parent);
+  static void setHoveredIn(QWidget* parent, CorvaneRadioBoxCell* cell);
 
  private:
-  void dropDestroyed();
-  struct Entry {
-    QPointer<QWidget> parent;
-    QPointer<CorvaneRadioBoxCell> cell;
-  };
-  std::map<const QWidget*, Entry> entries_;
+  explicit RadioBoxHover(QWidget* parent) : QObject(parent) {}
+  static RadioBoxHover* of(const QWidget* parent);
+  QPointer<CorvaneRadioBoxCell> cell_;
 };
-RadioBoxHoverMap& mapRadioBoxViewParentToCurrentlyHoveredCell();
 
 class CorvaneRadioBoxCell : public QAbstractButton {
   Q_OBJECT

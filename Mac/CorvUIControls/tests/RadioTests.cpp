@@ -113,32 +113,33 @@ TEST(RadioHover, OneHoveredCellPerParentAcrossMatrices) {
   second->cells()[0]->mouseEntered();
   EXPECT_EQ(hoveredCells(all), 1);
   EXPECT_EQ(second->cells()[0]->imageName(), "RadioButtonHover");
-  EXPECT_EQ(mapRadioBoxViewParentToCurrentlyHoveredCell().find(&table), second->cells()[0]);
+  EXPECT_EQ(RadioBoxHover::hoveredIn(&table), second->cells()[0]);
   second->cells()[0]->mouseExited();
   EXPECT_EQ(hoveredCells(all), 0);
-  EXPECT_EQ(mapRadioBoxViewParentToCurrentlyHoveredCell().find(&table), nullptr);
+  EXPECT_EQ(RadioBoxHover::hoveredIn(&table), nullptr);
 }
 
-TEST(RadioHover, EntriesOfDestroyedWidgetsAreDropped) {
-  auto& map = mapRadioBoxViewParentToCurrentlyHoveredCell();
-  const std::size_t before = map.size();
-  {
-    QWidget parent;
-    auto* matrix = new CorvaneRadioMatrixView(&parent);
+TEST(RadioHover, EachParentKeepsItsOwnHoverAndADestroyedCellReadsAsNone) {
+  QWidget left;
+  QWidget right;
+  auto* leftMatrix = new CorvaneRadioMatrixView(&left);
+  auto* rightMatrix = new CorvaneRadioMatrixView(&right);
+  for (auto [matrix, parent] : {std::pair{leftMatrix, &left}, std::pair{rightMatrix, &right}}) {
     matrix->addRadioButtonWithStringWithTag("A", 1);
-    matrix->cells()[0]->radioBoxViewParent = &parent;
-    matrix->cells()[0]->mouseEntered();
-    EXPECT_EQ(map.size(), before + 1);
+    matrix->addRadioButtonWithStringWithTag("B", 2);
+    for (auto* cell : matrix->cells()) cell->radioBoxViewParent = parent;
   }
-  EXPECT_EQ(map.size(), before);
-  // A cell destroyed while hovered reads as none.
-  QWidget parent;
-  auto* matrix = new CorvaneRadioMatrixView(&parent);
-  matrix->addRadioButtonWithStringWithTag("A", 1);
-  matrix->cells()[0]->radioBoxViewParent = &parent;
-  matrix->cells()[0]->mouseEntered();
-  delete matrix;
-  EXPECT_EQ(map.find(&parent), nullptr);
+  leftMatrix->cells()[0]->mouseEntered();
+  rightMatrix->cells()[1]->mouseEntered();
+  // Hovering under one parent leaves the other's hovered cell as it is.
+  EXPECT_EQ(RadioBoxHover::hoveredIn(&left), leftMatrix->cells()[0]);
+  EXPECT_EQ(RadioBoxHover::hoveredIn(&right), rightMatrix->cells()[1]);
+  EXPECT_EQ(leftMatrix->cells()[0]->imageName(), "RadioButtonHover");
+
+  delete leftMatrix;
+  EXPECT_EQ(RadioBoxHover::hoveredIn(&left), nullptr);
+  EXPECT_EQ(RadioBoxHover::hoveredIn(&right), rightMatrix->cells()[1]);
+  EXPECT_EQ(RadioBoxHover::hoveredIn(nullptr), nullptr);
 }
 
 TEST(RadioCell, TitleClipping) {
