@@ -43,6 +43,13 @@ there is of a function a header declares); one of an unnamed namespace is its fi
 helper, which no other file can reach, and a file's static function falls under the static
 rules above.
 
+A free function of no parameters that hands out a writable reference to an object
+("Seams& seams()", "ApplicationIdentity& sharedApplicationIdentity()") is an accessor as
+the statics' are, declared where the free seams are; a number and a constant stay out as
+for the statics, and so does a lock ("std::mutex& logFileMutex()"), which no caller can
+swap. One of no parameters named for putting the process's own back ("void
+restoreSeams()", "void resetTunables()") is a seam as setDefaultTunables() is.
+
 Each slot is counted where it is declared; test code and the programs' compositions
 (COMPOSITION), which make the objects and hand them down, are not counted, nor are the slots
 PROCESS_WIDE names, which carry no wiring.
@@ -137,6 +144,8 @@ PROCESS_WIDE = {
         "the HID back end in force (the system's unless one was set)",
     ("Mac/PreferencePane/MousePages/MousePageCatalogue.h", "shared()"):
         "the constant table of the mouse pages, built from code on first use",
+    ("CorvBrivelDriver/ports/DriverLog.h", "silentLog()"):
+        "the log that drops every line, of no state: the drivers' log when none is handed",
 }
 
 # Where a program composes its services: slots declared there are the composition's own.
@@ -170,9 +179,14 @@ POST = re.compile(r'\bstatic\s+(?:inline\s+)?void\s+([Pp]ost(?:[A-Z_]\w*)?)\s*\(
 DELEGATE_SEAM = re.compile(r'\bstatic\b[^;(){}=]*?\b[Ss]et\w*Delegate\s*\(')
 VALUE_READER = re.compile(r'\bstatic\s+(?!void\b|constexpr\b|const\b|std::unique_ptr\b)[^;(){}=&*]*?\b(\w+)'
                           r'\s*\(\s*\)')
+# A lock, which no caller can swap for another.
+LOCK = re.compile(r'^(?:std::)?(?:recursive_|shared_|timed_|recursive_timed_|shared_timed_)?mutex$')
 LINE_COMMENT = re.compile(r'//[^\n]*')
 # A free function's name that makes it a seam, as the statics' names.
 FREE_SEAM = re.compile(r'\b((?:[Ii]nstall|[Ss]et|[Oo]bserve|[Pp]ost)(?:[A-Z_]\w*)?)\s*\(')
+# A free function of no parameters that puts back what the process holds, named for it
+# (a bare reset() is a member's word).
+FREE_RESET = re.compile(r'\b((?:[Rr]estore|[Rr]eset)[A-Z_]\w*)\s*\(\s*\)')
 # What follows a function's parameters: the end of its declaration, or its body.
 DECLARATION_END = re.compile(r'\s*(?:noexcept\b\s*)?([;{])')
 # Files whose free functions are counted where they are defined as well as declared.
@@ -345,6 +359,13 @@ def namespace_scopes(text):
     return scopes
 
 
+def scope_at(scopes, ends, offset):
+    """(statement begin, at namespace scope, inside an unnamed namespace) of what stands at
+    offset, from namespace_scopes() and its offsets."""
+    before = bisect.bisect_right(ends, offset)
+    return scopes[before - 1] if before else (0, True, False)
+
+
 def hands_back_what_it_takes(head, parameter):
     """Whether a function whose declaration begins with head hands back the type of its one
     parameter (the one it replaces): a tail of head is that parameter without its name."""
@@ -372,8 +393,7 @@ def free_seams(text, header):
     ends = [end for end, _, _ in scopes]
     found = []
     for match in FREE_SEAM.finditer(text):
-        before = bisect.bisect_right(ends, match.start())
-        begin, outside, unnamed = scopes[before - 1] if before else (0, True, False)
+        begin, outside, unnamed = scope_at(scopes, ends, match.start())
         head = " ".join(text[begin:match.start()].split())
         if not outside or unnamed or re.search(r'\bstatic\b', head):
             continue
@@ -397,6 +417,51 @@ def free_seams(text, header):
     return found
 
 
+def free_accessors(text, header):
+    """(offset, name) of each free function of no parameters of a masked text that hands out
+    a writable reference to an object (not a constant, a number or a lock): declared at
+    namespace scope outside an unnamed namespace, no file-static (the static rules read
+    those), and, in a source, only declared."""
+    scopes = namespace_scopes(text)
+    ends = [end for end, _, _ in scopes]
+    found = []
+    for match in HANDED_OUT.finditer(text):
+        begin, outside, unnamed = scope_at(scopes, ends, match.start())
+        declaration = text[begin:match.start()]
+        if not outside or unnamed or re.search(r'\bstatic\b|=', declaration):
+            continue
+        after = DECLARATION_END.match(text, match.end())
+        if not after or (after.group(1) == "{" and not header):
+            continue
+        start, kind = return_type(declaration)
+        named = re.sub(r'\b(?:inline|extern|template\s*<[^<>]*>)\s*|\[\[[^\]]*\]\]\s*', "",
+                       kind).strip()
+        if (not named or re.search(r'\bconst(?:expr)?\b', flattened(named))
+                or SCALAR.match(named) or LOCK.match(named)):
+            continue
+        found.append((begin + start, match.group(1) + "()"))
+    return found
+
+
+def free_resets(text, header):
+    """(offset, name) of each free function of no parameters of a masked text that puts back
+    what the process holds ("void restoreSeams()"), declared as free_accessors() reads."""
+    scopes = namespace_scopes(text)
+    ends = [end for end, _, _ in scopes]
+    found = []
+    for match in FREE_RESET.finditer(text):
+        begin, outside, unnamed = scope_at(scopes, ends, match.start())
+        head = " ".join(text[begin:match.start()].split())
+        if not outside or unnamed or re.search(r'\bstatic\b', head):
+            continue
+        after = DECLARATION_END.match(text, match.end())
+        if not after or (after.group(1) == "{" and not header):
+            continue
+        if re.search(r'(?:^|[\s\]])void$', head):
+            found.append((match.start(), match.group(1) + "(...)"))
+    return found
+
+
 def slots_of(path):
     """(line number, name) of every slot a source declares."""
     with open(path, encoding="utf-8", errors="replace") as source:
@@ -407,9 +472,10 @@ def slots_of(path):
               if parameter_count(enclosed(text, match.end())) == 1]
     found += handed_out_references(text) + observer_seams(text) + delegate_readers(text)
     slots = {(text.count("\n", 0, offset) + 1, name) for offset, name in found}
-    code = masked(original) if FREE_SEAM.search(original) else ""
-    slots |= {(code.count("\n", 0, offset) + 1, name)
-              for offset, name in free_seams(code, path.endswith(HEADER_ENDINGS))}
+    code = masked(original)
+    header = path.endswith(HEADER_ENDINGS)
+    free = (free_seams(code, header) + free_accessors(code, header) + free_resets(code, header))
+    slots |= {(code.count("\n", 0, offset) + 1, name) for offset, name in free}
     return sorted(slots)
 
 

@@ -303,12 +303,12 @@ class TopLayersCheck(unittest.TestCase):
                   "extern \"C\" {\nvoid SetListener(Listener listener);\n}\n"},
              ("Platform/runloop/Tunables.h:2: setDefaultTunables(...)",
               "Platform/runloop/Tunables.h:5: SetListener(...)")),
-            ("a free seam defined inline in a header, storing a smart pointer",
+            ("a free seam defined inline in a header, storing a smart pointer it hands out",
              {"Platform/runloop/Clock.h":
                   "inline std::shared_ptr<Clock>& slot();\n"
                   "inline void installClock(std::shared_ptr<Clock> clock) {\n"
                   "  slot() = std::move(clock);\n}\n"},
-             "Platform/runloop/Clock.h:2: installClock(...)"),
+             ("Platform/runloop/Clock.h:1: slot()", "Platform/runloop/Clock.h:2: installClock(...)")),
             ("a free seam declared in a source",
              {"Platform/runloop/Wire.cpp":
                   "namespace wire {\nvoid setSink(Sink sink);\n}\n"
@@ -329,6 +329,20 @@ class TopLayersCheck(unittest.TestCase):
                   "// a comment's {\n/* and {\n   a block's { */\n#define OPEN {\n"
                   "void setLogSink(LogSink sink);\n}\n"},
              "Platform/runloop/Log.h:10: setLogSink(...)"),
+            ("free accessors of writable objects and a free seam putting the process's back",
+             {"Platform/runloop/Seams.h":
+                  "#pragma once\nnamespace uls {\nstruct Seams {\n  std::function<int()> now;\n};\n"
+                  "Seams& seams();\nvoid restoreSeams();\n"
+                  "ApplicationIdentity &sharedApplicationIdentity();\n"
+                  "[[nodiscard]] inline Registry& registry() { return *theRegistry; }\n"
+                  "void resetClientForTests();\n}\n",
+              "Platform/runloop/Pool.cpp": "namespace pool {\nJobQueue& thread_pool();\n}\n"},
+             ("Platform/runloop/Seams.h:6: seams()",
+              "Platform/runloop/Seams.h:7: restoreSeams(...)",
+              "Platform/runloop/Seams.h:8: sharedApplicationIdentity()",
+              "Platform/runloop/Seams.h:9: registry()",
+              "Platform/runloop/Seams.h:10: resetClientForTests(...)",
+              "Platform/runloop/Pool.cpp:2: thread_pool()")),
         ]
         for what, change, listed in cases:
             listed = listed if isinstance(listed, tuple) else (listed,)
@@ -442,6 +456,17 @@ class TopLayersCheck(unittest.TestCase):
                   "// void setSink(Sink sink);\n/* void install(Lookup lookup); */\n"
                   "const char* kHelp = \"void setSink(Sink sink);\";\n"
                   "#define SEAM void setLevel(int level);\n"}),
+            ("free accessors of locks, constants and numbers, helpers, members and definitions",
+             {"Platform/runloop/Locks.h":
+                  "namespace locks {\nstd::mutex& logFileMutex();\nconst Table& table();\n"
+                  "std::uint64_t& lineCount();\nTable& rowsOf(Registry& registry);\n"
+                  "void reset();\nvoid resetTo(State state);\nbool restoreDefaults();\n"
+                  "class Holder {\n  Seams& seams();\n  void restoreSeams();\n};\n"
+                  "// Seams& seams();\n}\n",
+              "Platform/runloop/Seams.cpp":
+                  "namespace uls {\nSeams& seams() {\n  static Seams made;\n  return made;\n}\n"
+                  "void restoreSeams() { seams() = {}; }\n}\n"
+                  "namespace {\nLoop& fileLoop();\nvoid resetFileLoop();\n}\n"}),
         ]
         for what, change in cases:
             with self.subTest(what):
