@@ -50,6 +50,12 @@ for the statics, and so does a lock ("std::mutex& logFileMutex()"), which no cal
 swap. One of no parameters named for putting the process's own back ("void
 restoreSeams()", "void resetTunables()") is a seam as setDefaultTunables() is.
 
+A global variable declared extern at namespace scope ("extern std::atomic<std::uint64_t>
+MAXLINEBUF;", "extern CVurov& cdevio;", "extern TagSet* pgAllTags;") is a slot every file
+that declares it can read and write; a constant ("extern const std::string kUrl;", "extern
+const char* const kNames[];"), a function, a C linkage declaration, the environment
+(environ) and an explicit instantiation ("extern template class ...") are none.
+
 Each slot is counted where it is declared; test code and the programs' compositions
 (COMPOSITION), which make the objects and hand them down, are not counted, nor are the slots
 PROCESS_WIDE names, which carry no wiring.
@@ -146,6 +152,20 @@ PROCESS_WIDE = {
         "the constant table of the mouse pages, built from code on first use",
     ("CorvBrivelDriver/ports/DriverLog.h", "silentLog()"):
         "the log that drops every line, of no state: the drivers' log when none is handed",
+    **{("CrossPlatform/xlog/src/xlog.h", name):
+           "a switch or level of the log library's build, read by every trace call of the process"
+       for name in ("gEnableTracing", "gInitialized", "gTracingLevel", "gLogTagLevel",
+                    "gFileLevel", "gTracingOutput", "gTagsAllDisabled", "gStartSettingsRead")},
+    **{("CrossPlatform/xlog/src/XLogState.h", name):
+           "the log library's own tag sets, open log file and process facts, which only the "
+           "library touches"
+       for name in ("pgAllTags", "pgTagsEnabled", "pgTagsDisabled", "fpLog", "g_pid",
+                    "g_procname_full", "g_procname")},
+    **{("CrossPlatform/GestureLibrary/Trace.h", name):
+           "the gesture library's trace switch and level, one for the whole process"
+       for name in ("gEnableTracing", "DEFAULT_TRACE_LEVEL")},
+    ("CrossPlatform/vurov/Source/RuntimeLog.h", "g_sink_installed"):
+        "whether the device library's trace sink (sinkSlot()) is set, read by every trace call",
 }
 
 # Where a program composes its services: slots declared there are the composition's own.
@@ -187,6 +207,11 @@ FREE_SEAM = re.compile(r'\b((?:[Ii]nstall|[Ss]et|[Oo]bserve|[Pp]ost)(?:[A-Z_]\w*
 # A free function of no parameters that puts back what the process holds, named for it
 # (a bare reset() is a member's word).
 FREE_RESET = re.compile(r'\b((?:[Rr]estore|[Rr]eset)[A-Z_]\w*)\s*\(\s*\)')
+# A declaration of a variable another file defines (not one of C linkage, not an explicit
+# instantiation).
+EXTERN = re.compile(r'\bextern\b(?!\s*")(?!\s*template\b)')
+# The process's environment, which the system hands every program.
+ENVIRONMENT = {"environ"}
 # What follows a function's parameters: the end of its declaration, or its body.
 DECLARATION_END = re.compile(r'\s*(?:noexcept\b\s*)?([;{])')
 # Files whose free functions are counted where they are defined as well as declared.
@@ -462,6 +487,52 @@ def free_resets(text, header):
     return found
 
 
+def is_constant(kind):
+    """Whether a declared type (template arguments and all) names an object that cannot be
+    written: a const object, a constant pointer, a reference to a constant."""
+    kind = flattened(kind)
+    if "*" in kind:
+        return re.search(r'\*\s*const\s*$', kind) is not None
+    return re.search(r'\bconst(?:expr)?\b', kind) is not None
+
+
+def extern_globals(text):
+    """(offset, name) of each variable of a masked text declared extern at namespace scope
+    outside an unnamed namespace that can be written: each declarator of the declaration
+    (a pointer or reference to a function too), not a function, a constant or environ."""
+    scopes = namespace_scopes(text)
+    ends = [end for end, _, _ in scopes]
+    found = []
+    for match in EXTERN.finditer(text):
+        _, outside, unnamed = scope_at(scopes, ends, match.start())
+        if not outside or unnamed:
+            continue
+        end = re.compile(r'[;{]').search(text, match.end())
+        if not end or text[end.start()] != ";":
+            continue
+        statement = text[match.end():end.start()]
+        statement = re.sub(r'\[\[[^\]]*\]\]|\b__attribute__\s*\(\((?:[^()]|\([^()]*\))*\)\)', " ",
+                           statement)
+        parts = parameter_list(statement)
+        base = None
+        for part in parts:
+            part = part.split("=", 1)[0].strip()
+            called = re.search(r'\(\s*[*&]+\s*(\w+)\s*\)', part)
+            named = called or re.search(r'(\w+)\s*(?:\[[^\]]*\]\s*)*$', part)
+            if not named:
+                break  # a function's declaration, which ends in its parameters
+            name = named.group(1)
+            kind = part[:named.start(1)]
+            if base is None:
+                base = re.sub(r'[\s*&]+$', "", kind)
+            else:
+                kind = base + " " + kind
+            if name in ENVIRONMENT or is_constant(kind):
+                continue
+            found.append((match.start(), name))
+    return found
+
+
 def slots_of(path):
     """(line number, name) of every slot a source declares."""
     with open(path, encoding="utf-8", errors="replace") as source:
@@ -474,7 +545,8 @@ def slots_of(path):
     slots = {(text.count("\n", 0, offset) + 1, name) for offset, name in found}
     code = masked(original)
     header = path.endswith(HEADER_ENDINGS)
-    free = (free_seams(code, header) + free_accessors(code, header) + free_resets(code, header))
+    free = (free_seams(code, header) + free_accessors(code, header) + free_resets(code, header)
+            + extern_globals(code))
     slots |= {(code.count("\n", 0, offset) + 1, name) for offset, name in free}
     return sorted(slots)
 

@@ -329,6 +329,23 @@ class TopLayersCheck(unittest.TestCase):
                   "// a comment's {\n/* and {\n   a block's { */\n#define OPEN {\n"
                   "void setLogSink(LogSink sink);\n}\n"},
              "Platform/runloop/Log.h:10: setLogSink(...)"),
+            ("global variables declared extern, in a header and in a source",
+             {"Platform/runloop/Tunables.h":
+                  "#pragma once\nnamespace uls {\nextern std::atomic<std::uint64_t> MAXLINEBUF;\n"
+                  "extern Device& cdevio;\n"
+                  "extern std::unordered_map<Info, std::uint32_t, Hash, Equal> gIndexOf;\n"
+                  "extern const char* gProgram, *gHost;\n"
+                  "extern void (*gHook)(int);\n"
+                  "namespace inner { extern thread_local int gDepth; }\n}\n",
+              "Platform/runloop/Use.cpp": "extern Clock gClock;\nint tick() { return gClock.now(); }\n"},
+             ("Platform/runloop/Tunables.h:3: MAXLINEBUF",
+              "Platform/runloop/Tunables.h:4: cdevio",
+              "Platform/runloop/Tunables.h:5: gIndexOf",
+              "Platform/runloop/Tunables.h:6: gProgram",
+              "Platform/runloop/Tunables.h:6: gHost",
+              "Platform/runloop/Tunables.h:7: gHook",
+              "Platform/runloop/Tunables.h:8: gDepth",
+              "Platform/runloop/Use.cpp:1: gClock")),
             ("free accessors of writable objects and a free seam putting the process's back",
              {"Platform/runloop/Seams.h":
                   "#pragma once\nnamespace uls {\nstruct Seams {\n  std::function<int()> now;\n};\n"
@@ -456,6 +473,19 @@ class TopLayersCheck(unittest.TestCase):
                   "// void setSink(Sink sink);\n/* void install(Lookup lookup); */\n"
                   "const char* kHelp = \"void setSink(Sink sink);\";\n"
                   "#define SEAM void setLevel(int level);\n"}),
+            ("constants, functions, C linkage, the environment and externs in comments and strings",
+             {"Platform/runloop/Consts.h":
+                  "// extern int gCommented;\n/* extern Loop gLoop; */\n"
+                  "constexpr const char* kHelp = \"extern int gQuoted;\";\n#define EXPORTED extern int gMacro;\n"
+                  "extern \"C\" int c_counter;\nextern \"C\" {\nvoid c_entry(void);\n}\n"
+                  "extern const std::string kUrl;\nextern const char* const kNames[5];\n"
+                  "extern const TunableRow kRows[6];\nextern const Table& kTable;\n"
+                  "extern template class Wrapper<Document>;\n"
+                  "extern int externalCount();\nextern std::function<void()> makeHook(int id);\n"
+                  "void externalize(Loop loop);\n"
+                  "namespace {\nextern int gFileOwn;\n}\n"
+                  "inline int count() {\n  int externs = 1;\n  return externs;\n}\n",
+              "Platform/runloop/Task.cpp": "extern char** environ;\nvoid spawn() {}\n"}),
             ("free accessors of locks, constants and numbers, helpers, members and definitions",
              {"Platform/runloop/Locks.h":
                   "namespace locks {\nstd::mutex& logFileMutex();\nconst Table& table();\n"
