@@ -56,6 +56,13 @@ that declares it can read and write; a constant ("extern const std::string kUrl;
 const char* const kNames[];"), a function, a C linkage declaration, the environment
 (environ) and an explicit instantiation ("extern template class ...") are none.
 
+A default argument or default member initializer that calls an accessor counted here, or a
+process-wide one that holds state ("ApplicationIdentity& identity =
+sharedApplicationIdentity()", "Log& log = HostLog::shared()"), is a hidden default reading
+a global: every caller that leaves it out is wired to the global. One calling a
+process-wide accessor of no state of its own (PURE: "= TimerClock::steady()") hides
+nothing.
+
 Each slot is counted where it is declared; test code and the programs' compositions
 (COMPOSITION), which make the objects and hand them down, are not counted, nor are the slots
 PROCESS_WIDE names, which carry no wiring.
@@ -168,6 +175,15 @@ PROCESS_WIDE = {
         "whether the device library's trace sink (sinkSlot()) is set, read by every trace call",
 }
 
+# The process-wide slots that hold no state of their own (a stateless clock, log or class
+# object, a constant table): a default reading one wires its caller to nothing.
+PURE = {
+    ("CorvBrivelDriver/ports/DriverLog.h", "silentLog()"),
+    ("CrossPlatform/ssoutil/src/TimerClock.h", "steady()"),
+    ("Mac/Daemon/actions/ActionClassOf.h", "instance()"),
+    ("Mac/PreferencePane/MousePages/MousePageCatalogue.h", "shared()"),
+}
+
 # Where a program composes its services: slots declared there are the composition's own.
 COMPOSITION = ("Mac/Daemon/app/", "Mac/PreferencePane/host/")
 # The figures file, relative to the clone.
@@ -212,6 +228,8 @@ FREE_RESET = re.compile(r'\b((?:[Rr]estore|[Rr]eset)[A-Z_]\w*)\s*\(\s*\)')
 EXTERN = re.compile(r'\bextern\b(?!\s*")(?!\s*template\b)')
 # The process's environment, which the system hands every program.
 ENVIRONMENT = {"environ"}
+# A default (of an argument or a member) that calls a function of no parameters.
+DEFAULT_CALL = re.compile(r'(?<![=<>!+\-*/%&|^])=\s*((?:(?:\w+)?::)*(\w+))\s*\(\s*\)')
 # What follows a function's parameters: the end of its declaration, or its body.
 DECLARATION_END = re.compile(r'\s*(?:noexcept\b\s*)?([;{])')
 # Files whose free functions are counted where they are defined as well as declared.
@@ -366,8 +384,10 @@ def masked(text):
 
 
 def namespace_scopes(text):
-    """(offset, at namespace scope, inside an unnamed namespace) after each ";", "{" and "}"
-    of a masked text: whether what follows stands outside every class and function body."""
+    """(offset, at namespace scope, inside an unnamed namespace, innermost scope) after each
+    ";", "{" and "}" of a masked text: whether what follows stands outside every class and
+    function body, and what it stands in ("namespace", "unnamed", "class" or "body", a
+    function's or an initializer's)."""
     scopes, opened, begin = [], [], 0
     for match in STATEMENT_END.finditer(text):
         if match.group(0) == "{":
@@ -375,20 +395,26 @@ def namespace_scopes(text):
             named = re.search(r'\bnamespace\s*([\w:]*)\s*(?:\[\[[^\]]*\]\]\s*)?$', head)
             if named:
                 opened.append("unnamed" if not named.group(1) else "namespace")
+            elif re.search(r'\bextern\s*"[^"]*"\s*$', head):
+                opened.append("namespace")
+            elif (re.search(r'\b(?:class|struct|union)\b[^;(){}=]*$', head)
+                  and not re.search(r'\benum\s+(?:class|struct)\b', head)):
+                opened.append("class")
             else:
-                opened.append("namespace" if re.search(r'\bextern\s*"[^"]*"\s*$', head) else "body")
+                opened.append("body")
         elif match.group(0) == "}" and opened:
             opened.pop()
-        scopes.append((match.end(), "body" not in opened, "unnamed" in opened))
+        outside = "body" not in opened and "class" not in opened
+        scopes.append((match.end(), outside, "unnamed" in opened, opened[-1] if opened else "namespace"))
         begin = match.end()
     return scopes
 
 
 def scope_at(scopes, ends, offset):
-    """(statement begin, at namespace scope, inside an unnamed namespace) of what stands at
-    offset, from namespace_scopes() and its offsets."""
+    """(statement begin, at namespace scope, inside an unnamed namespace, innermost scope) of
+    what stands at offset, from namespace_scopes() and its offsets."""
     before = bisect.bisect_right(ends, offset)
-    return scopes[before - 1] if before else (0, True, False)
+    return scopes[before - 1] if before else (0, True, False, "namespace")
 
 
 def hands_back_what_it_takes(head, parameter):
@@ -415,10 +441,10 @@ def free_seams(text, header):
     docstring): declared at namespace scope outside an unnamed namespace, of no class and
     no file-static, and, in a source, only declared."""
     scopes = namespace_scopes(text)
-    ends = [end for end, _, _ in scopes]
+    ends = [end for end, _, _, _ in scopes]
     found = []
     for match in FREE_SEAM.finditer(text):
-        begin, outside, unnamed = scope_at(scopes, ends, match.start())
+        begin, outside, unnamed, _ = scope_at(scopes, ends, match.start())
         head = " ".join(text[begin:match.start()].split())
         if not outside or unnamed or re.search(r'\bstatic\b', head):
             continue
@@ -448,10 +474,10 @@ def free_accessors(text, header):
     namespace scope outside an unnamed namespace, no file-static (the static rules read
     those), and, in a source, only declared."""
     scopes = namespace_scopes(text)
-    ends = [end for end, _, _ in scopes]
+    ends = [end for end, _, _, _ in scopes]
     found = []
     for match in HANDED_OUT.finditer(text):
-        begin, outside, unnamed = scope_at(scopes, ends, match.start())
+        begin, outside, unnamed, _ = scope_at(scopes, ends, match.start())
         declaration = text[begin:match.start()]
         if not outside or unnamed or re.search(r'\bstatic\b|=', declaration):
             continue
@@ -472,10 +498,10 @@ def free_resets(text, header):
     """(offset, name) of each free function of no parameters of a masked text that puts back
     what the process holds ("void restoreSeams()"), declared as free_accessors() reads."""
     scopes = namespace_scopes(text)
-    ends = [end for end, _, _ in scopes]
+    ends = [end for end, _, _, _ in scopes]
     found = []
     for match in FREE_RESET.finditer(text):
-        begin, outside, unnamed = scope_at(scopes, ends, match.start())
+        begin, outside, unnamed, _ = scope_at(scopes, ends, match.start())
         head = " ".join(text[begin:match.start()].split())
         if not outside or unnamed or re.search(r'\bstatic\b', head):
             continue
@@ -501,10 +527,10 @@ def extern_globals(text):
     outside an unnamed namespace that can be written: each declarator of the declaration
     (a pointer or reference to a function too), not a function, a constant or environ."""
     scopes = namespace_scopes(text)
-    ends = [end for end, _, _ in scopes]
+    ends = [end for end, _, _, _ in scopes]
     found = []
     for match in EXTERN.finditer(text):
-        _, outside, unnamed = scope_at(scopes, ends, match.start())
+        _, outside, unnamed, _ = scope_at(scopes, ends, match.start())
         if not outside or unnamed:
             continue
         end = re.compile(r'[;{]').search(text, match.end())
@@ -531,6 +557,60 @@ def extern_globals(text):
                 continue
             found.append((match.start(), name))
     return found
+
+
+def hidden_defaults(path, readers):
+    """(line number, name) of each default argument or default member initializer of a
+    source that calls one of readers ({name of an accessor of no parameters: paths of the
+    files that declare one}), qualified by a class or namespace such a file names or not
+    qualified at all; the name is "= " and the call as written."""
+    with open(path, encoding="utf-8", errors="replace") as source:
+        code = source.read()
+    if not any(match.group(2) in readers for match in DEFAULT_CALL.finditer(code)):
+        return []
+    code = masked(code)
+    scopes = namespace_scopes(code)
+    ends = [end for end, _, _, _ in scopes]
+    found = set()
+    for match in DEFAULT_CALL.finditer(code):
+        called, name = match.group(1), match.group(2)
+        if name not in readers:
+            continue
+        _, _, _, innermost = scope_at(scopes, ends, match.start())
+        if innermost == "body":
+            continue
+        # Inside a parameter list when a parenthesis before it is still open (a braced
+        # default before it closes its own scope again).
+        in_parameters = code.count("(", 0, match.start()) > code.count(")", 0, match.start())
+        if not in_parameters and innermost != "class":
+            continue  # a variable's initializer, not a default
+        qualifier = called.rsplit("::", 1)[0].rsplit("::", 1)[-1] if "::" in called else ""
+        if qualifier and not any(declares(reader, qualifier) for reader in readers[name]):
+            continue
+        found.add((code.count("\n", 0, match.start()) + 1, "= " + called + "()"))
+    return sorted(found)
+
+
+_DECLARED_NAMES = {}
+
+
+def declares(path, qualifier):
+    """Whether a source names a class, struct or namespace qualifier."""
+    if path not in _DECLARED_NAMES:
+        with open(path, encoding="utf-8", errors="replace") as source:
+            _DECLARED_NAMES[path] = set(re.findall(r'\b(?:class|struct|namespace)\s+(\w+)',
+                                                   masked(source.read())))
+    return qualifier in _DECLARED_NAMES[path]
+
+
+def default_readers(declared):
+    """{name: [paths]} of the accessors of no parameters ([(path, path relative to the clone,
+    name)]) a default may not read: those counted, and the process-wide ones of state."""
+    readers = {}
+    for path, relative, name in declared:
+        if name.endswith("()") and (relative, name) not in PURE:
+            readers.setdefault(name[:-2], []).append(path)
+    return readers
 
 
 def slots_of(path):

@@ -360,6 +360,21 @@ class TopLayersCheck(unittest.TestCase):
               "Platform/runloop/Seams.h:9: registry()",
               "Platform/runloop/Seams.h:10: resetClientForTests(...)",
               "Platform/runloop/Pool.cpp:2: thread_pool()")),
+            ("defaults of arguments and members reading a counted or a process-wide accessor",
+             {"Platform/desktop/Identity.h": "ApplicationIdentity& sharedApplicationIdentity();\n",
+              "Platform/runloop/Clock.h": "class Clock {\n  static Clock& shared();\n};\n",
+              "CorvBrivelDriver/host/HostLog.h":
+                  "namespace corv {\nclass HostLog {\n public:\n  static HostLog& shared();\n};\n}\n",
+              "Platform/desktop/Source.h":
+                  "class Source {\n public:\n  explicit Source(std::string display = {},\n"
+                  "                  ApplicationIdentity& identity = sharedApplicationIdentity());\n"
+                  " private:\n  Log& log_ = corv::HostLog::shared();\n};\n"
+                  "void watch(std::string name = {}, Clock& clock =Clock::shared());\n"},
+             ("Platform/desktop/Identity.h:1: sharedApplicationIdentity()",
+              "Platform/runloop/Clock.h:2: shared()",
+              "Platform/desktop/Source.h:4: = sharedApplicationIdentity()",
+              "Platform/desktop/Source.h:6: = corv::HostLog::shared()",
+              "Platform/desktop/Source.h:8: = Clock::shared()")),
         ]
         for what, change, listed in cases:
             listed = listed if isinstance(listed, tuple) else (listed,)
@@ -497,6 +512,21 @@ class TopLayersCheck(unittest.TestCase):
                   "namespace uls {\nSeams& seams() {\n  static Seams made;\n  return made;\n}\n"
                   "void restoreSeams() { seams() = {}; }\n}\n"
                   "namespace {\nLoop& fileLoop();\nvoid resetFileLoop();\n}\n"}),
+            ("defaults of a pure process-wide accessor or of none, and calls that are no default",
+             {"CrossPlatform/ssoutil/src/TimerClock.h":
+                  "class TimerClock {\n public:\n  static TimerClock& steady();\n};\n",
+              "Platform/runloop/RunLoop.h": "class RunLoop {\n public:\n  static RunLoop* current();\n};\n",
+              "Platform/runloop/Timer.h":
+                  "class Timer {\n public:\n  explicit Timer(TimerClock& clock = TimerClock::steady());\n"
+                  "  Timer(Loop& loop, int ms = defaultMs());\n"
+                  "  Options options_ = Options::defaults();\n"
+                  "  RunLoop* other_ = Other::current();\n"
+                  "  bool same_ = loop_ == RunLoop::current();\n"
+                  "  void run() {\n    RunLoop* here = RunLoop::current();\n  }\n};\n"
+                  "RunLoop* const kMain = RunLoop::current();\n"
+                  "// void wait(RunLoop* loop = RunLoop::current());\n"
+                  "constexpr const char* kHelp = \"wait(loop = RunLoop::current())\";\n"
+                  "inline void g() {\n  if (auto* loop = RunLoop::current()) loop->run();\n}\n"}),
         ]
         for what, change in cases:
             with self.subTest(what):
