@@ -125,6 +125,9 @@ PROCESS_WIDE = {
         "where the device library's trace goes besides the log (the seam of sinkSlot())",
     ("CrossPlatform/travex/lib/core_cpp/CommandLineParser.h", "Instance()"):
         "the process's own command line",
+    ("CrossPlatform/vurov/Source/JobQueue.h", "thread_pool()"):
+        "the device library's worker threads, where a continuation without an executor of "
+        "its own runs: workers, not wiring",
     ("CrossPlatform/vurov/Source/NamedMutex.cpp", "instance()"):
         "the semaphore sets this process joined, released by its exit handler",
     ("Platform/runloop/RunLoop.h", "current()"): "the run loop of the calling thread",
