@@ -12,6 +12,7 @@
 #include <ostream>
 #include <thread>
 
+#include "ulsclient/Background.h"
 #include "ulsclient/ClientState.h"
 #include "ulsclient/Debug.h"
 #include "ulsclient/EventQueue.h"
@@ -38,16 +39,16 @@ std::string upper(std::string text) {
   return text;
 }
 
-std::string clientIdOrEmpty() {
+std::string clientIdOrEmpty(Registry& registry) {
   try {
-    return Upload::clientid();
+    return registry.clientid();
   } catch (const std::exception&) {
     return {};
   }
 }
 
-double millisecondsSince(WallClock::time_point start) {
-  return std::chrono::duration<double, std::milli>(seams().now() - start).count();
+double millisecondsSince(const Seams& seams, WallClock::time_point start) {
+  return std::chrono::duration<double, std::milli>(seams.now() - start).count();
 }
 
 }  // namespace
@@ -82,13 +83,14 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
   return line;
 }
 
-ReadEnd readLines(LineReader& in, bool wait, const ClientSettings& settings) {
+ReadEnd readLines(LineReader& in, bool wait, const ClientParts& client) {
+  const Seams& seams = client.seams;
   int idle = 0;
   for (;;) {
-    WallClock::time_point passStart = seams().now();
+    WallClock::time_point passStart = seams.now();
     if (wait && !in.holdsLine()) {
       debugline("call select");
-      InputWait result = seams().waitForInput(in.fd(), kInputWait);
+      InputWait result = seams.waitForInput(in.fd(), kInputWait);
       debugstreamline("select returns %ul", result == InputWait::Readable || result == InputWait::Error ? 1u : 0u);
       if (result == InputWait::Error) {
         debugline("select input error/eof");
@@ -100,8 +102,8 @@ ReadEnd readLines(LineReader& in, bool wait, const ClientSettings& settings) {
       }
       debugstreamline("timeout count %d", idle);
       if (result == InputWait::Timeout) {
-        std::uint64_t limit = TIMEOUTSHUTDOWNSECONDS;
-        if (clientState().idleShutdown && limit >= 20 && static_cast<std::uint64_t>(idle) > limit / 20)
+        std::uint64_t limit = client.tunables.timeoutShutdownSeconds;
+        if (client.state.idleShutdown && limit >= 20 && static_cast<std::uint64_t>(idle) > limit / 20)
           return ReadEnd{0, true};
       }
       // An input that reports an error or hang-up is read all the same: the read finds
@@ -111,13 +113,13 @@ ReadEnd readLines(LineReader& in, bool wait, const ClientSettings& settings) {
     debugline("getline now");
     std::string line;
     LineReader::Read read = in.next(line);
-    WallClock::time_point lineRead = seams().now();
+    WallClock::time_point lineRead = seams.now();
     // Only the size: the lines carry what the user did, which the debug log keeps out.
     debugstreamline("got a line (%zu)", line.size());
     if (read != LineReader::Read::Failed) {
       int answer = kGoOn;
       try {
-        answer = ProcessLine(line, settings);
+        answer = ProcessLine(line, client);
       } catch (const std::exception& e) {
         // The registry could not be reached: the line is lost, the client goes on.
         debugstreamline("line dropped: %s", e.what());
@@ -132,23 +134,25 @@ ReadEnd readLines(LineReader& in, bool wait, const ClientSettings& settings) {
       debugline("input pipe eof");
       return ReadEnd{1, false};
     }
-    double passTime = millisecondsSince(passStart);
+    double passTime = millisecondsSince(seams, passStart);
     if (passTime > 5 && hasDebugStream())
-      debugraw("line time: " + std::to_string(passTime) + " processing: " + std::to_string(millisecondsSince(lineRead)));
+      debugraw("line time: " + std::to_string(passTime) +
+               " processing: " + std::to_string(millisecondsSince(seams, lineRead)));
   }
 }
 
-int runClient(const std::vector<std::string>& args, std::ostream& out, const ClientSettings& settings) {
-  ClientState& state = clientState();
+int runClient(const std::vector<std::string>& args, std::ostream& out, const ClientParts& client) {
+  ClientState& state = client.state;
+  Registry& registry = client.registry;
   state.userName = userName();
   state.hashedUser = md5short(state.userName);
-  seams().collectSystemData();
+  client.seams.collectSystemData(client);
   std::string startupFailure;
   try {
     state.eventsFilePath = GetHomeDir() + "ulsevents.json";
-    Upload::clientid();
-    Upload::uploadid();
-    Upload::getLastUpload();
+    registry.clientid();
+    registry.uploadid();
+    registry.getLastUpload();
   } catch (const std::exception& e) {
     startupFailure = e.what();
     syslog(LOG_ERR, "%s", startupFailure.c_str());
@@ -165,13 +169,13 @@ int runClient(const std::vector<std::string>& args, std::ostream& out, const Cli
     out << "schema: " << kSchema << "\n"
         << "curl version: " << curl_version() << "\n"
         << "build: " << kBuildNumber << "\n"
-        << "clientId: " << clientIdOrEmpty() << "\n";
+        << "clientId: " << clientIdOrEmpty(registry) << "\n";
     out.flush();
     return 0;
   }
   if (line.header) {
     nlohmann::json system = nlohmann::json::object();
-    OSData::GetOSData(system);
+    OSData::GetOSData(system, client.seams);
     out << system.dump(4) << "\n";
     out.flush();
     return 0;
@@ -186,33 +190,34 @@ int runClient(const std::vector<std::string>& args, std::ostream& out, const Cli
   debugstreamline("schema: %s", kSchema);
   debugstreamline("curl version: %s", curl_version());
   debugstreamline("build: %d", kBuildNumber);
-  debugstreamline("clientId: %s", clientIdOrEmpty().c_str());
+  debugstreamline("clientId: %s", clientIdOrEmpty(registry).c_str());
   if (!startupFailure.empty()) debugstreamline("registry at start-up: %s", startupFailure.c_str());
 
   try {
-    Upload::LoadRegistryParameters();
+    registry.LoadRegistryParameters();
   } catch (const std::exception& e) {
     debugstreamline("registry tunables not loaded: %s", e.what());
-    setDefaultTunables();
+    client.tunables.setDefaults();
   }
   state.setForegroundThread(std::this_thread::get_id());
   std::uint32_t seed = freshSeed();
-  seedRandom(seed);
+  client.seams.seed(seed);
   debugstreamline("seed %u", seed);
-  debugstreamline("random: %d", static_cast<int>(seams().random() % 10000));
-  applyTunableJitter();
+  debugstreamline("random: %d", static_cast<int>(client.seams.random() % 10000));
+  client.tunables.applyJitter(client.seams.random);
 
   state.backgroundRun = true;
-  std::thread background(bgthread, std::cref(settings));
+  Background background(client);
+  std::thread backgroundThread([&background] { background.bgthread(); });
 
   LineReader reader(inputFd);
-  ReadEnd end = readLines(reader, !line.inputFile, settings);
+  ReadEnd end = readLines(reader, !line.inputFile, client);
   if (ownInput) ::close(inputFd);
 
   debugline("EXITTING READER");
   state.backgroundRun = false;
-  finishBackground(end.idleShutdown ? 0 : end.level);
-  background.join();
+  client.queue.finishBackground(end.idleShutdown ? 0 : end.level);
+  backgroundThread.join();
   debugline("EXITTING CLIENT");
   closeDebugStream();
   return end.idleShutdown ? 1 : 0;

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "ulsclient/ClientSettings.h"
+#include "ulsclient/ClientParts.h"
 #include "ulsclient/LineReader.h"
 
 namespace uls {
@@ -36,11 +36,11 @@ struct ReadEnd {
 // The reading loop. With `wait` set (standard input) each pass without a buffered line
 // first waits at most 20 seconds for input through the wait seam, counting empty waits
 // for the idle shutdown; a file is read without waiting.
-// Campaign requests go to the host of `settings`.
-ReadEnd readLines(LineReader& in, bool wait, const ClientSettings& settings);
+// Over the client's pieces; campaign requests go to the host of its settings.
+ReadEnd readLines(LineReader& in, bool wait, const ClientParts& client);
 
-// The whole client: start-up, reading, end, its requests to the host of `settings`.
-// Answers the exit status.
-int runClient(const std::vector<std::string>& args, std::ostream& out, const ClientSettings& settings);
+// The whole client over its pieces: start-up, reading (the background thread beside it),
+// end, its requests to the host of its settings. Answers the exit status.
+int runClient(const std::vector<std::string>& args, std::ostream& out, const ClientParts& client);
 
 }  // namespace uls

@@ -1,5 +1,5 @@
 #pragma once
-// The client's process-wide values, set at start-up and shared by its two threads.
+// The values of one client, set at start-up and shared by its two threads.
 
 #include <atomic>
 #include <cstdint>
@@ -30,16 +30,9 @@ struct ClientState {
   void setForegroundThread(std::thread::id id);
 
  private:
-  friend void resetClientForTests();
   mutable std::mutex mutex_;
   std::string savedApp_;
   std::optional<std::thread::id> fgid_;
 };
-
-ClientState& clientState();
-
-// Puts every process-wide value of the client back to its start (tests run many
-// "processes" in one).
-void resetClientForTests();
 
 }  // namespace uls

@@ -4,12 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <ctime>
 #include <mutex>
-
-#include "ulsclient/Seams.h"
 
 namespace uls {
 namespace {
@@ -18,7 +17,7 @@ std::mutex streamMutex;
 std::FILE* stream = nullptr;
 
 std::string localStamp() {
-  auto now = seams().now();
+  auto now = std::chrono::system_clock::now();
   auto micros = std::chrono::duration_cast<std::chrono::microseconds>(now.time_since_epoch()).count();
   std::time_t seconds = static_cast<std::time_t>(micros / 1000000);
   std::tm local{};

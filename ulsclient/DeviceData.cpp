@@ -94,6 +94,4 @@ void getVurovData(json& data, vurov::CVurov& facade) {
   data["corv"]["a"] = std::move(list);
 }
 
-void getVurovData(json& data) { getVurovData(data, vurov::cdevio); }
-
 }  // namespace uls

@@ -30,7 +30,5 @@ std::string to_hex(std::uint32_t value);
 // Sets data["corv"]["a"] to one entry per device of `facade`, in its order. The device
 // requests block; a request that fails leaves its member out or at its default.
 void getVurovData(nlohmann::json& data, vurov::CVurov& facade);
-// The same over the process's facade.
-void getVurovData(nlohmann::json& data);
 
 }  // namespace uls

@@ -8,7 +8,6 @@
 #include "ulsclient/EventQueue.h"
 #include "ulsclient/Registry.h"
 #include "ulsclient/Seams.h"
-#include "ulsclient/Tunables.h"
 
 namespace uls {
 namespace {
@@ -42,7 +41,7 @@ void dropPiece(std::string_view piece, std::string message) {
   debugstreamline("json parse exception: %s", message.c_str());
 }
 
-void handlePiece(std::string_view piece) {
+void handlePiece(std::string_view piece, const ClientParts& client) {
   if (nestsDeeperThan(piece, kMaxEventDepth)) {
     dropPiece(piece, "nested too deep");
     return;
@@ -60,38 +59,38 @@ void handlePiece(std::string_view piece) {
     return;
   }
   auto& app = event["app"];  // a null one is added when missing
-  clientState().setSavedApp(app.is_string() ? app.get<std::string>() : std::string());
-  AddInternalStuff(event);
-  if (!addDocToQueue(event)) {
+  client.state.setSavedApp(app.is_string() ? app.get<std::string>() : std::string());
+  AddInternalStuff(event, client.registry, client.state);
+  if (!client.queue.addDocToQueue(event)) {
     debugline("can't queue ");
   }
 }
 
 struct ControlWord {
   std::string_view beginning;
-  int (*action)(const std::string& line, const ClientSettings& settings);
+  int (*action)(const std::string& line, const ClientParts& client);
 };
 
-int onEof(const std::string&, const ClientSettings&) {
+int onEof(const std::string&, const ClientParts&) {
   debugline("got eof");
   return kEndOfInput;
 }
 
-int onPause(const std::string&, const ClientSettings&) {
-  Upload::Pause();
+int onPause(const std::string&, const ClientParts& client) {
+  client.registry.Pause();
   return kGoOn;
 }
 
-int onSet(const std::string& line, const ClientSettings&) {
+int onSet(const std::string& line, const ClientParts& client) {
   std::string_view rest = std::string_view(line).substr(5);
-  if (rest == "IDLESHUTDOWN") clientState().idleShutdown = true;
-  else if (rest == "NOIDLESHUTDOWN") clientState().idleShutdown = false;
+  if (rest == "IDLESHUTDOWN") client.state.idleShutdown = true;
+  else if (rest == "NOIDLESHUTDOWN") client.state.idleShutdown = false;
   return kGoOn;
 }
 
-int onCampaign(const std::string& line, const ClientSettings& settings) {
+int onCampaign(const std::string& line, const ClientParts& client) {
   std::string query = line.size() > 10 ? line.substr(10) : std::string();
-  std::string answer = seams().campaign(settings, query).dump();
+  std::string answer = client.seams.campaign(client, query).dump();
   debugraw(answer);
   std::fputs((answer + "\n").c_str(), stdout);
   std::fflush(stdout);
@@ -99,15 +98,15 @@ int onCampaign(const std::string& line, const ClientSettings& settings) {
 }
 
 // -1: not handled here, the line goes on as an event line.
-int onUnpause(const std::string&, const ClientSettings&) {
-  if (!Upload::Unpause()) return -1;
-  flushToFile(1);
+int onUnpause(const std::string&, const ClientParts& client) {
+  if (!client.registry.Unpause()) return -1;
+  client.queue.flushToFile(1);
   return kGoOn;
 }
 
-int onOff(const std::string&, const ClientSettings&) {
+int onOff(const std::string&, const ClientParts& client) {
   debugline("off collect system data");
-  seams().collectSystemData();
+  client.seams.collectSystemData(client);
   return kSwitchOff;
 }
 
@@ -135,36 +134,37 @@ std::vector<std::string_view> splitEventLine(std::string_view line) {
   return pieces;
 }
 
-int ProcessLine(const std::string& line, const ClientSettings& settings) {
+int ProcessLine(const std::string& line, const ClientParts& client) {
   if (line.empty()) return kGoOn;
   if (line[0] == '.') {
     for (const ControlWord& word : kControlWords) {
       if (line.compare(0, word.beginning.size(), word.beginning) != 0) continue;
-      int answer = word.action(line, settings);
+      int answer = word.action(line, client);
       if (answer >= 0) return answer;
       break;
     }
   }
-  for (std::string_view piece : splitEventLine(line)) handlePiece(piece);
+  for (std::string_view piece : splitEventLine(line)) handlePiece(piece, client);
   return kGoOn;
 }
 
-nlohmann::json AddInternalStuff(nlohmann::json& event) {
-  event["timestamp"] = Upload::utctime();
-  event["client"] = Upload::clientid();
-  event["user"] = clientState().hashedUser;
+nlohmann::json AddInternalStuff(nlohmann::json& event, Registry& registry, const ClientState& state) {
+  event["timestamp"] = registry.utctime();
+  event["client"] = registry.clientid();
+  event["user"] = state.hashedUser;
   auto extra = event.find("extra");
   if (extra == event.end()) event["extra"] = "null";
   else if (!extra->is_string()) *extra = extra->dump();
   return event;
 }
 
-nlohmann::json makeClientEvent(const std::string& category, const std::string& name) {
+nlohmann::json makeClientEvent(Registry& registry, const ClientState& state, const std::string& category,
+                               const std::string& name) {
   nlohmann::json event = {
       {"app", "ulsclient"}, {"major", "1"},         {"minor", "3"},
       {"build", std::to_string(kBuildNumber)},      {"evcat", category}, {"evname", name},
   };
-  return AddInternalStuff(event);
+  return AddInternalStuff(event, registry, state);
 }
 
 }  // namespace uls

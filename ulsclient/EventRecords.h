@@ -9,7 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "ulsclient/ClientSettings.h"
+#include "ulsclient/ClientParts.h"
 
 namespace uls {
 
@@ -20,15 +20,17 @@ enum LineResult : int {
   kSwitchOff = 2,
 };
 
-// A campaign request goes to the host of `settings`.
-int ProcessLine(const std::string& line, const ClientSettings& settings);
+// Over the client's pieces; a campaign request goes to the host of its settings.
+int ProcessLine(const std::string& line, const ClientParts& client);
 
-// Sets "timestamp", "client" and "user" and turns a non-string "extra" into the string of
-// its compact JSON text; answers a copy.
-nlohmann::json AddInternalStuff(nlohmann::json& event);
+// Sets "timestamp" (the registry's time), "client" (its client id) and "user" (the state's
+// hashed user) and turns a non-string "extra" into the string of its compact JSON text;
+// answers a copy.
+nlohmann::json AddInternalStuff(nlohmann::json& event, Registry& registry, const ClientState& state);
 
 // One of the client's own records, enriched.
-nlohmann::json makeClientEvent(const std::string& category, const std::string& name);
+nlohmann::json makeClientEvent(Registry& registry, const ClientState& state, const std::string& category,
+                               const std::string& name);
 
 // The pieces of an event line: cut behind every "}" that is directly followed by "{".
 std::vector<std::string_view> splitEventLine(std::string_view line);

@@ -79,8 +79,8 @@ size_t read_callback(char* buffer, size_t size, size_t count, void* stream) {
   return room - s.zs.avail_out;
 }
 
-std::string batchName(const std::string& eventsFilePath) {
-  return eventsFilePath + std::to_string(seams().random() % 10000) + ".current";
+std::string batchName(const std::string& eventsFilePath, const Seams& seams) {
+  return eventsFilePath + std::to_string(seams.random() % 10000) + ".current";
 }
 
 std::string failedName(const std::string& eventsFilePath, std::uint64_t sequence, int attempts) {
@@ -89,9 +89,9 @@ std::string failedName(const std::string& eventsFilePath, std::uint64_t sequence
   return eventsFilePath + kFailedMark + order + "." + std::to_string(attempts);
 }
 
-std::uint64_t newSequence() {
+std::uint64_t newSequence(const Seams& seams) {
   return static_cast<std::uint64_t>(
-      std::chrono::duration_cast<std::chrono::microseconds>(seams().now().time_since_epoch()).count());
+      std::chrono::duration_cast<std::chrono::microseconds>(seams.now().time_since_epoch()).count());
 }
 
 std::uintmax_t fileSize(const std::string& path, bool* exists) {
@@ -102,29 +102,29 @@ std::uintmax_t fileSize(const std::string& path, bool* exists) {
 }
 
 // A batch whose transfer failed is kept for a later upload, unless ten are kept already.
-void keepFailed(const std::string& eventsFilePath, const std::string& batch, int result) {
+void keepFailed(const Seams& seams, const std::string& eventsFilePath, const std::string& batch, int result) {
   const int attempts = result == kUploadsOff ? 0 : 1;
   if (failedBatches(eventsFilePath).size() >= kMostFailedBatches) {
     debugraw("failed batch dropped, " + std::to_string(kMostFailedBatches) + " kept already: " + batch);
     ::unlink(batch.c_str());
     return;
   }
-  const std::string kept = failedName(eventsFilePath, newSequence(), attempts);
+  const std::string kept = failedName(eventsFilePath, newSequence(seams), attempts);
   if (RenameWithFail(batch, kept) != 0) debugraw("failed batch stays as " + batch);
 }
 
 // Sends a batch file with its own upload id in the header.
-int sendBatch(const ClientSettings& settings, nlohmann::json& header, const std::string& batch) {
+int sendBatch(const ClientParts& client, nlohmann::json& header, const std::string& batch) {
   const std::string id = getIdFrom(batch);
   if (!id.empty()) header["uploadid"] = id;
-  return Upload::SendFile(settings, header.dump(), batch);
+  return Upload::SendFile(client, header.dump(), batch);
 }
 
 // Each failed batch once more, oldest first; the worst result.
-int resendFailed(const ClientSettings& settings, nlohmann::json& header, const std::string& eventsFilePath) {
+int resendFailed(const ClientParts& client, nlohmann::json& header, const std::string& eventsFilePath) {
   int worst = 0;
   for (const FailedBatch& batch : failedBatches(eventsFilePath)) {
-    const int result = sendBatch(settings, header, batch.path);
+    const int result = sendBatch(client, header, batch.path);
     debugraw("resent failed batch " + batch.path + " returned " + std::to_string(result));
     if (result == 0) continue;
     worst = result;
@@ -187,18 +187,17 @@ std::vector<FailedBatch> failedBatches(const std::string& eventsFilePath) {
 }
 
 bool Upload::uploadNow() {
-  value_ = CollectSystemData();
+  value_ = client_.systemData.collect();
   if (!value_.is_object()) value_ = nlohmann::json::object();
-  return MultipartUpload(settings_, value_, eventsFilePath_) == 0;
+  return MultipartUpload(client_, value_, eventsFilePath_) == 0;
 }
 
-int Upload::MultipartUpload(const ClientSettings& settings, nlohmann::json& header,
-                            const std::string& eventsFilePath) {
-  addParameterData(header, settings);
+int Upload::MultipartUpload(const ClientParts& client, nlohmann::json& header, const std::string& eventsFilePath) {
+  addParameterData(header, client);
   const std::string leftover = eventsFilePath + ".send";
-  int result = resendFailed(settings, header, eventsFilePath);
+  int result = resendFailed(client, header, eventsFilePath);
   const auto fail = [&](int code) {
-    if (OSData::GetDiskFree(eventsFilePath) <= kNearlyFullPercent) ::unlink(leftover.c_str());
+    if (OSData::GetDiskFree(eventsFilePath, client.seams) <= kNearlyFullPercent) ::unlink(leftover.c_str());
     return code;
   };
 
@@ -211,17 +210,17 @@ int Upload::MultipartUpload(const ClientSettings& settings, nlohmann::json& head
     debugline("events file is zero");
     ::unlink(eventsFilePath.c_str());
   } else {
-    const std::string batch = batchName(eventsFilePath);
+    const std::string batch = batchName(eventsFilePath, client.seams);
     const int renamed = RenameWithFail(eventsFilePath, batch);
     const int error = errno;
-    newUploadid();
+    client.registry.newUploadid();
     debugraw("curl file created by rename " + batch + " returned " + std::to_string(renamed) + "," +
              std::to_string(error));
     if (renamed != 0) return fail(kRenameFailed);
-    const int sent = sendBatch(settings, header, batch);
+    const int sent = sendBatch(client, header, batch);
     debugraw("sent normal curl file " + batch + " returned " + std::to_string(sent));
     if (sent != 0) {
-      keepFailed(eventsFilePath, batch, sent);
+      keepFailed(client.seams, eventsFilePath, batch, sent);
       return fail(sent);
     }
   }
@@ -231,13 +230,13 @@ int Upload::MultipartUpload(const ClientSettings& settings, nlohmann::json& head
     debugraw("error file exists already " + leftover);
     int resent = 0;
     if (leftoverSize > 0) {
-      const std::string batch = batchName(eventsFilePath);
+      const std::string batch = batchName(eventsFilePath, client.seams);
       const int renamed = RenameWithFail(leftover, batch);
       const int error = errno;
       debugraw("curl file created by rename error file " + batch + " returned " + std::to_string(renamed) + "," +
                std::to_string(error));
-      resent = sendBatch(settings, header, renamed == 0 ? batch : leftover);
-      if (resent != 0 && renamed == 0) keepFailed(eventsFilePath, batch, resent);
+      resent = sendBatch(client, header, renamed == 0 ? batch : leftover);
+      if (resent != 0 && renamed == 0) keepFailed(client.seams, eventsFilePath, batch, resent);
     } else {
       ::unlink(leftover.c_str());
     }
@@ -247,8 +246,8 @@ int Upload::MultipartUpload(const ClientSettings& settings, nlohmann::json& head
   return result == 0 ? 0 : fail(result);
 }
 
-int Upload::SendFile(const ClientSettings& settings, const std::string& header, const std::string& batchPath) {
-  if (clientState().noUpload) return kUploadsOff;
+int Upload::SendFile(const ClientParts& client, const std::string& header, const std::string& batchPath) {
+  if (client.state.noUpload) return kUploadsOff;
   debugline("send file");
   StreamState stream;
   if (deflateInit2(&stream.zs, Z_DEFAULT_COMPRESSION, Z_DEFLATED, kWindowBitsGzip, kMemoryLevel,
@@ -260,7 +259,7 @@ int Upload::SendFile(const ClientSettings& settings, const std::string& header, 
   stream.fd = ::open(batchPath.c_str(), O_RDONLY | O_CLOEXEC);
   if (stream.fd < 0) return kBatchNotOpened;
 
-  Transfer transfer(settings, "/events");
+  Transfer transfer(client.settings, client.seams.transferTimeout, "/events");
   curl_mime* form = curl_mime_init(transfer.handle());
   curl_mimepart* events = curl_mime_addpart(form);
   curl_mime_name(events, "eventdata");
@@ -295,7 +294,7 @@ int Upload::SendFile(const ClientSettings& settings, const std::string& header, 
     return CURLE_HTTP_RETURNED_ERROR;
   }
   debugline("curl success");
-  applyServerReply(result.body);
+  applyServerReply(result.body, client);
   debugraw("upload complete, delete " + batchPath);
   ::unlink(batchPath.c_str());
   return 0;

@@ -15,7 +15,40 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
+#include "ulsclient/ClientParts.h"
+
 namespace uls {
+
+class Upload {
+ public:
+  // ---- one upload of the events file ----
+  // To the host of the client's settings, over its pieces (which outlive the upload).
+  Upload(const ClientParts& client, std::string eventsFilePath)
+      : client_(client), eventsFilePath_(std::move(eventsFilePath)) {}
+  // Collects the system data and sends the events file; true when its batch was delivered.
+  bool uploadNow();
+  // Sends the failed batches still kept (oldest first), the events file and the leftover
+  // file, with `header` as their header document; 0 when all that was sent was delivered.
+  static int MultipartUpload(const ClientParts& client, nlohmann::json& header, const std::string& eventsFilePath);
+  // One POST of one batch file; 0 for a delivered batch, else the transfer's result code or
+  // the client's own (42 uploads switched off, 43 the batch cannot be opened, 44 the
+  // server did not take it).
+  static int SendFile(const ClientParts& client, const std::string& header, const std::string& batchPath);
+
+  // ---- requests to the analytics host of the settings (RequestParameters.cpp, PhoneHome.cpp) ----
+  // The "auth" digest is made with the settings' secret.
+  static void addParameterData(nlohmann::json& object, const ClientParts& client);
+  static std::string jsonval(const nlohmann::json& value);
+  // A phone-home request, or with `campaign` a campaign request for `campaignText`.
+  static nlohmann::json PhoneHome(const ClientParts& client, bool campaign, const std::string& campaignText);
+
+ private:
+  const ClientParts client_;
+  nlohmann::json value_;
+  std::string eventsFilePath_;
+};
 
 inline constexpr int kUploadsOff = 42;
 inline constexpr int kBatchNotOpened = 43;

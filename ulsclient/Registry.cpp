@@ -30,37 +30,14 @@ namespace {
 constexpr mode_t kFileMode = 0600;
 constexpr mode_t kFolderMode = 0700;
 
-// Set while an access builds a client event, so that the builder's own id lookups do not
-// open the registry a second time.
-std::atomic<bool> inregistry{false};
-
-// The caches, written by whichever thread asks first.
-std::mutex cacheMutex;
-std::string savedclientid;
-std::string saveduploadid;
-std::string savedTags;
-bool tagsRead = false;
-std::string savedLastUpload;
-bool lastUploadValid = false;
-bool instancePaused = false;
-
-// Queues a client event built with the busy flag set.
-void queueRegistryEvent(const char* category, const char* name, const nlohmann::json& extra = {}) {
-  inregistry = true;
-  nlohmann::json event = makeClientEvent(category, name);
-  inregistry = false;
-  for (auto& [k, v] : extra.items()) event[k] = v;
-  addDocToQueue(event);
-}
-
 // The open, locked registry file; unlocks, closes and clears the busy flag when it goes.
 class LockedRegistry {
  public:
-  explicit LockedRegistry(int fd) : fd_(fd) {}
+  LockedRegistry(int fd, std::atomic<bool>& busy) : fd_(fd), busy_(busy) {}
   ~LockedRegistry() {
     ::flock(fd_, LOCK_UN);
     ::close(fd_);
-    inregistry = false;
+    busy_ = false;
   }
   LockedRegistry(const LockedRegistry&) = delete;
   LockedRegistry& operator=(const LockedRegistry&) = delete;
@@ -68,14 +45,15 @@ class LockedRegistry {
 
  private:
   int fd_;
+  std::atomic<bool>& busy_;
 };
 
-int openRegistry(const std::string& path) {
+int openRegistry(const std::string& path, const Seams& seams) {
   for (int attempt = 1;; ++attempt) {
     int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, kFileMode);
     if (fd >= 0) return fd;
     if (attempt == 3) return -1;
-    seams().pause(std::chrono::seconds(1));
+    seams.pause(std::chrono::seconds(1));
   }
 }
 
@@ -172,21 +150,33 @@ std::string GetHomeDir() {
   return folder + "/";
 }
 
-std::string Upload::RegistryValue(const std::string& key, bool force, const ValueMaker& maker) {
-  if (inregistry) return {};
-  if (auto fg = clientState().foregroundThread(); fg && *fg == std::this_thread::get_id()) {
+Registry::Registry(const Seams& seams, Tunables& tunables, ClientState& state, EventQueue& queue)
+    : seams_(seams), tunables_(tunables), state_(state), queue_(queue) {}
+
+// Queues a client event built with the busy flag set.
+void Registry::queueRegistryEvent(const char* category, const char* name, const nlohmann::json& extra) {
+  inregistry_ = true;
+  nlohmann::json event = makeClientEvent(*this, state_, category, name);
+  inregistry_ = false;
+  for (auto& [k, v] : extra.items()) event[k] = v;
+  queue_.addDocToQueue(event);
+}
+
+std::string Registry::RegistryValue(const std::string& key, bool force, const ValueMaker& maker) {
+  if (inregistry_) return {};
+  if (auto fg = state_.foregroundThread(); fg && *fg == std::this_thread::get_id()) {
     debugstreamline("FOREGROUND THREAD calling RegistryValue after startup for %s", key.c_str());
     queueRegistryEvent("error", "fgcallsregvalue");
   }
-  int fd = openRegistry(GetHomeDir() + "registry.json");
+  int fd = openRegistry(GetHomeDir() + "registry.json", seams_);
   if (fd < 0) {
-    inregistry = false;
+    inregistry_ = false;
     throw RegistryFileAccess();
   }
   ::fchmod(fd, kFileMode);
   while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
   }
-  LockedRegistry locked(fd);
+  LockedRegistry locked(fd, inregistry_);
 
   std::string text(kRegistryReadLimit, '\0');
   std::size_t read = 0;
@@ -229,7 +219,7 @@ std::string Upload::RegistryValue(const std::string& key, bool force, const Valu
   return value;
 }
 
-std::int64_t Upload::RegistryValueNum(const std::string& key, bool force, const ValueMaker& maker) {
+std::int64_t Registry::RegistryValueNum(const std::string& key, bool force, const ValueMaker& maker) {
   auto read = [](const std::string& text) -> std::int64_t {
     std::size_t i = text.find_first_not_of(" \t\n\v\f\r");
     if (i == std::string::npos) return -1;
@@ -244,100 +234,101 @@ std::int64_t Upload::RegistryValueNum(const std::string& key, bool force, const 
   return n;
 }
 
-void Upload::LoadRegistryParameters() {
+void Registry::LoadRegistryParameters() {
   for (const TunableRow& row : kTunableRows) {
     std::string fallback = row.fallback;
     std::int64_t n = RegistryValueNum(row.key, false, [&](const std::string&) { return fallback; });
-    *row.tunable = n < 0 ? std::strtoull(row.fallback, nullptr, 10) : static_cast<std::uint64_t>(n);
+    tunables_.*row.member = n < 0 ? std::strtoull(row.fallback, nullptr, 10) : static_cast<std::uint64_t>(n);
   }
-  clampTunables();
+  tunables_.clamp();
 }
 
-void ResetRegistry(const nlohmann::json& reply, const std::string& key, std::atomic<std::uint64_t>& target) {
+void Registry::ResetRegistry(const nlohmann::json& reply, const std::string& key,
+                             std::atomic<std::uint64_t> Tunables::*member) {
   if (!reply.is_object()) return;
   auto it = reply.find(key);
   if (it == reply.end()) return;
   std::string text = it->get<std::string>();  // a member that is not a string throws
-  std::int64_t n = Upload::RegistryValueNum(key, true, [&](const std::string&) { return text; });
+  std::int64_t n = RegistryValueNum(key, true, [&](const std::string&) { return text; });
   if (n > 0) {
-    target = static_cast<std::uint64_t>(n);
-    clampTunables();
+    tunables_.*member = static_cast<std::uint64_t>(n);
+    tunables_.clamp();
   }
 }
 
-std::string Upload::EnsureKey(const std::string& key, bool force) {
+std::string Registry::EnsureKey(const std::string& key, bool force) {
   return RegistryValue(key, force, [](const std::string&) { return guidval(); });
 }
 
-std::string Upload::clientid() {
+std::string Registry::clientid() {
   {
-    std::lock_guard lock(cacheMutex);
-    if (!savedclientid.empty()) return savedclientid;
+    std::lock_guard lock(cacheMutex_);
+    if (!savedclientid_.empty()) return savedclientid_;
   }
   std::string id = EnsureKey("ClientId", false);
-  std::lock_guard lock(cacheMutex);
-  if (!id.empty()) savedclientid = id;
+  std::lock_guard lock(cacheMutex_);
+  if (!id.empty()) savedclientid_ = id;
   return id;
 }
 
-std::string Upload::uploadid() {
+std::string Registry::uploadid() {
   {
-    std::lock_guard lock(cacheMutex);
-    if (!saveduploadid.empty()) return saveduploadid;
+    std::lock_guard lock(cacheMutex_);
+    if (!saveduploadid_.empty()) return saveduploadid_;
   }
   std::string id = EnsureKey("UploadId", false);
-  std::lock_guard lock(cacheMutex);
-  if (!id.empty()) saveduploadid = id;
+  std::lock_guard lock(cacheMutex_);
+  if (!id.empty()) saveduploadid_ = id;
   return id;
 }
 
-std::string Upload::newUploadid() {
+std::string Registry::newUploadid() {
   std::string id = EnsureKey("UploadId", true);
-  std::lock_guard lock(cacheMutex);
-  saveduploadid = id;
+  std::lock_guard lock(cacheMutex_);
+  saveduploadid_ = id;
   return id;
 }
 
-std::string Upload::getTags() {
+std::string Registry::getTags() {
   {
-    std::lock_guard lock(cacheMutex);
-    if (tagsRead) return savedTags;
+    std::lock_guard lock(cacheMutex_);
+    if (tagsRead_) return savedTags_;
   }
   std::string tags = RegistryValue("Tags", false, nullptr);
-  std::lock_guard lock(cacheMutex);
-  savedTags = tags;
-  tagsRead = true;
+  std::lock_guard lock(cacheMutex_);
+  savedTags_ = tags;
+  tagsRead_ = true;
   return tags;
 }
 
-std::string Upload::getLastUpload() {
+std::string Registry::getLastUpload() {
   {
-    std::lock_guard lock(cacheMutex);
-    if (lastUploadValid) return savedLastUpload;
+    std::lock_guard lock(cacheMutex_);
+    if (lastUploadValid_) return savedLastUpload_;
   }
   debugline("last upload not valid");
   std::string last = RegistryValue("LastUpload", false, nullptr);
-  std::lock_guard lock(cacheMutex);
-  savedLastUpload = last;
-  lastUploadValid = true;
+  std::lock_guard lock(cacheMutex_);
+  savedLastUpload_ = last;
+  lastUploadValid_ = true;
   return last;
 }
 
-std::string Upload::checkSetLastUpload(const ValueMaker& maker) {
+std::string Registry::checkSetLastUpload(const ValueMaker& maker) {
   debugline("checkset lastupload");
   std::string written = RegistryValue("LastUpload", true, maker);
   std::string last = RegistryValue("LastUpload", false, nullptr);
-  std::lock_guard lock(cacheMutex);
-  savedLastUpload = last;
-  lastUploadValid = true;
+  std::lock_guard lock(cacheMutex_);
+  savedLastUpload_ = last;
+  lastUploadValid_ = true;
   return written;
 }
 
-void Upload::refresh() {
+void Registry::refresh() {
   {
-    std::lock_guard lock(cacheMutex);
-    tagsRead = false;
-    lastUploadValid = false;
+    std::lock_guard lock(cacheMutex_);
+    tagsRead_ = false;
+    lastUploadValid_ = false;
   }
   getLastUpload();
   uploadid();
@@ -345,21 +336,21 @@ void Upload::refresh() {
   getTags();
 }
 
-void Upload::Pause() {
-  RegistryValue("LastPause", true, [](const std::string&) { return utctime(); });
+void Registry::Pause() {
+  RegistryValue("LastPause", true, [this](const std::string&) { return utctime(); });
   {
-    std::lock_guard lock(cacheMutex);
-    if (instancePaused) return;
-    instancePaused = true;
+    std::lock_guard lock(cacheMutex_);
+    if (instancePaused_) return;
+    instancePaused_ = true;
   }
   RegistryValue("PauseCount", true, [](const std::string& current) { return std::to_string(leadingNumber(current) + 1); });
 }
 
-bool Upload::Unpause() {
+bool Registry::Unpause() {
   {
-    std::lock_guard lock(cacheMutex);
-    if (!instancePaused) return true;
-    instancePaused = false;
+    std::lock_guard lock(cacheMutex_);
+    if (!instancePaused_) return true;
+    instancePaused_ = false;
   }
   std::string count = RegistryValue("PauseCount", true, [](const std::string& current) {
     return std::to_string(std::max(0LL, leadingNumber(current) - 1));
@@ -367,9 +358,9 @@ bool Upload::Unpause() {
   return leadingNumber(count) == 0;
 }
 
-std::string Upload::utctime() {
+std::string Registry::utctime() const {
   auto micros =
-      std::chrono::duration_cast<std::chrono::microseconds>(seams().now().time_since_epoch()).count();
+      std::chrono::duration_cast<std::chrono::microseconds>(seams_.now().time_since_epoch()).count();
   std::time_t seconds = static_cast<std::time_t>(micros / 1000000);
   std::tm utc{};
   gmtime_r(&seconds, &utc);
@@ -377,18 +368,6 @@ std::string Upload::utctime() {
   std::size_t n = std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &utc);
   std::snprintf(text + n, sizeof text - n, ".%06lu", static_cast<unsigned long>(micros % 1000000));
   return text;
-}
-
-void Upload::resetForTests() {
-  std::lock_guard lock(cacheMutex);
-  savedclientid.clear();
-  saveduploadid.clear();
-  savedTags.clear();
-  tagsRead = false;
-  savedLastUpload.clear();
-  lastUploadValid = false;
-  instancePaused = false;
-  inregistry = false;
 }
 
 double epochTime(const std::string& stamp) {

@@ -6,14 +6,14 @@
 // it. The file is kept 0600 in the 0700 data folder.
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 
 #include <nlohmann/json.hpp>
-
-#include "ulsclient/ClientSettings.h"
 
 namespace uls {
 
@@ -50,73 +50,79 @@ RegistryParse parseRegistryText(std::string text);
 // unsigned 64-bit value (fraction dropped), anything else empty.
 std::string registryValueText(const nlohmann::json& value);
 
-class Upload {
+struct Seams;
+class Tunables;
+struct ClientState;
+class EventQueue;
+
+// The registry of one client and what it keeps of it: the ids, the tags and the last upload
+// time once read, whether this client holds a pause open.
+class Registry {
  public:
-  // ---- one upload of the events file (EventUpload.cpp) ----
-  // To the host of `settings` (which outlive the upload).
-  Upload(const ClientSettings& settings, std::string eventsFilePath)
-      : settings_(settings), eventsFilePath_(std::move(eventsFilePath)) {}
-  // Collects the system data and sends the events file; true when its batch was delivered.
-  bool uploadNow();
-  // Sends the failed batches still kept (oldest first), the events file and the leftover
-  // file, with `header` as their header document; 0 when all that was sent was delivered.
-  static int MultipartUpload(const ClientSettings& settings, nlohmann::json& header,
-                             const std::string& eventsFilePath);
-  // One POST of one batch file; 0 for a delivered batch, else the transfer's result code or
-  // the client's own (42 uploads switched off, 43 the batch cannot be opened, 44 the
-  // server did not take it).
-  static int SendFile(const ClientSettings& settings, const std::string& header, const std::string& batchPath);
-
-  // ---- requests to the analytics host of the settings (RequestParameters.cpp, PhoneHome.cpp) ----
-  // The "auth" digest is made with the settings' secret.
-  static void addParameterData(nlohmann::json& object, const ClientSettings& settings);
-  static std::string jsonval(const nlohmann::json& value);
-  // A phone-home request, or with `campaign` a campaign request for `campaignText`.
-  static nlohmann::json PhoneHome(const ClientSettings& settings, bool campaign, const std::string& campaignText);
-
-  // ---- the system data (SystemData.cpp) ----
-  static nlohmann::json CollectSystemData();
+  // Reads and writes below the data folder, pausing through the seams between attempts to
+  // open the file and stamping times with their clock; loads into `tunables`; queues its
+  // own records to `queue`; the pieces outlive it.
+  Registry(const Seams& seams, Tunables& tunables, ClientState& state, EventQueue& queue);
+  Registry(const Registry&) = delete;
+  Registry& operator=(const Registry&) = delete;
 
   using ValueMaker = std::function<std::string(const std::string& current)>;
 
   // The one registry access: the value of `key`; when the key is missing or `force` is
   // set and a maker is given, the maker's value is written and returned.
-  static std::string RegistryValue(const std::string& key, bool force, const ValueMaker& maker);
+  std::string RegistryValue(const std::string& key, bool force, const ValueMaker& maker);
   // The access with the value read as an unsigned decimal number; -1 when it is none.
-  static std::int64_t RegistryValueNum(const std::string& key, bool force, const ValueMaker& maker);
+  std::int64_t RegistryValueNum(const std::string& key, bool force, const ValueMaker& maker);
 
-  static void LoadRegistryParameters();
+  // The tunables from the registry, each missing or unreadable one written at its default.
+  void LoadRegistryParameters();
 
-  static std::string EnsureKey(const std::string& key, bool force);
-  static std::string clientid();
-  static std::string uploadid();
-  static std::string newUploadid();
-  static std::string getTags();
-  static std::string getLastUpload();
-  static std::string checkSetLastUpload(const ValueMaker& maker);
-  static void refresh();
+  // Applies the server's value for `key` from `reply` (a JSON string) to the registry and,
+  // when it reads as a number above 0, to the tunable `member`, held to its bounds. Throws
+  // when the member is not a string (the caller's reply processing stops there).
+  void ResetRegistry(const nlohmann::json& reply, const std::string& key,
+                     std::atomic<std::uint64_t> Tunables::*member);
 
-  static void Pause();
+  std::string EnsureKey(const std::string& key, bool force);
+  std::string clientid();
+  std::string uploadid();
+  std::string newUploadid();
+  std::string getTags();
+  std::string getLastUpload();
+  std::string checkSetLastUpload(const ValueMaker& maker);
+  void refresh();
+
+  void Pause();
   // True when no pause of any process is left open.
-  static bool Unpause();
+  bool Unpause();
 
-  // The current UTC time as "%Y-%m-%d %H:%M:%S.uuuuuu".
-  static std::string utctime();
-
-  static void resetForTests();
+  // The current UTC time of the seams' clock as "%Y-%m-%d %H:%M:%S.uuuuuu".
+  std::string utctime() const;
 
  private:
-  const ClientSettings& settings_;
-  nlohmann::json value_;
-  std::string eventsFilePath_;
+  void queueRegistryEvent(const char* category, const char* name, const nlohmann::json& extra = {});
+
+  const Seams& seams_;
+  Tunables& tunables_;
+  ClientState& state_;
+  EventQueue& queue_;
+
+  // Set while an access builds a client event, so that the builder's own id lookups do not
+  // open the registry a second time.
+  std::atomic<bool> inregistry_{false};
+
+  // The caches, written by whichever thread asks first.
+  std::mutex cacheMutex_;
+  std::string savedclientid_;
+  std::string saveduploadid_;
+  std::string savedTags_;
+  bool tagsRead_ = false;
+  std::string savedLastUpload_;
+  bool lastUploadValid_ = false;
+  bool instancePaused_ = false;
 };
 
-// Applies the server's value for `key` from `reply` (a JSON string) to the registry and,
-// when it reads as a number above 0, to `target`, held to its bounds. Throws when the
-// member is not a string (the caller's reply processing stops there).
-void ResetRegistry(const nlohmann::json& reply, const std::string& key, std::atomic<std::uint64_t>& target);
-
-// Seconds since 1970 of a time stamp made by Upload::utctime; far in the past for a text
+// Seconds since 1970 of a time stamp made by Registry::utctime; far in the past for a text
 // that does not match.
 double epochTime(const std::string& stamp);
 

@@ -3,8 +3,9 @@
 #include <sstream>
 
 #include "Platform/http/HttpClient.h"
-#include "ulsclient/ClientState.h"
 #include "ulsclient/ClientSettings.h"
+#include "ulsclient/ClientState.h"
+#include "ulsclient/EventUpload.h"
 #include "ulsclient/MD5.h"
 #include "ulsclient/Registry.h"
 #include "ulsclient/SystemData.h"
@@ -12,20 +13,21 @@
 
 namespace uls {
 
-void Upload::addParameterData(nlohmann::json& object, const ClientSettings& settings) {
-  object["clientid"] = clientid();
+void Upload::addParameterData(nlohmann::json& object, const ClientParts& client) {
+  Registry& registry = client.registry;
+  object["clientid"] = registry.clientid();
   object["version"] = kSchema;
-  object["tags"] = getTags();
+  object["tags"] = registry.getTags();
   object["ulsbuild"] = std::to_string(kBuildNumber);
   object["cidpid"] = kCidPid;
-  OSData::GetOSVersionOnly(object);
-  object["app"] = clientState().savedApp();
+  OSData::GetOSVersionOnly(object, client.seams);
+  object["app"] = client.state.savedApp();
   for (const TunableRow& row : kTunableRows) {
     std::string name = row.key;
     for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    object[name] = row.tunable->load();
+    object[name] = (client.tunables.*row.member).load();
   }
-  object["auth"] = md5(uploadid() + clientid() + settings.secret);
+  object["auth"] = md5(registry.uploadid() + registry.clientid() + client.settings.secret);
 }
 
 std::string Upload::jsonval(const nlohmann::json& value) {

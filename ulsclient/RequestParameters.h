@@ -1,6 +1,6 @@
 #pragma once
 // The parameters that identify the client in every request to the analytics host
-// (Upload::addParameterData, Upload::jsonval in Registry.h), and the query text made of
+// (Upload::addParameterData, Upload::jsonval in EventUpload.h), and the query text made of
 // them.
 
 #include <string>

@@ -3,18 +3,24 @@
 #include <poll.h>
 #include <sys/statvfs.h>
 
+#include <memory>
 #include <random>
 #include <thread>
 
+#include "ulsclient/ClientParts.h"
 #include "ulsclient/DeviceData.h"
+#include "ulsclient/EventUpload.h"
 #include "ulsclient/Registry.h"
 #include "ulsclient/SystemData.h"
 
 namespace uls {
 namespace {
 
-std::mutex randomMutex;
-std::mt19937 generator{0};
+// The generator of one Seams value and its copies, drawn from by both threads.
+struct Generator {
+  std::mutex mutex;
+  std::mt19937 engine{0};
+};
 
 InputWait pollInput(int fd, std::chrono::milliseconds timeout) {
   pollfd p{fd, POLLIN, 0};
@@ -33,45 +39,38 @@ int volumeFreePercent(const std::string& folder) {
   return static_cast<int>(100 * static_cast<unsigned __int128>(volume.f_bavail) / volume.f_blocks);
 }
 
-Seams machineSeams() {
+}  // namespace
+
+Seams machineSeams(vurov::CVurov& library) {
   Seams s;
   s.now = [] { return WallClock::now(); };
   s.waitForInput = pollInput;
-  s.random = [] {
-    std::lock_guard lock(randomMutex);
-    return static_cast<std::uint32_t>(generator());
+  auto generator = std::make_shared<Generator>();
+  s.random = [generator] {
+    std::lock_guard lock(generator->mutex);
+    return static_cast<std::uint32_t>(generator->engine());
+  };
+  s.seed = [generator](std::uint32_t seed) {
+    std::lock_guard lock(generator->mutex);
+    generator->engine.seed(seed);
   };
   s.pause = [](std::chrono::seconds d) { std::this_thread::sleep_for(d); };
   s.waitForWake = [](std::condition_variable& c, std::unique_lock<std::mutex>& lock, std::chrono::seconds timeout) {
     return c.wait_for(lock, timeout) == std::cv_status::no_timeout;
   };
-  s.uploadNow = [](const ClientSettings& settings, const std::string& eventsFilePath) {
-    return Upload(settings, eventsFilePath).uploadNow();
+  s.uploadNow = [](const ClientParts& client, const std::string& eventsFilePath) {
+    return Upload(client, eventsFilePath).uploadNow();
   };
-  s.phoneHome = [](const ClientSettings& settings, const std::string& text) {
-    return Upload::PhoneHome(settings, false, text);
+  s.phoneHome = [](const ClientParts& client, const std::string& text) {
+    return Upload::PhoneHome(client, false, text);
   };
-  s.campaign = [](const ClientSettings& settings, const std::string& text) {
-    return Upload::PhoneHome(settings, true, text);
+  s.campaign = [](const ClientParts& client, const std::string& text) {
+    return Upload::PhoneHome(client, true, text);
   };
-  s.collectSystemData = [] { return Upload::CollectSystemData(); };
-  s.gatherDevices = [](nlohmann::json& data) { getVurovData(data); };
+  s.collectSystemData = [](const ClientParts& client) { return client.systemData.collect(); };
+  s.gatherDevices = [&library](nlohmann::json& data) { getVurovData(data, library); };
   s.diskFree = volumeFreePercent;
   return s;
-}
-
-}  // namespace
-
-Seams& seams() {
-  static Seams s = machineSeams();
-  return s;
-}
-
-void restoreSeams() { seams() = machineSeams(); }
-
-void seedRandom(std::uint32_t seed) {
-  std::lock_guard lock(randomMutex);
-  generator.seed(seed);
 }
 
 std::uint32_t freshSeed() {

@@ -2,15 +2,16 @@
 
 #include "ulsclient/Debug.h"
 #include "ulsclient/Registry.h"
+#include "ulsclient/Seams.h"
 #include "ulsclient/Tunables.h"
 
 namespace uls {
 
-nlohmann::json applyServerReply(const std::string& body) {
+nlohmann::json applyServerReply(const std::string& body, const ClientParts& client) {
   try {
     nlohmann::json reply = nlohmann::json::parse(body);
-    for (const TunableRow& row : kTunableRows) ResetRegistry(reply, row.key, *row.tunable);
-    applyTunableJitter();
+    for (const TunableRow& row : kTunableRows) client.registry.ResetRegistry(reply, row.key, row.member);
+    client.tunables.applyJitter(client.seams.random);
     return reply;
   } catch (const std::exception&) {
     debugraw("exception processing returned json\n" + body);

@@ -6,11 +6,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include "ulsclient/ClientParts.h"
+
 namespace uls {
 
-// Applies the reply's tunables and answers the parsed reply; on a reply that is no JSON or
+// Applies the reply's tunables to the client's registry and tunables (the jitter drawing
+// from its seams' random numbers) and answers the parsed reply; on a reply that is no JSON or
 // whose tunable member is no text, writes "exception processing returned json" and the
 // reply to the debug stream, keeps the resets made so far and answers null.
-nlohmann::json applyServerReply(const std::string& body);
+nlohmann::json applyServerReply(const std::string& body, const ClientParts& client);
 
 }  // namespace uls

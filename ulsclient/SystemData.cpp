@@ -117,8 +117,8 @@ std::string dmiValue(const fs::path& root, const char* name, size_t limit = std:
   return trimmed(firstLine(root / "sys/class/dmi/id" / name)).substr(0, limit);
 }
 
-long timeZoneMinutes() {
-  const std::time_t now = WallClock::to_time_t(seams().now());
+long timeZoneMinutes(const Seams& seams) {
+  const std::time_t now = WallClock::to_time_t(seams.now());
   std::tm local{};
   ::localtime_r(&now, &local);
   return local.tm_gmtoff / 60;
@@ -131,43 +131,36 @@ json monitorList() {
   return {{"a", list}};
 }
 
-// One gathering of device data at a time; the device part it gathered last and when, under
-// a lock of their own so that a collection that finds the gathering busy can read them.
-std::mutex deviolk;
-std::mutex cacheMutex;
-json cachesysdata;
-WallClock::time_point cachetime{};
-
 }  // namespace
 
 namespace OSData {
 
-void GetOSVersionOnly(json& data) {
-  const OperatingSystemVersion version = SystemVersionUtil(seams().systemRoot).operatingSystemVersion();
+void GetOSVersionOnly(json& data, const Seams& seams) {
+  const OperatingSystemVersion version = SystemVersionUtil(seams.systemRoot).operatingSystemVersion();
   data["ostype"] = "linux";
   data["osmajor"] = version.majorVersion;
   data["osminor"] = version.minorVersion;
   data["osbuild"] = version.patchVersion;
 }
 
-int GetOSData(json& data) {
-  const fs::path root = seams().systemRoot;
-  GetOSVersionOnly(data);
+int GetOSData(json& data, const Seams& seams) {
+  const fs::path root = seams.systemRoot;
+  GetOSVersionOnly(data, seams);
   data["cpu"] = {{"a", json::array({processor(root)})}};
   data["physmem"] = physicalMemory();
   data["boottime"] = bootTime(root);
   data["lang"] = localeIdentifier();
   data["model"] = dmiValue(root, "product_name", kModelLimit);
   data["manufacturer"] = dmiValue(root, "sys_vendor");
-  data["tzoffset"] = timeZoneMinutes();
+  data["tzoffset"] = timeZoneMinutes(seams);
   data["monitors"] = monitorList();
-  GetVIDPIDS(data);
-  data["filevaulton"] = FileVaultStatus();
+  GetVIDPIDS(data, seams);
+  data["filevaulton"] = FileVaultStatus(seams);
   return 0;
 }
 
-std::string FileVaultStatus() {
-  switch (RootVolumeEncryption(seams().systemRoot).status()) {
+std::string FileVaultStatus(const Seams& seams) {
+  switch (RootVolumeEncryption(seams.systemRoot).status()) {
     case RootVolumeEncryption::Status::Encrypted: return "true";
     case RootVolumeEncryption::Status::NotEncrypted: return "false";
     case RootVolumeEncryption::Status::Unknown: break;
@@ -175,9 +168,9 @@ std::string FileVaultStatus() {
   return "none";
 }
 
-int GetVIDPIDS(json& data) {
+int GetVIDPIDS(json& data, const Seams& seams) {
   // The USB devices proper (not their interfaces) are the entries with a vendor id.
-  const fs::path devices = fs::path(seams().systemRoot) / "sys/bus/usb/devices";
+  const fs::path devices = fs::path(seams.systemRoot) / "sys/bus/usb/devices";
   std::error_code ec;
   fs::directory_iterator it(devices, ec);
   if (ec) return -1;
@@ -199,52 +192,46 @@ int GetVIDPIDS(json& data) {
   return 0;
 }
 
-int GetDiskFree(const std::string& filePath) {
-  return seams().diskFree(fs::path(filePath).parent_path().string());
+int GetDiskFree(const std::string& filePath, const Seams& seams) {
+  return seams.diskFree(fs::path(filePath).parent_path().string());
 }
 
 }  // namespace OSData
 
-json Upload::CollectSystemData() {
+json SystemData::collect() {
   debugline("start system data collect");
   {
-    std::lock_guard cached(cacheMutex);
-    const auto age = std::chrono::duration_cast<std::chrono::milliseconds>(seams().now() - cachetime);
+    std::lock_guard cached(cacheMutex_);
+    const auto age = std::chrono::duration_cast<std::chrono::milliseconds>(seams_.now() - cachetime_);
     if (age <= kCacheLife) {
       debugline("return system cache");
-      return cachesysdata;
+      return cachesysdata_;
     }
   }
-  std::unique_lock gathering(deviolk, std::try_to_lock);
+  std::unique_lock gathering(deviolk_, std::try_to_lock);
   if (!gathering.owns_lock()) {
-    std::lock_guard cached(cacheMutex);
-    return cachesysdata;
+    std::lock_guard cached(cacheMutex_);
+    return cachesysdata_;
   }
   debugline("bg get vurov");
   const auto start = std::chrono::steady_clock::now();
   json data = json::object();
-  seams().gatherDevices(data);
+  seams_.gatherDevices(data);
   std::int64_t at = 0;
   {
-    std::lock_guard cached(cacheMutex);
-    cachesysdata = data;
-    cachetime = seams().now();
-    at = std::chrono::duration_cast<std::chrono::seconds>(cachetime.time_since_epoch()).count();
+    std::lock_guard cached(cacheMutex_);
+    cachesysdata_ = data;
+    cachetime_ = seams_.now();
+    at = std::chrono::duration_cast<std::chrono::seconds>(cachetime_.time_since_epoch()).count();
   }
   debugline("bg got vurov");
   const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
   gathering.unlock();
-  OSData::GetOSData(data);
-  data["uploadid"] = Upload::uploadid();
+  OSData::GetOSData(data, seams_);
+  data["uploadid"] = registry_.uploadid();
   debugstreamline("CollectSystemData took %u ms", static_cast<unsigned>(took.count()));
   debugraw("at " + std::to_string(at));
   return data;
-}
-
-void resetSystemDataForTests() {
-  std::lock_guard lock(cacheMutex);
-  cachesysdata = json();
-  cachetime = {};
 }
 
 }  // namespace uls

@@ -3,7 +3,6 @@
 #include <mutex>
 
 #include "ulsclient/ClientSettings.h"
-#include "ulsclient/Seams.h"
 
 namespace uls {
 namespace {
@@ -17,7 +16,8 @@ void initialiseLibraryOnce() {
 
 }  // namespace
 
-Transfer::Transfer(const ClientSettings& settings, const std::string& pathAndQuery) {
+Transfer::Transfer(const ClientSettings& settings, std::chrono::milliseconds timeout,
+                   const std::string& pathAndQuery) {
   initialiseLibraryOnce();
   easy_ = curl_easy_init();
   if (!easy_) return;
@@ -28,7 +28,7 @@ Transfer::Transfer(const ClientSettings& settings, const std::string& pathAndQue
   curl_easy_setopt(easy_, CURLOPT_SSL_VERIFYHOST, 2L);
   if (!settings.caFile.empty()) curl_easy_setopt(easy_, CURLOPT_CAINFO, settings.caFile.c_str());
   curl_easy_setopt(easy_, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
-  curl_easy_setopt(easy_, CURLOPT_TIMEOUT_MS, static_cast<long>(seams().transferTimeout.count()));
+  curl_easy_setopt(easy_, CURLOPT_TIMEOUT_MS, static_cast<long>(timeout.count()));
   curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, &Transfer::CurlWriteCallback);
   curl_easy_setopt(easy_, CURLOPT_WRITEDATA, &body_);

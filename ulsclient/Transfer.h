@@ -1,11 +1,12 @@
 #pragma once
 // One HTTPS request of the client to the analytics host over libcurl: the peer's
 // certificate and host name verified (against the test build's CA when one is set), a
-// connect time-out of 10 s and a total time-out (30 s unless the seams say otherwise), no
+// connect time-out of 10 s and the total time-out it is given (the seams'), no
 // redirect followed, the reply body collected as text.
 
 #include <curl/curl.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -24,8 +25,9 @@ struct TransferResult {
 
 class Transfer {
  public:
-  // "https://<host><pathAndQuery>" with the host and CA certificates of `settings`.
-  Transfer(const ClientSettings& settings, const std::string& pathAndQuery);
+  // "https://<host><pathAndQuery>" with the host and CA certificates of `settings`, ended
+  // after `timeout` in all.
+  Transfer(const ClientSettings& settings, std::chrono::milliseconds timeout, const std::string& pathAndQuery);
   ~Transfer();
   Transfer(const Transfer&) = delete;
   Transfer& operator=(const Transfer&) = delete;

@@ -18,8 +18,14 @@
 
 #include "CrossPlatform/vurov/Source/CVurov.h"
 #include "ulsclient/Client.h"
+#include "ulsclient/ClientParts.h"
 #include "ulsclient/ClientSettings.h"
+#include "ulsclient/ClientState.h"
 #include "ulsclient/EventQueue.h"
+#include "ulsclient/Registry.h"
+#include "ulsclient/Seams.h"
+#include "ulsclient/SystemData.h"
+#include "ulsclient/Tunables.h"
 
 namespace {
 
@@ -34,16 +40,20 @@ uls::ClientSettings settingsOfThisRun() {
 }
 
 #ifdef CORV_ULSCLIENT_TEST_BUILD
-// SIGUSR1, blocked in every thread and taken by a thread of its own, runs the upload
-// timer out.
-void takeUploadTimerSignal() {
+// SIGUSR1, blocked in every thread (before any other is started) and taken by a thread of
+// its own, runs the upload timer of `queue` out.
+sigset_t blockUploadTimerSignal() {
   sigset_t signals;
   sigemptyset(&signals);
   sigaddset(&signals, SIGUSR1);
   ::pthread_sigmask(SIG_BLOCK, &signals, nullptr);
-  std::thread([signals] {
+  return signals;
+}
+
+void takeUploadTimerSignal(const sigset_t& signals, uls::EventQueue& queue) {
+  std::thread([signals, &queue] {
     for (int taken = 0;;)
-      if (::sigwait(&signals, &taken) == 0 && taken == SIGUSR1) uls::runOutUploadTimer();
+      if (::sigwait(&signals, &taken) == 0 && taken == SIGUSR1) queue.runOutUploadTimer();
   }).detach();
 }
 #endif
@@ -54,14 +64,27 @@ int main(int argc, char** argv) {
   // A parent that has gone makes a write to standard output fail, not end the client.
   std::signal(SIGPIPE, SIG_IGN);
 #ifdef CORV_ULSCLIENT_TEST_BUILD
-  takeUploadTimerSignal();
+  const sigset_t uploadTimerSignal = blockUploadTimerSignal();
 #endif
   // The settings of this run, handed to every part of the client that talks to the host.
   const uls::ClientSettings settings = settingsOfThisRun();
-  // The client's requests carry an id of their own, so that the agent's never take its answers.
-  vurov::cdevio.swid(settings.swid);
+  // The client's own device library; its requests carry an id of their own, so that the
+  // agent's never take its answers.
+  vurov::CVurov library;
+  library.swid(settings.swid);
+  // The client's pieces, each made with the ones it uses.
+  const uls::Seams seams = uls::machineSeams(library);
+  uls::Tunables tunables;
+  uls::ClientState state;
+  uls::EventQueue queue(tunables, seams);
+  uls::Registry registry(seams, tunables, state, queue);
+  uls::SystemData systemData(seams, registry);
+  const uls::ClientParts client{settings, seams, tunables, state, queue, registry, systemData};
+#ifdef CORV_ULSCLIENT_TEST_BUILD
+  takeUploadTimerSignal(uploadTimerSignal, queue);
+#endif
   std::vector<std::string> args(argv + 1, argv + argc);
-  const int status = uls::runClient(args, std::cout, settings);
-  vurov::cdevio.shutdown();
+  const int status = uls::runClient(args, std::cout, client);
+  library.shutdown();
   return status;
 }

@@ -7,12 +7,18 @@
 #include <filesystem>
 #include <fstream>
 
+#include "CrossPlatform/vurov/Source/CVurov.h"
 #include "testing/https/MockHttpsServer.h"
 #include "testing/https/TestCertificates.h"
+#include "ulsclient/ClientParts.h"
 #include "ulsclient/ClientSettings.h"
 #include "ulsclient/ClientState.h"
+#include "ulsclient/EventQueue.h"
+#include "ulsclient/EventUpload.h"
 #include "ulsclient/Registry.h"
 #include "ulsclient/Seams.h"
+#include "ulsclient/SystemData.h"
+#include "ulsclient/Tunables.h"
 
 namespace uls {
 namespace {
@@ -23,7 +29,6 @@ void BM_UploadFiftyMegabytes(benchmark::State& state) {
   char pattern[] = "/tmp/ulsclient-bench-XXXXXX";
   const std::filesystem::path root = ::mkdtemp(pattern);
   ::setenv("XDG_DATA_HOME", root.c_str(), 1);
-  resetClientForTests();
   corv::testing::TestCertificateAuthority ca("ulsclient bench CA");
   corv::testing::TemporaryFile caFile(ca.certificatePem());
   corv::testing::MockHttpsServer server(ca.issueForLoopback());
@@ -32,8 +37,16 @@ void BM_UploadFiftyMegabytes(benchmark::State& state) {
   server.reply("/events", ok);
   const ClientSettings settings{"127.0.0.1:" + std::to_string(server.port()), "BENCHBENCHBENCHBENCHBENCH", 15,
                                 caFile.path()};
-  seams().systemRoot = (root / "no-system").string();
-  seams().gatherDevices = [](nlohmann::json& data) { data["corv"] = {{"a", nlohmann::json::array()}}; };
+  vurov::CVurov library;
+  Seams seams = machineSeams(library);
+  seams.systemRoot = (root / "no-system").string();
+  seams.gatherDevices = [](nlohmann::json& data) { data["corv"] = {{"a", nlohmann::json::array()}}; };
+  Tunables tunables;
+  ClientState clientState;
+  EventQueue queue(tunables, seams);
+  Registry registry(seams, tunables, clientState, queue);
+  SystemData systemData(seams, registry);
+  const ClientParts client{settings, seams, tunables, clientState, queue, registry, systemData};
   const std::string events = GetHomeDir() + "ulsevents.json";
   std::string line;
   for (int n = 0; line.size() < kEventsBytes; ++n)
@@ -43,10 +56,9 @@ void BM_UploadFiftyMegabytes(benchmark::State& state) {
     state.PauseTiming();
     std::ofstream(events, std::ios::binary | std::ios::trunc) << line;
     state.ResumeTiming();
-    if (!Upload(settings, events).uploadNow()) state.SkipWithError("the upload was not delivered");
+    if (!Upload(client, events).uploadNow()) state.SkipWithError("the upload was not delivered");
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * line.size()));
-  resetClientForTests();
   std::filesystem::remove_all(root);
 }
 BENCHMARK(BM_UploadFiftyMegabytes)->Unit(benchmark::kMillisecond)->Iterations(3);

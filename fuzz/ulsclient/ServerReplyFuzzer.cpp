@@ -4,23 +4,58 @@
 #include <cstdlib>
 #include <string>
 
+#include "CrossPlatform/vurov/Source/CVurov.h"
 #include "fuzz/TempFolder.h"
+#include "ulsclient/ClientParts.h"
+#include "ulsclient/ClientSettings.h"
+#include "ulsclient/ClientState.h"
+#include "ulsclient/EventQueue.h"
 #include "ulsclient/Registry.h"
+#include "ulsclient/Seams.h"
 #include "ulsclient/ServerReply.h"
+#include "ulsclient/SystemData.h"
 #include "ulsclient/Tunables.h"
 
+namespace {
+
+// One client over a data folder of the fuzzer's, made once for every input.
+struct FuzzedClient {
+  FuzzedClient() : seams(uls::machineSeams(library)) {
+    ::setenv("XDG_DATA_HOME", data.path().c_str(), 1);
+    tunables.setDefaults();
+  }
+  const fuzzing::TempFolder data{"fuzz-ulsclient-reply"};
+  const uls::ClientSettings settings;
+  vurov::CVurov library;
+  uls::Seams seams;
+  uls::Tunables tunables;
+  uls::ClientState state;
+  uls::EventQueue queue{tunables, seams};
+  uls::Registry registry{seams, tunables, state, queue};
+  uls::SystemData systemData{seams, registry};
+  const uls::ClientParts parts{settings, seams, tunables, state, queue, registry, systemData};
+};
+
+FuzzedClient& client() {
+  static FuzzedClient made;
+  return made;
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  static const fuzzing::TempFolder data("fuzz-ulsclient-reply");
-  ::setenv("XDG_DATA_HOME", data.path().c_str(), 1);
-  uls::setDefaultTunables();
+  client();
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const nlohmann::json reply = uls::applyServerReply(std::string(reinterpret_cast<const char*>(data), size));
+  FuzzedClient& fuzzed = client();
+  const std::string body(reinterpret_cast<const char*>(data), size);
+  const nlohmann::json reply = uls::applyServerReply(body, fuzzed.parts);
   (void)reply;
   // Whatever the host says, the tunables stay within their bounds.
-  if (uls::MAXLINEBUF < uls::kMinLineBuf || uls::MAXLINEBUF > uls::kMaxLineBuf) std::abort();
-  if (uls::PHONEHOMESECONDS < uls::kMinPhoneHomeSeconds) std::abort();
+  const uls::Tunables& tunables = fuzzed.tunables;
+  if (tunables.maxLineBuf < uls::kMinLineBuf || tunables.maxLineBuf > uls::kMaxLineBuf) std::abort();
+  if (tunables.phoneHomeSeconds < uls::kMinPhoneHomeSeconds) std::abort();
   return 0;
 }

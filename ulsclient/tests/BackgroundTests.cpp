@@ -2,6 +2,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include "ulsclient/Background.h"
 #include "ulsclient/Client.h"
 #include "ulsclient/EventQueue.h"
 #include "ulsclient/EventRecords.h"
@@ -18,19 +19,20 @@ class BackgroundTest : public testing::ClientTest {
  protected:
   void SetUp() override {
     ClientTest::SetUp();
-    Upload::LoadRegistryParameters();
-    Upload::clientid();
-    resetQueueForTests();
+    registry().LoadRegistryParameters();
+    registry().clientid();
+    clearQueue();
+    background_ = std::make_unique<Background>(parts());
     start_ = now_;
     settings_.host = "analytics.background.invalid";
     // Every upload and phone home is made with the settings the client was handed.
-    seams().uploadNow = [this](const ClientSettings& settings, const std::string&) {
-      EXPECT_EQ(&settings, &settings_);
+    seams().uploadNow = [this](const ClientParts& client, const std::string&) {
+      EXPECT_EQ(&client.settings, &settings_);
       uploads_.push_back(secondsSinceStart());
       return sent_;
     };
-    seams().phoneHome = [this](const ClientSettings& settings, const std::string&) {
-      EXPECT_EQ(&settings, &settings_);
+    seams().phoneHome = [this](const ClientParts& client, const std::string&) {
+      EXPECT_EQ(&client.settings, &settings_);
       phoneHomes_.push_back(secondsSinceStart());
       return json();
     };
@@ -47,9 +49,11 @@ class BackgroundTest : public testing::ClientTest {
       return false;
     };
     clientState().backgroundRun = true;
-    bgthread(settings_);
+    background_->bgthread();
   }
 
+  // The background thread's body of this client, with its own schedule.
+  std::unique_ptr<Background> background_;
   WallClock::time_point start_;
   std::vector<long> uploads_;
   std::vector<long> phoneHomes_;
@@ -57,8 +61,8 @@ class BackgroundTest : public testing::ClientTest {
 };
 
 TEST_F(BackgroundTest, IdleUploadComesAtTheFirstTimeoutPastTheLimit) {
-  MAXLASTUPLOADSECONDS = 43200;
-  PHONEHOMESECONDS = 1'000'000;
+  tunables().maxLastUploadSeconds = 43200;
+  tunables().phoneHomeSeconds = 1'000'000;
   runQuietPasses(43210 / 10 * 2 + 5);
   EXPECT_EQ(uploads_, (std::vector<long>{43210, 86420}));
   // Each idle upload writes its own "force" record first.
@@ -70,37 +74,38 @@ TEST_F(BackgroundTest, IdleUploadComesAtTheFirstTimeoutPastTheLimit) {
 
 TEST_F(BackgroundTest, AnUploadNotSentLeavesTheLastUploadTimeAndIsTriedOneIntervalLater) {
   sent_ = false;
-  MAXLASTUPLOADSECONDS = 1000;
-  PHONEHOMESECONDS = 1'000'000;
+  tunables().maxLastUploadSeconds = 1000;
+  tunables().phoneHomeSeconds = 1'000'000;
   runQuietPasses(210);
   EXPECT_EQ(uploads_, (std::vector<long>{1010, 2020}));
   EXPECT_FALSE(json::parse(readText(registryPath())).contains("LastUpload"));
-  EXPECT_EQ(Upload::getLastUpload(), "");
+  EXPECT_EQ(registry().getLastUpload(), "");
 }
 
 TEST_F(BackgroundTest, LastUploadFromTheRegistryCounts) {
   auto r = json::parse(readText(registryPath()));
   r["LastUpload"] = "2023-11-14 22:00:00.000000";  // 800 s before the start
   writeText(registryPath(), r.dump());
-  Upload::refresh();
-  MAXLASTUPLOADSECONDS = 1000;
-  PHONEHOMESECONDS = 1'000'000;
+  registry().refresh();
+  tunables().maxLastUploadSeconds = 1000;
+  tunables().phoneHomeSeconds = 1'000'000;
   runQuietPasses(30);
   EXPECT_EQ(uploads_, (std::vector<long>{210}));
 }
 
 TEST_F(BackgroundTest, PhoneHomeComesEveryIntervalUnlessThePassUploaded) {
-  MAXLASTUPLOADSECONDS = 1'000'000;
-  PHONEHOMESECONDS = 3600;
+  tunables().maxLastUploadSeconds = 1'000'000;
+  tunables().phoneHomeSeconds = 3600;
   runQuietPasses(730);
   EXPECT_EQ(phoneHomes_, (std::vector<long>{3610, 7220}));
   EXPECT_TRUE(uploads_.empty());
 
   phoneHomes_.clear();
-  resetQueueForTests();
+  clearQueue();
+  background_ = std::make_unique<Background>(parts());
   start_ = now_;
-  MAXLASTUPLOADSECONDS = 3600;
-  Upload::checkSetLastUpload([this](const std::string&) { return Upload::utctime(); });
+  tunables().maxLastUploadSeconds = 3600;
+  registry().checkSetLastUpload([this](const std::string&) { return registry().utctime(); });
   runQuietPasses(362);
   EXPECT_EQ(uploads_, (std::vector<long>{3610}));
   EXPECT_EQ(phoneHomes_, (std::vector<long>{3620}));  // the pass after the upload
@@ -109,12 +114,12 @@ TEST_F(BackgroundTest, PhoneHomeComesEveryIntervalUnlessThePassUploaded) {
 TEST_F(BackgroundTest, LastPassUploadsOnlyWhenSwitchedOff) {
   for (int level : {1, 2}) {
     uploads_.clear();
-    addToQueue(R"({"evcat":"last"})");
+    queue().addToQueue(R"({"evcat":"last"})");
     clientState().backgroundRun = false;
-    finishBackground(level);
-    bgthread(settings_);
+    queue().finishBackground(level);
+    background_->bgthread();
     EXPECT_EQ(uploads_.size(), level == 2 ? 1u : 0u) << level;
-    EXPECT_TRUE(queuedRecords().empty());
+    EXPECT_TRUE(queue().queuedRecords().empty());
   }
   EXPECT_EQ(lines(readText(eventsPath())).size(), 2u);
 }
@@ -123,7 +128,7 @@ class ReadingLoopTest : public testing::ClientTest {
  protected:
   void SetUp() override {
     ClientTest::SetUp();
-    Upload::clientid();
+    registry().clientid();
     ASSERT_EQ(::pipe(fds_), 0);
   }
   void TearDown() override {
@@ -140,7 +145,7 @@ class ReadingLoopTest : public testing::ClientTest {
     };
     EXPECT_EQ(::write(fds_[1], input.data(), input.size()), static_cast<ssize_t>(input.size()));
     LineReader reader(fds_[0]);
-    return readLines(reader, true, settings_);
+    return readLines(reader, true, parts());
   }
   int fds_[2] = {-1, -1};
   int waits_ = 0;
@@ -163,7 +168,7 @@ TEST_F(ReadingLoopTest, IdleShutdown) {
   };
   for (const Case& c : cases) {
     clientState().idleShutdown = c.idleShutdown;
-    TIMEOUTSHUTDOWNSECONDS = c.limit;
+    tunables().timeoutShutdownSeconds = c.limit;
     ReadEnd end = readAfterTimeouts(c.timeouts, c.shutDown ? "" : ".EOF\n");
     EXPECT_EQ(end.idleShutdown, c.shutDown) << c.limit << " " << c.timeouts;
     EXPECT_EQ(waits_, c.waits) << c.limit << " " << c.timeouts;
@@ -187,26 +192,26 @@ TEST_F(ReadingLoopTest, EndsOfInput) {
       {"", 1, 0},
   };
   for (const Case& c : cases) {
-    resetQueueForTests();
+    clearQueue();
     ::close(fds_[0]);
     ASSERT_EQ(::pipe(fds_), 0);
     ASSERT_EQ(::write(fds_[1], c.input.data(), c.input.size()), static_cast<ssize_t>(c.input.size()));
     ::close(fds_[1]);
     fds_[1] = -1;
-    restoreSeams();  // the real wait: a closed pipe reports its hang-up
+    seams() = machineSeams(library_);  // the real wait: a closed pipe reports its hang-up
     seams().now = [this] { return now_; };
-    seams().collectSystemData = [] { return json::object(); };
+    seams().collectSystemData = [](const ClientParts&) { return json::object(); };
     LineReader reader(fds_[0]);
-    ReadEnd end = readLines(reader, true, settings_);
+    ReadEnd end = readLines(reader, true, parts());
     EXPECT_EQ(end.level, c.level) << c.input;
     EXPECT_FALSE(end.idleShutdown);
-    EXPECT_EQ(queuedRecords().size(), c.records) << c.input;
+    EXPECT_EQ(queue().queuedRecords().size(), c.records) << c.input;
   }
 }
 
 TEST_F(ReadingLoopTest, AnUnreachableRegistryLosesTheLineButNotTheClient) {
-  Upload::resetForTests();  // no cached client id: every record needs the registry
-  resetQueueForTests();
+  renewRegistry();  // no cached client id: every record needs the registry
+  clearQueue();
   std::filesystem::remove(registryPath());
   std::filesystem::create_directories(registryPath());
   seams().pause = [](std::chrono::seconds) {};
@@ -214,14 +219,14 @@ TEST_F(ReadingLoopTest, AnUnreachableRegistryLosesTheLineButNotTheClient) {
   const std::string input = "{\"evcat\":\"a\"}\n.PAUSE\n.EOF\n";
   ASSERT_EQ(::write(fds_[1], input.data(), input.size()), static_cast<ssize_t>(input.size()));
   LineReader reader(fds_[0]);
-  ReadEnd end = readLines(reader, true, settings_);
+  ReadEnd end = readLines(reader, true, parts());
   EXPECT_EQ(end.level, 1);
-  EXPECT_TRUE(queuedRecords().empty());
+  EXPECT_TRUE(queue().queuedRecords().empty());
   // The background thread's passes fail the same way and keep what is queued.
-  addToQueue(R"({"n":1})");
+  queue().addToQueue(R"({"n":1})");
   clientState().backgroundRun = false;
-  bgthread(settings_);
-  EXPECT_EQ(queuedRecords().size(), 1u);
+  Background(parts()).bgthread();
+  EXPECT_EQ(queue().queuedRecords().size(), 1u);
   // The events file's lock is not left held for the other clients.
   int events = ::open(eventsPath().c_str(), O_RDWR | O_CLOEXEC);
   ASSERT_GE(events, 0);

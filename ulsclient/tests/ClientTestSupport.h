@@ -1,6 +1,7 @@
 #pragma once
-// A fresh client state for each test: its own data folder (XDG_DATA_HOME in a temporary
-// folder), every process-wide value back at its start, and a fake wall clock.
+// A fresh client for each test: its own data folder (XDG_DATA_HOME in a temporary folder),
+// its own pieces (the machine's seams with a fake wall clock, tunables, state, queue,
+// registry, system data) made as main makes them and handed to the code under test.
 
 #include <gtest/gtest.h>
 
@@ -8,16 +9,38 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "CrossPlatform/vurov/Source/CVurov.h"
+#include "ulsclient/ClientParts.h"
 #include "ulsclient/ClientSettings.h"
 #include "ulsclient/ClientState.h"
+#include "ulsclient/EventQueue.h"
 #include "ulsclient/Registry.h"
 #include "ulsclient/Seams.h"
+#include "ulsclient/SystemData.h"
+#include "ulsclient/Tunables.h"
 
 namespace uls::testing {
+
+// The pieces of one client, made in main's order over `settings` and `library`.
+struct Pieces {
+  Pieces(const ClientSettings& clientSettings, vurov::CVurov& library)
+      : seams(machineSeams(library)), settings(clientSettings) {}
+  Seams seams;
+  Tunables tunables;
+  ClientState state;
+  EventQueue queue{tunables, seams};
+  // Made anew in place (renewRegistry) by tests that want its caches forgotten.
+  std::optional<Registry> registry{std::in_place, seams, tunables, state, queue};
+  SystemData systemData{seams, *registry};
+  const ClientSettings& settings;
+  ClientParts parts{settings, seams, tunables, state, queue, *registry, systemData};
+};
 
 class ClientTest : public ::testing::Test {
  protected:
@@ -26,17 +49,41 @@ class ClientTest : public ::testing::Test {
     root_ = ::mkdtemp(pattern);
     previous_ = std::getenv("XDG_DATA_HOME") ? std::getenv("XDG_DATA_HOME") : "";
     ::setenv("XDG_DATA_HOME", root_.c_str(), 1);
-    resetClientForTests();
+    renew();
     now_ = WallClock::time_point(std::chrono::seconds(1'700'000'000));
     seams().now = [this] { return now_; };
     clientState().eventsFilePath = GetHomeDir() + "ulsevents.json";
     clientState().hashedUser = "hashed-user";
   }
   void TearDown() override {
-    resetClientForTests();
+    pieces_.reset();
     if (previous_.empty()) ::unsetenv("XDG_DATA_HOME");
     else ::setenv("XDG_DATA_HOME", previous_.c_str(), 1);
     std::filesystem::remove_all(root_);
+  }
+
+  // A new client in place of the test's: every piece back at its start (the machine's
+  // seams, without the fake clock).
+  void renew() {
+    pieces_.reset();
+    pieces_ = std::make_unique<Pieces>(settings_, library_);
+  }
+  Seams& seams() { return pieces_->seams; }
+  Tunables& tunables() { return pieces_->tunables; }
+  ClientState& clientState() { return pieces_->state; }
+  EventQueue& queue() { return pieces_->queue; }
+  Registry& registry() { return *pieces_->registry; }
+  // A new registry object in place of the client's: nothing read is kept.
+  void renewRegistry() {
+    Pieces& p = *pieces_;
+    p.registry.emplace(p.seams, p.tunables, p.state, p.queue);
+  }
+  SystemData& systemData() { return pieces_->systemData; }
+  const ClientParts& parts() { return pieces_->parts; }
+  // Empties the queue and its pending flush level.
+  void clearQueue() {
+    queue().drain([](const std::string&) {});
+    queue().takePendingLevel();
   }
 
   std::filesystem::path folder() const { return root_ / "corvane" / "ulsclient"; }
@@ -65,6 +112,9 @@ class ClientTest : public ::testing::Test {
   WallClock::time_point now_;
   // The settings the test hands the client (no host unless the test gives one).
   ClientSettings settings_;
+  // The device library the machine's seams gather from.
+  vurov::CVurov library_;
+  std::unique_ptr<Pieces> pieces_;
 };
 
 }  // namespace uls::testing

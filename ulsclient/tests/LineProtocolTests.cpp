@@ -1,3 +1,4 @@
+#include "ulsclient/Background.h"
 #include "ulsclient/EventQueue.h"
 #include "ulsclient/EventRecords.h"
 #include "ulsclient/Tunables.h"
@@ -12,22 +13,22 @@ class LineProtocolTest : public testing::ClientTest {
  protected:
   void SetUp() override {
     ClientTest::SetUp();
-    Upload::LoadRegistryParameters();
-    clientId_ = Upload::clientid();
-    resetQueueForTests();
-    seams().collectSystemData = [this] {
+    registry().LoadRegistryParameters();
+    clientId_ = registry().clientid();
+    clearQueue();
+    seams().collectSystemData = [this](const ClientParts&) {
       ++systemDataCollected_;
       return json::object();
     };
-    seams().campaign = [this](const ClientSettings& settings, const std::string& query) {
-      EXPECT_EQ(&settings, &settings_) << "a campaign request with other settings than the client's";
+    seams().campaign = [this](const ClientParts& client, const std::string& query) {
+      EXPECT_EQ(&client.settings, &settings_) << "a campaign request with other settings than the client's";
       campaignQueries_.push_back(query);
       return json{{"campaign", query}};
     };
   }
   std::vector<json> records() {
     std::vector<json> out;
-    for (const auto& text : queuedRecords()) out.push_back(json::parse(text));
+    for (const auto& text : queue().queuedRecords()) out.push_back(json::parse(text));
     return out;
   }
 
@@ -66,31 +67,31 @@ TEST_F(LineProtocolTest, ControlLines) {
     clientState().idleShutdown = false;
     systemDataCollected_ = 0;
     campaignQueries_.clear();
-    resetQueueForTests();
-    EXPECT_EQ(ProcessLine(c.line, settings_), c.answer) << c.line;
+    clearQueue();
+    EXPECT_EQ(ProcessLine(c.line, parts()), c.answer) << c.line;
     EXPECT_EQ(clientState().idleShutdown.load(), *c.idleShutdownAfter) << c.line;
     EXPECT_EQ(systemDataCollected_, c.systemData) << c.line;
     EXPECT_EQ(campaignQueries_, c.campaigns) << c.line;
-    EXPECT_EQ(queuedRecords().size(), static_cast<std::size_t>(c.records)) << c.line;
+    EXPECT_EQ(queue().queuedRecords().size(), static_cast<std::size_t>(c.records)) << c.line;
   }
   clientState().idleShutdown = true;
-  ProcessLine(".SET NOIDLESHUTDOWN", settings_);
+  ProcessLine(".SET NOIDLESHUTDOWN", parts());
   EXPECT_FALSE(clientState().idleShutdown);
 }
 
 TEST_F(LineProtocolTest, UnpauseFlushesOnlyWhenNoPauseIsLeft) {
-  ProcessLine(".PAUSE", settings_);
+  ProcessLine(".PAUSE", parts());
   auto r = json::parse(readText(registryPath()));
   r["PauseCount"] = "2";  // another client's pause
   writeText(registryPath(), r.dump());
-  EXPECT_EQ(ProcessLine(".UNPAUSE", settings_), kGoOn);
-  EXPECT_EQ(pendingFlushLevel(), 0);
-  ProcessLine(".PAUSE", settings_);
+  EXPECT_EQ(ProcessLine(".UNPAUSE", parts()), kGoOn);
+  EXPECT_EQ(queue().pendingFlushLevel(), 0);
+  ProcessLine(".PAUSE", parts());
   r = json::parse(readText(registryPath()));
   r["PauseCount"] = "1";
   writeText(registryPath(), r.dump());
-  EXPECT_EQ(ProcessLine(".UNPAUSE", settings_), kGoOn);
-  EXPECT_EQ(pendingFlushLevel(), 1);
+  EXPECT_EQ(ProcessLine(".UNPAUSE", parts()), kGoOn);
+  EXPECT_EQ(queue().pendingFlushLevel(), 1);
 }
 
 TEST_F(LineProtocolTest, SplittingOfEventLines) {
@@ -113,19 +114,19 @@ TEST_F(LineProtocolTest, SplittingOfEventLines) {
   for (const Case& c : cases) {
     auto pieces = splitEventLine(c.line);
     EXPECT_EQ(std::vector<std::string>(pieces.begin(), pieces.end()), c.pieces) << c.line;
-    resetQueueForTests();
-    EXPECT_EQ(ProcessLine(c.line, settings_), kGoOn);
-    EXPECT_EQ(queuedRecords().size(), c.records) << c.line;
+    clearQueue();
+    EXPECT_EQ(ProcessLine(c.line, parts()), kGoOn);
+    EXPECT_EQ(queue().queuedRecords().size(), c.records) << c.line;
   }
 }
 
 TEST_F(LineProtocolTest, RecordsAreEnrichedWithSortedMembers) {
   ProcessLine(R"({"app":"Corv Probe","major":"5","minor":"0","build":"0","evcat":"app","evname":"open",)"
-              R"("evdata":"","evdata2":"","evstatus":"","evgroup":"S-1","evextra":"{\"k\":\"v\"}"})", settings_);
-  ProcessLine("null", settings_);
-  ProcessLine(R"({"evcat":"x","timestamp":"old","client":"other","user":"name","extra":{"z":1,"a":[true]}})", settings_);
-  ProcessLine(R"({"evcat":"y","extra":"kept as text","app":7})", settings_);
-  auto queued = queuedRecords();
+              R"("evdata":"","evdata2":"","evstatus":"","evgroup":"S-1","evextra":"{\"k\":\"v\"}"})", parts());
+  ProcessLine("null", parts());
+  ProcessLine(R"({"evcat":"x","timestamp":"old","client":"other","user":"name","extra":{"z":1,"a":[true]}})", parts());
+  ProcessLine(R"({"evcat":"y","extra":"kept as text","app":7})", parts());
+  auto queued = queue().queuedRecords();
   ASSERT_EQ(queued.size(), 4u);
   const std::string enrich = "\"client\":\"" + clientId_ + "\"";
   EXPECT_EQ(queued[0], R"({"app":"Corv Probe","build":"0",)" + enrich +
@@ -145,31 +146,31 @@ TEST_F(LineProtocolTest, RecordsAreEnrichedWithSortedMembers) {
 }
 
 TEST_F(LineProtocolTest, ClientEvents) {
-  json event = makeClientEvent("force", "upload");
+  json event = makeClientEvent(registry(), clientState(), "force", "upload");
   EXPECT_EQ(compactJson(event), R"({"app":"ulsclient","build":"9999","client":")" + clientId_ +
                                     R"(","evcat":"force","evname":"upload","extra":"null","major":"1","minor":"3",)"
                                     R"("timestamp":"2023-11-14 22:13:20.000000","user":"hashed-user"})");
 }
 
 TEST_F(LineProtocolTest, QueueAsksForAWriteOnlyPastMaxLineBuf) {
-  ASSERT_EQ(MAXLINEBUF, 30u);
-  for (int i = 0; i < 30; ++i) addToQueue("{\"n\":" + std::to_string(i) + "}");
-  EXPECT_EQ(pendingFlushLevel(), 0);
-  addToQueue("{\"n\":30}");
-  EXPECT_EQ(pendingFlushLevel(), 1);
-  addToQueue("");
-  EXPECT_EQ(queuedRecords().size(), 31u);
+  ASSERT_EQ(tunables().maxLineBuf, 30u);
+  for (int i = 0; i < 30; ++i) queue().addToQueue("{\"n\":" + std::to_string(i) + "}");
+  EXPECT_EQ(queue().pendingFlushLevel(), 0);
+  queue().addToQueue("{\"n\":30}");
+  EXPECT_EQ(queue().pendingFlushLevel(), 1);
+  queue().addToQueue("");
+  EXPECT_EQ(queue().queuedRecords().size(), 31u);
 }
 
 TEST_F(LineProtocolTest, QueueIsAppendedToTheEventsFileInOrderWithTheUploadId) {
-  addToQueue(R"({"n":1})");
-  addToQueue(R"({"n":2})");
-  addToQueue(R"({"n":3})");
-  checkQueue(0, settings_);
-  std::string id = Upload::uploadid();
+  queue().addToQueue(R"({"n":1})");
+  queue().addToQueue(R"({"n":2})");
+  queue().addToQueue(R"({"n":3})");
+  Background(parts()).checkQueue(0);
+  std::string id = registry().uploadid();
   EXPECT_EQ(readText(eventsPath()), "{\"n\":1,\"upload\":\"" + id + "\"}\n{\"n\":2,\"upload\":\"" + id +
                                         "\"}\n{\"n\":3,\"upload\":\"" + id + "\"}\n");
-  EXPECT_TRUE(queuedRecords().empty());
+  EXPECT_TRUE(queue().queuedRecords().empty());
   EXPECT_EQ(std::filesystem::status(eventsPath()).permissions() & std::filesystem::perms::all,
             std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }

@@ -17,11 +17,11 @@ using json = nlohmann::json;
 
 class RegistryTest : public ClientTest {
  protected:
-  json registry() { return json::parse(readText(registryPath())); }
+  json stored() { return json::parse(readText(registryPath())); }
   // The categories and names of the queued client records, in order.
   std::vector<std::string> queuedEvents() {
     std::vector<std::string> out;
-    for (const auto& text : queuedRecords()) {
+    for (const auto& text : queue().queuedRecords()) {
       json record = json::parse(text);
       out.push_back(record.value("evcat", "") + "/" + record.value("evname", ""));
     }
@@ -32,26 +32,26 @@ class RegistryTest : public ClientTest {
 const std::regex kUuid("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}");
 
 TEST_F(RegistryTest, FirstAccessCreatesClientIdAndLoadingWritesDefaultsInKeyOrder) {
-  std::string id = Upload::clientid();
+  std::string id = registry().clientid();
   EXPECT_TRUE(std::regex_match(id, kUuid)) << id;
   EXPECT_EQ(queuedEvents(), (std::vector<std::string>{"registry/create", "app/newclientid"}));
   EXPECT_EQ(readText(registryPath()), "{\"ClientId\":\"" + id + "\"}\n");
 
-  Upload::LoadRegistryParameters();
+  registry().LoadRegistryParameters();
   EXPECT_EQ(readText(registryPath()),
             "{\"ClientId\":\"" + id +
                 "\",\"MaxLastUploadSeconds\":\"43200\",\"MaxLineBuf\":\"30\",\"MaxPauseSeconds\":\"7200\","
                 "\"MinUploadSize\":\"1048576\",\"PhoneHomeSeconds\":\"43200\",\"TimeoutShutdownSeconds\":\"600\"}\n");
-  EXPECT_EQ(MAXLINEBUF, 30u);
-  EXPECT_EQ(MAXLASTUPLOADSECONDS, 43200u);
-  EXPECT_EQ(TIMEOUTSHUTDOWNSECONDS, 600u);
-  EXPECT_EQ(Upload::clientid(), id);  // cached: the file is not read again
+  EXPECT_EQ(tunables().maxLineBuf, 30u);
+  EXPECT_EQ(tunables().maxLastUploadSeconds, 43200u);
+  EXPECT_EQ(tunables().timeoutShutdownSeconds, 600u);
+  EXPECT_EQ(registry().clientid(), id);  // cached: the file is not read again
 }
 
 TEST_F(RegistryTest, FileAndFolderAreKeptPrivate) {
   writeText(registryPath(), "{}");
   ::chmod(registryPath().c_str(), 0666);
-  Upload::clientid();
+  registry().clientid();
   struct stat file{}, dir{};
   ASSERT_EQ(::stat(registryPath().c_str(), &file), 0);
   ASSERT_EQ(::stat(folder().c_str(), &dir), 0);
@@ -82,15 +82,15 @@ TEST_F(RegistryTest, AnExistingDataFolderIsMadePrivateAndALinkOrNoFolderIsRefuse
       std::string label = std::string(c.label) + " at " + target.string();
       std::filesystem::remove_all(root_ / "corvane");
       std::filesystem::remove_all(elsewhere);
-      Upload::resetForTests();
+      renewRegistry();
       c.make(target);
       if (c.refused) {
-        EXPECT_THROW(Upload::clientid(), DataFolderRefused) << label;
+        EXPECT_THROW(registry().clientid(), DataFolderRefused) << label;
         EXPECT_FALSE(std::filesystem::exists(elsewhere / "registry.json")) << label;
         EXPECT_FALSE(std::filesystem::exists(elsewhere / "ulsclient")) << label;
         continue;
       }
-      EXPECT_NO_THROW(Upload::clientid()) << label;
+      EXPECT_NO_THROW(registry().clientid()) << label;
       for (const auto& made : {folder(), folder().parent_path()}) {
         struct stat st{};
         ASSERT_EQ(::lstat(made.c_str(), &st), 0) << label;
@@ -104,7 +104,7 @@ TEST_F(RegistryTest, AnotherUsersDataFolderIsRefused) {
   if (::geteuid() != 0) GTEST_SKIP() << "giving a folder to another user needs root";
   std::filesystem::create_directories(folder());
   ASSERT_EQ(::chown(folder().c_str(), 65534, 65534), 0);
-  EXPECT_THROW(Upload::clientid(), DataFolderRefused);
+  EXPECT_THROW(registry().clientid(), DataFolderRefused);
   EXPECT_FALSE(std::filesystem::exists(registryPath()));
 }
 
@@ -121,11 +121,11 @@ TEST_F(RegistryTest, UnreadableTextsAreReportedAndReplacedAtTheNextWrite) {
       {"{\"Tags\":\"" + std::string(2100, 'x') + "\"}", "registry/parsefail", ""},
   };
   for (const Case& c : cases) {
-    resetClientForTests();
+    renew();
     seams().now = [this] { return now_; };
     writeText(registryPath(), c.text);
-    Upload::EnsureKey("UploadId", false);
-    auto queued = queuedRecords();
+    registry().EnsureKey("UploadId", false);
+    auto queued = queue().queuedRecords();
     ASSERT_FALSE(queued.empty()) << c.text.substr(0, 20);
     json first = json::parse(queued.front());
     EXPECT_EQ(first["evcat"].get<std::string>() + "/" + first["evname"].get<std::string>(), c.event);
@@ -136,7 +136,7 @@ TEST_F(RegistryTest, UnreadableTextsAreReportedAndReplacedAtTheNextWrite) {
     if (c.text.size() > 2000) {
       EXPECT_EQ(first["data"].get<std::string>().size(), kRegistryReadLimit);
     }
-    json now = registry();
+    json now = stored();
     EXPECT_EQ(now.size(), 1u) << now.dump();
     EXPECT_TRUE(now.contains("UploadId"));
   }
@@ -146,63 +146,64 @@ TEST_F(RegistryTest, LoadingReadsNumbersAndRewritesWhatIsNoNumberAndHoldsBounds)
   struct Case {
     const char* key;
     json stored;
-    std::atomic<std::uint64_t>* tunable;
+    std::atomic<std::uint64_t> Tunables::*tunable;
     std::uint64_t loaded;
     json storedAfter;
   };
   const Case cases[] = {
-      {"MaxLineBuf", "1", &MAXLINEBUF, 2, "1"},
-      {"MaxLineBuf", "x", &MAXLINEBUF, 30, "30"},
-      {"MaxLineBuf", "-5", &MAXLINEBUF, 30, "30"},
-      {"MaxLineBuf", "50000", &MAXLINEBUF, 10000, "50000"},
-      {"MaxLastUploadSeconds", 50000, &MAXLASTUPLOADSECONDS, 50000, 50000},
-      {"MaxLastUploadSeconds", "60", &MAXLASTUPLOADSECONDS, 120, "60"},
-      {"PhoneHomeSeconds", "0", &PHONEHOMESECONDS, 3600, "0"},
-      {"PhoneHomeSeconds", " +7200", &PHONEHOMESECONDS, 7200, " +7200"},
-      {"TimeoutShutdownSeconds", "10", &TIMEOUTSHUTDOWNSECONDS, 10, "10"},
+      {"MaxLineBuf", "1", &Tunables::maxLineBuf, 2, "1"},
+      {"MaxLineBuf", "x", &Tunables::maxLineBuf, 30, "30"},
+      {"MaxLineBuf", "-5", &Tunables::maxLineBuf, 30, "30"},
+      {"MaxLineBuf", "50000", &Tunables::maxLineBuf, 10000, "50000"},
+      {"MaxLastUploadSeconds", 50000, &Tunables::maxLastUploadSeconds, 50000, 50000},
+      {"MaxLastUploadSeconds", "60", &Tunables::maxLastUploadSeconds, 120, "60"},
+      {"PhoneHomeSeconds", "0", &Tunables::phoneHomeSeconds, 3600, "0"},
+      {"PhoneHomeSeconds", " +7200", &Tunables::phoneHomeSeconds, 7200, " +7200"},
+      {"TimeoutShutdownSeconds", "10", &Tunables::timeoutShutdownSeconds, 10, "10"},
   };
   for (const Case& c : cases) {
-    resetClientForTests();
+    renew();
     writeText(registryPath(), json{{"ClientId", "made-up-client"}, {c.key, c.stored}}.dump());
-    Upload::LoadRegistryParameters();
-    EXPECT_EQ(c.tunable->load(), c.loaded) << c.key << " " << c.stored.dump();
-    EXPECT_EQ(registry()[c.key], c.storedAfter) << c.key << " " << c.stored.dump();
+    registry().LoadRegistryParameters();
+    EXPECT_EQ((tunables().*c.tunable).load(), c.loaded) << c.key << " " << c.stored.dump();
+    EXPECT_EQ(stored()[c.key], c.storedAfter) << c.key << " " << c.stored.dump();
   }
 }
 
 TEST_F(RegistryTest, ServerResetsWriteTheTextAndTakeOnlyPositiveNumbersWithinBounds) {
   struct Case {
     const char* key;
-    std::atomic<std::uint64_t>* tunable;
+    std::atomic<std::uint64_t> Tunables::*tunable;
     const char* reply;
     std::uint64_t after;
   };
   const Case cases[] = {
-      {"PhoneHomeSeconds", &PHONEHOMESECONDS, "0", 43200},
-      {"PhoneHomeSeconds", &PHONEHOMESECONDS, "1", 3600},
-      {"PhoneHomeSeconds", &PHONEHOMESECONDS, "90000", 90000},
-      {"MaxLineBuf", &MAXLINEBUF, "1", 2},
-      {"MaxLineBuf", &MAXLINEBUF, "99999", 10000},
-      {"MaxLineBuf", &MAXLINEBUF, "abc", 30},
-      {"MaxLastUploadSeconds", &MAXLASTUPLOADSECONDS, "5", 120},
-      {"MinUploadSize", &MINUPLOADSIZE, "4096", 4096},
+      {"PhoneHomeSeconds", &Tunables::phoneHomeSeconds, "0", 43200},
+      {"PhoneHomeSeconds", &Tunables::phoneHomeSeconds, "1", 3600},
+      {"PhoneHomeSeconds", &Tunables::phoneHomeSeconds, "90000", 90000},
+      {"MaxLineBuf", &Tunables::maxLineBuf, "1", 2},
+      {"MaxLineBuf", &Tunables::maxLineBuf, "99999", 10000},
+      {"MaxLineBuf", &Tunables::maxLineBuf, "abc", 30},
+      {"MaxLastUploadSeconds", &Tunables::maxLastUploadSeconds, "5", 120},
+      {"MinUploadSize", &Tunables::minUploadSize, "4096", 4096},
   };
   for (const Case& c : cases) {
-    resetClientForTests();
+    renew();
     std::filesystem::remove(registryPath());
-    Upload::LoadRegistryParameters();
-    ResetRegistry(json{{c.key, c.reply}}, c.key, *c.tunable);
-    EXPECT_EQ(c.tunable->load(), c.after) << c.key << "=" << c.reply;
-    EXPECT_EQ(registry()[c.key], c.reply);
+    registry().LoadRegistryParameters();
+    registry().ResetRegistry(json{{c.key, c.reply}}, c.key, c.tunable);
+    EXPECT_EQ((tunables().*c.tunable).load(), c.after) << c.key << "=" << c.reply;
+    EXPECT_EQ(stored()[c.key], c.reply);
   }
   std::filesystem::remove(registryPath());
-  Upload::LoadRegistryParameters();
+  registry().LoadRegistryParameters();
   // A reply member that is not a text stops the reply's processing and touches nothing.
-  EXPECT_ANY_THROW(ResetRegistry(json{{"PhoneHomeSeconds", 3600}}, "PhoneHomeSeconds", PHONEHOMESECONDS));
-  EXPECT_EQ(registry()["PhoneHomeSeconds"], "43200");
+  EXPECT_ANY_THROW(registry().ResetRegistry(json{{"PhoneHomeSeconds", 3600}}, "PhoneHomeSeconds",
+                                            &Tunables::phoneHomeSeconds));
+  EXPECT_EQ(stored()["PhoneHomeSeconds"], "43200");
   // A reply without the key changes nothing.
-  ResetRegistry(json{{"Other", "1"}}, "MaxLineBuf", MAXLINEBUF);
-  EXPECT_EQ(MAXLINEBUF, 30u);
+  registry().ResetRegistry(json{{"Other", "1"}}, "MaxLineBuf", &Tunables::maxLineBuf);
+  EXPECT_EQ(tunables().maxLineBuf, 30u);
 }
 
 TEST_F(RegistryTest, JitterStaysWithinItsRangeAndAboveTheBounds) {
@@ -223,46 +224,46 @@ TEST_F(RegistryTest, JitterStaysWithinItsRangeAndAboveTheBounds) {
       draws.erase(draws.begin());
       return v;
     };
-    MAXLASTUPLOADSECONDS = c.lastUpload;
-    MINUPLOADSIZE = c.minSize;
-    applyTunableJitter();
-    EXPECT_EQ(MAXLASTUPLOADSECONDS, c.lastUploadAfter);
-    EXPECT_EQ(MINUPLOADSIZE, c.minSizeAfter);
+    tunables().maxLastUploadSeconds = c.lastUpload;
+    tunables().minUploadSize = c.minSize;
+    tunables().applyJitter(seams().random);
+    EXPECT_EQ(tunables().maxLastUploadSeconds, c.lastUploadAfter);
+    EXPECT_EQ(tunables().minUploadSize, c.minSizeAfter);
   }
 }
 
 TEST_F(RegistryTest, PauseCountsOncePerProcessAndUnpauseWithoutPauseLeavesTheFileAlone) {
-  Upload::clientid();
-  EXPECT_TRUE(Upload::Unpause());
-  EXPECT_FALSE(registry().contains("PauseCount"));
-  Upload::Pause();
-  Upload::Pause();
-  EXPECT_EQ(registry()["PauseCount"], "1");
-  EXPECT_EQ(registry()["LastPause"], Upload::utctime());
+  registry().clientid();
+  EXPECT_TRUE(registry().Unpause());
+  EXPECT_FALSE(stored().contains("PauseCount"));
+  registry().Pause();
+  registry().Pause();
+  EXPECT_EQ(stored()["PauseCount"], "1");
+  EXPECT_EQ(stored()["LastPause"], registry().utctime());
   // Another process's pause is still open.
-  json r = registry();
+  json r = stored();
   r["PauseCount"] = "2";
   writeText(registryPath(), r.dump());
-  EXPECT_FALSE(Upload::Unpause());
-  EXPECT_EQ(registry()["PauseCount"], "1");
-  EXPECT_TRUE(Upload::Unpause());  // no pause of ours is open any more
-  EXPECT_EQ(registry()["PauseCount"], "1");
+  EXPECT_FALSE(registry().Unpause());
+  EXPECT_EQ(stored()["PauseCount"], "1");
+  EXPECT_TRUE(registry().Unpause());  // no pause of ours is open any more
+  EXPECT_EQ(stored()["PauseCount"], "1");
 }
 
 TEST_F(RegistryTest, ReadingThreadAccessAfterStartUpIsReported) {
-  Upload::clientid();
-  queuedRecords();
-  resetQueueForTests();
+  registry().clientid();
+  queue().queuedRecords();
+  clearQueue();
   clientState().setForegroundThread(std::this_thread::get_id());
-  Upload::RegistryValue("Tags", false, nullptr);
+  registry().RegistryValue("Tags", false, nullptr);
   EXPECT_EQ(queuedEvents(), (std::vector<std::string>{"error/fgcallsregvalue"}));
 }
 
 TEST_F(RegistryTest, TimeStampsAndTheirDifferences) {
-  std::string first = Upload::utctime();
+  std::string first = registry().utctime();
   EXPECT_EQ(first, "2023-11-14 22:13:20.000000");
   now_ += std::chrono::microseconds(1'000'123);
-  std::string second = Upload::utctime();
+  std::string second = registry().utctime();
   EXPECT_EQ(second, "2023-11-14 22:13:21.000123");
   EXPECT_NEAR(epochTime(second) - epochTime(first), 1.000123, 1e-6);
   EXPECT_DOUBLE_EQ(epochTime("2023-11-14 22:13:20"), 1'700'000'000.0);
@@ -276,15 +277,15 @@ TEST_F(RegistryTest, AnInaccessibleRegistryFailsAfterThreeAttempts) {
     EXPECT_EQ(d, std::chrono::seconds(1));
     ++pauses;
   };
-  EXPECT_THROW(Upload::RegistryValue("Tags", false, nullptr), RegistryFileAccess);
+  EXPECT_THROW(registry().RegistryValue("Tags", false, nullptr), RegistryFileAccess);
   EXPECT_EQ(pauses, 2);
   // The busy flag is clear again: a later access tries the file anew.
   std::filesystem::remove(registryPath());
-  EXPECT_EQ(Upload::RegistryValue("Tags", false, nullptr), "");
+  EXPECT_EQ(registry().RegistryValue("Tags", false, nullptr), "");
 }
 
 TEST_F(RegistryTest, TwoProcessesCountingUnderTheLockLoseNoUpdate) {
-  Upload::RegistryValue("Counter", true, [](const std::string&) { return "0"; });
+  registry().RegistryValue("Counter", true, [](const std::string&) { return "0"; });
   constexpr int kPerProcess = 200;
   pid_t children[2];
   for (pid_t& child : children) {
@@ -292,7 +293,7 @@ TEST_F(RegistryTest, TwoProcessesCountingUnderTheLockLoseNoUpdate) {
     ASSERT_GE(child, 0);
     if (child == 0) {
       for (int i = 0; i < kPerProcess; ++i)
-        Upload::RegistryValue("Counter", true,
+        registry().RegistryValue("Counter", true,
                               [](const std::string& v) { return std::to_string(std::stoi(v) + 1); });
       ::_exit(0);
     }
@@ -302,7 +303,7 @@ TEST_F(RegistryTest, TwoProcessesCountingUnderTheLockLoseNoUpdate) {
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   }
-  EXPECT_EQ(registry()["Counter"], std::to_string(2 * kPerProcess));
+  EXPECT_EQ(stored()["Counter"], std::to_string(2 * kPerProcess));
 }
 
 TEST_F(RegistryTest, UuidTextOfBytes) {

@@ -83,7 +83,7 @@ class SystemDataTest : public testing::ClientTest {
 
 TEST_F(SystemDataTest, MachineDescriptionFromItsFiles) {
   typicalMachine();
-  json data = Upload::CollectSystemData();
+  json data = systemData().collect();
   struct sysinfo info {};
   ASSERT_EQ(::sysinfo(&info), 0);
   const json expected = {
@@ -109,14 +109,14 @@ TEST_F(SystemDataTest, MachineDescriptionFromItsFiles) {
       {"monitors", {{"a", json::array()}}},
       {"usb", {{"a", {"VID_046D&PID_C52B", "VID_1D6B&PID_0002"}}}},
       {"filevaulton", "false"},
-      {"uploadid", Upload::uploadid()},
+      {"uploadid", registry().uploadid()},
   };
   EXPECT_EQ(data, expected) << data.dump(2);
 }
 
 TEST_F(SystemDataTest, MissingSourcesGiveEmptyTextsZerosOrNoMember) {
   // An empty tree: nothing can be read.
-  json data = Upload::CollectSystemData();
+  json data = systemData().collect();
   EXPECT_EQ(data["cpu"]["a"][0], (json{{"name", ""},
                                        {"manufacturer", ""},
                                        {"numberofcores", 0},
@@ -137,16 +137,16 @@ TEST_F(SystemDataTest, EncryptionOfTheRootVolume) {
   std::filesystem::create_directories(system_ / "sys/class/block/dm-0/slaves");
   std::filesystem::create_directory_symlink(system_ / "sys/class/block/dm-0", system_ / "sys/dev/block/253:0");
   fixture("proc/self/mountinfo", "28 1 253:0 / / rw - ext4 /dev/mapper/root rw\n");
-  EXPECT_EQ(OSData::FileVaultStatus(), "true");
+  EXPECT_EQ(OSData::FileVaultStatus(seams()), "true");
   fixture("proc/self/mountinfo", "28 1 8:2 / / rw - ext4 /dev/sda2 rw\n");
-  EXPECT_EQ(OSData::FileVaultStatus(), "false");
+  EXPECT_EQ(OSData::FileVaultStatus(seams()), "false");
   fixture("proc/self/mountinfo", "28 1 0:31 / / rw - overlay overlay rw\n");
-  EXPECT_EQ(OSData::FileVaultStatus(), "none");
+  EXPECT_EQ(OSData::FileVaultStatus(seams()), "none");
 }
 
 TEST_F(SystemDataTest, ASecondCollectionWithinAMinuteGivesTheDeviceMembersOnly) {
   typicalMachine();
-  ASSERT_TRUE(Upload::CollectSystemData().contains("ostype"));
+  ASSERT_TRUE(systemData().collect().contains("ostype"));
   struct Case {
     std::chrono::milliseconds later;
     bool gathered;
@@ -154,7 +154,7 @@ TEST_F(SystemDataTest, ASecondCollectionWithinAMinuteGivesTheDeviceMembersOnly) 
   for (const auto& c : cases) {
     now_ += c.later;
     const int before = gatherings_;
-    json data = Upload::CollectSystemData();
+    json data = systemData().collect();
     EXPECT_EQ(gatherings_ - before, c.gathered ? 1 : 0) << c.later.count();
     EXPECT_EQ(data.contains("ostype"), c.gathered);
     EXPECT_EQ(data.contains("uploadid"), c.gathered);
@@ -171,20 +171,20 @@ TEST_F(SystemDataTest, ACollectionDuringAnotherReturnsTheCache) {
     released.wait();
     data["corv"] = {{"a", json::array()}};
   };
-  auto first = std::async(std::launch::async, [] { return Upload::CollectSystemData(); });
+  auto first = std::async(std::launch::async, [this] { return systemData().collect(); });
   entered.get_future().wait();
   // Nothing has been gathered before: the cache is null.
-  EXPECT_TRUE(Upload::CollectSystemData().is_null());
+  EXPECT_TRUE(systemData().collect().is_null());
   release.set_value();
   EXPECT_TRUE(first.get().contains("ostype"));
   now_ += std::chrono::minutes(2);
   seams().gatherDevices = [&](json& data) {
     data["corv"] = {{"a", json::array()}};
     // Another collection while this one gathers gets the last gathering's device part.
-    EXPECT_EQ(std::async(std::launch::async, [] { return Upload::CollectSystemData(); }).get(),
+    EXPECT_EQ(std::async(std::launch::async, [this] { return systemData().collect(); }).get(),
               (json{{"corv", {{"a", json::array()}}}}));
   };
-  EXPECT_TRUE(Upload::CollectSystemData().contains("ostype"));
+  EXPECT_TRUE(systemData().collect().contains("ostype"));
 }
 
 TEST_F(SystemDataTest, ScreensOfARunningDisplay) {
@@ -212,7 +212,7 @@ TEST_F(SystemDataTest, ScreensOfARunningDisplay) {
   }
   ::setenv("DISPLAY", (":" + number).c_str(), 1);
   json data = json::object();
-  OSData::GetOSData(data);
+  OSData::GetOSData(data, seams());
   ::kill(server, SIGTERM);
   ::waitpid(server, nullptr, 0);
   EXPECT_EQ(data["monitors"], (json{{"a", {{{"vidhorz", 1280}, {"vidvert", 800}, {"vidref", 0}, {"vidbits", 24}}}}}));
@@ -224,11 +224,11 @@ TEST_F(SystemDataTest, DiskFreeComesFromTheVolumeOfTheFilesFolder) {
     asked = folder;
     return 7;
   };
-  EXPECT_EQ(OSData::GetDiskFree("/var/tmp/ulsevents.json"), 7);
+  EXPECT_EQ(OSData::GetDiskFree("/var/tmp/ulsevents.json", seams()), 7);
   EXPECT_EQ(asked, "/var/tmp");
   // A volume whose sizes cannot be read counts as having room.
-  restoreSeams();
-  EXPECT_EQ(OSData::GetDiskFree("/nonexistent-folder-of-the-test/ulsevents.json"), 100);
+  seams() = machineSeams(library_);
+  EXPECT_EQ(OSData::GetDiskFree("/nonexistent-folder-of-the-test/ulsevents.json", seams()), 100);
 }
 
 }  // namespace

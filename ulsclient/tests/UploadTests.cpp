@@ -55,10 +55,10 @@ class UploadTest : public testing::ClientTest {
  protected:
   void SetUp() override {
     ClientTest::SetUp();
-    Upload::LoadRegistryParameters();
-    Upload::RegistryValue("ClientId", true, [](const std::string&) { return kClientId; });
-    Upload::RegistryValue("UploadId", true, [](const std::string&) { return kUploadId; });
-    Upload::resetForTests();  // the ids are read anew from the registry
+    registry().LoadRegistryParameters();
+    registry().RegistryValue("ClientId", true, [](const std::string&) { return kClientId; });
+    registry().RegistryValue("UploadId", true, [](const std::string&) { return kUploadId; });
+    renewRegistry();  // the ids are read anew from the registry
     seams().systemRoot = (root_ / "no-system").string();
     seams().gatherDevices = [](json& data) { data["corv"] = {{"a", json::array()}}; };
     seams().random = [this] { return draws_++; };
@@ -80,7 +80,7 @@ class UploadTest : public testing::ClientTest {
       names.push_back(std::filesystem::path(batch.path).filename().string());
     return names;
   }
-  bool upload() { return Upload(settings_, eventsPath().string()).uploadNow(); }
+  bool upload() { return Upload(parts(), eventsPath().string()).uploadNow(); }
 
   corv::testing::TestCertificateAuthority ca_{"ulsclient test CA"};
   corv::testing::TemporaryFile caFile_{ca_.certificatePem()};
@@ -92,7 +92,7 @@ class UploadTest : public testing::ClientTest {
 
 TEST_F(UploadTest, PhoneHomeQueryIsSortedEncodedAndAuthenticated) {
   server_.reply("/phonehome", answer(200, "{}"));
-  EXPECT_EQ(Upload::PhoneHome(settings_, false, ""), (json{{"error", 0}}));
+  EXPECT_EQ(Upload::PhoneHome(parts(), false, ""), (json{{"error", 0}}));
   ASSERT_EQ(server_.requests().size(), 1u);
   const auto recorded = server_.requests();
   const auto& request = recorded[0];
@@ -108,17 +108,17 @@ TEST_F(UploadTest, PhoneHomeQueryIsSortedEncodedAndAuthenticated) {
   auto fields = queryFields(request.query);
   EXPECT_EQ(fields["auth"], "28aa7a2d01bf6cd75ec226939031972b");  // md5 of upload id, client id, secret
   EXPECT_EQ(fields["clientid"], kClientId);
-  EXPECT_EQ(fields["maxlinebuf"], std::to_string(MAXLINEBUF.load()));
+  EXPECT_EQ(fields["maxlinebuf"], std::to_string(tunables().maxLineBuf.load()));
   EXPECT_EQ(fields["ostype"], "linux");
   EXPECT_EQ(fields["version"], "00000006");
   EXPECT_EQ(request.query.find(kSecret), std::string::npos);
 
   // Names and values are percent-encoded; a new upload id changes the digest.
-  Upload::RegistryValue("Tags", true, [](const std::string&) { return "beta team&co=1"; });
-  Upload::refresh();
+  registry().RegistryValue("Tags", true, [](const std::string&) { return "beta team&co=1"; });
+  registry().refresh();
   clientState().setSavedApp("Corv Brivel");
-  Upload::newUploadid();
-  EXPECT_EQ(Upload::PhoneHome(settings_, false, ""), (json{{"error", 0}}));
+  registry().newUploadid();
+  EXPECT_EQ(Upload::PhoneHome(parts(), false, ""), (json{{"error", 0}}));
   fields = queryFields(server_.requests().at(1).query);
   EXPECT_EQ(fields["tags"], "beta%20team%26co%3D1");
   EXPECT_EQ(fields["app"], "Corv%20Brivel");
@@ -127,10 +127,10 @@ TEST_F(UploadTest, PhoneHomeQueryIsSortedEncodedAndAuthenticated) {
 
 TEST_F(UploadTest, CampaignRequestCarriesItsPairsAndAnswersTheCampaign) {
   server_.reply("/campaign", answer(200, R"({"campaign":{"notice":"Velmora"},"MaxLineBuf":"50"})"));
-  EXPECT_EQ(Upload::PhoneHome(settings_, true, "a=1 b=2 c=x y"), (json{{"notice", "Velmora"}}));
+  EXPECT_EQ(Upload::PhoneHome(parts(), true, "a=1 b=2 c=x y"), (json{{"notice", "Velmora"}}));
   const std::string query = server_.requests().at(0).query;
   EXPECT_EQ(query.substr(query.size() - 14), "&a=1&b=2&c=x&y") << query;
-  EXPECT_EQ(MAXLINEBUF.load(), 50u);
+  EXPECT_EQ(tunables().maxLineBuf.load(), 50u);
   EXPECT_EQ(json::parse(readText(registryPath()))["MaxLineBuf"], "50");
 }
 
@@ -150,11 +150,11 @@ TEST_F(UploadTest, RequestResults) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     server_.reply(c.campaign ? "/campaign" : "/phonehome", c.reply);
-    EXPECT_EQ(Upload::PhoneHome(settings_, c.campaign, ""), c.result);
+    EXPECT_EQ(Upload::PhoneHome(parts(), c.campaign, ""), c.result);
   }
   // Nobody listens on port 1.
   useHost("127.0.0.1:1");
-  EXPECT_EQ(Upload::PhoneHome(settings_, true, "a=1"), (json{{"error", 7}}));
+  EXPECT_EQ(Upload::PhoneHome(parts(), true, "a=1"), (json{{"error", 7}}));
 }
 
 // Each request goes to the host of the settings it is handed, its digest made with their
@@ -167,10 +167,12 @@ TEST_F(UploadTest, EachRequestGoesToTheHostAndSecretOfTheSettingsItIsHanded) {
   other.reply("/events", answer(200, "{}"));
   server_.reply("/phonehome", answer(200, "{}"));
 
-  EXPECT_EQ(Upload::PhoneHome(elsewhere, false, ""), (json{{"error", 0}}));
-  EXPECT_EQ(Upload::PhoneHome(settings_, false, ""), (json{{"error", 0}}));
+  // The same client's pieces with the other settings.
+  const ClientParts toElsewhere{elsewhere, seams(), tunables(), clientState(), queue(), registry(), systemData()};
+  EXPECT_EQ(Upload::PhoneHome(toElsewhere, false, ""), (json{{"error", 0}}));
+  EXPECT_EQ(Upload::PhoneHome(parts(), false, ""), (json{{"error", 0}}));
   writeEvents(eventsPath().string(), 2, kUploadId);
-  EXPECT_TRUE(Upload(elsewhere, eventsPath().string()).uploadNow());
+  EXPECT_TRUE(Upload(toElsewhere, eventsPath().string()).uploadNow());
 
   const auto there = other.requests();
   ASSERT_EQ(there.size(), 2u);
@@ -185,7 +187,7 @@ TEST_F(UploadTest, EachRequestGoesToTheHostAndSecretOfTheSettingsItIsHanded) {
 TEST_F(UploadTest, ASilentServerEndsInTheTimeOut) {
   seams().transferTimeout = std::chrono::milliseconds(300);
   server_.reply("/phonehome", held());
-  EXPECT_EQ(Upload::PhoneHome(settings_, false, ""), (json{{"error", 28}}));
+  EXPECT_EQ(Upload::PhoneHome(parts(), false, ""), (json{{"error", 28}}));
   server_.releaseHeld();
 }
 
@@ -218,7 +220,7 @@ TEST_F(UploadTest, UploadIsATwoPartChunkedFormWithTheBatchGzipped) {
   // The batch is gone, and later events belong to a new upload id.
   EXPECT_TRUE(failedNames().empty());
   EXPECT_FALSE(std::filesystem::exists(eventsPath()));
-  EXPECT_NE(Upload::uploadid(), kUploadId);
+  EXPECT_NE(registry().uploadid(), kUploadId);
 }
 
 TEST_F(UploadTest, OnlyASuccessDeliversTheBatch) {
@@ -308,11 +310,11 @@ TEST_F(UploadTest, ServerTunablesOfADeliveredUpload) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    PHONEHOMESECONDS = 43200;
+    tunables().phoneHomeSeconds = 43200;
     server_.reply("/events", c.reply);
     writeEvents(eventsPath().string(), 1, kUploadId);
     upload();
-    EXPECT_EQ(PHONEHOMESECONDS.load(), c.phoneHome);
+    EXPECT_EQ(tunables().phoneHomeSeconds.load(), c.phoneHome);
   }
 }
 
@@ -324,7 +326,7 @@ TEST_F(UploadTest, SwitchedOffUploadsKeepTheBatchUnsent) {
   const auto kept = failedBatches(eventsPath().string());
   ASSERT_EQ(kept.size(), 1u);
   EXPECT_EQ(kept[0].attempts, 0);  // nothing was tried
-  EXPECT_NE(Upload::uploadid(), kUploadId);
+  EXPECT_NE(registry().uploadid(), kUploadId);
 }
 
 TEST_F(UploadTest, LeftoverFiles) {
