@@ -9,6 +9,7 @@
 #include "Simulator/FirmwareInfoFeature.h"
 #include "Simulator/IdentityFeatures.h"
 #include "ulsclient/DeviceData.h"
+#include "ulsclient/Seams.h"
 
 namespace vurov::manager_testing {
 namespace {
@@ -78,6 +79,18 @@ TEST_F(DeviceDataTest, ConnectedMouseWithEveryFeature) {
                 R"({"build":"0007","prefix":"BOT","rdnf":0,"type":5,"version":"0120"}],)"
                 R"("name":")" + entry["name"].get<std::string>() +
                 R"(","pid1":"0xb023","pid2":"0x0","pid3":"0x0","transport":2})");
+}
+
+// The machine's seams gather the devices of the library they are made with.
+TEST_F(DeviceDataTest, TheMachineSeamsGatherTheDevicesOfTheirLibrary) {
+  serve("/sim/usb-1", 0x4082, {sim::deviceNameTypeFeature("Corvane M3", 3), std::nullopt, std::nullopt});
+  const uls::Seams seams = uls::machineSeams(facade);
+  json data = json::object();
+  EXPECT_TRUE(eventually([&] {
+    seams.gatherDevices(data);
+    return data["corv"]["a"].size() == 1;
+  })) << "the device was never listed: " << data.dump();
+  EXPECT_EQ(data["corv"]["a"][0]["devname"], "Corvane M3");
 }
 
 TEST_F(DeviceDataTest, MembersFollowTheFeaturesTheDeviceHas) {

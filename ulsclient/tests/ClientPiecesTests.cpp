@@ -1,0 +1,105 @@
+// Two clients in one process, each over pieces of its own: what one reads, queues, loads,
+// pauses or draws stays its own, and each piece works with the pieces it was made with.
+
+#include "ulsclient/EventRecords.h"
+#include "ulsclient/tests/ClientTestSupport.h"
+
+namespace uls {
+namespace {
+
+using json = nlohmann::json;
+
+class ClientPiecesTest : public testing::ClientTest {
+ protected:
+  void SetUp() override {
+    ClientTest::SetUp();
+    other_ = std::make_unique<testing::Pieces>(settings_, library_);
+    other_->seams.now = [this] { return now_; };
+    other_->state.eventsFilePath = eventsPath().string();
+  }
+  void TearDown() override {
+    other_.reset();
+    ClientTest::TearDown();
+  }
+  void storeClientId(const std::string& id) { writeText(registryPath(), json{{"ClientId", id}}.dump()); }
+
+  // A second client beside the fixture's, over the same data folder.
+  std::unique_ptr<testing::Pieces> other_;
+};
+
+TEST_F(ClientPiecesTest, EachRegistryKeepsWhatItReadAndItsOwnPause) {
+  storeClientId("made-up-client-1");
+  EXPECT_EQ(registry().clientid(), "made-up-client-1");
+  // Another client's registry reads the file anew; the first keeps the id it read.
+  storeClientId("made-up-client-2");
+  EXPECT_EQ(other_->registry->clientid(), "made-up-client-2");
+  EXPECT_EQ(registry().clientid(), "made-up-client-1");
+
+  // A pause this client holds open is not the other's to close.
+  registry().Pause();
+  EXPECT_EQ(json::parse(readText(registryPath()))["PauseCount"], "1");
+  EXPECT_TRUE(other_->registry->Unpause());
+  EXPECT_EQ(json::parse(readText(registryPath()))["PauseCount"], "1");
+  EXPECT_TRUE(registry().Unpause());
+  EXPECT_EQ(json::parse(readText(registryPath()))["PauseCount"], "0");
+}
+
+TEST_F(ClientPiecesTest, EachLoadsIntoItsOwnTunablesAndQueuesIntoItsOwnQueue) {
+  writeText(registryPath(), json{{"ClientId", "made-up-client"}, {"MaxLineBuf", "40"}}.dump());
+  registry().LoadRegistryParameters();
+  EXPECT_EQ(tunables().maxLineBuf, 40u);
+  EXPECT_EQ(other_->tunables.maxLineBuf, 0u);  // not loaded yet
+
+  other_->queue.addToQueue(R"({"n":1})");
+  EXPECT_EQ(other_->queue.queuedRecords(), (std::vector<std::string>{R"({"n":1})"}));
+  EXPECT_TRUE(queue().queuedRecords().empty());
+
+  // A server reply the other client takes changes only its tunables.
+  other_->registry->ResetRegistry(json{{"MaxLineBuf", "55"}}, "MaxLineBuf", &Tunables::maxLineBuf);
+  EXPECT_EQ(other_->tunables.maxLineBuf, 55u);
+  EXPECT_EQ(tunables().maxLineBuf, 40u);
+}
+
+TEST_F(ClientPiecesTest, TheQueueAsksForAWritePastTheMaxLineBufOfItsOwnTunables) {
+  struct Case {
+    std::uint64_t maxLineBuf;
+    int records;
+    int pending;
+  };
+  const Case cases[] = {{2, 2, 0}, {2, 3, 1}, {5, 5, 0}, {5, 6, 1}};
+  for (const Case& c : cases) {
+    Tunables tunables;
+    tunables.maxLineBuf = c.maxLineBuf;
+    EventQueue queue(tunables, seams());
+    for (int i = 0; i < c.records; ++i) queue.addToQueue("{\"n\":" + std::to_string(i) + "}");
+    EXPECT_EQ(queue.pendingFlushLevel(), c.pending) << c.maxLineBuf << " " << c.records;
+  }
+}
+
+TEST_F(ClientPiecesTest, TheRegistryStampsItsRecordsWithTheClockOfItsSeams) {
+  other_->seams.now = [] { return WallClock::time_point(std::chrono::seconds(1'600'000'000)); };
+  std::filesystem::remove(registryPath());
+  other_->registry->clientid();  // a new installation: the registry queues its own records
+  const auto queued = other_->queue.queuedRecords();
+  ASSERT_FALSE(queued.empty());
+  EXPECT_EQ(json::parse(queued.front())["timestamp"], "2020-09-13 12:26:40.000000");
+  EXPECT_EQ(registry().utctime(), "2023-11-14 22:13:20.000000");
+}
+
+TEST_F(ClientPiecesTest, EachMachineSeamsValueDrawsFromAGeneratorOfItsOwn) {
+  Seams first = machineSeams(library_);
+  Seams second = machineSeams(library_);
+  first.seed(7);
+  second.seed(7);
+  std::vector<std::uint32_t> drawn;
+  for (int i = 0; i < 3; ++i) drawn.push_back(first.random());
+  // The second has drawn nothing yet: it starts where the first started.
+  EXPECT_EQ(second.random(), drawn[0]);
+  // Seeding one leaves the other where it is.
+  second.seed(7);
+  EXPECT_NE(first.random(), drawn[0]);
+  EXPECT_EQ(second.random(), drawn[0]);
+}
+
+}  // namespace
+}  // namespace uls
