@@ -44,17 +44,17 @@ double Background::nowSeconds() const { return epochTime(client_.registry.utctim
 
 void Background::passAfterWait(bool woken) {
   if (woken && !client_.queue.uploadTimerRunOut()) {
-    debugline("bg checkQueue");
+    client_.debug.line("bg checkQueue");
     checkQueue(client_.queue.takePendingLevel());
-    debugline("bg return checkQueue");
+    client_.debug.line("bg return checkQueue");
   } else {
-    debugline("bg wait timeout");
+    client_.debug.line("bg wait timeout");
     if (!checkIdleUpload()) checkQueue(0);
   }
 }
 
 void Background::checkQueue(int level) {
-  debugstreamline("bg flush to file %d", level);
+  client_.debug.format("bg flush to file %d", level);
   EventQueue& queue = client_.queue;
   if (!queue.empty()) {
     const std::string& path = client_.state.eventsFilePath;
@@ -79,7 +79,7 @@ void Background::checkQueue(int level) {
       if (fd >= 0) ::flock(fd, LOCK_UN);
     }
   }
-  debugstreamline("bg upload= %d", level);
+  client_.debug.format("bg upload= %d", level);
   if (level == 2) checkAndUpload(true);
 }
 
@@ -92,9 +92,9 @@ bool Background::checkIdleUpload() {
   bool due = client_.queue.takeUploadTimerRunOut() || now - since > limit;
   if (due) {
     registry.refresh();
-    debugline("add idle event");
+    client_.debug.line("add idle event");
     client_.queue.addDocToQueue(makeClientEvent(registry, client_.state, "force", "upload"));
-    debugline("idle upload trigger");
+    client_.debug.line("idle upload trigger");
     checkQueue(2);
     return true;
   }
@@ -116,27 +116,27 @@ void Background::bgthread() {
     lastPhoneHome_ = startTime_;
     phoneHomeTimeSet_ = true;
   }
-  debugline("bg start");
+  client_.debug.line("bg start");
   std::uint32_t seed = freshSeed();
   client_.seams.seed(seed);
-  debugstreamline("seed %u", seed);
-  debugstreamline("random: %d", static_cast<int>(client_.seams.random() % 10000));
+  client_.debug.format("seed %u", seed);
+  client_.debug.format("random: %d", static_cast<int>(client_.seams.random() % 10000));
   while (client_.state.backgroundRun) {
-    debugline("bg get mutex");
+    client_.debug.line("bg get mutex");
     bool woken = client_.queue.waitForWake(client_.state.backgroundRun, std::chrono::seconds(10));
-    debugline("bg wakeup");
+    client_.debug.line("bg wakeup");
     try {
       passAfterWait(woken);
     } catch (const std::exception& e) {
       // The registry could not be reached: what is queued stays for the next pass.
-      debugstreamline("bg pass failed: %s", e.what());
+      client_.debug.format("bg pass failed: %s", e.what());
     }
   }
   int level = client_.queue.takeLastLevel();
   try {
     checkQueue(level);
   } catch (const std::exception& e) {
-    debugstreamline("bg last pass failed: %s", e.what());
+    client_.debug.format("bg last pass failed: %s", e.what());
   }
 }
 
@@ -146,11 +146,11 @@ void Background::checkAndUpload(bool) {
   const std::string& path = client_.state.eventsFilePath;
   struct stat st{};
   int err = ::stat(path.c_str(), &st) == 0 ? 0 : errno;
-  debugstreamline("file size is %lu errno %d", err ? 0ul : static_cast<unsigned long>(st.st_size), err);
-  debugline("!!! UPLOAD forced !!!!");
+  client_.debug.format("file size is %lu errno %d", err ? 0ul : static_cast<unsigned long>(st.st_size), err);
+  client_.debug.line("!!! UPLOAD forced !!!!");
   lastUploadAttempt_ = nowSeconds();
   if (!client_.seams.uploadNow(client_, path)) {
-    debugline("upload not sent: the last upload time stays");
+    client_.debug.line("upload not sent: the last upload time stays");
     return;
   }
   Registry& registry = client_.registry;

@@ -89,18 +89,19 @@ ReadEnd readLines(LineReader& in, bool wait, const ClientParts& client) {
   for (;;) {
     WallClock::time_point passStart = seams.now();
     if (wait && !in.holdsLine()) {
-      debugline("call select");
+      client.debug.line("call select");
       InputWait result = seams.waitForInput(in.fd(), kInputWait);
-      debugstreamline("select returns %ul", result == InputWait::Readable || result == InputWait::Error ? 1u : 0u);
+      client.debug.format("select returns %ul",
+                          result == InputWait::Readable || result == InputWait::Error ? 1u : 0u);
       if (result == InputWait::Error) {
-        debugline("select input error/eof");
+        client.debug.line("select input error/eof");
         idle = 0;
       } else if (result == InputWait::Timeout) {
         ++idle;
       } else {
         idle = 0;
       }
-      debugstreamline("timeout count %d", idle);
+      client.debug.format("timeout count %d", idle);
       if (result == InputWait::Timeout) {
         std::uint64_t limit = client.tunables.timeoutShutdownSeconds;
         if (client.state.idleShutdown && limit >= 20 && static_cast<std::uint64_t>(idle) > limit / 20)
@@ -110,34 +111,34 @@ ReadEnd readLines(LineReader& in, bool wait, const ClientParts& client) {
       // its last lines or its end, instead of the wait reporting it again for ever.
       if (result == InputWait::Timeout || result == InputWait::Failed) continue;
     }
-    debugline("getline now");
+    client.debug.line("getline now");
     std::string line;
     LineReader::Read read = in.next(line);
     WallClock::time_point lineRead = seams.now();
     // Only the size: the lines carry what the user did, which the debug log keeps out.
-    debugstreamline("got a line (%zu)", line.size());
+    client.debug.format("got a line (%zu)", line.size());
     if (read != LineReader::Read::Failed) {
       int answer = kGoOn;
       try {
         answer = ProcessLine(line, client);
       } catch (const std::exception& e) {
         // The registry could not be reached: the line is lost, the client goes on.
-        debugstreamline("line dropped: %s", e.what());
+        client.debug.format("line dropped: %s", e.what());
       }
       if (answer != kGoOn) return ReadEnd{answer, false};
     }
     if (read == LineReader::Read::Failed) {
-      debugline("input pipe failure");
+      client.debug.line("input pipe failure");
       return ReadEnd{1, false};
     }
     if (read == LineReader::Read::LastLine) {
-      debugline("input pipe eof");
+      client.debug.line("input pipe eof");
       return ReadEnd{1, false};
     }
     double passTime = millisecondsSince(seams, passStart);
-    if (passTime > 5 && hasDebugStream())
-      debugraw("line time: " + std::to_string(passTime) +
-               " processing: " + std::to_string(millisecondsSince(seams, lineRead)));
+    if (passTime > 5 && client.debug.isOpen())
+      client.debug.raw("line time: " + std::to_string(passTime) +
+                       " processing: " + std::to_string(millisecondsSince(seams, lineRead)));
   }
 }
 
@@ -161,7 +162,7 @@ int runClient(const std::vector<std::string>& args, std::ostream& out, const Cli
   CommandLine line = parseCommandLine(args);
   if (line.debugOut) {
     syslog(LOG_INFO, "debug out file: '%s'", line.debugOut->c_str());
-    if (!openDebugStream(*line.debugOut)) syslog(LOG_WARNING, "failure creating debug out stream");
+    if (!client.debug.open(*line.debugOut)) syslog(LOG_WARNING, "failure creating debug out stream");
   }
   if (line.idleShutdown) state.idleShutdown = *line.idleShutdown;
   state.noUpload = line.noUpload;
@@ -187,23 +188,23 @@ int runClient(const std::vector<std::string>& args, std::ostream& out, const Cli
     inputFd = ::open(line.inputFile->c_str(), O_RDONLY | O_CLOEXEC);
     ownInput = inputFd >= 0;
   }
-  debugstreamline("schema: %s", kSchema);
-  debugstreamline("curl version: %s", curl_version());
-  debugstreamline("build: %d", kBuildNumber);
-  debugstreamline("clientId: %s", clientIdOrEmpty(registry).c_str());
-  if (!startupFailure.empty()) debugstreamline("registry at start-up: %s", startupFailure.c_str());
+  client.debug.format("schema: %s", kSchema);
+  client.debug.format("curl version: %s", curl_version());
+  client.debug.format("build: %d", kBuildNumber);
+  client.debug.format("clientId: %s", clientIdOrEmpty(registry).c_str());
+  if (!startupFailure.empty()) client.debug.format("registry at start-up: %s", startupFailure.c_str());
 
   try {
     registry.LoadRegistryParameters();
   } catch (const std::exception& e) {
-    debugstreamline("registry tunables not loaded: %s", e.what());
+    client.debug.format("registry tunables not loaded: %s", e.what());
     client.tunables.setDefaults();
   }
   state.setForegroundThread(std::this_thread::get_id());
   std::uint32_t seed = freshSeed();
   client.seams.seed(seed);
-  debugstreamline("seed %u", seed);
-  debugstreamline("random: %d", static_cast<int>(client.seams.random() % 10000));
+  client.debug.format("seed %u", seed);
+  client.debug.format("random: %d", static_cast<int>(client.seams.random() % 10000));
   client.tunables.applyJitter(client.seams.random);
 
   state.backgroundRun = true;
@@ -214,12 +215,12 @@ int runClient(const std::vector<std::string>& args, std::ostream& out, const Cli
   ReadEnd end = readLines(reader, !line.inputFile, client);
   if (ownInput) ::close(inputFd);
 
-  debugline("EXITTING READER");
+  client.debug.line("EXITTING READER");
   state.backgroundRun = false;
   client.queue.finishBackground(end.idleShutdown ? 0 : end.level);
   backgroundThread.join();
-  debugline("EXITTING CLIENT");
-  closeDebugStream();
+  client.debug.line("EXITTING CLIENT");
+  client.debug.close();
   return end.idleShutdown ? 1 : 0;
 }
 

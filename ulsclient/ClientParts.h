@@ -5,6 +5,7 @@
 namespace uls {
 
 struct ClientSettings;
+class DebugStream;
 struct Seams;
 class Tunables;
 struct ClientState;
@@ -15,6 +16,8 @@ class SystemData;
 struct ClientParts {
   // The host, secret and software id of every request.
   const ClientSettings& settings;
+  // The "-debugout" file, opened by runClient.
+  DebugStream& debug;
   const Seams& seams;
   Tunables& tunables;
   ClientState& state;

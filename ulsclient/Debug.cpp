@@ -6,15 +6,10 @@
 
 #include <chrono>
 #include <cstdarg>
-#include <cstdio>
 #include <ctime>
-#include <mutex>
 
 namespace uls {
 namespace {
-
-std::mutex streamMutex;
-std::FILE* stream = nullptr;
 
 std::string localStamp() {
   auto now = std::chrono::system_clock::now();
@@ -28,18 +23,20 @@ std::string localStamp() {
   return text;
 }
 
-void writeLocked(std::string_view text) {
-  std::fwrite(text.data(), 1, text.size(), stream);
-  std::fputc('\n', stream);
-  std::fflush(stream);
-}
-
 }  // namespace
 
-bool openDebugStream(const std::string& path) {
-  std::lock_guard lock(streamMutex);
-  if (stream) std::fclose(stream);
-  stream = nullptr;
+DebugStream::~DebugStream() { close(); }
+
+void DebugStream::writeLocked(std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), stream_);
+  std::fputc('\n', stream_);
+  std::fflush(stream_);
+}
+
+bool DebugStream::open(const std::string& path) {
+  std::lock_guard lock(mutex_);
+  if (stream_) std::fclose(stream_);
+  stream_ = nullptr;
   // Never through a link, and private whatever the umask; an existing file of ours that
   // was left readable to others is made private too.
   int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
@@ -50,8 +47,8 @@ bool openDebugStream(const std::string& path) {
     ::close(fd);
     return false;
   }
-  stream = ::fdopen(fd, "a");
-  if (!stream) {
+  stream_ = ::fdopen(fd, "a");
+  if (!stream_) {
     ::close(fd);
     return false;
   }
@@ -59,38 +56,38 @@ bool openDebugStream(const std::string& path) {
   return true;
 }
 
-void closeDebugStream() {
-  std::lock_guard lock(streamMutex);
-  if (stream) std::fclose(stream);
-  stream = nullptr;
+void DebugStream::close() {
+  std::lock_guard lock(mutex_);
+  if (stream_) std::fclose(stream_);
+  stream_ = nullptr;
 }
 
-bool hasDebugStream() {
-  std::lock_guard lock(streamMutex);
-  return stream != nullptr;
+bool DebugStream::isOpen() const {
+  std::lock_guard lock(mutex_);
+  return stream_ != nullptr;
 }
 
-void debugline(std::string_view text) {
-  std::lock_guard lock(streamMutex);
-  if (!stream) return;
-  std::string line = localStamp();
-  line.append(text);
-  writeLocked(line);
+void DebugStream::line(std::string_view text) {
+  std::lock_guard lock(mutex_);
+  if (!stream_) return;
+  std::string stamped = localStamp();
+  stamped.append(text);
+  writeLocked(stamped);
 }
 
-void debugstreamline(const char* format, ...) {
-  if (!hasDebugStream()) return;
+void DebugStream::format(const char* format, ...) {
+  if (!isOpen()) return;
   char text[512];
   va_list args;
   va_start(args, format);
   std::vsnprintf(text, sizeof text, format, args);
   va_end(args);
-  debugline(text);
+  line(text);
 }
 
-void debugraw(std::string_view text) {
-  std::lock_guard lock(streamMutex);
-  if (stream) writeLocked(text);
+void DebugStream::raw(std::string_view text) {
+  std::lock_guard lock(mutex_);
+  if (stream_) writeLocked(text);
 }
 
 }  // namespace uls

@@ -10,7 +10,8 @@ std::string compactJson(const nlohmann::json& value) {
   return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-EventQueue::EventQueue(const Tunables& tunables, const Seams& seams) : tunables_(tunables), seams_(seams) {}
+EventQueue::EventQueue(const Tunables& tunables, const Seams& seams, DebugStream& debug)
+    : tunables_(tunables), seams_(seams), debug_(debug) {}
 
 bool EventQueue::addDocToQueue(const nlohmann::json& record) {
   std::string text;
@@ -31,7 +32,7 @@ void EventQueue::addToQueue(const std::string& text) {
     queue_.push_back(text);
     length = queue_.size();
   }
-  debugstreamline("fg linebuffer: %d", static_cast<int>(length));
+  debug_.format("fg linebuffer: %d", static_cast<int>(length));
   if (length > tunables_.maxLineBuf) flushToFile(0);
 }
 
@@ -39,7 +40,7 @@ void EventQueue::flushToFile(int level) {
   if (level < 2) {
     std::unique_lock lock(notifyMutex_, std::try_to_lock);
     if (!lock.owns_lock()) {
-      debugline("fg failed to lock");
+      debug_.line("fg failed to lock");
       return;
     }
     if (pendingLevel_ == 0) pendingLevel_ = 1;
@@ -75,7 +76,7 @@ int EventQueue::pendingFlushLevel() const {
 
 bool EventQueue::waitForWake(const std::atomic<bool>& running, std::chrono::seconds timeout) {
   std::unique_lock lock(notifyMutex_);
-  debugline("bg wait for");
+  debug_.line("bg wait for");
   return !running || seams_.waitForWake(notifyCondition_, lock, timeout);
 }
 
@@ -91,7 +92,7 @@ int EventQueue::takeLastLevel() {
   int level = 1;
   if (pendingLevel_ >= 2) {
     level = pendingLevel_;
-    debugline("bg requested upload before termination");
+    debug_.line("bg requested upload before termination");
   }
   pendingLevel_ = 0;
   return level;
@@ -108,7 +109,7 @@ bool EventQueue::empty() const {
 
 void EventQueue::drain(const std::function<void(const std::string& record)>& write) {
   std::lock_guard lock(queueMutex_);
-  debugline("bg lock queue");
+  debug_.line("bg lock queue");
   while (!queue_.empty()) {
     write(queue_.front());
     queue_.pop_front();

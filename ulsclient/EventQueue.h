@@ -17,6 +17,7 @@
 
 namespace uls {
 
+class DebugStream;
 struct Seams;
 class Tunables;
 
@@ -26,8 +27,8 @@ std::string compactJson(const nlohmann::json& value);
 class EventQueue {
  public:
   // Asks for a write once more than the tunables' MaxLineBuf records wait; waits for a
-  // wake-up through the seams' wait.
-  EventQueue(const Tunables& tunables, const Seams& seams);
+  // wake-up through the seams' wait; writes to `debug`.
+  EventQueue(const Tunables& tunables, const Seams& seams, DebugStream& debug);
   EventQueue(const EventQueue&) = delete;
   EventQueue& operator=(const EventQueue&) = delete;
 
@@ -70,6 +71,7 @@ class EventQueue {
  private:
   const Tunables& tunables_;
   const Seams& seams_;
+  DebugStream& debug_;
 
   mutable std::mutex queueMutex_;
   std::deque<std::string> queue_;

@@ -35,34 +35,34 @@ bool nestsDeeperThan(std::string_view text, int limit) {
 
 // The piece's text stays out of the log (it is the user's), and so does the part of a
 // parser message that quotes it.
-void dropPiece(std::string_view piece, std::string message) {
+void dropPiece(DebugStream& debug, std::string_view piece, std::string message) {
   if (std::size_t quote = message.find("; last read:"); quote != std::string::npos) message.resize(quote);
-  debugstreamline("parse exception (%d)", static_cast<int>(piece.size()));
-  debugstreamline("json parse exception: %s", message.c_str());
+  debug.format("parse exception (%d)", static_cast<int>(piece.size()));
+  debug.format("json parse exception: %s", message.c_str());
 }
 
 void handlePiece(std::string_view piece, const ClientParts& client) {
   if (nestsDeeperThan(piece, kMaxEventDepth)) {
-    dropPiece(piece, "nested too deep");
+    dropPiece(client.debug, piece, "nested too deep");
     return;
   }
   nlohmann::json event;
   try {
     event = nlohmann::json::parse(piece);
   } catch (const nlohmann::json::exception& e) {
-    dropPiece(piece, e.what());
+    dropPiece(client.debug, piece, e.what());
     return;
   }
   if (event.is_null()) event = nlohmann::json::object();
   if (!event.is_object()) {
-    dropPiece(piece, "not an object");
+    dropPiece(client.debug, piece, "not an object");
     return;
   }
   auto& app = event["app"];  // a null one is added when missing
   client.state.setSavedApp(app.is_string() ? app.get<std::string>() : std::string());
   AddInternalStuff(event, client.registry, client.state);
   if (!client.queue.addDocToQueue(event)) {
-    debugline("can't queue ");
+    client.debug.line("can't queue ");
   }
 }
 
@@ -71,8 +71,8 @@ struct ControlWord {
   int (*action)(const std::string& line, const ClientParts& client);
 };
 
-int onEof(const std::string&, const ClientParts&) {
-  debugline("got eof");
+int onEof(const std::string&, const ClientParts& client) {
+  client.debug.line("got eof");
   return kEndOfInput;
 }
 
@@ -91,7 +91,7 @@ int onSet(const std::string& line, const ClientParts& client) {
 int onCampaign(const std::string& line, const ClientParts& client) {
   std::string query = line.size() > 10 ? line.substr(10) : std::string();
   std::string answer = client.seams.campaign(client, query).dump();
-  debugraw(answer);
+  client.debug.raw(answer);
   std::fputs((answer + "\n").c_str(), stdout);
   std::fflush(stdout);
   return kGoOn;
@@ -105,7 +105,7 @@ int onUnpause(const std::string&, const ClientParts& client) {
 }
 
 int onOff(const std::string&, const ClientParts& client) {
-  debugline("off collect system data");
+  client.debug.line("off collect system data");
   client.seams.collectSystemData(client);
   return kSwitchOff;
 }

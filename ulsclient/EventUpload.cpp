@@ -38,6 +38,8 @@ constexpr const char* kFailedMark = ".failed.";
 
 // The state of part 1 of the form: the batch file, compressed while libcurl sends it.
 struct StreamState {
+  explicit StreamState(DebugStream& debugStream) : debug(debugStream) {}
+  DebugStream& debug;
   z_stream zs{};
   int result = Z_OK;
   int fd = -1;
@@ -68,7 +70,7 @@ size_t read_callback(char* buffer, size_t size, size_t count, void* stream) {
     }
     s.result = deflate(&s.zs, s.atEnd ? Z_FINISH : Z_SYNC_FLUSH);
     if (s.result == Z_STREAM_END) {
-      debugline("deflateend");
+      s.debug.line("deflateend");
       deflateEnd(&s.zs);
       s.ended = true;
       break;
@@ -102,15 +104,15 @@ std::uintmax_t fileSize(const std::string& path, bool* exists) {
 }
 
 // A batch whose transfer failed is kept for a later upload, unless ten are kept already.
-void keepFailed(const Seams& seams, const std::string& eventsFilePath, const std::string& batch, int result) {
+void keepFailed(const ClientParts& client, const std::string& eventsFilePath, const std::string& batch, int result) {
   const int attempts = result == kUploadsOff ? 0 : 1;
   if (failedBatches(eventsFilePath).size() >= kMostFailedBatches) {
-    debugraw("failed batch dropped, " + std::to_string(kMostFailedBatches) + " kept already: " + batch);
+    client.debug.raw("failed batch dropped, " + std::to_string(kMostFailedBatches) + " kept already: " + batch);
     ::unlink(batch.c_str());
     return;
   }
-  const std::string kept = failedName(eventsFilePath, newSequence(seams), attempts);
-  if (RenameWithFail(batch, kept) != 0) debugraw("failed batch stays as " + batch);
+  const std::string kept = failedName(eventsFilePath, newSequence(client.seams), attempts);
+  if (RenameWithFail(batch, kept) != 0) client.debug.raw("failed batch stays as " + batch);
 }
 
 // Sends a batch file with its own upload id in the header.
@@ -125,13 +127,13 @@ int resendFailed(const ClientParts& client, nlohmann::json& header, const std::s
   int worst = 0;
   for (const FailedBatch& batch : failedBatches(eventsFilePath)) {
     const int result = sendBatch(client, header, batch.path);
-    debugraw("resent failed batch " + batch.path + " returned " + std::to_string(result));
+    client.debug.raw("resent failed batch " + batch.path + " returned " + std::to_string(result));
     if (result == 0) continue;
     worst = result;
     if (result == kUploadsOff) continue;
     const int attempts = batch.attempts + 1;
     if (attempts >= kMostAttempts) {
-      debugraw("failed batch dropped after " + std::to_string(attempts) + " attempts: " + batch.path);
+      client.debug.raw("failed batch dropped after " + std::to_string(attempts) + " attempts: " + batch.path);
       ::unlink(batch.path.c_str());
     } else {
       RenameWithFail(batch.path, failedName(eventsFilePath, batch.sequence, attempts));
@@ -205,42 +207,42 @@ int Upload::MultipartUpload(const ClientParts& client, nlohmann::json& header, c
   bool exists = false;
   const auto size = fileSize(eventsFilePath, &exists);
   if (!exists) {
-    debugline("no event file present");
+    client.debug.line("no event file present");
   } else if (size == 0) {
-    debugline("events file is zero");
+    client.debug.line("events file is zero");
     ::unlink(eventsFilePath.c_str());
   } else {
     const std::string batch = batchName(eventsFilePath, client.seams);
     const int renamed = RenameWithFail(eventsFilePath, batch);
     const int error = errno;
     client.registry.newUploadid();
-    debugraw("curl file created by rename " + batch + " returned " + std::to_string(renamed) + "," +
-             std::to_string(error));
+    client.debug.raw("curl file created by rename " + batch + " returned " + std::to_string(renamed) + "," +
+                     std::to_string(error));
     if (renamed != 0) return fail(kRenameFailed);
     const int sent = sendBatch(client, header, batch);
-    debugraw("sent normal curl file " + batch + " returned " + std::to_string(sent));
+    client.debug.raw("sent normal curl file " + batch + " returned " + std::to_string(sent));
     if (sent != 0) {
-      keepFailed(client.seams, eventsFilePath, batch, sent);
+      keepFailed(client, eventsFilePath, batch, sent);
       return fail(sent);
     }
   }
 
   const auto leftoverSize = fileSize(leftover, &exists);
   if (exists) {
-    debugraw("error file exists already " + leftover);
+    client.debug.raw("error file exists already " + leftover);
     int resent = 0;
     if (leftoverSize > 0) {
       const std::string batch = batchName(eventsFilePath, client.seams);
       const int renamed = RenameWithFail(leftover, batch);
       const int error = errno;
-      debugraw("curl file created by rename error file " + batch + " returned " + std::to_string(renamed) + "," +
-               std::to_string(error));
+      client.debug.raw("curl file created by rename error file " + batch + " returned " +
+                       std::to_string(renamed) + "," + std::to_string(error));
       resent = sendBatch(client, header, renamed == 0 ? batch : leftover);
-      if (resent != 0 && renamed == 0) keepFailed(client.seams, eventsFilePath, batch, resent);
+      if (resent != 0 && renamed == 0) keepFailed(client, eventsFilePath, batch, resent);
     } else {
       ::unlink(leftover.c_str());
     }
-    debugraw("resend result " + std::to_string(resent));
+    client.debug.raw("resend result " + std::to_string(resent));
     if (resent != 0) return fail(resent);
   }
   return result == 0 ? 0 : fail(result);
@@ -248,12 +250,12 @@ int Upload::MultipartUpload(const ClientParts& client, nlohmann::json& header, c
 
 int Upload::SendFile(const ClientParts& client, const std::string& header, const std::string& batchPath) {
   if (client.state.noUpload) return kUploadsOff;
-  debugline("send file");
-  StreamState stream;
+  client.debug.line("send file");
+  StreamState stream(client.debug);
   if (deflateInit2(&stream.zs, Z_DEFAULT_COMPRESSION, Z_DEFLATED, kWindowBitsGzip, kMemoryLevel,
                    Z_DEFAULT_STRATEGY) != Z_OK) {
     stream.ended = true;
-    debugraw("exception in SendFile: the compressor cannot be set up");
+    client.debug.raw("exception in SendFile: the compressor cannot be set up");
     return kUploadsOff;
   }
   stream.fd = ::open(batchPath.c_str(), O_RDONLY | O_CLOEXEC);
@@ -275,7 +277,7 @@ int Upload::SendFile(const ClientParts& client, const std::string& header, const
   curl_easy_setopt(transfer.handle(), CURLOPT_HTTPHEADER, headers);
   curl_easy_setopt(transfer.handle(), CURLOPT_MIMEPOST, form);
 
-  debugline("curl easy perform");
+  client.debug.line("curl easy perform");
   const TransferResult result = transfer.perform();
   curl_easy_setopt(transfer.handle(), CURLOPT_MIMEPOST, nullptr);
   curl_easy_setopt(transfer.handle(), CURLOPT_HTTPHEADER, nullptr);
@@ -284,18 +286,18 @@ int Upload::SendFile(const ClientParts& client, const std::string& header, const
   ::close(stream.fd);
   stream.fd = -1;
   if (result.code != CURLE_OK) {
-    debugline("curl fail");
-    debugraw("curl_easy_perform() failed:" + result.error);
+    client.debug.line("curl fail");
+    client.debug.raw("curl_easy_perform() failed:" + result.error);
     return result.code;
   }
   if (!result.delivered()) {
     // The host did not take the batch: it stays, and what the reply says is not applied.
-    debugstreamline("upload refused with status %ld", result.status);
+    client.debug.format("upload refused with status %ld", result.status);
     return CURLE_HTTP_RETURNED_ERROR;
   }
-  debugline("curl success");
+  client.debug.line("curl success");
   applyServerReply(result.body, client);
-  debugraw("upload complete, delete " + batchPath);
+  client.debug.raw("upload complete, delete " + batchPath);
   ::unlink(batchPath.c_str());
   return 0;
 }

@@ -20,15 +20,15 @@ nlohmann::json Upload::PhoneHome(const ClientParts& client, bool campaign, const
   Transfer transfer(client.settings, client.seams.transferTimeout, (campaign ? "/campaign?" : "/phonehome?") + query);
   const TransferResult result = transfer.perform();
   if (result.code != CURLE_OK) {
-    debugline("curl fail");
-    debugraw("curl_easy_perform() failed:" + result.error);
+    client.debug.line("curl fail");
+    client.debug.raw("curl_easy_perform() failed:" + result.error);
     return {{"error", static_cast<int>(result.code)}};
   }
-  debugline("curl success");
+  client.debug.line("curl success");
   nlohmann::json reply;
   // Only an answer the host gave as a success may change the tunables.
   if (result.delivered()) reply = applyServerReply(result.body, client);
-  else debugstreamline("reply status %ld ignored", result.status);
+  else client.debug.format("reply status %ld ignored", result.status);
   if (!campaign) return {{"error", 0}};
   if (!reply.is_object() || !reply.contains("campaign")) return nullptr;
   return reply["campaign"];

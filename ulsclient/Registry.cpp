@@ -150,8 +150,9 @@ std::string GetHomeDir() {
   return folder + "/";
 }
 
-Registry::Registry(const Seams& seams, Tunables& tunables, ClientState& state, EventQueue& queue)
-    : seams_(seams), tunables_(tunables), state_(state), queue_(queue) {}
+Registry::Registry(const Seams& seams, Tunables& tunables, ClientState& state, EventQueue& queue,
+                   DebugStream& debug)
+    : seams_(seams), tunables_(tunables), state_(state), queue_(queue), debug_(debug) {}
 
 // Queues a client event built with the busy flag set.
 void Registry::queueRegistryEvent(const char* category, const char* name, const nlohmann::json& extra) {
@@ -165,7 +166,7 @@ void Registry::queueRegistryEvent(const char* category, const char* name, const 
 std::string Registry::RegistryValue(const std::string& key, bool force, const ValueMaker& maker) {
   if (inregistry_) return {};
   if (auto fg = state_.foregroundThread(); fg && *fg == std::this_thread::get_id()) {
-    debugstreamline("FOREGROUND THREAD calling RegistryValue after startup for %s", key.c_str());
+    debug_.format("FOREGROUND THREAD calling RegistryValue after startup for %s", key.c_str());
     queueRegistryEvent("error", "fgcallsregvalue");
   }
   int fd = openRegistry(GetHomeDir() + "registry.json", seams_);
@@ -184,7 +185,7 @@ std::string Registry::RegistryValue(const std::string& key, bool force, const Va
     ssize_t n = ::pread(fd, text.data() + read, kRegistryReadLimit - read, static_cast<off_t>(read));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
-      debugline("error reading registry file");
+      debug_.line("error reading registry file");
       throw RegistryFileRead();
     }
     if (n == 0) break;
@@ -208,7 +209,7 @@ std::string Registry::RegistryValue(const std::string& key, bool force, const Va
   }
   if (missing && key == "ClientId") {
     queueRegistryEvent("app", "newclientid");
-    debugline("PANIC! A NEW CLIENTID IS CREATED!!!!");
+    debug_.line("PANIC! A NEW CLIENTID IS CREATED!!!!");
   }
   if ((missing || force) && maker) {
     value = maker(value);
@@ -306,7 +307,7 @@ std::string Registry::getLastUpload() {
     std::lock_guard lock(cacheMutex_);
     if (lastUploadValid_) return savedLastUpload_;
   }
-  debugline("last upload not valid");
+  debug_.line("last upload not valid");
   std::string last = RegistryValue("LastUpload", false, nullptr);
   std::lock_guard lock(cacheMutex_);
   savedLastUpload_ = last;
@@ -315,7 +316,7 @@ std::string Registry::getLastUpload() {
 }
 
 std::string Registry::checkSetLastUpload(const ValueMaker& maker) {
-  debugline("checkset lastupload");
+  debug_.line("checkset lastupload");
   std::string written = RegistryValue("LastUpload", true, maker);
   std::string last = RegistryValue("LastUpload", false, nullptr);
   std::lock_guard lock(cacheMutex_);

@@ -50,6 +50,7 @@ RegistryParse parseRegistryText(std::string text);
 // unsigned 64-bit value (fraction dropped), anything else empty.
 std::string registryValueText(const nlohmann::json& value);
 
+class DebugStream;
 struct Seams;
 class Tunables;
 struct ClientState;
@@ -61,8 +62,8 @@ class Registry {
  public:
   // Reads and writes below the data folder, pausing through the seams between attempts to
   // open the file and stamping times with their clock; loads into `tunables`; queues its
-  // own records to `queue`; the pieces outlive it.
-  Registry(const Seams& seams, Tunables& tunables, ClientState& state, EventQueue& queue);
+  // own records to `queue`; writes to `debug`; the pieces outlive it.
+  Registry(const Seams& seams, Tunables& tunables, ClientState& state, EventQueue& queue, DebugStream& debug);
   Registry(const Registry&) = delete;
   Registry& operator=(const Registry&) = delete;
 
@@ -106,6 +107,7 @@ class Registry {
   Tunables& tunables_;
   ClientState& state_;
   EventQueue& queue_;
+  DebugStream& debug_;
 
   // Set while an access builds a client event, so that the builder's own id lookups do not
   // open the registry a second time.

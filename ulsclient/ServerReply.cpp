@@ -14,7 +14,7 @@ nlohmann::json applyServerReply(const std::string& body, const ClientParts& clie
     client.tunables.applyJitter(client.seams.random);
     return reply;
   } catch (const std::exception&) {
-    debugraw("exception processing returned json\n" + body);
+    client.debug.raw("exception processing returned json\n" + body);
     return nullptr;
   }
 }

@@ -199,12 +199,12 @@ int GetDiskFree(const std::string& filePath, const Seams& seams) {
 }  // namespace OSData
 
 json SystemData::collect() {
-  debugline("start system data collect");
+  debug_.line("start system data collect");
   {
     std::lock_guard cached(cacheMutex_);
     const auto age = std::chrono::duration_cast<std::chrono::milliseconds>(seams_.now() - cachetime_);
     if (age <= kCacheLife) {
-      debugline("return system cache");
+      debug_.line("return system cache");
       return cachesysdata_;
     }
   }
@@ -213,7 +213,7 @@ json SystemData::collect() {
     std::lock_guard cached(cacheMutex_);
     return cachesysdata_;
   }
-  debugline("bg get vurov");
+  debug_.line("bg get vurov");
   const auto start = std::chrono::steady_clock::now();
   json data = json::object();
   seams_.gatherDevices(data);
@@ -224,13 +224,13 @@ json SystemData::collect() {
     cachetime_ = seams_.now();
     at = std::chrono::duration_cast<std::chrono::seconds>(cachetime_.time_since_epoch()).count();
   }
-  debugline("bg got vurov");
+  debug_.line("bg got vurov");
   const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
   gathering.unlock();
   OSData::GetOSData(data, seams_);
   data["uploadid"] = registry_.uploadid();
-  debugstreamline("CollectSystemData took %u ms", static_cast<unsigned>(took.count()));
-  debugraw("at " + std::to_string(at));
+  debug_.format("CollectSystemData took %u ms", static_cast<unsigned>(took.count()));
+  debug_.raw("at " + std::to_string(at));
   return data;
 }
 

@@ -16,6 +16,7 @@
 
 namespace uls {
 
+class DebugStream;
 struct Seams;
 class Registry;
 
@@ -41,8 +42,9 @@ int GetDiskFree(const std::string& filePath, const Seams& seams);
 class SystemData {
  public:
   // Reads below the seams' system root and gathers the devices through them; the upload id
-  // comes from `registry`. Both outlive it.
-  SystemData(const Seams& seams, Registry& registry) : seams_(seams), registry_(registry) {}
+  // comes from `registry`; writes to `debug`. They outlive it.
+  SystemData(const Seams& seams, Registry& registry, DebugStream& debug)
+      : seams_(seams), registry_(registry), debug_(debug) {}
   SystemData(const SystemData&) = delete;
   SystemData& operator=(const SystemData&) = delete;
 
@@ -53,6 +55,7 @@ class SystemData {
  private:
   const Seams& seams_;
   Registry& registry_;
+  DebugStream& debug_;
   // One gathering of device data at a time; the device part it gathered last and when,
   // under a lock of their own so that a collection that finds the gathering busy can read
   // them.

@@ -21,6 +21,7 @@
 #include "ulsclient/ClientParts.h"
 #include "ulsclient/ClientSettings.h"
 #include "ulsclient/ClientState.h"
+#include "ulsclient/Debug.h"
 #include "ulsclient/EventQueue.h"
 #include "ulsclient/Registry.h"
 #include "ulsclient/Seams.h"
@@ -73,13 +74,14 @@ int main(int argc, char** argv) {
   vurov::CVurov library;
   library.swid(settings.swid);
   // The client's pieces, each made with the ones it uses.
+  uls::DebugStream debug;
   const uls::Seams seams = uls::machineSeams(library);
   uls::Tunables tunables;
   uls::ClientState state;
-  uls::EventQueue queue(tunables, seams);
-  uls::Registry registry(seams, tunables, state, queue);
-  uls::SystemData systemData(seams, registry);
-  const uls::ClientParts client{settings, seams, tunables, state, queue, registry, systemData};
+  uls::EventQueue queue(tunables, seams, debug);
+  uls::Registry registry(seams, tunables, state, queue, debug);
+  uls::SystemData systemData(seams, registry, debug);
+  const uls::ClientParts client{settings, debug, seams, tunables, state, queue, registry, systemData};
 #ifdef CORV_ULSCLIENT_TEST_BUILD
   takeUploadTimerSignal(uploadTimerSignal, queue);
 #endif

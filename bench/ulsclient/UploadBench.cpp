@@ -13,6 +13,7 @@
 #include "ulsclient/ClientParts.h"
 #include "ulsclient/ClientSettings.h"
 #include "ulsclient/ClientState.h"
+#include "ulsclient/Debug.h"
 #include "ulsclient/EventQueue.h"
 #include "ulsclient/EventUpload.h"
 #include "ulsclient/Registry.h"
@@ -41,12 +42,13 @@ void BM_UploadFiftyMegabytes(benchmark::State& state) {
   Seams seams = machineSeams(library);
   seams.systemRoot = (root / "no-system").string();
   seams.gatherDevices = [](nlohmann::json& data) { data["corv"] = {{"a", nlohmann::json::array()}}; };
+  DebugStream debug;
   Tunables tunables;
   ClientState clientState;
-  EventQueue queue(tunables, seams);
-  Registry registry(seams, tunables, clientState, queue);
-  SystemData systemData(seams, registry);
-  const ClientParts client{settings, seams, tunables, clientState, queue, registry, systemData};
+  EventQueue queue(tunables, seams, debug);
+  Registry registry(seams, tunables, clientState, queue, debug);
+  SystemData systemData(seams, registry, debug);
+  const ClientParts client{settings, debug, seams, tunables, clientState, queue, registry, systemData};
   const std::string events = GetHomeDir() + "ulsevents.json";
   std::string line;
   for (int n = 0; line.size() < kEventsBytes; ++n)

@@ -9,6 +9,7 @@
 #include "ulsclient/ClientParts.h"
 #include "ulsclient/ClientSettings.h"
 #include "ulsclient/ClientState.h"
+#include "ulsclient/Debug.h"
 #include "ulsclient/EventQueue.h"
 #include "ulsclient/Registry.h"
 #include "ulsclient/Seams.h"
@@ -27,13 +28,14 @@ struct FuzzedClient {
   const fuzzing::TempFolder data{"fuzz-ulsclient-reply"};
   const uls::ClientSettings settings;
   vurov::CVurov library;
+  uls::DebugStream debug;
   uls::Seams seams;
   uls::Tunables tunables;
   uls::ClientState state;
-  uls::EventQueue queue{tunables, seams};
-  uls::Registry registry{seams, tunables, state, queue};
-  uls::SystemData systemData{seams, registry};
-  const uls::ClientParts parts{settings, seams, tunables, state, queue, registry, systemData};
+  uls::EventQueue queue{tunables, seams, debug};
+  uls::Registry registry{seams, tunables, state, queue, debug};
+  uls::SystemData systemData{seams, registry, debug};
+  const uls::ClientParts parts{settings, debug, seams, tunables, state, queue, registry, systemData};
 };
 
 FuzzedClient& client() {

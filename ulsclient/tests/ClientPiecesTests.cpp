@@ -70,7 +70,7 @@ TEST_F(ClientPiecesTest, TheQueueAsksForAWritePastTheMaxLineBufOfItsOwnTunables)
   for (const Case& c : cases) {
     Tunables tunables;
     tunables.maxLineBuf = c.maxLineBuf;
-    EventQueue queue(tunables, seams());
+    EventQueue queue(tunables, seams(), other_->debug);
     for (int i = 0; i < c.records; ++i) queue.addToQueue("{\"n\":" + std::to_string(i) + "}");
     EXPECT_EQ(queue.pendingFlushLevel(), c.pending) << c.maxLineBuf << " " << c.records;
   }
@@ -84,6 +84,21 @@ TEST_F(ClientPiecesTest, TheRegistryStampsItsRecordsWithTheClockOfItsSeams) {
   ASSERT_FALSE(queued.empty());
   EXPECT_EQ(json::parse(queued.front())["timestamp"], "2020-09-13 12:26:40.000000");
   EXPECT_EQ(registry().utctime(), "2023-11-14 22:13:20.000000");
+}
+
+TEST_F(ClientPiecesTest, EachClientWritesToItsOwnDebugStream) {
+  const std::filesystem::path mine = root_ / "mine.log", theirs = root_ / "theirs.log";
+  ASSERT_TRUE(pieces_->debug.open(mine.string()));
+  ASSERT_TRUE(other_->debug.open(theirs.string()));
+  pieces_->debug.raw("made-up line of mine");
+  other_->debug.raw("made-up line of theirs");
+  // Closing the other's stream leaves this one open.
+  other_->debug.close();
+  EXPECT_TRUE(pieces_->debug.isOpen());
+  pieces_->debug.raw("made-up second line of mine");
+  pieces_->debug.close();
+  EXPECT_EQ(readText(mine), "STARTUP DEBUG LOG\nmade-up line of mine\nmade-up second line of mine\n");
+  EXPECT_EQ(readText(theirs), "STARTUP DEBUG LOG\nmade-up line of theirs\n");
 }
 
 TEST_F(ClientPiecesTest, EachMachineSeamsValueDrawsFromAGeneratorOfItsOwn) {

@@ -19,6 +19,7 @@
 #include "ulsclient/ClientParts.h"
 #include "ulsclient/ClientSettings.h"
 #include "ulsclient/ClientState.h"
+#include "ulsclient/Debug.h"
 #include "ulsclient/EventQueue.h"
 #include "ulsclient/Registry.h"
 #include "ulsclient/Seams.h"
@@ -32,14 +33,15 @@ struct Pieces {
   Pieces(const ClientSettings& clientSettings, vurov::CVurov& library)
       : seams(machineSeams(library)), settings(clientSettings) {}
   Seams seams;
+  DebugStream debug;
   Tunables tunables;
   ClientState state;
-  EventQueue queue{tunables, seams};
+  EventQueue queue{tunables, seams, debug};
   // Made anew in place (renewRegistry) by tests that want its caches forgotten.
-  std::optional<Registry> registry{std::in_place, seams, tunables, state, queue};
-  SystemData systemData{seams, *registry};
+  std::optional<Registry> registry{std::in_place, seams, tunables, state, queue, debug};
+  SystemData systemData{seams, *registry, debug};
   const ClientSettings& settings;
-  ClientParts parts{settings, seams, tunables, state, queue, *registry, systemData};
+  ClientParts parts{settings, debug, seams, tunables, state, queue, *registry, systemData};
 };
 
 class ClientTest : public ::testing::Test {
@@ -76,7 +78,7 @@ class ClientTest : public ::testing::Test {
   // A new registry object in place of the client's: nothing read is kept.
   void renewRegistry() {
     Pieces& p = *pieces_;
-    p.registry.emplace(p.seams, p.tunables, p.state, p.queue);
+    p.registry.emplace(p.seams, p.tunables, p.state, p.queue, p.debug);
   }
   SystemData& systemData() { return pieces_->systemData; }
   const ClientParts& parts() { return pieces_->parts; }

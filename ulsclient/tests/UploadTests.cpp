@@ -168,7 +168,8 @@ TEST_F(UploadTest, EachRequestGoesToTheHostAndSecretOfTheSettingsItIsHanded) {
   server_.reply("/phonehome", answer(200, "{}"));
 
   // The same client's pieces with the other settings.
-  const ClientParts toElsewhere{elsewhere, seams(), tunables(), clientState(), queue(), registry(), systemData()};
+  const ClientParts toElsewhere{elsewhere, pieces_->debug, seams(),    tunables(),
+                                clientState(), queue(), registry(), systemData()};
   EXPECT_EQ(Upload::PhoneHome(toElsewhere, false, ""), (json{{"error", 0}}));
   EXPECT_EQ(Upload::PhoneHome(parts(), false, ""), (json{{"error", 0}}));
   writeEvents(eventsPath().string(), 2, kUploadId);
