@@ -33,12 +33,15 @@ CVurov& process_facade() {
 
 CVurov& cdevio = process_facade();
 
-CVurov::CVurov()
-    : CVurov([this] {
-        DeviceManagerServices services = DeviceManagerServices::defaults();
-        services.retry_delay_percent = m_retry_delay_percent.load();
-        return std::make_shared<DeviceManager>(std::move(services));
-      }) {}
+CVurov::CVurov(uint32_t retry_delay_percent)
+    : m_retry_delay_percent(std::clamp<uint32_t>(retry_delay_percent, 1, 100)) {
+  m_make_manager = [percent = m_retry_delay_percent] {
+    DeviceManagerServices services = DeviceManagerServices::defaults();
+    services.retry_delay_percent = percent;
+    return std::make_shared<DeviceManager>(std::move(services));
+  };
+  VUROV_TRACE(kTag, 2, "CVurov constructor");
+}
 
 CVurov::CVurov(ManagerMaker make_manager) : m_make_manager(std::move(make_manager)) {
   VUROV_TRACE(kTag, 2, "CVurov constructor");
@@ -159,10 +162,6 @@ uint32_t CVurov::retry_delay_percent() {
   // Read from the manager there is, never by making one (nor by noting a shutdown's error).
   if (auto manager = get_existing_impl()) return manager->retry_delay_percent();
   return m_retry_delay_percent;
-}
-
-void CVurov::make_managers_with_retry_delay_percent(uint32_t percent) {
-  m_retry_delay_percent = std::clamp<uint32_t>(percent, 1, 100);
 }
 
 bool CVurov::config_default(ConfigItem item) {

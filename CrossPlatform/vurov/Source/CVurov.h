@@ -1,9 +1,9 @@
 #pragma once
 // The library's facade: the one entry object through which a program reaches the device
 // library. It creates the device manager on first use, forwards every operation to it,
-// can let it go (reset) and can stop for good (shutdown). The process-wide instance is
-// `cdevio`; it is never destroyed, so a program that used it calls shutdown() before it
-// exits (the manager's threads must not outlive the program's static objects).
+// can let it go (reset) and can stop for good (shutdown). Each program makes its own and
+// hands it to the parts that reach the library; it calls shutdown() before the facade
+// goes (the manager's threads must not outlive what the program tears down after it).
 
 #include <atomic>
 #include <memory>
@@ -19,8 +19,9 @@ class CVurov : public IDeviceManager {
   using ManagerMaker = std::function<std::shared_ptr<IDeviceManager>()>;
 
   // The library's own manager; its devices' request engines wait `retry_delay_percent` of
-  // their standard retry delays (DeviceManagerServices::retry_delay_percent).
-  CVurov();
+  // their standard retry delays (DeviceManagerServices::retry_delay_percent), 1 to 100
+  // percent: a value outside is taken as the nearest end.
+  explicit CVurov(uint32_t retry_delay_percent = 100);
   explicit CVurov(ManagerMaker make_manager);
   ~CVurov() override;
   CVurov(const CVurov&) = delete;
@@ -33,7 +34,7 @@ class CVurov : public IDeviceManager {
   future<void> set_persistent_data_directory_async(std::string directory) override;
   uint32_t swid() override;
   void swid(uint32_t id) override;
-  // The manager's; while shutting down, the share the library's own maker is given.
+  // The manager's; without one, the share the facade was made with.
   uint32_t retry_delay_percent() override;
   bool config_default(ConfigItem item) override;
   bool config_get(ConfigItem item) override;
@@ -76,11 +77,6 @@ class CVurov : public IDeviceManager {
   operator std::shared_ptr<Producer<IIDeviceManager::UnreportedError>>();
   operator std::shared_ptr<Producer<IIDeviceManager::SentryEvent>>();
 
-  // The share (1 to 100 percent; a value outside is taken as the nearest end) of the
-  // standard retry delays that the devices of the managers the library's own maker makes
-  // from now on wait. Given before the first operation, it holds for every manager.
-  void make_managers_with_retry_delay_percent(uint32_t percent);
-
   // Lets the manager go after its shutdown_async has completed; the next operation makes a new one.
   void reset();
   // Refuses managers from now on, then resets.
@@ -93,7 +89,7 @@ class CVurov : public IDeviceManager {
   template <class E>
   std::shared_ptr<Producer<E>> producer();
 
-  std::atomic<uint32_t> m_retry_delay_percent{100};
+  const uint32_t m_retry_delay_percent = 100;
   ManagerMaker m_make_manager;
   std::shared_ptr<IDeviceManager> impl;
   std::mutex impl_mutex;

@@ -170,18 +170,36 @@ TEST(CVurovFailures, SetActiveIsTrueEvenWhenTheManagerFailsAndResetSurvivesAFail
 }
 
 // The library's own maker makes its managers with the share of the retry delays the facade
-// was given (held to 1..100); without one, the whole delays.
+// was made with (held to 1..100); without one, the whole delays. The share is the facade's
+// own: another facade in the process, made with another share, keeps its own manager.
 TEST(CVurovRetryDelays, TheLibrarysOwnManagerIsMadeWithTheShareGiven) {
   struct Case {
     std::optional<uint32_t> given;
     uint32_t made;
   };
   for (const Case& c : {Case{std::nullopt, 100}, Case{25, 25}, Case{1, 1}, Case{0, 1}, Case{250, 100}}) {
-    CVurov facade;
-    if (c.given) facade.make_managers_with_retry_delay_percent(*c.given);
-    ASSERT_TRUE(facade.getimpl());
-    EXPECT_EQ(facade.getimpl()->retry_delay_percent(), c.made) << (c.given ? std::to_string(*c.given) : "none");
-    facade.shutdown();
+    SCOPED_TRACE(c.given ? std::to_string(*c.given) : "none");
+    std::optional<CVurov> facade;
+    if (c.given)
+      facade.emplace(*c.given);
+    else
+      facade.emplace();
+    // Before the manager is made, the facade answers with the share it was made with.
+    EXPECT_EQ(facade->retry_delay_percent(), c.made);
+    EXPECT_FALSE(facade->get_existing_impl());
+    CVurov other(50);
+    const auto manager = facade->getimpl();
+    const auto others = other.getimpl();
+    ASSERT_TRUE(manager && others);
+    EXPECT_NE(manager.get(), others.get());
+    EXPECT_EQ(manager->retry_delay_percent(), c.made);
+    EXPECT_EQ(others->retry_delay_percent(), 50u);
+    // The one shut down leaves the other's manager as it was.
+    other.shutdown();
+    EXPECT_FALSE(other.get_existing_impl());
+    EXPECT_EQ(facade->getimpl().get(), manager.get());
+    EXPECT_EQ(facade->retry_delay_percent(), c.made);
+    facade->shutdown();
   }
 }
 

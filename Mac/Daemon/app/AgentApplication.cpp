@@ -210,7 +210,8 @@ std::unique_ptr<BluetoothReport> makeAgentBluetoothReport(runloop::RunLoop& loop
 // manager tell the application through `deviceServices`; the objects with application
 // profiles follow `foreground`; their wheel handlers scroll through `wheelServices`; they
 // and their implementations ask `pluginHost` for plug-ins. Which devices it supports the
-// agent's `userDefaults` decide.
+// agent's `userDefaults` decide. It reaches the library through `deviceLibrary`, which
+// outlives it.
 std::unique_ptr<AgentDeviceManagerAccess> makeAgentDeviceManager(QBSettingsManager& settings,
                                                                  SystemKeyRepeat* keyRepeat,
                                                                  std::shared_ptr<QBFeatureServices> featureServices,
@@ -220,11 +221,13 @@ std::unique_ptr<AgentDeviceManagerAccess> makeAgentDeviceManager(QBSettingsManag
                                                                  std::shared_ptr<WheelServices> wheelServices,
                                                                  std::shared_ptr<QBPluginHost> pluginHost,
                                                                  const DeviceTaskRunner& taskRunner,
-                                                                 defaults::UserDefaults& userDefaults) {
+                                                                 defaults::UserDefaults& userDefaults,
+                                                                 vurov::CVurov& deviceLibrary) {
   auto configuration = QBDeviceIoManager::Configuration::fromEnvironment(
       DeviceObjectWiring(settings, std::move(featureServices), deviceServices, std::move(foreground),
                          std::move(wheelServices), std::move(pluginHost), taskRunner),
       userDefaults);
+  configuration.facade = &deviceLibrary;
   configuration.objectWiring.implementationMakers[QBPDeviceImplementation::kFeatureID] =
       QBPDeviceImplementation::maker(std::move(travexServices));
   configuration.objectWiring.implementationMade =
@@ -302,8 +305,10 @@ std::shared_ptr<AgentCampaignServices> makeAgentCampaignServices(
 // The successor product's device manager over the library and the agent's device manager.
 QBVelmoraDeviceManager::Environment velmoraEnvironment(runloop::RunLoop& loop, ipc::NotificationCenter& notifications,
                                                        defaults::UserDefaults& userDefaults,
-                                                       AgentDeviceManagerAccess& devices) {
+                                                       AgentDeviceManagerAccess& devices,
+                                                       vurov::CVurov& deviceLibrary) {
   QBVelmoraDeviceManager::Environment environment;
+  environment.facade = &deviceLibrary;
   auto* agentDevices = dynamic_cast<AgentDeviceManager*>(&devices);
   environment.deviceIoManager = [agentDevices] { return agentDevices ? agentDevices->manager() : nullptr; };
   environment.notifications = &notifications;
@@ -431,16 +436,20 @@ int runAgent(AgentWindowApplication& windows) {
   // The brand's web domains the agent's texts are branded with: it names none.
   const corv::BrandDomains brandDomains{};
   // Tests of the process shorten the device library's retry delays (1 to 100 percent).
+  std::uint32_t retryDelayPercent = 100;
   if (const char* percent = std::getenv("CORV_DEVICE_RETRY_DELAY_PERCENT"); percent && *percent) {
     char* end = nullptr;
     const long value = std::strtol(percent, &end, 10);
     if (*end == '\0' && value >= 1 && value <= 100) {
-      vurov::cdevio.make_managers_with_retry_delay_percent(static_cast<std::uint32_t>(value));
+      retryDelayPercent = static_cast<std::uint32_t>(value);
       APP_LOG(1, "device retry delays shortened to %ld percent", value);
     } else {
       APP_LOG(0, "CORV_DEVICE_RETRY_DELAY_PERCENT ignored: not a number from 1 to 100");
     }
   }
+  // The device library's facade, handed to every part that reaches the library; shut down
+  // by the termination steps, it goes after every part of this scope.
+  vurov::CVurov deviceLibrary(retryDelayPercent);
   // Termination signals are taken on the main loop, never by a handler on a random thread.
   sigset_t signals;
   sigemptyset(&signals);
@@ -651,7 +660,7 @@ int runAgent(AgentWindowApplication& windows) {
   auto devices = makeAgentDeviceManager(settings, keyRepeat.get(), featureServices, travexServices, deviceServices,
                                         foreground, wheelServices,
                                         std::make_shared<AgentPluginDeviceHost>(pluginManager, pluginHost),
-                                        taskRunner, userDefaults);
+                                        taskRunner, userDefaults, deviceLibrary);
   power::LogindSessionEvents sessionEvents;
   desktop::StatusNotifierItems panelItems(
       *connection, "CorvMgrDaemon", [&driver] { driver.rearm(); }, geteuid(),
@@ -765,7 +774,7 @@ int runAgent(AgentWindowApplication& windows) {
   QBDaemonAPI* apiForCampaigns = nullptr;
   // The successor product's devices: the device manager's delegate from its first device on.
   std::shared_ptr<AgentCampaignServices> campaignServices;
-  auto velmoraSettings = velmoraEnvironment(loop, notifications, userDefaults, *devices);
+  auto velmoraSettings = velmoraEnvironment(loop, notifications, userDefaults, *devices, deviceLibrary);
   velmoraSettings.installedStateChanged = [&apiForCampaigns, &campaignServices](bool installed) {
     if (campaignServices) campaignServices->campaignManager().velmoraInstallStateChangedNotification(installed);
     if (apiForCampaigns) apiForCampaigns->velmoraInstallStateChanged(installed);
@@ -812,7 +821,7 @@ int runAgent(AgentWindowApplication& windows) {
     apiForStore = nullptr;
     apiForLegacy = nullptr;
   });
-  auto libraryLog = std::make_unique<LibraryDeviceLog>(vurov::cdevio);
+  auto libraryLog = std::make_unique<LibraryDeviceLog>(deviceLibrary);
 
   DaemonAccessServer server(api, *connection, geteuid(),
                             std::make_unique<ipc::BusSenderCheck>(*connection, [&driver] { driver.rearm(); }),
@@ -943,9 +952,9 @@ int runAgent(AgentWindowApplication& windows) {
     darwin.post(kDarwinNotificationUpAndRunning);
     sd_notify(0, "READY=1");
   };
-  delegateContext.shutDownDeviceLibrary = [&libraryLog] {
+  delegateContext.shutDownDeviceLibrary = [&libraryLog, &deviceLibrary] {
     libraryLog.reset();
-    vurov::cdevio.shutdown();
+    deviceLibrary.shutdown();
   };
   delegateContext.releaseHeldInput = [&output] { output->releaseAll(); };
   delegateContext.announceWillSleep = [&features = *featureServices] { features.postWillSleep(); };
