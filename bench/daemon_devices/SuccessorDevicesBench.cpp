@@ -30,8 +30,7 @@ void DevicesOf16WithTheSuccessorsHalfLeftOut(benchmark::State& state) {
   SuccessorTree tree(agent.folder / "successor");
   tree.install();
   tree.list(R"(["B034"])");
-  auto environment = tree.environment();
-  environment.facade = agent.facade.get();
+  auto environment = tree.environment(*agent.facade);
   environment.deviceIoManager = [&agent] { return agent.manager.get(); };
   environment.loop = &agent.mainLoop;
   environment.userDefaults = agent.userDefaults.get();

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 
 #include "Mac/Common/Utils/NSJSONSerialization+CorvaneAdditions.h"
@@ -48,7 +49,10 @@ void RescanOf200EntryList(benchmark::State& state) {
   write(shared / "Excluded_Devices.sig", key.sign(list));
   write(root / "CorvVelmora/CrossSupportedDevices.json", map);
 
+  // The list is read from files alone: a facade without a library.
+  vurov::CVurov noLibrary([] { return std::shared_ptr<vurov::IDeviceManager>(); });
   QBVelmoraDeviceManager::Environment environment;
+  environment.facade = &noLibrary;
   environment.bundle.desktopEntryId = "com.corvane.Velmora.desktop";
   environment.bundle.machineDataDirectories = {root / "share"};
   environment.publicKey = root / "public.pem";

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <exception>
 #include <sstream>
+#include <stdexcept>
 #include <thread>
 
 #include "CrossPlatform/plugin_manager/src/PluginSecurity.h"
@@ -56,6 +57,8 @@ std::int32_t reportedDeviceType(const std::shared_ptr<vurov::IDevice>& device) {
 }  // namespace
 
 QBVelmoraDeviceManager::QBVelmoraDeviceManager(Environment environment) : environment_(std::move(environment)) {
+  if (!environment_.facade)
+    throw std::invalid_argument("the successor's device manager is made with the library's facade");
   velmoraDevices_ = readVelmoraDevicesListFile(false);
   if (environment_.notifications && environment_.loop) {
     observers_.push_back(environment_.notifications->addObserver(

@@ -39,7 +39,8 @@ class QBVelmoraDeviceManager : public QBVelmoraDeviceManagerProtocol {
   using DevicePtr = std::shared_ptr<vurov::IDevice>;
 
   struct Environment {
-    vurov::CVurov* facade = &vurov::cdevio;
+    // The library's facade, which outlives the manager; required.
+    vurov::CVurov* facade = nullptr;
     // The agent's device manager, once it exists.
     std::function<QBDeviceIoManager*()> deviceIoManager;
     ipc::NotificationCenter* notifications = nullptr;  // observed and posted on `loop`
@@ -60,7 +61,8 @@ class QBVelmoraDeviceManager : public QBVelmoraDeviceManagerProtocol {
   };
 
   // Reads the list once (empty: no cross-supported manager yet) and observes the
-  // successor's notifications.
+  // successor's notifications. An environment without a facade is refused
+  // (std::invalid_argument).
   explicit QBVelmoraDeviceManager(Environment environment);
   ~QBVelmoraDeviceManager() override;
   QBVelmoraDeviceManager(const QBVelmoraDeviceManager&) = delete;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <stdexcept>
 
 #include "CrossPlatform/vurov/Source/ErrorCode.h"
 #include "CrossPlatform/vurov/Source/ErrorStatus.h"
@@ -35,11 +36,10 @@ QBDeviceIoManager::Configuration QBDeviceIoManager::Configuration::fromEnvironme
 }
 
 QBDeviceIoManager::QBDeviceIoManager(Configuration configuration)
-    : configuration_(std::move(configuration)), executor_(main_thread_executor()) {
-  if (!configuration_.facade) configuration_.facade = &vurov::cdevio;
-}
+    : configuration_(std::move(configuration)), executor_(main_thread_executor()) {}
 
 std::shared_ptr<QBDeviceIoManager> QBDeviceIoManager::create(Configuration configuration) {
+  if (!configuration.facade) throw std::invalid_argument("the device manager is made with the library's facade");
   std::shared_ptr<QBDeviceIoManager> manager(new QBDeviceIoManager(std::move(configuration)));
   manager->start();
   return manager;

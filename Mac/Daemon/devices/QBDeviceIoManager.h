@@ -45,8 +45,9 @@ class QBDeviceIoManager : public vurov::Subscriber<vurov::IIDeviceManager::Arriv
     Configuration(DeviceObjectWiring wiring, defaults::UserDefaults& defaults)
         : userDefaults(defaults), objectWiring(std::move(wiring)) {}
 
-    // The library's facade (the process-wide one unless a test gives its own).
-    vurov::CVurov* facade = &vurov::cdevio;
+    // The library's facade, which outlives the manager; required (a manager made without
+    // one is refused).
+    vurov::CVurov* facade = nullptr;
     // The library's persistent data: $HOME/.cache/corvane/featurecache by default.
     std::filesystem::path persistentDataDirectory;
     // The user defaults that decide device support.
@@ -67,7 +68,8 @@ class QBDeviceIoManager : public vurov::Subscriber<vurov::IIDeviceManager::Arriv
     static Configuration fromEnvironment(DeviceObjectWiring objectWiring, defaults::UserDefaults& userDefaults);
   };
 
-  // Makes the manager and subscribes it to the library's arrivals and removals.
+  // Makes the manager and subscribes it to the library's arrivals and removals; a
+  // configuration without a facade is refused (std::invalid_argument).
   static std::shared_ptr<QBDeviceIoManager> create(Configuration configuration);
   ~QBDeviceIoManager() override;
   QBDeviceIoManager(const QBDeviceIoManager&) = delete;

@@ -57,8 +57,7 @@ class SuccessorDevices : public AgentDeviceRig {
     configuration.ambrelFile = dataDir + "/DeviceData/Ambrel.plist";
     configuration.updatesFolder = dataDir + "/Updates";
     manager = QBDeviceIoManager::create(configuration);
-    auto environment = tree->environment();
-    environment.facade = &facade;
+    auto environment = tree->environment(facade);
     environment.deviceIoManager = [this] { return manager.get(); };
     environment.notifications = center ? center : &notifications;
     environment.loop = &mainLoop;

@@ -2,6 +2,9 @@
 // map, the successor's version and permissions, a successor that is not installed.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <stdexcept>
+
 #include "Mac/Common/tests/TempDir.h"
 #include "Mac/Daemon/campaigns/QBVelmoraCrossSupportedDevicesManager.h"
 #include "SuccessorTree.h"
@@ -13,10 +16,12 @@ using Strings = std::vector<std::string>;
 class SuccessorList : public ::testing::Test {
  protected:
   Strings readList() {
-    QBVelmoraDeviceManager manager(tree.environment());
+    QBVelmoraDeviceManager manager(tree.environment(noLibrary));
     manager.setupCrossSupportDeviceManager(&cross);
     return manager.velmoraDevices().value_or(Strings{"<none>"});
   }
+  // The list is read from files alone: a facade without a library.
+  vurov::CVurov noLibrary{[] { return std::shared_ptr<vurov::IDeviceManager>(); }};
   corv::testing::TempDir folder;
   SuccessorTree tree{folder.path()};
   QBVelmoraCrossSupportedDevicesManager cross{tree.settings()};
@@ -78,7 +83,7 @@ TEST_F(SuccessorList, VersionAndPermissions) {
 TEST_F(SuccessorList, OnlyASignedListCountsAndAChangedOneKeepsThePrevious) {
   tree.install();
   tree.list(R"(["B034"])");
-  QBVelmoraDeviceManager manager(tree.environment());
+  QBVelmoraDeviceManager manager(tree.environment(noLibrary));
   manager.setupCrossSupportDeviceManager(&cross);
   ASSERT_EQ(manager.velmoraDevices(), Strings{"B034"});
   EXPECT_TRUE(manager.isVelmoraSoftwareInstalled());
@@ -107,16 +112,41 @@ TEST_F(SuccessorList, NoSuccessorInstalledHandlesNothing) {
   tree.list(R"(["B034"])");  // files without a desktop entry that names their folder
   SuccessorTree::write(tree.root / "user-share-applications.desktop", "");
   EXPECT_EQ(readList(), Strings{});
-  QBVelmoraDeviceManager manager(tree.environment());
+  QBVelmoraDeviceManager manager(tree.environment(noLibrary));
   EXPECT_FALSE(manager.isVelmoraSoftwareInstalled());
 
   // An entry in a folder that is not machine-wide is not looked at.
-  auto environment = tree.environment();
+  auto environment = tree.environment(noLibrary);
   environment.bundle.machineDataDirectories = {tree.root / "elsewhere"};
   tree.install();
   QBVelmoraDeviceManager elsewhere(environment);
   elsewhere.setupCrossSupportDeviceManager(&cross);
   EXPECT_EQ(elsewhere.velmoraDevices(), Strings{});
+}
+
+// The successor's manager reaches the library through the facade its environment hands
+// it, and is not made without one.
+class QBVelmoraDeviceManagerWiring : public SuccessorList {};
+
+TEST_F(QBVelmoraDeviceManagerWiring, TheManagerAsksTheFacadeItIsHandedAndIsNotMadeWithoutOne) {
+  tree.install();
+  tree.list(R"(["B034"])");
+  auto without = tree.environment(noLibrary);
+  without.facade = nullptr;
+  EXPECT_THROW(QBVelmoraDeviceManager{std::move(without)}, std::invalid_argument);
+
+  int asked = 0;
+  vurov::CVurov handed([&asked] {
+    ++asked;
+    return std::shared_ptr<vurov::IDeviceManager>();
+  });
+  QBVelmoraDeviceManager manager(tree.environment(handed));
+  manager.setupCrossSupportDeviceManager(&cross);
+  ASSERT_EQ(manager.velmoraDevices(), Strings{"B034"});
+  EXPECT_EQ(asked, 0);
+  // The library it was handed has no devices: the listed one is not recorded.
+  EXPECT_TRUE(manager.devicesInVelmoraList().empty());
+  EXPECT_EQ(asked, 1);
 }
 
 }  // namespace

@@ -33,8 +33,10 @@ struct SuccessorTree {
     write(shared() / "Excluded_Devices.json", json);
     write(shared() / "Excluded_Devices.sig", key.sign(json));
   }
-  QBVelmoraDeviceManager::Environment environment() const {
+  // The successor's manager's environment over the tree, reaching the library through `facade`.
+  QBVelmoraDeviceManager::Environment environment(vurov::CVurov& facade) const {
     QBVelmoraDeviceManager::Environment environment;
+    environment.facade = &facade;
     environment.bundle.desktopEntryId = "com.corvane.Velmora.desktop";
     environment.bundle.machineDataDirectories = {root / "share"};
     environment.publicKey = root / "plugins/public.pem";

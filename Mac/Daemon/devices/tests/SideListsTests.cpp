@@ -9,6 +9,10 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "Mac/Daemon/devices/QBDeviceIoManager.h"
 #include "Mac/Daemon/devices/tests/TestDeviceWiring.h"
@@ -219,6 +223,47 @@ TEST_F(SideLists, AnOlderListNotThereYetIsNoErrorAndABrokenOneIs) {
   EXPECT_EQ(lines, (std::vector<std::pair<int, std::string>>{
                        {0, "Error reading plist: " + configuration.ambrelFile.string() + ", format: 0"}}));
   EXPECT_FALSE(manager->isAmbrelHalvetDevice(device(0x4083)));
+}
+
+// A library manager that records how the device manager sets the library up.
+class SetUpRecorder : public vurov::IDeviceManager {
+ public:
+  std::map<std::int32_t, vurov::PellarDevice> config_get_pellar_devices() override { return {}; }
+  void sentry_event(SentryEvent::Severity, SentryEvent::Category, std::string, bool) override {}
+  bool config_get(vurov::ConfigItem, bool* value) override {
+    *value = false;
+    return true;
+  }
+  bool config_set(vurov::ConfigItem item, bool value) override {
+    if (value) switchedOn.push_back(item);
+    return true;
+  }
+  bool persistent_data_directory(std::string directory) override {
+    directories.push_back(std::move(directory));
+    return true;
+  }
+  std::vector<vurov::ConfigItem> switchedOn;
+  std::vector<std::string> directories;
+};
+
+// The device manager sets the library up through the facade its configuration hands it,
+// and is not made without one.
+class QBDeviceIoManagerWiring : public SideLists {};
+
+TEST_F(QBDeviceIoManagerWiring, TheManagerSetsUpTheFacadeItIsHandedAndIsNotMadeWithoutOne) {
+  auto c = configuration;
+  c.persistentDataDirectory = folder / "featurecache";
+  EXPECT_THROW(QBDeviceIoManager::create(c), std::invalid_argument);
+
+  auto recorder = std::make_shared<SetUpRecorder>();
+  vurov::CVurov handed([recorder] { return recorder; });
+  c.facade = &handed;
+  auto manager = QBDeviceIoManager::create(c);
+  using vurov::ConfigItem;
+  EXPECT_EQ(recorder->switchedOn, (std::vector<ConfigItem>{ConfigItem::Tavrin, ConfigItem::Bluetooth, ConfigItem::Ble,
+                                                            ConfigItem::GenericCache, ConfigItem::Usb}));
+  EXPECT_EQ(recorder->directories, std::vector<std::string>{(folder / "featurecache").string()});
+  manager.reset();
 }
 
 TEST(SideListNames, TheListIsTheLastQualifyingName) {
