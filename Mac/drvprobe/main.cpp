@@ -10,7 +10,8 @@
 
 int main() {
   using namespace std::chrono_literals;
-  vurov::CVurov& library = vurov::cdevio;
+  // The device library of this run; shut down before the answer is printed.
+  vurov::CVurov library;
   library.config_set(vurov::ConfigItem::Tavrin, true);
   library.config_set(vurov::ConfigItem::Ble, true);
   library.config_set(vurov::ConfigItem::Bluetooth, true);
