@@ -23,15 +23,7 @@ future<T> shutting_down_future() {
 
 [[noreturn]] void throw_shutting_down() { throw VurovExceptionShuttingDown(); }
 
-CVurov& process_facade() {
-  // Never destroyed: the manager must not be torn down while static objects go.
-  static CVurov* facade = new CVurov();
-  return *facade;
-}
-
 }  // namespace
-
-CVurov& cdevio = process_facade();
 
 CVurov::CVurov(uint32_t retry_delay_percent)
     : m_retry_delay_percent(std::clamp<uint32_t>(retry_delay_percent, 1, 100)) {

@@ -97,7 +97,4 @@ class CVurov : public IDeviceManager {
   std::atomic<bool> destroyed{false};
 };
 
-// The process-wide facade.
-extern CVurov& cdevio;
-
 }  // namespace vurov
