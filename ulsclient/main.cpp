@@ -42,21 +42,38 @@ uls::ClientSettings settingsOfThisRun() {
 
 #ifdef CORV_ULSCLIENT_TEST_BUILD
 // SIGUSR1, blocked in every thread (before any other is started) and taken by a thread of
-// its own, runs the upload timer of `queue` out.
+// its own, runs the upload timer of a queue out; SIGUSR2, sent to that thread alone, ends
+// it.
 sigset_t blockUploadTimerSignal() {
   sigset_t signals;
   sigemptyset(&signals);
   sigaddset(&signals, SIGUSR1);
+  sigaddset(&signals, SIGUSR2);
   ::pthread_sigmask(SIG_BLOCK, &signals, nullptr);
   return signals;
 }
 
-void takeUploadTimerSignal(const sigset_t& signals, uls::EventQueue& queue) {
-  std::thread([signals, &queue] {
-    for (int taken = 0;;)
-      if (::sigwait(&signals, &taken) == 0 && taken == SIGUSR1) queue.runOutUploadTimer();
-  }).detach();
-}
+// The thread that takes the timer's signal for `queue`; it ends before the queue goes.
+class UploadTimerSignal {
+ public:
+  UploadTimerSignal(const sigset_t& signals, uls::EventQueue& queue)
+      : thread_([signals, &queue] {
+          for (int taken = 0;;) {
+            if (::sigwait(&signals, &taken) != 0) continue;
+            if (taken == SIGUSR2) return;
+            if (taken == SIGUSR1) queue.runOutUploadTimer();
+          }
+        }) {}
+  ~UploadTimerSignal() {
+    ::pthread_kill(thread_.native_handle(), SIGUSR2);
+    thread_.join();
+  }
+  UploadTimerSignal(const UploadTimerSignal&) = delete;
+  UploadTimerSignal& operator=(const UploadTimerSignal&) = delete;
+
+ private:
+  std::thread thread_;
+};
 #endif
 
 }  // namespace
@@ -83,7 +100,7 @@ int main(int argc, char** argv) {
   uls::SystemData systemData(seams, registry, debug);
   const uls::ClientParts client{settings, debug, seams, tunables, state, queue, registry, systemData};
 #ifdef CORV_ULSCLIENT_TEST_BUILD
-  takeUploadTimerSignal(uploadTimerSignal, queue);
+  const UploadTimerSignal uploadTimer(uploadTimerSignal, queue);
 #endif
   std::vector<std::string> args(argv + 1, argv + argc);
   const int status = uls::runClient(args, std::cout, client);
