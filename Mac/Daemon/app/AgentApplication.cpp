@@ -603,12 +603,12 @@ int runAgent(AgentWindowApplication& windows) {
 
   // What the feature implementations ask of the agent: made before the device objects it
   // is handed to and before the rooms that follow the device objects through its centre
-  // of their notifications; completed below as the dispatcher, the notices and the
-  // analytics come.
+  // of their notifications, with the analytics (made above); completed below as the
+  // dispatcher and the notices come.
   // Whether the agent may post input events: the one permission its services and windows ask.
   const char* injectLog = std::getenv("CORV_INJECT_LOG");
   auto accessibility = std::make_shared<QBAccessibilityPermission>("/dev/uinput", injectLog && *injectLog);
-  auto featureServices = std::make_shared<AgentFeatureServices>(userDefaults, accessibility, texts);
+  auto featureServices = std::make_shared<AgentFeatureServices>(userDefaults, accessibility, texts, analytics);
   // Cross-computer control: this computer's host of the feature, made before the device
   // objects whose mice use it and ended after them.
   TravexAgentHost::Options travexOptions;
@@ -979,7 +979,6 @@ int runAgent(AgentWindowApplication& windows) {
   const ScopeEnd featureServicesEnd([&featureServices] { featureServices->detach(); });
   featureServices->attach(theatre, userNotifications,
                           static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(&delegate)));
-  featureServices->setAnalytics(&analytics);
   featureServices->setUsageCache(&usageCache);
   featureServices->setLegacyCapsLock([legacy = std::weak_ptr<AgentLegacyHidPath>(legacyHidPath)] {
     const auto path = legacy.lock();

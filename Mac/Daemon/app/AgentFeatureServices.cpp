@@ -33,14 +33,15 @@ std::optional<plist::Dictionary> sectionDictionary(const std::optional<plist::Va
 
 AgentFeatureServices::AgentFeatureServices(const defaults::UserDefaults& userDefaults,
                                            std::shared_ptr<QBAccessibilityPermission> accessibility,
-                                           device_strings::Lookup texts)
-    : QBFeatureServices(userDefaults, std::move(accessibility), std::move(texts)) {}
+                                           device_strings::Lookup texts, corv::QBAnalytics& analytics)
+    : QBFeatureServices(userDefaults, std::move(accessibility), std::move(texts)), analytics_(&analytics) {}
 
 AgentFeatureServices::AgentFeatureServices(const defaults::UserDefaults& userDefaults,
                                            std::shared_ptr<QBAccessibilityPermission> accessibility,
-                                           device_strings::Lookup texts, YMTheatre& theatre,
-                                           desktop::UserNotifications& notifications, std::uint64_t delegateAddress)
-    : QBFeatureServices(userDefaults, std::move(accessibility), std::move(texts)) {
+                                           device_strings::Lookup texts, corv::QBAnalytics& analytics,
+                                           YMTheatre& theatre, desktop::UserNotifications& notifications,
+                                           std::uint64_t delegateAddress)
+    : QBFeatureServices(userDefaults, std::move(accessibility), std::move(texts)), analytics_(&analytics) {
   attach(theatre, notifications, delegateAddress);
 }
 

@@ -3,7 +3,7 @@
 // notices of the feature implementations go to the on-screen display dispatcher, the
 // plug-in notices and the microphone notice to the desktop's notification service, and the
 // microphone's on-screen states to the dispatcher as well; the usage events go to the
-// agent's analytics once it has them; plug-in manifests are where the plug-in host finds
+// agent's analytics, handed when they are made; plug-in manifests are where the plug-in host finds
 // them, and the device objects ask the plug-in host the composition set. The rest are the
 // defaults. The composition makes them before the device objects it hands them to, and
 // gives them the dispatcher, the notices and the plug-in host once those are made; until
@@ -26,20 +26,23 @@ namespace agent {
 
 class AgentFeatureServices : public QBFeatureServices {
  public:
-  // `userDefaults` are the agent's (they outlive the services); `accessibility` is not
-  // null and `texts`, the lookup of the agent's texts, not empty (std::invalid_argument).
+  // `userDefaults` are the agent's and `analytics` the agent's analytics object, where the
+  // usage events go (both outlive the services); `accessibility` is not null and `texts`,
+  // the lookup of the agent's texts, not empty (std::invalid_argument).
   AgentFeatureServices(const defaults::UserDefaults& userDefaults,
-                       std::shared_ptr<QBAccessibilityPermission> accessibility, device_strings::Lookup texts);
+                       std::shared_ptr<QBAccessibilityPermission> accessibility, device_strings::Lookup texts,
+                       corv::QBAnalytics& analytics);
   // `delegateAddress` marks the application delegate's own notices.
   AgentFeatureServices(const defaults::UserDefaults& userDefaults,
                        std::shared_ptr<QBAccessibilityPermission> accessibility, device_strings::Lookup texts,
-                       YMTheatre& theatre, desktop::UserNotifications& notifications, std::uint64_t delegateAddress);
+                       corv::QBAnalytics& analytics, YMTheatre& theatre, desktop::UserNotifications& notifications,
+                       std::uint64_t delegateAddress);
 
   // The dispatcher the notices go to, the desktop's notices and the delegate's address
   // (each outlives the services, or is taken back by detach()).
   void attach(YMTheatre& theatre, desktop::UserNotifications& notifications, std::uint64_t delegateAddress);
-  // Takes back everything attached or set: from now on the services answer as the
-  // defaults.
+  // Takes back everything attached or set, and the analytics: from now on the services
+  // answer as the defaults and the usage events go nowhere.
   void detach();
 
   bool postNotice(const QBFeatureNotice& notice) override;
@@ -50,8 +53,6 @@ class AgentFeatureServices : public QBFeatureServices {
   void setLegacyCapsLock(std::function<bool()> on) { legacyCapsLock_ = std::move(on); }
   bool legacyKeyboardsCapsLockOn() override { return legacyCapsLock_ && legacyCapsLock_(); }
 
-  // The analytics the usage events go to; none: they go nowhere.
-  void setAnalytics(corv::QBAnalytics* analytics) { analytics_ = analytics; }
   bool analyticsEnabled() override;
   void batteryChangeStatusForDeviceUnitDictionary(std::uint32_t modelId, std::uint32_t unitId,
                                                   const plist::Dictionary& data) override;
@@ -104,7 +105,8 @@ class AgentFeatureServices : public QBFeatureServices {
   YMTheatre* theatre_ = nullptr;
   desktop::UserNotifications* notifications_ = nullptr;
   std::uint64_t delegateAddress_ = 0;
-  corv::QBAnalytics* analytics_ = nullptr;
+  // The analytics the services were made with; none after detach().
+  corv::QBAnalytics* analytics_;
   corv::QBAnalyticEventCache* usageCache_ = nullptr;
   std::function<bool()> legacyCapsLock_;
   std::shared_ptr<PluginHost> pluginHost_;

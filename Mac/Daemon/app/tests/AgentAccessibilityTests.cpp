@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "Mac/Common/Analytics/tests/QBAnalyticsTestRig.h"
 #include "Mac/Common/tests/TempDir.h"
 #include "Mac/Daemon/app/AgentFeatureServices.h"
 #include "Mac/Daemon/app/AgentNoticeServices.h"
@@ -51,6 +52,8 @@ class AgentAccessibility : public ::testing::Test {
   const ::corv::testing::TempDir folder;
   const std::filesystem::path device = folder / "uinput";
   std::shared_ptr<QBAccessibilityPermission> permission = std::make_shared<QBAccessibilityPermission>(device.string());
+  corv::testing::RecordingQBAnalytics analytics{
+      corv::testing::environmentIn(folder.path(), "com.example.suite", "com.example.agent", loop, nullptr)};
 };
 
 TEST_F(AgentAccessibility, FeatureServicesAskThePermissionTheyWereHanded) {
@@ -61,7 +64,8 @@ TEST_F(AgentAccessibility, FeatureServicesAskThePermissionTheyWereHanded) {
   };
   permission->setServices(std::move(services));
   const defaults::UserDefaults userDefaults("com.corvane.tarsel", "");
-  auto featureServices = std::make_shared<AgentFeatureServices>(userDefaults, permission, agent_testing::noTranslations());
+  auto featureServices =
+      std::make_shared<AgentFeatureServices>(userDefaults, permission, agent_testing::noTranslations(), analytics);
   QBFeatureServices& handed = *featureServices;
 
   EXPECT_FALSE(handed.isAccessibilityApproved());
@@ -98,7 +102,8 @@ TEST_F(AgentAccessibility, TheSettingsWindowsCheckRunsTheHandedPermissionsWaiter
 
 TEST_F(AgentAccessibility, ServicesAreNotMadeWithoutAPermission) {
   const defaults::UserDefaults userDefaults("com.corvane.tarsel", "");
-  EXPECT_THROW(AgentFeatureServices(userDefaults, nullptr, agent_testing::noTranslations()), std::invalid_argument);
+  EXPECT_THROW(AgentFeatureServices(userDefaults, nullptr, agent_testing::noTranslations(), analytics),
+               std::invalid_argument);
   YMNotificationCenter center({});
   NoHistory history;
   EXPECT_THROW(AgentNoticeServices(center, history, nullptr, [] {}), std::invalid_argument);

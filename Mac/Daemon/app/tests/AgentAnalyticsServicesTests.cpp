@@ -38,9 +38,6 @@ class FrontApplication : public ForegroundApplicationWatch {
 
 class AgentAnalyticsServices : public corv::testing::QBAnalyticsRig {
  protected:
-  AgentAnalyticsServices() {
-    featureServices->setAnalytics(analytics.get());
-  }
   ~AgentAnalyticsServices() override { featureServices->setUsageCache(nullptr); }
 
   // A usage cache of the test's own, new, in the test's own folder, for the feature services.
@@ -66,8 +63,8 @@ class AgentAnalyticsServices : public corv::testing::QBAnalyticsRig {
   YMTheatre theatre{onScreen, menu, [](const std::string&) { return std::string(); }};
   const defaults::UserDefaults userDefaults{"com.corvane.tarsel", ""};
   std::shared_ptr<AgentFeatureServices> featureServices = std::make_shared<AgentFeatureServices>(
-      userDefaults, std::make_shared<QBAccessibilityPermission>(), agent_testing::noTranslations(), theatre,
-      notifications, 0x5eed);
+      userDefaults, std::make_shared<QBAccessibilityPermission>(), agent_testing::noTranslations(), *analytics,
+      theatre, notifications, 0x5eed);
   FrontApplication frontApplication;
   corv::testing::TempDir usageFolder;
   std::filesystem::path usageFile;
@@ -114,6 +111,32 @@ TEST_F(AgentAnalyticsServices, FeatureAndGestureEventsReachTheAnalytics) {
 
 // A resolution change names the application in front as the watch handed to the agent's
 // analytics answers it: nothing without one, its executable's name with one.
+// The usage events go to the analytics the services were made with, from the start, and
+// to no other agent's in the process; once the services are detached, nowhere.
+TEST_F(AgentAnalyticsServices, UsageEventsGoToTheAnalyticsTheServicesWereMadeWith) {
+  const corv::testing::TempDir otherFolder;
+  corv::testing::RecordingQBAnalytics otherAnalytics(
+      corv::testing::environmentIn(otherFolder.path(), "com.example.other-suite", "com.example.other-agent", loop, &center));
+  AgentFeatureServices otherServices(userDefaults, std::make_shared<QBAccessibilityPermission>(),
+                                     agent_testing::noTranslations(), otherAnalytics);
+
+  QBFeatureServices& services = *featureServices;
+  services.tiltClickPerformedForProductExtendedDirection(0xB023, 0, 2);
+  EXPECT_EQ(names(), std::vector<std::string>{"tilt_left"});
+  EXPECT_TRUE(otherAnalytics.events.empty());
+
+  QBFeatureServices& others = otherServices;
+  others.batteryChangeStatusForDeviceUnitDictionary(0xB023, 0, plist::Dictionary{{"level", 20}});
+  ASSERT_EQ(otherAnalytics.events.size(), 1u);
+  EXPECT_EQ(otherAnalytics.events[0].getString("evname"), "battery_status_change");
+  EXPECT_TRUE(names().empty());
+
+  featureServices->detach();
+  services.tiltClickPerformedForProductExtendedDirection(0xB023, 0, 2);
+  EXPECT_TRUE(names().empty());
+  EXPECT_FALSE(services.analyticsEnabled());
+}
+
 TEST_F(AgentAnalyticsServices, ResolutionEventsNameTheFrontApplicationOfTheHandedWatch) {
   QBAgentAnalytics agentAnalytics(*analytics, frontApplication, *featureServices);
   QBFeatureServices& gestures = *featureServices;
@@ -162,7 +185,7 @@ TEST_F(AgentAnalyticsServices, TheOptInNotificationsReachTheCollectors) {
 TEST_F(AgentAnalyticsServices, OptInAndProfileStayWithTheFeatureServicesTheAnalyticsWereMadeWith) {
   QBAgentAnalytics agentAnalytics(*analytics, frontApplication, *featureServices);
   AgentFeatureServices otherServices(userDefaults, std::make_shared<QBAccessibilityPermission>(),
-                                     agent_testing::noTranslations());
+                                     agent_testing::noTranslations(), *analytics);
   std::vector<std::string> seen;
   auto mine = featureServices->observeAnalyticsEnabled([&](bool) { seen.push_back("mine will"); },
                                                        [&](bool) { seen.push_back("mine did"); });

@@ -7,6 +7,8 @@
 
 #include <chrono>
 
+#include "Mac/Common/Analytics/tests/QBAnalyticsTestRig.h"
+#include "Mac/Common/tests/TempDir.h"
 #include "Mac/Daemon/app/AgentFeatureServices.h"
 #include "Mac/Daemon/features/QBAccessibilityPermission.h"
 #include "Mac/Daemon/app/DesktopOnScreenNotices.h"
@@ -43,9 +45,12 @@ class AgentNotices : public ::testing::Test {
   DesktopOnScreenNotices onScreen{notifications, loop};
   YMTheatre theatre{onScreen, menu, [](const std::string&) { return std::string(); }};
   const defaults::UserDefaults userDefaults{"com.corvane.tarsel", ""};
+  const corv::testing::TempDir analyticsFolder;
+  corv::testing::RecordingQBAnalytics analytics{corv::testing::environmentIn(
+      analyticsFolder.path(), "com.example.suite", "com.example.agent", loop, nullptr)};
   std::shared_ptr<AgentFeatureServices> services = std::make_shared<AgentFeatureServices>(
-      userDefaults, std::make_shared<QBAccessibilityPermission>(), agent_testing::noTranslations(), theatre,
-      notifications, 0x5eed);
+      userDefaults, std::make_shared<QBAccessibilityPermission>(), agent_testing::noTranslations(), analytics,
+      theatre, notifications, 0x5eed);
 };
 
 // The keyboard features ask whether caps lock is on at an older keyboard: the legacy path
