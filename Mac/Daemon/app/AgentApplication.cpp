@@ -54,6 +54,7 @@
 #include "Mac/Daemon/plugins/AgentPluginDeviceHost.h"
 #include "Mac/Daemon/plugins/AgentPluginHostSetup.h"
 #include "Mac/Daemon/plugins/PluginHostLog.h"
+#include "Mac/Daemon/plugins/PluginManagerServerQueries.h"
 #include "Mac/Daemon/app/UnavailableUpdateClient.h"
 #include "Mac/Daemon/app/AgentUpdateClient.h"
 #include "Mac/Daemon/app/AdobeIllustratorGarbageCollector.h"
@@ -608,7 +609,10 @@ int runAgent(AgentWindowApplication& windows) {
   // Whether the agent may post input events: the one permission its services and windows ask.
   const char* injectLog = std::getenv("CORV_INJECT_LOG");
   auto accessibility = std::make_shared<QBAccessibilityPermission>("/dev/uinput", injectLog && *injectLog);
-  auto featureServices = std::make_shared<AgentFeatureServices>(userDefaults, accessibility, texts, analytics);
+  // They find plug-in manifests where the plug-in host does: through the host's facade,
+  // which the host (made below, with the services) reads too.
+  auto featureServices = std::make_shared<AgentFeatureServices>(
+      userDefaults, accessibility, texts, analytics, std::make_shared<PluginManagerServerQueries>(pluginManager));
   // Cross-computer control: this computer's host of the feature, made before the device
   // objects whose mice use it and ended after them.
   TravexAgentHost::Options travexOptions;
@@ -654,9 +658,6 @@ int runAgent(AgentWindowApplication& windows) {
                                             settings.updateGlobalSettings(entries);
                                         },
                                         actionPlatform.clipboard, actionInjector, *featureServices);
-  // The feature services find plug-in manifests where the host does, from the first device
-  // object on.
-  featureServices->setPluginHost(pluginHost);
   auto devices = makeAgentDeviceManager(settings, keyRepeat.get(), featureServices, travexServices, deviceServices,
                                         foreground, wheelServices,
                                         std::make_shared<AgentPluginDeviceHost>(pluginManager, pluginHost),
@@ -975,7 +976,7 @@ int runAgent(AgentWindowApplication& windows) {
   // The usage counters the collectors gather between two sends, kept for the services below.
   corv::QBAnalyticEventCache usageCache(corv::QBAnalyticEventCache::agentFile());
   // Both the services and the microphone mute refer to the dispatcher and the notices of
-  // this scope, the services to its plug-in host as well.
+  // this scope.
   const ScopeEnd featureServicesEnd([&featureServices] { featureServices->detach(); });
   featureServices->attach(theatre, userNotifications,
                           static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(&delegate)));

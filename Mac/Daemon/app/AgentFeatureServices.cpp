@@ -1,5 +1,7 @@
 #include "Mac/Daemon/app/AgentFeatureServices.h"
 
+#include <stdexcept>
+
 namespace agent {
 
 namespace {
@@ -33,15 +35,21 @@ std::optional<plist::Dictionary> sectionDictionary(const std::optional<plist::Va
 
 AgentFeatureServices::AgentFeatureServices(const defaults::UserDefaults& userDefaults,
                                            std::shared_ptr<QBAccessibilityPermission> accessibility,
-                                           device_strings::Lookup texts, corv::QBAnalytics& analytics)
-    : QBFeatureServices(userDefaults, std::move(accessibility), std::move(texts)), analytics_(&analytics) {}
+                                           device_strings::Lookup texts, corv::QBAnalytics& analytics,
+                                           std::shared_ptr<PluginHost> manifests)
+    : QBFeatureServices(userDefaults, std::move(accessibility), std::move(texts)),
+      analytics_(&analytics),
+      manifests_(std::move(manifests)) {
+  if (!manifests_) throw std::invalid_argument("the feature services need a plug-in manifest source");
+}
 
 AgentFeatureServices::AgentFeatureServices(const defaults::UserDefaults& userDefaults,
                                            std::shared_ptr<QBAccessibilityPermission> accessibility,
                                            device_strings::Lookup texts, corv::QBAnalytics& analytics,
-                                           YMTheatre& theatre, desktop::UserNotifications& notifications,
-                                           std::uint64_t delegateAddress)
-    : QBFeatureServices(userDefaults, std::move(accessibility), std::move(texts)), analytics_(&analytics) {
+                                           std::shared_ptr<PluginHost> manifests, YMTheatre& theatre,
+                                           desktop::UserNotifications& notifications, std::uint64_t delegateAddress)
+    : AgentFeatureServices(userDefaults, std::move(accessibility), std::move(texts), analytics,
+                           std::move(manifests)) {
   attach(theatre, notifications, delegateAddress);
 }
 
@@ -59,7 +67,7 @@ void AgentFeatureServices::detach() {
   analytics_ = nullptr;
   usageCache_ = nullptr;
   legacyCapsLock_ = nullptr;
-  pluginHost_ = nullptr;
+  manifests_ = nullptr;
 }
 
 YMEvent AgentFeatureServices::eventFor(const QBFeatureNotice& notice) {
@@ -74,7 +82,7 @@ YMEvent AgentFeatureServices::eventFor(const QBFeatureNotice& notice) {
 std::optional<std::string> AgentFeatureServices::manifestFilePath(std::uint32_t modelId,
                                                                   const std::string& manifestName,
                                                                   const std::string& guid) {
-  return pluginHost_ ? pluginHost_->manifestFilePath(modelId, manifestName, guid) : std::nullopt;
+  return manifests_ ? manifests_->manifestFilePath(modelId, manifestName, guid) : std::nullopt;
 }
 
 bool AgentFeatureServices::analyticsEnabled() { return analytics_ && analytics_->analyticsEnabled(); }

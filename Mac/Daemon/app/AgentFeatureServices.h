@@ -3,11 +3,11 @@
 // notices of the feature implementations go to the on-screen display dispatcher, the
 // plug-in notices and the microphone notice to the desktop's notification service, and the
 // microphone's on-screen states to the dispatcher as well; the usage events go to the
-// agent's analytics, handed when they are made; plug-in manifests are where the plug-in host finds
-// them, and the device objects ask the plug-in host the composition set. The rest are the
-// defaults. The composition makes them before the device objects it hands them to, and
-// gives them the dispatcher, the notices and the plug-in host once those are made; until
-// then, and after detach(), they answer as the defaults. Access to uinput is checked by the
+// agent's analytics, handed when they are made; plug-in manifests are where the manifest
+// source handed with them (the plug-in host's facade, as the host reads it) finds them.
+// The rest are the defaults. The composition makes them before the device objects it hands
+// them to, and gives them the dispatcher and the notices once those are made; until then,
+// and after detach(), they answer as the defaults. Access to uinput is checked by the
 // permission the composition hands them; the texts are those of the lookup it hands them.
 
 #include <cstdint>
@@ -27,22 +27,24 @@ namespace agent {
 class AgentFeatureServices : public QBFeatureServices {
  public:
   // `userDefaults` are the agent's and `analytics` the agent's analytics object, where the
-  // usage events go (both outlive the services); `accessibility` is not null and `texts`,
-  // the lookup of the agent's texts, not empty (std::invalid_argument).
+  // usage events go (both outlive the services); `manifests` answers the manifest paths.
+  // `accessibility` and `manifests` are not null and `texts`, the lookup of the agent's
+  // texts, not empty (std::invalid_argument).
   AgentFeatureServices(const defaults::UserDefaults& userDefaults,
                        std::shared_ptr<QBAccessibilityPermission> accessibility, device_strings::Lookup texts,
-                       corv::QBAnalytics& analytics);
+                       corv::QBAnalytics& analytics, std::shared_ptr<PluginHost> manifests);
   // `delegateAddress` marks the application delegate's own notices.
   AgentFeatureServices(const defaults::UserDefaults& userDefaults,
                        std::shared_ptr<QBAccessibilityPermission> accessibility, device_strings::Lookup texts,
-                       corv::QBAnalytics& analytics, YMTheatre& theatre, desktop::UserNotifications& notifications,
-                       std::uint64_t delegateAddress);
+                       corv::QBAnalytics& analytics, std::shared_ptr<PluginHost> manifests, YMTheatre& theatre,
+                       desktop::UserNotifications& notifications, std::uint64_t delegateAddress);
 
   // The dispatcher the notices go to, the desktop's notices and the delegate's address
   // (each outlives the services, or is taken back by detach()).
   void attach(YMTheatre& theatre, desktop::UserNotifications& notifications, std::uint64_t delegateAddress);
-  // Takes back everything attached or set, and the analytics: from now on the services
-  // answer as the defaults and the usage events go nowhere.
+  // Takes back everything attached or set, the analytics and the manifest source: from
+  // now on the services answer as the defaults, the usage events go nowhere and no
+  // manifest is found.
   void detach();
 
   bool postNotice(const QBFeatureNotice& notice) override;
@@ -80,8 +82,6 @@ class AgentFeatureServices : public QBFeatureServices {
   void mouseVirtualThumbWheelUsageForDeviceUnitDictionary(std::uint32_t modelId, std::uint32_t unitId,
                                                           const plist::Dictionary& usage) override;
 
-  // The plug-in host whose manifest paths are answered; none: no manifest is found.
-  void setPluginHost(std::shared_ptr<PluginHost> host) { pluginHost_ = std::move(host); }
   std::optional<std::string> manifestFilePath(std::uint32_t modelId, const std::string& manifestName,
                                               const std::string& guid) override;
 
@@ -109,7 +109,8 @@ class AgentFeatureServices : public QBFeatureServices {
   corv::QBAnalytics* analytics_;
   corv::QBAnalyticEventCache* usageCache_ = nullptr;
   std::function<bool()> legacyCapsLock_;
-  std::shared_ptr<PluginHost> pluginHost_;
+  // The manifest source the services were made with; none after detach().
+  std::shared_ptr<PluginHost> manifests_;
 };
 
 // The microphone mute's services completed with the desktop notices and the dispatcher

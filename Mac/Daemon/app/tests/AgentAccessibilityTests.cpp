@@ -65,7 +65,8 @@ TEST_F(AgentAccessibility, FeatureServicesAskThePermissionTheyWereHanded) {
   permission->setServices(std::move(services));
   const defaults::UserDefaults userDefaults("com.corvane.tarsel", "");
   auto featureServices =
-      std::make_shared<AgentFeatureServices>(userDefaults, permission, agent_testing::noTranslations(), analytics);
+      std::make_shared<AgentFeatureServices>(userDefaults, permission, agent_testing::noTranslations(), analytics,
+                                             std::make_shared<PluginHost>());
   QBFeatureServices& handed = *featureServices;
 
   EXPECT_FALSE(handed.isAccessibilityApproved());
@@ -102,7 +103,8 @@ TEST_F(AgentAccessibility, TheSettingsWindowsCheckRunsTheHandedPermissionsWaiter
 
 TEST_F(AgentAccessibility, ServicesAreNotMadeWithoutAPermission) {
   const defaults::UserDefaults userDefaults("com.corvane.tarsel", "");
-  EXPECT_THROW(AgentFeatureServices(userDefaults, nullptr, agent_testing::noTranslations(), analytics),
+  EXPECT_THROW(AgentFeatureServices(userDefaults, nullptr, agent_testing::noTranslations(), analytics,
+                                    std::make_shared<PluginHost>()),
                std::invalid_argument);
   YMNotificationCenter center({});
   NoHistory history;

@@ -64,7 +64,7 @@ class AgentAnalyticsServices : public corv::testing::QBAnalyticsRig {
   const defaults::UserDefaults userDefaults{"com.corvane.tarsel", ""};
   std::shared_ptr<AgentFeatureServices> featureServices = std::make_shared<AgentFeatureServices>(
       userDefaults, std::make_shared<QBAccessibilityPermission>(), agent_testing::noTranslations(), *analytics,
-      theatre, notifications, 0x5eed);
+      std::make_shared<PluginHost>(), theatre, notifications, 0x5eed);
   FrontApplication frontApplication;
   corv::testing::TempDir usageFolder;
   std::filesystem::path usageFile;
@@ -118,7 +118,8 @@ TEST_F(AgentAnalyticsServices, UsageEventsGoToTheAnalyticsTheServicesWereMadeWit
   corv::testing::RecordingQBAnalytics otherAnalytics(
       corv::testing::environmentIn(otherFolder.path(), "com.example.other-suite", "com.example.other-agent", loop, &center));
   AgentFeatureServices otherServices(userDefaults, std::make_shared<QBAccessibilityPermission>(),
-                                     agent_testing::noTranslations(), otherAnalytics);
+                                     agent_testing::noTranslations(), otherAnalytics,
+                                     std::make_shared<PluginHost>());
 
   QBFeatureServices& services = *featureServices;
   services.tiltClickPerformedForProductExtendedDirection(0xB023, 0, 2);
@@ -185,7 +186,8 @@ TEST_F(AgentAnalyticsServices, TheOptInNotificationsReachTheCollectors) {
 TEST_F(AgentAnalyticsServices, OptInAndProfileStayWithTheFeatureServicesTheAnalyticsWereMadeWith) {
   QBAgentAnalytics agentAnalytics(*analytics, frontApplication, *featureServices);
   AgentFeatureServices otherServices(userDefaults, std::make_shared<QBAccessibilityPermission>(),
-                                     agent_testing::noTranslations(), *analytics);
+                                     agent_testing::noTranslations(), *analytics,
+                                     std::make_shared<PluginHost>());
   std::vector<std::string> seen;
   auto mine = featureServices->observeAnalyticsEnabled([&](bool) { seen.push_back("mine will"); },
                                                        [&](bool) { seen.push_back("mine did"); });

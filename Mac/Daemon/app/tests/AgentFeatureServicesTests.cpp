@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <stdexcept>
 
 #include "Mac/Common/Analytics/tests/QBAnalyticsTestRig.h"
 #include "Mac/Common/tests/TempDir.h"
@@ -18,6 +19,7 @@
 #include "Platform/desktop/StatusItems.h"
 #include "Platform/runloop/ManualRunLoop.h"
 #include "testing/agent/PluginPackages.h"
+#include "Mac/Daemon/plugins/PluginManagerServerQueries.h"
 #include "Platform/defaults/UserDefaults.h"
 #include "Mac/Daemon/features/tests/NoTranslations.h"
 
@@ -50,7 +52,7 @@ class AgentNotices : public ::testing::Test {
       analyticsFolder.path(), "com.example.suite", "com.example.agent", loop, nullptr)};
   std::shared_ptr<AgentFeatureServices> services = std::make_shared<AgentFeatureServices>(
       userDefaults, std::make_shared<QBAccessibilityPermission>(), agent_testing::noTranslations(), analytics,
-      theatre, notifications, 0x5eed);
+      std::make_shared<PluginHost>(), theatre, notifications, 0x5eed);
 };
 
 // The keyboard features ask whether caps lock is on at an older keyboard: the legacy path
@@ -125,22 +127,32 @@ TEST_F(AgentNotices, MicrophoneStatesReachTheDispatcherAndItsNoticeTheDesktop) {
 }
 
 // The plug-in manifests the feature implementations and the metadata reader read are
-// where the plug-in host finds them.
-TEST_F(AgentNotices, ManifestPathsAreThePluginHosts) {
+// where the manifest source the services were made with (the host's facade) finds them,
+// from the start; once the services are detached, nowhere. A services object without a
+// source is refused.
+TEST_F(AgentNotices, ManifestPathsAreThoseOfTheSourceTheServicesWereMadeWith) {
   constexpr const char* kGUID = "7b9d1f3a-5c7e-4a9b-8d1f-3a5c7e9b1d2f";
   plugin_fixture::PluginPackages packages;
   packages.add(kGUID, {{"info.json", plugin_fixture::infoManifest(kGUID, "Sketcher", "/opt/sketcher/bin/sketcher")},
                        {"tools_6b025.json", R"({"tools": [], "tasks": []})"}});
   packages.start();
-  EXPECT_EQ(services->manifestFilePath(0x6B025, "tools.json", kGUID), std::nullopt);  // no host yet
+  AgentFeatureServices withPackages(userDefaults, std::make_shared<QBAccessibilityPermission>(),
+                                    agent_testing::noTranslations(), analytics,
+                                    std::make_shared<PluginManagerServerQueries>(packages.manager()));
+  QBFeatureServices& asked = withPackages;
+  EXPECT_EQ(asked.manifestFilePath(0x6B025, "tools.json", kGUID), packages.manifestFolder(kGUID) + "tools_6b025.json");
+  EXPECT_EQ(asked.manifestFilePath(0x6B025, "info.json", kGUID), packages.manifestFolder(kGUID) + "info.json");
+  EXPECT_EQ(asked.manifestFilePath(0xB023, "tools.json", kGUID), std::nullopt);  // not for that model
+  EXPECT_EQ(asked.manifestFilePath(0x6B025, "tools.json", "not-a-guid"), std::nullopt);
+  // The fixture's services were made with a source that has no packages.
+  EXPECT_EQ(handed().manifestFilePath(0x6B025, "tools.json", kGUID), std::nullopt);
 
-  services->setPluginHost(std::shared_ptr<PluginHost>(&packages.server(), [](PluginHost*) {}));
-  EXPECT_EQ(handed().manifestFilePath(0x6B025, "tools.json", kGUID),
-            packages.manifestFolder(kGUID) + "tools_6b025.json");
-  EXPECT_EQ(services->manifestFilePath(0x6B025, "info.json", kGUID), packages.manifestFolder(kGUID) + "info.json");
-  EXPECT_EQ(services->manifestFilePath(0xB023, "tools.json", kGUID), std::nullopt);  // not for that model
-  EXPECT_EQ(services->manifestFilePath(0x6B025, "tools.json", "not-a-guid"), std::nullopt);
-  services->setPluginHost(nullptr);
+  withPackages.detach();
+  EXPECT_EQ(asked.manifestFilePath(0x6B025, "tools.json", kGUID), std::nullopt);
+
+  EXPECT_THROW(AgentFeatureServices(userDefaults, std::make_shared<QBAccessibilityPermission>(),
+                                    agent_testing::noTranslations(), analytics, nullptr),
+               std::invalid_argument);
 }
 
 }  // namespace
