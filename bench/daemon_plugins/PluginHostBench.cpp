@@ -52,6 +52,8 @@ struct Bench {
     context.manager = &manager;
     context.folders.plugins = (folder / "Plugins").string();
     context.folders.sdk = (folder / "SDK").string();
+    // Never idle: the browser plug-ins only log it.
+    context.nativePluginServices.secondsIdle = [] { return 0.0; };
     host = std::make_unique<agent::AgentPluginHost>(std::move(context), *settings, keys, deviceNotifications);
   }
   std::string app(const std::string& name) {

@@ -4,6 +4,7 @@
 #include "Mac/Daemon/plugins/AgentPluginHost.h"
 
 #include <filesystem>
+#include <stdexcept>
 
 #include "Mac/Common/Settings/QBSettingsManager.h"
 #include "Mac/Daemon/Utils/AgentLog.h"
@@ -47,9 +48,13 @@ AgentPluginHost::AgentPluginHost(Context context, QBSettingsManager& settings, A
     context_.writeGlobalSettings = [&settings](const plist::Dictionary& entries) {
       settings.updateGlobalSettings(entries);
     };
-  // A host made without the agent's services (tests, benchmarks) checks no selection.
+  if (!context_.nativePluginServices.secondsIdle)
+    throw std::invalid_argument("the plug-in host needs the user's idle time");
+  // A host made without the rest of the agent's services (tests, benchmarks) checks no
+  // selection.
   if (!context_.nativePluginServices.loop)
-    context_.nativePluginServices = BrowserPluginServices::system(*context_.loop, nullptr, nullptr);
+    context_.nativePluginServices =
+        BrowserPluginServices::system(*context_.loop, nullptr, std::move(context_.nativePluginServices.secondsIdle));
   if (!context_.makeNativePlugin)
     context_.makeNativePlugin = [services = context_.nativePluginServices, &keys, clock = manager_.clock()](
                                     NativePluginKind kind, const GUID& guid) -> std::unique_ptr<PluginManager::INativePlugin> {

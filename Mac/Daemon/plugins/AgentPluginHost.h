@@ -69,9 +69,10 @@ class AgentPluginHost : public PluginManagerServerQueries, public PluginManagerD
     std::function<bool(const std::vector<std::string>& arguments)> launchSettingsWindow;
     // The bundle identifier (desktop file id) of the application at an executable path.
     std::function<std::optional<std::string>(const std::string& path)> bundleIdentifierOf;
-    // What the browser plug-ins inside the agent use of the desktop (the system's when
-    // its loop is unset), and the plug-in object inside the agent for a native application
-    // (the agent's own plug-ins when unset).
+    // What the browser plug-ins inside the agent use of the desktop (the system's, with
+    // the idle time handed here, when its loop is unset), and the plug-in object inside
+    // the agent for a native application (the agent's own plug-ins when unset). Its idle
+    // time is required: a context without one is refused (std::invalid_argument).
     BrowserPluginServices nativePluginServices;
     std::function<std::unique_ptr<PluginManager::INativePlugin>(NativePluginKind, const GUID&)> makeNativePlugin;
     // Delays: the stand-in result of an installation that needs no installer, the release

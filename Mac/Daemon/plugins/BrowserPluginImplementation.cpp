@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include <chrono>
+#include <stdexcept>
 
 #include "Mac/Daemon/Utils/AgentLog.h"
 #include "Mac/Daemon/actions/ActionInjector.h"
@@ -51,7 +52,9 @@ const char* toolNameOf(int selection) {
 }  // namespace
 
 BrowserPluginImplementation::BrowserPluginImplementation(BrowserPluginServices services, ActionInjector& keys)
-    : services_(std::move(services)), keys_(keys) {}
+    : services_(std::move(services)), keys_(keys) {
+  if (!services_.secondsIdle) throw std::invalid_argument("a browser plug-in needs the user's idle time");
+}
 
 BrowserPluginImplementation::~BrowserPluginImplementation() {
   if (pause_) pause_->cancel();
@@ -159,8 +162,7 @@ void BrowserPluginImplementation::finishSelectionCheck() {
 }
 
 void BrowserPluginImplementation::checkPasteBoard() {
-  if (services_.secondsIdle)
-    BROWSER_LOG(3, "We have been idle for %ld seconds", static_cast<long>(services_.secondsIdle()));
+  BROWSER_LOG(3, "We have been idle for %ld seconds", static_cast<long>(services_.secondsIdle()));
   const runloop::TimePoint now = services_.loop->now();
   if (checkedBefore_)
     BROWSER_LOG(3, "We have checked the pasteboard %f seconds ago",

@@ -1,6 +1,7 @@
 #include "Mac/Daemon/plugins/BrowserPluginServices.h"
 
 #include <filesystem>
+#include <stdexcept>
 #include <system_error>
 
 #include "Platform/desktop/DesktopEntryExecutables.h"
@@ -11,6 +12,7 @@ namespace agent {
 BrowserPluginServices BrowserPluginServices::system(runloop::RunLoop& loop,
                                                     std::shared_ptr<clipboard::Clipboard> clipboard,
                                                     std::function<double()> secondsIdle) {
+  if (!secondsIdle) throw std::invalid_argument("the browser plug-ins' services need the user's idle time");
   BrowserPluginServices services;
   services.loop = &loop;
   services.titles = std::make_shared<X11FrontWindowTitleSource>();

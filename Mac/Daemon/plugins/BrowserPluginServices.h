@@ -24,12 +24,12 @@ struct BrowserPluginServices {
   // The Desktop Entry id (without ".desktop") of the program a process runs.
   std::function<std::optional<std::string>(pid_t pid)> desktopIdOfProcess;
   std::function<std::shared_ptr<clipboard::Clipboard>()> clipboard;
-  // The user's idle time; none: it is not logged.
+  // The user's idle time (required: a host is not made without it).
   std::function<double()> secondsIdle;
 
   // The agent's: the main loop, the X11 title source, the installed Desktop Entries, the
   // clipboard handed (the actions'; none: the selection is not checked) and the idle time
-  // handed (the agent's feature services'; none: it is not logged).
+  // handed (the agent's feature services'; an empty one is refused, std::invalid_argument).
   static BrowserPluginServices system(runloop::RunLoop& loop, std::shared_ptr<clipboard::Clipboard> clipboard,
                                       std::function<double()> secondsIdle);
 };

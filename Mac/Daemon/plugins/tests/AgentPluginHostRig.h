@@ -138,7 +138,7 @@ class AgentPluginHostRig : public agent_testing::FeatureScenarioRig {
     context.nativePluginServices.loop = &mainLoop;
     context.nativePluginServices.titles = titleSource ? titleSource : titles;
     context.nativePluginServices.clipboard = [clipboard = clipboard] { return clipboard; };
-    context.nativePluginServices.secondsIdle = [] { return 7.0; };
+    context.nativePluginServices.secondsIdle = [this] { return secondsIdle; };
     context.bundleIdentifierOf = [this](const std::string& path) {
       const auto installed = desktopIds.find(path);
       if (installed != desktopIds.end()) return std::optional<std::string>(installed->second);
@@ -237,6 +237,8 @@ class AgentPluginHostRig : public agent_testing::FeatureScenarioRig {
   // Set before SetUp(): the source the plug-ins read instead of `titles` (a real display's).
   std::shared_ptr<agent::FrontWindowTitleSource> titleSource;
   std::shared_ptr<clipboard::MemoryClipboard> clipboard = std::make_shared<clipboard::MemoryClipboard>();
+  // The user's idle time the plug-ins are handed, read when they ask.
+  double secondsIdle = 7.0;
   input::RecordingSink* keys = nullptr;
   // The synthetic input, on the main loop, into the recording sink `keys`.
   std::unique_ptr<input::OutputQueue> queue_ = input::recordingQueue(mainLoop, keys);

@@ -6,6 +6,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "Mac/Daemon/actions/ActionClassOf.h"
 #include "Mac/Daemon/actions/QBActionBase.h"
 #include "Mac/Daemon/actions/QBActionRegistry.h"
@@ -233,6 +235,21 @@ TEST_F(AgentPluginHostTest, RegistrationsAreApprovedByTheProfilesOfTheStoreTheHo
   host->stopPluginManagerIfNeeded(true);
   host->uninitPluginManager();
   host.reset();
+}
+
+// The browser plug-ins inside the agent read the user's idle time from the context: a
+// host is not made without it, nor the system's services of the plug-ins.
+TEST_F(AgentPluginHostTest, AHostIsNotMadeWithoutTheIdleTime) {
+  agent::AgentPluginHost::Context context = Context();
+  context.nativePluginServices.secondsIdle = nullptr;
+  EXPECT_THROW(agent::AgentPluginHost(std::move(context), settingsStore(), *hostKeys, featureServices->deviceNotifications()),
+               std::invalid_argument);
+  // Nor one whose plug-in services are not set at all.
+  agent::AgentPluginHost::Context bare = Context();
+  bare.nativePluginServices = {};
+  EXPECT_THROW(agent::AgentPluginHost(std::move(bare), settingsStore(), *hostKeys, featureServices->deviceNotifications()),
+               std::invalid_argument);
+  EXPECT_THROW(agent::BrowserPluginServices::system(mainLoop, nullptr, nullptr), std::invalid_argument);
 }
 
 // ---- the dial ----------------------------------------------------------------------

@@ -173,6 +173,18 @@ TEST_F(BrowserPluginTest, ATouchReportsTheSelectionOfAGoogleDocumentAndTurnsPost
   }
 }
 
+// The selection check logs the user's idle time as the host's context hands it, read at
+// the check.
+TEST_F(BrowserPluginTest, TheSelectionCheckReadsTheIdleTimeTheHostWasHanded) {
+  auto plugin = Register("google-chrome", kChromeGUID);
+  ASSERT_TRUE(plugin) << "the browser plug-in is not registered";
+  titles->front = Chrome("Plan - Google Docs");
+  secondsIdle = 42.9;
+  EXPECT_EQ(Touch(*plugin, textSelection("quarterly")), "text");
+  EXPECT_EQ(Logged("We have been idle for 42 seconds"), 1u);
+  EXPECT_EQ(Logged("We have been idle for 7 seconds"), 0u);
+}
+
 TEST_F(BrowserPluginTest, TheCopyShortcutIsControlCWithItsPauses) {
   auto plugin = Register("google-chrome", kChromeGUID);
   ASSERT_TRUE(plugin) << "the browser plug-in is not registered";
