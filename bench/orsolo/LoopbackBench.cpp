@@ -53,7 +53,7 @@ struct Host {
   Host(const std::shared_ptr<net::MemoryDatagramBus>& bus, const char* hostId, const char* address, uint32_t channel) {
     auto local = net::SocketAddress::FromText(address, 0);
     context = std::make_unique<HostContext>(
-        HostContext::WallClock{},
+        SystemSeconds,
         std::make_shared<net::FakeAdapters>(std::vector<net::AdapterAddresses>{{"lo", {local}, {bus->GetBroadcastAddress()}}}),
         std::make_shared<net::MemoryDatagrams>(bus, local));
     GlobalInfo::Settings settings;

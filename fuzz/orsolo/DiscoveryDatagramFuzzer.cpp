@@ -26,7 +26,7 @@ struct Host {
     auto address = net::SocketAddress::FromText("127.0.0.2", 0);
     auto adapters = std::make_shared<net::FakeAdapters>(
         std::vector<net::AdapterAddresses>{{"lo", {address}, {bus->GetBroadcastAddress()}}});
-    context = std::make_unique<HostContext>(HostContext::WallClock{}, adapters,
+    context = std::make_unique<HostContext>(SystemSeconds, adapters,
                                             std::make_shared<net::MemoryDatagrams>(bus, address));
     context->GetGlobalInfo().SetHostId("fuzz-host");
     static const std::vector<uint8_t> random{0xC0, 0xFF, 0xEE};

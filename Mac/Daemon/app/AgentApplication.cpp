@@ -621,7 +621,9 @@ int runAgent(AgentWindowApplication& windows) {
   if (!PathUtils::GetApplicationSupportFolder().empty())
     travexOptions.peerStateFolder = PathUtils::GetApplicationSupportFolder() / "TravexPeerLayer";
   const std::string travexOptionsHostId = travexOptions.hostId;
-  TravexAgentHost travexHost(std::move(travexOptions), userDefaults, featureServices->deviceNotifications());
+  // Its peer layer and the mice's configuration changes go by the system's wall clock.
+  TravexAgentHost travexHost(std::move(travexOptions), corvane::travex::SystemMilliseconds, userDefaults,
+                             featureServices->deviceNotifications());
   // A computer that is a host of a mouse's configuration listens from the start: the mouse's
   // other computers may connect before it is here. Otherwise the first mouse with the
   // feature brings the peer layer up.

@@ -1,5 +1,7 @@
 #include "Mac/Daemon/travex/TravexAgentHost.h"
 
+#include <stdexcept>
+
 #include "CrossPlatform/travex/lib/core_cpp/IoC.h"
 #include "CrossPlatform/travex/lib/orsolo/src/BeaconSendingTimes.h"
 #include "CrossPlatform/travex/lib/orsolo/src/DiscoveryMgr.h"
@@ -44,17 +46,19 @@ class TravexAgentHost::ClipboardPeerWatch final : public corvane::orsolo::Connec
   tp::TravexPasteboardSessionManager* clipboard_ = nullptr;
 };
 
-TravexAgentHost::TravexAgentHost(Options options, defaults::UserDefaults& userDefaults,
-                                 DeviceNotificationCenter& deviceNotifications)
+TravexAgentHost::TravexAgentHost(Options options, corvane::travex::MillisecondsClock clock,
+                                 defaults::UserDefaults& userDefaults, DeviceNotificationCenter& deviceNotifications)
     : adapters_(std::make_shared<OnDemandSystemAdapters>()), deviceNotifications_(deviceNotifications) {
-  context_ = std::make_unique<corvane::orsolo::HostContext>(corvane::orsolo::HostContext::WallClock{}, adapters_);
+  if (!clock) throw std::invalid_argument("the cross-computer host needs the agent's clock");
+  // The peer layer counts whole seconds of the agent's clock.
+  context_ = std::make_unique<corvane::orsolo::HostContext>([clock] { return clock() / 1000; }, adapters_);
   if (!options.peerStateFolder.empty())
     context_->GetBeaconSendingTimes().KeepIn(options.peerStateFolder / corvane::orsolo::BeaconSendingTimes::kFileName);
   secretStore_ = secrets::OpenDefaultSecretStore(options.secretsFile);
   pointer_ = std::make_unique<pointing::X11PointerControl>();
 
-  // The mice's configuration changes are stamped by the system clock.
-  environment_ = std::make_shared<corvane::travex::TravexHostEnvironment>(corvane::travex::SystemMilliseconds);
+  // The mice's configuration changes are stamped by the agent's clock.
+  environment_ = std::make_shared<corvane::travex::TravexHostEnvironment>(std::move(clock));
   environment_->hostId = options.hostId;
   environment_->layer = context_.get();
   environment_->startNetworkWatch = [adapters = adapters_] { adapters->start(); };

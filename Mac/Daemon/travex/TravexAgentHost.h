@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "CrossPlatform/travex/src/TravexClock.h"
 #include "Mac/Daemon/travex/CrossComputer.h"
 #include "Mac/Daemon/features/DeviceNotificationCenter.h"
 
@@ -49,11 +50,14 @@ class TravexAgentHost final : public agent::CrossComputer {
     std::filesystem::path peerStateFolder;
   };
 
-  // The feature keeps its settings (ports, the peers' last connections) in the agent's own
-  // defaults, which outlive the host: one object per file, so that neither writes over
-  // what the other changed. The status item's visibility comes through
-  // `deviceNotifications` (the device objects' centre, which outlives the host too).
-  TravexAgentHost(Options options, defaults::UserDefaults& userDefaults, DeviceNotificationCenter& deviceNotifications);
+  // `clock` (the agent's wall clock, never empty: std::invalid_argument) stamps the mice's
+  // configuration changes and is the peer layer's clock (in whole seconds). The feature
+  // keeps its settings (ports, the peers' last connections) in the agent's own defaults,
+  // which outlive the host: one object per file, so that neither writes over what the
+  // other changed. The status item's visibility comes through `deviceNotifications` (the
+  // device objects' centre, which outlives the host too).
+  TravexAgentHost(Options options, corvane::travex::MillisecondsClock clock, defaults::UserDefaults& userDefaults,
+                  DeviceNotificationCenter& deviceNotifications);
   ~TravexAgentHost() override;
   TravexAgentHost(const TravexAgentHost&) = delete;
   TravexAgentHost& operator=(const TravexAgentHost&) = delete;

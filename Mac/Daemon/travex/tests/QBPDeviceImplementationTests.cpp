@@ -12,6 +12,7 @@
 
 #include "CrossPlatform/travex/lib/core_cpp/IoC.h"
 #include "CrossPlatform/travex/lib/orsolo/src/HostContext.h"
+#include "Platform/net/Adapters.h"
 #include "CrossPlatform/travex/src/Travex.h"
 #include "CrossPlatform/travex/src/TravexHostEnvironment.h"
 #include "CrossPlatform/travex/src/tests/TravexTestRig.h"
@@ -147,7 +148,7 @@ class TravexImplementationScenario : public agent_testing::FeatureScenarioRig {
 
   ::corvane::IoC::Context context_;
   std::optional<::corvane::IoC::ContextScope> scope_;
-  corvane::orsolo::HostContext layer;
+  corvane::orsolo::HostContext layer{corvane::orsolo::SystemSeconds, std::make_shared<net::FakeAdapters>()};
   std::unique_ptr<defaults::UserDefaults> userDefaults;
   secrets::MemorySecretStore secretStore;
   pointing::ScriptedPointerControl pointer;

@@ -1,6 +1,7 @@
 #include "CrossPlatform/travex/lib/orsolo/src/HostContext.h"
 
 #include <chrono>
+#include <stdexcept>
 #include <thread>
 #include <utility>
 
@@ -19,11 +20,19 @@
 #include "Platform/net/UdpDatagrams.h"
 
 namespace corvane::orsolo {
-namespace {
 
 int64_t SystemSeconds() {
   return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
       .count();
+}
+
+namespace {
+
+// The clock, once the clock and the adapters are checked: before any manager is made.
+HostContext::WallClock Required(HostContext::WallClock now, const std::shared_ptr<net::Adapters>& adapters) {
+  if (!now) throw std::invalid_argument("a peer layer's host needs a clock");
+  if (!adapters) throw std::invalid_argument("a peer layer's host needs its adapters");
+  return now;
 }
 
 void SleepInSlices(std::chrono::milliseconds duration, const std::function<bool()>& interrupted) {
@@ -53,14 +62,14 @@ class ConnectionAdapterObserver final : public net::Adapters::Observer {
 
 HostContext::HostContext(WallClock now, std::shared_ptr<net::Adapters> adapters,
                          std::shared_ptr<net::Datagrams> datagrams)
-    : now_(now ? std::move(now) : WallClock(&SystemSeconds)),
+    : now_(Required(std::move(now), adapters)),
       ioQueue_("orsolo-io"),
       globalInfo_(std::make_unique<GlobalInfo>()),
       deviceMgr_(std::make_unique<DeviceMgr>(*this)),
       connectionMgr_(std::make_unique<ConnectionMgr>(*this)),
       transactionMgr_(std::make_unique<TransactionMgr>(ioLoop_, now_)),
       beaconSendingTimes_(std::make_unique<BeaconSendingTimes>(*this)),
-      adapters_(adapters ? std::move(adapters) : std::make_shared<net::FakeAdapters>()),
+      adapters_(std::move(adapters)),
       adapterObserver_(std::make_shared<ConnectionAdapterObserver>(*connectionMgr_)),
       datagrams_(datagrams ? std::move(datagrams) : std::make_shared<net::UdpDatagrams>(ioLoop_)),
       broadcastDiscovery_(std::make_unique<BroadcastDiscovery>(*this)),

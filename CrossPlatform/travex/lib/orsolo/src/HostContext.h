@@ -34,16 +34,18 @@ class DiscoveryMgr;
 class BroadcastDiscovery;
 class NodeStoreDiscovery;
 
+// Seconds since 1970-01-01 UTC by the system clock: the clock a program hands its host.
+int64_t SystemSeconds();
+
 class HostContext {
  public:
   using WallClock = std::function<int64_t()>;
   // Waits `duration`, or less once `interrupted` holds (checked now and then).
   using Sleeper = std::function<void(std::chrono::milliseconds duration, const std::function<bool()>& interrupted)>;
 
-  // The system clock when `now` is empty; no adapters (a fake list) when `adapters` is;
-  // UDP on the I/O thread when `datagrams` is.
-  explicit HostContext(WallClock now = {}, std::shared_ptr<net::Adapters> adapters = {},
-                       std::shared_ptr<net::Datagrams> datagrams = {});
+  // `now` (seconds since 1970, never empty) and `adapters` (never null) are the host's;
+  // std::invalid_argument otherwise. UDP on the I/O thread when `datagrams` is empty.
+  HostContext(WallClock now, std::shared_ptr<net::Adapters> adapters, std::shared_ptr<net::Datagrams> datagrams = {});
   // Closes every tunnel and stops its worker and the devices' workers, then the I/O thread.
   ~HostContext();
   HostContext(const HostContext&) = delete;

@@ -2,13 +2,18 @@
 
 #include <openssl/err.h>
 
+#include <cstdint>
+#include <memory>
 #include <mutex>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
 #include "CrossPlatform/travex/lib/orsolo/src/DecryptFilter.h"
 #include "CrossPlatform/travex/lib/orsolo/src/GlobalInfo.h"
+#include "CrossPlatform/travex/lib/orsolo/src/HostContext.h"
 #include "CrossPlatform/travex/lib/orsolo/src/LayerLog.h"
+#include "Platform/net/Adapters.h"
 #include "Platform/net/SymmetricKey.h"
 
 namespace corvane::orsolo {
@@ -118,6 +123,21 @@ class RecordingHostHandler : public GlobalInfo::EventHandler {
   void HandleNodeStoreDiscoveryPortChange(uint16_t port) override { nodeStorePorts.push_back(port); }
   std::vector<uint16_t> discoveryPorts, nodeStorePorts;
 };
+
+// A host runs by the clock and on the adapters it is handed; it is not made without either.
+TEST(HostContextTest, RunsByTheClockAndAdaptersItIsHandedAndNeedsBoth) {
+  std::int64_t seconds = 1'700'000'123;
+  auto adapters = std::make_shared<net::FakeAdapters>();
+  {
+    HostContext host([&seconds] { return seconds; }, adapters);
+    EXPECT_EQ(host.Now(), 1'700'000'123);
+    seconds += 5;
+    EXPECT_EQ(host.Now(), 1'700'000'128);
+    EXPECT_EQ(&host.GetAdapters(), adapters.get());
+  }
+  EXPECT_THROW(HostContext(HostContext::WallClock{}, adapters), std::invalid_argument);
+  EXPECT_THROW(HostContext([] { return std::int64_t{0}; }, nullptr), std::invalid_argument);
+}
 
 TEST(GlobalInfoTest, StartsWithTheDefaultPortsAndAHandlerThatDoesNothing) {
   GlobalInfo info;
