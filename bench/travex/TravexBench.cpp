@@ -43,7 +43,7 @@ void MergeTwoFullConfigurations(benchmark::State& state) {
   for (auto _ : state) {
     TravexDeviceConfiguration merged = ours;
     TravexDeviceConfiguration received = theirs;
-    benchmark::DoNotOptimize(merged.MergeWith(received, 1, 0, computer.now));
+    benchmark::DoNotOptimize(merged.MergeWith(received, 1, 0, *computer.systemInfo, computer.now));
   }
 }
 BENCHMARK(MergeTwoFullConfigurations);

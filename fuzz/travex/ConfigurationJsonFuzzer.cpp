@@ -4,8 +4,29 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "CrossPlatform/travex/lib/core_cpp/ISystemInfo.h"
 #include "CrossPlatform/travex/src/TravexDeviceConfiguration.h"
+
+namespace {
+
+// A computer with one display; the merge asks it nothing while no entry is its own.
+class OneDisplayComputer : public corvane::ISystemInfo {
+ public:
+  int OSType() const override { return 5; }
+  corvane::Version OSVersion() const override { return corvane::Version(6, 1, 0, 0); }
+  std::string HostName() const override { return "fuzz-host.example"; }
+  std::string CurrentUserName() const override { return "fuzzer"; }
+  corvane::Point CursorPos() const override { return {}; }
+  corvane::MonitorInfo GetMainMonitor() const override {
+    return corvane::MonitorInfo(true, corvane::Rect(corvane::Point(0, 0), 1920, 1080));
+  }
+  corvane::MonitorInfo GetMonitor(const corvane::Point&) override { return GetMainMonitor(); }
+  std::vector<corvane::MonitorInfo> GetMonitors() override { return {GetMainMonitor()}; }
+};
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using corvane::travex::TravexDeviceConfiguration;
@@ -31,7 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   own.NeedConfigMerge(received);
   received.IsBehindConfiguration(own);
   // Merging and the bridge rules touch no display (no entry is this computer's).
-  own.MergeWith(received, 1, corvane::travex::NO_CURRENT_HOST, 0);
+  OneDisplayComputer computer;
+  own.MergeWith(received, 1, corvane::travex::NO_CURRENT_HOST, computer, 0);
   own.RemoveInvalidBridges();
   own.BridgeWouldCreateLoop(corvane::travex::Bridge{}, 0);
   for (std::uint32_t i = 0; i < 3; ++i) own.CleanUpBridges(i);

@@ -3,7 +3,6 @@
 #include <memory>
 
 #include "CrossPlatform/travex/lib/core_cpp/ISystemInfo.h"
-#include "CrossPlatform/travex/lib/core_cpp/IoC.h"
 
 namespace corvane::travex {
 namespace {
@@ -126,10 +125,9 @@ void HostInfo::Parse(const rapidjson::Value& object) {
   });
 }
 
-void HostInfo::UpdateMonitors() {
-  auto systemInfo = ::corvane::IoC::Resolve<std::shared_ptr<ISystemInfo>>();
-  MonitorInfo main = systemInfo->GetMainMonitor();
-  std::vector<MonitorInfo> displays = systemInfo->GetMonitors();
+void HostInfo::UpdateMonitors(ISystemInfo& systemInfo) {
+  MonitorInfo main = systemInfo.GetMainMonitor();
+  std::vector<MonitorInfo> displays = systemInfo.GetMonitors();
   if (displays.empty()) return;
   monitors.clear();
   for (const MonitorInfo& display : displays) monitors.emplace_back(display);

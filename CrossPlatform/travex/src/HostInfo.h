@@ -15,6 +15,10 @@
 #include "CrossPlatform/travex/src/KeyboardInfo.h"
 #include "CrossPlatform/travex/src/TravexMonitorInfo.h"
 
+namespace corvane {
+class ISystemInfo;
+}
+
 namespace corvane::travex {
 
 class HostInfo : public Equatable<HostInfo> {
@@ -28,9 +32,9 @@ class HostInfo : public Equatable<HostInfo> {
   // "host_id" takes the value of "host_name".
   void Parse(const rapidjson::Value& object);
 
-  // The displays from the system information service: when it lists any, they replace
+  // The displays `systemInfo` (this computer's) lists: when it lists any, they replace
   // `monitors` and the work area takes the main display's size (its origin stays).
-  void UpdateMonitors();
+  void UpdateMonitors(ISystemInfo& systemInfo);
   // Removes the first bridge (in set order) to `targetHostIndex`; whether one was there.
   bool RemoveBridgeToTargetHost(std::uint32_t targetHostIndex);
 

@@ -134,12 +134,13 @@ class Travex::LayerWatch : public net::Adapters::Observer, public orsolo::Connec
   const JobTargetHandle<Travex> facade_;
 };
 
-Travex::Travex(MillisecondsClock clock, bool sessionActive, std::shared_ptr<ISystemInfo> systemInfo)
+Travex::Travex(MillisecondsClock clock, std::shared_ptr<ISystemInfo> systemInfo, bool sessionActive)
     : m_clock(std::move(clock)),
       m_sessionActive(sessionActive),
       m_systemInfo(std::move(systemInfo)),
       m_context(&::corvane::IoC::CurrentContext()) {
   if (!m_clock) throw std::invalid_argument("the cross-computer facade needs a clock");
+  if (!m_systemInfo) throw std::invalid_argument("the cross-computer facade needs its computer's system information");
 }
 
 Travex::~Travex() {
@@ -157,7 +158,7 @@ Travex::~Travex() {
 
 std::shared_ptr<Travex> Travex::Create() {
   auto environment = CurrentHostEnvironment();
-  auto facade = std::make_shared<Travex>(environment->clock);
+  auto facade = std::make_shared<Travex>(environment->clock, environment->systemInfo);
   if (environment->layer) {
     TravexStartSettings start;
     if (environment->userDefaults) start = TravexStartSettings::Read(*environment->userDefaults);
@@ -308,7 +309,8 @@ TravexDeviceConfiguration Travex::DefaultDeviceConfiguration(const DeviceInfo& d
   configuration.global_settings.clipboard_sync = true;
   if (configuration.hostsinfos.empty())
     for (std::uint32_t i = 0; i < 3; ++i) configuration.hostsinfos[i].host_index = i;
-  configuration.UpdateHostInfos(busType, numberOfHosts, currentHost, hostId, currentHostOnly(), configuration.created);
+  configuration.UpdateHostInfos(busType, numberOfHosts, currentHost, hostId, currentHostOnly(), *m_systemInfo,
+                                configuration.created);
   // Made in one go: the host update's own stamp is the creation's.
   configuration.updated = configuration.created;
   TRAVEX_TRACE(kTravexTag, kTraceInfo, "-travexapi- exit");
@@ -438,14 +440,6 @@ std::string Travex::currentHostOnly() const {
   host = host.substr(0, host.find('.'));
   TRAVEX_TRACE(kTravexTag, kTraceInfo, "-travexapi- exit, %s", host.c_str());
   return host;
-}
-
-std::shared_ptr<ISystemInfo> Travex::SystemInfo() {
-  if (!m_systemInfo && m_context) {
-    ::corvane::IoC::ContextScope scope(*m_context);
-    m_systemInfo = ::corvane::IoC::Resolve<std::shared_ptr<ISystemInfo>>();
-  }
-  return m_systemInfo;
 }
 
 bool Travex::NetworkConnectivityAvailable() {
@@ -845,7 +839,7 @@ void Travex::RefreshForDisplays() {
     ITravexDevice* device = peer->Device();
     if (!device) continue;
     TravexDeviceConfiguration configuration = device->Configuration();
-    configuration.UpdateMonitorInfo(index, m_clock());
+    configuration.UpdateMonitorInfo(index, *m_systemInfo, m_clock());
     UpdateSwitchZones(device, configuration);
   }
   TRAVEX_TRACE(kTravexTag, kTraceInfo, "-travexsys- exit");

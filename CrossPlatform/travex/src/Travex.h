@@ -47,14 +47,15 @@ class Travex : public std::enable_shared_from_this<Travex>,
                public JobTarget<Travex> {
  public:
   // `clock` (never empty) stamps the configuration changes of the facade and of the device
-  // peers it makes. Without `systemInfo` the container's is taken when first asked for.
-  explicit Travex(MillisecondsClock clock, bool sessionActive = true, std::shared_ptr<ISystemInfo> systemInfo = {});
+  // peers it makes; `systemInfo` (never null) is this computer's, which its entry in a
+  // mouse's configuration gives (std::invalid_argument otherwise).
+  Travex(MillisecondsClock clock, std::shared_ptr<ISystemInfo> systemInfo, bool sessionActive = true);
   ~Travex() override;
 
-  // The facade as the container makes it, in the current context, with the clock of the
-  // context's environment: it reads the user's defaults (ports, discovery switches) the
-  // peer layer of the context's environment is to start with. Nothing runs yet: Start()
-  // brings the layer up when a computer needs it.
+  // The facade as the container makes it, in the current context, with the clock and the
+  // system information of the context's environment: it reads the user's defaults (ports,
+  // discovery switches) the peer layer of the context's environment is to start with.
+  // Nothing runs yet: Start() brings the layer up when a computer needs it.
   static std::shared_ptr<Travex> Create();
 
   // Once the facade is shared, in its computer's container context, at the first mouse's
@@ -124,7 +125,8 @@ class Travex : public std::enable_shared_from_this<Travex>,
   void SessionDidResignActive();
   // This computer's host name up to the first dot.
   std::string currentHostOnly() const;
-  std::shared_ptr<ISystemInfo> SystemInfo();
+  // This computer's system information, the one the facade was made with.
+  ISystemInfo& SystemInfo() const { return *m_systemInfo; }
 
   // Whether an adapter of this computer holds an IPv4 address.
   static bool NetworkConnectivityAvailable();

@@ -29,12 +29,14 @@ class TravexDeviceConfiguration {
 
   // Hosts, keyboards and monitors.
   bool ValidateHostsInfo() const;
-  // The updates and the merge stamp a change with `nowMs` (TravexClock.h).
+  // The updates and the merge stamp a change with `nowMs` (TravexClock.h); this computer's
+  // entry takes its system and displays from `systemInfo`.
   bool UpdateHostInfos(std::string busType, std::int32_t numberOfHosts, std::uint32_t currentHostIndex,
-                       const std::string& hostId, const std::string& hostName, std::int64_t nowMs);
+                       const std::string& hostId, const std::string& hostName, ISystemInfo& systemInfo,
+                       std::int64_t nowMs);
   bool CleanupMultipleInstancesInHostInfos(std::uint32_t currentHostIndex, std::int32_t numberOfHosts,
                                            const std::string& hostId);
-  bool UpdateMonitorInfo(std::uint32_t currentHostIndex, std::int64_t nowMs);
+  bool UpdateMonitorInfo(std::uint32_t currentHostIndex, ISystemInfo& systemInfo, std::int64_t nowMs);
   void setCurrentHost(std::uint32_t hostIndex);
   std::uint32_t HostIndexFromName(const std::string& name) const;
   std::uint32_t HostIndexFromID(const std::string& hostId) const;
@@ -48,7 +50,7 @@ class TravexDeviceConfiguration {
   // Merge and bridge rules.
   bool NeedConfigMerge(TravexDeviceConfiguration& other);
   bool MergeWith(TravexDeviceConfiguration& other, std::uint32_t senderHostIndex, std::uint32_t currentHostIndex,
-                 std::int64_t nowMs);
+                 ISystemInfo& systemInfo, std::int64_t nowMs);
   bool IsBehindConfiguration(const TravexDeviceConfiguration& that) const;
   void CleanUpBridges(std::uint32_t hostIndex);
   bool RemoveInvalidBridges();

@@ -7,7 +7,6 @@
 #include <memory>
 
 #include "CrossPlatform/travex/lib/core_cpp/ISystemInfo.h"
-#include "CrossPlatform/travex/lib/core_cpp/IoC.h"
 #include "CrossPlatform/travex/src/TravexDeviceConfiguration.h"
 #include "CrossPlatform/travex/src/TravexLog.h"
 
@@ -43,12 +42,12 @@ bool TravexDeviceConfiguration::ValidateHostsInfo() const {
 
 bool TravexDeviceConfiguration::UpdateHostInfos(std::string busType, std::int32_t numberOfHosts,
                                                 std::uint32_t currentHostIndex, const std::string& hostId,
-                                                const std::string& hostName, std::int64_t nowMs) {
+                                                const std::string& hostName, ISystemInfo& systemInfo,
+                                                std::int64_t nowMs) {
   TRAVEX_TRACE(kTravexTag, kTraceDebug, "[Travex] - TravexDeviceConfiguration::UpdateHostInfos - for host: %d (%s)",
                static_cast<int>(currentHostIndex), hostName.c_str());
   if (!ValidateHostsInfo()) return false;
   if (numberOfHosts < 0 || currentHostIndex == NO_CURRENT_HOST) return false;
-  auto systemInfo = ::corvane::IoC::Resolve<std::shared_ptr<ISystemInfo>>();
   bool changed = false;
   for (std::uint32_t i = 0; i < static_cast<std::uint32_t>(numberOfHosts); ++i) {
     HostInfo& stored = hostsinfos[i];
@@ -61,14 +60,14 @@ bool TravexDeviceConfiguration::UpdateHostInfos(std::string busType, std::int32_
     copy.bus_type = busType;
     copy.host_id = hostId;
     if (copy.host_name.empty()) copy.host_name = hostName;
-    copy.os_type = OsTypeName(systemInfo->OSType());
-    Version os = systemInfo->OSVersion();
+    copy.os_type = OsTypeName(systemInfo.OSType());
+    Version os = systemInfo.OSVersion();
     copy.os_major_version = std::to_string(os.Major());
     copy.os_minor_version = std::to_string(os.Minor());
     copy.os_patch_version = std::to_string(os.Patch());
     copy.left_edge_threshold = copy.right_edge_threshold = kOwnEdgeThreshold;
     copy.top_edge_threshold = copy.bottom_edge_threshold = kOwnEdgeThreshold;
-    copy.UpdateMonitors();
+    copy.UpdateMonitors(systemInfo);
     TRAVEX_TRACE(kTravexTag, kTraceDebug, "-- there are %d monitors", static_cast<int>(copy.monitors.size()));
     if (!copy.Equals(stored)) {
       copy.revision += 1;
@@ -108,7 +107,8 @@ bool TravexDeviceConfiguration::CleanupMultipleInstancesInHostInfos(std::uint32_
   return false;
 }
 
-bool TravexDeviceConfiguration::UpdateMonitorInfo(std::uint32_t currentHostIndex, std::int64_t nowMs) {
+bool TravexDeviceConfiguration::UpdateMonitorInfo(std::uint32_t currentHostIndex, ISystemInfo& systemInfo,
+                                                  std::int64_t nowMs) {
   TRAVEX_TRACE(kTravexTag, kTraceInfo, "[Travex] -- UpdateMonitorInfo currentHostIndex is %d",
                static_cast<int>(currentHostIndex));
   if (!ValidateHostsInfo()) return false;
@@ -119,7 +119,7 @@ bool TravexDeviceConfiguration::UpdateMonitorInfo(std::uint32_t currentHostIndex
   }
   for (auto& [key, host] : hostsinfos) {
     if (host.host_index != currentHostIndex) continue;
-    host.UpdateMonitors();
+    host.UpdateMonitors(systemInfo);
     TRAVEX_TRACE(kTravexTag, kTraceDebug, "-- there are %d monitors", static_cast<int>(host.monitors.size()));
     host.revision += 1;
     updated = nowMs;

@@ -49,7 +49,8 @@ bool TravexDeviceConfiguration::NeedConfigMerge(TravexDeviceConfiguration& other
 }
 
 bool TravexDeviceConfiguration::MergeWith(TravexDeviceConfiguration& other, std::uint32_t senderHostIndex,
-                                          std::uint32_t currentHostIndex, std::int64_t nowMs) {
+                                          std::uint32_t currentHostIndex, ISystemInfo& systemInfo,
+                                          std::int64_t nowMs) {
   TRAVEX_TRACE(kTravexTag, kTraceDebug,
                "[Travex] TravexDeviceConfiguration::MergeWith(other config, senderHostIndex = %u, currentHost = %u)",
                senderHostIndex, currentHostIndex);
@@ -109,7 +110,7 @@ bool TravexDeviceConfiguration::MergeWith(TravexDeviceConfiguration& other, std:
               TRAVEX_TRACE(kTravexTag, kTraceDebug,
                            "[Travex] -- a remote host has differing monitor info for our channel, so redetect "
                            "monitors.");
-              entry.UpdateMonitors();
+              entry.UpdateMonitors(systemInfo);
               if (!SameMonitors(ownMonitors, entry.monitors)) {
                 TRAVEX_TRACE(kTravexTag, kTraceWarning,
                              "[Travex] -- monitors changed, so update our revision number as well.");

@@ -3,6 +3,7 @@
 
 #include <exception>
 
+#include "CrossPlatform/travex/lib/core_cpp/ISystemInfo.h"
 #include "CrossPlatform/travex/lib/orsolo/src/ConnectionMgr.h"
 #include "CrossPlatform/travex/lib/orsolo/src/Device.h"
 #include "CrossPlatform/travex/lib/orsolo/src/HostContext.h"
@@ -12,6 +13,7 @@
 #include "CrossPlatform/travex/src/JobManagerAccess.h"
 #include "CrossPlatform/travex/src/JsonFormat.h"
 #include "CrossPlatform/travex/src/TravexDevicePeer.h"
+#include "CrossPlatform/travex/src/TravexHostEnvironment.h"
 #include "CrossPlatform/travex/src/TravexLog.h"
 #include "Platform/net/Exception.h"
 
@@ -213,7 +215,7 @@ void TravexDevicePeer::HandleConfigMessage(MessageId id, std::uint32_t senderHos
   LogBridges("sender's bridges: ", received);
   LogBridges("bridges before merge: ", own);
   const std::uint32_t ownIndex = CurrentOrLastKnownPairedHostIndex();
-  if (!own.MergeWith(received, senderHostIndex, ownIndex, m_clock())) {
+  if (!own.MergeWith(received, senderHostIndex, ownIndex, *m_environment->systemInfo, m_clock())) {
     TRAVEX_TRACE(kTravexTag, kTraceDebug, "done");
     return;
   }

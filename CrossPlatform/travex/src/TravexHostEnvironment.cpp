@@ -7,8 +7,10 @@
 
 namespace corvane::travex {
 
-TravexHostEnvironment::TravexHostEnvironment(MillisecondsClock clock) : clock(std::move(clock)) {
+TravexHostEnvironment::TravexHostEnvironment(MillisecondsClock clock, std::shared_ptr<ISystemInfo> systemInfo)
+    : clock(std::move(clock)), systemInfo(std::move(systemInfo)) {
   if (!this->clock) throw std::invalid_argument("a computer's environment needs a clock");
+  if (!this->systemInfo) throw std::invalid_argument("a computer's environment needs its system information");
 }
 
 std::string TravexHostEnvironment::Password() const {

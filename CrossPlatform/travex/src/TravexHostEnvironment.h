@@ -1,9 +1,9 @@
 #pragma once
 // What the device peers of one computer work with besides the facade: the clock their
-// changes are stamped with, the peer layer's host context, the user's defaults, the
-// protected credential store and the password all computers of the system share. One per
-// container context, registered by the program (the agent, or a test's computer) before
-// the first device peer is made.
+// changes are stamped with, what the computer says of itself (its system and displays),
+// the peer layer's host context, the user's defaults, the protected credential store and
+// the password all computers of the system share. One per container context, registered
+// by the program (the agent, or a test's computer) before the first device peer is made.
 
 #include <cstdint>
 #include <functional>
@@ -13,6 +13,9 @@
 
 #include "CrossPlatform/travex/src/TravexClock.h"
 
+namespace corvane {
+class ISystemInfo;
+}
 namespace corvane::orsolo {
 class HostContext;
 }
@@ -35,11 +38,14 @@ struct TravexHostEnvironment {
   static constexpr const char* kPasswordSettingKey = "TravexPeerPassword";
   static constexpr const char* kDefaultPassword = "c0rvan3t";
 
-  // `clock` never empty.
-  explicit TravexHostEnvironment(MillisecondsClock clock);
+  // `clock` never empty, `systemInfo` never null (std::invalid_argument).
+  TravexHostEnvironment(MillisecondsClock clock, std::shared_ptr<ISystemInfo> systemInfo);
 
   // What the facade made for this computer and its device peers stamp their changes with.
   const MillisecondsClock clock;
+  // This computer's system and displays, as its entry in a mouse's configuration gives
+  // them: the facade made for it and its device peers read them here.
+  const std::shared_ptr<ISystemInfo> systemInfo;
   // This computer's host id; empty until the agent knows it.
   std::string hostId;
   orsolo::HostContext* layer = nullptr;

@@ -220,7 +220,7 @@ void QBPDeviceImplementation::updateDeviceSettingsWithCurrentTravexSettings() {
     corv::trace(kTag, 3, "-- Travex paired host index has been set");
   }
   if (configuration.UpdateHostInfos(bus, hostChangeNumberOfHosts(), pairedIndex, hostId(), travex_->currentHostOnly(),
-                                    travex_->NowMilliseconds())) {
+                                    travex_->SystemInfo(), travex_->NowMilliseconds())) {
     changed = true;
     corv::trace(kTag, 3, "-- Travex host infos have been updated.");
   }

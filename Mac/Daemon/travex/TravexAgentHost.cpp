@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "CrossPlatform/travex/lib/core_cpp/IoC.h"
+#include "CrossPlatform/travex/lib/core_cpp/SystemInfoMac.h"
 #include "CrossPlatform/travex/lib/orsolo/src/BeaconSendingTimes.h"
 #include "CrossPlatform/travex/lib/orsolo/src/DiscoveryMgr.h"
 #include "CrossPlatform/travex/lib/orsolo/src/GlobalInfo.h"
@@ -57,8 +58,10 @@ TravexAgentHost::TravexAgentHost(Options options, corvane::travex::MillisecondsC
   secretStore_ = secrets::OpenDefaultSecretStore(options.secretsFile);
   pointer_ = std::make_unique<pointing::X11PointerControl>();
 
-  // The mice's configuration changes are stamped by the agent's clock.
-  environment_ = std::make_shared<corvane::travex::TravexHostEnvironment>(std::move(clock));
+  // The mice's configuration changes are stamped by the agent's clock; this computer's
+  // entry in them gives the system and the displays of the desktop's screens.
+  environment_ = std::make_shared<corvane::travex::TravexHostEnvironment>(std::move(clock),
+                                                                          std::make_shared<corvane::SystemInfoMac>());
   environment_->hostId = options.hostId;
   environment_->layer = context_.get();
   environment_->startNetworkWatch = [adapters = adapters_] { adapters->start(); };

@@ -13,7 +13,6 @@
 #include "CrossPlatform/travex/lib/core_cpp/IoC.h"
 #include "CrossPlatform/travex/lib/core_cpp/RunLoopApple.h"
 #include "CrossPlatform/travex/lib/core_cpp/StdOutLogger.h"
-#include "CrossPlatform/travex/lib/core_cpp/SystemInfoMac.h"
 
 namespace corvane {
 namespace {
@@ -45,7 +44,6 @@ void IoC::RegisterPlatformServices() {
       SingleInstance);
   Register<std::shared_ptr<IApplicationMonitor>>([] { return std::make_shared<ApplicationMonitorMac>(); },
                                                  SingleInstance);
-  Register<std::shared_ptr<ISystemInfo>>([] { return std::make_shared<SystemInfoMac>(); }, SingleInstance);
 }
 
 }  // namespace corvane

@@ -22,7 +22,7 @@ class ConfigurationHosts : public ::testing::Test {
 TEST_F(ConfigurationHosts, RefreshFillsThisComputersEntryOnce) {
   TravexDeviceConfiguration c = ThreeHosts();
   c.hostsinfos[1] = MakeHost(1, "", 0, 0);
-  ASSERT_TRUE(c.UpdateHostInfos("receiver", 3, 1, "host-b", "bravo", computer.now));
+  ASSERT_TRUE(c.UpdateHostInfos("receiver", 3, 1, "host-b", "bravo", *computer.systemInfo, computer.now));
   const HostInfo& own = c.hostsinfos.at(1);
   EXPECT_EQ(own.status, 1u);
   EXPECT_TRUE(own.configured);
@@ -38,18 +38,18 @@ TEST_F(ConfigurationHosts, RefreshFillsThisComputersEntryOnce) {
 
   // The same again: nothing changes, not even the time.
   computer.now += 1000;
-  EXPECT_FALSE(c.UpdateHostInfos("receiver", 3, 1, "host-b", "bravo", computer.now));
+  EXPECT_FALSE(c.UpdateHostInfos("receiver", 3, 1, "host-b", "bravo", *computer.systemInfo, computer.now));
   EXPECT_EQ(c.hostsinfos.at(1).revision, 1u);
   EXPECT_EQ(c.updated, computer.now - 1000);
 
   // Only the system's version moved: not a change. A new computer name does not replace the entry's.
   computer.systemInfo->osVersion = Version(7, 0, 0, 0);
-  EXPECT_FALSE(c.UpdateHostInfos("receiver", 3, 1, "host-b", "renamed", computer.now));
+  EXPECT_FALSE(c.UpdateHostInfos("receiver", 3, 1, "host-b", "renamed", *computer.systemInfo, computer.now));
   EXPECT_EQ(c.hostsinfos.at(1).host_name, "bravo");
 
   // A display added: a change.
   computer.systemInfo->monitors.push_back(MonitorInfo(false, Rect(Point(1920, 0), 1280, 1024)));
-  EXPECT_TRUE(c.UpdateHostInfos("receiver", 3, 1, "host-b", "bravo", computer.now));
+  EXPECT_TRUE(c.UpdateHostInfos("receiver", 3, 1, "host-b", "bravo", *computer.systemInfo, computer.now));
   EXPECT_EQ(c.hostsinfos.at(1).revision, 2u);
 }
 
@@ -73,7 +73,8 @@ TEST_F(ConfigurationHosts, RefreshRefusesWhatItCannotUse) {
     TravexDeviceConfiguration c = ThreeHosts();
     while (c.hostsinfos.size() > test.entries) c.hostsinfos.erase(std::prev(c.hostsinfos.end()));
     TravexDeviceConfiguration before = c;
-    EXPECT_FALSE(c.UpdateHostInfos("receiver", test.hosts, test.current, "me", "me", computer.now));
+    EXPECT_FALSE(
+        c.UpdateHostInfos("receiver", test.hosts, test.current, "me", "me", *computer.systemInfo, computer.now));
     EXPECT_EQ(c.Serialize(), before.Serialize());
     if (test.errorLine) EXPECT_EQ(trace.count(test.errorLine, kTraceError), 1);
     else EXPECT_EQ(trace.count("", kTraceError), 0);
@@ -85,7 +86,7 @@ TEST_F(ConfigurationHosts, SecondInstanceOfThisComputerIsClearedOneAtATime) {
   c.hostsinfos[0].host_id = "me";
   c.hostsinfos[2].host_id = "me";
   c.hostsinfos[0].revision = 9;
-  EXPECT_TRUE(c.UpdateHostInfos("receiver", 3, 2, "me", "me", computer.now));
+  EXPECT_TRUE(c.UpdateHostInfos("receiver", 3, 2, "me", "me", *computer.systemInfo, computer.now));
   EXPECT_EQ(c.hostsinfos.at(0).host_index, 0u);
   EXPECT_EQ(c.hostsinfos.at(0).revision, 0u);
   EXPECT_EQ(c.hostsinfos.at(0).host_id, "");
@@ -95,12 +96,12 @@ TEST_F(ConfigurationHosts, SecondInstanceOfThisComputerIsClearedOneAtATime) {
 
 TEST_F(ConfigurationHosts, MonitorUpdateRaisesTheRevisionEachTime) {
   TravexDeviceConfiguration c = ThreeHosts();
-  EXPECT_FALSE(c.UpdateMonitorInfo(2, computer.now));
-  EXPECT_FALSE(c.UpdateMonitorInfo(2, computer.now));
+  EXPECT_FALSE(c.UpdateMonitorInfo(2, *computer.systemInfo, computer.now));
+  EXPECT_FALSE(c.UpdateMonitorInfo(2, *computer.systemInfo, computer.now));
   EXPECT_EQ(c.hostsinfos.at(2).revision, 3u);
   EXPECT_EQ(c.hostsinfos.at(2).monitors.size(), 1u);
   EXPECT_EQ(c.updated, computer.now);
-  EXPECT_FALSE(c.UpdateMonitorInfo(NO_CURRENT_HOST, computer.now));
+  EXPECT_FALSE(c.UpdateMonitorInfo(NO_CURRENT_HOST, *computer.systemInfo, computer.now));
   EXPECT_EQ(c.hostsinfos.at(2).revision, 3u);
 }
 

@@ -26,7 +26,7 @@ TEST_F(ConfigurationMerge, SenderWithTwoEntriesIsRefused) {
   theirs.hostsinfos.erase(2);
   theirs.global_settings.global_revision = 9;
   std::string before = ours.Serialize();
-  EXPECT_FALSE(ours.MergeWith(theirs, 1, 0, computer.now));
+  EXPECT_FALSE(ours.MergeWith(theirs, 1, 0, *computer.systemInfo, computer.now));
   EXPECT_EQ(ours.Serialize(), before);
   EXPECT_EQ(trace.count("", kTraceError), 2);
   EXPECT_FALSE(ours.IsBehindConfiguration(theirs));
@@ -140,7 +140,7 @@ TEST_F(ConfigurationMerge, EntriesFollowTheHigherRevision) {
     TravexDeviceConfiguration ours = ThreeHosts();
     TravexDeviceConfiguration theirs = ThreeHosts();
     test.arrange(ours, theirs);
-    EXPECT_EQ(ours.MergeWith(theirs, test.sender, 0, computer.now), test.changed);
+    EXPECT_EQ(ours.MergeWith(theirs, test.sender, 0, *computer.systemInfo, computer.now), test.changed);
     EXPECT_EQ(ours.updated, test.changed ? computer.now : 0);
     EXPECT_EQ(ours.hostsinfos.size(), 3u);
     test.check(ours);
@@ -152,7 +152,7 @@ TEST_F(ConfigurationMerge, OwnEntryWithOtherDisplaysIsRedetected) {
   TravexDeviceConfiguration theirs = ThreeHosts();
   theirs.hostsinfos[0].revision = 4;
   theirs.hostsinfos[0].monitors.push_back(TravexMonitorInfo(MonitorInfo(true, Rect(Point(0, 0), 800, 600))));
-  EXPECT_TRUE(ours.MergeWith(theirs, 1, 0, computer.now));
+  EXPECT_TRUE(ours.MergeWith(theirs, 1, 0, *computer.systemInfo, computer.now));
   const HostInfo& own = ours.hostsinfos.at(0);
   ASSERT_EQ(own.monitors.size(), 1u);
   EXPECT_EQ(own.monitors[0].frame.width, 1920u) << "this computer's displays, not the sender's";

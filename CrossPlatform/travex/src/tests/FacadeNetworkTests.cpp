@@ -43,7 +43,7 @@ class FacadeNetwork : public ::testing::Test {
     // The same computer on the second mouse's channel 2.
     std::swap(second.configuration.hostsinfos[1].host_id, second.configuration.hostsinfos[2].host_id);
     a.In([&] {
-      travex = std::make_shared<Travex>(a.environment->clock);
+      travex = std::make_shared<Travex>(a.environment->clock, a.environment->systemInfo);
       travex->Start();
       travex->DeviceConnect(&a.mouse);
       ASSERT_TRUE(second.Subscribe(travex));
@@ -160,7 +160,8 @@ TEST(FacadeSystemAdapters, TheContainersFacadeHearsTheKernelsAdapterChanges) {
         auto layer = std::make_unique<orsolo::HostContext>(orsolo::SystemSeconds, adapters);
         const auto folder = PeerComputer::MakeFolder();
         defaults::UserDefaults userDefaults("com.corvane.tarsel", folder);
-        auto environment = std::make_shared<TravexHostEnvironment>(SystemMilliseconds);
+        auto environment = std::make_shared<TravexHostEnvironment>(SystemMilliseconds,
+                                                                   std::make_shared<testing::ScriptedSystemInfo>());
         environment->hostId = "0a0b0c0d_desk-n";
         environment->layer = layer.get();
         environment->userDefaults = &userDefaults;

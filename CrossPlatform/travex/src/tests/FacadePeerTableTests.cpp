@@ -26,7 +26,7 @@ class FacadePeers : public ::testing::Test {
     gMapDeviceInfoToPairedHostIndex.clear();
     a.systemInfo->monitors = {MonitorInfo(true, Rect(Point(0, 0), 1920, 1080))};
     a.In([&] {
-      travex = std::make_shared<Travex>(a.environment->clock);
+      travex = std::make_shared<Travex>(a.environment->clock, a.environment->systemInfo);
       travex->DeviceConnect(&a.mouse);
     });
   }
@@ -82,7 +82,9 @@ TEST_F(FacadePeers, SubscribedDevicesGetOnePeerPerDeviceAndUnitId) {
   EXPECT_EQ(trace.count("[Travex] Unsubscribing device First Mouse, which we don't have in our list anyway."), 1);
 
   trace.clear();
-  a.In([&] { EXPECT_TRUE(std::make_shared<Travex>(a.environment->clock)->Devices().empty()); });
+  a.In([&] {
+    EXPECT_TRUE(std::make_shared<Travex>(a.environment->clock, a.environment->systemInfo)->Devices().empty());
+  });
   EXPECT_EQ(trace.count("-travexapi- exit, 0 devices"), 1);
 }
 

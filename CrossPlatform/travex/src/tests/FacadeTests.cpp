@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <stdexcept>
+
 #include "CrossPlatform/travex/src/GlobalPacketEnvelope.h"
 #include "CrossPlatform/travex/src/Travex.h"
 #include "CrossPlatform/travex/src/TravexHostSwitchMessage.h"
@@ -20,7 +23,7 @@ class Facade : public ::testing::Test {
     a.systemInfo->monitors = {MonitorInfo(true, Rect(Point(0, 0), 1920, 1080)),
                               MonitorInfo(false, Rect(Point(1920, 0), 1280, 1024))};
     a.In([&] {
-      travex = std::make_shared<Travex>(a.environment->clock);
+      travex = std::make_shared<Travex>(a.environment->clock, a.environment->systemInfo);
       travex->DeviceConnect(&a.mouse);
     });
   }
@@ -197,6 +200,33 @@ TEST_F(Facade, DefaultConfigurationHoldsThisComputersEntry) {
   EXPECT_EQ(config.hostsinfos.at(1).monitors.size(), 2u);
   EXPECT_EQ(config.created, a.now) << "stamped by the facade's clock";
   EXPECT_EQ(travex->GetDevice(a.mouse.info), &a.mouse);
+}
+
+// This computer's entry takes the system and the displays from the system information the
+// facade was made with: another facade of the same container context, made with another
+// computer's, writes that one's. Neither a facade nor an environment is made without one.
+TEST_F(Facade, ThisComputersEntryComesFromTheSystemInformationTheFacadeWasMadeWith) {
+  auto other = std::make_shared<testing::ScriptedSystemInfo>();
+  other->osVersion = Version(9, 4, 1, 0);
+  other->monitors = {MonitorInfo(true, Rect(Point(0, 0), 3840, 2160))};
+  a.In([&] {
+    auto otherFacade = std::make_shared<Travex>(a.environment->clock, other);
+    const TravexDeviceConfiguration mine =
+        travex->DefaultDeviceConfiguration(a.mouse.info, "receiver", 3, 1, "host-a");
+    const TravexDeviceConfiguration theirs =
+        otherFacade->DefaultDeviceConfiguration(a.mouse.info, "receiver", 3, 1, "host-a");
+    const HostInfo& own = mine.hostsinfos.at(1);
+    EXPECT_EQ(own.monitors.size(), 2u);
+    EXPECT_EQ(own.desktop_workarea.width, 1920u);
+    EXPECT_EQ(own.os_major_version + "." + own.os_minor_version + "." + own.os_patch_version, "6.1.2");
+    const HostInfo& others = theirs.hostsinfos.at(1);
+    EXPECT_EQ(others.monitors.size(), 1u);
+    EXPECT_EQ(others.desktop_workarea.width, 3840u);
+    EXPECT_EQ(others.os_major_version + "." + others.os_minor_version + "." + others.os_patch_version, "9.4.1");
+
+    EXPECT_THROW(Travex(a.environment->clock, nullptr), std::invalid_argument);
+    EXPECT_THROW(TravexHostEnvironment(a.environment->clock, nullptr), std::invalid_argument);
+  });
 }
 
 }  // namespace

@@ -165,7 +165,7 @@ class PeerComputer {
         userDefaults(std::make_unique<defaults::UserDefaults>("com.corvane.tarsel", folder)),
         systemInfo(std::make_shared<ScriptedSystemInfo>()),
         feature(std::make_shared<FakeFeature>()),
-        environment(std::make_shared<TravexHostEnvironment>([this] { return now.load(); })) {
+        environment(std::make_shared<TravexHostEnvironment>([this] { return now.load(); }, systemInfo)) {
     // A discovery pass's tries follow each other at once; the pass ends once the test lets it.
     host.context->SetSleeper([this](std::chrono::milliseconds, const std::function<bool()>& interrupted) {
       const auto deadline = std::chrono::steady_clock::now() + corv::testing::patience();
@@ -181,17 +181,14 @@ class PeerComputer {
     feature->mouse = &mouse;
     mouse.pairedIndex = channel;
     In([&] {
-      auto info = systemInfo;
       std::shared_ptr<ITravex> facade = feature;
       if (realFacade) {
-        travexFacade = std::make_shared<Travex>(environment->clock);
+        travexFacade = std::make_shared<Travex>(environment->clock, environment->systemInfo);
         travexFacade->SetHostId(hostId);
         facade = travexFacade;
         environment->pointerMotion = motion;
       }
       auto env = environment;
-      ::corvane::IoC::Register<std::shared_ptr<ISystemInfo>>([info] { return std::static_pointer_cast<ISystemInfo>(info); },
-                                                            ::corvane::IoC::SingleInstance);
       ::corvane::IoC::Register<std::shared_ptr<ITravex>>([facade] { return facade; }, ::corvane::IoC::SingleInstance);
       ::corvane::IoC::Register<std::shared_ptr<TravexHostEnvironment>>([env] { return env; },
                                                                       ::corvane::IoC::SingleInstance);
@@ -230,7 +227,7 @@ class PeerComputer {
         for (std::uint32_t i = 0; i < 3; ++i) mouse.configuration.hostsinfos[i].host_index = i;
       mouse.configuration.device = mouse.info;
       mouse.configuration.UpdateHostInfos("receiver", 3, mouse.pairedIndex, feature->hostId, feature->hostId + "-pc",
-                                          now);
+                                          *systemInfo, now);
     });
   }
   void MakePeer(bool sessionActive = true) {

@@ -77,14 +77,11 @@ class TraceRecorder {
   std::vector<Line> lines_;
 };
 
-// This test's computer: the container's services resolve here while it lives.
+// This test's computer: the container's services resolve here while it lives; the tests
+// hand its system information where it is read.
 class TestComputer {
  public:
-  TestComputer() : scope_(context_), systemInfo(std::make_shared<ScriptedSystemInfo>()) {
-    auto info = systemInfo;
-    ::corvane::IoC::Register<std::shared_ptr<ISystemInfo>>([info] { return std::static_pointer_cast<ISystemInfo>(info); },
-                                                ::corvane::IoC::SingleInstance);
-  }
+  TestComputer() : scope_(context_), systemInfo(std::make_shared<ScriptedSystemInfo>()) {}
   ~TestComputer() {
     ::corvane::IoC::Close();
   }

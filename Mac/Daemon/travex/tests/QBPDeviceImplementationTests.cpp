@@ -62,7 +62,6 @@ class TravexImplementationScenario : public agent_testing::FeatureScenarioRig {
     FeatureScenarioRig::SetUp();
     services->notifications = &notices;
     scope_.emplace(context_);
-    auto info = systemInfo;
     auto facade = feature;
     auto env = environment;
     env->layer = &layer;
@@ -70,8 +69,6 @@ class TravexImplementationScenario : public agent_testing::FeatureScenarioRig {
     env->userDefaults = userDefaults.get();
     env->secretStore = &secretStore;
     env->pointer = &pointer;
-    ::corvane::IoC::Register<std::shared_ptr<corvane::ISystemInfo>>(
-        [info] { return std::static_pointer_cast<corvane::ISystemInfo>(info); }, ::corvane::IoC::SingleInstance);
     ::corvane::IoC::Register<std::shared_ptr<corvane::travex::ITravex>>(
         [facade] { return std::static_pointer_cast<corvane::travex::ITravex>(facade); }, ::corvane::IoC::SingleInstance);
     ::corvane::IoC::Register<std::shared_ptr<corvane::travex::TravexHostEnvironment>>(
@@ -155,9 +152,9 @@ class TravexImplementationScenario : public agent_testing::FeatureScenarioRig {
   std::shared_ptr<corvane::travex::testing::ScriptedSystemInfo> systemInfo =
       std::make_shared<corvane::travex::testing::ScriptedSystemInfo>();
   std::shared_ptr<corvane::travex::Travex> feature =
-      std::make_shared<corvane::travex::Travex>(corvane::travex::SystemMilliseconds);
+      std::make_shared<corvane::travex::Travex>(corvane::travex::SystemMilliseconds, systemInfo);
   std::shared_ptr<corvane::travex::TravexHostEnvironment> environment =
-      std::make_shared<corvane::travex::TravexHostEnvironment>(corvane::travex::SystemMilliseconds);
+      std::make_shared<corvane::travex::TravexHostEnvironment>(corvane::travex::SystemMilliseconds, systemInfo);
   std::shared_ptr<RecordingTravexServices> travexServices = std::make_shared<RecordingTravexServices>();
   desktop::RecordingNotifications notices;
   std::shared_ptr<sim::Guarded<sim::HostSlots>> hosts = std::make_shared<sim::Guarded<sim::HostSlots>>();
