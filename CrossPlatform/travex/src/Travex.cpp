@@ -138,6 +138,7 @@ Travex::Travex(MillisecondsClock clock, std::shared_ptr<ISystemInfo> systemInfo,
     : m_clock(std::move(clock)),
       m_sessionActive(sessionActive),
       m_systemInfo(std::move(systemInfo)),
+      m_pairedHostIndices(std::make_shared<PairedHostIndexCache>()),
       m_context(&::corvane::IoC::CurrentContext()) {
   if (!m_clock) throw std::invalid_argument("the cross-computer facade needs a clock");
   if (!m_systemInfo) throw std::invalid_argument("the cross-computer facade needs its computer's system information");
@@ -232,7 +233,7 @@ std::shared_ptr<TravexDevicePeer> Travex::AddDevicePeer(ITravexDevice* device) {
   }
   // The container's facade brings its peer layer up for the first mouse.
   if (m_layerStart) Start();
-  auto peer = std::make_shared<TravexDevicePeer>(device, m_sessionActive, m_clock);
+  auto peer = std::make_shared<TravexDevicePeer>(device, m_sessionActive, m_clock, m_pairedHostIndices);
   const DeviceInfo key = device->DeviceInfo();
   TRAVEX_TRACE(kTravexTag, kTraceDebug, "[Travex] Adding device %s to internal list.", key.name.c_str());
   m_peers[Key(key)] = PeerEntry{key, peer};

@@ -34,6 +34,7 @@ class Initializer;
 namespace corvane::travex {
 
 class MouseMonitorThread;
+class PairedHostIndexCache;
 class TravexDevicePeer;
 class TravexKeyboardLink;
 struct TravexHostEnvironment;
@@ -185,6 +186,8 @@ class Travex : public std::enable_shared_from_this<Travex>,
   bool m_networkAvailable = false;
   bool m_toldNodeStoreUnset = false;
   std::shared_ptr<ISystemInfo> m_systemInfo;
+  // The last known channels of this facade's mice, handed to every peer it makes.
+  std::shared_ptr<PairedHostIndexCache> m_pairedHostIndices;
   // What the peer layer starts with, read by Create (none for a facade made otherwise: its
   // program brings its layer up itself).
   struct LayerStart {

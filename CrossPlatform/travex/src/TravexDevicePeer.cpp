@@ -24,16 +24,6 @@
 
 namespace corvane::travex {
 
-std::unordered_map<DeviceInfo, std::uint32_t, Hash, EqualsTo> gMapDeviceInfoToPairedHostIndex = [] {
-  std::unordered_map<DeviceInfo, std::uint32_t, Hash, EqualsTo> map;
-  map.max_load_factor(1.0f);
-  return map;
-}();
-
-void CachePairedHostIndex(const DeviceInfo& device, std::uint32_t hostIndex) {
-  gMapDeviceInfoToPairedHostIndex[device] = hostIndex;
-}
-
 namespace {
 
 constexpr const char* kNoIdentifier = "err";
@@ -75,14 +65,17 @@ void LogCaught(const char* where) {
 
 }  // namespace
 
-TravexDevicePeer::TravexDevicePeer(ITravexDevice* device, bool sessionActive, MillisecondsClock clock)
+TravexDevicePeer::TravexDevicePeer(ITravexDevice* device, bool sessionActive, MillisecondsClock clock,
+                                   std::shared_ptr<PairedHostIndexCache> pairedHostIndices)
     : m_device(device),
       m_deviceInfo(device->DeviceInfo()),
       m_pairedHostIndex(device->CurrentPairedHostIndex()),
       m_sessionActive(sessionActive),
       m_clock(std::move(clock)),
+      m_pairedHostIndices(std::move(pairedHostIndices)),
       m_environment(CurrentHostEnvironment()) {
   if (!m_clock) throw std::invalid_argument("a device peer needs its facade's clock");
+  if (!m_pairedHostIndices) throw std::invalid_argument("a device peer needs its facade's paired host indices");
   TRAVEX_TRACE(kTravexTag, kTraceDebug,
                "[Travex] TravexDevicePeer::TravexDevicePeer() - PID = 0x%08x, unitID = 0x%08x, current paired host = %d",
                m_deviceInfo.deviceId, m_deviceInfo.unitId, static_cast<int>(m_pairedHostIndex));
@@ -284,7 +277,7 @@ bool TravexDevicePeer::SetPairedHostIndex(std::uint32_t hostIndex) {
   if (hostIndex == NO_CURRENT_HOST) return changed;
   TRAVEX_TRACE(kTravexTag, kTraceDebug, "[Travex] TravexDevicePeer::SetPairedHostIndex(%d)", static_cast<int>(hostIndex));
   TRAVEX_TRACE(kTravexTag, kTraceDebug, "[Travex] -- caching the paired host index");
-  CachePairedHostIndex(m_deviceInfo, hostIndex);
+  m_pairedHostIndices->Remember(m_deviceInfo, hostIndex);
   AttemptStart();
   return changed;
 }
@@ -295,15 +288,15 @@ std::uint32_t TravexDevicePeer::CurrentOrLastKnownPairedHostIndex() const {
                "[Travex] TravexDevicePeer::CurrentOrLastKnownPairedHostIndex() - unknown paired host index.");
   TRAVEX_TRACE(kTravexTag, kTraceWarning, "[Travex] -- trying to figure it out from the last previous known value.");
   const std::string hostId = ThisHostId();
-  auto found = gMapDeviceInfoToPairedHostIndex.find(m_deviceInfo);
-  if (found == gMapDeviceInfoToPairedHostIndex.end()) {
+  const std::optional<std::uint32_t> found = m_pairedHostIndices->Find(m_deviceInfo);
+  if (!found) {
     TRAVEX_TRACE(kTravexTag, kTraceWarning, "[Travex] -- no previous cached value of paired host found for host %s",
                  hostId.c_str());
     return NO_CURRENT_HOST;
   }
   TRAVEX_TRACE(kTravexTag, kTraceWarning, "[Travex] -- we have last cached value of paired host index %d for host %s",
-               static_cast<int>(found->second), hostId.c_str());
-  return found->second;
+               static_cast<int>(*found), hostId.c_str());
+  return *found;
 }
 
 std::vector<std::uint8_t> TravexDevicePeer::CryptoIdentifier() const { return FromHex(m_cryptoIdentifier); }

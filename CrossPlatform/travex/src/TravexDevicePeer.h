@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <memory>
 #include <set>
 #include <string>
@@ -43,9 +44,22 @@ class TravexDevicePeerEventProxy;
 class TravexSwitchZone;
 struct TravexHostEnvironment;
 
-// The last known channel of each device, kept while the program runs (main thread only).
-extern std::unordered_map<DeviceInfo, std::uint32_t, Hash, EqualsTo> gMapDeviceInfoToPairedHostIndex;
-void CachePairedHostIndex(const DeviceInfo& device, std::uint32_t hostIndex);
+// The last known channel of each device, kept by the owner of the device peers (the
+// facade) for as long as it lives, and handed to every peer it makes (main thread only).
+class PairedHostIndexCache {
+ public:
+  PairedHostIndexCache() { m_indices.max_load_factor(1.0f); }
+  void Remember(const DeviceInfo& device, std::uint32_t hostIndex) { m_indices[device] = hostIndex; }
+  // The device's last known channel; none when it never had one here.
+  std::optional<std::uint32_t> Find(const DeviceInfo& device) const {
+    auto found = m_indices.find(device);
+    if (found == m_indices.end()) return std::nullopt;
+    return found->second;
+  }
+
+ private:
+  std::unordered_map<DeviceInfo, std::uint32_t, Hash, EqualsTo> m_indices;
+};
 
 class TravexDevicePeer : public Producer<ITravexDevicePeerEvents>,
                          public Subscriber<IAutoDiscoveryEvents>,
@@ -55,8 +69,10 @@ class TravexDevicePeer : public Producer<ITravexDevicePeerEvents>,
   static constexpr const char* kMaskedIdentifier = "<hidden>";
 
   // `clock` (its facade's, never empty) stamps the changes the peer makes to the device's
-  // configuration.
-  TravexDevicePeer(ITravexDevice* device, bool sessionActive, MillisecondsClock clock);
+  // configuration; `pairedHostIndices` (its facade's, never null) keeps the devices' last
+  // known channels. std::invalid_argument otherwise.
+  TravexDevicePeer(ITravexDevice* device, bool sessionActive, MillisecondsClock clock,
+                   std::shared_ptr<PairedHostIndexCache> pairedHostIndices);
   ~TravexDevicePeer() override;
 
   // Discovery relayed to the facade.
@@ -149,6 +165,7 @@ class TravexDevicePeer : public Producer<ITravexDevicePeerEvents>,
   std::string m_cryptoIdentifier;
   bool m_sessionActive;
   MillisecondsClock m_clock;
+  std::shared_ptr<PairedHostIndexCache> m_pairedHostIndices;
   bool m_started = false;
   std::vector<std::shared_ptr<TravexSwitchZone>> m_switchZones;
   std::shared_ptr<TravexDevicePeerEventProxy> m_eventHandler;

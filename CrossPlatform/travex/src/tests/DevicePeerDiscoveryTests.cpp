@@ -28,7 +28,6 @@ class StopCounter : public Subscriber<ITravexDevicePeerEvents> {
 class DevicePeerDiscovery : public ::testing::Test {
  protected:
   void SetUp() override {
-    gMapDeviceInfoToPairedHostIndex.clear();
     // This computer on channel 1; host-b, paired on channel 0, is not connected.
     a.RefreshOwnEntry();
     a.mouse.configuration.hostsinfos[0] = MakeHost(0, "host-b");
@@ -37,7 +36,6 @@ class DevicePeerDiscovery : public ::testing::Test {
     a.In([&] { a.peer->DeviceConnect(); });
     ASSERT_TRUE(a.peer->IsStarted());
   }
-  void TearDown() override { gMapDeviceInfoToPairedHostIndex.clear(); }
 
   std::shared_ptr<AsyncJobManager> Manager() {
     return a.In([] { return CurrentJobManager(); });
@@ -86,7 +84,7 @@ TEST_F(DevicePeerDiscovery, TwoPeersKeepToTheirOwnJobs) {
   other.configuration = a.mouse.configuration;
   std::unique_ptr<TravexDevicePeer> second;
   a.In([&] {
-    second = std::make_unique<TravexDevicePeer>(&other, true, a.environment->clock);
+    second = std::make_unique<TravexDevicePeer>(&other, true, a.environment->clock, a.pairedHostIndices);
     second->DeviceConnect();
     a.peer->StartDiscovery(false);
     second->StartDiscovery(false);

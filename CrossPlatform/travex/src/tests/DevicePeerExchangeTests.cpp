@@ -34,7 +34,6 @@ class DiscoveryListener : public Subscriber<ITravexDevicePeerEvents> {
 class DevicePeerExchange : public ::testing::Test {
  protected:
   void SetUp() override {
-    gMapDeviceInfoToPairedHostIndex.clear();
     for (PeerComputer* computer : {&a, &b}) {
       computer->RefreshOwnEntry();
       computer->StartListening();
@@ -55,7 +54,6 @@ class DevicePeerExchange : public ::testing::Test {
   void TearDown() override {
     a.Quiesce();
     b.Quiesce();
-    gMapDeviceInfoToPairedHostIndex.clear();
   }
 
   static bool Knows(const TravexDeviceConfiguration& config, std::uint32_t index, const std::string& hostId) {

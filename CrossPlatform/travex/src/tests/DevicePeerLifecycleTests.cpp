@@ -16,9 +16,6 @@ using testing::TraceRecorder;
 
 class DevicePeerLifecycle : public ::testing::Test {
  protected:
-  void SetUp() override { gMapDeviceInfoToPairedHostIndex.clear(); }
-  void TearDown() override { gMapDeviceInfoToPairedHostIndex.clear(); }
-
   TraceRecorder trace;
   testing::MainLoop main;
   PeerComputer a{"host-a", "127.0.0.2", 1};

@@ -23,7 +23,6 @@ using testing::PeerComputer;
 class FacadePeers : public ::testing::Test {
  protected:
   void SetUp() override {
-    gMapDeviceInfoToPairedHostIndex.clear();
     a.systemInfo->monitors = {MonitorInfo(true, Rect(Point(0, 0), 1920, 1080))};
     a.In([&] {
       travex = std::make_shared<Travex>(a.environment->clock, a.environment->systemInfo);
@@ -32,7 +31,6 @@ class FacadePeers : public ::testing::Test {
   }
   void TearDown() override {
     a.In([&] { travex.reset(); });
-    gMapDeviceInfoToPairedHostIndex.clear();
   }
 
   std::vector<std::string> DeviceNames() {
@@ -52,6 +50,33 @@ struct NamedMouse : FakeMouse {
     info = travex::DeviceInfo(model, unit, name, "MPM 20.01");
   }
 };
+
+// A facade keeps the last known channel of each of its mice for the peers it makes later;
+// another facade in the same process keeps its own, and its peer of the same mouse finds
+// none.
+TEST_F(FacadePeers, EachFacadeKeepsTheLastKnownChannelsOfItsOwnMice) {
+  a.In([&] {
+    auto peer = travex->AddDevicePeer(&a.mouse);
+    ASSERT_TRUE(peer);
+    EXPECT_TRUE(peer->SetPairedHostIndex(2));
+
+    FakeMouse sameMouse;  // the same mouse, as another facade's device without a channel now
+    sameMouse.pairedIndex = NO_CURRENT_HOST;
+    auto other = std::make_shared<Travex>(a.environment->clock, a.environment->systemInfo);
+    auto othersPeer = other->AddDevicePeer(&sameMouse);
+    ASSERT_TRUE(othersPeer);
+    EXPECT_EQ(othersPeer->CurrentOrLastKnownPairedHostIndex(), NO_CURRENT_HOST);
+    other->DropDevices();
+
+    // The mouse loses its channel here too: this facade's next peer of it finds the last one.
+    travex->RemoveDevicePeer(&a.mouse);
+    a.mouse.pairedIndex = NO_CURRENT_HOST;
+    auto again = travex->AddDevicePeer(&a.mouse);
+    ASSERT_TRUE(again);
+    EXPECT_NE(again, peer);
+    EXPECT_EQ(again->CurrentOrLastKnownPairedHostIndex(), 2u);
+  });
+}
 
 TEST_F(FacadePeers, SubscribedDevicesGetOnePeerPerDeviceAndUnitId) {
   NamedMouse first(0xB0341, 0x11223344, "First Mouse");

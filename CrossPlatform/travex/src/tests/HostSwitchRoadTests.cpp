@@ -46,7 +46,6 @@ class HostSwitchRoad : public ::testing::Test {
  protected:
   void SetUp() override {
     orsolo::LayerLog::SetSink(layerLines);
-    gMapDeviceInfoToPairedHostIndex.clear();
     hosts->change([](sim::HostSlots& h) {
       h.slots.resize(3);
       h.current = 0;
@@ -84,7 +83,6 @@ class HostSwitchRoad : public ::testing::Test {
   void TearDown() override {
     a.Quiesce();
     b.Quiesce();
-    gMapDeviceInfoToPairedHostIndex.clear();
     orsolo::LayerLog::SetSink(nullptr);
   }
 

@@ -232,7 +232,7 @@ class PeerComputer {
   }
   void MakePeer(bool sessionActive = true) {
     In([&] {
-      peer = std::make_unique<TravexDevicePeer>(&mouse, sessionActive, environment->clock);
+      peer = std::make_unique<TravexDevicePeer>(&mouse, sessionActive, environment->clock, pairedHostIndices);
       feature->peer = peer.get();
     });
   }
@@ -276,6 +276,8 @@ class PeerComputer {
   std::shared_ptr<TravexHostEnvironment> environment;
   FakeMouse mouse;
   std::unique_ptr<TravexDevicePeer> peer;
+  // The last known channels of the peers MakePeer makes (a facade keeps its own).
+  std::shared_ptr<PairedHostIndexCache> pairedHostIndices = std::make_shared<PairedHostIndexCache>();
   std::vector<std::string> clipboardHints;
   std::shared_ptr<pointing::ScriptedPointerMotion> motion = std::make_shared<pointing::ScriptedPointerMotion>(
       std::vector<pointing::Monitor>{{true, 0, 0, 1920, 1080}});
