@@ -15,7 +15,6 @@
 #include "Mac/Common/FoundationAdditions/NSURL+CorvaneAdditions.h"
 #include "Mac/Common/FoundationAdditions/Utf8.h"
 #include "Mac/Common/Resources/EncipheredTwin.h"
-#include "Mac/Common/Resources/ResourceKey.h"
 #include "Mac/Onboarder/QBOnboarderBrowserBacking.h"
 #include "Mac/Onboarder/QBOnboardingPreloader.h"
 #include "Mac/Onboarder/ViewFillsParent.h"
@@ -109,8 +108,8 @@ std::unique_ptr<QBOnboarderCore> QBOnboarderCore::core(Context context) {
 
 QBOnboarderCore::QBOnboarderCore(Context context) : context_(std::move(context)) {
   if (!context_.openLink) throw std::invalid_argument("the onboarding host needs what opens its links");
-  if (!context_.resourceKey) context_.resourceKey = CorvaneAdditions::process7642();
-  if (!context_.loop) context_.loop = runloop::RunLoop::main();
+  if (!context_.locale) throw std::invalid_argument("the onboarding host needs the locale of its texts");
+  if (!context_.loop) throw std::invalid_argument("the onboarding host needs the loop it runs on");
   auto* backing = new QBOnboarderBrowserBacking;
   backing->setObjectName("QBOnboarderCore");
   view_ = backing;
@@ -140,7 +139,7 @@ bool QBOnboarderCore::presentationExistsForModelIdExtendedId(std::uint32_t model
 bool QBOnboarderCore::presentationExistsForFeature(std::int32_t feature) { return feature >= 1 && feature <= 4; }
 
 corv::Locale QBOnboarderCore::currentLocale() const {
-  return context_.locale ? context_.locale() : corv::Locale::current();
+  return context_.locale();
 }
 
 bool QBOnboarderCore::setParentWindow(QWidget* window) {

@@ -52,14 +52,18 @@ class QBOnboarderCore : public QBOnboarderJavascriptDelegate {
   };
   struct Context {
     corv::Bundle mainBundle;                  // the host application's resources
-    std::optional<corv::Bytes> resourceKey;   // none: the configured key
+    // The program's configured resource key; none where none is configured (then only
+    // plain files are served).
+    std::optional<corv::Bytes> resourceKey;
     MakerWebDomains domains;
     std::function<bool(const QUrl&)> openLink;                     // required: the program's link opener
     std::function<void(const OnboardingReport&)> analytics;        // none: not reported
     std::function<std::optional<Device>(std::uint32_t)> findDevice;  // the connected devices
-    std::function<corv::Locale()> locale;                          // none: the process's
-    runloop::RunLoop* loop = nullptr;                              // none: the main loop
+    std::function<corv::Locale()> locale;                          // required: the program's texts' locale
+    runloop::RunLoop* loop = nullptr;                              // required: the loop the host runs on
   };
+
+  // A context without its link opener, locale or loop is refused (std::invalid_argument).
 
   static std::unique_ptr<QBOnboarderCore> core(Context context);
   explicit QBOnboarderCore(Context context);

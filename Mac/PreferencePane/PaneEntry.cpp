@@ -138,7 +138,9 @@ class PaneRuntime final : public brivel::PreferencePane {
     // The keyboard pages' tours: the onboarding host's presentations from the resources.
     onboarder::QBOnboarderCore::Context tours;
     tours.mainBundle = resources_.bundle();
-    tours.resourceKey = key;
+    tours.resourceKey = resources_.key();
+    tours.locale = [this] { return resources_.locale(); };
+    tours.loop = &loop_;
     tours.domains = onboarder::MakerWebDomains::fromSettings(GeneralSettings::read(pane_->generalSettingsRoot()).values);
     tours.analytics = onboarder::onboardingReporter(analytics);
     tours.openLink = [this](const QUrl& url) { return links_.openLink(url); };

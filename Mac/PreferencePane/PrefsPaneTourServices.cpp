@@ -47,11 +47,16 @@ class WindowWhileUp {
   std::weak_ptr<const bool> up_;
 };
 
-// The onboarding host over the pane's resources and the window's devices.
+// The onboarding host over the pane's resources (its key and locale), the window's devices
+// and its loop.
 onboarder::QBOnboarderCore::Context onboarderContext(const PaneResources& resources, WindowWhileUp window,
-                                                     corv::QBAnalytics* analytics, const corv::ui::SystemLinks& links) {
+                                                     corv::QBAnalytics* analytics, const corv::ui::SystemLinks& links,
+                                                     runloop::RunLoop& loop) {
   onboarder::QBOnboarderCore::Context context;
   context.mainBundle = resources.bundle();
+  context.resourceKey = resources.key();
+  context.locale = [&resources] { return resources.locale(); };
+  context.loop = &loop;
   context.openLink = [&links](const QUrl& url) { return links.openLink(url); };
   context.analytics = onboarder::onboardingReporter(analytics);
   context.findDevice = [window](std::uint32_t model) -> std::optional<onboarder::QBOnboarderCore::Device> {
@@ -136,7 +141,8 @@ onboarder::tours::TourServices windowTourServices(PageShell& shell, QBUIDaemonIn
   const corv::ui::SystemLinks& links = shell.systemLinks();
   onboarder::tours::TourServices services = paneTourServices(resources, analytics, links);
   services.agent = std::make_shared<DaemonProxyTourAgent>(link);
-  services.makePresentation = [window, &resources, analytics, &links](std::uint32_t model, std::uint32_t extended) -> std::unique_ptr<onboarder::tours::TourPresentation> {
+  runloop::RunLoop& loop = shell.mainLoop();
+  services.makePresentation = [window, &resources, analytics, &links, &loop](std::uint32_t model, std::uint32_t extended) -> std::unique_ptr<onboarder::tours::TourPresentation> {
     // No web view for a device whose package is missing in both forms.
     std::error_code error;
     const auto exists = [&](std::uint32_t variant) {
@@ -147,7 +153,7 @@ onboarder::tours::TourServices windowTourServices(PageShell& shell, QBUIDaemonIn
     if (!exists(extended) && !exists(0)) return nullptr;
     // Nor where the web engine cannot run: the tour goes on without its presentation.
     if (!onboarder::WebEngineSandbox::refusal().empty()) return nullptr;
-    onboarder::QBOnboarderCore::Context context = onboarderContext(resources, window, analytics, links);
+    onboarder::QBOnboarderCore::Context context = onboarderContext(resources, window, analytics, links, loop);
     return std::make_unique<onboarder::tours::OnboarderCorePresentation>(std::move(context));
   };
   services.updateAppSS = [window](bool enable) {
@@ -167,7 +173,7 @@ onboarder::tours::TourServices windowTourServices(PageShell& shell, QBUIDaemonIn
     if (!device) return std::nullopt;
     return device->name;
   };
-  services.loop = &shell.mainLoop();
+  services.loop = &loop;
   if (const char* hold = std::getenv(onboarder::tours::TourServices::kHoldTourSetupVariable); hold && *hold)
     services.deferSetup = [loop = services.loop](QWidget* sheet, std::function<void()> setup) {
       paneLog("OnboardingViewController", 3, "-- the tour's set-up is held until its sheet has gone");
@@ -198,10 +204,10 @@ onboarder::tours::TourServices windowTourServices(PageShell& shell, QBUIDaemonIn
       else paneLog("OnboardingViewController", 3, "SSO error : %s", error.c_str());
     });
   };
-  services.makeTutorialSheet = [window, &resources, analytics, &links](onboarder::tours::TourTutorialSheetDelegate* delegate) -> std::unique_ptr<onboarder::tours::TourTutorialSheet> {
+  services.makeTutorialSheet = [window, &resources, analytics, &links, &loop](onboarder::tours::TourTutorialSheetDelegate* delegate) -> std::unique_ptr<onboarder::tours::TourTutorialSheet> {
     PageShell* pane = window.get();
     if (!pane) return nullptr;
-    onboarder::QBOnboarderCore::Context context = onboarderContext(resources, window, analytics, links);
+    onboarder::QBOnboarderCore::Context context = onboarderContext(resources, window, analytics, links, loop);
     return onboarder::tours::OnboarderTutorialSheet::make(delegate, &pane->modalQueue(), resources, std::move(context));
   };
   services.connectedDeviceExtendedId = [window](std::uint32_t model, std::uint32_t unit) -> std::optional<std::uint32_t> {

@@ -344,11 +344,20 @@ TEST_F(OnboarderHost, NavigateOpensOnlyTheMakersWebPages) {
       "navigate", plist::Value(plist::Dictionary{{"url", "https://corvane.example/"}})));
 }
 
-// The host opens its links only with the program's opener: a host made without one is refused.
-TEST_F(OnboarderHost, AHostWithoutItsLinkOpenerIsRefused) {
-  QBOnboarderCore::Context unopened = context();
-  unopened.openLink = {};
-  EXPECT_THROW(QBOnboarderCore{std::move(unopened)}, std::invalid_argument);
+// The host opens its links only with the program's opener, chooses its texts in the
+// program's locale and runs on the program's loop: a host made without one is refused.
+TEST_F(OnboarderHost, AHostWithoutItsLinkOpenerLocaleOrLoopIsRefused) {
+  const std::pair<const char*, void (*)(QBOnboarderCore::Context&)> missing[] = {
+      {"link opener", [](QBOnboarderCore::Context& c) { c.openLink = {}; }},
+      {"locale", [](QBOnboarderCore::Context& c) { c.locale = {}; }},
+      {"loop", [](QBOnboarderCore::Context& c) { c.loop = nullptr; }},
+  };
+  for (const auto& [what, unset] : missing) {
+    QBOnboarderCore::Context context = this->context();
+    unset(context);
+    EXPECT_THROW(QBOnboarderCore{std::move(context)}, std::invalid_argument) << what;
+  }
+  EXPECT_NO_THROW(QBOnboarderCore{context()});
 }
 
 TEST_F(OnboarderHost, NavigationsLeaveTheViewOnlyForWebAndMailAddresses) {

@@ -17,6 +17,8 @@ std::unique_ptr<onboarder::QBOnboarderCore> makeSignInOnboarder(runloop::RunLoop
   if (!PackageResources::getOnboardingPackagePathForFeature(context.mainBundle,
                                                             static_cast<std::uint32_t>(QBSSO::kSignInOnboardingFeature)))
     return nullptr;
+  context.resourceKey = resources.key();
+  context.locale = [&resources] { return resources.locale(); };
   context.loop = &loop;
   context.openLink = [&links](const QUrl& url) { return links.openLink(url); };
   context.analytics = onboarder::onboardingReporter(analytics);

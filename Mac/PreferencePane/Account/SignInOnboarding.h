@@ -24,7 +24,8 @@ class PaneResources;
 
 // The pane library hands it to the window, whose account controller makes its presenter
 // with it; the presenter shows the package of `resources` and reports its openings and ends
-// to `analytics` (null: nowhere).
+// to `analytics` (null: nowhere); it deciphers with the key of `resources`, chooses its
+// texts for their locale and runs on `loop`.
 std::unique_ptr<onboarder::QBOnboarderCore> makeSignInOnboarder(runloop::RunLoop& loop, const PaneResources& resources,
                                                                 const corv::ui::SystemLinks& links,
                                                                 corv::QBAnalytics* analytics);

@@ -45,6 +45,10 @@ class PaneResources {
   // The domains its texts name; the window's other branded texts name the same.
   const corv::BrandDomains& brandDomains() const { return domains_; }
   bool hasKey() const { return key_.has_value(); }
+  // The resource key it deciphers with (none: no key was configured) and the locale its
+  // texts are chosen for; what else the window deciphers and localises uses the same.
+  const std::optional<corv::Bytes>& key() const { return key_; }
+  const corv::Locale& locale() const { return locale_; }
 
  private:
   corv::Bundle bundle_;

@@ -41,6 +41,7 @@ class KeyboardTours : public CataloguePageOnFakeAgent {
     context.analytics = [this](const OnboardingReport& report) { reports.push_back(report); };
     context.openLink = [this](const QUrl& url) { return recordedLinks.links.openLink(url); };
     context.loop = &loop;
+    context.locale = [] { return corv::Locale("en_US"); };
     tours = std::make_unique<DeviceTourPresentations>(
         std::move(context), [this]() -> PageShell* { return pane.get(); }, keylessResources());
     deviceTours = [this](std::uint32_t model, std::uint32_t extended, QWidget* window) {

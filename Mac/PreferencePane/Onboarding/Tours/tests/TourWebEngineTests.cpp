@@ -74,6 +74,7 @@ class TourOnWebEngine : public ::testing::Test {
       QBOnboarderCore::Context context;
       context.mainBundle = bundle;
       context.loop = &loop;
+      context.locale = [] { return corv::Locale("en_US"); };
       context.analytics = [](const OnboardingReport&) {};
       context.openLink = [](const QUrl&) { return false; };
       auto presentation = std::make_unique<OnboarderCorePresentation>(std::move(context));
