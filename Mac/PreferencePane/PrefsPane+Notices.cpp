@@ -147,7 +147,7 @@ void PrefsPane::showVelmoraSupportNotificationForControllerDeviceNameWithComplet
             "VelmoraSupportModalNotificationViewController", "", text,
             paneLocalizedString(*context_.resources, "ADD DEVICE").toStdString(), "",
             paneLocalizedString(*context_.resources, "CONFIGURE NOW").toStdString()),
-        *context_.link, *context_.resources, *context_.links);
+        notices());
     auto* velmora = dynamic_cast<VelmoraSupportModalNotificationViewController*>(notice.get());
     if (!velmora) return;
     velmora->setAddDeviceButton(devices_.size() < 2);
@@ -221,7 +221,7 @@ void PrefsPane::showModalNewSoftwareNotificationForControllerNotificationTextTit
       NotificationSettings::settingsConfigWithClassTitleInfoCancelButtonTitleImageNameOkButtonTitle(
           "GenericModalNewSoftwareConfigNotificationViewController", titleText, notificationText, cancelButtonTitle,
           introductionImagePath, okButtonTitle),
-      *context_.link, *context_.resources, *context_.links);
+      notices());
   if (!notice) return;
   modalQueue_->scheduleModalNotificationWithViewControllerWithCompletionBlock(std::move(notice), std::move(completion));
 }

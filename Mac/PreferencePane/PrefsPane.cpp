@@ -53,6 +53,7 @@ const PrefsPane::Context& requiredContext(const PrefsPane::Context& context) {
   if (!context.pluginTexts) throw std::invalid_argument("the window needs the reader of the plug-ins' texts");
   if (!context.resources) throw std::invalid_argument("the window needs its pictures and texts");
   if (!context.links) throw std::invalid_argument("the window needs what opens its links");
+  if (!context.loop) throw std::invalid_argument("the window needs the loop it runs on");
   return context;
 }
 }  // namespace
@@ -72,9 +73,7 @@ PrefsPane::PrefsPane(Context context)
         const std::shared_ptr<bool> alive = up.lock();
         return alive && *alive ? pageWindow() : nullptr;  // none once the window is going
       },
-      [link = context_.link, resources = context_.resources, links = context_.links](const plist::Dictionary& settings) {
-        return NoticeCatalogue::modalNotificationDialog(settings, *link, *resources, *links);
-      }});
+      [this](const plist::Dictionary& settings) { return NoticeCatalogue::modalNotificationDialog(settings, notices()); }});
   setDefaultTaskIdMappings();
   observe(kXLogRequestNotification, [this](const ipc::Notification& n) { xLogToolNotify(n); });
   observe(kUpdaterNotification, [this](const ipc::Notification& n) { updaterNotification(n.userInfo); });

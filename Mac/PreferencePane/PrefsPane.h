@@ -48,6 +48,7 @@
 #include "Mac/PreferencePane/MoreSettings/MoreSettingsWindow.h"
 #include "Mac/PreferencePane/Notices/VelmoraSupportModalNotificationViewController.h"
 #include "Mac/PreferencePane/Notices/DeviceListNoticeViewController.h"
+#include "Mac/PreferencePane/Notices/NoticeCatalogue.h"
 #include "Mac/PreferencePane/Pages/ControllerClassesFactory.h"
 #include "Mac/PreferencePane/Pages/DeviceViewController.h"
 #include "Mac/PreferencePane/Pages/PageShell.h"
@@ -384,6 +385,10 @@ class PrefsPane final : public brivel::PreferencePane,
   static constexpr const char* kBackdropColorProperty = "backdropColor";
 
  private:
+  // What the notice catalogue makes the window's notices with.
+  NoticeCatalogue::Surroundings notices() const {
+    return {*context_.link, *context_.resources, *context_.links, context_.generalSettingsRoot, *context_.loop};
+  }
   void makeHeader(QLayout& layout);
   void makeFooter(QLayout& layout);
   void makeDeviceInfoFooter(QGridLayout& footer, QBoxLayout& left);

@@ -16,7 +16,6 @@
 #include "Mac/PreferencePane/Account/WebSignInPKCE.h"
 #include "Mac/PreferencePane/Account/WebSignInSettings.h"
 #include "Mac/PreferencePane/AgentLink/QBUIDaemonInterface.h"
-#include "Mac/PreferencePane/Notices/NoticeCatalogue.h"
 #include "Mac/PaneLog/PaneLog.h"
 #include "Mac/PreferencePane/Sheets/ModalNotificationQueue.h"
 #include "Mac/PreferencePane/Sheets/NotificationSettings.h"
@@ -77,8 +76,8 @@ void QBSSO::openWebSSOBrowser() {
 void QBSSO::showBrowserNotOpenedNotice() {
   AccountWindow* owner = shell();
   if (!owner) return;
-  auto notice = NoticeCatalogue::modalNotificationDialog(NotificationSettings::settingsWithClassTitleInfoCancelButtonTitle(
-      resources_, "GenericModalNotificationViewController", "", kBrowserNotOpenedTextKey, "OK"), link_, resources_, links_);
+  auto notice = owner->modalQueue().modalNotificationDialog(NotificationSettings::settingsWithClassTitleInfoCancelButtonTitle(
+      resources_, "GenericModalNotificationViewController", "", kBrowserNotOpenedTextKey, "OK"));
   if (!notice) return;
   owner->modalQueue().scheduleModalNotificationWithViewControllerWithCompletionBlock(
       std::move(notice), [](QWidget*, std::int64_t, std::optional<bool>) {});

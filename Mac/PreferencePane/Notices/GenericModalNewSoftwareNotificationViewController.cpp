@@ -21,14 +21,16 @@ constexpr std::int64_t kReleaseCampaign = 2;
 }  // namespace
 
 GenericModalNewSoftwareNotificationViewController::GenericModalNewSoftwareNotificationViewController(
-    QBUIDaemonInterface& link, const PaneResources& resources, const corv::ui::SystemLinks& links)
+    QBUIDaemonInterface& link, const PaneResources& resources, const corv::ui::SystemLinks& links,
+    const std::filesystem::path& generalSettingsRoot, runloop::RunLoop& loop)
     : GenericModalNotificationWithTitleViewController(resources),
       resources_(resources),
+      generalSettings_(GeneralSettings::read(generalSettingsRoot).values),
+      loop_(loop),
       textLinks_([&links](const QUrl& url) { links.openLink(url); }) {
   daemonProxy = [&link] { return link.daemonProxy(); };
   openLink = [&links](const QUrl& url) { return links.openLink(url); };
   isJapaneseLocale = [] { return CorvaneAdditions::isJapaneseLocale(); };
-  generalSettings = GeneralSettings::read("/").values;
 }
 
 std::int64_t GenericModalNewSoftwareNotificationViewController::activeCampaign() {
@@ -90,14 +92,11 @@ void GenericModalNewSoftwareNotificationViewController::downloadButtonAction() {
     auto download = [proxyOf = daemonProxy] {
       if (auto proxy = proxyOf ? proxyOf() : nullptr) proxy->downloadBrivelNewSoftwareInstaller();
     };
-    if (runloop::RunLoop* later = loop ? loop : runloop::RunLoop::main())
-      later->perform(download);
-    else
-      download();
+    loop_.perform(download);
   } else if (campaign == kBetaCampaign) {
-    std::string page = generalSettings.getString(kSuccessorPageKey);
-    const std::string domain = generalSettings.getString(kMakerDomainKey);
-    const std::string japanese = generalSettings.getString(kMakerJapaneseDomainKey);
+    std::string page = generalSettings_.getString(kSuccessorPageKey);
+    const std::string domain = generalSettings_.getString(kMakerDomainKey);
+    const std::string japanese = generalSettings_.getString(kMakerJapaneseDomainKey);
     if (isJapaneseLocale && isJapaneseLocale() && !domain.empty() && !japanese.empty())
       if (auto at = page.find(domain); at != std::string::npos) page.replace(at, domain.size(), japanese);
     QUrl url(QString::fromStdString(page));

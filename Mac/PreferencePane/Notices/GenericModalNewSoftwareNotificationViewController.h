@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QUrl>
 
+#include <filesystem>
 #include <functional>
 
 #include "Mac/CorvUIControls/CorvaneWebKitTextField.h"
@@ -32,11 +33,15 @@ class GenericModalNewSoftwareNotificationViewController : public GenericModalNot
   static constexpr const char* kMakerDomainKey = "makerWebDomain";
   static constexpr const char* kMakerJapaneseDomainKey = "makerJapaneseWebDomain";
 
-  // `link`, `resources` and `links`: the window's agent link (daemonProxy asks it), its texts
-  // and pictures, and what opens its links (the text's, and the successor's page unless a
-  // test sets openLink), which outlive the notice.
+  // `link`, `resources`, `links` and `loop`: the window's agent link (daemonProxy asks it),
+  // its texts and pictures, what opens its links (the text's, and the successor's page
+  // unless a test sets openLink) and the loop the agent's download is asked on, which
+  // outlive the notice. The successor's page and the maker's domains come from the general
+  // settings under `generalSettingsRoot` (the window's).
   GenericModalNewSoftwareNotificationViewController(QBUIDaemonInterface& link, const PaneResources& resources,
-                                                    const corv::ui::SystemLinks& links);
+                                                    const corv::ui::SystemLinks& links,
+                                                    const std::filesystem::path& generalSettingsRoot,
+                                                    runloop::RunLoop& loop);
   const char* className() const override { return "GenericModalNewSoftwareNotificationViewController"; }
   static const char* nibName() { return "GenericModalNewSoftwareNotification"; }
 
@@ -53,8 +58,6 @@ class GenericModalNewSoftwareNotificationViewController : public GenericModalNot
   std::function<std::shared_ptr<QBDaemonProxy>()> daemonProxy;
   std::function<bool(const QUrl&)> openLink;
   std::function<bool()> isJapaneseLocale;
-  plist::Dictionary generalSettings;  // the successor's page and the maker's domains
-  runloop::RunLoop* loop = nullptr;    // none: the main loop
 
   CorvaneWebKitTextField* textFieldWithHyperLinkOutlet() const { return textFieldWithHyperLinkOutlet_; }
   QLabel* introductionImageViewOutlet() const { return introductionImageViewOutlet_; }
@@ -68,6 +71,8 @@ class GenericModalNewSoftwareNotificationViewController : public GenericModalNot
 
  private:
   const PaneResources& resources_;
+  const plist::Dictionary generalSettings_;  // the successor's page and the maker's domains
+  runloop::RunLoop& loop_;
   QString introductionImageName_;
   QPointer<CorvaneWebKitTextField> textFieldWithHyperLinkOutlet_;
   CorvaneWebKitTextFieldLinkForwarder textLinks_;  // the text's links, to the window's opener

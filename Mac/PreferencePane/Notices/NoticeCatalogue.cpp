@@ -14,11 +14,16 @@ namespace {
 
 // The notice classes a settings dictionary may name.
 template <class Notice>
-std::shared_ptr<ModalSheetViewController> make(QBUIDaemonInterface& link, const PaneResources& resources,
-                                               const corv::ui::SystemLinks& links) {
+std::shared_ptr<ModalSheetViewController> make(const NoticeCatalogue::Surroundings& around) {
+  QBUIDaemonInterface& link = around.link;
+  const PaneResources& resources = around.resources;
   if constexpr (std::is_constructible_v<Notice, QBUIDaemonInterface&, const PaneResources&,
-                                        const corv::ui::SystemLinks&>)
-    return std::make_shared<Notice>(link, resources, links);
+                                        const corv::ui::SystemLinks&, const std::filesystem::path&,
+                                        runloop::RunLoop&>)
+    return std::make_shared<Notice>(link, resources, around.links, around.generalSettingsRoot, around.loop);
+  else if constexpr (std::is_constructible_v<Notice, QBUIDaemonInterface&, const PaneResources&,
+                                             const corv::ui::SystemLinks&>)
+    return std::make_shared<Notice>(link, resources, around.links);
   else if constexpr (std::is_constructible_v<Notice, QBUIDaemonInterface&, const PaneResources&>)
     return std::make_shared<Notice>(link, resources);
   else
@@ -26,8 +31,7 @@ std::shared_ptr<ModalSheetViewController> make(QBUIDaemonInterface& link, const 
 }
 struct NoticeClass {
   const char* name;
-  std::shared_ptr<ModalSheetViewController> (*make)(QBUIDaemonInterface& link, const PaneResources& resources,
-                                                    const corv::ui::SystemLinks& links);
+  std::shared_ptr<ModalSheetViewController> (*make)(const NoticeCatalogue::Surroundings& around);
 };
 constexpr NoticeClass kNoticeClasses[] = {
     {"GenericModalNotificationViewController", make<GenericModalNotificationViewController>},
@@ -41,14 +45,12 @@ constexpr NoticeClass kNoticeClasses[] = {
 }  // namespace
 
 std::shared_ptr<ModalSheetViewController> NoticeCatalogue::modalNotificationDialog(const plist::Dictionary& settings,
-                                                                                  QBUIDaemonInterface& link,
-                                                                                  const PaneResources& resources,
-                                                                                  const corv::ui::SystemLinks& links) {
+                                                                                  const Surroundings& around) {
   const std::string name = NotificationSettings::notificationClass(settings);
   if (name.empty()) return nullptr;
   std::shared_ptr<ModalSheetViewController> notice;
   for (const NoticeClass& known : kNoticeClasses)
-    if (name == known.name) notice = known.make(link, resources, links);
+    if (name == known.name) notice = known.make(around);
   if (!notice) {
     paneLog("NotificationSettings", 0, "-- no notice class named %s", name.c_str());
     return nullptr;

@@ -6,10 +6,12 @@
 //
 // May call: the notices it makes, the settings keys, the log. Main thread.
 
+#include <filesystem>
 #include <memory>
 
 #include "Mac/PreferencePane/Sheets/ModalSheetViewController.h"
 #include "Platform/plist/Value.h"
+#include "Platform/runloop/RunLoop.h"
 
 namespace corv::ui {
 class SystemLinks;
@@ -22,14 +24,22 @@ class QBUIDaemonInterface;
 
 class NoticeCatalogue {
  public:
+  // What the notices are made with, all the window's, which outlive them: the new-software
+  // notices ask the agent through `link` on `loop` and read the successor's page from the
+  // general settings under `generalSettingsRoot`; the notices' own texts and pictures come
+  // from `resources`, and their links open with `links`.
+  struct Surroundings {
+    QBUIDaemonInterface& link;
+    const PaneResources& resources;
+    const corv::ui::SystemLinks& links;
+    const std::filesystem::path& generalSettingsRoot;
+    runloop::RunLoop& loop;
+  };
+
   // A new notice of the named class with the dictionary's texts; null without a class, or
-  // for a class the window does not know. The new-software notices ask the agent through
-  // `link`; the notices' own texts and pictures come from `resources`, and their links open
-  // with `links` (all the window's, which outlive them).
+  // for a class the window does not know.
   static std::shared_ptr<ModalSheetViewController> modalNotificationDialog(const plist::Dictionary& settings,
-                                                                           QBUIDaemonInterface& link,
-                                                                           const PaneResources& resources,
-                                                                           const corv::ui::SystemLinks& links);
+                                                                           const Surroundings& around);
 };
 
 }  // namespace prefpane

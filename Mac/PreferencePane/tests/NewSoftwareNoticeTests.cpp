@@ -1,6 +1,7 @@
 // The new-software notices over the fake agent on a private bus: the OK title and deed by
-// the agent's active campaign (the successor's page opened, or the agent's installer
-// download asked for once), the configured notice's own title and picture.
+// the agent's active campaign (the successor's page of the window's general settings opened,
+// or the agent's installer download asked for once on the window's loop), the configured
+// notice's own title and picture.
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 #include "Mac/PreferencePane/Sheets/NotificationSettings.h"
 #include "Mac/PreferencePane/tests/PaneOnFakeAgent.h"
 #include "Mac/PreferencePane/tests/NoAgentLink.h"
+#include "Platform/plist/File.h"
 
 namespace prefpane::testing {
 namespace {
@@ -32,13 +34,31 @@ class NewSoftwareNotice : public PaneOnFakeAgent {
     agent = std::make_unique<agent::testing::ServedAgent>(
         bus->address(), nullptr, [this](agent::Neighbours& n) { n.campaigns = campaigns; });
     ASSERT_NE(link->daemonProxy(), nullptr);
+    writeGeneralSettings();
     window.resize(700, 500);
     window.show();
   }
+  // The window's general settings under the test's folder, with the successor's page.
+  void writeGeneralSettings() {
+    ASSERT_TRUE(plist::writePropertyListFile(
+                    settingsRoot() / "etc/corvane/com.corvane.manager.generalsettings.plist",
+                    plist::Value(plist::Dictionary{{"successorProductPageURL", "https://www.corvane.example/velmora"},
+                                                   {"makerWebDomain", "corvane.example"},
+                                                   {"makerJapaneseWebDomain", "corvane.example.jp"}}))
+                    .ok());
+  }
+  std::filesystem::path settingsRoot() const { return folder / "machine"; }
+  NoticeCatalogue::Surroundings around(QBUIDaemonInterface& overLink, const corv::ui::SystemLinks& links) {
+    return {overLink, *windowResources, links, root, loop};
+  }
   template <class Notice>
   std::shared_ptr<Notice> makeNotice(const plist::Dictionary& settings) {
-    auto notice = std::dynamic_pointer_cast<Notice>(
-        NoticeCatalogue::modalNotificationDialog(settings, *link, *windowResources, recordedLinks.links));
+    return makeNoticeOn<Notice>(settings, loop);
+  }
+  template <class Notice>
+  std::shared_ptr<Notice> makeNoticeOn(const plist::Dictionary& settings, runloop::RunLoop& noticeLoop) {
+    auto notice = std::dynamic_pointer_cast<Notice>(NoticeCatalogue::modalNotificationDialog(
+        settings, {*link, *windowResources, recordedLinks.links, root, noticeLoop}));
     if (!notice) return nullptr;
     notice->daemonProxy = [this] { return link->daemonProxy(); };
     notice->openLink = [this](const QUrl& url) {
@@ -46,10 +66,6 @@ class NewSoftwareNotice : public PaneOnFakeAgent {
       return true;
     };
     notice->isJapaneseLocale = [this] { return japanese; };
-    notice->generalSettings = plist::Dictionary{{"successorProductPageURL", "https://www.corvane.example/velmora"},
-                                                {"makerWebDomain", "corvane.example"},
-                                                {"makerJapaneseWebDomain", "corvane.example.jp"}};
-    notice->loop = &loop;
     notice->setParentWindow(&window);
     notice->activateSheetWithCompletionBlockWithParentWindow(
         [this](QWidget*, std::int64_t code, std::optional<bool>) { endings.push_back(code); }, &window);
@@ -68,6 +84,7 @@ class NewSoftwareNotice : public PaneOnFakeAgent {
     }
   }
   std::shared_ptr<ScriptedCampaigns> campaigns = std::make_shared<ScriptedCampaigns>();
+  const std::filesystem::path root = settingsRoot();
   QWidget window;
   bool japanese = false;
   std::vector<std::string> opened;
@@ -125,14 +142,32 @@ TEST_F(NewSoftwareNotice, TheCatalogueMakesItAskTheLinkItIsHanded) {
   campaigns->campaign = 2;
   const plist::Dictionary settings = settingsOf("GenericModalNewSoftwareNotificationViewController");
   auto overWindowLink = std::dynamic_pointer_cast<GenericModalNewSoftwareNotificationViewController>(
-      NoticeCatalogue::modalNotificationDialog(settings, *link, *windowResources, recordedLinks.links));
+      NoticeCatalogue::modalNotificationDialog(settings, around(*link, recordedLinks.links)));
   ASSERT_NE(overWindowLink, nullptr);
   EXPECT_EQ(overWindowLink->okButtonTitleForCampaign().toStdString(), "DOWNLOAD") << "the window's agent's campaign";
   NoAgentLink noAgent;
   auto overNoAgent = std::dynamic_pointer_cast<GenericModalNewSoftwareNotificationViewController>(
-      NoticeCatalogue::modalNotificationDialog(settings, noAgent.link, *windowResources, noAgent.recorded.links));
+      NoticeCatalogue::modalNotificationDialog(settings, around(noAgent.link, noAgent.recorded.links)));
   ASSERT_NE(overNoAgent, nullptr);
   EXPECT_EQ(overNoAgent->okButtonTitleForCampaign().toStdString(), " ") << "no agent, no campaign";
+}
+
+// The agent's download is asked for on a later turn of the loop the notice was made with.
+TEST_F(NewSoftwareNotice, TheDownloadIsAskedForOnTheLoopItIsHanded) {
+  campaigns->campaign = 2;
+  runloop::ManualRunLoop noticeLoop;
+  auto notice = makeNoticeOn<GenericModalNewSoftwareNotificationViewController>(
+      settingsOf("GenericModalNewSoftwareNotificationViewController"), noticeLoop);
+  ASSERT_TRUE(notice);
+  agent->clearCalls();
+  QTest::mouseClick(notice->OkButtonOutlet(), Qt::LeftButton);
+  turn();
+  syncWithAgent();
+  EXPECT_TRUE(agent->recordedCalls("downloadBrivelNewSoftwareInstaller").empty()) << "not before its loop turns";
+  EXPECT_EQ(noticeLoop.runUntilIdle(), 1u);
+  turn();
+  syncWithAgent();
+  EXPECT_EQ(agent->recordedCalls("downloadBrivelNewSoftwareInstaller").size(), 1u);
 }
 
 TEST_F(NewSoftwareNotice, CancelCancelsWithoutAskingTheAgent) {

@@ -316,13 +316,15 @@ TEST_F(SheetQueue, ANoticeWhoseTwoButtonsWouldSayTheSameShowsOne) {
     const char* cancelTitle;
     bool cancelShown;
   } const cases[] = {{"OK", false}, {"LEARN MORE", true}};
+  const corv::testing::TempDir settingsRoot;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.cancelTitle);
     endings.clear();
     auto notice = NoticeCatalogue::modalNotificationDialog(NotificationSettings::settingsWithClassTitleInfoCancelButtonTitle(
                                                                keylessResources(), "GenericModalNotificationViewController", "",
                                                                QBSSO::kBrowserNotOpenedTextKey, c.cancelTitle),
-                                                           link, keylessResources(), unreadLinks().links);
+                                                           {link, keylessResources(), unreadLinks().links,
+                                                            settingsRoot.path(), loop});
     ASSERT_NE(notice, nullptr);
     schedule(notice, "notice");
     settle();
@@ -450,6 +452,10 @@ TEST(SheetPlacementOnAWindow, ASheetCutByASmallWindowGrowsBackWithIt) {
 
 TEST(NotificationSettingsDictionary, DescribesANoticeAndBuildsIt) {
   NoAgentLink noAgent;
+  const corv::testing::TempDir settingsRoot;
+  runloop::ManualRunLoop loop;
+  const NoticeCatalogue::Surroundings around{noAgent.link, keylessResources(), noAgent.recorded.links,
+                                             settingsRoot.path(), loop};
   const plist::Dictionary plain = NotificationSettings::settingsWithClassTitleInfoCancelButtonTitleImageName(
       keylessResources(), "GenericModalNotificationWithTitleViewController", "Restart needed", "Restart to finish.", "Later", "restart_art");
   EXPECT_EQ(NotificationSettings::notificationClass(plain), "GenericModalNotificationWithTitleViewController");
@@ -462,21 +468,21 @@ TEST(NotificationSettingsDictionary, DescribesANoticeAndBuildsIt) {
   EXPECT_EQ(config.size(), 6u);
 
   auto titled = std::dynamic_pointer_cast<GenericModalNotificationWithTitleViewController>(
-      NoticeCatalogue::modalNotificationDialog(plain, noAgent.link, keylessResources(), noAgent.recorded.links));
+      NoticeCatalogue::modalNotificationDialog(plain, around));
   ASSERT_NE(titled, nullptr);
   EXPECT_EQ(titled->titleText(), "Restart needed");
   EXPECT_EQ(titled->notificationText(), "Restart to finish.");
-  auto generic = NoticeCatalogue::modalNotificationDialog(config, noAgent.link, keylessResources(), noAgent.recorded.links);
+  auto generic = NoticeCatalogue::modalNotificationDialog(config, around);
   ASSERT_NE(generic, nullptr);
   EXPECT_STREQ(generic->className(), "GenericModalNotificationViewController");
 
   CapturedLog log;
   plist::Dictionary unknown = config;
   unknown.set(NotificationSettings::kNotificationClassKey, plist::Value(std::string("ShellCommandNotice")));
-  EXPECT_EQ(NoticeCatalogue::modalNotificationDialog(unknown, noAgent.link, keylessResources(), noAgent.recorded.links), nullptr);
+  EXPECT_EQ(NoticeCatalogue::modalNotificationDialog(unknown, around), nullptr);
   EXPECT_TRUE(log.has(0, "-- no notice class named ShellCommandNotice"));
   unknown.remove(NotificationSettings::kNotificationClassKey);
-  EXPECT_EQ(NoticeCatalogue::modalNotificationDialog(unknown, noAgent.link, keylessResources(), noAgent.recorded.links), nullptr);
+  EXPECT_EQ(NoticeCatalogue::modalNotificationDialog(unknown, around), nullptr);
 }
 
 // A page that describes a notice for reason 3 only.

@@ -16,6 +16,7 @@
 #include "Mac/PreferencePane/Sheets/ModalNotificationQueue.h"
 #include "Mac/PreferencePane/tests/KeylessResources.h"
 #include "Mac/PreferencePane/tests/NoAgentLink.h"
+#include "Platform/runloop/ManualRunLoop.h"
 #include "Platform/runloop/RunLoop.h"
 
 namespace prefpane::testing {
@@ -45,7 +46,8 @@ class FakeAssignmentWindow final : public AssignmentWindow {
                                                [] { return nullptr; },
                                                [this](const plist::Dictionary& settings) {
                                                  return NoticeCatalogue::modalNotificationDialog(
-                                                     settings, noAgent_.link, keylessResources(), noAgent_.recorded.links);
+                                                     settings, {noAgent_.link, keylessResources(), noAgent_.recorded.links,
+                                                                root_, windowLoop_ ? *windowLoop_ : noticeLoop_});
                                                }}) {}
 
   DeviceRef findDeviceByPid(std::uint32_t) const override { return nullptr; }
@@ -74,6 +76,7 @@ class FakeAssignmentWindow final : public AssignmentWindow {
  private:
   runloop::RunLoop* windowLoop_;
   NoAgentLink noAgent_;  // the notices' link: a test window reaches no agent
+  runloop::ManualRunLoop noticeLoop_;  // the notices' loop where the window has none (never turned)
   ModalNotificationQueue queue_;
   std::filesystem::path root_{"/"};
   std::shared_ptr<bool> up_ = std::make_shared<bool>(true);
