@@ -94,7 +94,7 @@ onboarder::tours::TourIconSource windowTourIcons(const PaneResources& resources)
 }
 
 onboarder::tours::TourServices paneTourServices(const PaneResources& resources, corv::QBAnalytics* analytics,
-                                                const corv::ui::SystemLinks& links) {
+                                                const corv::ui::SystemLinks& links, runloop::RunLoop& loop) {
   onboarder::tours::TourServices services;
   services.recordDismissal = [analytics](std::uint32_t model, std::uint32_t unit, const plist::Dictionary& record) {
     if (analytics) analytics->onboardingDismissForDeviceUnitIdDictionary(model, unit, record);
@@ -131,7 +131,7 @@ onboarder::tours::TourServices paneTourServices(const PaneResources& resources, 
                                                                                   naked, developer);
   };
   services.brandedString = [&resources](const std::string& key) { return resources.XlocalizedStringForKey(key); };
-  services.loop = runloop::RunLoop::main();
+  services.loop = &loop;
   return services;
 }
 
@@ -139,9 +139,9 @@ onboarder::tours::TourServices windowTourServices(PageShell& shell, QBUIDaemonIn
                                                   const PaneResources& resources, corv::QBAnalytics* analytics) {
   const WindowWhileUp window(shell);
   const corv::ui::SystemLinks& links = shell.systemLinks();
-  onboarder::tours::TourServices services = paneTourServices(resources, analytics, links);
-  services.agent = std::make_shared<DaemonProxyTourAgent>(link);
   runloop::RunLoop& loop = shell.mainLoop();
+  onboarder::tours::TourServices services = paneTourServices(resources, analytics, links, loop);
+  services.agent = std::make_shared<DaemonProxyTourAgent>(link);
   services.makePresentation = [window, &resources, analytics, &links, &loop](std::uint32_t model, std::uint32_t extended) -> std::unique_ptr<onboarder::tours::TourPresentation> {
     // No web view for a device whose package is missing in both forms.
     std::error_code error;
@@ -173,7 +173,6 @@ onboarder::tours::TourServices windowTourServices(PageShell& shell, QBUIDaemonIn
     if (!device) return std::nullopt;
     return device->name;
   };
-  services.loop = &loop;
   if (const char* hold = std::getenv(onboarder::tours::TourServices::kHoldTourSetupVariable); hold && *hold)
     services.deferSetup = [loop = services.loop](QWidget* sheet, std::function<void()> setup) {
       paneLog("OnboardingViewController", 3, "-- the tour's set-up is held until its sheet has gone");

@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QVBoxLayout>
 #include <chrono>
+#include <stdexcept>
 
 #include "Mac/Common/AppKitAdditions/NSFont+CorvaneAdditions.h"
 #include "Mac/Common/FoundationAdditions/NSString+Branded.h"
@@ -26,7 +27,7 @@ QFont brandFont(const char* name, double points) {
 
 BluetoothReportViewController::BluetoothReportViewController(Context context, const PaneResources& resources)
     : context_(std::move(context)), resources_(resources) {
-  if (!context_.loop) context_.loop = runloop::RunLoop::main();
+  if (!context_.loop) throw std::invalid_argument("the Bluetooth report page needs the window's loop");
 }
 
 QString BluetoothReportViewController::localized(const char* key) const { return paneLocalizedString(resources_, key); }
@@ -155,7 +156,6 @@ void BluetoothReportViewController::onSendReport() {
   for (const auto& box : checkboxes_) box->setState(CorvaneCheckboxView::Off);
   sendReportButton_->setEnabled(false);
   if (thanksTimer_) thanksTimer_->cancel();
-  if (!context_.loop) return;
   QPointer<QLabel> thanks = thanksText_;
   auto delay = std::chrono::duration_cast<runloop::Duration>(std::chrono::duration<double>(kThanksSeconds));
   thanksTimer_ = context_.loop->addTimer(delay, [thanks] {

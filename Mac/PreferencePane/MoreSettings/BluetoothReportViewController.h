@@ -58,14 +58,15 @@ class BluetoothReportViewController : public QObject,
   };
 
   struct Context {
-    runloop::RunLoop* loop = nullptr;
+    runloop::RunLoop* loop = nullptr;  // required: the window's (the thanks text's timer)
     QBUIDaemonInterface* link = nullptr;
     plist::Dictionary addresses;  // the general settings holding the pages' addresses
     std::function<bool()> isJapaneseLocale;
     std::function<bool(const QUrl&)> openLink;
   };
 
-  // `resources`: the window's pictures and texts, which outlive the page.
+  // `resources`: the window's pictures and texts, which outlive the page. A context without
+  // its loop is refused (std::invalid_argument).
   BluetoothReportViewController(Context context, const PaneResources& resources);
   ~BluetoothReportViewController() override;
 

@@ -121,11 +121,11 @@ QUrl MoreSettingsAnalyticsViewController::privacyPolicyURL() const {
 }
 
 void MoreSettingsAnalyticsViewController::privacyURLClicked() {
-  if (services_.openURL) services_.openURL(privacyPolicyURL());
+  services_.links.openLink(privacyPolicyURL());
 }
 
 void MoreSettingsAnalyticsViewController::linkClicked(const QUrl& url) {
-  if (services_.openURL) services_.openURL(url);
+  services_.links.openLink(url);
   if (!services_.analytics) return;
   services_.analytics->privacyPolicyLinkClicked();
   services_.analytics->externalLinkOpened(url.toString().toStdString());

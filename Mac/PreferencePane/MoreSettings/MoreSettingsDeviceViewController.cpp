@@ -86,14 +86,14 @@ void MoreSettingsDeviceViewController::valueChanged(QObject* sender) {
 void MoreSettingsDeviceViewController::URLclicked(CorvaneURLButtonView* sender) {
   const QUrl url(sender->attributedTitle().string());
   if (!url.isValid() || url.scheme().isEmpty()) return;
-  if (services_.openURL) services_.openURL(url);
+  services_.links.openLink(url);
   if (DeviceViewController* page = services_.currentView ? services_.currentView() : nullptr; page && services_.analytics)
     services_.analytics->externalLinkOpened(url.toString().toStdString(), page->modelId(), page->extendedModelId());
 }
 
 void MoreSettingsDeviceViewController::onCopyTextToClipboard() {
   if (!deviceSerialNumber_) return;
-  information_.copySerialNumber(*deviceSerialNumber_, services_.loop, [this, alive = std::weak_ptr<bool>(alive_)] {
+  information_.copySerialNumber(*deviceSerialNumber_, &services_.loop, [this, alive = std::weak_ptr<bool>(alive_)] {
     if (alive.lock()) hideLabel();
   });
 }

@@ -78,9 +78,9 @@ Family::MoreSettingsKeyboardFamilyViewController(const Member& member, const Con
     : MoreSettingsContextEditor(std::move(services)), member_(member), viewControllerClass_(pageClass) {
   static_assert(std::size(kBoxes) == kBoxCount);
   if (!services_.registry) throw std::invalid_argument("a keyboard's More Settings page needs the window's page registry");
-  if (services_.notifications && services_.loop)
+  if (services_.notifications)
     observer_ = services_.notifications->addObserver(
-        kDaemonDeviceNotification, *services_.loop,
+        kDaemonDeviceNotification, services_.loop,
         [this, alive = std::weak_ptr<bool>(alive_)](const ipc::Notification& notification) {
           if (alive.lock()) daemonNotificationHandler(notification.userInfo);
         });
@@ -109,7 +109,7 @@ void Family::loadView() {
   information_.build(services_.resources, view_, layout, member_.serialNumber);
   QObject::connect(information_.supportURLButtonOutlet, &QAbstractButton::clicked, this, [this] {
     const QUrl url(information_.supportURLButtonOutlet->attributedTitle().string());
-    if (services_.openURL && url.isValid() && !url.scheme().isEmpty()) services_.openURL(url);
+    if (url.isValid() && !url.scheme().isEmpty()) services_.links.openLink(url);
   });
   if (information_.copyTextButton)
     QObject::connect(information_.copyTextButton, &QAbstractButton::clicked, this, [this] { onCopyTextToClipboard(); });
@@ -227,11 +227,10 @@ void Family::valueChanged(Box box) {
   if (box == showMuteMicrophoneNotificationOnScreen)
     if (MoreSettingsAgentRef agent = services_.agent ? services_.agent() : nullptr)
       agent->toggleMuteMicrophoneNotification(state);
-  if (!services_.loop) return;
   // Each click its own write; the page stays until its write has run.
   std::shared_ptr<Family> self = weak_from_this().lock();
   noteScheduledWrite();
-  services_.loop->addTimer(kWriteDelay, [this, self, alive = std::weak_ptr<bool>(alive_)] {
+  services_.loop.addTimer(kWriteDelay, [this, self, alive = std::weak_ptr<bool>(alive_)] {
     if (alive.lock()) sendScheduledMoreSettings();
   });
 }
@@ -256,7 +255,7 @@ void Family::hotspotExited(CorvaneHotspotProtocol*) {
 
 void Family::onCopyTextToClipboard() {
   if (!deviceSerialNumber_) return;
-  information_.copySerialNumber(*deviceSerialNumber_, services_.loop, [this, alive = std::weak_ptr<bool>(alive_)] {
+  information_.copySerialNumber(*deviceSerialNumber_, &services_.loop, [this, alive = std::weak_ptr<bool>(alive_)] {
     if (alive.lock()) hideCopiedTextLabel();
   });
 }

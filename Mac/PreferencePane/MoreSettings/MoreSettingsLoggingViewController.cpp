@@ -66,9 +66,9 @@ void MoreSettingsLoggingViewController::awakeFromNib() {
       showRunning(true);
       logCollectionEnabled_ = true;
     }
-  if (services_.notifications && services_.loop && observer_ == ipc::kNoObserver)
+  if (services_.notifications && observer_ == ipc::kNoObserver)
     observer_ = services_.notifications->addObserver(
-        kDaemonDeviceNotification, *services_.loop,
+        kDaemonDeviceNotification, services_.loop,
         [this, alive = std::weak_ptr<bool>(alive_)](const ipc::Notification& notification) {
           if (alive.lock()) daemonSettingsChanged(notification.userInfo);
         });
@@ -108,8 +108,7 @@ void MoreSettingsLoggingViewController::enableClicked() {
                              started.toString(QString::fromLatin1(kTimeFormat)).toStdString()}});
     enableLogging(true);
   };
-  if (services_.loop) services_.loop->perform(std::move(work));
-  else work();
+  services_.loop.perform(std::move(work));
 }
 
 void MoreSettingsLoggingViewController::enableLogging(bool on) {

@@ -1,5 +1,7 @@
 #include "Mac/PreferencePane/MoreSettings/MoreSettingsServices.h"
 
+#include <stdexcept>
+
 #include "Mac/CorvUIControls/SystemLinks.h"
 #include "Mac/Common/OtherAdditions/AgentNotifications.h"
 #include "Mac/PaneLog/PaneLog.h"
@@ -10,20 +12,25 @@
 
 namespace prefpane {
 
+MoreSettingsServices::MoreSettingsServices(const PaneResources& resources, runloop::RunLoop& loop,
+                                           const corv::ui::SystemLinks& links, std::filesystem::path generalSettingsRoot)
+    : resources(resources), loop(loop), links(links), generalSettingsRoot(std::move(generalSettingsRoot)) {
+  if (this->generalSettingsRoot.empty())
+    throw std::invalid_argument("the More Settings pages need the root of the general settings");
+}
+
 QString MoreSettingsServices::localized(const char* key) const { return paneLocalizedString(resources, key); }
 
 MoreSettingsServices MoreSettingsServices::ofPane(MoreSettingsWindow& pane) {
-  MoreSettingsServices services{pane.resources()};
+  MoreSettingsServices services{pane.resources(), pane.mainLoop(), pane.systemLinks(), pane.generalSettingsRoot()};
   services.agent = [link = pane.agentLink()]() -> MoreSettingsAgentRef {
     return link ? moreSettingsAgentOf(*link) : nullptr;
   };
-  services.loop = pane.loop();
   services.notifications = pane.notificationCenter();
   services.analytics = &pane.moreSettingsAnalytics();
   services.settingsChanged = [&pane](const QBSSO::Response& response) { pane.sso().settingsChanged(response); };
   services.activeDevice = [&pane] { return pane.activeDevice(); };
   services.currentView = [&pane] { return pane.currentViewController(); };
-  services.openURL = [&links = pane.systemLinks()](const QUrl& url) { return links.openLink(url); };
   services.addModalNotification = [&pane](std::shared_ptr<ModalSheetViewController> sheet,
                                           ModalSheetViewController::CompletionBlock completion, QWidget* parent) {
     pane.modalQueue().addModalNotificationWithViewControllerWithCompletionBlockWithParentWindow(
@@ -31,7 +38,6 @@ MoreSettingsServices MoreSettingsServices::ofPane(MoreSettingsWindow& pane) {
   };
   services.updateDevmodeStatus = [&pane](bool on) { pane.updateDevmodeStatus(on); };
   services.popup = [&pane] { return pane.aspc(); };
-  services.generalSettingsRoot = pane.generalSettingsRoot();
   services.xlogDefaultsFolder = defaults::UserDefaults::defaultFolder();
   services.enableWindowLog = [](bool on) { paneEnableLogging(on); };
   services.now = [] { return std::chrono::system_clock::now(); };

@@ -8,8 +8,9 @@
 // configuration, the wall clock.
 //
 // MoreSettingsServices::ofPane fills each from the window that shows the sheet; tests hand in
-// their own. The window's pictures and texts come first and are required: services are made
-// with them (MoreSettingsServices{resources}), the rest may be filled in after.
+// their own. The window's pictures and texts, its loop, its link opener and the root of its
+// general settings are required: services are made with them (a root left empty is refused
+// with std::invalid_argument); the rest may be filled in after.
 
 #include <QUrl>
 #include <QWidget>
@@ -20,6 +21,7 @@
 #include <memory>
 #include <string>
 
+#include "Mac/CorvUIControls/SystemLinks.h"
 #include "Mac/PreferencePane/MoreSettings/MoreSettingsAgent.h"
 #include "Mac/PreferencePane/MoreSettings/MoreSettingsAnalytics.h"
 #include "Mac/PreferencePane/Helpers/PrefDeviceModel.h"
@@ -37,24 +39,33 @@ class MoreSettingsWindow;
 class PaneResources;
 
 struct MoreSettingsServices {
-  // The window's pictures and texts, which outlive the pages.
+  // `resources`, `loop` and `links` outlive the pages; `generalSettingsRoot` is the file
+  // system's root of the general settings ("/" on a machine).
+  MoreSettingsServices(const PaneResources& resources, runloop::RunLoop& loop, const corv::ui::SystemLinks& links,
+                       std::filesystem::path generalSettingsRoot);
+
+  // The window's pictures and texts.
   const PaneResources& resources;
+  // The window's loop: deferred writes, label timers, the notifications observed.
+  runloop::RunLoop& loop;
+  // What opens the pages' links.
+  const corv::ui::SystemLinks& links;
+  // The file system's root of the general settings.
+  std::filesystem::path generalSettingsRoot;
   std::function<MoreSettingsAgentRef()> agent;
-  runloop::RunLoop* loop = nullptr;
-  ipc::NotificationCenter* notifications = nullptr;  // none: nothing observed
+  // The window's distributed notifications; none (a window made without them): nothing
+  // observed.
+  ipc::NotificationCenter* notifications = nullptr;
   MoreSettingsAnalytics* analytics = nullptr;
   // The account controller's settingsChanged; empty: not reported.
   std::function<void(const QBSSO::Response&)> settingsChanged;
   std::function<std::shared_ptr<PrefDeviceModel>()> activeDevice;
   std::function<DeviceViewController*()> currentView;
-  std::function<bool(const QUrl&)> openURL;
   // The pane's addModalNotificationWithViewController:withCompletionBlock:withParentWindow:.
   std::function<void(std::shared_ptr<ModalSheetViewController>, ModalSheetViewController::CompletionBlock, QWidget*)>
       addModalNotification;
   std::function<void(bool)> updateDevmodeStatus;
   std::function<AppSSPopupController*()> popup;
-  // The file system's root of the general settings ("/" on a machine).
-  std::filesystem::path generalSettingsRoot{"/"};
   // The folder of the user's defaults, where the log configuration "com.corvane.xlog" is.
   std::filesystem::path xlogDefaultsFolder;
   // The window's own log (prefpane::EnableLogging).

@@ -150,9 +150,9 @@ void MoreSettingsSoftwareViewController::awakeFromNib() {
       services_.localized("Software version %1$@").replace(QStringLiteral("%1$@"), QString::fromStdString(services_.version)));
   productNameTextFieldOutlet_->setStringValue(services_.localized("ProductName"));
   loadGlobalPreferences();
-  if (services_.notifications && services_.loop && observer_ == ipc::kNoObserver)
+  if (services_.notifications && observer_ == ipc::kNoObserver)
     observer_ = services_.notifications->addObserver(
-        kUpdaterNotification, *services_.loop,
+        kUpdaterNotification, services_.loop,
         [this, alive = std::weak_ptr<bool>(alive_)](const ipc::Notification& notification) {
           if (alive.lock()) corvaneUpdateNotification(notification.userInfo);
         });
@@ -377,13 +377,13 @@ void MoreSettingsSoftwareViewController::passStateDataToSiblings(const plist::Va
 
 void MoreSettingsSoftwareViewController::supportURLClicked() {
   const QUrl url(corvaneSupportURLOutlet_->attributedTitle().string());
-  if (services_.openURL) services_.openURL(url);
+  services_.links.openLink(url);
   if (services_.currentView && services_.currentView() && services_.analytics)
     services_.analytics->externalLinkOpened(url.toString().toStdString());
 }
 
 void MoreSettingsSoftwareViewController::linkClicked(const QUrl& url) {
-  if (services_.openURL) services_.openURL(url);
+  services_.links.openLink(url);
   if (services_.analytics) services_.analytics->externalLinkOpened(url.toString().toStdString());
 }
 

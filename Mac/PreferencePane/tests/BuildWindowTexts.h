@@ -13,8 +13,9 @@ namespace prefpane::testing {
 
 class BuildWindowTexts {
  public:
-  explicit BuildWindowTexts(const char* locale = "en_US")
-      : resources_(CORV_PREFPANE_RESOURCES_DIR, corv::readResourceKeyFile(CORV_RESOURCE_KEY_FILE), corv::BrandDomains{},
+  // `domains`: the brand's web domains its texts name (none by default).
+  explicit BuildWindowTexts(const char* locale = "en_US", corv::BrandDomains domains = {})
+      : resources_(CORV_PREFPANE_RESOURCES_DIR, corv::readResourceKeyFile(CORV_RESOURCE_KEY_FILE), std::move(domains),
                    corv::Locale(locale)) {
     EXPECT_TRUE(resources_.hasKey()) << CORV_RESOURCE_KEY_FILE;
   }

@@ -104,6 +104,13 @@ class BluetoothReportPage : public PaneOnFakeAgent {
   std::vector<std::string> opened;
 };
 
+// The thanks text's timer runs on the window's loop: a page made without it is refused.
+TEST_F(BluetoothReportPage, APageWithoutTheWindowsLoopIsRefused) {
+  Page::Context context;
+  context.link = link.get();
+  EXPECT_THROW(Page(std::move(context), keylessResources()), std::invalid_argument);
+}
+
 TEST_F(BluetoothReportPage, TheSendButtonIsOnWhileABoxIsTicked) {
   auto page = makePage();
   SheetStandIn sheet(*page);

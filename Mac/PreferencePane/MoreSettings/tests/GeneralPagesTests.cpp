@@ -28,6 +28,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// The brand's web domains the window's texts name, as the general settings would give them.
+const corv::BrandDomains kMadeUpDomains{"corvane.example", "www.corvane.example", "corvane.example.jp",
+                                        "www.corvane.example.jp"};
+
 // The fake agent, with the device page's application profiles as a test gives them.
 class ProfilesAgent final : public MoreSettingsAgent {
  public:
@@ -129,6 +133,17 @@ TEST_F(GeneralPages, TheUpdatersNotificationsDriveTheSoftwarePagesState) {
   postUpdate(2, 7, "corvmgr");
   deliverPosted();
   EXPECT_EQ(status(page), "An update is available") << "no longer observed after deInit";
+}
+
+// The pages read the general settings under the root the window hands them, never the
+// machine's by default.
+TEST(MoreSettingsServicesOfTheWindow, WithoutTheRootOfTheGeneralSettingsAreRefused) {
+  runloop::ManualRunLoop loop;
+  RecordedLinks links;
+  EXPECT_THROW(MoreSettingsServices(keylessResources(), loop, links.links, std::filesystem::path()),
+               std::invalid_argument);
+  const corv::testing::TempDir root;
+  EXPECT_NO_THROW(MoreSettingsServices(keylessResources(), loop, links.links, root.path()));
 }
 
 TEST_F(GeneralPages, WithoutAnAgentTheSoftwarePageIsStillMadeWithDeveloperModeOff) {
@@ -373,7 +388,8 @@ TEST_F(GeneralPages, TheOptInIsTheUsersOwnUnlessTheAdministratorsPolicyHoldsIt) 
 
 TEST_F(GeneralPages, TheCheckboxOptsOutAndCheckingWhileOptedInSendsNothing) {
   analytics.optedIn = true;
-  MoreSettingsAnalyticsViewController page(services());
+  const PaneResources resources({}, std::nullopt, kMadeUpDomains);
+  MoreSettingsAnalyticsViewController page(services(resources));
   page.view();
   ASSERT_EQ(page.enableAnalyticsOutlet()->state(), CorvaneCheckboxView::On);
   page.saveGlobalPreferences();
@@ -382,10 +398,10 @@ TEST_F(GeneralPages, TheCheckboxOptsOutAndCheckingWhileOptedInSendsNothing) {
   settle();
   EXPECT_EQ(analytics.optIns, (std::vector<bool>{false}));
   page.privacyURLClicked();
-  ASSERT_EQ(opened.size(), 1u);
-  EXPECT_EQ(QUrl(QString::fromStdString(opened[0])).scheme(), "https");
-  EXPECT_TRUE(opened[0].ends_with("/legal/product-privacy-policy.html"));
-  EXPECT_EQ(opened[0].find('%'), std::string::npos) << "the domain is the region's";
+  ASSERT_EQ(recordedLinks.opened().size(), 1u);
+  EXPECT_EQ(QUrl(QString::fromStdString(recordedLinks.opened()[0])).scheme(), "https");
+  EXPECT_TRUE(recordedLinks.opened()[0].ends_with("/legal/product-privacy-policy.html"));
+  EXPECT_EQ(recordedLinks.opened()[0].find('%'), std::string::npos) << "the domain is the region's";
 }
 
 
@@ -410,20 +426,20 @@ TEST_F(GeneralPages, ThePrivacyPolicyIsOnTheMakersDomain) {
     GeneralSettings settings;
     settings.values = c.general;
     const PaneResources resources({}, std::nullopt, settings.brandDomains());
-    opened.clear();
+    recordedLinks.launcher.launches.clear();
     MoreSettingsAnalyticsViewController page(services(resources));
     page.view();
     page.privacyURLClicked();
-    ASSERT_EQ(opened.size(), 1u);
-    EXPECT_EQ(opened[0], c.address);
-    EXPECT_TRUE(corv::ui::isLinkTheSystemMayOpen(QUrl(QString::fromStdString(opened[0]))));
+    ASSERT_EQ(recordedLinks.opened().size(), 1u);
+    EXPECT_EQ(recordedLinks.opened()[0], c.address);
+    EXPECT_TRUE(corv::ui::isLinkTheSystemMayOpen(QUrl(QString::fromStdString(recordedLinks.opened()[0]))));
   }
 }
 
 // The explanation is a text with a link: a click on the link opens the privacy policy of
 // the user's region and records the link's events.
 TEST_F(GeneralPages, TheExplanationsLinkOpensThePrivacyPolicy) {
-  BuildWindowTexts texts;
+  BuildWindowTexts texts("en_US", kMadeUpDomains);
   MoreSettingsAnalyticsViewController page(services(texts.resources()));
   QWidget* view = page.view();
   view->resize(600, 400);
@@ -442,10 +458,10 @@ TEST_F(GeneralPages, TheExplanationsLinkOpensThePrivacyPolicy) {
   const std::size_t eventsBefore = analytics.events.size();
   QTest::mouseClick(browser->viewport(), Qt::LeftButton, {}, at);
   settle();
-  ASSERT_EQ(opened.size(), 1u);
-  EXPECT_EQ(QUrl(QString::fromStdString(opened[0])).scheme(), "https");
-  EXPECT_TRUE(opened[0].ends_with("/legal/product-privacy-policy.html")) << opened[0];
-  EXPECT_EQ(opened[0].find('%'), std::string::npos) << "the domain is the region's";
+  ASSERT_EQ(recordedLinks.opened().size(), 1u);
+  EXPECT_EQ(QUrl(QString::fromStdString(recordedLinks.opened()[0])).scheme(), "https");
+  EXPECT_TRUE(recordedLinks.opened()[0].ends_with("/legal/product-privacy-policy.html")) << recordedLinks.opened()[0];
+  EXPECT_EQ(recordedLinks.opened()[0].find('%'), std::string::npos) << "the domain is the region's";
   EXPECT_EQ(analytics.events.size(), eventsBefore + 2) << "the privacy-policy click and the opened link";
 }
 

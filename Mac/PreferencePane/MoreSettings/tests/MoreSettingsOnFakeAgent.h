@@ -18,6 +18,7 @@
 #include "Mac/PreferencePane/Pages/DeviceViewController.h"
 #include "Mac/PreferencePane/Pages/FixedPageClass.h"
 #include "Mac/PreferencePane/tests/NoAgentLink.h"
+#include "Mac/PreferencePane/tests/RecordedLinks.h"
 #include "Platform/ipc/DBusNotificationCenter.h"
 #include "Platform/ipc/tests/PrivateBus.h"
 #include "Platform/plist/File.h"
@@ -81,9 +82,8 @@ class MoreSettingsOnFakeAgent : public ::testing::Test {
 
   // With the window's pictures and texts `resources` (none read, every text its key, by default).
   MoreSettingsServices services(const PaneResources& resources = keylessResources()) {
-    MoreSettingsServices s{resources};
+    MoreSettingsServices s{resources, loop, recordedLinks.links, folder.path()};
     s.agent = [this]() -> MoreSettingsAgentRef { return connected ? link : nullptr; };
-    s.loop = &loop;
     s.notifications = notifications.get();
     s.analytics = &analytics;
     s.settingsChanged = [this](const QBSSO::Response& response) {
@@ -92,11 +92,6 @@ class MoreSettingsOnFakeAgent : public ::testing::Test {
     };
     s.activeDevice = [this] { return device; };
     s.currentView = [this]() -> DeviceViewController* { return shownPage.get(); };
-    s.openURL = [this](const QUrl& url) {
-      opened.push_back(url.toString().toStdString());
-      return true;
-    };
-    s.generalSettingsRoot = folder.path();
     s.xlogDefaultsFolder = folder / "defaults";
     s.enableWindowLog = [this](bool on) { windowLog.push_back(on); };
     s.now = [this] { return wallClock; };
@@ -182,7 +177,7 @@ class MoreSettingsOnFakeAgent : public ::testing::Test {
   runloop::ManualRunLoop loop{clock};
   RecordingMoreSettingsAnalytics analytics;
   int accountReports = 0;
-  std::vector<std::string> opened;
+  RecordedLinks recordedLinks;  // what the pages' links opened
   std::vector<bool> windowLog;
   std::chrono::system_clock::time_point wallClock =
       std::chrono::system_clock::time_point(std::chrono::seconds(1'798'000'000));

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include <cstdio>
+#include <stdexcept>
 
 #include "Mac/CorvUIControls/CorvaneProgressIndicator.h"
 #include "Mac/CorvUIControls/CorvaneRoundedButtonView.h"
@@ -67,8 +68,8 @@ DeviceOnboardingViewController::DeviceOnboardingViewController(const DeviceTourR
                                                                TourServices services)
     : prefpane::OnboardingViewController(untitledButtonsIn(services)), row_(row), deviceModelId_(modelId), deviceUnitId_(unitId), extendedId_(extendedId),
       services_(std::move(services)) {
-  if (!services_.loop) services_.loop = runloop::RunLoop::main();
-  if (services_.notifications && services_.loop) {
+  if (!services_.loop) throw std::invalid_argument("a device tour needs the window's loop");
+  if (services_.notifications) {
     // The results come from any sender of the user's session; the handler reaches the tour
     // only while it lives.
     std::weak_ptr<bool> alive = alive_;
@@ -97,10 +98,7 @@ DeviceOnboardingViewController::~DeviceOnboardingViewController() {
 }
 
 void DeviceOnboardingViewController::later(std::function<void()> block) {
-  if (services_.loop)
-    services_.loop->perform(std::move(block));
-  else
-    block();
+  services_.loop->perform(std::move(block));
 }
 
 bool DeviceOnboardingViewController::showPage(int page) {

@@ -189,7 +189,7 @@ class DeviceOnboardingViewController : public prefpane::OnboardingViewController
   void setListTexts(const char* title, const char* description, const char* button);
   bool developerMode();
   std::string text(const char* key) const;
-  // On the next turn of the window's loop (at once without one).
+  // On the next turn of the window's loop.
   void later(std::function<void()> block);
   // Turns the sheet to that page; false when the sheet is gone (closed with its window
   // before a delayed step came to it).

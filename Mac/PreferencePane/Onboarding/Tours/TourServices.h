@@ -41,7 +41,7 @@ struct TourServices {
   std::function<void(const QUrl&)> openLink;
   std::function<void(const std::string& line)> systemLog;
   TourIconSource icons;
-  runloop::RunLoop* loop = nullptr;
+  runloop::RunLoop* loop = nullptr;  // required: the window's (a tour made without it is refused)
   // Where the set-up of a tour that came up waits (the sheet shown, the set-up): empty, the
   // next turn of `loop`. With CORV_BRIVEL_HOLD_TOUR_SETUP set in its environment the window
   // holds it until the sheet has gone, so that a test closes the sheet before the set-up runs.

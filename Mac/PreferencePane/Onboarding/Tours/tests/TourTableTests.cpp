@@ -21,6 +21,7 @@
 #include "Mac/PreferencePane/Helpers/PaneResources.h"
 #include "Mac/PreferencePane/PrefsPaneTourServices.h"
 #include "Mac/PreferencePane/tests/KeylessResources.h"
+#include "Platform/runloop/ManualRunLoop.h"
 
 namespace onboarder::tours {
 namespace {
@@ -228,8 +229,9 @@ class TourServicesAnalytics : public corv::testing::QBAnalyticsRig {};
 
 TEST_F(TourServicesAnalytics, EventsGoToTheObjectHandedIn) {
   optIn();
+  runloop::ManualRunLoop loop;
   const TourServices services = prefpane::paneTourServices(prefpane::testing::keylessResources(), analytics.get(),
-                                                           prefpane::testing::unreadLinks().links);
+                                                           prefpane::testing::unreadLinks().links, loop);
   services.recordDismissal(0x2A, 0, plist::Dictionary{{"dataKey", "screen_2"}, {"statusKey", "skip"},
                                                       {"deviceName", "Corv Mouse"}});
   EXPECT_EQ(onlyEvent().getString("evname"), "Corv Mouse_onboarding_dismiss");
@@ -245,8 +247,9 @@ TEST_F(TourServicesAnalytics, EventsGoToTheObjectHandedIn) {
 
 TEST_F(TourServicesAnalytics, NoObjectSendsNothingAndKeepsTheTourGoing) {
   optIn();
+  runloop::ManualRunLoop loop;
   const TourServices services = prefpane::paneTourServices(prefpane::testing::keylessResources(), nullptr,
-                                                           prefpane::testing::unreadLinks().links);
+                                                           prefpane::testing::unreadLinks().links, loop);
   services.recordDismissal(0x2A, 0, plist::Dictionary{{"dataKey", "s"}, {"statusKey", "t"}});
   services.pluginInstallOutcome(true, 0x2A, 0, "Editor", "Made-up Soft", true, true, false);
   services.applicationScanned(false, "Editor", "Made-up Soft", false);
@@ -258,8 +261,9 @@ TEST_F(TourServicesAnalytics, NoObjectSendsNothingAndKeepsTheTourGoing) {
 // A tour's links open with the opener its services were made with, web and mail links only.
 TEST(TourServicesLinks, OpenWithTheOpenerTheyAreMadeWith) {
   prefpane::testing::RecordedLinks recorded;
+  runloop::ManualRunLoop loop;
   const TourServices services = prefpane::paneTourServices(prefpane::testing::keylessResources(), nullptr,
-                                                           recorded.links);
+                                                           recorded.links, loop);
   services.openLink(QUrl("https://corvane.example/tours/keyboard"));
   services.openLink(QUrl("file:///etc/passwd"));
   services.openLink(QUrl("mailto:help@corvane.example"));
@@ -303,7 +307,9 @@ class WindowPictures : public Catalogue {
 
 TEST_F(WindowPictures, EveryPictureTheToursNameIsFoundAt1xAnd2x) {
   ASSERT_TRUE(resources.hasKey()) << CORV_RESOURCE_KEY_FILE;
-  const TourServices window = prefpane::paneTourServices(resources, nullptr, prefpane::testing::unreadLinks().links);
+  runloop::ManualRunLoop loop;
+  const TourServices window =
+      prefpane::paneTourServices(resources, nullptr, prefpane::testing::unreadLinks().links, loop);
   for (const char* name : {"questionMark", "GreenCheckMark", "RedCross", "play-white"}) {
     SCOPED_TRACE(name);
     for (bool retina : {false, true}) {
@@ -495,11 +501,26 @@ TEST(CatalogueRecords, AreReplacedAtTheirIndexNeverChanged) {
 namespace onboarder::tours {
 namespace {
 
+// A tour waits and answers on the window's loop: one made without it is refused.
+TEST(GuidedTours, ATourWithoutTheWindowsLoopIsRefused) {
+  runloop::ManualRunLoop loop;
+  TourServices services =
+      prefpane::paneTourServices(prefpane::testing::keylessResources(), nullptr, prefpane::testing::unreadLinks().links, loop);
+  EXPECT_NE(DeviceOnboardingViewController::tourWithClassName("X_2b365OnboardingViewController", 0x2B365, 9, 0x83,
+                                                              services),
+            nullptr);
+  services.loop = nullptr;
+  EXPECT_THROW(DeviceOnboardingViewController::tourWithClassName("X_2b365OnboardingViewController", 0x2B365, 9, 0x83,
+                                                                 services),
+               std::invalid_argument);
+}
+
 TEST(GuidedTours, PagesOfAFamilyGetItsTourWithTheirStateAndChoice) {
+  runloop::ManualRunLoop loop;
   const prefpane::GuidedTourMaker make = prefpane::guidedToursWith(
-      [] {
+      [&loop] {
         return prefpane::paneTourServices(prefpane::testing::keylessResources(), nullptr,
-                                          prefpane::testing::unreadLinks().links);
+                                          prefpane::testing::unreadLinks().links, loop);
       });
   auto made = make(0x2B365, 9, 0x83, TourStateScanningApps,
                    plist::Array{plist::Value(kPhotoshop), plist::Value::dict({{"pluginGUID", kChrome}})});
