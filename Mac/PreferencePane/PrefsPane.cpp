@@ -62,7 +62,8 @@ PrefsPane::PrefsPane(Context context)
     : context_(std::move(context)),
       packedLayouts_(mousepages::MousePageAddresses::packedLayoutsOf(mousepages::MousePageCatalogue::shared())),
       editorServices_{*requiredContext(context_).link, *context_.keyboardGrabs, *context_.pluginTexts,
-                      *context_.resources, context_.analytics, optionEditors_, *context_.links, packedLayouts_} {
+                      *context_.resources, context_.analytics, optionEditors_, *context_.links, packedLayouts_,
+                      *context_.loop} {
   context_.link->addDelegate(this);
   sso_ = std::make_unique<QBSSO>(this, *context_.link, *context_.resources, *context_.links, context_.loop,
                                  context_.signInOnboarder,

@@ -75,7 +75,7 @@ void BM_PopupOfSixtyTasks(benchmark::State& state) {
   prefpane::testing::NoAgentLink noAgent;
   // The popup reads its sixty tasks from the lists of the resources it is made with.
   const EditorServices services{noAgent.link,          noAgent.keyboardGrabs, noAgent.pluginTexts, resources, nullptr,
-                                noAgent.optionEditors, noAgent.recorded.links, noAgent.packedLayouts};
+                                noAgent.optionEditors, noAgent.recorded.links, noAgent.packedLayouts, noAgent.loop};
   for (auto _ : state) {
     assignment::AssignmentPopupViewController popup("AssignmentPopupView", model, 0x53, true, mappings, services);
     popup.setDelegate(&delegate);

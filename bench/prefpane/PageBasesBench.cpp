@@ -89,7 +89,7 @@ void SettingsChangeReadAgainAndPainted(benchmark::State& state) {
   const std::set<std::string> packedLayouts;  // the page builds from none
   TestMousePage page("BenchMousePage", 0x4082, model, benchMouseClass,
                      EditorServices{link, keyboardGrabs, pluginTexts, prefpane::testing::keylessResources(), nullptr,
-                                    optionEditors, recordedLinks.links, packedLayouts},
+                                    optionEditors, recordedLinks.links, packedLayouts, loop},
                      kHotspots);
   page.view()->resize(kTestPageWidth, kTestPageHeight);
   const plist::Dictionary notice{{"notificationType", 7},

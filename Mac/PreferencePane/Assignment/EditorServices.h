@@ -5,7 +5,7 @@
 // analytics object (null: the window records no usage events), the registry of its option
 // editors, by task id, what opens the web and mail links and resource pages they show, and
 // the names of the packed layouts the window carries for the pages that build their view
-// from one. The window makes them; they outlive every page, popup and editor made with them.
+// from one, and the window's loop (the emoji pickers' tool tips). The window makes them; they outlive every page, popup and editor made with them.
 // Pages hand them to the popups they open, popups to the editors they make.
 //
 // May call: nothing (references only).
@@ -18,6 +18,9 @@ class QBAnalytics;
 }
 namespace corv::ui {
 class SystemLinks;
+}
+namespace runloop {
+class RunLoop;
 }
 
 namespace prefpane {
@@ -38,6 +41,7 @@ struct EditorServices {
   const corv::ui::SystemLinks& links;
   // A page whose packed layout is not among them shows an error and sends nothing.
   const std::set<std::string>& packedLayouts;
+  runloop::RunLoop& loop;
 };
 
 }  // namespace prefpane

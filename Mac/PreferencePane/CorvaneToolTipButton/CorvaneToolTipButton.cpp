@@ -1,6 +1,6 @@
 #include "Mac/PreferencePane/CorvaneToolTipButton/CorvaneToolTipButton.h"
 
-CorvaneToolTipButton::CorvaneToolTipButton(QWidget* parent, runloop::RunLoop* loop)
+CorvaneToolTipButton::CorvaneToolTipButton(QWidget* parent, runloop::RunLoop& loop)
     : QPushButton(parent), loop_(loop) {}
 
 void CorvaneToolTipButton::setToolTipWithText(const QString& text) {

@@ -11,7 +11,8 @@
 
 class CorvaneToolTipButton : public QPushButton {
  public:
-  explicit CorvaneToolTipButton(QWidget* parent = nullptr, runloop::RunLoop* loop = nullptr);
+  // `loop` (the window's, which outlives the button) runs its tool tips' delays.
+  CorvaneToolTipButton(QWidget* parent, runloop::RunLoop& loop);
 
   // A new handler for the text, in place of any previous one.
   void setToolTipWithText(const QString& text);
@@ -24,5 +25,5 @@ class CorvaneToolTipButton : public QPushButton {
 
  private:
   std::shared_ptr<CorvaneToolTipHandler> toolTipHandler_;
-  runloop::RunLoop* loop_;
+  runloop::RunLoop& loop_;
 };

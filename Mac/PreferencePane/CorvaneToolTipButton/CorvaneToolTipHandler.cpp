@@ -12,22 +12,21 @@ constexpr double kToolTipFontPoints = 10;
 }
 
 std::shared_ptr<CorvaneToolTipHandler> CorvaneToolTipHandler::corvaneToolTipHandlerWithText(const QString& text,
-                                                                                            runloop::RunLoop* loop) {
+                                                                                            runloop::RunLoop& loop) {
   return std::make_shared<CorvaneToolTipHandler>(text, loop);
 }
 
-CorvaneToolTipHandler::CorvaneToolTipHandler(QString text, runloop::RunLoop* loop)
-    : toolTipText_(std::move(text)), loop_(loop ? loop : runloop::RunLoop::main()) {}
+CorvaneToolTipHandler::CorvaneToolTipHandler(QString text, runloop::RunLoop& loop)
+    : toolTipText_(std::move(text)), loop_(loop) {}
 
 CorvaneToolTipHandler::~CorvaneToolTipHandler() { delete panel_.data(); }
 
 void CorvaneToolTipHandler::mouseEntered(QWidget* view) {
   mouseStillInside_ = true;
-  if (!loop_) return;
   std::weak_ptr<CorvaneToolTipHandler> weak = weak_from_this();
   QPointer<QWidget> target = view;
   auto delay = std::chrono::duration_cast<runloop::Duration>(std::chrono::duration<double>(kShowDelaySeconds));
-  loop_->addTimer(delay, [weak, target] {
+  loop_.addTimer(delay, [weak, target] {
     if (auto self = weak.lock()) self->showToolTipIfMouseStillInside(target);
   });
 }

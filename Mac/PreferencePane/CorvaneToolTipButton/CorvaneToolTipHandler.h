@@ -2,7 +2,7 @@
 // The delayed tool tip of a button: one second after the pointer enters, a small frameless
 // panel with the text shows just above the view, until the pointer leaves. A show that
 // finds the pointer gone, or a panel already up, does nothing, so a handler shows one panel
-// at most. The delay runs on the main run loop.
+// at most. The delay runs on the loop the handler is made with (its window's).
 
 #include <QPoint>
 #include <QPointer>
@@ -17,9 +17,10 @@ class CorvaneToolTipHandler : public std::enable_shared_from_this<CorvaneToolTip
   static constexpr double kShowDelaySeconds = 1.0;
   static constexpr int kGapAboveView = 6;
 
+  // `loop` outlives the handler.
   static std::shared_ptr<CorvaneToolTipHandler> corvaneToolTipHandlerWithText(const QString& text,
-                                                                              runloop::RunLoop* loop = nullptr);
-  CorvaneToolTipHandler(QString text, runloop::RunLoop* loop);
+                                                                              runloop::RunLoop& loop);
+  CorvaneToolTipHandler(QString text, runloop::RunLoop& loop);
   ~CorvaneToolTipHandler();
 
   void mouseEntered(QWidget* view);
@@ -42,5 +43,5 @@ class CorvaneToolTipHandler : public std::enable_shared_from_this<CorvaneToolTip
   bool mouseStillInside_ = false;
   QString toolTipText_;
   QPointer<QWidget> panel_;
-  runloop::RunLoop* loop_;
+  runloop::RunLoop& loop_;
 };

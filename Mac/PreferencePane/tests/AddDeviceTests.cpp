@@ -392,7 +392,7 @@ TEST_F(AddDeviceSheet, TheSheetAndTheNoDevicesPageShowTheTextsOfTheResourcesThey
   auto page = pages.classForPid(kNoDevicesConnectedViewPid)
                   ->initWithNibNameModelIdModel("NoDevicesConnectedController", 0, nullptr,
                                                 EditorServices{link, keyboardGrabs, pluginTexts, japanese, nullptr,
-                                                               optionEditors, recordedLinks.links, packedLayouts});
+                                                               optionEditors, recordedLinks.links, packedLayouts, loop});
   auto* noDevices = dynamic_cast<NoDevicesConnectedController*>(page.get());
   ASSERT_NE(noDevices, nullptr);
   noDevices->view();
@@ -434,7 +434,7 @@ TEST_F(AddDeviceSheet, TheNoDevicesPageNamesTheRegionalBrandAndOffersTheSheet) {
     auto page = registered->initWithNibNameModelIdModel(
         "NoDevicesConnectedController", 0, nullptr,
         EditorServices{link, keyboardGrabs, pluginTexts, windowTexts.resources(), nullptr, optionEditors,
-                       recordedLinks.links, packedLayouts});
+                       recordedLinks.links, packedLayouts, loop});
     auto* noDevices = dynamic_cast<NoDevicesConnectedController*>(page.get());
     ASSERT_NE(noDevices, nullptr);
     noDevices->view();

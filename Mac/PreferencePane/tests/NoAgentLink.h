@@ -33,7 +33,7 @@ struct NoAgentLink {
   RecordedLinks recorded;
   std::set<std::string> packedLayouts;
   EditorServices services{link,          keyboardGrabs,  pluginTexts,  prefpane::testing::keylessResources(), nullptr,
-                          optionEditors, recorded.links, packedLayouts};
+                          optionEditors, recorded.links, packedLayouts, loop};
 };
 
 }  // namespace prefpane::testing

@@ -151,10 +151,10 @@ class PaneOnFakeAgent : public ::testing::Test {
   // Its option editors.
   const AssignmentOptionsControllerFactory optionEditors = AssignmentOptionsControllerFactory::withWindowEditors();
   // What the window's pages and popups are made with: its link, capture fields' grabs,
-  // plug-in texts and option editors.
+  // plug-in texts, option editors and loop.
   EditorServices editorServices() {
     return {*link, *keyboardGrabs, pluginTexts, *windowResources, nullptr, optionEditors, recordedLinks.links,
-            packedLayouts};
+            packedLayouts, loop};
   }
   // The packed layouts of the pages a test makes alone with them: the window's own, which a
   // test may take one out of.

@@ -31,7 +31,7 @@ class ToolTip : public ::testing::Test {
  protected:
   ToolTip() {
     window.resize(300, 200);
-    button = new CorvaneToolTipButton(&window, &loop);
+    button = new CorvaneToolTipButton(&window, loop);
     button->setGeometry(40, 80, 60, 24);
     button->setToolTipWithText("Grinning face");
     window.show();
@@ -83,7 +83,7 @@ TEST_F(ToolTip, AReplacedHandlerShowsNothingForItsOldEntry) {
 
 TEST(ToolTipButton, WithoutHandlerHasNoToolTipAndClearsNothing) {
   runloop::ManualRunLoop loop;
-  CorvaneToolTipButton button(nullptr, &loop);
+  CorvaneToolTipButton button(nullptr, loop);
   EXPECT_FALSE(button.toolTip());
   button.clearToolTip();
   button.showToolTip();

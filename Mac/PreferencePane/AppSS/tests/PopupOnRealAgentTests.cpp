@@ -192,7 +192,7 @@ TEST_F(PopupOnRealAgentTest, ProfilesAreAddedEditedAndRemovedInTheAgent) {
   const std::set<std::string> packedLayouts;  // the page builds from none
   PopupTestPage page("PopupTestPage", kModel, device, pageClass,
                      EditorServices{link, keyboardGrabs, pluginTexts, prefpane::testing::keylessResources(), nullptr,
-                                    optionEditors, recordedLinks.links, packedLayouts});
+                                    optionEditors, recordedLinks.links, packedLayouts, loop});
   page.view()->resize(800, 600);
   QWidget window;
   window.resize(800, 600);
@@ -318,7 +318,7 @@ TEST_F(PopupOnRealAgentTest, ThePopupReachesTheAgentOnTheWindowsBusNotTheEnviron
   const std::set<std::string> packedLayouts;  // the page builds from none
   PopupTestPage page("PopupTestPage", kModel, device, pageClass,
                      EditorServices{link, keyboardGrabs, pluginTexts, prefpane::testing::keylessResources(), nullptr,
-                                    optionEditors, recordedLinks.links, packedLayouts});
+                                    optionEditors, recordedLinks.links, packedLayouts, loop});
   QWidget window;
   window.resize(800, 600);
   AppSSPopupController popup(&window, prefpane::testing::keylessResources(), context);

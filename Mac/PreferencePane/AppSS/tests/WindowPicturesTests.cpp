@@ -245,7 +245,8 @@ TEST(MoreLessPictures, TheAssignmentPopupsButtonShowsMoreAtOnceAndTheWhiteUpChev
                                                        EditorServices{noAgent.link, noAgent.keyboardGrabs,
                                                                       noAgent.pluginTexts, resources.resources(),
                                                                       nullptr, noAgent.optionEditors,
-                                                                      noAgent.recorded.links, noAgent.packedLayouts});
+                                                                      noAgent.recorded.links, noAgent.packedLayouts,
+                                                                      noAgent.loop});
   controller.view();
   QPushButton* button = controller.moreLessButton();
   ASSERT_NE(button, nullptr);

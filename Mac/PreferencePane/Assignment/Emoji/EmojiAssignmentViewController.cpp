@@ -62,8 +62,8 @@ std::string localizedUpperTitle(const PaneResources& resources, const std::strin
 
 EmojiAssignmentViewController::EmojiAssignmentViewController(std::int32_t taskId, std::shared_ptr<PrefDeviceModel> model,
                                                              std::int32_t controlId, const PaneResources& resources,
-                                                             corv::QBAnalytics* analytics)
-    : resources_(resources), controlID_(controlId), currentAssignmentTaskID_(taskId), analytics_(analytics) {
+                                                             runloop::RunLoop& loop, corv::QBAnalytics* analytics)
+    : resources_(resources), loop_(loop), controlID_(controlId), currentAssignmentTaskID_(taskId), analytics_(analytics) {
   if (model) {
     productId_ = model->modelId;
     unitId_ = model->unitId;
@@ -147,7 +147,7 @@ EmojiTabViewItemViewControllerCombined* EmojiAssignmentViewController::tabContro
 
 void EmojiAssignmentViewController::addTab(std::vector<std::vector<EmojiDataRef>> sections,
                                            std::vector<std::string> titles, bool sticky) {
-  auto tab = std::make_unique<EmojiTabViewItemViewControllerCombined>();
+  auto tab = std::make_unique<EmojiTabViewItemViewControllerCombined>(loop_);
   tab->emojiArray = std::move(sections);
   tab->groupTitles = std::move(titles);
   tab->stickyHeader = sticky;
@@ -324,7 +324,7 @@ AssignmentOptionsEditorClass EmojiAssignmentViewController::editorClassForTask(s
                            std::int32_t controlId,
                            const EditorServices& services) -> std::unique_ptr<AssignmentOptionsControllerFactoryProtocol> {
     return std::make_unique<EmojiAssignmentViewController>(taskId, std::move(model), controlId, services.resources,
-                                                           services.analytics);
+                                                           services.loop, services.analytics);
   };
   return editor;
 }

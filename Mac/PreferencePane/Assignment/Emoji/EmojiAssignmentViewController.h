@@ -35,9 +35,10 @@ class EmojiAssignmentViewController : public OptionEditorBase,
   static constexpr std::int64_t kSearchLimit = 16;
 
   // The catalogue, the tab bar's pictures and the texts come from `resources`; the emojis
-  // chosen are recorded with `analytics` (none: nowhere). Both outlive the editor.
+  // chosen are recorded with `analytics` (none: nowhere); the tiles' tool tips wait on
+  // `loop`. All outlive the editor.
   EmojiAssignmentViewController(std::int32_t taskId, std::shared_ptr<PrefDeviceModel> model, std::int32_t controlId,
-                                const PaneResources& resources, corv::QBAnalytics* analytics);
+                                const PaneResources& resources, runloop::RunLoop& loop, corv::QBAnalytics* analytics);
   ~EmojiAssignmentViewController() override;
 
   void setDelegate(AssignmentOptionsControllerDelegate* delegate) override;
@@ -94,6 +95,7 @@ class EmojiAssignmentViewController : public OptionEditorBase,
   void resetSearchField();
 
   const PaneResources& resources_;
+  runloop::RunLoop& loop_;  // the tiles' tool tips
   std::uint32_t productId_ = 0;
   std::uint32_t unitId_ = 0;
   std::uint32_t extendedModelId_ = 0;

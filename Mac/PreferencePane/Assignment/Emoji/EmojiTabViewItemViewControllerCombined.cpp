@@ -19,7 +19,7 @@ constexpr std::int64_t kSectionMask = 0xFFFF;
 constexpr const char* kTagProperty = "corvEmojiTag";
 }  // namespace
 
-EmojiTabViewItemViewControllerCombined::EmojiTabViewItemViewControllerCombined() = default;
+EmojiTabViewItemViewControllerCombined::EmojiTabViewItemViewControllerCombined(runloop::RunLoop& loop) : loop_(loop) {}
 
 EmojiTabViewItemViewControllerCombined::~EmojiTabViewItemViewControllerCombined() {
   if (timerButtonPressed_) timerButtonPressed_->cancel();
@@ -41,7 +41,7 @@ void EmojiTabViewItemViewControllerCombined::addSection(QGridLayout* grid, int& 
   const auto& emoji = section < emojiArray.size() ? emojiArray[section] : std::vector<std::shared_ptr<EmojiData>>{};
   auto& tiles = tiles_.emplace_back();
   for (std::size_t item = 0; item < emoji.size(); ++item) {
-    auto* tile = new EmojiCollectionViewItem(document);
+    auto* tile = new EmojiCollectionViewItem(loop_, document);
     EmojiTileButton* button = tile->emojiButton();
     QFont font = button->font();
     font.setPixelSize(24);

@@ -32,7 +32,8 @@ class EmojiTabViewItemViewControllerCombined : public QObject {
  public:
   static constexpr int kColumns = 9;
 
-  EmojiTabViewItemViewControllerCombined();
+  // `loop`: the window's, for the tiles' tool tips; it outlives the controller.
+  explicit EmojiTabViewItemViewControllerCombined(runloop::RunLoop& loop);
   ~EmojiTabViewItemViewControllerCombined() override;
 
   std::vector<std::vector<std::shared_ptr<EmojiData>>> emojiArray;
@@ -64,6 +65,7 @@ class EmojiTabViewItemViewControllerCombined : public QObject {
   std::vector<QPointer<QWidget>> headers_;
   QPointer<EmojiCollectionViewItem> previousSelectedItem_;
   runloop::SourceRef timerButtonPressed_;
+  runloop::RunLoop& loop_;
 };
 
 }  // namespace prefpane

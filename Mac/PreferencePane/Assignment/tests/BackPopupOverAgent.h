@@ -102,7 +102,7 @@ class WindowOverAgent {
   std::set<std::string> packedLayouts;  // no page is made
   // The window's link, own grabs, plug-in texts, resources, option editors and links.
   EditorServices services{link,          keyboardGrabs,       pluginTexts,  resources, nullptr,
-                          optionEditors, recordedLinks.links, packedLayouts};
+                          optionEditors, recordedLinks.links, packedLayouts, loop};
 };
 
 // The popup of Back (0x53) of a mouse (device type 3) on a shown page view, made with the

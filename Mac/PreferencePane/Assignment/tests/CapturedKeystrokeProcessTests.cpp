@@ -69,7 +69,7 @@ TEST_F(CapturedKeystrokeProcessTest, ACapturedChordIsStoredAndTypedByAPressOfThe
   const auto optionEditors = prefpane::AssignmentOptionsControllerFactory::withWindowEditors();
   const std::set<std::string> packedLayouts;  // no page is made
   const prefpane::EditorServices services{window.link,   grabs,        window.pluginTexts, window.resources, nullptr,
-                                          optionEditors, window.recordedLinks.links, packedLayouts};
+                                          optionEditors, window.recordedLinks.links, packedLayouts, loop};
   std::shared_ptr<prefpane::QBDaemonProxy> proxy = window.link.daemonProxy();
   ASSERT_NE(proxy, nullptr) << agent.log();
   const std::optional<std::uint32_t> unit = window.unitOf(*proxy, kMouseModelId, kGuard);

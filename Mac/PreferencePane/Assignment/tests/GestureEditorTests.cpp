@@ -72,7 +72,7 @@ class GestureEditors : public ::testing::Test {
                                                                  bool withDisabled = false) {
     host.settings = gestureSettings(settingsId, current, withDisabled);
     const EditorServices services{noAgent.link,          noAgent.keyboardGrabs, noAgent.pluginTexts, *resources, nullptr,
-                                  noAgent.optionEditors, noAgent.recorded.links, noAgent.packedLayouts};
+                                  noAgent.optionEditors, noAgent.recorded.links, noAgent.packedLayouts, noAgent.loop};
     auto editor = std::make_unique<AssignmentOptionsGestureEnableController>(model, kGestureButton, services);
     editor->setDelegate(&host);
     editor->populateContents();
@@ -225,7 +225,7 @@ TEST(CustomGestureEditor, AKeystrokeOnUpIsStoredUnderUpAndItsEditorComesBackWith
   GrantedKeyboardGrabs grabs;
   const EditorServices services{noAgent.link,          grabs, noAgent.pluginTexts, prefpane::testing::keylessResources(),
                                 nullptr,               noAgent.optionEditors, noAgent.recorded.links,
-                                noAgent.packedLayouts};
+                                noAgent.packedLayouts, clock.loop};
   CustomGestureViewController editor(std::make_shared<PrefDeviceModel>(), kGestureButton, 0xC4, services);
   editor.setDelegate(&host);
   editor.view()->setParent(&window);

@@ -45,7 +45,7 @@ class PopupRig {
   explicit PopupRig(KeyboardGrabMaker* grabs)
       : resources_(folder.path(), std::nullopt, corv::BrandDomains{}),
         services{noAgent.link, grabs ? *grabs : noAgent.keyboardGrabs, noAgent.pluginTexts, resources_, nullptr,
-                 noAgent.optionEditors, noAgent.recorded.links, noAgent.packedLayouts} {
+                 noAgent.optionEditors, noAgent.recorded.links, noAgent.packedLayouts, noAgent.loop} {
     std::filesystem::create_directories(folder / "Assignments");
     page.resize(900, 700);
   }

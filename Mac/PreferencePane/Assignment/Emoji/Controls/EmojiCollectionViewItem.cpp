@@ -4,11 +4,11 @@
 
 namespace prefpane {
 
-EmojiCollectionViewItem::EmojiCollectionViewItem(QWidget* parent) : QWidget(parent) {
+EmojiCollectionViewItem::EmojiCollectionViewItem(runloop::RunLoop& loop, QWidget* parent) : QWidget(parent) {
   setFixedSize(kSize, kSize);
   backgroundView_ = new CorvaneEmojiItemBackgroundView(this);
   backgroundView_->setGeometry(2, 2, kSize - 4, kSize - 4);
-  emojiButton_ = new EmojiTileButton(this);
+  emojiButton_ = new EmojiTileButton(this, loop);
   emojiButton_->setGeometry(2, 2, kSize - 4, kSize - 4);
   emojiButton_->setFlat(true);
   emojiButton_->setStyleSheet("QPushButton { background: transparent; border: none; }");

@@ -15,7 +15,8 @@ class EmojiCollectionViewItem : public QWidget {
  public:
   static constexpr int kSize = 40;
 
-  explicit EmojiCollectionViewItem(QWidget* parent = nullptr);
+  // `loop`: the window's, for the button's tool tip.
+  explicit EmojiCollectionViewItem(runloop::RunLoop& loop, QWidget* parent = nullptr);
 
   EmojiTileButton* emojiButton() const { return emojiButton_; }
   CorvaneEmojiItemBackgroundView* backgroundView() const { return backgroundView_; }

@@ -18,9 +18,10 @@ using emojisteps::kEmojiDataName;
 WeChatEmojiAssignmentViewController::WeChatEmojiAssignmentViewController(std::int32_t taskId,
                                                                          std::shared_ptr<PrefDeviceModel> model,
                                                                          std::int32_t controlId,
+                                                                         runloop::RunLoop& loop,
                                                                          corv::QBAnalytics* analytics,
                                                                          corv::Locale locale)
-    : taskId_(taskId), controlID_(controlId), analytics_(analytics), locale_(std::move(locale)) {
+    : loop_(loop), taskId_(taskId), controlID_(controlId), analytics_(analytics), locale_(std::move(locale)) {
   if (model) {
     productId_ = model->modelId;
     unitId_ = model->unitId;
@@ -49,7 +50,7 @@ void WeChatEmojiAssignmentViewController::populateContents() {
   QPalette palette = selectedEmojiLabel_->palette();
   palette.setColor(QPalette::WindowText, CorvaneAdditions::ostrelCiano());
   selectedEmojiLabel_->setPalette(palette);
-  controller_ = std::make_unique<WeChatEmojiViewItemViewController>();
+  controller_ = std::make_unique<WeChatEmojiViewItemViewController>(loop_);
   if (delegate_) {
     bool created = false;
     const auto code = delegate_->readControlIDPreferencesAssignmentDataForTaskForKeySettingsUpdated(taskId_, kEmojiData, created);
@@ -109,7 +110,7 @@ AssignmentOptionsEditorClass WeChatEmojiAssignmentViewController::editorClassFor
   editor.create = [taskId](std::shared_ptr<PrefDeviceModel> model,
                            std::int32_t controlId,
                            const EditorServices& services) -> std::unique_ptr<AssignmentOptionsControllerFactoryProtocol> {
-    return std::make_unique<WeChatEmojiAssignmentViewController>(taskId, std::move(model), controlId,
+    return std::make_unique<WeChatEmojiAssignmentViewController>(taskId, std::move(model), controlId, services.loop,
                                                                  services.analytics);
   };
   return editor;

@@ -23,9 +23,11 @@ namespace prefpane {
 
 class WeChatEmojiAssignmentViewController : public OptionEditorBase, public WeChatEmojiViewItemViewControllerDelegate {
  public:
-  // The emojis chosen are recorded with `analytics` (none: nowhere), which outlives the editor.
+  // The emojis chosen are recorded with `analytics` (none: nowhere); the tiles' tool tips wait
+  // on `loop`. Both outlive the editor.
   WeChatEmojiAssignmentViewController(std::int32_t taskId, std::shared_ptr<PrefDeviceModel> model, std::int32_t controlId,
-                                      corv::QBAnalytics* analytics, corv::Locale locale = corv::Locale::current());
+                                      runloop::RunLoop& loop, corv::QBAnalytics* analytics,
+                                      corv::Locale locale = corv::Locale::current());
   ~WeChatEmojiAssignmentViewController() override;
 
   QSize requiredOptionsViewSize() override { return QSize(392, 355); }
@@ -41,6 +43,7 @@ class WeChatEmojiAssignmentViewController : public OptionEditorBase, public WeCh
   const std::vector<std::string>& analyticsReports() const { return analyticsReports_; }
 
  private:
+  runloop::RunLoop& loop_;  // the tiles' tool tips
   std::int32_t taskId_;
   std::uint32_t productId_ = 0;
   std::uint32_t unitId_ = 0;

@@ -5,12 +5,13 @@
 
 namespace prefpane {
 
-WeChatEmojiItem::WeChatEmojiItem(const QString& title, const QFont& font, int width, int tag, QWidget* parent)
+WeChatEmojiItem::WeChatEmojiItem(const QString& title, const QFont& font, int width, int tag, runloop::RunLoop& loop,
+                                 QWidget* parent)
     : QWidget(parent) {
   setGeometry(0, 0, width, 25);
   backgroundView_ = new CorvaneEmojiItemBackgroundView(this);
   backgroundView_->setGeometry(0, 0, width, 25);
-  emojiButton_ = new EmojiTileButton(this);
+  emojiButton_ = new EmojiTileButton(this, loop);
   emojiButton_->setGeometry(0, 0, width, 25);
   emojiButton_->setFlat(true);
   emojiButton_->setFont(font);

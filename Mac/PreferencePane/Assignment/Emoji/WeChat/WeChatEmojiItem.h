@@ -15,7 +15,9 @@ namespace prefpane {
 
 class WeChatEmojiItem : public QWidget {
  public:
-  WeChatEmojiItem(const QString& title, const QFont& font, int width, int tag, QWidget* parent = nullptr);
+  // `loop`: the window's, for the button's tool tip.
+  WeChatEmojiItem(const QString& title, const QFont& font, int width, int tag, runloop::RunLoop& loop,
+                  QWidget* parent = nullptr);
   ~WeChatEmojiItem() override;
 
   EmojiTileButton* emojiButton() const { return emojiButton_; }

@@ -46,7 +46,7 @@ void WeChatEmojiViewItemViewController::viewDidLoad() {
   for (std::size_t i = 0; i < emojiArray.size(); ++i) {
     const QString title = QString::fromStdString(wechatcodes::titleOfCode(emojiArray[i]));
     const int width = static_cast<int>(std::ceil(widthOfStringFont(title, font) + 10));
-    auto* item = new WeChatEmojiItem(title, font, width, static_cast<int>(i), documentView_);
+    auto* item = new WeChatEmojiItem(title, font, width, static_cast<int>(i), loop_, documentView_);
     QObject::connect(item->emojiButton(), &QPushButton::clicked, this,
                      [this, button = item->emojiButton()] { emojiButtonAction(button); });
     if (defaultEmoji && emojiArray[i] == *defaultEmoji) {

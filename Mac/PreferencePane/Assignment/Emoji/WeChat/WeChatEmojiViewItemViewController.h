@@ -28,7 +28,8 @@ class WeChatEmojiViewItemViewController : public QObject {
   static constexpr int kWidth = 359;
   static constexpr int kHeight = 293;
 
-  WeChatEmojiViewItemViewController() = default;
+  // `loop`: the window's, for the tiles' tool tips; it outlives the controller.
+  explicit WeChatEmojiViewItemViewController(runloop::RunLoop& loop) : loop_(loop) {}
   ~WeChatEmojiViewItemViewController() override;
 
   std::vector<std::string> emojiArray;
@@ -50,6 +51,7 @@ class WeChatEmojiViewItemViewController : public QObject {
  private:
   void viewDidLoad();
 
+  runloop::RunLoop& loop_;
   WeChatEmojiViewItemViewControllerDelegate* delegate_ = nullptr;
   QPointer<QWidget> view_;
   QPointer<QScrollArea> scrollView_;

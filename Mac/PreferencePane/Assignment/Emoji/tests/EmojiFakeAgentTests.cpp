@@ -78,7 +78,7 @@ TEST(EmojiPickerOnFakeAgent, ADoubleClickedEmojiReachesTheAgentOnceAndClosesTheP
   {
     PopupRig rig;  // the window's resources: the rig's folder, with the English catalogue
     const EditorServices services{link,          keyboardGrabs, pluginTexts, rig.services.resources, nullptr,
-                                  optionEditors, rig.services.links, rig.services.packedLayouts};
+                                  optionEditors, rig.services.links, rig.services.packedLayouts, loop};
     std::filesystem::copy_file(BuiltResources::folder() / "EmojiDatabase_en_EN.txt",
                                rig.folder / "EmojiDatabase_en_EN.txt");
     StubPage page(link);

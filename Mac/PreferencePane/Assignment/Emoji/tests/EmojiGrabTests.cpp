@@ -18,7 +18,7 @@ namespace {
 TEST(EmojiGrabs, SearchGroupTabAndWeChatGrid) {
   BuiltResources resources;
   EditorHost host;
-  EmojiAssignmentViewController emoji(627, std::make_shared<PrefDeviceModel>(), 0x53, resources.resources(), nullptr);
+  EmojiAssignmentViewController emoji(627, std::make_shared<PrefDeviceModel>(), 0x53, resources.resources(), host.loop, nullptr);
   emoji.setDelegate(&host);
   emoji.populateContents();
   emoji.view()->show();
@@ -32,7 +32,8 @@ TEST(EmojiGrabs, SearchGroupTabAndWeChatGrid) {
   EXPECT_GT(savePageGrab(emoji.view(), "emoji-picker-search"), 4u);
 
   host.defaults[628] = plist::Dictionary{{"emojidata", "[Heart]"}, {"emojidataname", "Heart"}};
-  WeChatEmojiAssignmentViewController wechat(628, std::make_shared<PrefDeviceModel>(), 0x53, nullptr, corv::Locale("en_US"));
+  WeChatEmojiAssignmentViewController wechat(628, std::make_shared<PrefDeviceModel>(), 0x53, host.loop, nullptr,
+                                             corv::Locale("en_US"));
   wechat.setDelegate(&host);
   wechat.populateContents();
   wechat.view()->show();

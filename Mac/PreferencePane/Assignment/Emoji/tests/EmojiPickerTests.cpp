@@ -16,6 +16,7 @@
 #include "Mac/CorvUIControls/NSColor+EmojiPickerAdditions.h"
 #include "Mac/PreferencePane/Helpers/PrefDeviceModel.h"
 #include "Mac/PreferencePane/tests/NoAgentLink.h"
+#include "Platform/runloop/ManualRunLoop.h"
 
 namespace prefpane::testing {
 namespace {
@@ -45,9 +46,12 @@ struct Picker {
   BuiltResources resources;
   EditorHost host;
   NoAgentLink noAgent;
+  // The loop the editor is handed for its tiles' tool tips (the window's), apart from the
+  // host's main loop so that a test sees which one a tool tip waits on.
+  runloop::ManualRunLoop windowLoop;
   EditorServices services{noAgent.link,          noAgent.keyboardGrabs, noAgent.pluginTexts,
                           resources.resources(), nullptr,               noAgent.optionEditors,
-                          noAgent.recorded.links, noAgent.packedLayouts};
+                          noAgent.recorded.links, noAgent.packedLayouts, windowLoop};
   std::unique_ptr<AssignmentOptionsControllerFactoryProtocol> editor;
   EmojiAssignmentViewController* picker = nullptr;
 };
@@ -199,6 +203,20 @@ TEST(EmojiPicker, SearchingAndLeavingTheSearch) {
   EXPECT_EQ(p.picker->emojiTabView()->currentIndex(), 1);
 }
 
+// A hovered tile's tool tip waits its second on the loop the editor was handed.
+TEST(EmojiPicker, ATilesToolTipShowsOnTheLoopTheEditorWasHanded) {
+  Picker p(627);
+  EmojiTabViewItemViewControllerCombined* tab = p.picker->tabController(0);
+  EmojiCollectionViewItem* a = tab->itemAt(0, 0);
+  ASSERT_NE(a, nullptr);
+  tab->emojiCollectionView()->mouseMovedTo(a->geometry().center());
+  ASSERT_TRUE(a->emojiButton()->toolTipHandler()->mouseStillInside());
+  p.host.loop.advance(std::chrono::seconds(2));
+  EXPECT_EQ(a->emojiButton()->toolTipHandler()->panel(), nullptr) << "not on the main loop";
+  p.windowLoop.advance(std::chrono::seconds(1));
+  EXPECT_NE(a->emojiButton()->toolTipHandler()->panel(), nullptr);
+}
+
 TEST(EmojiPicker, TilesHoverAndStaySelected) {
   Picker p(627);
   EmojiTabViewItemViewControllerCombined* tab = p.picker->tabController(0);
@@ -258,7 +276,7 @@ TEST(EmojiPicker, TheStoredEmojiIsShownWhenOpened) {
   host.settings = plist::Dictionary{
       {"controlIDPreferences", plist::Dictionary{{"0x53", plist::Dictionary{{"currentAssignment", 218}}}}}};
   host.defaults[218] = plist::Dictionary{{"emojidata", "🔥"}, {"emojidataname", "fire"}};
-  EmojiAssignmentViewController editor(218, std::make_shared<PrefDeviceModel>(), 0x53, resources.resources(), nullptr);
+  EmojiAssignmentViewController editor(218, std::make_shared<PrefDeviceModel>(), 0x53, resources.resources(), host.loop, nullptr);
   editor.setDelegate(&host);
   editor.populateContents();
   EXPECT_EQ(editor.selectedEmojiLabel()->text(), "🔥");
@@ -284,7 +302,8 @@ TEST(EmojiPicker, ALongNameInTheTitleIsCutWithAnEllipsisAndTippedWhole) {
     host.settings = plist::Dictionary{
         {"controlIDPreferences", plist::Dictionary{{"0x53", plist::Dictionary{{"currentAssignment", 218}}}}}};
     host.defaults[218] = plist::Dictionary{{"emojidata", c.emoji}};
-    EmojiAssignmentViewController editor(218, std::make_shared<PrefDeviceModel>(), 0x53, resources.resources(), nullptr);
+    EmojiAssignmentViewController editor(218, std::make_shared<PrefDeviceModel>(), 0x53, resources.resources(), host.loop,
+                                         nullptr);
     editor.setDelegate(&host);
     editor.populateContents();
     const QLabel& title = *editor.selectedEmojiNameLabel();
@@ -304,7 +323,7 @@ TEST(EmojiPicker, ALongNameInTheTitleIsCutWithAnEllipsisAndTippedWhole) {
 
 TEST(EmojiPicker, WithoutACatalogueNoTabsAndNothingStored) {
   EditorHost host;
-  EmojiAssignmentViewController editor(627, std::make_shared<PrefDeviceModel>(), 0x53, keylessResources(), nullptr);
+  EmojiAssignmentViewController editor(627, std::make_shared<PrefDeviceModel>(), 0x53, keylessResources(), host.loop, nullptr);
   editor.setDelegate(&host);
   editor.populateContents();
   EXPECT_EQ(editor.tabCount(), 0u);

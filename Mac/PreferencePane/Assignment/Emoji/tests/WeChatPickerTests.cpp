@@ -43,7 +43,7 @@ struct WeChatPicker {
     host.settings = plist::Dictionary{
         {"controlIDPreferences", plist::Dictionary{{"0x53", plist::Dictionary{{"currentAssignment", 627}}}}}};
     editor = std::make_unique<WeChatEmojiAssignmentViewController>(task, std::make_shared<PrefDeviceModel>(), 0x53,
-                                                                   nullptr, corv::Locale(locale));
+                                                                   host.loop, nullptr, corv::Locale(locale));
     editor->setDelegate(&host);
   }
   void open() {
