@@ -4,9 +4,19 @@
 // desktop entry on a desktop with a window manager, its calls bounded to a second. The
 // window says on its page that it waits for the agent and keeps asking, far more often
 // than the three tries it once gave up after; once the agent goes on, the pages fill in.
-// An agent that then goes away under the window is said the same way.
+// An agent that then goes away under the window is said the same way. The agent held so
+// stays held whatever the job control of the test's own process group does.
 
 #include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 #include "Mac/PreferencePane/tests/DesktopWindowRig.h"
 #include "Platform/defaults/UserDefaults.h"
@@ -46,6 +56,85 @@ std::size_t countOf(const std::string& text, const std::string& part) {
 bool saysItWaits(const ProbedWindow& w) {
   const auto text = w.named("agentWaitingText");
   return text && text->seen() && text->text() == kWaiting;
+}
+
+// The state letter of process `pid` (the third field of /proc/PID/stat), '?' when it is
+// gone.
+char stateOf(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  const std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::size_t end = stat.rfind(')');
+  return end == std::string::npos || end + 2 >= stat.size() ? '?' : stat[end + 2];
+}
+
+// Ends the last tie of the caller's process group to the rest of its session, as the
+// shell that started a test runner does when it ends: a member of the group whose parent
+// sits in another group of the session exits. True once it has.
+bool endTheLastTieOfThisGroup() {
+  const pid_t group = ::getpgrp();
+  const pid_t outside = ::fork();
+  if (outside == 0) {
+    if (::setpgid(0, 0) != 0) ::_exit(1);
+    const pid_t tie = ::fork();
+    if (tie == 0) ::_exit(::setpgid(0, group) == 0 ? 0 : 1);
+    int status = 0;
+    if (tie < 0 || ::waitpid(tie, &status, 0) != tie) ::_exit(1);
+    ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : 1);
+  }
+  int status = 0;
+  return outside > 0 && ::waitpid(outside, &status, 0) == outside && WIFEXITED(status) &&
+         WEXITSTATUS(status) == 0;
+}
+
+// In a session of its own (whose process group nothing else ties to the session), the
+// agent started, held, and the group's last tie ended: whether the agent is still held
+// then, and answers once it goes on. The exit status says which step failed (0: none).
+int holdTheAgentWhileTheStartersGroupIsOrphaned() {
+  if (::setsid() < 0) {
+    std::perror("setsid");
+    return 2;
+  }
+  corv::testing::TempDir home;
+  agent::testing::AgentBuses buses;
+  agent::testing::NotificationLog notes(buses.session.address());
+  agent::testing::AgentProcess agent(home, buses.session.address(), buses.system.address(), "agent.log");
+  if (!notes.waitFor(agent::kNotificationDaemonLaunched)) {
+    std::fprintf(stderr, "the agent did not start:\n%s", agent.log().c_str());
+    return 3;
+  }
+  HeldAgent held(agent);
+  int stopped = 0;
+  if (::waitpid(agent.pid(), &stopped, WUNTRACED) != agent.pid() || !WIFSTOPPED(stopped)) {
+    std::fprintf(stderr, "the agent did not stop\n");
+    return 4;
+  }
+  if (!endTheLastTieOfThisGroup()) {
+    std::fprintf(stderr, "the group's last tie could not be made and ended\n");
+    return 5;
+  }
+  // The kernel sends the hang-up as the tie ends, and the agent goes on from its stop at
+  // once then; the state of its main thread says whether it is still held.
+  if (const char state = stateOf(agent.pid()); state != 'T') {
+    std::fprintf(stderr, "the held agent is no longer held once its starter's group is orphaned (state %c)\n", state);
+    return 6;
+  }
+  held.release();
+  try {
+    if (ipc::DaemonAccessClient(buses.session.address()).getDaemonVersion().empty()) return 7;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "the agent does not answer once it goes on: %s\n%s", e.what(), agent.log().c_str());
+    return 7;
+  }
+  return 0;
+}
+
+// A runner's shell that ends while the test holds the agent (a runner started in the
+// background, say) does not end the held agent.
+TEST(WindowAgentWait, AHeldAgentStaysHeldWhenTheProcessGroupThatStartedItIsOrphaned) {
+  if (auto why = ipc::testing::DbusMockTemplate::unavailableReason(); !why.empty()) GTEST_SKIP() << why;
+  // The test's own process is not disturbed: the case runs in a child of a fresh start of it.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(std::_Exit(holdTheAgentWhileTheStartersGroupIsOrphaned()), ::testing::ExitedWithCode(0), "");
 }
 
 TEST(WindowAgentWait, AWindowStartedBesideASilentAgentSaysItWaitsAndFillsInOnceTheAgentAnswers) {
