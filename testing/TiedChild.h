@@ -42,4 +42,28 @@ int spawnTied(pid_t* pid, const char* path, const posix_spawn_file_actions_t* ac
 int spawnpTied(pid_t* pid, const char* file, const posix_spawn_file_actions_t* actions,
                const posix_spawnattr_t* attributes, char* const argv[], char* const envp[]);
 
+// Spawn attributes that start the child leading a process group of its own, for a child a
+// test holds with SIGSTOP. In the test's group it would share the job control of whatever
+// runs the test: when the last member of that group whose parent sits in another group of
+// the session ends (the shell that started the runner, say), the kernel hangs up the
+// group's stopped members (SIGHUP, then SIGCONT), and a held child dies of it or, like an
+// X server, resets. Its own group is tied to the session by its parent, the test, so it is
+// never orphaned while the test runs.
+class OwnProcessGroup {
+ public:
+  OwnProcessGroup() {
+    posix_spawnattr_init(&attributes_);
+    posix_spawnattr_setflags(&attributes_, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes_, 0);
+  }
+  ~OwnProcessGroup() { posix_spawnattr_destroy(&attributes_); }
+  OwnProcessGroup(const OwnProcessGroup&) = delete;
+  OwnProcessGroup& operator=(const OwnProcessGroup&) = delete;
+
+  const posix_spawnattr_t* get() const { return &attributes_; }
+
+ private:
+  posix_spawnattr_t attributes_;
+};
+
 }  // namespace corv::testing

@@ -34,7 +34,10 @@ class Child {
     posix_spawn_file_actions_init(&actions);
     if (keepFd < 0) posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    if (corv::testing::spawnTied(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+    // Its own process group: a server is held with SIGSTOP (freeze).
+    const corv::testing::OwnProcessGroup ownGroup;
+    if (corv::testing::spawnTied(&pid_, program.c_str(), &actions, ownGroup.get(), argv.data(), environ) != 0)
+      pid_ = -1;
     posix_spawn_file_actions_destroy(&actions);
   }
   ~Child() {

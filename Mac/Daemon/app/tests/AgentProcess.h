@@ -158,18 +158,9 @@ class AgentProcess {
     std::vector<char*> argv;
     for (auto& a : launcher) argv.push_back(a.data());
     argv.push_back(nullptr);
-    // The agent leads a process group of its own. In the test's group it would share the
-    // job control of whatever runs the test: when the last member of that group whose
-    // parent sits in another group of the session ends (the shell that started the runner,
-    // say), the kernel hangs up the group's stopped members (SIGHUP, then SIGCONT), and an
-    // agent a test holds with SIGSTOP dies of it. Its own group is tied to the session by
-    // its parent, the test, so it is never orphaned while the test runs.
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
-    posix_spawnattr_setpgroup(&attributes, 0);
-    corv::testing::spawnTied(&pid_, argv[0], &actions, &attributes, argv.data(), envp.data());
-    posix_spawnattr_destroy(&attributes);
+    // The agent leads a process group of its own: tests hold it with SIGSTOP.
+    const corv::testing::OwnProcessGroup ownGroup;
+    corv::testing::spawnTied(&pid_, argv[0], &actions, ownGroup.get(), argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
   }
   ~AgentProcess() {

@@ -46,7 +46,9 @@ class MockPlayer {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    corv::testing::spawnTied(&pid_, argv[0], &actions, nullptr, const_cast<char* const*>(argv), envp.data());
+    // Its own process group: the player is held with SIGSTOP (stop).
+    const corv::testing::OwnProcessGroup ownGroup;
+    corv::testing::spawnTied(&pid_, argv[0], &actions, ownGroup.get(), const_cast<char* const*>(argv), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     connection_ = sdbus::createSessionBusConnectionWithAddress(address);
   }
