@@ -54,7 +54,7 @@ class ApplicationIdentity {
   bool read_ = false;
 };
 
-// The agent's one instance (the user's XDG folders).
+// An instance of the user's XDG folders for an X11 source made without one of its owner's.
 ApplicationIdentity& sharedApplicationIdentity();
 
 }  // namespace desktop

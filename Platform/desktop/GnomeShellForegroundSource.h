@@ -37,7 +37,7 @@ class GnomeShellForegroundSource : public BusForegroundSource {
   };
   // `check` finds the uid behind a sender (ipc::BusSenderCheck on the agent's connection).
   GnomeShellForegroundSource(sdbus::IConnection& connection, std::unique_ptr<ipc::SenderCheck> check, Options options,
-                             ApplicationIdentity& identity = sharedApplicationIdentity());
+                             ApplicationIdentity& identity);
   ~GnomeShellForegroundSource() override;
 
   bool start(runloop::RunLoop& loop, std::function<void()> switched) override;

@@ -37,7 +37,7 @@ class KWinForegroundSource : public BusForegroundSource {
     std::function<void(const std::string&)> log;
   };
   KWinForegroundSource(sdbus::IConnection& connection, std::unique_ptr<ipc::SenderCheck> check, Options options,
-                       ApplicationIdentity& identity = sharedApplicationIdentity());
+                       ApplicationIdentity& identity);
   ~KWinForegroundSource() override;
 
   bool start(runloop::RunLoop& loop, std::function<void()> switched) override;

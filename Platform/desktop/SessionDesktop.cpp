@@ -69,8 +69,8 @@ SessionKind SessionEnvironment::kind() const {
   return SessionKind::OtherWayland;
 }
 
-std::unique_ptr<ForegroundSource> makeForegroundSource(const SessionEnvironment& session, std::string* description,
-                                                       const SessionBus* bus) {
+std::unique_ptr<ForegroundSource> makeForegroundSource(const SessionEnvironment& session, ApplicationIdentity& identity,
+                                                       std::string* description, const SessionBus* bus) {
   const SessionKind kind = session.kind();
   auto describe = [&](std::string text) {
     if (description) *description = std::move(text);
@@ -78,23 +78,23 @@ std::unique_ptr<ForegroundSource> makeForegroundSource(const SessionEnvironment&
   switch (kind) {
     case SessionKind::X11:
       describe("the X server's active window (EWMH)");
-      return std::make_unique<X11ForegroundSource>(session.display);
+      return std::make_unique<X11ForegroundSource>(session.display, identity);
     case SessionKind::Sway:
       describe("sway's IPC (" + (session.swaySocket.empty() ? std::string("no SWAYSOCK") : session.swaySocket) + ")");
-      return std::make_unique<SwayForegroundSource>(session.swaySocket);
+      return std::make_unique<SwayForegroundSource>(session.swaySocket, identity);
     case SessionKind::GnomeWayland:
       if (!bus) break;
       describe(std::string("GNOME Shell's foreground window extension (") +
                (bus->gnomeExtensionAgreed ? "enabled at the user's word" : "not enabled: the user has not agreed") + ")");
       return std::make_unique<GnomeShellForegroundSource>(
           bus->connection, std::make_unique<ipc::BusSenderCheck>(bus->connection, bus->afterCall),
-          GnomeShellForegroundSource::Options{bus->gnomeExtensionAgreed, bus->afterCall, bus->log});
+          GnomeShellForegroundSource::Options{bus->gnomeExtensionAgreed, bus->afterCall, bus->log}, identity);
     case SessionKind::KdeWayland:
       if (!bus) break;
       describe("KWin's active window, through a KWin script calling " + bus->agentBusName);
       return std::make_unique<KWinForegroundSource>(
           bus->connection, std::make_unique<ipc::BusSenderCheck>(bus->connection, bus->afterCall),
-          KWinForegroundSource::Options{bus->agentBusName, bus->scriptFolder, bus->afterCall, bus->log});
+          KWinForegroundSource::Options{bus->agentBusName, bus->scriptFolder, bus->afterCall, bus->log}, identity);
     case SessionKind::OtherWayland:
     case SessionKind::Unknown:
       break;

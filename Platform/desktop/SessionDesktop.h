@@ -17,6 +17,10 @@
 #include "Platform/desktop/ForegroundSource.h"
 #include "Platform/desktop/Workspace.h"
 
+namespace desktop {
+class ApplicationIdentity;
+}
+
 namespace sdbus {
 class IConnection;
 }
@@ -64,9 +68,10 @@ struct SessionBus {
   std::filesystem::path scriptFolder;                 // where that script is written
 };
 
-// The session's foreground source; `description` (when given) tells which, for the log.
-// Without `bus`, the desktops that are reached over the bus have none.
-std::unique_ptr<ForegroundSource> makeForegroundSource(const SessionEnvironment& session,
+// The session's foreground source, naming windows' applications through `identity` (which
+// outlives it); `description` (when given) tells which, for the log. Without `bus`, the
+// desktops that are reached over the bus have none.
+std::unique_ptr<ForegroundSource> makeForegroundSource(const SessionEnvironment& session, ApplicationIdentity& identity,
                                                        std::string* description = nullptr,
                                                        const SessionBus* bus = nullptr);
 // The session's workspace commands; a session without any has a workspace that answers

@@ -15,7 +15,7 @@ namespace desktop {
 class SwayForegroundSource : public ForegroundSource {
  public:
   // `socket` empty: $SWAYSOCK.
-  explicit SwayForegroundSource(std::string socket = {}, ApplicationIdentity& identity = sharedApplicationIdentity());
+  SwayForegroundSource(std::string socket, ApplicationIdentity& identity);
   ~SwayForegroundSource() override;
 
   bool start(runloop::RunLoop& loop, std::function<void()> switched) override;

@@ -95,6 +95,7 @@
 #include "Platform/desktop/SystemdManagerDisplay.h"
 #include "Platform/desktop/StatusNotifierItems.h"
 #include "Mac/Common/FoundationAdditions/NSFileManager+CorvaneAdditions.h"
+#include "Platform/desktop/ApplicationIdentity.h"
 #include "Platform/desktop/GnomeShellForegroundSource.h"
 #include "Platform/desktop/SessionDesktop.h"
 #include "Platform/ipc/BusDriver.h"
@@ -904,6 +905,9 @@ int runAgent(AgentWindowApplication& windows) {
   // On GNOME Shell the suite's extension tells it, enabled only once the user agreed (the
   // answer may come while the agent runs: the source is made anew with it); on KDE Plasma a
   // KWin script the agent loads calls back on its bus name.
+  // Each source names the windows' applications through the agent's one reading of the
+  // installed desktop entries, which outlives every source made here.
+  desktop::ApplicationIdentity applicationIdentity;
   const desktop::SessionEnvironment foregroundSession = desktop::SessionEnvironment::fromEnvironment();
   const auto followForeground = [&](bool extensionAgreed) {
     std::string description;
@@ -911,7 +915,7 @@ int runAgent(AgentWindowApplication& windows) {
         *connection, [&driver] { driver.rearm(); }, extensionAgreed,
         [](const std::string& line) { APP_LOG(2, "%s", line.c_str()); }, kDaemonBusName,
         std::filesystem::path(CorvaneAdditions::userApplicationSupportPathFor("corvane").value_or(std::string()))};
-    auto source = desktop::makeForegroundSource(foregroundSession, &description, &bus);
+    auto source = desktop::makeForegroundSource(foregroundSession, applicationIdentity, &description, &bus);
     APP_LOG(2, "the application in front: %s", description.c_str());
     foreground->setSource(std::make_shared<DesktopForegroundApplicationSource>(std::move(source), loop));
   };

@@ -43,31 +43,32 @@ TEST(SessionDesktop, TheSessionsVariablesChooseTheDesktop) {
 
 TEST(SessionDesktop, EachSessionGetsItsOwnSourceAndWorkspaceAndNoneFallsBackToX) {
   std::string description;
+  ApplicationIdentity identity(corv::DesktopEntryDirectories{});
   const SessionEnvironment x11{"x11", "XFCE", "", "", ":5"};
-  EXPECT_NE(dynamic_cast<X11ForegroundSource*>(makeForegroundSource(x11).get()), nullptr);
+  EXPECT_NE(dynamic_cast<X11ForegroundSource*>(makeForegroundSource(x11, identity).get()), nullptr);
   EXPECT_NE(dynamic_cast<X11Workspace*>(makeWorkspace(x11).get()), nullptr);
   const SessionEnvironment sway{"wayland", "sway", "/tmp/made-up.sock", "wayland-1", ":0"};
-  EXPECT_NE(dynamic_cast<SwayForegroundSource*>(makeForegroundSource(sway).get()), nullptr);
+  EXPECT_NE(dynamic_cast<SwayForegroundSource*>(makeForegroundSource(sway, identity).get()), nullptr);
   EXPECT_NE(dynamic_cast<SwayWorkspace*>(makeWorkspace(sway).get()), nullptr);
 
   // GNOME on Wayland is reached over the session bus, through the suite's extension.
   const SessionEnvironment gnome{"wayland", "ubuntu:GNOME", "", "wayland-0", ":0"};
-  EXPECT_NE(dynamic_cast<UnavailableForegroundSource*>(makeForegroundSource(gnome).get()), nullptr);
+  EXPECT_NE(dynamic_cast<UnavailableForegroundSource*>(makeForegroundSource(gnome, identity).get()), nullptr);
   if (ipc::testing::PrivateBus::unavailableReason().empty()) {
     ipc::testing::PrivateBus bus;
     auto connection = sdbus::createSessionBusConnectionWithAddress(bus.address());
     const SessionBus access{*connection, [] {}, false, {}, "com.corvane.manager.Daemon", "/tmp/corv-made-up"};
-    EXPECT_NE(dynamic_cast<GnomeShellForegroundSource*>(makeForegroundSource(gnome, &description, &access).get()),
+    EXPECT_NE(dynamic_cast<GnomeShellForegroundSource*>(makeForegroundSource(gnome, identity, &description, &access).get()),
               nullptr);
     EXPECT_NE(description.find("the user has not agreed"), std::string::npos) << description;
     const SessionEnvironment kde{"wayland", "KDE", "", "wayland-0", ":1"};
-    EXPECT_NE(dynamic_cast<KWinForegroundSource*>(makeForegroundSource(kde, &description, &access).get()), nullptr);
+    EXPECT_NE(dynamic_cast<KWinForegroundSource*>(makeForegroundSource(kde, identity, &description, &access).get()), nullptr);
   }
 
   // A Wayland session with an X server for X clients: the X server's idea of the front is
   // not the session's.
   const SessionEnvironment other{"wayland", "Hyprland", "", "wayland-1", ":0"};
-  auto source = makeForegroundSource(other, &description);
+  auto source = makeForegroundSource(other, identity, &description);
   auto* unavailable = dynamic_cast<UnavailableForegroundSource*>(source.get());
   ASSERT_NE(unavailable, nullptr);
   EXPECT_NE(description.find("Hyprland"), std::string::npos) << description;

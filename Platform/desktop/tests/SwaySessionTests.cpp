@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "Platform/desktop/ApplicationIdentity.h"
+#include "Platform/desktop/SessionDesktop.h"
 #include "Platform/desktop/SwayForegroundSource.h"
 #include "Platform/desktop/SwayIpc.h"
 #include "Platform/desktop/SwayTree.h"
@@ -88,6 +89,35 @@ TEST_F(SwaySession, TheFocusedWindowIsReportedWithItsDesktopEntryIdAndEachSwitch
   EXPECT_EQ(front->applicationId, "made-up-tool");
   EXPECT_EQ(front->bundleIdentifier, "");
   source.stop();
+}
+
+TEST_F(SwaySession, TheSessionsSourceNamesApplicationsThroughTheIdentityItIsHanded) {
+  // Only the identity handed to the maker knows "quill": no folder of the environment does.
+  corv::testing::TempDir data;
+  std::filesystem::create_directories(data.path() / "applications");
+  std::ofstream(data.path() / "applications/org.example.Quill.desktop")
+      << "[Desktop Entry]\nType=Application\nName=Quill\nExec=foot\nStartupWMClass=quill\n";
+  ApplicationIdentity identity(corv::DesktopEntryDirectories{{data.path()}});
+
+  const SessionEnvironment session{"wayland", "sway", sway->socket(), "wayland-1", ""};
+  auto source = makeForegroundSource(session, identity);
+  auto* swaySource = dynamic_cast<SwayForegroundSource*>(source.get());
+  ASSERT_NE(swaySource, nullptr);
+  runloop::ManualRunLoop loop;
+  int switches = 0;
+  ASSERT_TRUE(source->start(loop, [&] { ++switches; })) << swaySource->failure();
+
+  auto quill = sway->openWindow("quill");
+  ASSERT_TRUE(waitFor([&] { return focusedAppId() == "quill"; })) << sway->logText();
+  ASSERT_TRUE(waitFor([&] {
+    loop.runOnce();
+    return switches > 0;
+  }));
+  const auto front = source->activeApplication();
+  ASSERT_TRUE(front);
+  EXPECT_EQ(front->pid, quill->pid());
+  EXPECT_EQ(front->bundleIdentifier, "org.example.Quill");
+  source->stop();
 }
 
 TEST_F(SwaySession, WorkspacesSwitchAlongTheOutputAndStopAtTheEnds) {
