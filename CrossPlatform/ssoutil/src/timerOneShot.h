@@ -21,7 +21,8 @@ class timerOneShot {
  public:
   using callback = std::function<void(const std::string& reason)>;
 
-  explicit timerOneShot(TimerClock& clock = TimerClock::steady());
+  // `clock` outlives the timer; its owner hands it (the steady clock in the agent).
+  explicit timerOneShot(TimerClock& clock);
   // Ends a pending expiry with "destruction" and waits for every thread it started.
   ~timerOneShot();
   timerOneShot(const timerOneShot&) = delete;

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "CrossPlatform/ssoutil/src/ManualTimerClock.h"
@@ -16,6 +17,10 @@ namespace corv::ssoUtil {
 namespace {
 
 using testing::ReasonLog;
+
+// A timer waits on the clock its owner hands it: one cannot be made without a clock.
+static_assert(!std::is_default_constructible_v<timerOneShot>);
+static_assert(std::is_constructible_v<timerOneShot, TimerClock&>);
 
 struct Rig {
   ManualTimerClock clock;
