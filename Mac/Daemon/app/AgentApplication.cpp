@@ -41,6 +41,7 @@
 #include "Mac/Daemon/devices/AgentDeviceManager.h"
 #include "Mac/Daemon/gestures/DivertedControlGestureHandlers.h"
 #include "Mac/Daemon/devices/DeviceSetupPasses.h"
+#include "Mac/Daemon/devices/LiveDeviceObjects.h"
 #include "Mac/Daemon/devices/QBDeviceFactory.h"
 #include "Mac/Daemon/devices/QBDeviceFileVaultManager.h"
 #include "Mac/Daemon/app/LibraryDeviceLog.h"
@@ -211,10 +212,12 @@ std::unique_ptr<BluetoothReport> makeAgentBluetoothReport(runloop::RunLoop& loop
 // desktop's key repeat (`keyRepeat`, which outlives the manager). The objects and the
 // manager tell the application through `deviceServices`; the objects with application
 // profiles follow `foreground`; their wheel handlers scroll through `wheelServices`; they
-// and their implementations ask `pluginHost` for plug-ins. Which devices it supports the
-// agent's `userDefaults` decide. It reaches the library through `deviceLibrary`, which
-// outlives it.
+// and their implementations ask `pluginHost` for plug-ins. Each object enters
+// `liveObjects`, the manager's, where the objects find their siblings. Which devices it
+// supports the agent's `userDefaults` decide. It reaches the library through
+// `deviceLibrary`, which outlives it.
 std::unique_ptr<AgentDeviceManagerAccess> makeAgentDeviceManager(QBSettingsManager& settings,
+                                                                 std::shared_ptr<LiveDeviceObjects> liveObjects,
                                                                  SystemKeyRepeat* keyRepeat,
                                                                  std::shared_ptr<QBFeatureServices> featureServices,
                                                                  std::shared_ptr<QBPDeviceServices> travexServices,
@@ -227,7 +230,7 @@ std::unique_ptr<AgentDeviceManagerAccess> makeAgentDeviceManager(QBSettingsManag
                                                                  vurov::CVurov& deviceLibrary) {
   auto configuration = QBDeviceIoManager::Configuration::fromEnvironment(
       DeviceObjectWiring(settings, std::move(featureServices), deviceServices, std::move(foreground),
-                         std::move(wheelServices), std::move(pluginHost), taskRunner),
+                         std::move(wheelServices), std::move(pluginHost), std::move(liveObjects), taskRunner),
       userDefaults);
   configuration.facade = &deviceLibrary;
   configuration.objectWiring.implementationMakers[QBPDeviceImplementation::kFeatureID] =
@@ -644,6 +647,9 @@ int runAgent(AgentWindowApplication& windows) {
   // profiles, the gestures, the analytics and the permission windows; its source (the
   // desktop's) is set below.
   auto foreground = std::make_shared<QBForegroundApplicationDetector>();
+  // The device manager's live device objects: where each object it makes enters and finds
+  // its siblings, and what the agent asks which devices are live.
+  const auto liveObjects = std::make_shared<LiveDeviceObjects>();
   // What runs the tasks of the device objects' controls: the task registry of the action
   // classes, with the actions' context. The one registry of the agent: whatever looks up a
   // task's class is handed it.
@@ -661,7 +667,8 @@ int runAgent(AgentWindowApplication& windows) {
                                             settings.updateGlobalSettings(entries);
                                         },
                                         actionPlatform.clipboard, actionInjector, *featureServices);
-  auto devices = makeAgentDeviceManager(settings, keyRepeat.get(), featureServices, travexServices, deviceServices,
+  auto devices = makeAgentDeviceManager(settings, liveObjects, keyRepeat.get(), featureServices, travexServices,
+                                        deviceServices,
                                         foreground, wheelServices,
                                         std::make_shared<AgentPluginDeviceHost>(pluginManager, pluginHost),
                                         taskRunner, userDefaults, deviceLibrary);
@@ -1048,8 +1055,8 @@ int runAgent(AgentWindowApplication& windows) {
     const std::string found = texts(key);
     return found.empty() ? std::string() : Branded::brandedString(found, corv::Locale::current(), brandDomains);
   };
-  statusItemEnvironment.cordedDeviceExists = [](std::uint32_t modelId, std::uint32_t unitId) {
-    return QBDravikDevice::liveDravikDeviceFromModelIdUnitIdOnBusType(modelId, unitId, kQBBusUSB) != nullptr;
+  statusItemEnvironment.cordedDeviceExists = [liveObjects](std::uint32_t modelId, std::uint32_t unitId) {
+    return liveObjects->withModelIdUnitIdOnBusType(modelId, unitId, kQBBusUSB) != nullptr;
   };
   statusItemEnvironment.travexEnabledFromStatusItem = [&analytics](bool enabled, std::uint32_t modelId,
                                                                    std::uint32_t extendedModelId) {

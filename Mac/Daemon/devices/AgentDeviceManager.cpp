@@ -5,6 +5,7 @@
 #include "Mac/Common/DeviceInfo/QBBatteryLevelMapping.h"
 #include "Mac/Common/DeviceInfo/QBDeviceInfo.h"
 #include "Mac/Daemon/features/LibraryDevice.h"
+#include "Mac/Daemon/devices/LiveDeviceObjects.h"
 #include "Mac/Daemon/devices/QBDeviceFactory.h"
 #include "Mac/Daemon/devices/QBDeviceFileVaultManager.h"
 #include "Mac/Daemon/features/1004/QB1004FeatureImplementation.h"
@@ -192,7 +193,7 @@ void AgentDeviceManager::announce(const QBDravikDevice::Pointer& object, agent::
 void AgentDeviceManager::detach() {
   if (!manager_) return;
   manager_->cancelArrivals();
-  for (const auto& object : QBDravikDevice::allInstances()) object->onDeviceRemoved();
+  for (const auto& object : configuration_.objectWiring.liveObjects().all()) object->onDeviceRemoved();
   manager_.reset();
   views_.clear();
   services_->disconnect();
@@ -248,9 +249,9 @@ std::vector<AgentDeviceManager::DeviceRef> AgentDeviceManager::devices() const {
 
 bool AgentDeviceManager::servesModelId(std::uint32_t modelId) const {
   if (QBDeviceIoManager::isKnownModelId(modelId)) return true;
-  for (const auto& object : QBDravikDevice::allInstances())
-    if (object->modelId() == modelId) return true;
-  return false;
+  return !configuration_.objectWiring.liveObjects()
+              .matching([modelId](QBDravikDevice& object) { return object.modelId() == modelId; })
+              .empty();
 }
 
 AgentDeviceManager::DeviceRef AgentDeviceManager::dravikDeviceFromModelIdUnitId(std::uint32_t modelId,

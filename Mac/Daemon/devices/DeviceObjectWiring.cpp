@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "Mac/Daemon/devices/LiveDeviceObjects.h"
 #include "Mac/Daemon/devices/QBDeviceAgentServices.h"
 #include "Mac/Daemon/devices/QBForegroundApplicationDetector.h"
 #include "Mac/Daemon/features/QBFeatureServices.h"
@@ -12,8 +13,9 @@ DeviceObjectWiring::DeviceObjectWiring(QBSettingsManager& settings, std::shared_
                                        std::shared_ptr<QBDeviceAgentServices> agentServices,
                                        std::shared_ptr<QBForegroundApplicationDetector> foregroundApplications,
                                        std::shared_ptr<WheelServices> wheelServices,
-                                       std::shared_ptr<QBPluginHost> pluginHost, const DeviceTaskRunner& taskRunner,
-                                       DeviceObjectExtras extras)
+                                       std::shared_ptr<QBPluginHost> pluginHost,
+                                       std::shared_ptr<LiveDeviceObjects> liveObjects,
+                                       const DeviceTaskRunner& taskRunner, DeviceObjectExtras extras)
     : DeviceObjectExtras(std::move(extras)),
       settings_(&settings),
       featureServices_(std::move(featureServices)),
@@ -21,6 +23,7 @@ DeviceObjectWiring::DeviceObjectWiring(QBSettingsManager& settings, std::shared_
       foregroundApplications_(std::move(foregroundApplications)),
       wheelServices_(std::move(wheelServices)),
       pluginHost_(std::move(pluginHost)),
+      liveObjects_(std::move(liveObjects)),
       taskRunner_(&taskRunner) {
   if (!featureServices_) throw std::invalid_argument("a device object's wiring needs feature services");
   if (!agentServices_) throw std::invalid_argument("a device object's wiring needs agent services");
@@ -28,4 +31,5 @@ DeviceObjectWiring::DeviceObjectWiring(QBSettingsManager& settings, std::shared_
     throw std::invalid_argument("a device object's wiring needs the watch of the application in front");
   if (!wheelServices_) throw std::invalid_argument("a device object's wiring needs wheel services");
   if (!pluginHost_) throw std::invalid_argument("a device object's wiring needs the plug-in host");
+  if (!liveObjects_) throw std::invalid_argument("a device object's wiring needs its device manager's live objects");
 }

@@ -8,9 +8,11 @@
 // watch of the application in front that the objects with application profiles follow,
 // the wheel services their implementations' wheel handlers post through and ask about Shift,
 // the application plug-in host the objects and their implementations ask (which plug-in
-// serves an application, the events it forwards), and the runner of the tasks their controls are assigned (the rooms above that run tasks
-// ask the runner of the object, DeviceTaskRunner.h). Each object holds the services, the
-// watch and the plug-in host, so they live as long as the last object made with them.
+// serves an application, the events it forwards), the live objects of their device manager,
+// where each object enters and finds its siblings (LiveDeviceObjects.h), and the runner of the
+// tasks their controls are assigned (the rooms above that run tasks ask the runner of the
+// object, DeviceTaskRunner.h). Each object holds the services, the watch, the plug-in host
+// and the live objects, so they live as long as the last object made with them.
 // Beside these (DeviceObjectExtras): a step run on each feature implementation an object
 // makes, where the composition gives an implementation of a room above the device objects
 // what it needs of that room (the special keys their gesture handlers); without the step
@@ -26,6 +28,7 @@
 
 class DeviceTaskRunner;
 class FeatureDeviceServices;
+class LiveDeviceObjects;
 class QBDeviceAgentServices;
 class QBSettingsManager;
 class QBFeatureImplementationProtocol;
@@ -43,12 +46,13 @@ struct DeviceObjectExtras {
 
 struct DeviceObjectWiring : DeviceObjectExtras {
   // `settings` and `taskRunner` outlive every device object made with the wiring; no service,
-  // nor the watch, nor the plug-in host is null (std::invalid_argument).
+  // nor the watch, nor the plug-in host, nor the live objects are null (std::invalid_argument).
   DeviceObjectWiring(QBSettingsManager& settings, std::shared_ptr<QBFeatureServices> featureServices,
                      std::shared_ptr<QBDeviceAgentServices> agentServices,
                      std::shared_ptr<QBForegroundApplicationDetector> foregroundApplications,
                      std::shared_ptr<WheelServices> wheelServices, std::shared_ptr<QBPluginHost> pluginHost,
-                     const DeviceTaskRunner& taskRunner, DeviceObjectExtras extras = {});
+                     std::shared_ptr<LiveDeviceObjects> liveObjects, const DeviceTaskRunner& taskRunner,
+                     DeviceObjectExtras extras = {});
 
   QBSettingsManager& settingsStore() const { return *settings_; }
   QBFeatureServices& featureServices() const { return *featureServices_; }
@@ -57,6 +61,7 @@ struct DeviceObjectWiring : DeviceObjectExtras {
   WheelServices& wheelServices() const { return *wheelServices_; }
   const DeviceTaskRunner& taskRunner() const { return *taskRunner_; }
   QBPluginHost& pluginHost() const { return *pluginHost_; }
+  LiveDeviceObjects& liveObjects() const { return *liveObjects_; }
 
  private:
   QBSettingsManager* settings_;
@@ -65,5 +70,6 @@ struct DeviceObjectWiring : DeviceObjectExtras {
   std::shared_ptr<QBForegroundApplicationDetector> foregroundApplications_;
   std::shared_ptr<WheelServices> wheelServices_;
   std::shared_ptr<QBPluginHost> pluginHost_;
+  std::shared_ptr<LiveDeviceObjects> liveObjects_;
   const DeviceTaskRunner* taskRunner_;
 };

@@ -541,10 +541,6 @@ void QBDravikDevice::updateDeviceSettingsForCurrentOS() {
   moveProfilesOfRelocatedSystemApplications();
 }
 
-void QBDravikDevice::updateDeviceSettingsForCurrentOSOnAllDevices() {
-  for (const auto& object : allInstances()) object->updateDeviceSettingsForCurrentOS();
-}
-
 bool QBDravikDevice::moveProfilesOfRelocatedSystemApplications(const corv::StandardFolders& folders) {
   const auto stored = storedSettings();
   const plist::Dictionary* existing = stored ? stored->getDict("profiles") : nullptr;

@@ -1,8 +1,6 @@
 #include "Mac/Daemon/devices/QBDravikDevice.h"
 
 #include <algorithm>
-#include <map>
-#include <mutex>
 #include <random>
 
 #include "CrossPlatform/vurov/Source/Feature0003FirmwareInfo.h"
@@ -14,6 +12,7 @@
 #include "Mac/Common/Settings/QBSettingsManager.h"
 #include "Mac/Daemon/features/DeviceNotificationCenter.h"
 #include "Mac/Daemon/devices/DeviceSetupPasses.h"
+#include "Mac/Daemon/devices/LiveDeviceObjects.h"
 #include "Mac/Daemon/features/LibraryDevice.h"
 #include "Mac/Daemon/devices/QBDeviceAgentServices.h"
 #include "Mac/Daemon/features/QBDeviceIdentity.h"
@@ -27,7 +26,6 @@ constexpr int kFirmwareInfoFeature = 0x0003;
 constexpr int kNameAndTypeFeature = 0x0005;
 constexpr int kHostChangeFeature = 0x1814;
 constexpr int kLockKeysFeature = 0x4220;
-constexpr std::uint32_t kAnyUnitModelId = 0x1B362;
 constexpr std::uint32_t kTrackpadModelId = 0x6B353;
 constexpr int kDeviceTypeTouchpad = 4;
 constexpr auto kReceiverPollInterval = std::chrono::milliseconds(200);
@@ -35,13 +33,10 @@ constexpr auto kReceiverPollInterval = std::chrono::milliseconds(200);
 // was active: two ticks of the poll.
 constexpr auto kRecentActivityRead = 2 * kReceiverPollInterval;
 
-// The live-object set: one reference per live object, ordered by address.
-struct LiveObjects {
-  std::mutex mutex;
-  std::map<const QBDravikDevice*, QBDravikDevice::Pointer> objects;
-};
-LiveObjects& liveObjects() {
-  static LiveObjects* live = new LiveObjects();
+// Every device manager's live objects of the process, for the callers that ask with no
+// device object or manager at hand.
+LiveDeviceObjects& processObjects() {
+  static LiveDeviceObjects* live = new LiveDeviceObjects();
   return *live;
 }
 
@@ -58,7 +53,7 @@ Interface* implementationAs(const QBDravikDevice& device, int featureId) {
 }
 }  // namespace
 
-// ---- creation and the live-object set ----------------------------------------------------
+// ---- creation and the live objects ----------------------------------------------------
 
 QBDravikDevice::QBDravikDevice(std::shared_ptr<vurov::IDevice> device, DeviceObjectWiring wiring)
     : wiring_(std::move(wiring)), device_(std::move(device)) {}
@@ -91,63 +86,40 @@ QBDravikDevice::Pointer QBDravikDevice::initWithPidUnitId(std::uint32_t modelId,
 
 void QBDravikDevice::addDravikDeviceToGlobalInstances(const Pointer& device) {
   if (!device) return;
-  auto& live = liveObjects();
-  std::lock_guard<std::mutex> lock(live.mutex);
-  live.objects.emplace(device.get(), device);
+  device->liveObjects().add(device);
+  processObjects().add(device);
 }
 
 void QBDravikDevice::removeDravikDeviceFromGlobalInstances(const QBDravikDevice* device) {
-  Pointer released;
-  auto& live = liveObjects();
-  {
-    std::lock_guard<std::mutex> lock(live.mutex);
-    auto found = live.objects.find(device);
-    if (found == live.objects.end()) return;
-    released = std::move(found->second);
-    live.objects.erase(found);
-  }
-  // `released` may be the last reference: it goes outside the lock.
+  if (!device) return;
+  // Either list may hold the last reference: the object stays until both let go.
+  const auto keep = device->weak_from_this().lock();
+  device->liveObjects().remove(device);
+  processObjects().remove(device);
 }
 
-std::vector<QBDravikDevice::Pointer> QBDravikDevice::allInstances() {
-  auto& live = liveObjects();
-  std::lock_guard<std::mutex> lock(live.mutex);
-  std::vector<Pointer> all;
-  all.reserve(live.objects.size());
-  for (const auto& [address, object] : live.objects) all.push_back(object);
-  return all;
-}
+std::vector<QBDravikDevice::Pointer> QBDravikDevice::allInstances() { return processObjects().all(); }
 
 std::vector<QBDravikDevice::Pointer> QBDravikDevice::matchingDravikDevices(
     const std::function<bool(QBDravikDevice&)>& predicate) {
-  std::vector<Pointer> matching;
-  for (const auto& object : allInstances())
-    if (predicate(*object)) matching.push_back(object);
-  return matching;
+  return processObjects().matching(predicate);
 }
 
 QBDravikDevice::Pointer QBDravikDevice::liveDravikDeviceFromModelIdUnitIdOnBusType(std::uint32_t modelId,
                                                                                   std::uint32_t unitId, int busType) {
-  for (const auto& object : allInstances()) {
-    if (object->modelId() != modelId) continue;
-    if (object->unitId() != unitId && modelId != kAnyUnitModelId) continue;
-    if (busType != 0 && object->busType() != busType) continue;
-    return object;
-  }
-  return nullptr;
+  return processObjects().withModelIdUnitIdOnBusType(modelId, unitId, busType);
 }
 
 QBDravikDevice::Pointer QBDravikDevice::dravikDeviceFromModelIdUnitIdOnBusTypeNoTempObject(
-    std::uint32_t modelId, std::uint32_t unitId, int busType, bool noTempObject,
-    const DeviceObjectWiring& temporaryWiring) {
-  if (auto live = liveDravikDeviceFromModelIdUnitIdOnBusType(modelId, unitId, busType)) return live;
+    std::uint32_t modelId, std::uint32_t unitId, int busType, bool noTempObject, const DeviceObjectWiring& wiring) {
+  if (auto live = wiring.liveObjects().withModelIdUnitIdOnBusType(modelId, unitId, busType)) return live;
   if (noTempObject) return nullptr;
   // Every model id the device factory knows maps to this class, save the legacy ones.
   switch (modelId) {
     case 0xB00C: case 0xB00D: case 0xB010: case 0xB011: case 0xB316: case 0xB317: case 0xB318:
       return nullptr;
     default:
-      return initWithPidUnitId(modelId, unitId, temporaryWiring);
+      return initWithPidUnitId(modelId, unitId, wiring);
   }
 }
 
@@ -160,11 +132,11 @@ QBDravikDevice::Pointer QBDravikDevice::dravikDeviceFromModelIdUnitId(std::uint3
 // ---- identity ------------------------------------------------------------------------------
 
 bool QBDravikDevice::anyLiveDeviceObject(const std::function<bool(FeatureDeviceServices&)>& predicate) const {
-  return !matchingDravikDevices([&predicate](QBDravikDevice& device) { return predicate(device); }).empty();
+  return !liveObjects().matching([&predicate](QBDravikDevice& device) { return predicate(device); }).empty();
 }
 
 bool QBDravikDevice::isAlsoLiveOnBusType(int busType) const {
-  return liveDravikDeviceFromModelIdUnitIdOnBusType(modelId(), unitId(), busType) != nullptr;
+  return liveObjects().withModelIdUnitIdOnBusType(modelId(), unitId(), busType) != nullptr;
 }
 
 FeatureReportSink& QBDravikDevice::agentReports() { return agentServices(); }
@@ -514,7 +486,7 @@ void QBDravikDevice::stopUsingFeatureNamed(const std::string& name) { deviceProp
 
 bool QBDravikDevice::anotherDeviceUsingFeatureNamedWithPriority(const std::string& name, unsigned priority) const {
   const std::string key = "feature_" + name;
-  for (const auto& object : allInstances()) {
+  for (const auto& object : liveObjects().all()) {
     if (object.get() == this) continue;
     const plist::Value* held = object->deviceProperties_.get(key);
     const std::uint64_t value = held ? held->asUInt64().value_or(0) : 0;

@@ -28,6 +28,7 @@
 #include "Platform/plist/Value.h"
 #include "Platform/runloop/RunLoop.h"
 
+class LiveDeviceObjects;
 class QBFirmwareIdentity;
 class QBActionClass;
 class QBActionProtocol;
@@ -37,33 +38,36 @@ class QBDravikDevice : public FeatureDeviceServices, public std::enable_shared_f
   using Pointer = std::shared_ptr<QBDravikDevice>;
   using Implementations = std::vector<std::shared_ptr<QBFeatureImplementationProtocol>>;
 
-  // ---- creation and the live-object set ----
-  // The normal constructor: enters the live-object set and creates the implementations,
-  // each given the wiring's step; the object's tasks run through the wiring's runner.
+  // ---- creation and the live objects ----
+  // The normal constructor: enters its wiring's live objects and creates the
+  // implementations, each given the wiring's step; the object's tasks run through the
+  // wiring's runner.
   static Pointer initWithDevicePtr(std::shared_ptr<vurov::IDevice> device, DeviceObjectWiring wiring);
-  // A temporary object for a model id and unit id; never in the live-object set. Its
+  // A temporary object for a model id and unit id; never among the live objects. Its
   // tasks run through the wiring's runner.
   static Pointer initWithPidUnitId(std::uint32_t modelId, std::uint32_t unitId, DeviceObjectWiring wiring);
   ~QBDravikDevice() override;
   QBDravikDevice(const QBDravikDevice&) = delete;
   QBDravikDevice& operator=(const QBDravikDevice&) = delete;
 
+  // The object enters (leaves) its wiring's live objects and the process's list below.
   static void addDravikDeviceToGlobalInstances(const Pointer& device);
   static void removeDravikDeviceFromGlobalInstances(const QBDravikDevice* device);
-  // The live objects, ordered by address.
+  // The live objects of every device manager of the process, ordered by address: what the
+  // callers that ask with neither a device object nor its manager at hand still read. A
+  // device object and its manager ask their own live objects (liveObjects()).
   static std::vector<Pointer> allInstances();
   static std::vector<Pointer> matchingDravikDevices(const std::function<bool(QBDravikDevice&)>& predicate);
-  // The first live object with the model id and unit id (any unit id for model 0x1B362)
-  // and, when busType is not 0, that bus type; none without one.
+  // The first object of the process's list with the model id and unit id (any unit id for
+  // model 0x1B362) and, when busType is not 0, that bus type; none without one.
   static Pointer liveDravikDeviceFromModelIdUnitIdOnBusType(std::uint32_t modelId, std::uint32_t unitId, int busType);
-  // The live object as above; otherwise a temporary object made with temporaryWiring (the
-  // wiring the connected objects were given), unless noTempObject is set.
+  // The first of the wiring's live objects as above; otherwise a temporary object made with
+  // the wiring, unless noTempObject is set.
   static Pointer dravikDeviceFromModelIdUnitIdOnBusTypeNoTempObject(std::uint32_t modelId, std::uint32_t unitId,
                                                                     int busType, bool noTempObject,
-                                                                    const DeviceObjectWiring& temporaryWiring);
-  // The live object of any bus type; otherwise a temporary object wired as the live objects
-  // are (one wiring, the composition's, serves every object of a process); none while no
-  // object lives.
+                                                                    const DeviceObjectWiring& wiring);
+  // The same with the wiring of the first object of the process's list, and of any bus
+  // type; none while no object lives.
   static Pointer dravikDeviceFromModelIdUnitId(std::uint32_t modelId, std::uint32_t unitId);
 
   // ---- identity ----
@@ -99,6 +103,8 @@ class QBDravikDevice : public FeatureDeviceServices, public std::enable_shared_f
   DeviceNotificationCenter& deviceNotifications() const { return wiring_.featureServices().deviceNotifications(); }
   QBSettingsManager& settingsStore() const override { return wiring_.settingsStore(); }
   QBPluginHost& pluginHost() const override { return wiring_.pluginHost(); }
+  // The live objects of the device manager that made this object (its siblings and itself).
+  LiveDeviceObjects& liveObjects() const { return wiring_.liveObjects(); }
   WheelServices& wheelServices() const override { return wiring_.wheelServices(); }
   bool isTemporary() const { return !device_; }
   std::string description() const;
@@ -256,7 +262,6 @@ class QBDravikDevice : public FeatureDeviceServices, public std::enable_shared_f
   // Moves profiles of system applications whose stored path vanished to their system path,
   // after a system upgrade that relocated them (none on this system).
   void updateDeviceSettingsForCurrentOS();
-  static void updateDeviceSettingsForCurrentOSOnAllDevices();
   bool moveProfilesOfRelocatedSystemApplications(const corv::StandardFolders& folders = corv::StandardFolders::system());
   static std::string systemPathForApplication(const std::string& name,
                                               const corv::StandardFolders& folders = corv::StandardFolders::system());

@@ -127,11 +127,15 @@ class AgentDeviceRig : public vurov::manager_testing::SimulatedManagerFixture {
   std::shared_ptr<WheelServices> wheelServices;
   // The plug-in host the rig's device objects are handed; none: one without plug-ins.
   std::shared_ptr<QBPluginHost> pluginHost;
-  // What the device objects the rig makes are handed: the rig's store, services, watch and
-  // plug-in host, and objectExtras().
+  // The live objects the rig's device objects enter and find their siblings in: one set for
+  // every wiring the rig makes, as for the objects of one device manager.
+  std::shared_ptr<LiveDeviceObjects> liveObjects = std::make_shared<LiveDeviceObjects>();
+  // What the device objects the rig makes are handed: the rig's store, services, watch,
+  // plug-in host and live objects, and objectExtras().
   DeviceObjectWiring wiring() const {
     auto extras = objectExtras();
     if (pluginHost) extras.pluginHost = pluginHost;
+    extras.liveObjects = liveObjects;
     return testWiring(settingsStore(), std::move(extras), featureServices, agentServices, foregroundApplications,
                       wheelServices);
   }

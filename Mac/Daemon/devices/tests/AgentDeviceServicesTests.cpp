@@ -13,6 +13,7 @@
 #include "Mac/Daemon/devices/AgentDeviceManager.h"
 #include "Mac/Daemon/devices/AgentDeviceManagerAccess.h"
 #include "Mac/Daemon/devices/AgentDeviceServices.h"
+#include "Mac/Daemon/devices/LiveDeviceObjects.h"
 #include "Mac/Daemon/devices/QBDeviceFileVaultManager.h"
 #include "Mac/Daemon/devices/tests/AgentDeviceRig.h"
 #include "Mac/Daemon/devices/tests/TestDeviceWiring.h"
@@ -143,6 +144,30 @@ TEST_F(AgentDeviceServicesScenario, ADeviceNotConnectedWhileNoneIsIsAskedThrough
   ASSERT_TRUE(object);
   EXPECT_EQ(object->modelId(), 0x4082u);
   object->restorePluginAssignmentsToDefault("b230b36c-c624-40e3-a120-5486fdf4df0e", "/opt/corvane-paint/bin/paint");
+}
+
+// Two device managers of one process each answer from their own live objects: the other
+// manager has no object for the device the first one made an object for.
+TEST_F(AgentDeviceServicesScenario, AnotherManagerOfTheProcessDoesNotSeeTheFirstOnesDevices) {
+  const auto object = attachedDevice();
+  ASSERT_TRUE(object);
+  const std::uint32_t model = object->modelId(), unit = object->unitId();
+  // A second manager as the composition would make it: wired with live objects of its own.
+  liveObjects = std::make_shared<LiveDeviceObjects>();
+  const auto otherServices = std::make_shared<AgentDeviceServices>(fileVault);
+  agentServices = otherServices;
+  AgentDeviceManager other(managerConfiguration(*userDefaults), otherServices);
+
+  const auto mine = devices->dravikDeviceFromModelIdUnitIdOnBusTypeNoTempObject(model, unit, 0, true);
+  ASSERT_TRUE(mine);
+  EXPECT_TRUE(mine->isConnected());
+  EXPECT_EQ(other.dravikDeviceFromModelIdUnitIdOnBusTypeNoTempObject(model, unit, 0, true), nullptr);
+  // Asked for the device with a temporary object allowed, the other manager makes one of
+  // its own, with nothing behind it.
+  const auto temporary = other.dravikDeviceFromModelIdUnitId(model, unit);
+  ASSERT_TRUE(temporary);
+  EXPECT_FALSE(temporary->isConnected());
+  EXPECT_NE(temporary->devicePath(), mine->devicePath());
 }
 
 TEST_F(AgentDeviceServicesScenario, CallsReachTheEventsOnlyWhileTheManagerIsAttached) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "Mac/Common/Settings/QBSettingsManager.h"
+#include "Mac/Daemon/devices/LiveDeviceObjects.h"
 #include "Mac/Daemon/devices/QBDeviceAgentServices.h"
 #include "Mac/Daemon/devices/QBDravikDevice.h"
 #include "Mac/Daemon/devices/QBForegroundApplicationDetector.h"
@@ -59,6 +61,15 @@ class DeviceObjectWiringTest : public SettingsStoreRig {
   std::unique_ptr<QBSettingsManager> handedStore;
   std::shared_ptr<RecordingPluginHost> handedHost = std::make_shared<RecordingPluginHost>();
   std::shared_ptr<TestWheelServices> handedWheels = std::make_shared<TestWheelServices>();
+  std::shared_ptr<LiveDeviceObjects> handedLive = std::make_shared<LiveDeviceObjects>();
+
+  // A wiring of the handed store, wheel services and plug-in host, entering `live`.
+  DeviceObjectWiring wiringWith(std::shared_ptr<LiveDeviceObjects> live) const {
+    return DeviceObjectWiring(*handedStore, std::make_shared<agent_testing::TestFeatureServices>(),
+                              std::make_shared<QBDeviceAgentServices>(),
+                              std::make_shared<QBForegroundApplicationDetector>(), handedWheels, handedHost,
+                              std::move(live), noTasks());
+  }
 };
 
 // Each wire is required: a wiring without one does not compile.
@@ -77,6 +88,10 @@ static_assert(!std::is_constructible_v<DeviceObjectWiring, QBSettingsManager&, s
                                        std::shared_ptr<QBDeviceAgentServices>,
                                        std::shared_ptr<QBForegroundApplicationDetector>, std::shared_ptr<WheelServices>,
                                        const DeviceTaskRunner&>);
+static_assert(!std::is_constructible_v<DeviceObjectWiring, QBSettingsManager&, std::shared_ptr<QBFeatureServices>,
+                                       std::shared_ptr<QBDeviceAgentServices>,
+                                       std::shared_ptr<QBForegroundApplicationDetector>, std::shared_ptr<WheelServices>,
+                                       std::shared_ptr<QBPluginHost>, const DeviceTaskRunner&>);
 
 TEST_F(DeviceObjectWiringTest, TheObjectUsesTheStoreAndServicesItWasHanded) {
   constexpr std::uint32_t kModel = 0x24082;
@@ -86,7 +101,7 @@ TEST_F(DeviceObjectWiringTest, TheObjectUsesTheStoreAndServicesItWasHanded) {
   auto device = QBDravikDevice::initWithPidUnitId(
       kModel, kUnit,
       DeviceObjectWiring(*handedStore, std::make_shared<agent_testing::TestFeatureServices>(), agentServices,
-                         std::make_shared<QBForegroundApplicationDetector>(), handedWheels, handedHost, noTasks()));
+                         std::make_shared<QBForegroundApplicationDetector>(), handedWheels, handedHost, handedLive, noTasks()));
 
   EXPECT_EQ(&device->settingsStore(), handedStore.get());
   EXPECT_EQ(&device->agentServices(), agentServices.get());
@@ -124,7 +139,7 @@ TEST_F(DeviceObjectWiringTest, TheObjectPostsToTheNotificationCentreOfTheService
   auto device = QBDravikDevice::initWithPidUnitId(
       kModel, kUnit,
       DeviceObjectWiring(*handedStore, handedServices, std::make_shared<QBDeviceAgentServices>(),
-                         std::make_shared<QBForegroundApplicationDetector>(), handedWheels, handedHost, noTasks()));
+                         std::make_shared<QBForegroundApplicationDetector>(), handedWheels, handedHost, handedLive, noTasks()));
 
   device->startUsingFeatureNamedWithPriority("vantor", 2);
   ASSERT_TRUE(device->removeProfileWithAppPath(kSketcher));
@@ -145,7 +160,7 @@ TEST_F(DeviceObjectWiringTest, TheObjectFollowsTheApplicationInFrontOfTheWatchIt
   auto device = QBDravikDevice::initWithPidUnitId(
       kModel, kUnit,
       DeviceObjectWiring(*handedStore, std::make_shared<agent_testing::TestFeatureServices>(),
-                         std::make_shared<QBDeviceAgentServices>(), handedWatch, handedWheels, handedHost, noTasks()));
+                         std::make_shared<QBDeviceAgentServices>(), handedWatch, handedWheels, handedHost, handedLive, noTasks()));
 
   EXPECT_EQ(&device->foregroundApplications(), static_cast<ForegroundApplicationWatch*>(handedWatch.get()));
   // An object with profiles that becomes active starts the handed watch and hears its switches.
@@ -160,7 +175,53 @@ TEST_F(DeviceObjectWiringTest, TheObjectFollowsTheApplicationInFrontOfTheWatchIt
   EXPECT_FALSE(source->started());
 }
 
-TEST_F(DeviceObjectWiringTest, AWiringWithoutServicesWatchOrPluginHostIsRefused) {
+// An object finds its siblings among the live objects of its wiring (its device
+// manager's) only: the live object of another manager's wiring is none of them, even with
+// the same ids.
+TEST_F(DeviceObjectWiringTest, AnObjectsSiblingsAreTheLiveObjectsOfItsOwnWiringOnly) {
+  constexpr std::uint32_t kMouse = 0x24082, kKeyboard = 0x2B36A;
+  const auto otherLive = std::make_shared<LiveDeviceObjects>();
+  const DeviceObjectWiring mine = wiringWith(handedLive);
+  const DeviceObjectWiring theirs = wiringWith(otherLive);
+  const auto mouse = QBDravikDevice::initWithPidUnitId(kMouse, kUnit, mine);
+  const auto keyboard = QBDravikDevice::initWithPidUnitId(kKeyboard, kUnit + 1, mine);
+  const auto stranger = QBDravikDevice::initWithPidUnitId(kKeyboard, kUnit + 1, theirs);
+  for (const auto& object : {mouse, keyboard, stranger}) QBDravikDevice::addDravikDeviceToGlobalInstances(object);
+  mouse->startUsingFeatureNamedWithPriority("vantor", 2);
+
+  auto sorted = [](std::vector<QBDravikDevice::Pointer> objects) {
+    std::sort(objects.begin(), objects.end());
+    return objects;
+  };
+  EXPECT_EQ(handedLive->all(), sorted({mouse, keyboard}));
+  EXPECT_EQ(otherLive->all(), std::vector<QBDravikDevice::Pointer>{stranger});
+  const auto isMouse = [&](FeatureDeviceServices& device) { return device.modelId() == kMouse; };
+  const struct {
+    const char* what;
+    QBDravikDevice::Pointer asker;
+    const DeviceObjectWiring* wiring;
+    bool sibling;
+  } rows[] = {{"a sibling of the same manager", keyboard, &mine, true},
+              {"an object of another manager", stranger, &theirs, false}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    EXPECT_EQ(row.asker->anyLiveDeviceObject(isMouse), row.sibling);
+    EXPECT_EQ(row.asker->anotherDeviceUsingFeatureNamedWithPriority("vantor", 1), row.sibling);
+    // Asked for the mouse's ids, the wiring's live objects answer with the mouse, or there is none.
+    EXPECT_EQ(QBDravikDevice::dravikDeviceFromModelIdUnitIdOnBusTypeNoTempObject(kMouse, kUnit, 0, true, *row.wiring) ==
+                  mouse,
+              row.sibling);
+  }
+  // The object of the other wiring with the keyboard's ids is not the keyboard.
+  EXPECT_EQ(QBDravikDevice::dravikDeviceFromModelIdUnitIdOnBusTypeNoTempObject(kKeyboard, kUnit + 1, 0, true, theirs),
+            stranger);
+
+  for (const auto& object : {mouse, keyboard, stranger}) QBDravikDevice::removeDravikDeviceFromGlobalInstances(object.get());
+  EXPECT_TRUE(handedLive->all().empty());
+  EXPECT_TRUE(otherLive->all().empty());
+}
+
+TEST_F(DeviceObjectWiringTest, AWiringWithoutServicesWatchPluginHostOrLiveObjectsIsRefused) {
   const auto services = std::make_shared<agent_testing::TestFeatureServices>();
   const auto agent = std::make_shared<QBDeviceAgentServices>();
   const auto watch = std::make_shared<QBForegroundApplicationDetector>();
@@ -171,17 +232,19 @@ TEST_F(DeviceObjectWiringTest, AWiringWithoutServicesWatchOrPluginHostIsRefused)
     std::shared_ptr<QBForegroundApplicationDetector> foreground;
     std::shared_ptr<WheelServices> wheels;
     std::shared_ptr<QBPluginHost> plugins;
+    std::shared_ptr<LiveDeviceObjects> live;
   } cases[] = {
-      {"no feature services", nullptr, agent, watch, handedWheels, handedHost},
-      {"no agent services", services, nullptr, watch, handedWheels, handedHost},
-      {"no watch of the application in front", services, agent, nullptr, handedWheels, handedHost},
-      {"no wheel services", services, agent, watch, nullptr, handedHost},
-      {"no plug-in host", services, agent, watch, handedWheels, nullptr},
+      {"no feature services", nullptr, agent, watch, handedWheels, handedHost, handedLive},
+      {"no agent services", services, nullptr, watch, handedWheels, handedHost, handedLive},
+      {"no watch of the application in front", services, agent, nullptr, handedWheels, handedHost, handedLive},
+      {"no wheel services", services, agent, watch, nullptr, handedHost, handedLive},
+      {"no plug-in host", services, agent, watch, handedWheels, nullptr, handedLive},
+      {"no live objects", services, agent, watch, handedWheels, handedHost, nullptr},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_THROW(DeviceObjectWiring(*handedStore, c.featureServices, c.agentServices, c.foreground, c.wheels, c.plugins,
-                                    noTasks()),
+                                    c.live, noTasks()),
                  std::invalid_argument);
   }
 }

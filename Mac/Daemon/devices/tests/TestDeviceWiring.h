@@ -3,13 +3,15 @@
 // rig's, or a TemporarySettingsStore), and services that answer as their interfaces do (notices
 // and analytics go nowhere, setup rounds run locally), a watch of the application in
 // front with no source (none is ever in front), wheel services whose handlers post as
-// the agent's and never see Shift held, a plug-in host without plug-ins and a task runner
-// that runs no tasks (NoTaskRunner.h), unless the test hands its own.
+// the agent's and never see Shift held, a plug-in host without plug-ins, live objects of
+// their own (each wiring made here has its own) and a task runner that runs no tasks
+// (NoTaskRunner.h), unless the test hands its own.
 
 #include <memory>
 
 #include "Mac/Common/Settings/QBSettingsManager.h"
 #include "Mac/Daemon/devices/DeviceObjectWiring.h"
+#include "Mac/Daemon/devices/LiveDeviceObjects.h"
 #include "Mac/Daemon/devices/QBDeviceAgentServices.h"
 #include "Mac/Daemon/devices/QBForegroundApplicationDetector.h"
 #include "Mac/Daemon/devices/tests/DeviceSettingsStore.h"
@@ -22,11 +24,13 @@
 namespace agent_testing {
 
 // What a test hands its device objects beyond the required wires, the runner of their
-// tasks (not owned: it outlives them; none: noTasks()) and their plug-in host (none: one
-// without plug-ins).
+// tasks (not owned: it outlives them; none: noTasks()), their plug-in host (none: one
+// without plug-ins) and the live objects they enter and find their siblings in (none:
+// ones of the wiring's own).
 struct TestObjectExtras : DeviceObjectExtras {
   const DeviceTaskRunner* taskRunner = nullptr;
   std::shared_ptr<QBPluginHost> pluginHost;
+  std::shared_ptr<LiveDeviceObjects> liveObjects;
 };
 
 // The extras of a test whose device objects ask `host` for plug-ins.
@@ -46,8 +50,10 @@ inline DeviceObjectWiring testWiring(QBSettingsManager& settings, TestObjectExtr
   if (!wheelServices) wheelServices = std::make_shared<TestWheelServices>();
   const DeviceTaskRunner& tasks = extras.taskRunner ? *extras.taskRunner : noTasks();
   auto pluginHost = extras.pluginHost ? extras.pluginHost : std::make_shared<QBPluginHost>();
+  auto liveObjects = extras.liveObjects ? extras.liveObjects : std::make_shared<LiveDeviceObjects>();
   return DeviceObjectWiring(settings, std::move(featureServices), std::move(agentServices), std::move(foreground),
-                            std::move(wheelServices), std::move(pluginHost), tasks, std::move(extras));
+                            std::move(wheelServices), std::move(pluginHost), std::move(liveObjects), tasks,
+                            std::move(extras));
 }
 
 }  // namespace agent_testing

@@ -230,11 +230,12 @@ TEST_F(DialScenario, OverlayYieldedToAMousesPointerSpeedOverlay) {
 
   impl->onVantorEvent(raw(0, 1));
   ASSERT_EQ(host->events.size(), 1u);
-  // A mouse's pointer-speed overlay: the dial's gesture gets a touch lift...
+  // A mouse of the same device manager shows its pointer-speed overlay: the dial's gesture
+  // gets a touch lift...
+  auto extras = agent_testing::withPluginHost(host, agent_testing::taskRegistryWiring());
+  extras.liveObjects = liveObjects;
   auto mouse = QBDravikDevice::initWithPidUnitId(
-      0x2B0A1, 7,
-      agent_testing::testWiring(settingsStore(), agent_testing::withPluginHost(host, agent_testing::taskRegistryWiring()),
-                                featureServices, agentServices));
+      0x2B0A1, 7, agent_testing::testWiring(settingsStore(), std::move(extras), featureServices, agentServices));
   QBDravikDevice::addDravikDeviceToGlobalInstances(mouse);
   mouse->startUsingFeatureNamedWithPriority("overlay", 2);
   ASSERT_EQ(host->events.size(), 2u);
