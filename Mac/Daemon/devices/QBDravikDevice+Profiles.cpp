@@ -21,6 +21,8 @@
 #include "Mac/Daemon/features/DeviceNotificationCenter.h"
 #include "Mac/Daemon/devices/QBDeviceAgentServices.h"
 #include "Mac/Daemon/devices/QBDravikDevice.h"
+
+#include "Mac/Daemon/devices/LiveDeviceObjects.h"
 #include "Mac/Daemon/devices/QBForegroundApplicationDetector.h"
 #include "Mac/Daemon/features/QBPluginHost.h"
 #include "Mac/Common/OtherAdditions/PluginProfileLists.h"
@@ -111,11 +113,6 @@ std::optional<std::string> displayNameOf(const std::string& bundleId) {
 }
 }  // namespace
 
-std::uint32_t& QBDravikDevice::lastForegroundChangePid() {
-  static std::uint32_t pid = 0;
-  return pid;
-}
-
 bool QBDravikDevice::hasProfiles() { return updateHasProfiles(storedSettings()); }
 
 bool QBDravikDevice::updateHasProfiles(const std::optional<plist::Dictionary>& stored) {
@@ -168,10 +165,11 @@ void QBDravikDevice::frontmostApplicationDidChangeBundleIdentifierProcessIdentif
   const bool pluginSupport =
       getFeatureImplementationForFeatureID(kDialFeature) || plugin_profile_lists::modelHasPluginSupport(model);
   if (pluginSupport) {
-    if (processIdentifier != lastForegroundChangePid()) {
+    // The switch is told once for all of the manager's objects.
+    if (processIdentifier != liveObjects().lastForegroundChangePid()) {
       corv::trace(kTag, 3, "-- notifying plugin manager of application foreground change event.");
       pluginHost().ApplicationDidGoToForeground(path, processIdentifier);
-      lastForegroundChangePid() = processIdentifier;
+      liveObjects().setLastForegroundChangePid(processIdentifier);
     }
   } else {
     corv::trace(kTag, 3,

@@ -269,8 +269,6 @@ class QBDravikDevice : public FeatureDeviceServices, public std::enable_shared_f
       const corv::StandardFolders& folders = corv::StandardFolders::system());
   // Whether a live device with plug-in support has profiles enabled.
   static bool pluginProfilesEnabledForOneOrMoreDevices();
-  // The process id last reported to the plug-in host, shared by all device objects.
-  static std::uint32_t& lastForegroundChangePid();
 
   // ---- running tasks (QBDravikDevice+Actions.cpp) ----
   // What runs the tasks of this object's controls (the wiring's; null when the object was

@@ -95,7 +95,6 @@ class DivertedControlPress : public InjectingDeviceRig {
   DivertedControlPress() : InjectingDeviceRig("special-keys") {}
   void SetUp() override {
     InjectingDeviceRig::SetUp();
-    QBDravikDevice::lastForegroundChangePid() = 0;
   }
 
   Model mouse(std::uint16_t productId = 0x4082) {

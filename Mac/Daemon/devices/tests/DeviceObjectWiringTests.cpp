@@ -39,7 +39,11 @@ class RecordingPluginHost : public QBPluginHost {
   void registerNativePluginIfNeeded(const std::string& applicationPath) override {
     registered.push_back(applicationPath);
   }
+  void ApplicationDidGoToForeground(const std::string& path, std::uint32_t pid) override {
+    foreground.push_back(path + " " + std::to_string(pid));
+  }
   std::vector<std::string> registered;
+  std::vector<std::string> foreground;
 };
 
 plist::Dictionary sketcherProfile() {
@@ -219,6 +223,44 @@ TEST_F(DeviceObjectWiringTest, AnObjectsSiblingsAreTheLiveObjectsOfItsOwnWiringO
   for (const auto& object : {mouse, keyboard, stranger}) QBDravikDevice::removeDravikDeviceFromGlobalInstances(object.get());
   EXPECT_TRUE(handedLive->all().empty());
   EXPECT_TRUE(otherLive->all().empty());
+}
+
+// A switch of the application in front is told to the plug-in host once for the objects
+// of one device manager, whichever of them hears it first, and once for another manager's.
+TEST_F(DeviceObjectWiringTest, EachManagersObjectsTellTheirHostOfASwitchOnce) {
+  constexpr std::uint32_t kDialMouse = 0x6B023, kDialKeyboard = 0x2B365;  // models with plug-in support
+  const auto otherLive = std::make_shared<LiveDeviceObjects>();
+  const auto mouse = QBDravikDevice::initWithPidUnitId(kDialMouse, kUnit, wiringWith(handedLive));
+  const auto keyboard = QBDravikDevice::initWithPidUnitId(kDialKeyboard, kUnit, wiringWith(handedLive));
+  const auto stranger = QBDravikDevice::initWithPidUnitId(kDialMouse, kUnit, wiringWith(otherLive));
+  const auto hear = [](const QBDravikDevice::Pointer& object, std::uint32_t pid) {
+    object->frontmostApplicationDidChangeBundleIdentifierProcessIdentifierContext(kSketcher, "org.example.Sketcher",
+                                                                                  pid, 0);
+  };
+  const struct {
+    const char* what;
+    QBDravikDevice::Pointer hearer;
+    std::uint32_t pid;
+    std::vector<std::string> told;
+  } rows[] = {
+      {"the first of a manager's objects to hear a switch tells it", mouse, 4242, {kSketcher + " 4242"}},
+      {"its sibling hears the same switch: told already", keyboard, 4242, {kSketcher + " 4242"}},
+      {"another manager's object hears it: told for that manager",
+       stranger,
+       4242,
+       {kSketcher + " 4242", kSketcher + " 4242"}},
+      {"the sibling hears the next switch first",
+       keyboard,
+       4243,
+       {kSketcher + " 4242", kSketcher + " 4242", kSketcher + " 4243"}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    hear(row.hearer, row.pid);
+    EXPECT_EQ(handedHost->foreground, row.told);
+  }
+  EXPECT_EQ(handedLive->lastForegroundChangePid(), 4243u);
+  EXPECT_EQ(otherLive->lastForegroundChangePid(), 4242u);
 }
 
 TEST_F(DeviceObjectWiringTest, AWiringWithoutServicesWatchPluginHostOrLiveObjectsIsRefused) {

@@ -58,7 +58,6 @@ class ProfileSwitchScenario : public AgentDeviceRig {
     agentServices = services;
     pluginHost = plugins;
     foregroundApplications->setSource(source);
-    QBDravikDevice::lastForegroundChangePid() = 0;
     RecordingImplementation::registerClass();
   }
   void TearDown() override {
