@@ -42,7 +42,6 @@ struct SimulatedAgent {
   std::shared_ptr<QBDeviceIoManager> manager;
 
   SimulatedAgent() {
-    vurov::MacOSAbstractionLayer::SetAbstractionLayerImpl(&backend);
     simThread = std::thread([this] { simLoop.run(); });
     runloop::RunLoop::setMain(&mainLoop);
     userDefaults = std::make_unique<defaults::UserDefaults>("com.corvane.bench", folder / "defaults");
@@ -52,7 +51,7 @@ struct SimulatedAgent {
         vurov::MacOSBus::Services system;
         system.power = power;
         system.paired = paired;
-        return vurov::MacOSBus::create(std::move(library), system);
+        return vurov::MacOSBus::create(std::move(library), backend, system);
       };
       return std::make_shared<vurov::DeviceManager>(std::move(services));
     });
@@ -74,7 +73,6 @@ struct SimulatedAgent {
     runloop::RunLoop::setMain(nullptr);
     simLoop.stop();
     simThread.join();
-    vurov::MacOSAbstractionLayer::SetAbstractionLayerImpl(nullptr);
   }
   template <class Done>
   bool runMainUntil(Done done) {

@@ -199,10 +199,9 @@ void BM_PacedReportFanOut(benchmark::State& state) {
   const int subscribers = static_cast<int>(state.range(0));
   const bool onQueues = state.range(1) != 0;
   hid::SimulatedBackend backend;
-  MacOSAbstractionLayer::SetAbstractionLayerImpl(&backend);
   hid::UniqueFd end = backend.attach(sim::usbDevice("sim:fan", 0xC33A));
   auto manager = std::make_shared<Manager>();
-  auto bus = MacOSBus::create(manager, MacOSBus::Services{});
+  auto bus = MacOSBus::create(manager, backend, MacOSBus::Services{});
   auto list = bus->devices();
   auto device = list.at(0);
 
@@ -258,7 +257,6 @@ void BM_PacedReportFanOut(benchmark::State& state) {
   device.reset();
   list.clear();
   bus.reset();
-  MacOSAbstractionLayer::SetAbstractionLayerImpl(nullptr);
 }
 BENCHMARK(BM_PacedReportFanOut)
     ->ArgNames({"subscribers", "on_queue"})

@@ -29,7 +29,6 @@ namespace corv::bench {
 class SimulatedFeatureDevice {
  public:
   explicit SimulatedFeatureDevice(std::vector<sim::VextorFeature> features) {
-    vurov::MacOSAbstractionLayer::SetAbstractionLayerImpl(&backend_);
     simThread_ = std::thread([this] { simLoop.run(); });
     if (!mkdtemp(folder_)) std::abort();
     model = std::make_shared<sim::VextorDevice>();
@@ -41,7 +40,7 @@ class SimulatedFeatureDevice {
     vurov::MacOSBus::Services services;
     services.power = std::make_shared<power::FakeSystemPower>();
     services.paired = std::make_shared<bluetooth::FakePairedDevices>();
-    bus_ = vurov::MacOSBus::create(manager_, services);
+    bus_ = vurov::MacOSBus::create(manager_, backend_, services);
     while (!hardware_) {
       for (const auto& d : bus_->devices())
         if (d->path() == "sim:bench") hardware_ = d;
@@ -60,7 +59,6 @@ class SimulatedFeatureDevice {
     simLoop.stop();
     simThread_.join();
     simulated.reset();
-    vurov::MacOSAbstractionLayer::SetAbstractionLayerImpl(nullptr);
     std::filesystem::remove_all(folder_);
   }
 

@@ -22,7 +22,6 @@ constexpr unsigned kFeature = 0x1B04;
 class Rig {
  public:
   Rig() {
-    MacOSAbstractionLayer::SetAbstractionLayerImpl(&backend_);
     simThread_ = std::thread([this] { simLoop_.run(); });
     manager_ = std::make_shared<FakeDeviceManager>();
     services_.power = std::make_shared<power::FakeSystemPower>();
@@ -32,7 +31,7 @@ class Rig {
     model->addFeature(sim::VextorFeature{kFeature, 0, 0, {}});
     simulated_ = sim::SimulatedDevice::attach(backend_, sim::usbDevice("sim:usb-1", 0xC33A), simLoop_, model);
     simulated_->setLatency(std::chrono::milliseconds(8));
-    bus_ = MacOSBus::create(manager_, services_);
+    bus_ = MacOSBus::create(manager_, backend_, services_);
     char pattern[] = "/tmp/corvane-discovery-bench-XXXXXX";
     dir_ = std::string(mkdtemp(pattern)) + "/";
   }
@@ -42,7 +41,6 @@ class Rig {
     simLoop_.stop();
     simThread_.join();
     simulated_.reset();
-    MacOSAbstractionLayer::SetAbstractionLayerImpl(nullptr);
     std::filesystem::remove_all(dir_);
   }
 

@@ -113,7 +113,6 @@ class Worker {
 
 void BM_DivertedButtonToCallback(benchmark::State& state) {
   hid::SimulatedBackend backend;
-  vurov::MacOSAbstractionLayer::SetAbstractionLayerImpl(&backend);
   runloop::AsioRunLoop simLoop{runloop::AsioRunLoop::WhenIdle::kKeepRunning};
   std::thread simThread([&] { simLoop.run(); });
   char folder[] = "/tmp/corvane-keys-bench-XXXXXX";
@@ -130,7 +129,7 @@ void BM_DivertedButtonToCallback(benchmark::State& state) {
   vurov::MacOSBus::Services services;
   services.power = std::make_shared<power::FakeSystemPower>();
   services.paired = std::make_shared<bluetooth::FakePairedDevices>();
-  auto bus = vurov::MacOSBus::create(manager, services);
+  auto bus = vurov::MacOSBus::create(manager, backend, services);
   std::shared_ptr<vurov::IHardwareDevice> hardware;
   while (!hardware) {
     for (const auto& d : bus->devices())
@@ -198,7 +197,6 @@ void BM_DivertedButtonToCallback(benchmark::State& state) {
   simLoop.stop();
   simThread.join();
   simulated.reset();
-  vurov::MacOSAbstractionLayer::SetAbstractionLayerImpl(nullptr);
   std::filesystem::remove_all(folder);
 }
 BENCHMARK(BM_DivertedButtonToCallback)->Iterations(2000)->UseRealTime()->Unit(benchmark::kMicrosecond);

@@ -22,7 +22,6 @@ namespace {
 
 void BM_ReceiverWithSixDevicesAt8msToLastArrival(benchmark::State& state) {
   hid::SimulatedBackend backend;
-  MacOSAbstractionLayer::SetAbstractionLayerImpl(&backend);
   runloop::AsioRunLoop simLoop{runloop::AsioRunLoop::WhenIdle::kKeepRunning};
   std::thread simThread([&] { simLoop.run(); });
   auto power = std::make_shared<power::FakeSystemPower>();
@@ -35,7 +34,7 @@ void BM_ReceiverWithSixDevicesAt8msToLastArrival(benchmark::State& state) {
         MacOSBus::Services system;
         system.power = power;
         system.paired = paired;
-        return MacOSBus::create(std::move(manager), system);
+        return MacOSBus::create(std::move(manager), backend, system);
       };
       return std::make_shared<DeviceManager>(std::move(services));
     });
@@ -70,7 +69,6 @@ void BM_ReceiverWithSixDevicesAt8msToLastArrival(benchmark::State& state) {
   }
   simLoop.stop();
   simThread.join();
-  MacOSAbstractionLayer::SetAbstractionLayerImpl(nullptr);
 }
 BENCHMARK(BM_ReceiverWithSixDevicesAt8msToLastArrival)->Unit(benchmark::kMillisecond)->Iterations(5);
 

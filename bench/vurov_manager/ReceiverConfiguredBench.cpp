@@ -78,7 +78,6 @@ class ConfiguringAgent : public Subscriber<IIDeviceManager::ArrivalRemoval> {
 
 void BM_ReceiverWithSixDevicesAt8msToLastConfigured(benchmark::State& state) {
   hid::SimulatedBackend backend;
-  MacOSAbstractionLayer::SetAbstractionLayerImpl(&backend);
   runloop::AsioRunLoop simLoop{runloop::AsioRunLoop::WhenIdle::kKeepRunning};
   std::thread simThread([&] { simLoop.run(); });
   auto power = std::make_shared<power::FakeSystemPower>();
@@ -94,7 +93,7 @@ void BM_ReceiverWithSixDevicesAt8msToLastConfigured(benchmark::State& state) {
         MacOSBus::Services system;
         system.power = power;
         system.paired = paired;
-        return MacOSBus::create(std::move(manager), system);
+        return MacOSBus::create(std::move(manager), backend, system);
       };
       return std::make_shared<DeviceManager>(std::move(services));
     });
@@ -151,7 +150,6 @@ void BM_ReceiverWithSixDevicesAt8msToLastConfigured(benchmark::State& state) {
   }
   simLoop.stop();
   simThread.join();
-  MacOSAbstractionLayer::SetAbstractionLayerImpl(nullptr);
   if (latencyCount > 0) {
     state.counters["arrival_to_configured_ms_mean"] = latencySum / static_cast<double>(latencyCount);
     state.counters["arrival_to_configured_ms_max"] = latencyMax;

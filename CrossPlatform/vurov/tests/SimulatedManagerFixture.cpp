@@ -17,7 +17,6 @@ const std::vector<ConfigItem> SimulatedManagerFixture::kAgentItems{
 SimulatedManagerFixture::SimulatedManagerFixture(std::string folderName) : folderName_(std::move(folderName)) {}
 
 void SimulatedManagerFixture::SetUp() {
-  MacOSAbstractionLayer::SetAbstractionLayerImpl(&backend);
   simThread = std::thread([this] { simLoop.run(); });
   std::string pattern = "/tmp/" + folderName_ + "-XXXXXX";
   ASSERT_NE(mkdtemp(pattern.data()), nullptr);
@@ -31,7 +30,6 @@ void SimulatedManagerFixture::TearDown() {
   simThread.join();
   simulated.clear();
   receiverLink.reset();
-  MacOSAbstractionLayer::SetAbstractionLayerImpl(nullptr);
   if (!dataDir.empty()) std::filesystem::remove_all(dataDir);
 }
 
@@ -116,7 +114,7 @@ std::shared_ptr<IDeviceManager> SimulatedManagerFixture::makeManager() {
     MacOSBus::Services system;
     system.power = power;
     system.paired = pairedBluetooth;
-    return MacOSBus::create(std::move(manager), system);
+    return MacOSBus::create(std::move(manager), backend, system);
   };
   adjustServices(services);
   // The device objects the manager makes, the receivers' too, are followed to their end.

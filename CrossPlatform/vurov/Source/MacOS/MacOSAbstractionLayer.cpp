@@ -31,33 +31,33 @@ hid::Backend& MacOSAbstractionLayer::impl() {
 }
 
 std::vector<hid::DeviceInfo> MacOSAbstractionLayer::HIDManagerCopyDevices() {
-  hid::Backend& b = impl();
+  hid::Backend& b = m_backend;
   std::lock_guard lock(m_iohid_mutex);
   return b.enumerate();
 }
 
 int MacOSAbstractionLayer::HIDManagerStartMonitor(hid::Backend::Listener listener) {
-  hid::Backend& b = impl();
+  hid::Backend& b = m_backend;
   std::lock_guard lock(m_iohid_mutex);
   return b.startMonitor(std::move(listener));
 }
 
-void MacOSAbstractionLayer::HIDManagerDispatchEvents() { impl().dispatchMonitorEvents(); }
+void MacOSAbstractionLayer::HIDManagerDispatchEvents() { m_backend.dispatchMonitorEvents(); }
 
 void MacOSAbstractionLayer::HIDManagerStopMonitor() {
-  hid::Backend& b = impl();
+  hid::Backend& b = m_backend;
   std::lock_guard lock(m_iohid_mutex);
   b.stopMonitor();
 }
 
 hid::OpenResult MacOSAbstractionLayer::HIDDeviceOpen(const hid::DeviceInfo& device) {
-  hid::Backend& b = impl();
+  hid::Backend& b = m_backend;
   std::lock_guard lock(m_iohid_mutex);
   return b.open(device);
 }
 
 std::optional<std::string> MacOSAbstractionLayer::HIDDeviceDriverService(const hid::DeviceInfo& device) {
-  hid::Backend& b = impl();
+  hid::Backend& b = m_backend;
   std::lock_guard lock(m_iohid_mutex);
   return b.driverService(device);
 }

@@ -23,6 +23,12 @@ namespace vurov {
 
 class MacOSAbstractionLayer {
  public:
+  // Reaches the HID system through `backend`, which outlives the layer.
+  explicit MacOSAbstractionLayer(hid::Backend& backend) : m_backend(backend) {}
+
+  // The back end this layer reaches the HID system through.
+  hid::Backend& hidBackend() const { return m_backend; }
+
   // Sets the implementation in force; null restores the default. Not owned: it must
   // outlive every bus and device.
   static void SetAbstractionLayerImpl(hid::Backend* impl);
@@ -44,6 +50,7 @@ class MacOSAbstractionLayer {
 
  private:
   static std::atomic<hid::Backend*> g_pImpl;
+  hid::Backend& m_backend;
 };
 
 }  // namespace vurov

@@ -36,17 +36,18 @@ std::shared_ptr<IHardwareBus> HidBus::Create(std::shared_ptr<IDeviceManager> man
   services.power = std::make_shared<power::LogindSystemPower>();
   services.paired = std::make_shared<bluetooth::BluezPairedDevices>();
   services.gatt = std::make_shared<bluetooth::BluezGattCentral>();
-  return MacOSBus::create(std::move(manager), std::move(services));
+  return MacOSBus::create(std::move(manager), MacOSAbstractionLayer::impl(), std::move(services));
 }
 
-std::shared_ptr<MacOSBus> MacOSBus::create(std::shared_ptr<IDeviceManager> manager, Services services) {
-  std::shared_ptr<MacOSBus> bus(new MacOSBus(std::move(manager), std::move(services)));
+std::shared_ptr<MacOSBus> MacOSBus::create(std::shared_ptr<IDeviceManager> manager, hid::Backend& backend,
+                                           Services services) {
+  std::shared_ptr<MacOSBus> bus(new MacOSBus(std::move(manager), backend, std::move(services)));
   bus->start();
   return bus;
 }
 
-MacOSBus::MacOSBus(std::shared_ptr<IDeviceManager> manager, Services services)
-    : m_services(std::move(services)), m_manager(manager) {
+MacOSBus::MacOSBus(std::shared_ptr<IDeviceManager> manager, hid::Backend& backend, Services services)
+    : MacOSAbstractionLayer(backend), m_services(std::move(services)), m_manager(manager) {
   VUROV_TRACE(kTag, 2, "MacOSBus::MacOSBus");
   if (manager) {
     share_internal_job_queue(manager->internal_job_queue());
@@ -331,7 +332,7 @@ void MacOSBus::onDeviceAdded(HidDeviceRef handle) {
     VUROV_TRACE(kTag, 1, "    shared_from_this threw an exception... ignoring device");
     return;
   }
-  auto device = MacOSDevice::create(self, handle, ravlo());
+  auto device = MacOSDevice::create(self, hidBackend(), handle, ravlo());
   device->checkConnection();
   const size_t count = addKnownDevice(device);
   VUROV_TRACE(kTag, 2, "added HID device, now there are %u known devices", static_cast<unsigned>(count));
@@ -399,7 +400,7 @@ std::shared_ptr<MacOSDevice> MacOSBus::onBLEDeviceInRange(const bluetooth::Perip
         return d;
       }
   }
-  auto device = MacOSDevice::create(self, nullptr, link);
+  auto device = MacOSDevice::create(self, hidBackend(), nullptr, link);
   device->setBleDeviceObject(peripheral, pid, serial);
   device->checkConnection();
   const size_t count = addKnownDevice(device);
@@ -444,7 +445,7 @@ std::vector<std::shared_ptr<IHardwareDevice>> MacOSBus::devices() {
       VUROV_TRACE(kTag, 1, "MacOSBus::onDeviceEnumerated shared_from_this threw an exception, so ignoring device");
       continue;
     }
-    found.push_back(MacOSDevice::create(self, std::make_shared<const hid::DeviceInfo>(info), ravlo()));
+    found.push_back(MacOSDevice::create(self, hidBackend(), std::make_shared<const hid::DeviceInfo>(info), ravlo()));
   }
   for (const auto& device : found) {
     size_t count;
@@ -499,7 +500,7 @@ void MacOSBus::pairedBluetoothPass() {
     for (const auto& d : knownDevices())
       if (equalIgnoringCase(d->getBTAddress(), p.address)) known = true;
     if (known || !self) continue;
-    auto device = MacOSDevice::create(self, nullptr, ravlo());
+    auto device = MacOSDevice::create(self, hidBackend(), nullptr, ravlo());
     device->setBluetoothDeviceObject(p, pid, p.lowEnergy);
     device->checkConnection();
     size_t count;

@@ -51,7 +51,9 @@ class MacOSBus : public IHardwareBus,
     std::shared_ptr<bluetooth::GattCentral> gatt;
   };
 
-  static std::shared_ptr<MacOSBus> create(std::shared_ptr<IDeviceManager> manager, Services services);
+  // A bus on the HID system `backend` serves; the back end outlives the bus and its devices.
+  static std::shared_ptr<MacOSBus> create(std::shared_ptr<IDeviceManager> manager, hid::Backend& backend,
+                                          Services services);
   ~MacOSBus() override;
 
   // IIHardwareBus
@@ -97,7 +99,7 @@ class MacOSBus : public IHardwareBus,
   const hid::DeviceMatching& matching() const { return m_matching; }
 
  private:
-  MacOSBus(std::shared_ptr<IDeviceManager> manager, Services services);
+  MacOSBus(std::shared_ptr<IDeviceManager> manager, hid::Backend& backend, Services services);
   void start();
   void lazyStart();
   void startMonitor();  // on the bus thread

@@ -44,15 +44,18 @@ std::string hex(uint32_t value, int width) {
 
 unsigned MacOSDevice::instances() { return gMacOSDeviceInstances.load(); }
 
-std::shared_ptr<MacOSDevice> MacOSDevice::create(std::shared_ptr<MacOSBus> bus, HidDeviceRef handle,
-                                                 std::shared_ptr<MacOSRavlo> ravlo) {
-  std::shared_ptr<MacOSDevice> device(new MacOSDevice(std::move(bus), std::move(handle), std::move(ravlo)));
+std::shared_ptr<MacOSDevice> MacOSDevice::create(std::shared_ptr<MacOSBus> bus, hid::Backend& backend,
+                                                 HidDeviceRef handle, std::shared_ptr<MacOSRavlo> ravlo) {
+  std::shared_ptr<MacOSDevice> device(
+      new MacOSDevice(std::move(bus), backend, std::move(handle), std::move(ravlo)));
   device->init();
   return device;
 }
 
-MacOSDevice::MacOSDevice(std::shared_ptr<MacOSBus> bus, HidDeviceRef handle, std::shared_ptr<MacOSRavlo> ravlo)
-    : m_hidDeviceRef(std::move(handle)), m_bus(bus), m_ravlo(std::move(ravlo)) {
+MacOSDevice::MacOSDevice(std::shared_ptr<MacOSBus> bus, hid::Backend& backend, HidDeviceRef handle,
+                         std::shared_ptr<MacOSRavlo> ravlo)
+    : MacOSAbstractionLayer(backend),
+      m_hidDeviceRef(std::move(handle)), m_bus(bus), m_ravlo(std::move(ravlo)) {
   if (bus) {
     m_manager = bus->manager();
     share_internal_job_queue(bus->internal_job_queue());

@@ -43,8 +43,9 @@ class MacOSDevice : public IHardwareDevice,
                     public MacOSAbstractionLayer,
                     public Subscriber<IITimer::TimerEvent> {
  public:
-  static std::shared_ptr<MacOSDevice> create(std::shared_ptr<MacOSBus> bus, HidDeviceRef handle,
-                                             std::shared_ptr<MacOSRavlo> ravlo = nullptr);
+  // A device of `bus`, reaching the HID system through `backend` (the bus's).
+  static std::shared_ptr<MacOSDevice> create(std::shared_ptr<MacOSBus> bus, hid::Backend& backend,
+                                             HidDeviceRef handle, std::shared_ptr<MacOSRavlo> ravlo = nullptr);
   ~MacOSDevice() override;
 
   // IIHardwareDevice
@@ -127,7 +128,8 @@ class MacOSDevice : public IHardwareDevice,
   static unsigned instances();
 
  private:
-  MacOSDevice(std::shared_ptr<MacOSBus> bus, HidDeviceRef handle, std::shared_ptr<MacOSRavlo> ravlo);
+  MacOSDevice(std::shared_ptr<MacOSBus> bus, hid::Backend& backend, HidDeviceRef handle,
+              std::shared_ptr<MacOSRavlo> ravlo);
   void init();
   void getHidProperties();
   void storeServicePath();

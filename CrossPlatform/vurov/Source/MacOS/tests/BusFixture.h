@@ -189,7 +189,6 @@ inline safe_executor immediateExecutor() { return safe_executor(immediate().get_
 class BusFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    MacOSAbstractionLayer::SetAbstractionLayerImpl(&backend);
     simThread = std::thread([this] { simLoop.run(); });
     manager = std::make_shared<FakeDeviceManager>();
     services.power = power;
@@ -211,7 +210,6 @@ class BusFixture : public ::testing::Test {
     simLoop.stop();
     simThread.join();
     simulated.clear();
-    MacOSAbstractionLayer::SetAbstractionLayerImpl(nullptr);
   }
 
   // Attaches a simulated device that speaks Vextor 2.0.
@@ -222,7 +220,7 @@ class BusFixture : public ::testing::Test {
   }
 
   void startBus() {
-    bus = MacOSBus::create(manager, services);
+    bus = MacOSBus::create(manager, backend, services);
     events = std::make_unique<BusEvents>();
     events->subscribe(bus, events->token.executor());
   }

@@ -139,17 +139,17 @@ class GatedBackend : public hid::SimulatedBackend {
 };
 
 struct LayerUser : MacOSAbstractionLayer {
+  using MacOSAbstractionLayer::MacOSAbstractionLayer;
   using MacOSAbstractionLayer::HIDDeviceGetProperty;
   using MacOSAbstractionLayer::HIDDeviceOpen;
   using MacOSAbstractionLayer::HIDManagerCopyDevices;
   using MacOSAbstractionLayer::HIDManagerDispatchEvents;
 };
 
-TEST(MacOSAbstractionLayer, SetImplementationIsUsedAndHidCallsRunOneAtATime) {
+TEST(MacOSAbstractionLayer, HandedBackEndIsUsedAndHidCallsRunOneAtATime) {
   GatedBackend backend;
   hid::UniqueFd end = backend.attach(device("sim:a"));
-  MacOSAbstractionLayer::SetAbstractionLayerImpl(&backend);
-  LayerUser user;
+  LayerUser user(backend);
   EXPECT_EQ(user.HIDManagerCopyDevices().size(), 1u);
 
   std::thread opener([&] { EXPECT_EQ(user.HIDDeviceOpen(device("sim:a")).result, hid::IoResult::Success); });
@@ -168,9 +168,6 @@ TEST(MacOSAbstractionLayer, SetImplementationIsUsedAndHidCallsRunOneAtATime) {
   opener.join();
   EXPECT_TRUE(MacOSAbstractionLayer::m_iohid_mutex.try_lock());
   MacOSAbstractionLayer::m_iohid_mutex.unlock();
-
-  MacOSAbstractionLayer::SetAbstractionLayerImpl(nullptr);
-  EXPECT_NE(&MacOSAbstractionLayer::impl(), static_cast<hid::Backend*>(&backend));
 }
 
 }  // namespace
