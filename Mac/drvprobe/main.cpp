@@ -5,13 +5,16 @@
 #include <cstdio>
 
 #include "CrossPlatform/vurov/Source/CVurov.h"
+#include "CrossPlatform/vurov/Source/MacOS/HidBackendOfEnvironment.h"
 #include "Mac/drvprobe/DriverNeed.h"
 #include "Mac/drvprobe/SettledDevices.h"
 
 int main() {
   using namespace std::chrono_literals;
-  // The device library of this run; shut down before the answer is printed.
-  vurov::CVurov library;
+  // The HID back end of this run (hidraw, or the simulated devices of CORV_SIM_HID_DIR's
+  // folder) and the device library on it, shut down before the answer is printed.
+  const vurov::EnvironmentHidBackend hidBackend = vurov::HidBackendOfEnvironment();
+  vurov::CVurov library(hidBackend.backend());
   library.config_set(vurov::ConfigItem::Tavrin, true);
   library.config_set(vurov::ConfigItem::Ble, true);
   library.config_set(vurov::ConfigItem::Bluetooth, true);

@@ -46,7 +46,7 @@ struct SimulatedAgent {
     runloop::RunLoop::setMain(&mainLoop);
     userDefaults = std::make_unique<defaults::UserDefaults>("com.corvane.bench", folder / "defaults");
     facade = std::make_unique<vurov::CVurov>([this]() -> std::shared_ptr<vurov::IDeviceManager> {
-      vurov::DeviceManagerServices services = vurov::DeviceManagerServices::defaults();
+      vurov::DeviceManagerServices services = vurov::DeviceManagerServices::defaults(backend);
       services.createHidBus = [this](std::shared_ptr<vurov::IDeviceManager> library) -> std::shared_ptr<vurov::IHardwareBus> {
         vurov::MacOSBus::Services system;
         system.power = power;

@@ -29,7 +29,7 @@ void BM_ReceiverWithSixDevicesAt8msToLastArrival(benchmark::State& state) {
   auto journal = std::make_shared<Journal>();
   {
     CVurov facade([&]() -> std::shared_ptr<IDeviceManager> {
-      DeviceManagerServices services = DeviceManagerServices::defaults();
+      DeviceManagerServices services = DeviceManagerServices::defaults(backend);
       services.createHidBus = [&](std::shared_ptr<IDeviceManager> manager) -> std::shared_ptr<IHardwareBus> {
         MacOSBus::Services system;
         system.power = power;

@@ -88,7 +88,7 @@ void BM_ReceiverWithSixDevicesAt8msToLastConfigured(benchmark::State& state) {
   size_t latencyCount = 0;
   {
     CVurov facade([&]() -> std::shared_ptr<IDeviceManager> {
-      DeviceManagerServices services = DeviceManagerServices::defaults();
+      DeviceManagerServices services = DeviceManagerServices::defaults(backend);
       services.createHidBus = [&](std::shared_ptr<IDeviceManager> manager) -> std::shared_ptr<IHardwareBus> {
         MacOSBus::Services system;
         system.power = power;

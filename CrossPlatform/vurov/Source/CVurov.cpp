@@ -25,10 +25,10 @@ future<T> shutting_down_future() {
 
 }  // namespace
 
-CVurov::CVurov(uint32_t retry_delay_percent)
+CVurov::CVurov(hid::Backend& hid_backend, uint32_t retry_delay_percent)
     : m_retry_delay_percent(std::clamp<uint32_t>(retry_delay_percent, 1, 100)) {
-  m_make_manager = [percent = m_retry_delay_percent] {
-    DeviceManagerServices services = DeviceManagerServices::defaults();
+  m_make_manager = [&hid_backend, percent = m_retry_delay_percent] {
+    DeviceManagerServices services = DeviceManagerServices::defaults(hid_backend);
     services.retry_delay_percent = percent;
     return std::make_shared<DeviceManager>(std::move(services));
   };

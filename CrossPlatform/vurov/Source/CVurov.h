@@ -11,6 +11,10 @@
 
 #include "CrossPlatform/vurov/Source/IDeviceManager.h"
 
+namespace hid {
+class Backend;
+}
+
 namespace vurov {
 
 class CVurov : public IDeviceManager {
@@ -18,10 +22,11 @@ class CVurov : public IDeviceManager {
   // Makes the manager on first use; tests hand in their own maker.
   using ManagerMaker = std::function<std::shared_ptr<IDeviceManager>()>;
 
-  // The library's own manager; its devices' request engines wait `retry_delay_percent` of
+  // The library's own manager, whose HID bus reaches the HID system through `hid_backend`
+  // (it outlives the facade); its devices' request engines wait `retry_delay_percent` of
   // their standard retry delays (DeviceManagerServices::retry_delay_percent), 1 to 100
   // percent: a value outside is taken as the nearest end.
-  explicit CVurov(uint32_t retry_delay_percent = 100);
+  explicit CVurov(hid::Backend& hid_backend, uint32_t retry_delay_percent = 100);
   explicit CVurov(ManagerMaker make_manager);
   ~CVurov() override;
   CVurov(const CVurov&) = delete;

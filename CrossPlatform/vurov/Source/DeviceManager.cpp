@@ -19,8 +19,6 @@ uint32_t random_swid() { return static_cast<uint32_t>(std::rand() % 5 + 10); }
 
 }  // namespace
 
-DeviceManager::DeviceManager() : DeviceManager(DeviceManagerServices::defaults()) {}
-
 DeviceManager::DeviceManager(DeviceManagerServices services)
     : m_services(std::move(services)),
       m_retry_delay_percent(std::clamp<uint32_t>(m_services.retry_delay_percent, 1, 100)),

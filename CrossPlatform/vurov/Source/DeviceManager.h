@@ -46,7 +46,6 @@ class DeviceManager : public IDeviceManager,
  public:
   static constexpr int32_t addbusRetryTimerId = 1;
 
-  DeviceManager();
   explicit DeviceManager(DeviceManagerServices services);
   ~DeviceManager() override;
   DeviceManager(const DeviceManager&) = delete;

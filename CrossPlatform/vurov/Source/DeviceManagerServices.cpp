@@ -9,9 +9,11 @@
 
 namespace vurov {
 
-DeviceManagerServices DeviceManagerServices::defaults() {
+DeviceManagerServices DeviceManagerServices::defaults(hid::Backend& hidBackend) {
   DeviceManagerServices services;
-  services.createHidBus = [](std::shared_ptr<IDeviceManager> manager) { return HidBus::Create(std::move(manager)); };
+  services.createHidBus = [&hidBackend](std::shared_ptr<IDeviceManager> manager) {
+    return HidBus::Create(std::move(manager), hidBackend);
+  };
   services.createDevice = [](std::shared_ptr<IDeviceManager> manager, std::shared_ptr<IHardwareDevice> hwdev,
                              std::shared_ptr<Configuration>) -> std::shared_ptr<IDevice> {
     const uint32_t swid = manager->swid();

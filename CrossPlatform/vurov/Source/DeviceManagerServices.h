@@ -1,9 +1,9 @@
 #pragma once
 // What the device manager makes its busses, device objects and timer with, and the share of
 // the standard retry delays its devices' request engines wait. The library's own
-// (defaults()) are the platform's HID bus, vurov::Device, the receiver bus, the
-// steady-clock timer and the whole delays; tests hand in busses, devices and timers of
-// their own.
+// (defaults()) are the platform's HID bus on the HID back end handed in, vurov::Device, the
+// receiver bus, the steady-clock timer and the whole delays; tests hand in busses, devices
+// and timers of their own.
 
 #include <cstdint>
 #include <functional>
@@ -13,6 +13,10 @@
 #include "CrossPlatform/vurov/Source/IDeviceManager.h"
 #include "CrossPlatform/vurov/Source/IHardwareBus.h"
 #include "CrossPlatform/vurov/Source/ITimer.h"
+
+namespace hid {
+class Backend;
+}
 
 namespace vurov {
 
@@ -41,8 +45,9 @@ struct DeviceManagerServices {
   // devices wait, 1 to 100 percent (a value outside is taken as the nearest end).
   uint32_t retry_delay_percent = 100;
 
-  // The library's own.
-  static DeviceManagerServices defaults();
+  // The library's own; its HID bus reaches the HID system through `hidBackend`, which
+  // outlives every manager made with them.
+  static DeviceManagerServices defaults(hid::Backend& hidBackend);
 };
 
 }  // namespace vurov

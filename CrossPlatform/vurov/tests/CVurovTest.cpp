@@ -11,6 +11,7 @@
 #include "CrossPlatform/vurov/Source/RuntimeLog.h"
 #include "CrossPlatform/vurov/Source/VurovException.h"
 #include "CrossPlatform/vurov/tests/ManagerTestFixture.h"
+#include "Platform/hid/SimulatedBackend.h"
 
 namespace vurov::manager_testing {
 namespace {
@@ -177,17 +178,18 @@ TEST(CVurovRetryDelays, TheLibrarysOwnManagerIsMadeWithTheShareGiven) {
     std::optional<uint32_t> given;
     uint32_t made;
   };
+  hid::SimulatedBackend backend;
   for (const Case& c : {Case{std::nullopt, 100}, Case{25, 25}, Case{1, 1}, Case{0, 1}, Case{250, 100}}) {
     SCOPED_TRACE(c.given ? std::to_string(*c.given) : "none");
     std::optional<CVurov> facade;
     if (c.given)
-      facade.emplace(*c.given);
+      facade.emplace(backend, *c.given);
     else
-      facade.emplace();
+      facade.emplace(backend);
     // Before the manager is made, the facade answers with the share it was made with.
     EXPECT_EQ(facade->retry_delay_percent(), c.made);
     EXPECT_FALSE(facade->get_existing_impl());
-    CVurov other(50);
+    CVurov other(backend, 50);
     const auto manager = facade->getimpl();
     const auto others = other.getimpl();
     ASSERT_TRUE(manager && others);

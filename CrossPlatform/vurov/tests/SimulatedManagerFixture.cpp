@@ -109,7 +109,7 @@ SimulatedManagerFixture::Strings SimulatedManagerFixture::listed() {
 }
 
 std::shared_ptr<IDeviceManager> SimulatedManagerFixture::makeManager() {
-  DeviceManagerServices services = DeviceManagerServices::defaults();
+  DeviceManagerServices services = DeviceManagerServices::defaults(backend);
   services.createHidBus = [this](std::shared_ptr<IDeviceManager> manager) -> std::shared_ptr<IHardwareBus> {
     MacOSBus::Services system;
     system.power = power;

@@ -21,6 +21,7 @@
 
 #include "CrossPlatform/GestureLibrary/GestureEngine.h"
 #include "CrossPlatform/vurov/Source/CVurov.h"
+#include "CrossPlatform/vurov/Source/MacOS/HidBackendOfEnvironment.h"
 #include "CrossPlatform/vurov/Source/MacOS/SimulatedHidEnvironment.h"
 #include "CrossPlatform/xlog/src/ProgramDefaults.h"
 #include "CrossPlatform/xlog/src/XLogTagProtocol.h"
@@ -85,7 +86,6 @@
 #include "Mac/Daemon/devices/legacy/SessionIdleTime.h"
 #include "Mac/Daemon/devices/legacy/YMLegacyHIDDevice.h"
 #include "CorvBrivelDriver/host/DriverHostMessages.h"
-#include "Platform/hid/ExternalDeviceFolder.h"
 #include "Platform/hid/HidrawBackend.h"
 #include "Platform/desktop/NaturalScrollSetting.h"
 #include "Platform/desktop/SpawnLauncher.h"
@@ -327,8 +327,9 @@ QBVelmoraDeviceManager::Environment velmoraEnvironment(runloop::RunLoop& loop, i
   return environment;
 }
 
-// The legacy HID path over udev and the driver host's sockets. `api` is the interface
-// object once it exists (the path is made before it, as one of its neighbours).
+// The legacy HID path over udev and the driver host's sockets, or, when the agent runs on
+// `simulatedDevices`, over the device library's own connections to them. `api` is the
+// interface object once it exists (the path is made before it, as one of its neighbours).
 std::shared_ptr<AgentLegacyHidPath> makeLegacyHidPath(runloop::RunLoop& loop, ipc::NotificationCenter& notifications,
                                                       QBSettingsManager& settings, QBDeviceInfoManager& deviceInfo,
                                                       LegacyInjections& injections,
@@ -337,7 +338,8 @@ std::shared_ptr<AgentLegacyHidPath> makeLegacyHidPath(runloop::RunLoop& loop, ip
                                                       input::DesktopCommands& desktopCommands,
                                                       const input::QBInjectorFactory& injectors,
                                                       defaults::UserDefaults& userDefaults,
-                                                      const std::filesystem::path& resources, std::uint32_t vendorId) {
+                                                      const std::filesystem::path& resources, std::uint32_t vendorId,
+                                                      vurov::SimulatedHidEnvironment* simulatedDevices) {
   LegacyContext context{deviceInfo};
   // The devices' on-screen notices (caps lock, battery, backlight) go to the display dispatcher.
   context.postEvent = [&theatre](YMEvent& event) {
@@ -413,12 +415,11 @@ std::shared_ptr<AgentLegacyHidPath> makeLegacyHidPath(runloop::RunLoop& loop, ip
   };
   // With CORV_SIM_HID_DIR the devices are those of the folder, served by a driver host there;
   // the registry lists them from the device library's own connections to them.
-  const auto simulated = hid::ExternalDeviceFolder::folderFromEnvironment();
-  auto* simulatedDevices = simulated ? vurov::SimulatedHidEnvironment::ofProcess() : nullptr;
   return std::make_shared<AgentLegacyHidPath>(
       std::move(context),
       simulatedDevices
-          ? AgentLegacyHidPath::simulatedBackends(loop, vendorId, *simulated, simulatedDevices->backend())
+          ? AgentLegacyHidPath::simulatedBackends(loop, vendorId, simulatedDevices->folder(),
+                                                  simulatedDevices->backend())
           : AgentLegacyHidPath::linuxBackends(loop, vendorId, std::string(driverhost::kDriverSocketFolder)));
 }
 
@@ -452,9 +453,13 @@ int runAgent(AgentWindowApplication& windows) {
       APP_LOG(0, "CORV_DEVICE_RETRY_DELAY_PERCENT ignored: not a number from 1 to 100");
     }
   }
+  // The HID back end the agent runs on: hidraw, or with CORV_SIM_HID_DIR the simulated
+  // devices of that folder. It outlasts the device library, and the legacy-device registry
+  // is handed the same one.
+  const vurov::EnvironmentHidBackend hidBackend = vurov::HidBackendOfEnvironment();
   // The device library's facade, handed to every part that reaches the library; shut down
   // by the termination steps, it goes after every part of this scope.
-  vurov::CVurov deviceLibrary(retryDelayPercent);
+  vurov::CVurov deviceLibrary(hidBackend.backend(), retryDelayPercent);
   // Termination signals are taken on the main loop, never by a handler on a random thread.
   sigset_t signals;
   sigemptyset(&signals);
@@ -778,7 +783,8 @@ int runAgent(AgentWindowApplication& windows) {
   });
   const auto legacyHidPath = makeLegacyHidPath(loop, notifications, settings, deviceInfo, legacyInjections,
                                                apiForLegacy, theatreForLegacy, noticeCenter, desktopCommands,
-                                               injectors, userDefaults, resourcesFolder, kMakerVendorId);
+                                               injectors, userDefaults, resourcesFolder, kMakerVendorId,
+                                               hidBackend.simulated());
   neighbours.legacyHid = legacyHidPath;
   // The new-software campaigns; their download and install requests reach the update client
   // through the interface object once it exists.

@@ -31,12 +31,12 @@ std::map<int32_t, PellarCollection> collections(const std::map<int32_t, PellarDe
 
 }  // namespace
 
-std::shared_ptr<IHardwareBus> HidBus::Create(std::shared_ptr<IDeviceManager> manager) {
+std::shared_ptr<IHardwareBus> HidBus::Create(std::shared_ptr<IDeviceManager> manager, hid::Backend& backend) {
   MacOSBus::Services services;
   services.power = std::make_shared<power::LogindSystemPower>();
   services.paired = std::make_shared<bluetooth::BluezPairedDevices>();
   services.gatt = std::make_shared<bluetooth::BluezGattCentral>();
-  return MacOSBus::create(std::move(manager), MacOSAbstractionLayer::impl(), std::move(services));
+  return MacOSBus::create(std::move(manager), backend, std::move(services));
 }
 
 std::shared_ptr<MacOSBus> MacOSBus::create(std::shared_ptr<IDeviceManager> manager, hid::Backend& backend,

@@ -32,7 +32,8 @@ namespace vurov {
 
 class HidBus {
  public:
-  static std::shared_ptr<IHardwareBus> Create(std::shared_ptr<IDeviceManager> manager);
+  // The bus on `backend` with the system's power, pairing and Bluetooth Low Energy services.
+  static std::shared_ptr<IHardwareBus> Create(std::shared_ptr<IDeviceManager> manager, hid::Backend& backend);
 };
 
 class MacOSBus : public IHardwareBus,

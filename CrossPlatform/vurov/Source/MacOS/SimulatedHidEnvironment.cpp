@@ -9,8 +9,9 @@
 namespace vurov {
 
 struct SimulatedHidEnvironment::Impl {
-  explicit Impl(std::string folder) : devices(backend, std::move(folder)) {}
-  // The folder's devices, served for as long as the process runs: no call log.
+  explicit Impl(std::string watched) : folder(watched), devices(backend, std::move(watched)) {}
+  const std::string folder;
+  // The folder's devices, served for as long as the environment lives: no call log.
   hid::SimulatedBackend backend{hid::SimulatedBackend::kNoCallLog};
   hid::ExternalDeviceFolder devices;
   runloop::AsioRunLoop loop{runloop::AsioRunLoop::WhenIdle::kKeepRunning};
@@ -48,6 +49,8 @@ SimulatedHidEnvironment* SimulatedHidEnvironment::ofProcess() {
 }
 
 hid::SimulatedBackend& SimulatedHidEnvironment::backend() { return impl_->backend; }
+
+const std::string& SimulatedHidEnvironment::folder() const { return impl_->folder; }
 
 bool SimulatedHidEnvironment::watching() const { return impl_->watching; }
 

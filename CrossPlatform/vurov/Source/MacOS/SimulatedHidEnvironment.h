@@ -1,10 +1,10 @@
 #pragma once
 // The simulated back end with the devices that other processes serve from a folder
-// (CORV_SIM_HID_DIR), watched on a thread of its own. When that variable is set, the
-// abstraction layer uses this environment instead of hidraw, so that the library, the
-// agent and the tools talk to emulated devices. Other parts of the process that list the
-// folder's devices (the agent's legacy-device registry) watch this same back end, so that
-// each device has one connection.
+// (CORV_SIM_HID_DIR), watched on a thread of its own. When that variable is set, a program
+// runs its device library on this environment instead of hidraw (HidBackendOfEnvironment),
+// so that the library, the agent and the tools talk to emulated devices. Other parts of the
+// program that list the folder's devices (the agent's legacy-device registry) are handed
+// this same back end, so that each device has one connection.
 
 #include <memory>
 #include <string>
@@ -27,6 +27,8 @@ class SimulatedHidEnvironment {
   static SimulatedHidEnvironment* ofProcess();
 
   hid::SimulatedBackend& backend();
+  // The folder watched.
+  const std::string& folder() const;
   bool watching() const;
 
   struct Impl;

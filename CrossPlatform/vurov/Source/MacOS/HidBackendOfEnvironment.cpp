@@ -1,0 +1,22 @@
+#include "CrossPlatform/vurov/Source/MacOS/HidBackendOfEnvironment.h"
+
+#include "Platform/hid/ExternalDeviceFolder.h"
+#include "Platform/hid/HidrawBackend.h"
+
+namespace vurov {
+
+EnvironmentHidBackend::EnvironmentHidBackend(std::unique_ptr<SimulatedHidEnvironment> simulated)
+    : simulated_(std::move(simulated)), backend_(&simulated_->backend()) {}
+
+EnvironmentHidBackend::EnvironmentHidBackend(std::unique_ptr<hid::Backend> system)
+    : system_(std::move(system)), backend_(system_.get()) {}
+
+EnvironmentHidBackend::~EnvironmentHidBackend() = default;
+
+EnvironmentHidBackend HidBackendOfEnvironment() {
+  if (const auto folder = hid::ExternalDeviceFolder::folderFromEnvironment())
+    return EnvironmentHidBackend(std::make_unique<SimulatedHidEnvironment>(*folder));
+  return EnvironmentHidBackend(std::make_unique<hid::HidrawBackend>());
+}
+
+}  // namespace vurov
