@@ -1,6 +1,6 @@
 #pragma once
 // The library as the agent runs it, over the HID bus on the simulated back end: the
-// simulated back end installed as the platform layer, a run loop serving the simulated
+// simulated back end handed to the manager's HID bus, a run loop serving the simulated
 // devices on a thread of its own, a data folder of the test's own, and the facade whose
 // manager has the HID bus over fake power and paired-device services. A recorder journals
 // the manager's arrivals and removals by product id. Tests derive from it, attach their
@@ -53,7 +53,7 @@ class SimulatedManagerFixture : public ::testing::Test {
 
   void SetUp() override;
   // Shuts the library down (see shutDown), then stops the simulator, drops the simulated
-  // devices and the receiver and puts the platform layer back.
+  // devices and the receiver.
   void TearDown() override;
 
   // Adds the test's own services to the manager's, before the manager is made.
@@ -63,7 +63,7 @@ class SimulatedManagerFixture : public ::testing::Test {
   // set going (an addition is a chain of jobs, each queued by the one before) could hold it
   // on its job queue past the shutdown, and it would then end on its own worker while the
   // test takes the back end away: the queue runs that work to its end first. The manager
-  // (and its HID bus) must be gone before the back end is put back. No device thread may
+  // (and its HID bus) must be gone before the back end goes. No device thread may
   // outlive the shutdown: a device object that something of the test still holds keeps its
   // write thread, and the shutdown waits for that thread until its bound runs out (a
   // failure then names the devices still held).

@@ -1,34 +1,8 @@
 #include "CrossPlatform/vurov/Source/MacOS/MacOSAbstractionLayer.h"
 
-#include "CrossPlatform/vurov/Source/MacOS/SimulatedHidEnvironment.h"
-#include "Platform/hid/HidrawBackend.h"
-
 namespace vurov {
 
 std::mutex MacOSAbstractionLayer::m_iohid_mutex;
-std::atomic<hid::Backend*> MacOSAbstractionLayer::g_pImpl{nullptr};
-
-namespace {
-// hidraw, or the simulated back end with external devices when CORV_SIM_HID_DIR
-// names a folder.
-hid::Backend& defaultImpl() {
-  if (auto* simulated = SimulatedHidEnvironment::ofProcess()) return simulated->backend();
-  static hid::HidrawBackend g_hidrawImpl;
-  return g_hidrawImpl;
-}
-}  // namespace
-
-void MacOSAbstractionLayer::SetAbstractionLayerImpl(hid::Backend* impl) { g_pImpl.store(impl); }
-
-hid::Backend& MacOSAbstractionLayer::impl() {
-  hid::Backend* current = g_pImpl.load();
-  if (!current) {
-    current = &defaultImpl();
-    hid::Backend* expected = nullptr;
-    if (!g_pImpl.compare_exchange_strong(expected, current)) current = expected;
-  }
-  return *current;
-}
 
 std::vector<hid::DeviceInfo> MacOSAbstractionLayer::HIDManagerCopyDevices() {
   hid::Backend& b = m_backend;

@@ -1,15 +1,13 @@
 #pragma once
-// The one swappable layer through which the HID bus and the HID device reach the HID
-// system. The implementation in force is a hid::Backend chosen once for the process:
-// the hidraw back end by default (the simulated back end with the devices of the
-// folder named by CORV_SIM_HID_DIR when that variable is set), or another set with
-// SetAbstractionLayerImpl before any bus or device exists.
+// The layer through which the HID bus and the HID device reach the HID system: the
+// hid::Backend it is made with (hidraw, the simulated devices of a folder, or a test's
+// own), handed down from the program's composition through the library's facade, its
+// manager and the bus to each device.
 //
 // The HID calls (enumeration, monitor start and stop, open, report writes, property
 // reads) run one at a time under the process-wide HID call lock. Monitor dispatch
 // and input reading take no lock: input never waits for a write.
 
-#include <atomic>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -29,12 +27,6 @@ class MacOSAbstractionLayer {
   // The back end this layer reaches the HID system through.
   hid::Backend& hidBackend() const { return m_backend; }
 
-  // Sets the implementation in force; null restores the default. Not owned: it must
-  // outlive every bus and device.
-  static void SetAbstractionLayerImpl(hid::Backend* impl);
-  // The implementation in force (installs the default on first use).
-  static hid::Backend& impl();
-
   static std::mutex m_iohid_mutex;
 
  protected:
@@ -49,7 +41,6 @@ class MacOSAbstractionLayer {
   std::optional<std::string> HIDDeviceDriverService(const hid::DeviceInfo& device);
 
  private:
-  static std::atomic<hid::Backend*> g_pImpl;
   hid::Backend& m_backend;
 };
 

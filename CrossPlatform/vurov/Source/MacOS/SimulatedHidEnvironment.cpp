@@ -41,13 +41,6 @@ SimulatedHidEnvironment::~SimulatedHidEnvironment() {
   }
 }
 
-SimulatedHidEnvironment* SimulatedHidEnvironment::ofProcess() {
-  static const auto folder = hid::ExternalDeviceFolder::folderFromEnvironment();
-  if (!folder) return nullptr;
-  static SimulatedHidEnvironment environment(*folder);
-  return &environment;
-}
-
 hid::SimulatedBackend& SimulatedHidEnvironment::backend() { return impl_->backend; }
 
 const std::string& SimulatedHidEnvironment::folder() const { return impl_->folder; }

@@ -22,10 +22,6 @@ class SimulatedHidEnvironment {
   SimulatedHidEnvironment(const SimulatedHidEnvironment&) = delete;
   SimulatedHidEnvironment& operator=(const SimulatedHidEnvironment&) = delete;
 
-  // The process's environment on the folder CORV_SIM_HID_DIR names, made on first use and
-  // kept until the process ends; null when the variable is not set.
-  static SimulatedHidEnvironment* ofProcess();
-
   hid::SimulatedBackend& backend();
   // The folder watched.
   const std::string& folder() const;
