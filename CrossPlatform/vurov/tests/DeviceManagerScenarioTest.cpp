@@ -6,8 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <optional>
 
 #include "CrossPlatform/vurov/Source/Device.h"
+#include "CrossPlatform/vurov/Source/SelfEndingThreads.h"
 #include "CrossPlatform/vurov/Source/TavrinBus.h"
 #include "CrossPlatform/vurov/tests/SimulatedManagerFixture.h"
 #include "Simulator/DeviceProfiles.h"
@@ -120,6 +125,85 @@ TEST_F(ShortRetryScenario, TheEnginesOfItsDevicesWaitTheShareOfTheirRetryDelays)
     EXPECT_EQ(engine->retry_delay(3), 68u);
     EXPECT_EQ(engine->retry_delay(12), 2084u);
   }
+}
+
+using Strings = std::vector<std::string>;
+
+// The system bus pointed at a socket that is not there while it lives, so that the HID bus's
+// power, pairing and Bluetooth Low Energy services find none.
+class NoSystemBus {
+ public:
+  NoSystemBus() {
+    if (const char* address = std::getenv("DBUS_SYSTEM_BUS_ADDRESS")) previous_ = address;
+    std::string pattern = "/tmp/no-system-bus-XXXXXX";
+    if (mkdtemp(pattern.data())) folder_ = pattern;
+    setenv("DBUS_SYSTEM_BUS_ADDRESS", ("unix:path=" + folder_ + "/absent").c_str(), 1);
+  }
+  ~NoSystemBus() {
+    if (previous_)
+      setenv("DBUS_SYSTEM_BUS_ADDRESS", previous_->c_str(), 1);
+    else
+      unsetenv("DBUS_SYSTEM_BUS_ADDRESS");
+    if (!folder_.empty()) std::filesystem::remove_all(folder_);
+  }
+
+ private:
+  std::optional<std::string> previous_;
+  std::string folder_;
+};
+
+// The library's own facade on a simulated back end of its own, serving one USB device.
+struct FacadeOnItsOwnBackEnd {
+  FacadeOnItsOwnBackEnd(runloop::AsioRunLoop& simLoop, const std::string& path, uint16_t pid)
+      : device(sim::SimulatedDevice::attach(backend, sim::usbDevice(path, pid), simLoop,
+                                            std::make_shared<sim::VextorDevice>())) {
+    std::string pattern = "/tmp/own-back-end-XXXXXX";
+    if (mkdtemp(pattern.data())) dataDir = pattern;
+  }
+  ~FacadeOnItsOwnBackEnd() {
+    if (!dataDir.empty()) std::filesystem::remove_all(dataDir);
+  }
+  std::vector<std::string> listed() {
+    std::vector<std::string> out;
+    for (const auto& d : facade.devices()) out.push_back(d->path() + " " + productIdText(d->pid()));
+    return out;
+  }
+
+  hid::SimulatedBackend backend;
+  std::unique_ptr<sim::SimulatedDevice> device;
+  std::string dataDir;
+  CVurov facade{backend};
+};
+
+// Two of the library's own facades in one process, each made with a back end of its own:
+// each one's manager and HID bus list only the devices of that back end.
+TEST(OwnBackEnds, TwoFacadesInOneProcessEachListOnlyTheirOwnBackEndsDevices) {
+  const NoSystemBus noSystemBus;
+  runloop::AsioRunLoop simLoop{runloop::AsioRunLoop::WhenIdle::kKeepRunning};
+  std::thread simThread([&] { simLoop.run(); });
+  FacadeOnItsOwnBackEnd first(simLoop, "/sim/usb-first", 0x4082);
+  FacadeOnItsOwnBackEnd second(simLoop, "/sim/usb-second", 0x4083);
+  // The libraries shut down, then the simulator's loop stops before its devices go.
+  struct Ending {
+    std::function<void()> run;
+    ~Ending() { run(); }
+  } ending{[&] {
+    first.facade.shutdown();
+    second.facade.shutdown();
+    EXPECT_TRUE(self_ending_threads::wait_until_none(corv::testing::patience()));
+    simLoop.stop();
+    simThread.join();
+  }};
+  for (FacadeOnItsOwnBackEnd* side : {&first, &second}) {
+    ASSERT_TRUE(side->device);
+    for (ConfigItem item : {ConfigItem::Tavrin, ConfigItem::Bluetooth, ConfigItem::Ble, ConfigItem::GenericCache,
+                            ConfigItem::Usb})
+      ASSERT_TRUE(side->facade.config_set(item, true));
+    ASSERT_TRUE(side->facade.persistent_data_directory(side->dataDir));
+  }
+  EXPECT_TRUE(eventually([&] { return !first.listed().empty() && !second.listed().empty(); }));
+  EXPECT_EQ(first.listed(), Strings{"/sim/usb-first 0x4082"});
+  EXPECT_EQ(second.listed(), Strings{"/sim/usb-second 0x4083"});
 }
 
 }  // namespace

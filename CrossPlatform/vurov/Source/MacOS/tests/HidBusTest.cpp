@@ -434,5 +434,82 @@ TEST_F(HidBusTest, BluetoothDevicesAreRefusedWhileBluetoothSupportIsOff) {
   EXPECT_TRUE(known("/Bluetooth/C4:0A:1B:2C:3D:4E"));
 }
 
+// A second bus in the same process, on a back end of its own with its own devices.
+class TwoBackEndsTest : public HidBusTest {
+ protected:
+  void TearDown() override {
+    otherEvents.reset();
+    std::weak_ptr<MacOSBus> ending = otherBus;
+    otherBus.reset();
+    const auto until = std::chrono::steady_clock::now() + corv::testing::patience();
+    while (!ending.expired() && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(ending.expired()) << "the other bus did not end";
+    HidBusTest::TearDown();  // stops the simulator's loop before its devices go
+    otherSimulated.clear();
+  }
+
+  sim::SimulatedDevice& attachToOther(hid::DeviceInfo info) {
+    otherSimulated.push_back(
+        sim::SimulatedDevice::attach(otherBackend, std::move(info), simLoop, std::make_shared<sim::VextorDevice>()));
+    return *otherSimulated.back();
+  }
+
+  void startOtherBus() {
+    MacOSBus::Services otherServices;
+    otherServices.power = std::make_shared<power::FakeSystemPower>();
+    otherServices.paired = std::make_shared<bluetooth::FakePairedDevices>();
+    otherBus = MacOSBus::create(manager, otherBackend, otherServices);
+    otherEvents = std::make_unique<BusEvents>();
+    otherEvents->subscribe(otherBus, otherEvents->token.executor());
+  }
+
+  static std::vector<std::string> paths(const std::shared_ptr<MacOSBus>& on) {
+    std::vector<std::string> out;
+    for (const auto& d : on->devices()) out.push_back(d->path());
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+
+  hid::SimulatedBackend otherBackend;
+  std::vector<std::unique_ptr<sim::SimulatedDevice>> otherSimulated;
+  std::shared_ptr<MacOSBus> otherBus;
+  std::unique_ptr<BusEvents> otherEvents;
+};
+
+TEST_F(TwoBackEndsTest, EachBusSeesOpensAndWritesToOnlyItsOwnBackEndsDevices) {
+  attach(sim::usbDevice("sim:usb-1", 0xC33A));
+  auto& otherDevice = attachToOther(sim::usbDevice("sim:usb-9", 0xC33B));
+  startBus();
+  startOtherBus();
+  // Present before the start: each bus enumerates its own back end.
+  EXPECT_EQ(paths(bus), std::vector<std::string>{"sim:usb-1"});
+  EXPECT_EQ(paths(otherBus), std::vector<std::string>{"sim:usb-9"});
+
+  // Arriving later: each bus's monitor watches its own back end.
+  attach(sim::usbDevice("sim:usb-2", 0xC33C));
+  attachToOther(sim::usbDevice("sim:usb-8", 0xC33D));
+  ASSERT_TRUE(events->waiter.waitFor([&] { return events->countHeld("plug sim:usb-2") == 1; }));
+  ASSERT_TRUE(otherEvents->waiter.waitFor([&] { return otherEvents->countHeld("plug sim:usb-8") == 1; }));
+  EXPECT_EQ(paths(bus), (std::vector<std::string>{"sim:usb-1", "sim:usb-2"}));
+  EXPECT_EQ(paths(otherBus), (std::vector<std::string>{"sim:usb-8", "sim:usb-9"}));
+  EXPECT_EQ(events->count("plug sim:usb-8") + events->count("plug sim:usb-9"), 0u);
+  EXPECT_EQ(otherEvents->count("plug sim:usb-1") + otherEvents->count("plug sim:usb-2"), 0u);
+
+  // A device of the other bus opens on the other back end and its writes reach its server.
+  std::shared_ptr<MacOSDevice> device;
+  for (const auto& d : otherBus->devices())
+    if (d->path() == "sim:usb-9") device = std::dynamic_pointer_cast<MacOSDevice>(d);
+  ASSERT_TRUE(device);
+  ASSERT_TRUE(device->open());
+  EXPECT_EQ(outcomeOf(device->write(kPing, false)), Outcome{});
+  const auto until = std::chrono::steady_clock::now() + corv::testing::patience();
+  while (otherDevice.received().empty() && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_EQ(otherDevice.received().size(), 1u);
+  EXPECT_EQ(otherDevice.received()[0].report, kPing);
+  device->close();
+}
+
 }  // namespace
 }  // namespace vurov::testing
