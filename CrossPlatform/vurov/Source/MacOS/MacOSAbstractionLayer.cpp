@@ -5,35 +5,30 @@ namespace vurov {
 std::mutex MacOSAbstractionLayer::m_iohid_mutex;
 
 std::vector<hid::DeviceInfo> MacOSAbstractionLayer::HIDManagerCopyDevices() {
-  hid::Backend& b = m_backend;
   std::lock_guard lock(m_iohid_mutex);
-  return b.enumerate();
+  return m_backend.enumerate();
 }
 
 int MacOSAbstractionLayer::HIDManagerStartMonitor(hid::Backend::Listener listener) {
-  hid::Backend& b = m_backend;
   std::lock_guard lock(m_iohid_mutex);
-  return b.startMonitor(std::move(listener));
+  return m_backend.startMonitor(std::move(listener));
 }
 
 void MacOSAbstractionLayer::HIDManagerDispatchEvents() { m_backend.dispatchMonitorEvents(); }
 
 void MacOSAbstractionLayer::HIDManagerStopMonitor() {
-  hid::Backend& b = m_backend;
   std::lock_guard lock(m_iohid_mutex);
-  b.stopMonitor();
+  m_backend.stopMonitor();
 }
 
 hid::OpenResult MacOSAbstractionLayer::HIDDeviceOpen(const hid::DeviceInfo& device) {
-  hid::Backend& b = m_backend;
   std::lock_guard lock(m_iohid_mutex);
-  return b.open(device);
+  return m_backend.open(device);
 }
 
 std::optional<std::string> MacOSAbstractionLayer::HIDDeviceDriverService(const hid::DeviceInfo& device) {
-  hid::Backend& b = m_backend;
   std::lock_guard lock(m_iohid_mutex);
-  return b.driverService(device);
+  return m_backend.driverService(device);
 }
 
 hid::IoResult MacOSAbstractionLayer::HIDDeviceSetReport(hid::ReportChannel& channel, std::span<const uint8_t> report) {
