@@ -3,12 +3,16 @@
 #include <sys/un.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
+#include "CrossPlatform/vurov/Source/MacOS/HidBackendOfEnvironment.h"
 #include "CrossPlatform/vurov/Source/MacOS/SimulatedHidEnvironment.h"
 #include "Mac/Common/tests/TempDir.h"
 #include "testing/Patience.h"
@@ -63,6 +67,55 @@ TEST(SimulatedHidEnvironment, MissingFolderIsNotWatched) {
   SimulatedHidEnvironment env("/nonexistent/corv-simenv");
   EXPECT_FALSE(env.watching());
   EXPECT_TRUE(env.backend().enumerate().empty());
+}
+
+// CORV_SIM_HID_DIR set to `value` (unset for none) while it lives.
+class SimulatedFolderVariable {
+ public:
+  explicit SimulatedFolderVariable(const char* value) {
+    if (const char* was = std::getenv(kName)) previous_ = was;
+    if (value)
+      setenv(kName, value, 1);
+    else
+      unsetenv(kName);
+  }
+  ~SimulatedFolderVariable() {
+    if (previous_)
+      setenv(kName, previous_->c_str(), 1);
+    else
+      unsetenv(kName);
+  }
+
+ private:
+  static constexpr const char* kName = "CORV_SIM_HID_DIR";
+  std::optional<std::string> previous_;
+};
+
+// The program's back end is the simulated environment on the named folder when the
+// variable names one, and the system's (no simulated back end) when it is unset or empty.
+TEST(HidBackendOfEnvironment, TheVariableChoosesTheSimulatedFolderOrTheSystem) {
+  corv::testing::SocketFolder folder("corv-sim-env");
+  ASSERT_FALSE(folder.path().empty());
+  const std::string dir = folder.path().string();
+  struct Case {
+    const char* value;
+    bool simulated;
+  };
+  for (const Case& c : {Case{dir.c_str(), true}, Case{nullptr, false}, Case{"", false}}) {
+    SCOPED_TRACE(c.value ? std::string("\"") + c.value + "\"" : "unset");
+    const SimulatedFolderVariable variable(c.value);
+    const EnvironmentHidBackend chosen = HidBackendOfEnvironment();
+    auto* simulatedBackend = dynamic_cast<hid::SimulatedBackend*>(&chosen.backend());
+    if (c.simulated) {
+      ASSERT_NE(chosen.simulated(), nullptr);
+      EXPECT_EQ(chosen.simulated()->folder(), dir);
+      EXPECT_TRUE(chosen.simulated()->watching());
+      EXPECT_EQ(simulatedBackend, &chosen.simulated()->backend());
+    } else {
+      EXPECT_EQ(chosen.simulated(), nullptr);
+      EXPECT_EQ(simulatedBackend, nullptr);
+    }
+  }
 }
 
 }  // namespace
