@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "CrossPlatform/vurov/Source/CVurov.h"
+#include "CrossPlatform/vurov/Source/MacOS/HidBackendOfEnvironment.h"
 #include "ulsclient/Client.h"
 #include "ulsclient/ClientParts.h"
 #include "ulsclient/ClientSettings.h"
@@ -86,9 +87,10 @@ int main(int argc, char** argv) {
 #endif
   // The settings of this run, handed to every part of the client that talks to the host.
   const uls::ClientSettings settings = settingsOfThisRun();
-  // The client's own device library; its requests carry an id of their own, so that the
-  // agent's never take its answers.
-  vurov::CVurov library;
+  // The client's own device library, on the HID back end its environment asks for; its
+  // requests carry an id of their own, so that the agent's never take its answers.
+  const vurov::EnvironmentHidBackend hidBackend = vurov::HidBackendOfEnvironment();
+  vurov::CVurov library(hidBackend.backend());
   library.swid(settings.swid);
   // The client's pieces, each made with the ones it uses.
   uls::DebugStream debug;

@@ -28,7 +28,6 @@ constexpr int kDevices = 8;
 class EightDevices {
  public:
   EightDevices() {
-    MacOSAbstractionLayer::SetAbstractionLayerImpl(&backend_);
     simThread_ = std::thread([this] { simLoop_.run(); });
     for (int i = 0; i < kDevices; ++i) {
       auto model = std::make_shared<sim::VextorDevice>();
@@ -44,18 +43,17 @@ class EightDevices {
     devices_.clear();
     simLoop_.stop();
     simThread_.join();
-    MacOSAbstractionLayer::SetAbstractionLayerImpl(nullptr);
   }
 
   // A facade whose manager has the HID bus over the simulated back end.
   std::unique_ptr<CVurov> facade() {
     return std::make_unique<CVurov>([this]() -> std::shared_ptr<IDeviceManager> {
-      DeviceManagerServices services = DeviceManagerServices::defaults();
+      DeviceManagerServices services = DeviceManagerServices::defaults(backend_);
       services.createHidBus = [this](std::shared_ptr<IDeviceManager> manager) -> std::shared_ptr<IHardwareBus> {
         MacOSBus::Services system;
         system.power = power_;
         system.paired = paired_;
-        return MacOSBus::create(std::move(manager), system);
+        return MacOSBus::create(std::move(manager), backend_, system);
       };
       return std::make_shared<DeviceManager>(std::move(services));
     });

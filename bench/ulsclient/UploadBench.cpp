@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "CrossPlatform/vurov/Source/CVurov.h"
+#include "Platform/hid/SimulatedBackend.h"
 #include "testing/https/MockHttpsServer.h"
 #include "testing/https/TestCertificates.h"
 #include "ulsclient/ClientParts.h"
@@ -38,7 +39,8 @@ void BM_UploadFiftyMegabytes(benchmark::State& state) {
   server.reply("/events", ok);
   const ClientSettings settings{"127.0.0.1:" + std::to_string(server.port()), "BENCHBENCHBENCHBENCHBENCH", 15,
                                 caFile.path()};
-  vurov::CVurov library;
+  hid::SimulatedBackend noDevices;
+  vurov::CVurov library(noDevices);
   Seams seams = machineSeams(library);
   seams.systemRoot = (root / "no-system").string();
   seams.gatherDevices = [](nlohmann::json& data) { data["corv"] = {{"a", nlohmann::json::array()}}; };

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "CrossPlatform/vurov/Source/CVurov.h"
+#include "Platform/hid/SimulatedBackend.h"
 #include "fuzz/TempFolder.h"
 #include "ulsclient/ClientParts.h"
 #include "ulsclient/ClientSettings.h"
@@ -27,7 +28,8 @@ struct FuzzedClient {
   }
   const fuzzing::TempFolder data{"fuzz-ulsclient-reply"};
   const uls::ClientSettings settings;
-  vurov::CVurov library;
+  hid::SimulatedBackend noDevices;
+  vurov::CVurov library(noDevices);
   uls::DebugStream debug;
   uls::Seams seams;
   uls::Tunables tunables;

@@ -154,10 +154,6 @@ PROCESS_WIDE = {
         "their services from by type; one per process by the library's design",
     ("CrossPlatform/travex/lib/core_cpp/IoC.h", "CurrentContext()"):
         "the calling thread's scope of that container (the process's outside a scope)",
-    ("CrossPlatform/vurov/Source/MacOS/MacOSAbstractionLayer.h", "SetAbstractionLayerImpl(...)"):
-        "the process's one HID back end, whose buses and devices call it as their own members",
-    ("CrossPlatform/vurov/Source/MacOS/MacOSAbstractionLayer.h", "impl()"):
-        "the HID back end in force (the system's unless one was set)",
     ("Mac/PreferencePane/MousePages/MousePageCatalogue.h", "shared()"):
         "the constant table of the mouse pages, built from code on first use",
     ("CorvBrivelDriver/ports/DriverLog.h", "silentLog()"):

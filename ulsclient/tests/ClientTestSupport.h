@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "CrossPlatform/vurov/Source/CVurov.h"
+#include "Platform/hid/SimulatedBackend.h"
 #include "ulsclient/ClientParts.h"
 #include "ulsclient/ClientSettings.h"
 #include "ulsclient/ClientState.h"
@@ -114,8 +115,9 @@ class ClientTest : public ::testing::Test {
   WallClock::time_point now_;
   // The settings the test hands the client (no host unless the test gives one).
   ClientSettings settings_;
-  // The device library the machine's seams gather from.
-  vurov::CVurov library_;
+  // The device library the machine's seams gather from, on a back end with no devices.
+  hid::SimulatedBackend backend_;
+  vurov::CVurov library_{backend_};
   std::unique_ptr<Pieces> pieces_;
 };
 
