@@ -33,7 +33,7 @@ struct FuzzedClient {
   const fuzzing::TempFolder data{"fuzz-ulsclient"};
   const uls::ClientSettings settings;
   hid::SimulatedBackend noDevices;
-  vurov::CVurov library(noDevices);
+  vurov::CVurov library{noDevices};
   uls::DebugStream debug;
   uls::Seams seams;
   uls::Tunables tunables;

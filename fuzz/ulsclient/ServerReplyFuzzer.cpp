@@ -29,7 +29,7 @@ struct FuzzedClient {
   const fuzzing::TempFolder data{"fuzz-ulsclient-reply"};
   const uls::ClientSettings settings;
   hid::SimulatedBackend noDevices;
-  vurov::CVurov library(noDevices);
+  vurov::CVurov library{noDevices};
   uls::DebugStream debug;
   uls::Seams seams;
   uls::Tunables tunables;
