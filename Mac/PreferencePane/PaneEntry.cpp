@@ -4,7 +4,8 @@
 // the maker's web domains of the machine's general settings), the host's defaults, the
 // session-bus link to the agent (its call time-out the host setting "AgentCallTimeout",
 // seconds), the permissions window, the user's distributed notifications, the window's
-// analytics, what opens the window's links (xdg-open through posix_spawn), and the
+// analytics, what opens the window's links (xdg-open through posix_spawn), the texts its
+// controls read (the installed string tables, naming the same web domains), and the
 // principal class.
 
 #include <QApplication>
@@ -36,7 +37,9 @@
 #include "Mac/PreferencePane/Helpers/WindowPalette.h"
 #include "Mac/PreferencePane/Helpers/QBUserPermissionsWindowController.h"
 #include "Platform/defaults/UserDefaults.h"
+#include "Mac/CorvUIControls/InstalledResources.h"
 #include "Mac/CorvUIControls/SystemLinks.h"
+#include "Mac/CorvUIControls/UIStrings.h"
 #include "Platform/desktop/LeftHandedSetting.h"
 #include "Platform/desktop/SpawnLauncher.h"
 #include "Platform/ipc/DBusNotificationCenter.h"
@@ -73,6 +76,10 @@ class PaneRuntime final : public brivel::PreferencePane {
       : resources_(bundle.resourcesFolder, resourceKey(),
                    // The maker's web addresses the window's texts and links name.
                    GeneralSettings::read(kMachineRoot).brandDomains()),
+        // The controls' string tables as the package installs them, their texts naming the
+        // same web domains as the window's own.
+        controlTexts_(std::make_shared<const corv::ui::PlistStringTables>(
+            QString::fromUtf8(corv::ui::kInstalledResourcesFolder), resources_.brandDomains())),
         loop_(*bundle.loop),
         analytics_(WindowAnalytics::makeAnalytics(loop_)),
         hostDefaults_(kHostDefaultsDomain),
@@ -113,6 +120,7 @@ class PaneRuntime final : public brivel::PreferencePane {
     context.analytics = analytics;
     context.resources = &resources_;
     context.links = &links_;
+    context.controlTexts = controlTexts_;
     // The pages' device tours: the presentations below, while they are.
     context.deviceTours = [this](std::uint32_t model, std::uint32_t extended, QWidget* window) {
       return tours_ && tours_->open(model, extended, window);
@@ -172,6 +180,7 @@ class PaneRuntime final : public brivel::PreferencePane {
 
  private:
   PaneResources resources_;
+  const std::shared_ptr<const corv::ui::UIStrings> controlTexts_;  // what the window's controls read
   desktop::SpawnLauncher launcher_;   // what starts xdg-open for the window's links
   corv::ui::SystemLinks links_{launcher_};
   runloop::RunLoop& loop_;

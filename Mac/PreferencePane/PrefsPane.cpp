@@ -54,6 +54,7 @@ const PrefsPane::Context& requiredContext(const PrefsPane::Context& context) {
   if (!context.resources) throw std::invalid_argument("the window needs its pictures and texts");
   if (!context.links) throw std::invalid_argument("the window needs what opens its links");
   if (!context.loop) throw std::invalid_argument("the window needs the loop it runs on");
+  if (!context.controlTexts) throw std::invalid_argument("the window needs the texts its controls read");
   return context;
 }
 }  // namespace
@@ -136,6 +137,7 @@ void PrefsPane::assignMainView() {
   mainView_ = new QWidget;
   mainView_->setObjectName("preferenceView");
   corv::ui::UIClock::attach(*mainView_, context_.clock);
+  corv::ui::UIStrings::attach(*mainView_, context_.controlTexts);
   // The window's texts are light: the window draws the dark background they are made for
   // (painted under everything, the pages' own palettes left as they are).
   mainView_->setProperty(kBackdropColorProperty, CorvaneAdditions::ostrelBlack());

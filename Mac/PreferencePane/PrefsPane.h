@@ -22,6 +22,7 @@
 #include "Mac/CorvUIControls/CorvaneRoundedButtonView.h"
 #include "Mac/CorvUIControls/CorvaneTextFieldView.h"
 #include "Mac/CorvUIControls/UIClock.h"
+#include "Mac/CorvUIControls/UIStrings.h"
 #include "Mac/Common/OtherAdditions/ComputerIdentifier.h"
 
 #include <cstdint>
@@ -139,6 +140,9 @@ class PrefsPane final : public brivel::PreferencePane,
     const PaneResources* resources = nullptr;
     // Required: what opens the web and mail links and the resource pages the window shows.
     const corv::ui::SystemLinks* links = nullptr;
+    // Required: the texts the window's controls read (their string tables, brand and domains);
+    // the window hands it to its view and everything inside it.
+    std::shared_ptr<const corv::ui::UIStrings> controlTexts{};
   };
 
   // Arrivals are gathered this long after the last one and added together.

@@ -55,28 +55,30 @@ class DeviceList : public PaneOnFakeAgent {
 };
 
 // The window makes its pages from the registry, its capture fields' grabs from the maker and
-// its plug-in texts with the reader it is handed, and opens its links with the opener it is
-// handed; a window handed any of them not is refused.
-TEST_F(DeviceList, AWindowWithoutAPageRegistryKeyboardGrabsPluginTextsResourcesOrLinksIsRefused) {
-  PrefsPane::Context withoutPages{&host,        &loop, link.get(), &hostDefaults, permissions.get(), keyboardGrabs,
-                                  &pluginTexts, nullptr};
-  withoutPages.resources = &prefpane::testing::keylessResources();
-  withoutPages.links = &prefpane::testing::unreadLinks().links;
-  EXPECT_THROW(PrefsPane{std::move(withoutPages)}, std::invalid_argument);
-  PrefsPane::Context withoutGrabs{&host, &loop, link.get(), &hostDefaults, permissions.get(), nullptr, &pluginTexts, &pages};
-  withoutGrabs.resources = &prefpane::testing::keylessResources();
-  withoutGrabs.links = &prefpane::testing::unreadLinks().links;
-  EXPECT_THROW(PrefsPane{std::move(withoutGrabs)}, std::invalid_argument);
-  PrefsPane::Context withoutTexts{&host, &loop, link.get(), &hostDefaults, permissions.get(), keyboardGrabs, nullptr, &pages};
-  withoutTexts.resources = &prefpane::testing::keylessResources();
-  withoutTexts.links = &prefpane::testing::unreadLinks().links;
-  EXPECT_THROW(PrefsPane{std::move(withoutTexts)}, std::invalid_argument);
-  PrefsPane::Context withoutResources{&host, &loop, link.get(), &hostDefaults, permissions.get(), keyboardGrabs, &pluginTexts, &pages};
-  withoutResources.links = &prefpane::testing::unreadLinks().links;
-  EXPECT_THROW(PrefsPane{std::move(withoutResources)}, std::invalid_argument);
-  PrefsPane::Context withoutLinks{&host, &loop, link.get(), &hostDefaults, permissions.get(), keyboardGrabs, &pluginTexts, &pages};
-  withoutLinks.resources = &prefpane::testing::keylessResources();
-  EXPECT_THROW(PrefsPane{std::move(withoutLinks)}, std::invalid_argument);
+// its plug-in texts with the reader it is handed, opens its links with the opener it is
+// handed and hands its controls the texts it is handed; a window handed any of them not is
+// refused.
+TEST_F(DeviceList, AWindowWithoutAPageRegistryKeyboardGrabsPluginTextsResourcesLinksOrControlTextsIsRefused) {
+  struct Case {
+    const char* missing;
+    void (*drop)(PrefsPane::Context&);
+  } cases[] = {
+      {"page registry", [](PrefsPane::Context& c) { c.pages = nullptr; }},
+      {"keyboard grabs", [](PrefsPane::Context& c) { c.keyboardGrabs = nullptr; }},
+      {"plug-in texts", [](PrefsPane::Context& c) { c.pluginTexts = nullptr; }},
+      {"resources", [](PrefsPane::Context& c) { c.resources = nullptr; }},
+      {"links", [](PrefsPane::Context& c) { c.links = nullptr; }},
+      {"control texts", [](PrefsPane::Context& c) { c.controlTexts.reset(); }},
+  };
+  for (const Case& test : cases) {
+    PrefsPane::Context context{&host, &loop, link.get(), &hostDefaults, permissions.get(), keyboardGrabs,
+                               &pluginTexts, &pages};
+    context.resources = &prefpane::testing::keylessResources();
+    context.links = &prefpane::testing::unreadLinks().links;
+    context.controlTexts = prefpane::testing::installedControlTexts();
+    test.drop(context);
+    EXPECT_THROW(PrefsPane{std::move(context)}, std::invalid_argument) << "without its " << test.missing;
+  }
 }
 
 TEST_F(DeviceList, ArrivalsATenthApartAreAddedTogetherAQuarterSecondAfterTheLast) {

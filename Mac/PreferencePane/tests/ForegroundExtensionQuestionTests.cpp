@@ -38,6 +38,7 @@ class ForegroundExtensionQuestions : public PaneOnFakeAgent {
         &loop, paneBus.get(), &hostDefaults, folder / "com.corvane.manager.daemon.plist"});
     PrefsPane::Context context{&host, &loop, link.get(), &hostDefaults, permissions.get(), keyboardGrabs, &pluginTexts, &pages, {}, {}, folder.path()};
     context.resources = &texts.resources();
+    context.controlTexts = prefpane::testing::installedControlTexts();
     context.links = &prefpane::testing::unreadLinks().links;
     context.desktopSession = session;
     pane = std::make_unique<PrefsPane>(context);

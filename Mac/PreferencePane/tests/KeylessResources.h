@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "Mac/PreferencePane/Helpers/PaneResources.h"
+#include "Mac/PreferencePane/tests/ControlTexts.h"
 #include "Mac/PreferencePane/tests/RecordedLinks.h"
 
 namespace prefpane::testing {
@@ -16,12 +17,14 @@ inline const PaneResources& keylessResources() {
   return resources;
 }
 
-// A window's context with those resources, and the test program's recorded links where it
-// names none (the window opens links nobody reads).
+// A window's context with those resources, the test program's recorded links where it
+// names none (the window opens links nobody reads), and the installed control texts where it
+// hands none.
 template <class Context>
 Context withKeylessResources(Context context) {
   context.resources = &keylessResources();
   if (!context.links) context.links = &unreadLinks().links;
+  if (!context.controlTexts) context.controlTexts = installedControlTexts();
   return context;
 }
 

@@ -84,6 +84,7 @@ class NewSoftwareOffer : public PaneOnFakeAgent {
     addDevice(other);
     PrefsPane::Context context{&host, &loop, link.get(), &hostDefaults, permissions.get(), keyboardGrabs, &pluginTexts, &pages};
     context.resources = &prefpane::testing::keylessResources();
+    context.controlTexts = prefpane::testing::installedControlTexts();
     context.links = &prefpane::testing::unreadLinks().links;
     context.notifications = paneNotifications.get();
     context.deviceSupportLinks = [this] {

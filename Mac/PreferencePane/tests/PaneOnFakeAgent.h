@@ -84,6 +84,7 @@ class PaneOnFakeAgent : public ::testing::Test {
   void makePane() {
     PrefsPane::Context context{&host, &loop, link.get(), &hostDefaults, permissions.get(), keyboardGrabs, &pluginTexts, &pages};
     context.resources = windowResources;
+    context.controlTexts = controlTexts;
     context.links = &recordedLinks.links;
     context.notifications = paneNotifications.get();
     context.deviceTours = deviceTours;
@@ -167,6 +168,7 @@ class PaneOnFakeAgent : public ::testing::Test {
   AssignmentPopupViewControllerClass mousePagePopups;  // its mouse pages' popups; empty: its own
   std::shared_ptr<LeftHandedSetting> buttonSwap;        // its desktop's button swap; null: none
   std::shared_ptr<const corv::ui::UIClock> windowClock;  // its controls' clock; null: the steady one
+  std::shared_ptr<const corv::ui::UIStrings> controlTexts = installedControlTexts();  // the texts its controls read
   // Its pictures and texts, set before the window is made: none read (every text its key) or a test's own.
   const PaneResources* windowResources = &keylessResources();
   RecordedLinks recordedLinks;  // what its links open: recorded, never started

@@ -99,6 +99,7 @@ class Panels : public PaneOnFakeAgent {
     PrefsPane::Context context{&host, &loop, link.get(), &hostDefaults, permissions.get(), keyboardGrabs, &pluginTexts, &pages, {}, {},
                                folder.path()};
     context.resources = resources ? resources : &texts.resources();
+    context.controlTexts = prefpane::testing::installedControlTexts();
     context.links = &prefpane::testing::unreadLinks().links;
     context.deviceSupportLinks = [this] {
       DeviceSupportLinks links = DeviceSupportLinks::fromSystem(loop, folder.path(), prefpane::testing::unreadLinks().links);

@@ -1,15 +1,40 @@
 // The principal class over the fake agent: the window load counter, the global flags
 // written key by key, the first page chosen when the link comes up, the launch argument
-// "--openForModelId", the link breaking and being given up, and the web sign-in callback.
+// "--openForModelId", the link breaking and being given up, the web sign-in callback, and
+// the texts the window's controls read.
 
 #include <gtest/gtest.h>
 
+#include "Mac/CorvUIControls/CorvaneWebKitTextField.h"
+#include "Mac/CorvUIControls/tests/TableUIStrings.h"
 #include "Mac/PreferencePane/tests/PaneOnFakeAgent.h"
 
 namespace prefpane::testing {
 namespace {
 
 using namespace std::chrono_literals;
+
+// The window hands the texts it is made with to its view: its page and a control placed in it
+// read that table, not the installed one.
+TEST_F(PaneOnFakeAgent, TheWindowsPageAndControlsReadTheTextsTheWindowIsHanded) {
+  auto table = std::make_shared<TableUIStrings>();
+  table->strings[{QStringLiteral("Localizable"), QStringLiteral("madeUpWelcome")}] = QStringLiteral("Welcome to Zorbit");
+  table->locale = QStringLiteral("ja_JP");
+  controlTexts = table;
+  startAgent();
+  openWindow();
+  loop.advance(PrefsPane::kFirstAgentCallDelay);
+  ASSERT_TRUE(turnUntil([&] { return pane->hasCurrentPage(); }));
+  QWidget* page = pane->currentViewController()->view();
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(&corv::ui::UIStrings::of(page), table.get());
+  EXPECT_EQ(corv::ui::UIStrings::of(page).localeIdentifier(), QStringLiteral("ja_JP"));
+
+  auto* field = new CorvaneWebKitTextField(page);
+  field->setText(QStringLiteral("madeUpWelcome"));
+  field->commonUnpack();
+  EXPECT_TRUE(field->shownPage().contains(QStringLiteral("Welcome to Zorbit"))) << field->shownPage().toStdString();
+}
 
 TEST_F(PaneOnFakeAgent, EachWindowLoadRaisesTheCounterAndADeviceKeepsTheLoadItWasFirstSeenAt) {
   startAgent();

@@ -62,6 +62,7 @@ class SuccessorNotice : public PaneOnFakeAgent {
     addDevice(mouse);
     PrefsPane::Context context{&host, &loop, link.get(), &hostDefaults, permissions.get(), keyboardGrabs, &pluginTexts, &pages};
     context.resources = &prefpane::testing::keylessResources();
+    context.controlTexts = prefpane::testing::installedControlTexts();
     context.links = &prefpane::testing::unreadLinks().links;
     context.featureTours = featureToursOfTest();
     context.deviceSupportLinks = [this] {

@@ -95,6 +95,7 @@ class TravexTab : public PaneOnFakeAgent {
     seed(threePairedHosts(global(true)), true);
     PrefsPane::Context context{&host, &loop, link.get(), &hostDefaults, permissions.get(), keyboardGrabs, &pluginTexts, &pages};
     context.resources = &prefpane::testing::keylessResources();
+    context.controlTexts = prefpane::testing::installedControlTexts();
     context.links = &prefpane::testing::unreadLinks().links;
     context.generalSettingsRoot = generalRoot;
     context.featureTours = featureToursOfTest();

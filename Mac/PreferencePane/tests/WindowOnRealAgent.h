@@ -37,6 +37,7 @@ struct WindowOnRealAgent {
   bool open() {
     PrefsPane::Context context{&host, &loop, &link, &hostDefaults, nullptr, &keyboardGrabs, &pluginTexts, &pages};
     context.resources = resources;
+    context.controlTexts = prefpane::testing::installedControlTexts();
     context.links = &recordedLinks.links;
     context.notifications = notifications;
     context.buttonSwap = buttonSwap;

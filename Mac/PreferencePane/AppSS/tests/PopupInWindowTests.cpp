@@ -26,6 +26,7 @@ class PopupInWindow : public ::testing::Test, protected ScriptedPaneSurroundings
     pages.registerViewControllerForPid(otherPages, 0x4082);
     PrefsPane::Context context{&host, &loop, &link, &hostDefaults, nullptr, &keyboardGrabs, &pluginTexts, &pages, {}};
     context.resources = &prefpane::testing::keylessResources();
+    context.controlTexts = prefpane::testing::installedControlTexts();
     context.links = &prefpane::testing::unreadLinks().links;
     context.appSSPopup = [this] {
       AppSSPopupController::Context c;

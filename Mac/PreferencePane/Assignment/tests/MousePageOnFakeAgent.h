@@ -51,6 +51,7 @@ class MousePageOnFakeAgent : public PaneOnFakeAgent {
     seed(initialSettings());
     PrefsPane::Context context{&host, &loop, link.get(), &hostDefaults, permissions.get(), keyboardGrabs, &pluginTexts, &pages};
     context.resources = &prefpane::testing::keylessResources();
+    context.controlTexts = prefpane::testing::installedControlTexts();
     context.links = &recordedLinks.links;
     context.notifications = paneNotifications.get();
     context.generalSettingsRoot = generalSettingsRoot();

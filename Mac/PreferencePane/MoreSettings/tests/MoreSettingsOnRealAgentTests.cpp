@@ -188,6 +188,7 @@ TEST_F(MoreSettingsOnRealAgent, TheSheetListsTheKeyboardsPagesAndKeepsWhatWasWri
                              &window.keyboardGrabs, &window.pluginTexts, &window.pages,
                              {}, {}, root};
   context.resources = &prefpane::testing::keylessResources();
+  context.controlTexts = prefpane::testing::installedControlTexts();
   context.links = &prefpane::testing::unreadLinks().links;
   context.notifications = &notifications;
   window.pane = std::make_unique<PrefsPane>(context);

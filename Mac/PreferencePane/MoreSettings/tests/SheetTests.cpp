@@ -34,6 +34,7 @@ class MoreSettingsSheet : public PaneOnFakeAgent {
     PrefsPane::Context context{&host, &loop, link.get(), &hostDefaults, permissions.get(), keyboardGrabs, &pluginTexts, &pages, {}, {},
                                folder.path()};
     context.resources = &prefpane::testing::keylessResources();
+    context.controlTexts = prefpane::testing::installedControlTexts();
     context.links = &prefpane::testing::unreadLinks().links;
     context.notifications = paneNotifications.get();
     pane = std::make_unique<PrefsPane>(context);
