@@ -58,6 +58,7 @@ void PrefsPane::showMoreSettingsWithAdditionalSettings(MoreSettingsPage settings
     return corv::ui::UIStrings::of(view).localeIdentifier().startsWith("ja");
   };
   bluetooth.openLink = [links = context_.links](const QUrl& url) { return links->openLink(url); };
+  bluetooth.controlTexts = context_.controlTexts;
   sheet->addSettingsController(moreSettingsDevicePage(std::move(settings), std::move(bluetooth), *context_.resources));
   if (!general.accountFeatureHidden())
     sheet->addSettingsController(

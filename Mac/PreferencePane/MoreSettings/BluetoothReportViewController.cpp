@@ -28,6 +28,7 @@ QFont brandFont(const char* name, double points) {
 BluetoothReportViewController::BluetoothReportViewController(Context context, const PaneResources& resources)
     : context_(std::move(context)), resources_(resources) {
   if (!context_.loop) throw std::invalid_argument("the Bluetooth report page needs the window's loop");
+  if (!context_.controlTexts) throw std::invalid_argument("the Bluetooth report page needs the texts its controls read");
 }
 
 QString BluetoothReportViewController::localized(const char* key) const { return paneLocalizedString(resources_, key); }
@@ -58,6 +59,7 @@ bool BluetoothReportViewController::setDelegate(MoreSettingsControllerDelegatePr
 void BluetoothReportViewController::loadView() {
   view_ = new QWidget;
   view_->setObjectName("BluetoothReportView");
+  corv::ui::UIStrings::attach(*view_, context_.controlTexts);
   view_->installEventFilter(this);
   auto* layout = new QVBoxLayout(view_);
   layout->setContentsMargins(20, 10, 20, 10);

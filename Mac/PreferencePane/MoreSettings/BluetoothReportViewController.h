@@ -14,12 +14,14 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 
 #include "Mac/CorvUIControls/CorvaneCheckboxView.h"
 #include "Mac/CorvUIControls/CorvaneRoundedButtonView.h"
 #include "Mac/CorvUIControls/CorvaneWebKitTextField.h"
+#include "Mac/CorvUIControls/UIStrings.h"
 #include "Mac/PreferencePane/MoreSettings/MoreSettingsControllerProtocol.h"
 #include "Platform/plist/Value.h"
 #include "Platform/runloop/RunLoop.h"
@@ -63,10 +65,13 @@ class BluetoothReportViewController : public QObject,
     plist::Dictionary addresses;  // the general settings holding the pages' addresses
     std::function<bool()> isJapaneseLocale;
     std::function<bool(const QUrl&)> openLink;
+    // Required: the texts the page's controls read, handed to its view as it is made (it
+    // reads them before the sheet places it).
+    std::shared_ptr<const corv::ui::UIStrings> controlTexts;
   };
 
   // `resources`: the window's pictures and texts, which outlive the page. A context without
-  // its loop is refused (std::invalid_argument).
+  // its loop or its control texts is refused (std::invalid_argument).
   BluetoothReportViewController(Context context, const PaneResources& resources);
   ~BluetoothReportViewController() override;
 

@@ -98,6 +98,7 @@ class BluetoothReportPage : public PaneOnFakeAgent {
       opened.push_back(url.toString().toStdString());
       return true;
     };
+    context.controlTexts = installedControlTexts();
     return std::make_shared<Page>(std::move(context), keylessResources());
   }
   bool japanese = false;
@@ -108,6 +109,7 @@ class BluetoothReportPage : public PaneOnFakeAgent {
 TEST_F(BluetoothReportPage, APageWithoutTheWindowsLoopIsRefused) {
   Page::Context context;
   context.link = link.get();
+  context.controlTexts = installedControlTexts();
   EXPECT_THROW(Page(std::move(context), keylessResources()), std::invalid_argument);
 }
 

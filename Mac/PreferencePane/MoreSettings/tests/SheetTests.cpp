@@ -1,11 +1,15 @@
 // The More Settings sheet as the window opens it from a device page, over the fake agent:
 // the device's page stacked with the Bluetooth report, the general pages as the general
 // settings allow, the logging page by Shift and Control, a running log collection or a
-// press longer than 3.0 s (on the window's fake clock), and what ending the sheet does.
+// press longer than 3.0 s (on the window's fake clock), what ending the sheet does, and the
+// texts the Bluetooth page's controls read.
 
 #include <QTest>
 
+#include <stdexcept>
+
 #include "Mac/CorvUIControls/tests/ManualAnimationDriver.h"
+#include "Mac/CorvUIControls/tests/TableUIStrings.h"
 #include "Mac/PreferencePane/MoreSettings/BluetoothReportViewController.h"
 #include "Mac/PreferencePane/MoreSettings/MoreSettingsButton.h"
 #include "Mac/PreferencePane/MoreSettings/MoreSettingsDeviceViewController.h"
@@ -153,6 +157,31 @@ TEST_F(MoreSettingsSheet, TheDevicePageIsStackedWithTheBluetoothReportAndWritesS
   plist::Dictionary global;
   agent->onLoop([&] { global = agent->rig().api->getDeviceSettingsUnitId(0xFFFF, 0xFFFF); });
   EXPECT_TRUE(global.getBool("lowBatteryOsd")) << "Cancel reverts nothing";
+}
+
+// The Bluetooth report page hands the texts it is made with to its view as it makes it: its
+// linked texts take their colours from them before any sheet places the page. A page made
+// without them is refused.
+TEST_F(MoreSettingsSheet, TheBluetoothPageReadsTheTextsItIsHandedBeforeItIsPlaced) {
+  struct MarkedColours : TableUIStrings {
+    std::optional<QString> hex(const QColor&) const override { return QStringLiteral("#0A0B0C"); }
+  };
+  auto texts = std::make_shared<MarkedColours>();
+  BluetoothReportViewController::Context context;
+  context.loop = &loop;
+  context.link = link.get();
+  context.controlTexts = texts;
+  BluetoothReportViewController bluetooth(context, prefpane::testing::keylessResources());
+  QWidget* view = bluetooth.view();
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view->parentWidget(), nullptr) << "no sheet holds the page yet";
+  EXPECT_EQ(&corv::ui::UIStrings::of(view), texts.get());
+  for (CorvaneWebKitTextField* field :
+       {bluetooth.explanationField(), bluetooth.privacyPolicyTextField(), bluetooth.faqTextField()})
+    EXPECT_TRUE(field->shownPage().contains(QStringLiteral("#0A0B0C"))) << field->shownPage().toStdString();
+
+  context.controlTexts.reset();
+  EXPECT_THROW(BluetoothReportViewController(context, prefpane::testing::keylessResources()), std::invalid_argument);
 }
 
 }  // namespace
