@@ -14,6 +14,7 @@
 
 #include "Mac/Common/OtherAdditions/Trace.h"
 #include "Mac/Daemon/actions/ActionContext.h"
+#include "Mac/Daemon/devices/LiveDeviceObjects.h"
 #include "Mac/Daemon/features/tests/NoTranslations.h"
 #include "Mac/Daemon/actions/LinuxChords.h"
 #include "Mac/Daemon/actions/ClipboardPaste.h"
@@ -63,9 +64,10 @@ void PressToDesktopCommand(benchmark::State& state) {
   LinuxDesktopCommands desktop(injector, chords, workspace);
   input::UnavailableOutput nowhere("the desktop actions post through their recording injector");
   const input::PlainInjectorFactory injectors(nowhere.queue());
+  LiveDeviceObjects devices;
   const device_strings::Lookup texts = agent_testing::noTranslations();
   const ActionContext actions{injector, clipboardPaste, actionPlatform, chords,
-                              microphones, wheels, desktop, injectors, texts};
+                              microphones, wheels, desktop, injectors, texts, devices};
   const QBActionRegistry registry = QBActionRegistry::ofRegisteredClasses();
   const QBActionClass& actionClass = *registry.actionClassForTask(task);
   desktop::Workspace& direct = *workspace;

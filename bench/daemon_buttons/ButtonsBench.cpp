@@ -22,6 +22,7 @@
 
 #include "Mac/Common/OtherAdditions/Trace.h"
 #include "Mac/Daemon/actions/ActionContext.h"
+#include "Mac/Daemon/devices/LiveDeviceObjects.h"
 #include "Mac/Daemon/features/tests/NoTranslations.h"
 #include "Mac/Daemon/actions/ActionPlatform.h"
 #include "Mac/Daemon/actions/ClipboardPaste.h"
@@ -72,9 +73,10 @@ class RunningHost : public RecordingControlsFeatureHost {
   agent_testing::RecordingWheelServices wheels_;
   input::NoDesktopCommands desktop_;
   const input::PlainInjectorFactory injectors_;
+  LiveDeviceObjects devices_;
   const device_strings::Lookup texts_ = agent_testing::noTranslations();
   const ActionContext actions_{injector_, clipboardPaste_, actionPlatform_, chords_,
-                               microphones_, wheels_, desktop_, injectors_, texts_};
+                               microphones_, wheels_, desktop_, injectors_, texts_, devices_};
 };
 
 plist::Value copySettings(std::uint32_t controls, std::int32_t task) {

@@ -104,7 +104,7 @@ void UnchangedKeyboardSetupRound(benchmark::State& state) {
     state.SkipWithError("the keyboard did not arrive");
     return;
   }
-  std::shared_ptr<QBDravikDevice> keyboard = QBDravikDevice::allInstances().front();
+  std::shared_ptr<QBDravikDevice> keyboard = agent.liveObjects->all().front();
   if (!keyboard->getFeatureImplementationForFeatureID(0x40A3)) {
     state.SkipWithError("the keyboard has no Fn inversion implementation");
     return;

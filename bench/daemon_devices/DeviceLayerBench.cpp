@@ -169,8 +169,10 @@ class BenchDevice : public vurov::IDevice {
 struct SwitchRig {
   SwitchRig() {
     registerBenchImplementations(std::make_integer_sequence<int, 20>());
+    agent_testing::TestObjectExtras extras;
+    extras.liveObjects = liveObjects;
     device = QBDravikDevice::initWithDevicePtr(std::make_shared<BenchDevice>(),
-                                               agent_testing::testWiring(*store));
+                                               agent_testing::testWiring(*store, std::move(extras)));
     // Without firmware information the model id is 0: the settings live under 0, unit 0.
     agent_testing::storeDeviceSettings(*store, 0, 0, largeSettings());
   }
@@ -178,7 +180,10 @@ struct SwitchRig {
     device->onDeviceRemoved();
     for (int id = 0; id < 20; ++id) QBFeatureImplementationFactory::sharedInstance().unregisterFeature(0x7000 + id);
   }
-  agent_testing::TemporarySettingsStore store{agent_testing::withAgentDeviceClasses};
+  // The live objects the device enters and the store's device classes answer from.
+  std::shared_ptr<LiveDeviceObjects> liveObjects = std::make_shared<LiveDeviceObjects>();
+  agent_testing::TemporarySettingsStore store{
+      [this](QBSettingsManager::Configuration& config) { agent_testing::withAgentDeviceClasses(config, liveObjects); }};
   QBDravikDevice::Pointer device;
 };
 

@@ -29,7 +29,10 @@ namespace bench_devices {
 
 struct SimulatedAgent {
   // First in, last out: the settings and the folder outlive the rest.
-  agent_testing::TemporarySettingsStore store{agent_testing::withAgentDeviceClasses};
+  // The live objects of the manager's device objects, which the store's device classes answer from.
+  std::shared_ptr<LiveDeviceObjects> liveObjects = std::make_shared<LiveDeviceObjects>();
+  agent_testing::TemporarySettingsStore store{
+      [this](QBSettingsManager::Configuration& config) { agent_testing::withAgentDeviceClasses(config, liveObjects); }};
   std::filesystem::path folder = store.folder();
   hid::SimulatedBackend backend;
   runloop::AsioRunLoop simLoop{runloop::AsioRunLoop::WhenIdle::kKeepRunning};
@@ -55,7 +58,9 @@ struct SimulatedAgent {
       };
       return std::make_shared<vurov::DeviceManager>(std::move(services));
     });
-    QBDeviceIoManager::Configuration configuration(agent_testing::testWiring(*store), *userDefaults);
+    agent_testing::TestObjectExtras extras;
+    extras.liveObjects = liveObjects;
+    QBDeviceIoManager::Configuration configuration(agent_testing::testWiring(*store, std::move(extras)), *userDefaults);
     configuration.facade = facade.get();
     configuration.persistentDataDirectory = folder / "featurecache";
     configuration.ambrelFile = folder / "none.plist";
@@ -63,7 +68,7 @@ struct SimulatedAgent {
     manager = QBDeviceIoManager::create(configuration);
   }
   ~SimulatedAgent() {
-    for (const auto& object : QBDravikDevice::allInstances()) object->onDeviceRemoved();
+    for (const auto& object : liveObjects->all()) object->onDeviceRemoved();
     manager.reset();
     std::weak_ptr<vurov::IDeviceManager> library = facade->get_existing_impl();
     facade->shutdown();

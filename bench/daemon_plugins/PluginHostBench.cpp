@@ -35,7 +35,7 @@ struct Bench {
     std::filesystem::create_directories(folder / "SDK");
     std::filesystem::create_directories(folder / "apps");
     agent::setAgentLogSink([](const std::string&, int, const std::string&) {});
-    settings = agent_testing::makeDeviceSettingsStore(folder);
+    settings = agent_testing::makeDeviceSettingsStore(folder, liveObjects);
   }
   ~Bench() {
     host.reset();
@@ -50,6 +50,7 @@ struct Bench {
     agent::AgentPluginHost::Context context;
     context.loop = &loop;
     context.manager = &manager;
+    context.devices = liveObjects;
     context.folders.plugins = (folder / "Plugins").string();
     context.folders.sdk = (folder / "SDK").string();
     // Never idle: the browser plug-ins only log it.
@@ -62,8 +63,9 @@ struct Bench {
     return path.string();
   }
   QBDravikDevice::Pointer device(std::uint32_t unit, const plist::Dictionary& profiles) {
-    auto object =
-        QBDravikDevice::initWithPidUnitId(kKeyboard, unit, agent_testing::taskRegistryDeviceWiring(*settings));
+    auto extras = agent_testing::taskRegistryWiring();
+    extras.liveObjects = liveObjects;
+    auto object = QBDravikDevice::initWithPidUnitId(kKeyboard, unit, agent_testing::testWiring(*settings, extras));
     agent_testing::storeDeviceSettings(
         *settings, kKeyboard, unit,
         plist::Dictionary{{"profilesEnabled", true}, {"profiles", plist::Dictionary{{"profileData", profiles}}}});
@@ -74,6 +76,8 @@ struct Bench {
 
   std::filesystem::path folder;
   std::unique_ptr<QBSettingsManager> settings;
+  // The live objects of the bench's device objects, which the host serves.
+  std::shared_ptr<LiveDeviceObjects> liveObjects = std::make_shared<LiveDeviceObjects>();
   runloop::ManualRunLoop loop;
   PluginManager manager{host_clock::MonotonicMilliseconds};
   RecordingActionInjector keys;

@@ -23,6 +23,7 @@
 #include "Mac/Daemon/actions/tests/RecordingMicrophoneMuting.h"
 #include "Mac/Daemon/buttons/QB1B04DivertedControls.h"
 #include "Mac/Daemon/buttons/tests/DivertedControlsTestDoubles.h"
+#include "Mac/Daemon/devices/LiveDeviceObjects.h"
 #include "Mac/Daemon/features/tests/NoTranslations.h"
 #include "Mac/Daemon/features/tests/RecordingWheelServices.h"
 #include "Platform/input/DesktopCommands.h"
@@ -38,7 +39,7 @@ class RunningHost : public RecordingControlsFeatureHost {
  public:
   // The actions post through the injector, with the chords of `chords` (both outlive the host).
   RunningHost(ActionInjector& injector, const LinuxChords& chords)
-      : actions_{injector, clipboardPaste_, actionPlatform_, chords, microphones_, wheels_, desktop_, injectors_, texts_} {}
+      : actions_{injector, clipboardPaste_, actionPlatform_, chords, microphones_, wheels_, desktop_, injectors_, texts_, devices_} {}
   bool executeAction(std::int32_t taskId, const AssignmentData& data, std::uint32_t controlId, bool,
                      bool repeat) override {
     const QBActionClass* actionClass = registry.actionClassForTask(taskId);
@@ -73,6 +74,7 @@ class RunningHost : public RecordingControlsFeatureHost {
   input::UnavailableOutput nowhere_{"a settings pass posts nothing"};
   const input::PlainInjectorFactory injectors_{nowhere_.queue()};
   const device_strings::Lookup texts_ = agent_testing::noTranslations();
+  LiveDeviceObjects devices_;
   const ActionContext actions_;
   std::map<std::int32_t, std::unique_ptr<QBActionProtocol>> running_;
 };

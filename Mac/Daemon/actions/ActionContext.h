@@ -4,7 +4,8 @@
 // microphone muting, the wheel services their wheel handlers scroll through, the
 // desktop's commands (overview, launcher, workspace switches), the factory of the
 // injectors they make for their gestures and scrolls, and the agent's texts (the formats
-// of screen capture file names; empty text for a key without translation). The agent's
+// of screen capture file names; empty text for a key without translation) and the live
+// device objects of the agent's device manager (whose running actions a lock ends). The agent's
 // composition makes one and hands it to the task runner it makes over the registry, which
 // hands it to every action it runs (a stateless class operation with each call, a
 // stateful object when it is made); a test makes its own over its doubles. Every member is
@@ -15,6 +16,7 @@
 class ActionInjector;
 class ClipboardPaste;
 class LinuxChords;
+class LiveDeviceObjects;
 class MicrophoneMuting;
 struct ActionPlatform;
 class WheelServices;
@@ -34,4 +36,5 @@ struct ActionContext {
   input::DesktopCommands& desktop;
   const input::QBInjectorFactory& injectors;
   const device_strings::Lookup& texts;
+  LiveDeviceObjects& devices;
 };

@@ -4,6 +4,7 @@
 #include "Mac/Daemon/actions/ActionClassOf.h"
 #include "Mac/Daemon/actions/ActionPlatform.h"
 #include "Mac/Daemon/actions/QBActionRegistry.h"
+#include "Mac/Daemon/devices/LiveDeviceObjects.h"
 #include "Mac/Daemon/devices/QBDravikDevice.h"
 
 namespace {
@@ -12,9 +13,7 @@ constexpr const char* kTag = "QBLockScreenAction";
 
 void QBLockScreenAction::executeActionWithData(const ActionContext& context, const AssignmentData&, QBDravikDevice*,
                                                std::int32_t) {
-  for (const auto& device : QBDravikDevice::matchingDravikDevices([](QBDravikDevice&) { return true; })) {
-    device->terminateAllRunningActions();
-  }
+  for (const auto& device : context.devices.all()) device->terminateAllRunningActions();
   corv::trace(kTag, 2, "Going to lock the current user session!");
   corv::trace(kTag, 2, "All devices will appear disconnected to the daemon.");
   if (!context.platform.sessionLock || !context.platform.sessionLock->lock()) {

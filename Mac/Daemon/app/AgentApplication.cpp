@@ -567,9 +567,13 @@ int runAgent(AgentWindowApplication& windows) {
   // The disk-encryption notice: told by the store of a software update, by the device
   // services of arrivals; its surroundings are filled in below.
   auto fileVault = std::make_shared<QBDeviceFileVaultManager>(texts);
+  // The device manager's live device objects: where each object it makes enters and finds
+  // its siblings, and what the agent (the store's device factory, the actions, the plug-in
+  // host, the panel) asks which devices are live.
+  const auto liveObjects = std::make_shared<LiveDeviceObjects>();
   auto storeConfiguration = QBSettingsManager::Configuration::fromEnvironment(kBundleVersion);
-  // The device objects' own defaults, changes and per-unit keys.
-  storeConfiguration.deviceFactory = std::make_shared<QBDeviceFactory>();
+  // The device objects' own defaults, changes and per-unit keys, answered by the live objects.
+  storeConfiguration.deviceFactory = std::make_shared<QBDeviceFactory>(liveObjects);
   storeConfiguration.setFileVaultNoticeState = [fileVault](int state) { fileVault->setState(state); };
   // Told on the main loop when the user's answer about the GNOME Shell extension changes
   // (set once the application in front is followed).
@@ -609,7 +613,7 @@ int runAgent(AgentWindowApplication& windows) {
   const SystemWheelClock wheelClock;
   auto wheelServices = std::make_shared<DesktopWheelServices>(injectors, wheelClock);
   const ActionContext actions{actionInjector, clipboardPaste, actionPlatform, chords, microphoneMute,
-                              *wheelServices, desktopCommands, injectors, texts};
+                              *wheelServices, desktopCommands, injectors, texts, *liveObjects};
 
   // What the feature implementations ask of the agent: made before the device objects it
   // is handed to and before the rooms that follow the device objects through its centre
@@ -652,9 +656,6 @@ int runAgent(AgentWindowApplication& windows) {
   // profiles, the gestures, the analytics and the permission windows; its source (the
   // desktop's) is set below.
   auto foreground = std::make_shared<QBForegroundApplicationDetector>();
-  // The device manager's live device objects: where each object it makes enters and finds
-  // its siblings, and what the agent asks which devices are live.
-  const auto liveObjects = std::make_shared<LiveDeviceObjects>();
   // What runs the tasks of the device objects' controls: the task registry of the action
   // classes, with the actions' context. The one registry of the agent: whatever looks up a
   // task's class is handed it.
@@ -671,7 +672,7 @@ int runAgent(AgentWindowApplication& windows) {
                                           else
                                             settings.updateGlobalSettings(entries);
                                         },
-                                        actionPlatform.clipboard, actionInjector, *featureServices);
+                                        actionPlatform.clipboard, actionInjector, *featureServices, liveObjects);
   auto devices = makeAgentDeviceManager(settings, liveObjects, keyRepeat.get(), featureServices, travexServices,
                                         deviceServices,
                                         foreground, wheelServices,

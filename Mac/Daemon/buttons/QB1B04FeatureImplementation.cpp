@@ -14,6 +14,7 @@
 #include "Mac/Daemon/devices/DeviceSetupPasses.h"
 #include "Mac/Daemon/devices/DeviceTaskRunner.h"
 #include "Mac/Daemon/devices/QBDeviceAgentServices.h"
+#include "Mac/Daemon/devices/LiveDeviceObjects.h"
 #include "Mac/Daemon/devices/QBDravikDevice.h"
 #include "Mac/Daemon/features/QBEventsListener.h"
 #include "Mac/Daemon/features/QBFeatureServices.h"
@@ -113,7 +114,7 @@ void QB1B04FeatureImplementation::onConnected(bool settingsRetained) {
       std::find(std::begin(kColvetEnabledMice), std::end(kColvetEnabledMice), model) != std::end(kColvetEnabledMice)) {
     // A held Fn key of a linked keyboard may keep the button diverted.
     bool fnKeyNeedsItDiverted = false;
-    for (const auto& object : QBDravikDevice::allInstances()) {
+    for (const auto& object : device().liveObjects().all()) {
       auto* fnKey = dynamic_cast<QBFnKeyDivertState*>(object->hasStatefulActionHandlerForTask(kFnKeyTask));
       if (fnKey && fnKey->virtualGestureButtonRequiredDivertState()) fnKeyNeedsItDiverted = true;
     }

@@ -62,6 +62,7 @@ struct DeviceObjectWiring : DeviceObjectExtras {
   const DeviceTaskRunner& taskRunner() const { return *taskRunner_; }
   QBPluginHost& pluginHost() const { return *pluginHost_; }
   LiveDeviceObjects& liveObjects() const { return *liveObjects_; }
+  const std::shared_ptr<LiveDeviceObjects>& sharedLiveObjects() const { return liveObjects_; }
 
  private:
   QBSettingsManager* settings_;

@@ -1,11 +1,13 @@
 #include "Mac/Daemon/devices/QBDeviceFactory.h"
 
 #include <cstdio>
+#include <stdexcept>
 
 #include "CrossPlatform/vurov/Source/Feature0003FirmwareInfo.h"
 #include "Mac/Common/OtherAdditions/Trace.h"
 #include "Mac/Daemon/features/LibraryDevice.h"
 #include "Mac/Daemon/devices/legacy/LegacyModels.h"
+#include "Mac/Daemon/devices/LiveDeviceObjects.h"
 
 namespace {
 constexpr const char* kTag = "QBDeviceFactory";
@@ -28,12 +30,16 @@ bool answersFor(const QBDravikDevice& object, std::uint32_t modelId, std::uint32
 }
 
 // The first live object that answers for the model id (and the unit id when it is not 0).
-QBDravikDevice::Pointer liveObject(std::uint32_t modelId, std::uint32_t unitId = 0) {
-  for (const auto& object : QBDravikDevice::allInstances())
+QBDravikDevice::Pointer liveObject(const LiveDeviceObjects& objects, std::uint32_t modelId, std::uint32_t unitId = 0) {
+  for (const auto& object : objects.all())
     if (answersFor(*object, modelId, unitId)) return object;
   return nullptr;
 }
 }  // namespace
+
+QBDeviceFactory::QBDeviceFactory(std::shared_ptr<LiveDeviceObjects> liveObjects) : liveObjects_(std::move(liveObjects)) {
+  if (!liveObjects_) throw std::invalid_argument("the device factory needs the device manager's live objects");
+}
 
 QBDeviceFactory::DeviceClass QBDeviceFactory::classByPid(std::uint32_t pid) {
   for (const auto& entry : kLegacyClasses)
@@ -67,7 +73,7 @@ std::optional<plist::Dictionary> QBDeviceFactory::defaultSettingsByPid(std::uint
   corv::trace(kTag, 2, "defaultSettingsByPid: pid = 0x%08x, unitId = 0x%08x", modelId, unitId);
   // A legacy model's defaults are its class's, known before any object of it exists.
   if (classByPid(modelId) != DeviceClass::QBDravikDevice) return legacyDefaultSettings(modelId);
-  auto object = liveObject(modelId, unitId);
+  auto object = liveObject(*liveObjects_, modelId, unitId);
   if (!object) return std::nullopt;
   return object->defaultDeviceSettings(existing);
 }
@@ -75,16 +81,16 @@ std::optional<plist::Dictionary> QBDeviceFactory::defaultSettingsByPid(std::uint
 bool QBDeviceFactory::defaultSettingsKnown(std::uint32_t modelId, std::uint32_t unitId) {
   // The legacy classes give their defaults at once; the others give those of the
   // device's object once it is made.
-  return classByPid(modelId) != DeviceClass::QBDravikDevice || liveObject(modelId, unitId) != nullptr;
+  return classByPid(modelId) != DeviceClass::QBDravikDevice || liveObject(*liveObjects_, modelId, unitId) != nullptr;
 }
 
 plist::Array QBDeviceFactory::changedSettingsByPid(std::uint32_t modelId, const plist::Dictionary& existing) {
-  auto object = liveObject(modelId);
+  auto object = liveObject(*liveObjects_, modelId);
   return object ? object->changedDeviceSettings(existing) : plist::Array();
 }
 
 plist::Array QBDeviceFactory::removedSettingsByPid(std::uint32_t modelId) {
-  auto object = liveObject(modelId);
+  auto object = liveObject(*liveObjects_, modelId);
   return object ? object->removedDeviceSettings() : plist::Array();
 }
 
@@ -94,7 +100,7 @@ std::vector<std::string> QBDeviceFactory::unitIdSettingsKeys(std::uint32_t model
 }
 
 void QBDeviceFactory::upgradeSettingsForPid(std::uint32_t modelId, plist::Dictionary& settings) {
-  for (const auto& object : QBDravikDevice::allInstances())
+  for (const auto& object : liveObjects_->all())
     if (answersFor(*object, modelId)) object->upgradeSettingsInDictionary(settings);
 }
 

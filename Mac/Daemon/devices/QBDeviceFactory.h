@@ -1,7 +1,8 @@
 #pragma once
 // Maps a product id to the class that represents the device in the agent and makes
 // device objects; answers the settings store's per-product questions (with the model id
-// in the place of the product id) from the live device objects.
+// in the place of the product id) from the live device objects of the device manager it is
+// handed.
 
 #include <cstdint>
 #include <memory>
@@ -18,6 +19,10 @@ class QBDeviceFactory : public QBDeviceFactoryAccess {
   // The classes of the product-id table.
   enum class DeviceClass { LegacyTrackpadA, LegacyTouchMouseA, LegacyMouseA, LegacyKeyboardA, LegacyKeyboardB,
                            QBDravikDevice };
+
+  // `liveObjects` (the device manager's; not null: std::invalid_argument) answer the
+  // settings store's questions.
+  explicit QBDeviceFactory(std::shared_ptr<LiveDeviceObjects> liveObjects);
 
   static DeviceClass classByPid(std::uint32_t pid);
   static const char* className(DeviceClass cls);
@@ -37,6 +42,9 @@ class QBDeviceFactory : public QBDeviceFactoryAccess {
   std::vector<std::string> unitIdSettingsKeys(std::uint32_t modelId) override;
   void upgradeSettingsForPid(std::uint32_t modelId, plist::Dictionary& settings) override;
   void migrateAppleSettingsByPid(std::uint32_t, plist::Dictionary&) override {}
+
+ private:
+  std::shared_ptr<LiveDeviceObjects> liveObjects_;
 };
 
 // Firmware version, id, extended model id and refined bus type of a library device.

@@ -591,10 +591,10 @@ std::vector<std::string> QBDravikDevice::applicationsOnSystemDomain(const corv::
   return names;
 }
 
-bool QBDravikDevice::pluginProfilesEnabledForOneOrMoreDevices() {
+bool QBDravikDevice::pluginProfilesEnabledForOneOrMoreDevices(const LiveDeviceObjects& objects) {
   corv::trace(kTag, 3, "Are plugin profiles enabled for one or more devices?");
   bool enabled = false;
-  for (const auto& object : allInstances()) {
+  for (const auto& object : objects.all()) {
     const std::uint32_t model = object->modelId();
     if (!plugin_profile_lists::modelHasPluginSupport(model)) {
       corv::trace(kTag, 3, "-- device %s does NOT support plugins.", object->description().c_str());

@@ -33,13 +33,6 @@ constexpr auto kReceiverPollInterval = std::chrono::milliseconds(200);
 // was active: two ticks of the poll.
 constexpr auto kRecentActivityRead = 2 * kReceiverPollInterval;
 
-// Every device manager's live objects of the process, for the callers that ask with no
-// device object or manager at hand.
-LiveDeviceObjects& processObjects() {
-  static LiveDeviceObjects* live = new LiveDeviceObjects();
-  return *live;
-}
-
 // The seeded generator: 1 to 2^31-1, never 0.
 std::uint32_t seededUnitId() {
   static std::mt19937 engine{std::random_device{}()};
@@ -87,27 +80,13 @@ QBDravikDevice::Pointer QBDravikDevice::initWithPidUnitId(std::uint32_t modelId,
 void QBDravikDevice::addDravikDeviceToGlobalInstances(const Pointer& device) {
   if (!device) return;
   device->liveObjects().add(device);
-  processObjects().add(device);
 }
 
 void QBDravikDevice::removeDravikDeviceFromGlobalInstances(const QBDravikDevice* device) {
   if (!device) return;
-  // Either list may hold the last reference: the object stays until both let go.
+  // The live objects may hold the last reference: the object stays until they let go.
   const auto keep = device->weak_from_this().lock();
   device->liveObjects().remove(device);
-  processObjects().remove(device);
-}
-
-std::vector<QBDravikDevice::Pointer> QBDravikDevice::allInstances() { return processObjects().all(); }
-
-std::vector<QBDravikDevice::Pointer> QBDravikDevice::matchingDravikDevices(
-    const std::function<bool(QBDravikDevice&)>& predicate) {
-  return processObjects().matching(predicate);
-}
-
-QBDravikDevice::Pointer QBDravikDevice::liveDravikDeviceFromModelIdUnitIdOnBusType(std::uint32_t modelId,
-                                                                                  std::uint32_t unitId, int busType) {
-  return processObjects().withModelIdUnitIdOnBusType(modelId, unitId, busType);
 }
 
 QBDravikDevice::Pointer QBDravikDevice::dravikDeviceFromModelIdUnitIdOnBusTypeNoTempObject(
@@ -123,8 +102,9 @@ QBDravikDevice::Pointer QBDravikDevice::dravikDeviceFromModelIdUnitIdOnBusTypeNo
   }
 }
 
-QBDravikDevice::Pointer QBDravikDevice::dravikDeviceFromModelIdUnitId(std::uint32_t modelId, std::uint32_t unitId) {
-  const auto live = allInstances();
+QBDravikDevice::Pointer QBDravikDevice::dravikDeviceFromModelIdUnitId(std::uint32_t modelId, std::uint32_t unitId,
+                                                                     const LiveDeviceObjects& objects) {
+  const auto live = objects.all();
   if (live.empty()) return nullptr;
   return dravikDeviceFromModelIdUnitIdOnBusTypeNoTempObject(modelId, unitId, 0, false, live.front()->wiring_);
 }

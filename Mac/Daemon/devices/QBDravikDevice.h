@@ -50,25 +50,19 @@ class QBDravikDevice : public FeatureDeviceServices, public std::enable_shared_f
   QBDravikDevice(const QBDravikDevice&) = delete;
   QBDravikDevice& operator=(const QBDravikDevice&) = delete;
 
-  // The object enters (leaves) its wiring's live objects and the process's list below.
+  // The object enters (leaves) its wiring's live objects.
   static void addDravikDeviceToGlobalInstances(const Pointer& device);
   static void removeDravikDeviceFromGlobalInstances(const QBDravikDevice* device);
-  // The live objects of every device manager of the process, ordered by address: what the
-  // callers that ask with neither a device object nor its manager at hand still read. A
-  // device object and its manager ask their own live objects (liveObjects()).
-  static std::vector<Pointer> allInstances();
-  static std::vector<Pointer> matchingDravikDevices(const std::function<bool(QBDravikDevice&)>& predicate);
-  // The first object of the process's list with the model id and unit id (any unit id for
-  // model 0x1B362) and, when busType is not 0, that bus type; none without one.
-  static Pointer liveDravikDeviceFromModelIdUnitIdOnBusType(std::uint32_t modelId, std::uint32_t unitId, int busType);
-  // The first of the wiring's live objects as above; otherwise a temporary object made with
-  // the wiring, unless noTempObject is set.
+  // The first of the wiring's live objects with the model id and unit id (any unit id for
+  // model 0x1B362) and, when busType is not 0, that bus type; otherwise a temporary object
+  // made with the wiring, unless noTempObject is set.
   static Pointer dravikDeviceFromModelIdUnitIdOnBusTypeNoTempObject(std::uint32_t modelId, std::uint32_t unitId,
                                                                     int busType, bool noTempObject,
                                                                     const DeviceObjectWiring& wiring);
-  // The same with the wiring of the first object of the process's list, and of any bus
-  // type; none while no object lives.
-  static Pointer dravikDeviceFromModelIdUnitId(std::uint32_t modelId, std::uint32_t unitId);
+  // The same among `objects`, of any bus type, with the wiring of the first of them; none
+  // while none lives.
+  static Pointer dravikDeviceFromModelIdUnitId(std::uint32_t modelId, std::uint32_t unitId,
+                                               const LiveDeviceObjects& objects);
 
   // ---- identity ----
   std::uint32_t productId() const override;
@@ -105,6 +99,7 @@ class QBDravikDevice : public FeatureDeviceServices, public std::enable_shared_f
   QBPluginHost& pluginHost() const override { return wiring_.pluginHost(); }
   // The live objects of the device manager that made this object (its siblings and itself).
   LiveDeviceObjects& liveObjects() const { return wiring_.liveObjects(); }
+  const std::shared_ptr<LiveDeviceObjects>& sharedLiveObjects() const { return wiring_.sharedLiveObjects(); }
   WheelServices& wheelServices() const override { return wiring_.wheelServices(); }
   bool isTemporary() const { return !device_; }
   std::string description() const;
@@ -267,8 +262,8 @@ class QBDravikDevice : public FeatureDeviceServices, public std::enable_shared_f
                                               const corv::StandardFolders& folders = corv::StandardFolders::system());
   static std::vector<std::string> applicationsOnSystemDomain(
       const corv::StandardFolders& folders = corv::StandardFolders::system());
-  // Whether a live device with plug-in support has profiles enabled.
-  static bool pluginProfilesEnabledForOneOrMoreDevices();
+  // Whether one of `objects` with plug-in support has profiles enabled.
+  static bool pluginProfilesEnabledForOneOrMoreDevices(const LiveDeviceObjects& objects);
 
   // ---- running tasks (QBDravikDevice+Actions.cpp) ----
   // What runs the tasks of this object's controls (the wiring's; null when the object was

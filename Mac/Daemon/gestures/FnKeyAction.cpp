@@ -10,6 +10,7 @@
 #include "Mac/Daemon/actions/ActionClassOf.h"
 #include "Mac/Daemon/actions/QBActionRegistry.h"
 #include "Mac/Daemon/buttons/QB1B04FeatureImplementation.h"
+#include "Mac/Daemon/devices/LiveDeviceObjects.h"
 #include "Mac/Daemon/devices/QBDravikDevice.h"
 #include "Mac/Daemon/gestures/GestureButtonActions.h"
 #include "Mac/Daemon/gestures/GestureLog.h"
@@ -33,8 +34,10 @@ QB1B04KeyChangeHandler* keyHandlerOf(QB1B04FeatureImplementation* keys) {
   return keys && keys->specialKeys() ? &keys->specialKeys()->keys() : nullptr;
 }
 
+// The device among its own live objects (none for a temporary one).
 QBDravikDevice::Pointer pointerOf(const QBDravikDevice* device) {
-  for (const auto& object : QBDravikDevice::allInstances())
+  if (!device) return nullptr;
+  for (const auto& object : device->liveObjects().all())
     if (object.get() == device) return object;
   return nullptr;
 }
@@ -83,9 +86,13 @@ void FnKeyLink::executeFnKeyPressed(QBDravikDevice* keyboard, bool pressed) {
   // The link follows the connections of the keyboard's centre from its first press until
   // its first release.
   if (keyboard && !deviceNotifications_) observeConnections(keyboard->deviceNotifications());
+  // The linked mice are the keyboard's siblings.
+  if (keyboard) liveObjects_ = keyboard->sharedLiveObjects();
   pressed_ = pressed;
-  const auto mice = QBDravikDevice::matchingDravikDevices(
-      [](QBDravikDevice& device) { return QBFnKeyAction::mouseHasColvetSupport(device.modelId()); });
+  const auto mice = liveObjects_ ? liveObjects_->matching([](QBDravikDevice& device) {
+    return QBFnKeyAction::mouseHasColvetSupport(device.modelId());
+  })
+                                 : std::vector<QBDravikDevice::Pointer>{};
   if (mice.empty()) {
     gesturelog::line(LogLevel::Warning, kTag, "-- Fn key pressed on keyboard but no Colvet compatible mouse found.");
     return;
@@ -368,7 +375,7 @@ void FnKeyLink::onDravikDeviceConnected(const plist::Dictionary& userInfo) {
     return;
   }
   if (!pressed_) return;
-  auto device = QBDravikDevice::liveDravikDeviceFromModelIdUnitIdOnBusType(ids->first, ids->second, 0);
+  auto device = liveObjects_ ? liveObjects_->withModelIdUnitIdOnBusType(ids->first, ids->second, 0) : nullptr;
   if (!device) {
     gesturelog::line(LogLevel::Error, kTag,
                      "-- mouse device cannot be found, maybe it was removed before we received the notification!");

@@ -23,6 +23,7 @@
 #include "Mac/Daemon/buttons/QB1B04KeyEventsProtocol.h"
 #include "Mac/Daemon/features/DeviceNotificationCenter.h"
 
+class LiveDeviceObjects;
 class QB1B04FeatureImplementation;
 
 class FnKeyLink final : public QB1B04KeyEventsProtocol,
@@ -96,6 +97,9 @@ class FnKeyLink final : public QB1B04KeyEventsProtocol,
   std::size_t movementReports_ = 0;
   // The centre of the keyboard whose Fn press started the link; none before.
   DeviceNotificationCenter* deviceNotifications_ = nullptr;
+  // The live objects of the keyboard last pressed (its siblings: the mice it links);
+  // none before.
+  std::shared_ptr<LiveDeviceObjects> liveObjects_;
   DeviceNotificationCenter::ObserverId connectedObserver_ = 0;
   DeviceNotificationCenter::ObserverId disconnectedObserver_ = 0;
 };

@@ -10,6 +10,7 @@
 #include "Mac/Daemon/Utils/AgentLog.h"
 #include "Mac/Daemon/actions/ActionInjector.h"
 #include "Mac/Common/OtherAdditions/PluginProfileLists.h"
+#include "Mac/Daemon/devices/LiveDeviceObjects.h"
 #include "Mac/Daemon/devices/QBDravikDevice.h"
 #include "Mac/Daemon/gestures/dial/QB4600FeatureImplementation.h"
 #include "Mac/Daemon/plugins/AgentPluginHost.h"
@@ -33,14 +34,14 @@ QB4600FeatureImplementation* dialOf(QBDravikDevice& device) {
 
 // The live devices whose plug-in profiles the host serves: a dial, or a model with
 // plug-in support.
-std::vector<QBDravikDevice::Pointer> devicesWithPluginSupport() {
-  return QBDravikDevice::matchingDravikDevices([](QBDravikDevice& device) {
+std::vector<QBDravikDevice::Pointer> devicesWithPluginSupport(const LiveDeviceObjects& objects) {
+  return objects.matching([](QBDravikDevice& device) {
     return dialOf(device) || plugin_profile_lists::modelHasPluginSupport(device.modelId());
   });
 }
 
-QBDravikDevice::Pointer firstDial() {
-  const auto dials = QBDravikDevice::matchingDravikDevices([](QBDravikDevice& device) { return dialOf(device); });
+QBDravikDevice::Pointer firstDial(const LiveDeviceObjects& objects) {
+  const auto dials = objects.matching([](QBDravikDevice& device) { return dialOf(device); });
   return dials.empty() ? nullptr : dials.front();
 }
 
@@ -60,7 +61,7 @@ std::string taskKey(std::uint32_t taskId) {
 bool AgentPluginHost::PluginRegisteredWithApplicationPath(const std::string& path, std::uint32_t pid,
                                                           const GUID& guid) {
   bool enable = false;
-  const auto devices = devicesWithPluginSupport();
+  const auto devices = devicesWithPluginSupport(*context_.devices);
   if (devices.empty()) {
     GLUE_LOG(1, "-- No paired dravik device with plugin support found.");
     return false;
@@ -92,7 +93,7 @@ bool AgentPluginHost::PluginRegisteredWithApplicationPath(const std::string& pat
 void AgentPluginHost::updateProfileForApplicationpathPIDGUID(const std::string&, std::uint32_t, const GUID& guid) {
   const std::string text = guid.ToString();
   const bool whiteListed = manager_.isWhiteListedPluginGUID(guid);
-  const auto dial = firstDial();
+  const auto dial = firstDial(*context_.devices);
   if (!dial) {
     GLUE_LOG(1, "-- No paired dravik device with 0x4600 support found.");
     return;
@@ -103,7 +104,7 @@ void AgentPluginHost::updateProfileForApplicationpathPIDGUID(const std::string&,
 
 void AgentPluginHost::SetRatchetMode(bool ratchet) {
   bool found = false;
-  for (const auto& device : QBDravikDevice::allInstances()) {
+  for (const auto& device : context_.devices->all()) {
     if (QB4600FeatureImplementation* dial = dialOf(*device)) {
       dial->setRatchetMode(ratchet);
       found = true;
@@ -114,7 +115,7 @@ void AgentPluginHost::SetRatchetMode(bool ratchet) {
 
 std::string AgentPluginHost::TaskIdForModelIdUnitIdEventForApplication(std::uint32_t modelId, std::uint32_t unitId,
                                                                        int event, const std::string& path) {
-  const auto device = QBDravikDevice::dravikDeviceFromModelIdUnitId(modelId, unitId);
+  const auto device = QBDravikDevice::dravikDeviceFromModelIdUnitId(modelId, unitId, *context_.devices);
   QB4600FeatureImplementation* dial = device ? dialOf(*device) : nullptr;
   if (!dial) {
     GLUE_LOG(0, "Could not find QBDravikDevice object for modelId: 0x%08x unitId: 0x%08x", modelId, unitId);
@@ -130,7 +131,7 @@ void AgentPluginHost::ExecuteTaskForModelIdUnitIdTaskIdVantorEventGestureStateSl
     GLUE_LOG(2, "Ignoring execution request for task 0");
     return;
   }
-  const auto device = QBDravikDevice::dravikDeviceFromModelIdUnitId(modelId, unitId);
+  const auto device = QBDravikDevice::dravikDeviceFromModelIdUnitId(modelId, unitId, *context_.devices);
   QB4600FeatureImplementation* dial = device ? dialOf(*device) : nullptr;
   if (!dial) {
     GLUE_LOG(0, "Could not find QBDravikDevice object for modelId: 0x%08x unitId: 0x%08x", modelId, unitId);
@@ -183,11 +184,11 @@ AgentPluginHost::ToolOptionsEnabledArrayForModelIdUnitIdApplicationPathToolName(
                                                                                 const std::string& toolName) {
   std::vector<PluginManager::EventHandler::ToolOptionEnabled> options;
   if (path.empty()) return options;
-  auto device = QBDravikDevice::liveDravikDeviceFromModelIdUnitIdOnBusType(modelId, unitId, 0);
+  auto device = context_.devices->withModelIdUnitIdOnBusType(modelId, unitId, 0);
   if (!device) {
     GLUE_LOG(1, "Could not find QBDravikDevice object for modelId: 0x%08x unitId: 0x%08x", modelId, unitId);
     GLUE_LOG(1, "Let's try again with a Mirelle device...");
-    const auto keyboards = QBDravikDevice::matchingDravikDevices(
+    const auto keyboards = context_.devices->matching(
         [](QBDravikDevice& d) { return d.modelId() == plugin_host_tables::kDialKeyboardModelId; });
     if (keyboards.empty()) {
       GLUE_LOG(0, "Could not find a Mirelle device.");

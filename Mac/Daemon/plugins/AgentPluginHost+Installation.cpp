@@ -9,6 +9,7 @@
 #include "Mac/Common/Settings/QBSettingsManager.h"
 #include "Mac/Daemon/Utils/AgentLog.h"
 #include "Mac/Common/OtherAdditions/PluginProfileLists.h"
+#include "Mac/Daemon/devices/LiveDeviceObjects.h"
 #include "Mac/Daemon/devices/QBDravikDevice.h"
 #include "Mac/Daemon/plugins/AgentPluginHost.h"
 #include "Mac/Daemon/plugins/PluginHostTables.h"
@@ -143,7 +144,7 @@ void AgentPluginHost::pluginInstallerNotification(const plist::Dictionary& userI
   if (userInfo.getInteger("PlugsetterResult", -1) != 0) return;
   const auto modelId = static_cast<std::uint32_t>(userInfo.getInteger("modelId"));
   const auto devices =
-      QBDravikDevice::matchingDravikDevices([modelId](QBDravikDevice& device) { return device.modelId() == modelId; });
+      context_.devices->matching([modelId](QBDravikDevice& device) { return device.modelId() == modelId; });
   if (devices.empty()) {
     GLUE_LOG(1, "-- No paired dravik device with plugin support found.");
     return;
@@ -201,7 +202,7 @@ std::optional<std::string> AgentPluginHost::createProfileForGuid(const std::stri
 }
 
 void AgentPluginHost::removeNonWhiteListedMirellePlugins() {
-  const auto dials = QBDravikDevice::matchingDravikDevices(
+  const auto dials = context_.devices->matching(
       [](QBDravikDevice& device) { return device.getFeatureImplementationForFeatureID(kDialFeature) != nullptr; });
   if (dials.empty()) {
     GLUE_LOG(1, "-- No paired dravik device with 0x4600 support found.");

@@ -9,6 +9,7 @@
 #include "Mac/Common/Settings/QBSettingsManager.h"
 #include "Mac/Daemon/Utils/AgentLog.h"
 #include "Mac/Daemon/Utils/PluginGUIDText.h"
+#include "Mac/Daemon/devices/LiveDeviceObjects.h"
 #include "Mac/Daemon/devices/QBDravikDevice.h"
 #include "CrossPlatform/plugin_manager/src/LightroomPlugin.h"
 #include "Mac/Daemon/plugins/BrowserPlugin.h"
@@ -42,6 +43,7 @@ AgentPluginHost::AgentPluginHost(Context context, QBSettingsManager& settings, A
       bridge_(*context_.loop, context_.installer,
               [this](const std::string& name, const plist::Dictionary& userInfo) { installerResult(name, userInfo); },
               [](int level, const std::string& line) { GLUE_LOG(level, "%s", line.c_str()); }) {
+  if (!context_.devices) throw std::invalid_argument("the plug-in host needs the device manager's live objects");
   if (!context_.globalSettings)
     context_.globalSettings = [&settings] { return settings.accessGlobalSettings(); };
   if (!context_.writeGlobalSettings)
@@ -55,6 +57,7 @@ AgentPluginHost::AgentPluginHost(Context context, QBSettingsManager& settings, A
   if (!context_.nativePluginServices.loop)
     context_.nativePluginServices =
         BrowserPluginServices::system(*context_.loop, nullptr, std::move(context_.nativePluginServices.secondsIdle));
+  context_.nativePluginServices.devices = context_.devices;
   if (!context_.makeNativePlugin)
     context_.makeNativePlugin = [services = context_.nativePluginServices, &keys, clock = manager_.clock()](
                                     NativePluginKind kind, const GUID& guid) -> std::unique_ptr<PluginManager::INativePlugin> {
@@ -165,7 +168,7 @@ void AgentPluginHost::stopPluginManagerIfNeededForceClose(bool developerMode, bo
 bool AgentPluginHost::webSocketsServerRequired(bool developerMode) {
   bool required = false;
   GLUE_LOG(2, developerMode ? "-- We are in developer mode." : "-- We are not in developer mode.");
-  for (const auto& device : QBDravikDevice::allInstances()) {
+  for (const auto& device : context_.devices->all()) {
     for (const plist::Value& entry : device->profilesList()) {
       const plist::Dictionary* profile = entry.asDict();
       if (!profile || !profile->contains("pluginGUID")) continue;

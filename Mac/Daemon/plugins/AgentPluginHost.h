@@ -35,6 +35,7 @@
 #include "Platform/runloop/RunLoop.h"
 
 class ActionInjector;
+class LiveDeviceObjects;
 class QBSettingsManager;
 
 class QBDravikDevice;
@@ -56,6 +57,9 @@ class AgentPluginHost : public PluginManagerServerQueries, public PluginManagerD
     runloop::RunLoop* loop = nullptr;
     ipc::NotificationCenter* notifications = nullptr;  // distributed notifications
     PluginManager* manager = nullptr;
+    // The live device objects of the agent's device manager: the devices whose profiles,
+    // dials and keyboards the host serves (required: a host is not made without them).
+    std::shared_ptr<LiveDeviceObjects> devices;
     PluginFolders folders;
     PlugsetterBridge::Programs installer;
     // The global settings, and a write of some of their entries (through the settings

@@ -86,8 +86,10 @@ std::shared_ptr<AgentPluginHost> makeAgentPluginHost(
     PluginManager& manager, runloop::RunLoop& loop, ipc::NotificationCenter& notifications,
     defaults::UserDefaults& userDefaults, QBSettingsManager& settings,
     std::function<void(const plist::Dictionary& entries)> writeGlobalSettings,
-    std::shared_ptr<clipboard::Clipboard> clipboard, ActionInjector& keys, QBFeatureServices& featureServices) {
+    std::shared_ptr<clipboard::Clipboard> clipboard, ActionInjector& keys, QBFeatureServices& featureServices,
+    std::shared_ptr<LiveDeviceObjects> devices) {
   AgentPluginHost::Context context;
+  context.devices = std::move(devices);
   context.loop = &loop;
   context.nativePluginServices = BrowserPluginServices::system(
       loop, std::move(clipboard), [&featureServices] { return featureServices.secondsIdle(); });

@@ -17,6 +17,7 @@ namespace defaults {
 class UserDefaults;
 }
 class QBFeatureServices;
+class LiveDeviceObjects;
 
 namespace agent {
 
@@ -30,11 +31,12 @@ bool activateSettingsWindow(const std::string& address = {});
 // The agent's plug-in host over `manager` (which outlives it); its browser plug-ins check
 // the selection on `clipboard` and read the user's idle time from `featureServices`; its
 // keys go through `keys` and it follows the devices on the centre of `featureServices`
-// (both outlive it too).
+// (both outlive it too); it serves the devices among `devices` (not null).
 std::shared_ptr<AgentPluginHost> makeAgentPluginHost(
     PluginManager& manager, runloop::RunLoop& loop, ipc::NotificationCenter& notifications,
     defaults::UserDefaults& userDefaults, QBSettingsManager& settings,
     std::function<void(const plist::Dictionary& entries)> writeGlobalSettings,
-    std::shared_ptr<clipboard::Clipboard> clipboard, ActionInjector& keys, QBFeatureServices& featureServices);
+    std::shared_ptr<clipboard::Clipboard> clipboard, ActionInjector& keys, QBFeatureServices& featureServices,
+    std::shared_ptr<LiveDeviceObjects> devices);
 
 }  // namespace agent

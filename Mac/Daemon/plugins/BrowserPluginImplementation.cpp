@@ -9,6 +9,7 @@
 #include "Mac/Daemon/actions/ActionInjector.h"
 #include "Mac/Common/OtherAdditions/PluginProfileLists.h"
 #include "Mac/Daemon/plugins/BrowserClipboardSelection.h"
+#include "Mac/Daemon/devices/LiveDeviceObjects.h"
 #include "Mac/Daemon/devices/QBDravikDevice.h"
 #include "Mac/Daemon/gestures/dial/QB4600FeatureImplementation.h"
 #include "Mac/Daemon/plugins/GoogleDocumentTitles.h"
@@ -54,6 +55,7 @@ const char* toolNameOf(int selection) {
 BrowserPluginImplementation::BrowserPluginImplementation(BrowserPluginServices services, ActionInjector& keys)
     : services_(std::move(services)), keys_(keys) {
   if (!services_.secondsIdle) throw std::invalid_argument("a browser plug-in needs the user's idle time");
+  if (!services_.devices) throw std::invalid_argument("a browser plug-in needs the device manager's live objects");
 }
 
 BrowserPluginImplementation::~BrowserPluginImplementation() {
@@ -216,7 +218,7 @@ void BrowserPluginImplementation::changeImageSize(std::int32_t slot) {
 void BrowserPluginImplementation::switchTab(std::uint32_t modelId, std::uint32_t unitId, std::int32_t slot,
                                             std::int32_t ratchet) {
   if (ratchet == 0) return;
-  const auto device = QBDravikDevice::dravikDeviceFromModelIdUnitId(modelId, unitId);
+  const auto device = QBDravikDevice::dravikDeviceFromModelIdUnitId(modelId, unitId, *services_.devices);
   auto* dial = device ? dynamic_cast<QB4600FeatureImplementation*>(
                             device->getFeatureImplementationForFeatureID(kDialFeature))
                       : nullptr;

@@ -1,9 +1,10 @@
 #pragma once
 // What the browser and injection plug-ins inside the agent use of the desktop: the main
 // loop (for the pauses of the copy shortcut and the clipboard check), the front window's
-// title, the Desktop Entry id of a process, the clipboard and the user's idle time. Keys
-// go through the injector a plug-in is made with, the dial's tasks through the device
-// objects.
+// title, the Desktop Entry id of a process, the clipboard, the user's idle time and the
+// live device objects of the agent's device manager (the host hands its own; a plug-in is
+// not made without them). Keys go through the injector a plug-in is made with, the dial's
+// tasks through the device objects.
 
 #include <sys/types.h>
 
@@ -16,6 +17,8 @@
 #include "Platform/clipboard/Clipboard.h"
 #include "Platform/runloop/RunLoop.h"
 
+class LiveDeviceObjects;
+
 namespace agent {
 
 struct BrowserPluginServices {
@@ -26,6 +29,7 @@ struct BrowserPluginServices {
   std::function<std::shared_ptr<clipboard::Clipboard>()> clipboard;
   // The user's idle time (required: a host is not made without it).
   std::function<double()> secondsIdle;
+  std::shared_ptr<LiveDeviceObjects> devices;
 
   // The agent's: the main loop, the X11 title source, the installed Desktop Entries, the
   // clipboard handed (the actions'; none: the selection is not checked) and the idle time

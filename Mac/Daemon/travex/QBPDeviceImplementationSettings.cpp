@@ -9,6 +9,7 @@
 #include "Mac/Common/Settings/QBSettingsManager.h"
 #include "Mac/Common/Utils/NSDictionary+Additions.h"
 #include "Mac/Common/Utils/NSJSONSerialization+CorvaneAdditions.h"
+#include "Mac/Daemon/devices/LiveDeviceObjects.h"
 #include "Mac/Daemon/devices/QBDravikDevice.h"
 #include "Mac/Daemon/features/QB0005FeatureImplementation.h"
 #include "Mac/Daemon/features/QB1814FeatureImplementation.h"
@@ -304,7 +305,7 @@ bool QBPDeviceImplementation::updateTravexKeyboardsCurrentHost(TravexDeviceConfi
   if (!travex_) return false;
   corv::trace(kTag, 3, "[QBPDeviceImplementation updateTravexKeyboards] - for host: %d", static_cast<int>(hostIndex));
   bool updated = false;
-  for (const auto& candidate : QBDravikDevice::matchingDravikDevices([](QBDravikDevice&) { return true; })) {
+  for (const auto& candidate : device_.liveObjects().all()) {
     auto* type = dynamic_cast<QB0005FeatureImplementation*>(
         candidate->getFeatureImplementationForFeatureID(QB0005FeatureImplementation::kFeatureID));
     if (!type || type->deviceType() != kKeyboardType) continue;

@@ -6,6 +6,7 @@
 #include "CrossPlatform/travex/src/TravexKeyboardLink.h"
 #include "Mac/Common/OtherAdditions/Trace.h"
 #include "Mac/Common/Settings/QBSettingsManager.h"
+#include "Mac/Daemon/devices/LiveDeviceObjects.h"
 #include "Mac/Daemon/devices/QBDravikDevice.h"
 #include "Mac/Daemon/features/QB1814FeatureImplementation.h"
 #include "Mac/Daemon/features/QBFeatureServices.h"
@@ -81,7 +82,7 @@ bool QBPDeviceImplementation::switchKeyboardDeviceToHost(int hostIndex) {
 bool QBPDeviceImplementation::switchKeyboardDeviceToHostKeyboardHostIndex(const corvane::travex::DeviceInfo* keyboard,
                                                                           int keyboardHostIndex) {
   if (!keyboard || keyboardHostIndex == -1) return false;
-  auto matches = QBDravikDevice::matchingDravikDevices([keyboard](QBDravikDevice& candidate) {
+  auto matches = device_.liveObjects().matching([keyboard](QBDravikDevice& candidate) {
     corv::trace("QBPDeviceImplementation", 3,
                 "[Travex] TravexKeyboardLink::SetKeyboardHost() -- trying to match PID 0x%08x and unitID 0x%08x",
                 candidate.modelId(), candidate.unitId());
@@ -133,7 +134,7 @@ void QBPDeviceImplementation::onDaemonNotification(const plist::Dictionary& user
   if (userInfo.getInteger("notificationType") != 1 || !currentTravexSettings_) return;
   const plist::Dictionary* global = currentTravexSettings_->getDict("global_settings");
   if (!global || global->getInteger("enabled") == 0) return;
-  auto corded = QBDravikDevice::liveDravikDeviceFromModelIdUnitIdOnBusType(
+  auto corded = device_.liveObjects().withModelIdUnitIdOnBusType(
       static_cast<std::uint32_t>(userInfo.getInteger("productId")),
       static_cast<std::uint32_t>(userInfo.getInteger("unitId")), kQBBusUSB);
   if (!corded) return;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Mac/Daemon/actions/ActionClassOf.h"
+#include "Mac/Daemon/devices/LiveDeviceObjects.h"
 #include "Mac/Daemon/actions/ActionInjector.h"
 #include "Mac/Daemon/actions/ActionNames.h"
 #include "Mac/Daemon/actions/ActionPlatform.h"
@@ -130,9 +131,10 @@ TEST(ActionRegistry, EachRegistryIsItsOwnAndTheRunnerReadsTheOneItWasHanded) {
   agent_testing::RecordingWheelServices wheels;
   input::NoDesktopCommands desktop;
   const input::PlainInjectorFactory injectors{nowhere.queue()};
+  LiveDeviceObjects devices;
   const device_strings::Lookup texts = agent_testing::noTranslations();
   const ActionContext actions{injector, clipboardPaste, actionPlatform, chords,
-                              microphones, wheels, desktop, injectors, texts};
+                              microphones, wheels, desktop, injectors, texts, devices};
   const RegistryTaskRunner runner(own, actions);
   EXPECT_EQ(runner.actionClassForTask(kOwnTask), &actionClass<TestStatefulSubclass>());
   EXPECT_EQ(runner.actionClassForTask(kStatefulTask), &actionClass<TestStatelessAction>());
@@ -200,9 +202,10 @@ TEST(ActionClass, NewStatefulObjectKeepsItsPressAndKnowsItsClass) {
   input::NoDesktopCommands desktop;
   input::UnavailableOutput nowhere{"a test's own action context"};
   const input::PlainInjectorFactory injectors{nowhere.queue()};
+  LiveDeviceObjects devices;
   const device_strings::Lookup texts = agent_testing::noTranslations();
   const ActionContext actions{injector, clipboardPaste, actionPlatform, chords,
-                              microphones, wheels, desktop, injectors, texts};
+                              microphones, wheels, desktop, injectors, texts, devices};
   auto first = stateful.newAction(actions);
   auto second = stateful.newAction(actions);
   ASSERT_TRUE(first && second);
@@ -226,11 +229,12 @@ TEST(ActionClass, EachCallPostsThroughTheContextItsCallerHands) {
   input::NoDesktopCommands desktop;
   input::UnavailableOutput nowhere{"a test's own action context"};
   const input::PlainInjectorFactory injectors{nowhere.queue()};
+  LiveDeviceObjects devices;
   const device_strings::Lookup texts = agent_testing::noTranslations();
   const ActionContext firstActions{first, clipboardPaste, actionPlatform, chords,
-                                   microphones, wheels, desktop, injectors, texts},
+                                   microphones, wheels, desktop, injectors, texts, devices},
       secondActions{second, clipboardPaste, actionPlatform, chords, microphones, wheels, desktop, injectors,
-                    texts};
+                    texts, devices};
   const QBActionClass& stateless = actionClass<TestPostingStatelessAction>();
   stateless.executeActionWithData(firstActions, {}, nullptr, 3);
   stateless.executeActionWithData(secondActions, {}, nullptr, 4);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Mac/Daemon/actions/ActionContext.h"
+#include "Mac/Daemon/devices/LiveDeviceObjects.h"
 #include "Mac/Daemon/actions/ClipboardPaste.h"
 #include "Mac/Daemon/actions/ActionInjector.h"
 #include "Mac/Daemon/actions/ActionPlatform.h"
@@ -75,9 +76,10 @@ class ActionRig : public ::testing::Test {
   LinuxDesktopCommands desktopCommands{injector, chords, workspace};
   input::UnavailableOutput nowhere{"a test's own action context"};
   const input::PlainInjectorFactory injectors{nowhere.queue()};
+  LiveDeviceObjects devices;
   const device_strings::Lookup texts = agent_testing::noTranslations();
   const ActionContext actions{injector, clipboardPaste, actionPlatform, chords,
-                              microphones, wheels, desktopCommands, injectors, texts};
+                              microphones, wheels, desktopCommands, injectors, texts, devices};
 };
 
 }  // namespace actions_testing

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Mac/Daemon/actions/ActionContext.h"
+#include "Mac/Daemon/devices/LiveDeviceObjects.h"
 #include "Mac/Daemon/actions/ActionInjector.h"
 #include "Mac/Daemon/actions/ActionPlatform.h"
 #include "Mac/Daemon/actions/ClipboardPaste.h"
@@ -83,7 +84,7 @@ class Actions : public ::testing::Test, protected agent_testing::TestActionConte
   bool& windowManagerPresent = windowManager->present;
   const ActionPlatform windowPlatform = platformWithWindowManager(windowManager);
   const ActionContext windowActions{injector, clipboardPaste, windowPlatform, chords,
-                                    microphones, wheels, noDesktop, plainInjectors, texts};
+                                    microphones, wheels, noDesktop, plainInjectors, texts, devices};
 };
 
 TEST_F(Actions, RegisteredClassesAndTheirKind) {
@@ -211,7 +212,7 @@ TEST_F(Actions, KeystrokeTakesTheEntryOfTheCurrentLanguage) {
     ActionPlatform platform;
     platform.languages = {[&] { return std::string(row.layout); }, [&] { return std::string(row.preferred); }};
     const ActionContext context{injector, clipboardPaste, platform, chords,
-                                microphones, wheels, noDesktop, plainInjectors, texts};
+                                microphones, wheels, noDesktop, plainInjectors, texts, devices};
     QBKeystrokeAction action(context);
     bool specific = false;
     const AssignmentData chosen = action.languageSpecificAssignmentData(data(row.languageKey), &specific);
@@ -289,7 +290,7 @@ TEST_F(Actions, TasksPostTheChordsOfTheTableInTheirContext) {
        {"desktops", plist::Value::dict({{"GNOME", plist::Value::dict({{"611", "Super+M"}})}})}});
   const LinuxChords rebound(setting, "GNOME");
   const ActionContext reboundActions{injector, clipboardPaste, windowPlatform, rebound,
-                                     microphones, wheels, noDesktop, plainInjectors, texts};
+                                     microphones, wheels, noDesktop, plainInjectors, texts, devices};
   windowManagerPresent = false;
   struct Row {
     std::int32_t task;

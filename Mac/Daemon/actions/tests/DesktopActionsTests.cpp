@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Mac/Daemon/actions/LinuxDesktopCommands.h"
+#include "Mac/Daemon/devices/LiveDeviceObjects.h"
 #include "Mac/Daemon/actions/tests/ActionRig.h"
 
 namespace actions_testing {
@@ -203,7 +204,7 @@ TEST_F(DesktopActions, ATaskWhoseContextLacksItsServiceIsARecordedNoOp) {
   inputSources->sources = {"us", "de"};  // the rig's own would select "de"
   const ActionPlatform bare;
   const ActionContext withoutDesktop{injector, clipboardPaste, bare, chords, microphones,
-                                     wheels, desktopCommands, injectors, texts};
+                                     wheels, desktopCommands, injectors, texts, devices};
   for (const auto& row : rows) {
     SCOPED_TRACE(row.task);
     clearRecordedNoOps();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Mac/Daemon/actions/tests/ActionRig.h"
+#include "Mac/Daemon/devices/LiveDeviceObjects.h"
 #include "Mac/Daemon/actions/tests/TaskRegistryWiring.h"
 #include "Mac/Daemon/devices/QBDravikDevice.h"
 #include "Mac/Daemon/devices/tests/SettingsStoreRig.h"
@@ -62,28 +63,53 @@ class DeviceActions : public agent_testing::SettingsStoreRig {
   input::UnavailableOutput nowhere{"a test's own action context"};
   const input::PlainInjectorFactory injectors{nowhere.queue()};
   const device_strings::Lookup texts = agent_testing::noTranslations();
-  const ActionContext actions{injector, clipboardPaste, actionPlatform, chords,
-                              microphones, wheels, desktop, injectors, texts};
+  // The actions' context with the live objects `devices` (the rig's: the device's own).
+  ActionContext contextWith(LiveDeviceObjects& devices) {
+    return ActionContext{injector, clipboardPaste, actionPlatform, chords, microphones,
+                         wheels, desktop, injectors, texts, devices};
+  }
+  const ActionContext actions = contextWith(*liveObjects);
   const RegistryTaskRunner runner{agent_testing::registeredActions(), actions};
-  QBDravikDevice::Pointer device = QBDravikDevice::initWithPidUnitId(
-      0x6B015, 7, agent_testing::testWiring(settingsStore(), agent_testing::taskRegistryWiring(runner)));
+  QBDravikDevice::Pointer device = QBDravikDevice::initWithPidUnitId(0x6B015, 7, wiring());
+
+ private:
+  DeviceObjectWiring wiring() const {
+    auto extras = agent_testing::taskRegistryWiring(runner);
+    extras.liveObjects = liveObjects;
+    return agent_testing::testWiring(settingsStore(), std::move(extras));
+  }
 };
 
-TEST_F(DeviceActions, LockReleasesHeldModifiersBeforeTheSessionLocks) {
-  // A modifiers task (Control and Shift held) is running on the device.
-  ASSERT_TRUE(device->taskRunner().executeAction(
-      *device, 604, plist::Value::dict({{"modifiers", plist::Value::array({224, 225})}}), 0x53, false, false));
-  ASSERT_FALSE(injector.lines.empty());
-  injector.lines.clear();
+// The lock ends the running actions of the live objects its context is handed (the agent's
+// device manager's), not those of another manager's objects.
+TEST_F(DeviceActions, LockReleasesHeldModifiersOfItsContextsDevicesBeforeTheSessionLocks) {
+  LiveDeviceObjects others;
+  const ActionContext otherActions = contextWith(others);
+  const struct {
+    const char* what;
+    const ActionContext* context;
+    bool released;
+  } rows[] = {{"a context of another manager's live objects", &otherActions, false},
+              {"a context of the device's manager's live objects", &actions, true}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    // A modifiers task (Control and Shift held) is running on the device.
+    if (!device->hasStatefulActionHandlerForTask(604))
+      ASSERT_TRUE(device->taskRunner().executeAction(
+          *device, 604, plist::Value::dict({{"modifiers", plist::Value::array({224, 225})}}), 0x53, false, false));
+    ASSERT_NE(device->hasStatefulActionHandlerForTask(604), nullptr);
+    injector.lines.clear();
 
-  // Pressed on another device (this one ignores a second control while one is held).
-  agent_testing::registeredActions().actionClassForTask(68)->executeActionWithData(actions, {}, nullptr, 0x56);
-  ASSERT_GE(injector.lines.size(), 2u);
-  EXPECT_EQ(injector.lines.back(), "session locked");
-  for (std::size_t i = 0; i + 1 < injector.lines.size(); ++i) {
-    EXPECT_NE(injector.lines[i].find(" up"), std::string::npos) << injector.lines[i];
+    // Pressed on another device (this one ignores a second control while one is held).
+    agent_testing::registeredActions().actionClassForTask(68)->executeActionWithData(*row.context, {}, nullptr, 0x56);
+    ASSERT_FALSE(injector.lines.empty());
+    EXPECT_EQ(injector.lines.back(), "session locked");
+    EXPECT_EQ(injector.lines.size() >= 2u, row.released);
+    for (std::size_t i = 0; i + 1 < injector.lines.size(); ++i) {
+      EXPECT_NE(injector.lines[i].find(" up"), std::string::npos) << injector.lines[i];
+    }
+    EXPECT_EQ(device->hasStatefulActionHandlerForTask(604) == nullptr, row.released);
   }
-  EXPECT_EQ(device->hasStatefulActionHandlerForTask(604), nullptr);
 }
 
 TEST_F(DeviceActions, SettingsWindowForThePressedDevicesModel) {

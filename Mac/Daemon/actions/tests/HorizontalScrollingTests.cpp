@@ -9,6 +9,7 @@
 
 #include "Mac/Daemon/actions/HorizontalScrollingActions.h"
 #include "Mac/Daemon/actions/ActionContext.h"
+#include "Mac/Daemon/devices/LiveDeviceObjects.h"
 #include "Mac/Daemon/actions/LinuxChords.h"
 #include "Mac/Daemon/actions/ActionPlatform.h"
 #include "Mac/Daemon/actions/ClipboardPaste.h"
@@ -43,9 +44,10 @@ class HorizontalScrolling : public ::testing::Test {
   input::NoDesktopCommands desktop;
   input::UnavailableOutput nowhere{"a test's own action context"};
   const input::PlainInjectorFactory injectors{nowhere.queue()};
+  LiveDeviceObjects devices;
   const device_strings::Lookup texts = agent_testing::noTranslations();
   const ActionContext actions{injector, clipboardPaste, actionPlatform, chords,
-                              microphones, wheels, desktop, injectors, texts};
+                              microphones, wheels, desktop, injectors, texts, devices};
 };
 
 TEST_F(HorizontalScrolling, SpeedFromTheAssignment) {

@@ -11,6 +11,7 @@
 
 #include "Mac/Daemon/actions/MicrophoneMute.h"
 #include "Mac/Daemon/actions/ActionContext.h"
+#include "Mac/Daemon/devices/LiveDeviceObjects.h"
 #include "Mac/Daemon/actions/LinuxChords.h"
 #include "Mac/Daemon/actions/ActionPlatform.h"
 #include "Mac/Daemon/actions/ClipboardPaste.h"
@@ -242,9 +243,10 @@ TEST_F(MicrophoneMuteTest, TheTaskTogglesTheMuteOfItsContext) {
   input::NoDesktopCommands desktop;
   input::UnavailableOutput nowhere{"a test's own action context"};
   const input::PlainInjectorFactory injectors{nowhere.queue()};
+  LiveDeviceObjects devices;
   const device_strings::Lookup texts = agent_testing::noTranslations();
   const ActionContext actions{injector, clipboardPaste, actionPlatform, chords, *mute, wheels, desktop, injectors,
-                              texts};
+                              texts, devices};
   const QBActionClass* task = agent_testing::registeredActions().actionClassForTask(241);
   ASSERT_NE(task, nullptr);
   EXPECT_TRUE(task->isStateLess());

@@ -15,6 +15,7 @@
 
 #include "Mac/Daemon/actions/ActionPlatform.h"
 #include "Mac/Daemon/actions/ActionContext.h"
+#include "Mac/Daemon/devices/LiveDeviceObjects.h"
 #include "Mac/Daemon/actions/LinuxChords.h"
 #include "Mac/Daemon/actions/ClipboardPaste.h"
 #include "Mac/Daemon/actions/ActionInjector.h"
@@ -97,12 +98,13 @@ class ScreenCapture : public ::testing::Test {
   const input::PlainInjectorFactory injectors{nowhere.queue()};
   // The texts the context is handed: the case's translations, none by default.
   std::map<std::string, std::string> translations;
+  LiveDeviceObjects devices;
   const device_strings::Lookup texts = [this](const std::string& key) {
     const auto found = translations.find(key);
     return found == translations.end() ? std::string() : found->second;
   };
   const ActionContext actions{injector, clipboardPaste, actionPlatform, chords,
-                              microphones, wheels, desktop, injectors, texts};
+                              microphones, wheels, desktop, injectors, texts, devices};
   std::vector<ScreenRect> screens{{0, 0, 4, 2}};
   const std::string stamp = "Screenshot 2026-03-04 at 05.06.07";
 };

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "Mac/Daemon/actions/ActionContext.h"
+#include "Mac/Daemon/devices/LiveDeviceObjects.h"
 #include "Mac/Daemon/actions/LinuxChords.h"
 #include "Mac/Daemon/actions/ActionPlatform.h"
 #include "Mac/Daemon/actions/ClipboardPaste.h"
@@ -125,9 +126,10 @@ class ScrollWheelZoom : public agent_testing::FeatureScenarioRig {
   input::NoDesktopCommands desktop;
   // The action's injectors: their zoom gestures go to the recorder above.
   const input::QBInjectorFactory injectors = recordingInjectors(*queue, gestures);
+  LiveDeviceObjects devices;
   const device_strings::Lookup texts = agent_testing::noTranslations();
   const ActionContext actions{keys,   clipboardPaste, actionPlatform, chords, microphones,
-                              wheels, desktop,        injectors,      texts};
+                              wheels, desktop,        injectors,      texts, devices};
   std::unique_ptr<QBActionProtocol> action;
   std::vector<QBWheelMouseHandler::ScrollPost> scrolls;
 };
@@ -177,9 +179,10 @@ TEST(ScrollWheelZoomSteps, TheGestureStartsAtFiveUnitsOneWay) {
     SCOPED_TRACE(row.what);
     auto recorder = std::make_shared<RecordingGestures>();
     const input::QBInjectorFactory injectors = recordingInjectors(nowhere.queue(), recorder);
+    LiveDeviceObjects devices;
     const device_strings::Lookup texts = agent_testing::noTranslations();
     const ActionContext actions{keys,   clipboardPaste, actionPlatform, chords, microphones,
-                                wheels, desktop,        injectors,      texts};
+                                wheels, desktop,        injectors,      texts, devices};
     QBScrollWheelZoomAction action(actions);
     action.executeActionKeyPressWithData({}, nullptr, true, 0xC4);  // no wheel to hold: nothing redirected
     EXPECT_FALSE(action.redirecting());

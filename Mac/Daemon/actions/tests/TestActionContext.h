@@ -11,6 +11,7 @@
 #include <type_traits>
 
 #include "Mac/Daemon/actions/ActionContext.h"
+#include "Mac/Daemon/devices/LiveDeviceObjects.h"
 #include "Mac/Daemon/actions/ActionInjector.h"
 #include "Mac/Daemon/actions/ActionPlatform.h"
 #include "Mac/Daemon/actions/ClipboardPaste.h"
@@ -35,7 +36,7 @@ struct TestActionContext {
   TestActionContext(input::DesktopCommands& desktop, const input::QBInjectorFactory& injectors)
       : injector(madeOn<Injector>(injectors.queue())),
         wheels(madeOn<Wheels>(injectors.queue())),
-        actions{injector, clipboardPaste, actionPlatform, chords, microphones, wheels, desktop, injectors, texts} {}
+        actions{injector, clipboardPaste, actionPlatform, chords, microphones, wheels, desktop, injectors, texts, devices} {}
 
   // Where the context's own injectors post: nowhere.
   input::UnavailableOutput nowhere{"a test's own action context"};
@@ -47,6 +48,7 @@ struct TestActionContext {
   RecordingMicrophoneMuting microphones;
   Wheels wheels;
   input::NoDesktopCommands noDesktop;
+  LiveDeviceObjects devices;
   const device_strings::Lookup texts = noTranslations();
   const ActionContext actions;
 

@@ -215,7 +215,7 @@ class TouchSurfaceKeyboardScenario : public agent_testing::AgentDeviceRig {
   uint8_t gesturesIndex() const { return keyboard.device->indexOf(sim::kFeatureGestures); }
 
   QBDravikDevice* object() {
-    auto objects = QBDravikDevice::allInstances();
+    auto objects = liveObjects->all();
     return objects.empty() ? nullptr : objects.front().get();
   }
   QB6501_Dev6536Implementation* touchSurface() {

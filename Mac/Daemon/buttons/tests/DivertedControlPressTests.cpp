@@ -117,7 +117,7 @@ class DivertedControlPress : public InjectingDeviceRig {
     return static_cast<std::size_t>(std::count(lines.begin(), lines.end(), line));
   }
   QB1B04DivertedControls* specialKeys() {
-    auto objects = QBDravikDevice::allInstances();
+    auto objects = liveObjects->all();
     if (objects.empty()) return nullptr;
     auto* implementation =
         static_cast<QB1B04FeatureImplementation*>(objects.front()->getFeatureImplementationForFeatureID(0x1B04));
@@ -535,7 +535,7 @@ TEST_F(DivertedControlPressOwnRunner, APressRunsItsTaskThroughTheRunnerItsDevice
   send(keys->release(0x53));
   ASSERT_TRUE(runMainUntil([&] { return runner.calls().size() >= 2; }));
   EXPECT_EQ(runner.calls(), (std::vector<std::string>{"run 30801 0x53 multiple default data", "end 30801 0x53"}));
-  const auto objects = QBDravikDevice::allInstances();
+  const auto objects = liveObjects->all();
   ASSERT_EQ(objects.size(), 1u);
   EXPECT_EQ(runner.devices(), (std::vector<const QBDravikDevice*>(2, objects.front().get())));
   EXPECT_EQ(count("kbd KEY_T 1"), 0u);
@@ -549,7 +549,7 @@ TEST_F(DivertedControlPressOwnRunner, ADisconnectionReleasesAllThroughTheInjecto
   startManager();
   attach(sim::usbDevice("/sim/usb-1", 0x4082), device.device);
   ASSERT_TRUE(runMainUntil([&] { return diverted(0x53); }));
-  const auto objects = QBDravikDevice::allInstances();
+  const auto objects = liveObjects->all();
   ASSERT_EQ(objects.size(), 1u);
   EXPECT_EQ(std::count(runner.posted().begin(), runner.posted().end(), "release all"), 0);
   objects.front()->onDisconnected();

@@ -162,8 +162,8 @@ TEST_F(AgentBusScenario, DeviceIsSetUpAgainWithSettingsFromTheBusAndAnnouncesPro
   Model model = makeModel(0x4082);
   attach(sim::usbDevice("/sim/usb-1", 0x4082), model.device);
   ASSERT_TRUE(runMainUntil([&] { return lastSetup() == "0x4082 setup 1 1"; }));
-  ASSERT_EQ(QBDravikDevice::allInstances().size(), 1u);
-  auto object = QBDravikDevice::allInstances().front();
+  ASSERT_EQ(liveObjects->all().size(), 1u);
+  auto object = liveObjects->all().front();
   std::vector<int> ids;
   for (const auto& implementation : object->featureImplementations()) ids.push_back(implementation->featureID());
   EXPECT_EQ(ids, (std::vector<int>{0x0003, RecordingImplementation::kFeatureID}));
@@ -202,7 +202,7 @@ TEST_F(AgentBusScenario, DeviceIsSetUpAgainWithSettingsFromTheBusAndAnnouncesPro
 
   // Unplugged: removed, and no live object is left.
   ASSERT_TRUE(backend.detach("/sim/usb-1"));
-  ASSERT_TRUE(runMainUntil([&] { return QBDravikDevice::allInstances().empty(); }));
+  ASSERT_TRUE(runMainUntil([&] { return liveObjects->all().empty(); }));
   EXPECT_EQ(removedNotices, 1);
 }
 

@@ -41,12 +41,12 @@ class AgentDeviceRig : public vurov::manager_testing::SimulatedManagerFixture {
     SimulatedManagerFixture::SetUp();
     runloop::RunLoop::setMain(&mainLoop);
     settingsFolder = dataDir + "/settings";
-    testStore = makeDeviceSettingsStore(dataDir);
+    testStore = makeDeviceSettingsStore(dataDir, liveObjects);
   }
 
   void TearDown() override {
     // Device objects end first: their implementations hold library features.
-    for (const auto& object : QBDravikDevice::allInstances()) object->onDeviceRemoved();
+    for (const auto& object : liveObjects->all()) object->onDeviceRemoved();
     mainLoop.runUntilIdle();
     SimulatedManagerFixture::shutDown();
     mainLoop.runUntilIdle();

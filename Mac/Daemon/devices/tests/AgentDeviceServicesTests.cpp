@@ -14,6 +14,7 @@
 #include "Mac/Daemon/devices/AgentDeviceManagerAccess.h"
 #include "Mac/Daemon/devices/AgentDeviceServices.h"
 #include "Mac/Daemon/devices/LiveDeviceObjects.h"
+#include "Mac/Daemon/devices/QBDeviceFactory.h"
 #include "Mac/Daemon/devices/QBDeviceFileVaultManager.h"
 #include "Mac/Daemon/devices/tests/AgentDeviceRig.h"
 #include "Mac/Daemon/devices/tests/TestDeviceWiring.h"
@@ -82,8 +83,8 @@ class AgentDeviceServicesScenario : public AgentDeviceRig {
     devices->attach(events);
     Model model = makeModel(0x4082);
     attach(sim::usbDevice("/sim/usb-1", 0x4082), model.device);
-    if (!runMainUntil([&] { return !QBDravikDevice::allInstances().empty() && announced(); })) return nullptr;
-    return QBDravikDevice::allInstances().front();
+    if (!runMainUntil([&] { return !liveObjects->all().empty() && announced(); })) return nullptr;
+    return liveObjects->all().front();
   }
   bool announced() const {
     for (const auto& call : events.calls)
@@ -139,7 +140,7 @@ TEST_F(AgentDeviceServicesScenario, AReportHeldPastTheManagersEndReachesLiveServ
 // its plug-in assignments from the settings window reaches it.
 TEST_F(AgentDeviceServicesScenario, ADeviceNotConnectedWhileNoneIsIsAskedThroughAnObjectOfTheManagers) {
   devices->attach(events);
-  ASSERT_TRUE(QBDravikDevice::allInstances().empty());
+  ASSERT_TRUE(liveObjects->all().empty());
   auto object = devices->dravikDeviceFromModelIdUnitId(0x4082, 0x1A2B3C4D);
   ASSERT_TRUE(object);
   EXPECT_EQ(object->modelId(), 0x4082u);
@@ -168,6 +169,44 @@ TEST_F(AgentDeviceServicesScenario, AnotherManagerOfTheProcessDoesNotSeeTheFirst
   ASSERT_TRUE(temporary);
   EXPECT_FALSE(temporary->isConnected());
   EXPECT_NE(temporary->devicePath(), mine->devicePath());
+}
+
+// What asks the live objects from beside the device objects (the store's device factory,
+// the plug-in host's and the browser plug-ins' lookup by model and unit, the actions'
+// context) sees the devices of the live objects it is handed: the manager's device is found
+// through the manager's set and through no other set of the process.
+TEST_F(AgentDeviceServicesScenario, ReadersHandedAnotherManagersLiveObjectsDoNotSeeTheDevice) {
+  const auto object = attachedDevice();
+  ASSERT_TRUE(object);
+  ASSERT_TRUE(object->implementationsMade());
+  const std::uint32_t model = object->modelId(), unit = object->unitId();
+  const auto others = std::make_shared<LiveDeviceObjects>();
+  // One temporary object of the other set's own, so that its lookup has a wiring to ask.
+  auto otherExtras = objectExtras();
+  otherExtras.liveObjects = others;
+  const auto stranger = QBDravikDevice::initWithPidUnitId(0x2B36A, 0x0C0FFEE1, testWiring(settingsStore(), otherExtras));
+  QBDravikDevice::addDravikDeviceToGlobalInstances(stranger);
+
+  const struct {
+    const char* what;
+    std::shared_ptr<LiveDeviceObjects> handed;
+    bool sees;
+  } rows[] = {{"handed the manager's live objects", liveObjects, true},
+              {"handed another manager's live objects", others, false}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    QBDeviceFactory factory(row.handed);
+    EXPECT_EQ(factory.defaultSettingsKnown(model, unit), row.sees);
+    EXPECT_EQ(factory.defaultSettingsByPid(model, unit, nullptr).has_value(), row.sees);
+    const auto found = QBDravikDevice::dravikDeviceFromModelIdUnitId(model, unit, *row.handed);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found == object, row.sees);
+    EXPECT_EQ(found->isConnected(), row.sees);
+    // The device object itself asks its own manager's set.
+    EXPECT_EQ(&object->liveObjects() == row.handed.get(), row.sees);
+  }
+  QBDravikDevice::removeDravikDeviceFromGlobalInstances(stranger.get());
+  EXPECT_THROW(QBDeviceFactory(nullptr), std::invalid_argument);
 }
 
 TEST_F(AgentDeviceServicesScenario, CallsReachTheEventsOnlyWhileTheManagerIsAttached) {

@@ -95,7 +95,7 @@ TEST_F(DeviceManagerScenario, ArrivalMakesOneObjectThatConnectsSetsUpAndLeaves) 
   ASSERT_TRUE(objectConnectedAndSetUp());
 
   auto object = manager->deviceObjects().front();
-  EXPECT_EQ(QBDravikDevice::allInstances(), std::vector<QBDravikDevice::Pointer>{object});
+  EXPECT_EQ(liveObjects->all(), std::vector<QBDravikDevice::Pointer>{object});
   std::vector<int> ids;
   for (const auto& implementation : object->featureImplementations()) ids.push_back(implementation->featureID());
   EXPECT_EQ(ids, (std::vector<int>{0x0003, RecordingImplementation::kFeatureID}));
@@ -110,7 +110,7 @@ TEST_F(DeviceManagerScenario, ArrivalMakesOneObjectThatConnectsSetsUpAndLeaves) 
 
   ASSERT_TRUE(backend.detach("/sim/usb-1"));
   ASSERT_TRUE(runMainUntil([&] { return manager->deviceObjects().empty(); }));
-  EXPECT_TRUE(QBDravikDevice::allInstances().empty());
+  EXPECT_TRUE(liveObjects->all().empty());
   EXPECT_EQ(services->callsStartingWith("removeDevice"), std::vector<std::string>{"removeDevice 0x4082"});
   ASSERT_EQ(removedNotices.size(), 1u);
   EXPECT_EQ(removedNotices[0].getInteger("device_id"), kModelId);
@@ -361,7 +361,7 @@ TEST_F(DeviceManagerScenario, FirmwareChangeRebuildsTheObjectAtTheEnd) {
   ASSERT_EQ(manager->deviceObjects().size(), 1u);
   EXPECT_NE(manager->deviceObjects().front(), old);
   EXPECT_TRUE(manager->deviceObjects().front()->isThisDevice(device));
-  EXPECT_EQ(QBDravikDevice::allInstances(), manager->deviceObjects());
+  EXPECT_EQ(liveObjects->all(), manager->deviceObjects());
   EXPECT_EQ(RecordingImplementation::linesStartingWith("0x4082 created").size(), 2u);
 }
 
@@ -399,7 +399,7 @@ TEST_F(DeviceManagerScenario, OneDeviceOnTwoLinksKeepsOneObjectUnlessOneLinkIsUs
   }));
   mainLoop.runUntilIdle();
   EXPECT_EQ(objectsOfModel(), 1);
-  EXPECT_EQ(QBDravikDevice::allInstances().size(), 1u);
+  EXPECT_EQ(liveObjects->all().size(), 1u);
 
   // Over USB and Bluetooth at once: both stay.
   Model overUsb = makeModel(0x4082);
@@ -460,7 +460,7 @@ TEST_F(ArrivalScenario, ASecondLinkArrivingWhileTheFirstIsStillReadEndsAsOneObje
   }));
   mainLoop.runUntilIdle();
   EXPECT_EQ(objectsOfModel(), 1);
-  EXPECT_EQ(QBDravikDevice::allInstances().size(), 1u);
+  EXPECT_EQ(liveObjects->all().size(), 1u);
   ASSERT_EQ(manager->deviceObjects().size(), 1u);
   EXPECT_TRUE(manager->deviceObjects().front()->isConnected());
   EXPECT_EQ(services->callsStartingWith("removeDevice").size(), 1u);
@@ -477,7 +477,7 @@ TEST_F(ArrivalScenario, ADeviceRemovedWhileItsArrivalReadsItGetsNoObject) {
   ASSERT_TRUE(runMainUntil([&] { return !journal->with("removal 0x4082").empty(); }));
   mainLoop.runUntilIdle();
   EXPECT_TRUE(manager->deviceObjects().empty());
-  EXPECT_TRUE(QBDravikDevice::allInstances().empty());
+  EXPECT_TRUE(liveObjects->all().empty());
   EXPECT_TRUE(services->callsStartingWith("addDevice").empty());
   EXPECT_TRUE(RecordingImplementation::linesStartingWith("0x4082 setup").empty());
 }
@@ -615,7 +615,7 @@ TEST_F(DeviceManagerScenario, DeviceOfTheNewerProductIsOnlyAnnounced) {
   EXPECT_EQ(services->callsStartingWith("notification 1"),
             std::vector<std::string>{"notification 1 0x24082 0xa1b2c3d velmora 1"});
   EXPECT_TRUE(manager->deviceObjects().empty());
-  EXPECT_TRUE(QBDravikDevice::allInstances().empty());
+  EXPECT_TRUE(liveObjects->all().empty());
 }
 
 TEST(DeviceSupportRules, ListsAndIds) {

@@ -8,21 +8,24 @@
 #include <memory>
 
 #include "Mac/Common/Settings/QBSettingsManager.h"
+#include "Mac/Daemon/devices/LiveDeviceObjects.h"
 #include "Mac/Daemon/devices/QBDeviceFactory.h"
 #include "testing/agent/TemporarySettingsStore.h"
 
 namespace agent_testing {
 
-// Completes a store's configuration with the agent's device classes.
-inline void withAgentDeviceClasses(QBSettingsManager::Configuration& config) {
-  config.deviceFactory = std::make_shared<QBDeviceFactory>();
+// Completes a store's configuration with the agent's device classes, answering from `liveObjects`.
+inline void withAgentDeviceClasses(QBSettingsManager::Configuration& config,
+                                   std::shared_ptr<LiveDeviceObjects> liveObjects) {
+  config.deviceFactory = std::make_shared<QBDeviceFactory>(std::move(liveObjects));
 }
 
 // A store with the agent's device classes over `folder` (its settings files and machine-wide
-// root under it).
-inline std::unique_ptr<QBSettingsManager> makeDeviceSettingsStore(const std::filesystem::path& folder) {
+// root under it), answering from `liveObjects` (none: live objects of the store's own).
+inline std::unique_ptr<QBSettingsManager> makeDeviceSettingsStore(const std::filesystem::path& folder,
+                                                                  std::shared_ptr<LiveDeviceObjects> liveObjects = nullptr) {
   QBSettingsManager::Configuration config = testSettingsConfiguration(folder);
-  withAgentDeviceClasses(config);
+  withAgentDeviceClasses(config, liveObjects ? std::move(liveObjects) : std::make_shared<LiveDeviceObjects>());
   return std::make_unique<QBSettingsManager>(std::move(config));
 }
 

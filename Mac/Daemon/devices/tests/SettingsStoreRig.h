@@ -17,6 +17,10 @@ namespace agent_testing {
 
 class SettingsStoreRig : public ::testing::Test {
  protected:
+  // The live objects the store's device classes answer from; the test's device objects enter
+  // them when their wirings are handed them.
+  std::shared_ptr<LiveDeviceObjects> liveObjects = std::make_shared<LiveDeviceObjects>();
+
   void SetUp() override {
     ASSERT_FALSE(corv::testing::privateHome().empty()) << "no private HOME for the settings files";
     runloop::RunLoop::setMain(&mainLoop);
@@ -34,7 +38,8 @@ class SettingsStoreRig : public ::testing::Test {
   }
 
  private:
-  TemporarySettingsStore temporaryStore{withAgentDeviceClasses};
+  TemporarySettingsStore temporaryStore{
+      [this](QBSettingsManager::Configuration& config) { withAgentDeviceClasses(config, liveObjects); }};
 
  protected:
   const std::filesystem::path folder = temporaryStore.folder();

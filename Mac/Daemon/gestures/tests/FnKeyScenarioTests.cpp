@@ -96,7 +96,7 @@ class FnKeyScenario : public InjectingDeviceRig {
   }
 
   QBDravikDevice::Pointer objectOf(const SimulatedUnit& unit) {
-    return QBDravikDevice::liveDravikDeviceFromModelIdUnitIdOnBusType(unit.modelId(), unit.unitId, 0);
+    return liveObjects->withModelIdUnitIdOnBusType(unit.modelId(), unit.unitId, 0);
   }
   QB1B04KeyChangeHandler* keysOf(const SimulatedUnit& unit) {
     auto object = objectOf(unit);

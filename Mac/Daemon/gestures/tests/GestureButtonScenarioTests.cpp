@@ -79,7 +79,7 @@ class GestureButtonScenario : public InjectingDeviceRig {
     return std::find(journal.lines.begin(), journal.lines.end(), line) != journal.lines.end();
   }
   QB1B04DivertedControls* specialKeys() {
-    auto objects = QBDravikDevice::allInstances();
+    auto objects = liveObjects->all();
     if (objects.empty()) return nullptr;
     auto* implementation =
         static_cast<QB1B04FeatureImplementation*>(objects.front()->getFeatureImplementationForFeatureID(0x1B04));
@@ -120,7 +120,7 @@ class GestureButtonScenario : public InjectingDeviceRig {
     simulated.back()->send(device.device->makeReport(device.device->indexOf(sim::kFeatureGestures), 0, packet));
   }
   QB6501GestureButton* gestureButton() {
-    auto objects = QBDravikDevice::allInstances();
+    auto objects = liveObjects->all();
     if (objects.empty()) return nullptr;
     auto* implementation =
         dynamic_cast<QB6501FeatureImplementation*>(objects.front()->getFeatureImplementationForFeatureID(0x6501));
@@ -163,7 +163,7 @@ TEST_F(GestureButtonScenario, PointerSpeedHandlerShowsTheOverlayAndSavesTheEdite
   ASSERT_TRUE(runMainUntil([&] { return !services->callsStartingWith("notification 6").empty(); }));
   EXPECT_EQ(services->notificationData.back().getInteger("trackingSpeed"), 55);
   EXPECT_TRUE(journalHas("overlay release adjustMasterDPI"));
-  auto objects = QBDravikDevice::allInstances();
+  auto objects = liveObjects->all();
   ASSERT_FALSE(objects.empty());
   const auto saved = objects.front()->getDeviceSettingsForAppPathForSettingsGroup("", "@actual");
   ASSERT_TRUE(saved);
@@ -201,7 +201,7 @@ TEST_F(GestureButtonScenario, GestureFeatureMouseTurnsItsGesturesIntoCommands) {
 
   // The middle button's gesture needs its task type: the button is remapped to the
   // gesture control. A settings pass with it diverts gesture 10082.
-  auto objects = QBDravikDevice::allInstances();
+  auto objects = liveObjects->all();
   ASSERT_FALSE(objects.empty());
   objects.front()->deviceProperties().set(
       "buttonTaskAssignments", plist::Dictionary{{"0x9c", plist::Dictionary{{"type", "remap"}}}});

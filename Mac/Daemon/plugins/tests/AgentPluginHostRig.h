@@ -125,6 +125,7 @@ class AgentPluginHostRig : public agent_testing::FeatureScenarioRig {
     context.loop = &mainLoop;
     context.notifications = &bus;
     context.manager = manager_.get();
+    context.devices = liveObjects;
     context.folders.plugins = root_ + "/Plugins";
     context.folders.sdk = root_ + "/SDK";
     const std::string scripts = CORV_SOURCE_DIR "/Mac/Daemon/plugins/tests/";

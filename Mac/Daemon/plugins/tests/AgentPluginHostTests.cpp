@@ -210,8 +210,8 @@ TEST_F(AgentPluginHostTest, RegistrationsAreApprovedByTheProfilesOfTheStoreTheHo
   // the store handed to the host has it for another plug-in (disabled).
   const std::string painter = App("Painter 2024");
   ASSERT_TRUE(ConnectKeyboard(plist::Dictionary{{painter, plist::Dictionary{{"name", "Painter"}}}}));
-  agent_testing::TemporarySettingsStore handed([](QBSettingsManager::Configuration& config) {
-    config.deviceFactory = std::make_shared<QBDeviceFactory>();
+  agent_testing::TemporarySettingsStore handed([this](QBSettingsManager::Configuration& config) {
+    config.deviceFactory = std::make_shared<QBDeviceFactory>(liveObjects);
   });
   handed->accessSettingsByDevicePidUnitId(kKeyboardModel, kKeyboardUnit);
   handed->updateSettingsByDevicePidUnitIdPreferences(

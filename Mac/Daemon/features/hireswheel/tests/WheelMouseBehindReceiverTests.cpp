@@ -96,7 +96,7 @@ class WheelMouseBehindReceiver : public agent_testing::FeatureScenarioRig {
     ASSERT_TRUE(attachReceiver(receiver));
     ASSERT_TRUE(runMainUntil([&] {
       hiRes = nullptr;
-      for (const auto& object : QBDravikDevice::allInstances())
+      for (const auto& object : liveObjects->all())
         if (object->isConnected() && object->modelId() == kModelId)
           hiRes = dynamic_cast<QB2121FeatureImplementation*>(object->getFeatureImplementationForFeatureID(0x2121));
       return hiRes && hiRes->mouseWheelHandler() && (keys->reporting(kWheelModeControl).reporting & sim::special_keys::kDiverted);

@@ -117,7 +117,7 @@ class DialYieldsOverlayToPointerSpeed : public agent_testing::FeatureScenarioRig
     return model;
   }
   QBDravikDevice* objectWith(std::uint32_t featureId) {
-    for (const auto& object : QBDravikDevice::allInstances())
+    for (const auto& object : liveObjects->all())
       if (object->isConnected() && object->getFeatureImplementationForFeatureID(featureId)) return object.get();
     return nullptr;
   }
