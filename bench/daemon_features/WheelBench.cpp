@@ -67,7 +67,6 @@ using corv::bench::percentiles;
 
 void postMouseWheel(benchmark::State& state, bool withFilters) {
   SteppingClocks clocks;
-  QBWheelMouseHandler::resetSharedPostState();
   agent_testing::TestWheelServices wheels(clocks);
   const defaults::UserDefaults noTuning("com.corvane.tarsel", "");
   const auto made = withFilters ? QBWheelMouseHandler::initWithFilters(wheels, noTuning)
@@ -97,7 +96,6 @@ BENCHMARK(BM_PostMouseWheelNoFilters);
 template <class Post>
 void toRecordedEvent(benchmark::State& state, Post post) {
   SteppingClocks clocks;
-  QBWheelMouseHandler::resetSharedPostState();
   runloop::ManualRunLoop loop;
   runloop::RunLoop::setMain(&loop);
   auto owned = std::make_unique<input::RecordingSink>();
@@ -210,7 +208,6 @@ void BM_Wheel2121ReportToInjectedEvent(benchmark::State& state) {
   std::unique_ptr<QB2121FeatureImplementation> wheel;
   std::shared_ptr<QB2121EventsListener> listener;
   onLoop(mainLoop, [&] {
-    QBWheelMouseHandler::resetSharedPostState();
     device = QBDravikDevice::initWithPidUnitId(0x24082, 1, wiring);
     wheel = std::make_unique<QB2121FeatureImplementation>(*device);
     wheel->onConnected(false);  // the device object has no library device: the handler alone

@@ -23,7 +23,6 @@ class FeatureScenarioRig : public AgentDeviceRig {
     featureServices = services;
     agentServices = agent;
     wheelServices = std::make_shared<TestWheelServices>(wheelClock);
-    QBWheelMouseHandler::resetSharedPostState();
   }
   void TearDown() override {
     // The rig lets go of its device object before the library shuts down, as the agent's

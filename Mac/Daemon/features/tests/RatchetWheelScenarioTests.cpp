@@ -99,7 +99,7 @@ TEST_F(RatchetWheelScenario, DivertedWheelScrollsWithTheUsersDirectionAndSpeed) 
   // spin (the speed acts through the acceleration curve).
   auto spin = [&](int speed) {
     impl->setupDevicePidDictContext({}, settings(true, speed), 0);
-    QBWheelMouseHandler::resetSharedPostState();
+    wheels->postState() = {};  // each spin starts afresh
     double total = 0;
     for (int i = 0; i < 20; ++i) {
       turn(4, 0, 10'000'000);

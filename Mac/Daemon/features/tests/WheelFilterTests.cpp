@@ -24,7 +24,6 @@ class WheelTest : public ::testing::Test {
  protected:
   void SetUp() override {
     folder = ::corv::testing::makeTestFolder(std::string("corv-wheel-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    QBWheelMouseHandler::resetSharedPostState();
   }
   void TearDown() override {
     std::filesystem::remove_all(folder);
@@ -291,6 +290,42 @@ class WheelPosting : public WheelTest {
   std::vector<QBWheelMouseHandler::ScrollPost> posts;
 };
 
+// The last post time and the smoothed speed belong to the wheel services the handlers are
+// made over: a second handler over the same services times its post against the first
+// one's, a handler over other services posts as the first of its own.
+TEST_F(WheelPosting, HandlersShareThePostStateOfTheirServicesOnly) {
+  agent_testing::TestWheelServices otherWheels{clock};
+  const double firstPostSpeed = std::fabs(2 / QBWheelMouseHandler::kCountsPerInch / 0.1) * 0.05;
+  const struct {
+    const char* what;
+    WheelServices* services;
+    bool shared;
+  } rows[] = {{"a handler over the same services", &wheels, true},
+              {"a handler over other services", &otherWheels, false}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    wheels.postState() = {};
+    otherWheels.postState() = {};
+    QBWheelMouseHandler second{*row.services};
+    std::vector<QBWheelMouseHandler::ScrollPost> secondPosts;
+    second.setScrollSink([&](const QBWheelMouseHandler::ScrollPost& post) { secondPosts.push_back(post); });
+
+    handler.OnMouseWheelWithPeriodDeltaVDeltaH(1, 2, 0);
+    ASSERT_NEAR(handler.smoothedSpeed(), firstPostSpeed, 1e-9);
+    advanceMs(3);  // within the shortest period of the first handler's post
+    second.OnMouseWheelWithPeriodDeltaVDeltaH(1, 2, 0);
+    ASSERT_EQ(secondPosts.size(), 1u);
+    const double period = row.shared ? 0.008 : 0.1;
+    const double smoothed = row.shared ? firstPostSpeed * 0.95 + (2 / QBWheelMouseHandler::kCountsPerInch / 0.008) * 0.05
+                                       : firstPostSpeed;
+    EXPECT_NEAR(second.smoothedSpeed(), smoothed, 1e-9);
+    EXPECT_NEAR(secondPosts[0].y, expectedPixels(2, period, smoothed), 1e-9);
+    // The first handler's state moved only with a post over its own services.
+    EXPECT_NEAR(handler.smoothedSpeed(), row.shared ? smoothed : firstPostSpeed, 1e-9);
+    advanceMs(1000);
+  }
+}
+
 TEST_F(WheelPosting, PeriodsClampBetweenEightMillisecondsAndATenth) {
   handler.OnMouseWheelWithPeriodDeltaVDeltaH(1, 2, 0);  // the first post: period 0.1
   ASSERT_EQ(posts.size(), 1u);
@@ -303,13 +338,13 @@ TEST_F(WheelPosting, PeriodsClampBetweenEightMillisecondsAndATenth) {
   advanceMs(3);  // 3 ms later: 8 ms
   handler.OnMouseWheelWithPeriodDeltaVDeltaH(1, 2, 0);
   smoothed = smoothed * 0.95 + (2 / QBWheelMouseHandler::kCountsPerInch / 0.008) * 0.05;
-  EXPECT_NEAR(QBWheelMouseHandler::smoothedSpeed(), smoothed, 1e-9);
+  EXPECT_NEAR(handler.smoothedSpeed(), smoothed, 1e-9);
   EXPECT_NEAR(posts[1].y, expectedPixels(2, 0.008, smoothed), 1e-9);
 
   advanceMs(2000);  // 2 s later: a tenth, the smoothed speed starts over
   handler.OnMouseWheelWithPeriodDeltaVDeltaH(1, -1, 0);
   smoothed = (1 / QBWheelMouseHandler::kCountsPerInch / 0.1) * 0.05;
-  EXPECT_NEAR(QBWheelMouseHandler::smoothedSpeed(), smoothed, 1e-9);
+  EXPECT_NEAR(handler.smoothedSpeed(), smoothed, 1e-9);
   EXPECT_NEAR(posts[2].y, expectedPixels(-1, 0.1, smoothed), 1e-9);
   EXPECT_LT(posts[2].y, 0);
 

@@ -9,16 +9,6 @@
 namespace {
 constexpr const char* kTag = "QBWheelMouseHandler";
 constexpr int kCurvePoints = 5;
-
-// Shared by every handler of the process (main thread only).
-struct SharedPostState {
-  std::uint64_t lastPost = 0;
-  double smoothed = 0;
-};
-SharedPostState& shared() {
-  static SharedPostState state;
-  return state;
-}
 }  // namespace
 
 QBWheelMouseHandler::QBWheelMouseHandler(WheelServices& services)
@@ -35,9 +25,7 @@ void QBWheelMouseHandler::deInit() {
   if (disturbanceFilter_) disturbanceFilter_->deInit();
 }
 
-void QBWheelMouseHandler::resetSharedPostState() { shared() = SharedPostState{}; }
-
-double QBWheelMouseHandler::smoothedSpeed() { return shared().smoothed; }
+double QBWheelMouseHandler::smoothedSpeed() const { return services_.postState().smoothed; }
 
 void QBWheelMouseHandler::setWheelMultiplier(int multiplier) {
   multiplier_ = multiplier;
@@ -68,7 +56,7 @@ void QBWheelMouseHandler::OnMouseWheelWithPeriodDeltaVDeltaH(unsigned count, int
 void QBWheelMouseHandler::postMouseWheelHorizontalAccelerateScrollphasePcountPnum(int wheel, int, bool,
                                                                                  int scrollphase, unsigned pcount,
                                                                                  unsigned pnum) {
-  SharedPostState& state = shared();
+  WheelServices::PostState& state = services_.postState();
   const int m = multiplier_ != 0 ? multiplier_ : 1;
   const unsigned pc = pcount != 0 ? pcount : 1;
   const double scale = 1.0 / (m * kCountsPerInch);

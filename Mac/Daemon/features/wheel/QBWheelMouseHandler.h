@@ -71,9 +71,8 @@ class QBWheelMouseHandler {
 
   // Replaces the output the services made (a test that looks at one handler's posts).
   void setScrollSink(ScrollSink sink) { sink_ = std::move(sink); }
-  // Forgets the shared last post time and smoothed speed (a fresh process).
-  static void resetSharedPostState();
-  static double smoothedSpeed();
+  // The smoothed wheel speed the handlers over this one's services share.
+  double smoothedSpeed() const;
 
  private:
   WheelServices& services_;

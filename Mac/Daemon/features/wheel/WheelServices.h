@@ -4,7 +4,10 @@
 // direction of the scrolls it posts, so two handlers never share one), whether Shift is
 // held now (a held Shift turns a vertical wheel horizontal), whether Option is (held over
 // Photoshop it makes the wheel's lines finer) and the clock its posts and filters are timed
-// by. The agent's composition makes
+// by. Beside these, what the handlers made over one set of services share of their posts:
+// the time of the last post and the smoothed wheel speed, so that the agent's wheels time
+// their posts against each other and another set's handlers start afresh. The agent's
+// composition makes
 // the agent's (DesktopWheelServices.h) and hands it to the device objects with their wiring,
 // whose feature implementations make handlers over it, and to the actions in their context;
 // a test hands its own.
@@ -39,4 +42,15 @@ class WheelServices {
   virtual bool optionHeld() = 0;
   // The up time of the handlers and their filters; it outlives the handlers.
   virtual const QBWheelClock& clock() const = 0;
+
+  // What the handlers over these services share of their posts (none posted: zeros).
+  struct PostState {
+    std::uint64_t lastPost = 0;
+    double smoothed = 0;
+  };
+  PostState& postState() { return postState_; }
+  const PostState& postState() const { return postState_; }
+
+ private:
+  PostState postState_;
 };
