@@ -90,9 +90,4 @@ ForegroundApplication ApplicationIdentity::application(pid_t pid, const std::str
   return app;
 }
 
-ApplicationIdentity& sharedApplicationIdentity() {
-  static ApplicationIdentity identity;
-  return identity;
-}
-
 }  // namespace desktop

@@ -54,7 +54,4 @@ class ApplicationIdentity {
   bool read_ = false;
 };
 
-// An instance of the user's XDG folders for an X11 source made without one of its owner's.
-ApplicationIdentity& sharedApplicationIdentity();
-
 }  // namespace desktop

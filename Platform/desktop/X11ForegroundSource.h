@@ -15,8 +15,9 @@ namespace desktop {
 
 class X11ForegroundSource : public ForegroundSource {
  public:
-  // `display` empty: $DISPLAY.
-  explicit X11ForegroundSource(std::string display = {}, ApplicationIdentity& identity = sharedApplicationIdentity());
+  // `display` empty: $DISPLAY. Applications are named through `identity`, which outlives
+  // the source.
+  X11ForegroundSource(std::string display, ApplicationIdentity& identity);
   ~X11ForegroundSource() override;
 
   bool start(runloop::RunLoop& loop, std::function<void()> switched) override;

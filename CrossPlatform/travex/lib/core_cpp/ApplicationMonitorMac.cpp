@@ -4,13 +4,9 @@
 
 #include <algorithm>
 
-#include "Platform/desktop/X11ForegroundSource.h"
 #include "Platform/runloop/AsioRunLoop.h"
 
 namespace corvane {
-
-ApplicationMonitorMac::ApplicationMonitorMac()
-    : ApplicationMonitorMac(Sources{ProcessTable(), std::make_shared<desktop::X11ForegroundSource>()}) {}
 
 ApplicationMonitorMac::ApplicationMonitorMac(Sources sources)
     : sources_(std::move(sources)), executables_(sources_.desktopEntries) {}

@@ -3,7 +3,7 @@
 // table (/proc); a new process is recorded under its identity, a vanished one is
 // reported gone. A process's identity is the desktop file id of the Desktop Entry that
 // starts its executable, else its command name; the version is 0.0.0.0. The application
-// in front comes from the desktop's foreground source (X11 by default), on the worker.
+// in front comes from the foreground source it is made with, on the worker.
 //
 // The worker runs Attach, a loop, and Detach; tests Attach to a ManualRunLoop instead
 // and move its fake clock.
@@ -34,8 +34,6 @@ class ApplicationMonitorMac : public ApplicationMonitor {
     corv::DesktopEntryDirectories desktopEntries = corv::DesktopEntryDirectories::fromEnvironment();
   };
 
-  // /proc, the X11 desktop of $DISPLAY and the Desktop Entries of the user's folders.
-  ApplicationMonitorMac();
   explicit ApplicationMonitorMac(Sources sources);
   ~ApplicationMonitorMac() override;
 

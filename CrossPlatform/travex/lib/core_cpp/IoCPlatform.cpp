@@ -5,7 +5,6 @@
 #include <memory>
 #include <string>
 
-#include "CrossPlatform/travex/lib/core_cpp/ApplicationMonitorMac.h"
 #include "CrossPlatform/travex/lib/core_cpp/CommandLineParser.h"
 #include "CrossPlatform/travex/lib/core_cpp/ConsoleLogger.h"
 #include "CrossPlatform/travex/lib/core_cpp/FileLogConfigurator.h"
@@ -42,8 +41,6 @@ void IoC::RegisterPlatformServices() {
         return nullptr;
       },
       SingleInstance);
-  Register<std::shared_ptr<IApplicationMonitor>>([] { return std::make_shared<ApplicationMonitorMac>(); },
-                                                 SingleInstance);
 }
 
 }  // namespace corvane

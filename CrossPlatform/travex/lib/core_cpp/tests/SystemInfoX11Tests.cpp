@@ -94,7 +94,8 @@ TEST_F(X11Desktop, ALostServerEndsOnlyTheConnectionsUsers) {
   SystemInfoMac info(std::make_shared<pointing::X11Screens>(server_->name()));
   ASSERT_FALSE(info.GetMonitors().empty());
   runloop::ManualRunLoop loop;
-  desktop::X11ForegroundSource foreground(server_->name());
+  desktop::ApplicationIdentity identity(corv::DesktopEntryDirectories{{}});
+  desktop::X11ForegroundSource foreground(server_->name(), identity);
   int switches = 0;
   ASSERT_TRUE(foreground.start(loop, [&] { ++switches; }));
 
