@@ -48,7 +48,7 @@ void setFooterColour(QWidget* footer, const QColor& colour) {
 
 void PrefsPane::showMoreSettingsWithAdditionalSettings(MoreSettingsPage settings,
                                                        std::vector<MoreSettingsPage> additional) {
-  auto sheet = std::make_shared<MoreSettingsViewController>(*context_.resources);
+  auto sheet = std::make_shared<MoreSettingsViewController>(*context_.resources, context_.controlTexts);
   const GeneralSettings general = GeneralSettings::read(context_.generalSettingsRoot);
   BluetoothReportViewController::Context bluetooth;
   bluetooth.loop = context_.loop;

@@ -323,6 +323,7 @@ class PrefsPane final : public brivel::PreferencePane,
   corv::QBAnalytics* analytics() const override { return context_.analytics; }
   // The window's pictures and texts.
   const PaneResources& resources() const override { return *context_.resources; }
+  std::shared_ptr<const corv::ui::UIStrings> controlTexts() const override { return context_.controlTexts; }
   void autoSaveBackUpForDeviceUnitId(std::uint32_t pid, std::uint32_t unitId);
   bool isColvetKeyboard(std::uint32_t pid) const override;
   bool isColvetMouse(std::uint32_t pid) const;

@@ -1,5 +1,7 @@
 #include "Mac/PreferencePane/MoreSettings/MoreSettingsAnalyticsViewController.h"
 
+#include "Mac/CorvUIControls/UIStrings.h"
+
 #include <QEvent>
 #include <QVBoxLayout>
 
@@ -28,6 +30,7 @@ QWidget* MoreSettingsAnalyticsViewController::view() {
   if (view_) return view_;
   view_ = new QWidget;
   view_->setObjectName("MoreSettingsAnalytics");
+  corv::ui::UIStrings::attach(*view_, services_.controlTexts);
   view_->installEventFilter(this);
   auto* layout = new QVBoxLayout(view_);
   analyticsDescriptionOutlet_ = new CorvaneWebKitTextField(view_);

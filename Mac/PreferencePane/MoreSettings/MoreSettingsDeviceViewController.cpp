@@ -1,5 +1,7 @@
 #include "Mac/PreferencePane/MoreSettings/MoreSettingsDeviceViewController.h"
 
+#include "Mac/CorvUIControls/UIStrings.h"
+
 #include "Mac/PreferencePane/MoreSettings/MoreSettingsKeys.h"
 #include "Mac/PreferencePane/Pages/DeviceViewController.h"
 #include "Mac/PaneLog/PaneLog.h"
@@ -33,6 +35,7 @@ QWidget* MoreSettingsDeviceViewController::view() {
 void MoreSettingsDeviceViewController::loadView() {
   view_ = new QWidget;
   view_->setObjectName(QString::fromUtf8(className()));
+  corv::ui::UIStrings::attach(*view_, services_.controlTexts);
   auto* layout = new QVBoxLayout(view_);
   information_.build(services_.resources, view_, layout, true);
   QObject::connect(information_.supportURLButtonOutlet, &QAbstractButton::clicked, this,

@@ -1,5 +1,7 @@
 #include "Mac/PreferencePane/MoreSettings/MoreSettingsKeyboardFamily.h"
 
+#include "Mac/CorvUIControls/UIStrings.h"
+
 #include <stdexcept>
 
 #include "Mac/PreferencePane/MoreSettings/MoreSettingsKeys.h"
@@ -105,6 +107,7 @@ QWidget* Family::view() {
 void Family::loadView() {
   view_ = new QWidget;
   view_->setObjectName(QString::fromUtf8(member_.className));
+  corv::ui::UIStrings::attach(*view_, services_.controlTexts);
   auto* layout = new QVBoxLayout(view_);
   information_.build(services_.resources, view_, layout, member_.serialNumber);
   QObject::connect(information_.supportURLButtonOutlet, &QAbstractButton::clicked, this, [this] {

@@ -1,5 +1,7 @@
 #include "Mac/PreferencePane/MoreSettings/MoreSettingsLoggingViewController.h"
 
+#include "Mac/CorvUIControls/UIStrings.h"
+
 #include <QDateTime>
 #include <QVBoxLayout>
 
@@ -36,6 +38,7 @@ QWidget* MoreSettingsLoggingViewController::view() {
   if (view_) return view_;
   view_ = new QWidget;
   view_->setObjectName("MoreSettingsLogging");
+  corv::ui::UIStrings::attach(*view_, services_.controlTexts);
   auto* layout = new QVBoxLayout(view_);
   enableLoggingText_ = new CorvaneTextFieldView(view_);
   enableLoggingText_->setObjectName("enableLoggingText");

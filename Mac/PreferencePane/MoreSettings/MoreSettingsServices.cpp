@@ -13,16 +13,23 @@
 namespace prefpane {
 
 MoreSettingsServices::MoreSettingsServices(const PaneResources& resources, runloop::RunLoop& loop,
-                                           const corv::ui::SystemLinks& links, std::filesystem::path generalSettingsRoot)
-    : resources(resources), loop(loop), links(links), generalSettingsRoot(std::move(generalSettingsRoot)) {
+                                           const corv::ui::SystemLinks& links, std::filesystem::path generalSettingsRoot,
+                                           std::shared_ptr<const corv::ui::UIStrings> controlTexts)
+    : resources(resources),
+      loop(loop),
+      links(links),
+      generalSettingsRoot(std::move(generalSettingsRoot)),
+      controlTexts(std::move(controlTexts)) {
   if (this->generalSettingsRoot.empty())
     throw std::invalid_argument("the More Settings pages need the root of the general settings");
+  if (!this->controlTexts) throw std::invalid_argument("the More Settings pages need the texts their controls read");
 }
 
 QString MoreSettingsServices::localized(const char* key) const { return paneLocalizedString(resources, key); }
 
 MoreSettingsServices MoreSettingsServices::ofPane(MoreSettingsWindow& pane) {
-  MoreSettingsServices services{pane.resources(), pane.mainLoop(), pane.systemLinks(), pane.generalSettingsRoot()};
+  MoreSettingsServices services{pane.resources(), pane.mainLoop(), pane.systemLinks(), pane.generalSettingsRoot(),
+                                pane.controlTexts()};
   services.agent = [link = pane.agentLink()]() -> MoreSettingsAgentRef {
     return link ? moreSettingsAgentOf(*link) : nullptr;
   };

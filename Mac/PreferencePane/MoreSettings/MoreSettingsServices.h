@@ -8,9 +8,10 @@
 // configuration, the wall clock.
 //
 // MoreSettingsServices::ofPane fills each from the window that shows the sheet; tests hand in
-// their own. The window's pictures and texts, its loop, its link opener and the root of its
-// general settings are required: services are made with them (a root left empty is refused
-// with std::invalid_argument); the rest may be filled in after.
+// their own. The window's pictures and texts, its loop, its link opener, the root of its
+// general settings and the texts its controls read are required: services are made with them
+// (a root left empty or no control texts is refused with std::invalid_argument); the rest may
+// be filled in after.
 
 #include <QUrl>
 #include <QWidget>
@@ -22,6 +23,7 @@
 #include <string>
 
 #include "Mac/CorvUIControls/SystemLinks.h"
+#include "Mac/CorvUIControls/UIStrings.h"
 #include "Mac/PreferencePane/MoreSettings/MoreSettingsAgent.h"
 #include "Mac/PreferencePane/MoreSettings/MoreSettingsAnalytics.h"
 #include "Mac/PreferencePane/Helpers/PrefDeviceModel.h"
@@ -40,9 +42,11 @@ class PaneResources;
 
 struct MoreSettingsServices {
   // `resources`, `loop` and `links` outlive the pages; `generalSettingsRoot` is the file
-  // system's root of the general settings ("/" on a machine).
+  // system's root of the general settings ("/" on a machine); `controlTexts` what the pages'
+  // controls read.
   MoreSettingsServices(const PaneResources& resources, runloop::RunLoop& loop, const corv::ui::SystemLinks& links,
-                       std::filesystem::path generalSettingsRoot);
+                       std::filesystem::path generalSettingsRoot,
+                       std::shared_ptr<const corv::ui::UIStrings> controlTexts);
 
   // The window's pictures and texts.
   const PaneResources& resources;
@@ -52,6 +56,9 @@ struct MoreSettingsServices {
   const corv::ui::SystemLinks& links;
   // The file system's root of the general settings.
   std::filesystem::path generalSettingsRoot;
+  // The texts the pages' controls read: each page hands them to its view as it makes it (it
+  // reads them before the sheet places it).
+  std::shared_ptr<const corv::ui::UIStrings> controlTexts;
   std::function<MoreSettingsAgentRef()> agent;
   // The window's distributed notifications; none (a window made without them): nothing
   // observed.

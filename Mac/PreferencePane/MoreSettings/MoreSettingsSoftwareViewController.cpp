@@ -1,5 +1,7 @@
 #include "Mac/PreferencePane/MoreSettings/MoreSettingsSoftwareViewController.h"
 
+#include "Mac/CorvUIControls/UIStrings.h"
+
 #include <QEvent>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -99,6 +101,7 @@ QWidget* MoreSettingsSoftwareViewController::view() {
 void MoreSettingsSoftwareViewController::loadView() {
   view_ = new QWidget;
   view_->setObjectName("MoreSettingsSoftware");
+  corv::ui::UIStrings::attach(*view_, services_.controlTexts);
   view_->installEventFilter(this);
   auto* outer = new QVBoxLayout(view_);
   outer->setContentsMargins(0, 0, 0, 0);

@@ -5,6 +5,8 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include <stdexcept>
+
 #include "Mac/PaneLog/PaneLog.h"
 #include "Mac/PreferencePane/Helpers/PaneStrings.h"
 
@@ -16,6 +18,12 @@ constexpr int kSheetWidth = 760;
 constexpr int kListWidth = 200;
 constexpr int kContainerHeight = 420;
 }  // namespace
+
+MoreSettingsViewController::MoreSettingsViewController(const PaneResources& resources,
+                                                       std::shared_ptr<const corv::ui::UIStrings> controlTexts)
+    : resources_(resources), controlTexts_(std::move(controlTexts)) {
+  if (!controlTexts_) throw std::invalid_argument("the More Settings sheet needs the texts its controls read");
+}
 
 MoreSettingsViewController::~MoreSettingsViewController() {
   // The pages own their views: none goes down with the sheet; and a page that outlives an
@@ -38,6 +46,7 @@ MoreSettingsControllerProtocol* MoreSettingsViewController::viewControllerToshow
 QWidget* MoreSettingsViewController::loadSheet() {
   QVBoxLayout* layout = nullptr;
   QWidget* sheet = newSheetWindow(nibName(), kSheetWidth, &layout);
+  corv::ui::UIStrings::attach(*sheet, controlTexts_);
   auto* body = new QHBoxLayout;
   buttonMatrixOutlet_ = new CorvaneButtonMatrixView(sheet);
   buttonMatrixOutlet_->setObjectName("buttonMatrixOutlet");

@@ -17,6 +17,7 @@
 
 #include "Mac/CorvUIControls/CorvaneButtonMatrixView.h"
 #include "Mac/CorvUIControls/CorvaneRoundedButtonView.h"
+#include "Mac/CorvUIControls/UIStrings.h"
 #include "Mac/PreferencePane/MoreSettings/MoreSettingsControllerProtocol.h"
 #include "Mac/PreferencePane/Sheets/ModalSheetViewController.h"
 
@@ -29,8 +30,10 @@ class MoreSettingsViewController final : public ModalSheetViewController,
  public:
   using PageRef = std::shared_ptr<MoreSettingsControllerProtocol>;
 
-  // `resources`: the window's pictures and texts, which outlive the sheet.
-  explicit MoreSettingsViewController(const PaneResources& resources) : resources_(resources) {}
+  // `resources`: the window's pictures and texts, which outlive the sheet; `controlTexts`: what
+  // the sheet's controls read, handed to the sheet as it is made (none is refused with
+  // std::invalid_argument).
+  MoreSettingsViewController(const PaneResources& resources, std::shared_ptr<const corv::ui::UIStrings> controlTexts);
   ~MoreSettingsViewController() override;
 
   const char* className() const override { return "MoreSettingsViewController"; }
@@ -68,6 +71,7 @@ class MoreSettingsViewController final : public ModalSheetViewController,
   std::vector<PageRef> arraySettingsControllers_;
   MoreSettingsControllerProtocol* currentlySelectedController_ = nullptr;
   const PaneResources& resources_;
+  const std::shared_ptr<const corv::ui::UIStrings> controlTexts_;
   QPointer<QWidget> shownView_;
   QPointer<CorvaneButtonMatrixView> buttonMatrixOutlet_;
   QPointer<QWidget> settingsViewContainerOutlet_;

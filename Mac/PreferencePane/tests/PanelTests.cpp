@@ -246,7 +246,7 @@ TEST_F(Panels, MoreSettingsShowsTheChosenPageAndTellsEveryPageOnceWhenItEnds) {
 TEST(MoreSettingsSheet, ASheetThatGoesUnshownLeavesItsPagesNoDelegateAndTheirViews) {
   auto page = std::make_shared<RecordingPage>("Page", true);
   {
-    MoreSettingsViewController sheet(keylessResources());
+    MoreSettingsViewController sheet(keylessResources(), installedControlTexts());
     sheet.addSettingsController(page);
     sheet.addSettingsController(nullptr);
     EXPECT_EQ(sheet.arraySettingsControllers().size(), 1u);

@@ -8,7 +8,11 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include <functional>
+#include <stdexcept>
+
 #include "Mac/CorvUIControls/SystemLinks.h"
+#include "Mac/CorvUIControls/tests/TableUIStrings.h"
 #include "Mac/PreferencePane/AppSS/AppSSPopupController.h"
 #include "Mac/PreferencePane/Helpers/GeneralSettings.h"
 #include "Mac/PreferencePane/Helpers/PaneStrings.h"
@@ -136,14 +140,17 @@ TEST_F(GeneralPages, TheUpdatersNotificationsDriveTheSoftwarePagesState) {
 }
 
 // The pages read the general settings under the root the window hands them, never the
-// machine's by default.
-TEST(MoreSettingsServicesOfTheWindow, WithoutTheRootOfTheGeneralSettingsAreRefused) {
+// machine's by default, and their controls the texts it hands them.
+TEST(MoreSettingsServicesOfTheWindow, WithoutTheRootOfTheGeneralSettingsOrTheControlTextsAreRefused) {
   runloop::ManualRunLoop loop;
   RecordedLinks links;
-  EXPECT_THROW(MoreSettingsServices(keylessResources(), loop, links.links, std::filesystem::path()),
-               std::invalid_argument);
   const corv::testing::TempDir root;
-  EXPECT_NO_THROW(MoreSettingsServices(keylessResources(), loop, links.links, root.path()));
+  EXPECT_THROW(MoreSettingsServices(keylessResources(), loop, links.links, std::filesystem::path(),
+                                    installedControlTexts()),
+               std::invalid_argument);
+  EXPECT_THROW(MoreSettingsServices(keylessResources(), loop, links.links, root.path(), nullptr),
+               std::invalid_argument);
+  EXPECT_NO_THROW(MoreSettingsServices(keylessResources(), loop, links.links, root.path(), installedControlTexts()));
 }
 
 TEST_F(GeneralPages, WithoutAnAgentTheSoftwarePageIsStillMadeWithDeveloperModeOff) {
@@ -207,7 +214,7 @@ TEST_F(GeneralPages, SilentModeHidesDeveloperModeAndTheUpdateControlsUnlessAutom
 TEST_F(GeneralPages, AcceptingTheAgreementSwitchesDeveloperModeAndLeavesTheOptInAsItWas) {
   auto software = std::make_shared<MoreSettingsSoftwareViewController>(servicesWithAgreement());
   auto analyticsPage = std::make_shared<MoreSettingsAnalyticsViewController>(services());
-  MoreSettingsViewController sheet(keylessResources());
+  MoreSettingsViewController sheet(keylessResources(), installedControlTexts());
   sheet.addSettingsController(software);
   sheet.addSettingsController(analyticsPage);
   software->view();
@@ -463,6 +470,40 @@ TEST_F(GeneralPages, TheExplanationsLinkOpensThePrivacyPolicy) {
   EXPECT_TRUE(recordedLinks.opened()[0].ends_with("/legal/product-privacy-policy.html")) << recordedLinks.opened()[0];
   EXPECT_EQ(recordedLinks.opened()[0].find('%'), std::string::npos) << "the domain is the region's";
   EXPECT_EQ(analytics.events.size(), eventsBefore + 2) << "the privacy-policy click and the opened link";
+}
+
+// The general pages and the sheet hand the texts they are made with to their views as they
+// make them: their controls read them before the sheet places a page (the analytics
+// explanation takes its colours from them), and a sheet made without them is refused.
+TEST_F(GeneralPages, ThePagesAndTheSheetReadTheTextsTheyAreHandedBeforeTheyArePlaced) {
+  struct MarkedColours : TableUIStrings {
+    std::optional<QString> hex(const QColor&) const override { return QStringLiteral("#0A0B0C"); }
+  };
+  auto texts = std::make_shared<MarkedColours>();
+  MoreSettingsServices handed = services();
+  handed.controlTexts = texts;
+
+  auto analyticsPage = std::make_shared<MoreSettingsAnalyticsViewController>(handed);
+  auto software = std::make_shared<MoreSettingsSoftwareViewController>(handed);
+  const struct {
+    const char* name;
+    MoreSettingsControllerProtocol* page;
+  } pages[] = {{"analytics", analyticsPage.get()}, {"software", software.get()}};
+  for (const auto& row : pages) {
+    SCOPED_TRACE(row.name);
+    QWidget* view = row.page->view();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->parentWidget(), nullptr) << "no sheet holds the page yet";
+    EXPECT_EQ(&corv::ui::UIStrings::of(view), texts.get());
+  }
+  const QString shown = analyticsPage->analyticsDescriptionOutlet()->shownPage();
+  EXPECT_TRUE(shown.contains(QStringLiteral("#0A0B0C"))) << shown.toStdString();
+
+  MoreSettingsViewController sheet(keylessResources(), texts);
+  sheet.preloadUI();
+  ASSERT_NE(sheet.okButton(), nullptr);
+  EXPECT_EQ(&corv::ui::UIStrings::of(sheet.okButton()), texts.get());
+  EXPECT_THROW(MoreSettingsViewController(keylessResources(), nullptr), std::invalid_argument);
 }
 
 // The pages show the texts of the resources they are handed: here the Japanese ones.

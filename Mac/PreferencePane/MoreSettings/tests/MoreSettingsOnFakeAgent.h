@@ -17,6 +17,7 @@
 #include "Mac/PreferencePane/Pages/ControllerClassesFactory.h"
 #include "Mac/PreferencePane/Pages/DeviceViewController.h"
 #include "Mac/PreferencePane/Pages/FixedPageClass.h"
+#include "Mac/PreferencePane/tests/ControlTexts.h"
 #include "Mac/PreferencePane/tests/NoAgentLink.h"
 #include "Mac/PreferencePane/tests/RecordedLinks.h"
 #include "Platform/ipc/DBusNotificationCenter.h"
@@ -82,7 +83,7 @@ class MoreSettingsOnFakeAgent : public ::testing::Test {
 
   // With the window's pictures and texts `resources` (none read, every text its key, by default).
   MoreSettingsServices services(const PaneResources& resources = keylessResources()) {
-    MoreSettingsServices s{resources, loop, recordedLinks.links, folder.path()};
+    MoreSettingsServices s{resources, loop, recordedLinks.links, folder.path(), installedControlTexts()};
     s.agent = [this]() -> MoreSettingsAgentRef { return connected ? link : nullptr; };
     s.notifications = notifications.get();
     s.analytics = &analytics;

@@ -108,7 +108,8 @@ TEST_F(MoreSettingsOnRealAgent, TheKeyboardsPageWritesBothContextsAndFollowsTheA
   const MoreSettingsAgentRef link = moreSettingsAgentOf(windowLink);
   ASSERT_NE(link, nullptr) << agent->log();
   int accountReports = 0;
-  MoreSettingsServices services{prefpane::testing::keylessResources(), loop, noAgent.recorded.links, home.path()};
+  MoreSettingsServices services{prefpane::testing::keylessResources(), loop, noAgent.recorded.links, home.path(),
+                                prefpane::testing::installedControlTexts()};
   services.agent = [&]() -> MoreSettingsAgentRef { return link; };
   services.notifications = &notifications;
   services.settingsChanged = [&](const QBSSO::Response&) { ++accountReports; };
