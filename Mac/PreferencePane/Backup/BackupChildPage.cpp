@@ -3,6 +3,8 @@
 #include <QHideEvent>
 #include <QShowEvent>
 
+#include "Mac/CorvUIControls/UIStrings.h"
+
 
 namespace prefpane {
 
@@ -39,6 +41,7 @@ QWidget* BackupChildPage::view() {
   if (!view_) {
     auto* view = new PageView(*this);
     view->setObjectName(nibName());
+    corv::ui::UIStrings::attach(*view, pages_.controlTexts());
     auto* layout = new QVBoxLayout(view);
     layout->setAlignment(Qt::AlignTop);
     view_ = view;

@@ -1,6 +1,7 @@
 #include "Mac/PreferencePane/Backup/BackupPages.h"
 
 #include "Mac/CorvUIControls/CorvaneRoundedButtonView.h"
+#include "Mac/CorvUIControls/UIStrings.h"
 #include "Mac/PreferencePane/Account/QBSSO.h"
 #include "Mac/PreferencePane/AgentLink/QBDaemonProxy.h"
 #include "Mac/PreferencePane/Backup/BackupWindow.h"
@@ -8,14 +9,23 @@
 #include "Mac/PreferencePane/Sheets/ModalNotificationQueue.h"
 #include "Platform/runloop/RunLoop.h"
 
+#include <stdexcept>
+
 namespace prefpane {
 
 namespace {
 constexpr std::uint32_t kGlobal = QBSSO::kGlobalSettingsId;
 }  // namespace
 
-BackupPages::BackupPages(BackupWindow* window, const PaneResources& resources, const corv::ui::SystemLinks& links)
-    : window_(window), resources_(&resources), links_(&links), up_(window ? window->liveness() : std::weak_ptr<const bool>()) {}
+BackupPages::BackupPages(BackupWindow* window, const PaneResources& resources, const corv::ui::SystemLinks& links,
+                         std::shared_ptr<const corv::ui::UIStrings> controlTexts)
+    : window_(window),
+      resources_(&resources),
+      links_(&links),
+      controlTexts_(std::move(controlTexts)),
+      up_(window ? window->liveness() : std::weak_ptr<const bool>()) {
+  if (!controlTexts_) throw std::invalid_argument("the backup pages need the texts their controls read");
+}
 
 QString BackupPages::localized(const char* key) const { return paneLocalizedString(*resources_, key); }
 

@@ -2,7 +2,8 @@
 // What the backup pages use of the window that shows them (BackupWindow, handed down from
 // the shell): its account controller, the agent, the window's loop, the analytics object,
 // the grey input-blocking shade and the agent's global settings (product and unit 0xFFFF);
-// and the window's pictures and texts and what opens its links, which outlive the pages.
+// and the window's pictures and texts and what opens its links, which outlive the pages, and
+// the texts the pages' controls read.
 // Every call copes with no window, a window that has begun to go, or no agent link (it does
 // nothing, or answers none).
 //
@@ -21,6 +22,7 @@ class QBAnalytics;
 }
 namespace corv::ui {
 class SystemLinks;
+class UIStrings;
 }
 namespace runloop {
 class RunLoop;
@@ -36,8 +38,11 @@ class QBSSO;
 
 class BackupPages {
  public:
-  // `window` null: no window.
-  BackupPages(BackupWindow* window, const PaneResources& resources, const corv::ui::SystemLinks& links);
+  // `window` null: no window. `controlTexts`: what the pages' controls read, which each page
+  // hands to its view as it makes it (it reads them before the sheet places it); none is
+  // refused with std::invalid_argument.
+  BackupPages(BackupWindow* window, const PaneResources& resources, const corv::ui::SystemLinks& links,
+              std::shared_ptr<const corv::ui::UIStrings> controlTexts);
 
   // The window while it is up, else null.
   BackupWindow* window() const;
@@ -46,6 +51,8 @@ class BackupPages {
   // What opens the pages' web and mail links.
   const corv::ui::SystemLinks& systemLinks() const { return *links_; }
   QString localized(const char* key) const;
+  // The texts the pages' controls read (never null).
+  const std::shared_ptr<const corv::ui::UIStrings>& controlTexts() const { return controlTexts_; }
   QBSSO* sso() const;
   // The device page the window shows now, or null.
   DeviceViewController* currentPage() const;
@@ -70,6 +77,7 @@ class BackupPages {
   BackupWindow* window_;
   const PaneResources* resources_;  // never null
   const corv::ui::SystemLinks* links_;  // never null
+  std::shared_ptr<const corv::ui::UIStrings> controlTexts_;  // never null
   std::weak_ptr<const bool> up_;
 };
 

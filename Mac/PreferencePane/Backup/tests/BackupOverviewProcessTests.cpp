@@ -4,12 +4,16 @@
 // tried again, in part, whole, with the mouse's settings read back), the Escape rules, and
 // the ends of waits that get no answer.
 
+#include <stdexcept>
+
+#include "Mac/CorvUIControls/tests/TableUIStrings.h"
 #include "Mac/PreferencePane/Backup/MoreSettingsBackups.h"
 #include "Mac/PreferencePane/Backup/MoreSettingsBackupsSignedOut.h"
 #include "Mac/PreferencePane/Backup/tests/BackupPagesOnRealAgent.h"
 #include "Mac/PreferencePane/Pages/Travex/PViewController.h"
 #include "Mac/PreferencePane/Helpers/PaneStrings.h"
 #include "Mac/PreferencePane/tests/BuildWindowTexts.h"
+#include "Mac/PreferencePane/tests/ControlTexts.h"
 
 namespace prefpane::testing {
 namespace {
@@ -327,10 +331,31 @@ TEST(BackupPageTexts, ComeFromTheResourcesThePagesAreHanded) {
   const PaneResources japanese(CORV_PREFPANE_RESOURCES_DIR, corv::readResourceKeyFile(CORV_RESOURCE_KEY_FILE),
                                corv::BrandDomains{}, corv::Locale("ja_JP"));
   ASSERT_TRUE(japanese.hasKey()) << CORV_RESOURCE_KEY_FILE;
-  const BackupPages pages(nullptr, japanese, prefpane::testing::unreadLinks().links);
+  const BackupPages pages(nullptr, japanese, prefpane::testing::unreadLinks().links, installedControlTexts());
   EXPECT_EQ(MoreSettingsBackups(pages).settingsItemName(), "\u30d0\u30c3\u30af\u30a2\u30c3\u30d7");
   MoreSettingsBackupsSignedOut signedOut(pages);
   EXPECT_EQ(signedOut.loginButton()->attributedTitle().string(), QString::fromUtf8("\u30b5\u30a4\u30f3\u30a4\u30f3"));
+}
+
+// The backup pages hand the texts they are made with to their views as they make them: the
+// signed-out page's linked text takes its colours from them before any sheet places the
+// page. Pages made without them are refused.
+TEST(BackupPageTexts, TheSignedOutPageReadsTheTextsItIsHandedBeforeItIsPlaced) {
+  struct MarkedColours : TableUIStrings {
+    std::optional<QString> hex(const QColor&) const override { return QStringLiteral("#0A0B0C"); }
+  };
+  auto texts = std::make_shared<MarkedColours>();
+  const BackupPages pages(nullptr, keylessResources(), prefpane::testing::unreadLinks().links, texts);
+  MoreSettingsBackupsSignedOut signedOut(pages);
+  QWidget* view = signedOut.view();
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view->parentWidget(), nullptr) << "no sheet holds the page yet";
+  EXPECT_EQ(&corv::ui::UIStrings::of(view), texts.get());
+  const QString shown = signedOut.createIdLinkTxt()->shownPage();
+  EXPECT_TRUE(shown.contains(QStringLiteral("#0A0B0C"))) << shown.toStdString();
+
+  EXPECT_THROW(BackupPages(nullptr, keylessResources(), prefpane::testing::unreadLinks().links, nullptr),
+               std::invalid_argument);
 }
 
 }  // namespace

@@ -121,7 +121,8 @@ class BackupPagesOnRealAgent : public agent::testing::AccountProcessTest {
   const PaneResources* windowResources = &keylessResources();
   // What the window hands its backup pages, and the text of a key in the resources among it.
   BackupPages pages() const {
-    return BackupPages(window->pane.get(), window->pane->resources(), window->pane->systemLinks());
+    return BackupPages(window->pane.get(), window->pane->resources(), window->pane->systemLinks(),
+                       window->pane->controlTexts());
   }
   QString text(const char* key) const { return paneLocalizedString(window->pane->resources(), key); }
   SettingsReadingPage* mousePage() { return dynamic_cast<SettingsReadingPage*>(window->pane->currentViewController()); }
