@@ -12,7 +12,7 @@ namespace uls {
 
 class Background {
  public:
-  // Runs over the client's pieces, uploading and phoning home to the host of its settings;
+  // Runs over the client's parts, uploading and phoning home to the host of its settings;
   // they outlive it.
   explicit Background(const ClientParts& client) : client_(client) {}
   Background(const Background&) = delete;

@@ -36,10 +36,10 @@ struct ReadEnd {
 // The reading loop. With `wait` set (standard input) each pass without a buffered line
 // first waits at most 20 seconds for input through the wait seam, counting empty waits
 // for the idle shutdown; a file is read without waiting.
-// Over the client's pieces; campaign requests go to the host of its settings.
+// Over the client's parts; campaign requests go to the host of its settings.
 ReadEnd readLines(LineReader& in, bool wait, const ClientParts& client);
 
-// The whole client over its pieces: start-up, reading (the background thread beside it),
+// The whole client over its parts: start-up, reading (the background thread beside it),
 // end, its requests to the host of its settings. Answers the exit status.
 int runClient(const std::vector<std::string>& args, std::ostream& out, const ClientParts& client);
 

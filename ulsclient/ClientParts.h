@@ -1,6 +1,6 @@
 #pragma once
-// The pieces one client is made of, made by main in this order and handed down together:
-// each piece is made with the ones before it.
+// The parts one client is made of, made by main in this order and handed down together:
+// each part is made with the ones before it.
 
 namespace uls {
 

@@ -24,7 +24,7 @@ namespace uls {
 class Upload {
  public:
   // ---- one upload of the events file ----
-  // To the host of the client's settings, over its pieces (which outlive the upload).
+  // To the host of the client's settings, over its parts (which outlive the upload).
   Upload(const ClientParts& client, std::string eventsFilePath)
       : client_(client), eventsFilePath_(std::move(eventsFilePath)) {}
   // Collects the system data and sends the events file; true when its batch was delivered.

@@ -62,7 +62,7 @@ class Registry {
  public:
   // Reads and writes below the data folder, pausing through the seams between attempts to
   // open the file and stamping times with their clock; loads into `tunables`; queues its
-  // own records to `queue`; writes to `debug`; the pieces outlive it.
+  // own records to `queue`; writes to `debug`; the parts outlive it.
   Registry(const Seams& seams, Tunables& tunables, ClientState& state, EventQueue& queue, DebugStream& debug);
   Registry(const Registry&) = delete;
   Registry& operator=(const Registry&) = delete;

@@ -92,7 +92,7 @@ int main(int argc, char** argv) {
   const vurov::EnvironmentHidBackend hidBackend = vurov::HidBackendOfEnvironment();
   vurov::CVurov library(hidBackend.backend());
   library.swid(settings.swid);
-  // The client's pieces, each made with the ones it uses.
+  // The client's parts, each made with the ones it uses.
   uls::DebugStream debug;
   const uls::Seams seams = uls::machineSeams(library);
   uls::Tunables tunables;

@@ -1,5 +1,5 @@
 #pragma once
-// One upload client for a fuzzer: every piece its main makes, over a data folder of the
+// One upload client for a fuzzer: every part its main makes, over a data folder of the
 // fuzzer's and a device library with no devices, made once for every input.
 
 #include <cstdlib>

@@ -1,6 +1,6 @@
 #pragma once
 // A fresh client for each test: its own data folder (XDG_DATA_HOME in a temporary folder),
-// its own pieces (the machine's seams with a fake wall clock, tunables, state, queue,
+// its own parts (the machine's seams with a fake wall clock, tunables, state, queue,
 // registry, system data) made as main makes them and handed to the code under test.
 
 #include <gtest/gtest.h>
@@ -29,9 +29,9 @@
 
 namespace uls::testing {
 
-// The pieces of one client, made in main's order over `settings` and `library`.
-struct Pieces {
-  Pieces(const ClientSettings& clientSettings, vurov::CVurov& library)
+// The parts of one client, made in main's order over `settings` and `library`.
+struct MadeParts {
+  MadeParts(const ClientSettings& clientSettings, vurov::CVurov& library)
       : seams(machineSeams(library)), settings(clientSettings) {}
   Seams seams;
   DebugStream debug;
@@ -59,30 +59,30 @@ class ClientTest : public ::testing::Test {
     clientState().hashedUser = "hashed-user";
   }
   void TearDown() override {
-    pieces_.reset();
+    made_.reset();
     if (previous_.empty()) ::unsetenv("XDG_DATA_HOME");
     else ::setenv("XDG_DATA_HOME", previous_.c_str(), 1);
     std::filesystem::remove_all(root_);
   }
 
-  // A new client in place of the test's: every piece back at its start (the machine's
+  // A new client in place of the test's: every part back at its start (the machine's
   // seams, without the fake clock).
   void renew() {
-    pieces_.reset();
-    pieces_ = std::make_unique<Pieces>(settings_, library_);
+    made_.reset();
+    made_ = std::make_unique<MadeParts>(settings_, library_);
   }
-  Seams& seams() { return pieces_->seams; }
-  Tunables& tunables() { return pieces_->tunables; }
-  ClientState& clientState() { return pieces_->state; }
-  EventQueue& queue() { return pieces_->queue; }
-  Registry& registry() { return *pieces_->registry; }
+  Seams& seams() { return made_->seams; }
+  Tunables& tunables() { return made_->tunables; }
+  ClientState& clientState() { return made_->state; }
+  EventQueue& queue() { return made_->queue; }
+  Registry& registry() { return *made_->registry; }
   // A new registry object in place of the client's: nothing read is kept.
   void renewRegistry() {
-    Pieces& p = *pieces_;
+    MadeParts& p = *made_;
     p.registry.emplace(p.seams, p.tunables, p.state, p.queue, p.debug);
   }
-  SystemData& systemData() { return pieces_->systemData; }
-  const ClientParts& parts() { return pieces_->parts; }
+  SystemData& systemData() { return made_->systemData; }
+  const ClientParts& parts() { return made_->parts; }
   // Empties the queue and its pending flush level.
   void clearQueue() {
     queue().drain([](const std::string&) {});
@@ -118,7 +118,7 @@ class ClientTest : public ::testing::Test {
   // The device library the machine's seams gather from, on a back end with no devices.
   hid::SimulatedBackend backend_;
   vurov::CVurov library_{backend_};
-  std::unique_ptr<Pieces> pieces_;
+  std::unique_ptr<MadeParts> made_;
 };
 
 }  // namespace uls::testing

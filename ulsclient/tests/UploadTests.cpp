@@ -167,8 +167,8 @@ TEST_F(UploadTest, EachRequestGoesToTheHostAndSecretOfTheSettingsItIsHanded) {
   other.reply("/events", answer(200, "{}"));
   server_.reply("/phonehome", answer(200, "{}"));
 
-  // The same client's pieces with the other settings.
-  const ClientParts toElsewhere{elsewhere, pieces_->debug, seams(),    tunables(),
+  // The same client's parts with the other settings.
+  const ClientParts toElsewhere{elsewhere, made_->debug, seams(),    tunables(),
                                 clientState(), queue(), registry(), systemData()};
   EXPECT_EQ(Upload::PhoneHome(toElsewhere, false, ""), (json{{"error", 0}}));
   EXPECT_EQ(Upload::PhoneHome(parts(), false, ""), (json{{"error", 0}}));

@@ -1,5 +1,5 @@
-// Two clients in one process, each over pieces of its own: what one reads, queues, loads,
-// pauses or draws stays its own, and each piece works with the pieces it was made with.
+// Two clients in one process, each over parts of its own: what one reads, queues, loads,
+// pauses or draws stays its own, and each part works with the parts it was made with.
 
 #include "ulsclient/EventRecords.h"
 #include "ulsclient/tests/ClientTestSupport.h"
@@ -9,11 +9,11 @@ namespace {
 
 using json = nlohmann::json;
 
-class ClientPiecesTest : public testing::ClientTest {
+class SeparateClientsTest : public testing::ClientTest {
  protected:
   void SetUp() override {
     ClientTest::SetUp();
-    other_ = std::make_unique<testing::Pieces>(settings_, library_);
+    other_ = std::make_unique<testing::MadeParts>(settings_, library_);
     other_->seams.now = [this] { return now_; };
     other_->state.eventsFilePath = eventsPath().string();
   }
@@ -24,10 +24,10 @@ class ClientPiecesTest : public testing::ClientTest {
   void storeClientId(const std::string& id) { writeText(registryPath(), json{{"ClientId", id}}.dump()); }
 
   // A second client beside the fixture's, over the same data folder.
-  std::unique_ptr<testing::Pieces> other_;
+  std::unique_ptr<testing::MadeParts> other_;
 };
 
-TEST_F(ClientPiecesTest, EachRegistryKeepsWhatItReadAndItsOwnPause) {
+TEST_F(SeparateClientsTest, EachRegistryKeepsWhatItReadAndItsOwnPause) {
   storeClientId("made-up-client-1");
   EXPECT_EQ(registry().clientid(), "made-up-client-1");
   // Another client's registry reads the file anew; the first keeps the id it read.
@@ -44,7 +44,7 @@ TEST_F(ClientPiecesTest, EachRegistryKeepsWhatItReadAndItsOwnPause) {
   EXPECT_EQ(json::parse(readText(registryPath()))["PauseCount"], "0");
 }
 
-TEST_F(ClientPiecesTest, EachLoadsIntoItsOwnTunablesAndQueuesIntoItsOwnQueue) {
+TEST_F(SeparateClientsTest, EachLoadsIntoItsOwnTunablesAndQueuesIntoItsOwnQueue) {
   writeText(registryPath(), json{{"ClientId", "made-up-client"}, {"MaxLineBuf", "40"}}.dump());
   registry().LoadRegistryParameters();
   EXPECT_EQ(tunables().maxLineBuf, 40u);
@@ -60,7 +60,7 @@ TEST_F(ClientPiecesTest, EachLoadsIntoItsOwnTunablesAndQueuesIntoItsOwnQueue) {
   EXPECT_EQ(tunables().maxLineBuf, 40u);
 }
 
-TEST_F(ClientPiecesTest, TheQueueAsksForAWritePastTheMaxLineBufOfItsOwnTunables) {
+TEST_F(SeparateClientsTest, TheQueueAsksForAWritePastTheMaxLineBufOfItsOwnTunables) {
   struct Case {
     std::uint64_t maxLineBuf;
     int records;
@@ -76,7 +76,7 @@ TEST_F(ClientPiecesTest, TheQueueAsksForAWritePastTheMaxLineBufOfItsOwnTunables)
   }
 }
 
-TEST_F(ClientPiecesTest, TheRegistryStampsItsRecordsWithTheClockOfItsSeams) {
+TEST_F(SeparateClientsTest, TheRegistryStampsItsRecordsWithTheClockOfItsSeams) {
   other_->seams.now = [] { return WallClock::time_point(std::chrono::seconds(1'600'000'000)); };
   std::filesystem::remove(registryPath());
   other_->registry->clientid();  // a new installation: the registry queues its own records
@@ -86,22 +86,22 @@ TEST_F(ClientPiecesTest, TheRegistryStampsItsRecordsWithTheClockOfItsSeams) {
   EXPECT_EQ(registry().utctime(), "2023-11-14 22:13:20.000000");
 }
 
-TEST_F(ClientPiecesTest, EachClientWritesToItsOwnDebugStream) {
+TEST_F(SeparateClientsTest, EachClientWritesToItsOwnDebugStream) {
   const std::filesystem::path mine = root_ / "mine.log", theirs = root_ / "theirs.log";
-  ASSERT_TRUE(pieces_->debug.open(mine.string()));
+  ASSERT_TRUE(made_->debug.open(mine.string()));
   ASSERT_TRUE(other_->debug.open(theirs.string()));
-  pieces_->debug.raw("made-up line of mine");
+  made_->debug.raw("made-up line of mine");
   other_->debug.raw("made-up line of theirs");
   // Closing the other's stream leaves this one open.
   other_->debug.close();
-  EXPECT_TRUE(pieces_->debug.isOpen());
-  pieces_->debug.raw("made-up second line of mine");
-  pieces_->debug.close();
+  EXPECT_TRUE(made_->debug.isOpen());
+  made_->debug.raw("made-up second line of mine");
+  made_->debug.close();
   EXPECT_EQ(readText(mine), "STARTUP DEBUG LOG\nmade-up line of mine\nmade-up second line of mine\n");
   EXPECT_EQ(readText(theirs), "STARTUP DEBUG LOG\nmade-up line of theirs\n");
 }
 
-TEST_F(ClientPiecesTest, EachMachineSeamsValueDrawsFromAGeneratorOfItsOwn) {
+TEST_F(SeparateClientsTest, EachMachineSeamsValueDrawsFromAGeneratorOfItsOwn) {
   Seams first = machineSeams(library_);
   Seams second = machineSeams(library_);
   first.seed(7);
