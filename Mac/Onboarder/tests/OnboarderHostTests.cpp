@@ -19,7 +19,7 @@
 #include "Mac/PreferencePane/Sheets/ModalNotificationQueue.h"
 #include "Mac/PreferencePane/tests/KeylessResources.h"
 #include "Platform/runloop/ManualRunLoop.h"
-#include "testing/Patience.h"
+#include "testing/QtAndRunLoopUntil.h"
 
 namespace onboarder {
 namespace {
@@ -175,13 +175,7 @@ class OnboarderHost : public ::testing::Test {
   // fake clock until the condition holds.
   template <class Pred>
   bool pumpUntil(Pred done) {
-    const auto deadline = std::chrono::steady_clock::now() + corv::testing::patience();
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-      if (loop.runOnce() == 0) loop.advance(50ms);
-    }
-    return true;
+    return corv::testing::qtAndRunLoopUntil(loop, done);
   }
   bool sheetShown() { return sheet && sheet->isSheetBegun(); }
   // A device package opened in a new sheet, up to the page's "ready".

@@ -21,7 +21,7 @@
 #include "Mac/PreferencePane/Helpers/PaneResources.h"
 #include "Mac/PreferencePane/tests/RecordedLinks.h"
 #include "Platform/runloop/ManualRunLoop.h"
-#include "testing/Patience.h"
+#include "testing/QtAndRunLoopUntil.h"
 
 namespace prefpane {
 namespace {
@@ -60,13 +60,7 @@ class SignInOnboarder : public ::testing::Test {
   // clock until the condition holds.
   template <class Pred>
   bool pumpUntil(Pred done) {
-    const auto deadline = std::chrono::steady_clock::now() + corv::testing::patience();
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-      if (loop.runOnce() == 0) loop.advance(std::chrono::milliseconds(50));
-    }
-    return true;
+    return corv::testing::qtAndRunLoopUntil(loop, done);
   }
 
   corv::testing::TempDir folder;

@@ -18,7 +18,7 @@
 #include "Mac/PreferencePane/Onboarding/Tours/tests/TourDoubles.h"
 #include "Mac/PaneLog/PaneLog.h"
 #include "Platform/runloop/ManualRunLoop.h"
-#include "testing/Patience.h"
+#include "testing/QtAndRunLoopUntil.h"
 
 namespace onboarder::tours {
 namespace {
@@ -101,13 +101,7 @@ class TourOnWebEngine : public ::testing::Test {
   // until the condition holds, within a generous bound.
   template <class Pred>
   bool pumpUntil(Pred done) {
-    const auto deadline = std::chrono::steady_clock::now() + corv::testing::patience();
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-      if (loop.runOnce() == 0) loop.advance(50ms);
-    }
-    return true;
+    return corv::testing::qtAndRunLoopUntil(loop, done);
   }
   std::string diagnostics() const {
     std::string out;
