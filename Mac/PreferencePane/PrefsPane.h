@@ -392,7 +392,12 @@ class PrefsPane final : public brivel::PreferencePane,
  private:
   // What the notice catalogue makes the window's notices with.
   NoticeCatalogue::Surroundings notices() const {
-    return {*context_.link, *context_.resources, *context_.links, context_.generalSettingsRoot, *context_.loop};
+    return {*context_.link,
+            *context_.resources,
+            *context_.links,
+            context_.generalSettingsRoot,
+            *context_.loop,
+            context_.controlTexts};
   }
   void makeHeader(QLayout& layout);
   void makeFooter(QLayout& layout);

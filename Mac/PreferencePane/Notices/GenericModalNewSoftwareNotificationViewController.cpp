@@ -2,9 +2,11 @@
 
 #include <QPointer>
 
-#include "Mac/Common/FoundationAdditions/NSLocale+CorvaneAdditions.h"
+#include <stdexcept>
+
 #include "Mac/CorvUIControls/NSColor+CorvaneAdditions.h"
 #include "Mac/CorvUIControls/SystemLinks.h"
+#include "Mac/CorvUIControls/UIStrings.h"
 #include "Mac/PreferencePane/AgentLink/QBDaemonProxy.h"
 #include "Mac/PreferencePane/AgentLink/QBUIDaemonInterface.h"
 #include "Mac/PreferencePane/Helpers/GeneralSettings.h"
@@ -22,19 +24,21 @@ constexpr std::int64_t kReleaseCampaign = 2;
 
 GenericModalNewSoftwareNotificationViewController::GenericModalNewSoftwareNotificationViewController(
     QBUIDaemonInterface& link, const PaneResources& resources, const corv::ui::SystemLinks& links,
-    const std::filesystem::path& generalSettingsRoot, runloop::RunLoop& loop)
+    const std::filesystem::path& generalSettingsRoot, runloop::RunLoop& loop,
+    std::shared_ptr<const corv::ui::UIStrings> controlTexts)
     : GenericModalNotificationWithTitleViewController(resources),
+      link_(link),
       resources_(resources),
+      links_(links),
+      controlTexts_(std::move(controlTexts)),
       generalSettings_(GeneralSettings::read(generalSettingsRoot).values),
       loop_(loop),
       textLinks_([&links](const QUrl& url) { links.openLink(url); }) {
-  daemonProxy = [&link] { return link.daemonProxy(); };
-  openLink = [&links](const QUrl& url) { return links.openLink(url); };
-  isJapaneseLocale = [] { return CorvaneAdditions::isJapaneseLocale(); };
+  if (!controlTexts_) throw std::invalid_argument("the new-software notice needs the window's controls' texts");
 }
 
 std::int64_t GenericModalNewSoftwareNotificationViewController::activeCampaign() {
-  auto proxy = daemonProxy ? daemonProxy() : nullptr;
+  auto proxy = link_.daemonProxy();
   return proxy ? proxy->activeCampaign() : 0;
 }
 
@@ -57,6 +61,8 @@ std::optional<QPixmap> GenericModalNewSoftwareNotificationViewController::introd
 }
 
 void GenericModalNewSoftwareNotificationViewController::addNotificationText(QWidget* sheet, QVBoxLayout* layout) {
+  // The text is laid out here, before the sheet is placed in the window.
+  corv::ui::UIStrings::attach(*sheet, controlTexts_);
   introductionImageViewOutlet_ = new QLabel(sheet);
   introductionImageViewOutlet_->setObjectName("introductionImageViewOutlet");
   introductionImageViewOutlet_->setAlignment(Qt::AlignCenter);
@@ -89,19 +95,20 @@ void GenericModalNewSoftwareNotificationViewController::downloadButtonAction() {
   const std::int64_t campaign = activeCampaign();
   if (campaign == kReleaseCampaign) {
     // After the notice has closed: the agent's download goes out on a later turn.
-    auto download = [proxyOf = daemonProxy] {
-      if (auto proxy = proxyOf ? proxyOf() : nullptr) proxy->downloadBrivelNewSoftwareInstaller();
+    auto download = [&link = link_] {
+      if (auto proxy = link.daemonProxy()) proxy->downloadBrivelNewSoftwareInstaller();
     };
     loop_.perform(download);
   } else if (campaign == kBetaCampaign) {
     std::string page = generalSettings_.getString(kSuccessorPageKey);
     const std::string domain = generalSettings_.getString(kMakerDomainKey);
     const std::string japanese = generalSettings_.getString(kMakerJapaneseDomainKey);
-    if (isJapaneseLocale && isJapaneseLocale() && !domain.empty() && !japanese.empty())
+    const bool japaneseLocale = controlTexts_->localeIdentifier().startsWith(QStringLiteral("ja"));
+    if (japaneseLocale && !domain.empty() && !japanese.empty())
       if (auto at = page.find(domain); at != std::string::npos) page.replace(at, domain.size(), japanese);
     QUrl url(QString::fromStdString(page));
     if (url.isValid() && (url.scheme() == "https" || url.scheme() == "http")) {
-      if (openLink) openLink(url);
+      links_.openLink(url);
     } else {
       paneLog(kTag, 0, "-- no web address is set for the successor product's page");
     }

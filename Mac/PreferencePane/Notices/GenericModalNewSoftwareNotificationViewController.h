@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 
 #include "Mac/CorvUIControls/CorvaneWebKitTextField.h"
 #include "Mac/PreferencePane/Sheets/GenericModalNotificationWithTitleViewController.h"
@@ -19,6 +20,7 @@
 
 namespace corv::ui {
 class SystemLinks;
+class UIStrings;
 }
 
 namespace prefpane {
@@ -33,15 +35,19 @@ class GenericModalNewSoftwareNotificationViewController : public GenericModalNot
   static constexpr const char* kMakerDomainKey = "makerWebDomain";
   static constexpr const char* kMakerJapaneseDomainKey = "makerJapaneseWebDomain";
 
-  // `link`, `resources`, `links` and `loop`: the window's agent link (daemonProxy asks it),
-  // its texts and pictures, what opens its links (the text's, and the successor's page
-  // unless a test sets openLink) and the loop the agent's download is asked on, which
+  // `link`, `resources`, `links` and `loop`: the window's agent link (the campaign and the
+  // download are asked through it), its texts and pictures, what opens its links (the
+  // text's and the successor's page) and the loop the agent's download is asked on, which
   // outlive the notice. The successor's page and the maker's domains come from the general
-  // settings under `generalSettingsRoot` (the window's).
+  // settings under `generalSettingsRoot` (the window's). `controlTexts` are the window's
+  // controls' texts: the notice's text field reads them as the notice is made, before it is
+  // placed, and the Japanese domain is used in their locale. Null is refused
+  // (std::invalid_argument).
   GenericModalNewSoftwareNotificationViewController(QBUIDaemonInterface& link, const PaneResources& resources,
                                                     const corv::ui::SystemLinks& links,
                                                     const std::filesystem::path& generalSettingsRoot,
-                                                    runloop::RunLoop& loop);
+                                                    runloop::RunLoop& loop,
+                                                    std::shared_ptr<const corv::ui::UIStrings> controlTexts);
   const char* className() const override { return "GenericModalNewSoftwareNotificationViewController"; }
   static const char* nibName() { return "GenericModalNewSoftwareNotification"; }
 
@@ -54,11 +60,6 @@ class GenericModalNewSoftwareNotificationViewController : public GenericModalNot
   void downloadButtonAction();
   void cancelButtonAction() { cancelSheet(); }
 
-  // Where the notice reaches out; the window's defaults unless a test sets them.
-  std::function<std::shared_ptr<QBDaemonProxy>()> daemonProxy;
-  std::function<bool(const QUrl&)> openLink;
-  std::function<bool()> isJapaneseLocale;
-
   CorvaneWebKitTextField* textFieldWithHyperLinkOutlet() const { return textFieldWithHyperLinkOutlet_; }
   QLabel* introductionImageViewOutlet() const { return introductionImageViewOutlet_; }
 
@@ -70,7 +71,10 @@ class GenericModalNewSoftwareNotificationViewController : public GenericModalNot
   std::int64_t activeCampaign();
 
  private:
+  QBUIDaemonInterface& link_;
   const PaneResources& resources_;
+  const corv::ui::SystemLinks& links_;
+  const std::shared_ptr<const corv::ui::UIStrings> controlTexts_;
   const plist::Dictionary generalSettings_;  // the successor's page and the maker's domains
   runloop::RunLoop& loop_;
   QString introductionImageName_;

@@ -19,8 +19,9 @@ std::shared_ptr<ModalSheetViewController> make(const NoticeCatalogue::Surroundin
   const PaneResources& resources = around.resources;
   if constexpr (std::is_constructible_v<Notice, QBUIDaemonInterface&, const PaneResources&,
                                         const corv::ui::SystemLinks&, const std::filesystem::path&,
-                                        runloop::RunLoop&>)
-    return std::make_shared<Notice>(link, resources, around.links, around.generalSettingsRoot, around.loop);
+                                        runloop::RunLoop&, std::shared_ptr<const corv::ui::UIStrings>>)
+    return std::make_shared<Notice>(link, resources, around.links, around.generalSettingsRoot, around.loop,
+                                    around.controlTexts);
   else if constexpr (std::is_constructible_v<Notice, QBUIDaemonInterface&, const PaneResources&,
                                              const corv::ui::SystemLinks&>)
     return std::make_shared<Notice>(link, resources, around.links);

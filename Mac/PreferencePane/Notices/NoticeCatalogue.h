@@ -15,6 +15,7 @@
 
 namespace corv::ui {
 class SystemLinks;
+class UIStrings;
 }
 
 namespace prefpane {
@@ -27,13 +28,15 @@ class NoticeCatalogue {
   // What the notices are made with, all the window's, which outlive them: the new-software
   // notices ask the agent through `link` on `loop` and read the successor's page from the
   // general settings under `generalSettingsRoot`; the notices' own texts and pictures come
-  // from `resources`, and their links open with `links`.
+  // from `resources`, and their links open with `links`; the controls in them read
+  // `controlTexts` (the window's, never null).
   struct Surroundings {
     QBUIDaemonInterface& link;
     const PaneResources& resources;
     const corv::ui::SystemLinks& links;
     const std::filesystem::path& generalSettingsRoot;
     runloop::RunLoop& loop;
+    const std::shared_ptr<const corv::ui::UIStrings>& controlTexts;
   };
 
   // A new notice of the named class with the dictionary's texts; null without a class, or

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <filesystem>
 
+#include "Mac/CorvUIControls/tests/TableUIStrings.h"
 #include "Mac/PreferencePane/Notices/GenericModalNewSoftwareConfigNotificationViewController.h"
 #include "Mac/PreferencePane/Notices/NoticeCatalogue.h"
 #include "Mac/PreferencePane/Sheets/NotificationSettings.h"
@@ -49,7 +50,7 @@ class NewSoftwareNotice : public PaneOnFakeAgent {
   }
   std::filesystem::path settingsRoot() const { return folder / "machine"; }
   NoticeCatalogue::Surroundings around(QBUIDaemonInterface& overLink, const corv::ui::SystemLinks& links) {
-    return {overLink, *windowResources, links, root, loop};
+    return {overLink, *windowResources, links, root, loop, texts};
   }
   template <class Notice>
   std::shared_ptr<Notice> makeNotice(const plist::Dictionary& settings) {
@@ -58,14 +59,8 @@ class NewSoftwareNotice : public PaneOnFakeAgent {
   template <class Notice>
   std::shared_ptr<Notice> makeNoticeOn(const plist::Dictionary& settings, runloop::RunLoop& noticeLoop) {
     auto notice = std::dynamic_pointer_cast<Notice>(NoticeCatalogue::modalNotificationDialog(
-        settings, {*link, *windowResources, recordedLinks.links, root, noticeLoop}));
+        settings, {*link, *windowResources, recordedLinks.links, root, noticeLoop, texts}));
     if (!notice) return nullptr;
-    notice->daemonProxy = [this] { return link->daemonProxy(); };
-    notice->openLink = [this](const QUrl& url) {
-      opened.push_back(url.toString().toStdString());
-      return true;
-    };
-    notice->isJapaneseLocale = [this] { return japanese; };
     notice->setParentWindow(&window);
     notice->activateSheetWithCompletionBlockWithParentWindow(
         [this](QWidget*, std::int64_t code, std::optional<bool>) { endings.push_back(code); }, &window);
@@ -86,8 +81,9 @@ class NewSoftwareNotice : public PaneOnFakeAgent {
   std::shared_ptr<ScriptedCampaigns> campaigns = std::make_shared<ScriptedCampaigns>();
   const std::filesystem::path root = settingsRoot();
   QWidget window;
-  bool japanese = false;
-  std::vector<std::string> opened;
+  // The window's controls' texts, handed to the notices; their locale is the user's.
+  const std::shared_ptr<TableUIStrings> table = std::make_shared<TableUIStrings>();
+  const std::shared_ptr<const corv::ui::UIStrings> texts = table;
   std::vector<std::int64_t> endings;
 };
 
@@ -108,8 +104,8 @@ TEST_F(NewSoftwareNotice, TheOkButtonFollowsTheActiveCampaign) {
   for (const Case& c : cases) {
     SCOPED_TRACE("campaign " + std::to_string(c.campaign) + (c.japanese ? " (JP)" : ""));
     campaigns->campaign = c.campaign;
-    japanese = c.japanese;
-    opened.clear();
+    table->locale = c.japanese ? QStringLiteral("ja_JP") : QStringLiteral("en_US");
+    const std::vector<std::string> openedBefore = recordedLinks.opened();
     endings.clear();
     agent->clearCalls();
     auto notice = makeNotice<GenericModalNewSoftwareNotificationViewController>(
@@ -120,6 +116,8 @@ TEST_F(NewSoftwareNotice, TheOkButtonFollowsTheActiveCampaign) {
     QTest::mouseClick(notice->OkButtonOutlet(), Qt::LeftButton);
     turn();
     syncWithAgent();
+    std::vector<std::string> opened = recordedLinks.opened();
+    opened.erase(opened.begin(), opened.begin() + static_cast<std::ptrdiff_t>(openedBefore.size()));
     EXPECT_EQ(opened, c.opened);
     EXPECT_EQ(agent->recordedCalls("downloadBrivelNewSoftwareInstaller").size(), c.downloads);
     EXPECT_EQ(endings, std::vector<std::int64_t>{ModalSheetViewController::kReturnClosed});
@@ -135,7 +133,7 @@ TEST_F(NewSoftwareNotice, ItsTextsLinksOpenWithTheWindowsOpener) {
   ASSERT_NE(notice->textFieldWithHyperLinkOutlet(), nullptr);
   emit notice->textFieldWithHyperLinkOutlet()->browser()->anchorClicked(QUrl("https://www.corvane.example/velmora"));
   EXPECT_EQ(recordedLinks.opened(), std::vector<std::string>{"https://www.corvane.example/velmora"});
-  EXPECT_TRUE(opened.empty()) << "the text's links are not the OK button's";
+  EXPECT_TRUE(endings.empty()) << "a link in the text leaves the notice up";
 }
 
 TEST_F(NewSoftwareNotice, TheCatalogueMakesItAskTheLinkItIsHanded) {
@@ -150,6 +148,19 @@ TEST_F(NewSoftwareNotice, TheCatalogueMakesItAskTheLinkItIsHanded) {
       NoticeCatalogue::modalNotificationDialog(settings, around(noAgent.link, noAgent.recorded.links)));
   ASSERT_NE(overNoAgent, nullptr);
   EXPECT_EQ(overNoAgent->okButtonTitleForCampaign().toStdString(), " ") << "no agent, no campaign";
+}
+
+// The notice lays out its text before it is placed over the window (which here was handed no
+// texts): the text reads the texts the catalogue was handed; a notice is not made without them.
+TEST_F(NewSoftwareNotice, ItsTextReadsTheTextsTheCatalogueIsHanded) {
+  auto notice = makeNotice<GenericModalNewSoftwareNotificationViewController>(
+      settingsOf("GenericModalNewSoftwareNotificationViewController"));
+  ASSERT_TRUE(notice);
+  ASSERT_NE(notice->textFieldWithHyperLinkOutlet(), nullptr);
+  EXPECT_EQ(&corv::ui::UIStrings::of(*notice->textFieldWithHyperLinkOutlet()), texts.get());
+  EXPECT_THROW(GenericModalNewSoftwareNotificationViewController(*link, *windowResources, recordedLinks.links, root,
+                                                                 loop, nullptr),
+               std::invalid_argument);
 }
 
 // The agent's download is asked for on a later turn of the loop the notice was made with.

@@ -317,6 +317,7 @@ TEST_F(SheetQueue, ANoticeWhoseTwoButtonsWouldSayTheSameShowsOne) {
     bool cancelShown;
   } const cases[] = {{"OK", false}, {"LEARN MORE", true}};
   const corv::testing::TempDir settingsRoot;
+  const std::shared_ptr<const corv::ui::UIStrings> texts = installedControlTexts();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.cancelTitle);
     endings.clear();
@@ -324,7 +325,7 @@ TEST_F(SheetQueue, ANoticeWhoseTwoButtonsWouldSayTheSameShowsOne) {
                                                                keylessResources(), "GenericModalNotificationViewController", "",
                                                                QBSSO::kBrowserNotOpenedTextKey, c.cancelTitle),
                                                            {link, keylessResources(), unreadLinks().links,
-                                                            settingsRoot.path(), loop});
+                                                            settingsRoot.path(), loop, texts});
     ASSERT_NE(notice, nullptr);
     schedule(notice, "notice");
     settle();
@@ -454,8 +455,9 @@ TEST(NotificationSettingsDictionary, DescribesANoticeAndBuildsIt) {
   NoAgentLink noAgent;
   const corv::testing::TempDir settingsRoot;
   runloop::ManualRunLoop loop;
+  const std::shared_ptr<const corv::ui::UIStrings> texts = installedControlTexts();
   const NoticeCatalogue::Surroundings around{noAgent.link, keylessResources(), noAgent.recorded.links,
-                                             settingsRoot.path(), loop};
+                                             settingsRoot.path(), loop, texts};
   const plist::Dictionary plain = NotificationSettings::settingsWithClassTitleInfoCancelButtonTitleImageName(
       keylessResources(), "GenericModalNotificationWithTitleViewController", "Restart needed", "Restart to finish.", "Later", "restart_art");
   EXPECT_EQ(NotificationSettings::notificationClass(plain), "GenericModalNotificationWithTitleViewController");

@@ -47,7 +47,8 @@ class FakeAssignmentWindow final : public AssignmentWindow {
                                                [this](const plist::Dictionary& settings) {
                                                  return NoticeCatalogue::modalNotificationDialog(
                                                      settings, {noAgent_.link, keylessResources(), noAgent_.recorded.links,
-                                                                root_, windowLoop_ ? *windowLoop_ : noticeLoop_});
+                                                                root_, windowLoop_ ? *windowLoop_ : noticeLoop_,
+                                                                controlTexts_});
                                                }}) {}
 
   DeviceRef findDeviceByPid(std::uint32_t) const override { return nullptr; }
@@ -77,6 +78,7 @@ class FakeAssignmentWindow final : public AssignmentWindow {
   runloop::RunLoop* windowLoop_;
   NoAgentLink noAgent_;  // the notices' link: a test window reaches no agent
   runloop::ManualRunLoop noticeLoop_;  // the notices' loop where the window has none (never turned)
+  const std::shared_ptr<const corv::ui::UIStrings> controlTexts_ = installedControlTexts();  // the notices' controls'
   ModalNotificationQueue queue_;
   std::filesystem::path root_{"/"};
   std::shared_ptr<bool> up_ = std::make_shared<bool>(true);
