@@ -94,7 +94,8 @@ onboarder::tours::TourIconSource windowTourIcons(const PaneResources& resources)
 }
 
 onboarder::tours::TourServices paneTourServices(const PaneResources& resources, corv::QBAnalytics* analytics,
-                                                const corv::ui::SystemLinks& links, runloop::RunLoop& loop) {
+                                                const corv::ui::SystemLinks& links, runloop::RunLoop& loop,
+                                                std::shared_ptr<const corv::ui::UIStrings> controlTexts) {
   onboarder::tours::TourServices services;
   services.recordDismissal = [analytics](std::uint32_t model, std::uint32_t unit, const plist::Dictionary& record) {
     if (analytics) analytics->onboardingDismissForDeviceUnitIdDictionary(model, unit, record);
@@ -132,6 +133,7 @@ onboarder::tours::TourServices paneTourServices(const PaneResources& resources, 
   };
   services.brandedString = [&resources](const std::string& key) { return resources.XlocalizedStringForKey(key); };
   services.loop = &loop;
+  services.controlTexts = std::move(controlTexts);
   return services;
 }
 
@@ -140,7 +142,7 @@ onboarder::tours::TourServices windowTourServices(PageShell& shell, QBUIDaemonIn
   const WindowWhileUp window(shell);
   const corv::ui::SystemLinks& links = shell.systemLinks();
   runloop::RunLoop& loop = shell.mainLoop();
-  onboarder::tours::TourServices services = paneTourServices(resources, analytics, links, loop);
+  onboarder::tours::TourServices services = paneTourServices(resources, analytics, links, loop, shell.controlTexts());
   services.agent = std::make_shared<DaemonProxyTourAgent>(link);
   services.makePresentation = [window, &resources, analytics, &links, &loop](std::uint32_t model, std::uint32_t extended) -> std::unique_ptr<onboarder::tours::TourPresentation> {
     // No web view for a device whose package is missing in both forms.

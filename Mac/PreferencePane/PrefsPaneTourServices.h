@@ -29,10 +29,12 @@ class QBUIDaemonInterface;
 // picture "questionMark" of the pane's resources.
 onboarder::tours::TourIconSource windowTourIcons(const PaneResources& resources);
 // The services that need no window: the pictures and texts of `resources`, the links
-// opened with `links`, the loop `loop` (all three outlive the services), the icons, the
-// usage events sent to `analytics` (null: none are sent), syslog(3), the background pool.
+// opened with `links`, the loop `loop` (all three outlive the services), the controls'
+// texts `controlTexts`, the icons, the usage events sent to `analytics` (null: none are
+// sent), syslog(3), the background pool.
 onboarder::tours::TourServices paneTourServices(const PaneResources& resources, corv::QBAnalytics* analytics,
-                                                const corv::ui::SystemLinks& links, runloop::RunLoop& loop);
+                                                const corv::ui::SystemLinks& links, runloop::RunLoop& loop,
+                                                std::shared_ptr<const corv::ui::UIStrings> controlTexts);
 // Those and the window's own, its agent reached through `link` and its links opened with the
 // window's opener; both outlive the services' maker (the window's liveness guards what a tour asks after the window has begun to go).
 onboarder::tours::TourServices windowTourServices(PageShell& window, QBUIDaemonInterface& link,

@@ -11,10 +11,6 @@
 
 #include "Mac/PreferencePane/Pages/PageShell.h"
 
-namespace corv::ui {
-class UIStrings;
-}
-
 namespace prefpane {
 
 class ControllerClassesFactory;
@@ -33,8 +29,6 @@ class MoreSettingsWindow : public PageShell {
   virtual const ControllerClassesFactory& pageRegistry() const = 0;
   // The window's pictures and texts.
   virtual const PaneResources& resources() const = 0;
-  // The texts the window's controls read (never null).
-  virtual std::shared_ptr<const corv::ui::UIStrings> controlTexts() const = 0;
   // Where the pages' usage events go: the window's analytics.
   virtual MoreSettingsAnalytics& moreSettingsAnalytics() = 0;
   // The developer-mode banner in the footer, and the agent's global setting.

@@ -29,6 +29,9 @@ class QWidget;
 namespace corv {
 class QBAnalytics;
 }
+namespace corv::ui {
+class UIStrings;
+}
 namespace defaults {
 class UserDefaults;
 }
@@ -58,6 +61,8 @@ class PageShell : public AssignmentWindow {
   // The window's main loop and main window (its loop and notice queue: AssignmentWindow).
   virtual runloop::RunLoop& mainLoop() const = 0;
   virtual QWidget* mainWindow() const = 0;
+  // The texts the window's controls read (never null).
+  virtual std::shared_ptr<const corv::ui::UIStrings> controlTexts() const = 0;
   // Runs `work` with the window on a later turn of its main loop, if the window is still up
   // then (else not at all).
   virtual void performWhileUp(std::function<void(PageShell& window)> work) = 0;

@@ -16,6 +16,7 @@
 #include "Mac/CorvUIControls/CorvaneWebKitTextField.h"
 #include "Mac/CorvUIControls/NSColor+CorvaneAdditions.h"
 #include "Mac/CorvUIControls/QBStyleSheet.h"
+#include "Mac/CorvUIControls/UIStrings.h"
 #include "Mac/PaneLog/PaneLog.h"
 
 namespace onboarder::tours {
@@ -69,6 +70,7 @@ DeviceOnboardingViewController::DeviceOnboardingViewController(const DeviceTourR
     : prefpane::OnboardingViewController(untitledButtonsIn(services)), row_(row), deviceModelId_(modelId), deviceUnitId_(unitId), extendedId_(extendedId),
       services_(std::move(services)) {
   if (!services_.loop) throw std::invalid_argument("a device tour needs the window's loop");
+  if (!services_.controlTexts) throw std::invalid_argument("a device tour needs the window's controls' texts");
   if (services_.notifications) {
     // The results come from any sender of the user's session; the handler reaches the tour
     // only while it lives.
@@ -112,6 +114,8 @@ std::string DeviceOnboardingViewController::text(const char* key) const { return
 QWidget* DeviceOnboardingViewController::loadSheet() {
   auto* sheet = new QWidget;
   sheet->setObjectName(row_.nibName);
+  // Its controls are laid out and filled before the sheet is placed over the window.
+  corv::ui::UIStrings::attach(*sheet, services_.controlTexts);
   // Its own size; on a smaller window it is laid out to the window's size.
   sheet->resize(kSheetWidth, kSheetHeight);
   // Opaque, as the window's other sheets: the page under it (its picture, its buttons) does

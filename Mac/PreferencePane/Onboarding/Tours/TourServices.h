@@ -21,6 +21,10 @@
 #include "Platform/plist/Value.h"
 #include "Platform/runloop/RunLoop.h"
 
+namespace corv::ui {
+class UIStrings;
+}
+
 namespace onboarder::tours {
 
 struct TourServices {
@@ -42,6 +46,9 @@ struct TourServices {
   std::function<void(const std::string& line)> systemLog;
   TourIconSource icons;
   runloop::RunLoop* loop = nullptr;  // required: the window's (a tour made without it is refused)
+  // Required as the loop: the window's controls' texts, which the tour's sheet hands the
+  // controls it lays out before it is placed.
+  std::shared_ptr<const corv::ui::UIStrings> controlTexts;
   // Where the set-up of a tour that came up waits (the sheet shown, the set-up): empty, the
   // next turn of `loop`. With CORV_BRIVEL_HOLD_TOUR_SETUP set in its environment the window
   // holds it until the sheet has gone, so that a test closes the sheet before the set-up runs.

@@ -11,6 +11,7 @@
 #include <map>
 #include <thread>
 
+#include "Mac/CorvUIControls/tests/TableUIStrings.h"
 #include "Mac/Common/OtherAdditions/PluginProfileLists.h"
 #include "Mac/PreferencePane/Onboarding/Tours/VantorOnboardingViewController.h"
 #include "Mac/PreferencePane/Onboarding/Tours/tests/TourDoubles.h"
@@ -48,6 +49,7 @@ class DialTour : public ::testing::Test {
     TourServices s;
     s.agent = agent;
     s.loop = &loop;
+    s.controlTexts = std::make_shared<TableUIStrings>();
     s.localizedString = [](const std::string& key) { return key.rfind("FOUND_", 0) == 0 ? key + " %d" : key; };
     s.brandedString = [](const std::string& key) { return "branded " + key; };
     s.icons.questionMark = [] { return std::optional<QImage>(QImage(8, 8, QImage::Format_ARGB32)); };

@@ -10,6 +10,7 @@
 
 #include <thread>
 
+#include "Mac/CorvUIControls/tests/TableUIStrings.h"
 #include "Mac/CorvUIControls/CorvaneProgressIndicator.h"
 #include "Mac/Common/OtherAdditions/PluginProfileLists.h"
 #include "Mac/PreferencePane/AppSS/AppCellPalette.h"
@@ -67,6 +68,7 @@ class TourInstallation : public ::testing::Test {
       return std::optional<QImage>(icon);
     };
     s.loop = &loop;
+    s.controlTexts = texts;
     s.runInBackground = [this](std::function<void()> job) { jobs.push_back(std::move(job)); };
     s.applicationScanned = [this](bool found, const std::string& name, const std::string&, bool) {
       scanned.push_back((found ? "found " : "absent ") + name);
@@ -154,7 +156,8 @@ class TourInstallation : public ::testing::Test {
   }
 
   runloop::ManualRunLoop loop;
-  QWidget window;
+  QWidget window;  // handed no texts of its own
+  const std::shared_ptr<TableUIStrings> texts = std::make_shared<TableUIStrings>();  // the window's controls'
   std::shared_ptr<ScriptedTourAgent> agent = std::make_shared<ScriptedTourAgent>();
   std::vector<std::shared_ptr<DeviceOnboardingViewController>> tours;
   std::vector<std::function<void()>> jobs;
@@ -174,6 +177,15 @@ struct ScanCase {
   const char* description;
   const char* title;
 };
+
+// The tour's sheet is laid out and filled before it is placed over the window: its controls
+// read the texts the tour's services carry.
+TEST_F(TourInstallation, TheSheetsControlsReadTheTextsOfTheToursServices) {
+  addRow("com.corvane.made-up.editor", "Editor", kFound);
+  DeviceOnboardingViewController& tour = open();
+  ASSERT_NE(tour.optimizedAppsDescription(), nullptr);
+  EXPECT_EQ(&corv::ui::UIStrings::of(*tour.optimizedAppsDescription()), texts.get());
+}
 
 TEST_F(TourInstallation, TheScansOutcomeFollowsTheCountsOfFoundAndExistingApplications) {
   const ScanCase cases[] = {

@@ -231,7 +231,8 @@ TEST_F(TourServicesAnalytics, EventsGoToTheObjectHandedIn) {
   optIn();
   runloop::ManualRunLoop loop;
   const TourServices services = prefpane::paneTourServices(prefpane::testing::keylessResources(), analytics.get(),
-                                                           prefpane::testing::unreadLinks().links, loop);
+                                                           prefpane::testing::unreadLinks().links, loop,
+                                                           prefpane::testing::installedControlTexts());
   services.recordDismissal(0x2A, 0, plist::Dictionary{{"dataKey", "screen_2"}, {"statusKey", "skip"},
                                                       {"deviceName", "Corv Mouse"}});
   EXPECT_EQ(onlyEvent().getString("evname"), "Corv Mouse_onboarding_dismiss");
@@ -249,7 +250,8 @@ TEST_F(TourServicesAnalytics, NoObjectSendsNothingAndKeepsTheTourGoing) {
   optIn();
   runloop::ManualRunLoop loop;
   const TourServices services = prefpane::paneTourServices(prefpane::testing::keylessResources(), nullptr,
-                                                           prefpane::testing::unreadLinks().links, loop);
+                                                           prefpane::testing::unreadLinks().links, loop,
+                                                           prefpane::testing::installedControlTexts());
   services.recordDismissal(0x2A, 0, plist::Dictionary{{"dataKey", "s"}, {"statusKey", "t"}});
   services.pluginInstallOutcome(true, 0x2A, 0, "Editor", "Made-up Soft", true, true, false);
   services.applicationScanned(false, "Editor", "Made-up Soft", false);
@@ -263,7 +265,8 @@ TEST(TourServicesLinks, OpenWithTheOpenerTheyAreMadeWith) {
   prefpane::testing::RecordedLinks recorded;
   runloop::ManualRunLoop loop;
   const TourServices services = prefpane::paneTourServices(prefpane::testing::keylessResources(), nullptr,
-                                                           recorded.links, loop);
+                                                           recorded.links, loop,
+                                                           prefpane::testing::installedControlTexts());
   services.openLink(QUrl("https://corvane.example/tours/keyboard"));
   services.openLink(QUrl("file:///etc/passwd"));
   services.openLink(QUrl("mailto:help@corvane.example"));
@@ -309,7 +312,8 @@ TEST_F(WindowPictures, EveryPictureTheToursNameIsFoundAt1xAnd2x) {
   ASSERT_TRUE(resources.hasKey()) << CORV_RESOURCE_KEY_FILE;
   runloop::ManualRunLoop loop;
   const TourServices window =
-      prefpane::paneTourServices(resources, nullptr, prefpane::testing::unreadLinks().links, loop);
+      prefpane::paneTourServices(resources, nullptr, prefpane::testing::unreadLinks().links, loop,
+                                 prefpane::testing::installedControlTexts());
   for (const char* name : {"questionMark", "GreenCheckMark", "RedCross", "play-white"}) {
     SCOPED_TRACE(name);
     for (bool retina : {false, true}) {
@@ -502,17 +506,26 @@ namespace onboarder::tours {
 namespace {
 
 // A tour waits and answers on the window's loop: one made without it is refused.
-TEST(GuidedTours, ATourWithoutTheWindowsLoopIsRefused) {
+TEST(GuidedTours, ATourWithoutTheWindowsLoopOrControlsTextsIsRefused) {
   runloop::ManualRunLoop loop;
-  TourServices services =
-      prefpane::paneTourServices(prefpane::testing::keylessResources(), nullptr, prefpane::testing::unreadLinks().links, loop);
+  const TourServices wired = prefpane::paneTourServices(prefpane::testing::keylessResources(), nullptr,
+                                                        prefpane::testing::unreadLinks().links, loop,
+                                                        prefpane::testing::installedControlTexts());
   EXPECT_NE(DeviceOnboardingViewController::tourWithClassName("X_2b365OnboardingViewController", 0x2B365, 9, 0x83,
-                                                              services),
+                                                              wired),
             nullptr);
-  services.loop = nullptr;
-  EXPECT_THROW(DeviceOnboardingViewController::tourWithClassName("X_2b365OnboardingViewController", 0x2B365, 9, 0x83,
-                                                                 services),
-               std::invalid_argument);
+  const std::pair<const char*, void (*)(TourServices&)> missing[] = {
+      {"no loop", [](TourServices& services) { services.loop = nullptr; }},
+      {"no controls' texts", [](TourServices& services) { services.controlTexts = nullptr; }},
+  };
+  for (const auto& [name, unwire] : missing) {
+    SCOPED_TRACE(name);
+    TourServices services = wired;
+    unwire(services);
+    EXPECT_THROW(DeviceOnboardingViewController::tourWithClassName("X_2b365OnboardingViewController", 0x2B365, 9,
+                                                                   0x83, services),
+                 std::invalid_argument);
+  }
 }
 
 TEST(GuidedTours, PagesOfAFamilyGetItsTourWithTheirStateAndChoice) {
@@ -520,7 +533,8 @@ TEST(GuidedTours, PagesOfAFamilyGetItsTourWithTheirStateAndChoice) {
   const prefpane::GuidedTourMaker make = prefpane::guidedToursWith(
       [&loop] {
         return prefpane::paneTourServices(prefpane::testing::keylessResources(), nullptr,
-                                          prefpane::testing::unreadLinks().links, loop);
+                                          prefpane::testing::unreadLinks().links, loop,
+                                          prefpane::testing::installedControlTexts());
       });
   auto made = make(0x2B365, 9, 0x83, TourStateScanningApps,
                    plist::Array{plist::Value(kPhotoshop), plist::Value::dict({{"pluginGUID", kChrome}})});

@@ -9,6 +9,7 @@
 #include <QStackedWidget>
 #include <QTableWidget>
 
+#include "Mac/CorvUIControls/tests/TableUIStrings.h"
 #include "Mac/CorvUIControls/CorvaneProgressIndicator.h"
 #include "Mac/CorvUIControls/CorvaneRoundedButtonView.h"
 #include "Mac/PreferencePane/Onboarding/Tours/DeviceOnboardingViewController.h"
@@ -56,6 +57,7 @@ class TourTransitions : public ::testing::Test {
     s.systemLog = [this](const std::string& line) { systemLog.push_back(line); };
     s.icons.questionMark = [] { return std::optional<QImage>(QImage(4, 4, QImage::Format_ARGB32)); };
     s.loop = &loop;
+    s.controlTexts = std::make_shared<TableUIStrings>();
     return s;
   }
 

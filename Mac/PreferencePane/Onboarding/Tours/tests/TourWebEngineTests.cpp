@@ -13,6 +13,7 @@
 #include <chrono>
 #include <fstream>
 
+#include "Mac/CorvUIControls/tests/TableUIStrings.h"
 #include "Mac/Common/tests/TempDir.h"
 #include "Mac/PreferencePane/Onboarding/Tours/DeviceOnboardingViewController.h"
 #include "Mac/PreferencePane/Onboarding/Tours/tests/TourDoubles.h"
@@ -86,6 +87,7 @@ class TourOnWebEngine : public ::testing::Test {
     s.localizedString = [](const std::string& key) { return key; };
     s.icons.questionMark = [] { return std::optional<QImage>(QImage(2, 2, QImage::Format_ARGB32)); };
     s.loop = &loop;
+    s.controlTexts = std::make_shared<TableUIStrings>();
     return s;
   }
   void open(std::uint32_t extended) {
