@@ -171,6 +171,13 @@ void PrefsPane::assignMainView() {
 
 void PrefsPane::mainViewDidLoad() {
   paneLog(kTag, 3, "PrefPane,mainViewDidLoad");
+  // The host shows the main view inside a window of its own, and the sheets and notices the
+  // window shows over itself are children of that window, beside the main view: they read
+  // the same clock and texts.
+  if (QWidget* window = mainWindow(); window && window != mainView_) {
+    corv::ui::UIClock::attach(*window, context_.clock);
+    corv::ui::UIStrings::attach(*window, context_.controlTexts);
+  }
   defaults::UserDefaults& hostDefaults = *context_.hostDefaults;
   const double counter = hostDefaults.contains(kUIRestartedCounterKey)
                              ? hostDefaults.doubleForKey(kUIRestartedCounterKey) + 1

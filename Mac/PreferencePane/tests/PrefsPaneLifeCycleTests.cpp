@@ -27,13 +27,33 @@ TEST_F(PaneOnFakeAgent, TheWindowsPageAndControlsReadTheTextsTheWindowIsHanded) 
   ASSERT_TRUE(turnUntil([&] { return pane->hasCurrentPage(); }));
   QWidget* page = pane->currentViewController()->view();
   ASSERT_NE(page, nullptr);
-  EXPECT_EQ(&corv::ui::UIStrings::of(page), table.get());
-  EXPECT_EQ(corv::ui::UIStrings::of(page).localeIdentifier(), QStringLiteral("ja_JP"));
+  EXPECT_EQ(&corv::ui::UIStrings::of(*page), table.get());
+  EXPECT_EQ(corv::ui::UIStrings::of(*page).localeIdentifier(), QStringLiteral("ja_JP"));
 
   auto* field = new CorvaneWebKitTextField(page);
   field->setText(QStringLiteral("madeUpWelcome"));
   field->commonUnpack();
   EXPECT_TRUE(field->shownPage().contains(QStringLiteral("Welcome to Zorbit"))) << field->shownPage().toStdString();
+}
+
+// Shown inside a host's window, the window's sheets (children of that window, beside the main
+// view) read the texts the window is handed.
+TEST_F(PaneOnFakeAgent, TheSheetsOverTheHostsWindowReadTheTextsTheWindowIsHanded) {
+  auto table = std::make_shared<TableUIStrings>();
+  controlTexts = table;
+  startAgent();
+  makePane();
+  QWidget hostWindow;
+  pane->assignMainView();
+  pane->mainView()->setParent(&hostWindow);
+  pane->mainViewDidLoad();
+  pane->willSelect();
+  pane->didSelect();
+  ASSERT_EQ(pane->mainWindow(), &hostWindow);
+  auto* sheet = new QWidget(&hostWindow);
+  auto* field = new CorvaneWebKitTextField(sheet);
+  EXPECT_EQ(&corv::ui::UIStrings::of(*field), table.get());
+  pane.reset();
 }
 
 TEST_F(PaneOnFakeAgent, EachWindowLoadRaisesTheCounterAndADeviceKeepsTheLoadItWasFirstSeenAt) {
