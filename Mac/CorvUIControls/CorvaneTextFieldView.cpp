@@ -38,7 +38,7 @@ void CorvaneTextFieldView::setUp() {
 void CorvaneTextFieldView::awakeFromNib() {
   setUp();
   corv::ui::AttributedString text = value_;
-  const corv::ui::UIStrings& strings = corv::ui::UIStrings::of(this);
+  const corv::ui::UIStrings& strings = corv::ui::UIStrings::of(*this);
   const bool decrypted = corv::ui::performDecryptionSubstitutions(text, strings);
   const bool coloured = corv::ui::performColorSubstitutions(text);
   const bool branded = corv::ui::performBrandSubstitutions(text, strings);

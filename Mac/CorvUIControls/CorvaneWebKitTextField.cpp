@@ -38,7 +38,7 @@ CorvaneWebKitTextField::CorvaneWebKitTextField(QWidget* parent) : QWidget(parent
 }
 
 void CorvaneWebKitTextField::commonUnpack() {
-  const auto& strings = corv::ui::UIStrings::of(this);
+  const auto& strings = corv::ui::UIStrings::of(*this);
   const QString localized = strings.XlocalizedStringForKey(text_, QStringLiteral("Localizable")).value_or(text_);
   setText(strings.brandedString(localized));
   auto sheet = QBStyleSheet::styleSheetForKey(QStringLiteral("defaultStyleSheet"));
@@ -68,7 +68,7 @@ std::optional<QString> CorvaneWebKitTextField::fullHTML() const {
   style.lineHeight = lineHeight;
   style.linkColor = linkColor;
   style.boldFontName = boldFontName;
-  return corv::ui::htmlTextPage(text_, style, corv::ui::UIStrings::of(this));
+  return corv::ui::htmlTextPage(text_, style, corv::ui::UIStrings::of(*this));
 }
 
 void CorvaneWebKitTextField::load() {

@@ -1,11 +1,12 @@
 #include "Mac/CorvUIControls/UIStrings.h"
 
+#include <QLoggingCategory>
+#include <QWidget>
 #include <filesystem>
 
 #include "Mac/Common/AppKitAdditions/NSColor+Hex.h"
 #include "Mac/Common/FoundationAdditions/Locale.h"
 #include "Mac/Common/FoundationAdditions/NSString+Branded.h"
-#include "Mac/CorvUIControls/InstalledResources.h"
 #include "Mac/CorvUIControls/WidgetAttachment.h"
 #include "Platform/plist/File.h"
 
@@ -15,10 +16,36 @@ void UIStrings::attach(QWidget& widget, std::shared_ptr<const UIStrings> strings
   WidgetAttachment<UIStrings>::attach(widget, std::move(strings));
 }
 
-const UIStrings& UIStrings::of(const QWidget* widget) {
-  if (const UIStrings* strings = widget ? WidgetAttachment<UIStrings>::find(*widget) : nullptr) return *strings;
-  static const PlistStringTables product(QString::fromUtf8(kInstalledResourcesFolder), corv::BrandDomains{});
-  return product;
+namespace {
+
+Q_LOGGING_CATEGORY(texts, "corvane.uicontrols.texts")
+
+std::optional<QString> hexOf(const QColor& colour) {
+  if (!colour.isValid()) return std::nullopt;
+  const QColor rgb = colour.toRgb();
+  return QString::fromStdString(Hex::hex(corv::Color{rgb.redF(), rgb.greenF(), rgb.blueF(), rgb.alphaF()}));
+}
+
+// What a control handed no texts reads: nothing to translate with, and no brand.
+class NoTexts final : public UIStrings {
+ public:
+  std::optional<QString> XlocalizedStringForKey(const QString&, const QString&) const override { return std::nullopt; }
+  QString brandedString(const QString& text) const override { return text; }
+  QString brandName(bool) const override { return {}; }
+  QString localeIdentifier() const override { return {}; }
+  std::optional<QString> hex(const QColor& colour) const override { return hexOf(colour); }
+};
+
+}  // namespace
+
+const UIStrings& UIStrings::of(const QWidget& widget) {
+  if (const UIStrings* strings = WidgetAttachment<UIStrings>::find(widget)) return *strings;
+  const QWidget* top = &widget;
+  while (top->parentWidget()) top = top->parentWidget();
+  qCWarning(texts) << "a control shows no texts: its window was handed none:" << widget.metaObject()->className()
+                   << widget.objectName() << "in" << top->metaObject()->className() << top->objectName();
+  static const NoTexts none;
+  return none;
 }
 
 PlistStringTables::PlistStringTables(QString folder, corv::BrandDomains domains)
@@ -70,10 +97,6 @@ QString PlistStringTables::brandName(bool japan) const {
   return QString::fromStdString(Branded::brandName(corv::Locale(japan ? "ja_JP" : "en_US")));
 }
 
-std::optional<QString> PlistStringTables::hex(const QColor& colour) const {
-  if (!colour.isValid()) return std::nullopt;
-  const QColor rgb = colour.toRgb();
-  return QString::fromStdString(Hex::hex(corv::Color{rgb.redF(), rgb.greenF(), rgb.blueF(), rgb.alphaF()}));
-}
+std::optional<QString> PlistStringTables::hex(const QColor& colour) const { return hexOf(colour); }
 
 }  // namespace corv::ui

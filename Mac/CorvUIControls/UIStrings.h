@@ -1,8 +1,10 @@
 #pragma once
 // The texts the controls show but do not own: localized strings by key, the regional
 // brand name and branded texts, and colours as "#RRGGBB". A window is handed its source
-// (attach) and every control inside it reads that one; a control in a window handed none
-// reads the product's own. Tests hand their windows a table.
+// (attach) and every control inside it reads that one. A control in a window handed none
+// is a fault of the window's making: it is logged, and the control reads no texts (its keys
+// stay as they are, its brand is blank) rather than texts made for no window. Tests hand
+// their windows a table.
 
 #include <QColor>
 #include <QString>
@@ -34,15 +36,15 @@ class UIStrings {
   // Hands `strings` to `widget` and everything inside it (its children and the popups it
   // parents), for as long as the widget lives; null takes a source handed before back.
   static void attach(QWidget& widget, std::shared_ptr<const UIStrings> strings);
-  // The source handed to the nearest of the widget and its parents; the product's own
-  // (see below) when none was, or for no widget (null).
-  static const UIStrings& of(const QWidget* widget);
+  // The source handed to the nearest of the widget and its parents. When none was, the
+  // fault is logged (naming the widget) and the source returned has no strings and no
+  // brand: every key reads as none, texts come back unchanged, the brand name is empty.
+  static const UIStrings& of(const QWidget& widget);
 };
 
 // The product's source: string tables read from "<folder>/<language>.lproj/<table>.plist"
 // (the language of LANG, else "en"), each read once and then kept; brand and hex from the
-// common additions, the web domains the ones it is made with. The controls' own tables name
-// no domain: the product's own source (UIStrings::of without a handed one) is made with none.
+// common additions, the web domains the ones it is made with.
 class PlistStringTables : public UIStrings {
  public:
   PlistStringTables(QString folder, corv::BrandDomains domains);

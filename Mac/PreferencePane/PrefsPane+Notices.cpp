@@ -54,8 +54,8 @@ void PrefsPane::showMoreSettingsWithAdditionalSettings(MoreSettingsPage settings
   bluetooth.loop = context_.loop;
   bluetooth.link = context_.link;
   bluetooth.addresses = general.values;
-  bluetooth.isJapaneseLocale = [view = QPointer<QWidget>(mainView_)] {
-    return corv::ui::UIStrings::of(view).localeIdentifier().startsWith("ja");
+  bluetooth.isJapaneseLocale = [texts = context_.controlTexts] {
+    return texts->localeIdentifier().startsWith("ja");
   };
   bluetooth.openLink = [links = context_.links](const QUrl& url) { return links->openLink(url); };
   bluetooth.controlTexts = context_.controlTexts;

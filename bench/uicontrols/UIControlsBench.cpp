@@ -20,6 +20,7 @@
 #include <QPainter>
 #include <map>
 #include "Mac/CorvUIControls/QBStyleSheet.h"
+#include "Mac/CorvUIControls/InstalledResources.h"
 #include "Mac/CorvUIControls/UIStrings.h"
 
 namespace {
@@ -122,7 +123,7 @@ BENCHMARK(BM_RoundedButtonPaintFloor)->Unit(benchmark::kMicrosecond);
 
 void BM_KeystrokeText(benchmark::State& state) {
   ensureApplication();
-  const corv::ui::UIStrings& product = corv::ui::UIStrings::of(nullptr);
+  const corv::ui::PlistStringTables product(QString::fromUtf8(corv::ui::kInstalledResourcesFolder), corv::BrandDomains{});
   for (auto _ : state)
     benchmark::DoNotOptimize(HIDUtils::getDisplayedKeyCombinationWithModifiersWithKeyHIDCode(product, {227, 225}, 4));
 }

@@ -123,6 +123,26 @@ TEST(TextField, WakesInTheTextsOfItsWindow) {
   EXPECT_EQ(branded->stringValue(), "Corvanu") << "the brand of the window's locale";
 }
 
+// A field in a window that was handed no texts reads none: its key stays as it is, its brand
+// is blank (not the product's), and the fault is logged with the field's name.
+TEST(TextField, InAWindowHandedNoTextsShowsItsTextAsItIsAndTheFaultIsLogged) {
+  static QStringList logged;
+  logged.clear();
+  const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& line) {
+    logged << line;
+  });
+  QWidget window;
+  auto* field = new CorvaneTextFieldView(&window, true);
+  field->setObjectName("madeUpField");
+  field->setAttributedStringValue(AttributedString("@greeting %CorvBrand%"));
+  field->awakeFromNib();
+  qInstallMessageHandler(previous);
+  EXPECT_EQ(field->stringValue(), "@greeting ");
+  ASSERT_FALSE(logged.isEmpty());
+  EXPECT_TRUE(logged.front().contains("no texts")) << logged.front().toStdString();
+  EXPECT_TRUE(logged.front().contains("madeUpField")) << logged.front().toStdString();
+}
+
 TEST(TextField, StateColoursAndPlainValues) {
   CorvaneTextFieldView field;
   field.setStringValue(QString("Label"));

@@ -1,5 +1,7 @@
 #include "Mac/PreferencePane/Pages/SlidingTabBaseViewController.h"
 
+#include <stdexcept>
+
 #include <QAbstractSlider>
 #include <QComboBox>
 #include <QLineEdit>
@@ -244,11 +246,16 @@ std::string SlidingTabBaseViewController::getControlIDAssignment(std::int32_t co
     const plist::Value* taskData = data ? data->get(agentvalues::controlKey(task)) : nullptr;
     text = editor->standardDescriptionTextForAssignmentData(taskData, editorServices().resources).value_or("");
   } else {
-    text = localizedTaskName(resources(), shell(), corv::ui::UIStrings::of(loadedView()), task, deviceType);
+    text = localizedTaskName(resources(), shell(), viewTexts(), task, deviceType);
   }
   if (const auto custom = customControlIDTaskDescription(controlId); custom && !custom->empty())
     text += " : " + *custom;
   return text;
+}
+
+const corv::ui::UIStrings& SlidingTabBaseViewController::viewTexts() const {
+  if (!loadedView()) throw std::logic_error("a page's texts are read before its view is loaded");
+  return corv::ui::UIStrings::of(*loadedView());
 }
 
 std::optional<std::string> SlidingTabBaseViewController::customControlIDTaskDescription(std::int32_t controlId) const {
@@ -258,7 +265,7 @@ std::optional<std::string> SlidingTabBaseViewController::customControlIDTaskDesc
   if (!editor || !editor->customDescriptionTextForAssignmentData) return std::nullopt;
   const plist::Dictionary* data = agentvalues::dict(entry, kDaemonKeyAssignmentData);
   return editor->customDescriptionTextForAssignmentData(data ? data->get(agentvalues::controlKey(task)) : nullptr,
-                                                       corv::ui::UIStrings::of(loadedView()), editorServices().resources);
+                                                       viewTexts(), editorServices().resources);
 }
 
 void SlidingTabBaseViewController::viewWillSlideOnScreenFromController(DeviceViewController* previous) {

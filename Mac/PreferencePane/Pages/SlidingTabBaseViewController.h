@@ -74,17 +74,17 @@ class SlidingTabBaseViewController : public DeviceViewController {
   virtual std::string getControlIDAssignment(std::int32_t controlId) const;
   // The window's localized name of a task for a device type, by the window's task table
   // and in the window's texts, then its controls' texts (without a window: the device
-  // type's default table and the product's texts); empty for a task it does not know.
+  // type's default table); empty for a task it does not know.
   static std::string localizedTaskName(const PaneResources& resources, const PageShell* window,
                                        const corv::ui::UIStrings& texts, std::int64_t task, std::uint32_t deviceType);
-  static std::string localizedTaskName(const PaneResources& resources, std::int64_t task, std::uint32_t deviceType) {
-    return localizedTaskName(resources, nullptr, corv::ui::UIStrings::of(nullptr), task, deviceType);
-  }
   // Takes a closed popup off the page: its task list detached, its view hidden, its
   // options editor closed (told the popup is closing, so what it stores at the close is
   // still read from its fields), then its view deleted.
   static void releasePopup(AssignmentPopupViewControllerProtocol& popup);
   std::optional<std::string> customControlIDTaskDescription(std::int32_t controlId) const;
+  // The controls' texts of the window the page's view is in; the labels that show them are
+  // in that view, so it is loaded by then (std::logic_error if not).
+  const corv::ui::UIStrings& viewTexts() const;
   // The control's entry in dictPreferences, or null.
   const plist::Dictionary* controlEntry(std::int64_t controlId) const;
   plist::Dictionary* mutableControlEntry(std::int64_t controlId);

@@ -14,6 +14,7 @@
 #include "Mac/CorvUIControls/NSColor+CorvaneAdditions.h"
 #include "Mac/PreferencePane/Assignment/PluginLocalizedStringReader.h"
 #include "Mac/PreferencePane/Pages/Dial/DialPicture.h"
+#include "Mac/CorvUIControls/UIStrings.h"
 #include "Mac/PreferencePane/Helpers/PaneStrings.h"
 #include "Mac/PreferencePane/tests/AssignmentPopupRows.h"
 #include "Mac/PreferencePane/tests/DialEventFixture.h"
@@ -108,7 +109,7 @@ TEST_F(DialTab, TheTextsNameEachActionsTaskPluginTasksByTheirPluginsText) {
   EXPECT_EQ(dial->nibName(), "XX_CTView");
   EXPECT_EQ(text(1).toStdString(), "Calculator");
   EXPECT_EQ(text(2).toStdString(), "Layer Forward") << "the plug-in's text";
-  const std::string middle = SlidingTabBaseViewController::localizedTaskName(page->editorServices().resources, 58, 0);
+  const std::string middle = SlidingTabBaseViewController::localizedTaskName(page->editorServices().resources, nullptr, corv::ui::UIStrings::of(*page->loadedView()), 58, 0);
   ASSERT_FALSE(middle.empty());
   EXPECT_EQ(text(3).toStdString(), middle) << "the window's name for the keyboard";
   for (int tag = 1; tag <= 3; ++tag)
@@ -180,7 +181,7 @@ TEST_F(DialTab, AnActionsPopupWritesItsChoiceIntoTheWholeSettings) {
   EXPECT_EQ(dialSettings->getDict("events")->getDict("rotate")->getInteger("currentAssignment"), 10);
   EXPECT_TRUE(dialSettings->getDict("taskMappings")->contains("0x1F"));
   EXPECT_TRUE(written.contains("useFKeysAsStandard")) << "the whole dictionary";
-  EXPECT_EQ(text(2).toStdString(), SlidingTabBaseViewController::localizedTaskName(page->editorServices().resources, 61, 0))
+  EXPECT_EQ(text(2).toStdString(), SlidingTabBaseViewController::localizedTaskName(page->editorServices().resources, nullptr, corv::ui::UIStrings::of(*page->loadedView()), 61, 0))
       << "texts read again";
 
   dial->imageViewHoverClicked(dial->hoverZone(1));

@@ -6,6 +6,7 @@
 #include "Mac/PreferencePane/Pages/SlidingTabBaseViewController.h"
 #include "Mac/PreferencePane/Helpers/TaskIdMappings.h"
 #include "Mac/PreferencePane/tests/BuildWindowTexts.h"
+#include "Mac/PreferencePane/tests/ControlTexts.h"
 
 namespace prefpane::testing {
 namespace {
@@ -25,11 +26,11 @@ TEST(TaskNameTexts, AreTheWindowsTextsInTheUsersLanguage) {
     SCOPED_TRACE(row.task);
     {
       BuildWindowTexts english("en_US");
-      EXPECT_EQ(SlidingTabBaseViewController::localizedTaskName(english.resources(), row.task, kGenericDeviceType), row.english);
+      EXPECT_EQ(SlidingTabBaseViewController::localizedTaskName(english.resources(), nullptr, *installedControlTexts(), row.task, kGenericDeviceType), row.english);
     }
     {
       BuildWindowTexts japanese("ja_JP");
-      EXPECT_EQ(SlidingTabBaseViewController::localizedTaskName(japanese.resources(), row.task, kGenericDeviceType), row.japanese);
+      EXPECT_EQ(SlidingTabBaseViewController::localizedTaskName(japanese.resources(), nullptr, *installedControlTexts(), row.task, kGenericDeviceType), row.japanese);
     }
   }
 }

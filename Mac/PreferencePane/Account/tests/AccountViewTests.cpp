@@ -235,6 +235,8 @@ TEST_F(AccountSheetOnFakeAgent, TheForgottenPasswordFormRefusesBadAddressesAndCo
   AnsweringSSO controller(pane.get(), *link, *windowResources, recordedLinks.links, &loop, {}, nullptr);
   QBSSOForgotPassword form(&controller);
   controller.switchToView(form.view());
+  // The sheet is not placed over the window here: it is handed the window's texts itself.
+  corv::ui::UIStrings::attach(*form.view()->window(), controlTexts);
   struct Case {
     const char* typed;
     const char* error;  // the bubble's text, none when sent

@@ -75,7 +75,7 @@ void CorvaneKeystrokeCaptureStaticTextFieldView::setNoKeyCombinationStringValue(
 
 void CorvaneKeystrokeCaptureStaticTextFieldView::setDisplayedKeyCombinationWithModifiersWithKeyHIDCode(
     const std::vector<std::int32_t>& modifiers, std::uint32_t key) {
-  setStringValue(HIDUtils::getDisplayedKeyCombinationWithModifiersWithKeyHIDCode(corv::ui::UIStrings::of(this), modifiers,
+  setStringValue(HIDUtils::getDisplayedKeyCombinationWithModifiersWithKeyHIDCode(corv::ui::UIStrings::of(*this), modifiers,
                                                                                  static_cast<std::int32_t>(key)));
   editing_ = false;
   QPointer<CorvaneKeystrokeCaptureStaticTextFieldView> self(this);

@@ -93,7 +93,7 @@ void KeystrokeAssignmentViewController::populateContents() {
       paneLog(kTag, 3, "-- current key modifiers: %s", describe(usages).c_str());
       paneLog(kTag, 3, "-- current key code: %d", static_cast<int>(usage));
       self->field_->setStringValue(
-          HIDUtils::getDisplayedKeyCombinationWithModifiersWithKeyHIDCode(corv::ui::UIStrings::of(self->field_),
+          HIDUtils::getDisplayedKeyCombinationWithModifiersWithKeyHIDCode(corv::ui::UIStrings::of(*self->field_),
                                                                           usages, static_cast<std::int32_t>(usage)));
     }
     if (seeded) self->delegate_->settingsUpdated();
@@ -124,7 +124,7 @@ void KeystrokeAssignmentViewController::validKeyCombination(CorvaneKeystrokeCapt
                                                                                   static_cast<std::int64_t>(key));
     self->delegate_->settingsUpdated();
     if (const auto text = HIDUtils::getAnalyticsNormalizedKeyCombinationWithModifiersWithKeyHIDCode(
-            corv::ui::UIStrings::of(self->field_), modifiers, static_cast<std::int32_t>(key)))
+            corv::ui::UIStrings::of(*self->field_), modifiers, static_cast<std::int32_t>(key)))
       WindowAnalytics::record(self->analytics_, "keystroke_assignment " + text->toStdString(),
                               [&](corv::QBAnalytics& analytics) {
                                 analytics.keystrokeAssignedForProductExtended(text->toStdString(), self->productId_,

@@ -130,7 +130,7 @@ void KeystrokeDirectionsAssignmentViewController::populateKeystrokeEntryFieldFor
             describe(modifiers).c_str());
     paneLog(kind_.className, 3, "-- current %s key code: %d", kind_.hasName ? "left" : "up", static_cast<int>(usage));
     field->setStringValue(
-        HIDUtils::getDisplayedKeyCombinationWithModifiersWithKeyHIDCode(corv::ui::UIStrings::of(field), modifiers,
+        HIDUtils::getDisplayedKeyCombinationWithModifiersWithKeyHIDCode(corv::ui::UIStrings::of(*field), modifiers,
                                                                         static_cast<std::int32_t>(usage)));
     field->setTextFieldTextColor(CorvaneAdditions::ostrelWhite());
   } else {
@@ -181,7 +181,7 @@ void KeystrokeDirectionsAssignmentViewController::store(const char* direction, s
   field->setTextFieldTextColor(CorvaneAdditions::ostrelWhite());
   if (kind_.delayedStore && static_cast<std::uint32_t>(controlId_) == kThumbWheelControl) {
     if (const auto text = HIDUtils::getAnalyticsNormalizedKeyCombinationWithModifiersWithKeyHIDCode(
-            corv::ui::UIStrings::of(field), modifiers, static_cast<std::int32_t>(key))) {
+            corv::ui::UIStrings::of(*field), modifiers, static_cast<std::int32_t>(key))) {
       thumbwheelCaptures_.push_back(up);
       const std::string keystroke = text->toStdString();
       WindowAnalytics::record(analytics_,

@@ -293,7 +293,7 @@ void AssignmentOptionsGestureEnableController::updateDirectionLabels() {
       const AssignmentOptionsEditorClass* editor = services_.optionEditors.findClassFromTid(task);
       std::string suffix;
       if (editor && editor->customDescriptionTextForAssignmentData)
-        if (const auto text = editor->customDescriptionTextForAssignmentData(data, corv::ui::UIStrings::of(view_),
+        if (const auto text = editor->customDescriptionTextForAssignmentData(data, corv::ui::UIStrings::of(*view_),
                                                                          services_.resources);
             text && !text->empty())
           suffix = (direction == "button" ? ": " : ": \n") + *text;

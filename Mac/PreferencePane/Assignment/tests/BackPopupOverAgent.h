@@ -26,6 +26,7 @@
 #include "Mac/PreferencePane/Helpers/PaneResources.h"
 #include "Mac/PreferencePane/Helpers/PrefDeviceModel.h"
 #include "Mac/PreferencePane/Helpers/TaskIdMappings.h"
+#include "Mac/PreferencePane/tests/ControlTexts.h"
 #include "Mac/PreferencePane/tests/RecordedLinks.h"
 #include "Mac/PreferencePane/tests/SteppedAnimationDriver.h"
 #include "Platform/defaults/UserDefaults.h"
@@ -113,6 +114,7 @@ struct BackPopupOnPage {
       : model(makeModel(modelId, unit)),
         popup("AssignmentPopupView", model, 0x53, false, TaskIdMappings::defaultsForDeviceType(3), services) {
     pageView.resize(900, 700);
+    corv::ui::UIStrings::attach(pageView, installedControlTexts());
     pageView.show();
     popup.setDelegate(&page);
     popup.view()->setParent(&pageView);

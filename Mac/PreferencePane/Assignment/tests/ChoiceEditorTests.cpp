@@ -41,7 +41,8 @@ TEST(ClickEditors, ThePagesTextsOfAClick) {
   const auto registry = AssignmentOptionsControllerFactory::withWindowEditors();
   const auto& simple = registry.findClassFromTid(605)->standardDescriptionTextForAssignmentData;
   const auto& advanced = registry.findClassFromTid(606)->customDescriptionTextForAssignmentData;
-  const corv::ui::UIStrings& texts = corv::ui::UIStrings::of(nullptr);  // the product's
+  const auto installed = installedControlTexts();  // the product's tables
+  const corv::ui::UIStrings& texts = *installed;
   struct Case {
     const char* name;
     plist::Value data;
@@ -111,7 +112,7 @@ TEST(ChoiceEditors, TextsComeFromTheResourcesTheEditorIsHanded) {
             "ダブルクリック");
   const plist::Value noKey = plist::Value::dict({});
   EXPECT_EQ(registry.findClassFromTid(73)->customDescriptionTextForAssignmentData(
-                &noKey, corv::ui::UIStrings::of(nullptr), japanese),
+                &noKey, *installedControlTexts(), japanese),
             "なし");
 }
 

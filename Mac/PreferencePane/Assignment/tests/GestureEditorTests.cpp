@@ -74,6 +74,8 @@ class GestureEditors : public ::testing::Test {
     const EditorServices services{noAgent.link,          noAgent.keyboardGrabs, noAgent.pluginTexts, *resources, nullptr,
                                   noAgent.optionEditors, noAgent.recorded.links, noAgent.packedLayouts, noAgent.loop};
     auto editor = std::make_unique<AssignmentOptionsGestureEnableController>(model, kGestureButton, services);
+    // The editor's view stands for the popup it is shown in, inside the window.
+    corv::ui::UIStrings::attach(*editor->view(), installedControlTexts());
     editor->setDelegate(&host);
     editor->populateContents();
     return editor;
@@ -221,6 +223,7 @@ TEST(CustomGestureEditor, AKeystrokeOnUpIsStoredUnderUpAndItsEditorComesBackWith
   host.settings = gestureSettings(0xC4, 500);
   gestures::direction(host.settings, 0xC4, "up")->set("currentAssignment", 61);
   QWidget window;
+  corv::ui::UIStrings::attach(window, installedControlTexts());
   NoAgentLink noAgent;
   GrantedKeyboardGrabs grabs;
   const EditorServices services{noAgent.link,          grabs, noAgent.pluginTexts, prefpane::testing::keylessResources(),

@@ -13,6 +13,7 @@
 #include "Mac/PreferencePane/Assignment/Capture/CorvaneKeystrokeCaptureStaticTextFieldView.h"
 #include "Mac/PreferencePane/Assignment/Editors/KeystrokeAssignmentViewController.h"
 #include "Mac/PreferencePane/Assignment/tests/PopupRig.h"
+#include "Mac/PreferencePane/tests/ControlTexts.h"
 
 namespace prefpane::testing {
 namespace {
@@ -80,6 +81,7 @@ class KeystrokeCapture : public ::testing::Test {
  protected:
   void SetUp() override {
     window.resize(400, 200);
+    corv::ui::UIStrings::attach(window, installedControlTexts());
     first = new CorvaneKeystrokeCaptureStaticTextFieldView(maker, &window);
     second = new CorvaneKeystrokeCaptureStaticTextFieldView(maker, &window);
     first->setGeometry(10, 10, 200, 30);

@@ -45,6 +45,7 @@ class KeystrokeDirections : public ::testing::Test {
                                                                              keylessResources(), &analytics);
     editor->setDelegate(&host);
     window = std::make_unique<QWidget>();
+    corv::ui::UIStrings::attach(*window, installedControlTexts());
     editor->view()->setParent(window.get());
     window->show();
     editor->populateContents();

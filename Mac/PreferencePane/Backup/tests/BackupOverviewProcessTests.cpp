@@ -350,7 +350,7 @@ TEST(BackupPageTexts, TheSignedOutPageReadsTheTextsItIsHandedBeforeItIsPlaced) {
   QWidget* view = signedOut.view();
   ASSERT_NE(view, nullptr);
   EXPECT_EQ(view->parentWidget(), nullptr) << "no sheet holds the page yet";
-  EXPECT_EQ(&corv::ui::UIStrings::of(view), texts.get());
+  EXPECT_EQ(&corv::ui::UIStrings::of(*view), texts.get());
   const QString shown = signedOut.createIdLinkTxt()->shownPage();
   EXPECT_TRUE(shown.contains(QStringLiteral("#0A0B0C"))) << shown.toStdString();
 

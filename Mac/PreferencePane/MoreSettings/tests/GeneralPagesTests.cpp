@@ -494,7 +494,7 @@ TEST_F(GeneralPages, ThePagesAndTheSheetReadTheTextsTheyAreHandedBeforeTheyArePl
     QWidget* view = row.page->view();
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->parentWidget(), nullptr) << "no sheet holds the page yet";
-    EXPECT_EQ(&corv::ui::UIStrings::of(view), texts.get());
+    EXPECT_EQ(&corv::ui::UIStrings::of(*view), texts.get());
   }
   const QString shown = analyticsPage->analyticsDescriptionOutlet()->shownPage();
   EXPECT_TRUE(shown.contains(QStringLiteral("#0A0B0C"))) << shown.toStdString();
@@ -502,7 +502,7 @@ TEST_F(GeneralPages, ThePagesAndTheSheetReadTheTextsTheyAreHandedBeforeTheyArePl
   MoreSettingsViewController sheet(keylessResources(), texts);
   sheet.preloadUI();
   ASSERT_NE(sheet.okButton(), nullptr);
-  EXPECT_EQ(&corv::ui::UIStrings::of(sheet.okButton()), texts.get());
+  EXPECT_EQ(&corv::ui::UIStrings::of(*sheet.okButton()), texts.get());
   EXPECT_THROW(MoreSettingsViewController(keylessResources(), nullptr), std::invalid_argument);
 }
 

@@ -175,7 +175,7 @@ TEST_F(MoreSettingsSheet, TheBluetoothPageReadsTheTextsItIsHandedBeforeItIsPlace
   QWidget* view = bluetooth.view();
   ASSERT_NE(view, nullptr);
   EXPECT_EQ(view->parentWidget(), nullptr) << "no sheet holds the page yet";
-  EXPECT_EQ(&corv::ui::UIStrings::of(view), texts.get());
+  EXPECT_EQ(&corv::ui::UIStrings::of(*view), texts.get());
   for (CorvaneWebKitTextField* field :
        {bluetooth.explanationField(), bluetooth.privacyPolicyTextField(), bluetooth.faqTextField()})
     EXPECT_TRUE(field->shownPage().contains(QStringLiteral("#0A0B0C"))) << field->shownPage().toStdString();

@@ -9,6 +9,7 @@
 #include "Mac/PreferencePane/MousePages/MousePageAddresses.h"
 #include "Mac/PreferencePane/MousePages/MousePageClasses.h"
 #include "Mac/PreferencePane/MousePages/tests/MousePageOnFakeAgent.h"
+#include "Mac/CorvUIControls/UIStrings.h"
 #include "Mac/PreferencePane/tests/BuildWindowTexts.h"
 #include "Mac/PreferencePane/Sheets/NotificationSettings.h"
 #include "Platform/plist/File.h"
@@ -99,7 +100,7 @@ TEST_P(EveryListedMouse, OpensItsPageWithItsPicturesAndAPopupPerHotspot) {
     const std::map<std::int64_t, std::int64_t> b011Defaults = {{1, 150}, {2, 159}, {3, 308}};
     const std::int64_t task = r.behaviour == Behaviour::ButtonAction ? b011Defaults.at(r.hotspotMap.at(tag)) : 58;
     EXPECT_EQ(label->text().toStdString(),
-              SlidingTabBaseViewController::localizedTaskName(mousePage()->editorServices().resources, task,
+              SlidingTabBaseViewController::localizedTaskName(mousePage()->editorServices().resources, nullptr, corv::ui::UIStrings::of(*label), task,
                                                                 static_cast<std::uint32_t>(listed.type)));
     EXPECT_FALSE(label->text().isEmpty());
     ::sendLeave(spot);
@@ -170,7 +171,7 @@ TEST_P(ModelWithAgentDefaults, EveryHotspotNamesATaskOfTheAgentsDefaults) {
     QLabel* label = mousePage()->labelTextFieldForHotspotTag(static_cast<std::int32_t>(tag));
     EXPECT_TRUE(label->isVisibleTo(label->parentWidget()));
     EXPECT_FALSE(label->text().isEmpty());
-    EXPECT_NE(label->text().toStdString(), SlidingTabBaseViewController::localizedTaskName(mousePage()->editorServices().resources, 0, 3));
+    EXPECT_NE(label->text().toStdString(), SlidingTabBaseViewController::localizedTaskName(mousePage()->editorServices().resources, nullptr, corv::ui::UIStrings::of(*label), 0, 3));
     ::sendLeave(hotspot(tag));
     driver.advanceBy(0);
   }
@@ -193,7 +194,7 @@ TEST_F(MousePageOnFakeAgent, ABasicPagesPopupClosedWhileTheHotspotIsPointedAtLea
     EXPECT_EQ(mousePage()->assignmentPopupViewController(), nullptr);
     EXPECT_EQ(label->isVisibleTo(label->parentWidget()), pointedAt);
     if (pointedAt) {
-      EXPECT_EQ(label->text().toStdString(), SlidingTabBaseViewController::localizedTaskName(mousePage()->editorServices().resources, 58, 3));
+      EXPECT_EQ(label->text().toStdString(), SlidingTabBaseViewController::localizedTaskName(mousePage()->editorServices().resources, nullptr, corv::ui::UIStrings::of(*label), 58, 3));
       ::sendLeave(hotspot(2));
       driver.advanceBy(0);
     }

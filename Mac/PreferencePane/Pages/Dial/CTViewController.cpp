@@ -181,7 +181,7 @@ void CTViewController::setAllPreferencesForProfilePath(const plist::Dictionary&,
       const auto plugin = name ? texts.find(*name) : texts.end();
       text = plugin != texts.end() ? plugin->second
                                    : SlidingTabBaseViewController::localizedTaskName(
-                                         resources_, page->shell(), corv::ui::UIStrings::of(field), *task,
+                                         resources_, page->shell(), corv::ui::UIStrings::of(*field), *task,
                                          static_cast<std::uint32_t>(page->deviceType()));
     }
     field->setTextFieldTextColor(CorvaneAdditions::ostrelCiano());

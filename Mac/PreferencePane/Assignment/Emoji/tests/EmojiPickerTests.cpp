@@ -264,7 +264,7 @@ TEST(EmojiPicker, TheTextsOfAnEmojiAssignment) {
     const plist::Value thumbs = plist::Value::dict({{"emojidata", "👍"}});
     EXPECT_EQ(editor->standardDescriptionTextForAssignmentData(&thumbs, resources), "👍  Thumbs up");
     EXPECT_EQ(editor->emojiTaskDescriptionTextForAssignmentData(&thumbs, resources), "👍  Thumbs up");
-    EXPECT_EQ(editor->customDescriptionTextForAssignmentData(&thumbs, corv::ui::UIStrings::of(nullptr), resources), "");
+    EXPECT_EQ(editor->customDescriptionTextForAssignmentData(&thumbs, *installedControlTexts(), resources), "");
     const plist::Value unknown = plist::Value::dict({{"emojidata", "x"}});
     EXPECT_EQ(editor->standardDescriptionTextForAssignmentData(&unknown, resources), "x") << "no name: the emoji alone";
   }

@@ -147,9 +147,9 @@ TEST(WeChatPicker, TheRegistryMakesEachTasksEditorAndItsText) {
     EXPECT_EQ(picker->taskId(), task);
     EXPECT_EQ(picker->requiredOptionsViewSize(), QSize(392, 355));
     const plist::Value data = plist::Value::dict({{"emojidata", "[OK]"}, {"emojidataname", "OK"}});
-    EXPECT_EQ(editor->customDescriptionTextForAssignmentData(&data, corv::ui::UIStrings::of(nullptr), keylessResources()), "OK");
+    EXPECT_EQ(editor->customDescriptionTextForAssignmentData(&data, *installedControlTexts(), keylessResources()), "OK");
     const plist::Value empty = plist::Value::dict({});
-    EXPECT_EQ(editor->customDescriptionTextForAssignmentData(&empty, corv::ui::UIStrings::of(nullptr),
+    EXPECT_EQ(editor->customDescriptionTextForAssignmentData(&empty, *installedControlTexts(),
                                                              keylessResources()), std::nullopt);
     EXPECT_FALSE(editor->standardDescriptionTextForAssignmentData);
   }
