@@ -54,6 +54,8 @@ const PrefsPane::Context& requiredContext(const PrefsPane::Context& context) {
   if (!context.resources) throw std::invalid_argument("the window needs its pictures and texts");
   if (!context.links) throw std::invalid_argument("the window needs what opens its links");
   if (!context.loop) throw std::invalid_argument("the window needs the loop it runs on");
+  if (context.generalSettingsRoot.empty())
+    throw std::invalid_argument("the window needs the root its machine's general settings are under");
   if (!context.controlTexts) throw std::invalid_argument("the window needs the texts its controls read");
   return context;
 }

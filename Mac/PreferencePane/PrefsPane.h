@@ -96,9 +96,9 @@ class PrefsPane final : public brivel::PreferencePane,
     std::string systemBusAddress{};  // where logind is; empty: the system bus
     // What the add-device sheet uses; empty: the system's.
     std::function<AddDeviceViewController::Context()> addDeviceSheet{};
-    // Sign-in state: where the general settings are (the file system's root), and the
-    // files that hold the machine id.
-    std::filesystem::path generalSettingsRoot{"/"};
+    // Required: where the machine's general settings are (the file system's root on a
+    // machine, a folder in tests). The files that hold the machine id.
+    std::filesystem::path generalSettingsRoot{};
     std::vector<std::filesystem::path> machineIdFiles = corv::defaultMachineIdFiles();
     // Where the device-support notices send the user; empty: the general settings' addresses
     // and the window's link opener (links) and the system's launcher.

@@ -72,7 +72,7 @@ void StartToFirstPage(benchmark::State& state) {
     const auto t0 = std::chrono::steady_clock::now();
     QBUIDaemonInterface link({&rig.loop, &rig.paneBus, &rig.hostDefaults, rig.folder / "daemon.plist"});
     PrefsPane pane(prefpane::testing::withKeylessResources(PrefsPane::Context{
-        &rig.host, &rig.loop, &link, &rig.hostDefaults, nullptr, &rig.keyboardGrabs, &rig.pluginTexts, &rig.pages}));
+        &rig.host, &rig.loop, &link, &rig.hostDefaults, nullptr, &rig.keyboardGrabs, &rig.pluginTexts, &rig.pages, {}, {}, rig.folder.path()}));
     pane.assignMainView();
     pane.mainViewDidLoad();
     pane.willSelect();

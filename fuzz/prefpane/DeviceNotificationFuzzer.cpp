@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static PluginLocalizedStringReader pluginTexts;
   QBUIDaemonInterface link({&loop, &bus, &hostDefaults, "/nonexistent/daemon.plist"});
   PrefsPane pane(testing::withKeylessResources(
-      PrefsPane::Context{&host, &loop, &link, &hostDefaults, nullptr, &keyboardGrabs, &pluginTexts, &pages, {}}));
+      PrefsPane::Context{&host, &loop, &link, &hostDefaults, nullptr, &keyboardGrabs, &pluginTexts, &pages, {}, {}, settings.path()}));
   pane.dataFromDaemon(*value->asDict());
   loop.advance(std::chrono::seconds(1));
   return 0;

@@ -320,7 +320,7 @@ TEST_F(AddDeviceSheet, ThePaneOpensItOnlyWhileNoOtherSheetIsUp) {
   corv::testing::RecordingQBAnalytics handed(
       corv::testing::environmentIn(folder / "analytics", "com.example.suite", "com.example.brivel", loop, nullptr));
   PrefsPane::Context paneContext = withKeylessResources(PrefsPane::Context{
-      &host, &loop, &link, &hostDefaults, nullptr, &keyboardGrabs, &pluginTexts, &pages, {}, [this] { return context(); }});
+      &host, &loop, &link, &hostDefaults, nullptr, &keyboardGrabs, &pluginTexts, &pages, {}, [this] { return context(); }, folder.path()});
   paneContext.analytics = &handed;
   auto pane = std::make_unique<PrefsPane>(std::move(paneContext));
   pane->assignMainView();
@@ -449,7 +449,7 @@ TEST_F(AddDeviceSheet, TheNoDevicesPageNamesTheRegionalBrandAndOffersTheSheet) {
   }
 
   auto pane = std::make_unique<PrefsPane>(withKeylessResources(PrefsPane::Context{
-      &host, &loop, &link, &hostDefaults, nullptr, &keyboardGrabs, &pluginTexts, &pages, {}, [this] { return context(); }}));
+      &host, &loop, &link, &hostDefaults, nullptr, &keyboardGrabs, &pluginTexts, &pages, {}, [this] { return context(); }, folder.path()}));
   pane->assignMainView();
   pane->mainView()->resize(800, 600);
   pane->mainView()->show();

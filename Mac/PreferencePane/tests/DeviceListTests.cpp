@@ -56,9 +56,9 @@ class DeviceList : public PaneOnFakeAgent {
 
 // The window makes its pages from the registry, its capture fields' grabs from the maker and
 // its plug-in texts with the reader it is handed, opens its links with the opener it is
-// handed and hands its controls the texts it is handed; a window handed any of them not is
-// refused.
-TEST_F(DeviceList, AWindowWithoutAPageRegistryKeyboardGrabsPluginTextsResourcesLinksOrControlTextsIsRefused) {
+// handed, hands its controls the texts it is handed and reads the machine's general settings
+// under the root it is handed; a window handed any of them not is refused.
+TEST_F(DeviceList, AWindowWithoutAPageRegistryKeyboardGrabsPluginTextsResourcesLinksControlTextsOrRootIsRefused) {
   struct Case {
     const char* missing;
     void (*drop)(PrefsPane::Context&);
@@ -69,6 +69,7 @@ TEST_F(DeviceList, AWindowWithoutAPageRegistryKeyboardGrabsPluginTextsResourcesL
       {"resources", [](PrefsPane::Context& c) { c.resources = nullptr; }},
       {"links", [](PrefsPane::Context& c) { c.links = nullptr; }},
       {"control texts", [](PrefsPane::Context& c) { c.controlTexts.reset(); }},
+      {"general settings root", [](PrefsPane::Context& c) { c.generalSettingsRoot.clear(); }},
   };
   for (const Case& test : cases) {
     PrefsPane::Context context{&host, &loop, link.get(), &hostDefaults, permissions.get(), keyboardGrabs,
@@ -76,6 +77,7 @@ TEST_F(DeviceList, AWindowWithoutAPageRegistryKeyboardGrabsPluginTextsResourcesL
     context.resources = &prefpane::testing::keylessResources();
     context.links = &prefpane::testing::unreadLinks().links;
     context.controlTexts = prefpane::testing::installedControlTexts();
+    context.generalSettingsRoot = folder.path();
     test.drop(context);
     EXPECT_THROW(PrefsPane{std::move(context)}, std::invalid_argument) << "without its " << test.missing;
   }

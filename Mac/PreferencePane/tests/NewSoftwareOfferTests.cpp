@@ -86,6 +86,7 @@ class NewSoftwareOffer : public PaneOnFakeAgent {
     context.resources = &prefpane::testing::keylessResources();
     context.controlTexts = prefpane::testing::installedControlTexts();
     context.links = &prefpane::testing::unreadLinks().links;
+    context.generalSettingsRoot = folder.path();
     context.notifications = paneNotifications.get();
     context.deviceSupportLinks = [this] {
       DeviceSupportLinks links;

@@ -45,7 +45,7 @@ class PageSwitching : public ::testing::Test, protected ScriptedPaneSurroundings
     pages.registerViewControllerForPid(selector, kDeviceSelectorViewPid);
     pages.registerViewControllerForPid(mice, 0x4082);
     pane = std::make_unique<PrefsPane>(
-        withKeylessResources(PrefsPane::Context{&host, &loop, &link, &hostDefaults, nullptr, &keyboardGrabs, &pluginTexts, &pages, {}}));
+        withKeylessResources(PrefsPane::Context{&host, &loop, &link, &hostDefaults, nullptr, &keyboardGrabs, &pluginTexts, &pages, {}, {}, folder.path()}));
     pane->assignMainView();
   }
   RecordingPage* page(std::uint32_t pid) { return static_cast<RecordingPage*>(pane->findControllerByPid(pid)); }

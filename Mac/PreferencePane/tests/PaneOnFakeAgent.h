@@ -86,6 +86,7 @@ class PaneOnFakeAgent : public ::testing::Test {
     context.resources = windowResources;
     context.controlTexts = controlTexts;
     context.links = &recordedLinks.links;
+    context.generalSettingsRoot = folder.path();
     context.notifications = paneNotifications.get();
     context.deviceTours = deviceTours;
     context.featureTours = featureToursOfTest();

@@ -31,7 +31,7 @@ class RestartAnswer : public PaneOnFakeAgent {
   }
   void makePane() {
     pane = std::make_unique<PrefsPane>(withKeylessResources(PrefsPane::Context{&host, &loop, link.get(), &hostDefaults, permissions.get(), keyboardGrabs,
-                                                          &pluginTexts, &pages, system->address()}));
+                                                          &pluginTexts, &pages, system->address(), {}, folder.path()}));
   }
   // The Reboot calls logind received, with their argument.
   std::vector<bool> reboots() {

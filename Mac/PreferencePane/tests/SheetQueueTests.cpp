@@ -60,7 +60,7 @@ class SheetQueue : public ::testing::Test, protected ScriptedPaneSurroundings {
   SheetQueue() {
     pages.registerViewControllerForPid(noDevices, kNoDevicesConnectedViewPid);
     pages.registerViewControllerForPid(mice, 0x4082);
-    pane = std::make_unique<PrefsPane>(withKeylessResources(PrefsPane::Context{&host, &loop, &link, &hostDefaults, nullptr, &keyboardGrabs, &pluginTexts, &pages, {}}));
+    pane = std::make_unique<PrefsPane>(withKeylessResources(PrefsPane::Context{&host, &loop, &link, &hostDefaults, nullptr, &keyboardGrabs, &pluginTexts, &pages, {}, {}, folder.path()}));
     pane->assignMainView();
     pane->mainView()->resize(800, 600);
     pane->mainView()->show();

@@ -64,6 +64,7 @@ class SuccessorNotice : public PaneOnFakeAgent {
     context.resources = &prefpane::testing::keylessResources();
     context.controlTexts = prefpane::testing::installedControlTexts();
     context.links = &prefpane::testing::unreadLinks().links;
+    context.generalSettingsRoot = folder.path();
     context.featureTours = featureToursOfTest();
     context.deviceSupportLinks = [this] {
       DeviceSupportLinks links;

@@ -30,7 +30,8 @@ struct WindowOnRealAgent {
   WindowOnRealAgent(const std::string& sessionBus, const std::filesystem::path& home)
       : paneBus(loop, sessionBus, corv::testing::patience()),
         hostDefaults("com.corvane.brivel", home / "window-defaults"),
-        link({&loop, &paneBus, &hostDefaults, home / "com.corvane.manager.daemon.plist"}) {
+        link({&loop, &paneBus, &hostDefaults, home / "com.corvane.manager.daemon.plist"}),
+        generalRoot(home / "root") {
     registerPageControllers(pages);
   }
   // Loads, shows and selects the pane, and waits until it shows its first page.
@@ -39,6 +40,7 @@ struct WindowOnRealAgent {
     context.resources = resources;
     context.controlTexts = prefpane::testing::installedControlTexts();
     context.links = &recordedLinks.links;
+    context.generalSettingsRoot = generalRoot;
     context.notifications = notifications;
     context.buttonSwap = buttonSwap;
     context.analytics = analytics;
@@ -63,6 +65,9 @@ struct WindowOnRealAgent {
   DBusAgentBus paneBus;
   defaults::UserDefaults hostDefaults;
   QBUIDaemonInterface link;
+  // The machine's root the window reads its general settings under (none there unless a test
+  // writes them).
+  std::filesystem::path generalRoot;
   WindowKeyboardGrabs keyboardGrabs;
   PluginLocalizedStringReader pluginTexts;
   ControllerClassesFactory pages;

@@ -24,7 +24,7 @@ class PopupInWindow : public ::testing::Test, protected ScriptedPaneSurroundings
   PopupInWindow() {
     pages.registerViewControllerForPid(profilePages, 0x4012);
     pages.registerViewControllerForPid(otherPages, 0x4082);
-    PrefsPane::Context context{&host, &loop, &link, &hostDefaults, nullptr, &keyboardGrabs, &pluginTexts, &pages, {}};
+    PrefsPane::Context context{&host, &loop, &link, &hostDefaults, nullptr, &keyboardGrabs, &pluginTexts, &pages, {}, {}, folder.path()};
     context.resources = &prefpane::testing::keylessResources();
     context.controlTexts = prefpane::testing::installedControlTexts();
     context.links = &prefpane::testing::unreadLinks().links;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Mac/Common/tests/TempDir.h"
 #include "Mac/PreferencePane/Assignment/AssignmentPage.h"
 #include "Mac/PreferencePane/Assignment/AssignmentWindow.h"
 #include "Mac/PreferencePane/Notices/NoticeCatalogue.h"
@@ -47,7 +48,7 @@ class FakeAssignmentWindow final : public AssignmentWindow {
                                                [this](const plist::Dictionary& settings) {
                                                  return NoticeCatalogue::modalNotificationDialog(
                                                      settings, {noAgent_.link, keylessResources(), noAgent_.recorded.links,
-                                                                root_, windowLoop_ ? *windowLoop_ : noticeLoop_,
+                                                                root_.path(), windowLoop_ ? *windowLoop_ : noticeLoop_,
                                                                 controlTexts_});
                                                }}) {}
 
@@ -59,7 +60,7 @@ class FakeAssignmentWindow final : public AssignmentWindow {
   runloop::RunLoop* loop() const override { return windowLoop_; }
   ModalNotificationQueue& modalQueue() override { return queue_; }
   ipc::NotificationCenter* notificationCenter() const override { return nullptr; }
-  const std::filesystem::path& generalSettingsRoot() const override { return root_; }
+  const std::filesystem::path& generalSettingsRoot() const override { return root_.path(); }
   const corv::ui::SystemLinks& systemLinks() const override { return noAgent_.recorded.links; }
   // The links the window opened.
   std::vector<std::string> openedLinks() const { return noAgent_.recorded.opened(); }
@@ -80,7 +81,7 @@ class FakeAssignmentWindow final : public AssignmentWindow {
   runloop::ManualRunLoop noticeLoop_;  // the notices' loop where the window has none (never turned)
   const std::shared_ptr<const corv::ui::UIStrings> controlTexts_ = installedControlTexts();  // the notices' controls'
   ModalNotificationQueue queue_;
-  std::filesystem::path root_{"/"};
+  corv::testing::TempDir root_;  // the machine's root the window reads general settings under: no settings
   std::shared_ptr<bool> up_ = std::make_shared<bool>(true);
 };
 

@@ -34,8 +34,8 @@ class MousePageOnFakeAgent : public PaneOnFakeAgent {
   virtual plist::Dictionary initialSettings() const = 0;
   // The agent's services, before it starts.
   virtual void configureAgent(agent::Neighbours&) {}
-  // Where the window reads the machine's general settings.
-  virtual std::filesystem::path generalSettingsRoot() const { return "/"; }
+  // Where the window reads the machine's general settings: the test's folder (none there).
+  virtual std::filesystem::path generalSettingsRoot() const { return folder.path(); }
 
   void SetUp() override {
     PaneOnFakeAgent::SetUp();
