@@ -55,7 +55,7 @@ struct Host {
     context = std::make_unique<HostContext>(
         SystemSeconds,
         std::make_shared<net::FakeAdapters>(std::vector<net::AdapterAddresses>{{"lo", {local}, {bus->GetBroadcastAddress()}}}),
-        std::make_shared<net::MemoryDatagrams>(bus, local));
+        [bus, local](runloop::RunLoop&) { return std::make_shared<net::MemoryDatagrams>(bus, local); });
     GlobalInfo::Settings settings;
     settings.hostId = hostId;
     settings.discoveryMgrPort = 0;

@@ -26,8 +26,9 @@ struct Host {
     auto address = net::SocketAddress::FromText("127.0.0.2", 0);
     auto adapters = std::make_shared<net::FakeAdapters>(
         std::vector<net::AdapterAddresses>{{"lo", {address}, {bus->GetBroadcastAddress()}}});
-    context = std::make_unique<HostContext>(SystemSeconds, adapters,
-                                            std::make_shared<net::MemoryDatagrams>(bus, address));
+    context = std::make_unique<HostContext>(SystemSeconds, adapters, [bus = bus, address](runloop::RunLoop&) {
+      return std::make_shared<net::MemoryDatagrams>(bus, address);
+    });
     context->GetGlobalInfo().SetHostId("fuzz-host");
     static const std::vector<uint8_t> random{0xC0, 0xFF, 0xEE};
     device = context->GetDeviceMgr().AddDevice(0x2B894082, 0x1234ABCD, 1, random, "made-up password");

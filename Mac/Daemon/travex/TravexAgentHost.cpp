@@ -52,7 +52,8 @@ TravexAgentHost::TravexAgentHost(Options options, corvane::travex::MillisecondsC
     : adapters_(std::make_shared<OnDemandSystemAdapters>()), deviceNotifications_(deviceNotifications) {
   if (!clock) throw std::invalid_argument("the cross-computer host needs the agent's clock");
   // The peer layer counts whole seconds of the agent's clock.
-  context_ = std::make_unique<corvane::orsolo::HostContext>([clock] { return clock() / 1000; }, adapters_);
+  context_ = std::make_unique<corvane::orsolo::HostContext>([clock] { return clock() / 1000; }, adapters_,
+                                                            corvane::orsolo::UdpDatagramsOn);
   if (!options.peerStateFolder.empty())
     context_->GetBeaconSendingTimes().KeepIn(options.peerStateFolder / corvane::orsolo::BeaconSendingTimes::kFileName);
   secretStore_ = secrets::OpenDefaultSecretStore(options.secretsFile);

@@ -157,7 +157,7 @@ TEST(FacadeSystemAdapters, TheContainersFacadeHearsTheKernelsAdapterChanges) {
         runloop::SerialQueue queue("adapters");
         std::shared_ptr<net::SystemAdapters> adapters;
         queue.sync([&] { adapters = std::make_shared<net::SystemAdapters>(queue.loop(), nullptr); });
-        auto layer = std::make_unique<orsolo::HostContext>(orsolo::SystemSeconds, adapters);
+        auto layer = std::make_unique<orsolo::HostContext>(orsolo::SystemSeconds, adapters, orsolo::UdpDatagramsOn);
         const auto folder = PeerComputer::MakeFolder();
         defaults::UserDefaults userDefaults("com.corvane.tarsel", folder);
         auto environment = std::make_shared<TravexHostEnvironment>(SystemMilliseconds,

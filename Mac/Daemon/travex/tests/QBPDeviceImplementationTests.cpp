@@ -145,7 +145,8 @@ class TravexImplementationScenario : public agent_testing::FeatureScenarioRig {
 
   ::corvane::IoC::Context context_;
   std::optional<::corvane::IoC::ContextScope> scope_;
-  corvane::orsolo::HostContext layer{corvane::orsolo::SystemSeconds, std::make_shared<net::FakeAdapters>()};
+  corvane::orsolo::HostContext layer{corvane::orsolo::SystemSeconds, std::make_shared<net::FakeAdapters>(),
+                                     corvane::orsolo::UdpDatagramsOn};
   std::unique_ptr<defaults::UserDefaults> userDefaults;
   secrets::MemorySecretStore secretStore;
   pointing::ScriptedPointerControl pointer;

@@ -26,13 +26,25 @@ int64_t SystemSeconds() {
       .count();
 }
 
+std::shared_ptr<net::Datagrams> UdpDatagramsOn(runloop::RunLoop& ioLoop) {
+  return std::make_shared<net::UdpDatagrams>(ioLoop);
+}
+
 namespace {
 
-// The clock, once the clock and the adapters are checked: before any manager is made.
-HostContext::WallClock Required(HostContext::WallClock now, const std::shared_ptr<net::Adapters>& adapters) {
+// The clock, once the clock, the adapters and the datagrams' maker are checked: before any
+// manager is made.
+HostContext::WallClock Required(HostContext::WallClock now, const std::shared_ptr<net::Adapters>& adapters,
+                                const HostContext::DatagramsMaker& datagrams) {
   if (!now) throw std::invalid_argument("a peer layer's host needs a clock");
   if (!adapters) throw std::invalid_argument("a peer layer's host needs its adapters");
+  if (!datagrams) throw std::invalid_argument("a peer layer's host needs the datagrams its discovery travels on");
   return now;
+}
+
+std::shared_ptr<net::Datagrams> Made(std::shared_ptr<net::Datagrams> datagrams) {
+  if (!datagrams) throw std::invalid_argument("a peer layer's host was made no datagrams to travel on");
+  return datagrams;
 }
 
 void SleepInSlices(std::chrono::milliseconds duration, const std::function<bool()>& interrupted) {
@@ -60,9 +72,8 @@ class ConnectionAdapterObserver final : public net::Adapters::Observer {
 
 }  // namespace
 
-HostContext::HostContext(WallClock now, std::shared_ptr<net::Adapters> adapters,
-                         std::shared_ptr<net::Datagrams> datagrams)
-    : now_(Required(std::move(now), adapters)),
+HostContext::HostContext(WallClock now, std::shared_ptr<net::Adapters> adapters, const DatagramsMaker& datagrams)
+    : now_(Required(std::move(now), adapters, datagrams)),
       ioQueue_("orsolo-io"),
       globalInfo_(std::make_unique<GlobalInfo>()),
       deviceMgr_(std::make_unique<DeviceMgr>(*this)),
@@ -71,7 +82,7 @@ HostContext::HostContext(WallClock now, std::shared_ptr<net::Adapters> adapters,
       beaconSendingTimes_(std::make_unique<BeaconSendingTimes>(*this)),
       adapters_(std::move(adapters)),
       adapterObserver_(std::make_shared<ConnectionAdapterObserver>(*connectionMgr_)),
-      datagrams_(datagrams ? std::move(datagrams) : std::make_shared<net::UdpDatagrams>(ioLoop_)),
+      datagrams_(Made(datagrams(ioLoop_))),
       broadcastDiscovery_(std::make_unique<BroadcastDiscovery>(*this)),
       nodeStoreDiscovery_(std::make_unique<NodeStoreDiscovery>(*this)),
       discoveries_(std::make_unique<DiscoveryTable>(broadcastDiscovery_.get(), nodeStoreDiscovery_.get())),

@@ -37,15 +37,21 @@ class NodeStoreDiscovery;
 // Seconds since 1970-01-01 UTC by the system clock: the clock a program hands its host.
 int64_t SystemSeconds();
 
+// UDP sockets on the host's I/O thread (`ioLoop`): the datagrams a program hands its host.
+std::shared_ptr<net::Datagrams> UdpDatagramsOn(runloop::RunLoop& ioLoop);
+
 class HostContext {
  public:
   using WallClock = std::function<int64_t()>;
   // Waits `duration`, or less once `interrupted` holds (checked now and then).
   using Sleeper = std::function<void(std::chrono::milliseconds duration, const std::function<bool()>& interrupted)>;
+  // Makes the datagrams the host's discovery travels on, handed the host's I/O loop (on
+  // which UDP sockets are read: UdpDatagramsOn).
+  using DatagramsMaker = std::function<std::shared_ptr<net::Datagrams>(runloop::RunLoop& ioLoop)>;
 
-  // `now` (seconds since 1970, never empty) and `adapters` (never null) are the host's;
-  // std::invalid_argument otherwise. UDP on the I/O thread when `datagrams` is empty.
-  HostContext(WallClock now, std::shared_ptr<net::Adapters> adapters, std::shared_ptr<net::Datagrams> datagrams = {});
+  // `now` (seconds since 1970, never empty), `adapters` (never null) and `datagrams` (never
+  // empty, and making a transport) are the host's; std::invalid_argument otherwise.
+  HostContext(WallClock now, std::shared_ptr<net::Adapters> adapters, const DatagramsMaker& datagrams);
   // Closes every tunnel and stops its worker and the devices' workers, then the I/O thread.
   ~HostContext();
   HostContext(const HostContext&) = delete;

@@ -14,6 +14,7 @@
 #include "CrossPlatform/travex/lib/orsolo/src/HostContext.h"
 #include "CrossPlatform/travex/lib/orsolo/src/LayerLog.h"
 #include "Platform/net/Adapters.h"
+#include "Platform/net/MemoryDatagrams.h"
 #include "Platform/net/SymmetricKey.h"
 
 namespace corvane::orsolo {
@@ -124,19 +125,41 @@ class RecordingHostHandler : public GlobalInfo::EventHandler {
   std::vector<uint16_t> discoveryPorts, nodeStorePorts;
 };
 
-// A host runs by the clock and on the adapters it is handed; it is not made without either.
-TEST(HostContextTest, RunsByTheClockAndAdaptersItIsHandedAndNeedsBoth) {
+// A host runs by the clock, on the adapters and with the datagrams it is handed (made for
+// its I/O loop); it is not made without any of them.
+TEST(HostContextTest, RunsByTheClockAdaptersAndDatagramsItIsHandedAndNeedsEach) {
   std::int64_t seconds = 1'700'000'123;
   auto adapters = std::make_shared<net::FakeAdapters>();
+  auto bus = std::make_shared<net::MemoryDatagramBus>();
+  auto datagrams = std::make_shared<net::MemoryDatagrams>(bus, net::SocketAddress::FromText("127.0.0.2", 0));
+  runloop::RunLoop* madeFor = nullptr;
+  const HostContext::DatagramsMaker handed = [&](runloop::RunLoop& ioLoop) {
+    madeFor = &ioLoop;
+    return datagrams;
+  };
   {
-    HostContext host([&seconds] { return seconds; }, adapters);
+    HostContext host([&seconds] { return seconds; }, adapters, handed);
     EXPECT_EQ(host.Now(), 1'700'000'123);
     seconds += 5;
     EXPECT_EQ(host.Now(), 1'700'000'128);
     EXPECT_EQ(&host.GetAdapters(), adapters.get());
+    EXPECT_EQ(&host.GetDatagrams(), datagrams.get());
+    EXPECT_EQ(madeFor, &host.GetIoLoop());
   }
-  EXPECT_THROW(HostContext(HostContext::WallClock{}, adapters), std::invalid_argument);
-  EXPECT_THROW(HostContext([] { return std::int64_t{0}; }, nullptr), std::invalid_argument);
+  const HostContext::WallClock clock = [] { return std::int64_t{0}; };
+  struct Case {
+    const char* missing;
+    HostContext::WallClock now;
+    std::shared_ptr<net::Adapters> adapters;
+    HostContext::DatagramsMaker datagrams;
+  } cases[] = {
+      {"clock", {}, adapters, handed},
+      {"adapters", clock, nullptr, handed},
+      {"datagrams", clock, adapters, {}},
+      {"datagrams made", clock, adapters, [](runloop::RunLoop&) { return std::shared_ptr<net::Datagrams>(); }},
+  };
+  for (const Case& test : cases)
+    EXPECT_THROW(HostContext(test.now, test.adapters, test.datagrams), std::invalid_argument) << "without " << test.missing;
 }
 
 TEST(GlobalInfoTest, StartsWithTheDefaultPortsAndAHandlerThatDoesNothing) {

@@ -141,8 +141,11 @@ struct LoopbackHost {
              bus ? std::vector<net::SocketAddress>{bus->GetBroadcastAddress()} : std::vector<net::SocketAddress>{}}})),
         context(std::make_unique<HostContext>(
             [clock = clock] { return clock->Now(); }, adapters,
-            bus ? std::make_shared<net::MemoryDatagrams>(bus, net::SocketAddress::FromText(this->address, 0))
-                : std::shared_ptr<net::Datagrams>())),
+            bus ? HostContext::DatagramsMaker([bus, local = net::SocketAddress::FromText(this->address, 0)](
+                      runloop::RunLoop&) -> std::shared_ptr<net::Datagrams> {
+                    return std::make_shared<net::MemoryDatagrams>(bus, local);
+                  })
+                : HostContext::DatagramsMaker(UdpDatagramsOn))),
         recorder(std::make_shared<Recorder>()) {
     context->GetGlobalInfo().SetHostId(this->hostId);
     context->GetGlobalInfo().SetEventHandler(recorder);

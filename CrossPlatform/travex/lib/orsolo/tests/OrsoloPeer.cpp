@@ -103,7 +103,7 @@ class Peer {
     });
     adapters_ = adapters;
     context_ = std::make_unique<HostContext>(
-        [this] { return static_cast<int64_t>(std::time(nullptr)) + clockOffset_.load(); }, adapters_);
+        [this] { return static_cast<int64_t>(std::time(nullptr)) + clockOffset_.load(); }, adapters_, UdpDatagramsOn);
     context_->GetConnectionMgr().RegisterEventHandler(handler_);
     const bool discoveries[2] = {broadcast, false};
     layer_ = std::make_unique<Initializer>(*context_, port, GlobalInfo::kDefaultNodeStoreDiscoveryPort, hostId, 512,
