@@ -29,6 +29,9 @@ BluetoothReportViewController::BluetoothReportViewController(Context context, co
     : context_(std::move(context)), resources_(resources) {
   if (!context_.loop) throw std::invalid_argument("the Bluetooth report page needs the window's loop");
   if (!context_.controlTexts) throw std::invalid_argument("the Bluetooth report page needs the texts its controls read");
+  if (!context_.isJapaneseLocale)
+    throw std::invalid_argument("the Bluetooth report page needs to know whether the window shows Japanese");
+  if (!context_.openLink) throw std::invalid_argument("the Bluetooth report page needs what opens its links");
 }
 
 QString BluetoothReportViewController::localized(const char* key) const { return paneLocalizedString(resources_, key); }
@@ -169,7 +172,7 @@ void BluetoothReportViewController::linkClicked(const QUrl& url) {
   const std::string host = url.host().toStdString();
   for (const LinkPage& page : kLinkPages) {
     if (host != page.host) continue;
-    bool japanese = context_.isJapaneseLocale && context_.isJapaneseLocale();
+    const bool japanese = context_.isJapaneseLocale();
     auto address = context_.addresses.getString(japanese ? page.japaneseAddressKey : page.addressKey);
     if (address.empty()) {
       paneLog(kTag, 0, "no address is set for the \"%s\" page (%s)", page.host,
@@ -181,7 +184,7 @@ void BluetoothReportViewController::linkClicked(const QUrl& url) {
       paneLog(kTag, 0, "the address of the \"%s\" page is not a web address", page.host);
       return;
     }
-    if (context_.openLink) context_.openLink(target);
+    context_.openLink(target);
     return;
   }
 }

@@ -63,7 +63,9 @@ class BluetoothReportViewController : public QObject,
     runloop::RunLoop* loop = nullptr;  // required: the window's (the thanks text's timer)
     QBUIDaemonInterface* link = nullptr;
     plist::Dictionary addresses;  // the general settings holding the pages' addresses
+    // Required: whether the window shows Japanese (the pages' Japanese addresses are opened).
     std::function<bool()> isJapaneseLocale;
+    // Required: what opens the pages the links name (the window's link opener).
     std::function<bool(const QUrl&)> openLink;
     // Required: the texts the page's controls read, handed to its view as it is made (it
     // reads them before the sheet places it).
@@ -71,7 +73,7 @@ class BluetoothReportViewController : public QObject,
   };
 
   // `resources`: the window's pictures and texts, which outlive the page. A context without
-  // its loop or its control texts is refused (std::invalid_argument).
+  // its loop, locale, link opener or control texts is refused (std::invalid_argument).
   BluetoothReportViewController(Context context, const PaneResources& resources);
   ~BluetoothReportViewController() override;
 

@@ -89,6 +89,11 @@ class BluetoothReportPage : public PaneOnFakeAgent {
     ASSERT_NE(link->daemonProxy(), nullptr);
   }
   std::shared_ptr<Page> makePage(plist::Dictionary addresses = {}) {
+    return std::make_shared<Page>(pageContext(std::move(addresses)), keylessResources());
+  }
+  // A page's context with everything it needs: the loop, the link, the addresses, the
+  // test's locale and link opener, the installed control texts.
+  Page::Context pageContext(plist::Dictionary addresses = {}) {
     Page::Context context;
     context.loop = &loop;
     context.link = link.get();
@@ -99,18 +104,31 @@ class BluetoothReportPage : public PaneOnFakeAgent {
       return true;
     };
     context.controlTexts = installedControlTexts();
-    return std::make_shared<Page>(std::move(context), keylessResources());
+    return context;
   }
   bool japanese = false;
   std::vector<std::string> opened;
 };
 
-// The thanks text's timer runs on the window's loop: a page made without it is refused.
-TEST_F(BluetoothReportPage, APageWithoutTheWindowsLoopIsRefused) {
-  Page::Context context;
-  context.link = link.get();
-  context.controlTexts = installedControlTexts();
-  EXPECT_THROW(Page(std::move(context), keylessResources()), std::invalid_argument);
+// The thanks text's timer runs on the window's loop, the links open the addresses for the
+// window's locale with the window's opener: a page made without any of them, or without its
+// controls' texts, is refused.
+TEST_F(BluetoothReportPage, APageWithoutTheWindowsLoopLocaleLinkOpenerOrTextsIsRefused) {
+  struct Case {
+    const char* missing;
+    void (*drop)(Page::Context&);
+  } cases[] = {
+      {"loop", [](Page::Context& c) { c.loop = nullptr; }},
+      {"locale", [](Page::Context& c) { c.isJapaneseLocale = nullptr; }},
+      {"link opener", [](Page::Context& c) { c.openLink = nullptr; }},
+      {"control texts", [](Page::Context& c) { c.controlTexts.reset(); }},
+  };
+  EXPECT_NO_THROW(Page(pageContext(), keylessResources()));
+  for (const Case& test : cases) {
+    Page::Context context = pageContext();
+    test.drop(context);
+    EXPECT_THROW(Page(std::move(context), keylessResources()), std::invalid_argument) << "without its " << test.missing;
+  }
 }
 
 TEST_F(BluetoothReportPage, TheSendButtonIsOnWhileABoxIsTicked) {

@@ -170,6 +170,8 @@ TEST_F(MoreSettingsSheet, TheBluetoothPageReadsTheTextsItIsHandedBeforeItIsPlace
   BluetoothReportViewController::Context context;
   context.loop = &loop;
   context.link = link.get();
+  context.isJapaneseLocale = [] { return false; };
+  context.openLink = [](const QUrl&) { return false; };
   context.controlTexts = texts;
   BluetoothReportViewController bluetooth(context, prefpane::testing::keylessResources());
   QWidget* view = bluetooth.view();
