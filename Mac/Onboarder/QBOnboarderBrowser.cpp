@@ -75,8 +75,8 @@ QString QBOnboarderBrowser::bridgeScript() {
   return script + QString::fromUtf8(kBridgeShim);
 }
 
-QBOnboarderBrowser::QBOnboarderBrowser(QWidget* parent, runloop::RunLoop* loop)
-    : QWebEngineView(parent), loop_(loop ? loop : runloop::RunLoop::main()) {
+QBOnboarderBrowser::QBOnboarderBrowser(runloop::RunLoop& loop, QWidget* parent)
+    : QWebEngineView(parent), loop_(loop) {
   // Off the record: pages, scripts and deciphered bytes stay in memory.
   profile_ = new QWebEngineProfile(this);
   profile_->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
@@ -123,7 +123,7 @@ void QBOnboarderBrowser::setFrameLoadDelegate(std::function<void()> didFinishLoa
   }
   webFrameLoadDelegateMessageInterceptor_ = WebFrameLoadDelegateMessageInterceptor::
       webFrameLoadDelegateMessageInterceptorWithPrimaryDelegateResourceLoadingDeadAirDelegate(
-          std::move(didFinishLoad), [this] { return resourceLoadingDeadAir; }, loop_);
+          std::move(didFinishLoad), [this] { return resourceLoadingDeadAir; }, &loop_);
 }
 
 void QBOnboarderBrowser::messageFromJavascript(const QString& message) {

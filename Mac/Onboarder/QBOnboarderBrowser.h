@@ -34,7 +34,8 @@ class QBOnboarderJavascriptDelegate {
 class QBOnboarderBrowser : public QWebEngineView {
   Q_OBJECT
  public:
-  explicit QBOnboarderBrowser(QWidget* parent = nullptr, runloop::RunLoop* loop = nullptr);
+  // `loop` (its maker's, which outlives the view) runs the finished loads' dead air.
+  explicit QBOnboarderBrowser(runloop::RunLoop& loop, QWidget* parent = nullptr);
   ~QBOnboarderBrowser() override;
 
   // Quiet time after the last finished load before the load counts as finished.
@@ -69,7 +70,7 @@ class QBOnboarderBrowser : public QWebEngineView {
   QBOnboarderJavascriptDelegate* javascriptDelegate_ = nullptr;
   std::function<bool(const QUrl&)> openLink_;
   std::unique_ptr<WebFrameLoadDelegateMessageInterceptor> webFrameLoadDelegateMessageInterceptor_;
-  runloop::RunLoop* loop_;
+  runloop::RunLoop& loop_;
 };
 
 }  // namespace onboarder

@@ -114,7 +114,7 @@ QBOnboarderCore::QBOnboarderCore(Context context) : context_(std::move(context))
   backing->setObjectName("QBOnboarderCore");
   view_ = backing;
   auto* layout = new QStackedLayout(view_);
-  browser_ = new QBOnboarderBrowser(view_, context_.loop);
+  browser_ = new QBOnboarderBrowser(*context_.loop, view_);
   layout->addWidget(browser_);
   browser_->setJavascriptDelegate(this);
   browser_->setFrameLoadDelegate([this] { webViewDidFinishLoad(); });

@@ -141,7 +141,7 @@ class PaneRuntime final : public brivel::PreferencePane {
     const std::optional<corv::Bytes> key = resourceKey();
     // The gesture animations are web views: none where the web engine cannot run.
     if (onboarder::WebEngineSandbox::refusal().empty())
-      context.pagePlayers.gestureAnimations = keyboardpages::WebGestureAnimationPlayer::makerWithKey(key);
+      context.pagePlayers.gestureAnimations = keyboardpages::WebGestureAnimationPlayer::makerWithKey(key, loop_);
     pane_ = std::make_unique<PrefsPane>(std::move(context));
     // The keyboard pages' tours: the onboarding host's presentations from the resources.
     onboarder::QBOnboarderCore::Context tours;

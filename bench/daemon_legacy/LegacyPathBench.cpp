@@ -30,8 +30,7 @@ struct Owner : QBEventServiceClientOwner {
 void BM_RecordToHandler(benchmark::State& state) {
   runloop::ManualRunLoop loop;
   QBDeviceInfoManager info(std::filesystem::temp_directory_path() / "corv-legacy-bench.plist");
-  LegacyContext context{info};
-  context.loop = &loop;
+  LegacyContext context{info, loop};
   YMLegacyHIDDevice device(context);
   Owner owner;
   owner.device = &device;
@@ -62,8 +61,7 @@ BENCHMARK(BM_RecordToHandler);
 void BM_BatteryQueue64Timers(benchmark::State& state) {
   runloop::ManualRunLoop loop;
   QBDeviceInfoManager info(std::filesystem::temp_directory_path() / "corv-legacy-bench.plist");
-  LegacyContext context{info};
-  context.loop = &loop;
+  LegacyContext context{info, loop};
   QBHIDGlobalBatteryStates queue(context);
   double ours = 0, floor = 0;
   for (auto _ : state) {

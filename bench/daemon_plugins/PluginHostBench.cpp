@@ -79,7 +79,7 @@ struct Bench {
   // The live objects of the bench's device objects, which the host serves.
   std::shared_ptr<LiveDeviceObjects> liveObjects = std::make_shared<LiveDeviceObjects>();
   runloop::ManualRunLoop loop;
-  PluginManager manager{host_clock::MonotonicMilliseconds};
+  PluginManager manager{host_clock::MonotonicMilliseconds, loop};
   RecordingActionInjector keys;
   DeviceNotificationCenter deviceNotifications;
   std::unique_ptr<agent::AgentPluginHost> host;

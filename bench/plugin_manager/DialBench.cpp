@@ -46,7 +46,7 @@ class IgnoringActions : public VantorStateMachine::StateMachineActions {
 void BM_StateMachineInput(benchmark::State& state) {
   runloop::ManualRunLoop loop;
   IgnoringActions actions;
-  VantorStateMachine machine(&actions, &loop);
+  VantorStateMachine machine(&actions, loop);
   machine.TouchStart();
   machine.RotateStart(1, 0, 0);
   machine.RotateProgress(10, 1, 0);
@@ -119,7 +119,8 @@ class BenchHandler : public PluginManager::EventHandler {
 void BM_TaskForEvent(benchmark::State& state) {
   DialPackages packages;
   BenchHandler handler;
-  PluginManager manager{host_clock::MonotonicMilliseconds};
+  runloop::ManualRunLoop loop;  // the host's main loop (not turned: no gesture ends here)
+  PluginManager manager{host_clock::MonotonicMilliseconds, loop};
   auto& impl = manager.impl();
   manager.Initialize(packages.root + "/Plugins", &handler, packages.root + "/SDK");
   manager.EnableDeveloperMode(true);
@@ -140,7 +141,7 @@ void BM_DialReportToPluginFrame(benchmark::State& state) {
   BenchHandler handler;
   runloop::ManualRunLoop loop;
   runloop::RunLoop::setMain(&loop);
-  auto manager = std::make_shared<PluginManager>(host_clock::MonotonicMilliseconds);
+  auto manager = std::make_shared<PluginManager>(host_clock::MonotonicMilliseconds, loop);
   auto& impl = manager->impl();
   const std::uint16_t port = plugin_test::FreeLoopbackPort();
   impl.SetPort(port);

@@ -69,7 +69,8 @@ BENCHMARK(BM_VantorTurnToJSON);
 void BM_SendToPluginLoopback(benchmark::State& state) {
   namespace websocket = boost::beast::websocket;
   const GUID session = GUID::FromString("c0ffee00-1234-4abc-8def-00112233aabb");
-  PluginManager manager{host_clock::MonotonicMilliseconds};
+  runloop::ManualRunLoop loop;  // the host's main loop (no dial here)
+  PluginManager manager{host_clock::MonotonicMilliseconds, loop};
   auto& impl = manager.impl();
   const std::uint16_t port = plugin_test::FreeLoopbackPort();
   impl.SetPort(port);
@@ -157,7 +158,7 @@ void BM_RegistrationRoundTrip(benchmark::State& state) {
   BenchPackages packages;
   runloop::ManualRunLoop loop;
   runloop::RunLoop::setMain(&loop);
-  auto manager = std::make_shared<PluginManager>(host_clock::MonotonicMilliseconds);
+  auto manager = std::make_shared<PluginManager>(host_clock::MonotonicMilliseconds, loop);
   auto& impl = manager->impl();
   const std::uint16_t port = plugin_test::FreeLoopbackPort();
   impl.SetPort(port);
@@ -207,7 +208,8 @@ BENCHMARK(BM_RegistrationRoundTrip)->UseRealTime();
 
 void BM_ManifestIntValueSelector(benchmark::State& state) {
   BenchPackages packages;
-  PluginManager manager{host_clock::MonotonicMilliseconds};
+  runloop::ManualRunLoop loop;  // the host's main loop (no dial here)
+  PluginManager manager{host_clock::MonotonicMilliseconds, loop};
   manager.Initialize(packages.root + "/Plugins", nullptr, packages.root + "/SDK");
   const GUID guid = GUID::FromString(kBenchGUID);
   const std::vector<std::string> path = {"tasks", "[mac_id=" + std::to_string(state.range(0)) + "] delay"};
@@ -220,7 +222,8 @@ void BM_ManifestIntValueSelector(benchmark::State& state) {
 BENCHMARK(BM_ManifestIntValueSelector)->Arg(1)->Arg(40);
 
 void BM_ForegroundSwitch(benchmark::State& state) {
-  PluginManager manager{host_clock::MonotonicMilliseconds};
+  runloop::ManualRunLoop loop;  // the host's main loop (no dial here)
+  PluginManager manager{host_clock::MonotonicMilliseconds, loop};
   auto& impl = manager.impl();
   for (int i = 0; i < 8; ++i)
     impl.RegisteredPlugins().Append(std::make_shared<RegisteredPlugin>(

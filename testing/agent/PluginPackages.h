@@ -20,6 +20,7 @@
 #include "Mac/Daemon/features/QBPluginHost.h"
 #include "Mac/Daemon/features/QBFeatureServices.h"
 #include "Mac/Daemon/features/tests/TestFeatureServices.h"
+#include "Platform/runloop/ManualRunLoop.h"
 
 namespace plugin_fixture {
 
@@ -78,7 +79,8 @@ class PluginPackages {
 
  private:
   std::string root_;
-  PluginManager manager_{host_clock::MonotonicMilliseconds};
+  runloop::ManualRunLoop loop_;  // the host's main loop (the packages' tests turn no dial)
+  PluginManager manager_{host_clock::MonotonicMilliseconds, loop_};
   agent::PluginManagerServerQueries server_{manager_};
   std::shared_ptr<QBPluginHost> host_;
 };

@@ -3,7 +3,7 @@
 // whose gestures go to the foreground application's plug-in (the tool-value task) or run
 // as the agent's tasks, with the overlay drawn either way and the dial's ratchet mode kept
 // in line with the task or tool option in use. Main thread (the state machine's alarm runs
-// on the main loop too).
+// on the main loop it is handed too).
 
 #include <cstdint>
 #include <string>
@@ -31,7 +31,9 @@ class DialEvents : public VantorStateMachine::StateMachineActions {
     RegisteredPluginList::Ptr plugin;  // null: the global package's task
   };
 
-  DialEvents(PluginHostState& state, OverlayBinding& overlay) : state_(state), overlay_(overlay) {}
+  // `loop`: the main loop (which outlives the events) the state machine runs on.
+  DialEvents(PluginHostState& state, OverlayBinding& overlay, runloop::RunLoop& loop)
+      : state_(state), overlay_(overlay), vantorStateMachine_(this, loop) {}
   DialEvents(const DialEvents&) = delete;
   DialEvents& operator=(const DialEvents&) = delete;
 
@@ -67,7 +69,7 @@ class DialEvents : public VantorStateMachine::StateMachineActions {
 
   PluginHostState& state_;
   OverlayBinding& overlay_;
-  VantorStateMachine vantorStateMachine_{this};
+  VantorStateMachine vantorStateMachine_;
   bool ignoreVantor_ = false;
   bool screenMasked_ = false;
   bool agentTurnActive_ = false;

@@ -3,7 +3,8 @@
 #include "CrossPlatform/plugin_manager/src/PluginLog.h"
 #include "CrossPlatform/plugin_manager/src/PluginManagerImpl.h"
 
-PluginManager::PluginManager(host_clock::Clock clock) : impl_(std::make_unique<PluginManagerImpl>(std::move(clock))) {}
+PluginManager::PluginManager(host_clock::Clock clock, runloop::RunLoop& loop)
+    : impl_(std::make_unique<PluginManagerImpl>(std::move(clock), loop)) {}
 
 const host_clock::Clock& PluginManager::clock() const { return impl_->HostClock(); }
 

@@ -16,6 +16,7 @@
 #include "CrossPlatform/plugin_manager/src/CAdobeIllustratorGarbageCollector.h"
 #include "CrossPlatform/plugin_manager/src/GUID.h"
 #include "CrossPlatform/plugin_manager/src/HostClock.h"
+#include "Platform/runloop/RunLoop.h"
 
 class IVaridivo;
 class GenericResponseMessage;
@@ -67,8 +68,9 @@ class PluginManager {
   };
 
   // `clock` is the host's (never empty; the system's monotonic clock in a program): it
-  // stamps the device events plug-ins get and measures the connections' deadlines.
-  explicit PluginManager(host_clock::Clock clock);
+  // stamps the device events plug-ins get and measures the connections' deadlines. `loop` is
+  // the main loop (which outlives the host) the dial's gestures are timed on.
+  PluginManager(host_clock::Clock clock, runloop::RunLoop& loop);
   virtual ~PluginManager();
   PluginManager(const PluginManager&) = delete;
   PluginManager& operator=(const PluginManager&) = delete;

@@ -32,8 +32,9 @@ bool sameConnection(const ConnectionHandle& a, const ConnectionHandle& b) {
 
 }  // namespace
 
-PluginManager::PluginManagerImpl::PluginManagerImpl(host_clock::Clock clock)
+PluginManager::PluginManagerImpl::PluginManagerImpl(host_clock::Clock clock, runloop::RunLoop& loop)
     : state_(std::move(clock)),
+      dial_(state_, overlay_, loop),
       listenRetryWait_([](std::chrono::seconds wanted, SignalEvent& stopRequested) {
         return stopRequested.Wait(std::chrono::duration_cast<std::chrono::milliseconds>(wanted));
       }) {}

@@ -74,7 +74,7 @@ class PluginManager::PluginManagerImpl : public PluginManager::INativePlugin::Ev
   static const GUID& LightroomPluginGUID() { return PluginHostState::LightroomPluginGUID(); }
 
   // `clock` (never empty) stamps the messages and measures the deadlines and log limits.
-  explicit PluginManagerImpl(host_clock::Clock clock);
+  PluginManagerImpl(host_clock::Clock clock, runloop::RunLoop& loop);
   ~PluginManagerImpl() override;
   PluginManagerImpl(const PluginManagerImpl&) = delete;
   PluginManagerImpl& operator=(const PluginManagerImpl&) = delete;
@@ -333,7 +333,7 @@ class PluginManager::PluginManagerImpl : public PluginManager::INativePlugin::Ev
   OverlayBinding overlay_{state_};
   ToolState toolState_{state_, *this};
   PluginActivation activation_{state_, overlay_, toolState_};
-  DialEvents dial_{state_, overlay_};
+  DialEvents dial_;
   ThumbwheelEvents thumbwheel_{state_, queries_};
   PluginRegistry registry_{state_, *this, overlay_, toolState_, activation_};
 

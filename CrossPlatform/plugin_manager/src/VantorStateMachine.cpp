@@ -82,19 +82,14 @@ const char* VantorStateMachine::VantorStateString(std::uint32_t state) {
   return state < std::size(kStateNames) ? kStateNames[state] : "Unknown";
 }
 
-VantorStateMachine::VantorStateMachine(StateMachineActions* actions, runloop::RunLoop* loop)
+VantorStateMachine::VantorStateMachine(StateMachineActions* actions, runloop::RunLoop& loop)
     : actions_(actions), loop_(loop) {
   SwitchState(NoGesture);
 }
 
 VantorStateMachine::~VantorStateMachine() { StopConfirmEndTimer(); }
 
-runloop::RunLoop* VantorStateMachine::loop() const { return loop_ ? loop_ : runloop::RunLoop::main(); }
-
-runloop::TimePoint VantorStateMachine::now() const {
-  const runloop::RunLoop* feeding = loop();
-  return feeding ? feeding->now() : runloop::Clock::now();
-}
+runloop::TimePoint VantorStateMachine::now() const { return loop_.now(); }
 
 long long VantorStateMachine::millisecondsSince(runloop::TimePoint then) const {
   return std::chrono::duration_cast<std::chrono::milliseconds>(now() - then).count();
@@ -134,14 +129,7 @@ void VantorStateMachine::SwitchState(VantorState state) {
 
 void VantorStateMachine::StartConfirmEndTimer() {
   StopConfirmEndTimer();
-  runloop::RunLoop* feeding = loop();
-  if (!feeding) {
-    // Without a loop the window could never close: end the gesture now instead.
-    PLUGIN_LOG(kUntagged, 0, "Vantor State machine: no run loop for the Confirm End timer, ending the gesture now");
-    Alarm();
-    return;
-  }
-  confirmEndTimer = feeding->addTimer(kConfirmEndWindow, [this] { Alarm(); });
+  confirmEndTimer = loop_.addTimer(kConfirmEndWindow, [this] { Alarm(); });
 }
 
 void VantorStateMachine::StopConfirmEndTimer() {

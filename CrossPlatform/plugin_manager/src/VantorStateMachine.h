@@ -66,9 +66,8 @@ class VantorStateMachine {
   static constexpr runloop::Duration kRotateThresholdTime = std::chrono::nanoseconds(100'999'999);
   static constexpr int kSlotThreshold = 9;
 
-  // `loop` runs the confirm-end timer and gives the time; null: the main loop at the time
-  // of use.
-  explicit VantorStateMachine(StateMachineActions* actions, runloop::RunLoop* loop = nullptr);
+  // `loop` (which outlives the machine) runs the confirm-end timer and gives the time.
+  VantorStateMachine(StateMachineActions* actions, runloop::RunLoop& loop);
   ~VantorStateMachine();
   VantorStateMachine(const VantorStateMachine&) = delete;
   VantorStateMachine& operator=(const VantorStateMachine&) = delete;
@@ -126,13 +125,12 @@ class VantorStateMachine {
   bool PressTurnThresholdMet() const;
   void StartConfirmEndTimer();
   void StopConfirmEndTimer();
-  runloop::RunLoop* loop() const;
   runloop::TimePoint now() const;
   long long millisecondsSince(runloop::TimePoint then) const;
 
   VantorState state_ = NoGesture;
   StateMachineActions* actions_;
-  runloop::RunLoop* loop_;
+  runloop::RunLoop& loop_;
   runloop::TimePoint touchStartTime{};
   runloop::TimePoint touchStopTime{};
   int accumulatedSlots = 0;

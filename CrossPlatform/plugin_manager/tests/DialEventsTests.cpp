@@ -226,7 +226,7 @@ TEST_F(DialHostTest, IgnoredReportsReachNothing) {
 }
 
 TEST_F(DialHostTest, ReportsWithoutAnEventHandlerAreDroppedAndLogged) {
-  PluginManager other{host_clock::MonotonicMilliseconds};
+  PluginManager other{host_clock::MonotonicMilliseconds, loop_};
   other.Initialize(PluginsFolder(), nullptr, SDKFolder());
   other.Feature4600Event(kDialModel, kDialUnit, Touch());
   EXPECT_EQ(other.impl().vantorStateMachine().state(), VantorStateMachine::NoGesture);

@@ -241,7 +241,7 @@ TEST_F(PluginHostUnitTest, ActivationFollowsTheForegroundPath) {
 
 TEST_F(PluginHostUnitTest, IllustratorsCleanupGoesOnlyToTheCollectorItsHostWasHanded) {
   Initialize();
-  PluginManager other{host_clock::MonotonicMilliseconds};
+  PluginManager other{host_clock::MonotonicMilliseconds, loop_};
   other.impl().RegisteredPlugins().Append(std::make_shared<RecordingRegisteredPlugin>(
       other.impl(), other.clock(), GUID::FromString(kIllustratorGUID), GUID::FromRandom(), 30, kIllustrator));
   other.ApplicationDidGoToForeground(kIllustrator, 30);

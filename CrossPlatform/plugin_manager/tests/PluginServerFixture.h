@@ -210,7 +210,7 @@ class PluginServerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     runloop::RunLoop::setMain(&loop_);
-    manager_ = std::make_shared<PluginManager>(clock_.clock());
+    manager_ = std::make_shared<PluginManager>(clock_.clock(), loop_);
     // The system chooses a free port as the server listens (a port chosen beforehand may
     // be taken by then).
     impl().SetPort(0);

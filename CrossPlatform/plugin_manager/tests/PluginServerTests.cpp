@@ -148,7 +148,7 @@ TEST(PluginServerLoopbackTest, ListensOnLoopbackAddressAndDefaultPortOnly) {
     runloop::RunLoop::setMain(&loop);
     LogRecorder log;
     {
-      PluginManager manager{host_clock::MonotonicMilliseconds};
+      PluginManager manager{host_clock::MonotonicMilliseconds, loop};
       manager.StartServer();
       if (!log.WaitFor("-- WebSockets Server: we succeded listening to the port.")) {
         report = "server did not listen";
@@ -236,7 +236,7 @@ TEST(PluginServerLimitsTest, NineHundredIdleConnectionsUnderA1024LimitLeaveRoomF
     runloop::RunLoop::setMain(&loop);
     LogRecorder log;
     {
-      PluginManager manager{host_clock::MonotonicMilliseconds};
+      PluginManager manager{host_clock::MonotonicMilliseconds, loop};
       auto& impl = manager.impl();
       impl.SetPort(0);
       impl.SetRegistrationHandler([&impl](const std::shared_ptr<RegistrationMessage>&, const ConnectionHandle& c) {

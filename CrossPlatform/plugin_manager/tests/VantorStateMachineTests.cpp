@@ -102,7 +102,7 @@ class VantorStateMachineTest : public ::testing::Test {
 
   runloop::ManualRunLoop loop;
   RecordingActions actions;
-  VantorStateMachine machine{&actions, &loop};
+  VantorStateMachine machine{&actions, loop};
 };
 
 struct Transition {
@@ -206,7 +206,7 @@ TEST_F(VantorStateMachineTest, EveryTransitionLeadsToItsStateWithItsCallbacksInO
   };
   for (const Transition& row : table) {
     RecordingActions rowActions;
-    VantorStateMachine rowMachine(&rowActions, &loop);
+    VantorStateMachine rowMachine(&rowActions, loop);
     auto feed = [&](const Input& input) { ::feed(rowMachine, loop, input); };
     for (const Input& input : pathTo(row.from)) feed(input);
     const std::string where = std::string(VantorStateMachine::VantorStateString(row.from)) + " + " +
@@ -241,7 +241,7 @@ TEST_F(VantorStateMachineTest, RotationStartsAfterNineSlotsOrOneHundredAndOneMil
   };
   for (const Case& c : cases) {
     RecordingActions caseActions;
-    VantorStateMachine caseMachine(&caseActions, &loop);
+    VantorStateMachine caseMachine(&caseActions, loop);
     for (const Input& input : c.inputs) feed(caseMachine, loop, input);
     Calls gestures(caseActions.calls.begin() + 1, caseActions.calls.end());  // after the touch
     EXPECT_EQ(gestures, c.calls) << "case " << (&c - cases.data());
@@ -300,7 +300,7 @@ TEST_F(VantorStateMachineTest, StateNames) {
 TEST_F(VantorStateMachineTest, DestroyedMachineCancelsItsTimer) {
   {
     RecordingActions gone;
-    VantorStateMachine shortLived(&gone, &loop);
+    VantorStateMachine shortLived(&gone, loop);
     for (const Input& input : pathTo(S::ConfirmEndOfRotate)) feed(shortLived, loop, input);
     EXPECT_EQ(loop.activeTimers(), 1u);
   }

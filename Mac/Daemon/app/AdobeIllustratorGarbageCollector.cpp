@@ -17,7 +17,7 @@ std::string describe(const std::vector<std::string>& arguments) {
 
 }  // namespace
 
-AdobeIllustratorGarbageCollector::AdobeIllustratorGarbageCollector(runloop::RunLoop* loop,
+AdobeIllustratorGarbageCollector::AdobeIllustratorGarbageCollector(runloop::RunLoop& loop,
                                                                    defaults::UserDefaults& defaults,
                                                                    std::shared_ptr<desktop::Launcher> launcher,
                                                                    std::string dataFolder)
@@ -39,15 +39,10 @@ void AdobeIllustratorGarbageCollector::startGarbageCollectionTimer() {
     PLUGIN_LOG(kTag, 1, "Invalid garbage collection period %f; using %f seconds", period, kDefaultPeriod);
     period = kDefaultPeriod;
   }
-  runloop::RunLoop* loop = loop_ ? loop_ : runloop::RunLoop::main();
-  if (!loop) {
-    PLUGIN_LOG(kTag, 0, "No main run loop: Illustrator garbage collection cannot be scheduled");
-    return;
-  }
   PLUGIN_LOG(kTag, 3, "===> STARTING ILLUSTRATOR GARBAGE COLLECTION EVERY %f SECONDS", period);
   const auto interval = std::chrono::duration_cast<runloop::Duration>(std::chrono::duration<double>(period));
   const std::uint64_t id = ++timerId_;
-  garbageCollectionTimer_ = loop->addTimer(interval, [this, id] { performGarbageCollectionFromTimer(id); }, interval);
+  garbageCollectionTimer_ = loop_.addTimer(interval, [this, id] { performGarbageCollectionFromTimer(id); }, interval);
 }
 
 void AdobeIllustratorGarbageCollector::stopGarbageCollectionTimer() {

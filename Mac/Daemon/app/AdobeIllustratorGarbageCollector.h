@@ -25,8 +25,8 @@ class AdobeIllustratorGarbageCollector : public CAdobeIllustratorGarbageCollecto
   static constexpr const char* kDataFolder = "/usr/share/corvane";
   static constexpr const char* kScript = "Adobe/CEP/extensions/CorvBrivelAdobe/jsx/IllustratorGc.jsx";
 
-  // `loop` null: the main loop at the time of each start.
-  AdobeIllustratorGarbageCollector(runloop::RunLoop* loop, defaults::UserDefaults& defaults,
+  // `loop` (the agent's main loop, which runs the timer) and `defaults` outlive the collector.
+  AdobeIllustratorGarbageCollector(runloop::RunLoop& loop, defaults::UserDefaults& defaults,
                                    std::shared_ptr<desktop::Launcher> launcher, std::string dataFolder);
   ~AdobeIllustratorGarbageCollector() override;
   AdobeIllustratorGarbageCollector(const AdobeIllustratorGarbageCollector&) = delete;
@@ -43,7 +43,7 @@ class AdobeIllustratorGarbageCollector : public CAdobeIllustratorGarbageCollecto
   std::string scriptPath() const;
 
  private:
-  runloop::RunLoop* loop_;
+  runloop::RunLoop& loop_;
   defaults::UserDefaults& defaults_;
   std::shared_ptr<desktop::Launcher> launcher_;
   std::string dataFolder_;

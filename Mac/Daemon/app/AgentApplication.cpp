@@ -340,7 +340,7 @@ std::shared_ptr<AgentLegacyHidPath> makeLegacyHidPath(runloop::RunLoop& loop, ip
                                                       defaults::UserDefaults& userDefaults,
                                                       const std::filesystem::path& resources, std::uint32_t vendorId,
                                                       vurov::SimulatedHidEnvironment* simulatedDevices) {
-  LegacyContext context{deviceInfo};
+  LegacyContext context{deviceInfo, loop};
   // The devices' on-screen notices (caps lock, battery, backlight) go to the display dispatcher.
   context.postEvent = [&theatre](YMEvent& event) {
     if (theatre) theatre->postEvent(event);
@@ -350,7 +350,6 @@ std::shared_ptr<AgentLegacyHidPath> makeLegacyHidPath(runloop::RunLoop& loop, ip
     noticeCenter.suspendUntilDateFlush(
         loop.now() + std::chrono::duration_cast<runloop::Duration>(std::chrono::duration<double>(seconds)), true);
   };
-  context.loop = &loop;
   context.notifications = &notifications;
   context.injections = &injections;
   context.updateByHidObserver = [&api] {
@@ -598,7 +597,7 @@ int runAgent(AgentWindowApplication& windows) {
   // objects' view of it (their gestures' overlay among it); it ends after all of them (its
   // server's thread joined), with this scope. Its messages are stamped and its connections'
   // deadlines measured by the system's monotonic clock.
-  PluginManager pluginManager{host_clock::MonotonicMilliseconds};
+  PluginManager pluginManager{host_clock::MonotonicMilliseconds, loop};
   // The desktop's user notices: the update client's, the campaigns', the device notices and
   // the microphone mute's.
   desktop::FreedesktopNotifications userNotifications(*connection, "CorvMgrDaemon", [&driver] { driver.rearm(); });
@@ -1091,7 +1090,7 @@ int runAgent(AgentWindowApplication& windows) {
   });
   // Illustrator's cleanup, which the plug-in host asks for while Illustrator's plug-in is in front.
   pluginManager.SetIllustratorCollector(std::make_shared<AdobeIllustratorGarbageCollector>(
-      nullptr, userDefaults, std::make_shared<desktop::SpawnLauncher>(), AdobeIllustratorGarbageCollector::kDataFolder));
+      loop, userDefaults, std::make_shared<desktop::SpawnLauncher>(), AdobeIllustratorGarbageCollector::kDataFolder));
 
   terminate = [&] {
     if (terminating) return;

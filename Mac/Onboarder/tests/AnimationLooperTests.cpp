@@ -11,6 +11,7 @@
 #include "Mac/Common/FoundationAdditions/NSData+VoZAdditions.h"
 #include "Mac/Common/tests/TempDir.h"
 #include "Mac/PreferencePane/Video/AnimationLooper.h"
+#include "Platform/runloop/ManualRunLoop.h"
 #include "testing/Patience.h"
 
 namespace prefpane {
@@ -35,7 +36,7 @@ class WebAnimation : public ::testing::Test {
     std::ofstream(folder / "XX_hype_runtime.sjx", std::ios::binary)
         .write(reinterpret_cast<const char*>(cipher->data()), std::streamsize(cipher->size()));
     window.resize(400, 300);
-    looper = new AnimationLooper(&window, kKey);
+    looper = new AnimationLooper(loop, &window, kKey);
     looper->resize(400, 300);
     window.show();
   }
@@ -60,6 +61,7 @@ class WebAnimation : public ::testing::Test {
     return waitFor([&] { return title() == expected; });
   }
   corv::testing::TempDir folder;
+  runloop::ManualRunLoop loop;  // the looper's maker's loop (it runs no load delegate here)
   QWidget window;
   AnimationLooper* looper;
 };

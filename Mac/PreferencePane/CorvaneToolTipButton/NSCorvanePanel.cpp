@@ -2,8 +2,8 @@
 
 #include <QPointer>
 
-NSCorvanePanel::NSCorvanePanel(PageWindow pageWindow, QWidget* parent, runloop::RunLoop* loop)
-    : QWidget(parent), pageWindow_(std::move(pageWindow)), loop_(loop ? loop : runloop::RunLoop::main()) {
+NSCorvanePanel::NSCorvanePanel(PageWindow pageWindow, runloop::RunLoop& loop, QWidget* parent)
+    : QWidget(parent), pageWindow_(std::move(pageWindow)), loop_(loop) {
   setFocusPolicy(Qt::StrongFocus);
 }
 
@@ -23,7 +23,7 @@ void NSCorvanePanel::cancelOperation() {
   if (windowControllerCancelOperation) {
     QPointer<NSCorvanePanel> self = this;
     auto cancel = windowControllerCancelOperation;
-    if (loop_) loop_->perform([self, cancel] {
+    loop_.perform([self, cancel] {
       if (self) cancel();
     });
     return;

@@ -16,8 +16,9 @@ class NSCorvanePanel : public QWidget {
   static constexpr std::int64_t kReturnCancelled = 1;
   using PageWindow = std::function<QWidget*()>;
 
-  // `pageWindow` finds the window of the page shown (the principal class's current page).
-  NSCorvanePanel(PageWindow pageWindow, QWidget* parent = nullptr, runloop::RunLoop* loop = nullptr);
+  // `pageWindow` finds the window of the page shown (the principal class's current page);
+  // `loop` is the window's, which outlives the panel.
+  NSCorvanePanel(PageWindow pageWindow, runloop::RunLoop& loop, QWidget* parent = nullptr);
 
   bool disableEscProcessing = false;
   // The window controller's own cancel operation, when it has one.
@@ -33,5 +34,5 @@ class NSCorvanePanel : public QWidget {
 
  private:
   PageWindow pageWindow_;
-  runloop::RunLoop* loop_;
+  runloop::RunLoop& loop_;
 };

@@ -2,16 +2,18 @@
 
 namespace prefpane::keyboardpages {
 
-WebGestureAnimationPlayer::WebGestureAnimationPlayer(QWidget* parent, std::optional<corv::Bytes> resourceKey)
-    : looper_(new AnimationLooper(parent, std::move(resourceKey))) {
+WebGestureAnimationPlayer::WebGestureAnimationPlayer(QWidget* parent, runloop::RunLoop& loop,
+                                                     std::optional<corv::Bytes> resourceKey)
+    : looper_(new AnimationLooper(loop, parent, std::move(resourceKey))) {
   looper_->setObjectName("gestureAnimations");
 }
 
 WebGestureAnimationPlayer::~WebGestureAnimationPlayer() = default;
 
-GestureAnimationPlayer::Maker WebGestureAnimationPlayer::makerWithKey(std::optional<corv::Bytes> resourceKey) {
-  return [key = std::move(resourceKey)](QWidget* parent) -> std::unique_ptr<GestureAnimationPlayer> {
-    return std::make_unique<WebGestureAnimationPlayer>(parent, key);
+GestureAnimationPlayer::Maker WebGestureAnimationPlayer::makerWithKey(std::optional<corv::Bytes> resourceKey,
+                                                                      runloop::RunLoop& loop) {
+  return [key = std::move(resourceKey), &loop](QWidget* parent) -> std::unique_ptr<GestureAnimationPlayer> {
+    return std::make_unique<WebGestureAnimationPlayer>(parent, loop, key);
   };
 }
 

@@ -15,12 +15,13 @@ namespace prefpane::keyboardpages {
 
 class WebGestureAnimationPlayer final : public GestureAnimationPlayer {
  public:
-  // The looper is a child of `parent`; `resourceKey` deciphers the animations' twins.
-  WebGestureAnimationPlayer(QWidget* parent, std::optional<corv::Bytes> resourceKey);
+  // The looper is a child of `parent` on `loop` (the window's, which outlives it);
+  // `resourceKey` deciphers the animations' twins.
+  WebGestureAnimationPlayer(QWidget* parent, runloop::RunLoop& loop, std::optional<corv::Bytes> resourceKey);
   ~WebGestureAnimationPlayer() override;
 
-  // The maker of players deciphering the animations with `resourceKey`.
-  static Maker makerWithKey(std::optional<corv::Bytes> resourceKey);
+  // The maker of players on `loop` deciphering the animations with `resourceKey`.
+  static Maker makerWithKey(std::optional<corv::Bytes> resourceKey, runloop::RunLoop& loop);
 
   QWidget* widget() override { return looper_; }
   bool loaded() const override { return looper_ && looper_->loaded(); }

@@ -13,8 +13,8 @@ constexpr const char* kDefaultScene = "Default";
 constexpr const char* kCommands[] = {"looping", "current"};
 }  // namespace
 
-AnimationLooper::AnimationLooper(QWidget* parent, std::optional<corv::Bytes> resourceKey)
-    : QBOnboarderBrowser(parent), resourceKey_(resourceKey ? std::move(resourceKey) : CorvaneAdditions::process7642()) {
+AnimationLooper::AnimationLooper(runloop::RunLoop& loop, QWidget* parent, std::optional<corv::Bytes> resourceKey)
+    : QBOnboarderBrowser(loop, parent), resourceKey_(resourceKey ? std::move(resourceKey) : CorvaneAdditions::process7642()) {
   setAttribute(Qt::WA_TransparentForMouseEvents);
   setJavascriptDelegate(this);
   // A scene asked for while the document was still loading went to the page being left:

@@ -17,7 +17,9 @@ namespace prefpane {
 
 class AnimationLooper : public onboarder::QBOnboarderBrowser, private onboarder::QBOnboarderJavascriptDelegate {
  public:
-  explicit AnimationLooper(QWidget* parent = nullptr, std::optional<corv::Bytes> resourceKey = std::nullopt);
+  // `loop` is its maker's (the window's), which outlives the looper.
+  explicit AnimationLooper(runloop::RunLoop& loop, QWidget* parent = nullptr,
+                           std::optional<corv::Bytes> resourceKey = std::nullopt);
 
   // A document file (its folder is served); nothing for an empty path.
   void loadAnimationsAtURL(const std::filesystem::path& document);

@@ -169,7 +169,7 @@ TEST_P(PanelEscape, EndsAsThePartSays) {
   const PanelEscapeCase& c = GetParam();
   runloop::ManualRunLoop loop;
   QWidget page;
-  NSCorvanePanel panel([&]() -> QWidget* { return c.hasPageWindow ? &page : nullptr; }, nullptr, &loop);
+  NSCorvanePanel panel([&]() -> QWidget* { return c.hasPageWindow ? &page : nullptr; }, loop);
   panel.disableEscProcessing = c.disableEsc;
   int cancels = 0;
   std::vector<std::int64_t> ends;

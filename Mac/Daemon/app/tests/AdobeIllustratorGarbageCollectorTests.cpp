@@ -32,7 +32,7 @@ class IllustratorCollectorTest : public ::testing::Test {
   }
   AdobeIllustratorGarbageCollector& Collector() {
     if (!collector_)
-      collector_ = std::make_unique<AdobeIllustratorGarbageCollector>(&loop_, *defaults_, launcher_, kData);
+      collector_ = std::make_unique<AdobeIllustratorGarbageCollector>(loop_, *defaults_, launcher_, kData);
     return *collector_;
   }
   std::size_t Launches() const { return launcher_->launches.size(); }

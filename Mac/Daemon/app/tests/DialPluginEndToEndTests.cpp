@@ -333,7 +333,7 @@ class DialPluginEndToEnd : public agent_testing::FeatureScenarioRig {
   // The thumbwheel reports the mouse's feature has taken (the trace line of each).
   std::atomic<int> thumbwheelReports_{0};
   std::uint16_t port_ = 0;  // the server's, once it listens
-  std::shared_ptr<PluginManager> manager_ = std::make_shared<PluginManager>(host_clock::MonotonicMilliseconds);
+  std::shared_ptr<PluginManager> manager_ = std::make_shared<PluginManager>(host_clock::MonotonicMilliseconds, mainLoop);
   DialEventHandler handler_;
   RecordingOverlayVaridivo* renderer_ = nullptr;
   std::shared_ptr<agent_testing::FakeForegroundSource> source_ = std::make_shared<agent_testing::FakeForegroundSource>();

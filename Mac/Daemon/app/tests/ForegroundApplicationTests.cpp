@@ -60,7 +60,8 @@ TEST(DesktopForegroundApplicationSource, HandsEachSwitchOfTheDesktopToTheDetecto
 
 // The device objects' plug-in host hands the gesture code the manager's overlay renderer.
 TEST(PluginManagerDeviceQueries, OverlayRendererIsTheManagers) {
-  auto manager = std::make_shared<PluginManager>(host_clock::MonotonicMilliseconds);
+  runloop::ManualRunLoop loop;  // the host's main loop (its dial is not turned here)
+  auto manager = std::make_shared<PluginManager>(host_clock::MonotonicMilliseconds, loop);
   PluginManagerDeviceQueries services(*manager);
   EXPECT_EQ(services.varidivo(), nullptr);  // not initialised: no renderer
 

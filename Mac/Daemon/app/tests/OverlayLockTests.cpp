@@ -52,7 +52,7 @@ TEST(OverlayLock, LockedSessionKeepsOverlayRequestsFromTheRenderer) {
   handlers.sessionLockedChanged = [lock](bool locked) { lock->setLocked(locked); };
   ASSERT_TRUE(session.start(loop, handlers));
 
-  auto manager = std::make_shared<PluginManager>(host_clock::MonotonicMilliseconds);
+  auto manager = std::make_shared<PluginManager>(host_clock::MonotonicMilliseconds, loop);
   RecordingOverlayVaridivo* renderer = nullptr;
   manager->impl().SetRendererFactory([&](IVaridivoCallback&) {
     auto recording = std::make_unique<RecordingOverlayVaridivo>();

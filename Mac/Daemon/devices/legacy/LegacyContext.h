@@ -2,7 +2,8 @@
 // What the legacy path needs of the rest of the agent, handed in once: the main loop, the
 // distributed notifications, the interface object's calls, the on-screen notices, the
 // settings, the persistent device information, the injector and the user's idle time.
-// Every member has a harmless default, so a test sets only what it looks at.
+// The device information and the loop are required (references); every other member has a
+// harmless default, so a test sets only what it looks at.
 
 #include <cstdint>
 #include <functional>
@@ -49,9 +50,13 @@ class LegacyInjections {
 };
 
 struct LegacyContext {
+  // Both outlive the context and whatever it is handed to.
+  LegacyContext(QBDeviceInfoManager& deviceInfo, runloop::RunLoop& loop) : deviceInfo(deviceInfo), loop(loop) {}
+
   // The per-device values the devices keep (the control tables, the feature tasks' values).
   QBDeviceInfoManager& deviceInfo;
-  runloop::RunLoop* loop = nullptr;
+  // The agent's main loop: the devices' timers, the event services' reads.
+  runloop::RunLoop& loop;
   ipc::NotificationCenter* notifications = nullptr;
   LegacyInjections* injections = nullptr;
 
@@ -102,7 +107,6 @@ struct LegacyContext {
   QBHIDGlobalBatteryStates* batteryStates = nullptr;
 
   // Helpers with the defaults applied.
-  runloop::RunLoop& mainLoop() const { return loop ? *loop : *runloop::RunLoop::main(); }
   double now() const;
   QBDeviceInfoManager& infoStore() const { return deviceInfo; }
 };

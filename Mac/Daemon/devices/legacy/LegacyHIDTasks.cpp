@@ -228,7 +228,7 @@ void QBHIDTaskLaunchDictation::run() {
       if (cutOffTimer_) cutOffTimer_->cancel();
       cutOffTimer_.reset();
     } else if (!cutOffPending()) {
-      runloop::RunLoop& loop = device_.context().mainLoop();
+      runloop::RunLoop& loop = device_.context().loop;
       cutOffTimer_ = loop.addTimer(std::chrono::milliseconds(kCutOffMilliseconds), [this, &loop] {
         cutOffTimer_.reset();
         std::lock_guard ctrl(QBHIDCtrlTask::lock_);
@@ -335,7 +335,7 @@ uint32_t QBHIDGlobalBatteryStates::getUserIdleTime() const {
 void QBHIDGlobalBatteryStates::startSystemTimer(int32_t seconds) {
   if (running_) return;
   running_ = true;
-  runloop::RunLoop& loop = context_.mainLoop();
+  runloop::RunLoop& loop = context_.loop;
   timestamp_ = loop.now();
   timer_ = loop.addTimer(std::chrono::seconds(std::max(seconds, 0)), [this] { updateTimerQueue(); });
 }
@@ -352,7 +352,7 @@ void QBHIDGlobalBatteryStates::updateTimerQueue() {
     std::lock_guard lock(lock_);
     running_ = false;
     timer_.reset();
-    const runloop::TimePoint now = context_.mainLoop().now();
+    const runloop::TimePoint now = context_.loop.now();
     if (!queue_.empty() && timestamp_) {
       double elapsed = std::chrono::duration<double>(now - *timestamp_).count();
       timestamp_ = now;

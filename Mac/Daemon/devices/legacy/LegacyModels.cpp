@@ -183,7 +183,7 @@ void LegacyMouseA::handleMouseButtonEventIsPressed(uint32_t button, bool pressed
     int step = action == 104 ? 2 : -2;
     if (mouseWheelInverted_) step = -step;
     scrollHorizontalOnce(step);
-    repeatTimer_ = context().mainLoop().addTimer(kRepeatInterval, [this, step] { scrollHorizontalOnce(step); },
+    repeatTimer_ = context().loop.addTimer(kRepeatInterval, [this, step] { scrollHorizontalOnce(step); },
                                                  kRepeatInterval);
     return;
   }

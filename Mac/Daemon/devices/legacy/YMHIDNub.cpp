@@ -161,7 +161,7 @@ void YMHIDNub::searchEventService() {
   // shortly at first, without holding up the loop.
   const runloop::Duration pause = searchAttempts_ < kSearchAttempts ? runloop::Duration(kSearchPause)
                                                                     : runloop::Duration(kHostWatchPause);
-  searchTimer_ = context_.mainLoop().addTimer(pause, [this] {
+  searchTimer_ = context_.loop.addTimer(pause, [this] {
     searchEventService();
     // Served once the driver host is there: the interface object takes the device up again.
     if (isStarted_) deviceServiceChanged();
@@ -191,7 +191,7 @@ void YMHIDNub::fail() {
 }
 
 void YMHIDNub::finishStart() {
-  if (!eventService_) eventService_ = std::make_unique<QBEventServiceClient>(context_.mainLoop(), service_, this);
+  if (!eventService_) eventService_ = std::make_unique<QBEventServiceClient>(context_.loop, service_, this);
   if (const char* required = requiredDriver(productID()); required && service_->driverName() != required) {
     corv::trace(kTag, 0, "[YMHIDNub start] - required driver missing for device: 0x%08x", productID());
     if (context_.maybeShowRestartRequiredNotification) context_.maybeShowRestartRequiredNotification(productID(), true);

@@ -12,7 +12,7 @@ void YMHIDObserver::start() {
   listener.arrived = [this](const driverclient::HidEntry& entry) {
     // The registry's report is not worked on at once: the device settles first.
     std::erase_if(pendingArrivals_, [](const runloop::SourceRef& t) { return !t->active(); });
-    pendingArrivals_.push_back(registry_.context().mainLoop().addTimer(kArrivalDelay, [this, entry] {
+    pendingArrivals_.push_back(registry_.context().loop.addTimer(kArrivalDelay, [this, entry] {
       devicesAdded({entry});
     }));
   };

@@ -96,7 +96,7 @@ std::optional<plist::Dictionary> YMHardwareRegistry::findHIDDescriptionByProduct
   if (!descriptions_) {
     descriptions_ = context_.loadHIDDescriptions ? context_.loadHIDDescriptions() : plist::Array{};
     ++descriptionLoads_;
-    descriptionsTimer_ = context_.mainLoop().addTimer(kDescriptionsLifetime, [this] {
+    descriptionsTimer_ = context_.loop.addTimer(kDescriptionsLifetime, [this] {
       descriptions_.reset();
       descriptionsTimer_.reset();
     });

@@ -230,7 +230,7 @@ class AgentPluginHostRig : public agent_testing::FeatureScenarioRig {
   std::uint16_t ListeningPort() const { return manager_->impl().ListeningPort(); }
 
   plugin_test::LogRecorder pluginLog_;
-  std::shared_ptr<PluginManager> manager_ = std::make_shared<PluginManager>(host_clock::MonotonicMilliseconds);
+  std::shared_ptr<PluginManager> manager_ = std::make_shared<PluginManager>(host_clock::MonotonicMilliseconds, mainLoop);
   ipc::InProcessNotificationCenter bus;
   std::shared_ptr<agent::AgentPluginHost> host;
   // What the browser plug-ins inside the agent see of the desktop.

@@ -10,6 +10,7 @@
 
 #include "Mac/Daemon/plugins/PluginManagerDeviceQueries.h"
 #include "Mac/Daemon/plugins/PluginManagerServerQueries.h"
+#include "Platform/runloop/ManualRunLoop.h"
 
 namespace agent {
 namespace {
@@ -37,7 +38,8 @@ class PluginManagerDeviceQueriesTest : public ::testing::Test {
   void TearDown() override { std::filesystem::remove_all(root_); }
 
   std::string root_;
-  PluginManager manager_{host_clock::MonotonicMilliseconds};
+  runloop::ManualRunLoop loop_;  // the host's main loop (its dial is not turned here)
+  PluginManager manager_{host_clock::MonotonicMilliseconds, loop_};
   PluginManagerDeviceQueries queries_{manager_};
   PluginManagerServerQueries server_{manager_};
 };

@@ -114,7 +114,7 @@ TEST_F(KeyboardTours, TheTouchpadKeyboardPlaysItsGesturesOnTheWebLooper) {
          "</script></head><body>Gestures</body></html>";
   tourResources.emplace(resources.path(), std::nullopt, corv::BrandDomains{});
   windowResources = &*tourResources;
-  players.gestureAnimations = keyboardpages::WebGestureAnimationPlayer::makerWithKey(std::nullopt);
+  players.gestureAnimations = keyboardpages::WebGestureAnimationPlayer::makerWithKey(std::nullopt, loop);
   auto* page = openOn<keyboardpages::KeyboardTouchpadPage>({0x6B353}, {{"onboardingOpened", true}});
   ASSERT_NE(page, nullptr);
   ASSERT_NE(page->player(), nullptr);

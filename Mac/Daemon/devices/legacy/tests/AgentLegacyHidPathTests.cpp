@@ -47,8 +47,7 @@ struct PathRig {
       services = fakeServices.get();
       backends.eventServices = std::move(fakeServices);
     }
-    LegacyContext context{deviceInfo};
-    context.loop = &loop;
+    LegacyContext context{deviceInfo, loop};
     context.notifications = center ? center : &recorded;
     context.loadHIDDescriptions = [] { return builtInHIDDescriptions(); };
     context.updateByHidObserver = [this] { ++apiUpdates; };

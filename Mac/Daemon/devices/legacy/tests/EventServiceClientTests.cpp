@@ -24,12 +24,11 @@ struct ClientFixture : ::testing::Test {
   runloop::ManualRunLoop loop;
   corv::testing::TempDir infoFolder;
   QBDeviceInfoManager deviceInfo{infoFolder / "devinfo.plist"};
-  LegacyContext context{deviceInfo};
+  LegacyContext context{deviceInfo, loop};
   Owner owner;
   std::unique_ptr<YMLegacyHIDDevice> device;
 
   ClientFixture() {
-    context.loop = &loop;
     device = std::make_unique<YMLegacyHIDDevice>(context);
     owner.device = device.get();
   }

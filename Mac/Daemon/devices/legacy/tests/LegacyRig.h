@@ -116,7 +116,7 @@ struct LegacyRig {
   ::corv::testing::TempDir infoFolder;
   std::filesystem::path infoFile = infoFolder / "devinfo.plist";
   std::unique_ptr<QBDeviceInfoManager> info = std::make_unique<QBDeviceInfoManager>(infoFile);
-  LegacyContext context{*info};
+  LegacyContext context{*info, loop};
   plist::Array descriptions;
   std::vector<std::pair<uint32_t, bool>> driverNotices;
   int observerUpdates = 0;
@@ -129,7 +129,6 @@ struct LegacyRig {
   YMHIDObserver observer{registry};
 
   LegacyRig() {
-    context.loop = &loop;
     context.notifications = &center;
     context.injections = &injections;
     context.capsLockStates = &capsLock;
