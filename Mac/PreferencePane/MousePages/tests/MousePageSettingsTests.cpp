@@ -526,7 +526,9 @@ TEST_F(MousePageSettings, APageWithoutItsPackedLayoutShowsAnErrorAndSendsNothing
   ASSERT_TRUE(pageClass->page().packedNib);
   for (const bool carried : {true, false}) {
     SCOPED_TRACE(carried ? "the layout carried" : "the layout missing");
-    if (!carried) ASSERT_EQ(packedLayouts.erase("XX_44094"), 1u);
+    if (!carried) {
+      ASSERT_EQ(packedLayouts.erase("XX_44094"), 1u);
+    }
     auto made = pageClass->initWithNibNameModelIdModel("XX_44094", 0x44094, std::make_shared<PrefDeviceModel>(),
                                                        editorServices());
     made->view();
