@@ -68,7 +68,7 @@ PrefsPane::PrefsPane(Context context)
                       *context_.resources, context_.analytics, optionEditors_, *context_.links, packedLayouts_,
                       *context_.loop} {
   context_.link->addDelegate(this);
-  sso_ = std::make_unique<QBSSO>(this, *context_.link, *context_.resources, *context_.links, context_.loop,
+  sso_ = std::make_unique<QBSSO>(this, *context_.link, *context_.resources, *context_.links, *context_.loop,
                                  context_.signInOnboarder,
                                  context_.analytics);
   modalQueue_ = std::make_unique<ModalNotificationQueue>(ModalNotificationQueue::Context{

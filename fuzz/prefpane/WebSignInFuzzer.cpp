@@ -21,8 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   NoDelegate delegate;
   static prefpane::testing::NoAgentLink noAgent;
   // No window owns this controller: only its delegate hears of the sign-in; no analytics.
-  prefpane::QBSSO sso(nullptr, noAgent.link, prefpane::testing::keylessResources(), noAgent.recorded.links, nullptr, {},
-                      nullptr);
+  prefpane::QBSSO sso(nullptr, noAgent.link, prefpane::testing::keylessResources(), noAgent.recorded.links,
+                      noAgent.loop, {}, nullptr);
   sso.setDelegate(&delegate);
   sso.handleWebSSOURL(url);
   return 0;

@@ -56,7 +56,7 @@ class OnboardingCloser final : public onboarder::QBOnboarderCoreDelegate {
 }  // namespace
 
 QBSSO::QBSSO(AccountWindow* window, QBUIDaemonInterface& link, const PaneResources& resources,
-             const corv::ui::SystemLinks& links, runloop::RunLoop* loop, OnboarderMaker onboarder,
+             const corv::ui::SystemLinks& links, runloop::RunLoop& loop, OnboarderMaker onboarder,
              corv::QBAnalytics* analytics)
     : delegate_(window),
       shell_(window),
@@ -90,11 +90,7 @@ QBSSO::~QBSSO() {
 
 std::shared_ptr<QBDaemonProxy> QBSSO::proxy() const { return link_.daemonProxy(); }
 
-runloop::RunLoop& QBSSO::loop() const {
-  if (loop_) return *loop_;
-  if (AccountWindow* owner = shell(); owner && owner->loop()) return *owner->loop();
-  return *runloop::RunLoop::main();
-}
+runloop::RunLoop& QBSSO::loop() const { return loop_; }
 
 std::optional<plist::Dictionary> QBSSO::globalSettings() const {
   auto agent = proxy();

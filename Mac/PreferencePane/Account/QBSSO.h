@@ -93,8 +93,8 @@ class QBSSO {
   static constexpr std::int32_t kSignInOnboardingFeature = 4;
 
   // `window`: the window that owns the controller, also its delegate (null: none); `link`:
-  // the window's agent link, which outlives the controller; `loop` left empty: the window's,
-  // else the main loop.
+  // the window's agent link, which outlives the controller; `loop`: the window's, which the
+  // controller's requests and timers run on.
   // Makes the onboarding presenter for the sign-in onboarding, or none when its package is
   // missing; the pane library hands the window the web presenter's (SignInOnboarding.h).
   // Empty: the sign-in onboarding cannot be preloaded (logged) and its sheet ends at once.
@@ -104,7 +104,7 @@ class QBSSO {
   // and mail links and the sign-in's browser, which outlive the controller; `analytics`:
   // where the account's usage events go, the window's object (null: nowhere).
   QBSSO(AccountWindow* window, QBUIDaemonInterface& link, const PaneResources& resources,
-        const corv::ui::SystemLinks& links, runloop::RunLoop* loop, OnboarderMaker onboarder,
+        const corv::ui::SystemLinks& links, runloop::RunLoop& loop, OnboarderMaker onboarder,
         corv::QBAnalytics* analytics);
   virtual ~QBSSO();
   QBSSO(const QBSSO&) = delete;
@@ -279,7 +279,7 @@ class QBSSO {
   QBSSODelegate* delegate_;
   AccountWindow* shell_;
   QBUIDaemonInterface& link_;
-  runloop::RunLoop* loop_;
+  runloop::RunLoop& loop_;
   OnboarderMaker onboarderMaker_;
   const PaneResources& resources_;
   const corv::ui::SystemLinks& links_;

@@ -168,7 +168,7 @@ TEST_F(SignInState, TheAccountButtonOnAShortWindowGrowsItFirstAndOpensTheSheetAt
 TEST_F(SignInState, LeavingADeviceAsksForItsBackupWithReasonThree) {
   makePaneHere();
   auto sso =
-      std::make_unique<RecordingSSO>(pane.get(), *link, *windowResources, recordedLinks.links, nullptr,
+      std::make_unique<RecordingSSO>(pane.get(), *link, *windowResources, recordedLinks.links, loop,
                                      QBSSO::OnboarderMaker{}, nullptr);
   RecordingSSO* recorded = sso.get();
   pane->setSSO(std::move(sso));

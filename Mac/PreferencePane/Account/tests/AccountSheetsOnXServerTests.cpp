@@ -87,7 +87,7 @@ TEST_F(AccountSheetsOnXServer, TheSignInNotKeptSheetShowsItsWholeTextAboveItsBut
     SCOPED_TRACE(locale);
     BuildWindowTexts texts(locale);
     // An account controller over the window with the texts of the locale.
-    QBSSO controller(pane.get(), *link, texts.resources(), recordedLinks.links, &loop, {}, nullptr);
+    QBSSO controller(pane.get(), *link, texts.resources(), recordedLinks.links, loop, {}, nullptr);
     controller.failureViewController().setNotKept(true);
     controller.showFailureView();
     animations.advanceBy(600);
@@ -115,7 +115,7 @@ TEST_F(AccountSheetsOnXServer, TheViewsShowTheTextsTheirControllerWasMadeWith) {
   const PaneResources japanese(CORV_PREFPANE_RESOURCES_DIR, corv::readResourceKeyFile(CORV_RESOURCE_KEY_FILE),
                                corv::BrandDomains{}, corv::Locale("ja_JP"));
   ASSERT_TRUE(japanese.hasKey()) << CORV_RESOURCE_KEY_FILE;
-  QBSSO controller(pane.get(), *link, japanese, recordedLinks.links, &loop, {}, nullptr);
+  QBSSO controller(pane.get(), *link, japanese, recordedLinks.links, loop, {}, nullptr);
   QBSSOFailureViewController& failure = controller.failureViewController();
   ASSERT_NE(failure.view(), nullptr);
   EXPECT_EQ(failure.loginButton()->attributedTitle().string(), QString::fromUtf8("\u30b5\u30a4\u30f3\u30a4\u30f3"));

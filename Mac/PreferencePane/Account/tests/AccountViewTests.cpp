@@ -143,7 +143,7 @@ class StatusAnsweringSSO final : public QBSSO {
 TEST_F(AccountSheetOnFakeAgent, OnlyANoContentStatusMakesContinueOfferTheSubscription) {
   for (std::int64_t code : {204, 401, 501}) {
     SCOPED_TRACE(code);
-    StatusAnsweringSSO controller(pane.get(), *link, *windowResources, recordedLinks.links, &loop, {}, nullptr);
+    StatusAnsweringSSO controller(pane.get(), *link, *windowResources, recordedLinks.links, loop, {}, nullptr);
     controller.code = code;
     QBSSOCreateSuccess created(&controller);
     controller.switchToView(created.view());
@@ -201,7 +201,7 @@ TEST_F(AccountSheetOnFakeAgent, TheSheetsReportToTheAnalyticsTheControllerWasMad
   corv::testing::RecordingQBAnalytics analytics(
       corv::testing::environmentIn(folder / "analytics", "com.example.suite", "com.example.brivel", loop, nullptr));
   ASSERT_TRUE(corv::writeSuiteDefaultsOptIn(*corv::CORVAnalyticsSuiteDefaultsPath(analytics.settings()), true));
-  AnsweringSSO controller(pane.get(), *link, *windowResources, recordedLinks.links, &loop, {}, &analytics);
+  AnsweringSSO controller(pane.get(), *link, *windowResources, recordedLinks.links, loop, {}, &analytics);
   const auto sent = [&] {
     std::vector<std::string> out;
     for (const plist::Dictionary& event : analytics.events) out.push_back(plist::Value(event).describe());
@@ -232,7 +232,7 @@ TEST_F(AccountSheetOnFakeAgent, TheSheetsReportToTheAnalyticsTheControllerWasMad
 }
 
 TEST_F(AccountSheetOnFakeAgent, TheForgottenPasswordFormRefusesBadAddressesAndConfirmsASentOne) {
-  AnsweringSSO controller(pane.get(), *link, *windowResources, recordedLinks.links, &loop, {}, nullptr);
+  AnsweringSSO controller(pane.get(), *link, *windowResources, recordedLinks.links, loop, {}, nullptr);
   QBSSOForgotPassword form(&controller);
   controller.switchToView(form.view());
   // The sheet is not placed over the window here: it is handed the window's texts itself.
