@@ -123,7 +123,7 @@ void QBOnboarderBrowser::setFrameLoadDelegate(std::function<void()> didFinishLoa
   }
   webFrameLoadDelegateMessageInterceptor_ = WebFrameLoadDelegateMessageInterceptor::
       webFrameLoadDelegateMessageInterceptorWithPrimaryDelegateResourceLoadingDeadAirDelegate(
-          std::move(didFinishLoad), [this] { return resourceLoadingDeadAir; }, &loop_);
+          std::move(didFinishLoad), [this] { return resourceLoadingDeadAir; }, loop_);
 }
 
 void QBOnboarderBrowser::messageFromJavascript(const QString& message) {

@@ -4,13 +4,13 @@ namespace onboarder {
 
 std::unique_ptr<WebFrameLoadDelegateMessageInterceptor>
 WebFrameLoadDelegateMessageInterceptor::webFrameLoadDelegateMessageInterceptorWithPrimaryDelegateResourceLoadingDeadAirDelegate(
-    DidFinishLoad primary, DeadAir deadAir, runloop::RunLoop* loop) {
+    DidFinishLoad primary, DeadAir deadAir, runloop::RunLoop& loop) {
   return std::make_unique<WebFrameLoadDelegateMessageInterceptor>(std::move(primary), std::move(deadAir), loop);
 }
 
 WebFrameLoadDelegateMessageInterceptor::WebFrameLoadDelegateMessageInterceptor(DidFinishLoad primary,
                                                                                DeadAir deadAir,
-                                                                               runloop::RunLoop* loop)
+                                                                               runloop::RunLoop& loop)
     : primary_(std::move(primary)), deadAir_(std::move(deadAir)), loop_(loop) {}
 
 void WebFrameLoadDelegateMessageInterceptor::webViewDidFinishLoadForFrame() {

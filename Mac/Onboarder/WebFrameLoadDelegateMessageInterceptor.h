@@ -18,9 +18,10 @@ class WebFrameLoadDelegateMessageInterceptor {
 
   static std::unique_ptr<WebFrameLoadDelegateMessageInterceptor>
   webFrameLoadDelegateMessageInterceptorWithPrimaryDelegateResourceLoadingDeadAirDelegate(
-      DidFinishLoad primary, DeadAir deadAir, runloop::RunLoop* loop = nullptr);
+      DidFinishLoad primary, DeadAir deadAir, runloop::RunLoop& loop);
 
-  WebFrameLoadDelegateMessageInterceptor(DidFinishLoad primary, DeadAir deadAir, runloop::RunLoop* loop);
+  // The balloon counts on `loop`, which outlives the interceptor.
+  WebFrameLoadDelegateMessageInterceptor(DidFinishLoad primary, DeadAir deadAir, runloop::RunLoop& loop);
 
   // A load of the page finished.
   void webViewDidFinishLoadForFrame();
@@ -28,7 +29,7 @@ class WebFrameLoadDelegateMessageInterceptor {
  private:
   DidFinishLoad primary_;
   DeadAir deadAir_;
-  runloop::RunLoop* loop_;
+  runloop::RunLoop& loop_;
   std::unique_ptr<QBBalloon> balloon_;
 };
 

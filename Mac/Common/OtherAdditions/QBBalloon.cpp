@@ -2,16 +2,14 @@
 
 #include <chrono>
 
-std::unique_ptr<QBBalloon> QBBalloon::balloonWithCountdownPop(double countdown, Pop pop, runloop::RunLoop* loop) {
+std::unique_ptr<QBBalloon> QBBalloon::balloonWithCountdownPop(double countdown, Pop pop, runloop::RunLoop& loop) {
   if (!pop) return nullptr;
   return make(countdown, std::move(pop), {}, loop);
 }
 
-std::unique_ptr<QBBalloon> QBBalloon::make(double countdown, Pop pop, Pop targetCall, runloop::RunLoop* loop) {
+std::unique_ptr<QBBalloon> QBBalloon::make(double countdown, Pop pop, Pop targetCall, runloop::RunLoop& loop) {
   if (!(countdown > 0)) return nullptr;
-  if (!loop) loop = runloop::RunLoop::main();
-  if (!loop) return nullptr;
-  std::unique_ptr<QBBalloon> balloon(new QBBalloon(countdown, std::move(pop), std::move(targetCall), *loop));
+  std::unique_ptr<QBBalloon> balloon(new QBBalloon(countdown, std::move(pop), std::move(targetCall), loop));
   balloon->bounce();
   if (!balloon->timer_) return nullptr;
   return balloon;

@@ -4,8 +4,8 @@
 // after it popped; so a balloon bounced on every event of a burst pops once the burst has
 // been quiet for one countdown.
 //
-// The countdown runs on a run loop's timers (the main loop unless one is given), so tests
-// drive it on a fake clock. Freeing the balloon cancels a countdown still running.
+// The countdown runs on the timers of the run loop it is handed, so tests drive it on a
+// fake clock. Freeing the balloon cancels a countdown still running.
 
 #include <functional>
 #include <memory>
@@ -16,17 +16,16 @@ class QBBalloon {
  public:
   using Pop = std::function<void()>;
 
-  // A running balloon whose pop runs the block; none when the countdown is not positive,
-  // there is no block or no loop to count on.
-  static std::unique_ptr<QBBalloon> balloonWithCountdownPop(double countdown, Pop pop,
-                                                            runloop::RunLoop* loop = nullptr);
+  // A running balloon whose pop runs the block; none when the countdown is not positive or
+  // there is no block.
+  static std::unique_ptr<QBBalloon> balloonWithCountdownPop(double countdown, Pop pop, runloop::RunLoop& loop);
   // A running balloon that calls `selector` on `target`, which it does not own (the owner
   // frees the balloon first); none when the countdown is not positive, the target or the
-  // selector is missing or there is no loop.
+  // selector is missing.
   template <class Target>
   static std::unique_ptr<QBBalloon> balloonWithCountdownTargetSelector(double countdown, Target* target,
                                                                        void (Target::*selector)(),
-                                                                       runloop::RunLoop* loop = nullptr) {
+                                                                       runloop::RunLoop& loop) {
     if (!target || !selector) return nullptr;
     return make(countdown, {}, [target, selector] { (target->*selector)(); }, loop);
   }
@@ -45,7 +44,7 @@ class QBBalloon {
 
  private:
   QBBalloon(double countdown, Pop pop, Pop targetCall, runloop::RunLoop& loop);
-  static std::unique_ptr<QBBalloon> make(double countdown, Pop pop, Pop targetCall, runloop::RunLoop* loop);
+  static std::unique_ptr<QBBalloon> make(double countdown, Pop pop, Pop targetCall, runloop::RunLoop& loop);
 
   double countdown_;
   Pop pop_;

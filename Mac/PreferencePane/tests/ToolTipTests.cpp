@@ -96,21 +96,21 @@ TEST(ToolTipPlacement, AViewOutsideAWindowAnchorsAtTheScreenOrigin) {
 
 TEST(Balloon, IsNotMadeWithoutAPositiveCountdownOrSomethingToRun) {
   runloop::ManualRunLoop loop;
-  EXPECT_FALSE(QBBalloon::balloonWithCountdownPop(0, [] {}, &loop));
-  EXPECT_FALSE(QBBalloon::balloonWithCountdownPop(-1, [] {}, &loop));
-  EXPECT_FALSE(QBBalloon::balloonWithCountdownPop(0.25, nullptr, &loop));
+  EXPECT_FALSE(QBBalloon::balloonWithCountdownPop(0, [] {}, loop));
+  EXPECT_FALSE(QBBalloon::balloonWithCountdownPop(-1, [] {}, loop));
+  EXPECT_FALSE(QBBalloon::balloonWithCountdownPop(0.25, nullptr, loop));
   struct Target {
     void pop() {}
   } target;
-  EXPECT_FALSE(QBBalloon::balloonWithCountdownTargetSelector<Target>(0.25, nullptr, &Target::pop, &loop));
-  EXPECT_FALSE(QBBalloon::balloonWithCountdownTargetSelector<Target>(0.25, &target, nullptr, &loop));
+  EXPECT_FALSE(QBBalloon::balloonWithCountdownTargetSelector<Target>(0.25, nullptr, &Target::pop, loop));
+  EXPECT_FALSE(QBBalloon::balloonWithCountdownTargetSelector<Target>(0.25, &target, nullptr, loop));
 }
 
 TEST(Balloon, ABounceMovesThePopToAFullCountdownAfterIt) {
   runloop::ManualRunLoop loop;
   std::vector<runloop::TimePoint> pops;
   auto start = loop.now();
-  auto balloon = QBBalloon::balloonWithCountdownPop(0.25, [&] { pops.push_back(loop.now()); }, &loop);
+  auto balloon = QBBalloon::balloonWithCountdownPop(0.25, [&] { pops.push_back(loop.now()); }, loop);
   ASSERT_TRUE(balloon);
   // Three loads finishing 0.1 s apart: one pop, 0.25 s after the last.
   loop.advance(100ms);
@@ -132,7 +132,7 @@ TEST(Balloon, TheTargetFormCallsItsTargetAndAFreedBalloonNothing) {
     int pops = 0;
     void pop() { ++pops; }
   } target;
-  auto balloon = QBBalloon::balloonWithCountdownTargetSelector(0.5, &target, &Target::pop, &loop);
+  auto balloon = QBBalloon::balloonWithCountdownTargetSelector(0.5, &target, &Target::pop, loop);
   ASSERT_TRUE(balloon);
   loop.advance(500ms);
   EXPECT_EQ(target.pops, 1);
