@@ -18,11 +18,12 @@ constexpr std::uint32_t kGlobal = QBSSO::kGlobalSettingsId;
 }  // namespace
 
 BackupPages::BackupPages(BackupWindow* window, const PaneResources& resources, const corv::ui::SystemLinks& links,
-                         std::shared_ptr<const corv::ui::UIStrings> controlTexts)
+                         std::shared_ptr<const corv::ui::UIStrings> controlTexts, runloop::RunLoop& loop)
     : window_(window),
       resources_(&resources),
       links_(&links),
       controlTexts_(std::move(controlTexts)),
+      loop_(&loop),
       up_(window ? window->liveness() : std::weak_ptr<const bool>()) {
   if (!controlTexts_) throw std::invalid_argument("the backup pages need the texts their controls read");
 }
@@ -47,11 +48,6 @@ DeviceViewController* BackupPages::currentPage() const {
 std::shared_ptr<QBDaemonProxy> BackupPages::agent() const {
   QBSSO* controller = sso();
   return controller ? controller->agentProxy() : nullptr;
-}
-
-runloop::RunLoop& BackupPages::loop() const {
-  if (BackupWindow* owner = window(); owner && owner->loop()) return *owner->loop();
-  return *runloop::RunLoop::main();
 }
 
 corv::QBAnalytics* BackupPages::analytics() const {

@@ -40,9 +40,9 @@ class BackupPages {
  public:
   // `window` null: no window. `controlTexts`: what the pages' controls read, which each page
   // hands to its view as it makes it (it reads them before the sheet places it); none is
-  // refused with std::invalid_argument.
+  // refused with std::invalid_argument. `loop`: the window's, which outlives the pages.
   BackupPages(BackupWindow* window, const PaneResources& resources, const corv::ui::SystemLinks& links,
-              std::shared_ptr<const corv::ui::UIStrings> controlTexts);
+              std::shared_ptr<const corv::ui::UIStrings> controlTexts, runloop::RunLoop& loop);
 
   // The window while it is up, else null.
   BackupWindow* window() const;
@@ -57,8 +57,8 @@ class BackupPages {
   // The device page the window shows now, or null.
   DeviceViewController* currentPage() const;
   std::shared_ptr<QBDaemonProxy> agent() const;
-  // The window's loop (the process's main loop without a window).
-  runloop::RunLoop& loop() const;
+  // The window's loop (also once the window has gone).
+  runloop::RunLoop& loop() const { return *loop_; }
 
   // The analytics object the window hands the pages, or null (no window, or one that
   // records nothing).
@@ -78,6 +78,7 @@ class BackupPages {
   const PaneResources* resources_;  // never null
   const corv::ui::SystemLinks* links_;  // never null
   std::shared_ptr<const corv::ui::UIStrings> controlTexts_;  // never null
+  runloop::RunLoop* loop_;                                   // never null
   std::weak_ptr<const bool> up_;
 };
 

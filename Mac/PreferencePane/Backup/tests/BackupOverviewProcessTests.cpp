@@ -14,6 +14,7 @@
 #include "Mac/PreferencePane/Helpers/PaneStrings.h"
 #include "Mac/PreferencePane/tests/BuildWindowTexts.h"
 #include "Mac/PreferencePane/tests/ControlTexts.h"
+#include "Platform/runloop/ManualRunLoop.h"
 
 namespace prefpane::testing {
 namespace {
@@ -331,7 +332,8 @@ TEST(BackupPageTexts, ComeFromTheResourcesThePagesAreHanded) {
   const PaneResources japanese(CORV_PREFPANE_RESOURCES_DIR, corv::readResourceKeyFile(CORV_RESOURCE_KEY_FILE),
                                corv::BrandDomains{}, corv::Locale("ja_JP"));
   ASSERT_TRUE(japanese.hasKey()) << CORV_RESOURCE_KEY_FILE;
-  const BackupPages pages(nullptr, japanese, prefpane::testing::unreadLinks().links, installedControlTexts());
+  runloop::ManualRunLoop loop;
+  const BackupPages pages(nullptr, japanese, prefpane::testing::unreadLinks().links, installedControlTexts(), loop);
   EXPECT_EQ(MoreSettingsBackups(pages).settingsItemName(), "\u30d0\u30c3\u30af\u30a2\u30c3\u30d7");
   MoreSettingsBackupsSignedOut signedOut(pages);
   EXPECT_EQ(signedOut.loginButton()->attributedTitle().string(), QString::fromUtf8("\u30b5\u30a4\u30f3\u30a4\u30f3"));
@@ -345,7 +347,9 @@ TEST(BackupPageTexts, TheSignedOutPageReadsTheTextsItIsHandedBeforeItIsPlaced) {
     std::optional<QString> hex(const QColor&) const override { return QStringLiteral("#0A0B0C"); }
   };
   auto texts = std::make_shared<MarkedColours>();
-  const BackupPages pages(nullptr, keylessResources(), prefpane::testing::unreadLinks().links, texts);
+  runloop::ManualRunLoop loop;
+  const BackupPages pages(nullptr, keylessResources(), prefpane::testing::unreadLinks().links, texts, loop);
+  EXPECT_EQ(&pages.loop(), &loop) << "pages without a window run on the loop they are handed";
   MoreSettingsBackupsSignedOut signedOut(pages);
   QWidget* view = signedOut.view();
   ASSERT_NE(view, nullptr);
@@ -354,7 +358,7 @@ TEST(BackupPageTexts, TheSignedOutPageReadsTheTextsItIsHandedBeforeItIsPlaced) {
   const QString shown = signedOut.createIdLinkTxt()->shownPage();
   EXPECT_TRUE(shown.contains(QStringLiteral("#0A0B0C"))) << shown.toStdString();
 
-  EXPECT_THROW(BackupPages(nullptr, keylessResources(), prefpane::testing::unreadLinks().links, nullptr),
+  EXPECT_THROW(BackupPages(nullptr, keylessResources(), prefpane::testing::unreadLinks().links, nullptr, loop),
                std::invalid_argument);
 }
 

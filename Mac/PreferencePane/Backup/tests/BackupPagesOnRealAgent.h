@@ -122,7 +122,7 @@ class BackupPagesOnRealAgent : public agent::testing::AccountProcessTest {
   // What the window hands its backup pages, and the text of a key in the resources among it.
   BackupPages pages() const {
     return BackupPages(window->pane.get(), window->pane->resources(), window->pane->systemLinks(),
-                       window->pane->controlTexts());
+                       window->pane->controlTexts(), window->pane->mainLoop());
   }
   QString text(const char* key) const { return paneLocalizedString(window->pane->resources(), key); }
   SettingsReadingPage* mousePage() { return dynamic_cast<SettingsReadingPage*>(window->pane->currentViewController()); }
