@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "Mac/Common/OtherAdditions/PluginProfileLists.h"
+#include "Mac/CorvUIControls/tests/TableUIStrings.h"
 #include "Mac/PreferencePane/Onboarding/Tours/DeviceOnboardingViewController.h"
 #include "Mac/PreferencePane/Onboarding/Tours/tests/TourDoubles.h"
 #include "Mac/PaneLog/PaneLog.h"
@@ -48,6 +49,7 @@ struct Rig {
     TourServices services;
     services.agent = agent;
     services.loop = &loop;
+    services.controlTexts = std::make_shared<TableUIStrings>();
     services.localizedString = [](const std::string& key) { return key; };
     services.icons.questionMark = [] { return std::optional<QImage>(QImage(8, 8, QImage::Format_ARGB32)); };
     tour = DeviceOnboardingViewController::tourWithClassName("X_2B030OnboardingViewController", 0x2B030, 1, 1,
