@@ -21,7 +21,7 @@ void PluginProfileMouseImplementation::setupDevicePidDictContext(const plist::Di
                                                                  int context) {
   QBPerDeviceImplementation::setupDevicePidDictContext(globalSettings, deviceSettings, context);
   if (profile_.switchesProfileHandling)
-    dravikDevice().pluginHost().ProfilesEnabled(QBDravikDevice::pluginProfilesEnabledForOneOrMoreDevices(dravikDevice().liveObjects()));
+    dravikDevice().pluginHost().ProfilesEnabled(dravikDevice().pluginProfilesEnabledForOneOrMoreDevices());
 }
 
 plist::Dictionary PluginProfileMouseImplementation::settingsForPluginApplicationPath(

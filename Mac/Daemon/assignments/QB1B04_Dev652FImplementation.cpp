@@ -101,7 +101,7 @@ const bool registered =
 void QB1B04_Dev652FImplementation::setupDevicePidDictContext(const plist::Dictionary& globalSettings,
                                                              const plist::Dictionary& deviceSettings, int context) {
   QBPerDeviceImplementation::setupDevicePidDictContext(globalSettings, deviceSettings, context);
-  dravikDevice().pluginHost().ProfilesEnabled(QBDravikDevice::pluginProfilesEnabledForOneOrMoreDevices(dravikDevice().liveObjects()));
+  dravikDevice().pluginHost().ProfilesEnabled(dravikDevice().pluginProfilesEnabledForOneOrMoreDevices());
 }
 
 plist::Dictionary QB1B04_Dev652FImplementation::defaultPluginAssignmentDataWithReaderPluginTasksID(

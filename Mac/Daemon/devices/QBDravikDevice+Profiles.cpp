@@ -591,10 +591,10 @@ std::vector<std::string> QBDravikDevice::applicationsOnSystemDomain(const corv::
   return names;
 }
 
-bool QBDravikDevice::pluginProfilesEnabledForOneOrMoreDevices(const LiveDeviceObjects& objects) {
+bool QBDravikDevice::pluginProfilesEnabledForOneOrMoreDevices() const {
   corv::trace(kTag, 3, "Are plugin profiles enabled for one or more devices?");
   bool enabled = false;
-  for (const auto& object : objects.all()) {
+  for (const auto& object : liveObjects().all()) {
     const std::uint32_t model = object->modelId();
     if (!plugin_profile_lists::modelHasPluginSupport(model)) {
       corv::trace(kTag, 3, "-- device %s does NOT support plugins.", object->description().c_str());

@@ -262,8 +262,9 @@ class QBDravikDevice : public FeatureDeviceServices, public std::enable_shared_f
                                               const corv::StandardFolders& folders = corv::StandardFolders::system());
   static std::vector<std::string> applicationsOnSystemDomain(
       const corv::StandardFolders& folders = corv::StandardFolders::system());
-  // Whether one of `objects` with plug-in support has profiles enabled.
-  static bool pluginProfilesEnabledForOneOrMoreDevices(const LiveDeviceObjects& objects);
+  // Whether one of this object's live siblings (itself among them) with plug-in support has
+  // profiles enabled.
+  bool pluginProfilesEnabledForOneOrMoreDevices() const;
 
   // ---- running tasks (QBDravikDevice+Actions.cpp) ----
   // What runs the tasks of this object's controls (the wiring's; null when the object was

@@ -6,10 +6,10 @@
 namespace vurov {
 
 EnvironmentHidBackend::EnvironmentHidBackend(std::unique_ptr<SimulatedHidEnvironment> simulated)
-    : simulated_(std::move(simulated)), backend_(&simulated_->backend()) {}
+    : simulated_(std::move(simulated)) {}
 
 EnvironmentHidBackend::EnvironmentHidBackend(std::unique_ptr<hid::Backend> system)
-    : system_(std::move(system)), backend_(system_.get()) {}
+    : system_(std::move(system)) {}
 
 EnvironmentHidBackend::~EnvironmentHidBackend() = default;
 

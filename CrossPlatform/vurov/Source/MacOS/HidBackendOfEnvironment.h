@@ -18,7 +18,7 @@ class EnvironmentHidBackend {
   EnvironmentHidBackend& operator=(EnvironmentHidBackend&&) = default;
   ~EnvironmentHidBackend();
 
-  hid::Backend& backend() const { return *backend_; }
+  hid::Backend& backend() const { return simulated_ ? simulated_->backend() : *system_; }
   // The simulated environment the back end is, when the program runs on one; null on hidraw.
   SimulatedHidEnvironment* simulated() const { return simulated_.get(); }
 
@@ -29,7 +29,6 @@ class EnvironmentHidBackend {
 
   std::unique_ptr<SimulatedHidEnvironment> simulated_;
   std::unique_ptr<hid::Backend> system_;
-  hid::Backend* backend_;
 };
 
 // The back end the environment asks for; a folder that cannot be watched is logged and the

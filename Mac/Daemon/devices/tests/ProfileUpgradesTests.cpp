@@ -382,7 +382,7 @@ TEST_F(ProfileUpgrades, PluginProfilesEnabledWhenAPluginCapableDeviceHasProfiles
     auto live = QBDravikDevice::initWithPidUnitId(c.model, kUnit, wiring());
     store(c.model, kUnit, {{"profilesEnabled", c.enabled}});
     QBDravikDevice::addDravikDeviceToGlobalInstances(live);
-    EXPECT_EQ(QBDravikDevice::pluginProfilesEnabledForOneOrMoreDevices(live->liveObjects()), c.answer);
+    EXPECT_EQ(live->pluginProfilesEnabledForOneOrMoreDevices(), c.answer);
     QBDravikDevice::removeDravikDeviceFromGlobalInstances(live.get());
   }
 }

@@ -82,7 +82,7 @@ void QB4600FeatureImplementation::onDisconnected() {
 
 void QB4600FeatureImplementation::setupDevicePidDictContext(const plist::Dictionary&,
                                                            const plist::Dictionary& deviceSettings, int) {
-  featureDevice().pluginHost().ProfilesEnabled(QBDravikDevice::pluginProfilesEnabledForOneOrMoreDevices(dravikDevice().liveObjects()));
+  featureDevice().pluginHost().ProfilesEnabled(dravikDevice().pluginProfilesEnabledForOneOrMoreDevices());
   currentDeviceSettings_ = deviceSettings;
   if (!feature()) {
     corv::trace(kTag, 0, "[QB4600FeatureImplementation::setupDevice] - no 0x4600 feature available.");
