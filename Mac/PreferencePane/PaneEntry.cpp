@@ -138,10 +138,10 @@ class PaneRuntime final : public brivel::PreferencePane {
                                const plist::Array& profiles) -> std::shared_ptr<OnboardingViewController> {
       return pane_ ? tours(model, unit, extended, state, profiles) : nullptr;
     };
-    const std::optional<corv::Bytes> key = resourceKey();
     // The gesture animations are web views: none where the web engine cannot run.
     if (onboarder::WebEngineSandbox::refusal().empty())
-      context.pagePlayers.gestureAnimations = keyboardpages::WebGestureAnimationPlayer::makerWithKey(key, loop_);
+      context.pagePlayers.gestureAnimations =
+          keyboardpages::WebGestureAnimationPlayer::makerWithKey(resources_.key(), loop_);
     pane_ = std::make_unique<PrefsPane>(std::move(context));
     // The keyboard pages' tours: the onboarding host's presentations from the resources.
     onboarder::QBOnboarderCore::Context tours;

@@ -62,7 +62,8 @@ void PrefsPane::showMoreSettingsWithAdditionalSettings(MoreSettingsPage settings
   sheet->addSettingsController(moreSettingsDevicePage(std::move(settings), std::move(bluetooth), *context_.resources));
   if (!general.accountFeatureHidden())
     sheet->addSettingsController(
-        std::make_shared<MoreSettingsBackups>(BackupPages(this, *context_.resources, *context_.links, context_.controlTexts, *context_.loop)));
+        std::make_shared<MoreSettingsBackups>(BackupPages(this, *context_.resources, *context_.links,
+                                                          context_.controlTexts, *context_.loop)));
   const MoreSettingsServices services = MoreSettingsServices::ofPane(*this);
   sheet->addSettingsController(std::make_shared<MoreSettingsSoftwareViewController>(services));
   for (MoreSettingsPage& page : additional) sheet->addSettingsController(std::move(page));

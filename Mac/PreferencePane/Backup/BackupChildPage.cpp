@@ -5,7 +5,6 @@
 
 #include "Mac/CorvUIControls/UIStrings.h"
 
-
 namespace prefpane {
 
 // The page's view: its appearing and disappearing (shown or hidden by the program, not by
