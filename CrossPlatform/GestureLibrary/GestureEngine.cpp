@@ -87,7 +87,7 @@ uint32_t GestureEngine::NumberOfActiveGestures() const { return m_engine->Number
 bool GestureEngine::FrameInProgress() const { return m_engine->FrameInProgress(); }
 
 void GestureEngine::EnableGestureLogging(eGestureId gesture, bool enable) {
-    GestureEngineImpl::EnableGestureLogging(gesture, enable);
+    m_engine->EnableGestureLogging(gesture, enable);
 }
 void GestureEngine::SetInertiaScrollingInProgress(bool inProgress) {
     m_engine->SetInertiaScrollingInProgress(inProgress);

@@ -59,7 +59,7 @@ public:
     // The engine behind the facade (tests and diagnostics).
     GestureEngineImpl& Engine() { return *m_engine; }
 
-    static void EnableGestureLogging(eGestureId gesture, bool enable);
+    void EnableGestureLogging(eGestureId gesture, bool enable);
     static void SetLogLevel(int level);
     static int AdjustLogLevel(int step);
     static bool GetAllGestures(std::vector<eGestureId>& gestures);

@@ -10,7 +10,6 @@
 
 namespace gesture {
 
-std::vector<RecognizerPtr> GestureEngineImpl::m_allRecognizers;
 
 namespace {
 constexpr size_t kMinimumTraceBuffer = 13;
@@ -48,13 +47,6 @@ GestureEngineImpl::GestureEngineImpl() : Logger(this) {
 }
 
 GestureEngineImpl::~GestureEngineImpl() {
-    auto& all = m_allRecognizers;
-    all.erase(std::remove_if(all.begin(), all.end(),
-                             [this](const RecognizerPtr& r) {
-                                 return std::find(m_recognizers.begin(), m_recognizers.end(), r) !=
-                                        m_recognizers.end();
-                             }),
-              all.end());
     m_history.clear();
     m_workingFrame.reset();
     m_rejectors.clear();
@@ -266,7 +258,6 @@ RecognizerPtr GestureEngineImpl::Recognizer(eGestureId gesture) const {
 
 void GestureEngineImpl::AddRecognizers(const std::vector<RecognizerPtr>& recognizers) {
     m_recognizers.insert(m_recognizers.begin(), recognizers.begin(), recognizers.end());
-    m_allRecognizers.insert(m_allRecognizers.begin(), recognizers.begin(), recognizers.end());
 }
 
 bool GestureEngineImpl::GetGestures(std::vector<eGestureId>& gestures) const {
@@ -278,12 +269,10 @@ bool GestureEngineImpl::GetGestures(std::vector<eGestureId>& gestures) const {
 }
 
 void GestureEngineImpl::EnableGestureLogging(eGestureId gesture, bool enable) {
-    for (const RecognizerPtr& r : m_allRecognizers) {
+    for (const RecognizerPtr& r : m_recognizers) {
         if (r->GestureId() == gesture) r->EnableLogging(enable);
     }
 }
-
-size_t GestureEngineImpl::AllRecognizerCount() { return m_allRecognizers.size(); }
 
 const char* GestureEngineImpl::GetGestureName(uint32_t gesture) { return GestureNameOf(gesture); }
 const char* GestureEngineImpl::GetGestureStatus(uint32_t status) { return GestureStatusNameOf(status); }

@@ -76,12 +76,12 @@ public:
     bool ExtrapolateIfNeeded(TouchFramePtr& frame, bool& extrapolated, uint64_t reportPeriod, FrameHistory history);
     uint64_t FrameCounter() const { return m_frameCounter; }
 
-    static void EnableGestureLogging(eGestureId gesture, bool enable);
+    // Switches the trace of this engine's recognizers of one gesture.
+    void EnableGestureLogging(eGestureId gesture, bool enable);
     // Whether the device this engine serves is scrolling on by inertia (its owner says so);
     // a tap whose finger lands meanwhile is ignored.
     void SetInertiaScrollingInProgress(bool inProgress) { m_inertiaScrollingInProgress = inProgress; }
     bool InertiaScrollingInProgress() const { return m_inertiaScrollingInProgress; }
-    static size_t AllRecognizerCount();
 
     static const char* GetGestureName(uint32_t gesture);
     static const char* GetGestureStatus(uint32_t status);
@@ -176,8 +176,6 @@ private:
     eGestureId m_stopAllOthersGesture = GestureNone;
     std::vector<TouchPoint> m_syntheticPoints;
     bool m_inertiaScrollingInProgress = false;
-
-    static std::vector<RecognizerPtr> m_allRecognizers;
 };
 
 template <class Frame, class... Args>

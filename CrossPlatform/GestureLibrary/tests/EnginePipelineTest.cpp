@@ -170,19 +170,26 @@ TEST_F(EnginePipeline, AddRecognizersInsertsAtTheFrontAndGetGesturesSkipsPrivate
     EXPECT_EQ(engine.Recognizer(GestureFlick), nullptr);
 }
 
-TEST(EngineLifetime, DestroyedEngineLeavesNoRecognizersBehind) {
-    const size_t before = GestureEngineImpl::AllRecognizerCount();
-    {
-        TestEngine engine;
-        engine.AddRecognizers({std::make_shared<ScriptedRecognizer>(&engine, GestureTapClick)});
-        EXPECT_EQ(GestureEngineImpl::AllRecognizerCount(), before + 1);
-        auto recognizer = std::static_pointer_cast<ScriptedRecognizer>(engine.Recognizers()[0]);
-        GestureEngineImpl::EnableGestureLogging(GestureTapClick, false);
-        EXPECT_FALSE(recognizer->IsLoggingEnabled());
-        GestureEngineImpl::EnableGestureLogging(GestureTapClick, true);
-        EXPECT_TRUE(recognizer->IsLoggingEnabled());
-    }
-    EXPECT_EQ(GestureEngineImpl::AllRecognizerCount(), before);
+TEST(EngineLogging, TheGestureSwitchReachesOnlyTheEnginesOwnRecognizers) {
+    TestEngine first;
+    TestEngine second;
+    first.AddRecognizers({std::make_shared<ScriptedRecognizer>(&first, GestureTapClick),
+                          std::make_shared<ScriptedRecognizer>(&first, GesturePanScroll)});
+    second.AddRecognizers({std::make_shared<ScriptedRecognizer>(&second, GestureTapClick)});
+    auto firstTap = std::static_pointer_cast<ScriptedRecognizer>(first.Recognizer(GestureTapClick));
+    auto firstScroll = std::static_pointer_cast<ScriptedRecognizer>(first.Recognizer(GesturePanScroll));
+    auto secondTap = std::static_pointer_cast<ScriptedRecognizer>(second.Recognizer(GestureTapClick));
+    ASSERT_TRUE(firstTap->IsLoggingEnabled() && firstScroll->IsLoggingEnabled() && secondTap->IsLoggingEnabled());
+
+    first.EnableGestureLogging(GestureTapClick, false);
+    EXPECT_FALSE(firstTap->IsLoggingEnabled());
+    EXPECT_TRUE(firstScroll->IsLoggingEnabled());
+    EXPECT_TRUE(secondTap->IsLoggingEnabled());
+
+    second.EnableGestureLogging(GestureTapClick, false);
+    first.EnableGestureLogging(GestureTapClick, true);
+    EXPECT_TRUE(firstTap->IsLoggingEnabled());
+    EXPECT_FALSE(secondTap->IsLoggingEnabled());
 }
 
 // ---- trace writer ----
