@@ -3,6 +3,8 @@
 // held back, for another user's connections and for this user's alike (a web page in this
 // user's browser connects as this user). The lines every frame writes are traces.
 
+#include <unistd.h>
+
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -19,7 +21,8 @@ namespace {
 
 using Impl = PluginManager::PluginManagerImpl;
 
-constexpr uid_t kStranger = 65534;
+// Another user than the one the test runs as, whoever that is.
+const uid_t kStranger = ::getuid() == 65534 ? 65533 : 65534;
 
 // Every connection is of another user, as the kernel would tell for a program of theirs.
 class ForeignConnectionsTest : public PluginServerTest {

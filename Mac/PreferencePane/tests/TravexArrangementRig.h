@@ -91,12 +91,9 @@ class ArrangementRig {
 
   // An editor whose tiles read the agent's preferences through `link` (by default one
   // reaching no agent).
-  ArrangementRig() : ArrangementRig(noAgent.link) {}
-  explicit ArrangementRig(const QBUIDaemonInterface& link) : view(link, keylessResources()) {
-    view.setDelegate(&delegate);
-    view.resize(kWidth, kHeight);
-    view.show();
-  }
+  // (Not delegating: the link handed on must be a member already made.)
+  ArrangementRig() : view(noAgent.link, keylessResources()) { place(); }
+  explicit ArrangementRig(const QBUIDaemonInterface& link) : view(link, keylessResources()) { place(); }
   void take(const std::vector<HostLayout>& hosts) {
     configuration = configurationOf(hosts);
     view.setTravexConfiguration(configuration);
@@ -133,6 +130,13 @@ class ArrangementRig {
   QBUIMonitorConfigurationView view;
   std::shared_ptr<QBTravexConfiguration> configuration;
   QPoint pointer;
+
+ private:
+  void place() {
+    view.setDelegate(&delegate);
+    view.resize(kWidth, kHeight);
+    view.show();
+  }
 };
 
 }  // namespace prefpane::testing
