@@ -68,7 +68,7 @@ class ActionRig : public ::testing::Test {
   // What the actions are handed: they post through the recording injector alone and call
   // the doubles above.
   ClipboardPaste clipboardPaste;
-  const ActionPlatform actionPlatform{launcher, workspace, sessionLock, inputSources, doNotDisturb, clipboard, nullptr};
+  const ActionPlatform actionPlatform{launcher, workspace, sessionLock, inputSources, doNotDisturb, clipboard, nullptr, {}, {}, nullptr};
   LinuxChords chords = LinuxChords::ofSession(plist::Value(), "GNOME");
   agent_testing::RecordingMicrophoneMuting microphones;
   agent_testing::RecordingWheelServices wheels;

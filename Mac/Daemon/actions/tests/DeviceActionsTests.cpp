@@ -55,7 +55,7 @@ class DeviceActions : public agent_testing::SettingsStoreRig {
   ClipboardPaste clipboardPaste;
   std::shared_ptr<desktop::RecordingLauncher> launcher = std::make_shared<desktop::RecordingLauncher>();
   const ActionPlatform actionPlatform{launcher, nullptr, std::make_shared<JournalledLock>(injector), nullptr, nullptr,
-                                      nullptr, nullptr};
+                                      nullptr, nullptr, {}, {}, nullptr};
   const LinuxChords chords{plist::Value(), ""};
   agent_testing::RecordingMicrophoneMuting microphones;
   agent_testing::RecordingWheelServices wheels;
@@ -94,9 +94,10 @@ TEST_F(DeviceActions, LockReleasesHeldModifiersOfItsContextsDevicesBeforeTheSess
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);
     // A modifiers task (Control and Shift held) is running on the device.
-    if (!device->hasStatefulActionHandlerForTask(604))
+    if (!device->hasStatefulActionHandlerForTask(604)) {
       ASSERT_TRUE(device->taskRunner().executeAction(
           *device, 604, plist::Value::dict({{"modifiers", plist::Value::array({224, 225})}}), 0x53, false, false));
+    }
     ASSERT_NE(device->hasStatefulActionHandlerForTask(604), nullptr);
     injector.lines.clear();
 
