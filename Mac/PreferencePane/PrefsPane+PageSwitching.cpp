@@ -106,9 +106,12 @@ void PrefsPane::setCurrentViewControllerWithNumber(std::uint32_t pid) {
   currentViewController_->viewWillSlideOnScreenFromController(previous);
   QWidget* view = currentViewController_->view();
   if (view && myTargetView_ && myTargetView_->layout()) {
-    // The page area holds the page whole: a page laid out larger than the area widens it
-    // (and the window with it).
-    myTargetView_->setMinimumSize(myTargetView_->minimumSize().expandedTo(view->size()).expandedTo(view->minimumSize()));
+    // The page area holds the page whole: a page laid out by hand larger than the area widens
+    // it (and the window with it). A page with a layout of its own counts with its minimum
+    // only: its size is the area's own from the last time it filled it, which would pin the
+    // area, and every page placed in it after, at the largest size the window ever had.
+    const QSize needed = view->layout() ? view->minimumSize() : view->size().expandedTo(view->minimumSize());
+    myTargetView_->setMinimumSize(myTargetView_->minimumSize().expandedTo(needed));
     if (view->layout()) {
       // A page with a layout of its own fills the area as the window grows.
       myTargetView_->layout()->addWidget(view);
