@@ -91,7 +91,9 @@ QWidget* HotspotKeyboardPage::loadKeyboardNib() {
     QObject::connect(button, &QAbstractButton::clicked, lifeAnchor(), [this] { appSpecificSettingsButtonClicked(); });
     appSpecificSettingsButtonOutlet = button;
   }
-  auto* restore = new CorvaneRoundedButtonView(view);
+  // With the look the mouse pages' button has: made in code, a rounded button has no look of
+  // its own and would draw its title alone.
+  auto* restore = new CorvaneRoundedButtonView(QStringLiteral("secondaryButtonStyleSheet"), view);
   restore->setObjectName("restoreDefaults");
   restore->setTitle(paneLocalizedString(resources(), "RESTORE DEFAULTS"));
   restore->setGeometry(kPageWidth - 180, kPageHeight - 36, 160, 30);

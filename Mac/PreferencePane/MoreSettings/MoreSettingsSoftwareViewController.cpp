@@ -52,8 +52,10 @@ CorvaneTextFieldView* textField(QWidget* parent, QVBoxLayout* layout, const char
   return field;
 }
 
+// A button of the page with its sheet's look: made in code, a rounded button has no look of
+// its own and would draw its title alone.
 CorvaneRoundedButtonView* roundedButton(QWidget* parent, QVBoxLayout* layout, const char* name) {
-  auto* button = new CorvaneRoundedButtonView(parent);
+  auto* button = new CorvaneRoundedButtonView(QStringLiteral("secondaryButtonStyleSheet"), parent);
   button->setObjectName(name);
   button->setFixedSize(180, 32);
   layout->addWidget(button);

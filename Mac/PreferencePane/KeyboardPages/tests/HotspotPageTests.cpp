@@ -8,6 +8,7 @@
 
 #include <QTest>
 
+#include "Mac/CorvUIControls/tests/DrawnShape.h"
 #include "Mac/PreferencePane/KeyboardPages/HotspotKeyboardPage.h"
 #include "Mac/PreferencePane/KeyboardPages/KeyboardPageClasses.h"
 #include "Mac/PreferencePane/KeyboardPages/KeyboardPageNotices.h"
@@ -43,6 +44,15 @@ class HotspotPages : public CataloguePageOnFakeAgent {
   }
   HotspotKeyboardPage* page = nullptr;
 };
+
+// RESTORE DEFAULTS is drawn as a button, as on the mouse pages, not as a plain title.
+TEST_F(HotspotPages, TheRestoreDefaultsButtonDrawsItsShape) {
+  page = openOn<HotspotKeyboardPage>({0x6B35B}, {{"onboardingOpened", true}});
+  ASSERT_NE(page, nullptr);
+  ASSERT_NE(page->restoreDefaultsButtonOutlet, nullptr);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(page->view()));
+  EXPECT_EQ(corv::ui::testing::shapeMissing(*page->restoreDefaultsButtonOutlet), "");
+}
 
 TEST_F(HotspotPages, EveryAcceptedIdOpensItsPageClass) {
   std::vector<std::pair<std::uint32_t, std::string>> expected;

@@ -12,6 +12,7 @@
 #include <stdexcept>
 
 #include "Mac/CorvUIControls/SystemLinks.h"
+#include "Mac/CorvUIControls/tests/DrawnShape.h"
 #include "Mac/CorvUIControls/tests/TableUIStrings.h"
 #include "Mac/PreferencePane/AppSS/AppSSPopupController.h"
 #include "Mac/PreferencePane/Helpers/GeneralSettings.h"
@@ -101,6 +102,20 @@ class GeneralPages : public MoreSettingsOnFakeAgent {
   std::vector<bool> banner;
 };
 
+// The page's buttons are drawn as buttons, not as plain titles on the page.
+TEST_F(GeneralPages, TheSoftwarePagesButtonsDrawTheirShape) {
+  MoreSettingsSoftwareViewController page(services());
+  QWidget* view = page.view();
+  view->resize(600, 600);
+  view->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+  for (CorvaneRoundedButtonView* button : {page.softwareUpdateButtonOutlet(), page.devModeLaunchButton()}) {
+    ASSERT_NE(button, nullptr);
+    SCOPED_TRACE(button->objectName().toStdString());
+    EXPECT_EQ(corv::ui::testing::shapeMissing(*button), "");
+  }
+}
+
 TEST_F(GeneralPages, TheUpdatersNotificationsDriveTheSoftwarePagesState) {
   MoreSettingsSoftwareViewController page(services());
   page.view();
@@ -119,7 +134,7 @@ TEST_F(GeneralPages, TheUpdatersNotificationsDriveTheSoftwarePagesState) {
   postUpdate(0, 8, "x2b365_fw");
   postUpdate(1, 3, "x2b365_fw");
   ASSERT_TRUE(turnUntil([&] { return status(page).isEmpty(); }));
-  EXPECT_EQ(page.softwareUpdateButtonOutlet()->attributedTitle().string(), "Check for update");
+  EXPECT_EQ(page.softwareUpdateButtonOutlet()->attributedTitle().string(), "CHECK FOR UPDATE");
   EXPECT_FALSE(page.updatesAvailable());
 
   postUpdate(2, 7, "corvmgr");
@@ -131,7 +146,7 @@ TEST_F(GeneralPages, TheUpdatersNotificationsDriveTheSoftwarePagesState) {
       << "a failed check is not 'No update available': " << status(page).toStdString();
   postUpdate(0, 1, "corvmgr");
   ASSERT_TRUE(turnUntil([&] { return status(page) == "An update is available"; }));
-  EXPECT_EQ(page.softwareUpdateButtonOutlet()->attributedTitle().string(), "Install update...");
+  EXPECT_EQ(page.softwareUpdateButtonOutlet()->attributedTitle().string(), "INSTALL UPDATE...");
 
   page.deInit();
   postUpdate(2, 7, "corvmgr");
