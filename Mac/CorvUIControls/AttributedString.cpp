@@ -111,8 +111,10 @@ struct Paragraphs {
   double width = 0, height = 0;
 };
 
-// Lines wrap at `width` when given.
-Paragraphs layOut(const AttributedString& text, std::optional<double> width = std::nullopt) {
+// Lines wrap at `width` when given; unwrapped lines are aligned within `alignWidth` when
+// given. A paragraph is aligned as the text at its start says.
+Paragraphs layOut(const AttributedString& text, std::optional<double> width = std::nullopt,
+                  std::optional<double> alignWidth = std::nullopt) {
   Paragraphs result;
   const QString& string = text.string();
   int start = 0;
@@ -141,12 +143,18 @@ Paragraphs layOut(const AttributedString& text, std::optional<double> width = st
     layout->setFormats(formats);
     QTextOption option;
     option.setWrapMode(width ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+    const std::optional<Qt::Alignment> alignment = text.attributesAt(start).alignment;
+    // Unwrapped and unaligned, a line is as long as its text.
+    double lineWidth = 1e6;
+    if (width) lineWidth = std::max(*width, 1.0);
+    else if (alignment && alignWidth) lineWidth = std::max(*alignWidth, 1.0);
+    if (alignment && (width || alignWidth)) option.setAlignment(*alignment & Qt::AlignHorizontal_Mask);
     layout->setTextOption(option);
     layout->beginLayout();
     while (true) {
       QTextLine line = layout->createLine();
       if (!line.isValid()) break;
-      line.setLineWidth(width ? std::max(*width, 1.0) : 1e6);
+      line.setLineWidth(lineWidth);
       line.setPosition(QPointF(0, result.height));
       result.width = std::max(result.width, line.naturalTextWidth());
       result.height += line.height();
@@ -185,7 +193,7 @@ void AttributedString::drawWrapped(QPainter& painter, const QRectF& rect) const 
 
 void AttributedString::draw(QPainter& painter, const QRectF& rect) const {
   if (isEmpty()) return;
-  const Paragraphs paragraphs = layOut(*this);
+  const Paragraphs paragraphs = layOut(*this, std::nullopt, rect.width());
   painter.save();
   painter.setClipRect(rect, Qt::IntersectClip);
   for (const auto& layout : paragraphs.layouts) layout->draw(&painter, rect.topLeft());

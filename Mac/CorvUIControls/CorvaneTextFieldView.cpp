@@ -69,6 +69,19 @@ void CorvaneTextFieldView::setAttributedStringValue(const corv::ui::AttributedSt
   styleEditor();
 }
 
+void CorvaneTextFieldView::setAlignment(Qt::Alignment alignment) {
+  alignment_ = alignment;
+  corv::ui::TextAttributes aligned;
+  aligned.alignment = alignment;
+  value_.addAttributes(aligned);
+  placeholder_.addAttributes(aligned);
+  if (editor_) editor_->setAlignment(alignment_);
+  update();
+}
+
+// A text that starts at the left edge is drawn 2 in from it.
+int CorvaneTextFieldView::leftInset() const { return alignment_ & (Qt::AlignRight | Qt::AlignHCenter) ? 0 : 2; }
+
 void CorvaneTextFieldView::setEditable(bool editable) {
   if (editable == editable_) return;
   editable_ = editable;
@@ -190,8 +203,7 @@ bool CorvaneTextFieldView::hasHeightForWidth() const { return !editable_ && !wid
 
 int CorvaneTextFieldView::heightForWidth(int width) const {
   const auto& shown = value_.isEmpty() ? placeholder_ : value_;
-  // The text is drawn 2 in from the left (see paintEvent).
-  const double room = std::max(1, width - (alignment_ & Qt::AlignRight ? 0 : 2));
+  const double room = std::max(1, width - leftInset());
   return static_cast<int>(std::ceil(shown.sizeForWidth(room).height() + 1));
 }
 
@@ -199,7 +211,7 @@ void CorvaneTextFieldView::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   if (backgroundColor_ && backgroundColor_->alpha() > 0) painter.fillRect(rect(), *backgroundColor_);
   QRectF text(rect());
-  if (!(alignment_ & Qt::AlignRight)) text.translate(2, 0);
+  text.adjust(leftInset(), 0, 0, 0);
   // An editable field's editor draws its text; the field draws the placeholder only.
   if (editor_ && !value_.isEmpty()) return;
   const auto& shown = value_.isEmpty() ? placeholder_ : value_;

@@ -51,7 +51,8 @@ class CorvaneTextFieldView : public QWidget {
   CorvaneTextFieldDelegate* delegate() const { return delegate_; }
   // The editor of an editable field (null for a label).
   QLineEdit* fieldEditor() const { return editor_; }
-  void setAlignment(Qt::Alignment alignment) { alignment_ = alignment; }
+  // The text's alignment, applied to the text shown now and to every text after.
+  void setAlignment(Qt::Alignment alignment);
   void setStyleSheetKey(const QString& key) { setProperty(QBStyleSheet::kStyleSheetKeyProperty, key); }
   const std::shared_ptr<QBStyleSheet>& styleSheet() const { return styleSheet_; }
 
@@ -81,6 +82,7 @@ class CorvaneTextFieldView : public QWidget {
   void keyReleaseEvent(QKeyEvent* event) override;
 
  private:
+  int leftInset() const;
   void editorEdited(const QString& text);
   void editorFinished();
   void styleEditor();

@@ -176,6 +176,55 @@ TEST(TextField, IntrinsicSizeUnderAWidthRule) {
   EXPECT_EQ(size.height(), field.attributedStringValue().sizeForWidth(200).height() + 1);
 }
 
+// The columns a widget's grab draws in a colour other than its background's, or nullopt.
+std::optional<std::pair<int, int>> inkColumns(QWidget& widget, const QColor& background) {
+  const QImage shot = widget.grab().toImage();
+  std::optional<std::pair<int, int>> ink;
+  for (int x = 0; x < shot.width(); ++x)
+    for (int y = 0; y < shot.height(); ++y)
+      if (shot.pixelColor(x, y) != background) {
+        ink = ink ? std::pair(ink->first, x) : std::pair(x, x);
+        break;
+      }
+  return ink;
+}
+
+// The field draws its text where its alignment puts it, also when the alignment comes
+// before or after the text.
+TEST(TextField, DrawsItsTextWhereItsAlignmentPutsIt) {
+  struct Case {
+    const char* name;
+    Qt::Alignment alignment;
+    bool alignedAfterTheText;
+  };
+  for (const Case& c : {Case{"left", Qt::AlignLeft, false}, Case{"centre", Qt::AlignCenter, false},
+                        Case{"centre, set after the text", Qt::AlignCenter, true},
+                        Case{"right", Qt::AlignRight | Qt::AlignVCenter, false}}) {
+    SCOPED_TRACE(c.name);
+    const QColor background(0, 0, 0);
+    QWidget behind;
+    behind.resize(400, 30);
+    QPalette dark = behind.palette();
+    dark.setColor(QPalette::Window, background);
+    behind.setPalette(dark);
+    behind.setAutoFillBackground(true);
+    auto& field = *new CorvaneTextFieldView(&behind);
+    field.setTextFieldTextColor(ostrelWhite());
+    field.setGeometry(0, 0, 400, 30);
+    if (!c.alignedAfterTheText) field.setAlignment(c.alignment);
+    field.setStringValue(QString("Test Mouse"));
+    if (c.alignedAfterTheText) field.setAlignment(c.alignment);
+    const auto ink = inkColumns(behind, background);
+    ASSERT_TRUE(ink) << "no text drawn";
+    const double textWidth = field.attributedStringValue().size().width();
+    const int left = ink->first, right = ink->second;
+    if (c.alignment & Qt::AlignHCenter) EXPECT_NEAR((left + right) / 2.0, 200, 3) << left << ".." << right;
+    else if (c.alignment & Qt::AlignRight) EXPECT_NEAR(right, 400, 4) << left << ".." << right;
+    else EXPECT_LE(left, 4) << left << ".." << right;
+    EXPECT_NEAR(right - left, textWidth, 4);
+  }
+}
+
 }  // namespace
 
 namespace {
