@@ -51,6 +51,15 @@ void CorvaneCheckboxView::commonSetup() {
   setAttributedTitle(styled);
 }
 
+corv::ui::AttributedString CorvaneCheckboxView::shownTitle() const {
+  corv::ui::AttributedString shown = title_;
+  if (shown.isEmpty() || shown.attributesAt(0).font) return shown;
+  corv::ui::TextAttributes own;
+  own.font = font();
+  shown.addAttributes(own);
+  return shown;
+}
+
 void CorvaneCheckboxView::setAttributedTitle(const corv::ui::AttributedString& title) {
   title_ = title;
   setText(title.string());
@@ -81,6 +90,10 @@ void CorvaneCheckboxView::internalSetState() {
 }
 
 void CorvaneCheckboxView::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::FontChange) {
+    updateGeometry();
+    update();
+  }
   if (event->type() == QEvent::EnabledChange && styleSheet_) {
     if (!isEnabled()) {
       checkboxTextColor_ = styleSheet_->textColorDisabled();
@@ -129,13 +142,14 @@ void CorvaneCheckboxView::mousePressEvent(QMouseEvent* event) {
 
 QSizeF CorvaneCheckboxView::intrinsicContentSize() const {
   const double imageWidth = image_ ? image_->deviceIndependentSize().width() : 0;
-  QSizeF base(title_.size().width() + imageWidth, std::max(title_.size().height(), 16.0));
+  const corv::ui::AttributedString title = shownTitle();
+  QSizeF base(title.size().width() + imageWidth, std::max(title.size().height(), 16.0));
   if (ignoreIntrinsicContentSize) return base;
   double w = base.width(), h = base.height();
   const double offset = checkboxCellTextOffsetX.value_or(0);
   if (widthConstraint) {
     const double layoutWidth = widthConstraint->constant - offset - imageWidth;
-    const QSizeF wrapped = title_.sizeForWidth(layoutWidth);
+    const QSizeF wrapped = title.sizeForWidth(layoutWidth);
     h = wrapped.height();
     if (widthConstraint->lessThanOrEqual) w = wrapped.width() + offset + imageWidth;
     h += 0.5;
@@ -156,7 +170,7 @@ void CorvaneCheckboxView::paintEvent(QPaintEvent*) {
   if (image_) {
     const QSizeF size = image_->deviceIndependentSize();
     imageWidth = size.width();
-    const double titleHeight = title_.size().height();
+    const double titleHeight = shownTitle().size().height();
     painter.setOpacity(isEnabled() ? 1.0 : 0.5);
     painter.drawPixmap(QRectF(0, std::max(0.0, (titleHeight - size.height()) / 2), size.width(), size.height()),
                        *image_, QRectF());
@@ -166,7 +180,7 @@ void CorvaneCheckboxView::paintEvent(QPaintEvent*) {
   QRectF frame(imageWidth, 0, width() - imageWidth, height());
   if (checkboxCellTextOffsetX) frame.adjust(*checkboxCellTextOffsetX, 0, -1, 0);
   if (checkboxCellTextOffsetY) frame.translate(0, -*checkboxCellTextOffsetY);
-  corv::ui::AttributedString shown = title_;
+  corv::ui::AttributedString shown = shownTitle();
   if (checkboxTextColor_) {
     corv::ui::TextAttributes colour;
     colour.foregroundColor = checkboxTextColor_;

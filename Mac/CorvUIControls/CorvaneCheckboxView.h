@@ -54,6 +54,9 @@ class CorvaneCheckboxView : public QAbstractButton {
 
   const std::shared_ptr<QBStyleSheet>& styleSheet() const { return styleSheet_; }
   const corv::ui::AttributedString& attributedTitle() const { return title_; }
+  // The title as the box draws and measures it: a title that names no font of its own is in
+  // the box's font, as a button's plain title is.
+  corv::ui::AttributedString shownTitle() const;
   void setAttributedTitle(const corv::ui::AttributedString& title);
   const std::optional<QColor>& checkboxTextColor() const { return checkboxTextColor_; }
   const QString& imageName() const { return imageName_; }

@@ -169,6 +169,25 @@ TEST_F(BluetoothReportPage, TheTickedBoxesReachTheAgentOnceAndTheThanksStayThree
   EXPECT_FALSE(page->thanksText()->isVisibleTo(&sheet.window));
 }
 
+// The three problems are drawn alike: the lag box, titled through the style-honouring setter
+// as well, is in the same font and size as the two boxes above it.
+TEST_F(BluetoothReportPage, TheLagBoxIsDrawnInTheFontOfTheBoxesAboveIt) {
+  auto page = makePage();
+  SheetStandIn sheet(*page);
+  const auto drawnFont = [&](size_t box) {
+    const corv::ui::AttributedString title = page->checkbox(box)->shownTitle();
+    EXPECT_FALSE(title.isEmpty()) << "box " << box;
+    return QFontInfo(title.attributesAt(0).font.value_or(QFont()));
+  };
+  const QFontInfo lag = drawnFont(2);
+  for (size_t box : {0, 1}) {
+    const QFontInfo above = drawnFont(box);
+    EXPECT_EQ(above.pixelSize(), lag.pixelSize()) << "box " << box;
+    EXPECT_EQ(above.family(), lag.family()) << "box " << box;
+    EXPECT_EQ(above.pixelSize(), 16) << "box " << box;
+  }
+}
+
 TEST_F(BluetoothReportPage, ShownAgainItIsSetUpAnewButKeepsItsBoxes) {
   auto page = makePage();
   SheetStandIn sheet(*page);
