@@ -89,7 +89,7 @@ EmojiAssignmentViewController::~EmojiAssignmentViewController() {
 }
 
 void EmojiAssignmentViewController::awakeFromNib() {
-  selectedEmojiLabel_->setFont(QFont(QFont().family(), 24));
+  selectedEmojiLabel_->setFont(emojitext::emojiFont(32));  // 24 points
   paintDark(selectedEmojiLabel_);
   selectedEmojiNameLabel_->setFont(CorvaneFonts::brownProBold(16));
   paintDark(selectedEmojiNameLabel_);

@@ -8,6 +8,7 @@
 #include "Mac/PreferencePane/Assignment/Emoji/Controls/EmojiPickerPalette.h"
 #include "Mac/PreferencePane/Assignment/Emoji/Controls/EmojiTabViewItemHeaderView.h"
 #include "Mac/PreferencePane/Assignment/Emoji/EmojiEditorSteps.h"
+#include "Mac/PreferencePane/Assignment/Emoji/EmojiText.h"
 
 namespace prefpane {
 
@@ -43,9 +44,7 @@ void EmojiTabViewItemViewControllerCombined::addSection(QGridLayout* grid, int& 
   for (std::size_t item = 0; item < emoji.size(); ++item) {
     auto* tile = new EmojiCollectionViewItem(loop_, document);
     EmojiTileButton* button = tile->emojiButton();
-    QFont font = button->font();
-    font.setPixelSize(24);
-    button->setFont(font);
+    button->setFont(emojitext::emojiFont(24));
     button->setText(QString::fromStdString(emoji[item] ? emoji[item]->emoji() : std::string()));
     button->setToolTipWithText(QString::fromStdString(emoji[item] ? emoji[item]->name().value_or("") : ""));
     const std::int64_t tag = static_cast<std::int64_t>(section) + (static_cast<std::int64_t>(item) << kItemShift);

@@ -16,4 +16,14 @@ std::string withUpperCaseFirstCharacter(const std::string& text) {
 
 QString localizedUpperCase(const std::string& text) { return QLocale().toUpper(QString::fromStdString(text)); }
 
+QFont emojiFont(int pixelSize) {
+  QFont font;
+  font.setFamilies({QStringLiteral("Noto Color Emoji")});
+  font.setPixelSize(pixelSize);
+  // No glyph from another font: the emoji font has none for the variation selector that
+  // follows many emoji, and a fallback for it would end the emoji font's run mid-sequence.
+  font.setStyleStrategy(QFont::NoFontMerging);
+  return font;
+}
+
 }  // namespace prefpane::emojitext

@@ -5,6 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <QFontMetrics>
+#include <QGlyphRun>
+#include <QRawFont>
+#include <QTextLayout>
+#include <set>
 #include <QTest>
 
 #include "Mac/CorvUIControls/UIStrings.h"
@@ -215,6 +219,48 @@ TEST(EmojiPicker, ATilesToolTipShowsOnTheLoopTheEditorWasHanded) {
   EXPECT_EQ(a->emojiButton()->toolTipHandler()->panel(), nullptr) << "not on the main loop";
   p.windowLoop.advance(std::chrono::seconds(1));
   EXPECT_NE(a->emojiButton()->toolTipHandler()->panel(), nullptr);
+}
+
+// How a tile's emoji is drawn in its font: the families of the fonts its glyphs come from and
+// the number of glyphs.
+struct DrawnEmoji {
+  std::set<QString> families;
+  qsizetype glyphs = 0;
+};
+DrawnEmoji drawnEmoji(const QAbstractButton& tile) {
+  QTextLayout layout(tile.text(), tile.font());
+  layout.beginLayout();
+  layout.createLine();
+  layout.endLayout();
+  DrawnEmoji drawn;
+  for (const QGlyphRun& run : layout.glyphRuns()) {
+    drawn.families.insert(run.rawFont().familyName());
+    drawn.glyphs += run.glyphIndexes().size();
+  }
+  return drawn;
+}
+
+// Every emoji of every tab is drawn by the one colour emoji font, as one glyph: no outline
+// glyph of a text font among them, and a sequence joined by U+200D is the one emoji it names.
+TEST(EmojiPicker, EveryTileIsOneColourEmoji) {
+  Picker p(627);
+  std::vector<std::string> faults;
+  int tiles = 0, joined = 0;
+  for (std::size_t tab = 0; p.picker->tabController(tab); ++tab)
+    for (std::size_t section = 0; p.tile(tab, section, 0); ++section)
+      for (std::size_t item = 0; EmojiTileButton* tile = p.tile(tab, section, item); ++item) {
+        ++tiles;
+        if (tile->text().contains(QChar(0x200D))) ++joined;
+        const DrawnEmoji drawn = drawnEmoji(*tile);
+        if (drawn.families == std::set<QString>{"Noto Color Emoji"} && drawn.glyphs == 1) continue;
+        std::string from;
+        for (const QString& family : drawn.families) from += " " + family.toStdString();
+        if (faults.size() < 10)
+          faults.push_back(tile->text().toStdString() + ": " + std::to_string(drawn.glyphs) + " glyphs from" + from);
+      }
+  ASSERT_GT(tiles, 1000) << "the picker shows too few emoji to judge";
+  ASSERT_GT(joined, 100) << "the picker shows too few joined sequences to judge";
+  EXPECT_EQ(faults, std::vector<std::string>{});
 }
 
 TEST(EmojiPicker, TilesHoverAndStaySelected) {
