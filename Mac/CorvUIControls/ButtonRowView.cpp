@@ -147,6 +147,7 @@ void ButtonRowView::awakeFromNib() {
     }
     first = false;
   }
+  fitTabsToTitles();
 }
 
 void ButtonRowView::setButtonColorForWithColorWithFont(CorvaneHighlightedButton* button,
@@ -198,6 +199,28 @@ void ButtonRowView::setButtonTitleAtIndex(const QString& title, int index) {
   CorvaneHighlightedButton* tab = tabAt(index);
   if (!tab) return;
   tab->setAttributedTitle(corv::ui::AttributedString(title, tab->attributedTitle().attributesAt(0)));
+  fitTabsToTitles();
+}
+
+void ButtonRowView::fitTabsToTitles() {
+  bool grown = false;
+  for (CorvaneHighlightedButton* tab : tabs()) {
+    const int needed = static_cast<int>(std::ceil(tab->intrinsicWidth()));
+    if (needed <= tab->width()) continue;
+    const int rightEdge = tab->geometry().right();
+    for (QObject* child : children())
+      if (auto* after = qobject_cast<QWidget*>(child); after && after != tab && after->x() > rightEdge)
+        after->move(after->x() + needed - tab->width(), after->y());
+    grown = true;
+    tab->resize(needed, tab->height());
+  }
+  if (!grown) return;
+  int end = width();
+  for (QObject* child : children())
+    if (auto* w = qobject_cast<QWidget*>(child)) end = std::max(end, w->geometry().right() + 1);
+  resize(end, height());
+  if (const QWidget* parent = parentWidget(); parent && geometry().right() >= parent->width())
+    move(std::max(0, parent->width() - width()), y());
 }
 
 void ButtonRowView::showButtonWithIndexVisible(int index, bool visible) {

@@ -97,6 +97,10 @@ class ButtonRowView : public QWidget {
   bool event(QEvent* event) override;
 
  private:
+  // Each tab at least as wide as its title needs (its intrinsic width): a tab that grows
+  // pushes what lies after it along, the row grows with them and, where it would reach past
+  // its parent, moves left.
+  void fitTabsToTitles();
   CorvaneHighlightedButton* tabAt(int index) const;
 
   std::shared_ptr<QBStyleSheet> styleSheet_;

@@ -29,12 +29,12 @@ struct Row {
     int x = 40;
     for (const char* title : titles) {
       auto* tab = new CorvaneHighlightedButton(row);
-      tab->setGeometry(x, 0, 80, 30);
+      tab->setGeometry(x, 0, 100, 30);
       tab->setAttributedTitle(corv::ui::AttributedString(title));
       tabs.push_back(tab);
-      x += 80;
+      x += 100;
     }
-    row->resize(300, 30);
+    row->resize(360, 30);
     row->awakeFromNib();
   }
 };
@@ -57,7 +57,31 @@ TEST(TabRow, WakingSelectsTheFirstTab) {
   }
   for (int i : {0, 1, 2}) EXPECT_EQ(r.row->buttonIndexFromButton(r.tabs[i]), i);
   EXPECT_EQ(r.row->buttonIndexFromButton(r.label), -1);
-  EXPECT_EQ(r.tabs[0]->barRect(), (corv::ui::Rect{0, 27, 80, 4}));
+  EXPECT_EQ(r.tabs[0]->barRect(), (corv::ui::Rect{0, 27, 100, 4}));
+}
+
+// A tab whose title is wider than the tab laid out for it grows to hold its title, as do
+// renamed tabs; the tabs after it move along and keep their widths, none overlaps another,
+// and the row holds them all.
+TEST(TabRow, EveryTabHoldsItsTitleWhole) {
+  const QString longTitle = QString::fromUtf8("ポイント＆スクロール");
+  Row r({"Buttons", "Pointer", "Travex"});
+  std::vector<int> widths;
+  for (CorvaneHighlightedButton* tab : r.tabs) widths.push_back(tab->width());
+  r.row->setButtonTitleAtIndex(longTitle, 0);
+  ASSERT_GT(std::ceil(r.tabs[0]->intrinsicWidth()), widths[0]) << "the title is not wider than its tab";
+  r.row->setButtonTitleAtIndex(QString::fromUtf8("ボタン"), 1);
+  for (std::size_t i = 0; i < r.tabs.size(); ++i) {
+    SCOPED_TRACE(i);
+    const CorvaneHighlightedButton* tab = r.tabs[i];
+    EXPECT_GE(tab->width(), std::ceil(tab->intrinsicWidth()));
+    if (i > 0) {
+      EXPECT_EQ(tab->width(), std::max(widths[i], static_cast<int>(std::ceil(tab->intrinsicWidth()))));
+      EXPECT_EQ(tab->x(), r.tabs[i - 1]->geometry().right() + 1) << "the tabs overlap or part";
+    }
+    EXPECT_TRUE(r.row->rect().contains(tab->geometry())) << "the row does not hold the tab";
+  }
+  EXPECT_EQ(r.tabs[0]->attributedTitle().string(), longTitle);
 }
 
 TEST(TabRow, ClicksAndIndexes) {
