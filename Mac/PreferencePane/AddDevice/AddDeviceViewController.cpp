@@ -276,8 +276,12 @@ void AddDeviceViewController::addBluetoothDeviceClicked() {
   showBluetoothPreferencePane();
 }
 
-void AddDeviceViewController::showMessage(const char* key) {
+void AddDeviceViewController::showMessageBelow(const char* key, QWidget* below) {
   if (!messageText_) return;
+  if (auto* layout = qobject_cast<QBoxLayout*>(sheet() ? sheet()->layout() : nullptr); layout && below) {
+    layout->removeWidget(messageText_);
+    layout->insertWidget(layout->indexOf(below) + 1, messageText_);
+  }
   messageText_->setStringValue(paneLocalizedString(resources_, key));
   messageText_->show();
   if (QWidget* shown = sheet()) shown->adjustSize();
@@ -287,12 +291,12 @@ void AddDeviceViewController::showBluetoothPreferencePane() {
   const auto& command = context_.bluetoothSettingsCommand;
   if (!command || command->empty()) {
     paneLog(kTag, 0, "no Bluetooth settings are installed: none of the desktop entries is found");
-    showMessage(kNoBluetoothSettingsText);
+    showMessageBelow(kNoBluetoothSettingsText, linkText_);
     return;
   }
   if (!context_.launcher || !context_.launcher->launch(*command, true)) {
     paneLog(kTag, 0, "the Bluetooth settings could not be started (%s)", command->front().c_str());
-    showMessage(kBluetoothSettingsFailedText);
+    showMessageBelow(kBluetoothSettingsFailedText, linkText_);
     return;
   }
   if (messageText_) messageText_->hide();
@@ -302,12 +306,12 @@ void AddDeviceViewController::addKestrinDeviceClicked() {
   if (context_.buttonClicked) context_.buttonClicked("add_kestrin_device");
   if (context_.receiverPairingPage.empty()) {
     paneLog(kTag, 0, "no address is set for the receiver-pairing page (%s): nothing opens", kReceiverPairingPageKey);
-    showMessage(kNoPairingPageText);
+    showMessageBelow(kNoPairingPageText, launchAdvancedTavrinApp_);
     return;
   }
   if (!context_.openLink || !context_.openLink(context_.receiverPairingPage)) {
     paneLog(kTag, 0, "the receiver-pairing page could not be opened");
-    showMessage(kPairingPageFailedText);
+    showMessageBelow(kPairingPageFailedText, launchAdvancedTavrinApp_);
     return;
   }
   if (messageText_) messageText_->hide();

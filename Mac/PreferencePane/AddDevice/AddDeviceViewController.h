@@ -120,7 +120,9 @@ class AddDeviceViewController final : public ModalSheetViewController {
  private:
   void awakeFromNib();
   void applySpacing();
-  void showMessage(const char* key);
+  // Shows the message in the section of the button that could not do its job, right under
+  // `below` (that section's last part).
+  void showMessageBelow(const char* key, QWidget* below);
 
   const PaneResources& resources_;
   Context context_;

@@ -201,6 +201,16 @@ TEST_F(AddDeviceSheet, EachButtonDoesItsJobOrSaysWhyNot) {
     EXPECT_EQ(sheet.messageText()->isVisibleTo(sheet.sheet()), c.message != nullptr);
     if (c.message) {
       EXPECT_EQ(sheet.messageText()->stringValue().toStdString(), c.message);
+      // In the section of the button clicked: under it, and for the receiver's above the
+      // Bluetooth section's title.
+      sheet.sheet()->layout()->activate();
+      const QRect message = sheet.messageText()->geometry();
+      const QAbstractButton* clicked = c.bluetooth ? sheet.addBluetoothButtonOutlet() : sheet.addKestrinButtonOutlet();
+      EXPECT_GT(message.top(), clicked->geometry().bottom()) << "the message is not under its button";
+      const auto* bluetoothTitle = sheet.sheet()->findChild<QWidget*>("bluetoothDeviceTitleTextField");
+      ASSERT_NE(bluetoothTitle, nullptr);
+      if (!c.bluetooth)
+        EXPECT_LT(message.bottom(), bluetoothTitle->geometry().top()) << "the message is in the Bluetooth section";
     }
     if (c.logged) {
       EXPECT_TRUE(log.has(0, c.logged));
