@@ -209,8 +209,9 @@ TEST_F(AddDeviceSheet, EachButtonDoesItsJobOrSaysWhyNot) {
       EXPECT_GT(message.top(), clicked->geometry().bottom()) << "the message is not under its button";
       const auto* bluetoothTitle = sheet.sheet()->findChild<QWidget*>("bluetoothDeviceTitleTextField");
       ASSERT_NE(bluetoothTitle, nullptr);
-      if (!c.bluetooth)
+      if (!c.bluetooth) {
         EXPECT_LT(message.bottom(), bluetoothTitle->geometry().top()) << "the message is in the Bluetooth section";
+      }
     }
     if (c.logged) {
       EXPECT_TRUE(log.has(0, c.logged));
