@@ -3,10 +3,10 @@
 // /etc/corvane/resource.key, or of the file CORV_RESOURCE_KEY_FILE names, its texts naming
 // the maker's web domains of the machine's general settings), the host's defaults, the
 // session-bus link to the agent (its call time-out the host setting "AgentCallTimeout",
-// seconds), the permissions window, the user's distributed notifications, the window's
-// analytics, what opens the window's links (xdg-open through posix_spawn), the texts its
-// controls read (the installed string tables, naming the same web domains), and the
-// principal class.
+// seconds; the agent asked every 2 s whether it answers), the permissions window, the
+// user's distributed notifications, the window's analytics, what opens the window's links
+// (xdg-open through posix_spawn), the texts its controls read (the installed string
+// tables, naming the same web domains), and the principal class.
 
 #include <QApplication>
 #include <QMessageBox>
@@ -83,7 +83,9 @@ class PaneRuntime final : public brivel::PreferencePane {
         loop_(*bundle.loop),
         analytics_(WindowAnalytics::makeAnalytics(loop_)),
         hostDefaults_(kHostDefaultsDomain),
-        bus_(loop_, {}, callTimeout(hostDefaults_)),
+        // The window says that it waits as soon as the agent stops answering, also while
+        // the person does nothing that would call it.
+        bus_(loop_, {}, callTimeout(hostDefaults_), DBusAgentBus::kAnswerWatchInterval),
         link_(QBUIDaemonInterface::Context{&loop_, &bus_, &hostDefaults_,
                                            defaults::UserDefaults::defaultFolder() /
                                                "com.corvane.manager.daemon.plist"}),

@@ -122,7 +122,7 @@ void PrefsPane::setCurrentViewControllerWithNumber(std::uint32_t pid) {
       myTargetView_->layout()->addWidget(view);
       myTargetView_->layout()->setAlignment(view, Qt::AlignCenter);
     }
-    view->show();
+    view->setVisible(!agentAway_);  // while the agent cannot be asked, the window says it waits
   }
   updateDeviceChangeButtonVisibility();
   updateDeviceInfoOutlets();

@@ -260,7 +260,8 @@ void PrefsPane::proxyDidConnect(const std::shared_ptr<QBDaemonProxy>& proxy) { d
 
 void PrefsPane::daemonConnected(const std::shared_ptr<QBDaemonProxy>& proxy) {
   paneLog(kTag, 3, "daemonConnected");
-  if (agentWaitingText_) agentWaitingText_->hide();
+  const bool wasAway = agentAway_;
+  showAgentAway(false);
   if (spinner_) {
     spinner_->stopAnimating();
     spinner_->hide();
@@ -271,10 +272,12 @@ void PrefsPane::daemonConnected(const std::shared_ptr<QBDaemonProxy>& proxy) {
   const bool all = showAll && showAll->readBool().value_or(false);
   paneLog(kTag, 3, all ? "Populating all devices, including non attached ones" : "Only populating attached devices");
   if (populateAttachedDevices(all, proxy)) {
-    if (hasCurrentPage() && currentPageId() != kNoDevicesConnectedViewPid) {
-      // A device page or the selector stays shown across a reconnection; a device page's
-      // device is the active one.
+    if (keepsShownPageAcrossReconnection()) {
+      // A device page whose device is listed again, or the selector with devices to show,
+      // stays shown across a reconnection; a device page's device is the active one. Back
+      // from the wait it reads the agent again.
       if (DeviceRef shown = findDeviceByPid(currentPageId()); shown && !activeDevice()) setActiveDevice(shown);
+      if (wasAway) changeViewController(currentPageId());
     } else if (devices_.empty()) {
       paneLog(kTag, 3, "[self changeViewController: kNoDevicesConnectedViewPid] called from within daemonConnected");
       changeViewController(kNoDevicesConnectedViewPid);
@@ -303,16 +306,33 @@ void PrefsPane::daemonConnected(const std::shared_ptr<QBDaemonProxy>& proxy) {
   maybeShowRestartRequired();
 }
 
-void PrefsPane::proxyIsWaitingForAgent() {
-  paneLog(kTag, 3, "the agent does not answer: the window waits for it");
-  if (agentWaitingText_) agentWaitingText_->show();
+bool PrefsPane::keepsShownPageAcrossReconnection() const {
+  if (!hasCurrentPage()) return false;
+  const std::uint32_t shown = currentPageId();
+  if (shown == kNoDevicesConnectedViewPid) return false;
+  if (shown == kDeviceSelectorViewPid) return !devices_.empty();
+  return findDeviceByPid(shown) != nullptr;
 }
 
+void PrefsPane::proxyIsWaitingForAgent() {
+  paneLog(kTag, 3, "the agent does not answer: the window waits for it");
+  showAgentAway(true);
+}
+
+// The agent cannot be asked: nothing says which devices are connected, so the window neither
+// shows the pages it cannot fill nor claims that there are no devices. It says that it waits;
+// the page shown stays the window's page and shows again once the agent is back.
 void PrefsPane::proxyWasDisconnected() {
-  if (agentWaitingText_) agentWaitingText_->show();
   if (DeviceRef selected = activeDevice()) removeDeviceRecord(selected);
-  paneLog(kTag, 3, "[self changeViewController: kNoDevicesConnectedViewPid] called from within daemonDisconnected");
-  changeViewController(kNoDevicesConnectedViewPid);
+  paneLog(kTag, 3, "the agent is gone: the window waits for it");
+  showAgentAway(true);
+}
+
+void PrefsPane::showAgentAway(bool away) {
+  agentAway_ = away;
+  if (agentWaitingText_) agentWaitingText_->setVisible(away);
+  if (currentViewController_)
+    if (QWidget* page = currentViewController_->view()) page->setVisible(!away);
 }
 
 void PrefsPane::proxyCouldNotConnectWithError(const LinkError&) {

@@ -413,6 +413,10 @@ class PrefsPane final : public brivel::PreferencePane,
   bool initControllerWithDeviceTypeWithDeviceModel(std::uint32_t pid, std::int32_t deviceType,
                                                     const DeviceRef& model);
   void setCurrentViewControllerWithNumber(std::uint32_t pid);
+  // While the agent cannot be asked: the waiting text instead of the page (which stays the
+  // current one).
+  void showAgentAway(bool away);
+  bool keepsShownPageAcrossReconnection() const;
   void removeDeviceRecord(const DeviceRef& device);
   void closeOnboardingsForSuccessorNotice(SlidingTabBaseViewController& page);
 
@@ -436,6 +440,7 @@ class PrefsPane final : public brivel::PreferencePane,
   QPointer<CorvaneProgressIndicator> spinner_;
   // Says, while the agent does not answer or is gone, that the window waits for it.
   QPointer<QLabel> agentWaitingText_;
+  bool agentAway_ = false;  // the agent is gone or does not answer
   QPointer<QWidget> myTargetView_;
   std::map<std::uint32_t, std::unique_ptr<DeviceViewController>> viewControllersDict_;
   DeviceViewController* currentViewController_ = nullptr;

@@ -3,6 +3,7 @@
 #include <sdbus-c++/sdbus-c++.h>
 
 #include <algorithm>
+#include <stdexcept>
 #include <unistd.h>
 
 #include "Mac/PreferencePane/AgentLink/DBusAgentCall.h"
@@ -24,6 +25,14 @@ constexpr const char* kOwnerChangedRule =
     "type='signal',sender='org.freedesktop.DBus',path='/org/freedesktop/DBus',"
     "interface='org.freedesktop.DBus',member='NameOwnerChanged',arg0='com.corvane.manager.Daemon'";
 
+constexpr const char* kPeerInterface = "org.freedesktop.DBus.Peer";
+
+// The errors of a call whose answer did not come: its time-out passed (a waiting call's, an
+// asynchronous one's).
+bool unanswered(const sdbus::Error& e) {
+  return e.getName() == "org.freedesktop.DBus.Error.Timeout" || e.getName() == "org.freedesktop.DBus.Error.NoReply";
+}
+
 // A unique name is ':' followed by dots and digits only: safe inside a quoted match term.
 bool isUniqueName(const std::string& name) {
   if (name.size() < 2 || name[0] != ':') return false;
@@ -34,8 +43,13 @@ bool isUniqueName(const std::string& name) {
 
 }  // namespace
 
-DBusAgentBus::DBusAgentBus(runloop::RunLoop& loop, std::string address, std::chrono::milliseconds timeout)
-    : loop_(loop), address_(std::move(address)), connection_(openAgentBusConnection(address_)), timeout_(timeout) {
+DBusAgentBus::DBusAgentBus(runloop::RunLoop& loop, std::string address, std::chrono::milliseconds timeout,
+                           std::optional<std::chrono::milliseconds> answerWatch)
+    : loop_(loop),
+      address_(std::move(address)),
+      connection_(openAgentBusConnection(address_)),
+      timeout_(timeout),
+      answerWatch_(answerWatch) {
   driver_ = std::make_unique<ipc::BusDriver>(*connection_, loop_, [](const std::string& why) {
     paneLog(kTag, 0, "session bus connection lost: %s", why.c_str());
   });
@@ -44,6 +58,9 @@ DBusAgentBus::DBusAgentBus(runloop::RunLoop& loop, std::string address, std::chr
 }
 
 DBusAgentBus::~DBusAgentBus() {
+  *alive_ = false;
+  if (answerTimer_) answerTimer_->cancel();
+  pingProxy_.reset();
   accountMatch_.reset();
   notificationMatch_.reset();
   ownerMatch_.reset();
@@ -73,6 +90,7 @@ std::optional<std::string> DBusAgentBus::lookUpAgent() {
     return std::nullopt;
   }
   owner_ = owner;
+  silent_.reset();  // found again: the link asks it anew
   return owner;
 }
 
@@ -94,11 +112,59 @@ std::unique_ptr<AgentCalls> DBusAgentBus::callsForAnotherThread() const {
   return std::make_unique<DBusAgentCallsForThread>(address_, timeout_);
 }
 
-bool DBusAgentBus::isCurrentOwner(const std::string& owner) const { return owner_ && *owner_ == owner; }
+bool DBusAgentBus::isCurrentOwner(const std::string& owner) const {
+  return owner_ && *owner_ == owner && silent_ != owner;
+}
 
 void DBusAgentBus::watchOwner(const std::string& owner, std::function<void()> died) {
   watched_ = owner;
   died_ = std::move(died);
+  if (!answerWatch_ || answerTimer_) return;
+  answerTimer_ = loop_.addTimer(
+      *answerWatch_, [this, alive = std::weak_ptr<bool>(alive_)] {
+        if (alive.lock()) askWhetherOwnerAnswers();
+      },
+      *answerWatch_);
+}
+
+void DBusAgentBus::ownerDied() {
+  watched_.clear();
+  if (auto died = std::move(died_)) {
+    died_ = nullptr;
+    loop_.perform(died);
+  }
+}
+
+void DBusAgentBus::stoppedAnswering(const std::string& owner) {
+  if (!owner_ || *owner_ != owner || silent_ == owner) return;
+  paneLog(kTag, 0, "the agent %s does not answer", owner.c_str());
+  silent_ = owner;
+  if (watched_ == owner) ownerDied();
+}
+
+// One ping at a time, to the owner watched now; its answer comes on the loop through the
+// connection's processing. Only an answer that did not come says anything.
+void DBusAgentBus::askWhetherOwnerAnswers() {
+  if (watched_.empty() || pingPending_ || silent_ == watched_ || driver_->failed()) return;
+  try {
+    if (!pingProxy_ || pinged_ != watched_) {
+      pingProxy_ = sdbus::createProxy(*connection_, watched_, ipc::DaemonAccessClient::kObjectPath);
+      pinged_ = watched_;
+    }
+    pingPending_ = true;
+    pingProxy_->callMethodAsync("Ping")
+        .onInterface(kPeerInterface)
+        .withTimeout(pingBound())
+        .uponReplyInvoke([this, owner = watched_, alive = std::weak_ptr<bool>(alive_)](const sdbus::Error* error) {
+          if (!alive.lock()) return;
+          pingPending_ = false;
+          if (error && unanswered(*error)) stoppedAnswering(owner);
+        });
+  } catch (const sdbus::Error& e) {
+    pingPending_ = false;
+    paneLog(kTag, 0, "the agent could not be pinged: %s", e.what());
+  }
+  driver_->refresh();
 }
 
 void DBusAgentBus::ownerChanged(sdbus::Message& message) {
@@ -106,10 +172,7 @@ void DBusAgentBus::ownerChanged(sdbus::Message& message) {
   message >> name >> oldOwner >> newOwner;
   if (name != ipc::DaemonAccessClient::kBusName) return;
   owner_ = newOwner.empty() ? std::nullopt : std::optional(newOwner);
-  if (!watched_.empty() && oldOwner == watched_) {
-    watched_.clear();
-    if (auto died = std::move(died_)) loop_.perform(died);
-  }
+  if (!watched_.empty() && oldOwner == watched_) ownerDied();
 }
 
 void DBusAgentBus::call(const std::string& owner, const std::string& interface, const std::string& method,
@@ -124,11 +187,19 @@ void DBusAgentBus::callWithin(const std::string& owner, const std::string& inter
 
 void DBusAgentBus::send(const std::string& owner, const std::string& interface, const std::string& method,
                         const Writer& write, const Reader& read, bool oneway, std::chrono::milliseconds timeout) {
+  // An owner that let a call go unanswered is not waited on again until it is found anew.
+  if (!oneway && silent_ == owner)
+    throw std::runtime_error("the agent " + owner + " did not answer an earlier call");
   struct Refresh {
     ipc::BusDriver& driver;
     ~Refresh() { driver.refresh(); }
   } refresh{*driver_};
-  callAgentOn(*connection_, owner, interface, method, write, read, oneway, timeout);
+  try {
+    callAgentOn(*connection_, owner, interface, method, write, read, oneway, timeout);
+  } catch (const sdbus::Error& e) {
+    if (unanswered(e)) stoppedAnswering(owner);
+    throw;
+  }
 }
 
 void DBusAgentBus::listenToDeviceNotificationsFrom(const std::string& sender,

@@ -4,18 +4,25 @@
 // protocol by introspection, and receives the device notification (the distributed
 // notification signal) only through a match rule whose sender= is the agent's unique name,
 // renewed whenever the owner changes, so another process of the user cannot pose as the
-// agent. Calls wait at most the time-out (a setting).
+// agent. Calls wait at most the time-out (a setting). An owner that lets a call go
+// unanswered has stopped answering: its watch runs, and calls that wait for an answer fail
+// at once until a look-up finds it again. With an answer watch the watched owner is also
+// asked, without waiting on the loop, whether it still answers (the bus's peer ping),
+// so that an agent that stops while nothing calls it is found too.
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 
 #include "Mac/PreferencePane/AgentLink/AgentBus.h"
 #include "Platform/runloop/RunLoop.h"
 
 namespace sdbus {
 class IConnection;
+class IProxy;
 }  // namespace sdbus
 
 namespace ipc {
@@ -29,11 +36,16 @@ class DBusAgentBus final : public AgentBus {
   static constexpr const char* kDeviceNotification = "com.corvane.manager.daemon.device_notification";
   static constexpr const char* kAccountMessaging = "com.corvane.manager.sso.messaging";
   static constexpr const char* kAccountEvent = "com.corvane.manager.sso.event";
-  // The longest the protocol check waits for the agent.
+  // The longest the protocol check waits for the agent, and the answer watch for its ping.
   static constexpr std::chrono::milliseconds kFirstWordBound{5000};
+  // How often the window's answer watch asks the agent whether it still answers.
+  static constexpr std::chrono::milliseconds kAnswerWatchInterval{2000};
 
-  // `address` empty: the session bus. Throws sdbus::Error when it cannot be reached.
-  DBusAgentBus(runloop::RunLoop& loop, std::string address, std::chrono::milliseconds timeout);
+  // `address` empty: the session bus. `answerWatch`: how often the watched owner is asked
+  // whether it answers (none: only the calls made find out). Throws sdbus::Error when the
+  // bus cannot be reached.
+  DBusAgentBus(runloop::RunLoop& loop, std::string address, std::chrono::milliseconds timeout,
+               std::optional<std::chrono::milliseconds> answerWatch = std::nullopt);
   ~DBusAgentBus() override;
 
   std::optional<std::string> lookUpAgent() override;
@@ -55,6 +67,12 @@ class DBusAgentBus final : public AgentBus {
   void send(const std::string& owner, const std::string& interface, const std::string& method, const Writer& write,
             const Reader& read, bool oneway, std::chrono::milliseconds timeout);
   void ownerChanged(sdbus::Message& message);
+  // `owner` let a call or a ping go unanswered.
+  void stoppedAnswering(const std::string& owner);
+  // The watch's `died`, once, on the loop.
+  void ownerDied();
+  void askWhetherOwnerAnswers();
+  std::chrono::milliseconds pingBound() const { return std::min(timeout_, kFirstWordBound); }
 
   runloop::RunLoop& loop_;
   const std::string address_;
@@ -62,8 +80,16 @@ class DBusAgentBus final : public AgentBus {
   std::unique_ptr<ipc::BusDriver> driver_;
   std::chrono::milliseconds timeout_;
   std::optional<std::string> owner_;  // as NameOwnerChanged last told
+  std::optional<std::string> silent_;  // the owner that last let a call go unanswered
   std::string watched_;
   std::function<void()> died_;
+  std::optional<std::chrono::milliseconds> answerWatch_;
+  runloop::SourceRef answerTimer_;
+  // The ping's proxy (it holds the pending ping) and the owner it asks.
+  std::unique_ptr<sdbus::IProxy> pingProxy_;
+  std::string pinged_;
+  bool pingPending_ = false;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   // sdbus::Slot: the match stays while it is held.
   using BusSlot = std::unique_ptr<void, std::function<void(void*)>>;
   BusSlot ownerMatch_;

@@ -170,7 +170,10 @@ void QBUIDaemonInterface::retry() {
 void QBUIDaemonInterface::connectionDidDie() {
   paneLog(kTag, 3, "connection did die notification: %s", connection_ ? connection_->c_str() : "(none)");
   connection_.reset();
-  // The next daemonProxy() call finds the kept wrapper invalid and reconnects or retries.
+  // The link finds out now, not at the next caller's call, what became of the agent: the
+  // kept wrapper is invalid, and the look-up reconnects, or waits for an agent that does not
+  // answer, or retries; the delegates hear it as it happens.
+  daemonProxy();
 }
 
 bool QBUIDaemonInterface::connectionIsValid() const { return cachedProxy_ && cachedProxy_->validConnection(); }

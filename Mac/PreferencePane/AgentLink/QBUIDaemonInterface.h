@@ -6,7 +6,9 @@
 // asked to prompt for the login item, at 45 or more the link gives up (error code 3). An
 // agent that holds its name but does not answer is waited for without end and without that
 // count: the delegates hear once that the link waits for it (again after a lost link), and
-// that it connected once it answers.
+// that it connected once it answers. The link does not wait for a caller to find a link
+// broken: once the bus tells that the agent lost its name or stopped answering, the link
+// looks it up again at once, and the delegates hear of the loss (or of the wait) then.
 // Device notifications reach the delegates only from the agent the link found, and only
 // while that link is valid. Delegate calls never run inside the call that caused them:
 // each is posted to the loop, then posted again per delegate.

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <future>
 #include <mutex>
 #include <thread>
 
@@ -67,6 +69,7 @@ class AgentLinkBus : public ::testing::Test {
   corv::testing::TempDir folder;
   std::unique_ptr<ipc::testing::PrivateBus> bus;
   runloop::ManualRunLoop loop;
+  runloop::TimePoint start = loop.now();
   defaults::UserDefaults hostDefaults{"com.corvane.brivel", folder / "defaults"};
   std::unique_ptr<DBusAgentBus> paneBus;
   std::unique_ptr<QBUIDaemonInterface> link;
@@ -153,6 +156,106 @@ TEST_F(AgentLinkBus, SilentAgentGivesEmptyResultsAfterTheTimeOutAndOneWayCallsDo
   proxy.setDeviceSettingsUnitIdSettings(0xFFFF, 0xFFFF, {});
   proxy.notifyPendingUpdates();
   EXPECT_EQ(log.countOf("exception occurred"), failures) << "one-way calls wait for no answer";
+}
+
+// The served agent's loop held (as a stopped agent's) from another thread until released
+// or destroyed.
+class HeldLoop {
+ public:
+  explicit HeldLoop(agent::testing::ServedAgent& agent) {
+    std::promise<void> holding;
+    auto held = holding.get_future();
+    thread_ = std::thread([&agent, &holding, release = release_.get_future()]() mutable {
+      agent.onLoop([&] {
+        holding.set_value();
+        release.wait();
+      });
+    });
+    held.wait();
+  }
+  ~HeldLoop() { release(); }
+  void release() {
+    if (!thread_.joinable()) return;
+    release_.set_value();
+    thread_.join();
+  }
+
+ private:
+  std::promise<void> release_;
+  std::thread thread_;
+};
+
+// A link on its own bus (calls bounded as given, the answer watch as given) with a recording
+// delegate, connected to the agent on the fixture's bus.
+struct OwnLink {
+  OwnLink(runloop::ManualRunLoop& loop, const std::string& address, defaults::UserDefaults& hostDefaults,
+          const std::filesystem::path& preferences, std::chrono::milliseconds timeout,
+          std::optional<std::chrono::milliseconds> answerWatch)
+      : bus(loop, address, timeout, answerWatch),
+        link(QBUIDaemonInterface::Context{&loop, &bus, &hostDefaults, preferences}) {
+    link.addDelegate(&delegate);
+  }
+  ~OwnLink() { link.removeDelegate(&delegate); }
+  DBusAgentBus bus;
+  QBUIDaemonInterface link;
+  RecordingLinkDelegate delegate;
+};
+
+// A call the linked agent leaves unanswered ends the link: the window hears that the link
+// waits without making another call, the calls after it do not wait on the agent again, and
+// once the agent answers the link is made anew.
+TEST_F(AgentLinkBus, ACallALinkedAgentLeavesUnansweredMakesTheLinkWaitForIt) {
+  agent::testing::ServedAgent agent(bus->address());
+  OwnLink own(loop, bus->address(), hostDefaults, folder / "prefs.plist", 300ms, std::nullopt);
+  auto proxy = own.link.daemonProxy();
+  ASSERT_NE(proxy, nullptr);
+  ASSERT_TRUE(turnUntil([&] { return own.delegate.count("connect") == 1; }));
+  {
+    HeldLoop held(agent);
+    EXPECT_TRUE(proxy->getDeviceInfoList().empty());
+    EXPECT_FALSE(proxy->validConnection()) << "the owner that did not answer is still the link's";
+    const std::size_t failures = log.countOf("exception occurred");
+    EXPECT_EQ(proxy->getDaemonVersion(), "");
+    EXPECT_TRUE(log.has(0, "did not answer an earlier call")) << "the second call waited on the agent again";
+    EXPECT_EQ(log.countOf("exception occurred"), failures + 1);
+    ASSERT_TRUE(turnUntil([&] { return own.delegate.count("waiting") == 1; }))
+        << "the link does not say that it waits";
+    EXPECT_EQ(own.link.daemonProxy(), nullptr);
+  }
+  loop.advance(2s);  // the retry finds the agent answering
+  ASSERT_TRUE(turnUntil([&] { return own.delegate.count("connect") == 2; }));
+  EXPECT_EQ(own.delegate.events, (std::vector<std::string>{"connect", "waiting", "connect"}));
+  ASSERT_NE(own.link.daemonProxy(), nullptr);
+  EXPECT_EQ(own.link.daemonProxy()->getDaemonVersion().empty(), false);
+}
+
+// With the answer watch, an agent that stops while nothing calls it is found by the watch's
+// ping, and linked again once it answers.
+TEST_F(AgentLinkBus, TheAnswerWatchFindsALinkedAgentThatStopsAnsweringWithoutACall) {
+  agent::testing::ServedAgent agent(bus->address());
+  OwnLink own(loop, bus->address(), hostDefaults, folder / "prefs.plist", 300ms, 100ms);
+  ASSERT_NE(own.link.daemonProxy(), nullptr);
+  ASSERT_TRUE(turnUntil([&] { return own.delegate.count("connect") == 1; }));
+  // Pings of an agent that answers say nothing.
+  for (int ping = 0; ping < 5; ++ping) {
+    loop.advance(100ms);
+    drain();
+  }
+  EXPECT_EQ(own.delegate.events, std::vector<std::string>{"connect"});
+  {
+    HeldLoop held(agent);
+    // The ping times out on the bus's own clock; the loop's fake time goes on beside it.
+    ASSERT_TRUE(turnUntil([&] {
+      loop.advance(10ms);
+      return own.delegate.count("waiting") > 0;
+    })) << "the link does not find the agent that stopped answering";
+    EXPECT_EQ(own.delegate.events, (std::vector<std::string>{"connect", "waiting"}));
+    EXPECT_EQ(own.link.daemonProxy(), nullptr);
+  }
+  ASSERT_TRUE(turnUntil([&] {
+    loop.advance(10ms);
+    return own.delegate.count("connect") == 2;
+  })) << "the link is not made again once the agent answers";
 }
 
 TEST_F(AgentLinkBus, DeviceNotificationsComeOnlyFromTheAgentsNameOwner) {

@@ -122,27 +122,52 @@ TEST_F(AgentLinkSchedule, ASecondCallWhileARetryIsPendingSchedulesNothing) {
   EXPECT_DOUBLE_EQ(link->proxyConnectionWaitTime(), 2) << "other callers add nothing to the count";
 }
 
-TEST_F(AgentLinkSchedule, AgentQuittingKeepsTheWrapperUntilTheNextCallWhichReportsTheDisconnect) {
+// The agent's end is told as the bus tells it, without a caller's call; an agent back under
+// the name by then gets a new wrapper at once.
+TEST_F(AgentLinkSchedule, AgentQuittingIsReportedWhenTheBusTellsAndANewAgentGetsANewWrapper) {
   bus.start(":1.3");
   auto old = link->daemonProxy();
   loop.runUntilIdle();
+  const int lookUps = bus.lookUps;
   bus.stop();
   loop.runUntilIdle();
-  EXPECT_EQ(delegate.events, std::vector<std::string>{"connect"}) << "death alone tells nobody";
+  EXPECT_EQ(delegate.events, (std::vector<std::string>{"connect", "disconnect"})) << "the end alone tells the delegates";
+  EXPECT_EQ(bus.lookUps, lookUps + 1) << "the agent is looked up again as it goes";
   EXPECT_FALSE(old->validConnection());
+  EXPECT_TRUE(log.has(3, "-- Daemon has disconnected"));
+  EXPECT_TRUE(link->reconnectPending());
   bus.start(":1.4");
   auto fresh = link->daemonProxy();
   loop.runUntilIdle();
   ASSERT_NE(fresh, nullptr);
   EXPECT_NE(fresh, old);
   EXPECT_EQ(fresh->owner(), ":1.4");
-  EXPECT_EQ(delegate.events, (std::vector<std::string>{"connect", "connect"}));
+  EXPECT_EQ(delegate.events, (std::vector<std::string>{"connect", "disconnect", "connect"}));
 
-  bus.stop();
-  EXPECT_EQ(link->daemonProxy(), nullptr);
+  // An agent replaced under the name before the look-up: connected again, no disconnect.
+  bus.stopAndStart(":1.5");
   loop.runUntilIdle();
-  EXPECT_EQ(delegate.events.back(), "disconnect");
-  EXPECT_TRUE(log.has(3, "-- Daemon has disconnected"));
+  EXPECT_EQ(delegate.events, (std::vector<std::string>{"connect", "disconnect", "connect", "connect"}));
+  ASSERT_NE(link->daemonProxy(), nullptr);
+  EXPECT_EQ(link->daemonProxy()->owner(), ":1.5");
+}
+
+// A linked agent that stops answering is waited for as the bus finds it silent, without a
+// caller's call, and connected again once it answers.
+TEST_F(AgentLinkSchedule, ALinkedAgentThatStopsAnsweringIsWaitedForAtOnce) {
+  bus.start(":1.9");
+  auto old = link->daemonProxy();
+  loop.runUntilIdle();
+  bus.silent = true;
+  bus.stopAnswering();
+  loop.runUntilIdle();
+  EXPECT_EQ(delegate.events, (std::vector<std::string>{"connect", "waiting"}));
+  EXPECT_EQ(link->daemonProxy(), nullptr) << "no caller is handed the agent that does not answer";
+  bus.silent = false;
+  loop.advance(2s);
+  EXPECT_EQ(delegate.events, (std::vector<std::string>{"connect", "waiting", "connect"}));
+  ASSERT_NE(link->daemonProxy(), nullptr);
+  EXPECT_NE(link->daemonProxy(), old);
 }
 
 TEST_F(AgentLinkSchedule, ALookUpFailureGivesNoLinkAndNoRetry) {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QLabel>
+
 #include "Mac/CorvUIControls/CorvaneWebKitTextField.h"
 #include "Mac/CorvUIControls/tests/TableUIStrings.h"
 #include "Mac/PreferencePane/tests/PaneOnFakeAgent.h"
@@ -133,7 +135,21 @@ TEST_F(PaneOnFakeAgent, TheFirstPageFollowsTheNumberOfDevicesAndTheRequestedMode
   EXPECT_TRUE(log.has(0, "-- the requested device (0x0001869f) is not paired with this computer. Ignoring the request."));
 }
 
-TEST_F(PaneOnFakeAgent, ALinkThatBreaksShowsTheNoDevicesPageAndTheReconnectionKeepsADevicePage) {
+// Whether the window says that it waits for the agent, and whether the page it holds is in
+// view.
+bool saysItWaits(PrefsPane& pane) {
+  auto* text = pane.mainView()->findChild<QLabel*>("agentWaitingText");
+  return text && !text->isHidden();
+}
+bool pageInView(PrefsPane& pane) {
+  DeviceViewController* page = pane.currentViewController();
+  return page && page->view() && !page->view()->isHidden();
+}
+
+// A link that breaks leaves no page in view and says that the window waits: it neither shows
+// pages it cannot fill nor claims that no device is connected. The page the person was at
+// comes back with the agent when its device is listed again; otherwise the list chooses.
+TEST_F(PaneOnFakeAgent, ALinkThatBreaksSaysItWaitsAndTheReconnectionBringsThePageBack) {
   startAgent();
   auto mouse = fakeMouse(0x4082, "Test Mouse");
   auto other = fakeMouse(0x4083, "Other Mouse");
@@ -142,11 +158,14 @@ TEST_F(PaneOnFakeAgent, ALinkThatBreaksShowsTheNoDevicesPageAndTheReconnectionKe
   loop.advance(PrefsPane::kFirstAgentCallDelay);
   ASSERT_TRUE(turnUntil([&] { return pane->hasCurrentPage(); }));
   EXPECT_EQ(pane->currentPageId(), 0x4082u);
+  EXPECT_TRUE(pageInView(*pane));
+  EXPECT_FALSE(saysItWaits(*pane));
   pane->setActiveDevice(pane->findDeviceByPid(0x4082));
 
   agent.reset();
-  ASSERT_TRUE(turnUntil([&] { return link->daemonProxy() == nullptr; }));
-  ASSERT_TRUE(turnUntil([&] { return pane->currentPageId() == kNoDevicesConnectedViewPid; }));
+  ASSERT_TRUE(turnUntil([&] { return saysItWaits(*pane); })) << "the window does not say that it waits";
+  EXPECT_EQ(pane->currentPageId(), 0x4082u) << "the page stays the window's";
+  EXPECT_FALSE(pageInView(*pane)) << "a page the agent cannot fill is shown";
   EXPECT_EQ(pane->findDeviceByPid(0x4082), nullptr) << "the selected record goes";
 
   startAgent();
@@ -154,18 +173,31 @@ TEST_F(PaneOnFakeAgent, ALinkThatBreaksShowsTheNoDevicesPageAndTheReconnectionKe
   addDevice(other);
   loop.advance(2s);  // the pending retry finds the new agent
   ASSERT_TRUE(turnUntil([&] { return pane->devices().size() == 2; }));
-  EXPECT_EQ(pane->currentPageId(), kDeviceSelectorViewPid) << "from the no-devices page the list chooses again";
+  EXPECT_EQ(pane->currentPageId(), 0x4082u) << "the page the person was at comes back";
+  EXPECT_TRUE(pageInView(*pane));
+  EXPECT_FALSE(saysItWaits(*pane));
 
   agent.reset();
-  ASSERT_TRUE(turnUntil([&] { return link->daemonProxy() == nullptr; }));
-  ASSERT_TRUE(turnUntil([&] { return pane->currentPageId() == kNoDevicesConnectedViewPid; }));
+  ASSERT_TRUE(turnUntil([&] { return saysItWaits(*pane); }));
+  pane->changeViewController(0x4083);  // the user went to another device's page meanwhile
+  EXPECT_FALSE(pageInView(*pane)) << "a page chosen while the agent is away is shown";
   startAgent();
   addDevice(mouse);
   addDevice(other);
-  pane->changeViewController(0x4083);  // the user went to a device page meanwhile
   loop.advance(2s);
   ASSERT_TRUE(turnUntil([&] { return pane->devices().size() == 2; }));
   EXPECT_EQ(pane->currentPageId(), 0x4083u);
+  EXPECT_TRUE(pageInView(*pane));
+
+  // Back without the page's device: the list chooses again.
+  agent.reset();
+  ASSERT_TRUE(turnUntil([&] { return saysItWaits(*pane); }));
+  startAgent();
+  addDevice(mouse);
+  loop.advance(2s);
+  ASSERT_TRUE(turnUntil([&] { return pane->devices().size() == 1 && pane->currentPageId() == 0x4082u; }))
+      << "the page of a device no longer listed stays";
+  EXPECT_TRUE(pageInView(*pane));
 }
 
 TEST_F(PaneOnFakeAgent, AnAgentThatNeverComesQuitsTheHostUnlessTheLoginItemPromptWasShown) {

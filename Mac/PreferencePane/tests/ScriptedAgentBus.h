@@ -1,7 +1,7 @@
 #pragma once
 // An agent bus whose agent comes and goes as a test says: look-ups find the owner while
-// the agent is up, the owner's death runs its watch, and notifications can be sent as the
-// owner or as anyone else.
+// the agent is up, the owner's death (or its silence) runs its watch, and notifications can
+// be sent as the owner or as anyone else.
 
 #include <algorithm>
 #include <functional>
@@ -29,7 +29,19 @@ class ScriptedAgentBus final : public AgentBus {
   void stop() {
     std::string was = owner_.value_or("");
     owner_.reset();
-    if (!was.empty() && was == watched_ && died_) died_();
+    tellDeath(was);
+  }
+  // Another agent takes the name as the owner leaves.
+  void stopAndStart(const std::string& owner) {
+    std::string was = owner_.value_or("");
+    owner_ = owner;
+    tellDeath(was);
+  }
+  // The owner keeps its name but let a call go unanswered (set `silent` for the protocol
+  // check): it is no longer the current owner until a look-up finds it again.
+  void stopAnswering() {
+    unanswering_ = owner_;
+    tellDeath(owner_.value_or(""));
   }
   // A device notification as `sender` sends it.
   void send(const std::string& sender, const plist::Dictionary& userInfo) {
@@ -39,16 +51,27 @@ class ScriptedAgentBus final : public AgentBus {
   std::optional<std::string> lookUpAgent() override {
     ++lookUps;
     if (lookUpThrows) throw std::runtime_error("bus gone");
+    unanswering_.reset();
     return owner_;
   }
   bool speaksProtocol(const std::string&) override {
     if (silent) throw std::runtime_error("org.freedesktop.DBus.Error.Timeout");
     return speaks;
   }
-  bool isCurrentOwner(const std::string& owner) const override { return owner_ && *owner_ == owner; }
+  bool isCurrentOwner(const std::string& owner) const override {
+    return owner_ && *owner_ == owner && unanswering_ != owner;
+  }
   void watchOwner(const std::string& owner, std::function<void()> died) override {
     watched_ = owner;
     died_ = std::move(died);
+  }
+  // The watch's `died`, once.
+  void tellDeath(const std::string& was) {
+    if (was.empty() || was != watched_ || !died_) return;
+    watched_.clear();
+    auto died = std::move(died_);
+    died_ = nullptr;
+    died();
   }
   void call(const std::string& owner, const std::string&, const std::string& method, const Writer&, const Reader&,
             bool) override {
@@ -63,6 +86,7 @@ class ScriptedAgentBus final : public AgentBus {
 
  private:
   std::optional<std::string> owner_;
+  std::optional<std::string> unanswering_;
   std::string watched_;
   std::function<void()> died_;
   std::string listenedSender_;

@@ -4,7 +4,7 @@
 // desktop entry on a desktop with a window manager, its calls bounded to a second. The
 // window says on its page that it waits for the agent and keeps asking, far more often
 // than the three tries it once gave up after; once the agent goes on, the pages fill in.
-// An agent that then goes away under the window is said the same way. The agent held so
+// An agent that then goes away under the window is said the same way, at once. The agent held so
 // stays held whatever the job control of the test's own process group does.
 
 #include <signal.h>
@@ -159,16 +159,11 @@ TEST(WindowAgentWait, AWindowStartedBesideASilentAgentSaysItWaitsAndFillsInOnceT
                       << rig.windowLog() << "\nthe agent's log:\n" << rig.agentProcess->log();
   ASSERT_TRUE(rig.dismissNotices()) << rig.failure();
 
-  // The agent goes away under the window; the window finds it gone at its next call (a
-  // click on a device's tile) and says so the same way.
+  // The agent goes away under the window; the window says so the same way, without a call
+  // of its own.
   rig.agentProcess->signal(SIGTERM);
   EXPECT_EQ(rig.agentProcess->wait(), 0);
   rig.agentProcess.reset();
-  const auto selector = rig.probeUntil([](const ProbedWindow& w) {
-    return !w.find("prefpane::DeviceSelectorItemView").empty();
-  });
-  ASSERT_TRUE(selector);
-  rig.click(selector->find("prefpane::DeviceSelectorItemView").front());
   EXPECT_TRUE(rig.probeUntil(saysItWaits)) << "the window does not say that the agent is gone\n" << rig.windowLog();
   rig.close();
   EXPECT_EQ(rig.window->waitForExit(), 0) << rig.windowLog();

@@ -1,0 +1,123 @@
+// The settings window and its agent as a person meets them, on the desktop rig: the agent
+// that ends, or stops answering, under an open page is said at once (the window waits for
+// it, shows no page it cannot fill and never claims that no device is connected), and the
+// page is back once the agent is.
+
+#include <signal.h>
+
+#include "Mac/PreferencePane/tests/DesktopWindowRig.h"
+#include "Mac/PreferencePane/tests/WindowPageTabs.h"
+#include "Platform/defaults/UserDefaults.h"
+
+namespace prefpane::testing {
+namespace {
+
+constexpr std::uint32_t kMouse = 0x2B030;
+constexpr const char* kWaiting = "Waiting for the agent to answer. The window fills in once it does.";
+constexpr const char* kNoDevice = "No Corvane device is connected.";
+
+bool saysItWaits(const ProbedWindow& w) {
+  const auto text = w.named("agentWaitingText");
+  return text && text->seen() && text->text() == kWaiting;
+}
+
+// What a window claims when it says that no device is connected: the no-devices page's text
+// or its ADD DEVICE button (the footer's is ADD DEVICES).
+std::vector<std::string> noDeviceClaims(const ProbedWindow& w) {
+  std::vector<std::string> claims;
+  for (const ProbedWidget& widget : w.widgets())
+    if (widget.seen() && widget.text().contains(kNoDevice)) claims.push_back(widget.describe());
+  for (const ProbedWidget& button : shownButtonsTitled(w, "ADD DEVICE")) claims.push_back(button.describe());
+  return claims;
+}
+
+// The mouse's page is in view: its first hotspot shows.
+bool mousePageShown(const ProbedWindow& w) {
+  const auto hotspot = w.named("hotspot1");
+  return hotspot && hotspot->seen();
+}
+
+class WindowWalkAgent : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (auto why = DesktopWindowRig::unavailableReason(); !why.empty()) GTEST_SKIP() << why;
+    ASSERT_TRUE(rig.startAgentAndDesktop()) << rig.failure();
+    for (const plist::Dictionary& device : rig.client->getDeviceInfoList())
+      if (device.getInteger("productId") == kMouse) unit = static_cast<std::uint32_t>(device.getInteger("unitId"));
+    ASSERT_NE(unit, 0u) << "the agent lists no mouse";
+  }
+
+  // The window from its desktop entry on the mouse's page, its notices closed.
+  void openOnMousePage() {
+    ASSERT_TRUE(rig.open()) << rig.failure();
+    ASSERT_TRUE(rig.probeUntil([&](const ProbedWindow& w) { return tileOf(w, nameOf(rig.devices, kMouse)).has_value(); }))
+        << rig.windowLog();
+    ASSERT_TRUE(rig.dismissNotices()) << rig.failure();
+    ASSERT_TRUE(openPage(rig, kMouse)) << rig.failure() << rig.windowLog();
+    ASSERT_TRUE(rig.probeUntil(mousePageShown)) << rig.windowLog();
+  }
+
+  // Probes until the window says that it waits, each report read on the way: none may claim
+  // that no device is connected or show the mouse's page. Empty when it holds; the fault.
+  std::string waitIsSaidWithoutAClaim() {
+    std::string fault;
+    const auto said = rig.probeUntil([&](const ProbedWindow& w) {
+      if (const auto claims = noDeviceClaims(w); !claims.empty() && fault.empty())
+        fault = "the window claims that no device is connected:\n" + joined(claims);
+      return saysItWaits(w);
+    });
+    if (!said) return "the window does not say that it waits\n" + rig.windowLog();
+    if (!fault.empty()) return fault;
+    if (mousePageShown(*said)) return "the page stays in view beside the wait";
+    if (const auto claims = noDeviceClaims(*said); !claims.empty())
+      return "the window claims that no device is connected:\n" + joined(claims);
+    return {};
+  }
+
+  // The mouse's page back in view, the wait no longer said.
+  bool fillsInAgain() {
+    return rig.probeUntil([](const ProbedWindow& w) { return mousePageShown(w) && !saysItWaits(w); }).has_value();
+  }
+
+  DesktopWindowRig rig;
+  std::uint32_t unit = 0;
+};
+
+// The agent ends under the open page: the window says that it waits at once, with no click,
+// and fills in again once the agent is back.
+TEST_F(WindowWalkAgent, AnAgentThatEndsUnderAnOpenPageIsWaitedForAtOnceAndTheWindowFillsInAgain) {
+  openOnMousePage();
+  rig.agentProcess->signal(SIGTERM);
+  ASSERT_EQ(rig.agentProcess->wait(), 0) << rig.agentProcess->log();
+  EXPECT_EQ(waitIsSaidWithoutAClaim(), "");
+  EXPECT_TRUE(rig.screenshot("window-agent-ended")) << rig.failure();
+
+  rig.agentProcess = std::make_unique<agent::testing::AgentProcess>(
+      rig.home, rig.buses->session.address(), rig.buses->system.address(), "agent-again.log", (rig.home / "hid").string());
+  EXPECT_TRUE(fillsInAgain()) << "the window does not fill in once the agent is back\n" << rig.windowLog();
+  rig.close();
+  EXPECT_EQ(rig.window->waitForExit(), 0) << rig.windowLog();
+}
+
+// The agent stops (it keeps its name and answers nothing) under the open page, while the
+// person does nothing: the window says so the same way, and fills in once the agent goes on.
+TEST_F(WindowWalkAgent, AnAgentThatStopsUnderAnOpenPageIsWaitedForTheSameWay) {
+  // The window's calls wait a second at most.
+  defaults::UserDefaults("com.corvane.brivel", rig.home / ".config/corvane").set("AgentCallTimeout", plist::Value(1.0));
+  openOnMousePage();
+  struct GoesOn {
+    agent::testing::AgentProcess& agent;
+    ~GoesOn() { agent.signal(SIGCONT); }
+  } goesOn{*rig.agentProcess};
+  rig.agentProcess->signal(SIGSTOP);
+  EXPECT_EQ(waitIsSaidWithoutAClaim(), "");
+  EXPECT_TRUE(rig.screenshot("window-agent-stopped")) << rig.failure();
+
+  rig.agentProcess->signal(SIGCONT);
+  EXPECT_TRUE(fillsInAgain()) << "the window does not fill in once the agent goes on\n" << rig.windowLog();
+  rig.close();
+  EXPECT_EQ(rig.window->waitForExit(), 0) << rig.windowLog();
+}
+
+}  // namespace
+}  // namespace prefpane::testing
