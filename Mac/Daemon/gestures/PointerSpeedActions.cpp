@@ -1,5 +1,6 @@
 #include "Mac/Daemon/gestures/PointerSpeedActions.h"
 
+#include "Mac/Common/Settings/PointerSpeedDefault.h"
 #include "Mac/Daemon/actions/ActionClassOf.h"
 #include "Mac/Daemon/actions/QBActionRegistry.h"
 #include "Mac/Daemon/buttons/QB1B04FeatureImplementation.h"
@@ -41,7 +42,8 @@ bool switchPointerSpeed(GestureDevice& device, const AssignmentData& data, std::
   }
   const auto settings = device.currentDeviceSettings().value_or(plist::Dictionary{});
   const bool toggle = settings.getInteger("DPISwitchToggle") != 0 || settings.getBool("DPISwitchToggle");
-  const auto trackingSpeed = settings.getInteger("trackingSpeed");
+  // Nothing stored: the speed in force is the normal one, as the window shows it.
+  const auto trackingSpeed = pointer_speed_default::trackingSpeedInForce(settings);
   const std::string direction = d->contains("direction") ? d->getString("direction") : "none";
   std::int64_t speed;
   plist::Dictionary update;

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "Mac/Common/Settings/PointerSpeedDefault.h"
 #include "Mac/Daemon/gestures/GestureLog.h"
 #include "Mac/Daemon/gestures/GestureSettings.h"
 #include "CrossPlatform/plugin_manager/src/IVaridivo.h"
@@ -79,7 +80,8 @@ void QBGestureHandlerDPIAdjustment::readInitialValues() {
     value = assignmentData.isDict() ? static_cast<int>(assignmentData.asDict()->getInteger("custom")) : 0;
   } else {
     dpiMode_ = "adjustMasterDPI";
-    value = settings ? static_cast<int>(settings->getInteger("trackingSpeed")) : 0;
+    // Nothing stored: the speed in force is the normal one, as the window shows it.
+    value = static_cast<int>(pointer_speed_default::trackingSpeedInForce(settings.value_or(plist::Dictionary{})));
   }
   trackingSpeed_ = trackingSpeedActive_ = value;
   gesturelog::line(LogLevel::Info, kClassName, "===> DPI Gesture. Toggle state: %d Tracking speed: %d",
@@ -281,7 +283,7 @@ void QBGestureHandlerDPIAdjustment::toggleDPIStateAndUpdateSettings() {
   if (!device) return;
   const auto settings = device->currentDeviceSettings().value_or(plist::Dictionary{});
   const bool toggle = settings.getInteger("DPISwitchToggle") != 0 || settings.getBool("DPISwitchToggle");
-  const int trackingSpeed = static_cast<int>(settings.getInteger("trackingSpeed"));
+  const int trackingSpeed = static_cast<int>(pointer_speed_default::trackingSpeedInForce(settings));
   const plist::Dictionary* data = assignmentData.asDict();
   const std::string direction = data && data->contains("direction") ? data->getString("direction") : "none";
   int speedInForce;

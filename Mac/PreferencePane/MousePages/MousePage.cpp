@@ -38,12 +38,6 @@ bool checkboxOn(const QAbstractButton* box) {
   return box->isChecked();
 }
 
-std::int64_t pointerSpeedInForce(const plist::Dictionary& settings) {
-  const plist::Value* speed = settings.get(kDaemonKeyTrackingSpeed);
-  return speed && (speed->asInt64() || speed->asReal()) ? settingInteger(settings, kDaemonKeyTrackingSpeed)
-                                                        : kNormalPointerSpeed;
-}
-
 void setSlider(QSlider* slider, std::int64_t value) {
   if (slider) slider->setValue(static_cast<int>(std::clamp<std::int64_t>(value, slider->minimum(), slider->maximum())));
 }

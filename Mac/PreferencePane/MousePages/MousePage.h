@@ -14,6 +14,7 @@
 
 #include <type_traits>
 
+#include "Mac/Common/Settings/PointerSpeedDefault.h"
 #include "Mac/CorvUIControls/NamedImages.h"
 #include "Mac/PreferencePane/Assignment/AssignmentPictures.h"
 #include "Mac/CorvUIControls/CorvaneImageHotspotView.h"
@@ -385,8 +386,11 @@ bool checkboxOn(const QAbstractButton* box);
 // Sets a slider to a value within its range.
 void setSlider(QSlider* slider, std::int64_t value);
 // The pointer speed (percent) the settings put in force: the stored one, else the normal
-// speed, at which the pointer moves unscaled (a mouse the agent sets no speed for).
-inline constexpr std::int64_t kNormalPointerSpeed = 50;
-std::int64_t pointerSpeedInForce(const plist::Dictionary& settings);
+// speed the agent starts from too, at which the pointer moves unscaled (a mouse the agent
+// sets no speed for).
+inline constexpr std::int64_t kNormalPointerSpeed = pointer_speed_default::kTrackingSpeed;
+inline std::int64_t pointerSpeedInForce(const plist::Dictionary& settings) {
+  return pointer_speed_default::trackingSpeedInForce(settings);
+}
 
 }  // namespace prefpane::mousepages

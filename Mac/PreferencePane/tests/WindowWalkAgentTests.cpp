@@ -1,7 +1,8 @@
 // The settings window and its agent as a person meets them, on the desktop rig: the agent
 // that ends, or stops answering, under an open page is said at once (the window waits for
 // it, shows no page it cannot fill and never claims that no device is connected), and the
-// page is back once the agent is.
+// page is back once the agent is; the pointer-speed switch of a fresh mouse goes back to the
+// speed the window shows.
 
 #include <signal.h>
 
@@ -79,6 +80,11 @@ class WindowWalkAgent : public ::testing::Test {
     return rig.probeUntil([](const ProbedWindow& w) { return mousePageShown(w) && !saysItWaits(w); }).has_value();
   }
 
+  std::optional<std::int64_t> storedPointerSpeed() {
+    const plist::Value* speed = rig.client->getDeviceSettingsUnitId(kMouse, unit).get("trackingSpeed");
+    return speed ? speed->readInteger() : std::nullopt;
+  }
+
   DesktopWindowRig rig;
   std::uint32_t unit = 0;
 };
@@ -115,6 +121,50 @@ TEST_F(WindowWalkAgent, AnAgentThatStopsUnderAnOpenPageIsWaitedForTheSameWay) {
 
   rig.agentProcess->signal(SIGCONT);
   EXPECT_TRUE(fillsInAgain()) << "the window does not fill in once the agent goes on\n" << rig.windowLog();
+  rig.close();
+  EXPECT_EQ(rig.window->waitForExit(), 0) << rig.windowLog();
+}
+
+// The mouse's middle button switches the pointer speed (task 601, its custom speed 70) on a
+// fresh mouse, nothing stored for its speed, the window on its point & scroll tab showing 50:
+// the first press goes to 70, the second back to the speed in force, which the agent tells
+// the window as 50 (the speed the window shows), and the slider stays at 50.
+TEST_F(WindowWalkAgent, ThePointerSpeedSwitchOfAFreshMouseGoesBackToTheSpeedTheWindowShows) {
+  constexpr unsigned kMiddle = 0x52;
+  ASSERT_EQ(storedPointerSpeed(), std::nullopt) << "the mouse's settings are not fresh";
+  const plist::Dictionary switchesSpeed{
+      {"currentAssignment", 601},
+      {"name", "Middle"},
+      {"assignmentData", plist::Value::dict({{"0x259", plist::Value::dict({{"name", "mouseSensitivity"}, {"custom", 70}})}})}};
+  rig.client->setDeviceSettingsUnitIdSettings(kMouse, unit,
+                                              plist::Dictionary{{"controlIDPreferences", plist::Value::dict({{"0x52", switchesSpeed}})}});
+  ASSERT_TRUE(rig.receiver->waitUntilDiverted(kMiddle)) << rig.agentProcess->log();
+  openOnMousePage();
+  const auto page = rig.probe();
+  ASSERT_TRUE(page);
+  const auto tab = openTab(rig, *page, "POINT & SCROLL");
+  ASSERT_TRUE(tab && tab->named("trackingSpeed")) << "no pointer-speed slider";
+  ASSERT_EQ(tab->named("trackingSpeed")->o["value"].toInt(), 50);
+
+  // The agent's word on a switch: the speed it tells for that toggle.
+  const auto switched = [&](std::int64_t toggle) -> std::optional<std::int64_t> {
+    const auto told = rig.notes->waitFor([&](const ipc::Notification& n) {
+      const plist::Dictionary* data = n.userInfo.getDict("data");
+      return n.userInfo.getInteger("notificationType") == 6 && data && data->getInteger("DPISwitchToggle", -1) == toggle;
+    });
+    if (!told) return std::nullopt;
+    return told->userInfo.getDict("data")->getInteger("trackingSpeed", -1);
+  };
+  for (const char* command : {"press 0 52", "release 0 52"}) ASSERT_TRUE(rig.receiver->command(command));
+  EXPECT_EQ(switched(1), 70) << rig.agentProcess->log();
+  for (const char* command : {"press 0 52", "release 0 52"}) ASSERT_TRUE(rig.receiver->command(command));
+  EXPECT_EQ(switched(0), 50) << "the switch goes back to another speed than the one the window shows";
+  // The window takes the speed the agent told for the master speed, and shows it.
+  ASSERT_TRUE(waitFor([&] { return rig.windowLog().find("-- Updating master DPI setting to: ") != std::string::npos; }))
+      << "the window did not hear of the switch back\n" << rig.windowLog();
+  const auto shown = rig.probe();
+  ASSERT_TRUE(shown && shown->named("trackingSpeed"));
+  EXPECT_EQ(shown->named("trackingSpeed")->o["value"].toInt(), 50) << "the slider moved";
   rig.close();
   EXPECT_EQ(rig.window->waitForExit(), 0) << rig.windowLog();
 }

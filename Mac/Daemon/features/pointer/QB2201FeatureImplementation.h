@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "CrossPlatform/vurov/Source/Feature2201AdjustableDPI.h"
+#include "Mac/Common/Settings/PointerSpeedDefault.h"
 #include "Mac/Daemon/features/DeviceNotificationCenter.h"
 #include "Mac/Daemon/features/QBDeviceIdentity.h"
 #include "Mac/Daemon/features/QBFeatureImplementationFrame.h"
@@ -23,7 +24,7 @@ class QB2201FeatureImplementation
   static constexpr const char* kClassName = "QB2201FeatureImplementation";
   static constexpr const char* kResetDPISettingsNotification = "ResetDPISettings";
   static constexpr std::uint16_t kSubstituteDefaultDPI = 990;
-  static constexpr int kUnknownDefaultSpeed = 50;
+  static constexpr int kUnknownDefaultSpeed = static_cast<int>(pointer_speed_default::kTrackingSpeed);
 
   explicit QB2201FeatureImplementation(FeatureDeviceServices& device);
   ~QB2201FeatureImplementation() override;

@@ -3,6 +3,7 @@
 #include <array>
 #include <utility>
 
+#include "Mac/Common/Settings/PointerSpeedDefault.h"
 #include "Mac/Daemon/features/pointer/QBPointerSpeedKeys.h"
 
 using namespace pointer_speed;
@@ -44,8 +45,8 @@ void QB2205FeatureImplementation::onConnected(bool settingsRetained) {
 }
 
 std::optional<plist::Dictionary> QB2205FeatureImplementation::defaultFeatureSettings(const plist::Dictionary*) {
-  return plist::Dictionary{{kDaemonKeyTrackingSpeed, 50},
-                           {kDaemonKeyDPIAlternateValue, 50},
+  return plist::Dictionary{{kDaemonKeyTrackingSpeed, pointer_speed_default::kTrackingSpeed},
+                           {kDaemonKeyDPIAlternateValue, pointer_speed_default::kTrackingSpeed},
                            {kDaemonKeyDPISwitchToggle, 0},
                            {kDaemonKeyDPILastSwitchControlID, 0},
                            {kDaemonKeyDPILastSwitchDirection, "none"},

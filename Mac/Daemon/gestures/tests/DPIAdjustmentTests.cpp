@@ -48,6 +48,25 @@ TEST_F(DPIAdjustment, LongPressWithMovementSavesTheNewSpeed) {
   EXPECT_EQ(device.profiles["|@actual"].getInteger("trackingSpeed"), 55);
 }
 
+// Nothing stored for the speed: the gesture starts from the normal speed the settings
+// window shows (50), as its step and the overlay tell, and a short press back from the
+// custom speed goes to it.
+TEST_F(DPIAdjustment, NothingStoredStartsFromTheNormalSpeed) {
+  device.settings->remove("trackingSpeed");
+  start();
+  EXPECT_EQ(run({"wait 1000"}), (Lines{"claim overlay 2", "overlay touch adjustMasterDPI",
+                                       "overlay touch adjustMasterDPI", "overlay shown adjustMasterDPI 50",
+                                       "overlay shown adjustMasterDPI G:50"}));
+  EXPECT_EQ(dpi().trackingSpeed(), 50);
+  EXPECT_EQ(dpi().movementStep(), 22);
+  run({"release"});
+  device.settings->set("DPISwitchToggle", 1);
+  start();
+  const Lines lines = run({"wait 600", "release"});
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "notify 6 trackingSpeed=50 DPISwitchToggle=0"), 1)
+      << ::testing::PrintToString(lines);
+}
+
 TEST_F(DPIAdjustment, SpeedStaysWithinItsRange) {
   struct Row {
     int speed;

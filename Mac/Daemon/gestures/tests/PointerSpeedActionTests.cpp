@@ -34,6 +34,18 @@ TEST_F(PointerSpeedActions, PrecisionModeNotifiesTheTrackingSpeed) {
   }
 }
 
+// Nothing stored for the speed: the speed in force is the normal one the settings window
+// shows, for the precision switch and for the switch back from the custom speed.
+TEST_F(PointerSpeedActions, NothingStoredSwitchesFromAndBackToTheNormalSpeed) {
+  device.settings = plist::Dictionary{{"DPISwitchToggle", 0}};
+  EXPECT_TRUE(switchPointerSpeed(device, plist::Dictionary{}, 0x52, true));
+  EXPECT_EQ(output().back(), "notify 6 trackingSpeed=50 DPISwitchToggle=1");
+  device.settings = plist::Dictionary{{"DPISwitchToggle", 1}};
+  const AssignmentData data = plist::Value::dict({{"name", "mouseSensitivity"}, {"custom", 70}});
+  EXPECT_TRUE(switchPointerSpeed(device, data, 0x52, false));
+  EXPECT_EQ(output().back(), "notify 6 trackingSpeed=50 DPISwitchToggle=0");
+}
+
 TEST_F(PointerSpeedActions, WheelModeToggle) {
   struct Row {
     std::optional<int> current;
