@@ -182,6 +182,15 @@ class MousePage : public TravexAnswer<Base> {
     return changed;
   }
 
+  // RESTORE DEFAULTS puts the pointer speed back too: to the device's default speed, or, for a
+  // device whose defaults name none (it has no speed of its own to set), to the normal speed
+  // the page shows and the agent starts from where none is stored.
+  void prepareDefaultSettings(plist::Dictionary& defaults) override {
+    Base::prepareDefaultSettings(defaults);
+    if (this->trackingSpeedOutlet && !defaults.contains(pointer_speed_default::kTrackingSpeedKey))
+      defaults.set(pointer_speed_default::kTrackingSpeedKey, plist::Value(pointer_speed_default::kTrackingSpeed));
+  }
+
   void refreshSettings() override {
     paneLog(className(), 3, "[%s refreshSettings]", className());
     if constexpr (kOnSharedBase) {

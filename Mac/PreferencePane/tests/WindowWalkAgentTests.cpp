@@ -1,8 +1,9 @@
 // The settings window and its agent as a person meets them, on the desktop rig: the agent
 // that ends, or stops answering, under an open page is said at once (the window waits for
 // it, shows no page it cannot fill and never claims that no device is connected), and the
-// page is back once the agent is; the pointer-speed switch of a fresh mouse goes back to the
-// speed the window shows.
+// page is back once the agent is; RESTORE DEFAULTS on the mouse's point & scroll tab puts
+// back the pointer speed the person changed, as the agent stores it and the slider shows
+// it; the pointer-speed switch of a fresh mouse goes back to the speed the window shows.
 
 #include <signal.h>
 
@@ -121,6 +122,51 @@ TEST_F(WindowWalkAgent, AnAgentThatStopsUnderAnOpenPageIsWaitedForTheSameWay) {
 
   rig.agentProcess->signal(SIGCONT);
   EXPECT_TRUE(fillsInAgain()) << "the window does not fill in once the agent goes on\n" << rig.windowLog();
+  rig.close();
+  EXPECT_EQ(rig.window->waitForExit(), 0) << rig.windowLog();
+}
+
+// On the mouse's point & scroll tab the pointer speed is moved from 50 to 60 with the keys,
+// then RESTORE DEFAULTS confirmed: the agent stores 50 again and the slider shows it.
+TEST_F(WindowWalkAgent, RestoreDefaultsPutsBackThePointerSpeed) {
+  ASSERT_EQ(storedPointerSpeed(), std::nullopt) << "the mouse's settings are not fresh";
+  openOnMousePage();
+  const auto page = rig.probe();
+  ASSERT_TRUE(page);
+  auto tab = openTab(rig, *page, "POINT & SCROLL");
+  ASSERT_TRUE(tab && tab->named("trackingSpeed")) << "no pointer-speed slider";
+  const ProbedWidget slider = *tab->named("trackingSpeed");
+  ASSERT_EQ(slider.o["value"].toInt(), 50) << slider.describe();
+
+  // The handle clicked (the slider takes the keys), then ten steps to the right.
+  const QRect handle = ProbedWidget::rect(slider.o["handle"]);
+  ASSERT_FALSE(handle.isEmpty());
+  ASSERT_TRUE(rig.click(handle.center() + (slider.centre() - slider.frame().center())));
+  ASSERT_TRUE(rig.probeUntil([](const ProbedWindow& w) {
+    const auto s = w.named("trackingSpeed");
+    return s && s->o["focus"].toBool();
+  })) << "the slider does not take the keys";
+  for (int step = 0; step < 10; ++step) ASSERT_TRUE(rig.key("Right"));
+  ASSERT_TRUE(waitFor([&] { return storedPointerSpeed() == 60; }))
+      << "the agent stores " << storedPointerSpeed().value_or(-1) << ", not 60";
+
+  const auto restore = rig.probeUntil([](const ProbedWindow& w) {
+    const auto button = w.named("restoreDefaults");
+    return button && button->reachable();
+  });
+  ASSERT_TRUE(restore) << "no RESTORE DEFAULTS to click";
+  ASSERT_TRUE(rig.click(*restore->named("restoreDefaults")));
+  const auto panel = rig.probeUntil([](const ProbedWindow& w) { return shownButtonsTitled(w, "RESTORE").size() == 1; });
+  ASSERT_TRUE(panel) << "no confirmation with RESTORE\n" << rig.windowLog();
+  ASSERT_TRUE(rig.click(shownButtonsTitled(*panel, "RESTORE").front()));
+
+  EXPECT_TRUE(waitFor([&] { return storedPointerSpeed() == 50; }))
+      << "after RESTORE DEFAULTS the agent stores " << storedPointerSpeed().value_or(-1) << ", not 50";
+  const auto shown = rig.probeUntil([](const ProbedWindow& w) {
+    const auto s = w.named("trackingSpeed");
+    return !w.named("RestoreDefaultsPanel") && s && s->seen() && s->o["value"].toInt() == 50;
+  });
+  EXPECT_TRUE(shown) << "the slider does not show 50 after RESTORE DEFAULTS";
   rig.close();
   EXPECT_EQ(rig.window->waitForExit(), 0) << rig.windowLog();
 }
