@@ -1,6 +1,10 @@
 #include "Platform/secrets/BackgroundSecretStore.h"
 
-#include <future>
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <set>
 #include <stdexcept>
 
 #include "Platform/log/PlatformLog.h"
@@ -29,88 +33,170 @@ class NoStore final : public SecretStore {
 
 }  // namespace
 
-BackgroundSecretStore::BackgroundSecretStore(Open open) {
-  thread_ = std::thread([this, open = std::move(open)]() mutable { run(std::move(open)); });
+struct BackgroundSecretStore::Shared {
+  // A write not done yet: what reads give meanwhile (none for a removal).
+  struct Pending {
+    std::optional<std::vector<uint8_t>> value;
+    std::uint64_t write = 0;
+  };
+
+  std::mutex mutex;
+  std::condition_variable queued;
+  std::condition_variable ended;
+  std::deque<std::function<void()>> jobs;
+  std::map<std::string, Pending> pending;
+  // What the thread last read or kept of a name (none: the store holds none).
+  std::map<std::string, std::optional<std::vector<uint8_t>>> known;
+  std::set<std::string> reading;  // names Get has the thread read
+  std::uint64_t writes = 0;
+  bool ending = false;
+  bool done = false;
+
+  // Held while a caller's callback runs; once `abandoned`, none runs.
+  std::mutex callbacks;
+  bool abandoned = false;
+
+  std::unique_ptr<SecretStore> store;  // the thread's own
+
+  void enqueue(std::function<void()> job) {
+    {
+      std::lock_guard lock(mutex);
+      jobs.push_back(std::move(job));
+    }
+    queued.notify_one();
+  }
+  template <class Callback>
+  void tell(Callback&& callback) {
+    std::lock_guard lock(callbacks);
+    if (!abandoned) callback();
+  }
+  void run(const Open& open) {
+    try {
+      store = open();
+    } catch (const std::exception& e) {
+      platform_log::write(platform_log::Level::Error, kTag, "No secret store opens: %s", e.what());
+    }
+    if (!store) store = std::make_unique<NoStore>();
+    for (;;) {
+      std::function<void()> job;
+      {
+        std::unique_lock lock(mutex);
+        queued.wait(lock, [this] { return ending || !jobs.empty(); });
+        if (jobs.empty()) break;
+        job = std::move(jobs.front());
+        jobs.pop_front();
+      }
+      {
+        std::lock_guard lock(callbacks);
+        if (abandoned) break;
+      }
+      job();
+    }
+    store.reset();
+    {
+      std::lock_guard lock(mutex);
+      done = true;
+    }
+    ended.notify_all();
+  }
+  // The thread's read of `name`, remembered when it tells.
+  Reading read(const std::string& name) {
+    Reading reading;
+    try {
+      reading.value = store->Get(name);
+      std::lock_guard lock(mutex);
+      known[name] = reading.value;
+    } catch (const std::exception& e) {
+      reading.failure = e.what();
+    }
+    return reading;
+  }
+};
+
+BackgroundSecretStore::BackgroundSecretStore(Open open, std::chrono::milliseconds endWithin)
+    : shared_(std::make_shared<Shared>()), endWithin_(endWithin) {
+  thread_ = std::thread([shared = shared_, open = std::move(open)] { shared->run(open); });
 }
 
 BackgroundSecretStore::~BackgroundSecretStore() {
+  std::size_t left = 0;
+  bool ended = false;
   {
-    std::lock_guard lock(mutex_);
-    ending_ = true;
+    std::unique_lock lock(shared_->mutex);
+    shared_->ending = true;
+    shared_->queued.notify_all();
+    ended = shared_->ended.wait_for(lock, endWithin_, [this] { return shared_->done; });
+    left = shared_->pending.size();
   }
-  queued_.notify_all();
-  thread_.join();
-}
-
-void BackgroundSecretStore::run(Open open) {
-  try {
-    store_ = open();
-  } catch (const std::exception& e) {
-    platform_log::write(platform_log::Level::Error, kTag, "No secret store opens: %s", e.what());
+  if (ended) {
+    thread_.join();
+    return;
   }
-  if (!store_) store_ = std::make_unique<NoStore>();
-  for (;;) {
-    std::function<void()> job;
-    {
-      std::unique_lock lock(mutex_);
-      queued_.wait(lock, [this] { return ending_ || !jobs_.empty(); });
-      if (jobs_.empty()) return;
-      job = std::move(jobs_.front());
-      jobs_.pop_front();
-    }
-    job();
-  }
-}
-
-SecretStore& BackgroundSecretStore::behind() { return *store_; }
-
-void BackgroundSecretStore::enqueue(std::function<void()> job) {
   {
-    std::lock_guard lock(mutex_);
-    jobs_.push_back(std::move(job));
+    std::lock_guard lock(shared_->callbacks);
+    shared_->abandoned = true;
   }
-  queued_.notify_one();
+  // The thread waits on the store behind; it ends by itself once that call returns.
+  thread_.detach();
+  platform_log::write(platform_log::Level::Error, kTag,
+                      "The secret store did not end within %lld ms: %zu secret(s) still to write are not kept",
+                      static_cast<long long>(endWithin_.count()), left);
 }
 
 std::optional<std::vector<uint8_t>> BackgroundSecretStore::Get(const std::string& name) {
   {
-    std::lock_guard lock(mutex_);
-    if (auto found = pending_.find(name); found != pending_.end()) return found->second.value;
+    std::lock_guard lock(shared_->mutex);
+    if (auto found = shared_->pending.find(name); found != shared_->pending.end()) return found->second.value;
+    if (auto found = shared_->known.find(name); found != shared_->known.end()) return found->second;
   }
-  // A read from the store's own thread (a write's `done`) has nothing to wait for.
-  if (std::this_thread::get_id() == thread_.get_id()) return behind().Get(name);
-  auto read = std::make_shared<std::promise<std::optional<std::vector<uint8_t>>>>();
-  auto answer = read->get_future();
-  enqueue([this, name, read] {
-    try {
-      read->set_value(behind().Get(name));
-    } catch (...) {
-      read->set_exception(std::current_exception());
-    }
+  // A read from the store's own thread (a callback) has nothing to wait for.
+  if (std::this_thread::get_id() == thread_.get_id()) return shared_->store->Get(name);
+  bool asked = false;
+  {
+    std::lock_guard lock(shared_->mutex);
+    asked = !shared_->reading.insert(name).second;
+  }
+  if (!asked) {
+    shared_->enqueue([shared = shared_.get(), name] {
+      shared->read(name);
+      std::lock_guard lock(shared->mutex);
+      shared->reading.erase(name);
+    });
+  }
+  throw NotReadYet("the secret " + name + " is not read yet");
+}
+
+void BackgroundSecretStore::GetThen(const std::string& name, Read done) {
+  shared_->enqueue([shared = shared_.get(), name, done = std::move(done)] {
+    Reading reading = shared->read(name);
+    shared->tell([&] { done(std::move(reading)); });
   });
-  return answer.get();
 }
 
 void BackgroundSecretStore::write(const std::string& name, std::optional<std::vector<uint8_t>> value, Done done) {
   std::uint64_t write = 0;
   {
-    std::lock_guard lock(mutex_);
-    write = ++writes_;
-    pending_[name] = Pending{value, write};
+    std::lock_guard lock(shared_->mutex);
+    write = ++shared_->writes;
+    shared_->pending[name] = Shared::Pending{value, write};
   }
-  enqueue([this, name, value = std::move(value), write, done = std::move(done)] {
+  shared_->enqueue([shared = shared_.get(), name, value = std::move(value), write, done = std::move(done)] {
     std::optional<std::string> failure;
     try {
-      if (value) behind().Put(name, *value);
-      else behind().Remove(name);
+      if (value) shared->store->Put(name, *value);
+      else shared->store->Remove(name);
     } catch (const std::exception& e) {
       failure = e.what();
     }
     {
-      std::lock_guard lock(mutex_);
-      if (auto found = pending_.find(name); found != pending_.end() && found->second.write == write) pending_.erase(found);
+      std::lock_guard lock(shared->mutex);
+      auto found = shared->pending.find(name);
+      if (found != shared->pending.end() && found->second.write == write) shared->pending.erase(found);
+      // A write that failed leaves the store's reads unknown.
+      if (failure) shared->known.erase(name);
+      else shared->known[name] = value;
     }
-    done(std::move(failure));
+    shared->tell([&] { done(std::move(failure)); });
   });
 }
 
@@ -128,6 +214,8 @@ void BackgroundSecretStore::RemoveThen(const std::string& name, Done done) {
   write(name, std::nullopt, std::move(done));
 }
 
-void BackgroundSecretStore::AfterWrites(std::function<void()> then) { enqueue(std::move(then)); }
+void BackgroundSecretStore::AfterWrites(std::function<void()> then) {
+  shared_->enqueue([shared = shared_.get(), then = std::move(then)] { shared->tell(then); });
+}
 
 }  // namespace secrets

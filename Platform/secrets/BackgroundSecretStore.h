@@ -1,18 +1,20 @@
 #pragma once
-// A store whose work runs on a thread of its own, so that no caller waits on another
+// A store whose work runs on a thread of its own, so that no caller ever waits on another
 // program: the store behind it (the Secret Service with the file behind it) is opened
-// there, and every write is done there in the order asked. Writes return at once; a read
-// sees the newest write at once, else waits for the thread, whose every call into the
-// Secret Service is bounded. A caller that must know how a write ended hears it through
-// PutThen and RemoveThen (on the store's thread); plain Put and Remove log what was not
-// kept. Writes still queued when the store goes are done first.
+// there, and every read and write is done there in the order asked. Writes return at once.
+// Get never waits either: it gives the newest write not done yet, else what the thread
+// last read or kept of the name, else raises NotReadYet and has the thread read it; a
+// caller that must have the value hears it through GetThen. A caller that must know how a
+// write ended hears it through PutThen and RemoveThen; plain Put and Remove log what was
+// not kept. Callbacks run on the store's thread.
+//
+// Writes still queued when the store goes are done first, as long as that takes no more
+// than `endWithin`: a store behind that does not answer never holds the program's end.
+// What is left then is logged as not kept, and no callback of it is called.
 
-#include <condition_variable>
-#include <deque>
+#include <chrono>
 #include <functional>
-#include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -25,8 +27,9 @@ class BackgroundSecretStore final : public SecretStore {
  public:
   // Makes the store behind, on the store's thread; none leaves every call failing.
   using Open = std::function<std::unique_ptr<SecretStore>()>;
+  static constexpr std::chrono::milliseconds kEndWithin{500};
 
-  explicit BackgroundSecretStore(Open open);
+  explicit BackgroundSecretStore(Open open, std::chrono::milliseconds endWithin = kEndWithin);
   ~BackgroundSecretStore() override;
   BackgroundSecretStore(const BackgroundSecretStore&) = delete;
   BackgroundSecretStore& operator=(const BackgroundSecretStore&) = delete;
@@ -37,26 +40,16 @@ class BackgroundSecretStore final : public SecretStore {
   void PutThen(const std::string& name, const std::vector<uint8_t>& value, Done done) override;
   void RemoveThen(const std::string& name, Done done) override;
   void AfterWrites(std::function<void()> then) override;
+  void GetThen(const std::string& name, Read done) override;
 
  private:
-  // A write not done yet: what reads give meanwhile (none for a removal).
-  struct Pending {
-    std::optional<std::vector<uint8_t>> value;
-    std::uint64_t write = 0;
-  };
+  // What the thread works with; it outlives the store where the thread is left running.
+  struct Shared;
 
   void write(const std::string& name, std::optional<std::vector<uint8_t>> value, Done done);
-  void enqueue(std::function<void()> job);
-  void run(Open open);
-  SecretStore& behind();
 
-  std::mutex mutex_;
-  std::condition_variable queued_;
-  std::deque<std::function<void()>> jobs_;
-  std::map<std::string, Pending> pending_;
-  std::uint64_t writes_ = 0;
-  bool ending_ = false;
-  std::unique_ptr<SecretStore> store_;  // the thread's own
+  std::shared_ptr<Shared> shared_;
+  std::chrono::milliseconds endWithin_;
   std::thread thread_;
 };
 

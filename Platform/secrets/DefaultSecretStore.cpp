@@ -33,16 +33,21 @@ class ServiceOpenedOnUse final : public SecretStore {
 std::unique_ptr<SecretStore> openOnThisThread(const std::filesystem::path& fallbackFile, const std::string& schemaName,
                                               std::chrono::milliseconds bound) {
   std::unique_ptr<SecretStore> service;
+  bool silent = false;
   try {
     service = std::make_unique<LibsecretStore>(schemaName, bound);
   } catch (const NoAnswer&) {
     service = std::make_unique<ServiceOpenedOnUse>(schemaName, bound);
+    silent = true;
   } catch (const std::runtime_error&) {
     // No Secret Service in this session (a headless machine): the file keeps them.
     return std::make_unique<FileSecretStore>(fallbackFile);
   }
   auto store = std::make_unique<FallbackSecretStore>(std::move(service), std::make_unique<FileSecretStore>(fallbackFile),
                                                      fallbackFile);
+  // A service that did not answer its opening is not asked again for a while, like one
+  // that did not answer a call.
+  if (silent) store->HeardNoAnswer();
   // What the file kept while the keyring was not there goes to the keyring, if it is now.
   store->MoveFileIntoService();
   return store;

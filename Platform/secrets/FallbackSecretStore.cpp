@@ -26,14 +26,14 @@ void FallbackSecretStore::checkAnswers() {
   quietUntil_.reset();
 }
 
-void FallbackSecretStore::heardNoAnswer() { quietUntil_ = clock_() + kQuietFor; }
+void FallbackSecretStore::HeardNoAnswer() { quietUntil_ = clock_() + kQuietFor; }
 
 std::optional<std::vector<uint8_t>> FallbackSecretStore::serviceGet(const std::string& name) {
   checkAnswers();
   try {
     return service_->Get(name);
   } catch (const NoAnswer&) {
-    heardNoAnswer();
+    HeardNoAnswer();
     throw;
   }
 }
@@ -43,7 +43,7 @@ void FallbackSecretStore::servicePut(const std::string& name, const std::vector<
   try {
     service_->Put(name, value);
   } catch (const NoAnswer&) {
-    heardNoAnswer();
+    HeardNoAnswer();
     throw;
   }
 }
@@ -53,7 +53,7 @@ void FallbackSecretStore::serviceRemove(const std::string& name) {
   try {
     service_->Remove(name);
   } catch (const NoAnswer&) {
-    heardNoAnswer();
+    HeardNoAnswer();
     throw;
   }
 }

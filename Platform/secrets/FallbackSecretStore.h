@@ -44,6 +44,8 @@ class FallbackSecretStore final : public SecretStore {
 
   // Moves the file's values (and removals) into the service, as far as it takes them.
   void MoveFileIntoService();
+  // The service did not answer (as when it was opened): it is not asked for kQuietFor.
+  void HeardNoAnswer();
 
  private:
   // The service's calls: each raises what the service said, or, while it is quiet after
@@ -52,7 +54,6 @@ class FallbackSecretStore final : public SecretStore {
   void serviceRemove(const std::string& name);
   std::optional<std::vector<uint8_t>> serviceGet(const std::string& name);
   void checkAnswers();
-  void heardNoAnswer();
   // The service refused to keep (or remove) a value, or kept one again.
   void refused(const std::string& why);
   void keptAgain();

@@ -22,6 +22,16 @@ void SecretStore::RemoveThen(const std::string& name, Done done) {
   done(std::nullopt);
 }
 
+void SecretStore::GetThen(const std::string& name, Read done) {
+  Reading reading;
+  try {
+    reading.value = Get(name);
+  } catch (const std::runtime_error& e) {
+    reading.failure = e.what();
+  }
+  done(std::move(reading));
+}
+
 std::optional<std::vector<uint8_t>> MemorySecretStore::Get(const std::string& name) {
   std::lock_guard lock(mutex_);
   auto found = values_.find(name);

@@ -19,6 +19,13 @@ class SecretStore {
  public:
   // How a write ended: none when it did what was asked, else why not.
   using Done = std::function<void(std::optional<std::string> failure)>;
+  // What a read found: the value (none: the store holds none), or why the store cannot
+  // tell now (a keyring that is locked or does not answer).
+  struct Reading {
+    std::optional<std::vector<uint8_t>> value;
+    std::optional<std::string> failure;
+  };
+  using Read = std::function<void(Reading)>;
 
   virtual ~SecretStore() = default;
   virtual std::optional<std::vector<uint8_t>> Get(const std::string& name) = 0;
@@ -33,6 +40,15 @@ class SecretStore {
   virtual void RemoveThen(const std::string& name, Done done);
   // Runs `then` once every write asked for before has ended (at once here).
   virtual void AfterWrites(std::function<void()> then) { then(); }
+  // The read for a caller that must not wait: `done` is called once, at once or later on
+  // another thread, after every write asked for before; this one runs Get in place.
+  virtual void GetThen(const std::string& name, Read done);
+};
+
+// What Get raises where the store has not read the value yet (it reads it meanwhile).
+class NotReadYet : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
 };
 
 // What a Secret Service that did not answer within its time raises.

@@ -122,24 +122,55 @@ std::string TravexDevicePeer::LastConnectTimePersistenceKey() const {
 std::string TravexDevicePeer::CryptoIdentifierPersistenceKey() const { return PersistenceKey("Cid", m_deviceInfo); }
 
 std::string TravexDevicePeer::StoredCryptoIdentifier() {
-  const std::string key = CryptoIdentifierPersistenceKey();
   secrets::SecretStore* store = m_environment->secretStore;
-  defaults::UserDefaults* userDefaults = m_environment->userDefaults;
-  if (store) {
-    try {
-      if (auto kept = store->Get(key); kept && !kept->empty()) {
-        // The identifier lives in the store only: a copy left in the defaults goes.
-        if (userDefaults && userDefaults->contains(key)) userDefaults->remove(key);
-        return std::string(kept->begin(), kept->end());
-      }
-    } catch (const std::exception& error) {
-      // A keyring that is locked or does not answer: the device tells it again when it connects.
-      TRAVEX_TRACE(kTravexTag, kTraceError, "[Travex] -- the crypto identifier cannot be read from the credential store: %s",
-                   error.what());
-    }
+  if (!store) return LeftCryptoIdentifier(nullptr);
+  try {
+    return TakeStoredCryptoIdentifier(store->Get(CryptoIdentifierPersistenceKey()));
+  } catch (const secrets::NotReadYet&) {
+    // The store reads it off the main thread: the peer takes it up once it is read.
+    store->GetThen(CryptoIdentifierPersistenceKey(), [handle = JobHandle()](secrets::SecretStore::Reading reading) {
+      handle.PostJobOnMainThread(
+          [reading = std::move(reading)](TravexDevicePeer* peer) { peer->StoredCryptoIdentifierRead(reading); },
+          "StoredCryptoIdentifierRead");
+    });
+    return kNoIdentifier;
+  } catch (const std::exception& error) {
+    // A keyring that is locked or does not answer: the device tells it again when it connects.
+    TRAVEX_TRACE(kTravexTag, kTraceError, "[Travex] -- the crypto identifier cannot be read from the credential store: %s",
+                 error.what());
+    return LeftCryptoIdentifier(store);
   }
-  // An identifier left in the defaults (where an older run kept it) moves into the store.
+}
+
+std::string TravexDevicePeer::TakeStoredCryptoIdentifier(const std::optional<std::vector<std::uint8_t>>& kept) {
+  secrets::SecretStore* store = m_environment->secretStore;
+  if (!kept || kept->empty()) return LeftCryptoIdentifier(store);
+  // The identifier lives in the store only: a copy left in the defaults goes.
+  const std::string key = CryptoIdentifierPersistenceKey();
+  if (defaults::UserDefaults* userDefaults = m_environment->userDefaults; userDefaults && userDefaults->contains(key))
+    userDefaults->remove(key);
+  return std::string(kept->begin(), kept->end());
+}
+
+void TravexDevicePeer::StoredCryptoIdentifierRead(const secrets::SecretStore::Reading& reading) {
+  // The device told its identifier meanwhile: that one counts.
+  if (m_cryptoIdentifier != kNoIdentifier && !m_cryptoIdentifier.empty()) return;
+  if (reading.failure) {
+    TRAVEX_TRACE(kTravexTag, kTraceError, "[Travex] -- the crypto identifier cannot be read from the credential store: %s",
+                 reading.failure->c_str());
+    m_cryptoIdentifier = LeftCryptoIdentifier(m_environment->secretStore);
+  } else {
+    m_cryptoIdentifier = TakeStoredCryptoIdentifier(reading.value);
+  }
+  TRAVEX_TRACE(kTravexTag, kTraceDebug, "[Travex] TravexDevicePeer::StoredCryptoIdentifierRead() - cryptoIdentifier = %s",
+               MaskedIdentifier());
+  AttemptStart();
+}
+
+std::string TravexDevicePeer::LeftCryptoIdentifier(secrets::SecretStore* store) {
+  defaults::UserDefaults* userDefaults = m_environment->userDefaults;
   if (!userDefaults) return kNoIdentifier;
+  const std::string key = CryptoIdentifierPersistenceKey();
   auto left = userDefaults->stringForKey(key);
   if (!left || left->empty()) return kNoIdentifier;
   if (store) {

@@ -32,6 +32,7 @@
 #include "CrossPlatform/travex/src/ITravexDevice.h"
 #include "CrossPlatform/travex/src/JobTarget.h"
 #include "Platform/net/Buffer.h"
+#include "Platform/secrets/SecretStore.h"
 
 namespace corvane::orsolo {
 class Device;
@@ -152,8 +153,13 @@ class TravexDevicePeer : public Producer<ITravexDevicePeerEvents>,
   std::shared_ptr<ITravex> Feature() const;
   std::string ThisHostId() const;
   // The identifier kept for the device: the credential store's, else one left in the
-  // defaults (which moves into the store); "err" when there is none.
+  // defaults (which moves into the store); "err" when there is none, or when the store has
+  // not read it yet (it is taken up once read, StoredCryptoIdentifierRead).
   std::string StoredCryptoIdentifier();
+  std::string TakeStoredCryptoIdentifier(const std::optional<std::vector<std::uint8_t>>& kept);
+  void StoredCryptoIdentifierRead(const secrets::SecretStore::Reading& reading);
+  // The copy an older run left in the defaults, which moves into `store`.
+  std::string LeftCryptoIdentifier(secrets::SecretStore* store);
   void LogBridges(const char* title, TravexDeviceConfiguration& configuration);
 
   std::map<std::uint32_t, ContentHandler> m_contentHandlers;

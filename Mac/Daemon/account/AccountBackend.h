@@ -28,6 +28,11 @@ class AccountBackend {
   virtual void validateLoggedInSession(Reply) {}
   virtual void getLoggedInUserInfo(Reply) {}
   virtual void signOutFromLoggedInSession(Reply) {}
+  // Runs `work` on the main loop once the account's stored secrets are read and taken up,
+  // so that whether they sign a user in is known then (at once where it is; a locked
+  // keyring defers it until the keyring is unlocked). Dropped where a sign-in or sign-out
+  // decided the account first: the stored secrets no longer count then.
+  virtual void whenSecretsRead(std::function<void()> work) { work(); }
 };
 
 }  // namespace agent

@@ -14,17 +14,48 @@ constexpr const char* kTag = "QBSSOBackend";
 AccountSecrets::AccountSecrets(std::shared_ptr<secrets::SecretStore> store) : store_(std::move(store)) {}
 
 std::optional<std::string> AccountSecrets::get(const char* item) {
+  std::optional<std::vector<std::uint8_t>> bytes;
   try {
-    auto bytes = store_->Get(item);
-    if (!bytes) return std::nullopt;
-    return std::string(bytes->begin(), bytes->end());
+    bytes = store_->Get(item);
+  } catch (const secrets::NotReadYet&) {
+    agentLog(kTag, 2, "[SSO] the secret store has not read %s yet", item);
+    std::lock_guard lock(unknownMutex_);
+    unknown_.insert(item);
+    return std::nullopt;
   } catch (const std::exception& e) {
-    agentLog(kTag, 0, "[SSO] the secret store cannot read %s: %s", item, e.what());
+    agentLog(kTag, 0, "[SSO] the secret store cannot read %s now: %s", item, e.what());
+    std::lock_guard lock(unknownMutex_);
+    unknown_.insert(item);
     return std::nullopt;
   }
+  {
+    std::lock_guard lock(unknownMutex_);
+    unknown_.erase(item);
+  }
+  if (!bytes) return std::nullopt;
+  return std::string(bytes->begin(), bytes->end());
+}
+
+bool AccountSecrets::known() const {
+  std::lock_guard lock(unknownMutex_);
+  return unknown_.empty();
+}
+
+void AccountSecrets::readAgain(std::function<void(bool fresh)> then) {
+  const std::uint64_t asked = *writes_;
+  auto left = std::make_shared<std::atomic<int>>(2);
+  for (const char* item : {kRefreshTokenItem, kTokenItem})
+    store_->GetThen(item, [left, then, writes = writes_, asked](secrets::SecretStore::Reading) {
+      if (--*left == 0) then(*writes == asked);
+    });
 }
 
 void AccountSecrets::put(const char* item, const std::string& value) {
+  ++*writes_;
+  {
+    std::lock_guard lock(unknownMutex_);
+    unknown_.erase(item);
+  }
   store_->PutThen(item, std::vector<std::uint8_t>(value.begin(), value.end()),
                   [outcomes = outcomes_, item = std::string(item)](std::optional<std::string> failure) {
                     if (failure) {
@@ -36,6 +67,11 @@ void AccountSecrets::put(const char* item, const std::string& value) {
 }
 
 void AccountSecrets::remove(const char* item) {
+  ++*writes_;
+  {
+    std::lock_guard lock(unknownMutex_);
+    unknown_.erase(item);
+  }
   store_->RemoveThen(item, [outcomes = outcomes_, item = std::string(item)](std::optional<std::string> failure) {
     if (failure) {
       agentLog(kTag, 0, "[SSO] the secret store cannot remove %s: %s", item.c_str(), failure->c_str());
@@ -96,12 +132,19 @@ void AccountKeyStore::store(const std::string& refresh_token) { secrets_->setRef
 
 std::string AccountKeyStore::fetch() {
   std::string token = secrets_->refreshToken();
-  if (!token.empty() || !legacy_.read) return token;
+  if (!token.empty() || !legacy_.read || !secrets_->known()) return token;
   token = legacy_.read();
   if (token.empty()) return token;
   secrets_->setRefreshToken(token);
-  if (legacy_.remove) legacy_.remove();
-  agentLog(kTag, 2, "[SSO] the refresh token of the settings moved to the secret store");
+  // The settings' copy goes once the store has kept the token, never before.
+  secrets_->afterWrites([secrets = secrets_, legacy = legacy_] {
+    if (auto why = secrets->notKept(AccountSecrets::kRefreshTokenItem)) {
+      agentLog(kTag, 0, "[SSO] the refresh token of the settings stays there: %s", why->c_str());
+      return;
+    }
+    if (legacy.remove) legacy.remove();
+    agentLog(kTag, 2, "[SSO] the refresh token of the settings moved to the secret store");
+  });
   return token;
 }
 

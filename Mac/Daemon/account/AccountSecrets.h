@@ -1,15 +1,19 @@
 #pragma once
 // The account's secrets in the user's secret store: the identity client's refresh token
 // (item "refresh_token") and the account cache's token pair (item "token", a JSON object
-// with "id_token" and "access_token"). A store that fails to read is logged and reads as
-// empty, so the next start begins signed out. Writes may end later, off the caller's
-// thread (the keyring is never waited for on the main loop): one (or a removal) that no
-// store took is logged and remembered by item until a later write of the item succeeds,
-// so that the sign-in or sign-out it belongs to can say, once its writes have ended
-// (afterWrites), that it did not last; nothing of a value is logged.
+// with "id_token" and "access_token"). Reads never wait on the store: an item the store has
+// not read yet, or cannot read now (a locked keyring), reads as empty and is "not known
+// yet" (known() false) until a read or a write of it tells; readAgain has the store read
+// the items afresh. Writes may end later, off the caller's thread (the keyring is never
+// waited for on the main loop): one (or a removal) that no store took is logged and
+// remembered by item until a later write of the item succeeds, so that the sign-in or
+// sign-out it belongs to can say, once its writes have ended (afterWrites), that it did
+// not last; nothing of a value is logged.
 
+#include <atomic>
 #include <functional>
 #include <map>
+#include <set>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -39,6 +43,11 @@ class AccountSecrets {
   std::optional<std::string> notKept(const char* item) const;
   // Runs `then` (on any thread) once every write asked for before has ended.
   void afterWrites(std::function<void()> then);
+  // Whether every item's last read or write told what the store holds.
+  bool known() const;
+  // Has the store read both items afresh; `then(fresh)` on any thread once both reads have
+  // ended, `fresh` false when a write was asked for meanwhile (the reads may be older).
+  void readAgain(std::function<void(bool fresh)> then);
 
  private:
   // The writes' outcomes, shared with the writes still under way.
@@ -54,11 +63,15 @@ class AccountSecrets {
 
   std::shared_ptr<Outcomes> outcomes_ = std::make_shared<Outcomes>();
   std::shared_ptr<secrets::SecretStore> store_;
+  mutable std::mutex unknownMutex_;
+  std::set<std::string> unknown_;  // items whose last read could not tell
+  const std::shared_ptr<std::atomic<std::uint64_t>> writes_ = std::make_shared<std::atomic<std::uint64_t>>(0);
 };
 
 // The identity client's key store: the refresh token in the account's secrets. A refresh
 // token that an earlier version left in the global settings is taken over on the first
-// fetch that finds the secret store without one: stored there, removed from the settings.
+// fetch that finds the secret store without one: stored there, removed from the settings
+// once the store says it kept it. A store that cannot tell yet is not taken to lack one.
 class AccountKeyStore : public corv::sso::cidp::key_store_api {
  public:
   struct LegacySetting {

@@ -132,9 +132,17 @@ QBSSOBackend::QBSSOBackend(Services services)
   QBSettingsManager* settings = services_.settings;
   AccountKeyStore::LegacySetting legacy;
   legacy.read = [settings] { return settings->accessGlobalSettings().getString(kLegacyRefreshTokenKey); };
-  legacy.remove = [settings] { settings->removeGlobalSettingsForkey(kLegacyRefreshTokenKey); };
-  services_.identity->key_store(std::make_shared<AccountKeyStore>(secrets_, std::move(legacy)));
+  // The store says it kept the token on its own thread: the settings change on the main loop.
+  legacy.remove = [loop = services_.mainLoop, alive = std::weak_ptr<bool>(alive_), settings] {
+    loop->perform([alive, settings] {
+      if (alive.lock()) settings->removeGlobalSettingsForkey(kLegacyRefreshTokenKey);
+    });
+  };
+  keyStore_ = std::make_shared<AccountKeyStore>(secrets_, std::move(legacy));
+  services_.identity->key_store(keyStore_);
   SSO_LOG(2, "%s  key store inited", __func__);
+  // The secrets are read off the main loop: until then the account is not known yet.
+  if (!secrets_->known()) readSecretsAgain();
   if (services_.orchestrator) {
     services_.orchestrator->registerInterface(services_.identity);
     services_.orchestrator->registerInterface(services_.data);
@@ -238,6 +246,59 @@ void QBSSOBackend::onMain(std::function<void()> work) {
   services_.mainLoop->perform([alive = std::weak_ptr<bool>(alive_), work = std::move(work)] {
     if (alive.lock()) work();
   });
+}
+
+void QBSSOBackend::readSecretsAgain() {
+  if (readingSecrets_) {
+    changedWhileReading_ = true;
+    return;
+  }
+  readingSecrets_ = true;
+  secrets_->readAgain([loop = services_.mainLoop, alive = std::weak_ptr<bool>(alive_), this](bool fresh) {
+    loop->perform([alive, this, fresh] {
+      if (alive.lock()) secretsRead(fresh);
+    });
+  });
+}
+
+void QBSSOBackend::secretsRead(bool fresh) {
+  readingSecrets_ = false;
+  // A sign-in or sign-out since the reads were asked for decides the account instead.
+  if (fresh && !isUserLoggedIn()) {
+    services_.identity->key_store(keyStore_);
+    loadCacheFromDisk();
+  }
+  if (!secrets_->known()) {
+    SSO_LOG(1, "[SSO] the account is not known yet: the secret store cannot read it now");
+    if (changedWhileReading_) {
+      changedWhileReading_ = false;
+      readSecretsAgain();
+    }
+    return;
+  }
+  changedWhileReading_ = false;
+  SSO_LOG(2, "[SSO] the secret store has read the account's secrets");
+  if (fresh && isUserLoggedIn()) {
+    SSO_LOG(2, "[SSO] signed in with the stored refresh token");
+    postAccountEvent();
+  }
+  auto waiting = std::move(whenSecretsRead_);
+  whenSecretsRead_.clear();
+  // A sign-in or sign-out came first: the stored account no longer counts.
+  if (!fresh) return;
+  for (auto& work : waiting) work();
+}
+
+void QBSSOBackend::whenSecretsRead(std::function<void()> work) {
+  if (secrets_->known() && !readingSecrets_) {
+    work();
+    return;
+  }
+  whenSecretsRead_.push_back(std::move(work));
+}
+
+void QBSSOBackend::secretServiceChanged() {
+  if (!secrets_->known()) readSecretsAgain();
 }
 
 void QBSSOBackend::postAccountEvent() { services_.notifications->post(kNotificationSSOEvent); }

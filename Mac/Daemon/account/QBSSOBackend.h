@@ -86,6 +86,10 @@ class QBSSOBackend : public AccountBackend {
   void validateLoggedInSession(Reply reply) override;
   void getLoggedInUserInfo(Reply reply) override;
   void signOutFromLoggedInSession(Reply reply) override;
+  void whenSecretsRead(std::function<void()> work) override;
+  // The Secret Service says something changed (a keyring unlocked): an account not known
+  // yet is read again, and a user it holds is signed in. Main loop.
+  void secretServiceChanged();
 
   // The trigger text of a store reason's backup event.
   static const char* stringForTrigger(std::int32_t event);
@@ -137,6 +141,9 @@ class QBSSOBackend : public AccountBackend {
   void withTokens(const std::string& requestId, plist::Dictionary failedInfo,
                   std::function<void(const corv::sso::ssodata::token&)> next, bool failureCarriesResult = false);
   void onMain(std::function<void()> work);
+  // Has the secret store read the account's secrets, then takes them up (readSecrets).
+  void readSecretsAgain();
+  void secretsRead(bool fresh);
   void postAccountEvent();
   void recordAcknowledgedVerification(const std::string& email);
   void syncCacheToDisk();
@@ -147,6 +154,12 @@ class QBSSOBackend : public AccountBackend {
 
   Services services_;
   std::shared_ptr<AccountSecrets> secrets_;
+  std::shared_ptr<AccountKeyStore> keyStore_;
+  // Main loop only: a read of the secrets under way, a change heard meanwhile, and the
+  // work waiting for the secrets to be read.
+  bool readingSecrets_ = false;
+  bool changedWhileReading_ = false;
+  std::vector<std::function<void()>> whenSecretsRead_;
   std::string identityUrl_;
   std::map<std::string, Reply> requests_;  // main loop only
   std::uint64_t signOuts_ = 0;             // main loop only

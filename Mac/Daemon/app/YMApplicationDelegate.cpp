@@ -242,17 +242,9 @@ std::vector<YMApplicationDelegate::Step> YMApplicationDelegate::launchSteps() {
       {"config-driven data", [this] { downloadConfigDrivenDataFiles(); }},
       {"account session",
        [this, &n] {
-         if (!n.account->isUserLoggedIn()) {
-           APP_LOG(2, "No active user log in session found");
-           return;
-         }
-         enableUserVerificationCheckTimer();
-         std::weak_ptr<bool> alive = alive_;
-         runloop::RunLoop* loop = context_.loop;
-         n.account->validateLoggedInSession([this, alive, loop](const plist::Dictionary& answer) {
-           loop->perform([this, alive, answer] {
-             if (alive.lock()) validationCompleted(answer);
-           });
+         // Whether a user is signed in is known once the secret store has read the account.
+         n.account->whenSecretsRead([this, &n, alive = std::weak_ptr<bool>(alive_)] {
+           if (alive.lock()) checkAccountSession(n);
          });
        }},
       {"Bluetooth report", [&n] { n.analytics->startBluetoothReport(); }},
@@ -797,6 +789,21 @@ std::optional<std::string> YMApplicationDelegate::uniqueIdentifierForComputer() 
 
 // ---------------------------------------------------------------------------------------
 // Account checks
+
+void YMApplicationDelegate::checkAccountSession(Neighbours& n) {
+  if (!n.account->isUserLoggedIn()) {
+    APP_LOG(2, "No active user log in session found");
+    return;
+  }
+  enableUserVerificationCheckTimer();
+  std::weak_ptr<bool> alive = alive_;
+  runloop::RunLoop* loop = context_.loop;
+  n.account->validateLoggedInSession([this, alive, loop](const plist::Dictionary& answer) {
+    loop->perform([this, alive, answer] {
+      if (alive.lock()) validationCompleted(answer);
+    });
+  });
+}
 
 void YMApplicationDelegate::validationCompleted(const plist::Dictionary& answer) {
   if (answer.getBool("succeeded")) {

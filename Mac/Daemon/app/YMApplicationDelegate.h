@@ -168,6 +168,8 @@ class YMApplicationDelegate : public AccountApplicationServices {
   // -- Account checks
   void enableUserVerificationCheckTimer() override;
   void checkIfUserIsVerified();
+  // The launch's check of a signed-in user's session, once the account is known.
+  void checkAccountSession(Neighbours& n);
   void validationCompleted(const plist::Dictionary& answer);
   void signOut();
 

@@ -196,8 +196,30 @@ TEST_F(AskingKeyringTest, AWriteReturnsAtOnceAndStaysInTheFileWhereTheKeyringDoe
     EXPECT_EQ(inFile("device-b043-cid"), bytes("cid-2"));
     EXPECT_TRUE(fake_->held().empty());
     EXPECT_EQ(logged("The keyring keeps no secrets now"), 1u) << log_;
-    EXPECT_EQ(store->Get("device-b043-cid"), bytes("cid-2"));
+    EXPECT_EQ(testing::readNow(*store, "device-b043-cid"), bytes("cid-2"));
   }
+}
+
+// A service that owns its name and never answers, not even when the store opens it: the
+// store's thread waits for it once, and then leaves it alone for a while, like a service
+// that stopped answering a call: what is written meanwhile goes to the file at once, and a
+// read says the store cannot tell.
+TEST_F(AskingKeyringTest, AServiceThatNeverAnswersItsOpeningIsNotAskedAgainForAWhile) {
+  fs::remove_all(file().parent_path());
+  fake_->setBehaviour("mute");
+  fake_->clear();
+  auto store = open();
+  ASSERT_TRUE(testing::settle(*store)) << "the store never opened";
+  const auto asked = fake_->calls();
+  ASSERT_FALSE(asked.empty()) << "the store never asked the service";
+  store->Put("device-mute", bytes("mute"));
+  EXPECT_THROW(testing::readNow(*store, "device-unknown"), std::runtime_error) << "the service may hold it";
+  store->Remove("device-mute");
+  store->Put("device-mute", bytes("again"));
+  ASSERT_TRUE(testing::settle(*store));
+  EXPECT_EQ(inFile("device-mute"), bytes("again"));
+  EXPECT_EQ(fake_->calls(), asked) << "the service that never answered was asked again";
+  fake_->setBehaviour("keeping");
 }
 
 // The keyring comes (the user answered elsewhere, or unlocked it): the next write it keeps
@@ -226,7 +248,7 @@ TEST_F(AskingKeyringTest, TheKeyringIsTakenUpOnceItKeepsItems) {
       EXPECT_EQ(fake_->secretOf("device-late"), "late");
       EXPECT_EQ(inFile("device-late"), std::nullopt);
     }
-    EXPECT_EQ(store->Get("device-early"), bytes("early"));
+    EXPECT_EQ(testing::readNow(*store, "device-early"), bytes("early"));
     // A store that saw the keyring refuse says when it keeps items again.
     EXPECT_EQ(logged("The keyring keeps secrets again"), restart ? 0u : 1u);
     {
@@ -258,13 +280,13 @@ TEST_F(AskingKeyringTest, ARemovalTheLockedKeyringRefusesFailsAndItsMarkHidesThe
   ASSERT_TRUE(heard);
   ASSERT_TRUE(removeFailure) << "a removal the keyring refused was reported as done";
   EXPECT_NE(removeFailure->find("locked"), std::string::npos) << *removeFailure;
-  EXPECT_EQ(store->Get("refresh_token"), std::nullopt);
+  EXPECT_EQ(testing::readNow(*store, "refresh_token"), std::nullopt);
   EXPECT_EQ(fake_->secretOf("refresh_token"), "refresh-old");
 
   store.reset();
   fake_->setBehaviour("keeping");
   store = open();
-  EXPECT_EQ(store->Get("refresh_token"), std::nullopt);
+  EXPECT_EQ(testing::readNow(*store, "refresh_token"), std::nullopt);
   ASSERT_TRUE(testing::settle(*store));
   EXPECT_EQ(fake_->secretOf("refresh_token"), std::nullopt);
   EXPECT_TRUE(FileSecretStore(file()).Names().empty());

@@ -21,6 +21,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 #include "testing/TiedChild.h"
 
 namespace secrets::testing {
@@ -29,6 +30,8 @@ class KeyringDaemon {
  public:
   static constexpr const char* kProgram = "/usr/bin/gnome-keyring-daemon";
   enum class Collection { kLogin, kNone };
+  static constexpr const char* kLoginCollection = "/org/freedesktop/secrets/collection/login";
+  static constexpr const char* kPassword = "test-keyring-password";
 
   // Empty when the daemon runs on this machine, else why not.
   static std::string unavailableReason() {
@@ -58,7 +61,7 @@ class KeyringDaemon {
     ::close(input[0]);
     // The keyring's password on the daemon's standard input; none leaves the login
     // collection unmade.
-    if (collection == Collection::kLogin && ::write(input[1], "test-keyring-password", 21) != 21) stop();
+    if (collection == Collection::kLogin && ::write(input[1], kPassword, 21) != 21) stop();
     ::close(input[1]);
   }
   ~KeyringDaemon() { stop(); }
@@ -84,6 +87,37 @@ class KeyringDaemon {
     return false;
   }
   const std::filesystem::path& folder() const { return folder_; }
+
+  // Locks the login collection of the daemon on the bus at `busAddress`, as a screen lock
+  // or the user would (the daemon asks nothing for that).
+  static void lockLogin(const std::string& busAddress) {
+    auto connection = sdbus::createSessionBusConnectionWithAddress(busAddress);
+    auto service = sdbus::createProxy(*connection, "org.freedesktop.secrets", "/org/freedesktop/secrets");
+    std::vector<sdbus::ObjectPath> locked;
+    sdbus::ObjectPath prompt;
+    service->callMethod("Lock")
+        .onInterface("org.freedesktop.Secret.Service")
+        .withArguments(std::vector<sdbus::ObjectPath>{sdbus::ObjectPath(kLoginCollection)})
+        .storeResultsTo(locked, prompt);
+  }
+  // Unlocks it with its password, as the user's login does.
+  static void unlockLogin(const std::string& busAddress) {
+    auto connection = sdbus::createSessionBusConnectionWithAddress(busAddress);
+    auto service = sdbus::createProxy(*connection, "org.freedesktop.secrets", "/org/freedesktop/secrets");
+    sdbus::Variant output;
+    sdbus::ObjectPath session;
+    service->callMethod("OpenSession")
+        .onInterface("org.freedesktop.Secret.Service")
+        .withArguments(std::string("plain"), sdbus::Variant(std::string()))
+        .storeResultsTo(output, session);
+    const std::string password = kPassword;
+    sdbus::Struct<sdbus::ObjectPath, std::vector<uint8_t>, std::vector<uint8_t>, std::string> master(
+        session, std::vector<uint8_t>{}, std::vector<uint8_t>(password.begin(), password.end()),
+        std::string("text/plain"));
+    service->callMethod("UnlockWithMasterPassword")
+        .onInterface("org.gnome.keyring.InternalUnsupportedGuiltRiddenInterface")
+        .withArguments(sdbus::ObjectPath(kLoginCollection), master);
+  }
 
  private:
   void stop() {

@@ -18,37 +18,10 @@
 namespace secrets {
 namespace {
 
-constexpr const char* kLogin = "/org/freedesktop/secrets/collection/login";
-
-// Locks the daemon's login collection, as a screen lock or the user would.
-void lockLogin() {
-  auto connection = sdbus::createSessionBusConnectionWithAddress(std::getenv("DBUS_SESSION_BUS_ADDRESS"));
-  auto service = sdbus::createProxy(*connection, "org.freedesktop.secrets", "/org/freedesktop/secrets");
-  std::vector<sdbus::ObjectPath> locked;
-  sdbus::ObjectPath prompt;
-  service->callMethod("Lock")
-      .onInterface("org.freedesktop.Secret.Service")
-      .withArguments(std::vector<sdbus::ObjectPath>{sdbus::ObjectPath(kLogin)})
-      .storeResultsTo(locked, prompt);
-}
-
-// Unlocks it with its password, as the user's login does.
-void unlockLogin() {
-  auto connection = sdbus::createSessionBusConnectionWithAddress(std::getenv("DBUS_SESSION_BUS_ADDRESS"));
-  auto service = sdbus::createProxy(*connection, "org.freedesktop.secrets", "/org/freedesktop/secrets");
-  sdbus::Variant output;
-  sdbus::ObjectPath session;
-  service->callMethod("OpenSession")
-      .onInterface("org.freedesktop.Secret.Service")
-      .withArguments(std::string("plain"), sdbus::Variant(std::string()))
-      .storeResultsTo(output, session);
-  const std::string password = "test-keyring-password";
-  sdbus::Struct<sdbus::ObjectPath, std::vector<uint8_t>, std::vector<uint8_t>, std::string> master(
-      session, std::vector<uint8_t>{}, std::vector<uint8_t>(password.begin(), password.end()), std::string("text/plain"));
-  service->callMethod("UnlockWithMasterPassword")
-      .onInterface("org.gnome.keyring.InternalUnsupportedGuiltRiddenInterface")
-      .withArguments(sdbus::ObjectPath(kLogin), master);
-}
+// Locks the daemon's login collection, as a screen lock or the user would; unlocks it with
+// its password, as the user's login does.
+void lockLogin() { testing::KeyringDaemon::lockLogin(std::getenv("DBUS_SESSION_BUS_ADDRESS")); }
+void unlockLogin() { testing::KeyringDaemon::unlockLogin(std::getenv("DBUS_SESSION_BUS_ADDRESS")); }
 
 class LibsecretStoreTest : public ::testing::Test {
  protected:
@@ -123,12 +96,12 @@ TEST_F(LibsecretStoreTest, ARemovalFromTheLockedKeyringFailsAndIsMarkedInTheFile
     store->RemoveThen("device-locked", [&](std::optional<std::string> f) { failure = f; });
     ASSERT_TRUE(testing::settle(*store));
     ASSERT_TRUE(failure) << "a removal the locked keyring refused was reported as done";
-    EXPECT_EQ(store->Get("device-locked"), std::nullopt);
+    EXPECT_EQ(testing::readNow(*store, "device-locked"), std::nullopt);
   }
   unlockLogin();
   EXPECT_EQ(store_->Get("device-locked"), (std::vector<uint8_t>{0x11}));  // the keyring kept it
   auto again = OpenDefaultSecretStore(fallback);
-  EXPECT_EQ(again->Get("device-locked"), std::nullopt);
+  EXPECT_EQ(testing::readNow(*again, "device-locked"), std::nullopt);
   ASSERT_TRUE(testing::settle(*again));
   EXPECT_EQ(store_->Get("device-locked"), std::nullopt);  // gone at last, once unlocked
 }

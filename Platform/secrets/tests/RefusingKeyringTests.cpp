@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "Platform/secrets/DefaultSecretStore.h"
+#include "Platform/secrets/tests/Settle.h"
 #include "Platform/secrets/FileSecretStore.h"
 #include "Platform/secrets/LibsecretStore.h"
 #include "Platform/secrets/tests/KeyringDaemon.h"
@@ -54,20 +55,20 @@ TEST_F(RefusingKeyringTest, TheDefaultStoreKeepsWhatTheServiceRefusesInThePrivat
   {
     auto store = OpenDefaultSecretStore(fallback());
     store->Put("refresh_token", {0x72, 0x65});
-    EXPECT_EQ(store->Get("refresh_token"), (std::vector<uint8_t>{0x72, 0x65}));
+    EXPECT_EQ(testing::readNow(*store, "refresh_token"), (std::vector<uint8_t>{0x72, 0x65}));
   }
   EXPECT_EQ(FileSecretStore(fallback()).Get("refresh_token"), (std::vector<uint8_t>{0x72, 0x65}));
   EXPECT_EQ(corv::testing::permissionBits(fallback()), 0600);
   EXPECT_EQ(corv::testing::permissionBits(fallback().parent_path()), 0700);
   // Opened again, as after a restart.
   auto again = OpenDefaultSecretStore(fallback());
-  EXPECT_EQ(again->Get("refresh_token"), (std::vector<uint8_t>{0x72, 0x65}));
+  EXPECT_EQ(testing::readNow(*again, "refresh_token"), (std::vector<uint8_t>{0x72, 0x65}));
   try {
     again->Remove("refresh_token");
   } catch (const std::runtime_error&) {
     // The service may refuse the removal too; the file's copy goes all the same.
   }
-  EXPECT_EQ(again->Get("refresh_token"), std::nullopt);
+  EXPECT_EQ(testing::readNow(*again, "refresh_token"), std::nullopt);
 }
 
 }  // namespace

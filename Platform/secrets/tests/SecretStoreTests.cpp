@@ -2,10 +2,13 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <condition_variable>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <future>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -326,12 +329,9 @@ class GatedService final : public SecretStore {
   bool opened = false;
 };
 
-// Writes return while the store behind still waits, reads see them, and each caller that
-// asked hears how its write ended, in order.
-TEST(BackgroundSecretStoreTest, WritesReturnWhileTheStoreBehindWaitsAndReadsSeeThem) {
-  auto gated = std::make_shared<GatedService>();
-  gated->refuse = false;
-  BackgroundSecretStore store([gated]() -> std::unique_ptr<SecretStore> {
+// The store behind, shared with the test, as a BackgroundSecretStore opens it.
+BackgroundSecretStore::Open behind(std::shared_ptr<GatedService> gated) {
+  return [gated]() -> std::unique_ptr<SecretStore> {
     struct Shared final : SecretStore {
       explicit Shared(std::shared_ptr<GatedService> s) : s(std::move(s)) {}
       std::optional<std::vector<uint8_t>> Get(const std::string& n) override { return s->Get(n); }
@@ -340,7 +340,15 @@ TEST(BackgroundSecretStoreTest, WritesReturnWhileTheStoreBehindWaitsAndReadsSeeT
       std::shared_ptr<GatedService> s;
     };
     return std::make_unique<Shared>(gated);
-  });
+  };
+}
+
+// Writes return while the store behind still waits, reads see them, and each caller that
+// asked hears how its write ended, in order.
+TEST(BackgroundSecretStoreTest, WritesReturnWhileTheStoreBehindWaitsAndReadsSeeThem) {
+  auto gated = std::make_shared<GatedService>();
+  gated->refuse = false;
+  BackgroundSecretStore store(behind(gated));
   std::vector<std::string> heard;
   std::mutex heardMutex;
   auto record = [&](const char* what) {
@@ -367,7 +375,61 @@ TEST(BackgroundSecretStoreTest, WritesReturnWhileTheStoreBehindWaitsAndReadsSeeT
   store.PutThen("token", {3}, record("put 3"));
   ASSERT_TRUE(testing::settle(store));
   EXPECT_EQ(heard.back(), "put 3: refused");
-  EXPECT_EQ(store.Get("token"), std::vector<uint8_t>{2}) << "a write not kept is not read";
+  EXPECT_EQ(testing::readNow(store, "token"), std::vector<uint8_t>{2}) << "a write not kept is not read";
+}
+
+// Whether `call` returns within the tests' ceiling, run on a thread of its own; where it
+// does not, `unblock` lets it end.
+template <typename Call>
+bool returns(Call call, const std::function<void()>& unblock) {
+  auto result = std::async(std::launch::async, std::move(call));
+  const bool returned = result.wait_for(corv::testing::patience()) == std::future_status::ready;
+  if (!returned) unblock();
+  return returned;
+}
+
+// A read never waits for the store behind: it says the value is not read yet and has the
+// thread read it; a caller that must have it hears it once read, and later reads give it
+// at once.
+TEST(BackgroundSecretStoreTest, AReadNeverWaitsForTheStoreBehind) {
+  auto gated = std::make_shared<GatedService>();
+  gated->kept.Put("token", {7});
+  BackgroundSecretStore store(behind(gated));
+  EXPECT_TRUE(returns([&] { EXPECT_THROW(store.Get("token"), NotReadYet); }, [&] { gated->open(); }))
+      << "a read waited for the store behind";
+  std::promise<SecretStore::Reading> heard;
+  auto reading = heard.get_future();
+  store.GetThen("token", [&heard](SecretStore::Reading r) { heard.set_value(std::move(r)); });
+  EXPECT_EQ(reading.wait_for(std::chrono::milliseconds(0)), std::future_status::timeout);
+  gated->open();
+  ASSERT_EQ(reading.wait_for(corv::testing::patience()), std::future_status::ready);
+  const SecretStore::Reading read = reading.get();
+  EXPECT_FALSE(read.failure);
+  EXPECT_EQ(read.value, std::vector<uint8_t>{7});
+  EXPECT_EQ(store.Get("token"), std::vector<uint8_t>{7});
+  // A name the store behind lacks is known to be absent once read.
+  EXPECT_EQ(testing::readNow(store, "other"), std::nullopt);
+  EXPECT_EQ(store.Get("other"), std::nullopt);
+}
+
+// The store goes while the store behind never answers: its end does not wait for it, and
+// no caller hears of a write that was never done.
+TEST(BackgroundSecretStoreTest, ItsEndIsNotHeldByAStoreBehindThatNeverAnswers) {
+  auto gated = std::make_shared<GatedService>();
+  auto heard = std::make_shared<std::atomic<int>>(0);
+  {
+    auto store = std::make_unique<BackgroundSecretStore>(behind(gated), std::chrono::milliseconds(50));
+    store->PutThen("token", {1}, [heard](std::optional<std::string>) { ++*heard; });
+    EXPECT_TRUE(returns([&] { store.reset(); }, [&] { gated->open(); }))
+        << "the store's end waited for the store behind";
+  }
+  // The thread left behind ends once its call returns, and lets its store behind go.
+  gated->open();
+  for (auto until = std::chrono::steady_clock::now() + corv::testing::patience();
+       gated.use_count() > 1 && std::chrono::steady_clock::now() < until;)
+    std::this_thread::yield();
+  ASSERT_EQ(gated.use_count(), 1) << "the thread left behind never ended";
+  EXPECT_EQ(*heard, 0) << "a write the store gave up on was reported";
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """A Secret Service for tests, on the session bus named in DBUS_SESSION_BUS_ADDRESS.
 
-One collection ("login", also the "default" alias) in one of four behaviours, switched with
+One collection ("login", also the "default" alias) in one of five behaviours, switched with
 SetBehaviour on the control interface com.corvane.test.FakeSecrets at "/" (or named as the
 first argument):
 
@@ -11,6 +11,10 @@ first argument):
   locked     locked with its items; reads find them locked, changes are refused as locked,
              and Unlock answers with a prompt that never completes
   silent     the session opens and properties answer, every other call is never answered
+  mute       owns the name, and no call of the Secret Service is ever answered at all
+
+Leaving "locked" signals the unlock as a keyring does: the collection's Locked property
+changes (PropertiesChanged) and the service says the collection changed.
 
 The control interface also seeds items (Seed), lists what the collection holds whatever the
 behaviour (Held), empties it (Clear) and lists the calls the service was asked (Calls).
@@ -42,10 +46,20 @@ class State:
         self.next_prompt = 1
         self.calls = []
         self.unanswered = []  # reply callbacks kept so that nothing answers them
+        self.collections = []
 
 
 def locked_error():
     return dbus.exceptions.DBusException("the collection is locked", name="org.freedesktop.Secret.Error.IsLocked")
+
+
+def muted(state, name, ok, err):
+    """Whether a mute service keeps the call unanswered (it is recorded either way)."""
+    if state.behaviour != "mute":
+        return False
+    state.calls.append(name)
+    state.unanswered.append((ok, err))
+    return True
 
 
 class PropertiesObject(dbus.service.Object):
@@ -54,13 +68,19 @@ class PropertiesObject(dbus.service.Object):
     def properties(self, interface):
         return {}
 
-    @dbus.service.method(PROPERTIES, in_signature="ss", out_signature="v")
-    def Get(self, interface, name):
-        return self.properties(interface)[name]
+    @dbus.service.method(PROPERTIES, in_signature="ss", out_signature="v", async_callbacks=("ok", "err"))
+    def Get(self, interface, name, ok, err):
+        if not muted(self.state, "Get", ok, err):
+            ok(self.properties(interface)[name])
 
-    @dbus.service.method(PROPERTIES, in_signature="s", out_signature="a{sv}")
-    def GetAll(self, interface):
-        return dbus.Dictionary(self.properties(interface), signature="sv")
+    @dbus.service.method(PROPERTIES, in_signature="s", out_signature="a{sv}", async_callbacks=("ok", "err"))
+    def GetAll(self, interface, ok, err):
+        if not muted(self.state, "GetAll", ok, err):
+            ok(dbus.Dictionary(self.properties(interface), signature="sv"))
+
+    @dbus.service.signal(PROPERTIES, signature="sa{sv}as")
+    def PropertiesChanged(self, interface, changed, invalidated):
+        pass
 
     @dbus.service.method(PROPERTIES, in_signature="ssv")
     def Set(self, interface, name, value):
@@ -106,7 +126,7 @@ class Service(PropertiesObject):
     # Calls that a silent service never answers come through here.
     def answer(self, name, ok, err, result):
         self.state.calls.append(name)
-        if self.state.behaviour == "silent":
+        if self.state.behaviour in ("silent", "mute"):
             self.state.unanswered.append((ok, err))
             return
         try:
@@ -119,12 +139,19 @@ class Service(PropertiesObject):
         else:
             ok(*value)
 
-    @dbus.service.method(SERVICE, in_signature="sv", out_signature="vo")
-    def OpenSession(self, algorithm, argument):
+    @dbus.service.method(SERVICE, in_signature="sv", out_signature="vo", async_callbacks=("ok", "err"))
+    def OpenSession(self, algorithm, argument, ok, err):
+        if muted(self.state, "OpenSession", ok, err):
+            return
         self.state.calls.append("OpenSession")
         if algorithm != "plain":
-            raise dbus.exceptions.DBusException("only plain", name="org.freedesktop.DBus.Error.NotSupported")
-        return (dbus.String("", variant_level=1), dbus.ObjectPath(ROOT + "/session/s1"))
+            err(dbus.exceptions.DBusException("only plain", name="org.freedesktop.DBus.Error.NotSupported"))
+            return
+        ok(dbus.String("", variant_level=1), dbus.ObjectPath(ROOT + "/session/s1"))
+
+    @dbus.service.signal(SERVICE, signature="o")
+    def CollectionChanged(self, collection):
+        pass
 
     @dbus.service.method(SERVICE, in_signature="a{ss}", out_signature="aoao", async_callbacks=("ok", "err"))
     def SearchItems(self, attributes, ok, err):
@@ -271,9 +298,14 @@ class Control(dbus.service.Object):
 
     @dbus.service.method(CONTROL, in_signature="s")
     def SetBehaviour(self, behaviour):
-        if behaviour not in ("keeping", "prompting", "locked", "silent"):
+        if behaviour not in ("keeping", "prompting", "locked", "silent", "mute"):
             raise dbus.exceptions.DBusException("no such behaviour: " + behaviour)
+        unlocked = self.state.behaviour == "locked" and behaviour != "locked"
         self.state.behaviour = behaviour
+        if unlocked:
+            for collection in self.state.collections:
+                collection.PropertiesChanged(COLLECTION, {"Locked": dbus.Boolean(False)}, dbus.Array([], signature="s"))
+            self.service.CollectionChanged(dbus.ObjectPath(LOGIN))
 
     @dbus.service.method(CONTROL, in_signature="a{ss}ay")
     def Seed(self, attributes, secret):
@@ -309,8 +341,7 @@ def main():
     if len(sys.argv) > 1:
         state.behaviour = sys.argv[1]
     service = Service(bus, state)
-    Collection(bus, LOGIN, state, service)
-    Collection(bus, ALIAS, state, service)
+    state.collections = [Collection(bus, LOGIN, state, service), Collection(bus, ALIAS, state, service)]
     Control(bus, state, service)
     # The name last: a test that sees it owned finds every object in place.
     name = dbus.service.BusName("org.freedesktop.secrets", bus, do_not_queue=True)

@@ -14,6 +14,35 @@ using testing::kIdentifier;
 using testing::PeerComputer;
 using testing::TraceRecorder;
 
+// A credential store that reads and writes off the caller's thread: each read and write
+// ends when the test says, as a keyring that has not answered yet.
+class DeferredStore final : public secrets::SecretStore {
+ public:
+  struct Write {
+    std::string name;
+    std::vector<std::uint8_t> value;
+    Done done;
+  };
+  struct Read {
+    std::string name;
+    SecretStore::Read done;
+  };
+  std::optional<std::vector<std::uint8_t>> Get(const std::string& name) override {
+    throw secrets::NotReadYet(name + " is not read yet");
+  }
+  void Put(const std::string& name, const std::vector<std::uint8_t>& value) override {
+    PutThen(name, value, [](std::optional<std::string>) {});
+  }
+  void Remove(const std::string&) override { throw std::runtime_error("not here"); }
+  void PutThen(const std::string& name, const std::vector<std::uint8_t>& value, Done done) override {
+    writes.push_back({name, value, std::move(done)});
+  }
+  void GetThen(const std::string& name, SecretStore::Read done) override { reads.push_back({name, std::move(done)}); }
+
+  std::vector<Write> writes;
+  std::vector<Read> reads;
+};
+
 class DevicePeerLifecycle : public ::testing::Test {
  protected:
   TraceRecorder trace;
@@ -105,6 +134,26 @@ TEST_F(DevicePeerLifecycle, IdentifierLeftInTheDefaultsMovesToTheCredentialStore
   b.MakePeer();
   EXPECT_FALSE(b.userDefaults->contains("Cid_b0340_5a6b7c8d"));
   EXPECT_EQ(b.peer->CryptoIdentifier().size(), 32u);
+}
+
+// The store has not read the identifier when the peer is made: the peer does not wait for
+// it, and starts once the store has read it.
+TEST_F(DevicePeerLifecycle, AnIdentifierTheStoreReadsLaterStartsThePeerThen) {
+  DeferredStore store;
+  a.environment->secretStore = &store;
+  a.userDefaults->set("LastConnectTime_b0340_5a6b7c8d", plist::Value(std::int64_t{1'700'000'000}));
+  a.MakePeer();
+  EXPECT_FALSE(a.peer->IsStarted());
+  ASSERT_EQ(store.reads.size(), 1u);
+  EXPECT_EQ(store.reads[0].name, "Cid_b0340_5a6b7c8d");
+  a.In([&] {
+    store.reads[0].done(secrets::SecretStore::Reading{std::vector<std::uint8_t>(kIdentifier.begin(), kIdentifier.end()),
+                                                      std::nullopt});
+  });
+  main.RunPending();
+  EXPECT_TRUE(a.peer->IsStarted());
+  EXPECT_EQ(a.peer->CryptoIdentifier().size(), 32u);
+  EXPECT_TRUE(store.writes.empty()) << "the identifier read was written back";
 }
 
 TEST_F(DevicePeerLifecycle, RecordKeysUseThePasswordSettingElseItsDefault) {

@@ -201,13 +201,20 @@ class AccountProcessTest : public ::testing::Test {
     return n;
   }
 
-  // The agent, running until its server answers.
-  void startAgent() {
+  // What the agent logs once its secret store has read the account's secrets.
+  static constexpr const char* kSecretsRead = "[SSO] the secret store has read the account's secrets";
+
+  // The agent, running until its server answers and, unless the test's keyring keeps them
+  // from it (`secretsReadable` false), until it has read the account's secrets: whether a
+  // user is signed in is known from then on.
+  void startAgent(bool secretsReadable = true) {
     agentProcess = std::make_unique<AgentProcess>(home, buses->session.address(), buses->system.address(),
                                                   "agent.log");
     for (auto until = std::chrono::steady_clock::now() + kGuard; std::chrono::steady_clock::now() < until;) {
       try {
         ipc::DaemonAccessClient(buses->session.address()).getDaemonVersion();
+        if (secretsReadable && !eventually([&] { return logged(kSecretsRead) > 0; }))
+          ADD_FAILURE() << "the agent never read the account's secrets: " << agentProcess->log();
         return;
       } catch (const sdbus::Error&) {
         std::this_thread::sleep_for(20ms);  // not serving yet

@@ -651,7 +651,7 @@ class AccountAskingKeyringProcessTest : public AccountFakeKeyringProcessTest,
 
 TEST_P(AccountAskingKeyringProcessTest, TheAgentAnswersItsBusAndEndsOnSigtermWhileTheKeyringHangs) {
   keyring->setBehaviour(GetParam());
-  startAgent();
+  startAgent(std::string(GetParam()) != "silent");
   AccountWindow window(buses->session.address());
   webSignIn(window, "WEB-HANG", "hang", true);
   // Asked while the sign-in's secrets go to the keyring.
