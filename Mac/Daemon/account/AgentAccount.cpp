@@ -85,6 +85,12 @@ AgentAccount::AgentAccount(Context context, DeviceNotificationCenter& deviceNoti
                                            [clients = clients_](QBSSOBackend* backend) { delete backend; });
   backups_ = std::make_unique<QBSSOBackups>(
       *backend_, QBSSOBackups::Services{context_.settings, devices, computer, [] { return corv::newUuidText(); }});
+  secretServiceWatch_ = std::make_unique<secrets::SecretServiceWatch>(
+      [loop = context_.loop, backend = std::weak_ptr<QBSSOBackend>(backend_)] {
+        loop->perform([backend] {
+          if (auto held = backend.lock()) held->secretServiceChanged();
+        });
+      });
   deviceConnectedObserver_ = deviceNotifications_.addObserver(
       kDeviceConnectedNotification, [this](const std::string&, QBDravikDevice*, const plist::Dictionary& info) {
         if (backups_) backups_->onDravikDeviceConnected(info);
@@ -92,6 +98,7 @@ AgentAccount::AgentAccount(Context context, DeviceNotificationCenter& deviceNoti
 }
 
 AgentAccount::~AgentAccount() {
+  secretServiceWatch_.reset();
   deviceNotifications_.removeObserver(deviceConnectedObserver_);
   detach();
 }

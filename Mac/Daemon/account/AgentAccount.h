@@ -3,7 +3,8 @@
 // backup orchestrator, which it makes and keeps as long as its backend lives; their
 // connection settings from the identity settings file (the service URLs and, for a private
 // file of a test, the CA to trust: "ca="), the user agent, the account's secrets in the desktop's Secret Service or, without one, a 0600
-// file in a 0700 folder of the user's data folder; and, once the settings-interface server
+// file in a 0700 folder of the user's data folder, read again when the Secret Service says
+// a keyring changed (unlocked after the agent's start); and, once the settings-interface server
 // and the application delegate exist, the device list, the computer's identifier, the
 // verification check and the backups' settings provider.
 
@@ -21,6 +22,7 @@
 #include "Mac/Daemon/account/RequesterMessaging.h"
 #include "Mac/Daemon/backup/PluginInstaller.h"
 #include "Platform/plist/Value.h"
+#include "Platform/secrets/SecretServiceWatch.h"
 
 class DeviceNotificationCenter;
 
@@ -79,6 +81,8 @@ class AgentAccount {
   std::unique_ptr<QBSSOBackups> backups_;
   DeviceNotificationCenter& deviceNotifications_;
   std::uint64_t deviceConnectedObserver_ = 0;
+  // A keyring unlocked later has the backend read the account again; goes first.
+  std::unique_ptr<secrets::SecretServiceWatch> secretServiceWatch_;
 };
 
 }  // namespace agent

@@ -4,6 +4,8 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
+
 #include "Mac/Daemon/account/tests/AccountProcessRig.h"
 #include "Platform/secrets/tests/FakeSecretService.h"
 #include "Platform/secrets/tests/KeyringDaemon.h"
@@ -560,6 +562,60 @@ TEST_P(AccountKeyringProcessTest, ASignInWithAnUnwritableFileLastsOnlyWhereTheKe
   expectNoSecretsLogged();
 }
 
+// The login keyring is locked when the agent starts (as after an automatic login, before
+// the user unlocks it) and unlocked later: the account is not known until then, and once
+// the keyring is unlocked the agent reads it again and signs the user in, without a
+// restart, telling the window as a sign-in does.
+class AccountLockedKeyringProcessTest : public AccountProcessTest {
+ protected:
+  void SetUp() override {
+    AccountProcessTest::SetUp();
+    if (IsSkipped()) return;
+    if (auto why = Keyring::unavailableReason(); !why.empty()) GTEST_SKIP() << why;
+    keyring = std::make_unique<Keyring>(buses->session.address(), home.path() / "keyring", Keyring::Collection::kLogin);
+    ASSERT_TRUE(keyring->waitUntilServing()) << "the keyring daemon does not answer";
+  }
+  void TearDown() override {
+    AccountProcessTest::TearDown();
+    keyring.reset();
+  }
+
+  std::unique_ptr<Keyring> keyring;
+};
+
+TEST_F(AccountLockedKeyringProcessTest, AKeyringUnlockedAfterTheStartSignsTheUserInWithoutARestart) {
+  ASSERT_NO_FATAL_FAILURE(signInAndStop("unlocked"));
+  ASSERT_FALSE(std::filesystem::exists(secretsFile())) << "the keyring did not keep the sign-in";
+  Keyring::lockLogin(buses->session.address());
+  server.reply("/identity/refresh", {200, tokenReply("after-unlock").dump(), {}, false});
+  serveUserInfo(true);
+  startAgent(false);
+  AccountWindow window(buses->session.address());
+  ASSERT_TRUE(eventually([&] { return logged("[SSO] the account is not known yet") > 0; })) << agentProcess->log();
+  EXPECT_FALSE(isUserLoggedIn());
+  EXPECT_EQ(logged(kSecretsRead), 0u) << agentProcess->log();
+  const std::size_t eventsBefore = window.count(kAccountEvent);
+
+  const auto unlocked = std::chrono::steady_clock::now();
+  Keyring::unlockLogin(buses->session.address());
+  ASSERT_TRUE(eventually([&] { return isUserLoggedIn(); })) << "still signed out after the unlock\n"
+                                                             << agentProcess->log();
+  const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - unlocked).count();
+  std::printf("[ times ] signed in %.3f s after the keyring was unlocked\n", took);
+  EXPECT_TRUE(window.waitForCount(kAccountEvent, eventsBefore + 1)) << "the window was not told";
+  window.call("SSOGetInfo", strings({"INFO-UNLOCKED"}));
+  const auto reply = window.reply("INFO-UNLOCKED");
+  ASSERT_TRUE(reply) << agentProcess->log();
+  EXPECT_TRUE(reply->getBool("succeeded")) << agentProcess->log();
+  bool refreshed = false;
+  for (const auto& r : server.requests())
+    refreshed |= r.path == "/identity/refresh" && r.body.find("refresh-unlocked") != std::string::npos;
+  EXPECT_TRUE(refreshed) << "the keyring's refresh token was not the one sent";
+  EXPECT_FALSE(std::filesystem::exists(secretsFile()));
+  stopAgent();
+  expectNoSecretsLogged();
+}
+
 INSTANTIATE_TEST_SUITE_P(Keyrings, AccountKeyringProcessTest,
                          ::testing::Values(Keyring::Collection::kLogin,
                                            Keyring::Collection::kNone),
@@ -640,6 +696,27 @@ TEST_F(AccountFakeKeyringProcessTest, ASignOutWithTheKeyringLockedFailsAndTheNex
   for (const auto& r : server.requests())
     EXPECT_EQ(r.body.find("refresh-locked"), std::string::npos) << "the old token was sent: " << r.path;
   EXPECT_EQ(keyringSecretOnce("refresh_token", std::nullopt), std::nullopt) << agentProcess->log();
+  expectNoSecretsLogged();
+}
+
+// The same with the test's own keyring, which says it is unlocked by its collection's
+// Locked property and the service's collection signal, as a keyring does.
+TEST_F(AccountFakeKeyringProcessTest, AKeyringUnlockedAfterTheStartSignsTheUserInWithoutARestart) {
+  ASSERT_NO_FATAL_FAILURE(signInAndStop("scripted"));
+  ASSERT_EQ(keyringSecretOnce("refresh_token", "refresh-scripted"), "refresh-scripted");
+  keyring->setBehaviour("locked");
+  server.reply("/identity/refresh", {200, tokenReply("after-scripted").dump(), {}, false});
+  serveUserInfo(true);
+  startAgent(false);
+  AccountWindow window(buses->session.address());
+  ASSERT_TRUE(eventually([&] { return logged("[SSO] the account is not known yet") > 0; })) << agentProcess->log();
+  EXPECT_FALSE(isUserLoggedIn());
+  const std::size_t eventsBefore = window.count(kAccountEvent);
+  keyring->setBehaviour("keeping");
+  ASSERT_TRUE(eventually([&] { return isUserLoggedIn(); })) << "still signed out after the unlock\n"
+                                                             << agentProcess->log();
+  EXPECT_TRUE(window.waitForCount(kAccountEvent, eventsBefore + 1)) << "the window was not told";
+  stopAgent();
   expectNoSecretsLogged();
 }
 

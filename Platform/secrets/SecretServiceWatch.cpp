@@ -1,0 +1,112 @@
+#include "Platform/secrets/SecretServiceWatch.h"
+
+#include <gio/gio.h>
+
+#include <atomic>
+#include <future>
+#include <vector>
+
+#include "Platform/log/PlatformLog.h"
+
+namespace secrets {
+namespace {
+
+constexpr const char* kTag = "secrets";
+constexpr const char* kServiceName = "org.freedesktop.secrets";
+
+// One signal the watch hears: sender, interface, member and first argument to match
+// (nullptr matches any).
+struct WatchedSignal {
+  const char* interface;
+  const char* member;
+  const char* arg0;
+};
+
+constexpr WatchedSignal kSignals[] = {
+    {"org.freedesktop.DBus.Properties", "PropertiesChanged", "org.freedesktop.Secret.Collection"},
+    {"org.freedesktop.Secret.Service", "CollectionCreated", nullptr},
+    {"org.freedesktop.Secret.Service", "CollectionChanged", nullptr},
+    {"org.freedesktop.DBus", "NameOwnerChanged", kServiceName},
+};
+
+}  // namespace
+
+struct SecretServiceWatch::Loop {
+  GMainContext* context = g_main_context_new();
+  GMainLoop* loop = g_main_loop_new(context, FALSE);
+  std::function<void()> changed;
+  std::atomic<bool> listening{false};
+  ~Loop() {
+    g_main_loop_unref(loop);
+    g_main_context_unref(context);
+  }
+
+  static void heard(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant*,
+                    gpointer data) {
+    static_cast<Loop*>(data)->changed();
+  }
+
+  void run(std::promise<void>& started) {
+    g_main_context_push_thread_default(context);
+    GError* error = nullptr;
+    // A connection of the watch's own: its signals come to this context only.
+    gchar* address = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+    GDBusConnection* connection =
+        address ? g_dbus_connection_new_for_address_sync(
+                      address,
+                      GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                           G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+                      nullptr, nullptr, &error)
+                : nullptr;
+    g_free(address);
+    std::vector<guint> subscriptions;
+    if (connection) {
+      for (const WatchedSignal& signal : kSignals)
+        subscriptions.push_back(g_dbus_connection_signal_subscribe(connection, nullptr, signal.interface, signal.member,
+                                                                   nullptr, signal.arg0, G_DBUS_SIGNAL_FLAGS_NONE,
+                                                                   &Loop::heard, this, nullptr));
+      listening = true;
+    } else {
+      platform_log::write(platform_log::Level::Warning, kTag, "The keyring's changes are not watched: %s",
+                          error ? error->message : "no session bus");
+    }
+    if (error) g_error_free(error);
+    started.set_value();
+    if (connection) g_main_loop_run(loop);
+    for (guint subscription : subscriptions) g_dbus_connection_signal_unsubscribe(connection, subscription);
+    if (connection) {
+      g_dbus_connection_close_sync(connection, nullptr, nullptr);
+      g_object_unref(connection);
+    }
+    g_main_context_pop_thread_default(context);
+  }
+};
+
+SecretServiceWatch::SecretServiceWatch(std::function<void()> changed) : loop_(std::make_shared<Loop>()) {
+  loop_->changed = std::move(changed);
+  std::promise<void> started;
+  auto subscribed = started.get_future();
+  thread_ = std::thread([loop = loop_, &started] { loop->run(started); });
+  // The subscriptions are made before the first signal that follows this.
+  subscribed.wait();
+}
+
+SecretServiceWatch::~SecretServiceWatch() {
+  // Queued on the watch's context whatever runs it now, so that a quit before the loop runs
+  // is not lost.
+  GSource* quit = g_idle_source_new();
+  g_source_set_callback(
+      quit,
+      [](gpointer data) -> gboolean {
+        g_main_loop_quit(static_cast<GMainLoop*>(data));
+        return G_SOURCE_REMOVE;
+      },
+      loop_->loop, nullptr);
+  g_source_attach(quit, loop_->context);
+  g_source_unref(quit);
+  thread_.join();
+}
+
+bool SecretServiceWatch::Listening() const { return loop_->listening; }
+
+}  // namespace secrets

@@ -1,0 +1,31 @@
+#pragma once
+// Watches the desktop's Secret Service on the session bus for what may make its items
+// readable where they were not: a collection unlocked (its "Locked" property changed), a
+// collection made or changed, the service itself started or replaced. The watch runs on a
+// thread of its own with its own main context, and asks the service nothing: a service
+// that does not answer never holds it.
+
+#include <functional>
+#include <memory>
+#include <thread>
+
+namespace secrets {
+
+class SecretServiceWatch {
+ public:
+  // `changed` runs on the watch's thread, once for each such signal.
+  explicit SecretServiceWatch(std::function<void()> changed);
+  ~SecretServiceWatch();
+  SecretServiceWatch(const SecretServiceWatch&) = delete;
+  SecretServiceWatch& operator=(const SecretServiceWatch&) = delete;
+
+  // Whether the watch listens on the bus (false without a session bus).
+  bool Listening() const;
+
+ private:
+  struct Loop;
+  std::shared_ptr<Loop> loop_;
+  std::thread thread_;
+};
+
+}  // namespace secrets
