@@ -174,15 +174,29 @@ std::string TravexDevicePeer::LeftCryptoIdentifier(secrets::SecretStore* store) 
   auto left = userDefaults->stringForKey(key);
   if (!left || left->empty()) return kNoIdentifier;
   if (store) {
-    try {
-      store->Put(key, std::vector<std::uint8_t>(left->begin(), left->end()));
-      userDefaults->remove(key);
-    } catch (const std::exception& error) {
-      TRAVEX_TRACE(kTravexTag, kTraceError, "[Travex] -- the crypto identifier could not be moved to the credential store: %s",
-                   error.what());
-    }
+    // The defaults' copy goes only once the store says it kept the identifier: until then
+    // it is the only one.
+    store->PutThen(key, std::vector<std::uint8_t>(left->begin(), left->end()),
+                   [handle = JobHandle(), key, moved = *left](std::optional<std::string> failure) {
+                     handle.PostJobOnMainThread(
+                         [key, moved, failure](TravexDevicePeer* peer) { peer->LeftCryptoIdentifierStored(key, moved, failure); },
+                         "LeftCryptoIdentifierStored");
+                   });
   }
   return *left;
+}
+
+void TravexDevicePeer::LeftCryptoIdentifierStored(const std::string& key, const std::string& moved,
+                                                   const std::optional<std::string>& failure) {
+  if (failure) {
+    TRAVEX_TRACE(kTravexTag, kTraceError,
+                 "[Travex] -- the crypto identifier could not be moved to the credential store: %s", failure->c_str());
+    return;
+  }
+  defaults::UserDefaults* userDefaults = m_environment->userDefaults;
+  if (!userDefaults) return;
+  // A copy the defaults were given since is not the one the store kept.
+  if (auto left = userDefaults->stringForKey(key); left && *left == moved) userDefaults->remove(key);
 }
 
 void TravexDevicePeer::AttemptStart() {

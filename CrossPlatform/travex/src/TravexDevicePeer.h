@@ -158,8 +158,11 @@ class TravexDevicePeer : public Producer<ITravexDevicePeerEvents>,
   std::string StoredCryptoIdentifier();
   std::string TakeStoredCryptoIdentifier(const std::optional<std::vector<std::uint8_t>>& kept);
   void StoredCryptoIdentifierRead(const secrets::SecretStore::Reading& reading);
-  // The copy an older run left in the defaults, which moves into `store`.
+  // The copy an older run left in the defaults, which moves into `store`: the copy goes
+  // once the store has kept it (LeftCryptoIdentifierStored).
   std::string LeftCryptoIdentifier(secrets::SecretStore* store);
+  void LeftCryptoIdentifierStored(const std::string& key, const std::string& moved,
+                                  const std::optional<std::string>& failure);
   void LogBridges(const char* title, TravexDeviceConfiguration& configuration);
 
   std::map<std::uint32_t, ContentHandler> m_contentHandlers;

@@ -119,6 +119,7 @@ TEST_F(DevicePeerLifecycle, IdentifierLeftInTheDefaultsMovesToTheCredentialStore
   a.userDefaults->set("LastConnectTime_b0340_5a6b7c8d", plist::Value(std::int64_t{1'700'000'000}));
   a.MakePeer();
   EXPECT_TRUE(a.peer->IsStarted());
+  main.RunPending();  // the store's word that it kept the identifier
   EXPECT_FALSE(a.userDefaults->contains("Cid_b0340_5a6b7c8d"));
   a.userDefaults->reload();
   EXPECT_FALSE(a.userDefaults->contains("Cid_b0340_5a6b7c8d")) << "gone from the file too";
@@ -134,6 +135,34 @@ TEST_F(DevicePeerLifecycle, IdentifierLeftInTheDefaultsMovesToTheCredentialStore
   b.MakePeer();
   EXPECT_FALSE(b.userDefaults->contains("Cid_b0340_5a6b7c8d"));
   EXPECT_EQ(b.peer->CryptoIdentifier().size(), 32u);
+}
+
+// The identifier left in the defaults stays there until the store says it kept it: a store
+// that refuses it (or is never heard from) leaves it there for the next run.
+TEST_F(DevicePeerLifecycle, AnIdentifierLeftInTheDefaultsStaysThereUntilTheStoreKeptIt) {
+  const std::string key = "Cid_b0340_5a6b7c8d";
+  for (const std::optional<std::string> refusal : {std::optional<std::string>("the keyring is locked"),
+                                                   std::optional<std::string>()}) {
+    SCOPED_TRACE(refusal.value_or("kept"));
+    PeerComputer b{"host-b", "127.0.0.3", 1};
+    DeferredStore store;
+    b.environment->secretStore = &store;
+    b.userDefaults->set(key, plist::Value(kIdentifier));
+    b.userDefaults->set("LastConnectTime_b0340_5a6b7c8d", plist::Value(std::int64_t{1'700'000'000}));
+    b.MakePeer();
+    ASSERT_EQ(store.reads.size(), 1u);
+    b.In([&] { store.reads[0].done(secrets::SecretStore::Reading{}); });
+    main.RunPending();
+    EXPECT_TRUE(b.peer->IsStarted()) << "the identifier left in the defaults counts meanwhile";
+    ASSERT_EQ(store.writes.size(), 1u);
+    EXPECT_EQ(store.writes[0].name, key);
+    EXPECT_EQ(std::string(store.writes[0].value.begin(), store.writes[0].value.end()), kIdentifier);
+    EXPECT_TRUE(b.userDefaults->contains(key)) << "the copy went before the store kept the identifier";
+    b.In([&] { store.writes[0].done(refusal); });
+    main.RunPending();
+    b.userDefaults->reload();
+    EXPECT_EQ(b.userDefaults->contains(key), refusal.has_value());
+  }
 }
 
 // The store has not read the identifier when the peer is made: the peer does not wait for
