@@ -27,7 +27,7 @@ class BackgroundSecretStore final : public SecretStore {
  public:
   // Makes the store behind, on the store's thread; none leaves every call failing.
   using Open = std::function<std::unique_ptr<SecretStore>()>;
-  static constexpr std::chrono::milliseconds kEndWithin{500};
+  static constexpr std::chrono::milliseconds kEndWithin{300};
 
   explicit BackgroundSecretStore(Open open, std::chrono::milliseconds endWithin = kEndWithin);
   ~BackgroundSecretStore() override;

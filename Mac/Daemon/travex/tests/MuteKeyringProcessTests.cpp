@@ -115,24 +115,42 @@ TEST_F(MuteKeyringProcessTest, EveryCallIsAnsweredAtOnceFromTheStartAndThroughTh
   EXPECT_EQ(agent->wait(), 0) << agent->log();
 }
 
-// SIGTERM comes while the agent's secret stores wait on the keyring's first call: the agent
-// ends at once, and with its usual status.
-TEST_F(MuteKeyringProcessTest, SigtermWhileTheStoresWaitOnTheKeyringEndsTheAgent) {
-  bool asked = false;
-  while (!asked && Clock::now() - started < kGuard) {
-    asked = !keyring->calls().empty();
-    if (!asked) std::this_thread::sleep_for(10ms);
+// SIGTERM comes while the agent's secret stores wait on the keyring (each waits up to 5 s
+// for its opening, one after the other): at the keyring's first call, and once the agent
+// is up with the mouse set up. The agent ends at once, and with its usual status.
+class MuteKeyringSigtermTest : public MuteKeyringProcessTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(MuteKeyringSigtermTest, SigtermWhileTheStoresWaitOnTheKeyringEndsTheAgent) {
+  const bool whenUp = GetParam();
+  bool ready = false;
+  ipc::DaemonAccessClient client(session->address(), kCallGuard);
+  const std::uint32_t unitId = sim::pairedDeviceUnitId(0, 0xB028);
+  while (!ready && Clock::now() - started < kGuard) {
+    ready = !keyring->calls().empty();
+    if (ready && whenUp) {
+      try {
+        ready = CrossComputerMouseAgent::thisComputerTakesPart(client.getDeviceSettingsUnitId(kCrossComputerModel, unitId));
+      } catch (const sdbus::Error&) {
+        ready = false;  // not serving yet
+      }
+    }
+    if (!ready) std::this_thread::sleep_for(10ms);
   }
-  ASSERT_TRUE(asked) << "the agent never asked the keyring\n" << agent->log();
+  ASSERT_TRUE(ready) << (whenUp ? "the mouse was never set up" : "the agent never asked the keyring") << "\n"
+                     << agent->log();
   const double signalled = secondsSince(started);
   const auto sent = Clock::now();
   agent->signal(SIGTERM);
   const int status = agent->wait();
   const double took = secondsSince(sent);
-  std::printf("[ times ] SIGTERM %.3f s after the start; the agent ended %.3f s later\n", signalled, took);
+  std::printf("[ times ] SIGTERM %.3f s after the start (%s); the agent ended %.3f s later\n", signalled,
+              whenUp ? "up, the mouse set up" : "the keyring's first call", took);
   EXPECT_EQ(status, 0) << agent->log();
   EXPECT_LT(took, double(kEndGuard.count())) << "the agent took " << took << " s to end on SIGTERM\n" << agent->log();
 }
+
+INSTANTIATE_TEST_SUITE_P(Moments, MuteKeyringSigtermTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "OnceUp" : "AtTheKeyringsFirstCall"; });
 
 }  // namespace
 }  // namespace agent::testing
