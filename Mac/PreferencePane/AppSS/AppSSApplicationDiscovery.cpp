@@ -94,14 +94,18 @@ std::optional<AppSSApplication> AppSSApplicationDiscovery::applicationOfEntry(co
   return application;
 }
 
-void AppSSApplicationDiscovery::indexIfNeeded() {
-  if (indexed_) return;
-  indexed_ = true;
+std::vector<fs::path> AppSSApplicationDiscovery::dataFolders() const {
   std::vector<fs::path> folders;
   if (!environment_.dataHome.empty()) folders.push_back(environment_.dataHome);
   folders.insert(folders.end(), environment_.dataDirectories.begin(), environment_.dataDirectories.end());
+  return folders;
+}
+
+void AppSSApplicationDiscovery::indexIfNeeded() {
+  if (indexed_) return;
+  indexed_ = true;
   std::set<std::string> seenIds;
-  for (const fs::path& folder : folders) {
+  for (const fs::path& folder : dataFolders()) {
     const fs::path applications = folder / "applications";
     std::error_code error;
     std::vector<fs::path> files;
@@ -116,7 +120,9 @@ void AppSSApplicationDiscovery::indexIfNeeded() {
       std::replace(id.begin(), id.end(), '/', '-');
       if (!seenIds.insert(id).second) continue;  // a more important folder has this id
       auto application = applicationOfEntry(file, id);
-      if (application) byProgram_.emplace(application->path, std::move(*application));
+      if (!application) continue;
+      byProgram_.emplace(application->path, applications_.size());
+      applications_.push_back(std::move(*application));
     }
   }
 }
@@ -137,17 +143,16 @@ std::vector<AppSSApplication> AppSSApplicationDiscovery::runningApplications() {
   std::set<std::string> seen;
   for (const auto& [pid, folder] : processes) {
     auto program = resolved(folder / "exe");
-    if (!program) continue;
-    auto found = byProgram_.find(program->string());
-    if (found == byProgram_.end() || !seen.insert(found->first).second) continue;
-    running.push_back(found->second);
+    if (!program || !seen.insert(program->string()).second) continue;
+    const auto [first, last] = byProgram_.equal_range(program->string());
+    for (auto it = first; it != last; ++it) running.push_back(applications_[it->second]);
   }
   return running;
 }
 
 std::vector<AppSSApplication> AppSSApplicationDiscovery::installedApplications() const {
   std::vector<AppSSApplication> installed;
-  for (const fs::path& folder : environment_.dataDirectories) {
+  for (const fs::path& folder : dataFolders()) {
     const fs::path applications = folder / "applications";
     std::error_code error;
     std::vector<fs::path> files;
@@ -173,7 +178,26 @@ std::optional<AppSSApplication> AppSSApplicationDiscovery::applicationAtPath(con
   if (!program) return std::nullopt;
   auto found = byProgram_.find(program->string());
   if (found == byProgram_.end()) return std::nullopt;
-  return found->second;
+  return applications_[found->second];
+}
+
+std::optional<AppSSApplication> AppSSApplicationDiscovery::applicationOfProfile(const std::string& path,
+                                                                                const std::string& identifier) {
+  auto atPath = applicationAtPath(path);
+  if (identifier.empty() || (atPath && atPath->identifier == identifier)) return atPath;
+  indexIfNeeded();
+  const auto program = resolved(path);
+  for (const AppSSApplication& application : applications_)
+    if (application.identifier == identifier &&
+        ((program && application.path == program->string()) || application.desktopFile == path))
+      return application;
+  return atPath;
+}
+
+std::size_t AppSSApplicationDiscovery::entriesStartingProgram(const std::string& path) {
+  indexIfNeeded();
+  const auto program = resolved(path);
+  return program ? byProgram_.count(program->string()) : 0;
 }
 
 bool AppSSApplicationDiscovery::isLocalOrSystemApplication(const AppSSApplication& application) const {

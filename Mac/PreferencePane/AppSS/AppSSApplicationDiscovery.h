@@ -5,9 +5,15 @@
 // the form the agent's foreground source reports for a process.
 //
 // - running: this user's processes (by the owner of their /proc folder) whose program is an
-//   application's, in process-id order, each application once;
-// - installed: the direct ".desktop" files of "applications/" in each system data folder
-//   (XDG_DATA_DIRS), subfolders not entered.
+//   application's, in process-id order, each application once: every entry that starts the
+//   program, since several entries may share one (a terminal and its server);
+// - installed: the direct ".desktop" files of "applications/" in the user's data folder
+//   (XDG_DATA_HOME) and in each system data folder (XDG_DATA_DIRS), subfolders not entered:
+//   the user's entry of an id the system has too is listed beside the system's (the
+//   validity rule may refuse one of them).
+//
+// Each entry is an application of its own, with its own name and icon, whatever program it
+// shares with others.
 //
 // The settings window's own entry ("com.corvane.Corv-Brivel") is never offered. Reads files
 // only: any thread, one caller at a time per object.
@@ -45,9 +51,15 @@ class AppSSApplicationDiscovery {
 
   std::vector<AppSSApplication> runningApplications();
   std::vector<AppSSApplication> installedApplications() const;
-  // The application whose program is `path` (links resolved), or whose desktop entry is the
-  // ".desktop" file `path`; nullopt when none is.
+  // The application whose desktop entry is the ".desktop" file `path`, or the first whose
+  // program is `path` (links resolved); nullopt when none is.
   std::optional<AppSSApplication> applicationAtPath(const std::string& path);
+  // The application a profile was made for: the entry of its desktop file id `identifier`
+  // when that entry starts the profile's program or is its desktop file, else the
+  // application at `path`; nullopt when none is.
+  std::optional<AppSSApplication> applicationOfProfile(const std::string& path, const std::string& identifier);
+  // How many entries start the program `path` (links resolved).
+  std::size_t entriesStartingProgram(const std::string& path);
   // Whether the application's desktop entry lies in the local or system applications folder.
   bool isLocalOrSystemApplication(const AppSSApplication& application) const;
 
@@ -57,12 +69,16 @@ class AppSSApplicationDiscovery {
   // The application of one desktop file; nullopt when it is none or starts no program.
   std::optional<AppSSApplication> applicationOfEntry(const std::filesystem::path& file, const std::string& id) const;
   std::optional<std::string> programPath(const std::string& program) const;
-  // Every application of every data folder, most important folder first.
+  // The user's data folder, then the system's.
+  std::vector<std::filesystem::path> dataFolders() const;
+  // Every application of every data folder (subfolders too), most important folder first.
   void indexIfNeeded();
 
   AppSSDiscoveryEnvironment environment_;
   bool indexed_ = false;
-  std::map<std::string, AppSSApplication> byProgram_;
+  std::vector<AppSSApplication> applications_;
+  // The entries of each program, in index order.
+  std::multimap<std::string, std::size_t> byProgram_;
 };
 
 }  // namespace prefpane

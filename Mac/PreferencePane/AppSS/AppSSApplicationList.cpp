@@ -81,6 +81,33 @@ bool AppSSApplicationList::profileAlreadyExistsForPath(const std::optional<AppSS
   return false;
 }
 
+bool AppSSApplicationList::profileAlreadyExistsForApplication(const std::optional<AppSSList>& profiles,
+                                                               const AppSSApplication& application,
+                                                               AppSSAgent* agent) const {
+  if (!profiles) return false;
+  for (const AppSSListEntry& entry : *profiles) {
+    const auto* profile = std::get_if<plist::Dictionary>(&entry);
+    if (!profile) continue;
+    const std::string path = profile->getString("path");
+    if (pathsEffectivelyEqual(path, application.desktopFile)) return true;
+    if (!pathsEffectivelyEqual(path, application.path)) continue;
+    const std::string owner = profile->getString("bundleId");
+    const auto ownerEntry = owner.empty() ? std::nullopt : discovery_.applicationOfProfile(path, owner);
+    if (!ownerEntry || ownerEntry->identifier != owner || ownerEntry->identifier == application.identifier) return true;
+    if (agent)
+      if (auto plugin = agent->getPluginInfoForApplicationPath(application.path); plugin && plugin->contains("pluginGUID"))
+        return true;
+  }
+  return false;
+}
+
+std::string AppSSApplicationList::profilePathForApplication(const std::optional<AppSSList>& profiles,
+                                                            const AppSSApplication& application) {
+  if (!application.desktopFile.empty() && profileAlreadyExistsForPath(profiles, application.path))
+    return application.desktopFile;
+  return application.path;
+}
+
 bool AppSSApplicationList::isValidRunningAppWithBundleIdentifier(const std::string& identifier,
                                                                  const std::string& path,
                                                                  const AppSSApplication* application) const {
@@ -95,14 +122,16 @@ AppSSComputedLists AppSSApplicationList::compute(AppSSAgent* agent) {
   AppSSComputedLists result;
   result.profiles = profileListFromAgent(agent, modelId_, unitId_);
 
+  const auto offered = [&](const AppSSApplication& application) {
+    return isValidRunningAppWithBundleIdentifier(application.identifier, application.path, &application) &&
+           !profileAlreadyExistsForApplication(result.profiles, application, agent);
+  };
   std::vector<AppSSApplication> running;
   for (AppSSApplication& application : discovery_.runningApplications())
-    if (isValidRunningAppWithBundleIdentifier(application.identifier, application.path, &application) &&
-        !profileAlreadyExistsForPath(result.profiles, application.path))
-      running.push_back(std::move(application));
+    if (offered(application)) running.push_back(std::move(application));
   std::vector<AppSSApplication> other;
   for (AppSSApplication& application : discovery_.installedApplications()) {
-    if (profileAlreadyExistsForPath(result.profiles, application.path)) continue;
+    if (!offered(application)) continue;
     const QString path = QString::fromStdString(application.path);
     const bool isRunning = std::any_of(running.begin(), running.end(), [&](const AppSSApplication& r) {
       return path.compare(QString::fromStdString(r.path), Qt::CaseInsensitive) == 0;

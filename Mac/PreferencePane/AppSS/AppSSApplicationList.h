@@ -7,6 +7,14 @@
 //   Running and installed applications are sorted by name (case ignored) and leave out
 //   those with a profile and those the validity rule refuses.
 //
+// A profile is kept under its application's program, so that it follows the program's
+// windows. Where the program already holds the profile of another application of it (two
+// desktop entries starting one program), the new profile is kept under the application's
+// own desktop file, and the agent applies it to that application's windows alone. A
+// profile kept under the program counts for every application of it, except where it was
+// made for another desktop entry of the program (and no plug-in serves the program, whose
+// profiles go by the program).
+//
 // One computation at a time in the process: each holds the list lock from start to end and
 // never waits for the main thread. Any thread.
 
@@ -52,6 +60,12 @@ class AppSSApplicationList {
   bool isValidRunningAppWithBundleIdentifier(const std::string& identifier, const std::string& path,
                                              const AppSSApplication* application) const;
   static bool profileAlreadyExistsForPath(const std::optional<AppSSList>& profiles, const std::string& path);
+  // Whether the application has its profile (`agent` null: plug-ins unknown).
+  bool profileAlreadyExistsForApplication(const std::optional<AppSSList>& profiles,
+                                          const AppSSApplication& application, AppSSAgent* agent) const;
+  // The path a new profile of the application is kept under.
+  static std::string profilePathForApplication(const std::optional<AppSSList>& profiles,
+                                               const AppSSApplication& application);
 
  private:
   AppSSApplicationDiscovery& discovery_;

@@ -69,12 +69,14 @@ void AppSSPopupController::addNewProfile() {
 
 bool AppSSPopupController::panelShouldEnablePath(const std::string& path) const {
   if (path.empty()) return false;
-  std::string program = path;
   if (path.size() > 8 && path.compare(path.size() - 8, 8, ".desktop") == 0) {
     AppSSApplicationDiscovery discovery(context_.discovery());
-    if (auto application = discovery.applicationAtPath(path)) program = application->path;
+    const auto application = discovery.applicationAtPath(path);
+    if (!application) return true;
+    AppSSApplicationList rules(discovery, pluginsAreSupported(), modelId_, unitId_);
+    return !rules.profileAlreadyExistsForApplication(deviceProfilesList_, *application, agent().get());
   }
-  const QString chosen = QString::fromStdString(program);
+  const QString chosen = QString::fromStdString(path);
   for (const AppSSListEntry& entry : deviceProfilesList_.value_or(AppSSList{}))
     if (const auto* profile = std::get_if<plist::Dictionary>(&entry);
         profile && chosen.compare(QString::fromStdString(profile->getString("path")), Qt::CaseInsensitive) == 0)
@@ -110,7 +112,8 @@ void AppSSPopupController::addNewProfileUsingOpenPanel() {
           installProfilesOnPage({guid});
         });
       } else {
-        addNewProfileInDaemonForApplicationAtPath(path);
+        // The entry chosen, not the first of its program: its name is the profile's.
+        addNewProfileInDaemonForApplicationAtPath(*chosen);
       }
     }
     shade(false);
@@ -153,8 +156,10 @@ void AppSSPopupController::addNewProfileInDaemonForApplicationAtPath(const std::
   }
   const auto bundle = corv::ApplicationBundle::atPath(application->desktopFile);
   const std::string name = bundle ? CorvaneAdditions::displayFriendlyName(*bundle).value_or("") : std::string();
-  daemon->addProfile(modelId_, unitId_, name, application->identifier, application->path);
-  if (associatedDeviceVC_) associatedDeviceVC_->currentConfiguredProfilePath = application->path;
+  const std::string key =
+      AppSSApplicationList::profilePathForApplication(profileListFromAgent(daemon.get(), modelId_, unitId_), *application);
+  daemon->addProfile(modelId_, unitId_, name, application->identifier, key);
+  if (associatedDeviceVC_) associatedDeviceVC_->currentConfiguredProfilePath = key;
   reportSettingsChanged();
   analytics().applicationProfileAdded(
       name, plist::Dictionary{{"params", plist::Dictionary{{"CommandLineArgs", ""}, {"Executable", name}, {"VersionInfo", ""}}}},
@@ -162,9 +167,7 @@ void AppSSPopupController::addNewProfileInDaemonForApplicationAtPath(const std::
   getProfileDataAndUpdateUI(false, true);
   updateVCUIForAllProfiles(false, true);
   if (associatedDeviceVC_) associatedDeviceVC_->refreshSettings();
-  std::optional<QPixmap> icon;
-  if (bundle)
-    if (auto image = CorvaneAdditions::bundleIconWithSize(*bundle, 32)) icon = QPixmap::fromImage(*image);
+  const std::optional<QPixmap> icon = entryIcon(application->desktopFile);
   setApplicationTitle(QString::fromStdString(name), icon, icon, false, true);
   updateBadge();
   dismissPopup();

@@ -135,11 +135,9 @@ QWidget* AppSSPopupController::viewForRow(AppSSTableView* table, int row) {
     const plist::Value* path = profile->get("path");
     const plist::Value* name = profile->get("name");
     if (!path || !path->asString() || !name || !name->asString()) return nullptr;
-    auto icon = profileIcon(*profile);
-    if (!icon) return nullptr;
     auto* cell = new QBUIAppSSTableCellView(frame, table, hoveredRows_, "profile", true);
     cell->setText(QString::fromStdString(*name->asString()));
-    cell->imageView()->setPixmap(*icon);
+    if (const auto icon = profileIcon(*profile)) cell->imageView()->setPixmap(*icon);
     cell->setDelegate(this);
     cell->setHasImage(true);
     cell->setTag(row);
@@ -157,7 +155,7 @@ QWidget* AppSSPopupController::viewForRow(AppSSTableView* table, int row) {
     const std::string iconPath = info.getString("iconPath");
     if (!iconPath.empty() && QFileInfo::exists(QString::fromStdString(iconPath)))
       icon = QPixmap(QString::fromStdString(iconPath));
-    if (!icon) icon = applicationIcon(info.getString("path"));
+    if (!icon) icon = applicationIcon(info.getString("path"), {});
     cell->setText(withoutExtension(info.getString("name")));
     if (icon) cell->imageView()->setPixmap(*icon);
     cell->setHasImage(true);
@@ -169,12 +167,11 @@ QWidget* AppSSPopupController::viewForRow(AppSSTableView* table, int row) {
     setColoringForBasicCell(cell, false);
     return cell;
   }
-  if (application.name.empty()) return nullptr;
-  auto icon = applicationIcon(application.path);
-  if (!icon) return nullptr;
+  // Every application has its row, named by its own entry and with its own icon (when the
+  // entry's icon can be found), whatever program it shares with others.
   auto* cell = new QBUIAppSSTableCellView(frame, table, hoveredRows_, "app", false);
   cell->setText(withoutExtension(application.name + ".app"));
-  cell->imageView()->setPixmap(*icon);
+  if (const auto icon = entryIcon(application.desktopFile)) cell->imageView()->setPixmap(*icon);
   cell->setHasImage(true);
   cell->setTag(0);
   setColoringForCell(cell, false);
@@ -258,8 +255,10 @@ void AppSSPopupController::selectionDidChange(AppSSTableView* table) {
     addNewProfileUsingOpenPanel();
     return;
   }
+  // The row's own entry, not the first of its program: its name is the profile's.
   if (const auto* application = std::get_if<AppSSApplication>(&entry))
-    addNewProfileInDaemonForApplicationAtPath(application->path);
+    addNewProfileInDaemonForApplicationAtPath(application->desktopFile.empty() ? application->path
+                                                                             : application->desktopFile);
 }
 
 void AppSSPopupController::checkBoxStateChanged(QBUIAppCheckBoxCellView* cell) {

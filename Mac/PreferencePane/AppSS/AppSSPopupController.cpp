@@ -350,7 +350,7 @@ void AppSSPopupController::updateAppSettingsButtonToReflectProfile(const std::op
         for (const plist::Value& value : *profiles)
           if (const plist::Dictionary* profile = value.asDict(); profile && profile->getString("path") == *path)
             if (auto image = profileIcon(*profile); image && !profile->getString("iconPath").empty()) icon = image;
-    if (!icon) icon = applicationIcon(*path);
+    if (!icon) icon = applicationIcon(*path, {});
     if (icon) {
       setApplicationTitle(QString::fromStdString(appFriendlyNameForAppPath(*path).value_or("")), icon, icon, false,
                           enabled);
@@ -501,14 +501,19 @@ std::optional<QPixmap> AppSSPopupController::profileIcon(const plist::Dictionary
       return image;
     }
   }
-  return applicationIcon(profile.getString("path"));
+  return applicationIcon(profile.getString("path"), profile.getString("bundleId"));
 }
 
-std::optional<QPixmap> AppSSPopupController::applicationIcon(const std::string& path) const {
+std::optional<QPixmap> AppSSPopupController::applicationIcon(const std::string& path,
+                                                             const std::string& identifier) const {
   AppSSApplicationDiscovery discovery(context_.discovery());
-  auto application = discovery.applicationAtPath(path);
+  auto application = discovery.applicationOfProfile(path, identifier);
   if (!application) return std::nullopt;
-  auto bundle = corv::ApplicationBundle::atPath(application->desktopFile);
+  return entryIcon(application->desktopFile);
+}
+
+std::optional<QPixmap> AppSSPopupController::entryIcon(const std::string& desktopFile) const {
+  auto bundle = corv::ApplicationBundle::atPath(desktopFile);
   if (!bundle) return std::nullopt;
   auto icon = CorvaneAdditions::bundleIconWithSize(*bundle, 32);
   if (!icon) return std::nullopt;

@@ -232,7 +232,10 @@ class AppSSPopupController : public QObject,
   void setAlpha(double alpha);
   void fitSwitchToPanelHeight(double height);
   std::optional<QPixmap> profileIcon(const plist::Dictionary& profile) const;
-  std::optional<QPixmap> applicationIcon(const std::string& path) const;
+  // The icon of the application a profile at `path` was made for (`identifier`: its desktop
+  // file id, empty when unknown), and of a desktop entry, at 32 points.
+  std::optional<QPixmap> applicationIcon(const std::string& path, const std::string& identifier) const;
+  std::optional<QPixmap> entryIcon(const std::string& desktopFile) const;
 
   QPointer<QWidget> frontmostView_;
   DeviceViewController* associatedDeviceVC_ = nullptr;

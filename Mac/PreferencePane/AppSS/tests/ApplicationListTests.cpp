@@ -154,6 +154,42 @@ TEST_F(ApplicationListTest, ValidityRuleRefusesTheOwnIdentifierAndEmptyValues) {
   EXPECT_FALSE(plugins.isValidRunningAppWithBundleIdentifier("com.google.Chrome", "/opt/chrome", nullptr));
 }
 
+// Entries that start one program are applications of their own: each listed by its own
+// name, running or installed, the user's own folder's too. A profile made for one of them
+// (under the program, with its desktop file id) leaves the others offered, and the next is
+// kept under its own desktop file; a profile of the program naming no entry of it counts
+// for all of them.
+TEST_F(ApplicationListTest, EntriesSharingAProgramAreEachAnApplicationWithAProfileOfItsOwn) {
+  const std::string terminal = desktop.program("terminal");
+  desktop.entry(desktop.systemApplications(), "org.example.Terminal", "Terminal", "terminal");
+  desktop.entry(desktop.systemApplications(), "org.example.TerminalServer", "Terminal Server", "terminal");
+  const auto own = desktop.entry(desktop.userApplications(), "org.example.Notes", "Notes", "terminal");
+  EXPECT_EQ(rows(compute(kPlainModel, &agent).applications),
+            (std::vector<std::string>{"101", "editor", "GIMP", "Notes", "Terminal", "Terminal Server", "108", "109", "110"}));
+  desktop.run(400, terminal);
+  EXPECT_EQ(rows(compute(kPlainModel, &agent).applications),
+            (std::vector<std::string>{"101", "Notes", "Terminal", "Terminal Server", "107", "editor", "GIMP", "108", "109",
+                                      "110"}));
+
+  agent.profiles.push_back(plist::Dictionary{{"name", "Notes"}, {"bundleId", "org.example.Notes"}, {"path", terminal}});
+  const auto lists = compute(kPlainModel, &agent);
+  EXPECT_EQ(rows(lists.applications),
+            (std::vector<std::string>{"101", "Terminal", "Terminal Server", "107", "editor", "GIMP", "108", "109", "110"}));
+  AppSSApplication server;
+  for (const AppSSListEntry& entry : *lists.applications)
+    if (const auto* application = std::get_if<AppSSApplication>(&entry); application && application->name == "Terminal Server")
+      server = *application;
+  EXPECT_EQ(AppSSApplicationList::profilePathForApplication(lists.profiles, server), server.desktopFile);
+  AppSSApplication notes;
+  notes.path = terminal;
+  notes.desktopFile = own.string();
+  EXPECT_EQ(AppSSApplicationList::profilePathForApplication(std::nullopt, notes), terminal);
+
+  agent.profiles.back().set("bundleId", "");
+  EXPECT_EQ(rows(compute(kPlainModel, &agent).applications),
+            (std::vector<std::string>{"101", "editor", "GIMP", "108", "109", "110"}));
+}
+
 // Two computations at once take turns on the list lock and give the same list.
 TEST_F(ApplicationListTest, ComputationsOnTwoThreadsGiveTheSameList) {
   desktop.run(400, gimp);
