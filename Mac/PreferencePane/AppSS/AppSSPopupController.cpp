@@ -64,6 +64,28 @@ void tellPageAboutSelection(DeviceViewController* page, bool flag) {
     keyboard->userSelectedAllAplicationsOrSpecificProfile(flag);
 }
 
+// The button's title cut at its end with an ellipsis where the whole would not leave its
+// images room in the button (the image beside the title would be pushed out of sight); the
+// whole title is then the button's tool tip.
+void showTitleInButton(CorvaneRoundedButtonView& button, const QString& title) {
+  button.setTitle(title);
+  const auto fits = [&] { return button.intrinsicWidth() <= button.width(); };
+  if (fits() || title.isEmpty()) {
+    button.setToolTip(QString());
+    return;
+  }
+  // The longest beginning that fits with the ellipsis.
+  const QString ellipsis(QChar(0x2026));
+  qsizetype fitting = 0, tooLong = title.size();
+  while (tooLong - fitting > 1) {
+    const qsizetype middle = (fitting + tooLong) / 2;
+    button.setTitle(title.left(middle).trimmed() + ellipsis);
+    (fits() ? fitting : tooLong) = middle;
+  }
+  button.setTitle(title.left(fitting).trimmed() + ellipsis);
+  button.setToolTip(title);
+}
+
 }  // namespace
 
 bool AppSSPopupController::isSupportedForDeviceId(std::uint32_t productId) {
@@ -305,7 +327,6 @@ void AppSSPopupController::setApplicationTitle(const QString& title, const std::
   if (!associatedDeviceVC_) return;
   CorvaneRoundedButtonView* button = pageButton();
   if (!button) return;
-  button->setTitle(title);
   button->setImage(image);
   button->setHoveredImage(hoveredImage);
   if (pluginsAreSupported()) {
@@ -331,6 +352,7 @@ void AppSSPopupController::setApplicationTitle(const QString& title, const std::
                                                           : CorvaneAdditions::corvaneUIGrayTextColor(),
                                         button);
   }
+  showTitleInButton(*button, title);
   button->update();
 }
 
