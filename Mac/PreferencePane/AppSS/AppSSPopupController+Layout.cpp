@@ -18,18 +18,23 @@ namespace prefpane {
 
 namespace {
 
-// The nib's layout: three panels of 300 x 260 side by side.
+// The nib's layout: three panels of 300 x 260 side by side. The lists start at the panels'
+// top: their first row is the spacer that keeps them off the popup's edge.
 constexpr int kPanelWidth = 300;
 constexpr int kContentHeight = 260;
-constexpr int kProfileTableTop = 10;
+constexpr int kProfileTableTop = 0;
 constexpr int kProfileTableHeight = 170;
-constexpr int kApplicationTableTop = 10;
+constexpr int kApplicationTableTop = 0;
 constexpr int kApplicationTableHeight = 190;
 constexpr int kSwitchWidth = 42;
 constexpr int kSwitchHeight = 21;
 constexpr int kSwitchLeading = 20;
 // Below the page's height, room the popup leaves free.
 constexpr double kHostingViewMargin = 129;
+// Between the page's tab row and the highest the popup reaches.
+constexpr double kPopupTopMargin = 12;
+// The popup's frame line, inside its edge.
+constexpr int kBorder = 1;
 
 QLabel* label(QWidget* parent, const QString& text, const QRect& frame) {
   auto* field = new QLabel(text, parent);
@@ -121,30 +126,51 @@ bool AppSSPopupController::loadNibIfNecessary() {
   }
   if (!nibContentView_) return false;
   const double nw = nibContentView_->width(), nh = nibContentView_->height();
-  const double fw = frontmostView_ ? frontmostView_->width() : 0, fh = frontmostView_ ? frontmostView_->height() : 0;
-  const AppSSFrame frame = popupFrameInFrontmostView(nw, nh, fw, fh);
   if (!popupView_) {
-    frame_ = frame;
+    // One panel's width inside the frame line.
+    frame_ = {0, 0, nw / 3 + 2 * kBorder, nh};
     popupView_ = new CorvaneRectangularPopupView();
     popupView_->setRoundedPopupViewAllowDismissing(1);
     popupView_->setDelegate(this);
-    popupView_->setRoundedPopupViewBackgroundColor(QColor(0, 0, 0, 0));
-    popupView_->setRoundedPopupViewLineColor(QColor(0, 0, 0, 0));
     clipView_ = new QWidget(popupView_);
     nibContentView_->setParent(clipView_);
-    heights_.original[0] = frame.height;
-    heights_.original[1] = frame.height - appListTableView_->height();
-    heights_.original[2] = frame.height - runningAppListTableView_->height();
+    heights_.original[0] = frame_.height;
+    heights_.original[1] = frame_.height - appListTableView_->height();
+    heights_.original[2] = frame_.height - runningAppListTableView_->height();
     heights_.maximum = (hostingView_ ? hostingView_->height() : 0) - kHostingViewMargin;
-    panelHeight_ = {frame.height, frame.height, frame.height};
-    fitSwitchToPanelHeight(frame.height);
+    panelHeight_ = {frame_.height, frame_.height, frame_.height};
+    fitSwitchToPanelHeight(frame_.height);
     setAlpha(0);
-  } else {
-    frame_.x = frame.x;
   }
+  placeAtButton();
   applyLayout();
   popupView_->setupMonitors();
   return true;
+}
+
+void AppSSPopupController::placeAtButton() {
+  // Drawn in the window's colours, framed: the popup lies over the page's own black.
+  const QPalette palette = frontmostView_ ? frontmostView_->palette() : popupView_->palette();
+  popupView_->setRoundedPopupViewBackgroundColor(palette.color(QPalette::Window));
+  popupView_->setRoundedPopupViewLineColor(palette.color(QPalette::Mid));
+  const double fw = frontmostView_ ? frontmostView_->width() : 0, fh = frontmostView_ ? frontmostView_->height() : 0;
+  const QWidget* button = pageButton();
+  if (!frontmostView_ || !button || !button->isVisibleTo(frontmostView_) || !frontmostView_->isAncestorOf(button)) {
+    // No button in sight: the view's top right corner, below the page's tab row.
+    const AppSSFrame corner = popupFrameInFrontmostView(3 * frame_.width, frame_.height, fw, fh);
+    frame_ = {corner.x, corner.y - tabRowBottom(), frame_.width, frame_.height};
+    growsUpward_ = false;
+    placementRoom_ = fh;
+    return;
+  }
+  const QPoint at = button->mapTo(frontmostView_, QPoint(0, 0));
+  const AppSSPlacement placement =
+      popupPlacementAtButton(frame_.width, frame_.height, {double(at.x()), double(at.y()), double(button->width()),
+                                                           double(button->height())},
+                             fw, fh, tabRowBottom() + kPopupTopMargin);
+  frame_ = placement.frame;
+  growsUpward_ = placement.growsUpward;
+  placementRoom_ = placement.room;
 }
 
 void AppSSPopupController::setAlpha(double alpha) {
@@ -190,12 +216,12 @@ int AppSSPopupController::tabRowBottom() const {
 void AppSSPopupController::applyLayout() {
   if (!popupView_) return;
   const double fh = frontmostView_ ? frontmostView_->height() : frame_.y + frame_.height;
-  // Its top 12 points below the frontmost view's top, counted from below the page's tab row:
-  // the tab titles stay in sight beside the popup.
-  const int top = static_cast<int>(fh - (frame_.y + frame_.height)) + tabRowBottom();
+  const int top = static_cast<int>(fh - (frame_.y + frame_.height));
   popupView_->setGeometry(static_cast<int>(frame_.x), top,
                           static_cast<int>(frame_.width), static_cast<int>(frame_.height));
-  clipView_->setGeometry(0, 0, static_cast<int>(frame_.width), static_cast<int>(frame_.height));
+  // Inside the popup's border.
+  clipView_->setGeometry(kBorder, kBorder, static_cast<int>(frame_.width) - 2 * kBorder,
+                         static_cast<int>(frame_.height) - 2 * kBorder);
   nibContentView_->setGeometry(0, 0, 3 * kPanelWidth, static_cast<int>(frame_.height));
   slidingContainerView_->setGeometry(static_cast<int>(slidingLeading_), 0, 3 * kPanelWidth,
                                      static_cast<int>(frame_.height));
@@ -216,7 +242,10 @@ void AppSSPopupController::switchToPanelAtIndex(unsigned index) {
   if (index == 1) tableHeight = heightOfTableViewForData(deviceProfilesList_.value_or(AppSSList{}));
   if (index == 2) tableHeight = heightOfTableViewForData(finalListOfApplications_.value_or(AppSSList{}));
   const double containerWidth = slidingContainerView_->width();
-  const AppSSPanelSwitch step = switchToPanel(index, frame_, heights_, tableHeight, containerWidth);
+  // No higher than the room at its button.
+  AppSSPanelHeights heights = heights_;
+  heights.maximum = std::min(heights.maximum, placementRoom_);
+  const AppSSPanelSwitch step = switchToPanel(index, frame_, heights, tableHeight, containerWidth, growsUpward_);
   switchAnchoredToPanel2_ = index == 2;
   const double h = frame_.height;
   if (alpha_ > 0 && slidingLeading_ == step.target) return;

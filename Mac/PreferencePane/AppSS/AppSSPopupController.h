@@ -225,6 +225,8 @@ class AppSSPopupController : public QObject,
   void finishBadgeComputation(bool enable, AppSSComputedLists lists);
 
   void buildNib();
+  // Places the popup at the page's button (its height kept), in the window's colours.
+  void placeAtButton();
   void applyLayout();
   // How far down the frontmost view the popup's placement starts: below the shown page's tab
   // row, which the popup must leave in sight; 0 without one.
@@ -282,6 +284,9 @@ class AppSSPopupController : public QObject,
   double switchTop_ = 0;
   bool switchAnchoredToPanel2_ = false;
   AppSSFrame frame_;
+  // Whether the popup opened above its button (it grows upwards), and the height it has there.
+  bool growsUpward_ = false;
+  double placementRoom_ = 0;
   double alpha_ = 0;
 
   std::map<std::string, plist::Dictionary> dictBundleURLtoPluginInfo_;

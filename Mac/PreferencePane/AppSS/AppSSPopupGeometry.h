@@ -16,6 +16,23 @@ struct AppSSFrame {
 AppSSFrame popupFrameInFrontmostView(double contentWidth, double contentHeight, double frontmostWidth,
                                      double frontmostHeight);
 
+// The button that opens the popup, in the frontmost view's top-down coordinates.
+struct AppSSButtonPlace {
+  double left = 0, top = 0, width = 0, height = 0;
+};
+
+// Where the popup opens at its button: its left edge at the button's (inside the view), just
+// below the button when the room down to the view's bottom holds the popup or is the larger,
+// else just above it, growing upwards from there. `topLimit`: how far down the view the
+// popup may reach up to (below the page's tab row). `room`: the most height it has there.
+struct AppSSPlacement {
+  AppSSFrame frame;
+  bool growsUpward = false;
+  double room = 0;
+};
+AppSSPlacement popupPlacementAtButton(double width, double height, const AppSSButtonPlace& button,
+                                      double frontmostWidth, double frontmostHeight, double topLimit);
+
 // One switch of panels.
 struct AppSSPanelSwitch {
   double delta = 0;      // the height change, whole points
@@ -30,9 +47,10 @@ struct AppSSPanelHeights {
 };
 
 // `tableHeight` is the height of the panel's list (unused for panel 0); panel 2 never makes
-// the popup smaller. Any other index asks for height 0 (clamped like the others).
+// the popup smaller. Any other index asks for height 0 (clamped like the others). The top
+// edge stays where it is, or the bottom edge for a popup that grows upwards.
 AppSSPanelSwitch switchToPanel(unsigned index, const AppSSFrame& popup, const AppSSPanelHeights& heights,
-                               double tableHeight, double containerWidth);
+                               double tableHeight, double containerWidth, bool growsUpward = false);
 
 // x rounded to whole points, halves away from zero, in single precision.
 double roundedHalfAwayFromZero(double x);

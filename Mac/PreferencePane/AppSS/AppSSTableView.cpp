@@ -11,6 +11,8 @@ AppSSTableView::AppSSTableView(QWidget* parent) : QTableWidget(parent) {
   setColumnCount(1);
   horizontalHeader()->hide();
   verticalHeader()->hide();
+  // Rows as high as their entries ask (a spacer of 10 too), not the header's font height.
+  verticalHeader()->setMinimumSectionSize(1);
   horizontalHeader()->setStretchLastSection(true);
   setShowGrid(false);
   setSelectionBehavior(QAbstractItemView::SelectRows);

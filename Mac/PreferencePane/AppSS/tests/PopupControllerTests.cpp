@@ -507,17 +507,28 @@ TEST_F(PopupTest, TheOpenPanelDisablesApplicationsWithAProfile) {
   EXPECT_EQ(shades, (std::vector<bool>{true, false}));
 }
 
+// Without its button in the view it floats over, the popup takes the view's top right corner;
+// with it, it opens just above a button near the view's bottom, in the view's colours.
 TEST_F(PopupTest, PlacementAndTheSamePanelWhileVisibleChangesNothing) {
   open(kPlainModel);
   ASSERT_TRUE(popup->loadNibIfNecessary());
-  EXPECT_EQ(popup->popupFrame(), (AppSSFrame{800 - 335, 600 - 272, 300, 260}));
+  EXPECT_EQ(popup->popupFrame(), (AppSSFrame{800 - 337, 600 - 272, 302, 260}));
   EXPECT_EQ(popup->panelHeights().maximum, 600 - 129);
   EXPECT_EQ(popup->panelHeights().original[0], 260);
   showPopup();
   const std::size_t groups = animator.durations.size();
   popup->switchToPanelAtIndex(0);
   EXPECT_EQ(animator.durations.size(), groups);
-  EXPECT_EQ(popup->popupView()->geometry(), QRect(465, 12, 300, 260));
+  EXPECT_EQ(popup->popupView()->geometry(), QRect(463, 12, 302, 260));
+  popup->dismissPopup();
+
+  page->view()->setParent(&window);
+  page->view()->show();
+  page->button()->setGeometry(20, 440, 280, 30);
+  showPopup();
+  EXPECT_EQ(popup->popupView()->geometry(), QRect(20, 440 - 4 - 260, 302, 260));
+  EXPECT_EQ(popup->popupView()->roundedPopupViewBackgroundColor(), window.palette().color(QPalette::Window));
+  EXPECT_EQ(popup->popupView()->roundedPopupViewLineColor(), window.palette().color(QPalette::Mid));
 }
 
 }  // namespace

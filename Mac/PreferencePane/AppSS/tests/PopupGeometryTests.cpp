@@ -12,6 +12,41 @@ TEST(PopupGeometry, TopRightCornerSits35FromTheRightAnd12BelowTheTop) {
   EXPECT_EQ(popupFrameInFrontmostView(900, 260, 800, 600), (AppSSFrame{800 - 335, 600 - 272, 300, 260}));
 }
 
+// At its button in a view of 900 x 612 whose tab row ends at 85 (the popup 302 x 260): below a
+// button with room below it, above one near the view's bottom, kept inside the view.
+TEST(PopupGeometry, ThePopupOpensBesideItsButtonWhereItHasTheMoreRoom) {
+  struct Case {
+    const char* what;
+    AppSSButtonPlace button;
+    AppSSFrame frame;
+    bool growsUpward;
+    double room;
+  };
+  const Case cases[] = {
+      {"a button at the top: below it", {20, 4, 200, 32}, {20, 612 - (40 + 260), 302, 260}, false, 612 - 4 - 40},
+      {"a button near the bottom: above it", {20, 440, 280, 30}, {20, 612 - 436, 302, 260}, true, 436 - 97},
+      {"a button at the right edge: the popup inside the view", {800, 4, 90, 32}, {598, 612 - 300, 302, 260}, false, 568},
+  };
+  for (const Case& c : cases) {
+    const AppSSPlacement placement = popupPlacementAtButton(302, 260, c.button, 900, 612, 97);
+    EXPECT_EQ(placement.frame, c.frame) << c.what;
+    EXPECT_EQ(placement.growsUpward, c.growsUpward) << c.what;
+    EXPECT_EQ(placement.room, c.room) << c.what;
+  }
+}
+
+TEST(PopupGeometry, APopupOpenedAboveItsButtonGrowsUpwards) {
+  AppSSPanelHeights heights;
+  heights.original[0] = 260;
+  heights.original[1] = 90;
+  heights.original[2] = 70;
+  heights.maximum = 339;
+  const AppSSFrame popup{20, 176, 302, 260};
+  const AppSSPanelSwitch step = switchToPanel(1, popup, heights, 250, 900, true);
+  EXPECT_EQ(step.delta, 79);
+  EXPECT_EQ(step.frame, (AppSSFrame{20, 176, 302, 339}));  // the bottom edge stays
+}
+
 struct SwitchCase {
   const char* what;
   unsigned index;
