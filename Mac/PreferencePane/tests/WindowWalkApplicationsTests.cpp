@@ -24,6 +24,7 @@ namespace prefpane::testing {
 namespace {
 
 constexpr std::uint32_t kMouse = 0x2B030;
+constexpr std::uint32_t kKeyboard = 0x6B35B;
 constexpr const char* kProgram = "/bin/true";
 // The window's palette: what it paints behind everything, and its lines.
 const QColor kWindowColour(0, 0, 0);
@@ -134,7 +135,8 @@ class WindowApplications : public ::testing::Test {
     return std::nullopt;
   }
 
-  // The mouse's page with the application popup open on its profile list.
+  // The page with the application popup open on its profile list (its switch turned on
+  // where it was off).
   std::optional<ProbedWindow> openPopup() {
     const auto page = rig.probeUntil([](const ProbedWindow& w) {
       const auto button = w.named("appSpecificSettingsButton");
@@ -142,6 +144,16 @@ class WindowApplications : public ::testing::Test {
     });
     if (!page) return std::nullopt;
     rig.click(*page->named("appSpecificSettingsButton"));
+    std::optional<ProbedWidget> off;
+    const auto shown = rig.probeUntil([&](const ProbedWindow& w) {
+      off.reset();
+      for (const ProbedWidget& popup : w.find("CorvaneRectangularPopupView"))
+        for (const ProbedWidget& toggle : w.find("QBUIThumbSwitch"))
+          if (toggle.seen() && toggle.reachable() && popup.frame().contains(toggle.frame())) off = toggle;
+      return labelled(w, "Add application").has_value() || (off && labelled(w, "Application-specific settings"));
+    });
+    if (!shown) return std::nullopt;
+    if (!labelled(*shown, "Add application")) rig.click(*off);
     return rig.probeUntil([](const ProbedWindow& w) { return labelled(w, "Add application").has_value(); });
   }
   // From the popup's profile list, the list of applications showing every name of `names`.
@@ -291,46 +303,63 @@ TEST_F(WindowApplications, ALongProfileNameIsCutOnThePagesButtonWhichKeepsTheIco
   EXPECT_EQ(rig.window->waitForExit(), 0);
 }
 
-// The popup opens at the page's button, beside it and leaving it in reach; its frame line
-// and its inside are the window palette's colours (its line set off from the page around
-// it); its list's first row lies at its top, below the list's spacer only.
+// The popup opens at the page's button, beside it and leaving it in reach: above the mouse's
+// (near the page's bottom), below the keyboard's (at its top). Its frame line and its inside
+// are the window palette's colours (its line set off from the page around it); its list's
+// first row lies at its top, below the list's spacer only.
 TEST_F(WindowApplications, ThePopupOpensAtItsButtonFramedInTheWindowsColours) {
   ASSERT_TRUE(rig.open()) << rig.failure();
-  ASSERT_TRUE(openPage(rig, kMouse)) << rig.failure() << rig.windowLog();
-  const auto shown = openPopup();
-  ASSERT_TRUE(shown) << "the application popup does not open\n" << rig.windowLog();
-  const auto popups = shown->find("CorvaneRectangularPopupView");
-  ASSERT_EQ(popups.size(), 1u);
-  const ProbedWidget popup = popups.front();
-  const ProbedWidget button = *shown->named("appSpecificSettingsButton");
-  const QRect p = popup.frame(), b = button.frame();
-  EXPECT_EQ(p.left(), b.left()) << popup.describe() << " is not aligned with " << button.describe();
-  const bool above = p.bottom() < b.top() && b.top() - p.bottom() <= 8;
-  const bool below = p.top() > b.bottom() && p.top() - b.bottom() <= 8;
-  EXPECT_TRUE(above || below) << popup.describe() << " does not open beside " << button.describe();
-  EXPECT_TRUE(button.reachable()) << "the popup covers its button: " << button.describe();
-  EXPECT_TRUE(QRect(QPoint(0, 0), shown->geometry().size()).contains(p)) << "outside the window: " << popup.describe();
+  struct Case {
+    std::uint32_t device;
+    bool above;
+  };
+  for (const Case& c : {Case{kMouse, true}, Case{kKeyboard, false}}) {
+    SCOPED_TRACE(nameOf(rig.devices, c.device));
+    ASSERT_TRUE(openPage(rig, c.device)) << rig.failure() << rig.windowLog();
+    const auto shown = openPopup();
+    ASSERT_TRUE(shown) << "the application popup does not open\n" << rig.windowLog();
+    const auto popups = shown->find("CorvaneRectangularPopupView");
+    ASSERT_EQ(popups.size(), 1u);
+    const ProbedWidget popup = popups.front();
+    const ProbedWidget button = *shown->named("appSpecificSettingsButton");
+    const QRect p = popup.frame(), b = button.frame();
+    EXPECT_EQ(p.left(), b.left()) << popup.describe() << " is not aligned with " << button.describe();
+    const bool above = p.bottom() < b.top() && b.top() - p.bottom() <= 8;
+    const bool below = p.top() > b.bottom() && p.top() - b.bottom() <= 8;
+    EXPECT_TRUE(c.above ? above : below) << popup.describe() << " does not open " << (c.above ? "above " : "below ")
+                                         << button.describe();
+    EXPECT_TRUE(button.reachable()) << "the popup covers its button: " << button.describe();
+    EXPECT_TRUE(QRect(QPoint(0, 0), shown->geometry().size()).contains(p)) << "outside the window: " << popup.describe();
 
-  // Its list starts at its top: the "All applications" row below the spacer only.
-  const auto all = labelled(*shown, "All applications");
-  const auto firstRow = all ? rowHolding(*shown, *all) : std::nullopt;
-  ASSERT_TRUE(firstRow) << "no \"All applications\" row";
-  EXPECT_LE(firstRow->frame().top() - p.top(), 11) << "a gap above the list: " << firstRow->describe() << " in "
-                                                   << popup.describe();
+    // Its list starts at its top: the "All applications" row below the spacer only.
+    const auto all = labelled(*shown, "All applications");
+    const auto firstRow = all ? rowHolding(*shown, *all) : std::nullopt;
+    ASSERT_TRUE(firstRow) << "no \"All applications\" row";
+    EXPECT_LE(firstRow->frame().top() - p.top(), 11) << "a gap above the list: " << firstRow->describe() << " in "
+                                                     << popup.describe();
 
-  // Its colours, read from the screen: the frame line the palette's, the inside the window's.
-  const auto rested = rig.screenAtRest();
-  ASSERT_TRUE(rested) << "the screen does not hold still";
-  const QRect r = onScreen(popup);
-  const int middle = r.top() + 4 * r.height() / 5;
-  const QColor line = pixelAt(rested->screen, QPoint(r.left(), middle));
-  const QColor inside = pixelAt(rested->screen, QPoint(r.left() + 3, middle));
-  const QColor outside = pixelAt(rested->screen, QPoint(r.left() - 3, middle));
-  EXPECT_TRUE(near(line, kLineColour)) << "its frame line is " << text(line);
-  EXPECT_TRUE(near(inside, kWindowColour)) << "its inside is " << text(inside);
-  EXPECT_FALSE(near(line, outside)) << "its frame line is the page's own " << text(outside);
-  EXPECT_TRUE(rig.screenshot("window-applications-popup-at-button")) << rig.failure();
-  rig.key("Escape");
+    // Its colours, read from the screen: the frame line the palette's, the inside the window's.
+    const auto rested = rig.screenAtRest();
+    ASSERT_TRUE(rested) << "the screen does not hold still";
+    const QRect r = onScreen(popup);
+    const int middle = r.top() + 4 * r.height() / 5;
+    const QColor line = pixelAt(rested->screen, QPoint(r.left(), middle));
+    const QColor inside = pixelAt(rested->screen, QPoint(r.left() + 3, middle));
+    const QColor outside = pixelAt(rested->screen, QPoint(r.left() - 3, middle));
+    EXPECT_TRUE(near(line, kLineColour)) << "its frame line is " << text(line);
+    EXPECT_TRUE(near(inside, kWindowColour)) << "its inside is " << text(inside);
+    EXPECT_FALSE(near(line, outside)) << "its frame line is the page's own " << text(outside);
+    EXPECT_TRUE(rig.screenshot("window-applications-popup-at-button-" + std::to_string(c.device))) << rig.failure();
+
+    // Closed, back to the devices.
+    rig.key("Escape");
+    const auto page = rig.probeUntil([](const ProbedWindow& w) { return w.find("CorvaneRectangularPopupView").empty(); });
+    ASSERT_TRUE(page) << "Escape leaves the popup up";
+    ASSERT_TRUE(page->named("addDeviceOutlet"));
+    rig.click(*page->named("addDeviceOutlet"));
+    ASSERT_TRUE(rig.probeUntil([](const ProbedWindow& w) { return !w.find("prefpane::DeviceSelectorItemView").empty(); }))
+        << "\"Your devices\" does not lead back to the selector";
+  }
   rig.close();
   EXPECT_EQ(rig.window->waitForExit(), 0);
 }
