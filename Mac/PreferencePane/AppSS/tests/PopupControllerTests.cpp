@@ -187,6 +187,33 @@ TEST_F(PopupTest, SwitchingOnStoresReportsAndShowsTheProfiles) {
   EXPECT_EQ(popup->numberOfProfiles(), 1u);
 }
 
+// The page's button shows a profile's name whole when it fits beside the icon; one too long
+// is cut with an ellipsis so that the icon keeps its room, the whole name its tool tip.
+TEST_F(PopupTest, ALongProfileNameIsCutOnThePagesButtonAndLeavesItsIconRoom) {
+  agent->settings.set(kDaemonKeyProfilesEnabled, true);
+  const QString longName = "Editor Whose Made-Up Name Runs Far Past The Page's Button";
+  agent->addProfileFor(longName.toStdString(), editor);
+  agent->addProfileFor("GIMP", gimp);
+  open(kPlainModel);
+  CorvaneRoundedDualImageButtonView* button = page->button();
+  button->resize(200, 32);
+  showPopup();
+  page->currentConfiguredProfilePath = editor;
+  popup->selectProfile(editor);
+  const QString shown = button->attributedTitle().string();
+  ASSERT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+  EXPECT_TRUE(longName.startsWith(shown.chopped(1))) << shown.toStdString();
+  EXPECT_GT(shown.size(), 4) << "cut further than the room asks";
+  EXPECT_TRUE(button->image());
+  EXPECT_LE(button->intrinsicWidth(), button->width()) << "the title leaves the image no room";
+  EXPECT_EQ(button->toolTip(), longName);
+
+  page->currentConfiguredProfilePath = gimp;
+  popup->selectProfile(gimp);
+  EXPECT_EQ(button->attributedTitle().string(), "GIMP");
+  EXPECT_EQ(button->toolTip(), QString());
+}
+
 TEST_F(PopupTest, SwitchingOffShowsAllApplicationsAndTheInstructions) {
   agent->settings.set(kDaemonKeyProfilesEnabled, true);
   agent->settings.set("scrollingSpeed", 61);  // another setting of the device, not the switch's
