@@ -156,21 +156,35 @@ class WindowApplications : public ::testing::Test {
     if (!labelled(*shown, "Add application")) rig.click(*off);
     return rig.probeUntil([](const ProbedWindow& w) { return labelled(w, "Add application").has_value(); });
   }
+  // The window at rest (the popup's panels done sliding) with a row for every name, and the
+  // screen as it shows it; nullopt when it never comes.
+  std::optional<DesktopWindowRig::ScreenAtRest> restingWithRows(const std::vector<QString>& names) {
+    const auto showsAll = [&](const ProbedWindow& w) {
+      return std::all_of(names.begin(), names.end(), [&](const QString& name) { return rowNamed(w, name).has_value(); });
+    };
+    std::optional<DesktopWindowRig::ScreenAtRest> rested;
+    waitFor([&] {
+      if (!rig.probeUntil(showsAll)) return true;
+      rested = rig.screenAtRest();
+      return !rested || showsAll(rested->window);
+    });
+    if (rested && !showsAll(rested->window)) rested.reset();
+    return rested;
+  }
   // From the popup's profile list, the list of applications showing every name of `names`.
-  std::optional<ProbedWindow> openApplicationList(const std::vector<QString>& names) {
+  std::optional<DesktopWindowRig::ScreenAtRest> openApplicationList(const std::vector<QString>& names) {
     const auto popup = openPopup();
     if (!popup) return std::nullopt;
     rig.click(*labelled(*popup, "Add application"));
-    return rig.probeUntil([&](const ProbedWindow& w) {
-      return std::all_of(names.begin(), names.end(), [&](const QString& name) { return rowNamed(w, name).has_value(); });
-    });
+    return restingWithRows(names);
   }
 
   // One line for each name the window does not show as a row a click reaches with the icon
   // of its entry drawn in it.
-  std::vector<std::string> rowFaults(const ProbedWindow& w, const std::vector<MadeUpEntry>& entries) {
+  static std::vector<std::string> rowFaults(const DesktopWindowRig::ScreenAtRest& rested,
+                                            const std::vector<MadeUpEntry>& entries) {
     std::vector<std::string> faults;
-    const WindowPicture screen = rig.settledScreen();
+    const ProbedWindow& w = rested.window;
     for (const MadeUpEntry& entry : entries) {
       const std::string name = entry.name.toStdString();
       const auto row = rowNamed(w, entry.name);
@@ -180,7 +194,7 @@ class WindowApplications : public ::testing::Test {
       }
       if (!row->reachable()) faults.push_back(name + ": its row is covered by " + row->at().toStdString());
       const auto icon = iconOf(w, *row);
-      const QColor drawn = icon ? pixelAt(screen, icon->centre()) : QColor();
+      const QColor drawn = icon ? pixelAt(rested.screen, icon->centre()) : QColor();
       if (!icon || !near(drawn, entry.colour))
         faults.push_back(name + ": its row draws " + text(drawn) + " for its icon, not " + text(entry.colour));
     }
@@ -217,13 +231,15 @@ TEST_F(WindowApplications, EveryEntryOfEveryDataFolderIsARowOfItsOwnAndKeepsItsN
 
   ASSERT_TRUE(rig.open()) << rig.failure();
   ASSERT_TRUE(openPage(rig, kMouse)) << rig.failure() << rig.windowLog();
-  const auto list = openApplicationList(names);
-  ASSERT_TRUE(list) << "Add application does not list every entry\n" << rig.windowLog();
-  EXPECT_EQ(rowFaults(*list, all), std::vector<std::string>{}) << joined(rowFaults(*list, all));
+  const auto listed = openApplicationList(names);
+  ASSERT_TRUE(listed) << "Add application does not list every entry\n" << rig.windowLog();
+  const ProbedWindow& list = listed->window;
+  const auto faults = rowFaults(*listed, all);
+  EXPECT_EQ(faults, std::vector<std::string>{}) << joined(faults);
   EXPECT_TRUE(rig.screenshot("window-applications-every-entry")) << rig.failure();
 
   // The user's entry picked: a profile of its name for the program, made for that entry.
-  const auto delta = pick(*list, own.name);
+  const auto delta = pick(list, own.name);
   ASSERT_TRUE(delta) << "picking " << own.name.toStdString() << " stored no profile of its name\n" << rig.windowLog();
   EXPECT_EQ(delta->getString("path"), fs::canonical(kProgram).string());
   EXPECT_EQ(delta->getString("bundleId"), own.id);
@@ -240,23 +256,23 @@ TEST_F(WindowApplications, EveryEntryOfEveryDataFolderIsARowOfItsOwnAndKeepsItsN
   ASSERT_TRUE(popup) << "the popup stays after the pick";
   const auto profileList = openPopup();
   ASSERT_TRUE(profileList) << rig.windowLog();
-  const auto shown = rig.probeUntil([&](const ProbedWindow& w) { return rowNamed(w, own.name).has_value(); });
+  const auto shown = restingWithRows({own.name});
   ASSERT_TRUE(shown) << "the profile list does not name the profile";
-  EXPECT_EQ(rowFaults(*shown, {own}), std::vector<std::string>{}) << joined(rowFaults(*shown, {own}));
+  const auto profileFaults = rowFaults(*shown, {own});
+  EXPECT_EQ(profileFaults, std::vector<std::string>{}) << joined(profileFaults);
   EXPECT_TRUE(rig.screenshot("window-applications-profile-list")) << rig.failure();
 
   // The other entries of the program are still offered, each its own; one picked keeps its
   // own name and profile beside the first.
-  rig.click(*labelled(*shown, "Add application"));
+  rig.click(*labelled(shown->window, "Add application"));
   std::vector<QString> others;
   for (const MadeUpEntry& entry : system) others.push_back(entry.name);
-  const auto again = rig.probeUntil([&](const ProbedWindow& w) {
-    return std::all_of(others.begin(), others.end(), [&](const QString& name) { return rowNamed(w, name).has_value(); });
-  });
+  const auto again = restingWithRows(others);
   ASSERT_TRUE(again) << "the other entries of the program are no longer offered";
-  EXPECT_FALSE(rowNamed(*again, own.name)) << "the entry that has its profile is offered again";
-  EXPECT_EQ(rowFaults(*again, system), std::vector<std::string>{}) << joined(rowFaults(*again, system));
-  const auto beta = pick(*again, system[1].name);
+  EXPECT_FALSE(rowNamed(again->window, own.name)) << "the entry that has its profile is offered again";
+  const auto otherFaults = rowFaults(*again, system);
+  EXPECT_EQ(otherFaults, std::vector<std::string>{}) << joined(otherFaults);
+  const auto beta = pick(again->window, system[1].name);
   ASSERT_TRUE(beta) << "picking " << system[1].name.toStdString() << " stored no profile of its name\n" << rig.windowLog();
   EXPECT_EQ(beta->getString("bundleId"), system[1].id);
   EXPECT_TRUE(profileNamed(own.name)) << "the first profile went";
@@ -280,7 +296,7 @@ TEST_F(WindowApplications, ALongProfileNameIsCutOnThePagesButtonWhichKeepsTheIco
   ASSERT_TRUE(openPage(rig, kMouse)) << rig.failure() << rig.windowLog();
   const auto list = openApplicationList({entry.name});
   ASSERT_TRUE(list) << rig.windowLog();
-  ASSERT_TRUE(pick(*list, entry.name)) << rig.windowLog();
+  ASSERT_TRUE(pick(list->window, entry.name)) << rig.windowLog();
   const QString beginning = entry.name.left(12);
   const auto page = rig.probeUntil([&](const ProbedWindow& w) {
     const auto button = w.named("appSpecificSettingsButton");
@@ -316,8 +332,11 @@ TEST_F(WindowApplications, ThePopupOpensAtItsButtonFramedInTheWindowsColours) {
   for (const Case& c : {Case{kMouse, true}, Case{kKeyboard, false}}) {
     SCOPED_TRACE(nameOf(rig.devices, c.device));
     ASSERT_TRUE(openPage(rig, c.device)) << rig.failure() << rig.windowLog();
-    const auto shown = openPopup();
-    ASSERT_TRUE(shown) << "the application popup does not open\n" << rig.windowLog();
+    ASSERT_TRUE(openPopup()) << "the application popup does not open\n" << rig.windowLog();
+    // Read once it rests: its panels done sliding and growing.
+    const auto rested = rig.screenAtRest();
+    ASSERT_TRUE(rested) << "the screen does not hold still";
+    const ProbedWindow* shown = &rested->window;
     const auto popups = shown->find("CorvaneRectangularPopupView");
     ASSERT_EQ(popups.size(), 1u);
     const ProbedWidget popup = popups.front();
@@ -339,8 +358,6 @@ TEST_F(WindowApplications, ThePopupOpensAtItsButtonFramedInTheWindowsColours) {
                                                      << popup.describe();
 
     // Its colours, read from the screen: the frame line the palette's, the inside the window's.
-    const auto rested = rig.screenAtRest();
-    ASSERT_TRUE(rested) << "the screen does not hold still";
     const QRect r = onScreen(popup);
     const int middle = r.top() + 4 * r.height() / 5;
     const QColor line = pixelAt(rested->screen, QPoint(r.left(), middle));
