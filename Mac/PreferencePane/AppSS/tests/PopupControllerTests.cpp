@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <QApplication>
 #include <QFileSystemModel>
 #include <QLabel>
@@ -326,6 +328,38 @@ TEST_F(PopupTest, AddingAnApplicationFromTheListGivesTheAgentItsProgram) {
   EXPECT_EQ(settingsChanges, 1);
   EXPECT_EQ(page->button()->attributedTitle().string().toStdString(), "GIMP");
   EXPECT_EQ(popup->popupAlpha(), 0);
+}
+
+// Two entries of one program, the second's icon nowhere to be found: each has its row with its
+// own name, the one without an icon too, and a pick stores the picked entry's name (not the
+// program's first entry's). The second entry of the program then goes under its desktop file.
+TEST_F(PopupTest, EachEntryOfAProgramIsARowThatStoresItsOwnName) {
+  agent->settings.set(kDaemonKeyProfilesEnabled, true);
+  const auto server = desktop.systemApplications() / "org.example.EditorServer.desktop";
+  std::ofstream(server) << "[Desktop Entry]\nType=Application\nName=Editor Server\nExec=editor --server\n"
+                           "Icon=corvane-no-such-icon\n";
+  open(kPlainModel);
+  showPopup();
+  popup->appListTableView()->chooseRow(rowOf(popup->appListTableView(), "103"));
+  AppSSTableView* applications = popup->runningAppListTableView();
+  for (const char* name : {"Editor", "Editor Server", "GIMP"}) {
+    auto* cell = dynamic_cast<QBUIAppSSTableCellView*>(applications->cellWidget(rowOf(applications, name), 0));
+    ASSERT_TRUE(cell) << name << " has no row";
+    EXPECT_EQ(cell->name().toStdString(), name);
+  }
+  applications->chooseRow(rowOf(applications, "Editor Server"));
+  ASSERT_EQ(agent->profiles.size(), 1u);
+  EXPECT_EQ(agent->profiles[0].getString("name"), "Editor Server");
+  EXPECT_EQ(agent->profiles[0].getString("bundleId"), "org.example.EditorServer");
+  EXPECT_EQ(agent->profiles[0].getString("path"), editor);
+
+  showPopup();
+  popup->appListTableView()->chooseRow(rowOf(popup->appListTableView(), "103"));
+  applications->chooseRow(rowOf(applications, "Editor"));
+  ASSERT_EQ(agent->profiles.size(), 2u);
+  EXPECT_EQ(agent->profiles[1].getString("name"), "Editor");
+  EXPECT_EQ(agent->profiles[1].getString("path"), (desktop.systemApplications() / "org.example.Editor.desktop").string());
+  EXPECT_EQ(page->currentConfiguredProfilePath, agent->profiles[1].getString("path"));
 }
 
 // The application chooser as a person sees it: each application's row, grabbed from the
