@@ -194,10 +194,22 @@ std::optional<AppSSApplication> AppSSApplicationDiscovery::applicationOfProfile(
   return atPath;
 }
 
-std::size_t AppSSApplicationDiscovery::entriesStartingProgram(const std::string& path) {
-  indexIfNeeded();
-  const auto program = resolved(path);
-  return program ? byProgram_.count(program->string()) : 0;
+std::optional<fs::path> AppSSApplicationDiscovery::iconFileNamed(const std::string& name) const {
+  if (name.empty() || name.find('/') != std::string::npos || name == "." || name == "..") return std::nullopt;
+  static constexpr const char* kThemeFolders[] = {"32x32", "48x48", "24x24", "64x64", "128x128", "256x256",
+                                                  "22x22", "16x16", "512x512", "scalable"};
+  static constexpr const char* kExtensions[] = {".png", ".svg", ".xpm"};
+  std::vector<fs::path> candidates;
+  for (const fs::path& folder : dataFolders())
+    for (const char* size : kThemeFolders)
+      for (const char* extension : kExtensions) candidates.push_back(folder / "icons/hicolor" / size / "apps" / (name + extension));
+  for (const fs::path& folder : dataFolders())
+    for (const char* extension : kExtensions) candidates.push_back(folder / "pixmaps" / (name + extension));
+  for (const fs::path& candidate : candidates) {
+    std::error_code error;
+    if (fs::is_regular_file(candidate, error)) return candidate;
+  }
+  return std::nullopt;
 }
 
 bool AppSSApplicationDiscovery::isLocalOrSystemApplication(const AppSSApplication& application) const {

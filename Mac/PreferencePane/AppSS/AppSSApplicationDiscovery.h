@@ -58,8 +58,11 @@ class AppSSApplicationDiscovery {
   // when that entry starts the profile's program or is its desktop file, else the
   // application at `path`; nullopt when none is.
   std::optional<AppSSApplication> applicationOfProfile(const std::string& path, const std::string& identifier);
-  // How many entries start the program `path` (links resolved).
-  std::size_t entriesStartingProgram(const std::string& path);
+  // The file of the icon an entry names (its Icon key without a folder) as the data folders
+  // hold it in the fallback theme "hicolor" (the size nearest 32 first, then any scalable
+  // one) or among their pixmaps; nullopt when none does. For the icons the desktop's theme
+  // does not find: a theme needs its index, which a data folder of its own may lack.
+  std::optional<std::filesystem::path> iconFileNamed(const std::string& name) const;
   // Whether the application's desktop entry lies in the local or system applications folder.
   bool isLocalOrSystemApplication(const AppSSApplication& application) const;
 

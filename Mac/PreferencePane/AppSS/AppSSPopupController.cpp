@@ -537,9 +537,14 @@ std::optional<QPixmap> AppSSPopupController::applicationIcon(const std::string& 
 std::optional<QPixmap> AppSSPopupController::entryIcon(const std::string& desktopFile) const {
   auto bundle = corv::ApplicationBundle::atPath(desktopFile);
   if (!bundle) return std::nullopt;
-  auto icon = CorvaneAdditions::bundleIconWithSize(*bundle, 32);
-  if (!icon) return std::nullopt;
-  return QPixmap::fromImage(*icon);
+  if (auto icon = CorvaneAdditions::bundleIconWithSize(*bundle, 32)) return QPixmap::fromImage(*icon);
+  // A name the desktop's icon theme does not find: the file the data folders hold for it.
+  const AppSSApplicationDiscovery discovery(context_.discovery());
+  const auto file = discovery.iconFileNamed(bundle->entry.value("Icon").value_or(""));
+  if (!file) return std::nullopt;
+  const QPixmap image(QString::fromStdString(file->string()));
+  if (image.isNull()) return std::nullopt;
+  return image.scaled(32, 32, Qt::KeepAspectRatio, Qt::SmoothTransformation);
 }
 
 }  // namespace prefpane

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <thread>
 
 #include "Mac/PreferencePane/AppSS/AppSSApplicationList.h"
@@ -188,6 +189,32 @@ TEST_F(ApplicationListTest, EntriesSharingAProgramAreEachAnApplicationWithAProfi
   agent.profiles.back().set("bundleId", "");
   EXPECT_EQ(rows(compute(kPlainModel, &agent).applications),
             (std::vector<std::string>{"101", "editor", "GIMP", "108", "109", "110"}));
+}
+
+// An entry's icon named for the theme is found in the data folders' hicolor theme (the
+// user's folder first, in a folder the nearest size first) or their pixmaps, without the theme's index; a name that is a path or
+// that no folder holds finds nothing.
+TEST_F(ApplicationListTest, IconNamesAreFoundInTheDataFoldersOwnIcons) {
+  namespace fs = std::filesystem;
+  const fs::path user = desktop.root() / "home/.local/share", system = desktop.root() / "usr/share";
+  const auto place = [](const fs::path& file) {
+    fs::create_directories(file.parent_path());
+    std::ofstream(file) << "icon";
+    return file;
+  };
+  const fs::path big = place(system / "icons/hicolor/256x256/apps/org.example.Notes.png");
+  const fs::path near = place(system / "icons/hicolor/32x32/apps/org.example.Notes.png");
+  const fs::path pixmap = place(system / "pixmaps/editor.xpm");
+  AppSSApplicationDiscovery discovery(desktop.environment());
+  EXPECT_EQ(discovery.iconFileNamed("org.example.Notes"), near);
+  EXPECT_EQ(discovery.iconFileNamed("editor"), pixmap);
+  fs::remove(near);
+  EXPECT_EQ(discovery.iconFileNamed("org.example.Notes"), big);
+  const fs::path own = place(user / "icons/hicolor/scalable/apps/org.example.Notes.svg");
+  EXPECT_EQ(discovery.iconFileNamed("org.example.Notes"), own);
+  EXPECT_EQ(discovery.iconFileNamed("../pixmaps/editor"), std::nullopt);
+  EXPECT_EQ(discovery.iconFileNamed("gimp"), std::nullopt);
+  EXPECT_EQ(discovery.iconFileNamed(""), std::nullopt);
 }
 
 // Two computations at once take turns on the list lock and give the same list.
