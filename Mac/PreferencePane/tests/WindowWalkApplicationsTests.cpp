@@ -34,6 +34,9 @@ struct MadeUpEntry {
   std::string id;
   QString name;
   QColor colour;
+  // Its icon named as the icon theme knows it (installed in its data folder's hicolor
+  // theme), else given as a file.
+  bool themedIcon = false;
 };
 
 // The shown label with that text, whole in view.
@@ -99,14 +102,15 @@ class WindowApplications : public ::testing::Test {
   // square of its colour.
   void install(const fs::path& folder, const MadeUpEntry& entry) {
     fs::create_directories(folder / "applications");
-    fs::create_directories(rig.home / "icons");
-    const fs::path icon = rig.home / "icons" / (entry.id + ".png");
+    const fs::path icons = entry.themedIcon ? folder / "icons/hicolor/48x48/apps" : rig.home / "icons";
+    fs::create_directories(icons);
+    const fs::path icon = icons / (entry.id + ".png");
     QImage image(48, 48, QImage::Format_ARGB32);
     image.fill(entry.colour);
     ASSERT_TRUE(image.save(QString::fromStdString(icon.string())));
     std::ofstream(folder / "applications" / (entry.id + ".desktop"))
         << "[Desktop Entry]\nType=Application\nName=" << entry.name.toStdString() << "\nExec=" << kProgram
-        << "\nIcon=" << icon.string() << "\n";
+        << "\nIcon=" << (entry.themedIcon ? entry.id : icon.string()) << "\n";
   }
 
   std::uint32_t mouseUnit() {
@@ -220,8 +224,8 @@ class WindowApplications : public ::testing::Test {
 TEST_F(WindowApplications, EveryEntryOfEveryDataFolderIsARowOfItsOwnAndKeepsItsNameAsAProfile) {
   const std::vector<MadeUpEntry> system{{"com.corvane.madeup.Alpha", "Corvane Alpha", QColor(220, 40, 40)},
                                         {"com.corvane.madeup.Beta", "Corvane Beta", QColor(40, 200, 60)},
-                                        {"com.corvane.madeup.Gamma", "Corvane Gamma", QColor(40, 80, 230)}};
-  const MadeUpEntry own{"com.corvane.madeup.Delta", "Corvane Delta", QColor(230, 200, 30)};
+                                        {"com.corvane.madeup.Gamma", "Corvane Gamma", QColor(40, 80, 230), true}};
+  const MadeUpEntry own{"com.corvane.madeup.Delta", "Corvane Delta", QColor(230, 200, 30), true};
   for (const MadeUpEntry& entry : system) install(dataFolder(), entry);
   install(userFolder(), own);
   std::vector<MadeUpEntry> all = system;
