@@ -6,7 +6,6 @@
 #include <string>
 #include <utility>
 
-#include "Platform/plist/DictionaryIndex.h"
 #include "Platform/plist/Value.h"
 
 namespace plist {
@@ -17,13 +16,12 @@ class DictionaryBuilder {
   DictionaryBuilder(const DictionaryBuilder&) = delete;
   DictionaryBuilder& operator=(const DictionaryBuilder&) = delete;
 
-  void add(std::string key, Value value) { indexed_.set(std::move(key), std::move(value)); }
+  void add(std::string key, Value value) { dictionary_.set(key, std::move(value)); }
 
   Dictionary build() && { return std::move(dictionary_); }
 
  private:
   Dictionary dictionary_;
-  IndexedDictionary indexed_{dictionary_};
 };
 
 }  // namespace plist

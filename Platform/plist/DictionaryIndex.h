@@ -1,21 +1,16 @@
 #pragma once
-// DictionaryIndex: the positions of a dictionary's keys, for work that looks up many keys
-// in one dictionary (building it from a file or a message, merging a caller's settings
-// into the stored ones, comparing two dictionaries). A dictionary searches its entries
-// one by one, which is right for the few keys a settings dictionary usually holds; over
-// many keys that makes such work quadratic. With the index each look-up takes constant
-// time. Small dictionaries are still searched directly: the index is built only once the
-// dictionary holds kLinearLimit entries.
+// DictionaryIndex and IndexedDictionary: views of a dictionary for work that looks up many
+// keys in it (merging a caller's settings into the stored ones, comparing two
+// dictionaries). The dictionary indexes its own keys now (see Value.h), so a look-up
+// through these takes constant time as any look-up does; they stay for the callers that
+// ask for a key's position or read and set through one object.
 //
-// The index reads the dictionary it was made for and is valid as long as that dictionary
-// changes only through IndexedDictionary (or not at all).
+// Each reads the dictionary it was made for, which may change meanwhile.
 
 #include <cstddef>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 
 #include "Platform/plist/Value.h"
 
@@ -23,41 +18,34 @@ namespace plist {
 
 class DictionaryIndex {
  public:
-  static constexpr std::size_t kLinearLimit = 16;
+  // The size from which the dictionary indexes its keys.
+  static constexpr std::size_t kLinearLimit = Dictionary::kIndexedFrom;
 
-  explicit DictionaryIndex(const Dictionary& dictionary);
+  explicit DictionaryIndex(const Dictionary& dictionary) : dictionary_(dictionary) {}
 
   // The position of key among the dictionary's entries.
   std::optional<std::size_t> find(std::string_view key) const;
-  // Records an entry just appended at the end of the dictionary.
-  void appended();
+  // Nothing to do: the dictionary has indexed an entry appended to it already.
+  void appended() {}
 
  private:
-  struct KeyHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
-  };
-  void indexFrom(std::size_t position);
-
   const Dictionary& dictionary_;
-  std::unordered_map<std::string, std::size_t, KeyHash, std::equal_to<>> positions_;
 };
 
-// A dictionary changed through its index: many keys are read and set in linear time.
+// A dictionary read and set through one object.
 class IndexedDictionary {
  public:
-  explicit IndexedDictionary(Dictionary& dictionary) : dictionary_(dictionary), index_(dictionary) {}
+  explicit IndexedDictionary(Dictionary& dictionary) : dictionary_(dictionary) {}
   IndexedDictionary(const IndexedDictionary&) = delete;
   IndexedDictionary& operator=(const IndexedDictionary&) = delete;
 
   // The value under key, or nullptr.
-  Value* get(std::string_view key);
+  Value* get(std::string_view key) { return dictionary_.get(key); }
   // Sets key to value: replaces in place when present, appends otherwise.
-  void set(std::string key, Value value);
+  void set(std::string key, Value value) { dictionary_.set(key, std::move(value)); }
 
  private:
   Dictionary& dictionary_;
-  DictionaryIndex index_;
 };
 
 }  // namespace plist

@@ -7,7 +7,7 @@
 #include <limits>
 #include <stdexcept>
 
-#include "Platform/plist/DictionaryIndex.h"
+#include "Platform/plist/KeyPositions.h"
 
 namespace plist {
 
@@ -29,11 +29,21 @@ const char* kindName(Kind kind) {
 // ---- Dictionary ------------------------------------------------------------------------
 
 Dictionary::Dictionary() = default;
-Dictionary::Dictionary(const Dictionary&) = default;
 Dictionary::Dictionary(Dictionary&&) noexcept = default;
-Dictionary& Dictionary::operator=(const Dictionary&) = default;
 Dictionary& Dictionary::operator=(Dictionary&&) noexcept = default;
 Dictionary::~Dictionary() = default;
+
+Dictionary::Dictionary(const Dictionary& other)
+    : entries_(other.entries_),
+      positions_(other.positions_ ? std::make_unique<KeyPositions>(*other.positions_) : nullptr) {}
+
+Dictionary& Dictionary::operator=(const Dictionary& other) {
+  if (this != &other) {
+    Dictionary copy(other);
+    *this = std::move(copy);
+  }
+  return *this;
+}
 
 Dictionary::Dictionary(std::initializer_list<Entry> entries) {
   entries_.reserve(entries.size());
@@ -42,45 +52,91 @@ Dictionary::Dictionary(std::initializer_list<Entry> entries) {
 
 std::size_t Dictionary::size() const { return entries_.size(); }
 bool Dictionary::empty() const { return entries_.empty(); }
-bool Dictionary::contains(std::string_view key) const { return get(key) != nullptr; }
+bool Dictionary::contains(std::string_view key) const { return positionOf(key).has_value(); }
+
+std::optional<std::size_t> Dictionary::positionOf(std::string_view key) const {
+  if (positions_)
+    return positions_->find(KeyPositions::hash(key),
+                            [&](std::size_t position) { return entries_[position].key == key; });
+  for (std::size_t position = 0; position < entries_.size(); ++position)
+    if (entries_[position].key == key) return position;
+  return std::nullopt;
+}
+
+Dictionary::const_iterator Dictionary::find(std::string_view key) const {
+  const auto position = positionOf(key);
+  return position ? entries_.begin() + static_cast<std::ptrdiff_t>(*position) : entries_.end();
+}
+
+Dictionary::iterator Dictionary::find(std::string_view key) {
+  const auto position = positionOf(key);
+  return position ? entries_.begin() + static_cast<std::ptrdiff_t>(*position) : entries_.end();
+}
 
 const Value* Dictionary::get(std::string_view key) const {
-  for (const Entry& e : entries_) {
-    if (e.key == key) return &e.value;
-  }
-  return nullptr;
+  const auto position = positionOf(key);
+  return position ? &entries_[*position].value : nullptr;
 }
 
 Value* Dictionary::get(std::string_view key) {
-  for (Entry& e : entries_) {
-    if (e.key == key) return &e.value;
+  const auto position = positionOf(key);
+  return position ? &entries_[*position].value : nullptr;
+}
+
+void Dictionary::indexAll() {
+  auto positions = std::make_unique<KeyPositions>();
+  for (const Entry& e : entries_) {
+    positions->reserveOneMore();
+    positions->append(KeyPositions::hash(e.key));
   }
-  return nullptr;
+  positions_ = std::move(positions);
+}
+
+// The index makes its room first, so that a failure leaves the entries and the index as
+// they were.
+Entry& Dictionary::append(std::string key, Value value) {
+  const std::uint32_t hash = KeyPositions::hash(key);
+  if (positions_) positions_->reserveOneMore();
+  entries_.push_back(Entry{std::move(key), std::move(value)});
+  if (positions_) {
+    positions_->append(hash);
+  } else if (entries_.size() >= kIndexedFrom) {
+    try {
+      indexAll();
+    } catch (...) {
+      entries_.pop_back();
+      throw;
+    }
+  }
+  return entries_.back();
 }
 
 Value& Dictionary::operator[](std::string_view key) {
   if (Value* v = get(key)) return *v;
-  entries_.push_back(Entry{std::string(key), Value()});
-  return entries_.back().value;
+  return append(std::string(key), Value()).value;
 }
 
 void Dictionary::set(std::string_view key, Value value) {
   if (Value* v = get(key)) {
     *v = std::move(value);
   } else {
-    entries_.push_back(Entry{std::string(key), std::move(value)});
+    append(std::string(key), std::move(value));
   }
 }
 
 bool Dictionary::remove(std::string_view key) {
-  auto it = std::find_if(entries_.begin(), entries_.end(),
-                         [&](const Entry& e) { return e.key == key; });
-  if (it == entries_.end()) return false;
-  entries_.erase(it);
+  const auto position = positionOf(key);
+  if (!position) return false;
+  if (positions_) positions_->erase(KeyPositions::hash(key), *position);
+  entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(*position));
+  if (entries_.size() < kIndexedFrom) positions_.reset();
   return true;
 }
 
-void Dictionary::clear() { entries_.clear(); }
+void Dictionary::clear() {
+  entries_.clear();
+  positions_.reset();
+}
 
 std::string Dictionary::getString(std::string_view key, std::string_view fallback) const {
   const Value* v = get(key);
@@ -124,24 +180,20 @@ Dictionary::iterator Dictionary::end() { return entries_.end(); }
 Dictionary::const_iterator Dictionary::begin() const { return entries_.begin(); }
 Dictionary::const_iterator Dictionary::end() const { return entries_.end(); }
 
-void Dictionary::appendUnchecked(std::string key, Value value) {
-  entries_.push_back(Entry{std::move(key), std::move(value)});
-}
+void Dictionary::appendUnchecked(std::string key, Value value) { append(std::move(key), std::move(value)); }
 
 void Dictionary::reserve(std::size_t n) { entries_.reserve(n); }
 
 namespace {
 
 // Whether two dictionaries hold the same keys with values alike by `same`, whatever their
-// order: the keys of the other are looked up through an index, so that comparing large
-// dictionaries stays linear.
+// order.
 template <class Same>
 bool sameEntries(const Dictionary& one, const Dictionary& other, Same same) {
   if (one.size() != other.size()) return false;
-  const DictionaryIndex index(other);
   for (const Entry& e : one) {
-    auto position = index.find(e.key);
-    if (!position || !same(e.value, other.begin()[static_cast<std::ptrdiff_t>(*position)].value)) return false;
+    const Value* theirs = other.get(e.key);
+    if (!theirs || !same(e.value, *theirs)) return false;
   }
   return true;
 }

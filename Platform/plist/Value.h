@@ -6,9 +6,12 @@
 //
 // Kinds and their storage:
 //   Null        the default state; property-list files cannot hold it (writers refuse it)
-//   Dictionary  string keys in insertion order (a vector of entries, linear lookup: the
-//               dictionaries of settings files are small). Setting an existing key keeps
-//               its position; readers keep the order of the file.
+//   Dictionary  string keys in insertion order: a vector of entries, and once it holds
+//               kIndexedFrom entries an index of their positions (KeyPositions), so that
+//               finding a key takes constant time however many it holds. Setting an
+//               existing key keeps its position, a new key goes last, removing a key moves
+//               the ones behind it forward (set again, it goes last); readers keep the
+//               order of the file. Keys are not to be changed through an iterator.
 //   Array       std::vector<Value>
 //   String      UTF-8 std::string
 //   Integer     a signed 64-bit value, or an unsigned one above INT64_MAX. Unsigned values
@@ -40,6 +43,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -80,11 +84,16 @@ const char* kindName(Kind kind);
 
 // A dictionary entry: key and value.
 struct Entry;
+class KeyPositions;
 
 class Dictionary {
  public:
   using iterator = std::vector<Entry>::iterator;
   using const_iterator = std::vector<Entry>::const_iterator;
+
+  // The size from which the positions of the keys are indexed; smaller dictionaries are
+  // searched entry by entry, which is quicker for a few keys.
+  static constexpr std::size_t kIndexedFrom = 16;
 
   Dictionary();
   Dictionary(std::initializer_list<Entry> entries);  // a repeated key: the last value wins
@@ -97,6 +106,10 @@ class Dictionary {
   std::size_t size() const;
   bool empty() const;
   bool contains(std::string_view key) const;
+
+  // The entry of key, or end().
+  const_iterator find(std::string_view key) const;
+  iterator find(std::string_view key);
 
   // The value under key, or nullptr.
   const Value* get(std::string_view key) const;
@@ -125,7 +138,7 @@ class Dictionary {
   const_iterator begin() const;
   const_iterator end() const;
 
-  // Appends without looking for an existing key: for readers that have checked already.
+  // Appends without looking for an existing key: for callers that know it is new.
   void appendUnchecked(std::string key, Value value);
   void reserve(std::size_t n);
 
@@ -133,7 +146,12 @@ class Dictionary {
   bool isEqual(const Dictionary& other) const;     // Foundation-like, key order ignored
 
  private:
+  std::optional<std::size_t> positionOf(std::string_view key) const;
+  Entry& append(std::string key, Value value);
+  void indexAll();
+
   std::vector<Entry> entries_;
+  std::unique_ptr<KeyPositions> positions_;  // held from kIndexedFrom entries on
 };
 
 class Value {
