@@ -21,12 +21,14 @@ void BusForegroundSource::begin(std::function<void()> switched) {
   alive_ = std::make_shared<bool>(true);
   switched_ = std::move(switched);
   front_.reset();
+  news_.forget();
 }
 
 void BusForegroundSource::end() {
   alive_.reset();
   switched_ = {};
   front_.reset();
+  news_.forget();
 }
 
 void BusForegroundSource::tell(const std::string& line) const {
@@ -50,7 +52,7 @@ void BusForegroundSource::report(const std::string& sender, const std::string& a
       front_.reset();
     else
       front_ = identity_.application(pid_t(pid), applicationId, windowClass);
-    if (switched_) switched_();
+    if (switched_ && news_.isNews(front_)) switched_();
   });
   afterCall();
 }

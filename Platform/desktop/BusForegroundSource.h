@@ -39,7 +39,8 @@ class BusForegroundSource : public ForegroundSource {
   // Ends the round: later answers and records are dropped.
   void end();
   // A record of the window in front from `sender`: taken when the sender is the user's own
-  // (no application id nor class: no window has the focus), then the listener is told.
+  // (no application id nor class: no window has the focus), then the listener is told when
+  // the application in front is another (FrontApplicationNews).
   void report(const std::string& sender, const std::string& applicationId, const std::string& windowClass,
               std::uint32_t pid);
   void tell(const std::string& line) const;
@@ -56,6 +57,7 @@ class BusForegroundSource : public ForegroundSource {
   ApplicationIdentity& identity_;
   std::function<void()> switched_;
   std::optional<ForegroundApplication> front_;
+  FrontApplicationNews news_;
   std::shared_ptr<bool> alive_;
 };
 

@@ -35,12 +35,31 @@ struct ForegroundApplication {
 class ForegroundSource {
  public:
   virtual ~ForegroundSource() = default;
-  // Calls `switched` on `loop` each time the active window changes. False when the desktop
-  // cannot be watched (no display).
+  // Calls `switched` on `loop` each time the application in front changes (see
+  // FrontApplicationNews). False when the desktop cannot be watched (no display).
   virtual bool start(runloop::RunLoop& loop, std::function<void()> switched) = 0;
   virtual void stop() = 0;
   // The application of the active window now; nullopt when there is none or it is unknown.
   virtual std::optional<ForegroundApplication> activeApplication() = 0;
+};
+
+// Which readings of the application in front a source tells as a switch: one that differs
+// from the last told, no window in front counting as a reading of its own. A window
+// announced again, or another window of the same application, is no switch (a desktop may
+// announce the active window many times a second). The first reading is always told, and
+// once the source loses what it watched, forget() makes the next one a first again.
+class FrontApplicationNews {
+ public:
+  // Whether `front` is to be told; remembered as the last told when it is.
+  bool isNews(const std::optional<ForegroundApplication>& front) {
+    if (told_ && *told_ == front) return false;
+    told_ = front;
+    return true;
+  }
+  void forget() { told_.reset(); }
+
+ private:
+  std::optional<std::optional<ForegroundApplication>> told_;  // empty: nothing told yet
 };
 
 class FakeForegroundSource : public ForegroundSource {

@@ -39,7 +39,7 @@ void SwayForegroundSource::readEvents() {
     failure_ = "the compositor closed its IPC connection";
     source_->cancel();
   }
-  if (changed && switched_) switched_();
+  if (changed && switched_ && news_.isNews(activeApplication())) switched_();
 }
 
 void SwayForegroundSource::stop() {
@@ -48,6 +48,7 @@ void SwayForegroundSource::stop() {
   events_.reset();
   requests_.reset();
   switched_ = {};
+  news_.forget();
 }
 
 std::optional<ForegroundApplication> SwayForegroundSource::activeApplication() {

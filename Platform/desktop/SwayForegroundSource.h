@@ -1,7 +1,8 @@
 #pragma once
 // The application in front under sway (and compositors speaking its IPC): one connection
 // subscribed to window and workspace events, watched on the loop given to start(), and one
-// for asking which window has the focus (GET_TREE).
+// for asking which window has the focus (GET_TREE). A switch is told when the application
+// in front is another (FrontApplicationNews): a title changed or a window marked is none.
 
 #include <memory>
 #include <string>
@@ -34,6 +35,7 @@ class SwayForegroundSource : public ForegroundSource {
   std::unique_ptr<SwayIpc> requests_;
   runloop::SourceRef source_;
   std::function<void()> switched_;
+  FrontApplicationNews news_;
   std::string failure_;
 };
 

@@ -112,14 +112,19 @@ bool X11ForegroundSource::open() {
       }
     });
     if (!held) return serverLost();
-    if (changed && switched_) switched_();
+    if (changed) tellWhenSwitched();
   });
   connection_ = std::move(c);
   return true;
 }
 
+void X11ForegroundSource::tellWhenSwitched() {
+  if (switched_ && news_.isNews(activeApplication())) switched_();
+}
+
 void X11ForegroundSource::serverLost() {
   connection_->source->cancel();
+  news_.forget();
   followServer();
 }
 
@@ -132,7 +137,7 @@ void X11ForegroundSource::followServer() {
     platform_log::write(platform_log::Level::Info, "x11", again ? "The foreground source uses the X server of %s again"
                                                               : "The foreground source uses the X server of %s",
                         DisplayString(connection_->display));
-    if (switched_) switched_();
+    tellWhenSwitched();
     return true;
   });
 }
@@ -140,6 +145,7 @@ void X11ForegroundSource::followServer() {
 void X11ForegroundSource::stop() {
   serverReturn_.stop();
   connection_.reset();
+  news_.forget();
 }
 
 std::optional<ForegroundApplication> X11ForegroundSource::activeApplication() {

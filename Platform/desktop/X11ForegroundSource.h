@@ -1,8 +1,10 @@
 #pragma once
 // The application in front on an X11 desktop (see ForegroundSource.h). Watches the root
 // window's _NET_ACTIVE_WINDOW through the display connection's descriptor on the loop
-// given to start(). When the server goes away, or none answers at the start, it watches the
-// server that answers on the display next (X11ServerReturn), and reports a switch then.
+// given to start(), and tells a switch when the application of the active window is another
+// (FrontApplicationNews), not at each notice of the property. When the server goes away, or none answers at the start, it
+// watches the server that answers on the display next (X11ServerReturn), and tells the
+// application in front there as a switch.
 
 #include <memory>
 #include <string>
@@ -30,6 +32,8 @@ class X11ForegroundSource : public ForegroundSource {
   // The connection's server went away: its watch ends and the display is watched for the next.
   void serverLost();
   void followServer();
+  // Tells a switch when the application in front now is news.
+  void tellWhenSwitched();
 
   std::string displayName_;
   ApplicationIdentity& identity_;
@@ -37,6 +41,7 @@ class X11ForegroundSource : public ForegroundSource {
   std::function<void()> switched_;
   std::unique_ptr<Connection> connection_;
   X11ServerReturn serverReturn_;
+  FrontApplicationNews news_;
 };
 
 }  // namespace desktop

@@ -176,8 +176,10 @@ TEST_F(KWinSession, TheScriptIsLoadedAndRunAndItsCallsFromKWinTellTheWindowInFro
   EXPECT_EQ(app->path, std::filesystem::read_symlink("/proc/self/exe").string());
 
   // A window KWin knows no desktop file of (its class names it), and a pid that is no
-  // process id.
+  // process id; each after the notes window again, so that each is another application.
   for (const char* pid : {"0", "-1", "4294967297", "12ab", ""}) {
+    kwin.activate("notes", "org.example.Notes", std::to_string(::getpid()));
+    ASSERT_TRUE(waitFor([&] { return front() && front()->windowClass == "notes"; })) << pid;
     const int before = switchCount();
     kwin.activate("Made-Up-Tool", "", pid);
     ASSERT_TRUE(waitFor([&] { return switchCount() == before + 1; })) << pid;
@@ -185,6 +187,25 @@ TEST_F(KWinSession, TheScriptIsLoadedAndRunAndItsCallsFromKWinTellTheWindowInFro
     EXPECT_EQ(front()->windowClass, "Made-Up-Tool") << pid;
     EXPECT_EQ(front()->pid, 0) << pid;
   }
+}
+
+TEST_F(KWinSession, OnlyAnotherApplicationActivatedIsASwitch) {
+  ConnectionOnLoop kwinSide(bus->address());
+  FakeKWin kwin(kwinSide);
+  startSource();
+  ASSERT_TRUE(waitFor([&] { return kwin.seen().size() == 3; })) << logText();
+  const std::string self = std::to_string(::getpid());
+  kwin.activate("notes", "org.example.Notes", self);
+  ASSERT_TRUE(waitFor([&] { return switchCount() == 1; }));
+  // The same window activated again, or another window of it: KWin tells the same record.
+  for (int i = 0; i < 50; ++i) kwin.activate("notes", "org.example.Notes", self);
+  // The calls are taken in order: once the next application is in front, all are taken.
+  kwin.activate("sketch", "", std::to_string(::getppid()));
+  ASSERT_TRUE(waitFor([&] { return front() && front()->windowClass == "sketch"; })) << logText();
+  EXPECT_EQ(switchCount(), 2);
+  kwin.activate("notes", "org.example.Notes", self);
+  ASSERT_TRUE(waitFor([&] { return front() && front()->windowClass == "notes"; })) << logText();
+  EXPECT_EQ(switchCount(), 3);
 }
 
 TEST_F(KWinSession, CallsFromAnyoneButKWinOfTheSameUserAreIgnored) {

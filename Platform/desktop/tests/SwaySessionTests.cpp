@@ -91,6 +91,39 @@ TEST_F(SwaySession, TheFocusedWindowIsReportedWithItsDesktopEntryIdAndEachSwitch
   source.stop();
 }
 
+// Steps the loop until a step runs something: the source's read of the events sway sent it.
+bool serveNextRead(runloop::ManualRunLoop& loop) {
+  return waitFor([&] { return loop.runOnce() != 0; });
+}
+
+TEST_F(SwaySession, OnlyAnotherApplicationInFrontIsASwitch) {
+  ApplicationIdentity identity(corv::DesktopEntryDirectories{{}});
+  runloop::ManualRunLoop loop;
+  SwayForegroundSource source(sway->socket(), identity);
+  int switches = 0;
+  ASSERT_TRUE(source.start(loop, [&] { ++switches; })) << source.failure();
+  auto notes = sway->openWindow("notes");
+  ASSERT_TRUE(waitFor([&] { return focusedAppId() == "notes"; })) << sway->logText();
+  ASSERT_TRUE(waitFor([&] {
+    loop.runOnce();
+    return switches == 1;
+  }));
+  // Each mark of the window in front is a window event of its own: no switch.
+  for (int i = 0; i < 20; ++i) {
+    ASSERT_TRUE(ipc->request(SwayIpc::kRunCommand, "mark --add --toggle corvane"));
+    ASSERT_TRUE(serveNextRead(loop)) << "mark " << i;
+  }
+  EXPECT_EQ(switches, 1);
+  auto sketch = sway->openWindow("sketch");
+  ASSERT_TRUE(waitFor([&] {
+    loop.runOnce();
+    const auto front = source.activeApplication();
+    return front && front->applicationId == "sketch";
+  })) << sway->logText();
+  EXPECT_EQ(switches, 2);
+  source.stop();
+}
+
 TEST_F(SwaySession, TheSessionsSourceNamesApplicationsThroughTheIdentityItIsHanded) {
   // Only the identity handed to the maker knows "quill": no folder of the environment does.
   corv::testing::TempDir data;

@@ -1,6 +1,7 @@
 // The X11 foreground source on a private X server that is not up yet when the source starts,
 // or that ends under it: once a server answers on the display, the source watches it, tells
-// a switch and reads the window made active there.
+// a switch and reads the window made active there. And on a server that announces the active
+// window again and again: only another application in front is a switch.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -20,6 +21,7 @@
 // Xlib's headers define short macro names; they come last.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace desktop {
 namespace {
@@ -117,6 +119,108 @@ TEST_P(X11ForegroundSourceNextServer, WatchesTheServerThatAnswersOnTheDisplay) {
       },
       "a switch told and this process's window read on the next server"))
       << "switches told: " << switches - before << ", front process: " << (front ? front->pid : 0);
+  source.stop();
+}
+
+// Windows on `name`'s server, made active as a window manager announces them: each
+// announcement writes _NET_ACTIVE_WINDOW again, whether or not it changed.
+class AnnouncingWindowManager {
+ public:
+  explicit AnnouncingWindowManager(const std::string& name) : display_(XOpenDisplay(name.c_str())) {}
+  ~AnnouncingWindowManager() {
+    if (display_) XCloseDisplay(display_);
+  }
+  AnnouncingWindowManager(const AnnouncingWindowManager&) = delete;
+  AnnouncingWindowManager& operator=(const AnnouncingWindowManager&) = delete;
+
+  bool connected() const { return display_ != nullptr; }
+
+  // A window of process `pid` whose WM_CLASS is `windowClass`.
+  Window window(pid_t pid, const char* windowClass) {
+    const Window window = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 10, 10, 0, 0, 0);
+    unsigned long number = static_cast<unsigned long>(pid);
+    XChangeProperty(display_, window, XInternAtom(display_, "_NET_WM_PID", False), XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&number), 1);
+    std::string name = windowClass;
+    XClassHint hint{name.data(), name.data()};
+    XSetClassHint(display_, window, &hint);
+    XSync(display_, False);
+    return window;
+  }
+
+  // Announces `window` as the active one; the server has handled it on return.
+  void announce(Window window) {
+    unsigned long active = window;
+    XChangeProperty(display_, DefaultRootWindow(display_), XInternAtom(display_, "_NET_ACTIVE_WINDOW", False),
+                    XA_WINDOW, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&active), 1);
+    XSync(display_, False);
+  }
+
+ private:
+  Display* display_;
+};
+
+// Steps the loop until a step runs something: the source's read of the notices the server
+// sent it (each announcement is one notice, handled on its own).
+bool serveNextRead(runloop::ManualRunLoop& loop) {
+  const auto end = std::chrono::steady_clock::now() + corv::testing::patience();
+  while (loop.runOnce() == 0) {
+    if (std::chrono::steady_clock::now() > end) {
+      corv::testing::reportGaveUp("the source to read the server's notice", {}, corv::testing::patience());
+      return false;
+    }
+  }
+  return true;
+}
+
+TEST(X11ForegroundSourceSwitches, OnlyAnotherApplicationInFrontIsASwitch) {
+  if (access(corv::testing::kXvfb, X_OK) != 0) GTEST_SKIP() << "Xvfb is not installed";
+  corv::testing::PrivateXServer server;
+  ASSERT_FALSE(server.name().empty()) << "Xvfb did not start";
+  ApplicationIdentity identity(corv::DesktopEntryDirectories{{}});
+  runloop::ManualRunLoop loop;
+  X11ForegroundSource source(server.name(), identity);
+  int switches = 0;
+  ASSERT_TRUE(source.start(loop, [&] { ++switches; }));
+
+  AnnouncingWindowManager manager(server.name());
+  ASSERT_TRUE(manager.connected());
+  const Window notes = manager.window(getpid(), "CorvaneNotes");
+  const Window moreNotes = manager.window(getpid(), "CorvaneNotes");  // another window of the same
+  const Window sketch = manager.window(getppid(), "CorvaneSketch");    // another process's
+
+  struct Step {
+    const char* what;
+    Window announced;
+    int times;
+    int switchesAfter;
+    const char* frontClass;  // none: no application in front
+  } steps[] = {
+      {"the first window in front", notes, 1, 1, "CorvaneNotes"},
+      {"the same window announced again", notes, 200, 1, "CorvaneNotes"},
+      {"another window of the same application", moreNotes, 1, 1, "CorvaneNotes"},
+      {"that window announced again", moreNotes, 50, 1, "CorvaneNotes"},
+      {"another application", sketch, 1, 2, "CorvaneSketch"},
+      {"it announced again", sketch, 20, 2, "CorvaneSketch"},
+      {"no window in front", 0, 1, 3, nullptr},
+      {"no window announced again", 0, 10, 3, nullptr},
+      {"back to the first application", notes, 1, 4, "CorvaneNotes"},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.what);
+    for (int i = 0; i < step.times; ++i) {
+      manager.announce(step.announced);
+      ASSERT_TRUE(serveNextRead(loop));
+    }
+    EXPECT_EQ(switches, step.switchesAfter);
+    const auto front = source.activeApplication();
+    if (!step.frontClass) {
+      EXPECT_EQ(front, std::nullopt);
+      continue;
+    }
+    ASSERT_TRUE(front);
+    EXPECT_EQ(front->windowClass, step.frontClass);
+  }
   source.stop();
 }
 
