@@ -84,6 +84,10 @@ Value* Dictionary::get(std::string_view key) {
 }
 
 void Dictionary::indexAll() {
+  if (entries_.size() < kIndexedFrom) {
+    positions_.reset();
+    return;
+  }
   auto positions = std::make_unique<KeyPositions>();
   for (const Entry& e : entries_) {
     positions->reserveOneMore();
@@ -131,6 +135,30 @@ bool Dictionary::remove(std::string_view key) {
   entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(*position));
   if (entries_.size() < kIndexedFrom) positions_.reset();
   return true;
+}
+
+std::size_t Dictionary::removeIf(const std::function<bool(const Entry&)>& removed) {
+  auto kept = entries_.begin();
+  auto entry = entries_.begin();
+  try {
+    for (; entry != entries_.end(); ++entry) {
+      if (removed(*entry)) continue;
+      if (kept != entry) *kept = std::move(*entry);
+      ++kept;
+    }
+  } catch (...) {
+    // What was judged so far is removed: the entries and the index stay one.
+    entries_.erase(kept, entry);
+    positions_.reset();
+    indexAll();
+    throw;
+  }
+  const auto count = static_cast<std::size_t>(entries_.end() - kept);
+  if (count == 0) return 0;
+  entries_.erase(kept, entries_.end());
+  positions_.reset();  // without an index a look-up searches the entries: never wrong
+  indexAll();
+  return count;
 }
 
 void Dictionary::clear() {

@@ -42,6 +42,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -120,8 +121,12 @@ class Dictionary {
 
   // Sets key to value: replaces in place when present, appends otherwise.
   void set(std::string_view key, Value value);
-  // Removes key; returns whether it was there.
+  // Removes key; returns whether it was there. The keys behind it move forward, which takes
+  // time linear in the size: to remove many keys, removeIf() takes one pass.
   bool remove(std::string_view key);
+  // Removes every entry `removed` accepts, in one pass; the others keep their order.
+  // Returns how many were removed.
+  std::size_t removeIf(const std::function<bool(const Entry&)>& removed);
   void clear();
 
   // Typed lookups: the default when the key is missing or holds another kind.
@@ -148,6 +153,7 @@ class Dictionary {
  private:
   std::optional<std::size_t> positionOf(std::string_view key) const;
   Entry& append(std::string key, Value value);
+  // Indexes the entries from scratch (none below kIndexedFrom).
   void indexAll();
 
   std::vector<Entry> entries_;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <functional>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -121,6 +122,35 @@ const OrderCase kOrderCases[] = {
        for (auto key = k.rbegin(); key != k.rend(); ++key) d.set(*key, 0);
      },
      [](Keys k) { return Keys(k.rbegin(), k.rend()); }},
+    {"removing every third key in one pass keeps the others' order", 0,
+     [](Dictionary& d, const Keys& k) {
+       std::size_t i = 0;
+       EXPECT_EQ(d.removeIf([&](const Entry&) { return i++ % 3 == 0; }), (k.size() + 2) / 3);
+     },
+     [](Keys k) {
+       Keys kept;
+       for (std::size_t i = 0; i < k.size(); ++i)
+         if (i % 3 != 0) kept.push_back(k[i]);
+       return kept;
+     }},
+    {"a pass that removes nothing changes nothing", 0,
+     [](Dictionary& d, const Keys&) { EXPECT_EQ(d.removeIf([](const Entry&) { return false; }), 0u); },
+     [](Keys k) { return k; }},
+    {"a pass that fails half way keeps what it removed so far", 1,
+     [](Dictionary& d, const Keys& k) {
+       std::size_t i = 0;
+       EXPECT_THROW(d.removeIf([&](const Entry&) {
+         if (i == k.size() / 2) throw std::runtime_error("judged no further");
+         return i++ % 2 == 0;
+       }),
+                    std::runtime_error);
+     },
+     [](Keys k) {
+       Keys kept;
+       for (std::size_t i = 0; i < k.size(); ++i)
+         if (i >= k.size() / 2 || i % 2 != 0) kept.push_back(k[i]);
+       return kept;
+     }},
     {"cleared, then filled again", 0,
      [](Dictionary& d, const Keys& k) {
        d.clear();
