@@ -5,6 +5,10 @@
 //                            that has a profile, over N stored device keys: the effective
 //                            settings, the profile's difference, the store's merge and the
 //                            serialised file, on the calling thread
+//   ApplicationWriteAllLocked/N  the same write locking every key it writes (locked keys
+//                            are shared by all applications and kept out of the profile)
+//   DeviceLevelWrite/N       the same write for no application (the device level), for
+//                            comparison: what the store's merge and file cost alone
 // Each write changes every key (two sets of values take turns). When every step is linear
 // in the keys, the ratio of a write to its floor stays the same from 10k to 200k keys.
 
@@ -86,5 +90,26 @@ void ApplicationWrite(benchmark::State& state) {
   if (!written || written->size() < n) state.SkipWithError("the application's settings were not written");
 }
 BENCHMARK(ApplicationWrite)->Arg(10000)->Arg(100000)->Arg(200000)->Unit(benchmark::kMillisecond);
+
+void ApplicationWriteAllLocked(benchmark::State& state) {
+  const auto n = static_cast<std::size_t>(state.range(0));
+  StoredDevice stored(n);
+  plist::Dictionary writes[] = {numberedKeys(n, 1), numberedKeys(n, 2)};
+  plist::Dictionary locked;
+  for (std::size_t i = 0; i < n; ++i) locked.set(keyNumber(i), true);
+  for (auto& write : writes) write.set("lockedSettings", locked);
+  std::size_t turn = 0;
+  for (auto _ : state) stored.device->updateDeviceSettingsForAppPathForSettingsGroup(writes[turn++ % 2], kApplication, "");
+}
+BENCHMARK(ApplicationWriteAllLocked)->Arg(10000)->Arg(100000)->Arg(200000)->Unit(benchmark::kMillisecond);
+
+void DeviceLevelWrite(benchmark::State& state) {
+  const auto n = static_cast<std::size_t>(state.range(0));
+  StoredDevice stored(n);
+  const plist::Dictionary writes[] = {numberedKeys(n, 1), numberedKeys(n, 2)};
+  std::size_t turn = 0;
+  for (auto _ : state) stored.device->updateDeviceSettingsForAppPathForSettingsGroup(writes[turn++ % 2], "", "");
+}
+BENCHMARK(DeviceLevelWrite)->Arg(10000)->Arg(100000)->Arg(200000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -251,9 +251,10 @@ plist::Array QBDravikDevice::nonApplicationSpecificSettings() const {
 }
 
 void QBDravikDevice::purifyProfileSettingsInPlace(plist::Dictionary& settings) const {
-  if (const plist::Dictionary* locked = settings.getDict(kLockedSettings)) {
-    const std::vector<std::string> keys = locked->keys();
-    for (const auto& key : keys) settings.remove(key);
+  if (const plist::Dictionary* held = settings.getDict(kLockedSettings)) {
+    // In one pass: a caller may lock as many keys as it writes.
+    const plist::Dictionary locked = *held;
+    settings.removeIf([&](const plist::Entry& entry) { return locked.contains(entry.key); });
   }
   for (const auto& entry : nonApplicationSpecificSettings()) removeKeyOrPath(settings, entry);
 }
