@@ -14,6 +14,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <memory>
 #include <string>
 
@@ -37,6 +38,9 @@ plist::Dictionary numberedKeys(std::size_t count, std::int64_t first) {
   for (std::size_t i = 0; i < count; ++i) d.set(keyNumber(i), first + static_cast<std::int64_t>(i));
   return d;
 }
+
+// Two writes of `count` keys, each changing every key the other set.
+std::array<plist::Dictionary, 2> twoWrites(std::size_t count) { return {numberedKeys(count, 1), numberedKeys(count, 2)}; }
 
 // A device object over a store of its own holding `count` device keys, profiles on and a
 // profile for kApplication.
@@ -71,7 +75,7 @@ struct StoredDevice {
 
 void ApplicationWriteFloor(benchmark::State& state) {
   const auto n = static_cast<std::size_t>(state.range(0));
-  const plist::Dictionary writes[] = {numberedKeys(n, 1), numberedKeys(n, 2)};
+  const auto writes = twoWrites(n);
   std::size_t turn = 0;
   for (auto _ : state) {
     plist::Dictionary copy = writes[turn++ % 2];
@@ -80,35 +84,36 @@ void ApplicationWriteFloor(benchmark::State& state) {
 }
 BENCHMARK(ApplicationWriteFloor)->Arg(10000)->Arg(100000)->Arg(200000)->Unit(benchmark::kMillisecond);
 
+// Writes `writes` in turns for `path` (empty: the device level), over `n` stored keys.
+void writeInTurns(benchmark::State& state, std::size_t n, const std::array<plist::Dictionary, 2>& writes,
+                  const std::string& path) {
+  StoredDevice stored(n);
+  std::size_t turn = 0;
+  for (auto _ : state) stored.device->updateDeviceSettingsForAppPathForSettingsGroup(writes[turn++ % 2], path, "");
+  const auto written = stored.device->getDeviceSettingsForAppPathForSettingsGroup(path, "");
+  if (!written || written->getInteger(keyNumber(0)) != writes[(turn + 1) % 2].getInteger(keyNumber(0)))
+    state.SkipWithError("the settings were not written");
+}
+
 void ApplicationWrite(benchmark::State& state) {
   const auto n = static_cast<std::size_t>(state.range(0));
-  StoredDevice stored(n);
-  const plist::Dictionary writes[] = {numberedKeys(n, 1), numberedKeys(n, 2)};
-  std::size_t turn = 0;
-  for (auto _ : state) stored.device->updateDeviceSettingsForAppPathForSettingsGroup(writes[turn++ % 2], kApplication, "");
-  const auto written = stored.device->getDeviceSettingsForAppPathForSettingsGroup(kApplication, "");
-  if (!written || written->size() < n) state.SkipWithError("the application's settings were not written");
+  writeInTurns(state, n, twoWrites(n), kApplication);
 }
 BENCHMARK(ApplicationWrite)->Arg(10000)->Arg(100000)->Arg(200000)->Unit(benchmark::kMillisecond);
 
 void ApplicationWriteAllLocked(benchmark::State& state) {
   const auto n = static_cast<std::size_t>(state.range(0));
-  StoredDevice stored(n);
-  plist::Dictionary writes[] = {numberedKeys(n, 1), numberedKeys(n, 2)};
+  auto writes = twoWrites(n);
   plist::Dictionary locked;
   for (std::size_t i = 0; i < n; ++i) locked.set(keyNumber(i), true);
   for (auto& write : writes) write.set("lockedSettings", locked);
-  std::size_t turn = 0;
-  for (auto _ : state) stored.device->updateDeviceSettingsForAppPathForSettingsGroup(writes[turn++ % 2], kApplication, "");
+  writeInTurns(state, n, writes, kApplication);
 }
 BENCHMARK(ApplicationWriteAllLocked)->Arg(10000)->Arg(100000)->Arg(200000)->Unit(benchmark::kMillisecond);
 
 void DeviceLevelWrite(benchmark::State& state) {
   const auto n = static_cast<std::size_t>(state.range(0));
-  StoredDevice stored(n);
-  const plist::Dictionary writes[] = {numberedKeys(n, 1), numberedKeys(n, 2)};
-  std::size_t turn = 0;
-  for (auto _ : state) stored.device->updateDeviceSettingsForAppPathForSettingsGroup(writes[turn++ % 2], "", "");
+  writeInTurns(state, n, twoWrites(n), "");
 }
 BENCHMARK(DeviceLevelWrite)->Arg(10000)->Arg(100000)->Arg(200000)->Unit(benchmark::kMillisecond);
 
