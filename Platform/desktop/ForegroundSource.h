@@ -1,6 +1,6 @@
 #pragma once
 // The application in front, as the desktop tells it: which process owns the active window,
-// and a call each time the active window changes.
+// and a call each time the application of the active window changes.
 //
 // Every source tells the same record, whatever the session: the window's process, what
 // the compositor calls the window, and the Desktop Entry id of its application
