@@ -141,7 +141,7 @@ TEST_F(DevicePeerLifecycle, IdentifierLeftInTheDefaultsMovesToTheCredentialStore
 // that refuses it (or is never heard from) leaves it there for the next run.
 TEST_F(DevicePeerLifecycle, AnIdentifierLeftInTheDefaultsStaysThereUntilTheStoreKeptIt) {
   const std::string key = "Cid_b0340_5a6b7c8d";
-  for (const std::optional<std::string> refusal : {std::optional<std::string>("the keyring is locked"),
+  for (const std::optional<std::string>& refusal : {std::optional<std::string>("the keyring is locked"),
                                                    std::optional<std::string>()}) {
     SCOPED_TRACE(refusal.value_or("kept"));
     PeerComputer b{"host-b", "127.0.0.3", 1};
