@@ -113,20 +113,20 @@ struct BackgroundSecretStore::Shared {
   }
 };
 
-BackgroundSecretStore::BackgroundSecretStore(Open open, std::chrono::milliseconds endWithin)
-    : shared_(std::make_shared<Shared>()), endWithin_(endWithin) {
+BackgroundSecretStore::BackgroundSecretStore(Open open, std::chrono::milliseconds endWithin, Rescue rescue)
+    : shared_(std::make_shared<Shared>()), endWithin_(endWithin), rescue_(std::move(rescue)) {
   thread_ = std::thread([shared = shared_, open = std::move(open)] { shared->run(open); });
 }
 
 BackgroundSecretStore::~BackgroundSecretStore() {
-  std::size_t left = 0;
+  std::map<std::string, Shared::Pending> left;
   bool ended = false;
   {
     std::unique_lock lock(shared_->mutex);
     shared_->ending = true;
     shared_->queued.notify_all();
     ended = shared_->ended.wait_for(lock, endWithin_, [this] { return shared_->done; });
-    left = shared_->pending.size();
+    if (!ended) left = shared_->pending;
   }
   if (ended) {
     thread_.join();
@@ -138,9 +138,27 @@ BackgroundSecretStore::~BackgroundSecretStore() {
   }
   // The thread waits on the store behind; it ends by itself once that call returns.
   thread_.detach();
-  platform_log::write(platform_log::Level::Error, kTag,
-                      "The secret store did not end within %lld ms: %zu secret(s) still to write are not kept",
-                      static_cast<long long>(endWithin_.count()), left);
+  std::size_t rescued = 0;
+  std::string failures;
+  for (const auto& [name, pending] : left) {
+    if (!rescue_) break;
+    try {
+      rescue_(name, pending.value);
+      ++rescued;
+    } catch (const std::exception& e) {
+      failures += (failures.empty() ? "" : "; ") + name + ": " + e.what();
+    }
+  }
+  if (rescued > 0)
+    platform_log::write(platform_log::Level::Warning, kTag,
+                        "The secret store did not end within %lld ms: %zu secret(s) still to write are kept in "
+                        "the private file instead",
+                        static_cast<long long>(endWithin_.count()), rescued);
+  if (rescued < left.size())
+    platform_log::write(platform_log::Level::Error, kTag,
+                        "The secret store did not end within %lld ms: %zu secret(s) still to write are not kept%s%s",
+                        static_cast<long long>(endWithin_.count()), left.size() - rescued,
+                        failures.empty() ? "" : " (", failures.empty() ? "" : (failures + ")").c_str());
 }
 
 std::optional<std::vector<uint8_t>> BackgroundSecretStore::Get(const std::string& name) {

@@ -10,7 +10,9 @@
 //
 // Writes still queued when the store goes are done first, as long as that takes no more
 // than `endWithin`: a store behind that does not answer never holds the program's end.
-// What is left then is logged as not kept, and no callback of it is called.
+// What is left then goes to the rescue, on the caller's thread (the program keeps it
+// where the next start reads it first); what the rescue does not keep is logged as not
+// kept. No callback of a write left behind is called.
 
 #include <chrono>
 #include <functional>
@@ -27,9 +29,11 @@ class BackgroundSecretStore final : public SecretStore {
  public:
   // Makes the store behind, on the store's thread; none leaves every call failing.
   using Open = std::function<std::unique_ptr<SecretStore>()>;
+  // Keeps one write left behind at the end (none: a removal); raises when it cannot.
+  using Rescue = std::function<void(const std::string& name, const std::optional<std::vector<uint8_t>>& value)>;
   static constexpr std::chrono::milliseconds kEndWithin{300};
 
-  explicit BackgroundSecretStore(Open open, std::chrono::milliseconds endWithin = kEndWithin);
+  explicit BackgroundSecretStore(Open open, std::chrono::milliseconds endWithin = kEndWithin, Rescue rescue = {});
   ~BackgroundSecretStore() override;
   BackgroundSecretStore(const BackgroundSecretStore&) = delete;
   BackgroundSecretStore& operator=(const BackgroundSecretStore&) = delete;
@@ -50,6 +54,7 @@ class BackgroundSecretStore final : public SecretStore {
 
   std::shared_ptr<Shared> shared_;
   std::chrono::milliseconds endWithin_;
+  Rescue rescue_;
   std::thread thread_;
 };
 

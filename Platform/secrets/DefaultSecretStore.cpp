@@ -57,8 +57,15 @@ std::unique_ptr<SecretStore> openOnThisThread(const std::filesystem::path& fallb
 
 std::unique_ptr<SecretStore> OpenDefaultSecretStore(const std::filesystem::path& fallbackFile, const std::string& schemaName,
                                                     std::chrono::milliseconds bound) {
+  // What the keyring had not kept when the program ends stays in the file, read first at
+  // the next start.
+  auto rescue = [fallbackFile](const std::string& name, const std::optional<std::vector<uint8_t>>& value) {
+    FileSecretStore file(fallbackFile);
+    KeepInFileAlone(file, name, value);
+  };
   return std::make_unique<BackgroundSecretStore>(
-      [fallbackFile, schemaName, bound] { return openOnThisThread(fallbackFile, schemaName, bound); });
+      [fallbackFile, schemaName, bound] { return openOnThisThread(fallbackFile, schemaName, bound); },
+      BackgroundSecretStore::kEndWithin, std::move(rescue));
 }
 
 }  // namespace secrets

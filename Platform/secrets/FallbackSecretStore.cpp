@@ -16,6 +16,20 @@ std::string removalMark(const std::string& name) { return kMarkPrefix + name; }
 
 }  // namespace
 
+void KeepInFileAlone(FileSecretStore& file, const std::string& name, const std::optional<std::vector<uint8_t>>& value) {
+  if (value) {
+    file.Put(name, *value);
+    try {
+      file.Remove(removalMark(name));
+    } catch (const std::runtime_error&) {
+      // The value itself is read before the mark.
+    }
+  } else {
+    file.Remove(name);
+    file.Put(removalMark(name), {1});
+  }
+}
+
 FallbackSecretStore::FallbackSecretStore(std::unique_ptr<SecretStore> service, std::unique_ptr<FileSecretStore> file,
                                          std::filesystem::path fileName, Clock clock)
     : service_(std::move(service)), file_(std::move(file)), fileName_(std::move(fileName)), clock_(std::move(clock)) {}

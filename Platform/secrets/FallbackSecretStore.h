@@ -27,6 +27,12 @@
 
 namespace secrets {
 
+// Keeps a write in the file alone, as when the service refused it: a value, or (none) the
+// mark of a removal, which hides a copy the service may still hold. Reads of a
+// FallbackSecretStore over the same file give it; the next that finds the service
+// answering moves it there. Raises what the file said when it cannot.
+void KeepInFileAlone(FileSecretStore& file, const std::string& name, const std::optional<std::vector<uint8_t>>& value);
+
 class FallbackSecretStore final : public SecretStore {
  public:
   using Clock = std::function<std::chrono::steady_clock::time_point()>;

@@ -222,6 +222,26 @@ TEST_F(AskingKeyringTest, AServiceThatNeverAnswersItsOpeningIsNotAskedAgainForAW
   fake_->setBehaviour("keeping");
 }
 
+// The program ends while the store still waits on a service that never answers (its
+// opening takes longer than the store's end may): what was still to write is kept in the
+// private file, a removal as its mark, and the next start reads them so.
+TEST_F(AskingKeyringTest, WritesLeftWaitingOnAMuteServiceAtTheEndStayInTheFile) {
+  fs::remove_all(file().parent_path());
+  FileSecretStore(file()).Put("device-old", bytes("old"));
+  fake_->setBehaviour("mute");
+  fake_->clear();
+  auto store = open();
+  store->Put("device-late", bytes("late"));
+  store->Remove("device-old");
+  ASSERT_TRUE(ends([&] { store.reset(); })) << "the store's end waited on the keyring";
+  EXPECT_EQ(inFile("device-late"), bytes("late"));
+  EXPECT_EQ(inFile("device-old"), std::nullopt);
+  fake_->setBehaviour("keeping");
+  store = open();
+  EXPECT_EQ(testing::readNow(*store, "device-late"), bytes("late"));
+  EXPECT_EQ(testing::readNow(*store, "device-old"), std::nullopt);
+}
+
 // The keyring comes (the user answered elsewhere, or unlocked it): the next write it keeps
 // takes what the file held along, and so does the next start.
 TEST_F(AskingKeyringTest, TheKeyringIsTakenUpOnceItKeepsItems) {

@@ -432,5 +432,27 @@ TEST(BackgroundSecretStoreTest, ItsEndIsNotHeldByAStoreBehindThatNeverAnswers) {
   EXPECT_EQ(*heard, 0) << "a write the store gave up on was reported";
 }
 
+// What the store's end leaves undone goes to the rescue it was made with: the newest write
+// of each name, a removal as none.
+TEST(BackgroundSecretStoreTest, WhatItsEndLeavesGoesToItsRescue) {
+  auto gated = std::make_shared<GatedService>();
+  std::map<std::string, std::optional<std::vector<uint8_t>>> rescued;
+  {
+    BackgroundSecretStore store(
+        behind(gated), std::chrono::milliseconds(50),
+        [&rescued](const std::string& name, const std::optional<std::vector<uint8_t>>& value) {
+          if (name == "broken") throw std::runtime_error("the disk is full");
+          rescued[name] = value;
+        });
+    store.Put("token", {1});
+    store.Put("token", {2});
+    store.Remove("other");
+    store.Put("broken", {3});
+  }
+  gated->open();
+  EXPECT_EQ(rescued, (std::map<std::string, std::optional<std::vector<uint8_t>>>{{"token", std::vector<uint8_t>{2}},
+                                                                                {"other", std::nullopt}}));
+}
+
 }  // namespace
 }  // namespace secrets
