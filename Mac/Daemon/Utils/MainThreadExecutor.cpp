@@ -78,6 +78,16 @@ bool main_thread_executor_impl::resume() {
   return true;
 }
 
+void main_thread_executor_impl::stop() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    corv::trace(kTag, 2, "main_thread_executor %p stop, %zu paused jobs", static_cast<void*>(this),
+                paused_queue_.size());
+    paused_queue_.clear();
+  }
+  runloop_.stop();
+}
+
 void main_thread_executor_impl::run_paused_jobs() {
   std::weak_ptr<main_thread_executor_impl> weak = weak_from_this();
   performOnMain([weak] {
@@ -125,6 +135,11 @@ void pauseable_safe_executor::pause() const {
 bool pauseable_safe_executor::resume() const {
   std::shared_ptr<vurov::IExecutor> keep = impl_;
   return keep && static_cast<main_thread_executor_impl&>(*keep).resume();
+}
+
+void pauseable_safe_executor::stop() const {
+  std::shared_ptr<vurov::IExecutor> keep = impl_;
+  if (keep) static_cast<main_thread_executor_impl&>(*keep).stop();
 }
 
 pauseable_safe_executor main_thread_executor() {

@@ -4,7 +4,8 @@
 // through it, directly or wrapped (child executor of the device manager, weak executors
 // of the events listeners). It can be paused: while paused, jobs wait in arrival order;
 // the resume that brings the pause count back to 0 delivers them again, oldest first,
-// one per pass of the main loop, before any job handed in later.
+// one per pass of the main loop, before any job handed in later. Once stopped, no job is
+// delivered any more: each fails (its work runs told so, its handler does not).
 //
 // The pause count, the paused flag and the paused queue share one lock, so that a pause
 // racing with the drain's "queue empty, clear the flag" step cannot lose a job. A resume
@@ -33,6 +34,10 @@ class main_thread_executor_impl : public vurov::IExecutor,
   void pause();
   // Any thread; false (and a log line) when the count is already 0.
   bool resume();
+  // Main thread, once the agent ends: every job held (paused or not yet delivered) and
+  // every job handed in later fails at once, its work told the executor stopped, so that
+  // nothing such a job holds (a library event's device) outlives the library's shutdown.
+  void stop();
 
   int pause_count() const;
   bool paused() const;
@@ -63,6 +68,7 @@ class pauseable_safe_executor : public vurov::safe_executor {
 
   void pause() const;
   bool resume() const;
+  void stop() const;
 
   main_thread_executor_impl* impl() const { return static_cast<main_thread_executor_impl*>(impl_.get()); }
 };

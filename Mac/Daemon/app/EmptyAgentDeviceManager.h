@@ -26,6 +26,7 @@ class EmptyAgentDeviceManager : public AgentDeviceManagerAccess {
   void setActive(bool active) override { active_ = active; }
   void suspendVurovRunloopEvents() override {}
   void resumeVurovRunloopEvents() override {}
+  void stopVurovRunloopEvents() override {}
 
   std::vector<DeviceRef> devices() const override { return {}; }
   DeviceRef dravikDeviceFromModelIdUnitId(std::uint32_t, std::uint32_t) override { return nullptr; }

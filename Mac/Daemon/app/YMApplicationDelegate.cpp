@@ -390,8 +390,11 @@ std::vector<YMApplicationDelegate::Step> YMApplicationDelegate::terminationSteps
          APP_LOG(2, "[YMApplicationDelegate applicationWillTerminate] before cdevio.reset()");
          try {
            // The loop goes on while the library shuts down (the termination gives it back
-           // where it waits): from here on no library event reaches the device layer.
+           // where it waits): from here on no library event reaches the device layer, and
+           // the events held for it let go of their devices (a receiver removed now is
+           // one), whose threads the library's end waits for.
            context_.devices->suspendVurovRunloopEvents();
+           context_.devices->stopVurovRunloopEvents();
            context_.devices->detach();
            if (context_.shutDownDeviceLibrary) context_.shutDownDeviceLibrary();
          } catch (const std::exception& e) {

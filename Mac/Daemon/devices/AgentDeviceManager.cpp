@@ -238,6 +238,9 @@ void AgentDeviceManager::suspendVurovRunloopEvents() {
 void AgentDeviceManager::resumeVurovRunloopEvents() {
   if (manager_) manager_->resumeVurovRunloopEvents();
 }
+void AgentDeviceManager::stopVurovRunloopEvents() {
+  if (manager_) manager_->stopVurovRunloopEvents();
+}
 
 std::vector<AgentDeviceManager::DeviceRef> AgentDeviceManager::devices() const {
   std::vector<DeviceRef> all;

@@ -50,6 +50,7 @@ class AgentDeviceManager : public agent::AgentDeviceManagerAccess {
   void setActive(bool active) override;
   void suspendVurovRunloopEvents() override;
   void resumeVurovRunloopEvents() override;
+  void stopVurovRunloopEvents() override;
 
   std::vector<DeviceRef> devices() const override;
   DeviceRef dravikDeviceFromModelIdUnitId(std::uint32_t modelId, std::uint32_t unitId) override;

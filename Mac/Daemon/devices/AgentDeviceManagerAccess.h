@@ -136,6 +136,9 @@ class AgentDeviceManagerAccess {
   virtual void setActive(bool active) = 0;
   virtual void suspendVurovRunloopEvents() = 0;
   virtual void resumeVurovRunloopEvents() = 0;
+  // The agent's end: no library event reaches the main loop again, and those held there
+  // let go of what they carry.
+  virtual void stopVurovRunloopEvents() = 0;
 
   // -- Device objects
   // Every live device object (the successor-product manager's `devices` list).

@@ -474,6 +474,11 @@ void QBDeviceIoManager::suspendVurovRunloopEvents() {
   main_thread_executor().pause();
 }
 
+void QBDeviceIoManager::stopVurovRunloopEvents() {
+  corv::trace(kTag, 2, "stopVurovRunloopEvents");
+  main_thread_executor().stop();
+}
+
 void QBDeviceIoManager::resumeVurovRunloopEvents() {
   corv::trace(kTag, 2, "resumeVurovRunloopEvents");
   main_thread_executor().resume();

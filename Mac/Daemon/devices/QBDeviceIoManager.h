@@ -128,6 +128,9 @@ class QBDeviceIoManager : public vurov::Subscriber<vurov::IIDeviceManager::Arriv
   void setActive(bool active);
   void suspendVurovRunloopEvents();
   void resumeVurovRunloopEvents();
+  // At the agent's end: the library's events held for the main loop, and those still to
+  // come, are dropped with what they hold (a removed device the library waits for).
+  void stopVurovRunloopEvents();
 
   // ---- support rules (QBDeviceIoManager+Support.cpp) ----
   // The fixed set of product ids served by name.

@@ -151,4 +151,45 @@ TEST_F(MainThreadExecutorTest, ProducersOnOtherThreadsKeepTheirOrder) {
   EXPECT_FALSE(executor.impl()->paused());
 }
 
+// Stopped (the agent's end), the executor delivers nothing again: the jobs it held, paused
+// or not yet delivered, and those handed in later fail at once, and let go of what they
+// carry (a removed device whose threads the library's end waits for). A fresh executor of
+// its own, so that the process's stays usable for the other tests.
+TEST_F(MainThreadExecutorTest, StoppedItRunsNoJobAndLetsGoOfWhatEachHolds) {
+  const auto stopped = main_thread_executor_impl::create();
+  std::vector<std::weak_ptr<int>> carried;
+  std::string ran;
+  // A delivery as the library's publications make one: its handler runs through the job's
+  // invoker, and a refusal is dropped.
+  int refusals = 0;
+  const auto handInCarrying = [&](char id) {
+    auto device = std::make_shared<int>(id);
+    carried.push_back(device);
+    auto invoker = vurov::job::invoker::create();
+    stopped->run_job(vurov::job(
+        [&ran, &refusals, id, device, invoker] {
+          try {
+            invoker->run([&] { ran += id; });
+          } catch (const vurov::executor_error&) {
+            ++refusals;
+          }
+        },
+        invoker, "test delivery"));
+  };
+  handInCarrying('1');  // handed in before the pause, reaching the loop after it
+  stopped->pause();
+  loop.runOnce();
+  handInCarrying('2');  // paused
+  loop.runOnce();
+  ASSERT_EQ(stopped->queued(), 2u);
+  stopped->stop();
+  handInCarrying('3');  // after the stop
+  EXPECT_EQ(stopped->queued(), 0u);
+  for (size_t i = 0; i < carried.size(); ++i) EXPECT_TRUE(carried[i].expired()) << "job " << i + 1 << " still holds";
+  EXPECT_EQ(refusals, 3);
+  EXPECT_TRUE(stopped->resume());
+  loop.runUntilIdle();
+  EXPECT_EQ(ran, "");
+}
+
 }  // namespace

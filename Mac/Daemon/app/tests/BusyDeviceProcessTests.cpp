@@ -14,11 +14,16 @@
 // the bus while no setup runs, and the setup of a mouse the agent meets for the first time.
 // There the mouse answers Busy fewer times than the library tries one request, at the
 // library's full delays: the write goes through once the mouse answers.
+//
+// And a receiver that goes away as the agent is told to end does not hold the agent's end.
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
 #include <future>
 #include <string>
+#include <utility>
 
 #include "Mac/Daemon/app/tests/SimulatedMouseAgent.h"
 #include "Platform/ipc/DaemonAccessClient.h"
@@ -104,6 +109,41 @@ TEST_F(BusyDeviceAtFullDelaysProcessTest, SigtermDuringTheBusySeriesEndsTheAgent
   EXPECT_NE(log.find("applicationWillTerminate] end"), std::string::npos) << log;
   // Ended before the mouse gave all its Busy answers.
   EXPECT_GT(receiver->busyLeft(), 0) << log;
+}
+
+// The receiver goes away at the moment the agent gets SIGTERM (the simulator stopped, its
+// files removed): the agent still runs its termination steps and ends with 0, in about the
+// time it takes without the removal. The bound is a guard against a wait on the gone
+// receiver, not a measure; the time it took is printed.
+class ReceiverGoingProcessTest : public BusyDeviceProcessTest {
+ protected:
+  // SIGTERM to the agent, the receiver going with `receiverGoes`: the agent's exit status
+  // and how long it took to end.
+  std::pair<int, std::chrono::milliseconds> terminate(bool receiverGoes) {
+    const auto start = std::chrono::steady_clock::now();
+    if (receiverGoes) receiver->signal(SIGTERM);
+    agent->signal(SIGTERM);
+    const int status = agent->wait();
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    std::printf("the agent ended %lld ms after SIGTERM, its receiver %s\n", static_cast<long long>(took.count()),
+                receiverGoes ? "going at the same moment" : "staying");
+    return {status, took};
+  }
+};
+
+TEST_F(ReceiverGoingProcessTest, SigtermAsTheReceiverGoesEndsTheAgentWithItsTerminationSteps) {
+  const auto [status, took] = terminate(true);
+  ASSERT_EQ(status, 0) << agent->log();
+  const std::string log = agent->log();
+  EXPECT_NE(log.find("after cdevio.reset()"), std::string::npos) << log;
+  EXPECT_NE(log.find("applicationWillTerminate] end"), std::string::npos) << log;
+  EXPECT_LT(took, std::chrono::seconds(5)) << log;
+}
+
+TEST_F(ReceiverGoingProcessTest, SigtermWithTheReceiverStayingEndsTheAgentAsPromptly) {
+  const auto [status, took] = terminate(false);
+  ASSERT_EQ(status, 0) << agent->log();
+  EXPECT_LT(took, std::chrono::seconds(5)) << agent->log();
 }
 
 // Counts the bus calls answered while the mouse still owes Busy answers, calling until it

@@ -112,6 +112,10 @@ class ControlledReceiver {
     }
   }
   bool ready() const { return ready_; }
+  // Signals the simulator (SIGTERM: it removes its files, the receiver goes away).
+  void signal(int number) {
+    if (pid_ > 0) ::kill(pid_, number);
+  }
 
   bool command(const std::string& line) {
     const std::string text = line + "\n";
