@@ -577,10 +577,10 @@ void QBSSO::sessionCheck(const Block& completion) {
     if (!success) {
       if (delegate_) delegate_->updateLoggedInUI(false);
       signOutManualAction(
-          [this, alive, completion](bool signedOut, const plist::Dictionary&, const std::string&) {
+          [this, alive, completion](bool signedOut, const plist::Dictionary&, const std::string& error) {
             if (!alive.lock()) return;
             if (!signedOut) {
-              endWithoutSheet(completion);
+              showSignOutFailedModalWithCompletionBlock(error, completion);
               return;
             }
             if (delegate_) delegate_->updateLoggedInUI(false);
@@ -675,6 +675,32 @@ void QBSSO::showLoginNeededModalWithCompletionBlock(const Block& completion) {
       });
 }
 
+void QBSSO::showSignOutFailedModalWithCompletionBlock(const std::string& error, const Block& completion) {
+  AccountWindow* owner = shell();
+  paneLog(kTag, 0, "QBSSO: the sign-out after an invalid session failed%s",
+          error == kTimedOutError ? " (no answer in time)" : "");
+  if (!owner) {
+    if (completion) completion();
+    return;
+  }
+  // The footer follows what the agent holds now: a failed sign-out may still have ended the
+  // session there.
+  if (delegate_) delegate_->updateLoggedInUI(!isLoggedOut());
+  signOutFailedModalController_ = std::make_shared<GenericModalNotificationViewController>(
+      resources_, GenericModalNotificationViewController::NoCancelButton{});
+  const bool said = !error.empty() && error != kTimedOutError;
+  signOutFailedModalController_->setNotificationText(
+      said ? QString::fromStdString(error) : paneLocalizedString(resources_, "SOMETHING_WENT_WRONG"));
+  busy_ = true;
+  owner->modalQueue().scheduleModalNotificationWithViewControllerWithCompletionBlock(
+      signOutFailedModalController_,
+      [this, alive = std::weak_ptr<bool>(alive_), completion](QWidget*, std::int64_t, std::optional<bool>) {
+        if (!alive.lock()) return;
+        busy_ = false;
+        if (completion) completion();
+      });
+}
+
 void QBSSO::IsValidLoggedInSession() {
   if (isLoggedOut()) return;
   validateLoggedInSession([this, alive = std::weak_ptr<bool>(alive_)](bool success, const plist::Dictionary& info,
@@ -684,8 +710,12 @@ void QBSSO::IsValidLoggedInSession() {
     if (code == 401) paneLog(kTag, 3, "QBSSO: IsValidLoggedInSession  401 received!");
     if (code == 600) return;
     signOutManualAction(
-        [this, alive](bool signedOut, const plist::Dictionary&, const std::string&) {
-          if (!alive.lock() || !signedOut) return;
+        [this, alive](bool signedOut, const plist::Dictionary&, const std::string& error) {
+          if (!alive.lock()) return;
+          if (!signedOut) {
+            showSignOutFailedModalWithCompletionBlock(error, {});
+            return;
+          }
           if (delegate_) delegate_->updateLoggedInUI(false);
           showLoginNeededModalWithCompletionBlock({});
         },

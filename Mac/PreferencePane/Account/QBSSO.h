@@ -136,6 +136,10 @@ class QBSSO {
                                                  Asked asked = Asked::Offered);
   bool openInParentWindowWithViewCompletionBlock(QWidget* window, QWidget* view, const Block& completion);
   void showLoginNeededModalWithCompletionBlock(const Block& completion);
+  // The notice of a sign-out the window made by itself (the session was no longer valid)
+  // that the agent answered with a failure: it says what the agent said (a timed-out or
+  // wordless answer, that something went wrong).
+  void showSignOutFailedModalWithCompletionBlock(const std::string& error, const Block& completion);
   virtual void IsValidLoggedInSession();
   bool isLoggedOut();
   virtual void close();
@@ -299,6 +303,7 @@ class QBSSO {
   std::shared_ptr<QBSSOSheetWrapper> sheetWrapper_;
   std::shared_ptr<ModalSheetViewControllerGenericWrapper> modalSheetGenericWrapper_;
   std::shared_ptr<GenericModalNotificationViewController> loginNeededModalController_;
+  std::shared_ptr<GenericModalNotificationViewController> signOutFailedModalController_;
   std::map<std::string, Response> requests_;
   std::map<std::string, runloop::SourceRef> requestTimers_;
   std::optional<plist::Dictionary> cache_;

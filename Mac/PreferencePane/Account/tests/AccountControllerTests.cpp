@@ -312,6 +312,24 @@ TEST_F(AccountSheetOfSignedInUser, TheAgentsSignInEventReloadsTheCacheAndTheFoot
   EXPECT_EQ(sso().email(), "orla.brenn@example.invalid");
 }
 
+// The background check's own sign-out, answered with a failure that says nothing: a notice
+// says that something went wrong, and asks for no sign-in over it.
+TEST_F(AccountSheetOfSignedInUser, TheBackgroundChecksSignOutThatFailsIsSaid) {
+  sso().IsValidLoggedInSession();
+  reply(requestOf("SSOValidateLogin"), false, plist::Dictionary{{"error_code", 401}});
+  syncWithAgent();
+  const auto signOuts = agent->recordedCalls("SSOSignOutManualAction");
+  ASSERT_EQ(signOuts.size(), 1u);
+  reply(signOuts[0].arguments.at(0).stringOr(""), false, plist::Dictionary{{"clear_cache", true}});
+  for (int i = 0; i < 4; ++i) animations.advanceBy(300);
+  const auto& shown = pane->modalQueue().arrayModalViewControllers();
+  ASSERT_FALSE(shown.empty()) << "the failure ended without a notice";
+  auto* notice = dynamic_cast<GenericModalNotificationViewController*>(shown.front().get());
+  ASSERT_NE(notice, nullptr);
+  EXPECT_EQ(notice->notificationText(), paneLocalizedString(pane->resources(), "SOMETHING_WENT_WRONG"));
+  EXPECT_NE(notice->notificationText(), paneLocalizedString(pane->resources(), "LOGIN_NEEDED_NOTIF"));
+}
+
 TEST_F(AccountSheetOfSignedInUser, TheBackgroundCheckKeepsAnOfflineSessionAndSignsOutAnInvalidOne) {
   struct Case {
     std::int64_t code;

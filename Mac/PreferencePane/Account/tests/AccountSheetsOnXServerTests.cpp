@@ -1,7 +1,8 @@
 // The account sheet's texts as a person sees them, on a private X server under a window
 // manager, over the fake agent: the "sign-in not kept" sheet shows all of its text above
 // its buttons, and a sign-out the agent could not keep (the keyring locked) leaves the
-// profile sheet open with the agent's message on it. Layout is read from the widgets
+// profile sheet open with the agent's message on it, as the notice says it when the window
+// signed out by itself (the session check found the session invalid). Layout is read from the widgets
 // (inside the sheet, not covered: QApplication::widgetAt), never from pixels; each sheet is
 // grabbed to a PNG beside the test.
 
@@ -13,12 +14,14 @@
 #include <memory>
 #include <string>
 
+#include "Mac/Common/AppKitAdditions/ViewAlpha.h"
 #include "Mac/Common/tests/PrivateXServer.h"
 #include "Mac/PreferencePane/Account/QBSSOFailureViewController.h"
 #include "Mac/PreferencePane/Account/QBSSOSheet.h"
 #include "Mac/PreferencePane/Account/QBSSOUserProfile.h"
 #include "Mac/PreferencePane/Account/tests/AccountSheetOnFakeAgent.h"
 #include "Mac/PreferencePane/Helpers/PaneStrings.h"
+#include "Mac/PreferencePane/Sheets/GenericModalNotificationViewController.h"
 #include "Mac/PreferencePane/tests/BuildWindowTexts.h"
 #include "Mac/PreferencePane/tests/XTestDesktop.h"
 #include "Mac/PreferencePane/tests/XWindowManager.h"
@@ -78,6 +81,20 @@ class AccountSheetsOnXServer : public AccountSheetOnFakeAgent {
       faults.push_back("its last line is covered by " + (reached ? reached->objectName().toStdString() : "nothing"));
     return faults;
   }
+
+  // The agent's answer to the sign-out under `request`: signed out, but the keyring locked
+  // keeps the secret.
+  void agentCouldNotKeepSignOut(const std::string& request) {
+    agentSays(plist::Dictionary{
+        {"reason", "response"},
+        {"request", request},
+        {"payload", plist::Dictionary{{"succeeded", false},
+                                      {"info", plist::Dictionary{{"clear_cache", true}, {"trigger", "signOut"}}},
+                                      {"error", kSignOutNotKept}}}});
+  }
+  static constexpr const char* kSignOutNotKept =
+      "the secret store cannot remove refresh_token: the Secret Service: removing refresh_token: the keyring is locked "
+      "and keeps it";
 
   BuildWindowTexts englishTexts;  // the window's
 };
@@ -140,15 +157,8 @@ TEST_F(AccountSheetsOnXServer, ASignOutTheAgentCouldNotKeepLeavesTheProfileSayin
   syncWithAgent();
   const auto signOuts = agent->recordedCalls("SSOSignOutManualAction");
   ASSERT_EQ(signOuts.size(), 1u);
-  const std::string why =
-      "the secret store cannot remove refresh_token: the Secret Service: removing refresh_token: the keyring is locked "
-      "and keeps it";
-  agentSays(plist::Dictionary{
-      {"reason", "response"},
-      {"request", signOuts[0].arguments.at(0).stringOr("")},
-      {"payload", plist::Dictionary{{"succeeded", false},
-                                    {"info", plist::Dictionary{{"clear_cache", true}, {"trigger", "signOut"}}},
-                                    {"error", why}}}});
+  const std::string why = kSignOutNotKept;
+  agentCouldNotKeepSignOut(signOuts[0].arguments.at(0).stringOr(""));
   EXPECT_FALSE(QBSSOUserProfile::signOutInProgress());
   ASSERT_TRUE(turnUntil([&] { return profile.errorMessageOutlet()->isVisible(); })) << "the agent's message is not shown";
   EXPECT_EQ(profile.errorMessageOutlet()->stringValue().toStdString(), why);
@@ -157,6 +167,55 @@ TEST_F(AccountSheetsOnXServer, ASignOutTheAgentCouldNotKeepLeavesTheProfileSayin
   sheet->grab().save("account-sign-out-not-kept-x11.png");
   for (const std::string& fault : textFaults(sheet, profile.errorMessageOutlet(), {profile.logOutOutlet()}))
     ADD_FAILURE() << fault;
+}
+
+// A user the agent holds signed in: the account button goes to the session check.
+class SignedInAccount final : public agent::AccountBackend {
+ public:
+  bool isUserLoggedIn() override { return true; }
+  plist::Dictionary cachedAccountInfo() override { return kSignedIn; }
+};
+
+class AccountSheetsOfSignedInUserOnXServer : public AccountSheetsOnXServer {
+ protected:
+  void startFakeAgent() override {
+    agent = std::make_unique<agent::testing::ServedAgent>(
+        bus->address(), nullptr, [](agent::Neighbours& n) { n.account = std::make_shared<SignedInAccount>(); });
+  }
+};
+
+// The person opens the account sheet, the session check finds the session no longer valid
+// and the window signs out by itself; the agent answers that it could not keep the sign-out
+// (the keyring locked): a notice says what the agent said, and its OK ends it.
+TEST_F(AccountSheetsOfSignedInUserOnXServer, AnAutomaticSignOutTheAgentCouldNotKeepIsSaidInANotice) {
+  CorvaneRoundedButtonView* account =
+      corv::alphaValue(*pane->profileButton()) == 1.0 ? pane->profileButton() : pane->SSOButton();
+  QTest::mouseClick(account, Qt::LeftButton);
+  reply(requestOf("SSOValidateLogin"), false, plist::Dictionary{{"error_code", 401}});
+  syncWithAgent();
+  const auto signOuts = agent->recordedCalls("SSOSignOutManualAction");
+  ASSERT_EQ(signOuts.size(), 1u);
+  EXPECT_FALSE(signOuts[0].arguments.at(1).boolOr(true)) << "the window's sign-out is the program's, not the user's";
+  const std::string why = kSignOutNotKept;
+  agentCouldNotKeepSignOut(signOuts[0].arguments.at(0).stringOr(""));
+  for (int i = 0; i < 4; ++i) animations.advanceBy(300);
+  const auto& queued = pane->modalQueue().arrayModalViewControllers();
+  ASSERT_FALSE(queued.empty()) << "the sign-out's failure ended without a sheet";
+  auto* notice = dynamic_cast<GenericModalNotificationViewController*>(queued.front().get());
+  ASSERT_NE(notice, nullptr);
+  ASSERT_TRUE(turnUntil([&] { return notice->sheet() && shown(notice->sheet()); })) << "the notice is not shown";
+  QWidget* sheet = notice->sheet();
+  auto* text = sheet->findChild<CorvaneTextFieldView*>("notificationTextOutlet");
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(text->stringValue().toStdString(), why);
+  EXPECT_TRUE(sso().busy());
+  sheet->grab().save("account-automatic-sign-out-not-kept-x11.png");
+  for (const std::string& fault : textFaults(sheet, text, {notice->OkButtonOutlet()})) ADD_FAILURE() << fault;
+  EXPECT_EQ(notice->cancelButtonOutlet(), nullptr) << "a notice of what happened has nothing to cancel";
+  QTest::mouseClick(notice->OkButtonOutlet(), Qt::LeftButton);
+  for (int i = 0; i < 4; ++i) animations.advanceBy(300);
+  EXPECT_TRUE(turnUntil([&] { return !sso().busy(); })) << "the notice's end did not end the opening";
+  EXPECT_TRUE(opened().empty()) << "nothing asks the browser to sign in over a sign-out that failed";
 }
 
 }  // namespace
