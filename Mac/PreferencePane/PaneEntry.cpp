@@ -9,7 +9,6 @@
 // tables, naming the same web domains), and the principal class.
 
 #include <QApplication>
-#include <QMessageBox>
 
 #include <chrono>
 #include <cstdlib>
@@ -91,13 +90,8 @@ class PaneRuntime final : public brivel::PreferencePane {
                                                "com.corvane.manager.daemon.plist"}),
         permissions_(QBUserPermissionsWindowController::Context{
             &loop_, &hostDefaults_, &QBUserPermissionsWindowController::systemAgentUnitEnabled,
-            [host = bundle.host] {
-              auto* box = new QMessageBox(QMessageBox::Information, "Corvane Brivel",
-                                          "Allow the Corvane agent to run in the background: "
-                                          "systemctl --user enable --now corvane-agent.service",
-                                          QMessageBox::Ok, host->window());
-              box->setAttribute(Qt::WA_DeleteOnClose);
-              box->show();
+            [this, host = bundle.host] {
+              QBUserPermissionsWindowController::showLoginItemsPrompt(resources_, host->window());
             }}) {
     // The colours the window's texts are drawn for, for everything it makes.
     if (auto* application = qobject_cast<QApplication*>(QCoreApplication::instance()))

@@ -1,10 +1,13 @@
 #include "Mac/PreferencePane/Helpers/QBUserPermissionsWindowController.h"
 
+#include <QAbstractButton>
+
 #include <chrono>
 
 #include "Mac/Common/OtherAdditions/Task.h"
 #include "Mac/PreferencePane/AgentLink/QBUIDaemonInterface.h"
 #include "Mac/PaneLog/PaneLog.h"
+#include "Mac/PreferencePane/Helpers/PaneStrings.h"
 #include "Platform/defaults/UserDefaults.h"
 
 namespace prefpane {
@@ -34,6 +37,18 @@ bool QBUserPermissionsWindowController::systemAgentUnitEnabled() {
     return false;
   }
   return task.waitUntilExit() == 0;
+}
+
+QMessageBox* QBUserPermissionsWindowController::showLoginItemsPrompt(const PaneResources& resources,
+                                                                    QWidget* parent) {
+  const QString title = paneLocalizedString(resources, kLoginItemsTitle).toUpper();
+  auto* box = new QMessageBox(QMessageBox::Information, title, title, QMessageBox::Ok, parent);
+  box->setObjectName("loginItemsPrompt");
+  box->setInformativeText(paneLocalizedString(resources, kLoginItemsExplanation));
+  box->button(QMessageBox::Ok)->setText(paneLocalizedString(resources, "OK"));
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->show();
+  return box;
 }
 
 }  // namespace prefpane

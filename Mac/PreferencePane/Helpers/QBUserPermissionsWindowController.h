@@ -8,6 +8,8 @@
 #include <functional>
 #include <optional>
 
+#include <QMessageBox>
+
 #include "Platform/runloop/RunLoop.h"
 
 namespace defaults {
@@ -15,6 +17,8 @@ class UserDefaults;
 }
 
 namespace prefpane {
+
+class PaneResources;
 
 class QBUserPermissionsWindowController {
  public:
@@ -33,6 +37,17 @@ class QBUserPermissionsWindowController {
   bool requestLoginItemsAddedIfNeeded();
 
   static bool systemAgentUnitEnabled();
+
+  // The login-items prompt, in the window's texts (the user's language, the brand as the
+  // user's region names it), shown over `parent`; it goes when closed.
+  static QMessageBox* showLoginItemsPrompt(const PaneResources& resources, QWidget* parent);
+  // Its title (upper-cased, as the agent's prompts show theirs) and its explanation: the
+  // keys of the window's string tables.
+  static constexpr const char* kLoginItemsTitle = "NEED LOGIN ITEMS PERMISSION FOR %CorvBrand% BRIVEL";
+  static constexpr const char* kLoginItemsExplanation =
+      "Please let Corv Brivel Daemon start when you log in for your devices to work: its user service "
+      "corvane-agent.service is switched off. To switch it on, run in a terminal:\n"
+      "systemctl --user enable --now corvane-agent.service";
 
  private:
   Context context_;

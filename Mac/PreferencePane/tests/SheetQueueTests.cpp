@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QApplication>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 
@@ -14,6 +17,7 @@
 #include "Mac/CorvUIControls/NSColor+CorvaneAdditions.h"
 #include "Mac/CorvUIControls/tests/ManualAnimationDriver.h"
 #include "Mac/PreferencePane/Helpers/PaneStrings.h"
+#include "Mac/PreferencePane/Helpers/QBUserPermissionsWindowController.h"
 #include "Mac/PreferencePane/Notices/NoticeCatalogue.h"
 #include "Mac/PreferencePane/Pages/FixedPageClass.h"
 #include "Mac/PreferencePane/Assignment/Capture/KeyboardGrab.h"
@@ -25,6 +29,7 @@
 #include "Mac/PreferencePane/Sheets/NotificationSettings.h"
 #include "Mac/PreferencePane/Sheets/SheetPlacement.h"
 #include "Mac/PreferencePane/tests/ScriptedPaneSurroundings.h"
+#include "Mac/PreferencePane/tests/BuildWindowTexts.h"
 #include "Mac/PreferencePane/tests/NoAgentLink.h"
 #include "Platform/defaults/UserDefaults.h"
 #include "Platform/runloop/ManualRunLoop.h"
@@ -509,6 +514,42 @@ TEST_F(SheetQueue, APageDescribesTheNoticeOfAReasonAndTheWindowQueuesIt) {
   ASSERT_EQ(shown(), (std::vector<std::string>{"GenericModalNotificationViewController"}));
   queue().dismissModal();
   EXPECT_EQ(endings, (std::vector<Ending>{{"described", 0, false}}));
+}
+
+// The window's own login-items prompt (the agent does not start with the session) reads the
+// window's tables: in the user's language, with the brand as the user's region names it, the
+// command to type as it is typed.
+TEST(LoginItemsPrompt, SpeaksTheUsersLanguageAndNamesTheBrandOfTheRegion) {
+  struct Case {
+    const char* locale;
+    QString title;
+    bool japanese;
+  };
+  for (const Case& c : {Case{"en_US", "NEED LOGIN ITEMS PERMISSION FOR CORVANE BRIVEL", false},
+                        Case{"ja_JP", QString::fromUtf8("CORVANU BRIVEL \u306b\u30ed\u30b0\u30a4\u30f3\u9805\u76ee"
+                                                        "\u306e\u8a31\u53ef\u304c\u5fc5\u8981\u3067\u3059"),
+                             true}}) {
+    SCOPED_TRACE(c.locale);
+    BuildWindowTexts texts(c.locale);
+    QMessageBox* prompt = QBUserPermissionsWindowController::showLoginItemsPrompt(texts.resources(), nullptr);
+    ASSERT_NE(prompt, nullptr);
+    EXPECT_EQ(prompt->windowTitle(), c.title);
+    EXPECT_EQ(prompt->text(), c.title);
+    const QString explanation = prompt->informativeText();
+    EXPECT_TRUE(explanation.contains("\nsystemctl --user enable --now corvane-agent.service")) << explanation.toStdString();
+    const bool hasJapanese =
+        std::any_of(explanation.begin(), explanation.end(), [](QChar ch) { return ch.unicode() >= 0x3040; });
+    EXPECT_EQ(hasJapanese, c.japanese) << explanation.toStdString();
+    for (const QString& shown : {prompt->windowTitle(), explanation}) {
+      EXPECT_FALSE(shown.contains("%CorvBrand%")) << shown.toStdString();
+      if (c.japanese) {
+        EXPECT_FALSE(shown.contains("Corvane")) << shown.toStdString();
+      }
+    }
+    EXPECT_EQ(prompt->button(QMessageBox::Ok)->text(), paneLocalizedString(texts.resources(), "OK"));
+    prompt->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
 }
 
 }  // namespace

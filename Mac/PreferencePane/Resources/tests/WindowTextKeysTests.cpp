@@ -45,6 +45,21 @@ std::map<std::string, std::string> windowTable(const std::string& localization) 
   return parsed.table;
 }
 
+// A literal's text as the compiler makes it: its escapes (a line break, a quote) become the
+// characters the strings table holds.
+std::string asCompiled(const std::string& literal) {
+  std::string text;
+  for (std::size_t at = 0; at < literal.size(); ++at) {
+    if (literal[at] != '\\' || at + 1 == literal.size()) {
+      text += literal[at];
+      continue;
+    }
+    const char escaped = literal[++at];
+    text += escaped == 'n' ? '\n' : escaped == 't' ? '\t' : escaped;
+  }
+  return text;
+}
+
 // The literal keys of the lookups in the sources under these folders (tests left out), each
 // with the file that asks for it: the window's lookups and the helpers around them (a
 // format's, the pages' own), and the tours'. Adjacent literals are one key, as the compiler
@@ -76,7 +91,7 @@ std::map<std::string, std::string> literalKeys(const std::vector<std::string>& f
         std::string key;
         const std::string group = (*f)[1].str();
         for (auto l = std::sregex_iterator(group.begin(), group.end(), literal); l != std::sregex_iterator(); ++l)
-          key += (*l)[1].str();
+          key += asCompiled((*l)[1].str());
         if (!key.empty()) keys.emplace(key, fs::relative(file, CORV_SOURCE_DIR).string());
       }
       for (auto c = std::sregex_iterator(source.begin(), source.end(), call); c != std::sregex_iterator(); ++c) {
@@ -90,7 +105,7 @@ std::map<std::string, std::string> literalKeys(const std::vector<std::string>& f
           std::string key;
           const std::string group = (*g)[1].str();
           for (auto l = std::sregex_iterator(group.begin(), group.end(), literal); l != std::sregex_iterator(); ++l)
-            key += (*l)[1].str();
+            key += asCompiled((*l)[1].str());
           if (!key.empty()) keys.emplace(key, fs::relative(file, CORV_SOURCE_DIR).string());
           if (keyOnly) break;
         }
@@ -304,7 +319,7 @@ std::map<std::string, std::string> keysAskedFor(const std::vector<Source>& sourc
   auto joined = [&](const std::string& group) {
     std::string key;
     for (auto l = std::sregex_iterator(group.begin(), group.end(), literal); l != std::sregex_iterator(); ++l)
-      key += (*l)[1].str();
+      key += asCompiled((*l)[1].str());
     return key;
   };
   std::map<std::string, std::string> constants;  // by family and name
