@@ -61,10 +61,10 @@ constexpr const char* kOpenHelp = "OPEN HELP PAGE";
 
 // In the order of the prompts.
 const std::vector<Controller::Picture> kPictures = {
-    {Controller::kPromptAccessibility, "Accessbility-brivel", "Accessibility"},
-    {Controller::kPromptInputMonitoring, "Input-monitoring-brivel", "Input Monitoring"},
-    {Controller::kPromptDriverExtension, "Dext-Brivel_Sequoia", "System Extensions"},
-    {Controller::kPromptLoginItems, "Login-Items-Brivel", "Login Items"},
+    {Controller::kPromptAccessibility, "Accessbility-brivel"},
+    {Controller::kPromptInputMonitoring, "Input-monitoring-brivel"},
+    {Controller::kPromptDriverExtension, "Dext-Brivel_Sequoia"},
+    {Controller::kPromptLoginItems, "Login-Items-Brivel"},
 };
 
 }  // namespace
@@ -82,8 +82,8 @@ static const Controller::Content kAccessibilityContent{
     "Corv Brivel Daemon needs to write to /dev/uinput for some of your device features to work. The device rules of "
     "the %CorvBrand% Brivel package give that access to the user signed in at this computer itself, not over a "
     "remote session. If some scroll wheel features still don't work, please try turning your device off and turning "
-    "it back on. If the access is missing, apply the rules again in a terminal:\n"
-    "sudo udevadm control --reload && sudo udevadm trigger /dev/uinput",
+    "it back on. If the access is missing, load the uinput module and apply the rules again in a terminal:\n"
+    "sudo modprobe uinput && sudo udevadm control --reload && sudo udevadm trigger /dev/uinput",
     kPictures[0].name, kOpenHelp};
 static const Controller::Content kInputMonitoringContent{
     Controller::kPromptInputMonitoring, "NEED INPUT MONITORING PERMISSIONS FOR %CorvBrand% BRIVEL",
@@ -102,6 +102,19 @@ static const Controller::Content kLoginItemsContent{
     "corvane-agent.service is switched off. To switch it on, run in a terminal:\n"
     "systemctl --user enable --now corvane-agent.service",
     kPictures[3].name, kOpenHelp};
+
+std::string QBUserPermissionsWindowController::commandToType(int prompt) {
+  for (const Content* content :
+       {&kAccessibilityContent, &kInputMonitoringContent, &kDriverExtensionContent, &kLoginItemsContent}) {
+    if (content->prompt != prompt) continue;
+    const std::string explanation = content->explanation;
+    const auto lastLine = explanation.rfind('\n');
+    if (lastLine == std::string::npos) return "";
+    const std::string line = explanation.substr(lastLine + 1);
+    return line.rfind("sudo ", 0) == 0 || line.rfind("systemctl ", 0) == 0 ? line : "";
+  }
+  return "";
+}
 
 QBUserPermissionsWindowController::QBUserPermissionsWindowController(Environment environment,
                                                                      corv::BrandDomains domains)

@@ -163,13 +163,16 @@ class QBUserPermissionsWindowController {
   struct Content;
 
   // A prompt's picture, "<name>.png" in the pictures folder (the build makes them, the
-  // package installs them): the page of the desktop's settings where the grant is given.
+  // package installs them): what the person does on this system, without words of any
+  // language. A terminal with the prompt's command typed where its explanation ends with
+  // one, else the device plugged out and back in.
   struct Picture {
     int prompt;
     const char* name;
-    const char* settingsPage;
   };
   static const std::vector<Picture>& pictures();
+  // The command the prompt's explanation asks the person to type (its last line), or "".
+  static std::string commandToType(int prompt);
 
  private:
   using Stamp = std::optional<runloop::TimePoint>;

@@ -12,10 +12,13 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -350,6 +353,44 @@ TEST(UserPermissionsWindow, EveryPromptShowsThePictureTheBuildMade) {
   }
 }
 
+// Each prompt's picture shows what the person does here, in no language: the command its
+// explanation ends with, typed in a terminal (so every such picture is its own prompt's), or
+// for a prompt without one the device plugged out and back in. The uinput module is loaded
+// before the node it makes is triggered.
+TEST(UserPermissionsWindow, EveryPictureShowsWhatThePersonDoesHere) {
+  const std::map<int, void (Controller::*)()> shows{
+      {Controller::kPromptAccessibility, &Controller::showAccessibilityPrompt},
+      {Controller::kPromptInputMonitoring, &Controller::showInputMonitoringPrompt},
+      {Controller::kPromptDriverExtension, &Controller::showDEXTActivationPrompt},
+      {Controller::kPromptLoginItems, &Controller::showLoginItemsPrompt},
+  };
+  PermissionsRig rig;
+  Controller& controller = rig.make();
+  std::map<std::string, std::string> pictureOfCommand;
+  for (const Controller::Picture& picture : Controller::pictures()) {
+    SCOPED_TRACE(picture.name);
+    (controller.*shows.at(picture.prompt))();
+    const std::string explanation = controller.informativeText()->text().toStdString();
+    const std::string command = Controller::commandToType(picture.prompt);
+    if (picture.prompt == Controller::kPromptInputMonitoring) {
+      EXPECT_EQ(command, "") << "nothing to type: the device is plugged in again";
+      continue;
+    }
+    ASSERT_FALSE(command.empty()) << explanation;
+    EXPECT_TRUE(explanation.size() > command.size() &&
+                explanation.compare(explanation.size() - command.size() - 1, std::string::npos, "\n" + command) == 0)
+        << command << " does not end: " << explanation;
+    std::ifstream in(std::filesystem::path(CORV_PERMISSION_PICTURES_DIR) / (std::string(picture.name) + ".png"),
+                     std::ios::binary);
+    pictureOfCommand[command] = std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    EXPECT_FALSE(pictureOfCommand[command].empty());
+  }
+  EXPECT_EQ(Controller::commandToType(Controller::kPromptAccessibility).rfind("sudo modprobe uinput && ", 0), 0u);
+  std::set<std::string> distinct;
+  for (const auto& [command, png] : pictureOfCommand) distinct.insert(png);
+  EXPECT_EQ(distinct.size(), 3u) << "a terminal picture is not its own prompt's";
+}
+
 // What each prompt asks of the user is something a user does on this system, never a
 // section of another system's settings, and names what the package installs: its units are
 // files of packaging/files. The device rules give /dev/uinput to the user at the seat
@@ -364,7 +405,9 @@ TEST(UserPermissionsWindow, EveryPromptNamesWhatTheUserDoesHere) {
   const Case cases[] = {
       {"accessibility",
        &Controller::showAccessibilityPrompt,
-       {"/dev/uinput", "the user signed in at this computer", "sudo udevadm trigger /dev/uinput"},
+       // The node is there only once its module is loaded: udevadm trigger fails before.
+       {"/dev/uinput", "the user signed in at this computer",
+        "sudo modprobe uinput && sudo udevadm control --reload && sudo udevadm trigger /dev/uinput"},
        {"log out"}},
       {"input monitoring", &Controller::showInputMonitoringPrompt, {"plug it back in", "log out and log back in"}, {}},
       {"driver extension", &Controller::showDEXTActivationPrompt,

@@ -1,15 +1,18 @@
 // Makes the permissions window's pictures: for each prompt, "<name>.png" in the folder
-// given, a sketch of the desktop settings' page where the grant is given, with the two
-// programs to switch on (the agent and the settings window) switched on. Run by the build
-// on Qt's offscreen platform.
+// given, a sketch of what the person does on this system, with no words of any language:
+// a terminal with the prompt's command typed (each command of a chain on its own line),
+// or, for a prompt without a command, the device's plug pulled out and put back in. Run by
+// the build on Qt's offscreen platform.
 
 #include <QColor>
 #include <QFont>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 #include <QString>
+#include <QStringList>
 
 #include <cstdio>
 #include <filesystem>
@@ -20,50 +23,107 @@ namespace {
 
 constexpr int kWidth = 480;
 constexpr int kHeight = 232;
-const QColor kPanel(38, 38, 42);
+const QColor kPanel(24, 24, 28);
 const QColor kHeader(56, 56, 62);
-const QColor kRow(48, 48, 54);
 const QColor kText(236, 236, 240);
-const QColor kSwitchOn(1, 234, 209);  // the brand cyan of the window's titles
+const QColor kBrandCyan(1, 234, 209);  // the window's titles
+const QColor kDevice(90, 90, 100);
 
-// A settings row: the program's tile, its name and a switch turned on.
-void drawRow(QPainter& painter, int top, const QString& name) {
-  painter.setPen(Qt::NoPen);
-  painter.setBrush(kRow);
-  painter.drawRoundedRect(QRectF(20, top, kWidth - 40, 52), 8, 8);
-  painter.setBrush(QColor(90, 90, 100));
-  painter.drawRoundedRect(QRectF(34, top + 12, 28, 28), 6, 6);
-  painter.setPen(kText);
-  painter.setFont(QFont(QStringLiteral("Sans"), 13));
-  painter.drawText(QRectF(76, top, 280, 52), Qt::AlignVCenter | Qt::AlignLeft, name);
-  painter.setPen(Qt::NoPen);
-  painter.setBrush(kSwitchOn);
-  const QRectF track(kWidth - 92, top + 14, 46, 24);
-  painter.drawRoundedRect(track, 12, 12);
-  painter.setBrush(Qt::white);
-  painter.drawEllipse(QRectF(track.right() - 22, track.top() + 2, 20, 20));
-}
-
-QImage pictureOf(const agent::QBUserPermissionsWindowController::Picture& picture) {
+QImage blankPanel(QPainterPath& panel) {
   QImage image(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
   image.fill(Qt::transparent);
+  panel.addRoundedRect(QRectF(0, 0, kWidth, kHeight), 14, 14);
+  return image;
+}
+
+// The lines of a command chain as typed: each command after the first on a line of its
+// own, the "&&" ending the line before it.
+QStringList typedLines(const QString& command) {
+  QStringList lines = command.split(QStringLiteral(" && "));
+  for (int i = 0; i + 1 < lines.size(); ++i) lines[i] += QStringLiteral(" &&");
+  return lines;
+}
+
+// A terminal window: its title bar with the window buttons, the prompt and the command,
+// the cursor after it.
+QImage terminalWith(const QString& command) {
+  QPainterPath panel;
+  QImage image = blankPanel(panel);
   QPainter painter(&image);
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setRenderHint(QPainter::TextAntialiasing);
-  QPainterPath panel;
-  panel.addRoundedRect(QRectF(0, 0, kWidth, kHeight), 14, 14);
   painter.fillPath(panel, kPanel);
-  // The page's title bar: the panel's top, square below.
   painter.setClipPath(panel);
-  painter.fillRect(QRectF(0, 0, kWidth, 56), kHeader);
+  painter.fillRect(QRectF(0, 0, kWidth, 36), kHeader);
   painter.setClipping(false);
+  painter.setPen(Qt::NoPen);
+  for (int i = 0; i < 3; ++i) {
+    painter.setBrush(i == 0 ? kBrandCyan : QColor(120, 120, 130));
+    painter.drawEllipse(QRectF(16 + i * 22, 12, 12, 12));
+  }
+  QFont mono(QStringLiteral("Monospace"), 12);
+  mono.setStyleHint(QFont::Monospace);
+  painter.setFont(mono);
+  const QFontMetricsF metrics(mono);
+  const QStringList lines = typedLines(command);
+  const qreal lineHeight = metrics.height() * 1.4;
+  qreal top = 60;
+  qreal end = 0;
+  const qreal indent = 20 + metrics.horizontalAdvance(QStringLiteral("$ "));
+  painter.setPen(kBrandCyan);
+  painter.drawText(QPointF(20, top + metrics.ascent()), QStringLiteral("$"));
   painter.setPen(kText);
-  painter.setFont(QFont(QStringLiteral("Sans"), 15, QFont::Bold));
-  painter.drawText(QRectF(24, 0, kWidth - 48, 56), Qt::AlignVCenter | Qt::AlignLeft,
-                   QString::fromUtf8(picture.settingsPage));
-  drawRow(painter, 80, QStringLiteral("Corv Brivel Daemon"));
-  drawRow(painter, 148, QStringLiteral("Corv Brivel"));
+  for (int i = 0; i < lines.size(); ++i) {
+    if (i > 0) top += lineHeight;
+    painter.drawText(QPointF(indent, top + metrics.ascent()), lines[i]);
+    end = indent + metrics.horizontalAdvance(lines[i]);
+  }
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(kText);
+  painter.drawRect(QRectF(end + 4, top, metrics.averageCharWidth(), metrics.height()));
   return image;
+}
+
+// An arrow from `from` to `to`, its head at `to`.
+void arrow(QPainter& painter, QPointF from, QPointF to) {
+  painter.drawLine(from, to);
+  const qreal direction = to.x() > from.x() ? -1 : 1;
+  painter.drawLine(to, QPointF(to.x() + direction * 12, to.y() - 9));
+  painter.drawLine(to, QPointF(to.x() + direction * 12, to.y() + 9));
+}
+
+// The computer's port on the left, the device's plug on the right pulled out of it and an
+// arrow back in.
+QImage plugOutAndIn() {
+  QPainterPath panel;
+  QImage image = blankPanel(panel);
+  QPainter painter(&image);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.fillPath(panel, kPanel);
+  // The computer's side with its port.
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(QColor(48, 48, 54));
+  painter.drawRoundedRect(QRectF(24, 40, 120, 152), 10, 10);
+  painter.setBrush(QColor(10, 10, 12));
+  painter.drawRect(QRectF(124, 98, 20, 36));
+  // The plug: its metal end and its body, then its cable.
+  painter.setBrush(QColor(180, 180, 190));
+  painter.drawRect(QRectF(230, 102, 40, 28));
+  painter.setBrush(kDevice);
+  painter.drawRoundedRect(QRectF(270, 92, 80, 48), 8, 8);
+  painter.setPen(QPen(kDevice, 8, Qt::SolidLine, Qt::RoundCap));
+  painter.drawLine(QPointF(350, 116), QPointF(450, 116));
+  // Out, and back in.
+  painter.setPen(QPen(kText, 4, Qt::SolidLine, Qt::RoundCap));
+  arrow(painter, QPointF(190, 70), QPointF(290, 70));
+  painter.setPen(QPen(kBrandCyan, 4, Qt::SolidLine, Qt::RoundCap));
+  arrow(painter, QPointF(290, 170), QPointF(164, 170));
+  return image;
+}
+
+QImage pictureOf(const agent::QBUserPermissionsWindowController::Picture& picture) {
+  const std::string command = agent::QBUserPermissionsWindowController::commandToType(picture.prompt);
+  return command.empty() ? plugOutAndIn() : terminalWith(QString::fromStdString(command));
 }
 
 }  // namespace
