@@ -1,6 +1,7 @@
 #include "Mac/Daemon/features/QBFeatureServices.h"
 
 #include "Mac/Common/FoundationAdditions/Locale.h"
+#include "Mac/Common/FoundationAdditions/NSString+Branded.h"
 #include "Mac/Common/OtherAdditions/PathUtils.h"
 #include "Mac/Common/OtherAdditions/Trace.h"
 #include "Mac/Common/AppKitAdditions/NSWindow+PhotoshopAdditions.h"
@@ -116,6 +117,12 @@ double QBFeatureServices::secondsIdle() {
 }
 
 std::string QBFeatureServices::localeIdentifier() { return corv::Locale::current().identifier(); }
+
+std::string QBFeatureServices::localizedString(const std::string& key) {
+  const std::string found = texts_(key);
+  if (found.empty()) return key;
+  return Branded::brandedString(found, corv::Locale(localeIdentifier()), corv::BrandDomains{});
+}
 
 
 QBFeatureServices::Observer QBFeatureServices::observeWillSleep(std::function<void()> handler) {

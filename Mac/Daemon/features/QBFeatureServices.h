@@ -192,8 +192,9 @@ class QBFeatureServices {
   // The folder of the agent's own resources (help pages): beside the program in a build
   // tree, else the installed share folder.
   virtual std::string resourcesFolder();
-  // The agent's translation of a text; the text itself where there is none.
-  virtual std::string localizedString(const std::string& key) { return key; }
+  // The agent's translation of a text (its tables, the brand as the user's region names
+  // it); the text itself where there is none.
+  virtual std::string localizedString(const std::string& key);
 
   // ---- the dial ----
   // Declares local user activity under a name (wakes the display, delays the screen saver).

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "Mac/Common/Resources/StringsFile.h"
+#include "generated/CorvTreePaths.h"
 #include "Mac/Common/Settings/QBSettingsManager.h"
 #include "Mac/Daemon/features/keyboard/QB4530FeatureImplementation.h"
 #include "Mac/Daemon/features/keyboard/QB4531FeatureImplementation.h"
@@ -221,6 +223,26 @@ TEST_F(DualPlatformScenario, WindowsLayoutNoticeOncePerPresence) {
   impl->onDeviceRemoved();
   impl->onPlatformChangeEvent(1);
   EXPECT_EQ(notices.deliveries(), 2);
+}
+
+// The notice's texts come from the agent's shipped tables: in a Japanese session the
+// Japanese table's, with the brand as the tables name it in Japan.
+TEST_F(DualPlatformScenario, TheWindowsLayoutNoticeSpeaksTheUsersLanguage) {
+  std::ifstream table(std::filesystem::path(CORV_SOURCE_DIR) / "Mac/Daemon/Resources/ja.lproj/Localizable.strings");
+  const auto parsed =
+      corv::parseStringsFile(std::string(std::istreambuf_iterator<char>(table), std::istreambuf_iterator<char>()));
+  ASSERT_EQ(parsed.error, "");
+  services->translations = parsed.table;
+  services->locale = "ja_JP";
+  ASSERT_TRUE(connectKeyboard(1));
+  ASSERT_EQ(notices.deliveries(), 1);
+  const desktop::UserNotice notice = notices.delivered().front().second;
+  EXPECT_EQ(notice.title, "Corvanu \u30ad\u30fc\u30dc\u30fc\u30c9");
+  EXPECT_EQ(notice.informativeText,
+            "\u30ad\u30fc\u30dc\u30fc\u30c9\u304c Windows \u914d\u5217\u306b\u8a2d\u5b9a\u3055\u308c\u3066"
+            "\u3044\u307e\u3059");
+  ASSERT_EQ(notice.additionalActions.size(), 1u);
+  EXPECT_EQ(notice.additionalActions[0].second, "\u8a73\u7d30");
 }
 
 TEST_F(DualPlatformScenario, MacLayoutFirstThenAWindowsLayoutEvent) {
