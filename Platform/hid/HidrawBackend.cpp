@@ -172,7 +172,8 @@ std::string accessDeniedAdvice(const DeviceInfo& device) {
   return "cannot open " + device.devnode + " (" + (device.product.empty() ? std::string("device") : device.product) +
          ", " + ids + "): this user has no access to it. Install the suite's udev rule, which grants the user at " +
          "the seat access to the maker's devices: run scripts/install-deps as root, or copy the build's " +
-         "udev/70-corvane.rules to /etc/udev/rules.d/ and run 'udevadm control --reload-rules && udevadm trigger'; " +
+         "udev/70-corvane.rules to /etc/udev/rules.d/70-corvane-developer.rules (a name of its own: one named as " +
+         "the package's rule would hide it) and run 'udevadm control --reload-rules && udevadm trigger'; " +
          "then plug the device in again.";
 }
 

@@ -474,6 +474,54 @@ TEST(Package, TheSeatsUserGetsUinputTheDesktopsWay) {
   EXPECT_EQ(named, std::vector<std::string>{"uinput"});
 }
 
+// The rule scripts/install-deps gives a developer's machine lies in /etc, where udev takes
+// a file in place of the package's of the same name: it has a name of its own, so every
+// rule of the package applies. The copy an earlier install-deps left under the package's
+// name goes; an administrator's own rule of that name stays.
+TEST(Package, TheDevelopersRuleHidesNoneOfThePackagesRules) {
+  const fs::path packageRules = extracted() / "usr/lib/udev/rules.d";
+  std::vector<std::string> packageNames;
+  for (const auto& rule : fs::directory_iterator(packageRules)) packageNames.push_back(rule.path().filename());
+  ASSERT_THAT(packageNames, ::testing::Contains("70-corvane.rules"));
+  const auto installDeveloperRule = [](const fs::path& rules) {
+    return runAndRead({"/usr/bin/env", std::string("CORV_VENDOR_ID=") + CORV_VENDOR_ID, "/bin/bash", "-c",
+                       ". \"$1/scripts/lib/developer-udev-rule.sh\" && corv_install_developer_udev_rule \"$1\" \"$2\"",
+                       "bash", CORV_SOURCE_DIR, rules.string()});
+  };
+  const std::string administrators = "# this machine's own\nSUBSYSTEM==\"hidraw\", MODE=\"0600\"\n";
+  struct Case {
+    const char* what;
+    std::optional<std::string> before;  // what 70-corvane.rules in /etc held
+    bool kept;
+  };
+  for (const Case& c : {Case{"a fresh machine", std::nullopt, false},
+                        Case{"an earlier install-deps' copy", readText(CORV_BINARY_DIR "/udev/70-corvane.rules"), false},
+                        Case{"the administrator's own rule", administrators, true}}) {
+    SCOPED_TRACE(c.what);
+    TempDir etc;
+    const fs::path rules = etc.path() / "udev/rules.d";
+    if (c.before) setup::testing::writeText(rules / "70-corvane.rules", *c.before);
+    const setup::CommandOutput ran = installDeveloperRule(rules);
+    ASSERT_EQ(ran.status, 0) << ran.output;
+    std::vector<std::string> developerNames;
+    for (const auto& rule : fs::directory_iterator(rules)) developerNames.push_back(rule.path().filename());
+    ASSERT_EQ(developerNames.size(), c.kept ? 2u : 1u) << ran.output;
+    for (const std::string& name : developerNames) {
+      if (c.kept && name == "70-corvane.rules") continue;
+      EXPECT_THAT(packageNames, Not(::testing::Contains(name))) << name << " hides the package's rule";
+      // The same access as the package's rule gives.
+      EXPECT_EQ(readText(rules / name), readText(packageRules / "70-corvane.rules"));
+    }
+    if (c.kept) {
+      EXPECT_EQ(readText(rules / "70-corvane.rules"), administrators);
+    }
+    // A second run changes nothing and says nothing.
+    const setup::CommandOutput again = installDeveloperRule(rules);
+    EXPECT_EQ(again.status, 0);
+    EXPECT_EQ(again.output, "");
+  }
+}
+
 // The driver host's group gets the nodes it drives and makes.
 TEST(Package, UdevRuleGivesTheDriverHostItsNodes) {
   char hex4[8];
