@@ -536,6 +536,47 @@ TEST(Package, UdevRuleGivesTheDriverHostItsNodes) {
   EXPECT_THAT(rule, Not(HasSubstr("MODE=\"0666\"")));
 }
 
+// postinst's steps on the running system (loading uinput, triggering udev, restarting the
+// driver host) run on a booted system alone: never in a chroot, whose /run and /sys may be
+// bound from the host that the events would then reach. The script runs as dpkg runs it,
+// without DPKG_ROOT, every command it calls a stand-in that records its words; ischroot's
+// stand-in says whether this is a chroot.
+TEST(Package, PostinstTouchesTheRunningSystemOnlyWhenBootedAndNotInAChroot) {
+  if (fs::exists(fs::path(CORV_LIBEXECDIR) / "Plugsetter"))
+    GTEST_SKIP() << "the package is installed on this machine: its postinst would refresh this machine's plug-ins";
+  TempDir control;
+  ASSERT_EQ(runAndRead({"/usr/bin/dpkg-deb", "--control", kDeb.string(), control.path().string()}).status, 0);
+  const bool booted = fs::is_directory("/run/systemd/system");
+  struct Case {
+    const char* what;
+    int ischroot;  // its exit status: 0 in a chroot, 1 not, 2 cannot tell
+    bool touches;
+  };
+  for (const Case& c : {Case{"in a chroot", 0, false}, Case{"where it cannot tell", 2, false},
+                        Case{"on this machine", 1, booted}}) {
+    SCOPED_TRACE(c.what);
+    TempDir stubs;
+    const fs::path calls = stubs.path() / "calls";
+    for (const char* tool : {"udevadm", "modprobe", "systemctl", "systemd-sysusers", "ischroot"}) {
+      const std::string status = std::string(tool) == "ischroot" ? std::to_string(c.ischroot) : "0";
+      setup::testing::writeText(stubs.path() / tool, std::string("#!/bin/sh\necho \"") + tool + " $*\" >> " +
+                                                         corv::testing::shellWord(calls.string()) + "\nexit " +
+                                                         status + "\n");
+      fs::permissions(stubs.path() / tool, fs::perms(0755));
+    }
+    const setup::CommandOutput ran =
+        runAndRead({"/usr/bin/env", "-i", "PATH=" + stubs.path().string() + ":/usr/bin:/bin", "/bin/sh",
+                    (control.path() / "postinst").string(), "configure"});
+    ASSERT_EQ(ran.status, 0) << ran.output;
+    const std::string called = fs::exists(calls) ? readText(calls) : "";
+    // It did configure: the agent is enabled for every user.
+    EXPECT_THAT(called, HasSubstr("systemctl --global enable corvane-agent.service")) << called;
+    EXPECT_EQ(called.find("udevadm trigger") != std::string::npos, c.touches) << called;
+    EXPECT_EQ(called.find("modprobe uinput") != std::string::npos, c.touches) << called;
+    EXPECT_EQ(called.find("systemctl restart") != std::string::npos, c.touches) << called;
+  }
+}
+
 }  // namespace
 
 namespace {
