@@ -134,6 +134,15 @@ void UninstallerApplicationDelegate::handleUninstall() {
     handleUninstallComplete(false, false, driverWasInstalled);
     return;
   }
+  // Announced first: the agent and the analytics objects act on it before the agent is
+  // stopped and the files go.
+  notifications_.post(kUninstallStartedNotification);
+  notifications_.post(kAnalyticsUninstallStartedNotification);
+  timers_.push_back(loop_.addTimer(kAnnouncementTime, [this, driverWasInstalled] { uninstallConfirmed(driverWasInstalled); }));
+}
+
+void UninstallerApplicationDelegate::uninstallConfirmed(bool driverWasInstalled) {
+  const bool confirmed = true;
   const bool result = performUninstall();
   if (!result || !ctlr_) {
     handleUninstallComplete(confirmed, result, driverWasInstalled);

@@ -1,6 +1,7 @@
 #pragma once
-// The uninstaller's sequence: check that the suite is installed, confirm, stop the user's
-// agent, remove the package through the uninstall helper under pkexec, remove the user's
+// The uninstaller's sequence: check that the suite is installed, confirm, announce the
+// uninstallation to the agent and the analytics objects and give them their time, stop the
+// user's agent, remove the package through the uninstall helper under pkexec, remove the user's
 // Lightroom module, ask for a power cycle when the agent reported devices that need one,
 // and end with an alert that tells the outcome.
 
@@ -43,12 +44,20 @@ struct UninstallerSettings {
 };
 
 inline constexpr const char* kDaemonNeedsTimeNotification = "QBBrivelDaemonNeedsTime";
+// The uninstallation's announcements once the user confirmed it: the agent's (which then
+// lets its devices go, answering with kDaemonNeedsTimeNotification) and the analytics
+// objects' of the agent and the settings window (which prepare for it).
+inline constexpr const char* kUninstallStartedNotification = "QBBrivelUninstallStarted";
+inline constexpr const char* kAnalyticsUninstallStartedNotification = "QBAnalyticsUninstallStarted";
 inline constexpr const char* kDextDeviceCountKey = "dextDeviceCount";
 
 class UninstallerApplicationDelegate {
  public:
   static constexpr std::chrono::milliseconds kStepDelay{250};
   static constexpr std::chrono::milliseconds kNotificationGrace{100};
+  // The time the announcements' observers are given before the agent is stopped and the
+  // files go.
+  static constexpr std::chrono::milliseconds kAnnouncementTime{3000};
 
   // `powerCycle` may be null (no power-cycle window on this system).
   UninstallerApplicationDelegate(runloop::RunLoop& loop, ipc::NotificationCenter& notifications,
@@ -74,6 +83,8 @@ class UninstallerApplicationDelegate {
   void daemonNeedsTimeNotification(const ipc::Notification& notification);
   void handleWindowSetup();
   void handleUninstall();
+  // After the announcement's time: the removal and its outcome.
+  void uninstallConfirmed(bool driverWasInstalled);
   void handleUninstallComplete(bool confirmed, bool result, bool driverWasInstalled);
   int showAlert(UninstallerAlert alert);
 

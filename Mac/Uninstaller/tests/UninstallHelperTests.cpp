@@ -115,7 +115,7 @@ TEST(UninstallerWithFakeElevation, RemovesThePackageAndReportsSuccess) {
   UninstallerApplicationDelegate delegate(loop, notifications, settings, corv::BrandDomains{}, alerts, commands,
                                           nullptr, [&] { quit = true; });
   delegate.applicationDidFinishLaunching();
-  loop.advance(1s);
+  loop.advance(1s + UninstallerApplicationDelegate::kAnnouncementTime);
   EXPECT_EQ(environment.recorded(), "remove\n--yes\ncorvmgr\n");
   EXPECT_EQ(alerts.shown, (std::vector<UninstallerAlert>{UninstallerAlert::ConfirmUninstall,
                                                          UninstallerAlert::SuccessfulNoReboot}));

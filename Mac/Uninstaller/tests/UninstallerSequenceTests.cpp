@@ -46,7 +46,7 @@ struct UninstallerRig {
         loop, notifications, settings, corv::BrandDomains{}, alerts, commands,
         withPowerCycleWindow ? &powerCycle : nullptr, [this] { quit = true; });
     delegate->applicationDidFinishLaunching();
-    loop.advance(1s);
+    loop.advance(1s + UninstallerApplicationDelegate::kAnnouncementTime);
   }
 };
 
@@ -90,6 +90,44 @@ TEST(UninstallerSequence, OutcomeTable) {
     }
     EXPECT_EQ(!std::filesystem::exists(*rig.settings.lightroomModule()), c.lightroomRemoved) << c.name;
     EXPECT_EQ(rig.powerCycle.prepared, c.installed ? 1 : 0) << c.name;
+  }
+}
+
+// Once the user confirmed, the uninstallation is announced to the agent and to the analytics
+// objects, which are given their time before the agent is stopped and the files go; a
+// declined one announces nothing.
+TEST(UninstallerSequence, AnnouncesTheUninstallationOnceConfirmedAndGivesItsObserversTime) {
+  for (const int confirmButton : {1, 0}) {
+    SCOPED_TRACE(confirmButton == 1 ? "confirmed" : "declined");
+    UninstallerRig rig;
+    writeText(rig.settings.agentBinary, "agent");
+    rig.alerts.confirmButton = confirmButton;
+    std::vector<std::string> journal;
+    std::vector<ipc::ObserverId> observers;
+    for (const char* name : {kUninstallStartedNotification, kAnalyticsUninstallStartedNotification})
+      observers.push_back(rig.notifications.addObserver(
+          name, rig.loop, [&journal, name](const ipc::Notification&) { journal.push_back(name); }));
+    rig.commands.onRun = [&](const std::vector<std::string>& argv) {
+      journal.push_back(argv[0]);
+      return 0;
+    };
+    rig.delegate = std::make_unique<UninstallerApplicationDelegate>(rig.loop, rig.notifications, rig.settings,
+                                                                    corv::BrandDomains{}, rig.alerts, rig.commands,
+                                                                    nullptr, [&rig] { rig.quit = true; });
+    rig.delegate->applicationDidFinishLaunching();
+    rig.loop.advance(1s);
+    if (confirmButton == 0) {
+      EXPECT_EQ(journal, std::vector<std::string>{});
+      EXPECT_TRUE(rig.quit);
+      continue;
+    }
+    EXPECT_EQ(journal, (std::vector<std::string>{kUninstallStartedNotification, kAnalyticsUninstallStartedNotification}))
+        << "announced, and the agent not yet stopped";
+    rig.loop.advance(UninstallerApplicationDelegate::kAnnouncementTime);
+    EXPECT_EQ(journal, (std::vector<std::string>{kUninstallStartedNotification, kAnalyticsUninstallStartedNotification,
+                                                 "/usr/bin/systemctl", "/usr/bin/pkexec"}));
+    EXPECT_TRUE(rig.quit);
+    for (ipc::ObserverId observer : observers) rig.notifications.removeObserver(observer);
   }
 }
 
@@ -144,7 +182,7 @@ TEST(UninstallerSequence, PowerCycleWindowOnlyWhenRequiredAndDevicesWereReported
                                                                     &rig.powerCycle, [&rig] { rig.quit = true; });
     rig.delegate->setPowerCycleRequired([&] { return c.required; });
     rig.delegate->applicationDidFinishLaunching();
-    rig.loop.advance(1s);
+    rig.loop.advance(1s + UninstallerApplicationDelegate::kAnnouncementTime);
     ASSERT_EQ(static_cast<bool>(rig.powerCycle.pending), c.windowShown) << c.name;
     if (c.windowShown) {
       EXPECT_EQ(rig.alerts.shown, std::vector<A>{A::ConfirmUninstall}) << c.name << ": the result waits for the window";
