@@ -132,6 +132,9 @@ bool Core::install(Completion onInstallDone) {
                   " is not installed (root's, writable by nobody else). " + asRoot);
   }
   const std::vector<std::string> argv = helperCommand();
+  // Before the elevation's prompt: the running suite's analytics prepare while the user
+  // answers it, before the package manager replaces their files.
+  services_.notifications.post(kAnalyticsUpgradeStartedNotification);
   services_.log.toSystem("CorvBrivel Installer: launching " + argv[0] + " " + settings_.helper.string());
   const bool started =
       services_.elevation.start(argv, [log = services_.log, executable = argv[0], done = std::move(onInstallDone)](int status) {

@@ -76,6 +76,9 @@ inline constexpr const char* notInstalledViewNameKey = "NotInstalled";
 inline constexpr const char* finishedNameKey = "Finished";
 inline constexpr const char* kSettingsWindowDesktopId = "com.corvane.Corv-Brivel";
 inline constexpr const char* kUpAndRunningNotification = "com.corvane.manager.QBDaemonUpAndRunning";
+// The upgrade's announcement to the analytics objects of the agent and the settings window
+// (which prepare for it), posted as the helper that replaces the installed suite starts.
+inline constexpr const char* kAnalyticsUpgradeStartedNotification = "QBAnalyticsUpgradeStarted";
 
 // The interactive core: the user's analytics answer and the start of the helper.
 class Core {
@@ -87,7 +90,8 @@ class Core {
   std::optional<bool> analytics;
   // false (and no completion) when the package is missing, the helper is not installed
   // (root's, writable by nobody else) or cannot start; whatToDo() then says why and what
-  // the user can do instead.
+  // the user can do instead. The helper is the installed suite's: what it installs is an
+  // upgrade, announced as it starts.
   bool install(Completion onInstallDone);
   const std::string& whatToDo() const { return whatToDo_; }
   // The command that installs from the handout as root instead, the user's answer carried:

@@ -150,6 +150,24 @@ TEST(InstallerWindow, DeveloperModeFromTheUsersOwnSettingsSkipsTheAnalyticsQuest
   }
 }
 
+// The helper replaces the installed suite: the upgrade is announced to the analytics objects
+// as it starts, and not when nothing is started.
+TEST(InstallerWindow, AnInstallationThroughTheHelperIsAnnouncedAsAnUpgrade) {
+  for (const bool helperInstalled : {true, false}) {
+    SCOPED_TRACE(helperInstalled ? "the installed suite's helper" : "no helper");
+    InstallerRig rig;
+    if (!helperInstalled) std::filesystem::remove(rig.settings.helper);
+    int announced = 0;
+    const ipc::ObserverId observer = rig.notifications.addObserver(
+        kAnalyticsUpgradeStartedNotification, rig.loop, [&](const ipc::Notification&) { ++announced; });
+    rig.goToProgress();
+    rig.loop.runUntilIdle();
+    EXPECT_EQ(rig.elevation.calls.size(), helperInstalled ? 1u : 0u);
+    EXPECT_EQ(announced, helperInstalled ? 1 : 0);
+    rig.notifications.removeObserver(observer);
+  }
+}
+
 TEST(InstallerWindow, TheAnalyticsAnswerGoesToTheHelper) {
   for (bool yes : {true, false}) {
     InstallerRig rig;
