@@ -677,9 +677,10 @@ void QBSSO::showLoginNeededModalWithCompletionBlock(const Block& completion) {
 
 void QBSSO::showSignOutFailedModalWithCompletionBlock(const std::string& error, const Block& completion) {
   AccountWindow* owner = shell();
-  paneLog(kTag, 0, "QBSSO: the sign-out after an invalid session failed%s",
-          error == kTimedOutError ? " (no answer in time)" : "");
-  if (!owner) {
+  const bool answered = error != kTimedOutError;
+  paneLog(kTag, 0, "QBSSO: the sign-out after an invalid session failed%s", answered ? "" : " (no answer in time)");
+  // No answer (no agent to ask) is not the agent's failure: nothing to say about it.
+  if (!owner || !answered) {
     if (completion) completion();
     return;
   }
@@ -688,9 +689,8 @@ void QBSSO::showSignOutFailedModalWithCompletionBlock(const std::string& error, 
   if (delegate_) delegate_->updateLoggedInUI(!isLoggedOut());
   signOutFailedModalController_ = std::make_shared<GenericModalNotificationViewController>(
       resources_, GenericModalNotificationViewController::NoCancelButton{});
-  const bool said = !error.empty() && error != kTimedOutError;
   signOutFailedModalController_->setNotificationText(
-      said ? QString::fromStdString(error) : paneLocalizedString(resources_, "SOMETHING_WENT_WRONG"));
+      error.empty() ? paneLocalizedString(resources_, "SOMETHING_WENT_WRONG") : QString::fromStdString(error));
   busy_ = true;
   owner->modalQueue().scheduleModalNotificationWithViewControllerWithCompletionBlock(
       signOutFailedModalController_,

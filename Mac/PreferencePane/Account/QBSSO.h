@@ -137,8 +137,8 @@ class QBSSO {
   bool openInParentWindowWithViewCompletionBlock(QWidget* window, QWidget* view, const Block& completion);
   void showLoginNeededModalWithCompletionBlock(const Block& completion);
   // The notice of a sign-out the window made by itself (the session was no longer valid)
-  // that the agent answered with a failure: it says what the agent said (a timed-out or
-  // wordless answer, that something went wrong).
+  // that the agent answered with a failure: it says what the agent said (a wordless
+  // answer, that something went wrong). A sign-out never answered ends without one.
   void showSignOutFailedModalWithCompletionBlock(const std::string& error, const Block& completion);
   virtual void IsValidLoggedInSession();
   bool isLoggedOut();

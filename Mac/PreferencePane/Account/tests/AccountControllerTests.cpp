@@ -312,15 +312,24 @@ TEST_F(AccountSheetOfSignedInUser, TheAgentsSignInEventReloadsTheCacheAndTheFoot
   EXPECT_EQ(sso().email(), "orla.brenn@example.invalid");
 }
 
-// The background check's own sign-out, answered with a failure that says nothing: a notice
-// says that something went wrong, and asks for no sign-in over it.
-TEST_F(AccountSheetOfSignedInUser, TheBackgroundChecksSignOutThatFailsIsSaid) {
-  sso().IsValidLoggedInSession();
-  reply(requestOf("SSOValidateLogin"), false, plist::Dictionary{{"error_code", 401}});
-  syncWithAgent();
-  const auto signOuts = agent->recordedCalls("SSOSignOutManualAction");
-  ASSERT_EQ(signOuts.size(), 1u);
-  reply(signOuts[0].arguments.at(0).stringOr(""), false, plist::Dictionary{{"clear_cache", true}});
+// The background check's own sign-out: one the agent answered with a failure that says
+// nothing brings a notice that something went wrong, and no sign-in over it; one never
+// answered (no agent to ask) brings none.
+class BackgroundSignOut : public AccountSheetOfSignedInUser {
+ protected:
+  // The background check finds the session invalid and signs out: the sign-out's request.
+  std::string signOutOfAnInvalidSession() {
+    sso().IsValidLoggedInSession();
+    reply(requestOf("SSOValidateLogin"), false, plist::Dictionary{{"error_code", 401}});
+    syncWithAgent();
+    const auto signOuts = agent->recordedCalls("SSOSignOutManualAction");
+    EXPECT_EQ(signOuts.size(), 1u);
+    return signOuts.empty() ? std::string() : signOuts[0].arguments.at(0).stringOr("");
+  }
+};
+
+TEST_F(BackgroundSignOut, AFailureTheAgentAnsweredIsSaid) {
+  reply(signOutOfAnInvalidSession(), false, plist::Dictionary{{"clear_cache", true}});
   for (int i = 0; i < 4; ++i) animations.advanceBy(300);
   const auto& shown = pane->modalQueue().arrayModalViewControllers();
   ASSERT_FALSE(shown.empty()) << "the failure ended without a notice";
@@ -328,6 +337,15 @@ TEST_F(AccountSheetOfSignedInUser, TheBackgroundChecksSignOutThatFailsIsSaid) {
   ASSERT_NE(notice, nullptr);
   EXPECT_EQ(notice->notificationText(), paneLocalizedString(pane->resources(), "SOMETHING_WENT_WRONG"));
   EXPECT_NE(notice->notificationText(), paneLocalizedString(pane->resources(), "LOGIN_NEEDED_NOTIF"));
+}
+
+TEST_F(BackgroundSignOut, OneNeverAnsweredIsNotSaid) {
+  ASSERT_TRUE(hostDefaults.set(QBSSO::kTimeoutKey, plist::Value(10)));
+  ASSERT_FALSE(signOutOfAnInvalidSession().empty());
+  loop.advance(10100ms);
+  for (int i = 0; i < 4; ++i) animations.advanceBy(300);
+  EXPECT_TRUE(pane->modalQueue().arrayModalViewControllers().empty()) << "a notice for a sign-out nobody answered";
+  EXPECT_TRUE(log.has(0, "QBSSO: the sign-out after an invalid session failed (no answer in time)"));
 }
 
 TEST_F(AccountSheetOfSignedInUser, TheBackgroundCheckKeepsAnOfflineSessionAndSignsOutAnInvalidOne) {
