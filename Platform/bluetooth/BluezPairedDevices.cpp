@@ -10,6 +10,7 @@
 
 #include "Platform/hid/DeviceInfo.h"
 #include "Platform/ipc/BusDriver.h"
+#include "Platform/log/LastingFailure.h"
 #include "Platform/log/PlatformLog.h"
 #include "Platform/runloop/AsioRunLoop.h"
 
@@ -92,8 +93,9 @@ class BluezPairedDevices::Connection {
         if (it == interfaces.end()) continue;
         if (auto d = deviceFrom(it->second)) out[d->address] = *d;
       }
+      listingFailed_.recovered();
     } catch (const sdbus::Error& e) {
-      warn(std::string("cannot list BlueZ devices: ") + e.what());
+      listingFailed_.failed(std::string("cannot list BlueZ devices: ") + e.what());
     }
     driver_->refresh();
     return out;
@@ -128,9 +130,10 @@ class BluezPairedDevices::Connection {
         warn("system bus connection failed: " + why);
       });
       manager_ = sdbus::createProxy(*connection_, kService, "/");
+      busUnreachable_.recovered();
       return true;
     } catch (const sdbus::Error& e) {
-      warn(std::string("cannot reach the system bus: ") + e.what());
+      busUnreachable_.failed(std::string("cannot reach the system bus: ") + e.what());
       connection_.reset();
       return false;
     }
@@ -157,6 +160,9 @@ class BluezPairedDevices::Connection {
   std::vector<sdbus::Slot> slots_;
   Listener listener_;
   std::map<std::string, PairedDevice> known_;
+  // Every read meets them again while they last: each is said once.
+  platform_log::LastingFailure busUnreachable_{platform_log::Level::Warning, "bluetooth"};
+  platform_log::LastingFailure listingFailed_{platform_log::Level::Warning, "bluetooth"};
 };
 
 BluezPairedDevices::BluezPairedDevices(std::string address)

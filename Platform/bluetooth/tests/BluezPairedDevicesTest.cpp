@@ -1,6 +1,7 @@
 // The BlueZ adapter against python3-dbusmock's bluez5 template on a private bus.
 
 #include <fcntl.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 #include <sdbus-c++/sdbus-c++.h>
 #include <signal.h>
@@ -10,11 +11,14 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <string>
+#include <vector>
 #include <thread>
 
 #include "Platform/bluetooth/BluezPairedDevices.h"
 #include "Platform/ipc/tests/DbusMockTemplate.h"
 #include "Platform/ipc/tests/PrivateBus.h"
+#include "Platform/log/tests/PlatformLogLines.h"
 #include "testing/Patience.h"
 
 extern char** environ;
@@ -118,6 +122,44 @@ TEST(BluezPairedDevices, WithoutBluezThereAreNoDevices) {
   BluezPairedDevices devices(bus.address());
   EXPECT_TRUE(devices.pairedDevices().empty());
   EXPECT_FALSE(devices.isPaired("C4:0A:1B:2C:3D:4E"));
+}
+
+// The lines of a log that start with `prefix`.
+std::vector<std::string> linesStarting(const std::vector<std::string>& lines, const std::string& prefix) {
+  std::vector<std::string> out;
+  for (const auto& line : lines)
+    if (line.rfind(prefix, 0) == 0) out.push_back(line);
+  return out;
+}
+
+// Every read meets a bus that is not there again: it is said once while that lasts.
+TEST(BluezPairedDevices, ABusNotThereIsSaidOnceHoweverOftenItIsRead) {
+  platform_log::testing::PlatformLogLines log;
+  char folder[] = "/tmp/corvane-no-bus-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  {
+    BluezPairedDevices devices(std::string("unix:path=") + folder + "/bus");
+    for (int i = 0; i < 8; ++i) EXPECT_TRUE(devices.pairedDevices().empty());
+  }
+  rmdir(folder);
+  EXPECT_EQ(linesStarting(log.lines(), "cannot reach the system bus").size(), 1u);
+}
+
+// BlueZ not there is said once while it lasts, and again when it leaves after it was back.
+TEST(BluezPairedDevices, BluezNotThereIsSaidOnceAndAgainAfterItWasBack) {
+  if (auto why = unavailable(); !why.empty()) GTEST_SKIP() << why;
+  ipc::testing::PrivateBus bus;
+  platform_log::testing::PlatformLogLines log;
+  BluezPairedDevices devices(bus.address());
+  for (int i = 0; i < 7; ++i) devices.pairedDevices();
+  EXPECT_EQ(linesStarting(log.lines(), "cannot list BlueZ devices").size(), 1u);
+  {
+    MockBluez bluez(bus.address());
+    ASSERT_TRUE(bluez.ready());
+    devices.pairedDevices();
+  }
+  for (int i = 0; i < 7; ++i) devices.pairedDevices();
+  EXPECT_EQ(linesStarting(log.lines(), "cannot list BlueZ devices").size(), 2u);
 }
 
 }  // namespace
