@@ -2,7 +2,6 @@
 
 #include <sdbus-c++/sdbus-c++.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <map>
@@ -10,6 +9,7 @@
 #include <thread>
 
 #include "Platform/ipc/BusDriver.h"
+#include "Platform/log/PlatformLog.h"
 #include "Platform/runloop/SerialQueue.h"
 
 namespace power {
@@ -21,7 +21,8 @@ constexpr const char* kManager = "org.freedesktop.login1.Manager";
 constexpr const char* kSession = "org.freedesktop.login1.Session";
 constexpr const char* kProperties = "org.freedesktop.DBus.Properties";
 
-void logLine(const std::string& text) { std::fprintf(stderr, "session: %s\n", text.c_str()); }
+// To the program's log, whose lines carry its prefix, like every other line it writes.
+void logLine(const std::string& text) { platform_log::write(platform_log::Level::Warning, "session", "%s", text.c_str()); }
 
 }  // namespace
 

@@ -7,10 +7,14 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
 #include <thread>
 
 #include "Platform/ipc/tests/DbusMockTemplate.h"
 #include "Platform/ipc/tests/PrivateBus.h"
+#include "Platform/log/PlatformLog.h"
 #include "Platform/power/LogindSessionEvents.h"
 #include "Platform/runloop/AsioRunLoop.h"
 #include "testing/Patience.h"
@@ -139,8 +143,18 @@ TEST_F(SessionEventsTest, NothingArrivesAfterStop) {
 }
 
 TEST_F(SessionEventsTest, AnUnknownSessionIsReportedAsUnavailable) {
+  std::mutex linesMutex;
+  std::vector<std::string> lines;
+  // The program's log, which gives each line its prefix, is where the line goes.
+  platform_log::setSink([&](platform_log::Level level, std::string_view tag, std::string_view message) {
+    std::lock_guard lock(linesMutex);
+    lines.push_back(std::to_string(static_cast<int>(level)) + " " + std::string(tag) + ": " + std::string(message));
+  });
   LogindSessionEvents session(bus->address(), "nosession");
   EXPECT_FALSE(session.start(loop, recording()));
+  platform_log::setSink(nullptr);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].rfind("1 session: cannot follow the session through logind: ", 0), 0u) << lines[0];
 }
 
 }  // namespace
