@@ -117,20 +117,23 @@ void QBDeviceIoManager::readNewNonBrivelFile() {
     names.push_back(it->path().filename().string());
   std::sort(names.begin(), names.end());
   const auto picked = pickNewNonBrivelFileName(names);
-  const std::filesystem::path path = picked ? configuration_.updatesFolder / *picked : std::filesystem::path();
-  std::optional<std::vector<std::string>> keys;
-  if (picked) {
-    auto data = readSmallFile(path);
-    auto signature = readSmallFile(path.string() + ".sigx");
-    // Read only what the updater's key vouches for, from a key no one but root could have put there.
-    if (data && signature &&
-        signature_check::isTrustedFile(configuration_.updaterPublicKey, configuration_.updaterKeyTrust) &&
-        signature_check::verify(*data, std::string(signature->begin(), signature->end()),
-                                configuration_.updaterPublicKey))
-      keys = parseNewNonBrivelList(std::string(data->begin(), data->end()));
+  // Until the updater brings it, there is no list: nothing is wrong.
+  if (!picked) {
+    corv::trace(kTag, 2, "-- no list of the newer product's devices yet in %s", configuration_.updatesFolder.c_str());
+    return;
   }
+  const std::filesystem::path path = configuration_.updatesFolder / *picked;
+  std::optional<std::vector<std::string>> keys;
+  auto data = readSmallFile(path);
+  auto signature = readSmallFile(path.string() + ".sigx");
+  // Read only what the updater's key vouches for, from a key no one but root could have put there.
+  if (data && signature &&
+      signature_check::isTrustedFile(configuration_.updaterPublicKey, configuration_.updaterKeyTrust) &&
+      signature_check::verify(*data, std::string(signature->begin(), signature->end()),
+                              configuration_.updaterPublicKey))
+    keys = parseNewNonBrivelList(std::string(data->begin(), data->end()));
   if (!keys) {
-    corv::trace(kTag, 0, "Error reading json: %s", picked ? path.c_str() : "none");
+    corv::trace(kTag, 0, "Error reading json: %s", path.c_str());
     return;
   }
   newDevicesKeys_ = std::move(keys);

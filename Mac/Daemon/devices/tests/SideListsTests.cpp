@@ -225,6 +225,32 @@ TEST_F(SideLists, AnOlderListNotThereYetIsNoErrorAndABrokenOneIs) {
   EXPECT_FALSE(manager->isAmbrelHalvetDevice(device(0x4083)));
 }
 
+// Until the updater brings the newer product's list, there is none: that is said, not as an
+// error; a list that is there but unsigned or broken is an error.
+TEST_F(SideLists, ANewerListNotThereYetIsNoErrorAndAnUnsignedOrBrokenOneIs) {
+  auto manager = makeManager();
+  std::vector<std::pair<int, std::string>> lines;
+  corv::setTraceSink([&](std::string_view tag, int level, std::string_view line) {
+    if (tag == "QBDeviceIoManager") lines.emplace_back(level, std::string(line));
+  });
+  const std::string listPath = (configuration.updatesFolder / "npidevices.json").string();
+  manager->readNewNonBrivelFile();
+  const auto absent = lines;
+  lines.clear();
+  writeNewList(R"({"4082": {}})", false);
+  manager->readNewNonBrivelFile();
+  const auto unsignedList = lines;
+  lines.clear();
+  writeNewList("not json");
+  manager->readNewNonBrivelFile();
+  corv::setTraceSink(nullptr);
+  EXPECT_EQ(absent, (std::vector<std::pair<int, std::string>>{
+                        {2, "-- no list of the newer product's devices yet in " + configuration.updatesFolder.string()}}));
+  EXPECT_EQ(unsignedList, (std::vector<std::pair<int, std::string>>{{0, "Error reading json: " + listPath}}));
+  EXPECT_EQ(lines, (std::vector<std::pair<int, std::string>>{{0, "Error reading json: " + listPath}}));
+  EXPECT_FALSE(manager->isNewNonBrivelDevice(device(0x4082)));
+}
+
 // A library manager that records how the device manager sets the library up.
 class SetUpRecorder : public vurov::IDeviceManager {
  public:
