@@ -6,22 +6,22 @@
 
 namespace ipc {
 
-RefusalLog::RefusalLog(std::string what, Write write, Clock clock)
-    : what_(std::move(what)), write_(std::move(write)), clock_(std::move(clock)) {
+RefusalLog::RefusalLog(std::string what, Write write, Clock clock, std::string verb)
+    : what_(std::move(what)), verb_(std::move(verb)), write_(std::move(write)), clock_(std::move(clock)) {
   if (!clock_) clock_ = [] { return std::chrono::steady_clock::now(); };
 }
 
 RefusalLog::~RefusalLog() { closeWindowsOverBy(clock_(), true); }
 
 std::string RefusalLog::countLine(const std::string& kind, std::uint64_t count) const {
-  return "refused " + std::to_string(count) + " more " + what_ + " " + kind + " in the minute after the first";
+  return verb_ + " " + std::to_string(count) + " more " + what_ + " " + kind + " in the minute after the first";
 }
 
 std::string RefusalLog::user(std::optional<uid_t> uid) {
   return uid ? "user " + std::to_string(*uid) : std::string("a user the bus cannot tell");
 }
 
-void RefusalLog::refused(const std::string& kind, const std::function<std::string()>& line) {
+void RefusalLog::happened(const std::string& kind, const std::function<std::string()>& line) {
   const auto now = clock_();
   std::uint64_t carried = 0;
   if (auto open = windows_.find(kind); open != windows_.end()) {

@@ -5,7 +5,8 @@
 // kind's next line (after the minute), or in a line of its own once the minute is over and
 // a refusal of another kind comes, or when the log ends. A kind names the refused user,
 // not a connection: a user's flood of calls or notifications costs a line a minute, not a
-// line each, however many connections it opens.
+// line each, however many connections it opens. The same limit serves other lines a
+// stranger's calls can cause (calls served on trust): their verb replaces "refused".
 
 #include <sys/types.h>
 
@@ -28,16 +29,18 @@ class RefusalLog {
   static constexpr std::size_t kMaxKinds = 4096;
 
   // `what` names the refused things in the counts' lines ("calls", "notifications").
-  // A count's line reads "refused <n> more <what> <kind> in the minute after the first".
+  // A count's line reads "<verb> <n> more <what> <kind> in the minute after the first".
   // An empty `clock` is the steady clock.
-  RefusalLog(std::string what, Write write, Clock clock = {});
+  RefusalLog(std::string what, Write write, Clock clock = {}, std::string verb = "refused");
   ~RefusalLog();
   RefusalLog(const RefusalLog&) = delete;
   RefusalLog& operator=(const RefusalLog&) = delete;
 
   // One refusal of `kind` ("from user 1000", "of setX from user 1000"); `line` makes its
   // line, asked for only when it is written.
-  void refused(const std::string& kind, const std::function<std::string()>& line);
+  void refused(const std::string& kind, const std::function<std::string()>& line) { happened(kind, line); }
+  // One line of `kind` in a log whose verb is not "refused".
+  void happened(const std::string& kind, const std::function<std::string()>& line);
 
   // The user a refusal's kind names: "user 1000", or "a user the bus cannot tell".
   static std::string user(std::optional<uid_t> uid);
@@ -53,6 +56,7 @@ class RefusalLog {
   void closeWindowsOverBy(std::chrono::steady_clock::time_point now, bool all);
 
   std::string what_;
+  std::string verb_;
   Write write_;
   Clock clock_;
   std::unordered_map<std::string, Window> windows_;

@@ -28,7 +28,10 @@ SenderGate::SenderGate(sdbus::IConnection& connection, uid_t acceptedUid, std::u
       log_(std::move(log)),
       refusals_("calls", [this](const std::string& line) {
         if (log_) log_(1, line);
-      }, std::move(clock)) {}
+      }, clock),
+      servedOnTrust_("calls", [this](const std::string& line) {
+        if (log_) log_(2, line);
+      }, std::move(clock), "served") {}
 
 SenderGate::~SenderGate() {
   // The calls still waiting for their sender's check are answered (each with an error)
@@ -81,9 +84,12 @@ void SenderGate::verdict(const std::string& sender, std::optional<uid_t> uid) {
       refuse(waiting.call, waiting.name, uid, *refusal);
       continue;
     }
-    if (!uid && log_)
-      log_(2, "served " + waiting.name + " from " + sender +
-                  ", whose user the bus cannot tell (it may have left the bus): only this user reaches the bus");
+    // Short-lived callers each have a name of their own: one kind per method.
+    if (!uid)
+      servedOnTrust_.happened("of " + waiting.name + " from " + RefusalLog::user(uid), [&] {
+        return "served " + waiting.name + " from " + sender +
+               ", whose user the bus cannot tell (it may have left the bus): only this user reaches the bus";
+      });
     waiting.serve(waiting.call);
   }
 }

@@ -9,7 +9,8 @@
 // A caller that sends a call without waiting and leaves the bus at once is gone before its
 // user can be asked for: the bus relays no credentials with a message and forgets a
 // connection as it closes. Such a call is served when only this user can reach the bus at
-// all (BusReach.h), and refused otherwise.
+// all (BusReach.h), and refused otherwise; the calls of one method served so are logged a
+// line a minute with their count, as the refusals are.
 //
 // Lives on the thread that drives the connection; `afterSend` runs after each answer sent
 // outside the bus's own callbacks (the driver's refresh).
@@ -67,6 +68,7 @@ class SenderGate {
   std::function<void()> afterSend_;
   Log log_;
   RefusalLog refusals_;
+  RefusalLog servedOnTrust_;
   // Senders whose uid was looked up, and calls waiting for a look-up.
   std::map<std::string, uid_t> senderUids_;
   std::map<std::string, std::vector<Waiting>> waiting_;

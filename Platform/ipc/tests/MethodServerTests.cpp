@@ -283,5 +283,58 @@ TEST_F(MethodServerTest, RefusedCallsOfManyConnectionsOfOneUserAreOneLineAMinute
   });
 }
 
+// A check that cannot tell any sender's user, as for callers gone before they are asked.
+class UnknownSenderCheck final : public SenderCheck {
+ public:
+  void lookUp(const std::string&, Verdict done) override { done(std::nullopt); }
+};
+
+// Short-lived callers of this user's bus, each on a connection of its own, whose user the
+// bus cannot tell: served, and a line a minute per method with their count, not a line each.
+TEST_F(MethodServerTest, CallsServedOnTrustAreOneLineAMinutePerMethodWithTheirCount) {
+  constexpr int kCallers = 300;
+  int served = 0;
+  onLoop([&] {
+    makeLoggingServer(std::make_unique<UnknownSenderCheck>());
+    server->add({"com.corvane.test", "Ping", "s", "", false, [&](const IncomingCallRef& call) {
+                   ++served;
+                   call->reply();
+                 }});
+    server->finishRegistration();
+    driver->refresh();
+  });
+  const auto callFromANewConnection = [&] {
+    auto client = sdbus::createSessionBusConnectionWithAddress(bus->address());
+    const std::string name = client->getUniqueName();
+    auto proxy = sdbus::createProxy(*client, serverName, "/com/corvane/test");
+    proxy->callMethod("Ping").onInterface("com.corvane.test").withArguments(std::string("x"));
+    return name;
+  };
+  const auto logged = [&] {
+    std::vector<std::string> copy;
+    onLoop([&] { copy = lines; });
+    return copy;
+  };
+  const auto line = [](const std::string& caller) {
+    return "served Ping from " + caller +
+           ", whose user the bus cannot tell (it may have left the bus): only this user reaches the bus";
+  };
+
+  const std::string first = callFromANewConnection();
+  for (int i = 1; i < kCallers; ++i) callFromANewConnection();
+  EXPECT_EQ(logged(), std::vector<std::string>{line(first)});
+
+  seconds = 60;
+  const std::string later = callFromANewConnection();
+  EXPECT_EQ(logged(), (std::vector<std::string>{
+                          line(first), line(later) + " (and " + std::to_string(kCallers - 1) +
+                                           " more calls in the minute before)"}));
+  onLoop([&] {
+    EXPECT_EQ(served, kCallers + 1);
+    EXPECT_EQ(server->refusedCalls(), 0u);
+    endLoggingServer();
+  });
+}
+
 }  // namespace
 }  // namespace ipc::testing
