@@ -573,7 +573,7 @@ void MacOSBus::refresh() {
 void MacOSBus::registerForSystemPower() {
   auto power = m_services.power;
   if (!power) {
-    VUROV_TRACE(kTag, 0, "-power- IORegisterForSystemPower failed");
+    VUROV_TRACE(kTag, runtime_log::kDebug, "-power- no power service: sleep and wake are not followed");
     return;
   }
   std::weak_ptr<MacOSBus> weak = weak_from_this();
@@ -582,8 +582,10 @@ void MacOSBus::registerForSystemPower() {
     handOver(queue, weak, "MacOSBus::systemPower",
              [message, argument](MacOSBus& b) { b.onMySleepCallBack(message, argument); });
   });
+  // Where the system's power events cannot be reached (no system bus, no logind), the
+  // power service says so once while that lasts; each start only notes it.
   if (!ok) {
-    VUROV_TRACE(kTag, 0, "-power- IORegisterForSystemPower failed");
+    VUROV_TRACE(kTag, runtime_log::kDebug, "-power- IORegisterForSystemPower failed: sleep and wake are not followed");
     return;
   }
   m_powerRegistered = true;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <filesystem>
 #include <functional>
 #include <mutex>
@@ -326,6 +327,33 @@ TEST_F(HidBusTest, OnlyTheLastReadSubscriberLeavingClosesTheDevice) {
   EXPECT_TRUE(device->ready());
   b.Subscriber<IIHardwareDevice::Read>::unsubscribe(device);
   EXPECT_FALSE(device->ready());
+}
+
+// A power service that cannot register (no logind here) says why itself, once; a bus
+// started again and again only notes it, never as an error.
+TEST_F(HidBusTest, APowerServiceThatCannotRegisterIsNoErrorAtEachStart) {
+  power->failRegistration(true);
+  std::mutex linesMutex;
+  std::condition_variable logged;
+  std::vector<runtime_log::Record> lines;
+  auto previous = runtime_log::set_sink([&](const runtime_log::Record& r) {
+    if (r.message.rfind("-power-", 0) != 0) return;
+    std::lock_guard lock(linesMutex);
+    lines.push_back(r);
+    logged.notify_all();
+  });
+  for (std::size_t start = 1; start <= 3; ++start) {
+    startBus();
+    std::unique_lock lock(linesMutex);
+    ASSERT_TRUE(logged.wait_for(lock, corv::testing::patience(), [&] { return lines.size() >= start; }));
+    lock.unlock();
+    events.reset();
+    bus.reset();
+  }
+  runtime_log::set_sink(previous);
+  std::lock_guard lock(linesMutex);
+  EXPECT_EQ(lines.size(), 3u);
+  for (const auto& line : lines) EXPECT_GE(line.level, runtime_log::kDebug) << line.message;
 }
 
 TEST_F(HidBusTest, SleepAndWakeTellDevicesSubscribersAndAcknowledge) {
