@@ -83,13 +83,12 @@ void QB2130FeatureImplementation::setupDevicePidDictContext(const plist::Diction
     corv::trace(kTag, 3, "-- no 2130 settings have changed. No need to apply settings to the device");
     return;
   }
+  // Nothing stored is the usual case, not a fault: the direction stays natural.
   bool natural = true;
-  if (deviceSettings.contains(kDaemonKeyScrollDirectionNatural)) {
+  if (deviceSettings.contains(kDaemonKeyScrollDirectionNatural))
     natural = deviceSettings.getBool(kDaemonKeyScrollDirectionNatural);
-  } else {
-    corv::trace(kTag, 0,
-                "[QB2130FeatureImplementation::setupDevice] configuration error for kDaemonKeyScrollDirectionNatural.");
-  }
+  else
+    corv::trace(kTag, 3, "-- no scroll direction stored: natural");
   if (feature()) {
     if (!setWheelModeWithNaturalDirection(natural)) resetCachedProperties();
   } else {

@@ -110,12 +110,11 @@ void QB2121FeatureImplementation::setupDevicePidDictContext(const plist::Diction
     corv::trace(kTag, 3, "-- no 2121 settings have changed. No need to apply settings to the device");
     return;
   }
-  if (settings.contains(kDaemonKeyScrollDirectionNatural)) {
+  // Nothing stored is the usual case, not a fault: the direction stays as it was.
+  if (settings.contains(kDaemonKeyScrollDirectionNatural))
     natural_ = settings.getBool(kDaemonKeyScrollDirectionNatural);
-  } else {
-    corv::trace(kTag, 0,
-                "[QB2121FeatureImplementation::setupDevice] configuration error for kDaemonKeyScrollDirectionNatural.");
-  }
+  else
+    corv::trace(kTag, 3, "-- no scroll direction stored: %s", natural_ ? "natural" : "not natural");
   if (feature()) {
     smoothScrolling_ = settings.getBool(kDaemonKeySmoothScrolling);
     setWheelModeAndResolutionFreespinModeKnown(false);

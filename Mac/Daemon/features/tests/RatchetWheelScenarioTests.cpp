@@ -14,6 +14,7 @@
 #include "Mac/Daemon/devices/tests/FakeForegroundSource.h"
 #include "Mac/Daemon/features/QB2130FeatureImplementation.h"
 #include "Mac/Daemon/features/tests/FeatureScenarioRig.h"
+#include "Mac/Daemon/features/tests/ScrollDirectionErrors.h"
 #include "Mac/Daemon/features/tests/TestWheelServices.h"
 #include "Mac/Daemon/features/tests/RecordingWheelServices.h"
 #include "Simulator/RatchetWheelFeature.h"
@@ -235,6 +236,22 @@ TEST_F(RatchetWheelScenario, ActionHoldingTheWheelGetsItsMovements) {
   impl->swizzleWheelHandler(nullptr);
   turn(1);
   EXPECT_EQ(zoom.movements.size(), 1u);
+}
+
+// No scroll direction stored is the usual "nothing stored": no error, the wheel natural.
+TEST_F(RatchetWheelScenario, NoStoredScrollDirectionIsNoError) {
+  auto* impl = connectMouse();
+  ASSERT_TRUE(impl);
+  {
+    agent_testing::ScrollDirectionErrors errors(QB2130FeatureImplementation::kClassName);
+    impl->setupDevicePidDictContext({}, plist::Dictionary{{"scrollingSpeed", 61}}, 0);
+    EXPECT_EQ(errors.lines(), std::vector<std::string>{});
+  }
+  EXPECT_EQ(wheel->get().mode, 1);
+  recordScrolls(impl);
+  turn(2);
+  ASSERT_EQ(posts.size(), 1u);
+  EXPECT_LT(posts[0].y, 0);  // natural: the other sign than with the direction off
 }
 
 TEST(RatchetWheelSpeed, SettingsValueToSpeedFactor) {

@@ -14,6 +14,7 @@
 #include "Mac/Daemon/devices/tests/FakeForegroundSource.h"
 #include "Mac/Daemon/features/hireswheel/QB2121FeatureImplementation.h"
 #include "Mac/Daemon/features/tests/FeatureScenarioRig.h"
+#include "Mac/Daemon/features/tests/ScrollDirectionErrors.h"
 #include "Mac/Daemon/features/tests/TestWheelServices.h"
 #include "Platform/defaults/UserDefaults.h"
 #include "Simulator/HiResWheelFeature.h"
@@ -218,6 +219,18 @@ TEST_F(HiResWheelScenario, MouseConnectedBeforeAccessWorksOnceAccessComes) {
   recordScrolls(impl);
   turn(1);
   EXPECT_GT(posts.back().y, 0);
+}
+
+// No scroll direction stored is the usual "nothing stored": no error, the mode written.
+TEST_F(HiResWheelScenario, NoStoredScrollDirectionIsNoError) {
+  auto* impl = connectMouse();
+  ASSERT_TRUE(impl);
+  {
+    agent_testing::ScrollDirectionErrors errors(QB2121FeatureImplementation::kClassName);
+    impl->setupDevicePidDictContext({}, plist::Dictionary{{"scrollingSpeed", 61}, {"smoothScrolling", false}}, 0);
+    EXPECT_EQ(errors.lines(), std::vector<std::string>{});
+  }
+  EXPECT_TRUE(mode() & kDivert);
 }
 
 TEST(HiResWheelSpeed, SpeedPositionToFactor) {
