@@ -6,6 +6,7 @@
 
 #include "Mac/Common/OtherAdditions/QBLogImpl.h"
 #include "Platform/ipc/LogFormat.h"
+#include "Platform/log/LineCause.h"
 
 namespace corv {
 namespace {
@@ -28,11 +29,15 @@ void setTraceSink(TraceSink sink) {
 }
 
 void trace(std::string_view tag, int level, const char* format, ...) {
+  // Errors and warnings are written by default: those a device causes pass its limit.
+  const auto end = platform_log::admitCaused(tag, format, level <= 1);
+  if (!end) return;
   va_list args;
   va_start(args, format);
   // Each argument's control characters escaped: no caller's text starts a line.
-  std::string message = ipc::formatForLog(format, args);
+  std::string message = ipc::formatForLog(format, args) + *end;
   va_end(args);
+  const platform_log::UncausedScope admitted;
   TraceSink sink;
   {
     std::lock_guard lock(sinkMutex());

@@ -5,6 +5,7 @@
 #include "Platform/hid/Log.h"
 #include "Platform/input/Log.h"
 #include "Platform/ipc/LogFormat.h"
+#include "Platform/log/LineCause.h"
 #include "Platform/log/PlatformLog.h"
 
 #include <atomic>
@@ -41,12 +42,16 @@ void setAgentLogSink(AgentLogSink sink) {
 
 void agentLog(const char* tag, int level, const char* format, ...) {
   if (level > gLevel && !gHasSink) return;  // nothing will read it: not even formatted
+  // The levels written by default: those a device causes pass its limit.
+  const auto end = platform_log::admitCaused(tag, format, level <= 2);
+  if (!end) return;
   va_list args;
   va_start(args, format);
   // Each argument's control characters escaped: no caller's text starts a line.
   std::string line = ipc::formatForLog(format, args);
   va_end(args);
   while (!line.empty() && line.back() == '\n') line.pop_back();
+  line += *end;
 
   std::lock_guard lock(gSinkMutex);
   if (gSink) {

@@ -4,15 +4,19 @@
 #include "CrossPlatform/vurov/Source/IDevice.h"
 #include "CrossPlatform/vurov/Source/WeakExecutor.h"
 #include "Mac/Daemon/Utils/AgentLog.h"
+#include "Mac/Daemon/devices/DeviceLines.h"
 
 namespace agent {
 
 class LibraryDeviceLog::Watch : public vurov::Subscriber<vurov::IIDeviceManager::ArrivalRemoval> {
  public:
+  // A device that comes and goes as fast as it can is a line a minute of each.
   void onDeviceArrival(std::shared_ptr<vurov::IDevice> device) override {
+    const DeviceLineScope lines(device);
     if (device) agentLog("Devices", 2, "device arrived: pid 0x%04x at %s", device->pid(), device->path().c_str());
   }
   void onDeviceRemoval(std::shared_ptr<vurov::IDevice> device) override {
+    const DeviceLineScope lines(device);
     if (device) agentLog("Devices", 2, "device left: pid 0x%04x at %s", device->pid(), device->path().c_str());
   }
 };

@@ -12,6 +12,7 @@
 #include "CrossPlatform/vurov/Source/ErrorCode.h"
 #include "CrossPlatform/vurov/Source/VurovException.h"
 #include "Mac/Common/OtherAdditions/Trace.h"
+#include "Mac/Daemon/devices/DeviceLines.h"
 #include "Platform/runloop/LibraryDispatch.h"
 #include "Platform/runloop/RunLoop.h"
 #include "Platform/runloop/StackFiber.h"
@@ -49,6 +50,10 @@ class PassRun : public vurov::cooperative_waiter, public std::enable_shared_from
   // Main loop: runs the pass until it waits or ends; true when it has ended.
   bool step() {
     if (fiber_.finished()) return true;
+    // What the pass writes is its device's; a cause put in force inside it stays with its
+    // stack from one step to the next.
+    if (!cause_) cause_ = DeviceLineScope::causeOf(name());
+    const platform_log::LineCause* outerCause = platform_log::swapCause(fiberCause_ ? fiberCause_ : &*cause_);
     vurov::cooperative_waiter* outerWaiter = vurov::set_cooperative_waiter(this);
     PassRun* outerPass = std::exchange(tl_running_pass, this);
     outer_ = outerPass;
@@ -62,6 +67,7 @@ class PassRun : public vurov::cooperative_waiter, public std::enable_shared_from
     }
     tl_running_pass = outerPass;
     vurov::set_cooperative_waiter(outerWaiter);
+    fiberCause_ = platform_log::swapCause(outerCause);
     return ended;
   }
 
@@ -108,6 +114,9 @@ class PassRun : public vurov::cooperative_waiter, public std::enable_shared_from
 
   std::weak_ptr<DeviceSetupPasses::Queue> queue_;
   runloop::StackFiber fiber_;
+  std::optional<platform_log::LineCause> cause_;
+  // The cause in force on the pass's stack when it last gave the loop back.
+  const platform_log::LineCause* fiberCause_ = nullptr;
   bool cancelled_ = false;
   bool notTaken_ = false;
   PassRun* outer_ = nullptr;  // the pass this one was resumed from, while it runs

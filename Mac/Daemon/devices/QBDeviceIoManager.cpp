@@ -10,6 +10,7 @@
 #include "Mac/Common/OtherAdditions/Trace.h"
 #include "Mac/Common/Settings/QBSettingsManager.h"
 #include "Mac/Common/Settings/SettingsKeys.h"
+#include "Mac/Daemon/devices/DeviceLines.h"
 #include "Mac/Daemon/devices/DeviceSetupPasses.h"
 #include "Mac/Daemon/features/LibraryDevice.h"
 #include "Mac/Daemon/Utils/MainThreadExecutor.h"
@@ -166,6 +167,7 @@ void QBDeviceIoManager::onDeviceArrivalHandler(const DevicePtr& device) {
         if (auto self = weak.lock()) self->onDeviceArrival(device);
       }))
     return;
+  const DeviceLineScope lines(device);  // a device may send its events at any rate
   if (!device) return;
   if (runAsArrivalPass(device, [weak, device] {
         if (auto self = weak.lock()) self->onDeviceArrivalHandler(device);
@@ -255,6 +257,7 @@ void QBDeviceIoManager::onVelmoraDeviceArrival(const DevicePtr& device) {
         if (auto self = weak.lock()) self->onVelmoraDeviceArrival(device);
       }))
     return;
+  const DeviceLineScope lines(device);  // a device may send its events at any rate
   if (!device || library_device::isReceiver(device) || isHalvetDevicePid(device->pid()) ||
       !isDeviceSupported(device) || isKnownDevice(device))
     return;
@@ -280,6 +283,7 @@ void QBDeviceIoManager::onDeviceRemovalHandler(const DevicePtr& device, bool tak
         if (auto self = weak.lock()) self->onDeviceRemovalHandler(device, takenOver);
       }))
     return;
+  const DeviceLineScope lines(device);  // a device may send its events at any rate
   if (!device) return;
   const std::uint32_t pid = device->pid();
   if (std::find(ignoredPids_.begin(), ignoredPids_.end(), pid) != ignoredPids_.end()) {
@@ -326,6 +330,7 @@ void QBDeviceIoManager::onConnectHandler(const DevicePtr& device, bool settingsR
         if (auto self = weak.lock()) self->onConnect(device, settingsRetained);
       }))
     return;
+  const DeviceLineScope lines(device);  // a device may send its events at any rate
   if (!device) return;
   // The support check reads the device: it runs as one of the device object's passes, or,
   // for a device without one yet, with the arrivals.
@@ -416,6 +421,7 @@ void QBDeviceIoManager::onDisconnect(DevicePtr device) {
         if (auto self = weak.lock()) self->onDisconnect(device);
       }))
     return;
+  const DeviceLineScope lines(device);  // a device may send its events at any rate
   QBDravikDevice::Pointer object;
   if (!isKnownDevice(device, &object)) return;
   corv::trace(kTag, 2, "-- disconnected model Id: 0x%08x, unitId = 0x%08x", object->modelId(), object->unitId());
@@ -430,6 +436,7 @@ void QBDeviceIoManager::onUnresponsive(DevicePtr device) {
         if (auto self = weak.lock()) self->onUnresponsive(device);
       }))
     return;
+  const DeviceLineScope lines(device);  // a device may send its events at any rate
   QBDravikDevice::Pointer object;
   if (!isKnownDevice(device, &object)) return;
   corv::trace(kTag, 0,
@@ -445,6 +452,7 @@ void QBDeviceIoManager::onUnresponsiveTimeout(DevicePtr device) {
         if (auto self = weak.lock()) self->onUnresponsiveTimeout(device);
       }))
     return;
+  const DeviceLineScope lines(device);  // a device may send its events at any rate
   QBDravikDevice::Pointer object;
   if (!isKnownDevice(device, &object)) return;
   corv::trace(kTag, 1, "-- quarantine of device %s (model id 0x%08x, unit id 0x%08x) ended: setting it up again",

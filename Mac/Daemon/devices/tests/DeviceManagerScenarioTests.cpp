@@ -71,6 +71,21 @@ class DeviceManagerScenario : public AgentDeviceRig {
     return true;
   }
 
+  // The mouse in slot 0 loses its link and gets it back, each told by the receiver's
+  // notification: true once the library saw it gone and then `back` holds.
+  bool linkDownAndUp(sim::SimulatedReceiver& receiver, const std::function<bool()>& back) {
+    receiver.setLinkUp(0, false);
+    receiverLink->send(receiver.connectionNotification(0));
+    if (!runMainUntil([&] {
+          auto mouse = listedDevice<vurov::Device>(0x4082);
+          return mouse && !mouse->connected();
+        }))
+      return false;
+    receiver.setLinkUp(0, true);
+    receiverLink->send(receiver.connectionNotification(0));
+    return runMainUntil(back);
+  }
+
   bool objectConnectedAndSetUp() {
     return runMainUntil([&] {
       return manager->deviceObjects().size() == 1 && !RecordingImplementation::linesStartingWith("0x4082 setup").empty();
@@ -218,7 +233,7 @@ TEST_F(DeviceManagerScenario, AQuarantinedDeviceIsReportedAndSetUpAgainWhenTheQu
 }
 
 // A mouse behind the receiver that refuses its first requests (InvalidArgument) gets no
-// object while its features cannot be read, each failed pass is logged with the code, and
+// object while its features cannot be read, its failed passes are logged with the code (a line a minute), and
 // it is set up at the first connection after it answers again.
 TEST_F(DeviceManagerScenario, ADeviceThatRefusedItsFirstRequestsIsSetUpWhenItConnectsAgain) {
   auto receiver = std::make_shared<sim::SimulatedReceiver>(6);
@@ -251,17 +266,10 @@ TEST_F(DeviceManagerScenario, ADeviceThatRefusedItsFirstRequestsIsSetUpWhenItCon
   };
   ASSERT_TRUE(runMainUntil([&] { return failedPasses() >= 1; }));
   // The link goes down and up until the mouse answers again.
+  // A failure of each kind is written once a minute: each connection's own tries show it.
   for (int cycle = 0; cycle < 6 && !setUp(); ++cycle) {
-    const auto before = failedPasses();
-    receiver->setLinkUp(0, false);
-    receiverLink->send(receiver->connectionNotification(0));
-    ASSERT_TRUE(runMainUntil([&] {
-      auto mouse = listedDevice<vurov::Device>(0x4082);
-      return mouse && !mouse->connected();
-    }));
-    receiver->setLinkUp(0, true);
-    receiverLink->send(receiver->connectionNotification(0));
-    ASSERT_TRUE(runMainUntil([&] { return setUp() || failedPasses() > before; }));
+    const int before = refusals->load();
+    ASSERT_TRUE(linkDownAndUp(*receiver, [&] { return setUp() || refusals->load() < before; }));
   }
   corv::setTraceSink(nullptr);
   ASSERT_TRUE(setUp());
@@ -273,6 +281,62 @@ TEST_F(DeviceManagerScenario, ADeviceThatRefusedItsFirstRequestsIsSetUpWhenItCon
   }();
   ASSERT_FALSE(seen.empty());
   for (const auto& line : seen) EXPECT_NE(line.find("error 46 (Vxr20InvalidArgument)"), std::string::npos) << line;
+}
+
+// A device whose link flaps as fast as its receiver tells it (one 0x41 notification after
+// another) and whose every connection fails costs a line a minute of each kind, not one a
+// connection; the minute after, the line tells how many were held back.
+TEST_F(DeviceManagerScenario, AFloodOfLinkNotificationsCostsALineAMinuteWithTheCountHeldBack) {
+  constexpr int kFlaps = 40;
+  auto receiver = std::make_shared<sim::SimulatedReceiver>(6);
+  auto requests = std::make_shared<std::atomic<int>>(0);
+  sim::VextorDevice* mouse = model.device.get();
+  model.device->setRequestHook([requests, mouse](std::span<const uint8_t> request) -> std::optional<sim::Bytes> {
+    ++*requests;
+    return mouse->makeError(request, sim::vextor::Error::InvalidArgument);
+  });
+  receiver->pair(0, pairedDevice(0x4082, "Travel Mouse", model.device));
+  // Held by the sink too: a library thread may still be in the sink after it is replaced.
+  struct Lines {
+    std::mutex mutex;
+    std::vector<std::string> written;  // errors and warnings, the levels written by default
+  };
+  auto lines = std::make_shared<Lines>();
+  corv::setTraceSink([lines](std::string_view tag, int level, std::string_view line) {
+    std::lock_guard lock(lines->mutex);
+    if (level <= 1) lines->written.push_back(std::string(tag) + ": " + std::string(line));
+  });
+  const auto written = [&] {
+    std::lock_guard lock(lines->mutex);
+    return lines->written;
+  };
+  const auto failures = [&] {
+    std::vector<std::string> out;
+    for (const auto& line : written())
+      if (line.find("reading the features of device 0x4082 failed") != std::string::npos) out.push_back(line);
+    return out;
+  };
+  // The link goes down and comes up again: the library tries the device once more.
+  const auto flap = [&] {
+    const int before = requests->load();
+    ASSERT_TRUE(linkDownAndUp(*receiver, [&] { return requests->load() > before; }));
+  };
+  startManager();
+  ASSERT_TRUE(attachReceiver(receiver));
+  ASSERT_TRUE(runMainUntil([&] { return !failures().empty(); }));
+  for (int i = 0; i < kFlaps; ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_NO_FATAL_FAILURE(flap());
+  }
+  EXPECT_EQ(failures().size(), 1u);
+  EXPECT_LT(written().size(), std::size_t(kFlaps / 4)) << "every flap wrote its lines";
+
+  mainLoop.advance(std::chrono::seconds(61));
+  ASSERT_NO_FATAL_FAILURE(flap());
+  corv::setTraceSink(nullptr);
+  const auto seen = failures();
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_NE(seen[1].find(" more like it held back)"), std::string::npos) << seen[1];
 }
 
 // The library's cache folder and the folders the manager makes above it (the ".cache" and

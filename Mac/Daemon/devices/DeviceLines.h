@@ -1,0 +1,32 @@
+#pragma once
+// The log lines a device causes: a device that floods its notifications makes the agent
+// handle each, and each would write its lines. While a DeviceLineScope lives, the lines
+// this thread writes at the levels written by default are the device's: one a minute per
+// device, tag and format, with the count of those held back at the end of the next one
+// (the limiter the plug-in host's connections' lines pass too). The minute is the main
+// loop's (a test's fake clock), the steady clock without one.
+
+#include <memory>
+#include <string>
+
+#include "Platform/log/LineCause.h"
+
+namespace vurov {
+class IDevice;
+}
+
+class DeviceLineScope {
+ public:
+  // `device` names the device (its object's description, or the library device's address).
+  explicit DeviceLineScope(std::string device);
+  explicit DeviceLineScope(const std::shared_ptr<vurov::IDevice>& device);
+  DeviceLineScope(const DeviceLineScope&) = delete;
+  DeviceLineScope& operator=(const DeviceLineScope&) = delete;
+
+  // The cause for lines of `device`, to be put in force later (a pass's, at each of its steps).
+  static platform_log::LineCause causeOf(std::string device);
+
+ private:
+  platform_log::LineCause cause_;
+  platform_log::LineCauseScope scope_{&cause_};
+};
