@@ -322,6 +322,19 @@ void PMouseSharedBaseController::updateAllTravexUI() {
   updateTravexTabButton();
 }
 
+bool PMouseSharedBaseController::hostsAreSound(const plist::Array* hosts) {
+  if (!hosts || hosts->empty()) return false;  // not set up yet
+  if (hosts->size() == kHostChannels) {
+    unsoundHostsSaid_ = false;
+    return true;
+  }
+  if (!unsoundHostsSaid_)
+    paneLog(kTag, 0, "-- invalid number of hosts in travex configuration. Expected: %d Actual: %d",
+            static_cast<int>(kHostChannels), static_cast<int>(hosts->size()));
+  unsoundHostsSaid_ = true;
+  return false;
+}
+
 void PMouseSharedBaseController::updateKBLinkUI() {
   keyboardList.clear();
   std::int64_t selection = -1;
@@ -331,10 +344,8 @@ void PMouseSharedBaseController::updateKBLinkUI() {
   const std::int64_t p = reported >= 0 && reported < static_cast<std::int64_t>(kHostChannels) ? reported : -1;
   const plist::Dictionary* travex = agentvalues::dict(&dictPreferences, kDaemonKeyTravexSettings);
   const plist::Array* hosts = travex ? travex->getArray(kHostsInfos) : nullptr;
-  const std::size_t count = hosts ? hosts->size() : 0;
-  if (count != kHostChannels) {
-    paneLog(kTag, 0, "-- invalid number of hosts in travex configuration. Expected: %d Actual: %d",
-            static_cast<int>(kHostChannels), static_cast<int>(count));
+  if (!hostsAreSound(hosts)) {
+    paneLog(kTag, 3, "-- no travex configuration of three hosts: no keyboard offered");
   } else if (p == -1) {
     paneLog(kTag, 3, "-- the mouse is not paired to a live host: no keyboard offered");
   } else {
@@ -428,9 +439,7 @@ void PMouseSharedBaseController::storeUpdatedSettings(QBTravexConfiguration& con
   plist::Dictionary n = std::move(*serialized);
   paneLog(kTag, 3, "%s", plist::Value(n).describe().c_str());
   const plist::Array* old = currentTravexDictionary_.getArray(kHostsInfos);
-  if (!old || old->size() != kHostChannels)
-    paneLog(kTag, 0, "-- invalid number of hosts in travex configuration. Expected: %d, Actual: %d",
-            static_cast<int>(kHostChannels), static_cast<int>(old ? old->size() : 0));
+  hostsAreSound(old);
   plist::Value* newHosts = n.get(kHostsInfos);
   if (old && newHosts && newHosts->isArray()) {
     for (const plist::Value& o : *old) {

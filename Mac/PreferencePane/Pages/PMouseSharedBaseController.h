@@ -172,6 +172,10 @@ class PMouseSharedBaseController : public MouseWithHotspotsBaseController,
   void writeTravexSettings(const plist::Dictionary& settings);
   void sendTravexCommand(std::int64_t command, std::optional<plist::Dictionary> parameters);
   std::size_t configuredHostsCount() const;
+  // Whether `hosts` (the configuration's "hostsinfos") holds the three channels. No
+  // configuration yet is no fault and says nothing; a wrong count is said once, until a
+  // sound configuration has been read.
+  bool hostsAreSound(const plist::Array* hosts);
   void discoveryEnded();
   void reportTravexEnabledAfterInitialDiscovery();
   void handleDeviceAddedOrRemoved(const plist::Dictionary& userInfo, bool added);
@@ -190,6 +194,7 @@ class PMouseSharedBaseController : public MouseWithHotspotsBaseController,
   void discoveryDeadlinePassed();
 
   plist::Dictionary currentTravexDictionary_;
+  bool unsoundHostsSaid_ = false;
   std::shared_ptr<QBTravexConfiguration> currentTravexConfiguration_ = std::make_shared<QBTravexConfiguration>();
   std::shared_ptr<DSheetViewController> discoverySheet_;
   bool isCurrentlyPerformingDiscovery_ = false;

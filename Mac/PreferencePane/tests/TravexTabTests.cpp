@@ -296,6 +296,27 @@ TEST_F(TravexTab, AConfigurationWithoutThreeHostsOffersNoKeyboard) {
   EXPECT_TRUE(log.has(0, "invalid number of hosts in travex configuration. Expected: 3 Actual: 2"));
 }
 
+// Read again and again in one visit: a configuration not there yet is no fault, a wrong
+// number of hosts is said once, and again once it comes back after a sound one.
+TEST_F(TravexTab, AWrongNumberOfHostsIsSaidOnceAndNoConfigurationNever) {
+  const std::string invalid = "invalid number of hosts in travex configuration";
+  agent->onLoop([&] { live->settings = plist::Dictionary{{"trackingSpeed", 3}}; });
+  for (int i = 0; i < 33; ++i) reread();
+  EXPECT_EQ(log.countOf(invalid), 0u);
+
+  plist::Dictionary two = threePairedHosts(global(true));
+  two.get("hostsinfos")->asArray()->pop_back();
+  seed(two, true);
+  for (int i = 0; i < 33; ++i) reread();
+  EXPECT_EQ(log.countOf(invalid), 1u);
+
+  seed(threePairedHosts(global(true)), true);
+  reread();
+  seed(two, true);
+  for (int i = 0; i < 3; ++i) reread();
+  EXPECT_EQ(log.countOf(invalid), 2u);
+}
+
 TEST_F(TravexTab, ChoosingAKeyboardWritesTheLinkAndDisabledUnlinks) {
   page->linkToKeyboardOutlet->selectItemAtIndex(0);
   page->linkedKeyboardSelectionChanged(page->linkToKeyboardOutlet);
