@@ -23,6 +23,7 @@
 #include "CrossPlatform/vurov/Source/CVurov.h"
 #include "CrossPlatform/vurov/Source/MacOS/HidBackendOfEnvironment.h"
 #include "CrossPlatform/vurov/Source/MacOS/SimulatedHidEnvironment.h"
+#include "CrossPlatform/travex/lib/core_cpp/CommandLineParser.h"
 #include "CrossPlatform/xlog/src/ProgramDefaults.h"
 #include "CrossPlatform/xlog/src/XLogTagProtocol.h"
 #include "CrossPlatform/xlog/src/xlog.h"
@@ -1140,6 +1141,13 @@ int runAgentApplication(int argc, char** argv) {
   sigaddset(&signals, SIGINT);
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);
   AgentWindowApplication windows(argc, argv);
+  // The named arguments Qt left: "--log_directory=<folder>" names the folder the log
+  // configuration is read from.
+  try {
+    corvane::CommandLineParser::Instance().ProcessCommandLine(argc, argv);
+  } catch (const corvane::CommandLineParser::parse_error& e) {
+    APP_LOG(1, "%s: the arguments from there on are ignored", e.what());
+  }
   int status = 1;
   try {
     status = runAgent(windows);

@@ -12,17 +12,23 @@
 #include "CrossPlatform/travex/lib/core_cpp/IoC.h"
 #include "CrossPlatform/travex/lib/core_cpp/RunLoopApple.h"
 #include "CrossPlatform/travex/lib/core_cpp/StdOutLogger.h"
+#include "Platform/defaults/UserDefaults.h"
 
 namespace corvane {
 namespace {
 
-// "logOptions.txt" in the directory of the "log_directory" argument, else in the
-// current working directory (else the relative name).
+// "logOptions.txt" in the directory of the "log_directory" argument, else in the folder of
+// the user's settings ($HOME/.config/corvane: a session service's working directory is
+// wherever it was started from), else, without a home, in the current working directory
+// (else the relative name).
 std::string logOptionsPath() {
   std::string directory;
   if (!CommandLineParser::Instance().GetArg("log_directory", directory)) {
-    char buffer[1024];
-    directory = getcwd(buffer, sizeof buffer) ? buffer : ".";
+    directory = defaults::UserDefaults::defaultFolder().string();
+    if (directory.empty()) {
+      char buffer[1024];
+      directory = getcwd(buffer, sizeof buffer) ? buffer : ".";
+    }
   }
   return directory + "/" + "logOptions.txt";
 }

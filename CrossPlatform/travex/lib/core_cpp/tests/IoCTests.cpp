@@ -3,10 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
+#include "CrossPlatform/travex/lib/core_cpp/CommandLineParser.h"
 #include "CrossPlatform/travex/lib/core_cpp/ConsoleLogger.h"
 #include "CrossPlatform/travex/lib/core_cpp/FileLogConfigurator.h"
 #include "CrossPlatform/travex/lib/core_cpp/IGuidGenerator.h"
@@ -141,13 +144,40 @@ TEST_F(IoCTest, CloseStartsAgainWithNewInstances) {
   EXPECT_NE(after, nullptr);
 }
 
-TEST_F(IoCTest, TheLogConfigurationIsTheFileInTheWorkingDirectory) {
-  auto configurator = IoC::Resolve<std::shared_ptr<LogConfigurator>>();
-  auto* file = dynamic_cast<FileLogConfigurator*>(configurator.get());
-  ASSERT_NE(file, nullptr);
+// The file the log configuration is read from, in a fresh context, with HOME set to `home`
+// (null: unset).
+std::string logOptionsPathWithHome(const char* home) {
+  const char* before = std::getenv("HOME");
+  const std::optional<std::string> saved = before ? std::optional<std::string>(before) : std::nullopt;
+  if (home) ::setenv("HOME", home, 1);
+  else ::unsetenv("HOME");
+  std::string path;
+  {
+    IoC::Context context;
+    IoC::ContextScope scope(context);
+    auto configurator = IoC::Resolve<std::shared_ptr<LogConfigurator>>();
+    auto* file = dynamic_cast<FileLogConfigurator*>(configurator.get());
+    if (file) path = file->path();
+  }
+  if (saved) ::setenv("HOME", saved->c_str(), 1);
+  else ::unsetenv("HOME");
+  return path;
+}
+
+// Without a "log_directory" argument: the folder of the user's settings, or without a home
+// the working directory.
+TEST_F(IoCTest, TheLogConfigurationIsTheFileInTheSettingsFolder) {
+  EXPECT_EQ(logOptionsPathWithHome("/home/tester"), "/home/tester/.config/corvane/logOptions.txt");
   char cwd[1024];
   ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-  EXPECT_EQ(file->path(), std::string(cwd) + "/logOptions.txt");
+  EXPECT_EQ(logOptionsPathWithHome(nullptr), std::string(cwd) + "/logOptions.txt");
+}
+
+// The program's "log_directory" argument names the folder.
+TEST_F(IoCTest, TheLogDirectoryArgumentNamesTheLogConfigurationsFolder) {
+  const char* argv[] = {"/usr/bin/CorvMgrDaemon", "--log_directory=/home/tester/logs"};
+  CommandLineParser::Instance().ProcessCommandLine(2, argv);
+  EXPECT_EQ(logOptionsPathWithHome("/home/tester"), "/home/tester/logs/logOptions.txt");
 }
 
 TEST(IoCContexts, TwoContextsHoldTheirOwnSingleInstances) {
