@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "Platform/ipc/BusDriver.h"
+#include "Platform/log/LastingFailure.h"
 #include "Platform/log/PlatformLog.h"
 #include "Platform/runloop/AsioRunLoop.h"
 
@@ -20,13 +21,14 @@ constexpr const char* kManager = "org.freedesktop.login1.Manager";
 
 void logLine(const std::string& text) { platform_log::write(platform_log::Level::Warning, "power", "%s", text.c_str()); }
 
-// Whether this process has said that sleep cannot be followed, since it last could: each
-// part of the agent that follows sleep tries, and tries again, and it is said once.
-std::atomic<bool> gFailureSaid{false};
-
-void logFailureOnce(const std::string& text) {
-  if (!gFailureSaid.exchange(true)) logLine(text);
+// That sleep cannot be followed, for the whole process: each part of the agent that
+// follows sleep tries, and tries again, and it is said once while it lasts.
+platform_log::LastingFailure& sleepUnfollowed() {
+  static platform_log::LastingFailure failure(platform_log::Level::Warning, "power");
+  return failure;
 }
+
+void logFailureOnce(const std::string& text) { sleepUnfollowed().failed(text); }
 
 }  // namespace
 
@@ -67,7 +69,7 @@ class LogindSystemPower::Connection {
       proxy_->finishRegistration();
       bool ok = takeInhibitor();
       driver_->refresh();
-      if (ok) gFailureSaid = false;
+      if (ok) sleepUnfollowed().recovered();
       if (!ok) stopOnLoop();
       return ok;
     } catch (const sdbus::Error& e) {
