@@ -123,10 +123,11 @@ class AgentProcess {
 
   // `logLevel`: the agent's CORV_LOG_LEVEL (its details by default), or kDefaultLogLevel.
   // `launcher`: a command the agent is started through, its path then coming last (one that
-  // gives it a mount namespace of its own, say); none by default.
+  // gives it a mount namespace of its own, say); none by default. `arguments`: the agent's
+  // command line after its path.
   AgentProcess(const corv::testing::TempDir& home, const std::string& session, const std::string& system,
                const std::string& logName, const std::string& simulatedDevices = {}, int logLevel = 3,
-               std::vector<std::string> launcher = {}) {
+               std::vector<std::string> launcher = {}, const std::vector<std::string>& arguments = {}) {
     log_ = home / logName;
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
@@ -155,6 +156,7 @@ class AgentProcess {
     posix_spawn_file_actions_addopen(&actions, 2, log_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     launcher.emplace_back(CORV_AGENT_BINARY);
+    launcher.insert(launcher.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
     for (auto& a : launcher) argv.push_back(a.data());
     argv.push_back(nullptr);

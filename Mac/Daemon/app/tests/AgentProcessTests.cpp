@@ -161,6 +161,20 @@ TEST_F(AgentProcessTest, SettingsServerAndDeviceManagerShareTheDataFolderOfXdgDa
   EXPECT_THAT(agent.log(), ::testing::HasSubstr("-- no list of the older product's devices yet at " +
                                                 (deviceData / "Ambrel.plist").string()));
   EXPECT_THAT(agent.log(), ::testing::Not(::testing::HasSubstr("Error reading plist")));
+  // Nor is the updater's list of the newer product's devices.
+  EXPECT_THAT(agent.log(), ::testing::Not(::testing::HasSubstr("Error reading json")));
+}
+
+// The agent hands its command line to the parser the cross-computer core reads its log
+// folder from: a named argument is taken, and one it cannot read is said, not fatal.
+TEST_F(AgentProcessTest, TheAgentReadsItsNamedArgumentsAndSaysWhichItCannotRead) {
+  NotificationLog notes(session->address());
+  const std::string logs = (home / "logs").string();
+  AgentProcess agent(home, session->address(), system->address(), "agent.log", {}, 3, {},
+                     {"--log_directory=" + logs, "stray"});
+  ASSERT_TRUE(notes.waitFor(kDarwinNotificationUpAndRunning)) << agent.log();
+  EXPECT_THAT(agent.log(), ::testing::HasSubstr("CorvMgrDaemon [Application] Failed to parse 'stray': the arguments "
+                                                "from there on are ignored\n"));
 }
 
 // The plug-in host's lines are in the agent's log, under the host's log name and led by its
