@@ -152,9 +152,11 @@ function(corv_layer_check name)
   endif()
   cmake_parse_arguments(ARG "" "CHECK;ON;SELF_TEST" "" ${ARGN})
   find_package(Python3 REQUIRED COMPONENTS Interpreter)
-  add_test(NAME ${name} COMMAND Python3::Interpreter ${ARG_CHECK} ${ARG_ON})
+  # The check reads this tree's records too (the headers each object read, each target's
+  # links and sources): run after the tree is built.
+  add_test(NAME ${name} COMMAND Python3::Interpreter ${ARG_CHECK} --build ${CMAKE_BINARY_DIR} ${ARG_ON})
   add_test(NAME ${name}_check COMMAND Python3::Interpreter ${ARG_SELF_TEST} ${ARG_CHECK})
-  set_tests_properties(${name} ${name}_check PROPERTIES LABELS unit TIMEOUT 60)
+  set_tests_properties(${name} ${name}_check PROPERTIES LABELS unit TIMEOUT 180)
 endfunction()
 
 # corv_benchmark(<name> SOURCES ... LIBS ...): a Google Benchmark executable (built, never run by tests).

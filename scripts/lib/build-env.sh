@@ -29,5 +29,8 @@ corv_configure() {
             -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++) ;;
     *) echo "unknown build tree $tree" >&2; return 2 ;;
   esac
+  # Asks CMake for its record of every target (links, dependencies, sources), which the
+  # layer checks read beside the compiler's records of the headers each object read.
+  mkdir -p "$dir/.cmake/api/v1/query" && : >"$dir/.cmake/api/v1/query/codemodel-v2"
   cmake -S "$root" -B "$dir" -G Ninja "${args[@]}" >/dev/null
 }

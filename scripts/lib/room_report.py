@@ -5,7 +5,22 @@ import os
 from collections import Counter
 
 # How a report line names each kind of use.
-VERBS = {"include": "includes", "link": "links", "source": "compiles"}
+VERBS = {"include": "includes", "link": "links", "source": "compiles", "read": "reads"}
+
+
+def place(root, path, number):
+    """Where a use stands: "file:line", or "file" for a header the compiler's record shows a
+    source read (the record names no line)."""
+    relative = os.path.relpath(path, root)
+    return f"{relative}:{number}" if number else relative
+
+
+def report_test_sources(root, test_sources):
+    """Prints each test source a product target compiles; whether there was one."""
+    for path, number, room, target, source in test_sources:
+        print(f"{place(root, path, number)}: {room} compiles {source} into {target}, test code "
+              "in a product target")
+    return bool(test_sources)
 
 
 def report_uses(root, order, uses, listing):
@@ -26,12 +41,13 @@ def report_uses(root, order, uses, listing):
     upward = [u for u in uses if u[3] not in level or level[u[3]] < level[u[2]]]
     for path, number, source, target, kind, used in upward:
         verb = VERBS[kind]
-        print(f"{os.path.relpath(path, root)}:{number}: {source} {verb} {used} "
+        print(f"{place(root, path, number)}: {source} {verb} {used} "
               f"from {target}, a room above it")
     if upward:
         pairs = sorted({(s, t) for _, _, s, t, _, _ in upward}, key=lambda p: (level[p[0]], p[1]))
         counts = Counter(kind for _, _, _, _, kind, _ in upward)
-        print(f"{counts['include']} upward include(s), {counts['link']} upward link(s) and "
+        print(f"{counts['include']} upward include(s), {counts['read']} upward header read(s), "
+              f"{counts['link']} upward link(s) and "
               f"{counts['source']} upward source(s) in {len(pairs)} room pair(s): "
               + ", ".join(f"{s}->{t}" for s, t in pairs))
         return 1

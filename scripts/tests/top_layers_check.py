@@ -13,6 +13,7 @@ two programs; CrossPlatform's device library joins them in some cases.
 
 Usage: top_layers_check.py CHECK_SCRIPT
 """
+import concurrent.futures
 import os
 import sys
 import unittest
@@ -540,6 +541,135 @@ class TopLayersCheck(unittest.TestCase):
                 code, output = run_check({**DOWNWARD, folder: "#include \"K.h\"\n"})
                 self.assertEqual(code, 2, output)
                 self.assertIn("add them to ROOMS): " + os.path.dirname(folder), output)
+
+
+# A made-up clone that CMake configures and Ninja builds in seconds: Platform's run loop
+# below the agent (a program of Mac/Daemon), a program of Platform's own, and a test of the
+# run loop that reaches the agent as tests may.
+BUILT = {
+    "CMakeLists.txt":
+        "cmake_minimum_required(VERSION 3.20)\nproject(madeup CXX)\n"
+        "include_directories(${CMAKE_SOURCE_DIR})\n"
+        "add_subdirectory(Platform)\nadd_subdirectory(Mac/Daemon)\n",
+    "Platform/CMakeLists.txt":
+        "add_library(corv_runloop STATIC runloop/RunLoop.cpp)\n"
+        "add_executable(corv-loopinfo runloop/LoopInfo.cpp)\n"
+        "target_link_libraries(corv-loopinfo PRIVATE corv_runloop)\n"
+        "add_executable(corv_runloop_tests runloop/tests/RunLoopTests.cpp)\n"
+        "target_link_libraries(corv_runloop_tests PRIVATE corv_runloop corv_agent)\n",
+    "Platform/runloop/RunLoop.h": "#pragma once\nint loopTurns();\n",
+    "Platform/runloop/RunLoop.cpp": "#include \"Platform/runloop/RunLoop.h\"\nint loopTurns() { return 1; }\n",
+    "Platform/runloop/LoopInfo.cpp": "#include \"RunLoop.h\"\nint main() { return loopTurns() - 1; }\n",
+    "Platform/runloop/tests/RunLoopTests.cpp":
+        "#include \"Mac/Daemon/app/Agent.h\"\nint main() { return agentTurns() - 2; }\n",
+    "Mac/Daemon/CMakeLists.txt":
+        "add_library(corv_agent_parts OBJECT app/Parts.cpp)\n"
+        "add_library(corv_agent STATIC app/Agent.cpp $<TARGET_OBJECTS:corv_agent_parts>)\n"
+        "target_link_libraries(corv_agent PUBLIC corv_runloop)\n"
+        "add_executable(corv-agent app/main.cpp)\ntarget_link_libraries(corv-agent PRIVATE corv_agent)\n",
+    "Mac/Daemon/app/Agent.h": "#pragma once\n#include \"Platform/runloop/RunLoop.h\"\nint agentTurns();\n",
+    "Mac/Daemon/app/Agent.cpp": "#include \"Mac/Daemon/app/Agent.h\"\nint agentTurns() { return loopTurns() + 1; }\n",
+    "Mac/Daemon/app/Parts.cpp": "int agentParts() { return 0; }\n",
+    "Mac/Daemon/app/main.cpp": "#include \"Mac/Daemon/app/Agent.h\"\nint main() { return agentTurns() - 2; }\n",
+}
+
+RUN_LOOP = "#include \"Platform/runloop/RunLoop.h\"\nint loopTurns() { return 1; }\n"
+AGENT_READ = "Platform/runloop/RunLoop.cpp: Platform reads Mac/Daemon/app/Agent.h from Mac/Daemon"
+
+
+def platform_cmake(extra, before=""):
+    """Platform's CMake file with lines added before its run loop library and after it."""
+    return before + BUILT["Platform/CMakeLists.txt"].replace(
+        "add_executable(corv-loopinfo", extra + "add_executable(corv-loopinfo", 1)
+
+
+class BuiltTopLayersCheck(unittest.TestCase):
+    """The check reading the build's records: the headers each object read, as the compiler
+    recorded them, and each target's links and sources, as CMake recorded them."""
+
+    def test_a_built_clone_calling_downward_passes(self):
+        code, output = made_up_clone.run_built_check(CHECK, BUILT)
+        self.assertEqual(code, 0, output)
+        self.assertEqual(output, "")
+
+    def test_a_clone_not_built_says_its_records_are_missing(self):
+        code, output = made_up_clone.run_built_check(CHECK, BUILT, build=False)
+        self.assertEqual(code, 3, output)
+        self.assertIn("the build's records are missing", output)
+
+    def test_each_upward_use_only_the_build_sees_is_reported(self):
+        cases = [
+            ("an include through a macro defined in another header",
+             {"Platform/runloop/Names.h": "#pragma once\n#define AGENT_HEADER \"Mac/Daemon/app/Agent.h\"\n",
+              "Platform/runloop/RunLoop.cpp": "#include \"Names.h\"\n#include AGENT_HEADER\n" + RUN_LOOP},
+             AGENT_READ),
+            ("a stringified include",
+             {"Platform/runloop/RunLoop.cpp":
+                  "#define TEXT(x) #x\n#define HEADER(x) TEXT(x)\n#include HEADER(Mac/Daemon/app/Agent.h)\n"
+                  + RUN_LOOP},
+             AGENT_READ),
+            ("an include written with a digraph",
+             {"Platform/runloop/RunLoop.cpp": "%:include \"Mac/Daemon/app/Agent.h\"\n" + RUN_LOOP},
+             AGENT_READ),
+            ("a comment in the include line",
+             {"Platform/runloop/RunLoop.cpp": "# /* the agent */ include \"Mac/Daemon/app/Agent.h\"\n" + RUN_LOOP},
+             AGENT_READ),
+            ("a bare include found through target_include_directories",
+             {"Platform/CMakeLists.txt": platform_cmake(
+                 "target_include_directories(corv_runloop PRIVATE ${CMAKE_SOURCE_DIR}/Mac/Daemon/app)\n"),
+              "Platform/runloop/RunLoop.cpp": "#include \"Agent.h\"\n" + RUN_LOOP},
+             AGENT_READ),
+            ("a header forced in by an -include option",
+             {"Platform/CMakeLists.txt": platform_cmake(
+                 "target_compile_options(corv_runloop PRIVATE -include ${CMAKE_SOURCE_DIR}/Mac/Daemon/app/Agent.h)\n")},
+             AGENT_READ),
+            ("a symlinked header",
+             {"Platform/runloop/Agent.h": made_up_clone.Symlink("../../Mac/Daemon/app/Agent.h"),
+              "Platform/runloop/RunLoop.cpp": "#include \"Agent.h\"\n" + RUN_LOOP},
+             AGENT_READ),
+            ("a link of link_libraries()",
+             {"Platform/CMakeLists.txt": platform_cmake("", before="link_libraries(corv_agent)\n")},
+             "Platform links corv_agent into corv_runloop from Mac/Daemon"),
+            ("a link set as INTERFACE_LINK_LIBRARIES",
+             {"Platform/CMakeLists.txt": platform_cmake(
+                 "set_property(TARGET corv_runloop APPEND PROPERTY INTERFACE_LINK_LIBRARIES corv_agent)\n")},
+             "Platform links corv_agent into corv-loopinfo from Mac/Daemon"),
+            ("objects of an upper target through $<TARGET_OBJECTS:...>",
+             {"Platform/CMakeLists.txt": platform_cmake(
+                 "target_sources(corv_runloop PRIVATE $<TARGET_OBJECTS:corv_agent_parts>)\n")},
+             "Platform links corv_agent_parts into corv_runloop from Mac/Daemon"),
+            ("a link through a list grown by list(INSERT)",
+             {"Platform/CMakeLists.txt": platform_cmake(
+                 "set(loop_libs)\nlist(INSERT loop_libs 0 corv_agent)\n"
+                 "target_link_libraries(corv_runloop PRIVATE ${loop_libs})\n")},
+             "Platform links corv_agent into corv_runloop from Mac/Daemon"),
+            ("a link inside foreach",
+             {"Platform/CMakeLists.txt": platform_cmake(
+                 "foreach(library IN ITEMS corv_agent)\n"
+                 "  target_link_libraries(corv_runloop PRIVATE ${library})\nendforeach()\n")},
+             "Platform links corv_agent into corv_runloop from Mac/Daemon"),
+        ]
+        self.check_rows(cases, ", a folder above it")
+        self.check_rows([
+            ("a product library compiling a source from a tests folder",
+             {"Platform/CMakeLists.txt": platform_cmake(
+                 "target_sources(corv_runloop PRIVATE runloop/tests/LoopDouble.cpp)\n"),
+              "Platform/runloop/tests/LoopDouble.cpp": "int loopDouble() { return 0; }\n"},
+             "Platform/CMakeLists.txt:2: Platform compiles Platform/runloop/tests/LoopDouble.cpp "
+             "into corv_runloop"),
+        ], ", test code in a product target")
+
+    def check_rows(self, cases, ending):
+        """Builds a clone of each row (four at a time) and checks the check fails on it with
+        the row's report."""
+        with concurrent.futures.ThreadPoolExecutor(4) as pool:
+            results = list(pool.map(lambda case: made_up_clone.run_built_check(
+                CHECK, {**BUILT, **case[1]}), cases))
+        for (what, _, report), (code, output) in zip(cases, results):
+            with self.subTest(what):
+                self.assertEqual(code, 1, output)
+                self.assertIn(report, output)
+                self.assertIn(ending, output)
 
 
 if __name__ == "__main__":
