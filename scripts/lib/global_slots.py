@@ -63,9 +63,26 @@ a global: every caller that leaves it out is wired to the global. One calling a
 process-wide accessor of no state of its own (PURE: "= TimerClock::steady()") hides
 nothing.
 
+Beside these, whatever its name: a static of no parameters handing out a pointer to a
+writable object ("static RunLoop* main()", "static Wire* global()"; a factory's
+"create()" and a constant "const char* name()" are none); a writable static data member
+others can reach (in a public part: "public: static Wire* current_;"; a constant, a
+constexpr and a thread_local one are none); a writable inline variable at namespace scope
+("inline Wire* gWire = nullptr;"); and a seam named for the type of the one object it
+keeps, static or free: "setWire(Wire*)", "installWire(std::shared_ptr<Wire>)",
+"registerWire(Wire&)" or "registerWire(Wire*)" (a set seam handed a reference works on it:
+"setFrame(Frame&)" is none).
+
 Each slot is counted where it is declared; test code and the programs' compositions
 (COMPOSITION), which make the objects and hand them down, are not counted, nor are the slots
 PROCESS_WIDE names, which carry no wiring.
+
+The reads of the PROCESS_WIDE accessors that hold state of the process (not PURE, not
+THREAD_OWN: the main loop "RunLoop::main()", the cross-computer library's container
+"IoC::ProcessContext()" and "IoC::CurrentContext()", the logs, the class tables) are
+counted per room in product code outside the compositions, each call qualified by the
+accessor's class or namespace; the figures file records them as "reads ROOM ACCESSOR
+COUNT", and a room reading an accessor more often than recorded fails.
 """
 import bisect
 import os
@@ -132,6 +149,9 @@ PROCESS_WIDE = {
         "the semaphore sets this process joined, released by its exit handler",
     ("Platform/runloop/RunLoop.h", "current()"): "the run loop of the calling thread",
     ("Platform/runloop/RunLoop.h", "setMain(...)"): "the process's main thread's loop",
+    ("Platform/runloop/RunLoop.h", "main()"):
+        "the process's main thread's loop, set by the program at start-up (its reads are "
+        "counted: hand the loop down instead)",
     ("Platform/runloop/StackFiber.h", "current()"): "the fiber the calling thread runs",
     ("CrossPlatform/ssoutil/src/TimerClock.h", "steady()"):
         "the machine's steady clock, which holds no state of its own",
@@ -612,6 +632,123 @@ def default_readers(declared):
     return readers
 
 
+# A static of no parameters that hands out a pointer, whatever its name ("static RunLoop*
+# main()", "static Wire* global()"): the object every caller reaches. A factory's name says
+# it makes the object anew.
+POINTER_ACCESSOR = re.compile(r'\bstatic\b([^;(){}=]*?)\*\s*(\w+)\s*\(\s*\)')
+FACTORY = re.compile(r'^(?:[Cc]reate|[Mm]ake|[Nn]ew|[Cc]lone|[Bb]uild|[Cc]opy)')
+# A seam named for the type of the one object it takes: "setWire(Wire*)", "registerWire(Wire&)",
+# "installWire(std::shared_ptr<Wire>)"; it keeps what it is handed for the process.
+TYPED_SEAM = re.compile(r'\b((?:[Ss]et|[Ii]nstall|[Rr]egister)_?([A-Z]\w*))\s*\(')
+# A static data member or an inline variable: what stands before its end is no function.
+STATIC_MEMBER = re.compile(r'\b(?:inline\s+)?static\b(?:\s+inline\b)?')
+INLINE_VARIABLE = re.compile(r'\binline\b')
+ACCESS_LABEL = re.compile(r'\b(public|private|protected)\s*:(?!:)')
+
+
+def scoped_matches(text, pattern):
+    """(match, statement begin, at namespace scope, inside an unnamed namespace, innermost
+    scope) of each match of pattern in a masked text (namespace_scopes())."""
+    scopes = namespace_scopes(text)
+    ends = [end for end, _, _, _ in scopes]
+    for match in pattern.finditer(text):
+        yield (match, *scope_at(scopes, ends, match.start()))
+
+
+def pointer_accessors(text):
+    """(offset, name) of each static of no parameters handing out a pointer to a writable
+    object, not one made anew."""
+    return [(match.start(), match.group(2) + "()") for match in POINTER_ACCESSOR.finditer(text)
+            if not re.search(r'\bconst(?:expr)?\b', flattened(match.group(1)))
+            and not FACTORY.match(match.group(2))]
+
+
+def names_its_type(suffix, parameter):
+    """Whether a parameter's type, pointers, references and smart pointers taken off, is the
+    type suffix names (a seam's name after set, install or register)."""
+    words = re.sub(r'\b(?:const|std::|shared_ptr|unique_ptr|weak_ptr)\b|[<>*&]', " ",
+                   parameter.split("=", 1)[0]).split()
+    return bool(words) and words[0].split("::")[-1] == suffix
+
+
+def typed_seams(text, header):
+    """(offset, name) of each seam of a masked text named for the type of the one object it
+    takes: a static of a class, or a free function declared at namespace scope outside an
+    unnamed namespace (in a source, only declared)."""
+    found = []
+    for match, begin, outside, unnamed, innermost in scoped_matches(text, TYPED_SEAM):
+        head = " ".join(text[begin:match.start()].split())
+        if re.search(r'[.>]$|::$', head) or not re.search(r'\w$', head):
+            continue  # a call, or no declaration
+        static = re.search(r'\bstatic\b', head)
+        if static and innermost != "class":
+            continue  # a file's own helper
+        if not static and (not outside or unnamed):
+            continue
+        listing = enclosed(text, match.end())
+        after = DECLARATION_END.match(text, match.end() + len(listing) + 1)
+        if not after or (after.group(1) == "{" and not header and not static):
+            continue
+        listed = parameter_list(listing)
+        # A set or install seam keeps a pointer it is handed; one handed a reference works
+        # on it ("setFrame(Frame&)"). A register seam keeps either.
+        kept = match.group(1)[0] in "Rr" or not re.search(r'(?<!&)&(?!&)', flattened(listed[0] if listed else ""))
+        if len(listed) == 1 and kept and names_its_type(match.group(2), listed[0]):
+            found.append((match.start(), match.group(1) + "(...)"))
+    return found
+
+
+def is_shared_and_writable(kind):
+    """Whether a variable of a declared type is one object of the process that can be
+    written: not constant (constexpr makes a pointer constant too), not one per thread."""
+    return not (is_constant(kind) or re.search(r'\b(?:constexpr|thread_local)\b', kind))
+
+
+def declared_variable(text, start):
+    """The name of the variable a declaration from start declares (up to its "=", "{" or
+    ";"), and its type, or None when it declares a function."""
+    end = re.compile(r'[;={]').search(text, start)
+    if not end:
+        return None
+    declarator = text[start:end.start()]
+    while re.search(r'<[^<>]*>', declarator):
+        declarator = re.sub(r'<[^<>]*>', "", declarator)
+    if "(" in declarator or ")" in declarator:
+        return None
+    named = re.search(r'(\w+)\s*(?:\[[^\]]*\]\s*)*$', declarator)
+    if not named or re.fullmatch(r'\s*', declarator[:named.start()]):
+        return None
+    return named.group(1), declarator[:named.start()]
+
+
+def static_members_and_inline_globals(text):
+    """(offset, name) of each writable static data member of a class that others can reach
+    (in a public part: a struct's by default), and each writable inline variable at namespace
+    scope outside an unnamed namespace."""
+    found = []
+    for match, begin, _, _, innermost in scoped_matches(text, STATIC_MEMBER):
+        if innermost != "class":
+            continue
+        declared = declared_variable(text, match.end())
+        if not declared or not is_shared_and_writable(declared[1]) \
+                or re.search(r'\b(?:using|typedef|friend)\b', declared[1]):
+            continue
+        opening = text.rfind("{", 0, begin)
+        labels = ACCESS_LABEL.findall(text, opening if opening >= 0 else 0, match.start())
+        head = text[max(0, text.rfind(";", 0, opening) + 1):opening] if opening >= 0 else ""
+        public = labels[-1] == "public" if labels else re.search(r'\bstruct\b', head) is not None
+        if public:
+            found.append((match.start(), declared[0]))
+    for match, _, outside, unnamed, innermost in scoped_matches(text, INLINE_VARIABLE):
+        if not outside or unnamed or innermost == "class":
+            continue
+        declared = declared_variable(text, match.end())
+        if declared and not re.search(r'\bstatic\b', declared[1]) and is_shared_and_writable(declared[1]) \
+                and not re.search(r'\b(?:namespace|using)\b', declared[1]):
+            found.append((match.start(), declared[0]))
+    return found
+
+
 def slots_of(path):
     """(line number, name) of every slot a source declares."""
     with open(path, encoding="utf-8", errors="replace") as source:
@@ -625,7 +762,8 @@ def slots_of(path):
     code = masked(original)
     header = path.endswith(HEADER_ENDINGS)
     free = (free_seams(code, header) + free_accessors(code, header) + free_resets(code, header)
-            + extern_globals(code))
+            + extern_globals(code) + typed_seams(code, header) + pointer_accessors(code)
+            + static_members_and_inline_globals(code))
     slots |= {(code.count("\n", 0, offset) + 1, name) for offset, name in free}
     return sorted(slots)
 
@@ -649,7 +787,7 @@ def read_figures(root):
     with open(path, encoding="utf-8") as listing:
         for line in listing:
             line = line.split("#", 1)[0].strip()
-            if line:
+            if line and not line.startswith(READS + " "):
                 room, count = line.rsplit(None, 1)
                 figures[room] = int(count)
     return figures
@@ -670,4 +808,101 @@ def report_slots(root, slots):
               f"recorded in {FIGURES}; hand the object down instead of adding a slot:")
         for _, relative, line, name in held:
             print(f"  {relative}:{line}: {name}")
+    return risen
+
+
+# The process-wide accessors that hand each thread its own (its run loop, its fiber): a
+# read reaches what the calling thread runs on, nothing the process was wired with.
+THREAD_OWN = {
+    ("Platform/runloop/RunLoop.h", "current()"),
+    ("Platform/runloop/StackFiber.h", "current()"),
+}
+# The lines of the figures file that record reads: "reads ROOM ACCESSOR COUNT".
+READS = "reads"
+DEFINITION_AFTER = re.compile(r'\s*(?:const\s*)?(?:noexcept\s*)?\{')
+
+
+def enclosing_name(code, offset):
+    """The innermost class, struct or namespace of a masked text named at offset, or None."""
+    opened, begin = [], 0
+    for match in STATEMENT_END.finditer(code, 0, offset):
+        if match.group(0) == "{":
+            named = re.search(r'\b(?:class|struct|namespace)\s+(?:\[\[[^\]]*\]\]\s*)?(\w+)'
+                              r'[^;{}()]*$', code[begin:match.start()])
+            opened.append(named.group(1) if named else None)
+        elif match.group(0) == "}" and opened:
+            opened.pop()
+        begin = match.end()
+    named = [name for name in opened if name]
+    return named[-1] if named else None
+
+
+def process_wide_accessors(root):
+    """{qualified name ("RunLoop::main()"): path relative to the clone} of the accessors of
+    no parameters PROCESS_WIDE names that hold state (not PURE: reading one of those wires
+    the reader to nothing) of the process (not THREAD_OWN), each qualified by the class or namespace that declares it."""
+    accessors = {}
+    for relative, name in PROCESS_WIDE:
+        path = os.path.join(root, relative)
+        if (not name.endswith("()") or (relative, name) in PURE or (relative, name) in THREAD_OWN
+                or not os.path.exists(path)):
+            continue
+        with open(path, encoding="utf-8", errors="replace") as source:
+            code = masked(source.read())
+        declared = re.search(r'\b' + re.escape(name[:-2]) + r'\s*\(', code)
+        if declared:
+            qualifier = enclosing_name(code, declared.start())
+            accessors[(qualifier + "::" if qualifier else "") + name] = relative
+    return accessors
+
+
+def accessor_reads(path, accessors):
+    """(line number, qualified name) of each call of one of accessors in a source (its
+    definition is none)."""
+    with open(path, encoding="utf-8", errors="replace") as source:
+        original = source.read()
+    if not any(name.split("::")[-1][:-2] in original for name in accessors):
+        return []
+    code = masked(original)
+    found = []
+    for qualified in accessors:
+        pattern = re.compile(r"(?<!\w)" + re.escape(qualified[:-2]) + r'\s*\(\s*\)')
+        for match in pattern.finditer(code):
+            before = code[:match.start()].rstrip()
+            if DEFINITION_AFTER.match(code, match.end()) and re.search(r'[\w*&>]$', before):
+                continue
+            found.append((code.count("\n", 0, match.start()) + 1, qualified))
+    return found
+
+
+def read_read_figures(root):
+    """{(room, accessor): recorded count of reads} from the figures file."""
+    figures = {}
+    path = os.path.join(root, FIGURES)
+    if not os.path.exists(path):
+        return figures
+    with open(path, encoding="utf-8") as listing:
+        for line in listing:
+            words = line.split("#", 1)[0].split()
+            if len(words) == 4 and words[0] == READS:
+                figures[(words[1], words[2])] = int(words[3])
+    return figures
+
+
+def report_reads(root, reads):
+    """Prints each room whose reads of a process-wide accessor ([(room, path relative to the
+    clone, line, accessor)]) outnumber its recorded figure, with the reads, and returns how
+    many (room, accessor) pairs do."""
+    figures = read_read_figures(root)
+    risen = 0
+    for room, accessor in sorted({(room, accessor) for room, _, _, accessor in reads}):
+        held = [r for r in reads if r[0] == room and r[3] == accessor]
+        recorded = figures.get((room, accessor), 0)
+        if len(held) <= recorded:
+            continue
+        risen += 1
+        print(f"{room}: {len(held)} read(s) of {accessor}, above the {recorded} recorded in "
+              f"{FIGURES}; hand the object down instead of reading it:")
+        for _, relative, line, _ in held:
+            print(f"  {relative}:{line}")
     return risen

@@ -376,6 +376,28 @@ class TopLayersCheck(unittest.TestCase):
               "Platform/desktop/Source.h:4: = sharedApplicationIdentity()",
               "Platform/desktop/Source.h:6: = corv::HostLog::shared()",
               "Platform/desktop/Source.h:8: = Clock::shared()")),
+            ("a static accessor handing out a pointer, named main()",
+             {"Platform/runloop/Wire.h": "class Wire {\n public:\n  static Wire* main();\n};\n"},
+             "Platform/runloop/Wire.h:3: main()"),
+            ("a static accessor handing out a pointer, named global()",
+             {"Platform/runloop/Wire.h": "class Wire {\n public:\n  static Wire* global();\n};\n"},
+             "Platform/runloop/Wire.h:3: global()"),
+            ("a public static member, of a class and of a struct",
+             {"Platform/runloop/Wire.h": "class Wire {\n  int turns_;\n public:\n  static Wire* current_;\n};\n"
+                                         "struct Hub {\n  inline static std::shared_ptr<Hub> hub;\n};\n"},
+             ("Platform/runloop/Wire.h:4: current_", "Platform/runloop/Wire.h:7: hub")),
+            ("an inline global",
+             {"Platform/runloop/Wire.h": "namespace wires {\ninline Wire* gWire = nullptr;\n}\n"},
+             "Platform/runloop/Wire.h:2: gWire"),
+            ("a free set seam taking a pointer to the type it is named for",
+             {"Platform/runloop/Wire.h": "namespace wires {\nvoid setWire(Wire* wire);\n}\n"},
+             "Platform/runloop/Wire.h:2: setWire(...)"),
+            ("a free register seam taking a reference to the type it is named for",
+             {"Platform/runloop/Wire.h": "namespace wires {\nvoid registerWire(wires::Wire& wire);\n}\n"},
+             "Platform/runloop/Wire.h:2: registerWire(...)"),
+            ("a static register seam taking a pointer to the type it is named for",
+             {"Platform/runloop/Hub.h": "class Hub {\n public:\n  static void registerWire(Wire* wire);\n};\n"},
+             "Platform/runloop/Hub.h:3: registerWire(...)"),
         ]
         for what, change, listed in cases:
             listed = listed if isinstance(listed, tuple) else (listed,)
@@ -403,6 +425,20 @@ class TopLayersCheck(unittest.TestCase):
              {"Platform/runloop/Loop.h": "// static Loop* current(); went with the wiring\n"}),
             ("a slot that carries no wiring: a thread's own run loop",
              {"Platform/runloop/RunLoop.h": "class RunLoop {\n  static RunLoop* current();\n};\n"}),
+            ("a private static member, a per-thread one and constants",
+             {"Platform/runloop/Wire.h":
+                  "class Wire {\n  static Wire* current_;\n public:\n  static constexpr int kTurns = 2;\n"
+                  "  static const std::string kName;\n  static thread_local Wire* here;\n};\n"
+                  "inline constexpr const char* kWire = \"wire\";\ninline thread_local int turns = 0;\n"
+                  "inline void turn() {}\n"}),
+            ("pointer statics that make their object or hand out a constant",
+             {"Platform/runloop/Wire.h": "class Wire {\n public:\n  static Wire* create();\n"
+                                         "  static const char* name();\n};\n"}),
+            ("seams taking an object not of the type they are named for, and calls of a typed seam",
+             {"Platform/runloop/Wire.h": "namespace wires {\nvoid setWidth(Wire* wire);\n"
+                                         "void registerTurns(Wire& wire);\n"
+                                         "inline void f(Hub& hub, Wire* w) {\n  hub.registerWire(w);\n"
+                                         "  Hub::registerWire(w);\n}\n}\n"}),
             ("a member that is no static",
              {"Platform/runloop/Loop.h": "class Loop {\n  Loop& current();\n  void setMain(Loop* l);\n};\n"}),
             ("a maker made anew at each call",
@@ -534,6 +570,46 @@ class TopLayersCheck(unittest.TestCase):
                 code, output = run_check({**DOWNWARD, **change})
                 self.assertEqual(code, 0, output)
                 self.assertEqual(output, "")
+
+    def test_reads_of_a_process_wide_accessor_above_the_recorded_figure_fail(self):
+        loop = {"Platform/runloop/RunLoop.h":
+                    "#pragma once\nnamespace runloop {\nclass RunLoop {\n public:\n"
+                    "  static RunLoop* main();\n  static void setMain(RunLoop* loop);\n};\n}\n",
+                "Platform/runloop/RunLoop.cpp":
+                    "#include \"RunLoop.h\"\nnamespace runloop {\nRunLoop* RunLoop::main() { return nullptr; }\n}\n",
+                "CrossPlatform/travex/lib/core_cpp/IoC.h":
+                    "#pragma once\nnamespace corvane {\nclass IoC {\n public:\n"
+                    "  static Context& CurrentContext();\n};\n}\n",
+                "Mac/Driver/Client.cpp": "void post() {\n  runloop::RunLoop::main()->post();\n}\n",
+                # The composition hands the loop down; tests and comments read nothing.
+                "Mac/Daemon/app/Agent.cpp": "void start() {\n  auto* loop = runloop::RunLoop::main();\n}\n",
+                "Mac/Driver/tests/ClientTests.cpp": "auto* loop = runloop::RunLoop::main();\n",
+                "Mac/Driver/Notes.h": "// RunLoop::main() is handed down\n",
+                "scripts/global-slots": "reads Mac/Driver RunLoop::main() 1\n"}
+        code, output = run_check({**DOWNWARD, **loop})
+        self.assertEqual(code, 0, output)
+        cases = [
+            ("one read more of the main loop",
+             {"Mac/Driver/Events.cpp": "#include \"Platform/runloop/RunLoop.h\"\n"
+                                       "void later() {\n  if (auto* l = RunLoop::main()) l->post();\n}\n"},
+             ("Mac/Driver: 2 read(s) of RunLoop::main(), above the 1 recorded",
+              "Mac/Driver/Events.cpp:3", "Mac/Driver/Client.cpp:2")),
+            ("a read of the main loop in a room that reads none",
+             {"CorvBrivelDriver/host/Host.cpp": "void run() {\n  runloop::RunLoop::main();\n}\n"},
+             ("CorvBrivelDriver: 1 read(s) of RunLoop::main(), above the 0 recorded",
+              "CorvBrivelDriver/host/Host.cpp:2")),
+            ("a read of the cross-computer library's container",
+             {"CrossPlatform/travex/src/Travex.cpp":
+                  "void start() {\n  auto* c = &::corvane::IoC::CurrentContext();\n}\n"},
+             ("CrossPlatform: 1 read(s) of IoC::CurrentContext(), above the 0 recorded",
+              "CrossPlatform/travex/src/Travex.cpp:2")),
+        ]
+        for what, change, reports in cases:
+            with self.subTest(what):
+                code, output = run_check({**DOWNWARD, **loop, **change})
+                self.assertEqual(code, 1, output)
+                for report in reports:
+                    self.assertIn(report, output)
 
     def test_a_folder_outside_the_order_is_refused(self):
         for folder in ("Kitchen/K.cpp", "Mac/Kitchen/K.cpp"):
