@@ -9,6 +9,10 @@ hold them.
 
 The made-up agent has three of the real rooms, top to bottom: app > devices > features.
 
+A made-up agent that CMake and Ninja build shows the check reading the build's records: uses
+only the compiler or CMake sees (a macro of another header, a symbolic link, a loop, a list
+grown by list(INSERT), a test folder's source in a product library) are reported too.
+
 Usage: room_layers_check.py CHECK_SCRIPT
 """
 import os
@@ -152,6 +156,60 @@ class RoomLayersCheck(unittest.TestCase):
         code, output = run_check({**DOWNWARD, "kitchen/K.cpp": "#include \"K.h\"\n"})
         self.assertEqual(code, 2, output)
         self.assertIn("add them to ROOMS): kitchen", output)
+
+
+# A made-up agent that CMake configures and Ninja builds in seconds: app > devices > features.
+BUILT = {
+    "CMakeLists.txt":
+        "cmake_minimum_required(VERSION 3.20)\nproject(madeup CXX)\n"
+        "include_directories(${CMAKE_SOURCE_DIR})\nadd_subdirectory(Mac/Daemon)\n",
+    "Mac/Daemon/CMakeLists.txt": "add_subdirectory(features)\nadd_subdirectory(devices)\nadd_subdirectory(app)\n",
+    "Mac/Daemon/features/CMakeLists.txt": "add_library(corv_features STATIC F.cpp)\n",
+    "Mac/Daemon/features/F.h": "#pragma once\nint features();\n",
+    "Mac/Daemon/features/F.cpp": "#include \"Mac/Daemon/features/F.h\"\nint features() { return 1; }\n",
+    "Mac/Daemon/devices/CMakeLists.txt":
+        "add_library(corv_devices STATIC D.cpp)\ntarget_link_libraries(corv_devices PUBLIC corv_features)\n",
+    "Mac/Daemon/devices/D.h": "#pragma once\n#include \"Mac/Daemon/features/F.h\"\nint devices();\n",
+    "Mac/Daemon/devices/D.cpp": "#include \"Mac/Daemon/devices/D.h\"\nint devices() { return features(); }\n",
+    "Mac/Daemon/app/CMakeLists.txt":
+        "add_library(corv_app STATIC A.cpp)\ntarget_link_libraries(corv_app PUBLIC corv_devices)\n",
+    "Mac/Daemon/app/A.h": "#pragma once\n#include \"Mac/Daemon/devices/D.h\"\nint app();\n",
+    "Mac/Daemon/app/A.cpp": "#include \"Mac/Daemon/app/A.h\"\nint app() { return devices(); }\n",
+}
+
+
+class BuiltRoomLayersCheck(unittest.TestCase):
+    """The check reading the build's records of the headers each object read and of each
+    target's links and sources."""
+
+    def test_a_built_agent_calling_downward_passes(self):
+        code, output = made_up_clone.run_built_check(CHECK, BUILT)
+        self.assertEqual(code, 0, output)
+        self.assertEqual(output, "")
+
+    def test_each_upward_use_only_the_build_sees_is_reported(self):
+        cases = [
+            ("an include through a macro defined in another header",
+             {"Mac/Daemon/features/Names.h": "#pragma once\n#define APP_HEADER <Mac/Daemon/app/A.h>\n",
+              "Mac/Daemon/features/F.cpp": "#include \"Names.h\"\n#include APP_HEADER\nint features() { return 1; }\n"},
+             "Mac/Daemon/features/F.cpp: features reads Mac/Daemon/app/A.h from app, a room above it"),
+            ("a link inside foreach",
+             {"Mac/Daemon/devices/CMakeLists.txt":
+                  "add_library(corv_devices STATIC D.cpp)\nforeach(library corv_features corv_app)\n"
+                  "  target_link_libraries(corv_devices PUBLIC ${library})\nendforeach()\n"},
+             "devices links corv_app into corv_devices from app, a room above it"),
+            ("a product library compiling a source from a tests folder",
+             {"Mac/Daemon/devices/CMakeLists.txt":
+                  "add_library(corv_devices STATIC D.cpp tests/Double.cpp)\n"
+                  "target_link_libraries(corv_devices PUBLIC corv_features)\n",
+              "Mac/Daemon/devices/tests/Double.cpp": "int deviceDouble() { return 0; }\n"},
+             "devices compiles Mac/Daemon/devices/tests/Double.cpp into corv_devices, test code"),
+        ]
+        for what, change, report in cases:
+            with self.subTest(what):
+                code, output = made_up_clone.run_built_check(CHECK, {**BUILT, **change})
+                self.assertEqual(code, 1, output)
+                self.assertIn(report, output)
 
 
 if __name__ == "__main__":

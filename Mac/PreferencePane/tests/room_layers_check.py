@@ -12,6 +12,10 @@ own folder) > Pages > Sheets > helpers (Helpers/) > Onboarder > log (Log/), whic
 onboarding host logs to. Each room is a folder, so an include beside a file stays in its
 room or goes down from the shell's folder into a room's (the listing shows one).
 
+A made-up window that CMake and Ninja build shows the check reading the build's records: uses
+only the compiler or CMake sees (a macro of another header, a symbolic link, a loop, a list
+grown by list(INSERT), a test folder's source in a product library) are reported too.
+
 Usage: room_layers_check.py CHECK_SCRIPT
 """
 import os
@@ -167,6 +171,57 @@ class WindowRoomLayersCheck(unittest.TestCase):
         code, output = run_check({**DOWNWARD, "PreferencePane/Kitchen/K.cpp": "#include \"K.h\"\n"})
         self.assertEqual(code, 2, output)
         self.assertIn("add them to ROOMS): PreferencePane/Kitchen", output)
+
+
+# A made-up window that CMake configures and Ninja builds in seconds: shell > Pages > log.
+BUILT = {
+    "CMakeLists.txt":
+        "cmake_minimum_required(VERSION 3.20)\nproject(madeup CXX)\n"
+        "include_directories(${CMAKE_SOURCE_DIR})\n"
+        "add_subdirectory(Mac/PaneLog)\nadd_subdirectory(Mac/PreferencePane)\n",
+    "Mac/PaneLog/CMakeLists.txt": "add_library(corv_prefpane_log STATIC PaneLog.cpp)\n",
+    "Mac/PaneLog/PaneLog.h": "#pragma once\nint paneLog();\n",
+    "Mac/PaneLog/PaneLog.cpp": "#include \"Mac/PaneLog/PaneLog.h\"\nint paneLog() { return 1; }\n",
+    "Mac/PreferencePane/CMakeLists.txt":
+        "add_library(corv_pages STATIC Pages/Page.cpp)\n"
+        "target_link_libraries(corv_pages PUBLIC corv_prefpane_log)\n"
+        "add_library(corv_prefpane_core STATIC PrefsPane.cpp)\n"
+        "target_link_libraries(corv_prefpane_core PUBLIC corv_pages)\n",
+    "Mac/PreferencePane/PrefsPane.h": "#pragma once\n#include \"Mac/PreferencePane/Pages/Page.h\"\nint pane();\n",
+    "Mac/PreferencePane/PrefsPane.cpp": "#include \"Mac/PreferencePane/PrefsPane.h\"\nint pane() { return page(); }\n",
+    "Mac/PreferencePane/Pages/Page.h": "#pragma once\n#include \"Mac/PaneLog/PaneLog.h\"\nint page();\n",
+    "Mac/PreferencePane/Pages/Page.cpp": "#include \"Mac/PreferencePane/Pages/Page.h\"\nint page() { return paneLog(); }\n",
+}
+
+
+class BuiltRoomLayersCheck(unittest.TestCase):
+    """The check reading the build's records of the headers each object read and of each
+    target's links and sources."""
+
+    def test_a_built_window_calling_downward_passes(self):
+        code, output = made_up_clone.run_built_check(CHECK, BUILT)
+        self.assertEqual(code, 0, output)
+        self.assertEqual(output, "")
+
+    def test_each_upward_use_only_the_build_sees_is_reported(self):
+        cases = [
+            ("a symlinked header",
+             {"Mac/PreferencePane/Pages/Pane.h": made_up_clone.Symlink("../PrefsPane.h"),
+              "Mac/PreferencePane/Pages/Page.cpp":
+                  "#include \"Mac/PreferencePane/Pages/Pane.h\"\nint page() { return paneLog(); }\n"},
+             "Mac/PreferencePane/Pages/Page.cpp: Pages reads Mac/PreferencePane/PrefsPane.h from shell, "
+             "a room above it"),
+            ("a link through a list grown by list(INSERT)",
+             {"Mac/PreferencePane/CMakeLists.txt": BUILT["Mac/PreferencePane/CMakeLists.txt"]
+              + "set(page_libs)\nlist(INSERT page_libs 0 corv_prefpane_core)\n"
+                "target_link_libraries(corv_pages PRIVATE ${page_libs})\n"},
+             "Pages links corv_prefpane_core into corv_pages from shell, a room above it"),
+        ]
+        for what, change, report in cases:
+            with self.subTest(what):
+                code, output = made_up_clone.run_built_check(CHECK, {**BUILT, **change})
+                self.assertEqual(code, 1, output)
+                self.assertIn(report, output)
 
 
 if __name__ == "__main__":
