@@ -90,12 +90,14 @@ class BuildRecords:
                     chain.add(commands[entry["command"]])
                 node = entry.get("parent")
             where = self._place(graph, data.get("backtrace"))
-            sources = []
+            sources, compiled = [], set()
             for source in data.get("sources", []):
                 if source.get("isGenerated"):
                     continue
                 path = os.path.realpath(os.path.join(self.root, source["path"]))
                 sources.append((path, *self._place(graph, source.get("backtrace"), where)))
+                if "compileGroupIndex" in source:
+                    compiled.add(path)
             dependencies = []
             for dependency in data.get("dependencies", []):
                 used = raw.get(dependency["id"])
@@ -104,6 +106,7 @@ class BuildRecords:
                                          *self._place(graph, dependency.get("backtrace"), where)))
             targets[data["name"]] = Target(data["name"], data["type"], where, sources, dependencies,
                                            bool(chain & TEST_COMMANDS))
+            targets[data["name"]].compiled = compiled
         return targets
 
     def _read_deps(self):
@@ -144,6 +147,19 @@ class BuildRecords:
         return os.path.relpath(path, self.root).replace(os.sep, "/")
 
 
+def direct_dependencies(targets, target):
+    """The dependencies of a target CMake records ([(name, file, line)]) that no other of
+    them brings in: CMake lists every target a target's links reach, and the one that
+    brings in the rest is where a use stands (in a cycle of libraries, each is direct)."""
+    def reached(name):
+        held = targets.get(name)
+        return {used for used, _, _ in held.dependencies} if held else set()
+    names = [used for used, _, _ in target.dependencies]
+    return [(used, file, line) for used, file, line in target.dependencies
+            if not any(used in reached(other) and other not in reached(used)
+                       for other in names if other != used)]
+
+
 def record_uses(records, room_of, is_test, target_room):
     """What the records show crossing rooms. room_of(real path) names the room of a product
     file (None: test code or outside the rooms); is_test(path relative to the clone) tells
@@ -164,10 +180,15 @@ def record_uses(records, room_of, is_test, target_room):
         room = target_room(target.where[0], paths)
         if room is not None:
             product[target.name] = room
+    unbuilt = {path for name in product for path in records.targets[name].compiled
+               if records.in_clone(path) and path not in records.reads}
+    if unbuilt:
+        print(f"{len(unbuilt)} product source(s) not compiled in {records.build} yet (first: "
+              f"{records.relative(min(unbuilt))}): what they include was read as text only")
     uses, test_sources = [], []
     for name, room in product.items():
         target = records.targets[name]
-        for used, file, line in target.dependencies:
+        for used, file, line in direct_dependencies(records.targets, target):
             other = product.get(used)
             if other is not None and other != room:
                 uses.append((file, line, room, other, "link", f"{used} into {name}"))

@@ -35,12 +35,13 @@ def run_check(check, files, *options, under=""):
         return done.returncode, done.stdout + done.stderr
 
 
-def run_built_check(check, files, *options, under="", build=True):
+def run_built_check(check, files, *options, under="", build=True, targets=()):
     """Writes files as run_check does, configures the clone with CMake and Ninja in
     build/normal (asking for CMake's file API codemodel, as every tree of the suite is
     configured) and builds it, then runs the check script on the clone and its build's
     records; (exit status, its output). With build false the clone is neither configured
-    nor built. A failing configure or build is the output, with the status None."""
+    nor built; with targets, only those are built. A failing configure or build is the
+    output, with the status None."""
     with tempfile.TemporaryDirectory(prefix="made-up clone ") as root:
         write_files(root, files, under)
         tree = os.path.join(root, "build", "normal")
@@ -48,7 +49,7 @@ def run_built_check(check, files, *options, under="", build=True):
             os.makedirs(os.path.join(tree, ".cmake", "api", "v1", "query"))
             open(os.path.join(tree, ".cmake", "api", "v1", "query", "codemodel-v2"), "w").close()
             for step in (["cmake", "-S", root, "-B", tree, "-G", "Ninja"],
-                         ["ninja", "-C", tree]):
+                         ["ninja", "-C", tree, *targets]):
                 done = subprocess.run(step, capture_output=True, text=True)
                 if done.returncode != 0:
                     return None, done.stdout + done.stderr

@@ -673,6 +673,12 @@ class BuiltTopLayersCheck(unittest.TestCase):
         self.assertEqual(code, 3, output)
         self.assertIn("the build's records are missing", output)
 
+    def test_a_clone_built_in_part_says_what_was_read_as_text_only(self):
+        code, output = made_up_clone.run_built_check(CHECK, BUILT, targets=("corv_runloop",))
+        self.assertEqual(code, 0, output)
+        self.assertIn("product source(s) not compiled in", output)
+        self.assertIn("what they include was read as text only", output)
+
     def test_each_upward_use_only_the_build_sees_is_reported(self):
         cases = [
             ("an include through a macro defined in another header",
