@@ -128,14 +128,16 @@ class BuildRecords:
             if not line.strip():
                 current = None
             elif not line.startswith(" "):
-                current = []
-                records.append(current)
+                # A record older than its object ("STALE") says what an older source read.
+                current = None if line.rstrip().endswith("(STALE)") else []
+                if current is not None:
+                    records.append(current)
             elif current is not None:
                 current.append(resolve(line.strip()))
         # The first file of an object's record is the source it compiled.
         by_source = {}
         for record in records:
-            if record:
+            if record and os.path.exists(record[0]):  # not a source since removed
                 by_source.setdefault(record[0], set()).update(record[1:])
         return by_source
 
