@@ -142,19 +142,24 @@ function(corv_test name)
     PROPERTIES LABELS ${label} TIMEOUT 900 ENVIRONMENT "CORV_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
 endfunction()
 
-# corv_layer_check(<name> CHECK <script> ON <folder> SELF_TEST <script>): a check that the
-# folders under <folder> use one another in the order it knows, run on the source tree as the
-# test <name>, and the check's own test on made-up folders as <name>_check. Both in the
-# normal tree only: the check reads sources, so the other trees add nothing.
+# corv_layer_check(<name> CHECK <script> ON <folder> SELF_TEST <script> [READS_BUILD]): a
+# check that the folders under <folder> use one another in the order it knows, run on the
+# source tree as the test <name>, and the check's own test on made-up folders as
+# <name>_check. Both in the normal tree only: the check reads sources (and, with READS_BUILD,
+# this tree's records of them), so the other trees add nothing.
 function(corv_layer_check name)
   if(NOT CORV_BUILD_TESTS OR CORV_FUZZ OR CORV_SANITIZE)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "CHECK;ON;SELF_TEST" "" ${ARGN})
+  cmake_parse_arguments(ARG "READS_BUILD" "CHECK;ON;SELF_TEST" "" ${ARGN})
   find_package(Python3 REQUIRED COMPONENTS Interpreter)
-  # The check reads this tree's records too (the headers each object read, each target's
-  # links and sources): run after the tree is built.
-  add_test(NAME ${name} COMMAND Python3::Interpreter ${ARG_CHECK} --build ${CMAKE_BINARY_DIR} ${ARG_ON})
+  # A check that reads this tree's records too (the headers each object read, each target's
+  # links and sources) runs after the tree is built.
+  set(build_records)
+  if(ARG_READS_BUILD)
+    set(build_records --build ${CMAKE_BINARY_DIR})
+  endif()
+  add_test(NAME ${name} COMMAND Python3::Interpreter ${ARG_CHECK} ${build_records} ${ARG_ON})
   add_test(NAME ${name}_check COMMAND Python3::Interpreter ${ARG_SELF_TEST} ${ARG_CHECK})
   set_tests_properties(${name} ${name}_check PROPERTIES LABELS unit TIMEOUT 180)
 endfunction()

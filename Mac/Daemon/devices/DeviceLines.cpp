@@ -7,9 +7,10 @@
 namespace {
 
 platform_log::LogRateLimiter& deviceLines() {
+  // The minute is that of the loop the line is written on (a test's fake clock).
   static platform_log::LogRateLimiter limiter(platform_log::LogRateLimiter::kDefaultInterval, [] {
-    const runloop::RunLoop* main = runloop::RunLoop::main();
-    return main ? main->now() : std::chrono::steady_clock::now();
+    const runloop::RunLoop* loop = runloop::RunLoop::current();
+    return loop ? loop->now() : std::chrono::steady_clock::now();
   });
   return limiter;
 }

@@ -3,8 +3,8 @@
 // handle each, and each would write its lines. While a DeviceLineScope lives, the lines
 // this thread writes at the levels written by default are the device's: one a minute per
 // device, tag and format, with the count of those held back at the end of the next one
-// (the limiter the plug-in host's connections' lines pass too). The minute is the main
-// loop's (a test's fake clock), the steady clock without one.
+// (the limiter the plug-in host's connections' lines pass too). The minute is that of the
+// run loop of the thread writing (a test's fake clock), the steady clock without one.
 
 #include <memory>
 #include <string>
