@@ -6,7 +6,9 @@
 #include "Platform/input/QBInjectorFactory.h"
 
 DesktopWheelServices::DesktopWheelServices(const input::QBInjectorFactory& injectors, const QBWheelClock& clock)
-    : injectors_(injectors), clock_(clock) {}
+    : injectors_(injectors), clock_(clock) {
+  connectKeyboard();
+}
 DesktopWheelServices::~DesktopWheelServices() = default;
 
 WheelScrollSink DesktopWheelServices::injectorScrollOutput(const input::QBInjectorFactory& injectors) {
@@ -20,8 +22,6 @@ WheelScrollSink DesktopWheelServices::injectorScrollOutput(const input::QBInject
 }
 
 void DesktopWheelServices::connectKeyboard() {
-  if (asked_) return;
-  asked_ = true;
   if (!input::waylandSession()) {
     keyboard_ = std::make_unique<QBX11ShiftState>();
     if (!keyboard_->connected()) keyboard_.reset();
@@ -30,13 +30,11 @@ void DesktopWheelServices::connectKeyboard() {
 }
 
 bool DesktopWheelServices::shiftHeld() {
-  connectKeyboard();
   if (keyboard_) return keyboard_->shiftHeld();
   return withoutX_->shiftHeld();
 }
 
 bool DesktopWheelServices::optionHeld() {
-  connectKeyboard();
   if (keyboard_) return keyboard_->optionHeld();
   return withoutX_->altHeld();
 }

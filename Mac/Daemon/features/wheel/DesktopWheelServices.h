@@ -1,9 +1,11 @@
 #pragma once
 // The agent's wheel services: each output posts through an injector of its own, made by the
 // injector factory the services are handed (on its output queue); Shift and Option are asked
-// of the X server's keyboard ($DISPLAY), connected at the first question; without an X
+// of the X server's keyboard ($DISPLAY); without an X
 // server, or in a Wayland session, of the keyboards' own state or the modifiers the
-// factory's queue holds (input::makeModifierStateWithoutX).
+// factory's queue holds (input::makeModifierStateWithoutX). The keyboard is connected when
+// the services are made: the device objects of every device share them and ask from their
+// own threads, so nothing is made at a first question.
 // The handlers are timed by the clock the services are handed.
 
 #include <memory>
@@ -31,12 +33,11 @@ class DesktopWheelServices final : public WheelServices {
   static WheelScrollSink injectorScrollOutput(const input::QBInjectorFactory& injectors);
 
  private:
-  // Connects to the keyboard the modifiers are asked of, at the first question.
+  // Connects to the keyboard the modifiers are asked of.
   void connectKeyboard();
 
   const input::QBInjectorFactory& injectors_;
   const QBWheelClock& clock_;
-  bool asked_ = false;
   std::unique_ptr<QBX11ShiftState> keyboard_;
   std::unique_ptr<input::ModifierState> withoutX_;
 };
