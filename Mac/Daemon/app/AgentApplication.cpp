@@ -39,6 +39,7 @@
 #include "Mac/Daemon/app/AgentWindowApplication.h"
 #include "Mac/Common/OtherAdditions/AgentNotifications.h"
 #include "Mac/Daemon/app/DaemonAccessServer.h"
+#include "Mac/Daemon/app/DeviceLibraryShutdown.h"
 #include "Mac/Daemon/app/DeviceNotificationPoster.h"
 #include "Mac/Daemon/devices/AgentDeviceManager.h"
 #include "Mac/Daemon/gestures/DivertedControlGestureHandlers.h"
@@ -460,6 +461,10 @@ int runAgent(AgentWindowApplication& windows) {
   // The device library's facade, handed to every part that reaches the library; shut down
   // by the termination steps, it goes after every part of this scope.
   vurov::CVurov deviceLibrary(hidBackend.backend(), retryDelayPercent);
+  // The library is shut down once, whichever way this scope is left: by the termination
+  // steps at the normal end, else as the scope ends after a start that failed or was
+  // unwound by an error, once every part made after the facade has gone.
+  DeviceLibraryShutdown deviceLibraryShutdown(deviceLibrary);
   // Termination signals are taken on the main loop, never by a handler on a random thread.
   sigset_t signals;
   sigemptyset(&signals);
@@ -973,9 +978,9 @@ int runAgent(AgentWindowApplication& windows) {
     darwin.post(kDarwinNotificationUpAndRunning);
     sd_notify(0, "READY=1");
   };
-  delegateContext.shutDownDeviceLibrary = [&libraryLog, &deviceLibrary] {
+  delegateContext.shutDownDeviceLibrary = [&libraryLog, &deviceLibraryShutdown] {
     libraryLog.reset();
-    deviceLibrary.shutdown();
+    deviceLibraryShutdown.run();
   };
   delegateContext.releaseHeldInput = [&output] { output->releaseAll(); };
   delegateContext.announceWillSleep = [&features = *featureServices] { features.postWillSleep(); };

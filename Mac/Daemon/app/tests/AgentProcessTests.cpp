@@ -109,6 +109,42 @@ TEST_F(AgentProcessTest, ASecondStartExitsWithoutPostingWhileTheFirstKeepsTheNam
   EXPECT_EQ(notes.count(kNotificationBrivelUninstall), 0u);
 }
 
+// The number of times `text` is in `log`.
+std::size_t occurrences(const std::string& log, const std::string& text) {
+  std::size_t count = 0;
+  for (auto at = log.find(text); at != std::string::npos; at = log.find(text, at + text.size())) ++count;
+  return count;
+}
+
+// A start that fails once the device library's facade is made (the name is held by
+// another agent) leaves with its status after shutting the library down once; the normal
+// end shuts it down once too, in its termination steps.
+TEST_F(AgentProcessTest, TheDeviceLibraryIsShutDownOnceWhetherTheStartFailsOrTheAgentEnds) {
+  // How often a log has the line of an end before the termination steps, and the lines
+  // of the library's shutdown.
+  const auto shutdownLines = [](const std::string& log) {
+    return std::vector<std::size_t>{occurrences(log, "the agent ends before its termination steps ran"),
+                                    occurrences(log, "the device library shuts down"),
+                                    occurrences(log, "the device library has shut down")};
+  };
+  NotificationLog notes(session->address());
+  AgentProcess first(home, session->address(), system->address(), "first.log");
+  ASSERT_TRUE(notes.waitFor(kDarwinNotificationUpAndRunning)) << first.log();
+
+  AgentProcess second(home, session->address(), system->address(), "second.log");
+  ASSERT_EQ(second.wait(), 2) << second.log();
+  const std::string failed = second.log();
+  EXPECT_EQ(shutdownLines(failed), (std::vector<std::size_t>{1, 1, 1})) << failed;
+  EXPECT_LT(failed.find("another CorvMgrDaemon owns"), failed.find("the device library shuts down")) << failed;
+
+  first.signal(SIGTERM);
+  ASSERT_EQ(first.wait(), 0) << first.log();
+  const std::string ended = first.log();
+  EXPECT_EQ(shutdownLines(ended), (std::vector<std::size_t>{0, 1, 1})) << ended;
+  EXPECT_LT(ended.find("before cdevio.reset()"), ended.find("the device library shuts down")) << ended;
+  EXPECT_LT(ended.find("the device library has shut down"), ended.find("applicationWillTerminate] end")) << ended;
+}
+
 // On a bus other users reach, a program of another user holds the agent's name: the agent
 // exits as a second start does, and its line names that owner and its user instead of
 // taking it for another agent.
