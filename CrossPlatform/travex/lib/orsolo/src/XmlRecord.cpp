@@ -21,20 +21,49 @@ bool IsAsciiAlphanumeric(unsigned char c) {
   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
-// The shape of the tree under `root`: how deep it nests (the root counting as one) and how
-// many nodes it holds (elements and the text between them alike).
+// The bounds a record's text must keep, as the walks below count them.
+struct Bounds {
+  size_t depth = kMaxDepth;
+  size_t nodes = kMaxElements;
+  size_t attributesPerElement = kMaxAttributesPerElement;
+  size_t attributes = kMaxAttributes;
+};
+
+// The shape of the tree under `root`: how deep it nests (the root counting as one), how
+// many nodes it holds (elements and the text between them alike), and how many attributes
+// its elements carry, in all and on the one that carries most.
 struct Shape {
   size_t depth = 1;
   size_t nodes = 1;
+  size_t attributes = 0;
+  size_t widestElement = 0;
 };
 
-// Walked without recursion, and only as far as the first bound it passes: one past
-// `maxDepth` levels or `maxNodes` nodes.
-Shape ShapeOf(const pugi::xml_node& root, size_t maxDepth, size_t maxNodes) {
+// The attributes of `node`, counted up to one past `limit`.
+size_t AttributeCount(const pugi::xml_node& node, size_t limit) {
+  size_t count = 0;
+  for (pugi::xml_attribute attribute = node.first_attribute(); attribute && count <= limit;
+       attribute = attribute.next_attribute()) {
+    ++count;
+  }
+  return count;
+}
+
+bool Beyond(const Shape& shape, const Bounds& bounds) {
+  return shape.depth > bounds.depth || shape.nodes > bounds.nodes || shape.attributes > bounds.attributes ||
+         shape.widestElement > bounds.attributesPerElement;
+}
+
+// Walked without recursion, and only until the shape is beyond a bound.
+Shape ShapeOf(const pugi::xml_node& root, const Bounds& bounds) {
   Shape shape;
   size_t depth = 1;
   pugi::xml_node node = root;
   for (;;) {
+    const size_t attributes = AttributeCount(node, bounds.attributesPerElement);
+    shape.attributes += attributes;
+    shape.widestElement = std::max(shape.widestElement, attributes);
+    if (Beyond(shape, bounds)) return shape;
     if (pugi::xml_node child = node.first_child()) {
       node = child;
       shape.depth = std::max(shape.depth, ++depth);
@@ -46,8 +75,33 @@ Shape ShapeOf(const pugi::xml_node& root, size_t maxDepth, size_t maxNodes) {
       if (node == root) return shape;
       node = node.next_sibling();
     }
-    if (shape.depth > maxDepth || ++shape.nodes > maxNodes) return shape;
+    ++shape.nodes;
+    if (Beyond(shape, bounds)) return shape;
   }
+}
+
+// What the raw text tells of its shape before it is parsed. Every element opens with a "<"
+// and closes with at most one more, so half the "<"s is at most the elements it holds.
+// Every attribute stands in its element's start tag with an "=" of its own, so the "="s
+// are at least the attributes in all, and those between one "<" and the next at least
+// those of one element (values are percent-encoded: a writer's hold no "=" nor "<"; one
+// that does only makes these counts larger, or splits one between two "<"s, which the
+// tree's own walk then counts exactly).
+Shape ShapeOfText(const std::string& text) {
+  Shape shape;
+  size_t sinceOpening = 0;
+  size_t openings = 0;
+  for (char c : text) {
+    if (c == '<') {
+      ++openings;
+      sinceOpening = 0;
+    } else if (c == '=') {
+      ++shape.attributes;
+      shape.widestElement = std::max(shape.widestElement, ++sinceOpening);
+    }
+  }
+  shape.nodes = (openings + 1) / 2;
+  return shape;
 }
 
 // Recurses as deep as the tree nests: only for trees ShapeOf let through.
@@ -74,8 +128,21 @@ Number NumberAttribute(const Element& element, const std::string& text, const ch
   return number;
 }
 
-[[noreturn]] void FailWide(const std::string& text) {
-  FailParse(text, "the record holds more than " + std::to_string(kMaxElements) + " elements");
+// Refuses text whose shape is beyond a bound, naming the first it is beyond.
+void RequireWithin(const std::string& text, const Shape& shape, const Bounds& bounds) {
+  if (shape.depth > bounds.depth) {
+    FailParse(text, "the record nests deeper than " + std::to_string(bounds.depth) + " levels");
+  }
+  if (shape.nodes > bounds.nodes) {
+    FailParse(text, "the record holds more than " + std::to_string(bounds.nodes) + " elements");
+  }
+  if (shape.widestElement > bounds.attributesPerElement) {
+    FailParse(text, "an element of the record carries more than " + std::to_string(bounds.attributesPerElement) +
+                        " attributes");
+  }
+  if (shape.attributes > bounds.attributes) {
+    FailParse(text, "the record carries more than " + std::to_string(bounds.attributes) + " attributes");
+  }
 }
 
 }  // namespace
@@ -131,19 +198,15 @@ void FailParse(const std::string& text, const std::string& fault) {
 }
 
 Element Parse(const std::string& text, const char* rootName) {
-  // Every element opens with a "<" and closes with at most one more: a text with more than
-  // twice the bound is refused before the parser builds a node of it.
-  if (static_cast<size_t>(std::count(text.begin(), text.end(), '<')) > 2 * kMaxElements) FailWide(text);
+  // Text wider than the bounds allow is refused before the parser builds a node of it.
+  const Bounds bounds;
+  RequireWithin(text, ShapeOfText(text), bounds);
   pugi::xml_document document;
   pugi::xml_parse_result result = document.load_buffer(text.data(), text.size());
   if (!result) FailParse(text, result.description());
   pugi::xml_node root = document.document_element();
   if (std::string_view(root.name()) != rootName) FailParse(text, std::string("the root is not ") + rootName);
-  const Shape shape = ShapeOf(root, kMaxDepth, kMaxElements);
-  if (shape.depth > kMaxDepth) {
-    FailParse(text, "the record nests deeper than " + std::to_string(kMaxDepth) + " levels");
-  }
-  if (shape.nodes > kMaxElements) FailWide(text);
+  RequireWithin(text, ShapeOf(root, bounds), bounds);
   return FromNode(root);
 }
 

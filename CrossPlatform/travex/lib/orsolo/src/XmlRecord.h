@@ -41,14 +41,20 @@ inline constexpr size_t kMaxDepth = 512;
 // too: an error's record holds one per place it was noted at, a file's none. A wider text
 // is refused before a record is built from it.
 inline constexpr size_t kMaxElements = 4096;
+// As many attributes as one element may carry (an entry's record carries seven), and as
+// many as a record may carry in all (an error's record four on each place it was noted
+// at): text with more is refused before a record, or the parser's tree, is built of it.
+inline constexpr size_t kMaxAttributesPerElement = 64;
+inline constexpr size_t kMaxAttributes = 4 * kMaxElements;
 // How much of a refused text its fault quotes.
 inline constexpr size_t kQuotedTextLimit = 512;
 
 // Parses `text` (pugixml, default flags) into its root element; attribute values as
 // pugixml gives them (entities resolved), children elements in order. Raises
 // "Unable to parse:\n%s\n%s" (the text, the fault) for text that is not well-formed,
-// nests deeper than kMaxDepth, holds more than kMaxElements or whose root is not named
-// `rootName`.
+// nests deeper than kMaxDepth, holds more than kMaxElements, carries more attributes than
+// kMaxAttributesPerElement on one element or kMaxAttributes in all, or whose root is not
+// named `rootName`.
 Element Parse(const std::string& text, const char* rootName);
 
 // Attribute readers; a missing or malformed value raises "Unable to parse:\n%s\n%s".

@@ -1,7 +1,7 @@
 #pragma once
-// Error (10) and file-information (1030) packets whose XML records nest as deep, or hold as
-// many sibling elements, as a test asks, written byte by byte (no packet class would write them), and a thread with a small
-// stack to decode them on.
+// Error (10) and file-information (1030) packets whose XML records nest as deep, hold as
+// many sibling elements or carry as many attributes as a test asks, written byte by byte
+// (no packet class would write them), and a thread with a small stack to decode them on.
 
 #include <pthread.h>
 
@@ -37,6 +37,14 @@ inline std::string WideRecord(const std::string& rootWithAttributes, const std::
   return text + "</" + rootName + ">";
 }
 
+// `count` more attributes after the ones given: " A1 = \"1\"", " A2 = \"1\"", ...
+inline std::string WithAttributes(const std::string& nameWithAttributes, size_t count) {
+  std::string text = nameWithAttributes;
+  text.reserve(text.size() + 16 * count);
+  for (size_t i = 1; i <= count; ++i) text += " A" + std::to_string(i) + " = \"1\"";
+  return text;
+}
+
 inline constexpr const char* kErrorRoot = "Exception ErrorCode = \"7\" Message = \"deep\"";
 inline constexpr const char* kEntryRoot =
     "Entry Type = \"file\" Name = \"deep\" LastStatusDate = \"1\" LastAccessedDate = \"2\" LastModifiedDate = \"3\" "
@@ -46,6 +54,21 @@ inline std::string DeepErrorXml(size_t depth) { return NestedRecord(kErrorRoot, 
 inline std::string DeepEntryXml(size_t depth) { return NestedRecord(kEntryRoot, "Entry", depth); }
 inline std::string WideErrorXml(size_t elements) { return WideRecord(kErrorRoot, "Exception", elements); }
 inline std::string WideEntryXml(size_t elements) { return WideRecord(kEntryRoot, "Entry", elements); }
+// A root carrying `extra` attributes beyond its own, and no children; `compact`: each of
+// them five bytes, ` a=""` (the parser takes a name twice).
+inline std::string AttributedRecord(const std::string& root, size_t extra, bool compact) {
+  if (!compact) return "<" + WithAttributes(root, extra) + "/>";
+  std::string text = "<" + root;
+  text.reserve(text.size() + 5 * extra + 2);
+  for (size_t i = 0; i < extra; ++i) text += " a=\"\"";
+  return text + "/>";
+}
+inline std::string AttributedErrorXml(size_t extra, bool compact = false) {
+  return AttributedRecord(kErrorRoot, extra, compact);
+}
+inline std::string AttributedEntryXml(size_t extra, bool compact = false) {
+  return AttributedRecord(kEntryRoot, extra, compact);
+}
 
 // A packet of `id` whose body (after the version word) is the given bytes.
 class RawBodyPacket final : public Packet {

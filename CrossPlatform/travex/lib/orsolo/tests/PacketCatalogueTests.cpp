@@ -23,6 +23,16 @@ class PacketCatalogueTest : public ::testing::Test {
 
   static std::string PlainHex(const Packet& packet) { return ToHex(packet.Serialize().Readable()); }
 
+  // The packet of a plain frame; null, with the message in `refusal`, when it is refused.
+  static Packet::Ptr Decode(const net::Buffer& frame, std::string& refusal) {
+    try {
+      return Packet::Get(frame.Readable().data(), static_cast<uint32_t>(frame.GetDataAvailableForReading()));
+    } catch (const net::Exception& e) {
+      refusal = e.GetMessage();
+      return nullptr;
+    }
+  }
+
   net::KeySetRef deviceKeys = DeviceKeySet::Create(kDevice.id, kDevice.serialNumber, Hex("c0ffee"), "pass");
 };
 
@@ -232,13 +242,8 @@ TEST_F(PacketCatalogueTest, RecordsWiderThanTheBoundAreRefused) {
       SCOPED_TRACE(std::to_string(id) + " with " + std::to_string(elements) + " elements");
       const std::string xml = id == ErrorPacket::kId ? WideErrorXml(elements) : WideEntryXml(elements);
       const net::Buffer frame = DeepPacket(id, kDevice, xml).Serialize();
-      Packet::Ptr packet;
       std::string refusal;
-      try {
-        packet = Packet::Get(frame.Readable().data(), static_cast<uint32_t>(frame.GetDataAvailableForReading()));
-      } catch (const net::Exception& e) {
-        refusal = e.GetMessage();
-      }
+      Packet::Ptr packet = Decode(frame, refusal);
       if (elements <= XmlRecord::kMaxElements) {
         ASSERT_NE(packet, nullptr) << refusal.substr(0, 200);
         EXPECT_EQ(packet->GetId(), id);
@@ -249,6 +254,63 @@ TEST_F(PacketCatalogueTest, RecordsWiderThanTheBoundAreRefused) {
         EXPECT_LT(refusal.size(), 2 * XmlRecord::kQuotedTextLimit);
       }
     }
+  }
+}
+
+// Records carrying more attributes than any writer writes: one element with more than an
+// element may carry (among them one of 1,800,000, 9 MB, within a frame's bound), or
+// elements each within the bound that carry more in all, are refused before a record is
+// built from them; at the bounds they read back.
+TEST_F(PacketCatalogueTest, RecordsCarryingMoreAttributesThanTheBoundsAreRefused) {
+  const size_t errorOwn = 2, entryOwn = 7;
+  // Locations of four attributes each (and one of `extra` more) under an error's root.
+  auto located = [](size_t locations, size_t extra) {
+    std::string text = "<" + std::string(kErrorRoot) + ">";
+    for (size_t i = 0; i < locations; ++i) {
+      text += "<" + WithAttributes("Location File = \"f\" Function = \"g\" Line = \"1\" BuildTime = \"t\"",
+                                   i == 0 ? extra : 0) +
+              "/>";
+    }
+    return text + "</Exception>";
+  };
+  const size_t perElement = XmlRecord::kMaxAttributesPerElement;
+  // Locations that, beside the root's two, come to the bound in all: the last one short.
+  const size_t atTheBound = (XmlRecord::kMaxAttributes - errorOwn) / 4;
+  const size_t rest = XmlRecord::kMaxAttributes - errorOwn - 4 * atTheBound;
+  const struct {
+    const char* name;
+    uint32_t id;
+    std::string xml;
+    const char* fault;  // null: reads back
+  } cases[] = {
+      {"error root at the bound", ErrorPacket::kId, AttributedErrorXml(perElement - errorOwn), nullptr},
+      {"entry root at the bound", FileInfoPacket::kId, AttributedEntryXml(perElement - entryOwn), nullptr},
+      {"error root one past", ErrorPacket::kId, AttributedErrorXml(perElement - errorOwn + 1),
+       "an element of the record carries more than 64 attributes"},
+      {"entry root one past", FileInfoPacket::kId, AttributedEntryXml(perElement - entryOwn + 1),
+       "an element of the record carries more than 64 attributes"},
+      {"error root of 1,800,000", ErrorPacket::kId, AttributedErrorXml(1800000, true),
+       "an element of the record carries more than 64 attributes"},
+      {"entry root of 1,800,000", FileInfoPacket::kId, AttributedEntryXml(1800000, true),
+       "an element of the record carries more than 64 attributes"},
+      {"locations at the bound in all", ErrorPacket::kId, located(atTheBound, rest), nullptr},
+      {"locations one past in all", ErrorPacket::kId, located(atTheBound, rest + 1),
+       "the record carries more than 16384 attributes"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const net::Buffer frame = DeepPacket(c.id, kDevice, c.xml).Serialize();
+    ASSERT_LE(frame.GetDataAvailableForReading(), PacketHeader::kMaxPayloadSize);
+    std::string refusal;
+    Packet::Ptr packet = Decode(frame, refusal);
+    if (!c.fault) {
+      ASSERT_NE(packet, nullptr) << refusal.substr(0, 200);
+      EXPECT_EQ(packet->GetId(), c.id);
+      continue;
+    }
+    EXPECT_EQ(packet, nullptr);
+    EXPECT_NE(refusal.find(c.fault), std::string::npos) << refusal.substr(0, 200);
+    EXPECT_LT(refusal.size(), 2 * XmlRecord::kQuotedTextLimit);
   }
 }
 

@@ -50,5 +50,39 @@ TEST(XmlRecordTest, ParsesWhatItFormatsAndRefusesTheRest) {
   }
 }
 
+// What the text shows of its attributes before it is parsed is only a bound of what the tree
+// holds: "="s in text or values count, and a "<" within a value splits an element's count,
+// which the walk of the tree then counts exactly.
+TEST(XmlRecordTest, AttributesAreCountedInTheTextAndAgainInTheTree) {
+  auto attributes = [](size_t count, const std::string& first) {
+    std::string text = "<Entry Name = \"" + first + "\"";
+    for (size_t i = 1; i < count; ++i) text += " A" + std::to_string(i) + " = \"1\"";
+    return text + "/>";
+  };
+  const std::string perElement = "an element of the record carries more than 64 attributes";
+  const struct {
+    std::string text;
+    const char* fault;  // null: parses
+  } cases[] = {
+      {attributes(64, "x"), nullptr},
+      {attributes(65, "x"), perElement.c_str()},
+      // 65 attributes whose "="s stand on either side of a "<" in the first value.
+      {attributes(65, "a<b"), perElement.c_str()},
+      // Text between elements is no attribute, however many "=" it holds, within the bound.
+      {"<Entry Name = \"x\">" + std::string(63, '=') + "</Entry>", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text.substr(0, 80));
+    try {
+      XmlRecord::Element entry = XmlRecord::Parse(c.text, "Entry");
+      EXPECT_EQ(c.fault, nullptr);
+      EXPECT_FALSE(entry.attributes.empty());
+    } catch (const net::Exception& e) {
+      ASSERT_NE(c.fault, nullptr) << e.GetMessage();
+      EXPECT_NE(e.GetMessage().find(c.fault), std::string::npos) << e.GetMessage();
+    }
+  }
+}
+
 }  // namespace
 }  // namespace corvane::orsolo
