@@ -13,6 +13,9 @@
 // opened with a device's keys only for a member's newcomer; the bytes of a hello's header
 // alone, which anybody can send, spare nothing.
 //
+// A ClientHello carrying a key seen before (HelloReplayMemory, which remembers hellos as
+// long as a handshake may take) is a copy and refused before it costs anything.
+//
 // A host has one tunnel: a second one promoted while the first is live (the hosts
 // connected to each other at once, or somebody claims the host's id) fails with "already
 // exists" and is closed by its tunnel; the first carries on. Once the first has ended, the
@@ -32,6 +35,7 @@
 #include <vector>
 
 #include "CrossPlatform/travex/lib/orsolo/src/HandshakeBudget.h"
+#include "CrossPlatform/travex/lib/orsolo/src/HelloReplayMemory.h"
 #include "CrossPlatform/travex/lib/orsolo/src/LogRateLimit.h"
 #include "CrossPlatform/travex/lib/orsolo/src/MemberAddresses.h"
 #include "CrossPlatform/travex/lib/orsolo/src/Tunnel.h"
@@ -84,6 +88,8 @@ class ConnectionMgr {
 
   // What handshakes each address may still cost (taken by the accepting side's ClientHello).
   HandshakeBudget& GetHandshakeBudget() { return handshakeBudget_; }
+  // The hellos seen lately (checked by the accepting side before its budget).
+  HelloReplayMemory& GetHelloMemory() { return helloMemory_; }
   // Where the host's peers were met: where promoted tunnels came from.
   MemberAddresses& GetMemberAddresses() { return members_; }
   // The limit on lines about tunnels that strangers open, by their address.
@@ -139,6 +145,7 @@ class ConnectionMgr {
   std::map<std::string, Tunnel::Ref> connections_;
   std::vector<EventHandlerRef> eventHandlers_;
   HandshakeBudget handshakeBudget_;
+  HelloReplayMemory helloMemory_{kPendingConnectionTimeout};
   MemberAddresses members_;
   size_t evicted_ = 0;
   size_t refused_ = 0;

@@ -261,13 +261,18 @@ void Tunnel::HandleClientHello(const PacketHeader& header, const net::Buffer& pa
     }
   }
   if (!hello) NET_THROW("No suitable device for the ClientHelloPacket.");
+  ConnectionMgr& connections = context_.GetConnectionMgr();
+  const std::string source = addresses_.first.GetAddressText();
+  // A copy of a hello sent before (its key is never used twice) is refused unanswered,
+  // before it costs a key pair or a token.
+  if (connections.GetHelloMemory().SeenBefore(HelloReplayMemory::DigestOf(hello->buffer.Readable()), context_.Now())) {
+    NET_THROW("Refused a ClientHelloPacket from %s: a copy of one seen before.", source.c_str());
+  }
   openedAHello_ = true;
   if (hello->hostId.empty()) NET_THROW("Received a ClientHelloPacket without a hostId.");
   if (hello->hostId == context_.GetGlobalInfo().GetHostId()) {
     NET_THROW("Refused a ClientHelloPacket naming this host's own id: %s.", hello->hostId.c_str());
   }
-  ConnectionMgr& connections = context_.GetConnectionMgr();
-  const std::string source = addresses_.first.GetAddressText();
   switch (connections.GetHandshakeBudget().Take(source, context_.Now(), connections.GetMemberAddresses().Holds(source))) {
     case HandshakeBudget::Verdict::kTaken:
       break;

@@ -12,6 +12,9 @@
 //   4 Connected         both    data and heartbeats
 //   any                 both    stream disconnect                       0
 //
+// A ClientHello whose key the host saw before (a copy; a peer's key is new at every
+// connection) is refused on the accepting side without an answer.
+//
 // Each tunnel has keys of its own from its handshake, so a frame of another tunnel (an
 // earlier one to the same host among them) fails to open and ends the tunnel. Before
 // state 4 a payload is at most kHandshakeMaxPayload bytes.

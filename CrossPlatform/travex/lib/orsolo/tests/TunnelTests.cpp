@@ -242,16 +242,15 @@ TEST_F(TunnelInputTest, NoHelloWithinFiveSecondsClosesAndAHandshakeHasTwentyFive
   EXPECT_EQ(b.Connections().GetCounts().accepted, 0u);
 }
 
-// A captured ClientHello sent on new connections: answered (a key pair each) only while
-// its address's budget lasts; a token comes back every few seconds.
-TEST_F(TunnelInputTest, AReplayedClientHelloCostsNoKeyPairBeyondItsAddressesBudget) {
-  net::Buffer hello = RawPeer(b.ListenAddress(), "replayer").Hello(*staticKeys);
-  ASSERT_TRUE(b.recorder->WaitFor([&] { return b.Connections().GetCounts().accepted == 0; }));
+// Hellos on new connections from one address, each with a key of its own as a peer sends
+// them: answered (a key pair each) only while the address's budget lasts; a token comes
+// back every few seconds.
+TEST_F(TunnelInputTest, HandshakesFromOneAddressAreAnsweredOnlyWhileItsBudgetLasts) {
   auto answered = [&] {
     bool serverHello = false;
     {
       RawPeer peer(b.ListenAddress(), "replayer");
-      peer.Send(hello);
+      peer.Send(peer.Hello(*staticKeys));
       PacketHeader header;
       net::Buffer payload;
       serverHello = peer.ReadFrame(header, payload) && header.id == ServerHelloPacket::kId;
@@ -266,6 +265,39 @@ TEST_F(TunnelInputTest, AReplayedClientHelloCostsNoKeyPairBeyondItsAddressesBudg
   b.clock->Advance(HandshakeBudget::kRefillSeconds);
   EXPECT_TRUE(answered());
   EXPECT_FALSE(answered());
+}
+
+// A hello captured as it was answered, sent again on new connections from eight addresses:
+// never answered, and no token of the strangers' budget goes on it, so a new stranger's
+// hello is answered after them. The host remembers it while copies keep coming; once none
+// came for as long as a handshake may take, a copy is answered once more.
+TEST_F(TunnelInputTest, ACapturedHelloSentAgainIsRefusedUnansweredAndSpendsNoToken) {
+  auto answered = [&](const net::Buffer& hello, const std::string& source) {
+    RawPeer peer(b.ListenAddress(), "replayer", source.c_str());
+    peer.Send(hello);
+    PacketHeader header;
+    net::Buffer payload;
+    return peer.ReadFrame(header, payload) && header.id == ServerHelloPacket::kId;
+  };
+  RawPeer original(b.ListenAddress(), "replayer");
+  const net::Buffer hello = original.Hello(*staticKeys);
+  ASSERT_TRUE(answered(hello, "127.0.0.1"));
+  int answers = 0;
+  for (int round = 0; round < 3; ++round) {
+    for (int source = 1; source <= 8; ++source) answers += answered(hello, "127.0.1." + std::to_string(source)) ? 1 : 0;
+  }
+  EXPECT_EQ(answers, 0);
+  EXPECT_TRUE(b.recorder->HasPrefix("error Refused a ClientHelloPacket from 127.0.1.1: a copy of one seen before."));
+  EXPECT_TRUE(b.recorder->HasPrefix("error Refused a ClientHelloPacket from 127.0.1.8: a copy of one seen before."));
+  EXPECT_EQ(b.recorder->Count("error Refused a ClientHelloPacket from 127.0.1.1: too many handshakes"), 0u);
+  EXPECT_TRUE(answered(RawPeer(b.ListenAddress(), "stranger").Hello(*staticKeys), "127.0.1.9"));
+  for (int i = 0; i < 2; ++i) {
+    b.clock->Advance(ConnectionMgr::kPendingConnectionTimeout - 1);
+    EXPECT_FALSE(answered(hello, "127.0.1.1"));
+  }
+  b.clock->Advance(ConnectionMgr::kPendingConnectionTimeout);
+  EXPECT_TRUE(answered(hello, "127.0.1.2"));
+  EXPECT_FALSE(answered(hello, "127.0.1.3"));
 }
 
 struct EndingCase {
@@ -554,7 +586,7 @@ TEST_F(TunnelTest, ASecondTunnelClaimingAConnectedHostFailsAndTheLiveOneCarriesO
   EXPECT_TRUE(b.recorder->WaitFor([&] { return b.recorder->Count("established host-a accepted") == 2; }));
 }
 
-// Replayed hellos on new connections from eight addresses at once: beside each address's
+// Hellos, each with a key of its own, on new connections from eight addresses at once: beside each address's
 // own budget, all strangers together get no more than the shared one, while A, met before,
 // connects again in the middle of the flood.
 TEST_F(TunnelTest, HandshakesOfStrangersAreBoundedInAllAndAMemberStillConnects) {
@@ -562,11 +594,9 @@ TEST_F(TunnelTest, HandshakesOfStrangersAreBoundedInAllAndAMemberStillConnects) 
   a.Connections().GetConnection("host-b")->Shutdown();
   ASSERT_TRUE(b.recorder->WaitForEvent("terminated host-a"));
   auto staticKeys = DeviceKeySet::Create(kModelId, kUnitId, kRandom, kPassword);
-  net::Buffer hello = RawPeer(b.ListenAddress(), "replayer").Hello(*staticKeys);
-  ASSERT_TRUE(b.recorder->WaitFor([&] { return b.Connections().GetCounts().accepted == 0; }));
   auto answered = [&](const std::string& source) {
     RawPeer peer(b.ListenAddress(), "replayer", source.c_str());
-    peer.Send(hello);
+    peer.Send(peer.Hello(*staticKeys));
     PacketHeader header;
     net::Buffer payload;
     return peer.ReadFrame(header, payload) && header.id == ServerHelloPacket::kId;
@@ -628,7 +658,7 @@ TEST_F(TunnelInputTest, DeepRecordsAreDroppedByTheirSlotOrRefusedAndTheHostGoesO
 TEST_F(TunnelInputTest, LinesAboutStrangersConnectionsAreRateLimitedPerAddress) {
   auto log = std::make_shared<LogLines>();
   LayerLog::SetSink(log);
-  net::Buffer hello = RawPeer(b.ListenAddress(), "churner").Hello(*staticKeys);
+  { RawPeer silent(b.ListenAddress(), "silent"); }  // the first connection: it sends nothing
   ASSERT_TRUE(b.recorder->WaitFor([&] { return b.Connections().GetCounts().accepted == 0; }));
   const size_t linesBefore = log->Lines().size();
   constexpr int kConnections = 40;
@@ -636,7 +666,7 @@ TEST_F(TunnelInputTest, LinesAboutStrangersConnectionsAreRateLimitedPerAddress) 
   auto churn = [&] {
     {
       RawPeer peer(b.ListenAddress(), "churner");
-      peer.Send(hello);
+      peer.Send(peer.Hello(*staticKeys));
       PacketHeader header;
       net::Buffer payload;
       peer.ReadFrame(header, payload);
