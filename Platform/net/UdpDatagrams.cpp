@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <mutex>
+#include <optional>
 
 #include "Platform/net/Exception.h"
 
@@ -46,74 +47,101 @@ class Socket {
 
 class UdpEndpoint final : public Datagrams::Endpoint {
  public:
-  UdpEndpoint(runloop::RunLoop& loop, uint16_t port, Datagrams::Receiver receiver)
-      : state_(std::make_shared<State>(std::move(receiver))) {
+  UdpEndpoint(runloop::RunLoop& loop, uint16_t port, Datagrams::Receiver receiver) {
     Socket socket;
     socket.Enable(SOL_SOCKET, SO_REUSEADDR, 1, "SO_REUSEADDR");
     socket.Enable(IPPROTO_IP, IP_PKTINFO, 1, "IP_PKTINFO");
     socket.Bind(SocketAddress().WithPort(port));
-    fd_ = socket.Release();
-    source_ = loop.addFd(fd_, runloop::kReadable, [state = state_, fd = fd_](unsigned) { Drain(*state, fd); });
+    local_ = SocketAddress::LocalOf(socket.Get());
+    state_ = std::make_shared<State>(loop, socket.Release(), local_.GetPort(), std::move(receiver));
+    source_ = loop.addFd(state_->fd, runloop::kReadable, [state = state_](unsigned) { Read(state, false); });
   }
   ~UdpEndpoint() override {
     {
+      // A read the loop has still to run finds the socket gone.
       std::lock_guard lock(state_->mutex);
       state_->receiver = nullptr;
+      ::close(state_->fd);
+      state_->fd = -1;
     }
     source_->cancel();
-    ::close(fd_);
   }
 
-  SocketAddress GetLocalAddress() const override { return SocketAddress::LocalOf(fd_); }
+  SocketAddress GetLocalAddress() const override { return local_; }
 
  private:
   struct State {
-    explicit State(Datagrams::Receiver receiver) : receiver(std::move(receiver)) {}
+    State(runloop::RunLoop& loop, int fd, uint16_t port, Datagrams::Receiver receiver)
+        : loop(loop), fd(fd), port(port), receiver(std::move(receiver)) {}
+    runloop::RunLoop& loop;
     std::mutex mutex;
+    int fd;  // -1 once the endpoint is gone
+    const uint16_t port;
     Datagrams::Receiver receiver;
+    // Whether a read is posted to the loop's next turn (touched on the loop's thread).
+    bool continuing = false;
   };
 
-  static void Drain(State& state, int fd) {
-    uint16_t port = SocketAddress::LocalOf(fd).GetPort();
-    for (;;) {
-      uint8_t bytes[Datagrams::kReadSize];
-      sockaddr_in from{};
-      alignas(cmsghdr) char control[CMSG_SPACE(sizeof(in_pktinfo))];
-      iovec data{bytes, sizeof(bytes)};
-      msghdr message{};
-      message.msg_name = &from;
-      message.msg_namelen = sizeof(from);
-      message.msg_iov = &data;
-      message.msg_iovlen = 1;
-      message.msg_control = control;
-      message.msg_controllen = sizeof(control);
-      ssize_t received = ::recvmsg(fd, &message, 0);
-      if (received < 0) {
-        if (errno == EINTR) continue;
-        return;  // EAGAIN: all read; an error of one datagram leaves the socket readable
-      }
-      Datagram datagram;
-      datagram.bytes = Buffer::FromBytes({bytes, static_cast<size_t>(received)});
-      datagram.from = SocketAddress(from);
-      datagram.to = SocketAddress().WithPort(port);
-      for (cmsghdr* header = CMSG_FIRSTHDR(&message); header; header = CMSG_NXTHDR(&message, header)) {
-        if (header->cmsg_level == IPPROTO_IP && header->cmsg_type == IP_PKTINFO) {
-          in_pktinfo info;
-          std::memcpy(&info, CMSG_DATA(header), sizeof(info));
-          sockaddr_in to{};
-          to.sin_family = AF_INET;
-          to.sin_addr = info.ipi_addr;
-          to.sin_port = htons(port);
-          datagram.to = SocketAddress(to);
-        }
-      }
-      std::lock_guard lock(state.mutex);
-      if (state.receiver) state.receiver(std::move(datagram));
+  // Reads at most kDatagramsPerTurn datagrams; when that many came, the rest are read on the
+  // loop's next turn, behind whatever else is ready by then (a tunnel's socket, an alarm):
+  // a flood of datagrams costs the loop one turn in every few, never all of them. The
+  // loop's watch of the socket tells only of datagrams arriving, so the rest are never
+  // left for the next one to bring. `continued`: the read posted for the next turn.
+  static void Read(const std::shared_ptr<State>& state, bool continued) {
+    std::lock_guard lock(state->mutex);
+    if (continued) {
+      state->continuing = false;
+    } else if (state->continuing) {
+      return;  // the next turn reads them
     }
+    for (size_t count = 0; count < UdpDatagrams::kDatagramsPerTurn;) {
+      if (state->fd < 0 || !state->receiver) return;
+      std::optional<Datagram> datagram;
+      if (!ReadOne(*state, datagram)) return;  // all read, or an error of one datagram
+      if (!datagram) continue;                 // interrupted
+      ++count;
+      state->receiver(std::move(*datagram));
+    }
+    state->continuing = true;
+    state->loop.perform([state] { Read(state, true); });
   }
 
+  // False when nothing is left to read now (EAGAIN), or the socket failed for one datagram
+  // (which leaves it readable); else the datagram, or none when the read was interrupted.
+  static bool ReadOne(const State& state, std::optional<Datagram>& datagram) {
+    uint8_t bytes[Datagrams::kReadSize];
+    sockaddr_in from{};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(in_pktinfo))];
+    iovec data{bytes, sizeof(bytes)};
+    msghdr message{};
+    message.msg_name = &from;
+    message.msg_namelen = sizeof(from);
+    message.msg_iov = &data;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = sizeof(control);
+    ssize_t received = ::recvmsg(state.fd, &message, 0);
+    if (received < 0) return errno == EINTR;
+    datagram.emplace();
+    datagram->bytes = Buffer::FromBytes({bytes, static_cast<size_t>(received)});
+    datagram->from = SocketAddress(from);
+    datagram->to = SocketAddress().WithPort(state.port);
+    for (cmsghdr* header = CMSG_FIRSTHDR(&message); header; header = CMSG_NXTHDR(&message, header)) {
+      if (header->cmsg_level == IPPROTO_IP && header->cmsg_type == IP_PKTINFO) {
+        in_pktinfo info;
+        std::memcpy(&info, CMSG_DATA(header), sizeof(info));
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_addr = info.ipi_addr;
+        to.sin_port = htons(state.port);
+        datagram->to = SocketAddress(to);
+      }
+    }
+    return true;
+  }
+
+  SocketAddress local_;
   std::shared_ptr<State> state_;
-  int fd_ = -1;
   runloop::SourceRef source_;
 };
 

@@ -1,7 +1,9 @@
 #pragma once
 // Datagrams over UDP sockets: a receiving socket allows address reuse and is told each
-// datagram's destination (IP_PKTINFO); it is read on the run loop's thread. A sending
-// socket lives for one datagram: address reuse, broadcast allowed, a 32 KiB send buffer.
+// datagram's destination (IP_PKTINFO); it is read on the run loop's thread, at most
+// kDatagramsPerTurn datagrams a turn of the loop, so that datagrams coming faster than
+// they are read leave the loop's other work its turns. A sending socket lives for one
+// datagram: address reuse, broadcast allowed, a 32 KiB send buffer.
 
 #include "Platform/net/Datagrams.h"
 #include "Platform/runloop/RunLoop.h"
@@ -10,6 +12,8 @@ namespace net {
 
 class UdpDatagrams final : public Datagrams {
  public:
+  static constexpr size_t kDatagramsPerTurn = 64;
+
   explicit UdpDatagrams(runloop::RunLoop& loop) : loop_(loop) {}
 
   std::unique_ptr<Endpoint> Listen(uint16_t port, Receiver receiver) override;

@@ -9,6 +9,7 @@
 #include <deque>
 #include <future>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -63,6 +64,48 @@ TEST(UdpDatagramsTest, ReceiverLearnsSenderAndTheAddressTheDatagramWasSentTo) {
   auto lines = inbox.WaitFor(2);
   EXPECT_EQ(lines, (std::vector<std::string>{"listener <- 127.0.0.2 to 127.0.0.3:" + std::to_string(port) + ": hello",
                                              "listener <- 127.0.0.4 to 127.0.0.1:" + std::to_string(port) + ": again"}));
+  queue.sync([&] { endpoint.reset(); });
+}
+
+// Datagrams waiting in the socket are read a bounded number a turn of the loop: a block the
+// loop is handed as the first of 100 is received runs once the first turn's are read, long
+// before the last, and the rest still come, in order, without another datagram arriving
+// to announce them.
+TEST(UdpDatagramsTest, WaitingDatagramsAreReadABoundedNumberATurnAndToTheLast) {
+  constexpr size_t kCount = 100;  // well within a loopback socket's receive buffer
+  runloop::SerialQueue queue("udp");
+  UdpDatagrams datagrams(queue.loop());
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::vector<std::string> texts;
+  std::optional<size_t> receivedWhenTheBlockRan;
+  auto endpoint = datagrams.Listen(0, [&](Datagram datagram) {
+    auto bytes = datagram.bytes.Readable();
+    std::lock_guard lock(mutex);
+    texts.emplace_back(bytes.begin(), bytes.end());
+    if (texts.size() == 1) {
+      queue.loop().perform([&] {
+        std::lock_guard inner(mutex);
+        receivedWhenTheBlockRan = texts.size();
+        changed.notify_all();
+      });
+    }
+    changed.notify_all();
+  });
+  const uint16_t port = endpoint->GetLocalAddress().GetPort();
+  // Sent while the loop runs this block: all of them wait in the socket when it reads.
+  queue.sync([&] {
+    for (size_t i = 0; i < kCount; ++i) datagrams.Send(Ip("127.0.0.2"), Ip("127.0.0.1", port), Text(std::to_string(i)));
+  });
+  {
+    std::unique_lock lock(mutex);
+    changed.wait_for(lock, corv::testing::patience(),
+                     [&] { return texts.size() == kCount && receivedWhenTheBlockRan.has_value(); });
+    ASSERT_EQ(texts.size(), kCount);
+    ASSERT_TRUE(receivedWhenTheBlockRan.has_value());
+    EXPECT_LE(*receivedWhenTheBlockRan, UdpDatagrams::kDatagramsPerTurn);
+    for (size_t i = 0; i < kCount; ++i) EXPECT_EQ(texts[i], std::to_string(i));
+  }
   queue.sync([&] { endpoint.reset(); });
 }
 
