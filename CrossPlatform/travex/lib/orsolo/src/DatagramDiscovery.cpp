@@ -30,9 +30,15 @@ DatagramDiscovery::DatagramDiscovery(HostContext& context, uint32_t method, cons
       method_(method),
       replayGuard_(context),
       unhandledLog_(context, kUnhandledLogInterval),
+      backlog_(DiscoveryTable::discoveryNames.at(method), [&context] { return context.Now(); }),
       jobQueue_(workerName) {}
 
-DatagramDiscovery::~DatagramDiscovery() { jobQueue_.Stop(); }
+DatagramDiscovery::~DatagramDiscovery() { StopJobs(); }
+
+void DatagramDiscovery::StopJobs() {
+  jobQueue_.Stop();
+  backlog_.Clear();
+}
 
 const char* DatagramDiscovery::GetName() const { return DiscoveryTable::discoveryNames.at(method_); }
 
@@ -57,11 +63,26 @@ void DatagramDiscovery::Register() {
 }
 
 void DatagramDiscovery::HandleUDPSocketReadMsg(net::Datagram datagram) {
+  if (jobQueue_.IsStopping()) return;
+  // The worker is told when the first datagram comes to an empty backlog: until it finds the
+  // backlog empty again, it takes those behind it too.
+  if (backlog_.Push(std::move(datagram)) != DatagramBacklog::Queued::kFirst) return;
   try {
-    auto shared = std::make_shared<net::Datagram>(std::move(datagram));
-    jobQueue_.EnqueueJob([this, shared](const std::atomic<bool>&) { HandleDatagram(*shared); });
+    jobQueue_.EnqueueJob([this](const std::atomic<bool>& done) { HandleWaiting(done); });
   } catch (...) {
     ORSOLO_LOG_CAUGHT();
+  }
+}
+
+void DatagramDiscovery::HandleWaiting(const std::atomic<bool>& done) {
+  while (!done) {
+    std::optional<net::Datagram> datagram = backlog_.Pop();
+    if (!datagram) return;
+    try {
+      HandleDatagram(*datagram);
+    } catch (...) {
+      ORSOLO_LOG_CAUGHT();
+    }
   }
 }
 

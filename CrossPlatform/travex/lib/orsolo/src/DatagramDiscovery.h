@@ -1,6 +1,7 @@
 #pragma once
-// What the two datagram discovery methods share: the datagrams they receive are queued
-// and handled on the method's own worker, one after another. Each registered device in
+// What the two datagram discovery methods share: the datagrams they receive wait in a
+// bounded backlog (DatagramBacklog: beyond it they are dropped and counted) and are
+// handled on the method's own worker, one after another. Each registered device in
 // turn tries to open the datagram with its keys; the first that can, and whose id and
 // serial number the packet names, takes it, once (see DatagramReplayGuard): a beacon or
 // ping is remembered for the host's time window from its arrival, whatever time its
@@ -27,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "CrossPlatform/travex/lib/orsolo/src/DatagramBacklog.h"
 #include "CrossPlatform/travex/lib/orsolo/src/DatagramReplayGuard.h"
 #include "CrossPlatform/travex/lib/orsolo/src/Discovery.h"
 #include "CrossPlatform/travex/lib/orsolo/src/LogRateLimit.h"
@@ -47,12 +49,13 @@ class DatagramDiscovery : public Discovery {
   // Enters the method into the table when the host's settings have it on.
   void Register() override;
 
-  // A datagram from the receiving socket, queued for the worker.
+  // A datagram from the receiving socket, queued for the worker when the backlog has room.
   void HandleUDPSocketReadMsg(net::Datagram datagram);
   // Waits until every datagram queued so far is handled.
   void Flush();
-  // Ends the worker (the host's teardown).
-  void StopJobs() { jobQueue_.Stop(); }
+  // Ends the worker (the host's teardown) and lets the waiting datagrams go.
+  void StopJobs();
+  const DatagramBacklog& GetBacklog() const { return backlog_; }
 
   static constexpr int64_t kUnhandledLogInterval = 60;
   // How long (seconds) an initiation is remembered.
@@ -78,6 +81,8 @@ class DatagramDiscovery : public Discovery {
   const uint32_t method_;
 
  private:
+  // Handles what waits in the backlog until none does, or the worker stops.
+  void HandleWaiting(const std::atomic<bool>& done);
   void HandleDatagram(const net::Datagram& datagram);
   // Whether the device takes the datagram; false when it is no packet of the device.
   bool TryDevice(const std::shared_ptr<Device>& device, const net::Datagram& datagram);
@@ -87,6 +92,7 @@ class DatagramDiscovery : public Discovery {
 
   DatagramReplayGuard replayGuard_;
   LogRateLimit unhandledLog_;
+  DatagramBacklog backlog_;
   net::JobQueue jobQueue_;
 };
 
