@@ -89,6 +89,24 @@ std::optional<std::string> RigProcess::ReadLine(std::chrono::milliseconds timeou
   }
 }
 
+void RigProcess::Drain() {
+  for (;;) {
+    pollfd ready{output_, POLLIN, 0};
+    const int polled = ::poll(&ready, 1, 0);
+    if (polled < 0 && errno == EINTR) continue;
+    if (polled <= 0) break;
+    char bytes[4096];
+    const ssize_t n = ::read(output_, bytes, sizeof(bytes));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    pending_.append(bytes, static_cast<size_t>(n));
+  }
+  for (size_t newline; (newline = pending_.find('\n')) != std::string::npos;) {
+    lines_.push_back(pending_.substr(0, newline));
+    pending_.erase(0, newline + 1);
+  }
+}
+
 std::optional<std::string> RigProcess::WaitForLine(const std::string& text, std::chrono::milliseconds timeout) {
   for (const auto& line : lines_) {
     if (line.find(text) != std::string::npos) return line;

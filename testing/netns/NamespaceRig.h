@@ -36,6 +36,9 @@ class RigProcess {
   // Reads until a line containing `text`, which it returns; every line read is kept.
   std::optional<std::string> WaitForLine(const std::string& text,
                                          std::chrono::milliseconds timeout = corv::testing::patience());
+  // Reads what the process has written so far without waiting for more, keeping the lines:
+  // a process whose lines nobody reads stops once its output pipe is full.
+  void Drain();
   // Every line read so far.
   const std::vector<std::string>& Lines() const { return lines_; }
   // Every line read so far, one under the other: what a failing check saw of the process.

@@ -22,21 +22,27 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <functional>
+#include <iostream>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "CrossPlatform/travex/lib/orsolo/src/ConnectionMgr.h"
+#include "CrossPlatform/travex/lib/orsolo/src/DeviceKeySet.h"
 #include "CrossPlatform/travex/lib/orsolo/src/DiscoveryPackets.h"
 #include "CrossPlatform/travex/lib/orsolo/src/PacketHeader.h"
 #include "CrossPlatform/travex/lib/orsolo/src/TunnelPackets.h"
 #include "CrossPlatform/travex/lib/orsolo/tests/KeylessOpenings.h"
+#include "CrossPlatform/travex/lib/orsolo/tests/PeerFixture.h"
 #include "Platform/net/Buffer.h"
 #include "Platform/net/SocketAddress.h"
 #include "testing/netns/NamespaceRig.h"
@@ -308,6 +314,19 @@ TEST_F(NamespaceTest, AFrameOfAnotherTunnelEndsTheTunnelItIsSentOn) {
   EXPECT_TRUE(b->WaitForLine("device data 0 still-here"));
 }
 
+// An error packet whose record's root carries 1,800,000 attributes (9 MB) is refused on
+// the device's worker with one line, before a record is built of it; the tunnel carries
+// the next packet as before.
+TEST_F(NamespaceTest, AnErrorRecordWideInAttributesIsRefusedAndTheTunnelCarriesOn) {
+  Connect(NamespaceRig::MemberAddress(2), kPort);
+  a->WriteLine("wide-error 1 1800000");
+  a->WriteLine("send 1 after-the-wide-one");
+  ASSERT_TRUE(b->WaitForLine("device data 0 after-the-wide-one")) << b->Transcript();
+  EXPECT_EQ(b->CountLines("an element of the record carries more than 64 attributes"), 1u);
+  EXPECT_EQ(b->CountLines("device error"), 0u);
+  EXPECT_EQ(b->CountLines("terminated"), 0u);
+}
+
 TEST_F(NamespaceTest, ClientHelloRelabelledAsServerHelloEndsTheTunnel) {
   Relay relay(*rig, NamespaceRig::MemberAddress(2), [](Relay& r, Relay::Direction direction, Relay::Frame frame) {
     if (direction == Relay::kAToB && frame.id == ClientHelloPacket::kId) {
@@ -433,10 +452,12 @@ TEST_F(BroadcastNamespaceTest, ThreeHostsFindEachOtherAndRefuseACapturedBeaconSe
 namespace corvane::orsolo {
 namespace {
 
-// Four namespaces: A (channel 0) and B (channel 1) pair by broadcast discovery; the third
-// is an outsider without the device's keys, speaking from eight addresses of its own; the
-// fourth is C (channel 2), a peer B has never met. The outsider replays pings of A's that a
-// tap on B's link captured, and fills B's places for waiting connections.
+// Four namespaces: A (channel 0) and B (channel 1) pair by broadcast discovery or directly;
+// the third is an outsider without the device's keys, speaking from eight addresses of its
+// own; the fourth is C (channel 2), a peer B has never met. The outsider replays pings of
+// A's that a tap on B's link captured, and fills B's places for waiting connections; sends
+// a hello of A's captured by a relay on the bridge again and again; or floods A's discovery
+// port at full rate.
 class ReplayNamespaceTest : public ::testing::Test {
  protected:
   static constexpr size_t kA = 1, kB = 2, kOutsider = 3, kC = 4;
@@ -464,6 +485,21 @@ class ReplayNamespaceTest : public ::testing::Test {
   }
 
   static std::string OutsiderAddress(size_t i) { return "10.231.0." + std::to_string(10 + i); }
+
+  // A socket of the outsider's (`type`: SOCK_STREAM or SOCK_DGRAM) from its address `i`,
+  // connected to the member's port; -1 when it cannot be made.
+  int OutsiderSocket(int type, size_t i, size_t member, uint16_t port) {
+    const int fd = rig->MemberSocket(kOutsider, AF_INET, type | SOCK_CLOEXEC, 0);
+    if (fd < 0) return -1;
+    auto from = net::SocketAddress::FromText(OutsiderAddress(i), 0);
+    auto to = net::SocketAddress::FromText(NamespaceRig::MemberAddress(member), port);
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&from.Get()), sizeof(sockaddr_in)) != 0 ||
+        ::connect(fd, reinterpret_cast<const sockaddr*>(&to.Get()), sizeof(sockaddr_in)) != 0) {
+      ::close(fd);
+      return -1;
+    }
+    return fd;
+  }
 
   std::unique_ptr<RigProcess> StartPeer(size_t member, const std::string& hostId, const std::string& device) {
     auto peer = rig->Start(member, {PeerProgram(), hostId, NamespaceRig::MemberAddress(member), std::to_string(kPort),
@@ -698,6 +734,169 @@ TEST_F(ReplayNamespaceTest, ReplayedPingsAndHeldConnectionsKeepNeitherThePairedP
   EXPECT_TRUE(c->WaitForLine("established host-b initiated")) << c->Transcript();
   EXPECT_TRUE(b->WaitForLine("established host-c accepted")) << b->Transcript();
   EXPECT_GT(holder->Reopened(), 0u);  // B gave places of the outsider's up
+}
+
+// Reads the process's lines until one holds `wanted` (true) or one holds `instead` (false).
+bool WaitForEither(RigProcess& process, const std::string& wanted, const std::string& instead) {
+  for (;;) {
+    std::optional<std::string> line = process.ReadLine();
+    if (!line) return false;
+    if (line->find(wanted) != std::string::npos) return true;
+    if (line->find(instead) != std::string::npos) return false;
+  }
+}
+
+// The hello A sent B through a relay on the bridge, sent again by the outsider on new
+// connections from eight addresses, over and over: B answers none of them, and C, whose
+// hello comes in the middle of it, pairs with B the first time.
+TEST_F(ReplayNamespaceTest, AHelloReplayedFromEightAddressesLeavesANewPeersFirstPairingOpen) {
+  std::mutex mutex;
+  std::vector<uint8_t> hello;
+  Relay relay(*rig, NamespaceRig::MemberAddress(kB), [&](Relay& r, Relay::Direction direction, Relay::Frame frame) {
+    if (direction == Relay::kAToB && frame.id == ClientHelloPacket::kId) {
+      std::lock_guard lock(mutex);
+      hello = frame.bytes;
+    }
+    r.Forward(direction, frame);
+  });
+  a->WriteLine("connect host-b " + std::string(NamespaceRig::kBridgeAddress) + " " + std::to_string(kRelayPort));
+  ASSERT_TRUE(a->WaitForLine("peer connected 1 host-b")) << a->Transcript();
+  ASSERT_TRUE(b->WaitForLine("peer connected 0 host-a")) << b->Transcript();
+  {
+    std::lock_guard lock(mutex);
+    ASSERT_FALSE(hello.empty());
+  }
+
+  // Each replayer: connect, send the hello, read until B closes (or answers), again.
+  std::atomic<bool> stop{false};
+  std::atomic<size_t> rounds{0}, answered{0};
+  std::condition_variable roundDone;
+  auto replay = [&](size_t address) {
+    while (!stop) {
+      const int fd = OutsiderSocket(SOCK_STREAM, address, kB, kPort);
+      if (fd < 0) continue;
+      (void)!::send(fd, hello.data(), hello.size(), MSG_NOSIGNAL);
+      pollfd ready{fd, POLLIN, 0};
+      uint8_t byte = 0;
+      // A guard only: B closes a refused connection at once.
+      if (::poll(&ready, 1, 5000) > 0 && ::recv(fd, &byte, 1, 0) > 0) ++answered;
+      ::close(fd);
+      {
+        std::lock_guard lock(mutex);
+        ++rounds;
+      }
+      roundDone.notify_all();
+    }
+  };
+  std::vector<std::thread> replayers;
+  for (size_t i = 1; i <= kAddresses; ++i) replayers.emplace_back(replay, i);
+  // Beyond what the strangers' budget held: without the memory of hellos, it is spent.
+  {
+    std::unique_lock lock(mutex);
+    roundDone.wait_for(lock, corv::testing::patience(),
+                       [&] { return rounds >= 4 * HandshakeBudget::kTotalCapacity; });
+  }
+  auto c = StartPeer(kC, "host-c", "2 1 host-b");
+  ASSERT_TRUE(c);
+  c->WriteLine("connect host-b " + NamespaceRig::MemberAddress(kB) + " " + std::to_string(kPort));
+  const bool paired = WaitForEither(*c, "established host-b initiated", "Stream disconnect");
+  stop = true;
+  for (auto& replayer : replayers) replayer.join();
+  EXPECT_TRUE(paired) << c->Transcript();
+  if (paired) {
+    EXPECT_TRUE(b->WaitForLine("established host-c accepted")) << b->Transcript();
+  }
+  EXPECT_GE(rounds.load(), 4 * HandshakeBudget::kTotalCapacity);
+  EXPECT_EQ(answered.load(), 0u);
+  EXPECT_GE(b->CountLines("a copy of one seen before"), 1u);
+  EXPECT_EQ(b->CountLines("too many handshakes"), 0u);
+}
+
+// The outsider floods A's discovery port from four addresses at full rate for ten seconds
+// with datagrams framed under another device's keys. Meanwhile the tunnel to B carries
+// B's packets to A as they come, and nothing ends it; once the flood is over, A's memory is
+// within a few megabytes of where it was.
+TEST_F(ReplayNamespaceTest, AFullRateFloodLeavesThePairedTunnelUpAndTheMemoryWhereItWas) {
+  constexpr size_t kSenders = 4;
+  constexpr size_t kOtherDevices = 8;
+  constexpr auto kFlood = std::chrono::seconds(10);
+  constexpr size_t kMemoryBoundKb = 16 * 1024;
+  // Devices of A's own beside the shared one: each datagram costs A's worker a try of every
+  // device's keys, so that it falls behind what the socket delivers.
+  a->WriteLine("other-devices " + std::to_string(kOtherDevices));
+  ASSERT_TRUE(a->WaitForLine("devices added"));
+  a->WriteLine("connect host-b " + NamespaceRig::MemberAddress(kB) + " " + std::to_string(kPort));
+  ASSERT_TRUE(a->WaitForLine("peer connected 1 host-b")) << a->Transcript();
+  ASSERT_TRUE(b->WaitForLine("peer connected 0 host-a")) << b->Transcript();
+  // A's resident memory, in kB.
+  auto memory = [&](const std::string& label) {
+    a->WriteLine("memory " + label);
+    std::optional<std::string> line = a->WaitForLine("memory " + label + " ");
+    return line ? std::stoul(line->substr(line->rfind(' ') + 1)) : 0ul;
+  };
+  const size_t before = memory("before");
+  ASSERT_GT(before, 0u);
+
+  auto otherKeys = DeviceKeySet::Create(testing::kModelId, testing::kUnitId, testing::kRandom, "another password");
+  const net::Buffer frame =
+      PingPacket(DeviceTriple{testing::kModelId, testing::kUnitId, 1}, "flooder", true, 0, 0, 0).Serialize(*otherKeys);
+  const std::vector<uint8_t> datagram(frame.Readable().begin(), frame.Readable().end());
+  std::atomic<bool> flooding{true};
+  std::atomic<size_t> sent{0};
+  auto flood = [&](size_t address) {
+    const int fd = OutsiderSocket(SOCK_DGRAM, address, kA, kBroadcastPort);
+    if (fd >= 0) {
+      // As fast as the kernel takes them: a batch of the same datagram a call.
+      constexpr size_t kBatch = 256;
+      iovec bytes{const_cast<uint8_t*>(datagram.data()), datagram.size()};
+      std::vector<mmsghdr> batch(kBatch);
+      for (auto& message : batch) {
+        message.msg_hdr.msg_iov = &bytes;
+        message.msg_hdr.msg_iovlen = 1;
+      }
+      size_t count = 0;
+      const auto end = std::chrono::steady_clock::now() + kFlood;
+      while (std::chrono::steady_clock::now() < end) {
+        const int taken = ::sendmmsg(fd, batch.data(), kBatch, 0);
+        if (taken > 0) count += static_cast<size_t>(taken);
+      }
+      sent += count;
+      ::close(fd);
+    }
+  };
+  std::vector<std::thread> senders;
+  for (size_t i = 1; i <= kSenders; ++i) senders.emplace_back(flood, i);
+  std::thread ending([&] {
+    for (auto& sender : senders) sender.join();
+    flooding = false;
+  });
+  // B's packets reach A while the flood lasts (the last one sent may come after its end).
+  size_t duringTheFlood = 0;
+  for (size_t round = 0; flooding; ++round) {
+    const std::string text = "while-flooded-" + std::to_string(round);
+    b->WriteLine("send 0 " + text);
+    if (!a->WaitForLine("device data 1 " + text)) break;
+    if (flooding) ++duringTheFlood;
+    b->Drain();  // B writes lines for each packet it sends
+  }
+  ending.join();
+  EXPECT_GT(duringTheFlood, 0u) << "B's packets waited for the flood's end";
+
+  // The tunnel is the one from before, both ways.
+  a->WriteLine("send 1 after-the-flood");
+  EXPECT_TRUE(b->WaitForLine("device data 0 after-the-flood")) << b->Transcript();
+  b->WriteLine("send 0 back-after-the-flood");
+  EXPECT_TRUE(a->WaitForLine("device data 1 back-after-the-flood"));
+  for (RigProcess* peer : {a.get(), b.get()}) {
+    EXPECT_EQ(peer->CountLines("established"), 1u);
+    EXPECT_EQ(peer->CountLines("terminated"), 0u);
+    EXPECT_EQ(peer->CountLines("peer disconnected"), 0u);
+  }
+  EXPECT_LE(a->CountLines("Broadcast discovery dropped "), 1u);
+  const size_t after = memory("after");
+  std::cout << "flood: " << sent.load() << " datagrams sent, " << duringTheFlood
+            << " packets of B's taken during it; A's memory " << before << " kB before, " << after << " kB after\n";
+  EXPECT_LT(after, before + kMemoryBoundKb);
 }
 
 }  // namespace

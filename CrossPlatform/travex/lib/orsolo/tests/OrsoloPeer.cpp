@@ -8,6 +8,9 @@
 //
 //   device <channel> [<peerChannel> <peerHostId>]   adds the shared test device, then prints
 //                                                   "device <channel> added"
+//   other-devices <count>                           adds that many devices no other host shares
+//                                                   (other unit ids), then prints "devices
+//                                                   added"
 //   connect <hostId> <address> <port>               opens a tunnel to that host
 //   send <channel> <text>                           device data to the peer on a channel
 //   discover [force]                                one discovery try for the device
@@ -15,17 +18,22 @@
 //   enabled                                         prints "enabled 1" or "enabled 0"
 //   clock <seconds>                                 moves the host's clock on, then prints
 //                                                   "clock moved"
+//   wide-error <channel> <attributes>               an error packet to the peer on a channel
+//                                                   whose record's root carries that many
+//                                                   attributes more than its own
+//   memory <label>                                  prints "memory <label> <resident kB>"
 //   quit
 //
 // Printed: "listening <port>", "established <hostId> initiated|accepted",
 // "terminated <hostId>", "peer connected <channel> <hostId>", "peer disconnected ...",
 // "peer discovered <channel> <hostId>", "discovery ended", "device data <channel> <text>",
-// "error <text>" for a command that failed.
+// "device error <channel> <message>", "error <text>" for a command that failed.
 
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <fstream>
 #include <iostream>
 #include <memory>
 #include <mutex>
@@ -42,6 +50,7 @@
 #include "CrossPlatform/travex/lib/orsolo/src/LayerLog.h"
 #include "CrossPlatform/travex/lib/orsolo/src/Tunnel.h"
 #include "CrossPlatform/travex/lib/orsolo/src/TunnelPackets.h"
+#include "CrossPlatform/travex/lib/orsolo/tests/DeepRecords.h"
 #include "CrossPlatform/travex/lib/orsolo/tests/PeerFixture.h"
 #include "Platform/net/SystemAdapters.h"
 
@@ -89,7 +98,19 @@ class PrintingHandler final : public ConnectionMgr::EventHandler, public Device:
   void HandleDeviceData(Device&, uint32_t channel, const uint8_t* data, uint32_t length) override {
     Print("device data " + std::to_string(channel) + " " + std::string(data, data + length));
   }
+  void HandleDeviceError(Device&, uint32_t channel, const net::Exception& error) override {
+    Print("device error " + std::to_string(channel) + " " + error.GetMessage());
+  }
 };
+
+// The process's resident memory (VmRSS), in kB; 0 when it cannot be read.
+size_t ResidentKilobytes() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("VmRSS:", 0) == 0) return std::stoul(line.substr(6));
+  }
+  return 0;
+}
 
 class Peer {
  public:
@@ -132,6 +153,14 @@ class Peer {
       device_->RegisterEventHandler(handler_);
       if (!peerHostId.empty()) device_->SetPeerHostId(peerChannel, peerHostId);
       Print("device " + std::to_string(channel) + " added");
+    } else if (command == "other-devices") {
+      uint32_t count = 0;
+      words >> count;
+      for (uint32_t i = 1; i <= count; ++i) {
+        context_->GetDeviceMgr().AddDevice(testing::kModelId, testing::kUnitId + i, 0, testing::kRandom,
+                                           testing::kPassword);
+      }
+      Print("devices added");
     } else if (command == "connect") {
       std::string hostId;
       std::string address;
@@ -158,6 +187,18 @@ class Peer {
       if (auto tunnel = context_->GetConnectionMgr().GetConnection(hostId)) tunnel->Shutdown();
     } else if (command == "enabled") {
       Print(std::string("enabled ") + (RequireDevice()->IsEnabled() ? "1" : "0"));
+    } else if (command == "wide-error") {
+      uint32_t channel = 0;
+      size_t attributes = 0;
+      words >> channel >> attributes;
+      Device& device = *RequireDevice();
+      device.SendPeerPacket(channel, testing::DeepPacket(ErrorPacket::kId, device.GetTriple(),
+                                                         testing::AttributedErrorXml(attributes, true))
+                                         .Serialize(*device.GetKeySet()));
+    } else if (command == "memory") {
+      std::string label;
+      words >> label;
+      Print("memory " + label + " " + std::to_string(ResidentKilobytes()));
     } else if (command == "clock") {
       int64_t seconds = 0;
       words >> seconds;
