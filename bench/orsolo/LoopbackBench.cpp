@@ -2,6 +2,8 @@
 // bus: from a discovery try of the host on channel 0 until both ends report the tunnel
 // established, and 1 MiB global packets through an established tunnel.
 #include <benchmark/benchmark.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -11,6 +13,9 @@
 #include <vector>
 
 #include "CrossPlatform/travex/lib/orsolo/src/ConnectionMgr.h"
+#include "CrossPlatform/travex/lib/orsolo/src/DeviceKeySet.h"
+#include "CrossPlatform/travex/lib/orsolo/src/TunnelPackets.h"
+#include "Platform/net/DHSharedSecret.h"
 #include "CrossPlatform/travex/lib/orsolo/src/Device.h"
 #include "CrossPlatform/travex/lib/orsolo/src/DeviceMgr.h"
 #include "CrossPlatform/travex/lib/orsolo/src/DiscoveryMgr.h"
@@ -18,6 +23,7 @@
 #include "CrossPlatform/travex/lib/orsolo/src/HostContext.h"
 #include "CrossPlatform/travex/lib/orsolo/src/LayerLog.h"
 #include "CrossPlatform/travex/lib/orsolo/src/Tunnel.h"
+#include "Platform/net/KeySet.h"
 #include "Platform/net/MemoryDatagrams.h"
 
 namespace {
@@ -113,5 +119,37 @@ void GlobalPacketsThroughATunnel(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));
 }
 BENCHMARK(GlobalPacketsThroughATunnel)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
+
+// Connects to `to`, sends the frame and reads until the host closes; whether it answered.
+bool SendOnANewConnection(const net::SocketAddress& to, const net::Buffer& frame) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  bool answered = false;
+  if (::connect(fd, reinterpret_cast<const sockaddr*>(&to.Get()), sizeof(sockaddr_in)) == 0) {
+    (void)!::send(fd, frame.Readable().data(), frame.GetDataAvailableForReading(), MSG_NOSIGNAL);
+    uint8_t bytes[4096];
+    if (::recv(fd, bytes, sizeof(bytes), 0) > 0) answered = true;
+  }
+  ::close(fd);
+  return answered;
+}
+
+// What a copy of a hello the host answered before costs when it comes again on a new
+// connection: the connection taken, the hello opened and refused unanswered, the end.
+void CopiedHelloRefusedOnANewConnection(benchmark::State& state) {
+  LayerLog::SetLevel(LayerLog::kError);
+  auto bus = std::make_shared<net::MemoryDatagramBus>();
+  Host b(bus, "host-b", "127.0.0.3", 1);
+  const auto to = net::SocketAddress::FromText("127.0.0.3", b.context->GetDiscoveryMgr().GetListenAddress().GetPort());
+  static const std::vector<uint8_t> random{0xC0, 0xFF, 0xEE};
+  auto staticKeys = DeviceKeySet::Create(0x2B894082, 0x1234ABCD, random, "made-up password");
+  auto session = std::make_shared<net::KeySet>(std::make_unique<net::DHSharedSecret>());
+  const net::Buffer hello =
+      ClientHelloPacket("copier", net::Buffer::FromBytes(session->GetPublicKey())).Serialize(*staticKeys);
+  if (!SendOnANewConnection(to, hello)) state.SkipWithError("the first hello was not answered");
+  size_t answered = 0;
+  for (auto _ : state) answered += SendOnANewConnection(to, hello) ? 1 : 0;
+  if (answered > 0) state.SkipWithError("a copy was answered");
+}
+BENCHMARK(CopiedHelloRefusedOnANewConnection)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
