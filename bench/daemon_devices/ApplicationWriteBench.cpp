@@ -52,9 +52,9 @@ struct StoredDevice {
   QBDravikDevice::Pointer device;
 
   explicit StoredDevice(std::size_t count) {
-    // As in the agent at its usual level: the store's detail lines about each key are
-    // made but not written.
-    corv::setTraceSink([](std::string_view, int, std::string_view) {});
+    // As in the agent at its usual level: the library's detail lines (level 2 and up) are
+    // not written.
+    corv::setTraceSink([](std::string_view, int, std::string_view) {}, [](int level) { return level < 2; });
     runloop::RunLoop::setMain(&mainLoop);
     plist::Dictionary settings = numberedKeys(count, 0);
     settings.set("profilesEnabled", true);

@@ -1,5 +1,6 @@
 #include "Mac/Common/OtherAdditions/Trace.h"
 
+#include <atomic>
 #include <cstdarg>
 #include <mutex>
 #include <string>
@@ -21,14 +22,23 @@ TraceSink& sinkStorage() {
   return sink;
 }
 
+std::atomic<TraceWanted> gWanted{nullptr};
+
 }  // namespace
 
-void setTraceSink(TraceSink sink) {
+void setTraceSink(TraceSink sink, TraceWanted wanted) {
   std::lock_guard lock(sinkMutex());
   sinkStorage() = std::move(sink);
+  gWanted = wanted;
+}
+
+bool traceWanted(int level) {
+  const TraceWanted wanted = gWanted;
+  return !wanted || wanted(level);
 }
 
 void trace(std::string_view tag, int level, const char* format, ...) {
+  if (!traceWanted(level)) return;
   // Errors and warnings are written by default: those a device causes pass its limit.
   const auto end = platform_log::admitCaused(tag, format, level <= 1);
   if (!end) return;

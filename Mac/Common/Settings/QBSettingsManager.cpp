@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "Mac/Common/FoundationAdditions/NSString+VoZAdditions.h"
-#include "Mac/Common/OtherAdditions/ScopeTimer.h"
 #include "Mac/Common/OtherAdditions/SystemVersionUtil.h"
 #include "Mac/Common/OtherAdditions/Trace.h"
 #include "Mac/Common/Settings/SecretValues.h"
@@ -165,13 +164,15 @@ QBSettingsManager::QBSettingsManager(Configuration configuration) : configuratio
   if (!configuration_.deviceFactory) configuration_.deviceFactory = std::make_shared<QBNoDeviceClasses>();
   if (!configuration_.hostName) configuration_.hostName = systemHostName;
   if (!configuration_.naturalScrollingPreference) configuration_.naturalScrollingPreference = [] { return 1; };
+  if (!configuration_.writeSettingsFile) configuration_.writeSettingsFile = DeferredSettingsWrites::writeBinaryFile;
   removeStrayTemporaryFiles();
-  deferredWritingQueue_ = std::make_unique<runloop::SerialQueue>("com.corvane.deferred.writing");
+  deferredWrites_ =
+      std::make_unique<DeferredSettingsWrites>("com.corvane.deferred.writing", configuration_.writeSettingsFile);
 }
 
 QBSettingsManager::~QBSettingsManager() {
-  // Destroying the queue carries out every write queued before.
-  deferredWritingQueue_.reset();
+  // Carries out every write queued before, while the cache they copy is still there.
+  deferredWrites_.reset();
 }
 
 void QBSettingsManager::removeStrayTemporaryFiles() {
@@ -243,7 +244,7 @@ std::optional<plist::Dictionary> QBSettingsManager::loadOwnSettingsFile(const fs
   // aside) is never written over.
   std::error_code ec;
   const bool keep = !absent && !dictionary && fs::symlink_status(path, ec).type() != fs::file_type::not_found;
-  std::lock_guard lock(pendingMutex_);
+  std::lock_guard lock(unreadableMutex_);
   if (keep) {
     unreadablePaths_.insert(path);
   } else {
@@ -262,53 +263,39 @@ bool QBSettingsManager::storePesistentDictionary(const plist::Dictionary* dictio
     corv::trace(kTag, kDebug, "-- [storePesistentDictionary] input is nil");
     return false;
   }
-  auto bytes = plist::writeBinary(plist::Value(*dictionary));
-  if (!bytes) {
-    corv::trace(kTag, kDebug, "-- [storePesistentDictionary] dataFromPropertyList Error %s", bytes.error().c_str());
-    return true;  // the write is queued in spirit but carries nothing
-  }
-  bool alreadyQueued;
-  {
-    std::lock_guard lock(pendingMutex_);
-    auto [it, inserted] = pendingWrites_.try_emplace(path);
-    alreadyQueued = !inserted;
-    it->second = std::move(*bytes);
-  }
-  // One queued block per file: a later snapshot replaces an earlier one not yet written.
-  if (!alreadyQueued) deferredWritingQueue_->async([this, path] { writeLatest(path); });
+  // A copy: later changes to the caller's dictionary do not reach this write.
+  auto snapshot = std::make_shared<const plist::Value>(*dictionary);
+  queueWrite(path, [snapshot] { return snapshot; });
   return true;
 }
 
-void QBSettingsManager::writeLatest(const fs::path& path) {
-  std::optional<plist::Data> bytes;
-  {
-    std::lock_guard lock(pendingMutex_);
-    auto it = pendingWrites_.find(path);
-    if (it == pendingWrites_.end()) return;
-    bytes = std::move(it->second);
-    pendingWrites_.erase(it);
-  }
-  if (!bytes) return;
-  {
-    std::lock_guard lock(pendingMutex_);
-    if (unreadablePaths_.count(path)) {
-      corv::trace(kTag, kError, "-- [storePesistentDictionary] %s could not be read; not writing over it",
-                  path.c_str());
-      return;
-    }
-  }
-  ScopeTimer timer("deferredWritingQueue writing to: " + path.string());
-  if (auto folder = plist::makePrivateFolder(path.parent_path()); !folder) {
-    corv::trace(kTag, kError, "-- [storePesistentDictionary] %s", folder.error().c_str());
-    return;
-  }
-  auto written = plist::writeFileAtomically(path, *bytes);
-  if (!written) corv::trace(kTag, kDebug, "-- [storePesistentDictionary] writeToFile Error %s", written.error().c_str());
+bool QBSettingsManager::storeCachedSettings(std::uint32_t pid) {
+  const fs::path path = _build_full_file_path(pid);
+  corv::trace(kTag, kDebug, "QBSettingsManager::storePersistentDictionary - path: %s", path.c_str());
+  queueWrite(path, [this, key = cacheKey(pid)]() -> std::shared_ptr<const plist::Value> {
+    std::lock_guard lock(lock_);
+    auto it = memoryDB_.find(key);
+    if (it == memoryDB_.end()) return nullptr;
+    return std::make_shared<const plist::Value>(it->second);
+  });
+  return true;
 }
 
-void QBSettingsManager::waitForPendingWrites() {
-  deferredWritingQueue_->sync([] {});
+void QBSettingsManager::queueWrite(const fs::path& path, DeferredSettingsWrites::Snapshot snapshot) {
+  deferredWrites_->queue(path, [this, path, snapshot = std::move(snapshot)]() -> std::shared_ptr<const plist::Value> {
+    {
+      std::lock_guard lock(unreadableMutex_);
+      if (unreadablePaths_.count(path)) {
+        corv::trace(kTag, kError, "-- [storePesistentDictionary] %s could not be read; not writing over it",
+                    path.c_str());
+        return nullptr;
+      }
+    }
+    return snapshot();
+  });
 }
+
+void QBSettingsManager::waitForPendingWrites() { deferredWrites_->waitForPendingWrites(); }
 
 plist::Dictionary* QBSettingsManager::_get_ro_dictionary(std::uint32_t pid) {
   const std::string key = cacheKey(pid);
@@ -403,11 +390,10 @@ plist::Dictionary QBSettingsManager::_local_default_global_settings() const {
 }
 
 plist::Dictionary& QBSettingsManager::_create_default_global_settings() {
-  plist::Dictionary settings = _local_default_global_settings();
-  storePesistentDictionary(&settings, _build_full_file_path(kDaemonGlobalSettingsKey));
   dropSnapshots(kDaemonGlobalSettingsKey);
   auto& cached = memoryDB_[cacheKey(kDaemonGlobalSettingsKey)];
-  cached = std::move(settings);
+  cached = _local_default_global_settings();
+  storeCachedSettings(kDaemonGlobalSettingsKey);
   return cached;
 }
 
@@ -444,6 +430,8 @@ bool QBSettingsManager::updateGlobalSettingsPostNotification(const plist::Dictio
   plist::Dictionary changes;
   plist::Dictionary* stored = _get_rw_dictionary(kDaemonGlobalSettingsKey);
   if (!stored) stored = &_create_default_global_settings();
+  // The lines about each key are made only while they are written.
+  const bool detailed = corv::traceWanted(kDebug);
   bool touched = false;
   std::vector<const plist::Entry*> fresh;
   // The incoming keys are distinct (they are a dictionary's), so changes are appended.
@@ -455,27 +443,32 @@ bool QBSettingsManager::updateGlobalSettingsPostNotification(const plist::Dictio
       continue;
     }
     if (!old->isEqual(entry.value)) {
-      corv::trace(kTag, kDebug, "-- global setting %s has changed.", logged(entry.key).c_str());
-      corv::trace(kTag, kDebug, "    -- old value: %s", shortDescription(entry.key, *old).c_str());
-      corv::trace(kTag, kDebug, "    -- new value: %s", shortDescription(entry.key, entry.value).c_str());
+      if (detailed) {
+        corv::trace(kTag, kDebug, "-- global setting %s has changed.", logged(entry.key).c_str());
+        corv::trace(kTag, kDebug, "    -- old value: %s", shortDescription(entry.key, *old).c_str());
+        corv::trace(kTag, kDebug, "    -- new value: %s", shortDescription(entry.key, entry.value).c_str());
+      }
       changes.appendUnchecked(entry.key, entry.value);
     }
     *old = entry.value;
     touched = true;
   }
   for (const plist::Entry* entry : fresh) {
-    corv::trace(kTag, kDebug, "-- global setting %s is new. Adding it to the existing settings.",
-                logged(entry->key).c_str());
-    corv::trace(kTag, kDebug, "    -- new value: %s", shortDescription(entry->key, entry->value).c_str());
+    if (detailed) {
+      corv::trace(kTag, kDebug, "-- global setting %s is new. Adding it to the existing settings.",
+                  logged(entry->key).c_str());
+      corv::trace(kTag, kDebug, "    -- new value: %s", shortDescription(entry->key, entry->value).c_str());
+    }
     changes.appendUnchecked(entry->key, entry->value);
     indexed.set(entry->key, entry->value);
     touched = true;
   }
   if (!touched) return false;
-  bool result = storePesistentDictionary(stored, _build_full_file_path(kDaemonGlobalSettingsKey));
+  bool result = storeCachedSettings(kDaemonGlobalSettingsKey);
   if (!changes.empty() && postNotification) {
-    corv::trace(kTag, kDebug, "[QBSettingsManager updateGlobalSettings] posting notification: %s",
-                logged(describe(corv::redactSecrets(plist::Value(changes))), ipc::kLoggedValueLimit).c_str());
+    if (detailed)
+      corv::trace(kTag, kDebug, "[QBSettingsManager updateGlobalSettings] posting notification: %s",
+                  logged(describe(corv::redactSecrets(plist::Value(changes))), ipc::kLoggedValueLimit).c_str());
     // Posted outside the store's lock: the post takes the bus connection's, and what it
     // reaches may read the store again.
     lock.unlock();
@@ -496,7 +489,7 @@ bool QBSettingsManager::removeGlobalSettingsForkey(const std::string& key) {
   }
   corv::trace(kTag, kDebug, "Removing global setting: %s", logged(key).c_str());
   stored->remove(key);
-  return storePesistentDictionary(stored, _build_full_file_path(kDaemonGlobalSettingsKey));
+  return storeCachedSettings(kDaemonGlobalSettingsKey);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -652,12 +645,12 @@ std::optional<QBSettingsManager::DeviceSettingsRead> QBSettingsManager::readDevi
       mergeDefaultsInto(now, made, false);
       return DeviceSettingsRead{std::move(now), changesOf(pid)};
     }
-    if (complete) {
-      corv::trace(kTag, kDebug, "-- writing device 0x%08x settings to disk", pid);
-      storePesistentDictionary(&made, _build_full_file_path(pid));
-    }
     dropSnapshots(pid);
     memoryDB_[cacheKey(pid)] = made;
+    if (complete) {
+      corv::trace(kTag, kDebug, "-- writing device 0x%08x settings to disk", pid);
+      storeCachedSettings(pid);
+    }
     return DeviceSettingsRead{std::move(made), changesOf(pid)};
   }
 }
@@ -859,6 +852,9 @@ bool QBSettingsManager::updateSettingsByDevicePidUnitIdPreferences(std::uint32_t
       foldUnitIdSettingsForPidUnitID(folded, pid, unitId);
       incoming = &folded;
     }
+    // The lines about each key, and the comparisons only they need, are made only while
+    // they are written: a write of many keys costs the keys, not their descriptions.
+    const bool detailed = corv::traceWanted(kDebug);
     bool touched = false;
     std::vector<const plist::Entry*> fresh;
     plist::IndexedDictionary indexed(*cached);
@@ -868,7 +864,7 @@ bool QBSettingsManager::updateSettingsByDevicePidUnitIdPreferences(std::uint32_t
         fresh.push_back(&entry);
         continue;
       }
-      if (!old->isEqual(entry.value)) {
+      if (detailed && !old->isEqual(entry.value)) {
         corv::trace(kTag, kDebug, "-- setting %s has changed.", logged(entry.key).c_str());
         corv::trace(kTag, kDebug, "    -- old value: %s", shortDescription(entry.key, *old).c_str());
         corv::trace(kTag, kDebug, "    -- new value: %s", shortDescription(entry.key, entry.value).c_str());
@@ -881,14 +877,17 @@ bool QBSettingsManager::updateSettingsByDevicePidUnitIdPreferences(std::uint32_t
       touched = true;
     }
     for (const plist::Entry* entry : fresh) {
-      corv::trace(kTag, kDebug, "-- setting %s is new. Adding it to the existing settings.", logged(entry->key).c_str());
-      corv::trace(kTag, kDebug, "    -- new value: %s", shortDescription(entry->key, entry->value).c_str());
+      if (detailed) {
+        corv::trace(kTag, kDebug, "-- setting %s is new. Adding it to the existing settings.",
+                    logged(entry->key).c_str());
+        corv::trace(kTag, kDebug, "    -- new value: %s", shortDescription(entry->key, entry->value).c_str());
+      }
       indexed.set(entry->key, entry->value);
       touched = true;
     }
     if (touched) {
       corv::trace(kTag, kDebug, "-- writing device 0x%08x settings to disk", pid);
-      result = storePesistentDictionary(cached, _build_full_file_path(pid));
+      result = storeCachedSettings(pid);
     }
   }
   corv::trace(kTag, kDebug, "QBSettingsManager UpdateSettingsByDevicePid: pid=0x%08x ...end.", pid);

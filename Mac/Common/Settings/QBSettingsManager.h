@@ -7,10 +7,17 @@
 //
 // Values handed out are copies, or immutable snapshots shared by reference: the cache
 // changes only under the store's lock, through its own operations, and every change is
-// written and replaces the snapshots of what it changed. Writes are atomic (temporary file,
-// fsync, rename, fsync of the folder); queued writes of one file coalesce to the latest
-// snapshot and are all carried out before the store goes away. A settings file that
-// cannot be parsed is logged, kept aside as "<name>.corrupt" and read as absent.
+// written and replaces the snapshots of what it changed. A change queues the write of its
+// file and returns: the queue copies the cached settings under the store's lock when the
+// write's turn comes, and serialises and writes them there (see DeferredSettingsWrites.h),
+// so a change costs its caller the keys it changes, not the file. Writes are atomic
+// (temporary file, fsync, rename, fsync of the folder); queued writes of one file coalesce
+// to the latest state and are all carried out before the store goes away. Reads are served
+// from the cache, so a read right after a change sees it. A settings file that cannot be
+// parsed is logged, kept aside as "<name>.corrupt" and read as absent.
+//
+// The per-key lines of a change (what changed, and the difference of a changed dictionary)
+// are made only while their level is written (corv::traceWanted).
 
 #include <cstdint>
 #include <filesystem>
@@ -24,6 +31,7 @@
 #include <utility>
 #include <vector>
 
+#include "Mac/Common/Settings/DeferredSettingsWrites.h"
 #include "Mac/Common/Settings/QBDeviceFactoryAccess.h"
 #include "Mac/Common/Settings/SettingsKeys.h"
 #include "Platform/plist/Value.h"
@@ -53,6 +61,9 @@ class QBSettingsManager {
     std::function<std::string()> hostName;
     // The system's natural-scrolling preference, 1 or 0 (1 when unset).
     std::function<int()> naturalScrollingPreference;
+    // Serialises and writes one settings file, on the writing queue (unset: a binary
+    // property list written atomically, DeferredSettingsWrites::writeBinaryFile).
+    DeferredSettingsWrites::FileWriter writeSettingsFile;
 
     // $HOME/.config/corvane, the real root, the running system's version and host name.
     static Configuration fromEnvironment(std::string bundleVersion);
@@ -74,8 +85,8 @@ class QBSettingsManager {
   // oversized file: then left as it is); or corrupt (then kept aside as a numbered copy,
   // "<name>.corrupt", "<name>.corrupt.1", ...).
   static std::optional<plist::Dictionary> loadPesistentDictionary(const std::filesystem::path& path);
-  // Serialises now (binary property list) and queues the atomic write. false for a
-  // missing dictionary or an empty path.
+  // Queues the atomic write of a copy of the dictionary as it is now (a binary property
+  // list, serialised on the writing queue). false for a missing dictionary or an empty path.
   bool storePesistentDictionary(const plist::Dictionary* dictionary, const std::filesystem::path& path);
   // Blocks until every write queued so far is on disk.
   void waitForPendingWrites();
@@ -137,7 +148,7 @@ class QBSettingsManager {
   static std::optional<std::string> defaultTaskSettingsForKey(const plist::Dictionary& dictionary,
                                                               const std::string& key);
 
-  runloop::SerialQueue& deferredWritingQueue() { return *deferredWritingQueue_; }
+  runloop::SerialQueue& deferredWritingQueue() { return deferredWrites_->serialQueue(); }
   const Configuration& configuration() const { return configuration_; }
 
  private:
@@ -168,7 +179,11 @@ class QBSettingsManager {
   // (not another user's, not reached through a symbolic link); one that cannot be read is
   // listed in unreadablePaths_ until it reads again.
   std::optional<plist::Dictionary> loadOwnSettingsFile(const std::filesystem::path& path);
-  void writeLatest(const std::filesystem::path& path);
+  // Queues the write of the product id's cached settings, as they are when the write's turn
+  // comes; true. Called under lock_ after the change.
+  bool storeCachedSettings(std::uint32_t pid);
+  // Queues a write; one of a file listed in unreadablePaths_ at its turn writes nothing.
+  void queueWrite(const std::filesystem::path& path, DeferredSettingsWrites::Snapshot snapshot);
 
   Configuration configuration_;
   std::recursive_mutex lock_;
@@ -184,9 +199,8 @@ class QBSettingsManager {
   std::mutex snapshotMutex_;
   std::map<std::pair<std::uint32_t, std::uint32_t>, std::shared_ptr<const plist::Dictionary>> snapshots_;
 
-  std::mutex pendingMutex_;
-  std::map<std::filesystem::path, std::optional<plist::Data>> pendingWrites_;
+  std::mutex unreadableMutex_;
   // Files that exist but could not be read: never written over while they are listed.
   std::set<std::filesystem::path> unreadablePaths_;
-  std::unique_ptr<runloop::SerialQueue> deferredWritingQueue_;
+  std::unique_ptr<DeferredSettingsWrites> deferredWrites_;
 };

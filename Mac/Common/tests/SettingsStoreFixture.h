@@ -103,6 +103,7 @@ class SettingsStoreTest : public ::testing::Test {
                                              const plist::Value& data) {
         notifications_.push_back({type, pid, unit, ext, data});
       };
+      if (writer_) config.writeSettingsFile = writer_;
       store_ = std::make_unique<QBSettingsManager>(std::move(config));
     }
     return *store_;
@@ -151,6 +152,8 @@ class SettingsStoreTest : public ::testing::Test {
   }
 
   TempDir home_, root_;
+  // The store's writer of settings files, when a test puts its own.
+  DeferredSettingsWrites::FileWriter writer_;
   std::shared_ptr<ScriptedDeviceClasses> classes_;
   std::unique_ptr<QBSettingsManager> store_;
   std::vector<PostedNotification> notifications_;

@@ -67,14 +67,23 @@ void agentLog(const char* tag, int level, const char* format, ...) {
   std::fprintf(stderr, "%s CorvMgrDaemon [%s] %s\n", stamp, tag, line.c_str());
 }
 
+namespace {
+
+// The library's informative lines are details of the agent's own: one level further down.
+int agentLevelOfTrace(int traceLevel) { return traceLevel >= 2 ? traceLevel + 1 : traceLevel; }
+
+bool traceWantedByAgentLog(int traceLevel) { return agentLevelOfTrace(traceLevel) <= agentLogLevel() || gHasSink; }
+
+}  // namespace
+
 void connectLibraryTracesToAgentLog() {
-  // Their informative lines are details of the agent's own: one level further down.
-  corv::setTraceSink([](std::string_view tag, int traceLevel, std::string_view message) {
-    const int level = traceLevel >= 2 ? traceLevel + 1 : traceLevel;
-    if (level > agentLogLevel() && !gHasSink) return;
-    const std::string t(tag);
-    agentLog(t.c_str(), level, "%.*s", static_cast<int>(message.size()), message.data());
-  });
+  corv::setTraceSink(
+      [](std::string_view tag, int traceLevel, std::string_view message) {
+        if (!traceWantedByAgentLog(traceLevel)) return;
+        const std::string t(tag);
+        agentLog(t.c_str(), agentLevelOfTrace(traceLevel), "%.*s", static_cast<int>(message.size()), message.data());
+      },
+      traceWantedByAgentLog);
   // So do the platform layers' lines: every line the agent writes is one of its log's.
   const auto platformLine = [](int platformLevel, std::string_view tag, std::string_view message) {
     const int level = platformLevel >= 2 ? platformLevel + 1 : platformLevel;

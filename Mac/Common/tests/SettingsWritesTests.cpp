@@ -1,0 +1,241 @@
+// The settings store's writes: a change returns before its file is serialised or written,
+// the file ends with the last change, a file's writes land in order, a failed write keeps
+// the file and loses nothing, and the per-key lines of a change are made only while their
+// level is written.
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <future>
+#include <map>
+#include <optional>
+#include <set>
+#include <thread>
+
+#include "Mac/Common/tests/SettingsStoreFixture.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using corv::testing::SettingsStoreTest;
+using plist::Value;
+namespace fs = std::filesystem;
+
+// The store's own writer behind a gate the test opens and closes. It records the thread
+// each write runs on and the "counter" of each state it wrote, and fails while told to.
+class GatedWriter {
+ public:
+  DeferredSettingsWrites::FileWriter writer() {
+    return [this](const fs::path& path, const plist::Value& state) -> plist::Result<void> {
+      std::unique_lock lock(mutex_);
+      ++entered_;
+      threads_.insert(std::this_thread::get_id());
+      changed_.notify_all();
+      changed_.wait(lock, [this] { return open_; });
+      if (failure_) return plist::Error{*failure_};
+      auto written = DeferredSettingsWrites::writeBinaryFile(path, state);
+      if (written && state.isDict()) counters_[path].push_back(state.asDict()->getInteger("counter", -1));
+      return written;
+    };
+  }
+  void close() { set([this] { open_ = false; }); }
+  void open() { set([this] { open_ = true; }); }
+  void failWith(std::optional<std::string> failure) { set([&] { failure_ = std::move(failure); }); }
+  // Whether a write reached the gate (within a guard of 10 s).
+  bool entered() {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, 10s, [this] { return entered_ > 0; });
+  }
+  bool ranOn(std::thread::id thread) {
+    std::lock_guard lock(mutex_);
+    return threads_.count(thread) > 0;
+  }
+  std::vector<std::int64_t> countersWritten(const fs::path& path) {
+    std::lock_guard lock(mutex_);
+    return counters_[path];
+  }
+
+ private:
+  template <class Change>
+  void set(Change change) {
+    std::lock_guard lock(mutex_);
+    change();
+    changed_.notify_all();
+  }
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool open_ = true;
+  int entered_ = 0;
+  std::optional<std::string> failure_;
+  std::set<std::thread::id> threads_;
+  std::map<fs::path, std::vector<std::int64_t>> counters_;
+};
+
+struct TraceLine {
+  int level;
+  std::string text;
+};
+
+// What the trace sink is asked for, and whether it writes the store's detail lines.
+std::atomic<bool> gDetailWritten{true};
+std::atomic<int> gDetailAsked{0};
+bool wantedByTest(int level) {
+  if (level == 2) ++gDetailAsked;
+  return level < 2 || gDetailWritten;
+}
+
+class SettingsWritesTest : public SettingsStoreTest {
+ protected:
+  void SetUp() override {
+    SettingsStoreTest::SetUp();
+    gDetailWritten = true;
+    corv::setTraceSink(
+        [this](std::string_view tag, int level, std::string_view message) {
+          std::lock_guard lock(linesMutex_);
+          lines_.push_back({level, std::string(tag) + ": " + std::string(message)});
+        },
+        wantedByTest);
+    writer_ = gate_.writer();
+    classes_->defaults[0x4082] = *Value::dict({{"pointerSpeed", 5}}).asDict();
+  }
+  void TearDown() override {
+    gate_.open();
+    SettingsStoreTest::TearDown();
+  }
+
+  std::vector<TraceLine> lines() {
+    std::lock_guard lock(linesMutex_);
+    return lines_;
+  }
+  bool logged(const std::string& text, int level) {
+    for (const auto& line : lines())
+      if (line.level == level && line.text.find(text) != std::string::npos) return true;
+    return false;
+  }
+  std::int64_t counterOnDisk(std::uint32_t pid) {
+    auto value = plist::readPropertyListFile(settingsFolder() / ("com.corvane.manager.setting." +
+                                                                QBSettingsManager::cacheKey(pid) + ".plist"));
+    EXPECT_TRUE(value.ok() && value->isDict()) << (value.ok() ? "no dictionary" : value.error());
+    return value.ok() && value->isDict() ? value->asDict()->getInteger("counter", -1) : -1;
+  }
+  static plist::Dictionary counter(std::int64_t value) { return *Value::dict({{"counter", value}}).asDict(); }
+
+  GatedWriter gate_;
+  std::mutex linesMutex_;
+  std::vector<TraceLine> lines_;
+};
+
+TEST_F(SettingsWritesTest, ChangesReturnWhileTheWriterIsHeldAndTheStoreEndsWithTheLast) {
+  gate_.close();
+  auto changes = std::async(std::launch::async, [this] {
+    store().accessGlobalSettings();
+    for (int i = 0; i < 50; ++i) store().updateGlobalSettings(counter(i));
+    store().updateSettingsByDevicePidUnitIdPreferences(0x4082, 0, counter(7));
+    store().updateSettingsByDevicePidUnitIdPreferences(0x4082, 0, counter(8));
+    return std::this_thread::get_id();
+  });
+  const bool returned = changes.wait_for(10s) == std::future_status::ready;
+  if (!returned) gate_.open();
+  ASSERT_TRUE(returned) << "a change waited for the held writer";
+  const std::thread::id caller = changes.get();
+  ASSERT_TRUE(gate_.entered());
+  EXPECT_FALSE(gate_.ranOn(caller)) << "a file was serialised on the thread that changed it";
+  // Reads right after the changes see them while nothing is on disk yet.
+  EXPECT_EQ(store().accessGlobalSettings().getInteger("counter"), 49);
+  EXPECT_EQ(store().accessSettingsByDevicePidUnitId(0x4082, 0)->getInteger("counter"), 8);
+  EXPECT_FALSE(fs::exists(fileOf(0x4082)));
+
+  gate_.open();
+  store_.reset();  // ends with its writes queued behind the one that was held
+  EXPECT_EQ(counterOnDisk(0xFFFF), 49);
+  EXPECT_EQ(counterOnDisk(0x4082), 8);
+}
+
+TEST_F(SettingsWritesTest, WritesOfAFileLandInTheOrderOfTheChanges) {
+  store().accessGlobalSettings();
+  for (int i = 0; i < 300; ++i) {
+    // A held writer lets writes queue up behind it, where they coalesce.
+    if (i == 100) gate_.close();
+    if (i == 200) gate_.open();
+    store().updateGlobalSettings(counter(i));
+    store().updateSettingsByDevicePidUnitIdPreferences(0x4082, 0, counter(1000 + i));
+  }
+  store().waitForPendingWrites();
+  for (const auto& [pid, last] : {std::pair{0xFFFFu, 299}, std::pair{0x4082u, 1299}}) {
+    SCOPED_TRACE(pid);
+    const auto written = gate_.countersWritten(fileOf(pid));
+    ASSERT_FALSE(written.empty());
+    EXPECT_TRUE(std::is_sorted(written.begin(), written.end()) &&
+                std::adjacent_find(written.begin(), written.end()) == written.end())
+        << "an earlier state landed after a later one";
+    EXPECT_EQ(written.back(), last);
+    EXPECT_EQ(counterOnDisk(pid), last);
+  }
+}
+
+TEST_F(SettingsWritesTest, AFailedWriteIsLoggedKeepsTheFileAndIsWrittenAgain) {
+  store().accessGlobalSettings();
+  store().updateGlobalSettings(counter(1));
+  store().waitForPendingWrites();
+  ASSERT_EQ(counterOnDisk(0xFFFF), 1);
+
+  const std::string reason = "no space left on the test's disk";
+  gate_.failWith(reason);
+  store().updateGlobalSettings(counter(2));
+  store().waitForPendingWrites();
+  EXPECT_TRUE(logged(reason, 1)) << "the failure is not an error line";
+  EXPECT_EQ(counterOnDisk(0xFFFF), 1) << "the previous file is not intact";
+  EXPECT_EQ(store().accessGlobalSettings().getInteger("counter"), 2);
+
+  // The next write of the file carries the change that failed.
+  gate_.failWith(std::nullopt);
+  store().updateGlobalSettings(*Value::dict({{"other", 1}}).asDict());
+  store().waitForPendingWrites();
+  EXPECT_EQ(counterOnDisk(0xFFFF), 2);
+
+  // With no write after it, the store writes it once more as it ends.
+  gate_.failWith(reason);
+  store().updateGlobalSettings(counter(3));
+  store().waitForPendingWrites();
+  EXPECT_EQ(counterOnDisk(0xFFFF), 2);
+  gate_.failWith(std::nullopt);
+  store_.reset();
+  EXPECT_EQ(counterOnDisk(0xFFFF), 3);
+}
+
+TEST_F(SettingsWritesTest, PerKeyLinesAreMadeOnlyWhileTheirLevelIsWritten) {
+  store().accessSettingsByDevicePidUnitId(0x4082, 0);
+  const auto buttons = [](int keys, int round) {
+    plist::Dictionary change;
+    for (int i = 0; i < keys; ++i)
+      change.set("button" + std::to_string(i), Value::dict({{"a", round}, {"accountToken", "tok-secret"}}));
+    return change;
+  };
+  // Off: the lines are not made, and whether to make them is asked once a change, not once a key.
+  gDetailWritten = false;
+  std::map<int, int> asked;
+  for (int keys : {10, 2000}) {
+    for (int round = 0; round < 2; ++round) store().updateSettingsByDevicePidUnitIdPreferences(0x4082, 0, buttons(keys, round));
+    gDetailAsked = 0;
+    store().updateSettingsByDevicePidUnitIdPreferences(0x4082, 0, buttons(keys, 2));
+    asked[keys] = gDetailAsked;
+  }
+  EXPECT_EQ(asked[10], asked[2000]);
+  EXPECT_LE(asked[2000], 10);
+  EXPECT_FALSE(logged("has changed.", 2));
+  EXPECT_FALSE(logged("-- description of changes:", 2));
+
+  // On: every line as it is written at that level.
+  gDetailWritten = true;
+  store().updateSettingsByDevicePidUnitIdPreferences(0x4082, 0, buttons(3, 3));
+  store().updateSettingsByDevicePidUnitIdPreferences(0x4082, 0, *Value::dict({{"fresh", 1}}).asDict());
+  EXPECT_TRUE(logged("-- setting button2 has changed.", 2));
+  EXPECT_TRUE(logged("    -- old value: ", 2));
+  EXPECT_TRUE(logged("-- description of changes:", 2));
+  EXPECT_TRUE(logged("type = changed;", 2));
+  EXPECT_TRUE(logged("-- setting fresh is new. Adding it to the existing settings.", 2));
+  for (const auto& line : lines()) EXPECT_EQ(line.text.find("tok-secret"), std::string::npos) << line.text;
+}
+
+}  // namespace
