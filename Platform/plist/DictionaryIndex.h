@@ -6,6 +6,11 @@
 // ask for a key's position or read and set through one object.
 //
 // Each reads the dictionary it was made for, which may change meanwhile.
+//
+// Both try first the entry behind the one they found last: dictionaries made from one
+// another mostly hold their keys in the same order, and a walk through one that looks each
+// key up in the other then reads the other's entries one after the other instead of at
+// random places of its index. A miss there costs one comparison of keys.
 
 #include <cstddef>
 #include <optional>
@@ -30,6 +35,8 @@ class DictionaryIndex {
 
  private:
   const Dictionary& dictionary_;
+  // The position tried first: the one behind the last found.
+  mutable std::size_t next_ = 0;
 };
 
 // A dictionary read and set through one object.
@@ -40,12 +47,13 @@ class IndexedDictionary {
   IndexedDictionary& operator=(const IndexedDictionary&) = delete;
 
   // The value under key, or nullptr.
-  Value* get(std::string_view key) { return dictionary_.get(key); }
+  Value* get(std::string_view key);
   // Sets key to value: replaces in place when present, appends otherwise.
-  void set(std::string key, Value value) { dictionary_.set(key, std::move(value)); }
+  void set(std::string key, Value value);
 
  private:
   Dictionary& dictionary_;
+  DictionaryIndex index_{dictionary_};
 };
 
 }  // namespace plist
