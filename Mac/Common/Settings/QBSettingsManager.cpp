@@ -817,6 +817,11 @@ void QBSettingsManager::unFoldUnitIdSettingsForPidUnitID(plist::Dictionary& sett
 
 bool QBSettingsManager::updateSettingsByDevicePidUnitIdPreferences(std::uint32_t pid, std::uint32_t unitId,
                                                                    const plist::Dictionary& preferences) {
+  return updateSettingsByDevicePidUnitIdPreferences(pid, unitId, plist::Dictionary(preferences));
+}
+
+bool QBSettingsManager::updateSettingsByDevicePidUnitIdPreferences(std::uint32_t pid, std::uint32_t unitId,
+                                                                   plist::Dictionary&& preferences) {
   corv::trace(kTag, kDebug, "QBSettingsManager UpdateSettingsByDevicePid: pid=0x%08x begin...", pid);
   if (!isDeviceSupported(pid)) {
     corv::trace(kTag, kError, "-- device is not supported.");
@@ -844,21 +849,19 @@ bool QBSettingsManager::updateSettingsByDevicePidUnitIdPreferences(std::uint32_t
       dropSnapshots(pid);
       cached = &memoryDB_[cacheKey(pid)];
     }
-    const plist::Dictionary* incoming = &preferences;
-    plist::Dictionary folded;
+    plist::Dictionary& incoming = preferences;
     if (hasUnitIdSettings(pid)) {
-      folded = preferences;
-      if (const plist::Value* units = cached->get(kDaemonKeyUnitIdSettings)) folded.set(kDaemonKeyUnitIdSettings, *units);
-      foldUnitIdSettingsForPidUnitID(folded, pid, unitId);
-      incoming = &folded;
+      if (const plist::Value* units = cached->get(kDaemonKeyUnitIdSettings))
+        incoming.set(kDaemonKeyUnitIdSettings, *units);
+      foldUnitIdSettingsForPidUnitID(incoming, pid, unitId);
     }
     // The lines about each key, and the comparisons only they need, are made only while
     // they are written: a write of many keys costs the keys, not their descriptions.
     const bool detailed = corv::traceWanted(kDebug);
     bool touched = false;
-    std::vector<const plist::Entry*> fresh;
+    std::vector<plist::Entry*> fresh;
     plist::IndexedDictionary indexed(*cached);
-    for (const auto& entry : *incoming) {
+    for (auto& entry : incoming) {
       plist::Value* old = indexed.get(entry.key);
       if (!old) {
         fresh.push_back(&entry);
@@ -873,16 +876,16 @@ bool QBSettingsManager::updateSettingsByDevicePidUnitIdPreferences(std::uint32_t
           logDifferenceLines(*entry.value.asDict(), old->isDict() ? *old->asDict() : plist::Dictionary());
         }
       }
-      *old = entry.value;
+      *old = std::move(entry.value);
       touched = true;
     }
-    for (const plist::Entry* entry : fresh) {
+    for (plist::Entry* entry : fresh) {
       if (detailed) {
         corv::trace(kTag, kDebug, "-- setting %s is new. Adding it to the existing settings.",
                     logged(entry->key).c_str());
         corv::trace(kTag, kDebug, "    -- new value: %s", shortDescription(entry->key, entry->value).c_str());
       }
-      indexed.set(entry->key, entry->value);
+      indexed.set(entry->key, std::move(entry->value));
       touched = true;
     }
     if (touched) {

@@ -141,6 +141,9 @@ class QBSettingsManager {
   // -- Update
   bool updateSettingsByDevicePidUnitIdPreferences(std::uint32_t pid, std::uint32_t unitId,
                                                   const plist::Dictionary& preferences);
+  // The same, taking the values over instead of copying them.
+  bool updateSettingsByDevicePidUnitIdPreferences(std::uint32_t pid, std::uint32_t unitId,
+                                                  plist::Dictionary&& preferences);
 
   // -- Task defaults
   static plist::Array changedDefaultTaskArrayForTaskForSettings(std::uint32_t taskId,

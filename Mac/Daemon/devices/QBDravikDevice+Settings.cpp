@@ -9,6 +9,7 @@
 #include "Mac/Daemon/devices/QBDeviceAgentServices.h"
 #include "Mac/Daemon/devices/QBDravikDevice.h"
 #include "Mac/Daemon/devices/SettingsDictionaries.h"
+#include "Platform/plist/DictionaryIndex.h"
 
 using namespace settings_dictionaries;
 
@@ -60,6 +61,10 @@ void QBDravikDevice::writeStoredSettings(const plist::Dictionary& preferences) c
   settingsStore().updateSettingsByDevicePidUnitIdPreferences(modelId(), unitId(), preferences);
 }
 
+void QBDravikDevice::writeStoredSettings(plist::Dictionary&& preferences) const {
+  settingsStore().updateSettingsByDevicePidUnitIdPreferences(modelId(), unitId(), std::move(preferences));
+}
+
 // ---- effective settings --------------------------------------------------------------------
 
 plist::Dictionary QBDravikDevice::getDeviceSettingsForAppPathForSettingsGroupWithExistingSettings(
@@ -103,25 +108,31 @@ void QBDravikDevice::updateDeviceSettingsForAppPathForSettingsGroup(const plist:
                                                                    const std::string& path,
                                                                    const std::string& group) {
   corv::trace(kTag, 3, "updateDeviceSettings for path '%s'", path.c_str());
-  plist::Dictionary stored = storedSettings().value_or(plist::Dictionary());
+  // Read through the shared snapshot: only what is written is copied.
+  const auto snapshot = storedSettingsSnapshot();
+  const plist::Dictionary none;
+  const plist::Dictionary& stored = snapshot ? *snapshot : none;
   const std::string inForce = resolvedGroup(group, stored);
   const plist::Dictionary* data = profileDataWithEntries(stored);
   if (data && !path.empty() && data->contains(path)) {
-    const plist::Dictionary application =
+    plist::Dictionary application =
         applicationSpecificSettingsForAppPathForSettingsGroupWithExistingSettings(preferences, path, inForce, stored);
-    plist::Dictionary* profile = dictAt(stored, {kProfiles, kProfileData, path});
-    if (profile) profile->set(kSettings, difference(purifyProfileSettings(application), stored));
-    plist::Dictionary write;
-    write.set(kProfiles, *stored.get(kProfiles));
-    writeStoredSettings(write);
-    if (const plist::Dictionary* locked = application.getDict(kLockedSettings)) {
-      plist::Dictionary shared;
+    // Locked keys go to all applications: read before the profile drops them.
+    plist::Dictionary shared;
+    if (const plist::Dictionary* locked = application.getDict(kLockedSettings))
       for (const auto& entry : *locked)
         if (const plist::Value* value = application.get(entry.key)) shared.set(entry.key, *value);
-      if (!shared.empty()) {
-        corv::trace(kTag, 3, "-- saving locked settings into all applications");
-        writeStoredSettings(shared);
-      }
+    plist::Dictionary profiles = *stored.getDict(kProfiles);
+    if (plist::Dictionary* profile = dictAt(profiles, {kProfileData, path})) {
+      purifyProfileSettingsInPlace(application);
+      profile->set(kSettings, difference(application, stored));
+    }
+    plist::Dictionary write;
+    write.set(kProfiles, std::move(profiles));
+    writeStoredSettings(std::move(write));
+    if (!shared.empty()) {
+      corv::trace(kTag, 3, "-- saving locked settings into all applications");
+      writeStoredSettings(std::move(shared));
     }
     return;
   }
@@ -145,7 +156,9 @@ void QBDravikDevice::updateDeviceSettingsForAppPathForSettingsGroup(const plist:
 }
 
 void QBDravikDevice::updateDeviceSettings(const plist::Dictionary& preferences) {
-  const plist::Dictionary stored = storedSettings().value_or(plist::Dictionary());
+  const auto snapshot = storedSettingsSnapshot();
+  const plist::Dictionary none;
+  const plist::Dictionary& stored = snapshot ? *snapshot : none;
   plist::Dictionary result = merged(preferences, stored);
   const plist::Dictionary changed = difference(result, stored);
   if (changed.empty()) return;
@@ -163,7 +176,7 @@ void QBDravikDevice::updateDeviceSettings(const plist::Dictionary& preferences) 
     }
     result.set(kProfiles, std::move(profiles));
   }
-  writeStoredSettings(result);
+  writeStoredSettings(std::move(result));
 }
 
 void QBDravikDevice::updateCurrentDeviceSettings(const plist::Dictionary& preferences) {
@@ -173,9 +186,8 @@ void QBDravikDevice::updateCurrentDeviceSettings(const plist::Dictionary& prefer
 plist::Dictionary QBDravikDevice::applicationSpecificSettingsForAppPathForSettingsGroupWithExistingSettings(
     const plist::Dictionary& preferences, const std::string& path, const std::string& group,
     const plist::Dictionary& stored) const {
-  const plist::Dictionary base = getDeviceSettingsForAppPathForSettingsGroupWithExistingSettings(path, "", stored);
-  auto groups = settingsGroupDictionaryPreferencesWithExistingSettings(group, preferences, base);
-  plist::Dictionary application = base;
+  plist::Dictionary application = getDeviceSettingsForAppPathForSettingsGroupWithExistingSettings(path, "", stored);
+  auto groups = settingsGroupDictionaryPreferencesWithExistingSettings(group, preferences, application);
   if (groups)
     application.set(kSettingsGroups, *groups);
   else
@@ -183,9 +195,10 @@ plist::Dictionary QBDravikDevice::applicationSpecificSettingsForAppPathForSettin
   std::vector<std::string> skipped = {kSettingsGroups, kProfiles};
   if (!group.empty())
     for (const auto& key : settingsGroupKeysForGroup(group)) skipped.push_back(key);
+  plist::IndexedDictionary indexed(application);
   for (const auto& entry : preferences) {
     if (std::find(skipped.begin(), skipped.end(), entry.key) != skipped.end()) continue;
-    application.set(entry.key, entry.value);
+    indexed.set(entry.key, entry.value);
   }
   return application;
 }

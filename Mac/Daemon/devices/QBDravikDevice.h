@@ -314,6 +314,7 @@ class QBDravikDevice : public FeatureDeviceServices, public std::enable_shared_f
   void releaseStatefulHandlersAtDisconnection();
   void releaseHandler(QBActionProtocol& handler, std::int32_t controlId);
   void writeStoredSettings(const plist::Dictionary& preferences) const;
+  void writeStoredSettings(plist::Dictionary&& preferences) const;
   runloop::TimePoint hostNow() const;
 
   DeviceObjectWiring wiring_;
