@@ -2,9 +2,11 @@
 // keys in the same run:
 //   ApplicationWriteFloor/N  a copy of the N keys the application writes
 //   ApplicationWrite/N       the device object's write of those N keys for an application
-//                            that has a profile, over N stored device keys: the effective
+//                            that has a profile, over N stored device keys, as the calling
+//                            thread (the agent's main loop) pays for it: the effective
 //                            settings, the profile's difference, the store's merge and the
-//                            serialised file, on the calling thread
+//                            settings read again; the file is serialised and written on the
+//                            store's writing queue meanwhile
 //   ApplicationWriteAllLocked/N  the same write locking every key it writes (locked keys
 //                            are shared by all applications and kept out of the profile)
 //   DeviceLevelWrite/N       the same write for no application (the device level), for
