@@ -74,7 +74,8 @@ plist::Dictionary QBDravikDevice::getDeviceSettingsForAppPathForSettingsGroupWit
   if (data && stored.getBool(kProfilesEnabled) && !path.empty()) {
     const plist::Dictionary* profileSettings = dictAt(*data, {path, kSettings});
     result = profileSettings ? purifyProfileSettings(*profileSettings) : plist::Dictionary();
-    mergeMissing(result, stored);
+    // The profiles are not part of the result: not even copied into it.
+    mergeMissingExcept(result, stored, kProfiles);
   } else {
     result = stored;
   }

@@ -5,18 +5,31 @@
 
 namespace settings_dictionaries {
 
-void mergeMissing(plist::Dictionary& receiver, const plist::Dictionary& other) {
+namespace {
+
+void mergeMissingInto(plist::Dictionary& receiver, const plist::Dictionary& other, const std::string_view* skipped) {
   if (other.empty()) return;
   // Each key of `other` is looked up once, through the receiver's index: linear in both.
   plist::IndexedDictionary indexed(receiver);
   for (const auto& entry : other) {
+    if (skipped && entry.key == *skipped) continue;
     plist::Value* own = indexed.get(entry.key);
     if (!own) {
       indexed.set(entry.key, entry.value);
     } else if (own->isDict() && entry.value.isDict()) {
-      mergeMissing(*own->asDict(), *entry.value.asDict());
+      mergeMissingInto(*own->asDict(), *entry.value.asDict(), nullptr);
     }
   }
+}
+
+}  // namespace
+
+void mergeMissing(plist::Dictionary& receiver, const plist::Dictionary& other) {
+  mergeMissingInto(receiver, other, nullptr);
+}
+
+void mergeMissingExcept(plist::Dictionary& receiver, const plist::Dictionary& other, std::string_view skipped) {
+  mergeMissingInto(receiver, other, &skipped);
 }
 
 plist::Dictionary merged(plist::Dictionary first, const plist::Dictionary& rest) {

@@ -10,6 +10,7 @@
 //                        same way)
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Platform/plist/Value.h"
@@ -17,6 +18,8 @@
 namespace settings_dictionaries {
 
 void mergeMissing(plist::Dictionary& receiver, const plist::Dictionary& other);
+// mergeMissing leaving out other's top-level entry `skipped`, which is not even copied.
+void mergeMissingExcept(plist::Dictionary& receiver, const plist::Dictionary& other, std::string_view skipped);
 // A copy of `first` with `rest` merged in (first's values win).
 plist::Dictionary merged(plist::Dictionary first, const plist::Dictionary& rest);
 plist::Dictionary difference(const plist::Dictionary& receiver, const plist::Dictionary& old);
