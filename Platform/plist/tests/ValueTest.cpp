@@ -307,6 +307,41 @@ TEST(PlistDictionaryIndex, SetReplacesInPlaceAndAppendsNewKeysInOrder) {
   }
 }
 
+// Walks in the dictionary's own order, against it, with keys it lacks and across changes
+// of the dictionary under the index: every look-up finds the key's own position.
+TEST(PlistDictionaryIndex, LookUpsInAnyOrderFindEachKeysOwnPosition) {
+  for (std::size_t size : kSizes) {
+    SCOPED_TRACE("size " + std::to_string(size));
+    Dictionary d = numbered(size);
+    const DictionaryIndex index(d);
+    const auto expectAllFound = [&] {
+      for (std::size_t i = 0; i < d.size(); ++i) ASSERT_EQ(index.find(d.begin()[static_cast<std::ptrdiff_t>(i)].key), i);
+      for (std::size_t i = d.size(); i-- > 0;) ASSERT_EQ(index.find(d.begin()[static_cast<std::ptrdiff_t>(i)].key), i);
+      for (std::size_t i = 0; i < d.size(); i += 2) {
+        ASSERT_EQ(index.find(d.begin()[static_cast<std::ptrdiff_t>(i)].key), i);
+        ASSERT_EQ(index.find("missing" + std::to_string(i)), std::nullopt);
+      }
+    };
+    expectAllFound();
+    if (size < 2) continue;
+    // The entry the index would try next moves away under it.
+    ASSERT_EQ(index.find("key0"), 0u);
+    d.remove("key1");
+    EXPECT_EQ(index.find("key1"), std::nullopt);
+    EXPECT_EQ(index.find("key" + std::to_string(size - 1)), size - 2);
+    expectAllFound();
+
+    IndexedDictionary indexed(d);
+    indexed.set("key0", "first");
+    indexed.set("key0", "again");
+    indexed.set("appended", "a");
+    EXPECT_EQ(d.size(), size);
+    EXPECT_EQ(d.begin()->value, Value("again"));
+    EXPECT_EQ(d.keys().back(), "appended");
+    EXPECT_EQ(*indexed.get("appended"), Value("a"));
+  }
+}
+
 TEST(PlistDictionaryIndex, EqualityOfLargeDictionariesIgnoresOrderAndSeesEveryKey) {
   for (std::size_t size : kSizes) {
     if (size == 0) continue;
