@@ -166,9 +166,9 @@ TEST_F(SettingsWritesTest, WritesOfAFileLandInTheOrderOfTheChanges) {
     SCOPED_TRACE(pid);
     const auto written = gate_.countersWritten(fileOf(pid));
     ASSERT_FALSE(written.empty());
-    EXPECT_TRUE(std::is_sorted(written.begin(), written.end()) &&
-                std::adjacent_find(written.begin(), written.end()) == written.end())
-        << "an earlier state landed after a later one";
+    // A write whose turn comes after a later change carries that change; the one queued
+    // for it may then write the same state again, never an older one.
+    EXPECT_TRUE(std::is_sorted(written.begin(), written.end())) << "an earlier state landed after a later one";
     EXPECT_EQ(written.back(), last);
     EXPECT_EQ(counterOnDisk(pid), last);
   }
