@@ -35,7 +35,7 @@ DeferredSettingsWrites::~DeferredSettingsWrites() {
       corv::trace(kTag, kError, "-- [storePesistentDictionary] writing %s once more before the store ends",
                   path.c_str());
       pending_.emplace(path, std::move(snapshot));
-      queue_->async([this, path] { writeLatest(path); });
+      queue_->async([this, file = path] { writeLatest(file); });
     }
     failed_.clear();
   }
