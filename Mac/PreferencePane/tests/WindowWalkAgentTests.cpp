@@ -82,7 +82,8 @@ class WindowWalkAgent : public ::testing::Test {
   }
 
   std::optional<std::int64_t> storedPointerSpeed() {
-    const plist::Value* speed = rig.client->getDeviceSettingsUnitId(kMouse, unit).get("trackingSpeed");
+    const plist::Dictionary settings = rig.client->getDeviceSettingsUnitId(kMouse, unit);
+    const plist::Value* speed = settings.get("trackingSpeed");
     return speed ? speed->readInteger() : std::nullopt;
   }
 
