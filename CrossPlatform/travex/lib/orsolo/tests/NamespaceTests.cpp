@@ -896,7 +896,13 @@ TEST_F(ReplayNamespaceTest, AFullRateFloodLeavesThePairedTunnelUpAndTheMemoryWhe
   const size_t after = memory("after");
   std::cout << "flood: " << sent.load() << " datagrams sent, " << duringTheFlood
             << " packets of B's taken during it; A's memory " << before << " kB before, " << after << " kB after\n";
+#if defined(__SANITIZE_ADDRESS__)
+  // AddressSanitizer keeps what the flood's datagrams freed in its quarantine; the normal
+  // build holds A's memory to the bound.
+  (void)kMemoryBoundKb;
+#else
   EXPECT_LT(after, before + kMemoryBoundKb);
+#endif
 }
 
 }  // namespace
