@@ -135,21 +135,11 @@ void QB2130FeatureImplementation::onWheelMovementDeltaVDeltaH(int deltaV, int de
 }
 
 void QB2130FeatureImplementation::observeApplications() {
-  ForegroundApplicationWatch& detector = featureDevice().foregroundApplications();
-  if (detector.isRunning()) {
-    corv::trace(kTag, 3, "-- application detector has already started");
-    if (observingApplications_) {
-      corv::trace(kTag, 3, "-- we are already observing applications");
-      return;
-    }
-  } else {
-    corv::trace(kTag, 3, "-- starting application detector");
-    detector.start();
-  }
-  corv::trace(kTag, 3, "-- observing applications (device 0x%08x)", featureDevice().modelId());
-  applicationObservation_ = detector.addApplicationObserver(
-      [this](const ForegroundApplication& application) { frontmostApplicationDidChange(application.dictionary()); });
-  observingApplications_ = true;
+  if (!applications_.observe(featureDevice().foregroundApplications(), kTag, featureDevice().modelId(),
+                             [this](const ForegroundApplication& application) {
+                               frontmostApplicationDidChange(application.dictionary());
+                             }))
+    return;
   setupGlobalEventMonitor();
 }
 
@@ -180,9 +170,6 @@ void QB2130FeatureImplementation::frontmostApplicationDidChange(const plist::Dic
 }
 
 void QB2130FeatureImplementation::unObserveApplications() {
-  if (!observingApplications_) return;
-  corv::trace(kTag, 3, "-- we are observing applications. Unsubscribing");
-  applicationObservation_.reset();
+  if (!applications_.stop(kTag)) return;
   eventMonitor_.reset();
-  observingApplications_ = false;
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "CrossPlatform/vurov/Source/Feature2130RatchetWheel.h"
+#include "Mac/Daemon/features/ForegroundApplicationObservation.h"
 #include "Mac/Daemon/features/QBEventsListener.h"
 #include "Mac/Daemon/features/wheel/QBWheelMouseHandler.h"
 
@@ -74,7 +75,7 @@ class QB2130FeatureImplementation
   void checkIfPhotoshopIsForegroundAppOrUnderCursor();
   void frontmostApplicationDidChange(const plist::Dictionary& application);
   bool inPhotoshop() const { return inPhotoshop_; }
-  bool observingApplications() const { return observingApplications_; }
+  bool observingApplications() const { return applications_.observing(); }
   bool hasEventMonitor() const { return static_cast<bool>(eventMonitor_); }
 
   void deInit();
@@ -83,11 +84,10 @@ class QB2130FeatureImplementation
  private:
   std::unique_ptr<QBWheelMouseHandler> mouseWheelHandler_;
   bool forcePhotoshopZoomMode_ = false;
-  bool observingApplications_ = false;
   bool inPhotoshop_ = false;
   QB2130EventsProtocol* swizzledWheelHandler_ = nullptr;
   std::shared_ptr<void> eventMonitor_;
-  std::shared_ptr<void> applicationObservation_;
+  ForegroundApplicationObservation applications_;
   // Lets a permission grant that comes after this implementation is gone reach nothing.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -142,29 +142,13 @@ void QB4600_Dev651EImplementation::onProfileRemoved(const plist::Dictionary& use
 }
 
 void QB4600_Dev651EImplementation::observeApplications() {
-  ForegroundApplicationWatch& detector = featureDevice().foregroundApplications();
-  if (detector.isRunning()) {
-    corv::trace(kTag, 3, "-- application detector has already started");
-    if (observingApplications_) {
-      corv::trace(kTag, 3, "-- we are already observing applications");
-      return;
-    }
-  } else {
-    corv::trace(kTag, 3, "-- starting application detector");
-    detector.start();
-  }
-  corv::trace(kTag, 3, "-- observing applications (device 0x%08x)", featureDevice().modelId());
-  applicationObservation_ = detector.addApplicationObserver(
-      [this](const ForegroundApplication& application) { frontmostApplicationDidChange(application.dictionary()); });
-  observingApplications_ = true;
+  applications_.observe(featureDevice().foregroundApplications(), kTag, featureDevice().modelId(),
+                        [this](const ForegroundApplication& application) {
+                          frontmostApplicationDidChange(application.dictionary());
+                        });
 }
 
-void QB4600_Dev651EImplementation::unObserveApplications() {
-  if (!observingApplications_) return;
-  corv::trace(kTag, 3, "-- we are observing applications. Unsubscribing");
-  applicationObservation_.reset();
-  observingApplications_ = false;
-}
+void QB4600_Dev651EImplementation::unObserveApplications() { applications_.stop(kTag); }
 
 std::optional<plist::Dictionary> QB4600_Dev651EImplementation::applicationProfileDictionaryForAnalytics() const {
   ForegroundApplicationWatch& detector = featureDevice().foregroundApplications();

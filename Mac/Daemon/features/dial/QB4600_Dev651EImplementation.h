@@ -16,6 +16,7 @@
 #include <string>
 
 #include "CrossPlatform/vurov/Source/Feature4600Vantor.h"
+#include "Mac/Daemon/features/ForegroundApplicationObservation.h"
 #include "Mac/Daemon/features/QBFeatureImplementationFrame.h"
 
 namespace desktop {
@@ -67,7 +68,7 @@ class QB4600_Dev651EImplementation
       const std::string& path, const std::string& bundleId, std::uint32_t pid);
   std::optional<plist::Date> getRunningTime(std::uint32_t pid);
   static bool isPluginNotification(const desktop::UserNotice& notice, std::uint64_t delegateAddress);
-  bool observingApplications() const { return observingApplications_; }
+  bool observingApplications() const { return applications_.observing(); }
   // The application-profile part of settings-change analytics: {"app_name", "app_ver"} of
   // the application in front when this keyboard has profiles on and one for it; none
   // otherwise. Here an application's name is its desktop entry's, else its program's file
@@ -77,8 +78,7 @@ class QB4600_Dev651EImplementation
  private:
   std::optional<plist::Dictionary> unitProfiles() const;
 
-  bool observingApplications_ = false;
-  std::shared_ptr<void> applicationObservation_;
+  ForegroundApplicationObservation applications_;
   // The device object's centre, observed for removed profiles.
   DeviceNotificationCenter& deviceNotifications_;
   std::uint64_t profileRemovedObserver_ = 0;
