@@ -131,6 +131,7 @@
 #include "Mac/Daemon/features/DeviceStrings.h"
 #include "Mac/Daemon/features/wheel/DesktopWheelServices.h"
 #include "Platform/desktop/ComputerName.h"
+#include "Mac/Daemon/app/AgentGesturePreferences.h"
 #include "Mac/Daemon/devices/legacy/QBSpreadPinchGestureSync109.h"
 #include "Mac/Daemon/touch/GestureDeviceFactory.h"
 #include "Mac/Daemon/touch/QBGestureSync.h"
@@ -340,6 +341,7 @@ std::shared_ptr<AgentLegacyHidPath> makeLegacyHidPath(runloop::RunLoop& loop, ip
                                                       input::DesktopCommands& desktopCommands,
                                                       const input::QBInjectorFactory& injectors,
                                                       defaults::UserDefaults& userDefaults,
+                                                      AgentGesturePreferences& gesturePreferences,
                                                       const std::filesystem::path& resources, std::uint32_t vendorId,
                                                       vurov::SimulatedHidEnvironment* simulatedDevices) {
   LegacyContext context{deviceInfo, loop};
@@ -389,20 +391,15 @@ std::shared_ptr<AgentLegacyHidPath> makeLegacyHidPath(runloop::RunLoop& loop, ip
   };
   context.userIdleSeconds = [] { return sessionIdleSeconds(); };
   context.loadHIDDescriptions = [file = resources / "HID Descriptions.plist"] { return loadHIDDescriptions(file); };
-  // The touch surfaces' gesture devices; the system pointer preferences they and the legacy
-  // mice follow (the page-swipe preference is the agent's own, announced on the bus).
-  static touch::DesktopPreferenceSource preferences(userDefaults, &notifications);
-  static touch::QBGestureSync2 pageSwipe(preferences);
-  static touch::QBGestureSync dockSync(desktopCommands);
-  // The desktop's spread and pinch preferences, kept by the agent for its run.
-  static RecordedGesturePreferences dockPreferences;
-  context.makeGestureDevice = [&loop, &desktopCommands, &injectors, &userDefaults](std::uint16_t feature) {
+  // The touch surfaces' gesture devices, over the agent's gesture preferences.
+  context.makeGestureDevice = [&loop, &desktopCommands, &injectors, &userDefaults,
+                               &gesturePreferences](std::uint16_t feature) {
     const auto boolDefault = [&userDefaults](const std::string& key) { return userDefaults.boolForKey(key); };
     const auto integerDefault = [&userDefaults](const std::string& key) { return userDefaults.integerForKey(key); };
     const char* home = std::getenv("HOME");
     const std::filesystem::path homeFolder = home ? home : "";
     const touch::GestureDeviceEnvironment environment(
-        loop, dockSync, pageSwipe, dockPreferences, boolDefault, integerDefault, homeFolder,
+        loop, gesturePreferences.dockSync, gesturePreferences.pageSwipe, gesturePreferences.dockPreferences, boolDefault, integerDefault, homeFolder,
         touch::desktopGestureInjection(desktopCommands, injectors),
         touch::gestureLoggers(loop, homeFolder, boolDefault, integerDefault),
         touch::gestureTesters(loop, homeFolder));
@@ -556,6 +553,9 @@ int runAgent(AgentWindowApplication& windows) {
     return 1;
   }
   ipc::DBusNotificationCenter& notifications = *notificationCenter;
+  // The gesture devices' preferences, this agent's own; made before the legacy HID path that
+  // makes the devices and ended after it.
+  AgentGesturePreferences gesturePreferences(userDefaults, notifications, desktopCommands);
   // The agent's notifications leave from the connection that owns its name, in order (the
   // Darwin-style ones too: "up and running" must not overtake a later "stopped").
   // A post only re-arms the connection's watches: serving a method call inside it would
@@ -789,7 +789,8 @@ int runAgent(AgentWindowApplication& windows) {
   });
   const auto legacyHidPath = makeLegacyHidPath(loop, notifications, settings, deviceInfo, legacyInjections,
                                                apiForLegacy, theatreForLegacy, noticeCenter, desktopCommands,
-                                               injectors, userDefaults, resourcesFolder, kMakerVendorId,
+                                               injectors, userDefaults, gesturePreferences, resourcesFolder,
+                                               kMakerVendorId,
                                                hidBackend.simulated());
   neighbours.legacyHid = legacyHidPath;
   // The new-software campaigns; their download and install requests reach the update client
