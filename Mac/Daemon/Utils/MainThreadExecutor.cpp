@@ -127,21 +127,6 @@ size_t main_thread_executor_impl::queued() const {
   return paused_queue_.size();
 }
 
-void pauseable_safe_executor::pause() const {
-  std::shared_ptr<vurov::IExecutor> keep = impl_;
-  if (keep) static_cast<main_thread_executor_impl&>(*keep).pause();
-}
-
-bool pauseable_safe_executor::resume() const {
-  std::shared_ptr<vurov::IExecutor> keep = impl_;
-  return keep && static_cast<main_thread_executor_impl&>(*keep).resume();
-}
-
-void pauseable_safe_executor::stop() const {
-  std::shared_ptr<vurov::IExecutor> keep = impl_;
-  if (keep) static_cast<main_thread_executor_impl&>(*keep).stop();
-}
-
 pauseable_safe_executor main_thread_executor() {
   static const pauseable_safe_executor handle(main_thread_executor_impl::create());
   return handle;

@@ -18,6 +18,7 @@
 
 #include "CrossPlatform/vurov/Source/Executor.h"
 #include "CrossPlatform/vurov/Source/RunloopExecutor.h"
+#include "Mac/Daemon/Utils/PauseableSafeExecutor.h"
 
 class main_thread_executor_impl : public vurov::IExecutor,
                                   public std::enable_shared_from_this<main_thread_executor_impl> {
@@ -59,19 +60,6 @@ class main_thread_executor_impl : public vurov::IExecutor,
   std::deque<uint32_t> paused_queue_;
 };
 
-// The handle callers receive; every copy shares the process's one implementation.
-class pauseable_safe_executor : public vurov::safe_executor {
- public:
-  pauseable_safe_executor() = default;
-  explicit pauseable_safe_executor(std::shared_ptr<main_thread_executor_impl> impl)
-      : vurov::safe_executor(std::move(impl)) {}
-
-  void pause() const;
-  bool resume() const;
-  void stop() const;
-
-  main_thread_executor_impl* impl() const { return static_cast<main_thread_executor_impl*>(impl_.get()); }
-};
-
-// The process-wide main-thread executor; created on the first call, from any thread.
+// The process-wide main-thread executor, as a pauseable handle; created on the first call,
+// from any thread.
 pauseable_safe_executor main_thread_executor();
