@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "Mac/PreferencePane/Backup/BackupListNames.h"
 #include "Platform/plist/Value.h"
 
 namespace prefpane {
@@ -19,11 +20,6 @@ namespace prefpane {
 namespace BackupList {
 
 inline constexpr const char* kPlatformName = "linux";
-
-// The texts an entry takes where its path names no computer or model.
-struct Names {
-  std::string unknown = "Unknown";
-};
 
 // The entries of `modelId` from the agent's JSON text of path strings, newest first; none
 // (the caller keeps what it has) for an empty or unreadable text or an empty array.
