@@ -142,17 +142,17 @@ void UninstallerApplicationDelegate::handleUninstall() {
 }
 
 void UninstallerApplicationDelegate::uninstallConfirmed(bool driverWasInstalled) {
-  const bool confirmed = true;
+  constexpr bool confirmed = true;
   const bool result = performUninstall();
   if (!result || !ctlr_) {
     handleUninstallComplete(confirmed, result, driverWasInstalled);
     return;
   }
   // Time for a pending "QBBrivelDaemonNeedsTime" to arrive.
-  timers_.push_back(loop_.addTimer(kNotificationGrace, [this, confirmed, result, driverWasInstalled] {
+  timers_.push_back(loop_.addTimer(kNotificationGrace, [this, result, driverWasInstalled] {
     if (dextDeviceCount_ > 0 && devicePowerCycleRequired()) {
       ctlr_->showDevicePowerCycleRequiredNotificationOnDone(
-          [this, confirmed, result, driverWasInstalled](int) { handleUninstallComplete(confirmed, result, driverWasInstalled); });
+          [this, result, driverWasInstalled](int) { handleUninstallComplete(confirmed, result, driverWasInstalled); });
     } else {
       handleUninstallComplete(confirmed, result, driverWasInstalled);
     }

@@ -83,8 +83,13 @@ std::optional<uid_t> KernelTcpPeerLookup::SocketOwnerByNetlink(const TcpConnecti
   const ssize_t received = ::recv(fd.get(), buffer, sizeof buffer, 0);
   if (received <= 0) return std::nullopt;
   int remaining = static_cast<int>(received);
+  // The kernel's macros compare the unsigned message length with the signed remainder,
+  // which stays signed so that a last message padded past the end leaves it negative.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wsign-compare"
   for (auto* header = reinterpret_cast<nlmsghdr*>(buffer); NLMSG_OK(header, remaining);
        header = NLMSG_NEXT(header, remaining)) {
+#pragma GCC diagnostic pop
     if (header->nlmsg_type != SOCK_DIAG_BY_FAMILY) return std::nullopt;  // NLMSG_ERROR: no such socket
     if (header->nlmsg_len < NLMSG_LENGTH(sizeof(inet_diag_msg))) return std::nullopt;
     const auto* answer = static_cast<const inet_diag_msg*>(NLMSG_DATA(header));

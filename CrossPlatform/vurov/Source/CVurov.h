@@ -91,6 +91,11 @@ class CVurov : public IDeviceManager {
   std::shared_ptr<IDeviceManager> get_existing_impl();
 
  private:
+  // Configuration changes are not forwarded: a subscription to them through the facade
+  // does not compile.
+  using Producer<IIDeviceManager::ConfigChanged>::manual_subscribe;
+  using Producer<IIDeviceManager::ConfigChanged>::manual_unsubscribe;
+
   template <class E>
   std::shared_ptr<Producer<E>> producer();
 

@@ -78,6 +78,10 @@ class DeviceManager : public IDeviceManager,
 
   // ---- the manager's own ----
   // ArrivalRemoval producer hook: a new subscriber starts the lazy bus initialisation.
+  using Producer<IIDeviceManager::ActiveChanged>::on_subscribe;
+  using Producer<IIDeviceManager::ConfigChanged>::on_subscribe;
+  using Producer<IIDeviceManager::UnreportedError>::on_subscribe;
+  using Producer<IIDeviceManager::SentryEvent>::on_subscribe;
   void on_subscribe(IIDeviceManager::ArrivalRemoval* subscriber) override;
   void onPlug(std::shared_ptr<IHardwareDevice> hwdev) override;
   void onUnplug(std::shared_ptr<IHardwareDevice> hwdev) override;

@@ -2,7 +2,9 @@
 
 // rapidxml's append_attribute reads the last attribute only once the first is set; g++
 // cannot see that when it inlines the call into print().
+#if !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 
 #include <rapidxml/rapidxml.hpp>
 #include <rapidxml/rapidxml_print.hpp>

@@ -784,7 +784,7 @@ int runAgent(AgentWindowApplication& windows) {
   constexpr std::uint16_t kMakerVendorId = 0x2B89;
 #endif
   const std::filesystem::path resourcesFolder = PathUtils::GetResourcesFolder();
-  agentAnalytics->setBluetoothReportMaker([&loop, &settings, &pairedBluetooth, kMakerVendorId](corv::QBAnalytics& a) {
+  agentAnalytics->setBluetoothReportMaker([&loop, &settings, &pairedBluetooth](corv::QBAnalytics& a) {
     return makeAgentBluetoothReport(loop, settings, pairedBluetooth, kMakerVendorId, kBundleVersion, a);
   });
   const auto legacyHidPath = makeLegacyHidPath(loop, notifications, settings, deviceInfo, legacyInjections,

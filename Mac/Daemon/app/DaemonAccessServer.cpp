@@ -102,6 +102,7 @@ Handler dispatch(Object* d, Result (Object::*method)(Parameters...), Answer answ
       work();
       if (answer == Answer::AfterWork) c->reply();
     } else {
+      static_cast<void>(answer);  // a result is its own answer, sent after the work
       replyResult(c, work());
     }
   };

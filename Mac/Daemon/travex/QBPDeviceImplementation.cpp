@@ -31,7 +31,6 @@ namespace {
 
 constexpr const char* kTag = QBPDeviceImplementation::kClassName;
 constexpr int kFeatureChangeHost = 0x1814;
-constexpr std::uint32_t kGlobalSettings = 0xFFFF;
 
 std::atomic<int>& instanceCount() {
   static std::atomic<int> count{0};

@@ -22,7 +22,6 @@ using namespace travex_keys;
 namespace {
 
 constexpr const char* kTag = QBPDeviceImplementation::kClassName;
-constexpr std::uint32_t kGlobalSettings = 0xFFFF;
 
 }  // namespace
 

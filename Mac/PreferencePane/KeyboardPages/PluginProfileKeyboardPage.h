@@ -43,7 +43,7 @@ class PluginProfileKeyboardPage final : public HotspotKeyboardPage {
   plist::Array additionalAssignmentsForControlID(std::int32_t controlId) override;
   bool applyToAllButtonVisible() override;
   // The popup's apply-to-all command: confirmed, the open popup's control goes to every profile.
-  void applyToAllClicked();
+  void applyToAllClicked() override;
   // The settings of the open popup's control, as applying to all profiles takes them.
   plist::Dictionary currentPopupSettings() const;
   void applyPopupSettingsToAll();

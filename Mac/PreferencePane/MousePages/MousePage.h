@@ -259,8 +259,16 @@ class MousePage : public TravexAnswer<Base> {
     if constexpr (kOnSharedBase) return Base::loadNib();  // builds through loadPageNib
     else return makeView();
   }
-  // The shared bases' hook for the page's own view.
+  // The shared bases' hook for the page's own view: an override over a shared base, a
+  // new member over the others, so it cannot be marked either way.
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Winconsistent-missing-override"
+#endif
   virtual QWidget* loadPageNib() { return makeView(); }
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
 
   void awakeFromNib() override {
     mapFnHotspots();

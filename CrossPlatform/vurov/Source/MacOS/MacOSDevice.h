@@ -72,6 +72,12 @@ class MacOSDevice : public IHardwareDevice,
 
   // Read producer hooks: the first subscriber opens the device, the last one leaving
   // closes it.
+  using Producer<IIHardwareDevice::FastDisconnect>::on_subscribe;
+  using Producer<IIHardwareDevice::Connect>::on_subscribe;
+  using Producer<IIHardwareDevice::Write>::on_subscribe;
+  using Producer<IIHardwareDevice::FastDisconnect>::on_unsubscribe;
+  using Producer<IIHardwareDevice::Connect>::on_unsubscribe;
+  using Producer<IIHardwareDevice::Write>::on_unsubscribe;
   void on_subscribe(IIHardwareDevice::Read* subscriber) override;
   void on_unsubscribe(IIHardwareDevice::Read* subscriber) override;
 

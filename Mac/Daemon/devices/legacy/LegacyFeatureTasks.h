@@ -133,10 +133,19 @@ template <class Interface>
 class Vxr200ReadThenSetTask final : public Interface, public LegacyFeatureTask {
  public:
   Vxr200ReadThenSetTask(uint16_t featureId, YMLegacyHIDDevice& device);
+  // Each overrides the member of one Interface and is a plain member over the other, so
+  // neither can be marked override.
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Winconsistent-missing-override"
+#endif
   // QBVxr200Feature2001
   void setButtonSwap(bool swapped) { request(swapped, "setButtonSwap"); }
   // QBVxr200FeatureFnInversion
   void setFnKeyInversion(bool inverted);
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
   bool isButtonSwapped() const { return mValue; }
   bool value() const { return mValue; }
   bool pending() const { return mNeedToUpdate; }

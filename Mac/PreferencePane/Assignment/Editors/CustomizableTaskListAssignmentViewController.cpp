@@ -21,7 +21,6 @@
 namespace prefpane {
 
 namespace {
-constexpr const char* kTag = "CustomizableTaskListAssignmentViewController";
 constexpr int kWidth = 300;
 // The dial's rotation task whose tool options the Lightroom plug-in offers.
 constexpr std::uint32_t kLightroomRotateTask = 615;

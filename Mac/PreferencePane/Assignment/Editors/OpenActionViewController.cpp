@@ -37,7 +37,7 @@ const OpenActionViewController::Kind OpenActionViewController::kApplication{
 
 OpenActionViewController::OpenActionViewController(const Kind& kind, std::shared_ptr<PrefDeviceModel> model,
                                                    std::int32_t controlId, const PaneResources& resources)
-    : kind_(kind), controlId_(controlId), resources_(resources) {
+    : kind_(kind), resources_(resources) {
   if (model) devicePid_ = model->modelId;
   paneLog(kind.className, 3, "[%s initWithNibName] - control ID: %d", kind.className, controlId);
   view_ = new QWidget;

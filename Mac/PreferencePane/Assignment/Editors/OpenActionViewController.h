@@ -62,7 +62,6 @@ class OpenActionViewController : public OptionEditorBase {
   void picked(const QString& path);
 
   const Kind& kind_;
-  std::int32_t controlId_;
   const PaneResources& resources_;
   std::uint32_t devicePid_ = 0;
   std::string prompt_;
