@@ -1,6 +1,15 @@
 # Shared build helpers: warnings, sanitizers, tests, benchmarks and fuzzers.
 
-set(CORV_WARNINGS -Wall -Wextra)
+# The product's libraries and programs build with CORV_WARNINGS, tests and benchmarks with
+# CORV_TEST_WARNINGS. In CI (scripts/lib/build-env.sh turns CORV_WERROR on there) a warning
+# in product code fails the build; a developer's own tree only shows it, so that a newer
+# compiler's new warning does not stop their build.
+set(CORV_TEST_WARNINGS -Wall -Wextra)
+option(CORV_WERROR "Product code's warnings are errors" OFF)
+set(CORV_WARNINGS ${CORV_TEST_WARNINGS})
+if(CORV_WERROR)
+  list(APPEND CORV_WARNINGS -Werror)
+endif()
 
 if(CORV_SANITIZE STREQUAL "address")
   # Without the vptr check: the settings window loads QtWebEngineCore, which is built
@@ -116,7 +125,7 @@ function(corv_test name)
     return()
   endif()
   add_executable(${name} ${ARG_SOURCES})
-  target_compile_options(${name} PRIVATE ${CORV_WARNINGS})
+  target_compile_options(${name} PRIVATE ${CORV_TEST_WARNINGS})
   # Every child a test starts ends with it (testing/TiedChild.h); threads that ended on their
   # own are joined after the tests (testing/JoinSelfEndedThreads.cpp).
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} corv_tied_child corv_test_join GTest::gmock GTest::gtest_main)
@@ -169,7 +178,7 @@ function(corv_benchmark name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   find_package(benchmark REQUIRED)
   add_executable(${name} ${ARG_SOURCES})
-  target_compile_options(${name} PRIVATE ${CORV_WARNINGS})
+  target_compile_options(${name} PRIVATE ${CORV_TEST_WARNINGS})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} corv_tied_child benchmark::benchmark_main)
   add_dependencies(corv_benchmarks ${name})
 endfunction()

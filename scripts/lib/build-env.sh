@@ -29,6 +29,9 @@ corv_configure() {
             -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++) ;;
     *) echo "unknown build tree $tree" >&2; return 2 ;;
   esac
+  # In CI a warning in product code fails the build; elsewhere it is shown only. Given on
+  # every configure, so that a tree configured once in CI does not keep it.
+  if [ "${CI:-}" = true ]; then args+=(-DCORV_WERROR=ON); else args+=(-DCORV_WERROR=OFF); fi
   # Asks CMake for its record of every target (links, dependencies, sources), which the
   # layer checks read beside the compiler's records of the headers each object read.
   mkdir -p "$dir/.cmake/api/v1/query" && : >"$dir/.cmake/api/v1/query/codemodel-v2"
