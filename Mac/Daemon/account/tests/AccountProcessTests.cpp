@@ -405,7 +405,9 @@ TEST_F(AccountSessionProcessTest, ARefusedSessionAtStartSignsOutAutomaticallyAnd
   ASSERT_TRUE(eventually([&] { return didAutomaticallySignout(); })) << agentProcess->log();
   EXPECT_FALSE(isUserLoggedIn());
   // Both start-up checks (the session and the user information) meet the refusal, and each
-  // signs out: two events, after which nothing raises the flag again.
+  // signs out (the window also hears the sign-in with the stored token that comes before):
+  // after both, nothing raises the flag again.
+  ASSERT_TRUE(eventually([&] { return logged("signed out, syncd to disk") >= 2; })) << agentProcess->log();
   ASSERT_TRUE(window.waitForCount(kAccountEvent, 2)) << agentProcess->log();
   const plist::Dictionary global = globalSettingsOnce([](const plist::Dictionary& g) {
     return g.getDict("sso.cache") && g.getDict("sso.cache")->empty() && g.getBool("sso.automatic.signout");
