@@ -110,16 +110,11 @@ void FallbackSecretStore::Put(const std::string& name, const std::vector<uint8_t
   } catch (const std::runtime_error& refusal) {
     const bool answered = dynamic_cast<const NoAnswer*>(&refusal) == nullptr;
     try {
-      file_->Put(name, value);
+      KeepInFileAlone(*file_, name, value);
     } catch (const std::runtime_error& e) {
       throw std::runtime_error(std::string(refusal.what()) + "; the file store: " + e.what());
     }
     refused(refusal.what());
-    try {
-      file_->Remove(removalMark(name));
-    } catch (const std::runtime_error&) {
-      // The value itself is read before the mark.
-    }
     // The file's copy is read first, so an older one the service keeps is hidden; it goes
     // where the service lets it (a service that does not answer is not asked again).
     if (answered) {
@@ -151,10 +146,13 @@ void FallbackSecretStore::Remove(const std::string& name) {
     errors = std::string("the Secret Service: ") + e.what();
   }
   try {
-    file_->Remove(name);
     // The service's copy, if it still holds one, is stale: reads find the mark first.
-    if (!errors.empty()) file_->Put(removalMark(name), {1});
-    else file_->Remove(removalMark(name));
+    if (!errors.empty()) {
+      KeepInFileAlone(*file_, name, std::nullopt);
+    } else {
+      file_->Remove(name);
+      file_->Remove(removalMark(name));
+    }
   } catch (const std::runtime_error& e) {
     errors += (errors.empty() ? "the file store: " : "; the file store: ") + std::string(e.what());
   }
