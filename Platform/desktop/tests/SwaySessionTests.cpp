@@ -114,13 +114,17 @@ TEST_F(SwaySession, OnlyAnotherApplicationInFrontIsASwitch) {
     ASSERT_TRUE(serveNextRead(loop)) << "mark " << i;
   }
   EXPECT_EQ(switches, 1);
+  // The tree may show the new window before its events reach the source: wait for the
+  // switch the loop tells, then ask what it told of.
   auto sketch = sway->openWindow("sketch");
   ASSERT_TRUE(waitFor([&] {
     loop.runOnce();
-    const auto front = source.activeApplication();
-    return front && front->applicationId == "sketch";
+    return switches > 1;
   })) << sway->logText();
   EXPECT_EQ(switches, 2);
+  const auto front = source.activeApplication();
+  ASSERT_TRUE(front);
+  EXPECT_EQ(front->applicationId, "sketch");
   source.stop();
 }
 
