@@ -26,6 +26,7 @@
 #include "Mac/Daemon/features/tests/RecordingWheelServices.h"
 #include "Platform/input/QBInjectorFactory.h"
 #include "Platform/input/UnavailableOutput.h"
+#include "Platform/runloop/ManualRunLoop.h"
 
 namespace {
 
@@ -66,8 +67,9 @@ void PressToDesktopCommand(benchmark::State& state) {
   const input::PlainInjectorFactory injectors(nowhere.queue());
   LiveDeviceObjects devices;
   const device_strings::Lookup texts = agent_testing::noTranslations();
+  runloop::ManualRunLoop loop;
   const ActionContext actions{injector, clipboardPaste, actionPlatform, chords,
-                              microphones, wheels, desktop, injectors, texts, devices};
+                              microphones, wheels, desktop, injectors, texts, devices, loop};
   const QBActionRegistry registry = QBActionRegistry::ofRegisteredClasses();
   const QBActionClass& actionClass = *registry.actionClassForTask(task);
   desktop::Workspace& direct = *workspace;

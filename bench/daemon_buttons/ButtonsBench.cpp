@@ -75,8 +75,9 @@ class RunningHost : public RecordingControlsFeatureHost {
   const input::PlainInjectorFactory injectors_;
   LiveDeviceObjects devices_;
   const device_strings::Lookup texts_ = agent_testing::noTranslations();
+  runloop::ManualRunLoop loop_;
   const ActionContext actions_{injector_, clipboardPaste_, actionPlatform_, chords_,
-                               microphones_, wheels_, desktop_, injectors_, texts_, devices_};
+                               microphones_, wheels_, desktop_, injectors_, texts_, devices_, loop_};
 };
 
 plist::Value copySettings(std::uint32_t controls, std::int32_t task) {

@@ -138,6 +138,7 @@ BENCHMARK(BM_InjectorScrollToRecordedEvent);
 // The agent may post input (as where /dev/uinput is writable).
 class ApprovedServices : public agent_testing::TestFeatureServices {
  public:
+  using TestFeatureServices::TestFeatureServices;
   bool isAccessibilityApproved() override { return true; }
   bool isPhotoshopUnderMouseCursor() override { return false; }
   Observer observeModifierFlags(std::function<void()>) override { return nullptr; }
@@ -145,6 +146,8 @@ class ApprovedServices : public agent_testing::TestFeatureServices {
 
 void BM_Wheel2130EventToRecordedEvent(benchmark::State& state) {
   const agent_testing::TemporarySettingsStore settings;
+  // The device object's own loop (its wheel scrolls through the recorder's queue).
+  runloop::ManualRunLoop objectLoop;
   // The device object's wheel scrolls to the recorder's queue, made with the first event.
   QBDravikDevice::Pointer device;
   std::unique_ptr<QB2130FeatureImplementation> wheel;
@@ -156,7 +159,8 @@ void BM_Wheel2130EventToRecordedEvent(benchmark::State& state) {
       handed = std::make_shared<agent_testing::TestWheelServices>(queue, clock);
       device = QBDravikDevice::initWithPidUnitId(
           0x2B0A3, 1,
-          agent_testing::testWiring(*settings, {}, std::make_shared<ApprovedServices>(), nullptr, nullptr, handed));
+          agent_testing::testWiring(*settings, {}, std::make_shared<ApprovedServices>(objectLoop), nullptr, nullptr,
+                                    handed));
       wheel = std::make_unique<QB2130FeatureImplementation>(*device);
       wheel->onConnected(false);  // no feature to divert: the handler is made all the same
       wheel->setupDevicePidDictContext({}, plist::Dictionary{{"scrollDirectionNatural", false}, {"scrollingSpeed", 61}},
@@ -201,7 +205,7 @@ void BM_Wheel2121ReportToInjectedEvent(benchmark::State& state) {
   const agent_testing::TemporarySettingsStore settings;
   const SystemWheelClock upTime;
   const DeviceObjectWiring wiring =
-      agent_testing::testWiring(*settings, {}, std::make_shared<ApprovedServices>(), nullptr, nullptr,
+      agent_testing::testWiring(*settings, {}, std::make_shared<ApprovedServices>(mainLoop), nullptr, nullptr,
                                 std::make_shared<agent_testing::TestWheelServices>(*queue, upTime));
 
   QBDravikDevice::Pointer device;

@@ -30,7 +30,7 @@ using Manifests = std::map<std::string, std::string>;
 // The feature services' manifest paths, answered by the host.
 class HostManifestPaths : public agent_testing::TestFeatureServices {
  public:
-  explicit HostManifestPaths(agent::PluginHost& host) : host_(host) {}
+  HostManifestPaths(runloop::RunLoop& loop, agent::PluginHost& host) : TestFeatureServices(loop), host_(host) {}
   std::optional<std::string> manifestFilePath(std::uint32_t modelId, const std::string& manifestName,
                                               const std::string& guid) override {
     return host_.manifestFilePath(modelId, manifestName, guid);
@@ -72,7 +72,7 @@ class PluginPackages {
   std::shared_ptr<QBPluginHost> sharedHost() const { return host_; }
   // Feature services that find manifests where that host does (they do not outlive the
   // fixture; after start()).
-  std::shared_ptr<QBFeatureServices> manifestPaths() { return std::make_shared<HostManifestPaths>(server_); }
+  std::shared_ptr<QBFeatureServices> manifestPaths() { return std::make_shared<HostManifestPaths>(loop_, server_); }
 
   PluginManager& manager() { return manager_; }
   agent::PluginManagerServerQueries& server() { return server_; }

@@ -5,7 +5,8 @@
 // desktop's commands (overview, launcher, workspace switches), the factory of the
 // injectors they make for their gestures and scrolls, and the agent's texts (the formats
 // of screen capture file names; empty text for a key without translation) and the live
-// device objects of the agent's device manager (whose running actions a lock ends). The agent's
+// device objects of the agent's device manager (whose running actions a lock ends), and the
+// loop the actions run on (their timers, the clipboard put back after a paste). The agent's
 // composition makes one and hands it to the task runner it makes over the registry, which
 // hands it to every action it runs (a stateless class operation with each call, a
 // stateful object when it is made); a test makes its own over its doubles. Every member is
@@ -25,6 +26,9 @@ namespace input {
 class DesktopCommands;
 class QBInjectorFactory;
 }
+namespace runloop {
+class RunLoop;
+}
 
 struct ActionContext {
   ActionInjector& injector;
@@ -37,4 +41,5 @@ struct ActionContext {
   const input::QBInjectorFactory& injectors;
   const device_strings::Lookup& texts;
   LiveDeviceObjects& devices;
+  runloop::RunLoop& loop;
 };

@@ -72,7 +72,7 @@ std::string currentLocaleId(bool regionNeutral) {
 }  // namespace
 
 bool pasteText(const ActionContext& context, const std::string& text) {
-  return context.paste.paste(context.injector, context.chords, text, context.platform.clipboard, runloop::RunLoop::main());
+  return context.paste.paste(context.injector, context.chords, text, context.platform.clipboard, &context.loop);
 }
 
 AssignmentData QBEmojiDaemonAction::defaultAssignmentDataForTaskInLocale(std::int32_t taskId, std::string_view localeId) {

@@ -51,13 +51,8 @@ void QBTiltHorizontalScrollingAction::executeActionKeyPressWithData(const Assign
   const double speed = scrollingSpeedForData(data);
   wheelMouseHandler_->setScrollingSpeed(speed);
   corv::trace(kTag, 3, "-- scrolling with speed: %f", speed);
-  runloop::RunLoop* loop = runloop::RunLoop::main();
-  if (!loop) {
-    corv::trace(kTag, 0, "-- no main run loop to scroll on");
-    return;
-  }
   corv::trace(kTag, 3, "-- starting horizontal scrolling timer.");
-  scrollRepeatTimer_ = loop->addTimer(kTickInterval, [this] { onScrollTimer(); }, kTickInterval);
+  scrollRepeatTimer_ = context_.loop.addTimer(kTickInterval, [this] { onScrollTimer(); }, kTickInterval);
 }
 
 void QBTiltHorizontalScrollingAction::onScrollTimer() {

@@ -202,16 +202,16 @@ void MicrophoneMute::showNotification() {
 }
 
 
-MicrophoneMute::Services MicrophoneMute::soundServices() {
+MicrophoneMute::Services MicrophoneMute::soundServices(runloop::RunLoop& mainLoop) {
   static audio::PulseAudioSystem soundServer;
   Services services;
   services.audio = &soundServer;
-  services.mainLoop = runloop::RunLoop::main();
+  services.mainLoop = &mainLoop;
   return services;
 }
 
-MicrophoneMute::Services MicrophoneMute::agentServices(QBSettingsManager& store) {
-  Services services = soundServices();
+MicrophoneMute::Services MicrophoneMute::agentServices(runloop::RunLoop& mainLoop, QBSettingsManager& store) {
+  Services services = soundServices(mainLoop);
   services.globalSettings = [&store] { return store.accessGlobalSettings(); };
   services.updateGlobalSettings = [&store](const plist::Dictionary& settings) { store.updateGlobalSettings(settings); };
   return services;

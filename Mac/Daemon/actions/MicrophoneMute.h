@@ -67,13 +67,13 @@ class MicrophoneMute : public MicrophoneMuting {
   void showNotification();
   const std::vector<std::string>& devicesMuted() const { return devicesMuted_; }
 
-  // The sound server, the main loop and the global settings of `store` (which outlives the
+  // The sound server, `mainLoop` and the global settings of `store` (both outlive the
   // instance), without notices or on-screen events: for the agent to complete.
-  static Services agentServices(QBSettingsManager& store);
+  static Services agentServices(runloop::RunLoop& mainLoop, QBSettingsManager& store);
 
  private:
-  // The sound server and the main loop.
-  static Services soundServices();
+  // The sound server and `mainLoop`.
+  static Services soundServices(runloop::RunLoop& mainLoop);
   int setAllInputDevices(bool mute);
   void startWatching();
   void stopWatching();

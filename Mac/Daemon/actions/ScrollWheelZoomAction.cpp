@@ -30,8 +30,7 @@ QBScrollWheelZoomAction::QBScrollWheelZoomAction(const ActionContext& context) :
 QBScrollWheelZoomAction::~QBScrollWheelZoomAction() { giveWheelBack(); }
 
 std::uint64_t QBScrollWheelZoomAction::timeInNanoseconds() const {
-  const runloop::RunLoop* loop = runloop::RunLoop::main();
-  const auto now = loop ? loop->now().time_since_epoch() : std::chrono::steady_clock::now().time_since_epoch();
+  const auto now = context_.loop.now().time_since_epoch();
   return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count());
 }
 

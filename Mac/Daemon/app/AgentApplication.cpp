@@ -612,13 +612,13 @@ int runAgent(AgentWindowApplication& windows) {
   // shown by the dispatcher once that is made (below).
   YMTheatre* theatreForMicrophone = nullptr;
   MicrophoneMute microphoneMute(
-      microphoneMuteServices(MicrophoneMute::agentServices(settings), theatreForMicrophone, userNotifications));
+      microphoneMuteServices(MicrophoneMute::agentServices(loop, settings), theatreForMicrophone, userNotifications));
   // What the wheel handlers scroll through, ask about Shift and are timed by (the
   // system's up time): the device objects' implementations' and the actions'.
   const SystemWheelClock wheelClock;
   auto wheelServices = std::make_shared<DesktopWheelServices>(injectors, wheelClock);
   const ActionContext actions{actionInjector, clipboardPaste, actionPlatform, chords, microphoneMute,
-                              *wheelServices, desktopCommands, injectors, texts, *liveObjects};
+                              *wheelServices, desktopCommands, injectors, texts, *liveObjects, loop};
 
   // What the feature implementations ask of the agent: made before the device objects it
   // is handed to and before the rooms that follow the device objects through its centre
@@ -626,11 +626,11 @@ int runAgent(AgentWindowApplication& windows) {
   // dispatcher and the notices come.
   // Whether the agent may post input events: the one permission its services and windows ask.
   const char* injectLog = std::getenv("CORV_INJECT_LOG");
-  auto accessibility = std::make_shared<QBAccessibilityPermission>("/dev/uinput", injectLog && *injectLog);
+  auto accessibility = std::make_shared<QBAccessibilityPermission>(loop, "/dev/uinput", injectLog && *injectLog);
   // They find plug-in manifests where the plug-in host does: through the host's facade,
   // which the host (made below, with the services) reads too.
   auto featureServices = std::make_shared<AgentFeatureServices>(
-      userDefaults, accessibility, texts, analytics, std::make_shared<PluginManagerServerQueries>(pluginManager));
+      loop, userDefaults, accessibility, texts, analytics, std::make_shared<PluginManagerServerQueries>(pluginManager));
   // Cross-computer control: this computer's host of the feature, made before the device
   // objects whose mice use it and ended after them.
   TravexAgentHost::Options travexOptions;
@@ -1107,7 +1107,7 @@ int runAgent(AgentWindowApplication& windows) {
     // devices it still talks to: they run as a pass of their own, which gives the loop back
     // wherever they wait for the library, so the bus and the signals are served until the
     // loop stops.
-    DeviceSetupPasses::of(&delegate, "the agent's termination").requestPass([&] {
+    DeviceSetupPasses::of(&delegate, "the agent's termination", loop).requestPass([&] {
       delegate.applicationWillTerminate();
       output->releaseAll();
       loop.stop();

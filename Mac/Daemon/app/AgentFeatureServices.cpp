@@ -33,22 +33,22 @@ std::optional<plist::Dictionary> sectionDictionary(const std::optional<plist::Va
 
 }  // namespace
 
-AgentFeatureServices::AgentFeatureServices(const defaults::UserDefaults& userDefaults,
+AgentFeatureServices::AgentFeatureServices(runloop::RunLoop& mainLoop, const defaults::UserDefaults& userDefaults,
                                            std::shared_ptr<QBAccessibilityPermission> accessibility,
                                            device_strings::Lookup texts, corv::QBAnalytics& analytics,
                                            std::shared_ptr<PluginHost> manifests)
-    : QBFeatureServices(userDefaults, std::move(accessibility), std::move(texts)),
+    : QBFeatureServices(mainLoop, userDefaults, std::move(accessibility), std::move(texts)),
       analytics_(&analytics),
       manifests_(std::move(manifests)) {
   if (!manifests_) throw std::invalid_argument("the feature services need a plug-in manifest source");
 }
 
-AgentFeatureServices::AgentFeatureServices(const defaults::UserDefaults& userDefaults,
+AgentFeatureServices::AgentFeatureServices(runloop::RunLoop& mainLoop, const defaults::UserDefaults& userDefaults,
                                            std::shared_ptr<QBAccessibilityPermission> accessibility,
                                            device_strings::Lookup texts, corv::QBAnalytics& analytics,
                                            std::shared_ptr<PluginHost> manifests, YMTheatre& theatre,
                                            desktop::UserNotifications& notifications, std::uint64_t delegateAddress)
-    : AgentFeatureServices(userDefaults, std::move(accessibility), std::move(texts), analytics,
+    : AgentFeatureServices(mainLoop, userDefaults, std::move(accessibility), std::move(texts), analytics,
                            std::move(manifests)) {
   attach(theatre, notifications, delegateAddress);
 }

@@ -26,15 +26,15 @@ namespace agent {
 
 class AgentFeatureServices : public QBFeatureServices {
  public:
-  // `userDefaults` are the agent's and `analytics` the agent's analytics object, where the
-  // usage events go (both outlive the services); `manifests` answers the manifest paths.
-  // `accessibility` and `manifests` are not null and `texts`, the lookup of the agent's
-  // texts, not empty (std::invalid_argument).
-  AgentFeatureServices(const defaults::UserDefaults& userDefaults,
+  // `mainLoop` is the agent's main loop, `userDefaults` are the agent's and `analytics` the
+  // agent's analytics object, where the usage events go (all outlive the services);
+  // `manifests` answers the manifest paths. `accessibility` and `manifests` are not null
+  // and `texts`, the lookup of the agent's texts, not empty (std::invalid_argument).
+  AgentFeatureServices(runloop::RunLoop& mainLoop, const defaults::UserDefaults& userDefaults,
                        std::shared_ptr<QBAccessibilityPermission> accessibility, device_strings::Lookup texts,
                        corv::QBAnalytics& analytics, std::shared_ptr<PluginHost> manifests);
   // `delegateAddress` marks the application delegate's own notices.
-  AgentFeatureServices(const defaults::UserDefaults& userDefaults,
+  AgentFeatureServices(runloop::RunLoop& mainLoop, const defaults::UserDefaults& userDefaults,
                        std::shared_ptr<QBAccessibilityPermission> accessibility, device_strings::Lookup texts,
                        corv::QBAnalytics& analytics, std::shared_ptr<PluginHost> manifests, YMTheatre& theatre,
                        desktop::UserNotifications& notifications, std::uint64_t delegateAddress);

@@ -71,15 +71,8 @@ void QB1B04FeatureImplementation::setSystemKeyRepeat(SystemKeyRepeat* systemRepe
 
 QB1B04FeatureImplementation::QB1B04FeatureImplementation(QBDravikDevice& device)
     : QBFeatureImplementationFrame(device) {
-  runloop::RunLoop* loop = runloop::RunLoop::main();
-  if (!loop) loop = runloop::RunLoop::current();
-  if (!loop) {
-    // Without a main loop there is nothing to run presses and timers on: the device's
-    // controls stay with the device.
-    corv::trace(kTag, 0, "-- no main run loop: special keys are left to the device.");
-    return;
-  }
-  specialKeys_ = std::make_unique<QB1B04DivertedControls>(static_cast<ControlsFeatureHost&>(*this), *loop, nullptr);
+  specialKeys_ = std::make_unique<QB1B04DivertedControls>(static_cast<ControlsFeatureHost&>(*this), device.mainLoop(),
+                                                          nullptr);
 }
 
 QB1B04FeatureImplementation::~QB1B04FeatureImplementation() {
@@ -98,11 +91,9 @@ void QB1B04FeatureImplementation::onConnected(bool settingsRetained) {
     // so that a press right after it is neither lost nor left uncounted.
     subscribeBridges();
     if (!clickCounter_ && QB1B04ControlConfiguration::analyticsSupportedByModel(model, device().deviceType())) {
-      if (runloop::RunLoop* loop = runloop::RunLoop::main()) {
-        clickCounter_ =
-            std::make_unique<ClickCounter>(featureDevice().featureServices(), model, device().unitId(), *loop);
-        clickCounter_->analytics().updateArrayFromCache();
-      }
+      clickCounter_ = std::make_unique<ClickCounter>(featureDevice().featureServices(), model, device().unitId(),
+                                                     featureDevice().mainLoop());
+      clickCounter_->analytics().updateArrayFromCache();
     }
     // Diverted presses are counted while there is a counter and the device does not report
     // its clicks itself.
@@ -242,7 +233,7 @@ void QB1B04FeatureImplementation::unsubscribeBridges() {
 
 void QB1B04FeatureImplementation::handleAsDevicePass(std::function<void(QB1B04FeatureImplementation&)> handle) {
   std::weak_ptr<QBDravikDevice> weak = device().weak_from_this();
-  DeviceSetupPasses::of(&device(), device().description()).requestPass([weak, handle = std::move(handle)] {
+  DeviceSetupPasses::of(&device(), device().description(), device().mainLoop()).requestPass([weak, handle = std::move(handle)] {
     auto object = weak.lock();
     if (!object) return;
     if (auto* keys = dynamic_cast<QB1B04FeatureImplementation*>(object->getFeatureImplementationForFeatureID(kFeatureID)))

@@ -44,10 +44,11 @@ thread_local PassRun* tl_running_pass = nullptr;
 // One pass on its fiber; the library's waits inside it suspend the fiber.
 class PassRun : public vurov::cooperative_waiter, public std::enable_shared_from_this<PassRun> {
  public:
-  PassRun(const std::shared_ptr<DeviceSetupPasses::Queue>& queue, DeviceSetupPasses::Pass pass)
-      : queue_(queue), fiber_(std::move(pass)) {}
+  PassRun(const std::shared_ptr<DeviceSetupPasses::Queue>& queue, runloop::RunLoop& loop,
+          DeviceSetupPasses::Pass pass)
+      : queue_(queue), loop_(loop), fiber_(std::move(pass)) {}
 
-  // Main loop: runs the pass until it waits or ends; true when it has ended.
+  // The queue's loop: runs the pass until it waits or ends; true when it has ended.
   bool step() {
     if (fiber_.finished()) return true;
     // What the pass writes is its device's; a cause put in force inside it stays with its
@@ -73,10 +74,8 @@ class PassRun : public vurov::cooperative_waiter, public std::enable_shared_from
 
   std::function<void()> make_waker() override {
     std::weak_ptr<PassRun> weak = weak_from_this();
-    return [weak] {
-      runloop::RunLoop* loop = runloop::RunLoop::main();
-      if (!loop) return;
-      loop->perform([weak] {
+    return [weak, &loop = loop_] {
+      loop.perform([weak] {
         if (auto run = weak.lock()) run->resumeFromLoop();
       });
     };
@@ -113,6 +112,7 @@ class PassRun : public vurov::cooperative_waiter, public std::enable_shared_from
   std::string name() const;
 
   std::weak_ptr<DeviceSetupPasses::Queue> queue_;
+  runloop::RunLoop& loop_;
   runloop::StackFiber fiber_;
   std::optional<platform_log::LineCause> cause_;
   // The cause in force on the pass's stack when it last gave the loop back.
@@ -124,7 +124,7 @@ class PassRun : public vurov::cooperative_waiter, public std::enable_shared_from
 
 class DeviceSetupPasses::Queue : public std::enable_shared_from_this<Queue> {
  public:
-  explicit Queue(std::string name) : name_(std::move(name)) {}
+  Queue(std::string name, runloop::RunLoop& loop) : name_(std::move(name)), loop_(loop) {}
 
   void requestConnection(bool settingsRetained, ConnectionPass pass, std::uint32_t retryDelayPercent) {
     retryDelayPercent_ = retryDelayPercent;
@@ -205,12 +205,10 @@ class DeviceSetupPasses::Queue : public std::enable_shared_from_this<Queue> {
     const auto delay = setupRetryDelay(setupRetries_++, retryDelayPercent_);
     corv::trace(kTag, 1, "%s did not take a request of its setup (busy or silent): setting it up again in %lld ms (try %d of %d)",
                 name_.c_str(), static_cast<long long>(delay.count()), setupRetries_, kSetupRetries);
-    runloop::RunLoop* loop = runloop::RunLoop::main();
-    if (!loop) return;
     // No retry waits here: the pass that just ended was started by a connection request,
     // which let any earlier one go.
     std::weak_ptr<Queue> weak = weak_from_this();
-    setupRetry_ = loop->addTimer(delay, [weak, connection] {
+    setupRetry_ = loop_.addTimer(delay, [weak, connection] {
       if (auto self = weak.lock()) self->requestConnection(false, connection, self->retryDelayPercent_);
     });
   }
@@ -227,11 +225,11 @@ class DeviceSetupPasses::Queue : public std::enable_shared_from_this<Queue> {
     // another's; it starts from the loop. So it does when asked for inside the bus
     // library's dispatch of a message (a method call, a signal), which holds the
     // connection's lock: the pass's own bus calls would run under it.
-    if ((tl_running_pass || runloop::LibraryDispatch::inside()) && runloop::RunLoop::main()) {
+    if (tl_running_pass || runloop::LibraryDispatch::inside()) {
       if (startPosted_) return;
       startPosted_ = true;
       std::weak_ptr<Queue> weak = weak_from_this();
-      runloop::RunLoop::main()->perform([weak] {
+      loop_.perform([weak] {
         if (auto self = weak.lock()) {
           self->startPosted_ = false;
           self->startNextUnlessRunning();
@@ -261,13 +259,8 @@ class DeviceSetupPasses::Queue : public std::enable_shared_from_this<Queue> {
         self->setupRetries_ = 0;
       };
     }
-    if (!runloop::RunLoop::main()) {
-      body();
-      startNextUnlessRunning();
-      return;
-    }
     auto keep = shared_from_this();
-    auto run = std::make_shared<PassRun>(keep, std::move(body));
+    auto run = std::make_shared<PassRun>(keep, loop_, std::move(body));
     running_ = run;
     finishStep(run, run->step());
   }
@@ -279,12 +272,13 @@ class DeviceSetupPasses::Queue : public std::enable_shared_from_this<Queue> {
     if (waiting_.empty()) return;
     // The next pass starts from the loop, not from inside the one that just ended.
     std::weak_ptr<Queue> weak = weak_from_this();
-    runloop::RunLoop::main()->perform([weak] {
+    loop_.perform([weak] {
       if (auto self = weak.lock()) self->startNextUnlessRunning();
     });
   }
 
   std::string name_;
+  runloop::RunLoop& loop_;
   std::shared_ptr<PassRun> running_;
   const void* runningSubject_ = nullptr;
   bool startPosted_ = false;  // a start from the loop is on its way
@@ -313,9 +307,9 @@ std::map<const void*, std::unique_ptr<DeviceSetupPasses>>& passesOfDevices() {
 }
 }  // namespace
 
-DeviceSetupPasses& DeviceSetupPasses::of(const void* device, const std::string& name) {
+DeviceSetupPasses& DeviceSetupPasses::of(const void* device, const std::string& name, runloop::RunLoop& loop) {
   auto& passes = passesOfDevices()[device];
-  if (!passes) passes = std::make_unique<DeviceSetupPasses>(name);
+  if (!passes) passes = std::make_unique<DeviceSetupPasses>(name, loop);
   return *passes;
 }
 
@@ -332,13 +326,11 @@ bool DeviceSetupPasses::anyRunning() {
 }
 
 bool DeviceSetupPasses::outsidePassOf(const void* device) {
-  if (!runloop::RunLoop::main()) return false;
   const DeviceSetupPasses* passes = existing(device);
   return !passes || !passes->runningHere();
 }
 
 bool DeviceSetupPasses::behindPassesOf(const void* device) {
-  if (!runloop::RunLoop::main()) return false;
   const DeviceSetupPasses* passes = existing(device);
   return passes && passes->pending() && !passes->runningHere();
 }
@@ -352,7 +344,8 @@ void DeviceSetupPasses::forget(const void* device) {
   passes->cancel();
 }
 
-DeviceSetupPasses::DeviceSetupPasses(std::string name) : queue_(std::make_shared<Queue>(std::move(name))) {}
+DeviceSetupPasses::DeviceSetupPasses(std::string name, runloop::RunLoop& loop)
+    : queue_(std::make_shared<Queue>(std::move(name), loop)) {}
 
 DeviceSetupPasses::~DeviceSetupPasses() { cancel(); }
 

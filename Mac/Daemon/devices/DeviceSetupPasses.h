@@ -1,10 +1,11 @@
 #pragma once
-// The setup passes of one device object, one at a time, none of them holding the main
-// loop. A pass (the connection pass, or a settings setup that comes while one runs) runs
-// on the main loop on a stack of its own: where it waits for the device library, it gives
+// The setup passes of one device object, one at a time, none of them holding the loop they
+// run on (the device object's main loop, handed when they are made). A pass (the
+// connection pass, or a settings setup that comes while one runs) runs on that loop on a
+// stack of its own: where it waits for the device library, it gives
 // the loop back (the library's cooperative wait), the loop serves the bus, its signals and
 // the other devices meanwhile, and the library's answer resumes the pass on the loop. So
-// everything a pass touches is still touched on the main thread only.
+// everything a pass touches is still touched on the loop's thread only.
 //
 // Order: a pass requested while another runs waits for it. Connection passes coalesce: a
 // repeat while one waits only updates the waiting one, and a connection that lost the
@@ -16,8 +17,6 @@
 // as a full setup after a delay that doubles each time, until the device takes its setup
 // or disconnects.
 //
-// Without a main loop (a program that has none) a pass runs inline, waiting as before.
-//
 // Each live device object's passes are found by the object's address (of, existing): made
 // at the first connection, forgotten (cancelled first) at the object's removal.
 
@@ -26,13 +25,18 @@
 #include <memory>
 #include <string>
 
+namespace runloop {
+class RunLoop;
+}
+
 class DeviceSetupPasses {
  public:
   using Pass = std::function<void()>;
   using ConnectionPass = std::function<void(bool settingsRetained)>;
 
-  // Main loop: the passes of the device object at `device`, made named `name` if none are.
-  static DeviceSetupPasses& of(const void* device, const std::string& name);
+  // Main loop: the passes of the device object at `device`, made named `name` on `loop`
+  // (which outlives them) if none are.
+  static DeviceSetupPasses& of(const void* device, const std::string& name, runloop::RunLoop& loop);
   // Main loop: the device object's passes, or null.
   static DeviceSetupPasses* existing(const void* device);
   // Main loop: cancels the object's passes and lets them go.
@@ -41,15 +45,16 @@ class DeviceSetupPasses {
   // or waits to run.
   static bool anyRunning();
   // Main loop: whether work on the device object that may wait for the device is to be
-  // requested as one of its passes: there is a main loop and the caller is not inside one
-  // of the object's passes (inside one, or without a loop, it runs at once).
+  // requested as one of its passes: the caller is not inside one of the object's passes
+  // (inside one, it runs at once).
   static bool outsidePassOf(const void* device);
   // Main loop: whether an event of the device object is to be requested as one of its
   // passes to keep its order behind them: one runs or waits to run, and the caller is not
   // inside one of them.
   static bool behindPassesOf(const void* device);
 
-  explicit DeviceSetupPasses(std::string name);
+  // The passes run on `loop`, which outlives them.
+  DeviceSetupPasses(std::string name, runloop::RunLoop& loop);
   ~DeviceSetupPasses();
   DeviceSetupPasses(const DeviceSetupPasses&) = delete;
   DeviceSetupPasses& operator=(const DeviceSetupPasses&) = delete;

@@ -48,7 +48,7 @@ std::shared_ptr<QBDeviceIoManager> QBDeviceIoManager::create(Configuration confi
 
 QBDeviceIoManager::~QBDeviceIoManager() {
   executor_.stop();
-  if (runloop::RunLoop::main()) cancelArrivals();
+  cancelArrivals();
 }
 
 void QBDeviceIoManager::start() {
@@ -71,16 +71,16 @@ void QBDeviceIoManager::filterOutPid(std::uint32_t pid) { ignoredPids_.push_back
 
 bool QBDeviceIoManager::runAsArrivalPass(const DevicePtr& device, std::function<void()> handler) {
   if (!DeviceSetupPasses::outsidePassOf(this)) return false;
-  DeviceSetupPasses::of(this, "the arriving devices").requestPass(std::move(handler), device.get());
+  DeviceSetupPasses::of(this, "the arriving devices", mainLoop()).requestPass(std::move(handler), device.get());
   return true;
 }
 
 void QBDeviceIoManager::cancelArrivals() { DeviceSetupPasses::forget(this); }
 
 bool QBDeviceIoManager::repostUnlessOnMain(std::function<void()> block) {
-  runloop::RunLoop* main = runloop::RunLoop::main();
-  if (!main || runloop::RunLoop::current() == main) return false;
-  main->perform(std::move(block));
+  runloop::RunLoop& main = mainLoop();
+  if (runloop::RunLoop::current() == &main) return false;
+  main.perform(std::move(block));
   return true;
 }
 
@@ -124,8 +124,7 @@ bool QBDeviceIoManager::droppedAsRemovedMeanwhile(const QBDravikDevice::Pointer&
 }
 
 void QBDeviceIoManager::announce(const QBDravikDevice::Pointer& object) {
-  runloop::RunLoop* main = runloop::RunLoop::main();
-  if (!main || DeviceSetupPasses::outsidePassOf(this)) {
+  if (DeviceSetupPasses::outsidePassOf(this)) {
     agentServices().addDevice(*object);
     return;
   }
@@ -134,7 +133,7 @@ void QBDeviceIoManager::announce(const QBDravikDevice::Pointer& object) {
   // object is still one of ours.
   std::weak_ptr<QBDeviceIoManager> weak = weak_from_this();
   std::weak_ptr<QBDravikDevice> weakObject = object;
-  main->perform([weak, weakObject] {
+  mainLoop().perform([weak, weakObject] {
     auto self = weak.lock();
     auto object = weakObject.lock();
     if (!self || !object || std::find(self->objects_.begin(), self->objects_.end(), object) == self->objects_.end())
@@ -340,7 +339,7 @@ void QBDeviceIoManager::onConnectHandler(const DevicePtr& device, bool settingsR
     if (auto self = weak.lock()) self->onConnectHandler(device, settingsRetained);
   };
   if (known && DeviceSetupPasses::outsidePassOf(object.get()) && !DeviceSetupPasses::currentPassCancelled()) {
-    DeviceSetupPasses::of(object.get(), object->description()).requestPass(again);
+    DeviceSetupPasses::of(object.get(), object->description(), object->mainLoop()).requestPass(again);
     return;
   }
   if (!known && runAsArrivalPass(device, again)) return;
@@ -353,9 +352,9 @@ void QBDeviceIoManager::onConnectHandler(const DevicePtr& device, bool settingsR
   if (DeviceSetupPasses::currentPassCancelled()) return;
   if (!supported) {
     corv::trace(kTag, 0, "  device 0x%08x found not supported after reconnection. Removing it!", device->pid());
-    if (runloop::RunLoop* main = runloop::RunLoop::main()) main->perform([weak, device] {
-        if (auto self = weak.lock()) self->onDeviceRemoval(device);
-      });
+    mainLoop().perform([weak, device] {
+      if (auto self = weak.lock()) self->onDeviceRemoval(device);
+    });
     return;
   }
   if (isKnownDevice(device, &object)) {
@@ -364,7 +363,7 @@ void QBDeviceIoManager::onConnectHandler(const DevicePtr& device, bool settingsR
     // the main loop back wherever it waits for an answer; its retries are shortened as the
     // library's are.
     std::weak_ptr<QBDravikDevice> weakObject = object;
-    DeviceSetupPasses::of(object.get(), object->description()).requestConnectionPass(settingsRetained, [weak, weakObject, device](bool retained) {
+    DeviceSetupPasses::of(object.get(), object->description(), object->mainLoop()).requestConnectionPass(settingsRetained, [weak, weakObject, device](bool retained) {
       auto self = weak.lock();
       auto object = weakObject.lock();
       if (self && object) self->connectionPass(object, device, retained);

@@ -176,6 +176,9 @@ class QBDeviceIoManager : public vurov::Subscriber<vurov::IIDeviceManager::Arriv
   void storeReceiverConnected(const DevicePtr& device, bool connected);
   vurov::safe_executor executor() const { return executor_; }
   QBDeviceAgentServices& agentServices() const { return configuration_.objectWiring.agentServices(); }
+  // The loop the manager and its device objects run on: that of the feature services its
+  // maker wired them with.
+  runloop::RunLoop& mainLoop() const { return configuration_.objectWiring.featureServices().mainLoop(); }
   // Runs `block` on the main run loop (as a separate block) when not already there.
   bool repostUnlessOnMain(std::function<void()> block);
 

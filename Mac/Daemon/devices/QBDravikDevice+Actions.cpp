@@ -82,13 +82,12 @@ void QBDravikDevice::incrementForegroundDetectorEnabledCount() {
   corv::trace(kTag, 3, "===> foreground detector enabled count: %d", foregroundDetectorEnabledCount_);
   if (foregroundDetectorEnabledCount_ == 1 && observingApplications_ && pendingApplicationSwitch_) {
     corv::trace(kTag, 2, "===> pending frontmost application switch. Processing it now.");
-    if (runloop::RunLoop* main = runloop::RunLoop::main())
-      main->perform([weak = weak_from_this()] {
-        const Pointer self = weak.lock();
-        if (!self) return;
-        corv::trace(kTag, 2, "===> reposting frontmost application switch on main runloop.");
-        self->wiring_.foregroundApplications().postFrontApplicationSwitched();
-      });
+    mainLoop().perform([weak = weak_from_this()] {
+      const Pointer self = weak.lock();
+      if (!self) return;
+      corv::trace(kTag, 2, "===> reposting frontmost application switch on main runloop.");
+      self->wiring_.foregroundApplications().postFrontApplicationSwitched();
+    });
   } else if (foregroundDetectorEnabledCount_ >= 2) {
     corv::trace(kTag, 0, "===> MISMATCHED foreground detector enabled count: %d. Resetting it.",
                 foregroundDetectorEnabledCount_);
@@ -108,7 +107,7 @@ void QBDravikDevice::frontmostApplicationDidChangeContext(const plist::Dictionar
   if (DeviceSetupPasses::outsidePassOf(this)) {
     // The profile switch writes the profile's settings to the device: one of its passes.
     std::weak_ptr<QBDravikDevice> weak = weak_from_this();
-    DeviceSetupPasses::of(this, description()).requestPass([weak, application, context] {
+    DeviceSetupPasses::of(this, description(), mainLoop()).requestPass([weak, application, context] {
       if (auto self = weak.lock()) self->frontmostApplicationDidChangeContext(application, context);
     });
     return;

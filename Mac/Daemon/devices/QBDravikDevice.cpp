@@ -396,7 +396,7 @@ void QBDravikDevice::runAsPass(std::function<void()> work) {
     return;
   }
   std::weak_ptr<QBDravikDevice> weak = weak_from_this();
-  DeviceSetupPasses::of(this, description()).requestPass([weak, work = std::move(work)] {
+  DeviceSetupPasses::of(this, description(), mainLoop()).requestPass([weak, work = std::move(work)] {
     if (weak.lock()) work();
   });
 }
@@ -407,7 +407,7 @@ void QBDravikDevice::setupDevicePidDictContext(const plist::Dictionary& globalSe
   if (DeviceSetupPasses::outsidePassOf(this)) {
     // The setup writes to the device: it runs as one of the device's passes (now when
     // none runs, else behind the one under way), with the settings of now.
-    DeviceSetupPasses& passes = DeviceSetupPasses::of(this, description());
+    DeviceSetupPasses& passes = DeviceSetupPasses::of(this, description(), mainLoop());
     if (passes.running())
       corv::trace(kTag, 2, "-- setup of %s (context %d) waits for the setup pass under way", description().c_str(),
                   context);
@@ -483,19 +483,14 @@ bool QBDravikDevice::anotherDeviceUsingFeatureNamedWithPriority(const std::strin
 
 // ---- pointer-origin tracking -------------------------------------------------------------------
 
-runloop::TimePoint QBDravikDevice::hostNow() const {
-  runloop::RunLoop* loop = runloop::RunLoop::main();
-  return loop ? loop->now() : runloop::Clock::now();
-}
+runloop::TimePoint QBDravikDevice::hostNow() const { return mainLoop().now(); }
 
 void QBDravikDevice::setEnableMouseOriginationTracking(bool enable) {
   enableMouseOriginationTracking_ = enable;
   if (enable) {
     if (receiverPollTimer_) return;
-    runloop::RunLoop* loop = runloop::RunLoop::main();
-    if (!loop) return;
     std::weak_ptr<QBDravikDevice> weak = weak_from_this();
-    receiverPollTimer_ = loop->addTimer(
+    receiverPollTimer_ = mainLoop().addTimer(
         kReceiverPollInterval,
         [weak] {
           if (auto self = weak.lock()) self->receiverPollTimerFired();
@@ -530,7 +525,7 @@ void QBDravikDevice::requestActivityRead() {
   std::shared_ptr<void> mark(nullptr, [weak](void*) {
     if (auto self = weak.lock()) self->activityReadPending_ = false;
   });
-  DeviceSetupPasses::of(this, description()).requestPass([weak, mark] {
+  DeviceSetupPasses::of(this, description(), mainLoop()).requestPass([weak, mark] {
     if (auto self = weak.lock()) self->refreshMouseHIDCounters();
   });
 }

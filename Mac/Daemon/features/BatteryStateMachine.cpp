@@ -12,8 +12,10 @@ runloop::Duration seconds(double value) {
 }
 }  // namespace
 
-BatteryStateMachine::BatteryStateMachine(BatteryStateMachineActions& actions, std::function<double()> idleSeconds)
-    : actions_(actions), idleSeconds_(std::move(idleSeconds)) {
+BatteryStateMachine::BatteryStateMachine(runloop::RunLoop& loop, BatteryStateMachineActions& actions,
+                                         std::function<double()> idleSeconds)
+    : loop_(loop),
+      actions_(actions), idleSeconds_(std::move(idleSeconds)) {
   onEnter(state_);
 }
 
@@ -101,22 +103,17 @@ void BatteryStateMachine::changeState(State next) {
 }
 
 void BatteryStateMachine::onEnter(State state) {
-  runloop::RunLoop* loop = runloop::RunLoop::main();
   switch (state) {
     case State::BatteryOK: break;
     case State::LowBattery:
       if (activityTimer_ && activityTimer_->active()) break;
-      if (!loop) {
-        corv::trace(kTag, 0, "  -- could not create activity timer! Now what?");
-        break;
-      }
-      activityTimer_ = loop->addTimer(seconds(kActivityPeriodSeconds), [this] { handle(Event::ActivityTick); },
+      activityTimer_ = loop_.addTimer(seconds(kActivityPeriodSeconds), [this] { handle(Event::ActivityTick); },
                                       seconds(kActivityPeriodSeconds));
       corv::trace(kTag, 3, "  -- activity will fire every %f seconds", kActivityPeriodSeconds);
       break;
     case State::NoOSDPeriod:
       if (periodTimer_ && periodTimer_->active()) break;
-      if (loop) periodTimer_ = loop->addTimer(seconds(kNoOSDPeriodSeconds), [this] { handle(Event::PeriodEnd); });
+      periodTimer_ = loop_.addTimer(seconds(kNoOSDPeriodSeconds), [this] { handle(Event::PeriodEnd); });
       break;
   }
 }

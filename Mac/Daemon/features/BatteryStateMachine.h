@@ -34,8 +34,9 @@ class BatteryStateMachine {
   // The user counts as present when idle for at most this long.
   static constexpr double kPresentIdleSeconds = 1.0;
 
-  // `idleSeconds` tells how long the user has been idle.
-  BatteryStateMachine(BatteryStateMachineActions& actions, std::function<double()> idleSeconds);
+  // `idleSeconds` tells how long the user has been idle; the timers run on `loop`, which
+  // outlives the machine.
+  BatteryStateMachine(runloop::RunLoop& loop, BatteryStateMachineActions& actions, std::function<double()> idleSeconds);
   ~BatteryStateMachine();  // stops the timers, deInit or not
   BatteryStateMachine(const BatteryStateMachine&) = delete;
   BatteryStateMachine& operator=(const BatteryStateMachine&) = delete;
@@ -66,6 +67,7 @@ class BatteryStateMachine {
   void onExit(State state);
   void stopTimers();
 
+  runloop::RunLoop& loop_;
   BatteryStateMachineActions& actions_;
   std::function<double()> idleSeconds_;
   State state_ = State::BatteryOK;

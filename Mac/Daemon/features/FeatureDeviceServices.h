@@ -91,6 +91,8 @@ class FeatureDeviceServices {
   // What the implementations ask of the agent beyond the device object: the services the
   // agent's composition handed the device object.
   virtual QBFeatureServices& featureServices() const = 0;
+  // The loop the device object runs on: that of its feature services.
+  runloop::RunLoop& mainLoop() const { return featureServices().mainLoop(); }
   // The centre the device object posts its notifications to: that of its feature services.
   DeviceNotificationCenter& deviceNotifications() const { return featureServices().deviceNotifications(); }
   // The plug-in host the device object was handed.

@@ -43,10 +43,8 @@ void QB1300FeatureImplementation::disableLED() { setLED(vurov::LEDCapability::Of
 void QB1300FeatureImplementation::enableLEDWithTimeout(double seconds) {
   enableLED();
   if (!(seconds > 0) || !feature()) return;
-  runloop::RunLoop* loop = runloop::RunLoop::main();
-  if (!loop) return;
-  timer_ = loop->addTimer(std::chrono::duration_cast<runloop::Duration>(std::chrono::duration<double>(seconds)),
-                          [this] { disableLED(); });
+  const auto delay = std::chrono::duration_cast<runloop::Duration>(std::chrono::duration<double>(seconds));
+  timer_ = featureDevice().mainLoop().addTimer(delay, [this] { disableLED(); });
 }
 
 void QB1300FeatureImplementation::destroyTimer() {

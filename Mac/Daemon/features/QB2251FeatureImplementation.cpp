@@ -79,8 +79,7 @@ bool QB2251FeatureImplementation::startGatheringIfNeeded() {
   if (!writeSucceeded(feature()->SetAnalyticsMode(true), "SetAnalyticsMode")) return false;
   corv::trace(kTag, 3, "[QB2251FeatureImplementation] start gathering, model Id = 0x%x", modelId);
   gathering_ = true;
-  if (runloop::RunLoop* loop = runloop::RunLoop::main())
-    timer_ = loop->addTimer(kPeriod, [this] { timeout(); }, kPeriod);
+  timer_ = featureDevice().mainLoop().addTimer(kPeriod, [this] { timeout(); }, kPeriod);
   return true;
 }
 

@@ -10,8 +10,8 @@ namespace {
 constexpr const char* kTag = "QBAccessibilityPermission";
 }
 
-QBAccessibilityPermission::QBAccessibilityPermission(std::string uinputPath, bool postsToLog)
-    : path_(std::move(uinputPath)), postsToLog_(postsToLog) {}
+QBAccessibilityPermission::QBAccessibilityPermission(runloop::RunLoop& loop, std::string uinputPath, bool postsToLog)
+    : loop_(loop), path_(std::move(uinputPath)), postsToLog_(postsToLog) {}
 
 QBAccessibilityPermission::~QBAccessibilityPermission() {
   if (timer_) timer_->cancel();
@@ -26,12 +26,7 @@ void QBAccessibilityPermission::registerForAccessibilityResponse(std::function<v
   if (!granted) return;
   waiters_.push_back(std::move(granted));
   if (timer_ && timer_->active()) return;
-  runloop::RunLoop* loop = runloop::RunLoop::main();
-  if (!loop) {
-    corv::trace(kTag, 0, "no main run loop: access to %s is not checked again", path_.c_str());
-    return;
-  }
-  timer_ = loop->addTimer(kRecheckInterval, [this] { recheck(); }, kRecheckInterval);
+  timer_ = loop_.addTimer(kRecheckInterval, [this] { recheck(); }, kRecheckInterval);
   corv::trace(kTag, 2, "Started Accessibility timer");
 }
 

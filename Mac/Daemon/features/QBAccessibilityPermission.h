@@ -1,7 +1,7 @@
 #pragma once
 // Whether the agent may post input events for the user: on Linux, whether it can write to
 // the uinput device. Waiters registered while it cannot are called once, in the order they
-// came (on the main run loop), as soon as a check finds the device writable; while any
+// came (on the run loop it is handed), as soon as a check finds the device writable; while any
 // wait, the device is checked again every 5 seconds. A device unit is asked for access
 // once: the record of the request is kept in the unit's settings.
 //
@@ -31,9 +31,11 @@ class QBAccessibilityPermission {
     std::function<void()> requestAccessibilityIfNeeded;
   };
 
-  // With `postsToLog` the agent's input events go to the injection log (CORV_INJECT_LOG)
-  // and never to uinput: access is there whatever the device allows.
-  explicit QBAccessibilityPermission(std::string uinputPath = "/dev/uinput", bool postsToLog = false);
+  // The checks run on `loop`, which outlives the permission. With `postsToLog` the agent's
+  // input events go to the injection log (CORV_INJECT_LOG) and never to uinput: access is
+  // there whatever the device allows.
+  explicit QBAccessibilityPermission(runloop::RunLoop& loop, std::string uinputPath = "/dev/uinput",
+                                     bool postsToLog = false);
   ~QBAccessibilityPermission();
   QBAccessibilityPermission(const QBAccessibilityPermission&) = delete;
   QBAccessibilityPermission& operator=(const QBAccessibilityPermission&) = delete;
@@ -57,6 +59,7 @@ class QBAccessibilityPermission {
  private:
   void recheck();
 
+  runloop::RunLoop& loop_;
   std::string path_;
   bool postsToLog_ = false;
   Services services_;

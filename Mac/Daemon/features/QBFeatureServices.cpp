@@ -80,13 +80,16 @@ struct QBFeatureServices::Subscriptions {
   }
 };
 
-QBFeatureServices::QBFeatureServices(const defaults::UserDefaults& userDefaults, device_strings::Lookup texts)
-    : QBFeatureServices(userDefaults, std::make_shared<QBAccessibilityPermission>(), std::move(texts)) {}
+QBFeatureServices::QBFeatureServices(runloop::RunLoop& mainLoop, const defaults::UserDefaults& userDefaults,
+                                     device_strings::Lookup texts)
+    : QBFeatureServices(mainLoop, userDefaults, std::make_shared<QBAccessibilityPermission>(mainLoop),
+                        std::move(texts)) {}
 
-QBFeatureServices::QBFeatureServices(const defaults::UserDefaults& userDefaults,
+QBFeatureServices::QBFeatureServices(runloop::RunLoop& mainLoop, const defaults::UserDefaults& userDefaults,
                                      std::shared_ptr<QBAccessibilityPermission> accessibility,
                                      device_strings::Lookup texts)
-    : userDefaults_(userDefaults),
+    : mainLoop_(mainLoop),
+      userDefaults_(userDefaults),
       accessibility_(std::move(accessibility)),
       texts_(std::move(texts)),
       subscriptions_(std::make_shared<Subscriptions>()) {
@@ -147,7 +150,7 @@ void QBFeatureServices::requestAccessibilityIfNeededForDevice(std::uint32_t mode
 }
 
 QBFeatureServices::Observer QBFeatureServices::observeModifierFlags(std::function<void()> changed) {
-  auto monitor = std::make_shared<QBX11ModifierMonitor>(std::move(changed));
+  auto monitor = std::make_shared<QBX11ModifierMonitor>(mainLoop_, std::move(changed));
   if (!monitor->connected()) return nullptr;
   return monitor;
 }

@@ -29,6 +29,9 @@ class Launcher;
 namespace pointing {
 class Screens;
 }  // namespace pointing
+namespace runloop {
+class RunLoop;
+}  // namespace runloop
 class QBAccessibilityPermission;
 class LeftHandedSetting;
 
@@ -51,12 +54,18 @@ constexpr int kUpdateMenuBarIndicator = 0x04;
 
 class QBFeatureServices {
  public:
-  // Access to uinput is checked by a permission of these services' own (over /dev/uinput).
-  // `userDefaults` outlives the services; `texts` answers (an empty lookup:
+  // `mainLoop` is the loop the device objects made with the services and all they make
+  // run on (their timers, the work they post, the sources they watch). Access to uinput
+  // is checked by a permission of these services' own (over /dev/uinput). `mainLoop` and
+  // `userDefaults` outlive the services; `texts` answers (an empty lookup:
   // std::invalid_argument).
-  QBFeatureServices(const defaults::UserDefaults& userDefaults, device_strings::Lookup texts);
+  QBFeatureServices(runloop::RunLoop& mainLoop, const defaults::UserDefaults& userDefaults,
+                    device_strings::Lookup texts);
   virtual ~QBFeatureServices() = default;
 
+  // The loop the services were made for: where the device objects and their
+  // implementations, gestures and actions run.
+  runloop::RunLoop& mainLoop() const { return mainLoop_; }
   // The agent's user defaults: the developer and tuning keys the implementations read.
   const defaults::UserDefaults& userDefaults() const { return userDefaults_; }
   // The agent's translated texts the implementations show (platform and system names,
@@ -260,8 +269,8 @@ class QBFeatureServices {
 
  protected:
   // The services check access with `accessibility` (not null: std::invalid_argument).
-  QBFeatureServices(const defaults::UserDefaults& userDefaults, std::shared_ptr<QBAccessibilityPermission> accessibility,
-                    device_strings::Lookup texts);
+  QBFeatureServices(runloop::RunLoop& mainLoop, const defaults::UserDefaults& userDefaults,
+                    std::shared_ptr<QBAccessibilityPermission> accessibility, device_strings::Lookup texts);
 
  private:
   // First, so that it outlives the plug-in host below, which observes it.
@@ -271,6 +280,7 @@ class QBFeatureServices {
   // hold them weakly.
   struct Subscriptions;
 
+  runloop::RunLoop& mainLoop_;
   const defaults::UserDefaults& userDefaults_;
   std::shared_ptr<QBAccessibilityPermission> accessibility_;
   const device_strings::Lookup texts_;

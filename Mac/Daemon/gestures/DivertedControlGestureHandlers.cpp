@@ -1,5 +1,6 @@
 #include "Mac/Daemon/gestures/DivertedControlGestureHandlers.h"
 
+#include "Mac/Daemon/devices/QBDravikDevice.h"
 #include "Mac/Daemon/gestures/QBGestureHandlerFactory.h"
 
 DivertedControlGestureHandlers::DivertedControlGestureHandlers(QB1B04FeatureImplementation& keys, runloop::RunLoop& loop)
@@ -36,9 +37,7 @@ std::function<void(QBFeatureImplementationProtocol&)> DivertedControlGestureHand
     if (!keys) return;
     keys->setGestureHandlersMaker(
         [](QB1B04FeatureImplementation& keys) -> std::unique_ptr<QB1B04FeatureImplementation::GestureHandlers> {
-          runloop::RunLoop* loop = runloop::RunLoop::main();
-          if (!loop) return nullptr;
-          return std::make_unique<DivertedControlGestureHandlers>(keys, *loop);
+          return std::make_unique<DivertedControlGestureHandlers>(keys, keys.dravikDeviceObject().mainLoop());
         });
   };
 }

@@ -122,5 +122,5 @@ void DravikGestureDevice::postLocalNotification(const std::string& name) {
 }
 
 bool DravikGestureDevice::mediaCommand(MediaCommand command, const std::string& applicationPath) {
-  return commandSessionBusPlayers(command, applicationPath);
+  return commandSessionBusPlayers(loop_, command, applicationPath);
 }

@@ -64,9 +64,8 @@ FnKeyLink::FnKeyLink() = default;
 
 FnKeyLink::~FnKeyLink() { stopObservingConnections(); }
 
-std::int64_t FnKeyLink::now() const {
-  runloop::RunLoop* loop = runloop::RunLoop::main();
-  const auto time = loop ? loop->now().time_since_epoch() : std::chrono::steady_clock::now().time_since_epoch();
+std::int64_t FnKeyLink::now(const QBDravikDevice& device) {
+  const auto time = device.mainLoop().now().time_since_epoch();
   return std::chrono::duration_cast<std::chrono::nanoseconds>(time).count();
 }
 
@@ -255,7 +254,7 @@ void FnKeyLink::onAllKeysReleasedForDravikDevice(QBDravikDevice* device) {
     switchToGroup(*device, kDaemonKeySettingsGroupFn);
     enableVirtualGestureButtonRawXYForDravikDevice(device, true);
   } else if (mode_ == FnFeatureButton && pressed_ && isCurrentMouse(device)) {
-    lastButtonEventTime_ = now();
+    lastButtonEventTime_ = now(*device);
     mode_ = FNFeatureNotStarted;
     enableVirtualGestureButtonRawXYForDravikDevice(device, true);
   } else if (mode_ == FnFeatureButton && !pressed_ && isCurrentMouse(device)) {
@@ -279,8 +278,9 @@ void FnKeyLink::onRawXYFromDravikDevice(std::int32_t dx, std::int32_t dy, QBDrav
                      "-- Another F-key is being pressed on the keyboard. CANNOT execute Fn+Gesture action detection.");
     return;
   }
-  if (mode_ != FNFeatureNotStarted) return;
-  const std::int64_t time = now();
+  // Movement comes from a device: what it is measured against is the loop that device runs on.
+  if (mode_ != FNFeatureNotStarted || !device) return;
+  const std::int64_t time = now(*device);
   const std::optional<std::int64_t> previous = lastRawXYEventTime_;
   lastRawXYEventTime_ = time;
   if (lastButtonEventTime_ && time - *lastButtonEventTime_ <= kButtonToGestureNs) {

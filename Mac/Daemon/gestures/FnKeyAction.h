@@ -75,7 +75,8 @@ class FnKeyLink final : public QB1B04KeyEventsProtocol,
   bool isKeyboard(const QBDravikDevice* device) const;
   bool isCurrentMouse(const QBDravikDevice* device) const;
   void resetSums() { sigmaDx_ = sigmaDy_ = 0; }
-  std::int64_t now() const;
+  // Now on the loop `device` runs on, in nanoseconds.
+  static std::int64_t now(const QBDravikDevice& device);
 
   void onDravikDeviceConnected(const plist::Dictionary& userInfo);
   void onDravikDeviceDisconnected(const plist::Dictionary& userInfo);

@@ -76,9 +76,7 @@ QBPanHandlerAction::~QBPanHandlerAction() {
 
 void QBPanHandlerAction::ensureGesture(QBDravikDevice* device) {
   if (gestureHandler_ || !device) return;
-  runloop::RunLoop* loop = runloop::RunLoop::main();
-  if (!loop) return;
-  gestureDevice_ = std::make_unique<DravikGestureDevice>(*device, *loop);
+  gestureDevice_ = std::make_unique<DravikGestureDevice>(*device, device->mainLoop());
   gestureHandler_ = std::make_unique<QB650xGesture_FreePan>(gestureDevice_.get());
 }
 

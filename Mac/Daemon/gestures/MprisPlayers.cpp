@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <map>
+#include <mutex>
 #include <vector>
 
 #include "Mac/Daemon/gestures/GestureLog.h"
@@ -44,24 +46,30 @@ void MprisPlayers::command(MediaCommand command, const std::string& applicationP
   driver_.refresh();
 }
 
-bool commandSessionBusPlayers(MediaCommand command, const std::string& applicationPath) {
-  runloop::RunLoop* loop = runloop::RunLoop::main();
-  if (!loop) return false;
+bool commandSessionBusPlayers(runloop::RunLoop& loop, MediaCommand command, const std::string& applicationPath) {
   struct Players {
     std::unique_ptr<sdbus::IConnection> connection;
     std::unique_ptr<MprisPlayers> players;
   };
-  static const Players bus = [loop] {
-    Players made;
-    try {
-      made.connection = sdbus::createSessionBusConnection();
-      made.players = std::make_unique<MprisPlayers>(*made.connection, *loop);
-    } catch (const sdbus::Error&) {
-      made = {};
+  // One connection per loop that drives one, opened at its first command; each is used from
+  // its own loop only.
+  static std::mutex lock;
+  static std::map<runloop::RunLoop*, Players> buses;
+  Players* bus = nullptr;
+  {
+    const std::lock_guard hold(lock);
+    auto [entry, made] = buses.try_emplace(&loop);
+    bus = &entry->second;
+    if (made) {
+      try {
+        bus->connection = sdbus::createSessionBusConnection();
+        bus->players = std::make_unique<MprisPlayers>(*bus->connection, loop);
+      } catch (const sdbus::Error&) {
+        *bus = {};
+      }
     }
-    return made;
-  }();
-  if (!bus.players) return false;
-  bus.players->command(command, applicationPath);
+  }
+  if (!bus->players) return false;
+  bus->players->command(command, applicationPath);
   return true;
 }

@@ -55,7 +55,7 @@ class MprisPlayers {
 };
 
 // Hands the command to the players on the user's session bus over the agent's own
-// connection, driven by the main loop and used from it only (opened at the first command),
-// without waiting for them; which player took it, or that none did, is logged when they
-// have answered. False without a main loop or a session bus.
-bool commandSessionBusPlayers(MediaCommand command, const std::string& applicationPath);
+// connection, driven by `loop` and used from it only (opened at the first command on that
+// loop), without waiting for them; which player took it, or that none did, is logged when
+// they have answered. False without a session bus.
+bool commandSessionBusPlayers(runloop::RunLoop& loop, MediaCommand command, const std::string& applicationPath);

@@ -24,9 +24,8 @@ AssignmentData sensitivityData(int custom, const plist::Value* direction) {
 int customDefaultFor(QBDravikDevice* device) { return device && device->modelId() == kCustomDefault33Model ? 33 : 50; }
 
 std::unique_ptr<GestureDevice> gestureDeviceFor(QBDravikDevice* device) {
-  runloop::RunLoop* loop = runloop::RunLoop::main();
-  if (!device || !loop) return nullptr;
-  return std::make_unique<DravikGestureDevice>(*device, *loop);
+  if (!device) return nullptr;
+  return std::make_unique<DravikGestureDevice>(*device, device->mainLoop());
 }
 
 }  // namespace

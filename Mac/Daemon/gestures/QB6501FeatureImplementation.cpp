@@ -53,15 +53,10 @@ void QB6501GestureEventsListener::OnGestureUnknown(unsigned int index, vurov::ge
 
 QB6501FeatureImplementation::QB6501FeatureImplementation(QBDravikDevice& device)
     : QBListeningFeatureImplementationFrame(device) {
-  runloop::RunLoop* loop = runloop::RunLoop::main();
-  if (!loop) loop = runloop::RunLoop::current();
-  if (!loop) {
-    gesturelog::line(LogLevel::Error, kTag, "-- no main run loop: gestures are left to the device.");
-    return;
-  }
-  gestureDevice_ = std::make_unique<DravikGestureDevice>(device, *loop);
-  button_ = std::make_unique<QB6501GestureButton>(*gestureDevice_, *loop);
-  watchdog_ = std::make_unique<QB6501GestureWatchdog>(button_.get(), *loop);
+  runloop::RunLoop& loop = device.mainLoop();
+  gestureDevice_ = std::make_unique<DravikGestureDevice>(device, loop);
+  button_ = std::make_unique<QB6501GestureButton>(*gestureDevice_, loop);
+  watchdog_ = std::make_unique<QB6501GestureWatchdog>(button_.get(), loop);
   button_->setCancelActivityTimer([this] { watchdog_->cancelGestureActivityTimer(); });
 }
 

@@ -4,6 +4,7 @@
 
 #include "Mac/Daemon/actions/ActionClassOf.h"
 #include "Mac/Daemon/actions/QBActionRegistry.h"
+#include "Mac/Daemon/devices/QBDravikDevice.h"
 #include "Mac/Daemon/gestures/DravikGestureDevice.h"
 #include "Mac/Daemon/gestures/GestureLog.h"
 #include "Mac/Daemon/gestures/ZoomFactorRange.h"
@@ -34,9 +35,8 @@ QBZoomInOutAction::~QBZoomInOutAction() {
 void QBZoomInOutAction::zoomKeyPressOnDevice(QBDravikDevice* device, const AssignmentData& data, bool pressed,
                                              std::int32_t controlId, bool zoomIn) {
   if (!gestureDevice_) {
-    runloop::RunLoop* loop = runloop::RunLoop::main();
-    if (!device || !loop) return;
-    gestureDevice_ = std::make_unique<DravikGestureDevice>(*device, *loop);
+    if (!device) return;
+    gestureDevice_ = std::make_unique<DravikGestureDevice>(*device, device->mainLoop());
   }
   zoomKeyPress(*gestureDevice_, data, pressed, controlId, zoomIn);
 }

@@ -116,10 +116,9 @@ std::function<std::shared_ptr<QBFeatureImplementationProtocol>(FeatureDeviceServ
 void QBPDeviceImplementation::followDistributedNotifications() {
   daemonNotificationObserver_.reset();
   ipc::NotificationCenter* distributed = services().distributedNotifications();
-  runloop::RunLoop* loop = runloop::RunLoop::main();
-  if (distributed && loop) {
+  if (distributed) {
     const ipc::ObserverId id = distributed->addObserver(
-        kDaemonDeviceNotification, *loop, [this](const ipc::Notification& n) { onDaemonNotification(n.userInfo); });
+        kDaemonDeviceNotification, device().mainLoop(), [this](const ipc::Notification& n) { onDaemonNotification(n.userInfo); });
     daemonNotificationObserver_ =
         std::shared_ptr<void>(nullptr, [distributed, id](void*) { distributed->removeObserver(id); });
   }
@@ -204,10 +203,9 @@ void QBPDeviceImplementation::setupDevicePidDictContext(const plist::Dictionary&
 void QBPDeviceImplementation::onConnected(bool settingsRetained) {
   corv::trace(kTag, 2, "QBPDeviceImplementation::onConnected(settingsRetained = %d) %s on %s", settingsRetained ? 1 : 0,
               device().deviceName().c_str(), device().busTypeString().c_str());
-  runloop::RunLoop* loop = runloop::RunLoop::main();
-  if (lastTravexIn_ && loop)
+  if (lastTravexIn_)
     corv::trace("TravexDelay", 2, "Time from network packet to connect = %f",
-                std::chrono::duration<double>(loop->now() - *lastTravexIn_).count());
+                std::chrono::duration<double>(device().mainLoop().now() - *lastTravexIn_).count());
   killSwitchDeviceTimer();
   if (travex_ && travexDevice_) {
     travex_->DeviceConnect(travexDevice_.get());

@@ -38,14 +38,11 @@ bool QBPDeviceImplementation::switchDeviceToHost(int hostIndex) {
 void QBPDeviceImplementation::setupSwitchDeviceTimer() {
   corv::trace(kTag, 3, "[QBPDeviceImplementation setupSwitchDeviceTimer]");
   killSwitchDeviceTimer();
-  runloop::RunLoop* loop = runloop::RunLoop::main();
-  if (loop) {
-    deviceSwitchTimerFired_ = false;
-    deviceSwitchTimer_ = loop->addTimer(kDeviceSwitchTimeout, [this] {
-      deviceSwitchTimerFired_ = true;
-      onDeviceSwitchTimerFired();
-    });
-  }
+  deviceSwitchTimerFired_ = false;
+  deviceSwitchTimer_ = device().mainLoop().addTimer(kDeviceSwitchTimeout, [this] {
+    deviceSwitchTimerFired_ = true;
+    onDeviceSwitchTimerFired();
+  });
   if (deviceSwitchTimer_)
     corv::trace(kTag, 3, "-- device switch timer set to 0.25 seconds");
   else
@@ -98,7 +95,7 @@ bool QBPDeviceImplementation::switchKeyboardDeviceToHostKeyboardHostIndex(const 
 
 void QBPDeviceImplementation::setMousePointer(double x, double y) {
   if (!travex_) return;
-  if (runloop::RunLoop* loop = runloop::RunLoop::main()) lastTravexIn_ = loop->now();
+  lastTravexIn_ = device().mainLoop().now();
   if (device().isConnected()) {
     corv::trace(kTag, 1,
                 "[QBPDeviceImplementation setMousePointer(%g, %g)] - cannot reposition mouse pointer because mouse "
@@ -125,8 +122,7 @@ void QBPDeviceImplementation::showHostAddedNotice(const std::string& hostName) {
   notice.informativeText = travex_notice_texts::text(services.texts(), "HostConnected", hostName);
   const std::uint32_t id = notices->deliver(notice);
   if (id == 0) return;
-  if (runloop::RunLoop* loop = runloop::RunLoop::main())
-    loop->addTimer(kHostAddedNoticeTime, [notices, id] { notices->remove(id); });
+  device().mainLoop().addTimer(kHostAddedNoticeTime, [notices, id] { notices->remove(id); });
 }
 
 void QBPDeviceImplementation::onDaemonNotification(const plist::Dictionary& userInfo) {

@@ -21,6 +21,7 @@
 #include "Platform/input/DesktopCommands.h"
 #include "Platform/input/QBInjectorFactory.h"
 #include "Platform/input/UnavailableOutput.h"
+#include "Platform/runloop/ManualRunLoop.h"
 #include "Mac/Daemon/features/tests/NoTranslations.h"
 
 namespace {
@@ -133,8 +134,9 @@ TEST(ActionRegistry, EachRegistryIsItsOwnAndTheRunnerReadsTheOneItWasHanded) {
   const input::PlainInjectorFactory injectors{nowhere.queue()};
   LiveDeviceObjects devices;
   const device_strings::Lookup texts = agent_testing::noTranslations();
+  runloop::ManualRunLoop loop;
   const ActionContext actions{injector, clipboardPaste, actionPlatform, chords,
-                              microphones, wheels, desktop, injectors, texts, devices};
+                              microphones, wheels, desktop, injectors, texts, devices, loop};
   const RegistryTaskRunner runner(own, actions);
   EXPECT_EQ(runner.actionClassForTask(kOwnTask), &actionClass<TestStatefulSubclass>());
   EXPECT_EQ(runner.actionClassForTask(kStatefulTask), &actionClass<TestStatelessAction>());
@@ -204,8 +206,9 @@ TEST(ActionClass, NewStatefulObjectKeepsItsPressAndKnowsItsClass) {
   const input::PlainInjectorFactory injectors{nowhere.queue()};
   LiveDeviceObjects devices;
   const device_strings::Lookup texts = agent_testing::noTranslations();
+  runloop::ManualRunLoop loop;
   const ActionContext actions{injector, clipboardPaste, actionPlatform, chords,
-                              microphones, wheels, desktop, injectors, texts, devices};
+                              microphones, wheels, desktop, injectors, texts, devices, loop};
   auto first = stateful.newAction(actions);
   auto second = stateful.newAction(actions);
   ASSERT_TRUE(first && second);
@@ -231,10 +234,11 @@ TEST(ActionClass, EachCallPostsThroughTheContextItsCallerHands) {
   const input::PlainInjectorFactory injectors{nowhere.queue()};
   LiveDeviceObjects devices;
   const device_strings::Lookup texts = agent_testing::noTranslations();
+  runloop::ManualRunLoop loop;
   const ActionContext firstActions{first, clipboardPaste, actionPlatform, chords,
-                                   microphones, wheels, desktop, injectors, texts, devices},
+                                   microphones, wheels, desktop, injectors, texts, devices, loop},
       secondActions{second, clipboardPaste, actionPlatform, chords, microphones, wheels, desktop, injectors,
-                    texts, devices};
+                    texts, devices, loop};
   const QBActionClass& stateless = actionClass<TestPostingStatelessAction>();
   stateless.executeActionWithData(firstActions, {}, nullptr, 3);
   stateless.executeActionWithData(secondActions, {}, nullptr, 4);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Mac/Daemon/actions/ActionContext.h"
+#include "Platform/runloop/ManualRunLoop.h"
 #include "Mac/Daemon/devices/LiveDeviceObjects.h"
 #include "Mac/Daemon/actions/ClipboardPaste.h"
 #include "Mac/Daemon/actions/ActionInjector.h"
@@ -78,8 +79,10 @@ class ActionRig : public ::testing::Test {
   const input::PlainInjectorFactory injectors{nowhere.queue()};
   LiveDeviceObjects devices;
   const device_strings::Lookup texts = agent_testing::noTranslations();
+  // The loop the actions run on (the clipboard put back after a paste): the test drives it.
+  runloop::ManualRunLoop loop;
   const ActionContext actions{injector, clipboardPaste, actionPlatform, chords,
-                              microphones, wheels, desktopCommands, injectors, texts, devices};
+                              microphones, wheels, desktopCommands, injectors, texts, devices, loop};
 };
 
 }  // namespace actions_testing

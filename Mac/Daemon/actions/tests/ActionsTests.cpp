@@ -84,7 +84,7 @@ class Actions : public ::testing::Test, protected agent_testing::TestActionConte
   bool& windowManagerPresent = windowManager->present;
   const ActionPlatform windowPlatform = platformWithWindowManager(windowManager);
   const ActionContext windowActions{injector, clipboardPaste, windowPlatform, chords,
-                                    microphones, wheels, noDesktop, plainInjectors, texts, devices};
+                                    microphones, wheels, noDesktop, plainInjectors, texts, devices, loop};
 };
 
 TEST_F(Actions, RegisteredClassesAndTheirKind) {
@@ -212,7 +212,7 @@ TEST_F(Actions, KeystrokeTakesTheEntryOfTheCurrentLanguage) {
     ActionPlatform platform;
     platform.languages = {[&] { return std::string(row.layout); }, [&] { return std::string(row.preferred); }};
     const ActionContext context{injector, clipboardPaste, platform, chords,
-                                microphones, wheels, noDesktop, plainInjectors, texts, devices};
+                                microphones, wheels, noDesktop, plainInjectors, texts, devices, loop};
     QBKeystrokeAction action(context);
     bool specific = false;
     const AssignmentData chosen = action.languageSpecificAssignmentData(data(row.languageKey), &specific);
@@ -290,7 +290,7 @@ TEST_F(Actions, TasksPostTheChordsOfTheTableInTheirContext) {
        {"desktops", plist::Value::dict({{"GNOME", plist::Value::dict({{"611", "Super+M"}})}})}});
   const LinuxChords rebound(setting, "GNOME");
   const ActionContext reboundActions{injector, clipboardPaste, windowPlatform, rebound,
-                                     microphones, wheels, noDesktop, plainInjectors, texts, devices};
+                                     microphones, wheels, noDesktop, plainInjectors, texts, devices, loop};
   windowManagerPresent = false;
   struct Row {
     std::int32_t task;

@@ -204,7 +204,7 @@ TEST_F(DesktopActions, ATaskWhoseContextLacksItsServiceIsARecordedNoOp) {
   inputSources->sources = {"us", "de"};  // the rig's own would select "de"
   const ActionPlatform bare;
   const ActionContext withoutDesktop{injector, clipboardPaste, bare, chords, microphones,
-                                     wheels, desktopCommands, injectors, texts, devices};
+                                     wheels, desktopCommands, injectors, texts, devices, loop};
   for (const auto& row : rows) {
     SCOPED_TRACE(row.task);
     clearRecordedNoOps();

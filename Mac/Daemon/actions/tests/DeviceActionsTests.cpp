@@ -66,7 +66,7 @@ class DeviceActions : public agent_testing::SettingsStoreRig {
   // The actions' context with the live objects `devices` (the rig's: the device's own).
   ActionContext contextWith(LiveDeviceObjects& devices) {
     return ActionContext{injector, clipboardPaste, actionPlatform, chords, microphones,
-                         wheels, desktop, injectors, texts, devices};
+                         wheels, desktop, injectors, texts, devices, mainLoop};
   }
   const ActionContext actions = contextWith(*liveObjects);
   const RegistryTaskRunner runner{agent_testing::registeredActions(), actions};

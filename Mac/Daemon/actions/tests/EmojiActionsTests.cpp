@@ -17,18 +17,7 @@ namespace {
 using namespace std::chrono_literals;
 using Lines = std::vector<std::string>;
 
-class EmojiActions : public ActionRig {
- protected:
-  void SetUp() override {
-    ActionRig::SetUp();
-    runloop::RunLoop::setMain(&loop);
-  }
-  void TearDown() override {
-    runloop::RunLoop::setMain(nullptr);
-    ActionRig::TearDown();
-  }
-  runloop::ManualRunLoop loop;
-};
+class EmojiActions : public ActionRig {};
 
 TEST_F(EmojiActions, DefaultsByTaskAndLocale) {
   struct Row {

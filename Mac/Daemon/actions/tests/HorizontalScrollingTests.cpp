@@ -30,8 +30,7 @@ using namespace std::chrono_literals;
 
 class HorizontalScrolling : public ::testing::Test {
  protected:
-  void SetUp() override { runloop::RunLoop::setMain(&loop); }
-  void TearDown() override { runloop::RunLoop::setMain(nullptr); }
+  // The loop the actions are handed.
   runloop::ManualRunLoop loop;
   // What the actions' wheel handlers post through.
   agent_testing::RecordingWheelServices wheels;
@@ -47,7 +46,7 @@ class HorizontalScrolling : public ::testing::Test {
   LiveDeviceObjects devices;
   const device_strings::Lookup texts = agent_testing::noTranslations();
   const ActionContext actions{injector, clipboardPaste, actionPlatform, chords,
-                              microphones, wheels, desktop, injectors, texts, devices};
+                              microphones, wheels, desktop, injectors, texts, devices, loop};
 };
 
 TEST_F(HorizontalScrolling, SpeedFromTheAssignment) {

@@ -74,9 +74,8 @@ class MicrophoneMuteTest : public ::testing::Test {
 
 TEST_F(MicrophoneMuteTest, TheAgentsServicesKeepTheMuteInTheStoreTheyAreHanded) {
   agent_testing::TemporarySettingsStore store;
-  MicrophoneMute::Services services = MicrophoneMute::agentServices(*store);
+  MicrophoneMute::Services services = MicrophoneMute::agentServices(loop, *store);
   services.audio = &audio;
-  services.mainLoop = &loop;
   MicrophoneMute mute(std::move(services));
   mute.toggle(false);
   loop.runUntilIdle();
@@ -246,7 +245,7 @@ TEST_F(MicrophoneMuteTest, TheTaskTogglesTheMuteOfItsContext) {
   LiveDeviceObjects devices;
   const device_strings::Lookup texts = agent_testing::noTranslations();
   const ActionContext actions{injector, clipboardPaste, actionPlatform, chords, *mute, wheels, desktop, injectors,
-                              texts, devices};
+                              texts, devices, loop};
   const QBActionClass* task = agent_testing::registeredActions().actionClassForTask(241);
   ASSERT_NE(task, nullptr);
   EXPECT_TRUE(task->isStateLess());

@@ -31,6 +31,7 @@
 #include "Platform/input/DesktopCommands.h"
 #include "Platform/input/QBInjectorFactory.h"
 #include "Platform/input/UnavailableOutput.h"
+#include "Platform/runloop/ManualRunLoop.h"
 
 namespace {
 
@@ -103,8 +104,9 @@ class ScreenCapture : public ::testing::Test {
     const auto found = translations.find(key);
     return found == translations.end() ? std::string() : found->second;
   };
+  runloop::ManualRunLoop loop;
   const ActionContext actions{injector, clipboardPaste, actionPlatform, chords,
-                              microphones, wheels, desktop, injectors, texts, devices};
+                              microphones, wheels, desktop, injectors, texts, devices, loop};
   std::vector<ScreenRect> screens{{0, 0, 4, 2}};
   const std::string stamp = "Screenshot 2026-03-04 at 05.06.07";
 };

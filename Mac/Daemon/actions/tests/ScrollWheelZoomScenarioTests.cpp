@@ -32,6 +32,7 @@
 #include "Platform/input/DesktopCommands.h"
 #include "Platform/input/QBInjectorFactory.h"
 #include "Mac/Daemon/features/tests/NoTranslations.h"
+#include "Platform/runloop/ManualRunLoop.h"
 
 namespace {
 
@@ -129,7 +130,7 @@ class ScrollWheelZoom : public agent_testing::FeatureScenarioRig {
   LiveDeviceObjects devices;
   const device_strings::Lookup texts = agent_testing::noTranslations();
   const ActionContext actions{keys,   clipboardPaste, actionPlatform, chords, microphones,
-                              wheels, desktop,        injectors,      texts, devices};
+                              wheels, desktop,        injectors,      texts, devices, mainLoop};
   std::unique_ptr<QBActionProtocol> action;
   std::vector<QBWheelMouseHandler::ScrollPost> scrolls;
 };
@@ -181,8 +182,9 @@ TEST(ScrollWheelZoomSteps, TheGestureStartsAtFiveUnitsOneWay) {
     const input::QBInjectorFactory injectors = recordingInjectors(nowhere.queue(), recorder);
     LiveDeviceObjects devices;
     const device_strings::Lookup texts = agent_testing::noTranslations();
+    runloop::ManualRunLoop loop;
     const ActionContext actions{keys,   clipboardPaste, actionPlatform, chords, microphones,
-                                wheels, desktop,        injectors,      texts, devices};
+                                wheels, desktop,        injectors,      texts, devices, loop};
     QBScrollWheelZoomAction action(actions);
     action.executeActionKeyPressWithData({}, nullptr, true, 0xC4);  // no wheel to hold: nothing redirected
     EXPECT_FALSE(action.redirecting());

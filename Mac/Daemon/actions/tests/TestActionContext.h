@@ -5,8 +5,9 @@
 // names others; the agent's kinds of both post to the injector factory's queue), the desktop
 // commands the test hands (none: a desktop that leaves every command to the injector), the
 // injector factory it hands (none: plain injectors over a state of the context's own,
-// posting to a queue that reaches nothing) and texts without translations. A fixture may
-// derive from it to name the members directly.
+// posting to a queue that reaches nothing), texts without translations and a fake-clock loop
+// of its own the actions run on (`loop`: the test drives it). A fixture may derive from it
+// to name the members directly.
 
 #include <type_traits>
 
@@ -22,6 +23,7 @@
 #include "Platform/input/QBInjectorFactory.h"
 #include "Platform/input/UnavailableOutput.h"
 #include "Platform/plist/Value.h"
+#include "Platform/runloop/ManualRunLoop.h"
 #include "Mac/Daemon/features/tests/NoTranslations.h"
 #include "Mac/Daemon/features/tests/RecordingWheelServices.h"
 
@@ -36,7 +38,8 @@ struct TestActionContext {
   TestActionContext(input::DesktopCommands& desktop, const input::QBInjectorFactory& injectors)
       : injector(madeOn<Injector>(injectors.queue())),
         wheels(madeOn<Wheels>(injectors.queue())),
-        actions{injector, clipboardPaste, actionPlatform, chords, microphones, wheels, desktop, injectors, texts, devices} {}
+        actions{injector, clipboardPaste, actionPlatform, chords, microphones, wheels, desktop, injectors, texts, devices,
+                loop} {}
 
   // Where the context's own injectors post: nowhere.
   input::UnavailableOutput nowhere{"a test's own action context"};
@@ -50,6 +53,7 @@ struct TestActionContext {
   input::NoDesktopCommands noDesktop;
   LiveDeviceObjects devices;
   const device_strings::Lookup texts = noTranslations();
+  runloop::ManualRunLoop loop;
   const ActionContext actions;
 
  private:

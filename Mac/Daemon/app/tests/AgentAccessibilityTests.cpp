@@ -40,18 +40,14 @@ class NoHistory : public QBNotificationHistory {
 
 class AgentAccessibility : public ::testing::Test {
  protected:
-  void SetUp() override {
-    runloop::RunLoop::setMain(&loop);
-    std::filesystem::remove(device);
-  }
-  void TearDown() override { runloop::RunLoop::setMain(nullptr); }
+  void SetUp() override { std::filesystem::remove(device); }
 
   void grant() { std::ofstream(device).put('\n'); }
 
   runloop::ManualRunLoop loop;
   const ::corv::testing::TempDir folder;
   const std::filesystem::path device = folder / "uinput";
-  std::shared_ptr<QBAccessibilityPermission> permission = std::make_shared<QBAccessibilityPermission>(device.string());
+  std::shared_ptr<QBAccessibilityPermission> permission = std::make_shared<QBAccessibilityPermission>(loop, device.string());
   corv::testing::RecordingQBAnalytics analytics{
       corv::testing::environmentIn(folder.path(), "com.example.suite", "com.example.agent", loop, nullptr)};
 };
@@ -65,7 +61,7 @@ TEST_F(AgentAccessibility, FeatureServicesAskThePermissionTheyWereHanded) {
   permission->setServices(std::move(services));
   const defaults::UserDefaults userDefaults("com.corvane.tarsel", "");
   auto featureServices =
-      std::make_shared<AgentFeatureServices>(userDefaults, permission, agent_testing::noTranslations(), analytics,
+      std::make_shared<AgentFeatureServices>(loop, userDefaults, permission, agent_testing::noTranslations(), analytics,
                                              std::make_shared<PluginHost>());
   QBFeatureServices& handed = *featureServices;
 
@@ -103,7 +99,7 @@ TEST_F(AgentAccessibility, TheSettingsWindowsCheckRunsTheHandedPermissionsWaiter
 
 TEST_F(AgentAccessibility, ServicesAreNotMadeWithoutAPermission) {
   const defaults::UserDefaults userDefaults("com.corvane.tarsel", "");
-  EXPECT_THROW(AgentFeatureServices(userDefaults, nullptr, agent_testing::noTranslations(), analytics,
+  EXPECT_THROW(AgentFeatureServices(loop, userDefaults, nullptr, agent_testing::noTranslations(), analytics,
                                     std::make_shared<PluginHost>()),
                std::invalid_argument);
   YMNotificationCenter center({});

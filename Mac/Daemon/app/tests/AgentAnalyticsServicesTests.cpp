@@ -63,7 +63,7 @@ class AgentAnalyticsServices : public corv::testing::QBAnalyticsRig {
   YMTheatre theatre{onScreen, menu, [](const std::string&) { return std::string(); }};
   const defaults::UserDefaults userDefaults{"com.corvane.tarsel", ""};
   std::shared_ptr<AgentFeatureServices> featureServices = std::make_shared<AgentFeatureServices>(
-      userDefaults, std::make_shared<QBAccessibilityPermission>(), agent_testing::noTranslations(), *analytics,
+      loop, userDefaults, std::make_shared<QBAccessibilityPermission>(loop), agent_testing::noTranslations(), *analytics,
       std::make_shared<PluginHost>(), theatre, notifications, 0x5eed);
   FrontApplication frontApplication;
   corv::testing::TempDir usageFolder;
@@ -117,7 +117,7 @@ TEST_F(AgentAnalyticsServices, UsageEventsGoToTheAnalyticsTheServicesWereMadeWit
   const corv::testing::TempDir otherFolder;
   corv::testing::RecordingQBAnalytics otherAnalytics(
       corv::testing::environmentIn(otherFolder.path(), "com.example.other-suite", "com.example.other-agent", loop, &center));
-  AgentFeatureServices otherServices(userDefaults, std::make_shared<QBAccessibilityPermission>(),
+  AgentFeatureServices otherServices(loop, userDefaults, std::make_shared<QBAccessibilityPermission>(loop),
                                      agent_testing::noTranslations(), otherAnalytics,
                                      std::make_shared<PluginHost>());
 
@@ -185,7 +185,7 @@ TEST_F(AgentAnalyticsServices, TheOptInNotificationsReachTheCollectors) {
 // analytics are those of the feature services it was made with, never those of another's.
 TEST_F(AgentAnalyticsServices, OptInAndProfileStayWithTheFeatureServicesTheAnalyticsWereMadeWith) {
   QBAgentAnalytics agentAnalytics(*analytics, frontApplication, *featureServices);
-  AgentFeatureServices otherServices(userDefaults, std::make_shared<QBAccessibilityPermission>(),
+  AgentFeatureServices otherServices(loop, userDefaults, std::make_shared<QBAccessibilityPermission>(loop),
                                      agent_testing::noTranslations(), *analytics,
                                      std::make_shared<PluginHost>());
   std::vector<std::string> seen;

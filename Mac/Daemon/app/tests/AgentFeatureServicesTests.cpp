@@ -51,7 +51,7 @@ class AgentNotices : public ::testing::Test {
   corv::testing::RecordingQBAnalytics analytics{corv::testing::environmentIn(
       analyticsFolder.path(), "com.example.suite", "com.example.agent", loop, nullptr)};
   std::shared_ptr<AgentFeatureServices> services = std::make_shared<AgentFeatureServices>(
-      userDefaults, std::make_shared<QBAccessibilityPermission>(), agent_testing::noTranslations(), analytics,
+      loop, userDefaults, std::make_shared<QBAccessibilityPermission>(loop), agent_testing::noTranslations(), analytics,
       std::make_shared<PluginHost>(), theatre, notifications, 0x5eed);
 };
 
@@ -136,7 +136,7 @@ TEST_F(AgentNotices, ManifestPathsAreThoseOfTheSourceTheServicesWereMadeWith) {
   packages.add(kGUID, {{"info.json", plugin_fixture::infoManifest(kGUID, "Sketcher", "/opt/sketcher/bin/sketcher")},
                        {"tools_6b025.json", R"({"tools": [], "tasks": []})"}});
   packages.start();
-  AgentFeatureServices withPackages(userDefaults, std::make_shared<QBAccessibilityPermission>(),
+  AgentFeatureServices withPackages(loop, userDefaults, std::make_shared<QBAccessibilityPermission>(loop),
                                     agent_testing::noTranslations(), analytics,
                                     std::make_shared<PluginManagerServerQueries>(packages.manager()));
   QBFeatureServices& asked = withPackages;
@@ -150,7 +150,7 @@ TEST_F(AgentNotices, ManifestPathsAreThoseOfTheSourceTheServicesWereMadeWith) {
   withPackages.detach();
   EXPECT_EQ(asked.manifestFilePath(0x6B025, "tools.json", kGUID), std::nullopt);
 
-  EXPECT_THROW(AgentFeatureServices(userDefaults, std::make_shared<QBAccessibilityPermission>(),
+  EXPECT_THROW(AgentFeatureServices(loop, userDefaults, std::make_shared<QBAccessibilityPermission>(loop),
                                     agent_testing::noTranslations(), analytics, nullptr),
                std::invalid_argument);
 }

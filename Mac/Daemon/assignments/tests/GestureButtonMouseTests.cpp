@@ -258,6 +258,7 @@ constexpr std::uint32_t kUnit = 0x2D4F6A8C;
 
 class PaintManifests : public agent_testing::TestFeatureServices {
  public:
+  using TestFeatureServices::TestFeatureServices;
   std::optional<std::string> manifestFilePath(std::uint32_t, const std::string& name,
                                               const std::string& guid) override {
     if (guid != kPaint) return std::nullopt;
@@ -283,7 +284,7 @@ class DpiMouseProfiles : public agent_testing::SettingsStoreRig {
  protected:
   void SetUp() override {
     SettingsStoreRig::SetUp();
-    auto services = std::make_shared<PaintManifests>();
+    auto services = std::make_shared<PaintManifests>(mainLoop);
     const DeviceObjectWiring wiring = agent_testing::testWiring(
         settingsStore(), agent_testing::withPluginHost(pluginHost, agent_testing::taskRegistryWiring()), services);
     device = QBDravikDevice::initWithPidUnitId(kDpiMouse, kUnit, wiring);

@@ -25,6 +25,7 @@
 #include "Platform/desktop/Launcher.h"
 #include "Mac/Daemon/devices/tests/TestDeviceWiring.h"
 #include "Mac/Daemon/features/QBPluginHost.h"
+#include "Platform/runloop/ManualRunLoop.h"
 
 namespace assignments {
 namespace {
@@ -374,7 +375,9 @@ TEST_F(StoredKeyboardSettings, DialKeyboardReplicatesItsKeysAtTheSetupAfterAConn
 
 class SettingsWindowLaunch : public ::testing::Test {
  protected:
-  testing::DesktopLaunchScope launchScope;
+  // The loop of the keyboard's services (the launches need none driven).
+  runloop::ManualRunLoop loop;
+  testing::DesktopLaunchScope launchScope{loop};
   std::shared_ptr<desktop::RecordingLauncher>& launcher = launchScope.launcher;
 };
 
@@ -463,6 +466,7 @@ TEST(KeyboardDefaults, MessagingPluginDataCoversItsFiveEmojiTasksOnly) {
 // Manifests of the messaging plug-in fixture.
 class MessagingManifests : public agent_testing::TestFeatureServices {
  public:
+  using TestFeatureServices::TestFeatureServices;
   std::optional<std::string> manifestFilePath(std::uint32_t, const std::string& name,
                                               const std::string& guid) override {
     if (guid != kMessaging && guid != kOtherPlugin) return std::nullopt;
@@ -474,7 +478,7 @@ class MessagingProfile : public agent_testing::SettingsStoreRig {
  protected:
   void SetUp() override {
     SettingsStoreRig::SetUp();
-    auto services = std::make_shared<MessagingManifests>();
+    auto services = std::make_shared<MessagingManifests>(mainLoop);
     const DeviceObjectWiring wiring = agent_testing::testWiring(
         settingsStore(), agent_testing::withPluginHost(pluginHost, agent_testing::taskRegistryWiring()), services);
     device = QBDravikDevice::initWithPidUnitId(kEmojiKeyboard, kUnit, wiring);

@@ -275,7 +275,7 @@ TEST_F(Scenario, SecondaryClickSwapsTheButtonsOnTheDevice) {
 // Fn and the Fn left click held together on the touch keyboard open the settings window,
 // once for every key report that holds both, through the window's desktop entry.
 TEST_F(Scenario, FnWithTheFnLeftClickOpensTheSettingsWindowOncePerKeyReport) {
-  assignments::testing::DesktopLaunchScope desktop;
+  assignments::testing::DesktopLaunchScope desktop(mainLoop);
   desktop.installSettingsWindow();
   featureServices = desktop.featureServices;
   startAsTheAgentDoes();

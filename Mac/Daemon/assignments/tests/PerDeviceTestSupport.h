@@ -87,7 +87,8 @@ class RecordingPluginHost : public QBPluginHost {
 // Feature services whose launcher is the one they are handed.
 class LaunchingFeatureServices : public agent_testing::TestFeatureServices {
  public:
-  explicit LaunchingFeatureServices(std::shared_ptr<desktop::Launcher> launcher) : launcher_(std::move(launcher)) {}
+  LaunchingFeatureServices(runloop::RunLoop& loop, std::shared_ptr<desktop::Launcher> launcher)
+      : TestFeatureServices(loop), launcher_(std::move(launcher)) {}
   desktop::Launcher* launcher() override { return launcher_.get(); }
 
  private:
@@ -101,7 +102,9 @@ class DesktopLaunchScope {
  public:
   static constexpr const char* kSettingsWindowProgram = "/opt/corvane/bin/corv-brivel";
 
-  DesktopLaunchScope() {
+  // The feature services run on `loop` (which outlives the scope), the one the test drives.
+  explicit DesktopLaunchScope(runloop::RunLoop& loop)
+      : featureServices(std::make_shared<LaunchingFeatureServices>(loop, launcher)) {
     char pattern[] = "/tmp/corvane-launch-XXXXXX";
     if (!mkdtemp(pattern)) ADD_FAILURE() << "no temporary folder";
     folder_ = pattern;
@@ -126,7 +129,7 @@ class DesktopLaunchScope {
   }
 
   std::shared_ptr<desktop::RecordingLauncher> launcher = std::make_shared<desktop::RecordingLauncher>();
-  std::shared_ptr<QBFeatureServices> featureServices = std::make_shared<LaunchingFeatureServices>(launcher);
+  std::shared_ptr<QBFeatureServices> featureServices;
 
  private:
   std::filesystem::path folder_;

@@ -21,6 +21,7 @@
 #include "Mac/Daemon/features/QBFeatureServices.h"
 #include "Mac/Daemon/features/QBPluginHost.h"
 #include "Mac/Daemon/features/tests/TestFeatureServices.h"
+#include "Platform/runloop/ManualRunLoop.h"
 
 namespace assignments {
 namespace {
@@ -34,6 +35,7 @@ constexpr std::uint32_t kUnit = 0x3C5A7E91;
 // Manifests of the fixture plug-ins, by GUID.
 class FixtureManifests : public agent_testing::TestFeatureServices {
  public:
+  using TestFeatureServices::TestFeatureServices;
   std::optional<std::string> manifestFilePath(std::uint32_t, const std::string& name,
                                               const std::string& guid) override {
     const char* folder = guid == kPaint ? "paint" : guid == kMistyped ? "mistyped" : nullptr;
@@ -44,7 +46,8 @@ class FixtureManifests : public agent_testing::TestFeatureServices {
 
 class PluginManifests : public ::testing::Test {
  protected:
-  FixtureManifests manifests;
+  runloop::ManualRunLoop loop;
+  FixtureManifests manifests{loop};
   QBPluginHost withoutPlugins;
 };
 
@@ -275,7 +278,7 @@ class PluginProfiles : public agent_testing::SettingsStoreRig {
                                      manifests);
   }
 
-  std::shared_ptr<FixtureManifests> manifests = std::make_shared<FixtureManifests>();
+  std::shared_ptr<FixtureManifests> manifests = std::make_shared<FixtureManifests>(mainLoop);
   std::shared_ptr<RecordingPluginHost> pluginHost = std::make_shared<RecordingPluginHost>();
   QBDravikDevice::Pointer device;
   std::unique_ptr<StoringListMouse> mouse;

@@ -246,6 +246,7 @@ TEST_F(DivertedControlPress, RawWheelAndRawPointerReportsOfHeldControls) {
 // Feature services with analytics on: the click records stay in this process.
 class AnalyticsOnServices : public RecordingFeatureServices {
  public:
+  using RecordingFeatureServices::RecordingFeatureServices;
   bool analyticsEnabled() override { return true; }
 };
 
@@ -253,7 +254,7 @@ TEST_F(DivertedControlPress, AMouseOnTheClickListThatCannotReportClicksCountsIts
   // An older mouse of a counted model: its special keys have no analytics reporting, so the
   // agent counts the diverted presses itself.
   constexpr std::uint32_t kCountedModel = 0x2B028;
-  auto analyticsOn = std::make_shared<AnalyticsOnServices>();
+  auto analyticsOn = std::make_shared<AnalyticsOnServices>(mainLoop);
   featureServices = analyticsOn;
   keys = std::make_shared<sim::SpecialKeysState>(
       std::vector<sim::SpecialKeyControl>{{0x0053, 0x003C, 0x31, 0, 1, 0x03, sim::special_keys::kCanRawXY}}, 3);

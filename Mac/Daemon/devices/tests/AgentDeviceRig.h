@@ -115,9 +115,12 @@ class AgentDeviceRig : public vurov::manager_testing::SimulatedManagerFixture {
   // unless the test's program links the rooms that wire them in the agent (then the test's
   // fixture answers as the agent wires them).
   virtual agent_testing::TestObjectExtras objectExtras() const { return {}; }
+  // The loop the rig's device objects run on (the services below are made with it), which
+  // the test drives; also the process's main loop while the test runs.
+  runloop::ManualRunLoop mainLoop;
   // The services the rig's device objects are handed (by default ones that answer as their
   // interfaces do): all of them post to its centre of device notifications.
-  std::shared_ptr<QBFeatureServices> featureServices = std::make_shared<agent_testing::TestFeatureServices>();
+  std::shared_ptr<QBFeatureServices> featureServices = std::make_shared<agent_testing::TestFeatureServices>(mainLoop);
   std::shared_ptr<QBDeviceAgentServices> agentServices;
   // The watch of the application in front the rig's device objects follow: no source
   // unless the test sets one (then it stops it and takes it away at its end).
@@ -150,7 +153,6 @@ class AgentDeviceRig : public vurov::manager_testing::SimulatedManagerFixture {
     return configuration;
   }
 
-  runloop::ManualRunLoop mainLoop;
   std::string settingsFolder;
 
  private:

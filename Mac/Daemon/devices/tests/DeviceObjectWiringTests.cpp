@@ -68,8 +68,8 @@ class DeviceObjectWiringTest : public SettingsStoreRig {
   std::shared_ptr<LiveDeviceObjects> handedLive = std::make_shared<LiveDeviceObjects>();
 
   // A wiring of the handed store, wheel services and plug-in host, entering `live`.
-  DeviceObjectWiring wiringWith(std::shared_ptr<LiveDeviceObjects> live) const {
-    return DeviceObjectWiring(*handedStore, std::make_shared<agent_testing::TestFeatureServices>(),
+  DeviceObjectWiring wiringWith(std::shared_ptr<LiveDeviceObjects> live) {
+    return DeviceObjectWiring(*handedStore, std::make_shared<agent_testing::TestFeatureServices>(mainLoop),
                               std::make_shared<QBDeviceAgentServices>(),
                               std::make_shared<QBForegroundApplicationDetector>(), handedWheels, handedHost,
                               std::move(live), noTasks());
@@ -104,7 +104,7 @@ TEST_F(DeviceObjectWiringTest, TheObjectUsesTheStoreAndServicesItWasHanded) {
   auto agentServices = std::make_shared<QBDeviceAgentServices>();
   auto device = QBDravikDevice::initWithPidUnitId(
       kModel, kUnit,
-      DeviceObjectWiring(*handedStore, std::make_shared<agent_testing::TestFeatureServices>(), agentServices,
+      DeviceObjectWiring(*handedStore, std::make_shared<agent_testing::TestFeatureServices>(mainLoop), agentServices,
                          std::make_shared<QBForegroundApplicationDetector>(), handedWheels, handedHost, handedLive, noTasks()));
 
   EXPECT_EQ(&device->settingsStore(), handedStore.get());
@@ -129,8 +129,8 @@ TEST_F(DeviceObjectWiringTest, TheObjectPostsToTheNotificationCentreOfTheService
   constexpr std::uint32_t kModel = 0x24082;
   handedStore->accessSettingsByDevicePidUnitId(kModel, kUnit);
   handedStore->updateSettingsByDevicePidUnitIdPreferences(kModel, kUnit, sketcherProfile());
-  auto handedServices = std::make_shared<agent_testing::TestFeatureServices>();
-  agent_testing::TestFeatureServices otherServices;
+  auto handedServices = std::make_shared<agent_testing::TestFeatureServices>(mainLoop);
+  agent_testing::TestFeatureServices otherServices{mainLoop};
   std::vector<std::string> handedPosts, otherPosts;
   std::vector<std::pair<DeviceNotificationCenter*, DeviceNotificationCenter::ObserverId>> observers;
   for (auto [centre, posts] : {std::pair{&handedServices->deviceNotifications(), &handedPosts},
@@ -152,6 +152,40 @@ TEST_F(DeviceObjectWiringTest, TheObjectPostsToTheNotificationCentreOfTheService
   for (auto [centre, id] : observers) centre->removeObserver(id);
 }
 
+// The objects run on the loop of the services they were handed, not on the process's main
+// loop (the rig's, another one here): their timers are that loop's, and a pass one object
+// asks for inside another's pass starts from that loop.
+TEST_F(DeviceObjectWiringTest, TheObjectRunsOnTheLoopOfTheServicesItWasHanded) {
+  runloop::ManualRunLoop handedLoop;
+  const auto services = std::make_shared<agent_testing::TestFeatureServices>(handedLoop);
+  auto make = [&](std::uint32_t unit) {
+    return QBDravikDevice::initWithPidUnitId(
+        0x24082, unit,
+        DeviceObjectWiring(*handedStore, services, std::make_shared<QBDeviceAgentServices>(),
+                           std::make_shared<QBForegroundApplicationDetector>(), handedWheels, handedHost, handedLive,
+                           noTasks()));
+  };
+  auto first = make(kUnit);
+  auto second = make(kUnit + 1);
+  ASSERT_EQ(&first->mainLoop(), &handedLoop);
+  mainLoop.runUntilIdle();
+  const std::size_t mainTimers = mainLoop.activeTimers();
+
+  first->setEnableMouseOriginationTracking(true);
+  EXPECT_EQ(handedLoop.activeTimers(), 1u);
+  EXPECT_EQ(mainLoop.activeTimers(), mainTimers);
+  first->setEnableMouseOriginationTracking(false);
+  EXPECT_EQ(handedLoop.activeTimers(), 0u);
+
+  bool secondRan = false;
+  first->runAsPass([&] { second->runAsPass([&] { secondRan = true; }); });
+  mainLoop.runUntilIdle();
+  EXPECT_FALSE(secondRan);
+  handedLoop.runUntilIdle();
+  EXPECT_TRUE(secondRan);
+  for (const auto& object : {first, second}) object->onDeviceRemoved();
+}
+
 TEST_F(DeviceObjectWiringTest, TheObjectFollowsTheApplicationInFrontOfTheWatchItWasHanded) {
   constexpr std::uint32_t kModel = 0x24082;
   handedStore->accessSettingsByDevicePidUnitId(kModel, kUnit);
@@ -163,7 +197,7 @@ TEST_F(DeviceObjectWiringTest, TheObjectFollowsTheApplicationInFrontOfTheWatchIt
   handedWatch->setSource(source);
   auto device = QBDravikDevice::initWithPidUnitId(
       kModel, kUnit,
-      DeviceObjectWiring(*handedStore, std::make_shared<agent_testing::TestFeatureServices>(),
+      DeviceObjectWiring(*handedStore, std::make_shared<agent_testing::TestFeatureServices>(mainLoop),
                          std::make_shared<QBDeviceAgentServices>(), handedWatch, handedWheels, handedHost, handedLive, noTasks()));
 
   EXPECT_EQ(&device->foregroundApplications(), static_cast<ForegroundApplicationWatch*>(handedWatch.get()));
@@ -264,7 +298,7 @@ TEST_F(DeviceObjectWiringTest, EachManagersObjectsTellTheirHostOfASwitchOnce) {
 }
 
 TEST_F(DeviceObjectWiringTest, AWiringWithoutServicesWatchPluginHostOrLiveObjectsIsRefused) {
-  const auto services = std::make_shared<agent_testing::TestFeatureServices>();
+  const auto services = std::make_shared<agent_testing::TestFeatureServices>(mainLoop);
   const auto agent = std::make_shared<QBDeviceAgentServices>();
   const auto watch = std::make_shared<QBForegroundApplicationDetector>();
   const struct {

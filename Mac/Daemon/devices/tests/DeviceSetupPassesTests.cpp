@@ -25,12 +25,9 @@ namespace {
 // Retries of a connection pass wait their standard delays, as in use.
 constexpr std::uint32_t kWholeDelays = 100;
 
-// The main loop of the test, and the device library's answers the passes wait for.
+// The loop the test hands the passes, and the device library's answers the passes wait for.
 class DeviceSetupPassesTest : public ::testing::Test {
  protected:
-  void SetUp() override { runloop::RunLoop::setMain(&loop); }
-  void TearDown() override { runloop::RunLoop::setMain(nullptr); }
-
   // A request to the device: its answer comes when the test gives it.
   vurov::future<int> request() {
     answers.push_back(std::make_unique<vurov::promise<int>>());
@@ -66,7 +63,7 @@ class DeviceSetupPassesTest : public ::testing::Test {
   std::vector<std::unique_ptr<vurov::promise<int>>> answers;
   size_t answered = 0;
   std::vector<std::string> log;
-  DeviceSetupPasses passes{"test device"};
+  DeviceSetupPasses passes{"test device", loop};
 };
 
 TEST_F(DeviceSetupPassesTest, APassWaitingForTheLibraryGivesTheLoopBackAndGoesOnWithItsAnswer) {
@@ -164,7 +161,7 @@ TEST_F(DeviceSetupPassesTest, ACancelForOneSubjectLeavesTheOtherSubjectsPasses) 
 // A pass asked for inside another device's pass starts from the loop once that pass gave
 // it back, never on that pass's stack.
 TEST_F(DeviceSetupPassesTest, APassAskedForInsideAnotherDevicesPassStartsFromTheLoop) {
-  DeviceSetupPasses other{"other device"};
+  DeviceSetupPasses other{"other device", loop};
   other.requestPass([&] {
     passes.requestPass([&] {
       log.push_back("inner starts");
@@ -290,13 +287,38 @@ TEST_F(DeviceSetupPassesTest, ADisconnectionOrANewConnectionTakesThePlaceOfTheBu
   EXPECT_EQ(answers.size(), 3u);
 }
 
-TEST_F(DeviceSetupPassesTest, WithoutAMainLoopAPassRunsInlineAndWaits) {
-  runloop::RunLoop::setMain(nullptr);
-  vurov::promise<int> ready;
-  ready.set_value(5);
-  passes.requestPass([&] { log.push_back("inline " + std::to_string(vurov::get_and_catch(ready.get_future()))); });
-  EXPECT_EQ(log, (std::vector<std::string>{"inline 5"}));
-  EXPECT_FALSE(passes.running());
+// The passes run on the loop they were handed, whatever loop the process calls its main
+// one: the answer a pass waits for resumes it there, the next pass starts there, and a
+// retry waits there; the other loop is never asked.
+TEST_F(DeviceSetupPassesTest, PassesRunOnTheLoopTheyWereHandedNotOnTheProcesssMainLoop) {
+  runloop::ManualRunLoop elsewhere;
+  for (runloop::RunLoop* main : {static_cast<runloop::RunLoop*>(&elsewhere), static_cast<runloop::RunLoop*>(nullptr)}) {
+    SCOPED_TRACE(main ? "another main loop" : "no main loop");
+    runloop::RunLoop::setMain(main);
+    log.clear();
+    std::vector<bool> retained;
+    passes.requestConnectionPass(true, recordingConnection(retained), kWholeDelays);
+    passes.requestPass([&] { step("second"); });
+    EXPECT_TRUE(passes.running());  // waiting for its answer, the loop given back
+    answer(1);
+    EXPECT_EQ(elsewhere.runUntilIdle(), 0u);
+    EXPECT_TRUE(log.empty());
+    loop.runUntilIdle();
+    EXPECT_EQ(log, (std::vector<std::string>{"connection 1"}));
+    // The second pass started from the handed loop and waits; busy, the connection pass's
+    // retry is a timer of the handed loop.
+    answer(2);
+    loop.runUntilIdle();
+    EXPECT_EQ(log, (std::vector<std::string>{"connection 1", "second 2"}));
+    EXPECT_FALSE(passes.pending());
+    passes.requestConnectionPass(true, recordingConnection(retained), kWholeDelays);
+    fail(vurov::ErrorCode::Vxr20Busy);
+    loop.runUntilIdle();
+    EXPECT_EQ(elsewhere.activeTimers(), 0u);
+    EXPECT_EQ(loop.activeTimers(), 1u);
+    passes.cancel();
+    runloop::RunLoop::setMain(nullptr);
+  }
 }
 
 }  // namespace

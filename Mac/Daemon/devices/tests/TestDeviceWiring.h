@@ -44,7 +44,7 @@ inline DeviceObjectWiring testWiring(QBSettingsManager& settings, TestObjectExtr
                                      std::shared_ptr<QBDeviceAgentServices> agentServices = nullptr,
                                      std::shared_ptr<QBForegroundApplicationDetector> foreground = nullptr,
                                      std::shared_ptr<WheelServices> wheelServices = nullptr) {
-  if (!featureServices) featureServices = std::make_shared<agent_testing::TestFeatureServices>();
+  if (!featureServices) featureServices = agent_testing::servicesOnOwnLoop();
   if (!agentServices) agentServices = std::make_shared<QBDeviceAgentServices>();
   if (!foreground) foreground = std::make_shared<QBForegroundApplicationDetector>();
   if (!wheelServices) wheelServices = std::make_shared<TestWheelServices>();

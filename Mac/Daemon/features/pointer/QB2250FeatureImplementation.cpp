@@ -74,10 +74,8 @@ bool QB2250FeatureImplementation::batteryDrainDisabled() const {
 bool QB2250FeatureImplementation::startGathering() {
   QBFeatureServices& services = featureDevice().featureServices();
   if (!services.analyticsEnabled() || gathering_) return gathering_;
-  if (!batteryDrainDisabled()) {
-    if (runloop::RunLoop* loop = runloop::RunLoop::main())
-      timer_ = loop->addTimer(kCollectionInterval, [this] { timeout(); }, kCollectionInterval);
-  }
+  if (!batteryDrainDisabled())
+    timer_ = featureDevice().mainLoop().addTimer(kCollectionInterval, [this] { timeout(); }, kCollectionInterval);
   screenObserver_ = services.observeScreenChanges([this] { screenDidChange(); });
   gathering_ = true;
   return true;

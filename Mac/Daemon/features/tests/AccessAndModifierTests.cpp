@@ -35,8 +35,7 @@ using namespace std::chrono_literals;
 
 class MainLoopTest : public ::testing::Test {
  protected:
-  void SetUp() override { runloop::RunLoop::setMain(&loop); }
-  void TearDown() override { runloop::RunLoop::setMain(nullptr); }
+  // The loop the permission and the monitors are handed.
   runloop::ManualRunLoop loop;
 };
 
@@ -46,7 +45,7 @@ TEST_F(MainLoopTest, AccessIsCheckedAgainUntilTheDeviceIsWritable) {
   std::filesystem::remove(device);
   int granted = 0;
   {
-    QBAccessibilityPermission permission(device.string());
+    QBAccessibilityPermission permission(loop, device.string());
     EXPECT_FALSE(permission.isAccessibilityApproved());
     permission.registerForAccessibilityResponse([&] { ++granted; });
     permission.registerForAccessibilityResponse([&] { ++granted; });
@@ -79,7 +78,7 @@ TEST_F(MainLoopTest, WithTheInjectionLogAccessIsThereWithoutTheDevice) {
   const ::corv::testing::TempDir folder;
   const auto device = folder / "uinput";
   std::filesystem::remove(device);
-  QBAccessibilityPermission permission(device.string(), true);
+  QBAccessibilityPermission permission(loop, device.string(), true);
   EXPECT_TRUE(permission.isAccessibilityApproved());
   int asked = 0;
   QBAccessibilityPermission::Services services;
@@ -94,7 +93,7 @@ TEST_F(MainLoopTest, ResponsesRunOnceInOrderAndACheckRunsThemAtOnce) {
   const auto device = folder / "uinput";
   std::filesystem::remove(device);
   std::vector<int> ran;
-  QBAccessibilityPermission permission(device.string());
+  QBAccessibilityPermission permission(loop, device.string());
   permission.registerForAccessibilityResponse(nullptr);  // marks the wait only
   EXPECT_TRUE(permission.accessibilityBlocked());
   EXPECT_EQ(loop.activeTimers(), 0u);
@@ -133,7 +132,7 @@ TEST_F(MainLoopTest, EachDeviceUnitIsAskedOnceAndTheRecordOutlivesTheAgent) {
     return s;
   };
   {
-    QBAccessibilityPermission permission(device.string());
+    QBAccessibilityPermission permission(loop, device.string());
     permission.setServices(services());
     permission.requestAccessibilityIfNeededForDeviceUnitId(0x24082, 0x5c408200);  // no settings yet
     permission.requestAccessibilityIfNeededForDeviceUnitId(0x24082, 0x5c408200);
@@ -141,7 +140,7 @@ TEST_F(MainLoopTest, EachDeviceUnitIsAskedOnceAndTheRecordOutlivesTheAgent) {
     EXPECT_EQ(prompts, 1);
     EXPECT_TRUE(stored.at({0x24082, 0x5c408200}));
   }
-  QBAccessibilityPermission restarted(device.string());
+  QBAccessibilityPermission restarted(loop, device.string());
   restarted.setServices(services());
   restarted.requestAccessibilityIfNeededForDeviceUnitId(0x24082, 0x5c408200);
   EXPECT_EQ(prompts, 1);
@@ -157,7 +156,7 @@ TEST_F(MainLoopTest, ModifierChangesReachTheHandler) {
   corv::testing::PrivateXServer server;
   if (server.name().empty()) GTEST_SKIP() << "Xvfb could not start a private X server here";
   int changes = 0;
-  QBX11ModifierMonitor monitor([&] { ++changes; }, server.name());
+  QBX11ModifierMonitor monitor(loop, [&] { ++changes; }, server.name());
   ASSERT_TRUE(monitor.connected());
   EXPECT_FALSE(monitor.optionHeld());
 
@@ -185,7 +184,7 @@ TEST_F(MainLoopTest, ALostServerEndsOnlyTheMonitor) {
   if (server.name().empty()) GTEST_SKIP() << "Xvfb could not start a private X server here";
   platform_log::testing::PlatformLogLines log;
   int changes = 0;
-  QBX11ModifierMonitor monitor([&] { ++changes; }, server.name());
+  QBX11ModifierMonitor monitor(loop, [&] { ++changes; }, server.name());
   ASSERT_TRUE(monitor.connected());
   server.kill();
   EXPECT_FALSE(monitor.optionHeld());  // the process goes on
@@ -208,7 +207,7 @@ TEST_F(MainLoopTest, AServerGoneAtAnyRequestHoldsNoModifier) {
   ASSERT_TRUE(XkbLockModifiers(other, XkbUseCoreKbd, Mod1Mask, Mod1Mask));
   XSync(other, False);
   corv::testing::expectEachLossEndsOnlyTheCalls(server.name(), "the modifier monitor", [&](const std::string& display) {
-    QBX11ModifierMonitor monitor([] {}, display);
+    QBX11ModifierMonitor monitor(loop, [] {}, display);
     loop.runUntilIdle();
     return monitor.connected() && monitor.optionHeld();
   });
@@ -216,7 +215,7 @@ TEST_F(MainLoopTest, AServerGoneAtAnyRequestHoldsNoModifier) {
 }
 
 TEST_F(MainLoopTest, NoServerNoModifiers) {
-  QBX11ModifierMonitor monitor([] {}, ":4711");
+  QBX11ModifierMonitor monitor(loop, [] {}, ":4711");
   EXPECT_FALSE(monitor.connected());
   EXPECT_FALSE(monitor.optionHeld());
   EXPECT_EQ(loop.activeFdSources(), 0u);

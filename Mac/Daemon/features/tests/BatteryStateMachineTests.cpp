@@ -22,14 +22,12 @@ struct CountingActions : BatteryStateMachineActions {
 
 class BatteryStateMachineTest : public ::testing::Test {
  protected:
-  void SetUp() override { runloop::RunLoop::setMain(&loop); }
-  void TearDown() override { runloop::RunLoop::setMain(nullptr); }
-
+  // The loop the machine's timers are handed.
   runloop::ManualRunLoop loop;
   CountingActions actions;
   double idle = 0;
   std::unique_ptr<BatteryStateMachine> machine =
-      std::make_unique<BatteryStateMachine>(actions, [this] { return idle; });
+      std::make_unique<BatteryStateMachine>(loop, actions, [this] { return idle; });
 };
 
 TEST_F(BatteryStateMachineTest, TransitionsFollowTheTable) {

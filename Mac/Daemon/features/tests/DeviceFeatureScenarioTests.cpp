@@ -210,7 +210,7 @@ class BatteryReadScenario : public DeviceFeatureScenario {
     script->notifyBeforeAnswerTo(model.device->indexOf(featureId), capabilitiesFunction, report);
     dropAtCapabilities = true;
     const auto object = connected;
-    DeviceSetupPasses::of(object.get(), object->description())
+    DeviceSetupPasses::of(object.get(), object->description(), object->mainLoop())
         .requestConnectionPass(false, [object](bool retained) { object->onConnected(retained); },
                                facade.retry_delay_percent());
     ASSERT_TRUE(runMainUntil([] { return true; }));

@@ -27,6 +27,7 @@ namespace {
 // Manifests in the test's folder; Lightroom's profile paths from a fake plug-in host.
 class ManifestServices : public agent_testing::RecordingFeatureServices {
  public:
+  using RecordingFeatureServices::RecordingFeatureServices;
   std::string folder;
   std::optional<std::string> manifestFilePath(std::uint32_t, const std::string& name, const std::string&) override {
     return folder + "/" + name;
@@ -113,7 +114,7 @@ class DialKeyboardScenario : public agent_testing::FeatureScenarioRig {
     connected = connect(model, "/sim/usb-1", pid);
     return connected ? implementation<QB4600_Dev651EImplementation>(connected) : nullptr;
   }
-  std::shared_ptr<ManifestServices> manifests = std::make_shared<ManifestServices>();
+  std::shared_ptr<ManifestServices> manifests = std::make_shared<ManifestServices>(mainLoop);
   std::shared_ptr<ApplicationsHost> host = std::make_shared<ApplicationsHost>();
   std::shared_ptr<agent_testing::FakeForegroundSource> foreground =
       std::make_shared<agent_testing::FakeForegroundSource>();
@@ -343,7 +344,8 @@ TEST_F(DialKeyboardScenario, AnalyticsGetTheApplicationInFrontWhenItHasAProfile)
 }
 
 TEST(ApplicationProfileDelegate, ReleasingADelegateClearsOnlyItsOwnPlace) {
-  agent_testing::TestFeatureServices services;
+  runloop::ManualRunLoop loop;
+  agent_testing::TestFeatureServices services{loop};
   auto first = services.setApplicationProfileDelegate([] { return plist::Dictionary{{"app_name", "first"}}; });
   auto second = services.setApplicationProfileDelegate([] { return plist::Dictionary{{"app_name", "second"}}; });
   first.reset();

@@ -55,7 +55,7 @@ class FeatureScenarioRig : public AgentDeviceRig {
   }
   void send(const sim::Bytes& report) { simulated.back()->send(report); }
 
-  std::shared_ptr<RecordingFeatureServices> services = std::make_shared<RecordingFeatureServices>();
+  std::shared_ptr<RecordingFeatureServices> services = std::make_shared<RecordingFeatureServices>(mainLoop);
   std::shared_ptr<RecordingAgentServices> agent = std::make_shared<RecordingAgentServices>();
   std::shared_ptr<QBDravikDevice> connected;
   // The clock of the wheel services the rig hands (and of those a test hands instead).

@@ -31,8 +31,9 @@ TEST(FeatureServicesFirstUse, TwoDeviceThreadsAtOnceGetOneLeftHandedSetting) {
   ::setenv("XDG_DATA_DIRS", (folder / "no-schemas").c_str(), 1);
   ::setenv("GSETTINGS_BACKEND", "memory", 1);
   ::unsetenv("DISPLAY");
+  runloop::ManualRunLoop loop;
   for (int round = 0; round < 50; ++round) {
-    agent_testing::TestFeatureServices services;
+    agent_testing::TestFeatureServices services{loop};
     std::latch start(2);
     LeftHandedSetting* first = nullptr;
     LeftHandedSetting* second = nullptr;

@@ -34,7 +34,8 @@ namespace {
 TEST(FeatureServicesDefaults, UserCountsAsPresentWithoutADisplay) {
   ::setenv("DISPLAY", ":4711", 1);  // no server there
   const defaults::UserDefaults noKeys("com.corvane.tarsel", "");
-  QBFeatureServices services(noKeys, agent_testing::noTranslations());
+  runloop::ManualRunLoop loop;
+  QBFeatureServices services(loop, noKeys, agent_testing::noTranslations());
   EXPECT_EQ(services.secondsIdle(), 0);
   EXPECT_FALSE(services.postNotice(QBFeatureNotice{}));
 }
@@ -42,14 +43,16 @@ TEST(FeatureServicesDefaults, UserCountsAsPresentWithoutADisplay) {
 // The texts are those of the lookup the services are made with; none is refused.
 TEST(FeatureServicesDefaults, TextsAreThoseOfTheLookupTheServicesAreMadeWith) {
   const defaults::UserDefaults noKeys("com.corvane.tarsel", "");
-  const QBFeatureServices services(noKeys, [](const std::string& key) { return "<" + key + ">"; });
+  runloop::ManualRunLoop loop;
+  const QBFeatureServices services(loop, noKeys, [](const std::string& key) { return "<" + key + ">"; });
   EXPECT_EQ(services.texts()("Platform_Linux"), "<Platform_Linux>");
-  EXPECT_THROW(QBFeatureServices(noKeys, nullptr), std::invalid_argument);
+  EXPECT_THROW(QBFeatureServices(loop, noKeys, nullptr), std::invalid_argument);
 }
 
 TEST(FeatureServicesDefaults, WillSleepReachesObserversUntilReleased) {
   const defaults::UserDefaults noKeys("com.corvane.tarsel", "");
-  QBFeatureServices services(noKeys, agent_testing::noTranslations());
+  runloop::ManualRunLoop loop;
+  QBFeatureServices services(loop, noKeys, agent_testing::noTranslations());
   int first = 0, second = 0;
   auto firstToken = services.observeWillSleep([&] { ++first; });
   auto secondToken = services.observeWillSleep([&] { ++second; });
@@ -66,7 +69,9 @@ TEST(FeatureServicesDefaults, WillSleepReachesObserversUntilReleased) {
 // only the observers of those services.
 TEST(FeatureServicesDefaults, WillSleepReachesOnlyTheObserversOfTheServicesTold) {
   const defaults::UserDefaults noKeys("com.corvane.tarsel", "");
-  QBFeatureServices told(noKeys, agent_testing::noTranslations()), other(noKeys, agent_testing::noTranslations());
+  runloop::ManualRunLoop loop;
+  QBFeatureServices told(loop, noKeys, agent_testing::noTranslations()),
+      other(loop, noKeys, agent_testing::noTranslations());
   int toldSleeps = 0, otherSleeps = 0;
   auto toldToken = told.observeWillSleep([&] { ++toldSleeps; });
   auto otherToken = other.observeWillSleep([&] { ++otherSleeps; });

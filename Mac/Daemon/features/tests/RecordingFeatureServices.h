@@ -17,9 +17,10 @@ namespace agent_testing {
 
 class RecordingFeatureServices : public agent_testing::TestFeatureServices {
  public:
-  // Their texts are the test's translations: none unless the test sets some.
-  RecordingFeatureServices()
-      : TestFeatureServices([this](const std::string& key) {
+  // Their texts are the test's translations: none unless the test sets some; their loop is
+  // `loop`, which outlives them.
+  explicit RecordingFeatureServices(runloop::RunLoop& loop)
+      : TestFeatureServices(loop, [this](const std::string& key) {
           const auto found = translations.find(key);
           return found == translations.end() ? std::string() : found->second;
         }) {}

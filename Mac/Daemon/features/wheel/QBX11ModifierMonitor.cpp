@@ -13,8 +13,16 @@ struct QBX11ModifierMonitor::Display {
   int xkbEvent = 0;
 };
 
-QBX11ModifierMonitor::QBX11ModifierMonitor(std::function<void()> changed, const std::string& display)
-    : changed_(std::move(changed)) {
+QBX11ModifierMonitor::QBX11ModifierMonitor(const std::string& display)
+    : QBX11ModifierMonitor(nullptr, nullptr, display) {}
+
+QBX11ModifierMonitor::QBX11ModifierMonitor(runloop::RunLoop& loop, std::function<void()> changed,
+                                           const std::string& display)
+    : QBX11ModifierMonitor(&loop, std::move(changed), display) {}
+
+QBX11ModifierMonitor::QBX11ModifierMonitor(runloop::RunLoop* loop, std::function<void()> changed,
+                                           const std::string& display)
+    : changed_(loop ? std::move(changed) : nullptr) {
   auto connection = desktop::X11Display::open(display, "the modifier monitor");
   if (!connection) return;
   ::Display* x = connection->get();
@@ -30,13 +38,12 @@ QBX11ModifierMonitor::QBX11ModifierMonitor(std::function<void()> changed, const 
   if (!held || !xkb) return;
   display_ = new Display{std::move(connection), x, event};
   if (!changed_) return;
-  if (runloop::RunLoop* loop = runloop::RunLoop::main())
-    source_ = loop->addFd(ConnectionNumber(x), runloop::kReadable, [this](unsigned events) {
-      // At the socket's end the drain's read finds the loss; a server gone away is not
-      // watched any more.
-      drain();
-      if ((events & runloop::kHangup) || display_->connection->lost()) source_->cancel();
-    });
+  source_ = loop->addFd(ConnectionNumber(x), runloop::kReadable, [this](unsigned events) {
+    // At the socket's end the drain's read finds the loss; a server gone away is not
+    // watched any more.
+    drain();
+    if ((events & runloop::kHangup) || display_->connection->lost()) source_->cancel();
+  });
 }
 
 QBX11ModifierMonitor::~QBX11ModifierMonitor() {

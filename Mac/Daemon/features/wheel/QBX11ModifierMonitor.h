@@ -1,6 +1,6 @@
 #pragma once
 // The modifier keys of the X server's core keyboard: the current state asked through XKB,
-// and a handler called on the main run loop at every change of it (XKB state
+// and a handler called on the run loop it is handed at every change of it (XKB state
 // notifications read from the server's connection). Without a server no modifier is ever
 // held and the handler is never called.
 
@@ -11,8 +11,11 @@
 
 class QBX11ModifierMonitor {
  public:
-  // `display` empty: $DISPLAY. `changed` may be empty (no watching then).
-  explicit QBX11ModifierMonitor(std::function<void()> changed, const std::string& display = {});
+  // `display` empty: $DISPLAY. Asks the state only, watches nothing.
+  explicit QBX11ModifierMonitor(const std::string& display = {});
+  // Calls `changed` on `loop` (which outlives the monitor) at every change; `changed` may
+  // be empty (no watching then).
+  QBX11ModifierMonitor(runloop::RunLoop& loop, std::function<void()> changed, const std::string& display = {});
   ~QBX11ModifierMonitor();
   QBX11ModifierMonitor(const QBX11ModifierMonitor&) = delete;
   QBX11ModifierMonitor& operator=(const QBX11ModifierMonitor&) = delete;
@@ -25,6 +28,7 @@ class QBX11ModifierMonitor {
   bool shiftHeld() const;
 
  private:
+  QBX11ModifierMonitor(runloop::RunLoop* loop, std::function<void()> changed, const std::string& display);
   void drain();
 
   struct Display;

@@ -9,7 +9,7 @@
 class QBX11ShiftState {
  public:
   // `display` empty: $DISPLAY.
-  explicit QBX11ShiftState(const std::string& display = {}) : keyboard_(nullptr, display) {}
+  explicit QBX11ShiftState(const std::string& display = {}) : keyboard_(display) {}
 
   bool connected() const { return keyboard_.connected(); }
   bool shiftHeld() const { return keyboard_.shiftHeld(); }

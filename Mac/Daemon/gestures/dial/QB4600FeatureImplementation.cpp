@@ -52,18 +52,12 @@ QB4600FeatureImplementation::~QB4600FeatureImplementation() {
 }
 
 GestureDevice* QB4600FeatureImplementation::gestureDevice() {
-  if (!gestureDevice_) {
-    runloop::RunLoop* loop = runloop::RunLoop::main();
-    if (!loop) loop = runloop::RunLoop::current();
-    if (!loop) return nullptr;
-    gestureDevice_ = std::make_unique<DravikGestureDevice>(dravikDevice(), *loop);
-  }
+  if (!gestureDevice_) gestureDevice_ = std::make_unique<DravikGestureDevice>(dravikDevice(), dravikDevice().mainLoop());
   return gestureDevice_.get();
 }
 
 double QB4600FeatureImplementation::nowSeconds() const {
-  runloop::RunLoop* loop = runloop::RunLoop::main();
-  const runloop::TimePoint now = loop ? loop->now() : runloop::Clock::now();
+  const runloop::TimePoint now = dravikDevice().mainLoop().now();
   return std::chrono::duration<double>(now.time_since_epoch()).count();
 }
 

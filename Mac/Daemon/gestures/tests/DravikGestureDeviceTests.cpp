@@ -30,6 +30,7 @@ constexpr std::uint32_t kUnitId = 0x0B1C2D3E;
 // Feature services that write the gesture code's analytics and notices as lines.
 class GestureEventServices : public agent_testing::TestFeatureServices {
  public:
+  using TestFeatureServices::TestFeatureServices;
   void gesturePerformed(const std::string& name, int context) override {
     lines.push_back("gesture " + name + " " + std::to_string(context));
   }
@@ -78,7 +79,7 @@ class DravikGestureDeviceTest : public agent_testing::SettingsStoreRig {
   const RegistryTaskRunner runner{agent_testing::registeredActions(), own.actions};
   gesturetest::Journal journal;
   std::shared_ptr<IVaridivo> overlay = std::make_shared<gesturetest::RecordingOverlay>(journal);
-  std::shared_ptr<GestureEventServices> services = std::make_shared<GestureEventServices>();
+  std::shared_ptr<GestureEventServices> services = std::make_shared<GestureEventServices>(mainLoop);
   std::shared_ptr<agent_testing::FakeForegroundSource> source = std::make_shared<agent_testing::FakeForegroundSource>();
   std::shared_ptr<QBForegroundApplicationDetector> foreground = std::make_shared<QBForegroundApplicationDetector>();
   QBDravikDevice::Pointer device;

@@ -55,12 +55,7 @@ QB2150FeatureImplementation::~QB2150FeatureImplementation() {
 }
 
 GestureDevice* QB2150FeatureImplementation::gestureDevice() {
-  if (!gestureDevice_) {
-    runloop::RunLoop* loop = runloop::RunLoop::main();
-    if (!loop) loop = runloop::RunLoop::current();
-    if (!loop) return nullptr;
-    gestureDevice_ = std::make_unique<DravikGestureDevice>(dravikDevice(), *loop);
-  }
+  if (!gestureDevice_) gestureDevice_ = std::make_unique<DravikGestureDevice>(dravikDevice(), dravikDevice().mainLoop());
   return gestureDevice_.get();
 }
 
@@ -231,14 +226,8 @@ void QB2150FeatureImplementation::stopPath(int lastStatus, int period, int rotat
       scheduledGestureWithRotationStatusPeriodRotation(kStop, period, rotation);
       return;
     }
-    runloop::RunLoop* loop = runloop::RunLoop::main();
-    if (!loop) loop = runloop::RunLoop::current();
-    if (!loop) {
-      scheduledGestureWithRotationStatusPeriodRotation(kStop, period, rotation);
-      return;
-    }
     pendingEnd_ = PendingEnd{kStop, period, rotation};
-    endTimer_ = loop->addTimer(kEndGestureDelay, [this] { onThumbwheelEndGestureTimerFired(); });
+    endTimer_ = dravikDevice().mainLoop().addTimer(kEndGestureDelay, [this] { onThumbwheelEndGestureTimerFired(); });
   } else if (lastStatus == kInactive || lastStatus == kStop) {
     corv::trace(kTag, 1,
                 "-- Received rotation stop, but we were NOT in a gesture in the first place. Most likely inconsistency "

@@ -22,6 +22,7 @@ namespace {
 constexpr uint16_t step(uint8_t size) { return static_cast<uint16_t>(0xE000 | size); }
 
 struct ResolutionAnalytics : agent_testing::RecordingFeatureServices {
+  using RecordingFeatureServices::RecordingFeatureServices;
   std::vector<std::vector<unsigned>> changes;
   void DPIValueChangedForModeStartEndProductExtendedUnit(int mode, unsigned start, unsigned end, std::uint32_t,
                                                          std::uint32_t, std::uint32_t) override {
@@ -114,7 +115,7 @@ class PointerSpeedScenario : public agent_testing::FeatureScenarioRig {
     return plist::Dictionary{{"trackingSpeed", tracking}, {"DPISwitchAlternateValue", alternate}, {"DPISwitchToggle", toggle}};
   }
 
-  std::shared_ptr<ResolutionAnalytics> analytics = std::make_shared<ResolutionAnalytics>();
+  std::shared_ptr<ResolutionAnalytics> analytics = std::make_shared<ResolutionAnalytics>(mainLoop);
   std::shared_ptr<sim::Guarded<sim::DpiState>> dpi = std::make_shared<sim::Guarded<sim::DpiState>>();
 };
 

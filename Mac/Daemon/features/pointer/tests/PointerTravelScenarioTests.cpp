@@ -30,7 +30,7 @@ struct TravelServices : agent_testing::RecordingFeatureServices {
   plist::Array screens{plist::Dictionary{
       {"screenwidth", 1920.0}, {"screenheight", 1080.0}, {"originx", 0.0}, {"originy", 0.0}}};
   std::weak_ptr<std::function<void()>> screenHandler;
-  TravelServices() { setScreens(desktop); }
+  explicit TravelServices(runloop::RunLoop& loop) : RecordingFeatureServices(loop) { setScreens(desktop); }
   void mouseTravelFeatureForDeviceUnitDictionary(std::uint32_t, std::uint32_t, const plist::Dictionary& p) override {
     sent.push_back(p);
   }
@@ -77,7 +77,7 @@ class PointerTravelScenario : public agent_testing::FeatureScenarioRig {
     return travel->mouseMovementDictionaryForDevice(connected->modelId()).value_or(plist::Dictionary());
   }
 
-  std::shared_ptr<TravelServices> travel = std::make_shared<TravelServices>();
+  std::shared_ptr<TravelServices> travel = std::make_shared<TravelServices>(mainLoop);
   std::shared_ptr<sim::Guarded<sim::ActivityTrackingState>> tracking =
       std::make_shared<sim::Guarded<sim::ActivityTrackingState>>();
   std::shared_ptr<sim::Guarded<sim::DpiState>> dpi = std::make_shared<sim::Guarded<sim::DpiState>>();

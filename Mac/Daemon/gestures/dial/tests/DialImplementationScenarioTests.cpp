@@ -76,6 +76,7 @@ class DialPluginHost : public QBPluginHost {
 };
 
 struct DialServices : agent_testing::RecordingFeatureServices {
+  using RecordingFeatureServices::RecordingFeatureServices;
   int wakeUps = 0;
   std::vector<VantorAnalyticsEvent> analyticsEvents;
   void declareUserActivity(const std::string& name) override {
@@ -146,7 +147,7 @@ class DialScenario : public agent_testing::FeatureScenarioRig {
                                    {"assignmentData", plist::Dictionary{{"0x23f1", plist::Dictionary{{"step", 3}}}}}}}}},
            {"taskMappings", plist::Dictionary{{"0x01", "edit:undo"}, {"0x02", "brush_size"}, {"0x03", "tool:zoom:in"}}}}}};
   std::shared_ptr<sim::Guarded<sim::DialState>> state = std::make_shared<sim::Guarded<sim::DialState>>();
-  std::shared_ptr<DialServices> dial = std::make_shared<DialServices>();
+  std::shared_ptr<DialServices> dial = std::make_shared<DialServices>(mainLoop);
   std::shared_ptr<DialPluginHost> host = std::make_shared<DialPluginHost>();
   Model model;
 };

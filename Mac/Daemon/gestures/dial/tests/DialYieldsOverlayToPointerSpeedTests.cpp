@@ -63,7 +63,8 @@ class JournalPluginHost : public QBPluginHost {
 };
 
 struct ActivityServices : agent_testing::RecordingFeatureServices {
-  explicit ActivityServices(gesturetest::Journal& journal) : journal_(journal) {}
+  ActivityServices(runloop::RunLoop& loop, gesturetest::Journal& journal)
+      : RecordingFeatureServices(loop), journal_(journal) {}
   int wakeUps = 0;
   void declareUserActivity(const std::string&) override { ++wakeUps; }
   void postLocalNotification(const std::string& name) override { journal_.add("local notification " + name); }
@@ -177,7 +178,7 @@ class DialYieldsOverlayToPointerSpeed : public agent_testing::FeatureScenarioRig
 
   gesturetest::Journal journal;
   std::shared_ptr<JournalPluginHost> host = std::make_shared<JournalPluginHost>(journal);
-  std::shared_ptr<ActivityServices> activity = std::make_shared<ActivityServices>(journal);
+  std::shared_ptr<ActivityServices> activity = std::make_shared<ActivityServices>(mainLoop, journal);
   std::shared_ptr<sim::Guarded<sim::DialState>> dial = std::make_shared<sim::Guarded<sim::DialState>>();
   std::shared_ptr<sim::SpecialKeysState> keys = std::make_shared<sim::SpecialKeysState>(
       std::vector<sim::SpecialKeyControl>{{kGestureControl, 0x00A9, 0x31, 0, 1, 0x03, sim::special_keys::kCanRawXY}});
