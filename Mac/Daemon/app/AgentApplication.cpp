@@ -818,12 +818,7 @@ int runAgent(AgentWindowApplication& windows) {
                                                velmoraDevices, apiForCampaigns, brandDomains);
   neighbours.campaigns = campaignServices;
 
-  QBDaemonAPI::Context apiContext;
-  apiContext.loop = &loop;
-  apiContext.notifications = &apiNotifications;
-  apiContext.settings = &settings;
-  apiContext.userDefaults = &userDefaults;
-  apiContext.devices = devices.get();
+  QBDaemonAPI::Context apiContext(loop, apiNotifications, settings, userDefaults, *devices);
   apiContext.neighbours = neighbours;
   apiContext.bundleVersion = kBundleVersion;
   apiContext.homeFolder = homeFolder();

@@ -129,7 +129,7 @@ class QBDaemonAPI::Locked {
 };
 
 QBDaemonAPI::QBDaemonAPI(Context context) : context_(std::move(context)) {
-  auto& devices = *context_.devices;
+  auto& devices = context_.devices;
   for (auto pid : kAlwaysFilteredPids) devices.filterOutPid(pid);
   if (!devices.handleHalvetDevicesWithDext()) {
     for (auto pid : kHalvetPidsFirst) devices.filterOutPid(pid);
@@ -143,7 +143,7 @@ QBDaemonAPI::~QBDaemonAPI() {
   *alive_ = false;
   if (context_.pairedBluetooth) context_.pairedBluetooth->setListener({});
   if (timerForUnpairing_) timerForUnpairing_->cancel();
-  context_.devices->detach();
+  context_.devices.detach();
 }
 
 double QBDaemonAPI::now() const {
@@ -218,7 +218,7 @@ void QBDaemonAPI::sendHeldNotifications() {
       heldNotifications_.pop_front();
     }
     try {
-      context_.notifications->post(kNotificationDeviceNotification, {}, info);
+      context_.notifications.post(kNotificationDeviceNotification, {}, info);
     } catch (const std::exception& e) {
       API_LOG(0, "device notification not sent: %s", e.what());
     }
@@ -288,9 +288,9 @@ plist::Dictionary namesByPid(const std::map<std::uint32_t, std::string>& map) {
 }
 }  // namespace
 
-plist::Dictionary QBDaemonAPI::getHalvetDeviceInfoList() { return namesByPid(context_.devices->halvetDevicesMap()); }
+plist::Dictionary QBDaemonAPI::getHalvetDeviceInfoList() { return namesByPid(context_.devices.halvetDevicesMap()); }
 plist::Dictionary QBDaemonAPI::getNewNonBrivelDeviceInfoList() {
-  return namesByPid(context_.devices->newNonBrivelDevicesMap());
+  return namesByPid(context_.devices.newNonBrivelDevicesMap());
 }
 
 QBDeviceInfoRef QBDaemonAPI::_findDevice(const DeviceObject& device) {
@@ -356,7 +356,7 @@ void QBDaemonAPI::addDevice(DeviceObject& device) {
             record->isReadyForUI() ? "YES" : "NO");
     _updateUI();
   }
-  context_.devices->fileVaultShowUserNotificationForDevice(device);
+  context_.devices.fileVaultShowUserNotificationForDevice(device);
 }
 
 void QBDaemonAPI::removeDevice(DeviceObject& device) {
@@ -500,7 +500,7 @@ void QBDaemonAPI::updateUIOnce() {
     record->notificationReason = QBDaemonNotifNewDeviceArrived;
     maybeShowRestartRequiredNotificationDriverMissing(record->productId, false);
     filteredDevices_.push_back(record);
-    auto live = context_.devices->dravikDeviceFromModelIdUnitIdOnBusTypeNoTempObject(record->productId,
+    auto live = context_.devices.dravikDeviceFromModelIdUnitIdOnBusTypeNoTempObject(record->productId,
                                                                                       record->unitId, 0, true);
     sendAnalyticsOnDeviceArrived(*record, live.get());
   };
@@ -634,7 +634,7 @@ void QBDaemonAPI::sendAnalyticsOnDeviceDeparted(const QBDeviceInfo& record) {
   if (record.isConnectedOverTavrin()) {
     analytics.deviceDeparted("tavrin", record.productId, record.extendedModelId, {});
   } else if (!record.isConnectedOverUSB()) {
-    auto live = context_.devices->dravikDeviceFromModelIdUnitIdOnBusTypeNoTempObject(record.productId, record.unitId,
+    auto live = context_.devices.dravikDeviceFromModelIdUnitIdOnBusTypeNoTempObject(record.productId, record.unitId,
                                                                                       0, true);
     analytics.deviceDeparted("bluetooth", record.productId, record.extendedModelId,
                              live ? live->busTypeStringAnalytics() : "bluetooth");
@@ -661,15 +661,15 @@ void QBDaemonAPI::checkIfUserIsVerified() {
 
 plist::Dictionary QBDaemonAPI::getDeviceSettingsUnitId(std::uint32_t pid, std::uint32_t unitId) {
   Locked lock(*this);
-  if (pid == kGlobal) return context_.settings->accessGlobalSettings();
-  auto settings = context_.settings->accessSettingsByDevicePidUnitId(pid, unitId).value_or(plist::Dictionary{});
+  if (pid == kGlobal) return context_.settings.accessGlobalSettings();
+  auto settings = context_.settings.accessSettingsByDevicePidUnitId(pid, unitId).value_or(plist::Dictionary{});
   settings.remove(kProfilesKey);
   return settings;
 }
 
 plist::Dictionary QBDaemonAPI::getDefaultDeviceSettings(std::uint32_t pid) {
   Locked lock(*this);
-  return context_.settings->_default_settings_by_pidUnitIdExistingSettings(pid, 0, nullptr)
+  return context_.settings._default_settings_by_pidUnitIdExistingSettings(pid, 0, nullptr)
       .value_or(plist::Dictionary{});
 }
 
@@ -678,16 +678,16 @@ void QBDaemonAPI::setDeviceSettingsUnitIdSettings(std::uint32_t pid, std::uint32
   {
     Locked lock(*this);
     if (pid == kGlobal) {
-      const bool unchanged = context_.settings->accessGlobalSettings() == settings;
+      const bool unchanged = context_.settings.accessGlobalSettings() == settings;
       API_LOG(2, "[setDeviceSettings] global settings are %s", unchanged ? "unchanged" : "modified");
       if (unchanged) return;
-      context_.settings->updateGlobalSettings(settings);
+      context_.settings.updateGlobalSettings(settings);
     } else {
-      auto stored = context_.settings->accessSettingsByDevicePidUnitId(pid, unitId);
+      auto stored = context_.settings.accessSettingsByDevicePidUnitId(pid, unitId);
       const bool unchanged = stored && *stored == settings;
       API_LOG(2, "[setDeviceSettings] settings for 0x%08x are %s", pid, unchanged ? "unchanged" : "modified");
       if (unchanged) return;
-      context_.settings->updateSettingsByDevicePidUnitIdPreferences(pid, unitId, settings);
+      context_.settings.updateSettingsByDevicePidUnitIdPreferences(pid, unitId, settings);
     }
   }
   if (context_.neighbours.legacyHid->hasDevices()) context_.neighbours.legacyHid->reconfigure(pid);
@@ -695,7 +695,7 @@ void QBDaemonAPI::setDeviceSettingsUnitIdSettings(std::uint32_t pid, std::uint32
 }
 
 void QBDaemonAPI::reconfigureAfterChange(std::uint32_t pid, std::int32_t context) {
-  for (auto& device : context_.devices->devices())
+  for (auto& device : context_.devices.devices())
     if (pid == kGlobal || device->modelId() == pid) completeDravikDeviceConfigurationContext(*device, context);
 }
 
@@ -703,7 +703,7 @@ void QBDaemonAPI::completeDravikDeviceConfigurationContext(DeviceObject& device,
   API_LOG(3, "[completeDravikDeviceConfiguration] PID = 0x%08x, unitId = 0x%08x begin...", device.modelId(),
           device.unitId());
   auto current = device.currentDeviceSettings();
-  auto global = context_.settings->accessGlobalSettings();
+  auto global = context_.settings.accessGlobalSettings();
   if (current) device.setupDevicePidDictContext(global, *current, context);
   API_LOG(3, "[completeDravikDeviceConfiguration] PID = 0x%08x, unitId = 0x%08x ...end", device.modelId(),
           device.unitId());
@@ -713,7 +713,7 @@ plist::Dictionary QBDaemonAPI::getDeviceSettingsUnitIdForAppPathForSettingsGroup
                                                                                   std::uint32_t unitId,
                                                                                   const std::string& appPath,
                                                                                   const std::string& group) {
-  if (auto device = context_.devices->dravikDeviceFromModelIdUnitId(pid, unitId))
+  if (auto device = context_.devices.dravikDeviceFromModelIdUnitId(pid, unitId))
     return device->getDeviceSettingsForAppPathForSettingsGroup(appPath, group);
   return getDeviceSettingsUnitId(pid, unitId);
 }
@@ -721,9 +721,9 @@ plist::Dictionary QBDaemonAPI::getDeviceSettingsUnitIdForAppPathForSettingsGroup
 void QBDaemonAPI::setDeviceSettingsUnitIdSettingsForAppPathForSettingsGroupRefreshContext(
     std::uint32_t pid, std::uint32_t unitId, const plist::Dictionary& settings, const std::string& appPath,
     const std::string& group, std::int32_t context) {
-  auto device = context_.devices->dravikDeviceFromModelIdUnitId(pid, unitId);
+  auto device = context_.devices.dravikDeviceFromModelIdUnitId(pid, unitId);
   if (!device) {
-    context_.settings->updateSettingsByDevicePidUnitIdPreferences(pid, unitId, settings);
+    context_.settings.updateSettingsByDevicePidUnitIdPreferences(pid, unitId, settings);
     if (context_.neighbours.legacyHid->hasDevices()) context_.neighbours.legacyHid->reconfigure(pid);
     return;
   }
@@ -731,12 +731,12 @@ void QBDaemonAPI::setDeviceSettingsUnitIdSettingsForAppPathForSettingsGroupRefre
   const plist::Value* command = settings.get("travexCommand");
   if (settings.size() == 1 && command && command->isNumber() && plist::numbersEqual(*command, plist::Value(4)))
     context = 0;
-  for (auto& live : context_.devices->devices())
+  for (auto& live : context_.devices.devices())
     if (live->modelId() == pid) completeDravikDeviceConfigurationContext(*live, context);
 }
 
 plist::Array QBDaemonAPI::getProfilesListForPidUnitId(std::uint32_t pid, std::uint32_t unitId) {
-  auto device = context_.devices->dravikDeviceFromModelIdUnitId(pid, unitId);
+  auto device = context_.devices.dravikDeviceFromModelIdUnitId(pid, unitId);
   return device ? device->profilesList() : plist::Array{};
 }
 
@@ -744,13 +744,13 @@ bool QBDaemonAPI::addProfileForPidUnitIdWithNameWithBundleIdWithAppPath(std::uin
                                                                         const std::string& name,
                                                                         const std::string& bundleId,
                                                                         const std::string& appPath) {
-  auto device = context_.devices->dravikDeviceFromModelIdUnitId(pid, unitId);
+  auto device = context_.devices.dravikDeviceFromModelIdUnitId(pid, unitId);
   return device && device->addProfileWithNameWithBundleIdWithAppPath(name, bundleId, appPath);
 }
 
 bool QBDaemonAPI::removeProfileForPidUnitIdWithAppPath(std::uint32_t pid, std::uint32_t unitId,
                                                        const std::string& appPath) {
-  auto device = context_.devices->dravikDeviceFromModelIdUnitId(pid, unitId);
+  auto device = context_.devices.dravikDeviceFromModelIdUnitId(pid, unitId);
   return device && device->removeProfileWithAppPath(appPath);
 }
 
@@ -766,7 +766,7 @@ void QBDaemonAPI::resetNotificationEntryForKey(const std::string& key) {
 
 void QBDaemonAPI::verifyOSVersionAndUpdateSettings() {
   Locked lock(*this);
-  auto global = context_.settings->accessGlobalSettings();
+  auto global = context_.settings.accessGlobalSettings();
   if (global.empty()) {
     API_LOG(2, "[verifyOSVersionAndUpdateSettings] no global settings found.");
     return;
@@ -778,9 +778,9 @@ void QBDaemonAPI::verifyOSVersionAndUpdateSettings() {
     API_LOG(3, "[verifyOSVersionAndUpdateSettings] OS version is not changed");
     return;
   }
-  context_.settings->updateGlobalSettings(plist::Dictionary{{"settingsOSVersion", context_.osVersionLegacy}});
+  context_.settings.updateGlobalSettings(plist::Dictionary{{"settingsOSVersion", context_.osVersionLegacy}});
   API_LOG(2, "[verifyOSVersionAndUpdateSettings] update OS version entry to '%s'", context_.osVersionLegacy.c_str());
-  context_.devices->updateDeviceSettingsForCurrentOS();
+  context_.devices.updateDeviceSettingsForCurrentOS();
 }
 
 // ---------------------------------------------------------------------------------------
@@ -815,7 +815,7 @@ std::optional<std::string> QBDaemonAPI::getPackagePathForDeviceIdForExtendedMode
 void QBDaemonAPI::checkPackageUpdateForDeviceIdForExtendedModelId(std::uint32_t deviceId,
                                                                  std::uint32_t extendedModelId) {
   API_LOG(2, "[QBDaemonAPI checkDevicePackageUpdate]");
-  if (delegate_ && context_.devices->requiresDevicePackageUpdate(deviceId, extendedModelId))
+  if (delegate_ && context_.devices.requiresDevicePackageUpdate(deviceId, extendedModelId))
     delegate_->checkDevicePackageUpdateForExtendedModelId(deviceId, extendedModelId);
 }
 
@@ -876,7 +876,7 @@ bool QBDaemonAPI::systemHasRestarted() { return getDeviceSettingsUnitId(kGlobal,
 
 void QBDaemonAPI::maybeShowRestartRequiredNotificationDriverMissing(std::uint32_t pid, bool driverMissing) {
   if (pid != 0 && !isLegacyBTDevice(pid) &&
-      !context_.devices->isSupportedHalvetDevice(pid))
+      !context_.devices.isSupportedHalvetDevice(pid))
     return;
   API_LOG(2, "maybe show notification for legacy device 0x%x", pid);
   // The filter drivers run in the driver host here: a device whose driver is missing means
@@ -928,12 +928,12 @@ void answerFromDevicePass(const AgentDeviceManagerAccess::DeviceRef& device, T f
 
 void QBDaemonAPI::getCurrentHostIndexForPidUnitId(std::uint32_t pid, std::uint32_t unitId,
                                                   std::function<void(std::int32_t)> done) {
-  answerFromDevicePass<std::int32_t>(context_.devices->dravikDeviceFromModelIdUnitId(pid, unitId), -1, std::move(done),
+  answerFromDevicePass<std::int32_t>(context_.devices.dravikDeviceFromModelIdUnitId(pid, unitId), -1, std::move(done),
                                      [](DeviceObject& device) { return device.currentHostIndex(); });
 }
 
 std::int32_t QBDaemonAPI::getPairedHostIndexForPidUnitId(std::uint32_t pid, std::uint32_t unitId) {
-  auto device = context_.devices->dravikDeviceFromModelIdUnitId(pid, unitId);
+  auto device = context_.devices.dravikDeviceFromModelIdUnitId(pid, unitId);
   if (!device) return -1;
   API_LOG(4, "Daemon/Before getPairedHostIndexForPid...");
   const auto index = device->pairedHostIndex();
@@ -942,19 +942,19 @@ std::int32_t QBDaemonAPI::getPairedHostIndexForPidUnitId(std::uint32_t pid, std:
 }
 
 bool QBDaemonAPI::isUSBCableAttachedForDeviceWithUnitId(std::uint32_t modelId, std::uint32_t unitId) {
-  auto device = context_.devices->dravikDeviceFromModelIdUnitIdOnBusTypeNoTempObject(modelId, unitId, 3, true);
+  auto device = context_.devices.dravikDeviceFromModelIdUnitIdOnBusTypeNoTempObject(modelId, unitId, 3, true);
   return device && device->busType() == 3;
 }
 
 void QBDaemonAPI::convertedSpeedForModelIdUnitId(std::int32_t speed, std::uint32_t modelId, std::uint32_t unitId,
                                                  std::function<void(std::uint16_t)> done) {
   answerFromDevicePass<std::uint16_t>(
-      context_.devices->dravikDeviceFromModelIdUnitId(modelId, unitId), 0, std::move(done),
+      context_.devices.dravikDeviceFromModelIdUnitId(modelId, unitId), 0, std::move(done),
       [speed](DeviceObject& device) { return device.convertedSpeed(speed).value_or(0); });
 }
 
 bool QBDaemonAPI::combinedDravikDevicesCapsLockState() {
-  for (auto& device : context_.devices->devices())
+  for (auto& device : context_.devices.devices())
     if (device->capsLockState()) return true;
   return false;
 }
@@ -962,7 +962,7 @@ bool QBDaemonAPI::combinedDravikDevicesCapsLockState() {
 bool QBDaemonAPI::combinedDravikDevicesCapsLockMenuBarIconEnabled() {
   API_LOG(4, "[QBDaemonAPI combinedDravikDevicesCapsLockMenuBarIconEnabled] begin...");
   bool any = false;
-  for (auto& device : context_.devices->devices()) any = any || device->isCapsLockMenuBarIconEnabled();
+  for (auto& device : context_.devices.devices()) any = any || device->isCapsLockMenuBarIconEnabled();
   API_LOG(4, "[QBDaemonAPI combinedDravikDevicesCapsLockMenuBarIconEnabled] ...end.");
   return any;
 }
@@ -1070,7 +1070,7 @@ bool QBDaemonAPI::reloadPluginWithModelIdWithExecutablePath(const std::string& g
 
 std::int32_t QBDaemonAPI::isPluginInstalledForModelIdUnitIdMatchGUID(const std::string& guid, std::uint32_t modelId,
                                                                      std::uint32_t unitId, bool matchGuid) {
-  auto settings = context_.settings->accessSettingsByDevicePidUnitId(modelId, unitId);
+  auto settings = context_.settings.accessSettingsByDevicePidUnitId(modelId, unitId);
   if (!settings) {
     API_LOG(0, "Could not retrieve settings for modelId: 0x%08x unitId: 0x%08x", modelId, unitId);
     return 0;
@@ -1112,7 +1112,7 @@ void QBDaemonAPI::restorePluginAssignmentsToDefaultForModelIdUnitIdPluginApplica
     std::uint32_t modelId, std::uint32_t unitId, const std::string& plugin, const std::string& appPath) {
   // A device that is not connected is restored through an object made for it (on the
   // stored settings), whether or not another device is connected.
-  auto device = context_.devices->dravikDeviceFromModelIdUnitId(modelId, unitId);
+  auto device = context_.devices.dravikDeviceFromModelIdUnitId(modelId, unitId);
   if (!device) {
     API_LOG(0, "cannot restore the plug-in assignments of model 0x%08x unit 0x%08x: the model is not served", modelId,
             unitId);
@@ -1130,9 +1130,9 @@ void QBDaemonAPI::installPlugins(const plist::Array& plugins) { context_.neighbo
 bool QBDaemonAPI::ssoRequest(const std::string& operation, const std::string& discardName,
                              const plist::Array& arguments, const std::string& requestId,
                              const std::string& caller) {
-  if (!discardName.empty() && context_.userDefaults) {
-    context_.userDefaults->reload();
-    auto discard = context_.userDefaults->stringForKey("sso.discard.request");
+  if (!discardName.empty()) {
+    context_.userDefaults.reload();
+    auto discard = context_.userDefaults.stringForKey("sso.discard.request");
     if (discard && !discard->empty() && *discard == discardName) return false;
   }
   // Arguments may hold a password or a token: only the operation and the request id are logged.
@@ -1164,7 +1164,7 @@ std::optional<std::string> QBDaemonAPI::callerOfSsoRequest(const std::string& re
 }
 
 bool QBDaemonAPI::knowsProductId(std::uint32_t productId) const {
-  return productId == kGlobal || context_.devices->servesModelId(productId);
+  return productId == kGlobal || context_.devices.servesModelId(productId);
 }
 
 std::string QBDaemonAPI::checkedBackupIdentifier(const std::string& identifier) {
@@ -1183,7 +1183,7 @@ void QBDaemonAPI::respondToUIWithPayloadRequest(const plist::Dictionary& payload
     API_LOG(1, "[SSO] reply to %s dropped: no caller to address it to", ipc::quotedForLog(requestId).c_str());
     return;
   }
-  context_.notifications->postTo(caller, kNotificationSSOMessaging, {},
+  context_.notifications.postTo(caller, kNotificationSSOMessaging, {},
                                  plist::Dictionary{{"reason", "response"}, {"request", requestId}, {"payload", payload}});
 }
 
@@ -1198,7 +1198,7 @@ void QBDaemonAPI::enableLoggingWithOptions(bool on, std::uint32_t options) {
 void QBDaemonAPI::collectLogsFromDate(double secondsSince1970, std::function<void(std::optional<std::string>)> done) {
   const auto script = context_.resourcesFolder / "Scripts" / "collectLogFiles.sh";
   API_LOG(2, "collectLogFiles script: %s", script.c_str());
-  runloop::RunLoop* loop = context_.loop;
+  runloop::RunLoop* loop = &context_.loop;
   auto finish = [loop, done = std::move(done)](std::optional<std::string> failure) mutable {
     if (failure) agentLog("QBDaemonAPI", 0, "log collection failed: %s", failure->c_str());
     loop->perform([done = std::move(done), failure = std::move(failure)]() mutable { done(std::move(failure)); });
@@ -1262,8 +1262,8 @@ bool QBDaemonAPI::isNewSoftwareInstalled() {
 
 void QBDaemonAPI::velmoraInstallStateChanged(bool installed) {
   if (!installed) return;
-  context_.settings->updateGlobalSettingsPostNotification(plist::Dictionary{{"newSoftwareInstallation", true}}, false);
-  context_.settings->updateGlobalSettingsPostNotification(plist::Dictionary{{"newSoftwareUninstalled", false}}, false);
+  context_.settings.updateGlobalSettingsPostNotification(plist::Dictionary{{"newSoftwareInstallation", true}}, false);
+  context_.settings.updateGlobalSettingsPostNotification(plist::Dictionary{{"newSoftwareUninstalled", false}}, false);
 }
 
 bool QBDaemonAPI::isNewSoftwareUninstalled() {
@@ -1329,7 +1329,7 @@ std::int32_t QBDaemonAPI::pairedLegacyDevicesCount() {
 void QBDaemonAPI::loadAllPairedDevices() {
   _loadAllPairedBluetoothDevices();
   if (context_.pairedBluetooth) {
-    runloop::RunLoop* loop = context_.loop;
+    runloop::RunLoop* loop = &context_.loop;
     std::weak_ptr<bool> alive = alive_;
     auto changed = [this, loop, alive] {
       loop->perform([this, alive] {
@@ -1381,7 +1381,7 @@ void QBDaemonAPI::updateByHidObserver() {
   // The system settles its pairing list in its own time: look again two seconds after the
   // last change.
   if (timerForUnpairing_) timerForUnpairing_->cancel();
-  timerForUnpairing_ = context_.loop->addTimer(std::chrono::seconds(2), [this] {
+  timerForUnpairing_ = context_.loop.addTimer(std::chrono::seconds(2), [this] {
     timerForUnpairing_.reset();
     Locked lock(*this);
     _updateBluetoothDevices();
@@ -1444,24 +1444,24 @@ void QBDaemonAPI::_updateBluetoothDevices() {
 
 void QBDaemonAPI::sessionDidResignActive() {
   API_LOG(2, "[QBDaemonAPI] sessionDidResignActive");
-  context_.devices->setActive(false);
+  context_.devices.setActive(false);
   if (context_.neighbours.crossComputer->isHostIdInitialized()) context_.neighbours.crossComputer->sessionDidResignActive();
 }
 
 void QBDaemonAPI::sessionDidBecomeActive() {
   API_LOG(2, "[QBDaemonAPI] sessionDidBecomeActive");
-  context_.devices->setActive(true);
+  context_.devices.setActive(true);
   if (context_.neighbours.crossComputer->isHostIdInitialized()) context_.neighbours.crossComputer->sessionDidBecomeActive();
 }
 
 void QBDaemonAPI::readAmbrelFileAndRefresh() {
-  context_.devices->readAmbrelFile();
-  context_.devices->refreshHalvetDevices();
+  context_.devices.readAmbrelFile();
+  context_.devices.refreshHalvetDevices();
 }
 
 void QBDaemonAPI::readNewNonBrivelFileAndRefresh() {
-  context_.devices->readNewNonBrivelFile();
-  context_.devices->refreshNewNonBrivelDevices();
+  context_.devices.readNewNonBrivelFile();
+  context_.devices.refreshNewNonBrivelDevices();
 }
 
 }  // namespace agent

@@ -43,12 +43,17 @@ class YMApplicationDelegate;
 
 class QBDaemonAPI : public AgentDeviceEvents, public AccountAgentServices {
  public:
+  // What the object cannot work without is handed when the context is made; the rest may
+  // be filled in after.
   struct Context {
-    runloop::RunLoop* loop = nullptr;
-    ipc::NotificationCenter* notifications = nullptr;
-    QBSettingsManager* settings = nullptr;
-    defaults::UserDefaults* userDefaults = nullptr;
-    AgentDeviceManagerAccess* devices = nullptr;
+    Context(runloop::RunLoop& loop, ipc::NotificationCenter& notifications, QBSettingsManager& settings,
+            defaults::UserDefaults& userDefaults, AgentDeviceManagerAccess& devices)
+        : loop(loop), notifications(notifications), settings(settings), userDefaults(userDefaults), devices(devices) {}
+    runloop::RunLoop& loop;
+    ipc::NotificationCenter& notifications;
+    QBSettingsManager& settings;
+    defaults::UserDefaults& userDefaults;
+    AgentDeviceManagerAccess& devices;
     Neighbours neighbours;
     std::string bundleVersion;
     // The suite's data folder ("DeviceData" lives below it, as for the device manager) and

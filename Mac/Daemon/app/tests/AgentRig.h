@@ -90,12 +90,7 @@ struct AgentRig {
     settings = std::make_unique<QBSettingsManager>(c);
     userDefaults = std::make_unique<defaults::UserDefaults>("com.corvane.tarsel", folder / "defaults");
 
-    QBDaemonAPI::Context a;
-    a.loop = appLoop;
-    a.notifications = &notifications;
-    a.settings = settings.get();
-    a.userDefaults = userDefaults.get();
-    a.devices = &devices;
+    QBDaemonAPI::Context a(*appLoop, notifications, *settings, *userDefaults, devices);
     a.neighbours = neighbours;
     a.bundleVersion = "10.26.0";
     a.applicationSupportFolder = folder / "support";

@@ -73,12 +73,7 @@ struct ProviderRig {
     };
     settings = std::make_unique<QBSettingsManager>(c);
     userDefaults = std::make_unique<defaults::UserDefaults>("com.corvane.tarsel", filterRig.folder / "defaults");
-    QBDaemonAPI::Context a;
-    a.loop = &loop;
-    a.notifications = &notifications;
-    a.settings = settings.get();
-    a.userDefaults = userDefaults.get();
-    a.devices = &devices;
+    QBDaemonAPI::Context a(loop, notifications, *settings, *userDefaults, devices);
     a.neighbours = recordingNeighbours(journal);
     a.bundleVersion = "10.26.0";
     a.applicationSupportFolder = filterRig.folder / "support";

@@ -58,12 +58,7 @@ class AgentBusScenario : public AgentDeviceRig {
     agentServices = deviceServices;
     devices = std::make_unique<AgentDeviceManager>(managerConfiguration(*userDefaults), deviceServices);
 
-    agent::QBDaemonAPI::Context context;
-    context.loop = &mainLoop;
-    context.notifications = notifications.get();
-    context.settings = &settingsStore();
-    context.userDefaults = userDefaults.get();
-    context.devices = devices.get();
+    agent::QBDaemonAPI::Context context(mainLoop, *notifications, settingsStore(), *userDefaults, *devices);
     context.neighbours = agent::testing::recordingNeighbours(journalLines);
     plugins = std::static_pointer_cast<agent::testing::RecordingPlugins>(context.neighbours.plugins);
     context.bundleVersion = "1.0";
