@@ -745,36 +745,31 @@ int runAgent(AgentWindowApplication& windows) {
   } sessionDisplayAsked{windows};
   // The legacy devices' per-device values.
   QBDeviceInfoManager deviceInfo(QBDeviceInfoManager::agentFile());
-  Neighbours neighbours;
-  neighbours.notices = std::make_shared<AgentNoticeServices>(
+  const auto notices = std::make_shared<AgentNoticeServices>(
       noticeCenter, notificationHistory, accessibility,
       [&keysLockStatusMenu] { keysLockStatusMenu.setCapsLock(false); });
-  neighbours.crossComputer = std::shared_ptr<agent::CrossComputer>(&travexHost, [](agent::CrossComputer*) {});
-  travexHost.setShowStatusItem([notices = neighbours.notices](bool show) { notices->setShowTravexStatusItem(show); });
-  neighbours.actions = std::make_shared<AgentActionServices>(microphoneMute, actionRegistry);
-  neighbours.account = account.backend();
+  travexHost.setShowStatusItem([notices](bool show) { notices->setShowTravexStatusItem(show); });
   // The update client runs the installed updater; a system without it answers each request with its failure.
   const std::string updaterPath = userDefaults.stringForKey("CorvMgrUpdaterPath")
                                       .value_or(Corvane::KDeviceMgr::KUpdater::KPurvekSession::kInstalledUpdaterPath);
   // The update notices: they go to the desktop while its service is there (below).
   auto updateNotices = std::make_shared<Corvane::KDeviceMgr::UI::Notifications::UINotificationMgr>();
+  std::shared_ptr<SoftwareUpdateClient> updates;
   if (::access(updaterPath.c_str(), X_OK) == 0) {
     Corvane::KDeviceMgr::KUpdater::CSoftwareUpdaterMgr::Services updateServices;
     updateServices.loop = &loop;
     updateServices.notifications = &notifications;
     updateServices.updaterPath = updaterPath;
     updateServices.notificationHistory = &notificationHistory;
-    neighbours.updates = std::make_shared<AgentUpdateClient>(updateServices, updateNotices, texts);
+    updates = std::make_shared<AgentUpdateClient>(updateServices, updateNotices, texts);
   } else {
     APP_LOG(1, "no updater is installed at %s: every update request fails", updaterPath.c_str());
-    neighbours.updates = std::make_shared<UnavailableUpdateClient>(notifications);
+    updates = std::make_shared<UnavailableUpdateClient>(notifications);
   }
-  neighbours.plugins = pluginHost;
   // The departure exclusion flags the successor's device manager sets are the agent's
   // defaults' (made before the analytics object, so they outlive it).
   analytics.setUserDefaults(&userDefaults);
   const auto agentAnalytics = std::make_shared<QBAgentAnalytics>(analytics, *foreground, *featureServices);
-  neighbours.analytics = agentAnalytics;
 
   bluetooth::BluezPairedDevices pairedBluetooth;
 
@@ -792,7 +787,6 @@ int runAgent(AgentWindowApplication& windows) {
                                                injectors, userDefaults, gesturePreferences, resourcesFolder,
                                                kMakerVendorId,
                                                hidBackend.simulated());
-  neighbours.legacyHid = legacyHidPath;
   // The new-software campaigns; their download and install requests reach the update client
   // through the interface object once it exists.
   QBDaemonAPI* apiForCampaigns = nullptr;
@@ -816,10 +810,18 @@ int runAgent(AgentWindowApplication& windows) {
   if (velmoraDelegate.devices) velmoraDelegate.devices->setVelmoraDeviceManager(&velmoraDevices);
   campaignServices = makeAgentCampaignServices(loop, settings, texts, userNotifications, notifications, *devices,
                                                velmoraDevices, apiForCampaigns, brandDomains);
-  neighbours.campaigns = campaignServices;
+  const Neighbours neighbours{
+      .updates = updates,
+      .plugins = pluginHost,
+      .analytics = agentAnalytics,
+      .account = account.backend(),
+      .legacyHid = legacyHidPath,
+      .notices = notices,
+      .campaigns = campaignServices,
+      .actions = std::make_shared<AgentActionServices>(microphoneMute, actionRegistry),
+      .crossComputer = std::shared_ptr<agent::CrossComputer>(&travexHost, [](agent::CrossComputer*) {})};
 
-  QBDaemonAPI::Context apiContext(loop, apiNotifications, settings, userDefaults, *devices);
-  apiContext.neighbours = neighbours;
+  QBDaemonAPI::Context apiContext(loop, apiNotifications, settings, userDefaults, *devices, neighbours);
   apiContext.bundleVersion = kBundleVersion;
   apiContext.homeFolder = homeFolder();
   apiContext.applicationSupportFolder = PathUtils::GetApplicationSupportFolder();
@@ -947,7 +949,7 @@ int runAgent(AgentWindowApplication& windows) {
     followForeground(agreed);
   };
 
-  YMApplicationDelegate::Context delegateContext;
+  YMApplicationDelegate::Context delegateContext(neighbours);
   delegateContext.loop = &loop;
   delegateContext.notifications = &apiNotifications;
   delegateContext.settings = &settings;
@@ -958,7 +960,6 @@ int runAgent(AgentWindowApplication& windows) {
   delegateContext.launchSettingsWindow = [launcher = actionPlatform.launcher](const std::vector<std::string>& arguments) {
     return launchSettingsWindowWithArguments(*launcher, "Application", arguments);
   };
-  delegateContext.neighbours = neighbours;
   delegateContext.bundleVersion = kBundleVersion;
   delegateContext.userId = getuid();
   // An administrator is named in the member list of the administrators' group.
@@ -1048,9 +1049,9 @@ int runAgent(AgentWindowApplication& windows) {
   permissionsEnvironment.helpPages = QBUserPermissionsWindowController::helpPagesFromUserDefaults(userDefaults);
   QBUserPermissionsWindowController permissions(std::move(permissionsEnvironment), brandDomains);
   permissionsWindow = &permissions;
-  std::static_pointer_cast<AgentNoticeServices>(neighbours.notices)->setPermissions(&permissions);
-  const ScopeEnd permissionsEnd([&neighbours, &permissionsWindow] {
-    std::static_pointer_cast<AgentNoticeServices>(neighbours.notices)->setPermissions(nullptr);
+  notices->setPermissions(&permissions);
+  const ScopeEnd permissionsEnd([&notices, &permissionsWindow] {
+    notices->setPermissions(nullptr);
     permissionsWindow = nullptr;
   });
   // The cross-computer status item in the panel, with its menu.
@@ -1086,9 +1087,9 @@ int runAgent(AgentWindowApplication& windows) {
   statusItemEnvironment.iconThemePath = (PathUtils::GetResourcesFolder() / "StatusItem").string();
   statusItemEnvironment.log = [](const std::string& line) { APP_LOG(3, "%s", line.c_str()); };
   AgentTravexStatusItem travexStatusItem(std::move(statusItemEnvironment), featureServices->deviceNotifications());
-  std::static_pointer_cast<AgentNoticeServices>(neighbours.notices)->setTravexStatusItem(&travexStatusItem.item());
-  const ScopeEnd travexStatusItemEnd([&neighbours] {
-    std::static_pointer_cast<AgentNoticeServices>(neighbours.notices)->setTravexStatusItem(nullptr);
+  notices->setTravexStatusItem(&travexStatusItem.item());
+  const ScopeEnd travexStatusItemEnd([&notices] {
+    notices->setTravexStatusItem(nullptr);
   });
   // Illustrator's cleanup, which the plug-in host asks for while Illustrator's plug-in is in front.
   pluginManager.SetIllustratorCollector(std::make_shared<AdobeIllustratorGarbageCollector>(

@@ -2,10 +2,10 @@
 // The agent's neighbours that live outside the application folder: the update client, the
 // plug-in host, analytics, the account backend, the legacy HID path, the on-screen notice
 // centre, the new-software campaign managers, the microphone mute, the cross-computer
-// feature. Each is the least the application and its server call of it. Until a
-// neighbour's own folder supplies it, the base class stands in: it does nothing and
-// answers "nothing there" (empty, false, 0), which is how the agent behaves when the
-// neighbour is absent. Everything is called on the main thread unless noted.
+// feature. Each is the least the application and its server call of it. The agent always
+// hands all nine; where a service could not start, the composition hands that service's
+// own "unavailable" object (UnavailableUpdateClient, ...), never an object that silently
+// does nothing. Everything is called on the main thread unless noted.
 
 #include <sys/types.h>
 
@@ -13,7 +13,9 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "Mac/Daemon/account/AccountBackend.h"
@@ -103,16 +105,35 @@ class ActionServices {
   virtual std::optional<plist::Dictionary> defaultAssignmentDataForTask(std::int32_t) { return std::nullopt; }
 };
 
+// One neighbour: shared, and never null. It has no empty state, so a set of neighbours that
+// leaves one out does not compile; handing a null one throws std::invalid_argument.
+template <class T>
+class Neighbour {
+ public:
+  template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
+  Neighbour(std::shared_ptr<U> object) : object_(std::move(object)) {  // NOLINT: a neighbour is its object
+    if (!object_) throw std::invalid_argument("a neighbour of the agent is missing");
+  }
+  T* operator->() const { return object_.get(); }
+  T& operator*() const { return *object_; }
+  T* get() const { return object_.get(); }
+  const std::shared_ptr<T>& shared() const { return object_; }
+
+ private:
+  std::shared_ptr<T> object_;
+};
+
+// Every neighbour is named where the set is made (`Neighbours{.updates = ..., ...}`).
 struct Neighbours {
-  std::shared_ptr<SoftwareUpdateClient> updates = std::make_shared<SoftwareUpdateClient>();
-  std::shared_ptr<PluginHost> plugins = std::make_shared<PluginHost>();
-  std::shared_ptr<AgentAnalytics> analytics = std::make_shared<AgentAnalytics>();
-  std::shared_ptr<AccountBackend> account = std::make_shared<AccountBackend>();
-  std::shared_ptr<LegacyHidPath> legacyHid = std::make_shared<LegacyHidPath>();
-  std::shared_ptr<NoticeServices> notices = std::make_shared<NoticeServices>();
-  std::shared_ptr<CampaignServices> campaigns = std::make_shared<CampaignServices>();
-  std::shared_ptr<ActionServices> actions = std::make_shared<ActionServices>();
-  std::shared_ptr<CrossComputer> crossComputer = std::make_shared<CrossComputer>();
+  Neighbour<SoftwareUpdateClient> updates;
+  Neighbour<PluginHost> plugins;
+  Neighbour<AgentAnalytics> analytics;
+  Neighbour<AccountBackend> account;
+  Neighbour<LegacyHidPath> legacyHid;
+  Neighbour<NoticeServices> notices;
+  Neighbour<CampaignServices> campaigns;
+  Neighbour<ActionServices> actions;
+  Neighbour<CrossComputer> crossComputer;
 };
 
 }  // namespace agent

@@ -47,8 +47,13 @@ class QBDaemonAPI : public AgentDeviceEvents, public AccountAgentServices {
   // be filled in after.
   struct Context {
     Context(runloop::RunLoop& loop, ipc::NotificationCenter& notifications, QBSettingsManager& settings,
-            defaults::UserDefaults& userDefaults, AgentDeviceManagerAccess& devices)
-        : loop(loop), notifications(notifications), settings(settings), userDefaults(userDefaults), devices(devices) {}
+            defaults::UserDefaults& userDefaults, AgentDeviceManagerAccess& devices, Neighbours neighbours)
+        : loop(loop),
+          notifications(notifications),
+          settings(settings),
+          userDefaults(userDefaults),
+          devices(devices),
+          neighbours(std::move(neighbours)) {}
     runloop::RunLoop& loop;
     ipc::NotificationCenter& notifications;
     QBSettingsManager& settings;

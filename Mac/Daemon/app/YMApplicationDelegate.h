@@ -46,6 +46,7 @@ class AgentDeviceManagerAccess;
 class YMApplicationDelegate : public AccountApplicationServices {
  public:
   struct Context {
+    explicit Context(Neighbours neighbours) : neighbours(std::move(neighbours)) {}
     runloop::RunLoop* loop = nullptr;
     ipc::NotificationCenter* notifications = nullptr;
     QBSettingsManager* settings = nullptr;

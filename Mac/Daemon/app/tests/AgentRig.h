@@ -90,8 +90,7 @@ struct AgentRig {
     settings = std::make_unique<QBSettingsManager>(c);
     userDefaults = std::make_unique<defaults::UserDefaults>("com.corvane.tarsel", folder / "defaults");
 
-    QBDaemonAPI::Context a(*appLoop, notifications, *settings, *userDefaults, devices);
-    a.neighbours = neighbours;
+    QBDaemonAPI::Context a(*appLoop, notifications, *settings, *userDefaults, devices, neighbours);
     a.bundleVersion = "10.26.0";
     a.applicationSupportFolder = folder / "support";
     a.resourcesFolder = folder / "resources";
@@ -109,7 +108,7 @@ struct AgentRig {
       return true;
     });
 
-    YMApplicationDelegate::Context d;
+    YMApplicationDelegate::Context d(neighbours);
     d.loop = appLoop;
     d.notifications = &notifications;
     d.settings = settings.get();
@@ -121,7 +120,6 @@ struct AgentRig {
       settingsWindowLaunches.push_back(args);
       return true;
     };
-    d.neighbours = neighbours;
     d.bundleVersion = "10.26.0";
     d.announceUpAndRunning = [this] {
       ++upAndRunning;

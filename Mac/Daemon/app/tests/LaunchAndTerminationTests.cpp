@@ -441,7 +441,7 @@ TEST(ComputerIdentity, IsTheKeyedMachineIdKeptOnceFound) {
   const auto missing = rig.folder / "missing-id";
   const auto file = rig.folder / "machine-id";
   // Rebuild the delegate over files of the test's own.
-  YMApplicationDelegate::Context c;
+  YMApplicationDelegate::Context c(rig.neighbours);
   c.loop = &rig.loop;
   c.notifications = &rig.notifications;
   c.settings = rig.settings.get();

@@ -146,16 +146,18 @@ struct RecordingDeviceManager : EmptyAgentDeviceManager {
   std::map<std::uint32_t, std::string> newNonBrivelDevicesMap() const override { return newNonBrivel; }
 };
 
+// The account and the campaigns record nothing: their bases answer "nothing there" (a test
+// that reads them hands its own).
 inline Neighbours recordingNeighbours(const Journal& journal) {
-  Neighbours n;
-  n.updates = std::make_shared<RecordingUpdates>(journal);
-  n.plugins = std::make_shared<RecordingPlugins>(journal);
-  n.analytics = std::make_shared<RecordingAnalytics>(journal);
-  n.legacyHid = std::make_shared<RecordingLegacyHid>(journal);
-  n.notices = std::make_shared<RecordingNotices>(journal);
-  n.actions = std::make_shared<RecordingActions>(journal);
-  n.crossComputer = std::make_shared<RecordingCrossComputer>(journal);
-  return n;
+  return Neighbours{.updates = std::make_shared<RecordingUpdates>(journal),
+                    .plugins = std::make_shared<RecordingPlugins>(journal),
+                    .analytics = std::make_shared<RecordingAnalytics>(journal),
+                    .account = std::make_shared<AccountBackend>(),
+                    .legacyHid = std::make_shared<RecordingLegacyHid>(journal),
+                    .notices = std::make_shared<RecordingNotices>(journal),
+                    .campaigns = std::make_shared<CampaignServices>(),
+                    .actions = std::make_shared<RecordingActions>(journal),
+                    .crossComputer = std::make_shared<RecordingCrossComputer>(journal)};
 }
 
 }  // namespace agent::testing

@@ -73,8 +73,7 @@ struct ProviderRig {
     };
     settings = std::make_unique<QBSettingsManager>(c);
     userDefaults = std::make_unique<defaults::UserDefaults>("com.corvane.tarsel", filterRig.folder / "defaults");
-    QBDaemonAPI::Context a(loop, notifications, *settings, *userDefaults, devices);
-    a.neighbours = recordingNeighbours(journal);
+    QBDaemonAPI::Context a(loop, notifications, *settings, *userDefaults, devices, recordingNeighbours(journal));
     a.bundleVersion = "10.26.0";
     a.applicationSupportFolder = filterRig.folder / "support";
     a.now = [] { return 1000.0; };

@@ -58,9 +58,9 @@ class AgentBusScenario : public AgentDeviceRig {
     agentServices = deviceServices;
     devices = std::make_unique<AgentDeviceManager>(managerConfiguration(*userDefaults), deviceServices);
 
-    agent::QBDaemonAPI::Context context(mainLoop, *notifications, settingsStore(), *userDefaults, *devices);
-    context.neighbours = agent::testing::recordingNeighbours(journalLines);
-    plugins = std::static_pointer_cast<agent::testing::RecordingPlugins>(context.neighbours.plugins);
+    agent::QBDaemonAPI::Context context(mainLoop, *notifications, settingsStore(), *userDefaults, *devices,
+                                        agent::testing::recordingNeighbours(journalLines));
+    plugins = std::static_pointer_cast<agent::testing::RecordingPlugins>(context.neighbours.plugins.shared());
     context.bundleVersion = "1.0";
     context.applicationSupportFolder = dataDir + "/support";
     context.resourcesFolder = dataDir + "/resources";
