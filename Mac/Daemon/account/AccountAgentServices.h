@@ -2,7 +2,8 @@
 // What the account front needs of the agent once its server
 // exists: the devices the agent knows (for the backups), the caller that asked an account
 // request (its reply goes to that caller alone), and what the backups' settings provider
-// needs. The application's server implements it.
+// needs. The agent's events implement it, answered by the application's
+// server.
 
 #include <optional>
 #include <string>

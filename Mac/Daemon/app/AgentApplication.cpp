@@ -35,6 +35,7 @@
 #include "Mac/Daemon/analytics/mac_helpers.h"
 #include "Mac/Daemon/analytics/BluetoothEnvironment.h"
 #include "Mac/Daemon/Utils/AgentLog.h"
+#include "Mac/Daemon/app/AgentEvents.h"
 #include "Mac/Daemon/app/AgentStrings.h"
 #include "Mac/Daemon/app/AgentWindowApplication.h"
 #include "Mac/Common/OtherAdditions/AgentNotifications.h"
@@ -276,18 +277,14 @@ class AgentActionServices : public ActionServices {
 std::shared_ptr<AgentCampaignServices> makeAgentCampaignServices(
     runloop::RunLoop& loop, QBSettingsManager& settings, const device_strings::Lookup& texts,
     desktop::UserNotifications& userNotifications, ipc::NotificationCenter& notifications,
-    AgentDeviceManagerAccess& devices, QBVelmoraDeviceManager& velmora, QBDaemonAPI* const& api,
+    AgentDeviceManagerAccess& devices, QBVelmoraDeviceManager& velmora, AgentEvents& events,
     const corv::BrandDomains& brandDomains) {
   QBNewSoftwareManager::Environment software{CampaignGlobalSettings(settings), brandDomains};
   software.notifications = &userNotifications;
   software.loop = &loop;
   software.openURL = openWithDesktop;
-  software.downloadInstaller = [&api] {
-    if (api) api->downloadBrivelNewSoftwareInstaller();
-  };
-  software.installSoftware = [&api] {
-    if (api) api->installBrivelNewSoftware();
-  };
+  software.downloadInstaller = [&events] { events.newSoftwareDownloadRequested.post(); };
+  software.installSoftware = [&events] { events.newSoftwareInstallRequested.post(); };
   software.localized = texts;
   QBCampaignNotificationShowManager::Environment campaign{CampaignGlobalSettings(settings)};
   campaign.loop = &loop;
@@ -331,12 +328,13 @@ QBVelmoraDeviceManager::Environment velmoraEnvironment(runloop::RunLoop& loop, i
 }
 
 // The legacy HID path over udev and the driver host's sockets, or, when the agent runs on
-// `simulatedDevices`, over the device library's own connections to them. `api` is the
-// interface object once it exists (the path is made before it, as one of its neighbours).
+// `simulatedDevices`, over the device library's own connections to them. What it reports
+// goes to the agent's events (the path is made before the interface object, as one of its
+// neighbours).
 std::shared_ptr<AgentLegacyHidPath> makeLegacyHidPath(runloop::RunLoop& loop, ipc::NotificationCenter& notifications,
                                                       QBSettingsManager& settings, QBDeviceInfoManager& deviceInfo,
                                                       LegacyInjections& injections,
-                                                      QBDaemonAPI* const& api, YMTheatre* const& theatre,
+                                                      AgentEvents& events, YMTheatre* const& theatre,
                                                       YMNotificationCenter& noticeCenter,
                                                       input::DesktopCommands& desktopCommands,
                                                       const input::QBInjectorFactory& injectors,
@@ -356,30 +354,24 @@ std::shared_ptr<AgentLegacyHidPath> makeLegacyHidPath(runloop::RunLoop& loop, ip
   };
   context.notifications = &notifications;
   context.injections = &injections;
-  context.updateByHidObserver = [&api] {
-    if (api) api->updateByHidObserver();
-  };
-  context.maybeShowRestartRequiredNotification = [&api](std::uint32_t pid, bool driverMissing) {
-    if (api) api->maybeShowRestartRequiredNotificationDriverMissing(pid, driverMissing);
+  context.updateByHidObserver = [&events] { events.legacyDevicesChanged.post(); };
+  context.maybeShowRestartRequiredNotification = [&events](std::uint32_t pid, bool driverMissing) {
+    events.driverMissingChanged.post(pid, driverMissing);
   };
   context.isLegacyHalvetDevice = [](std::uint32_t pid) { return QBDaemonAPI::isLegacyHalvetDevice(pid); };
-  context.combinedDravikDevicesCapsLockState = [&api] { return api && api->combinedDravikDevicesCapsLockState(); };
-  context.combinedDravikDevicesCapsLockMenuBarIconEnabled = [&api] {
-    return api && api->combinedDravikDevicesCapsLockMenuBarIconEnabled();
+  context.combinedDravikDevicesCapsLockState = [&events] { return events.capsLockState.ask(); };
+  context.combinedDravikDevicesCapsLockMenuBarIconEnabled = [&events] {
+    return events.capsLockMenuBarIconEnabled.ask();
   };
-  context.checkPackageUpdate = [&api](std::uint32_t pid) {
-    if (api) api->checkPackageUpdateForDeviceIdForExtendedModelId(pid, 0);
+  context.checkPackageUpdate = [&events](std::uint32_t pid) { events.legacyPackageUpdateWanted.post(pid); };
+  context.packagePath = [&events](std::uint32_t pid) { return events.legacyPackagePath.ask(pid); };
+  context.updateNameAndType = [&events](std::uint32_t pid, const std::string& address, int type,
+                                        const std::string& name) {
+    events.legacyNameAndTypeRead.post(pid, address, type, name);
   };
-  context.packagePath = [&api](std::uint32_t pid) {
-    return api ? api->getPackagePathForDeviceIdForExtendedModelIdCreateIfNeeded(pid, 0, false).value_or("")
-               : std::string();
-  };
-  context.updateNameAndType = [&api](std::uint32_t pid, const std::string& address, int type, const std::string& name) {
-    if (api) api->updateNameAndTypeInfoVxr200F0005(pid, address, type, name);
-  };
-  context.updateBatteryInfo = [&api](std::uint32_t featureId, std::uint32_t pid, const std::string& address,
-                                     const ::QBBatteryState& battery) {
-    if (api) api->updateBatteryInfoVxr200(featureId, pid, address, battery);
+  context.updateBatteryInfo = [&events](std::uint32_t featureId, std::uint32_t pid, const std::string& address,
+                                        const ::QBBatteryState& battery) {
+    events.legacyBatteryRead.post(featureId, pid, address, battery);
   };
   context.deviceSettings = [&settings](std::uint32_t pid) { return settings.accessSettingsByDevicePidUnitId(pid, 0); };
   context.globalSettings = [&settings] { return settings.accessGlobalSettings(); };
@@ -568,7 +560,8 @@ int runAgent(AgentWindowApplication& windows) {
       QBAgentAnalytics::makeAnalytics(loop, notifications, kBundleVersion);
   corv::QBAnalytics& analytics = *analyticsObject;
 
-  QBDaemonAPI* apiForStore = nullptr;
+  // What the rooms report upward: made before all of them, the bus face subscribes to it.
+  AgentEvents agentEvents;
   // The disk-encryption notice: told by the store of a software update, by the device
   // services of arrivals; its surroundings are filled in below.
   auto fileVault = std::make_shared<QBDeviceFileVaultManager>(texts);
@@ -583,7 +576,7 @@ int runAgent(AgentWindowApplication& windows) {
   // Told on the main loop when the user's answer about the GNOME Shell extension changes
   // (set once the application in front is followed).
   std::function<void(bool)> foregroundExtensionAnswered;
-  storeConfiguration.postDaemonNotification = [&apiForStore, &loop, &foregroundExtensionAnswered](
+  storeConfiguration.postDaemonNotification = [&agentEvents, &loop, &foregroundExtensionAnswered](
                                                   int type, std::uint32_t pid, std::uint32_t unitId,
                                                   std::uint32_t extendedModelId, const plist::Value& data) {
     const plist::Dictionary* dictionary = data.asDict();
@@ -592,8 +585,7 @@ int runAgent(AgentWindowApplication& windows) {
         loop.perform([&foregroundExtensionAnswered, agreed = answer->readBool().value_or(false)] {
           if (foregroundExtensionAnswered) foregroundExtensionAnswered(agreed);
         });
-    if (!apiForStore) return;
-    apiForStore->postDaemonNotification(type, pid, unitId, extendedModelId, dictionary);
+    agentEvents.daemonNotification.post(type, pid, unitId, extendedModelId, dictionary);
   };
   const std::string osVersion = storeConfiguration.osVersionLegacy;
   // The agent's store, handed to every part that reads or writes settings; it ends after
@@ -669,12 +661,9 @@ int runAgent(AgentWindowApplication& windows) {
   // The plug-in host: the agent's side of the host's facade, and the device objects' view
   // of it, a wire of theirs; the view holds the host, so that both live as long as the last
   // device object. Its notice records go through the settings interface once that exists.
-  QBDaemonAPI* apiForPlugins = nullptr;
   auto pluginHost = makeAgentPluginHost(pluginManager, loop, apiNotifications, userDefaults, settings,
-                                        [&apiForPlugins, &settings](const plist::Dictionary& entries) {
-                                          if (apiForPlugins)
-                                            apiForPlugins->setDeviceSettingsUnitIdSettings(0xFFFF, 0xFFFF, entries);
-                                          else
+                                        [&agentEvents, &settings](const plist::Dictionary& entries) {
+                                          if (!agentEvents.pluginGlobalSettingsWritten.post(entries))
                                             settings.updateGlobalSettings(entries);
                                         },
                                         actionPlatform.clipboard, actionInjector, *featureServices, liveObjects);
@@ -691,7 +680,6 @@ int runAgent(AgentWindowApplication& windows) {
   YMKeysLockStatusMenu keysLockStatusMenu(panelItems, loop);
   // The legacy path outlives everything declared after `neighbours`: what it refers to comes first.
   LegacyAgentInjections legacyInjections(actionRegistry, actions);
-  QBDaemonAPI* apiForLegacy = nullptr;
   YMTheatre* theatreForLegacy = nullptr;
   AgentAccount account({&loop, &settings, &userDefaults, &apiNotifications, kBundleVersion,
                         QBSSOSettingsInterface::defaultSnapshotFolder(),
@@ -783,19 +771,18 @@ int runAgent(AgentWindowApplication& windows) {
     return makeAgentBluetoothReport(loop, settings, pairedBluetooth, kMakerVendorId, kBundleVersion, a);
   });
   const auto legacyHidPath = makeLegacyHidPath(loop, notifications, settings, deviceInfo, legacyInjections,
-                                               apiForLegacy, theatreForLegacy, noticeCenter, desktopCommands,
+                                               agentEvents, theatreForLegacy, noticeCenter, desktopCommands,
                                                injectors, userDefaults, gesturePreferences, resourcesFolder,
                                                kMakerVendorId,
                                                hidBackend.simulated());
   // The new-software campaigns; their download and install requests reach the update client
-  // through the interface object once it exists.
-  QBDaemonAPI* apiForCampaigns = nullptr;
+  // through the agent's events.
   // The successor product's devices: the device manager's delegate from its first device on.
   std::shared_ptr<AgentCampaignServices> campaignServices;
   auto velmoraSettings = velmoraEnvironment(loop, notifications, userDefaults, *devices, deviceLibrary);
-  velmoraSettings.installedStateChanged = [&apiForCampaigns, &campaignServices](bool installed) {
+  velmoraSettings.installedStateChanged = [&agentEvents, &campaignServices](bool installed) {
     if (campaignServices) campaignServices->campaignManager().velmoraInstallStateChangedNotification(installed);
-    if (apiForCampaigns) apiForCampaigns->velmoraInstallStateChanged(installed);
+    agentEvents.successorInstallStateChanged.post(installed);
   };
   QBVelmoraCrossSupportedDevicesManager crossSupportedDevices(velmoraSettings.settingsFolder);
   QBVelmoraDeviceManager velmoraDevices(std::move(velmoraSettings));
@@ -809,7 +796,7 @@ int runAgent(AgentWindowApplication& windows) {
   } velmoraDelegate{dynamic_cast<AgentDeviceManager*>(devices.get())};
   if (velmoraDelegate.devices) velmoraDelegate.devices->setVelmoraDeviceManager(&velmoraDevices);
   campaignServices = makeAgentCampaignServices(loop, settings, texts, userNotifications, notifications, *devices,
-                                               velmoraDevices, apiForCampaigns, brandDomains);
+                                               velmoraDevices, agentEvents, brandDomains);
   const Neighbours neighbours{
       .updates = updates,
       .plugins = pluginHost,
@@ -821,7 +808,7 @@ int runAgent(AgentWindowApplication& windows) {
       .actions = std::make_shared<AgentActionServices>(microphoneMute, actionRegistry),
       .crossComputer = std::shared_ptr<agent::CrossComputer>(&travexHost, [](agent::CrossComputer*) {})};
 
-  QBDaemonAPI::Context apiContext(loop, apiNotifications, settings, userDefaults, *devices, neighbours);
+  QBDaemonAPI::Context apiContext(loop, apiNotifications, settings, userDefaults, *devices, agentEvents, neighbours);
   apiContext.bundleVersion = kBundleVersion;
   apiContext.homeFolder = homeFolder();
   apiContext.applicationSupportFolder = PathUtils::GetApplicationSupportFolder();
@@ -831,17 +818,7 @@ int runAgent(AgentWindowApplication& windows) {
   apiContext.osVersionLegacy = osVersion;
   apiContext.pairedBluetooth = &pairedBluetooth;
   apiContext.makerVendorId = kMakerVendorId;
-  QBDaemonAPI api(apiContext);  // attaches the device manager
-  apiForStore = &api;
-  apiForLegacy = &api;
-  apiForPlugins = &api;
-  apiForCampaigns = &api;
-  const ScopeEnd apiEnd([&] {
-    apiForPlugins = nullptr;
-    apiForCampaigns = nullptr;
-    apiForStore = nullptr;
-    apiForLegacy = nullptr;
-  });
+  QBDaemonAPI api(apiContext);  // subscribes to the events, attaches the device manager
   auto libraryLog = std::make_unique<LibraryDeviceLog>(deviceLibrary);
 
   DaemonAccessServer server(api, *connection, geteuid(),
@@ -985,7 +962,7 @@ int runAgent(AgentWindowApplication& windows) {
     if (terminate) loop.perform(terminate);
   };
   YMApplicationDelegate delegate(delegateContext, api);
-  account.attach(api, *devices, delegate, neighbours.plugins.get());
+  account.attach(agentEvents, *devices, delegate, neighbours.plugins.get());
   // The account front stops reaching the server and the delegate before they go.
   struct AccountDetach {
     AgentAccount& account;

@@ -136,7 +136,7 @@ QBDaemonAPI::QBDaemonAPI(Context context) : context_(std::move(context)) {
     if (!devices.handleHalvetDevicesWithDext())
       for (auto pid : kHalvetPidsSecond) devices.filterOutPid(pid);
   }
-  devices.attach(*this);
+  subscribeToEvents();
 }
 
 QBDaemonAPI::~QBDaemonAPI() {
@@ -144,6 +144,74 @@ QBDaemonAPI::~QBDaemonAPI() {
   if (context_.pairedBluetooth) context_.pairedBluetooth->setListener({});
   if (timerForUnpairing_) timerForUnpairing_->cancel();
   context_.devices.detach();
+  subscriptions_.clear();
+}
+
+void QBDaemonAPI::subscribeToEvents() {
+  AgentEvents& events = context_.events;
+  const auto take = [this](AgentEventSubscription subscription) { subscriptions_.push_back(std::move(subscription)); };
+  // The device manager's and the device objects' reports.
+  take(events.deviceArrived.subscribe([this](DeviceObject& device) { addDevice(device); }));
+  take(events.deviceLeft.subscribe([this](DeviceObject& device) { removeDevice(device); }));
+  take(events.connectionChanged.subscribe(
+      [this](DeviceObject& device, bool connected) { updateConnectionStateConn(device, connected); }));
+  take(events.unresponsiveChanged.subscribe(
+      [this](DeviceObject& device, bool unresponsive) { updateDeviceUnresponsive(device, unresponsive); }));
+  take(events.capabilitiesChanged.subscribe([this](DeviceObject& device, std::uint64_t added, std::uint64_t removed) {
+    updateDeviceCapabilitiesAddRemove(device, added, removed);
+  }));
+  take(events.deviceIdentified.subscribe([this](std::uint32_t oldPid, std::uint32_t modelId,
+                                                std::uint32_t extendedModelId, std::uint32_t unitId,
+                                                const std::string& serial) {
+    updateDevicePidWithModelIdWithExtendedModelIdWithUnitIdWithSerialNumber(oldPid, modelId, extendedModelId, unitId,
+                                                                            serial);
+  }));
+  take(events.batteryRead.subscribe([this](DeviceObject& device) { batteryChanged(device); }));
+  take(events.receiverArrived.subscribe([this](const plist::Dictionary& receiver) { processReceiver(receiver); }));
+  take(events.accountCheckDue.subscribe([this] { checkIfUserIsVerified(); }));
+  take(events.driverMissingChanged.subscribe([this](std::uint32_t pid, bool driverMissing) {
+    maybeShowRestartRequiredNotificationDriverMissing(pid, driverMissing);
+  }));
+  take(events.daemonNotification.subscribe([this](std::int64_t type, std::uint32_t pid, std::uint32_t unitId,
+                                                  std::uint32_t extendedModelId, const plist::Dictionary* data) {
+    postDaemonNotification(type, pid, unitId, extendedModelId, data);
+  }));
+  take(events.developerMode.answerWith([this] { return isDeveloperMode(); }));
+  // The legacy HID path's devices.
+  take(events.legacyDevicesChanged.subscribe([this] { updateByHidObserver(); }));
+  take(events.legacyNameAndTypeRead.subscribe(
+      [this](std::uint32_t pid, const std::string& address, std::int32_t type, const std::string& name) {
+        updateNameAndTypeInfoVxr200F0005(pid, address, type, name);
+      }));
+  take(events.legacyBatteryRead.subscribe([this](std::uint32_t featureId, std::uint32_t pid,
+                                                 const std::string& address, const ::QBBatteryState& battery) {
+    updateBatteryInfoVxr200(featureId, pid, address, battery);
+  }));
+  take(events.legacyPackageUpdateWanted.subscribe(
+      [this](std::uint32_t pid) { checkPackageUpdateForDeviceIdForExtendedModelId(pid, 0); }));
+  take(events.legacyPackagePath.answerWith([this](std::uint32_t pid) {
+    return getPackagePathForDeviceIdForExtendedModelIdCreateIfNeeded(pid, 0, false).value_or("");
+  }));
+  take(events.capsLockState.answerWith([this] { return combinedDravikDevicesCapsLockState(); }));
+  take(events.capsLockMenuBarIconEnabled.answerWith([this] { return combinedDravikDevicesCapsLockMenuBarIconEnabled(); }));
+  // The plug-in host's global entries, as the settings window writes the global settings.
+  take(events.pluginGlobalSettingsWritten.subscribe(
+      [this](const plist::Dictionary& entries) { setDeviceSettingsUnitIdSettings(kGlobal, kGlobal, entries); }));
+  // The account front's questions and its restores' settings.
+  take(events.deviceInfoList.answerWith([this] { return getDeviceInfoList(); }));
+  take(events.callerOfAccountRequest.answerWith(
+      [this](const std::string& requestId) { return callerOfSsoRequest(requestId); }));
+  take(events.legacyBluetoothProduct.answerWith([](std::uint32_t pid) { return isLegacyBTDevice(pid); }));
+  take(events.restoredSettingsWritten.subscribe([this](std::uint32_t pid, std::uint32_t unitId,
+                                                       const plist::Dictionary& settings) {
+    setDeviceSettingsUnitIdSettings(pid, unitId, settings);
+  }));
+  // The campaigns' requests and the successor product's installation.
+  take(events.newSoftwareDownloadRequested.subscribe([this] { downloadBrivelNewSoftwareInstaller(); }));
+  take(events.newSoftwareInstallRequested.subscribe([this] { installBrivelNewSoftware(); }));
+  take(events.successorInstallStateChanged.subscribe([this](bool installed) { velmoraInstallStateChanged(installed); }));
+  // Last: from here on the manager reports.
+  context_.devices.attach(events);
 }
 
 double QBDaemonAPI::now() const {

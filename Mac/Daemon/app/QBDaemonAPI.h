@@ -4,11 +4,14 @@
 // window, unasked, what changed (the device notification). It keeps the device lists the
 // settings window shows, forwards settings to the store and re-applies them to the
 // devices, and answers for the update client, the plug-in host, the account backend and
-// the campaign managers. Called on the main loop's thread; the device lists and the
-// settings calls are guarded by the object's lock. A device notification never leaves
-// while that lock is held: one posted under it waits until the lock's outermost holder
-// releases it, and leaves then, in the order posted (sending takes the bus connection's
-// own lock, which a method call served on the connection holds as it enters this object).
+// the campaign managers. What the rooms below report (the devices, the store's changes, the
+// legacy devices, the plug-in host's and the campaigns' requests, the account front's
+// questions) it takes from the agent's events, subscribed while it lives; no room calls it.
+// Called on the main loop's thread; the device lists and the settings calls are guarded by
+// the object's lock. A device notification never leaves while that lock is held: one
+// posted under it waits until the lock's outermost holder releases it, and leaves then, in
+// the order posted (sending takes the bus connection's own lock, which a method call
+// served on the connection holds as it enters this object).
 
 #include <cstdint>
 #include <deque>
@@ -20,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "Mac/Daemon/account/AccountAgentServices.h"
+#include "Mac/Daemon/app/AgentEvents.h"
 #include "Mac/Daemon/devices/AgentDeviceManagerAccess.h"
 #include "Mac/Daemon/app/Neighbours.h"
 #include "Mac/Daemon/devices/QBDeviceInfo.h"
@@ -41,24 +44,31 @@ namespace agent {
 
 class YMApplicationDelegate;
 
-class QBDaemonAPI : public AgentDeviceEvents, public AccountAgentServices {
+class QBDaemonAPI {
  public:
+  using DeviceObject = AgentDeviceManagerAccess::DeviceObject;
+
   // What the object cannot work without is handed when the context is made; the rest may
   // be filled in after.
   struct Context {
     Context(runloop::RunLoop& loop, ipc::NotificationCenter& notifications, QBSettingsManager& settings,
-            defaults::UserDefaults& userDefaults, AgentDeviceManagerAccess& devices, Neighbours neighbours)
+            defaults::UserDefaults& userDefaults, AgentDeviceManagerAccess& devices, AgentEvents& events,
+            Neighbours neighbours)
         : loop(loop),
           notifications(notifications),
           settings(settings),
           userDefaults(userDefaults),
           devices(devices),
+          events(events),
           neighbours(std::move(neighbours)) {}
     runloop::RunLoop& loop;
     ipc::NotificationCenter& notifications;
     QBSettingsManager& settings;
     defaults::UserDefaults& userDefaults;
     AgentDeviceManagerAccess& devices;
+    // What the rooms report: the object subscribes to it while it lives, and attaches the
+    // device manager to it.
+    AgentEvents& events;
     Neighbours neighbours;
     std::string bundleVersion;
     // The suite's data folder ("DeviceData" lives below it, as for the device manager) and
@@ -80,7 +90,7 @@ class QBDaemonAPI : public AgentDeviceEvents, public AccountAgentServices {
   };
 
   explicit QBDaemonAPI(Context context);
-  ~QBDaemonAPI() override;
+  ~QBDaemonAPI();
   QBDaemonAPI(const QBDaemonAPI&) = delete;
   QBDaemonAPI& operator=(const QBDaemonAPI&) = delete;
 
@@ -91,7 +101,7 @@ class QBDaemonAPI : public AgentDeviceEvents, public AccountAgentServices {
   void notifyAboutDaemonStop();
 
   // -- Device information
-  std::vector<QBDeviceInfoRef> getDeviceInfoList() override;
+  std::vector<QBDeviceInfoRef> getDeviceInfoList();
   plist::Array getVelmoraDeviceInfoList();
   plist::Dictionary getHalvetDeviceInfoList();
   plist::Dictionary getNewNonBrivelDeviceInfoList();
@@ -99,7 +109,7 @@ class QBDaemonAPI : public AgentDeviceEvents, public AccountAgentServices {
 
   // -- Settings and application profiles
   void setDeviceSettingsUnitIdSettings(std::uint32_t pid, std::uint32_t unitId,
-                                       const plist::Dictionary& settings) override;
+                                       const plist::Dictionary& settings);
   plist::Dictionary getDeviceSettingsUnitId(std::uint32_t pid, std::uint32_t unitId);
   plist::Dictionary getDefaultDeviceSettings(std::uint32_t pid);
   plist::Array getProfilesListForPidUnitId(std::uint32_t pid, std::uint32_t unitId);
@@ -138,7 +148,7 @@ class QBDaemonAPI : public AgentDeviceEvents, public AccountAgentServices {
   void removeRestartRequiredNotification();
   void clearSystemHasRestartedFlag();
   bool systemHasRestarted();
-  void maybeShowRestartRequiredNotificationDriverMissing(std::uint32_t pid, bool driverMissing) override;
+  void maybeShowRestartRequiredNotificationDriverMissing(std::uint32_t pid, bool driverMissing);
 
   // -- Device state
   // Both read the device: `done` gets the answer once one of the device's passes has read it,
@@ -158,7 +168,7 @@ class QBDaemonAPI : public AgentDeviceEvents, public AccountAgentServices {
                                                                                  const std::string& guid);
   std::optional<std::string> languagesFolderForPluginGUID(const std::string& guid);
   void enableDeveloperMode(bool on);
-  bool isDeveloperMode() override;
+  bool isDeveloperMode();
   std::optional<plist::Dictionary> getPluginInfoAtIndexWithModelId(std::int32_t index, std::uint32_t modelId);
   std::optional<plist::Dictionary> getPluginInfoForApplicationPath(const std::string& path);
   std::optional<plist::Dictionary> getPluginInfoForPluginGuid(const std::string& guid);
@@ -195,7 +205,7 @@ class QBDaemonAPI : public AgentDeviceEvents, public AccountAgentServices {
                                      const std::string& caller = {});
   // The unique bus name of the connection whose account request waits for its reply under
   // `requestId`; none once the reply has gone or when no caller was named.
-  std::optional<std::string> callerOfSsoRequest(const std::string& requestId) override;
+  std::optional<std::string> callerOfSsoRequest(const std::string& requestId);
 
   // -- Logging, permissions, notices
   void enableLoggingWithOptions(bool on, std::uint32_t options);
@@ -238,7 +248,7 @@ class QBDaemonAPI : public AgentDeviceEvents, public AccountAgentServices {
   void updateByHidObserver();
   std::int32_t pairedLegacyDevicesCount();
   static bool isLegacyBTDevice(std::uint32_t pid);
-  bool isLegacyBluetoothProduct(std::uint32_t pid) const override { return isLegacyBTDevice(pid); }
+  bool isLegacyBluetoothProduct(std::uint32_t pid) const { return isLegacyBTDevice(pid); }
   static bool isLegacyHalvetDevice(std::uint32_t pid);
   static std::string generateSnKey(const std::string& address) { return "SERNUM-" + address; }
   void verifyOSVersionAndUpdateSettings();
@@ -267,22 +277,22 @@ class QBDaemonAPI : public AgentDeviceEvents, public AccountAgentServices {
   static plist::Dictionary hoplineDictionaryFromSettings(const plist::Dictionary& settings);
   static const char* notificationReasonString(std::int64_t reason);
 
-  // -- AgentDeviceEvents (the device manager's reports)
-  void addDevice(DeviceObject& device) override;
-  void removeDevice(DeviceObject& device) override;
-  void updateConnectionStateConn(DeviceObject& device, bool connected) override;
-  void updateDeviceUnresponsive(DeviceObject& device, bool unresponsive) override;
-  void updateDeviceCapabilitiesAddRemove(DeviceObject& device, std::uint64_t add, std::uint64_t remove) override;
+  // -- The device manager's reports (subscribed to the agent's events)
+  void addDevice(DeviceObject& device);
+  void removeDevice(DeviceObject& device);
+  void updateConnectionStateConn(DeviceObject& device, bool connected);
+  void updateDeviceUnresponsive(DeviceObject& device, bool unresponsive);
+  void updateDeviceCapabilitiesAddRemove(DeviceObject& device, std::uint64_t add, std::uint64_t remove);
   void updateDevicePidWithModelIdWithExtendedModelIdWithUnitIdWithSerialNumber(std::uint32_t oldPid,
                                                                                std::uint32_t modelId,
                                                                                std::uint32_t extendedModelId,
                                                                                std::uint32_t unitId,
-                                                                               const std::string& serial) override;
-  void batteryChanged(DeviceObject& device) override;
-  void processReceiver(const plist::Dictionary& receiver) override;
-  void checkIfUserIsVerified() override;
+                                                                               const std::string& serial);
+  void batteryChanged(DeviceObject& device);
+  void processReceiver(const plist::Dictionary& receiver);
+  void checkIfUserIsVerified();
   void postDaemonNotification(std::int64_t type, std::uint32_t pid, std::uint32_t unitId,
-                              std::uint32_t extendedModelId, const plist::Dictionary* data) override;
+                              std::uint32_t extendedModelId, const plist::Dictionary* data);
   void postDaemonNotificationVelmoraSupport(std::int64_t type, std::uint32_t pid, std::uint32_t unitId,
                                             std::uint32_t extendedModelId, bool velmoraSupport);
 
@@ -302,6 +312,10 @@ class QBDaemonAPI : public AgentDeviceEvents, public AccountAgentServices {
   int lockDepth_ = 0;                                // under lock_: Locked objects holding it
   std::deque<plist::Dictionary> heldNotifications_;  // under lock_
   bool sendingHeld_ = false;                         // under lock_
+
+  // Takes each of the agent's events it answers; attaches the device manager last.
+  void subscribeToEvents();
+  std::vector<AgentEventSubscription> subscriptions_;
 
   void _updateUI();
   void updateUIOnce();

@@ -2,7 +2,8 @@
 // What the backups' settings provider needs of the agent's settings-interface server: a
 // restored device's settings written as the settings window writes them, the device
 // notification that tells the window, and whether a product is a legacy Bluetooth
-// device's (its settings are restored apart). The application's server implements it.
+// device's (its settings are restored apart). The agent's events implement it, answered by
+// the application's server.
 
 #include <cstdint>
 

@@ -20,8 +20,8 @@ class IDevice;
 
 namespace agent {
 
-// Receives what the device manager reports to the settings-interface server (the server
-// implements it; the manager is handed one when it is attached).
+// Receives what the device manager reports (the agent's events implement it, and the
+// settings-interface server takes them; the manager is handed one when it is attached).
 class AgentDeviceEvents;
 
 class AgentDeviceManagerAccess {
@@ -167,7 +167,7 @@ class AgentDeviceManagerAccess {
   virtual void fileVaultShowUserNotificationForDevice(DeviceObject& device) = 0;
 };
 
-// What the device manager tells the settings-interface server, on the main thread.
+// What the device manager tells the agent, on the main thread.
 class AgentDeviceEvents {
  public:
   using DeviceObject = AgentDeviceManagerAccess::DeviceObject;

@@ -4,9 +4,9 @@
 // every device object through the device manager's wiring and to the manager itself. Each
 // device object holds it, so it lives as long as the last of them, past the manager's end
 // too. While the manager is attached the calls go on to the application's device events
-// (the settings-interface server), with each device object seen as the manager's view of
-// it; before the manager is attached and after it is detached they reach no one, and each
-// is logged as dropped. The disk-encryption notice the composition hands it is told of
+// (the agent's events, which the settings-interface server takes), with each device object
+// seen as the manager's view of it; before the manager is attached and after it is
+// detached they reach no one, and each is logged as dropped. The disk-encryption notice the composition hands it is told of
 // each arrival whether or not the manager is attached. Main thread only, like the calls it
 // carries.
 

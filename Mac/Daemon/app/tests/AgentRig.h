@@ -11,6 +11,7 @@
 #include "Mac/Common/Settings/QBSettingsManager.h"
 #include "Mac/Common/tests/TempDir.h"
 #include "Mac/Daemon/Utils/AgentLog.h"
+#include "Mac/Daemon/app/AgentEvents.h"
 #include "Mac/Daemon/app/QBDaemonAPI.h"
 #include "Mac/Daemon/app/YMApplicationDelegate.h"
 #include "Mac/Daemon/app/tests/RecordingNeighbours.h"
@@ -54,6 +55,8 @@ struct AgentRig {
   runloop::ManualRunLoop loop;
   Journal journal = std::make_shared<std::vector<std::string>>();
   JournalingNotificationCenter notifications{journal};
+  // What the store and the device manager report, taken by the interface object.
+  AgentEvents events;
   std::unique_ptr<QBSettingsManager> settings;
   std::unique_ptr<defaults::UserDefaults> userDefaults;
   RecordingDeviceManager devices{journal};
@@ -85,12 +88,12 @@ struct AgentRig {
     c.osVersionLegacy = "120";
     c.postDaemonNotification = [this](int type, std::uint32_t pid, std::uint32_t unit, std::uint32_t ext,
                                       const plist::Value& data) {
-      if (api) api->postDaemonNotification(type, pid, unit, ext, data.asDict());
+      events.daemonNotification.post(type, pid, unit, ext, data.asDict());
     };
     settings = std::make_unique<QBSettingsManager>(c);
     userDefaults = std::make_unique<defaults::UserDefaults>("com.corvane.tarsel", folder / "defaults");
 
-    QBDaemonAPI::Context a(*appLoop, notifications, *settings, *userDefaults, devices, neighbours);
+    QBDaemonAPI::Context a(*appLoop, notifications, *settings, *userDefaults, devices, events, neighbours);
     a.bundleVersion = "10.26.0";
     a.applicationSupportFolder = folder / "support";
     a.resourcesFolder = folder / "resources";

@@ -48,6 +48,7 @@ struct ProviderRig {
   runloop::ManualRunLoop& loop = filterRig.loop;
   ipc::InProcessNotificationCenter& notifications = filterRig.notifications;
   std::shared_ptr<corv::testing::ScriptedDeviceClasses> classes = std::make_shared<corv::testing::ScriptedDeviceClasses>();
+  AgentEvents events;
   std::unique_ptr<QBSettingsManager> settings;
   std::unique_ptr<defaults::UserDefaults> userDefaults;
   MadeUpDevices devices;
@@ -69,11 +70,11 @@ struct ProviderRig {
     c.deviceFactory = classes;
     c.postDaemonNotification = [this](int type, std::uint32_t pid, std::uint32_t unit, std::uint32_t ext,
                                       const plist::Value& data) {
-      if (api) api->postDaemonNotification(type, pid, unit, ext, data.asDict());
+      events.daemonNotification.post(type, pid, unit, ext, data.asDict());
     };
     settings = std::make_unique<QBSettingsManager>(c);
     userDefaults = std::make_unique<defaults::UserDefaults>("com.corvane.tarsel", filterRig.folder / "defaults");
-    QBDaemonAPI::Context a(loop, notifications, *settings, *userDefaults, devices, recordingNeighbours(journal));
+    QBDaemonAPI::Context a(loop, notifications, *settings, *userDefaults, devices, events, recordingNeighbours(journal));
     a.bundleVersion = "10.26.0";
     a.applicationSupportFolder = filterRig.folder / "support";
     a.now = [] { return 1000.0; };
@@ -82,7 +83,7 @@ struct ProviderRig {
     QBSSOSettingsInterface::Context p;
     p.mainLoop = &loop;
     p.settings = settings.get();
-    p.api = api.get();
+    p.api = &events;
     p.devices = &devices;
     p.orchestrator = &orchestrator;
     p.snapshotFolder = filterRig.folder / "data/corvane";

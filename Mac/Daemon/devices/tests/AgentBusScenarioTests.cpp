@@ -58,7 +58,7 @@ class AgentBusScenario : public AgentDeviceRig {
     agentServices = deviceServices;
     devices = std::make_unique<AgentDeviceManager>(managerConfiguration(*userDefaults), deviceServices);
 
-    agent::QBDaemonAPI::Context context(mainLoop, *notifications, settingsStore(), *userDefaults, *devices,
+    agent::QBDaemonAPI::Context context(mainLoop, *notifications, settingsStore(), *userDefaults, *devices, events,
                                         agent::testing::recordingNeighbours(journalLines));
     plugins = std::static_pointer_cast<agent::testing::RecordingPlugins>(context.neighbours.plugins.shared());
     context.bundleVersion = "1.0";
@@ -143,6 +143,7 @@ class AgentBusScenario : public AgentDeviceRig {
   std::unique_ptr<sdbus::IConnection> connection;
   std::unique_ptr<ipc::BusDriver> driver;
   std::unique_ptr<defaults::UserDefaults> userDefaults;
+  agent::AgentEvents events;
   std::shared_ptr<AgentDeviceServices> deviceServices;
   std::unique_ptr<AgentDeviceManager> devices;
   std::unique_ptr<agent::QBDaemonAPI> api;
@@ -240,6 +241,25 @@ TEST_F(AgentBusScenario, FirstDeviceRecordHasTheTablesBatteryLevel) {
   Model model = makeModel(0x4082, {sim::batteryLevelStatusFeature(battery)});
   ASSERT_TRUE(attach(sim::usbDevice("/sim/usb-1", 0x4082), model.device));
   EXPECT_EQ(waitForListed("30% 1/4"), "30% 1/4");
+}
+
+// The device manager reports to the agent's events, which the server takes: a bus client
+// hears the arrival and the removal of a device as the settings window does.
+TEST_F(AgentBusScenario, ADevicesArrivalAndRemovalReachABusClientThroughTheAgentsEvents) {
+  std::vector<std::int64_t> arrivalsSeenByTheEvents;
+  const auto seen = events.deviceArrived.subscribe(
+      [&](agent::AgentDeviceEvents::DeviceObject& device) { arrivalsSeenByTheEvents.push_back(device.modelId()); });
+  const auto heard = [this](std::int64_t type) {
+    for (const auto& info : deviceNotifications)
+      if (info.getInteger("notificationType") == type && info.getInteger("productId") == kModel) return true;
+    return false;
+  };
+  Model model = makeModel(0x4082);
+  attach(sim::usbDevice("/sim/usb-1", 0x4082), model.device);
+  ASSERT_TRUE(runMainUntil([&] { return heard(agent::QBDaemonNotifNewDeviceArrived); }));
+  EXPECT_EQ(arrivalsSeenByTheEvents, (std::vector<std::int64_t>{kModel}));
+  ASSERT_TRUE(backend.detach("/sim/usb-1"));
+  ASSERT_TRUE(runMainUntil([&] { return heard(agent::QBDaemonNotifDeviceRemoved); }));
 }
 
 }  // namespace
