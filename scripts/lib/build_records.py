@@ -79,6 +79,9 @@ class BuildRecords:
         for entry in configuration["targets"]:
             with open(os.path.join(replies, entry["jsonFile"]), encoding="utf-8") as target:
                 raw[entry["id"]] = json.load(target)
+        # The file each target makes, as its link lines name it (from the build tree).
+        made = {os.path.normpath(artifact["path"]): data["name"] for data in raw.values()
+                for artifact in data.get("artifacts", [])}
         targets = {}
         for data in raw.values():
             graph = data.get("backtraceGraph", {"files": [], "nodes": [], "commands": []})
@@ -107,6 +110,12 @@ class BuildRecords:
             targets[data["name"]] = Target(data["name"], data["type"], where, sources, dependencies,
                                            bool(chain & TEST_COMMANDS))
             targets[data["name"]].compiled = compiled
+            # The targets a program or shared library is linked with (its link line), apart
+            # from those it only needs built first (add_dependencies).
+            targets[data["name"]].linked = {
+                made[os.path.normpath(fragment["fragment"])]
+                for fragment in data.get("link", {}).get("commandFragments", [])
+                if fragment.get("role") == "libraries" and os.path.normpath(fragment["fragment"]) in made}
         return targets
 
     def _read_deps(self):
@@ -162,14 +171,10 @@ def direct_dependencies(targets, target):
                        for other in names if other != used)]
 
 
-def record_uses(records, room_of, is_test, target_room):
-    """What the records show crossing rooms. room_of(real path) names the room of a product
-    file (None: test code or outside the rooms); is_test(path relative to the clone) tells
-    test code; target_room(defining file, [source paths]) names a target's room. Returns
-    (uses, test sources): uses are (file, line, from room, to room, kind, what is used) of
-    the kinds "read" (a header an object of a room read), "link" (a target a room's target
-    depends on) and "source"; test sources are (file, line, room, target, source) of test
-    code a product target compiles."""
+def product_rooms(records, is_test, target_room):
+    """{name: room} of the product targets the records hold: neither a test, nor a target
+    defined in test code, nor a library of test doubles (test code as its sources are), nor a
+    utility; target_room(defining file, [source paths]) names a target's room (None: no room's)."""
     product = {}
     for target in records.targets.values():
         file = records.relative(os.path.realpath(target.where[0]))
@@ -182,6 +187,18 @@ def record_uses(records, room_of, is_test, target_room):
         room = target_room(target.where[0], paths)
         if room is not None:
             product[target.name] = room
+    return product
+
+
+def record_uses(records, room_of, is_test, target_room):
+    """What the records show crossing rooms. room_of(real path) names the room of a product
+    file (None: test code or outside the rooms); is_test(path relative to the clone) tells
+    test code; target_room(defining file, [source paths]) names a target's room. Returns
+    (uses, test sources): uses are (file, line, from room, to room, kind, what is used) of
+    the kinds "read" (a header an object of a room read), "link" (a target a room's target
+    depends on) and "source"; test sources are (file, line, room, target, source) of test
+    code a product target compiles."""
+    product = product_rooms(records, is_test, target_room)
     unbuilt = {path for name in product for path in records.targets[name].compiled
                if records.in_clone(path) and path not in records.reads}
     if unbuilt:

@@ -14,7 +14,9 @@ room or goes down from the shell's folder into a room's (the listing shows one).
 
 A made-up window that CMake and Ninja build shows the check reading the build's records: uses
 only the compiler or CMake sees (a macro of another header, a symbolic link, a loop, a list
-grown by list(INSERT), a test folder's source in a product library) are reported too.
+grown by list(INSERT), a test folder's source in a product library) are reported too, and so
+is a room's test linking a room above it (directly or through a library of test doubles) or
+the agent's library other than through the fake agent's.
 
 Usage: room_layers_check.py CHECK_SCRIPT
 """
@@ -173,12 +175,35 @@ class WindowRoomLayersCheck(unittest.TestCase):
         self.assertIn("add them to ROOMS): PreferencePane/Kitchen", output)
 
 
-# A made-up window that CMake configures and Ninja builds in seconds: shell > Pages > log.
+# A made-up window that CMake configures and Ninja builds in seconds: shell > Pages > log,
+# each with its tests, beside an agent's library and the fake agent's built on it.
 BUILT = {
     "CMakeLists.txt":
         "cmake_minimum_required(VERSION 3.20)\nproject(madeup CXX)\n"
         "include_directories(${CMAKE_SOURCE_DIR})\n"
+        "include(cmake/CorvHelpers.cmake)\n"
+        "add_subdirectory(Mac/Daemon)\nadd_subdirectory(testing)\n"
         "add_subdirectory(Mac/PaneLog)\nadd_subdirectory(Mac/PreferencePane)\n",
+    # The build's helper that makes a test program, in the build's helpers' folder.
+    "cmake/CorvHelpers.cmake":
+        "function(corv_test name)\n"
+        "  cmake_parse_arguments(ARG \"\" \"\" \"SOURCES;LIBS\" ${ARGN})\n"
+        "  add_executable(${name} ${ARG_SOURCES})\n"
+        "  target_link_libraries(${name} PRIVATE ${ARG_LIBS})\n"
+        "endfunction()\n",
+    "Mac/Daemon/CMakeLists.txt": "add_library(corv_agent_app STATIC Agent.cpp)\n",
+    "Mac/Daemon/Agent.cpp": "int agent() { return 0; }\n",
+    "testing/CMakeLists.txt":
+        "add_library(corv_fake_agent STATIC FakeAgent.cpp)\n"
+        "target_link_libraries(corv_fake_agent PUBLIC corv_agent_app)\n",
+    "testing/FakeAgent.cpp": "int agent();\nint fakeAgent() { return agent(); }\n",
+    "Mac/PreferencePane/tests/CMakeLists.txt":
+        "corv_test(prefpane_tests SOURCES PaneTests.cpp LIBS corv_prefpane_core)\n",
+    "Mac/PreferencePane/tests/PaneTests.cpp": "int pane();\nint main() { return pane(); }\n",
+    "Mac/PreferencePane/Pages/tests/CMakeLists.txt":
+        "corv_test(pages_tests SOURCES PageTests.cpp LIBS corv_pages)\n",
+    "Mac/PreferencePane/Pages/tests/PageTests.cpp": "int page();\nint main() { return page(); }\n",
+    "Mac/PreferencePane/Pages/tests/PageDoubles.cpp": "int pageDouble() { return 0; }\n",
     "Mac/PaneLog/CMakeLists.txt": "add_library(corv_prefpane_log STATIC PaneLog.cpp)\n",
     "Mac/PaneLog/PaneLog.h": "#pragma once\nint paneLog();\n",
     "Mac/PaneLog/PaneLog.cpp": "#include \"Mac/PaneLog/PaneLog.h\"\nint paneLog() { return 1; }\n",
@@ -186,7 +211,8 @@ BUILT = {
         "add_library(corv_pages STATIC Pages/Page.cpp)\n"
         "target_link_libraries(corv_pages PUBLIC corv_prefpane_log)\n"
         "add_library(corv_prefpane_core STATIC PrefsPane.cpp)\n"
-        "target_link_libraries(corv_prefpane_core PUBLIC corv_pages)\n",
+        "target_link_libraries(corv_prefpane_core PUBLIC corv_pages)\n"
+        "add_subdirectory(tests)\nadd_subdirectory(Pages/tests)\n",
     "Mac/PreferencePane/PrefsPane.h": "#pragma once\n#include \"Mac/PreferencePane/Pages/Page.h\"\nint pane();\n",
     "Mac/PreferencePane/PrefsPane.cpp": "#include \"Mac/PreferencePane/PrefsPane.h\"\nint pane() { return page(); }\n",
     "Mac/PreferencePane/Pages/Page.h": "#pragma once\n#include \"Mac/PaneLog/PaneLog.h\"\nint page();\n",
@@ -222,6 +248,43 @@ class BuiltRoomLayersCheck(unittest.TestCase):
                 code, output = made_up_clone.run_built_check(CHECK, {**BUILT, **change})
                 self.assertEqual(code, 1, output)
                 self.assertIn(report, output)
+
+    def test_each_room_is_tested_alone(self):
+        """A room's tests link that room and the rooms below it, and the agent's library only
+        through the fake agent's; a program they only need built (add_dependencies) is no link."""
+        tests = "Mac/PreferencePane/Pages/tests/CMakeLists.txt"
+        passing = [
+            ("a room's test over the fake agent", "corv_test(pages_tests SOURCES PageTests.cpp LIBS corv_pages "
+             "corv_fake_agent)\n"),
+            ("a room's test that has the shell built first",
+             BUILT[tests] + "add_dependencies(pages_tests corv_prefpane_core)\n"),
+        ]
+        for what, text in passing:
+            with self.subTest(what):
+                code, output = made_up_clone.run_built_check(CHECK, {**BUILT, tests: text})
+                self.assertEqual(code, 0, output)
+        failing = [
+            ("a room's test linking the shell",
+             "corv_test(pages_tests SOURCES PageTests.cpp LIBS corv_prefpane_core)\n",
+             f"{tests}:1: the test pages_tests of Pages links corv_prefpane_core (shell), a room above it"),
+            ("a room's test linking the shell through a library of test doubles",
+             "add_library(page_doubles STATIC PageDoubles.cpp)\n"
+             "target_link_libraries(page_doubles PUBLIC corv_prefpane_core)\n"
+             "corv_test(pages_tests SOURCES PageTests.cpp LIBS corv_pages page_doubles)\n",
+             f"{tests}:3: the test pages_tests of Pages links corv_prefpane_core (shell), a room above it"),
+            ("a room's test linking the agent's library",
+             "corv_test(pages_tests SOURCES PageTests.cpp LIBS corv_pages corv_agent_app)\n",
+             f"{tests}:1: the test pages_tests of Pages links the agent's corv_agent_app"),
+            ("a test still named as linking the shell that no longer does",
+             "corv_test(prefpane_mouse_pages_tests SOURCES PageTests.cpp LIBS corv_pages)\n",
+             f"{tests}:1: the test prefpane_mouse_pages_tests of Pages links no room above it any more"),
+        ]
+        for what, text, report in failing:
+            with self.subTest(what):
+                code, output = made_up_clone.run_built_check(CHECK, {**BUILT, tests: text})
+                self.assertEqual(code, 1, output)
+                self.assertIn(report, output)
+                self.assertEqual(output.count("the test "), 1, output)
 
 
 if __name__ == "__main__":
