@@ -21,9 +21,8 @@ corv_test(vurov_combiner_tests
 
 # A device in two pieces through the whole library, over the simulated HID back end.
 corv_test(vurov_combiner_scenario_tests
-  SOURCES tests/CombinerScenarioTest.cpp tests/ManagerTestDoubles.cpp tests/SimulatedManagerFixture.cpp
-    tests/TsanSuppressions.cpp tests/SelfEndingThreadsWait.cpp
-  LIBS vurov_manager corv_simulator_receiver
+  SOURCES tests/CombinerScenarioTest.cpp
+  LIBS vurov_test_support vurov_manager corv_simulator_receiver
   TSAN)
 
 # The pairing bus, its devices and its cache file on fakes.
@@ -34,7 +33,6 @@ corv_test(vurov_pairing_tests
 
 # A paired Bluetooth mouse through the whole library, over the simulated HID back end.
 corv_test(vurov_pairing_scenario_tests
-  SOURCES tests/PairingScenarioTest.cpp tests/ManagerTestDoubles.cpp tests/SimulatedManagerFixture.cpp
-    tests/TsanSuppressions.cpp tests/SelfEndingThreadsWait.cpp
-  LIBS vurov_manager corv_simulator_receiver
+  SOURCES tests/PairingScenarioTest.cpp
+  LIBS vurov_test_support vurov_manager corv_simulator_receiver
   TSAN)

@@ -100,7 +100,6 @@ corv_test(vurov_accessory_bus_tests
 
 # A hub and its accessories through the whole library, over the simulated HID back end.
 corv_test(vurov_accessory_scenario_tests
-  SOURCES tests/AccessoryScenarioTest.cpp tests/ManagerTestDoubles.cpp tests/SimulatedManagerFixture.cpp
-    tests/TsanSuppressions.cpp tests/SelfEndingThreadsWait.cpp
-  LIBS vurov_manager corv_simulator_accessory corv_simulator_receiver
+  SOURCES tests/AccessoryScenarioTest.cpp
+  LIBS vurov_test_support vurov_manager corv_simulator_accessory corv_simulator_receiver
   TSAN)

@@ -19,30 +19,27 @@ corv_test(vurov_timer_tests
 
 # The device manager over busses, devices and timers of the tests' own.
 corv_test(vurov_manager_tests
-  SOURCES tests/ManagerTestDoubles.cpp tests/DeviceManagerTest.cpp tests/DeviceManagerRetryTest.cpp
-    tests/CVurovTest.cpp tests/TsanSuppressions.cpp tests/SelfEndingThreadsWait.cpp
-  LIBS vurov_manager
+  SOURCES tests/DeviceManagerTest.cpp tests/DeviceManagerRetryTest.cpp
+    tests/CVurovTest.cpp
+  LIBS vurov_test_support vurov_manager
   TSAN)
 
 # The first settings write, the wake and the shutdown of a receiver with two paired
 # devices next to a USB and a BLE device, every one with the configuration cookie.
 corv_test(vurov_manager_configuration_scenario_tests
-  SOURCES tests/ManagerTestDoubles.cpp tests/SimulatedManagerFixture.cpp tests/DeviceManagerConfigurationScenarioTest.cpp
-    tests/TsanSuppressions.cpp tests/SelfEndingThreadsWait.cpp
-  LIBS vurov_manager corv_simulator_receiver
+  SOURCES tests/DeviceManagerConfigurationScenarioTest.cpp
+  LIBS vurov_test_support vurov_manager corv_simulator_receiver
   TSAN)
 
 # The library as the agent configures it, over the HID bus on the simulated back end.
 corv_test(vurov_manager_scenario_tests
-  SOURCES tests/ManagerTestDoubles.cpp tests/SimulatedManagerFixture.cpp tests/DeviceManagerScenarioTest.cpp
-    tests/TsanSuppressions.cpp tests/SelfEndingThreadsWait.cpp
-  LIBS vurov_manager corv_simulator_receiver
+  SOURCES tests/DeviceManagerScenarioTest.cpp
+  LIBS vurov_test_support vurov_manager corv_simulator_receiver
   TSAN)
 
 # The add-bus retry driven by a simulated receiver that refuses its enumeration, on a
 # retry timer whose clock the test moves.
 corv_test(vurov_manager_receiver_retry_tests
-  SOURCES tests/ManagerTestDoubles.cpp tests/SimulatedManagerFixture.cpp tests/DeviceManagerReceiverRetryTest.cpp
-    tests/TsanSuppressions.cpp tests/SelfEndingThreadsWait.cpp
-  LIBS vurov_manager corv_simulator_receiver
+  SOURCES tests/DeviceManagerReceiverRetryTest.cpp
+  LIBS vurov_test_support vurov_manager corv_simulator_receiver
   TSAN)
