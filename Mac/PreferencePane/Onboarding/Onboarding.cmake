@@ -9,3 +9,6 @@ corv_library(corv_prefpane_onboarding STATIC
     Qt6::Widgets
   LIBS corv_prefpane_log corv_prefpane_link corv_qbanalytics corv_desktop corv_common corv_common_gui)
 add_subdirectory(Onboarding/Tours)
+if(CORV_BUILD_TESTS AND NOT CORV_FUZZ)
+  add_subdirectory(Onboarding/tests)
+endif()
