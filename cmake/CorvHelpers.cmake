@@ -151,12 +151,12 @@ function(corv_test name)
     PROPERTIES LABELS ${label} TIMEOUT 900 ENVIRONMENT "CORV_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
 endfunction()
 
-# corv_layer_check(<name> CHECK <script> ON <folder> SELF_TEST <script> [READS_BUILD]): a
-# check that the folders under <folder> use one another in the order it knows, run on the
-# source tree as the test <name>, and the check's own test on made-up folders as
-# <name>_check. Both in the normal tree only: the check reads sources (and, with READS_BUILD,
-# this tree's records of them), so the other trees add nothing.
-function(corv_layer_check name)
+# corv_source_check(<name> CHECK <script> ON <folder> SELF_TEST <script> [READS_BUILD]): a
+# check of the clone's sources, run on <folder> as the test <name> (skipped when it exits 77:
+# the clone lacks what it reads), and the check's own test on made-up folders as
+# <name>_check. Both in the normal tree only: the check reads sources (and, with
+# READS_BUILD, this tree's records of them), so the other trees add nothing.
+function(corv_source_check name)
   if(NOT CORV_BUILD_TESTS OR CORV_FUZZ OR CORV_SANITIZE)
     return()
   endif()
@@ -171,6 +171,14 @@ function(corv_layer_check name)
   add_test(NAME ${name} COMMAND Python3::Interpreter ${ARG_CHECK} ${build_records} ${ARG_ON})
   add_test(NAME ${name}_check COMMAND Python3::Interpreter ${ARG_SELF_TEST} ${ARG_CHECK})
   set_tests_properties(${name} ${name}_check PROPERTIES LABELS unit TIMEOUT 180)
+  set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE 77)
+endfunction()
+
+# corv_layer_check(<name> CHECK <script> ON <folder> SELF_TEST <script> [READS_BUILD]): a
+# source check (corv_source_check) that the folders under <folder> use one another in the
+# order it knows.
+function(corv_layer_check name)
+  corv_source_check(${name} ${ARGN})
 endfunction()
 
 # corv_benchmark(<name> SOURCES ... LIBS ...): a Google Benchmark executable (built, never run by tests).
