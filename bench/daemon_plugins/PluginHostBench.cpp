@@ -18,6 +18,8 @@
 #include "Mac/Daemon/actions/tests/TaskRegistryWiring.h"
 #include "Mac/Daemon/devices/QBDravikDevice.h"
 #include "Mac/Daemon/plugins/AgentPluginHost.h"
+#include "Mac/Daemon/plugins/BrowserPluginImplementationFactory.h"
+#include "Mac/Daemon/plugins/InjectionPluginImplementationFactory.h"
 #include "Platform/runloop/ManualRunLoop.h"
 #include "Mac/Daemon/devices/tests/TestDeviceWiring.h"
 
@@ -55,7 +57,10 @@ struct Bench {
     context.folders.sdk = (folder / "SDK").string();
     // Never idle: the browser plug-ins only log it.
     context.nativePluginServices.secondsIdle = [] { return 0.0; };
-    host = std::make_unique<agent::AgentPluginHost>(std::move(context), *settings, keys, deviceNotifications);
+    host = std::make_unique<agent::AgentPluginHost>(
+        std::move(context), *settings, keys, deviceNotifications,
+        agent::NativePluginClasses{agent::BrowserPluginImplementationFactory::sharedInstance(),
+                                   agent::InjectionPluginImplementationFactory::sharedInstance()});
   }
   std::string app(const std::string& name) {
     const auto path = folder / "apps" / name;

@@ -58,6 +58,8 @@
 #include "Mac/Daemon/backup/QBSSOSettingsInterface.h"
 #include "Mac/Daemon/plugins/AgentPluginDeviceHost.h"
 #include "Mac/Daemon/plugins/AgentPluginHostSetup.h"
+#include "Mac/Daemon/plugins/BrowserPluginImplementationFactory.h"
+#include "Mac/Daemon/plugins/InjectionPluginImplementationFactory.h"
 #include "Mac/Daemon/plugins/PluginHostLog.h"
 #include "Mac/Daemon/plugins/PluginManagerServerQueries.h"
 #include "Mac/Daemon/app/UnavailableUpdateClient.h"
@@ -661,12 +663,13 @@ int runAgent(AgentWindowApplication& windows) {
   // The plug-in host: the agent's side of the host's facade, and the device objects' view
   // of it, a wire of theirs; the view holds the host, so that both live as long as the last
   // device object. Its notice records go through the settings interface once that exists.
-  auto pluginHost = makeAgentPluginHost(pluginManager, loop, apiNotifications, userDefaults, settings,
-                                        [&agentEvents, &settings](const plist::Dictionary& entries) {
-                                          if (!agentEvents.pluginGlobalSettingsWritten.post(entries))
-                                            settings.updateGlobalSettings(entries);
-                                        },
-                                        actionPlatform.clipboard, actionInjector, *featureServices, liveObjects);
+  auto pluginHost = makeAgentPluginHost(
+      pluginManager, loop, apiNotifications, userDefaults, settings,
+      [&agentEvents, &settings](const plist::Dictionary& entries) {
+        if (!agentEvents.pluginGlobalSettingsWritten.post(entries)) settings.updateGlobalSettings(entries);
+      },
+      actionPlatform.clipboard, actionInjector, *featureServices, liveObjects,
+      {BrowserPluginImplementationFactory::sharedInstance(), InjectionPluginImplementationFactory::sharedInstance()});
   auto devices = makeAgentDeviceManager(settings, liveObjects, keyRepeat.get(), featureServices, travexServices,
                                         deviceServices,
                                         foreground, wheelServices,

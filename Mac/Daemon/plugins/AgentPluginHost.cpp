@@ -33,16 +33,17 @@ constexpr const char* kInstallNotificationPresented = "InstallNotificationPresen
 }  // namespace
 
 AgentPluginHost::AgentPluginHost(Context context, QBSettingsManager& settings, ActionInjector& keys,
-                                 DeviceNotificationCenter& deviceNotifications)
+                                 DeviceNotificationCenter& deviceNotifications, NativePluginClasses classes)
     : PluginManagerServerQueries(*context.manager),
       context_(std::move(context)),
       settings_(settings),
       keys_(keys),
       deviceNotifications_(deviceNotifications),
       manager_(*context_.manager),
-      bridge_(*context_.loop, context_.installer,
-              [this](const std::string& name, const plist::Dictionary& userInfo) { installerResult(name, userInfo); },
-              [](int level, const std::string& line) { GLUE_LOG(level, "%s", line.c_str()); }) {
+      bridge_(
+          *context_.loop, context_.installer,
+          [this](const std::string& name, const plist::Dictionary& userInfo) { installerResult(name, userInfo); },
+          [](int level, const std::string& line) { GLUE_LOG(level, "%s", line.c_str()); }) {
   if (!context_.devices) throw std::invalid_argument("the plug-in host needs the device manager's live objects");
   if (!context_.globalSettings)
     context_.globalSettings = [&settings] { return settings.accessGlobalSettings(); };
@@ -59,13 +60,14 @@ AgentPluginHost::AgentPluginHost(Context context, QBSettingsManager& settings, A
         BrowserPluginServices::system(*context_.loop, nullptr, std::move(context_.nativePluginServices.secondsIdle));
   context_.nativePluginServices.devices = context_.devices;
   if (!context_.makeNativePlugin)
-    context_.makeNativePlugin = [services = context_.nativePluginServices, &keys, clock = manager_.clock()](
-                                    NativePluginKind kind, const GUID& guid) -> std::unique_ptr<PluginManager::INativePlugin> {
+    context_.makeNativePlugin = [services = context_.nativePluginServices, &keys, clock = manager_.clock(), classes](
+                                    NativePluginKind kind,
+                                    const GUID& guid) -> std::unique_ptr<PluginManager::INativePlugin> {
       switch (kind) {
         case NativePluginKind::kBrowser:
-          return std::make_unique<BrowserPlugin>(guid, services, keys);
+          return std::make_unique<BrowserPlugin>(guid, classes.browsers, services, keys);
         case NativePluginKind::kInjection:
-          return std::make_unique<NativeInjectionPlugin>(guid);
+          return std::make_unique<NativeInjectionPlugin>(guid, classes.injections);
         case NativePluginKind::kLightroom:
           return std::make_unique<LightroomPlugin>(clock);
         case NativePluginKind::kNone:

@@ -29,6 +29,7 @@
 #include "Mac/Common/OtherAdditions/PluginProfileLists.h"
 #include "Mac/Daemon/features/DeviceNotificationCenter.h"
 #include "Mac/Daemon/plugins/BrowserPluginServices.h"
+#include "Mac/Daemon/plugins/NativePluginClasses.h"
 #include "Mac/Daemon/plugins/PluginManagerEventHandlerProxy.h"
 #include "Mac/Daemon/plugins/PlugsetterBridge.h"
 #include "Platform/ipc/NotificationCenter.h"
@@ -75,8 +76,9 @@ class AgentPluginHost : public PluginManagerServerQueries, public PluginManagerD
     std::function<std::optional<std::string>(const std::string& path)> bundleIdentifierOf;
     // What the browser plug-ins inside the agent use of the desktop (the system's, with
     // the idle time handed here, when its loop is unset), and the plug-in object inside
-    // the agent for a native application (the agent's own plug-ins when unset). Its idle
-    // time is required: a context without one is refused (std::invalid_argument).
+    // the agent for a native application (the agent's own plug-ins, made from the classes
+    // the host is handed, when unset). Its idle time is required: a context without one is
+    // refused (std::invalid_argument).
     BrowserPluginServices nativePluginServices;
     std::function<std::unique_ptr<PluginManager::INativePlugin>(NativePluginKind, const GUID&)> makeNativePlugin;
     // Delays: the stand-in result of an installation that needs no installer, the release
@@ -90,9 +92,10 @@ class AgentPluginHost : public PluginManagerServerQueries, public PluginManagerD
   // reads, and the global settings unless the context reads and writes them otherwise.
   // `keys` (the agent's action injector, which outlives the host too) is where the brush-size
   // keys and the browser plug-ins' shortcuts go. The host follows the devices and their
-  // profiles on `deviceNotifications` (the device objects' centre, which outlives it).
+  // profiles on `deviceNotifications` (the device objects' centre, which outlives it). The
+  // agent's own browser and injection plug-ins are made from `classes`.
   AgentPluginHost(Context context, QBSettingsManager& settings, ActionInjector& keys,
-                  DeviceNotificationCenter& deviceNotifications);
+                  DeviceNotificationCenter& deviceNotifications, NativePluginClasses classes);
   ~AgentPluginHost() override;
 
   // ---- life cycle (the application delegate's) ----

@@ -87,7 +87,7 @@ std::shared_ptr<AgentPluginHost> makeAgentPluginHost(
     defaults::UserDefaults& userDefaults, QBSettingsManager& settings,
     std::function<void(const plist::Dictionary& entries)> writeGlobalSettings,
     std::shared_ptr<clipboard::Clipboard> clipboard, ActionInjector& keys, QBFeatureServices& featureServices,
-    std::shared_ptr<LiveDeviceObjects> devices) {
+    std::shared_ptr<LiveDeviceObjects> devices, NativePluginClasses classes) {
   AgentPluginHost::Context context;
   context.devices = std::move(devices);
   context.loop = &loop;
@@ -107,7 +107,8 @@ std::shared_ptr<AgentPluginHost> makeAgentPluginHost(
   };
   auto executables = std::make_shared<corv::DesktopEntryExecutables>();
   context.bundleIdentifierOf = [executables](const std::string& path) { return executables->applicationId(path); };
-  return std::make_shared<AgentPluginHost>(std::move(context), settings, keys, featureServices.deviceNotifications());
+  return std::make_shared<AgentPluginHost>(std::move(context), settings, keys, featureServices.deviceNotifications(),
+                                           classes);
 }
 
 }  // namespace agent

@@ -31,12 +31,13 @@ bool activateSettingsWindow(const std::string& address = {});
 // The agent's plug-in host over `manager` (which outlives it); its browser plug-ins check
 // the selection on `clipboard` and read the user's idle time from `featureServices`; its
 // keys go through `keys` and it follows the devices on the centre of `featureServices`
-// (both outlive it too); it serves the devices among `devices` (not null).
+// (both outlive it too); it serves the devices among `devices` (not null); its own browser
+// and injection plug-ins are made from `classes`.
 std::shared_ptr<AgentPluginHost> makeAgentPluginHost(
     PluginManager& manager, runloop::RunLoop& loop, ipc::NotificationCenter& notifications,
     defaults::UserDefaults& userDefaults, QBSettingsManager& settings,
     std::function<void(const plist::Dictionary& entries)> writeGlobalSettings,
     std::shared_ptr<clipboard::Clipboard> clipboard, ActionInjector& keys, QBFeatureServices& featureServices,
-    std::shared_ptr<LiveDeviceObjects> devices);
+    std::shared_ptr<LiveDeviceObjects> devices, NativePluginClasses classes);
 
 }  // namespace agent

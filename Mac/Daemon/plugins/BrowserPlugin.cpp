@@ -4,9 +4,9 @@
 
 namespace agent {
 
-BrowserPlugin::BrowserPlugin(const GUID& pluginGUID, BrowserPluginServices services, ActionInjector& keys)
-    : implementation_(BrowserPluginImplementationFactory::sharedInstance().newBrowserPluginImplementation(
-          pluginGUID.ToString(), std::move(services), keys)) {}
+BrowserPlugin::BrowserPlugin(const GUID& pluginGUID, const BrowserPluginImplementationFactory& classes,
+                             BrowserPluginServices services, ActionInjector& keys)
+    : implementation_(classes.newBrowserPluginImplementation(pluginGUID.ToString(), std::move(services), keys)) {}
 
 BrowserPlugin::~BrowserPlugin() = default;
 

@@ -9,11 +9,15 @@
 
 namespace agent {
 
+class BrowserPluginImplementationFactory;
+
 class BrowserPlugin : public PluginManager::INativePlugin {
  public:
-  // No implementation (an unknown GUID): every event is ignored. The implementation's keys
-  // go through `keys`, which must outlive the plug-in.
-  BrowserPlugin(const GUID& pluginGUID, BrowserPluginServices services, ActionInjector& keys);
+  // The implementation is made from the class `classes` holds for the GUID; without one (an
+  // unknown GUID) every event is ignored. The implementation's keys go through `keys`, which
+  // must outlive the plug-in.
+  BrowserPlugin(const GUID& pluginGUID, const BrowserPluginImplementationFactory& classes,
+                BrowserPluginServices services, ActionInjector& keys);
   ~BrowserPlugin() override;
 
   void Subscribe(Events* events) override;

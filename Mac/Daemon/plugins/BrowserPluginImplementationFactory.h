@@ -1,6 +1,8 @@
 #pragma once
 // The browser plug-in implementations by plug-in GUID: each implementation class
-// registers itself at start-up through a static RegisterBrowserPluginImplementation.
+// registers itself at start-up through a static RegisterBrowserPluginImplementation, in
+// the process's table (sharedInstance(), which the agent's composition hands down). A
+// table made otherwise starts empty.
 
 #include <functional>
 #include <map>
@@ -24,6 +26,7 @@ class BrowserPluginImplementationFactory {
     };
   }
 
+  BrowserPluginImplementationFactory() = default;
   static BrowserPluginImplementationFactory& sharedInstance();
 
   void registerBrowserPluginImplementationClassForBrowserPlugin(const std::string& className, Maker maker,
@@ -36,7 +39,6 @@ class BrowserPluginImplementationFactory {
                                                                               ActionInjector& keys) const;
 
  private:
-  BrowserPluginImplementationFactory() = default;
   mutable std::mutex mutex_;
   std::map<std::string, Maker> classes_;
 };

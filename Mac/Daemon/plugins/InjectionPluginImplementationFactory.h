@@ -1,6 +1,7 @@
 #pragma once
 // The injection plug-in implementations by plug-in GUID. Every GUID gets the one
-// implementation class; registrations are kept for the record.
+// implementation class; registrations are kept for the record. The process's table is
+// sharedInstance(), which the agent's composition hands down.
 
 #include <map>
 #include <memory>
@@ -13,6 +14,7 @@ namespace agent {
 
 class InjectionPluginImplementationFactory {
  public:
+  InjectionPluginImplementationFactory() = default;
   static InjectionPluginImplementationFactory& sharedInstance();
 
   void registerInjectionPluginImplementationClassForInjectionPlugin(const std::string& className,
@@ -20,7 +22,6 @@ class InjectionPluginImplementationFactory {
   std::unique_ptr<InjectionPluginImplementation> newInjectionPluginImplementation(const std::string& guid) const;
 
  private:
-  InjectionPluginImplementationFactory() = default;
   mutable std::mutex mutex_;
   std::map<std::string, std::string> classes_;
 };

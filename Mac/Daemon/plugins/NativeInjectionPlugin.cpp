@@ -4,9 +4,9 @@
 
 namespace agent {
 
-NativeInjectionPlugin::NativeInjectionPlugin(const GUID& pluginGUID)
-    : implementation_(
-          InjectionPluginImplementationFactory::sharedInstance().newInjectionPluginImplementation(pluginGUID.ToString())) {}
+NativeInjectionPlugin::NativeInjectionPlugin(const GUID& pluginGUID,
+                                             const InjectionPluginImplementationFactory& classes)
+    : implementation_(classes.newInjectionPluginImplementation(pluginGUID.ToString())) {}
 
 NativeInjectionPlugin::~NativeInjectionPlugin() = default;
 

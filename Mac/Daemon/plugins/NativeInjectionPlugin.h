@@ -9,9 +9,12 @@
 
 namespace agent {
 
+class InjectionPluginImplementationFactory;
+
 class NativeInjectionPlugin : public PluginManager::INativePlugin {
  public:
-  explicit NativeInjectionPlugin(const GUID& pluginGUID);
+  // The implementation is the one `classes` makes for the GUID.
+  NativeInjectionPlugin(const GUID& pluginGUID, const InjectionPluginImplementationFactory& classes);
   ~NativeInjectionPlugin() override;
 
   void SetSessionGUID(const GUID& sessionGUID) override;

@@ -29,6 +29,8 @@
 #include "Mac/Daemon/features/tests/FeatureScenarioRig.h"
 #include "Mac/Daemon/plugins/AgentPluginDeviceHost.h"
 #include "Mac/Daemon/plugins/AgentPluginHost.h"
+#include "Mac/Daemon/plugins/BrowserPluginImplementationFactory.h"
+#include "Mac/Daemon/plugins/InjectionPluginImplementationFactory.h"
 #include "Mac/Daemon/plugins/FrontWindowTitleSource.h"
 #include "Platform/clipboard/MemoryClipboard.h"
 #include "Platform/input/OutputQueue.h"
@@ -97,7 +99,7 @@ class AgentPluginHostRig : public agent_testing::FeatureScenarioRig {
     manager_->impl().SetKeyTrust(trusted_.keyTrust());
     manager_->impl().SetPort(0);  // the system chooses a free port as the server listens
     host = std::make_shared<agent::AgentPluginHost>(Context(), settingsStore(), *hostKeys,
-                                                   featureServices->deviceNotifications());
+                                                    featureServices->deviceNotifications(), HostClasses());
     host->initPluginManager();
     pluginHost = std::make_shared<agent::AgentPluginDeviceHost>(*manager_, host);
   }
@@ -119,6 +121,14 @@ class AgentPluginHostRig : public agent_testing::FeatureScenarioRig {
     std::error_code ignored;
     std::filesystem::remove_all(root_, ignored);
   }
+
+  // The tables the agent's plug-in classes registered themselves in, as the agent hands them.
+  static agent::NativePluginClasses RegisteredClasses() {
+    return {agent::BrowserPluginImplementationFactory::sharedInstance(),
+            agent::InjectionPluginImplementationFactory::sharedInstance()};
+  }
+  // The tables the rig's host is made with.
+  virtual agent::NativePluginClasses HostClasses() { return RegisteredClasses(); }
 
   agent::AgentPluginHost::Context Context() {
     agent::AgentPluginHost::Context context;

@@ -220,8 +220,8 @@ TEST_F(AgentPluginHostTest, RegistrationsAreApprovedByTheProfilesOfTheStoreTheHo
                         {"profiles", plist::Dictionary{{"profileData", plist::Dictionary{{painter, Profile(kSdkGUID, true)}}}}}});
   host->stopPluginManagerIfNeeded(true);
   host->uninitPluginManager();
-  host = std::make_shared<agent::AgentPluginHost>(Context(), *handed, *hostKeys,
-                                                 featureServices->deviceNotifications());
+  host = std::make_shared<agent::AgentPluginHost>(Context(), *handed, *hostKeys, featureServices->deviceNotifications(),
+                                                  RegisteredClasses());
   host->initPluginManager();
 
   bool enable = true;
@@ -242,12 +242,14 @@ TEST_F(AgentPluginHostTest, RegistrationsAreApprovedByTheProfilesOfTheStoreTheHo
 TEST_F(AgentPluginHostTest, AHostIsNotMadeWithoutTheIdleTime) {
   agent::AgentPluginHost::Context context = Context();
   context.nativePluginServices.secondsIdle = nullptr;
-  EXPECT_THROW(agent::AgentPluginHost(std::move(context), settingsStore(), *hostKeys, featureServices->deviceNotifications()),
+  EXPECT_THROW(agent::AgentPluginHost(std::move(context), settingsStore(), *hostKeys,
+                                      featureServices->deviceNotifications(), RegisteredClasses()),
                std::invalid_argument);
   // Nor one whose plug-in services are not set at all.
   agent::AgentPluginHost::Context bare = Context();
   bare.nativePluginServices = {};
-  EXPECT_THROW(agent::AgentPluginHost(std::move(bare), settingsStore(), *hostKeys, featureServices->deviceNotifications()),
+  EXPECT_THROW(agent::AgentPluginHost(std::move(bare), settingsStore(), *hostKeys,
+                                      featureServices->deviceNotifications(), RegisteredClasses()),
                std::invalid_argument);
   EXPECT_THROW(agent::BrowserPluginServices::system(mainLoop, nullptr, nullptr), std::invalid_argument);
 }

@@ -14,6 +14,7 @@
 #include "CrossPlatform/plugin_manager/src/RegisteredNativePlugin.h"
 #include "Mac/Common/tests/PrivateXServer.h"
 #include "Mac/Daemon/plugins/BrowserPlugin.h"
+#include "Mac/Daemon/plugins/FirefoxPluginImplementation.h"
 #include "Mac/Daemon/plugins/X11FrontWindowTitleSource.h"
 #include "Mac/Daemon/plugins/NativeInjectionPlugin.h"
 #include "Mac/Daemon/plugins/tests/AgentPluginHostRig.h"
@@ -30,6 +31,7 @@ using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
 constexpr const char* kFirefoxGUID = "26f0bda7-f03f-4e6e-a862-fe90c126ed84";
+constexpr const char* kSafariGUID = "26f0bda7-a891-4843-aaad-6fbe1d145f0c";
 constexpr const char* kChromeCustomType = "chromium/x-web-custom-data";
 constexpr const char* kFirefoxCustomType = "application/x-moz-custom-clipdata";
 
@@ -228,7 +230,7 @@ TEST_F(BrowserPluginTest, InTheNothingStateARatchetStepSwitchesTabsThroughTheDia
 
 TEST_F(BrowserPluginTest, AnotherApplicationInFrontGetsNoDetection) {
   auto chrome = Register("google-chrome", kChromeGUID);
-  auto safari = Register("Safari", "26f0bda7-a891-4843-aaad-6fbe1d145f0c");
+  auto safari = Register("Safari", kSafariGUID);
   ASSERT_TRUE(chrome && safari);
   for (const agent::FrontWindow& front :
        {agent::FrontWindow{77, "Gedit", "gedit", "Plan - Google Docs"},
@@ -288,6 +290,32 @@ TEST_F(BrowserPluginWithHandedKeys, TheCopyAndSizeShortcutsGoThroughTheInjectorT
                                                         "key 43 flags 0x60000 down", "key 43 flags 0x60000 up"}));
   EXPECT_THAT(Presses(), IsEmpty());
   EXPECT_EQ(clipboard->contents, userClipboard);
+}
+
+// The host made with plug-in class tables of the test's own: Chrome's GUID holds Firefox's
+// implementation class, Safari's none (the process's tables hold each browser's own).
+class BrowserPluginWithHandedClasses : public BrowserPluginTest {
+ protected:
+  BrowserPluginWithHandedClasses() {
+    handedBrowsers.registerBrowserPluginImplementationClassForBrowserPlugin(
+        "FirefoxPluginImplementation",
+        agent::BrowserPluginImplementationFactory::makerOf<agent::FirefoxPluginImplementation>(), kChromeGUID);
+  }
+  agent::NativePluginClasses HostClasses() override { return {handedBrowsers, handedInjections}; }
+  agent::BrowserPluginImplementationFactory handedBrowsers;
+  agent::InjectionPluginImplementationFactory handedInjections;
+};
+
+TEST_F(BrowserPluginWithHandedClasses, TheBrowserPluginsAreMadeFromTheClassesTheHostIsHanded) {
+  auto chrome = Register("google-chrome", kChromeGUID);
+  ASSERT_TRUE(chrome) << "the browser plug-in is not registered";
+  const auto* implementation = static_cast<agent::BrowserPlugin*>(chrome->NativePlugin())->implementation();
+  ASSERT_NE(implementation, nullptr);
+  EXPECT_NE(dynamic_cast<const agent::FirefoxPluginImplementation*>(implementation), nullptr);
+
+  auto safari = Register("Safari", kSafariGUID);
+  ASSERT_TRUE(safari) << "the browser plug-in is not registered";
+  EXPECT_EQ(static_cast<agent::BrowserPlugin*>(safari->NativePlugin())->implementation(), nullptr);
 }
 
 // The browser plug-in reads the front window from a private X server, which ends under it
