@@ -6,10 +6,11 @@
 #include "Mac/Daemon/actions/ActionNames.h"
 #include "Mac/Daemon/actions/QBActionRegistry.h"
 #include "Mac/Daemon/devices/QBDravikDevice.h"
+#include "Mac/Daemon/devices/RunningActionTable.h"
 #include "Mac/Daemon/features/QBPluginHost.h"
 
 namespace {
-constexpr const char* kTag = "QBDravikDevice";
+constexpr const char* kTag = "RegistryTaskRunner";
 enum ButtonEventState { kInactive = 0, kPress = 1, kRepeat = 2, kRelease = 3 };
 
 const char* stateWord(int state) {
@@ -35,55 +36,59 @@ std::string RegistryTaskRunner::taskName(std::int32_t taskId) const {
   return gettaskidname(static_cast<std::uint32_t>(taskId));
 }
 
-bool RegistryTaskRunner::executeAction(QBDravikDevice& device, std::int32_t taskId, const AssignmentData& data,
+bool RegistryTaskRunner::executeAction(RunningActionTable& running, std::int32_t taskId, const AssignmentData& data,
                                        std::int32_t controlId, bool allowMultiple, bool repeat) const {
-  corv::trace(kTag, 2, "[QBDravikDevice executeAction] taskID = %d, repeat = %d - %s on %s", taskId, repeat ? 1 : 0,
+  QBDravikDevice& device = running.device();
+  corv::trace(kTag, 2, "[RegistryTaskRunner executeAction] taskID = %d, repeat = %d - %s on %s", taskId, repeat ? 1 : 0,
               device.deviceName().c_str(), device.busTypeString().c_str());
   const QBActionClass* actionClass = actionClassForTask(taskId);
-  if (!allowMultiple && device.statefulHandlerCount() == 1) {
-    const auto [runningTask, runningControl] = device.runningStatefulActions().front();
-    QBActionProtocol& running = *device.hasStatefulActionHandlerForTask(runningTask);
+  if (!allowMultiple && running.count() == 1) {
+    const auto [runningTask, runningControl] = running.running().front();
+    QBActionProtocol& other = *running.find(runningTask);
     const bool sameControl = runningControl == controlId;
-    if (repeat && sameControl && actionClass && running.actionClass() == actionClass) {
-      corv::trace(kTag, 2, "[QBDravikDevice executeAction] taskID = %d, handler = %s, repeat = YES. Reusing the same handler.",
+    if (repeat && sameControl && actionClass && other.actionClass() == actionClass) {
+      corv::trace(kTag, 2,
+                  "[RegistryTaskRunner executeAction] taskID = %d, handler = %s, repeat = YES. Reusing the same "
+                  "handler.",
                   taskId, nameOf(actionClass).c_str());
-      running.executeActionKeyPressWithData(data, &device, true, controlId);
+      other.executeActionKeyPressWithData(data, &device, true, controlId);
       return true;
     }
     if (!sameControl) {
-      const QBActionClass* runningClass = running.actionClass();
+      const QBActionClass* runningClass = other.actionClass();
       const std::string runningName = nameOf(runningClass);
       if (!runningClass || !runningClass->allowMultipleStatefulHandler()) {
         corv::trace(kTag, 0,
-                    "[QBDravikDevice executeAction] taskID = %d - another stateful handler (%s) is already running. "
-                    "Ignoring current action",
+                    "[RegistryTaskRunner executeAction] taskID = %d - another stateful handler (%s) is already "
+                    "running. Ignoring current action",
                     taskId, runningName.c_str());
         return false;
       }
-      corv::trace(kTag, 1, "[QBDravikDevice executeAction] taskID = %d - another stateful handler (%s) is running",
+      corv::trace(kTag, 1, "[RegistryTaskRunner executeAction] taskID = %d - another stateful handler (%s) is running",
                   taskId, runningName.c_str());
     } else {
       corv::trace(kTag, 0,
-                  "[QBDravikDevice executeAction] taskID = %d - another stateful handler (%s) is already running for "
-                  "the same control ID (%d). Terminating it.",
-                  taskId, nameOf(running.actionClass()).c_str(), controlId);
-      terminateAction(device, taskId, controlId);
+                  "[RegistryTaskRunner executeAction] taskID = %d - another stateful handler (%s) is already "
+                  "running for the same control ID (%d). Terminating it.",
+                  taskId, nameOf(other.actionClass()).c_str(), controlId);
+      terminateAction(running, taskId, controlId);
     }
   }
   if (!actionClass) {
-    corv::trace(kTag, 2, "[QBDravikDevice executeAction] there is no handler for task ID = %d. Let's check the plugin...",
+    corv::trace(kTag, 2,
+                "[RegistryTaskRunner executeAction] there is no handler for task ID = %d. Let's check the plugin...",
                 taskId);
-    executePluginAction(device, taskId, data, controlId, repeat ? kRepeat : kPress, allowMultiple, repeat);
+    executePluginAction(running, taskId, data, controlId, repeat ? kRepeat : kPress, allowMultiple, repeat);
     return false;
   }
   const std::string name(actionClass->name());
   if (actionClass->isStateLess()) {
-    corv::trace(kTag, 2, "[QBDravikDevice executeAction] handler %s is stateless", name.c_str());
+    corv::trace(kTag, 2, "[RegistryTaskRunner executeAction] handler %s is stateless", name.c_str());
     actionClass->executeActionWithData(actions_, data, &device, controlId);
     return true;
   }
-  corv::trace(kTag, 2, "[QBDravikDevice executeAction] handler %s is stateful", name.c_str());
-  QBActionProtocol* existing = device.hasStatefulActionHandlerForTask(taskId);
+  corv::trace(kTag, 2, "[RegistryTaskRunner executeAction] handler %s is stateful", name.c_str());
+  QBActionProtocol* existing = running.find(taskId);
   if (repeat && existing && existing->ctrlID() == controlId) {
     corv::trace(kTag, 2, "-- reusing existing handler.");
     existing->executeActionKeyPressWithData(data, &device, true, controlId);
@@ -94,53 +99,55 @@ bool RegistryTaskRunner::executeAction(QBDravikDevice& device, std::int32_t task
   if (existing) {
     // The table keeps one handler per task: the one it replaces is released first.
     corv::trace(kTag, 1, "-- releasing the handler of task ID = %d that the new one replaces", taskId);
-    device.endStatefulAction(taskId);
+    running.end(taskId);
   }
-  device.startStatefulAction(taskId, std::move(handler), data, controlId);
+  running.start(taskId, std::move(handler), data, controlId);
   return true;
 }
 
-void RegistryTaskRunner::terminateAction(QBDravikDevice& device, std::int32_t taskId, std::int32_t controlId) const {
-  if (const QBActionProtocol* running = device.hasStatefulActionHandlerForTask(taskId)) {
-    if (running->ctrlID() == controlId) {
+void RegistryTaskRunner::terminateAction(RunningActionTable& running, std::int32_t taskId,
+                                         std::int32_t controlId) const {
+  if (const QBActionProtocol* action = running.find(taskId)) {
+    if (action->ctrlID() == controlId) {
       corv::trace(kTag, 2, "-- there is a matching action handler (task ID = %d, %s) in progress. Terminating it", taskId,
                   taskName(taskId).c_str());
-      device.endStatefulAction(taskId);
+      running.end(taskId);
       corv::trace(kTag, 2, "-- removing handler for task ID = %d (%s)", taskId, taskName(taskId).c_str());
     } else {
       corv::trace(kTag, 2,
                   "-- there is another handler for the same task, but different controlID = %d. Not terminating it.",
-                  running->ctrlID());
+                  action->ctrlID());
     }
   } else {
     corv::trace(kTag, 2, "-- no stateful handler found for task ID = %d", taskId);
     if (actionClassForTask(taskId)) {
       std::vector<std::pair<std::int32_t, std::int32_t>> onThisControl;
-      for (const auto& [task, control] : device.runningStatefulActions())
+      for (const auto& [task, control] : running.running())
         if (control == controlId) onThisControl.emplace_back(task, control);
       for (const auto& [task, control] : onThisControl) {
         corv::trace(kTag, 2, "-- there is already a stateful handler (%s) running for this control ID (%d)",
                     taskName(task).c_str(), control);
         corv::trace(kTag, 2, "-- most likely, the button was reassigned while still being pressed.");
-        terminateAction(device, task, control);
+        terminateAction(running, task, control);
       }
     } else {
       corv::trace(kTag, 2,
-                  "[QBDravikDevice executeAction] there is no handler for task ID = %d. Let's check the plugin...",
+                  "[RegistryTaskRunner executeAction] there is no handler for task ID = %d. Let's check the plugin...",
                   taskId);
-      executePluginAction(device, taskId, plist::Value(), controlId, kRelease, false, false);
+      executePluginAction(running, taskId, plist::Value(), controlId, kRelease, false, false);
     }
   }
-  corv::trace(kTag, 2, "-- there are now %zu stateful handlers.", device.statefulHandlerCount());
-  for (const auto& [task, control] : device.runningStatefulActions())
+  corv::trace(kTag, 2, "-- there are now %zu stateful handlers.", running.count());
+  for (const auto& [task, control] : running.running())
     corv::trace(kTag, 3, "   -- task: %s", taskName(task).c_str());
 }
 
-void RegistryTaskRunner::executePluginAction(QBDravikDevice& device, std::int32_t taskId, const AssignmentData& data,
-                                             std::int32_t controlId, int state, bool allowMultiple,
-                                             bool repeat) const {
-  corv::trace(kTag, 2, "[QBDravikDevice executePluginAction] taskID = %d, ctrlID = %d, state = %s", taskId, controlId,
-              stateWord(state));
+void RegistryTaskRunner::executePluginAction(RunningActionTable& running, std::int32_t taskId,
+                                             const AssignmentData& data, std::int32_t controlId, int state,
+                                             bool allowMultiple, bool repeat) const {
+  const QBDravikDevice& device = running.device();
+  corv::trace(kTag, 2, "[RegistryTaskRunner executePluginAction] taskID = %d, ctrlID = %d, state = %s", taskId,
+              controlId, stateWord(state));
   const std::string path = device.currentActiveApplicationPath();
   corv::trace(kTag, 3, "-- the current profile path is %s", path.c_str());
   QBPluginHost& host = device.pluginHost();
@@ -153,9 +160,9 @@ void RegistryTaskRunner::executePluginAction(QBDravikDevice& device, std::int32_
   std::snprintf(subId, sizeof subId, "[mac_id=%d] mac_subid", taskId);
   if (auto builtIn = host.ManifestIntValue("tools.json", device.modelId(), plugin->guid, {"tasks", subId})) {
     if (state == kRelease)
-      terminateAction(device, static_cast<std::int32_t>(*builtIn), controlId);
+      terminateAction(running, static_cast<std::int32_t>(*builtIn), controlId);
     else
-      executeAction(device, static_cast<std::int32_t>(*builtIn), data, controlId, allowMultiple, repeat);
+      executeAction(running, static_cast<std::int32_t>(*builtIn), data, controlId, allowMultiple, repeat);
     return;
   }
   if (path.empty() || !host.HasRegisteredPluginWithExecutablePath(path)) {

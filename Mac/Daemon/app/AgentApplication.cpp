@@ -44,6 +44,7 @@
 #include "Mac/Daemon/app/DeviceNotificationPoster.h"
 #include "Mac/Daemon/devices/AgentDeviceManager.h"
 #include "Mac/Daemon/gestures/DivertedControlGestureHandlers.h"
+#include "Mac/Daemon/gestures/QBGestureHandlerFactory.h"
 #include "Mac/Daemon/devices/DeviceSetupPasses.h"
 #include "Mac/Daemon/devices/LiveDeviceObjects.h"
 #include "Mac/Daemon/devices/QBDeviceFactory.h"
@@ -214,8 +215,8 @@ std::unique_ptr<BluetoothReport> makeAgentBluetoothReport(runloop::RunLoop& loop
 // outlives the manager), run their tasks through `taskRunner` (the task registry's with
 // the actions' context, which outlives the manager), hand their
 // implementations `featureServices`, their mice's cross-computer implementations
-// `travexServices`, and their special keys keep gesture handlers and repeat by the
-// desktop's key repeat (`keyRepeat`, which outlives the manager). The objects and the
+// `travexServices`, and their special-keys implementations are made with the runner, the
+// gesture handlers' maker and the desktop's key repeat (`keyRepeat`, which outlives the manager). The objects and the
 // manager tell the application through `deviceServices`; the objects with application
 // profiles follow `foreground`; their wheel handlers scroll through `wheelServices`; they
 // and their implementations ask `pluginHost` for plug-ins. Each object enters
@@ -241,12 +242,9 @@ std::unique_ptr<AgentDeviceManagerAccess> makeAgentDeviceManager(QBSettingsManag
   configuration.facade = &deviceLibrary;
   configuration.objectWiring.implementationMakers[QBPDeviceImplementation::kFeatureID] =
       QBPDeviceImplementation::maker(std::move(travexServices));
-  configuration.objectWiring.implementationMade =
-      [gestures = DivertedControlGestureHandlers::implementationStep(),
-       keyRepeat](QBFeatureImplementationProtocol& implementation) {
-    gestures(implementation);
-    if (auto* keys = dynamic_cast<QB1B04FeatureImplementation*>(&implementation)) keys->setSystemKeyRepeat(keyRepeat);
-  };
+  configuration.objectWiring.implementationMakers[QB1B04FeatureImplementation::kFeatureID] =
+      QB1B04FeatureImplementation::maker(
+          {taskRunner, DivertedControlGestureHandlers::maker(QBGestureHandlerFactory::sharedInstance()), keyRepeat});
   return std::make_unique<AgentDeviceManager>(std::move(configuration), std::move(deviceServices));
 }
 

@@ -14,14 +14,10 @@
 
 class QB1B04DivertedControls final : public QB1B04V5OnKeyChangeEventsManagerProtocol {
  public:
+  // `systemRepeat` is the system key-repeat preference the settings passes read and the
+  // presses repeat by (null: the defaults); it must outlive the machinery.
   QB1B04DivertedControls(ControlsFeatureHost& host, runloop::RunLoop& loop, SystemKeyRepeat* systemRepeat);
   ~QB1B04DivertedControls() override;
-  // The system key-repeat preference that later settings passes read and later presses
-  // repeat by (null: the defaults); it must outlive the machinery.
-  void setSystemKeyRepeat(SystemKeyRepeat* systemRepeat) {
-    systemRepeat_ = systemRepeat;
-    keys_.setSystemKeyRepeat(systemRepeat);
-  }
 
   // Connection and removal.
   void onConnected(DivertedControlsFeatureAccess* feature, bool settingsRetained);

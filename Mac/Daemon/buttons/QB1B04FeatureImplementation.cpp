@@ -65,14 +65,20 @@ std::shared_ptr<vurov::Producer<Event>> producerOf(const std::shared_ptr<vurov::
 
 }  // namespace
 
-void QB1B04FeatureImplementation::setSystemKeyRepeat(SystemKeyRepeat* systemRepeat) {
-  if (specialKeys_) specialKeys_->setSystemKeyRepeat(systemRepeat);
+DeviceObjectExtras::ImplementationMaker QB1B04FeatureImplementation::maker(Collaborators collaborators) {
+  return [collaborators = std::move(collaborators)](FeatureDeviceServices& object, RunningActionTable& running) {
+    return std::make_shared<QB1B04FeatureImplementation>(object.deviceObject(), running, collaborators);
+  };
 }
 
-QB1B04FeatureImplementation::QB1B04FeatureImplementation(QBDravikDevice& device)
-    : QBFeatureImplementationFrame(device) {
+QB1B04FeatureImplementation::QB1B04FeatureImplementation(QBDravikDevice& device, RunningActionTable& runningActions,
+                                                         Collaborators collaborators)
+    : QBFeatureImplementationFrame(device),
+      tasks_(collaborators.tasks),
+      runningActions_(runningActions),
+      gestureHandlersMaker_(std::move(collaborators.gestureHandlers)) {
   specialKeys_ = std::make_unique<QB1B04DivertedControls>(static_cast<ControlsFeatureHost&>(*this), device.mainLoop(),
-                                                          nullptr);
+                                                          collaborators.systemKeyRepeat);
 }
 
 QB1B04FeatureImplementation::~QB1B04FeatureImplementation() {
@@ -120,7 +126,7 @@ void QB1B04FeatureImplementation::onDisconnected() {
   unsubscribeBridges();
   specialKeys_->onDisconnected();
   // A key or button held for this device's controls must not stay down once it is gone.
-  device().taskRunner().actions().injector.releaseAll();
+  tasks_.actions().injector.releaseAll();
 }
 
 void QB1B04FeatureImplementation::onDeviceRemoved() {
@@ -291,23 +297,23 @@ void QB1B04FeatureImplementation::onRawWheelPeriodDy(bool resolution, unsigned p
   specialKeys_->onRawWheel(resolution, period, dy);
 }
 
-// ---- the device object and its task runner ----
+// ---- the device object, the task runner and the table of running actions ----
 
 QBDravikDevice* QB1B04FeatureImplementation::dravikDevice() const { return &device(); }
 
 const QBActionClass* QB1B04FeatureImplementation::actionClassForTask(std::int32_t taskId) const {
-  return device().taskRunner().actionClassForTask(taskId);
+  return tasks_.actionClassForTask(taskId);
 }
 
 bool QB1B04FeatureImplementation::executeAction(std::int32_t taskId, const AssignmentData& data,
                                                 std::uint32_t controlId, bool allowMultipleStatefulHandler,
                                                 bool repeat) {
-  return device().taskRunner().executeAction(device(), taskId, data, static_cast<std::int32_t>(controlId),
-                                             allowMultipleStatefulHandler, repeat);
+  return tasks_.executeAction(runningActions_, taskId, data, static_cast<std::int32_t>(controlId),
+                              allowMultipleStatefulHandler, repeat);
 }
 
 void QB1B04FeatureImplementation::terminateAction(std::int32_t taskId, std::uint32_t controlId) {
-  device().taskRunner().terminateAction(device(), taskId, static_cast<std::int32_t>(controlId));
+  tasks_.terminateAction(runningActions_, taskId, static_cast<std::int32_t>(controlId));
 }
 
 std::string QB1B04FeatureImplementation::currentActiveApplicationPath() const {
@@ -343,7 +349,7 @@ void QB1B04FeatureImplementation::countClick(std::uint32_t controlId, std::optio
 void QB1B04FeatureImplementation::rawWheelScroll(bool naturalScrolling, double scrollingSpeed, unsigned multiplier,
                                                  std::int32_t dy) {
   if (!rawWheelScroller_) {
-    rawWheelScroller_ = std::make_unique<RawWheelScroller>(device().taskRunner().actions().injectors);
+    rawWheelScroller_ = std::make_unique<RawWheelScroller>(tasks_.actions().injectors);
   }
   rawWheelScroller_->scroll(naturalScrolling, scrollingSpeed, multiplier, dy);
 }

@@ -2,9 +2,11 @@
 // The agent's implementation of the special-keys feature (0x1B04) for one device: it
 // learns the device's controls, diverts, remaps or leaves each of them from the user's
 // settings, and turns the device's key, raw pointer and raw wheel reports into task runs
-// through the task runner the device object was handed. The machinery lives in
-// QB1B04DivertedControls; this class serves it the library's feature, the device object and
-// its runner, and carries the feature's events to it on the main run loop.
+// through the task runner and the device's table of running actions it is made with. The
+// machinery lives in QB1B04DivertedControls; this class serves it the library's feature,
+// the device object, the runner and the table, and carries the feature's events to it on
+// the main run loop. It is made only by its maker(), which the agent's composition hands
+// the device objects with the runner, the gesture handlers' maker and the key repeat.
 
 #include <functional>
 #include <memory>
@@ -17,9 +19,12 @@
 #include "Mac/Daemon/buttons/RawWheelScroller.h"
 #include "Mac/Daemon/buttons/DivertedControlsFeatureAccess.h"
 #include "Mac/Daemon/buttons/ControlsFeatureHost.h"
+#include "Mac/Daemon/devices/DeviceObjectWiring.h"
 #include "Mac/Daemon/features/QBFeatureImplementationFrame.h"
 #include "Mac/Daemon/features/QBDivertedControlsQuestions.h"
 
+class DeviceTaskRunner;
+class RunningActionTable;
 class SystemKeyRepeat;
 class QB1B04EventsListener;
 class QB1B04EventsListener2;
@@ -52,9 +57,37 @@ class QB1B04FeatureImplementation final
  public:
   static constexpr int kFeatureID = 0x1B04;
   static constexpr const char* kClassName = "QB1B04FeatureImplementation";
+  static constexpr bool kMadeOnlyByAHandedMaker = true;
 
-  explicit QB1B04FeatureImplementation(QBDravikDevice& device);
+  // The gesture handlers of the controls that carry a gesture task: made by the gesture code
+  // (with the maker the implementation is handed) at the first settings pass, set up after
+  // each pass, stopped when the device goes away.
+  class GestureHandlers {
+   public:
+    virtual ~GestureHandlers() = default;
+    virtual void setupDevicePidDictContext(const plist::Dictionary& deviceSettings, int context) = 0;
+    virtual void stopPendingGestures() = 0;
+  };
+  using GestureHandlersMaker = std::function<std::unique_ptr<GestureHandlers>(QB1B04FeatureImplementation&)>;
+
+  // What the agent's composition hands every implementation through the maker: the runner
+  // of the device's tasks, the maker of its gesture handlers (none: a gesture task of a
+  // control runs no gesture) and the desktop's key-repeat preference its auto-repeat follows
+  // (none: the defaults). The runner and the preference outlive the implementations.
+  struct Collaborators {
+    const DeviceTaskRunner& tasks;
+    GestureHandlersMaker gestureHandlers;
+    SystemKeyRepeat* systemKeyRepeat = nullptr;
+  };
+  // Runs the device's tasks with `runningActions`, the device object's table, which outlives
+  // the implementation.
+  QB1B04FeatureImplementation(QBDravikDevice& device, RunningActionTable& runningActions, Collaborators collaborators);
   ~QB1B04FeatureImplementation() override;
+
+  // The device objects' maker of the special-keys implementations
+  // (DeviceObjectExtras::implementationMakers, under kFeatureID): each made with the device
+  // object's table and `collaborators`.
+  static DeviceObjectExtras::ImplementationMaker maker(Collaborators collaborators);
 
   // The device's feature protocol.
   void onConnected(bool settingsRetained) override;
@@ -99,17 +132,6 @@ class QB1B04FeatureImplementation final
   // The machinery; null when the process had no main run loop for it.
   QB1B04DivertedControls* specialKeys() { return specialKeys_.get(); }
 
-  // The gesture handlers of the controls that carry a gesture task: kept by the gesture
-  // code (the agent's composition hands the implementation their maker), set up after each
-  // settings pass, stopped when the device goes away.
-  class GestureHandlers {
-   public:
-    virtual ~GestureHandlers() = default;
-    virtual void setupDevicePidDictContext(const plist::Dictionary& deviceSettings, int context) = 0;
-    virtual void stopPendingGestures() = 0;
-  };
-  using GestureHandlersMaker = std::function<std::unique_ptr<GestureHandlers>(QB1B04FeatureImplementation&)>;
-  void setGestureHandlersMaker(GestureHandlersMaker maker) { gestureHandlersMaker_ = std::move(maker); }
   // Made on first use; null without a maker.
   GestureHandlers* gestureHandlers();
   // The gesture task of a gesture-button control (from the last settings pass).
@@ -117,10 +139,6 @@ class QB1B04FeatureImplementation final
   // The receiver of the raw pointer movement of held controls (none: dropped).
   void setRawXYDelegate(std::weak_ptr<QB1B04EventsProtocol2> delegate);
   QBDravikDevice& dravikDeviceObject() const { return device(); }
-
-  // The desktop's key-repeat preference this device's auto-repeat follows (the agent's
-  // composition hands it over as the implementation is made; without one, the defaults).
-  void setSystemKeyRepeat(SystemKeyRepeat* systemRepeat);
 
  private:
   // ControlsFeatureHost
@@ -157,6 +175,8 @@ class QB1B04FeatureImplementation final
   void subscribeBridges();
   void unsubscribeBridges();
 
+  const DeviceTaskRunner& tasks_;
+  RunningActionTable& runningActions_;
   std::unique_ptr<QB1B04DivertedControls> specialKeys_;
   GestureHandlersMaker gestureHandlersMaker_;
   std::unique_ptr<GestureHandlers> gestureHandlers_;

@@ -13,13 +13,12 @@
 // tasks their controls are assigned (the rooms above that run tasks ask the runner of the
 // object, DeviceTaskRunner.h). Each object holds the services, the watch, the plug-in host
 // and the live objects, so they live as long as the last object made with them.
-// Beside these (DeviceObjectExtras): a step run on each feature implementation an object
-// makes, where the composition gives an implementation of a room above the device objects
-// what it needs of that room (the special keys their gesture handlers); without the step
-// the implementations are as their classes make them; the makers of the implementation
-// classes of rooms above that need a service of their room (by feature id: without one
-// such a class is not made); and the draw of a unit id for a device that has none of its
-// own (without one, a seeded generator's: 1 to 2^31-1).
+// Beside these (DeviceObjectExtras): the makers of the implementation classes of rooms above
+// that need more than their device object (by feature id: without one such a class is not
+// made), each handed the device object and its table of running actions
+// (RunningActionTable.h) by the object that makes it, with whatever else the composition
+// bound into the maker (the task runner, the makers of a room above); and the draw of a unit
+// id for a device that has none of its own (without one, a seeded generator's: 1 to 2^31-1).
 
 #include <cstdint>
 #include <functional>
@@ -35,12 +34,13 @@ class QBFeatureImplementationProtocol;
 class QBFeatureServices;
 class QBForegroundApplicationDetector;
 class QBPluginHost;
+class RunningActionTable;
 class WheelServices;
 
 struct DeviceObjectExtras {
-  std::function<void(QBFeatureImplementationProtocol&)> implementationMade;
-  std::map<int, std::function<std::shared_ptr<QBFeatureImplementationProtocol>(FeatureDeviceServices&)>>
-      implementationMakers;
+  using ImplementationMaker =
+      std::function<std::shared_ptr<QBFeatureImplementationProtocol>(FeatureDeviceServices&, RunningActionTable&)>;
+  std::map<int, ImplementationMaker> implementationMakers;
   std::function<std::uint32_t()> unitIdGenerator;
 };
 

@@ -1,12 +1,12 @@
-// The table of a device object's running stateful actions, by task id, which the task
-// runner (DeviceTaskRunner.h) fills and empties. While a stateful action runs or a gesture
-// asks for it, switches of the frontmost application wait and are replayed after.
+// The device object's side of running tasks: its table of running stateful actions
+// (RunningActionTable.h) ended at a screen lock, and the count that holds back switches of
+// the frontmost application while a stateful action runs or a gesture asks for it; the
+// switches are replayed after.
 
 #include "Mac/Common/OtherAdditions/Trace.h"
 #include "Mac/Daemon/devices/QBDravikDevice.h"
 
 #include "Mac/Daemon/devices/DeviceSetupPasses.h"
-#include "Mac/Daemon/devices/QBActionProtocol.h"
 #include "Mac/Daemon/devices/QBForegroundApplicationDetector.h"
 #include "Platform/runloop/RunLoop.h"
 
@@ -14,62 +14,10 @@ namespace {
 constexpr const char* kTag = "QBDravikDevice";
 }  // namespace
 
-void QBDravikDevice::startStatefulAction(std::int32_t taskId, std::unique_ptr<QBActionProtocol> action,
-                                         const plist::Value& data, std::int32_t controlId) {
-  if (!action) return;
-  corv::trace(kTag, 2, "-- adding handler to stateful handler dictionary");
-  QBActionProtocol& started = *action;
-  statefulHandlers_[taskId] = std::move(action);
-  decrementForegroundDetectorEnabledCount();
-  started.executeActionKeyPressWithData(data, this, true, controlId);
-}
-
-void QBDravikDevice::endStatefulAction(std::int32_t taskId) {
-  auto found = statefulHandlers_.find(taskId);
-  if (found == statefulHandlers_.end()) return;
-  // Out of the table before its release, which may run or end other actions.
-  std::unique_ptr<QBActionProtocol> action = std::move(found->second);
-  statefulHandlers_.erase(found);
-  releaseHandler(*action, action->ctrlID());
-}
-
-std::vector<std::pair<std::int32_t, std::int32_t>> QBDravikDevice::runningStatefulActions() const {
-  std::vector<std::pair<std::int32_t, std::int32_t>> running;
-  running.reserve(statefulHandlers_.size());
-  for (const auto& [task, handler] : statefulHandlers_) running.emplace_back(task, handler->ctrlID());
-  return running;
-}
-
-void QBDravikDevice::releaseHandler(QBActionProtocol& handler, std::int32_t controlId) {
-  (void)controlId;
-  handler.executeActionKeyPressWithData(plist::Value(), this, false, 0);
-  incrementForegroundDetectorEnabledCount();
-}
-
 void QBDravikDevice::terminateAllRunningActions() {
   corv::trace(kTag, 2, "terminateAllRunningActions begin...");
-  for (const auto& [task, control] : runningStatefulActions()) {
-    corv::trace(kTag, 2, "-- running stateful handler (task ID: %d) for control ID (%d)", task, control);
-    // An action the release of an earlier one ended is gone already.
-    const QBActionProtocol* running = hasStatefulActionHandlerForTask(task);
-    if (running && running->ctrlID() == control) endStatefulAction(task);
-  }
+  runningActions_.endAll();
   corv::trace(kTag, 2, "terminateAllRunningActions ...end.");
-}
-
-void QBDravikDevice::releaseStatefulHandlersAtDisconnection() {
-  auto handlers = std::move(statefulHandlers_);
-  statefulHandlers_.clear();
-  for (auto& [task, handler] : handlers) {
-    corv::trace(kTag, 2, "-- there is a stateful action (task ID: %d) currently running. Terminating it!", task);
-    releaseHandler(*handler, handler->ctrlID());
-  }
-  corv::trace(kTag, 2, "-- there are now %zu stateful handlers.", statefulHandlers_.size());
-}
-
-QBActionProtocol* QBDravikDevice::hasStatefulActionHandlerForTask(std::int32_t taskId) const {
-  auto found = statefulHandlers_.find(taskId);
-  return found == statefulHandlers_.end() ? nullptr : found->second.get();
 }
 
 void QBDravikDevice::decrementForegroundDetectorEnabledCount() {

@@ -58,7 +58,7 @@ QBDravikDevice::~QBDravikDevice() {
   DeviceSetupPasses::forget(this);
   if (receiverPollTimer_) receiverPollTimer_->cancel();
   // Handlers go before the implementations they may use.
-  statefulHandlers_.clear();
+  runningActions_.drop();
 }
 
 QBDravikDevice::Pointer QBDravikDevice::initWithDevicePtr(std::shared_ptr<vurov::IDevice> device,
@@ -300,11 +300,16 @@ void QBDravikDevice::obtainFeatures() {
   for (int id : ids) {
     if (featureWasObtained(id)) continue;
     const auto maker = wiring_.implementationMakers.find(id);
-    auto implementation = registry.newFeatureImplementationWithDeviceWithDravikDevice(
-        id, device_, this, maker == wiring_.implementationMakers.end() ? nullptr : &maker->second);
+    QBFeatureImplementationClass::Maker handed;
+    if (maker != wiring_.implementationMakers.end()) {
+      handed = [this, &makeOne = maker->second](FeatureDeviceServices& object) {
+        return makeOne(object, runningActions_);
+      };
+    }
+    auto implementation =
+        registry.newFeatureImplementationWithDeviceWithDravikDevice(id, device_, this, handed ? &handed : nullptr);
     if (!implementation) continue;
     corv::trace(kTag, 2, "-- adding feature %s to implementations array", implementation->className());
-    if (wiring_.implementationMade) wiring_.implementationMade(*implementation);
     // Appended at once: later support tests of the same pass see it (0x0003's model id).
     implementations_.push_back(implementation);
     created.push_back(implementation.get());
@@ -363,7 +368,7 @@ void QBDravikDevice::onConnected(bool settingsRetained) {
 void QBDravikDevice::onDisconnected() {
   const Implementations implementations = implementations_;
   for (const auto& implementation : implementations) implementation->onDisconnected();
-  releaseStatefulHandlersAtDisconnection();
+  runningActions_.releaseAll();
   deviceNotifications().post(kDeviceDisconnectedNotification, this, identityUserInfo());
 }
 

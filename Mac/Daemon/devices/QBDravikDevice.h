@@ -23,6 +23,7 @@
 #include "CrossPlatform/vurov/Source/IDevice.h"
 #include "Mac/Common/FoundationAdditions/NSFileManager+CorvaneAdditions.h"
 #include "Mac/Daemon/devices/DeviceObjectWiring.h"
+#include "Mac/Daemon/devices/RunningActionTable.h"
 #include "Mac/Daemon/features/FeatureDeviceServices.h"
 #include "Mac/Daemon/features/QBFeatureImplementationProtocol.h"
 #include "Platform/plist/Value.h"
@@ -267,22 +268,18 @@ class QBDravikDevice : public FeatureDeviceServices, public std::enable_shared_f
   bool pluginProfilesEnabledForOneOrMoreDevices() const;
 
   // ---- running tasks (QBDravikDevice+Actions.cpp) ----
-  // What runs the tasks of this object's controls (the wiring's; null when the object was
-  // made without one, and then no task runs).
+  // What runs the tasks of this object's controls (the wiring's), for the rooms above that
+  // are not handed it when they are made (gestures, plug-ins).
   const DeviceTaskRunner& taskRunner() const { return wiring_.taskRunner(); }
-  // The table of the stateful actions running on this object, one per task id, which the
-  // task runner fills and empties. Starting one puts it in the table, holds back switches of
-  // the frontmost application while it runs and hands it the press; ending one takes it out,
-  // hands it the release (no data, control id 0) and lets the switches through again.
-  void startStatefulAction(std::int32_t taskId, std::unique_ptr<QBActionProtocol> action, const plist::Value& data,
-                           std::int32_t controlId);
-  void endStatefulAction(std::int32_t taskId);
-  // (task id, control id) of every running stateful action, by task id.
-  std::vector<std::pair<std::int32_t, std::int32_t>> runningStatefulActions() const;
+  // The table of the stateful actions running on this object (RunningActionTable.h), which
+  // the task runner fills and empties; the object hands it to the implementations it makes
+  // with a handed maker (DeviceObjectExtras::implementationMakers).
+  RunningActionTable& runningActions() { return runningActions_; }
+  const RunningActionTable& runningActions() const { return runningActions_; }
   // Ends every running stateful action.
   void terminateAllRunningActions();
-  QBActionProtocol* hasStatefulActionHandlerForTask(std::int32_t taskId) const;
-  std::size_t statefulHandlerCount() const { return statefulHandlers_.size(); }
+  QBActionProtocol* hasStatefulActionHandlerForTask(std::int32_t taskId) const { return runningActions_.find(taskId); }
+  std::size_t statefulHandlerCount() const { return runningActions_.count(); }
   void decrementForegroundDetectorEnabledCount();
   void incrementForegroundDetectorEnabledCount();
   int foregroundDetectorEnabledCount() const { return foregroundDetectorEnabledCount_; }
@@ -310,9 +307,6 @@ class QBDravikDevice : public FeatureDeviceServices, public std::enable_shared_f
   bool silentProfileCopyUpgradeWithStoredSettings(const std::string& path, const std::string& bundleId,
                                                   bool* profileFound, const std::optional<plist::Dictionary>& stored,
                                                   std::string* profileKey = nullptr);
-  // Ends every running stateful handler at a disconnection.
-  void releaseStatefulHandlersAtDisconnection();
-  void releaseHandler(QBActionProtocol& handler, std::int32_t controlId);
   void writeStoredSettings(const plist::Dictionary& preferences) const;
   void writeStoredSettings(plist::Dictionary&& preferences) const;
   runloop::TimePoint hostNow() const;
@@ -340,5 +334,5 @@ class QBDravikDevice : public FeatureDeviceServices, public std::enable_shared_f
   bool velmorSupport_ = false;
   std::optional<bool> customOverlayEditedOnce_;
   std::string activeApplicationPath_;
-  std::map<std::int32_t, std::unique_ptr<QBActionProtocol>> statefulHandlers_;
+  RunningActionTable runningActions_{*this};
 };

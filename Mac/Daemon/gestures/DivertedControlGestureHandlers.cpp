@@ -3,8 +3,10 @@
 #include "Mac/Daemon/devices/QBDravikDevice.h"
 #include "Mac/Daemon/gestures/QBGestureHandlerFactory.h"
 
-DivertedControlGestureHandlers::DivertedControlGestureHandlers(QB1B04FeatureImplementation& keys, runloop::RunLoop& loop)
-    : keys_(keys), device_(keys.dravikDeviceObject(), loop) {}
+DivertedControlGestureHandlers::DivertedControlGestureHandlers(QB1B04FeatureImplementation& keys,
+                                                               runloop::RunLoop& loop,
+                                                               const QBGestureHandlerFactory& handlers)
+    : keys_(keys), handlers_(handlers), device_(keys.dravikDeviceObject(), loop) {}
 
 void DivertedControlGestureHandlers::setupDevicePidDictContext(const plist::Dictionary& deviceSettings, int context) {
   QB1B04DivertedControls* special = keys_.specialKeys();
@@ -12,8 +14,7 @@ void DivertedControlGestureHandlers::setupDevicePidDictContext(const plist::Dict
   for (const auto& [control, task] : special->keys().controlTasks()) {
     const auto gestureTask = keys_.gestureTaskForControl(control);
     if (!gestureTask || taskToHandler_.count(*gestureTask)) continue;
-    if (auto handler = QBGestureHandlerFactory::sharedInstance().newHandlerImplementationWithDravikDevice(*gestureTask,
-                                                                                                          &device_)) {
+    if (auto handler = handlers_.newHandlerImplementationWithDravikDevice(*gestureTask, &device_)) {
       taskToHandler_[*gestureTask] = std::move(handler);
     }
   }
@@ -31,13 +32,10 @@ QBGestureHandlerBase* DivertedControlGestureHandlers::gestureHandlerForControlID
   return it == taskToHandler_.end() ? nullptr : it->second.get();
 }
 
-std::function<void(QBFeatureImplementationProtocol&)> DivertedControlGestureHandlers::implementationStep() {
-  return [](QBFeatureImplementationProtocol& implementation) {
-    auto* keys = dynamic_cast<QB1B04FeatureImplementation*>(&implementation);
-    if (!keys) return;
-    keys->setGestureHandlersMaker(
-        [](QB1B04FeatureImplementation& keys) -> std::unique_ptr<QB1B04FeatureImplementation::GestureHandlers> {
-          return std::make_unique<DivertedControlGestureHandlers>(keys, keys.dravikDeviceObject().mainLoop());
-        });
+QB1B04FeatureImplementation::GestureHandlersMaker DivertedControlGestureHandlers::maker(
+    const QBGestureHandlerFactory& handlers) {
+  using Made = std::unique_ptr<QB1B04FeatureImplementation::GestureHandlers>;
+  return [&handlers](QB1B04FeatureImplementation& keys) -> Made {
+    return std::make_unique<DivertedControlGestureHandlers>(keys, keys.dravikDeviceObject().mainLoop(), handlers);
   };
 }

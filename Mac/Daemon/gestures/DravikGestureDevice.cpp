@@ -44,10 +44,11 @@ const QBActionClass* DravikGestureDevice::actionClassForTask(std::int32_t taskId
 }
 bool DravikGestureDevice::executeAction(std::int32_t taskId, const AssignmentData& data, std::int32_t controlId,
                                         bool allowMultipleStatefulHandler, bool repeat) {
-  return device_.taskRunner().executeAction(device_, taskId, data, controlId, allowMultipleStatefulHandler, repeat);
+  return device_.taskRunner().executeAction(device_.runningActions(), taskId, data, controlId,
+                                            allowMultipleStatefulHandler, repeat);
 }
 void DravikGestureDevice::terminateAction(std::int32_t taskId, std::int32_t controlId) {
-  device_.taskRunner().terminateAction(device_, taskId, controlId);
+  device_.taskRunner().terminateAction(device_.runningActions(), taskId, controlId);
 }
 void DravikGestureDevice::onGestureStarted(bool delayAppDetect) { device_.onGestureStartedDelayAppDetect(delayAppDetect); }
 void DravikGestureDevice::onGestureEnded(bool delayAppDetect) { device_.onGestureEndedDelayAppDetect(delayAppDetect); }

@@ -154,7 +154,7 @@ void AgentPluginHost::ExecuteTaskForModelIdUnitIdTaskIdVantorEventGestureStateSl
   const auto task = static_cast<std::int32_t>(taskId);
   GLUE_LOG(2, "===> Executing action: %d / press", task);
   const DeviceTaskRunner& tasks = device->taskRunner();
-  tasks.executeAction(*device, task, data, 0, false, false);
+  tasks.executeAction(device->runningActions(), task, data, 0, false, false);
   const QBActionClass* actionClass = tasks.actionClassForTask(task);
   if (!actionClass || actionClass->isStateLess()) return;
   // The release follows on the loop: the dial's caller is not held up.
@@ -163,7 +163,7 @@ void AgentPluginHost::ExecuteTaskForModelIdUnitIdTaskIdVantorEventGestureStateSl
     const auto device = target.lock();
     if (!device) return;
     GLUE_LOG(2, "===> Executing action: %d / release", task);
-    device->taskRunner().terminateAction(*device, task, 0);
+    device->taskRunner().terminateAction(device->runningActions(), task, 0);
   }));
   std::erase_if(pendingTimers_, [](const runloop::SourceRef& timer) { return !timer || !timer->active(); });
 }

@@ -105,10 +105,9 @@ QBPDeviceImplementation::QBPDeviceImplementation(QBDravikDevice& device, std::sh
   travex_ = std::dynamic_pointer_cast<corvane::travex::Travex>(feature);
 }
 
-std::function<std::shared_ptr<QBFeatureImplementationProtocol>(FeatureDeviceServices&)> QBPDeviceImplementation::maker(
-    std::shared_ptr<QBPDeviceServices> services) {
+DeviceObjectExtras::ImplementationMaker QBPDeviceImplementation::maker(std::shared_ptr<QBPDeviceServices> services) {
   if (!services) throw std::invalid_argument("the cross-computer implementations' maker needs their services");
-  return [services = std::move(services)](FeatureDeviceServices& device) {
+  return [services = std::move(services)](FeatureDeviceServices& device, RunningActionTable&) {
     return std::make_shared<QBPDeviceImplementation>(device.deviceObject(), services);
   };
 }

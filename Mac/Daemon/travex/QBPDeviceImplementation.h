@@ -19,6 +19,7 @@
 
 #include "CrossPlatform/travex/src/DeviceInfo.h"
 #include "CrossPlatform/travex/src/TravexDeviceConfiguration.h"
+#include "Mac/Daemon/devices/DeviceObjectWiring.h"
 #include "Mac/Daemon/features/DeviceNotificationCenter.h"
 #include "Mac/Daemon/features/QBCachedFeatureImplementation.h"
 #include "Mac/Daemon/travex/QBPDeviceServices.h"
@@ -71,8 +72,7 @@ class QBPDeviceImplementation : public QBCachedFeatureImplementation, public Tra
 
   // The device objects' maker of the cross-computer implementations
   // (DeviceObjectExtras::implementationMakers, under kFeatureID): each made with `services`.
-  static std::function<std::shared_ptr<QBFeatureImplementationProtocol>(FeatureDeviceServices&)> maker(
-      std::shared_ptr<QBPDeviceServices> services);
+  static DeviceObjectExtras::ImplementationMaker maker(std::shared_ptr<QBPDeviceServices> services);
 
   static bool isFeatureSupportedForDravikDevice(QBDravikDevice& device);
   // The administrator turned the feature off on this machine: the machine-wide general

@@ -96,7 +96,8 @@ TEST_F(DeviceActions, LockReleasesHeldModifiersOfItsContextsDevicesBeforeTheSess
     // A modifiers task (Control and Shift held) is running on the device.
     if (!device->hasStatefulActionHandlerForTask(604)) {
       ASSERT_TRUE(device->taskRunner().executeAction(
-          *device, 604, plist::Value::dict({{"modifiers", plist::Value::array({224, 225})}}), 0x53, false, false));
+          device->runningActions(), 604, plist::Value::dict({{"modifiers", plist::Value::array({224, 225})}}), 0x53,
+          false, false));
     }
     ASSERT_NE(device->hasStatefulActionHandlerForTask(604), nullptr);
     injector.lines.clear();
@@ -121,7 +122,7 @@ TEST_F(DeviceActions, SettingsWindowForThePressedDevicesModel) {
   std::ofstream(data / "applications/com.corvane.Corv-Brivel.desktop")
       << "[Desktop Entry]\nType=Application\nName=Corv Brivel\nExec=corv-brivel\n";
   setenv("XDG_DATA_HOME", pattern, 1);
-  device->taskRunner().executeAction(*device, 626, {}, 0x56, false, false);
+  device->taskRunner().executeAction(device->runningActions(), 626, {}, 0x56, false, false);
   unsetenv("XDG_DATA_HOME");
   std::filesystem::remove_all(data);
   ASSERT_EQ(launcher->launches.size(), 1u);

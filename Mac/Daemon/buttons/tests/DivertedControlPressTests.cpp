@@ -23,6 +23,8 @@
 #include "Mac/Daemon/actions/tests/TaskRegistryWiring.h"
 #include "Mac/Daemon/actions/tests/TestActionContext.h"
 #include "Mac/Daemon/buttons/QB1B04FeatureImplementation.h"
+#include "Mac/Daemon/buttons/SystemKeyRepeat.h"
+#include "Mac/Daemon/buttons/tests/SpecialKeysWiring.h"
 #include "Mac/Daemon/devices/DeviceTaskRunner.h"
 #include "Mac/Daemon/devices/QBDeviceIoManager.h"
 #include "Mac/Daemon/devices/tests/FakeForegroundSource.h"
@@ -91,7 +93,7 @@ plist::Dictionary settingsWithProfile(const ForegroundApplication& application, 
 
 class DivertedControlPress : public InjectingDeviceRig {
  protected:
-  agent_testing::TestObjectExtras objectExtras() const override { return tasks.wiring(); }
+  agent_testing::TestObjectExtras objectExtras() const override { return withSpecialKeys(tasks.wiring()); }
   DivertedControlPress() : InjectingDeviceRig("special-keys") {}
   void SetUp() override {
     InjectingDeviceRig::SetUp();
@@ -124,6 +126,21 @@ class DivertedControlPress : public InjectingDeviceRig {
     return implementation ? implementation->specialKeys() : nullptr;
   }
   bool diverted(std::uint16_t control) { return keys->reporting(control).reporting & sim::special_keys::kDiverted; }
+  // Holds Middle (volume up, which repeats) until two repeats of the pace have run, lets it
+  // go, and sees no more.
+  void holdMiddleForTwoRepeats(std::chrono::milliseconds delay, std::chrono::milliseconds interval) {
+    const std::size_t before = count("kbd KEY_VOLUMEUP 1");
+    send(keys->press(0x52));
+    ASSERT_TRUE(runMainUntil([&] { return count("kbd KEY_VOLUMEUP 1") == before + 1; }));
+    mainLoop.advance(delay + 2 * interval + 10ms);
+    EXPECT_EQ(count("kbd KEY_VOLUMEUP 1"), before + 3);
+    send(keys->release(0x52));
+    ASSERT_TRUE(runMainUntil([&] {
+      return specialKeys() && specialKeys()->keys().lastKeyChangeControlIds() == std::vector<std::uint32_t>{0, 0, 0, 0};
+    }));
+    mainLoop.advance(2s);
+    EXPECT_EQ(count("kbd KEY_VOLUMEUP 1"), before + 3);
+  }
 
   std::shared_ptr<sim::SpecialKeysState> keys = std::make_shared<sim::SpecialKeysState>(std::vector<sim::SpecialKeyControl>{
       {0x0052, 0x003A, 0x31, 0, 1, 0x03, sim::special_keys::kCanRawXY},
@@ -175,16 +192,7 @@ TEST_F(DivertedControlPress, PressesInjectTheirTasksAndTheForegroundApplicationC
   EXPECT_EQ(count("kbd KEY_C 1"), 1u);
 
   // Middle: volume up, repeating while held on the fake clock (1000 ms, then every 150 ms).
-  send(keys->press(0x52));
-  ASSERT_TRUE(runMainUntil([&] { return count("kbd KEY_VOLUMEUP 1") == 1; }));
-  mainLoop.advance(1000ms + 2 * 150ms + 10ms);
-  EXPECT_EQ(count("kbd KEY_VOLUMEUP 1"), 3u);
-  send(keys->release(0x52));
-  ASSERT_TRUE(runMainUntil([&] {
-    return specialKeys() && specialKeys()->keys().lastKeyChangeControlIds() == std::vector<std::uint32_t>{0, 0, 0, 0};
-  }));
-  mainLoop.advance(2s);
-  EXPECT_EQ(count("kbd KEY_VOLUMEUP 1"), 3u);
+  holdMiddleForTwoRepeats(1000ms, 150ms);
 
   // The editor comes to the front: its profile makes Back copy.
   source->switchTo(kEditor);
@@ -195,6 +203,33 @@ TEST_F(DivertedControlPress, PressesInjectTheirTasksAndTheForegroundApplicationC
   mainLoop.advance(60ms);
   EXPECT_EQ(count("kbd KEY_T 1"), 1u);
   EXPECT_EQ(services->callsStartingWith("notification 7").size(), 2u);
+}
+
+// A desktop key-repeat preference that answers one rate.
+class FixedKeyRepeat final : public SystemKeyRepeat {
+ public:
+  Rate rate() const override { return {400ms, 100ms}; }
+  void refresh() override {}
+};
+
+// The special keys are made with the desktop's key-repeat preference.
+class DivertedControlPressWithKeyRepeat : public DivertedControlPress {
+ protected:
+  agent_testing::TestObjectExtras objectExtras() const override {
+    return withSpecialKeys(tasks.wiring(), nullptr, &keyRepeat);
+  }
+  mutable FixedKeyRepeat keyRepeat;
+};
+
+// A held control repeats at the pace of the preference the special keys were made with
+// (400 ms, then every 100 ms), not at the defaults (1000 ms, then every 150 ms).
+TEST_F(DivertedControlPressWithKeyRepeat, AHeldControlRepeatsAtThePaceOfThePreferenceTheSpecialKeysWereMadeWith) {
+  store(kModelId, kUnitId, deviceSettings());
+  source->switchTo(kViewer);
+  startManager();
+  attach(sim::usbDevice("/sim/usb-1", 0x4082), device.device);
+  ASSERT_TRUE(runMainUntil([&] { return diverted(0x52); }));
+  holdMiddleForTwoRepeats(400ms, 100ms);
 }
 
 // Receives the raw pointer movement of a held control.
@@ -468,32 +503,33 @@ class OwnTaskRunner final : public DeviceTaskRunner {
   }
   std::string taskName(std::int32_t) const override { return "own task"; }
   const ActionContext& actions() const override { return actions_; }
-  bool executeAction(QBDravikDevice& device, std::int32_t taskId, const AssignmentData& data, std::int32_t controlId,
-                     bool allowMultiple, bool repeat) const override {
+  bool executeAction(RunningActionTable& running, std::int32_t taskId, const AssignmentData& data,
+                     std::int32_t controlId, bool allowMultiple, bool repeat) const override {
     const plist::Value* own = data.get("own");
     char line[96];
     std::snprintf(line, sizeof line, "run %d 0x%02x%s%s%s", taskId, static_cast<unsigned>(controlId),
                   allowMultiple ? " multiple" : "", repeat ? " repeat" : "", own ? " default data" : "");
     std::lock_guard<std::mutex> lock(mutex_);
     calls_.push_back(line);
-    devices_.push_back(&device);
+    tables_.push_back(&running);
     return true;
   }
-  void terminateAction(QBDravikDevice& device, std::int32_t taskId, std::int32_t controlId) const override {
+  void terminateAction(RunningActionTable& running, std::int32_t taskId, std::int32_t controlId) const override {
     char line[48];
     std::snprintf(line, sizeof line, "end %d 0x%02x", taskId, static_cast<unsigned>(controlId));
     std::lock_guard<std::mutex> lock(mutex_);
     calls_.push_back(line);
-    devices_.push_back(&device);
+    tables_.push_back(&running);
   }
 
   std::vector<std::string> calls() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return calls_;
   }
-  std::vector<const QBDravikDevice*> devices() const {
+  // The tables of running actions the calls were handed.
+  std::vector<const RunningActionTable*> tables() const {
     std::lock_guard<std::mutex> lock(mutex_);
-    return devices_;
+    return tables_;
   }
   // What went through the injector of its actions' context (on the main loop).
   const std::vector<std::string>& posted() const { return own_.injector.lines; }
@@ -504,23 +540,27 @@ class OwnTaskRunner final : public DeviceTaskRunner {
   const ActionContext& actions_ = own_.actions;
   mutable std::mutex mutex_;
   mutable std::vector<std::string> calls_;
-  mutable std::vector<const QBDravikDevice*> devices_;
+  mutable std::vector<const RunningActionTable*> tables_;
 };
 
+// The special keys are made with a runner of their own; the device objects are handed one
+// that runs nothing.
 class DivertedControlPressOwnRunner : public DivertedControlPress {
  protected:
   agent_testing::TestObjectExtras objectExtras() const override {
     agent_testing::TestObjectExtras extras;
-    extras.taskRunner = &runner;
+    extras.implementationMakers[QB1B04FeatureImplementation::kFeatureID] =
+        QB1B04FeatureImplementation::maker({runner, nullptr, nullptr});
     return extras;
   }
   OwnTaskRunner runner;
 };
 
-// The press goes one way down: the special keys ask the runner the device object was handed
-// for the task's class (whether it lets others run beside it, its default data) and hand it
-// the press and the release with the device; the process's registry is not asked.
-TEST_F(DivertedControlPressOwnRunner, APressRunsItsTaskThroughTheRunnerItsDeviceWasHanded) {
+// The press goes one way down: the special keys ask the runner they were made with for the
+// task's class (whether it lets others run beside it, its default data) and hand it the
+// press and the release with the table of the device's running actions; neither the
+// device object's runner nor the process's registry is asked.
+TEST_F(DivertedControlPressOwnRunner, APressRunsItsTaskThroughTheRunnerTheSpecialKeysWereMadeWith) {
   ASSERT_EQ(agent_testing::registeredActions().actionClassForTask(OwnTaskRunner::kTask), nullptr);
   plist::Dictionary preferences = controlPreferences(801);
   preferences.set("0x53", plist::Dictionary{{"currentAssignment", OwnTaskRunner::kTask}, {"name", "Back"}});
@@ -538,13 +578,13 @@ TEST_F(DivertedControlPressOwnRunner, APressRunsItsTaskThroughTheRunnerItsDevice
   EXPECT_EQ(runner.calls(), (std::vector<std::string>{"run 30801 0x53 multiple default data", "end 30801 0x53"}));
   const auto objects = liveObjects->all();
   ASSERT_EQ(objects.size(), 1u);
-  EXPECT_EQ(runner.devices(), (std::vector<const QBDravikDevice*>(2, objects.front().get())));
+  EXPECT_EQ(runner.tables(), (std::vector<const RunningActionTable*>(2, &objects.front()->runningActions())));
   EXPECT_EQ(count("kbd KEY_T 1"), 0u);
 }
 
 // A device gone lets go of what its controls held through the injector of the actions its
 // tasks run with, not straight through an output queue.
-TEST_F(DivertedControlPressOwnRunner, ADisconnectionReleasesAllThroughTheInjectorItsDeviceWasHanded) {
+TEST_F(DivertedControlPressOwnRunner, ADisconnectionReleasesAllThroughTheInjectorTheSpecialKeysWereMadeWith) {
   store(kModelId, kUnitId, deviceSettings());
   source->switchTo(kViewer);
   startManager();

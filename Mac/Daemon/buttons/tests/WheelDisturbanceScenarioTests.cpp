@@ -10,6 +10,7 @@
 
 #include "Mac/Daemon/actions/tests/TaskRegistryWiring.h"
 #include "Mac/Daemon/buttons/QB1B04FeatureImplementation.h"
+#include "Mac/Daemon/buttons/tests/SpecialKeysWiring.h"
 #include "Mac/Daemon/features/hireswheel/QB2121FeatureImplementation.h"
 #include "Mac/Daemon/features/tests/FeatureScenarioRig.h"
 #include "Simulator/HiResWheelFeature.h"
@@ -20,7 +21,9 @@ namespace {
 
 class WheelDisturbanceScenario : public FeatureScenarioRig {
  protected:
-  agent_testing::TestObjectExtras objectExtras() const override { return agent_testing::taskRegistryWiring(); }
+  agent_testing::TestObjectExtras objectExtras() const override {
+    return agent_testing::withSpecialKeys(agent_testing::taskRegistryWiring());
+  }
   WheelDisturbanceScenario() : FeatureScenarioRig("wheel-disturbance") {}
 
   std::shared_ptr<sim::Guarded<sim::HiResWheelState>> wheel = std::make_shared<sim::Guarded<sim::HiResWheelState>>();

@@ -82,11 +82,11 @@ class DeviceObjectActions : public SettingsStoreRig {
 
  public:
   bool press(std::int32_t task, std::int32_t control, bool repeat = false, bool multiple = false) {
-    return device->taskRunner().executeAction(*device, task, plist::Value(plist::Dictionary{{"k", 1}}), control,
-                                               multiple, repeat);
+    return device->taskRunner().executeAction(device->runningActions(), task,
+                                              plist::Value(plist::Dictionary{{"k", 1}}), control, multiple, repeat);
   }
   void release(std::int32_t task, std::int32_t control) {
-    device->taskRunner().terminateAction(*device, task, control);
+    device->taskRunner().terminateAction(device->runningActions(), task, control);
   }
 
   // Tasks run through the task registry; a plug-in serves every application.
@@ -203,8 +203,8 @@ TEST_F(DeviceObjectActions, TemporaryObjectOfADeviceNotConnectedRunsTasksThrough
   ASSERT_TRUE(temporary);
   EXPECT_TRUE(temporary->isTemporary());
   gJournal.clear();
-  EXPECT_TRUE(temporary->taskRunner().executeAction(*temporary, kStateless,
-                                                     plist::Value(plist::Dictionary{{"k", 1}}), 7, false, false));
+  EXPECT_TRUE(temporary->taskRunner().executeAction(temporary->runningActions(), kStateless,
+                                                    plist::Value(plist::Dictionary{{"k", 1}}), 7, false, false));
   EXPECT_EQ(gJournal, std::vector<std::string>{"run S 7"});
 }
 

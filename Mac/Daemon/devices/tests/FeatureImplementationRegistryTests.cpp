@@ -127,12 +127,14 @@ TEST_F(Registry, AClassWithoutAMakerOfItsOwnIsMadeOnlyByAHandedOne) {
 }
 
 // A device object makes its implementations with the makers its wiring hands, in place of
-// the classes' own.
+// the classes' own, and hands each maker its own table of running actions.
 TEST_F(Registry, TheDeviceObjectMakesTheClassWithTheMakerItsWiringHands) {
   registry.registerFeatureImplementationClassForFeature(QBFeatureImplementationClass::of<HandedOnly>("HandedOnly"),
                                                         kSpareId);
   agent_testing::TestObjectExtras extras;
-  extras.implementationMakers[kSpareId] = [](FeatureDeviceServices& object) {
+  const RunningActionTable* handedTable = nullptr;
+  extras.implementationMakers[kSpareId] = [&handedTable](FeatureDeviceServices& object, RunningActionTable& table) {
+    handedTable = &table;
     return std::make_shared<HandedOnly>(object.deviceObject(), 11);
   };
   const agent_testing::TemporarySettingsStore store;
@@ -142,6 +144,7 @@ TEST_F(Registry, TheDeviceObjectMakesTheClassWithTheMakerItsWiringHands) {
   auto* made = dynamic_cast<HandedOnly*>(wired->getFeatureImplementationForFeatureID(kSpareId));
   ASSERT_NE(made, nullptr);
   EXPECT_EQ(made->given, 11);
+  EXPECT_EQ(handedTable, &wired->runningActions());
   EXPECT_EQ(dynamic_cast<HandedOnly*>(device->getFeatureImplementationForFeatureID(kSpareId)), nullptr);
 }
 

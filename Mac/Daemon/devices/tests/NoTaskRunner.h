@@ -20,10 +20,11 @@ class NoTaskRunner final : public DeviceTaskRunner {
   const ActionContext& actions() const override {
     throw std::logic_error("the test's device objects run no tasks: hand them the task registry's runner");
   }
-  bool executeAction(QBDravikDevice&, std::int32_t, const AssignmentData&, std::int32_t, bool, bool) const override {
+  bool executeAction(RunningActionTable&, std::int32_t, const AssignmentData&, std::int32_t, bool,
+                     bool) const override {
     return false;
   }
-  void terminateAction(QBDravikDevice&, std::int32_t, std::int32_t) const override {}
+  void terminateAction(RunningActionTable&, std::int32_t, std::int32_t) const override {}
 };
 
 // The one such runner of the test program (it holds nothing).

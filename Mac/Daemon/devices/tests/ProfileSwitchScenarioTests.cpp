@@ -130,13 +130,14 @@ TEST_F(ProfileSwitchScenario, FrontmostApplicationChoosesTheSettingsAndWaitsForA
   }
 
   // A held stateful action defers the switch until its release.
-  ASSERT_TRUE(object->taskRunner().executeAction(*object, kHeldTask, plist::Value(), 0x52, false, false));
+  ASSERT_TRUE(
+      object->taskRunner().executeAction(object->runningActions(), kHeldTask, plist::Value(), 0x52, false, false));
   const size_t setUps = RecordingImplementation::linesStartingWith("0x4082 setup").size();
   source->switchTo(kAppB);
   mainLoop.runUntilIdle();
   EXPECT_EQ(RecordingImplementation::linesStartingWith("0x4082 setup").size(), setUps);
   EXPECT_TRUE(object->pendingApplicationSwitch());
-  object->taskRunner().terminateAction(*object, kHeldTask, 0x52);
+  object->taskRunner().terminateAction(object->runningActions(), kHeldTask, 0x52);
   ASSERT_TRUE(runMainUntil([&] { return lastSetup("0x4082") == "setup 0 1"; }));
   EXPECT_FALSE(object->pendingApplicationSwitch());
 }

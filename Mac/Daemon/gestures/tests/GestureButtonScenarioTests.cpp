@@ -152,6 +152,53 @@ TEST_F(GestureButtonScenario, UpwardMovementOpensTheOverviewAndSidewaysSwitchesT
   ASSERT_TRUE(runMainUntil([&] { return !specialKeys()->keys().isButtonPressed(0xC3); }));
 }
 
+// The special keys are made with a maker of their gesture handlers that counts what it makes;
+// nothing is installed into them after they are made.
+class GestureButtonHandedHandlers : public GestureButtonScenario {
+ protected:
+  agent_testing::TestObjectExtras objectExtras() const override {
+    auto handlers = DivertedControlGestureHandlers::maker(QBGestureHandlerFactory::sharedInstance());
+    return withSpecialKeys(taskRegistryWiring(runner),
+                           [this, handlers](QB1B04FeatureImplementation& keys) {
+                             madeFor.push_back(&keys);
+                             return handlers(keys);
+                           });
+  }
+  mutable std::vector<const QB1B04FeatureImplementation*> madeFor;
+};
+
+// The gesture of a held gesture-button control runs through the handlers the special keys
+// made, once, with the maker they were made with.
+TEST_F(GestureButtonHandedHandlers, TheSpecialKeysRunAGestureWithTheHandlersOfTheMakerTheyWereMadeWith) {
+  connectWithGestureTask(400);
+  auto objects = liveObjects->all();
+  ASSERT_EQ(objects.size(), 1u);
+  const auto* keysOfTheDevice =
+      dynamic_cast<QB1B04FeatureImplementation*>(objects.front()->getFeatureImplementationForFeatureID(0x1B04));
+  EXPECT_EQ(madeFor, (std::vector<const QB1B04FeatureImplementation*>{keysOfTheDevice}));
+  pressAndMove({{0, -60}, {0, -60}, {0, -60}});
+  ASSERT_TRUE(runMainUntil([&] { return journalHas("desktop MissionControl"); }));
+  send(keys->release(0xC3));
+  ASSERT_TRUE(runMainUntil([&] { return !specialKeys()->keys().isButtonPressed(0xC3); }));
+  EXPECT_EQ(madeFor.size(), 1u);
+}
+
+// Made without a maker of gesture handlers, the special keys divert the control and run
+// its gesture-button task, but no gesture comes of its movement.
+class GestureButtonWithoutHandlers : public GestureButtonScenario {
+ protected:
+  agent_testing::TestObjectExtras objectExtras() const override { return withSpecialKeys(taskRegistryWiring(runner)); }
+};
+
+TEST_F(GestureButtonWithoutHandlers, TheSpecialKeysMadeWithoutGestureHandlersRunNoGesture) {
+  connectWithGestureTask(400);
+  pressAndMove({{0, -60}, {0, -60}, {0, -60}});
+  send(keys->release(0xC3));
+  ASSERT_TRUE(runMainUntil([&] { return !specialKeys()->keys().isButtonPressed(0xC3); }));
+  mainLoop.advance(500ms);
+  EXPECT_FALSE(journalHas("desktop MissionControl"));
+}
+
 TEST_F(GestureButtonScenario, PointerSpeedHandlerShowsTheOverlayAndSavesTheEditedSpeed) {
   connectWithGestureTask(253);
   pressAndMove({});

@@ -1,16 +1,18 @@
 #pragma once
 // What the device objects of a test whose program links the gesture code are handed
 // beyond the required wires: tasks run through the task registry and the special keys
-// keep gesture handlers, as in the agent.
+// are made with the maker of their gesture handlers, as in the agent.
 
 #include "Mac/Daemon/actions/tests/TaskRegistryWiring.h"
+#include "Mac/Daemon/buttons/tests/SpecialKeysWiring.h"
 #include "Mac/Daemon/gestures/DivertedControlGestureHandlers.h"
+#include "Mac/Daemon/gestures/QBGestureHandlerFactory.h"
 
 namespace agent_testing {
 
 inline TestObjectExtras withGestureHandlers(TestObjectExtras wiring) {
-  wiring.implementationMade = DivertedControlGestureHandlers::implementationStep();
-  return wiring;
+  return withSpecialKeys(std::move(wiring),
+                         DivertedControlGestureHandlers::maker(QBGestureHandlerFactory::sharedInstance()));
 }
 
 inline TestObjectExtras gestureWiring() { return withGestureHandlers(taskRegistryWiring()); }
