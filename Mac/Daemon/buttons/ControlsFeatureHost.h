@@ -1,7 +1,8 @@
 #pragma once
 // What the special-keys code needs of its surroundings: the task runner that runs and ends
-// tasks on the device object, its settings and identity, the device's wheel implementation, the
-// agent's analytics and the plug-in host. The 0x1B04 implementation serves it from its
+// tasks in the device's table of running actions, the device's settings and identity, its
+// wheel implementation, the agent's analytics and the plug-in host. The 0x1B04
+// implementation serves it from the runner and the table it was made with and from its
 // device object; tests hand in a recording fake.
 
 #include <cstdint>
@@ -17,8 +18,8 @@ class ControlsFeatureHost {
   // The device object, handed to the key-events and raw-XY delegates.
   virtual QBDravikDevice* dravikDevice() const = 0;
 
-  // The task runner's calls on the device object: the class that carries out a task (none:
-  // nullptr), and the run and end of a control's task (stateful bookkeeping, plug-in path).
+  // The task runner's calls: the class that carries out a task (none: nullptr), and the run
+  // and end of a control's task (the device's table of running actions, plug-in path).
   virtual const QBActionClass* actionClassForTask(std::int32_t taskId) const = 0;
   virtual bool executeAction(std::int32_t taskId, const AssignmentData& data, std::uint32_t controlId,
                              bool allowMultipleStatefulHandler, bool repeat) = 0;

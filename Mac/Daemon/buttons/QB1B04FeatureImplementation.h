@@ -139,6 +139,9 @@ class QB1B04FeatureImplementation final
   // The receiver of the raw pointer movement of held controls (none: dropped).
   void setRawXYDelegate(std::weak_ptr<QB1B04EventsProtocol2> delegate);
   QBDravikDevice& dravikDeviceObject() const { return device(); }
+  // The runner and the table the device's tasks run with, for the gesture handlers it makes.
+  const DeviceTaskRunner& taskRunner() const { return tasks_; }
+  RunningActionTable& runningActions() const { return runningActions_; }
 
  private:
   // ControlsFeatureHost

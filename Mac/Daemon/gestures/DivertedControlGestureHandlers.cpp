@@ -6,7 +6,9 @@
 DivertedControlGestureHandlers::DivertedControlGestureHandlers(QB1B04FeatureImplementation& keys,
                                                                runloop::RunLoop& loop,
                                                                const QBGestureHandlerFactory& handlers)
-    : keys_(keys), handlers_(handlers), device_(keys.dravikDeviceObject(), loop) {}
+    : keys_(keys),
+      handlers_(handlers),
+      device_(keys.dravikDeviceObject(), loop, keys.taskRunner(), keys.runningActions()) {}
 
 void DivertedControlGestureHandlers::setupDevicePidDictContext(const plist::Dictionary& deviceSettings, int context) {
   QB1B04DivertedControls* special = keys_.specialKeys();

@@ -2,7 +2,8 @@
 // The gesture handlers of a special-keys device: one handler per gesture task of its
 // gesture-button controls, created when a settings pass first meets the task and set up
 // after every pass; the gesture-button action asks for the handler of its control. The
-// special-keys implementation makes them with the maker it is handed when it is made.
+// special-keys implementation makes them with the maker it is handed when it is made; their
+// tasks run through the runner and the table it was made with.
 
 #include <functional>
 #include <map>

@@ -10,7 +10,11 @@
 #include "Mac/Daemon/gestures/MprisPlayers.h"
 
 DravikGestureDevice::DravikGestureDevice(QBDravikDevice& device, runloop::RunLoop& loop)
-    : device_(device), weak_(device.weak_from_this()), loop_(loop) {}
+    : DravikGestureDevice(device, loop, device.taskRunner(), device.runningActions()) {}
+
+DravikGestureDevice::DravikGestureDevice(QBDravikDevice& device, runloop::RunLoop& loop, const DeviceTaskRunner& tasks,
+                                         RunningActionTable& runningActions)
+    : device_(device), weak_(device.weak_from_this()), loop_(loop), tasks_(tasks), runningActions_(runningActions) {}
 
 std::uint32_t DravikGestureDevice::modelId() const { return device_.modelId(); }
 std::uint32_t DravikGestureDevice::unitId() const { return device_.unitId(); }
@@ -40,15 +44,14 @@ void DravikGestureDevice::setDeviceProperty(const std::string& key, const plist:
 std::string DravikGestureDevice::currentActiveApplicationPath() const { return device_.currentActiveApplicationPath(); }
 
 const QBActionClass* DravikGestureDevice::actionClassForTask(std::int32_t taskId) const {
-  return device_.taskRunner().actionClassForTask(taskId);
+  return tasks_.actionClassForTask(taskId);
 }
 bool DravikGestureDevice::executeAction(std::int32_t taskId, const AssignmentData& data, std::int32_t controlId,
                                         bool allowMultipleStatefulHandler, bool repeat) {
-  return device_.taskRunner().executeAction(device_.runningActions(), taskId, data, controlId,
-                                            allowMultipleStatefulHandler, repeat);
+  return tasks_.executeAction(runningActions_, taskId, data, controlId, allowMultipleStatefulHandler, repeat);
 }
 void DravikGestureDevice::terminateAction(std::int32_t taskId, std::int32_t controlId) {
-  device_.taskRunner().terminateAction(device_.runningActions(), taskId, controlId);
+  tasks_.terminateAction(runningActions_, taskId, controlId);
 }
 void DravikGestureDevice::onGestureStarted(bool delayAppDetect) { device_.onGestureStartedDelayAppDetect(delayAppDetect); }
 void DravikGestureDevice::onGestureEnded(bool delayAppDetect) { device_.onGestureEndedDelayAppDetect(delayAppDetect); }
@@ -81,14 +84,14 @@ bool DravikGestureDevice::hasPointerResolution() const {
 
 QBPluginHost& DravikGestureDevice::pluginHost() { return device_.pluginHost(); }
 
-ActionInjector* DravikGestureDevice::injector() { return &device_.taskRunner().actions().injector; }
+ActionInjector* DravikGestureDevice::injector() { return &tasks_.actions().injector; }
 
-const LinuxChords* DravikGestureDevice::chords() { return &device_.taskRunner().actions().chords; }
+const LinuxChords* DravikGestureDevice::chords() { return &tasks_.actions().chords; }
 
-input::DesktopCommands* DravikGestureDevice::desktopCommands() { return &device_.taskRunner().actions().desktop; }
+input::DesktopCommands* DravikGestureDevice::desktopCommands() { return &tasks_.actions().desktop; }
 
 const input::QBInjectorFactory& DravikGestureDevice::injectorFactory() {
-  return device_.taskRunner().actions().injectors;
+  return tasks_.actions().injectors;
 }
 
 void DravikGestureDevice::suspendVurovRunloopEvents() { main_thread_executor().pause(); }

@@ -1,9 +1,11 @@
 #pragma once
 // The gesture code's view of an agent device object: settings and profiles, tasks, the
 // shared overlay, and the agent's settings-interface server (re-applying the
-// configuration, device notifications) through the device services. The agent around it
-// comes from the device object's parts: the injector of its task runner, analytics and
-// local notices of its feature services, the overlay renderer of its plug-in host, the
+// configuration, device notifications) through the device services. Tasks run through the
+// task runner and the table of the device's running actions it is handed (else the device
+// object's), whose actions' injector, chords and desktop commands it posts through. The
+// rest of the agent around it comes from the device object's parts: analytics and local
+// notices of its feature services, the overlay renderer of its plug-in host, the
 // application in front of its foreground watch; device events pause on the main-thread
 // executor they come through; media commands go to the session bus's players.
 
@@ -11,12 +13,18 @@
 
 #include "Mac/Daemon/gestures/GestureDevice.h"
 
+class DeviceTaskRunner;
 class QBDravikDevice;
+class RunningActionTable;
 
 class DravikGestureDevice final : public GestureDevice {
  public:
-  // The loop is the agent's main run loop.
+  // The loop is the agent's main run loop; tasks run through the device object's runner and
+  // table.
   DravikGestureDevice(QBDravikDevice& device, runloop::RunLoop& loop);
+  // Tasks run through `tasks` with `runningActions`, the device's table; both outlive it.
+  DravikGestureDevice(QBDravikDevice& device, runloop::RunLoop& loop, const DeviceTaskRunner& tasks,
+                      RunningActionTable& runningActions);
 
   runloop::RunLoop& loop() const override { return loop_; }
   std::uint32_t modelId() const override;
@@ -67,4 +75,6 @@ class DravikGestureDevice final : public GestureDevice {
   QBDravikDevice& device_;
   std::weak_ptr<QBDravikDevice> weak_;
   runloop::RunLoop& loop_;
+  const DeviceTaskRunner& tasks_;
+  RunningActionTable& runningActions_;
 };

@@ -152,23 +152,29 @@ TEST_F(GestureButtonScenario, UpwardMovementOpensTheOverviewAndSidewaysSwitchesT
   ASSERT_TRUE(runMainUntil([&] { return !specialKeys()->keys().isButtonPressed(0xC3); }));
 }
 
-// The special keys are made with a maker of their gesture handlers that counts what it makes;
-// nothing is installed into them after they are made.
+// The special keys are made with the tasks' runner and a maker of their gesture handlers
+// that counts what it makes; nothing is installed into them after they are made. The device
+// objects themselves are handed a runner that runs no tasks.
 class GestureButtonHandedHandlers : public GestureButtonScenario {
  protected:
   agent_testing::TestObjectExtras objectExtras() const override {
     auto handlers = DivertedControlGestureHandlers::maker(QBGestureHandlerFactory::sharedInstance());
-    return withSpecialKeys(taskRegistryWiring(runner),
-                           [this, handlers](QB1B04FeatureImplementation& keys) {
-                             madeFor.push_back(&keys);
-                             return handlers(keys);
-                           });
+    agent_testing::TestObjectExtras extras;
+    extras.implementationMakers[QB1B04FeatureImplementation::kFeatureID] = QB1B04FeatureImplementation::maker(
+        {runner,
+         [this, handlers](QB1B04FeatureImplementation& keys) {
+           madeFor.push_back(&keys);
+           return handlers(keys);
+         },
+         nullptr});
+    return extras;
   }
   mutable std::vector<const QB1B04FeatureImplementation*> madeFor;
 };
 
 // The gesture of a held gesture-button control runs through the handlers the special keys
-// made, once, with the maker they were made with.
+// made, once, with the maker they were made with, and posts through the actions of the
+// runner they were made with.
 TEST_F(GestureButtonHandedHandlers, TheSpecialKeysRunAGestureWithTheHandlersOfTheMakerTheyWereMadeWith) {
   connectWithGestureTask(400);
   auto objects = liveObjects->all();
