@@ -78,18 +78,18 @@ corv_test(vurov_feature_tables_tests
   TSAN)
 
 corv_test(vurov_device_discovery_tests
-  SOURCES tests/DeviceDiscoveryTest.cpp tests/TsanExceptionPtr.cpp tests/SelfEndingThreadsWait.cpp
-  LIBS vurov_discovery vurov_macos vurov_receiver corv_simulator
+  SOURCES tests/DeviceDiscoveryTest.cpp tests/TsanExceptionPtr.cpp
+  LIBS vurov_test_threads_wait vurov_discovery vurov_macos vurov_receiver corv_simulator
   TSAN)
 
 corv_test(vurov_device_operation_tests
-  SOURCES tests/DeviceOperationTest.cpp tests/TsanExceptionPtr.cpp tests/SelfEndingThreadsWait.cpp
-  LIBS vurov_discovery vurov_macos vurov_receiver corv_simulator
+  SOURCES tests/DeviceOperationTest.cpp tests/TsanExceptionPtr.cpp
+  LIBS vurov_test_threads_wait vurov_discovery vurov_macos vurov_receiver corv_simulator
   TSAN)
 
 corv_test(vurov_device_attribute_tests
-  SOURCES tests/DeviceAttributesTest.cpp tests/TsanExceptionPtr.cpp tests/SelfEndingThreadsWait.cpp
-  LIBS vurov_discovery vurov_macos vurov_receiver corv_simulator
+  SOURCES tests/DeviceAttributesTest.cpp tests/TsanExceptionPtr.cpp
+  LIBS vurov_test_threads_wait vurov_discovery vurov_macos vurov_receiver corv_simulator
   TSAN)
 
 # The accessory bus and its devices on a simulated hub.

@@ -19,12 +19,12 @@ corv_library(vurov_features STATIC
 # Each feature against the simulator, over the HID layer.
 corv_test(vurov_features_tests
   SOURCES
-    tests/FeatureRig.cpp tests/TsanExceptionPtr.cpp tests/SelfEndingThreadsWait.cpp
+    tests/FeatureRig.cpp tests/TsanExceptionPtr.cpp
     tests/DivertedControlsFeatureTest.cpp
     tests/IdentityFeaturesTest.cpp
     tests/BatteryFeaturesTest.cpp
     tests/LightingFeaturesTest.cpp
     tests/HostFeaturesTest.cpp
     tests/FeatureRegistrationTest.cpp
-  LIBS vurov_features vurov_macos vurov_receiver corv_simulator
+  LIBS vurov_test_threads_wait vurov_features vurov_macos vurov_receiver corv_simulator
   TSAN)

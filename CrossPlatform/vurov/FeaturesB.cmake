@@ -17,7 +17,7 @@ corv_library(vurov_features_b STATIC
 # Each feature against the simulator, over the HID layer.
 corv_test(vurov_features_b_tests
   SOURCES
-    tests/FeatureRig.cpp tests/TsanExceptionPtr.cpp tests/SelfEndingThreadsWait.cpp
+    tests/FeatureRig.cpp tests/TsanExceptionPtr.cpp
     tests/FeatureBRegistrationTest.cpp
     tests/HiResWheelFeatureTest.cpp
     tests/GestureDecodingTest.cpp
@@ -27,7 +27,7 @@ corv_test(vurov_features_b_tests
     tests/DialFeatureTest.cpp
     tests/FeatureBEventNamesTest.cpp
     tests/FeatureBLogTextsTest.cpp
-  LIBS vurov_features_b vurov_macos vurov_receiver corv_simulator
+  LIBS vurov_test_threads_wait vurov_features_b vurov_macos vurov_receiver corv_simulator
   TSAN)
 
 # The button swap, wheel mode, resolution, pointer scaling, analytics, Fn inversion, lock
@@ -43,11 +43,11 @@ target_sources(vurov_features_b PRIVATE
 # Those classes against the simulator, over the HID layer.
 corv_test(vurov_settings_features_tests
   SOURCES
-    tests/FeatureRig.cpp tests/ModelDevice.cpp tests/TsanExceptionPtr.cpp tests/SelfEndingThreadsWait.cpp
+    tests/FeatureRig.cpp tests/ModelDevice.cpp tests/TsanExceptionPtr.cpp
     tests/ButtonSwapAndWheelModeTest.cpp tests/SensorResolutionTest.cpp
     tests/AnalyticsFeaturesTest.cpp tests/KeyboardSettingFeaturesTest.cpp
     tests/SettingsFeatureRegistrationTest.cpp
-  LIBS vurov_features_b vurov_macos vurov_receiver corv_simulator
+  LIBS vurov_test_threads_wait vurov_features_b vurov_macos vurov_receiver corv_simulator
   TSAN)
 
 # The Pellar++ root and feature set, as a program that links the static library sees them.

@@ -47,17 +47,17 @@ corv_test(vurov_receiver_simulator_tests
 
 # The receiver bus on the simulated receiver.
 corv_test(vurov_tavrin_tests
-  SOURCES tests/TavrinBusTest.cpp tests/TavrinConnectionPassesTest.cpp tests/SelfEndingThreadsWait.cpp
-  LIBS vurov_tavrin corv_simulator_receiver
+  SOURCES tests/TavrinBusTest.cpp tests/TavrinConnectionPassesTest.cpp
+  LIBS vurov_test_threads_wait vurov_tavrin corv_simulator_receiver
   TSAN)
 
 # The receiver bus over the platform back end's HID bus and the simulated receiver's socket.
 corv_test(vurov_tavrin_hid_path_tests
-  SOURCES tests/TavrinBusHidPathTest.cpp tests/SelfEndingThreadsWait.cpp
-  LIBS vurov_tavrin vurov_macos corv_simulator_receiver
+  SOURCES tests/TavrinBusHidPathTest.cpp
+  LIBS vurov_test_threads_wait vurov_tavrin vurov_macos corv_simulator_receiver
   TSAN)
 
 corv_test(vurov_device_behind_receiver_tests
-  SOURCES tests/DeviceBehindReceiverTest.cpp tests/TsanExceptionPtr.cpp tests/SelfEndingThreadsWait.cpp
-  LIBS vurov_tavrin corv_simulator_receiver
+  SOURCES tests/DeviceBehindReceiverTest.cpp tests/TsanExceptionPtr.cpp
+  LIBS vurov_test_threads_wait vurov_tavrin corv_simulator_receiver
   TSAN)

@@ -46,13 +46,12 @@ corv_test(vurov_request_engine_tests
   SOURCES
     tests/EngineTestHost.cpp
     tests/RequestEngineTest.cpp
-    tests/SelfEndingThreadsWait.cpp
-  LIBS vurov_device corv_simulator
+  LIBS vurov_test_threads_wait vurov_device corv_simulator
   TSAN)
 
 corv_test(vurov_hardware_link_tests
-  SOURCES tests/HardwareLinkTest.cpp tests/SelfEndingThreadsWait.cpp
-  LIBS vurov_device vurov_macos corv_simulator
+  SOURCES tests/HardwareLinkTest.cpp
+  LIBS vurov_test_threads_wait vurov_device vurov_macos corv_simulator
   TSAN)
 
 # The device object: lifecycle, the firmware-check and settings checks, wireless status and
@@ -60,8 +59,8 @@ corv_test(vurov_hardware_link_tests
 corv_test(vurov_device_object_tests
   SOURCES
     tests/DeviceLifecycleRig.cpp
-    tests/TsanExceptionPtr.cpp tests/SelfEndingThreadsWait.cpp
+    tests/TsanExceptionPtr.cpp
     tests/DeviceConnectionTest.cpp
     tests/DeviceSettingsTest.cpp
-  LIBS vurov_device corv_simulator
+  LIBS vurov_test_threads_wait vurov_device corv_simulator
   TSAN)
