@@ -50,8 +50,7 @@ BENCHMARK(ExecutorHopFloor)->UseRealTime();
 
 void ExecutorHop(benchmark::State& state) {
   runloop::SerialQueue queue("bench-main");
-  runloop::RunLoop::setMain(&queue.loop());
-  auto executor = main_thread_executor();
+  const pauseable_safe_executor executor(main_thread_executor_impl::create(queue.loop()));
   std::vector<double> samples;
   for (auto _ : state) {
     const auto start = Clock::now();
@@ -62,7 +61,6 @@ void ExecutorHop(benchmark::State& state) {
   }
   percentiles(state, samples);
   queue.sync([] {});
-  runloop::RunLoop::setMain(nullptr);
 }
 BENCHMARK(ExecutorHop)->UseRealTime();
 

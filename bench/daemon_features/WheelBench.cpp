@@ -204,8 +204,9 @@ void BM_Wheel2121ReportToInjectedEvent(benchmark::State& state) {
   std::unique_ptr<input::OutputQueue> queue = input::recordingQueue(mainLoop, sink);
   const agent_testing::TemporarySettingsStore settings;
   const SystemWheelClock upTime;
+  const auto services = std::make_shared<ApprovedServices>(mainLoop);
   const DeviceObjectWiring wiring =
-      agent_testing::testWiring(*settings, {}, std::make_shared<ApprovedServices>(mainLoop), nullptr, nullptr,
+      agent_testing::testWiring(*settings, {}, services, nullptr, nullptr,
                                 std::make_shared<agent_testing::TestWheelServices>(*queue, upTime));
 
   QBDravikDevice::Pointer device;
@@ -221,7 +222,7 @@ void BM_Wheel2121ReportToInjectedEvent(benchmark::State& state) {
     listener = std::make_shared<QB2121EventsListener>(wheel.get());
     static_cast<vurov::Subscriber<vurov::IIFeature2121HiResWheel::Report>&>(*listener).subscribe(
         std::static_pointer_cast<vurov::Producer<vurov::IIFeature2121HiResWheel::Report>>(feature),
-        vurov::weak_executor(main_thread_executor(), std::weak_ptr<void>(listener)));
+        vurov::weak_executor(services->mainThreadExecutor(), std::weak_ptr<void>(listener)));
   });
 
   // One notch up in low resolution.

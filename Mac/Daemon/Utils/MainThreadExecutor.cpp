@@ -5,21 +5,10 @@
 
 namespace {
 constexpr const char* kTag = "MainThreadExecutor";
-
-// Adds a block to the main loop (which wakes it); false when the process has none yet.
-bool performOnMain(std::function<void()> block) {
-  runloop::RunLoop* loop = runloop::RunLoop::main();
-  if (!loop) {
-    corv::trace(kTag, 0, "main_thread_executor: no main run loop, block dropped");
-    return false;
-  }
-  loop->perform(std::move(block));
-  return true;
-}
 }  // namespace
 
-std::shared_ptr<main_thread_executor_impl> main_thread_executor_impl::create() {
-  std::shared_ptr<main_thread_executor_impl> impl(new main_thread_executor_impl());
+std::shared_ptr<main_thread_executor_impl> main_thread_executor_impl::create(runloop::RunLoop& loop) {
+  std::shared_ptr<main_thread_executor_impl> impl(new main_thread_executor_impl(loop));
   impl->initialize();
   return impl;
 }
@@ -36,9 +25,11 @@ void main_thread_executor_impl::initialize() {
 
 void main_thread_executor_impl::run_job(vurov::job j) { runloop_.run_job(std::move(j)); }
 
+void main_thread_executor_impl::perform(std::function<void()> block) { loop_.perform(std::move(block)); }
+
 void main_thread_executor_impl::post(uint32_t message) {
   std::weak_ptr<main_thread_executor_impl> weak = weak_from_this();
-  performOnMain([weak, message] {
+  perform([weak, message] {
     auto self = weak.lock();
     if (!self) return;
     {
@@ -90,7 +81,7 @@ void main_thread_executor_impl::stop() {
 
 void main_thread_executor_impl::run_paused_jobs() {
   std::weak_ptr<main_thread_executor_impl> weak = weak_from_this();
-  performOnMain([weak] {
+  perform([weak] {
     if (auto self = weak.lock()) self->drain_step();
   });
 }
@@ -125,9 +116,4 @@ bool main_thread_executor_impl::paused() const {
 size_t main_thread_executor_impl::queued() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return paused_queue_.size();
-}
-
-pauseable_safe_executor main_thread_executor() {
-  static const pauseable_safe_executor handle(main_thread_executor_impl::create());
-  return handle;
 }

@@ -1,8 +1,8 @@
 #pragma once
-// The one device-library executor whose jobs run on the agent's main run loop
-// (runloop::RunLoop::main()). Every device-library event the agent subscribes to comes
-// through it, directly or wrapped (child executor of the device manager, weak executors
-// of the events listeners). It can be paused: while paused, jobs wait in arrival order;
+// The device-library executor whose jobs run on the agent's main run loop, the one it is
+// made with. The agent's feature services make one (QBFeatureServices::mainThreadExecutor()):
+// every device-library event the agent subscribes to comes through it, directly or wrapped
+// (child executor of the device manager, weak executors of the events listeners). It can be paused: while paused, jobs wait in arrival order;
 // the resume that brings the pause count back to 0 delivers them again, oldest first,
 // one per pass of the main loop, before any job handed in later. Once stopped, no job is
 // delivered any more: each fails (its work runs told so, its handler does not).
@@ -19,11 +19,13 @@
 #include "CrossPlatform/vurov/Source/Executor.h"
 #include "CrossPlatform/vurov/Source/RunloopExecutor.h"
 #include "Mac/Daemon/Utils/PauseableSafeExecutor.h"
+#include "Platform/runloop/RunLoop.h"
 
 class main_thread_executor_impl : public vurov::IExecutor,
                                   public std::enable_shared_from_this<main_thread_executor_impl> {
  public:
-  static std::shared_ptr<main_thread_executor_impl> create();
+  // The jobs run on `loop`, which outlives the executor.
+  static std::shared_ptr<main_thread_executor_impl> create(runloop::RunLoop& loop);
   ~main_thread_executor_impl() override;
 
   // Any thread: stores the job and adds one block for it to the main loop.
@@ -45,21 +47,20 @@ class main_thread_executor_impl : public vurov::IExecutor,
   size_t queued() const;
 
  private:
-  main_thread_executor_impl() = default;
+  explicit main_thread_executor_impl(runloop::RunLoop& loop) : loop_(loop) {}
   void initialize();
+  // Adds a block to the loop (which wakes it).
+  void perform(std::function<void()> block);
   // Called on the handing thread with the job's message number.
   void post(uint32_t message);
   // Schedules the next drain step on the main loop.
   void run_paused_jobs();
   void drain_step();
 
+  runloop::RunLoop& loop_;
   vurov::runloop_executor runloop_;
   mutable std::mutex mutex_;
   int32_t pause_count_ = 0;
   bool paused_ = false;
   std::deque<uint32_t> paused_queue_;
 };
-
-// The process-wide main-thread executor, as a pauseable handle; created on the first call,
-// from any thread.
-pauseable_safe_executor main_thread_executor();

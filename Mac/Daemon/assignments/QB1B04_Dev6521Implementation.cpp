@@ -82,7 +82,7 @@ void QB1B04_Dev6521Implementation::onConnected(bool settingsRetained) {
     }
     corv::trace(kTag, 2, "Subscribing to 1B04 key reports");
   }
-  subscribeOnMainThread(listener_, keyReports(feature_));
+  subscribeOnMainThread(dravikDevice().featureServices().mainThreadExecutor(), listener_, keyReports(feature_));
 }
 
 void QB1B04_Dev6521Implementation::onDisconnected() {

@@ -220,7 +220,7 @@ void QB6501_Dev6536Implementation::onConnected(bool settingsRetained) {
 }
 
 void QB6501_Dev6536Implementation::subscribe() {
-  subscribeOnMainThread(feature6501EventsListener_,
+  subscribeOnMainThread(device_.featureServices().mainThreadExecutor(), feature6501EventsListener_,
                         std::static_pointer_cast<vurov::Producer<vurov::IIFeature6501Gestures::GestureReport>>(
                             feature6501_));
 }

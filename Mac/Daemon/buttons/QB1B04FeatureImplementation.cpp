@@ -220,9 +220,11 @@ void QB1B04FeatureImplementation::subscribeBridges() {
     rawWheelBridge_ =
         std::make_shared<QB1B04V5RawWheelEventsListener>(static_cast<QB1B04V5RawWheelEventsProtocol*>(this));
   }
-  subscribeOnMainThread(keyBridge_, producerOf<vurov::IIFeature1B04SpecialKeys::KeyReport>(special));
-  subscribeOnMainThread(rawXYBridge_, producerOf<vurov::IIFeature1B04SpecialKeys::RawXYReport>(special));
-  subscribeOnMainThread(rawWheelBridge_, producerOf<vurov::IIFeature1B04SpecialKeys::RawWheelReport>(special));
+  const pauseable_safe_executor& mainThread = featureDevice().featureServices().mainThreadExecutor();
+  subscribeOnMainThread(mainThread, keyBridge_, producerOf<vurov::IIFeature1B04SpecialKeys::KeyReport>(special));
+  subscribeOnMainThread(mainThread, rawXYBridge_, producerOf<vurov::IIFeature1B04SpecialKeys::RawXYReport>(special));
+  subscribeOnMainThread(mainThread, rawWheelBridge_,
+                        producerOf<vurov::IIFeature1B04SpecialKeys::RawWheelReport>(special));
 }
 
 void QB1B04FeatureImplementation::unsubscribeBridges() {

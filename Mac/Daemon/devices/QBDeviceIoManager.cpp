@@ -37,7 +37,8 @@ QBDeviceIoManager::Configuration QBDeviceIoManager::Configuration::fromEnvironme
 }
 
 QBDeviceIoManager::QBDeviceIoManager(Configuration configuration)
-    : configuration_(std::move(configuration)), executor_(main_thread_executor()) {}
+    : configuration_(std::move(configuration)),
+      executor_(mainThreadExecutor()) {}
 
 std::shared_ptr<QBDeviceIoManager> QBDeviceIoManager::create(Configuration configuration) {
   if (!configuration.facade) throw std::invalid_argument("the device manager is made with the library's facade");
@@ -478,15 +479,15 @@ void QBDeviceIoManager::setActive(bool active) {
 
 void QBDeviceIoManager::suspendVurovRunloopEvents() {
   corv::trace(kTag, 2, "suspendVurovRunloopEvents");
-  main_thread_executor().pause();
+  mainThreadExecutor().pause();
 }
 
 void QBDeviceIoManager::stopVurovRunloopEvents() {
   corv::trace(kTag, 2, "stopVurovRunloopEvents");
-  main_thread_executor().stop();
+  mainThreadExecutor().stop();
 }
 
 void QBDeviceIoManager::resumeVurovRunloopEvents() {
   corv::trace(kTag, 2, "resumeVurovRunloopEvents");
-  main_thread_executor().resume();
+  mainThreadExecutor().resume();
 }

@@ -179,6 +179,10 @@ class QBDeviceIoManager : public vurov::Subscriber<vurov::IIDeviceManager::Arriv
   // The loop the manager and its device objects run on: that of the feature services its
   // maker wired them with.
   runloop::RunLoop& mainLoop() const { return configuration_.objectWiring.featureServices().mainLoop(); }
+  // The executor of the library's events on that loop: that of the same services.
+  const pauseable_safe_executor& mainThreadExecutor() const {
+    return configuration_.objectWiring.featureServices().mainThreadExecutor();
+  }
   // Runs `block` on the main run loop (as a separate block) when not already there.
   bool repostUnlessOnMain(std::function<void()> block);
 

@@ -39,13 +39,14 @@ class QBEventsListener : public vurov::Subscriber<Event> {
   Target* target_;
 };
 
-// Subscribes `listener` to `producer` with the main-thread executor behind a weak executor
-// bound to the listener. A subscription still in place is left as it is.
+// Subscribes `listener` to `producer` with `mainThread` (the main-thread executor of the
+// device object's services) behind a weak executor bound to the listener. A subscription
+// still in place is left as it is.
 template <class Listener>
-void subscribeOnMainThread(const std::shared_ptr<Listener>& listener,
+void subscribeOnMainThread(const pauseable_safe_executor& mainThread, const std::shared_ptr<Listener>& listener,
                            const std::shared_ptr<vurov::Producer<typename Listener::EventType>>& producer) {
   if (!listener || !producer) return;
-  vurov::weak_executor executor(main_thread_executor(), std::weak_ptr<void>(listener));
+  vurov::weak_executor executor(mainThread, std::weak_ptr<void>(listener));
   listener->subscribe(producer, executor);
 }
 
@@ -67,7 +68,7 @@ class QBListeningFeatureImplementationFrame : public QBFeatureImplementationFram
     // Made at the first connection, once the implementation is whole: the listener holds
     // the implementation as its target, which it is not yet while the frame is built.
     if (!listener_) listener_ = std::make_shared<Listener>(static_cast<Target*>(static_cast<Derived*>(this)));
-    subscribeOnMainThread(listener_, producer());
+    subscribeOnMainThread(this->featureDevice().featureServices().mainThreadExecutor(), listener_, producer());
     return true;
   }
   // The disconnection step: unsubscribes, keeping the handle for the next connection.

@@ -5,6 +5,7 @@
 #include "Mac/Common/OtherAdditions/PathUtils.h"
 #include "Mac/Common/OtherAdditions/Trace.h"
 #include "Mac/Common/AppKitAdditions/NSWindow+PhotoshopAdditions.h"
+#include "Mac/Daemon/Utils/MainThreadExecutor.h"
 #include "Mac/Daemon/features/QBAccessibilityPermission.h"
 #include "Mac/Daemon/features/wheel/QBX11ModifierMonitor.h"
 #include "Platform/defaults/UserDefaults.h"
@@ -89,6 +90,7 @@ QBFeatureServices::QBFeatureServices(runloop::RunLoop& mainLoop, const defaults:
                                      std::shared_ptr<QBAccessibilityPermission> accessibility,
                                      device_strings::Lookup texts)
     : mainLoop_(mainLoop),
+      mainThreadExecutor_(main_thread_executor_impl::create(mainLoop)),
       userDefaults_(userDefaults),
       accessibility_(std::move(accessibility)),
       texts_(std::move(texts)),

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "Mac/Daemon/features/DeviceNotificationCenter.h"
+#include "Mac/Daemon/Utils/PauseableSafeExecutor.h"
 #include "Mac/Daemon/features/DeviceStrings.h"
 #include "Platform/plist/Value.h"
 
@@ -66,6 +67,9 @@ class QBFeatureServices {
   // The loop the services were made for: where the device objects and their
   // implementations, gestures and actions run.
   runloop::RunLoop& mainLoop() const { return mainLoop_; }
+  // The device-library executor whose jobs run on that loop (MainThreadExecutor.h), made
+  // with the services: the device library's events reach the agent through it.
+  const pauseable_safe_executor& mainThreadExecutor() const { return mainThreadExecutor_; }
   // The agent's user defaults: the developer and tuning keys the implementations read.
   const defaults::UserDefaults& userDefaults() const { return userDefaults_; }
   // The agent's translated texts the implementations show (platform and system names,
@@ -281,6 +285,7 @@ class QBFeatureServices {
   struct Subscriptions;
 
   runloop::RunLoop& mainLoop_;
+  const pauseable_safe_executor mainThreadExecutor_;
   const defaults::UserDefaults& userDefaults_;
   std::shared_ptr<QBAccessibilityPermission> accessibility_;
   const device_strings::Lookup texts_;

@@ -94,8 +94,8 @@ const input::QBInjectorFactory& DravikGestureDevice::injectorFactory() {
   return tasks_.actions().injectors;
 }
 
-void DravikGestureDevice::suspendVurovRunloopEvents() { main_thread_executor().pause(); }
-void DravikGestureDevice::resumeVurovRunloopEvents() { main_thread_executor().resume(); }
+void DravikGestureDevice::suspendVurovRunloopEvents() { device_.featureServices().mainThreadExecutor().pause(); }
+void DravikGestureDevice::resumeVurovRunloopEvents() { device_.featureServices().mainThreadExecutor().resume(); }
 
 void DravikGestureDevice::gesturePerformed(const std::string& name, int context) {
   device_.featureServices().gesturePerformed(name, context);

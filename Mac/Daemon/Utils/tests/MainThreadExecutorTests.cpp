@@ -12,21 +12,14 @@
 
 #include "Mac/Daemon/Utils/MainThreadExecutor.h"
 #include "Platform/runloop/ManualRunLoop.h"
+#include "testing/OtherMainLoops.h"
 #include "testing/Patience.h"
 
 namespace {
 
 class MainThreadExecutorTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    runloop::RunLoop::setMain(&loop);
-    // Blocks of earlier tests in this process were posted to their own loops.
-    while (executor.impl()->pause_count() > 0) executor.resume();
-  }
-  void TearDown() override {
-    loop.runUntilIdle();
-    runloop::RunLoop::setMain(nullptr);
-  }
+  void TearDown() override { loop.runUntilIdle(); }
 
   void handIn(char id) {
     executor.run_job(vurov::job([this, id] { record += id; }, vurov::job::invoker::create(), "test job"));
@@ -47,7 +40,7 @@ class MainThreadExecutorTest : public ::testing::Test {
   }
 
   runloop::ManualRunLoop loop;
-  pauseable_safe_executor executor = main_thread_executor();
+  pauseable_safe_executor executor{main_thread_executor_impl::create(loop)};
   std::string record;
   int refused = 0;
 };
@@ -93,19 +86,25 @@ TEST_F(MainThreadExecutorTest, JobsRunOnlyInsideTheMainLoop) {
   EXPECT_EQ(ranOn, std::this_thread::get_id());
 }
 
-TEST(MainThreadExecutor, ConcurrentFirstCallsCreateOneImplementation) {
-  std::vector<std::thread> threads;
-  std::vector<vurov::IExecutor*> seen(8);
-  std::atomic<bool> go{false};
-  for (size_t i = 0; i < seen.size(); ++i)
-    threads.emplace_back([&, i] {
-      while (!go) std::this_thread::yield();
-      seen[i] = main_thread_executor().get_executor_impl().get();
-    });
-  go = true;
-  for (auto& thread : threads) thread.join();
-  for (auto* impl : seen) EXPECT_EQ(impl, seen.front());
-  EXPECT_NE(seen.front(), nullptr);
+// The jobs, and the drain after a resume, go to the loop the executor was made with,
+// whatever loop the process calls its main one (another here, or none).
+TEST_F(MainThreadExecutorTest, JobsGoToTheLoopItWasMadeWithNotToTheProcesssMainLoop) {
+  corv::testing::withEachOtherMainLoop([&](runloop::ManualRunLoop& elsewhere) {
+    record.clear();
+    handIn('1');
+    EXPECT_EQ(elsewhere.runUntilIdle(), 0u);
+    EXPECT_EQ(record, "");
+    loop.runUntilIdle();
+    EXPECT_EQ(record, "1");
+    executor.pause();
+    handIn('2');
+    loop.runUntilIdle();
+    EXPECT_TRUE(executor.resume());
+    EXPECT_EQ(elsewhere.runUntilIdle(), 0u);
+    EXPECT_EQ(record, "1");
+    loop.runUntilIdle();
+    EXPECT_EQ(record, "12");
+  });
 }
 
 // Producers on other threads hand in jobs and pause and resume (balanced) while the main
@@ -153,10 +152,9 @@ TEST_F(MainThreadExecutorTest, ProducersOnOtherThreadsKeepTheirOrder) {
 
 // Stopped (the agent's end), the executor delivers nothing again: the jobs it held, paused
 // or not yet delivered, and those handed in later fail at once, and let go of what they
-// carry (a removed device whose threads the library's end waits for). A fresh executor of
-// its own, so that the process's stays usable for the other tests.
+// carry (a removed device whose threads the library's end waits for).
 TEST_F(MainThreadExecutorTest, StoppedItRunsNoJobAndLetsGoOfWhatEachHolds) {
-  const auto stopped = main_thread_executor_impl::create();
+  const auto stopped = main_thread_executor_impl::create(loop);
   std::vector<std::weak_ptr<int>> carried;
   std::string ran;
   // A delivery as the library's publications make one: its handler runs through the job's

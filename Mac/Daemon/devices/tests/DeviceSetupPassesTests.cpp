@@ -19,6 +19,7 @@
 #include "CrossPlatform/vurov/Source/VurovException.h"
 #include "Platform/runloop/LibraryDispatch.h"
 #include "Platform/runloop/ManualRunLoop.h"
+#include "testing/OtherMainLoops.h"
 
 namespace {
 
@@ -291,10 +292,7 @@ TEST_F(DeviceSetupPassesTest, ADisconnectionOrANewConnectionTakesThePlaceOfTheBu
 // one: the answer a pass waits for resumes it there, the next pass starts there, and a
 // retry waits there; the other loop is never asked.
 TEST_F(DeviceSetupPassesTest, PassesRunOnTheLoopTheyWereHandedNotOnTheProcesssMainLoop) {
-  runloop::ManualRunLoop elsewhere;
-  for (runloop::RunLoop* main : {static_cast<runloop::RunLoop*>(&elsewhere), static_cast<runloop::RunLoop*>(nullptr)}) {
-    SCOPED_TRACE(main ? "another main loop" : "no main loop");
-    runloop::RunLoop::setMain(main);
+  corv::testing::withEachOtherMainLoop([&](runloop::ManualRunLoop& elsewhere) {
     log.clear();
     std::vector<bool> retained;
     passes.requestConnectionPass(true, recordingConnection(retained), kWholeDelays);
@@ -317,8 +315,7 @@ TEST_F(DeviceSetupPassesTest, PassesRunOnTheLoopTheyWereHandedNotOnTheProcesssMa
     EXPECT_EQ(elsewhere.activeTimers(), 0u);
     EXPECT_EQ(loop.activeTimers(), 1u);
     passes.cancel();
-    runloop::RunLoop::setMain(nullptr);
-  }
+  });
 }
 
 }  // namespace

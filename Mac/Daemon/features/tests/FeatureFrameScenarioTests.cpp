@@ -160,7 +160,7 @@ TEST_F(FeatureFrameScenario, EventQueuedBeforeTheImplementationWentReachesNothin
   mainLoop.runUntilIdle();
 
   // The event's job is posted to the main loop but not run; then the object goes.
-  main_thread_executor().pause();
+  featureServices->mainThreadExecutor().pause();
   simulated.back()->send(sim::wirelessStatusEvent(*model.device, true, false, false));
   ASSERT_TRUE(vurov::manager_testing::eventually([&] { return mainLoop.pendingPerforms() > 0; },
                                                  corv::testing::patience()));
@@ -168,7 +168,7 @@ TEST_F(FeatureFrameScenario, EventQueuedBeforeTheImplementationWentReachesNothin
   object->onDeviceRemoved();
   object.reset();
   EXPECT_TRUE(weak.expired());
-  main_thread_executor().resume();
+  featureServices->mainThreadExecutor().resume();
   mainLoop.runUntilIdle();
   EXPECT_EQ(RecordingImplementation::seen()->events, 0);
 }

@@ -133,7 +133,7 @@ TEST_F(DravikGestureDeviceTest, FollowsTheApplicationInFrontOfTheDevicesWatch) {
 
 TEST_F(DravikGestureDeviceTest, DeviceEventsPauseOnTheMainThreadExecutor) {
   make(agent_testing::taskRegistryWiring(runner));
-  main_thread_executor_impl* executor = main_thread_executor().impl();
+  main_thread_executor_impl* executor = services->mainThreadExecutor().impl();
   const int before = executor->pause_count();
   gestures->suspendVurovRunloopEvents();
   gestures->suspendVurovRunloopEvents();
