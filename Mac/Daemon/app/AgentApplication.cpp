@@ -133,6 +133,7 @@
 #include "Mac/Daemon/notices/YMNotificationCenter.h"
 #include "Platform/desktop/DesktopSessionServices.h"
 #include "Mac/Daemon/features/DeviceStrings.h"
+#include "Mac/Daemon/features/QBFeatureImplementationFactory.h"
 #include "Mac/Daemon/features/wheel/DesktopWheelServices.h"
 #include "Platform/desktop/ComputerName.h"
 #include "Mac/Daemon/app/AgentGesturePreferences.h"
@@ -237,7 +238,8 @@ std::unique_ptr<AgentDeviceManagerAccess> makeAgentDeviceManager(QBSettingsManag
                                                                  vurov::CVurov& deviceLibrary) {
   auto configuration = QBDeviceIoManager::Configuration::fromEnvironment(
       DeviceObjectWiring(settings, std::move(featureServices), deviceServices, std::move(foreground),
-                         std::move(wheelServices), std::move(pluginHost), std::move(liveObjects), taskRunner),
+                         std::move(wheelServices), std::move(pluginHost), std::move(liveObjects), taskRunner,
+                         QBFeatureImplementationFactory::sharedInstance()),
       userDefaults);
   configuration.facade = &deviceLibrary;
   configuration.objectWiring.implementationMakers[QBPDeviceImplementation::kFeatureID] =

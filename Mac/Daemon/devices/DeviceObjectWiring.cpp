@@ -15,7 +15,8 @@ DeviceObjectWiring::DeviceObjectWiring(QBSettingsManager& settings, std::shared_
                                        std::shared_ptr<WheelServices> wheelServices,
                                        std::shared_ptr<QBPluginHost> pluginHost,
                                        std::shared_ptr<LiveDeviceObjects> liveObjects,
-                                       const DeviceTaskRunner& taskRunner, DeviceObjectExtras extras)
+                                       const DeviceTaskRunner& taskRunner,
+                                       const QBFeatureImplementationFactory& implementations, DeviceObjectExtras extras)
     : DeviceObjectExtras(std::move(extras)),
       settings_(&settings),
       featureServices_(std::move(featureServices)),
@@ -24,7 +25,8 @@ DeviceObjectWiring::DeviceObjectWiring(QBSettingsManager& settings, std::shared_
       wheelServices_(std::move(wheelServices)),
       pluginHost_(std::move(pluginHost)),
       liveObjects_(std::move(liveObjects)),
-      taskRunner_(&taskRunner) {
+      taskRunner_(&taskRunner),
+      implementations_(&implementations) {
   if (!featureServices_) throw std::invalid_argument("a device object's wiring needs feature services");
   if (!agentServices_) throw std::invalid_argument("a device object's wiring needs agent services");
   if (!foregroundApplications_)

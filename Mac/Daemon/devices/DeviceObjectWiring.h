@@ -11,7 +11,8 @@
 // serves an application, the events it forwards), the live objects of their device manager,
 // where each object enters and finds its siblings (LiveDeviceObjects.h), and the runner of the
 // tasks their controls are assigned (the rooms above that run tasks ask the runner of the
-// object, DeviceTaskRunner.h). Each object holds the services, the watch, the plug-in host
+// object, DeviceTaskRunner.h), and the table of feature implementation classes the objects
+// make their implementations from. Each object holds the services, the watch, the plug-in host
 // and the live objects, so they live as long as the last object made with them.
 // Beside these (DeviceObjectExtras): the makers of the implementation classes of rooms above
 // that need more than their device object (by feature id: without one such a class is not
@@ -30,6 +31,7 @@ class FeatureDeviceServices;
 class LiveDeviceObjects;
 class QBDeviceAgentServices;
 class QBSettingsManager;
+class QBFeatureImplementationFactory;
 class QBFeatureImplementationProtocol;
 class QBFeatureServices;
 class QBForegroundApplicationDetector;
@@ -45,14 +47,15 @@ struct DeviceObjectExtras {
 };
 
 struct DeviceObjectWiring : DeviceObjectExtras {
-  // `settings` and `taskRunner` outlive every device object made with the wiring; no service,
-  // nor the watch, nor the plug-in host, nor the live objects are null (std::invalid_argument).
+  // `settings`, `taskRunner` and `implementations` outlive every device object made with the
+  // wiring; no service, nor the watch, nor the plug-in host, nor the live objects are null
+  // (std::invalid_argument).
   DeviceObjectWiring(QBSettingsManager& settings, std::shared_ptr<QBFeatureServices> featureServices,
                      std::shared_ptr<QBDeviceAgentServices> agentServices,
                      std::shared_ptr<QBForegroundApplicationDetector> foregroundApplications,
                      std::shared_ptr<WheelServices> wheelServices, std::shared_ptr<QBPluginHost> pluginHost,
                      std::shared_ptr<LiveDeviceObjects> liveObjects, const DeviceTaskRunner& taskRunner,
-                     DeviceObjectExtras extras = {});
+                     const QBFeatureImplementationFactory& implementations, DeviceObjectExtras extras = {});
 
   QBSettingsManager& settingsStore() const { return *settings_; }
   QBFeatureServices& featureServices() const { return *featureServices_; }
@@ -60,6 +63,7 @@ struct DeviceObjectWiring : DeviceObjectExtras {
   QBForegroundApplicationDetector& foregroundApplications() const { return *foregroundApplications_; }
   WheelServices& wheelServices() const { return *wheelServices_; }
   const DeviceTaskRunner& taskRunner() const { return *taskRunner_; }
+  const QBFeatureImplementationFactory& implementations() const { return *implementations_; }
   QBPluginHost& pluginHost() const { return *pluginHost_; }
   LiveDeviceObjects& liveObjects() const { return *liveObjects_; }
   const std::shared_ptr<LiveDeviceObjects>& sharedLiveObjects() const { return liveObjects_; }
@@ -73,4 +77,5 @@ struct DeviceObjectWiring : DeviceObjectExtras {
   std::shared_ptr<QBPluginHost> pluginHost_;
   std::shared_ptr<LiveDeviceObjects> liveObjects_;
   const DeviceTaskRunner* taskRunner_;
+  const QBFeatureImplementationFactory* implementations_;
 };

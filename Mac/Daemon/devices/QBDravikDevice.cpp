@@ -293,7 +293,7 @@ bool QBDravikDevice::capsLockState() const {
 
 void QBDravikDevice::obtainFeatures() {
   corv::trace(kTag, 2, "QBDravikDevice::obtainFeatures begin...");
-  auto& registry = QBFeatureImplementationFactory::sharedInstance();
+  const QBFeatureImplementationFactory& registry = wiring_.implementations();
   std::vector<int> ids = registry.implementedFeatureIds();
   std::sort(ids.begin(), ids.end());
   std::vector<QBFeatureImplementationProtocol*> created;

@@ -63,7 +63,12 @@ struct QBFeatureImplementationClass {
 
 class QBFeatureImplementationFactory {
  public:
+  // The table the implementation classes register in (RegisterFeatureImplementation).
   static QBFeatureImplementationFactory& sharedInstance();
+  // A table of its own, with no class in it.
+  QBFeatureImplementationFactory() = default;
+  QBFeatureImplementationFactory(const QBFeatureImplementationFactory&) = delete;
+  QBFeatureImplementationFactory& operator=(const QBFeatureImplementationFactory&) = delete;
 
   // A later registration under the same id replaces the earlier one.
   void registerFeatureImplementationClassForFeature(QBFeatureImplementationClass cls, int featureId);
@@ -80,8 +85,6 @@ class QBFeatureImplementationFactory {
       const QBFeatureImplementationClass::Maker* handed = nullptr) const;
 
  private:
-  QBFeatureImplementationFactory() = default;
-
   mutable std::mutex mutex_;
   std::map<int, QBFeatureImplementationClass> classes_;
 };

@@ -21,6 +21,7 @@
 #include "Mac/Daemon/devices/QBForegroundApplicationDetector.h"
 #include "Mac/Daemon/devices/tests/FakeForegroundSource.h"
 #include "Mac/Daemon/devices/tests/NoTaskRunner.h"
+#include "Mac/Daemon/devices/tests/RecordingImplementation.h"
 #include "Mac/Daemon/devices/tests/SettingsStoreRig.h"
 #include "Mac/Daemon/features/QBFeatureServices.h"
 #include "Mac/Daemon/features/tests/TestFeatureServices.h"
@@ -66,13 +67,14 @@ class DeviceObjectWiringTest : public SettingsStoreRig {
   std::shared_ptr<RecordingPluginHost> handedHost = std::make_shared<RecordingPluginHost>();
   std::shared_ptr<TestWheelServices> handedWheels = std::make_shared<TestWheelServices>();
   std::shared_ptr<LiveDeviceObjects> handedLive = std::make_shared<LiveDeviceObjects>();
+  const QBFeatureImplementationFactory& implementations = QBFeatureImplementationFactory::sharedInstance();
 
   // A wiring of the handed store, wheel services and plug-in host, entering `live`.
   DeviceObjectWiring wiringWith(std::shared_ptr<LiveDeviceObjects> live) {
     return DeviceObjectWiring(*handedStore, std::make_shared<agent_testing::TestFeatureServices>(mainLoop),
                               std::make_shared<QBDeviceAgentServices>(),
                               std::make_shared<QBForegroundApplicationDetector>(), handedWheels, handedHost,
-                              std::move(live), noTasks());
+                              std::move(live), noTasks(), implementations);
   }
 };
 
@@ -96,6 +98,11 @@ static_assert(!std::is_constructible_v<DeviceObjectWiring, QBSettingsManager&, s
                                        std::shared_ptr<QBDeviceAgentServices>,
                                        std::shared_ptr<QBForegroundApplicationDetector>, std::shared_ptr<WheelServices>,
                                        std::shared_ptr<QBPluginHost>, const DeviceTaskRunner&>);
+static_assert(!std::is_constructible_v<DeviceObjectWiring, QBSettingsManager&, std::shared_ptr<QBFeatureServices>,
+                                       std::shared_ptr<QBDeviceAgentServices>,
+                                       std::shared_ptr<QBForegroundApplicationDetector>, std::shared_ptr<WheelServices>,
+                                       std::shared_ptr<QBPluginHost>, std::shared_ptr<LiveDeviceObjects>,
+                                       const DeviceTaskRunner&>);
 
 TEST_F(DeviceObjectWiringTest, TheObjectUsesTheStoreAndServicesItWasHanded) {
   constexpr std::uint32_t kModel = 0x24082;
@@ -105,7 +112,8 @@ TEST_F(DeviceObjectWiringTest, TheObjectUsesTheStoreAndServicesItWasHanded) {
   auto device = QBDravikDevice::initWithPidUnitId(
       kModel, kUnit,
       DeviceObjectWiring(*handedStore, std::make_shared<agent_testing::TestFeatureServices>(mainLoop), agentServices,
-                         std::make_shared<QBForegroundApplicationDetector>(), handedWheels, handedHost, handedLive, noTasks()));
+                         std::make_shared<QBForegroundApplicationDetector>(), handedWheels, handedHost, handedLive, noTasks(),
+                         implementations));
 
   EXPECT_EQ(&device->settingsStore(), handedStore.get());
   EXPECT_EQ(&device->agentServices(), agentServices.get());
@@ -143,7 +151,8 @@ TEST_F(DeviceObjectWiringTest, TheObjectPostsToTheNotificationCentreOfTheService
   auto device = QBDravikDevice::initWithPidUnitId(
       kModel, kUnit,
       DeviceObjectWiring(*handedStore, handedServices, std::make_shared<QBDeviceAgentServices>(),
-                         std::make_shared<QBForegroundApplicationDetector>(), handedWheels, handedHost, handedLive, noTasks()));
+                         std::make_shared<QBForegroundApplicationDetector>(), handedWheels, handedHost, handedLive, noTasks(),
+                         implementations));
 
   device->startUsingFeatureNamedWithPriority("vantor", 2);
   ASSERT_TRUE(device->removeProfileWithAppPath(kSketcher));
@@ -163,7 +172,7 @@ TEST_F(DeviceObjectWiringTest, TheObjectRunsOnTheLoopOfTheServicesItWasHanded) {
         0x24082, unit,
         DeviceObjectWiring(*handedStore, services, std::make_shared<QBDeviceAgentServices>(),
                            std::make_shared<QBForegroundApplicationDetector>(), handedWheels, handedHost, handedLive,
-                           noTasks()));
+                           noTasks(), implementations));
   };
   auto first = make(kUnit);
   auto second = make(kUnit + 1);
@@ -186,6 +195,30 @@ TEST_F(DeviceObjectWiringTest, TheObjectRunsOnTheLoopOfTheServicesItWasHanded) {
   for (const auto& object : {first, second}) object->onDeviceRemoved();
 }
 
+// The objects make their implementations from the table of classes they were handed, not
+// from the one the classes register in.
+TEST_F(DeviceObjectWiringTest, TheObjectMakesItsImplementationsFromTheTableItWasHanded) {
+  RecordingImplementation::unregisterClass();
+  QBFeatureImplementationFactory handedTable;
+  handedTable.registerFeatureImplementationClassForFeature(
+      QBFeatureImplementationClass::of<RecordingImplementation>("RecordingImplementation"),
+      RecordingImplementation::kFeatureID);
+  auto objectWith = [&](const QBFeatureImplementationFactory& table, std::uint32_t unit) {
+    return QBDravikDevice::initWithPidUnitId(
+        0x24082, unit,
+        DeviceObjectWiring(*handedStore, std::make_shared<agent_testing::TestFeatureServices>(mainLoop),
+                           std::make_shared<QBDeviceAgentServices>(), std::make_shared<QBForegroundApplicationDetector>(),
+                           handedWheels, handedHost, handedLive, noTasks(), table));
+  };
+  auto handed = objectWith(handedTable, kUnit);
+  auto registered = objectWith(implementations, kUnit + 1);
+  handed->obtainFeatures();
+  registered->obtainFeatures();
+  EXPECT_NE(handed->getFeatureImplementationForFeatureID(RecordingImplementation::kFeatureID), nullptr);
+  EXPECT_EQ(registered->getFeatureImplementationForFeatureID(RecordingImplementation::kFeatureID), nullptr);
+  for (const auto& object : {handed, registered}) object->onDeviceRemoved();
+}
+
 TEST_F(DeviceObjectWiringTest, TheObjectFollowsTheApplicationInFrontOfTheWatchItWasHanded) {
   constexpr std::uint32_t kModel = 0x24082;
   handedStore->accessSettingsByDevicePidUnitId(kModel, kUnit);
@@ -198,7 +231,8 @@ TEST_F(DeviceObjectWiringTest, TheObjectFollowsTheApplicationInFrontOfTheWatchIt
   auto device = QBDravikDevice::initWithPidUnitId(
       kModel, kUnit,
       DeviceObjectWiring(*handedStore, std::make_shared<agent_testing::TestFeatureServices>(mainLoop),
-                         std::make_shared<QBDeviceAgentServices>(), handedWatch, handedWheels, handedHost, handedLive, noTasks()));
+                         std::make_shared<QBDeviceAgentServices>(), handedWatch, handedWheels, handedHost, handedLive, noTasks(),
+                         implementations));
 
   EXPECT_EQ(&device->foregroundApplications(), static_cast<ForegroundApplicationWatch*>(handedWatch.get()));
   // An object with profiles that becomes active starts the handed watch and hears its switches.
@@ -320,7 +354,7 @@ TEST_F(DeviceObjectWiringTest, AWiringWithoutServicesWatchPluginHostOrLiveObject
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_THROW(DeviceObjectWiring(*handedStore, c.featureServices, c.agentServices, c.foreground, c.wheels, c.plugins,
-                                    c.live, noTasks()),
+                                    c.live, noTasks(), implementations),
                  std::invalid_argument);
   }
 }

@@ -20,6 +20,7 @@
 #include "Mac/Daemon/features/tests/TestFeatureServices.h"
 #include "Mac/Daemon/features/QBPluginHost.h"
 #include "Mac/Daemon/features/tests/TestWheelServices.h"
+#include "Mac/Daemon/features/QBFeatureImplementationFactory.h"
 
 namespace agent_testing {
 
@@ -53,7 +54,7 @@ inline DeviceObjectWiring testWiring(QBSettingsManager& settings, TestObjectExtr
   auto liveObjects = extras.liveObjects ? extras.liveObjects : std::make_shared<LiveDeviceObjects>();
   return DeviceObjectWiring(settings, std::move(featureServices), std::move(agentServices), std::move(foreground),
                             std::move(wheelServices), std::move(pluginHost), std::move(liveObjects), tasks,
-                            std::move(extras));
+                            QBFeatureImplementationFactory::sharedInstance(), std::move(extras));
 }
 
 }  // namespace agent_testing
