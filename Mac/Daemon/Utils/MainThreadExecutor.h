@@ -2,9 +2,10 @@
 // The device-library executor whose jobs run on the agent's main run loop, the one it is
 // made with. The agent's feature services make one (QBFeatureServices::mainThreadExecutor()):
 // every device-library event the agent subscribes to comes through it, directly or wrapped
-// (child executor of the device manager, weak executors of the events listeners). It can be paused: while paused, jobs wait in arrival order;
-// the resume that brings the pause count back to 0 delivers them again, oldest first,
-// one per pass of the main loop, before any job handed in later. Once stopped, no job is
+// (child executor of the device manager, weak executors of the events listeners). It can
+// be paused: while paused, jobs wait in arrival order; the resume that brings the pause
+// count back to 0 delivers them again, oldest first, one per pass of the loop, before any
+// job handed in later. Once stopped, no job is
 // delivered any more: each fails (its work runs told so, its handler does not).
 //
 // The pause count, the paused flag and the paused queue share one lock, so that a pause

@@ -30,7 +30,8 @@ class QBBatteryFeatureImplementation
   static constexpr const char* kDaemonGlobalKeyLowBatteryOsd = "lowBatteryOsd";
 
   explicit QBBatteryFeatureImplementation(FeatureDeviceServices& device)
-      : Frame(device), machine_(device.mainLoop(), *this, [this] { return this->featureDevice().featureServices().secondsIdle(); }) {}
+      : Frame(device),
+        machine_(device.mainLoop(), *this, [this] { return this->featureDevice().featureServices().secondsIdle(); }) {}
   ~QBBatteryFeatureImplementation() override { machine_.deInit(); }
 
   // ---- read by the settings server ----

@@ -52,7 +52,8 @@ QB4600FeatureImplementation::~QB4600FeatureImplementation() {
 }
 
 GestureDevice* QB4600FeatureImplementation::gestureDevice() {
-  if (!gestureDevice_) gestureDevice_ = std::make_unique<DravikGestureDevice>(dravikDevice(), dravikDevice().mainLoop());
+  if (!gestureDevice_)
+    gestureDevice_ = std::make_unique<DravikGestureDevice>(dravikDevice(), dravikDevice().mainLoop());
   return gestureDevice_.get();
 }
 

@@ -55,7 +55,8 @@ QB2150FeatureImplementation::~QB2150FeatureImplementation() {
 }
 
 GestureDevice* QB2150FeatureImplementation::gestureDevice() {
-  if (!gestureDevice_) gestureDevice_ = std::make_unique<DravikGestureDevice>(dravikDevice(), dravikDevice().mainLoop());
+  if (!gestureDevice_)
+    gestureDevice_ = std::make_unique<DravikGestureDevice>(dravikDevice(), dravikDevice().mainLoop());
   return gestureDevice_.get();
 }
 
