@@ -31,8 +31,9 @@ constexpr int kSide = 8;
 
 KeystrokeAssignmentViewController::KeystrokeAssignmentViewController(std::shared_ptr<PrefDeviceModel> model,
                                                                      std::int32_t controlId, KeyboardGrabMaker& grabs,
-                                                                     const PaneResources& resources, corv::QBAnalytics* analytics)
-    : controlId_(controlId), resources_(resources), analytics_(analytics) {
+                                                                     const PaneResources& resources, runloop::RunLoop& loop,
+                                                                     corv::QBAnalytics* analytics)
+    : controlId_(controlId), resources_(resources), loop_(loop), analytics_(analytics) {
   if (model) {
     productId_ = model->modelId;
     unitId_ = model->unitId;
@@ -132,7 +133,7 @@ void KeystrokeAssignmentViewController::validKeyCombination(CorvaneKeystrokeCapt
                               });
   };
   if (storeTimer_) storeTimer_->cancel();
-  storeTimer_ = startOneShot(this, kStoreDelay, store);
+  storeTimer_ = startOneShot(loop_, this, kStoreDelay, store);
 }
 
 std::optional<std::string> KeystrokeAssignmentViewController::customDescriptionTextForAssignmentData(
@@ -152,7 +153,7 @@ AssignmentOptionsEditorClass KeystrokeAssignmentViewController::editorClass() {
                      std::int32_t controlId,
                      const EditorServices& services) -> std::unique_ptr<AssignmentOptionsControllerFactoryProtocol> {
     return std::make_unique<KeystrokeAssignmentViewController>(std::move(model), controlId, services.keyboardGrabs,
-                                                               services.resources, services.analytics);
+                                                               services.resources, services.loop, services.analytics);
   };
   return editor;
 }

@@ -25,11 +25,12 @@ class KeystrokeAssignmentViewController final : public QObject,
   // The wait between a capture and its store.
   static constexpr runloop::Duration kStoreDelay = std::chrono::milliseconds(100);
 
-  // `grabs` makes the capture field's keyboard grabs; the texts come from `resources`;
-  // `analytics` records the assignments (none: nowhere). All outlive the editor.
+  // `grabs` makes the capture field's keyboard grabs; the texts come from `resources`; the
+  // store after a capture waits on `loop`; `analytics` records the assignments (none:
+  // nowhere). All outlive the editor.
   KeystrokeAssignmentViewController(std::shared_ptr<PrefDeviceModel> model, std::int32_t controlId,
                                     KeyboardGrabMaker& grabs, const PaneResources& resources,
-                                    corv::QBAnalytics* analytics);
+                                    runloop::RunLoop& loop, corv::QBAnalytics* analytics);
   ~KeystrokeAssignmentViewController() override;
 
   static AssignmentOptionsEditorClass editorClass();
@@ -56,6 +57,7 @@ class KeystrokeAssignmentViewController final : public QObject,
 
   std::int32_t controlId_;
   const PaneResources& resources_;
+  runloop::RunLoop& loop_;
   corv::QBAnalytics* analytics_;
   std::uint32_t productId_ = 0, unitId_ = 0, extendedModelId_ = 0;
   AssignmentOptionsControllerDelegate* delegate_ = nullptr;

@@ -41,8 +41,8 @@ const KeystrokeDirectionsAssignmentViewController::Kind KeystrokeDirectionsAssig
 
 KeystrokeDirectionsAssignmentViewController::KeystrokeDirectionsAssignmentViewController(
     const Kind& kind, std::shared_ptr<PrefDeviceModel> model, std::int32_t controlId, KeyboardGrabMaker& grabs,
-    const PaneResources& resources, corv::QBAnalytics* analytics)
-    : kind_(kind), controlId_(controlId), resources_(resources), analytics_(analytics) {
+    const PaneResources& resources, runloop::RunLoop& loop, corv::QBAnalytics* analytics)
+    : kind_(kind), controlId_(controlId), resources_(resources), loop_(loop), analytics_(analytics) {
   if (model) {
     productId_ = model->modelId;
     unitId_ = model->unitId;
@@ -160,7 +160,7 @@ void KeystrokeDirectionsAssignmentViewController::validKeyCombination(CorvaneKey
     return;
   }
   if (storeTimer_) storeTimer_->cancel();
-  storeTimer_ = startOneShot(this, kUpDownStoreDelay, [this, direction, modifiers, key, up] {
+  storeTimer_ = startOneShot(loop_, this, kUpDownStoreDelay, [this, direction, modifiers, key, up] {
     store(direction, modifiers, key, up);
   });
 }
@@ -196,7 +196,7 @@ void KeystrokeDirectionsAssignmentViewController::store(const char* direction, s
 
 void KeystrokeDirectionsAssignmentViewController::controlTextDidChange() {
   killTextChangerTimer();
-  textChangeTimer_ = startOneShot(this, kNameDelay, [this] { updateSettings(); });
+  textChangeTimer_ = startOneShot(loop_, this, kNameDelay, [this] { updateSettings(); });
 }
 
 void KeystrokeDirectionsAssignmentViewController::killTextChangerTimer() {
@@ -231,7 +231,8 @@ AssignmentOptionsEditorClass keystrokeUpDownEditorClass() {
                      std::int32_t controlId,
                      const EditorServices& services) -> std::unique_ptr<AssignmentOptionsControllerFactoryProtocol> {
     return std::make_unique<KeystrokeUpDownAssignmentViewController>(std::move(model), controlId,
-                                                                     services.keyboardGrabs, services.resources, services.analytics);
+                                                                     services.keyboardGrabs, services.resources, services.loop,
+                                                                     services.analytics);
   };
   return editor;
 }
@@ -249,7 +250,8 @@ AssignmentOptionsEditorClass keystrokeLeftRightEditorClass() {
                      std::int32_t controlId,
                      const EditorServices& services) -> std::unique_ptr<AssignmentOptionsControllerFactoryProtocol> {
     return std::make_unique<KeystrokeLeftRightAssignmentViewController>(std::move(model), controlId,
-                                                                        services.keyboardGrabs, services.resources, services.analytics);
+                                                                        services.keyboardGrabs, services.resources, services.loop,
+                                                                        services.analytics);
   };
   return editor;
 }

@@ -42,11 +42,13 @@ class KeystrokeDirectionsAssignmentViewController : public QObject,
   static const Kind kUpDown;
   static const Kind kLeftRight;
 
-  // `grabs` makes the capture fields' keyboard grabs; the texts come from `resources`;
-  // `analytics` records the thumb wheel's assignments (none: nowhere). All outlive the editor.
+  // `grabs` makes the capture fields' keyboard grabs; the texts come from `resources`; the
+  // stores after a capture or a typed name wait on `loop`; `analytics` records the thumb
+  // wheel's assignments (none: nowhere). All outlive the editor.
   KeystrokeDirectionsAssignmentViewController(const Kind& kind, std::shared_ptr<PrefDeviceModel> model,
                                               std::int32_t controlId, KeyboardGrabMaker& grabs,
-                                              const PaneResources& resources, corv::QBAnalytics* analytics);
+                                              const PaneResources& resources, runloop::RunLoop& loop,
+                                              corv::QBAnalytics* analytics);
   ~KeystrokeDirectionsAssignmentViewController() override;
 
   void setDelegate(AssignmentOptionsControllerDelegate* delegate) override { delegate_ = delegate; }
@@ -80,6 +82,7 @@ class KeystrokeDirectionsAssignmentViewController : public QObject,
   const Kind& kind_;
   std::int32_t controlId_;
   const PaneResources& resources_;
+  runloop::RunLoop& loop_;
   corv::QBAnalytics* analytics_;
   std::uint32_t productId_ = 0, unitId_ = 0, extendedModelId_ = 0;
   AssignmentOptionsControllerDelegate* delegate_ = nullptr;
@@ -103,8 +106,8 @@ class KeystrokeUpDownAssignmentViewController final : public KeystrokeDirections
  public:
   KeystrokeUpDownAssignmentViewController(std::shared_ptr<PrefDeviceModel> model, std::int32_t controlId,
                                           KeyboardGrabMaker& grabs, const PaneResources& resources,
-                                          corv::QBAnalytics* analytics)
-      : KeystrokeDirectionsAssignmentViewController(kUpDown, std::move(model), controlId, grabs, resources,
+                                          runloop::RunLoop& loop, corv::QBAnalytics* analytics)
+      : KeystrokeDirectionsAssignmentViewController(kUpDown, std::move(model), controlId, grabs, resources, loop,
                                                     analytics) {}
 };
 
@@ -112,8 +115,8 @@ class KeystrokeLeftRightAssignmentViewController final : public KeystrokeDirecti
  public:
   KeystrokeLeftRightAssignmentViewController(std::shared_ptr<PrefDeviceModel> model, std::int32_t controlId,
                                              KeyboardGrabMaker& grabs, const PaneResources& resources,
-                                             corv::QBAnalytics* analytics)
-      : KeystrokeDirectionsAssignmentViewController(kLeftRight, std::move(model), controlId, grabs, resources,
+                                             runloop::RunLoop& loop, corv::QBAnalytics* analytics)
+      : KeystrokeDirectionsAssignmentViewController(kLeftRight, std::move(model), controlId, grabs, resources, loop,
                                                     analytics) {}
 };
 

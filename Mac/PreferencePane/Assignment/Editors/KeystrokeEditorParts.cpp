@@ -3,7 +3,6 @@
 #include "Mac/CorvUIControls/NSColor+CorvaneAdditions.h"
 
 #include <QPointer>
-#include <QTimer>
 
 namespace prefpane::keystrokeparts {
 
@@ -42,14 +41,12 @@ std::string describe(const std::vector<std::int32_t>& usages) {
   return text;
 }
 
-runloop::SourceRef startOneShot(QObject* owner, runloop::Duration delay, std::function<void()> work) {
+runloop::SourceRef startOneShot(runloop::RunLoop& loop, QObject* owner, runloop::Duration delay,
+                                std::function<void()> work) {
   QPointer<QObject> weak(owner);
-  auto guarded = [weak, work = std::move(work)] {
+  return loop.addTimer(delay, [weak, work = std::move(work)] {
     if (weak) work();
-  };
-  if (runloop::RunLoop* loop = runloop::RunLoop::main()) return loop->addTimer(delay, guarded);
-  QTimer::singleShot(std::chrono::duration_cast<std::chrono::milliseconds>(delay), owner, guarded);
-  return nullptr;
+  });
 }
 
 }  // namespace prefpane::keystrokeparts

@@ -20,8 +20,8 @@ void paintBackground(QWidget* view, const QColor& color);
 // field's white text reads on both (on the light grey it stayed under 4.5:1).
 QColor fieldBackground(bool capturing);
 std::string describe(const std::vector<std::int32_t>& usages);
-// A one-shot timer on the window's main loop (a Qt timer without one), which does
-// nothing once `owner` is gone.
-runloop::SourceRef startOneShot(QObject* owner, runloop::Duration delay, std::function<void()> work);
+// A one-shot timer on `loop` (the window's), which does nothing once `owner` is gone.
+runloop::SourceRef startOneShot(runloop::RunLoop& loop, QObject* owner, runloop::Duration delay,
+                                std::function<void()> work);
 
 }  // namespace prefpane::keystrokeparts

@@ -37,8 +37,9 @@ std::string stringIn(const plist::Dictionary& d, const char* key, const char* fa
 MouseSensitivityViewController::MouseSensitivityViewController(std::shared_ptr<PrefDeviceModel> model,
                                                                std::int32_t controlId,
                                                                QBUIDaemonInterface& link,
-                                                               const PaneResources& resources, corv::QBAnalytics* analytics)
-    : controlId_(controlId), link_(link), analytics_(analytics) {
+                                                               const PaneResources& resources, runloop::RunLoop& loop,
+                                                               corv::QBAnalytics* analytics)
+    : controlId_(controlId), link_(link), loop_(loop), analytics_(analytics) {
   if (model) {
     devicePid_ = model->modelId;
     extendedId_ = model->extendedModelId;
@@ -153,7 +154,7 @@ void MouseSensitivityViewController::customSliderChanged() {
   toggleState_ = 1;
   updateToggleState(true);
   const int value = custom_->value();
-  pending_.push_back(keystrokeparts::startOneShot(this, kCustomSpeedDelay, [this, value] { sliderChangedAction(value); }));
+  pending_.push_back(keystrokeparts::startOneShot(loop_, this, kCustomSpeedDelay, [this, value] { sliderChangedAction(value); }));
 }
 
 void MouseSensitivityViewController::sliderChangedAction(int) {
@@ -263,7 +264,7 @@ AssignmentOptionsEditorClass MouseSensitivityViewController::editorClass() {
   editor.create = [](std::shared_ptr<PrefDeviceModel> model, std::int32_t controlId,
                      const EditorServices& services) -> std::unique_ptr<AssignmentOptionsControllerFactoryProtocol> {
     return std::make_unique<MouseSensitivityViewController>(std::move(model), controlId, services.link,
-                                                            services.resources, services.analytics);
+                                                            services.resources, services.loop, services.analytics);
   };
   return editor;
 }

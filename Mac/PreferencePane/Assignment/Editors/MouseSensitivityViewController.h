@@ -37,11 +37,12 @@ class MouseSensitivityViewController final : public QObject,
   using ProfileContext = std::function<std::pair<std::string, std::string>()>;
 
   // The editor hears the agent's speed switches through `link` and asks it the device's
-  // units; its texts come from `resources`; it records the speeds set with `analytics`
-  // (none: nowhere). All outlive the editor.
+  // units; its texts come from `resources`; a custom speed dragged is set after a wait on
+  // `loop`; it records the speeds set with `analytics` (none: nowhere). All outlive the
+  // editor.
   MouseSensitivityViewController(std::shared_ptr<PrefDeviceModel> model, std::int32_t controlId,
                                  QBUIDaemonInterface& link, const PaneResources& resources,
-                                 corv::QBAnalytics* analytics);
+                                 runloop::RunLoop& loop, corv::QBAnalytics* analytics);
   ~MouseSensitivityViewController() override;
   static AssignmentOptionsEditorClass editorClass();
   // Ends a removed assignment's custom speed when it was the one the device runs at.
@@ -84,6 +85,7 @@ class MouseSensitivityViewController final : public QObject,
   std::int32_t toggleState_ = 0;
   std::string assignmentDirection_ = "none";
   QBUIDaemonInterface& link_;
+  runloop::RunLoop& loop_;
   corv::QBAnalytics* analytics_;
   AssignmentOptionsControllerDelegate* delegate_ = nullptr;
   ProfileContext profileContext_;

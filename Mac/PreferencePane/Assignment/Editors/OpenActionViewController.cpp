@@ -36,8 +36,9 @@ const OpenActionViewController::Kind OpenActionViewController::kApplication{
     Panel::Applications};
 
 OpenActionViewController::OpenActionViewController(const Kind& kind, std::shared_ptr<PrefDeviceModel> model,
-                                                   std::int32_t controlId, const PaneResources& resources)
-    : kind_(kind), resources_(resources) {
+                                                   std::int32_t controlId, const PaneResources& resources,
+                                                   runloop::RunLoop& loop)
+    : kind_(kind), resources_(resources), loop_(loop) {
   if (model) devicePid_ = model->modelId;
   paneLog(kind.className, 3, "[%s initWithNibName] - control ID: %d", kind.className, controlId);
   view_ = new QWidget;
@@ -91,7 +92,7 @@ void OpenActionViewController::updateSettings() {
 
 void OpenActionViewController::controlTextDidChange() {
   killTextChangerTimer();
-  textChangeTimer_ = keystrokeparts::startOneShot(this, kSaveDelay, [this] { updateSettings(); });
+  textChangeTimer_ = keystrokeparts::startOneShot(loop_, this, kSaveDelay, [this] { updateSettings(); });
 }
 
 void OpenActionViewController::killTextChangerTimer() {
@@ -183,7 +184,7 @@ AssignmentOptionsEditorClass openEditorClass(const OpenActionViewController::Kin
   editor.create = [](std::shared_ptr<PrefDeviceModel> model,
                      std::int32_t controlId,
                      const EditorServices& services) -> std::unique_ptr<AssignmentOptionsControllerFactoryProtocol> {
-    return std::make_unique<Editor>(std::move(model), controlId, services.resources);
+    return std::make_unique<Editor>(std::move(model), controlId, services.resources, services.loop);
   };
   return editor;
 }

@@ -35,9 +35,10 @@ class OpenActionViewController : public OptionEditorBase {
   };
   static const Kind kDocument, kFolder, kWebpage, kApplication;
 
-  // The editor's texts come from `resources`, which outlive it.
+  // The editor's texts come from `resources`; a typed target is stored after a wait on
+  // `loop`. Both outlive the editor.
   OpenActionViewController(const Kind& kind, std::shared_ptr<PrefDeviceModel> model, std::int32_t controlId,
-                           const PaneResources& resources);
+                           const PaneResources& resources, runloop::RunLoop& loop);
   ~OpenActionViewController() override;
 
   void populateContents() override;
@@ -63,6 +64,7 @@ class OpenActionViewController : public OptionEditorBase {
 
   const Kind& kind_;
   const PaneResources& resources_;
+  runloop::RunLoop& loop_;
   std::uint32_t devicePid_ = 0;
   std::string prompt_;
   QPointer<QLineEdit> field_;
@@ -74,8 +76,9 @@ class OpenActionViewController : public OptionEditorBase {
 template <const OpenActionViewController::Kind& K>
 class OpenActionEditor final : public OpenActionViewController {
  public:
-  OpenActionEditor(std::shared_ptr<PrefDeviceModel> model, std::int32_t controlId, const PaneResources& resources)
-      : OpenActionViewController(K, std::move(model), controlId, resources) {}
+  OpenActionEditor(std::shared_ptr<PrefDeviceModel> model, std::int32_t controlId, const PaneResources& resources,
+                   runloop::RunLoop& loop)
+      : OpenActionViewController(K, std::move(model), controlId, resources, loop) {}
 };
 using OpenDocumentViewController = OpenActionEditor<OpenActionViewController::kDocument>;
 using OpenFolderViewController = OpenActionEditor<OpenActionViewController::kFolder>;

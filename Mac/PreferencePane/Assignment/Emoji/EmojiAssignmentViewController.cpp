@@ -236,12 +236,12 @@ void EmojiAssignmentViewController::emojiClickedEmojiCode(EmojiTileButton* sende
 
 void EmojiAssignmentViewController::emojiValueChangedEmojiCode(EmojiTileButton* sender, const std::string& emojiCode) {
   emojiClickedEmojiCode(sender, emojiCode);
-  if (delegate_) emojisteps::reportLater(this, false);
+  if (delegate_) emojisteps::reportLater(loop_, this, false);
 }
 
 void EmojiAssignmentViewController::emojiDoubleClickedEmojiCode(EmojiTileButton* sender, const std::string& emojiCode) {
   emojiClickedEmojiCode(sender, emojiCode);
-  if (delegate_) emojisteps::reportLater(this, true);
+  if (delegate_) emojisteps::reportLater(loop_, this, true);
 }
 
 // --- tabs and search -----------------------------------------------------------------

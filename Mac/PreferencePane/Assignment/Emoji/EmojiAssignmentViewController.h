@@ -35,8 +35,9 @@ class EmojiAssignmentViewController : public OptionEditorBase,
   static constexpr std::int64_t kSearchLimit = 16;
 
   // The catalogue, the tab bar's pictures and the texts come from `resources`; the emojis
-  // chosen are recorded with `analytics` (none: nowhere); the tiles' tool tips wait on
-  // `loop`. All outlive the editor.
+  // chosen are recorded with `analytics` (none: nowhere); the tiles' tool tips, the
+  // clicks' waits and the reports to the host on the next turn run on `loop`. All outlive
+  // the editor.
   EmojiAssignmentViewController(std::int32_t taskId, std::shared_ptr<PrefDeviceModel> model, std::int32_t controlId,
                                 const PaneResources& resources, runloop::RunLoop& loop, corv::QBAnalytics* analytics);
   ~EmojiAssignmentViewController() override;
@@ -95,7 +96,7 @@ class EmojiAssignmentViewController : public OptionEditorBase,
   void resetSearchField();
 
   const PaneResources& resources_;
-  runloop::RunLoop& loop_;  // the tiles' tool tips
+  runloop::RunLoop& loop_;  // the tiles' tool tips, the clicks' waits, the reports
   std::uint32_t productId_ = 0;
   std::uint32_t unitId_ = 0;
   std::uint32_t extendedModelId_ = 0;

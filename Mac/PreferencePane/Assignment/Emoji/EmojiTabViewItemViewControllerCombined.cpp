@@ -69,7 +69,7 @@ void EmojiTabViewItemViewControllerCombined::viewDidLoad() {
     headers_.emplace_back(header);
     layout->addWidget(header);
   }
-  scrollView_ = new EmojiScrollView(view_);
+  scrollView_ = new EmojiScrollView(loop_, view_);
   auto* document = new QWidget;
   paintDark(document);
   auto* grid = new QGridLayout(document);
@@ -119,11 +119,9 @@ void EmojiTabViewItemViewControllerCombined::emojiButtonAction(EmojiTileButton* 
     if (delegate_) delegate_->emojiDoubleClickedEmojiCode(sender, code);
     return;
   }
-  runloop::RunLoop* loop = runloop::RunLoop::main();
-  if (!loop) return;
   QPointer<EmojiTabViewItemViewControllerCombined> self(this);
   QPointer<EmojiTileButton> button(sender);
-  timerButtonPressed_ = loop->addTimer(emojisteps::kSingleClickWait, [self, button, code] {
+  timerButtonPressed_ = loop_.addTimer(emojisteps::kSingleClickWait, [self, button, code] {
     if (!self || !button) return;
     if (self->delegate_) self->delegate_->emojiValueChangedEmojiCode(button, code);
   });

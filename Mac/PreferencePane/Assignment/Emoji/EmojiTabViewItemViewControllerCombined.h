@@ -2,7 +2,7 @@
 // The content of one emoji tab: sections of emoji tiles under their headers, in a scroll
 // view that gives tiles their hover look and tool tips. With a sticky header the first
 // section's header stays above the scrolled tiles. A click selects the tile at once and
-// reports the emoji 0.3 s later (on the main loop), unless a second click makes it a
+// reports the emoji 0.3 s later (on the window's loop), unless a second click makes it a
 // double click, reported at once. A tile's tag is its section + its item × 65536.
 
 #include <QGridLayout>
@@ -32,7 +32,8 @@ class EmojiTabViewItemViewControllerCombined : public QObject {
  public:
   static constexpr int kColumns = 9;
 
-  // `loop`: the window's, for the tiles' tool tips; it outlives the controller.
+  // `loop`: the window's, for the tiles' tool tips, the single click's wait and the scroll's
+  // follow-up; it outlives the controller.
   explicit EmojiTabViewItemViewControllerCombined(runloop::RunLoop& loop);
   ~EmojiTabViewItemViewControllerCombined() override;
 

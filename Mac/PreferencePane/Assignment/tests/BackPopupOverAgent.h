@@ -1,6 +1,6 @@
 #pragma once
 // The window over a running agent, for the assignment editor's process tests: the window's
-// link and resources on a loop of the test's (the main loop while it lives), the simulated
+// link and resources on a loop of the test's (handed to the popup as the window's), the simulated
 // mouse's unit as the agent lists it, a test page that edits the mouse's settings as the
 // agent gave them and sends them whole after each change (as the device pages do), and the
 // assignment popup of the mouse's Back (0x53) laid out on that page.
@@ -77,21 +77,7 @@ class WindowOverAgent {
     return std::nullopt;
   }
 
- private:
-  // The test's loop is the main loop from before the link to after it.
-  struct MainScope {
-    explicit MainScope(runloop::RunLoop* loop) : previous(runloop::RunLoop::main()) { runloop::RunLoop::setMain(loop); }
-    ~MainScope() { runloop::RunLoop::setMain(previous); }
-    runloop::RunLoop* previous;
-  };
-
- public:
   runloop::ManualRunLoop loop;
-
- private:
-  MainScope mainScope_{&loop};
-
- public:
   DBusAgentBus paneBus;
   defaults::UserDefaults hostDefaults;
   QBUIDaemonInterface link;

@@ -2,7 +2,7 @@
 // An option editor's host for the editors' tests: the task data of one control in a
 // settings dictionary, made from a table of defaults when first read, a count of the
 // editor's reports, the notice it describes (none unless set) and the window it has (none
-// unless set). The window's loop is a manual one on a fake clock while it lives.
+// unless set), and a manual loop on a fake clock to hand the editors as the window's loop.
 
 #include <map>
 
@@ -15,9 +15,6 @@ namespace prefpane::testing {
 
 class EditorHost final : public AssignmentOptionsControllerDelegate {
  public:
-  EditorHost() : previous_(runloop::RunLoop::main()) { runloop::RunLoop::setMain(&loop); }
-  ~EditorHost() override { runloop::RunLoop::setMain(previous_); }
-
   plist::Dictionary& preferences() override { return settings; }
   std::optional<plist::Value> readControlIDPreferencesAssignmentDataForTaskForKeySettingsUpdated(
       std::int32_t taskId, const std::string& key, bool& updated) override {
@@ -53,9 +50,6 @@ class EditorHost final : public AssignmentOptionsControllerDelegate {
   std::vector<bool> modals;
   std::optional<plist::Dictionary> notice;
   AssignmentWindowHandle shownBy;
-
- private:
-  runloop::RunLoop* previous_;
 };
 
 }  // namespace prefpane::testing

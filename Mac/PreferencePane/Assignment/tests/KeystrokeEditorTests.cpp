@@ -39,10 +39,10 @@ class KeystrokeDirections : public ::testing::Test {
     std::unique_ptr<KeystrokeDirectionsAssignmentViewController> editor;
     if (upDown)
       editor = std::make_unique<KeystrokeUpDownAssignmentViewController>(model, control, grabs, keylessResources(),
-                                                                         &analytics);
+                                                                         host.loop, &analytics);
     else
       editor = std::make_unique<KeystrokeLeftRightAssignmentViewController>(model, control, grabs,
-                                                                             keylessResources(), &analytics);
+                                                                             keylessResources(), host.loop, &analytics);
     editor->setDelegate(&host);
     window = std::make_unique<QWidget>();
     corv::ui::UIStrings::attach(*window, installedControlTexts());

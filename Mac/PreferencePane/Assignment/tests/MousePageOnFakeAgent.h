@@ -40,8 +40,6 @@ class MousePageOnFakeAgent : public PaneOnFakeAgent {
   void SetUp() override {
     PaneOnFakeAgent::SetUp();
     if (IsSkipped()) return;
-    previousMain_ = runloop::RunLoop::main();
-    runloop::RunLoop::setMain(&loop);
     pages.registerViewControllerForPid(pageClass_, kPid);
     agent = std::make_unique<agent::testing::ServedAgent>(bus->address(), nullptr,
                                                           [this](agent::Neighbours& n) { configureAgent(n); });
@@ -70,7 +68,6 @@ class MousePageOnFakeAgent : public PaneOnFakeAgent {
   void TearDown() override {
     page = nullptr;
     PaneOnFakeAgent::TearDown();
-    runloop::RunLoop::setMain(previousMain_);
   }
 
   void seed(const plist::Dictionary& settings) {
@@ -126,7 +123,6 @@ class MousePageOnFakeAgent : public PaneOnFakeAgent {
                                 const ControllerClass& pageClass, const EditorServices& services) -> std::unique_ptr<DeviceViewController> {
                                return std::make_unique<Page>(nib, id, std::move(model), pageClass, services, 4);
                              }}};
-  runloop::RunLoop* previousMain_ = nullptr;
 };
 
 }  // namespace prefpane::testing

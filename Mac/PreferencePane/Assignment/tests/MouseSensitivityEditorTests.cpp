@@ -39,7 +39,8 @@ class MouseSensitivity : public ::testing::Test {
     if (!direction.empty()) host.defaults[601].set("direction", direction);
     auto model = std::make_shared<PrefDeviceModel>();
     model->modelId = kMouse;
-    editor = std::make_unique<MouseSensitivityViewController>(model, kControl, *link, keylessResources(), nullptr);
+    editor = std::make_unique<MouseSensitivityViewController>(model, kControl, *link, keylessResources(), host.loop,
+                                                              nullptr);
     editor->setDelegate(&host);
     editor->setProfileContext([this] { return std::make_pair(profilePath, std::string()); });
     editor->populateContents();

@@ -21,7 +21,7 @@ using Kind = OpenActionViewController::Kind;
 
 std::unique_ptr<OpenActionViewController> make(const Kind& kind, EditorHost& host) {
   auto editor = std::make_unique<OpenActionViewController>(kind, std::make_shared<PrefDeviceModel>(), 0x53,
-                                                           keylessResources());
+                                                           keylessResources(), host.loop);
   editor->setDelegate(&host);
   editor->populateContents();
   return editor;

@@ -37,16 +37,8 @@ class MousePageKeystroke : public MousePageOnFakeAgent {
     MousePageOnFakeAgent::SetUp();
     if (IsSkipped()) return;
     mousePagePopups = {};  // the window's own popup
-    // The editor's store waits on the window's loop, the process's main one.
-    previousMain_ = runloop::RunLoop::main();
-    runloop::RunLoop::setMain(&loop);
-  }
-  void TearDown() override {
-    runloop::RunLoop::setMain(previousMain_);
-    MousePageOnFakeAgent::TearDown();
   }
   prefpane::testing::GrantedKeyboardGrabs grantedGrabs;
-  runloop::RunLoop* previousMain_ = nullptr;
   assignment::AssignmentPopupViewController* popup() const {
     return dynamic_cast<assignment::AssignmentPopupViewController*>(mousePage()->assignmentPopupViewController());
   }

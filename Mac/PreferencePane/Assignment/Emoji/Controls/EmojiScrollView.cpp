@@ -9,7 +9,7 @@
 
 namespace prefpane {
 
-EmojiScrollView::EmojiScrollView(QWidget* parent) : QScrollArea(parent) {
+EmojiScrollView::EmojiScrollView(runloop::RunLoop& loop, QWidget* parent) : QScrollArea(parent), loop_(loop) {
   setFrameShape(QFrame::NoFrame);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   viewport()->setMouseTracking(true);
@@ -107,10 +107,9 @@ void EmojiScrollView::wheelEvent(QWheelEvent* event) {
   if (previousItem_) previousItem_->emojiButton()->clearToolTip();
   const QPoint pointer = viewport()->mapFrom(this, event->position().toPoint());
   QPointer<EmojiScrollView> self(this);
-  if (runloop::RunLoop* loop = runloop::RunLoop::main())
-    loop->perform([self, pointer] {
-      if (self) self->scrolledWithPointerAt(pointer);
-    });
+  loop_.perform([self, pointer] {
+    if (self) self->scrolledWithPointerAt(pointer);
+  });
 }
 
 }  // namespace prefpane

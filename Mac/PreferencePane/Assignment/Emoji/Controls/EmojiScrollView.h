@@ -2,7 +2,7 @@
 // The scroll view of an emoji tab: as the pointer moves over the tiles it gives the tile
 // under it the hover look (unless selected) and shows that tile's tool tip, hiding the one
 // before; leaving hides every tool tip and hover look; after a wheel scroll, queued on the
-// main loop, it re-applies the selected colours and the hover of the tile now under the
+// loop it is made with, it re-applies the selected colours and the hover of the tile now under the
 // pointer. Only tiles it was told to watch are served.
 
 #include <QPointer>
@@ -10,13 +10,18 @@
 
 #include <vector>
 
+namespace runloop {
+class RunLoop;
+}
+
 namespace prefpane {
 
 class EmojiCollectionViewItem;
 
 class EmojiScrollView : public QScrollArea {
  public:
-  explicit EmojiScrollView(QWidget* parent = nullptr);
+  // `loop` (the window's, which outlives the view) runs the work that follows a wheel scroll.
+  explicit EmojiScrollView(runloop::RunLoop& loop, QWidget* parent = nullptr);
 
   void watchTile(EmojiCollectionViewItem* item);
   // The pointer at a point of the document (the tiles' parent), or gone.
@@ -36,6 +41,7 @@ class EmojiScrollView : public QScrollArea {
   EmojiCollectionViewItem* itemAt(const QPoint& documentPoint) const;
   QPoint documentPointOfViewport(const QPoint& viewportPoint) const;
 
+  runloop::RunLoop& loop_;
   std::vector<QPointer<EmojiCollectionViewItem>> tiles_;
   QPointer<EmojiCollectionViewItem> previousItem_;
 };

@@ -90,12 +90,12 @@ void WeChatEmojiAssignmentViewController::emojiValueChanged(EmojiTileButton* sen
                                                                            sender->text().toStdString());
   }
   const bool doubleClick = sender->clickCount() >= 2;
-  if (delegate_) emojisteps::reportLater(this, doubleClick);
+  if (delegate_) emojisteps::reportLater(loop_, this, doubleClick);
   if (doubleClick) {
     if (timerButtonPressed_) timerButtonPressed_->cancel();
     timerButtonPressed_.reset();
-  } else if (runloop::RunLoop* loop = runloop::RunLoop::main()) {
-    timerButtonPressed_ = loop->addTimer(emojisteps::kSingleClickWait, [] {});
+  } else {
+    timerButtonPressed_ = loop_.addTimer(emojisteps::kSingleClickWait, [] {});
   }
 }
 

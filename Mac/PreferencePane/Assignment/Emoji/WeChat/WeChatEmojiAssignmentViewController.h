@@ -23,8 +23,9 @@ namespace prefpane {
 
 class WeChatEmojiAssignmentViewController : public OptionEditorBase, public WeChatEmojiViewItemViewControllerDelegate {
  public:
-  // The emojis chosen are recorded with `analytics` (none: nowhere); the tiles' tool tips wait
-  // on `loop`. Both outlive the editor.
+  // The emojis chosen are recorded with `analytics` (none: nowhere); the tiles' tool tips, the
+  // clicks' waits and the reports to the host on the next turn run on `loop`. Both outlive
+  // the editor.
   WeChatEmojiAssignmentViewController(std::int32_t taskId, std::shared_ptr<PrefDeviceModel> model, std::int32_t controlId,
                                       runloop::RunLoop& loop, corv::QBAnalytics* analytics,
                                       corv::Locale locale = corv::Locale::current());
@@ -43,7 +44,7 @@ class WeChatEmojiAssignmentViewController : public OptionEditorBase, public WeCh
   const std::vector<std::string>& analyticsReports() const { return analyticsReports_; }
 
  private:
-  runloop::RunLoop& loop_;  // the tiles' tool tips
+  runloop::RunLoop& loop_;  // the tiles' tool tips, the clicks' waits, the reports
   std::int32_t taskId_;
   std::uint32_t productId_ = 0;
   std::uint32_t unitId_ = 0;

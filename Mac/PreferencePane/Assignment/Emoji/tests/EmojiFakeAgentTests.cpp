@@ -65,8 +65,6 @@ TEST(EmojiPickerOnFakeAgent, ADoubleClickedEmojiReachesTheAgentOnceAndClosesTheP
   agent::testing::ServedAgent agent(bus.address(), nullptr,
                                     [](agent::Neighbours& n) { n.actions = std::make_shared<EmojiDefaults>(); });
   runloop::ManualRunLoop loop;
-  runloop::RunLoop* previousMain = runloop::RunLoop::main();
-  runloop::RunLoop::setMain(&loop);
   corv::testing::TempDir home;
   DBusAgentBus paneBus(loop, bus.address(), corv::testing::patience());
   defaults::UserDefaults hostDefaults("com.corvane.brivel", home / "defaults");
@@ -130,7 +128,6 @@ TEST(EmojiPickerOnFakeAgent, ADoubleClickedEmojiReachesTheAgentOnceAndClosesTheP
     EXPECT_EQ(withEmoji, 1u) << ::testing::PrintToString(agent.calls());
     popup.deInit();
   }
-  runloop::RunLoop::setMain(previousMain);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <QTextLayout>
 #include <set>
 #include <QTest>
+#include <QWheelEvent>
 
 #include "Mac/CorvUIControls/UIStrings.h"
 #include "Mac/PreferencePane/Assignment/AssignmentOptionsControllerFactory.h"
@@ -50,8 +51,8 @@ struct Picker {
   BuiltResources resources;
   EditorHost host;
   NoAgentLink noAgent;
-  // The loop the editor is handed for its tiles' tool tips (the window's), apart from the
-  // host's main loop so that a test sees which one a tool tip waits on.
+  // The loop the editor is handed (the window's) for its tiles' tool tips, its clicks' waits
+  // and its reports, apart from the host's loop so that a test sees which one they wait on.
   runloop::ManualRunLoop windowLoop;
   EditorServices services{noAgent.link,          noAgent.keyboardGrabs, noAgent.pluginTexts,
                           resources.resources(), nullptr,               noAgent.optionEditors,
@@ -79,8 +80,8 @@ TEST(EmojiPicker, EachTaskReadsAndWritesUnderTheControlsCurrentTask) {
     ASSERT_NE(p.picker, nullptr);
     EXPECT_EQ(p.picker->currentAssignmentTaskID(), c.current);
     click(p.tile(0, 0, 0));
-    p.host.loop.advance(milliseconds(300));
-    p.host.loop.runUntilIdle();
+    p.windowLoop.advance(milliseconds(300));
+    p.windowLoop.runUntilIdle();
     const plist::Dictionary* data = p.host.settings.getDict("assignmentData");
     ASSERT_NE(data, nullptr);
     ASSERT_NE(data->getDict(c.key), nullptr);
@@ -95,15 +96,15 @@ TEST(EmojiPicker, ASingleClickStoresAfterThreeTenthsAndReportsOnTheNextTurn) {
   ASSERT_NE(tile, nullptr);
   click(tile);
   EXPECT_TRUE(p.picker->tabController(0)->itemAt(1, 0)->isSelected()) << "selected at once";
-  p.host.loop.advance(milliseconds(299));
-  p.host.loop.runUntilIdle();
+  p.windowLoop.advance(milliseconds(299));
+  p.windowLoop.runUntilIdle();
   EXPECT_EQ(p.stored(627, "emojidata"), "");
-  p.host.loop.advance(milliseconds(1));
+  p.windowLoop.advance(milliseconds(1));
   EXPECT_EQ(p.stored(627, "emojidata"), "😀");
   EXPECT_EQ(p.stored(627, "emojidataname"), "grinning face") << "the catalogue name, as it is";
   EXPECT_EQ(p.picker->selectedEmojiNameLabel()->text(), "Grinning face");
   EXPECT_EQ(p.picker->selectedEmojiLabel()->text(), "😀");
-  p.host.loop.runUntilIdle();
+  p.windowLoop.runUntilIdle();
   EXPECT_EQ(p.host.updates, before + 1);
 }
 
@@ -114,18 +115,18 @@ TEST(EmojiPicker, DoubleClicksAndRepeatedChoices) {
   doubleClick(grin);
   EXPECT_EQ(p.stored(627, "emojidata"), "😀") << "a double click stores at once";
   EXPECT_EQ(p.host.updates, before) << "and reports on the next turn of the loop";
-  p.host.loop.runUntilIdle();
+  p.windowLoop.runUntilIdle();
   const int afterDouble = p.host.updates;
-  p.host.loop.advance(milliseconds(1000));
-  p.host.loop.runUntilIdle();
+  p.windowLoop.advance(milliseconds(1000));
+  p.windowLoop.runUntilIdle();
   EXPECT_EQ(p.host.updates, afterDouble) << "the single click's timer was stopped";
   EXPECT_EQ(p.picker->analyticsReports(), std::vector<std::string>{"1F600"});
 
   // The same emoji again: both keys written again, no analytics.
   p.host.dataOf(627, nullptr).remove("emojidataname");
   click(grin);
-  p.host.loop.advance(milliseconds(300));
-  p.host.loop.runUntilIdle();
+  p.windowLoop.advance(milliseconds(300));
+  p.windowLoop.runUntilIdle();
   EXPECT_EQ(p.stored(627, "emojidataname"), "grinning face");
   EXPECT_EQ(p.host.updates, afterDouble + 1);
   EXPECT_EQ(p.picker->analyticsReports().size(), 1u);
@@ -133,11 +134,11 @@ TEST(EmojiPicker, DoubleClicksAndRepeatedChoices) {
   // Two clicks further apart than 0.3 s: two single clicks, stored twice.
   EmojiTileButton* other = p.tile(0, 1, 1);
   click(other);
-  p.host.loop.advance(milliseconds(300));
-  p.host.loop.runUntilIdle();
+  p.windowLoop.advance(milliseconds(300));
+  p.windowLoop.runUntilIdle();
   click(other);
-  p.host.loop.advance(milliseconds(300));
-  p.host.loop.runUntilIdle();
+  p.windowLoop.advance(milliseconds(300));
+  p.windowLoop.runUntilIdle();
   EXPECT_EQ(p.host.updates, afterDouble + 3);
   EXPECT_EQ(p.picker->analyticsReports().size(), 2u);
 }
@@ -216,9 +217,39 @@ TEST(EmojiPicker, ATilesToolTipShowsOnTheLoopTheEditorWasHanded) {
   tab->emojiCollectionView()->mouseMovedTo(a->geometry().center());
   ASSERT_TRUE(a->emojiButton()->toolTipHandler()->mouseStillInside());
   p.host.loop.advance(std::chrono::seconds(2));
-  EXPECT_EQ(a->emojiButton()->toolTipHandler()->panel(), nullptr) << "not on the main loop";
+  EXPECT_EQ(a->emojiButton()->toolTipHandler()->panel(), nullptr) << "not on another loop";
   p.windowLoop.advance(std::chrono::seconds(1));
   EXPECT_NE(a->emojiButton()->toolTipHandler()->panel(), nullptr);
+}
+
+// A single click's wait, the report that follows it and a wheel scroll's follow-up run on
+// the loop the editor was handed, and on no other.
+TEST(EmojiPicker, AClicksWaitAndAWheelsFollowUpRunOnTheLoopTheEditorWasHanded) {
+  Picker p(627);
+  const int before = p.host.updates;
+  click(p.tile(0, 1, 0));
+  p.host.loop.advance(std::chrono::seconds(1));
+  p.host.loop.runUntilIdle();
+  EXPECT_EQ(p.stored(627, "emojidata"), "") << "stored on another loop";
+  EXPECT_EQ(p.host.updates, before) << "reported on another loop";
+  p.windowLoop.advance(milliseconds(300));
+  p.windowLoop.runUntilIdle();
+  EXPECT_EQ(p.stored(627, "emojidata"), "😀");
+  EXPECT_EQ(p.host.updates, before + 1);
+
+  EmojiTabViewItemViewControllerCombined* tab = p.picker->tabController(0);
+  EmojiScrollView* scroll = tab->emojiCollectionView();
+  EmojiCollectionViewItem* tile = tab->itemAt(0, 0);
+  ASSERT_NE(tile, nullptr);
+  const QPoint pointer = tile->mapTo(scroll->viewport(), tile->rect().center());
+  QWheelEvent wheel(pointer, scroll->viewport()->mapToGlobal(pointer), QPoint(), QPoint(0, 0), Qt::NoButton,
+                    Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(scroll->viewport(), &wheel);
+  p.host.loop.runUntilIdle();
+  EXPECT_EQ(scroll->previousItem(), nullptr) << "followed up on another loop";
+  p.windowLoop.runUntilIdle();
+  EXPECT_EQ(scroll->previousItem(), tile) << "the tile under the pointer, hovered after the scroll";
+  EXPECT_TRUE(tile->emojiButton()->toolTipHandler()->mouseStillInside());
 }
 
 // How a tile's emoji is drawn in its font: the families of the fonts its glyphs come from and
