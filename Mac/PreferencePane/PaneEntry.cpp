@@ -112,7 +112,7 @@ class PaneRuntime final : public brivel::PreferencePane {
     context.signInOnboarder = [this, analytics](runloop::RunLoop& loop) {
       return makeSignInOnboarder(loop, resources_, links_, analytics);
     };
-    context.buttonSwap = LeftHandedSetting::createDesktop();
+    context.buttonSwap = LeftHandedSetting::createDesktop(loop_);
     context.analytics = analytics;
     context.resources = &resources_;
     context.links = &links_;

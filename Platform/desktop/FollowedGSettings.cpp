@@ -4,9 +4,9 @@
 
 #include <algorithm>
 
-FollowedGSettings::FollowedGSettings(const std::string& schema, std::vector<std::string> keys,
+FollowedGSettings::FollowedGSettings(runloop::RunLoop& loop, const std::string& schema, std::vector<std::string> keys,
                                      std::function<void(const std::string& key)> changed)
-    : keys_(std::move(keys)), changed_(std::move(changed)) {
+    : pump_(loop), keys_(std::move(keys)), changed_(std::move(changed)) {
   GlibContextPump::Scope scope(pump_);
   settings_ = g_settings_new(schema.c_str());
   g_signal_connect(settings_, "changed", G_CALLBACK(+[](GSettings*, gchar* key, gpointer self) {

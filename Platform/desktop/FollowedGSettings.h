@@ -1,6 +1,6 @@
 #pragma once
 // One GSettings schema read in this process and followed through its changed signal, which
-// arrives on the main run loop (a private GLib context pumped there). Only the keys named
+// arrives on the run loop it is made with (a private GLib context pumped there). Only the keys named
 // are followed; each is read once at the start, which makes the backend watch it.
 
 #include <functional>
@@ -13,9 +13,10 @@ typedef struct _GSettings GSettings;
 
 class FollowedGSettings {
  public:
-  // `changed` runs with the key's name after each change of one of `keys`. The schema must
-  // be installed with every key (see gsettingsSchemaHasKey): GSettings aborts otherwise.
-  FollowedGSettings(const std::string& schema, std::vector<std::string> keys,
+  // `changed` runs on `loop` (which outlives this) with the key's name after each change of
+  // one of `keys`. The schema must be installed with every key (see gsettingsSchemaHasKey):
+  // GSettings aborts otherwise.
+  FollowedGSettings(runloop::RunLoop& loop, const std::string& schema, std::vector<std::string> keys,
                     std::function<void(const std::string& key)> changed);
   ~FollowedGSettings();
   FollowedGSettings(const FollowedGSettings&) = delete;

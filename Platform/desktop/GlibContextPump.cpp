@@ -18,7 +18,8 @@ constexpr int kMaxRounds = 64;
 
 // Ownerless polling: a source attached from any thread, this one too, wakes the context's
 // descriptor, so the loop sees work that arrives while nobody iterates the context.
-GlibContextPump::GlibContextPump() : context_(g_main_context_new_with_flags(G_MAIN_CONTEXT_FLAGS_OWNERLESS_POLLING)) {
+GlibContextPump::GlibContextPump(runloop::RunLoop& loop)
+    : loop_(loop), context_(g_main_context_new_with_flags(G_MAIN_CONTEXT_FLAGS_OWNERLESS_POLLING)) {
   pump();
 }
 
@@ -50,8 +51,6 @@ void GlibContextPump::pump() {
   }
   g_main_context_release(context_);
 
-  runloop::RunLoop* loop = runloop::RunLoop::main();
-  if (!loop) return;
   // Watch exactly the descriptors the context polls now.
   std::vector<Watch> kept;
   for (auto& watch : watches_) {
@@ -68,7 +67,7 @@ void GlibContextPump::pump() {
     const bool known = std::any_of(kept.begin(), kept.end(),
                                    [&](const Watch& watch) { return watch.fd == fd.fd && watch.events == fd.events; });
     if (known || loopEvents(fd.events) == 0) continue;
-    kept.push_back({fd.fd, fd.events, loop->addFd(fd.fd, loopEvents(fd.events), [this](unsigned) { pump(); })});
+    kept.push_back({fd.fd, fd.events, loop_.addFd(fd.fd, loopEvents(fd.events), [this](unsigned) { pump(); })});
   }
   watches_ = std::move(kept);
 }

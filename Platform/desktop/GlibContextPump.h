@@ -1,8 +1,8 @@
 #pragma once
-// Runs a private GLib main context on the process's main run loop: the context's poll
-// descriptors are watched on the loop, and whatever is ready is dispatched there. Objects
-// made while the context is the thread's default (see Scope) deliver their signals
-// through it, so GSettings' changed signal reaches the main loop without a GLib loop.
+// Runs a private GLib main context on a run loop, the one it is made with: the context's
+// poll descriptors are watched on the loop, and whatever is ready is dispatched there.
+// Objects made while the context is the thread's default (see Scope) deliver their signals
+// through it, so GSettings' changed signal reaches that loop without a GLib loop.
 
 #include <memory>
 #include <vector>
@@ -13,7 +13,8 @@ typedef struct _GMainContext GMainContext;
 
 class GlibContextPump {
  public:
-  GlibContextPump();
+  // `loop` outlives the pump; make and end the pump on the loop's thread.
+  explicit GlibContextPump(runloop::RunLoop& loop);
   ~GlibContextPump();
   GlibContextPump(const GlibContextPump&) = delete;
   GlibContextPump& operator=(const GlibContextPump&) = delete;
@@ -32,6 +33,7 @@ class GlibContextPump {
   void pump();
 
  private:
+  runloop::RunLoop& loop_;
   GMainContext* context_;
   struct Watch {
     int fd;

@@ -8,13 +8,14 @@ constexpr const char* kDelayKey = "delay";
 constexpr const char* kIntervalKey = "repeat-interval";
 }  // namespace
 
-std::unique_ptr<GnomeKeyRepeatSetting> GnomeKeyRepeatSetting::create(std::function<void()> changed) {
+std::unique_ptr<GnomeKeyRepeatSetting> GnomeKeyRepeatSetting::create(runloop::RunLoop& loop,
+                                                                     std::function<void()> changed) {
   if (!gsettingsSchemaHasKey(kSchema, kDelayKey) || !gsettingsSchemaHasKey(kSchema, kIntervalKey)) return nullptr;
-  return std::make_unique<GnomeKeyRepeatSetting>(std::move(changed));
+  return std::make_unique<GnomeKeyRepeatSetting>(loop, std::move(changed));
 }
 
-GnomeKeyRepeatSetting::GnomeKeyRepeatSetting(std::function<void()> changed)
-    : settings_(kSchema, {kDelayKey, kIntervalKey}, [changed = std::move(changed)](const std::string&) {
+GnomeKeyRepeatSetting::GnomeKeyRepeatSetting(runloop::RunLoop& loop, std::function<void()> changed)
+    : settings_(loop, kSchema, {kDelayKey, kIntervalKey}, [changed = std::move(changed)](const std::string&) {
         if (changed) changed();
       }) {}
 

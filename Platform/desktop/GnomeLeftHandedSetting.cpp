@@ -10,7 +10,8 @@ constexpr const char* kKey = "left-handed";
 
 class GnomeLeftHandedSetting final : public LeftHandedSetting {
  public:
-  GnomeLeftHandedSetting() : settings_(kSchema, {kKey}, [this](const std::string&) { tellObservers(); }) {}
+  explicit GnomeLeftHandedSetting(runloop::RunLoop& loop)
+      : settings_(loop, kSchema, {kKey}, [this](const std::string&) { tellObservers(); }) {}
 
   bool leftHanded() override { return settings_.boolean(kKey); }
 
@@ -19,7 +20,7 @@ class GnomeLeftHandedSetting final : public LeftHandedSetting {
 };
 }  // namespace
 
-std::unique_ptr<LeftHandedSetting> LeftHandedSetting::createGnome() {
+std::unique_ptr<LeftHandedSetting> LeftHandedSetting::createGnome(runloop::RunLoop& loop) {
   if (!gsettingsSchemaHasKey(kSchema, kKey)) return nullptr;
-  return std::make_unique<GnomeLeftHandedSetting>();
+  return std::make_unique<GnomeLeftHandedSetting>(loop);
 }

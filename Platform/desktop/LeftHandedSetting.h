@@ -3,12 +3,16 @@
 // secondary mouse buttons. Sources, the first present wins: GNOME's mouse settings
 // (org.gnome.desktop.peripherals.mouse "left-handed", followed through GSettings'
 // changed signal), else the X server's pointer mapping (buttons 1 and 3 exchanged,
-// followed through MappingNotify). Changes are told on the main run loop.
+// followed through MappingNotify). Changes are told on the run loop it is made with.
 
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
+
+namespace runloop {
+class RunLoop;
+}
 
 class LeftHandedSetting {
  public:
@@ -17,14 +21,16 @@ class LeftHandedSetting {
   virtual ~LeftHandedSetting() = default;
   // Whether the buttons are swapped now.
   virtual bool leftHanded() = 0;
-  // `changed` runs on the main run loop after every change, until the token is released.
+  // `changed` runs on the setting's loop after every change, until the token is released.
   Observer observe(std::function<void()> changed);
 
-  // The desktop's setting: GNOME's where its schema is installed, else the X server's
-  // pointer mapping on `display` (empty: $DISPLAY); without either, never swapped.
-  static std::unique_ptr<LeftHandedSetting> createDesktop(const std::string& display = {});
-  static std::unique_ptr<LeftHandedSetting> createGnome();  // null without the schema
-  static std::unique_ptr<LeftHandedSetting> createX11(const std::string& display = {});  // null without a server
+  // The desktop's setting, followed on `loop` (which outlives it; make and end it on the
+  // loop's thread): GNOME's where its schema is installed, else the X server's pointer
+  // mapping on `display` (empty: $DISPLAY); without either, never swapped.
+  static std::unique_ptr<LeftHandedSetting> createDesktop(runloop::RunLoop& loop, const std::string& display = {});
+  static std::unique_ptr<LeftHandedSetting> createGnome(runloop::RunLoop& loop);  // null without the schema
+  // Null without a server.
+  static std::unique_ptr<LeftHandedSetting> createX11(runloop::RunLoop& loop, const std::string& display = {});
 
   int observers() const;
 

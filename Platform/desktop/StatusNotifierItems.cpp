@@ -74,14 +74,6 @@ const MenuEntry* find(const MenuEntry& root, int id) {
     if (const MenuEntry* found = find(child, id)) return found;
   return nullptr;
 }
-
-// Runs `work` on the main run loop, or at once where there is none.
-void onMainLoop(std::function<void()> work) {
-  if (runloop::RunLoop* loop = runloop::RunLoop::main())
-    loop->perform(std::move(work));
-  else
-    work();
-}
 }  // namespace
 
 struct StatusNotifierItems::Shown {
@@ -99,18 +91,19 @@ struct StatusNotifierItems::Shown {
   }
 };
 
-StatusNotifierItems::StatusNotifierItems(sdbus::IConnection& connection, std::string applicationId,
-                                         std::function<void()> afterCall)
-    : StatusNotifierItems(connection, std::move(applicationId), afterCall, ::geteuid(),
+StatusNotifierItems::StatusNotifierItems(sdbus::IConnection& connection, runloop::RunLoop& loop,
+                                         std::string applicationId, std::function<void()> afterCall)
+    : StatusNotifierItems(connection, loop, std::move(applicationId), afterCall, ::geteuid(),
                           std::make_unique<ipc::BusSenderCheck>(connection, afterCall),
                           [](int, const std::string& line) { std::fprintf(stderr, "status items: %s\n", line.c_str()); }) {
 }
 
-StatusNotifierItems::StatusNotifierItems(sdbus::IConnection& connection, std::string applicationId,
-                                         std::function<void()> afterCall, uid_t acceptedUid,
-                                         std::unique_ptr<ipc::SenderCheck> senderCheck, ipc::SenderGate::Log log,
-                                         ipc::RefusalLog::Clock clock)
+StatusNotifierItems::StatusNotifierItems(sdbus::IConnection& connection, runloop::RunLoop& loop,
+                                         std::string applicationId, std::function<void()> afterCall,
+                                         uid_t acceptedUid, std::unique_ptr<ipc::SenderCheck> senderCheck,
+                                         ipc::SenderGate::Log log, ipc::RefusalLog::Clock clock)
     : connection_(connection),
+      loop_(loop),
       applicationId_(std::move(applicationId)),
       afterCall_(afterCall),
       gate_(connection, acceptedUid, std::move(senderCheck), std::move(afterCall), std::move(log), std::move(clock)) {}
@@ -212,13 +205,13 @@ void StatusNotifierItems::registerMenu(std::uint32_t id, const std::shared_ptr<S
                          throw sdbus::Error("com.canonical.dbusmenu.Error.UnknownProperty", "no such property");
                        return [value = properties.begin()->second](sdbus::Message& reply) { reply << value; };
                      });
-  auto event = [weak](Shown& state, int32_t id, const std::string& eventId) {
+  auto event = [weak, &loop = loop_](Shown& state, int32_t id, const std::string& eventId) {
     if (eventId != "clicked" || !state.handlers.activated) return;
     const MenuEntry root = state.root();
     const MenuEntry* entry = find(root, id);
     if (!entry || id == 0 || !entry->enabled || !entry->visible || entry->separator) return;
     // Told on a later turn, unless the item went in between.
-    onMainLoop([weak, id] {
+    loop.perform([weak, id] {
       if (auto shown = weak.lock(); shown && shown->object) shown->handlers.activated(id);
     });
   };

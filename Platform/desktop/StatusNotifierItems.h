@@ -4,8 +4,8 @@
 // Status, IconName, IconThemePath, ItemIsMenu, Menu), each registered by its object path
 // with the panel's org.kde.StatusNotifierWatcher. An item's menu is a com.canonical.dbusmenu
 // object at <item path>/Menu. Without a watcher the items exist on the bus but no panel
-// shows them. Runs on the connection's loop; calls to the watcher are asynchronous. What
-// the user does with a menu is handed on on the main run loop where there is one.
+// shows them. Runs on the connection's loop, the one it is made with; calls to the watcher
+// are asynchronous. What the user does with a menu is handed on on a later turn of that loop.
 //
 // A menu serves the connections of one user only, as the agent's main interface does
 // (ipc::SenderGate): on a session bus other users can reach, their calls are refused with
@@ -28,17 +28,22 @@ class Message;
 class MethodCall;
 }  // namespace sdbus
 
+namespace runloop {
+class RunLoop;
+}
+
 namespace desktop {
 
 class StatusNotifierItems : public StatusItems {
  public:
-  // The menus serve this process's user, asking the bus for each caller's; refusals go to
-  // standard error.
-  StatusNotifierItems(sdbus::IConnection& connection, std::string applicationId, std::function<void()> afterCall);
+  // `loop` is the one `connection` is served on, which outlives the items. The menus serve
+  // this process's user, asking the bus for each caller's; refusals go to standard error.
+  StatusNotifierItems(sdbus::IConnection& connection, runloop::RunLoop& loop, std::string applicationId,
+                      std::function<void()> afterCall);
   // The menus serve `acceptedUid`, as `senderCheck` tells each caller's user.
-  StatusNotifierItems(sdbus::IConnection& connection, std::string applicationId, std::function<void()> afterCall,
-                      uid_t acceptedUid, std::unique_ptr<ipc::SenderCheck> senderCheck, ipc::SenderGate::Log log,
-                      ipc::RefusalLog::Clock clock = {});
+  StatusNotifierItems(sdbus::IConnection& connection, runloop::RunLoop& loop, std::string applicationId,
+                      std::function<void()> afterCall, uid_t acceptedUid, std::unique_ptr<ipc::SenderCheck> senderCheck,
+                      ipc::SenderGate::Log log, ipc::RefusalLog::Clock clock = {});
   ~StatusNotifierItems() override;
 
   std::uint32_t add(const StatusItem& item) override;
@@ -66,6 +71,7 @@ class StatusNotifierItems : public StatusItems {
                           const char* inSignature, const char* outSignature, MenuMethod serve);
 
   sdbus::IConnection& connection_;
+  runloop::RunLoop& loop_;
   std::string applicationId_;
   std::function<void()> afterCall_;
   std::uint32_t lastId_ = 0;

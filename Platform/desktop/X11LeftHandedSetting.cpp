@@ -10,18 +10,15 @@
 namespace {
 class X11LeftHandedSetting final : public LeftHandedSetting {
  public:
-  explicit X11LeftHandedSetting(std::unique_ptr<desktop::X11Display> connection)
+  X11LeftHandedSetting(runloop::RunLoop& loop, std::unique_ptr<desktop::X11Display> connection)
       : connection_(std::move(connection)), display_(connection_->get()) {
-    if (runloop::RunLoop* loop = runloop::RunLoop::main())
-      source_ = loop->addFd(ConnectionNumber(display_), runloop::kReadable, [this](unsigned events) {
-        // At the socket's end the drain's read finds the loss.
-        drain();
-        if (connection_->lost() || (events & runloop::kHangup)) source_->cancel();
-      });
+    source_ = loop.addFd(ConnectionNumber(display_), runloop::kReadable, [this](unsigned events) {
+      // At the socket's end the drain's read finds the loss.
+      drain();
+      if (connection_->lost() || (events & runloop::kHangup)) source_->cancel();
+    });
   }
-  ~X11LeftHandedSetting() override {
-    if (source_) source_->cancel();
-  }
+  ~X11LeftHandedSetting() override { source_->cancel(); }
 
   bool leftHanded() override {
     unsigned char map[32] = {};
@@ -49,8 +46,8 @@ class X11LeftHandedSetting final : public LeftHandedSetting {
 };
 }  // namespace
 
-std::unique_ptr<LeftHandedSetting> LeftHandedSetting::createX11(const std::string& display) {
+std::unique_ptr<LeftHandedSetting> LeftHandedSetting::createX11(runloop::RunLoop& loop, const std::string& display) {
   auto x = desktop::X11Display::open(display, "the left-handed setting");
   if (!x) return nullptr;
-  return std::make_unique<X11LeftHandedSetting>(std::move(x));
+  return std::make_unique<X11LeftHandedSetting>(loop, std::move(x));
 }

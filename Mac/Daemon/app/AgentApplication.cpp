@@ -93,6 +93,7 @@
 #include "Mac/Daemon/devices/legacy/YMLegacyHIDDevice.h"
 #include "CorvBrivelDriver/host/DriverHostMessages.h"
 #include "Platform/hid/HidrawBackend.h"
+#include "Platform/desktop/LeftHandedSetting.h"
 #include "Platform/desktop/NaturalScrollSetting.h"
 #include "Platform/desktop/SpawnLauncher.h"
 #include "Platform/bluetooth/BluezPairedDevices.h"
@@ -473,7 +474,7 @@ int runAgent(AgentWindowApplication& windows) {
   // Synthetic input: one ordered output queue for every action, and the desktop's key
   // repeat for controls that repeat their task while held.
   std::unique_ptr<input::OutputQueue> output = input::makeSystemOutputQueue();
-  std::unique_ptr<SystemKeyRepeat> keyRepeat = SystemKeyRepeat::createDesktop();
+  std::unique_ptr<SystemKeyRepeat> keyRepeat = SystemKeyRepeat::createDesktop(loop);
 
   std::unique_ptr<sdbus::IConnection> connection;
   try {
@@ -549,7 +550,7 @@ int runAgent(AgentWindowApplication& windows) {
   ipc::DBusNotificationCenter& notifications = *notificationCenter;
   // The gesture devices' preferences, this agent's own; made before the legacy HID path that
   // makes the devices and ended after it.
-  AgentGesturePreferences gesturePreferences(userDefaults, notifications, desktopCommands);
+  AgentGesturePreferences gesturePreferences(userDefaults, notifications, desktopCommands, loop);
   // The agent's notifications leave from the connection that owns its name, in order (the
   // Darwin-style ones too: "up and running" must not overtake a later "stopped").
   // A post only re-arms the connection's watches: serving a method call inside it would
@@ -677,7 +678,7 @@ int runAgent(AgentWindowApplication& windows) {
                                         taskRunner, userDefaults, deviceLibrary);
   power::LogindSessionEvents sessionEvents;
   desktop::StatusNotifierItems panelItems(
-      *connection, "CorvMgrDaemon", [&driver] { driver.rearm(); }, geteuid(),
+      *connection, loop, "CorvMgrDaemon", [&driver] { driver.rearm(); }, geteuid(),
       std::make_unique<ipc::BusSenderCheck>(*connection, [&driver] { driver.rearm(); }),
       [](int level, const std::string& line) { APP_LOG(level, "[StatusNotifierItems] %s", line.c_str()); });
   YMKeysLockStatusMenu keysLockStatusMenu(panelItems, loop);
@@ -993,6 +994,7 @@ int runAgent(AgentWindowApplication& windows) {
   const ScopeEnd theatreForMicrophoneEnd([&theatreForMicrophone] { theatreForMicrophone = nullptr; });
   // The screens from the X server, or on Wayland from the compositor's outputs through Qt.
   featureServices->setScreens(pointing::sessionScreens());
+  featureServices->setLeftHandedSetting(LeftHandedSetting::createDesktop(loop));
   // The permissions window: the grants the agent lacks, explained and walked through.
   hid::HidrawBackend permissionNodes;
   desktop::SpawnLauncher helpPageLauncher;

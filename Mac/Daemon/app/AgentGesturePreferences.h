@@ -13,10 +13,10 @@
 struct AgentGesturePreferences {
   // `userDefaults` holds the page-swipe preference and `notifications` carries its change
   // notice (the agent's own, announced on the bus); `desktopCommands` performs the dock
-  // gestures. All three outlive this.
+  // gestures; the desktop's preferences are read on `loop`. All four outlive this.
   AgentGesturePreferences(defaults::UserDefaults& userDefaults, ipc::NotificationCenter& notifications,
-                          input::DesktopCommands& desktopCommands)
-      : systemPreferences(userDefaults, &notifications), pageSwipe(systemPreferences), dockSync(desktopCommands) {}
+                          input::DesktopCommands& desktopCommands, runloop::RunLoop& loop)
+      : systemPreferences(userDefaults, &notifications, loop), pageSwipe(systemPreferences), dockSync(desktopCommands) {}
   AgentGesturePreferences(const AgentGesturePreferences&) = delete;
   AgentGesturePreferences& operator=(const AgentGesturePreferences&) = delete;
 

@@ -32,7 +32,9 @@ SystemKeyRepeat::Rate readXkb() {
 // read again on each refresh.
 class DesktopKeyRepeat final : public SystemKeyRepeat {
  public:
-  DesktopKeyRepeat() : gnome_(GnomeKeyRepeatSetting::create([this] { read(); })) { read(); }
+  explicit DesktopKeyRepeat(runloop::RunLoop& loop) : gnome_(GnomeKeyRepeatSetting::create(loop, [this] { read(); })) {
+    read();
+  }
   Rate rate() const override { return rate_; }
   void refresh() override {
     if (!gnome_) read();
@@ -52,6 +54,6 @@ class DesktopKeyRepeat final : public SystemKeyRepeat {
 
 }  // namespace
 
-std::unique_ptr<SystemKeyRepeat> SystemKeyRepeat::createDesktop() {
-  return std::make_unique<DesktopKeyRepeat>();
+std::unique_ptr<SystemKeyRepeat> SystemKeyRepeat::createDesktop(runloop::RunLoop& loop) {
+  return std::make_unique<DesktopKeyRepeat>(loop);
 }

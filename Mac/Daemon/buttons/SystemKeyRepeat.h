@@ -4,13 +4,17 @@
 //
 // Sources: GNOME's keyboard settings (org.gnome.desktop.peripherals.keyboard "delay" and
 // "repeat-interval") where their schema is installed, read once through GSettings and
-// followed through its changed signal on the main run loop; else the X server's XKB
+// followed through its changed signal on the loop it is made with; else the X server's XKB
 // auto-repeat controls, read again by refresh() (each settings pass), so a changed
 // preference applies from the next pass.
 
 #include <chrono>
 #include <memory>
 #include <optional>
+
+namespace runloop {
+class RunLoop;
+}
 
 class SystemKeyRepeat {
  public:
@@ -24,8 +28,9 @@ class SystemKeyRepeat {
   virtual Rate rate() const = 0;
   virtual void refresh() = 0;
 
-  // The desktop's preference (GNOME, then XKB on $DISPLAY).
-  static std::unique_ptr<SystemKeyRepeat> createDesktop();
+  // The desktop's preference (GNOME, then XKB on $DISPLAY), GNOME's followed on `loop`
+  // (which outlives it).
+  static std::unique_ptr<SystemKeyRepeat> createDesktop(runloop::RunLoop& loop);
 };
 
 // A preference set by hand (tests, and machines without a desktop).

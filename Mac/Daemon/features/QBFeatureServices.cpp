@@ -221,7 +221,7 @@ void QBFeatureServices::setScreens(std::shared_ptr<pointing::Screens> screens) {
 
 LeftHandedSetting& QBFeatureServices::leftHandedSetting() {
   const std::lock_guard<std::mutex> hold(madeOnFirstUse());
-  if (!leftHanded_) leftHanded_ = LeftHandedSetting::createDesktop();
+  if (!leftHanded_) leftHanded_ = std::make_shared<FixedLeftHandedSetting>();
   return *leftHanded_;
 }
 

@@ -246,8 +246,8 @@ class QBFeatureServices {
   // `changed` runs on the main loop when screens come, go or change their geometry, until
   // the returned token is released.
   virtual Observer observeScreenChanges(std::function<void()> changed);
-  // The desktop's left-handed setting the mice's button swap follows: the one set, else
-  // the desktop's (LeftHandedSetting::createDesktop), made on first use.
+  // The desktop's left-handed setting the mice's button swap follows: the one set (the
+  // agent sets the desktop's at start-up), else one that never swaps, made on first use.
   LeftHandedSetting& leftHandedSetting();
   // Call it before the first use, on the main loop.
   void setLeftHandedSetting(std::shared_ptr<LeftHandedSetting> setting);

@@ -45,8 +45,8 @@ std::optional<plist::Value> readGSettings(const DesktopPreferenceSource::GSettin
 }  // namespace
 
 DesktopPreferenceSource::DesktopPreferenceSource(defaults::UserDefaults& defaults,
-                                                 ipc::NotificationCenter* notifications)
-    : defaults_(defaults), notifications_(notifications) {}
+                                                 ipc::NotificationCenter* notifications, runloop::RunLoop& loop)
+    : defaults_(defaults), notifications_(notifications), loop_(loop) {}
 
 std::optional<DesktopPreferenceSource::GSettingsKey> DesktopPreferenceSource::gsettingsKeyFor(const std::string& key) {
   for (const auto& mapping : kMappings)
@@ -62,7 +62,7 @@ std::optional<plist::Value> DesktopPreferenceSource::read(const std::string& key
   }
   if (key == "com.apple.mouse.swapLeftRightButton") {
     // The desktop's left-handed setting, from GNOME or the X server's button map.
-    if (auto setting = LeftHandedSetting::createDesktop()) return plist::Value(setting->leftHanded());
+    if (auto setting = LeftHandedSetting::createDesktop(loop_)) return plist::Value(setting->leftHanded());
     return std::nullopt;
   }
   if (const auto gsettings = gsettingsKeyFor(key)) return readGSettings(*gsettings);

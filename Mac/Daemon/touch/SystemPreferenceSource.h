@@ -15,6 +15,9 @@ class NotificationCenter;
 namespace defaults {
 class UserDefaults;
 }
+namespace runloop {
+class RunLoop;
+}
 
 namespace touch {
 
@@ -38,8 +41,10 @@ class NoSystemPreferences final : public SystemPreferenceSource {
 class DesktopPreferenceSource final : public SystemPreferenceSource {
  public:
   // `defaults` holds the page-swipe preference; `notifications` (may be null) carries
-  // its change notification.
-  DesktopPreferenceSource(defaults::UserDefaults& defaults, ipc::NotificationCenter* notifications);
+  // its change notification; the desktop's settings are read on `loop`, the one this is
+  // used on. All outlive the source.
+  DesktopPreferenceSource(defaults::UserDefaults& defaults, ipc::NotificationCenter* notifications,
+                          runloop::RunLoop& loop);
   std::optional<plist::Value> read(const std::string& key) override;
   void write(const std::string& key, bool value) override;
 
@@ -53,6 +58,7 @@ class DesktopPreferenceSource final : public SystemPreferenceSource {
  private:
   defaults::UserDefaults& defaults_;
   ipc::NotificationCenter* notifications_;
+  runloop::RunLoop& loop_;
 };
 
 }  // namespace touch

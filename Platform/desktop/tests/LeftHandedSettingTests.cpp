@@ -1,6 +1,6 @@
 // The left-handed setting as the button-swap implementation reads it: GNOME's key through
 // GSettings (the in-memory backend of this process), the X server's pointer mapping on a
-// private server; each tells its observers on the main run loop.
+// private server; each tells its observers on the loop it is made with.
 
 #include <gio/gio.h>
 #include <gtest/gtest.h>
@@ -21,15 +21,13 @@ namespace {
 
 class LeftHandedSettingTest : public ::testing::Test {
  protected:
-  void SetUp() override { runloop::RunLoop::setMain(&loop); }
-  void TearDown() override { runloop::RunLoop::setMain(nullptr); }
   bool runUntil(const std::function<bool()>& done) { return corv::testing::runLoopUntil(loop, done); }
   runloop::ManualRunLoop loop;
 };
 
 TEST_F(LeftHandedSettingTest, GnomeKeyIsReadAndFollowed) {
   setenv("GSETTINGS_BACKEND", "memory", 1);
-  auto setting = LeftHandedSetting::createGnome();
+  auto setting = LeftHandedSetting::createGnome(loop);
   if (!setting) GTEST_SKIP() << "the GNOME mouse settings schema is not installed here";
   int changes = 0;
   auto token = setting->observe([&] { ++changes; });
@@ -56,7 +54,7 @@ TEST_F(LeftHandedSettingTest, GnomeKeyIsReadAndFollowed) {
 TEST_F(LeftHandedSettingTest, X11PointerMappingIsReadAndFollowed) {
   corv::testing::PrivateXServer server;
   if (server.name().empty()) GTEST_SKIP() << "Xvfb could not start a private X server here";
-  auto setting = LeftHandedSetting::createX11(server.name());
+  auto setting = LeftHandedSetting::createX11(loop, server.name());
   ASSERT_TRUE(setting);
   int changes = 0;
   auto token = setting->observe([&] { ++changes; });
@@ -83,6 +81,6 @@ TEST_F(LeftHandedSettingTest, X11PointerMappingIsReadAndFollowed) {
   XCloseDisplay(other);
 }
 
-TEST_F(LeftHandedSettingTest, NoServerNoSetting) { EXPECT_FALSE(LeftHandedSetting::createX11(":4711")); }
+TEST_F(LeftHandedSettingTest, NoServerNoSetting) { EXPECT_FALSE(LeftHandedSetting::createX11(loop, ":4711")); }
 
 }  // namespace

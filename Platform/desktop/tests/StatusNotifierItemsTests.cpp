@@ -16,6 +16,7 @@
 #include "Platform/desktop/tests/TestStatusNotifierWatcher.h"
 #include "Platform/ipc/tests/BusTestSupport.h"
 #include "Platform/ipc/tests/PrivateBus.h"
+#include "Platform/runloop/ManualRunLoop.h"
 #include "testing/Patience.h"
 
 namespace desktop {
@@ -31,15 +32,14 @@ class StatusNotifierItemsTest : public ::testing::Test {
     panelSide = std::make_unique<testing::ConnectionOnLoop>(bus->address());
     watcher = std::make_unique<testing::TestStatusNotifierWatcher>(*panelSide);
     agentSide = std::make_unique<testing::ConnectionOnLoop>(bus->address());
-    runloop::RunLoop::setMain(&agentSide->loop);
     agentSide->onLoop([&] {
-      items = std::make_unique<StatusNotifierItems>(*agentSide->connection, "CorvMgrDaemon", agentSide->rearm());
+      items = std::make_unique<StatusNotifierItems>(*agentSide->connection, agentSide->loop, "CorvMgrDaemon",
+                                                    agentSide->rearm());
     });
     panel = sdbus::createSessionBusConnectionWithAddress(bus->address());
   }
   void TearDown() override {
     agentSide->stop([&] { items.reset(); });
-    runloop::RunLoop::setMain(nullptr);
     watcher.reset();
     panelSide->stop();
   }
@@ -287,6 +287,27 @@ TEST_F(StatusNotifierItemsTest, GroupCallsAnswerEachIdAndRefuseMoreIdsThanTheLim
   EXPECT_EQ(activated, int(StatusNotifierItems::kMaxGroupIds));
 }
 
+// A chosen entry is told on a later turn of the loop the items were made with, and of no
+// other: not inside the menu's call, and not before that loop turns.
+TEST_F(StatusNotifierItemsTest, AChosenEntryIsToldOnTheLoopTheItemsWereMadeWith) {
+  runloop::ManualRunLoop told;  // turned by the test on the agent's thread
+  std::uint32_t id = 0;
+  int activated = 0;
+  agentSide->onLoop([&] {
+    items = std::make_unique<StatusNotifierItems>(*agentSide->connection, told, "CorvMgrDaemon", agentSide->rearm());
+    StatusItem item;
+    item.menu = {entry(1, "Switch off")};
+    StatusItemHandlers handlers;
+    handlers.activated = [&](int) { ++activated; };
+    id = items->add(item, handlers);
+  });
+  click(id, 1);
+  settle();
+  EXPECT_EQ(activated, 0) << "told before the items' loop turned";
+  agentSide->onLoop([&] { told.runUntilIdle(); });
+  EXPECT_EQ(activated, 1);
+}
+
 TEST_F(StatusNotifierItemsTest, AMenuEntryThatRemovesItsOwnItemIsSafe) {
   std::uint32_t id = 0;
   int activated = 0;
@@ -341,7 +362,7 @@ TEST_F(StatusNotifierItemsTest, AnotherUsersCallsOfAMenuAreRefusedAndDoNothing) 
   std::uint32_t id = 0;
   agentSide->onLoop([&] {
     items = std::make_unique<StatusNotifierItems>(
-        *agentSide->connection, "CorvMgrDaemon", agentSide->rearm(), ::geteuid(),
+        *agentSide->connection, agentSide->loop, "CorvMgrDaemon", agentSide->rearm(), ::geteuid(),
         std::make_unique<ipc::testing::ForeignSenderCheck>(std::vector<std::string>{panel->getUniqueName()}),
         [&](int, const std::string& line) { lines.push_back(line); });
     StatusItem item;

@@ -20,6 +20,7 @@
 #include "Platform/desktop/PointerAcceleration.h"
 #include "Platform/desktop/X11Workspace.h"
 #include "Platform/desktop/XkbInputSources.h"
+#include "Platform/runloop/ManualRunLoop.h"
 
 namespace desktop {
 namespace {
@@ -65,7 +66,8 @@ const std::vector<User>& users() {
        }},
       {"the left-handed setting",
        [](const std::string& display) {
-         auto setting = LeftHandedSetting::createX11(display);
+         runloop::ManualRunLoop loop;  // its changes are not followed here
+         auto setting = LeftHandedSetting::createX11(loop, display);
          return setting && setting->leftHanded();
        }},
   };

@@ -13,6 +13,7 @@
 #include "Platform/defaults/UserDefaults.h"
 #include "Platform/input/DesktopCommands.h"
 #include "Platform/ipc/NotificationCenter.h"
+#include "Platform/runloop/ManualRunLoop.h"
 
 namespace {
 
@@ -33,7 +34,8 @@ struct Agent {
   defaults::UserDefaults defaults{"com.corvane.test.gestures", folder.path()};
   PostedNotifications notifications;
   input::NoDesktopCommands desktop;
-  AgentGesturePreferences preferences{defaults, notifications, desktop};
+  runloop::ManualRunLoop loop;
+  AgentGesturePreferences preferences{defaults, notifications, desktop, loop};
 };
 
 TEST(AgentGesturePreferences, EachAgentBendsAndRestoresOnlyItsOwnPageSwipePreference) {

@@ -57,12 +57,10 @@ class SystemKeyRepeatTest : public ::testing::Test {
 
   void SetUp() override {
     ASSERT_TRUE(compiled_) << "glib-compile-schemas failed";
-    runloop::RunLoop::setMain(&loop);
     writer = g_settings_new("org.gnome.desktop.peripherals.keyboard");
   }
   void TearDown() override {
     g_object_unref(writer);
-    runloop::RunLoop::setMain(nullptr);
   }
 
   static inline corv::testing::TempDir* folder_ = nullptr;
@@ -74,7 +72,7 @@ class SystemKeyRepeatTest : public ::testing::Test {
 TEST_F(SystemKeyRepeatTest, GnomePreferenceIsReadAndFollowedWithoutRunningAProgram) {
   g_settings_set_uint(writer, "delay", 250);
   g_settings_set_uint(writer, "repeat-interval", 40);
-  auto repeat = SystemKeyRepeat::createDesktop();
+  auto repeat = SystemKeyRepeat::createDesktop(loop);
   ASSERT_EQ(repeat->rate().delay, milliseconds(250));
   ASSERT_EQ(repeat->rate().interval, milliseconds(40));
 

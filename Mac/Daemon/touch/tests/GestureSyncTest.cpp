@@ -8,6 +8,7 @@
 #include "Platform/defaults/UserDefaults.h"
 #include "Platform/input/DesktopCommands.h"
 #include "Platform/ipc/NotificationCenter.h"
+#include "Platform/runloop/ManualRunLoop.h"
 #include "TouchFakes.h"
 
 namespace {
@@ -206,7 +207,8 @@ TEST(DesktopPreferenceSource, ThePageSwipePreferenceIsTheAgentsOwnAndAnnounced) 
   corv::testing::TempDir folder;
   defaults::UserDefaults stored("com.corvane.test.touch", folder.path());
   PostedNotifications center;
-  touch::DesktopPreferenceSource source(stored, &center);
+  runloop::ManualRunLoop loop;
+  touch::DesktopPreferenceSource source(stored, &center, loop);
   EXPECT_FALSE(source.read(touch::kCfsKeyAppCurtainSwipe));
   source.write(touch::kCfsKeyAppCurtainSwipe, true);
   EXPECT_EQ(source.read(touch::kCfsKeyAppCurtainSwipe)->asBool(), true);
