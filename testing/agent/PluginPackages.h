@@ -42,7 +42,10 @@ class HostManifestPaths : public agent_testing::TestFeatureServices {
 
 class PluginPackages {
  public:
-  PluginPackages() {
+  // The host's jobs wait on a loop of the fixture's own, which no one turns.
+  PluginPackages() : PluginPackages(ownLoop_) {}
+  // The host's jobs run on `mainLoop`, the test's main loop, which outlives the fixture.
+  explicit PluginPackages(runloop::RunLoop& mainLoop) : loop_(mainLoop) {
     std::string pattern = (std::filesystem::temp_directory_path() / "corvane-packages-XXXXXX").string();
     if (!::mkdtemp(pattern.data())) throw std::runtime_error("no temporary folder for plug-in packages");
     root_ = pattern;
@@ -79,7 +82,8 @@ class PluginPackages {
 
  private:
   std::string root_;
-  runloop::ManualRunLoop loop_;  // the host's main loop (the packages' tests turn no dial)
+  runloop::ManualRunLoop ownLoop_;
+  runloop::RunLoop& loop_;  // the host's main loop
   PluginManager manager_{host_clock::MonotonicMilliseconds, loop_};
   agent::PluginManagerServerQueries server_{manager_};
   std::shared_ptr<QBPluginHost> host_;

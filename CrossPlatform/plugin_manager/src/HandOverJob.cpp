@@ -30,11 +30,4 @@ const char* HandOverJobName(HandOverJob job) {
   return "job";
 }
 
-void EnqRunLoopJob(std::function<void()> body) {
-  runloop::RunLoop* loop = runloop::RunLoop::main();
-  if (loop == nullptr) {
-    PLUGIN_LOG(plugin_log::kPluginManager, 0, "No main run loop: a job of the plug-in server was dropped.");
-    return;
-  }
-  loop->perform(std::move(body));
-}
+void EnqRunLoopJob(runloop::RunLoop& loop, std::function<void()> body) { loop.perform(std::move(body)); }

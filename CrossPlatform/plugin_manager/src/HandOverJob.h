@@ -6,11 +6,15 @@
 #include <cstdint>
 #include <functional>
 
+namespace runloop {
+class RunLoop;
+}
+
 enum class HandOverJob { Registration, ToolChange, ToolUpdate, GenericResponse, Disconnect, PluginRemoval, Stop };
 
 // The job's name in the log ("registrationJob", ...).
 const char* HandOverJobName(HandOverJob job);
 
-// Posts `body` to the main run loop as the kit's console did: jobs run on the main thread
-// in the order posted. Without a main loop the job is dropped and the drop logged.
-void EnqRunLoopJob(std::function<void()> body);
+// Posts `body` to `loop`, the host's main run loop, as the kit's console did: jobs run on
+// the loop's thread in the order posted.
+void EnqRunLoopJob(runloop::RunLoop& loop, std::function<void()> body);

@@ -33,7 +33,8 @@ bool sameConnection(const ConnectionHandle& a, const ConnectionHandle& b) {
 }  // namespace
 
 PluginManager::PluginManagerImpl::PluginManagerImpl(host_clock::Clock clock, runloop::RunLoop& loop)
-    : state_(std::move(clock)),
+    : loop_(loop),
+      state_(std::move(clock)),
       dial_(state_, overlay_, loop),
       listenRetryWait_([](std::chrono::seconds wanted, SignalEvent& stopRequested) {
         return stopRequested.Wait(std::chrono::duration_cast<std::chrono::milliseconds>(wanted));
@@ -206,8 +207,8 @@ void PluginManager::PluginManagerImpl::HandOver(HandOverJob job, std::function<v
   std::weak_ptr<const bool> alive = alive_;
   // The lines of work a connection's frame handed over are that connection's, up to the
   // end of what the work holds (a message copy's destructor writes one).
-  EnqRunLoopJob([this, alive, job, stopCount, cause = plugin_log::currentCause(), body = std::move(body),
-                 ended = std::move(ended)]() mutable {
+  EnqRunLoopJob(loop_, [this, alive, job, stopCount, cause = plugin_log::currentCause(), body = std::move(body),
+                        ended = std::move(ended)]() mutable {
     if (alive.expired()) return;
     const plugin_log::CauseScope scope(cause);
     const std::uint32_t current = stopCount_;

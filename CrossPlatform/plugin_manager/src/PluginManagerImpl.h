@@ -327,6 +327,8 @@ class PluginManager::PluginManagerImpl : public PluginManager::INativePlugin::Ev
   // The connection as the cause of the lines its events write (PluginLog.h).
   plugin_log::Cause CauseOf(const ConnectionHandle& connection) const;
 
+  // The host's main run loop, which the jobs handed over and the dial's alarm run on.
+  runloop::RunLoop& loop_;
   // The parts, bottom to top; each holds the ones below it.
   PluginHostState state_;
   PluginQueries queries_{state_};

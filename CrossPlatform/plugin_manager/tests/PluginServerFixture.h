@@ -209,7 +209,6 @@ inline std::vector<std::string> RunPythonClient(std::uint16_t port, const std::v
 class PluginServerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    runloop::RunLoop::setMain(&loop_);
     manager_ = std::make_shared<PluginManager>(clock_.clock(), loop_);
     // The system chooses a free port as the server listens (a port chosen beforehand may
     // be taken by then).
@@ -222,7 +221,6 @@ class PluginServerTest : public ::testing::Test {
     }
     loop_.runUntilIdle();
     manager_.reset();
-    runloop::RunLoop::setMain(nullptr);
   }
 
   PluginManager::PluginManagerImpl& impl() { return manager_->impl(); }

@@ -145,7 +145,6 @@ TEST(PluginServerLoopbackTest, ListensOnLoopbackAddressAndDefaultPortOnly) {
       finish(2);
     }
     runloop::ManualRunLoop loop;
-    runloop::RunLoop::setMain(&loop);
     LogRecorder log;
     {
       PluginManager manager{host_clock::MonotonicMilliseconds, loop};
@@ -233,7 +232,6 @@ TEST(PluginServerLimitsTest, NineHundredIdleConnectionsUnderA1024LimitLeaveRoomF
     };
     while (openDescriptors() < 124) ::open("/dev/null", O_RDONLY);
     runloop::ManualRunLoop loop;
-    runloop::RunLoop::setMain(&loop);
     LogRecorder log;
     {
       PluginManager manager{host_clock::MonotonicMilliseconds, loop};

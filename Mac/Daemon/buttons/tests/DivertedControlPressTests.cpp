@@ -413,7 +413,7 @@ TEST_F(DivertedControlPress, ClicksOfAPluginTaskReachTheConnectedPlugin) {
   constexpr const char* kGUID = "5e7a9c1e-3a5c-4e7a-9c1e-3a5c7e9a1c2e";
   constexpr std::int32_t kGrow = 30777;
   plugin_test::LogRecorder log;
-  plugin_fixture::PluginPackages packages;
+  plugin_fixture::PluginPackages packages{mainLoop};  // the host answers on the test's loop
   // The registration's application is the package's "mac_bundle".
   packages.add(kGUID, {{"info.json", R"({"GUID": ")" + std::string(kGUID) +
                                          R"(", "info": {"name": "Sketcher", "api_version": "2.0", "mac_bundle": ")" +
