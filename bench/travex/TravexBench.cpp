@@ -50,7 +50,7 @@ BENCHMARK(MergeTwoFullConfigurations);
 
 void UpdateSwitchZonesWithThreeMonitors(benchmark::State& state) {
   testing::MainLoop main;
-  testing::PeerComputer a{"host-a", "127.0.0.2", 0};
+  testing::PeerComputer a{main, "host-a", "127.0.0.2", 0};
   auto& config = a.mouse.configuration;
   config = testing::ThreeHosts();
   config.global_settings.enabled = 1;
@@ -84,8 +84,8 @@ void ReportPercentiles(benchmark::State& state, std::vector<double> microseconds
 void HostSwitchMessageBetweenTwoComputers(benchmark::State& state) {
   testing::MainLoop main;
   auto bus = std::make_shared<net::MemoryDatagramBus>();
-  testing::PeerComputer a{"host-a", "127.0.0.2", 0, bus};
-  testing::PeerComputer b{"host-b", "127.0.0.3", 1, bus};
+  testing::PeerComputer a{main, "host-a", "127.0.0.2", 0, bus};
+  testing::PeerComputer b{main, "host-b", "127.0.0.3", 1, bus};
   for (testing::PeerComputer* computer : {&a, &b}) {
     computer->RefreshOwnEntry();
     computer->StartListening();
@@ -127,7 +127,7 @@ TravexDeviceConfiguration BridgedToTheRight(const DeviceInfo& mouse) {
 // loop (a move that stays short of the zone: the zones are tested, nothing switches).
 void PointerEventToSwitchZoneDecision(benchmark::State& state) {
   testing::MainLoop main;
-  testing::PeerComputer a{"host-a", "127.0.0.2", 0, {}, true};
+  testing::PeerComputer a{main, "host-a", "127.0.0.2", 0, {}, true};
   a.mouse.configuration = BridgedToTheRight(a.mouse.info);
   a.In([&] {
     a.travexFacade->Start();
@@ -155,7 +155,7 @@ BENCHMARK(PointerEventToSwitchZoneDecision)->Iterations(2000)->UseRealTime();
 
 void RepositionCursor(benchmark::State& state) {
   testing::MainLoop main;
-  testing::PeerComputer b{"host-b", "127.0.0.3", 1, {}, true};
+  testing::PeerComputer b{main, "host-b", "127.0.0.3", 1, {}, true};
   b.mouse.configuration = BridgedToTheRight(b.mouse.info);
   const TravexHostSwitchMessage message(b.mouse.info, 0, 1, 1915, 540, 1920, 1080, "right");
   b.In([&] {

@@ -1,8 +1,9 @@
 #pragma once
 // Work posted to the main thread for one object, run only while that very object lives.
-// A target hands out handles to itself; a job posted through a handle (from any thread)
-// runs on the main thread only when the target it was taken from still lives then, so an
-// object built later at a freed address never receives an older object's job.
+// A target is made with the program's main run loop; it hands out handles to itself, and a
+// job posted through a handle (from any thread) runs on that loop only when the target it
+// was taken from still lives then, so an object built later at a freed address never
+// receives an older object's job.
 //
 // A target also keeps the container context it was made in: its jobs run in that context
 // (one process may hold several computers, each with its own).
@@ -14,6 +15,10 @@
 #include "CrossPlatform/travex/lib/core_cpp/IoC.h"
 #include "CrossPlatform/travex/lib/core_cpp/ThreadHelper.h"
 #include "CrossPlatform/travex/src/TravexLog.h"
+
+namespace runloop {
+class RunLoop;
+}
 
 namespace corvane::travex {
 
@@ -29,7 +34,7 @@ class JobTargetHandle {
   // Runs `job` with the target on the main thread if the target still lives then; at once
   // when the caller is on the main thread.
   void PostJobOnMainThread(JobFunctor job, std::string jobName) const {
-    ThreadHelper::ExecuteOnMainThread([life = m_life, job = std::move(job), jobName = std::move(jobName)] {
+    ThreadHelper::ExecuteOnMainThread(*m_mainLoop, [life = m_life, job = std::move(job), jobName = std::move(jobName)] {
       const auto target = life.lock();
       if (!target) {
         TRAVEX_TRACE(kJobTargetTag, kTraceError,
@@ -49,9 +54,11 @@ class JobTargetHandle {
     T* target;
     ::corvane::IoC::Context* context;
   };
-  explicit JobTargetHandle(std::weak_ptr<const Life> life) : m_life(std::move(life)) {}
+  JobTargetHandle(std::weak_ptr<const Life> life, runloop::RunLoop& mainLoop)
+      : m_life(std::move(life)), m_mainLoop(&mainLoop) {}
 
   std::weak_ptr<const Life> m_life;
+  runloop::RunLoop* m_mainLoop;  // the program's, which outlives every target and handle
 };
 
 // The base of a target type T: its handles reach the object for exactly its lifetime.
@@ -62,8 +69,10 @@ class JobTarget {
  public:
   using JobFunctor = typename JobTargetHandle<T>::JobFunctor;
 
-  JobTarget()
-      : m_life(std::make_shared<const typename JobTargetHandle<T>::Life>(
+  // `mainLoop`, the program's main run loop, runs the jobs and outlives the target.
+  explicit JobTarget(runloop::RunLoop& mainLoop)
+      : m_mainLoop(mainLoop),
+        m_life(std::make_shared<const typename JobTargetHandle<T>::Life>(
             typename JobTargetHandle<T>::Life{static_cast<T*>(this), &::corvane::IoC::CurrentContext()})) {}
   virtual ~JobTarget() = default;
   JobTarget(const JobTarget&) = delete;
@@ -72,9 +81,12 @@ class JobTarget {
   void PostJobOnMainThread(JobFunctor job, std::string jobName) {
     JobHandle().PostJobOnMainThread(std::move(job), std::move(jobName));
   }
-  JobTargetHandle<T> JobHandle() const { return JobTargetHandle<T>(m_life); }
+  JobTargetHandle<T> JobHandle() const { return JobTargetHandle<T>(m_life, m_mainLoop); }
+  // The loop the target's jobs run on.
+  runloop::RunLoop& MainLoop() const { return m_mainLoop; }
 
  private:
+  runloop::RunLoop& m_mainLoop;
   const std::shared_ptr<const typename JobTargetHandle<T>::Life> m_life;
 };
 

@@ -134,8 +134,10 @@ class Travex::LayerWatch : public net::Adapters::Observer, public orsolo::Connec
   const JobTargetHandle<Travex> facade_;
 };
 
-Travex::Travex(MillisecondsClock clock, std::shared_ptr<ISystemInfo> systemInfo, bool sessionActive)
-    : m_clock(std::move(clock)),
+Travex::Travex(MillisecondsClock clock, std::shared_ptr<ISystemInfo> systemInfo, runloop::RunLoop& mainLoop,
+               bool sessionActive)
+    : JobTarget<Travex>(mainLoop),
+      m_clock(std::move(clock)),
       m_sessionActive(sessionActive),
       m_systemInfo(std::move(systemInfo)),
       m_pairedHostIndices(std::make_shared<PairedHostIndexCache>()),
@@ -159,7 +161,7 @@ Travex::~Travex() {
 
 std::shared_ptr<Travex> Travex::Create() {
   auto environment = CurrentHostEnvironment();
-  auto facade = std::make_shared<Travex>(environment->clock, environment->systemInfo);
+  auto facade = std::make_shared<Travex>(environment->clock, environment->systemInfo, environment->mainLoop);
   if (environment->layer) {
     TravexStartSettings start;
     if (environment->userDefaults) start = TravexStartSettings::Read(*environment->userDefaults);
@@ -233,7 +235,7 @@ std::shared_ptr<TravexDevicePeer> Travex::AddDevicePeer(ITravexDevice* device) {
   }
   // The container's facade brings its peer layer up for the first mouse.
   if (m_layerStart) Start();
-  auto peer = std::make_shared<TravexDevicePeer>(device, m_sessionActive, m_clock, m_pairedHostIndices);
+  auto peer = std::make_shared<TravexDevicePeer>(device, m_sessionActive, m_clock, m_pairedHostIndices, MainLoop());
   const DeviceInfo key = device->DeviceInfo();
   TRAVEX_TRACE(kTravexTag, kTraceDebug, "[Travex] Adding device %s to internal list.", key.name.c_str());
   m_peers[Key(key)] = PeerEntry{key, peer};
@@ -715,8 +717,8 @@ void Travex::Start() {
                                                           m_layerStart->discoveries, nullptr, CreateLoggerList());
   }
   if (auto monitor = MouseMonitor()) {
-    monitor->SetMouseEventCallback([weak, context] {
-      ThreadHelper::ExecuteOnMainThread([weak, context] {
+    monitor->SetMouseEventCallback([weak, context, &mainLoop = MainLoop()] {
+      ThreadHelper::ExecuteOnMainThread(mainLoop, [weak, context] {
         auto facade = weak.lock();
         if (!facade) return;
         ::corvane::IoC::ContextScope scope(*context);
@@ -742,7 +744,7 @@ void Travex::HandlePacket(const std::string& hostId, std::span<const std::uint8_
   std::optional<GlobalPacketEnvelope> envelope = GlobalPacketEnvelope::Parse(packet);
   if (!envelope) return;
   std::weak_ptr<Travex> weak = weak_from_this();
-  ThreadHelper::ExecuteOnMainThread([weak, context = m_context, hostId, envelope = std::move(*envelope)] {
+  ThreadHelper::ExecuteOnMainThread(MainLoop(), [weak, context = m_context, hostId, envelope = std::move(*envelope)] {
     auto facade = weak.lock();
     if (!facade || !context) return;
     ::corvane::IoC::ContextScope scope(*context);
@@ -818,7 +820,7 @@ bool Travex::SubscribeToKeyboardLink(const std::shared_ptr<TravexKeyboardLink>& 
 
 void Travex::OnDisplayDidChange() {
   std::weak_ptr<Travex> weak = weak_from_this();
-  ThreadHelper::ExecuteOnMainThread([weak, context = m_context] {
+  ThreadHelper::ExecuteOnMainThread(MainLoop(), [weak, context = m_context] {
     auto facade = weak.lock();
     if (!facade || !context) return;
     ::corvane::IoC::ContextScope scope(*context);

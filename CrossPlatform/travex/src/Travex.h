@@ -49,12 +49,15 @@ class Travex : public std::enable_shared_from_this<Travex>,
  public:
   // `clock` (never empty) stamps the configuration changes of the facade and of the device
   // peers it makes; `systemInfo` (never null) is this computer's, which its entry in a
-  // mouse's configuration gives (std::invalid_argument otherwise).
-  Travex(MillisecondsClock clock, std::shared_ptr<ISystemInfo> systemInfo, bool sessionActive = true);
+  // mouse's configuration gives (std::invalid_argument otherwise); `mainLoop`, the
+  // program's main run loop (which outlives the facade), runs the jobs of the facade and of
+  // the device peers it makes.
+  Travex(MillisecondsClock clock, std::shared_ptr<ISystemInfo> systemInfo, runloop::RunLoop& mainLoop,
+         bool sessionActive = true);
   ~Travex() override;
 
-  // The facade as the container makes it, in the current context, with the clock and the
-  // system information of the context's environment: it reads the user's defaults (ports,
+  // The facade as the container makes it, in the current context, with the clock, the
+  // system information and the main loop of the context's environment: it reads the user's defaults (ports,
   // discovery switches) the peer layer of the context's environment is to start with.
   // Nothing runs yet: Start() brings the layer up when a computer needs it.
   static std::shared_ptr<Travex> Create();

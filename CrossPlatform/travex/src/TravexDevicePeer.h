@@ -71,9 +71,10 @@ class TravexDevicePeer : public Producer<ITravexDevicePeerEvents>,
 
   // `clock` (its facade's, never empty) stamps the changes the peer makes to the device's
   // configuration; `pairedHostIndices` (its facade's, never null) keeps the devices' last
-  // known channels. std::invalid_argument otherwise.
+  // known channels (std::invalid_argument otherwise); `mainLoop` (its facade's) runs the
+  // peer's jobs and those of its discovery passes.
   TravexDevicePeer(ITravexDevice* device, bool sessionActive, MillisecondsClock clock,
-                   std::shared_ptr<PairedHostIndexCache> pairedHostIndices);
+                   std::shared_ptr<PairedHostIndexCache> pairedHostIndices, runloop::RunLoop& mainLoop);
   ~TravexDevicePeer() override;
 
   // Discovery relayed to the facade.

@@ -7,8 +7,9 @@
 
 namespace corvane::travex {
 
-TravexHostEnvironment::TravexHostEnvironment(MillisecondsClock clock, std::shared_ptr<ISystemInfo> systemInfo)
-    : clock(std::move(clock)), systemInfo(std::move(systemInfo)) {
+TravexHostEnvironment::TravexHostEnvironment(MillisecondsClock clock, std::shared_ptr<ISystemInfo> systemInfo,
+                                             runloop::RunLoop& mainLoop)
+    : clock(std::move(clock)), systemInfo(std::move(systemInfo)), mainLoop(mainLoop) {
   if (!this->clock) throw std::invalid_argument("a computer's environment needs a clock");
   if (!this->systemInfo) throw std::invalid_argument("a computer's environment needs its system information");
 }

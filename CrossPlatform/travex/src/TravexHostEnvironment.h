@@ -25,6 +25,9 @@ class UserDefaults;
 namespace secrets {
 class SecretStore;
 }
+namespace runloop {
+class RunLoop;
+}
 namespace pointing {
 class PointerControl;
 class PointerMotion;
@@ -38,14 +41,17 @@ struct TravexHostEnvironment {
   static constexpr const char* kPasswordSettingKey = "TravexPeerPassword";
   static constexpr const char* kDefaultPassword = "c0rvan3t";
 
-  // `clock` never empty, `systemInfo` never null (std::invalid_argument).
-  TravexHostEnvironment(MillisecondsClock clock, std::shared_ptr<ISystemInfo> systemInfo);
+  // `clock` never empty, `systemInfo` never null (std::invalid_argument); `mainLoop`, the
+  // program's main run loop, outlives the environment.
+  TravexHostEnvironment(MillisecondsClock clock, std::shared_ptr<ISystemInfo> systemInfo, runloop::RunLoop& mainLoop);
 
   // What the facade made for this computer and its device peers stamp their changes with.
   const MillisecondsClock clock;
   // This computer's system and displays, as its entry in a mouse's configuration gives
   // them: the facade made for it and its device peers read them here.
   const std::shared_ptr<ISystemInfo> systemInfo;
+  // Where the facade made for this computer runs its jobs and its device peers' jobs.
+  runloop::RunLoop& mainLoop;
   // This computer's host id; empty until the agent knows it.
   std::string hostId;
   orsolo::HostContext* layer = nullptr;

@@ -635,7 +635,7 @@ int runAgent(AgentWindowApplication& windows) {
     travexOptions.peerStateFolder = PathUtils::GetApplicationSupportFolder() / "TravexPeerLayer";
   const std::string travexOptionsHostId = travexOptions.hostId;
   // Its peer layer and the mice's configuration changes go by the system's wall clock.
-  TravexAgentHost travexHost(std::move(travexOptions), corvane::travex::SystemMilliseconds, userDefaults,
+  TravexAgentHost travexHost(std::move(travexOptions), corvane::travex::SystemMilliseconds, loop, userDefaults,
                              featureServices->deviceNotifications());
   // A computer that is a host of a mouse's configuration listens from the start: the mouse's
   // other computers may connect before it is here. Otherwise the first mouse with the

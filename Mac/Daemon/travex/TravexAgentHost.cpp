@@ -47,7 +47,7 @@ class TravexAgentHost::ClipboardPeerWatch final : public corvane::orsolo::Connec
   tp::TravexPasteboardSessionManager* clipboard_ = nullptr;
 };
 
-TravexAgentHost::TravexAgentHost(Options options, corvane::travex::MillisecondsClock clock,
+TravexAgentHost::TravexAgentHost(Options options, corvane::travex::MillisecondsClock clock, runloop::RunLoop& mainLoop,
                                  defaults::UserDefaults& userDefaults, DeviceNotificationCenter& deviceNotifications)
     : adapters_(std::make_shared<OnDemandSystemAdapters>()), deviceNotifications_(deviceNotifications) {
   if (!clock) throw std::invalid_argument("the cross-computer host needs the agent's clock");
@@ -61,8 +61,8 @@ TravexAgentHost::TravexAgentHost(Options options, corvane::travex::MillisecondsC
 
   // The mice's configuration changes are stamped by the agent's clock; this computer's
   // entry in them gives the system and the displays of the desktop's screens.
-  environment_ = std::make_shared<corvane::travex::TravexHostEnvironment>(std::move(clock),
-                                                                          std::make_shared<corvane::SystemInfoMac>());
+  environment_ = std::make_shared<corvane::travex::TravexHostEnvironment>(
+      std::move(clock), std::make_shared<corvane::SystemInfoMac>(), mainLoop);
   environment_->hostId = options.hostId;
   environment_->layer = context_.get();
   environment_->startNetworkWatch = [adapters = adapters_] { adapters->start(); };

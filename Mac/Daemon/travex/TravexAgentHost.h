@@ -18,6 +18,10 @@
 #include "Mac/Daemon/travex/CrossComputer.h"
 #include "Mac/Daemon/features/DeviceNotificationCenter.h"
 
+namespace runloop {
+class RunLoop;
+}
+
 class OnDemandSystemAdapters;
 namespace corvane::orsolo {
 class HostContext;
@@ -55,9 +59,10 @@ class TravexAgentHost final : public agent::CrossComputer {
   // keeps its settings (ports, the peers' last connections) in the agent's own defaults,
   // which outlive the host: one object per file, so that neither writes over what the
   // other changed. The status item's visibility comes through `deviceNotifications` (the
-  // device objects' centre, which outlives the host too).
-  TravexAgentHost(Options options, corvane::travex::MillisecondsClock clock, defaults::UserDefaults& userDefaults,
-                  DeviceNotificationCenter& deviceNotifications);
+  // device objects' centre, which outlives the host too). The feature's jobs run on
+  // `mainLoop`, the agent's main loop.
+  TravexAgentHost(Options options, corvane::travex::MillisecondsClock clock, runloop::RunLoop& mainLoop,
+                  defaults::UserDefaults& userDefaults, DeviceNotificationCenter& deviceNotifications);
   ~TravexAgentHost() override;
   TravexAgentHost(const TravexAgentHost&) = delete;
   TravexAgentHost& operator=(const TravexAgentHost&) = delete;

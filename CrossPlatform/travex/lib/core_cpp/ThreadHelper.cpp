@@ -4,23 +4,16 @@
 
 #include <string>
 
-#include "CrossPlatform/travex/lib/core_cpp/LogEngine.h"
 #include "Platform/runloop/RunLoop.h"
 
 namespace corvane {
 
-void ThreadHelper::ExecuteOnMainThread(std::function<void()> function) {
+void ThreadHelper::ExecuteOnMainThread(runloop::RunLoop& mainLoop, std::function<void()> function) {
   if (!function) throw std::bad_function_call();
-  runloop::RunLoop* main = runloop::RunLoop::main();
-  if (!main) {
-    if (auto log = LogEngine::Instance())
-      log->Log(1, __FILE__, __LINE__, __PRETTY_FUNCTION__, "The process has no main run loop: a function is dropped");
-    return;
-  }
-  if (main->isCurrent())
+  if (mainLoop.isCurrent())
     function();
   else
-    main->perform(std::move(function));
+    mainLoop.perform(std::move(function));
 }
 
 void ThreadHelper::SetName(const char* name, std::thread*) {

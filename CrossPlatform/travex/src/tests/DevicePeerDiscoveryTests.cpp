@@ -47,7 +47,7 @@ class DevicePeerDiscovery : public ::testing::Test {
 
   TraceRecorder trace;
   testing::MainLoop main;
-  PeerComputer a{"host-a", "127.0.0.2", 1};
+  PeerComputer a{main, "host-a", "127.0.0.2", 1};
 };
 
 TEST_F(DevicePeerDiscovery, AtMostOneJobPerPeer) {
@@ -84,7 +84,8 @@ TEST_F(DevicePeerDiscovery, TwoPeersKeepToTheirOwnJobs) {
   other.configuration = a.mouse.configuration;
   std::unique_ptr<TravexDevicePeer> second;
   a.In([&] {
-    second = std::make_unique<TravexDevicePeer>(&other, true, a.environment->clock, a.pairedHostIndices);
+    second = std::make_unique<TravexDevicePeer>(&other, true, a.environment->clock, a.pairedHostIndices,
+                                                  a.environment->mainLoop);
     second->DeviceConnect();
     a.peer->StartDiscovery(false);
     second->StartDiscovery(false);

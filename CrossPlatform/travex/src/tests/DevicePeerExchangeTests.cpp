@@ -75,8 +75,8 @@ class DevicePeerExchange : public ::testing::Test {
   TraceRecorder trace;
   testing::MainLoop main;
   std::shared_ptr<net::MemoryDatagramBus> bus = std::make_shared<net::MemoryDatagramBus>();
-  PeerComputer a{"host-a", "127.0.0.2", 0, bus};
-  PeerComputer b{"host-b", "127.0.0.3", 1, bus};
+  PeerComputer a{main, "host-a", "127.0.0.2", 0, bus};
+  PeerComputer b{main, "host-b", "127.0.0.3", 1, bus};
 };
 
 TEST_F(DevicePeerExchange, DiscoveryConnectsBothAndTheyStoreOneMergedConfiguration) {

@@ -47,7 +47,7 @@ class DevicePeerLifecycle : public ::testing::Test {
  protected:
   TraceRecorder trace;
   testing::MainLoop main;
-  PeerComputer a{"host-a", "127.0.0.2", 1};
+  PeerComputer a{main, "host-a", "127.0.0.2", 1};
 };
 
 TEST_F(DevicePeerLifecycle, NewPeerWaitsForTheFirstConnection) {
@@ -104,7 +104,7 @@ TEST_F(DevicePeerLifecycle, StartNeedsChannelSessionConnectionAndIdentifier) {
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
-    PeerComputer b{"host-b", "127.0.0.3", test.channel};
+    PeerComputer b{main, "host-b", "127.0.0.3", test.channel};
     if (test.lastConnect) b.userDefaults->set("LastConnectTime_b0340_5a6b7c8d", plist::Value(test.lastConnect));
     if (test.identifierKnown)
       b.secretStore.Put("Cid_b0340_5a6b7c8d", std::vector<std::uint8_t>(kIdentifier.begin(), kIdentifier.end()));
@@ -129,7 +129,7 @@ TEST_F(DevicePeerLifecycle, IdentifierLeftInTheDefaultsMovesToTheCredentialStore
   for (const auto& line : trace.lines()) EXPECT_EQ(line.text.find(kIdentifier), std::string::npos) << line.text;
 
   // A stale copy in the defaults beside the stored one goes too; the stored one counts.
-  PeerComputer b{"host-b", "127.0.0.3", 1};
+  PeerComputer b{main, "host-b", "127.0.0.3", 1};
   b.secretStore.Put("Cid_b0340_5a6b7c8d", std::vector<std::uint8_t>(kIdentifier.begin(), kIdentifier.end()));
   b.userDefaults->set("Cid_b0340_5a6b7c8d", plist::Value(std::string("0BAD")));
   b.MakePeer();
@@ -144,7 +144,7 @@ TEST_F(DevicePeerLifecycle, AnIdentifierLeftInTheDefaultsStaysThereUntilTheStore
   for (const std::optional<std::string>& refusal : {std::optional<std::string>("the keyring is locked"),
                                                    std::optional<std::string>()}) {
     SCOPED_TRACE(refusal.value_or("kept"));
-    PeerComputer b{"host-b", "127.0.0.3", 1};
+    PeerComputer b{main, "host-b", "127.0.0.3", 1};
     DeferredStore store;
     b.environment->secretStore = &store;
     b.userDefaults->set(key, plist::Value(kIdentifier));
@@ -197,7 +197,7 @@ TEST_F(DevicePeerLifecycle, RecordKeysUseThePasswordSettingElseItsDefault) {
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
-    PeerComputer b{"host-b", "127.0.0.3", 0};
+    PeerComputer b{main, "host-b", "127.0.0.3", 0};
     if (test.setting) b.userDefaults->set(TravexHostEnvironment::kPasswordSettingKey, plist::Value(std::string(test.setting)));
     b.MakePeer();
     b.In([&] { b.peer->DeviceConnect(); });

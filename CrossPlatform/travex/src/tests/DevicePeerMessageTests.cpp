@@ -43,7 +43,7 @@ class DevicePeerMessages : public ::testing::Test {
   }
 
   testing::MainLoop main;
-  PeerComputer a{"host-a", "127.0.0.2", 0};
+  PeerComputer a{main, "host-a", "127.0.0.2", 0};
   std::shared_ptr<TravexDevicePeerEventProxy> proxy;
   TraceRecorder trace;
 };

@@ -43,7 +43,7 @@ class FacadeNetwork : public ::testing::Test {
     // The same computer on the second mouse's channel 2.
     std::swap(second.configuration.hostsinfos[1].host_id, second.configuration.hostsinfos[2].host_id);
     a.In([&] {
-      travex = std::make_shared<Travex>(a.environment->clock, a.environment->systemInfo);
+      travex = std::make_shared<Travex>(a.environment->clock, a.environment->systemInfo, a.environment->mainLoop);
       travex->Start();
       travex->DeviceConnect(&a.mouse);
       ASSERT_TRUE(second.Subscribe(travex));
@@ -69,7 +69,7 @@ class FacadeNetwork : public ::testing::Test {
 
   testing::TraceRecorder trace;
   testing::MainLoop main;
-  PeerComputer a{"host-a", "127.0.0.2", 0};
+  PeerComputer a{main, "host-a", "127.0.0.2", 0};
   FakeMouse second;
   HostEvents events;
   std::shared_ptr<Travex> travex;
@@ -160,8 +160,8 @@ TEST(FacadeSystemAdapters, TheContainersFacadeHearsTheKernelsAdapterChanges) {
         auto layer = std::make_unique<orsolo::HostContext>(orsolo::SystemSeconds, adapters, orsolo::UdpDatagramsOn);
         const auto folder = PeerComputer::MakeFolder();
         defaults::UserDefaults userDefaults("com.corvane.tarsel", folder);
-        auto environment = std::make_shared<TravexHostEnvironment>(SystemMilliseconds,
-                                                                   std::make_shared<testing::ScriptedSystemInfo>());
+        auto environment = std::make_shared<TravexHostEnvironment>(
+            SystemMilliseconds, std::make_shared<testing::ScriptedSystemInfo>(), main.Loop());
         environment->hostId = "0a0b0c0d_desk-n";
         environment->layer = layer.get();
         environment->userDefaults = &userDefaults;

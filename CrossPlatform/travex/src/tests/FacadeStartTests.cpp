@@ -79,7 +79,7 @@ class FacadeStart : public ::testing::Test {
   }
 
   testing::MainLoop main;
-  PeerComputer a{"host-a", "127.0.0.2", 0, {}, true};
+  PeerComputer a{main, "host-a", "127.0.0.2", 0, {}, true};
 };
 
 TEST_F(FacadeStart, EnableCloudDiscoveryUnlessTheDefaultsSayZero) {
@@ -241,7 +241,7 @@ TEST_F(FacadeNodeStore, PointedAtTheTestServerPublicationAndFetchReachIt) {
 TEST(FacadeRegistrations, EarlierFactoriesStayAndEveryZoneIsNew) {
   testing::MainLoop main;
   // This computer registered its own facade before the feature's registrations.
-  PeerComputer a{"host-a", "127.0.0.2", 0};
+  PeerComputer a{main, "host-a", "127.0.0.2", 0};
   a.In([&] {
     IoC::EnsurePlatformRegistered();
     IoC::EnsurePlatformRegistered();

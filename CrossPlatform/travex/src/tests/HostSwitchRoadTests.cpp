@@ -145,8 +145,8 @@ class HostSwitchRoad : public ::testing::Test {
   TraceRecorder trace;
   testing::MainLoop main;
   std::shared_ptr<net::MemoryDatagramBus> bus = std::make_shared<net::MemoryDatagramBus>();
-  PeerComputer a{"host-a", "127.0.0.2", 0, bus, true};
-  PeerComputer b{"host-b", "127.0.0.3", 1, bus, true};
+  PeerComputer a{main, "host-a", "127.0.0.2", 0, bus, true};
+  PeerComputer b{main, "host-b", "127.0.0.3", 1, bus, true};
   // The mouse both computers share, with its host slots.
   std::shared_ptr<sim::Guarded<sim::HostSlots>> hosts = std::make_shared<sim::Guarded<sim::HostSlots>>();
   runloop::SerialQueue simulator{"shared-mouse"};

@@ -16,21 +16,19 @@ namespace {
 using testing::TraceRecorder;
 
 struct Target : JobTarget<Target> {
+  explicit Target(runloop::RunLoop& mainLoop) : JobTarget<Target>(mainLoop) {}
   int runs = 0;
 };
 
 class JobTargets : public ::testing::Test {
  protected:
-  void SetUp() override { runloop::RunLoop::setMain(&loop); }
-  void TearDown() override { runloop::RunLoop::setMain(nullptr); }
-
   runloop::FakeClock clock;
   runloop::ManualRunLoop loop{clock};
   TraceRecorder trace;
 };
 
 TEST_F(JobTargets, AHandleReachesItsTargetAndDropsJobsOnceTheTargetIsGone) {
-  auto target = std::make_unique<Target>();
+  auto target = std::make_unique<Target>(loop);
   const JobTargetHandle<Target> handle = target->JobHandle();
   std::thread([&] { handle.PostJobOnMainThread([](Target* t) { ++t->runs; }, "Test::Alive"); }).join();
   loop.runUntilIdle();
@@ -44,12 +42,24 @@ TEST_F(JobTargets, AHandleReachesItsTargetAndDropsJobsOnceTheTargetIsGone) {
             1);
 }
 
+// A job posted through a handle runs on the loop its target was made with, not another.
+TEST_F(JobTargets, AJobRunsOnTheLoopItsTargetWasMadeWith) {
+  runloop::ManualRunLoop other{clock};
+  auto target = std::make_unique<Target>(loop);
+  const JobTargetHandle<Target> handle = target->JobHandle();
+  other.perform([&] { handle.PostJobOnMainThread([](Target* t) { ++t->runs; }, "Test::Elsewhere"); });
+  other.runUntilIdle();
+  EXPECT_EQ(target->runs, 0) << "ran on the poster's loop";
+  loop.runUntilIdle();
+  EXPECT_EQ(target->runs, 1);
+}
+
 TEST_F(JobTargets, AJobRunsInTheContextItsTargetWasMadeIn) {
   ::corvane::IoC::Context other;
   std::unique_ptr<Target> target;
   {
     ::corvane::IoC::ContextScope scope(other);
-    target = std::make_unique<Target>();
+    target = std::make_unique<Target>(loop);
   }
   ::corvane::IoC::Context* ranIn = nullptr;
   std::thread([&] {
@@ -60,7 +70,7 @@ TEST_F(JobTargets, AJobRunsInTheContextItsTargetWasMadeIn) {
 }
 
 TEST_F(JobTargets, JobForADestroyedTargetIsDroppedWithOneLine) {
-  auto target = std::make_unique<Target>();
+  auto target = std::make_unique<Target>(loop);
   std::thread network([&] { target->PostJobOnMainThread([](Target* t) { ++t->runs; }, "Test::Gone"); });
   network.join();
   target.reset();
@@ -73,11 +83,11 @@ TEST_F(JobTargets, JobForADestroyedTargetIsDroppedWithOneLine) {
 
 TEST_F(JobTargets, ObjectBuiltAtAFreedAddressNeverGetsTheOldJob) {
   alignas(Target) unsigned char storage[sizeof(Target)];
-  auto* first = new (storage) Target();
+  auto* first = new (storage) Target(loop);
   std::thread network([&] { first->PostJobOnMainThread([](Target* t) { ++t->runs; }, "Test::Old"); });
   network.join();
   first->~Target();
-  auto* second = new (storage) Target();
+  auto* second = new (storage) Target(loop);
   ASSERT_EQ(static_cast<void*>(second), static_cast<void*>(first));
   loop.runUntilIdle();
   EXPECT_EQ(second->runs, 0);
@@ -86,7 +96,7 @@ TEST_F(JobTargets, ObjectBuiltAtAFreedAddressNeverGetsTheOldJob) {
 }
 
 TEST_F(JobTargets, PostFromTheMainThreadRunsAtOnceFromAnotherLater) {
-  Target target;
+  Target target(loop);
   bool ranInline = false;
   loop.perform([&] {
     target.PostJobOnMainThread([](Target* t) { ++t->runs; }, "Test::Inline");

@@ -188,8 +188,8 @@ TEST_F(MouseMonitor, DestroyedRightAfterConstructionReturns) {
 }
 
 TEST_F(MouseMonitor, EachFacadeKeepsItsOwnMonitorUntilItIsUnloaded) {
-  const auto facade = std::make_shared<Travex>(computer.clock(), computer.systemInfo);
-  const auto other = std::make_shared<Travex>(computer.clock(), computer.systemInfo);
+  const auto facade = std::make_shared<Travex>(computer.clock(), computer.systemInfo, computer.mainLoop);
+  const auto other = std::make_shared<Travex>(computer.clock(), computer.systemInfo, computer.mainLoop);
   auto first = facade->MouseMonitor();
   ASSERT_TRUE(first);
   EXPECT_EQ(facade->MouseMonitor(), first);

@@ -128,8 +128,8 @@ class FakeFeature : public ITravex {
 // The main loop the peers' events come to: the test's thread, pumped while it waits.
 class MainLoop {
  public:
-  MainLoop() { runloop::RunLoop::setMain(&loop); }
-  ~MainLoop() { runloop::RunLoop::setMain(nullptr); }
+  // The loop the computers' environments hand their facades and peers.
+  runloop::RunLoop& Loop() { return loop; }
   // Runs what the network threads posted until `done` holds; false after a deadline far
   // beyond any handshake, so a hang fails the test instead of stalling it.
   bool RunUntil(const std::function<bool()>& done) {
@@ -158,14 +158,14 @@ class PeerComputer {
 
   // With `realFacade` the feature's own facade stands in the container (made with
   // the test starts it) and the mouse monitor watches `motion`'s scripted moves.
-  PeerComputer(const std::string& hostId, const std::string& address, std::uint32_t channel,
+  PeerComputer(MainLoop& main, const std::string& hostId, const std::string& address, std::uint32_t channel,
                std::shared_ptr<net::MemoryDatagramBus> bus = {}, bool realFacade = false)
       : host(hostId, address, std::move(bus)),
         folder(MakeFolder()),
         userDefaults(std::make_unique<defaults::UserDefaults>("com.corvane.tarsel", folder)),
         systemInfo(std::make_shared<ScriptedSystemInfo>()),
         feature(std::make_shared<FakeFeature>()),
-        environment(std::make_shared<TravexHostEnvironment>([this] { return now.load(); }, systemInfo)) {
+        environment(std::make_shared<TravexHostEnvironment>([this] { return now.load(); }, systemInfo, main.Loop())) {
     // A discovery pass's tries follow each other at once; the pass ends once the test lets it.
     host.context->SetSleeper([this](std::chrono::milliseconds, const std::function<bool()>& interrupted) {
       const auto deadline = std::chrono::steady_clock::now() + corv::testing::patience();
@@ -183,7 +183,7 @@ class PeerComputer {
     In([&] {
       std::shared_ptr<ITravex> facade = feature;
       if (realFacade) {
-        travexFacade = std::make_shared<Travex>(environment->clock, environment->systemInfo);
+        travexFacade = std::make_shared<Travex>(environment->clock, environment->systemInfo, environment->mainLoop);
         travexFacade->SetHostId(hostId);
         facade = travexFacade;
         environment->pointerMotion = motion;
@@ -232,7 +232,8 @@ class PeerComputer {
   }
   void MakePeer(bool sessionActive = true) {
     In([&] {
-      peer = std::make_unique<TravexDevicePeer>(&mouse, sessionActive, environment->clock, pairedHostIndices);
+      peer = std::make_unique<TravexDevicePeer>(&mouse, sessionActive, environment->clock, pairedHostIndices,
+                                               environment->mainLoop);
       feature->peer = peer.get();
     });
   }

@@ -16,6 +16,7 @@
 #include "CrossPlatform/travex/src/TravexClock.h"
 #include "CrossPlatform/travex/src/TravexDeviceConfiguration.h"
 #include "CrossPlatform/travex/src/TravexLog.h"
+#include "Platform/runloop/ManualRunLoop.h"
 #include "testing/Patience.h"
 
 namespace corvane::travex::testing {
@@ -92,6 +93,8 @@ class TestComputer {
 
  public:
   std::shared_ptr<ScriptedSystemInfo> systemInfo;
+  // The loop the facades made for this computer run their jobs on.
+  runloop::ManualRunLoop mainLoop;
   // This computer's time, the clock the tests hand the feature.
   std::int64_t now = 1'700'000'000'000;
   MillisecondsClock clock() {

@@ -153,9 +153,10 @@ class TravexImplementationScenario : public agent_testing::FeatureScenarioRig {
   std::shared_ptr<corvane::travex::testing::ScriptedSystemInfo> systemInfo =
       std::make_shared<corvane::travex::testing::ScriptedSystemInfo>();
   std::shared_ptr<corvane::travex::Travex> feature =
-      std::make_shared<corvane::travex::Travex>(corvane::travex::SystemMilliseconds, systemInfo);
+      std::make_shared<corvane::travex::Travex>(corvane::travex::SystemMilliseconds, systemInfo, mainLoop);
   std::shared_ptr<corvane::travex::TravexHostEnvironment> environment =
-      std::make_shared<corvane::travex::TravexHostEnvironment>(corvane::travex::SystemMilliseconds, systemInfo);
+      std::make_shared<corvane::travex::TravexHostEnvironment>(corvane::travex::SystemMilliseconds, systemInfo,
+                                                              mainLoop);
   std::shared_ptr<RecordingTravexServices> travexServices = std::make_shared<RecordingTravexServices>();
   desktop::RecordingNotifications notices;
   std::shared_ptr<sim::Guarded<sim::HostSlots>> hosts = std::make_shared<sim::Guarded<sim::HostSlots>>();

@@ -14,6 +14,7 @@
 #include "Mac/Daemon/features/DeviceNotificationCenter.h"
 #include "Mac/Daemon/travex/TravexAgentHost.h"
 #include "Platform/defaults/UserDefaults.h"
+#include "Platform/runloop/ManualRunLoop.h"
 #include "testing/PrivateHome.h"
 
 namespace {
@@ -31,11 +32,13 @@ class TravexAgentHostTest : public ::testing::Test {
   ::corvane::IoC::ContextScope scope_{context_};
   defaults::UserDefaults userDefaults{"com.corvane.tarsel", corv::testing::privateHome() + "/tarsel"};
   DeviceNotificationCenter deviceNotifications;
+  runloop::ManualRunLoop mainLoop;
 };
 
 TEST_F(TravexAgentHostTest, ThePeerLayerAndTheFacadeRunByTheAgentsClock) {
   std::int64_t milliseconds = 1'700'000'123'456;
-  TravexAgentHost host(Options(), [&milliseconds] { return milliseconds; }, userDefaults, deviceNotifications);
+  TravexAgentHost host(Options(), [&milliseconds] { return milliseconds; }, mainLoop, userDefaults,
+                       deviceNotifications);
   ASSERT_TRUE(host.facade());
   EXPECT_EQ(host.layer().Now(), 1'700'000'123);
   EXPECT_EQ(host.facade()->NowMilliseconds(), 1'700'000'123'456);
@@ -45,7 +48,8 @@ TEST_F(TravexAgentHostTest, ThePeerLayerAndTheFacadeRunByTheAgentsClock) {
 }
 
 TEST_F(TravexAgentHostTest, IsNotMadeWithoutAClock) {
-  EXPECT_THROW(TravexAgentHost(Options(), corvane::travex::MillisecondsClock{}, userDefaults, deviceNotifications),
+  EXPECT_THROW(TravexAgentHost(Options(), corvane::travex::MillisecondsClock{}, mainLoop, userDefaults,
+                               deviceNotifications),
                std::invalid_argument);
 }
 

@@ -10,10 +10,8 @@
 
 #include "CrossPlatform/travex/lib/core_cpp/ActiveObject.h"
 #include "CrossPlatform/travex/lib/core_cpp/IoC.h"
-#include "CrossPlatform/travex/lib/core_cpp/LogEngine.h"
 #include "CrossPlatform/travex/lib/core_cpp/RunLoopApple.h"
 #include "CrossPlatform/travex/lib/core_cpp/ThreadHelper.h"
-#include "CrossPlatform/travex/lib/core_cpp/tests/RecordingLog.h"
 #include "Platform/runloop/ManualRunLoop.h"
 
 namespace corvane {
@@ -21,8 +19,6 @@ namespace {
 
 class MainLoopTest : public ::testing::Test {
  protected:
-  void SetUp() override { runloop::RunLoop::setMain(&main_); }
-  void TearDown() override { runloop::RunLoop::setMain(nullptr); }
   runloop::ManualRunLoop main_;
 };
 
@@ -30,7 +26,7 @@ TEST_F(MainLoopTest, OnTheMainThreadTheFunctionRunsAtOnce) {
   bool ranInside = false;
   main_.perform([&] {
     bool ran = false;
-    ThreadHelper::ExecuteOnMainThread([&ran] { ran = true; });
+    ThreadHelper::ExecuteOnMainThread(main_, [&ran] { ran = true; });
     ranInside = ran;
   });
   main_.runUntilIdle();
@@ -41,7 +37,7 @@ TEST_F(MainLoopTest, FromAnotherThreadItRunsLaterOnTheMainThread) {
   std::atomic<bool> ran{false};
   std::thread::id ranOn;
   std::thread other([&] {
-    ThreadHelper::ExecuteOnMainThread([&] {
+    ThreadHelper::ExecuteOnMainThread(main_, [&] {
       ranOn = std::this_thread::get_id();
       ran = true;
     });
@@ -52,20 +48,19 @@ TEST_F(MainLoopTest, FromAnotherThreadItRunsLaterOnTheMainThread) {
   main_.runUntilIdle();
   EXPECT_TRUE(ran.load());
   EXPECT_EQ(ranOn, std::this_thread::get_id());
-  EXPECT_THROW(ThreadHelper::ExecuteOnMainThread({}), std::bad_function_call);
+  EXPECT_THROW(ThreadHelper::ExecuteOnMainThread(main_, {}), std::bad_function_call);
   EXPECT_EQ(main_.pendingPerforms(), 0u);
 }
 
-TEST(MainThread, WithoutAMainLoopTheFunctionIsDroppedAndLogged) {
-  auto& log = testing::RecordingLog::Process();
-  log.clear();
+// The function goes to the loop it is handed, not to the loop the caller runs on.
+TEST_F(MainLoopTest, OnAnotherLoopTheFunctionRunsLaterOnTheLoopItIsHanded) {
+  runloop::ManualRunLoop other;
   bool ran = false;
-  ThreadHelper::ExecuteOnMainThread([&ran] { ran = true; });
-  EXPECT_FALSE(ran);
-  LogEngine::Instance()->Stop();
-  LogEngine::Instance()->SafeLogItems();
-  ASSERT_EQ(log.lines().size(), 1u);
-  EXPECT_NE(log.lines()[0].text.find("[ERROR] The process has no main run loop"), std::string::npos);
+  other.perform([&] { ThreadHelper::ExecuteOnMainThread(main_, [&ran] { ran = true; }); });
+  other.runUntilIdle();
+  EXPECT_FALSE(ran) << "ran on the caller's loop";
+  main_.runUntilIdle();
+  EXPECT_TRUE(ran);
 }
 
 TEST(RunLoopApple, ATaskRunsOnTheThreadInStartLoop) {
