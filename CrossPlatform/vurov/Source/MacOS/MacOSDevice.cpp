@@ -1,5 +1,7 @@
 #include "CrossPlatform/vurov/Source/MacOS/MacOSDevice.h"
 
+#include <unistd.h>
+
 #include <cinttypes>
 #include <cstdio>
 
@@ -14,7 +16,6 @@
 #include "CrossPlatform/vurov/Source/TraceFormatting.h"
 #include "CrossPlatform/vurov/Source/VurovException.h"
 #include "CrossPlatform/vurov/Source/WeakExecutor.h"
-#include "Platform/runloop/RunLoop.h"
 
 namespace vurov {
 namespace {
@@ -27,10 +28,9 @@ int64_t nowTicks() {
       .count();
 }
 
-bool isMainThread() {
-  auto* main = runloop::RunLoop::main();
-  return main && main == runloop::RunLoop::current();
-}
+// Whether the caller is the process's first thread, the one its main loop runs on: the
+// thread whose id is the process's.
+bool isMainThread() { return ::gettid() == ::getpid(); }
 
 std::string hex(uint32_t value, int width) {
   char buf[16];
