@@ -200,7 +200,6 @@ class PaneRuntime final : public brivel::PreferencePane {
 extern "C" __attribute__((visibility("default"))) brivel::PreferencePane* corvCreatePreferencePane(
     const brivel::PaneBundle* bundle) {
   if (!bundle || !bundle->host || !bundle->loop) return nullptr;
-  runloop::RunLoop::setMain(bundle->loop);  // this library's own copy of the main-loop slot
   try {
     return new prefpane::PaneRuntime(*bundle);
   } catch (const std::exception& e) {

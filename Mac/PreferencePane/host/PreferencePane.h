@@ -29,8 +29,9 @@ class PaneHost {
   virtual void terminate() = 0;
 };
 
-// The loop is handed over explicitly: the host and the library each carry their own copy
-// of the run-loop library, so the host's main loop is not the library's RunLoop::main().
+// The loop is handed over explicitly, and the pane hands it to everything it makes that
+// waits or defers work: the host and the library each carry their own copy of the run-loop
+// library, so no process-wide slot of one is the other's.
 struct PaneBundle {
   std::filesystem::path resourcesFolder;
   PaneHost* host = nullptr;
