@@ -6,12 +6,12 @@
 namespace driverhost {
 
 DriverHost::DriverHost(runloop::RunLoop& loop, HidNodeSource& nodes, DevicePlatform& platform, SeatOwner& seat,
-                       Options options)
+                       corvdrv::DriverLog& driverLog, Options options)
     : nodes_(nodes),
       seat_(seat),
       options_(std::move(options)),
       peers_(seat_, options_.configuredUids),
-      context_{loop, platform, peers_, options_.socketFolder} {}
+      context_{loop, platform, peers_, options_.socketFolder, driverLog} {}
 
 DriverHost::~DriverHost() { stop(); }
 

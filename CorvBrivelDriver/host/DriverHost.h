@@ -31,7 +31,9 @@ class DriverHost {
     std::vector<UsbDriverRow> usbDrivers;  // the USB products driven, by product id
   };
 
-  DriverHost(runloop::RunLoop& loop, HidNodeSource& nodes, DevicePlatform& platform, SeatOwner& seat, Options options);
+  // The drivers write their lines to `driverLog`; everything handed outlives the host.
+  DriverHost(runloop::RunLoop& loop, HidNodeSource& nodes, DevicePlatform& platform, SeatOwner& seat,
+             corvdrv::DriverLog& driverLog, Options options);
   ~DriverHost();  // stops: every device let go
   DriverHost(const DriverHost&) = delete;
   DriverHost& operator=(const DriverHost&) = delete;

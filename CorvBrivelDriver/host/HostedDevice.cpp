@@ -24,7 +24,7 @@ std::unique_ptr<HostedDevice> HostedDevice::start(const HostContext& context, co
   d.events_ = std::make_unique<UinputEventSink>(*d.eventSink_);
 
   d.driver_ = makeBluetoothDriver(row.driver,
-                                  {context.loop, *d.events_, d.node_->clone(), d.node_->output(), HostLog::shared()});
+                                  {context.loop, *d.events_, d.node_->clone(), d.node_->output(), context.driverLog});
   if (const auto started = d.driver_->Start(node.identity.productId); started != corvdrv::kIOReturnSuccess) {
     if (error) *error = std::string(row.name) + " did not start on " + node.hidId + ": " + std::to_string(started);
     return nullptr;

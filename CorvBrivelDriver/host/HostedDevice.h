@@ -21,6 +21,7 @@
 #include "CorvBrivelDriver/host/PeerPolicy.h"
 #include "CorvBrivelDriver/host/UhidClone.h"
 #include "CorvBrivelDriver/host/UinputEventSink.h"
+#include "CorvBrivelDriver/ports/DriverLog.h"
 #include "Platform/runloop/RunLoop.h"
 
 namespace driverhost {
@@ -30,6 +31,7 @@ struct HostContext {
   DevicePlatform& platform;
   const PeerPolicy& peers;
   std::string socketFolder;
+  corvdrv::DriverLog& driverLog;  // where the drivers write their lines
 };
 
 // A device the host drives, of either side.

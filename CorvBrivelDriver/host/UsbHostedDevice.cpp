@@ -39,7 +39,7 @@ std::unique_ptr<UsbHostedDevice> UsbHostedDevice::start(const HostContext& conte
   if (row.driver == UsbDriver::TavrinReceiver) {
     d.virtualMice_ = std::make_unique<VirtualMice>(context, d.hidNode_);
     d.receiver_ = std::make_unique<corvdrv::CorvTavrinUSBDevice>(
-        corvdrv::ReceiverPorts{context.loop, d.node_->clone(), d.node_->output(), *d.virtualMice_, HostLog::shared()});
+        corvdrv::ReceiverPorts{context.loop, d.node_->clone(), d.node_->output(), *d.virtualMice_, context.driverLog});
     started = d.receiver_->Start();
   } else {
     // Without the USB device no vendor request goes out; the mouse is driven all the same.
@@ -54,7 +54,7 @@ std::unique_ptr<UsbHostedDevice> UsbHostedDevice::start(const HostContext& conte
         error);
     if (!d.virtualVextor_) return nullptr;
     const corvdrv::UsbMousePorts ports{context.loop, d.node_->clone(), d.usb_.get(), d.virtualVextor_.get(),
-                                       HostLog::shared()};
+                                       context.driverLog};
     switch (row.driver) {
       case UsbDriver::LegacyMouseC: d.mouse_ = std::make_unique<corvdrv::CorvUSBHIDDriver_LegacyMouseC>(ports); break;
       case UsbDriver::LegacyMouseD: d.mouse_ = std::make_unique<corvdrv::CorvUSBHIDDriver_LegacyMouseD>(ports); break;

@@ -127,7 +127,8 @@ int main(int argc, char** argv) {
     platform = std::make_unique<driverhost::LinuxDevicePlatform>();
   }
   driverhost::SeatOwner& seat = simulated ? static_cast<driverhost::SeatOwner&>(noSeat) : logindSeat;
-  driverhost::DriverHost host(loop, *nodes, *platform, seat, options);
+  // The drivers' lines go to the host's own log, to the journal.
+  driverhost::DriverHost host(loop, *nodes, *platform, seat, driverhost::HostLog::shared(), options);
   if (!host.start()) {
     driverhost::log(simulated ? "cannot see the simulated devices of " + *simulated : "cannot see the HID devices (no udev)");
     return 1;

@@ -21,6 +21,7 @@
 
 #include "CorvBrivelDriver/layouts/ByteOrder.h"
 #include "CorvBrivelDriver/host/DriverHost.h"
+#include "CorvBrivelDriver/host/HostLog.h"
 #include "CorvBrivelDriver/host/UdevHidNodeSource.h"
 #include "Platform/hid/HidrawBackend.h"
 #include "Platform/runloop/AsioRunLoop.h"
@@ -84,7 +85,7 @@ TEST(DriverHostKernelTest, AUhidDeviceWithTheMousesIdsIsDrivenAndItsReportIsAnEv
   std::string error;
   onLoop([&] {
     nodes = std::make_unique<UdevHidNodeSource>(loop);
-    host = std::make_unique<DriverHost>(loop, *nodes, platform, seat,
+    host = std::make_unique<DriverHost>(loop, *nodes, platform, seat, HostLog::shared(),
                                         DriverHost::Options{folder, static_cast<uint16_t>(CORV_VENDOR_ID), {}, {}});
     host->start();
     auto info = sim::legacy::bluetoothDeviceInfo(sim::legacy::BluetoothModel::MouseB, "sim:vm-mouse");

@@ -26,6 +26,7 @@
 
 #include "CorvBrivelDriver/layouts/VextorBytes.h"
 #include "CorvBrivelDriver/host/DriverHost.h"
+#include "CorvBrivelDriver/host/HostLog.h"
 #include "CorvBrivelDriver/host/UdevHidNodeSource.h"
 #include "CorvBrivelDriver/host/tests/KernelWaits.h"
 #include "CorvBrivelDriver/host/tests/UsbGadget.h"
@@ -195,7 +196,7 @@ class DriverHostUsbKernelTest : public ::testing::Test {
     onLoop([&] {
       nodes_ = std::make_unique<UdevHidNodeSource>(loop_);
       host_ = std::make_unique<DriverHost>(
-          loop_, *nodes_, platform_, seat_,
+          loop_, *nodes_, platform_, seat_, HostLog::shared(),
           DriverHost::Options{folder_, static_cast<uint16_t>(CORV_VENDOR_ID), {}, std::move(usbDrivers)});
       host_->start();
     });

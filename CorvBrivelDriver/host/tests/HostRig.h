@@ -18,6 +18,7 @@
 #include "Mac/Driver/SocketEventService.h"
 #include "CorvBrivelDriver/host/DriverChoice.h"
 #include "CorvBrivelDriver/host/DriverHost.h"
+#include "CorvBrivelDriver/host/HostLog.h"
 #include "CorvBrivelDriver/host/tests/FakeDevicePlatform.h"
 #include "Platform/runloop/ManualRunLoop.h"
 #include "Simulator/legacy/LegacyBluetoothModels.h"
@@ -77,7 +78,7 @@ class HostRig {
     if (folder.empty()) ADD_FAILURE() << "no folder for the driver host's sockets";
     DriverHost::Options options{folder, static_cast<uint16_t>(CORV_VENDOR_ID), std::move(configured),
                                 std::move(usbDrivers)};
-    host = std::make_unique<DriverHost>(loop, nodes, platform, seat, options);
+    host = std::make_unique<DriverHost>(loop, nodes, platform, seat, HostLog::shared(), options);
   }
   ~HostRig() {
     host.reset();
