@@ -25,7 +25,7 @@ constexpr const char* kSeparator =
 AutoDiscoveryJob::AutoDiscoveryJob(int, const DeviceInfo& device, TravexDevicePeer* peer, bool forced)
     : ChildJob([this](std::int32_t id, JobCallback completion) { Run(id, std::move(completion)); },
                [](std::int32_t, bool) {}),
-      JobTarget<AutoDiscoveryJob>(peer->MainLoop()),
+      JobTarget<AutoDiscoveryJob>(peer->MainLoop(), peer->JobContext()),
       m_peer(peer),
       m_deviceInfo(device),
       m_forced(forced) {

@@ -30,7 +30,7 @@ class AutoDiscoveryJob : public ChildJob, public Producer<IAutoDiscoveryEvents>,
   static constexpr std::uint32_t kTries = 5;
   static constexpr std::uint32_t kSecondsBetweenTries = 2;
 
-  // The pass of `peer` (never null), whose main loop runs the pass's jobs.
+  // The pass of `peer` (never null), whose main loop runs the pass's jobs in its context.
   AutoDiscoveryJob(int unused, const DeviceInfo& device, TravexDevicePeer* peer, bool forced);
   ~AutoDiscoveryJob() override;
 

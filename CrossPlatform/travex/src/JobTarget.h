@@ -5,8 +5,8 @@
 // was taken from still lives then, so an object built later at a freed address never
 // receives an older object's job.
 //
-// A target also keeps the container context it was made in: its jobs run in that context
-// (one process may hold several computers, each with its own).
+// A target is also made with the container context of its computer: its jobs run in that
+// context (one process may hold several computers, each with its own).
 
 #include <functional>
 #include <memory>
@@ -69,11 +69,12 @@ class JobTarget {
  public:
   using JobFunctor = typename JobTargetHandle<T>::JobFunctor;
 
-  // `mainLoop`, the program's main run loop, runs the jobs and outlives the target.
-  explicit JobTarget(runloop::RunLoop& mainLoop)
+  // `mainLoop`, the program's main run loop, runs the jobs in `context`; both outlive the
+  // target.
+  JobTarget(runloop::RunLoop& mainLoop, ::corvane::IoC::Context& context)
       : m_mainLoop(mainLoop),
         m_life(std::make_shared<const typename JobTargetHandle<T>::Life>(
-            typename JobTargetHandle<T>::Life{static_cast<T*>(this), &::corvane::IoC::CurrentContext()})) {}
+            typename JobTargetHandle<T>::Life{static_cast<T*>(this), &context})) {}
   virtual ~JobTarget() = default;
   JobTarget(const JobTarget&) = delete;
   JobTarget& operator=(const JobTarget&) = delete;
@@ -82,8 +83,9 @@ class JobTarget {
     JobHandle().PostJobOnMainThread(std::move(job), std::move(jobName));
   }
   JobTargetHandle<T> JobHandle() const { return JobTargetHandle<T>(m_life, m_mainLoop); }
-  // The loop the target's jobs run on.
+  // The loop the target's jobs run on, and the context they run in.
   runloop::RunLoop& MainLoop() const { return m_mainLoop; }
+  ::corvane::IoC::Context& JobContext() const { return *m_life->context; }
 
  private:
   runloop::RunLoop& m_mainLoop;

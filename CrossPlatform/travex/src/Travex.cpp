@@ -135,13 +135,13 @@ class Travex::LayerWatch : public net::Adapters::Observer, public orsolo::Connec
 };
 
 Travex::Travex(MillisecondsClock clock, std::shared_ptr<ISystemInfo> systemInfo, runloop::RunLoop& mainLoop,
-               bool sessionActive)
-    : JobTarget<Travex>(mainLoop),
+               ::corvane::IoC::Context& context, bool sessionActive)
+    : JobTarget<Travex>(mainLoop, context),
       m_clock(std::move(clock)),
       m_sessionActive(sessionActive),
       m_systemInfo(std::move(systemInfo)),
       m_pairedHostIndices(std::make_shared<PairedHostIndexCache>()),
-      m_context(&::corvane::IoC::CurrentContext()) {
+      m_context(&context) {
   if (!m_clock) throw std::invalid_argument("the cross-computer facade needs a clock");
   if (!m_systemInfo) throw std::invalid_argument("the cross-computer facade needs its computer's system information");
 }
@@ -161,7 +161,9 @@ Travex::~Travex() {
 
 std::shared_ptr<Travex> Travex::Create() {
   auto environment = CurrentHostEnvironment();
-  auto facade = std::make_shared<Travex>(environment->clock, environment->systemInfo, environment->mainLoop);
+  // The container makes the facade in the context it is asked in: its computer's.
+  auto facade = std::make_shared<Travex>(environment->clock, environment->systemInfo, environment->mainLoop,
+                                         ::corvane::IoC::CurrentContext());
   if (environment->layer) {
     TravexStartSettings start;
     if (environment->userDefaults) start = TravexStartSettings::Read(*environment->userDefaults);
@@ -235,7 +237,8 @@ std::shared_ptr<TravexDevicePeer> Travex::AddDevicePeer(ITravexDevice* device) {
   }
   // The container's facade brings its peer layer up for the first mouse.
   if (m_layerStart) Start();
-  auto peer = std::make_shared<TravexDevicePeer>(device, m_sessionActive, m_clock, m_pairedHostIndices, MainLoop());
+  auto peer =
+      std::make_shared<TravexDevicePeer>(device, m_sessionActive, m_clock, m_pairedHostIndices, MainLoop(), *m_context);
   const DeviceInfo key = device->DeviceInfo();
   TRAVEX_TRACE(kTravexTag, kTraceDebug, "[Travex] Adding device %s to internal list.", key.name.c_str());
   m_peers[Key(key)] = PeerEntry{key, peer};
@@ -705,7 +708,7 @@ void Travex::ResetVelocityFilters() {
 void Travex::Start() {
   if (m_started) return;
   m_started = true;
-  ::corvane::IoC::Context* context = m_context = &::corvane::IoC::CurrentContext();
+  ::corvane::IoC::Context* context = m_context;
   std::weak_ptr<Travex> weak = weak_from_this();
   auto environment = CurrentHostEnvironment();
   if (environment->startNetworkWatch) environment->startNetworkWatch();

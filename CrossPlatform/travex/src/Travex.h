@@ -50,15 +50,16 @@ class Travex : public std::enable_shared_from_this<Travex>,
   // `clock` (never empty) stamps the configuration changes of the facade and of the device
   // peers it makes; `systemInfo` (never null) is this computer's, which its entry in a
   // mouse's configuration gives (std::invalid_argument otherwise); `mainLoop`, the
-  // program's main run loop (which outlives the facade), runs the jobs of the facade and of
-  // the device peers it makes.
+  // program's main run loop, runs the jobs of the facade and of the device peers it makes,
+  // in `context`, its computer's container context. Both outlive the facade.
   Travex(MillisecondsClock clock, std::shared_ptr<ISystemInfo> systemInfo, runloop::RunLoop& mainLoop,
-         bool sessionActive = true);
+         ::corvane::IoC::Context& context, bool sessionActive = true);
   ~Travex() override;
 
   // The facade as the container makes it, in the current context, with the clock, the
-  // system information and the main loop of the context's environment: it reads the user's defaults (ports,
-  // discovery switches) the peer layer of the context's environment is to start with.
+  // system information and the main loop of the context's environment: it reads the
+  // user's defaults (ports, discovery switches) the peer layer of the context's
+  // environment is to start with.
   // Nothing runs yet: Start() brings the layer up when a computer needs it.
   static std::shared_ptr<Travex> Create();
 

@@ -66,8 +66,9 @@ void LogCaught(const char* where) {
 }  // namespace
 
 TravexDevicePeer::TravexDevicePeer(ITravexDevice* device, bool sessionActive, MillisecondsClock clock,
-                                   std::shared_ptr<PairedHostIndexCache> pairedHostIndices, runloop::RunLoop& mainLoop)
-    : JobTarget<TravexDevicePeer>(mainLoop),
+                                   std::shared_ptr<PairedHostIndexCache> pairedHostIndices, runloop::RunLoop& mainLoop,
+                                   ::corvane::IoC::Context& context)
+    : JobTarget<TravexDevicePeer>(mainLoop, context),
       m_device(device),
       m_deviceInfo(device->DeviceInfo()),
       m_pairedHostIndex(device->CurrentPairedHostIndex()),

@@ -72,9 +72,10 @@ class TravexDevicePeer : public Producer<ITravexDevicePeerEvents>,
   // `clock` (its facade's, never empty) stamps the changes the peer makes to the device's
   // configuration; `pairedHostIndices` (its facade's, never null) keeps the devices' last
   // known channels (std::invalid_argument otherwise); `mainLoop` (its facade's) runs the
-  // peer's jobs and those of its discovery passes.
+  // peer's jobs and those of its discovery passes in `context` (its facade's too).
   TravexDevicePeer(ITravexDevice* device, bool sessionActive, MillisecondsClock clock,
-                   std::shared_ptr<PairedHostIndexCache> pairedHostIndices, runloop::RunLoop& mainLoop);
+                   std::shared_ptr<PairedHostIndexCache> pairedHostIndices, runloop::RunLoop& mainLoop,
+                   ::corvane::IoC::Context& context);
   ~TravexDevicePeer() override;
 
   // Discovery relayed to the facade.

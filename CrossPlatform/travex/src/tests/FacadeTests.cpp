@@ -23,7 +23,8 @@ class Facade : public ::testing::Test {
     a.systemInfo->monitors = {MonitorInfo(true, Rect(Point(0, 0), 1920, 1080)),
                               MonitorInfo(false, Rect(Point(1920, 0), 1280, 1024))};
     a.In([&] {
-      travex = std::make_shared<Travex>(a.environment->clock, a.environment->systemInfo, a.environment->mainLoop);
+      travex = std::make_shared<Travex>(a.environment->clock, a.environment->systemInfo, a.environment->mainLoop,
+                                        a.context);
       travex->DeviceConnect(&a.mouse);
     });
   }
@@ -210,7 +211,7 @@ TEST_F(Facade, ThisComputersEntryComesFromTheSystemInformationTheFacadeWasMadeWi
   other->osVersion = Version(9, 4, 1, 0);
   other->monitors = {MonitorInfo(true, Rect(Point(0, 0), 3840, 2160))};
   a.In([&] {
-    auto otherFacade = std::make_shared<Travex>(a.environment->clock, other, a.environment->mainLoop);
+    auto otherFacade = std::make_shared<Travex>(a.environment->clock, other, a.environment->mainLoop, a.context);
     const TravexDeviceConfiguration mine =
         travex->DefaultDeviceConfiguration(a.mouse.info, "receiver", 3, 1, "host-a");
     const TravexDeviceConfiguration theirs =
@@ -224,7 +225,7 @@ TEST_F(Facade, ThisComputersEntryComesFromTheSystemInformationTheFacadeWasMadeWi
     EXPECT_EQ(others.desktop_workarea.width, 3840u);
     EXPECT_EQ(others.os_major_version + "." + others.os_minor_version + "." + others.os_patch_version, "9.4.1");
 
-    EXPECT_THROW(Travex(a.environment->clock, nullptr, a.environment->mainLoop), std::invalid_argument);
+    EXPECT_THROW(Travex(a.environment->clock, nullptr, a.environment->mainLoop, a.context), std::invalid_argument);
     EXPECT_THROW(TravexHostEnvironment(a.environment->clock, nullptr, a.environment->mainLoop), std::invalid_argument);
   });
 }

@@ -16,7 +16,8 @@ namespace {
 using testing::TraceRecorder;
 
 struct Target : JobTarget<Target> {
-  explicit Target(runloop::RunLoop& mainLoop) : JobTarget<Target>(mainLoop) {}
+  Target(runloop::RunLoop& mainLoop, ::corvane::IoC::Context& context = ::corvane::IoC::ProcessContext())
+      : JobTarget<Target>(mainLoop, context) {}
   int runs = 0;
 };
 
@@ -54,13 +55,9 @@ TEST_F(JobTargets, AJobRunsOnTheLoopItsTargetWasMadeWith) {
   EXPECT_EQ(target->runs, 1);
 }
 
-TEST_F(JobTargets, AJobRunsInTheContextItsTargetWasMadeIn) {
+TEST_F(JobTargets, AJobRunsInTheContextItsTargetWasMadeWith) {
   ::corvane::IoC::Context other;
-  std::unique_ptr<Target> target;
-  {
-    ::corvane::IoC::ContextScope scope(other);
-    target = std::make_unique<Target>(loop);
-  }
+  auto target = std::make_unique<Target>(loop, other);
   ::corvane::IoC::Context* ranIn = nullptr;
   std::thread([&] {
     target->PostJobOnMainThread([&](Target*) { ranIn = &::corvane::IoC::CurrentContext(); }, "Test::Context");

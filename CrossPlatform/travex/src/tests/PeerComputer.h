@@ -183,7 +183,8 @@ class PeerComputer {
     In([&] {
       std::shared_ptr<ITravex> facade = feature;
       if (realFacade) {
-        travexFacade = std::make_shared<Travex>(environment->clock, environment->systemInfo, environment->mainLoop);
+        travexFacade =
+            std::make_shared<Travex>(environment->clock, environment->systemInfo, environment->mainLoop, context);
         travexFacade->SetHostId(hostId);
         facade = travexFacade;
         environment->pointerMotion = motion;
@@ -233,7 +234,7 @@ class PeerComputer {
   void MakePeer(bool sessionActive = true) {
     In([&] {
       peer = std::make_unique<TravexDevicePeer>(&mouse, sessionActive, environment->clock, pairedHostIndices,
-                                               environment->mainLoop);
+                                               environment->mainLoop, context);
       feature->peer = peer.get();
     });
   }

@@ -92,6 +92,8 @@ class TestComputer {
   ::corvane::IoC::ContextScope scope_;
 
  public:
+  // The computer's container context, the current one while the computer lives.
+  ::corvane::IoC::Context& context() { return context_; }
   std::shared_ptr<ScriptedSystemInfo> systemInfo;
   // The loop the facades made for this computer run their jobs on.
   runloop::ManualRunLoop mainLoop;

@@ -153,7 +153,7 @@ class TravexImplementationScenario : public agent_testing::FeatureScenarioRig {
   std::shared_ptr<corvane::travex::testing::ScriptedSystemInfo> systemInfo =
       std::make_shared<corvane::travex::testing::ScriptedSystemInfo>();
   std::shared_ptr<corvane::travex::Travex> feature =
-      std::make_shared<corvane::travex::Travex>(corvane::travex::SystemMilliseconds, systemInfo, mainLoop);
+      std::make_shared<corvane::travex::Travex>(corvane::travex::SystemMilliseconds, systemInfo, mainLoop, context_);
   std::shared_ptr<corvane::travex::TravexHostEnvironment> environment =
       std::make_shared<corvane::travex::TravexHostEnvironment>(corvane::travex::SystemMilliseconds, systemInfo,
                                                               mainLoop);
