@@ -219,15 +219,14 @@ bool AgentFeatureServices::postNotice(const QBFeatureNotice& notice) {
   return event.handled;
 }
 
-MicrophoneMute::Services microphoneMuteServices(MicrophoneMute::Services base, YMTheatre* const& theatre,
+MicrophoneMute::Services microphoneMuteServices(MicrophoneMute::Services base, YMTheatre& theatre,
                                                 desktop::UserNotifications& notifications) {
   base.notifications = &notifications;
   base.postOnScreenEvent = [&theatre](int state) {
-    if (!theatre) return false;
     YMEvent event;
     event.kind = YMEvent::kMuteMicrophone;
     event.value = static_cast<std::uint32_t>(state);
-    theatre->postEvent(event);
+    theatre.postEvent(event);
     return event.handled;
   };
   return base;

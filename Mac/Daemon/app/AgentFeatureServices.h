@@ -114,9 +114,8 @@ class AgentFeatureServices : public QBFeatureServices {
 };
 
 // The microphone mute's services completed with the desktop notices and the dispatcher
-// `theatre` points at when a state is shown (none before it is made and after it ends: the
-// state is not shown). Both outlive the services.
-MicrophoneMute::Services microphoneMuteServices(MicrophoneMute::Services base, YMTheatre* const& theatre,
+// `theatre` that shows its states. Both outlive the services.
+MicrophoneMute::Services microphoneMuteServices(MicrophoneMute::Services base, YMTheatre& theatre,
                                                 desktop::UserNotifications& notifications);
 
 }  // namespace agent

@@ -111,8 +111,7 @@ TEST_F(AgentNotices, MicrophoneStatesReachTheDispatcherAndItsNoticeTheDesktop) {
   base.updateGlobalSettings = [&](const plist::Dictionary& changes) {
     for (const auto& entry : changes) stored.set(entry.key, entry.value);
   };
-  YMTheatre* dispatcher = &theatre;
-  MicrophoneMute mute(microphoneMuteServices(base, dispatcher, notifications));
+  MicrophoneMute mute(microphoneMuteServices(base, theatre, notifications));
 
   mute.toggle(true);  // with the device's notice
   loop.runUntilIdle();
