@@ -86,7 +86,9 @@ TEST_F(WindowKeyboardFnKey, TheFnKeysHotspotShowsThePanelOfMiceOverThePage) {
   const std::string enabled = "setAllHotspotsEnabled: enabled";
   const std::size_t shownEnabled = rig.windowLog().rfind(enabled);
   ASSERT_TRUE(rig.click(*fn));
-  EXPECT_TRUE(rig.probeUntil([&](const ProbedWindow& w) { return !w.named(kPanel); })) << "the panel stays";
+  EXPECT_TRUE(rig.probeUntil([&](const ProbedWindow& w) { return !w.named(kPanel); }))
+      << "the panel stays\nthe agent's log:\n"
+      << rig.agentProcess->log();
   EXPECT_TRUE(waitFor([&] {
     const std::size_t last = rig.windowLog().rfind(enabled);
     return last != std::string::npos && (shownEnabled == std::string::npos || last > shownEnabled);
@@ -103,7 +105,8 @@ TEST_F(WindowKeyboardFnKey, TheFnKeysHotspotShowsThePanelOfMiceOverThePage) {
   ASSERT_TRUE(rig.click(*again));
   EXPECT_TRUE(rig.probeUntil([&](const ProbedWindow& w) { return headerName(w) == mouse && !w.named(kPanel); }))
       << "the mouse's page does not show\n"
-      << rig.windowLog();
+      << rig.windowLog() << "\nthe agent's log:\n"
+      << rig.agentProcess->log();
   rig.close();
   EXPECT_EQ(rig.window->waitForExit(), 0) << rig.windowLog();
 }
