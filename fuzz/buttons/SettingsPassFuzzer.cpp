@@ -37,9 +37,11 @@ namespace {
 // Runs tasks like the device object: stateless at once, stateful objects kept per task.
 class RunningHost : public RecordingControlsFeatureHost {
  public:
-  // The actions post through the injector, with the chords of `chords` (both outlive the host).
-  RunningHost(ActionInjector& injector, const LinuxChords& chords)
-      : actions_{injector, clipboardPaste_, actionPlatform_, chords, microphones_, wheels_, desktop_, injectors_, texts_, devices_} {}
+  // The actions post through the injector, with the chords of `chords`, and wait on `loop`
+  // (all three outlive the host).
+  RunningHost(ActionInjector& injector, const LinuxChords& chords, runloop::RunLoop& loop)
+      : actions_{injector, clipboardPaste_, actionPlatform_, chords,   microphones_, wheels_,
+                 desktop_, injectors_,      texts_,          devices_, loop} {}
   bool executeAction(std::int32_t taskId, const AssignmentData& data, std::uint32_t controlId, bool,
                      bool repeat) override {
     const QBActionClass* actionClass = registry.actionClassForTask(taskId);
@@ -106,8 +108,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static RecordingActionInjector injector;
   injector.lines.clear();
 
-  RunningHost host(injector, chords);
   runloop::ManualRunLoop loop;
+  RunningHost host(injector, chords, loop);
   FakeSpecialKeys feature;
   feature.featureVersion = 4;
   const std::uint32_t controls[] = {0x52, 0x53, 0x56, 0x5B, 0x5D, 0xC3, 0xC4, 0xD7};
