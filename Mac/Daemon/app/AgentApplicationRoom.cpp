@@ -24,14 +24,9 @@ namespace {
 
 YMApplicationDelegate::Context delegateContextOf(const AgentApplicationRoom::Rooms& rooms) {
   AgentCore& core = rooms.core;
-  YMApplicationDelegate::Context context(rooms.settingsInterface.neighbours);
-  context.loop = &core.loop;
-  context.notifications = &core.apiNotifications;
-  context.settings = &core.settings;
-  context.userDefaults = &core.userDefaults;
-  context.devices = rooms.devices.devices.get();
-  context.sessionEvents = &rooms.devices.sessionEvents;
-  context.userNotifications = &core.userNotifications;
+  YMApplicationDelegate::Context context(core.loop, core.apiNotifications, core.settings, core.userDefaults,
+                                         *rooms.devices.devices, rooms.devices.sessionEvents, core.userNotifications,
+                                         rooms.settingsInterface.neighbours);
   context.launchSettingsWindow = [launcher =
                                       rooms.input.actionPlatform.launcher](const std::vector<std::string>& arguments) {
     return launchSettingsWindowWithArguments(*launcher, "Application", arguments);

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "Mac/Daemon/app/AgentEvents.h"
+#include "Mac/Daemon/app/AgentSharedParts.h"
 #include "Mac/Daemon/devices/AgentDeviceManagerAccess.h"
 #include "Mac/Daemon/app/Neighbours.h"
 #include "Mac/Daemon/devices/QBDeviceInfo.h"
@@ -50,22 +51,13 @@ class QBDaemonAPI {
 
   // What the object cannot work without is handed when the context is made; the rest may
   // be filled in after.
-  struct Context {
+  struct Context : AgentSharedParts {
     Context(runloop::RunLoop& loop, ipc::NotificationCenter& notifications, QBSettingsManager& settings,
             defaults::UserDefaults& userDefaults, AgentDeviceManagerAccess& devices, AgentEvents& events,
             Neighbours neighbours)
-        : loop(loop),
-          notifications(notifications),
-          settings(settings),
-          userDefaults(userDefaults),
-          devices(devices),
+        : AgentSharedParts{loop, notifications, settings, userDefaults, devices},
           events(events),
           neighbours(std::move(neighbours)) {}
-    runloop::RunLoop& loop;
-    ipc::NotificationCenter& notifications;
-    QBSettingsManager& settings;
-    defaults::UserDefaults& userDefaults;
-    AgentDeviceManagerAccess& devices;
     // What the rooms report: the object subscribes to it while it lives, and attaches the
     // device manager to it.
     AgentEvents& events;

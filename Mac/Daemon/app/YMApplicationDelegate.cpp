@@ -55,9 +55,8 @@ YMApplicationDelegate::YMApplicationDelegate(Context context, QBDaemonAPI& api)
   api_.setDelegate(this);
   std::random_device seed;
   noticeSenderId_ = (std::uint64_t(seed()) << 32) | seed();
-  if (context_.userNotifications)
-    noticeHandlerId_ = context_.userNotifications->addActivationHandler(
-        [this](const desktop::UserNotice& n, int type, const std::string&) { handleUserNotification(n, type); });
+  noticeHandlerId_ = context_.userNotifications.addActivationHandler(
+      [this](const desktop::UserNotice& n, int type, const std::string&) { handleUserNotification(n, type); });
   // The account notices this process posts to itself.
   observe(kNotificationSSOSignOut, [](YMApplicationDelegate& self, const ipc::Notification&) { self.signOut(); });
   observe(kNotificationSSOShowUserNotification,
@@ -66,8 +65,8 @@ YMApplicationDelegate::YMApplicationDelegate(Context context, QBDaemonAPI& api)
 
 YMApplicationDelegate::~YMApplicationDelegate() {
   *alive_ = false;
-  if (context_.userNotifications) context_.userNotifications->removeActivationHandler(noticeHandlerId_);
-  for (auto& [name, id] : observers_) context_.notifications->removeObserver(id);
+  context_.userNotifications.removeActivationHandler(noticeHandlerId_);
+  for (auto& [name, id] : observers_) context_.notifications.removeObserver(id);
   if (timerForSessionActivation_) timerForSessionActivation_->cancel();
   if (timerForCheckForUpdates_) timerForCheckForUpdates_->cancel();
   if (timerLoggingTimeout_) timerLoggingTimeout_->cancel();
@@ -81,16 +80,16 @@ int YMApplicationDelegate::gestureLogLevel(std::int64_t userDefault) {
 }
 
 void YMApplicationDelegate::observe(const char* name, NotificationHandler handler) {
-  if (!context_.notifications || observers_.count(name)) return;
-  observers_[name] = context_.notifications->addObserver(
-      name, *context_.loop, [this, handler](const ipc::Notification& notification) { handler(*this, notification); });
+  if (observers_.count(name)) return;
+  observers_[name] = context_.notifications.addObserver(
+      name, context_.loop, [this, handler](const ipc::Notification& notification) { handler(*this, notification); });
 }
 
 void YMApplicationDelegate::stopObserving(const std::vector<std::string>& names) {
   for (const auto& name : names) {
     auto it = observers_.find(name);
     if (it == observers_.end()) continue;
-    context_.notifications->removeObserver(it->second);
+    context_.notifications.removeObserver(it->second);
     observers_.erase(it);
   }
 }
@@ -142,18 +141,19 @@ std::vector<YMApplicationDelegate::Step> YMApplicationDelegate::launchSteps() {
          observe(kNotificationUninstallStarted,
                  [](YMApplicationDelegate&, const ipc::Notification&) { APP_LOG(2, "uninstallStartedNotification"); });
        }},
-      {"log version", [this] { APP_LOG(3, "Corv Brivel Daemon starting, version %s", context_.bundleVersion.c_str()); }},
-      {"FileVault notice state", [this] { context_.devices->fileVaultSetState(1); }},
+      {"log version",
+       [this] { APP_LOG(3, "Corv Brivel Daemon starting, version %s", context_.bundleVersion.c_str()); }},
+      {"FileVault notice state", [this] { context_.devices.fileVaultSetState(1); }},
       {"reset receiver flags",
        [this] {
-         context_.settings->updateGlobalSettingsPostNotification(
+         context_.settings.updateGlobalSettingsPostNotification(
              plist::Dictionary{{kDaemonGlobalKeySarnikReceiverConnected, false},
                                {kDaemonGlobalKeyPellowUnifiedReceiverConnected, false}},
              false);
        }},
       {"host id for the update client",
        [this, global, &n] {
-         *global = context_.settings->accessGlobalSettings();
+         *global = context_.settings.accessGlobalSettings();
          if (auto hostId = hostIdForUpdater(global->getString("hostId"))) n.updates->setUserId(*hostId);
        }},
       {"remove notifications",
@@ -180,7 +180,6 @@ std::vector<YMApplicationDelegate::Step> YMApplicationDelegate::launchSteps() {
        }},
       {"observe session, sleep and power",
        [this] {
-         if (!context_.sessionEvents) return;
          power::SessionEvents::Handlers handlers;
          handlers.sessionActiveChanged = [this](bool active) {
            active ? sessionDidBecomeActive() : sessionDidResignActive();
@@ -192,7 +191,7 @@ std::vector<YMApplicationDelegate::Step> YMApplicationDelegate::launchSteps() {
          handlers.prepareForShutdown = [this](bool start) {
            if (start) willPowerOff();
          };
-         if (!context_.sessionEvents->start(*context_.loop, std::move(handlers)))
+         if (!context_.sessionEvents.start(context_.loop, std::move(handlers)))
            APP_LOG(1, "session, sleep and power events are not available");
        }},
       // The debug status item belongs to a build with the debug switch; none here.
@@ -203,7 +202,7 @@ std::vector<YMApplicationDelegate::Step> YMApplicationDelegate::launchSteps() {
          api_.installServer();
        }},
       {"started", [this] { isStarted_ = true; }},
-      {"announce started", [this] { context_.notifications->post(kNotificationDaemonLaunched); }},
+      {"announce started", [this] { context_.notifications.post(kNotificationDaemonLaunched); }},
       {"user notification delegate", [] {}},
       {"observe log requests and stop requests",
        [this] {
@@ -265,14 +264,14 @@ std::optional<std::string> YMApplicationDelegate::hostIdForUpdater(const std::st
 }
 
 void YMApplicationDelegate::checkAnalyticsAfterSilentInstall() {
-  auto general = context_.settings->readGeneralSettings().value_or(plist::Dictionary{});
+  auto general = context_.settings.readGeneralSettings().value_or(plist::Dictionary{});
   if (general.getBool("silent_mode_enabled") && general.getBool("share_analytics_enabled") &&
       !context_.neighbours.analytics->analyticsEnabled())
     context_.neighbours.analytics->onUserOptedIn(true);
 }
 
 void YMApplicationDelegate::performFirstRunRequestIfNeeded() {
-  auto global = context_.settings->accessGlobalSettings();
+  auto global = context_.settings.accessGlobalSettings();
   const bool sent = global.getBool("firstRunRequestSent");
   const plist::Value* version = global.get("firstRunRequestSentVersion");
   const std::string recorded = version && version->asString() ? *version->asString() : std::string();
@@ -287,7 +286,7 @@ void YMApplicationDelegate::performFirstRunRequestIfNeeded() {
     APP_LOG(2, "First run request was performed, but no version string was recorded.");
   else
     APP_LOG(2, "First run request has not been performed yet.");
-  auto general = context_.settings->readGeneralSettings().value_or(plist::Dictionary{});
+  auto general = context_.settings.readGeneralSettings().value_or(plist::Dictionary{});
   if (general.getBool("silent_mode_enabled") && !general.getBool("share_analytics_enabled")) return;
   APP_LOG(2, "Performing one time first run update request.");
   context_.neighbours.updates->downloadPackage("firstrun", true);
@@ -301,17 +300,17 @@ void YMApplicationDelegate::downloadConfigDrivenDataFiles() {
 }
 
 bool YMApplicationDelegate::wasBrivelSilentlyInstalled() {
-  auto managed = QBSettingsManager::loadPesistentDictionary(context_.settings->managedGeneralSettingsPath());
+  auto managed = QBSettingsManager::loadPesistentDictionary(context_.settings.managedGeneralSettingsPath());
   return managed && managed->getBool("silent_mode_enabled");
 }
 
 void YMApplicationDelegate::gatherUserPrivilegesAnalytics() {
   const std::string key = "com.corvane.user_privileges_" + std::to_string(context_.userId);
   const bool admin = context_.isAdministrator ? context_.isAdministrator() : false;
-  auto global = context_.settings->accessGlobalSettings();
+  auto global = context_.settings.accessGlobalSettings();
   if (const plist::Value* stored = global.get(key); stored && stored->readBool() == admin) return;
   context_.neighbours.analytics->gatherUserPrivileges(admin ? 2 : 1, wasBrivelSilentlyInstalled());
-  context_.settings->updateGlobalSettingsPostNotification(plist::Dictionary{{key, admin}}, false);
+  context_.settings.updateGlobalSettingsPostNotification(plist::Dictionary{{key, admin}}, false);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -333,7 +332,7 @@ std::vector<YMApplicationDelegate::Step> YMApplicationDelegate::terminationSteps
        [this, &n] {
          if (!systemPoweringOFF_) n.actions->verifyandUnmute();
        }},
-      {"FileVault notice manager", [this] { context_.devices->fileVaultDeInit(); }},
+      {"FileVault notice manager", [this] { context_.devices.fileVaultDeInit(); }},
       {"stop plug-in host",
        [&n] {
          n.plugins->stopPluginManagerIfNeeded(true);
@@ -359,7 +358,8 @@ std::vector<YMApplicationDelegate::Step> YMApplicationDelegate::terminationSteps
          removeRestartRequiredNotification();
          removeDriverApproveRequiredNotification();
        }},
-      {"log stopping", [this] { APP_LOG(2, "Corv Brivel Daemon stopping, version %s", context_.bundleVersion.c_str()); }},
+      {"log stopping",
+       [this] { APP_LOG(2, "Corv Brivel Daemon stopping, version %s", context_.bundleVersion.c_str()); }},
       {"tell the settings window",
        [this, wasStarted] {
          *wasStarted = isStarted_;
@@ -370,7 +370,7 @@ std::vector<YMApplicationDelegate::Step> YMApplicationDelegate::terminationSteps
          stopObserving({kNotificationUpdater, kNotificationPluginInstall, kNotificationXlogRequest,
                         kNotificationRequestDaemonStop, kNotificationDeviceNotification});
        }},
-      {"announce stopped", [this] { context_.notifications->post(kNotificationDaemonStopped); }},
+      {"announce stopped", [this] { context_.notifications.post(kNotificationDaemonStopped); }},
       {"on-screen displays", [&n] { n.notices->theatreApplicationWillTerminate(); }},
       {"legacy HID path and notices",
        [wasStarted, &n] {
@@ -381,10 +381,7 @@ std::vector<YMApplicationDelegate::Step> YMApplicationDelegate::terminationSteps
          n.notices->flushNotifications();
          n.notices->resume();
        }},
-      {"stop session events",
-       [this] {
-         if (context_.sessionEvents) context_.sessionEvents->stop();
-       }},
+      {"stop session events", [this] { context_.sessionEvents.stop(); }},
       {"shut down the device library",
        [this] {
          APP_LOG(2, "[YMApplicationDelegate applicationWillTerminate] before cdevio.reset()");
@@ -393,16 +390,16 @@ std::vector<YMApplicationDelegate::Step> YMApplicationDelegate::terminationSteps
            // where it waits): from here on no library event reaches the device layer, and
            // the events held for it let go of their devices (a receiver removed now is
            // one), whose threads the library's end waits for.
-           context_.devices->suspendVurovRunloopEvents();
-           context_.devices->stopVurovRunloopEvents();
-           context_.devices->detach();
+           context_.devices.suspendVurovRunloopEvents();
+           context_.devices.stopVurovRunloopEvents();
+           context_.devices.detach();
            if (context_.shutDownDeviceLibrary) context_.shutDownDeviceLibrary();
          } catch (const std::exception& e) {
            APP_LOG(0, "[YMApplicationDelegate applicationWillTerminate] exception: %s", e.what());
          }
          APP_LOG(2, "[YMApplicationDelegate applicationWillTerminate] after cdevio.reset()");
        }},
-      {"drain settings writes", [this] { context_.settings->waitForPendingWrites(); }},
+      {"drain settings writes", [this] { context_.settings.waitForPendingWrites(); }},
       {"log end",
        [this] {
          isStarted_ = false;
@@ -415,7 +412,7 @@ std::vector<YMApplicationDelegate::Step> YMApplicationDelegate::terminationSteps
       {"announce uninstall",
        [this] {
          APP_LOG(2, "Post Brivel_Uninstall notification...");
-         context_.notifications->post(kNotificationBrivelUninstall);
+         context_.notifications.post(kNotificationBrivelUninstall);
        }},
   };
 }
@@ -450,7 +447,7 @@ void YMApplicationDelegate::sessionDidResignActive() {
 void YMApplicationDelegate::sessionDidBecomeActive() {
   APP_LOG(1, "[YMApplicationDelegate] Session did become active: %s", "logind");
   if (timerForSessionActivation_) timerForSessionActivation_->cancel();
-  timerForSessionActivation_ = context_.loop->addTimer(1s, [this] { sessionDidBecomeActiveTimed(); });
+  timerForSessionActivation_ = context_.loop.addTimer(1s, [this] { sessionDidBecomeActiveTimed(); });
   context_.neighbours.plugins->startPluginManagerIfNeeded();
   api_.sessionDidBecomeActive();
 }
@@ -510,8 +507,8 @@ const char* YMApplicationDelegate::updaterResultName(int code) {
 }
 
 namespace {
-std::int64_t minutesOrDefault(defaults::UserDefaults* userDefaults, const char* key, std::int64_t fallback) {
-  std::int64_t minutes = userDefaults ? userDefaults->integerForKey(key, 0) : 0;
+std::int64_t minutesOrDefault(defaults::UserDefaults& userDefaults, const char* key, std::int64_t fallback) {
+  std::int64_t minutes = userDefaults.integerForKey(key, 0);
   return minutes > 0 ? minutes : fallback;
 }
 }  // namespace
@@ -521,7 +518,7 @@ void YMApplicationDelegate::scheduleCheckingForUpdates() {
   const auto minutes = minutesOrDefault(context_.userDefaults, kUpdatesCheckDelay, kDefaultFirstCheckMinutes);
   APP_LOG(2, "Automatic check for updates is on. Going to check for updates in %d minutes from now.", int(minutes));
   scheduledUpdateDelay_ = std::chrono::minutes(minutes);
-  timerForCheckForUpdates_ = context_.loop->addTimer(scheduledUpdateDelay_, [this] { startCheckingForUpdates(); });
+  timerForCheckForUpdates_ = context_.loop.addTimer(scheduledUpdateDelay_, [this] { startCheckingForUpdates(); });
 }
 
 void YMApplicationDelegate::scheduleCheckingForUpdatesAfterWeek() {
@@ -529,7 +526,7 @@ void YMApplicationDelegate::scheduleCheckingForUpdatesAfterWeek() {
   const auto minutes = minutesOrDefault(context_.userDefaults, kUpdatesCheckDelay2, kDefaultNextCheckMinutes);
   APP_LOG(2, "Automatic check for updates is on. Going to check for updates in %d minutes from now.", int(minutes));
   scheduledUpdateDelay_ = std::chrono::minutes(minutes);
-  timerForCheckForUpdates_ = context_.loop->addTimer(scheduledUpdateDelay_, [this] { startCheckingForUpdates(); });
+  timerForCheckForUpdates_ = context_.loop.addTimer(scheduledUpdateDelay_, [this] { startCheckingForUpdates(); });
 }
 
 namespace {
@@ -542,7 +539,7 @@ bool silentGateClosed(QBSettingsManager& settings) {
 
 void YMApplicationDelegate::startCheckingForUpdates() {
   timerForCheckForUpdates_.reset();
-  if (silentGateClosed(*context_.settings)) return;
+  if (silentGateClosed(context_.settings)) return;
   checkForFWUpdates();
   checkForSWUpdates(true);
   deviceArrivalGate_ = true;
@@ -573,12 +570,12 @@ void YMApplicationDelegate::checkForSWUpdates(bool automatic) {
     updates.downloadPackage("Ambrel", automatic);
     return;
   }
-  updates.enqueueCorvMgrPackageRequest(context_.devices->allDeviceIDs());
+  updates.enqueueCorvMgrPackageRequest(context_.devices.allDeviceIDs());
   updates.downloadPackage("Ambrel", automatic);
 }
 
 void YMApplicationDelegate::checkForFWUpdates() {
-  for (const auto& device : context_.devices->allDevices())
+  for (const auto& device : context_.devices.allDevices())
     context_.neighbours.updates->enqueueFirmwarePackageRequest(device.deviceId, device.fwVersion, device.busType);
   deviceArrivalGate_ = true;
 }
@@ -632,7 +629,7 @@ void YMApplicationDelegate::daemonNotificationHandler(const ipc::Notification& n
 }
 
 void YMApplicationDelegate::corvaneUpdateNotification(const ipc::Notification& notification) {
-  if (silentGateClosed(*context_.settings)) return;
+  if (silentGateClosed(context_.settings)) return;
   // Results count only from the updater that this agent started, while it runs: the
   // notification's sender check says no more than that a process of this user posted it.
   const auto& sender = notification.senderProcess;
@@ -757,7 +754,7 @@ void YMApplicationDelegate::enableLoggingWithOptionsUi(bool on, std::uint32_t, b
           total % 60);
   if (timerLoggingTimeout_) timerLoggingTimeout_->cancel();
   loggingRemaining_ = std::chrono::duration_cast<runloop::Duration>(std::chrono::duration<double>(remaining));
-  timerLoggingTimeout_ = context_.loop->addTimer(loggingRemaining_, [this] { loggingSessionTimedOut(); });
+  timerLoggingTimeout_ = context_.loop.addTimer(loggingRemaining_, [this] { loggingSessionTimedOut(); });
 }
 
 void YMApplicationDelegate::xLogToolNotify(const ipc::Notification& notification) {
@@ -800,7 +797,7 @@ void YMApplicationDelegate::checkAccountSession(Neighbours& n) {
   }
   enableUserVerificationCheckTimer();
   std::weak_ptr<bool> alive = alive_;
-  runloop::RunLoop* loop = context_.loop;
+  runloop::RunLoop* loop = &context_.loop;
   n.account->validateLoggedInSession([this, alive, loop](const plist::Dictionary& answer) {
     loop->perform([this, alive, answer] {
       if (alive.lock()) validationCompleted(answer);
@@ -820,12 +817,12 @@ void YMApplicationDelegate::validationCompleted(const plist::Dictionary& answer)
   if (code == 408)
     APP_LOG(2, "SSO request timed out.");
   else
-    context_.notifications->post(kNotificationSSOSignOut);
+    context_.notifications.post(kNotificationSSOSignOut);
 }
 
 void YMApplicationDelegate::enableUserVerificationCheckTimer() {
   APP_LOG(3, "Enabling userVerification check timer");
-  const auto count = context_.settings->accessGlobalSettings().getInteger(kVerifiedCountKey);
+  const auto count = context_.settings.accessGlobalSettings().getInteger(kVerifiedCountKey);
   if (count > 6) {
     APP_LOG(2, "[[User verification process]] :: Exhausted %d tries, cancelling any further user verification checks",
             kMaxVerificationChecks);
@@ -837,7 +834,7 @@ void YMApplicationDelegate::enableUserVerificationCheckTimer() {
 void YMApplicationDelegate::checkIfUserIsVerified() {
   auto& account = *context_.neighbours.account;
   if (!account.isUserLoggedIn()) return;
-  const auto global = context_.settings->accessGlobalSettings();
+  const auto global = context_.settings.accessGlobalSettings();
   const std::int64_t count = global.getInteger(kVerifiedCountKey);
   const plist::Value* last = global.get(kVerifiedAtKey);
   const std::optional<plist::Date> lastDate = last ? last->asDate() : std::nullopt;
@@ -853,7 +850,7 @@ void YMApplicationDelegate::checkIfUserIsVerified() {
     return;
   }
   std::weak_ptr<bool> alive = alive_;
-  runloop::RunLoop* loop = context_.loop;
+  runloop::RunLoop* loop = &context_.loop;
   account.getLoggedInUserInfo([this, alive, loop, count](const plist::Dictionary& answer) {
     loop->perform([this, alive, answer, count] {
       if (!alive.lock()) return;
@@ -861,18 +858,18 @@ void YMApplicationDelegate::checkIfUserIsVerified() {
       const std::int64_t code = info ? info->getInteger("error_code") : 0;
       if (!answer.getBool("succeeded")) {
         if (code == 401)
-          context_.notifications->post(kNotificationSSOSignOut);
+          context_.notifications.post(kNotificationSSOSignOut);
         else
           APP_LOG(2, "Could not get the info of the logged in user: error_code %d", int(code));
       }
       if (context_.neighbours.account->isVerified()) {
         APP_LOG(2, "[[User verification process]] :: User verification check done. We have a verified user");
-        context_.settings->removeGlobalSettingsForkey(kVerifiedCountKey);
-        context_.settings->removeGlobalSettingsForkey(kVerifiedAtKey);
+        context_.settings.removeGlobalSettingsForkey(kVerifiedCountKey);
+        context_.settings.removeGlobalSettingsForkey(kVerifiedAtKey);
       } else if (code == 408) {
         APP_LOG(2, "SSO request timed out.");
       } else {
-        context_.settings->updateGlobalSettingsPostNotification(
+        context_.settings.updateGlobalSettingsPostNotification(
             plist::Dictionary{{kVerifiedCountKey, count + 1}, {kVerifiedAtKey, plist::Date{nowSinceReferenceDate()}}},
             false);
         APP_LOG(2, "[[User verification process]] :: Logged in user is not yet a verified one, will check again in %d "
@@ -885,15 +882,15 @@ void YMApplicationDelegate::checkIfUserIsVerified() {
 
 void YMApplicationDelegate::signOut() {
   std::weak_ptr<bool> alive = alive_;
-  runloop::RunLoop* loop = context_.loop;
+  runloop::RunLoop* loop = &context_.loop;
   context_.neighbours.account->signOutFromLoggedInSession([this, alive, loop](const plist::Dictionary& answer) {
     loop->perform([this, alive, answer] {
       if (!alive.lock()) return;
       const bool succeeded = answer.getBool("succeeded");
       APP_LOG(2, "signedOut: %d", succeeded);
       if (succeeded) {
-        context_.loop->addTimer(3s, [this, alive] {
-          if (alive.lock()) context_.notifications->post(kNotificationSSOShowUserNotification);
+        context_.loop.addTimer(3s, [this, alive] {
+          if (alive.lock()) context_.notifications.post(kNotificationSSOShowUserNotification);
         });
       } else {
         const plist::Dictionary* info = answer.getDict("info");
@@ -933,9 +930,8 @@ bool YMApplicationDelegate::isNotificationOfKind(const desktop::UserNotice& n, c
 }
 
 void YMApplicationDelegate::removeDelivered(const std::string& kind) {
-  if (!context_.userNotifications) return;
-  for (const auto& [id, n] : context_.userNotifications->delivered())
-    if (isNotificationOfKind(n, kind)) context_.userNotifications->remove(id);
+  for (const auto& [id, n] : context_.userNotifications.delivered())
+    if (isNotificationOfKind(n, kind)) context_.userNotifications.remove(id);
 }
 
 void YMApplicationDelegate::showSSOLoginNotification() {
@@ -944,10 +940,9 @@ void YMApplicationDelegate::showSSOLoginNotification() {
     return;
   }
   removeDelivered("SSOLoginRequiredNotification");
-  if (context_.userNotifications)
-    context_.userNotifications->deliver(notice("SSOLoginRequiredNotification", "Sign in required",
-                                               "Sign in again to keep your settings backed up.", "Log in", "Close",
-                                               false));
+  context_.userNotifications.deliver(notice("SSOLoginRequiredNotification", "Sign in required",
+                                            "Sign in again to keep your settings backed up.", "Log in", "Close",
+                                            false));
   storeGlobal(plist::Dictionary{{"SSOLoginNotificationPresented", true}});
 }
 
@@ -957,10 +952,9 @@ void YMApplicationDelegate::showRestartRequiredNotification() {
                "before. Not showing another one.");
     return;
   }
-  if (context_.userNotifications)
-    context_.userNotifications->deliver(notice("showRestartRequiredNotification", "Restart required",
-                                               "Restart the computer to finish setting up your devices.",
-                                               "Restart now", nullptr, true));
+  context_.userNotifications.deliver(notice("showRestartRequiredNotification", "Restart required",
+                                            "Restart the computer to finish setting up your devices.", "Restart now",
+                                            nullptr, true));
   restartRequiredNotificationPresented_ = true;
 }
 
@@ -969,11 +963,10 @@ void YMApplicationDelegate::showDriverHostNotRunningNotification() {
     APP_LOG(2, "[showDriverHostNotRunningNotification] - already presented in this run. Not showing another one.");
     return;
   }
-  if (context_.userNotifications)
-    context_.userNotifications->deliver(notice("showDriverHostNotRunningNotification", "Driver host not running",
-                                               "The Corvane driver host is not running, so older Bluetooth devices "
-                                               "cannot be set up. Start it, then connect the device again.",
-                                               nullptr, "Close", true));
+  context_.userNotifications.deliver(notice("showDriverHostNotRunningNotification", "Driver host not running",
+                                            "The Corvane driver host is not running, so older Bluetooth devices "
+                                            "cannot be set up. Start it, then connect the device again.",
+                                            nullptr, "Close", true));
   driverHostNotificationPresented_ = true;
 }
 
@@ -1002,11 +995,10 @@ void YMApplicationDelegate::launchUIWithSSOLoginView() {
 }
 
 void YMApplicationDelegate::removeRestartRequiredNotification() {
-  if (!context_.userNotifications) return;
-  for (const auto& [id, n] : context_.userNotifications->delivered()) {
+  for (const auto& [id, n] : context_.userNotifications.delivered()) {
     if (!isNotificationOfKind(n, "showRestartRequiredNotification")) continue;
     APP_LOG(2, "[removeRestartRequiredNotification] - removing existing notification.");
-    context_.userNotifications->remove(id);
+    context_.userNotifications.remove(id);
     api_.clearSystemHasRestartedFlag();
   }
 }

@@ -21,6 +21,7 @@
 
 #include "Mac/Common/OtherAdditions/ComputerIdentifier.h"
 #include "Mac/Daemon/account/AccountApplicationServices.h"
+#include "Mac/Daemon/app/AgentSharedParts.h"
 #include "Mac/Daemon/app/Neighbours.h"
 #include "Platform/ipc/NotificationCenter.h"
 #include "Platform/plist/Value.h"
@@ -45,15 +46,18 @@ class AgentDeviceManagerAccess;
 
 class YMApplicationDelegate : public AccountApplicationServices {
  public:
-  struct Context {
-    explicit Context(Neighbours neighbours) : neighbours(std::move(neighbours)) {}
-    runloop::RunLoop* loop = nullptr;
-    ipc::NotificationCenter* notifications = nullptr;
-    QBSettingsManager* settings = nullptr;
-    defaults::UserDefaults* userDefaults = nullptr;
-    AgentDeviceManagerAccess* devices = nullptr;
-    power::SessionEvents* sessionEvents = nullptr;  // may be null: no session events
-    desktop::UserNotifications* userNotifications = nullptr;  // may be null: no notices
+  // The parts the delegate always works with are handed when the context is made; the
+  // rest may be filled in after.
+  struct Context : AgentSharedParts {
+    Context(runloop::RunLoop& loop, ipc::NotificationCenter& notifications, QBSettingsManager& settings,
+            defaults::UserDefaults& userDefaults, AgentDeviceManagerAccess& devices,
+            power::SessionEvents& sessionEvents, desktop::UserNotifications& userNotifications, Neighbours neighbours)
+        : AgentSharedParts{loop, notifications, settings, userDefaults, devices},
+          sessionEvents(sessionEvents),
+          userNotifications(userNotifications),
+          neighbours(std::move(neighbours)) {}
+    power::SessionEvents& sessionEvents;
+    desktop::UserNotifications& userNotifications;
     // Starts the settings window with these arguments; false when it cannot be started.
     std::function<bool(const std::vector<std::string>&)> launchSettingsWindow;
     Neighbours neighbours;

@@ -111,14 +111,8 @@ struct AgentRig {
       return true;
     });
 
-    YMApplicationDelegate::Context d(neighbours);
-    d.loop = appLoop;
-    d.notifications = &notifications;
-    d.settings = settings.get();
-    d.userDefaults = userDefaults.get();
-    d.devices = &devices;
-    d.sessionEvents = &sessionEvents;
-    d.userNotifications = &userNotices;
+    YMApplicationDelegate::Context d(*appLoop, notifications, *settings, *userDefaults, devices, sessionEvents,
+                                     userNotices, neighbours);
     d.launchSettingsWindow = [this](const std::vector<std::string>& args) {
       settingsWindowLaunches.push_back(args);
       return true;

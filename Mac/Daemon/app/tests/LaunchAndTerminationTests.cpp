@@ -441,11 +441,8 @@ TEST(ComputerIdentity, IsTheKeyedMachineIdKeptOnceFound) {
   const auto missing = rig.folder / "missing-id";
   const auto file = rig.folder / "machine-id";
   // Rebuild the delegate over files of the test's own.
-  YMApplicationDelegate::Context c(rig.neighbours);
-  c.loop = &rig.loop;
-  c.notifications = &rig.notifications;
-  c.settings = rig.settings.get();
-  c.devices = &rig.devices;
+  YMApplicationDelegate::Context c(rig.loop, rig.notifications, *rig.settings, *rig.userDefaults, rig.devices,
+                                   rig.sessionEvents, rig.userNotices, rig.neighbours);
   c.machineIdFiles = {missing, file};
   rig.delegate.reset();
   rig.delegate = std::make_unique<YMApplicationDelegate>(c, *rig.api);
