@@ -18,6 +18,7 @@
 
 #include "Mac/Daemon/gestures/QB650xGesture_2FingerScroll.h"
 #include "Mac/Daemon/gestures/QB6501GestureButton.h"
+#include "Mac/Daemon/gestures/QBGestureHandlerFactory.h"
 #include "Mac/Daemon/gestures/tests/FakeGestureFeature.h"
 #include "Platform/input/Log.h"
 #include "Platform/input/OutputQueue.h"
@@ -59,7 +60,7 @@ void GestureReportToInjectedEvent(benchmark::State& state) {
     device.settings = gestureButtonSettings(400, 302);  // the thumbwheel switches tabs
     device.settings->set("horizontalDirectionNatural", true);
     device.settings->set("thumbwheelSensitivity", 100);
-    button = std::make_unique<QB6501GestureButton>(device, main.loop());
+    button = std::make_unique<QB6501GestureButton>(device, main.loop(), QBGestureHandlerFactory::sharedInstance());
     button->setFeature(&feature);
     button->onConnected(false);
     button->setupDevice(*device.settings, 0);

@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   device.settings = gestureButtonSettings(buttonHandler, wheelHandler);
   FakeGestureFeature feature(journal);
   {
-    QB6501GestureButton button(device, loop);
+    QB6501GestureButton button(device, loop, QBGestureHandlerFactory::sharedInstance());
     QB6501GestureWatchdog watchdog(&button, loop);
     button.setFeature(&feature);
     button.setCancelActivityTimer([&watchdog] { watchdog.cancelGestureActivityTimer(); });

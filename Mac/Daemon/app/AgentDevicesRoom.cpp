@@ -57,17 +57,18 @@ std::unique_ptr<AgentDeviceManager> makeAgentDeviceManager(
     std::shared_ptr<AgentDeviceServices> deviceServices, std::shared_ptr<QBForegroundApplicationDetector> foreground,
     std::shared_ptr<WheelServices> wheelServices, std::shared_ptr<QBPluginHost> pluginHost,
     const DeviceTaskRunner& taskRunner, defaults::UserDefaults& userDefaults, vurov::CVurov& deviceLibrary) {
+  const QBGestureHandlerFactory& gestureHandlers = QBGestureHandlerFactory::sharedInstance();
   auto configuration = QBDeviceIoManager::Configuration::fromEnvironment(
       DeviceObjectWiring(settings, std::move(featureServices), deviceServices, std::move(foreground),
                          std::move(wheelServices), std::move(pluginHost), std::move(liveObjects), taskRunner,
-                         QBFeatureImplementationFactory::sharedInstance()),
+                         QBFeatureImplementationFactory::sharedInstance(), gestureHandlers),
       userDefaults);
   configuration.facade = &deviceLibrary;
   configuration.objectWiring.implementationMakers[QBPDeviceImplementation::kFeatureID] =
       QBPDeviceImplementation::maker(std::move(travexServices));
   configuration.objectWiring.implementationMakers[QB1B04FeatureImplementation::kFeatureID] =
       QB1B04FeatureImplementation::maker(
-          {taskRunner, DivertedControlGestureHandlers::maker(QBGestureHandlerFactory::sharedInstance()), keyRepeat});
+          {taskRunner, DivertedControlGestureHandlers::maker(gestureHandlers), keyRepeat});
   return std::make_unique<AgentDeviceManager>(std::move(configuration), std::move(deviceServices));
 }
 

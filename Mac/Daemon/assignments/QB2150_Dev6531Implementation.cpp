@@ -24,10 +24,10 @@ constexpr const char* kMultipliedTasks[] = {"0x134", "0x12d", "0x12f", "0x12e", 
 
 // The keystroke task keeps its handler's default keystrokes and the multiplier in one
 // entry, so both the handler and the thumbwheel find their keys.
-plist::Value thumbwheelTaskData(QBDravikDevice*) {
+plist::Value thumbwheelTaskData(QBDravikDevice* device) {
   const plist::Dictionary multiplied{{"dxMultiplier", kDxMultiplier}};
   plist::Dictionary keystrokes;
-  const QBGestureHandlerClass* handler = QBGestureHandlerFactory::sharedInstance().gestureClassForTask(kKeystrokesUpDown);
+  const QBGestureHandlerClass* handler = device->gestureHandlers().gestureClassForTask(kKeystrokesUpDown);
   if (handler && handler->respondsToDefaultAssignmentData()) {
     const plist::Value defaults = handler->defaultAssignmentDataForTask(kKeystrokesUpDown);
     if (const plist::Dictionary* entries = defaults.asDict()) keystrokes = *entries;

@@ -16,7 +16,8 @@ DeviceObjectWiring::DeviceObjectWiring(QBSettingsManager& settings, std::shared_
                                        std::shared_ptr<QBPluginHost> pluginHost,
                                        std::shared_ptr<LiveDeviceObjects> liveObjects,
                                        const DeviceTaskRunner& taskRunner,
-                                       const QBFeatureImplementationFactory& implementations, DeviceObjectExtras extras)
+                                       const QBFeatureImplementationFactory& implementations,
+                                       const QBGestureHandlerFactory& gestureHandlers, DeviceObjectExtras extras)
     : DeviceObjectExtras(std::move(extras)),
       settings_(&settings),
       featureServices_(std::move(featureServices)),
@@ -26,7 +27,8 @@ DeviceObjectWiring::DeviceObjectWiring(QBSettingsManager& settings, std::shared_
       pluginHost_(std::move(pluginHost)),
       liveObjects_(std::move(liveObjects)),
       taskRunner_(&taskRunner),
-      implementations_(&implementations) {
+      implementations_(&implementations),
+      gestureHandlers_(&gestureHandlers) {
   if (!featureServices_) throw std::invalid_argument("a device object's wiring needs feature services");
   if (!agentServices_) throw std::invalid_argument("a device object's wiring needs agent services");
   if (!foregroundApplications_)

@@ -12,7 +12,8 @@
 // where each object enters and finds its siblings (LiveDeviceObjects.h), and the runner of the
 // tasks their controls are assigned (the rooms above that run tasks ask the runner of the
 // object, DeviceTaskRunner.h), and the table of feature implementation classes the objects
-// make their implementations from. Each object holds the services, the watch, the plug-in host
+// make their implementations from, and the table of gesture handler classes their
+// implementations and gesture objects make their gesture handlers from. Each object holds the services, the watch, the plug-in host
 // and the live objects, so they live as long as the last object made with them.
 // Beside these (DeviceObjectExtras): the makers of the implementation classes of rooms above
 // that need more than their device object (by feature id: without one such a class is not
@@ -35,6 +36,7 @@ class QBFeatureImplementationFactory;
 class QBFeatureImplementationProtocol;
 class QBFeatureServices;
 class QBForegroundApplicationDetector;
+class QBGestureHandlerFactory;
 class QBPluginHost;
 class RunningActionTable;
 class WheelServices;
@@ -47,7 +49,7 @@ struct DeviceObjectExtras {
 };
 
 struct DeviceObjectWiring : DeviceObjectExtras {
-  // `settings`, `taskRunner` and `implementations` outlive every device object made with the
+  // `settings`, `taskRunner`, `implementations` and `gestureHandlers` outlive every device object made with the
   // wiring; no service, nor the watch, nor the plug-in host, nor the live objects are null
   // (std::invalid_argument).
   DeviceObjectWiring(QBSettingsManager& settings, std::shared_ptr<QBFeatureServices> featureServices,
@@ -55,7 +57,8 @@ struct DeviceObjectWiring : DeviceObjectExtras {
                      std::shared_ptr<QBForegroundApplicationDetector> foregroundApplications,
                      std::shared_ptr<WheelServices> wheelServices, std::shared_ptr<QBPluginHost> pluginHost,
                      std::shared_ptr<LiveDeviceObjects> liveObjects, const DeviceTaskRunner& taskRunner,
-                     const QBFeatureImplementationFactory& implementations, DeviceObjectExtras extras = {});
+                     const QBFeatureImplementationFactory& implementations,
+                     const QBGestureHandlerFactory& gestureHandlers, DeviceObjectExtras extras = {});
 
   QBSettingsManager& settingsStore() const { return *settings_; }
   QBFeatureServices& featureServices() const { return *featureServices_; }
@@ -64,6 +67,7 @@ struct DeviceObjectWiring : DeviceObjectExtras {
   WheelServices& wheelServices() const { return *wheelServices_; }
   const DeviceTaskRunner& taskRunner() const { return *taskRunner_; }
   const QBFeatureImplementationFactory& implementations() const { return *implementations_; }
+  const QBGestureHandlerFactory& gestureHandlers() const { return *gestureHandlers_; }
   QBPluginHost& pluginHost() const { return *pluginHost_; }
   LiveDeviceObjects& liveObjects() const { return *liveObjects_; }
   const std::shared_ptr<LiveDeviceObjects>& sharedLiveObjects() const { return liveObjects_; }
@@ -78,4 +82,5 @@ struct DeviceObjectWiring : DeviceObjectExtras {
   std::shared_ptr<LiveDeviceObjects> liveObjects_;
   const DeviceTaskRunner* taskRunner_;
   const QBFeatureImplementationFactory* implementations_;
+  const QBGestureHandlerFactory* gestureHandlers_;
 };

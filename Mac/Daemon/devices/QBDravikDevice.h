@@ -102,6 +102,7 @@ class QBDravikDevice : public FeatureDeviceServices, public std::enable_shared_f
   LiveDeviceObjects& liveObjects() const { return wiring_.liveObjects(); }
   const std::shared_ptr<LiveDeviceObjects>& sharedLiveObjects() const { return wiring_.sharedLiveObjects(); }
   WheelServices& wheelServices() const override { return wiring_.wheelServices(); }
+  const QBGestureHandlerFactory& gestureHandlers() const override { return wiring_.gestureHandlers(); }
   bool isTemporary() const { return !device_; }
   std::string description() const;
 

@@ -24,6 +24,7 @@
 #include "Platform/plist/Value.h"
 
 class QBDravikDevice;
+class QBGestureHandlerFactory;
 class QBPluginHost;
 class QBSettingsManager;
 class WheelServices;
@@ -99,6 +100,9 @@ class FeatureDeviceServices {
   virtual QBPluginHost& pluginHost() const = 0;
   // What the implementations' wheel handlers post through and ask about Shift.
   virtual WheelServices& wheelServices() const = 0;
+  // The table of gesture handler classes the device object was handed, which the
+  // implementations and gesture objects of the rooms above make their handlers from.
+  virtual const QBGestureHandlerFactory& gestureHandlers() const = 0;
 
   // The device object itself, for implementations of the rooms above it.
   virtual QBDravikDevice& deviceObject() = 0;

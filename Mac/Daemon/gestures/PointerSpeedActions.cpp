@@ -128,8 +128,7 @@ void QBMouseSensitivityAction::executeActionKeyPressWithData(const AssignmentDat
   if (pressed) {
     keys_->setRawXYDelegate(forwarder_);
     if (!gestureHandler_) {
-      gestureHandler_ = QBGestureHandlerFactory::sharedInstance().newHandlerImplementationWithDravikDevice(
-          253, gestureDevice_.get());
+      gestureHandler_ = device->gestureHandlers().newHandlerImplementationWithDravikDevice(253, gestureDevice_.get());
       if (gestureHandler_) {
         gestureHandler_->onGestureDxDyGestureEventTypePeriodDxDyDistAngleWithAssignmentData(
             0, static_cast<unsigned>(ctrlID_), 1, 1, 0, 0, 0, 0, data);
@@ -142,8 +141,7 @@ void QBMouseSensitivityAction::executeActionKeyPressWithData(const AssignmentDat
   }
   keys_->setRawXYDelegate({});
   if (!gestureHandler_) {
-    gestureHandler_ =
-        QBGestureHandlerFactory::sharedInstance().newHandlerImplementationWithDravikDevice(253, gestureDevice_.get());
+    gestureHandler_ = device->gestureHandlers().newHandlerImplementationWithDravikDevice(253, gestureDevice_.get());
   }
   if (gestureHandler_) {
     gestureHandler_->onGestureDxDyGestureEventTypePeriodDxDyDistAngle(0, static_cast<unsigned>(ctrlID_), 3, 1, 0, 0, 0,

@@ -55,7 +55,7 @@ QB6501FeatureImplementation::QB6501FeatureImplementation(QBDravikDevice& device)
     : QBListeningFeatureImplementationFrame(device) {
   runloop::RunLoop& loop = device.mainLoop();
   gestureDevice_ = std::make_unique<DravikGestureDevice>(device, loop);
-  button_ = std::make_unique<QB6501GestureButton>(*gestureDevice_, loop);
+  button_ = std::make_unique<QB6501GestureButton>(*gestureDevice_, loop, device.gestureHandlers());
   watchdog_ = std::make_unique<QB6501GestureWatchdog>(button_.get(), loop);
   button_->setCancelActivityTimer([this] { watchdog_->cancelGestureActivityTimer(); });
 }

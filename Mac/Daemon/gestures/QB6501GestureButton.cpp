@@ -30,8 +30,9 @@ bool alwaysDiverted(std::uint32_t id) {
 
 }  // namespace
 
-QB6501GestureButton::QB6501GestureButton(GestureDevice& device, runloop::RunLoop& loop)
-    : device_(device), loop_(loop) {}
+QB6501GestureButton::QB6501GestureButton(GestureDevice& device, runloop::RunLoop& loop,
+                                         const QBGestureHandlerFactory& handlers)
+    : device_(device), loop_(loop), handlers_(handlers) {}
 
 QB6501GestureButton::~QB6501GestureButton() { killThumbwheelTimer(); }
 
@@ -132,7 +133,7 @@ void QB6501GestureButton::setupDevice(const plist::Dictionary& settings, int con
     return;
   }
   appliedKeys_ = keys;
-  auto& factory = QBGestureHandlerFactory::sharedInstance();
+  const QBGestureHandlerFactory& factory = handlers_;
   const plist::Dictionary* preferences = settings.getDict("controlIDPreferences");
 
   // The thumbwheel's handler.

@@ -25,6 +25,8 @@
 #include "Mac/Daemon/gestures/GestureFeatureAccess.h"
 #include "Mac/Daemon/gestures/QBGestureHandlerBase.h"
 
+class QBGestureHandlerFactory;
+
 class QB6501GestureButton : public QB6501GestureEventsProtocol {
  public:
   static constexpr std::uint32_t kScroll2FingerStateless = 44;
@@ -33,7 +35,8 @@ class QB6501GestureButton : public QB6501GestureEventsProtocol {
   static constexpr std::int32_t kGestureButtonTask = 156;
   static constexpr int kDefaultThumbwheelSpeed = 1000;
 
-  QB6501GestureButton(GestureDevice& device, runloop::RunLoop& loop);
+  // The thumbwheel's handlers are made from `handlers`, which outlives the button.
+  QB6501GestureButton(GestureDevice& device, runloop::RunLoop& loop, const QBGestureHandlerFactory& handlers);
   ~QB6501GestureButton() override;
 
   // The device's feature; null while it has none.
@@ -82,6 +85,7 @@ class QB6501GestureButton : public QB6501GestureEventsProtocol {
 
   GestureDevice& device_;
   runloop::RunLoop& loop_;
+  const QBGestureHandlerFactory& handlers_;
   GestureFeatureAccess* feature_ = nullptr;
   std::unique_ptr<QBGestureHandlerBase> thumbwheelHandler_;
   std::int32_t lastActiveThumbwheelGestureHandlerID_ = 0;

@@ -27,7 +27,10 @@ struct QBGestureHandlerClass {
 
 class QBGestureHandlerFactory {
  public:
+  // The process's table, which the handler files fill before main().
   static QBGestureHandlerFactory& sharedInstance();
+  // An empty table of its own (a test's, say).
+  QBGestureHandlerFactory() = default;
 
   void registerHandlerImplementationClassForHandler(QBGestureHandlerClass handlerClass, std::int32_t handlerId);
   // A new handler of the class registered under the id, or null.
@@ -38,7 +41,6 @@ class QBGestureHandlerFactory {
   std::vector<std::int32_t> registeredHandlers() const;
 
  private:
-  QBGestureHandlerFactory() = default;
   std::map<std::int32_t, QBGestureHandlerClass> classDict_;
 };
 

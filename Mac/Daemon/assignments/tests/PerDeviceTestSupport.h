@@ -52,11 +52,13 @@ struct Instance {
 inline Instance makeInstance(QBSettingsManager& settings, const PerDeviceClassRow& row, std::uint32_t modelId,
                              std::shared_ptr<QBFeatureServices> featureServices = nullptr) {
   Instance made;
-  // Its tasks (and the default data of their assignments) come from the task registry, as
-  // the agent hands its device objects.
+  // Its tasks (and the default data of their assignments) come from the task registry, and
+  // its gesture handlers (and theirs) from the process's table, as the agent hands its
+  // device objects.
+  auto extras = agent_testing::taskRegistryWiring();
+  extras.gestureHandlers = &QBGestureHandlerFactory::sharedInstance();
   made.device = QBDravikDevice::initWithPidUnitId(
-      modelId, 0x0A1B2C3D,
-      agent_testing::testWiring(settings, agent_testing::taskRegistryWiring(), std::move(featureServices)));
+      modelId, 0x0A1B2C3D, agent_testing::testWiring(settings, std::move(extras), std::move(featureServices)));
   made.implementation = makePerDeviceInstance(row, *made.device);
   return made;
 }

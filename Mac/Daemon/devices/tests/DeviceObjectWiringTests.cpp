@@ -27,6 +27,7 @@
 #include "Mac/Daemon/features/tests/TestFeatureServices.h"
 #include "Mac/Daemon/features/QBPluginHost.h"
 #include "Mac/Daemon/features/tests/TestWheelServices.h"
+#include "Mac/Daemon/gestures/QBGestureHandlerFactory.h"
 
 namespace agent_testing {
 namespace {
@@ -68,13 +69,14 @@ class DeviceObjectWiringTest : public SettingsStoreRig {
   std::shared_ptr<TestWheelServices> handedWheels = std::make_shared<TestWheelServices>();
   std::shared_ptr<LiveDeviceObjects> handedLive = std::make_shared<LiveDeviceObjects>();
   const QBFeatureImplementationFactory& implementations = QBFeatureImplementationFactory::sharedInstance();
+  const QBGestureHandlerFactory gestureHandlers;
 
   // A wiring of the handed store, wheel services and plug-in host, entering `live`.
   DeviceObjectWiring wiringWith(std::shared_ptr<LiveDeviceObjects> live) {
     return DeviceObjectWiring(*handedStore, std::make_shared<agent_testing::TestFeatureServices>(mainLoop),
                               std::make_shared<QBDeviceAgentServices>(),
                               std::make_shared<QBForegroundApplicationDetector>(), handedWheels, handedHost,
-                              std::move(live), noTasks(), implementations);
+                              std::move(live), noTasks(), implementations, gestureHandlers);
   }
 };
 
@@ -112,8 +114,8 @@ TEST_F(DeviceObjectWiringTest, TheObjectUsesTheStoreAndServicesItWasHanded) {
   auto device = QBDravikDevice::initWithPidUnitId(
       kModel, kUnit,
       DeviceObjectWiring(*handedStore, std::make_shared<agent_testing::TestFeatureServices>(mainLoop), agentServices,
-                         std::make_shared<QBForegroundApplicationDetector>(), handedWheels, handedHost, handedLive, noTasks(),
-                         implementations));
+                         std::make_shared<QBForegroundApplicationDetector>(), handedWheels, handedHost, handedLive,
+                         noTasks(), implementations, gestureHandlers));
 
   EXPECT_EQ(&device->settingsStore(), handedStore.get());
   EXPECT_EQ(&device->agentServices(), agentServices.get());
@@ -151,8 +153,8 @@ TEST_F(DeviceObjectWiringTest, TheObjectPostsToTheNotificationCentreOfTheService
   auto device = QBDravikDevice::initWithPidUnitId(
       kModel, kUnit,
       DeviceObjectWiring(*handedStore, handedServices, std::make_shared<QBDeviceAgentServices>(),
-                         std::make_shared<QBForegroundApplicationDetector>(), handedWheels, handedHost, handedLive, noTasks(),
-                         implementations));
+                         std::make_shared<QBForegroundApplicationDetector>(), handedWheels, handedHost, handedLive,
+                         noTasks(), implementations, gestureHandlers));
 
   device->startUsingFeatureNamedWithPriority("vantor", 2);
   ASSERT_TRUE(device->removeProfileWithAppPath(kSketcher));
@@ -172,7 +174,7 @@ TEST_F(DeviceObjectWiringTest, TheObjectRunsOnTheLoopOfTheServicesItWasHanded) {
         0x24082, unit,
         DeviceObjectWiring(*handedStore, services, std::make_shared<QBDeviceAgentServices>(),
                            std::make_shared<QBForegroundApplicationDetector>(), handedWheels, handedHost, handedLive,
-                           noTasks(), implementations));
+                           noTasks(), implementations, gestureHandlers));
   };
   auto first = make(kUnit);
   auto second = make(kUnit + 1);
@@ -207,8 +209,9 @@ TEST_F(DeviceObjectWiringTest, TheObjectMakesItsImplementationsFromTheTableItWas
     return QBDravikDevice::initWithPidUnitId(
         0x24082, unit,
         DeviceObjectWiring(*handedStore, std::make_shared<agent_testing::TestFeatureServices>(mainLoop),
-                           std::make_shared<QBDeviceAgentServices>(), std::make_shared<QBForegroundApplicationDetector>(),
-                           handedWheels, handedHost, handedLive, noTasks(), table));
+                           std::make_shared<QBDeviceAgentServices>(),
+                           std::make_shared<QBForegroundApplicationDetector>(), handedWheels, handedHost, handedLive,
+                           noTasks(), table, gestureHandlers));
   };
   auto handed = objectWith(handedTable, kUnit);
   auto registered = objectWith(implementations, kUnit + 1);
@@ -231,8 +234,8 @@ TEST_F(DeviceObjectWiringTest, TheObjectFollowsTheApplicationInFrontOfTheWatchIt
   auto device = QBDravikDevice::initWithPidUnitId(
       kModel, kUnit,
       DeviceObjectWiring(*handedStore, std::make_shared<agent_testing::TestFeatureServices>(mainLoop),
-                         std::make_shared<QBDeviceAgentServices>(), handedWatch, handedWheels, handedHost, handedLive, noTasks(),
-                         implementations));
+                         std::make_shared<QBDeviceAgentServices>(), handedWatch, handedWheels, handedHost, handedLive,
+                         noTasks(), implementations, gestureHandlers));
 
   EXPECT_EQ(&device->foregroundApplications(), static_cast<ForegroundApplicationWatch*>(handedWatch.get()));
   // An object with profiles that becomes active starts the handed watch and hears its switches.
@@ -354,7 +357,7 @@ TEST_F(DeviceObjectWiringTest, AWiringWithoutServicesWatchPluginHostOrLiveObject
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_THROW(DeviceObjectWiring(*handedStore, c.featureServices, c.agentServices, c.foreground, c.wheels, c.plugins,
-                                    c.live, noTasks(), implementations),
+                                    c.live, noTasks(), implementations, gestureHandlers),
                  std::invalid_argument);
   }
 }

@@ -21,15 +21,18 @@
 #include "Mac/Daemon/features/QBPluginHost.h"
 #include "Mac/Daemon/features/tests/TestWheelServices.h"
 #include "Mac/Daemon/features/QBFeatureImplementationFactory.h"
+#include "Mac/Daemon/gestures/QBGestureHandlerFactory.h"
 
 namespace agent_testing {
 
 // What a test hands its device objects beyond the required wires, the runner of their
 // tasks (not owned: it outlives them; none: noTasks()), their plug-in host (none: one
 // without plug-ins) and the live objects they enter and find their siblings in (none:
-// ones of the wiring's own).
+// ones of the wiring's own) and the table of gesture handler classes they make their
+// handlers from (not owned; none: an empty table, so no handler is made).
 struct TestObjectExtras : DeviceObjectExtras {
   const DeviceTaskRunner* taskRunner = nullptr;
+  const QBGestureHandlerFactory* gestureHandlers = nullptr;
   std::shared_ptr<QBPluginHost> pluginHost;
   std::shared_ptr<LiveDeviceObjects> liveObjects;
 };
@@ -50,11 +53,13 @@ inline DeviceObjectWiring testWiring(QBSettingsManager& settings, TestObjectExtr
   if (!foreground) foreground = std::make_shared<QBForegroundApplicationDetector>();
   if (!wheelServices) wheelServices = std::make_shared<TestWheelServices>();
   const DeviceTaskRunner& tasks = extras.taskRunner ? *extras.taskRunner : noTasks();
+  static const QBGestureHandlerFactory noGestureHandlers;
+  const QBGestureHandlerFactory& gestureHandlers = extras.gestureHandlers ? *extras.gestureHandlers : noGestureHandlers;
   auto pluginHost = extras.pluginHost ? extras.pluginHost : std::make_shared<QBPluginHost>();
   auto liveObjects = extras.liveObjects ? extras.liveObjects : std::make_shared<LiveDeviceObjects>();
   return DeviceObjectWiring(settings, std::move(featureServices), std::move(agentServices), std::move(foreground),
                             std::move(wheelServices), std::move(pluginHost), std::move(liveObjects), tasks,
-                            QBFeatureImplementationFactory::sharedInstance(), std::move(extras));
+                            QBFeatureImplementationFactory::sharedInstance(), gestureHandlers, std::move(extras));
 }
 
 }  // namespace agent_testing

@@ -207,7 +207,7 @@ void QB4600FeatureImplementation::obtainCurrentGestureForTaskId(std::uint32_t ha
   }
   corv::trace(kTag, 3, "[QB4600FeatureImplementation obtainCurrentGesture] - creating a handler for ID: %d", id);
   lastActiveGestureHandlerID_ = id;
-  activeGesture_ = QBGestureHandlerFactory::sharedInstance().newHandlerImplementationWithDravikDevice(id, gestureDevice());
+  activeGesture_ = featureDevice().gestureHandlers().newHandlerImplementationWithDravikDevice(id, gestureDevice());
 }
 
 bool QB4600FeatureImplementation::delayFlag(const QBGestureHandlerBase* handler) const {

@@ -57,7 +57,7 @@ class GestureButton : public GestureRig {
     }();
     (void)registered;
     gHandlerJournal = &journal;
-    button = std::make_unique<QB6501GestureButton>(device, loop);
+    button = std::make_unique<QB6501GestureButton>(device, loop, QBGestureHandlerFactory::sharedInstance());
     button->setFeature(&feature);
     device.properties = gestureButtonTaskTypes();
   }
@@ -104,7 +104,7 @@ TEST_F(GestureButton, SetupDivertsRemappedGestureButtonsOnlyAndSkipsUnchangedSet
   EXPECT_EQ(output(), (Lines{}));
   EXPECT_EQ(button->handlerForGestureId(10082), handler);
 
-  QB6501GestureButton other(device, loop);
+  QB6501GestureButton other(device, loop, QBGestureHandlerFactory::sharedInstance());
   other.setFeature(&feature);
   other.onConnected(true);
   other.setupDevice(settings(9990, 9990, "divert"), 0);

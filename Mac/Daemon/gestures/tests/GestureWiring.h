@@ -1,7 +1,8 @@
 #pragma once
 // What the device objects of a test whose program links the gesture code are handed
-// beyond the required wires: tasks run through the task registry and the special keys
-// are made with the maker of their gesture handlers, as in the agent.
+// beyond the required wires: tasks run through the task registry, and the objects and their
+// special keys make their gesture handlers from one table (the process's, as in the agent,
+// unless the test hands its own, which outlives the objects).
 
 #include "Mac/Daemon/actions/tests/TaskRegistryWiring.h"
 #include "Mac/Daemon/buttons/tests/SpecialKeysWiring.h"
@@ -10,9 +11,10 @@
 
 namespace agent_testing {
 
-inline TestObjectExtras withGestureHandlers(TestObjectExtras wiring) {
-  return withSpecialKeys(std::move(wiring),
-                         DivertedControlGestureHandlers::maker(QBGestureHandlerFactory::sharedInstance()));
+inline TestObjectExtras withGestureHandlers(
+    TestObjectExtras wiring, const QBGestureHandlerFactory& handlers = QBGestureHandlerFactory::sharedInstance()) {
+  wiring.gestureHandlers = &handlers;
+  return withSpecialKeys(std::move(wiring), DivertedControlGestureHandlers::maker(handlers));
 }
 
 inline TestObjectExtras gestureWiring() { return withGestureHandlers(taskRegistryWiring()); }

@@ -122,8 +122,8 @@ void QB2150FeatureImplementation::obtainCurrentThumbwheelGesture(const plist::Di
     activeGesture_.reset();
   }
   if (!activeGesture_) {
-    activeGesture_ = QBGestureHandlerFactory::sharedInstance().newHandlerImplementationWithDravikDevice(taskId,
-                                                                                                       gestureDevice());
+    activeGesture_ =
+        featureDevice().gestureHandlers().newHandlerImplementationWithDravikDevice(taskId, gestureDevice());
     activeHandlerId_ = taskId;
   }
   const plist::Dictionary* allData = entry ? entry->getDict(kDaemonKeyAssignmentData) : nullptr;
@@ -162,7 +162,7 @@ void QB2150FeatureImplementation::obtainPluginThumbwheelHandler(std::int32_t tas
   if (named) {
     const auto handlerId = static_cast<std::int32_t>(*named);
     activeGesture_ =
-        QBGestureHandlerFactory::sharedInstance().newHandlerImplementationWithDravikDevice(handlerId, gestureDevice());
+        featureDevice().gestureHandlers().newHandlerImplementationWithDravikDevice(handlerId, gestureDevice());
     activeHandlerId_ = handlerId;
     if (auto* discrete = dynamic_cast<QBGestureHandlerDiscreteBase*>(activeGesture_.get())) {
       discrete->maxRatchets = ratchets;

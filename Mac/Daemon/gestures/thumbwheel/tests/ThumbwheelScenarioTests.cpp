@@ -255,4 +255,37 @@ TEST_F(ThumbwheelScenario, PluginTasksGetThePluginHandlers) {
   EXPECT_EQ(impl->activeThumbwheelGesture(), nullptr);
 }
 
+// A mouse whose device object was handed a table of its own, with one handler class under an
+// id the process's table does not hold: the thumbwheel makes its handlers from that table,
+// for an assigned task and for one a plug-in's manifest names, and not from the process's.
+class ThumbwheelWithHandedHandlers : public ThumbwheelScenario {
+ protected:
+  static constexpr std::int32_t kHandedOnly = 9103;
+  ThumbwheelWithHandedHandlers() {
+    handedHandlers.registerHandlerImplementationClassForHandler(handlerClass<ImmediateEndHandler>(), kHandedOnly);
+  }
+  agent_testing::TestObjectExtras objectExtras() const override {
+    return agent_testing::withGestureHandlers(agent_testing::taskRegistryWiring(), handedHandlers);
+  }
+  QBGestureHandlerFactory handedHandlers;
+};
+
+TEST_F(ThumbwheelWithHandedHandlers, TheThumbwheelMakesItsHandlersFromTheTableItsDeviceWasHanded) {
+  ASSERT_EQ(QBGestureHandlerFactory::sharedInstance().gestureClassForTask(kHandedOnly), nullptr);
+  auto* impl = connectMouse();
+  ASSERT_TRUE(impl);
+  impl->setupDevicePidDictContext({}, assign(kHandedOnly), 0);
+  ASSERT_TRUE(impl->activeThumbwheelGesture());
+  EXPECT_STREQ(impl->activeThumbwheelGesture()->className(), "ImmediateEndHandler");
+  // A task only the process's table holds gets no handler.
+  impl->setupDevicePidDictContext({}, assign(9101), 0);
+  EXPECT_EQ(impl->activeThumbwheelGesture(), nullptr);
+
+  connected->updateCurrentProfilePath("/opt/made-up-editor/editor");
+  host->namedHandler = kHandedOnly;
+  impl->setupDevicePidDictContext({}, assign(30001, {{"thumbwheel_ratchet", 3}}), 0);
+  ASSERT_TRUE(impl->activeThumbwheelGesture());
+  EXPECT_STREQ(impl->activeThumbwheelGesture()->className(), "ImmediateEndHandler");
+}
+
 }  // namespace
