@@ -19,6 +19,19 @@ inline TestObjectExtras withGestureHandlers(
 
 inline TestObjectExtras gestureWiring() { return withGestureHandlers(taskRegistryWiring()); }
 
+// The same with the gesture handlers made from a table of the test's own.
+inline TestObjectExtras gestureWiring(const QBGestureHandlerFactory& handlers) {
+  return withGestureHandlers(taskRegistryWiring(), handlers);
+}
+
+// A table of the test's own that holds the handler class T under `handlerId` alone.
+template <class T>
+QBGestureHandlerFactory handlerTableWith(std::int32_t handlerId) {
+  QBGestureHandlerFactory table;
+  table.registerHandlerImplementationClassForHandler(handlerClass<T>(), handlerId);
+  return table;
+}
+
 // The same with the tasks run by a runner of the test's own (which must outlive the device
 // objects), such as one over the test's desktop commands.
 inline TestObjectExtras gestureWiring(const RegistryTaskRunner& runner) {

@@ -319,4 +319,25 @@ TEST_F(DialScenario, TasksRunAsGestureHandlers) {
   EXPECT_TRUE(steps().empty());
 }
 
+// A keyboard whose device object was handed a table of its own, with one handler class under
+// an id the process's table does not hold: the dial makes its gesture from that table.
+class DialWithHandedHandlers : public DialScenario {
+ protected:
+  static constexpr std::int32_t kHandedOnly = 9203;
+  agent_testing::TestObjectExtras objectExtras() const override { return agent_testing::gestureWiring(handedHandlers); }
+  const QBGestureHandlerFactory handedHandlers = agent_testing::handlerTableWith<OtherDialHandler>(kHandedOnly);
+};
+
+TEST_F(DialWithHandedHandlers, TheDialMakesItsGestureFromTheTableItsDeviceWasHanded) {
+  ASSERT_EQ(QBGestureHandlerFactory::sharedInstance().gestureClassForTask(kHandedOnly), nullptr);
+  auto* impl = connectKeyboard();
+  ASSERT_TRUE(impl);
+  impl->obtainCurrentGestureForTaskId(kHandedOnly);
+  ASSERT_TRUE(impl->activeGesture());
+  EXPECT_STREQ(impl->activeGesture()->className(), "OtherDialHandler");
+  // A handler only the process's table holds is not made.
+  impl->obtainCurrentGestureForTaskId(RecordingDialHandler::handlerID());
+  EXPECT_EQ(impl->activeGesture(), nullptr);
+}
+
 }  // namespace

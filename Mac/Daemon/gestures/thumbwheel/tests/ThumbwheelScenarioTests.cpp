@@ -261,13 +261,8 @@ TEST_F(ThumbwheelScenario, PluginTasksGetThePluginHandlers) {
 class ThumbwheelWithHandedHandlers : public ThumbwheelScenario {
  protected:
   static constexpr std::int32_t kHandedOnly = 9103;
-  ThumbwheelWithHandedHandlers() {
-    handedHandlers.registerHandlerImplementationClassForHandler(handlerClass<ImmediateEndHandler>(), kHandedOnly);
-  }
-  agent_testing::TestObjectExtras objectExtras() const override {
-    return agent_testing::withGestureHandlers(agent_testing::taskRegistryWiring(), handedHandlers);
-  }
-  QBGestureHandlerFactory handedHandlers;
+  agent_testing::TestObjectExtras objectExtras() const override { return agent_testing::gestureWiring(handedHandlers); }
+  const QBGestureHandlerFactory handedHandlers = agent_testing::handlerTableWith<ImmediateEndHandler>(kHandedOnly);
 };
 
 TEST_F(ThumbwheelWithHandedHandlers, TheThumbwheelMakesItsHandlersFromTheTableItsDeviceWasHanded) {
