@@ -24,7 +24,7 @@
 #include "Mac/Daemon/actions/tests/TestActionContext.h"
 #include "Mac/Daemon/buttons/QB1B04FeatureImplementation.h"
 #include "Mac/Daemon/buttons/SystemKeyRepeat.h"
-#include "Mac/Daemon/buttons/tests/SpecialKeysWiring.h"
+#include "Mac/Daemon/buttons/tests/DivertedControlsWiring.h"
 #include "Mac/Daemon/devices/DeviceTaskRunner.h"
 #include "Mac/Daemon/devices/QBDeviceIoManager.h"
 #include "Mac/Daemon/devices/tests/FakeForegroundSource.h"
@@ -93,7 +93,7 @@ plist::Dictionary settingsWithProfile(const ForegroundApplication& application, 
 
 class DivertedControlPress : public InjectingDeviceRig {
  protected:
-  agent_testing::TestObjectExtras objectExtras() const override { return withSpecialKeys(tasks.wiring()); }
+  agent_testing::TestObjectExtras objectExtras() const override { return withDivertedControls(tasks.wiring()); }
   DivertedControlPress() : InjectingDeviceRig("special-keys") {}
   void SetUp() override {
     InjectingDeviceRig::SetUp();
@@ -216,7 +216,7 @@ class FixedKeyRepeat final : public SystemKeyRepeat {
 class DivertedControlPressWithKeyRepeat : public DivertedControlPress {
  protected:
   agent_testing::TestObjectExtras objectExtras() const override {
-    return withSpecialKeys(tasks.wiring(), nullptr, &keyRepeat);
+    return withDivertedControls(tasks.wiring(), nullptr, &keyRepeat);
   }
   mutable FixedKeyRepeat keyRepeat;
 };

@@ -10,7 +10,7 @@
 
 #include "Mac/Daemon/actions/tests/TaskRegistryWiring.h"
 #include "Mac/Daemon/buttons/QB1B04FeatureImplementation.h"
-#include "Mac/Daemon/buttons/tests/SpecialKeysWiring.h"
+#include "Mac/Daemon/buttons/tests/DivertedControlsWiring.h"
 #include "Mac/Daemon/features/hireswheel/QB2121FeatureImplementation.h"
 #include "Mac/Daemon/features/tests/FeatureScenarioRig.h"
 #include "Simulator/HiResWheelFeature.h"
@@ -22,7 +22,7 @@ namespace {
 class WheelDisturbanceScenario : public FeatureScenarioRig {
  protected:
   agent_testing::TestObjectExtras objectExtras() const override {
-    return agent_testing::withSpecialKeys(agent_testing::taskRegistryWiring());
+    return agent_testing::withDivertedControls(agent_testing::taskRegistryWiring());
   }
   WheelDisturbanceScenario() : FeatureScenarioRig("wheel-disturbance") {}
 

@@ -193,7 +193,9 @@ TEST_F(GestureButtonHandedHandlers, TheSpecialKeysRunAGestureWithTheHandlersOfTh
 // its gesture-button task, but no gesture comes of its movement.
 class GestureButtonWithoutHandlers : public GestureButtonScenario {
  protected:
-  agent_testing::TestObjectExtras objectExtras() const override { return withSpecialKeys(taskRegistryWiring(runner)); }
+  agent_testing::TestObjectExtras objectExtras() const override {
+    return withDivertedControls(taskRegistryWiring(runner));
+  }
 };
 
 TEST_F(GestureButtonWithoutHandlers, TheSpecialKeysMadeWithoutGestureHandlersRunNoGesture) {

@@ -5,7 +5,7 @@
 // unless the test hands its own, which outlives the objects).
 
 #include "Mac/Daemon/actions/tests/TaskRegistryWiring.h"
-#include "Mac/Daemon/buttons/tests/SpecialKeysWiring.h"
+#include "Mac/Daemon/buttons/tests/DivertedControlsWiring.h"
 #include "Mac/Daemon/gestures/DivertedControlGestureHandlers.h"
 #include "Mac/Daemon/gestures/QBGestureHandlerFactory.h"
 
@@ -14,7 +14,7 @@ namespace agent_testing {
 inline TestObjectExtras withGestureHandlers(
     TestObjectExtras wiring, const QBGestureHandlerFactory& handlers = QBGestureHandlerFactory::sharedInstance()) {
   wiring.gestureHandlers = &handlers;
-  return withSpecialKeys(std::move(wiring), DivertedControlGestureHandlers::maker(handlers));
+  return withDivertedControls(std::move(wiring), DivertedControlGestureHandlers::maker(handlers));
 }
 
 inline TestObjectExtras gestureWiring() { return withGestureHandlers(taskRegistryWiring()); }

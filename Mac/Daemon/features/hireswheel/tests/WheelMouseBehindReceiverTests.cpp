@@ -18,7 +18,7 @@
 
 #include "Mac/Daemon/actions/tests/TaskRegistryWiring.h"
 #include "Mac/Daemon/buttons/QB1B04FeatureImplementation.h"
-#include "Mac/Daemon/buttons/tests/SpecialKeysWiring.h"
+#include "Mac/Daemon/buttons/tests/DivertedControlsWiring.h"
 #include "Mac/Daemon/devices/QBDeviceIoManager.h"
 #include "Mac/Daemon/features/buttonswap/QB2005FeatureImplementation.h"
 #include "Mac/Daemon/features/hireswheel/QB2121FeatureImplementation.h"
@@ -58,7 +58,7 @@ plist::Dictionary mouseSettings(int speed) {
 class WheelMouseBehindReceiver : public agent_testing::FeatureScenarioRig {
  protected:
   agent_testing::TestObjectExtras objectExtras() const override {
-    return agent_testing::withSpecialKeys(tasks.wiring());
+    return agent_testing::withDivertedControls(tasks.wiring());
   }
   WheelMouseBehindReceiver() : FeatureScenarioRig("wheel-mouse-receiver") {}
   void SetUp() override {
