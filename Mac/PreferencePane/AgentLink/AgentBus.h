@@ -24,11 +24,12 @@ class AgentBus : public AgentCalls {
   virtual std::optional<std::string> lookUpAgent() = 0;
   // Whether `owner`'s object offers the window's protocol (the new-software interface).
   virtual bool speaksProtocol(const std::string& owner) = 0;
-  // `died` runs on the loop once `owner` has lost the name, or has stopped answering (a
-  // call to it found no answer within its time-out), whichever comes first; once (replaces
-  // an earlier watch). An owner that stopped answering is no longer the current owner until
-  // a look-up finds it again.
-  virtual void watchOwner(const std::string& owner, std::function<void()> died) = 0;
+  // `lookAgain` runs on the loop once `owner` has lost the name, has stopped answering (a
+  // call to it found no answer within its time-out) or, silent, answers again, whichever
+  // comes first; once (replaces an earlier watch). An owner that stopped answering is no
+  // longer the current owner, and the protocol check fails at once without waiting on it,
+  // until it answers again.
+  virtual void watchOwner(const std::string& owner, std::function<void()> lookAgain) = 0;
 
   // Calls on the same bus with the same time-out for one thread other than the loop's,
   // over a connection of their own (they follow no owner and hear no notifications); null:

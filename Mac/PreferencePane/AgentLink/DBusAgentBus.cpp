@@ -90,11 +90,17 @@ std::optional<std::string> DBusAgentBus::lookUpAgent() {
     return std::nullopt;
   }
   owner_ = owner;
-  silent_.reset();  // found again: the link asks it anew
+  // Another owner is asked anew. The owner that let a call go unanswered stays silent until
+  // it answers a ping: the look-ups of a link that waits for it must not wait on it again.
+  if (silent_ != owner) silent_.reset();
   return owner;
 }
 
 bool DBusAgentBus::speaksProtocol(const std::string& owner) {
+  if (silent_ == owner) {
+    ping(owner);
+    throw std::runtime_error("the agent " + owner + " has not answered since an earlier call; asked again");
+  }
   std::string xml;
   auto proxy = sdbus::createProxy(*connection_, owner, ipc::DaemonAccessClient::kObjectPath);
   // The first word with an agent waits no longer than a few seconds, whatever the calls'
@@ -142,23 +148,36 @@ void DBusAgentBus::stoppedAnswering(const std::string& owner) {
   if (watched_ == owner) ownerDied();
 }
 
-// One ping at a time, to the owner watched now; its answer comes on the loop through the
-// connection's processing. Only an answer that did not come says anything.
 void DBusAgentBus::askWhetherOwnerAnswers() {
-  if (watched_.empty() || pingPending_ || silent_ == watched_ || driver_->failed()) return;
+  if (watched_.empty() || silent_ == watched_) return;
+  ping(watched_);
+}
+
+// One ping at a time; its answer comes on the loop through the connection's processing. An
+// answer that did not come makes the owner silent; an answer from the silent owner ends its
+// silence, and its watch runs so that the link looks it up again at once.
+void DBusAgentBus::ping(const std::string& owner) {
+  if (pingPending_ || driver_->failed()) return;
   try {
-    if (!pingProxy_ || pinged_ != watched_) {
-      pingProxy_ = sdbus::createProxy(*connection_, watched_, ipc::DaemonAccessClient::kObjectPath);
-      pinged_ = watched_;
+    if (!pingProxy_ || pinged_ != owner) {
+      pingProxy_ = sdbus::createProxy(*connection_, owner, ipc::DaemonAccessClient::kObjectPath);
+      pinged_ = owner;
     }
     pingPending_ = true;
     pingProxy_->callMethodAsync("Ping")
         .onInterface(kPeerInterface)
         .withTimeout(pingBound())
-        .uponReplyInvoke([this, owner = watched_, alive = std::weak_ptr<bool>(alive_)](const sdbus::Error* error) {
+        .uponReplyInvoke([this, owner, alive = std::weak_ptr<bool>(alive_)](const sdbus::Error* error) {
           if (!alive.lock()) return;
           pingPending_ = false;
-          if (error && unanswered(*error)) stoppedAnswering(owner);
+          if (error) {
+            if (unanswered(*error)) stoppedAnswering(owner);
+            return;
+          }
+          if (silent_ != owner) return;
+          paneLog(kTag, 0, "the agent %s answers again", owner.c_str());
+          silent_.reset();
+          if (watched_ == owner) ownerDied();
         });
   } catch (const sdbus::Error& e) {
     pingPending_ = false;

@@ -5,8 +5,9 @@
 // notification signal) only through a match rule whose sender= is the agent's unique name,
 // renewed whenever the owner changes, so another process of the user cannot pose as the
 // agent. Calls wait at most the time-out (a setting). An owner that lets a call go
-// unanswered has stopped answering: its watch runs, and calls that wait for an answer fail
-// at once until a look-up finds it again. With an answer watch the watched owner is also
+// unanswered has stopped answering: its watch runs, and calls that wait for an answer and
+// the protocol check fail at once; the check asks it with a ping instead, which does not
+// wait on the loop, and once it answers its watch runs again. With an answer watch the watched owner is also
 // asked, without waiting on the loop, whether it still answers (the bus's peer ping),
 // so that an agent that stops while nothing calls it is found too.
 
@@ -72,6 +73,8 @@ class DBusAgentBus final : public AgentBus {
   // The watch's `died`, once, on the loop.
   void ownerDied();
   void askWhetherOwnerAnswers();
+  // Asks `owner` without waiting whether it answers.
+  void ping(const std::string& owner);
   std::chrono::milliseconds pingBound() const { return std::min(timeout_, kFirstWordBound); }
 
   runloop::RunLoop& loop_;

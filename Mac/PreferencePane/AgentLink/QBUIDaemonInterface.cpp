@@ -22,6 +22,15 @@ QBUIDaemonInterface::~QBUIDaemonInterface() {
 }
 
 std::shared_ptr<QBDaemonProxy> QBUIDaemonInterface::daemonProxy() {
+  if (!connectionIsValid() && agentSilent_ && reconnectPending_) {
+    // The retry asks the silent agent again; no caller waits on it meanwhile.
+    paneLog(kTag, 3, "-- The agent does not answer yet. Retry pending.");
+    return nullptr;
+  }
+  return lookUp();
+}
+
+std::shared_ptr<QBDaemonProxy> QBUIDaemonInterface::lookUp() {
   try {
     return daemonProxyUnguarded();
   } catch (const std::exception& e) {
@@ -49,11 +58,6 @@ std::shared_ptr<QBDaemonProxy> QBUIDaemonInterface::daemonProxyForAnotherThread(
 
 std::shared_ptr<QBDaemonProxy> QBUIDaemonInterface::daemonProxyUnguarded() {
   if (cachedProxy_ && cachedProxy_->validConnection()) return cachedProxy_;
-  if (agentSilent_ && reconnectPending_) {
-    // The retry asks the silent agent again; no caller waits on it meanwhile.
-    paneLog(kTag, 3, "-- The agent does not answer yet. Retry pending.");
-    return nullptr;
-  }
   bool lost = false;
   if (cachedProxy_) {
     paneLog(kTag, 3, "-- Daemon has disconnected");
@@ -172,8 +176,9 @@ void QBUIDaemonInterface::connectionDidDie() {
   connection_.reset();
   // The link finds out now, not at the next caller's call, what became of the agent: the
   // kept wrapper is invalid, and the look-up reconnects, or waits for an agent that does not
-  // answer, or retries; the delegates hear it as it happens.
-  daemonProxy();
+  // answer, or retries; the delegates hear it as it happens. A silent agent that answers
+  // again is looked up at once, not at the pending retry.
+  lookUp();
 }
 
 bool QBUIDaemonInterface::connectionIsValid() const { return cachedProxy_ && cachedProxy_->validConnection(); }

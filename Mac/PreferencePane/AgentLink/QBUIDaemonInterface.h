@@ -82,6 +82,8 @@ class QBUIDaemonInterface {
   double proxyConnectionWaitTime() const { return proxyConnectionWaitTime_; }
 
  private:
+  // daemonProxy's look-up, whether or not a retry is pending.
+  std::shared_ptr<QBDaemonProxy> lookUp();
   std::shared_ptr<QBDaemonProxy> daemonProxyUnguarded();
   void retry();
   void scheduleRetry();

@@ -229,6 +229,38 @@ TEST_F(AgentLinkBus, ACallALinkedAgentLeavesUnansweredMakesTheLinkWaitForIt) {
   EXPECT_EQ(own.link.daemonProxy()->getDaemonVersion().empty(), false);
 }
 
+// While the linked agent does not answer, the link's retries do not wait on it (each
+// would hold the window's loop for the protocol check's time-out): the check asks it with a
+// ping instead, and once it answers the link is made again.
+TEST_F(AgentLinkBus, TheRetriesOfALinkWaitingForTheAgentDoNotWaitOnIt) {
+  agent::testing::ServedAgent agent(bus->address());
+  OwnLink own(loop, bus->address(), hostDefaults, folder / "prefs.plist", 300ms, std::nullopt);
+  auto proxy = own.link.daemonProxy();
+  ASSERT_NE(proxy, nullptr);
+  ASSERT_TRUE(turnUntil([&] { return own.delegate.count("connect") == 1; }));
+  {
+    HeldLoop held(agent);
+    EXPECT_TRUE(proxy->getDeviceInfoList().empty());
+    ASSERT_TRUE(turnUntil([&] { return own.delegate.count("waiting") == 1; }));
+    // A check that waited on the agent says the bus's time-out; one that did not says so.
+    const auto asked = [&] { return log.countOf("has not answered since an earlier call"); };
+    const std::size_t waitedBefore = log.countOf("does not answer: ") - asked();
+    const std::size_t askedBefore = asked();
+    for (int retry = 0; retry < 3; ++retry) {
+      loop.advance(2s);
+      loop.runUntilIdle();
+    }
+    EXPECT_EQ(asked(), askedBefore + 3) << "the retries did not check the agent";
+    EXPECT_EQ(log.countOf("does not answer: ") - asked(), waitedBefore) << "a retry waited on the silent agent";
+  }
+  ASSERT_TRUE(turnUntil([&] {
+    loop.advance(10ms);
+    return own.delegate.count("connect") == 2;
+  })) << "the link is not made again once the agent answers";
+  EXPECT_EQ(own.delegate.events, (std::vector<std::string>{"connect", "waiting", "connect"}));
+  EXPECT_FALSE(own.link.daemonProxy()->getDaemonVersion().empty());
+}
+
 // With the answer watch, an agent that stops while nothing calls it is found by the watch's
 // ping, and linked again once it answers.
 TEST_F(AgentLinkBus, TheAnswerWatchFindsALinkedAgentThatStopsAnsweringWithoutACall) {
