@@ -88,7 +88,7 @@ AgentApplicationRoom::~AgentApplicationRoom() {
 
 void AgentApplicationRoom::terminate() {
   sd_notify(0, "STOPPING=1");
-  DeviceSetupPasses::of(&delegate, "the agent's termination", rooms_.core.loop).requestPass([this] {
+  termination_.of("the agent's termination", rooms_.core.loop).requestPass([this] {
     delegate.applicationWillTerminate();
     rooms_.input.output->releaseAll();
     rooms_.core.loop.stop();

@@ -14,6 +14,7 @@
 #include "Mac/Common/Analytics/QBAnalyticEventCache.h"
 #include "Mac/Daemon/app/AgentAccountRoom.h"
 #include "Mac/Daemon/app/YMApplicationDelegate.h"
+#include "Mac/Daemon/devices/DeviceSetupPasses.h"
 
 namespace agent {
 
@@ -49,6 +50,9 @@ class AgentApplicationRoom {
   const AgentAccountRoom::Attachment accountAttachment_;
   corv::QBAnalyticEventCache usageCache_;
   const Rooms rooms_;
+  // The termination runs as a pass of its own: where it waits for the device library, the
+  // loop goes on serving.
+  HeldSetupPasses termination_;
 };
 
 }  // namespace agent

@@ -241,7 +241,7 @@ void QB1B04FeatureImplementation::unsubscribeBridges() {
 
 void QB1B04FeatureImplementation::handleAsDevicePass(std::function<void(QB1B04FeatureImplementation&)> handle) {
   std::weak_ptr<QBDravikDevice> weak = device().weak_from_this();
-  DeviceSetupPasses::of(&device(), device().description(), device().mainLoop()).requestPass([weak, handle = std::move(handle)] {
+  device().setupPasses().requestPass([weak, handle = std::move(handle)] {
     auto object = weak.lock();
     if (!object) return;
     if (auto* keys = dynamic_cast<QB1B04FeatureImplementation*>(object->getFeatureImplementationForFeatureID(kFeatureID)))
@@ -251,7 +251,7 @@ void QB1B04FeatureImplementation::handleAsDevicePass(std::function<void(QB1B04Fe
 
 void QB1B04FeatureImplementation::onKeyChange(const std::vector<std::uint32_t>& controls) {
   if (!specialKeys_) return;
-  if (DeviceSetupPasses::outsidePassOf(&device())) {
+  if (device().outsideSetupPass()) {
     // A press may run an action that writes to the device, and one that comes while the
     // device is set up does what the new setup says: the change is one of the device's
     // passes (handled now when none runs, else right after the one under way).
@@ -280,7 +280,7 @@ void QB1B04FeatureImplementation::onAnalyticsKeyEventsWithControlIdsEvents(const
 
 void QB1B04FeatureImplementation::onRawXYFromDravikDevice(std::int32_t dx, std::int32_t dy, QBDravikDevice* from) {
   if (!specialKeys_) return;
-  if (DeviceSetupPasses::behindPassesOf(&device())) {
+  if (device().behindSetupPasses()) {
     // After the press it belongs to, which waits behind the device's passes.
     handleAsDevicePass([dx, dy, from](QB1B04FeatureImplementation& keys) { keys.onRawXYFromDravikDevice(dx, dy, from); });
     return;
@@ -290,7 +290,7 @@ void QB1B04FeatureImplementation::onRawXYFromDravikDevice(std::int32_t dx, std::
 
 void QB1B04FeatureImplementation::onRawWheelPeriodDy(bool resolution, unsigned period, int dy) {
   if (!specialKeys_) return;
-  if (DeviceSetupPasses::behindPassesOf(&device())) {
+  if (device().behindSetupPasses()) {
     handleAsDevicePass([resolution, period, dy](QB1B04FeatureImplementation& keys) {
       keys.onRawWheelPeriodDy(resolution, period, dy);
     });

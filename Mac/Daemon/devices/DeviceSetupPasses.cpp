@@ -299,49 +299,14 @@ std::string PassRun::name() const {
   return queue ? queue->name() : std::string("a removed device");
 }
 
-namespace {
-// Never destroyed: the process's exit resumes no pass.
-std::map<const void*, std::unique_ptr<DeviceSetupPasses>>& passesOfDevices() {
-  static auto* passes = new std::map<const void*, std::unique_ptr<DeviceSetupPasses>>();
-  return *passes;
-}
-}  // namespace
-
-DeviceSetupPasses& DeviceSetupPasses::of(const void* device, const std::string& name, runloop::RunLoop& loop) {
-  auto& passes = passesOfDevices()[device];
-  if (!passes) passes = std::make_unique<DeviceSetupPasses>(name, loop);
-  return *passes;
+DeviceSetupPasses& HeldSetupPasses::of(const std::string& name, runloop::RunLoop& loop) {
+  if (!passes_) passes_ = std::make_unique<DeviceSetupPasses>(name, loop);
+  return *passes_;
 }
 
-DeviceSetupPasses* DeviceSetupPasses::existing(const void* device) {
-  auto& all = passesOfDevices();
-  auto found = all.find(device);
-  return found == all.end() ? nullptr : found->second.get();
-}
-
-bool DeviceSetupPasses::anyRunning() {
-  for (const auto& [device, passes] : passesOfDevices())
-    if (passes->pending()) return true;
-  return false;
-}
-
-bool DeviceSetupPasses::outsidePassOf(const void* device) {
-  const DeviceSetupPasses* passes = existing(device);
-  return !passes || !passes->runningHere();
-}
-
-bool DeviceSetupPasses::behindPassesOf(const void* device) {
-  const DeviceSetupPasses* passes = existing(device);
-  return passes && passes->pending() && !passes->runningHere();
-}
-
-void DeviceSetupPasses::forget(const void* device) {
-  auto& all = passesOfDevices();
-  auto found = all.find(device);
-  if (found == all.end()) return;
-  std::unique_ptr<DeviceSetupPasses> passes = std::move(found->second);
-  all.erase(found);
-  passes->cancel();
+void HeldSetupPasses::forget() {
+  std::unique_ptr<DeviceSetupPasses> passes = std::move(passes_);
+  if (passes) passes->cancel();
 }
 
 DeviceSetupPasses::DeviceSetupPasses(std::string name, runloop::RunLoop& loop)

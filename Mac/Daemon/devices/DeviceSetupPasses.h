@@ -17,8 +17,9 @@
 // as a full setup after a delay that doubles each time, until the device takes its setup
 // or disconnects.
 //
-// Each live device object's passes are found by the object's address (of, existing): made
-// at the first connection, forgotten (cancelled first) at the object's removal.
+// Each owner (a device object, the device manager's arrivals, the agent's termination)
+// holds its passes in a HeldSetupPasses: made at the first pass asked for, let go
+// (cancelled first) at the owner's removal or end.
 
 #include <cstdint>
 #include <functional>
@@ -33,25 +34,6 @@ class DeviceSetupPasses {
  public:
   using Pass = std::function<void()>;
   using ConnectionPass = std::function<void(bool settingsRetained)>;
-
-  // Main loop: the passes of the device object at `device`, made named `name` on `loop`
-  // (which outlives them) if none are.
-  static DeviceSetupPasses& of(const void* device, const std::string& name, runloop::RunLoop& loop);
-  // Main loop: the device object's passes, or null.
-  static DeviceSetupPasses* existing(const void* device);
-  // Main loop: cancels the object's passes and lets them go.
-  static void forget(const void* device);
-  // Main loop: whether a pass of any device object runs (waiting for the library or not)
-  // or waits to run.
-  static bool anyRunning();
-  // Main loop: whether work on the device object that may wait for the device is to be
-  // requested as one of its passes: the caller is not inside one of the object's passes
-  // (inside one, it runs at once).
-  static bool outsidePassOf(const void* device);
-  // Main loop: whether an event of the device object is to be requested as one of its
-  // passes to keep its order behind them: one runs or waits to run, and the caller is not
-  // inside one of them.
-  static bool behindPassesOf(const void* device);
 
   // The passes run on `loop`, which outlives them.
   DeviceSetupPasses(std::string name, runloop::RunLoop& loop);
@@ -86,4 +68,29 @@ class DeviceSetupPasses {
 
  private:
   std::shared_ptr<Queue> queue_;
+};
+
+// One owner's setup passes, on the main loop.
+class HeldSetupPasses {
+ public:
+  HeldSetupPasses() = default;
+  ~HeldSetupPasses() { forget(); }
+  HeldSetupPasses(const HeldSetupPasses&) = delete;
+  HeldSetupPasses& operator=(const HeldSetupPasses&) = delete;
+
+  // The passes, made named `name` on `loop` (which outlives them) if none are.
+  DeviceSetupPasses& of(const std::string& name, runloop::RunLoop& loop);
+  // The passes, or null.
+  DeviceSetupPasses* existing() const { return passes_.get(); }
+  // Cancels the passes and lets them go; a pass asked for while they end gets new ones.
+  void forget();
+  // Whether work that may wait for the device is to be requested as one of the passes: the
+  // caller is not inside one of them (inside one, it runs at once).
+  bool outsidePass() const { return !passes_ || !passes_->runningHere(); }
+  // Whether an event is to be requested as one of the passes to keep its order behind them:
+  // one runs or waits to run, and the caller is not inside one of them.
+  bool behindPasses() const { return passes_ && passes_->pending() && !passes_->runningHere(); }
+
+ private:
+  std::unique_ptr<DeviceSetupPasses> passes_;
 };

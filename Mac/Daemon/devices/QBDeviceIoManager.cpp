@@ -71,12 +71,12 @@ void QBDeviceIoManager::start() {
 void QBDeviceIoManager::filterOutPid(std::uint32_t pid) { ignoredPids_.push_back(pid); }
 
 bool QBDeviceIoManager::runAsArrivalPass(const DevicePtr& device, std::function<void()> handler) {
-  if (!DeviceSetupPasses::outsidePassOf(this)) return false;
-  DeviceSetupPasses::of(this, "the arriving devices", mainLoop()).requestPass(std::move(handler), device.get());
+  if (!arrivals_.outsidePass()) return false;
+  arrivals_.of("the arriving devices", mainLoop()).requestPass(std::move(handler), device.get());
   return true;
 }
 
-void QBDeviceIoManager::cancelArrivals() { DeviceSetupPasses::forget(this); }
+void QBDeviceIoManager::cancelArrivals() { arrivals_.forget(); }
 
 bool QBDeviceIoManager::repostUnlessOnMain(std::function<void()> block) {
   runloop::RunLoop& main = mainLoop();
@@ -92,7 +92,7 @@ std::vector<QBDravikDevice::Pointer> QBDeviceIoManager::devices(const DeviceList
   readAmbrelFile();
   readNewNonBrivelFile();
   enumerated_ = true;
-  if (DeviceSetupPasses::outsidePassOf(this)) {
+  if (arrivals_.outsidePass()) {
     // Each listed device is read as one of the arrival passes; the application hears of
     // its object as it is made.
     std::weak_ptr<QBDeviceIoManager> weak = weak_from_this();
@@ -125,7 +125,7 @@ bool QBDeviceIoManager::droppedAsRemovedMeanwhile(const QBDravikDevice::Pointer&
 }
 
 void QBDeviceIoManager::announce(const QBDravikDevice::Pointer& object) {
-  if (DeviceSetupPasses::outsidePassOf(this)) {
+  if (arrivals_.outsidePass()) {
     agentServices().addDevice(*object);
     return;
   }
@@ -294,12 +294,12 @@ void QBDeviceIoManager::onDeviceRemovalHandler(const DevicePtr& device, bool tak
   }
   Subscriber<vurov::IIDevice::Report>::unsubscribe(device);
   // Whatever still reads the device as it arrives ends first (its object goes with it).
-  if (auto* arrivals = DeviceSetupPasses::existing(this)) arrivals->cancelPassesFor(device.get());
+  if (auto* arrivals = arrivals_.existing()) arrivals->cancelPassesFor(device.get());
   auto found = std::find_if(objects_.begin(), objects_.end(),
                             [&](const QBDravikDevice::Pointer& object) { return object->isThisDevice(device); });
   if (found != objects_.end()) {
     QBDravikDevice::Pointer object = *found;
-    if (auto* passes = DeviceSetupPasses::existing(object.get())) passes->cancel();
+    if (auto* passes = object->existingSetupPasses()) passes->cancel();
     object->setVelmorSupport(takenOver);
     if (takenOver) onDisconnect(device);
     agentServices().removeDevice(*object);
@@ -339,8 +339,8 @@ void QBDeviceIoManager::onConnectHandler(const DevicePtr& device, bool settingsR
   auto again = [weak, device, settingsRetained] {
     if (auto self = weak.lock()) self->onConnectHandler(device, settingsRetained);
   };
-  if (known && DeviceSetupPasses::outsidePassOf(object.get()) && !DeviceSetupPasses::currentPassCancelled()) {
-    DeviceSetupPasses::of(object.get(), object->description(), object->mainLoop()).requestPass(again);
+  if (known && object->outsideSetupPass() && !DeviceSetupPasses::currentPassCancelled()) {
+    object->setupPasses().requestPass(again);
     return;
   }
   if (!known && runAsArrivalPass(device, again)) return;
@@ -364,11 +364,14 @@ void QBDeviceIoManager::onConnectHandler(const DevicePtr& device, bool settingsR
     // the main loop back wherever it waits for an answer; its retries are shortened as the
     // library's are.
     std::weak_ptr<QBDravikDevice> weakObject = object;
-    DeviceSetupPasses::of(object.get(), object->description(), object->mainLoop()).requestConnectionPass(settingsRetained, [weak, weakObject, device](bool retained) {
-      auto self = weak.lock();
-      auto object = weakObject.lock();
-      if (self && object) self->connectionPass(object, device, retained);
-    }, configuration_.facade->retry_delay_percent());
+    object->setupPasses().requestConnectionPass(
+        settingsRetained,
+        [weak, weakObject, device](bool retained) {
+          auto self = weak.lock();
+          auto object = weakObject.lock();
+          if (self && object) self->connectionPass(object, device, retained);
+        },
+        configuration_.facade->retry_delay_percent());
     return;
   }
   corv::trace(kTag, 0, "  unknown DravikDevice yet. Try to add it.");
@@ -425,7 +428,7 @@ void QBDeviceIoManager::onDisconnect(DevicePtr device) {
   QBDravikDevice::Pointer object;
   if (!isKnownDevice(device, &object)) return;
   corv::trace(kTag, 2, "-- disconnected model Id: 0x%08x, unitId = 0x%08x", object->modelId(), object->unitId());
-  if (auto* passes = DeviceSetupPasses::existing(object.get())) passes->cancel();
+  if (auto* passes = object->existingSetupPasses()) passes->cancel();
   object->onDisconnected();
   agentServices().updateConnectionStateConn(*object, 0);
 }

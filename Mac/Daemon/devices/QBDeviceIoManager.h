@@ -86,6 +86,11 @@ class QBDeviceIoManager : public vurov::Subscriber<vurov::IIDeviceManager::Arriv
   std::vector<QBDravikDevice::Pointer> devices(const DeviceList& list);
   // The device objects, in creation order.
   const std::vector<QBDravikDevice::Pointer>& deviceObjects() const { return objects_; }
+  // Whether an arrival pass runs or waits to run.
+  bool arrivalsPending() const {
+    const DeviceSetupPasses* arrivals = arrivals_.existing();
+    return arrivals && arrivals->pending();
+  }
 
   // ---- library events ----
   void onDeviceArrival(DevicePtr device) override;
@@ -188,6 +193,8 @@ class QBDeviceIoManager : public vurov::Subscriber<vurov::IIDeviceManager::Arriv
 
   Configuration configuration_;
   std::vector<QBDravikDevice::Pointer> objects_;
+  // The arrivals' passes: the devices are read one at a time.
+  HeldSetupPasses arrivals_;
   bool enumerated_ = false;
   std::vector<std::uint32_t> ignoredPids_;
   std::optional<plist::Dictionary> ambrelList_;

@@ -52,10 +52,10 @@ void QBDravikDevice::onGestureEndedDelayAppDetect(bool delayAppDetect) {
 }
 
 void QBDravikDevice::frontmostApplicationDidChangeContext(const plist::Dictionary& application, int context) {
-  if (DeviceSetupPasses::outsidePassOf(this)) {
+  if (outsideSetupPass()) {
     // The profile switch writes the profile's settings to the device: one of its passes.
     std::weak_ptr<QBDravikDevice> weak = weak_from_this();
-    DeviceSetupPasses::of(this, description(), mainLoop()).requestPass([weak, application, context] {
+    setupPasses().requestPass([weak, application, context] {
       if (auto self = weak.lock()) self->frontmostApplicationDidChangeContext(application, context);
     });
     return;

@@ -55,7 +55,7 @@ QBDravikDevice::QBDravikDevice(std::uint32_t modelId, std::uint32_t unitId, Devi
     : wiring_(std::move(wiring)), tempModelId_(modelId), tempUnitId_(unitId) {}
 
 QBDravikDevice::~QBDravikDevice() {
-  DeviceSetupPasses::forget(this);
+  setupPasses_.forget();
   if (receiverPollTimer_) receiverPollTimer_->cancel();
   // Handlers go before the implementations they may use.
   runningActions_.drop();
@@ -376,7 +376,7 @@ void QBDravikDevice::onDeviceRemoved() {
   // Keeps this object alive until the end, whoever held the last reference.
   Pointer keep = shared_from_this();
   // A setup pass under way ends before anything of the object goes.
-  DeviceSetupPasses::forget(this);
+  setupPasses_.forget();
   deviceNotifications().post(kDeviceRemovedNotification, this, identityUserInfo());
   if (receiverPollTimer_) {
     receiverPollTimer_->cancel();
@@ -396,12 +396,12 @@ void QBDravikDevice::setActive(bool active) {
 }
 
 void QBDravikDevice::runAsPass(std::function<void()> work) {
-  if (!DeviceSetupPasses::outsidePassOf(this)) {
+  if (!outsideSetupPass()) {
     work();
     return;
   }
   std::weak_ptr<QBDravikDevice> weak = weak_from_this();
-  DeviceSetupPasses::of(this, description(), mainLoop()).requestPass([weak, work = std::move(work)] {
+  setupPasses().requestPass([weak, work = std::move(work)] {
     if (weak.lock()) work();
   });
 }
@@ -409,10 +409,10 @@ void QBDravikDevice::runAsPass(std::function<void()> work) {
 void QBDravikDevice::setupDevicePidDictContext(const plist::Dictionary& globalSettings,
                                                const plist::Dictionary& deviceSettings, int context,
                                                bool withWriteCaching) {
-  if (DeviceSetupPasses::outsidePassOf(this)) {
+  if (outsideSetupPass()) {
     // The setup writes to the device: it runs as one of the device's passes (now when
     // none runs, else behind the one under way), with the settings of now.
-    DeviceSetupPasses& passes = DeviceSetupPasses::of(this, description(), mainLoop());
+    DeviceSetupPasses& passes = setupPasses();
     if (passes.running())
       corv::trace(kTag, 2, "-- setup of %s (context %d) waits for the setup pass under way", description().c_str(),
                   context);
@@ -517,7 +517,7 @@ void QBDravikDevice::receiverPollTimerFired() {
 }
 
 void QBDravikDevice::requestActivityRead() {
-  if (!DeviceSetupPasses::outsidePassOf(this)) {
+  if (!outsideSetupPass()) {
     refreshMouseHIDCounters();
     return;
   }
@@ -530,7 +530,7 @@ void QBDravikDevice::requestActivityRead() {
   std::shared_ptr<void> mark(nullptr, [weak](void*) {
     if (auto self = weak.lock()) self->activityReadPending_ = false;
   });
-  DeviceSetupPasses::of(this, description(), mainLoop()).requestPass([weak, mark] {
+  setupPasses().requestPass([weak, mark] {
     if (auto self = weak.lock()) self->refreshMouseHIDCounters();
   });
 }
@@ -550,7 +550,7 @@ void QBDravikDevice::refreshMouseHIDCounters() {
 
 bool QBDravikDevice::deviceHasHIDActivity() {
   if (busType() != kQBBusTavrin) return true;
-  if (!DeviceSetupPasses::outsidePassOf(this)) {
+  if (!outsideSetupPass()) {
     refreshMouseHIDCounters();
     return activityChangedAtLastRead_;
   }

@@ -23,6 +23,7 @@
 #include "CrossPlatform/vurov/Source/IDevice.h"
 #include "Mac/Common/FoundationAdditions/NSFileManager+CorvaneAdditions.h"
 #include "Mac/Daemon/devices/DeviceObjectWiring.h"
+#include "Mac/Daemon/devices/DeviceSetupPasses.h"
 #include "Mac/Daemon/devices/RunningActionTable.h"
 #include "Mac/Daemon/features/FeatureDeviceServices.h"
 #include "Mac/Daemon/features/QBFeatureImplementationProtocol.h"
@@ -279,6 +280,15 @@ class QBDravikDevice : public FeatureDeviceServices, public std::enable_shared_f
   const RunningActionTable& runningActions() const { return runningActions_; }
   // Ends every running stateful action.
   void terminateAllRunningActions();
+
+  // ---- setup passes ----
+  // This object's setup passes (DeviceSetupPasses.h), made at the first pass asked for and
+  // let go at its removal: what talks to the device runs as one of them.
+  DeviceSetupPasses& setupPasses() { return setupPasses_.of(description(), mainLoop()); }
+  DeviceSetupPasses* existingSetupPasses() const { return setupPasses_.existing(); }
+  // See HeldSetupPasses.
+  bool outsideSetupPass() const { return setupPasses_.outsidePass(); }
+  bool behindSetupPasses() const { return setupPasses_.behindPasses(); }
   QBActionProtocol* hasStatefulActionHandlerForTask(std::int32_t taskId) const { return runningActions_.find(taskId); }
   std::size_t statefulHandlerCount() const { return runningActions_.count(); }
   void decrementForegroundDetectorEnabledCount();
@@ -336,4 +346,5 @@ class QBDravikDevice : public FeatureDeviceServices, public std::enable_shared_f
   std::optional<bool> customOverlayEditedOnce_;
   std::string activeApplicationPath_;
   RunningActionTable runningActions_{*this};
+  HeldSetupPasses setupPasses_;
 };

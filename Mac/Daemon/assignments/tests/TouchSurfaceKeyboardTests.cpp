@@ -208,6 +208,7 @@ class TouchSurfaceKeyboardScenario : public agent_testing::AgentDeviceRig {
     configuration.ambrelFile = dataDir + "/none.plist";
     configuration.updatesFolder = dataDir + "/none";
     manager = QBDeviceIoManager::create(configuration);
+    followArrivalsOf(manager);
     attach(sim::usbDevice("/sim/usb-1", 0xB353), keyboard.device);
     ASSERT_TRUE(runMainUntil([&] { return touchSurface() && setupsSeen() > 0; }));
   }

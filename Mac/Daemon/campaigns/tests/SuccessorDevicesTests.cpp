@@ -57,6 +57,7 @@ class SuccessorDevices : public AgentDeviceRig {
     configuration.ambrelFile = dataDir + "/DeviceData/Ambrel.plist";
     configuration.updatesFolder = dataDir + "/Updates";
     manager = QBDeviceIoManager::create(configuration);
+    followArrivalsOf(manager);
     auto environment = tree->environment(facade);
     environment.deviceIoManager = [this] { return manager.get(); };
     environment.notifications = center ? center : &notifications;

@@ -64,14 +64,26 @@ class AgentDeviceRig : public vurov::manager_testing::SimulatedManagerFixture {
   // The store the rig's device objects are handed.
   QBSettingsManager& settingsStore() const { return *testStore; }
 
+  // A device manager the test made over the rig: its arrival passes count as setup passes.
+  void followArrivalsOf(const std::shared_ptr<QBDeviceIoManager>& manager) { followedManagers.push_back(manager); }
+  // Whether a setup pass of a live device object, or an arrival pass of a followed manager,
+  // runs or waits to run.
+  bool setupPassUnderWay() const {
+    for (const auto& object : liveObjects->all())
+      if (const DeviceSetupPasses* passes = object->existingSetupPasses(); passes && passes->pending()) return true;
+    for (const auto& followed : followedManagers)
+      if (auto manager = followed.lock(); manager && manager->arrivalsPending()) return true;
+    return false;
+  }
+
   // Runs the main loop until `done` holds and no device's setup pass is under way (the
   // wait is a safety net only).
   bool runMainUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = corv::testing::patience()) {
     const auto end = std::chrono::steady_clock::now() + limit;
-    while (!done() || DeviceSetupPasses::anyRunning()) {
+    while (!done() || setupPassUnderWay()) {
       if (std::chrono::steady_clock::now() > end) {
         if (limit.count() > 0)  // a zero limit is one look, not a wait
-          corv::testing::reportGaveUp(DeviceSetupPasses::anyRunning()
+          corv::testing::reportGaveUp(setupPassUnderWay()
                                           ? "the main loop's condition, a device's setup pass still under way"
                                           : "the main loop's condition",
                                       {}, limit);
@@ -157,6 +169,7 @@ class AgentDeviceRig : public vurov::manager_testing::SimulatedManagerFixture {
 
  private:
   std::unique_ptr<QBSettingsManager> testStore;
+  std::vector<std::weak_ptr<QBDeviceIoManager>> followedManagers;
 };
 
 }  // namespace agent_testing

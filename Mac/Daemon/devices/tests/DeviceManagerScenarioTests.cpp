@@ -57,6 +57,7 @@ class DeviceManagerScenario : public AgentDeviceRig {
     configuration.ambrelFile = dataDir + "/DeviceData/Ambrel.plist";
     configuration.updatesFolder = dataDir + "/Updates";
     manager = QBDeviceIoManager::create(configuration);
+    followArrivalsOf(manager);
     for (auto pid : ignored) manager->filterOutPid(pid);
     manager->setDelegate(delegate);
     startAsTheAgentDoes();
@@ -574,7 +575,7 @@ class ActivityPollScenario : public DeviceManagerScenario {
     mainLoop.advance(kTick / 2);
   }
   bool readRunning() const {
-    const DeviceSetupPasses* passes = DeviceSetupPasses::existing(object.get());
+    const DeviceSetupPasses* passes = object->existingSetupPasses();
     return passes && passes->running();
   }
 

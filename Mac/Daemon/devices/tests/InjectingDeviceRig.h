@@ -47,6 +47,7 @@ class InjectingDeviceRig : public AgentDeviceRig {
     configuration.ambrelFile = dataDir + "/none.plist";
     configuration.updatesFolder = dataDir + "/none";
     manager = QBDeviceIoManager::create(configuration);
+    followArrivalsOf(manager);
   }
 
   std::shared_ptr<RecordingAgentServices> services = std::make_shared<RecordingAgentServices>();

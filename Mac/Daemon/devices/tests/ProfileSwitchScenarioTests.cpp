@@ -76,6 +76,7 @@ class ProfileSwitchScenario : public AgentDeviceRig {
     configuration.ambrelFile = dataDir + "/none.plist";
     configuration.updatesFolder = dataDir + "/none";
     manager = QBDeviceIoManager::create(configuration);
+    followArrivalsOf(manager);
   }
 
   // The value of the watched setting in the device's last setup round.

@@ -210,9 +210,8 @@ class BatteryReadScenario : public DeviceFeatureScenario {
     script->notifyBeforeAnswerTo(model.device->indexOf(featureId), capabilitiesFunction, report);
     dropAtCapabilities = true;
     const auto object = connected;
-    DeviceSetupPasses::of(object.get(), object->description(), object->mainLoop())
-        .requestConnectionPass(false, [object](bool retained) { object->onConnected(retained); },
-                               facade.retry_delay_percent());
+    object->setupPasses().requestConnectionPass(
+        false, [object](bool retained) { object->onConnected(retained); }, facade.retry_delay_percent());
     ASSERT_TRUE(runMainUntil([] { return true; }));
     ASSERT_FALSE(dropAtCapabilities) << "the connection never asked for the capabilities";
 
