@@ -49,7 +49,8 @@ class MoreSettingsOnRealAgent : public SimulatedMouseAgentTest {
     // environment names another bus, which has no agent.
     ::setenv("DBUS_SESSION_BUS_ADDRESS", system->address().c_str(), 1);
     std::filesystem::create_directories(folder);
-    receiver = std::make_unique<ControlledReceiver>(folder, std::vector<std::string>{"--model", "0:0x2B365:Quorrin Keys"});
+    receiver =
+        std::make_unique<ControlledReceiver>(folder, std::vector<std::string>{"--model", "0:0x2B365:Quorrin Keys"});
     ASSERT_TRUE(receiver->ready());
     agent = std::make_unique<AgentProcess>(home, session->address(), system->address(), "agent.log", folder.string());
     reader = std::make_unique<ipc::DaemonAccessClient>(session->address());
@@ -57,8 +58,7 @@ class MoreSettingsOnRealAgent : public SimulatedMouseAgentTest {
          std::this_thread::sleep_for(20ms))
       try {
         for (const plist::Dictionary& r : reader->getDeviceInfoList())
-          if (static_cast<std::uint32_t>(r.getInteger("productId")) == kKeyboard)
-            record = r;
+          if (static_cast<std::uint32_t>(r.getInteger("productId")) == kKeyboard) record = r;
       } catch (const std::exception&) {
       }
     ASSERT_TRUE(record) << agent->log();
@@ -117,7 +117,8 @@ TEST_F(MoreSettingsOnRealAgent, TheKeyboardsPageWritesBothContextsAndFollowsTheA
   services.currentView = [&]() -> DeviceViewController* { return &shown; };
   services.registry = &registry;
 
-  auto page = std::dynamic_pointer_cast<Family>(makeMoreSettingsPage(moreSettingsClassOf(*pageClass), *pageClass, services));
+  auto page =
+      std::dynamic_pointer_cast<Family>(makeMoreSettingsPage(moreSettingsClassOf(*pageClass), *pageClass, services));
   ASSERT_NE(page, nullptr);
   QWidget* view = page->view();
   // The keyboard's identity as the simulated firmware gives it.
@@ -148,9 +149,9 @@ TEST_F(MoreSettingsOnRealAgent, TheKeyboardsPageWritesBothContextsAndFollowsTheA
            product.getBool("enableCapsLockOsd") == !before;
   })) << agent->log();
   EXPECT_TRUE(global.contains("lowBatteryOsd")) << agent->log();
-  for (const char* key : {"enableCapsLockMenuBarIcon", "enableCapsLockOsd", "enableBacklight",
-                          "alwaysStayInMacKeyboardLayout", "enableBacklightOsd", "allowedBatterySavingMode",
-                          "enableMuteMicrophoneOsd"})
+  for (const char* key :
+       {"enableCapsLockMenuBarIcon", "enableCapsLockOsd", "enableBacklight", "alwaysStayInMacKeyboardLayout",
+        "enableBacklightOsd", "allowedBatterySavingMode", "enableMuteMicrophoneOsd"})
     EXPECT_TRUE(product.contains(key)) << key;
   EXPECT_EQ(product.getBool("enableCapsLockOsd"), !before);
 
@@ -166,7 +167,8 @@ TEST_F(MoreSettingsOnRealAgent, TheKeyboardsPageWritesBothContextsAndFollowsTheA
   poster.post("com.corvane.test.marker", {}, {});
   ASSERT_TRUE(turnUntil(loop, [&] { return markers == 1; }));
   EXPECT_EQ(page->box(Family::deviceBatteryLowOutlet)->state(), CorvaneCheckboxView::On) << "not re-read for 0xFFFF";
-  poster.post(kDaemonDeviceNotification, {}, {{"notificationType", 7}, {"productId", static_cast<std::int64_t>(kKeyboard)}});
+  poster.post(kDaemonDeviceNotification, {},
+              {{"notificationType", 7}, {"productId", static_cast<std::int64_t>(kKeyboard)}});
   // The two contexts are read one after the other: wait for both.
   EXPECT_TRUE(turnUntil(loop, [&] {
     return page->box(Family::showCapsLockStatusInMenuBar)->state() == CorvaneCheckboxView::On &&
@@ -185,9 +187,17 @@ TEST_F(MoreSettingsOnRealAgent, TheSheetListsTheKeyboardsPagesAndKeepsWhatWasWri
   options.address = session->address();
   ipc::DBusNotificationCenter notifications(options);
   const std::filesystem::path root = home / "root";
-  PrefsPane::Context context{&window.host, &window.loop, &window.link, &window.hostDefaults, nullptr,
-                             &window.keyboardGrabs, &window.pluginTexts, &window.pages,
-                             {}, {}, root};
+  PrefsPane::Context context{&window.host,
+                             &window.loop,
+                             &window.link,
+                             &window.hostDefaults,
+                             nullptr,
+                             &window.keyboardGrabs,
+                             &window.pluginTexts,
+                             &window.pages,
+                             {},
+                             {},
+                             root};
   context.resources = &prefpane::testing::keylessResources();
   context.controlTexts = prefpane::testing::installedControlTexts();
   context.links = &prefpane::testing::unreadLinks().links;

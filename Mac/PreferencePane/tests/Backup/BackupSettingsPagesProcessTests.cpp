@@ -11,7 +11,7 @@
 #include "Mac/PreferencePane/MoreSettings/MoreSettingsDeviceViewController.h"
 #include "Mac/PreferencePane/MoreSettings/MoreSettingsServices.h"
 #include "Mac/PreferencePane/MoreSettings/MoreSettingsViewController.h"
-#include "Mac/PreferencePane/Backup/tests/BackupPagesOnRealAgent.h"
+#include "Mac/PreferencePane/tests/Backup/BackupPagesOnRealAgent.h"
 #include "Mac/PreferencePane/Helpers/PaneStrings.h"
 
 namespace prefpane::testing {
@@ -92,8 +92,7 @@ TEST_F(BackupSettingsPages, AnUnverifiedAccountShowsItsPageAndBadgeAndEachOfItsR
   ASSERT_TRUE(turn([&] { return unverified->resendOutlet()->isEnabled(); })) << agentProcess->log();
   EXPECT_TRUE(unverified->resendErrMsgTxt()->isVisible());
   const QString result = unverified->resendErrMsgTxt()->stringValue();
-  EXPECT_TRUE(result == text("CONFIRMATION_EMAIL_SENT") ||
-              result == text("SOMETHING_WENT_WRONG"))
+  EXPECT_TRUE(result == text("CONFIRMATION_EMAIL_SENT") || result == text("SOMETHING_WENT_WRONG"))
       << result.toStdString();
   EXPECT_EQ(shades(), 0u);
   grab("unverified-resent");

@@ -72,7 +72,8 @@ int runToEnd(std::vector<std::string> argv, const std::vector<std::string>& envi
   envp.push_back(nullptr);
   pid_t pid = -1;
   if (corv::testing::spawnTied(&pid, args[0], nullptr, nullptr, args.data(), envp.data()) != 0) return -1;
-  for (auto until = std::chrono::steady_clock::now() + corv::testing::patience(); std::chrono::steady_clock::now() < until;) {
+  for (auto until = std::chrono::steady_clock::now() + corv::testing::patience();
+       std::chrono::steady_clock::now() < until;) {
     int status = 0;
     if (::waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     turn();
@@ -127,8 +128,8 @@ class WebSignInProcess : public agent::testing::AccountProcessTest {
       std::lock_guard lock(mutex);
       verifiers.push_back(verifier);
       const bool proven = !challenge.empty() && s256(verifier) == challenge && code == "c0de-Quill";
-      return corv::testing::ScriptedReply{proven ? 200 : 400, proven ? token : "{\"error\":\"invalid_grant\"}", {},
-                                          false};
+      return corv::testing::ScriptedReply{
+          proven ? 200 : 400, proven ? token : "{\"error\":\"invalid_grant\"}", {}, false};
     });
     serveUserInfo(true);
   }
@@ -160,11 +161,12 @@ class WebSignInProcess : public agent::testing::AccountProcessTest {
     return challenge;
   }
   int redirect(const std::string& url) {
-    return runToEnd(execLine(url), {"DBUS_SESSION_BUS_ADDRESS=" + buses->session.address(),
-                                    "HOME=" + home.path().string(), "QT_QPA_PLATFORM=offscreen"},
-                     [this] {
-                       if (window->loop.runOnce() == 0) std::this_thread::yield();
-                     });
+    return runToEnd(execLine(url),
+                    {"DBUS_SESSION_BUS_ADDRESS=" + buses->session.address(), "HOME=" + home.path().string(),
+                     "QT_QPA_PLATFORM=offscreen"},
+                    [this] {
+                      if (window->loop.runOnce() == 0) std::this_thread::yield();
+                    });
   }
 
   // The browser: the launcher under the opener the window is made with.
@@ -234,7 +236,8 @@ TEST_F(WebSignInProcess, ASignInThisComputerCannotKeepShowsWhyOnTheFailureSheet)
       << agentProcess->log();
   EXPECT_EQ(sso().failureViewController().fnameTxtOutlet()->stringValue(),
             paneLocalizedString(sso().resources(), "SSO_SIGN_IN_NOT_KEPT"));
-  EXPECT_NE(paneLocalizedString(sso().resources(), "SSO_SIGN_IN_NOT_KEPT"), paneLocalizedString(sso().resources(), "SSO_SIGN_IN_FAILED"));
+  EXPECT_NE(paneLocalizedString(sso().resources(), "SSO_SIGN_IN_NOT_KEPT"),
+            paneLocalizedString(sso().resources(), "SSO_SIGN_IN_FAILED"));
   EXPECT_FALSE(sso().isSignedIn());
   EXPECT_FALSE(isUserLoggedIn());
   sso().window()->grab().save("account-web-sign-in-not-kept.png");

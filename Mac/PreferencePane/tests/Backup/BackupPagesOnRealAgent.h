@@ -56,10 +56,10 @@ class BackupPagesOnRealAgent : public agent::testing::AccountProcessTest {
     const auto folder = home / "devices";
     std::filesystem::create_directories(folder);
     receiver = std::make_unique<agent::testing::ControlledReceiver>(folder,
-                                                                     agent::testing::ControlledReceiver::mouseInSlot0());
+                                                                    agent::testing::ControlledReceiver::mouseInSlot0());
     ASSERT_TRUE(receiver->ready());
-    agentProcess = std::make_unique<agent::testing::AgentProcess>(home, buses->session.address(),
-                                                                   buses->system.address(), "agent.log", folder.string());
+    agentProcess = std::make_unique<agent::testing::AgentProcess>(
+        home, buses->session.address(), buses->system.address(), "agent.log", folder.string());
     ipc::DaemonAccessClient client(buses->session.address());
     for (auto until = std::chrono::steady_clock::now() + agent::testing::kGuard;
          std::chrono::steady_clock::now() < until; std::this_thread::sleep_for(20ms))
@@ -71,11 +71,15 @@ class BackupPagesOnRealAgent : public agent::testing::AccountProcessTest {
     window = std::make_unique<WindowOnRealAgent>(buses->session.address(), home.path());
     plist::Dictionary properties{{QBUIDeviceSSORestoreImageOffsetKey, kRestoreImageOffset}};
     mousePages = std::make_unique<FixedPageClass>(FixedPageClass::Description{
-        "BackupTestMousePage", {kMouse}, {}, 1, properties,
+        "BackupTestMousePage",
+        {kMouse},
+        {},
+        1,
+        properties,
         // The page's own calls reach no agent (it reads through the account controller), so
         // that no receiver notice of its own comes up over the sheets counted here.
-        [this](const std::string& nib, std::uint32_t id, std::shared_ptr<PrefDeviceModel> model, const ControllerClass& c,
-               const EditorServices&) {
+        [this](const std::string& nib, std::uint32_t id, std::shared_ptr<PrefDeviceModel> model,
+               const ControllerClass& c, const EditorServices&) {
           return std::make_unique<SettingsReadingPage>(nib, id, std::move(model), c, pageLink.services);
         }});
     window->pages.registerViewControllerForPid(*mousePages, kMouse);
@@ -149,7 +153,8 @@ class BackupPagesOnRealAgent : public agent::testing::AccountProcessTest {
     animations.advanceBy(1000);
     QCoreApplication::processEvents();
     std::size_t n = 0;
-    for (const auto& overlay : window->pane->modalQueue().arrayUnresponsiveOverlays()) n += overlay && overlay->isVisible();
+    for (const auto& overlay : window->pane->modalQueue().arrayUnresponsiveOverlays())
+      n += overlay && overlay->isVisible();
     return n;
   }
   // A web sign-in through a window connection of the test; the window's account

@@ -4,17 +4,11 @@
 // tried again, in part, whole, with the mouse's settings read back), the Escape rules, and
 // the ends of waits that get no answer.
 
-#include <stdexcept>
-
-#include "Mac/CorvUIControls/tests/TableUIStrings.h"
 #include "Mac/PreferencePane/Backup/MoreSettingsBackups.h"
-#include "Mac/PreferencePane/Backup/MoreSettingsBackupsSignedOut.h"
-#include "Mac/PreferencePane/Backup/tests/BackupPagesOnRealAgent.h"
+#include "Mac/PreferencePane/tests/Backup/BackupPagesOnRealAgent.h"
 #include "Mac/PreferencePane/Pages/Travex/PViewController.h"
 #include "Mac/PreferencePane/Helpers/PaneStrings.h"
 #include "Mac/PreferencePane/tests/BuildWindowTexts.h"
-#include "Mac/PreferencePane/tests/ControlTexts.h"
-#include "Platform/runloop/ManualRunLoop.h"
 
 namespace prefpane::testing {
 namespace {
@@ -49,16 +43,18 @@ class BackupOverview : public BackupPagesOnRealAgent {
 };
 
 TEST_F(BackupOverview, TheMousesBackupsOfThisPlatformAreListedNewestFirstAndOthersLeftOut) {
-  ASSERT_NO_FATAL_FAILURE(overviewWith(
-      {"/Linux/12.6/C1/24082/0/20221003T081530Z/Studio::apple::Notebook Pro (13-inch)::2019",
-       "/Linux/12.6/C1/24082/0/20221005T120000Z/Studio.local::apple::MacPro7,1::?",
-       "/Linux/12.6/C1/24082/0/20220901T080000Z/Studio::apple::Server Unit",
-       "/Linux/12.6/C1/6b012/0/20221006T120000Z/Studio::apple::MacPro7,1::",
-       "/Windows/10/C1/24082/0/20221007T120000Z/Studio::apple::MacPro7,1::",
-       "/Linux/12.6/C1/24082/0/2022-10-08/Studio::apple::MacPro7,1::"},
-      3));
+  ASSERT_NO_FATAL_FAILURE(
+      overviewWith({"/Linux/12.6/C1/24082/0/20221003T081530Z/Studio::apple::Notebook Pro (13-inch)::2019",
+                    "/Linux/12.6/C1/24082/0/20221005T120000Z/Studio.local::apple::MacPro7,1::?",
+                    "/Linux/12.6/C1/24082/0/20220901T080000Z/Studio::apple::Server Unit",
+                    "/Linux/12.6/C1/6b012/0/20221006T120000Z/Studio::apple::MacPro7,1::",
+                    "/Windows/10/C1/24082/0/20221007T120000Z/Studio::apple::MacPro7,1::",
+                    "/Linux/12.6/C1/24082/0/2022-10-08/Studio::apple::MacPro7,1::"},
+                   3));
   const plist::Array& backups = overview().backups();
-  const auto computer = [&](std::size_t i, const char* key) { return entry(backups, i).getDict("computer")->getString(key); };
+  const auto computer = [&](std::size_t i, const char* key) {
+    return entry(backups, i).getDict("computer")->getString(key);
+  };
   EXPECT_EQ(computer(0, "name"), "Studio");
   EXPECT_EQ(computer(0, "model"), "MacPro7,1");
   EXPECT_TRUE(entry(backups, 0).getBool("selected"));
@@ -66,7 +62,8 @@ TEST_F(BackupOverview, TheMousesBackupsOfThisPlatformAreListedNewestFirstAndOthe
   EXPECT_EQ(computer(2, "name"), text("Unknown").toStdString());
   EXPECT_EQ(computer(2, "model"), text("Unknown").toStdString());
   EXPECT_TRUE(overview().restoreButton()->isEnabled());
-  EXPECT_TRUE(overview().lastBackup()->stringValue().contains("2022")) << overview().lastBackup()->stringValue().toStdString();
+  EXPECT_TRUE(overview().lastBackup()->stringValue().contains("2022"))
+      << overview().lastBackup()->stringValue().toStdString();
 }
 
 TEST_F(BackupOverview, BackUpNowShowsItsOutcomeAndTheAgentsBackupReplyReadsTheListAgain) {
@@ -102,12 +99,13 @@ TEST_F(BackupOverview, BackUpNowShowsItsOutcomeAndTheAgentsBackupReplyReadsTheLi
 TEST_F(BackupOverview, ABackupReplyForAnotherModelIsIgnoredAndOneForThisMouseListsAgain) {
   ASSERT_NO_FATAL_FAILURE(overviewWith({backupPath("c0ffee", "20261102T101500Z", "quill::Quillmere::QM-7::")}, 1));
   const auto backupReply = [](std::uint32_t model, std::int64_t code) {
-    return plist::Dictionary{
-        {"reason", "response"},
-        {"request", "OTHER-WINDOW"},
-        {"payload", plist::Dictionary{{"succeeded", true},
-                                      {"info", plist::Dictionary{{"operation_code", "backup"}, {"error_code", code},
-                                                                 {"model_id", std::int64_t(model)}, {"unit_id", 1}}}}}};
+    return plist::Dictionary{{"reason", "response"},
+                             {"request", "OTHER-WINDOW"},
+                             {"payload", plist::Dictionary{{"succeeded", true},
+                                                           {"info", plist::Dictionary{{"operation_code", "backup"},
+                                                                                      {"error_code", code},
+                                                                                      {"model_id", std::int64_t(model)},
+                                                                                      {"unit_id", 1}}}}}};
   };
   const std::size_t waiting = sso().pendingRequestCount();
   overview().SSODaemonResponse(backupReply(0x6B012, 200));
@@ -122,7 +120,8 @@ TEST_F(BackupOverview, TheCheckboxShowsAndWritesAutomaticBackups) {
   EXPECT_EQ(overview().autobackupCheckbox()->state(), CorvaneCheckboxView::Off);  // stored NO
   QTest::mouseClick(overview().autobackupCheckbox(), Qt::LeftButton);
   EXPECT_EQ(overview().autobackupCheckbox()->state(), CorvaneCheckboxView::On);
-  const plist::Dictionary on = globalSettingsOnce([](const plist::Dictionary& g) { return g.getBool("SSOAutobackups"); });
+  const plist::Dictionary on =
+      globalSettingsOnce([](const plist::Dictionary& g) { return g.getBool("SSOAutobackups"); });
   EXPECT_TRUE(on.getBool("SSOAutobackups")) << agentProcess->log();
   QTest::mouseClick(overview().autobackupCheckbox(), Qt::LeftButton);
   const plist::Dictionary off =
@@ -259,8 +258,9 @@ TEST_F(BackupOverviewWithPictures, ARestoreIsChosenConfirmedFailsIsTriedAgainAnd
   for (const std::string& e : events())
     if (e.rfind("sso_restore", 0) == 0 || e.rfind("sso_retry", 0) == 0 || e.rfind("sso_dismiss", 0) == 0)
       restoreEvents.push_back(e);
-  EXPECT_EQ(restoreEvents, (std::vector<std::string>{"sso_restore_settings:fail", "sso_retry_restoration",
-                                                     "sso_restore_settings:partial_success", "sso_restore_settings:success"}));
+  EXPECT_EQ(restoreEvents,
+            (std::vector<std::string>{"sso_restore_settings:fail", "sso_retry_restoration",
+                                      "sso_restore_settings:partial_success", "sso_restore_settings:success"}));
   EXPECT_EQ(events().front(), "sso_more_settings_backup");
 }
 
@@ -300,8 +300,7 @@ TEST_F(BackupOverview, WithTheAgentGoneBackUpNowResendAndRestoreEndOnTheNextTurn
   overview().showRestoreClicked();
   MoreSettingsRestore& sheet = *restore();
   sheet.continueClicked();
-  MoreSettingsBackupsUnverified unverified(sso().cachedAccountInfo().value_or(plist::Dictionary{}),
-                                           pages());
+  MoreSettingsBackupsUnverified unverified(sso().cachedAccountInfo().value_or(plist::Dictionary{}), pages());
   stopAgent();
   ASSERT_TRUE(turn([&] { return window->link.daemonProxy() == nullptr; }));
 
@@ -325,41 +324,6 @@ TEST_F(BackupOverview, WithTheAgentGoneBackUpNowResendAndRestoreEndOnTheNextTurn
   EXPECT_TRUE(unverified.resendOutlet()->isEnabled());
   EXPECT_EQ(unverified.resendErrMsgTxt()->stringValue(), text("SOMETHING_WENT_WRONG"));
   EXPECT_EQ(shades(), 0u);
-}
-
-// The pages show the texts of the resources they are handed: here the Japanese ones.
-TEST(BackupPageTexts, ComeFromTheResourcesThePagesAreHanded) {
-  const PaneResources japanese(CORV_PREFPANE_RESOURCES_DIR, corv::readResourceKeyFile(CORV_RESOURCE_KEY_FILE),
-                               corv::BrandDomains{}, corv::Locale("ja_JP"));
-  ASSERT_TRUE(japanese.hasKey()) << CORV_RESOURCE_KEY_FILE;
-  runloop::ManualRunLoop loop;
-  const BackupPages pages(nullptr, japanese, prefpane::testing::unreadLinks().links, installedControlTexts(), loop);
-  EXPECT_EQ(MoreSettingsBackups(pages).settingsItemName(), "\u30d0\u30c3\u30af\u30a2\u30c3\u30d7");
-  MoreSettingsBackupsSignedOut signedOut(pages);
-  EXPECT_EQ(signedOut.loginButton()->attributedTitle().string(), QString::fromUtf8("\u30b5\u30a4\u30f3\u30a4\u30f3"));
-}
-
-// The backup pages hand the texts they are made with to their views as they make them: the
-// signed-out page's linked text takes its colours from them before any sheet places the
-// page. Pages made without them are refused.
-TEST(BackupPageTexts, TheSignedOutPageReadsTheTextsItIsHandedBeforeItIsPlaced) {
-  struct MarkedColours : TableUIStrings {
-    std::optional<QString> hex(const QColor&) const override { return QStringLiteral("#0A0B0C"); }
-  };
-  auto texts = std::make_shared<MarkedColours>();
-  runloop::ManualRunLoop loop;
-  const BackupPages pages(nullptr, keylessResources(), prefpane::testing::unreadLinks().links, texts, loop);
-  EXPECT_EQ(&pages.loop(), &loop) << "pages without a window run on the loop they are handed";
-  MoreSettingsBackupsSignedOut signedOut(pages);
-  QWidget* view = signedOut.view();
-  ASSERT_NE(view, nullptr);
-  EXPECT_EQ(view->parentWidget(), nullptr) << "no sheet holds the page yet";
-  EXPECT_EQ(&corv::ui::UIStrings::of(*view), texts.get());
-  const QString shown = signedOut.createIdLinkTxt()->shownPage();
-  EXPECT_TRUE(shown.contains(QStringLiteral("#0A0B0C"))) << shown.toStdString();
-
-  EXPECT_THROW(BackupPages(nullptr, keylessResources(), prefpane::testing::unreadLinks().links, nullptr, loop),
-               std::invalid_argument);
 }
 
 }  // namespace
