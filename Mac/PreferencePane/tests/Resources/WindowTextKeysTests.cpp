@@ -100,8 +100,8 @@ std::map<std::string, std::string> literalKeys(const std::vector<std::string>& f
         // The controls' lookup names its table second.
         const bool keyOnly = function == "XlocalizedStringForKey";
         const std::string arguments = (*c)[2].str();
-        for (auto g = std::sregex_iterator(arguments.begin(), arguments.end(), literalGroup); g != std::sregex_iterator();
-             ++g) {
+        for (auto g = std::sregex_iterator(arguments.begin(), arguments.end(), literalGroup);
+             g != std::sregex_iterator(); ++g) {
           std::string key;
           const std::string group = (*g)[1].str();
           for (auto l = std::sregex_iterator(group.begin(), group.end(), literal); l != std::sregex_iterator(); ++l)
@@ -177,8 +177,10 @@ std::vector<std::vector<std::string>> callsOf(const std::string& text, const std
 std::string blockAt(const std::string& text, std::size_t open) {
   int depth = 0;
   for (std::size_t i = open; i < text.size(); ++i) {
-    if (text[i] == '{') ++depth;
-    else if (text[i] == '}' && --depth == 0) return text.substr(open, i - open);
+    if (text[i] == '{')
+      ++depth;
+    else if (text[i] == '}' && --depth == 0)
+      return text.substr(open, i - open);
   }
   return text.substr(open);
 }
@@ -324,7 +326,8 @@ std::map<std::string, std::string> keysAskedFor(const std::vector<Source>& sourc
   };
   std::map<std::string, std::string> constants;  // by family and name
   for (const Source& source : sources)
-    for (auto c = std::sregex_iterator(source.text.begin(), source.text.end(), constant); c != std::sregex_iterator(); ++c)
+    for (auto c = std::sregex_iterator(source.text.begin(), source.text.end(), constant); c != std::sregex_iterator();
+         ++c)
       constants.emplace(familyOf(source.path) + "/" + (*c)[1].str(), joined((*c)[2].str()));
   std::map<std::string, std::string> keys;
   for (const Source& source : sources) {
@@ -352,7 +355,8 @@ std::map<std::string, std::string> keysAskedFor(const std::vector<Source>& sourc
 // table: a tab title given as a literal, and a window text asked of the controls' table
 // (it holds the controls' own texts, not the window's), each with its file.
 std::vector<std::string> textsShownPastTheTable() {
-  const std::regex literalTitle(R"re(\bsetButtonTitleAtIndex\(\s*(?:QStringLiteral\(|QString\(|QString::fromLatin1\(|")\s*"?([^"]*))re");
+  const std::regex literalTitle(
+      R"re(\bsetButtonTitleAtIndex\(\s*(?:QStringLiteral\(|QString\(|QString::fromLatin1\(|")\s*"?([^"]*))re");
   const std::regex controlsLookup(
       R"re(UIStrings::of\([^()]*\)\s*\.\s*XlocalizedStringForKey\(\s*"((?:[^"\\]|\\.)*)"\s*,\s*"Localizable")re");
   std::vector<std::string> faults;
@@ -374,8 +378,7 @@ std::vector<std::string> textsShownPastTheTable() {
 // modifiers and click kinds, the Bluetooth report's problems, the tours' list texts.
 std::set<std::string> tableKeys() {
   std::set<std::string> keys;
-  for (std::uint32_t type : {0u, 1u, 2u, 3u, 4u, kTrackballDeviceType, 6u, 7u, 8u, kGenericDeviceType})
-  {
+  for (std::uint32_t type : {0u, 1u, 2u, 3u, 4u, kTrackballDeviceType, 6u, 7u, 8u, kGenericDeviceType}) {
     const TaskIdMappings mappings = TaskIdMappings::defaultsForDeviceType(type);
     for (const auto& [task, name] : mappings.names()) keys.insert(name);
   }
@@ -414,7 +417,8 @@ TEST(WindowTextKeys, EveryLiteralKeyLookedUpHasAnEnglishAndAJapaneseText) {
   ASSERT_TRUE(keys.count("Click type"));
   for (const char* localization : {"en", "ja"}) {
     const auto table = windowTable(localization);
-    for (const auto& [key, file] : keys) EXPECT_TRUE(table.count(key)) << localization << ": \"" << key << "\" (" << file << ")";
+    for (const auto& [key, file] : keys)
+      EXPECT_TRUE(table.count(key)) << localization << ": \"" << key << "\" (" << file << ")";
   }
 }
 
@@ -429,7 +433,8 @@ TEST(WindowTextKeys, EveryKeyAHelperOrAConstantAsksForHasAnEnglishAndAJapaneseTe
     ASSERT_TRUE(keys.count(key)) << key;
   for (const char* localization : {"en", "ja"}) {
     const auto table = windowTable(localization);
-    for (const auto& [key, file] : keys) EXPECT_TRUE(table.count(key)) << localization << ": \"" << key << "\" (" << file << ")";
+    for (const auto& [key, file] : keys)
+      EXPECT_TRUE(table.count(key)) << localization << ": \"" << key << "\" (" << file << ")";
   }
 }
 
