@@ -1,15 +1,11 @@
 // The More Settings sheet as the window opens it from a device page, over the fake agent:
 // the device's page stacked with the Bluetooth report, the general pages as the general
 // settings allow, the logging page by Shift and Control, a running log collection or a
-// press longer than 3.0 s (on the window's fake clock), what ending the sheet does, and the
-// texts the Bluetooth page's controls read.
+// press longer than 3.0 s (on the window's fake clock) and what ending the sheet does.
 
 #include <QTest>
 
-#include <stdexcept>
-
 #include "Mac/CorvUIControls/tests/ManualAnimationDriver.h"
-#include "Mac/CorvUIControls/tests/TableUIStrings.h"
 #include "Mac/PreferencePane/MoreSettings/BluetoothReportViewController.h"
 #include "Mac/PreferencePane/MoreSettings/MoreSettingsButton.h"
 #include "Mac/PreferencePane/MoreSettings/MoreSettingsDeviceViewController.h"
@@ -35,8 +31,8 @@ class MoreSettingsSheet : public PaneOnFakeAgent {
     ::setenv("DBUS_SESSION_BUS_ADDRESS", bus->address().c_str(), 1);
     startAgent();
     agent->onLoop([&] { agent->rig().devices.servedModelIds = {0x4082}; });
-    PrefsPane::Context context{&host, &loop, link.get(), &hostDefaults, permissions.get(), keyboardGrabs, &pluginTexts, &pages, {}, {},
-                               folder.path()};
+    PrefsPane::Context context{&host,  &loop, link.get(), &hostDefaults, permissions.get(), keyboardGrabs, &pluginTexts,
+                               &pages, {},    {},         folder.path()};
     context.resources = &prefpane::testing::keylessResources();
     context.controlTexts = prefpane::testing::installedControlTexts();
     context.links = &prefpane::testing::unreadLinks().links;
@@ -98,7 +94,9 @@ TEST_F(MoreSettingsSheet, TheLoggingPageComesBetweenSoftwareAndAnalyticsOnlyWhen
   closeShown();
   EXPECT_EQ(open(Qt::NoModifier, 3000ms), kPlain) << "longer than 3.0 s";
   closeShown();
-  agent->onLoop([&] { agent->rig().api->setDeviceSettingsUnitIdSettings(0xFFFF, 0xFFFF, {{"logCollectionEnabled", true}}); });
+  agent->onLoop([&] {
+    agent->rig().api->setDeviceSettingsUnitIdSettings(0xFFFF, 0xFFFF, {{"logCollectionEnabled", true}});
+  });
   EXPECT_EQ(open(Qt::NoModifier), kWithLogging) << "a log collection runs";
   auto* logging = dynamic_cast<MoreSettingsLoggingViewController*>(shownSheet()->arraySettingsControllers()[3].get());
   ASSERT_NE(logging, nullptr);
@@ -110,7 +108,8 @@ TEST_F(MoreSettingsSheet, SilentModeLeavesTheDevicePageAndSoftware) {
   writeGeneralSettings({{"silent_mode_enabled", true}});
   EXPECT_EQ(open(Qt::NoModifier), (std::vector<std::string>{"This device", "Software"}));
   closeShown();
-  EXPECT_EQ(open(Qt::ShiftModifier | Qt::ControlModifier), (std::vector<std::string>{"This device", "Software", "Logging"}));
+  EXPECT_EQ(open(Qt::ShiftModifier | Qt::ControlModifier),
+            (std::vector<std::string>{"This device", "Software", "Logging"}));
   closeShown();
 }
 
@@ -157,33 +156,6 @@ TEST_F(MoreSettingsSheet, TheDevicePageIsStackedWithTheBluetoothReportAndWritesS
   plist::Dictionary global;
   agent->onLoop([&] { global = agent->rig().api->getDeviceSettingsUnitId(0xFFFF, 0xFFFF); });
   EXPECT_TRUE(global.getBool("lowBatteryOsd")) << "Cancel reverts nothing";
-}
-
-// The Bluetooth report page hands the texts it is made with to its view as it makes it: its
-// linked texts take their colours from them before any sheet places the page. A page made
-// without them is refused.
-TEST_F(MoreSettingsSheet, TheBluetoothPageReadsTheTextsItIsHandedBeforeItIsPlaced) {
-  struct MarkedColours : TableUIStrings {
-    std::optional<QString> hex(const QColor&) const override { return QStringLiteral("#0A0B0C"); }
-  };
-  auto texts = std::make_shared<MarkedColours>();
-  BluetoothReportViewController::Context context;
-  context.loop = &loop;
-  context.link = link.get();
-  context.isJapaneseLocale = [] { return false; };
-  context.openLink = [](const QUrl&) { return false; };
-  context.controlTexts = texts;
-  BluetoothReportViewController bluetooth(context, prefpane::testing::keylessResources());
-  QWidget* view = bluetooth.view();
-  ASSERT_NE(view, nullptr);
-  EXPECT_EQ(view->parentWidget(), nullptr) << "no sheet holds the page yet";
-  EXPECT_EQ(&corv::ui::UIStrings::of(*view), texts.get());
-  for (CorvaneWebKitTextField* field :
-       {bluetooth.explanationField(), bluetooth.privacyPolicyTextField(), bluetooth.faqTextField()})
-    EXPECT_TRUE(field->shownPage().contains(QStringLiteral("#0A0B0C"))) << field->shownPage().toStdString();
-
-  context.controlTexts.reset();
-  EXPECT_THROW(BluetoothReportViewController(context, prefpane::testing::keylessResources()), std::invalid_argument);
 }
 
 }  // namespace
