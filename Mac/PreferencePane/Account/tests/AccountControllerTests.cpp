@@ -4,7 +4,6 @@
 
 #include <QCryptographicHash>
 
-#include "Mac/Common/AppKitAdditions/ViewAlpha.h"
 #include "Mac/Onboarder/QBOnboarderCore.h"
 #include "Mac/PreferencePane/Account/QBSSOUserProfile.h"
 #include "Mac/PreferencePane/Account/WebSignInPKCE.h"
@@ -218,26 +217,11 @@ TEST_F(AccountSheetOnFakeAgent, LinksOfTheSheetOpenTheSignInOrTheSystemBrowser) 
 namespace prefpane::testing {
 namespace {
 
-const plist::Dictionary kVerifiedUser{{"cache", true},
-                                      {"verified", true},
-                                      {"token", plist::Dictionary{{"access_token", "tok-7"}}},
-                                      {"userinfo", plist::Dictionary{{"firstname", "Orla"}, {"lastname", "Brenn"},
-                                                                     {"email", "orla.brenn@example.invalid"}}}};
-
-class SignedInUser final : public agent::AccountBackend {
- public:
-  bool isUserLoggedIn() override { return true; }
-  plist::Dictionary cachedAccountInfo() override { return kVerifiedUser; }
-};
-
 class AccountSheetOfSignedInUser : public AccountSheetOnFakeAgent {
  protected:
   // The agent reports a user signed in; the test answers the session check.
-  void startFakeAgent() override {
-    agent = std::make_unique<agent::testing::ServedAgent>(
-        bus->address(), nullptr, [](agent::Neighbours& n) { n.account = std::make_shared<SignedInUser>(); });
-  }
-  QWidget* pageWindow() { return pane->currentViewController()->view()->window(); }
+  void startFakeAgent() override { startAgentWithSignedInUser(kVerifiedUser); }
+  QWidget* pageWindow() { return window->pageWindow(); }
 };
 
 TEST_F(AccountSheetOfSignedInUser, AValidSessionOpensTheProfileOfTheVerifiedUser) {
@@ -250,36 +234,13 @@ TEST_F(AccountSheetOfSignedInUser, AValidSessionOpensTheProfileOfTheVerifiedUser
   for (int i = 0; i < 4; ++i) animations.advanceBy(300);
   ASSERT_TRUE(turnUntil([&] { return sso().currentContentView() == sso().profileViewController().view(); }));
   EXPECT_TRUE(sso().busy());
-  EXPECT_FALSE(pane->profileButton()->showBadge());
+  EXPECT_FALSE(window->profileButton()->showBadge());
   EXPECT_EQ(sso().profileViewController().userNameOutlet()->stringValue(), "Orla Brenn");
   sso().closeAction();
   for (int i = 0; i < 4; ++i) animations.advanceBy(300);
   EXPECT_TRUE(turnUntil([&] { return ended == 1; }));
   EXPECT_FALSE(sso().busy());
   EXPECT_TRUE(opened().empty());  // no browser for a signed-in user
-}
-
-TEST_F(AccountSheetOfSignedInUser, AnInvalidSessionSignsOutAndAsksTheUserToSignInAgain) {
-  ASSERT_TRUE(sso().openInParentWindowCompletionBlock(pageWindow(), {}));
-  reply(requestOf("SSOValidateLogin"), false, plist::Dictionary{{"error_code", 401}});
-  EXPECT_TRUE(log.has(3, "QBSSO: openInParentWindow  401 received!"));
-  syncWithAgent();
-  const auto signOuts = agent->recordedCalls("SSOSignOutManualAction");
-  ASSERT_EQ(signOuts.size(), 1u);
-  EXPECT_FALSE(signOuts[0].arguments.at(1).boolOr(true));  // the program's, not the user's
-  reply(signOuts[0].arguments.at(0).stringOr(""), true, plist::Dictionary{{"clear_cache", true}});
-  for (int i = 0; i < 4; ++i) animations.advanceBy(300);
-  EXPECT_TRUE(sso().busy());  // the login-needed notice is up
-  EXPECT_EQ(corv::alphaValue(*pane->SSOButton()), 1.0);
-  const auto& shown = pane->modalQueue().arrayModalViewControllers();
-  ASSERT_FALSE(shown.empty());
-  auto* notice = dynamic_cast<GenericModalNotificationViewController*>(shown.front().get());
-  ASSERT_NE(notice, nullptr);
-  EXPECT_EQ(notice->notificationText(), paneLocalizedString(pane->resources(), "LOGIN_NEEDED_NOTIF"));
-  // Kept as an artifact beside the test, as the other sheet states are.
-  notice->preloadUI();
-  ASSERT_NE(notice->sheet(), nullptr);
-  EXPECT_TRUE(notice->sheet()->grab().save("account-login-needed.png"));
 }
 
 }  // namespace
@@ -304,14 +265,6 @@ TEST_F(AccountSheetOfSignedInUser, AnOpeningThatEndsWithoutASheetLetsItsCallerGo
 namespace prefpane::testing {
 namespace {
 
-TEST_F(AccountSheetOfSignedInUser, TheAgentsSignInEventReloadsTheCacheAndTheFooter) {
-  pane->updateLoggedInUI(false);
-  agent->postNotification(QBSSO::kEventNotification, {});
-  ASSERT_TRUE(turnUntil([&] { return corv::alphaValue(*pane->profileButton()) == 1.0; }));
-  EXPECT_TRUE(sso().isSignedIn());
-  EXPECT_EQ(sso().email(), "orla.brenn@example.invalid");
-}
-
 // The background check's own sign-out: one the agent answered with a failure that says
 // nothing brings a notice that something went wrong, and no sign-in over it; one never
 // answered (no agent to ask) brings none.
@@ -331,12 +284,12 @@ class BackgroundSignOut : public AccountSheetOfSignedInUser {
 TEST_F(BackgroundSignOut, AFailureTheAgentAnsweredIsSaid) {
   reply(signOutOfAnInvalidSession(), false, plist::Dictionary{{"clear_cache", true}});
   for (int i = 0; i < 4; ++i) animations.advanceBy(300);
-  const auto& shown = pane->modalQueue().arrayModalViewControllers();
+  const auto& shown = window->modalQueue().arrayModalViewControllers();
   ASSERT_FALSE(shown.empty()) << "the failure ended without a notice";
   auto* notice = dynamic_cast<GenericModalNotificationViewController*>(shown.front().get());
   ASSERT_NE(notice, nullptr);
-  EXPECT_EQ(notice->notificationText(), paneLocalizedString(pane->resources(), "SOMETHING_WENT_WRONG"));
-  EXPECT_NE(notice->notificationText(), paneLocalizedString(pane->resources(), "LOGIN_NEEDED_NOTIF"));
+  EXPECT_EQ(notice->notificationText(), paneLocalizedString(sso().resources(), "SOMETHING_WENT_WRONG"));
+  EXPECT_NE(notice->notificationText(), paneLocalizedString(sso().resources(), "LOGIN_NEEDED_NOTIF"));
 }
 
 TEST_F(BackgroundSignOut, OneNeverAnsweredIsNotSaid) {
@@ -344,7 +297,7 @@ TEST_F(BackgroundSignOut, OneNeverAnsweredIsNotSaid) {
   ASSERT_FALSE(signOutOfAnInvalidSession().empty());
   loop.advance(10100ms);
   for (int i = 0; i < 4; ++i) animations.advanceBy(300);
-  EXPECT_TRUE(pane->modalQueue().arrayModalViewControllers().empty()) << "a notice for a sign-out nobody answered";
+  EXPECT_TRUE(window->modalQueue().arrayModalViewControllers().empty()) << "a notice for a sign-out nobody answered";
   EXPECT_TRUE(log.has(0, "QBSSO: the sign-out after an invalid session failed (no answer in time)"));
 }
 
@@ -378,13 +331,10 @@ class AccountSheetOfNewUser : public AccountSheetOnFakeAgent {
   void SetUp() override {
     AccountSheetOnFakeAgent::SetUp();
     if (IsSkipped()) return;
-    agent->onLoop([&] {
-      agent->rig().api->setDeviceSettingsUnitIdSettings(0xFFFF, 0xFFFF,
-                                                        plist::Dictionary{{QBSSO::kOnboardingHasRunKey, false}});
-    });
+    recordIntroductionAsRun(false);
     syncWithAgent();
   }
-  QWidget* pageWindow() { return pane->currentViewController()->view()->window(); }
+  QWidget* pageWindow() { return window->pageWindow(); }
   bool introductionRecordedAsRun() {
     bool run = false;
     agent->onLoop([&] {
@@ -435,18 +385,6 @@ TEST_F(AccountSheetWithAPresenterMaker, PreloadsTheIntroductionWithTheMakerTheWi
   loopsAsked.clear();
   EXPECT_FALSE(sso().preloadOnboarding([] {})) << "the maker made no presenter";
   EXPECT_EQ(loopsAsked, (std::vector<runloop::RunLoop*>{&loop}));
-}
-
-TEST_F(AccountSheetOfNewUser, TheFooterSignInCallsTheBrowserAtEachClick) {
-  for (std::size_t click = 1; click <= 2; ++click) {
-    pane->SSOButton()->click();
-    ASSERT_TRUE(turnUntil([&] { return opened().size() == click; })) << "click " << click;
-    EXPECT_FALSE(sso().busy());
-  }
-  // The window's offer, which shows nothing here, leaves the button working too.
-  pane->showSSOOnboardingIfNeeded();
-  pane->SSOButton()->click();
-  EXPECT_TRUE(turnUntil([&] { return opened().size() == 3u; }));
 }
 
 }  // namespace

@@ -1,123 +1,163 @@
 #pragma once
-// The window over the fake agent for the account sheet's tests: the pane shows its first
-// page and has grown, a recording launcher stands in for the browser, and the agent's
-// account messages are sent from the agent's own connection as the test says.
+// The account controller and its sheet over the fake agent on a private bus, without the
+// window's shell: the controller made as the window makes it, over the window's link to the
+// agent, for a top-level view of 800 x 600 that stands in for the window (its notice queue,
+// the host's defaults, a device page shown in it, a profile button); a recording launcher
+// stands in for the browser, the window's loop is a manual loop on a fake clock, and the
+// agent's account messages are sent from the agent's own connection as the test says.
 
-#include <QUrlQuery>
+#include <gtest/gtest.h>
+
+#include <QWidget>
 
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "Mac/Common/tests/TempDir.h"
+#include "Mac/CorvUIControls/CorvaneRoundedButtonView.h"
 #include "Mac/CorvUIControls/tests/ManualAnimationDriver.h"
+#include "Mac/PreferencePane/Account/AccountWindow.h"
 #include "Mac/PreferencePane/Account/QBSSO.h"
-#include "Mac/PreferencePane/tests/PaneOnFakeAgent.h"
-#include "Platform/desktop/Launcher.h"
+#include "Mac/PreferencePane/Account/tests/AccountConversation.h"
+#include "Mac/PreferencePane/AgentLink/DBusAgentBus.h"
+#include "Mac/PreferencePane/AgentLink/QBUIDaemonInterface.h"
+#include "Mac/PreferencePane/Notices/NoticeCatalogue.h"
+#include "Mac/PreferencePane/Sheets/ModalNotificationQueue.h"
+#include "Mac/PreferencePane/tests/KeylessResources.h"
+#include "Mac/PreferencePane/tests/RecordedLinks.h"
+#include "Mac/PreferencePane/tests/ScriptedAgentBus.h"
+#include "Mac/PreferencePane/tests/TurnUntil.h"
+#include "Platform/defaults/UserDefaults.h"
+#include "Platform/ipc/tests/PrivateBus.h"
+#include "Platform/runloop/ManualRunLoop.h"
+#include "testing/Patience.h"
+#include "testing/agent/ServedAgent.h"
 
 namespace prefpane::testing {
 
-inline constexpr const char* kAccountHost = "https://accounts.quillmere.example";
-inline constexpr const char* kClientId = "0b7d4c1e-52a9-4f83-9e6d-71c2a8f3b5d0";
-inline constexpr const char* kStyleTemplate = "A4C3E2F1-0B9D-4E8A-B7C6-5D4E3F2A1B0C";
+// What the account controller asks of the window that owns it, for a view of 800 x 600 with
+// a device page shown in it: the notice queue over the view (its notices made as the
+// window's catalogue makes them), the host's defaults and a profile button. What the
+// controller tells the window's footer is recorded.
+class AccountWindowOnScreen final : public AccountWindow {
+ public:
+  AccountWindowOnScreen(runloop::RunLoop& loop, defaults::UserDefaults& hostDefaults,
+                        NoticeCatalogue::Surroundings notices)
+      : loop_(loop), hostDefaults_(hostDefaults), view_(new QWidget) {
+    view_->setObjectName("preferenceView");
+    view_->resize(800, 600);
+    profileButton_ = new CorvaneRoundedButtonView("mainButtonStyleSheet", view_);
+    profileButton_->setObjectName("profileButton");
+    queue_ = std::make_unique<ModalNotificationQueue>(
+        ModalNotificationQueue::Context{&loop, [this] { return view_; }, [] { return false; }, [this] { return view_; },
+                                        [notices](const plist::Dictionary& settings) {
+                                          return NoticeCatalogue::modalNotificationDialog(settings, notices);
+                                        }});
+  }
+  ~AccountWindowOnScreen() override {
+    queue_.reset();
+    delete view_;
+  }
+  AccountWindowOnScreen(const AccountWindowOnScreen&) = delete;
+  AccountWindowOnScreen& operator=(const AccountWindowOnScreen&) = delete;
 
-class AccountSheetOnFakeAgent : public PaneOnFakeAgent {
+  // The view the window shows.
+  QWidget* mainView() const { return view_; }
+
+  runloop::RunLoop* loop() const override { return &loop_; }
+  ModalNotificationQueue& modalQueue() override { return *queue_; }
+  QWidget* mainWindow() const override { return view_->window(); }
+  defaults::UserDefaults* hostDefaults() const override { return &hostDefaults_; }
+  std::shared_ptr<PrefDeviceModel> activeDevice() const override { return device; }
+  bool isPageShown() const override { return true; }
+  QWidget* pageWindow() const override { return view_->window(); }
+  CorvaneRoundedButtonView* profileButton() const override { return profileButton_; }
+  void updateProfileUnverifiedBadge() override { ++badgeUpdates; }
+  void updateLoggedInUI(bool signedIn) override { footerStates.push_back(signedIn); }
+
+  std::shared_ptr<PrefDeviceModel> device;  // the device shown (null: none)
+  std::vector<bool> footerStates;           // each signed-in state the footer was told, in order
+  int badgeUpdates = 0;
+
+ private:
+  runloop::RunLoop& loop_;
+  defaults::UserDefaults& hostDefaults_;
+  QWidget* view_;
+  CorvaneRoundedButtonView* profileButton_;
+  std::unique_ptr<ModalNotificationQueue> queue_;
+};
+
+class AccountSheetOnFakeAgent : public ::testing::Test, public AccountConversation<AccountSheetOnFakeAgent> {
  protected:
+  friend class AccountConversation<AccountSheetOnFakeAgent>;
+
   void SetUp() override {
-    PaneOnFakeAgent::SetUp();
-    if (IsSkipped()) return;
-    {
-      std::ofstream out(identityFile());
-      out << "url=" << kAccountHost << "\nclient=" << kClientId << "\nstyle-template=" << kStyleTemplate << "\n";
-    }
-    std::filesystem::permissions(identityFile(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
-    ::setenv("CORV_IDENTITY_SETTINGS", identityFile().c_str(), 1);
+    if (auto why = ipc::testing::PrivateBus::unavailableReason(); !why.empty()) GTEST_SKIP() << why;
+    bus = std::make_unique<ipc::testing::PrivateBus>();
+    writeIdentitySettings(folder / "identity.conf");
     startFakeAgent();
     // The sign-in onboarding has run: the account button goes to the session check.
-    agent->onLoop([&] {
-      agent->rig().api->setDeviceSettingsUnitIdSettings(0xFFFF, 0xFFFF,
-                                                        plist::Dictionary{{QBSSO::kOnboardingHasRunKey, true}});
-    });
-    makePane();
-    openMadePaneAndGrow();
-    for (int i = 0; i < 4; ++i) animations.advanceBy(300);
-    // What the window asked at its start is no business of the tests.
+    recordIntroductionAsRun(true);
+    paneBus = std::make_unique<DBusAgentBus>(loop, bus->address(), corv::testing::patience());
+    link = std::make_unique<QBUIDaemonInterface>(
+        QBUIDaemonInterface::Context{&loop, paneBus.get(), &hostDefaults, folder / "com.corvane.manager.daemon.plist"});
+    window = std::make_unique<AccountWindowOnScreen>(
+        loop, hostDefaults,
+        NoticeCatalogue::Surroundings{*link, *windowResources, recordedLinks.links, folder.path(), loop, controlTexts});
+    controller = std::make_unique<QBSSO>(window.get(), *link, *windowResources, recordedLinks.links, loop,
+                                         signInOnboarder, nullptr);
+    // The window tells its controller once it reaches the agent.
+    ASSERT_TRUE(turnUntil([&] { return link->daemonProxy() != nullptr; })) << "the window's link reaches the agent";
+    controller->daemonConnected();
     syncWithAgent();
     agent->clearCalls();
-    // The account messages the window's link handed on, counted after the sheet's own
-    // observer (the link calls its observers in the order they came): a message has been
-    // handled once it is counted and the loop is idle.
-    messagesObserved = link->addAccountObserver([this](const std::string& name, const plist::Dictionary&) {
-      if (name == QBSSO::kMessagingNotification) ++messagesArrived;
-    });
+    countAccountMessages();
   }
-  std::filesystem::path identityFile() const { return folder / "identity.conf"; }
   // The fake agent of the test (its account neighbour as the test needs it).
-  virtual void startFakeAgent() { startAgent(); }
+  virtual void startFakeAgent() { agent = std::make_unique<agent::testing::ServedAgent>(bus->address()); }
   void TearDown() override {
-    if (link && messagesObserved != 0) link->removeAccountObserver(messagesObserved);
-    ::unsetenv("CORV_IDENTITY_SETTINGS");
-    PaneOnFakeAgent::TearDown();
+    stopCountingAccountMessages();
+    forgetIdentitySettings();
+    controller.reset();
+    window.reset();
+    link.reset();
+    paneBus.reset();
+    agent.reset();
   }
-  QBSSO& sso() { return pane->sso(); }
-
-  int messagesObserved = 0;
-  int messagesArrived = 0;
-
-  // The request id of the `n`th call of `method` that reached the agent (its last argument).
-  std::string requestOf(const std::string& method, size_t n = 0) {
-    std::string id;
-    turnUntil([&] {
-      auto calls = agent->recordedCalls(method);
-      if (calls.size() <= n || calls[n].arguments.empty()) return false;
-      id = calls[n].arguments.back().stringOr("");
-      return true;
-    });
-    return id;
+  QBSSO& sso() { return *controller; }
+  // The view that stands in for the window.
+  QWidget* windowView() { return window->mainView(); }
+  // Waits until the agent has taken every call sent before (one-way ones too): calls of
+  // one connection are served in order.
+  void syncWithAgent() {
+    auto proxy = link->daemonProxy();
+    ASSERT_NE(proxy, nullptr);
+    proxy->getDaemonVersion();
   }
-  // An account message from the agent, and the loop turned until it has been handled.
-  void agentSays(const plist::Dictionary& userInfo) {
-    const int before = messagesArrived;
-    agent->postNotification(QBSSO::kMessagingNotification, userInfo);
-    ASSERT_TRUE(turnUntil([&] { return messagesArrived > before; }))
-        << "the agent's account message never reached the window: " << plist::Value(userInfo).describe();
-    loop.runUntilIdle();
-  }
-  void reply(const std::string& request, bool succeeded, const plist::Dictionary& info) {
-    agentSays(plist::Dictionary{{"reason", "response"},
-                                {"request", request},
-                                {"payload", plist::Dictionary{{"succeeded", succeeded}, {"info", info}}}});
-  }
-  // Waits until the agent's message under a request has arrived and been routed.
   template <class Pred>
-  bool settle(Pred done) {
-    return turnUntil(done);
-  }
-  // The addresses the browser was asked to open.
-  std::vector<std::string> opened() const {
-    std::vector<std::string> out;
-    for (const auto& argv : browser->launches)
-      if (argv.size() == 2) out.push_back(argv[1]);
-    return out;
-  }
-  static QUrlQuery queryOf(const std::string& address) { return QUrlQuery(QUrl(QString::fromStdString(address))); }
-
-  struct Reply {
-    int calls = 0;
-    bool succeeded = true;
-    plist::Dictionary info;
-    std::string error;
-  };
-  QBSSO::Response recordInto(Reply& r) {
-    return [&r](bool ok, const plist::Dictionary& info, const std::string& error) {
-      ++r.calls;
-      r.succeeded = ok;
-      r.info = info;
-      r.error = error;
-    };
+  bool turnUntil(Pred done) {
+    return prefpane::testing::turnUntil(loop, done);
   }
 
-  // The browser: the launcher under the opener the window is made with.
+  // Its pictures and texts, set before the controller is made: none read (every text its
+  // key) or a test's own.
+  const PaneResources* windowResources = &keylessResources();
+  std::shared_ptr<const corv::ui::UIStrings> controlTexts = installedControlTexts();  // the texts its notices read
+  QBSSO::OnboarderMaker signInOnboarder;  // its sign-in introduction's presenter; empty: none
+  RecordedLinks recordedLinks;            // what its links open: recorded, never started
+  corv::testing::TempDir folder;
+  std::unique_ptr<ipc::testing::PrivateBus> bus;
+  runloop::ManualRunLoop loop;
+  defaults::UserDefaults hostDefaults{"com.corvane.brivel", folder / "defaults"};
+  std::unique_ptr<agent::testing::ServedAgent> agent;
+  std::unique_ptr<DBusAgentBus> paneBus;
+  std::unique_ptr<QBUIDaemonInterface> link;
+  std::unique_ptr<AccountWindowOnScreen> window;
+  std::unique_ptr<QBSSO> controller;
+  CapturedLog log;
+  // The browser: the launcher under the opener the controller is made with.
   desktop::RecordingLauncher* const browser = &recordedLinks.launcher;
   ManualAnimationDriver animations;
 };

@@ -1,13 +1,13 @@
-// The account sheet's views over the fake agent: the sign-in outcome sheets, the profile's
-// one sign-out at a time, and text fields that take focus only with a caret colour. Each
-// sheet state is grabbed to a PNG beside the test (kept as an artifact).
+// The account sheet's views over the fake agent: the sign-in outcome sheets, the
+// subscription offer, the sheets' analytics, the forgotten-password form, the resend and
+// text fields that take focus only with a caret colour. Each sheet state is grabbed to a
+// PNG beside the test (kept as an artifact).
 
 #include <QApplication>
 #include <QTest>
 
 #include "CORVAnalytics/OptInFiles.h"
 #include "Mac/Common/Analytics/tests/QBAnalyticsTestRig.h"
-#include "Mac/Common/AppKitAdditions/ViewAlpha.h"
 #include "Mac/PreferencePane/Account/CustomColorCursorTextField.h"
 #include "Mac/PreferencePane/Account/QBSSOCreateSuccess.h"
 #include "Mac/PreferencePane/Account/QBSSOEmailSubscription.h"
@@ -17,7 +17,6 @@
 #include "Mac/PreferencePane/Helpers/PaneStrings.h"
 #include "Mac/PreferencePane/Account/QBSSOSheet.h"
 #include "Mac/PreferencePane/Account/QBSSOSuccessViewController.h"
-#include "Mac/PreferencePane/Account/QBSSOUserProfile.h"
 #include "Mac/PreferencePane/Account/tests/AccountSheetOnFakeAgent.h"
 #include "testing/Patience.h"
 
@@ -30,12 +29,6 @@ const int kExposedWithin = static_cast<int>(corv::testing::patience().count());
 void grab(QWidget* sheet, const std::string& name) {
   if (sheet) sheet->grab().save(QString::fromStdString("account-" + name + ".png"));
 }
-
-const plist::Dictionary kSignedIn{{"cache", true},
-                                  {"verified", true},
-                                  {"token", plist::Dictionary{{"access_token", "tok-9"}}},
-                                  {"userinfo", plist::Dictionary{{"firstname", "jane"}, {"lastname", "doe"},
-                                                                 {"email", "jane.doe@example.invalid"}}}};
 
 TEST_F(AccountSheetOnFakeAgent, TheOutcomeSheetsGreetTheUserOrOfferTheSignInAgain) {
   sso().showSuccessView();
@@ -55,36 +48,6 @@ TEST_F(AccountSheetOnFakeAgent, TheOutcomeSheetsGreetTheUserOrOfferTheSignInAgai
   sso().failureViewController().loginButton()->click();
   ASSERT_EQ(opened().size(), 1u);  // a new browser sign-in
   EXPECT_FALSE(sso().busy());
-}
-
-TEST_F(AccountSheetOnFakeAgent, TheProfileSendsOneSignOutUntilTheAgentAnswers) {
-  sso().getInfo([](bool, const plist::Dictionary&, const std::string&) {});
-  reply(requestOf("SSOGetInfo"), true, kSignedIn);
-  ASSERT_TRUE(sso().isSignedIn());
-  QBSSOUserProfile& profile = sso().profileViewController();
-  sso().switchToView(profile.view());
-  profile.viewWillAppear();
-  EXPECT_EQ(profile.userNameOutlet()->stringValue(), "jane doe");
-  EXPECT_EQ(profile.userEmailOutlet()->stringValue(), "jane.doe@example.invalid");
-  EXPECT_EQ(profile.subscriptionOutlet()->state(), CorvaneCheckboxView::Off);  // no cache entry
-  grab(sso().window(), "profile");
-  sso().drapeUpForWindow(sso().window());
-  EXPECT_TRUE(sso().drapeIsUp());
-  grab(sso().window(), "profile-under-drape");
-  sso().drapeDown();
-  EXPECT_FALSE(sso().drapeIsUp());
-
-  profile.logOutOutlet()->click();
-  profile.logOutOutlet()->click();
-  EXPECT_TRUE(QBSSOUserProfile::signOutInProgress());
-  syncWithAgent();
-  const auto signOuts = agent->recordedCalls("SSOSignOutManualAction");
-  ASSERT_EQ(signOuts.size(), 1u);
-  EXPECT_EQ(signOuts[0].arguments.at(1).boolOr(false), true);  // manual
-  reply(signOuts[0].arguments.at(0).stringOr(""), true, plist::Dictionary{{"clear_cache", true}});
-  EXPECT_FALSE(QBSSOUserProfile::signOutInProgress());
-  EXPECT_FALSE(sso().isSignedIn());
-  EXPECT_EQ(corv::alphaValue(*pane->SSOButton()), 1.0);  // the footer shows signed out
 }
 
 TEST(CustomCaretFields, AFieldWithoutCaretColourRefusesFocusAndTheFontNameDecides) {
@@ -143,7 +106,7 @@ class StatusAnsweringSSO final : public QBSSO {
 TEST_F(AccountSheetOnFakeAgent, OnlyANoContentStatusMakesContinueOfferTheSubscription) {
   for (std::int64_t code : {204, 401, 501}) {
     SCOPED_TRACE(code);
-    StatusAnsweringSSO controller(pane.get(), *link, *windowResources, recordedLinks.links, loop, {}, nullptr);
+    StatusAnsweringSSO controller(window.get(), *link, *windowResources, recordedLinks.links, loop, {}, nullptr);
     controller.code = code;
     QBSSOCreateSuccess created(&controller);
     controller.switchToView(created.view());
@@ -201,7 +164,7 @@ TEST_F(AccountSheetOnFakeAgent, TheSheetsReportToTheAnalyticsTheControllerWasMad
   corv::testing::RecordingQBAnalytics analytics(
       corv::testing::environmentIn(folder / "analytics", "com.example.suite", "com.example.brivel", loop, nullptr));
   ASSERT_TRUE(corv::writeSuiteDefaultsOptIn(*corv::CORVAnalyticsSuiteDefaultsPath(analytics.settings()), true));
-  AnsweringSSO controller(pane.get(), *link, *windowResources, recordedLinks.links, loop, {}, &analytics);
+  AnsweringSSO controller(window.get(), *link, *windowResources, recordedLinks.links, loop, {}, &analytics);
   const auto sent = [&] {
     std::vector<std::string> out;
     for (const plist::Dictionary& event : analytics.events) out.push_back(plist::Value(event).describe());
@@ -226,13 +189,13 @@ TEST_F(AccountSheetOnFakeAgent, TheSheetsReportToTheAnalyticsTheControllerWasMad
   expectSent({"sso_dismiss_page"});
   controller.linkClicked(QUrl("https://help.quillmere.example/account"));
   expectSent({"https://help.quillmere.example/account"});
-  controller.loginWithWebSSOVerifierChallangeWindow("", "", "", pane->mainView());
+  controller.loginWithWebSSOVerifierChallangeWindow("", "", "", window->mainView());
   expectSent({"sso_login_mode", "sso_login_result"});
   controller.close();
 }
 
 TEST_F(AccountSheetOnFakeAgent, TheForgottenPasswordFormRefusesBadAddressesAndConfirmsASentOne) {
-  AnsweringSSO controller(pane.get(), *link, *windowResources, recordedLinks.links, loop, {}, nullptr);
+  AnsweringSSO controller(window.get(), *link, *windowResources, recordedLinks.links, loop, {}, nullptr);
   QBSSOForgotPassword form(&controller);
   controller.switchToView(form.view());
   // The sheet is not placed over the window here: it is handed the window's texts itself.

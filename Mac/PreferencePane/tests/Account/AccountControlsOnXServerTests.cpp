@@ -1,0 +1,65 @@
+// The window's account button as a person uses it, on a private X server under a window
+// manager, over the fake agent: the session check finds the session invalid, the window
+// signs out by itself and the agent could not keep the sign-out (the keyring locked): the
+// notice says what the agent said, all of its text above its button. Layout is read from
+// the widgets (inside the sheet, not covered: QApplication::widgetAt), never from pixels;
+// the notice is grabbed to a PNG beside the test.
+
+#include <QTest>
+
+#include <string>
+
+#include "Mac/Common/AppKitAdditions/ViewAlpha.h"
+#include "Mac/PreferencePane/Account/tests/AccountSheetsOnScreen.h"
+#include "Mac/PreferencePane/Sheets/GenericModalNotificationViewController.h"
+#include "Mac/PreferencePane/tests/Account/AccountSheetInWindow.h"
+
+namespace prefpane::testing {
+namespace {
+
+class AccountSheetsOnXServer : public AccountSheetsOnXServerOf<AccountSheetInWindow> {};
+
+// A user the agent holds signed in: the account button goes to the session check.
+class AccountSheetsOfSignedInUserOnXServer : public AccountSheetsOnXServer {
+ protected:
+  void startFakeAgent() override { startAgentWithSignedInUser(kSignedIn); }
+};
+
+// The person opens the account sheet, the session check finds the session no longer valid
+// and the window signs out by itself; the agent answers that it could not keep the sign-out
+// (the keyring locked): a notice says what the agent said, and its OK ends it.
+TEST_F(AccountSheetsOfSignedInUserOnXServer, AnAutomaticSignOutTheAgentCouldNotKeepIsSaidInANotice) {
+  CorvaneRoundedButtonView* account =
+      corv::alphaValue(*pane->profileButton()) == 1.0 ? pane->profileButton() : pane->SSOButton();
+  QTest::mouseClick(account, Qt::LeftButton);
+  reply(requestOf("SSOValidateLogin"), false, plist::Dictionary{{"error_code", 401}});
+  syncWithAgent();
+  const auto signOuts = agent->recordedCalls("SSOSignOutManualAction");
+  ASSERT_EQ(signOuts.size(), 1u);
+  EXPECT_FALSE(signOuts[0].arguments.at(1).boolOr(true)) << "the window's sign-out is the program's, not the user's";
+  const std::string why = kSignOutNotKept;
+  agentCouldNotKeepSignOut(signOuts[0].arguments.at(0).stringOr(""));
+  for (int i = 0; i < 4; ++i) animations.advanceBy(300);
+  const auto& queued = pane->modalQueue().arrayModalViewControllers();
+  ASSERT_FALSE(queued.empty()) << "the sign-out's failure ended without a sheet";
+  auto* notice = dynamic_cast<GenericModalNotificationViewController*>(queued.front().get());
+  ASSERT_NE(notice, nullptr);
+  ASSERT_TRUE(turnUntil([&] { return notice->sheet() && shown(notice->sheet()); })) << "the notice is not shown";
+  QWidget* sheet = notice->sheet();
+  auto* text = sheet->findChild<CorvaneTextFieldView*>("notificationTextOutlet");
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(text->stringValue().toStdString(), why);
+  EXPECT_TRUE(sso().busy());
+  sheet->grab().save("account-automatic-sign-out-not-kept-x11.png");
+  for (const std::string& fault : textFaults(sheet, text, {notice->OkButtonOutlet()})) ADD_FAILURE() << fault;
+  EXPECT_EQ(notice->cancelButtonOutlet(), nullptr) << "a notice of what happened has nothing to cancel";
+  QTest::mouseClick(notice->OkButtonOutlet(), Qt::LeftButton);
+  for (int i = 0; i < 4; ++i) animations.advanceBy(300);
+  EXPECT_TRUE(turnUntil([&] { return !sso().busy(); })) << "the notice's end did not end the opening";
+  EXPECT_TRUE(opened().empty()) << "nothing asks the browser to sign in over a sign-out that failed";
+}
+
+}  // namespace
+}  // namespace prefpane::testing
+
+int main(int argc, char** argv) { return prefpane::testing::runTestsOnPrivateXServer(argc, argv); }
