@@ -259,6 +259,18 @@ TEST_F(AccountSheetOfSignedInUser, AnOpeningThatEndsWithoutASheetLetsItsCallerGo
   EXPECT_EQ(sso().currentContentView(), nullptr);
 }
 
+// The agent's sign-in event reloads the controller's cache and tells the window's footer
+// what it holds now, once.
+TEST_F(AccountSheetOfSignedInUser, TheAgentsSignInEventTellsTheWindowTheUserIsSignedIn) {
+  window->footerStates.clear();
+  agent->postNotification(QBSSO::kEventNotification, {});
+  ASSERT_TRUE(turnUntil([&] { return !window->footerStates.empty(); })) << "the window's footer was never told";
+  loop.runUntilIdle();
+  EXPECT_EQ(window->footerStates, std::vector<bool>{true});
+  EXPECT_TRUE(sso().isSignedIn());
+  EXPECT_EQ(sso().email(), "orla.brenn@example.invalid");
+}
+
 }  // namespace
 }  // namespace prefpane::testing
 
