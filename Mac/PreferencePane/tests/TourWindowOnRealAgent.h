@@ -29,8 +29,7 @@ class TourWindowOnRealAgent {
   // `services`: what the tours are handed (none: the window's own, over its link);
   // `notifications`: the user's distributed notifications the window follows (none: not followed).
   TourWindowOnRealAgent(const std::string& sessionBus, const std::filesystem::path& home,
-                        std::function<TourServices()> services = {},
-                        ipc::NotificationCenter* notifications = nullptr)
+                        std::function<TourServices()> services = {}, ipc::NotificationCenter* notifications = nullptr)
       : environment_(sessionBus), window(sessionBus, home) {
     window.notifications = notifications;
     window.resources = &environment_.resources;
@@ -40,13 +39,10 @@ class TourWindowOnRealAgent {
                                             window.pane->analytics());
       };
     window.guidedTours = prefpane::guidedToursWith(std::move(services));
-    prefpane::setPaneLogSink([this](const std::string& tag, unsigned, const std::string& line) {
-      windowLog_.push_back(tag + ": " + line);
-    });
+    prefpane::setPaneLogSink(
+        [this](const std::string& tag, unsigned, const std::string& line) { windowLog_.push_back(tag + ": " + line); });
   }
-  ~TourWindowOnRealAgent() {
-    prefpane::setPaneLogSink({});
-  }
+  ~TourWindowOnRealAgent() { prefpane::setPaneLogSink({}); }
 
   // The window's log, a line each.
   std::string logged() const {
@@ -56,7 +52,8 @@ class TourWindowOnRealAgent {
   }
   // Turns the window's loop until `done` (within the agent tests' guard); while nothing is
   // to be done the window's clock moves on, unless `clockStands` says it must not.
-  bool turnUntil(const std::function<bool()>& done, const std::function<bool()>& clockStands = [] { return false; }) {
+  bool turnUntil(
+      const std::function<bool()>& done, const std::function<bool()>& clockStands = [] { return false; }) {
     using namespace std::chrono_literals;
     for (auto until = std::chrono::steady_clock::now() + agent::testing::kGuard; !done();) {
       if (std::chrono::steady_clock::now() > until) return false;
@@ -89,8 +86,8 @@ class TourWindowOnRealAgent {
       return folder.path();
     }
     corv::testing::TempDir folder;
-    prefpane::PaneResources resources{withoutPresentations(folder),
-                                      corv::readResourceKeyFile(CORV_RESOURCE_KEY_FILE), corv::BrandDomains{}};
+    prefpane::PaneResources resources{withoutPresentations(folder), corv::readResourceKeyFile(CORV_RESOURCE_KEY_FILE),
+                                      corv::BrandDomains{}};
   } environment_;
   std::vector<std::string> windowLog_;
 

@@ -98,9 +98,8 @@ class BesideScriptsRun : public ::testing::Test {
     ASSERT_TRUE(receiver->ready());
     buses = std::make_unique<agent::testing::AgentBuses>();
     notes = std::make_unique<agent::testing::NotificationLog>(buses->session.address());
-    agentProcess = std::make_unique<agent::testing::AgentProcess>(home, buses->session.address(),
-                                                                  buses->system.address(), "agent.log",
-                                                                  (home / "hid").string());
+    agentProcess = std::make_unique<agent::testing::AgentProcess>(
+        home, buses->session.address(), buses->system.address(), "agent.log", (home / "hid").string());
     ASSERT_TRUE(notes->waitFor(agent::kNotificationDaemonLaunched)) << agentProcess->log();
     client = std::make_unique<ipc::DaemonAccessClient>(buses->session.address());
     ASSERT_TRUE(agentListsDevices(*client, devices.size() / 2, agent::testing::kGuard)) << agentProcess->log();
@@ -192,12 +191,16 @@ TEST_F(BesideScriptsRun, TheWindowFromItsDesktopEntryListsTheKeyboardsBesideTheM
   writeWindowLogSettings(home.path());
   corv::testing::PrivateXServer display("1024x768x24");
   ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
-  std::vector<std::string> settings{"DISPLAY=" + display.name(), "HOME=" + home.path().string(),
+  std::vector<std::string> settings{"DISPLAY=" + display.name(),
+                                    "HOME=" + home.path().string(),
                                     "DBUS_SESSION_BUS_ADDRESS=" + buses->session.address(),
-                                    "DBUS_SYSTEM_BUS_ADDRESS=" + buses->system.address(), "QT_QPA_PLATFORM=xcb",
+                                    "DBUS_SYSTEM_BUS_ADDRESS=" + buses->system.address(),
+                                    "QT_QPA_PLATFORM=xcb",
                                     "CORV_PREFPANE_RESOURCES=" + std::string(CORV_PREFPANE_RESOURCES_DIR),
                                     "CORV_RESOURCE_KEY_FILE=" + std::string(CORV_RESOURCE_KEY_FILE),
-                                    "LANG=en_US.UTF-8", "LC_ALL=", "LC_MESSAGES="};
+                                    "LANG=en_US.UTF-8",
+                                    "LC_ALL=",
+                                    "LC_MESSAGES="};
   // The window presents its first sign-in onboarding in the web engine, whose sandbox does
   // not run for root (the tests' user here).
   if (::geteuid() == 0) settings.push_back("QTWEBENGINE_DISABLE_SANDBOX=1");
@@ -238,7 +241,8 @@ TEST_F(BesideScriptsRun, TheWindowFromItsDesktopEntryListsTheKeyboardsBesideTheM
   x.close(shown);
   EXPECT_EQ(window.waitForExit(), 0) << readText(home / "window.out");
   const std::string log = readText(home / "window.out");
-  EXPECT_NE(log.find("-- the agent lists " + std::to_string(devices.size() / 2) + " devices"), std::string::npos) << log;
+  EXPECT_NE(log.find("-- the agent lists " + std::to_string(devices.size() / 2) + " devices"), std::string::npos)
+      << log;
   for (const char* pid : {"0x6B35B", "0x6B350", "0x6B353", "0x2B030"})
     EXPECT_NE(log.find("-- device: " + nameOf(devices, pid)), std::string::npos) << pid << "\n" << log;
   for (std::uint32_t pid : {0x6B35Bu, 0x6B350u, 0x6B353u}) {
@@ -283,8 +287,8 @@ TEST_F(BesideScriptsRun, AKeysChosenTaskReachesTheAgent) {
   // keys get the model's defaults as the agent builds them, stored through the agent.
   auto defaults = plist::readPropertyListFile(fs::path(CORV_ASSIGNMENT_GOLDEN_DIR) / "model-0x6b35b.plist");
   ASSERT_TRUE(defaults.ok());
-  const plist::Dictionary* keys = defaults.value().asDict() ? defaults.value().asDict()->getDict("controlIDPreferences")
-                                                            : nullptr;
+  const plist::Dictionary* keys =
+      defaults.value().asDict() ? defaults.value().asDict()->getDict("controlIDPreferences") : nullptr;
   ASSERT_NE(keys, nullptr);
   client->setDeviceSettingsUnitIdSettings(kKeyboard, page->unitId(),
                                           plist::Dictionary{{"controlIDPreferences", plist::Value(*keys)}});
@@ -317,7 +321,7 @@ TEST_F(BesideScriptsRun, AKeysChosenTaskReachesTheAgent) {
     return entry ? entry->getInteger("currentAssignment", -1) : -1;
   };
   EXPECT_TRUE(waitUntil([&] { return assignment() == chosen; })) << "stored: " << assignment() << "\n"
-                                                                  << agentProcess->log();
+                                                                 << agentProcess->log();
   QTest::keyClick(popup->view(), Qt::Key_Escape);
   driver.settle(300);
 

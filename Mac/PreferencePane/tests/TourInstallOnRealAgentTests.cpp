@@ -23,7 +23,7 @@
 #include "Mac/PreferencePane/KeyboardPages/KeyboardPageNotices.h"
 #include "Mac/PreferencePane/Onboarding/Tours/DeviceOnboardingViewController.h"
 #include "Mac/PreferencePane/Onboarding/Tours/GuidedTours.h"
-#include "Mac/PreferencePane/Onboarding/Tours/tests/TourWindowOnRealAgent.h"
+#include "Mac/PreferencePane/tests/TourWindowOnRealAgent.h"
 #include "Mac/PaneLog/PaneLog.h"
 #include "Mac/PreferencePane/Helpers/PaneResources.h"
 #include "Mac/PreferencePane/Selector/DeviceSelectorController.h"
@@ -90,8 +90,8 @@ class TourInstallOnRealAgent : public ::testing::Test {
     options.address = buses.session.address();
     notifications = std::make_unique<ipc::DBusNotificationCenter>(options);
     auto services = [this] {
-      TourServices services = prefpane::windowTourServices(*rig->window.pane, rig->window.link,
-                                                           rig->window.pane->resources(), rig->window.pane->analytics());
+      TourServices services = prefpane::windowTourServices(
+          *rig->window.pane, rig->window.link, rig->window.pane->resources(), rig->window.pane->analytics());
       services.pluginInstallOutcome = [this](bool ok, std::uint32_t, std::uint32_t, const std::string& app,
                                              const std::string&, bool, bool, bool) {
         outcomes.push_back({ok, app});
@@ -141,8 +141,8 @@ class TourInstallOnRealAgent : public ::testing::Test {
       QImage icon(16, 16, QImage::Format_ARGB32);
       icon.fill(Qt::darkCyan);
       std::filesystem::create_directories(manifests.parent_path() / "Gallery");
-      ASSERT_TRUE(icon.save(QString::fromStdString((manifests.parent_path() / "Gallery" / program).string() + ".icns"),
-                            "PNG"));
+      ASSERT_TRUE(
+          icon.save(QString::fromStdString((manifests.parent_path() / "Gallery" / program).string() + ".icns"), "PNG"));
     }
     ASSERT_TRUE(plist::writePropertyListFile(home / ".config/corvane/com.corvane.manager.setting.ffff.plist",
                                              plist::Dictionary{{"DeveloperModeOn", true}}));
@@ -203,7 +203,8 @@ class TourInstallOnRealAgent : public ::testing::Test {
   }
   std::vector<std::string> requested() const {
     std::vector<std::string> guids;
-    for (const plist::Value& request : tour->dictPluginsToInstall()) guids.push_back(request.asDict()->getString("pluginGUID"));
+    for (const plist::Value& request : tour->dictPluginsToInstall())
+      guids.push_back(request.asDict()->getString("pluginGUID"));
     return guids;
   }
 

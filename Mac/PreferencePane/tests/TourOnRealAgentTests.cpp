@@ -14,7 +14,7 @@
 #include "Mac/PreferencePane/MousePages/MousePageTour.h"
 #include "Mac/PreferencePane/Onboarding/Tours/DeviceOnboardingViewController.h"
 #include "Mac/PreferencePane/Onboarding/Tours/GuidedTours.h"
-#include "Mac/PreferencePane/Onboarding/Tours/tests/TourWindowOnRealAgent.h"
+#include "Mac/PreferencePane/tests/TourWindowOnRealAgent.h"
 #include "Mac/PaneLog/PaneLog.h"
 #include "Mac/PreferencePane/Helpers/PaneResources.h"
 #include "Mac/PreferencePane/Selector/DeviceSelectorController.h"
@@ -48,8 +48,7 @@ TEST(TourOnRealAgent, FirstTourRecordsItsSessionAndSwitchesProfilesOnASecondOnly
   ASSERT_TRUE(notes.waitFor(agent::kNotificationDaemonLaunched)) << agent.log();
   ipc::DaemonAccessClient client(buses.session.address());
   ASSERT_TRUE(prefpane::testing::agentListsDevices(client, 1, agent::testing::kGuard)) << agent.log();
-  const std::uint32_t unit =
-      static_cast<std::uint32_t>(client.getDeviceInfoList().front().getInteger("unitId", 0));
+  const std::uint32_t unit = static_cast<std::uint32_t>(client.getDeviceInfoList().front().getInteger("unitId", 0));
   ASSERT_FALSE(client.getDeviceSettingsUnitId(kMouse, unit).contains("onBoardingHasRun"));
 
   testing::TourWindowOnRealAgent rig(buses.session.address(), home.path());
