@@ -13,8 +13,6 @@
 #include "Mac/PreferencePane/Onboarding/DaemonProxyTourAgent.h"
 #include "Mac/PreferencePane/Onboarding/Tours/TourPluginCatalogue.h"
 #include "Mac/PreferencePane/Onboarding/Tours/tests/ServedPluginRows.h"
-#include "Mac/PreferencePane/PrefsPaneTourServices.h"
-#include "Mac/PreferencePane/tests/PaneOnFakeAgent.h"
 #include "Mac/PreferencePane/tests/NoAgentLink.h"
 #include "Platform/ipc/DaemonAccessClient.h"
 
@@ -100,41 +98,6 @@ TEST(CatalogueOnTheAgent, WithoutTheAgentThereIsNoCatalogue) {
   prefpane::testing::NoAgentLink noAgent;
   prefpane::DaemonProxyTourAgent agent(noAgent.link);
   EXPECT_FALSE(TourPluginCatalogue(TourPluginCatalogueContext{}).pluginsToScanFor(agent).has_value());
-}
-
-// The services the window hands its tours: its devices and its agent link while it is up;
-// once it has gone they ask it nothing, and the link, which outlives it, still serves.
-class WindowTourServices : public prefpane::testing::PaneOnFakeAgent {};
-
-TEST_F(WindowTourServices, ReachTheWindowWhileItIsUpAndItsLinkAfterIt) {
-  startAgent();
-  auto mouse = prefpane::testing::fakeMouse(0x4082, "Test Mouse");
-  mouse.extended = 2;
-  addDevice(mouse);
-  openWindow();
-  loop.advance(prefpane::PrefsPane::kFirstAgentCallDelay);
-  ASSERT_TRUE(turnUntil([&] { return pane->hasCurrentPage(); }));
-
-  const TourServices services = prefpane::windowTourServices(*pane, *link, pane->resources(), nullptr);
-  EXPECT_EQ(services.loop, &loop);
-  EXPECT_EQ(services.connectedDeviceName(0x4082, mouse.unit), std::optional<std::string>("Test Mouse"));
-  EXPECT_EQ(services.connectedDeviceExtendedId(0x4082, mouse.unit), std::optional<std::uint32_t>(mouse.extended));
-  EXPECT_EQ(services.connectedDeviceName(0x4082, mouse.unit + 1), std::nullopt);
-  auto calls = services.agent->daemonProxy();
-  ASSERT_NE(calls, nullptr);
-  agent->clearCalls();
-  calls->setDeviceSettingsUnitIdSettings(0x4082, mouse.unit, plist::Dictionary{{"onboardingOpened", plist::Value(true)}});
-  syncWithAgent();
-  EXPECT_EQ(agent->recordedCalls("setDeviceSettingsUnitIdSettings").size(), 1u) << "the window's agent took it";
-
-  pane.reset();
-  EXPECT_EQ(services.connectedDeviceName(0x4082, mouse.unit), std::nullopt);
-  EXPECT_EQ(services.connectedDeviceExtendedId(0x4082, mouse.unit), std::nullopt);
-  services.settingsChanged();                  // no window to tell
-  services.updateAppSS(true);                  // nor a popup
-  services.showDuplicateNotice("twice", nullptr);
-  EXPECT_GT(services.backingScaleFactor(), 0);  // the screen's
-  EXPECT_NE(services.agent->daemonProxy(), nullptr) << "the link outlives the window";
 }
 
 }  // namespace

@@ -7,20 +7,16 @@
 #include <QImage>
 
 #include "Mac/Common/Analytics/tests/QBAnalyticsTestRig.h"
-#include "Mac/Common/Resources/ResourceKey.h"
 #include "Mac/Onboarder/OnboardingReport.h"
-#include "Mac/PreferencePane/KeyboardPages/KeyboardPageNotices.h"
 #include "Mac/PreferencePane/Onboarding/Tours/DeviceOnboardingViewController.h"
 #include "Mac/PreferencePane/Onboarding/Tours/GuidedTours.h"
 #include "Mac/PreferencePane/Onboarding/Tours/DeviceTourRow.h"
 #include "Mac/PreferencePane/Onboarding/Tours/TourPluginCatalogue.h"
 #include "Mac/PreferencePane/Onboarding/Tours/TourServices.h"
 #include "Mac/PreferencePane/Onboarding/Tours/VantorOnboardingViewController.h"
+#include "Mac/PreferencePane/Onboarding/Tours/tests/CatalogueOnScriptedAgent.h"
 #include "Mac/PreferencePane/Onboarding/Tours/tests/TourDoubles.h"
 #include "Mac/PaneLog/PaneLog.h"
-#include "Mac/PreferencePane/Helpers/PaneResources.h"
-#include "Mac/PreferencePane/PrefsPaneTourServices.h"
-#include "Mac/PreferencePane/tests/KeylessResources.h"
 #include "Platform/runloop/ManualRunLoop.h"
 
 namespace onboarder::tours {
@@ -95,66 +91,11 @@ TEST(DeviceTourRows, RowsCarryTheirModelsPagesSetsAndNames) {
   EXPECT_EQ(deviceTourRowForModelId(0x4082), nullptr);
 }
 
-constexpr std::uint32_t kModel = 0x2B030;
-constexpr const char* kPhotoshop = "b230b36c-c624-40e3-a120-5486fdf4df0e";
-constexpr const char* kChrome = "26f0bda7-7562-4c58-8a25-ddb00e9ebabd";
-constexpr const char* kZoom = "3a1386c9-926f-4e5a-97b9-7d500db06f51";
-
-class Catalogue : public ::testing::Test {
- protected:
-  Catalogue() {
-    prefpane::setPaneLogSink([this](const std::string&, unsigned, const std::string& line) { log.push_back(line); });
-    questionMark.fill(Qt::magenta);
-    programIcon.fill(Qt::cyan);
-    fileIcon.fill(Qt::yellow);
-  }
-  ~Catalogue() override { prefpane::setPaneLogSink({}); }
-
-  TourPluginCatalogueContext context(bool readerRule = false) {
-    TourPluginCatalogueContext c;
-    c.tag = readerRule ? "VantorOnboardingViewController" : "X_2B030OnboardingViewController";
-    c.deviceModelId = kModel;
-    c.deviceUnitId = 7;
-    c.acrobatReaderRule = readerRule;
-    c.icons.imageFile = [this](const std::string& path) -> std::optional<QImage> {
-      if (path.find("withfile") != std::string::npos) return fileIcon;
-      return std::nullopt;
-    };
-    c.icons.programIcon = [this](const std::string& path) -> std::optional<QImage> {
-      if (path.find("/usr/bin/") == 0) return programIcon;
-      return std::nullopt;
-    };
-    c.icons.questionMark = [this]() -> std::optional<QImage> {
-      if (!hasQuestionMark) return std::nullopt;
-      return questionMark;
-    };
-    c.pluginAlreadyInstalled = [this](const std::string& app, const std::optional<std::string>& publisher) {
-      existing.push_back({app, publisher});
-    };
-    return c;
-  }
-  std::optional<TourPluginList> build(bool readerRule = false) {
-    return TourPluginCatalogue(context(readerRule)).pluginsToScanFor(*agent);
-  }
-  static std::vector<std::string> guids(const TourPluginList& list) {
-    std::vector<std::string> out;
-    for (const auto& r : list) out.push_back(r->pluginGUID());
-    return out;
-  }
-  static std::vector<std::string> names(const TourPluginList& list) {
-    std::vector<std::string> out;
-    for (const auto& r : list) out.push_back(r->friendlyName());
-    return out;
-  }
-  int logged(const std::string& line) const { return static_cast<int>(std::count(log.begin(), log.end(), line)); }
-
-  std::shared_ptr<ScriptedTourAgent> agent = std::make_shared<ScriptedTourAgent>();
-  std::vector<std::string> log;
-  std::vector<std::pair<std::string, std::optional<std::string>>> existing;
-  QImage questionMark{2, 2, QImage::Format_ARGB32}, programIcon{3, 3, QImage::Format_ARGB32},
-      fileIcon{5, 5, QImage::Format_ARGB32};
-  bool hasQuestionMark = true;
-};
+using testing::Catalogue;
+using testing::kChrome;
+using testing::kModel;
+using testing::kPhotoshop;
+using testing::kZoom;
 
 TEST_F(Catalogue, NoAgentGivesNoCatalogue) {
   agent->reachable = false;
@@ -224,55 +165,9 @@ TEST_F(Catalogue, IconFallsBackFromTheFileToTheProgramToTheQuestionMark) {
   EXPECT_EQ((*list)[2]->icon, questionMark);
 }
 
-// The tours' usage events go to the analytics object the window hands its tour services.
-class TourServicesAnalytics : public corv::testing::QBAnalyticsRig {};
-
-TEST_F(TourServicesAnalytics, EventsGoToTheObjectHandedIn) {
-  optIn();
-  runloop::ManualRunLoop loop;
-  const TourServices services = prefpane::paneTourServices(prefpane::testing::keylessResources(), analytics.get(),
-                                                           prefpane::testing::unreadLinks().links, loop,
-                                                           prefpane::testing::installedControlTexts());
-  services.recordDismissal(0x2A, 0, plist::Dictionary{{"dataKey", "screen_2"}, {"statusKey", "skip"},
-                                                      {"deviceName", "Corv Mouse"}});
-  EXPECT_EQ(onlyEvent().getString("evname"), "Corv Mouse_onboarding_dismiss");
-  services.pluginInstallOutcome(false, 0x2A, 0, "Editor", "Made-up Soft", false, false, false);
-  EXPECT_EQ(onlyEvent().getString("evname"), "plugin_install_failure");
-  services.applicationScanned(true, "Editor", "Made-up Soft", true);
-  EXPECT_EQ(onlyEvent().getString("evname"), "init_application_found");
-  services.pluginAlreadyInstalled("Editor", std::string("Made-up Soft"));
-  EXPECT_EQ(onlyEvent().getString("evname"), "existing");
-  services.pluginAlreadyInstalled("Editor", std::nullopt);  // nothing without a publisher
-  EXPECT_TRUE(analytics->events.empty());
-}
-
-TEST_F(TourServicesAnalytics, NoObjectSendsNothingAndKeepsTheTourGoing) {
-  optIn();
-  runloop::ManualRunLoop loop;
-  const TourServices services = prefpane::paneTourServices(prefpane::testing::keylessResources(), nullptr,
-                                                           prefpane::testing::unreadLinks().links, loop,
-                                                           prefpane::testing::installedControlTexts());
-  services.recordDismissal(0x2A, 0, plist::Dictionary{{"dataKey", "s"}, {"statusKey", "t"}});
-  services.pluginInstallOutcome(true, 0x2A, 0, "Editor", "Made-up Soft", true, true, false);
-  services.applicationScanned(false, "Editor", "Made-up Soft", false);
-  EXPECT_TRUE(analytics->events.empty());
-}
-
 // The onboarding host's reports reach the analytics object its reporter was made with, each
 // kind and step as its own event.
-// A tour's links open with the opener its services were made with, web and mail links only.
-TEST(TourServicesLinks, OpenWithTheOpenerTheyAreMadeWith) {
-  prefpane::testing::RecordedLinks recorded;
-  runloop::ManualRunLoop loop;
-  const TourServices services = prefpane::paneTourServices(prefpane::testing::keylessResources(), nullptr,
-                                                           recorded.links, loop,
-                                                           prefpane::testing::installedControlTexts());
-  services.openLink(QUrl("https://corvane.example/tours/keyboard"));
-  services.openLink(QUrl("file:///etc/passwd"));
-  services.openLink(QUrl("mailto:help@corvane.example"));
-  EXPECT_EQ(recorded.opened(),
-            (std::vector<std::string>{"https://corvane.example/tours/keyboard", "mailto:help@corvane.example"}));
-}
+class TourServicesAnalytics : public corv::testing::QBAnalyticsRig {};
 
 TEST_F(TourServicesAnalytics, TheOnboardingReporterSendsEachReportToTheObjectHandedIn) {
   optIn();
@@ -295,60 +190,6 @@ TEST_F(TourServicesAnalytics, TheOnboardingReporterSendsEachReportToTheObjectHan
     const std::string sent = plist::Value(onlyEvent()).describe();
     EXPECT_NE(sent.find(c.sent), std::string::npos) << sent;
   }
-}
-
-// The window's own lookups over the resources this build made, read with its key: those the
-// services are handed.
-class WindowPictures : public Catalogue {
- protected:
-  static QImage drawn(const std::string& name, const char* suffix = "") {
-    return QImage(QString::fromStdString(std::string(CORV_PREFPANE_PLAIN_PICTURES) + "/" + name + suffix + ".png"));
-  }
-  prefpane::PaneResources resources{CORV_PREFPANE_RESOURCES_DIR, corv::readResourceKeyFile(CORV_RESOURCE_KEY_FILE),
-                                    corv::BrandDomains{}};
-};
-
-TEST_F(WindowPictures, EveryPictureTheToursNameIsFoundAt1xAnd2x) {
-  ASSERT_TRUE(resources.hasKey()) << CORV_RESOURCE_KEY_FILE;
-  runloop::ManualRunLoop loop;
-  const TourServices window =
-      prefpane::paneTourServices(resources, nullptr, prefpane::testing::unreadLinks().links, loop,
-                                 prefpane::testing::installedControlTexts());
-  for (const char* name : {"questionMark", "GreenCheckMark", "RedCross", "play-white"}) {
-    SCOPED_TRACE(name);
-    for (bool retina : {false, true}) {
-      const auto image = window.image(name, retina);
-      ASSERT_TRUE(image);
-      ASSERT_EQ(image->representations.size(), 1u);
-      const QImage& bitmap = image->representations.front().bitmap;
-      EXPECT_FALSE(bitmap.isNull());
-      EXPECT_EQ(bitmap, drawn(name, retina ? "@2x" : ""));
-    }
-  }
-  EXPECT_FALSE(window.image("no-such-tour-picture", false));
-}
-
-TEST_F(WindowPictures, ARowWithNoIconAnywhereIsKeptWithTheQuestionMark) {
-  TourPluginCatalogueContext c = context();
-  c.icons = prefpane::windowTourIcons(resources);
-  agent->rows = {pluginRow(kZoom, "/nonexistent/zoom/zoom", "Zoom"),
-                 pluginRow(kChrome, "/nonexistent/chrome/chrome", "Chrome")};
-  auto list = TourPluginCatalogue(c).pluginsToScanFor(*agent);
-  ASSERT_TRUE(list);
-  ASSERT_EQ(guids(*list), (std::vector<std::string>{kZoom, kChrome}));
-  const QImage questionMark = drawn("questionMark");
-  ASSERT_FALSE(questionMark.isNull());
-  for (const auto& record : *list) EXPECT_EQ(record->icon, questionMark) << record->friendlyName();
-  EXPECT_EQ(logged("Exception no value for key \"icon\""), 0);
-
-  // Without the pictures' key the row has no icon at all and no record.
-  prefpane::PaneResources keyless(CORV_PREFPANE_RESOURCES_DIR, std::nullopt, corv::BrandDomains{});
-  c.icons = prefpane::windowTourIcons(keyless);
-  agent->rows = {pluginRow(kZoom, "/nonexistent/zoom/zoom", "Zoom")};
-  list = TourPluginCatalogue(c).pluginsToScanFor(*agent);
-  ASSERT_TRUE(list);
-  EXPECT_TRUE(list->empty());
-  EXPECT_EQ(logged("Exception no value for key \"icon\""), 1);
 }
 
 TEST_F(Catalogue, RowThatCannotGiveARecordIsSkippedAndItsLaterRowsAreRepeats) {
@@ -497,67 +338,6 @@ TEST(CatalogueRecords, AreReplacedAtTheirIndexNeverChanged) {
   ASSERT_EQ(list.size(), 1u);
   EXPECT_FALSE(before->values.contains(kEntryInstallResult));
   EXPECT_TRUE(list[0]->values.contains(kEntryInstallResult));
-}
-
-}  // namespace
-}  // namespace onboarder::tours
-
-namespace onboarder::tours {
-namespace {
-
-// A tour waits and answers on the window's loop: one made without it is refused.
-TEST(GuidedTours, ATourWithoutTheWindowsLoopOrControlsTextsIsRefused) {
-  runloop::ManualRunLoop loop;
-  const TourServices wired = prefpane::paneTourServices(prefpane::testing::keylessResources(), nullptr,
-                                                        prefpane::testing::unreadLinks().links, loop,
-                                                        prefpane::testing::installedControlTexts());
-  EXPECT_NE(DeviceOnboardingViewController::tourWithClassName("X_2b365OnboardingViewController", 0x2B365, 9, 0x83,
-                                                              wired),
-            nullptr);
-  const std::pair<const char*, void (*)(TourServices&)> missing[] = {
-      {"no loop", [](TourServices& services) { services.loop = nullptr; }},
-      {"no controls' texts", [](TourServices& services) { services.controlTexts = nullptr; }},
-  };
-  for (const auto& [name, unwire] : missing) {
-    SCOPED_TRACE(name);
-    TourServices services = wired;
-    unwire(services);
-    EXPECT_THROW(DeviceOnboardingViewController::tourWithClassName("X_2b365OnboardingViewController", 0x2B365, 9,
-                                                                   0x83, services),
-                 std::invalid_argument);
-  }
-}
-
-TEST(GuidedTours, PagesOfAFamilyGetItsTourWithTheirStateAndChoice) {
-  runloop::ManualRunLoop loop;
-  const prefpane::GuidedTourMaker make = prefpane::guidedToursWith(
-      [&loop] {
-        return prefpane::paneTourServices(prefpane::testing::keylessResources(), nullptr,
-                                          prefpane::testing::unreadLinks().links, loop,
-                                          prefpane::testing::installedControlTexts());
-      });
-  auto made = make(0x2B365, 9, 0x83, TourStateScanningApps,
-                   plist::Array{plist::Value(kPhotoshop), plist::Value::dict({{"pluginGUID", kChrome}})});
-  auto* tour = dynamic_cast<DeviceOnboardingViewController*>(made.get());
-  ASSERT_NE(tour, nullptr);
-  EXPECT_STREQ(tour->className(), "X_2b365OnboardingViewController");
-  EXPECT_EQ(tour->deviceUnitId(), 9u);
-  EXPECT_EQ(tour->extendedId(), 0x83u);
-  EXPECT_EQ(tour->onboardingState(), TourStateScanningApps);
-  EXPECT_EQ(tour->preselectedProfiles(), (std::optional<std::set<std::string>>{{kPhotoshop, kChrome}}));
-  EXPECT_EQ(make(0x4082, 1, 0, TourStateTutorial, {}), nullptr);  // a family without a device tour
-
-  // The dial keyboard's: the page's tour button opens it on its tutorials alone, the
-  // window's plug-in request on the scan, from which it goes on when asked again.
-  auto button = make(kVantorModelId, 4, 0, TourStateAppTutorials, {});
-  auto* dial = dynamic_cast<VantorOnboardingViewController*>(button.get());
-  ASSERT_NE(dial, nullptr);
-  EXPECT_TRUE(dial->skipToTutorials());
-  auto requested = make(kVantorModelId, 4, 0, TourStateScanningApps, {});
-  ASSERT_NE(dynamic_cast<VantorOnboardingViewController*>(requested.get()), nullptr);
-  EXPECT_TRUE(requested->isDialKeyboardTour());
-  EXPECT_TRUE(requested->canJumpToAppScan());
-  EXPECT_FALSE(button->canJumpToAppScan());
 }
 
 }  // namespace
