@@ -18,14 +18,13 @@
 #include "Mac/PreferencePane/tests/BuildWindowTexts.h"
 #include "Mac/PreferencePane/KeyboardPages/KeyboardPageClasses.h"
 #include "Mac/PreferencePane/Pages/ControllerClassesFactory.h"
-#include "Mac/PreferencePane/PrefsPanePages.h"
 
 namespace prefpane::keyboardpages {
 namespace {
 
 class CatalogueRegistry : public ::testing::Test {
  protected:
-  CatalogueRegistry() { registerPageControllers(registry); }
+  CatalogueRegistry() { registerKeyboardPages(registry); }
   std::string className(std::uint32_t pid, std::int32_t type) {
     const ControllerClass* c = registry.classForPidWithDeviceType(pid, type);
     return c ? c->name() : "";

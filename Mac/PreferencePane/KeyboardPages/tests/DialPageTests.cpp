@@ -72,7 +72,7 @@ class DialPage : public CataloguePageOnFakeAgent {
     addAgentDevice({kLinkedMouse, 3}, {});
     addAgentDevice({kDialKeyboard}, {{"onBoardingHasRun", true}});
     openWindowOverAgent();
-    if (!turnUntil([&] { return pane->findDeviceByPid(kLinkedMouse) != nullptr; })) return nullptr;
+    if (!turnUntil([&] { return window->findDeviceByPid(kLinkedMouse) != nullptr; })) return nullptr;
     return switchTo<DialKeyboardPage>(kDialKeyboard);
   }
   corv::testing::TempDir dataHome;
@@ -207,8 +207,8 @@ TEST_F(DialPage, TheTipSitsUnderItsKeyCentredAndInsideThePage) {
 TEST_F(DialPage, TheTourComesUntilTheAgentSaysItRan) {
   page = openOn<DialKeyboardPage>({kDialKeyboard});
   ASSERT_NE(page, nullptr);
-  EXPECT_TRUE(pane->modalQueue().isModalNotificationPendingForClass<VantorOnboardingViewController>() ||
-              pane->modalQueue().isModalNotificationShowingForClass<VantorOnboardingViewController>());
+  EXPECT_TRUE(window->modalQueue().isModalNotificationPendingForClass<VantorOnboardingViewController>() ||
+              window->modalQueue().isModalNotificationShowingForClass<VantorOnboardingViewController>());
 }
 
 // Where the window has its guided tours, the page's openers take the keyboard's from there:
@@ -227,11 +227,11 @@ TEST_F(DialPage, ThePagesOpenersTakeTheGuidedTourTheWindowWasMadeWith) {
   page = openOn<DialKeyboardPage>({kDialKeyboard});
   ASSERT_NE(page, nullptr);
   ASSERT_EQ(made, (std::vector<std::pair<std::uint32_t, int>>{{kDialKeyboard, 0}}));
-  EXPECT_FALSE(pane->modalQueue().isModalNotificationPendingForClass<VantorOnboardingViewController>() ||
-               pane->modalQueue().isModalNotificationShowingForClass<VantorOnboardingViewController>());
+  EXPECT_FALSE(window->modalQueue().isModalNotificationPendingForClass<VantorOnboardingViewController>() ||
+               window->modalQueue().isModalNotificationShowingForClass<VantorOnboardingViewController>());
   ASSERT_TRUE(turnUntil([&] {
-    if (pane->modalQueue().isAnyModalNotificationShowing()) pane->modalQueue().cancelModal(0);
-    return !pane->modalQueue().isAnyModalNotificationShowing();
+    if (window->modalQueue().isAnyModalNotificationShowing()) window->modalQueue().cancelModal(0);
+    return !window->modalQueue().isAnyModalNotificationShowing();
   }));
   page->showOnboardingClicked();
   EXPECT_EQ(made.back(), (std::pair<std::uint32_t, int>{kDialKeyboard, DialKeyboardPage::kTutorialsState}));

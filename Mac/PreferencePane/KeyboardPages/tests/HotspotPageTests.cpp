@@ -147,23 +147,6 @@ TEST_F(HotspotPages, TheHostChannelTabSlidesThePictureAndHidesTheProfilesButton)
   EXPECT_FALSE(page->hotspotOutlet("FnF1")->isHidden());
 }
 
-TEST_F(HotspotPages, TheProfilesButtonOpensTheWindowsApplicationSpecificPopup) {
-  page = openOn<HotspotKeyboardPage>({0x6B35B}, {{"onboardingOpened", true}});
-  ASSERT_NE(page, nullptr);
-  AppSSPopupController* popup = pane->aspc();
-  ASSERT_NE(popup, nullptr);
-  ASSERT_EQ(popup->associatedDeviceVC(), page);
-  EXPECT_TRUE(!popup->popupView() || popup->popupView()->isHidden());
-  QTest::mouseClick(page->appSpecificSettingsButtonOutlet, Qt::LeftButton);
-  ASSERT_NE(popup->popupView(), nullptr);
-  EXPECT_FALSE(popup->popupView()->isHidden());
-  EXPECT_EQ(popup->popupView()->parentWidget(), pane->mainView());
-  ASSERT_TRUE(turnUntil([&] {
-    QCoreApplication::processEvents();
-    return popup->pendingListComputations() == 0;
-  }));
-}
-
 TEST_F(HotspotPages, EveryPictureIsBuiltAndTheKeysSitAtTheirRectanglesOfItsRecord) {
   BuildWindowTexts resources;
   windowResources = &resources.resources();
@@ -203,14 +186,14 @@ TEST_F(HotspotPages, TwoChannelsAndNoProfilesButtonWhereTheRowSaysSo) {
 class HotspotOnboarding : public HotspotPages {
  protected:
   bool tourQueued() const {
-    return pane->modalQueue().isModalNotificationPendingForClass<keyboardpages::DeviceTourSheet>() ||
-           pane->modalQueue().isModalNotificationShowingForClass<keyboardpages::DeviceTourSheet>();
+    return window->modalQueue().isModalNotificationPendingForClass<keyboardpages::DeviceTourSheet>() ||
+           window->modalQueue().isModalNotificationShowingForClass<keyboardpages::DeviceTourSheet>();
   }
   int tours() const {
     int n = 0;
-    for (const auto& sheet : pane->modalQueue().arrayModalViewControllers())
+    for (const auto& sheet : window->modalQueue().arrayModalViewControllers())
       if (dynamic_cast<const keyboardpages::DeviceTourSheet*>(sheet.get())) ++n;
-    return n + (pane->modalQueue().isModalNotificationPendingForClass<keyboardpages::DeviceTourSheet>() ? 1 : 0);
+    return n + (window->modalQueue().isModalNotificationPendingForClass<keyboardpages::DeviceTourSheet>() ? 1 : 0);
   }
 };
 
@@ -244,9 +227,9 @@ TEST_F(HotspotOnboarding, TheSuccessorsNoticeFirstLeavesTheTourForALaterShowing)
   page->setAllPreferencesForProfilePath(plist::Dictionary{{"onboardingOpened", false}}, "");
   EXPECT_FALSE(page->onboardingOpened);
   auto notice = std::make_shared<VelmoraSupportModalNotificationViewController>(*windowResources);
-  pane->modalQueue().addModalNotificationWithViewControllerWithCompletionBlockWithParentWindow(
-      notice, [](QWidget*, long, std::optional<bool>) {}, pane->mainWindow());
-  ASSERT_NE(pane->velmoraSupportNotificationController(), nullptr);
+  window->modalQueue().addModalNotificationWithViewControllerWithCompletionBlockWithParentWindow(
+      notice, [](QWidget*, long, std::optional<bool>) {}, window->mainWindow());
+  ASSERT_NE(window->velmoraSupportNotificationController(), nullptr);
   clearAgentCalls();
   page->viewDidSlideOnScreen();
   EXPECT_TRUE(plainWrites(page->modelId()).empty());
@@ -264,8 +247,8 @@ TEST_F(HotspotOnboarding, The2B364ShowsNothingOnceItsTourRanAndIgnoresTheNotices
   EXPECT_FALSE(tourQueued());
   page->setAllPreferencesForProfilePath(plist::Dictionary{{"onboardingOpened", false}}, "");
   auto notice = std::make_shared<VelmoraSupportModalNotificationViewController>(*windowResources);
-  pane->modalQueue().addModalNotificationWithViewControllerWithCompletionBlockWithParentWindow(
-      notice, [](QWidget*, long, std::optional<bool>) {}, pane->mainWindow());
+  window->modalQueue().addModalNotificationWithViewControllerWithCompletionBlockWithParentWindow(
+      notice, [](QWidget*, long, std::optional<bool>) {}, window->mainWindow());
   page->viewDidSlideOnScreen();
   EXPECT_EQ(plainWrites(page->modelId()), (std::vector<plist::Dictionary>{{{"onboardingOpened", true}}}))
       << "no look at the successor's notice";

@@ -43,7 +43,7 @@ class KeyboardTours : public CataloguePageOnFakeAgent {
     context.loop = &loop;
     context.locale = [] { return corv::Locale("en_US"); };
     tours = std::make_unique<DeviceTourPresentations>(
-        std::move(context), [this]() -> PageShell* { return pane.get(); }, keylessResources());
+        std::move(context), [this]() -> PageShell* { return window.get(); }, keylessResources());
     deviceTours = [this](std::uint32_t model, std::uint32_t extended, QWidget* window) {
       return tours->open(model, extended, window);
     };
@@ -63,12 +63,12 @@ class KeyboardTours : public CataloguePageOnFakeAgent {
     return true;
   }
   bool presentationQueued() const {
-    return pane->modalQueue().isModalNotificationPendingForClass<onboarder::QBOnboarder>() ||
-           pane->modalQueue().isModalNotificationShowingForClass<onboarder::QBOnboarder>();
+    return window->modalQueue().isModalNotificationPendingForClass<onboarder::QBOnboarder>() ||
+           window->modalQueue().isModalNotificationShowingForClass<onboarder::QBOnboarder>();
   }
   bool sheetQueued() const {
-    return pane->modalQueue().isModalNotificationPendingForClass<DeviceTourSheet>() ||
-           pane->modalQueue().isModalNotificationShowingForClass<DeviceTourSheet>();
+    return window->modalQueue().isModalNotificationPendingForClass<DeviceTourSheet>() ||
+           window->modalQueue().isModalNotificationShowingForClass<DeviceTourSheet>();
   }
 
   corv::testing::TempDir resources;
@@ -84,7 +84,7 @@ TEST_F(KeyboardTours, TheFirstShowingPresentsTheProductsTourOverTheWindow) {
   ASSERT_NE(tours->current(), nullptr);
   ASSERT_TRUE(pumpUntil([&] { return presentationQueued(); }));
   EXPECT_FALSE(sheetQueued()) << "the presentation, not the tour sheet";
-  EXPECT_EQ(tours->current()->parentWindow(), pane->mainWindow());
+  EXPECT_EQ(tours->current()->parentWindow(), window->mainWindow());
   ASSERT_FALSE(reports.empty());
   EXPECT_EQ(reports.front(), (OnboardingReport{OnboardingReport::Step::Opened, OnboardingReport::Kind::Product, "",
                                                0x6B35B, 0}))
@@ -139,11 +139,11 @@ TEST_F(KeyboardTours, AFeaturePresentationOpenedWhileAnotherIsUpWaitsForIt) {
     std::ofstream(package / "index.html") << "<!doctype html><html><body><h1>" << feature << "</h1></body></html>";
   }
   ASSERT_NE(openOn<HotspotKeyboardPage>({0x6B359}), nullptr);  // a device without a tour of its own
-  ModalNotificationQueue& queue = pane->modalQueue();
+  ModalNotificationQueue& queue = window->modalQueue();
   std::vector<std::pair<int, bool>> closes;
   const auto told = [&](int which) { return [&closes, which](bool completed) { closes.emplace_back(which, completed); }; };
 
-  auto first = tours->openFeature(1, 0x6B359, 0, pane->mainWindow(), told(1));
+  auto first = tours->openFeature(1, 0x6B359, 0, window->mainWindow(), told(1));
   ASSERT_NE(first, nullptr);
   onboarder::QBOnboarder* firstPresentation = tours->current();
   // Up once the window's shade has faded in (on the test's animation clock).
@@ -152,12 +152,12 @@ TEST_F(KeyboardTours, AFeaturePresentationOpenedWhileAnotherIsUpWaitsForIt) {
     return presentation->sheet() && !presentation->sheet()->isHidden();
   };
   ASSERT_TRUE(pumpUntil([&] { return up(firstPresentation); }));
-  auto second = tours->openFeature(3, 0x6B359, 0, pane->mainWindow(), told(3));
+  auto second = tours->openFeature(3, 0x6B359, 0, window->mainWindow(), told(3));
   ASSERT_NE(second, nullptr);
   onboarder::QBOnboarder* secondPresentation = tours->current();
   ASSERT_NE(secondPresentation, firstPresentation);
   ASSERT_TRUE(pumpUntil([&] { return queue.isModalNotificationPendingForClass<onboarder::QBOnboarder>(); }));
-  EXPECT_EQ(secondPresentation->parentWindow(), pane->mainWindow());
+  EXPECT_EQ(secondPresentation->parentWindow(), window->mainWindow());
   EXPECT_FALSE(up(secondPresentation)) << "waits";
   EXPECT_TRUE(closes.empty());
 

@@ -28,8 +28,8 @@ using keyboardpages::PluginProfileKeyboardPage;
 
 class PluginProfiles : public CataloguePageOnFakeAgent {
  protected:
-  bool tourWaiting() const { return pane->modalQueue().isModalNotificationPendingForClass<DeviceTourSheet>(); }
-  bool tourShown() const { return pane->modalQueue().isModalNotificationShowingForClass<DeviceTourSheet>(); }
+  bool tourWaiting() const { return window->modalQueue().isModalNotificationPendingForClass<DeviceTourSheet>(); }
+  bool tourShown() const { return window->modalQueue().isModalNotificationShowingForClass<DeviceTourSheet>(); }
   bool logged(const std::string& text) const {
     for (const auto& line : log.lines)
       if (line.text.find(text) != std::string::npos) return true;
@@ -44,7 +44,7 @@ class PluginProfiles : public CataloguePageOnFakeAgent {
     clearAgentCalls();
     page->applyToAllClicked();
     settleWindow(driver, loop);
-    const auto& shown = pane->modalQueue().arrayModalViewControllers();
+    const auto& shown = window->modalQueue().arrayModalViewControllers();
     ASSERT_FALSE(shown.empty());
     auto* confirmation = dynamic_cast<GenericModalNotificationWithTitleViewController*>(shown.front().get());
     ASSERT_NE(confirmation, nullptr);
@@ -106,17 +106,17 @@ TEST_F(PluginProfiles, AFamilysTourWaitingKeepsAnotherFromBeingQueued) {
   page = openOn<PluginProfileKeyboardPage>({0x2B365}, {{"onboardingOpened", true}, {"onBoardingHasRun", false}});
   ASSERT_NE(page, nullptr);
   // A notice is up: the tour the button asks for waits behind it.
-  pane->modalQueue().addModalNotificationWithViewControllerWithCompletionBlockWithParentWindow(
-      std::make_shared<GenericModalNotificationViewController>(keylessResources()), [](QWidget*, std::int64_t, std::optional<bool>) {},
-      pane->mainWindow());
+  window->modalQueue().addModalNotificationWithViewControllerWithCompletionBlockWithParentWindow(
+      std::make_shared<GenericModalNotificationViewController>(keylessResources()),
+      [](QWidget*, std::int64_t, std::optional<bool>) {}, window->mainWindow());
   page->showOnboardingClicked();
   ASSERT_EQ(made, 1);
-  ASSERT_TRUE(pane->modalQueue().isModalNotificationPendingForClass<FamilyTour>());
-  const size_t queued = pane->modalQueue().queuedCount();
+  ASSERT_TRUE(window->modalQueue().isModalNotificationPendingForClass<FamilyTour>());
+  const size_t queued = window->modalQueue().queuedCount();
   page->onboardingOpened = false;
   page->viewDidSlideOnScreen();
   EXPECT_EQ(made, 1);
-  EXPECT_EQ(pane->modalQueue().queuedCount(), queued);
+  EXPECT_EQ(window->modalQueue().queuedCount(), queued);
   EXPECT_TRUE(logged("0x2b365 onboarding controller already in penging list"));
 }
 
@@ -243,13 +243,13 @@ TEST_F(PluginProfileTasks, TheRestoreButtonsConfirmationNamesAnApplicationWithAP
   auto confirmation = [&]() -> std::optional<QString> {
     QTest::mouseClick(page->restoreDefaultsButtonOutlet, Qt::LeftButton);
     settleWindow(driver, loop);
-    const auto& shown = pane->modalQueue().arrayModalViewControllers();
+    const auto& shown = window->modalQueue().arrayModalViewControllers();
     EXPECT_FALSE(shown.empty());
     if (shown.empty()) return QString("(none)");
     auto* panel = dynamic_cast<RestoreDefaultsPanelViewController*>(shown.front().get());
     EXPECT_NE(panel, nullptr);
     const std::optional<QString> text = panel ? panel->messageText() : QString("(other)");
-    pane->modalQueue().removeModalNotificationWithViewController(shown.front());
+    window->modalQueue().removeModalNotificationWithViewController(shown.front());
     settleWindow(driver, loop);
     return text;
   };
