@@ -1,8 +1,8 @@
-// The assignment popup of a mouse page on the page bases, over the fake agent on a private
-// bus: a keystroke picked for a button and captured as Ctrl+Shift+K, and a keystroke on
-// "up" of the gesture button's custom set, each reach the agent once, in the page's whole
-// settings, a tenth of a second (on the window's fake clock) after the capture; a web
-// address typed just before the popup closes is still stored.
+// The assignment popup of a mouse's control over the fake agent on a private bus: a
+// keystroke picked for a button and captured as Ctrl+Shift+K, and a keystroke on "up" of
+// the gesture button's custom set, each reach the agent once, in the page's whole settings,
+// a tenth of a second (on the window's fake clock) after the capture; a web address typed
+// just before the popup closes is still stored.
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@
 #include "Mac/PreferencePane/Assignment/Editors/OpenActionViewController.h"
 #include "Mac/PreferencePane/Assignment/Gestures/AssignmentOptionsGestureEnableController.h"
 #include "Mac/PreferencePane/Assignment/Gestures/CustomGestureViewController.h"
-#include "Mac/PreferencePane/Assignment/tests/MousePageOnFakeAgent.h"
+#include "Mac/PreferencePane/Assignment/tests/PopupOnFakeAgent.h"
 
 namespace prefpane::testing {
 namespace {
@@ -38,11 +38,11 @@ plist::Value keystrokeEntry() {
   return plist::Value::dict({{"keystroke", 0}, {"modifiers", plist::Array{}}, {"name", "keystroke"}});
 }
 
-class KeystrokeOnFakeAgent : public MousePageOnFakeAgent<> {
+class KeystrokeOnFakeAgent : public PopupOnFakeAgent {
  protected:
   void SetUp() override {
     keyboardGrabs = &grantedGrabs;  // the offscreen platform grants no grab of the window's
-    MousePageOnFakeAgent::SetUp();
+    PopupOnFakeAgent::SetUp();
   }
   GrantedKeyboardGrabs grantedGrabs;
   void configureAgent(agent::Neighbours& n) override { n.actions = std::make_shared<EditorDefaults>(); }
@@ -79,7 +79,7 @@ class KeystrokeOnFakeAgent : public MousePageOnFakeAgent<> {
     ASSERT_TRUE(editor.textFieldOutlet()->capturing());
     for (int key : {KEY_LEFTCTRL, KEY_LEFTSHIFT, KEY_K}) {
       QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, static_cast<quint32>(key) + 8, 0, 0);
-      QApplication::sendEvent(page->view()->window(), &press);
+      QApplication::sendEvent(pageView.window(), &press);
     }
   }
   // How many of the page's writes so far hold the chord at that place of the settings.
@@ -108,7 +108,7 @@ class KeystrokeOnFakeAgent : public MousePageOnFakeAgent<> {
 };
 
 TEST_F(KeystrokeOnFakeAgent, AKeystrokeCapturedForAButtonReachesTheAgentOnce) {
-  openPopup(2);
+  openPopup(0x51);
   pickTask(73);
   auto* editor = dynamic_cast<KeystrokeAssignmentViewController*>(popup()->currentOptionsController());
   ASSERT_NE(editor, nullptr);
@@ -119,7 +119,7 @@ TEST_F(KeystrokeOnFakeAgent, AKeystrokeCapturedForAButtonReachesTheAgentOnce) {
 }
 
 TEST_F(KeystrokeOnFakeAgent, AKeystrokeOnUpOfTheCustomSetReachesTheAgentOnce) {
-  openPopup(3);
+  openPopup(0x52);
   auto* gestures = dynamic_cast<AssignmentOptionsGestureEnableController*>(popup()->currentOptionsController());
   ASSERT_NE(gestures, nullptr) << "the gesture button's editor opens with the popup";
   QRadioButton* customSet = nullptr;
@@ -156,7 +156,7 @@ TEST_F(KeystrokeOnFakeAgent, AKeystrokeOnUpOfTheCustomSetReachesTheAgentOnce) {
 }
 
 TEST_F(KeystrokeOnFakeAgent, AWebAddressTypedJustBeforeThePopupClosesIsStored) {
-  openPopup(2);
+  openPopup(0x51);
   const std::size_t before = writes().size();
   pickTask(71);
   auto* editor = dynamic_cast<OpenActionViewController*>(popup()->currentOptionsController());

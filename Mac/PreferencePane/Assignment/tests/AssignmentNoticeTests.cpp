@@ -1,5 +1,5 @@
-// The horizontal-scrolling notice of the assignment popup, on a mouse page of the tests'
-// own over the fake agent: picking the wheel zoom shows the page's notice with the task's
+// The horizontal-scrolling notice of the assignment popup of a mouse's control over the
+// fake agent: picking the wheel zoom shows the page's notice with the task's
 // name while the popup is modal; leaving the notice ends the modal mode, and its second
 // button opens the support article the general settings name.
 
@@ -9,7 +9,7 @@
 
 #include "Mac/Common/tests/TempDir.h"
 #include "Mac/PreferencePane/Assignment/AssignmentModalNotice.h"
-#include "Mac/PreferencePane/Assignment/tests/MousePageOnFakeAgent.h"
+#include "Mac/PreferencePane/Assignment/tests/PopupOnFakeAgent.h"
 #include "Mac/PreferencePane/Helpers/PaneResources.h"
 #include "Mac/PreferencePane/Sheets/GenericModalNotificationViewController.h"
 #include "Mac/PreferencePane/Sheets/NotificationSettings.h"
@@ -21,24 +21,14 @@ namespace {
 
 constexpr const char* kArticle = "https://support.corvane.example/horizontal-scrolling";
 
-// A mouse page whose controls describe the window's plain notice.
-class NoticeMousePage final : public TestMousePage {
- public:
-  using TestMousePage::TestMousePage;
-  std::optional<plist::Dictionary> notificationSettingsForHotspotTag(std::int64_t) override {
-    return NotificationSettings::settingsWithClassTitleInfoCancelButtonTitle(
-        resources(), "GenericModalNotificationViewController", "", "", "Learn more");
-  }
-};
-
-class PopupNotice : public MousePageOnFakeAgent<NoticeMousePage> {
+class PopupNotice : public PopupOnFakeAgent {
  protected:
   void SetUp() override {
     std::filesystem::create_directories(generalRoot / "etc/corvane");
     ASSERT_TRUE(plist::writePropertyListFile(generalRoot / "etc/corvane/com.corvane.manager.generalsettings.plist",
                                              plist::Dictionary{{assignment::kHorizontalScrollingWarningLearnMore, kArticle}})
                     .ok());
-    MousePageOnFakeAgent::SetUp();
+    PopupOnFakeAgent::SetUp();
   }
   // Control 0x51 runs Calculator and offers the wheel zoom.
   plist::Dictionary initialSettings() const override { return controlRunning(10); }
@@ -50,11 +40,18 @@ class PopupNotice : public MousePageOnFakeAgent<NoticeMousePage> {
          plist::Value::dict({{"0x51", plist::Value::dict({{"currentAssignment", task}, {"assignments", offered}})}})}};
   }
   std::filesystem::path generalSettingsRoot() const override { return generalRoot.path(); }
+  // The page's controls describe the window's plain notice.
+  std::optional<plist::Dictionary> noticeForControl(std::int32_t) const override {
+    return NotificationSettings::settingsWithClassTitleInfoCancelButtonTitle(
+        keylessResources(), "GenericModalNotificationViewController", "", "", "Learn more");
+  }
   void pickWheelZoom() {
-    openPopup(2);
+    openPopup(0x51);
     pickTask(50);  // settles: the notice's shade fades in before it begins
   }
-  std::vector<ModalNotificationQueue::SheetRef> shown() const { return pane->modalQueue().arrayModalViewControllers(); }
+  std::vector<ModalNotificationQueue::SheetRef> shown() const {
+    return window->modalQueue().arrayModalViewControllers();
+  }
 
   corv::testing::TempDir generalRoot;
   desktop::RecordingLauncher& launcher = recordedLinks.launcher;  // what the window's opener started
@@ -71,7 +68,7 @@ TEST_F(PopupNotice, PickingTheWheelZoomShowsThePagesNoticeWhileThePopupIsModal) 
   EXPECT_EQ(notice->notificationText(), info) << "the page's notice with the popup's text of the task";
   EXPECT_TRUE(popup()->view()->modal()) << "an outside click does not close it meanwhile";
 
-  pane->modalQueue().dismissModal();
+  window->modalQueue().dismissModal();
   settleAll();
   EXPECT_FALSE(popup()->view()->modal());
   EXPECT_TRUE(launcher.launches.empty()) << "closed with its first button";
@@ -80,7 +77,7 @@ TEST_F(PopupNotice, PickingTheWheelZoomShowsThePagesNoticeWhileThePopupIsModal) 
 TEST_F(PopupNotice, TheNoticesSecondButtonOpensTheSupportArticle) {
   pickWheelZoom();
   ASSERT_EQ(shown().size(), 1u);
-  pane->modalQueue().cancelModal(0);
+  window->modalQueue().cancelModal(0);
   settleAll();
   ASSERT_NE(popup(), nullptr);
   EXPECT_FALSE(popup()->view()->modal());
@@ -93,7 +90,7 @@ TEST_F(PopupNotice, OpeningThePopupOnAControlThatRunsTheWheelZoomShowsNoNotice) 
   syncWithAgent();
   page->refreshDeviceSettings();
   settleAll();
-  openPopup(2);
+  openPopup(0x51);
   EXPECT_TRUE(shown().empty());
   EXPECT_FALSE(popup()->view()->modal());
 }
