@@ -91,9 +91,7 @@ TEST_F(MouseNewcomerCheck, TheWindowShowsThePairedDevicesAndCopyOnTheMiddleButto
       window.buttonSwap = swap;
       window.clock = clock;
     }
-    ~Surroundings() {
-      window.pane.reset();
-    }
+    ~Surroundings() { window.pane.reset(); }
     WindowOnRealAgent& window;
     std::shared_ptr<corv::ui::ManualUIClock> clock = std::make_shared<corv::ui::ManualUIClock>();
     std::shared_ptr<FixedLeftHandedSetting> swap = std::make_shared<FixedLeftHandedSetting>();
@@ -140,7 +138,8 @@ TEST_F(MouseNewcomerCheck, TheWindowShowsThePairedDevicesAndCopyOnTheMiddleButto
       kScriptsRunPairs[0].pid, mouse->unitId(),
       plist::Dictionary{{"controlIDPreferences",
                          plist::Value::dict({{"0x52", plist::Value::dict({{"currentAssignment", 58},
-                                                                          {"assignmentList", "2B030_MiddleButtonAssignmentList"}})}})}});
+                                                                          {"assignmentList",
+                                                                           "2B030_MiddleButtonAssignmentList"}})}})}});
   mouse->refreshDeviceSettings();
   ASSERT_TRUE(turnUntil(loop, [&] { return mouse->dictPreferences.contains("controlIDPreferences"); }))
       << plist::Value(mouse->dictPreferences).describe();

@@ -24,7 +24,8 @@ class PopupInWindow : public ::testing::Test, protected ScriptedPaneSurroundings
   PopupInWindow() {
     pages.registerViewControllerForPid(profilePages, 0x4012);
     pages.registerViewControllerForPid(otherPages, 0x4082);
-    PrefsPane::Context context{&host, &loop, &link, &hostDefaults, nullptr, &keyboardGrabs, &pluginTexts, &pages, {}, {}, folder.path()};
+    PrefsPane::Context context{&host,  &loop, &link, &hostDefaults, nullptr, &keyboardGrabs, &pluginTexts,
+                               &pages, {},    {},    folder.path()};
     context.resources = &prefpane::testing::keylessResources();
     context.controlTexts = prefpane::testing::installedControlTexts();
     context.links = &prefpane::testing::unreadLinks().links;
@@ -43,10 +44,11 @@ class PopupInWindow : public ::testing::Test, protected ScriptedPaneSurroundings
   ~PopupInWindow() override { pane.reset(); }
 
   static FixedPageClass::Maker makePages() {
-    return [](const std::string& nib, std::uint32_t id, std::shared_ptr<PrefDeviceModel>,
-              const ControllerClass& pageClass, const EditorServices& services) -> std::unique_ptr<DeviceViewController> {
-      return std::make_unique<PopupTestPage>(nib, id, popupTestDevice(id), pageClass, services);
-    };
+    return
+        [](const std::string& nib, std::uint32_t id, std::shared_ptr<PrefDeviceModel>, const ControllerClass& pageClass,
+           const EditorServices& services) -> std::unique_ptr<DeviceViewController> {
+          return std::make_unique<PopupTestPage>(nib, id, popupTestDevice(id), pageClass, services);
+        };
   }
 
   FixtureDesktop desktop;
@@ -104,9 +106,10 @@ TEST_F(PopupInWindow, AProfileChosenByTheWindowIsShownOnThePagesButton) {
   page->currentConfiguredProfilePath = editor;
   pane->selectProfile(editor);
   EXPECT_EQ(page->button()->attributedTitle().string().toStdString(), "Editor");
-  EXPECT_EQ(popup->applicationProfileDictionaryForAnalytics(),
-            (plist::Dictionary{{"params", plist::Dictionary{{"CommandLineArgs", ""}, {"Executable", "Editor"},
-                                                           {"VersionInfo", ""}}}}));
+  EXPECT_EQ(
+      popup->applicationProfileDictionaryForAnalytics(),
+      (plist::Dictionary{
+          {"params", plist::Dictionary{{"CommandLineArgs", ""}, {"Executable", "Editor"}, {"VersionInfo", ""}}}}));
 }
 
 }  // namespace
