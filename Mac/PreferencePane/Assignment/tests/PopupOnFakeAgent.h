@@ -19,7 +19,6 @@
 
 #include "Mac/Common/tests/TempDir.h"
 #include "Mac/CorvUIControls/UIClock.h"
-#include "Mac/Daemon/app/tests/FakeDeviceObject.h"
 #include "Mac/PreferencePane/AgentLink/DBusAgentBus.h"
 #include "Mac/PreferencePane/AgentLink/QBDaemonProxy.h"
 #include "Mac/PreferencePane/AgentLink/QBUIDaemonInterface.h"
@@ -38,6 +37,7 @@
 #include "Mac/PreferencePane/Sheets/ModalNotificationQueue.h"
 #include "Mac/PreferencePane/tests/AssignmentPopupRows.h"
 #include "Mac/PreferencePane/tests/ControlTexts.h"
+#include "Mac/PreferencePane/tests/FakeMouse.h"
 #include "Mac/PreferencePane/tests/KeylessResources.h"
 #include "Mac/PreferencePane/tests/RecordedLinks.h"
 #include "Mac/PreferencePane/tests/SteppedAnimationDriver.h"
@@ -163,12 +163,8 @@ class PopupOnFakeAgent : public ::testing::Test {
                                     recordedLinks.links, packedLayouts, loop});
     agent = std::make_unique<agent::testing::ServedAgent>(bus->address(), nullptr,
                                                           [this](agent::Neighbours& n) { configureAgent(n); });
-    mouse.model = mouse.product = kPid;
-    mouse.unit = unit;
-    mouse.path = "sim:receiver/test-mouse";
-    mouse.name = "Test Mouse";
-    mouse.serial = "SN-TEST-MOUSE";
-    mouse.identity = agent::testing::FakeDeviceObject::TypeAndName{kMouse, "Test Mouse"};
+    mouse = fakeMouse(kPid, "Test Mouse");
+    unit = mouse.unit;
     agent->onLoop([&] { agent->rig().api->addDevice(mouse); });
     seed(initialSettings());
 
@@ -264,7 +260,7 @@ class PopupOnFakeAgent : public ::testing::Test {
   std::optional<EditorServices> services;
   std::unique_ptr<agent::testing::ServedAgent> agent;
   agent::testing::FakeDeviceObject mouse;
-  std::uint32_t unit = 0x1A2B4082;
+  std::uint32_t unit = 0;
   std::shared_ptr<corv::ui::ManualUIClock> clock = std::make_shared<corv::ui::ManualUIClock>();
   SteppedAnimationDriver driver;
   QWidget pageView;

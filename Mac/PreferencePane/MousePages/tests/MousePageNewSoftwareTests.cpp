@@ -45,8 +45,9 @@ class MousePageNewSoftware : public MousePageOnFakeAgent {
   }
   // Takes the notices off the window's queue (a few at the most).
   void dropNotices() {
-    for (int i = 0; i < 4 && !pane->modalQueue().arrayModalViewControllers().empty(); ++i) {
-      pane->modalQueue().removeModalNotificationWithViewController(pane->modalQueue().arrayModalViewControllers().front());
+    for (int i = 0; i < 4 && !window->modalQueue().arrayModalViewControllers().empty(); ++i) {
+      window->modalQueue().removeModalNotificationWithViewController(
+          window->modalQueue().arrayModalViewControllers().front());
       settleWindow(driver, loop);
     }
   }
@@ -81,10 +82,10 @@ TEST_F(MousePageNewSoftware, EachKindOfPageTakesPartInTheCampaignAsItsRowSays) {
     page->newSoftwareInstallNotification(ipc::Notification{});
     EXPECT_EQ(noticeAsked(), c.hooks) << "the agent's notification";
     dropNotices();
-    const std::size_t before = pane->modalQueue().arrayModalViewControllers().size();
+    const std::size_t before = window->modalQueue().arrayModalViewControllers().size();
     page->downloadNewSoftwareInfoButtonAction(nullptr);
     settleWindow(driver, loop);
-    EXPECT_EQ(pane->modalQueue().arrayModalViewControllers().size() > before, c.hooks) << "the information button";
+    EXPECT_EQ(window->modalQueue().arrayModalViewControllers().size() > before, c.hooks) << "the information button";
     dropNotices();
   }
 }

@@ -1,7 +1,11 @@
 #pragma once
-// The window on the fake agent with one of the suite's mice listed: the page the window
-// makes for it, the writes the agent records, and a popup class that records what the
-// page opened it for (the control, whether its list opens at once, where it stands).
+// A mouse page of the catalogue over the fake agent on a private bus, without the window: the
+// agent lists one of the suite's mice; the page is made through the registry of the mouse
+// pages from the device the agent lists, with the window's services over the link, and shown
+// in a top-level widget of its size in a window of the rooms below (PageAloneWindow.h); the
+// writes the agent records, and a popup class that records what the page opened it for (the
+// control, whether its list opens at once, where it stands). The loop is the main loop, on a
+// fake clock; a click comes a second after the last.
 
 #include <gtest/gtest.h>
 
@@ -9,143 +13,162 @@
 #include <QTest>
 
 #include <functional>
+#include <memory>
+#include <optional>
+#include <set>
 
+#include "Mac/Common/tests/TempDir.h"
 #include "Mac/CorvUIControls/CorvaneRectangularPopupView.h"
-#include "Mac/PreferencePane/AppSS/AppSSPopupController.h"
 #include "Mac/CorvUIControls/UIClock.h"
+#include "Mac/PreferencePane/AgentLink/DBusAgentBus.h"
+#include "Mac/PreferencePane/AgentLink/QBDaemonProxy.h"
+#include "Mac/PreferencePane/AgentLink/QBUIDaemonInterface.h"
+#include "Mac/PreferencePane/AppSS/AppSSPopupController.h"
+#include "Mac/PreferencePane/Assignment/AssignmentOptionsControllerFactory.h"
+#include "Mac/PreferencePane/Assignment/Capture/KeyboardGrab.h"
+#include "Mac/PreferencePane/Assignment/EditorServices.h"
+#include "Mac/PreferencePane/Assignment/PluginLocalizedStringReader.h"
 #include "Mac/PreferencePane/MousePages/MousePage.h"
+#include "Mac/PreferencePane/MousePages/MousePageAddresses.h"
+#include "Mac/PreferencePane/MousePages/MousePageCatalogue.h"
+#include "Mac/PreferencePane/MousePages/MousePageClasses.h"
+#include "Mac/PreferencePane/MousePages/tests/PageAloneWindow.h"
+#include "Mac/PreferencePane/MousePages/tests/MousePageProbes.h"
+#include "Mac/PreferencePane/Pages/ControllerClassesFactory.h"
 #include "Mac/PreferencePane/Pages/QBGestureSync2.h"
-#include "Mac/PreferencePane/tests/PaneOnFakeAgent.h"
+#include "Mac/PreferencePane/tests/ControlTexts.h"
+#include "Mac/PreferencePane/tests/FakeMouse.h"
+#include "Mac/PreferencePane/tests/KeylessResources.h"
+#include "Mac/PreferencePane/tests/RecordedLinks.h"
+#include "Mac/PreferencePane/tests/ScriptedAgentBus.h"
 #include "Mac/PreferencePane/tests/SteppedAnimationDriver.h"
+#include "Mac/PreferencePane/tests/TurnUntil.h"
+#include "Platform/defaults/UserDefaults.h"
 #include "Platform/desktop/LeftHandedSetting.h"
+#include "Platform/ipc/DBusNotificationCenter.h"
+#include "Platform/ipc/tests/PrivateBus.h"
+#include "Platform/runloop/ManualRunLoop.h"
+#include "testing/Patience.h"
+#include "testing/agent/ServedAgent.h"
 
 namespace prefpane::mousepages::testing {
 
-// What a page opened a popup for.
-struct OpenedPopup {
-  std::int32_t controlId = 0;
-  bool forceListOpen = false;
-  QPointer<CorvaneRectangularPopupView> view;
-};
-
-class RecordingPopup final : public AssignmentPopupViewControllerProtocol {
- public:
-  RecordingPopup(std::vector<OpenedPopup>& opened, std::int32_t controlId, bool forceListOpen) : opened_(opened) {
-    view_ = new CorvaneRectangularPopupView;
-    view_->setObjectName("recordingPopup");
-    opened_.push_back({controlId, forceListOpen, view_});
-  }
-  void setDelegate(AssignmentPopupDelegate*) override {}
-  void setArrayAdditionalAssignments(plist::Array) override {}
-  void setLocalizedEntries(std::map<std::string, std::string>) override {}
-  void setApplyToAllButtonVisible(bool) override {}
-  void populateAssignmentWithPosition(QPoint origin) override {
-    view_->setGeometry(QRect(origin, preferredViewSize()));
-    view_->show();
-  }
-  QSize preferredViewSize() const override { return {200, 120}; }
-  CorvaneRectangularPopupView* view() override { return view_; }
-  void deInit() override {}
-  void removeOptionsControllerAdjustMatrix(bool, bool) override {}
-
- private:
-  std::vector<OpenedPopup>& opened_;
-  QPointer<CorvaneRectangularPopupView> view_;
-};
-
-class MousePageOnFakeAgent : public prefpane::testing::PaneOnFakeAgent {
+class MousePageOnFakeAgent : public ::testing::Test, public MousePageProbes {
  protected:
-  using Call = agent::testing::ServedAgent::RecordedCall;
-  static constexpr const char* kWriteWithContext = "setDeviceSettingsUnitIdSettingsForAppPathForSettingsGroupRefreshContext";
+  MousePageOnFakeAgent() : MousePageProbes(agent, loop, [this] { syncWithAgent(); }) {
+    registerMousePageControllers(pages);
+  }
 
   void SetUp() override {
-    PaneOnFakeAgent::SetUp();
-    if (IsSkipped()) return;
-    windowClock = clock;
-    buttonSwap = swap;
+    if (auto why = ipc::testing::PrivateBus::unavailableReason(); !why.empty()) GTEST_SKIP() << why;
+    bus = std::make_unique<ipc::testing::PrivateBus>();
+    paneBus = std::make_unique<DBusAgentBus>(loop, bus->address(), corv::testing::patience());
+    ipc::DBusNotificationCenter::Options options;
+    options.address = bus->address();
+    paneNotifications = std::make_unique<ipc::DBusNotificationCenter>(options);
+    link = std::make_unique<QBUIDaemonInterface>(
+        QBUIDaemonInterface::Context{&loop, paneBus.get(), &hostDefaults, folder / "com.corvane.manager.daemon.plist"});
     mousePagePopups = [this](const std::string&, std::shared_ptr<PrefDeviceModel>, std::int32_t controlId,
                              bool forceListOpen, const TaskIdMappings&) {
       return std::make_unique<RecordingPopup>(opened, controlId, forceListOpen);
     };
-    startAgent();
+    agent = std::make_unique<agent::testing::ServedAgent>(bus->address());
   }
   void TearDown() override {
+    if (window) window->hidePage();
     page = nullptr;
-    PaneOnFakeAgent::TearDown();
+    ownedPage_.reset();
+    window.reset();
+    shown_.reset();
+    paneNotifications.reset();
+    link.reset();
+    paneBus.reset();
+    agent.reset();
   }
 
-  // Lists the mouse with these settings stored and opens the window on its page; false,
-  // as soon as the window has shown another page, when it shows none for it.
-  // `beforeWindow` runs once the agent lists the mouse, before the window opens.
+  // Lists the mouse with these settings stored and opens its page; false when the registry
+  // makes none for the device the agent lists. `beforeWindow` runs once the agent lists the
+  // mouse, before the page is made.
   bool open(std::uint32_t pid, std::int32_t type, const plist::Dictionary& settings = {},
             const std::function<void()>& beforeWindow = {}) {
-    mouse = prefpane::testing::fakeMouse(pid, "Test Mouse");
-    mouse.extended = 0;
-    mouse.identity = agent::testing::FakeDeviceObject::TypeAndName{type, "Test Mouse"};
-    addDevice(listedMouse());
-    // The agent knows the mouse it lists, as a real one does, and takes the page's writes:
-    // one that refuses them answers each with an error, and the page's reading again after
-    // it races what a test checks next.
-    agent->onLoop([&] { agent->rig().devices.servedModelIds.insert(pid); });
-    if (!settings.empty()) seed(settings);
-    if (beforeWindow) beforeWindow();
-    openWindow();
-    loop.advance(PrefsPane::kFirstAgentCallDelay);
-    // The window shows its first page once it has read the agent's list: the mouse's, or
-    // the one for no devices when it has no page for it.
-    if (!turnUntil([&] { return pane->hasCurrentPage(); })) return false;
-    if (pane->currentPageId() != pid) return false;
-    page = pane->currentViewController();
+    listMouse(pid, type, settings, beforeWindow);
+
+    auto proxy = link->daemonProxy();
+    if (!proxy) return false;
+    std::shared_ptr<PrefDeviceModel> device;
+    for (const plist::Dictionary& record : proxy->getDeviceInfoList())
+      if (static_cast<std::uint32_t>(record.getInteger("productId")) == pid)
+        device =
+            std::make_shared<PrefDeviceModel>(PrefDeviceModel::createWithAKDevice(record, pages, *windowResources));
+    if (!device) return false;
+    ownedPage_ =
+        pages.createControllerFromPidWithDeviceTypeWithDeviceModel(pid, device->deviceType, device, editorServices());
+    if (!ownedPage_) return false;
+    page = ownedPage_.get();
+
+    shown_ = std::make_unique<QWidget>();
+    corv::ui::UIClock::attach(*shown_, clock);
+    corv::ui::UIStrings::attach(*shown_, controlTexts);
+    window = std::make_unique<PageAloneWindow>(PageAloneWindow::Surroundings{.loop = loop,
+                                                                             .link = *link,
+                                                                             .resources = *windowResources,
+                                                                             .controlTexts = controlTexts,
+                                                                             .hostDefaults = hostDefaults,
+                                                                             .links = recordedLinks.links,
+                                                                             .generalSettingsRoot = folder.path(),
+                                                                             .notifications = paneNotifications.get(),
+                                                                             .mousePagePopups = mousePagePopups,
+                                                                             .buttonSwap = swap},
+                                               *shown_);
+    window->show(*page, device);
     page->view()->resize(MousePageView::kWidth, MousePageView::kHeight);
+    shown_->resize(MousePageView::kWidth, MousePageView::kHeight);
+    shown_->show();
     page->view()->show();
-    driver.settle();
-    // The profiles popup computes its application list on a worker thread and, back on the
-    // main thread, has the page read its settings again: the page is open once it has, or
-    // that reading could land on what a test has just filled in.
-    if (AppSSPopupController* popup = pane->aspc()) {
-      const bool computed = turnUntil([&] {
-        QCoreApplication::processEvents();
-        return popup->pendingListComputations() == 0;
-      });
-      EXPECT_TRUE(computed) << "the application list was never computed";
-      if (!computed) return false;
-      driver.settle();
-    }
-    syncWithAgent();
-    agent->clearCalls();
-    return true;
+    return shownPageSettles(window->aspc());
   }
-  void seed(const plist::Dictionary& settings) {
-    agent->onLoop([&] { agent->rig().api->setDeviceSettingsUnitIdSettings(mouse.model, mouse.unit, settings); });
+  // Waits until the agent has taken every call sent before (one-way ones too): calls of
+  // one connection are served in order.
+  void syncWithAgent() {
+    const std::shared_ptr<QBDaemonProxy> proxy = link->daemonProxy();
+    ASSERT_NE(proxy, nullptr) << "the link reaches no agent";
+    proxy->getDaemonVersion();
   }
-  std::vector<Call> writes() {
-    syncWithAgent();
-    return agent->recordedCalls(kWriteWithContext);
-  }
-  plist::Dictionary lastWrite() {
-    const auto all = writes();
-    if (all.empty() || all.back().arguments.size() < 3) return {};
-    const plist::Dictionary* d = all.back().arguments[2].asDict();
-    return d ? *d : plist::Dictionary();
-  }
-  // The device object the agent lists, made from `mouse`.
-  virtual agent::testing::FakeDeviceObject& listedMouse() { return mouse; }
-  MouseWithHotspotsBaseController* mousePage() const { return dynamic_cast<MouseWithHotspotsBaseController*>(page); }
-  const ResolvedMousePage& row() const { return static_cast<const MousePageClass&>(page->pageClass()).page(); }
-  CorvaneHotspotProtocol* hotspot(std::int64_t tag) const { return mousePage()->findHotspotWithTag(tag); }
-  // A click as the user makes it, a second after the last.
-  void click(QWidget* widget) {
-    clock->advance(std::chrono::seconds(1));
-    QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
-    driver.advanceBy(0);
+  bool turnUntil(const std::function<bool()>& done) { return prefpane::testing::turnUntil(loop, done); }
+  // What the pages and their popups are made with: the link, capture fields' grabs, plug-in
+  // texts, pictures and texts, option editors, links, packed layouts and loop.
+  EditorServices editorServices() {
+    return {*link,   *keyboardGrabs, pluginTexts,         *windowResources,
+            nullptr, optionEditors,  recordedLinks.links, packedLayouts,
+            loop};
   }
 
-  agent::testing::FakeDeviceObject mouse;
-  std::shared_ptr<corv::ui::ManualUIClock> clock = std::make_shared<corv::ui::ManualUIClock>();
-  std::shared_ptr<FixedLeftHandedSetting> swap = std::make_shared<FixedLeftHandedSetting>();
-  prefpane::testing::SteppedAnimationDriver driver;
-  std::vector<OpenedPopup> opened;
-  DeviceViewController* page = nullptr;
+  ControllerClassesFactory pages;  // the mouse pages' registry
+  prefpane::WindowKeyboardGrabs windowKeyboardGrabs;
+  KeyboardGrabMaker* keyboardGrabs = &windowKeyboardGrabs;  // its capture fields' grabs: the window's own
+  PluginLocalizedStringReader pluginTexts;                  // its plug-in texts
+  const AssignmentOptionsControllerFactory optionEditors = AssignmentOptionsControllerFactory::withWindowEditors();
+  // The packed layouts of the pages: the window's own, which a test may take one out of.
+  std::set<std::string> packedLayouts = MousePageAddresses::packedLayoutsOf(MousePageCatalogue::shared());
+  std::shared_ptr<const corv::ui::UIStrings> controlTexts = prefpane::testing::installedControlTexts();
+  // The pictures and texts, set before the page is opened: none read (every text its key) or a test's own.
+  const PaneResources* windowResources = &prefpane::testing::keylessResources();
+  prefpane::testing::RecordedLinks recordedLinks;      // what the links open: recorded, never started
+  AssignmentPopupViewControllerClass mousePagePopups;  // the popups the pages open; empty: the window's own
+  corv::testing::TempDir folder;
+  std::unique_ptr<ipc::testing::PrivateBus> bus;
+  runloop::ManualRunLoop loop;
+  defaults::UserDefaults hostDefaults{"com.corvane.brivel", folder / "defaults"};
+  std::unique_ptr<DBusAgentBus> paneBus;
+  std::unique_ptr<ipc::DBusNotificationCenter> paneNotifications;  // the distributed notifications
+  std::unique_ptr<QBUIDaemonInterface> link;
+  std::unique_ptr<agent::testing::ServedAgent> agent;
+  prefpane::testing::CapturedLog log;
+  std::unique_ptr<PageAloneWindow> window;  // the window around the page
+
+ private:
+  std::unique_ptr<QWidget> shown_;  // the top-level widget the page is shown in
+  std::unique_ptr<DeviceViewController> ownedPage_;
 };
 
 }  // namespace prefpane::mousepages::testing

@@ -139,9 +139,8 @@ TEST_F(MousePagePluginTasks, TheNewestPagesNameTheServedApplicationsPluginTasks)
     EXPECT_EQ(mousePage()->localizedEntries()[ink], c.names ? "Ink brush" : "");
     if (!c.names) continue;
     // Other tasks keep the device type's names.
-    EXPECT_EQ(mousePage()->taskIdMappings().nameForTaskId(58), PrefsPane::defaultTaskIdMappingsForDeviceType(
-                                                                   static_cast<std::uint32_t>(page->deviceType()))
-                                                                   .nameForTaskId(58));
+    EXPECT_EQ(mousePage()->taskIdMappings().nameForTaskId(58),
+              TaskIdMappings::defaultsForDeviceType(static_cast<std::uint32_t>(page->deviceType())).nameForTaskId(58));
 
     // All applications: the device type's names, though the plug-in's are kept.
     edit("");
@@ -203,7 +202,7 @@ TEST_F(MousePagePluginTasks, TheApplicationButtonOpensTheWindowsPopup) {
     TearDown();
     SetUp();
     ASSERT_TRUE(openWithMiddleButtonOn(pid, 58));
-    AppSSPopupController* popup = pane->aspc();
+    AppSSPopupController* popup = window->aspc();
     ASSERT_NE(popup, nullptr);
     ASSERT_EQ(popup->associatedDeviceVC(), page);
     EXPECT_TRUE(!popup->popupView() || popup->popupView()->isHidden());

@@ -132,7 +132,7 @@ class MousePageProfiles : public MousePageOnFakeAgent {
   }
   GenericModalNotificationWithTitleViewController* confirmation() {
     settleWindow(driver, loop);
-    const auto& shown = pane->modalQueue().arrayModalViewControllers();
+    const auto& shown = window->modalQueue().arrayModalViewControllers();
     return shown.empty() ? nullptr : dynamic_cast<GenericModalNotificationWithTitleViewController*>(shown.front().get());
   }
   void answer(bool ok) {

@@ -150,27 +150,6 @@ TEST_F(MousePageSettings, TheApplicationButtonPagesShowTheDevicesOwnSwapAndLeave
   EXPECT_EQ(sent(), expected) << "the scrolling speed travels as stored";
 }
 
-TEST_F(MousePageSettings, TheApplicationButtonPagesComeBackOnTheirFirstTab) {
-  // Sliding off, the family goes back to its first tab; the one that keeps its tab then is
-  // put back on the first by the framework as it slides on again.
-  for (auto [pid, type, tabAfterSlidingOff] : {std::tuple{0x4101Bu, 3, 0}, std::tuple{0x8C408u, 5, 1}}) {
-    SCOPED_TRACE(::testing::Message() << std::hex << pid);
-    TearDown();
-    SetUp();
-    ASSERT_TRUE(open(pid, type));
-    auto* tabbed = dynamic_cast<SlidingTabBaseViewController*>(page);
-    tabbed->clickOnButtonRow(1);
-    driver.settle();
-    ASSERT_EQ(tabbed->tabViewOutlet->currentIndex(), 1);
-    pane->changeViewController(kNoDevicesConnectedViewPid);
-    driver.settle();
-    EXPECT_EQ(tabbed->tabViewOutlet->currentIndex(), tabAfterSlidingOff);
-    pane->changeViewController(pid);
-    driver.settle();
-    EXPECT_EQ(tabbed->currentTabIndex, 0);
-    EXPECT_EQ(tabbed->tabViewOutlet->currentIndex(), 0);
-  }
-}
 
 TEST_F(MousePageSettings, TheLegacyPathPageSendsActionCodes) {
   ASSERT_TRUE(open(0xB011, 3));

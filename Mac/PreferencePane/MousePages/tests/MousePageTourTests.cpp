@@ -17,8 +17,8 @@ class MousePageTourOnFakeAgent : public MousePageOnFakeAgent {
   // The tours queued or shown; a shown one's text names `device` (when given) and no keyboard.
   std::size_t tours(const char* device = nullptr) {
     settleWindow(driver, loop);
-    std::size_t n = pane->modalQueue().isModalNotificationPendingForClass<DeviceTourSheet>() ? 1 : 0;
-    for (const auto& shown : pane->modalQueue().arrayModalViewControllers())
+    std::size_t n = window->modalQueue().isModalNotificationPendingForClass<DeviceTourSheet>() ? 1 : 0;
+    for (const auto& shown : window->modalQueue().arrayModalViewControllers())
       if (const auto* tour = dynamic_cast<const DeviceTourSheet*>(shown.get())) {
         ++n;
         EXPECT_EQ(tour->onboardingState(), DeviceTourSheet::kStateStart);
@@ -115,12 +115,12 @@ TEST_F(MousePageTourOnFakeAgent, AGuidedTourOfAnyKindWaitingInTheQueueCountsAsTh
   ASSERT_TRUE(open(0x6B025, 3, {{"onBoardingHasRun", true}}));
   // A notice shows; a guided tour of another kind than the pages' own waits behind it.
   const auto ignore = [](QWidget*, std::int64_t, std::optional<bool>) {};
-  pane->modalQueue().scheduleModalNotificationWithViewControllerWithCompletionBlock(
+  window->modalQueue().scheduleModalNotificationWithViewControllerWithCompletionBlock(
       std::make_shared<GenericModalNotificationViewController>(prefpane::testing::keylessResources()), ignore);
-  pane->modalQueue().scheduleModalNotificationWithViewControllerWithCompletionBlock(
+  window->modalQueue().scheduleModalNotificationWithViewControllerWithCompletionBlock(
       std::make_shared<OnboardingViewController>(prefpane::testing::keylessResources()), ignore);
   settleWindow(driver, loop);
-  ASSERT_TRUE(pane->modalQueue().isModalNotificationPendingForClass<OnboardingViewController>());
+  ASSERT_TRUE(window->modalQueue().isModalNotificationPendingForClass<OnboardingViewController>());
   log.lines.clear();
   page->viewDidSlideOnScreen();
   EXPECT_TRUE(logged("0x6b025 onboarding controller already in penging list"));
@@ -151,7 +151,7 @@ TEST_F(MousePageTourOnFakeAgent, ProfilesToInstallReplaceTheShownTourWithOneOnTh
   page->installProfiles(plist::Array{plist::Value("{A1B2-0001}"), plist::Value("{A1B2-0002}")});
   settleWindow(driver, loop);
   std::vector<const DeviceTourSheet*> shown;
-  for (const auto& controller : pane->modalQueue().arrayModalViewControllers())
+  for (const auto& controller : window->modalQueue().arrayModalViewControllers())
     if (const auto* tour = dynamic_cast<const DeviceTourSheet*>(controller.get())) shown.push_back(tour);
   ASSERT_EQ(shown.size(), 1u) << "in place of the one shown";
   EXPECT_EQ(shown[0]->onboardingState(), DeviceTourSheet::kStateApplicationSearch);

@@ -42,7 +42,7 @@ class MousePageWheel : public MousePageOnFakeAgent {
   }
   std::size_t noticesUp() {
     settleWindow(driver, loop);
-    return pane->modalQueue().arrayModalViewControllers().size();
+    return window->modalQueue().arrayModalViewControllers().size();
   }
 };
 
@@ -124,9 +124,10 @@ TEST_F(MousePageWheel, TurningVirtualHorizontalScrollingOnWarnsOnThePivexPagesOn
   EXPECT_FALSE(p->dictPreferences.getBool("virtualHorizontalScroll", true)) << "the working copy keeps what it read";
   ASSERT_EQ(noticesUp(), 1u);
   auto* notice = dynamic_cast<GenericModalNotificationWithTitleViewController*>(
-      pane->modalQueue().arrayModalViewControllers().front().get());
+      window->modalQueue().arrayModalViewControllers().front().get());
   ASSERT_NE(notice, nullptr);
-  EXPECT_EQ(notice->titleText().toStdString(), pane->resources().XlocalizedStringForKey("Virtual Horizontal Scrolling Warning Title"));
+  EXPECT_EQ(notice->titleText().toStdString(),
+            windowResources->XlocalizedStringForKey("Virtual Horizontal Scrolling Warning Title"));
   notice->OkButtonOutlet()->click();
   EXPECT_EQ(noticesUp(), 0u);
   EXPECT_TRUE(logged("completion block is executed, return code 0"));

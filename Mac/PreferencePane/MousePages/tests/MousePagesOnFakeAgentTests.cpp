@@ -296,12 +296,6 @@ TEST_F(MousePageOnFakeAgent, LabelsOfTheLinkedPairFamily) {
   }
 }
 
-TEST_F(MousePageOnFakeAgent, ATrackballPageIsNotShownForAMouse) {
-  EXPECT_FALSE(open(0x8C408, 3));
-  ASSERT_TRUE(pane->hasCurrentPage()) << "the window never read the agent's list";
-  EXPECT_EQ(pane->currentPageId(), kNoDevicesConnectedViewPid);
-  EXPECT_EQ(pane->findDeviceByPid(0x8C408), nullptr) << "not listed";
-}
 
 }  // namespace
 }  // namespace prefpane::mousepages::testing

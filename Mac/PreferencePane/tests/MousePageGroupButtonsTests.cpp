@@ -4,7 +4,7 @@
 // leaves for the default group; the business edition of the thumb-wheel mouse never shows
 // them and always edits the default group.
 
-#include "Mac/PreferencePane/MousePages/tests/MousePageOnFakeAgent.h"
+#include "Mac/PreferencePane/tests/MouseWindowOnFakeAgent.h"
 #include "Mac/PreferencePane/Pages/PMouseSharedBaseControllerWithColvet.h"
 
 namespace prefpane::mousepages::testing {
@@ -12,7 +12,7 @@ namespace {
 
 constexpr std::uint32_t kLinkedKeyboard = 0x6B35B;
 
-class MousePageGroupButtons : public MousePageOnFakeAgent {
+class MousePageGroupButtons : public MouseWindowOnFakeAgent {
  protected:
   PMouseSharedBaseControllerWithColvet* colvetPage() const {
     return dynamic_cast<PMouseSharedBaseControllerWithColvet*>(page);
