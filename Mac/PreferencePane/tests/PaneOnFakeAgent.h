@@ -25,6 +25,7 @@
 #include "Mac/PreferencePane/tests/RecordingHost.h"
 #include "Mac/PreferencePane/tests/ScriptedAgentBus.h"
 #include "Mac/PreferencePane/tests/TurnUntil.h"
+#include "Mac/PreferencePane/tests/WindowLinkOnBus.h"
 #include "Platform/defaults/UserDefaults.h"
 #include "Platform/ipc/DBusNotificationCenter.h"
 #include "Platform/ipc/tests/PrivateBus.h"
@@ -46,11 +47,8 @@ class PaneOnFakeAgent : public ::testing::Test {
     if (auto why = ipc::testing::PrivateBus::unavailableReason(); !why.empty()) GTEST_SKIP() << why;
     bus = std::make_unique<ipc::testing::PrivateBus>();
     paneBus = std::make_unique<DBusAgentBus>(loop, bus->address(), corv::testing::patience());
-    ipc::DBusNotificationCenter::Options options;
-    options.address = bus->address();
-    paneNotifications = std::make_unique<ipc::DBusNotificationCenter>(options);
-    link = std::make_unique<QBUIDaemonInterface>(QBUIDaemonInterface::Context{
-        &loop, paneBus.get(), &hostDefaults, folder / "com.corvane.manager.daemon.plist"});
+    paneNotifications = windowNotificationsOn(bus->address());
+    link = windowLinkOn(loop, *paneBus, hostDefaults, folder.path());
     permissions = std::make_unique<QBUserPermissionsWindowController>(QBUserPermissionsWindowController::Context{
         &loop, &hostDefaults, [this] { return agentUnitEnabled; }, [this] { ++prompts; }});
   }
@@ -113,8 +111,7 @@ class PaneOnFakeAgent : public ::testing::Test {
   // A new window process: a new link and pane.
   void reopenWindow() {
     pane.reset();
-    link = std::make_unique<QBUIDaemonInterface>(QBUIDaemonInterface::Context{
-        &loop, paneBus.get(), &hostDefaults, folder / "com.corvane.manager.daemon.plist"});
+    link = windowLinkOn(loop, *paneBus, hostDefaults, folder.path());
     openWindow();
   }
   // Waits until the agent has taken every call sent before (one-way ones too): calls of

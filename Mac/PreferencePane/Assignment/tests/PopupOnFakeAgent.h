@@ -41,6 +41,7 @@
 #include "Mac/PreferencePane/tests/KeylessResources.h"
 #include "Mac/PreferencePane/tests/RecordedLinks.h"
 #include "Mac/PreferencePane/tests/SteppedAnimationDriver.h"
+#include "Mac/PreferencePane/tests/WindowLinkOnBus.h"
 #include "Platform/defaults/UserDefaults.h"
 #include "Platform/ipc/tests/PrivateBus.h"
 #include "Platform/runloop/ManualRunLoop.h"
@@ -157,8 +158,7 @@ class PopupOnFakeAgent : public ::testing::Test {
     if (auto why = ipc::testing::PrivateBus::unavailableReason(); !why.empty()) GTEST_SKIP() << why;
     bus = std::make_unique<ipc::testing::PrivateBus>();
     paneBus = std::make_unique<DBusAgentBus>(loop, bus->address(), corv::testing::patience());
-    link = std::make_unique<QBUIDaemonInterface>(
-        QBUIDaemonInterface::Context{&loop, paneBus.get(), &hostDefaults, folder / "com.corvane.manager.daemon.plist"});
+    link = windowLinkOn(loop, *paneBus, hostDefaults, folder.path());
     services.emplace(EditorServices{*link, *keyboardGrabs, pluginTexts, keylessResources(), nullptr, optionEditors,
                                     recordedLinks.links, packedLayouts, loop});
     agent = std::make_unique<agent::testing::ServedAgent>(bus->address(), nullptr,

@@ -43,6 +43,7 @@
 #include "Mac/PreferencePane/tests/ScriptedAgentBus.h"
 #include "Mac/PreferencePane/tests/SteppedAnimationDriver.h"
 #include "Mac/PreferencePane/tests/TurnUntil.h"
+#include "Mac/PreferencePane/tests/WindowLinkOnBus.h"
 #include "Platform/defaults/UserDefaults.h"
 #include "Platform/desktop/LeftHandedSetting.h"
 #include "Platform/ipc/DBusNotificationCenter.h"
@@ -63,11 +64,8 @@ class MousePageOnFakeAgent : public ::testing::Test, public MousePageProbes {
     if (auto why = ipc::testing::PrivateBus::unavailableReason(); !why.empty()) GTEST_SKIP() << why;
     bus = std::make_unique<ipc::testing::PrivateBus>();
     paneBus = std::make_unique<DBusAgentBus>(loop, bus->address(), corv::testing::patience());
-    ipc::DBusNotificationCenter::Options options;
-    options.address = bus->address();
-    paneNotifications = std::make_unique<ipc::DBusNotificationCenter>(options);
-    link = std::make_unique<QBUIDaemonInterface>(
-        QBUIDaemonInterface::Context{&loop, paneBus.get(), &hostDefaults, folder / "com.corvane.manager.daemon.plist"});
+    paneNotifications = prefpane::testing::windowNotificationsOn(bus->address());
+    link = prefpane::testing::windowLinkOn(loop, *paneBus, hostDefaults, folder.path());
     mousePagePopups = [this](const std::string&, std::shared_ptr<PrefDeviceModel>, std::int32_t controlId,
                              bool forceListOpen, const TaskIdMappings&) {
       return std::make_unique<RecordingPopup>(opened, controlId, forceListOpen);
