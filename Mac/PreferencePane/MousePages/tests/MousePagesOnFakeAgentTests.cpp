@@ -1,4 +1,4 @@
-// The mouse pages in the window over the fake agent: each listed model opens its page with
+// The mouse pages over the fake agent: each listed model opens its page with
 // its pictures and hotspots, a hotspot under the pointer names its control's task, a click
 // opens the popup for its control where the page places it; and what each behaviour
 // reads into its controls and writes back.
