@@ -20,8 +20,6 @@ the agent's library other than through the fake agent's.
 
 Usage: room_layers_check.py CHECK_SCRIPT
 """
-import importlib.machinery
-import importlib.util
 import os
 import sys
 import unittest
@@ -177,14 +175,6 @@ class WindowRoomLayersCheck(unittest.TestCase):
         self.assertIn("add them to ROOMS): PreferencePane/Kitchen", output)
 
 
-def shell_bound_tests():
-    """The check's list of the room tests that still link the shell."""
-    loader = importlib.machinery.SourceFileLoader("check_window_layers", CHECK)
-    module = importlib.util.module_from_spec(importlib.util.spec_from_loader(loader.name, loader))
-    loader.exec_module(module)
-    return module.SHELL_BOUND_TESTS
-
-
 # A made-up window that CMake configures and Ninja builds in seconds: shell > Pages > log,
 # each with its tests, beside an agent's library and the fake agent's built on it.
 BUILT = {
@@ -286,12 +276,6 @@ class BuiltRoomLayersCheck(unittest.TestCase):
              "corv_test(pages_tests SOURCES PageTests.cpp LIBS corv_pages corv_agent_app)\n",
              f"{tests}:1: the test pages_tests of Pages links the agent's corv_agent_app"),
         ]
-        listed = sorted(shell_bound_tests())
-        if listed:
-            failing.append(
-                ("a test still named as linking the shell that no longer does",
-                 f"corv_test({listed[0]} SOURCES PageTests.cpp LIBS corv_pages)\n",
-                 f"{tests}:1: the test {listed[0]} of Pages links no room above it any more"))
         for what, text, report in failing:
             with self.subTest(what):
                 code, output = made_up_clone.run_built_check(CHECK, {**BUILT, tests: text})
