@@ -7,7 +7,8 @@
 
 namespace corvane::travex {
 
-MouseMonitorThread::MouseMonitorThread(std::shared_ptr<pointing::PointerMotion> motion) : motion_(std::move(motion)) {
+MouseMonitorThread::MouseMonitorThread(std::shared_ptr<pointing::PointerMotion> motion, std::shared_ptr<LogEngine> log)
+    : ActiveObject(std::move(log)), motion_(std::move(motion)) {
   TRAVEX_TRACE(kMouseMonitorTag, kTraceInfo, "MouseMonitorThread::MouseMonitorThread()");
   runLoop_ = ::corvane::IoC::Resolve<std::shared_ptr<RunLoop>>();
   Start(nullptr);

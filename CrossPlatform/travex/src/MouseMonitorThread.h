@@ -35,8 +35,9 @@ class MouseMonitorThread : public ActiveObject {
     double yVelocity = 0;
   };
 
-  // Starts the thread on a run loop of the container; returns once the thread runs.
-  explicit MouseMonitorThread(std::shared_ptr<pointing::PointerMotion> motion);
+  // Starts the thread on a run loop of the container; returns once the thread runs. A
+  // failure of the thread is written to `log` (none: nowhere).
+  MouseMonitorThread(std::shared_ptr<pointing::PointerMotion> motion, std::shared_ptr<LogEngine> log);
   // Stops the loop and waits for the thread (at once when it never reached its loop).
   ~MouseMonitorThread() override;
 

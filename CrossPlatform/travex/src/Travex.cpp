@@ -681,11 +681,14 @@ std::shared_ptr<MouseMonitorThread> Travex::MouseMonitor() {
   if (m_mouseMonitorUnloaded) return nullptr;
   if (!m_mouseMonitor) {
     std::shared_ptr<pointing::PointerMotion> motion;
+    std::shared_ptr<LogEngine> log;
     try {
-      motion = CurrentHostEnvironment()->pointerMotion;
+      auto environment = CurrentHostEnvironment();
+      motion = environment->pointerMotion;
+      log = environment->log;
     } catch (const ::corvane::IoC::registration_exception&) {
     }
-    m_mouseMonitor = std::make_shared<MouseMonitorThread>(std::move(motion));
+    m_mouseMonitor = std::make_shared<MouseMonitorThread>(std::move(motion), std::move(log));
   }
   return m_mouseMonitor;
 }

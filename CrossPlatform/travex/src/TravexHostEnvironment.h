@@ -15,6 +15,7 @@
 
 namespace corvane {
 class ISystemInfo;
+class LogEngine;
 }
 namespace corvane::orsolo {
 class HostContext;
@@ -64,6 +65,8 @@ struct TravexHostEnvironment {
   pointing::PointerControl* pointer = nullptr;
   // The pointer's moves the mouse monitor watches; nullptr: nothing to watch.
   std::shared_ptr<pointing::PointerMotion> pointerMotion;
+  // Where the feature's worker threads write the line of a failure; nullptr: nowhere.
+  std::shared_ptr<LogEngine> log;
   // Makes the watcher of this computer's displays, which calls its argument (on a thread of
   // its own) after each completed change; empty: no displays to watch.
   std::function<std::unique_ptr<pointing::ScreenChanges>(std::function<void()> changed)> makeScreenWatcher;

@@ -1,5 +1,6 @@
 #include "Mac/Daemon/app/AgentCrossComputerRoom.h"
 
+#include "CrossPlatform/travex/lib/core_cpp/LogEngine.h"
 #include "Mac/Common/OtherAdditions/PathUtils.h"
 #include "Mac/Common/Settings/SettingsKeys.h"
 #include "Mac/Daemon/app/AgentCore.h"
@@ -13,6 +14,7 @@ namespace {
 TravexAgentHost::Options hostOptions(const std::string& hostId) {
   TravexAgentHost::Options options;
   options.hostId = hostId;
+  options.log = corvane::LogEngine::Instance();
   options.secretsFile = PathUtils::GetApplicationSupportFolder() / "TravexCredentials";
   if (!PathUtils::GetApplicationSupportFolder().empty())
     options.peerStateFolder = PathUtils::GetApplicationSupportFolder() / "TravexPeerLayer";

@@ -70,6 +70,7 @@ TravexAgentHost::TravexAgentHost(Options options, corvane::travex::MillisecondsC
   environment_->secretStore = secretStore_.get();
   environment_->pointer = pointer_.get();
   environment_->pointerMotion = std::make_shared<pointing::X11PointerMotion>();
+  environment_->log = options.log;
   environment_->makeScreenWatcher = [](std::function<void()> changed) -> std::unique_ptr<pointing::ScreenChanges> {
     return std::make_unique<pointing::X11ScreenChanges>("", std::move(changed));
   };

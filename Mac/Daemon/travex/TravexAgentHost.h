@@ -23,6 +23,9 @@ class RunLoop;
 }
 
 class OnDemandSystemAdapters;
+namespace corvane {
+class LogEngine;
+}
 namespace corvane::orsolo {
 class HostContext;
 }  // namespace corvane::orsolo
@@ -52,6 +55,8 @@ class TravexAgentHost final : public agent::CrossComputer {
     // Where the peer layer keeps what must outlive a restart (the newest sending times of
     // other computers' beacons); empty: nothing is kept.
     std::filesystem::path peerStateFolder;
+    // Where the feature's worker threads write the line of a failure; null: nowhere.
+    std::shared_ptr<corvane::LogEngine> log;
   };
 
   // `clock` (the agent's wall clock, never empty: std::invalid_argument) stamps the mice's

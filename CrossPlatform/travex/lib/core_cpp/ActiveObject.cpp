@@ -8,7 +8,7 @@
 
 namespace corvane {
 
-ActiveObject::ActiveObject() = default;
+ActiveObject::ActiveObject(std::shared_ptr<LogEngine> log) : log_(std::move(log)) {}
 
 ActiveObject::~ActiveObject() {
   Stop();
@@ -67,6 +67,14 @@ void ActiveObject::PreStart(IActiveObjectContext*) {}
 
 void ActiveObject::WakeForStop() {}
 
+void ActiveObject::LogUnhandled(const char* file, int line, const char* function, const char* what) {
+  if (!log_) return;
+  if (what)
+    log_->Log(1, file, line, function, "Unhandled exception: {}", what);
+  else
+    log_->Log(1, file, line, function, "Unhandled exception");
+}
+
 void ActiveObject::WorkerThreadProc(IActiveObjectContext* context) {
   std::unique_ptr<IActiveObjectContext> owned(context);
   bool started = false;
@@ -82,11 +90,9 @@ void ActiveObject::WorkerThreadProc(IActiveObjectContext* context) {
     started_.notify_all();
     Run(context, stop_);
   } catch (const std::exception& error) {
-    if (auto engine = LogEngine::Instance())
-      engine->Log(1, __FILE__, __LINE__, __PRETTY_FUNCTION__, "Unhandled exception: {}", error.what());
+    LogUnhandled(__FILE__, __LINE__, __PRETTY_FUNCTION__, error.what());
   } catch (...) {
-    if (auto engine = LogEngine::Instance())
-      engine->Log(1, __FILE__, __LINE__, __PRETTY_FUNCTION__, "Unhandled exception");
+    LogUnhandled(__FILE__, __LINE__, __PRETTY_FUNCTION__, nullptr);
   }
   owned.reset();
   if (!started) {

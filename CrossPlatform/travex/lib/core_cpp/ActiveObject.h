@@ -8,8 +8,8 @@
 // PreStart, on the worker); a worker that fails before that (one of the two throws)
 // makes Start return false. Stop sets the stop flag, wakes a body that waits on its own
 // (WakeForStop) and waits for the worker; it must not be called from the worker. An
-// exception out of the body is logged through the log engine ("Unhandled exception: {}")
-// and ends the worker.
+// exception out of the body (or out of the start-up) is written, as "Unhandled exception: {}",
+// to the log engine the object was made with, and ends the worker.
 
 #include <atomic>
 #include <condition_variable>
@@ -18,6 +18,8 @@
 #include <thread>
 
 namespace corvane {
+
+class LogEngine;
 
 class IActiveObjectContext {
  public:
@@ -33,7 +35,8 @@ class IActiveObject {
 
 class ActiveObject : public virtual IActiveObject {
  public:
-  ActiveObject();
+  // `log` takes the line of a worker that failed; none: the line goes nowhere.
+  explicit ActiveObject(std::shared_ptr<LogEngine> log);
   // Stops the worker (a derived class whose body uses its own members stops it in its
   // own destructor).
   ~ActiveObject() override;
@@ -57,9 +60,14 @@ class ActiveObject : public virtual IActiveObject {
   virtual void WakeForStop();
   // True from the end of the worker's start-up until its body returns.
   bool IsRunning() const { return running_.load(); }
+  // Writes the line of a worker that failed (`what`: its text, null when it had none), at
+  // `file`, `line` and `function` of the worker; to the log the object was made with.
+  virtual void LogUnhandled(const char* file, int line, const char* function, const char* what);
 
  private:
   void WorkerThreadProc(IActiveObjectContext* context);
+
+  const std::shared_ptr<LogEngine> log_;
 
   std::unique_ptr<std::thread> thread_;
   std::mutex mutex_;

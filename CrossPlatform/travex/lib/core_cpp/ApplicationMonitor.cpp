@@ -2,7 +2,9 @@
 
 namespace corvane {
 
-ApplicationMonitor::ApplicationMonitor() { applications_.max_load_factor(1.0f); }
+ApplicationMonitor::ApplicationMonitor(std::shared_ptr<LogEngine> log) : ActiveObject(std::move(log)) {
+  applications_.max_load_factor(1.0f);
+}
 
 std::shared_ptr<AppInstance> ApplicationMonitor::GetOrCreateAppInstance(pid_t pid) {
   std::lock_guard lock(mutex_);

@@ -24,7 +24,8 @@ class ApplicationMonitor : public ActiveObject,
                            public IApplicationMonitor,
                            public Producer<IApplicationMonitor::Events> {
  public:
-  ApplicationMonitor();
+  // `log` takes the line of a worker that failed (none: nowhere).
+  explicit ApplicationMonitor(std::shared_ptr<LogEngine> log);
 
   // The instance of a process, made with its application when they are new; none when
   // the process has no identity.

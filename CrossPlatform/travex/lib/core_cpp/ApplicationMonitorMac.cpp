@@ -8,8 +8,8 @@
 
 namespace corvane {
 
-ApplicationMonitorMac::ApplicationMonitorMac(Sources sources)
-    : sources_(std::move(sources)), executables_(sources_.desktopEntries) {}
+ApplicationMonitorMac::ApplicationMonitorMac(Sources sources, std::shared_ptr<LogEngine> log)
+    : ApplicationMonitor(std::move(log)), sources_(std::move(sources)), executables_(sources_.desktopEntries) {}
 
 ApplicationMonitorMac::~ApplicationMonitorMac() { Stop(); }
 

@@ -34,7 +34,8 @@ class ApplicationMonitorMac : public ApplicationMonitor {
     corv::DesktopEntryDirectories desktopEntries = corv::DesktopEntryDirectories::fromEnvironment();
   };
 
-  explicit ApplicationMonitorMac(Sources sources);
+  // `log` takes the line of a worker that failed (none: nowhere).
+  ApplicationMonitorMac(Sources sources, std::shared_ptr<LogEngine> log);
   ~ApplicationMonitorMac() override;
 
   std::shared_ptr<AppInstance> CurrentAppInstance() override;

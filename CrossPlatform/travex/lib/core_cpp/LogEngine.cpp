@@ -31,7 +31,7 @@ void LogEngine::ResetInstance() {
   // Destroyed here, or by the last caller that still holds it.
 }
 
-LogEngine::LogEngine() = default;
+LogEngine::LogEngine() : ActiveObject(nullptr) {}
 
 LogEngine::~LogEngine() {
   stopping_.store(true);
@@ -94,6 +94,13 @@ void LogEngine::Run(IActiveObjectContext*, std::atomic<bool>& stop) {
     }
     Write(batch);
   }
+}
+
+void LogEngine::LogUnhandled(const char* file, int line, const char* function, const char* what) {
+  if (what)
+    Log(1, file, line, function, "Unhandled exception: {}", what);
+  else
+    Log(1, file, line, function, "Unhandled exception");
 }
 
 void LogEngine::WakeForStop() {

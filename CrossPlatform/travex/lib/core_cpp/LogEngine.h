@@ -54,6 +54,8 @@ class LogEngine : public ActiveObject {
 
  protected:
   void WakeForStop() override;
+  // Its own worker's failure goes into the engine itself.
+  void LogUnhandled(const char* file, int line, const char* function, const char* what) override;
 
  private:
   static std::mutex g_instance_mutex;

@@ -75,7 +75,7 @@ TEST_F(MouseMonitor, VelocitiesPinsAndRounding) {
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
-    MouseMonitorThread monitor(nullptr);
+    MouseMonitorThread monitor(nullptr, nullptr);
     for (const Step& step : test.steps) {
       monitor.HandleMove(step.move);
       bool consumed = true;
@@ -92,7 +92,7 @@ TEST_F(MouseMonitor, VelocitiesPinsAndRounding) {
 }
 
 TEST_F(MouseMonitor, EachMoveIsFetchedOnceAndClearingOrAPreviousPointRestartsTheMeasure) {
-  MouseMonitorThread monitor(nullptr);
+  MouseMonitorThread monitor(nullptr, nullptr);
   monitor.HandleMove(Move(100, 500, 10));
   monitor.HandleMove(Move(103, 500, 20));
   bool consumed = true;
@@ -143,7 +143,7 @@ class CallbackCounter {
 
 TEST_F(MouseMonitor, WatchedMovesReachTheCallbackOnTheMonitorsThread) {
   CallbackCounter counter;
-  auto monitor = std::make_unique<MouseMonitorThread>(motion);
+  auto monitor = std::make_unique<MouseMonitorThread>(motion, nullptr);
   monitor->SetMouseEventCallback(counter.callback());
   ASSERT_TRUE(Eventually([&] { return motion->watching(); }));
   ASSERT_TRUE(motion->move(100, 500, 10 * kMs));
@@ -162,7 +162,7 @@ TEST_F(MouseMonitor, WatchedMovesReachTheCallbackOnTheMonitorsThread) {
 
 TEST_F(MouseMonitor, WithoutADesktopOneLineAndNoMoves) {
   motion->refuse("no X display to watch");
-  auto monitor = std::make_unique<MouseMonitorThread>(motion);
+  auto monitor = std::make_unique<MouseMonitorThread>(motion, nullptr);
   ASSERT_TRUE(Eventually([&] { return trace.count("cannot watch the pointer (no X display to watch)", 0) == 1; }));
   EXPECT_FALSE(motion->move(1, 1, kMs));
   monitor.reset();
@@ -170,7 +170,7 @@ TEST_F(MouseMonitor, WithoutADesktopOneLineAndNoMoves) {
 }
 
 TEST_F(MouseMonitor, ADesktopThatGoesAwayEndsTheWatchOnly) {
-  auto monitor = std::make_unique<MouseMonitorThread>(motion);
+  auto monitor = std::make_unique<MouseMonitorThread>(motion, nullptr);
   ASSERT_TRUE(Eventually([&] { return motion->watching(); }));
   motion->lose("the X server went away");
   ASSERT_TRUE(Eventually([&] { return !motion->watching(); }));
@@ -183,7 +183,7 @@ TEST_F(MouseMonitor, ADesktopThatGoesAwayEndsTheWatchOnly) {
 }
 
 TEST_F(MouseMonitor, DestroyedRightAfterConstructionReturns) {
-  for (int i = 0; i < 20; ++i) MouseMonitorThread monitor(motion);
+  for (int i = 0; i < 20; ++i) MouseMonitorThread monitor(motion, nullptr);
   EXPECT_EQ(trace.count("MouseMonitorThread::~MouseMonitorThread()"), 20);
 }
 
@@ -204,7 +204,7 @@ TEST_F(MouseMonitor, EachFacadeKeepsItsOwnMonitorUntilItIsUnloaded) {
 
 TEST_F(MouseMonitor, MainThreadCallsRaceTheMonitorsThread) {
   CallbackCounter counter;
-  MouseMonitorThread monitor(motion);
+  MouseMonitorThread monitor(motion, nullptr);
   monitor.SetMouseEventCallback(counter.callback());
   ASSERT_TRUE(Eventually([&] { return motion->watching(); }));
   constexpr int kMoves = 2000;

@@ -75,7 +75,7 @@ TEST(MouseMonitorOnX11, XTestMotionIsReportedWithVelocitiesAndHeldButtonsAreNot)
   ASSERT_TRUE(XTestQueryExtension(input, &event, &error, &major, &minor)) << "Xvfb without XTest";
 
   Reports reports;
-  auto monitor = std::make_unique<MouseMonitorThread>(std::make_shared<pointing::X11PointerMotion>(display));
+  auto monitor = std::make_unique<MouseMonitorThread>(std::make_shared<pointing::X11PointerMotion>(display), nullptr);
   monitor->SetMouseEventCallback(reports.callback(*monitor));
   ASSERT_TRUE(Eventually([&] { return trace.count("Successfully created the mouse monitor.") == 1; }));
 
@@ -136,7 +136,7 @@ TEST(MouseMonitorOnX11, XTestMotionIsReportedWithVelocitiesAndHeldButtonsAreNot)
 TEST(MouseMonitorOnX11, WithoutAnXServerOneLineAndNoEvents) {
   testing::TraceRecorder trace;
   testing::TestComputer computer;
-  MouseMonitorThread monitor(std::make_shared<pointing::X11PointerMotion>(":the-display-nobody-runs"));
+  MouseMonitorThread monitor(std::make_shared<pointing::X11PointerMotion>(":the-display-nobody-runs"), nullptr);
   ASSERT_TRUE(Eventually([&] { return trace.count("cannot watch the pointer (no X display to watch)", 0) == 1; }));
 }
 

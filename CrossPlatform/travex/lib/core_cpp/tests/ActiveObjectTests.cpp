@@ -21,6 +21,8 @@ namespace {
 // Runs until stopped, or returns at once with `returnAtOnce`; counts what it did.
 class Worker : public ActiveObject {
  public:
+  // `log` takes the line of a body or a start-up that throws.
+  explicit Worker(std::shared_ptr<LogEngine> log = nullptr) : ActiveObject(std::move(log)) {}
   ~Worker() override { Stop(); }
 
   void PreStart(IActiveObjectContext*) override {
@@ -138,6 +140,7 @@ TEST(ActiveObject, DestroyingAnObjectWhoseBodyReturnedDoesNotBlock) {
 // stopping thread goes on.
 class SelfWaitingWorker : public ActiveObject {
  public:
+  SelfWaitingWorker() : ActiveObject(nullptr) {}
   ~SelfWaitingWorker() override { Stop(); }
 
   void Run(IActiveObjectContext*, std::atomic<bool>&) override {
@@ -202,7 +205,7 @@ class UnhandledException : public ::testing::Test {
 };
 
 TEST_F(UnhandledException, ABodyThatThrowsIsLoggedOnceAndTheObjectIsIdle) {
-  Worker worker;
+  Worker worker(LogEngine::Instance());
   ThrowOnceThenRestart(worker, worker.throwInRun);
   const auto lines = Written();
   ASSERT_EQ(lines.size(), 1u);
@@ -219,7 +222,7 @@ TEST_F(UnhandledException, ABodyThatThrowsIsLoggedOnceAndTheObjectIsIdle) {
 }
 
 TEST_F(UnhandledException, AnotherThrownValueIsLoggedWithoutText) {
-  Worker worker;
+  Worker worker(LogEngine::Instance());
   ThrowOnceThenRestart(worker, worker.throwOther);
   const auto lines = Written();
   ASSERT_EQ(lines.size(), 1u);
@@ -227,12 +230,34 @@ TEST_F(UnhandledException, AnotherThrownValueIsLoggedWithoutText) {
 }
 
 TEST_F(UnhandledException, AFailedStartUpIsLoggedToo) {
-  Worker worker;
+  Worker worker(LogEngine::Instance());
   worker.throwInPreStart = true;
   EXPECT_FALSE(worker.Start(nullptr));
   const auto lines = Written();
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0].text.rfind("[ERROR] Unhandled exception: no start, at ", 0), 0u) << lines[0].text;
+}
+
+// The line goes to the engine the object was made with, not to the process's.
+TEST_F(UnhandledException, TheLineGoesToTheLogTheObjectWasMadeWith) {
+  IoC::Context context;
+  auto systemLog = std::make_shared<testing::RecordingSystemLog>();
+  auto engine = std::make_shared<LogEngine>();
+  {
+    IoC::ContextScope scope(context);
+    testing::RegisterRecordingLog(systemLog, [] {
+      return std::make_shared<testing::FixedLogConfigurator>(std::vector<LogEntry>{{".*", 4}});
+    });
+    ASSERT_NE(engine->GetLogConfigurator(), nullptr);
+  }
+  Worker worker(engine);
+  ThrowOnceThenRestart(worker, worker.throwInRun);
+  engine->Stop();
+  engine->SafeLogItems();
+  const auto lines = systemLog->lines();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].text.rfind("[ERROR] Unhandled exception: the body failed, at ", 0), 0u) << lines[0].text;
+  EXPECT_TRUE(Written().empty());
 }
 
 }  // namespace

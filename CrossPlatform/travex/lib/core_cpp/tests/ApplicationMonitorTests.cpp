@@ -127,8 +127,10 @@ class ApplicationMonitorTest : public ::testing::Test {
     return front;
   }
   std::shared_ptr<ApplicationMonitorMac> Attached() {
-    auto monitor = std::make_shared<ApplicationMonitorMac>(ApplicationMonitorMac::Sources{
-        ProcessTable(folder_.path() / "proc"), foreground_, corv::DesktopEntryDirectories{{data()}}});
+    auto monitor = std::make_shared<ApplicationMonitorMac>(
+        ApplicationMonitorMac::Sources{ProcessTable(folder_.path() / "proc"), foreground_,
+                                       corv::DesktopEntryDirectories{{data()}}},
+        nullptr);
     EXPECT_TRUE(events_.Subscribe(monitor));
     monitor->Attach(loop_);
     return monitor;
@@ -228,8 +230,8 @@ TEST(ApplicationMonitorOnProc, AChildIsReportedLaunchedAndExited) {
   const char* savedHome = std::getenv("XDG_DATA_HOME");
   const std::string saved = savedHome ? savedHome : "";
   setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
-  auto monitor = std::make_shared<ApplicationMonitorMac>(ApplicationMonitorMac::Sources{
-      ProcessTable(), std::make_shared<desktop::FakeForegroundSource>()});
+  auto monitor = std::make_shared<ApplicationMonitorMac>(
+      ApplicationMonitorMac::Sources{ProcessTable(), std::make_shared<desktop::FakeForegroundSource>()}, nullptr);
   if (savedHome)
     setenv("XDG_DATA_HOME", saved.c_str(), 1);
   else

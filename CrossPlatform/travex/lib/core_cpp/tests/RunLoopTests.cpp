@@ -106,7 +106,7 @@ TEST(RunLoopApple, AManualLoopRunsUntilStopped) {
 // container; the destructor stops the loop, then the worker.
 class LoopWorker : public ActiveObject {
  public:
-  LoopWorker() : loop_(IoC::Resolve<std::shared_ptr<RunLoop>>()) { Start(nullptr); }
+  LoopWorker() : ActiveObject(nullptr), loop_(IoC::Resolve<std::shared_ptr<RunLoop>>()) { Start(nullptr); }
   ~LoopWorker() override {
     loop_->StopLoop();
     Stop();
