@@ -18,6 +18,11 @@ IoC::Context::~Context() {
   }
 }
 
+void IoC::Context::SetLogDirectory(std::string directory) {
+  std::lock_guard lock(_registration_mutex);
+  _log_directory = std::move(directory);
+}
+
 IoC::ContextScope::ContextScope(Context& context) : previous_(tCurrent) { tCurrent = &context; }
 IoC::ContextScope::~ContextScope() { tCurrent = previous_; }
 
@@ -41,7 +46,7 @@ void IoC::EnsurePlatformRegistered() {
       });
     });
   }
-  RegisterPlatformServices();
+  RegisterPlatformServices(context);
   context._platform_registered = true;
 }
 

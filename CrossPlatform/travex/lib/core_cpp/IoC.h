@@ -71,11 +71,17 @@ class IoC {
     Context(const Context&) = delete;
     Context& operator=(const Context&) = delete;
 
+    // The folder of the log configuration ("logOptions.txt") the platform services read,
+    // as the program was told it ("--log_directory"); empty: the folder of the user's
+    // settings. Read when the configuration is first resolved.
+    void SetLogDirectory(std::string directory);
+
    private:
     friend class IoC;
     std::recursive_mutex _registration_mutex;
     std::unordered_map<std::type_index, std::shared_ptr<IFactory>> _factories;
     bool _platform_registered = false;
+    std::string _log_directory;
   };
 
   // Makes `context` the calling thread's current context until the scope ends.
@@ -122,7 +128,7 @@ class IoC {
   static void Close();
 
  private:
-  static void RegisterPlatformServices();
+  static void RegisterPlatformServices(Context& context);
 };
 
 }  // namespace corvane

@@ -5,7 +5,6 @@
 #include <memory>
 #include <string>
 
-#include "CrossPlatform/travex/lib/core_cpp/CommandLineParser.h"
 #include "CrossPlatform/travex/lib/core_cpp/ConsoleLogger.h"
 #include "CrossPlatform/travex/lib/core_cpp/FileLogConfigurator.h"
 #include "CrossPlatform/travex/lib/core_cpp/GuidGeneratorApple.h"
@@ -17,13 +16,12 @@
 namespace corvane {
 namespace {
 
-// "logOptions.txt" in the directory of the "log_directory" argument, else in the folder of
-// the user's settings ($HOME/.config/corvane: a session service's working directory is
+// "logOptions.txt" in `directory` (the context's log folder), else in the folder of the
+// user's settings ($HOME/.config/corvane: a session service's working directory is
 // wherever it was started from), else, without a home, in the current working directory
 // (else the relative name).
-std::string logOptionsPath() {
-  std::string directory;
-  if (!CommandLineParser::Instance().GetArg("log_directory", directory)) {
+std::string logOptionsPath(std::string directory) {
+  if (directory.empty()) {
     directory = defaults::UserDefaults::defaultFolder().string();
     if (directory.empty()) {
       char buffer[1024];
@@ -35,9 +33,11 @@ std::string logOptionsPath() {
 
 }  // namespace
 
-void IoC::RegisterPlatformServices() {
+void IoC::RegisterPlatformServices(Context& context) {
+  // Made under the context's lock, which the folder is kept under.
   Register<std::shared_ptr<LogConfigurator>>(
-      [] { return std::make_shared<FileLogConfigurator>(logOptionsPath()); }, SingleInstance);
+      [&context] { return std::make_shared<FileLogConfigurator>(logOptionsPath(context._log_directory)); },
+      SingleInstance);
   Register<std::shared_ptr<IGuidGenerator>>([] { return std::make_shared<GuidGeneratorApple>(); }, SingleInstance);
   Register<std::shared_ptr<RunLoop>>([] { return std::make_shared<RunLoopApple>(RunLoop::g_last_id++); }, NewInstance);
   Register<std::shared_ptr<ILogger>, LogOutput>(

@@ -201,8 +201,8 @@ TEST_F(AgentProcessTest, SettingsServerAndDeviceManagerShareTheDataFolderOfXdgDa
   EXPECT_THAT(agent.log(), ::testing::Not(::testing::HasSubstr("Error reading json")));
 }
 
-// The agent hands its command line to the parser the cross-computer core reads its log
-// folder from: a named argument is taken, and one it cannot read is said, not fatal.
+// The agent reads its command line and hands the log folder it names to the cross-computer
+// core's container: a named argument is taken, and one it cannot read is said, not fatal.
 TEST_F(AgentProcessTest, TheAgentReadsItsNamedArgumentsAndSaysWhichItCannotRead) {
   NotificationLog notes(session->address());
   const std::string logs = (home / "logs").string();

@@ -144,9 +144,9 @@ TEST_F(IoCTest, CloseStartsAgainWithNewInstances) {
   EXPECT_NE(after, nullptr);
 }
 
-// The file the log configuration is read from, in a fresh context, with HOME set to `home`
-// (null: unset).
-std::string logOptionsPathWithHome(const char* home) {
+// The file the log configuration is read from, in a fresh context told `logDirectory`, with
+// HOME set to `home` (null: unset).
+std::string logOptionsPathWithHome(const char* home, const std::string& logDirectory = {}) {
   const char* before = std::getenv("HOME");
   const std::optional<std::string> saved = before ? std::optional<std::string>(before) : std::nullopt;
   if (home) ::setenv("HOME", home, 1);
@@ -154,6 +154,7 @@ std::string logOptionsPathWithHome(const char* home) {
   std::string path;
   {
     IoC::Context context;
+    if (!logDirectory.empty()) context.SetLogDirectory(logDirectory);
     IoC::ContextScope scope(context);
     auto configurator = IoC::Resolve<std::shared_ptr<LogConfigurator>>();
     auto* file = dynamic_cast<FileLogConfigurator*>(configurator.get());
@@ -173,11 +174,16 @@ TEST_F(IoCTest, TheLogConfigurationIsTheFileInTheSettingsFolder) {
   EXPECT_EQ(logOptionsPathWithHome(nullptr), std::string(cwd) + "/logOptions.txt");
 }
 
-// The program's "log_directory" argument names the folder.
+// The program's "log_directory" argument, handed to the context, names the folder; only
+// that context's.
 TEST_F(IoCTest, TheLogDirectoryArgumentNamesTheLogConfigurationsFolder) {
   const char* argv[] = {"/usr/bin/CorvMgrDaemon", "--log_directory=/home/tester/logs"};
-  CommandLineParser::Instance().ProcessCommandLine(2, argv);
-  EXPECT_EQ(logOptionsPathWithHome("/home/tester"), "/home/tester/logs/logOptions.txt");
+  CommandLineParser commandLine;
+  commandLine.ProcessCommandLine(2, argv);
+  std::string logDirectory;
+  ASSERT_TRUE(commandLine.GetArg("log_directory", logDirectory));
+  EXPECT_EQ(logOptionsPathWithHome("/home/tester", logDirectory), "/home/tester/logs/logOptions.txt");
+  EXPECT_EQ(logOptionsPathWithHome("/home/tester"), "/home/tester/.config/corvane/logOptions.txt");
 }
 
 TEST(IoCContexts, TwoContextsHoldTheirOwnSingleInstances) {
