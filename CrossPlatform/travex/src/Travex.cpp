@@ -159,11 +159,9 @@ Travex::~Travex() {
   m_initializer.reset();
 }
 
-std::shared_ptr<Travex> Travex::Create() {
+std::shared_ptr<Travex> Travex::Create(::corvane::IoC::Context& context) {
   auto environment = CurrentHostEnvironment();
-  // The container makes the facade in the context it is asked in: its computer's.
-  auto facade = std::make_shared<Travex>(environment->clock, environment->systemInfo, environment->mainLoop,
-                                         ::corvane::IoC::CurrentContext());
+  auto facade = std::make_shared<Travex>(environment->clock, environment->systemInfo, environment->mainLoop, context);
   if (environment->layer) {
     TravexStartSettings start;
     if (environment->userDefaults) start = TravexStartSettings::Read(*environment->userDefaults);

@@ -56,12 +56,12 @@ class Travex : public std::enable_shared_from_this<Travex>,
          ::corvane::IoC::Context& context, bool sessionActive = true);
   ~Travex() override;
 
-  // The facade as the container makes it, in the current context, with the clock, the
-  // system information and the main loop of the context's environment: it reads the
-  // user's defaults (ports, discovery switches) the peer layer of the context's
-  // environment is to start with.
+  // The facade as the container makes it in `context` (the current one, its computer's),
+  // with the clock, the system information and the main loop of the context's
+  // environment: it reads the user's defaults (ports, discovery switches) the peer layer
+  // of the context's environment is to start with.
   // Nothing runs yet: Start() brings the layer up when a computer needs it.
-  static std::shared_ptr<Travex> Create();
+  static std::shared_ptr<Travex> Create(::corvane::IoC::Context& context);
 
   // Once the facade is shared, in its computer's container context, at the first mouse's
   // peer (or when the program knows this computer is one of a mouse's hosts, or the

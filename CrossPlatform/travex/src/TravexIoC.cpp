@@ -15,8 +15,9 @@ void EnsurePlatformRegistered() {
   static std::recursive_mutex mutex;
   std::lock_guard lock(mutex);
   // The facade: made at the first request, with the peer layer of the context's environment.
-  ::corvane::IoC::Register<std::shared_ptr<ITravex>>([] { return std::static_pointer_cast<ITravex>(Travex::Create()); },
-                                                     ::corvane::IoC::SingleInstance);
+  ::corvane::IoC::RegisterInContext<std::shared_ptr<ITravex>>(
+      [](::corvane::IoC::Context& context) { return std::static_pointer_cast<ITravex>(Travex::Create(context)); },
+      ::corvane::IoC::SingleInstance);
   // The container keeps the first registration of a type: registering again is harmless,
   // and each context gets its own.
   ::corvane::IoC::Register<std::shared_ptr<AsyncJobManager>>([] { return std::make_shared<AsyncJobManager>(); },

@@ -106,6 +106,17 @@ class IoC {
     context._factories.try_emplace(std::type_index(typeid(T)), std::make_shared<Factory<T, Args...>>(mode, create));
   }
 
+  // Registers a creation function that is handed the context it makes in (the one it is
+  // registered in).
+  template <typename T>
+  static void RegisterInContext(const std::type_identity_t<std::function<T(Context&)>>& create,
+                                InstanciationMode mode) {
+    Context& context = CurrentContext();
+    std::lock_guard lock(context._registration_mutex);
+    context._factories.try_emplace(std::type_index(typeid(T)),
+                                   std::make_shared<Factory<T>>(mode, [&context, create] { return create(context); }));
+  }
+
   // Throws registration_exception when T has no factory for these argument types;
   // what a creation function throws passes through.
   template <typename T, typename... Args>

@@ -210,5 +210,26 @@ TEST(IoCContexts, TwoContextsHoldTheirOwnSingleInstances) {
   EXPECT_THROW(IoC::Resolve<ThingPtr>(), IoC::registration_exception);
 }
 
+// Each context's creation function is handed that context, whatever scope the thread was
+// in when it was registered in another.
+TEST(IoCContexts, ACreationFunctionIsHandedTheContextItMakesIn) {
+  struct Made {
+    IoC::Context* in;
+  };
+  using MadePtr = std::shared_ptr<Made>;
+  IoC::Context first, second;
+  for (IoC::Context* context : {&first, &second}) {
+    IoC::ContextScope scope(*context);
+    IoC::RegisterInContext<MadePtr>([](IoC::Context& in) { return std::make_shared<Made>(Made{&in}); },
+                                    IoC::SingleInstance);
+  }
+  IoC::ContextScope outer(first);
+  {
+    IoC::ContextScope scope(second);
+    EXPECT_EQ(IoC::Resolve<MadePtr>()->in, &second);
+  }
+  EXPECT_EQ(IoC::Resolve<MadePtr>()->in, &first);
+}
+
 }  // namespace
 }  // namespace corvane
