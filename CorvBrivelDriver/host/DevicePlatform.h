@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "CorvBrivelDriver/ports/DriverLog.h"
 #include "CorvBrivelDriver/ports/UsbVendorRequest.h"
 #include "CorvBrivelDriver/host/HidNode.h"
 #include "Platform/hid/UniqueFd.h"
@@ -35,8 +36,9 @@ class DevicePlatform {
   virtual int getFeatureReport(int hidraw, uint8_t reportNumber, std::vector<uint8_t>& report) = 0;
   virtual int setFeatureReport(int hidraw, std::span<const uint8_t> report) = 0;
   // The vendor requests of the USB device above the node (its bus number and address), or
-  // null with *error.
-  virtual std::unique_ptr<corvdrv::UsbVendorRequest> openUsbVendorRequest(const HidNode& node, std::string* error) = 0;
+  // null with *error; they write their lines to `log`, which outlives them.
+  virtual std::unique_ptr<corvdrv::UsbVendorRequest> openUsbVendorRequest(const HidNode& node, corvdrv::DriverLog& log,
+                                                                          std::string* error) = 0;
 };
 
 class LinuxDevicePlatform final : public DevicePlatform {
@@ -48,7 +50,8 @@ class LinuxDevicePlatform final : public DevicePlatform {
   int ledEvents(input::EventSink& sink) override;
   int getFeatureReport(int hidraw, uint8_t reportNumber, std::vector<uint8_t>& report) override;
   int setFeatureReport(int hidraw, std::span<const uint8_t> report) override;
-  std::unique_ptr<corvdrv::UsbVendorRequest> openUsbVendorRequest(const HidNode& node, std::string* error) override;
+  std::unique_ptr<corvdrv::UsbVendorRequest> openUsbVendorRequest(const HidNode& node, corvdrv::DriverLog& log,
+                                                                  std::string* error) override;
 };
 
 }  // namespace driverhost

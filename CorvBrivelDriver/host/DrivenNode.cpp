@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "CorvBrivelDriver/ports/DriverQueue.h"
-#include "CorvBrivelDriver/host/HostLog.h"
 
 namespace driverhost {
 
@@ -16,8 +15,8 @@ constexpr size_t kMaxReport = 4096;  // hidraw's own limit
 
 std::unique_ptr<DrivenNode> DrivenNode::open(runloop::RunLoop& loop, DevicePlatform& platform, const HidNode& node,
                                              std::function<void(std::span<const uint8_t>)> cloneOutput,
-                                             std::string* error) {
-  std::unique_ptr<DrivenNode> driven(new DrivenNode(loop, node));
+                                             corvdrv::DriverLog& log, std::string* error) {
+  std::unique_ptr<DrivenNode> driven(new DrivenNode(loop, node, log));
   DrivenNode& d = *driven;
   d.hidraw_ = platform.openHidraw(node.devnode, error);
   if (!d.hidraw_) return nullptr;
@@ -26,7 +25,7 @@ std::unique_ptr<DrivenNode> DrivenNode::open(runloop::RunLoop& loop, DevicePlatf
     if (!grab) return nullptr;
     d.grabs_.push_back(std::move(grab));
   }
-  d.output_ = std::make_unique<HidrawOutput>(d.hidraw_.get(), node.hidId);
+  d.output_ = std::make_unique<HidrawOutput>(d.hidraw_.get(), node.hidId, log);
   auto uhid = platform.openUhid(error);
   if (!uhid) return nullptr;
   const int hidraw = d.hidraw_.get();
@@ -40,7 +39,7 @@ std::unique_ptr<DrivenNode> DrivenNode::open(runloop::RunLoop& loop, DevicePlatf
   target.setFeature = [&platform, hidraw](std::span<const uint8_t> report) {
     return platform.setFeatureReport(hidraw, report);
   };
-  d.clone_ = UhidClone::create(loop, std::move(uhid), node, std::move(target), error);
+  d.clone_ = UhidClone::create(loop, std::move(uhid), node, std::move(target), log, error);
   if (!d.clone_) return nullptr;
   return driven;
 }
@@ -65,7 +64,8 @@ void DrivenNode::onReadable() {
   }
   if (n < 0 && (errno == EAGAIN || errno == EINTR)) return;
   // The node went (its removal follows) or failed: stop reading it.
-  if (!readFailureLogged_) log("reading " + devnode_ + " ended: " + (n == 0 ? "end of file" : std::strerror(errno)));
+  if (!readFailureLogged_)
+    log_.write("reading " + devnode_ + " ended: " + (n == 0 ? "end of file" : std::strerror(errno)));
   readFailureLogged_ = true;
   if (reading_) reading_->cancel();
 }

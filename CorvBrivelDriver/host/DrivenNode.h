@@ -22,10 +22,11 @@ class DrivenNode {
  public:
   using Reports = std::function<void(uint64_t time, std::span<const uint8_t> report)>;
 
-  // Null, with *error, when any part cannot be had; what was made is undone then.
+  // Null, with *error, when any part cannot be had; what was made is undone then. What
+  // fails later is said in `log`, which outlives the node.
   static std::unique_ptr<DrivenNode> open(runloop::RunLoop& loop, DevicePlatform& platform, const HidNode& node,
                                           std::function<void(std::span<const uint8_t>)> cloneOutput,
-                                          std::string* error);
+                                          corvdrv::DriverLog& log, std::string* error);
   ~DrivenNode();
   DrivenNode(const DrivenNode&) = delete;
   DrivenNode& operator=(const DrivenNode&) = delete;
@@ -37,11 +38,13 @@ class DrivenNode {
   UhidClone& clone() { return *clone_; }
 
  private:
-  DrivenNode(runloop::RunLoop& loop, const HidNode& node) : loop_(loop), devnode_(node.devnode) {}
+  DrivenNode(runloop::RunLoop& loop, const HidNode& node, corvdrv::DriverLog& log)
+      : loop_(loop), devnode_(node.devnode), log_(log) {}
   void onReadable();
 
   runloop::RunLoop& loop_;
   std::string devnode_;
+  corvdrv::DriverLog& log_;
   hid::UniqueFd hidraw_;
   std::vector<hid::UniqueFd> grabs_;
   std::unique_ptr<HidrawOutput> output_;

@@ -1,7 +1,6 @@
 #include "CorvBrivelDriver/host/DriverHost.h"
 
 #include "CorvBrivelDriver/host/DriverChoice.h"
-#include "CorvBrivelDriver/host/HostLog.h"
 
 namespace driverhost {
 
@@ -50,10 +49,10 @@ void DriverHost::arrived(const HidNode& node) {
     const std::string name(usbDriverName(usb->driver));
     auto device = UsbHostedDevice::start(context_, node, *usb, &error);
     if (!device) {
-      log(name + " cannot drive " + node.hidId + ": " + error);
+      context_.driverLog.write(name + " cannot drive " + node.hidId + ": " + error);
       return;
     }
-    log(name + " drives " + node.hidId + " (" + node.identity.name + ")");
+    context_.driverLog.write(name + " drives " + node.hidId + " (" + node.identity.name + ")");
     devices_.emplace(node.hidId, std::move(device));
     return;
   }
@@ -62,15 +61,16 @@ void DriverHost::arrived(const HidNode& node) {
   std::string error;
   auto device = HostedDevice::start(context_, node, *row, &error);
   if (!device) {
-    log(std::string(row->name) + " cannot drive " + node.hidId + ": " + error);
+    context_.driverLog.write(std::string(row->name) + " cannot drive " + node.hidId + ": " + error);
     return;
   }
-  log(std::string(row->name) + " drives " + node.hidId + " (" + node.identity.name + ") at " + device->socket().path());
+  context_.driverLog.write(std::string(row->name) + " drives " + node.hidId + " (" + node.identity.name + ") at " +
+                           device->socket().path());
   devices_.emplace(node.hidId, std::move(device));
 }
 
 void DriverHost::removed(const std::string& hidId) {
-  if (devices_.erase(hidId)) log(hidId + " is gone");
+  if (devices_.erase(hidId)) context_.driverLog.write(hidId + " is gone");
 }
 
 }  // namespace driverhost

@@ -31,7 +31,8 @@ class DriverHost {
     std::vector<UsbDriverRow> usbDrivers;  // the USB products driven, by product id
   };
 
-  // The drivers write their lines to `driverLog`; everything handed outlives the host.
+  // The host and its drivers write their lines to `driverLog`; everything handed outlives
+  // the host.
   DriverHost(runloop::RunLoop& loop, HidNodeSource& nodes, DevicePlatform& platform, SeatOwner& seat,
              corvdrv::DriverLog& driverLog, Options options);
   ~DriverHost();  // stops: every device let go

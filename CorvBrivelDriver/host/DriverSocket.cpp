@@ -12,7 +12,6 @@
 
 #include "CorvBrivelDriver/bt/CorvaneQBEventServiceUserClient.h"
 #include "CorvBrivelDriver/host/DriverHostMessages.h"
-#include "CorvBrivelDriver/host/HostLog.h"
 
 namespace driverhost {
 
@@ -33,9 +32,10 @@ constexpr size_t kMaxWaitingMessages = 4096;
 // One agent connection: its user client, and whether it holds the service.
 class DriverSocket::Session final : public corvdrv::RecordSink {
  public:
-  Session(runloop::RunLoop& loop, hid::UniqueFd fd, uid_t uid, std::unique_ptr<corvdrv::CorvaneQBEventServiceUserClient> client,
+  Session(runloop::RunLoop& loop, hid::UniqueFd fd, uid_t uid,
+          std::unique_ptr<corvdrv::CorvaneQBEventServiceUserClient> client, corvdrv::DriverLog& log,
           std::function<void(Session*)> hungUp)
-      : loop_(loop), fd_(std::move(fd)), uid_(uid), client_(std::move(client)), hungUp_(std::move(hungUp)) {
+      : loop_(loop), fd_(std::move(fd)), uid_(uid), client_(std::move(client)), log_(log), hungUp_(std::move(hungUp)) {
     watchReadable();
   }
   ~Session() override {
@@ -69,19 +69,19 @@ class DriverSocket::Session final : public corvdrv::RecordSink {
     if (n == 0) return false;
     if (n < 0) return errno == EAGAIN || errno == EINTR ? (revents & runloop::kHangup) == 0 : false;
     if (static_cast<size_t>(n) > sizeof buffer) {
-      log("a message of " + std::to_string(n) + " bytes from uid " + std::to_string(uid_) + " was dropped");
+      log_.write("a message of " + std::to_string(n) + " bytes from uid " + std::to_string(uid_) + " was dropped");
       return true;
     }
     std::string error;
     auto message = decode(std::span<const uint8_t>(buffer, static_cast<size_t>(n)), &error);
     if (!message) {
-      log("a message from uid " + std::to_string(uid_) + " was dropped: " + error);
+      log_.write("a message from uid " + std::to_string(uid_) + " was dropped: " + error);
       return true;
     }
     if (auto* call = std::get_if<Call>(&*message)) {
       serve(*call);
     } else {
-      log("a message from uid " + std::to_string(uid_) + " that is no call was dropped");
+      log_.write("a message from uid " + std::to_string(uid_) + " that is no call was dropped");
     }
     return true;
   }
@@ -121,7 +121,7 @@ class DriverSocket::Session final : public corvdrv::RecordSink {
     // The peer is gone: its hang-up ends the session.
     if (!sendFailureLogged_) {
       sendFailureLogged_ = true;
-      log("a message to uid " + std::to_string(uid_) + " was lost: " + std::strerror(errno));
+      log_.write("a message to uid " + std::to_string(uid_) + " was lost: " + std::strerror(errno));
     }
   }
 
@@ -129,7 +129,7 @@ class DriverSocket::Session final : public corvdrv::RecordSink {
     if (!isReply && waiting_.size() >= kMaxWaitingMessages) {
       if (!dropLogged_) {
         dropLogged_ = true;
-        log("records to uid " + std::to_string(uid_) + " were dropped: the agent does not read them");
+        log_.write("records to uid " + std::to_string(uid_) + " were dropped: the agent does not read them");
       }
       return;
     }
@@ -163,6 +163,7 @@ class DriverSocket::Session final : public corvdrv::RecordSink {
   hid::UniqueFd fd_;
   uid_t uid_;
   std::unique_ptr<corvdrv::CorvaneQBEventServiceUserClient> client_;
+  corvdrv::DriverLog& log_;
   std::function<void(Session*)> hungUp_;
   runloop::SourceRef source_;
   runloop::SourceRef writable_;
@@ -174,7 +175,8 @@ class DriverSocket::Session final : public corvdrv::RecordSink {
 
 std::unique_ptr<DriverSocket> DriverSocket::listen(runloop::RunLoop& loop, std::string path,
                                                    corvdrv::CorvaneQBBTHIDDriver__Common& driver,
-                                                   const PeerPolicy& peers, std::string* error) {
+                                                   const PeerPolicy& peers, corvdrv::DriverLog& log,
+                                                   std::string* error) {
   auto fail = [&](const std::string& what) -> std::unique_ptr<DriverSocket> {
     if (error) *error = what + " " + path + ": " + std::strerror(errno);
     return nullptr;
@@ -198,12 +200,14 @@ std::unique_ptr<DriverSocket> DriverSocket::listen(runloop::RunLoop& loop, std::
     errno = saved;
     return fail("cannot listen on");
   }
-  return std::unique_ptr<DriverSocket>(new DriverSocket(loop, std::move(path), std::move(listener), driver, peers));
+  return std::unique_ptr<DriverSocket>(
+      new DriverSocket(loop, std::move(path), std::move(listener), driver, peers, log));
 }
 
 DriverSocket::DriverSocket(runloop::RunLoop& loop, std::string path, hid::UniqueFd listener,
-                           corvdrv::CorvaneQBBTHIDDriver__Common& driver, const PeerPolicy& peers)
-    : loop_(loop), path_(std::move(path)), listener_(std::move(listener)), driver_(driver), peers_(peers) {
+                           corvdrv::CorvaneQBBTHIDDriver__Common& driver, const PeerPolicy& peers,
+                           corvdrv::DriverLog& log)
+    : loop_(loop), path_(std::move(path)), listener_(std::move(listener)), driver_(driver), peers_(peers), log_(log) {
   source_ = loop_.addFd(listener_.get(), runloop::kReadable, [this](unsigned) { onAcceptable(); });
 }
 
@@ -219,20 +223,20 @@ void DriverSocket::onAcceptable() {
   ucred peer{};
   socklen_t length = sizeof peer;
   if (::getsockopt(fd.get(), SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0) {
-    log("a connection to " + path_ + " without credentials was closed");
+    log_.write("a connection to " + path_ + " without credentials was closed");
     return;
   }
   if (!peers_.admits(peer.uid)) {
-    log("a connection to " + path_ + " of uid " + std::to_string(peer.uid) +
-        ", which is neither the seat's user nor configured, was closed");
+    log_.write("a connection to " + path_ + " of uid " + std::to_string(peer.uid) +
+               ", which is neither the seat's user nor configured, was closed");
     return;
   }
   auto client = driver_.NewUserClient();
   if (!client) {
-    log("no user client for a connection to " + path_);
+    log_.write("no user client for a connection to " + path_);
     return;
   }
-  sessions_.push_back(std::make_unique<Session>(loop_, std::move(fd), peer.uid, std::move(client),
+  sessions_.push_back(std::make_unique<Session>(loop_, std::move(fd), peer.uid, std::move(client), log_,
                                                 [this](Session* session) { drop(session); }));
 }
 
@@ -249,7 +253,8 @@ size_t DriverSocket::waitingMessages() const {
 void DriverSocket::closeConnectionsNotAdmitted() {
   std::erase_if(sessions_, [this](const auto& s) {
     if (peers_.admits(s->uid())) return false;
-    log("the connection of uid " + std::to_string(s->uid()) + " to " + path_ + " was closed: the seat changed hands");
+    log_.write("the connection of uid " + std::to_string(s->uid()) + " to " + path_ +
+               " was closed: the seat changed hands");
     return true;
   });
 }

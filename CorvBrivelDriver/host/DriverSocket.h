@@ -16,6 +16,7 @@
 
 #include "CorvBrivelDriver/bt/CorvaneQBBTHIDDriver__Common.h"
 #include "CorvBrivelDriver/host/PeerPolicy.h"
+#include "CorvBrivelDriver/ports/DriverLog.h"
 #include "Platform/hid/UniqueFd.h"
 #include "Platform/runloop/RunLoop.h"
 
@@ -24,9 +25,10 @@ namespace driverhost {
 class DriverSocket {
  public:
   // Null, with *error, when the socket cannot be made. A stale file at `path` is replaced.
+  // What is refused or dropped is written to `log`, which outlives the socket.
   static std::unique_ptr<DriverSocket> listen(runloop::RunLoop& loop, std::string path,
                                               corvdrv::CorvaneQBBTHIDDriver__Common& driver, const PeerPolicy& peers,
-                                              std::string* error);
+                                              corvdrv::DriverLog& log, std::string* error);
   ~DriverSocket();  // every connection closed, the socket file removed
   DriverSocket(const DriverSocket&) = delete;
   DriverSocket& operator=(const DriverSocket&) = delete;
@@ -42,7 +44,7 @@ class DriverSocket {
 
  private:
   DriverSocket(runloop::RunLoop& loop, std::string path, hid::UniqueFd listener,
-               corvdrv::CorvaneQBBTHIDDriver__Common& driver, const PeerPolicy& peers);
+               corvdrv::CorvaneQBBTHIDDriver__Common& driver, const PeerPolicy& peers, corvdrv::DriverLog& log);
   void onAcceptable();
   void drop(Session* session);
 
@@ -51,6 +53,7 @@ class DriverSocket {
   hid::UniqueFd listener_;
   corvdrv::CorvaneQBBTHIDDriver__Common& driver_;
   const PeerPolicy& peers_;
+  corvdrv::DriverLog& log_;
   runloop::SourceRef source_;
   std::vector<std::unique_ptr<Session>> sessions_;
 };

@@ -4,18 +4,21 @@
 
 #include <string>
 
+#include "CorvBrivelDriver/ports/DriverLog.h"
 #include "CorvBrivelDriver/ports/ReportOutput.h"
 
 namespace driverhost {
 
 class HidrawOutput final : public corvdrv::ReportOutput {
  public:
-  HidrawOutput(int fd, std::string hidId) : fd_(fd), hidId_(std::move(hidId)) {}
+  // A failed write is written to `log`, which outlives the output.
+  HidrawOutput(int fd, std::string hidId, corvdrv::DriverLog& log) : fd_(fd), hidId_(std::move(hidId)), log_(log) {}
   corvdrv::IOReturn setReport(std::span<const uint8_t> report) override;
 
  private:
   int fd_;
   std::string hidId_;
+  corvdrv::DriverLog& log_;
 };
 
 }  // namespace driverhost

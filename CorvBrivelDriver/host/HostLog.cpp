@@ -4,11 +4,6 @@
 
 namespace driverhost {
 
-HostLog& HostLog::shared() {
-  static HostLog log;
-  return log;
-}
-
 void HostLog::write(std::string_view line) {
   if (sink_) {
     sink_(line);

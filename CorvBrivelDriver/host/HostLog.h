@@ -1,6 +1,7 @@
 #pragma once
 // The driver host's log: one line per event, to the journal through stderr, or to the
-// sink a test sets. The drivers' own lines come through the same log.
+// sink a test sets. The host's main makes it and hands it to everything that writes a
+// line, the drivers included.
 
 #include <functional>
 #include <string>
@@ -14,16 +15,11 @@ class HostLog final : public corvdrv::DriverLog {
  public:
   using Sink = std::function<void(std::string_view line)>;
 
-  // The process's log.
-  static HostLog& shared();
-
   void setSink(Sink sink) { sink_ = std::move(sink); }
   void write(std::string_view line) override;
 
  private:
   Sink sink_;
 };
-
-inline void log(std::string_view line) { HostLog::shared().write(line); }
 
 }  // namespace driverhost

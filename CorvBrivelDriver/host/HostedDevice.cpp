@@ -17,7 +17,7 @@ std::unique_ptr<HostedDevice> HostedDevice::start(const HostContext& context, co
   std::unique_ptr<HostedDevice> device(new HostedDevice(node));
   HostedDevice& d = *device;
   DevicePlatform& platform = context.platform;
-  d.node_ = DrivenNode::open(context.loop, platform, node, nullptr, error);
+  d.node_ = DrivenNode::open(context.loop, platform, node, nullptr, context.driverLog, error);
   if (!d.node_) return nullptr;
   d.eventSink_ = platform.createEventSink(node, error);
   if (!d.eventSink_) return nullptr;
@@ -34,7 +34,7 @@ std::unique_ptr<HostedDevice> HostedDevice::start(const HostContext& context, co
   if (d.ledFd_ = platform.ledEvents(*d.eventSink_); keyboard && d.ledFd_ >= 0)
     d.leds_ = context.loop.addFd(d.ledFd_, runloop::kReadable, [&d](unsigned) { d.onLedEvents(); });
   const std::string path = context.socketFolder + "/" + socketName(row.name, node.hidId);
-  d.socket_ = DriverSocket::listen(context.loop, path, *d.driver_, context.peers, error);
+  d.socket_ = DriverSocket::listen(context.loop, path, *d.driver_, context.peers, context.driverLog, error);
   if (!d.socket_) return nullptr;
   return device;
 }

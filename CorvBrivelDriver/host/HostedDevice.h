@@ -31,7 +31,7 @@ struct HostContext {
   DevicePlatform& platform;
   const PeerPolicy& peers;
   std::string socketFolder;
-  corvdrv::DriverLog& driverLog;  // where the drivers write their lines
+  corvdrv::DriverLog& driverLog;  // where the host and its drivers write their lines
 };
 
 // A device the host drives, of either side.

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "CorvBrivelDriver/ports/DriverLog.h"
 #include "CorvBrivelDriver/ports/UsbVendorRequest.h"
 
 struct libusb_context;
@@ -25,17 +26,18 @@ struct LibusbCalls {
   std::function<void(libusb_device_handle*)> close;
   std::function<std::string(int error)> errorName;
 
-  // libusb itself, on a context of the host's.
-  static LibusbCalls system();
+  // libusb itself, on a context of the host's; a libusb that cannot start says so in `log`.
+  static LibusbCalls system(corvdrv::DriverLog& log);
 };
 
 class LibusbVendorRequest final : public corvdrv::UsbVendorRequest {
  public:
   static constexpr unsigned kTimeoutMs = 1000;
 
-  // Null, with *error, when the device cannot be opened.
+  // Null, with *error, when the device cannot be opened. The requests are written to
+  // `log`, which outlives the object.
   static std::unique_ptr<LibusbVendorRequest> open(LibusbCalls calls, uint8_t bus, uint8_t address, std::string name,
-                                                   std::string* error);
+                                                   corvdrv::DriverLog& log, std::string* error);
   ~LibusbVendorRequest() override;
   LibusbVendorRequest(const LibusbVendorRequest&) = delete;
   LibusbVendorRequest& operator=(const LibusbVendorRequest&) = delete;
@@ -45,12 +47,13 @@ class LibusbVendorRequest final : public corvdrv::UsbVendorRequest {
                                   uint16_t length) override;
 
  private:
-  LibusbVendorRequest(LibusbCalls calls, libusb_device_handle* handle, std::string name)
-      : calls_(std::move(calls)), handle_(handle), name_(std::move(name)) {}
+  LibusbVendorRequest(LibusbCalls calls, libusb_device_handle* handle, std::string name, corvdrv::DriverLog& log)
+      : calls_(std::move(calls)), handle_(handle), name_(std::move(name)), log_(log) {}
 
   LibusbCalls calls_;
   libusb_device_handle* handle_;
   std::string name_;
+  corvdrv::DriverLog& log_;
 };
 
 }  // namespace driverhost

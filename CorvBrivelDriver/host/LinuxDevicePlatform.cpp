@@ -61,12 +61,13 @@ int LinuxDevicePlatform::setFeatureReport(int hidraw, std::span<const uint8_t> r
 }
 
 std::unique_ptr<corvdrv::UsbVendorRequest> LinuxDevicePlatform::openUsbVendorRequest(const HidNode& node,
-                                                                                  std::string* error) {
+                                                                                     corvdrv::DriverLog& log,
+                                                                                     std::string* error) {
   if (node.usbBus == 0) {
     if (error) *error = node.hidId + " is on no USB device";
     return nullptr;
   }
-  return LibusbVendorRequest::open(LibusbCalls::system(), node.usbBus, node.usbAddress, node.hidId, error);
+  return LibusbVendorRequest::open(LibusbCalls::system(log), node.usbBus, node.usbAddress, node.hidId, log, error);
 }
 
 }  // namespace driverhost

@@ -5,7 +5,6 @@
 #include <map>
 #include <vector>
 
-#include "CorvBrivelDriver/host/HostLog.h"
 #include "Platform/ipc/BusDriver.h"
 #include "Platform/runloop/SerialQueue.h"
 
@@ -27,7 +26,8 @@ class LogindSeatOwner::Connection {
  public:
   using Told = std::function<void(std::optional<uid_t>)>;
 
-  Connection(std::string address, std::string seat) : address_(std::move(address)), seatName_(std::move(seat)) {}
+  Connection(std::string address, std::string seat, corvdrv::DriverLog& log)
+      : address_(std::move(address)), seatName_(std::move(seat)), log_(log) {}
   ~Connection() {
     queue_.sync([this] {
       seat_.reset();
@@ -53,8 +53,8 @@ class LogindSeatOwner::Connection {
     try {
       connection_ = address_.empty() ? sdbus::createSystemBusConnection()
                                      : sdbus::createSessionBusConnectionWithAddress(address_);
-      driver_ = std::make_unique<ipc::BusDriver>(*connection_, queue_.loop(), [](const std::string& why) {
-        log("the system bus connection failed: " + why);
+      driver_ = std::make_unique<ipc::BusDriver>(*connection_, queue_.loop(), [this](const std::string& why) {
+        log_.write("the system bus connection failed: " + why);
       });
       auto manager = sdbus::createProxy(*connection_, kService, kPath);
       sdbus::ObjectPath seatPath;
@@ -75,7 +75,7 @@ class LogindSeatOwner::Connection {
       driver_->refresh();
       return true;
     } catch (const sdbus::Error& e) {
-      log(std::string("cannot follow the seat through logind: ") + e.what());
+      log_.write(std::string("cannot follow the seat through logind: ") + e.what());
       seat_.reset();
       return false;
     }
@@ -91,13 +91,14 @@ class LogindSeatOwner::Connection {
       const sdbus::Struct<uint32_t, sdbus::ObjectPath> user = session->getProperty("User").onInterface(kSession);
       return static_cast<uid_t>(user.get<0>());
     } catch (const sdbus::Error& e) {
-      log(std::string("the seat's active session cannot be read: ") + e.what());
+      log_.write(std::string("the seat's active session cannot be read: ") + e.what());
       return std::nullopt;
     }
   }
 
   std::string address_;
   std::string seatName_;
+  corvdrv::DriverLog& log_;
   runloop::SerialQueue queue_{"corv-seat"};
   std::unique_ptr<sdbus::IConnection> connection_;
   std::unique_ptr<ipc::BusDriver> driver_;
@@ -105,8 +106,8 @@ class LogindSeatOwner::Connection {
   Told told_;
 };
 
-LogindSeatOwner::LogindSeatOwner(std::string address, std::string seat)
-    : connection_(std::make_unique<Connection>(std::move(address), std::move(seat))) {}
+LogindSeatOwner::LogindSeatOwner(corvdrv::DriverLog& log, std::string address, std::string seat)
+    : log_(log), connection_(std::make_unique<Connection>(std::move(address), std::move(seat), log)) {}
 
 LogindSeatOwner::~LogindSeatOwner() { stop(); }
 
@@ -128,7 +129,7 @@ void LogindSeatOwner::stop() {
 void LogindSeatOwner::changed(std::optional<uid_t> uid) {
   if (uid == uid_) return;
   uid_ = uid;
-  log(uid ? "the seat's user is uid " + std::to_string(*uid) : std::string("the seat has no active session"));
+  log_.write(uid ? "the seat's user is uid " + std::to_string(*uid) : std::string("the seat has no active session"));
   if (handler_) handler_();
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "CorvBrivelDriver/host/PeerPolicy.h"
+#include "CorvBrivelDriver/ports/DriverLog.h"
 #include "Platform/runloop/RunLoop.h"
 
 namespace driverhost {
@@ -15,8 +16,9 @@ namespace driverhost {
 class LogindSeatOwner final : public SeatOwner {
  public:
   // `address` names the bus; empty: the system bus (DBUS_SYSTEM_BUS_ADDRESS or the
-  // standard socket).
-  explicit LogindSeatOwner(std::string address = {}, std::string seat = "seat0");
+  // standard socket). What it cannot read, and whose the seat is, is said in `log`, which
+  // outlives the object.
+  explicit LogindSeatOwner(corvdrv::DriverLog& log, std::string address = {}, std::string seat = "seat0");
   ~LogindSeatOwner() override;
 
   // False (logged) when logind cannot be reached: nobody is the seat's user then.
@@ -31,6 +33,7 @@ class LogindSeatOwner final : public SeatOwner {
  private:
   void changed(std::optional<uid_t> uid);
 
+  corvdrv::DriverLog& log_;
   std::unique_ptr<Connection> connection_;
   std::optional<uid_t> uid_;
   std::function<void()> handler_;

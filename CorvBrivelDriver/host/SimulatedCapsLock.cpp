@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include "CorvBrivelDriver/host/HostLog.h"
 
 namespace driverhost {
 
@@ -24,7 +23,7 @@ constexpr uint8_t kCapsLockUsage = 0x39;
 int SimulatedCapsLock::addKeyboard() {
   int fds[2];
   if (::pipe2(fds, O_NONBLOCK | O_CLOEXEC) != 0) {
-    log(std::string("cannot make a caps-lock light's pipe: ") + std::strerror(errno));
+    log_.write(std::string("cannot make a caps-lock light's pipe: ") + std::strerror(errno));
     return -1;
   }
   keyboards_[fds[0]] = Light{hid::UniqueFd(fds[0]), hid::UniqueFd(fds[1])};
@@ -41,7 +40,7 @@ void SimulatedCapsLock::pressed() {
   led.value = on_ ? 1 : 0;
   for (auto& [fd, light] : keyboards_)
     if (::write(light.write.get(), &led, sizeof led) != static_cast<ssize_t>(sizeof led))
-      log(std::string("a caps-lock light's change was lost: ") + std::strerror(errno));
+      log_.write(std::string("a caps-lock light's change was lost: ") + std::strerror(errno));
 }
 
 void SimulatedCapsLock::cloneReport(const std::string& phys, std::span<const uint8_t> report) {

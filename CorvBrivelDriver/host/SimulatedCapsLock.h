@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 
+#include "CorvBrivelDriver/ports/DriverLog.h"
 #include "Platform/hid/UniqueFd.h"
 
 namespace driverhost {
@@ -20,6 +21,9 @@ class SimulatedCapsLock {
   struct Light {
     hid::UniqueFd read, write;
   };
+
+  // A light that cannot be had or changed is said in `log`, which outlives the object.
+  explicit SimulatedCapsLock(corvdrv::DriverLog& log) : log_(log) {}
 
   // A keyboard's LED descriptor (the read end), valid until `forget`; -1 when no pipe can be had.
   int addKeyboard();
@@ -33,6 +37,7 @@ class SimulatedCapsLock {
   bool on() const { return on_; }
 
  private:
+  corvdrv::DriverLog& log_;
   bool on_ = false;
   std::map<int, Light> keyboards_;           // by read end
   std::map<std::string, bool> heldInClone_;  // caps lock held in the clone's last report

@@ -18,7 +18,9 @@ namespace driverhost {
 
 class SimulatedDevicePlatform final : public DevicePlatform {
  public:
-  SimulatedDevicePlatform(runloop::RunLoop& loop, SimulatedHidNodeSource& nodes, std::string recordFolder);
+  // What fails to be recorded is said in `log`, which outlives the platform.
+  SimulatedDevicePlatform(runloop::RunLoop& loop, SimulatedHidNodeSource& nodes, std::string recordFolder,
+                          corvdrv::DriverLog& log);
 
   hid::UniqueFd openHidraw(const std::string& devnode, std::string* error) override;
   hid::UniqueFd openUhid(std::string* error) override;
@@ -27,12 +29,14 @@ class SimulatedDevicePlatform final : public DevicePlatform {
   int ledEvents(input::EventSink& sink) override;
   int getFeatureReport(int hidraw, uint8_t reportNumber, std::vector<uint8_t>& report) override;
   int setFeatureReport(int hidraw, std::span<const uint8_t> report) override;
-  std::unique_ptr<corvdrv::UsbVendorRequest> openUsbVendorRequest(const HidNode& node, std::string* error) override;
+  std::unique_ptr<corvdrv::UsbVendorRequest> openUsbVendorRequest(const HidNode& node, corvdrv::DriverLog& log,
+                                                                  std::string* error) override;
 
  private:
   runloop::RunLoop& loop_;
   SimulatedHidNodeSource& nodes_;
   std::string recordFolder_;
+  corvdrv::DriverLog& log_;
   SimulatedCapsLock capsLock_;
   std::unique_ptr<SimulatedUhid> uhid_;
 };

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 
-#include "CorvBrivelDriver/host/HostLog.h"
 #include "Platform/hid/CloneRule.h"
 
 namespace driverhost {
@@ -35,9 +34,9 @@ uint16_t busOf(const std::string& transport) {
 
 }  // namespace
 
-SimulatedHidNodeSource::SimulatedHidNodeSource(runloop::RunLoop& loop, std::string folder,
+SimulatedHidNodeSource::SimulatedHidNodeSource(runloop::RunLoop& loop, std::string folder, corvdrv::DriverLog& log,
                                                hid::ExternalDeviceFolder::Filter wanted)
-    : loop_(loop), folder_(backend_, std::move(folder)) {
+    : loop_(loop), log_(log), folder_(backend_, std::move(folder)) {
   folder_.setFilter(std::move(wanted));
 }
 
@@ -67,7 +66,7 @@ bool SimulatedHidNodeSource::start(Listener listener, std::vector<HidNode>* pres
                                              [this](const std::string& path) { removed(path); }});
   monitorSource_ = loop_.addFd(monitor, runloop::kReadable, [this](unsigned) { backend_.dispatchMonitorEvents(); });
   if (!folder_.start()) {
-    log("cannot watch the simulated devices' folder");
+    log_.write("cannot watch the simulated devices' folder");
     return false;
   }
   folderSource_ = loop_.addFd(folder_.fd(), runloop::kReadable, [this](unsigned) { folder_.dispatch(); });

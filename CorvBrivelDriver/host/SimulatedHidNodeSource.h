@@ -11,6 +11,7 @@
 #include <string>
 
 #include "CorvBrivelDriver/host/HidNodeSource.h"
+#include "CorvBrivelDriver/ports/DriverLog.h"
 #include "Platform/hid/DeviceInfo.h"
 #include "Platform/hid/ExternalDeviceFolder.h"
 #include "Platform/hid/SimulatedBackend.h"
@@ -22,8 +23,10 @@ namespace driverhost {
 class SimulatedHidNodeSource final : public HidNodeSource {
  public:
   // Only the devices `wanted` accepts are connected to (the others stay with the processes
-  // that use them); none given: every device.
-  SimulatedHidNodeSource(runloop::RunLoop& loop, std::string folder, hid::ExternalDeviceFolder::Filter wanted = {});
+  // that use them); none given: every device. A folder it cannot watch is said in `log`,
+  // which outlives the source.
+  SimulatedHidNodeSource(runloop::RunLoop& loop, std::string folder, corvdrv::DriverLog& log,
+                         hid::ExternalDeviceFolder::Filter wanted = {});
   ~SimulatedHidNodeSource() override;
   SimulatedHidNodeSource(const SimulatedHidNodeSource&) = delete;
   SimulatedHidNodeSource& operator=(const SimulatedHidNodeSource&) = delete;
@@ -45,6 +48,7 @@ class SimulatedHidNodeSource final : public HidNodeSource {
   void removed(const std::string& path);
 
   runloop::RunLoop& loop_;
+  corvdrv::DriverLog& log_;
   // The folder's devices, served for as long as the process runs: no call log.
   hid::SimulatedBackend backend_{hid::SimulatedBackend::kNoCallLog};
   hid::ExternalDeviceFolder folder_;

@@ -10,7 +10,6 @@
 #include <nlohmann/json.hpp>
 #include <variant>
 
-#include "CorvBrivelDriver/host/HostLog.h"
 #include "CorvBrivelDriver/host/UhidMessages.h"
 
 namespace driverhost {
@@ -33,17 +32,19 @@ std::string hexOf(std::span<const uint8_t> bytes) {
 }  // namespace
 
 std::unique_ptr<SimulatedUhid> SimulatedUhid::open(runloop::RunLoop& loop, const std::string& recordPath,
-                                                   SimulatedCapsLock& capsLock, std::string* error) {
+                                                   SimulatedCapsLock& capsLock, corvdrv::DriverLog& log,
+                                                   std::string* error) {
   hid::UniqueFd fd(::open(recordPath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600));
   if (!fd) {
     if (error) *error = "cannot open the clones' record " + recordPath + ": " + std::strerror(errno);
     return nullptr;
   }
-  return std::unique_ptr<SimulatedUhid>(new SimulatedUhid(loop, std::move(fd), capsLock));
+  return std::unique_ptr<SimulatedUhid>(new SimulatedUhid(loop, std::move(fd), capsLock, log));
 }
 
-SimulatedUhid::SimulatedUhid(runloop::RunLoop& loop, hid::UniqueFd record, SimulatedCapsLock& capsLock)
-    : loop_(loop), record_(std::move(record)), capsLock_(capsLock) {}
+SimulatedUhid::SimulatedUhid(runloop::RunLoop& loop, hid::UniqueFd record, SimulatedCapsLock& capsLock,
+                             corvdrv::DriverLog& log)
+    : loop_(loop), record_(std::move(record)), capsLock_(capsLock), log_(log) {}
 
 SimulatedUhid::~SimulatedUhid() {
   for (auto& opening : openings_)
@@ -103,7 +104,7 @@ void SimulatedUhid::onEvents(Opening& opening) {
 
 void SimulatedUhid::record(const std::string& line) {
   if (::write(record_.get(), line.data(), line.size()) == static_cast<ssize_t>(line.size())) return;
-  if (!recordFailureLogged_) log(std::string("cannot record a clone's event: ") + std::strerror(errno));
+  if (!recordFailureLogged_) log_.write(std::string("cannot record a clone's event: ") + std::strerror(errno));
   recordFailureLogged_ = true;
 }
 

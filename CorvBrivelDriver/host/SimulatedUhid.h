@@ -21,9 +21,10 @@ namespace driverhost {
 
 class SimulatedUhid {
  public:
-  // Null, with *error, when the record file cannot be opened.
+  // Null, with *error, when the record file cannot be opened. A record that fails is said
+  // in `log`, which outlives the object.
   static std::unique_ptr<SimulatedUhid> open(runloop::RunLoop& loop, const std::string& recordPath,
-                                             SimulatedCapsLock& capsLock, std::string* error);
+                                             SimulatedCapsLock& capsLock, corvdrv::DriverLog& log, std::string* error);
   ~SimulatedUhid();
   SimulatedUhid(const SimulatedUhid&) = delete;
   SimulatedUhid& operator=(const SimulatedUhid&) = delete;
@@ -34,13 +35,14 @@ class SimulatedUhid {
  private:
   struct Opening;
 
-  SimulatedUhid(runloop::RunLoop& loop, hid::UniqueFd record, SimulatedCapsLock& capsLock);
+  SimulatedUhid(runloop::RunLoop& loop, hid::UniqueFd record, SimulatedCapsLock& capsLock, corvdrv::DriverLog& log);
   void onEvents(Opening& opening);
   void record(const std::string& line);
 
   runloop::RunLoop& loop_;
   hid::UniqueFd record_;
   SimulatedCapsLock& capsLock_;
+  corvdrv::DriverLog& log_;
   std::vector<std::unique_ptr<Opening>> openings_;
   bool recordFailureLogged_ = false;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

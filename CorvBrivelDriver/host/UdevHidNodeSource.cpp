@@ -7,7 +7,6 @@
 #include <fstream>
 #include <iterator>
 
-#include "CorvBrivelDriver/host/HostLog.h"
 #include "Platform/hid/SysfsDevice.h"
 #include "Platform/hid/Uevent.h"
 
@@ -69,7 +68,8 @@ std::optional<HidNode> hidNodeFromSysfsFolder(const std::string& parentSyspath, 
   return node;
 }
 
-UdevHidNodeSource::UdevHidNodeSource(runloop::RunLoop& loop) : loop_(loop), udev_(udev_new()) {}
+UdevHidNodeSource::UdevHidNodeSource(runloop::RunLoop& loop, corvdrv::DriverLog& log)
+    : loop_(loop), log_(log), udev_(udev_new()) {}
 
 UdevHidNodeSource::~UdevHidNodeSource() {
   stop();
@@ -83,7 +83,7 @@ std::optional<HidNode> UdevHidNodeSource::describe(udev_device* hidraw) {
   std::string error;
   auto node = hidNodeFromSysfsFolder(udev_device_get_syspath(parent), devnode, evdevNodesBelow(udev_, parent), &error);
   if (!node) {
-    log("ignoring " + std::string(devnode) + ": " + error);
+    log_.write("ignoring " + std::string(devnode) + ": " + error);
     return node;
   }
   // A USB device's bus number and address, for its vendor requests.
@@ -109,7 +109,7 @@ bool UdevHidNodeSource::start(Listener listener, std::vector<HidNode>* present) 
       monitor_ = nullptr;
     }
   }
-  if (!monitor_) log("no udev monitor: devices that come later are not seen");
+  if (!monitor_) log_.write("no udev monitor: devices that come later are not seen");
   listener_ = std::move(listener);
   if (monitor_)
     source_ = loop_.addFd(udev_monitor_get_fd(monitor_), runloop::kReadable, [this](unsigned) { dispatch(); });

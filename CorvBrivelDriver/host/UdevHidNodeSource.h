@@ -8,6 +8,7 @@
 #include <string>
 
 #include "CorvBrivelDriver/host/HidNodeSource.h"
+#include "CorvBrivelDriver/ports/DriverLog.h"
 #include "Platform/runloop/RunLoop.h"
 
 struct udev;
@@ -23,7 +24,8 @@ std::optional<HidNode> hidNodeFromSysfsFolder(const std::string& parentSyspath, 
 
 class UdevHidNodeSource final : public HidNodeSource {
  public:
-  explicit UdevHidNodeSource(runloop::RunLoop& loop);
+  // Nodes it ignores, and a missing monitor, are said in `log`, which outlives the source.
+  UdevHidNodeSource(runloop::RunLoop& loop, corvdrv::DriverLog& log);
   ~UdevHidNodeSource() override;
   UdevHidNodeSource(const UdevHidNodeSource&) = delete;
   UdevHidNodeSource& operator=(const UdevHidNodeSource&) = delete;
@@ -36,6 +38,7 @@ class UdevHidNodeSource final : public HidNodeSource {
   void dispatch();
 
   runloop::RunLoop& loop_;
+  corvdrv::DriverLog& log_;
   udev* udev_ = nullptr;
   udev_monitor* monitor_ = nullptr;
   runloop::SourceRef source_;

@@ -6,13 +6,13 @@
 #include <cerrno>
 #include <cstring>
 
-#include "CorvBrivelDriver/host/HostLog.h"
 #include "CorvBrivelDriver/host/UhidMessages.h"
 
 namespace driverhost {
 
 std::unique_ptr<UhidClone> UhidClone::create(runloop::RunLoop& loop, hid::UniqueFd uhid, const HidNode& node,
-                                             CloneTarget target, std::string* error, std::optional<std::string> phys) {
+                                             CloneTarget target, corvdrv::DriverLog& log, std::string* error,
+                                             std::optional<std::string> phys) {
   uhid::Create create;
   create.name = node.identity.name;
   create.phys = phys ? *phys : physOf(node);
@@ -28,7 +28,7 @@ std::unique_ptr<UhidClone> UhidClone::create(runloop::RunLoop& loop, hid::Unique
     if (error) *error = "the report descriptor of " + node.hidId + " does not fit a clone";
     return nullptr;
   }
-  std::unique_ptr<UhidClone> clone(new UhidClone(std::move(uhid), node.hidId, std::move(target)));
+  std::unique_ptr<UhidClone> clone(new UhidClone(std::move(uhid), node.hidId, std::move(target), log));
   if (!clone->write(*event)) {
     if (error) *error = "the kernel refused the clone of " + node.hidId + ": " + std::strerror(errno);
     clone->uhid_.reset();  // nothing to destroy
@@ -39,8 +39,8 @@ std::unique_ptr<UhidClone> UhidClone::create(runloop::RunLoop& loop, hid::Unique
   return clone;
 }
 
-UhidClone::UhidClone(hid::UniqueFd uhid, std::string hidId, CloneTarget target)
-    : uhid_(std::move(uhid)), hidId_(std::move(hidId)), target_(std::move(target)) {}
+UhidClone::UhidClone(hid::UniqueFd uhid, std::string hidId, CloneTarget target, corvdrv::DriverLog& log)
+    : uhid_(std::move(uhid)), hidId_(std::move(hidId)), target_(std::move(target)), log_(log) {}
 
 UhidClone::~UhidClone() {
   if (source_) source_->cancel();
@@ -59,12 +59,12 @@ bool UhidClone::write(std::span<const uint8_t> event) {
 void UhidClone::handleReport(uint64_t, std::span<const uint8_t> report) {
   const auto event = uhid::encodeInput(report);
   if (!event) {
-    log("clone of " + hidId_ + ": a report of " + std::to_string(report.size()) + " bytes was dropped");
+    log_.write("clone of " + hidId_ + ": a report of " + std::to_string(report.size()) + " bytes was dropped");
     return;
   }
   if (!write(*event) && !writeFailureLogged_) {
     writeFailureLogged_ = true;
-    log("clone of " + hidId_ + ": cannot write its input: " + std::strerror(errno));
+    log_.write("clone of " + hidId_ + ": cannot write its input: " + std::strerror(errno));
   }
 }
 
@@ -75,7 +75,7 @@ void UhidClone::onKernelEvent() {
   std::string error;
   const auto event = uhid::decodeKernelEvent(std::span<const uint8_t>(buffer, static_cast<size_t>(n)), &error);
   if (!event) {
-    log("clone of " + hidId_ + ": " + error + " was dropped");
+    log_.write("clone of " + hidId_ + ": " + error + " was dropped");
     return;
   }
   if (const auto* output = std::get_if<uhid::Output>(&*event)) {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "CorvBrivelDriver/ports/DriverLog.h"
 #include "CorvBrivelDriver/ports/PassOn.h"
 #include "CorvBrivelDriver/host/HidNode.h"
 #include "Platform/hid/UniqueFd.h"
@@ -31,9 +32,10 @@ struct CloneTarget {
 class UhidClone final : public corvdrv::PassOn {
  public:
   // Null, with *error, when the kernel refuses the device. `phys` replaces the clone's
-  // (a virtual device of the host that stands in for no node).
+  // (a virtual device of the host that stands in for no node). What is dropped is written
+  // to `log`, which outlives the clone.
   static std::unique_ptr<UhidClone> create(runloop::RunLoop& loop, hid::UniqueFd uhid, const HidNode& node,
-                                           CloneTarget target, std::string* error,
+                                           CloneTarget target, corvdrv::DriverLog& log, std::string* error,
                                            std::optional<std::string> phys = std::nullopt);
   ~UhidClone() override;  // the clone goes (UHID_DESTROY)
   UhidClone(const UhidClone&) = delete;
@@ -44,13 +46,14 @@ class UhidClone final : public corvdrv::PassOn {
   static std::string physOf(const HidNode& node) { return std::string(kClonePhysPrefix) + node.hidId; }
 
  private:
-  UhidClone(hid::UniqueFd uhid, std::string hidId, CloneTarget target);
+  UhidClone(hid::UniqueFd uhid, std::string hidId, CloneTarget target, corvdrv::DriverLog& log);
   void onKernelEvent();
   bool write(std::span<const uint8_t> event);
 
   hid::UniqueFd uhid_;
   std::string hidId_;
   CloneTarget target_;
+  corvdrv::DriverLog& log_;
   runloop::SourceRef source_;
   bool writeFailureLogged_ = false;
 };

@@ -7,7 +7,7 @@ namespace driverhost {
 std::unique_ptr<UhidVirtualDevice> UhidVirtualDevice::create(runloop::RunLoop& loop, DevicePlatform& platform,
                                                              const HidNode& of, const std::string& role,
                                                              std::span<const uint8_t> descriptor, Output output,
-                                                             std::string* error) {
+                                                             corvdrv::DriverLog& log, std::string* error) {
   auto uhid = platform.openUhid(error);
   if (!uhid) return nullptr;
   HidNode virtualNode;
@@ -21,7 +21,7 @@ std::unique_ptr<UhidVirtualDevice> UhidVirtualDevice::create(runloop::RunLoop& l
   // The drivers' virtual devices have no feature reports.
   target.getFeature = [](uint8_t, std::vector<uint8_t>&) { return EOPNOTSUPP; };
   target.setFeature = [](std::span<const uint8_t>) { return EOPNOTSUPP; };
-  auto device = UhidClone::create(loop, std::move(uhid), virtualNode, std::move(target), error,
+  auto device = UhidClone::create(loop, std::move(uhid), virtualNode, std::move(target), log, error,
                                   std::string(kVirtualPhysPrefix) + of.hidId + ":" + role);
   if (!device) return nullptr;
   return std::unique_ptr<UhidVirtualDevice>(new UhidVirtualDevice(std::move(device)));

@@ -20,11 +20,10 @@ class UhidVirtualDevice final : public corvdrv::VirtualHidDevice {
  public:
   using Output = std::function<void(std::span<const uint8_t> report)>;
 
-  // Null, with *error, when the device cannot be made.
-  static std::unique_ptr<UhidVirtualDevice> create(runloop::RunLoop& loop, DevicePlatform& platform,
-                                                   const HidNode& of, const std::string& role,
-                                                   std::span<const uint8_t> descriptor, Output output,
-                                                   std::string* error);
+  // Null, with *error, when the device cannot be made. What it drops is written to `log`.
+  static std::unique_ptr<UhidVirtualDevice> create(runloop::RunLoop& loop, DevicePlatform& platform, const HidNode& of,
+                                                   const std::string& role, std::span<const uint8_t> descriptor,
+                                                   Output output, corvdrv::DriverLog& log, std::string* error);
 
   void postInputReport(uint64_t time, std::span<const uint8_t> report) override { device_->handleReport(time, report); }
 

@@ -3,7 +3,6 @@
 #include "CorvBrivelDriver/layouts/VirtualDescriptors.h"
 #include "CorvBrivelDriver/ports/DriverQueue.h"
 #include "CorvBrivelDriver/usb/CorvUSBHIDDriver_LegacyMice.h"
-#include "CorvBrivelDriver/host/HostLog.h"
 
 namespace driverhost {
 
@@ -14,9 +13,12 @@ class UsbHostedDevice::VirtualMice final : public corvdrv::VirtualHidDeviceFacto
   std::unique_ptr<corvdrv::VirtualHidDevice> createVirtualHidDevice(uint8_t deviceIndex,
                                                                     std::span<const uint8_t> descriptor) override {
     std::string error;
-    auto device = UhidVirtualDevice::create(context_.loop, context_.platform, receiver_,
-                                            "mouse " + std::to_string(deviceIndex), descriptor, nullptr, &error);
-    if (!device) log("no virtual mouse for device " + std::to_string(deviceIndex) + " of " + receiver_.hidId + ": " + error);
+    auto device =
+        UhidVirtualDevice::create(context_.loop, context_.platform, receiver_, "mouse " + std::to_string(deviceIndex),
+                                  descriptor, nullptr, context_.driverLog, &error);
+    if (!device)
+      context_.driverLog.write("no virtual mouse for device " + std::to_string(deviceIndex) + " of " + receiver_.hidId +
+                               ": " + error);
     return device;
   }
 
@@ -30,8 +32,9 @@ std::unique_ptr<UsbHostedDevice> UsbHostedDevice::start(const HostContext& conte
   std::unique_ptr<UsbHostedDevice> device(new UsbHostedDevice(node));
   UsbHostedDevice& d = *device;
   DevicePlatform& platform = context.platform;
-  d.node_ = DrivenNode::open(context.loop, platform, node, [&d](std::span<const uint8_t> report) { d.fromClone(report); },
-                             error);
+  d.node_ = DrivenNode::open(
+      context.loop, platform, node, [&d](std::span<const uint8_t> report) { d.fromClone(report); }, context.driverLog,
+      error);
   if (!d.node_) return nullptr;
 
   const std::string name(usbDriverName(row.driver));
@@ -44,14 +47,14 @@ std::unique_ptr<UsbHostedDevice> UsbHostedDevice::start(const HostContext& conte
   } else {
     // Without the USB device no vendor request goes out; the mouse is driven all the same.
     std::string usbError;
-    d.usb_ = platform.openUsbVendorRequest(node, &usbError);
-    if (!d.usb_) log(name + " on " + node.hidId + " sends no vendor requests: " + usbError);
+    d.usb_ = platform.openUsbVendorRequest(node, context.driverLog, &usbError);
+    if (!d.usb_) context.driverLog.write(name + " on " + node.hidId + " sends no vendor requests: " + usbError);
     d.virtualVextor_ = UhidVirtualDevice::create(
         context.loop, platform, d.hidNode_, "Vextor", corvdrv::kVirtualVextorDescriptor,
         [&d](std::span<const uint8_t> report) {
           if (auto* vextor = d.mouse_ ? d.mouse_->virtualVextor() : nullptr) vextor->setReport(report);
         },
-        error);
+        context.driverLog, error);
     if (!d.virtualVextor_) return nullptr;
     const corvdrv::UsbMousePorts ports{context.loop, d.node_->clone(), d.usb_.get(), d.virtualVextor_.get(),
                                        context.driverLog};

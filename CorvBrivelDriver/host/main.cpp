@@ -69,6 +69,8 @@ bool makeOwnFolder(const std::string& folder) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The host's lines and its drivers' go to the journal.
+  driverhost::HostLog log;
   driverhost::DriverHost::Options options;
   const auto simulated = hid::ExternalDeviceFolder::folderFromEnvironment();
   options.socketFolder = simulated ? *simulated + "/driver" : std::string(driverhost::kDriverSocketFolder);
@@ -102,13 +104,13 @@ int main(int argc, char** argv) {
   hid::UniqueFd signalFd(::signalfd(-1, &stopSignals, SFD_CLOEXEC | SFD_NONBLOCK));
   auto stopSource = loop.addFd(signalFd.get(), runloop::kReadable, [&loop](unsigned) { loop.stop(); });
 
-  driverhost::LogindSeatOwner logindSeat;
+  driverhost::LogindSeatOwner logindSeat(log);
   driverhost::FixedSeatOwner noSeat;
   std::unique_ptr<driverhost::HidNodeSource> nodes;
   std::unique_ptr<driverhost::DevicePlatform> platform;
   if (simulated) {
     if (!makeOwnFolder(options.socketFolder)) {
-      driverhost::log("cannot make the socket folder " + options.socketFolder + ": " + std::strerror(errno));
+      log.write("cannot make the socket folder " + options.socketFolder + ": " + std::strerror(errno));
       return 1;
     }
     options.configuredUids.insert(::getuid());
@@ -118,26 +120,25 @@ int main(int argc, char** argv) {
       return driverhost::chooseDriver(node, options.vendorId) ||
              driverhost::chooseUsbDriver(node, options.vendorId, options.usbDrivers);
     };
-    auto folderNodes = std::make_unique<driverhost::SimulatedHidNodeSource>(loop, *simulated, drives);
-    platform = std::make_unique<driverhost::SimulatedDevicePlatform>(loop, *folderNodes, options.socketFolder);
+    auto folderNodes = std::make_unique<driverhost::SimulatedHidNodeSource>(loop, *simulated, log, drives);
+    platform = std::make_unique<driverhost::SimulatedDevicePlatform>(loop, *folderNodes, options.socketFolder, log);
     nodes = std::move(folderNodes);
   } else {
     logindSeat.start(loop);
-    nodes = std::make_unique<driverhost::UdevHidNodeSource>(loop);
+    nodes = std::make_unique<driverhost::UdevHidNodeSource>(loop, log);
     platform = std::make_unique<driverhost::LinuxDevicePlatform>();
   }
   driverhost::SeatOwner& seat = simulated ? static_cast<driverhost::SeatOwner&>(noSeat) : logindSeat;
-  // The drivers' lines go to the host's own log, to the journal.
-  driverhost::DriverHost host(loop, *nodes, *platform, seat, driverhost::HostLog::shared(), options);
+  driverhost::DriverHost host(loop, *nodes, *platform, seat, log, options);
   if (!host.start()) {
-    driverhost::log(simulated ? "cannot see the simulated devices of " + *simulated : "cannot see the HID devices (no udev)");
+    log.write(simulated ? "cannot see the simulated devices of " + *simulated : "cannot see the HID devices (no udev)");
     return 1;
   }
-  driverhost::log("serving in " + options.socketFolder);
+  log.write("serving in " + options.socketFolder);
   loop.run();
   stopSource->cancel();
   host.stop();
   logindSeat.stop();
-  driverhost::log("stopped");
+  log.write("stopped");
   return 0;
 }

@@ -22,6 +22,7 @@
 #include "CorvBrivelDriver/testing/DriverFixture.h"
 #include "CorvBrivelDriver/host/DriverHostMessages.h"
 #include "CorvBrivelDriver/host/DriverSocket.h"
+#include "CorvBrivelDriver/host/HostLog.h"
 #include "CorvBrivelDriver/host/UinputEventSink.h"
 #include "CorvBrivelDriver/host/testing/SeqpacketClient.h"
 #include "Platform/input/UinputWriter.h"
@@ -91,7 +92,7 @@ struct ServedDriver {
   explicit ServedDriver(CorvaneQBBTHIDDriver__Common& driver) : seat(0), peers(seat, {}) {
     folder = (std::filesystem::temp_directory_path() / "corv-driverhost-bench-XXXXXX").string();
     if (!::mkdtemp(folder.data())) return;
-    socket = driverhost::DriverSocket::listen(loop, folder + "/bench.sock", driver, peers, nullptr);
+    socket = driverhost::DriverSocket::listen(loop, folder + "/bench.sock", driver, peers, log, nullptr);
     client = driverhost::testing::connectSeqpacket(folder + "/bench.sock");
     loop.runUntilIdle();
   }
@@ -116,6 +117,7 @@ struct ServedDriver {
   runloop::ManualRunLoop loop;
   driverhost::FixedSeatOwner seat;
   driverhost::PeerPolicy peers;
+  driverhost::HostLog log;
   std::string folder;
   std::unique_ptr<driverhost::DriverSocket> socket;
   int client = -1;

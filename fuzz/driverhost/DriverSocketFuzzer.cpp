@@ -13,6 +13,7 @@
 #include "CorvBrivelDriver/testing/DriverFixture.h"
 #include "CorvBrivelDriver/host/DriverHostMessages.h"
 #include "CorvBrivelDriver/host/DriverSocket.h"
+#include "CorvBrivelDriver/host/HostLog.h"
 #include "CorvBrivelDriver/host/testing/SeqpacketClient.h"
 
 namespace {
@@ -22,7 +23,7 @@ struct Served {
     driver.Start(0xB00D);
     folder = (std::filesystem::temp_directory_path() / "corv-driverhost-fuzz-XXXXXX").string();
     if (!::mkdtemp(folder.data())) std::abort();
-    socket = driverhost::DriverSocket::listen(fx.loop, folder + "/fuzz.sock", driver, peers, nullptr);
+    socket = driverhost::DriverSocket::listen(fx.loop, folder + "/fuzz.sock", driver, peers, log, nullptr);
     if (!socket) std::abort();
     connect();
   }
@@ -53,6 +54,7 @@ struct Served {
   corvdrv::testing::PortsFixture fx;
   driverhost::FixedSeatOwner seat;
   driverhost::PeerPolicy peers;
+  driverhost::HostLog log;
   corvdrv::CorvaneQBBTHIDDriver_LegacyTouchMouseB driver;
   std::string folder;
   std::unique_ptr<driverhost::DriverSocket> socket;

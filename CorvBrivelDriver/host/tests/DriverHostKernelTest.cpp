@@ -78,14 +78,15 @@ TEST(DriverHostKernelTest, AUhidDeviceWithTheMousesIdsIsDrivenAndItsReportIsAnEv
   };
   FixedSeatOwner seat(0);
   LinuxDevicePlatform platform;
+  HostLog log;
   std::unique_ptr<UdevHidNodeSource> nodes;
   std::unique_ptr<DriverHost> host;
   std::unique_ptr<sim::UhidDevice> device;
   hid::UniqueFd deviceEnd;
   std::string error;
   onLoop([&] {
-    nodes = std::make_unique<UdevHidNodeSource>(loop);
-    host = std::make_unique<DriverHost>(loop, *nodes, platform, seat, HostLog::shared(),
+    nodes = std::make_unique<UdevHidNodeSource>(loop, log);
+    host = std::make_unique<DriverHost>(loop, *nodes, platform, seat, log,
                                         DriverHost::Options{folder, static_cast<uint16_t>(CORV_VENDOR_ID), {}, {}});
     host->start();
     auto info = sim::legacy::bluetoothDeviceInfo(sim::legacy::BluetoothModel::MouseB, "sim:vm-mouse");

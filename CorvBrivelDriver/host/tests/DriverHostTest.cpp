@@ -44,21 +44,22 @@ std::string event(uint16_t type, uint16_t code, int32_t value) {
 }
 
 struct LogCapture {
-  LogCapture() {
-    HostLog::shared().setSink([this](std::string_view line) { lines.emplace_back(line); });
+  explicit LogCapture(HostLog& log) : log_(log) {
+    log_.setSink([this](std::string_view line) { lines.emplace_back(line); });
   }
-  ~LogCapture() { HostLog::shared().setSink(nullptr); }
+  ~LogCapture() { log_.setSink(nullptr); }
   bool contains(std::string_view text) const {
     for (const auto& line : lines)
       if (line.find(text) != std::string::npos) return true;
     return false;
   }
+  HostLog& log_;
   std::vector<std::string> lines;
 };
 
 TEST(DriverHostTest, TouchMouseArrivesIsGrabbedClonedAndServed) {
-  LogCapture log;
   HostRig rig;
+  LogCapture log(rig.log);
   const HidNode node = rig.startWith(BluetoothModel::TouchMouseB);
 
   ASSERT_EQ(rig.host->deviceCount(), 1u);
@@ -285,9 +286,19 @@ TEST(DriverHostTest, ARestartedHostServesInPlaceOfTheSocketsOfOneThatDied) {
   EXPECT_EQ(version, std::vector<uint64_t>{2});
 }
 
+// Two hosts side by side: each one's lines go to the log it was handed, none to the other's.
+TEST(DriverHostTest, EachHostWritesToTheLogItWasHanded) {
+  HostRig first, second;
+  LogCapture firstLog(first.log), secondLog(second.log);
+  const HidNode node = first.startWith(BluetoothModel::MouseB);
+  ASSERT_EQ(first.host->deviceCount(), 1u);
+  EXPECT_TRUE(firstLog.contains(" drives " + node.hidId)) << ::testing::PrintToString(firstLog.lines);
+  EXPECT_TRUE(secondLog.lines.empty()) << ::testing::PrintToString(secondLog.lines);
+}
+
 TEST(DriverHostTest, ADeviceThatCannotBeClonedIsNotDriven) {
-  LogCapture log;
   HostRig rig;
+  LogCapture log(rig.log);
   rig.platform.refuseUhid = true;
   const HidNode node = rig.startWith(BluetoothModel::MouseB);
   EXPECT_EQ(rig.host->deviceCount(), 0u);

@@ -194,9 +194,9 @@ class DriverHostUsbKernelTest : public ::testing::Test {
 
   void startHost(std::vector<UsbDriverRow> usbDrivers) {
     onLoop([&] {
-      nodes_ = std::make_unique<UdevHidNodeSource>(loop_);
+      nodes_ = std::make_unique<UdevHidNodeSource>(loop_, log_);
       host_ = std::make_unique<DriverHost>(
-          loop_, *nodes_, platform_, seat_, HostLog::shared(),
+          loop_, *nodes_, platform_, seat_, log_,
           DriverHost::Options{folder_, static_cast<uint16_t>(CORV_VENDOR_ID), {}, std::move(usbDrivers)});
       host_->start();
     });
@@ -208,6 +208,7 @@ class DriverHostUsbKernelTest : public ::testing::Test {
   std::thread thread_;
   FixedSeatOwner seat_{0};
   LinuxDevicePlatform platform_;
+  HostLog log_;
   std::unique_ptr<UdevHidNodeSource> nodes_;
   std::unique_ptr<DriverHost> host_;
   std::unique_ptr<UsbGadget> gadget_;

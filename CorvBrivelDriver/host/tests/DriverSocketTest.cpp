@@ -10,6 +10,7 @@
 #include "CorvBrivelDriver/testing/DriverFixture.h"
 #include "CorvBrivelDriver/host/DriverHostMessages.h"
 #include "CorvBrivelDriver/host/DriverSocket.h"
+#include "CorvBrivelDriver/host/HostLog.h"
 #include "CorvBrivelDriver/host/testing/SeqpacketClient.h"
 #include "testing/SocketFolder.h"
 
@@ -25,7 +26,7 @@ struct SocketRig {
   SocketRig() : seat(::geteuid()), peers(seat, {}), driver(fx.ports()) {
     driver.Start(0xB00D);
     if (!folder.path().empty()) {
-      socket = DriverSocket::listen(fx.loop, (folder / "device.sock").string(), driver, peers, nullptr);
+      socket = DriverSocket::listen(fx.loop, (folder / "device.sock").string(), driver, peers, log, nullptr);
     }
     if (socket) client = connectSeqpacket((folder / "device.sock").string());
     fx.loop.runUntilIdle();
@@ -64,6 +65,7 @@ struct SocketRig {
   }
 
   corvdrv::testing::PortsFixture fx;
+  HostLog log;
   FixedSeatOwner seat;
   PeerPolicy peers;
   corvdrv::CorvaneQBBTHIDDriver_LegacyTouchMouseB driver;

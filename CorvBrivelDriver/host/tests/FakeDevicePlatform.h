@@ -125,7 +125,8 @@ class FakeDevicePlatform final : public DevicePlatform {
   // The vendor requests sent, one text each: "type request value index length".
   std::vector<std::string> usbRequests;
   bool noUsbDevice = false;
-  std::unique_ptr<corvdrv::UsbVendorRequest> openUsbVendorRequest(const HidNode& node, std::string* error) override {
+  std::unique_ptr<corvdrv::UsbVendorRequest> openUsbVendorRequest(const HidNode& node, corvdrv::DriverLog&,
+                                                                  std::string* error) override {
     if (noUsbDevice) {
       if (error) *error = node.hidId + " is on no USB device";
       return nullptr;

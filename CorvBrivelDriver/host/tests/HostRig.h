@@ -78,7 +78,7 @@ class HostRig {
     if (folder.empty()) ADD_FAILURE() << "no folder for the driver host's sockets";
     DriverHost::Options options{folder, static_cast<uint16_t>(CORV_VENDOR_ID), std::move(configured),
                                 std::move(usbDrivers)};
-    host = std::make_unique<DriverHost>(loop, nodes, platform, seat, HostLog::shared(), options);
+    host = std::make_unique<DriverHost>(loop, nodes, platform, seat, log, options);
   }
   ~HostRig() {
     host.reset();
@@ -141,6 +141,8 @@ class HostRig {
     return out;
   }
 
+  // The host's and its drivers' lines (to standard error unless a test sets a sink).
+  HostLog log;
   runloop::ManualRunLoop loop;
   FakeDevicePlatform platform;
   FakeHidNodeSource nodes;

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <thread>
 
+#include "CorvBrivelDriver/host/HostLog.h"
 #include "CorvBrivelDriver/host/LogindSeatOwner.h"
 #include "Platform/ipc/tests/DbusMockTemplate.h"
 #include "Platform/ipc/tests/PrivateBus.h"
@@ -56,7 +57,8 @@ class LogindSeatOwnerTest : public ::testing::Test {
 
 TEST_F(LogindSeatOwnerTest, FollowsTheSeatsActiveSession) {
   addSession("c1", 1000, "first");
-  LogindSeatOwner seat(bus->address());
+  HostLog log;
+  LogindSeatOwner seat(log, bus->address());
   seat.setChangeHandler([&] {
     EXPECT_TRUE(loop.isCurrent());
     std::lock_guard lock(mutex);
@@ -76,7 +78,8 @@ TEST(LogindSeatOwnerWithoutLogindTest, NobodyIsTheSeatsUser) {
   if (auto why = ipc::testing::PrivateBus::unavailableReason(); !why.empty()) GTEST_SKIP() << why;
   ipc::testing::PrivateBus bus;
   runloop::AsioRunLoop loop;
-  LogindSeatOwner seat(bus.address());
+  HostLog log;
+  LogindSeatOwner seat(log, bus.address());
   EXPECT_FALSE(seat.start(loop));
   EXPECT_FALSE(seat.activeUid());
 }

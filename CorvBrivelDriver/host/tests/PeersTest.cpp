@@ -44,8 +44,8 @@ TEST(DriverHostPeersTest, ServedOnlyWhenSeatUserOrConfigured) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     std::vector<std::string> lines;
-    HostLog::shared().setSink([&](std::string_view line) { lines.emplace_back(line); });
     HostRig rig(c.seatUser, c.configured);
+    rig.log.setSink([&](std::string_view line) { lines.emplace_back(line); });
     const HidNode node = rig.startWith(BluetoothModel::MouseB);
     AgentSide agent = rig.connect(node);
     ASSERT_TRUE(agent.connection);
@@ -58,7 +58,7 @@ TEST(DriverHostPeersTest, ServedOnlyWhenSeatUserOrConfigured) {
     bool logged = false;
     for (const auto& line : lines) logged |= line.find("of uid " + std::to_string(kPeer) + ",") != std::string::npos;
     EXPECT_EQ(logged, !c.served) << "a refusal is logged with the uid";
-    HostLog::shared().setSink(nullptr);
+    rig.log.setSink(nullptr);
   }
 }
 

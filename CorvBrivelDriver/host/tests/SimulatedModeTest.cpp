@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Mac/Common/tests/TempDir.h"
+#include "CorvBrivelDriver/host/HostLog.h"
 #include "CorvBrivelDriver/host/SimulatedCapsLock.h"
 #include "CorvBrivelDriver/host/SimulatedHidNodeSource.h"
 #include "CorvBrivelDriver/host/SimulatedUhid.h"
@@ -38,7 +39,8 @@ std::vector<int> ledValues(int fd) {
 }
 
 TEST(SimulatedCapsLockTest, APressOnAnyKeyboardTurnsTheLightOverForEveryKeyboard) {
-  SimulatedCapsLock capsLock;
+  HostLog log;
+  SimulatedCapsLock capsLock(log);
   const int first = capsLock.addKeyboard();
   const int second = capsLock.addKeyboard();
   ASSERT_GE(first, 0);
@@ -76,9 +78,10 @@ TEST(SimulatedCapsLockTest, APressOnAnyKeyboardTurnsTheLightOverForEveryKeyboard
 TEST(SimulatedUhidTest, EachEventOfTheHostIsOneRecordedLine) {
   corv::testing::TempDir folder;
   runloop::ManualRunLoop loop;
-  SimulatedCapsLock capsLock;
+  HostLog log;
+  SimulatedCapsLock capsLock(log);
   const std::string record = (folder.path() / "uhid.jsonl").string();
-  auto uhid = SimulatedUhid::open(loop, record, capsLock, nullptr);
+  auto uhid = SimulatedUhid::open(loop, record, capsLock, log, nullptr);
   ASSERT_TRUE(uhid);
   hid::UniqueFd device = uhid->openDevice(nullptr);
   ASSERT_TRUE(device);
@@ -115,7 +118,8 @@ TEST(SimulatedHidNodeSourceTest, TheFoldersDevicesAreNodesThatComeOpenAndGo) {
   ASSERT_TRUE(devices.serve("keyboard", "sim/0005:2B89:B317.0002", BluetoothModel::KeyboardC,
                             sim::legacy::vextorModel(BluetoothModel::KeyboardC)));
   runloop::ManualRunLoop loop;
-  SimulatedHidNodeSource source(loop, folder.path().string());
+  HostLog log;
+  SimulatedHidNodeSource source(loop, folder.path().string(), log);
   std::vector<HidNode> present, arrived;
   std::vector<std::string> removed;
   ASSERT_TRUE(source.start({[&](const HidNode& node) { arrived.push_back(node); },

@@ -203,18 +203,19 @@ TEST(UsbDevicesTest, TheVendorRequestIsAControlTransferWithoutData) {
   calls.close = [&](libusb_device_handle*) { ++closed; };
   calls.errorName = [](int) { return std::string("LIBUSB_ERROR_NO_DEVICE"); };
   std::vector<std::string> logged;
-  HostLog::shared().setSink([&](std::string_view line) { logged.emplace_back(line); });
+  HostLog log;
+  log.setSink([&](std::string_view line) { logged.emplace_back(line); });
 
   std::string error;
-  EXPECT_FALSE(LibusbVendorRequest::open(calls, 1, 6, "mouse", &error));
+  EXPECT_FALSE(LibusbVendorRequest::open(calls, 1, 6, "mouse", log, &error));
   EXPECT_FALSE(error.empty());
   {
-    auto request = LibusbVendorRequest::open(calls, 1, 7, "mouse", &error);
+    auto request = LibusbVendorRequest::open(calls, 1, 7, "mouse", log, &error);
     ASSERT_TRUE(request);
     EXPECT_EQ(request->deviceRequest(0x40, 2, 0x17, 1, 0), corvdrv::kIOReturnSuccess);
     EXPECT_EQ(request->deviceRequest(0x40, 2, 0x17, 0, 0), corvdrv::kIOReturnError);
   }
-  HostLog::shared().setSink(nullptr);
+  log.setSink(nullptr);
   EXPECT_EQ(opened, (std::vector<std::pair<uint8_t, uint8_t>>{{1, 6}, {1, 7}}));
   ASSERT_EQ(transfers.size(), 2u);
   for (size_t i = 0; i < 2; ++i) {
