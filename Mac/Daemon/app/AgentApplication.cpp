@@ -5,10 +5,8 @@
 #include <sdbus-c++/sdbus-c++.h>
 
 #include <chrono>
-#include <string>
 
 #include "CrossPlatform/travex/lib/core_cpp/CommandLineParser.h"
-#include "CrossPlatform/travex/lib/core_cpp/IoC.h"
 #include "Mac/Daemon/Utils/AgentLog.h"
 #include "Mac/Daemon/app/AgentAccountRoom.h"
 #include "Mac/Daemon/app/AgentActionsRoom.h"
@@ -79,15 +77,12 @@ int runAgentApplication(int argc, char** argv) {
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);
   AgentWindowApplication windows(argc, argv);
   // The named arguments Qt left: "--log_directory=<folder>" names the folder the
-  // cross-computer core's container reads the log configuration from.
-  corvane::CommandLineParser& commandLine = corvane::CommandLineParser::Instance();
+  // cross-computer core's container (the core's) reads the log configuration from.
   try {
-    commandLine.ProcessCommandLine(argc, argv);
+    corvane::CommandLineParser::Instance().ProcessCommandLine(argc, argv);
   } catch (const corvane::CommandLineParser::parse_error& e) {
     APP_LOG(1, "%s: the arguments from there on are ignored", e.what());
   }
-  if (std::string logDirectory; commandLine.GetArg("log_directory", logDirectory))
-    corvane::IoC::ProcessContext().SetLogDirectory(logDirectory);
   int status = 1;
   try {
     status = runAgent(windows);

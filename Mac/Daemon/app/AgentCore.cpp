@@ -8,7 +8,10 @@
 #include <cstring>
 #include <optional>
 #include <stdexcept>
+#include <string>
 
+#include "CrossPlatform/travex/lib/core_cpp/CommandLineParser.h"
+#include "CrossPlatform/travex/lib/core_cpp/LogEngine.h"
 #include "CrossPlatform/xlog/src/ProgramDefaults.h"
 #include "Mac/Common/FoundationAdditions/Locale.h"
 #include "Mac/Common/OtherAdditions/AgentNotifications.h"
@@ -82,6 +85,14 @@ std::unique_ptr<ipc::DBusNotificationCenter> openNotificationCenter() {
   }
 }
 
+// `container`, told the folder of the "--log_directory" argument of the command line the
+// agent read at its start.
+corvane::IoC::Context& withLogFolder(corvane::IoC::Context& container) {
+  if (std::string folder; corvane::CommandLineParser::Instance().GetArg("log_directory", folder))
+    container.SetLogDirectory(folder);
+  return container;
+}
+
 }  // namespace
 
 AgentCore::LogsOfDefaults::LogsOfDefaults(defaults::UserDefaults& userDefaults) {
@@ -125,6 +136,7 @@ AgentCore::BusName::BusName(sdbus::IConnection& connection) {
 
 AgentCore::AgentCore(AgentWindowApplication& windows)
     : windows(windows),
+      containerScope_(withLogFolder(container)),
       userDefaults(kAgentDefaultsDomain),
       logs_(userDefaults),
       strings(std::make_shared<const AgentStrings>(
@@ -152,7 +164,11 @@ AgentCore::AgentCore(AgentWindowApplication& windows)
       fileVault(std::make_shared<QBDeviceFileVaultManager>(texts)),
       liveObjects(std::make_shared<LiveDeviceObjects>()),
       settings(storeConfiguration()),
-      userNotifications(*connection, "CorvMgrDaemon", rearm) {}
+      userNotifications(*connection, "CorvMgrDaemon", rearm) {
+  // The process's log engine takes its configuration from the container here, where it is
+  // current: the threads that write to the engine later have none.
+  if (auto engine = corvane::LogEngine::Instance()) engine->GetLogConfigurator();
+}
 
 AgentCore::~AgentCore() {
   if (signalFd_ >= 0) close(signalFd_);

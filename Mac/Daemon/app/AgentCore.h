@@ -1,6 +1,6 @@
 #pragma once
-// The core every room of the agent is made over, made first and ended last: the agent's
-// user defaults (and its log keys from them), its texts, the device library's facade and
+// The core every room of the agent is made over, made first and ended last: the cross-
+// computer core's container, the agent's user defaults (and its log keys from them), its texts, the device library's facade and
 // its shutdown, the main loop, the session bus connection with the agent's name and its
 // driver, the notifications (the distributed ones and the agent's own on its connection),
 // the analytics object, the agent's events, the settings store and the desktop's notices.
@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 
+#include "CrossPlatform/travex/lib/core_cpp/IoC.h"
 #include "CrossPlatform/vurov/Source/CVurov.h"
 #include "CrossPlatform/vurov/Source/MacOS/HidBackendOfEnvironment.h"
 #include "Mac/Common/FoundationAdditions/NSString+Branded.h"
@@ -86,6 +87,15 @@ class AgentCore {
 
  public:
   AgentWindowApplication& windows;
+  // The cross-computer core's container, current on the main thread while the core lives:
+  // its platform services read the log configuration from the folder the command line
+  // names, and the cross-computer room's services are registered in it.
+  corvane::IoC::Context container;
+
+ private:
+  const corvane::IoC::ContextScope containerScope_;
+
+ public:
   // Handed to every part that reads a default; made before anything reads one, the log
   // keys read from it from the first log line on.
   defaults::UserDefaults userDefaults;

@@ -1,7 +1,5 @@
 #include "CrossPlatform/travex/lib/core_cpp/IoC.h"
 
-#include <cstdlib>
-
 namespace corvane {
 namespace {
 thread_local IoC::Context* tCurrent = nullptr;
@@ -26,26 +24,15 @@ void IoC::Context::SetLogDirectory(std::string directory) {
 IoC::ContextScope::ContextScope(Context& context) : previous_(tCurrent) { tCurrent = &context; }
 IoC::ContextScope::~ContextScope() { tCurrent = previous_; }
 
-IoC::Context& IoC::ProcessContext() {
-  static Context process;
-  return process;
+IoC::Context& IoC::CurrentContext() {
+  if (!tCurrent) throw registration_exception("no container context on this thread");
+  return *tCurrent;
 }
-
-IoC::Context& IoC::CurrentContext() { return tCurrent ? *tCurrent : ProcessContext(); }
 
 void IoC::EnsurePlatformRegistered() {
   Context& context = CurrentContext();
   std::lock_guard lock(context._registration_mutex);
   if (context._platform_registered) return;
-  if (&context == &ProcessContext()) {
-    static std::once_flag atExit;
-    std::call_once(atExit, [] {
-      std::atexit([] {
-        IoC::ContextScope scope(IoC::ProcessContext());
-        IoC::Close();
-      });
-    });
-  }
   RegisterPlatformServices(context);
   context._platform_registered = true;
 }

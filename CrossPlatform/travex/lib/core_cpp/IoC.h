@@ -10,9 +10,11 @@
 // a request with exactly those argument types. The core library's platform services are
 // registered by the first Resolve (IoCPlatform.cpp), after what was registered before it.
 //
-// Registrations live in a context. A thread resolves in its current context: the
-// process's, unless a ContextScope on that thread names another (so one process can
-// hold several computers' services, as tests do). Threads do not inherit a scope.
+// Registrations live in a context, which the program (or the test) that composes makes
+// and owns. A thread resolves in its current context, the one the innermost ContextScope
+// on that thread names (so one process can hold several computers' services, as tests
+// do); a thread without one registers and resolves nothing. Threads do not inherit a
+// scope.
 // Every operation of a context holds its recursive mutex, creation functions included:
 // creations are serialised and a creation function may resolve further types.
 
@@ -96,7 +98,7 @@ class IoC {
     Context* previous_;
   };
 
-  static Context& ProcessContext();
+  // The calling thread's current context; registration_exception outside every scope.
   static Context& CurrentContext();
 
   template <typename T, typename... Args>
@@ -131,8 +133,7 @@ class IoC {
     return (*factory)(args...);
   }
 
-  // The core library's platform services, registered once per context (the process's
-  // also registers Close to run at exit).
+  // The core library's platform services, registered once per context.
   static void EnsurePlatformRegistered();
   // Removes every registration of the current context and releases its single instances;
   // the next Resolve registers the platform services again.

@@ -16,8 +16,7 @@ namespace {
 using testing::TraceRecorder;
 
 struct Target : JobTarget<Target> {
-  Target(runloop::RunLoop& mainLoop, ::corvane::IoC::Context& context = ::corvane::IoC::ProcessContext())
-      : JobTarget<Target>(mainLoop, context) {}
+  Target(runloop::RunLoop& mainLoop, ::corvane::IoC::Context& context) : JobTarget<Target>(mainLoop, context) {}
   int runs = 0;
 };
 
@@ -25,11 +24,12 @@ class JobTargets : public ::testing::Test {
  protected:
   runloop::FakeClock clock;
   runloop::ManualRunLoop loop{clock};
+  ::corvane::IoC::Context context;
   TraceRecorder trace;
 };
 
 TEST_F(JobTargets, AHandleReachesItsTargetAndDropsJobsOnceTheTargetIsGone) {
-  auto target = std::make_unique<Target>(loop);
+  auto target = std::make_unique<Target>(loop, context);
   const JobTargetHandle<Target> handle = target->JobHandle();
   std::thread([&] { handle.PostJobOnMainThread([](Target* t) { ++t->runs; }, "Test::Alive"); }).join();
   loop.runUntilIdle();
@@ -46,7 +46,7 @@ TEST_F(JobTargets, AHandleReachesItsTargetAndDropsJobsOnceTheTargetIsGone) {
 // A job posted through a handle runs on the loop its target was made with, not another.
 TEST_F(JobTargets, AJobRunsOnTheLoopItsTargetWasMadeWith) {
   runloop::ManualRunLoop other{clock};
-  auto target = std::make_unique<Target>(loop);
+  auto target = std::make_unique<Target>(loop, context);
   const JobTargetHandle<Target> handle = target->JobHandle();
   other.perform([&] { handle.PostJobOnMainThread([](Target* t) { ++t->runs; }, "Test::Elsewhere"); });
   other.runUntilIdle();
@@ -67,7 +67,7 @@ TEST_F(JobTargets, AJobRunsInTheContextItsTargetWasMadeWith) {
 }
 
 TEST_F(JobTargets, JobForADestroyedTargetIsDroppedWithOneLine) {
-  auto target = std::make_unique<Target>(loop);
+  auto target = std::make_unique<Target>(loop, context);
   std::thread network([&] { target->PostJobOnMainThread([](Target* t) { ++t->runs; }, "Test::Gone"); });
   network.join();
   target.reset();
@@ -80,11 +80,11 @@ TEST_F(JobTargets, JobForADestroyedTargetIsDroppedWithOneLine) {
 
 TEST_F(JobTargets, ObjectBuiltAtAFreedAddressNeverGetsTheOldJob) {
   alignas(Target) unsigned char storage[sizeof(Target)];
-  auto* first = new (storage) Target(loop);
+  auto* first = new (storage) Target(loop, context);
   std::thread network([&] { first->PostJobOnMainThread([](Target* t) { ++t->runs; }, "Test::Old"); });
   network.join();
   first->~Target();
-  auto* second = new (storage) Target(loop);
+  auto* second = new (storage) Target(loop, context);
   ASSERT_EQ(static_cast<void*>(second), static_cast<void*>(first));
   loop.runUntilIdle();
   EXPECT_EQ(second->runs, 0);
@@ -93,7 +93,7 @@ TEST_F(JobTargets, ObjectBuiltAtAFreedAddressNeverGetsTheOldJob) {
 }
 
 TEST_F(JobTargets, PostFromTheMainThreadRunsAtOnceFromAnotherLater) {
-  Target target(loop);
+  Target target(loop, context);
   bool ranInline = false;
   loop.perform([&] {
     target.PostJobOnMainThread([](Target* t) { ++t->runs; }, "Test::Inline");

@@ -200,7 +200,7 @@ TEST(IoCContexts, TwoContextsHoldTheirOwnSingleInstances) {
   }
   EXPECT_NE(a, b);
   EXPECT_EQ(a, a2);
-  EXPECT_EQ(&IoC::CurrentContext(), &IoC::ProcessContext());
+  EXPECT_THROW(IoC::CurrentContext(), IoC::registration_exception);  // outside every scope again
   // Registrations stay in their context too.
   {
     IoC::ContextScope scope(first);
@@ -208,6 +208,19 @@ TEST(IoCContexts, TwoContextsHoldTheirOwnSingleInstances) {
   }
   IoC::ContextScope scope(second);
   EXPECT_THROW(IoC::Resolve<ThingPtr>(), IoC::registration_exception);
+}
+
+// No context is the process's: a thread outside every scope registers and resolves
+// nothing, whatever other threads have in theirs.
+TEST(IoCContexts, AThreadOutsideEveryScopeResolvesNothing) {
+  IoC::Context context;
+  IoC::ContextScope scope(context);
+  ASSERT_NE(IoC::Resolve<std::shared_ptr<IGuidGenerator>>(), nullptr);
+  std::thread([] {
+    EXPECT_THROW(IoC::Resolve<std::shared_ptr<IGuidGenerator>>(), IoC::registration_exception);
+    EXPECT_THROW(IoC::Register<ThingPtr>([] { return std::make_shared<Thing>(1); }, IoC::SingleInstance),
+                 IoC::registration_exception);
+  }).join();
 }
 
 // Each context's creation function is handed that context, whatever scope the thread was

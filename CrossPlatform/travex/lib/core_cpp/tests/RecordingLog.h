@@ -1,9 +1,9 @@
 #pragma once
 // Test doubles of the log engine's outputs: a system log that keeps its lines, and a
 // configurator with entries given in code. A context of its own (PrivateLog) serves an
-// engine made by the test; RecordingLog::Process() registers them in the process's
-// context, for what logs through LogEngine::Instance(); it must come before anything in
-// the process resolves from the container.
+// engine made by the test; RecordingLog::Process() registers them in a context of the
+// test process's and has the process's engine (LogEngine::Instance()) take them from
+// there; it must come before that engine first logs.
 
 #include <memory>
 #include <mutex>
@@ -13,6 +13,7 @@
 #include "CrossPlatform/travex/lib/core_cpp/ConsoleLogger.h"
 #include "CrossPlatform/travex/lib/core_cpp/IoC.h"
 #include "CrossPlatform/travex/lib/core_cpp/LogConfigurator.h"
+#include "CrossPlatform/travex/lib/core_cpp/LogEngine.h"
 
 namespace corvane::testing {
 
@@ -68,10 +69,13 @@ class RecordingLog {
   static RecordingSystemLog& Process() {
     static std::shared_ptr<RecordingSystemLog> log = [] {
       auto systemLog = std::make_shared<RecordingSystemLog>();
-      IoC::ContextScope scope(IoC::ProcessContext());
+      // Kept to the end of the process, as the engine is.
+      static IoC::Context* context = new IoC::Context;
+      IoC::ContextScope scope(*context);
       RegisterRecordingLog(systemLog, [] {
         return std::make_shared<FixedLogConfigurator>(std::vector<LogEntry>{{".*", 4}});
       });
+      if (auto engine = LogEngine::Instance()) engine->GetLogConfigurator();
       return systemLog;
     }();
     return *log;
