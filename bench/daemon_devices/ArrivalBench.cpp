@@ -40,13 +40,11 @@ class SetupCounter : public QBFeatureImplementationProtocol {
   std::optional<plist::Dictionary> defaultFeatureSettings(const plist::Dictionary*) override { return std::nullopt; }
 };
 
-struct SetupCounting {
-  SetupCounting() {
-    QBFeatureImplementationFactory::sharedInstance().registerFeatureImplementationClassForFeature(
-        QBFeatureImplementationClass::of<SetupCounter>("SetupCounter"), SetupCounter::kFeatureID);
-  }
-  ~SetupCounting() { QBFeatureImplementationFactory::sharedInstance().unregisterFeature(SetupCounter::kFeatureID); }
-};
+// The counter's class in the agent's table of classes.
+void countSetups(SimulatedAgent& agent) {
+  agent.featureClasses.registerFeatureImplementationClassForFeature(
+      QBFeatureImplementationClass::of<SetupCounter>("SetupCounter"), SetupCounter::kFeatureID);
+}
 
 // A device with the firmware information and wireless status features only.
 std::shared_ptr<sim::VextorDevice> plainDevice() {
@@ -57,8 +55,8 @@ std::shared_ptr<sim::VextorDevice> plainDevice() {
 }
 
 void ArrivalToFirstSetupAt8ms(benchmark::State& state) {
-  SetupCounting counting;
   SimulatedAgent agent;
+  countSetups(agent);
   auto model = plainDevice();
   double arrivalSeconds = 0, floorSeconds = 0;
   int n = 0;
@@ -94,8 +92,8 @@ BENCHMARK(ArrivalToFirstSetupAt8ms)->Unit(benchmark::kMillisecond)->Iterations(3
 // same run, the comparison of the same settings with a copy (the floor: what any round
 // must at least do), and the ratio as a counter.
 void UnchangedKeyboardSetupRound(benchmark::State& state) {
-  SetupCounting counting;
   SimulatedAgent agent;
+  countSetups(agent);
   auto model = plainDevice();
   model->addFeature(sim::fnInversionHostsFeature(std::make_shared<sim::Guarded<sim::FnInversionState>>()));
   auto simulated = sim::SimulatedDevice::attach(agent.backend, sim::usbDevice("/sim/keyboard", 0x4082), agent.simLoop,

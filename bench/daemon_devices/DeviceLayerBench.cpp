@@ -138,8 +138,8 @@ class BenchImplementation : public QBFeatureImplementationProtocol {
 };
 
 template <int... Ids>
-void registerBenchImplementations(std::integer_sequence<int, Ids...>) {
-  (QBFeatureImplementationFactory::sharedInstance().registerFeatureImplementationClassForFeature(
+void registerBenchImplementations(QBFeatureImplementationFactory& table, std::integer_sequence<int, Ids...>) {
+  (table.registerFeatureImplementationClassForFeature(
        QBFeatureImplementationClass::of<BenchImplementation<0x7000 + Ids>>("BenchImplementation"), 0x7000 + Ids),
    ...);
 }
@@ -165,19 +165,21 @@ class BenchDevice : public vurov::IDevice {
 };
 
 struct SwitchRig {
+  // The classes the device makes its implementations from: the features' built-in ones and
+  // the bench's. First in, last out.
+  QBFeatureImplementationFactory featureClasses{builtInFeatureClasses()};
   SwitchRig() {
-    registerBenchImplementations(std::make_integer_sequence<int, 20>());
+    registerBenchImplementations(featureClasses, std::make_integer_sequence<int, 20>());
     agent_testing::TestObjectExtras extras;
     extras.liveObjects = liveObjects;
+    extras.featureClasses = &featureClasses;
     device = QBDravikDevice::initWithDevicePtr(std::make_shared<BenchDevice>(),
                                                agent_testing::testWiring(*store, std::move(extras)));
     // Without firmware information the model id is 0: the settings live under 0, unit 0.
     agent_testing::storeDeviceSettings(*store, 0, 0, largeSettings());
   }
-  ~SwitchRig() {
-    device->onDeviceRemoved();
-    for (int id = 0; id < 20; ++id) QBFeatureImplementationFactory::sharedInstance().unregisterFeature(0x7000 + id);
-  }
+  ~SwitchRig() { device->onDeviceRemoved(); }
+
   // The live objects the device enters and the store's device classes answer from.
   std::shared_ptr<LiveDeviceObjects> liveObjects = std::make_shared<LiveDeviceObjects>();
   agent_testing::TemporarySettingsStore store{

@@ -34,6 +34,9 @@ struct SimulatedAgent {
   agent_testing::TemporarySettingsStore store{
       [this](QBSettingsManager::Configuration& config) { agent_testing::withAgentDeviceClasses(config, liveObjects); }};
   std::filesystem::path folder = store.folder();
+  // The classes the device objects make their implementations from: the features' built-in
+  // classes, and those a benchmark registers.
+  QBFeatureImplementationFactory featureClasses{builtInFeatureClasses()};
   hid::SimulatedBackend backend;
   runloop::AsioRunLoop simLoop{runloop::AsioRunLoop::WhenIdle::kKeepRunning};
   std::thread simThread;
@@ -60,7 +63,12 @@ struct SimulatedAgent {
     });
     agent_testing::TestObjectExtras extras;
     extras.liveObjects = liveObjects;
-    QBDeviceIoManager::Configuration configuration(agent_testing::testWiring(*store, std::move(extras)), *userDefaults);
+    extras.featureClasses = &featureClasses;
+    // The device objects' services run on the loop the benchmark drives.
+    QBDeviceIoManager::Configuration configuration(
+        agent_testing::testWiring(*store, std::move(extras),
+                                  std::make_shared<agent_testing::TestFeatureServices>(mainLoop)),
+        *userDefaults);
     configuration.facade = facade.get();
     configuration.persistentDataDirectory = folder / "featurecache";
     configuration.ambrelFile = folder / "none.plist";

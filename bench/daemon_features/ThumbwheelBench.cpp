@@ -27,7 +27,6 @@ class CountingHandler : public QBGestureHandlerBase {
   }
   std::int64_t sum = 0;
 };
-const RegisterHandlerImplementation registerCounting = registerHandler<CountingHandler>();
 
 struct Quiet {
   Quiet() { corv::setTraceSink([](std::string_view, int, std::string_view) {}); }
@@ -40,7 +39,14 @@ void BM_ThumbwheelReportToHandler(benchmark::State& state) {
   runloop::RunLoop::setMain(&loop);
   {
     const agent_testing::TemporarySettingsStore settings;
-    auto device = QBDravikDevice::initWithPidUnitId(0x2B0A2, 1, agent_testing::testWiring(*settings));
+    // The device object's handlers: the counting one under its id.
+    QBGestureHandlerFactory handlers;
+    handlers.registerHandlerImplementationClassForHandler(handlerClass<CountingHandler>(),
+                                                          CountingHandler::handlerID());
+    agent_testing::TestObjectExtras extras;
+    extras.gestureHandlers = &handlers;
+    auto device =
+        QBDravikDevice::initWithPidUnitId(0x2B0A2, 1, agent_testing::testWiring(*settings, std::move(extras)));
     QB2150FeatureImplementation thumbwheel(*device);
     thumbwheel.setupDevicePidDictContext(
         {},

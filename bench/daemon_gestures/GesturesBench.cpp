@@ -16,6 +16,7 @@
 #include <memory>
 #include <vector>
 
+#include "Mac/Daemon/gestures/tests/BuiltInHandlerTable.h"
 #include "Mac/Daemon/gestures/QB650xGesture_2FingerScroll.h"
 #include "Mac/Daemon/gestures/QB6501GestureButton.h"
 #include "Mac/Daemon/gestures/QBGestureHandlerFactory.h"
@@ -60,7 +61,7 @@ void GestureReportToInjectedEvent(benchmark::State& state) {
     device.settings = gestureButtonSettings(400, 302);  // the thumbwheel switches tabs
     device.settings->set("horizontalDirectionNatural", true);
     device.settings->set("thumbwheelSensitivity", 100);
-    button = std::make_unique<QB6501GestureButton>(device, main.loop(), QBGestureHandlerFactory::sharedInstance());
+    button = std::make_unique<QB6501GestureButton>(device, main.loop(), agent_testing::builtInHandlerTable());
     button->setFeature(&feature);
     button->onConnected(false);
     button->setupDevice(*device.settings, 0);

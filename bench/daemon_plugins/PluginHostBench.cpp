@@ -19,6 +19,7 @@
 #include "Mac/Daemon/devices/QBDravikDevice.h"
 #include "Mac/Daemon/plugins/AgentPluginHost.h"
 #include "Mac/Daemon/plugins/BrowserPluginImplementationFactory.h"
+#include "Mac/Daemon/plugins/BuiltInBrowserPlugins.h"
 #include "Mac/Daemon/plugins/InjectionPluginImplementationFactory.h"
 #include "Platform/runloop/ManualRunLoop.h"
 #include "Mac/Daemon/devices/tests/TestDeviceWiring.h"
@@ -57,10 +58,8 @@ struct Bench {
     context.folders.sdk = (folder / "SDK").string();
     // Never idle: the browser plug-ins only log it.
     context.nativePluginServices.secondsIdle = [] { return 0.0; };
-    host = std::make_unique<agent::AgentPluginHost>(
-        std::move(context), *settings, keys, deviceNotifications,
-        agent::NativePluginClasses{agent::BrowserPluginImplementationFactory::sharedInstance(),
-                                   agent::InjectionPluginImplementationFactory::sharedInstance()});
+    host = std::make_unique<agent::AgentPluginHost>(std::move(context), *settings, keys, deviceNotifications,
+                                                    agent::NativePluginClasses{browserPlugins, injectionPlugins});
   }
   std::string app(const std::string& name) {
     const auto path = folder / "apps" / name;
@@ -87,6 +86,9 @@ struct Bench {
   PluginManager manager{host_clock::MonotonicMilliseconds, loop};
   RecordingActionInjector keys;
   DeviceNotificationCenter deviceNotifications;
+  // The agent's built-in plug-in classes, as the agent hands them to its host.
+  const agent::BrowserPluginImplementationFactory browserPlugins{agent::builtInBrowserPlugins()};
+  const agent::InjectionPluginImplementationFactory injectionPlugins;
   std::unique_ptr<agent::AgentPluginHost> host;
   std::vector<QBDravikDevice::Pointer> devices;
 };

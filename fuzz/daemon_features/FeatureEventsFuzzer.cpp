@@ -28,7 +28,13 @@ class SinkHandler : public QBGestureHandlerBase {
   }
   bool refuse = false;
 };
-const RegisterHandlerImplementation registerSink = registerHandler<SinkHandler>();
+
+// The device object's handlers: the sink under its id.
+QBGestureHandlerFactory sinkHandlers() {
+  QBGestureHandlerFactory table;
+  table.registerHandlerImplementationClassForHandler(handlerClass<SinkHandler>(), SinkHandler::handlerID());
+  return table;
+}
 
 struct Reader {
   const std::uint8_t* data;
@@ -59,10 +65,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   (void)quiet;
   // One store for the fuzzer's life: a folder per input would cost more than the input.
   static const agent_testing::TemporarySettingsStore settings;
+  static const QBGestureHandlerFactory handlers = sinkHandlers();
   runloop::ManualRunLoop loop;
   runloop::RunLoop::setMain(&loop);
   {
-    auto device = QBDravikDevice::initWithPidUnitId(0x2B0A3, 1, agent_testing::testWiring(*settings));
+    agent_testing::TestObjectExtras extras;
+    extras.gestureHandlers = &handlers;
+    auto device =
+        QBDravikDevice::initWithPidUnitId(0x2B0A3, 1, agent_testing::testWiring(*settings, std::move(extras)));
     QB2150FeatureImplementation thumbwheel(*device);
     QB4220FeatureImplementation locks(*device);
     QB4531FeatureImplementation platforms(*device);

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "Mac/Daemon/gestures/tests/BuiltInHandlerTable.h"
 #include "Mac/Daemon/buttons/QB6501GestureWatchdog.h"
 #include "Mac/Daemon/gestures/QB6501GestureButton.h"
 #include "Mac/Daemon/gestures/QBGestureHandlerFactory.h"
@@ -36,7 +37,7 @@ bool isModifier(std::uint16_t code) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   quietInputLog();
   if (size < 2) return 0;
-  const auto ids = QBGestureHandlerFactory::sharedInstance().registeredHandlers();
+  const auto ids = agent_testing::builtInHandlerTable().registeredHandlers();
   const std::int32_t wheelHandler = ids[data[0] % ids.size()];
   const std::int32_t buttonHandler = ids[data[1] % ids.size()];
 
@@ -53,14 +54,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   device.settings = gestureButtonSettings(buttonHandler, wheelHandler);
   FakeGestureFeature feature(journal);
   {
-    QB6501GestureButton button(device, loop, QBGestureHandlerFactory::sharedInstance());
+    QB6501GestureButton button(device, loop, agent_testing::builtInHandlerTable());
     QB6501GestureWatchdog watchdog(&button, loop);
     button.setFeature(&feature);
     button.setCancelActivityTimer([&watchdog] { watchdog.cancelGestureActivityTimer(); });
     button.onConnected(false);
     button.setupDevice(*device.settings, 0);
-    auto direct =
-        QBGestureHandlerFactory::sharedInstance().newHandlerImplementationWithDravikDevice(buttonHandler, &device);
+    auto direct = agent_testing::builtInHandlerTable().newHandlerImplementationWithDravikDevice(buttonHandler, &device);
     if (direct) direct->setupDevicePidDictContext(&device, *device.settings, 0);
 
     for (std::size_t at = 2; at + 6 <= size; at += 6) {

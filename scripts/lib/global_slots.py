@@ -157,14 +157,6 @@ PROCESS_WIDE = {
         "the machine's steady clock, which holds no state of its own",
     ("Mac/Daemon/actions/ActionClassOf.h", "instance()"):
         "the class object of an action class: one per type, without state",
-    ("Mac/Daemon/features/QBFeatureImplementationFactory.h", "sharedInstance()"):
-        "the table of feature classes by id, filled by the classes before main",
-    ("Mac/Daemon/gestures/QBGestureHandlerFactory.h", "sharedInstance()"):
-        "the table of gesture handler classes by task id, filled before main",
-    ("Mac/Daemon/plugins/BrowserPluginImplementationFactory.h", "sharedInstance()"):
-        "the table of browser plug-in classes by id, filled before main",
-    ("Mac/Daemon/plugins/InjectionPluginImplementationFactory.h", "sharedInstance()"):
-        "the table of injection plug-in classes by id, filled before main",
     ("CrossPlatform/travex/lib/orsolo/src/Packet.h", "GetMap()"):
         "the table of packet classes by id, filled by the classes themselves",
     ("CrossPlatform/travex/lib/orsolo/src/Transaction.h", "GetMap()"):

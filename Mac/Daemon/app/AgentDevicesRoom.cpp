@@ -12,6 +12,7 @@
 #include "Mac/Daemon/app/AgentCore.h"
 #include "Mac/Daemon/app/AgentCrossComputerRoom.h"
 #include "Mac/Daemon/app/AgentEvents.h"
+#include "Mac/Daemon/app/AgentFeatureClasses.h"
 #include "Mac/Daemon/app/AgentGesturePreferences.h"
 #include "Mac/Daemon/app/AgentInputRoom.h"
 #include "Mac/Daemon/app/AgentOnScreenRoom.h"
@@ -25,9 +26,8 @@
 #include "Mac/Daemon/devices/legacy/LegacyHIDDescriptions.h"
 #include "Mac/Daemon/devices/legacy/SessionIdleTime.h"
 #include "Mac/Daemon/devices/legacy/YMLegacyHIDDevice.h"
-#include "Mac/Daemon/features/QBFeatureImplementationFactory.h"
+#include "Mac/Daemon/gestures/BuiltInGestureHandlers.h"
 #include "Mac/Daemon/gestures/DivertedControlGestureHandlers.h"
-#include "Mac/Daemon/gestures/QBGestureHandlerFactory.h"
 #include "Mac/Daemon/notices/YMNotificationCenter.h"
 #include "Mac/Daemon/touch/GestureDeviceFactory.h"
 #include "Mac/Daemon/travex/QBPDeviceImplementation.h"
@@ -48,7 +48,9 @@ namespace {
 // manager tell the application through `deviceServices`; the objects with application
 // profiles follow `foreground`; their wheel handlers scroll through `wheelServices`; they
 // and their implementations ask `pluginHost` for plug-ins. Each object enters
-// `liveObjects`, the manager's, where the objects find their siblings. Which devices it
+// `liveObjects`, the manager's, where the objects find their siblings. The objects make
+// their implementations from `featureClasses` and their gesture handlers from
+// `gestureHandlers` (both outlive the manager). Which devices it
 // supports the agent's `userDefaults` decide. It reaches the library through
 // `deviceLibrary`, which outlives it.
 std::unique_ptr<AgentDeviceManager> makeAgentDeviceManager(
@@ -56,12 +58,13 @@ std::unique_ptr<AgentDeviceManager> makeAgentDeviceManager(
     std::shared_ptr<QBFeatureServices> featureServices, std::shared_ptr<QBPDeviceServices> travexServices,
     std::shared_ptr<AgentDeviceServices> deviceServices, std::shared_ptr<QBForegroundApplicationDetector> foreground,
     std::shared_ptr<WheelServices> wheelServices, std::shared_ptr<QBPluginHost> pluginHost,
-    const DeviceTaskRunner& taskRunner, defaults::UserDefaults& userDefaults, vurov::CVurov& deviceLibrary) {
-  const QBGestureHandlerFactory& gestureHandlers = QBGestureHandlerFactory::sharedInstance();
+    const DeviceTaskRunner& taskRunner, const QBFeatureImplementationFactory& featureClasses,
+    const QBGestureHandlerFactory& gestureHandlers, defaults::UserDefaults& userDefaults,
+    vurov::CVurov& deviceLibrary) {
   auto configuration = QBDeviceIoManager::Configuration::fromEnvironment(
       DeviceObjectWiring(settings, std::move(featureServices), deviceServices, std::move(foreground),
                          std::move(wheelServices), std::move(pluginHost), std::move(liveObjects), taskRunner,
-                         QBFeatureImplementationFactory::sharedInstance(), gestureHandlers),
+                         featureClasses, gestureHandlers),
       userDefaults);
   configuration.facade = &deviceLibrary;
   configuration.objectWiring.implementationMakers[QBPDeviceImplementation::kFeatureID] =
@@ -153,7 +156,9 @@ std::shared_ptr<AgentLegacyHidPath> makeLegacyHidPath(
 
 
 // The device manager, made once the gesture engines log at the level of the agent's defaults.
-std::unique_ptr<AgentDeviceManager> devicesOf(const AgentDevicesRoom::Rooms& rooms) {
+std::unique_ptr<AgentDeviceManager> devicesOf(const AgentDevicesRoom::Rooms& rooms,
+                                              const QBFeatureImplementationFactory& featureClasses,
+                                              const QBGestureHandlerFactory& gestureHandlers) {
   AgentCore& core = rooms.core;
   gesture::GestureEngine::SetLogLevel(
       YMApplicationDelegate::gestureLogLevel(core.userDefaults.integerForKey("com.corvane.trackpad.Loglevel", 0)));
@@ -161,13 +166,15 @@ std::unique_ptr<AgentDeviceManager> devicesOf(const AgentDevicesRoom::Rooms& roo
   return makeAgentDeviceManager(core.settings, core.liveObjects, rooms.input.keyRepeat.get(), services.featureServices,
                                 rooms.crossComputer.travexServices, services.deviceServices, services.foreground,
                                 rooms.actions.wheelServices, rooms.plugins.deviceHost, rooms.actions.taskRunner,
-                                core.userDefaults, core.deviceLibrary);
+                                featureClasses, gestureHandlers, core.userDefaults, core.deviceLibrary);
 }
 
 }  // namespace
 
 AgentDevicesRoom::AgentDevicesRoom(const Rooms& rooms)
-    : devices(devicesOf(rooms)),
+    : featureClasses{agentFeatureClasses()},
+      gestureHandlers(builtInGestureHandlers()),
+      devices(devicesOf(rooms, featureClasses, gestureHandlers)),
       deviceInfo(QBDeviceInfoManager::agentFile()),
       legacyHidPath(makeLegacyHidPath(
           rooms.core.loop, rooms.core.notifications, rooms.core.settings, deviceInfo, rooms.actions.legacyInjections,

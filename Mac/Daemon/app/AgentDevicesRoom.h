@@ -14,6 +14,8 @@
 #include "Mac/Common/DeviceInfo/QBDeviceInfoManager.h"
 #include "Mac/Daemon/devices/AgentDeviceManager.h"
 #include "Mac/Daemon/devices/legacy/AgentLegacyHidPath.h"
+#include "Mac/Daemon/features/QBFeatureImplementationFactory.h"
+#include "Mac/Daemon/gestures/QBGestureHandlerFactory.h"
 #include "Platform/power/LogindSessionEvents.h"
 
 namespace agent {
@@ -45,6 +47,10 @@ class AgentDevicesRoom {
   AgentDevicesRoom(const AgentDevicesRoom&) = delete;
   AgentDevicesRoom& operator=(const AgentDevicesRoom&) = delete;
 
+  // The classes the device objects make their feature implementations and gesture
+  // handlers from: the agent's own.
+  const QBFeatureImplementationFactory featureClasses;
+  const QBGestureHandlerFactory gestureHandlers;
   const std::unique_ptr<AgentDeviceManager> devices;
   power::LogindSessionEvents sessionEvents;
   // The legacy devices' per-device values.

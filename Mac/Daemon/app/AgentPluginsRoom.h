@@ -10,6 +10,8 @@
 
 #include "Mac/Daemon/plugins/AgentPluginDeviceHost.h"
 #include "Mac/Daemon/plugins/AgentPluginHost.h"
+#include "Mac/Daemon/plugins/BrowserPluginImplementationFactory.h"
+#include "Mac/Daemon/plugins/InjectionPluginImplementationFactory.h"
 
 namespace agent {
 
@@ -24,6 +26,10 @@ class AgentPluginsRoom {
   AgentPluginsRoom(const AgentPluginsRoom&) = delete;
   AgentPluginsRoom& operator=(const AgentPluginsRoom&) = delete;
 
+  // The classes of the agent's own plug-ins: the built-in browser plug-ins, and the
+  // injection plug-ins' table, which no class of the agent's registers in.
+  const BrowserPluginImplementationFactory browserPlugins;
+  const InjectionPluginImplementationFactory injectionPlugins;
   const std::shared_ptr<AgentPluginHost> pluginHost;
   const std::shared_ptr<AgentPluginDeviceHost> deviceHost;
 };

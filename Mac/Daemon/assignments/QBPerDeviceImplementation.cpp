@@ -153,14 +153,6 @@ bool registerPerDeviceClass(const PerDeviceClassRow& row, PerDeviceMaker maker) 
       return std::make_shared<QBPerDeviceImplementation>(device, classRow);
     };
   }
-  QBFeatureImplementationClass cls;
-  cls.name = row.className;
-  cls.featureID = row.pseudoId;
-  cls.isFeatureSupportedForDravikDevice = [&row](FeatureDeviceServices& device) {
-    return QBPerDeviceImplementation::isFeatureSupportedForDravikDevice(row, device.deviceObject());
-  };
-  cls.initWithDevice = [&row, maker](FeatureDeviceServices& device) { return maker(device.deviceObject(), row); };
-  RegisterFeatureImplementation registration(std::move(cls), row.pseudoId);
   registeredRows().push_back(&row);
   makers()[&row] = std::move(maker);
   return true;
@@ -174,5 +166,18 @@ std::shared_ptr<QBFeatureImplementationProtocol> makePerDeviceInstance(const Per
 }
 
 const std::vector<const PerDeviceClassRow*>& registeredPerDeviceClasses() { return registeredRows(); }
+
+QBFeatureImplementationClass perDeviceFeatureClass(const PerDeviceClassRow& row) {
+  QBFeatureImplementationClass cls;
+  cls.name = row.className;
+  cls.featureID = row.pseudoId;
+  cls.isFeatureSupportedForDravikDevice = [&row](FeatureDeviceServices& device) {
+    return QBPerDeviceImplementation::isFeatureSupportedForDravikDevice(row, device.deviceObject());
+  };
+  cls.initWithDevice = [&row](FeatureDeviceServices& device) {
+    return makePerDeviceInstance(row, device.deviceObject());
+  };
+  return cls;
+}
 
 }  // namespace assignments

@@ -17,6 +17,7 @@
 #include <string>
 
 #include "Mac/Daemon/assignments/DeviceDefaultsTable.h"
+#include "Mac/Daemon/features/QBFeatureImplementationFactory.h"
 #include "Mac/Daemon/features/QBFeatureImplementationProtocol.h"
 
 class QBDravikDevice;
@@ -60,10 +61,10 @@ class QBPerDeviceImplementation : public QBFeatureImplementationProtocol {
 using PerDeviceMaker =
     std::function<std::shared_ptr<QBFeatureImplementationProtocol>(QBDravikDevice&, const PerDeviceClassRow&)>;
 
-// Enters the row's class into the feature-implementation registry under its pseudo id;
-// `maker` builds a class with behaviour of its own (default: the plain frame). The row
-// must live as long as the program. Returns true so a source file can keep the result
-// in a static.
+// Enters the row's class into the per-device classes (PerDeviceFeatureClasses.h lists them
+// as feature implementation classes under their pseudo ids); `maker` builds a class with
+// behaviour of its own (default: the plain frame). The row must live as long as the
+// program. Returns true so a source file can keep the result in a static.
 bool registerPerDeviceClass(const PerDeviceClassRow& row, PerDeviceMaker maker = {});
 
 // A new instance of the row's class for the device, made as the registry makes it (tests
@@ -73,5 +74,9 @@ std::shared_ptr<QBFeatureImplementationProtocol> makePerDeviceInstance(const Per
 
 // The rows registered so far, in registration order (tests check one class per id).
 const std::vector<const PerDeviceClassRow*>& registeredPerDeviceClasses();
+
+// The feature implementation class of the row, under its pseudo id: it accepts the row's
+// devices and makes its instances as makePerDeviceInstance does.
+QBFeatureImplementationClass perDeviceFeatureClass(const PerDeviceClassRow& row);
 
 }  // namespace assignments

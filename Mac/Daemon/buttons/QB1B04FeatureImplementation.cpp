@@ -55,9 +55,6 @@ constexpr int kDeviceTypeTrackball = 5;
 constexpr std::uint32_t kColvetEnabledMice[] = {0x6B015, 0x6B01B, 0x6B019, 0x6B01A, 0x6B01D, 0xEB020, 0x6B023};
 
 vurov::IFeatureForceInclusion1B04 forceInclusion1B04;
-RegisterFeatureImplementation registerQB1B04(
-    QBFeatureImplementationClass::of<QB1B04FeatureImplementation>("QB1B04FeatureImplementation"), 0x1B04);
-
 template <class Event>
 std::shared_ptr<vurov::Producer<Event>> producerOf(const std::shared_ptr<vurov::IFeature1B04SpecialKeys>& feature) {
   return std::static_pointer_cast<vurov::Producer<Event>>(feature);

@@ -21,8 +21,6 @@ int leadingDecimal(const std::string& text) {
 }
 
 vurov::IFeatureForceInclusion0003 forceInclusion0003;
-RegisterFeatureImplementation registerQB0003(
-    QBFeatureImplementationClass::of<QB0003FeatureImplementation>("QB0003FeatureImplementation"), 0x0003);
 }  // namespace
 
 QB0003FeatureImplementation::QB0003FeatureImplementation(FeatureDeviceServices& device) : QBFeatureImplementationFrame(device) {

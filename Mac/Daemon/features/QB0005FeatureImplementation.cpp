@@ -4,9 +4,6 @@
 
 namespace {
 vurov::IFeatureForceInclusion0005 forceInclusion0005;
-RegisterFeatureImplementation registerQB0005(
-    QBFeatureImplementationClass::of<QB0005FeatureImplementation>("QB0005FeatureImplementation"), 0x0005);
-
 constexpr const char* kTag = QB0005FeatureImplementation::kClassName;
 
 // `text` with every occurrence of `part` removed.

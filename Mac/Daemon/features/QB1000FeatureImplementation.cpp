@@ -1,9 +1,6 @@
 #include "Mac/Daemon/features/QB1000FeatureImplementation.h"
 
 namespace {
-RegisterFeatureImplementation registerQB1000(
-    QBFeatureImplementationClass::of<QB1000FeatureImplementation>("QB1000FeatureImplementation"), 0x1000);
-
 // The device's critical level counts only with this capability flag and more levels than this.
 constexpr short kCriticalLevelFlag = 0x02;
 constexpr short kMostLevelsWithoutOwnCriticalLevel = 9;

@@ -2,11 +2,6 @@
 
 #include <chrono>
 
-namespace {
-RegisterFeatureImplementation registerQB1300(
-    QBFeatureImplementationClass::of<QB1300FeatureImplementation>("QB1300FeatureImplementation"), 0x1300);
-}  // namespace
-
 QB1300FeatureImplementation::QB1300FeatureImplementation(FeatureDeviceServices& device) : QBFeatureImplementationFrame(device) {
   willSleep_ = device.featureServices().observeWillSleep([this] { disableLED(); });
 }

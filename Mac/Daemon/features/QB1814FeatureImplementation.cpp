@@ -6,9 +6,6 @@
 #include "Mac/Daemon/features/QBFeatureServices.h"
 
 namespace {
-RegisterFeatureImplementation registerQB1814(
-    QBFeatureImplementationClass::of<QB1814FeatureImplementation>("QB1814FeatureImplementation"), 0x1814);
-
 constexpr const char* kTag = QB1814FeatureImplementation::kClassName;
 
 // Cookies by packed system version from 10.8 on: (version - 0x100800) rotated right by 8.

@@ -8,9 +8,6 @@
 #include "Mac/Daemon/features/QBFeatureServices.h"
 
 namespace {
-RegisterFeatureImplementation registerQB1982(
-    QBFeatureImplementationClass::of<QB1982FeatureImplementation>("QB1982FeatureImplementation"), 0x1982);
-
 using Backlight = vurov::IIFeature1982Backlight;
 constexpr const char* kTag = QB1982FeatureImplementation::kClassName;
 }  // namespace

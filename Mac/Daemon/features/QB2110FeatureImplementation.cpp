@@ -4,8 +4,6 @@
 #include "Mac/Daemon/features/QBDivertedControlsQuestions.h"
 
 namespace {
-RegisterFeatureImplementation registerQB2110(
-    QBFeatureImplementationClass::of<QB2110FeatureImplementation>("QB2110FeatureImplementation"), 0x2110);
 constexpr const char* kTag = QB2110FeatureImplementation::kClassName;
 }  // namespace
 

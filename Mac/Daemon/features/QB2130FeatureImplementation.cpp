@@ -8,9 +8,6 @@
 #include "Mac/Daemon/features/wheel/QBAccessibilityReconnect.h"
 
 namespace {
-RegisterFeatureImplementation registerQB2130(
-    QBFeatureImplementationClass::of<QB2130FeatureImplementation>("QB2130FeatureImplementation"), 0x2130);
-
 constexpr const char* kTag = QB2130FeatureImplementation::kClassName;
 
 // The wheel handler's speed factor by position of the scrolling speed.

@@ -3,8 +3,6 @@
 #include "Mac/Common/Settings/QBSettingsManager.h"
 
 namespace {
-RegisterFeatureImplementation registerQB2251(
-    QBFeatureImplementationClass::of<QB2251FeatureImplementation>("QB2251FeatureImplementation"), 0x2251);
 constexpr const char* kTag = QB2251FeatureImplementation::kClassName;
 using Wheel = QBFeatureServices::Wheel;
 

@@ -1,8 +1,6 @@
 #include "Mac/Daemon/features/QB40A0FeatureImplementation.h"
 
 namespace {
-RegisterFeatureImplementation registerQB40A0(
-    QBFeatureImplementationClass::of<QB40A0FeatureImplementation>("QB40A0FeatureImplementation"), 0x40A0);
 constexpr const char* kTag = QB40A0FeatureImplementation::kClassName;
 }  // namespace
 

@@ -1,8 +1,6 @@
 #include "Mac/Daemon/features/QB40A2FeatureImplementation.h"
 
 namespace {
-RegisterFeatureImplementation registerQB40A2(
-    QBFeatureImplementationClass::of<QB40A2FeatureImplementation>("QB40A2FeatureImplementation"), 0x40A2);
 constexpr const char* kTag = QB40A2FeatureImplementation::kClassName;
 }  // namespace
 

@@ -7,8 +7,6 @@
 #include "Mac/Daemon/features/QBFeatureServices.h"
 
 namespace {
-RegisterFeatureImplementation registerQB40A3(
-    QBFeatureImplementationClass::of<QB40A3FeatureImplementation>("QB40A3FeatureImplementation"), 0x40A3);
 constexpr const char* kTag = QB40A3FeatureImplementation::kClassName;
 }  // namespace
 

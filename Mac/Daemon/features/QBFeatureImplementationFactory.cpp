@@ -2,9 +2,11 @@
 
 #include "Mac/Common/OtherAdditions/Trace.h"
 
-QBFeatureImplementationFactory& QBFeatureImplementationFactory::sharedInstance() {
-  static QBFeatureImplementationFactory* instance = new QBFeatureImplementationFactory();
-  return *instance;
+QBFeatureImplementationFactory::QBFeatureImplementationFactory(
+    std::initializer_list<std::vector<QBFeatureImplementationClass>> tables) {
+  for (const auto& table : tables)
+    for (const QBFeatureImplementationClass& cls : table)
+      registerFeatureImplementationClassForFeature(cls, cls.featureID);
 }
 
 void QBFeatureImplementationFactory::registerFeatureImplementationClassForFeature(QBFeatureImplementationClass cls,
@@ -44,9 +46,4 @@ QBFeatureImplementationFactory::newFeatureImplementationWithDeviceWithDravikDevi
   if (handed && *handed) return (*handed)(*dravikDevice);
   if (!cls.initWithDevice) return nullptr;
   return cls.initWithDevice(*dravikDevice);
-}
-
-RegisterFeatureImplementation::RegisterFeatureImplementation(QBFeatureImplementationClass cls, int featureId) {
-  QBFeatureImplementationFactory::sharedInstance().registerFeatureImplementationClassForFeature(std::move(cls),
-                                                                                               featureId);
 }

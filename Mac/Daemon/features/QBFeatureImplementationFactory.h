@@ -1,15 +1,14 @@
 #pragma once
-// The registry of feature-implementation classes by feature id. Each implementation's
-// source file registers its class once, during static initialisation, with a
-// RegisterFeatureImplementation object; the device object then asks for one new
+// A table of feature-implementation classes by feature id. Each room holding
+// implementation classes lists them in a table of its own (BuiltInFeatureClasses.h and its
+// kin in the rooms above); the agent's composition makes its table from those and hands it
+// down, and a test makes one of the classes it needs. The device object asks for one new
 // implementation per registered id, in ascending id order (so the firmware-information
 // implementation, 0x0003, comes first and every real feature before the per-device pseudo
 // ids 0x6502-0x6545).
-//
-// A library holding implementation classes must be linked whole (corv_whole_library in
-// cmake/CorvHelpers.cmake), or the linker drops the registering objects.
 
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -63,10 +62,10 @@ struct QBFeatureImplementationClass {
 
 class QBFeatureImplementationFactory {
  public:
-  // The table the implementation classes register in (RegisterFeatureImplementation).
-  static QBFeatureImplementationFactory& sharedInstance();
-  // A table of its own, with no class in it.
+  // A table with no class in it.
   QBFeatureImplementationFactory() = default;
+  // A table holding the classes of `tables`, each under its featureID, registered in order.
+  explicit QBFeatureImplementationFactory(std::initializer_list<std::vector<QBFeatureImplementationClass>> tables);
   QBFeatureImplementationFactory(const QBFeatureImplementationFactory&) = delete;
   QBFeatureImplementationFactory& operator=(const QBFeatureImplementationFactory&) = delete;
 
@@ -87,10 +86,4 @@ class QBFeatureImplementationFactory {
  private:
   mutable std::mutex mutex_;
   std::map<int, QBFeatureImplementationClass> classes_;
-};
-
-// Defined once per implementation class at namespace scope of its source file.
-class RegisterFeatureImplementation {
- public:
-  RegisterFeatureImplementation(QBFeatureImplementationClass cls, int featureId);
 };

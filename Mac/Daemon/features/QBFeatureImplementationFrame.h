@@ -9,8 +9,8 @@
 //     using QBFeatureImplementationFrame::QBFeatureImplementationFrame;
 //     ...the operations the class's behaviour needs...
 //   };
-//   static RegisterFeatureImplementation registerQB1234(
-//       QBFeatureImplementationClass::of<QB1234FeatureImplementation>("QB1234FeatureImplementation"), 0x1234);
+// and its row in its room's table of classes (BuiltInFeatureClasses.cpp here):
+//   QBFeatureImplementationClass::of<QB1234FeatureImplementation>("QB1234FeatureImplementation"),
 //
 // The frame holds the device object as FeatureDeviceServices (not owned: the device object
 // owns its implementations) and the feature handle (empty until the first successful

@@ -13,9 +13,6 @@ constexpr const char* kTag = QB6501FeatureImplementation::kClassName;
 constexpr int kDeviceTypeMouse = 3;
 
 vurov::IFeatureForceInclusion6501 forceInclusion6501;
-RegisterFeatureImplementation registerQB6501(
-    QBFeatureImplementationClass::of<QB6501FeatureImplementation>("QB6501FeatureImplementation"), 0x6501);
-
 std::int64_t thumbwheelSpeedDefault(const defaults::UserDefaults& userDefaults) {
   try {
     return userDefaults.integerForKey("com.corvane.tarsel.ThumbwheelSpeed", 0);

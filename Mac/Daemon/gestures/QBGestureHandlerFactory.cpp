@@ -4,9 +4,9 @@
 
 #include "Platform/input/Log.h"
 
-QBGestureHandlerFactory& QBGestureHandlerFactory::sharedInstance() {
-  static QBGestureHandlerFactory* factory = new QBGestureHandlerFactory();
-  return *factory;
+QBGestureHandlerFactory::QBGestureHandlerFactory(const std::vector<QBGestureHandlerRow>& rows) {
+  for (const QBGestureHandlerRow& row : rows)
+    registerHandlerImplementationClassForHandler(row.handlerClass, row.handlerId);
 }
 
 void QBGestureHandlerFactory::registerHandlerImplementationClassForHandler(QBGestureHandlerClass handlerClass,
@@ -34,10 +34,4 @@ std::vector<std::int32_t> QBGestureHandlerFactory::registeredHandlers() const {
   std::vector<std::int32_t> ids;
   for (const auto& [id, c] : classDict_) ids.push_back(id);
   return ids;
-}
-
-RegisterHandlerImplementation::RegisterHandlerImplementation(QBGestureHandlerClass handlerClass,
-                                                             std::int32_t handlerId) {
-  QBGestureHandlerFactory::sharedInstance().registerHandlerImplementationClassForHandler(std::move(handlerClass),
-                                                                                          handlerId);
 }

@@ -1,9 +1,9 @@
 #pragma once
-// The registry of gesture handlers: handler id (the task id of the gesture task the user
-// assigns to a control) -> handler class. Every handler file registers its classes with
-// static RegisterHandlerImplementation objects, so the table is complete before main();
-// a later registration of an id replaces the earlier one. Lookups and creations happen on
-// the main run loop.
+// A table of gesture handlers: handler id (the task id of the gesture task the user
+// assigns to a control) -> handler class. The agent's composition makes one from the
+// built-in handlers (BuiltInGestureHandlers.h) and hands it down; a test makes one of its
+// own. A later registration of an id replaces the earlier one. Lookups and creations
+// happen on the main run loop.
 
 #include <cstdint>
 #include <functional>
@@ -25,12 +25,18 @@ struct QBGestureHandlerClass {
   bool respondsToDefaultAssignmentData() const { return static_cast<bool>(defaultAssignmentDataForTask); }
 };
 
+// One row of a handler table: a handler class under its handler id.
+struct QBGestureHandlerRow {
+  std::int32_t handlerId = 0;
+  QBGestureHandlerClass handlerClass;
+};
+
 class QBGestureHandlerFactory {
  public:
-  // The process's table, which the handler files fill before main().
-  static QBGestureHandlerFactory& sharedInstance();
-  // An empty table of its own (a test's, say).
+  // An empty table (a test's, say).
   QBGestureHandlerFactory() = default;
+  // A table holding the rows' classes, registered in the rows' order.
+  explicit QBGestureHandlerFactory(const std::vector<QBGestureHandlerRow>& rows);
 
   void registerHandlerImplementationClassForHandler(QBGestureHandlerClass handlerClass, std::int32_t handlerId);
   // A new handler of the class registered under the id, or null.
@@ -42,10 +48,6 @@ class QBGestureHandlerFactory {
 
  private:
   std::map<std::int32_t, QBGestureHandlerClass> classDict_;
-};
-
-struct RegisterHandlerImplementation {
-  RegisterHandlerImplementation(QBGestureHandlerClass handlerClass, std::int32_t handlerId);
 };
 
 // The class record of a handler class T (T(GestureDevice*), T::kClassName, T::handlerID()).
@@ -60,10 +62,10 @@ QBGestureHandlerClass handlerClass() {
   return c;
 }
 
-// Registers T under T::handlerID().
+// The row of T, under T::handlerID().
 template <class T>
-RegisterHandlerImplementation registerHandler() {
-  return RegisterHandlerImplementation(handlerClass<T>(), T::handlerID());
+QBGestureHandlerRow handlerRow() {
+  return {T::handlerID(), handlerClass<T>()};
 }
 
 // The handler classes answer className() with their kClassName.

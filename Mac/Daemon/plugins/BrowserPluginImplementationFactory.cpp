@@ -1,23 +1,12 @@
 #include "Mac/Daemon/plugins/BrowserPluginImplementationFactory.h"
 
 #include "Mac/Daemon/Utils/AgentLog.h"
-#include "Mac/Daemon/plugins/ChromePluginImplementation.h"
-#include "Mac/Daemon/plugins/FirefoxPluginImplementation.h"
-#include "Mac/Daemon/plugins/SafariPluginImplementation.h"
 
 namespace agent {
 
-// The implementations live in a static library, which keeps only the objects something
-// refers to: this table (of external linkage, so it is never dropped) keeps their static
-// registrations in every program that makes browser plug-ins.
-extern const void* const kBrowserPluginImplementationRegistrations[];
-const void* const kBrowserPluginImplementationRegistrations[] = {&SafariPluginImplementation::registration,
-                                                                 &ChromePluginImplementation::registration,
-                                                                 &FirefoxPluginImplementation::registration};
-
-BrowserPluginImplementationFactory& BrowserPluginImplementationFactory::sharedInstance() {
-  static BrowserPluginImplementationFactory* instance = new BrowserPluginImplementationFactory();
-  return *instance;
+BrowserPluginImplementationFactory::BrowserPluginImplementationFactory(const std::vector<Row>& rows) {
+  for (const Row& row : rows)
+    registerBrowserPluginImplementationClassForBrowserPlugin(row.className, row.maker, row.guid);
 }
 
 void BrowserPluginImplementationFactory::registerBrowserPluginImplementationClassForBrowserPlugin(
@@ -45,12 +34,6 @@ std::unique_ptr<BrowserPluginImplementation> BrowserPluginImplementationFactory:
     maker = found->second;
   }
   return maker(std::move(services), keys);
-}
-
-RegisterBrowserPluginImplementation::RegisterBrowserPluginImplementation(
-    const std::string& className, BrowserPluginImplementationFactory::Maker maker, const std::string& guid) {
-  BrowserPluginImplementationFactory::sharedInstance().registerBrowserPluginImplementationClassForBrowserPlugin(
-      className, std::move(maker), guid);
 }
 
 }  // namespace agent

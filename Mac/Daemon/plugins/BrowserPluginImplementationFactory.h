@@ -1,8 +1,7 @@
 #pragma once
-// The browser plug-in implementations by plug-in GUID: each implementation class
-// registers itself at start-up through a static RegisterBrowserPluginImplementation, in
-// the process's table (sharedInstance(), which the agent's composition hands down). A
-// table made otherwise starts empty.
+// A table of browser plug-in implementation classes by plug-in GUID. The agent's
+// composition makes one from the built-in classes (BuiltInBrowserPlugins.h) and hands it
+// down; a test makes one of its own. A table made empty holds no class.
 
 #include <functional>
 #include <map>
@@ -26,8 +25,21 @@ class BrowserPluginImplementationFactory {
     };
   }
 
+  // One class of a table: its name and maker under its plug-in GUID text.
+  struct Row {
+    std::string className;
+    std::string guid;
+    Maker maker;
+  };
+  // The row of the implementation class T, under T::kPluginGUIDString.
+  template <class T>
+  static Row rowOf(std::string className) {
+    return {std::move(className), T::kPluginGUIDString, makerOf<T>()};
+  }
+
   BrowserPluginImplementationFactory() = default;
-  static BrowserPluginImplementationFactory& sharedInstance();
+  // A table holding the rows' classes; a later row under the same GUID replaces an earlier one.
+  explicit BrowserPluginImplementationFactory(const std::vector<Row>& rows);
 
   void registerBrowserPluginImplementationClassForBrowserPlugin(const std::string& className, Maker maker,
                                                                 const std::string& guid);
@@ -41,12 +53,6 @@ class BrowserPluginImplementationFactory {
  private:
   mutable std::mutex mutex_;
   std::map<std::string, Maker> classes_;
-};
-
-class RegisterBrowserPluginImplementation {
- public:
-  RegisterBrowserPluginImplementation(const std::string& className, BrowserPluginImplementationFactory::Maker maker,
-                                      const std::string& guid);
 };
 
 }  // namespace agent

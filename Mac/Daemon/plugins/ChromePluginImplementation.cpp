@@ -4,10 +4,6 @@
 
 namespace agent {
 
-const RegisterBrowserPluginImplementation ChromePluginImplementation::registration(
-    "ChromePluginImplementation",
-    BrowserPluginImplementationFactory::makerOf<ChromePluginImplementation>(), kPluginGUIDString);
-
 bool ChromePluginImplementation::considerActiveAppWithBundleAndProcess(const FrontWindow& front) {
   return frontIsBrowser(front, static_cast<int>(plugin_profile_lists::Browser::kChrome));
 }

@@ -2,14 +2,12 @@
 // The browser plug-in for Google Chrome (and Chromium): the front window's title is its active tab's; its custom data is the clipboard type "chromium/x-web-custom-data".
 
 #include "Mac/Daemon/plugins/BrowserPluginImplementation.h"
-#include "Mac/Daemon/plugins/BrowserPluginImplementationFactory.h"
 
 namespace agent {
 
 class ChromePluginImplementation : public BrowserPluginImplementation {
  public:
   static constexpr const char* kPluginGUIDString = "26f0bda7-7562-4c58-8a25-ddb00e9ebabd";
-  static const RegisterBrowserPluginImplementation registration;
 
   using BrowserPluginImplementation::BrowserPluginImplementation;
   std::string pluginGUIDString() const override { return kPluginGUIDString; }

@@ -4,10 +4,6 @@
 
 namespace agent {
 
-const RegisterBrowserPluginImplementation FirefoxPluginImplementation::registration(
-    "FirefoxPluginImplementation",
-    BrowserPluginImplementationFactory::makerOf<FirefoxPluginImplementation>(), kPluginGUIDString);
-
 bool FirefoxPluginImplementation::considerActiveAppWithBundleAndProcess(const FrontWindow& front) {
   return frontIsBrowser(front, static_cast<int>(plugin_profile_lists::Browser::kFirefox));
 }

@@ -2,14 +2,12 @@
 // The browser plug-in for Firefox: the front window's name; its custom data is the clipboard type "application/x-moz-custom-clipdata".
 
 #include "Mac/Daemon/plugins/BrowserPluginImplementation.h"
-#include "Mac/Daemon/plugins/BrowserPluginImplementationFactory.h"
 
 namespace agent {
 
 class FirefoxPluginImplementation : public BrowserPluginImplementation {
  public:
   static constexpr const char* kPluginGUIDString = "26f0bda7-f03f-4e6e-a862-fe90c126ed84";
-  static const RegisterBrowserPluginImplementation registration;
 
   using BrowserPluginImplementation::BrowserPluginImplementation;
   std::string pluginGUIDString() const override { return kPluginGUIDString; }

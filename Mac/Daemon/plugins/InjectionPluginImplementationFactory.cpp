@@ -4,11 +4,6 @@
 
 namespace agent {
 
-InjectionPluginImplementationFactory& InjectionPluginImplementationFactory::sharedInstance() {
-  static InjectionPluginImplementationFactory* instance = new InjectionPluginImplementationFactory();
-  return *instance;
-}
-
 void InjectionPluginImplementationFactory::registerInjectionPluginImplementationClassForInjectionPlugin(
     const std::string& className, const std::string& guid) {
   agentLog("Application", 2, "QBInjectionPluginImplementationFactory - adding class %s for InjectionPlugin %s",

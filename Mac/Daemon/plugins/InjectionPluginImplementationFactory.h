@@ -1,7 +1,7 @@
 #pragma once
-// The injection plug-in implementations by plug-in GUID. Every GUID gets the one
-// implementation class; registrations are kept for the record. The process's table is
-// sharedInstance(), which the agent's composition hands down.
+// A table of injection plug-in implementation classes by plug-in GUID. Every GUID gets
+// the one implementation class; registrations are kept for the record. The agent's
+// composition makes one and hands it down; no class of the agent's registers in it.
 
 #include <map>
 #include <memory>
@@ -15,7 +15,6 @@ namespace agent {
 class InjectionPluginImplementationFactory {
  public:
   InjectionPluginImplementationFactory() = default;
-  static InjectionPluginImplementationFactory& sharedInstance();
 
   void registerInjectionPluginImplementationClassForInjectionPlugin(const std::string& className,
                                                                     const std::string& guid);

@@ -1,7 +1,7 @@
 #pragma once
 // The class tables the agent's own plug-ins are made from: the browser plug-ins'
 // implementation classes by plug-in GUID, and the injection plug-ins'. The composition
-// hands down the tables the classes registered themselves in; both outlive every plug-in.
+// hands down the tables it made; both outlive every plug-in.
 
 namespace agent {
 

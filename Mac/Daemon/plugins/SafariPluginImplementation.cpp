@@ -2,10 +2,6 @@
 
 namespace agent {
 
-const RegisterBrowserPluginImplementation SafariPluginImplementation::registration(
-    "SafariPluginImplementation",
-    BrowserPluginImplementationFactory::makerOf<SafariPluginImplementation>(), kPluginGUIDString);
-
 bool SafariPluginImplementation::considerActiveAppWithBundleAndProcess(const FrontWindow&) { return false; }
 
 bool SafariPluginImplementation::considerSelection(const FrontWindow& front) {

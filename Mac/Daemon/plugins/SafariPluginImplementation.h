@@ -2,14 +2,12 @@
 // The browser plug-in for Safari: no Safari runs on this desktop, so its front application is never Safari; it has no custom clipboard type.
 
 #include "Mac/Daemon/plugins/BrowserPluginImplementation.h"
-#include "Mac/Daemon/plugins/BrowserPluginImplementationFactory.h"
 
 namespace agent {
 
 class SafariPluginImplementation : public BrowserPluginImplementation {
  public:
   static constexpr const char* kPluginGUIDString = "26f0bda7-a891-4843-aaad-6fbe1d145f0c";
-  static const RegisterBrowserPluginImplementation registration;
 
   using BrowserPluginImplementation::BrowserPluginImplementation;
   std::string pluginGUIDString() const override { return kPluginGUIDString; }

@@ -44,10 +44,6 @@ constexpr std::uint32_t kSupportedModels[] = {0x6B015, 0x6B019, 0x6B01A, 0x6B01B
 
 }  // namespace
 
-static RegisterFeatureImplementation registerQBPDeviceImplementation(
-    QBFeatureImplementationClass::of<QBPDeviceImplementation>(QBPDeviceImplementation::kClassName),
-    QBPDeviceImplementation::kFeatureID);
-
 // ---- support ----
 
 bool QBPDeviceImplementation::disableTravexForAdmin(const QBSettingsManager& settings) {

@@ -22,6 +22,7 @@
 #include "CrossPlatform/plugin_manager/tests/SignedPackages.h"
 #include "CrossPlatform/plugin_manager/tests/TrustedKeyFolder.h"
 #include "Mac/Daemon/gestures/tests/GestureWiring.h"
+#include "Mac/Daemon/gestures/thumbwheel/tests/ThumbwheelWiring.h"
 #include "generated/CorvTreePaths.h"
 #include "testing/plugins/PluginPackageWriter.h"
 #include "Mac/Common/OtherAdditions/Trace.h"
@@ -67,16 +68,14 @@ class DialTaskHandler : public QBGestureHandlerBase {
     gestureSteps().push_back(std::string(className()) + " " + std::to_string(type) + " " + std::to_string(dx));
   }
 };
-#define CORV_DIAL_TASK(Name, Id)                                       \
-  class Name : public DialTaskHandler {                                \
-   public:                                                             \
-    static constexpr const char* kClassName = #Name;                   \
-    static constexpr std::int32_t handlerID() { return Id; }           \
-    const char* className() const override { return kClassName; }      \
-    using DialTaskHandler::DialTaskHandler;                            \
-  };                                                                   \
-  const RegisterHandlerImplementation register##Name = registerHandler<Name>();
-const RegisterHandlerImplementation registerPress = registerHandler<DialTaskHandler>();
+#define CORV_DIAL_TASK(Name, Id)                                  \
+  class Name : public DialTaskHandler {                           \
+   public:                                                        \
+    static constexpr const char* kClassName = #Name;              \
+    static constexpr std::int32_t handlerID() { return Id; }      \
+    const char* className() const override { return kClassName; } \
+    using DialTaskHandler::DialTaskHandler;                       \
+  };
 CORV_DIAL_TASK(ZoomTaskHandler, kZoomTask)
 CORV_DIAL_TASK(VolumeTaskHandler, kVolumeTask)
 
@@ -118,8 +117,13 @@ class DialEventHandler : public PluginManager::EventHandler {
 
 class DialPluginEndToEnd : public agent_testing::FeatureScenarioRig {
  protected:
-  agent_testing::TestObjectExtras objectExtras() const override { return agent_testing::gestureWiring(); }
+  agent_testing::TestObjectExtras objectExtras() const override {
+    return agent_testing::withThumbwheel(agent_testing::gestureWiring(handlers_));
+  }
   DialPluginEndToEnd() : FeatureScenarioRig("dial-plugin") {}
+  // The agent's handlers and the test's dial tasks.
+  const QBGestureHandlerFactory handlers_ =
+      agent_testing::builtInHandlersWith<DialTaskHandler, ZoomTaskHandler, VolumeTaskHandler>();
 
   void SetUp() override {
     FeatureScenarioRig::SetUp();

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Mac/Daemon/assignments/tests/PerDeviceWiring.h"
 #include "Mac/Daemon/actions/tests/TaskRegistryWiring.h"
 #include "Mac/Daemon/assignments/QB1B04_Dev651FImplementation.h"
 #include "Mac/Daemon/assignments/QBMouseDeviceImplementation.h"
@@ -285,8 +286,11 @@ class DpiMouseProfiles : public agent_testing::SettingsStoreRig {
   void SetUp() override {
     SettingsStoreRig::SetUp();
     auto services = std::make_shared<PaintManifests>(mainLoop);
-    const DeviceObjectWiring wiring = agent_testing::testWiring(
-        settingsStore(), agent_testing::withPluginHost(pluginHost, agent_testing::taskRegistryWiring()), services);
+    const DeviceObjectWiring wiring =
+        agent_testing::testWiring(settingsStore(),
+                                  agent_testing::withPerDeviceClasses(
+                                      agent_testing::withPluginHost(pluginHost, agent_testing::taskRegistryWiring())),
+                                  services);
     device = QBDravikDevice::initWithPidUnitId(kDpiMouse, kUnit, wiring);
     mouse = std::make_unique<GroupRecordingDpiMouse>(*device, registeredRow("QB1B04_Dev651FImplementation"));
   }

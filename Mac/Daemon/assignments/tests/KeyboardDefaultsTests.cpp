@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "Mac/Daemon/assignments/tests/PerDeviceWiring.h"
 #include "Mac/Common/Settings/QBSettingsManager.h"
 #include "Mac/Daemon/actions/EmojiActions.h"
 #include "Mac/Daemon/actions/tests/TaskRegistryWiring.h"
@@ -479,8 +480,11 @@ class MessagingProfile : public agent_testing::SettingsStoreRig {
   void SetUp() override {
     SettingsStoreRig::SetUp();
     auto services = std::make_shared<MessagingManifests>(mainLoop);
-    const DeviceObjectWiring wiring = agent_testing::testWiring(
-        settingsStore(), agent_testing::withPluginHost(pluginHost, agent_testing::taskRegistryWiring()), services);
+    const DeviceObjectWiring wiring =
+        agent_testing::testWiring(settingsStore(),
+                                  agent_testing::withPerDeviceClasses(
+                                      agent_testing::withPluginHost(pluginHost, agent_testing::taskRegistryWiring())),
+                                  services);
     device = QBDravikDevice::initWithPidUnitId(kEmojiKeyboard, kUnit, wiring);
     keyboard = std::make_unique<QB1B04_Dev652FImplementation>(*device, registeredRow("QB1B04_Dev652FImplementation"));
   }

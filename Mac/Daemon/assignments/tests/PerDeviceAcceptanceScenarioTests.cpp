@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 
+#include "Mac/Daemon/assignments/tests/PerDeviceWiring.h"
 #include "Mac/Daemon/assignments/QBPerDeviceImplementation.h"
 #include "Mac/Daemon/assignments/tests/PerDeviceTestSupport.h"
 #include "Mac/Daemon/buttons/QB1B04FeatureImplementation.h"
@@ -20,7 +21,9 @@ namespace {
 
 class PerDeviceAcceptanceScenario : public agent_testing::AgentDeviceRig {
  protected:
-  agent_testing::TestObjectExtras objectExtras() const override { return agent_testing::gestureWiring(); }
+  agent_testing::TestObjectExtras objectExtras() const override {
+    return agent_testing::withPerDeviceClasses(agent_testing::gestureWiring());
+  }
   PerDeviceAcceptanceScenario() : AgentDeviceRig("per-device-acceptance") {}
 
   // A device of firmware model `modelId` with the special-keys feature (hidden or not) or

@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Mac/Daemon/gestures/tests/BuiltInHandlerTable.h"
 #include "Mac/Common/OtherAdditions/Trace.h"
 #include "Mac/Daemon/features/QBFeatureServices.h"
 #include "Mac/Daemon/features/tests/TestFeatureServices.h"
@@ -53,10 +54,12 @@ inline Instance makeInstance(QBSettingsManager& settings, const PerDeviceClassRo
                              std::shared_ptr<QBFeatureServices> featureServices = nullptr) {
   Instance made;
   // Its tasks (and the default data of their assignments) come from the task registry, and
-  // its gesture handlers (and theirs) from the process's table, as the agent hands its
-  // device objects.
+  // its gesture handlers (and theirs) from the built-in table, as the agent hands its
+  // device objects. It obtains no implementations of its own: it is handed no classes.
+  static const QBFeatureImplementationFactory noFeatureClasses;
   auto extras = agent_testing::taskRegistryWiring();
-  extras.gestureHandlers = &QBGestureHandlerFactory::sharedInstance();
+  extras.featureClasses = &noFeatureClasses;
+  extras.gestureHandlers = &agent_testing::builtInHandlerTable();
   made.device = QBDravikDevice::initWithPidUnitId(
       modelId, 0x0A1B2C3D, agent_testing::testWiring(settings, std::move(extras), std::move(featureServices)));
   made.implementation = makePerDeviceInstance(row, *made.device);

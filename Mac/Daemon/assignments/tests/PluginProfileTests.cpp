@@ -10,6 +10,7 @@
 #include <limits>
 #include <memory>
 
+#include "Mac/Daemon/assignments/tests/PerDeviceWiring.h"
 #include "Mac/Daemon/actions/tests/TaskRegistryWiring.h"
 #include "Mac/Daemon/assignments/QB1B04_Dev653CImplementation.h"
 #include "Mac/Daemon/assignments/plugins/PluginAssignmentData.h"
@@ -274,7 +275,8 @@ class PluginProfiles : public agent_testing::SettingsStoreRig {
   // The task registry's wiring with the fixture's manifests and plug-in host.
   DeviceObjectWiring wiring() const {
     return agent_testing::testWiring(settingsStore(),
-                                     agent_testing::withPluginHost(pluginHost, agent_testing::taskRegistryWiring()),
+                                     agent_testing::withPerDeviceClasses(agent_testing::withPluginHost(
+                                         pluginHost, agent_testing::taskRegistryWiring())),
                                      manifests);
   }
 

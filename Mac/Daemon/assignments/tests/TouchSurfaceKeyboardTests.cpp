@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "Mac/Daemon/assignments/tests/PerDeviceWiring.h"
 #include "Mac/Daemon/assignments/QB6501_Dev6536Implementation.h"
 #include "Mac/Daemon/assignments/tests/PerDeviceTestSupport.h"
 #include "Mac/Daemon/devices/QBDeviceAgentServices.h"
@@ -168,7 +169,7 @@ TEST(TouchSurfaceKeyboard, WithoutTheGestureFeatureNothingIsSentAndNothingCounts
 class TouchSurfaceKeyboardScenario : public agent_testing::AgentDeviceRig {
  protected:
   agent_testing::TestObjectExtras objectExtras() const override {
-    return agent_testing::withGestureHandlers(tasks.wiring());
+    return agent_testing::withPerDeviceClasses(agent_testing::withGestureHandlers(tasks.wiring()));
   }
   TouchSurfaceKeyboardScenario() : AgentDeviceRig("touch-surface-keyboard") {}
 

@@ -42,7 +42,7 @@ class AgentBusScenario : public AgentDeviceRig {
   void SetUp() override {
     if (auto why = ipc::testing::PrivateBus::unavailableReason(); !why.empty()) GTEST_SKIP() << why;
     AgentDeviceRig::SetUp();
-    RecordingImplementation::registerClass();
+    RecordingImplementation::registerClass(featureClasses);
     bus = std::make_unique<ipc::testing::PrivateBus>();
     ipc::DBusNotificationCenter::Options options;
     options.address = bus->address();
@@ -93,7 +93,6 @@ class AgentBusScenario : public AgentDeviceRig {
     clientNotifications.reset();
     notifications.reset();
     AgentDeviceRig::TearDown();
-    RecordingImplementation::unregisterClass();
   }
 
   // Calls the server from a client thread while the main loop serves it.

@@ -127,6 +127,9 @@ class AgentDeviceRig : public vurov::manager_testing::SimulatedManagerFixture {
   // unless the test's program links the rooms that wire them in the agent (then the test's
   // fixture answers as the agent wires them).
   virtual agent_testing::TestObjectExtras objectExtras() const { return {}; }
+  // The classes the rig's device objects make their implementations from when
+  // objectExtras() hands none: the features' built-in classes, and those a test registers.
+  QBFeatureImplementationFactory featureClasses{builtInFeatureClasses()};
   // The loop the rig's device objects run on (the services below are made with it), which
   // the test drives; also the process's main loop while the test runs.
   runloop::ManualRunLoop mainLoop;
@@ -146,9 +149,10 @@ class AgentDeviceRig : public vurov::manager_testing::SimulatedManagerFixture {
   // every wiring the rig makes, as for the objects of one device manager.
   std::shared_ptr<LiveDeviceObjects> liveObjects = std::make_shared<LiveDeviceObjects>();
   // What the device objects the rig makes are handed: the rig's store, services, watch,
-  // plug-in host and live objects, and objectExtras().
+  // plug-in host, live objects and feature classes, and objectExtras().
   DeviceObjectWiring wiring() const {
     auto extras = objectExtras();
+    if (!extras.featureClasses) extras.featureClasses = &featureClasses;
     if (pluginHost) extras.pluginHost = pluginHost;
     extras.liveObjects = liveObjects;
     return testWiring(settingsStore(), std::move(extras), featureServices, agentServices, foregroundApplications,

@@ -34,7 +34,7 @@ class DeviceManagerScenario : public AgentDeviceRig {
   void SetUp() override {
     AgentDeviceRig::SetUp();
     agentServices = services;
-    RecordingImplementation::registerClass();
+    RecordingImplementation::registerClass(featureClasses);
     userDefaults = std::make_unique<defaults::UserDefaults>("com.corvane.test", dataDir + "/defaults");
     removedObserver = featureServices->deviceNotifications().addObserver(
         kDeviceRemovedNotification, [this](const std::string&, QBDravikDevice*, const plist::Dictionary& info) {
@@ -45,7 +45,6 @@ class DeviceManagerScenario : public AgentDeviceRig {
     featureServices->deviceNotifications().removeObserver(removedObserver);
     manager.reset();
     AgentDeviceRig::TearDown();
-    RecordingImplementation::unregisterClass();
   }
 
   void startManager(QBVelmoraDeviceManagerProtocol* delegate = nullptr,
@@ -147,7 +146,7 @@ class SettingsReadBeforeTheObject : public DeviceManagerScenario,
 
   void SetUp() override {
     DeviceManagerScenario::SetUp();
-    QBFeatureImplementationFactory::sharedInstance().registerFeatureImplementationClassForFeature(
+    featureClasses.registerFeatureImplementationClassForFeature(
         {"SettingsReadingCheck", kReadingCheckFeatureID,
          [this](FeatureDeviceServices& device) {
            if (device.modelId() == kModelId && !readInCheck) {
@@ -159,10 +158,7 @@ class SettingsReadBeforeTheObject : public DeviceManagerScenario,
          [](FeatureDeviceServices&) { return std::shared_ptr<QBFeatureImplementationProtocol>(); }},
         kReadingCheckFeatureID);
   }
-  void TearDown() override {
-    QBFeatureImplementationFactory::sharedInstance().unregisterFeature(kReadingCheckFeatureID);
-    DeviceManagerScenario::TearDown();
-  }
+  void TearDown() override { DeviceManagerScenario::TearDown(); }
 
   // What the first check read.
   std::optional<plist::Dictionary> readInCheck;

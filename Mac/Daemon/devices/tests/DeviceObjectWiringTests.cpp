@@ -24,6 +24,7 @@
 #include "Mac/Daemon/devices/tests/RecordingImplementation.h"
 #include "Mac/Daemon/devices/tests/SettingsStoreRig.h"
 #include "Mac/Daemon/features/QBFeatureServices.h"
+#include "Mac/Daemon/features/tests/BuiltInFeatureTable.h"
 #include "Mac/Daemon/features/tests/TestFeatureServices.h"
 #include "Mac/Daemon/features/QBPluginHost.h"
 #include "Mac/Daemon/features/tests/TestWheelServices.h"
@@ -68,7 +69,7 @@ class DeviceObjectWiringTest : public SettingsStoreRig {
   std::shared_ptr<RecordingPluginHost> handedHost = std::make_shared<RecordingPluginHost>();
   std::shared_ptr<TestWheelServices> handedWheels = std::make_shared<TestWheelServices>();
   std::shared_ptr<LiveDeviceObjects> handedLive = std::make_shared<LiveDeviceObjects>();
-  const QBFeatureImplementationFactory& implementations = QBFeatureImplementationFactory::sharedInstance();
+  const QBFeatureImplementationFactory& implementations = agent_testing::builtInFeatureTable();
   const QBGestureHandlerFactory gestureHandlers;
 
   // A wiring of the handed store, wheel services and plug-in host, entering `live`.
@@ -198,9 +199,8 @@ TEST_F(DeviceObjectWiringTest, TheObjectRunsOnTheLoopOfTheServicesItWasHanded) {
 }
 
 // The objects make their implementations from the table of classes they were handed, not
-// from the one the classes register in.
+// from another (the features' built-in one).
 TEST_F(DeviceObjectWiringTest, TheObjectMakesItsImplementationsFromTheTableItWasHanded) {
-  RecordingImplementation::unregisterClass();
   QBFeatureImplementationFactory handedTable;
   handedTable.registerFeatureImplementationClassForFeature(
       QBFeatureImplementationClass::of<RecordingImplementation>("RecordingImplementation"),

@@ -52,10 +52,15 @@ class Registry : public ::testing::Test {
     registry.unregisterFeature(kSpareId);
     registry.unregisterFeature(kSpareId + 1);
   }
-  QBFeatureImplementationFactory& registry = QBFeatureImplementationFactory::sharedInstance();
+  // The test's table, which its device objects make their implementations from.
+  agent_testing::TestObjectExtras withRegistry(agent_testing::TestObjectExtras extras = {}) {
+    extras.featureClasses = &registry;
+    return extras;
+  }
+  QBFeatureImplementationFactory registry;
   const agent_testing::TemporarySettingsStore settings;
   QBDravikDevice::Pointer device =
-      QBDravikDevice::initWithPidUnitId(0x4082, 7, agent_testing::testWiring(*settings));
+      QBDravikDevice::initWithPidUnitId(0x4082, 7, agent_testing::testWiring(*settings, withRegistry()));
 };
 
 TEST_F(Registry, RefusesWithoutDeviceObjectClassOrAcceptance) {
@@ -81,9 +86,8 @@ TEST_F(Registry, RefusesWithoutDeviceObjectClassOrAcceptance) {
 TEST_F(Registry, ASecondRegistrationReplacesTheFirst) {
   registry.registerFeatureImplementationClassForFeature(QBFeatureImplementationClass::of<Accepting>("First"),
                                                         kSpareId);
-  RegisterFeatureImplementation second(QBFeatureImplementationClass::of<TestImplementation<kSpareId + 0x100, true>>(
-                                           "Second"),
-                                       kSpareId);
+  registry.registerFeatureImplementationClassForFeature(
+      QBFeatureImplementationClass::of<TestImplementation<kSpareId + 0x100, true>>("Second"), kSpareId);
   auto made = registry.newFeatureImplementationWithDeviceWithDravikDevice(kSpareId, nullptr, device.get());
   ASSERT_NE(made, nullptr);
   EXPECT_EQ(made->featureID(), kSpareId + 0x100);
@@ -138,7 +142,7 @@ TEST_F(Registry, TheDeviceObjectMakesTheClassWithTheMakerItsWiringHands) {
     return std::make_shared<HandedOnly>(object.deviceObject(), 11);
   };
   const agent_testing::TemporarySettingsStore store;
-  auto wired = QBDravikDevice::initWithPidUnitId(0x4082, 8, agent_testing::testWiring(*store, extras));
+  auto wired = QBDravikDevice::initWithPidUnitId(0x4082, 8, agent_testing::testWiring(*store, withRegistry(extras)));
   wired->obtainFeatures();
   device->obtainFeatures();
   auto* made = dynamic_cast<HandedOnly*>(wired->getFeatureImplementationForFeatureID(kSpareId));

@@ -58,14 +58,13 @@ class ProfileSwitchScenario : public AgentDeviceRig {
     agentServices = services;
     pluginHost = plugins;
     foregroundApplications->setSource(source);
-    RecordingImplementation::registerClass();
+    RecordingImplementation::registerClass(featureClasses);
   }
   void TearDown() override {
     manager.reset();
     AgentDeviceRig::TearDown();
     foregroundApplications->stop();
     foregroundApplications->setSource(nullptr);
-    RecordingImplementation::unregisterClass();
   }
 
   void startManager() {

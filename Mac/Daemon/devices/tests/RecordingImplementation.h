@@ -1,5 +1,5 @@
 #pragma once
-// A feature implementation registered under a spare id that accepts every device and
+// A feature implementation, registered in a test's table under a spare id, that accepts every device and
 // journals what its device object tells it: creation, connection, setup rounds (with the
 // settings value the test looks at), disconnection and removal.
 
@@ -28,12 +28,12 @@ class RecordingImplementation : public QBFeatureImplementationProtocol {
       if (line.rfind(prefix, 0) == 0) found.push_back(line);
     return found;
   }
-  static void registerClass() {
+  // Registers the class in the test's `table` (and starts a new journal).
+  static void registerClass(QBFeatureImplementationFactory& table) {
     journal().clear();
-    QBFeatureImplementationFactory::sharedInstance().registerFeatureImplementationClassForFeature(
+    table.registerFeatureImplementationClassForFeature(
         QBFeatureImplementationClass::of<RecordingImplementation>("RecordingImplementation"), kFeatureID);
   }
-  static void unregisterClass() { QBFeatureImplementationFactory::sharedInstance().unregisterFeature(kFeatureID); }
 
   explicit RecordingImplementation(QBDravikDevice& device) : device_(device) { add("created"); }
   static bool isFeatureSupportedForDravikDevice(QBDravikDevice&) { return true; }

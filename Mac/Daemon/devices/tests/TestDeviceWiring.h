@@ -21,6 +21,7 @@
 #include "Mac/Daemon/features/QBPluginHost.h"
 #include "Mac/Daemon/features/tests/TestWheelServices.h"
 #include "Mac/Daemon/features/QBFeatureImplementationFactory.h"
+#include "Mac/Daemon/features/tests/BuiltInFeatureTable.h"
 #include "Mac/Daemon/gestures/QBGestureHandlerFactory.h"
 
 namespace agent_testing {
@@ -28,10 +29,13 @@ namespace agent_testing {
 // What a test hands its device objects beyond the required wires, the runner of their
 // tasks (not owned: it outlives them; none: noTasks()), their plug-in host (none: one
 // without plug-ins) and the live objects they enter and find their siblings in (none:
-// ones of the wiring's own) and the table of gesture handler classes they make their
-// handlers from (not owned; none: an empty table, so no handler is made).
+// ones of the wiring's own), the table of feature implementation classes they make their
+// implementations from (not owned; none: the features' built-in classes) and the table of
+// gesture handler classes they make their handlers from (not owned; none: an empty table,
+// so no handler is made).
 struct TestObjectExtras : DeviceObjectExtras {
   const DeviceTaskRunner* taskRunner = nullptr;
+  const QBFeatureImplementationFactory* featureClasses = nullptr;
   const QBGestureHandlerFactory* gestureHandlers = nullptr;
   std::shared_ptr<QBPluginHost> pluginHost;
   std::shared_ptr<LiveDeviceObjects> liveObjects;
@@ -55,11 +59,13 @@ inline DeviceObjectWiring testWiring(QBSettingsManager& settings, TestObjectExtr
   const DeviceTaskRunner& tasks = extras.taskRunner ? *extras.taskRunner : noTasks();
   static const QBGestureHandlerFactory noGestureHandlers;
   const QBGestureHandlerFactory& gestureHandlers = extras.gestureHandlers ? *extras.gestureHandlers : noGestureHandlers;
+  const QBFeatureImplementationFactory& featureClasses =
+      extras.featureClasses ? *extras.featureClasses : builtInFeatureTable();
   auto pluginHost = extras.pluginHost ? extras.pluginHost : std::make_shared<QBPluginHost>();
   auto liveObjects = extras.liveObjects ? extras.liveObjects : std::make_shared<LiveDeviceObjects>();
   return DeviceObjectWiring(settings, std::move(featureServices), std::move(agentServices), std::move(foreground),
                             std::move(wheelServices), std::move(pluginHost), std::move(liveObjects), tasks,
-                            QBFeatureImplementationFactory::sharedInstance(), gestureHandlers, std::move(extras));
+                            featureClasses, gestureHandlers, std::move(extras));
 }
 
 }  // namespace agent_testing

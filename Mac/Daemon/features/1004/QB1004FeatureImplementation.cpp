@@ -3,9 +3,6 @@
 #include <map>
 
 namespace {
-RegisterFeatureImplementation registerQB1004(
-    QBFeatureImplementationClass::of<QB1004FeatureImplementation>("QB1004FeatureImplementation"), 0x1004);
-
 using Battery = vurov::IIFeature1004UnifiedBattery;
 
 const char* textOf(const std::map<int, const char*>& table, int value, const char* other) {

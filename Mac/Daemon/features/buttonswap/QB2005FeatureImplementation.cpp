@@ -1,9 +1,6 @@
 #include "Mac/Daemon/features/buttonswap/QB2005FeatureImplementation.h"
 
 namespace {
-RegisterFeatureImplementation registerQB2005(
-    QBFeatureImplementationClass::of<QB2005FeatureImplementation>("QB2005FeatureImplementation"), 0x2005);
-
 constexpr const char* kTag = QB2005FeatureImplementation::kClassName;
 
 }  // namespace

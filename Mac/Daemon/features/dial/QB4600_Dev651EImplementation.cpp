@@ -20,8 +20,6 @@
 #include "Platform/desktop/UserNotifications.h"
 
 namespace {
-RegisterFeatureImplementation registerQB651E(
-    QBFeatureImplementationClass::of<QB4600_Dev651EImplementation>("QB4600_Dev651EImplementation"), 0x651E);
 constexpr const char* kTag = QB4600_Dev651EImplementation::kClassName;
 
 std::optional<plist::Value> readJSON(const std::filesystem::path& path) {

@@ -9,9 +9,6 @@
 #include "Platform/defaults/UserDefaults.h"
 
 namespace {
-RegisterFeatureImplementation registerQB2121(
-    QBFeatureImplementationClass::of<QB2121FeatureImplementation>("QB2121FeatureImplementation"), 0x2121);
-
 constexpr const char* kTag = QB2121FeatureImplementation::kClassName;
 
 using Report = vurov::IIFeature2121HiResWheel::Report;

@@ -7,9 +7,6 @@
 #include "Mac/Daemon/features/QBFeatureServices.h"
 
 namespace {
-RegisterFeatureImplementation registerQB1815(
-    QBFeatureImplementationClass::of<QB1815FeatureImplementation>("QB1815FeatureImplementation"), 0x1815);
-
 constexpr const char* kTag = QB1815FeatureImplementation::kClassName;
 
 // The maker's receivers: Tavrin, Tavrin-ready and Kestrin.

@@ -3,9 +3,6 @@
 #include "Mac/Daemon/features/QBFeatureServices.h"
 
 namespace {
-RegisterFeatureImplementation registerQB1981(
-    QBFeatureImplementationClass::of<QB1981FeatureImplementation>("QB1981FeatureImplementation"), 0x1981);
-
 constexpr const char* kTag = QB1981FeatureImplementation::kClassName;
 }  // namespace
 

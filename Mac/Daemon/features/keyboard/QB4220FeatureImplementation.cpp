@@ -5,9 +5,6 @@
 
 namespace {
 vurov::IFeatureForceInclusion4220 forceInclusion4220;
-RegisterFeatureImplementation registerQB4220(
-    QBFeatureImplementationClass::of<QB4220FeatureImplementation>("QB4220FeatureImplementation"), 0x4220);
-
 constexpr const char* kTag = QB4220FeatureImplementation::kClassName;
 
 const char* onOff(bool on) { return on ? "on" : "off"; }

@@ -10,9 +10,6 @@
 #include "Platform/desktop/Launcher.h"
 
 namespace {
-RegisterFeatureImplementation registerQB4530(
-    QBFeatureImplementationClass::of<QB4530FeatureImplementation>("QB4530FeatureImplementation"), 0x4530);
-
 constexpr const char* kTag = QB4530FeatureImplementation::kClassName;
 
 // A language code names a file: letters and "-" only, 2 to 8 of them.

@@ -5,9 +5,6 @@
 #include "Mac/Daemon/features/QBFeatureServices.h"
 
 namespace {
-RegisterFeatureImplementation registerQB4531(
-    QBFeatureImplementationClass::of<QB4531FeatureImplementation>("QB4531FeatureImplementation"), 0x4531);
-
 constexpr const char* kTag = QB4531FeatureImplementation::kClassName;
 }  // namespace
 

@@ -4,8 +4,6 @@
 #include "Mac/Daemon/features/QBDivertedControlsQuestions.h"
 
 namespace {
-RegisterFeatureImplementation registerQB2111(
-    QBFeatureImplementationClass::of<QB2111FeatureImplementation>("QB2111FeatureImplementation"), 0x2111);
 constexpr const char* kTag = QB2111FeatureImplementation::kClassName;
 }  // namespace
 

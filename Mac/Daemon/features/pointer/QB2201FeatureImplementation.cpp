@@ -11,9 +11,6 @@
 using namespace pointer_speed;
 
 namespace {
-RegisterFeatureImplementation registerQB2201(
-    QBFeatureImplementationClass::of<QB2201FeatureImplementation>("QB2201FeatureImplementation"), 0x2201);
-
 constexpr const char* kTag = QB2201FeatureImplementation::kClassName;
 
 // The resolution list is read and replaced under one lock for every device.

@@ -9,9 +9,6 @@
 using namespace pointer_speed;
 
 namespace {
-RegisterFeatureImplementation registerQB2205(
-    QBFeatureImplementationClass::of<QB2205FeatureImplementation>("QB2205FeatureImplementation"), 0x2205);
-
 constexpr const char* kTag = QB2205FeatureImplementation::kClassName;
 
 // Upper speed bound (percent) and the scaling value of speeds up to it.

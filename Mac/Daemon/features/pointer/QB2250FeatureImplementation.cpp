@@ -4,9 +4,6 @@
 #include "Platform/defaults/UserDefaults.h"
 
 namespace {
-RegisterFeatureImplementation registerQB2250(
-    QBFeatureImplementationClass::of<QB2250FeatureImplementation>("QB2250FeatureImplementation"), 0x2250);
-
 constexpr const char* kTag = QB2250FeatureImplementation::kClassName;
 constexpr double kDefaultReportingDelay = 86400;
 constexpr const char* kCounters[] = {"posX", "negX", "posY", "negY"};

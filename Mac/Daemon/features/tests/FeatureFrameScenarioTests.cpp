@@ -67,13 +67,10 @@ class FeatureFrameScenario : public agent_testing::AgentDeviceRig {
   void SetUp() override {
     AgentDeviceRig::SetUp();
     RecordingImplementation::seen() = std::make_shared<Seen>();
-    QBFeatureImplementationFactory::sharedInstance().registerFeatureImplementationClassForFeature(
+    featureClasses.registerFeatureImplementationClassForFeature(
         QBFeatureImplementationClass::of<RecordingImplementation>("RecordingImplementation"), 0x1D4B);
   }
-  void TearDown() override {
-    AgentDeviceRig::TearDown();
-    QBFeatureImplementationFactory::sharedInstance().unregisterFeature(0x1D4B);
-  }
+  void TearDown() override { AgentDeviceRig::TearDown(); }
 
   // Sends a wireless-status event from the simulated device and runs the main loop until
   // `expected` events were seen.
@@ -194,7 +191,7 @@ class CachedWriter
 };
 
 TEST_F(FeatureFrameScenario, CachedImplementationWritesOnlyWhatChangedOrWasLost) {
-  QBFeatureImplementationFactory::sharedInstance().registerFeatureImplementationClassForFeature(
+  featureClasses.registerFeatureImplementationClassForFeature(
       QBFeatureImplementationClass::of<CachedWriter>("CachedWriter"), 0x1D4B);
   CachedWriter::writes().clear();
   startAsTheAgentDoes();

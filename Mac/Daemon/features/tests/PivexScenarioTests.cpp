@@ -54,13 +54,10 @@ class PivexScenario : public agent_testing::FeatureScenarioRig {
   void SetUp() override {
     FeatureScenarioRig::SetUp();
     shiftButton() = ShiftButton{};
-    QBFeatureImplementationFactory::sharedInstance().registerFeatureImplementationClassForFeature(
+    featureClasses.registerFeatureImplementationClassForFeature(
         QBFeatureImplementationClass::of<FakeSpecialKeys>("FakeSpecialKeys"), 0x1B04);
   }
-  void TearDown() override {
-    FeatureScenarioRig::TearDown();
-    QBFeatureImplementationFactory::sharedInstance().unregisterFeature(0x1B04);
-  }
+  void TearDown() override { FeatureScenarioRig::TearDown(); }
 
   // Connects a mouse with Pivex; its ratchet control writes are recorded (and refused
   // while `refuse` holds).

@@ -8,9 +8,6 @@
 #include "Mac/Daemon/gestures/QBGestureHandlerFactory.h"
 
 namespace {
-RegisterFeatureImplementation registerQB4600(
-    QBFeatureImplementationClass::of<QB4600FeatureImplementation>("QB4600FeatureImplementation"), 0x4600);
-
 constexpr const char* kTag = QB4600FeatureImplementation::kClassName;
 constexpr const char* kDaemonKeyCurrentAssignment = "currentAssignment";
 constexpr const char* kDaemonKeyAssignmentData = "assignmentData";

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 
+#include "Mac/Daemon/gestures/tests/BuiltInHandlerTable.h"
 #include "Mac/Daemon/buttons/QB1B04FeatureImplementation.h"
 #include "Mac/Daemon/devices/QBDeviceIoManager.h"
 #include "Mac/Daemon/devices/tests/InjectingDeviceRig.h"
@@ -158,8 +159,9 @@ TEST_F(GestureButtonScenario, UpwardMovementOpensTheOverviewAndSidewaysSwitchesT
 class GestureButtonHandedHandlers : public GestureButtonScenario {
  protected:
   agent_testing::TestObjectExtras objectExtras() const override {
-    auto handlers = DivertedControlGestureHandlers::maker(QBGestureHandlerFactory::sharedInstance());
+    auto handlers = DivertedControlGestureHandlers::maker(agent_testing::builtInHandlerTable());
     agent_testing::TestObjectExtras extras;
+    extras.featureClasses = &agent_testing::featureTableWithGestures();
     extras.implementationMakers[QB1B04FeatureImplementation::kFeatureID] = QB1B04FeatureImplementation::maker(
         {runner,
          [this, handlers](QB1B04FeatureImplementation& keys) {

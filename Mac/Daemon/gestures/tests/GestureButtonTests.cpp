@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "Mac/Daemon/gestures/BuiltInGestureHandlers.h"
 #include "Mac/Daemon/gestures/QB6501GestureButton.h"
 #include "Mac/Daemon/gestures/tests/FakeGestureFeature.h"
 #include "Mac/Daemon/gestures/tests/GestureTestRig.h"
@@ -50,18 +51,20 @@ QBGestureHandlerClass echoClass(bool delayedEnd) {
 class GestureButton : public GestureRig {
  protected:
   GestureButton() {
-    static const bool registered = [] {
-      RegisterHandlerImplementation(echoClass(true), 9990);
-      RegisterHandlerImplementation(echoClass(false), 9991);
-      return true;
-    }();
-    (void)registered;
     gHandlerJournal = &journal;
-    button = std::make_unique<QB6501GestureButton>(device, loop, QBGestureHandlerFactory::sharedInstance());
+    button = std::make_unique<QB6501GestureButton>(device, loop, echoHandlers);
     button->setFeature(&feature);
     device.properties = gestureButtonTaskTypes();
   }
   ~GestureButton() override { gHandlerJournal = nullptr; }
+  // The built-in handlers and the echoing ones under 9990 and 9991.
+  static QBGestureHandlerFactory echoTable() {
+    QBGestureHandlerFactory table(builtInGestureHandlers());
+    table.registerHandlerImplementationClassForHandler(echoClass(true), 9990);
+    table.registerHandlerImplementationClassForHandler(echoClass(false), 9991);
+    return table;
+  }
+  const QBGestureHandlerFactory echoHandlers = echoTable();
 
   plist::Dictionary settings(int buttonHandler, int wheelHandler, const char* taskType = "remap") {
     device.properties = gestureButtonTaskTypes(taskType);
@@ -104,7 +107,7 @@ TEST_F(GestureButton, SetupDivertsRemappedGestureButtonsOnlyAndSkipsUnchangedSet
   EXPECT_EQ(output(), (Lines{}));
   EXPECT_EQ(button->handlerForGestureId(10082), handler);
 
-  QB6501GestureButton other(device, loop, QBGestureHandlerFactory::sharedInstance());
+  QB6501GestureButton other(device, loop, echoHandlers);
   other.setFeature(&feature);
   other.onConnected(true);
   other.setupDevice(settings(9990, 9990, "divert"), 0);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "Mac/Daemon/gestures/tests/BuiltInHandlerTable.h"
 #include "Mac/Daemon/actions/LinuxChords.h"
 #include "Mac/Daemon/actions/QueuedActionInjector.h"
 #include "Mac/Daemon/gestures/GestureDevice.h"
@@ -169,7 +170,7 @@ class GestureRig : public ::testing::Test {
   }
 
   std::unique_ptr<QBGestureHandlerBase> make(std::int32_t id) {
-    return QBGestureHandlerFactory::sharedInstance().newHandlerImplementationWithDravikDevice(id, &device);
+    return agent_testing::builtInHandlerTable().newHandlerImplementationWithDravikDevice(id, &device);
   }
   void use(std::int32_t id) {
     handler = make(id);

@@ -1,19 +1,31 @@
 #pragma once
 // What the device objects of a test whose program links the gesture code are handed
-// beyond the required wires: tasks run through the task registry, and the objects and their
-// special keys make their gesture handlers from one table (the process's, as in the agent,
-// unless the test hands its own, which outlives the objects).
+// beyond the required wires: tasks run through the task registry, the classes of the
+// features, the buttons and the gestures (unless the wiring holds a table already), and the
+// objects and their
+// special keys make their gesture handlers from one table (the built-in handlers, as in the
+// agent, unless the test hands its own, which outlives the objects).
 
 #include "Mac/Daemon/actions/tests/TaskRegistryWiring.h"
 #include "Mac/Daemon/buttons/tests/DivertedControlsWiring.h"
 #include "Mac/Daemon/gestures/DivertedControlGestureHandlers.h"
+#include "Mac/Daemon/gestures/GestureFeatureClasses.h"
 #include "Mac/Daemon/gestures/QBGestureHandlerFactory.h"
+#include "Mac/Daemon/gestures/tests/BuiltInHandlerTable.h"
 
 namespace agent_testing {
 
-inline TestObjectExtras withGestureHandlers(
-    TestObjectExtras wiring, const QBGestureHandlerFactory& handlers = QBGestureHandlerFactory::sharedInstance()) {
+// The features' built-in classes, the buttons' and the gestures' (made once, never changed).
+inline const QBFeatureImplementationFactory& featureTableWithGestures() {
+  static const QBFeatureImplementationFactory table{builtInFeatureClasses(), buttonFeatureClasses(),
+                                                    gestureFeatureClasses()};
+  return table;
+}
+
+inline TestObjectExtras withGestureHandlers(TestObjectExtras wiring,
+                                            const QBGestureHandlerFactory& handlers = builtInHandlerTable()) {
   wiring.gestureHandlers = &handlers;
+  if (!wiring.featureClasses) wiring.featureClasses = &featureTableWithGestures();
   return withDivertedControls(std::move(wiring), DivertedControlGestureHandlers::maker(handlers));
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "Mac/Daemon/gestures/tests/BuiltInHandlerTable.h"
 #include "Mac/Daemon/gestures/QBGestureHandlerFactory.h"
 #include "Mac/Daemon/gestures/tests/GestureTestRig.h"
 
@@ -79,18 +80,18 @@ TEST_F(HandlerFactory, EveryIdYieldsItsOwnClassAndNothingElseIsRegistered) {
     EXPECT_EQ(first->dravikDevice(), row.id == 501 ? nullptr : &device);
   }
   EXPECT_EQ(ids.size(), 49u);
-  EXPECT_EQ(QBGestureHandlerFactory::sharedInstance().registeredHandlers(), ids);
+  EXPECT_EQ(agent_testing::builtInHandlerTable().registeredHandlers(), ids);
 }
 
 TEST_F(HandlerFactory, UnknownIdsGiveNoHandler) {
   for (std::int32_t id : {0, -1, 616, 624, 156}) {
     EXPECT_FALSE(make(id)) << id;
-    EXPECT_EQ(QBGestureHandlerFactory::sharedInstance().gestureClassForTask(id), nullptr) << id;
+    EXPECT_EQ(agent_testing::builtInHandlerTable().gestureClassForTask(id), nullptr) << id;
   }
 }
 
 TEST_F(HandlerFactory, DefaultAssignmentData) {
-  auto& factory = QBGestureHandlerFactory::sharedInstance();
+  auto& factory = agent_testing::builtInHandlerTable();
   const QBGestureHandlerClass* keystroke = factory.gestureClassForTask(504);
   ASSERT_TRUE(keystroke && keystroke->respondsToDefaultAssignmentData());
   EXPECT_EQ(keystroke->name, "QBThumbwheelHandlerCustomKeyUpDown");

@@ -12,9 +12,6 @@
 #include "Mac/Daemon/gestures/QBGestureHandlerFactory.h"
 
 namespace {
-RegisterFeatureImplementation registerQB2150(
-    QBFeatureImplementationClass::of<QB2150FeatureImplementation>("QB2150FeatureImplementation"), 0x2150);
-
 constexpr const char* kTag = QB2150FeatureImplementation::kClassName;
 constexpr const char* kThumbwheelRatchetKey = "thumbwheel_ratchet";
 constexpr const char* kThumbwheelFactorKey = "thumbwheel_factor";

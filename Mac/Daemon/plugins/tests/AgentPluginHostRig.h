@@ -21,6 +21,7 @@
 #include "CrossPlatform/plugin_manager/tests/SignedPackages.h"
 #include "CrossPlatform/plugin_manager/tests/TrustedKeyFolder.h"
 #include "Mac/Daemon/gestures/tests/GestureWiring.h"
+#include "Mac/Daemon/gestures/thumbwheel/tests/ThumbwheelWiring.h"
 #include "generated/CorvTreePaths.h"
 #include "testing/plugins/PluginPackageWriter.h"
 #include "Mac/Daemon/Utils/AgentLog.h"
@@ -30,6 +31,7 @@
 #include "Mac/Daemon/plugins/AgentPluginDeviceHost.h"
 #include "Mac/Daemon/plugins/AgentPluginHost.h"
 #include "Mac/Daemon/plugins/BrowserPluginImplementationFactory.h"
+#include "Mac/Daemon/plugins/BuiltInBrowserPlugins.h"
 #include "Mac/Daemon/plugins/InjectionPluginImplementationFactory.h"
 #include "Mac/Daemon/plugins/FrontWindowTitleSource.h"
 #include "Platform/clipboard/MemoryClipboard.h"
@@ -64,7 +66,7 @@ class HostAgentServices : public agent_testing::RecordingAgentServices {
 class AgentPluginHostRig : public agent_testing::FeatureScenarioRig {
  protected:
   agent_testing::TestObjectExtras objectExtras() const override {
-    return agent_testing::withGestureHandlers(tasks_.wiring());
+    return agent_testing::withThumbwheel(agent_testing::withGestureHandlers(tasks_.wiring()));
   }
   AgentPluginHostRig() : FeatureScenarioRig("agent-plugin-host") {}
 
@@ -122,13 +124,10 @@ class AgentPluginHostRig : public agent_testing::FeatureScenarioRig {
     std::filesystem::remove_all(root_, ignored);
   }
 
-  // The tables the agent's plug-in classes registered themselves in, as the agent hands them.
-  static agent::NativePluginClasses RegisteredClasses() {
-    return {agent::BrowserPluginImplementationFactory::sharedInstance(),
-            agent::InjectionPluginImplementationFactory::sharedInstance()};
-  }
+  // Tables of the agent's built-in plug-in classes, as the agent makes and hands them.
+  agent::NativePluginClasses BuiltInClasses() const { return {builtInBrowsers_, builtInInjections_}; }
   // The tables the rig's host is made with.
-  virtual agent::NativePluginClasses HostClasses() { return RegisteredClasses(); }
+  virtual agent::NativePluginClasses HostClasses() { return BuiltInClasses(); }
 
   agent::AgentPluginHost::Context Context() {
     agent::AgentPluginHost::Context context;
@@ -266,6 +265,8 @@ class AgentPluginHostRig : public agent_testing::FeatureScenarioRig {
   std::string root_;
 
  private:
+  const agent::BrowserPluginImplementationFactory builtInBrowsers_{agent::builtInBrowserPlugins()};
+  const agent::InjectionPluginImplementationFactory builtInInjections_;
   Model keyboard_;
   std::unique_ptr<plugin_test::TestKeyPair> keys_;
   // The device objects' tasks, on the queue above.

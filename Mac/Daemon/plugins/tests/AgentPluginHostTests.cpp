@@ -221,7 +221,7 @@ TEST_F(AgentPluginHostTest, RegistrationsAreApprovedByTheProfilesOfTheStoreTheHo
   host->stopPluginManagerIfNeeded(true);
   host->uninitPluginManager();
   host = std::make_shared<agent::AgentPluginHost>(Context(), *handed, *hostKeys, featureServices->deviceNotifications(),
-                                                  RegisteredClasses());
+                                                  BuiltInClasses());
   host->initPluginManager();
 
   bool enable = true;
@@ -243,13 +243,13 @@ TEST_F(AgentPluginHostTest, AHostIsNotMadeWithoutTheIdleTime) {
   agent::AgentPluginHost::Context context = Context();
   context.nativePluginServices.secondsIdle = nullptr;
   EXPECT_THROW(agent::AgentPluginHost(std::move(context), settingsStore(), *hostKeys,
-                                      featureServices->deviceNotifications(), RegisteredClasses()),
+                                      featureServices->deviceNotifications(), BuiltInClasses()),
                std::invalid_argument);
   // Nor one whose plug-in services are not set at all.
   agent::AgentPluginHost::Context bare = Context();
   bare.nativePluginServices = {};
   EXPECT_THROW(agent::AgentPluginHost(std::move(bare), settingsStore(), *hostKeys,
-                                      featureServices->deviceNotifications(), RegisteredClasses()),
+                                      featureServices->deviceNotifications(), BuiltInClasses()),
                std::invalid_argument);
   EXPECT_THROW(agent::BrowserPluginServices::system(mainLoop, nullptr, nullptr), std::invalid_argument);
 }

@@ -89,7 +89,7 @@ TEST_F(AgentPluginInstallationTest, AnInstallerThatCannotStartFailsEachPlugin) {
   auto context = Context();
   context.installer.elevation = root_ + "/no-elevation";
   host = std::make_shared<agent::AgentPluginHost>(context, settingsStore(), *hostKeys,
-                                                  featureServices->deviceNotifications(), RegisteredClasses());
+                                                  featureServices->deviceNotifications(), BuiltInClasses());
   pluginHost = std::make_shared<agent::AgentPluginDeviceHost>(*manager_, host);
   host->installPlugins(plist::Array{Request(kListedGUID, kKeyboardModel), Request(kOtherListedGUID, kKeyboardModel)});
   ASSERT_TRUE(ResultsPosted(2));

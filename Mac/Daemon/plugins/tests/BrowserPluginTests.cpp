@@ -293,7 +293,7 @@ TEST_F(BrowserPluginWithHandedKeys, TheCopyAndSizeShortcutsGoThroughTheInjectorT
 }
 
 // The host made with plug-in class tables of the test's own: Chrome's GUID holds Firefox's
-// implementation class, Safari's none (the process's tables hold each browser's own).
+// implementation class, Safari's none (the built-in tables hold each browser's own).
 class BrowserPluginWithHandedClasses : public BrowserPluginTest {
  protected:
   BrowserPluginWithHandedClasses() {

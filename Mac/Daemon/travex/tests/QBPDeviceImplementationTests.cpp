@@ -18,6 +18,8 @@
 #include "CrossPlatform/travex/src/tests/TravexTestRig.h"
 #include "Mac/Common/Utils/NSJSONSerialization+CorvaneAdditions.h"
 #include "Mac/Daemon/features/tests/FeatureScenarioRig.h"
+#include "Mac/Daemon/features/BuiltInFeatureClasses.h"
+#include "Mac/Daemon/travex/TravexFeatureClasses.h"
 #include "Mac/Daemon/travex/QBPDeviceImplementation.h"
 #include "Mac/Daemon/travex/QBPDeviceServices.h"
 #include "Mac/Daemon/travex/TravexAgentKeys.h"
@@ -51,12 +53,15 @@ class TravexImplementationScenario : public agent_testing::FeatureScenarioRig {
  protected:
   TravexImplementationScenario() : FeatureScenarioRig("travex-agent") {}
   // The cross-computer implementations are made with the test's services, as the agent
-  // wires them.
+  // wires them, from the features' classes and the cross-computer mice's.
   agent_testing::TestObjectExtras objectExtras() const override {
     agent_testing::TestObjectExtras extras;
+    extras.featureClasses = &travexClasses;
     extras.implementationMakers[QBPDeviceImplementation::kFeatureID] = QBPDeviceImplementation::maker(travexServices);
     return extras;
   }
+
+  const QBFeatureImplementationFactory travexClasses{builtInFeatureClasses(), travexFeatureClasses()};
 
   void SetUp() override {
     FeatureScenarioRig::SetUp();
@@ -200,7 +205,11 @@ INSTANTIATE_TEST_SUITE_P(Models, TravexSupport,
 // listed mouse: there are no services of no one's to make it over.
 class TravexWithoutServices : public TravexImplementationScenario {
  protected:
-  agent_testing::TestObjectExtras objectExtras() const override { return {}; }
+  agent_testing::TestObjectExtras objectExtras() const override {
+    agent_testing::TestObjectExtras extras;
+    extras.featureClasses = &travexClasses;
+    return extras;
+  }
 };
 
 TEST_F(TravexWithoutServices, AListedMouseGetsNoImplementation) {

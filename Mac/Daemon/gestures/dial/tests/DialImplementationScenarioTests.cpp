@@ -11,11 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "Mac/Daemon/gestures/tests/BuiltInHandlerTable.h"
 #include "Mac/Daemon/actions/tests/TaskRegistryWiring.h"
 #include "Mac/Daemon/gestures/dial/QB4600FeatureImplementation.h"
 #include "Mac/Daemon/features/tests/FeatureScenarioRig.h"
 #include "Mac/Daemon/gestures/QBGestureHandlerFactory.h"
 #include "Mac/Daemon/gestures/tests/GestureWiring.h"
+#include "Mac/Daemon/gestures/thumbwheel/tests/ThumbwheelWiring.h"
 #include "Simulator/DialFeature.h"
 #include "Mac/Daemon/devices/tests/TestDeviceWiring.h"
 
@@ -58,8 +60,6 @@ class OtherDialHandler : public RecordingDialHandler {
   const char* className() const override { return kClassName; }
   using RecordingDialHandler::RecordingDialHandler;
 };
-const RegisterHandlerImplementation registerRecording = registerHandler<RecordingDialHandler>();
-const RegisterHandlerImplementation registerOther = registerHandler<OtherDialHandler>();
 
 // The plug-in host as the dial sees it; notes the device's overlay claim at each event.
 class DialPluginHost : public QBPluginHost {
@@ -90,7 +90,12 @@ struct DialServices : agent_testing::RecordingFeatureServices {
 
 class DialScenario : public agent_testing::FeatureScenarioRig {
  protected:
-  agent_testing::TestObjectExtras objectExtras() const override { return agent_testing::gestureWiring(); }
+  agent_testing::TestObjectExtras objectExtras() const override {
+    return agent_testing::withThumbwheel(agent_testing::gestureWiring(handlers_));
+  }
+  // The agent's handlers and the test's.
+  const QBGestureHandlerFactory handlers_ =
+      agent_testing::builtInHandlersWith<RecordingDialHandler, OtherDialHandler>();
   DialScenario() : FeatureScenarioRig("dial") {}
   void SetUp() override {
     FeatureScenarioRig::SetUp();
@@ -320,22 +325,24 @@ TEST_F(DialScenario, TasksRunAsGestureHandlers) {
 }
 
 // A keyboard whose device object was handed a table of its own, with one handler class under
-// an id the process's table does not hold: the dial makes its gesture from that table.
+// an id the built-in table does not hold: the dial makes its gesture from that table.
 class DialWithHandedHandlers : public DialScenario {
  protected:
   static constexpr std::int32_t kHandedOnly = 9203;
-  agent_testing::TestObjectExtras objectExtras() const override { return agent_testing::gestureWiring(handedHandlers); }
+  agent_testing::TestObjectExtras objectExtras() const override {
+    return agent_testing::withThumbwheel(agent_testing::gestureWiring(handedHandlers));
+  }
   const QBGestureHandlerFactory handedHandlers = agent_testing::handlerTableWith<OtherDialHandler>(kHandedOnly);
 };
 
 TEST_F(DialWithHandedHandlers, TheDialMakesItsGestureFromTheTableItsDeviceWasHanded) {
-  ASSERT_EQ(QBGestureHandlerFactory::sharedInstance().gestureClassForTask(kHandedOnly), nullptr);
+  ASSERT_EQ(agent_testing::builtInHandlerTable().gestureClassForTask(kHandedOnly), nullptr);
   auto* impl = connectKeyboard();
   ASSERT_TRUE(impl);
   impl->obtainCurrentGestureForTaskId(kHandedOnly);
   ASSERT_TRUE(impl->activeGesture());
   EXPECT_STREQ(impl->activeGesture()->className(), "OtherDialHandler");
-  // A handler only the process's table holds is not made.
+  // A handler only the built-in table holds is not made.
   impl->obtainCurrentGestureForTaskId(RecordingDialHandler::handlerID());
   EXPECT_EQ(impl->activeGesture(), nullptr);
 }

@@ -23,6 +23,7 @@
 #include "Mac/Daemon/gestures/tests/GestureTestRig.h"
 #include "Mac/Daemon/actions/tests/TestActionContext.h"
 #include "Mac/Daemon/gestures/tests/GestureWiring.h"
+#include "Mac/Daemon/gestures/thumbwheel/tests/ThumbwheelWiring.h"
 #include "Platform/defaults/UserDefaults.h"
 #include "Platform/input/QBInjectorFactory.h"
 #include "Platform/input/RecordingSink.h"
@@ -87,7 +88,9 @@ plist::Dictionary mouseSettings() {
 
 class DialYieldsOverlayToPointerSpeed : public agent_testing::FeatureScenarioRig {
  protected:
-  agent_testing::TestObjectExtras objectExtras() const override { return agent_testing::gestureWiring(runner); }
+  agent_testing::TestObjectExtras objectExtras() const override {
+    return agent_testing::withThumbwheel(agent_testing::gestureWiring(runner));
+  }
   DialYieldsOverlayToPointerSpeed() : FeatureScenarioRig("dial-overlay") {}
   void SetUp() override {
     FeatureScenarioRig::SetUp();

@@ -10,9 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "Mac/Daemon/gestures/tests/BuiltInHandlerTable.h"
 #include "Mac/Daemon/features/QBPluginHost.h"
 #include "Mac/Daemon/features/tests/FeatureScenarioRig.h"
 #include "Mac/Daemon/gestures/tests/GestureWiring.h"
+#include "Mac/Daemon/gestures/thumbwheel/tests/ThumbwheelWiring.h"
 #include "Mac/Daemon/gestures/thumbwheel/QB2150FeatureImplementation.h"
 #include "Mac/Daemon/gestures/thumbwheel/QB2150ThumbwheelPluginDiscreteHandler.h"
 #include "Mac/Daemon/gestures/thumbwheel/QB2150ThumbwheelPluginHandler.h"
@@ -53,8 +55,6 @@ class ImmediateEndHandler : public RecordingThumbwheelHandler {
     return plist::Dictionary{{"allowDelayedTermination", false}};
   }
 };
-const RegisterHandlerImplementation registerRecording = registerHandler<RecordingThumbwheelHandler>();
-const RegisterHandlerImplementation registerImmediate = registerHandler<ImmediateEndHandler>();
 
 class PluginHostDouble : public QBPluginHost {
  public:
@@ -78,7 +78,12 @@ constexpr Impl::RotationStatus I = Impl::kInactive, S = Impl::kStart, A = Impl::
 
 class ThumbwheelScenario : public agent_testing::FeatureScenarioRig {
  protected:
-  agent_testing::TestObjectExtras objectExtras() const override { return agent_testing::gestureWiring(); }
+  agent_testing::TestObjectExtras objectExtras() const override {
+    return agent_testing::withThumbwheel(agent_testing::gestureWiring(handlers_));
+  }
+  // The agent's handlers and the test's.
+  const QBGestureHandlerFactory handlers_ =
+      agent_testing::builtInHandlersWith<RecordingThumbwheelHandler, ImmediateEndHandler>();
   ThumbwheelScenario() : FeatureScenarioRig("thumbwheel") {}
   void SetUp() override {
     FeatureScenarioRig::SetUp();
@@ -256,23 +261,25 @@ TEST_F(ThumbwheelScenario, PluginTasksGetThePluginHandlers) {
 }
 
 // A mouse whose device object was handed a table of its own, with one handler class under an
-// id the process's table does not hold: the thumbwheel makes its handlers from that table,
-// for an assigned task and for one a plug-in's manifest names, and not from the process's.
+// id the built-in table does not hold: the thumbwheel makes its handlers from that table,
+// for an assigned task and for one a plug-in's manifest names, and not from the built-in one.
 class ThumbwheelWithHandedHandlers : public ThumbwheelScenario {
  protected:
   static constexpr std::int32_t kHandedOnly = 9103;
-  agent_testing::TestObjectExtras objectExtras() const override { return agent_testing::gestureWiring(handedHandlers); }
+  agent_testing::TestObjectExtras objectExtras() const override {
+    return agent_testing::withThumbwheel(agent_testing::gestureWiring(handedHandlers));
+  }
   const QBGestureHandlerFactory handedHandlers = agent_testing::handlerTableWith<ImmediateEndHandler>(kHandedOnly);
 };
 
 TEST_F(ThumbwheelWithHandedHandlers, TheThumbwheelMakesItsHandlersFromTheTableItsDeviceWasHanded) {
-  ASSERT_EQ(QBGestureHandlerFactory::sharedInstance().gestureClassForTask(kHandedOnly), nullptr);
+  ASSERT_EQ(agent_testing::builtInHandlerTable().gestureClassForTask(kHandedOnly), nullptr);
   auto* impl = connectMouse();
   ASSERT_TRUE(impl);
   impl->setupDevicePidDictContext({}, assign(kHandedOnly), 0);
   ASSERT_TRUE(impl->activeThumbwheelGesture());
   EXPECT_STREQ(impl->activeThumbwheelGesture()->className(), "ImmediateEndHandler");
-  // A task only the process's table holds gets no handler.
+  // A task only the built-in table holds gets no handler.
   impl->setupDevicePidDictContext({}, assign(9101), 0);
   EXPECT_EQ(impl->activeThumbwheelGesture(), nullptr);
 
