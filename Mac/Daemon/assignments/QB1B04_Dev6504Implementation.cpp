@@ -3,6 +3,7 @@
 // ids and logging and counting with the base's texts.
 
 #include "Mac/Daemon/assignments/QBPerDeviceImplementation.h"
+#include "Mac/Daemon/assignments/PerDeviceClassEntries.h"
 
 namespace assignments {
 namespace {
@@ -75,8 +76,10 @@ const PerDeviceClassRow& dev6505Class() {
   return row;
 }
 
-const bool registered = registerPerDeviceClass(dev6504Class()) && registerPerDeviceClass(dev6506Class()) &&
-                        registerPerDeviceClass(dev6505Class());
-
 }  // namespace
+
+bool enterQB1B04_Dev6504Classes(PerDeviceClasses& classes) {
+  return classes.add(dev6504Class()) && classes.add(dev6506Class()) && classes.add(dev6505Class());
+}
+
 }  // namespace assignments

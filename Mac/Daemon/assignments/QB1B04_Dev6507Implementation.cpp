@@ -2,6 +2,7 @@
 // gesture-button settings.
 
 #include "Mac/Daemon/assignments/FiveButtonMouseRows.h"
+#include "Mac/Daemon/assignments/PerDeviceClassEntries.h"
 #include "Mac/Daemon/assignments/QBPerDeviceImplementation.h"
 
 namespace assignments {
@@ -27,7 +28,8 @@ const PerDeviceClassRow& dev6507Class() {
   return row;
 }
 
-const bool registered = registerPerDeviceClass(dev6507Class());
-
 }  // namespace
+
+bool enterQB1B04_Dev6507Classes(PerDeviceClasses& classes) { return classes.add(dev6507Class()); }
+
 }  // namespace assignments

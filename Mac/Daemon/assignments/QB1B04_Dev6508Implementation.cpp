@@ -2,6 +2,7 @@
 // gesture-button settings, and whose wheel handler always filters wheel disturbances.
 
 #include "Mac/Daemon/assignments/FiveButtonMouseRows.h"
+#include "Mac/Daemon/assignments/PerDeviceClassEntries.h"
 #include "Mac/Daemon/assignments/QBPerDeviceImplementation.h"
 
 namespace assignments {
@@ -25,7 +26,8 @@ const PerDeviceClassRow& dev6508Class() {
   return row;
 }
 
-const bool registered = registerPerDeviceClass(dev6508Class());
-
 }  // namespace
+
+bool enterQB1B04_Dev6508Classes(PerDeviceClasses& classes) { return classes.add(dev6508Class()); }
+
 }  // namespace assignments

@@ -3,6 +3,7 @@
 // action again.
 
 #include "Mac/Common/OtherAdditions/Trace.h"
+#include "Mac/Daemon/assignments/PerDeviceClassEntries.h"
 #include "Mac/Daemon/assignments/QBPerDeviceImplementation.h"
 #include "Mac/Daemon/buttons/QB1B04FeatureImplementation.h"
 #include "Mac/Daemon/devices/QBDravikDevice.h"
@@ -46,10 +47,12 @@ const PerDeviceClassRow& dev6509Class() {
   return row;
 }
 
-const bool registered =
-    registerPerDeviceClass(dev6509Class(), [](QBDravikDevice& device, const PerDeviceClassRow& row) {
-      return std::make_shared<QB1B04_Dev6509Implementation>(device, row);
-    });
-
 }  // namespace
+
+bool enterQB1B04_Dev6509Classes(PerDeviceClasses& classes) {
+  return classes.add(dev6509Class(), [](QBDravikDevice& device, const PerDeviceClassRow& row) {
+    return std::make_shared<QB1B04_Dev6509Implementation>(device, row);
+  });
+}
+
 }  // namespace assignments

@@ -2,6 +2,7 @@
 // keys and Fn brightness keys.
 
 #include "Mac/Daemon/assignments/ControlRows.h"
+#include "Mac/Daemon/assignments/PerDeviceClassEntries.h"
 #include "Mac/Daemon/assignments/QBPerDeviceImplementation.h"
 
 namespace assignments {
@@ -32,7 +33,8 @@ const PerDeviceClassRow& dev650AClass() {
   return row;
 }
 
-const bool registered = registerPerDeviceClass(dev650AClass());
-
 }  // namespace
+
+bool enterQB1B04_Dev650AClasses(PerDeviceClasses& classes) { return classes.add(dev650AClass()); }
+
 }  // namespace assignments

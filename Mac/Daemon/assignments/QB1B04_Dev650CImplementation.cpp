@@ -2,6 +2,7 @@
 // corrections, log texts and instance counter.
 
 #include "Mac/Daemon/assignments/QB1B04V2_BasicMouseImplementation.h"
+#include "Mac/Daemon/assignments/PerDeviceClassEntries.h"
 #include "Mac/Daemon/assignments/QBPerDeviceImplementation.h"
 
 namespace assignments {
@@ -37,8 +38,11 @@ const PerDeviceClassRow& dev650BClass() {
   return row;
 }
 
-const bool registered = registerPerDeviceClass(dev650CClass()) && registerPerDeviceClass(dev650DClass()) &&
-                        registerPerDeviceClass(dev650FClass()) && registerPerDeviceClass(dev650BClass());
-
 }  // namespace
+
+bool enterQB1B04_Dev650CClasses(PerDeviceClasses& classes) {
+  return classes.add(dev650CClass()) && classes.add(dev650DClass()) && classes.add(dev650FClass()) &&
+         classes.add(dev650BClass());
+}
+
 }  // namespace assignments

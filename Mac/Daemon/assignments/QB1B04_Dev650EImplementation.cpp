@@ -1,6 +1,7 @@
 // A mouse with a middle button alone.
 
 #include "Mac/Daemon/assignments/QBPerDeviceImplementation.h"
+#include "Mac/Daemon/assignments/PerDeviceClassEntries.h"
 
 namespace assignments {
 namespace {
@@ -23,7 +24,8 @@ const PerDeviceClassRow& dev650EClass() {
   return row;
 }
 
-const bool registered = registerPerDeviceClass(dev650EClass());
-
 }  // namespace
+
+bool enterQB1B04_Dev650EClasses(PerDeviceClasses& classes) { return classes.add(dev650EClass()); }
+
 }  // namespace assignments

@@ -1,6 +1,7 @@
 // The multi-platform keyboard with home, menu, back, search and insert keys.
 
 #include "Mac/Daemon/assignments/ControlRows.h"
+#include "Mac/Daemon/assignments/PerDeviceClassEntries.h"
 #include "Mac/Daemon/assignments/QBPerDeviceImplementation.h"
 
 namespace assignments {
@@ -27,7 +28,8 @@ const PerDeviceClassRow& dev6510Class() {
   return row;
 }
 
-const bool registered = registerPerDeviceClass(dev6510Class());
-
 }  // namespace
+
+bool enterQB1B04_Dev6510Classes(PerDeviceClasses& classes) { return classes.add(dev6510Class()); }
+
 }  // namespace assignments

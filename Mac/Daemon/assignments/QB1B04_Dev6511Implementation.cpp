@@ -3,6 +3,7 @@
 // gesture, and an Fn group with media and volume tasks while Fn is held.
 
 #include "Mac/Daemon/assignments/ControlRows.h"
+#include "Mac/Daemon/assignments/PerDeviceClassEntries.h"
 #include "Mac/Daemon/assignments/QBPerDeviceImplementation.h"
 
 namespace assignments {
@@ -59,7 +60,8 @@ const PerDeviceClassRow& dev6511Class() {
   return row;
 }
 
-const bool registered = registerPerDeviceClass(dev6511Class());
-
 }  // namespace
+
+bool enterQB1B04_Dev6511Classes(PerDeviceClasses& classes) { return classes.add(dev6511Class()); }
+
 }  // namespace assignments

@@ -2,6 +2,7 @@
 // stored settings of its language key get the list of the current release.
 
 #include "Mac/Common/Settings/SettingsKeys.h"
+#include "Mac/Daemon/assignments/PerDeviceClassEntries.h"
 #include "Mac/Daemon/assignments/ControlRows.h"
 #include "Mac/Daemon/assignments/QBPerDeviceImplementation.h"
 
@@ -40,10 +41,12 @@ const PerDeviceClassRow& dev6512Class() {
   return row;
 }
 
-const bool registered =
-    registerPerDeviceClass(dev6512Class(), [](QBDravikDevice& device, const PerDeviceClassRow& row) {
-      return std::make_shared<QB1B04_Dev6512Implementation>(device, row);
-    });
-
 }  // namespace
+
+bool enterQB1B04_Dev6512Classes(PerDeviceClasses& classes) {
+  return classes.add(dev6512Class(), [](QBDravikDevice& device, const PerDeviceClassRow& row) {
+    return std::make_shared<QB1B04_Dev6512Implementation>(device, row);
+  });
+}
+
 }  // namespace assignments

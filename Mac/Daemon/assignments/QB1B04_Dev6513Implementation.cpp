@@ -2,6 +2,7 @@
 // earlier releases get the two keys' own lists back.
 
 #include "Mac/Daemon/assignments/ControlRows.h"
+#include "Mac/Daemon/assignments/PerDeviceClassEntries.h"
 #include "Mac/Daemon/assignments/QBPerDeviceImplementation.h"
 
 namespace assignments {
@@ -49,9 +50,12 @@ const PerDeviceClassRow& dev6513Class() {
   return row;
 }
 
-const bool registered = registerPerDeviceClass(dev6513Class(), [](QBDravikDevice& device, const PerDeviceClassRow& row) {
-  return std::make_shared<QB1B04_Dev6513Implementation>(device, row);
-});
-
 }  // namespace
+
+bool enterQB1B04_Dev6513Classes(PerDeviceClasses& classes) {
+  return classes.add(dev6513Class(), [](QBDravikDevice& device, const PerDeviceClassRow& row) {
+    return std::make_shared<QB1B04_Dev6513Implementation>(device, row);
+  });
+}
+
 }  // namespace assignments

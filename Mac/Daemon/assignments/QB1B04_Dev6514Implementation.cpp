@@ -2,6 +2,7 @@
 // gesture-button settings and whose virtual gesture button carries the Fn ones.
 
 #include "Mac/Daemon/assignments/FiveButtonMouseRows.h"
+#include "Mac/Daemon/assignments/PerDeviceClassEntries.h"
 #include "Mac/Daemon/assignments/QBPerDeviceImplementation.h"
 
 namespace assignments {
@@ -22,7 +23,8 @@ const PerDeviceClassRow& dev6514Class() {
   return row;
 }
 
-const bool registered = registerPerDeviceClass(dev6514Class());
-
 }  // namespace
+
+bool enterQB1B04_Dev6514Classes(PerDeviceClasses& classes) { return classes.add(dev6514Class()); }
+
 }  // namespace assignments

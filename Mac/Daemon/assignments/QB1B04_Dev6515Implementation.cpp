@@ -2,6 +2,7 @@
 // button; its custom gesture set keeps Pivex offered.
 
 #include "Mac/Daemon/assignments/PivexMouseRows.h"
+#include "Mac/Daemon/assignments/PerDeviceClassEntries.h"
 #include "Mac/Daemon/assignments/QBPerDeviceImplementation.h"
 
 namespace assignments {
@@ -42,7 +43,8 @@ const PerDeviceClassRow& dev6515Class() {
   return row;
 }
 
-const bool registered = registerPerDeviceClass(dev6515Class());
-
 }  // namespace
+
+bool enterQB1B04_Dev6515Classes(PerDeviceClasses& classes) { return classes.add(dev6515Class()); }
+
 }  // namespace assignments

@@ -2,6 +2,7 @@
 // entries. The gesture settings of the same model come from its gesture-feature class.
 
 #include "Mac/Daemon/assignments/QBPerDeviceImplementation.h"
+#include "Mac/Daemon/assignments/PerDeviceClassEntries.h"
 
 namespace assignments {
 namespace {
@@ -34,7 +35,8 @@ const PerDeviceClassRow& dev6517Class() {
   return row;
 }
 
-const bool registered = registerPerDeviceClass(dev6517Class());
-
 }  // namespace
+
+bool enterQB1B04_Dev6517Classes(PerDeviceClasses& classes) { return classes.add(dev6517Class()); }
+
 }  // namespace assignments

@@ -3,6 +3,7 @@
 // settings get the backlight and lock lists of the current release on every upgrade.
 
 #include "Mac/Common/OtherAdditions/Trace.h"
+#include "Mac/Daemon/assignments/PerDeviceClassEntries.h"
 #include "Mac/Common/Settings/SettingsKeys.h"
 #include "Mac/Daemon/assignments/ControlRows.h"
 #include "Mac/Daemon/assignments/QBPerDeviceImplementation.h"
@@ -81,10 +82,12 @@ const PerDeviceClassRow& dev6518Class() {
   return row;
 }
 
-const bool registered =
-    registerPerDeviceClass(dev6518Class(), [](QBDravikDevice& device, const PerDeviceClassRow& row) {
-      return std::make_shared<QB1B04_Dev6518Implementation>(device, row);
-    });
-
 }  // namespace
+
+bool enterQB1B04_Dev6518Classes(PerDeviceClasses& classes) {
+  return classes.add(dev6518Class(), [](QBDravikDevice& device, const PerDeviceClassRow& row) {
+    return std::make_shared<QB1B04_Dev6518Implementation>(device, row);
+  });
+}
+
 }  // namespace assignments

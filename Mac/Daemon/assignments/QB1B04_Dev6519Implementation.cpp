@@ -2,6 +2,7 @@
 // shares the first one's defaults and instance counter and logs under its own name.
 
 #include "Mac/Daemon/assignments/PivexMouseRows.h"
+#include "Mac/Daemon/assignments/PerDeviceClassEntries.h"
 #include "Mac/Daemon/assignments/QBPerDeviceImplementation.h"
 
 namespace assignments {
@@ -40,7 +41,10 @@ const PerDeviceClassRow& dev651AClass() {
   return row;
 }
 
-const bool registered = registerPerDeviceClass(dev6519Class()) && registerPerDeviceClass(dev651AClass());
-
 }  // namespace
+
+bool enterQB1B04_Dev6519Classes(PerDeviceClasses& classes) {
+  return classes.add(dev6519Class()) && classes.add(dev651AClass());
+}
+
 }  // namespace assignments

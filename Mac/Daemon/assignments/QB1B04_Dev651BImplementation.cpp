@@ -4,6 +4,7 @@
 // instance counter.
 
 #include "Mac/Daemon/assignments/FiveButtonMouseRows.h"
+#include "Mac/Daemon/assignments/PerDeviceClassEntries.h"
 #include "Mac/Daemon/assignments/QBPerDeviceImplementation.h"
 
 namespace assignments {
@@ -47,8 +48,10 @@ const PerDeviceClassRow& dev651DClass() {
   return row;
 }
 
-const bool registered = registerPerDeviceClass(dev651BClass()) && registerPerDeviceClass(dev651CClass()) &&
-                        registerPerDeviceClass(dev651DClass());
-
 }  // namespace
+
+bool enterQB1B04_Dev651BClasses(PerDeviceClasses& classes) {
+  return classes.add(dev651BClass()) && classes.add(dev651CClass()) && classes.add(dev651DClass());
+}
+
 }  // namespace assignments

@@ -3,6 +3,7 @@
 // application profiles for plug-ins get the plug-in's own defaults.
 
 #include "Mac/Daemon/assignments/QB1B04_Dev651FImplementation.h"
+#include "Mac/Daemon/assignments/PerDeviceClassEntries.h"
 
 #include "Mac/Common/OtherAdditions/Trace.h"
 #include "Mac/Daemon/assignments/ControlRows.h"
@@ -81,11 +82,12 @@ DeviceLamp* QB1B04_Dev651FImplementation::lamp() {
   return lamp_.get();
 }
 
-namespace {
-const bool registered =
-    registerPerDeviceClass(dev651FClass(), [](QBDravikDevice& device, const PerDeviceClassRow& row) {
-      return std::make_shared<QB1B04_Dev651FImplementation>(device, row);
-    });
-}  // namespace
+namespace {}  // namespace
+
+bool enterQB1B04_Dev651FClasses(PerDeviceClasses& classes) {
+  return classes.add(dev651FClass(), [](QBDravikDevice& device, const PerDeviceClassRow& row) {
+    return std::make_shared<QB1B04_Dev651FImplementation>(device, row);
+  });
+}
 
 }  // namespace assignments

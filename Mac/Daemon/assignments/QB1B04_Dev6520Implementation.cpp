@@ -2,6 +2,7 @@
 // five gesture-settings controls it gives no entries for, as the settings window expects.
 
 #include "Mac/Common/OtherAdditions/Trace.h"
+#include "Mac/Daemon/assignments/PerDeviceClassEntries.h"
 #include "Mac/Daemon/assignments/QBPerDeviceImplementation.h"
 
 namespace assignments {
@@ -48,10 +49,12 @@ class QB1B04_Dev6520Implementation : public QBPerDeviceImplementation {
   }
 };
 
-const bool registered =
-    registerPerDeviceClass(dev6520Class(), [](QBDravikDevice& device, const PerDeviceClassRow& row) {
-      return std::make_shared<QB1B04_Dev6520Implementation>(device, row);
-    });
-
 }  // namespace
+
+bool enterQB1B04_Dev6520Classes(PerDeviceClasses& classes) {
+  return classes.add(dev6520Class(), [](QBDravikDevice& device, const PerDeviceClassRow& row) {
+    return std::make_shared<QB1B04_Dev6520Implementation>(device, row);
+  });
+}
+
 }  // namespace assignments

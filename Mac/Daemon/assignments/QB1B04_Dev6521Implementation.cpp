@@ -1,4 +1,5 @@
 #include "Mac/Daemon/assignments/QB1B04_Dev6521Implementation.h"
+#include "Mac/Daemon/assignments/PerDeviceClassEntries.h"
 
 #include <algorithm>
 
@@ -51,10 +52,6 @@ const PerDeviceClassRow& dev6521Class() {
   return row;
 }
 
-const bool registered =
-    registerPerDeviceClass(dev6521Class(), [](QBDravikDevice& device, const PerDeviceClassRow& row) {
-      return std::make_shared<QB1B04_Dev6521Implementation>(device, row);
-    });
 
 std::shared_ptr<vurov::Producer<vurov::IIFeature1B04SpecialKeys::KeyReport>> keyReports(
     const std::shared_ptr<vurov::IFeature1B04SpecialKeys>& feature) {
@@ -102,6 +99,12 @@ void QB1B04_Dev6521Implementation::onKeyChange(const std::vector<std::uint32_t>&
     return;
   }
   launchSettingsWindowWithArguments(*launcher, kTag, {"--initiator", "fn+lmb"});
+}
+
+bool enterQB1B04_Dev6521Classes(PerDeviceClasses& classes) {
+  return classes.add(dev6521Class(), [](QBDravikDevice& device, const PerDeviceClassRow& row) {
+    return std::make_shared<QB1B04_Dev6521Implementation>(device, row);
+  });
 }
 
 }  // namespace assignments

@@ -2,6 +2,7 @@
 // settings name the settings window's lists.
 
 #include "Mac/Daemon/assignments/QBPerDeviceImplementation.h"
+#include "Mac/Daemon/assignments/PerDeviceClassEntries.h"
 
 namespace assignments {
 namespace {
@@ -54,7 +55,8 @@ const PerDeviceClassRow& dev6522Class() {
   return row;
 }
 
-const bool registered = registerPerDeviceClass(dev6522Class());
-
 }  // namespace
+
+bool enterQB1B04_Dev6522Classes(PerDeviceClasses& classes) { return classes.add(dev6522Class()); }
+
 }  // namespace assignments

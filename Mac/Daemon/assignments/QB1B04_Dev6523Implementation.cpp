@@ -2,6 +2,7 @@
 // keys.
 
 #include "Mac/Daemon/assignments/ControlRows.h"
+#include "Mac/Daemon/assignments/PerDeviceClassEntries.h"
 #include "Mac/Daemon/assignments/QBPerDeviceImplementation.h"
 
 namespace assignments {
@@ -33,7 +34,8 @@ const PerDeviceClassRow& dev6523Class() {
   return row;
 }
 
-const bool registered = registerPerDeviceClass(dev6523Class());
-
 }  // namespace
+
+bool enterQB1B04_Dev6523Classes(PerDeviceClasses& classes) { return classes.add(dev6523Class()); }
+
 }  // namespace assignments

@@ -3,6 +3,7 @@
 // buttons name the settings window's lists, and an Fn group puts window tasks on them.
 
 #include "Mac/Daemon/assignments/ControlRows.h"
+#include "Mac/Daemon/assignments/PerDeviceClassEntries.h"
 #include "Mac/Daemon/assignments/PluginProfileMouseImplementation.h"
 
 namespace assignments {
@@ -77,8 +78,11 @@ const PluginProfileControls& dev6524PluginProfile() {
   return profile;
 }
 
-const bool registered = registerPerDeviceClass(dev6524Class(), pluginProfileMouseMaker(dev6524PluginProfile())) &&
-                        registerPerDeviceClass(dev6525Class(), pluginProfileMouseMaker(dev6524PluginProfile()));
-
 }  // namespace
+
+bool enterQB1B04_Dev6524Classes(PerDeviceClasses& classes) {
+  return classes.add(dev6524Class(), pluginProfileMouseMaker(dev6524PluginProfile())) &&
+         classes.add(dev6525Class(), pluginProfileMouseMaker(dev6524PluginProfile()));
+}
+
 }  // namespace assignments

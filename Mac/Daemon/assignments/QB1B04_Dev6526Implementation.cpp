@@ -2,6 +2,7 @@
 // media, volume, calculator, screen-capture, look-up and lock keys.
 
 #include "Mac/Daemon/assignments/QB1B04_Dev6526Implementation.h"
+#include "Mac/Daemon/assignments/PerDeviceClassEntries.h"
 
 #include "Mac/Daemon/assignments/ControlRows.h"
 
@@ -42,9 +43,6 @@ const PerDeviceClassRow& dev6526Class() {
   return row;
 }
 
-const bool registered =
-    registerPerDeviceClass(dev6526Class(), backlightCorrectingKeyboardMaker(dev6526BacklightLists()));
-
 }  // namespace
 
 const BacklightLists& dev6526BacklightLists() {
@@ -52,6 +50,10 @@ const BacklightLists& dev6526BacklightLists() {
                                     "6b35b_FKeyAssignmentListWithBacklightDown",
                                     "6b35b_FKeyAssignmentListWithBacklightUp"};
   return lists;
+}
+
+bool enterQB1B04_Dev6526Classes(PerDeviceClasses& classes) {
+  return classes.add(dev6526Class(), backlightCorrectingKeyboardMaker(dev6526BacklightLists()));
 }
 
 }  // namespace assignments

@@ -2,6 +2,7 @@
 // capture, calculator, look-up and lock keys.
 
 #include "Mac/Daemon/assignments/ControlRows.h"
+#include "Mac/Daemon/assignments/PerDeviceClassEntries.h"
 #include "Mac/Daemon/assignments/QBPerDeviceImplementation.h"
 
 namespace assignments {
@@ -43,7 +44,8 @@ const PerDeviceClassRow& dev6527Class() {
   return row;
 }
 
-const bool registered = registerPerDeviceClass(dev6527Class());
-
 }  // namespace
+
+bool enterQB1B04_Dev6527Classes(PerDeviceClasses& classes) { return classes.add(dev6527Class()); }
+
 }  // namespace assignments

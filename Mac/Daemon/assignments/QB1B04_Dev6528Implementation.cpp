@@ -2,6 +2,7 @@
 // print-screen, microphone, media, calculator, desktop, search and lock keys.
 
 #include "Mac/Daemon/assignments/ControlRows.h"
+#include "Mac/Daemon/assignments/PerDeviceClassEntries.h"
 #include "Mac/Daemon/assignments/QBPerDeviceImplementation.h"
 
 namespace assignments {
@@ -42,7 +43,8 @@ const PerDeviceClassRow& dev6528Class() {
   return row;
 }
 
-const bool registered = registerPerDeviceClass(dev6528Class());
-
 }  // namespace
+
+bool enterQB1B04_Dev6528Classes(PerDeviceClasses& classes) { return classes.add(dev6528Class()); }
+
 }  // namespace assignments

@@ -4,6 +4,7 @@
 // gestures at 0.75 of the pointer resolution.
 
 #include "Mac/Daemon/assignments/FiveButtonMouseRows.h"
+#include "Mac/Daemon/assignments/PerDeviceClassEntries.h"
 #include "Mac/Daemon/assignments/QBPerDeviceImplementation.h"
 
 namespace assignments {
@@ -84,7 +85,10 @@ const PerDeviceClassRow& dev6516Class() {
   return row;
 }
 
-const bool registered = registerPerDeviceClass(dev652AClass()) && registerPerDeviceClass(dev6516Class());
-
 }  // namespace
+
+bool enterQB1B04_Dev652AClasses(PerDeviceClasses& classes) {
+  return classes.add(dev652AClass()) && classes.add(dev6516Class());
+}
+
 }  // namespace assignments

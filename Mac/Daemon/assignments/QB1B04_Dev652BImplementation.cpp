@@ -3,6 +3,7 @@
 // pointer resolution.
 
 #include "Mac/Daemon/assignments/QBPerDeviceImplementation.h"
+#include "Mac/Daemon/assignments/PerDeviceClassEntries.h"
 
 namespace assignments {
 namespace {
@@ -46,7 +47,8 @@ const PerDeviceClassRow& dev652BClass() {
   return row;
 }
 
-const bool registered = registerPerDeviceClass(dev652BClass());
-
 }  // namespace
+
+bool enterQB1B04_Dev652BClasses(PerDeviceClasses& classes) { return classes.add(dev652BClass()); }
+
 }  // namespace assignments

@@ -3,6 +3,7 @@
 // of earlier releases are brought in line.
 
 #include "Mac/Daemon/assignments/BacklightCorrectingKeyboard.h"
+#include "Mac/Daemon/assignments/PerDeviceClassEntries.h"
 #include "Mac/Daemon/assignments/ControlRows.h"
 
 namespace assignments {
@@ -49,8 +50,10 @@ const PerDeviceClassRow& dev652CClass() {
   return row;
 }
 
-const bool registered =
-    registerPerDeviceClass(dev652CClass(), backlightCorrectingKeyboardMaker(dev652CBacklightLists()));
-
 }  // namespace
+
+bool enterQB1B04_Dev652CClasses(PerDeviceClasses& classes) {
+  return classes.add(dev652CClass(), backlightCorrectingKeyboardMaker(dev652CBacklightLists()));
+}
+
 }  // namespace assignments

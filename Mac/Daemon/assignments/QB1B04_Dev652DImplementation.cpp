@@ -2,6 +2,7 @@
 // screen-capture keys, with Fn-up and Fn-down keys fixed on brightness.
 
 #include "Mac/Daemon/assignments/ControlRows.h"
+#include "Mac/Daemon/assignments/PerDeviceClassEntries.h"
 #include "Mac/Daemon/assignments/QBPerDeviceImplementation.h"
 
 namespace assignments {
@@ -28,7 +29,8 @@ const PerDeviceClassRow& dev652DClass() {
   return row;
 }
 
-const bool registered = registerPerDeviceClass(dev652DClass());
-
 }  // namespace
+
+bool enterQB1B04_Dev652DClasses(PerDeviceClasses& classes) { return classes.add(dev652DClass()); }
+
 }  // namespace assignments

@@ -3,6 +3,7 @@
 // backlight corrections among them, are those of the backlight keyboard it derives from.
 
 #include "Mac/Daemon/assignments/ControlRows.h"
+#include "Mac/Daemon/assignments/PerDeviceClassEntries.h"
 #include "Mac/Daemon/assignments/QB1B04_Dev6526Implementation.h"
 
 namespace assignments {
@@ -42,8 +43,10 @@ const PerDeviceClassRow& dev652EClass() {
   return row;
 }
 
-const bool registered =
-    registerPerDeviceClass(dev652EClass(), backlightCorrectingKeyboardMaker(dev6526BacklightLists()));
-
 }  // namespace
+
+bool enterQB1B04_Dev652EClasses(PerDeviceClasses& classes) {
+  return classes.add(dev652EClass(), backlightCorrectingKeyboardMaker(dev6526BacklightLists()));
+}
+
 }  // namespace assignments

@@ -1,4 +1,5 @@
 #include "Mac/Daemon/assignments/QB1B04_Dev652FImplementation.h"
+#include "Mac/Daemon/assignments/PerDeviceClassEntries.h"
 
 #include "Mac/Common/OtherAdditions/Trace.h"
 #include "Mac/Common/Settings/SettingsKeys.h"
@@ -91,11 +92,6 @@ const PerDeviceClassRow& dev652FClass() {
   return row;
 }
 
-const bool registered =
-    registerPerDeviceClass(dev652FClass(), [](QBDravikDevice& device, const PerDeviceClassRow& row) {
-      return std::make_shared<QB1B04_Dev652FImplementation>(device, row);
-    });
-
 }  // namespace
 
 void QB1B04_Dev652FImplementation::setupDevicePidDictContext(const plist::Dictionary& globalSettings,
@@ -150,6 +146,12 @@ std::optional<plist::Array> QB1B04_Dev652FImplementation::changedDeviceSettings(
     if (const plist::Value* value = profile->get("pluginGUID")) guid = value->asString();
   if (guid) updateProfileSettingsForPluginWithAppPath(*guid, kWeChatApplicationPath);
   return std::nullopt;
+}
+
+bool enterQB1B04_Dev652FClasses(PerDeviceClasses& classes) {
+  return classes.add(dev652FClass(), [](QBDravikDevice& device, const PerDeviceClassRow& row) {
+    return std::make_shared<QB1B04_Dev652FImplementation>(device, row);
+  });
 }
 
 }  // namespace assignments

@@ -3,6 +3,7 @@
 // profile starts with its pointer and scrolling settings locked.
 
 #include "Mac/Daemon/assignments/PluginProfileMouseImplementation.h"
+#include "Mac/Daemon/assignments/PerDeviceClassEntries.h"
 #include "Mac/Daemon/buttons/QB1B04AssignmentTables.h"
 
 namespace assignments {
@@ -58,7 +59,10 @@ const PluginProfileControls& dev6530PluginProfile() {
   return profile;
 }
 
-const bool registered = registerPerDeviceClass(dev6530Class(), pluginProfileMouseMaker(dev6530PluginProfile()));
-
 }  // namespace
+
+bool enterQB1B04_Dev6530Classes(PerDeviceClasses& classes) {
+  return classes.add(dev6530Class(), pluginProfileMouseMaker(dev6530PluginProfile()));
+}
+
 }  // namespace assignments

@@ -4,6 +4,7 @@
 // give its application profiles their own defaults.
 
 #include "Mac/Daemon/assignments/QB1B04_Dev653CImplementation.h"
+#include "Mac/Daemon/assignments/PerDeviceClassEntries.h"
 
 namespace assignments {
 namespace {
@@ -47,8 +48,6 @@ const DeviceDefaultsTable& dev653CDefaults() {
   return table;
 }
 
-const bool registered = registerPerDeviceClass(dev653CClass(), pluginProfileMouseMaker(dev653CPluginProfile()));
-
 }  // namespace
 
 const PluginProfileControls& dev653CPluginProfile() {
@@ -68,6 +67,10 @@ const PerDeviceClassRow& dev653CClass() {
       .defaults = &dev653CDefaults(),
   };
   return row;
+}
+
+bool enterQB1B04_Dev653CClasses(PerDeviceClasses& classes) {
+  return classes.add(dev653CClass(), pluginProfileMouseMaker(dev653CPluginProfile()));
 }
 
 }  // namespace assignments

@@ -2,6 +2,7 @@
 // its own model id, plug-in profiles included.
 
 #include "Mac/Daemon/assignments/QB1B04_Dev653CImplementation.h"
+#include "Mac/Daemon/assignments/PerDeviceClassEntries.h"
 
 namespace assignments {
 namespace {
@@ -17,7 +18,10 @@ const PerDeviceClassRow& dev653DClass() {
   return row;
 }
 
-const bool registered = registerPerDeviceClass(dev653DClass(), pluginProfileMouseMaker(dev653CPluginProfile()));
-
 }  // namespace
+
+bool enterQB1B04_Dev653DClasses(PerDeviceClasses& classes) {
+  return classes.add(dev653DClass(), pluginProfileMouseMaker(dev653CPluginProfile()));
+}
+
 }  // namespace assignments

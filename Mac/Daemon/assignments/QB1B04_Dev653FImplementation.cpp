@@ -2,6 +2,7 @@
 // do-not-disturb keys; the backlight and delete keyboards derive their operations from it.
 
 #include "Mac/Daemon/assignments/ControlRows.h"
+#include "Mac/Daemon/assignments/PerDeviceClassEntries.h"
 #include "Mac/Daemon/assignments/QBPerDeviceImplementation.h"
 
 namespace assignments {
@@ -39,7 +40,8 @@ const PerDeviceClassRow& dev653FClass() {
   return row;
 }
 
-const bool registered = registerPerDeviceClass(dev653FClass());
-
 }  // namespace
+
+bool enterQB1B04_Dev653FClasses(PerDeviceClasses& classes) { return classes.add(dev653FClass()); }
+
 }  // namespace assignments

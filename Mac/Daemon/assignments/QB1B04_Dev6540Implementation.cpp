@@ -3,6 +3,7 @@
 // name.
 
 #include "Mac/Daemon/assignments/QB1B04_Dev6540Implementation.h"
+#include "Mac/Daemon/assignments/PerDeviceClassEntries.h"
 
 #include "Mac/Daemon/assignments/ControlRows.h"
 #include "Mac/Daemon/assignments/QBPerDeviceImplementation.h"
@@ -47,7 +48,9 @@ const PerDeviceClassRow& dev6540Class() {
 }
 
 namespace {
-const bool registered = registerPerDeviceClass(dev6540Class());
+
 }  // namespace
+
+bool enterQB1B04_Dev6540Classes(PerDeviceClasses& classes) { return classes.add(dev6540Class()); }
 
 }  // namespace assignments

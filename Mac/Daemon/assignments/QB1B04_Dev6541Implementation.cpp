@@ -2,6 +2,7 @@
 // its operations come from the keyboard it derives from.
 
 #include "Mac/Daemon/assignments/QB1B04_Dev6540Implementation.h"
+#include "Mac/Daemon/assignments/PerDeviceClassEntries.h"
 #include "Mac/Daemon/assignments/QBPerDeviceImplementation.h"
 
 namespace assignments {
@@ -18,7 +19,8 @@ const PerDeviceClassRow& dev6541Class() {
   return row;
 }
 
-const bool registered = registerPerDeviceClass(dev6541Class());
-
 }  // namespace
+
+bool enterQB1B04_Dev6541Classes(PerDeviceClasses& classes) { return classes.add(dev6541Class()); }
+
 }  // namespace assignments

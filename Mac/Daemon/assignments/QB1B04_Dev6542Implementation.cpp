@@ -1,4 +1,5 @@
 #include "Mac/Daemon/assignments/QB1B04_Dev6542Implementation.h"
+#include "Mac/Daemon/assignments/PerDeviceClassEntries.h"
 
 #include "Mac/Common/OtherAdditions/Trace.h"
 #include "Mac/Daemon/devices/QBDravikDevice.h"
@@ -35,8 +36,6 @@ const DeviceDefaultsTable& dev6542Defaults() {
 std::shared_ptr<QBFeatureImplementationProtocol> make(QBDravikDevice& device, const PerDeviceClassRow& row) {
   return std::make_shared<QB1B04_Dev6542Implementation>(device, row);
 }
-
-const bool registered = registerPerDeviceClass(dev6542Class(), make) && registerPerDeviceClass(dev6543Class(), make);
 
 }  // namespace
 
@@ -85,6 +84,10 @@ void QB1B04_Dev6542Implementation::disableLED() {
 DeviceLamp* QB1B04_Dev6542Implementation::lamp() {
   lamp_ = ledControlLamp(dravikDevice());
   return lamp_.get();
+}
+
+bool enterQB1B04_Dev6542Classes(PerDeviceClasses& classes) {
+  return classes.add(dev6542Class(), make) && classes.add(dev6543Class(), make);
 }
 
 }  // namespace assignments

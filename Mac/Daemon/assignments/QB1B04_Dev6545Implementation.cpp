@@ -5,6 +5,7 @@
 #include <map>
 
 #include "Mac/Common/OtherAdditions/Trace.h"
+#include "Mac/Daemon/assignments/PerDeviceClassEntries.h"
 #include "Mac/Daemon/assignments/DeviceDefaultsBuilder.h"
 #include "Mac/Daemon/assignments/QBPerDeviceImplementation.h"
 #include "Mac/Daemon/buttons/SettingsIdKey.h"
@@ -149,10 +150,12 @@ class QB1B04_Dev6545Implementation : public QBPerDeviceImplementation {
   }
 };
 
-const bool registered =
-    registerPerDeviceClass(dev6545Class(), [](QBDravikDevice& device, const PerDeviceClassRow& row) {
-      return std::make_shared<QB1B04_Dev6545Implementation>(device, row);
-    });
-
 }  // namespace
+
+bool enterQB1B04_Dev6545Classes(PerDeviceClasses& classes) {
+  return classes.add(dev6545Class(), [](QBDravikDevice& device, const PerDeviceClassRow& row) {
+    return std::make_shared<QB1B04_Dev6545Implementation>(device, row);
+  });
+}
+
 }  // namespace assignments

@@ -4,6 +4,7 @@
 // default task with the plug-in's thumbwheel parameters, in the default group.
 
 #include "Mac/Daemon/assignments/QBPerDeviceImplementation.h"
+#include "Mac/Daemon/assignments/PerDeviceClassEntries.h"
 #include "Mac/Daemon/assignments/plugins/PluginAssignmentData.h"
 #include "Mac/Daemon/buttons/SettingsIdKey.h"
 #include "Mac/Daemon/devices/QBDravikDevice.h"
@@ -101,8 +102,10 @@ const PerDeviceClassRow& dev6532Class() {
   return row;
 }
 
-const bool registered =
-    registerPerDeviceClass(dev6531Class(), makeThumbwheel) && registerPerDeviceClass(dev6532Class(), makeThumbwheel);
-
 }  // namespace
+
+bool enterQB2150_Dev6531Classes(PerDeviceClasses& classes) {
+  return classes.add(dev6531Class(), makeThumbwheel) && classes.add(dev6532Class(), makeThumbwheel);
+}
+
 }  // namespace assignments

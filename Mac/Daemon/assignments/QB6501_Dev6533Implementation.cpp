@@ -3,6 +3,7 @@
 // buttons' own defaults come from the model's special-keys class.
 
 #include "Mac/Daemon/assignments/QB6501_Dev6533Implementation.h"
+#include "Mac/Daemon/assignments/PerDeviceClassEntries.h"
 
 #include "Mac/Daemon/assignments/QBPerDeviceImplementation.h"
 
@@ -55,8 +56,6 @@ const PerDeviceClassRow& dev6534Class() {
   return row;
 }
 
-const bool registered = registerPerDeviceClass(dev6533Class()) && registerPerDeviceClass(dev6534Class());
-
 }  // namespace
 
 const DeviceDefaultsTable& dev6533Defaults() {
@@ -77,6 +76,10 @@ const DeviceDefaultsTable& dev6533Defaults() {
       .corrections = {.removed = {{10082, true, 222}, {10195, true, 222}, {10196, true, 222}}},
   };
   return table;
+}
+
+bool enterQB6501_Dev6533Classes(PerDeviceClasses& classes) {
+  return classes.add(dev6533Class()) && classes.add(dev6534Class());
 }
 
 }  // namespace assignments

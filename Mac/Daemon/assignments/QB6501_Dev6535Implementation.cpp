@@ -3,6 +3,7 @@
 // Its buttons' own defaults come from the model's special-keys class.
 
 #include "Mac/Daemon/assignments/QB6501_Dev6533Implementation.h"
+#include "Mac/Daemon/assignments/PerDeviceClassEntries.h"
 #include "Mac/Daemon/assignments/QBPerDeviceImplementation.h"
 
 namespace assignments {
@@ -21,7 +22,8 @@ const PerDeviceClassRow& dev6535Class() {
   return row;
 }
 
-const bool registered = registerPerDeviceClass(dev6535Class());
-
 }  // namespace
+
+bool enterQB6501_Dev6535Classes(PerDeviceClasses& classes) { return classes.add(dev6535Class()); }
+
 }  // namespace assignments

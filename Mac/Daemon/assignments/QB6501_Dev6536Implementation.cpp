@@ -1,4 +1,5 @@
 #include "Mac/Daemon/assignments/QB6501_Dev6536Implementation.h"
+#include "Mac/Daemon/assignments/PerDeviceClassEntries.h"
 
 #include <algorithm>
 #include <cmath>
@@ -99,11 +100,6 @@ const PerDeviceClassRow& touchSurfaceKeyboardClass() {
   };
   return row;
 }
-
-const bool registered =
-    registerPerDeviceClass(touchSurfaceKeyboardClass(), [](QBDravikDevice& device, const PerDeviceClassRow& row) {
-      return std::make_shared<QB6501_Dev6536Implementation>(device, row);
-    });
 
 }  // namespace
 
@@ -407,6 +403,12 @@ void QB6501_Dev6536Implementation::onGestureEnabledGiEnabled(unsigned, int gi, b
 
 void QB6501_Dev6536Implementation::onGestureDivertedGiDiverted(unsigned, int gi, bool diverted) {
   corv::trace(kTag, 3, "QB6501FeatureImplementation::onGestureDiverted(gi=%d, diverted=%d", gi, diverted ? 1 : 0);
+}
+
+bool enterQB6501_Dev6536Classes(PerDeviceClasses& classes) {
+  return classes.add(touchSurfaceKeyboardClass(), [](QBDravikDevice& device, const PerDeviceClassRow& row) {
+    return std::make_shared<QB6501_Dev6536Implementation>(device, row);
+  });
 }
 
 }  // namespace assignments

@@ -1,4 +1,5 @@
 #include "Mac/Daemon/assignments/QBMouseDeviceImplementation.h"
+#include "Mac/Daemon/assignments/PerDeviceClassEntries.h"
 
 #include "Mac/Common/OtherAdditions/Trace.h"
 #include "Mac/Common/Settings/SettingsKeys.h"
@@ -42,7 +43,7 @@ std::shared_ptr<QBFeatureImplementationProtocol> makeButtonSwapDevice(QBDravikDe
 }
 
 namespace {
-const bool registered = registerPerDeviceClass(mouseDeviceClass(), makeButtonSwapDevice);
+
 }  // namespace
 
 QBMouseDeviceImplementation::QBMouseDeviceImplementation(QBDravikDevice& device, const PerDeviceClassRow& row)
@@ -107,6 +108,10 @@ std::optional<plist::Dictionary> QBMouseDeviceImplementation::defaultFeatureSett
   corv::trace(className(), 2, "%s::defaultFeatureSettings - applying default settings for device: 0x%08x",
               className(), device_.modelId());
   return plist::Dictionary{{"secondaryClick", true}, {kSecondaryClickValue, 5}, {kDaemonKeyScrollDirectionNatural, false}};
+}
+
+bool enterQBMouseDeviceClasses(PerDeviceClasses& classes) {
+  return classes.add(mouseDeviceClass(), makeButtonSwapDevice);
 }
 
 }  // namespace assignments

@@ -3,6 +3,7 @@
 // the device's current pointer and scrolling settings locked in.
 
 #include "Mac/Daemon/assignments/QBPerDeviceImplementation.h"
+#include "Mac/Daemon/assignments/PerDeviceClassEntries.h"
 
 namespace assignments {
 namespace {
@@ -65,9 +66,11 @@ const PerDeviceClassRow& dev6539Class() {
   return row;
 }
 
-const bool registered = registerPerDeviceClass(dev653EClass()) && registerPerDeviceClass(dev653BClass()) &&
-                        registerPerDeviceClass(dev653AClass()) && registerPerDeviceClass(dev6538Class()) &&
-                        registerPerDeviceClass(dev6539Class());
-
 }  // namespace
+
+bool enterQBMouse_Dev653EClasses(PerDeviceClasses& classes) {
+  return classes.add(dev653EClass()) && classes.add(dev653BClass()) && classes.add(dev653AClass()) &&
+         classes.add(dev6538Class()) && classes.add(dev6539Class());
+}
+
 }  // namespace assignments

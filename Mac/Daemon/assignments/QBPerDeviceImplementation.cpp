@@ -23,16 +23,6 @@ std::map<std::string, int>& instanceCounters() {
   return counters;
 }
 
-std::vector<const PerDeviceClassRow*>& registeredRows() {
-  static std::vector<const PerDeviceClassRow*> rows;
-  return rows;
-}
-
-std::map<const PerDeviceClassRow*, PerDeviceMaker>& makers() {
-  static std::map<const PerDeviceClassRow*, PerDeviceMaker> byRow;
-  return byRow;
-}
-
 constexpr int kNameAndType = 0x0005;
 
 }  // namespace
@@ -147,25 +137,25 @@ std::optional<plist::Dictionary> QBPerDeviceImplementation::defaultNewProfileSet
                            {"lockedSettings", std::move(locked)}};
 }
 
-bool registerPerDeviceClass(const PerDeviceClassRow& row, PerDeviceMaker maker) {
-  if (!maker) {
-    maker = [](QBDravikDevice& device, const PerDeviceClassRow& classRow) {
-      return std::make_shared<QBPerDeviceImplementation>(device, classRow);
-    };
-  }
-  registeredRows().push_back(&row);
-  makers()[&row] = std::move(maker);
+bool PerDeviceClasses::add(const PerDeviceClassRow& row, PerDeviceMaker maker) {
+  rows_.push_back(&row);
+  if (maker) makers_[&row] = std::move(maker);
   return true;
+}
+
+std::shared_ptr<QBFeatureImplementationProtocol> PerDeviceClasses::make(const PerDeviceClassRow& row,
+                                                                        QBDravikDevice& device) const {
+  auto found = makers_.find(&row);
+  if (found == makers_.end()) return std::make_shared<QBPerDeviceImplementation>(device, row);
+  return found->second(device, row);
 }
 
 std::shared_ptr<QBFeatureImplementationProtocol> makePerDeviceInstance(const PerDeviceClassRow& row,
                                                                        QBDravikDevice& device) {
-  auto found = makers().find(&row);
-  if (found == makers().end()) return std::make_shared<QBPerDeviceImplementation>(device, row);
-  return found->second(device, row);
+  return builtInPerDeviceClasses().make(row, device);
 }
 
-const std::vector<const PerDeviceClassRow*>& registeredPerDeviceClasses() { return registeredRows(); }
+const std::vector<const PerDeviceClassRow*>& registeredPerDeviceClasses() { return builtInPerDeviceClasses().rows(); }
 
 QBFeatureImplementationClass perDeviceFeatureClass(const PerDeviceClassRow& row) {
   QBFeatureImplementationClass cls;

@@ -4,7 +4,8 @@
 // settings from its table. A class with behaviour of its own derives from it and
 // overrides the operations it acts on; a class that is only data is a row and a table.
 //
-//   registration      registerPerDeviceClass(row) once per class, from its source file
+//   entry             classes.add(row) once per class, from its source file's entry
+//                     (PerDeviceClassEntries.h), called by BuiltInPerDeviceClasses.cpp
 //   acceptance        the row's required feature present and not hidden from software,
 //                     then the model id (a class without models accepts nothing)
 //   initWithDevice    publishes the task-type map under "buttonTaskAssignments"
@@ -12,9 +13,11 @@
 //   corrections       the table's reset task and removed offers
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "Mac/Daemon/assignments/DeviceDefaultsTable.h"
 #include "Mac/Daemon/features/QBFeatureImplementationFactory.h"
@@ -61,18 +64,31 @@ class QBPerDeviceImplementation : public QBFeatureImplementationProtocol {
 using PerDeviceMaker =
     std::function<std::shared_ptr<QBFeatureImplementationProtocol>(QBDravikDevice&, const PerDeviceClassRow&)>;
 
-// Enters the row's class into the per-device classes (PerDeviceFeatureClasses.h lists them
-// as feature implementation classes under their pseudo ids); `maker` builds a class with
-// behaviour of its own (default: the plain frame). The row must live as long as the
-// program. Returns true so a source file can keep the result in a static.
-bool registerPerDeviceClass(const PerDeviceClassRow& row, PerDeviceMaker maker = {});
+// A table of per-device classes: each row with the maker of its class, in the order entered.
+class PerDeviceClasses {
+ public:
+  // Enters the row's class; `maker` builds a class with behaviour of its own (default: the
+  // plain frame). The row must live as long as the table. Returns true, so that a file's
+  // entry can chain its rows.
+  bool add(const PerDeviceClassRow& row, PerDeviceMaker maker = {});
+  const std::vector<const PerDeviceClassRow*>& rows() const { return rows_; }
+  // A new instance of the row's class for the device (the plain frame for a row not entered).
+  std::shared_ptr<QBFeatureImplementationProtocol> make(const PerDeviceClassRow& row, QBDravikDevice& device) const;
 
-// A new instance of the row's class for the device, made as the registry makes it (tests
-// and tools that build a model's defaults without a device behind the object).
+ private:
+  std::vector<const PerDeviceClassRow*> rows_;
+  std::map<const PerDeviceClassRow*, PerDeviceMaker> makers_;
+};
+
+// The agent's per-device classes, entered by their files (BuiltInPerDeviceClasses.cpp).
+const PerDeviceClasses& builtInPerDeviceClasses();
+
+// A new instance of the row's class for the device, made as the feature table makes it
+// (tests and tools that build a model's defaults without a device behind the object).
 std::shared_ptr<QBFeatureImplementationProtocol> makePerDeviceInstance(const PerDeviceClassRow& row,
                                                                        QBDravikDevice& device);
 
-// The rows registered so far, in registration order (tests check one class per id).
+// The built-in rows, in the order entered (tests check one class per id).
 const std::vector<const PerDeviceClassRow*>& registeredPerDeviceClasses();
 
 // The feature implementation class of the row, under its pseudo id: it accepts the row's

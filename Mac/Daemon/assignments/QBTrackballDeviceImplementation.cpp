@@ -3,6 +3,7 @@
 // buttons on the device as the generic mouse does, under its own name.
 
 #include "Mac/Daemon/assignments/QBMouseDeviceImplementation.h"
+#include "Mac/Daemon/assignments/PerDeviceClassEntries.h"
 #include "Mac/Daemon/assignments/QBPerDeviceImplementation.h"
 
 namespace assignments {
@@ -21,7 +22,10 @@ const PerDeviceClassRow& trackballDeviceClass() {
   return row;
 }
 
-const bool registered = registerPerDeviceClass(trackballDeviceClass(), makeButtonSwapDevice);
-
 }  // namespace
+
+bool enterQBTrackballDeviceClasses(PerDeviceClasses& classes) {
+  return classes.add(trackballDeviceClass(), makeButtonSwapDevice);
+}
+
 }  // namespace assignments
