@@ -481,12 +481,17 @@ void QBSSO::queueSheet(const Block& ended) {
   busy_ = true;
   auto wrapper = std::make_shared<QBSSOSheetWrapper>(window_.data());
   sheetWrapper_ = wrapper;
+  const std::uint64_t queued = ++sheetsQueued_;
   owner->modalQueue().scheduleModalNotificationWithViewControllerWithCompletionBlockWithParentWindow(
       wrapper,
-      [this, alive = std::weak_ptr<bool>(alive_), ended](QWidget*, std::int64_t, std::optional<bool>) {
+      [this, alive = std::weak_ptr<bool>(alive_), ended, queued](QWidget* shown, std::int64_t, std::optional<bool>) {
         if (!alive.lock()) return;
-        busy_ = false;
-        if (window_) window_->releaseContent();
+        // A sheet queued after this one holds the window's view and the busy state now: this
+        // one, closed before its turn, leaves both to it. A sheet that was shown takes the
+        // window along as it goes and hands its view back first.
+        const bool latest = queued == sheetsQueued_;
+        if (latest) busy_ = false;
+        if (window_ && (latest || shown)) window_->releaseContent();
         if (ended) ended();
       },
       parent_);

@@ -301,6 +301,8 @@ class QBSSO {
   std::unique_ptr<onboarder::QBOnboarderCore> onboarder_;
   std::unique_ptr<onboarder::QBOnboarderCoreDelegate> onboarderDelegate_;
   std::shared_ptr<QBSSOSheetWrapper> sheetWrapper_;
+  // The sheets queueSheet queued so far: the last one's end frees the window's view.
+  std::uint64_t sheetsQueued_ = 0;
   std::shared_ptr<ModalSheetViewControllerGenericWrapper> modalSheetGenericWrapper_;
   std::shared_ptr<GenericModalNotificationViewController> loginNeededModalController_;
   std::shared_ptr<GenericModalNotificationViewController> signOutFailedModalController_;

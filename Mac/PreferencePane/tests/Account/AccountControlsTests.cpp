@@ -5,7 +5,9 @@
 // introduction.
 
 #include "Mac/Common/AppKitAdditions/ViewAlpha.h"
+#include "Mac/PreferencePane/Account/QBSSOFailureViewController.h"
 #include "Mac/PreferencePane/Account/QBSSOSheet.h"
+#include "Mac/PreferencePane/Account/QBSSOSuccessViewController.h"
 #include "Mac/PreferencePane/Account/QBSSOUserProfile.h"
 #include "Mac/PreferencePane/Helpers/PaneStrings.h"
 #include "Mac/PreferencePane/Sheets/GenericModalNotificationViewController.h"
@@ -96,6 +98,31 @@ TEST_F(AccountSheetOfSignedInUser, TheAgentsSignInEventReloadsTheCacheAndTheFoot
   ASSERT_TRUE(turnUntil([&] { return corv::alphaValue(*pane->profileButton()) == 1.0; }));
   EXPECT_TRUE(sso().isSignedIn());
   EXPECT_EQ(sso().email(), "orla.brenn@example.invalid");
+}
+
+// The browser's redirect with no sign-in started shows the failure sheet; closed before the
+// window's shade has faded in for it, that sheet ends at its turn without taking the view of
+// the sign-in that follows: the success shows, on the sheet the queue shows.
+TEST_F(AccountSheetInWindow, AResultClosedBeforeItsTurnLeavesTheNextResultItsView) {
+  const std::string redirect = "com.corvane.brivel://cidpauth?code=c0de-Quill";
+  pane->handleGetURLEvent(redirect);
+  ASSERT_EQ(sso().currentContentView(), sso().failureViewController().view());
+  sso().close();
+  sso().openWebSSOBrowser();
+  ASSERT_EQ(opened().size(), 1u);
+  pane->handleGetURLEvent(redirect);
+  reply(requestOf("SSOSignInWithWebSSOCodeVerifierChallangeRequest"), true, kSignedIn);
+  ASSERT_EQ(sso().currentContentView(), sso().successViewController().view());
+  // The closed sheet's turn, then the success's.
+  const auto& shown = pane->modalQueue().arrayModalViewControllers();
+  ASSERT_TRUE(turnUntil([&] {
+    animations.advanceBy(50);
+    return shown.size() == 1u && shown.front()->sheet() && shown.front()->sheet()->isVisible();
+  }));
+  EXPECT_EQ(shown.front()->sheet(), sso().window());
+  EXPECT_EQ(sso().currentContentView(), sso().successViewController().view());
+  EXPECT_TRUE(sso().successViewController().view()->isVisibleTo(shown.front()->sheet()));
+  EXPECT_TRUE(sso().busy());
 }
 
 TEST_F(AccountSheetOfNewUser, TheFooterSignInCallsTheBrowserAtEachClick) {
