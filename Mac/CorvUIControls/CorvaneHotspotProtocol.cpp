@@ -75,6 +75,10 @@ void CorvaneHotspotProtocol::mouseMoveEvent(QMouseEvent* event) {
   trackPointer(event->position(), false);
 }
 
+bool CorvaneHotspotProtocol::clickGuardOver() const {
+  return !lastClickDate_ || corv::ui::UIClock::of(*this).now() - *lastClickDate_ >= kClickGuard;
+}
+
 void CorvaneHotspotProtocol::mousePressEvent(QMouseEvent* event) {
   event->accept();
   const auto now = corv::ui::UIClock::of(*this).now();

@@ -26,6 +26,9 @@ class CorvaneHotspotDelegate {
 
 class CorvaneHotspotProtocol : public QWidget {
   Q_OBJECT
+  // Read by the window's layout probe: a test clicks again once the guard says so.
+  Q_PROPERTY(bool clickGuardOver READ clickGuardOver)
+
  public:
   explicit CorvaneHotspotProtocol(QWidget* parent = nullptr);
 
@@ -43,6 +46,8 @@ class CorvaneHotspotProtocol : public QWidget {
   bool hoverable() const { return hoverable_; }
   virtual void setHoverable(bool hoverable) = 0;
   const std::optional<corv::ui::UIClock::TimePoint>& lastClickDate() const { return lastClickDate_; }
+  // Whether a click now counts: none was taken yet, or the guard after the last has passed.
+  bool clickGuardOver() const;
 
   void notifyDelegateHotspotSelected();
   void notifyDelegateHotspotEntered();

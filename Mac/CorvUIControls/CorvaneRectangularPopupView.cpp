@@ -58,6 +58,10 @@ void CorvaneRectangularPopupView::setupMonitors() {
   }
 }
 
+bool CorvaneRectangularPopupView::clickGuardOver() const {
+  return mouseMonitor_ && corv::ui::UIClock::of(*this).now() >= allowMouseClickAfterThisDate_;
+}
+
 void CorvaneRectangularPopupView::removeMonitors() {
   if (mouseMonitor_) mouseMonitor_->remove();
   if (keyboardMonitor_) keyboardMonitor_->remove();

@@ -27,6 +27,9 @@ class CorvaneRectangularPopupViewDelegate {
 
 class CorvaneRectangularPopupView : public QWidget {
   Q_OBJECT
+  // Read by the window's layout probe: a test clicks outside once the guard says so.
+  Q_PROPERTY(bool clickGuardOver READ clickGuardOver)
+
  public:
   // Why the view was last dismissed.
   enum DismissReason : std::int32_t { kDismissedByEscape = 0, kDismissedByOutsideClick = 1 };
@@ -47,6 +50,9 @@ class CorvaneRectangularPopupView : public QWidget {
   void setupMonitors();
   void removeMonitors();
   bool hasMonitors() const { return mouseMonitor_ || keyboardMonitor_; }
+  // Whether a mouse-down now reaches the mouse monitor: one is installed and the guard that
+  // its install started has passed.
+  bool clickGuardOver() const;
   virtual void dismissPopupView();
 
   // While modal, the monitors ignore every event.

@@ -144,6 +144,31 @@ TEST_F(HotspotTest, OutlinedHotspotClicksAndDelegateMessages) {
   }
 }
 
+// What the window's layout probe reads: whether a click counts now, as the click itself
+// finds; a hotspot that is not hoverable still takes the click's time.
+TEST_F(HotspotTest, TheGuardSaysWhenTheNextClickCounts) {
+  auto* hotspot = new CorvaneBezierPathHotspotView(&window);
+  hotspot->setGeometry(10, 10, 40, 20);
+  hotspot->setDelegate(&delegate);
+  hotspot->awakeFromNib();
+  EXPECT_TRUE(hotspot->property("clickGuardOver").toBool()) << "no click yet";
+  hotspot->setHoverable(false);
+  QTest::mouseClick(hotspot, Qt::LeftButton, {}, QPoint(5, 5));
+  EXPECT_FALSE(hotspot->property("clickGuardOver").toBool());
+  hotspot->resetHotspot();
+  clock->advance(299ms);
+  EXPECT_FALSE(hotspot->property("clickGuardOver").toBool());
+  QTest::mouseClick(hotspot, Qt::LeftButton, {}, QPoint(5, 5));
+  QApplication::processEvents();
+  EXPECT_EQ(delegate.log, "") << "the click inside the guard is ignored";
+  clock->advance(1ms);
+  EXPECT_TRUE(hotspot->property("clickGuardOver").toBool());
+  QTest::mouseClick(hotspot, Qt::LeftButton, {}, QPoint(5, 5));
+  QApplication::processEvents();
+  EXPECT_EQ(delegate.log, "selected ");
+  EXPECT_FALSE(hotspot->property("clickGuardOver").toBool());
+}
+
 TEST_F(HotspotTest, OutlinedHotspotHoverAndTurningHoverOff) {
   auto* hotspot = new CorvaneBezierPathHotspotView(&window);
   hotspot->setGeometry(10, 10, 40, 20);

@@ -80,6 +80,23 @@ TEST_F(PopupListTest, OutsideClickDismissesOnlyAfterTheGuard) {
   EXPECT_EQ(list->reasonForDismissing(), CorvaneRectangularPopupView::kDismissedByOutsideClick);
 }
 
+// What the window's layout probe reads: whether an outside click counts now, as the click
+// itself finds.
+TEST_F(PopupListTest, TheGuardSaysWhenAnOutsideClickCounts) {
+  EXPECT_FALSE(list->property("clickGuardOver").toBool());
+  clock->advance(299ms);
+  EXPECT_FALSE(list->property("clickGuardOver").toBool());
+  pressAt({-20, -20});
+  EXPECT_TRUE(list->hasMonitors());
+  clock->advance(1ms);
+  EXPECT_TRUE(list->property("clickGuardOver").toBool());
+  pressAt({-20, -20});
+  EXPECT_FALSE(list->hasMonitors());
+  EXPECT_FALSE(list->property("clickGuardOver").toBool()) << "no monitor, no click to count";
+  list->setRoundedPopupViewAllowDismissing(1);
+  EXPECT_FALSE(list->property("clickGuardOver").toBool()) << "a new monitor restarts the guard";
+}
+
 TEST_F(PopupListTest, ClicksOnTheEdgesOfTheList) {
   struct Case {
     QPointF point;  // in the list's Qt coordinates

@@ -134,6 +134,9 @@ QJsonObject describeWidget(const QWidget& w, const QWidget& window) {
   o["button"] = qobject_cast<const QAbstractButton*>(&w) != nullptr;
   o["slider"] = qobject_cast<const QAbstractSlider*>(&w) != nullptr;
   o["enabled"] = w.isEnabled();
+  // A widget that ignores clicks for a while after one (a hotspot, a popup's outside
+  // clicks) says whether that while has passed.
+  if (const QVariant guard = w.property("clickGuardOver"); guard.isValid()) o["clickGuardOver"] = guard.toBool();
   // The widget the keys go to.
   o["focus"] = QApplication::focusWidget() == &w;
   o["fillsBackground"] = w.autoFillBackground();

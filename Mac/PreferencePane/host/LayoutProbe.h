@@ -6,8 +6,9 @@
 // its visible widgets as laid out now: class, object name, text, frame and parent's frame
 // in window coordinates, whether it fills its background, the part left visible by its ancestors, its centre on the screen,
 // and which widget QApplication::widgetAt finds there, and whether a text fits its box (a
-// label's lines, a wrapping field's lines, a button's title with room on both sides). Without
-// the variable nothing is installed.
+// label's lines, a wrapping field's lines, a button's title with room on both sides), and,
+// for a widget that ignores clicks for a while after one, whether that while has passed.
+// Without the variable nothing is installed.
 //
 // Main thread.
 

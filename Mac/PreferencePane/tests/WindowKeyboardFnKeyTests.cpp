@@ -38,12 +38,14 @@ class WindowKeyboardFnKey : public ::testing::Test {
     if (auto why = DesktopWindowRig::unavailableReason(); !why.empty()) GTEST_SKIP() << why;
     ASSERT_TRUE(rig.startAgentAndDesktop()) << rig.failure();
   }
-  // The widget of that name once it is shown and a click at its centre reaches it.
+  // The widget of that name once it is shown, a click at its centre reaches it and it takes
+  // that click: a hotspot ignores clicks for a while after one.
   std::optional<ProbedWidget> reachable(const QString& name) {
     std::optional<ProbedWidget> found;
     rig.probeUntil([&](const ProbedWindow& w) {
       found = w.named(name);
-      return found && found->reachable() && found->o["enabled"].toBool();
+      return found && found->reachable() && found->o["enabled"].toBool() &&
+             found->o.value("clickGuardOver").toBool(true);
     });
     return found && found->reachable() ? found : std::nullopt;
   }
@@ -85,6 +87,12 @@ TEST_F(WindowKeyboardFnKey, TheFnKeysHotspotShowsThePanelOfMiceOverThePage) {
   // pointed at anew, opens it again.
   const std::string enabled = "setAllHotspotsEnabled: enabled";
   const std::size_t shownEnabled = rig.windowLog().rfind(enabled);
+  // The panel ignores the clicks outside it for a while after it opened.
+  ASSERT_TRUE(rig.probeUntil([&](const ProbedWindow& w) {
+    const auto open = w.named(kPanel);
+    return open && open->o["clickGuardOver"].toBool();
+  })) << "the panel never takes a click outside it\n"
+      << rig.windowLog();
   ASSERT_TRUE(rig.click(*fn));
   EXPECT_TRUE(rig.probeUntil([&](const ProbedWindow& w) { return !w.named(kPanel); }))
       << "the panel stays\nthe agent's log:\n"
