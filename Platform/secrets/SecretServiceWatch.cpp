@@ -3,7 +3,6 @@
 #include <gio/gio.h>
 
 #include <atomic>
-#include <future>
 #include <vector>
 
 #include "Platform/log/PlatformLog.h"
@@ -34,9 +33,13 @@ constexpr WatchedSignal kSignals[] = {
 struct SecretServiceWatch::Loop {
   GMainContext* context = g_main_context_new();
   GMainLoop* loop = g_main_loop_new(context, FALSE);
+  // Cancelled at the watch's end: a bus that never answers the connection's handshake holds
+  // the thread only until then.
+  GCancellable* ending = g_cancellable_new();
   std::function<void()> changed;
   std::atomic<bool> listening{false};
   ~Loop() {
+    g_object_unref(ending);
     g_main_loop_unref(loop);
     g_main_context_unref(context);
   }
@@ -46,18 +49,17 @@ struct SecretServiceWatch::Loop {
     static_cast<Loop*>(data)->changed();
   }
 
-  void run(std::promise<void>& started) {
+  void run() {
     g_main_context_push_thread_default(context);
     GError* error = nullptr;
     // A connection of the watch's own: its signals come to this context only.
-    gchar* address = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, &error);
-    GDBusConnection* connection =
-        address ? g_dbus_connection_new_for_address_sync(
-                      address,
-                      GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                           G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-                      nullptr, nullptr, &error)
-                : nullptr;
+    gchar* address = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, ending, &error);
+    GDBusConnection* connection = address ? g_dbus_connection_new_for_address_sync(
+                                                address,
+                                                GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                                                     G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+                                                nullptr, ending, &error)
+                                          : nullptr;
     g_free(address);
     std::vector<guint> subscriptions;
     if (connection) {
@@ -66,12 +68,14 @@ struct SecretServiceWatch::Loop {
                                                                    nullptr, signal.arg0, G_DBUS_SIGNAL_FLAGS_NONE,
                                                                    &Loop::heard, this, nullptr));
       listening = true;
-    } else {
+      // A change made before the subscriptions were in place is not heard: whoever watches
+      // looks once now.
+      changed();
+    } else if (!g_cancellable_is_cancelled(ending)) {
       platform_log::write(platform_log::Level::Warning, kTag, "The keyring's changes are not watched: %s",
                           error ? error->message : "no session bus");
     }
     if (error) g_error_free(error);
-    started.set_value();
     if (connection) g_main_loop_run(loop);
     for (guint subscription : subscriptions) g_dbus_connection_signal_unsubscribe(connection, subscription);
     if (connection) {
@@ -82,16 +86,15 @@ struct SecretServiceWatch::Loop {
   }
 };
 
+// The connection is made on the watch's thread: its maker goes on meanwhile, however long
+// the bus takes to answer.
 SecretServiceWatch::SecretServiceWatch(std::function<void()> changed) : loop_(std::make_shared<Loop>()) {
   loop_->changed = std::move(changed);
-  std::promise<void> started;
-  auto subscribed = started.get_future();
-  thread_ = std::thread([loop = loop_, &started] { loop->run(started); });
-  // The subscriptions are made before the first signal that follows this.
-  subscribed.wait();
+  thread_ = std::thread([loop = loop_] { loop->run(); });
 }
 
 SecretServiceWatch::~SecretServiceWatch() {
+  g_cancellable_cancel(loop_->ending);
   // Queued on the watch's context whatever runs it now, so that a quit before the loop runs
   // is not lost.
   GSource* quit = g_idle_source_new();

@@ -3,7 +3,8 @@
 // readable where they were not: a collection unlocked (its "Locked" property changed), a
 // collection made or changed, the service itself started or replaced. The watch runs on a
 // thread of its own with its own main context, and asks the service nothing: a service
-// that does not answer never holds it.
+// that does not answer never holds it, and a session bus slow to answer its connection
+// holds neither its maker nor its end.
 
 #include <functional>
 #include <memory>
@@ -13,7 +14,8 @@ namespace secrets {
 
 class SecretServiceWatch {
  public:
-  // `changed` runs on the watch's thread, once for each such signal.
+  // `changed` runs on the watch's thread: once when the watch starts listening (a change
+  // may have come before), then once for each such signal.
   explicit SecretServiceWatch(std::function<void()> changed);
   ~SecretServiceWatch();
   SecretServiceWatch(const SecretServiceWatch&) = delete;
